@@ -1,0 +1,5 @@
+# Sources of core/drivers, relative to core/.
+list(APPEND ZARVO_CORE_SOURCES
+    drivers/CZarvoInstrumentDriver.cpp
+    drivers/CZarvoRunDriver.cpp
+)

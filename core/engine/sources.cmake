@@ -1,0 +1,6 @@
+# Sources of core/engine, relative to core/.
+list(APPEND ZARVO_CORE_SOURCES
+    engine/CZarvoAssayEngine.cpp
+    engine/CZarvoUtility.cpp
+    engine/ZarvoLibrary.cpp
+)

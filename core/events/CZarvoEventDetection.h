@@ -1,0 +1,123 @@
+// Turns blocks of raw detector samples into events: baseline, polyphase up-sampling, pulse finding on
+// the master channel, per-channel heights (or areas), width, time, fine gain and colour correction.
+#pragma once
+
+#include "events/ZarvoUpsamplingFilters.h"
+#include "platform/ZarvoExport.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class CZarvoAssayEngine;
+class CZarvoEventRepository;
+
+class ZARVO_EXPORT CZarvoEventDetection
+{
+public:
+    static constexpr int kMaxChannels = 14;
+
+    CZarvoEventDetection();
+    virtual ~CZarvoEventDetection();
+
+    virtual int GetAlgorithmName(QString& name);
+    virtual int GetAlgorithmVersion(QString& version);
+    virtual int Initialize(CZarvoEventRepository* repository, int channels, int colors, long maximumCarry,
+                           int bitsPerSample, CZarvoAssayEngine* engine);
+    virtual int Shutdown();
+    virtual CZarvoEventRepository* GetEventRepository();
+    virtual int GetNumChannels();
+    virtual int GetNumColors();
+    virtual int GetColorCorrectionMatrix(float* matrix);
+    virtual int SetColorCorrectionMatrix(float* matrix);
+    virtual int SetColorCorrectionMatrixElement(int row, int column, float value);
+    virtual float GetColorCorrectionMatrixElement(int row, int column);
+    virtual int GetMasterChannel();
+    virtual int SetMasterChannel(int channel);
+    virtual long GetMasterThreshold();
+    virtual int SetMasterThreshold(long threshold);
+    virtual short GetBaselineValue(int channel);
+    virtual int SetBaselineValue(int channel, short value);
+    virtual int FindBaseline(short* samples, long samplesPerChannel);
+    virtual int DetectEvents(short* samples, long samplesPerChannel);
+    virtual bool IsUpsamplingEnabled();
+    virtual int EnableUpsampling(bool enable);
+    virtual int SetUpsamplingCutoffFrequency(int preset);
+    virtual int GetUpsamplingCutoffFrequency();
+    virtual int GetSoftwareFineGain(int channel);
+    virtual int SetSoftwareFineGain(int channel, int percent);
+
+    bool AreAreaParametersEnabled() const { return m_bAreaParameters; }
+    int EnableAreaParameters(bool enable);
+    int SetAreaScale(int scale);
+    int GetAreaScale();
+    int SetWidthScale(int scale);
+    int GetWidthScale();
+    int GetChannelForAreaWidthCalc() const { return m_nAreaWidthChannel; }
+    int SetChannelForAreaWidthCalc(int channel);
+
+    // The master threshold in raw sample units, as the scan compares it.
+    long GetInternalThreshold() const { return m_lnInternalThreshold; }
+    // Raw-data readings at which the baseline is next recomputed during an acquisition.
+    long GetBaselineRefreshCounter() const { return m_lnBaselineCounter; }
+
+    static int CompareInt(const void* a, const void* b);
+    static int CompareMedians(const void* a, const void* b);
+
+private:
+    struct BlockMedian
+    {
+        int32_t median;
+        const int32_t* sums;
+    };
+
+    void Upsample8x(const short* in, int32_t* out, long count);
+    bool CreateZarvoEvent(long start, long end, long first, long limit);
+    int RawDataRate();
+    void EnsureBuffers(long samplesPerChannel);
+    void UpsampleChannel(int channel, long fromPosition, long toPosition);
+    long long ChannelArea(int channel, long left, long right, float steepness, double rate, long long* signedSum);
+
+    QString m_strAlgorithmName;
+    QString m_strAlgorithmVersion;
+    CZarvoEventRepository* m_pRepository = nullptr;
+    int m_nMasterChannel = 0;
+    int m_nChannels = 0;
+    int m_nColors = 0;
+    std::vector<float> m_colorMatrix;
+    long m_lnInternalThreshold = 0;
+    long m_lnMasterThreshold = 0;
+    std::vector<int32_t> m_baselines;
+    long m_lnMaxCarry = 0;
+    int m_nBitsPerSample = 12;
+    CZarvoAssayEngine* m_pEngine = nullptr;
+    bool m_bUpsampling = true;
+    const ZarvoUpsamplingFilters::FilterSet* m_pFilters = nullptr;
+    // Phase coefficients arranged for the up-sampler: phase q's 4K taps, phase 0 with tap 64 appended.
+    std::vector<float> m_phaseTaps[4];
+    int m_nFactor = 4;
+    float m_fSteepnessLimit = 0.16f;
+    std::vector<std::vector<short>> m_samples;
+    std::vector<std::vector<int32_t>> m_upsampled;
+    std::vector<char> m_fullyUpsampled;
+    long m_lnBufferBlock = 0; // longest block the buffers hold
+    long m_lnCarry = 0;
+    std::vector<int> m_fineGains;
+    float m_fAreaScale = 1.0f;
+    float m_fWidthScale = 1.0f;
+    int m_nCutoffPreset = 1;
+    int m_nAreaWidthChannel = -1;
+    std::vector<int32_t> m_baselineSums;
+    std::vector<int32_t> m_baselineSorted;
+    std::vector<BlockMedian> m_blockMedians;
+    bool m_bAreaParameters = false;
+    long m_lnBaselineCounter = 0;
+    bool m_bDropWarned = false;
+    long m_lnBlockStart = 0; // input position where the current block's scan began
+    long m_lnBlockLength = 0;
+    std::vector<long long> m_heights;
+    std::vector<long long> m_saved;
+    std::vector<float> m_linear;
+    std::vector<float> m_log;
+};

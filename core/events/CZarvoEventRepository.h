@@ -1,0 +1,126 @@
+// The events of one acquisition or data set: the value matrix, region and gate words, parameter
+// descriptions, channel map and the scalars an FCS data set needs; optionally in shared memory.
+#pragma once
+
+#include "platform/ZarvoExport.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+
+class QSharedMemory;
+
+class ZARVO_EXPORT CZarvoEventRepository : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CZarvoEventRepository(bool timeInSeconds);
+    ~CZarvoEventRepository() override;
+
+    int Create(int parameters, bool shared);
+    // 0, or 6 (capacity kept) for a size below 1.
+    int SetPoolSize(int events);
+
+    int CreateEventA(float*& row);
+    int GetEvent(int index, float*& row);
+    int ClearAllEvents();
+    int TruncateEvents(int count);
+    int GetNumEvents();
+    float* GetEventList() { return m_pEvents; }
+    quint32* GetRegionBits() { return m_pRegionWords; }
+    int GetNumParameters() const { return m_nParameters; }
+    // CreateEventA calls refused since the last ClearAllEvents or Create.
+    int GetDroppedEventCount();
+    // Publishes the current event count in the shared count segment; nothing in private mode.
+    void WriteSharedEventCount();
+
+    bool GetRegionCondition(int event, int region) const;
+    int SetRegionCondition(int event, int region, bool inside);
+    int ClearRegionCondition(int event, int region);
+    int ClearAllRegionConditions(int event);
+    bool GetGateCondition(int event, int gate) const;
+    int SetGateCondition(int event, int gate, bool passes);
+    int ClearGateCondition(int event, int gate);
+    int ClearAllGateConditions(int event);
+
+    int SetParameterName(int index, const QString& longName, const QString& shortName, bool isArea,
+                         bool isWidth);
+    int GetParameterName(int index, QString& longName, QString& shortName) const;
+    int FindParameterNum(const QString& shortName) const;
+    int GetParamType(int index, int& type) const;
+    int MapChannelToParam(int channel, int parameter);
+    int GetParamsForChannel(int channel, int& parameter) const;
+    int GetChannelForParam(int parameter, int& channel) const;
+
+    int GetLinearScale() const;
+    int GetTimeScale() const { return m_nTimeScale; }
+    int SetTimeScale(int scale);
+    void SetTimeStepFactor(double factor) { m_dTimeStepFactor = factor; }
+    int GetTimeStamp(qint64& timeStamp) const;
+    int SetTimeStamp(const qint64& timeStamp);
+    int SetNumReadingsProcessed(long readings);
+    long GetNumReadingsProcessed() const { return m_nReadingsProcessed; }
+    void SetBoundedVelocityEventCount(int count) { m_nBoundedVelocityEventCount = count; }
+    int GetBoundedVelocityEventCount() const { return m_nBoundedVelocityEventCount; }
+    void SkipEventsForFCS(int count) { m_nSkipCount = count; }
+
+public slots:
+    void SetLinearScale(int scale);
+
+signals:
+    void AllEventsCleared();
+
+private:
+    struct ParameterDescription
+    {
+        enum Flag : quint16
+        {
+            Described = 0x1,
+            Area = 0x2,
+            Width = 0x4,
+        };
+        QString longName;
+        QString shortName;
+        quint16 flags = 0;
+    };
+
+    int AllocatePool();
+    void DeAllocatePool();
+    void WriteSharedCounts(int events, bool withParameters);
+    bool IsEventInRange(int event) const;
+
+    int m_nParameters = 0;
+    QList<ParameterDescription> m_ParameterDescriptions;
+    long m_nReadingsProcessed = 0;
+    qint64 m_TimeStamp = 0;
+    float* m_pEvents = nullptr;
+    int m_nPoolSize = 1000000;
+    std::atomic<int> m_nEvents{0};
+    quint32* m_pGateWords = nullptr;
+    quint32* m_pRegionWords = nullptr;
+    std::map<int, int> m_ChannelMap;
+    int m_nBoundedVelocityEventCount = 0;
+    int m_nLinearScale = 4096;
+    int m_nTimeScale = 60;
+    double m_dTimeStepFactor = 0.0;
+    bool m_bShared = false;
+    const bool m_bTimeInSeconds;
+    int m_nSkipCount = 0;
+    std::recursive_mutex m_Lock;
+    std::unique_ptr<QSharedMemory> m_pCountSegment;
+    std::unique_ptr<QSharedMemory> m_pListSegment;
+
+    // What the current pool really holds; m_nPoolSize only applies to the next allocation.
+    int m_nPoolEvents = 0;
+    int m_nPoolWords = 0;
+    std::size_t m_nPoolFloats = 0;
+    bool m_bPoolShared = false;
+    int m_nDroppedEvents = 0;
+};

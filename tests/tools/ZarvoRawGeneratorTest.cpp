@@ -1,0 +1,385 @@
+#include "tools/rawgen/ZarvoRawGenerator.h"
+
+#include "files/ZarvoRawFormat.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+using namespace ZarvoRawGenerator;
+
+namespace
+{
+struct Generated
+{
+    Recording recording;
+    std::vector<qint16> samples; // frames x channels, read back through the recording reader
+    QByteArray raw;
+    QByteArray truth;
+};
+
+// Generates into a file and reads it back the way a consumer of recordings would.
+Generated GenerateAndRead(const Options& options)
+{
+    Generated g;
+    QTemporaryDir dir;
+    const QString raw = dir.filePath(QStringLiteral("demo.RAW"));
+    const QString truth = dir.filePath(QStringLiteral("demo.csv"));
+    QString error;
+    EXPECT_TRUE(WriteFiles(options, raw, truth, &g.recording, &error)) << error.toStdString();
+    ZarvoRawFormat::CRawReader reader;
+    EXPECT_TRUE(reader.Open(raw)) << reader.ErrorString().toStdString();
+    EXPECT_TRUE(reader.HasHeader());
+    EXPECT_EQ(reader.ChannelCount(), options.channels);
+    EXPECT_EQ(reader.Rate(), options.rate);
+    EXPECT_EQ(reader.FrameCount(), g.recording.frames);
+    std::vector<qint16> block;
+    while (reader.ReadFrames(block, 10000) > 0)
+        g.samples.insert(g.samples.end(), block.begin(), block.end());
+    EXPECT_EQ(g.samples.size(), size_t(g.recording.frames * options.channels));
+    QFile rawFile(raw), truthFile(truth);
+    EXPECT_TRUE(rawFile.open(QIODevice::ReadOnly) && truthFile.open(QIODevice::ReadOnly));
+    g.raw = rawFile.readAll();
+    g.truth = truthFile.readAll();
+    return g;
+}
+
+qint16 Sample(const Generated& g, qint64 frame, int channel)
+{
+    return g.samples[size_t(frame * g.recording.channels + channel)];
+}
+
+double Median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+struct Shape
+{
+    int channels;
+    int rate;
+};
+
+class GeneratorShapes : public ::testing::TestWithParam<Shape>
+{
+};
+} // namespace
+
+TEST_P(GeneratorShapes, RecordingMatchesItsTruth)
+{
+    Options options;
+    options.channels = GetParam().channels;
+    options.rate = GetParam().rate;
+    options.pulses = 400;
+    const Generated g = GenerateAndRead(options);
+    const Recording& r = g.recording;
+    const bool fast = options.rate == 60000;
+    const int master = options.channels - 1;
+
+    ASSERT_EQ(r.pulses.size(), 400u);
+    EXPECT_EQ(g.truth.count('\n'), 401);
+    EXPECT_EQ(r.channelNames.last(), QStringLiteral("FSC"));
+    EXPECT_EQ(g.raw.left(4), QByteArray("RawD"));
+
+    // Baselines as the detection will see them: the median of the quiet start, below its caps.
+    for (int c = 0; c < options.channels; ++c)
+    {
+        std::vector<double> quiet;
+        for (qint64 f = 0; f < kQuietFrames; ++f)
+            quiet.push_back(Sample(g, f, c));
+        const double baseline = Median(quiet);
+        EXPECT_NEAR(baseline, r.baselines[c], 1.0) << c;
+        if (fast)
+        {
+            EXPECT_LT(baseline, -30593) << c;
+            EXPECT_GT(baseline, -32200) << c;
+        }
+        else
+        {
+            EXPECT_LT(baseline, 2175) << c;
+            EXPECT_GT(baseline, 200) << c;
+        }
+    }
+
+    const double nominalSigma = 30e-6 * options.rate;
+    for (const Pulse& p : r.pulses)
+    {
+        EXPECT_GE(p.centreFrame - 6 * p.sigmaFrames, kQuietFrames);
+        EXPECT_LE(p.centreFrame + 6 * p.sigmaFrames, r.frames - kQuietFrames);
+        EXPECT_GE(p.sigmaFrames, 0.9 * nominalSigma - 1e-9);
+        EXPECT_LE(p.sigmaFrames, 1.1 * nominalSigma + 1e-9);
+        EXPECT_GE(p.heights[master], fast ? 3000 : 1500);
+        EXPECT_LE(p.heights[master], fast ? 55000 : 25000);
+        for (int c = 0; c < options.channels; ++c)
+        {
+            if (r.channelNames[c] == QLatin1String("UNUSED"))
+            {
+                EXPECT_EQ(p.heights[c], 0.0);
+            }
+        }
+        if (!p.separable)
+            continue;
+        // The samples around an isolated pulse are its Gaussian over the baseline, within the noise.
+        const qint64 first = qint64(std::ceil(p.centreFrame - 2 * p.sigmaFrames));
+        for (qint64 f = first; f <= qint64(std::floor(p.centreFrame + 2 * p.sigmaFrames)); ++f)
+        {
+            const double shape =
+                std::exp(-std::pow(f - p.centreFrame, 2) / (2 * p.sigmaFrames * p.sigmaFrames));
+            for (int c = 0; c < options.channels; ++c)
+                ASSERT_NEAR(Sample(g, f, c), r.baselines[c] + p.heights[c] * shape, 6 * options.noise + 1)
+                    << "frame " << f << " channel " << c;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Instruments, GeneratorShapes,
+                         ::testing::Values(Shape{14, 40000}, Shape{14, 60000}, Shape{8, 40000},
+                                           Shape{6, 60000}, Shape{5, 40000}, Shape{4, 60000}),
+                         [](const ::testing::TestParamInfo<Shape>& info) {
+                             return "Channels" + std::to_string(info.param.channels) + "At" +
+                                    std::to_string(info.param.rate);
+                         });
+
+TEST(Generator, SameSeedSameBytesAndTheSeedMatters)
+{
+    Options options;
+    options.pulses = 300;
+    const Generated a = GenerateAndRead(options);
+    const Generated b = GenerateAndRead(options);
+    EXPECT_TRUE(a.raw == b.raw);
+    EXPECT_TRUE(a.truth == b.truth);
+
+    options.seed = 2;
+    const Generated c = GenerateAndRead(options);
+    EXPECT_FALSE(a.raw == c.raw);
+    EXPECT_FALSE(a.truth == c.truth);
+
+    // Noise has its own stream: changing it leaves the cells as they were.
+    options.seed = 1;
+    options.noise = 5.0;
+    const Generated d = GenerateAndRead(options);
+    EXPECT_FALSE(a.raw == d.raw);
+    EXPECT_TRUE(a.truth == d.truth);
+}
+
+TEST(Generator, TruthFileLayout)
+{
+    Options options;
+    options.channels = 4;
+    options.pulses = 2;
+    const Generated g = GenerateAndRead(options);
+    const QList<QByteArray> lines = g.truth.split('\n');
+    ASSERT_EQ(lines.size(), 4); // two rows, then the empty remainder after the last "\n"
+    EXPECT_EQ(lines[0],
+              QByteArray("index,population,centre_frame,sigma_frames,separable,saturated,h0,h1,h2,h3"));
+    EXPECT_TRUE(lines[3].isEmpty());
+    EXPECT_FALSE(g.truth.contains('\r'));
+    for (int i = 0; i < 2; ++i)
+    {
+        const QList<QByteArray> fields = lines[i + 1].split(',');
+        ASSERT_EQ(fields.size(), 10);
+        const Pulse& p = g.recording.pulses[i];
+        EXPECT_EQ(fields[0].toInt(), i);
+        EXPECT_EQ(QString::fromLatin1(fields[1]), g.recording.populationNames[p.population]);
+        EXPECT_NEAR(fields[2].toDouble(), p.centreFrame, 1e-4);
+        EXPECT_NEAR(fields[3].toDouble(), p.sigmaFrames, 1e-4);
+        EXPECT_EQ(fields[4], p.separable ? "1" : "0");
+        EXPECT_EQ(fields[5], p.saturated ? "1" : "0");
+        EXPECT_NEAR(fields[9].toDouble(), p.heights[3], 0.01);
+    }
+}
+
+TEST(Generator, PopulationsAndArrivalsAsDesigned)
+{
+    Options options; // 3000 cells at 500 per second
+    const Generated g = GenerateAndRead(options);
+    const Recording& r = g.recording;
+    ASSERT_EQ(r.populationNames, QStringList({QStringLiteral("Lymphocytes"), QStringLiteral("Monocytes"),
+                                              QStringLiteral("Granulocytes")}));
+    double sum[3] = {}, sideSum[3] = {};
+    int count[3] = {};
+    for (const Pulse& p : r.pulses)
+    {
+        sum[p.population] += p.heights[13];
+        sideSum[p.population] += p.heights[12];
+        ++count[p.population];
+    }
+    for (int i = 0; i < 3; ++i)
+        ASSERT_GT(count[i], 200) << i;
+    EXPECT_LT(sum[0] / count[0], sum[1] / count[1]);
+    EXPECT_LT(sum[1] / count[1], sum[2] / count[2]);
+    EXPECT_GT(sideSum[2] / count[2], 2 * sideSum[1] / count[1]);
+
+    // Poisson arrivals: the mean spacing is rate / event rate frames.
+    const double span = r.pulses.back().centreFrame - r.pulses.front().centreFrame;
+    EXPECT_NEAR(span / (r.pulses.size() - 1), 40000.0 / 500.0, 8.0);
+    const auto separable =
+        std::count_if(r.pulses.begin(), r.pulses.end(), [](const Pulse& p) { return p.separable; });
+    EXPECT_GT(separable, 1500);
+    EXPECT_LT(separable, 2700);
+}
+
+TEST(Generator, SeparableMeansNoCentreWithinTwelveSigmas)
+{
+    Options options;
+    options.pulses = 2000;
+    options.eventRate = 2000; // crowded, so that both cases occur often
+    const Generated g = GenerateAndRead(options);
+    const std::vector<Pulse>& pulses = g.recording.pulses;
+    int separable = 0;
+    for (size_t i = 0; i < pulses.size(); ++i)
+    {
+        double nearest = std::numeric_limits<double>::infinity();
+        for (size_t j = 0; j < pulses.size(); ++j)
+        {
+            if (j != i)
+                nearest = std::min(nearest, std::abs(pulses[j].centreFrame - pulses[i].centreFrame));
+        }
+        EXPECT_EQ(pulses[i].separable, !pulses[i].saturated && nearest > 12 * pulses[i].sigmaFrames) << i;
+        separable += pulses[i].separable;
+    }
+    EXPECT_GT(separable, 100);
+    EXPECT_LT(separable, 1900);
+}
+
+TEST(Generator, ClippedPulsesAreFlaggedSaturated)
+{
+    Options options;
+    options.channels = 5;
+    options.pulses = 200;
+    options.populations = DefaultPopulations();
+    options.populations[2].medianHeights[QStringLiteral("SSC")] = 40000; // beyond the 16-bit range
+    const Generated g = GenerateAndRead(options);
+    int saturated = 0;
+    for (const Pulse& p : g.recording.pulses)
+    {
+        qint16 top = std::numeric_limits<qint16>::min();
+        for (qint64 f = qint64(std::ceil(p.centreFrame - 6 * p.sigmaFrames));
+             f <= qint64(std::floor(p.centreFrame + 6 * p.sigmaFrames)); ++f)
+        {
+            for (int c = 0; c < 5; ++c)
+                top = std::max(top, Sample(g, f, c));
+        }
+        EXPECT_EQ(p.saturated, top == 32767);
+        EXPECT_FALSE(p.saturated && p.separable);
+        saturated += p.saturated;
+    }
+    EXPECT_GT(saturated, 20);
+}
+
+TEST(Generator, RefusesUnusableOptions)
+{
+    auto with = [](auto change)
+    {
+        Options options;
+        change(options);
+        return options;
+    };
+    const Options cases[] = {
+        with([](Options& o) { o.channels = 7; }),
+        with([](Options& o) { o.channels = 3; }),
+        with([](Options& o) { o.rate = 50000; }),
+        with([](Options& o) { o.pulses = -1; }),
+        with([](Options& o) { o.pulses = kMaxPulses + 1; }),
+        with([](Options& o) { o.eventRate = 0; }),
+        with([](Options& o) { o.eventRate = std::nan(""); }),
+        with([](Options& o) { o.noise = -1; }),
+        with([](Options& o) { o.noise = std::numeric_limits<double>::infinity(); }),
+        with([](Options& o) { o.populations.clear(); }),
+        with([](Options& o) { o.populations[0].name = QStringLiteral("T,cells"); }),
+        with([](Options& o) { o.populations[0].weight = -1; }),
+        with(
+            [](Options& o)
+            {
+                for (auto& p : o.populations)
+                    p.weight = 0;
+            }),
+        // An absurdly long recording: about 10^13 frames.
+        with(
+            [](Options& o)
+            {
+                o.eventRate = 1e-5;
+                o.pulses = 3;
+            }),
+    };
+    for (const Options& options : cases)
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        Recording recording;
+        QString error;
+        EXPECT_FALSE(Generate(options, buffer, recording, &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(buffer.size(), 0);
+    }
+}
+
+TEST(Generator, FailedRunLeavesExistingFilesAlone)
+{
+    QTemporaryDir dir;
+    const QString raw = dir.filePath(QStringLiteral("keep.RAW"));
+    const QString truth = dir.filePath(QStringLiteral("keep.csv"));
+    for (const QString& path : {raw, truth})
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    Options options;
+    options.rate = 12345;
+    QString error;
+    EXPECT_FALSE(WriteFiles(options, raw, truth, nullptr, &error));
+    for (const QString& path : {raw, truth})
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("old"));
+    }
+}
+
+TEST(GeneratorProgram, OptionsReachTheGenerator)
+{
+    QTemporaryDir dir;
+    const QString program = QStringLiteral(ZARVO_BINARY_DIR "/tools/zarvo_rawgen");
+    QProcess run;
+    run.start(program,
+              {"--out", dir.filePath("p.RAW"), "--truth", dir.filePath("p.csv"), "--channels", "6", "--rate",
+               "60000", "--pulses", "50", "--event-rate", "800", "--seed", "7", "--noise", "3.5"});
+    ASSERT_TRUE(run.waitForFinished(10000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+    Options options;
+    options.channels = 6;
+    options.rate = 60000;
+    options.pulses = 50;
+    options.eventRate = 800;
+    options.seed = 7;
+    options.noise = 3.5;
+    const Generated expected = GenerateAndRead(options);
+    QFile raw(dir.filePath("p.RAW")), truth(dir.filePath("p.csv"));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly) && truth.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(raw.readAll() == expected.raw);
+    EXPECT_TRUE(truth.readAll() == expected.truth);
+
+    const QStringList bad[] = {{"--out", dir.filePath("x.RAW"), "--pulses", "many"},
+                               {"--out", dir.filePath("x.RAW"), "--channels", "7"},
+                               {"--truth", dir.filePath("x.csv")}};
+    for (const QStringList& arguments : bad)
+    {
+        run.start(program, arguments);
+        ASSERT_TRUE(run.waitForFinished(10000));
+        EXPECT_NE(run.exitCode(), 0) << arguments.join(' ').toStdString();
+        EXPECT_FALSE(run.readAllStandardError().isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.RAW")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("x.csv")));
+}

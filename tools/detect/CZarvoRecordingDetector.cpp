@@ -1,0 +1,299 @@
+#include "detect/CZarvoRecordingDetector.h"
+
+#include "acq/CAcqBuffMgr.h"
+#include "detect/CZarvoChannelEngine.h"
+#include "engine/ZarvoLibrary.h"
+#include "events/CZarvoEventDetection.h"
+#include "events/CZarvoEventRepository.h"
+#include "files/ZarvoRawFormat.h"
+#include "protocols/CZarvoProtocol.h"
+#include "protocols/CZarvoProtocolEngine.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace
+{
+int instrumentTypeFor(int channels)
+{
+    switch (channels)
+    {
+    case 14:
+        return 9;
+    case 8:
+        return 7;
+    case 6:
+        return 5;
+    case 5:
+        return 4;
+    default:
+        return 2;
+    }
+}
+
+// The plate instrument delivers 32768 bytes per read; with 5, 6 or 14 channels the last four words
+// of each read are not samples.
+constexpr long kReadSamples = 16384;
+} // namespace
+
+double ZarvoDetectedEvents::RawHeight(float value) const
+{
+    if (linearScale == 10000)
+        return value * 30567.0 / 9998.0;
+    if (linearScale == 100000)
+        return value * 63335.0 / 99998.0;
+    return value * 8.0;
+}
+
+namespace ZarvoRecordingDetector
+{
+bool Run(const QString& recording, const ZarvoDetectionOptions& options, ZarvoDetectedEvents& result)
+{
+    result = ZarvoDetectedEvents();
+    ZarvoRawFormat::CRawReader reader;
+    if (!reader.Open(recording))
+    {
+        result.error = reader.ErrorString();
+        return false;
+    }
+    const int channels = reader.ChannelCount();
+    const int rate = reader.Rate();
+    QStringList names = ZarvoRawFormat::ChannelNames(instrumentTypeFor(channels));
+    while (names.size() < channels)
+        names << QStringLiteral("CH%1").arg(names.size());
+    while (names.size() > channels)
+        names.removeFirst();
+    const int master = options.masterChannel >= 0 ? options.masterChannel : channels - 1;
+    if (master >= channels)
+    {
+        result.error = QStringLiteral("The master channel %1 is not in a %2-channel recording.").arg(master).arg(channels);
+        return false;
+    }
+
+    CZarvoLibraryContext& library = CZarvoLibraryContext::Instance();
+    if (!InitZarvo13())
+    {
+        result.error = QStringLiteral("The core library is already started by another program.");
+        return false;
+    }
+    bool ok = false;
+    {
+        CZarvoRecordingInstrumentDriver driver(channels, rate, 16);
+        CZarvoProtocol sampling(QStringLiteral("Sampling Protocol"));
+        CZarvoChannelEngine engine(names);
+        if (engine.Initialize(&driver) != 0)
+        {
+            result.error = QStringLiteral("The assay engine could not be initialised.");
+        }
+        else
+        {
+            // As the plate driver does: five-decade (60 kHz) acquisition on the 100000 scale.
+            const int scale = rate == 60000 ? 100000 : 10000;
+            driver.Run().AnnounceLinearScale(scale);
+            CZarvoEventDetection* detection = engine.GetEventDetectionEngine();
+            CZarvoEventRepository* repository = engine.GetActiveEventRepository();
+            detection->SetMasterChannel(master);
+            detection->SetUpsamplingCutoffFrequency(options.preset);
+            detection->SetMasterThreshold(options.threshold);
+            engine.GetProtocolEngine()->StartProtocol(&sampling, 0);
+
+            CAcqBuffMgr* pool = library.GetBufferPool();
+            pool->ResetAllBuffers();
+            pool->SetConsumerActive(0, true);
+            repository->ClearAllEvents();
+
+            const bool trailing = channels == 5 || channels == 6 || channels == 14;
+            const long framesPerRead = (kReadSamples - (trailing ? 4 : 0)) / channels;
+            std::vector<qint16> frames;
+            QElapsedTimer timer;
+            timer.start();
+            for (;;)
+            {
+                const qint64 got = reader.ReadFrames(frames, framesPerRead);
+                if (got < 0)
+                {
+                    result.error = reader.ErrorString();
+                    break;
+                }
+                if (got == 0)
+                    break;
+                CAcqBuffer* buffer = pool->GetFreeBuffer();
+                if (!buffer)
+                {
+                    result.error = QStringLiteral("The buffer pool ran dry.");
+                    break;
+                }
+                const long samples = static_cast<long>(got) * channels;
+                std::copy(frames.begin(), frames.begin() + samples, buffer->GetData());
+                long count = samples;
+                if (trailing)
+                {
+                    std::fill(buffer->GetData() + samples, buffer->GetData() + samples + 4, 0);
+                    count += 4;
+                }
+                buffer->SetCount(count);
+                pool->QueueFilledBuffer(buffer);
+                CZarvoAssayEngine::DataAcqTimerProc();
+                result.frames += got;
+            }
+            pool->ProducerStopped();
+            CZarvoAssayEngine::DataAcqTimerProc();
+            pool->SetConsumerActive(0, false);
+            result.processingSeconds = timer.nsecsElapsed() / 1e9;
+
+            result.channels = names;
+            result.rate = rate;
+            result.linearScale = scale;
+            result.columns = repository->GetNumParameters();
+            const int events = repository->GetNumEvents();
+            result.rows.resize(static_cast<size_t>(events) * result.columns);
+            for (int i = 0; i < events; ++i)
+            {
+                float* row = nullptr;
+                repository->GetEvent(i, row);
+                std::copy(row, row + result.columns, result.rows.begin() + static_cast<long>(i) * result.columns);
+            }
+            result.boundedVelocityEvents = repository->GetBoundedVelocityEventCount();
+            result.droppedEvents = repository->GetDroppedEventCount();
+            ok = result.error.isEmpty();
+        }
+        engine.Shutdown();
+    }
+    TerminateZarvo13();
+    return ok;
+}
+
+bool WriteEventsCsv(const ZarvoDetectedEvents& events, const QString& path, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    {
+        error = file.errorString();
+        return false;
+    }
+    QTextStream out(&file);
+    out.setRealNumberNotation(QTextStream::FixedNotation);
+    out << "event";
+    for (const QString& name : events.channels)
+        out << ',' << name << "-H";
+    out << ",TIME,WIDTH,AREA\n";
+    for (int i = 0; i < events.EventCount(); ++i)
+    {
+        const float* row = events.Event(i);
+        out << i;
+        for (int c = 0; c < events.columns; ++c)
+        {
+            out.setRealNumberPrecision(c == events.columns - 3 ? 6 : 2);
+            out << ',' << row[c];
+        }
+        out << '\n';
+    }
+    out.flush();
+    if (file.error() != QFileDevice::NoError)
+    {
+        error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+ZarvoTruthComparison CompareWithTruth(const ZarvoDetectedEvents& events, const QString& truthCsv, int masterChannel)
+{
+    ZarvoTruthComparison cmp;
+    QFile file(truthCsv);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    {
+        cmp.error = file.errorString();
+        return cmp;
+    }
+    const int channels = static_cast<int>(events.channels.size());
+    const int master = masterChannel >= 0 ? masterChannel : channels - 1;
+    struct Truth
+    {
+        double centre;
+        bool separable;
+        double masterHeight;
+        int matches = 0;
+    };
+    std::vector<Truth> truth;
+    QTextStream in(&file);
+    const QStringList header = in.readLine().split(',');
+    const int centreColumn = header.indexOf(QStringLiteral("centre_frame"));
+    const int separableColumn = header.indexOf(QStringLiteral("separable"));
+    const int masterColumn = header.indexOf(QStringLiteral("h%1").arg(master));
+    if (centreColumn < 0 || separableColumn < 0 || masterColumn < 0)
+    {
+        cmp.error = QStringLiteral("The truth file lacks centre_frame, separable or h%1.").arg(master);
+        return cmp;
+    }
+    while (!in.atEnd())
+    {
+        const QStringList f = in.readLine().split(',');
+        if (f.size() <= std::max({centreColumn, separableColumn, masterColumn}))
+            continue;
+        truth.push_back({f[centreColumn].toDouble(), f[separableColumn].toInt() != 0, f[masterColumn].toDouble()});
+    }
+    std::sort(truth.begin(), truth.end(), [](const Truth& a, const Truth& b) { return a.centre < b.centre; });
+    cmp.pulses = static_cast<int>(truth.size());
+
+    // An event belongs to the nearest pulse centre within two frames of its time.
+    std::vector<std::pair<int, int>> matches; // event, pulse
+    const int timeColumn = channels;
+    for (int i = 0; i < events.EventCount(); ++i)
+    {
+        const double frame = events.Event(i)[timeColumn] * events.rate;
+        auto it = std::lower_bound(truth.begin(), truth.end(), frame,
+                                   [](const Truth& t, double f) { return t.centre < f; });
+        int best = -1;
+        double bestDistance = 2.0;
+        for (auto c : {it, it == truth.begin() ? it : it - 1})
+        {
+            if (c == truth.end())
+                continue;
+            const double d = std::fabs(c->centre - frame);
+            if (d <= bestDistance)
+            {
+                bestDistance = d;
+                best = static_cast<int>(c - truth.begin());
+            }
+        }
+        if (best < 0)
+            ++cmp.phantoms;
+        else
+        {
+            ++truth[best].matches;
+            matches.emplace_back(i, best);
+        }
+    }
+    double errorSum = 0;
+    for (const Truth& t : truth)
+    {
+        if (!t.separable)
+            continue;
+        ++cmp.separable;
+        if (t.matches == 0)
+            ++cmp.missed;
+        else if (t.matches > 1)
+            ++cmp.duplicated;
+        else
+            ++cmp.found;
+    }
+    for (const auto& [event, pulse] : matches)
+    {
+        const Truth& t = truth[pulse];
+        if (!t.separable || t.matches != 1 || t.masterHeight <= 0)
+            continue;
+        const double measured = events.RawHeight(events.Event(event)[master]);
+        const double error = std::fabs(measured - t.masterHeight) / t.masterHeight;
+        cmp.worstMasterError = std::max(cmp.worstMasterError, error);
+        errorSum += error;
+    }
+    cmp.meanMasterError = cmp.found ? errorSum / cmp.found : 0;
+    return cmp;
+}
+} // namespace ZarvoRecordingDetector

@@ -1,0 +1,55 @@
+// Runs a ".RAW" recording through the buffer pool, the acquisition tick and event detection, the way
+// a plate instrument streams it, and compares the events with a generator's ground truth.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+struct ZarvoDetectionOptions
+{
+    long threshold = 100; // master threshold in linear-scale units
+    int preset = 1;       // up-sampling cut-off preset
+    int masterChannel = -1; // -1: the last channel (forward scatter)
+};
+
+struct ZarvoDetectedEvents
+{
+    QStringList channels;
+    int rate = 0;
+    int linearScale = 0;
+    qint64 frames = 0;
+    int columns = 0;           // channels, then time (s), width, area
+    std::vector<float> rows;   // events x columns
+    int boundedVelocityEvents = 0;
+    int droppedEvents = 0;
+    double processingSeconds = 0;
+    QString error;
+
+    int EventCount() const { return columns ? static_cast<int>(rows.size() / columns) : 0; }
+    const float* Event(int i) const { return rows.data() + static_cast<size_t>(i) * columns; }
+    // A height column back in raw counts above baseline (undoing the linear-scale conversion).
+    double RawHeight(float value) const;
+};
+
+struct ZarvoTruthComparison
+{
+    int pulses = 0;
+    int separable = 0;
+    int found = 0;      // separable pulses matched by exactly one event
+    int missed = 0;     // separable pulses without an event
+    int duplicated = 0; // separable pulses matched by more than one event
+    int phantoms = 0;   // events near no pulse at all
+    double worstMasterError = 0; // largest |measured - true| / true of the master height, found pulses
+    double meanMasterError = 0;
+    QString error;
+};
+
+namespace ZarvoRecordingDetector
+{
+bool Run(const QString& recording, const ZarvoDetectionOptions& options, ZarvoDetectedEvents& result);
+bool WriteEventsCsv(const ZarvoDetectedEvents& events, const QString& path, QString& error);
+ZarvoTruthComparison CompareWithTruth(const ZarvoDetectedEvents& events, const QString& truthCsv,
+                                      int masterChannel = -1);
+} // namespace ZarvoRecordingDetector

@@ -1,0 +1,93 @@
+// zarvo_detect: runs a ".RAW" recording through the core's event detection and writes the events as CSV.
+#include "detect/CZarvoRecordingDetector.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zarvo_detect"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Detect the events of a raw-data recording."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("recording"), QStringLiteral("The .RAW file."));
+    QCommandLineOption out({QStringLiteral("o"), QStringLiteral("out")}, QStringLiteral("Events CSV to write."),
+                           QStringLiteral("file"));
+    QCommandLineOption truth(QStringLiteral("truth"), QStringLiteral("Ground-truth CSV to compare with."),
+                             QStringLiteral("file"));
+    QCommandLineOption threshold(QStringLiteral("threshold"), QStringLiteral("Master threshold (default 100)."),
+                                 QStringLiteral("value"), QStringLiteral("100"));
+    QCommandLineOption preset(QStringLiteral("preset"), QStringLiteral("Up-sampling cut-off preset 0-5 (default 1)."),
+                              QStringLiteral("n"), QStringLiteral("1"));
+    QCommandLineOption master(QStringLiteral("master"), QStringLiteral("Master channel (default: last)."),
+                              QStringLiteral("n"), QStringLiteral("-1"));
+    parser.addOptions({out, truth, threshold, preset, master});
+    parser.process(app);
+    if (parser.positionalArguments().size() != 1)
+        parser.showHelp(2);
+
+    ZarvoDetectionOptions options;
+    bool ok1 = false, ok2 = false, ok3 = false;
+    options.threshold = parser.value(threshold).toLong(&ok1);
+    options.preset = parser.value(preset).toInt(&ok2);
+    options.masterChannel = parser.value(master).toInt(&ok3);
+    if (!ok1 || !ok2 || !ok3 || options.preset < 0 || options.preset > 5 || options.threshold < 0)
+    {
+        std::fprintf(stderr, "zarvo_detect: threshold, preset and master must be numbers (preset 0-5).\n");
+        return 2;
+    }
+
+    ZarvoDetectedEvents events;
+    if (!ZarvoRecordingDetector::Run(parser.positionalArguments().first(), options, events))
+    {
+        std::fprintf(stderr, "zarvo_detect: %s\n", qPrintable(events.error));
+        return 1;
+    }
+    const double seconds = static_cast<double>(events.frames) / events.rate;
+    std::printf("Recording: %lld frames of %lld channels at %d samples/s (%.2f s)\n",
+                static_cast<long long>(events.frames), static_cast<long long>(events.channels.size()), events.rate,
+                seconds);
+    std::printf("Events: %d (%.0f per second), bounded steepness %d, dropped %d\n", events.EventCount(),
+                seconds > 0 ? events.EventCount() / seconds : 0.0, events.boundedVelocityEvents, events.droppedEvents);
+    for (int c = 0; c < events.channels.size(); ++c)
+    {
+        double sum = 0;
+        for (int i = 0; i < events.EventCount(); ++i)
+            sum += events.Event(i)[c];
+        std::printf("  %-8s mean height %10.1f\n", qPrintable(events.channels[c]),
+                    events.EventCount() ? sum / events.EventCount() : 0.0);
+    }
+    std::printf("Processing: %.3f s, %.0f times real time\n", events.processingSeconds,
+                events.processingSeconds > 0 ? seconds / events.processingSeconds : 0.0);
+
+    if (parser.isSet(out))
+    {
+        QString error;
+        if (!ZarvoRecordingDetector::WriteEventsCsv(events, parser.value(out), error))
+        {
+            std::fprintf(stderr, "zarvo_detect: cannot write %s: %s\n", qPrintable(parser.value(out)), qPrintable(error));
+            return 1;
+        }
+    }
+    if (parser.isSet(truth))
+    {
+        const ZarvoTruthComparison cmp =
+            ZarvoRecordingDetector::CompareWithTruth(events, parser.value(truth), options.masterChannel);
+        if (!cmp.error.isEmpty())
+        {
+            std::fprintf(stderr, "zarvo_detect: %s\n", qPrintable(cmp.error));
+            return 1;
+        }
+        std::printf("Ground truth: %d pulses, %d separable: %d found once, %d missed, %d found twice, "
+                    "%d phantom events\n",
+                    cmp.pulses, cmp.separable, cmp.found, cmp.missed, cmp.duplicated, cmp.phantoms);
+        std::printf("Master height error: mean %.2f %%, worst %.2f %%\n", 100 * cmp.meanMasterError,
+                    100 * cmp.worstMasterError);
+        if (cmp.missed || cmp.duplicated || cmp.phantoms)
+            return 3;
+    }
+    return 0;
+}

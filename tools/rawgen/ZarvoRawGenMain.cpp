@@ -1,0 +1,70 @@
+// zarvo_rawgen: writes a demo ".RAW" recording and, on request, the ground truth of its pulses.
+#include "tools/rawgen/ZarvoRawGenerator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace
+{
+int Usage(const QString& text)
+{
+    std::fprintf(stderr, "zarvo_rawgen: %s\n", qPrintable(text));
+    return 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zarvo_rawgen"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Generates a demo raw-data recording with cell populations."));
+    parser.addHelpOption();
+    const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("Recording to write."),
+                                 QStringLiteral("FILE.RAW"));
+    const QCommandLineOption truth(QStringLiteral("truth"),
+                                   QStringLiteral("Ground-truth CSV of every pulse."),
+                                   QStringLiteral("FILE.csv"));
+    const QCommandLineOption channels(QStringLiteral("channels"), QStringLiteral("14, 8, 6, 5 or 4."),
+                                      QStringLiteral("n"), QStringLiteral("14"));
+    const QCommandLineOption rate(QStringLiteral("rate"),
+                                  QStringLiteral("40000 or 60000 samples per second."), QStringLiteral("n"),
+                                  QStringLiteral("40000"));
+    const QCommandLineOption pulses(QStringLiteral("pulses"), QStringLiteral("Number of cells."),
+                                    QStringLiteral("n"), QStringLiteral("3000"));
+    const QCommandLineOption eventRate(QStringLiteral("event-rate"), QStringLiteral("Cells per second."),
+                                       QStringLiteral("rate"), QStringLiteral("500"));
+    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("n"),
+                                  QStringLiteral("1"));
+    const QCommandLineOption noise(QStringLiteral("noise"), QStringLiteral("Noise sigma in counts."),
+                                   QStringLiteral("counts"), QStringLiteral("2.0"));
+    parser.addOptions({out, truth, channels, rate, pulses, eventRate, seed, noise});
+    parser.process(app);
+
+    if (!parser.isSet(out) || parser.value(out).isEmpty())
+        return Usage(QStringLiteral("--out is required"));
+
+    ZarvoRawGenerator::Options options;
+    bool ok[6] = {};
+    options.channels = parser.value(channels).toInt(&ok[0]);
+    options.rate = parser.value(rate).toInt(&ok[1]);
+    options.pulses = parser.value(pulses).toInt(&ok[2]);
+    options.eventRate = parser.value(eventRate).toDouble(&ok[3]);
+    options.seed = parser.value(seed).toULongLong(&ok[4]);
+    options.noise = parser.value(noise).toDouble(&ok[5]);
+    const char* names[6] = {"--channels", "--rate", "--pulses", "--event-rate", "--seed", "--noise"};
+    for (int i = 0; i < 6; ++i)
+    {
+        if (!ok[i])
+            return Usage(QStringLiteral("%1 needs a number").arg(QLatin1String(names[i])));
+    }
+
+    QString error;
+    if (!ZarvoRawGenerator::WriteFiles(options, parser.value(out), parser.value(truth), nullptr, &error))
+        return Usage(error);
+    return 0;
+}

@@ -1,0 +1,423 @@
+// Signal model of the demo recordings.
+//
+// Frames hold one signed 16-bit sample per channel, in the instrument type's channel order; the last channel
+// is FSC, the master channel of the event detection.
+//
+// Baseline: at 60,000 samples per second the ADC is read as signed, so each channel rests near -32100
+// (+-20 counts); at 40,000 it rests at 300..900 counts. Both stay well below the caps the detection puts on
+// a baseline (-30593 and 2175). Every channel carries Gaussian white noise of the requested sigma.
+//
+// Cells: arrivals form a Poisson process at the event rate, after 2,000 quiet frames (the detection takes
+// its baseline from the start of a block) and followed by 2,000 more. Each cell is a Gaussian pulse in time
+// with the same centre on every channel; sigma is 30 microseconds (1.2 frames at 40 kHz, 1.8 at 60 kHz)
+// times a uniform factor 0.9..1.1. The cell's population is drawn by weight; its height on a channel is the
+// population's median for that channel x a log-normal size factor common to all channels (sigma 0.25,
+// which correlates the channels) x an own log-normal jitter (sigma 0.10). Medians are given for 40 kHz and
+// multiplied by 2.2 at 60 kHz, where the signed ADC leaves about twice the headroom. FSC heights are
+// redrawn until they fall within 1,500..25,000 counts (3,000..55,000 at 60 kHz); "UNUSED" channels and
+// channels a population does not name get no pulse.
+//
+// Samples are rounded and clipped to the 16-bit range; a pulse whose window (+-6 sigma) holds a sample
+// clipped at the top is marked saturated. A pulse is separable when no other centre lies within 12 of its
+// own sigmas and it is not saturated.
+//
+// Two mt19937_64 streams, both from the seed: one for baselines and cells, one for the noise, so that a
+// different noise level leaves the cells unchanged. Normal and exponential draws are our own, so the
+// output depends on nothing but the seed.
+#include "tools/rawgen/ZarvoRawGenerator.h"
+
+#include "files/ZarvoRawFormat.h"
+
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace ZarvoRawGenerator
+{
+namespace
+{
+constexpr double kSigmaSeconds = 30e-6;
+constexpr double kSigmaSpread = 0.10;
+constexpr double kWindowSigmas = 6.0;
+constexpr double kSeparationSigmas = 12.0;
+constexpr double kSizeSigma = 0.25;
+constexpr double kJitterSigma = 0.10;
+constexpr double kFastRateGain = 2.2;
+constexpr int kFscDraws = 32;
+constexpr int kBlockFrames = 4096;
+
+double Uniform(std::mt19937_64& rng)
+{
+    return double(rng() >> 11) * 0x1.0p-53;
+}
+
+int UniformInt(std::mt19937_64& rng, int low, int high)
+{
+    return low + int(rng() % quint64(high - low + 1));
+}
+
+// Marsaglia's polar method: no trigonometry, one logarithm per two values.
+class NormalSource
+{
+public:
+    explicit NormalSource(std::mt19937_64& rng) : m_rng(rng) {}
+    double Next()
+    {
+        if (m_hasSpare)
+        {
+            m_hasSpare = false;
+            return m_spare;
+        }
+        double u, v, s;
+        do
+        {
+            u = 2.0 * Uniform(m_rng) - 1.0;
+            v = 2.0 * Uniform(m_rng) - 1.0;
+            s = u * u + v * v;
+        } while (s >= 1.0 || s == 0.0);
+        const double factor = std::sqrt(-2.0 * std::log(s) / s);
+        m_spare = v * factor;
+        m_hasSpare = true;
+        return u * factor;
+    }
+
+private:
+    std::mt19937_64& m_rng;
+    double m_spare = 0.0;
+    bool m_hasSpare = false;
+};
+
+quint64 SplitMix64(quint64 x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+bool Fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool WriteAll(QIODevice& device, const char* data, qint64 size)
+{
+    return device.write(data, size) == size;
+}
+} // namespace
+
+std::vector<Population> DefaultPopulations()
+{
+    // Columns: Lymphocytes, Monocytes, Granulocytes. FSC rises in that order; SSC sets granulocytes apart.
+    struct Row
+    {
+        const char* channel;
+        double heights[3];
+    };
+    static const Row rows[] = {
+        {"FSC", {4000, 8000, 11000}}, {"SSC", {1500, 4000, 12000}}, {"GRN", {2500, 600, 300}},
+        {"RED", {400, 3000, 800}},    {"YEL", {800, 1200, 5000}},   {"YLW", {800, 1200, 5000}},
+        {"NIR", {300, 1500, 600}},    {"NIR2", {350, 700, 1400}},   {"NI2", {350, 700, 1400}},
+        {"RED2", {1200, 500, 350}},   {"RD2", {1200, 500, 350}},    {"BLUV", {1000, 2000, 700}},
+        {"REDV", {500, 900, 2200}},   {"YELV", {1800, 400, 900}},   {"GRNV", {700, 2600, 400}},
+    };
+    std::vector<Population> populations = {
+        {QStringLiteral("Lymphocytes"), 0.45, {}},
+        {QStringLiteral("Monocytes"), 0.15, {}},
+        {QStringLiteral("Granulocytes"), 0.40, {}},
+    };
+    for (const Row& row : rows)
+    {
+        for (int p = 0; p < 3; ++p)
+            populations[p].medianHeights.insert(QString::fromLatin1(row.channel), row.heights[p]);
+    }
+    return populations;
+}
+
+int InstrumentTypeForChannels(int channels)
+{
+    switch (channels)
+    {
+    case 14:
+        return 9;
+    case 8:
+        return 7;
+    case 6:
+        return 5;
+    case 5:
+        return 4;
+    case 4:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+QString CheckOptions(const Options& options)
+{
+    if (InstrumentTypeForChannels(options.channels) == 0)
+        return QStringLiteral("Channels must be 14, 8, 6, 5 or 4");
+    if (options.rate != 40000 && options.rate != 60000)
+        return QStringLiteral("Rate must be 40000 or 60000");
+    if (options.pulses < 0 || options.pulses > kMaxPulses)
+        return QStringLiteral("Pulses must be 0 to %1").arg(kMaxPulses);
+    if (!std::isfinite(options.eventRate) || options.eventRate <= 0.0)
+        return QStringLiteral("Event rate must be above 0");
+    if (!std::isfinite(options.noise) || options.noise < 0.0 || options.noise > 10000.0)
+        return QStringLiteral("Noise must be 0 to 10000 counts");
+    if (options.populations.empty())
+        return QStringLiteral("At least one population is needed");
+    double totalWeight = 0.0;
+    for (const Population& population : options.populations)
+    {
+        // The name goes into a CSV field unquoted.
+        const bool unsafe =
+            std::any_of(population.name.begin(), population.name.end(),
+                        [](QChar c) { return c == u',' || c == u'"' || c == u'\r' || c == u'\n'; });
+        if (population.name.isEmpty() || unsafe)
+            return QStringLiteral("Bad population name \"%1\"").arg(population.name);
+        if (!std::isfinite(population.weight) || population.weight < 0.0)
+            return QStringLiteral("Bad weight of population %1").arg(population.name);
+        totalWeight += population.weight;
+        for (double height : population.medianHeights)
+        {
+            if (!std::isfinite(height) || height < 0.0 || height > 1e6)
+                return QStringLiteral("Bad height in population %1").arg(population.name);
+        }
+    }
+    if (!(totalWeight > 0.0) || !std::isfinite(totalWeight))
+        return QStringLiteral("Population weights must not all be 0");
+    return {};
+}
+
+bool Generate(const Options& options, QIODevice& raw, Recording& recording, QString* error)
+{
+    const QString problem = CheckOptions(options);
+    if (!problem.isEmpty())
+        return Fail(error, problem);
+
+    const int channels = options.channels;
+    const bool fast = options.rate == 60000;
+    Recording result;
+    result.instrumentType = InstrumentTypeForChannels(channels);
+    result.channels = channels;
+    result.rate = options.rate;
+    result.channelNames = ZarvoRawFormat::ChannelNames(result.instrumentType);
+    for (const Population& population : options.populations)
+        result.populationNames << population.name;
+
+    std::mt19937_64 cells(options.seed);
+    NormalSource cellNormal(cells);
+
+    result.baselines.resize(channels);
+    for (int& baseline : result.baselines)
+        baseline = fast ? -32100 + UniformInt(cells, -20, 20) : UniformInt(cells, 300, 900);
+
+    const double nominalSigma = kSigmaSeconds * options.rate;
+    const double maxSigma = nominalSigma * (1.0 + kSigmaSpread);
+    const double reach = std::ceil(kWindowSigmas * maxSigma);
+    const double gain = fast ? kFastRateGain : 1.0;
+    const double fscLow = fast ? 3000.0 : 1500.0;
+    const double fscHigh = fast ? 55000.0 : 25000.0;
+    const double framesPerEvent = options.rate / options.eventRate;
+    const int master = channels - 1;
+
+    std::vector<double> cumulative;
+    double weightSum = 0.0;
+    for (const Population& population : options.populations)
+        cumulative.push_back(weightSum += population.weight);
+
+    // Per population and channel: median heights at this rate, 0 for channels without pulse.
+    std::vector<std::vector<double>> medians(options.populations.size(), std::vector<double>(channels, 0.0));
+    for (size_t p = 0; p < options.populations.size(); ++p)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            const QString& name = result.channelNames[c];
+            if (name != QLatin1String("UNUSED"))
+                medians[p][c] = options.populations[p].medianHeights.value(name, 0.0) * gain;
+        }
+    }
+
+    result.pulses.resize(options.pulses);
+    double time = kQuietFrames + reach;
+    for (Pulse& pulse : result.pulses)
+    {
+        time += -std::log(1.0 - Uniform(cells)) * framesPerEvent;
+        const double pick = Uniform(cells) * weightSum;
+        pulse.population =
+            int(std::upper_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin());
+        pulse.population = std::min(pulse.population, int(cumulative.size()) - 1);
+        pulse.centreFrame = time;
+        pulse.sigmaFrames = nominalSigma * (1.0 - kSigmaSpread + 2.0 * kSigmaSpread * Uniform(cells));
+        pulse.heights.assign(channels, 0.0);
+        const std::vector<double>& median = medians[pulse.population];
+        double size = 1.0;
+        for (int draw = 0; draw < kFscDraws; ++draw)
+        {
+            size = std::exp(kSizeSigma * cellNormal.Next());
+            pulse.heights[master] = median[master] * size * std::exp(kJitterSigma * cellNormal.Next());
+            if (pulse.heights[master] >= fscLow && pulse.heights[master] <= fscHigh)
+                break;
+        }
+        if (median[master] > 0.0)
+            pulse.heights[master] = std::clamp(pulse.heights[master], fscLow, fscHigh);
+        for (int c = 0; c < master; ++c)
+            pulse.heights[c] = median[c] * size * std::exp(kJitterSigma * cellNormal.Next());
+    }
+
+    const double lastFrame = std::ceil(time + reach) + kQuietFrames;
+    if (lastFrame * 2.0 * channels > double(kMaxSampleBytes))
+        return Fail(error,
+                    QStringLiteral("The recording would exceed %1 bytes of samples; raise the event rate "
+                                   "or lower the pulse count")
+                        .arg(kMaxSampleBytes));
+    result.frames = qint64(lastFrame);
+
+    ZarvoRawFormat::Header header;
+    const int padding = ZarvoRawFormat::BuildHeader(header, result.instrumentType, channels, options.rate, 0);
+    if (padding < 0)
+        return Fail(error, QStringLiteral("Cannot build the recording header"));
+    const QByteArray blanks(padding, ' ');
+    if (!WriteAll(raw, header.data(), header.size()) || !WriteAll(raw, blanks.constData(), blanks.size()))
+        return Fail(error, raw.errorString());
+
+    std::mt19937_64 noiseRng(SplitMix64(options.seed));
+    NormalSource noise(noiseRng);
+    std::vector<double> signal(size_t(kBlockFrames) * channels);
+    QByteArray bytes(kBlockFrames * channels * 2, '\0');
+    std::vector<qint64> clippedFrames;
+    size_t firstPulse = 0;
+    const std::vector<Pulse>& pulses = result.pulses;
+    for (qint64 start = 0; start < result.frames; start += kBlockFrames)
+    {
+        const int count = int(std::min<qint64>(kBlockFrames, result.frames - start));
+        for (int f = 0; f < count; ++f)
+        {
+            double* frame = &signal[size_t(f) * channels];
+            for (int c = 0; c < channels; ++c)
+                frame[c] = result.baselines[c] + (options.noise > 0.0 ? options.noise * noise.Next() : 0.0);
+        }
+        while (firstPulse < pulses.size() && pulses[firstPulse].centreFrame + reach < start)
+            ++firstPulse;
+        for (size_t i = firstPulse; i < pulses.size() && pulses[i].centreFrame - reach < start + count; ++i)
+        {
+            const Pulse& pulse = pulses[i];
+            const double halfWidth = kWindowSigmas * pulse.sigmaFrames;
+            const qint64 from = std::max<qint64>(start, qint64(std::ceil(pulse.centreFrame - halfWidth)));
+            const qint64 to =
+                std::min<qint64>(start + count - 1, qint64(std::floor(pulse.centreFrame + halfWidth)));
+            const double inverse = 1.0 / (2.0 * pulse.sigmaFrames * pulse.sigmaFrames);
+            for (qint64 f = from; f <= to; ++f)
+            {
+                const double d = f - pulse.centreFrame;
+                const double shape = std::exp(-d * d * inverse);
+                double* frame = &signal[size_t(f - start) * channels];
+                for (int c = 0; c < channels; ++c)
+                    frame[c] += pulse.heights[c] * shape;
+            }
+        }
+        uchar* out = reinterpret_cast<uchar*>(bytes.data());
+        for (int f = 0; f < count; ++f)
+        {
+            bool clipped = false;
+            for (int c = 0; c < channels; ++c)
+            {
+                long value = std::lround(signal[size_t(f) * channels + c]);
+                if (value > std::numeric_limits<qint16>::max())
+                {
+                    value = std::numeric_limits<qint16>::max();
+                    clipped = true;
+                }
+                value = std::max<long>(value, std::numeric_limits<qint16>::min());
+                qToLittleEndian<qint16>(qint16(value), out);
+                out += 2;
+            }
+            if (clipped)
+                clippedFrames.push_back(start + f);
+        }
+        if (!WriteAll(raw, bytes.constData(), qint64(count) * channels * 2))
+            return Fail(error, raw.errorString());
+    }
+
+    // Pulses are in centre order, so the ones a clipped frame can belong to lie within reach of it.
+    for (qint64 frame : clippedFrames)
+    {
+        auto it = std::lower_bound(result.pulses.begin(), result.pulses.end(), frame - reach,
+                                   [](const Pulse& p, double t) { return p.centreFrame < t; });
+        for (; it != result.pulses.end() && it->centreFrame <= frame + reach; ++it)
+        {
+            if (std::abs(frame - it->centreFrame) <= kWindowSigmas * it->sigmaFrames)
+                it->saturated = true;
+        }
+    }
+    for (size_t i = 0; i < result.pulses.size(); ++i)
+    {
+        Pulse& pulse = result.pulses[i];
+        double nearest = std::numeric_limits<double>::infinity();
+        if (i > 0)
+            nearest = pulse.centreFrame - result.pulses[i - 1].centreFrame;
+        if (i + 1 < result.pulses.size())
+            nearest = std::min(nearest, result.pulses[i + 1].centreFrame - pulse.centreFrame);
+        pulse.separable = !pulse.saturated && nearest > kSeparationSigmas * pulse.sigmaFrames;
+    }
+    recording = std::move(result);
+    return true;
+}
+
+QByteArray TruthCsv(const Recording& recording)
+{
+    QByteArray csv("index,population,centre_frame,sigma_frames,separable,saturated");
+    for (int c = 0; c < recording.channels; ++c)
+        csv += ",h" + QByteArray::number(c);
+    csv += '\n';
+    for (size_t i = 0; i < recording.pulses.size(); ++i)
+    {
+        const Pulse& pulse = recording.pulses[i];
+        csv += QByteArray::number(qulonglong(i)) + ',' +
+               recording.populationNames.value(pulse.population).toLatin1() + ',' +
+               QByteArray::number(pulse.centreFrame, 'f', 4) + ',' +
+               QByteArray::number(pulse.sigmaFrames, 'f', 4) + ',' + (pulse.separable ? '1' : '0') + ',' +
+               (pulse.saturated ? '1' : '0');
+        for (double height : pulse.heights)
+            csv += ',' + QByteArray::number(height, 'f', 2);
+        csv += '\n';
+    }
+    return csv;
+}
+
+bool WriteFiles(const Options& options, const QString& rawPath, const QString& truthPath,
+                Recording* recording, QString* error)
+{
+    Recording result;
+    QSaveFile raw(rawPath);
+    if (!raw.open(QIODevice::WriteOnly))
+        return Fail(error, QStringLiteral("%1: %2").arg(rawPath, raw.errorString()));
+    if (!Generate(options, raw, result, error))
+    {
+        raw.cancelWriting();
+        return false;
+    }
+    if (!truthPath.isEmpty())
+    {
+        QSaveFile truth(truthPath);
+        const QByteArray csv = TruthCsv(result);
+        if (!truth.open(QIODevice::WriteOnly) || truth.write(csv) != csv.size() || !truth.commit())
+        {
+            raw.cancelWriting();
+            return Fail(error, QStringLiteral("%1: %2").arg(truthPath, truth.errorString()));
+        }
+    }
+    if (!raw.commit())
+        return Fail(error, QStringLiteral("%1: %2").arg(rawPath, raw.errorString()));
+    if (recording)
+        *recording = std::move(result);
+    return true;
+}
+} // namespace ZarvoRawGenerator

@@ -1,0 +1,71 @@
+// Demo ".RAW" recordings with named cell populations, and the ground truth of every pulse in them.
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace ZarvoRawGenerator
+{
+struct Population
+{
+    QString name;
+    double weight = 1.0;
+    // By channel name: median height in raw counts above baseline at 40,000 samples per second.
+    QHash<QString, double> medianHeights;
+};
+
+std::vector<Population> DefaultPopulations();
+
+struct Options
+{
+    int channels = 14;
+    int rate = 40000;
+    int pulses = 3000;
+    double eventRate = 500.0;
+    quint64 seed = 1;
+    double noise = 2.0;
+    std::vector<Population> populations = DefaultPopulations();
+};
+
+struct Pulse
+{
+    int population = 0;
+    double centreFrame = 0.0;
+    double sigmaFrames = 0.0;
+    bool separable = false;
+    bool saturated = false;
+    std::vector<double> heights;
+};
+
+struct Recording
+{
+    int instrumentType = 0;
+    int channels = 0;
+    int rate = 0;
+    qint64 frames = 0;
+    QStringList channelNames;
+    QStringList populationNames;
+    std::vector<int> baselines;
+    std::vector<Pulse> pulses;
+};
+
+constexpr int kQuietFrames = 2000;
+constexpr int kMaxPulses = 1000000;
+constexpr qint64 kMaxSampleBytes = qint64(1) << 32;
+
+// 0 for a channel count no instrument has.
+int InstrumentTypeForChannels(int channels);
+// Empty when the options can be generated.
+QString CheckOptions(const Options& options);
+// Writes header, padding and frames to raw.
+bool Generate(const Options& options, QIODevice& raw, Recording& recording, QString* error);
+QByteArray TruthCsv(const Recording& recording);
+// An empty truthPath writes no truth file. Existing files are replaced only once complete.
+bool WriteFiles(const Options& options, const QString& rawPath, const QString& truthPath,
+                Recording* recording, QString* error);
+} // namespace ZarvoRawGenerator
