@@ -1,4 +1,4 @@
-#include "tools/rawgen/ZarvoRawGenerator.h"
+#include "rawgen/ZarvoRawGenerator.h"
 
 #include "files/ZarvoRawFormat.h"
 

@@ -1,5 +1,5 @@
 // zarvo_rawgen: writes a demo ".RAW" recording and, on request, the ground truth of its pulses.
-#include "tools/rawgen/ZarvoRawGenerator.h"
+#include "rawgen/ZarvoRawGenerator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

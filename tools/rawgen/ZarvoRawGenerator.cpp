@@ -24,7 +24,7 @@
 // Two mt19937_64 streams, both from the seed: one for baselines and cells, one for the noise, so that a
 // different noise level leaves the cells unchanged. Normal and exponential draws are our own, so the
 // output depends on nothing but the seed.
-#include "tools/rawgen/ZarvoRawGenerator.h"
+#include "rawgen/ZarvoRawGenerator.h"
 
 #include "files/ZarvoRawFormat.h"
 
