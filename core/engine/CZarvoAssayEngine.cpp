@@ -134,7 +134,10 @@ int CZarvoAssayEngine::Shutdown()
     }
     if (m_pEventDetection)
     {
-        if (m_pEventDetection->Shutdown() != 0 && m_pEventDetection->GetEventRepository())
+        // A detection that never got initialised (Initialize failed before it) has nothing to refuse;
+        // keeping it would leave every part of a failed Initialize alive.
+        const bool initialised = m_pEventDetection->GetEventRepository() != nullptr;
+        if (initialised && m_pEventDetection->Shutdown() != 0)
             return 1;
         delete m_pEventDetection;
         m_pEventDetection = nullptr;

@@ -560,7 +560,9 @@ int CZarvoEventDetection::DetectEvents(short* samples, long n)
         break;
     }
     // Every up-sampled point is elapsed time, whether its pulse became an event or not.
-    repository->SetNumReadingsProcessed(repository->GetNumReadingsProcessed() + (consumedTo - first) / P);
+    // A first block shorter than the look-ahead scans nothing.
+    if (consumedTo > first)
+        repository->SetNumReadingsProcessed(repository->GetNumReadingsProcessed() + (consumedTo - first) / P);
 
     if (m_lnCarry == 0)
         m_lnCarry = M;
