@@ -1,14 +1,230 @@
 #include "drivers/CZarvoRunDriver.h"
 
-CZarvoRunDriver::CZarvoRunDriver() = default;
+namespace
+{
+constexpr int kNotSupported = 4;
+constexpr int kInvalidValue = 6;
+
+// Detectors that share a high-voltage calibration line share one flag; a channel outside the table
+// (negative too) has none, so a bad channel number can never index past the flags.
+int HighCalibrationSlot(int channel)
+{
+    switch (channel)
+    {
+    case 6:
+        return 4;
+    case 7:
+        return 2;
+    case 8:
+        return 0;
+    case 9:
+        return 1;
+    case 12:
+        return 6;
+    default:
+        break;
+    }
+    return channel >= 0 && channel < CZarvoRunDriver::kNumHighCalibrationSlots ? channel : -1;
+}
+} // namespace
+
+CZarvoRunDriver::CZarvoRunDriver(QObject* parent) : QObject(parent) {}
+
 CZarvoRunDriver::~CZarvoRunDriver() = default;
+
+int CZarvoRunDriver::GetPDGainFloat(int, float&)
+{
+    return kNotSupported;
+}
+
+int CZarvoRunDriver::SetPDGainFloat(int, float, float&)
+{
+    return kNotSupported;
+}
+
+int CZarvoRunDriver::GetPDGainOffset(int, int&)
+{
+    return kNotSupported;
+}
+
+int CZarvoRunDriver::SetPDGainOffset(int, int)
+{
+    return kNotSupported;
+}
+
+int CZarvoRunDriver::GetPMGain(int, int&)
+{
+    return kNotSupported;
+}
+
+int CZarvoRunDriver::SetPMGain(int, int)
+{
+    return kNotSupported;
+}
+
+int CZarvoRunDriver::GetPMGainFloat(int, float&)
+{
+    return kNotSupported;
+}
+
+int CZarvoRunDriver::SetPMGainFloat(int, float, float&)
+{
+    return kNotSupported;
+}
+
+int CZarvoRunDriver::GetPMGainVoltageEquivalent(int, int&)
+{
+    return kNotSupported;
+}
+
+int CZarvoRunDriver::SetPMGainVoltageEquivalent(int, int)
+{
+    return kNotSupported;
+}
+
+int CZarvoRunDriver::GetPMGainOffset(int, int&)
+{
+    return kNotSupported;
+}
+
+int CZarvoRunDriver::SetPMGainOffset(int, int)
+{
+    return kNotSupported;
+}
+
+// The detectors take a 16-bit divisor of full scale, so only factors 65535/divisor can be set.
+int CZarvoRunDriver::CalculateActualGainFloat(int, float requested, float& actual)
+{
+    // Written so that NaN is refused too: converting it to an integer would be undefined.
+    if (!(requested >= 1.0f && requested <= 2048.0f))
+        return kInvalidValue;
+    const unsigned divisor = static_cast<unsigned>(65535.0f / requested + 0.5f) & 0xFFFFu;
+    actual = 65535.0f / static_cast<float>(divisor);
+    return 0;
+}
+
+void CZarvoRunDriver::SetPMTstoUse(short mask)
+{
+    m_nPMTstoUse = mask;
+}
+
+void CZarvoRunDriver::SetPDstoUse(short mask)
+{
+    m_nPDstoUse = mask;
+}
 
 int CZarvoRunDriver::GetSupportedNumChannels()
 {
     return m_nSupportedNumChannels;
 }
 
+void CZarvoRunDriver::SetSupportedNumChannels(int channels)
+{
+    m_nSupportedNumChannels = channels;
+}
+
+short CZarvoRunDriver::GetPDGainCorrectionFactor()
+{
+    return 0;
+}
+
+void CZarvoRunDriver::SetSideScatterState(bool on)
+{
+    m_bSideScatterState = on;
+}
+
 bool CZarvoRunDriver::CanUseSideScatter()
 {
     return m_bSideScatterState;
+}
+
+void CZarvoRunDriver::SetCalibrationSettings(bool on)
+{
+    m_bCalibrationSettings = on;
+}
+
+void CZarvoRunDriver::SetConvertFSCGainFlag(bool on)
+{
+    m_bConvertFSCGain = on;
+}
+
+void CZarvoRunDriver::StartAutoLoaderTimer(bool) {}
+bool CZarvoRunDriver::IsBlueLaserOnlyModeAvailable()
+{
+    return false;
+}
+
+int CZarvoRunDriver::GetAnalogPLDMajorVersion()
+{
+    return 0;
+}
+
+bool CZarvoRunDriver::IsRedLaserAvailable()
+{
+    return m_bRedLaserAvailable;
+}
+
+bool CZarvoRunDriver::IsVioletLaserAvailable()
+{
+    return m_bVioletLaserAvailable;
+}
+
+void CZarvoRunDriver::RecordDCLevelValues(bool) {}
+int CZarvoRunDriver::ReadDCLevel(int)
+{
+    return 0;
+}
+
+// Only analog boards from PLD version 5 have the extended range.
+void CZarvoRunDriver::SetFiveDecadeAcquisition(bool on)
+{
+    if (GetAnalogPLDMajorVersion() < 5)
+        return;
+    m_bFiveDecadeMode = on;
+    if (on)
+    {
+        SetRawDataRate(GetMaxRawDataRate());
+        emit SignalSetLinearScale(100000);
+    }
+    else
+    {
+        SetRawDataRate(40000);
+        emit SignalSetLinearScale(10000);
+    }
+    // A running acquisition picks the new rate up only when restarted. The detection is taken before
+    // the disable, which a driver may use to forget it.
+    if (m_bEventDetectionOn)
+    {
+        CZarvoEventDetection* detection = m_pEventDetection;
+        DisableEventDetection();
+        EnableEventDetection(detection);
+    }
+    if (m_bRawDataCollectionOn)
+    {
+        DisableRawDataCollection();
+        EnableRawDataCollection();
+    }
+    emit SignalFiveDecadeStateChanged();
+}
+
+// Drivers that override this switch their hardware first and then call the base.
+void CZarvoRunDriver::SetBlueLaserOnlyAcquisition(bool on)
+{
+    if (on == m_bBlueLaserOnlyMode || !IsBlueLaserOnlyModeAvailable())
+        return;
+    m_bBlueLaserOnlyMode = on;
+    emit SignalBlueLaserOnlyStateChanged();
+}
+
+bool CZarvoRunDriver::IsHighCalibrationVoltageSet(int channel) const
+{
+    const int slot = HighCalibrationSlot(channel);
+    return slot >= 0 && m_bHighCalibrationVoltage[slot];
+}
+
+void CZarvoRunDriver::SetHighCalibrationVoltage(int channel, bool on)
+{
+    const int slot = HighCalibrationSlot(channel);
+    if (slot >= 0)
+        m_bHighCalibrationVoltage[slot] = on;
 }

@@ -8,10 +8,9 @@ CZarvoRecordingRunDriver::CZarvoRecordingRunDriver(int channels, int rate, int b
     m_bSideScatterState = true;
 }
 
-long CZarvoRecordingRunDriver::SetRawDataRate(long rate)
+void CZarvoRecordingRunDriver::SetRawDataRate(long rate)
 {
     m_rate = static_cast<int>(rate);
-    return rate;
 }
 
 CZarvoChannelEngine::CZarvoChannelEngine(const QStringList& channelNames) : m_names(channelNames)

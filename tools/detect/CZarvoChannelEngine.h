@@ -14,9 +14,88 @@ class CZarvoRecordingRunDriver : public CZarvoRunDriver
 public:
     CZarvoRecordingRunDriver(int channels, int rate, int bits);
     int GetRawDataRate() override { return m_rate; }
-    long SetRawDataRate(long rate) override;
+    void SetRawDataRate(long rate) override;
     int GetNumBitsPerSample() override { return m_bits; }
     void AnnounceLinearScale(int scale) { emit SignalSetLinearScale(scale); }
+
+    // A recording drives no hardware: every other operation is refused as not supported.
+    int GetStatus(long&) override { return 4; }
+    bool CanConnect() override { return false; }
+    int Connect() override { return 4; }
+    int Disconnect() override { return 4; }
+    int Initialize() override { return 4; }
+    int Shutdown() override { return 4; }
+    int GetNumLaserLines() override { return 0; }
+    void GetLaserLineInfo(int, CZarvoLaserLineInfo&) override {}
+    int GetLaserLineCurrent(int, int&) override { return 4; }
+    int SetLaserLineCurrent(int, int) override { return 4; }
+    int GetMeasuredLaserLineCurrent(int, int&) override { return 4; }
+    int GetLaserLinePower(int, int&) override { return 4; }
+    int SetLaserLinePower(int, int) override { return 4; }
+    int GetMeasuredLaserLinePower(int, int&) override { return 4; }
+    int GetLaserLineState(int, bool&) override { return 4; }
+    int SetLaserLineState(int, bool) override { return 4; }
+    int GetLaserLineUsageCounter(int, long&) override { return 4; }
+    int GetNumPDParameters() override { return 0; }
+    void GetPDParameterInfo(int, CZarvoPDParameterInfo&) override {}
+    int GetPDParameterState(int, bool&) override { return 4; }
+    int SetPDParameterState(int, bool) override { return 4; }
+    int GetPDGain(int, int&) override { return 4; }
+    int SetPDGain(int, int) override { return 4; }
+    int GetNumPMParameters() override { return 0; }
+    void GetPMParameterInfo(int, CZarvoPMParameterInfo&) override {}
+    int GetPMParameterState(int, bool&) override { return 4; }
+    int SetPMParameterState(int, bool) override { return 4; }
+    int GetPMHighVoltage(int, int&) override { return 4; }
+    int SetPMHighVoltage(int, int) override { return 4; }
+    int GetMeasuredPMHighVoltage(int, int&) override { return 4; }
+    void GetFlowRateRange(int&, int&, int&) override {}
+    int GetFlowRate(int&) override { return 4; }
+    int SetFlowRate(int) override { return 4; }
+    int GetFlowConstant(float&) override { return 4; }
+    int SetFlowConstant(float) override { return 4; }
+    int GetMotorPosition(float&) override { return 4; }
+    int GetMotorActualSpeed(float&) override { return 4; }
+    int GetMotorHalfStepStatus() override { return 0; }
+    int SetMicrosteppingStatus(bool) override { return 4; }
+    bool GetMicrosteppingStatus() override { return false; }
+    bool IsMotorAtHomeEOS() override { return false; }
+    bool IsMotorAtWasteEOS() override { return false; }
+    int PrepareForWaste() override { return 4; }
+    int StartWaste() override { return 4; }
+    int PrepareForCapillaryRun() override { return 4; }
+    int StartCapillaryRun() override { return 4; }
+    int PrepareForBackFlush() override { return 4; }
+    int StartBackFlush() override { return 4; }
+    int PrepareForReset() override { return 4; }
+    int StartReset() override { return 4; }
+    int Abort() override { return 4; }
+    int EnableEventDetection(CZarvoEventDetection*) override { return 4; }
+    int DisableEventDetection() override { return 4; }
+    int GetMaxRawDataRate() override { return m_rate; }
+    int EnableRawDataCollection() override { return 4; }
+    int GetRawData(short*, long, long& bytes) override
+    {
+        bytes = 0;
+        return 4;
+    }
+    int DisableRawDataCollection() override { return 4; }
+    QString GetDataAcquisitionStartTime() override { return QString(); }
+    QString GetDataAcquisitionEndTime() override { return QString(); }
+    void SetDataAcquisitionStartTime(const QString&) override {}
+    void SetDataAcquisitionEndTime(const QString&) override {}
+    int SetLEDState(unsigned char, int) override { return 4; }
+    int GetSwitchStatus(unsigned char) override { return 0; }
+    int SetIntakeValveStatus(bool) override { return 4; }
+    int GetIntakeValveStatus(bool&) override { return 4; }
+    int SetVXLValveStatus(bool) override { return 4; }
+    int GetVXLValveStatus(bool&) override { return 4; }
+    int SetWaterValveStatus(bool) override { return 4; }
+    int GetWaterValveStatus(bool&) override { return 4; }
+    int SetCompensationPM1(float) override { return 4; }
+    float GetCompensationPM1() override { return 0.0f; }
+    int SetCompensationPM3(float) override { return 4; }
+    float GetCompensationPM3() override { return 0.0f; }
 
 private:
     int m_rate;
@@ -29,6 +108,39 @@ public:
     CZarvoRecordingInstrumentDriver(int channels, int rate, int bits) : m_run(channels, rate, bits) {}
     CZarvoRunDriver* GetRunDriver() override { return &m_run; }
     CZarvoRecordingRunDriver& Run() { return m_run; }
+
+    // Only the run driver's view of the recording is needed; the instrument itself is not there.
+    void GetInstrumentName(char* buffer, int size) override
+    {
+        if (buffer && size > 0)
+            buffer[0] = '\0';
+    }
+    int GetFirmwareVersion(char*, int) override { return 4; }
+    bool CanConnect() override { return false; }
+    int Connect() override { return 4; }
+    int Disconnect() override { return 4; }
+    int Initialize() override { return 4; }
+    int Shutdown() override { return 4; }
+    CZarvoLoadDriver* GetLoadDriver() override { return nullptr; }
+    bool CanDownloadFirmware() override { return false; }
+    long GetMaxFirmwarePacketSize() override { return 0; }
+    int BeginFirmwareDownload() override { return 4; }
+    int SendNextFirmwarePacket(const char*, long) override { return 4; }
+    int EndFirmwareDownload() override { return 4; }
+    bool HasPersistentSettings() override { return false; }
+    long GetMaxPersistentSettingsPacketSize() override { return 0; }
+    int BeginPersistentSettingsDownload() override { return 4; }
+    int RetrieveNextPersistentSettingsPacket(char*, long, long& length) override
+    {
+        length = 0;
+        return 4;
+    }
+    int EndPersistentSettingsDownload() override { return 4; }
+    int BeginPersistentSettingsUpload() override { return 4; }
+    int SendNextPersistentSettingsPacket(const char*, long) override { return 4; }
+    int EndPersistentSettingsUpload() override { return 4; }
+    int WriteSettingsCSV(CZarvoCSVFile*) override { return 0; }
+    int RegisterDvcNotification(long) override { return 0; }
 
 private:
     CZarvoRecordingRunDriver m_run;
