@@ -2,11 +2,39 @@
 
 #include "platform/ZarvoClock.h"
 
+#include <array>
 #include <cmath>
+
+namespace
+{
+constexpr std::array<unsigned, 256> makeCrc16Table()
+{
+    std::array<unsigned, 256> table{};
+    for (unsigned i = 0; i < 256; ++i)
+    {
+        unsigned crc = i << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) : (crc << 1);
+        table[i] = crc & 0xFFFF;
+    }
+    return table;
+}
+constexpr std::array<unsigned, 256> kCrc16Table = makeCrc16Table();
+} // namespace
 
 unsigned long CZarvoUtility::GetTickCount()
 {
     return ZarvoClock::TickCount();
+}
+
+unsigned CZarvoUtility::ComputeCRC16(unsigned start, const unsigned char* data, long length)
+{
+    // Only the low 16 bits take part; bits above them in the start value pass through unchanged.
+    const unsigned high = start & ~0xFFFFu;
+    unsigned crc = start & 0xFFFF;
+    for (long i = 0; data && i < length; ++i)
+        crc = ((((crc & 0xFF) << 8) | data[i]) ^ kCrc16Table[(crc >> 8) & 0xFF]) & 0xFFFF;
+    return high | crc;
 }
 
 float CZarvoUtility::GetGainFromIndex(int index)

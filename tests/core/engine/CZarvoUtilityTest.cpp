@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 TEST(ZarvoUtility, GainFromIndexIsTwoToTheIndexOverSixteen)
 {
@@ -43,4 +44,32 @@ TEST(ZarvoUtility, TickCountFollowsTheClock)
     ZarvoClock::SetSource(&clock);
     EXPECT_EQ(CZarvoUtility::GetTickCount(), 123456u);
     ZarvoClock::SetSource(nullptr);
+}
+
+// The augmented form: over data ending in two zero bytes it equals CRC-16/XMODEM of the bytes before them.
+TEST(ZarvoUtility, Crc16MatchesXmodemOverAugmentedData)
+{
+    // Bitwise XMODEM (poly 0x1021, init 0, no reflection) written independently of the table.
+    auto xmodem = [](const std::string& text) {
+        unsigned crc = 0;
+        for (unsigned char c : text)
+        {
+            crc ^= static_cast<unsigned>(c) << 8;
+            for (int i = 0; i < 8; ++i)
+                crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) & 0xFFFF : (crc << 1) & 0xFFFF;
+        }
+        return crc;
+    };
+    for (std::string text : {std::string("abc"), std::string("123456789"), std::string(300, '\xA5')})
+    {
+        std::string augmented = text + std::string(2, '\0');
+        EXPECT_EQ(CZarvoUtility::ComputeCRC16(0, reinterpret_cast<const unsigned char*>(augmented.data()),
+                                              static_cast<long>(augmented.size())),
+                  xmodem(text))
+            << text.size();
+    }
+    const unsigned char abc[] = {'a', 'b', 'c'};
+    EXPECT_EQ(CZarvoUtility::ComputeCRC16(0, abc, 3), 0x1EE4u);
+    EXPECT_EQ(CZarvoUtility::ComputeCRC16(0x12345, abc, 0), 0x12345u);
+    EXPECT_EQ(CZarvoUtility::ComputeCRC16(0x10000, abc, 3) >> 16, 1u);
 }
