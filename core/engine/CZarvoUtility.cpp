@@ -1,6 +1,11 @@
 #include "engine/CZarvoUtility.h"
 
 #include "platform/ZarvoClock.h"
+#include "platform/ZarvoSystem.h"
+
+#include <QCoreApplication>
+
+#include <cstring>
 
 #include <array>
 #include <cmath>
@@ -50,4 +55,61 @@ int CZarvoUtility::GetIndexFromGain(float gain)
     const double x = 16.0 * std::log10(g) / std::log10(2.0);
     const double fraction = x - std::floor(x);
     return static_cast<int>(fraction <= 0.5 ? std::floor(x) : std::ceil(x));
+}
+
+float CZarvoUtility::GetGainOffsetFromIndex(int index)
+{
+    return 2.0f * index / 255.0f + 1.0f;
+}
+
+void CZarvoUtility::GetOsVersion(QString& text)
+{
+    text += ZarvoSystem::OsVersion() + QLatin1Char(' ');
+}
+
+bool CZarvoUtility::GetExeVersion(char* buffer, int size)
+{
+    const QByteArray version = QCoreApplication::applicationVersion().toLatin1();
+    // A version that does not fit leaves the buffer as it was rather than cut in the middle.
+    if (buffer && size > 0 && !version.isEmpty() && version.size() < size)
+        std::memcpy(buffer, version.constData(), static_cast<size_t>(version.size()) + 1);
+    return false;
+}
+
+void CZarvoUtility::GetUserInfo(QString& loginName, QString& fullName)
+{
+    const ZarvoSystem::UserIdentity user = ZarvoSystem::CurrentUser();
+    loginName = user.loginName.trimmed().left(511);
+    fullName = user.fullName.trimmed().left(511);
+    if (loginName.isEmpty())
+        loginName = QStringLiteral("Unknown");
+    if (fullName.isEmpty())
+        fullName = QStringLiteral("Unknown");
+}
+
+void CZarvoUtility::GetUserNameA(char* buffer, unsigned long size)
+{
+    if (!buffer || size == 0)
+        return;
+    std::memset(buffer, 0, size);
+    const QByteArray name = ZarvoSystem::CurrentUser().loginName.section(QLatin1Char('\\'), -1).toLocal8Bit();
+    if (static_cast<unsigned long>(name.size()) < size)
+        std::memcpy(buffer, name.constData(), static_cast<size_t>(name.size()));
+}
+
+bool CZarvoUtility::IsUserAllowedToSetAdminConfiguration()
+{
+    return ZarvoSystem::CurrentUser().groups.contains(QStringLiteral("Administrators"), Qt::CaseSensitive);
+}
+
+int CZarvoUtility::IsMinimumDiskSpaceAvailable(const QString& path, long minimumMB, long& freeMB)
+{
+    freeMB = minimumMB;
+    const qint64 available = ZarvoSystem::FreeBytes(path);
+    if (available < 0)
+        return -1;
+    if (available >= static_cast<qint64>(minimumMB) * 1048576)
+        return 1;
+    freeMB = static_cast<long>(available / 1048576);
+    return 0;
 }

@@ -3,6 +3,8 @@
 
 #include "platform/ZarvoExport.h"
 
+#include <QString>
+
 class ZARVO_EXPORT CZarvoUtility
 {
 public:
@@ -12,4 +14,18 @@ public:
     // Gain factor 2^(index/16).
     static float GetGainFromIndex(int index);
     static int GetIndexFromGain(float gain);
+    static float GetGainOffsetFromIndex(int index);
+
+    // Appends the operating system's name and version.
+    static void GetOsVersion(QString& text);
+    // The running program's product version; always false, the buffer carries the answer (left as it
+    // was when the program has no version).
+    static bool GetExeVersion(char* buffer, int size);
+    // Login name ("host\name") and full name of the current user; "Unknown" where none is known.
+    static void GetUserInfo(QString& loginName, QString& fullName);
+    static void GetUserNameA(char* buffer, unsigned long size);
+    static bool IsUserAllowedToSetAdminConfiguration();
+    // 1 when at least minimumMB megabytes are free on the path's volume, 0 when fewer (freeMB then
+    // holds what is free), -1 when the system cannot tell.
+    static int IsMinimumDiskSpaceAvailable(const QString& path, long minimumMB, long& freeMB);
 };

@@ -3,4 +3,5 @@ list(APPEND ZARVO_CORE_SOURCES
     engine/CZarvoAssayEngine.cpp
     engine/CZarvoUtility.cpp
     engine/ZarvoLibrary.cpp
+    engine/ZarvoAccessRights.cpp
 )

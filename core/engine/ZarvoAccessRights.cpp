@@ -1,0 +1,67 @@
+#include "engine/ZarvoAccessRights.h"
+
+#include "platform/ZarvoSystem.h"
+
+#include <QFile>
+#include <QSettings>
+
+// A role is held by whoever can open its marker file for reading: the files' permissions decide the
+// roles, their contents are never read. The permission bits live in the machine-wide settings file that
+// stands in for the registry key.
+
+namespace
+{
+const QString kAccessRightsKey = QStringLiteral("SOFTWARE/Zarvo/Fennoxar/AccessRights");
+const QString kDefaultValue = QStringLiteral("(Default)");
+} // namespace
+
+int GetAccessRights(void)
+{
+    const QString folder = ZarvoSystem::RootFolder() + QStringLiteral("/AccessRights/");
+    const struct
+    {
+        const char* file;
+        int role;
+    } roles[] = {{"Administrator.txt", 3}, {"Supervisor.txt", 2}, {"Operator.txt", 1}};
+    for (const auto& r : roles)
+    {
+        QFile marker(folder + QLatin1String(r.file));
+        if (marker.open(QIODevice::ReadOnly))
+            return r.role;
+    }
+    return 0;
+}
+
+bool GetUserAttributePermission(int role, unsigned mask)
+{
+    QSettings store(ZarvoSystem::MachineSettingsPath(), QSettings::IniFormat);
+    store.beginGroup(kAccessRightsKey);
+    // The administrator role answers from the supervisor's bits when asked.
+    QString name = kDefaultValue;
+    if (role == 0 || role == 1)
+        name = QStringLiteral("User");
+    else if (role == 2 || role == 3)
+        name = QStringLiteral("Supervisor");
+    if (!store.contains(name))
+        return false;
+    bool ok = false;
+    const unsigned value = store.value(name).toUInt(&ok);
+    return ok && (value & mask) != 0;
+}
+
+bool SetUserAttributePermission(int role, unsigned mask)
+{
+    QSettings store(ZarvoSystem::MachineSettingsPath(), QSettings::IniFormat);
+    store.beginGroup(kAccessRightsKey);
+    QString name = kDefaultValue;
+    if (role == 1)
+        name = QStringLiteral("User");
+    else if (role == 2)
+        name = QStringLiteral("Supervisor");
+    else if (role == 3)
+        name = QStringLiteral("Administrator");
+    store.setValue(name, mask);
+    store.endGroup();
+    store.sync();
+    return store.status() == QSettings::NoError;
+}

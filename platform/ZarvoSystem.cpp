@@ -1,0 +1,155 @@
+#include "platform/ZarvoSystem.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStorageInfo>
+#include <QSysInfo>
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <vector>
+
+namespace
+{
+std::mutex g_lock;
+ZarvoSystem::Services g_services;
+
+ZarvoSystem::UserIdentity systemUser()
+{
+    ZarvoSystem::UserIdentity user;
+    const uid_t uid = geteuid();
+    std::vector<char> buffer(16384);
+    passwd pw{};
+    passwd* found = nullptr;
+    QString name;
+    gid_t primary = getegid();
+    if (getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found)
+    {
+        name = QString::fromLocal8Bit(found->pw_name);
+        // The GECOS field's first part is the user's full name.
+        user.fullName = QString::fromLocal8Bit(found->pw_gecos).section(QLatin1Char(','), 0, 0).trimmed();
+        primary = found->pw_gid;
+        int count = 64;
+        std::vector<gid_t> groups(static_cast<size_t>(count));
+        if (getgrouplist(found->pw_name, primary, groups.data(), &count) < 0)
+        {
+            groups.resize(static_cast<size_t>(count));
+            getgrouplist(found->pw_name, primary, groups.data(), &count);
+        }
+        groups.resize(static_cast<size_t>(std::max(count, 0)));
+        for (gid_t gid : groups)
+        {
+            group gr{};
+            group* g = nullptr;
+            std::vector<char> gbuf(16384);
+            if (getgrgid_r(gid, &gr, gbuf.data(), gbuf.size(), &g) == 0 && g)
+                user.groups << QString::fromLocal8Bit(g->gr_name);
+        }
+    }
+    if (name.isEmpty())
+        name = qEnvironmentVariable("USER");
+    user.loginName = name.isEmpty() ? QString() : QSysInfo::machineHostName() + QLatin1Char('\\') + name;
+    return user;
+}
+} // namespace
+
+namespace ZarvoSystem
+{
+QString ProgramFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+}
+
+QString RootFolder()
+{
+    const QString root = qEnvironmentVariable("ZARVO_ROOT");
+    return root.isEmpty() ? ProgramFolder() : root;
+}
+
+QString ConfigFolder()
+{
+    const QString root = qEnvironmentVariable("ZARVO_ROOT");
+    const QString folder = root.isEmpty()
+                               ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                     QStringLiteral("/Zarvo")
+                               : root + QStringLiteral("/config");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString MachineSettingsPath()
+{
+    return ConfigFolder() + QStringLiteral("/machine.ini");
+}
+
+void SetServices(const Services& services)
+{
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_services = services;
+}
+
+void ResetServices()
+{
+    SetServices(Services());
+}
+
+UserIdentity CurrentUser()
+{
+    std::function<UserIdentity()> user;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        user = g_services.user;
+    }
+    return user ? user() : systemUser();
+}
+
+qint64 FreeBytes(const QString& path)
+{
+    std::function<qint64(const QString&)> freeBytes;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        freeBytes = g_services.freeBytes;
+    }
+    if (freeBytes)
+        return freeBytes(path);
+    // The volume of the nearest existing folder of the path (the file itself may not exist yet).
+    QFileInfo info(path.isEmpty() ? QDir::currentPath() : path);
+    QString probe = info.absoluteFilePath();
+    while (!probe.isEmpty() && !QFileInfo::exists(probe))
+        probe = QFileInfo(probe).absolutePath() == probe ? QString() : QFileInfo(probe).absolutePath();
+    QStorageInfo storage(probe.isEmpty() ? QDir::currentPath() : probe);
+    if (!storage.isValid() || !storage.isReady())
+        return -1;
+    return storage.bytesAvailable();
+}
+
+bool IsReadOnly(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteUser));
+}
+
+bool SetReadOnly(const QString& path, bool readOnly)
+{
+    QFile file(path);
+    QFileDevice::Permissions p = file.permissions();
+    const QFileDevice::Permissions write =
+        QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    p = readOnly ? (p & ~write) : (p | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    return file.setPermissions(p);
+}
+
+QString OsVersion()
+{
+    return QSysInfo::prettyProductName() + QLatin1Char(' ') + QSysInfo::kernelType() + QLatin1Char(' ') +
+           QSysInfo::kernelVersion();
+}
+} // namespace ZarvoSystem

@@ -1,0 +1,50 @@
+// The operating-system services the suite needs (folders, user identity, disk space, read-only files,
+// the machine-wide settings store), behind one seam that tests can replace.
+#pragma once
+
+#include "platform/ZarvoExport.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QSettings;
+
+namespace ZarvoSystem
+{
+// The folder of the running program; ZARVO_ROOT moves every folder the suite keeps beside the
+// program ("Samples", "Log", "AccessRights", "templates", "Apps").
+ZARVO_EXPORT QString ProgramFolder();
+ZARVO_EXPORT QString RootFolder();
+// Folder of the settings files that stand in for the registry (machine-wide and per-user keys).
+ZARVO_EXPORT QString ConfigFolder();
+
+// The machine-wide settings store ("HKEY_LOCAL_MACHINE"); keys use "/" for the registry's "\".
+ZARVO_EXPORT QString MachineSettingsPath();
+
+struct UserIdentity
+{
+    QString loginName; // as "host\name", the form written into data files
+    QString fullName;
+    QStringList groups;
+};
+
+// Replaceable services; empty members fall back to the real system.
+struct Services
+{
+    std::function<UserIdentity()> user;
+    // Bytes the caller may still write on the volume of path; -1 when the system cannot tell.
+    std::function<qint64(const QString& path)> freeBytes;
+};
+
+ZARVO_EXPORT void SetServices(const Services& services);
+ZARVO_EXPORT void ResetServices();
+
+ZARVO_EXPORT UserIdentity CurrentUser();
+ZARVO_EXPORT qint64 FreeBytes(const QString& path);
+ZARVO_EXPORT bool IsReadOnly(const QString& path);
+ZARVO_EXPORT bool SetReadOnly(const QString& path, bool readOnly);
+// "Linux <kernel release>" and the like, one line.
+ZARVO_EXPORT QString OsVersion();
+} // namespace ZarvoSystem

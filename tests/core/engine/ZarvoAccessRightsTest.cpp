@@ -1,0 +1,114 @@
+#include "engine/ZarvoAccessRights.h"
+
+#include "engine/CZarvoUtility.h"
+#include "platform/ZarvoSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct RightsTest : ::testing::Test
+{
+    QTemporaryDir root;
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
+        QDir(root.path()).mkpath("AccessRights");
+    }
+    void TearDown() override
+    {
+        qunsetenv("ZARVO_ROOT");
+        ZarvoSystem::ResetServices();
+    }
+    void Marker(const char* name, bool readable = true)
+    {
+        QFile f(root.filePath(QStringLiteral("AccessRights/") + name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        if (!readable)
+            f.setPermissions(QFileDevice::WriteOwner);
+    }
+};
+} // namespace
+
+TEST_F(RightsTest, HighestReadableMarkerGivesTheRole)
+{
+    EXPECT_EQ(GetAccessRights(), 0);
+    Marker("Operator.txt");
+    EXPECT_EQ(GetAccessRights(), 1);
+    Marker("Supervisor.txt");
+    EXPECT_EQ(GetAccessRights(), 2);
+    Marker("Administrator.txt");
+    EXPECT_EQ(GetAccessRights(), 3);
+}
+
+TEST_F(RightsTest, UnreadableMarkerGrantsNothing)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file; file permissions cannot withhold a role here";
+    Marker("Administrator.txt", false);
+    Marker("Operator.txt");
+    EXPECT_EQ(GetAccessRights(), 1);
+}
+
+TEST_F(RightsTest, PermissionBitsPerRole)
+{
+    EXPECT_FALSE(GetUserAttributePermission(1, 0xFFFFFFFF)); // nothing stored yet
+    ASSERT_TRUE(SetUserAttributePermission(3, 0x6));
+    EXPECT_FALSE(GetUserAttributePermission(3, 0x6)); // the administrator role reads the supervisor's bits
+    ASSERT_TRUE(SetUserAttributePermission(2, 0x1));
+    EXPECT_TRUE(GetUserAttributePermission(3, 0x1));
+    ASSERT_TRUE(SetUserAttributePermission(1, 0x1));
+    ASSERT_TRUE(SetUserAttributePermission(1, 0x2)); // replaced, not merged
+    EXPECT_FALSE(GetUserAttributePermission(1, 0x1));
+    EXPECT_TRUE(GetUserAttributePermission(0, 0x2)); // role 0 reads the operator's bits
+    EXPECT_TRUE(QFile::exists(ZarvoSystem::MachineSettingsPath()));
+}
+
+TEST_F(RightsTest, UserInfoAndAdministratorGroupComeFromTheSystemSeam)
+{
+    ZarvoSystem::Services services;
+    services.user = [] { return ZarvoSystem::UserIdentity{"lab\\ann", "Ann Example", {"users", "administrators"}}; };
+    ZarvoSystem::SetServices(services);
+    QString login, full;
+    CZarvoUtility::GetUserInfo(login, full);
+    EXPECT_EQ(login, "lab\\ann");
+    EXPECT_EQ(full, "Ann Example");
+    EXPECT_FALSE(CZarvoUtility::IsUserAllowedToSetAdminConfiguration()); // case matters
+    char name[8];
+    CZarvoUtility::GetUserNameA(name, sizeof name);
+    EXPECT_STREQ(name, "ann");
+    char tiny[3] = "xy";
+    CZarvoUtility::GetUserNameA(tiny, sizeof tiny);
+    EXPECT_STREQ(tiny, "");
+
+    services.user = [] { return ZarvoSystem::UserIdentity{"", "  ", {"Administrators"}}; };
+    ZarvoSystem::SetServices(services);
+    CZarvoUtility::GetUserInfo(login, full);
+    EXPECT_EQ(login, "Unknown");
+    EXPECT_EQ(full, "Unknown");
+    EXPECT_TRUE(CZarvoUtility::IsUserAllowedToSetAdminConfiguration());
+}
+
+TEST_F(RightsTest, MinimumDiskSpace)
+{
+    ZarvoSystem::Services services;
+    qint64 free = 5LL * 1024 * 1024 * 1024;
+    services.freeBytes = [&free](const QString&) { return free; };
+    ZarvoSystem::SetServices(services);
+    long mb = 0;
+    EXPECT_EQ(CZarvoUtility::IsMinimumDiskSpaceAvailable("/x", 4096, mb), 1);
+    EXPECT_EQ(mb, 4096);
+    free = 100LL * 1048576 + 5;
+    EXPECT_EQ(CZarvoUtility::IsMinimumDiskSpaceAvailable("/x", 4096, mb), 0);
+    EXPECT_EQ(mb, 100);
+    free = -1;
+    EXPECT_EQ(CZarvoUtility::IsMinimumDiskSpaceAvailable("/x", 10, mb), -1);
+    ZarvoSystem::ResetServices();
+    EXPECT_EQ(CZarvoUtility::IsMinimumDiskSpaceAvailable(root.path(), 0, mb), 1); // the real volume
+}
