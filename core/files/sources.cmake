@@ -1,4 +1,8 @@
 # Sources of core/files, relative to core/.
 list(APPEND ZARVO_CORE_SOURCES
+    files/CZarvoFCSFile.cpp
+    files/CZarvoFile.cpp
+    files/CZarvoFileException.cpp
+    files/ZarvoFcsFormat.cpp
     files/ZarvoRawFormat.cpp
 )
