@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -51,6 +53,9 @@ template <size_t N> const char* nameAt(const char* const (&names)[N], int channe
 
 const QString kAdjustSettingsProtocol = QStringLiteral("Adjust Settings Protocol");
 const QString kSamplingProtocol = QStringLiteral("Sampling Protocol");
+
+std::atomic<intptr_t> g_hostContext{0};
+constexpr int kPmtChannels = 13;
 } // namespace
 
 CZarvoAssayEngine::CZarvoAssayEngine() = default;
@@ -389,3 +394,76 @@ void CZarvoAssayEngine::DataAcqTimerProc(unsigned /*timerId*/)
             engine->m_pActiveEventRepository->WriteSharedEventCount();
     }
 }
+
+void CZarvoAssayEngine::SetHostContext(intptr_t host)
+{
+    g_hostContext.store(host);
+}
+
+intptr_t CZarvoAssayEngine::GetHostContext()
+{
+    return g_hostContext.load();
+}
+
+int CZarvoAssayEngine::SetCapillaryRunSpeed(int speed)
+{
+    m_nCapillaryRunSpeed = speed > 0 ? speed : 5;
+    return 0;
+}
+
+int CZarvoAssayEngine::GetCapillaryRunSpeed(int& speed)
+{
+    speed = m_nCapillaryRunSpeed;
+    return 0;
+}
+
+// The calibration voltages themselves come from the instrument's calibration settings, which engines
+// holding them apply; the base keeps the run driver's flags and the log in step.
+void CZarvoAssayEngine::SetHighCaliberationVoltageForAllChannels()
+{
+    CZarvoRunDriver* run = m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
+    if (!run || run->IsHighCalibrationVoltageSet(0))
+        return;
+    for (int channel = 0; channel < kPmtChannels; ++channel)
+        run->SetHighCalibrationVoltage(channel, true);
+    AddLogEntry(ZarvoLogStatus, QStringLiteral("High calibration voltage applied for all PMTs"));
+}
+
+void CZarvoAssayEngine::SetLowCaliberationVoltageForAllChannels()
+{
+    CZarvoRunDriver* run = m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
+    if (!run || !run->IsHighCalibrationVoltageSet(0))
+        return;
+    for (int channel = 0; channel < kPmtChannels; ++channel)
+        run->SetHighCalibrationVoltage(channel, false);
+    AddLogEntry(ZarvoLogStatus, QStringLiteral("Low calibration voltage applied for all PMTs"));
+}
+
+void CZarvoAssayEngine::Apply10xGain()
+{
+    CZarvoRunDriver* run = m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
+    if (!run || m_b10xGainApplied)
+        return;
+    for (int channel = 0; channel < kPmtChannels; ++channel)
+    {
+        run->GetPMGain(channel, m_anSavedGains[channel]);
+        const float factor = std::pow(2.0f, static_cast<float>(m_anSavedGains[channel]) / 16.0f);
+        float actual = 0.0f;
+        run->SetPMGainFloat(channel, 10.0f * factor, actual);
+    }
+    AddLogEntry(ZarvoLogStatus, QStringLiteral("10x gain applied for all PMTs"));
+    m_b10xGainApplied = true;
+}
+
+void CZarvoAssayEngine::RestoreNormalGain()
+{
+    CZarvoRunDriver* run = m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
+    if (!run || !m_b10xGainApplied)
+        return;
+    for (int channel = 0; channel < kPmtChannels; ++channel)
+        run->SetPMGain(channel, m_anSavedGains[channel]);
+    AddLogEntry(ZarvoLogStatus, QStringLiteral("Restored the gain for all PMTs to the normal value"));
+    m_b10xGainApplied = false;
+}
+
+void CZarvoAssayEngine::ExportReplicateDataToFCS(int /*replicate*/) {}

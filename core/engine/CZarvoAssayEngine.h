@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 class CZarvoEventDetection;
@@ -15,6 +16,9 @@ class CZarvoEventRepository;
 class CZarvoInstrumentDriver;
 class CZarvoProtocol;
 class CZarvoProtocolEngine;
+
+// Host call-back showing a protocol step's dialog text ("MSG::" message "##TITLE::" title).
+using ZarvoDisplayDialogCallback = void (*)(intptr_t host, char* text);
 
 class ZARVO_EXPORT CZarvoAssayEngine : public QObject
 {
@@ -60,6 +64,22 @@ public:
 
     virtual int PrepareEventDetection();
     virtual int PrepareProtocols();
+
+    // The host context value passed back as the first argument of the host call-backs.
+    static void SetHostContext(intptr_t host);
+    static intptr_t GetHostContext();
+    void RegisterDisplayDialog(ZarvoDisplayDialogCallback callback) { m_pfnDisplayDialog = callback; }
+    ZarvoDisplayDialogCallback CallDisplayDialog() const { return m_pfnDisplayDialog; }
+    bool GetAutomationMode() const { return m_bAutomationMode; }
+    void SetAutomationMode(bool on) { m_bAutomationMode = on; }
+    virtual int SetCapillaryRunSpeed(int speed);
+    virtual int GetCapillaryRunSpeed(int& speed);
+    virtual void SetHighCaliberationVoltageForAllChannels();
+    virtual void SetLowCaliberationVoltageForAllChannels();
+    virtual void Apply10xGain();
+    virtual void RestoreNormalGain();
+    virtual void ExportReplicateDataToFCS(int replicate);
+
     virtual int PrepareRegions() = 0;
     virtual int PrepareGates() = 0;
     virtual void GetNumErrorWarnings(bool& hasErrors, long& count) = 0;
@@ -82,4 +102,9 @@ protected:
     short m_shInstrumentType = 0;
     std::vector<LogEntry> m_log;
     long m_alnLogCounts[4] = {0, 0, 0, 0};
+    ZarvoDisplayDialogCallback m_pfnDisplayDialog = nullptr;
+    bool m_bAutomationMode = false;
+    int m_nCapillaryRunSpeed = 5;
+    bool m_b10xGainApplied = false;
+    int m_anSavedGains[13] = {};
 };

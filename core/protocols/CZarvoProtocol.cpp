@@ -1,22 +1,67 @@
 #include "protocols/CZarvoProtocol.h"
 
+#include "acq/CAcqBuffMgr.h"
+#include "drivers/CZarvoInstrumentDriver.h"
+#include "drivers/CZarvoRunDriver.h"
+#include "engine/CZarvoAssayEngine.h"
+#include "engine/ZarvoLibrary.h"
+#include "events/CZarvoEventDetection.h"
+#include "events/CZarvoEventRepository.h"
 #include "platform/ZarvoClock.h"
+#include "protocols/CZarvoProtocolEngine.h"
+#include "protocols/CZarvoStepReader.h"
+
+#include <algorithm>
+
+namespace
+{
+// Run-driver status word: any of these bits while the pump runs; the acquisition bit while acquiring.
+constexpr long kPumpBusyMask = 0x1E;
+constexpr long kAcquiringBit = 0x20;
+
+const QString kSamplingProtocol = QStringLiteral("Sampling Protocol");
+const QString kAdjustSettings = QStringLiteral("Adjust Settings");
+
+// Attribute numbers are base-10 integers; unreadable text counts as 0.
+int toInt(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+QString attribute(const QXmlStreamAttributes& attributes, QLatin1String name)
+{
+    return attributes.value(name).toString();
+}
+
+quint32 msSince(quint32 tick)
+{
+    // Unsigned difference: stays right across the 32-bit tick count's wrap.
+    return ZarvoClock::TickCount() - tick;
+}
+
+void resetBufferPool()
+{
+    if (CAcqBuffMgr* pool = CZarvoLibraryContext::Instance().GetBufferPool())
+        pool->ResetAllBuffers();
+}
+} // namespace
 
 CZarvoProtocol::CZarvoProtocol(const QString& name) : m_strProtocolName(name)
 {
+    m_llStartTime = ZarvoClock::WallSeconds();
+    RegisterAllXMLEventHandler();
 }
 
 CZarvoProtocol::~CZarvoProtocol() = default;
 
-int CZarvoProtocol::GetProtocolName(QString& name)
+int CZarvoProtocol::SetServiceInterval(long ms)
 {
-    name = m_strProtocolName;
+    if (ms < -1)
+        return 6;
+    m_lnServiceInterval = ms == -1 ? m_lnDefaultServiceInterval : ms;
     return 0;
-}
-
-int CZarvoProtocol::GetStatus()
-{
-    return m_nStatus;
 }
 
 long CZarvoProtocol::GetServiceInterval()
@@ -24,11 +69,199 @@ long CZarvoProtocol::GetServiceInterval()
     return m_lnServiceInterval;
 }
 
-int CZarvoProtocol::SetServiceInterval(long ms)
+long CZarvoProtocol::GetDefaultServiceInterval()
 {
-    if (ms < 1)
-        return 6;
-    m_lnServiceInterval = ms;
+    return m_lnDefaultServiceInterval;
+}
+
+int CZarvoProtocol::GetProtocolName(QString& name)
+{
+    name = m_strProtocolName;
+    return 0;
+}
+
+QString CZarvoProtocol::GetProtocolName()
+{
+    // Through the virtual form, so that the engine finds subclasses that name themselves.
+    QString name;
+    GetProtocolName(name);
+    return name;
+}
+
+int CZarvoProtocol::GetProtocolVersion(QString& version)
+{
+    version.clear();
+    return 0;
+}
+
+int CZarvoProtocol::Create(CZarvoAssayEngine* engine)
+{
+    if (!engine)
+        return 1;
+    m_pEngine = engine;
+    m_pProtocolEngine = engine->GetProtocolEngine();
+    if (!m_pProtocolEngine)
+        return 1;
+    m_pInstrumentDriver = engine->GetInstrumentDriver();
+    if (!m_pInstrumentDriver)
+        return 1;
+    m_pRunDriver = m_pInstrumentDriver->GetRunDriver();
+    m_pLoadDriver = m_pInstrumentDriver->GetLoadDriver();
+    m_pEventDetection = engine->GetEventDetectionEngine();
+    if (!m_pEventDetection)
+        return 1;
+    return 0;
+}
+
+bool CZarvoProtocol::IsBackFlushTivan96()
+{
+    return false;
+}
+
+int CZarvoProtocol::GetStatus()
+{
+    return m_nStatus;
+}
+
+const CZarvoProtocol::ProtocolStep* CZarvoProtocol::StepAt(int number) const
+{
+    if (number < 1 || number > static_cast<int>(m_vecSteps.size()))
+        return nullptr;
+    return &m_vecSteps[static_cast<size_t>(number - 1)];
+}
+
+int CZarvoProtocol::GetStepNumber()
+{
+    if (m_nCurrentStepNumber == kChildStepNumber)
+        return m_pChildProtocol ? m_pChildProtocol->GetStepNumber() : 0;
+    return m_nCurrentStepNumber;
+}
+
+int CZarvoProtocol::GetStepDescription(QString& text)
+{
+    text.clear();
+    if (m_nCurrentStepNumber == 0)
+        return 0;
+    if (m_nCurrentStepNumber == kChildStepNumber)
+        return m_pChildProtocol ? m_pChildProtocol->GetStepDescription(text) : 1;
+    const ProtocolStep* step = StepAt(m_nCurrentStepNumber);
+    if (!step)
+        return 1;
+    text = step->strDescription;
+    return 0;
+}
+
+long CZarvoProtocol::GetStepTimeRemaining()
+{
+    if (m_nCurrentStepNumber == kChildStepNumber)
+        return m_pChildProtocol ? m_pChildProtocol->GetStepTimeRemaining() : 0;
+    const ProtocolStep* step = StepAt(m_nCurrentStepNumber);
+    if (!step || step->lnTimeAllocated <= 0)
+        return 0;
+    // In the protocol's own milliseconds: at a time scale of 100 a 60 s step lasts 600 ms.
+    const qint64 elapsed = static_cast<qint64>(msSince(m_ulStepStartTick) * ZarvoClock::TimeScale());
+    return static_cast<long>(step->lnTimeAllocated - elapsed);
+}
+
+long CZarvoProtocol::GetStepTimeAllocated()
+{
+    if (m_nCurrentStepNumber == kChildStepNumber)
+        return m_pChildProtocol ? m_pChildProtocol->GetStepTimeAllocated() : 0;
+    const ProtocolStep* step = StepAt(m_nCurrentStepNumber);
+    return step ? step->lnTimeAllocated : 0;
+}
+
+bool CZarvoProtocol::AllowForcedNextStep()
+{
+    if (m_nCurrentStepNumber == kChildStepNumber)
+        return m_pChildProtocol && m_pChildProtocol->AllowForcedNextStep();
+    const ProtocolStep* step = StepAt(m_nCurrentStepNumber);
+    return step && step->bAllowForcedNextStep;
+}
+
+int CZarvoProtocol::NextStep()
+{
+    m_bForcedNextStep = true;
+    return 0;
+}
+
+void CZarvoProtocol::ChangeStepDescription(long index, const QString& text)
+{
+    if (index < 0 || index >= static_cast<long>(m_vecSteps.size()))
+        return;
+    m_vecSteps[static_cast<size_t>(index)].strDescription = text;
+}
+
+int CZarvoProtocol::OnStart()
+{
+    m_nStatus = ProtocolRunning;
+    m_llStartTime = ZarvoClock::WallSeconds();
+    m_ulStartTick = ZarvoClock::TickCount();
+    ++m_nRunCount;
+    m_bMotorRunning = false;
+    m_bRawDataCollectionOn = false;
+    m_bDataAcquisitionOn = false;
+    m_bWaitAfterMotor = false;
+    m_nJumpRepeatCounter = -1;
+    m_bStartedPump = m_bStartedAcquisition = m_bStartedRawCollection = false;
+    return 0;
+}
+
+int CZarvoProtocol::OnService()
+{
+    if (m_nStatus != ProtocolRunning)
+    {
+        ReinitializeProtocolState();
+        return 1;
+    }
+    ++m_nServiceCount;
+    return m_bXMLSteps ? OnServiceXML() : 0;
+}
+
+int CZarvoProtocol::OnSuspend()
+{
+    m_nStatus = ProtocolSuspended;
+    return 0;
+}
+
+int CZarvoProtocol::OnResume()
+{
+    m_nStatus = ProtocolRunning;
+    return 0;
+}
+
+int CZarvoProtocol::OnAbort()
+{
+    ++m_uAbortGeneration;
+    if (m_pChildProtocol)
+    {
+        if (m_pProtocolEngine)
+            m_pProtocolEngine->AbortProtocol(m_pChildProtocol);
+        m_pChildProtocol = nullptr;
+    }
+    OnComplete();
+    m_nStatus = ProtocolEnded;
+    m_nServiceCount = 0;
+    if (m_pRunDriver)
+        StopPump();
+    m_bStartedPump = false;
+    // An aborted sampling run must not leave event detection or raw-data collection running with
+    // nobody to switch them off.
+    StopStartedActivity();
+    ReinitializeProtocolState();
+    return 0;
+}
+
+int CZarvoProtocol::OnComplete()
+{
+    return 0;
+}
+
+int CZarvoProtocol::GetStartTime(qint64& seconds)
+{
+    if (m_nStatus == ProtocolIdle || m_nStatus == ProtocolEnded)
+        return 5;
+    seconds = m_llStartTime;
     return 0;
 }
 
@@ -36,31 +269,740 @@ long CZarvoProtocol::GetRunTime()
 {
     if (m_nStatus == ProtocolIdle || m_nStatus == ProtocolEnded)
         return 0;
-    // Unsigned difference of 32-bit ticks stays right across the tick count's wrap.
-    return static_cast<long>(static_cast<quint32>(ZarvoClock::TickCount() - m_ulStartTick));
+    return static_cast<long>(msSince(m_ulStartTick));
 }
 
-int CZarvoProtocol::OnStart()
+int CZarvoProtocol::GetServiceCount()
 {
-    m_nStatus = ProtocolRunning;
-    m_ulStartTick = ZarvoClock::TickCount();
-    ++m_nRunCount;
-    return 0;
+    if (m_nStatus == ProtocolIdle || m_nStatus == ProtocolEnded)
+        return 0;
+    return m_nServiceCount;
 }
 
-int CZarvoProtocol::OnService()
-{
-    return 0;
-}
-
-int CZarvoProtocol::OnAbort()
-{
-    m_nStatus = ProtocolEnded;
-    ReinitializeProtocolState();
-    return 0;
-}
+void CZarvoProtocol::ChangeMaxTimeToAcquire(long /*ms*/) {}
 
 void CZarvoProtocol::ReinitializeProtocolState()
 {
     m_nStatus = ProtocolIdle;
+    m_nNextStepIndex = 0;
+    m_ulStepStartTick = 0;
+    m_nServiceCount = 0;
+    m_bForcedNextStep = false;
+    m_nCurrentStepNumber = 0;
+    m_bMotorRunning = false;
+    m_bRawDataCollectionOn = false;
+    m_bDataAcquisitionOn = false;
+    m_bDialogOpen = false;
+    m_nJumpRepeatCounter = -1;
+}
+
+void CZarvoProtocol::RegisterXMLEventHandler(const QString& name, XMLEventHandler handler)
+{
+    m_mapXMLEventHandlers[name] = std::move(handler);
+}
+
+void CZarvoProtocol::RegisterAllXMLEventHandler()
+{
+    using Handler = int (CZarvoProtocol::*)(const QString&, const QXmlStreamAttributes&);
+    const std::pair<const char*, Handler> handlers[] = {
+        {"AssayLog", &CZarvoProtocol::HandleAssayLog},
+        {"DataAcq", &CZarvoProtocol::HandleDataAcq},
+        {"RawDataColl", &CZarvoProtocol::HandleRawDataColl},
+        {"Motor", &CZarvoProtocol::HandleMotor},
+        {"ReInitProtocol", &CZarvoProtocol::HandleReInitProtocol},
+        {"Laser", &CZarvoProtocol::HandleLaser},
+        {"PMT", &CZarvoProtocol::HandlePMT},
+        {"RawDataRate", &CZarvoProtocol::HandleRawDataRate},
+        {"ChildProtocol", &CZarvoProtocol::HandleChildProtocol},
+        {"ComputeBaseline", &CZarvoProtocol::HandleComputeBaseline},
+        {"Dialog", &CZarvoProtocol::HandleUIDialog},
+        {"GoTo", &CZarvoProtocol::HandleGoToStep},
+        {"CaliberationVoltage", &CZarvoProtocol::HandleCaliberationVoltage},
+        {"ApplyGain", &CZarvoProtocol::HandleApplyGain},
+        {"ExportCheckDataToFCS", &CZarvoProtocol::HandleExportCheckDataToFCS},
+    };
+    for (const auto& [name, handler] : handlers)
+        RegisterXMLEventHandler(
+            QString::fromLatin1(name),
+            [this, handler](const QString& element, const QXmlStreamAttributes& attributes)
+            { return (this->*handler)(element, attributes); });
+}
+
+bool CZarvoProtocol::startElement(const QString& name, const QXmlStreamAttributes& attributes)
+{
+    // A run that was left meanwhile (a "ReInitProtocol" element, an abort from a dialog's event loop)
+    // must not act on the instrument any more.
+    if (m_nStatus != ProtocolRunning || m_uParseGeneration != m_uAbortGeneration)
+        return false;
+    if (name == QLatin1String("Step"))
+        return true;
+    const auto it = m_mapXMLEventHandlers.find(name);
+    if (it == m_mapXMLEventHandlers.end())
+    {
+        m_strStepFailure = QStringLiteral("unknown element <%1>").arg(name);
+        return false;
+    }
+    const int result = it->second(name, attributes);
+    if (result != 0)
+    {
+        m_strStepFailure = QStringLiteral("element <%1> failed with result %2").arg(name).arg(result);
+        return false;
+    }
+    return true;
+}
+
+CZarvoProtocol::ParseOutcome CZarvoProtocol::ParseStep(int number, QString& failure)
+{
+    const ProtocolStep* step = StepAt(number);
+    if (!step)
+        return StepCarriedOut;
+    // A copy: handlers of subclasses may change the step list.
+    const QString xml = step->strXML;
+    m_strStepFailure.clear();
+    m_uParseGeneration = m_uAbortGeneration;
+    QString syntaxError;
+    const CZarvoStepReader::Outcome outcome = CZarvoStepReader::Read(
+        xml,
+        [this](const QString& name, const QXmlStreamAttributes& attributes)
+        { return startElement(name, attributes); },
+        &syntaxError);
+    if (m_uParseGeneration != m_uAbortGeneration || m_nStatus != ProtocolRunning)
+        return RunLeft;
+    if (outcome == CZarvoStepReader::Completed)
+        return StepCarriedOut;
+    failure = outcome == CZarvoStepReader::SyntaxError ? syntaxError : m_strStepFailure;
+    if (failure.isEmpty())
+        failure = QStringLiteral("the step could not be read");
+    return StepFailed;
+}
+
+void CZarvoProtocol::StopStartedActivity()
+{
+    if (m_bStartedPump && m_pRunDriver)
+    {
+        m_bMotorRunning = false;
+        StopPump();
+    }
+    m_bStartedPump = false;
+    if (m_bStartedAcquisition)
+        SetDataAcquisitionState(false);
+    if (m_bStartedRawCollection)
+        SetRAWDataCollectionState(false);
+}
+
+int CZarvoProtocol::StopPump()
+{
+    bool open = false;
+    m_pRunDriver->GetIntakeValveStatus(open);
+    if (open)
+        m_pRunDriver->SetIntakeValveStatus(false);
+    return m_pRunDriver->Abort();
+}
+
+void CZarvoProtocol::EndAfterFailure(int step, const QString& reason)
+{
+    // The run ends here, so whatever it set going is stopped: a broken step must not leave the pump,
+    // the acquisition or a child protocol running with nobody to stop them.
+    if (m_pChildProtocol)
+    {
+        const int status = m_pChildProtocol->GetStatus();
+        if (m_pProtocolEngine && (status == ProtocolRunning || status == ProtocolSuspended))
+            m_pProtocolEngine->AbortProtocol(m_pChildProtocol);
+        m_pChildProtocol = nullptr;
+    }
+    StopStartedActivity();
+
+    const QString name = GetProtocolName();
+    const QString text =
+        QStringLiteral("Protocol \"%1\" stopped at step %2: %3").arg(name, QString::number(step), reason);
+    if (m_pEngine)
+        m_pEngine->AddLogEntry(ZarvoLogError, text);
+    OnComplete();
+    emit EndOfProtocol(name, text);
+    ReinitializeProtocolState();
+}
+
+int CZarvoProtocol::OnServiceXML()
+{
+    if (m_nStatus != ProtocolRunning)
+    {
+        ReinitializeProtocolState();
+        return 1;
+    }
+    bool advance = false;
+    if (m_nNextStepIndex == 0)
+    {
+        m_bMotorRunning = false;
+        m_bWaitAfterMotor = false;
+        m_bRawDataCollectionOn = false;
+        m_bDataAcquisitionOn = false;
+        m_bDialogOpen = false;
+        m_nNextStepIndex = 1;
+        advance = true;
+        emit StartProtocol(GetProtocolName(), this);
+        if (m_nStatus != ProtocolRunning)
+            return 0;
+    }
+    // A dialog's call-back is still running (its event loop brought this tick).
+    if (m_bDialogOpen)
+        return 0;
+
+    if (m_nCurrentStepNumber > 0 && m_nCurrentStepNumber != kChildStepNumber)
+    {
+        if (const ProtocolStep* step = StepAt(m_nCurrentStepNumber))
+        {
+            const unsigned allocated = static_cast<unsigned>(std::max(0L, step->lnTimeAllocated));
+            const unsigned elapsed =
+                static_cast<unsigned>(std::max(0L, step->lnTimeAllocated - GetStepTimeRemaining()));
+            emit ShowStatus(step->strDescription, static_cast<int>(allocated / 1000),
+                            static_cast<int>(elapsed / 1000));
+            if (m_nStatus != ProtocolRunning)
+                return 0;
+        }
+    }
+
+    if (m_bMotorRunning)
+    {
+        long status = 0;
+        if (m_pRunDriver && m_pRunDriver->GetStatus(status) != 0)
+            status = 0;
+        if (!(status & kPumpBusyMask))
+        {
+            m_bMotorRunning = false;
+            if (m_bWaitAfterMotor)
+                return 0;
+            advance = true;
+        }
+    }
+
+    if (m_pChildProtocol)
+    {
+        const int childStatus = m_pChildProtocol->GetStatus();
+        if (childStatus == ProtocolRunning || childStatus == ProtocolSuspended)
+        {
+            if (m_bForcedNextStep)
+                m_pChildProtocol->NextStep();
+            m_bForcedNextStep = false;
+            return 0;
+        }
+        m_pChildProtocol = nullptr;
+        advance = true;
+    }
+
+    if (!advance && m_bDataAcquisitionOn)
+    {
+        long status = 0;
+        if (m_pRunDriver && m_pRunDriver->GetStatus(status) != 0)
+            status = 0;
+        if (!(status & kAcquiringBit))
+        {
+            m_bDataAcquisitionOn = false;
+            if (m_bWaitAfterMotor)
+                return 0;
+            advance = true;
+        }
+    }
+
+    if (!advance && m_nNextStepIndex > 1)
+    {
+        // The time-out belongs to the step being run; after a jump the next step index no longer
+        // names it.
+        const ProtocolStep* step = StepAt(m_nCurrentStepNumber);
+        if (step && step->lnTimeAllocated > 0 &&
+            static_cast<qint64>(msSince(m_ulStepStartTick)) >= ZarvoClock::ScaledMs(step->lnTimeAllocated))
+        {
+            if (m_bDataAcquisitionOn)
+            {
+                if (GetProtocolName().contains(kAdjustSettings))
+                {
+                    if (!(m_pEngine && m_pEngine->GetAutomationMode()))
+                        AddAssayLogEntry(QStringLiteral("Adjust Settings timed out.  Please re-enter Adjust "
+                                                        "Settings if necessary to complete the instrument "
+                                                        "set-up."),
+                                         ZarvoLogWarning);
+                }
+                else
+                {
+                    AddAssayLogEntry(QStringLiteral("The run timed out before enough events were acquired."),
+                                     ZarvoLogWarning);
+                }
+            }
+            advance = true;
+        }
+    }
+
+    if (!advance && m_bRawDataCollectionOn)
+    {
+        const int channels = m_pEventDetection ? m_pEventDetection->GetNumChannels() : 0;
+        if (!m_pRunDriver || channels <= 0)
+        {
+            EndAfterFailure(m_nCurrentStepNumber,
+                            QStringLiteral("raw data cannot be read without detector channels"));
+            return 1;
+        }
+        const long frames = kRawBlockSamples / channels;
+        const long wanted = 2L * channels * frames;
+        long bytes = 0;
+        int result = m_pRunDriver->GetRawData(m_ashReadBuffer, wanted, bytes);
+        // A driver that claims more than it was asked for is not believed.
+        if (result == 0 && (bytes < 0 || bytes > wanted))
+            result = 1;
+        if (result != 0)
+        {
+            EndAfterFailure(m_nCurrentStepNumber,
+                            QStringLiteral("reading raw data failed with result %1").arg(result));
+            return result;
+        }
+        if (m_pEngine)
+        {
+            result = m_pEngine->ProcessRAWData(m_ashReadBuffer, bytes / 2);
+            if (result != 0)
+                return result;
+        }
+        if (bytes == wanted)
+        {
+            std::copy(m_ashReadBuffer, m_ashReadBuffer + wanted / 2, m_ashRawBlock);
+            m_lnRawBlockSize = bytes;
+        }
+    }
+
+    if (!advance && !m_bForcedNextStep)
+        return 0;
+
+    m_bForcedNextStep = false;
+    m_nCurrentStepNumber = m_nNextStepIndex;
+    m_ulStepStartTick = ZarvoClock::TickCount();
+    const int parsed = m_nNextStepIndex;
+    QString failure;
+    switch (ParseStep(parsed, failure))
+    {
+    case RunLeft:
+        return 0;
+    case StepFailed:
+        EndAfterFailure(parsed, failure);
+        return 0;
+    case StepCarriedOut:
+        break;
+    }
+    if (m_nNextStepIndex != 0)
+        ++m_nNextStepIndex;
+    if (m_nNextStepIndex > static_cast<int>(m_vecSteps.size()))
+    {
+        OnComplete();
+        const QString last = m_vecSteps.empty() ? QString() : m_vecSteps.back().strDescription;
+        emit EndOfProtocol(GetProtocolName(), last);
+        ReinitializeProtocolState();
+    }
+    return 0;
+}
+
+int CZarvoProtocol::AddAssayLogEntry(const QString& text, EZarvoLogType type)
+{
+    QString entry = text;
+    if (entry.isEmpty())
+    {
+        const int result = GetStepDescription(entry);
+        if (result != 0)
+        {
+            if (m_pEngine)
+                m_pEngine->AddLogEntry(
+                    ZarvoLogError,
+                    QStringLiteral("Error occured while trying to retrieve the step description "
+                                   "for protocol step no. %1.")
+                        .arg(GetStepNumber()));
+            return result;
+        }
+    }
+    if (!m_pEngine)
+        return 1;
+    return m_pEngine->AddLogEntry(type, entry);
+}
+
+int CZarvoProtocol::SetDataAcquisitionState(bool on)
+{
+    if (!m_pRunDriver)
+        return 1;
+    // A sampling run keeps the process at its normal priority: a real-time class could starve the
+    // host, and the acquisition path is paced by the driver's own timers.
+    if (on)
+    {
+        resetBufferPool();
+        const int result = m_pRunDriver->EnableEventDetection(m_pEventDetection);
+        if (result != 0)
+            return result;
+        m_bDataAcquisitionOn = m_bStartedAcquisition = true;
+        return 0;
+    }
+    m_bDataAcquisitionOn = m_bStartedAcquisition = false;
+    return m_pRunDriver->DisableEventDetection();
+}
+
+int CZarvoProtocol::SetRAWDataCollectionState(bool on)
+{
+    if (!m_pRunDriver)
+        return 1;
+    if (on)
+    {
+        resetBufferPool();
+        const int result = m_pRunDriver->EnableRawDataCollection();
+        if (result == 0)
+        {
+            m_bRawDataCollectionOn = m_bStartedRawCollection = true;
+            m_lnRawBlockSize = 0;
+        }
+        return result;
+    }
+    const int result = m_pRunDriver->DisableRawDataCollection();
+    m_bRawDataCollectionOn = m_bStartedRawCollection = false;
+    return result;
+}
+
+int CZarvoProtocol::DoMotorOperation(const QString& action, const QString& speed, const QString& capSpeed,
+                                     const QString& onComplete)
+{
+    m_bWaitAfterMotor = false;
+    if (!m_pRunDriver)
+        return 1;
+    CZarvoRunDriver* run = m_pRunDriver;
+    if (action == QLatin1String("Stop"))
+    {
+        m_bMotorRunning = m_bStartedPump = false;
+        return StopPump();
+    }
+
+    int (CZarvoRunDriver::*prepare)() = nullptr;
+    int (CZarvoRunDriver::*start)() = nullptr;
+    const bool clean = action == QLatin1String("Clean");
+    const bool capillary = action == QLatin1String("Capillary");
+    if (action == QLatin1String("Waste"))
+    {
+        prepare = &CZarvoRunDriver::PrepareForWaste;
+        start = &CZarvoRunDriver::StartWaste;
+    }
+    else if (action == QLatin1String("BackFlush"))
+    {
+        prepare = &CZarvoRunDriver::PrepareForBackFlush;
+        start = &CZarvoRunDriver::StartBackFlush;
+    }
+    else if (action == QLatin1String("Reset"))
+    {
+        prepare = &CZarvoRunDriver::PrepareForReset;
+        start = &CZarvoRunDriver::StartReset;
+    }
+    else if (clean || capillary)
+    {
+        prepare = &CZarvoRunDriver::PrepareForCapillaryRun;
+        start = &CZarvoRunDriver::StartCapillaryRun;
+    }
+    else
+    {
+        return 6;
+    }
+
+    int flowRate = toInt(speed);
+    if (capillary && capSpeed == QLatin1String("yes") && m_pEngine)
+    {
+        const int result = m_pEngine->GetCapillaryRunSpeed(flowRate);
+        if (result != 0)
+            return result;
+    }
+    if (flowRate <= 0)
+        return 6;
+
+    int result = run->SetFlowRate(flowRate);
+    if (result != 0)
+        return result;
+    if (clean)
+        run->SetIntakeValveStatus(true);
+    result = (run->*prepare)();
+    if (result == 0)
+        result = (run->*start)();
+    if (result != 0)
+    {
+        // A clean run that did not start must not leave the intake valve open.
+        if (clean)
+            run->SetIntakeValveStatus(false);
+        return result;
+    }
+    if (capillary && onComplete == QLatin1String("wait"))
+        m_bWaitAfterMotor = true;
+    m_bMotorRunning = m_bStartedPump = true;
+    return 0;
+}
+
+int CZarvoProtocol::SetLaserState(const QString& color, const QString& state)
+{
+    if (color.isEmpty() || state.isEmpty())
+        return 6;
+    if (!m_pRunDriver)
+        return 1;
+    int line = 0;
+    if (color == QLatin1String("Red"))
+        line = 1;
+    else if (color == QLatin1String("Violet"))
+        line = 2;
+    return m_pRunDriver->SetLaserLineState(line, state == QLatin1String("On"));
+}
+
+int CZarvoProtocol::SetPMTState(const QString& param, const QString& state)
+{
+    if (param.isEmpty() || state.isEmpty())
+        return 6;
+    if (!m_pRunDriver)
+        return 1;
+    return m_pRunDriver->SetPMParameterState(toInt(param), state == QLatin1String("True"));
+}
+
+int CZarvoProtocol::SetAcquisitionFreq(const QString& freq)
+{
+    if (freq.isEmpty())
+        return 6;
+    if (!m_pRunDriver)
+        return 1;
+    // A rate that is not a positive number would make the time step infinite.
+    const int requested = toInt(freq);
+    if (requested <= 0)
+        return 6;
+    m_pRunDriver->SetRawDataRate(requested);
+    const int rate = m_pRunDriver->GetRawDataRate();
+    if (rate <= 0)
+        return 1;
+    if (CZarvoEventRepository* repository = m_pEngine ? m_pEngine->GetActiveEventRepository() : nullptr)
+        repository->SetTimeStepFactor(1.0 / rate);
+    return 0;
+}
+
+int CZarvoProtocol::StartChildProtocol(const QString& name, const QString& onFirstRun,
+                                       const QString& repeatAtRun)
+{
+    if (m_pChildProtocol)
+    {
+        const int status = m_pChildProtocol->GetStatus();
+        if (status == ProtocolRunning || status == ProtocolSuspended)
+            return 5;
+        m_pChildProtocol = nullptr;
+    }
+    bool runs = onFirstRun.isEmpty() && repeatAtRun.isEmpty();
+    if (!runs && onFirstRun == QLatin1String("yes") && m_nRunCount == 1)
+        runs = true;
+    if (!runs)
+    {
+        const int every = toInt(repeatAtRun);
+        runs = every > 0 && m_nRunCount % every == 0;
+    }
+    if (!runs)
+        return NextStep();
+
+    if (!m_pEngine || !m_pProtocolEngine)
+        return 1;
+    CZarvoProtocol* child = nullptr;
+    int result = m_pEngine->FindProtocol(name, child);
+    if (result != 0)
+        return result;
+    long thread = -1;
+    result = m_pProtocolEngine->GetProtocolThread(this, thread);
+    if (result != 0)
+        return result;
+    result = m_pProtocolEngine->StartProtocol(child, static_cast<int>(thread));
+    // Only a child this step started is watched (and stopped with the parent).
+    if (result == 0)
+    {
+        m_pChildProtocol = child;
+        m_nCurrentStepNumber = kChildStepNumber;
+    }
+    return result;
+}
+
+int CZarvoProtocol::ComputeBaseline()
+{
+    if (!m_pEventDetection)
+        return 1;
+    const int channels = m_pEventDetection->GetNumChannels();
+    if (channels <= 0)
+        return 0;
+    const long frames = m_lnRawBlockSize / (2L * channels);
+    if (frames == 0)
+        return 0;
+    return m_pEventDetection->FindBaseline(m_ashRawBlock, frames);
+}
+
+int CZarvoProtocol::HandleAssayLog(const QString& name, const QXmlStreamAttributes& attributes)
+{
+    if (name != QLatin1String("AssayLog"))
+        return 6;
+    const QString type = attribute(attributes, QLatin1String("logType"));
+    EZarvoLogType logType = ZarvoLogStatus;
+    if (type == QLatin1String("Action"))
+        logType = ZarvoLogAction;
+    else if (type == QLatin1String("Warning"))
+        logType = ZarvoLogWarning;
+    else if (type == QLatin1String("Error"))
+        logType = ZarvoLogError;
+    AddAssayLogEntry(attribute(attributes, QLatin1String("str")), logType);
+    return 0;
+}
+
+int CZarvoProtocol::HandleDataAcq(const QString& name, const QXmlStreamAttributes& attributes)
+{
+    if (name != QLatin1String("DataAcq"))
+        return 6;
+    return SetDataAcquisitionState(attribute(attributes, QLatin1String("state")) == QLatin1String("Start"));
+}
+
+int CZarvoProtocol::HandleRawDataColl(const QString& name, const QXmlStreamAttributes& attributes)
+{
+    if (name != QLatin1String("RawDataColl"))
+        return 6;
+    return SetRAWDataCollectionState(attribute(attributes, QLatin1String("state")) == QLatin1String("Start"));
+}
+
+int CZarvoProtocol::HandleMotor(const QString& name, const QXmlStreamAttributes& attributes)
+{
+    if (name != QLatin1String("Motor"))
+        return 6;
+    return DoMotorOperation(
+        attribute(attributes, QLatin1String("action")), attribute(attributes, QLatin1String("speed")),
+        attribute(attributes, QLatin1String("capSpeed")), attribute(attributes, QLatin1String("onComplete")));
+}
+
+int CZarvoProtocol::HandleReInitProtocol(const QString& name, const QXmlStreamAttributes& /*attributes*/)
+{
+    if (name != QLatin1String("ReInitProtocol"))
+        return 6;
+    ReinitializeProtocolState();
+    return 0;
+}
+
+int CZarvoProtocol::HandleLaser(const QString& name, const QXmlStreamAttributes& attributes)
+{
+    if (name != QLatin1String("Laser"))
+        return 6;
+    return SetLaserState(attribute(attributes, QLatin1String("color")),
+                         attribute(attributes, QLatin1String("state")));
+}
+
+int CZarvoProtocol::HandlePMT(const QString& name, const QXmlStreamAttributes& attributes)
+{
+    if (name != QLatin1String("PMT"))
+        return 6;
+    return SetPMTState(attribute(attributes, QLatin1String("param")),
+                       attribute(attributes, QLatin1String("state")));
+}
+
+int CZarvoProtocol::HandleRawDataRate(const QString& name, const QXmlStreamAttributes& attributes)
+{
+    if (name != QLatin1String("RawDataRate"))
+        return 6;
+    QString freq = attribute(attributes, QLatin1String("freq"));
+    if (attribute(attributes, QLatin1String("useMax")).compare(QLatin1String("yes"), Qt::CaseInsensitive) ==
+        0)
+    {
+        if (!m_pRunDriver)
+            return 1;
+        freq = QString::number(m_pRunDriver->GetMaxRawDataRate());
+    }
+    return SetAcquisitionFreq(freq);
+}
+
+int CZarvoProtocol::HandleChildProtocol(const QString& name, const QXmlStreamAttributes& attributes)
+{
+    if (name != QLatin1String("ChildProtocol"))
+        return 6;
+    return StartChildProtocol(attribute(attributes, QLatin1String("name")),
+                              attribute(attributes, QLatin1String("onFirstRun")),
+                              attribute(attributes, QLatin1String("repeatAtRun")));
+}
+
+int CZarvoProtocol::HandleComputeBaseline(const QString& name, const QXmlStreamAttributes& /*attributes*/)
+{
+    if (name != QLatin1String("ComputeBaseline"))
+        return 6;
+    return ComputeBaseline();
+}
+
+int CZarvoProtocol::HandleUIDialog(const QString& name, const QXmlStreamAttributes& attributes)
+{
+    if (name != QLatin1String("Dialog"))
+        return 1;
+    if (m_bDialogOpen)
+        return 0;
+    const QString text = attribute(attributes, QLatin1String("text"));
+    if (text.isEmpty())
+        return 6;
+    const ZarvoDisplayDialogCallback callback = m_pEngine ? m_pEngine->CallDisplayDialog() : nullptr;
+    if (!callback)
+        return 0;
+    QByteArray bytes = text.toLocal8Bit();
+    m_bDialogOpen = true;
+    callback(CZarvoAssayEngine::GetHostContext(), bytes.data());
+    m_bDialogOpen = false;
+    return 0;
+}
+
+int CZarvoProtocol::HandleGoToStep(const QString& name, const QXmlStreamAttributes& attributes)
+{
+    if (name != QLatin1String("GoTo"))
+        return 6;
+    const QString target = attribute(attributes, QLatin1String("step"));
+    if (target.isEmpty())
+        return 6;
+    const int step = toInt(target);
+    const int repeat = toInt(attribute(attributes, QLatin1String("repeatCount")));
+    // The step after the target must exist: a jump outside the list would parse a step that is not there.
+    if (step < 0 || step >= static_cast<int>(m_vecSteps.size()))
+        return 6;
+    if (repeat <= 0)
+    {
+        m_nNextStepIndex = step;
+    }
+    else if (m_nJumpRepeatCounter == -1)
+    {
+        m_nJumpRepeatCounter = repeat;
+        m_nNextStepIndex = step;
+    }
+    else if (--m_nJumpRepeatCounter < 1)
+    {
+        m_nJumpRepeatCounter = -1;
+    }
+    else
+    {
+        m_nNextStepIndex = step;
+    }
+    return NextStep();
+}
+
+int CZarvoProtocol::HandleCaliberationVoltage(const QString& name, const QXmlStreamAttributes& attributes)
+{
+    if (name != QLatin1String("CaliberationVoltage"))
+        return 6;
+    if (!m_pEngine)
+        return 1;
+    if (attribute(attributes, QLatin1String("high")) == QLatin1String("true"))
+        m_pEngine->SetHighCaliberationVoltageForAllChannels();
+    else
+        m_pEngine->SetLowCaliberationVoltageForAllChannels();
+    return 0;
+}
+
+int CZarvoProtocol::HandleApplyGain(const QString& name, const QXmlStreamAttributes& attributes)
+{
+    if (name != QLatin1String("ApplyGain"))
+        return 6;
+    if (!m_pEngine)
+        return 1;
+    if (attribute(attributes, QLatin1String("gain")) == QLatin1String("10x"))
+        m_pEngine->Apply10xGain();
+    else
+        m_pEngine->RestoreNormalGain();
+    return 0;
+}
+
+int CZarvoProtocol::HandleExportCheckDataToFCS(const QString& name, const QXmlStreamAttributes& attributes)
+{
+    if (name != QLatin1String("ExportCheckDataToFCS"))
+        return 6;
+    if (!m_pEngine)
+        return 1;
+    m_pEngine->ExportReplicateDataToFCS(toInt(attribute(attributes, QLatin1String("replicate"))));
+    return 0;
 }

@@ -1,10 +1,23 @@
-// Base of every fluidics and acquisition procedure: a named list of steps serviced on a timer.
+// Base of every fluidics and acquisition procedure: a named list of XML steps serviced on a timer.
 #pragma once
 
+#include "engine/ZarvoLogType.h"
 #include "platform/ZarvoExport.h"
 
 #include <QObject>
 #include <QString>
+#include <QXmlStreamAttributes>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+class CZarvoAssayEngine;
+class CZarvoEventDetection;
+class CZarvoInstrumentDriver;
+class CZarvoLoadDriver;
+class CZarvoProtocolEngine;
+class CZarvoRunDriver;
 
 class ZARVO_EXPORT CZarvoProtocol : public QObject
 {
@@ -18,28 +31,154 @@ public:
         ProtocolEnded = 3
     };
 
+    struct ProtocolStep
+    {
+        int nStepNumber = 0;
+        QString strDescription;
+        long lnTimeAllocated = 0; // ms; 0 = no limit
+        bool bAllowForcedNextStep = false;
+        QString strXML; // root element "Step"
+    };
+
+    using XMLEventHandler = std::function<int(const QString& name, const QXmlStreamAttributes& attributes)>;
+
+    // Step number while a child protocol runs.
+    static constexpr int kChildStepNumber = 1000;
+    static constexpr int kRawBlockSamples = 16384;
+
     explicit CZarvoProtocol(const QString& name = QString());
     ~CZarvoProtocol() override;
 
-    virtual int GetProtocolName(QString& name);
-    QString GetProtocolName() const { return m_strProtocolName; }
-    void SetProtocolName(const QString& name) { m_strProtocolName = name; }
-    virtual int GetStatus();
-    virtual long GetServiceInterval();
     virtual int SetServiceInterval(long ms);
-    // Milliseconds since the start; 0 while idle or ended.
-    virtual long GetRunTime();
+    virtual long GetServiceInterval();
+    virtual long GetDefaultServiceInterval();
+    virtual int GetProtocolName(QString& name);
+    QString GetProtocolName();
+    void SetProtocolName(const QString& name) { m_strProtocolName = name; }
+    virtual int GetProtocolVersion(QString& version);
+    virtual int Create(CZarvoAssayEngine* engine);
+    virtual bool IsBackFlushTivan96();
+
+    virtual int GetStatus();
+    virtual int GetStepNumber();
+    virtual int GetStepDescription(QString& text);
+    virtual long GetStepTimeRemaining();
+    virtual long GetStepTimeAllocated();
+    virtual bool AllowForcedNextStep();
+    virtual int NextStep();
+    void ChangeStepDescription(long index, const QString& text);
+    int GetStepCount() const { return static_cast<int>(m_vecSteps.size()); }
     int GetRunCount() const { return m_nRunCount; }
 
     virtual int OnStart();
     virtual int OnService();
+    virtual int OnSuspend();
+    virtual int OnResume();
     virtual int OnAbort();
+    virtual int OnComplete();
+    virtual int GetStartTime(qint64& seconds);
+    // Milliseconds since the start; 0 while idle or ended.
+    virtual long GetRunTime();
+    virtual int GetServiceCount();
+    virtual void ChangeMaxTimeToAcquire(long ms);
     virtual void ReinitializeProtocolState();
 
+    void UseXML(bool on) { m_bXMLSteps = on; }
+    void RegisterAllXMLEventHandler();
+
+    int HandleAssayLog(const QString& name, const QXmlStreamAttributes& attributes);
+    int HandleDataAcq(const QString& name, const QXmlStreamAttributes& attributes);
+    int HandleRawDataColl(const QString& name, const QXmlStreamAttributes& attributes);
+    int HandleMotor(const QString& name, const QXmlStreamAttributes& attributes);
+    int HandleReInitProtocol(const QString& name, const QXmlStreamAttributes& attributes);
+    int HandleLaser(const QString& name, const QXmlStreamAttributes& attributes);
+    int HandlePMT(const QString& name, const QXmlStreamAttributes& attributes);
+    int HandleRawDataRate(const QString& name, const QXmlStreamAttributes& attributes);
+    int HandleChildProtocol(const QString& name, const QXmlStreamAttributes& attributes);
+    int HandleComputeBaseline(const QString& name, const QXmlStreamAttributes& attributes);
+    int HandleUIDialog(const QString& name, const QXmlStreamAttributes& attributes);
+    int HandleGoToStep(const QString& name, const QXmlStreamAttributes& attributes);
+    int HandleCaliberationVoltage(const QString& name, const QXmlStreamAttributes& attributes);
+    int HandleApplyGain(const QString& name, const QXmlStreamAttributes& attributes);
+    int HandleExportCheckDataToFCS(const QString& name, const QXmlStreamAttributes& attributes);
+
+signals:
+    void ShowStatus(const QString& strStatusMessage, int nAllotedTime, int nElapsedTime);
+    void StartProtocol(const QString& strProtocolName, CZarvoProtocol* ptrProtocol);
+    void EndOfProtocol(const QString& strProtocolName, const QString& strStatusMessage);
+    void PauseResumeStateChanged(bool bPaused);
+
 protected:
-    QString m_strProtocolName;
-    int m_nStatus = ProtocolIdle;
-    long m_lnServiceInterval = 100;
-    quint32 m_ulStartTick = 0;
+    void SetStatus(ProtocolStatus status) { m_nStatus = status; }
+    void RegisterXMLEventHandler(const QString& name, XMLEventHandler handler);
+    // Element call-back of the step reader: every element of a step, in document order.
+    virtual bool startElement(const QString& name, const QXmlStreamAttributes& attributes);
+
+    int AddAssayLogEntry(const QString& text, EZarvoLogType type);
+    int SetDataAcquisitionState(bool on);
+    int SetRAWDataCollectionState(bool on);
+    int DoMotorOperation(const QString& action, const QString& speed, const QString& capSpeed,
+                         const QString& onComplete);
+    int SetLaserState(const QString& color, const QString& state);
+    int SetPMTState(const QString& param, const QString& state);
+    int SetAcquisitionFreq(const QString& freq);
+    int StartChildProtocol(const QString& name, const QString& onFirstRun, const QString& repeatAtRun);
+    int ComputeBaseline();
+    int OnServiceXML();
+
+    std::vector<ProtocolStep> m_vecSteps;
+    int m_nNextStepIndex = 0;
+    int m_nCurrentStepNumber = 0;
+    int m_nServiceCount = 0;
+    quint32 m_ulStepStartTick = 0;
+    bool m_bForcedNextStep = false;
     int m_nRunCount = 0;
+    CZarvoProtocol* m_pChildProtocol = nullptr;
+    CZarvoAssayEngine* m_pEngine = nullptr;
+    CZarvoProtocolEngine* m_pProtocolEngine = nullptr;
+    CZarvoInstrumentDriver* m_pInstrumentDriver = nullptr;
+    CZarvoRunDriver* m_pRunDriver = nullptr;
+    CZarvoLoadDriver* m_pLoadDriver = nullptr;
+    CZarvoEventDetection* m_pEventDetection = nullptr;
+    long m_lnServiceInterval = 100;
+    long m_lnDefaultServiceInterval = 100;
+    bool m_bMotorRunning = false;
+    bool m_bRawDataCollectionOn = false;
+    bool m_bDataAcquisitionOn = false;
+    bool m_bWaitAfterMotor = false;
+    long m_lnRawBlockSize = 0;
+    short m_ashRawBlock[kRawBlockSamples] = {};
+    short m_ashReadBuffer[kRawBlockSamples] = {};
+    bool m_bDialogOpen = false;
+    int m_nStatus = ProtocolIdle;
+    qint64 m_llStartTime = 0;
+    quint32 m_ulStartTick = 0;
+    bool m_bXMLSteps = false;
+    int m_nJumpRepeatCounter = -1;
+    std::map<QString, XMLEventHandler> m_mapXMLEventHandlers;
+    QString m_strProtocolName;
+
+private:
+    enum ParseOutcome
+    {
+        StepCarriedOut,
+        StepFailed,
+        RunLeft // the protocol left its run while the step was read (aborted, reinitialised)
+    };
+
+    const ProtocolStep* StepAt(int number) const;
+    ParseOutcome ParseStep(int number, QString& failure);
+    void EndAfterFailure(int step, const QString& reason);
+    int StopPump();
+
+    // What this run switched on and has not switched off: a failing step or an abort stops these even
+    // after a jump to step 0 has cleared the tick's flags.
+    bool m_bStartedPump = false;
+    bool m_bStartedAcquisition = false;
+    bool m_bStartedRawCollection = false;
+    void StopStartedActivity();
+    // Counts aborts: a step whose run was aborted meanwhile (from a dialog's event loop) stops reading.
+    unsigned m_uAbortGeneration = 0;
+    unsigned m_uParseGeneration = 0;
+    QString m_strStepFailure;
 };

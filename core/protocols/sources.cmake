@@ -2,4 +2,6 @@
 list(APPEND ZARVO_CORE_SOURCES
     protocols/CZarvoProtocol.cpp
     protocols/CZarvoProtocolEngine.cpp
+    protocols/CZarvoProtocolThread.cpp
+    protocols/CZarvoStepReader.cpp
 )

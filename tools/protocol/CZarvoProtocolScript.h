@@ -1,0 +1,42 @@
+// A protocol run described in a text file: the protocols with their steps, how the stand-in
+// instrument behaves, and what the operator does when.
+#pragma once
+
+#include "protocols/CZarvoProtocol.h"
+
+#include <QMap>
+#include <QString>
+
+#include <vector>
+
+struct CZarvoProtocolScript
+{
+    struct Protocol
+    {
+        QString name;
+        long interval = 100;
+        std::vector<CZarvoProtocol::ProtocolStep> steps;
+    };
+    struct Action
+    {
+        qint64 atMs = 0; // since the start of the run
+        QString what;    // suspend, resume, abort, next
+    };
+
+    static constexpr qint64 kMaxLimitMs = 36000000;
+    static constexpr int kMaxRuns = 1000;
+
+    std::vector<Protocol> protocols; // the first is the one run; the others serve as children
+    std::vector<Action> actions;     // in time order
+    QMap<QString, int> failures;     // driver call -> result
+    qint64 pumpRunMs = 0;
+    qint64 acquisitionMs = 0;
+    qint64 limitMs = 600000;
+    int channels = 4;
+    int runs = 1;
+    bool automation = false;
+    bool dialogs = true;
+
+    // False, with the line and the reason in error, when the text cannot be used.
+    bool Parse(const QString& text, QString* error = nullptr);
+};
