@@ -36,12 +36,16 @@ bool GetUserAttributePermission(int role, unsigned mask)
 {
     QSettings store(ZarvoSystem::MachineSettingsPath(), QSettings::IniFormat);
     store.beginGroup(kAccessRightsKey);
-    // The administrator role answers from the supervisor's bits when asked.
+    // Each role answers from the value its setter writes; no role has no permissions.
     QString name = kDefaultValue;
-    if (role == 0 || role == 1)
+    if (role == 0)
+        return false;
+    if (role == 1)
         name = QStringLiteral("User");
-    else if (role == 2 || role == 3)
+    else if (role == 2)
         name = QStringLiteral("Supervisor");
+    else if (role == 3)
+        name = QStringLiteral("Administrator");
     if (!store.contains(name))
         return false;
     bool ok = false;

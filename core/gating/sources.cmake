@@ -1,3 +1,16 @@
 # Sources of core/gating, relative to core/.
 list(APPEND ZARVO_CORE_SOURCES
+    gating/ZarvoEventRows.cpp
+    gating/CZarvoRegion.cpp
+    gating/CZarvoTwoParameterRegion.cpp
+    gating/CZarvoRectRegion.cpp
+    gating/CZarvoEllipticalRegion.cpp
+    gating/CZarvoOctagonalRegion.cpp
+    gating/CZarvoDotPlotMarker.cpp
+    gating/CZarvoHistogramMarker.cpp
+    gating/CZarvoQuadstatMarker.cpp
+    gating/CZarvoCluster.cpp
+    gating/CZarvoGate.cpp
+    gating/ZarvoStatsAccumulator.cpp
+    gating/CZarvoRegionGatingEngine.cpp
 )

@@ -60,13 +60,16 @@ TEST_F(RightsTest, PermissionBitsPerRole)
 {
     EXPECT_FALSE(GetUserAttributePermission(1, 0xFFFFFFFF)); // nothing stored yet
     ASSERT_TRUE(SetUserAttributePermission(3, 0x6));
-    EXPECT_FALSE(GetUserAttributePermission(3, 0x6)); // the administrator role reads the supervisor's bits
     ASSERT_TRUE(SetUserAttributePermission(2, 0x1));
-    EXPECT_TRUE(GetUserAttributePermission(3, 0x1));
+    // Each role reads back what was stored for it (the administrator does not borrow the supervisor's bits).
+    EXPECT_TRUE(GetUserAttributePermission(3, 0x6));
+    EXPECT_FALSE(GetUserAttributePermission(3, 0x1));
+    EXPECT_TRUE(GetUserAttributePermission(2, 0x1));
     ASSERT_TRUE(SetUserAttributePermission(1, 0x1));
     ASSERT_TRUE(SetUserAttributePermission(1, 0x2)); // replaced, not merged
     EXPECT_FALSE(GetUserAttributePermission(1, 0x1));
-    EXPECT_TRUE(GetUserAttributePermission(0, 0x2)); // role 0 reads the operator's bits
+    EXPECT_TRUE(GetUserAttributePermission(1, 0x2));
+    EXPECT_FALSE(GetUserAttributePermission(0, 0xFFFFFFFF)); // no role, no permissions
     EXPECT_TRUE(QFile::exists(ZarvoSystem::MachineSettingsPath()));
 }
 

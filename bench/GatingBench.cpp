@@ -1,0 +1,159 @@
+// Gating over 1,000,000 events: 16 regions of mixed kinds (target: under 150 ms), 32 gates (under
+// 100 ms), plot statistics with medians (under 150 ms).
+#include "events/CZarvoEventRepository.h"
+#include "gating/CZarvoDotPlotMarker.h"
+#include "gating/CZarvoEllipticalRegion.h"
+#include "gating/CZarvoHistogramMarker.h"
+#include "gating/CZarvoOctagonalRegion.h"
+#include "gating/CZarvoRectRegion.h"
+#include "gating/CZarvoRegionGatingEngine.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+
+namespace
+{
+constexpr int kEvents = 1000000;
+
+// A repository of a million events in two populations, with 16 global regions of every shape.
+struct GatingSetup
+{
+    CZarvoEventRepository repository{false};
+    CZarvoRegionGatingEngine engine;
+    bool ready = false;
+
+    GatingSetup()
+    {
+        if (repository.SetPoolSize(kEvents) != 0 || repository.Create(4, false) != 0)
+            return;
+        const char* names[] = {"FSC", "SSC", "FL1", "FL2"};
+        for (int p = 0; p < 4; ++p)
+            repository.SetParameterName(p, names[p], names[p], false, false);
+        std::mt19937 random(42);
+        std::normal_distribution<float> small(300, 60), large(700, 90);
+        float* row = nullptr;
+        for (int e = 0; e < kEvents; ++e)
+        {
+            if (repository.CreateEventA(row) != 0)
+                return;
+            std::normal_distribution<float>& population = (e % 3) ? small : large;
+            for (int p = 0; p < 4; ++p)
+                row[p] = population(random);
+        }
+        engine.SetEventRepository(&repository);
+        for (int i = 0; i < 4; ++i)
+        {
+            auto* rect = new CZarvoRectRegion;
+            rect->SetEngineAndParameters(&engine, "FSC", "SSC");
+            rect->SetRect(100.0f + 50 * i, 100, 500.0f + 50 * i, 600);
+            engine.AddRegion(rect);
+            auto* ellipse = new CZarvoEllipticalRegion;
+            ellipse->SetEngineAndParameters(&engine, "FL1", "FL2");
+            ellipse->SetSettings(300.0f + 100 * i, 400, 150, 80, 20.0f * i);
+            engine.AddRegion(ellipse);
+            auto* octagon = new CZarvoOctagonalRegion;
+            octagon->SetEngineAndParameters(&engine, "FSC", "FL1");
+            const float x[8] = {200, 400, 500, 500, 400, 200, 100, 100};
+            const float y[8] = {500, 500, 400, 200, 100, 100, 200, 400};
+            for (int k = 0; k < 8; ++k)
+                octagon->SetVertex(k + 1, x[k] + 60 * i, y[k] + 40 * i);
+            engine.AddRegion(octagon);
+        }
+        for (int i = 0; i < 2; ++i)
+        {
+            auto* histogram = new CZarvoHistogramMarker;
+            histogram->SetEngineAndParameters(&engine, "FL2");
+            histogram->SetLowerBound(200.0f + 300 * i);
+            histogram->SetUpperBound(500.0f + 300 * i);
+            engine.AddRegion(histogram);
+            auto* line = new CZarvoDotPlotMarker;
+            line->SetEngineAndParameters(&engine, "SSC", "FL1");
+            line->SetAngle(15.0f * (i + 1));
+            line->SetIntercept(250);
+            engine.AddRegion(line);
+        }
+        ready = engine.GetGlobalRegionCount() == 16 && engine.EvaluateAllEvents() == 0;
+    }
+};
+
+GatingSetup& Setup()
+{
+    static GatingSetup setup;
+    return setup;
+}
+
+void EvaluateSixteenRegions(benchmark::State& state)
+{
+    GatingSetup& setup = Setup();
+    if (!setup.ready)
+    {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(setup.engine.EvaluateAllEvents());
+}
+
+void EvaluateThirtyTwoGates(benchmark::State& state)
+{
+    GatingSetup& setup = Setup();
+    CZarvoRegionGatingEngine& engine = setup.engine;
+    if (!setup.ready)
+    {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    engine.ClearGates();
+    const char* shapes[] = {"R{1} AND R{2}", "R{1} OR NOT R{2}", "NOT R{1} AND (R{2} OR R{3})",
+                            "R{1} AND R{2} AND NOT R{3} OR R{4}"};
+    for (int g = 0; g < 32; ++g)
+    {
+        QString definition = shapes[g % 4];
+        for (int k = 1; k <= 4; ++k)
+            definition.replace(QString("{%1}").arg(k), QString::number((g + 5 * k) % 16));
+        if (engine.CreateGate(QString("G%1").arg(g), definition) != 0)
+        {
+            state.SkipWithError("gate refused");
+            return;
+        }
+        CZarvoGate* gate = nullptr;
+        engine.GetGateAt(g, gate);
+        gate->SetState(true);
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.EvaluateAllActiveGates());
+    // The gate words are written bit by bit, so the share of passing bits drives the time.
+    int passing = 0;
+    for (int e = 0; e < kEvents; e += 101)
+        for (int g = 0; g < 32; ++g)
+            passing += setup.repository.GetGateCondition(e, g);
+    state.counters["passing bits/event"] = passing / double((kEvents + 100) / 101);
+}
+
+void ComputePlotStatsWithMedians(benchmark::State& state)
+{
+    GatingSetup& setup = Setup();
+    CZarvoRegionGatingEngine& engine = setup.engine;
+    if (!setup.ready)
+    {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    quint16 plots = 0;
+    engine.SetDotPlotParams(0, 0, 1, plots);
+    engine.SetPlotType(0, ZarvoDotPlot, plots);
+    ZarvoMarkerStats stats;
+    for (auto _ : state)
+    {
+        engine.ComputePlotStats(0, 0x1ff, stats, 0, -1);
+        benchmark::DoNotOptimize(stats);
+    }
+    state.counters["count"] = stats.count;
+}
+} // namespace
+
+BENCHMARK(EvaluateSixteenRegions)->Unit(benchmark::kMillisecond);
+BENCHMARK(EvaluateThirtyTwoGates)->Unit(benchmark::kMillisecond);
+BENCHMARK(ComputePlotStatsWithMedians)->Unit(benchmark::kMillisecond);

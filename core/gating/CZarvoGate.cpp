@@ -1,0 +1,378 @@
+#include "gating/CZarvoGate.h"
+
+#include "events/CZarvoEventRepository.h"
+#include "gating/CZarvoRegion.h"
+#include "gating/CZarvoRegionGatingEngine.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+namespace
+{
+bool isLetter(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
+}
+
+bool isDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isConstant(const QString& text)
+{
+    return text == QLatin1String("TRUE") || text == QLatin1String("FALSE");
+}
+
+// A region reference standing alone: not glued to a letter or digit, so names such as CR5 are left
+// alone.
+const QRegularExpression& regionToken()
+{
+    static const QRegularExpression pattern(QStringLiteral("(?<![A-Za-z0-9])R([0-9]+)(?![A-Za-z0-9])"));
+    return pattern;
+}
+} // namespace
+
+CZarvoGate::CZarvoGate() = default;
+CZarvoGate::~CZarvoGate() = default;
+
+int CZarvoGate::Reserved(int)
+{
+    return 0;
+}
+
+int CZarvoGate::GetName(QString& name) const
+{
+    name = m_strName;
+    return 0;
+}
+
+int CZarvoGate::SetName(const QString& name)
+{
+    if (!CZarvoRegion::IsValidName(name))
+        return 1;
+    m_strName = name;
+    return 0;
+}
+
+int CZarvoGate::GetColor(int& color) const
+{
+    color = m_nColor;
+    return 0;
+}
+
+int CZarvoGate::SetColor(int color)
+{
+    m_nColor = color;
+    return 0;
+}
+
+int CZarvoGate::GetState(bool& active) const
+{
+    active = m_bActive;
+    return 0;
+}
+
+int CZarvoGate::SetState(bool active)
+{
+    m_bActive = active;
+    return 0;
+}
+
+int CZarvoGate::SetEngine(CZarvoRegionGatingEngine* engine)
+{
+    if (!engine)
+        return 1;
+    m_pEngine = engine;
+    return 0;
+}
+
+int CZarvoGate::GetDefinition(QString& definition) const
+{
+    if (!m_pEngine)
+        return 1;
+    definition = m_strDefinition;
+    return 0;
+}
+
+void CZarvoGate::Clear()
+{
+    m_strPostfix.clear();
+    m_strDefinition.clear();
+    m_Operands.clear();
+    m_TruthTable.clear();
+}
+
+int CZarvoGate::SetDefinition(const QString& text)
+{
+    if (!m_pEngine || text.contains(QLatin1String("111")))
+        return 1;
+    // Definitions arrive from files; a bounded text also bounds the parser's stack.
+    if (text.size() > kMaxDefinitionLength)
+        return 1;
+
+    QString copy = text;
+    static const QRegularExpression standaloneOne(QStringLiteral("\\b1\\b"));
+    copy.replace(standaloneOne, QStringLiteral("R111"));
+    Clear();
+    copy = copy.trimmed();
+    copy.replace(QLatin1String(" )"), QLatin1String(")"));
+    copy.replace(QLatin1String("( "), QLatin1String("("));
+    if (isConstant(copy))
+    {
+        m_strDefinition = text;
+        return 0;
+    }
+    if (!Parse(copy) || !BuildTruthTable())
+    {
+        Clear();
+        return 1;
+    }
+    m_strDefinition = text;
+    return 0;
+}
+
+// Operator precedence by a stack: "!" over "&" over "|", "&" and "|" grouping from the left. The
+// states mirror what may follow: an operand, more of a token, or the second half of "&&" / "||".
+bool CZarvoGate::Parse(QString text)
+{
+    text.replace(QLatin1String(" AND "), QLatin1String("&&"));
+    text.replace(QLatin1String(" OR "), QLatin1String("||"));
+    text.replace(QLatin1String("NOT "), QLatin1String("!"));
+
+    enum class State
+    {
+        ExpectOperand,
+        InOperand,
+        AfterAnd,
+        AfterOr
+    };
+    State state = State::ExpectOperand;
+    QString stack;
+    QString token;
+    int open = 0;
+
+    const auto popWhile = [&](auto keepPopping)
+    {
+        while (!stack.isEmpty() && keepPopping(stack.back()))
+        {
+            m_strPostfix.append(stack.back());
+            stack.chop(1);
+        }
+    };
+    const auto resolvePending = [&]() -> bool
+    {
+        if (token.isEmpty())
+            return true;
+        const bool resolved = ResolveToken(token);
+        token.clear();
+        return resolved;
+    };
+
+    for (const QChar c : text)
+    {
+        switch (state)
+        {
+        case State::ExpectOperand:
+            if (isLetter(c))
+            {
+                m_strPostfix.append(QLatin1Char('R'));
+                token = c;
+                state = State::InOperand;
+            }
+            else if (c == QLatin1Char('('))
+            {
+                stack.append(c);
+                ++open;
+            }
+            else if (c == QLatin1Char('!'))
+                stack.append(c);
+            else
+                return false;
+            break;
+        case State::InOperand:
+            if (!token.isEmpty() && (isLetter(c) || isDigit(c)))
+                token.append(c);
+            else if (c == QLatin1Char('&') || c == QLatin1Char('|'))
+            {
+                if (!resolvePending())
+                    return false;
+                state = c == QLatin1Char('&') ? State::AfterAnd : State::AfterOr;
+            }
+            else if (c == QLatin1Char(')'))
+            {
+                if (open == 0 || !resolvePending())
+                    return false;
+                popWhile([](QChar top) { return top != QLatin1Char('('); });
+                stack.chop(1);
+                --open;
+            }
+            else
+                return false;
+            break;
+        case State::AfterAnd:
+            if (c != QLatin1Char('&'))
+                return false;
+            popWhile([](QChar top) { return top == QLatin1Char('!') || top == QLatin1Char('&'); });
+            stack.append(c);
+            state = State::ExpectOperand;
+            break;
+        case State::AfterOr:
+            if (c != QLatin1Char('|'))
+                return false;
+            popWhile([](QChar top) { return top != QLatin1Char('('); });
+            stack.append(c);
+            state = State::ExpectOperand;
+            break;
+        }
+    }
+    if (!resolvePending() || state != State::InOperand || open != 0)
+        return false;
+    popWhile([](QChar) { return true; });
+    return true;
+}
+
+bool CZarvoGate::ResolveToken(const QString& token)
+{
+    if (token.size() < 2 || !m_pEngine || m_Operands.size() >= kMaxOperands)
+        return false;
+    bool number = token.at(0) == QLatin1Char('R');
+    for (int i = 1; number && i < token.size(); ++i)
+        number = isDigit(token.at(i));
+    if (number)
+    {
+        bool ok = false;
+        const int n = token.mid(1).toInt(&ok);
+        if (!ok)
+            return false;
+        CZarvoRegion* region = nullptr;
+        if (n != kTrueOperand && (m_pEngine->GetRegionAt(n, region) != 0 || !region))
+            return false;
+        m_Operands.append(n);
+        return true;
+    }
+    CZarvoRegion* region = nullptr;
+    if (m_pEngine->FindRegion(token, region) != 0 || !region)
+        return false;
+    m_Operands.append(m_pEngine->GetRegionIndex(region));
+    return true;
+}
+
+// Evaluated 64 entries at a time: operand k's column over p = 64b .. 64b+63 is a fixed pattern for
+// k < 6 and all ones or all zeros (bit k-6 of b) beyond, so even 20 operands take a few thousand
+// passes over the postfix instead of a million.
+bool CZarvoGate::BuildTruthTable()
+{
+    const int n = static_cast<int>(m_Operands.size());
+    if (n < 1 || n > kMaxOperands || m_strPostfix.count(QLatin1Char('R')) != n)
+        return false;
+    static constexpr std::uint64_t kLowPatterns[6] = {
+        0xAAAAAAAAAAAAAAAAull, 0xCCCCCCCCCCCCCCCCull, 0xF0F0F0F0F0F0F0F0ull,
+        0xFF00FF00FF00FF00ull, 0xFFFF0000FFFF0000ull, 0xFFFFFFFF00000000ull};
+    const std::size_t entries = std::size_t(1) << n;
+    const std::size_t blocks = (entries + 63) / 64;
+    std::vector<quint8> table(entries);
+    std::vector<std::uint64_t> stack;
+    stack.reserve(static_cast<std::size_t>(m_strPostfix.size()));
+    for (std::size_t b = 0; b < blocks; ++b)
+    {
+        stack.clear();
+        int k = 0;
+        for (const QChar c : m_strPostfix)
+        {
+            const char op = c.toLatin1();
+            if (op == 'R')
+            {
+                stack.push_back(k < 6 ? kLowPatterns[k] : (((b >> (k - 6)) & 1u) ? ~0ull : 0ull));
+                ++k;
+                continue;
+            }
+            if (stack.empty())
+                return false;
+            const std::uint64_t a = stack.back();
+            if (op == '!')
+            {
+                stack.back() = ~a;
+                continue;
+            }
+            stack.pop_back();
+            if (stack.empty())
+                return false;
+            if (op == '&')
+                stack.back() &= a;
+            else if (op == '|')
+                stack.back() |= a;
+            else
+                return false;
+        }
+        if (stack.size() != 1)
+            return false;
+        const std::size_t base = b * 64;
+        const std::size_t count = std::min<std::size_t>(64, entries - base);
+        for (std::size_t j = 0; j < count; ++j)
+            table[base + j] = static_cast<quint8>((stack.back() >> j) & 1u);
+    }
+    m_TruthTable = std::move(table);
+    return true;
+}
+
+CZarvoGate::WordTest CZarvoGate::PrepareWordTest() const
+{
+    WordTest test;
+    if (m_TruthTable.empty())
+    {
+        test.constant = m_strDefinition.trimmed() == QLatin1String("TRUE");
+        return test;
+    }
+    test.table = m_TruthTable.data();
+    for (int k = 0; k < m_Operands.size(); ++k)
+    {
+        const int r = m_Operands[k];
+        CZarvoRegion* region = nullptr;
+        const bool present = m_pEngine && m_pEngine->GetRegionAt(r, region) == 0 && region;
+        if (present && r >= 0 && r < 32)
+        {
+            test.operand[test.bitOperands] = static_cast<quint8>(k);
+            test.regionBit[test.bitOperands] = static_cast<quint8>(r);
+            ++test.bitOperands;
+        }
+        else if (!present && r == kTrueOperand)
+            test.fixedBits |= quint32(1) << k;
+    }
+    return test;
+}
+
+bool CZarvoGate::Evaluate(int event)
+{
+    const WordTest test = PrepareWordTest();
+    quint32 word = 0;
+    CZarvoEventRepository* repository = m_pEngine ? m_pEngine->GetEventRepository() : nullptr;
+    if (repository && event >= 0 && event < repository->GetNumEvents() && repository->GetRegionBits())
+        word = repository->GetRegionBits()[event];
+    return test.Passes(word);
+}
+
+void RenumberGateRegions(QString& text, bool up)
+{
+    QString result;
+    qsizetype last = 0;
+    QRegularExpressionMatchIterator it = regionToken().globalMatch(text);
+    while (it.hasNext())
+    {
+        const QRegularExpressionMatch match = it.next();
+        bool ok = false;
+        const int n = match.captured(1).toInt(&ok);
+        result.append(QStringView(text).mid(last, match.capturedStart() - last));
+        // A number too large to be a region is left as written rather than wrapped around.
+        if (ok && n < INT_MAX)
+            result.append(QStringLiteral("R%1").arg(up ? n + 1 : n - 1));
+        else
+            result.append(match.captured(0));
+        last = match.capturedEnd();
+    }
+    result.append(QStringView(text).mid(last));
+    text = result;
+}

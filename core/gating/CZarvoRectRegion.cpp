@@ -1,0 +1,45 @@
+#include "gating/CZarvoRectRegion.h"
+
+#include <algorithm>
+#include <cstring>
+
+void CZarvoRectRegion::IsInsideRows(const ZarvoEventRows& rows, quint8* inside)
+{
+    if (!AxesUsable(rows))
+    {
+        std::memset(inside, 0, static_cast<std::size_t>(rows.count));
+        return;
+    }
+    const int xp = m_nXParam;
+    const int yp = m_nYParam;
+    const float xmin = m_fXMin, xmax = m_fXMax, ymin = m_fYMin, ymax = m_fYMax;
+    for (int i = 0; i < rows.count; ++i)
+    {
+        const float* row = rows.Row(i);
+        const float x = row[xp];
+        const float y = row[yp];
+        inside[i] = (xmin <= x) & (x <= xmax) & (ymin <= y) & (y <= ymax);
+    }
+}
+
+int CZarvoRectRegion::SetRect(float x1, float y1, float x2, float y2)
+{
+    m_fX1 = x1;
+    m_fY1 = y1;
+    m_fX2 = x2;
+    m_fY2 = y2;
+    m_fXMin = std::min(x1, x2);
+    m_fXMax = std::max(x1, x2);
+    m_fYMin = std::min(y1, y2);
+    m_fYMax = std::max(y1, y2);
+    return 0;
+}
+
+int CZarvoRectRegion::GetRect(float& x1, float& y1, float& x2, float& y2) const
+{
+    x1 = m_fX1;
+    y1 = m_fY1;
+    x2 = m_fX2;
+    y2 = m_fY2;
+    return 0;
+}

@@ -1,0 +1,78 @@
+#include "gating/CZarvoTwoParameterRegion.h"
+
+#include "events/CZarvoEventRepository.h"
+
+int CZarvoTwoParameterRegion::SetEngineAndParameters(CZarvoRegionGatingEngine* engine, const QString& xName,
+                                                     const QString& yName)
+{
+    if (SetEngine(engine) != 0)
+        return 1;
+    m_nXParam = LookUp(xName);
+    m_nYParam = LookUp(yName);
+    SetScaleFromRepository();
+    return (m_nXParam < 0 || m_nYParam < 0) ? 1 : 0;
+}
+
+int CZarvoTwoParameterRegion::SetParameters(const QString& xName, const QString& yName)
+{
+    m_nXParam = LookUp(xName);
+    m_nYParam = LookUp(yName);
+    return 0;
+}
+
+int CZarvoTwoParameterRegion::GetParamNames(QString& xName, QString& yName) const
+{
+    xName.clear();
+    yName.clear();
+    if (CZarvoEventRepository* repository = Repository())
+    {
+        QString longName;
+        repository->GetParameterName(m_nXParam, longName, xName);
+        repository->GetParameterName(m_nYParam, longName, yName);
+    }
+    return 0;
+}
+
+// A repository without a usable full scale keeps the default rather than dividing by zero later.
+void CZarvoTwoParameterRegion::SetScaleFromRepository()
+{
+    CZarvoEventRepository* repository = Repository();
+    if (repository && repository->GetLinearScale() > 0)
+        m_fScale = static_cast<float>(repository->GetLinearScale()) / 4095.0f;
+}
+
+bool CZarvoTwoParameterRegion::AxesUsable(const ZarvoEventRows& rows) const
+{
+    // Parameter numbers come from files too: one beyond the row would read the next event's values.
+    return Repository() && m_nXParam >= 0 && m_nYParam >= 0 && m_nXParam < rows.stride &&
+           m_nYParam < rows.stride;
+}
+
+bool CZarvoTwoParameterRegion::IsTimeParameter(int parameter) const
+{
+    CZarvoEventRepository* repository = Repository();
+    int type = 0;
+    return repository && repository->GetParamType(parameter, type) == 0 && type == 1;
+}
+
+CZarvoTwoParameterRegion::DisplayAxis CZarvoTwoParameterRegion::DisplayRule(int parameter) const
+{
+    DisplayAxis axis;
+    CZarvoEventRepository* repository = Repository();
+    if (repository && IsTimeParameter(parameter))
+    {
+        axis.multiplier = 4095.0;
+        axis.divisor = repository->GetTimeScale();
+    }
+    else
+    {
+        axis.divisor = m_fScale;
+    }
+    return axis;
+}
+
+int CZarvoTwoParameterRegion::LookUp(const QString& name) const
+{
+    CZarvoEventRepository* repository = Repository();
+    return repository ? repository->FindParameterNum(name) : -1;
+}
