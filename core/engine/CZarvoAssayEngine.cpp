@@ -54,7 +54,6 @@ template <size_t N> const char* nameAt(const char* const (&names)[N], int channe
 const QString kAdjustSettingsProtocol = QStringLiteral("Adjust Settings Protocol");
 const QString kSamplingProtocol = QStringLiteral("Sampling Protocol");
 
-std::atomic<intptr_t> g_hostContext{0};
 constexpr int kPmtChannels = 13;
 } // namespace
 
@@ -397,12 +396,12 @@ void CZarvoAssayEngine::DataAcqTimerProc(unsigned /*timerId*/)
 
 void CZarvoAssayEngine::SetHostContext(intptr_t host)
 {
-    g_hostContext.store(host);
+    CZarvoLibraryContext::Instance().SetHostContext(host);
 }
 
 intptr_t CZarvoAssayEngine::GetHostContext()
 {
-    return g_hostContext.load();
+    return CZarvoLibraryContext::Instance().GetHostContext();
 }
 
 int CZarvoAssayEngine::SetCapillaryRunSpeed(int speed)

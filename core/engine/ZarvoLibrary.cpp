@@ -42,6 +42,7 @@ void CZarvoLibraryContext::Reset()
     Terminate();
     m_engines.clear();
     m_bRawGeneration = false;
+    m_hostContext.store(0);
     m_lnLastEventCnt_TE = 0;
     m_lnSatisfiedEventCnt_TE = 0;
 }

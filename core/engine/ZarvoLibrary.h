@@ -4,6 +4,8 @@
 
 #include "platform/ZarvoExport.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,9 @@ public:
     std::vector<CZarvoAssayEngine*>& GetEngines() { return m_engines; }
     bool IsRAWDataFileGenerationEnabled() const { return m_bRawGeneration; }
     void SetRAWDataFileGeneration(bool on) { m_bRawGeneration = on; }
+    // The host's value handed back as the first argument of every host call-back.
+    intptr_t GetHostContext() const { return m_hostContext.load(); }
+    void SetHostContext(intptr_t host) { m_hostContext.store(host); }
 
     // Termination-count progress of the acquisition in course: events already scanned and gated
     // events counted. Reset by the run drivers when event detection is switched on.
@@ -43,6 +48,7 @@ private:
     std::unique_ptr<CAcqBuffMgr> m_pool;
     std::vector<CZarvoAssayEngine*> m_engines;
     bool m_bRawGeneration = false;
+    std::atomic<intptr_t> m_hostContext{0};
 };
 
 extern "C"
