@@ -3,17 +3,36 @@
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
+#include "engine/CZarvoCellularEventListener.h"
+#include "engine/CZarvoUtility.h"
+#include "engine/ZarvoAccessRights.h"
 #include "engine/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
+#include "gating/CZarvoGate.h"
+#include "gating/CZarvoRegionGatingEngine.h"
+#include "gating/ZarvoEventRows.h"
+#include "platform/ZarvoClock.h"
+#include "platform/ZarvoIpc.h"
 #include "protocols/CZarvoProtocol.h"
 #include "protocols/CZarvoProtocolEngine.h"
+#include "worklist/CZarvoWorklist.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMetaMethod>
+#include <QSaveFile>
+#include <QSharedMemory>
+#include <QTemporaryFile>
+#include <QTimerEvent>
+#include <QtEndian>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -64,13 +83,31 @@ CZarvoAssayEngine::~CZarvoAssayEngine()
     Shutdown();
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Identity and lifecycle
+
 int CZarvoAssayEngine::GetDisplayName(QString& name)
 {
     return GetName(name);
 }
 
+int CZarvoAssayEngine::GetVersion(QString& version)
+{
+    char buffer[256] = {};
+    CZarvoUtility::GetExeVersion(buffer, sizeof buffer);
+    version = QString::fromLatin1(buffer);
+    return 0;
+}
+
+CZarvoRunDriver* CZarvoAssayEngine::GetRunDriver() const
+{
+    return m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
+}
+
 int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
 {
+    m_callbacks.DisplayFCSLogMsg = nullptr;
+    m_bAutomationMode = false;
     m_pInstrumentDriver = driver;
     if (!driver)
     {
@@ -80,14 +117,19 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
     CZarvoRunDriver* run = driver->GetRunDriver();
     const int channels = driver->GetSupportedNumChannels();
     const bool sideScatter = run && run->CanUseSideScatter();
+    m_nPMTMask = 0x3;
     for (const ChannelLayout& layout : kLayouts)
     {
-        if (layout.channels == channels)
-        {
-            m_shConnectedInstrumentType = m_shInstrumentType =
-                sideScatter ? layout.type : layout.typeWithoutSideScatter;
-            break;
-        }
+        if (layout.channels != channels)
+            continue;
+        m_shConnectedInstrumentType = m_shInstrumentType = sideScatter ? layout.type : layout.typeWithoutSideScatter;
+        m_nPMTMask = sideScatter ? layout.pmtMask : layout.pmtMaskWithoutSideScatter;
+        break;
+    }
+    if (run)
+    {
+        run->SetPMTstoUse(static_cast<short>(m_nPMTMask));
+        run->SetPDstoUse(1);
     }
 
     m_pProtocolEngine = new CZarvoProtocolEngine();
@@ -107,9 +149,15 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
         Shutdown();
         return 1;
     }
-    const int bits = run ? run->GetNumBitsPerSample() : 12;
-    if (m_pEventDetection->Initialize(m_pActiveEventRepository, std::max(channels, 4), std::max(channels, 4),
-                                      5000, bits, this) != 0)
+    const int detectionChannels = std::max(channels, 4);
+    if (m_pEventDetection->Initialize(m_pActiveEventRepository, detectionChannels, detectionChannels, 5000,
+                                      run ? run->GetNumBitsPerSample() : 12, this) != 0)
+    {
+        Shutdown();
+        return 1;
+    }
+    m_pRegionGatingEngine = new CZarvoRegionGatingEngine();
+    if (m_pRegionGatingEngine->SetEventRepository(m_pActiveEventRepository) != 0)
     {
         Shutdown();
         return 1;
@@ -124,11 +172,29 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
     auto& engines = CZarvoLibraryContext::Instance().GetEngines();
     if (std::find(engines.begin(), engines.end(), this) == engines.end())
         engines.push_back(this);
-    return 0;
+    if (m_lnCellularEventUpdateInterval != 0 && m_nAcqTimerId == 0)
+        m_nAcqTimerId = startTimer(static_cast<int>(m_lnCellularEventUpdateInterval));
+    if (ReadEEPROMParams() != 0)
+    {
+        Shutdown();
+        return 8;
+    }
+    return AttachControlPage();
 }
 
 int CZarvoAssayEngine::Shutdown()
 {
+    if (m_nControlPageTimerId != 0)
+    {
+        killTimer(m_nControlPageTimerId);
+        m_nControlPageTimerId = 0;
+    }
+    m_pControlPage.reset();
+    if (m_nAcqTimerId != 0)
+    {
+        killTimer(m_nAcqTimerId);
+        m_nAcqTimerId = 0;
+    }
     if (m_pProtocolEngine)
     {
         if (m_pProtocolEngine->Shutdown() != 0)
@@ -136,6 +202,8 @@ int CZarvoAssayEngine::Shutdown()
         delete m_pProtocolEngine;
         m_pProtocolEngine = nullptr;
     }
+    delete m_pRegionGatingEngine;
+    m_pRegionGatingEngine = nullptr;
     if (m_pEventDetection)
     {
         // A detection that never got initialised (Initialize failed before it) has nothing to refuse;
@@ -155,9 +223,20 @@ int CZarvoAssayEngine::Shutdown()
     auto it = std::find(engines.begin(), engines.end(), this);
     if (it != engines.end())
         engines.erase(it);
+    m_lnTerminationCount = 0;
+    m_pTerminationGate = nullptr;
+    m_lnTerminationTime = 0;
     for (CZarvoProtocol* protocol : m_vecProtocols)
         delete protocol;
     m_vecProtocols.clear();
+    if (m_pLogFile)
+    {
+        m_pLogFile->close();
+        m_pLogFile->remove();
+        m_pLogFile.reset();
+    }
+    delete m_pWorklist;
+    m_pWorklist = nullptr;
     return 0;
 }
 
@@ -169,6 +248,89 @@ int CZarvoAssayEngine::SetActiveEventRepository(CZarvoEventRepository* repositor
     return 0;
 }
 
+void CZarvoAssayEngine::SessionClosed() {}
+
+void CZarvoAssayEngine::ExportReplicateDataToFCS(int /*replicate*/) {}
+
+int CZarvoAssayEngine::PrepareEventDetection()
+{
+    return 0;
+}
+
+int CZarvoAssayEngine::PrepareProtocols()
+{
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Sample properties
+
+int CZarvoAssayEngine::GetSampleID(QString& id)
+{
+    id = m_strSampleID;
+    return 0;
+}
+
+int CZarvoAssayEngine::SetSampleID(const QString& id)
+{
+    m_strSampleID = id;
+    return 0;
+}
+
+int CZarvoAssayEngine::SetSampleCounter(int counter)
+{
+    m_nSampleCounter = counter;
+    return 0;
+}
+
+int CZarvoAssayEngine::SetDilutionFactor(float factor)
+{
+    m_fDilutionFactor = factor;
+    return 0;
+}
+
+int CZarvoAssayEngine::SetOriginalVolume(float volume)
+{
+    m_fOriginalVolume = volume;
+    return 0;
+}
+
+void CZarvoAssayEngine::SetDataModifiedFlag(bool modified)
+{
+    m_bDataModified = modified;
+    if (modified)
+        m_llAnalysisTime = ZarvoClock::WallSeconds();
+}
+
+int CZarvoAssayEngine::GetCurrentWellNo(QString& well)
+{
+    well = m_strCurrentWellNo;
+    return 0;
+}
+
+int CZarvoAssayEngine::SetCurrentWellNo(const QString& well)
+{
+    m_strCurrentWellNo = well;
+    return 0;
+}
+
+int CZarvoAssayEngine::SetActiveWorklist(CZarvoWorklist* worklist)
+{
+    m_pActiveWorklist = worklist;
+    if (worklist)
+        worklist->GetWorklistFileName(m_strWorklistFileName);
+    return 0;
+}
+
+int CZarvoAssayEngine::SetWorklist(CZarvoWorklist* worklist)
+{
+    m_pWorklist = worklist;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Protocols
+
 int CZarvoAssayEngine::FindProtocol(const QString& name, CZarvoProtocol*& protocol)
 {
     protocol = nullptr;
@@ -179,6 +341,19 @@ int CZarvoAssayEngine::FindProtocol(const QString& name, CZarvoProtocol*& protoc
             protocol = candidate;
             break;
         }
+    }
+    return 0;
+}
+
+int CZarvoAssayEngine::AbortAllProtocols()
+{
+    if (!m_pProtocolEngine)
+        return 0;
+    for (CZarvoProtocol* protocol : m_vecProtocols)
+    {
+        const int status = protocol ? protocol->GetStatus() : 0;
+        if (status >= 1 && status <= 3)
+            m_pProtocolEngine->AbortProtocol(protocol);
     }
     return 0;
 }
@@ -200,47 +375,901 @@ CZarvoProtocol* CZarvoAssayEngine::FindServicedAcquisitionProtocol()
     return nullptr;
 }
 
-int CZarvoAssayEngine::AddLogEntry(EZarvoLogType type, const QString& text)
+// ---------------------------------------------------------------------------------------------------
+// Host call-backs
+
+int CZarvoAssayEngine::DisplaySettings(intptr_t host)
 {
-    m_log.push_back({type, text});
-    switch (type)
+    // Without a host to ask, the settings stand as they are and the run goes on.
+    return m_pfnDisplaySettings ? m_pfnDisplaySettings(host) : 1;
+}
+
+void CZarvoAssayEngine::SetHostContext(intptr_t host)
+{
+    CZarvoLibraryContext::Instance().SetHostContext(host);
+}
+
+intptr_t CZarvoAssayEngine::GetHostContext()
+{
+    return CZarvoLibraryContext::Instance().GetHostContext();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Acquisition cycle
+
+void CZarvoAssayEngine::DataAcqTimerProc(unsigned /*timerId*/)
+{
+    // Copy: a hook may shut an engine down (and so remove it from the list) during the tick.
+    const std::vector<CZarvoAssayEngine*> engines = CZarvoLibraryContext::Instance().GetEngines();
+    for (CZarvoAssayEngine* engine : engines)
     {
-    case ZarvoLogAction:
-        ++m_alnLogCounts[0];
+        if (!engine->ServeAcquisitionTick())
+            return;
+    }
+}
+
+void CZarvoAssayEngine::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_nAcqTimerId)
+        DataAcqTimerProc(static_cast<unsigned>(event->timerId()));
+    else if (event->timerId() == m_nControlPageTimerId)
+        CheckShMemControlPage();
+}
+
+bool CZarvoAssayEngine::ServeAcquisitionTick()
+{
+    CZarvoEventRepository* repository = m_pActiveEventRepository;
+    if (!repository)
+        return true;
+    const int before = repository->GetNumEvents();
+    if (CAcqBuffMgr* pool = CZarvoLibraryContext::Instance().GetBufferPool())
+    {
+        const int supported = m_pInstrumentDriver ? m_pInstrumentDriver->GetSupportedNumChannels() : 0;
+        const bool trailingWords = supported == 5 || supported == 6 || supported == 14;
+        while (CAcqBuffer* buffer = pool->GetNextFilledBuffer(0))
+        {
+            long count = buffer->GetCount();
+            if (trailingWords)
+                count -= 4;
+            int error = ProcessRAWData(buffer->GetData(), count);
+            if (error == 0 && (!m_pEventDetection || count <= 0))
+                error = 1;
+            if (error == 0)
+            {
+                const int channels = m_pEventDetection->GetNumChannels();
+                error = channels > 0 ? m_pEventDetection->DetectEvents(buffer->GetData(), count / channels) : 1;
+            }
+            pool->ReleaseBuffer(buffer, 0);
+            if (error != 0)
+            {
+                // The buffer is dropped: offered again at every tick it would hold the pool until the
+                // acquisition stalled. The host sees the error in the event log, once per acquisition.
+                if (!m_bTickErrorLogged)
+                {
+                    m_bTickErrorLogged = true;
+                    AddLogEntry(ZarvoLogError,
+                                QStringLiteral("Raw data could not be processed (error %1); the data were dropped.")
+                                    .arg(error));
+                }
+                return false;
+            }
+        }
+    }
+
+    long from = before;
+    long to = repository->GetNumEvents();
+    if (m_bUpdatePending)
+    {
+        if (m_lnUpdateFirst >= 0 && before >= m_lnUpdateFirst)
+            from = m_lnUpdateFirst;
+        if (m_lnUpdateLast >= 0 && to <= m_lnUpdateLast)
+            to = m_lnUpdateLast;
+        to = std::min<long>(to, repository->GetNumEvents());
+    }
+    if (from < to)
+    {
+        m_bTerminationReached = false;
+        OnBeginUpdateCellularEvents(static_cast<int>(from), static_cast<int>(to - 1));
+        long tc = 0;
+        CZarvoGate* gate = nullptr;
+        GetTerminationCount(tc, gate);
+        const long now = repository->GetNumEvents();
+        bool terminated = false;
+        if (now < to || m_bTerminationReached || (tc > 0 && to == tc && !gate))
+        {
+            to = now;
+            terminated = !m_bTerminationReported;
+        }
+        if (from < to)
+            OnUpdateCellularEvents(static_cast<int>(from), static_cast<int>(to - 1));
+        OnEndUpdateCellularEvents();
+        if (terminated)
+        {
+            // Once per sample: detection is switched off, so no later tick can end the sample again.
+            m_bTerminationReported = true;
+            if (CZarvoRunDriver* run = GetRunDriver())
+                run->DisableEventDetection();
+            OnTerminationCountReached();
+        }
+        if (from < to)
+            repository->WriteSharedEventCount();
+    }
+    m_bUpdatePending = false;
+    m_lnUpdateFirst = -1;
+    m_lnUpdateLast = -1;
+    return true;
+}
+
+int CZarvoAssayEngine::SetCellularEventUpdateInterval(long interval)
+{
+    m_lnCellularEventUpdateInterval = interval;
+    return 0;
+}
+
+int CZarvoAssayEngine::RegisterCellularEventListener(CZarvoCellularEventListener* listener)
+{
+    if (listener && std::find(m_vecListeners.begin(), m_vecListeners.end(), listener) == m_vecListeners.end())
+        m_vecListeners.push_back(listener);
+    return 0;
+}
+
+int CZarvoAssayEngine::UnregisterCellularEventListener(CZarvoCellularEventListener* listener)
+{
+    auto it = std::find(m_vecListeners.begin(), m_vecListeners.end(), listener);
+    if (it == m_vecListeners.end())
+        return 3;
+    m_vecListeners.erase(it);
+    return 0;
+}
+
+int CZarvoAssayEngine::PerformCellularEventUpdate(int first, int last)
+{
+    if (last < 0 || first >= last)
+        return 1;
+    if (m_lnUpdateFirst < 0 || first < m_lnUpdateFirst)
+        m_lnUpdateFirst = first;
+    if (m_lnUpdateLast < 0 || m_lnUpdateLast < last)
+        m_lnUpdateLast = last;
+    m_bUpdatePending = true;
+    return 0;
+}
+
+int CZarvoAssayEngine::OnBeginUpdateCellularEvents(int first, int last)
+{
+    if (m_pRegionGatingEngine)
+    {
+        m_pRegionGatingEngine->EvaluateRegionsForEvents(first, last);
+        m_pRegionGatingEngine->EvaluateGatesForEvents(first, last);
+    }
+    TruncateEvents();
+    for (CZarvoCellularEventListener* listener : std::vector<CZarvoCellularEventListener*>(m_vecListeners))
+        listener->BeginUpdateCellularEvents(first, last);
+    return 0;
+}
+
+int CZarvoAssayEngine::OnUpdateCellularEvent(int index)
+{
+    return OnUpdateCellularEvents(index, index);
+}
+
+int CZarvoAssayEngine::OnUpdateCellularEvents(int first, int last)
+{
+    for (CZarvoCellularEventListener* listener : std::vector<CZarvoCellularEventListener*>(m_vecListeners))
+        listener->UpdateCellularEvents(first, last);
+    // One signal per event, as plots expect it; skipped outright when nobody listens.
+    if (isSignalConnected(QMetaMethod::fromSignal(&CZarvoAssayEngine::updatePlotEvent)))
+        for (long i = first; i <= last; ++i)
+            emit updatePlotEvent(i);
+    return 0;
+}
+
+int CZarvoAssayEngine::OnEndUpdateCellularEvents()
+{
+    for (CZarvoCellularEventListener* listener : std::vector<CZarvoCellularEventListener*>(m_vecListeners))
+        listener->EndUpdateCellularEvents();
+    return 0;
+}
+
+int CZarvoAssayEngine::OnTerminationCountReached()
+{
+    for (CZarvoCellularEventListener* listener : std::vector<CZarvoCellularEventListener*>(m_vecListeners))
+        listener->TerminationCountReached();
+    return 0;
+}
+
+int CZarvoAssayEngine::ProcessRAWData(short* /*samples*/, long /*count*/)
+{
+    return 0;
+}
+
+bool CZarvoAssayEngine::TruncateEvents()
+{
+    CZarvoEventRepository* repository = m_pActiveEventRepository;
+    if (!repository)
+        return false;
+    const long n = repository->GetNumEvents();
+    if (n < m_lnLastEventCnt_TE)
+        ResetTerminationProgress(); // the repository was cleared: a new sample counts afresh
+    const long tc = m_lnTerminationCount;
+    if (tc <= 0 || m_bTerminationReported)
+        return false;
+    long cut = tc;
+    const int gateIndex =
+        m_pTerminationGate && m_pRegionGatingEngine ? m_pRegionGatingEngine->FindGateIndex(m_pTerminationGate) : -1;
+    if (gateIndex >= 0)
+    {
+        bool reached = false;
+        for (long i = m_lnLastEventCnt_TE; i < n; ++i)
+        {
+            if (repository->GetGateCondition(static_cast<int>(i), gateIndex) && ++m_lnSatisfiedEventCnt_TE >= tc)
+            {
+                cut = i + 1;
+                reached = true;
+                break;
+            }
+        }
+        m_lnLastEventCnt_TE = n;
+        if (!reached)
+            return false;
+    }
+    else if (n < tc)
+    {
+        return false;
+    }
+    // Reached: cut what came after the count (nothing when it lands exactly) and stop detection.
+    if (cut < n)
+        repository->TruncateEvents(static_cast<int>(cut));
+    m_bTerminationReached = true;
+    return true;
+}
+
+void CZarvoAssayEngine::ResetTerminationProgress()
+{
+    m_lnLastEventCnt_TE = 0;
+    m_lnSatisfiedEventCnt_TE = 0;
+    m_bTerminationReported = false;
+    m_bTerminationReached = false;
+    m_bTickErrorLogged = false;
+}
+
+void CZarvoAssayEngine::ResetAllTerminationProgress()
+{
+    for (CZarvoAssayEngine* engine : CZarvoLibraryContext::Instance().GetEngines())
+        engine->ResetTerminationProgress();
+}
+
+int CZarvoAssayEngine::GetTerminationCount(long& count, CZarvoGate*& gate)
+{
+    count = m_lnTerminationCount;
+    gate = m_pTerminationGate;
+    return 0;
+}
+
+int CZarvoAssayEngine::GetTerminationCount(long& count, QString& gateName)
+{
+    count = m_lnTerminationCount;
+    gateName = QStringLiteral("All Events");
+    if (m_pTerminationGate)
+        m_pTerminationGate->GetName(gateName);
+    return 0;
+}
+
+int CZarvoAssayEngine::SetTerminationCount(long count, CZarvoGate* gate)
+{
+    m_lnTerminationCount = count;
+    m_pTerminationGate = gate;
+    return 0;
+}
+
+int CZarvoAssayEngine::GetTerminationTime(long& time)
+{
+    time = m_lnTerminationTime;
+    return 0;
+}
+
+int CZarvoAssayEngine::SetTerminationTime(long time)
+{
+    m_lnTerminationTime = time;
+    return 0;
+}
+
+int CZarvoAssayEngine::GetTerminationCountGateName(QString& name, bool noName)
+{
+    name.clear();
+    if (noName)
+        return 0;
+    long count = 0;
+    CZarvoGate* gate = nullptr;
+    GetTerminationCount(count, gate);
+    if (!gate)
+        return 3;
+    gate->GetName(name);
+    return 0;
+}
+
+int CZarvoAssayEngine::SwitchToDefaultEventRepository()
+{
+    if (m_pActiveEventRepository == m_pDefaultEventRepository)
+        return 0;
+    CZarvoEventRepository* previous = m_pActiveEventRepository;
+    m_pActiveEventRepository = m_pDefaultEventRepository;
+    if (m_pRegionGatingEngine)
+        m_pRegionGatingEngine->AttachEventRepository(m_pDefaultEventRepository);
+    delete previous;
+    return 0;
+}
+
+// The control page: another process sets a value and then its changed byte; the engine applies it and
+// clears the byte, all under the segment's lock.
+namespace
+{
+constexpr int kControlPageSize = 27;
+}
+
+int CZarvoAssayEngine::AttachControlPage()
+{
+    if (!m_pControlPage)
+        m_pControlPage = std::make_unique<QSharedMemory>(ZarvoIpc::Key(QStringLiteral("ZarvoControlPage")));
+    if (!m_pControlPage->isAttached() && !m_pControlPage->attach(QSharedMemory::ReadWrite))
+    {
+        if (!m_pControlPage->create(kControlPageSize, QSharedMemory::ReadWrite) &&
+            !(m_pControlPage->error() == QSharedMemory::AlreadyExists &&
+              m_pControlPage->attach(QSharedMemory::ReadWrite)))
+            return 1;
+    }
+    if (m_pControlPage->size() < kControlPageSize || !m_pControlPage->lock())
+        return 1;
+    std::memset(m_pControlPage->data(), 0, kControlPageSize);
+    m_pControlPage->unlock();
+    return 0;
+}
+
+bool CZarvoAssayEngine::CheckShMemControlPage()
+{
+    CZarvoRunDriver* run = GetRunDriver();
+    if (!run || !m_pControlPage || !m_pControlPage->isAttached() || !m_pControlPage->lock())
+        return false;
+    auto* page = static_cast<unsigned char*>(m_pControlPage->data());
+    auto word = [page](int offset) {
+        qint16 v = 0;
+        std::memcpy(&v, page + offset, 2);
+        return qFromLittleEndian(v);
+    };
+    bool applied = false;
+    if (page[2])
+    {
+        run->SetPDGain(0, word(0));
+        page[2] = 0;
+        applied = true;
+    }
+    for (int pmt = 0; pmt < 8; ++pmt)
+    {
+        if (!page[19 + pmt])
+            continue;
+        run->SetPMHighVoltage(pmt, word(3 + 2 * pmt));
+        page[19 + pmt] = 0;
+        applied = true;
+    }
+    m_pControlPage->unlock();
+    return applied;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Gate statistics and flow figures. Sums are kept in double: over a million events a float sum loses
+// whole units.
+
+int CZarvoAssayEngine::GetEventCount(CZarvoGate* gate)
+{
+    CZarvoEventRepository* repository = m_pActiveEventRepository;
+    if (!repository)
+        return -1;
+    const int n = repository->GetNumEvents();
+    if (!gate)
+        return n;
+    const int g = m_pRegionGatingEngine ? m_pRegionGatingEngine->FindGateIndex(gate) : -1;
+    if (g < 0)
+        return -1;
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        count += repository->GetGateCondition(i, g) ? 1 : 0;
+    return count;
+}
+
+int CZarvoAssayEngine::GetEventCount(CZarvoGate* gate, long first, long last)
+{
+    CZarvoEventRepository* repository = m_pActiveEventRepository;
+    if (!repository || last < first)
+        return -1;
+    if (!gate)
+        return static_cast<int>(last - first + 1);
+    const int g = m_pRegionGatingEngine ? m_pRegionGatingEngine->FindGateIndex(gate) : -1;
+    if (g < 0)
+        return -1;
+    const long n = repository->GetNumEvents();
+    int count = 0;
+    for (long i = std::max(first, 0L); i <= last && i < n; ++i)
+        count += repository->GetGateCondition(static_cast<int>(i), g) ? 1 : 0;
+    return count;
+}
+
+bool CZarvoAssayEngine::SelectValues(const QString& parameter, CZarvoGate* gate, long first, long last,
+                                     std::vector<float>* values, double* sum, long* count)
+{
+    CZarvoEventRepository* repository = m_pActiveEventRepository;
+    if (!repository)
+        return false;
+    const int p = repository->FindParameterNum(parameter);
+    if (p < 0)
+        return false;
+    int g = -1;
+    if (gate)
+    {
+        g = m_pRegionGatingEngine ? m_pRegionGatingEngine->FindGateIndex(gate) : -1;
+        if (g < 0)
+            return false;
+    }
+    const long n = repository->GetNumEvents();
+    const long begin = std::max(first, 0L);
+    const long end = std::min(last + 1, n);
+    double total = 0.0;
+    long counted = 0;
+    constexpr int kBatch = 65536;
+    for (long start = begin; start < end; start += kBatch)
+    {
+        ZarvoEventRows rows;
+        const int chunk = static_cast<int>(std::min<long>(kBatch, end - start));
+        if (!ZarvoFetchEventRows(*repository, static_cast<int>(start), chunk, rows))
+            break;
+        for (int i = 0; i < chunk; ++i)
+        {
+            if (g >= 0 && !repository->GetGateCondition(static_cast<int>(start + i), g))
+                continue;
+            const float v = rows.Row(i)[p];
+            total += v;
+            ++counted;
+            if (values)
+                values->push_back(v);
+        }
+    }
+    if (sum)
+        *sum = total;
+    if (count)
+        *count = counted;
+    return true;
+}
+
+float CZarvoAssayEngine::CalculateMean(const QString& parameter, CZarvoGate* gate)
+{
+    return CalculateMean(parameter, gate, 0, std::numeric_limits<long>::max() - 1);
+}
+
+float CZarvoAssayEngine::CalculateMean(const QString& parameter, CZarvoGate* gate, long first, long last)
+{
+    if (last < first)
+        return -1.0f;
+    double sum = 0.0;
+    long count = 0;
+    if (!SelectValues(parameter, gate, first, last, nullptr, &sum, &count))
+        return -1.0f;
+    return count ? static_cast<float>(sum / count) : 0.0f;
+}
+
+float CZarvoAssayEngine::CalculateMedian(const QString& parameter, CZarvoGate* gate)
+{
+    std::vector<float> values;
+    if (!SelectValues(parameter, gate, 0, std::numeric_limits<long>::max() - 1, &values, nullptr, nullptr))
+        return -1.0f;
+    if (values.empty())
+        return 0.0f;
+    const size_t m = values.size();
+    // Selecting the middle is enough; a full sort of a million values is not needed.
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(m / 2), values.end());
+    const float upper = values[m / 2];
+    if (m % 2)
+        return upper;
+    const float lower = *std::max_element(values.begin(), values.begin() + static_cast<long>(m / 2));
+    return static_cast<float>((static_cast<double>(lower) + upper) / 2.0);
+}
+
+float CZarvoAssayEngine::CalculateStdev(const QString& parameter, CZarvoGate* gate)
+{
+    return CalculateStdev(parameter, gate, 0, std::numeric_limits<long>::max() - 1);
+}
+
+float CZarvoAssayEngine::CalculateStdev(const QString& parameter, CZarvoGate* gate, long first, long last)
+{
+    const float mean = CalculateMean(parameter, gate, first, last);
+    if (mean == -1.0f)
+        return -1.0f;
+    std::vector<float> values;
+    if (!SelectValues(parameter, gate, first, last, &values, nullptr, nullptr) || values.size() < 2)
+        return 0.0f;
+    double squares = 0.0;
+    for (float v : values)
+        squares += (static_cast<double>(v) - mean) * (static_cast<double>(v) - mean);
+    return static_cast<float>(std::fabs(std::sqrt(squares / static_cast<double>(values.size() - 1))));
+}
+
+float CZarvoAssayEngine::CalculateFlowRate()
+{
+    CZarvoRunDriver* run = GetRunDriver();
+    if (!run)
+        return 0.0f;
+    float constant = 0.0f;
+    run->GetFlowConstant(constant);
+    return constant * static_cast<float>(m_nCapillaryRunSpeed);
+}
+
+long CZarvoAssayEngine::CalculateFlowDuration()
+{
+    CZarvoRunDriver* run = GetRunDriver();
+    if (!run || !m_pActiveEventRepository)
+        return 0;
+    const long readings = m_pActiveEventRepository->GetNumReadingsProcessed();
+    const long rate = run->GetRawDataRate();
+    if (readings <= 0 || rate <= 0)
+        return 0;
+    return static_cast<long>(static_cast<long long>(readings) * 1000 / rate);
+}
+
+float CZarvoAssayEngine::CalculateFlowVolume()
+{
+    return static_cast<float>(CalculateFlowDuration() * static_cast<double>(CalculateFlowRate()) / 1000.0);
+}
+
+float CZarvoAssayEngine::CalculateFlowVolume(long first, long last)
+{
+    CZarvoEventRepository* repository = m_pActiveEventRepository;
+    if (!repository || last - first <= 0)
+        return 0.0f;
+    const int timeParameter = repository->FindParameterNum(QStringLiteral("TIME"));
+    float* a = nullptr;
+    float* b = nullptr;
+    // Without a TIME parameter the events carry no time: no volume can be told.
+    if (timeParameter < 0 || repository->GetEvent(static_cast<int>(first), a) != 0 ||
+        repository->GetEvent(static_cast<int>(last), b) != 0)
+        return 0.0f;
+    CZarvoRunDriver* run = GetRunDriver();
+    const long rate = run ? run->GetRawDataRate() : 0;
+    double ms = 0.0;
+    if (rate > 0)
+        ms = static_cast<double>(b[timeParameter] - a[timeParameter]) * 1000.0 / rate;
+    return static_cast<float>(ms * CalculateFlowRate() / 1000.0);
+}
+
+float CZarvoAssayEngine::GetConcForClogDetection()
+{
+    const float volume = CalculateFlowVolume();
+    if (volume == 0.0f)
+        return 0.0f;
+    return static_cast<float>(GetEventCount(nullptr)) / volume;
+}
+
+long CZarvoAssayEngine::GetHighConcentrationTrigger()
+{
+    short limit = 500;
+    if (m_pWorklist)
+        m_pWorklist->GetHighConcWarningLimit(limit);
+    m_lnHighConcentrationTrigger = limit;
+    return m_lnHighConcentrationTrigger;
+}
+
+int CZarvoAssayEngine::OnRegionChanged(CZarvoRegion* region)
+{
+    if (!region)
+        return 1;
+    m_pLastChangedRegion = region;
+    if (m_pRegionGatingEngine)
+    {
+        if (int r = m_pRegionGatingEngine->EvaluateRegion(region))
+            return r;
+        if (int r = m_pRegionGatingEngine->EvaluateAllActiveGates())
+            return r;
+    }
+    return RequestUpdateOfAllEvents();
+}
+
+int CZarvoAssayEngine::OnGateChanged(CZarvoGate* gate)
+{
+    if (!gate)
+        return 1;
+    m_pLastChangedGate = gate;
+    if (m_pRegionGatingEngine)
+    {
+        if (int r = m_pRegionGatingEngine->EvaluateGate(gate))
+            return r;
+    }
+    return RequestUpdateOfAllEvents();
+}
+
+int CZarvoAssayEngine::RequestUpdateOfAllEvents()
+{
+    const int n = m_pActiveEventRepository ? m_pActiveEventRepository->GetNumEvents() : 0;
+    if (n < 1)
+        return 0;
+    // A single event is re-announced too (the range 0..0 would be refused as empty).
+    return PerformCellularEventUpdate(0, std::max(n - 1, 1)) != 0 ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Instrument settings and calibration
+
+namespace
+{
+// Calibration slot of PMTs 0 to 5 in the settings words.
+constexpr int kCalibrationSlot[6] = {1, 2, 3, 0, 4, 5};
+
+bool settingsMarkerValid(const unsigned char* block)
+{
+    return block[416] == 4 && block[417] == 'E' && block[418] == 'E' && block[419] == '0' &&
+           (block[420] == '2' || block[420] == '3');
+}
+} // namespace
+
+int CZarvoAssayEngine::ReadEEPROMParams()
+{
+    unsigned char block[512] = {};
+    std::memset(m_EEPROMParams, 0, sizeof m_EEPROMParams);
+    if (!m_pInstrumentDriver)
+        return 8;
+    long length = 0;
+    if (m_pInstrumentDriver->RetrieveNextPersistentSettingsPacket(reinterpret_cast<char*>(block), sizeof block,
+                                                                  length) != 0)
+        return 8;
+    if (!settingsMarkerValid(block))
+        return 8;
+    for (int w = 0; w < 100; ++w)
+        m_EEPROMParams[w] = static_cast<short>(block[2 * w] | (block[2 * w + 1] << 8));
+    if (GetApplicationParams() != 0)
+        return 8;
+    return ApplyAssaySettings();
+}
+
+int CZarvoAssayEngine::GetApplicationParams()
+{
+    std::memset(m_AppParams, 0, sizeof m_AppParams);
+    CZarvoRunDriver* run = GetRunDriver();
+    m_AppParams[0] = static_cast<short>(m_EEPROMParams[0] + (run ? run->GetPDGainCorrectionFactor() : 0));
+    m_AppParams[2] = 400;
+    m_AppParams[3] = 400;
+    const int channels = m_pInstrumentDriver ? m_pInstrumentDriver->GetSupportedNumChannels() : 0;
+    switch (channels)
+    {
+    case 14:
+        m_AppParams[13] = 13;
         break;
-    case ZarvoLogStatus:
-        ++m_alnLogCounts[1];
+    case 8:
+        m_AppParams[13] = 7;
         break;
-    case ZarvoLogWarning:
-        ++m_alnLogCounts[2];
+    case 6:
+        m_AppParams[13] = 5;
+        break;
+    case 5:
+        m_AppParams[13] = 4;
         break;
     default:
-        ++m_alnLogCounts[3];
+        m_AppParams[13] = 3;
         break;
+    }
+    m_AppParams[14] = 50;
+    return 0;
+}
+
+int CZarvoAssayEngine::ApplyAssaySettings()
+{
+    CZarvoRunDriver* run = GetRunDriver();
+    if (!run)
+        return 8;
+    const short* a = m_AppParams;
+    auto voltage = [run](int pmt, short value) {
+        if (value > 0)
+            run->SetPMHighVoltage(pmt, value);
+    };
+    switch (m_shConnectedInstrumentType)
+    {
+    case 9:
+    {
+        const int pmts[7] = {3, 0, 1, 2, 4, 5, 12};
+        for (int i = 0; i < 7; ++i)
+            voltage(pmts[i], a[6 + i]);
+        int unused = 0;
+        run->GetPDGain(0, unused); // a driver that does not know a gain yet fetches it now
+        for (int pmt = 0; pmt < 12; ++pmt)
+            run->GetPMGain(pmt, unused);
+        break;
+    }
+    case 7:
+    {
+        const int pmts[6] = {3, 0, 1, 2, 4, 5};
+        for (int i = 0; i < 6; ++i)
+            voltage(pmts[i], a[6 + i]);
+        run->SetPDGain(0, 48);
+        for (int pmt = 0; pmt < 7; ++pmt)
+            run->SetPMGain(pmt, 48);
+        break;
+    }
+    default:
+        run->SetConvertFSCGainFlag(true);
+        if (a[0] > 0)
+            run->SetPDGain(0, a[0]);
+        voltage(0, a[2]);
+        voltage(1, a[3]);
+        voltage(2, a[4]);
+        if (m_shConnectedInstrumentType == 3 && a[1] > 0)
+            run->SetPDGain(1, a[1]);
+        if (m_shConnectedInstrumentType == 4 || m_shConnectedInstrumentType == 5)
+            voltage(3, a[5]);
+        if (m_shConnectedInstrumentType == 5 || m_shConnectedInstrumentType == 6)
+            voltage(4, a[1]);
+        break;
+    }
+    if (!m_pEventDetection)
+        return 8;
+    if (a[13] < m_pEventDetection->GetNumChannels())
+    {
+        m_pEventDetection->SetMasterChannel(a[13]);
+        m_pEventDetection->SetMasterThreshold(a[14]);
     }
     return 0;
 }
 
-int CZarvoAssayEngine::GetNumLogEntries()
+void CZarvoAssayEngine::ResetAssayParams()
 {
-    return static_cast<int>(m_alnLogCounts[0] + m_alnLogCounts[1] + m_alnLogCounts[2] + m_alnLogCounts[3]);
+    if (!m_pEventDetection)
+        return;
+    m_pEventDetection->Shutdown();
+    int channels = 4;
+    switch (m_shConnectedInstrumentType)
+    {
+    case 9:
+        channels = 14;
+        break;
+    case 7:
+        channels = 8;
+        break;
+    case 5:
+    case 6:
+        channels = 6;
+        break;
+    case 4:
+        channels = 5;
+        break;
+    default:
+        break;
+    }
+    CZarvoRunDriver* run = GetRunDriver();
+    m_pEventDetection->Initialize(m_pActiveEventRepository, channels, channels, 5000,
+                                  run ? run->GetNumBitsPerSample() : 12, this);
+    GetApplicationParams();
+    ApplyAssaySettings();
 }
 
-int CZarvoAssayEngine::GetNumLogEntriesBySeverity(int severity)
+long CZarvoAssayEngine::ResetPMTVoltage(int channel, bool high)
 {
-    switch (severity)
-    {
-    case ZarvoLogAction:
-        return static_cast<int>(m_alnLogCounts[0]);
-    case ZarvoLogStatus:
-        return static_cast<int>(m_alnLogCounts[1]);
-    case ZarvoLogWarning:
-        return static_cast<int>(m_alnLogCounts[2]);
-    case ZarvoLogError:
-        return static_cast<int>(m_alnLogCounts[3]);
-    default:
+    CZarvoRunDriver* run = GetRunDriver();
+    if (!run)
         return 0;
+    if (channel == 12)
+    {
+        const short voltage = high ? m_EEPROMParams[70] : m_EEPROMParams[71];
+        run->SetHighCalibrationVoltage(12, high);
+        run->SetPMHighVoltage(12, voltage);
+        return voltage;
     }
+    int pmt = -1;
+    if (channel >= 0 && channel <= 5)
+        pmt = channel;
+    else if (channel >= 6 && channel <= 9)
+        pmt = std::array<int, 4>{4, 2, 0, 1}[static_cast<size_t>(channel - 6)];
+    if (pmt < 0)
+        return 0;
+    const int slot = kCalibrationSlot[pmt];
+    const short voltage = high ? m_EEPROMParams[6 + slot] : m_EEPROMParams[12 + slot];
+    run->SetHighCalibrationVoltage(pmt, high);
+    run->SetPMHighVoltage(pmt, voltage);
+    return voltage;
+}
+
+bool CZarvoAssayEngine::IsHighCalibrationVoltageSet(int channel)
+{
+    CZarvoRunDriver* run = GetRunDriver();
+    return run && run->IsHighCalibrationVoltageSet(channel);
+}
+
+void CZarvoAssayEngine::SetHighCaliberationVoltageForAllChannels()
+{
+    CZarvoRunDriver* run = GetRunDriver();
+    if (!run || run->IsHighCalibrationVoltageSet(0))
+        return;
+    for (int channel = 0; channel < kPmtChannels; ++channel)
+        ResetPMTVoltage(channel, true);
+    AddLogEntry(ZarvoLogStatus, QStringLiteral("High calibration voltage applied for all PMTs"));
+}
+
+void CZarvoAssayEngine::SetLowCaliberationVoltageForAllChannels()
+{
+    CZarvoRunDriver* run = GetRunDriver();
+    if (!run || !run->IsHighCalibrationVoltageSet(0))
+        return;
+    for (int channel = 0; channel < kPmtChannels; ++channel)
+        ResetPMTVoltage(channel, false);
+    AddLogEntry(ZarvoLogStatus, QStringLiteral("Low calibration voltage applied for all PMTs"));
+}
+
+void CZarvoAssayEngine::Apply10xGain()
+{
+    CZarvoRunDriver* run = GetRunDriver();
+    if (!run || m_b10xGainApplied)
+        return;
+    for (int channel = 0; channel < kPmtChannels; ++channel)
+    {
+        run->GetPMGain(channel, m_anSavedGains[channel]);
+        const float factor = std::pow(2.0f, static_cast<float>(m_anSavedGains[channel]) / 16.0f);
+        float actual = 0.0f;
+        run->SetPMGainFloat(channel, 10.0f * factor, actual);
+    }
+    AddLogEntry(ZarvoLogStatus, QStringLiteral("10x gain applied for all PMTs"));
+    m_b10xGainApplied = true;
+}
+
+void CZarvoAssayEngine::RestoreNormalGain()
+{
+    CZarvoRunDriver* run = GetRunDriver();
+    if (!run || !m_b10xGainApplied)
+        return;
+    for (int channel = 0; channel < kPmtChannels; ++channel)
+        run->SetPMGain(channel, m_anSavedGains[channel]);
+    AddLogEntry(ZarvoLogStatus, QStringLiteral("Restored the gain for all PMTs to the normal value"));
+    m_b10xGainApplied = false;
+}
+
+int CZarvoAssayEngine::SetCapillaryRunSpeed(int speed)
+{
+    m_nCapillaryRunSpeed = speed > 0 ? speed : 5;
+    return 0;
+}
+
+int CZarvoAssayEngine::GetCapillaryRunSpeed(int& speed)
+{
+    speed = m_nCapillaryRunSpeed;
+    return 0;
+}
+
+void CZarvoAssayEngine::GetCompensationMatrixSettings(QString& spillover, QString& identifier) const
+{
+    spillover = m_strSpillover;
+    identifier = m_strSpilloverUUID;
+}
+
+int CZarvoAssayEngine::SetChannelForAreaWidthCalc(int channel)
+{
+    if (m_pEventDetection)
+        m_pEventDetection->SetChannelForAreaWidthCalc(channel);
+    CZarvoEventRepository* repository = m_pActiveEventRepository;
+    if (!repository)
+        return PrepareEventDetection();
+    repository->ClearAllEvents();
+    QStringList longNames;
+    QStringList shortNames;
+    for (int i = 0; i < repository->GetNumParameters(); ++i)
+    {
+        QString l;
+        QString s;
+        repository->GetParameterName(i, l, s);
+        longNames << l;
+        shortNames << s;
+    }
+    if (int r = PrepareEventDetection())
+        return r;
+    const int keep = std::min(static_cast<int>(longNames.size()), repository->GetNumParameters());
+    for (int i = 0; i < keep; ++i)
+    {
+        int type = 0;
+        repository->GetParamType(i, type);
+        if (type != 2 && type != 3 && !longNames[i].isEmpty() && !shortNames[i].isEmpty())
+            repository->SetParameterName(i, longNames[i], shortNames[i], false, false);
+    }
+    return 0;
 }
 
 void CZarvoAssayEngine::SetEventParameters(float* peaks, float* peakLevels, int /*count*/, float width,
@@ -293,11 +1322,6 @@ void CZarvoAssayEngine::SetEventParameters(float* peaks, float* peakLevels, int 
     }
 }
 
-int CZarvoAssayEngine::ProcessRAWData(short* /*samples*/, long /*count*/)
-{
-    return 0;
-}
-
 bool CZarvoAssayEngine::IsTimeInSeconds()
 {
     return true;
@@ -346,123 +1370,280 @@ int CZarvoAssayEngine::GetChannelName(int channel, char* buffer, int size)
     return 0;
 }
 
-int CZarvoAssayEngine::PrepareEventDetection()
-{
-    return 0;
-}
 
-int CZarvoAssayEngine::PrepareProtocols()
-{
-    return 0;
-}
+// ---------------------------------------------------------------------------------------------------
+// The event log: a working file in the temporary folder, one "time  SEVERITY : text \r\n" line per entry,
+// written and read as UTF-8 (sessions store it in their log block).
 
-void CZarvoAssayEngine::DataAcqTimerProc(unsigned /*timerId*/)
+namespace
 {
-    CZarvoLibraryContext& library = CZarvoLibraryContext::Instance();
-    CAcqBuffMgr* pool = library.GetBufferPool();
-    if (!pool)
-        return;
-    // Copy: a hook may shut an engine down (and so remove it from the list) during the tick.
-    const std::vector<CZarvoAssayEngine*> engines = library.GetEngines();
-    for (CZarvoAssayEngine* engine : engines)
+const char* severityName(int type)
+{
+    switch (type)
     {
-        CZarvoInstrumentDriver* driver = engine->m_pInstrumentDriver;
-        const int supported = driver ? driver->GetSupportedNumChannels() : 0;
-        const bool trailingWords = supported == 5 || supported == 6 || supported == 14;
-        while (CAcqBuffer* buffer = pool->GetNextFilledBuffer(0))
+    case ZarvoLogAction:
+        return "ACTION";
+    case ZarvoLogStatus:
+        return "STATUS";
+    case ZarvoLogWarning:
+        return "WARNING";
+    default:
+        return "ERROR";
+    }
+}
+
+int severityIndex(int type)
+{
+    switch (type)
+    {
+    case ZarvoLogAction:
+        return 0;
+    case ZarvoLogStatus:
+        return 1;
+    case ZarvoLogWarning:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+const int kSeverities[4] = {ZarvoLogAction, ZarvoLogStatus, ZarvoLogWarning, ZarvoLogError};
+
+// "6-Dec-2026 09:05:07": English month names whatever the locale.
+QString logTimeStamp()
+{
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(ZarvoClock::WallSeconds());
+    const QDate d = now.date();
+    return QStringLiteral("%1-%2-%3 %4")
+        .arg(d.day())
+        .arg(QLatin1String(kMonths[d.month() - 1]))
+        .arg(d.year())
+        .arg(now.time().toString(QStringLiteral("hh:mm:ss")));
+}
+
+// The log's lines, each with its "\r\n"; what follows the last "\r\n" is not a line.
+QList<QByteArray> logLines(const QByteArray& bytes)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (;;)
+    {
+        const qsizetype end = bytes.indexOf("\r\n", start);
+        if (end < 0)
+            break;
+        lines << bytes.mid(start, end + 2 - start);
+        start = end + 2;
+    }
+    return lines;
+}
+} // namespace
+
+QByteArray CZarvoAssayEngine::ReadWholeLog()
+{
+    if (!m_pLogFile || !m_pLogFile->seek(0))
+        return QByteArray();
+    const QByteArray bytes = m_pLogFile->readAll();
+    m_pLogFile->seek(m_pLogFile->size());
+    return bytes;
+}
+
+int CZarvoAssayEngine::AddLogEntry(EZarvoLogType type, const QString& text)
+{
+    QString entry = text;
+    while (entry.startsWith(QLatin1Char('\n')))
+        entry.remove(0, 1);
+    if (m_bAutomationMode && m_callbacks.DisplayFCSLogMsg)
+    {
+        QByteArray message = QStringLiteral("> %1 : %2").arg(QLatin1String(severityName(type)), entry).toUtf8();
+        m_callbacks.DisplayFCSLogMsg(GetHostContext(), message.data());
+    }
+    if (!m_pLogFile)
+        return 0;
+    ++m_alnLogCounts[severityIndex(type)];
+    if (severityIndex(type) >= 2)
+        m_bWorkListErrorLogAvailable = true;
+    if (entry.isEmpty())
+        return 0;
+    const QByteArray line =
+        QStringLiteral("%1  %2 : %3 \r\n").arg(logTimeStamp(), QLatin1String(severityName(type)), entry).toUtf8();
+    m_pLogFile->seek(m_pLogFile->size());
+    m_pLogFile->write(line);
+    m_pLogFile->flush();
+    return 0;
+}
+
+int CZarvoAssayEngine::GetAllLogEntries(int severityMask, QString& text)
+{
+    if (!m_pLogFile)
+    {
+        text.clear();
+        return 0;
+    }
+    const QByteArray bytes = ReadWholeLog();
+    if (severityMask == 0xF)
+    {
+        text = QString::fromUtf8(bytes);
+        return 0;
+    }
+    for (const QByteArray& line : logLines(bytes))
+    {
+        for (int severity : kSeverities)
         {
-            long count = buffer->GetCount();
-            if (trailingWords)
-                count -= 4;
-            int error = engine->ProcessRAWData(buffer->GetData(), count);
-            if (error == 0 && (!engine->m_pEventDetection || count <= 0))
-                error = 1;
-            if (error == 0)
+            if ((severityMask & severity) && line.contains(severityName(severity)))
             {
-                const int channels = engine->m_pEventDetection->GetNumChannels();
-                error = channels > 0 ? engine->m_pEventDetection->DetectEvents(buffer->GetData(), count / channels)
-                                     : 1;
+                text += QString::fromUtf8(line);
+                break;
             }
-            // A buffer that cannot be processed is dropped: offering it again at every tick would stall
-            // the acquisition for good.
-            pool->ReleaseBuffer(buffer, 0);
-            if (error != 0)
-                return;
         }
-        if (engine->m_pActiveEventRepository)
-            engine->m_pActiveEventRepository->WriteSharedEventCount();
     }
-}
-
-void CZarvoAssayEngine::SetHostContext(intptr_t host)
-{
-    CZarvoLibraryContext::Instance().SetHostContext(host);
-}
-
-intptr_t CZarvoAssayEngine::GetHostContext()
-{
-    return CZarvoLibraryContext::Instance().GetHostContext();
-}
-
-int CZarvoAssayEngine::SetCapillaryRunSpeed(int speed)
-{
-    m_nCapillaryRunSpeed = speed > 0 ? speed : 5;
     return 0;
 }
 
-int CZarvoAssayEngine::GetCapillaryRunSpeed(int& speed)
+int CZarvoAssayEngine::GetLogEntry(int index, int& severity, QString& text)
 {
-    speed = m_nCapillaryRunSpeed;
-    return 0;
-}
-
-// The calibration voltages themselves come from the instrument's calibration settings, which engines
-// holding them apply; the base keeps the run driver's flags and the log in step.
-void CZarvoAssayEngine::SetHighCaliberationVoltageForAllChannels()
-{
-    CZarvoRunDriver* run = m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
-    if (!run || run->IsHighCalibrationVoltageSet(0))
-        return;
-    for (int channel = 0; channel < kPmtChannels; ++channel)
-        run->SetHighCalibrationVoltage(channel, true);
-    AddLogEntry(ZarvoLogStatus, QStringLiteral("High calibration voltage applied for all PMTs"));
-}
-
-void CZarvoAssayEngine::SetLowCaliberationVoltageForAllChannels()
-{
-    CZarvoRunDriver* run = m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
-    if (!run || !run->IsHighCalibrationVoltageSet(0))
-        return;
-    for (int channel = 0; channel < kPmtChannels; ++channel)
-        run->SetHighCalibrationVoltage(channel, false);
-    AddLogEntry(ZarvoLogStatus, QStringLiteral("Low calibration voltage applied for all PMTs"));
-}
-
-void CZarvoAssayEngine::Apply10xGain()
-{
-    CZarvoRunDriver* run = m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
-    if (!run || m_b10xGainApplied)
-        return;
-    for (int channel = 0; channel < kPmtChannels; ++channel)
+    if (!m_pLogFile)
     {
-        run->GetPMGain(channel, m_anSavedGains[channel]);
-        const float factor = std::pow(2.0f, static_cast<float>(m_anSavedGains[channel]) / 16.0f);
-        float actual = 0.0f;
-        run->SetPMGainFloat(channel, 10.0f * factor, actual);
+        text.clear();
+        return 0;
     }
-    AddLogEntry(ZarvoLogStatus, QStringLiteral("10x gain applied for all PMTs"));
-    m_b10xGainApplied = true;
+    const QList<QByteArray> lines = logLines(ReadWholeLog());
+    if (index < 0 || index >= lines.size())
+        return 1;
+    const QByteArray& line = lines[index];
+    text = QString::fromUtf8(line);
+    for (int s : kSeverities)
+    {
+        if (line.contains(severityName(s)))
+        {
+            severity = s;
+            break;
+        }
+    }
+    return 0;
 }
 
-void CZarvoAssayEngine::RestoreNormalGain()
+int CZarvoAssayEngine::GetNumLogEntries()
 {
-    CZarvoRunDriver* run = m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
-    if (!run || !m_b10xGainApplied)
-        return;
-    for (int channel = 0; channel < kPmtChannels; ++channel)
-        run->SetPMGain(channel, m_anSavedGains[channel]);
-    AddLogEntry(ZarvoLogStatus, QStringLiteral("Restored the gain for all PMTs to the normal value"));
-    m_b10xGainApplied = false;
+    return static_cast<int>(m_alnLogCounts[0] + m_alnLogCounts[1] + m_alnLogCounts[2] + m_alnLogCounts[3]);
 }
 
-void CZarvoAssayEngine::ExportReplicateDataToFCS(int /*replicate*/) {}
+int CZarvoAssayEngine::GetNumLogEntriesBySeverity(int severity)
+{
+    switch (severity)
+    {
+    case ZarvoLogAction:
+    case ZarvoLogStatus:
+    case ZarvoLogWarning:
+    case ZarvoLogError:
+        return static_cast<int>(m_alnLogCounts[severityIndex(severity)]);
+    default:
+        return 0;
+    }
+}
+
+int CZarvoAssayEngine::ExportLog(const QString& fileName)
+{
+    QSaveFile target(fileName);
+    if (!target.open(QIODevice::WriteOnly))
+        return 1;
+    const QByteArray bytes = ReadWholeLog();
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 32);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+    {
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
+            out += '\r';
+        out += bytes[i];
+    }
+    if (target.write(out) != out.size() || !target.commit())
+        return 1;
+    return 0;
+}
+
+int CZarvoAssayEngine::ResetLogFile()
+{
+    if (m_pLogFile)
+    {
+        if (!m_pLogFile->resize(0) || !m_pLogFile->seek(0))
+        {
+            m_pLogFile.reset();
+            return 1;
+        }
+    }
+    else
+    {
+        // A unique name of our own, never one another engine or process could pick as well.
+        auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/FCSTemp_XXXXXX.log"));
+        file->setAutoRemove(false);
+        if (!file->open())
+            return 1;
+        m_pLogFile = std::move(file);
+    }
+    std::fill(std::begin(m_alnLogCounts), std::end(m_alnLogCounts), 0);
+    return 0;
+}
+
+int CZarvoAssayEngine::ExtractLog(const QString& sessionFile)
+{
+    if (int r = ResetLogFile())
+        return r;
+    QFile file(sessionFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray head = file.read(104);
+    auto offsetAfter = [&head](const char* keyword, qint64& value) {
+        const qsizetype at = head.indexOf(keyword);
+        if (at < 0)
+            return false;
+        const qsizetype digits = at + static_cast<qsizetype>(std::strlen(keyword)) + 1;
+        bool ok = false;
+        value = head.mid(digits, 10).trimmed().toLongLong(&ok);
+        return ok && value >= 0;
+    };
+    qint64 begin = 0;
+    qint64 end = file.size();
+    bool present = offsetAfter("ZRV$BEGINLOG", begin);
+    qint64 stored = 0;
+    if (present && offsetAfter("ZRV$ENDLOG", stored))
+        end = stored;
+    // Offsets that do not describe a block inside the file are treated as no log at all.
+    if (present && (begin > file.size() || end > file.size() || end < begin))
+        present = false;
+    if (!present)
+    {
+        AddLogEntry(ZarvoLogStatus,
+                    QStringLiteral("File opened for Analysis does not contain any previous Event Log."));
+        return 0;
+    }
+    if (!file.seek(begin))
+        return 1;
+    const QByteArray block = file.read(end - begin);
+    if (block.size() != end - begin)
+        return 1;
+    m_pLogFile->seek(m_pLogFile->size());
+    m_pLogFile->write(block);
+    m_pLogFile->flush();
+    const QString text = QString::fromUtf8(block);
+    for (int s : kSeverities)
+        m_alnLogCounts[severityIndex(s)] += text.count(QLatin1String(severityName(s)) + QLatin1String(" :"));
+    return 0;
+}
+
+int CZarvoAssayEngine::LogSessionInfo(bool analysis)
+{
+    AddLogEntry(ZarvoLogStatus,
+                analysis ? QStringLiteral("Analysis Session Started") : QStringLiteral("Acquisition Session Started"));
+    const int role = GetAccessRights();
+    const char* roleName = role == 1 ? "User" : role == 2 ? "Supervisor" : role == 3 ? "Administrator" : "None";
+    CZarvoUtility::GetUserInfo(m_strUserName, m_strFullUserName);
+    AddLogEntry(ZarvoLogStatus, QStringLiteral("User: %1, Fullname: %2, Access Rights: %3")
+                                    .arg(m_strUserName, m_strFullUserName, QLatin1String(roleName)));
+    QString name;
+    QString version;
+    GetDisplayName(name);
+    GetVersion(version);
+    AddLogEntry(ZarvoLogStatus, QStringLiteral("Assay Name: %1, Version: %2").arg(name, version));
+    return 0;
+}

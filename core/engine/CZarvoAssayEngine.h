@@ -1,7 +1,9 @@
-// The per-assay controller: binds an instrument driver to event detection, the event repository and
-// the protocols, and runs the acquisition tick. Every assay engine derives from it.
+// The per-assay controller: binds an instrument driver to event detection, the event repository, the
+// region-gating engine and the protocols, runs the acquisition tick and keeps the engine's event log.
+// Every assay engine derives from it.
 #pragma once
 
+#include "engine/ZarvoHostCallbacks.h"
 #include "engine/ZarvoLogType.h"
 #include "platform/ZarvoExport.h"
 
@@ -9,16 +11,23 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class CZarvoCellularEventListener;
 class CZarvoEventDetection;
 class CZarvoEventRepository;
+class CZarvoGate;
 class CZarvoInstrumentDriver;
 class CZarvoProtocol;
 class CZarvoProtocolEngine;
-
-// Host call-back showing a protocol step's dialog text ("MSG::" message "##TITLE::" title).
-using ZarvoDisplayDialogCallback = void (*)(intptr_t host, char* text);
+class CZarvoRegion;
+class CZarvoRegionGatingEngine;
+class CZarvoRunDriver;
+class CZarvoWorklist;
+class QFile;
+class QSharedMemory;
+class QTimerEvent;
 
 class ZARVO_EXPORT CZarvoAssayEngine : public QObject
 {
@@ -30,65 +39,190 @@ public:
     virtual int GetName(QString& name) = 0;
     virtual int GetDisplayName(QString& name);
     virtual int GetExtName(QString& name) = 0;
+    virtual int GetVersion(QString& version);
 
     virtual int Initialize(CZarvoInstrumentDriver* driver);
     virtual int Shutdown();
 
     virtual CZarvoInstrumentDriver* GetInstrumentDriver() { return m_pInstrumentDriver; }
     virtual CZarvoProtocolEngine* GetProtocolEngine() { return m_pProtocolEngine; }
+    virtual CZarvoRegionGatingEngine* GetRegionGatingEngine() { return m_pRegionGatingEngine; }
     virtual CZarvoEventDetection* GetEventDetectionEngine() { return m_pEventDetection; }
     virtual CZarvoEventRepository* GetActiveEventRepository() { return m_pActiveEventRepository; }
     virtual int SetActiveEventRepository(CZarvoEventRepository* repository);
     virtual CZarvoEventRepository* GetDefaultEventRepository() { return m_pDefaultEventRepository; }
+    CZarvoRunDriver* GetRunDriver() const;
 
+    // Sample properties.
+    virtual int GetSampleID(QString& id);
+    virtual int SetSampleID(const QString& id);
+    virtual int GetSampleCounter() { return m_nSampleCounter; }
+    virtual int SetSampleCounter(int counter);
+    virtual float GetDilutionFactor() { return m_fDilutionFactor; }
+    virtual int SetDilutionFactor(float factor);
+    virtual float GetOriginalVolume() { return m_fOriginalVolume; }
+    virtual int SetOriginalVolume(float volume);
+    bool GetDataModifiedFlag() const { return m_bDataModified; }
+    void SetDataModifiedFlag(bool modified);
+    int GetCurrentDatasetNum() const { return m_nCurrentDatasetNum; }
+    void SetCurrentDatasetNum(int number) { m_nCurrentDatasetNum = number; }
+    QString GetWorklistFileName() const { return m_strWorklistFileName; }
+    void SetWorklistFileName(const QString& name) { m_strWorklistFileName = name; }
+    QString GetPlateBarcode() const { return m_strPlateBarcode; }
+    void SetPlateBarcode(const QString& barcode) { m_strPlateBarcode = barcode; }
+    int GetCurrentWellNo(QString& well);
+    int SetCurrentWellNo(const QString& well);
+    bool GetAutomationMode() const { return m_bAutomationMode; }
+    void SetAutomationMode(bool on) { m_bAutomationMode = on; }
+    void SetRefreshRate(int rate) { m_nRefreshRate = rate; }
+    int GetRefreshRate() const { return m_nRefreshRate; }
+    int GetChannelsToUse() const { return m_nChannelsToUse; }
+    short GetInstrumentType() const { return m_shInstrumentType; }
+    short GetConnectedInstrumentType() const { return m_shConnectedInstrumentType; }
+    int GetPMTMask() const { return m_nPMTMask; }
+    bool IsCustomTimeToAcquireAllowed() const { return m_bCustomTimeToAcquireAllowed; }
+    virtual long GetMaxTimeToAcquire(bool, bool) { return m_lnMaxTimeToAcquire; }
+    int SetActiveWorklist(CZarvoWorklist* worklist);
+    CZarvoWorklist* GetActiveWorklist() const { return m_pActiveWorklist; }
+    int SetWorklist(CZarvoWorklist* worklist);
+    CZarvoWorklist* GetWorklist() const { return m_pWorklist; }
+
+    // Protocols.
     virtual int FindProtocol(const QString& name, CZarvoProtocol*& protocol);
+    int AbortAllProtocols();
     // The first serviced protocol, in service order, named "Adjust Settings Protocol" or "Sampling
     // Protocol"; event detection refreshes its baseline while one runs.
     CZarvoProtocol* FindServicedAcquisitionProtocol();
 
-    virtual int AddLogEntry(EZarvoLogType type, const QString& text);
-    virtual int GetNumLogEntries();
-    virtual int GetNumLogEntriesBySeverity(int severity);
-
-    virtual void SetEventParameters(float* peaks, float* peakLevels, int count, float width, float area,
-                                    float time, float* values);
-    virtual int ProcessRAWData(short* samples, long count);
-    virtual bool IsTimeInSeconds();
-    virtual int GetChannelName(int channel, char* buffer, int size);
-    short GetInstrumentType() const { return m_shInstrumentType; }
-    int GetChannelsToUse() const { return m_nChannelsToUse; }
-
-    // One acquisition tick for every initialised engine: drains the pool's filled buffers into each
-    // engine's event detection.
+    // Acquisition cycle, listeners and termination.
     static void DataAcqTimerProc(unsigned timerId = 0);
+    virtual long GetCellularEventUpdateInterval() { return m_lnCellularEventUpdateInterval; }
+    virtual int SetCellularEventUpdateInterval(long interval);
+    virtual int RegisterCellularEventListener(CZarvoCellularEventListener* listener);
+    virtual int UnregisterCellularEventListener(CZarvoCellularEventListener* listener);
+    virtual int PerformCellularEventUpdate(int first, int last);
+    virtual int OnBeginUpdateCellularEvents(int first, int last);
+    virtual int OnUpdateCellularEvent(int index);
+    // Events first .. last announced at once (listeners' batch form, the per-event signal only when
+    // someone is connected to it).
+    virtual int OnUpdateCellularEvents(int first, int last);
+    virtual int OnEndUpdateCellularEvents();
+    virtual int OnTerminationCountReached();
+    virtual int ProcessRAWData(short* samples, long count);
+    virtual int GetTerminationCount(long& count, CZarvoGate*& gate);
+    virtual int GetTerminationCount(long& count, QString& gateName);
+    virtual int SetTerminationCount(long count, CZarvoGate* gate);
+    virtual int GetTerminationTime(long& time);
+    virtual int SetTerminationTime(long time);
+    virtual int GetTerminationCountGateName(QString& name, bool noName);
+    // The termination-count progress of the acquisition in course (the run drivers reset it when they
+    // switch event detection on, through the library context).
+    void ResetTerminationProgress();
+    static void ResetAllTerminationProgress();
+    int SwitchToDefaultEventRepository();
+    // The shared control page "ZarvoControlPage": created (or attached) and zeroed by Initialize; another
+    // process may set the photodiode gain and PMT voltages there. Applies what changed; true if anything.
+    bool CheckShMemControlPage();
 
-    virtual int PrepareEventDetection();
-    virtual int PrepareProtocols();
+    // Gate statistics and flow figures.
+    virtual int GetEventCount(CZarvoGate* gate);
+    virtual int GetEventCount(CZarvoGate* gate, long first, long last);
+    virtual float CalculateMean(const QString& parameter, CZarvoGate* gate);
+    virtual float CalculateMean(const QString& parameter, CZarvoGate* gate, long first, long last);
+    virtual float CalculateMedian(const QString& parameter, CZarvoGate* gate);
+    virtual float CalculateStdev(const QString& parameter, CZarvoGate* gate);
+    virtual float CalculateStdev(const QString& parameter, CZarvoGate* gate, long first, long last);
+    virtual float CalculateFlowRate();
+    virtual long CalculateFlowDuration();
+    virtual float CalculateFlowVolume();
+    virtual float CalculateFlowVolume(long first, long last);
+    virtual float GetConcForClogDetection();
+    virtual long GetHighConcentrationTrigger();
+    virtual int OnRegionChanged(CZarvoRegion* region);
+    virtual int OnGateChanged(CZarvoGate* gate);
 
-    // The host context value passed back as the first argument of the host call-backs.
-    static void SetHostContext(intptr_t host);
-    static intptr_t GetHostContext();
-    void RegisterDisplayDialog(ZarvoDisplayDialogCallback callback) { m_pfnDisplayDialog = callback; }
-    ZarvoDisplayDialogCallback CallDisplayDialog() const { return m_pfnDisplayDialog; }
-    bool GetAutomationMode() const { return m_bAutomationMode; }
-    void SetAutomationMode(bool on) { m_bAutomationMode = on; }
-    virtual int SetCapillaryRunSpeed(int speed);
-    virtual int GetCapillaryRunSpeed(int& speed);
+    // Instrument settings and calibration.
+    virtual int ReadEEPROMParams();
+    virtual int GetApplicationParams();
+    virtual int ApplyAssaySettings();
+    virtual void ResetAssayParams();
+    long ResetPMTVoltage(int channel, bool high);
+    bool IsHighCalibrationVoltageSet(int channel);
     virtual void SetHighCaliberationVoltageForAllChannels();
     virtual void SetLowCaliberationVoltageForAllChannels();
     virtual void Apply10xGain();
     virtual void RestoreNormalGain();
-    virtual void ExportReplicateDataToFCS(int replicate);
+    virtual int SetCapillaryRunSpeed(int speed);
+    virtual int GetCapillaryRunSpeed(int& speed);
+    void GetCompensationMatrixSettings(QString& spillover, QString& identifier) const;
+    const short* GetApplicationParamsArray() const { return m_AppParams; }
+    const short* GetEEPROMParams() const { return m_EEPROMParams; }
 
+    // Channel names and event parameters.
+    virtual void SetEventParameters(float* peaks, float* peakLevels, int count, float width, float area,
+                                    float time, float* values);
+    virtual bool IsTimeInSeconds();
+    virtual int GetChannelName(int channel, char* buffer, int size);
+    virtual int SetChannelForAreaWidthCalc(int channel);
+    virtual void SetDotPlotAxis(short) {}
+    virtual short GetDotPlotAxis() { return 0; }
+
+    // The event log.
+    virtual int AddLogEntry(EZarvoLogType type, const QString& text);
+    virtual int GetAllLogEntries(int severityMask, QString& text);
+    virtual int GetLogEntry(int index, int& severity, QString& text);
+    virtual int GetNumLogEntries();
+    virtual int GetNumLogEntriesBySeverity(int severity);
+    virtual int ExportLog(const QString& fileName);
+    virtual int ResetLogFile();
+    virtual int ExtractLog(const QString& sessionFile);
+    virtual int LogSessionInfo(bool analysis);
+    bool IsWorkListErrorLogAvailable() const { return m_bWorkListErrorLogAvailable; }
+
+    // Host call-backs: Register<...> stores a function (null removes it), Call<...> gives it.
+#define ZARVO_CALLBACK_ACCESSORS(name, type, registration)                                                  \
+    void registration(type callback) { m_callbacks.name = callback; }                                      \
+    type Call##name() const { return m_callbacks.name; }
+    ZARVO_HOST_CALLBACKS(ZARVO_CALLBACK_ACCESSORS)
+#undef ZARVO_CALLBACK_ACCESSORS
+    void RegisterDisplaySettingsCallback(ZarvoDisplaySettingsCallback callback) { m_pfnDisplaySettings = callback; }
+    // The host's display-settings answer; 1 (go on) when the host registered none.
+    int DisplaySettings(intptr_t host);
+    static void SetHostContext(intptr_t host);
+    static intptr_t GetHostContext();
+
+    virtual int PrepareEventDetection();
+    virtual int PrepareProtocols();
     virtual int PrepareRegions() = 0;
     virtual int PrepareGates() = 0;
+    virtual int EvaluateSpecialGates() { return 0; }
     virtual void GetNumErrorWarnings(bool& hasErrors, long& count) = 0;
+    virtual void ExportReplicateDataToFCS(int replicate);
+
+signals:
+    void updatePlotEvent(long lnptrEvent);
+
+public slots:
+    virtual void SessionClosed();
 
 protected:
-    struct LogEntry
+    void timerEvent(QTimerEvent* event) override;
+    // One tick of this engine; false when it failed and the tick ends for every engine.
+    bool ServeAcquisitionTick();
+    // Cuts the repository at the termination count; true when it did.
+    bool TruncateEvents();
+    // The selected values of a parameter (gate bit set, row readable); false for an unknown name or gate.
+    bool SelectValues(const QString& parameter, CZarvoGate* gate, long first, long last, std::vector<float>* values,
+                      double* sum, long* count);
+    int RequestUpdateOfAllEvents();
+    int AttachControlPage();
+    QByteArray ReadWholeLog();
+
+    struct HostCallbacks
     {
-        EZarvoLogType type;
-        QString text;
+#define ZARVO_CALLBACK_FIELD(name, type, registration) type name = nullptr;
+        ZARVO_HOST_CALLBACKS(ZARVO_CALLBACK_FIELD)
+#undef ZARVO_CALLBACK_FIELD
     };
 
     CZarvoInstrumentDriver* m_pInstrumentDriver = nullptr;
@@ -96,15 +230,59 @@ protected:
     CZarvoEventRepository* m_pDefaultEventRepository = nullptr;
     CZarvoEventRepository* m_pActiveEventRepository = nullptr;
     CZarvoEventDetection* m_pEventDetection = nullptr;
+    CZarvoRegionGatingEngine* m_pRegionGatingEngine = nullptr;
+    QString m_strWorklistFileName;
+    QString m_strSampleID = QStringLiteral(" ");
+    long m_lnCellularEventUpdateInterval = 0;
+    long m_lnUpdateFirst = -1;
+    long m_lnUpdateLast = -1;
+    float m_fDilutionFactor = 0.0f;
+    float m_fOriginalVolume = 1.0f;
+    bool m_bUpdatePending = false;
+    std::vector<CZarvoCellularEventListener*> m_vecListeners;
+    CZarvoRegion* m_pLastChangedRegion = nullptr;
+    CZarvoGate* m_pLastChangedGate = nullptr;
+    int m_nAcqTimerId = 0;
+    long m_lnTerminationCount = 0;
+    CZarvoGate* m_pTerminationGate = nullptr;
+    long m_lnTerminationTime = 0;
+    bool m_bTerminationReported = false;
+    bool m_bTerminationReached = false;
+    int m_nControlPageTimerId = 0;
+    std::unique_ptr<QSharedMemory> m_pControlPage;
+    long m_lnLastEventCnt_TE = 0;
+    long m_lnSatisfiedEventCnt_TE = 0;
+    bool m_bTickErrorLogged = false;
+    int m_nSampleCounter = 0;
+    bool m_bDataModified = false;
+    qint64 m_llAnalysisTime = 0;
+    int m_nCurrentDatasetNum = -1;
+    bool m_bWorkListErrorLogAvailable = false;
+    bool m_bAutomationMode = false;
+    QString m_strPlateBarcode = QStringLiteral(" ");
+    CZarvoWorklist* m_pWorklist = nullptr;
+    CZarvoWorklist* m_pActiveWorklist = nullptr;
+    QString m_strSpillover;
+    QString m_strSpilloverUUID;
+    QString m_strUserName;
+    QString m_strFullUserName;
     std::vector<CZarvoProtocol*> m_vecProtocols;
+    int m_nCapillaryRunSpeed = 5;
+    short m_EEPROMParams[100] = {};
+    short m_AppParams[21] = {};
     int m_nChannelsToUse = 0x3FFF;
+    int m_nPMTMask = 0x3;
+    bool m_bCustomTimeToAcquireAllowed = false;
+    long m_lnMaxTimeToAcquire = 120000;
+    int m_anSavedGains[13] = {};
+    bool m_b10xGainApplied = false;
+    std::unique_ptr<QFile> m_pLogFile;
+    int m_nRefreshRate = 0;
     short m_shConnectedInstrumentType = 0;
     short m_shInstrumentType = 0;
-    std::vector<LogEntry> m_log;
+    HostCallbacks m_callbacks;
+    ZarvoDisplaySettingsCallback m_pfnDisplaySettings = nullptr;
     long m_alnLogCounts[4] = {0, 0, 0, 0};
-    ZarvoDisplayDialogCallback m_pfnDisplayDialog = nullptr;
-    bool m_bAutomationMode = false;
-    int m_nCapillaryRunSpeed = 5;
-    bool m_b10xGainApplied = false;
-    int m_anSavedGains[13] = {};
+    long m_lnHighConcentrationTrigger = 500;
+    QString m_strCurrentWellNo;
 };

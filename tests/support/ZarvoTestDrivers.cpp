@@ -564,10 +564,56 @@ int CTestInstrumentDriver::GetFirmwareVersion(char* buffer, int size)
     return 0;
 }
 
-int CTestInstrumentDriver::RetrieveNextPersistentSettingsPacket(char*, long, long& length)
+int CTestRunDriver::GetPMGain(int channel, int& index)
+{
+    if (channel < 0 || channel >= kNumPM)
+        return 6;
+    index = m_pmGain[channel];
+    return 0;
+}
+
+int CTestRunDriver::SetPMGain(int channel, int index)
+{
+    if (channel < 0 || channel >= kNumPM)
+        return 6;
+    m_pmGain[channel] = index;
+    m_pmGainFactor[channel] = 0.0f;
+    return 0;
+}
+
+int CTestRunDriver::SetPMGainFloat(int channel, float requested, float& actual)
+{
+    if (channel < 0 || channel >= kNumPM)
+        return 6;
+    m_pmGainFactor[channel] = actual = requested;
+    return 0;
+}
+
+CTestInstrumentDriver::CTestInstrumentDriver(int channels, int rate, int bits)
+    : m_run(std::make_shared<CTestRunDriver>(channels, rate, bits)), m_load(std::make_shared<CTestLoadDriver>()),
+      m_settings(512, '\0')
+{
+    m_settings[416] = 4;
+    m_settings[417] = 'E';
+    m_settings[418] = 'E';
+    m_settings[419] = '0';
+    m_settings[420] = '2';
+}
+
+void CTestInstrumentDriver::SetSettingsWord(int word, short value)
+{
+    m_settings[2 * word] = static_cast<char>(value & 0xFF);
+    m_settings[2 * word + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+int CTestInstrumentDriver::RetrieveNextPersistentSettingsPacket(char* buffer, long size, long& length)
 {
     length = 0;
-    return 4;
+    if (!m_settingsReadable || !buffer)
+        return 1;
+    length = std::min<long>(size, m_settings.size());
+    std::memcpy(buffer, m_settings.constData(), static_cast<size_t>(length));
+    return 0;
 }
 
 int CTestAssayEngine::GetName(QString& name)

@@ -121,6 +121,12 @@ public:
 
     int GetAnalogPLDMajorVersion() override { return m_pldVersion; }
     bool IsBlueLaserOnlyModeAvailable() override { return m_blueLaserAvailable; }
+    int GetPMGain(int channel, int& index) override;
+    int SetPMGain(int channel, int index) override;
+    int SetPMGainFloat(int channel, float requested, float& actual) override;
+    float GetPMGainFactor(int channel) const { return channel >= 0 && channel < kNumPM ? m_pmGainFactor[channel] : 0; }
+    short GetPDGainCorrectionFactor() override { return m_pdCorrection; }
+    void SetPDGainCorrectionFactor(short value) { m_pdCorrection = value; }
 
 private:
     int Log(const char* call);
@@ -136,6 +142,9 @@ private:
     int m_pdGain[kNumPD] = {};
     bool m_pmOn[kNumPM] = {};
     int m_pmVoltage[kNumPM] = {};
+    int m_pmGain[kNumPM] = {};
+    float m_pmGainFactor[kNumPM] = {};
+    short m_pdCorrection = 0;
     int m_flowRate = 0;
     float m_flowConstant = 0.0f;
     bool m_microstepping = false;
@@ -216,11 +225,12 @@ private:
 class CTestInstrumentDriver : public CZarvoInstrumentDriver
 {
 public:
-    explicit CTestInstrumentDriver(int channels = 4, int rate = 40000, int bits = 16)
-        : m_run(std::make_shared<CTestRunDriver>(channels, rate, bits)),
-          m_load(std::make_shared<CTestLoadDriver>())
-    {
-    }
+    explicit CTestInstrumentDriver(int channels = 4, int rate = 40000, int bits = 16);
+
+    // The persistent-settings image the instrument hands out: 512 bytes, valid marker "\x04EE02" at 416.
+    QByteArray& SettingsImage() { return m_settings; }
+    void SetSettingsWord(int word, short value);
+    void SetSettingsReadable(bool readable) { m_settingsReadable = readable; }
 
     CTestRunDriver& Run() { return *m_run; }
     CTestLoadDriver& Load() { return *m_load; }
@@ -237,7 +247,7 @@ public:
     CZarvoRunDriver* GetRunDriver() override { return m_run.get(); }
     CZarvoLoadDriver* GetLoadDriver() override { return m_load.get(); }
 
-    // No firmware and no persistent settings: the transfers are not supported.
+    // No firmware; the persistent settings can be read, not written.
     bool CanDownloadFirmware() override { return false; }
     long GetMaxFirmwarePacketSize() override { return 0; }
     int BeginFirmwareDownload() override { return 4; }
@@ -258,6 +268,8 @@ public:
 private:
     std::shared_ptr<CTestRunDriver> m_run;
     std::shared_ptr<CTestLoadDriver> m_load;
+    QByteArray m_settings;
+    bool m_settingsReadable = true;
 };
 
 // An engine with the base behaviour; prepareDetection, when set, runs as PrepareEventDetection.

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <cstring>
+
 // A run driver that only reports what a recording says about its instrument.
 class CZarvoRecordingRunDriver : public CZarvoRunDriver
 {
@@ -130,10 +132,17 @@ public:
     bool HasPersistentSettings() override { return false; }
     long GetMaxPersistentSettingsPacketSize() override { return 0; }
     int BeginPersistentSettingsDownload() override { return 4; }
-    int RetrieveNextPersistentSettingsPacket(char*, long, long& length) override
+    // A recording has no instrument memory: hand out a blank settings image with a valid marker, so the
+    // engine applies its defaults.
+    int RetrieveNextPersistentSettingsPacket(char* buffer, long size, long& length) override
     {
         length = 0;
-        return 4;
+        if (!buffer || size < 512)
+            return 1;
+        std::memset(buffer, 0, 512);
+        std::memcpy(buffer + 416, "\x04" "EE02", 5);
+        length = 512;
+        return 0;
     }
     int EndPersistentSettingsDownload() override { return 4; }
     int BeginPersistentSettingsUpload() override { return 4; }

@@ -218,7 +218,7 @@ TEST_F(EngineTest, TickWithoutBuffersCallsNothingAndAFailingBufferIsDropped)
     EXPECT_EQ(pool->GetNumFilledBuffers(), 0);
 }
 
-// In shared mode the tick publishes the event count for watching processes.
+// In shared mode a tick that announces events publishes the event count for watching processes.
 TEST_F(EngineTest, TickPublishesTheEventCountInSharedMode)
 {
     ASSERT_TRUE(InitZarvo13());
@@ -232,6 +232,7 @@ TEST_F(EngineTest, TickPublishesTheEventCountInSharedMode)
     float* row = nullptr;
     for (int i = 0; i < 3; ++i)
         r->CreateEventA(row);
+    ASSERT_EQ(engine.PerformCellularEventUpdate(0, 2), 0); // announce them at the next tick
     CAcqBuffer* b = pool->GetFreeBuffer();
     std::memset(b->GetData(), 0, 400 * sizeof(short));
     b->SetCount(400);

@@ -358,6 +358,7 @@ TEST(EventDetection, FineGainAndColourCorrectionScaleHeights)
 TEST(EventDetection, FullRepositoryCountsDropsAndWarnsOncePerAcquisition)
 {
     Rig rig(100, 3);
+    ASSERT_EQ(rig.engine.ResetLogFile(), 0); // the log exists once a session starts it
     auto signal = makeSignal(5000, spacedPulses(5, 1000, 600, 2000));
     rig.Feed(signal, 1170);
     EXPECT_EQ(rig.repository->GetNumEvents(), 3);
