@@ -792,10 +792,15 @@ int CZarvoAssayEngine::GetEventCount(CZarvoGate* gate, long first, long last)
     return count;
 }
 
-bool CZarvoAssayEngine::SelectValues(const QString& parameter, CZarvoGate* gate, long first, long last,
-                                     std::vector<float>* values, double* sum, long* count)
+namespace
 {
-    CZarvoEventRepository* repository = m_pActiveEventRepository;
+// Calls visit(value) for the parameter's value of every event in first .. last that lies in the gate
+// (a null gate: every event). False for an unknown parameter or gate. Rows are fetched in runs under
+// one repository lock each.
+template <typename Visit>
+bool forEachSelected(CZarvoEventRepository* repository, CZarvoRegionGatingEngine* gating, const QString& parameter,
+                     CZarvoGate* gate, long first, long last, Visit&& visit)
+{
     if (!repository)
         return false;
     const int p = repository->FindParameterNum(parameter);
@@ -804,15 +809,13 @@ bool CZarvoAssayEngine::SelectValues(const QString& parameter, CZarvoGate* gate,
     int g = -1;
     if (gate)
     {
-        g = m_pRegionGatingEngine ? m_pRegionGatingEngine->FindGateIndex(gate) : -1;
+        g = gating ? gating->FindGateIndex(gate) : -1;
         if (g < 0)
             return false;
     }
     const long n = repository->GetNumEvents();
     const long begin = std::max(first, 0L);
     const long end = std::min(last + 1, n);
-    double total = 0.0;
-    long counted = 0;
     constexpr int kBatch = 65536;
     for (long start = begin; start < end; start += kBatch)
     {
@@ -822,21 +825,13 @@ bool CZarvoAssayEngine::SelectValues(const QString& parameter, CZarvoGate* gate,
             break;
         for (int i = 0; i < chunk; ++i)
         {
-            if (g >= 0 && !repository->GetGateCondition(static_cast<int>(start + i), g))
-                continue;
-            const float v = rows.Row(i)[p];
-            total += v;
-            ++counted;
-            if (values)
-                values->push_back(v);
+            if (g < 0 || repository->GetGateCondition(static_cast<int>(start + i), g))
+                visit(rows.Row(i)[p]);
         }
     }
-    if (sum)
-        *sum = total;
-    if (count)
-        *count = counted;
     return true;
 }
+} // namespace
 
 float CZarvoAssayEngine::CalculateMean(const QString& parameter, CZarvoGate* gate)
 {
@@ -849,7 +844,10 @@ float CZarvoAssayEngine::CalculateMean(const QString& parameter, CZarvoGate* gat
         return -1.0f;
     double sum = 0.0;
     long count = 0;
-    if (!SelectValues(parameter, gate, first, last, nullptr, &sum, &count))
+    if (!forEachSelected(m_pActiveEventRepository, m_pRegionGatingEngine, parameter, gate, first, last, [&](float v) {
+            sum += v;
+            ++count;
+        }))
         return -1.0f;
     return count ? static_cast<float>(sum / count) : 0.0f;
 }
@@ -857,7 +855,8 @@ float CZarvoAssayEngine::CalculateMean(const QString& parameter, CZarvoGate* gat
 float CZarvoAssayEngine::CalculateMedian(const QString& parameter, CZarvoGate* gate)
 {
     std::vector<float> values;
-    if (!SelectValues(parameter, gate, 0, std::numeric_limits<long>::max() - 1, &values, nullptr, nullptr))
+    if (!forEachSelected(m_pActiveEventRepository, m_pRegionGatingEngine, parameter, gate, 0,
+                         std::numeric_limits<long>::max() - 1, [&values](float v) { values.push_back(v); }))
         return -1.0f;
     if (values.empty())
         return 0.0f;
@@ -881,13 +880,16 @@ float CZarvoAssayEngine::CalculateStdev(const QString& parameter, CZarvoGate* ga
     const float mean = CalculateMean(parameter, gate, first, last);
     if (mean == -1.0f)
         return -1.0f;
-    std::vector<float> values;
-    if (!SelectValues(parameter, gate, first, last, &values, nullptr, nullptr) || values.size() < 2)
-        return 0.0f;
     double squares = 0.0;
-    for (float v : values)
-        squares += (static_cast<double>(v) - mean) * (static_cast<double>(v) - mean);
-    return static_cast<float>(std::fabs(std::sqrt(squares / static_cast<double>(values.size() - 1))));
+    long count = 0;
+    forEachSelected(m_pActiveEventRepository, m_pRegionGatingEngine, parameter, gate, first, last, [&](float v) {
+        const double d = static_cast<double>(v) - mean;
+        squares += d * d;
+        ++count;
+    });
+    if (count < 2)
+        return 0.0f;
+    return static_cast<float>(std::fabs(std::sqrt(squares / static_cast<double>(count - 1))));
 }
 
 float CZarvoAssayEngine::CalculateFlowRate()

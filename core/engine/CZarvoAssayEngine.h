@@ -211,9 +211,6 @@ protected:
     bool ServeAcquisitionTick();
     // Cuts the repository at the termination count; true when it did.
     bool TruncateEvents();
-    // The selected values of a parameter (gate bit set, row readable); false for an unknown name or gate.
-    bool SelectValues(const QString& parameter, CZarvoGate* gate, long first, long last, std::vector<float>* values,
-                      double* sum, long* count);
     int RequestUpdateOfAllEvents();
     int AttachControlPage();
     QByteArray ReadWholeLog();
