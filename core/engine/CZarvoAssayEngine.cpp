@@ -591,8 +591,15 @@ bool CZarvoAssayEngine::TruncateEvents()
     if (n < m_lnLastEventCnt_TE)
         ResetTerminationProgress(); // the repository was cleared: a new sample counts afresh
     const long tc = m_lnTerminationCount;
-    if (tc <= 0 || m_bTerminationReported)
+    if (tc <= 0)
         return false;
+    if (m_bTerminationReported)
+    {
+        // Events a still-running instrument delivers after the end of the sample are not the sample's.
+        if (m_lnTerminationCut > 0 && n > m_lnTerminationCut)
+            repository->TruncateEvents(static_cast<int>(m_lnTerminationCut));
+        return false;
+    }
     long cut = tc;
     const int gateIndex =
         m_pTerminationGate && m_pRegionGatingEngine ? m_pRegionGatingEngine->FindGateIndex(m_pTerminationGate) : -1;
@@ -619,6 +626,7 @@ bool CZarvoAssayEngine::TruncateEvents()
     // Reached: cut what came after the count (nothing when it lands exactly) and stop detection.
     if (cut < n)
         repository->TruncateEvents(static_cast<int>(cut));
+    m_lnTerminationCut = cut;
     m_bTerminationReached = true;
     return true;
 }
@@ -629,6 +637,7 @@ void CZarvoAssayEngine::ResetTerminationProgress()
     m_lnSatisfiedEventCnt_TE = 0;
     m_bTerminationReported = false;
     m_bTerminationReached = false;
+    m_lnTerminationCut = 0;
     m_bTickErrorLogged = false;
 }
 

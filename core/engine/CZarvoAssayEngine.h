@@ -245,6 +245,7 @@ protected:
     long m_lnTerminationTime = 0;
     bool m_bTerminationReported = false;
     bool m_bTerminationReached = false;
+    long m_lnTerminationCut = 0;
     int m_nControlPageTimerId = 0;
     std::unique_ptr<QSharedMemory> m_pControlPage;
     long m_lnLastEventCnt_TE = 0;

@@ -2,7 +2,11 @@
 
 #include "acq/CAcqBuffMgr.h"
 #include "detect/CZarvoChannelEngine.h"
+#include "engine/CZarvoCellularEventListener.h"
 #include "engine/ZarvoLibrary.h"
+#include "gating/CZarvoGate.h"
+#include "gating/CZarvoRectRegion.h"
+#include "gating/CZarvoRegionGatingEngine.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/ZarvoRawFormat.h"
@@ -34,6 +38,32 @@ int instrumentTypeFor(int channels)
     default:
         return 2;
     }
+}
+
+// Counts the ends of sample the engine reports.
+struct EndOfSampleListener : CZarvoCellularEventListener
+{
+    int ends = 0;
+    int BeginUpdateCellularEvents(long, long) override { return 0; }
+    int UpdateCellularEvent(long) override { return 0; }
+    int EndUpdateCellularEvents() override { return 0; }
+    int TerminationCountReached() override
+    {
+        ++ends;
+        return 0;
+    }
+};
+
+ZarvoGateStatistics statisticsOf(CZarvoAssayEngine& engine, const QString& parameter, CZarvoGate* gate,
+                                 const QString& name)
+{
+    ZarvoGateStatistics s;
+    s.gate = name;
+    s.count = engine.GetEventCount(gate);
+    s.mean = engine.CalculateMean(parameter, gate);
+    s.median = engine.CalculateMedian(parameter, gate);
+    s.stdev = engine.CalculateStdev(parameter, gate);
+    return s;
 }
 
 // The plate instrument delivers 32768 bytes per read; with 5, 6 or 14 channels the last four words
@@ -78,7 +108,8 @@ bool Run(const QString& recording, const ZarvoDetectionOptions& options, ZarvoDe
     CZarvoLibraryContext& library = CZarvoLibraryContext::Instance();
     if (!InitZarvo13())
     {
-        result.error = QStringLiteral("The core library is already started by another program.");
+        TerminateZarvo13();
+        result.error = QStringLiteral("An assay is already running. You cannot run more than one assay at a time.");
         return false;
     }
     bool ok = false;
@@ -101,6 +132,27 @@ bool Run(const QString& recording, const ZarvoDetectionOptions& options, ZarvoDe
             detection->SetUpsamplingCutoffFrequency(options.preset);
             detection->SetMasterThreshold(options.threshold);
             engine.GetProtocolEngine()->StartProtocol(&sampling, 0);
+            result.instrumentType = engine.GetInstrumentType();
+            result.pmtMask = engine.GetPMTMask();
+
+            EndOfSampleListener ends;
+            engine.RegisterCellularEventListener(&ends);
+            engine.SetTerminationCount(options.terminationCount, nullptr);
+            CZarvoGate* gate = nullptr;
+            if (options.gateRect.size() == 4 && master > 0)
+            {
+                CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
+                auto* rect = new CZarvoRectRegion();
+                rect->SetName(QStringLiteral("Demo"));
+                rect->SetEngineAndParameters(gating, names[master] + QStringLiteral("-H"),
+                                             names[master - 1] + QStringLiteral("-H"));
+                rect->SetRect(options.gateRect[0], options.gateRect[1], options.gateRect[2], options.gateRect[3]);
+                if (gating->AddRegion(rect) != 0)
+                    delete rect;
+                else if (gating->CreateGate(QStringLiteral("Demo Gate"), QStringLiteral("R0")) == 0 &&
+                         gating->FindGate(QStringLiteral("Demo Gate"), gate) == 0)
+                    gate->SetState(true);
+            }
 
             CAcqBuffMgr* pool = library.GetBufferPool();
             pool->ResetAllBuffers();
@@ -120,7 +172,7 @@ bool Run(const QString& recording, const ZarvoDetectionOptions& options, ZarvoDe
                     result.error = reader.ErrorString();
                     break;
                 }
-                if (got == 0)
+                if (got == 0 || ends.ends > 0) // the sample has ended: the instrument stops sending
                     break;
                 CAcqBuffer* buffer = pool->GetFreeBuffer();
                 if (!buffer)
@@ -142,7 +194,8 @@ bool Run(const QString& recording, const ZarvoDetectionOptions& options, ZarvoDe
                 result.frames += got;
             }
             pool->ProducerStopped();
-            CZarvoAssayEngine::DataAcqTimerProc();
+            if (ends.ends == 0) // after the end of the sample the instrument sends no more
+                CZarvoAssayEngine::DataAcqTimerProc();
             pool->SetConsumerActive(0, false);
             result.processingSeconds = timer.nsecsElapsed() / 1e9;
 
@@ -159,6 +212,12 @@ bool Run(const QString& recording, const ZarvoDetectionOptions& options, ZarvoDe
                 std::copy(row, row + result.columns, result.rows.begin() + static_cast<long>(i) * result.columns);
             }
             result.boundedVelocityEvents = repository->GetBoundedVelocityEventCount();
+            result.endOfSample = ends.ends;
+            const QString parameter = names[master] + QStringLiteral("-H");
+            result.statistics.push_back(statisticsOf(engine, parameter, nullptr, QStringLiteral("All Events")));
+            if (gate)
+                result.statistics.push_back(statisticsOf(engine, parameter, gate, QStringLiteral("Demo Gate")));
+            engine.UnregisterCellularEventListener(&ends);
             result.droppedEvents = repository->GetDroppedEventCount();
             ok = result.error.isEmpty();
         }
@@ -202,7 +261,8 @@ bool WriteEventsCsv(const ZarvoDetectedEvents& events, const QString& path, QStr
     return true;
 }
 
-ZarvoTruthComparison CompareWithTruth(const ZarvoDetectedEvents& events, const QString& truthCsv, int masterChannel)
+ZarvoTruthComparison CompareWithTruth(const ZarvoDetectedEvents& events, const QString& truthCsv, int masterChannel,
+                                      bool untilLastEvent)
 {
     ZarvoTruthComparison cmp;
     QFile file(truthCsv);
@@ -239,6 +299,12 @@ ZarvoTruthComparison CompareWithTruth(const ZarvoDetectedEvents& events, const Q
         truth.push_back({f[centreColumn].toDouble(), f[separableColumn].toInt() != 0, f[masterColumn].toDouble()});
     }
     std::sort(truth.begin(), truth.end(), [](const Truth& a, const Truth& b) { return a.centre < b.centre; });
+    if (untilLastEvent && events.EventCount() > 0)
+    {
+        const double lastFrame = events.Event(events.EventCount() - 1)[channels] * events.rate + 2.0;
+        truth.erase(std::remove_if(truth.begin(), truth.end(), [lastFrame](const Truth& t) { return t.centre > lastFrame; }),
+                    truth.end());
+    }
     cmp.pulses = static_cast<int>(truth.size());
 
     // An event belongs to the nearest pulse centre within two frames of its time.

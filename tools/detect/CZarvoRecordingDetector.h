@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 
 #include <vector>
@@ -12,6 +13,19 @@ struct ZarvoDetectionOptions
     long threshold = 100; // master threshold in linear-scale units
     int preset = 1;       // up-sampling cut-off preset
     int masterChannel = -1; // -1: the last channel (forward scatter)
+    long terminationCount = 0; // events that end the sample; 0 for none
+    // A rectangle on the master channel (x) and the channel before it (y), in event units, whose gate the
+    // statistics are also given for; empty for none.
+    QList<float> gateRect;
+};
+
+struct ZarvoGateStatistics
+{
+    QString gate;
+    int count = 0;
+    float mean = 0;
+    float median = 0;
+    float stdev = 0;
 };
 
 struct ZarvoDetectedEvents
@@ -25,6 +39,10 @@ struct ZarvoDetectedEvents
     int boundedVelocityEvents = 0;
     int droppedEvents = 0;
     double processingSeconds = 0;
+    short instrumentType = 0;
+    int pmtMask = 0;
+    int endOfSample = 0; // how often the engine reported the termination count reached
+    std::vector<ZarvoGateStatistics> statistics; // of the master channel: all events, then the gate
     QString error;
 
     int EventCount() const { return columns ? static_cast<int>(rows.size() / columns) : 0; }
@@ -50,6 +68,7 @@ namespace ZarvoRecordingDetector
 {
 bool Run(const QString& recording, const ZarvoDetectionOptions& options, ZarvoDetectedEvents& result);
 bool WriteEventsCsv(const ZarvoDetectedEvents& events, const QString& path, QString& error);
+// untilLastEvent: only the pulses up to the last event's time count (a sample cut by its termination count).
 ZarvoTruthComparison CompareWithTruth(const ZarvoDetectedEvents& events, const QString& truthCsv,
-                                      int masterChannel = -1);
+                                      int masterChannel = -1, bool untilLastEvent = false);
 } // namespace ZarvoRecordingDetector

@@ -24,7 +24,12 @@ int main(int argc, char** argv)
                               QStringLiteral("n"), QStringLiteral("1"));
     QCommandLineOption master(QStringLiteral("master"), QStringLiteral("Master channel (default: last)."),
                               QStringLiteral("n"), QStringLiteral("-1"));
-    parser.addOptions({out, truth, threshold, preset, master});
+    QCommandLineOption terminate(QStringLiteral("terminate"), QStringLiteral("End the sample after this many events."),
+                                 QStringLiteral("events"), QStringLiteral("0"));
+    QCommandLineOption gate(QStringLiteral("gate"),
+                            QStringLiteral("Rectangle x1,y1,x2,y2 on the master channel and the one before it."),
+                            QStringLiteral("rect"));
+    parser.addOptions({out, truth, threshold, preset, master, terminate, gate});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -34,9 +39,24 @@ int main(int argc, char** argv)
     options.threshold = parser.value(threshold).toLong(&ok1);
     options.preset = parser.value(preset).toInt(&ok2);
     options.masterChannel = parser.value(master).toInt(&ok3);
-    if (!ok1 || !ok2 || !ok3 || options.preset < 0 || options.preset > 5 || options.threshold < 0)
+    bool ok4 = false;
+    options.terminationCount = parser.value(terminate).toLong(&ok4);
+    bool ok5 = true;
+    if (parser.isSet(gate))
     {
-        std::fprintf(stderr, "zarvo_detect: threshold, preset and master must be numbers (preset 0-5).\n");
+        for (const QString& v : parser.value(gate).split(QLatin1Char(',')))
+        {
+            bool ok = false;
+            options.gateRect << v.toFloat(&ok);
+            ok5 = ok5 && ok;
+        }
+        ok5 = ok5 && options.gateRect.size() == 4;
+    }
+    if (!ok1 || !ok2 || !ok3 || !ok4 || !ok5 || options.preset < 0 || options.preset > 5 || options.threshold < 0 ||
+        options.terminationCount < 0)
+    {
+        std::fprintf(stderr, "zarvo_detect: threshold, preset, master and terminate must be numbers (preset 0-5), "
+                             "gate four numbers.\n");
         return 2;
     }
 
@@ -47,6 +67,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const double seconds = static_cast<double>(events.frames) / events.rate;
+    std::printf("Instrument type %d, PMT mask 0x%X\n", events.instrumentType, events.pmtMask);
+    if (options.terminationCount > 0)
+        std::printf("End of sample reported %d time(s), with %d events\n", events.endOfSample, events.EventCount());
     std::printf("Recording: %lld frames of %lld channels at %d samples/s (%.2f s)\n",
                 static_cast<long long>(events.frames), static_cast<long long>(events.channels.size()), events.rate,
                 seconds);
@@ -60,6 +83,9 @@ int main(int argc, char** argv)
         std::printf("  %-8s mean height %10.1f\n", qPrintable(events.channels[c]),
                     events.EventCount() ? sum / events.EventCount() : 0.0);
     }
+    for (const ZarvoGateStatistics& s : events.statistics)
+        std::printf("  %s: count %d, mean %.2f, median %.2f, standard deviation %.2f\n", qPrintable(s.gate), s.count,
+                    s.mean, s.median, s.stdev);
     std::printf("Processing: %.3f s, %.0f times real time\n", events.processingSeconds,
                 events.processingSeconds > 0 ? seconds / events.processingSeconds : 0.0);
 
@@ -74,8 +100,9 @@ int main(int argc, char** argv)
     }
     if (parser.isSet(truth))
     {
-        const ZarvoTruthComparison cmp =
-            ZarvoRecordingDetector::CompareWithTruth(events, parser.value(truth), options.masterChannel);
+        // A sample ended by its termination count covers the recording only up to its last event.
+        const ZarvoTruthComparison cmp = ZarvoRecordingDetector::CompareWithTruth(
+            events, parser.value(truth), options.masterChannel, options.terminationCount > 0);
         if (!cmp.error.isEmpty())
         {
             std::fprintf(stderr, "zarvo_detect: %s\n", qPrintable(cmp.error));

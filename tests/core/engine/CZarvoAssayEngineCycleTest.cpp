@@ -145,6 +145,7 @@ TEST(EngineCycle, TerminationCutsTheRepositoryAndEndsTheSampleOnce)
     EXPECT_EQ(rig.listener.calls.count("terminated"), 1);
     rig.TickCount(10); // late events of a still-running driver cannot end the sample twice
     EXPECT_EQ(rig.listener.calls.count("terminated"), 1);
+    EXPECT_EQ(rig.repository->GetNumEvents(), 1000);
 }
 
 TEST(EngineCycle, ExactTerminationCountEndsTheSampleOnceAndStopsDetection)
