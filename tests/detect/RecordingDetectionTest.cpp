@@ -1,6 +1,10 @@
 // Generated recordings with known pulses through the pool, the acquisition tick and event detection.
 #include "detect/CZarvoRecordingDetector.h"
+#include "platform/ZarvoIpc.h"
 #include "rawgen/ZarvoRawGenerator.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <QTemporaryDir>
 
@@ -59,3 +63,98 @@ INSTANTIATE_TEST_SUITE_P(Instruments, GeneratedRecording,
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::to_string(info.param.channels) + "ch_" + std::to_string(info.param.rate);
                          });
+
+namespace
+{
+struct Moments
+{
+    int count = 0;
+    double mean = 0;
+    double median = 0;
+    double stdev = 0;
+};
+
+// Count, mean, median and sample standard deviation, computed plainly in double.
+Moments moments(std::vector<double> v)
+{
+    Moments m;
+    m.count = static_cast<int>(v.size());
+    if (v.empty())
+        return m;
+    for (double x : v)
+        m.mean += x;
+    m.mean /= v.size();
+    std::sort(v.begin(), v.end());
+    m.median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    double squares = 0;
+    for (double x : v)
+        squares += (x - m.mean) * (x - m.mean);
+    m.stdev = v.size() > 1 ? std::sqrt(squares / (v.size() - 1)) : 0;
+    return m;
+}
+} // namespace
+
+// A sample ended by its termination count: exactly one end of sample with exactly that many events, and
+// the engine's gate statistics agree with a plain computation over the same events.
+TEST(RecordingDemo, TerminationCountAndGateStatistics)
+{
+    QTemporaryDir dir;
+    ZarvoRawGenerator::Options options;
+    options.pulses = 1500;
+    const QString raw = dir.filePath(QStringLiteral("demo.RAW"));
+    QString error;
+    ASSERT_TRUE(ZarvoRawGenerator::WriteFiles(options, raw, QString(), nullptr, &error)) << qPrintable(error);
+
+    ZarvoDetectionOptions detect;
+    detect.terminationCount = 1000;
+    detect.gateRect = {300, 300, 3000, 3000};
+    ZarvoDetectedEvents events;
+    ASSERT_TRUE(ZarvoRecordingDetector::Run(raw, detect, events)) << qPrintable(events.error);
+    EXPECT_EQ(events.instrumentType, 9);
+    EXPECT_EQ(events.pmtMask, 0x1FFF);
+    EXPECT_EQ(events.endOfSample, 1);
+    ASSERT_EQ(events.EventCount(), 1000);
+    ASSERT_EQ(events.statistics.size(), 2u);
+
+    const int master = static_cast<int>(events.channels.size()) - 1;
+    std::vector<double> all;
+    std::vector<double> gated;
+    for (int i = 0; i < events.EventCount(); ++i)
+    {
+        const float* e = events.Event(i);
+        all.push_back(e[master]);
+        // The rectangle's bounds are inclusive: x on the master channel, y on the one before it.
+        if (e[master] >= 300 && e[master] <= 3000 && e[master - 1] >= 300 && e[master - 1] <= 3000)
+            gated.push_back(e[master]);
+    }
+    const Moments expected[2] = {moments(all), moments(gated)};
+    for (int g = 0; g < 2; ++g)
+    {
+        const ZarvoGateStatistics& s = events.statistics[static_cast<size_t>(g)];
+        SCOPED_TRACE(s.gate.toStdString());
+        EXPECT_EQ(s.count, expected[g].count);
+        EXPECT_NEAR(s.mean, expected[g].mean, 1e-5 * expected[g].mean);
+        EXPECT_NEAR(s.median, expected[g].median, 1e-5 * expected[g].median);
+        EXPECT_NEAR(s.stdev, expected[g].stdev, 1e-4 * expected[g].stdev);
+    }
+    EXPECT_GT(expected[1].count, 100);
+    EXPECT_LT(expected[1].count, 1000);
+}
+
+// While another program holds the library, a second copy is refused start-up.
+TEST(RecordingDemo, SecondCopyIsRefused)
+{
+    QTemporaryDir dir;
+    ZarvoRawGenerator::Options options;
+    options.pulses = 50;
+    const QString raw = dir.filePath(QStringLiteral("demo.RAW"));
+    QString error;
+    ASSERT_TRUE(ZarvoRawGenerator::WriteFiles(options, raw, QString(), nullptr, &error));
+    CZarvoInstanceMarker running(QStringLiteral("mumlpyeq01"));
+    ASSERT_TRUE(running.Acquire());
+    ZarvoDetectedEvents events;
+    EXPECT_FALSE(ZarvoRecordingDetector::Run(raw, ZarvoDetectionOptions(), events));
+    EXPECT_EQ(events.error, QStringLiteral("An assay is already running. You cannot run more than one assay at a time."));
+    running.Release();
+    EXPECT_TRUE(ZarvoRecordingDetector::Run(raw, ZarvoDetectionOptions(), events)) << qPrintable(events.error);
+}
