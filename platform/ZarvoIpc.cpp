@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ZarvoIpc
@@ -20,6 +21,8 @@ QString RuntimeFolder()
         base = QDir::tempPath();
     const QString folder = base + QStringLiteral("/zarvo-%1").arg(getuid());
     QDir().mkpath(folder);
+    // Lock files and sockets live here: no other user may add, remove or replace them.
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
     return folder;
 }
 } // namespace ZarvoIpc

@@ -1,11 +1,28 @@
 #include "engine/ZarvoLibrary.h"
 
 #include "acq/CAcqBuffMgr.h"
+#include "drivers/ZarvoTivanHardware.h"
 #include "platform/ZarvoIpc.h"
+#include "platform/ZarvoSingleApplication.h"
+
+#include <QApplication>
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#if !defined(ZARVO_LIBRARY_VERSION_MAJOR) || !defined(ZARVO_LIBRARY_VERSION_MINOR) ||                        \
+    !defined(ZARVO_LIBRARY_VERSION_RELEASE) || !defined(ZARVO_LIBRARY_VERSION_BUILD)
+#error "Each library build sets its version (zarvo_core_generation in cmake/ZarvoBuilds.cmake)"
+#endif
+static_assert(ZARVO_LIBRARY_VERSION_MAJOR <= 0xFFFF && ZARVO_LIBRARY_VERSION_MINOR <= 0xFFFF &&
+                  ZARVO_LIBRARY_VERSION_RELEASE <= 0xFFFF && ZARVO_LIBRARY_VERSION_BUILD <= 0xFFFF,
+              "version parts are 16-bit numbers");
 
 // The instance marker stands for the named mapping "mumlpyeq01": while any start-up holds it, no other
 // start-up (in this process or another) succeeds. A failed start-up keeps its claim, as the mapping
 // handle it obtained would keep the mapping alive, so this process cannot start until it terminates.
+// The log thread of the original start-up did no work, so there is none.
 
 CZarvoLibraryContext& CZarvoLibraryContext::Instance()
 {
@@ -14,7 +31,13 @@ CZarvoLibraryContext& CZarvoLibraryContext::Instance()
 }
 
 CZarvoLibraryContext::CZarvoLibraryContext() = default;
-CZarvoLibraryContext::~CZarvoLibraryContext() = default;
+
+CZarvoLibraryContext::~CZarvoLibraryContext()
+{
+    // At process exit the application object may be gone already; the instance lock and its socket
+    // go with the process, so the single-instance object is left to the system.
+    (void)m_single.release();
+}
 
 bool CZarvoLibraryContext::Start()
 {
@@ -30,6 +53,8 @@ bool CZarvoLibraryContext::Start()
     return true;
 }
 
+// The original also closed every C stream still open; here that would close the host's own streams,
+// and the library's files close themselves.
 void CZarvoLibraryContext::Terminate()
 {
     m_pool.reset();
@@ -40,11 +65,91 @@ void CZarvoLibraryContext::Terminate()
 void CZarvoLibraryContext::Reset()
 {
     Terminate();
+    ExitQtApplication();
     m_engines.clear();
     m_bRawGeneration = false;
     m_hostContext.store(0);
     m_lnLastEventCnt_TE = 0;
     m_lnSatisfiedEventCnt_TE = 0;
+}
+
+// A host that is a Qt program already has its application object: Qt allows one per process, so it
+// is used as it is, and only the single-instance object is made here.
+intptr_t CZarvoLibraryContext::CreateQtApplication(const char* executablePath)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (m_single && app && m_app == app)
+        return reinterpret_cast<intptr_t>(app);
+
+    bool created = false;
+    if (!app)
+    {
+        m_appArg0 = QByteArray(executablePath ? executablePath : "");
+        m_appArgc = 1;
+        m_appArgv[0] = m_appArg0.data();
+        m_appArgv[1] = nullptr;
+        app = new QApplication(m_appArgc, m_appArgv);
+        created = true;
+    }
+    if (!m_single)
+        m_single = std::make_unique<CZarvoSingleApplication>(QString::fromLatin1(kZarvoApplicationId));
+    if (m_single->isRunning())
+    {
+        m_single.reset();
+        if (created)
+            delete app;
+        m_app = nullptr;
+        m_bAppOwned = false;
+        return -1;
+    }
+    if (created || m_app != app)
+    {
+        m_app = app;
+        m_bAppOwned = created;
+    }
+    return reinterpret_cast<intptr_t>(app);
+}
+
+// Anything but the process's application object would make the message loop calls unsafe.
+void CZarvoLibraryContext::SetQtApplication(void* application)
+{
+    QCoreApplication* current = QCoreApplication::instance();
+    if (!application || application != static_cast<void*>(current))
+    {
+        qWarning("SetQtAppPtr: %p is not this process's application object", application);
+        return;
+    }
+    if (m_app == current)
+        return; // already known; ownership stays as it is
+    m_app = current;
+    m_bAppOwned = false;
+}
+
+int CZarvoLibraryContext::RunQtMsgLoop()
+{
+    if (!m_app || m_app != QCoreApplication::instance())
+        return -1;
+    return QCoreApplication::exec();
+}
+
+// Only an application object that the library created is destroyed: the host's own belongs to it.
+void CZarvoLibraryContext::ExitQtApplication()
+{
+    m_single.reset();
+    if (m_bAppOwned && m_app)
+        delete m_app.data();
+    m_app = nullptr;
+    m_bAppOwned = false;
+}
+
+std::unique_ptr<char[]> CopyCurrentFolderPath()
+{
+    std::unique_ptr<char, decltype(&std::free)> folder(::getcwd(nullptr, 0), &std::free);
+    const size_t length = folder ? std::strlen(folder.get()) : 0;
+    auto copy = std::make_unique<char[]>(length + 1); // zero-filled
+    if (length > 0)
+        std::memcpy(copy.get(), folder.get(), length);
+    return copy;
 }
 
 bool InitZarvo13(void)
@@ -61,4 +166,48 @@ bool EnableRAWDataFileGeneration(bool enable)
 {
     CZarvoLibraryContext::Instance().SetRAWDataFileGeneration(enable);
     return enable;
+}
+
+int32_t GetZarvoDLLVersion(uint16_t* major, uint16_t* minor, uint16_t* release, uint16_t* build)
+{
+    if (major)
+        *major = ZARVO_LIBRARY_VERSION_MAJOR;
+    if (minor)
+        *minor = ZARVO_LIBRARY_VERSION_MINOR;
+    if (release)
+        *release = ZARVO_LIBRARY_VERSION_RELEASE;
+    if (build)
+        *build = ZARVO_LIBRARY_VERSION_BUILD;
+    return 0;
+}
+
+intptr_t CreateQtApplication(const char* executablePath)
+{
+    return CZarvoLibraryContext::Instance().CreateQtApplication(executablePath);
+}
+
+void SetQtAppPtr(void* application)
+{
+    CZarvoLibraryContext::Instance().SetQtApplication(application);
+}
+
+int32_t RunQtMsgLoop(void)
+{
+    return CZarvoLibraryContext::Instance().RunQtMsgLoop();
+}
+
+int32_t ExitQtApplication(void)
+{
+    CZarvoLibraryContext::Instance().ExitQtApplication();
+    return 0;
+}
+
+void SetUDAQFormDevicePointer(void* hostContext)
+{
+    CZarvoLibraryContext::Instance().SetHostContext(reinterpret_cast<intptr_t>(hostContext));
+}
+
+int32_t CheckIfTheDeviceIsOn(void)
+{
+    return CheckDevicePowerVoltages() ? 1 : 0;
 }

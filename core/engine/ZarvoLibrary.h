@@ -1,8 +1,12 @@
-// Library-wide state of one core library build (buffer pool, engine list, switches, counters) and
-// its start-up and shut-down.
+// Library-wide state of one core library build (buffer pool, engine list, switches, counters, the Qt
+// application it hosts) and its start-up and shut-down.
 #pragma once
 
 #include "platform/ZarvoExport.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QPointer>
 
 #include <atomic>
 #include <cstdint>
@@ -12,6 +16,7 @@
 class CAcqBuffMgr;
 class CZarvoAssayEngine;
 class CZarvoInstanceMarker;
+class CZarvoSingleApplication;
 
 class ZARVO_EXPORT CZarvoLibraryContext
 {
@@ -34,6 +39,16 @@ public:
     intptr_t GetHostContext() const { return m_hostContext.load(); }
     void SetHostContext(intptr_t host) { m_hostContext.store(host); }
 
+    // Qt hosting: the application object's address, or -1 when another program holds the instance id.
+    intptr_t CreateQtApplication(const char* executablePath);
+    // Accepts only the process's own application object.
+    void SetQtApplication(void* application);
+    int RunQtMsgLoop();
+    void ExitQtApplication();
+    QCoreApplication* GetQtApplication() const { return m_app.data(); }
+    bool OwnsQtApplication() const { return m_bAppOwned; }
+    CZarvoSingleApplication* GetSingleApplication() const { return m_single.get(); }
+
     // Termination-count progress of the acquisition in course: events already scanned and gated
     // events counted. Reset by the run drivers when event detection is switched on.
     long m_lnLastEventCnt_TE = 0;
@@ -49,11 +64,30 @@ private:
     std::vector<CZarvoAssayEngine*> m_engines;
     bool m_bRawGeneration = false;
     std::atomic<intptr_t> m_hostContext{0};
+
+    QPointer<QCoreApplication> m_app;
+    bool m_bAppOwned = false;
+    std::unique_ptr<CZarvoSingleApplication> m_single;
+    // The application object keeps references to its argument count and vector.
+    QByteArray m_appArg0;
+    int m_appArgc = 0;
+    char* m_appArgv[2] = {nullptr, nullptr};
 };
+
+// The process's current folder as a zero-terminated copy that the caller owns.
+ZARVO_EXPORT std::unique_ptr<char[]> CopyCurrentFolderPath();
 
 extern "C"
 {
 ZARVO_EXPORT bool InitZarvo13(void);
 ZARVO_EXPORT void TerminateZarvo13(void);
 ZARVO_EXPORT bool EnableRAWDataFileGeneration(bool enable);
+// Any pointer may be null.
+ZARVO_EXPORT int32_t GetZarvoDLLVersion(uint16_t* major, uint16_t* minor, uint16_t* release, uint16_t* build);
+ZARVO_EXPORT intptr_t CreateQtApplication(const char* executablePath);
+ZARVO_EXPORT void SetQtAppPtr(void* application);
+ZARVO_EXPORT int32_t RunQtMsgLoop(void);
+ZARVO_EXPORT int32_t ExitQtApplication(void);
+ZARVO_EXPORT void SetUDAQFormDevicePointer(void* hostContext);
+ZARVO_EXPORT int32_t CheckIfTheDeviceIsOn(void);
 }

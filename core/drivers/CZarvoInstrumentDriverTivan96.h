@@ -1,0 +1,61 @@
+// The plate instrument (Tivan96): owns its run and load drivers, reports name, firmware and serial
+// number, and carries the persistent-settings image.
+#pragma once
+
+#include "drivers/CZarvoInstrumentDriver.h"
+
+#include <memory>
+
+class IZarvoTivan96RunDriver;
+
+class ZARVO_EXPORT CZarvoInstrumentDriverTivan96 : public CZarvoInstrumentDriver
+{
+public:
+    static constexpr const char* kInstrumentName = "Zarvo Tivan-96";
+
+    CZarvoInstrumentDriverTivan96();
+    // Takes ownership of both drivers; either may be none.
+    CZarvoInstrumentDriverTivan96(CZarvoRunDriver* runDriver, CZarvoLoadDriver* loadDriver);
+    // Copies share the drivers of the original.
+    CZarvoInstrumentDriverTivan96(const CZarvoInstrumentDriverTivan96& other);
+    CZarvoInstrumentDriverTivan96& operator=(const CZarvoInstrumentDriverTivan96& other);
+    ~CZarvoInstrumentDriverTivan96() override;
+
+    void GetInstrumentName(char* buffer, int size) override;
+    int GetFirmwareVersion(char* buffer, int size) override;
+    int GetSerialNumber(QString& serial) override;
+    bool CanConnect() override;
+    int Connect() override;
+    int Disconnect() override;
+    int Initialize() override;
+    int Shutdown() override;
+    CZarvoRunDriver* GetRunDriver() override { return m_pRunDriver.get(); }
+    CZarvoLoadDriver* GetLoadDriver() override { return m_pLoadDriver.get(); }
+
+    bool CanDownloadFirmware() override { return false; }
+    long GetMaxFirmwarePacketSize() override { return 0; }
+    int BeginFirmwareDownload() override { return 0; }
+    int SendNextFirmwarePacket(const char*, long) override { return 0; }
+    int EndFirmwareDownload() override { return 0; }
+
+    bool HasPersistentSettings() override { return true; }
+    long GetMaxPersistentSettingsPacketSize() override { return 512; }
+    int BeginPersistentSettingsDownload() override { return 0; }
+    int RetrieveNextPersistentSettingsPacket(char* buffer, long size, long& length) override;
+    int EndPersistentSettingsDownload() override { return 0; }
+    int BeginPersistentSettingsUpload() override { return 0; }
+    int SendNextPersistentSettingsPacket(const char* packet, long size) override;
+    int EndPersistentSettingsUpload() override { return 0; }
+
+    int WriteSettingsCSV(CZarvoCSVFile*) override { return 0; }
+    int RegisterDvcNotification(long windowHandle) override;
+
+    // "7.0.5" for DSP version 705: its first three decimal digits.
+    static QString FormatDSPVersion(int version);
+
+private:
+    IZarvoTivan96RunDriver* PlateRunDriver() const;
+
+    std::shared_ptr<CZarvoRunDriver> m_pRunDriver;
+    std::shared_ptr<CZarvoLoadDriver> m_pLoadDriver;
+};

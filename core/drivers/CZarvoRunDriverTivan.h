@@ -1,0 +1,158 @@
+// The single-tube instrument's run driver: every run-driver operation over the card's hardware layer.
+#pragma once
+
+#include "drivers/CZarvoRunDriver.h"
+
+#include <memory>
+
+class CZarvoUtility;
+
+class ZARVO_EXPORT CZarvoRunDriverTivan : public CZarvoRunDriver
+{
+    Q_OBJECT
+public:
+    static constexpr int kNumPD = 2;
+    static constexpr int kNumPM = 13;
+    static constexpr int kDataTimerMs = 100;
+    static constexpr int kWatchdogMs = 1000;
+    static constexpr int kSwitchPollMs = 500;
+
+    explicit CZarvoRunDriverTivan(QObject* parent = nullptr);
+    ~CZarvoRunDriverTivan() override;
+
+    int GetStatus(long& status) override;
+    bool CanConnect() override;
+    int Connect() override;
+    int Disconnect() override;
+    int Initialize() override;
+    int Shutdown() override;
+
+    int GetNumLaserLines() override { return 1; }
+    void GetLaserLineInfo(int line, CZarvoLaserLineInfo& info) override;
+    int GetLaserLineCurrent(int line, int& current) override;
+    int SetLaserLineCurrent(int line, int current) override;
+    int GetMeasuredLaserLineCurrent(int line, int& current) override;
+    int GetLaserLinePower(int line, int& power) override;
+    int SetLaserLinePower(int line, int power) override;
+    int GetMeasuredLaserLinePower(int line, int& power) override;
+    int GetLaserLineState(int line, bool& on) override;
+    int SetLaserLineState(int line, bool on) override;
+    int GetLaserLineUsageCounter(int line, long& counter) override;
+
+    int GetNumPDParameters() override;
+    void GetPDParameterInfo(int channel, CZarvoPDParameterInfo& info) override;
+    int GetPDParameterState(int channel, bool& on) override;
+    int SetPDParameterState(int channel, bool on) override;
+    int GetPDGain(int channel, int& index) override;
+    int SetPDGain(int channel, int index) override;
+
+    int GetNumPMParameters() override;
+    void GetPMParameterInfo(int channel, CZarvoPMParameterInfo& info) override;
+    int GetPMParameterState(int channel, bool& supplyOn) override;
+    int SetPMParameterState(int channel, bool supplyOn) override;
+    int GetPMHighVoltage(int channel, int& setting) override;
+    int SetPMHighVoltage(int channel, int setting) override;
+    int GetMeasuredPMHighVoltage(int channel, int& voltage) override;
+
+    int GetNumBitsPerSample() override { return 12; }
+    void GetFlowRateRange(int& minimum, int& maximum, int& step) override;
+    int GetFlowRate(int& rate) override;
+    int SetFlowRate(int rate) override;
+    int GetFlowConstant(float& constant) override;
+    int SetFlowConstant(float constant) override;
+    int GetMotorPosition(float& position) override;
+    int GetMotorActualSpeed(float& speed) override;
+    int GetMotorHalfStepStatus() override;
+    int SetMicrosteppingStatus(bool) override { return 4; }
+    bool GetMicrosteppingStatus() override { return false; }
+    bool IsMotorAtHomeEOS() override;
+    bool IsMotorAtWasteEOS() override;
+
+    int PrepareForWaste() override { return 0; }
+    int StartWaste() override;
+    int PrepareForCapillaryRun() override { return 0; }
+    int StartCapillaryRun() override;
+    int PrepareForBackFlush() override { return 0; }
+    int StartBackFlush() override;
+    int PrepareForReset() override { return 0; }
+    int StartReset() override;
+    int Abort() override;
+
+    int EnableEventDetection(CZarvoEventDetection* detection) override;
+    int DisableEventDetection() override;
+    int GetRawDataRate() override;
+    int GetMaxRawDataRate() override { return 30000; }
+    void SetRawDataRate(long rate) override;
+    int EnableRawDataCollection() override;
+    int GetRawData(short* buffer, long size, long& bytes) override;
+    int DisableRawDataCollection() override;
+    QString GetDataAcquisitionStartTime() override { return m_strStartTime; }
+    QString GetDataAcquisitionEndTime() override { return m_strEndTime; }
+    void SetDataAcquisitionStartTime(const QString& time) override { m_strStartTime = time; }
+    void SetDataAcquisitionEndTime(const QString& time) override { m_strEndTime = time; }
+
+    int SetLEDState(unsigned char led, int state) override;
+    int GetSwitchStatus(unsigned char switchNo) override;
+    int SetIntakeValveStatus(bool) override { return 4; }
+    int GetIntakeValveStatus(bool& open) override;
+    int SetVXLValveStatus(bool) override { return 4; }
+    int GetVXLValveStatus(bool& open) override;
+    int SetWaterValveStatus(bool) override { return 4; }
+    int GetWaterValveStatus(bool& open) override;
+    int SetCompensationPM1(float value) override;
+    float GetCompensationPM1() override { return m_fCompensationPM1; }
+    int SetCompensationPM3(float value) override;
+    float GetCompensationPM3() override { return m_fCompensationPM3; }
+
+    void SetPMTstoUse(short mask) override;
+    void SetPDstoUse(short mask) override;
+    int GetSupportedNumChannels() override { return 3; }
+
+    int StartAcquisition();
+    int StopAcquisitionIfIdle();
+    void PollSwitches();
+    // Reports a transfer the card's thread stopped: an ERROR in every engine's log and AcquisitionError.
+    void CheckAcquisitionFault();
+
+    bool IsAcquiring() const { return m_bAcquiring; }
+    bool IsEventDetectionOn() const { return m_bEventDetectionOn; }
+    bool IsRawDataCollectionOn() const { return m_bRawDataCollectionOn; }
+    bool GetSwitchState() const { return m_bSwitchState; }
+    int GetDataTimerId() const { return m_nDataTimerId; }
+    int GetWatchdogTimerId() const { return m_nWatchdogTimerId; }
+    int GetSwitchPollTimerId() const { return m_nSwitchPollTimerId; }
+
+signals:
+    void AcquisitionError(const QString& text);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    bool CardReady() const;
+    bool InPDMask(int channel) const;
+    bool InPMMask(int channel) const;
+    int StartStroke(bool (*stroke)(int), long bit);
+    void StopTimer(int& timerId);
+    void StopAll();
+    void WatchdogTick();
+    static QString LocalTimeText();
+
+    std::unique_ptr<CZarvoUtility> m_pUtility;
+    int m_nWatchdogTimerId = 0;
+    bool m_bLibraryLoaded = false;
+    bool m_bCardReady = false;
+    bool m_bConnected = false;
+    bool m_bPDStates[kNumPD] = {true, true};
+    bool m_bPMStates[kNumPM] = {true, true, true, true, true, true, true, true, true, true, true, true, true};
+    bool m_bAcquiring = false;
+    int m_nDataTimerId = 0;
+    QString m_strStartTime;
+    QString m_strEndTime;
+    int m_nPMHighVoltages[kNumPM] = {};
+    float m_fFlowConstant = 0.0f;
+    float m_fCompensationPM1 = 0.0f;
+    float m_fCompensationPM3 = 0.0f;
+    int m_nSwitchPollTimerId = 0;
+    bool m_bSwitchState = false;
+};

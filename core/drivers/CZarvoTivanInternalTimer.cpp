@@ -1,0 +1,17 @@
+#include "drivers/CZarvoTivanInternalTimer.h"
+
+#include "drivers/ZarvoTivanHardware.h"
+#include "engine/CZarvoUtility.h"
+
+#include <QTimerEvent>
+
+CZarvoTivanInternalTimer::CZarvoTivanInternalTimer(QObject* parent) : QObject(parent) {}
+
+CZarvoTivanInternalTimer::~CZarvoTivanInternalTimer() = default;
+
+// Only the layer's own position timer moves the model; a stray timer id of this object does nothing.
+void CZarvoTivanInternalTimer::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == TivanPositionTimerId())
+        TivanUpdateMotorPosition(static_cast<quint32>(CZarvoUtility::GetTickCount()));
+}

@@ -1,0 +1,171 @@
+// The simulated data-acquisition card and the single-tube instrument wired to it: register bus, settings
+// memory, analog inputs and outputs, counters and the double-buffered acquisition with its call-back.
+#pragma once
+
+#include "drivers/ZarvoTivanCardApi.h"
+#include "sim/card/IZarvoSimSampleSource.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+class CZarvoSimCard
+{
+public:
+    static constexpr int16_t kErrBoard = -10001;
+    static constexpr int16_t kErrParameter = -10002;
+    static constexpr int16_t kErrState = -10003;
+    static constexpr int16_t kErrNoData = -10004;
+    static constexpr int kSettingsSize = 512;
+    static constexpr size_t kMaxLogLines = 50000;
+
+    static CZarvoSimCard& Instance();
+    ~CZarvoSimCard();
+
+    // Power-on state: registers cleared, the factory settings image, faults off, log empty, real-time pacing.
+    void Reset();
+    // Named fault switches; false for an unknown name.
+    bool SetFault(const std::string& name, bool on);
+    void SetDeviceCode(int16_t code);
+    void SetSwitch(int index, bool on);
+    void SetHomeSensor(bool atHome);
+    void SetFirmware(uint8_t version);
+    int GetRegister(int reg);
+    double GetAnalogOutput(int channel);
+    void GetSettingsMemory(uint8_t* out, int size);
+    void SetSettingsMemory(const uint8_t* in, int size);
+    // Empty path: the generator.
+    bool SetSampleSource(const QString& path, QString* error);
+    // Stepped: a half buffer only when DeliverHalfBuffers asks; otherwise in real time times speed.
+    void SetPacing(bool stepped, double speed);
+    // Returns the call-backs made; waits at most timeoutMs for the card's thread.
+    int DeliverHalfBuffers(int count, int timeoutMs);
+    long GetCallbackCount();
+    std::string GetCommandLog();
+    void ClearCommandLog();
+
+    // The entry points.
+    int16_t InitBoards(int16_t board, int16_t* deviceCode);
+    int16_t AOConfigure(int16_t board, int16_t channel, int16_t polarity, int16_t reference, double volts,
+                        int16_t updateMode);
+    int16_t AIConfigure(int16_t board, int16_t channel, int16_t mode, int16_t range, int16_t polarity,
+                        int16_t driveAIS);
+    int16_t AIVRead(int16_t board, int16_t channel, int16_t gain, double* volts);
+    int16_t AOVWrite(int16_t board, int16_t channel, double volts);
+    int16_t DAQClear(int16_t board);
+    int16_t DAQConfig(int16_t board, int16_t startTrigger, int16_t externalConversion);
+    int16_t DAQCheck(int16_t board, int16_t* stopped, uint32_t* retrieved);
+    int16_t DAQRate(double rate, int16_t units, int16_t* timebase, uint16_t* interval);
+    int16_t DAQDBConfig(int16_t board, int16_t doubleBuffered);
+    int16_t DAQDBTransfer(int16_t board, int16_t* samples, uint32_t capacity, uint32_t* points,
+                          int16_t* stopped);
+    int16_t DIGPrtConfig(int16_t board, int16_t port, int16_t latchMode, int16_t direction);
+    int16_t ICTRReset(int16_t board, int16_t counter, int16_t state);
+    int16_t ICTRSetup(int16_t board, int16_t counter, int16_t mode, uint16_t count, int16_t binary);
+    int16_t SetDeviceInfo(int16_t board, uint32_t type, uint32_t value);
+    int16_t DIGInPort(int16_t board, int16_t port, int16_t* pattern);
+    int16_t DIGOutPort(int16_t board, int16_t port, int16_t pattern);
+    int16_t DIGOutLine(int16_t board, int16_t port, int16_t line, int16_t state);
+    int16_t DIGInLine(int16_t board, int16_t port, int16_t line, int16_t* state);
+    int16_t ConfigEventMessage(int16_t board, int16_t mode, const char* channels, int16_t event,
+                               int32_t trigger0, ZarvoDAQEventCallback callback);
+    int16_t LabISCANStart(int16_t board, int16_t channels, int16_t gain, int16_t* buffer, uint32_t count,
+                          int16_t timebase, uint16_t interval, uint16_t scanInterval);
+
+private:
+    CZarvoSimCard();
+
+    struct Eeprom
+    {
+        enum class Phase
+        {
+            Idle,
+            Command,
+            Reading,
+            WriteData,
+            WriteReady,
+            Done,
+            Status
+        };
+        uint8_t memory[kSettingsSize];
+        Phase phase = Phase::Idle;
+        bool chipSelect = false;
+        bool clock = false;
+        bool dataOut = false;
+        bool writeEnabled = false;
+        bool programming = false;
+        int busyPolls = 0;
+        int bits = 0;
+        uint32_t shift = 0;
+        int address = 0;
+        int bitIndex = 8;
+    };
+
+    void Log(const std::string& line);
+    void LogCall(const char* name, std::initializer_list<double> args);
+    bool BoardOk(int16_t board) const { return board == ZarvoTivanCard::kBoard; }
+    void WritePort2(uint8_t value);
+    void Latch();
+    void EepromSignal(uint8_t value);
+    void EepromClockBit(bool bit);
+    uint8_t InputPort();
+    void UpdateMotor();
+    void StopThread(std::unique_lock<std::mutex>& lock);
+    void ThreadMain();
+    bool EnsureSource(QString* error);
+
+    std::mutex m_lock;
+    std::mutex m_callbackLock; // held while the call-back runs
+    std::condition_variable m_wake;
+    std::thread m_thread;
+
+    // Board.
+    int16_t m_deviceCode = ZarvoTivanCard::kDeviceCodeA;
+    uint8_t m_registers[16] = {};
+    uint8_t m_port1 = 0;
+    uint8_t m_port2 = 0;
+    uint8_t m_firmware = 0x23;
+    double m_analogOut[2] = {0.0, 0.0};
+    bool m_atHome = true;
+    bool m_switches[2] = {false, false};
+    int m_counterCount[3] = {0, 0, 0};
+    Eeprom m_eeprom;
+
+    // Faults.
+    bool m_faultPowerOff = false;
+    bool m_faultStalled = false;
+    bool m_faultOversize = false;
+    bool m_faultEepromBusy = false;
+    bool m_faultWriteProtect = false;
+    bool m_faultHighVoltage = false;
+
+    // Acquisition.
+    ZarvoDAQEventCallback m_callback = nullptr;
+    int32_t m_eventScans = 0;
+    bool m_doubleBuffered = false;
+    bool m_running = false;
+    bool m_stopThread = false;
+    int16_t* m_buffer = nullptr;
+    uint32_t m_count = 0;
+    int m_channels = 0;
+    uint32_t m_halfScans = 0;
+    double m_scanRate = 0.0;
+    bool m_halfReady = false;
+    int m_readyHalf = 0;
+    long m_halves = 0;
+    long m_halvesDone = 0;
+    long m_callbacks = 0;
+    bool m_stepped = false;
+    double m_speed = 1.0;
+    int m_credits = 0;
+    std::unique_ptr<IZarvoSimSampleSource> m_source;
+    QString m_sourcePath;
+
+    std::deque<std::string> m_log;
+};

@@ -1,0 +1,30 @@
+// The simulated card's controls for tests and the probe: fault switches, instrument inputs, pacing,
+// sample source and the command log. Resolved by name from the simulated card library.
+#pragma once
+
+#include <cstdint>
+
+extern "C"
+{
+    typedef void (*PFN_ZarvoSimCard_Reset)(void);
+    // Names: "power-off", "stalled-callback" (no call-backs until the acquisition is started again),
+    // "oversize-transfer", "eeprom-busy", "eeprom-write-protect", "high-voltage-interface". 0, or -1 for an
+    // unknown name.
+    typedef int (*PFN_ZarvoSimCard_SetFault)(const char* name, int on);
+    typedef void (*PFN_ZarvoSimCard_SetDeviceCode)(int code);
+    typedef void (*PFN_ZarvoSimCard_SetSwitch)(int index, int on);
+    typedef void (*PFN_ZarvoSimCard_SetHomeSensor)(int atHome);
+    typedef void (*PFN_ZarvoSimCard_SetFirmware)(int version);
+    typedef int (*PFN_ZarvoSimCard_GetRegister)(int reg);
+    typedef double (*PFN_ZarvoSimCard_GetAnalogOutput)(int channel);
+    typedef void (*PFN_ZarvoSimCard_GetSettingsMemory)(unsigned char* out, int size);
+    typedef void (*PFN_ZarvoSimCard_SetSettingsMemory)(const unsigned char* in, int size);
+    // A ".RAW" recording of four channels, or null/empty for the generator; 0, or 1 with nothing changed.
+    typedef int (*PFN_ZarvoSimCard_SetSampleSource)(const char* path);
+    typedef void (*PFN_ZarvoSimCard_SetPacing)(int stepped, double speed);
+    typedef int (*PFN_ZarvoSimCard_DeliverHalfBuffers)(int count, int timeoutMs);
+    typedef long (*PFN_ZarvoSimCard_GetCallbackCount)(void);
+    // The log's length; as much as fits is copied, terminated.
+    typedef int (*PFN_ZarvoSimCard_GetCommandLog)(char* buffer, int size);
+    typedef void (*PFN_ZarvoSimCard_ClearCommandLog)(void);
+}

@@ -1,0 +1,70 @@
+// Configuration, fault switches and command-log entries of the simulated plate instrument.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+
+// What the instrument's persistent-settings image says about it.
+struct ZarvoSimInstrumentSettings
+{
+    int instrumentType = 17;
+    int channelOption = 0;
+    bool sideScatterAbsent = false;
+    bool redLaserAbsent = false;
+    bool violetLaserAbsent = true;
+    float flowConstant = 0.118f;
+    QByteArray serialNumber = "ZRV0123456";
+    char formatDigit = '3';
+};
+
+struct ZarvoSimPlateConfig
+{
+    QString path = QStringLiteral("sim:zarvo-tivan96-0");
+    // Device version words of command 2; word 0 is the DSP version.
+    std::array<quint32, 12> versionWords{705, 0x0100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // Register 12: high nibble major (the analog PLD version), low nibble minor.
+    quint8 firmwareByte = 0x42;
+    int numEndpoints = 2;
+    bool autoloaderPresent = true;
+    ZarvoSimInstrumentSettings settings;
+    // When not empty, served as the configuration descriptor instead of the built one.
+    QByteArray configurationDescriptor;
+};
+
+enum class EZarvoSimFault
+{
+    NoReply,       // the next reply read is not answered
+    StaleReply,    // the next command leaves the previous reply in place
+    ShortBulkRead, // the next bulk-in transfer delivers half of what it could
+    BadCrc,        // the next settings image (or checksummed text) carries a wrong CRC
+    DeviceRemoval, // the device goes away when the next command packet arrives
+};
+
+namespace ZarvoSimFault
+{
+QString Name(EZarvoSimFault fault);
+bool FromName(const QString& name, EZarvoSimFault& fault);
+} // namespace ZarvoSimFault
+
+struct ZarvoSimLogEntry
+{
+    enum EKind
+    {
+        Arrival,
+        Removal,
+        Descriptor,
+        DriverRequest,
+        Command,
+        Reply,
+        BulkIn,
+        BulkOut,
+        Refused,
+    };
+    EKind kind = Command;
+    quint32 code = 0;     // command code, descriptor value, driver request code, bulk byte count
+    quint32 sequence = 0; // command packets; the driver request's value
+    QByteArray data;      // command data; the first bytes of a bulk transfer
+    QString ToString() const;
+};
