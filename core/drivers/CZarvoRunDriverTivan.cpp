@@ -498,9 +498,7 @@ int CZarvoRunDriverTivan::EnableEventDetection(CZarvoEventDetection* detection)
 {
     if (m_bEventDetectionOn)
         return 0;
-    CZarvoLibraryContext& library = CZarvoLibraryContext::Instance();
-    library.m_lnLastEventCnt_TE = 0;
-    library.m_lnSatisfiedEventCnt_TE = 0;
+    CZarvoAssayEngine::ResetAllTerminationProgress();
     if (StartAcquisition() != 0)
         return 1;
     m_pEventDetection = detection;

@@ -69,8 +69,7 @@ void CZarvoLibraryContext::Reset()
     m_engines.clear();
     m_bRawGeneration = false;
     m_hostContext.store(0);
-    m_lnLastEventCnt_TE = 0;
-    m_lnSatisfiedEventCnt_TE = 0;
+    TivanResetHardwareLayer();
 }
 
 // A host that is a Qt program already has its application object: Qt allows one per process, so it

@@ -49,10 +49,6 @@ public:
     bool OwnsQtApplication() const { return m_bAppOwned; }
     CZarvoSingleApplication* GetSingleApplication() const { return m_single.get(); }
 
-    // Termination-count progress of the acquisition in course: events already scanned and gated
-    // events counted. Reset by the run drivers when event detection is switched on.
-    long m_lnLastEventCnt_TE = 0;
-    long m_lnSatisfiedEventCnt_TE = 0;
 
 private:
     CZarvoLibraryContext();

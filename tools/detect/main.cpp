@@ -1,5 +1,6 @@
 // zarvo_detect: runs a ".RAW" recording through the core's event detection and writes the events as CSV.
 #include "detect/CZarvoRecordingDetector.h"
+#include "engine/ZarvoLibrary.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -67,7 +68,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const double seconds = static_cast<double>(events.frames) / events.rate;
-    std::printf("Instrument type %d, PMT mask 0x%X\n", events.instrumentType, events.pmtMask);
+    uint16_t version[4] = {};
+    GetZarvoDLLVersion(&version[0], &version[1], &version[2], &version[3]);
+    std::printf("Core library %u.%u.%u.%u; instrument type %d, PMT mask 0x%X\n", version[0], version[1], version[2],
+                version[3], events.instrumentType, events.pmtMask);
     if (options.terminationCount > 0)
         std::printf("End of sample reported %d time(s), with %d events\n", events.endOfSample, events.EventCount());
     std::printf("Recording: %lld frames of %lld channels at %d samples/s (%.2f s)\n",

@@ -224,17 +224,34 @@ TEST_F(TivanRunDriverTest, AcquisitionRunsWhileEitherUserNeedsIt)
     EXPECT_FALSE(CZarvoLibraryContext::Instance().GetBufferPool()->IsConsumerActive(1));
 }
 
+namespace
+{
+// An engine whose termination progress the test can set and read.
+struct ProgressEngine : CTestAssayEngine
+{
+    void SetProgress(long scanned, long satisfied)
+    {
+        m_lnLastEventCnt_TE = scanned;
+        m_lnSatisfiedEventCnt_TE = satisfied;
+    }
+    long Scanned() const { return m_lnLastEventCnt_TE; }
+    long Satisfied() const { return m_lnSatisfiedEventCnt_TE; }
+};
+} // namespace
+
 TEST_F(TivanRunDriverTest, EventDetectionResetsTheTerminationProgress)
 {
     ConnectAndInitialize();
-    CZarvoLibraryContext& library = CZarvoLibraryContext::Instance();
-    library.m_lnLastEventCnt_TE = 17;
-    library.m_lnSatisfiedEventCnt_TE = 5;
+    CTestInstrumentDriver other;
+    ProgressEngine engine;
+    ASSERT_EQ(engine.Initialize(&other), 0);
+    engine.SetProgress(17, 5);
     ASSERT_EQ(run->EnableEventDetection(nullptr), 0);
-    EXPECT_EQ(library.m_lnLastEventCnt_TE, 0);
-    EXPECT_EQ(library.m_lnSatisfiedEventCnt_TE, 0);
-    EXPECT_TRUE(library.GetBufferPool()->IsConsumerActive(0));
+    EXPECT_EQ(engine.Scanned(), 0);
+    EXPECT_EQ(engine.Satisfied(), 0);
+    EXPECT_TRUE(CZarvoLibraryContext::Instance().GetBufferPool()->IsConsumerActive(0));
     EXPECT_NE(run->GetDataTimerId(), 0);
+    engine.Shutdown();
 }
 
 TEST_F(TivanRunDriverTest, StrokesThatCannotStartAreReportedAndLeaveTheStatus)
