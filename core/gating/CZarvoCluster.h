@@ -8,6 +8,8 @@ class ZARVO_EXPORT CZarvoCluster : public CZarvoRegion
 public:
     bool IsInside(int event) override;
     void IsInsideRows(const ZarvoEventRows& rows, quint8* inside) override;
+    void ComposeKeywords(CZarvoKeywordWriter& out, int n) const override;
+    int ReadKeywords(const CZarvoKeywordReader& in, int n) override;
 
     int GetClusterNumber() const { return m_nCluster; }
     void SetClusterNumber(int cluster) { m_nCluster = cluster; }

@@ -1,6 +1,8 @@
 #include "gating/CZarvoDotPlotMarker.h"
 
 #include "events/CZarvoEventRepository.h"
+#include "gating/CZarvoKeywordReader.h"
+#include "gating/CZarvoKeywordWriter.h"
 
 #include <cmath>
 #include <cstring>
@@ -59,4 +61,29 @@ int CZarvoDotPlotMarker::SetIntercept(float intercept)
 {
     m_fIntercept = intercept;
     return 0;
+}
+
+// Ten decimals for this one name are what data sets of the nucleated-cell assays have always carried.
+void CZarvoDotPlotMarker::ComposeKeywords(CZarvoKeywordWriter& out, int n) const
+{
+    ComposeCommon(out, n, "DOTMARKER");
+    ComposeParameters(out, n);
+    QString name;
+    GetName(name);
+    const float values[2] = {m_fIntercept, m_fAngle};
+    const int decimals = name == QLatin1String("Nucleated Cells") ? 10 : 5;
+    out.Add(CZarvoKeywordWriter::Key("ZRV$R", n, "DEF"),
+            QByteArrayView(CZarvoKeywordWriter::FixedList(values, 2, decimals)));
+}
+
+// The angle is taken as stored, without SetAngle's range: the inside test copes with any angle.
+int CZarvoDotPlotMarker::ReadKeywords(const CZarvoKeywordReader& in, int n)
+{
+    const QByteArray* definition = Definition(in, n);
+    float v[2] = {};
+    if (ReadCommon(in, n) != 0 || !definition || !CZarvoKeywordReader::ToFloats(*definition, 2, v))
+        return 1;
+    m_fIntercept = v[0];
+    m_fAngle = v[1];
+    return ReadParameters(in, n);
 }

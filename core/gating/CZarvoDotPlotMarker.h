@@ -9,6 +9,8 @@ public:
     static constexpr float kMaxAngle = 80.0f;
 
     void IsInsideRows(const ZarvoEventRows& rows, quint8* inside) override;
+    void ComposeKeywords(CZarvoKeywordWriter& out, int n) const override;
+    int ReadKeywords(const CZarvoKeywordReader& in, int n) override;
 
     // 1 and no change outside -80..80 degrees.
     int SetAngle(float degrees);

@@ -1,5 +1,8 @@
 #include "gating/CZarvoEllipticalRegion.h"
 
+#include "gating/CZarvoKeywordReader.h"
+#include "gating/CZarvoKeywordWriter.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -82,5 +85,27 @@ int CZarvoEllipticalRegion::GetSettings(float& cx, float& cy, float& a, float& b
     a = m_fA;
     b = m_fB;
     degrees = m_fAngle / kPi * 180.0f;
+    return 0;
+}
+
+void CZarvoEllipticalRegion::ComposeKeywords(CZarvoKeywordWriter& out, int n) const
+{
+    ComposeCommon(out, n, "ELLIPSEREGION");
+    ComposeParameters(out, n);
+    float values[5] = {};
+    GetSettings(values[0], values[1], values[2], values[3], values[4]);
+    out.Add(CZarvoKeywordWriter::Key("ZRV$R", n, "DEF"), QByteArrayView(CZarvoKeywordWriter::FixedList(values, 5)));
+}
+
+int CZarvoEllipticalRegion::ReadKeywords(const CZarvoKeywordReader& in, int n)
+{
+    const QByteArray* definition = Definition(in, n);
+    float v[5] = {};
+    if (ReadCommon(in, n) != 0 || !definition || !CZarvoKeywordReader::ToFloats(*definition, 5, v))
+        return 1;
+    SetSettings(v[0], v[1], v[2], v[3], v[4]);
+    if (ReadParameters(in, n) != 0)
+        return 1;
+    SetScaleFromRepository();
     return 0;
 }

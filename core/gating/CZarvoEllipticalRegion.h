@@ -7,6 +7,8 @@ class ZARVO_EXPORT CZarvoEllipticalRegion : public CZarvoTwoParameterRegion
 {
 public:
     void IsInsideRows(const ZarvoEventRows& rows, quint8* inside) override;
+    void ComposeKeywords(CZarvoKeywordWriter& out, int n) const override;
+    int ReadKeywords(const CZarvoKeywordReader& in, int n) override;
 
     int SetSettings(float cx, float cy, float a, float b, float degrees);
     int GetSettings(float& cx, float& cy, float& a, float& b, float& degrees) const;

@@ -1,6 +1,9 @@
 #include "gating/CZarvoGate.h"
 
 #include "events/CZarvoEventRepository.h"
+#include "files/CZarvoFCSFile.h"
+#include "gating/CZarvoKeywordReader.h"
+#include "gating/CZarvoKeywordWriter.h"
 #include "gating/CZarvoRegion.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 
@@ -41,6 +44,59 @@ CZarvoGate::~CZarvoGate() = default;
 
 int CZarvoGate::Reserved(int)
 {
+    return 0;
+}
+
+// As for regions, the byte before the position is the delimiter of the TEXT written so far.
+int CZarvoGate::WriteFCS(CZarvoFCSFile* file)
+{
+    const int index = m_pEngine ? m_pEngine->FindGateIndex(this) : -1;
+    if (!file || index < 0)
+        return 1;
+    const qint64 position = file->GetPosition();
+    if (position < 1 || position > file->GetLength())
+        return 1;
+    char delimiter = '/';
+    file->Seek(position - 1, 0);
+    file->ReadBlock(&delimiter, 1);
+    CZarvoKeywordWriter out(delimiter);
+    ComposeKeywords(out, index + 1);
+    file->WriteBlock(out.Text().constData(), quint32(out.Text().size()));
+    return 0;
+}
+
+int CZarvoGate::ReadFCS(CZarvoFCSFile* file)
+{
+    const int index = m_pEngine ? m_pEngine->FindGateIndex(this) : -1;
+    if (!file || index < 0)
+        return 1;
+    CZarvoKeywordReader in;
+    if (in.Load(file) != 0)
+        return 1;
+    return ReadKeywords(in, index + 1);
+}
+
+// The name's delimiters are doubled by the writer, as for every value.
+void CZarvoGate::ComposeKeywords(CZarvoKeywordWriter& out, int n) const
+{
+    out.Add(CZarvoKeywordWriter::Key("ZRV$G", n, "S"), m_strName);
+    out.AddHex(CZarvoKeywordWriter::Key("ZRV$G", n, "COL"), quint32(m_nColor));
+    out.Add(CZarvoKeywordWriter::Key("ZRV$G", n, "DEF"), m_strDefinition);
+}
+
+// Names read from a data set are kept as written, without the name rule: they only ever identify the gate.
+int CZarvoGate::ReadKeywords(const CZarvoKeywordReader& in, int n)
+{
+    const QByteArray* name = in.Find(CZarvoKeywordWriter::Key("ZRV$G", n, "S"));
+    const QByteArray* colorText = in.Find(CZarvoKeywordWriter::Key("ZRV$G", n, "COL"));
+    const QByteArray* definition = in.Find(CZarvoKeywordWriter::Key("ZRV$G", n, "DEF"));
+    quint32 color = 0;
+    if (!name || !colorText || !definition || !CZarvoKeywordReader::ToHex(*colorText, color))
+        return 1;
+    m_strName = CZarvoKeywordReader::ToName(*name);
+    m_nColor = int(color);
+    if (SetDefinition(CZarvoKeywordReader::ToName(*definition)) != 0)
+        Clear();
     return 0;
 }
 
@@ -355,7 +411,10 @@ bool CZarvoGate::Evaluate(int event)
     return test.Passes(word);
 }
 
-void RenumberGateRegions(QString& text, bool up)
+namespace
+{
+// Hands every whole region token to replace(token, number, ok) and puts its answer in the token's place.
+template <typename Replace> void RewriteRegionTokens(QString& text, Replace replace)
 {
     QString result;
     qsizetype last = 0;
@@ -366,13 +425,29 @@ void RenumberGateRegions(QString& text, bool up)
         bool ok = false;
         const int n = match.captured(1).toInt(&ok);
         result.append(QStringView(text).mid(last, match.capturedStart() - last));
-        // A number too large to be a region is left as written rather than wrapped around.
-        if (ok && n < INT_MAX)
-            result.append(QStringLiteral("R%1").arg(up ? n + 1 : n - 1));
-        else
-            result.append(match.captured(0));
+        result.append(replace(match.captured(0), n, ok));
         last = match.capturedEnd();
     }
     result.append(QStringView(text).mid(last));
     text = result;
+}
+} // namespace
+
+void RenumberGateRegions(QString& text, bool up)
+{
+    // A number too large to be a region is left as written rather than wrapped around.
+    RewriteRegionTokens(text, [up](const QString& token, int n, bool ok)
+                        { return ok && n < INT_MAX ? QStringLiteral("R%1").arg(up ? n + 1 : n - 1) : token; });
+}
+
+void RemapGateRegions(QString& text, const std::map<int, int>& numbers)
+{
+    RewriteRegionTokens(text,
+                        [&numbers](const QString& token, int n, bool ok)
+                        {
+                            const auto found = ok ? numbers.find(n) : numbers.end();
+                            if (found == numbers.end())
+                                return token;
+                            return found->second < 0 ? QStringLiteral("1") : QStringLiteral("R%1").arg(found->second);
+                        });
 }

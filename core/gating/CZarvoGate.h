@@ -7,8 +7,12 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <map>
 #include <vector>
 
+class CZarvoFCSFile;
+class CZarvoKeywordReader;
+class CZarvoKeywordWriter;
 class CZarvoRegionGatingEngine;
 
 class ZARVO_EXPORT CZarvoGate
@@ -47,6 +51,11 @@ public:
 
     virtual bool Evaluate(int event);
     virtual ~CZarvoGate();
+    // Appends the gate's keywords at the file's position, behind a TEXT ending with its delimiter. 0; 1 when
+    // the gate is not in its engine's gate list.
+    virtual int WriteFCS(CZarvoFCSFile* file);
+    // Reads them from the FCS 3.0 data set whose HEADER is at the file's position. 0 or 1.
+    virtual int ReadFCS(CZarvoFCSFile* file);
     // Kept for every region and gate class; answers 0.
     virtual int Reserved(int argument);
 
@@ -69,6 +78,12 @@ public:
     bool HasTruthTable() const { return !m_TruthTable.empty(); }
     WordTest PrepareWordTest() const;
 
+    // The keywords of gate number n (counted from 1).
+    void ComposeKeywords(CZarvoKeywordWriter& out, int n) const;
+    // 0, or 1 when a keyword is missing or the colour is not hexadecimal; a definition the parser refuses
+    // leaves the gate empty without failing.
+    int ReadKeywords(const CZarvoKeywordReader& in, int n);
+
 private:
     void Clear();
     bool Parse(QString text);
@@ -87,3 +102,6 @@ private:
 
 // Region references "R<n>" standing as whole tokens become R<n+1> (up) or R<n-1>.
 ZARVO_EXPORT void RenumberGateRegions(QString& text, bool up);
+// Region references standing as whole tokens whose number is a key of `numbers` take its value; a value
+// below 0 makes the reference the constant 1. Other references stay as written.
+ZARVO_EXPORT void RemapGateRegions(QString& text, const std::map<int, int>& numbers);

@@ -1,6 +1,8 @@
 #include "gating/CZarvoHistogramMarker.h"
 
 #include "events/CZarvoEventRepository.h"
+#include "gating/CZarvoKeywordReader.h"
+#include "gating/CZarvoKeywordWriter.h"
 
 #include <cstring>
 
@@ -56,5 +58,41 @@ int CZarvoHistogramMarker::SetLowerBound(float bound)
 int CZarvoHistogramMarker::SetUpperBound(float bound)
 {
     m_fUpper = bound;
+    return 0;
+}
+
+void CZarvoHistogramMarker::ComposeKeywords(CZarvoKeywordWriter& out, int n) const
+{
+    ComposeCommon(out, n, "HISTMARKER");
+    out.Add(CZarvoKeywordWriter::Key("$R", n, "I"), QByteArrayView("P" + QByteArray::number(m_nParam + 1)));
+    const float bounds[2] = {m_fLower, m_fUpper};
+    out.Add(CZarvoKeywordWriter::Key("ZRV$R", n, "DEF"),
+            QByteArrayView(CZarvoKeywordWriter::FixedList(bounds, 2) + ',' + QByteArray::number(m_nLabelHeight)));
+}
+
+// The label height came later than the bounds: a definition without it keeps the default height.
+int CZarvoHistogramMarker::ReadKeywords(const CZarvoKeywordReader& in, int n)
+{
+    const QByteArray* definition = Definition(in, n);
+    const QByteArray* parameterText = in.Find(CZarvoKeywordWriter::Key("$R", n, "I"));
+    if (ReadCommon(in, n) != 0 || !definition || !parameterText)
+        return 1;
+    QByteArrayView bounds(*definition);
+    int height = 50;
+    if (bounds.count(',') == 2)
+    {
+        const qsizetype last = bounds.lastIndexOf(',');
+        if (!CZarvoKeywordReader::ToInt(bounds.sliced(last + 1), height))
+            return 1;
+        bounds = bounds.first(last);
+    }
+    float v[2] = {};
+    int parameter = -1;
+    if (!CZarvoKeywordReader::ToFloats(bounds, 2, v) || !ReadParameterNumber(*parameterText, parameter))
+        return 1;
+    m_fLower = v[0];
+    m_fUpper = v[1];
+    m_nLabelHeight = height;
+    m_nParam = parameter;
     return 0;
 }

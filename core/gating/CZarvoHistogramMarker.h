@@ -7,6 +7,8 @@ class ZARVO_EXPORT CZarvoHistogramMarker : public CZarvoRegion
 {
 public:
     void IsInsideRows(const ZarvoEventRows& rows, quint8* inside) override;
+    void ComposeKeywords(CZarvoKeywordWriter& out, int n) const override;
+    int ReadKeywords(const CZarvoKeywordReader& in, int n) override;
 
     int SetEngineAndParameters(CZarvoRegionGatingEngine* engine, const QString& name);
     int SetParamByName(const QString& name);

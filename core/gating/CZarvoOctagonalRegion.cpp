@@ -1,5 +1,8 @@
 #include "gating/CZarvoOctagonalRegion.h"
 
+#include "gating/CZarvoKeywordReader.h"
+#include "gating/CZarvoKeywordWriter.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -97,5 +100,33 @@ int CZarvoOctagonalRegion::GetVertex(int k, float& x, float& y) const
         return 6;
     x = m_fX[k - 1];
     y = m_fY[k - 1];
+    return 0;
+}
+
+void CZarvoOctagonalRegion::ComposeKeywords(CZarvoKeywordWriter& out, int n) const
+{
+    ComposeCommon(out, n, "OCTAGONREGION");
+    ComposeParameters(out, n);
+    float values[2 * kVertices];
+    for (int k = 0; k < kVertices; ++k)
+    {
+        values[2 * k] = m_fX[k];
+        values[2 * k + 1] = m_fY[k];
+    }
+    out.Add(CZarvoKeywordWriter::Key("ZRV$R", n, "DEF"),
+            QByteArrayView(CZarvoKeywordWriter::FixedList(values, 2 * kVertices)));
+}
+
+int CZarvoOctagonalRegion::ReadKeywords(const CZarvoKeywordReader& in, int n)
+{
+    const QByteArray* definition = Definition(in, n);
+    float v[2 * kVertices] = {};
+    if (ReadCommon(in, n) != 0 || !definition || !CZarvoKeywordReader::ToFloats(*definition, 2 * kVertices, v))
+        return 1;
+    for (int k = 0; k < kVertices; ++k)
+        SetVertex(k + 1, v[2 * k], v[2 * k + 1]);
+    if (ReadParameters(in, n) != 0)
+        return 1;
+    SetScaleFromRepository();
     return 0;
 }

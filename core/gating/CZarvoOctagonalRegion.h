@@ -9,6 +9,8 @@ public:
     static constexpr int kVertices = 8;
 
     void IsInsideRows(const ZarvoEventRows& rows, quint8* inside) override;
+    void ComposeKeywords(CZarvoKeywordWriter& out, int n) const override;
+    int ReadKeywords(const CZarvoKeywordReader& in, int n) override;
 
     // k from 1 to 8; 6 and no change for any other k.
     int SetVertex(int k, float x, float y);

@@ -24,6 +24,25 @@ void CZarvoQuadstatMarker::IsInsideRows(const ZarvoEventRows& rows, quint8* insi
     std::memset(inside, 1, static_cast<std::size_t>(rows.count));
 }
 
+int CZarvoQuadstatMarker::WriteFCS(CZarvoFCSFile*)
+{
+    return 0;
+}
+
+int CZarvoQuadstatMarker::ReadFCS(CZarvoFCSFile*)
+{
+    return 0;
+}
+
+void CZarvoQuadstatMarker::ComposeKeywords(CZarvoKeywordWriter&, int) const
+{
+}
+
+int CZarvoQuadstatMarker::ReadKeywords(const CZarvoKeywordReader&, int)
+{
+    return 0;
+}
+
 // The lines are made even when a name is unknown (they then hold nothing), so that a marker placed on a
 // plot before its parameters are chosen can take them later through SetParameters.
 int CZarvoQuadstatMarker::SetEngineAndParameters(CZarvoRegionGatingEngine* engine, const QString& xName,

@@ -19,6 +19,11 @@ public:
     // Every event is inside: the marker's meaning is the quadrant.
     bool IsInside(int event) override;
     void IsInsideRows(const ZarvoEventRows& rows, quint8* inside) override;
+    // No keywords of its own: the marker travels with its plot's keywords.
+    int WriteFCS(CZarvoFCSFile* file) override;
+    int ReadFCS(CZarvoFCSFile* file) override;
+    void ComposeKeywords(CZarvoKeywordWriter& out, int n) const override;
+    int ReadKeywords(const CZarvoKeywordReader& in, int n) override;
 
     int SetEngineAndParameters(CZarvoRegionGatingEngine* engine, const QString& xName,
                                const QString& yName) override;

@@ -1,5 +1,8 @@
 #include "gating/CZarvoRectRegion.h"
 
+#include "gating/CZarvoKeywordReader.h"
+#include "gating/CZarvoKeywordWriter.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -42,4 +45,22 @@ int CZarvoRectRegion::GetRect(float& x1, float& y1, float& x2, float& y2) const
     x2 = m_fX2;
     y2 = m_fY2;
     return 0;
+}
+
+void CZarvoRectRegion::ComposeKeywords(CZarvoKeywordWriter& out, int n) const
+{
+    ComposeCommon(out, n, "RECTREGION");
+    ComposeParameters(out, n);
+    const float corners[4] = {m_fX1, m_fY1, m_fX2, m_fY2};
+    out.Add(CZarvoKeywordWriter::Key("ZRV$R", n, "DEF"), QByteArrayView(CZarvoKeywordWriter::FixedList(corners, 4)));
+}
+
+int CZarvoRectRegion::ReadKeywords(const CZarvoKeywordReader& in, int n)
+{
+    const QByteArray* definition = Definition(in, n);
+    float c[4] = {};
+    if (ReadCommon(in, n) != 0 || !definition || !CZarvoKeywordReader::ToFloats(*definition, 4, c))
+        return 1;
+    SetRect(c[0], c[1], c[2], c[3]);
+    return ReadParameters(in, n);
 }

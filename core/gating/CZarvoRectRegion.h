@@ -7,6 +7,8 @@ class ZARVO_EXPORT CZarvoRectRegion : public CZarvoTwoParameterRegion
 {
 public:
     void IsInsideRows(const ZarvoEventRows& rows, quint8* inside) override;
+    void ComposeKeywords(CZarvoKeywordWriter& out, int n) const override;
+    int ReadKeywords(const CZarvoKeywordReader& in, int n) override;
 
     int SetRect(float x1, float y1, float x2, float y2);
     int GetRect(float& x1, float& y1, float& x2, float& y2) const;

@@ -1,6 +1,9 @@
 #include "gating/CZarvoRegion.h"
 
 #include "events/CZarvoEventRepository.h"
+#include "files/CZarvoFCSFile.h"
+#include "gating/CZarvoKeywordReader.h"
+#include "gating/CZarvoKeywordWriter.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 
 // The single-event test goes through the same code as the engine's batches, so that a marker's
@@ -19,6 +22,73 @@ bool CZarvoRegion::IsInside(int event)
 int CZarvoRegion::Reserved(int)
 {
     return 0;
+}
+
+// The byte before the position is the closing delimiter of the TEXT written so far, and so the delimiter
+// the keywords are escaped for.
+int CZarvoRegion::WriteFCS(CZarvoFCSFile* file)
+{
+    const int index = m_pEngine ? m_pEngine->GetRegionIndex(this) : -1;
+    if (!file || index < 0)
+        return 1;
+    const qint64 position = file->GetPosition();
+    if (position < 1 || position > file->GetLength())
+        return 1;
+    char delimiter = '/';
+    file->Seek(position - 1, 0);
+    file->ReadBlock(&delimiter, 1);
+    CZarvoKeywordWriter out(delimiter);
+    ComposeKeywords(out, index + 1);
+    file->WriteBlock(out.Text().constData(), quint32(out.Text().size()));
+    return 0;
+}
+
+int CZarvoRegion::ReadFCS(CZarvoFCSFile* file)
+{
+    const int index = m_pEngine ? m_pEngine->GetRegionIndex(this) : -1;
+    if (!file || index < 0)
+        return 1;
+    CZarvoKeywordReader in;
+    if (in.Load(file) != 0)
+        return 1;
+    return ReadKeywords(in, index + 1);
+}
+
+void CZarvoRegion::ComposeCommon(CZarvoKeywordWriter& out, int n, const char* type) const
+{
+    out.Add(CZarvoKeywordWriter::Key("ZRV$R", n, "S"), m_strName);
+    out.AddHex(CZarvoKeywordWriter::Key("ZRV$R", n, "COL"), quint32(m_nColor));
+    out.Add(CZarvoKeywordWriter::Key("ZRV$R", n, "TYP"), QByteArrayView(type));
+}
+
+// A name the rule refuses leaves the region's name as it was; that alone does not fail the read.
+int CZarvoRegion::ReadCommon(const CZarvoKeywordReader& in, int n)
+{
+    const QByteArray* name = in.Find(CZarvoKeywordWriter::Key("ZRV$R", n, "S"));
+    const QByteArray* colorText = in.Find(CZarvoKeywordWriter::Key("ZRV$R", n, "COL"));
+    quint32 color = 0;
+    if (!name || !colorText || !CZarvoKeywordReader::ToHex(*colorText, color))
+        return 1;
+    SetName(CZarvoKeywordReader::ToName(*name));
+    SetColor(int(color));
+    return 0;
+}
+
+const QByteArray* CZarvoRegion::Definition(const CZarvoKeywordReader& in, int n)
+{
+    return in.Find(CZarvoKeywordWriter::Key("ZRV$R", n, "DEF"));
+}
+
+bool CZarvoRegion::ReadParameterNumber(QByteArrayView text, int& parameter) const
+{
+    CZarvoEventRepository* repository = Repository();
+    int number = 0;
+    if (!repository || !text.startsWith('P') || !CZarvoKeywordReader::ToInt(text.sliced(1), number))
+        return false;
+    if (number < 0 || number > repository->GetNumParameters())
+        return false;
+    parameter = number - 1;
+    return true;
 }
 
 int CZarvoRegion::GetName(QString& name) const

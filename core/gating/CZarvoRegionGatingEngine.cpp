@@ -1,8 +1,13 @@
 #include "gating/CZarvoRegionGatingEngine.h"
 
 #include "events/CZarvoEventRepository.h"
+#include "files/CZarvoFCSFile.h"
+#include "gating/CZarvoCluster.h"
+#include "gating/CZarvoDotPlotMarker.h"
 #include "gating/CZarvoEllipticalRegion.h"
 #include "gating/CZarvoHistogramMarker.h"
+#include "gating/CZarvoKeywordReader.h"
+#include "gating/CZarvoKeywordWriter.h"
 #include "gating/CZarvoOctagonalRegion.h"
 #include "gating/CZarvoQuadstatMarker.h"
 #include "gating/CZarvoRectRegion.h"
@@ -13,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <map>
 
 // Ownership: the region list owns its regions, the gate list its gates, a plot slot its local marker;
 // a global marker's slot only refers to the region list's object. Every path that destroys a region
@@ -1812,4 +1818,941 @@ void CZarvoRegionGatingEngine::ClearAllOverlays()
         layout.histogramOverlays.clear();
         layout.overlayShown = false;
     }
+}
+
+// ---- region and gate keywords ---------------------------------------------------------------------
+//
+// Each list writer collects its whole text (the list part, then every object's own keywords through the
+// same composition its WriteFCS uses) and appends it in one write, so that a TEXT that would outgrow its
+// HEADER field is refused before a byte changes. Readers take the keywords from the data set's TEXT at the
+// file's position, split as the FCS standard splits it.
+
+namespace
+{
+using Key = QByteArray;
+
+Key keyOf(const char* prefix, int n, const char* suffix)
+{
+    return CZarvoKeywordWriter::Key(prefix, n, suffix);
+}
+
+CZarvoRegion* newRegionOfType(const QByteArray& type)
+{
+    if (type == "DOTMARKER")
+        return new CZarvoDotPlotMarker;
+    if (type == "HISTMARKER")
+        return new CZarvoHistogramMarker;
+    if (type == "RECTREGION")
+        return new CZarvoRectRegion;
+    if (type == "CLUSTER")
+        return new CZarvoCluster;
+    if (type == "ELLIPSEREGION")
+        return new CZarvoEllipticalRegion;
+    if (type == "OCTAGONREGION")
+        return new CZarvoOctagonalRegion;
+    return nullptr;
+}
+
+bool isActive(const CZarvoRegion* region)
+{
+    bool active = false;
+    if (region)
+        region->GetState(active);
+    return active;
+}
+
+// A count keyword: absent means none; otherwise a number from 0 to limit.
+bool readCount(const CZarvoKeywordReader& in, const char* keyword, int limit, int& count)
+{
+    count = 0;
+    const QByteArray* value = in.Find(keyword);
+    if (!value)
+        return true;
+    return CZarvoKeywordReader::ToInt(*value, count) && count >= 0 && count <= limit;
+}
+} // namespace
+
+int CZarvoRegionGatingEngine::WriteRegionsFCS(CZarvoFCSFile* file)
+{
+    CZarvoKeywordWriter::Target target;
+    if (!m_pRepository || CZarvoKeywordWriter::OpenTarget(file, false, target) != 0)
+        return 1;
+    CZarvoKeywordWriter out(target.delimiter);
+    const int count = static_cast<int>(m_Regions.size());
+    out.AddInt("ZRV$NREGIONS", count);
+    for (int n = 1; n <= count; ++n)
+    {
+        const CZarvoRegion* region = m_Regions[static_cast<std::size_t>(n - 1)];
+        if (region)
+            out.AddInt(keyOf("ZRV$R", n, "ACT"), isActive(region) ? 1 : 0);
+        else
+            out.Add(keyOf("ZRV$R", n, "TYP"), QByteArrayView("NULLREGION"));
+    }
+    for (int n = 1; n <= count; ++n)
+    {
+        if (const CZarvoRegion* region = m_Regions[static_cast<std::size_t>(n - 1)])
+            region->ComposeKeywords(out, n);
+    }
+    return CZarvoKeywordWriter::AppendToText(file, target, out.Text());
+}
+
+int CZarvoRegionGatingEngine::WriteGatesFCS(CZarvoFCSFile* file)
+{
+    CZarvoKeywordWriter::Target target;
+    if (!m_pRepository || CZarvoKeywordWriter::OpenTarget(file, false, target) != 0)
+        return 1;
+    CZarvoKeywordWriter out(target.delimiter);
+    const int count = static_cast<int>(m_Gates.size());
+    out.AddInt("ZRV$NGATES", count);
+    for (int n = 1; n <= count; ++n)
+        out.AddInt(keyOf("ZRV$G", n, "ACT"), m_Gates[static_cast<std::size_t>(n - 1)]->IsActive() ? 1 : 0);
+    for (int n = 1; n <= count; ++n)
+        m_Gates[static_cast<std::size_t>(n - 1)]->ComposeKeywords(out, n);
+    return CZarvoKeywordWriter::AppendToText(file, target, out.Text());
+}
+
+// The count is bounded by the engine's own limit: the events have a bit per region slot, and a data set
+// naming more slots is not one the suite wrote. A data set without the count has no regions.
+int CZarvoRegionGatingEngine::ReadRegionsFCS(CZarvoFCSFile* file)
+{
+    if (!m_pRepository)
+        return 1;
+    ClearRegions();
+    CZarvoKeywordReader in;
+    int count = 0;
+    if (in.Load(file) != 0 || !readCount(in, "ZRV$NREGIONS", kMaxRegions, count))
+        return 1;
+    for (int n = 1; n <= count; ++n)
+    {
+        const QByteArray* type = in.Find(keyOf("ZRV$R", n, "TYP"));
+        CZarvoRegion* region = type ? newRegionOfType(*type) : nullptr;
+        if (!region)
+        {
+            m_Regions.push_back(nullptr);
+            continue;
+        }
+        const QByteArray* active = in.Find(keyOf("ZRV$R", n, "ACT"));
+        region->SetEngine(this);
+        region->SetState(active && *active == "1");
+        m_Regions.push_back(region);
+        if (region->ReadKeywords(in, n) != 0)
+        {
+            ClearRegions();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CZarvoRegionGatingEngine::ReadGatesFCS(CZarvoFCSFile* file)
+{
+    if (!m_pRepository)
+        return 1;
+    ClearGates();
+    CZarvoKeywordReader in;
+    int count = 0;
+    if (in.Load(file) != 0 || !readCount(in, "ZRV$NGATES", kMaxGates, count))
+        return 1;
+    for (int n = 1; n <= count; ++n)
+    {
+        auto* gate = new CZarvoGate;
+        const QByteArray* active = in.Find(keyOf("ZRV$G", n, "ACT"));
+        gate->SetEngine(this);
+        gate->SetState(active && *active == "1");
+        m_Gates.push_back(gate);
+        if (gate->ReadKeywords(in, n) != 0)
+        {
+            ClearGates();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// ---- plot keywords --------------------------------------------------------------------------------
+
+namespace
+{
+Key plotKey(int n, const char* suffix)
+{
+    return keyOf("ZRV$PLOT", n, suffix);
+}
+
+Key entryKey(int n, const char* list, int k, const char* suffix)
+{
+    return keyOf("ZRV$PLOT", n, list) + QByteArray::number(k) + suffix;
+}
+
+QByteArray hexList(const int* values, int count)
+{
+    QByteArray list;
+    for (int i = 0; i < count; ++i)
+    {
+        if (i > 0)
+            list += ',';
+        list += CZarvoKeywordWriter::Hex(quint32(values[i]));
+    }
+    return list;
+}
+
+// The plot reader is lenient, as older data sets need: an absent keyword or a value that is not a number
+// reads as the fallback.
+int intOr(const CZarvoKeywordReader& in, const Key& key, int fallback)
+{
+    const QByteArray* value = in.Find(key);
+    int number = 0;
+    return value && CZarvoKeywordReader::ToInt(*value, number) ? number : fallback;
+}
+
+quint32 hexOr0(QByteArrayView text)
+{
+    quint32 number = 0;
+    return CZarvoKeywordReader::ToHex(text, number) ? number : 0;
+}
+
+quint32 hexOr0(const CZarvoKeywordReader& in, const Key& key)
+{
+    const QByteArray* value = in.Find(key);
+    return value ? hexOr0(*value) : 0;
+}
+
+// A CSV statistics selection is 16 bits: anything wider is not one.
+quint16 selectionOf(const CZarvoKeywordReader& in, const Key& key)
+{
+    const quint32 value = hexOr0(in, key);
+    return value <= 0xffffu ? quint16(value) : quint16(0);
+}
+
+// The comma-separated fields of a value, missing and unreadable ones as 0.
+std::vector<float> floatFields(const CZarvoKeywordReader& in, const Key& key, int count)
+{
+    std::vector<float> fields(static_cast<std::size_t>(count), 0.0f);
+    const QByteArray* value = in.Find(key);
+    if (!value)
+        return fields;
+    const QList<QByteArray> parts = value->split(',');
+    for (int i = 0; i < count && i < parts.size(); ++i)
+    {
+        float number = 0.0f;
+        if (CZarvoKeywordReader::ToFloat(parts[i], number))
+            fields[static_cast<std::size_t>(i)] = number;
+    }
+    return fields;
+}
+} // namespace
+
+int CZarvoRegionGatingEngine::WritePlotsFCS(CZarvoFCSFile* file, bool overlays)
+{
+    CZarvoKeywordWriter::Target target;
+    if (!m_pRepository || CZarvoKeywordWriter::OpenTarget(file, true, target) != 0)
+        return 1;
+    CZarvoKeywordWriter out(target.delimiter);
+    out.AddInt("ZRV$NUMPLOTS", kPlotCount);
+    for (int p = 0; p < kPlotCount; ++p)
+        ComposePlot(out, p, overlays);
+    return CZarvoKeywordWriter::AppendToText(file, target, out.Text());
+}
+
+void CZarvoRegionGatingEngine::ComposePlot(CZarvoKeywordWriter& out, int p, bool overlays) const
+{
+    const ZarvoPlotLayout& plot = m_Plots[static_cast<std::size_t>(p)];
+    const int n = p + 1;
+    out.AddInt(plotKey(n, "TYPE"), plot.type);
+    out.AddHex(plotKey(n, "CSVSETTING"), plot.csvSelection);
+    out.AddInt(plotKey(n, "DOTPLOTXPARAM"), plot.xParam);
+    out.AddInt(plotKey(n, "DOTPLOTYPARAM"), plot.yParam);
+    out.AddInt(plotKey(n, "HISTOPARAM"), plot.histogramParam);
+
+    out.AddInt(plotKey(n, "NUMHISTOMARKERS"), static_cast<qint64>(plot.histogramMarkers.size()));
+    for (int k = 1; k <= static_cast<int>(plot.histogramMarkers.size()); ++k)
+    {
+        const ZarvoPlotMarker& slot = plot.histogramMarkers[static_cast<std::size_t>(k - 1)];
+        if (!slot.region)
+            continue;
+        out.Add(entryKey(n, "HISTOMARKER", k, "NAME"), regionName(slot.region));
+        out.AddInt(entryKey(n, "HISTOMARKER", k, "GLOBAL"), slot.global ? 1 : 0);
+        const auto* marker = dynamic_cast<const CZarvoHistogramMarker*>(slot.region);
+        if (!slot.global && marker)
+        {
+            const float bounds[2] = {marker->GetLowerBound(), marker->GetUpperBound()};
+            out.Add(entryKey(n, "HISTOMARKER", k, "POS"), QByteArrayView(CZarvoKeywordWriter::FixedList(bounds, 2)));
+            out.AddInt(entryKey(n, "HISTOMARKER", k, "YPOS"), marker->GetLabelHeight());
+            int color = 0;
+            marker->GetColor(color);
+            out.AddHex(entryKey(n, "HISTOMARKER", k, "COLOR"), quint32(color));
+        }
+        out.AddHex(entryKey(n, "HISTOMARKER", k, "CSVSETTING"), slot.csvSelection);
+    }
+
+    out.AddInt(plotKey(n, "NUMDOTPLOTMARKERS"), static_cast<qint64>(plot.dotPlotMarkers.size()));
+    for (int k = 1; k <= static_cast<int>(plot.dotPlotMarkers.size()); ++k)
+    {
+        const ZarvoPlotMarker& slot = plot.dotPlotMarkers[static_cast<std::size_t>(k - 1)];
+        if (!slot.region)
+            continue;
+        const int type = GetMarkerType(p, k - 1);
+        out.Add(entryKey(n, "DOTPLOTMARKER", k, "NAME"), regionName(slot.region));
+        out.AddInt(entryKey(n, "DOTPLOTMARKER", k, "TYPE"), type);
+        out.AddInt(entryKey(n, "DOTPLOTMARKER", k, "GLOBAL"), slot.global ? 1 : 0);
+        if (!slot.global)
+        {
+            QByteArray position;
+            int color = 0;
+            slot.region->GetColor(color);
+            QByteArray colorText = CZarvoKeywordWriter::Hex(quint32(color));
+            if (const auto* rect = dynamic_cast<const CZarvoRectRegion*>(slot.region))
+            {
+                float v[4] = {};
+                rect->GetRect(v[0], v[1], v[2], v[3]);
+                position = CZarvoKeywordWriter::FixedList(v, 4);
+            }
+            else if (const auto* quadrants = dynamic_cast<const CZarvoQuadstatMarker*>(slot.region))
+            {
+                float v[4] = {};
+                quadrants->GetCentre(v[0], v[1], v[2], v[3]);
+                position = CZarvoKeywordWriter::FixedList(v, 4);
+                int colors[CZarvoQuadstatMarker::kQuadrants];
+                for (int q = 0; q < CZarvoQuadstatMarker::kQuadrants; ++q)
+                    colors[q] = quadrants->GetQuadrantColor(q);
+                colorText = hexList(colors, CZarvoQuadstatMarker::kQuadrants);
+            }
+            else if (const auto* ellipse = dynamic_cast<const CZarvoEllipticalRegion*>(slot.region))
+            {
+                float v[5] = {};
+                ellipse->GetSettings(v[0], v[1], v[2], v[3], v[4]);
+                position = CZarvoKeywordWriter::FixedList(v, 5);
+            }
+            else if (const auto* octagon = dynamic_cast<const CZarvoOctagonalRegion*>(slot.region))
+            {
+                float v[2 * CZarvoOctagonalRegion::kVertices] = {};
+                for (int vertex = 0; vertex < CZarvoOctagonalRegion::kVertices; ++vertex)
+                    octagon->GetVertex(vertex + 1, v[2 * vertex], v[2 * vertex + 1]);
+                position = CZarvoKeywordWriter::FixedList(v, 2 * CZarvoOctagonalRegion::kVertices);
+            }
+            if (!position.isEmpty())
+            {
+                out.Add(entryKey(n, "DOTPLOTMARKER", k, "POS"), QByteArrayView(position));
+                out.Add(entryKey(n, "DOTPLOTMARKER", k, "COLOR"), QByteArrayView(colorText));
+            }
+        }
+        out.AddHex(entryKey(n, "DOTPLOTMARKER", k, "CSVSETTING"), slot.csvSelection);
+    }
+
+    const int gate = FindGateIndex(plot.gate);
+    if (gate >= 0)
+        out.AddInt(plotKey(n, "GATE"), gate);
+    const int backGate = FindGateIndex(plot.backGate);
+    if (backGate >= 0)
+        out.AddInt(plotKey(n, "BACKGATE"), backGate);
+    out.AddInt(plotKey(n, "PERCENTDOTSTODISPLAY"), plot.percentDotsToDisplay);
+    if (overlays)
+    {
+        out.AddInt(plotKey(n, "NUMHISTOOVERLAY"), static_cast<qint64>(plot.histogramOverlays.size()));
+        for (int k = 1; k <= static_cast<int>(plot.histogramOverlays.size()); ++k)
+        {
+            const ZarvoHistogramOverlay& overlay = plot.histogramOverlays[static_cast<std::size_t>(k - 1)];
+            out.AddInt(entryKey(n, "HISTOOVERLAY", k, "DATASET"), overlay.dataset);
+            out.AddHex(entryKey(n, "HISTOOVERLAY", k, "LNCOL"), quint32(overlay.lineColor));
+            out.AddHex(entryKey(n, "HISTOOVERLAY", k, "FLCOL"), quint32(overlay.fillColor));
+        }
+        out.AddInt(plotKey(n, "NUMDOTPLOTOVERLAY"), static_cast<qint64>(plot.dotPlotOverlays.size()));
+        for (int k = 1; k <= static_cast<int>(plot.dotPlotOverlays.size()); ++k)
+        {
+            const ZarvoDotplotOverlay& overlay = plot.dotPlotOverlays[static_cast<std::size_t>(k - 1)];
+            out.AddInt(entryKey(n, "DOTPLOTOVERLAY", k, "DATASET"), overlay.dataset);
+            out.AddHex(entryKey(n, "DOTPLOTOVERLAY", k, "COL"), quint32(overlay.color));
+        }
+        out.AddInt(plotKey(n, "SHOWOVERLAY"), plot.overlayShown ? 1 : 0);
+    }
+    out.AddInt(plotKey(n, "HISTOOVERLAP"), plot.histogramMarkersMayOverlap ? 1 : 0);
+    out.AddInt(plotKey(n, "SHOWSTAT"), plot.showStatistics ? 1 : 0);
+    const auto& window = plot.statisticsWindow;
+    out.Add(plotKey(n, "STATWINDOWPOS"), QByteArrayView(QByteArray::number(window[0]) + ',' +
+                                                        QByteArray::number(window[1]) + ',' +
+                                                        QByteArray::number(window[2]) + ',' +
+                                                        QByteArray::number(window[3])));
+    out.AddInt(plotKey(n, "ZOOMSTATE"), plot.zoom ? 1 : 0);
+}
+
+int CZarvoRegionGatingEngine::ReadPlotsFCS(CZarvoFCSFile* file, bool overlays)
+{
+    if (!m_pRepository || !file)
+        return 1;
+    ResetPlots(overlays);
+    CZarvoKeywordReader in;
+    in.LoadTable(*file);
+    if (!in.Find("ZRV$NUMPLOTS"))
+    {
+        const int result = ConvertRegionsToPlots(file);
+        if (result != 0)
+            ResetPlots(true);
+        return result;
+    }
+    for (int p = 0; p < kPlotCount; ++p)
+    {
+        if (ReadPlot(in, p, overlays) != 0)
+        {
+            ResetPlots(overlays);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Values from a file are brought into range: a plot type beyond the three types would make every marker
+// operation of the plot fail silently, and a parameter beyond the repository's is no axis (-1, as unset).
+// Counts of slots and overlay entries are bounded, or a single number could make the reader spin.
+int CZarvoRegionGatingEngine::ReadPlot(const CZarvoKeywordReader& in, int p, bool overlays)
+{
+    ZarvoPlotLayout& plot = m_Plots[static_cast<std::size_t>(p)];
+    const int n = p + 1;
+    const int parameters = m_pRepository->GetNumParameters();
+    const auto parameter = [&](const char* suffix)
+    {
+        const int value = intOr(in, plotKey(n, suffix), -1);
+        return value >= 0 && value < parameters ? value : -1;
+    };
+    plot.type = std::clamp(intOr(in, plotKey(n, "TYPE"), ZarvoNoPlot), int(ZarvoNoPlot), int(ZarvoHistogramPlot));
+    plot.csvSelection = selectionOf(in, plotKey(n, "CSVSETTING"));
+    plot.xParam = parameter("DOTPLOTXPARAM");
+    plot.yParam = parameter("DOTPLOTYPARAM");
+    plot.histogramParam = parameter("HISTOPARAM");
+    const QString xName = ParameterName(plot.xParam);
+    const QString yName = ParameterName(plot.yParam);
+    const QString histogramName = ParameterName(plot.histogramParam);
+
+    const int histogramSlots = intOr(in, plotKey(n, "NUMHISTOMARKERS"), 0);
+    if (histogramSlots > kMaxListEntries)
+        return 1;
+    for (int k = 1; k <= histogramSlots; ++k)
+    {
+        const QByteArray* name = in.Find(entryKey(n, "HISTOMARKER", k, "NAME"));
+        if (!name)
+        {
+            plot.histogramMarkers.push_back(ZarvoPlotMarker());
+            continue;
+        }
+        const quint16 selection = selectionOf(in, entryKey(n, "HISTOMARKER", k, "CSVSETTING"));
+        if (intOr(in, entryKey(n, "HISTOMARKER", k, "GLOBAL"), 0) != 0)
+        {
+            // A global marker whose region the data set lacks is dropped, and the later ones move up.
+            CZarvoRegion* region = nullptr;
+            FindRegion(CZarvoKeywordReader::ToName(*name), region);
+            if (dynamic_cast<CZarvoHistogramMarker*>(region))
+                plot.histogramMarkers.push_back({region, true, selection});
+            continue;
+        }
+        auto* marker = new CZarvoHistogramMarker;
+        marker->SetEngineAndParameters(this, histogramName);
+        if (marker->SetName(CZarvoKeywordReader::ToName(*name)) != 0)
+        {
+            delete marker;
+            plot.histogramMarkers.push_back(ZarvoPlotMarker());
+            continue;
+        }
+        marker->SetState(true);
+        const std::vector<float> bounds = floatFields(in, entryKey(n, "HISTOMARKER", k, "POS"), 2);
+        marker->SetLowerBound(bounds[0]);
+        marker->SetUpperBound(bounds[1]);
+        marker->SetLabelHeight(intOr(in, entryKey(n, "HISTOMARKER", k, "YPOS"), 0));
+        marker->SetColor(int(hexOr0(in, entryKey(n, "HISTOMARKER", k, "COLOR"))));
+        plot.histogramMarkers.push_back({marker, false, selection});
+    }
+
+    const int dotPlotSlots = intOr(in, plotKey(n, "NUMDOTPLOTMARKERS"), 0);
+    if (dotPlotSlots > kMaxListEntries)
+        return 1;
+    for (int k = 1; k <= dotPlotSlots; ++k)
+    {
+        const QByteArray* name = in.Find(entryKey(n, "DOTPLOTMARKER", k, "NAME"));
+        if (!name)
+        {
+            plot.dotPlotMarkers.push_back(ZarvoPlotMarker());
+            continue;
+        }
+        const quint16 selection = selectionOf(in, entryKey(n, "DOTPLOTMARKER", k, "CSVSETTING"));
+        if (intOr(in, entryKey(n, "DOTPLOTMARKER", k, "GLOBAL"), 0) != 0)
+        {
+            CZarvoRegion* region = nullptr;
+            FindRegion(CZarvoKeywordReader::ToName(*name), region);
+            if (dynamic_cast<CZarvoTwoParameterRegion*>(region))
+                plot.dotPlotMarkers.push_back({region, true, selection});
+            continue;
+        }
+        const Key position = entryKey(n, "DOTPLOTMARKER", k, "POS");
+        const Key color = entryKey(n, "DOTPLOTMARKER", k, "COLOR");
+        CZarvoTwoParameterRegion* marker = nullptr;
+        bool placed = true;
+        switch (intOr(in, entryKey(n, "DOTPLOTMARKER", k, "TYPE"), 0))
+        {
+        case ZarvoRectMarkerType:
+        {
+            auto* rect = new CZarvoRectRegion;
+            const std::vector<float> v = floatFields(in, position, 4);
+            rect->SetEngineAndParameters(this, xName, yName);
+            rect->SetRect(v[0], v[1], v[2], v[3]);
+            rect->SetColor(int(hexOr0(in, color)));
+            marker = rect;
+            break;
+        }
+        case ZarvoQuadstatMarkerType:
+        {
+            auto* quadrants = new CZarvoQuadstatMarker;
+            const std::vector<float> v = floatFields(in, position, 4);
+            quadrants->SetEngineAndParameters(this, xName, yName);
+            // A centre the arms refuse is refused here too, as when the marker is added by hand.
+            placed = quadrants->SetCentre(v[0], v[1], v[2], v[3]) == 0;
+            const QByteArray* colors = in.Find(color);
+            const QList<QByteArray> parts = colors ? colors->split(',') : QList<QByteArray>();
+            for (int q = 0; q < CZarvoQuadstatMarker::kQuadrants; ++q)
+                quadrants->SetQuadrantColor(q, q < parts.size() ? int(hexOr0(parts[q])) : 0);
+            marker = quadrants;
+            break;
+        }
+        case ZarvoEllipticalMarkerType:
+        {
+            auto* ellipse = new CZarvoEllipticalRegion;
+            const std::vector<float> v = floatFields(in, position, 5);
+            ellipse->SetEngineAndParameters(this, xName, yName);
+            ellipse->SetSettings(v[0], v[1], v[2], v[3], v[4]);
+            ellipse->SetColor(int(hexOr0(in, color)));
+            marker = ellipse;
+            break;
+        }
+        case ZarvoOctagonalMarkerType:
+        {
+            auto* octagon = new CZarvoOctagonalRegion;
+            const std::vector<float> v = floatFields(in, position, 2 * CZarvoOctagonalRegion::kVertices);
+            octagon->SetEngineAndParameters(this, xName, yName);
+            for (int vertex = 0; vertex < CZarvoOctagonalRegion::kVertices; ++vertex)
+                octagon->SetVertex(vertex + 1, v[static_cast<std::size_t>(2 * vertex)],
+                                   v[static_cast<std::size_t>(2 * vertex + 1)]);
+            octagon->SetColor(int(hexOr0(in, color)));
+            marker = octagon;
+            break;
+        }
+        default:
+            break;
+        }
+        // A name the rule refuses would leave a marker that no name-based operation can reach.
+        if (!marker || !placed || marker->SetName(CZarvoKeywordReader::ToName(*name)) != 0)
+        {
+            delete marker;
+            plot.dotPlotMarkers.push_back(ZarvoPlotMarker());
+            continue;
+        }
+        marker->SetState(true);
+        plot.dotPlotMarkers.push_back({marker, false, selection});
+    }
+
+    const auto gateNumbered = [&](const char* suffix) -> CZarvoGate*
+    {
+        const int number = intOr(in, plotKey(n, suffix), -1);
+        return number >= 0 && number < static_cast<int>(m_Gates.size()) ? m_Gates[static_cast<std::size_t>(number)]
+                                                                          : nullptr;
+    };
+    plot.gate = gateNumbered("GATE");
+    plot.backGate = gateNumbered("BACKGATE");
+    plot.percentDotsToDisplay = std::clamp(intOr(in, plotKey(n, "PERCENTDOTSTODISPLAY"), 0), 0, 100);
+
+    if (overlays)
+    {
+        const int histogramEntries = intOr(in, plotKey(n, "NUMHISTOOVERLAY"), 0);
+        const int dotPlotEntries = intOr(in, plotKey(n, "NUMDOTPLOTOVERLAY"), 0);
+        if (histogramEntries > kMaxListEntries || dotPlotEntries > kMaxListEntries)
+            return 1;
+        for (int k = 1; k <= histogramEntries; ++k)
+            plot.histogramOverlays.push_back({intOr(in, entryKey(n, "HISTOOVERLAY", k, "DATASET"), 0),
+                                              int(hexOr0(in, entryKey(n, "HISTOOVERLAY", k, "LNCOL"))),
+                                              int(hexOr0(in, entryKey(n, "HISTOOVERLAY", k, "FLCOL")))});
+        for (int k = 1; k <= dotPlotEntries; ++k)
+            plot.dotPlotOverlays.push_back({intOr(in, entryKey(n, "DOTPLOTOVERLAY", k, "DATASET"), 0),
+                                            int(hexOr0(in, entryKey(n, "DOTPLOTOVERLAY", k, "COL")))});
+        if (intOr(in, plotKey(n, "SHOWOVERLAY"), 0) != 0)
+            plot.overlayShown = true;
+    }
+
+    plot.histogramMarkersMayOverlap = !in.Find(plotKey(n, "HISTOOVERLAP")) || intOr(in, plotKey(n, "HISTOOVERLAP"), 0) != 0;
+    plot.showStatistics = intOr(in, plotKey(n, "SHOWSTAT"), 0) != 0;
+    if (const QByteArray* window = in.Find(plotKey(n, "STATWINDOWPOS")))
+    {
+        const QList<QByteArray> parts = window->split(',');
+        for (int i = 0; i < 4 && i < parts.size(); ++i)
+        {
+            if (i >= 2 && parts[i].isEmpty())
+                continue;
+            int number = 0;
+            plot.statisticsWindow[static_cast<std::size_t>(i)] = CZarvoKeywordReader::ToInt(parts[i], number) ? number : 0;
+        }
+        if (parts.size() < 2)
+            plot.statisticsWindow[1] = 0;
+    }
+    if (in.Find(plotKey(n, "ZOOMSTATE")))
+        plot.zoom = intOr(in, plotKey(n, "ZOOMSTATE"), 0) != 0;
+    return 0;
+}
+
+// ---- plot layouts of older data sets --------------------------------------------------------------
+//
+// Older data sets name their plots' regions and gates ("Plot 2: Rectangular Region"). Everything the
+// conversion needs is looked up before anything changes: a conversion given up half way would leave
+// quadrant markers owning lines that the region list still holds, and the plots reset after the failure
+// would free them under the list.
+
+namespace
+{
+const QString kFerrowin = QStringLiteral("FERROWIN");
+const QString kMultiDrevane = QStringLiteral("MULTIDREVEANE");
+const QString kEventsOfInterest = QStringLiteral("Events of Interest");
+
+QString plotName(int n, const char* rest)
+{
+    return QStringLiteral("Plot %1: ").arg(n) + QLatin1String(rest);
+}
+
+QString keywordText(const CZarvoFCSFile* file, const QString& keyword)
+{
+    QString value;
+    if (file && file->GetKeywordValue(keyword, value) != 0)
+        value.clear();
+    return value;
+}
+
+void addGlobal(std::vector<ZarvoPlotMarker>& markers, CZarvoRegion* region)
+{
+    markers.push_back({region, true, 0});
+}
+
+void setQuadrantColors(CZarvoQuadstatMarker* marker)
+{
+    const int colors[CZarvoQuadstatMarker::kQuadrants] = {0x808000, 0xff0000, 0x800080, 0xff00ff};
+    for (int q = 0; q < CZarvoQuadstatMarker::kQuadrants; ++q)
+        marker->SetQuadrantColor(q, colors[q]);
+}
+
+// The regions named as the tidy step drops them; plot N's histogram markers and shapes.
+QStringList oldMarkerRegionNames(bool multiDrevane)
+{
+    QStringList names = {plotName(1, "Histogram"), plotName(1, "Rectangular Region"),
+                         plotName(1, "Elliptical Region"), plotName(1, "Octagonal Region")};
+    for (int n = 2; n <= 3; ++n)
+    {
+        for (const char* rest : {"Histogram Marker 1", "Histogram Marker 2", "Histogram Marker 3", "Rectangular Region",
+                                 "Elliptical Region", "Octagonal Region"})
+            names << plotName(n, rest);
+    }
+    if (multiDrevane)
+        names << kEventsOfInterest;
+    return names;
+}
+} // namespace
+
+int CZarvoRegionGatingEngine::ConvertRegionsToPlots(CZarvoFCSFile* file)
+{
+    const QString assay = keywordText(file, QStringLiteral("ZRV$ASSAYTYPE"));
+    if (assay.contains(kFerrowin))
+        return 0;
+    const int result = assay.contains(kMultiDrevane) ? ConvertMultiDrevaneLayout() : ConvertGeneralLayout();
+    if (result == 0)
+        TidyConvertedLayout(file);
+    return result;
+}
+
+// A region of the wrong class under an old name counts as missing: a histogram marker must be one, and
+// the rectangles must have two parameters.
+int CZarvoRegionGatingEngine::ConvertGeneralLayout()
+{
+    const auto find = [this](const QString& name)
+    {
+        CZarvoRegion* region = nullptr;
+        FindRegion(name, region);
+        return region;
+    };
+    auto* histogram1 = dynamic_cast<CZarvoHistogramMarker*>(find(plotName(1, "Histogram")));
+    auto* rect1 = dynamic_cast<CZarvoTwoParameterRegion*>(find(plotName(1, "Rectangular Region")));
+    CZarvoHistogramMarker* firstMarker[2] = {};
+    CZarvoTwoParameterRegion* rect[2] = {};
+    for (int n = 2; n <= 3; ++n)
+    {
+        firstMarker[n - 2] = dynamic_cast<CZarvoHistogramMarker*>(find(plotName(n, "Histogram Marker 1")));
+        rect[n - 2] = dynamic_cast<CZarvoTwoParameterRegion*>(find(plotName(n, "Rectangular Region")));
+    }
+    if (!histogram1 || !rect1 || !firstMarker[0] || !firstMarker[1] || !rect[0] || !rect[1])
+        return 1;
+
+    const auto addShapes = [&](ZarvoPlotLayout& plot, int n)
+    {
+        for (const char* rest : {"Elliptical Region", "Octagonal Region"})
+        {
+            auto* shape = dynamic_cast<CZarvoTwoParameterRegion*>(find(plotName(n, rest)));
+            if (shape && isActive(shape))
+            {
+                shape->SetColor(0xff);
+                addGlobal(plot.dotPlotMarkers, shape);
+            }
+        }
+    };
+
+    ZarvoPlotLayout& plot1 = m_Plots[0];
+    for (int p : {0, 3, 4, 5, 6, 7})
+    {
+        ZarvoPlotLayout& plot = m_Plots[static_cast<std::size_t>(p)];
+        plot.histogramParam = histogram1->GetParameter();
+        plot.xParam = rect1->GetXParameter();
+        plot.yParam = rect1->GetYParameter();
+    }
+    if (isActive(histogram1))
+    {
+        plot1.type = ZarvoHistogramPlot;
+        histogram1->SetColor(0xff);
+        addGlobal(plot1.histogramMarkers, histogram1);
+    }
+    else
+        plot1.type = ZarvoDotPlot;
+    if (isActive(rect1))
+    {
+        rect1->SetColor(0xff);
+        addGlobal(plot1.dotPlotMarkers, rect1);
+    }
+    addShapes(plot1, 1);
+
+    for (int n = 2; n <= 3; ++n)
+    {
+        ZarvoPlotLayout& plot = m_Plots[static_cast<std::size_t>(n - 1)];
+        CZarvoHistogramMarker* markers[3] = {firstMarker[n - 2],
+                                             dynamic_cast<CZarvoHistogramMarker*>(find(plotName(n, "Histogram Marker 2"))),
+                                             dynamic_cast<CZarvoHistogramMarker*>(find(plotName(n, "Histogram Marker 3")))};
+        plot.histogramParam = markers[0]->GetParameter();
+        if (isActive(markers[0]))
+        {
+            plot.type = ZarvoHistogramPlot;
+            const int colors[3] = {0xff00ff, 0xff00, 0xff0000};
+            const int heights[3] = {37, 57, 75};
+            for (int m = 0; m < 3; ++m)
+            {
+                if (!markers[m])
+                    continue;
+                markers[m]->SetColor(colors[m]);
+                markers[m]->SetLabelHeight(heights[m]);
+                addGlobal(plot.histogramMarkers, markers[m]);
+            }
+            if (markers[1] && markers[2] && markers[1]->GetLowerBound() == markers[0]->GetUpperBound() &&
+                markers[2]->GetLowerBound() == markers[1]->GetUpperBound())
+                plot.histogramMarkersMayOverlap = false;
+        }
+        else
+            plot.type = ZarvoDotPlot;
+
+        CZarvoTwoParameterRegion* plotRect = rect[n - 2];
+        plot.xParam = plotRect->GetXParameter();
+        plot.yParam = plotRect->GetYParameter();
+        if (isActive(plotRect))
+        {
+            plotRect->SetColor(0xff);
+            addGlobal(plot.dotPlotMarkers, plotRect);
+        }
+        addShapes(plot, n);
+
+        auto* xAxis = dynamic_cast<CZarvoDotPlotMarker*>(find(plotName(n, "Quadrant Marker X Axis")));
+        auto* yAxis = dynamic_cast<CZarvoDotPlotMarker*>(find(plotName(n, "Quadrant Marker Y Axis")));
+        if (xAxis && yAxis && xAxis != yAxis && isActive(xAxis) && isActive(yAxis))
+        {
+            auto* quadrants = new CZarvoQuadstatMarker;
+            quadrants->SetName(QStringLiteral("Plot%1 QuadStatMarker1").arg(n));
+            quadrants->AttachLines(this, xAxis, yAxis);
+            setQuadrantColors(quadrants);
+            plot.dotPlotMarkers.push_back({quadrants, false, 0});
+        }
+
+        CZarvoGate* gate = nullptr;
+        QString definition;
+        if (FindGate(plotName(n, "Gating Condition"), gate) == 0 && gate->GetDefinition(definition) == 0 &&
+            definition.trimmed() != QLatin1String("TRUE"))
+            plot.gate = gate;
+    }
+    for (int p = 3; p < kPlotCount; ++p)
+        m_Plots[static_cast<std::size_t>(p)].type = ZarvoNoPlot;
+    return 0;
+}
+
+int CZarvoRegionGatingEngine::ConvertMultiDrevaneLayout()
+{
+    CZarvoRegion* found = nullptr;
+    FindRegion(kEventsOfInterest, found);
+    auto* region = dynamic_cast<CZarvoTwoParameterRegion*>(found);
+    if (!region)
+        return 1;
+    for (int p = 0; p < kPlotCount; ++p)
+        m_Plots[static_cast<std::size_t>(p)].type = p < 2 ? ZarvoDotPlot : ZarvoNoPlot;
+    ZarvoPlotLayout& plot1 = m_Plots[0];
+    ZarvoPlotLayout& plot2 = m_Plots[1];
+    plot1.xParam = region->GetXParameter();
+    plot1.yParam = region->GetYParameter();
+
+    const auto emptyList = [](std::vector<ZarvoPlotMarker>& markers)
+    {
+        for (ZarvoPlotMarker& slot : markers)
+        {
+            if (slot.region && !slot.global)
+                delete slot.region;
+        }
+        markers.clear();
+    };
+    CZarvoGate* gate = nullptr;
+    FindGate(kEventsOfInterest, gate);
+    if (gate && gate->IsActive())
+    {
+        region->SetColor(0xdc);
+        emptyList(plot1.dotPlotMarkers);
+        addGlobal(plot1.dotPlotMarkers, region);
+    }
+
+    CZarvoRegion* xRegion = nullptr;
+    CZarvoRegion* yRegion = nullptr;
+    FindRegion(QStringLiteral("SR-VAD-FMK"), xRegion);
+    FindRegion(QStringLiteral("7 - AAD"), yRegion);
+    auto* xAxis = dynamic_cast<CZarvoDotPlotMarker*>(xRegion);
+    auto* yAxis = dynamic_cast<CZarvoDotPlotMarker*>(yRegion);
+    if (xAxis && yAxis && xAxis != yAxis)
+    {
+        auto* quadrants = new CZarvoQuadstatMarker;
+        quadrants->SetName(QStringLiteral("Plot2 QuadStatMarker1"));
+        quadrants->AttachLines(this, xAxis, yAxis);
+        quadrants->SetColor(0x800080);
+        setQuadrantColors(quadrants);
+        emptyList(plot2.dotPlotMarkers);
+        plot2.dotPlotMarkers.push_back({quadrants, false, 0});
+    }
+    plot2.gate = gate;
+    return 0;
+}
+
+bool CZarvoRegionGatingEngine::IsQuadrantLine(const CZarvoRegion* region) const
+{
+    for (const ZarvoPlotLayout& plot : m_Plots)
+    {
+        for (const ZarvoPlotMarker& slot : plot.dotPlotMarkers)
+        {
+            const auto* quadrants = dynamic_cast<const CZarvoQuadstatMarker*>(slot.region);
+            if (quadrants && (quadrants->GetLineA() == region || quadrants->GetLineB() == region))
+                return true;
+        }
+    }
+    return false;
+}
+
+void CZarvoRegionGatingEngine::DestroyRegion(CZarvoRegion* region)
+{
+    ForgetRegionInPlots(region, nullptr);
+    delete region;
+}
+
+void CZarvoRegionGatingEngine::DestroyGate(int index)
+{
+    CZarvoGate* gate = m_Gates[static_cast<std::size_t>(index)];
+    for (ZarvoPlotLayout& plot : m_Plots)
+    {
+        if (plot.gate == gate)
+            plot.gate = nullptr;
+        if (plot.backGate == gate)
+            plot.backGate = nullptr;
+    }
+    m_Gates.erase(m_Gates.begin() + index);
+    delete gate;
+}
+
+// An axis region belongs to the quadrant marker that took it over; one that no marker took (its partner
+// missing or inactive) is freed rather than dropped from the list and lost. A gate reference to a region
+// that is gone becomes the constant 1: the dropped marker regions are the inactive ones, whose bits are
+// all set, so the gate keeps its meaning instead of naming whichever region takes over the number. Every
+// remaining gate is compiled again, since its compiled operands hold the old numbers.
+void CZarvoRegionGatingEngine::TidyConvertedLayout(CZarvoFCSFile* file)
+{
+    const bool multiDrevane = keywordText(file, QStringLiteral("ZRV$ASSAYTYPE")).contains(kMultiDrevane);
+
+    QStringList axisNames;
+    for (int n = 2; n <= 3; ++n)
+        axisNames << plotName(n, "Quadrant Marker X Axis") << plotName(n, "Quadrant Marker Y Axis");
+    if (multiDrevane)
+        axisNames << QStringLiteral("SR-VAD-FMK") << QStringLiteral("7 - AAD");
+    const QStringList markerNames = oldMarkerRegionNames(multiDrevane);
+
+    std::map<int, int> numbers;
+    std::vector<CZarvoRegion*> kept;
+    for (int r = 0; r < static_cast<int>(m_Regions.size()); ++r)
+    {
+        CZarvoRegion* region = m_Regions[static_cast<std::size_t>(r)];
+        if (!region)
+            continue;
+        const QString name = regionName(region);
+        const bool axis = axisNames.contains(name);
+        if (axis || (markerNames.contains(name) && !isActive(region)))
+        {
+            numbers[r] = -1;
+            m_Regions[static_cast<std::size_t>(r)] = nullptr;
+            if (!(axis && IsQuadrantLine(region)))
+                DestroyRegion(region);
+            continue;
+        }
+        numbers[r] = static_cast<int>(kept.size());
+        kept.push_back(region);
+    }
+    m_Regions = std::move(kept);
+
+    const QString countGate = keywordText(file, QStringLiteral("ZRV$TERMINATIONCOUNT")).section(QLatin1Char(','), 0, 0);
+    QStringList quadrantGates;
+    QStringList statGates;
+    QStringList conditionGates;
+    for (int n = 2; n <= 3; ++n)
+    {
+        for (const char* rest : {"Quad Lower Left", "Quad Lower Right", "Quad Upper Left", "Quad Upper Right"})
+            quadrantGates << plotName(n, rest);
+        for (int k = 1; k <= 4; ++k)
+            statGates << QStringLiteral("Plot%1: Gated Stat Computation %2").arg(n).arg(k);
+    }
+    for (int n = 1; n <= 3; ++n)
+        conditionGates << plotName(n, "Gating Condition");
+    QStringList markerGates = {plotName(1, "Rectangular Region"), plotName(1, "Histogram")};
+    for (int n = 2; n <= 3; ++n)
+    {
+        for (const char* rest : {"Histogram Marker 1", "Histogram Marker 2", "Histogram Marker 3", "Rectangular Region"})
+            markerGates << plotName(n, rest);
+    }
+    for (int g = 0; g < static_cast<int>(m_Gates.size());)
+    {
+        CZarvoGate* gate = m_Gates[static_cast<std::size_t>(g)];
+        gate->SetColor(0xff);
+        const QString name = gateName(gate);
+        QString definition;
+        gate->GetDefinition(definition);
+        const bool drop = (multiDrevane && name != kEventsOfInterest) || quadrantGates.contains(name) ||
+                          (statGates.contains(name) && name != countGate) ||
+                          (conditionGates.contains(name) && definition.trimmed() == QLatin1String("TRUE")) ||
+                          (markerGates.contains(name) && !gate->IsActive());
+        if (drop)
+            DestroyGate(g);
+        else
+            ++g;
+    }
+
+    for (CZarvoGate* gate : m_Gates)
+    {
+        QString definition;
+        gate->GetDefinition(definition);
+        RemapGateRegions(definition, numbers);
+        gate->SetDefinition(definition);
+    }
+
+    if (!multiDrevane)
+        return;
+    CZarvoGate* gate = nullptr;
+    if (FindGate(kEventsOfInterest, gate) == 0)
+        gate->SetName(QStringLiteral("Plot 1"));
+    else
+        CreateGate(QStringLiteral("Plot 1"), QStringLiteral("1"));
+    CZarvoRegion* region = nullptr;
+    if (FindRegion(kEventsOfInterest, region) == 0)
+        region->SetName(QStringLiteral("P1.M1"));
+    for (const char* name : {"Plot 2", "Plot 3", "Plot 1 And Plot 2", "Plot 1 And Plot 3"})
+        CreateGate(QLatin1String(name), QStringLiteral("1"));
 }

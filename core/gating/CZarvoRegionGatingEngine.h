@@ -14,7 +14,10 @@
 #include <vector>
 
 class CZarvoEventRepository;
+class CZarvoFCSFile;
 class CZarvoHistogramMarker;
+class CZarvoKeywordReader;
+class CZarvoKeywordWriter;
 class CZarvoQuadstatMarker;
 
 class ZARVO_EXPORT CZarvoRegionGatingEngine
@@ -25,6 +28,8 @@ public:
     static constexpr int kPlotCount = 8;
     // EvaluateMarker's answer for an event outside the marker.
     static constexpr int kOutside = 32768;
+    // Marker slots and overlay entries per list that a data set's plot keywords may declare.
+    static constexpr int kMaxListEntries = 256;
 
     CZarvoRegionGatingEngine();
     ~CZarvoRegionGatingEngine();
@@ -151,6 +156,22 @@ public:
     void ComputePlotStats(int plot, quint16 selection, ZarvoMarkerStats& stats, int first, int last);
     int GetCSVStatRequests(std::vector<ZarvoCSVPlotRequest>& requests, int& count) const;
 
+    // FCS keywords, the file positioned at the first byte of the data set's HEADER. 0 or 1. Reading
+    // replaces the regions (gates, plots) completely and leaves no bit computed.
+    int WriteRegionsFCS(CZarvoFCSFile* file);
+    int WriteGatesFCS(CZarvoFCSFile* file);
+    int ReadRegionsFCS(CZarvoFCSFile* file);
+    int ReadGatesFCS(CZarvoFCSFile* file);
+    // An empty file position gets a new HEADER first.
+    int WritePlotsFCS(CZarvoFCSFile* file, bool overlays);
+    // From the file's keyword table; without "ZRV$NUMPLOTS" the result of ConvertRegionsToPlots.
+    int ReadPlotsFCS(CZarvoFCSFile* file, bool overlays);
+    // Plot layouts of older data sets, from the names of their regions and gates. 0, or 1 (nothing changed)
+    // when a region the layout needs is missing.
+    int ConvertRegionsToPlots(CZarvoFCSFile* file);
+    // Drops the regions and gates that only the old layout needed and renumbers the gate definitions.
+    void TidyConvertedLayout(CZarvoFCSFile* file);
+
     // Overlays.
     int SetDotplotOverlaySettings(int plot, int dataset, int color);
     int SetHistogramOverlaySettings(int plot, int dataset, int lineColor, int fillColor);
@@ -183,6 +204,16 @@ private:
     // Evaluates a moved global marker and the gates on plots that use it.
     void RefreshGlobalMarker(int plot, const ZarvoPlotMarker& slot, quint16& plotMask);
     int UnlinkGlobalMarker(ZarvoPlotMarker& slot, quint16& plotMask, quint32& gateMask);
+
+    void ComposePlot(CZarvoKeywordWriter& out, int plot, bool overlays) const;
+    int ReadPlot(const CZarvoKeywordReader& in, int plot, bool overlays);
+    int ConvertGeneralLayout();
+    int ConvertMultiDrevaneLayout();
+    bool IsQuadrantLine(const CZarvoRegion* region) const;
+    // Removes the region from every plot slot and frees it; the caller has taken it out of the list.
+    void DestroyRegion(CZarvoRegion* region);
+    // Takes the gate out of the plots and the list and frees it.
+    void DestroyGate(int index);
 
     void WriteRegionBits(const std::vector<int>& regionSlots, int first, int last);
     // Gates listed with whether each is written with its evaluation (true) or false.

@@ -1,6 +1,8 @@
 #include "gating/CZarvoTwoParameterRegion.h"
 
 #include "events/CZarvoEventRepository.h"
+#include "gating/CZarvoKeywordReader.h"
+#include "gating/CZarvoKeywordWriter.h"
 
 int CZarvoTwoParameterRegion::SetEngineAndParameters(CZarvoRegionGatingEngine* engine, const QString& xName,
                                                      const QString& yName)
@@ -75,4 +77,26 @@ int CZarvoTwoParameterRegion::LookUp(const QString& name) const
 {
     CZarvoEventRepository* repository = Repository();
     return repository ? repository->FindParameterNum(name) : -1;
+}
+
+void CZarvoTwoParameterRegion::ComposeParameters(CZarvoKeywordWriter& out, int n) const
+{
+    out.Add(CZarvoKeywordWriter::Key("$R", n, "I"),
+            QByteArrayView("P" + QByteArray::number(m_nXParam + 1) + ",P" + QByteArray::number(m_nYParam + 1)));
+}
+
+int CZarvoTwoParameterRegion::ReadParameters(const CZarvoKeywordReader& in, int n)
+{
+    const QByteArray* value = in.Find(CZarvoKeywordWriter::Key("$R", n, "I"));
+    if (!value)
+        return 1;
+    const qsizetype comma = value->indexOf(',');
+    int x = -1;
+    int y = -1;
+    if (comma < 0 || !ReadParameterNumber(QByteArrayView(*value).first(comma), x) ||
+        !ReadParameterNumber(QByteArrayView(*value).sliced(comma + 1), y))
+        return 1;
+    m_nXParam = x;
+    m_nYParam = y;
+    return 0;
 }

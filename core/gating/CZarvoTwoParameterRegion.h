@@ -30,6 +30,11 @@ protected:
         }
     };
 
+    // "$R%dI": "P<x>,P<y>", the parameters numbered from 1.
+    void ComposeParameters(CZarvoKeywordWriter& out, int n) const;
+    // 0, or 1 when the keyword is missing or names a parameter the repository does not have.
+    int ReadParameters(const CZarvoKeywordReader& in, int n);
+
     // True when both parameters are columns of the rows; the engine and repository must be there.
     bool AxesUsable(const ZarvoEventRows& rows) const;
     DisplayAxis DisplayRule(int parameter) const;

@@ -1,6 +1,8 @@
 # Sources of core/gating, relative to core/.
 list(APPEND ZARVO_CORE_SOURCES
     gating/ZarvoEventRows.cpp
+    gating/CZarvoKeywordWriter.cpp
+    gating/CZarvoKeywordReader.cpp
     gating/CZarvoRegion.cpp
     gating/CZarvoTwoParameterRegion.cpp
     gating/CZarvoRectRegion.cpp

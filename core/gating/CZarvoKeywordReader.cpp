@@ -1,0 +1,150 @@
+#include "gating/CZarvoKeywordReader.h"
+
+#include "files/CZarvoFCSFile.h"
+#include "files/ZarvoFcsFormat.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+// Values are split as the FCS standard splits a TEXT, doubled delimiters included, rather than searched
+// for as "KEY/" in the raw bytes: a search finds keys inside other values and stops at an escaped
+// delimiter. Every reading is strict: a value must be the number and nothing else.
+
+namespace
+{
+QByteArrayView Trimmed(QByteArrayView text)
+{
+    while (!text.isEmpty() && text.front() == ' ')
+        text = text.sliced(1);
+    while (!text.isEmpty() && text.back() == ' ')
+        text.chop(1);
+    return text;
+}
+} // namespace
+
+void CZarvoKeywordReader::Clear()
+{
+    m_Values.clear();
+    m_Index.clear();
+}
+
+void CZarvoKeywordReader::Add(const QByteArray& keyword, const QByteArray& value)
+{
+    const QByteArray key = keyword.toUpper();
+    if (m_Index.contains(key)) // the first occurrence wins
+        return;
+    m_Index.insert(key, int(m_Values.size()));
+    m_Values.push_back(value);
+}
+
+int CZarvoKeywordReader::Load(CZarvoFCSFile* file)
+{
+    using namespace ZarvoFcsFormat;
+    Clear();
+    if (!file)
+        return 1;
+    const qint64 start = file->GetPosition();
+    const qint64 length = file->GetLength();
+    if (start < 0 || length - start < kHeaderSize)
+        return 1;
+    char bytes[kHeaderSize];
+    file->ReadBlock(bytes, kHeaderSize);
+    if (std::memcmp(bytes, "FCS3.0", 6) != 0)
+        return 1;
+    Header header;
+    QString reason;
+    if (ParseHeader(QByteArrayView(bytes, kHeaderSize), file->GetReadOptions(), header, reason) != 0)
+        return 1;
+    // The TEXT's size is taken only once the TEXT is known to lie inside the file.
+    if (start + header.textEnd >= length)
+        return 1;
+    QByteArray segment(header.textEnd - header.textBegin + 1, Qt::Uninitialized);
+    file->Seek(start + header.textBegin, 0);
+    file->ReadBlock(segment.data(), quint32(segment.size()));
+    std::vector<TextPair> pairs;
+    if (!SplitText(segment.mid(1), segment[0], file->GetReadOptions().acceptTextPadding, pairs))
+        return 1;
+    m_Values.reserve(pairs.size());
+    for (const TextPair& pair : pairs)
+        Add(pair.keyword.text, pair.value.text);
+    return 0;
+}
+
+void CZarvoKeywordReader::LoadTable(const CZarvoFCSFile& file)
+{
+    Clear();
+    for (const auto& [keyword, value] : file.GetKeywords())
+        Add(keyword.toLatin1(), value.toLatin1());
+}
+
+const QByteArray* CZarvoKeywordReader::Find(QByteArrayView keyword) const
+{
+    const auto found = m_Index.constFind(keyword.toByteArray().toUpper());
+    return found == m_Index.cend() ? nullptr : &m_Values[std::size_t(*found)];
+}
+
+bool CZarvoKeywordReader::ToInt(QByteArrayView text, int& value)
+{
+    text = Trimmed(text);
+    if (text.isEmpty())
+        return false;
+    int parsed = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed, 10);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool CZarvoKeywordReader::ToHex(QByteArrayView text, quint32& value)
+{
+    text = Trimmed(text);
+    if (text.startsWith("0x") || text.startsWith("0X"))
+        text = text.sliced(2);
+    if (text.isEmpty() || text.size() > 8)
+        return false;
+    quint32 parsed = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed, 16);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return false;
+    value = parsed;
+    return true;
+}
+
+bool CZarvoKeywordReader::ToFloat(QByteArrayView text, float& value)
+{
+    text = Trimmed(text);
+    if (text.isEmpty())
+        return false;
+    double parsed = 0.0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+        return false;
+    value = static_cast<float>(parsed);
+    return true;
+}
+
+bool CZarvoKeywordReader::ToFloats(QByteArrayView text, int count, float* values)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const qsizetype comma = text.indexOf(',');
+        const bool last = i == count - 1;
+        if (last != (comma < 0))
+            return false;
+        if (!ToFloat(last ? text : text.first(comma), values[i]))
+            return false;
+        if (!last)
+            text = text.sliced(comma + 1);
+    }
+    return count > 0;
+}
+
+QString CZarvoKeywordReader::ToName(QByteArrayView text)
+{
+    if (text == QByteArrayView(" "))
+        return QString();
+    return QString::fromLatin1(text);
+}
