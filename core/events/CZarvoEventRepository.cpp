@@ -1,15 +1,25 @@
 #include "events/CZarvoEventRepository.h"
 
+#include "files/CZarvoCSVFile.h"
+#include "files/CZarvoFCSFile.h"
+#include "files/ZarvoFcsFormat.h"
 #include "platform/ZarvoClock.h"
 #include "platform/ZarvoIpc.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QSharedMemory>
+#include <QSysInfo>
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 // The event matrix is allocated once for the whole capacity so that event detection appends with one
 // locked increment and no allocation. Region and gate words, descriptions, the channel map and the
@@ -479,5 +489,595 @@ int CZarvoEventRepository::SetTimeStamp(const qint64& timeStamp)
 int CZarvoEventRepository::SetNumReadingsProcessed(long readings)
 {
     m_nReadingsProcessed = readings;
+    return 0;
+}
+
+// ---- Data set content ----------------------------------------------------------------------------------
+//
+// The DATA segment is the matrix as it lies in memory ($BYTEORD 1,2,3,4, IEEE 754 floats).
+static_assert(QSysInfo::ByteOrder == QSysInfo::LittleEndian, "DATA is written as the matrix lies in memory");
+
+struct CZarvoEventRepository::DatasetText
+{
+    qint64 start = 0;
+    ZarvoFcsFormat::Header header;
+    char delimiter = '/';
+    std::vector<ZarvoFcsFormat::TextPair> pairs;
+    // Upper-case keyword to the first pair that has it: the readers look up a few keywords per parameter,
+    // and a linear search would make a file of many parameters quadratic.
+    QHash<QByteArray, int> index;
+
+    int ReadHeader(CZarvoFCSFile* file);
+    int ReadText(CZarvoFCSFile* file);
+    qint64 ParameterCount(int current) const;
+    bool HoldsFloatEvents(qint64 parameters) const;
+
+    const QByteArray* Find(const QByteArray& keyword) const
+    {
+        const auto found = index.constFind(keyword.toUpper());
+        return found == index.constEnd() ? nullptr : &pairs[size_t(*found)].value.text;
+    }
+    bool Number(const QByteArray& keyword, qint64& value) const
+    {
+        const QByteArray* text = Find(keyword);
+        return text != nullptr && ZarvoFcsFormat::ParseNumber(*text, value);
+    }
+};
+
+namespace
+{
+using ZarvoFcsFormat::kHeaderSize;
+
+const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                 "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// $BEGINDATA and $ENDDATA are patched in place, so they keep nine characters.
+constexpr int kDataOffsetWidth = 9;
+constexpr qint64 kMaxDataOffset = 999999999;
+// A pool re-created for a parameter count read from a file holds at most the acquisition layout's values
+// (20 parameters x 1,000,000 events) unless its own DATA needs more: the file's parameter count alone must
+// not decide how much memory is taken.
+constexpr std::uint64_t kReadPoolFloats = 20000000;
+
+QByteArray Number(qint64 value)
+{
+    return QByteArray::number(value);
+}
+
+QByteArray ParameterKey(const char* prefix, int n, const char* suffix)
+{
+    return prefix + QByteArray::number(n) + suffix;
+}
+
+// A keyword value with its delimiters doubled. An empty value, or one beginning with the delimiter, would
+// read as a doubled delimiter and swallow the next keyword; a blank in front keeps the TEXT readable.
+QByteArray TextValue(const QByteArray& value, char delimiter)
+{
+    const QByteArray escaped = ZarvoFcsFormat::EscapeDelimiter(value, delimiter);
+    return value.isEmpty() || value.front() == delimiter ? ' ' + escaped : escaped;
+}
+
+QByteArray FixedWidth(qint64 value, int width)
+{
+    QByteArray text;
+    ZarvoFcsFormat::FormatFixedWidth(value, width, text);
+    return text;
+}
+
+// "%d-%b-%Y " upper-cased, with the English month names whatever the locale.
+QByteArray FcsDate(qint64 timeStamp)
+{
+    QDate date = QDateTime::fromSecsSinceEpoch(timeStamp, Qt::LocalTime).date();
+    if (!date.isValid())
+        date = QDate(1970, 1, 1);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d-%s-%04d ", date.day(), kMonths[date.month() - 1], date.year());
+    return QByteArray(text);
+}
+
+// atoi on the text from position at: blanks, digits; 0 when there are none. At most nine digits.
+int LeadingNumber(const QByteArray& text, int at)
+{
+    int i = at;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    int value = 0;
+    for (int digits = 0; i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 9; ++i, ++digits)
+        value = value * 10 + (text[i] - '0');
+    return value;
+}
+
+// $DATE (DD-MMM-YYYY) and $ETIM (hh:mm:ss) as local time; false without a usable date.
+bool DatasetTime(const QByteArray* date, const QByteArray* time, qint64& seconds)
+{
+    if (date == nullptr || date->size() < 8)
+        return false;
+    const int day = LeadingNumber(*date, 0);
+    const QByteArray name = date->mid(3, 3).toUpper();
+    int month = 0;
+    for (int m = 0; m < 12; ++m)
+    {
+        if (name == kMonths[m])
+            month = m + 1;
+    }
+    const int year = LeadingNumber(*date, 7);
+    const QDate when(year, month, day);
+    if (day == 0 || month == 0 || year == 0 || !when.isValid())
+        return false;
+    QTime clock(0, 0);
+    if (time != nullptr)
+    {
+        const QTime given(LeadingNumber(*time, 0), LeadingNumber(*time, 3), LeadingNumber(*time, 6));
+        if (given.isValid())
+            clock = given;
+    }
+    seconds = QDateTime(when, clock, Qt::LocalTime).toSecsSinceEpoch();
+    return true;
+}
+
+// A CSV field; quoted when a comma, quote or line break would otherwise split or end it.
+QByteArray CsvField(const QByteArray& text)
+{
+    if (!text.contains(',') && !text.contains('"') && !text.contains('\r') && !text.contains('\n'))
+        return text;
+    QByteArray quoted = text;
+    quoted.replace("\"", "\"\"");
+    return '"' + quoted + '"';
+}
+
+// The HEADER of the data set at start and its TEXT delimiter; false when it is not FCS 2.0 or 3.0.
+bool ReadWriteTarget(CZarvoFCSFile* file, qint64 start, ZarvoFcsFormat::Header& header, char& delimiter)
+{
+    char bytes[kHeaderSize];
+    file->Seek(start, 0);
+    file->ReadBlock(bytes, kHeaderSize);
+    if (std::memcmp(bytes, "FCS3.0", 6) != 0 && std::memcmp(bytes, "FCS2.0", 6) != 0)
+        return false;
+    ZarvoFcsFormat::ReadOptions strict;
+    strict.acceptLaterVersions = false;
+    QString reason;
+    if (ZarvoFcsFormat::ParseHeader(QByteArrayView(bytes, kHeaderSize), strict, header, reason) != 0)
+        return false;
+    file->Seek(start + header.textBegin, 0);
+    file->ReadBlock(&delimiter, 1);
+    return true;
+}
+
+// "ZRV$CHAN<c>TOPARAM": the channel number, or -1.
+int ChannelOfKeyword(const QByteArray& keyword)
+{
+    static const QByteArray prefix = "ZRV$CHAN";
+    static const QByteArray suffix = "TOPARAM";
+    const QByteArray upper = keyword.toUpper();
+    if (!upper.startsWith(prefix) || !upper.endsWith(suffix))
+        return -1;
+    const QByteArray digits = upper.mid(prefix.size(), upper.size() - prefix.size() - suffix.size());
+    if (digits.isEmpty() || digits.size() > 9)
+        return -1;
+    for (const char c : digits)
+    {
+        if (c < '0' || c > '9')
+            return -1;
+    }
+    return digits.toInt();
+}
+} // namespace
+
+bool CZarvoEventRepository::TimeConversion(int& timeParameter) const
+{
+    timeParameter = FindParameterNum(kTimeParameter);
+    return m_bTimeInSeconds && timeParameter >= 0 && timeParameter < m_nParameters &&
+           std::isfinite(m_dTimeStepFactor) && m_dTimeStepFactor > 0.0;
+}
+
+QByteArray CZarvoEventRepository::ParameterKeywords(char delimiter, int events, qint64 dataBegin,
+                                                    qint64 dataEnd, bool withTotal) const
+{
+    QByteArray text;
+    text.reserve(256 + 160 * m_nParameters);
+    const auto add = [&](const QByteArray& keyword, const QByteArray& value)
+    {
+        text += keyword;
+        text += delimiter;
+        text += TextValue(value, delimiter);
+        text += delimiter;
+    };
+    const auto name = [&](int index, bool longName)
+    {
+        QString longText, shortText;
+        GetParameterName(index, longText, shortText);
+        return (longName ? longText : shortText).toLatin1();
+    };
+    add("$BYTEORD", "1,2,3,4");
+    add("$DATATYPE", "F");
+    add("$MODE", "L");
+    for (int n = 1; n <= m_nParameters; ++n)
+        add(ParameterKey("$P", n, "B"), "32");
+    for (int n = 1; n <= m_nParameters; ++n)
+        add(ParameterKey("$P", n, "R"), Number(m_nLinearScale));
+    for (int n = 1; n <= m_nParameters; ++n)
+        add(ParameterKey("$P", n, "S"), name(n - 1, true));
+    for (int n = 1; n <= m_nParameters; ++n)
+    {
+        int type = 0;
+        GetParamType(n - 1, type);
+        add(ParameterKey("$P", n, "N"), name(n - 1, false));
+        add(ParameterKey("$P", n, "E"), "0.0,0.0");
+        add(ParameterKey("ZRV$PARAM", n, "TYPE"), Number(type));
+    }
+    for (const auto& [channel, parameter] : m_ChannelMap)
+        add(ParameterKey("ZRV$CHAN", channel, "TOPARAM"), Number(parameter));
+    add("$DATE", FcsDate(m_TimeStamp));
+    if (withTotal)
+        add("$TOT", Number(events));
+    add("ZRV$TIMESCALE", Number(m_nTimeScale));
+    add("$BEGINDATA", FixedWidth(dataBegin, kDataOffsetWidth));
+    add("$ENDDATA", FixedWidth(dataEnd, kDataOffsetWidth));
+    return text;
+}
+
+// TIME goes into the file as readings, converted on the way out: dividing the matrix in place, as the
+// data set writer once did, left TIME in readings for gating and export and divided it a second time when
+// the same events were written again (a rewritten data set).
+void CZarvoEventRepository::WriteRows(CZarvoFCSFile* file, int first, int events)
+{
+    const std::size_t rowFloats = static_cast<std::size_t>(m_nParameters);
+    if (rowFloats == 0 || events <= 0)
+        return;
+    int time = -1;
+    const bool convert = TimeConversion(time);
+    constexpr std::size_t kChunkBytes = std::size_t(4) << 20;
+    const std::size_t rowsPerChunk = std::max<std::size_t>(1, kChunkBytes / (rowFloats * sizeof(float)));
+    std::vector<float> buffer;
+    for (std::size_t done = 0; done < std::size_t(events);)
+    {
+        const std::size_t rows = std::min(rowsPerChunk, std::size_t(events) - done);
+        const float* block = m_pEvents + (std::size_t(first) + done) * rowFloats;
+        if (convert)
+        {
+            buffer.assign(block, block + rows * rowFloats);
+            for (std::size_t r = 0; r < rows; ++r)
+            {
+                float& value = buffer[r * rowFloats + std::size_t(time)];
+                value = static_cast<float>(value / m_dTimeStepFactor);
+            }
+            block = buffer.data();
+        }
+        file->WriteBlock(block, quint32(rows * rowFloats * sizeof(float)));
+        done += rows;
+    }
+}
+
+// The offsets are known before anything is written (the keywords have fixed widths), so $BEGINDATA is
+// written once with its value rather than patched.
+int CZarvoEventRepository::WriteEventsFCS(CZarvoFCSFile* file)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    const int stored = m_nEvents.load(std::memory_order_relaxed);
+    const int skip = std::clamp(m_nSkipCount, 0, stored);
+    m_nSkipCount = 0;
+    if (file == nullptr)
+        return 1;
+    const int events = stored - skip;
+    const qint64 start = file->GetPosition();
+    ZarvoFcsFormat::Header header;
+    char delimiter = '/';
+    if (!ReadWriteTarget(file, start, header, delimiter))
+        return 1;
+
+    const qint64 dataBytes = qint64(events) * m_nParameters * qint64(sizeof(float));
+    const qint64 keywordBytes = ParameterKeywords(delimiter, events, 0, 0, true).size();
+    const qint64 dataBegin = header.textEnd + 1 + keywordBytes;
+    const qint64 dataEnd = dataBegin + dataBytes - 1;
+    if (dataBegin - 1 > ZarvoFcsFormat::kMaxHeaderOffset || dataEnd > kMaxDataOffset)
+        return 1;
+    const QByteArray text = ParameterKeywords(delimiter, events, dataBegin, dataEnd, true);
+
+    file->Seek(start + header.textEnd + 1, 0);
+    file->WriteBlock(text.constData(), quint32(text.size()));
+    WriteRows(file, skip, events);
+    const QByteArray fields = ZarvoFcsFormat::FormatHeaderField(dataBegin - 1) +
+                              ZarvoFcsFormat::FormatHeaderField(dataBegin >= 99999999 ? 0 : dataBegin) +
+                              ZarvoFcsFormat::FormatHeaderField(dataEnd + 1 >= 99999999 ? 0 : dataEnd);
+    file->Seek(start + 18, 0);
+    file->WriteBlock(fields.constData(), quint32(fields.size()));
+    return 0;
+}
+
+int CZarvoEventRepository::WriteEventParameters(CZarvoFCSFile* file)
+{
+    if (file == nullptr)
+        return 1;
+    const qint64 start = file->GetPosition();
+    ZarvoFcsFormat::Header header;
+    char delimiter = '/';
+    if (!ReadWriteTarget(file, start, header, delimiter))
+        return 1;
+    const QByteArray text = ParameterKeywords(delimiter, 0, 0, 0, false);
+    const qint64 textEnd = header.textEnd + text.size();
+    if (textEnd > ZarvoFcsFormat::kMaxHeaderOffset)
+        return 1;
+    file->Seek(start + header.textEnd + 1, 0);
+    file->WriteBlock(text.constData(), quint32(text.size()));
+    const QByteArray field = ZarvoFcsFormat::FormatHeaderField(textEnd);
+    file->Seek(start + 18, 0);
+    file->WriteBlock(field.constData(), quint32(field.size()));
+    return 0;
+}
+
+void CZarvoEventRepository::ConvertTimeMaxToSec() {}
+
+// The FCS 3.0 HEADER at the file's position. 0, or 10 for anything else.
+int CZarvoEventRepository::DatasetText::ReadHeader(CZarvoFCSFile* file)
+{
+    start = file->GetPosition();
+    if (start + kHeaderSize > file->GetLength())
+        return 10;
+    char bytes[kHeaderSize];
+    file->ReadBlock(bytes, kHeaderSize);
+    if (std::memcmp(bytes, "FCS3.0", 6) != 0)
+        return 10;
+    QString reason;
+    const int parsed = ZarvoFcsFormat::ParseHeader(QByteArrayView(bytes, kHeaderSize), file->GetReadOptions(),
+                                                   header, reason);
+    return parsed == 0 ? 0 : 10;
+}
+
+// The TEXT, read only once it is known to lie inside the file. 0 or 10.
+int CZarvoEventRepository::DatasetText::ReadText(CZarvoFCSFile* file)
+{
+    if (start + header.textEnd >= file->GetLength())
+        return 10;
+    QByteArray segment(header.textEnd - header.textBegin + 1, Qt::Uninitialized);
+    file->Seek(start + header.textBegin, 0);
+    file->ReadBlock(segment.data(), quint32(segment.size()));
+    delimiter = segment[0];
+    if (!ZarvoFcsFormat::SplitText(segment.mid(1), delimiter, file->GetReadOptions().acceptTextPadding,
+                                   pairs))
+        return 10;
+    index.reserve(qsizetype(pairs.size()));
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+    {
+        const QByteArray key = pairs[i].keyword.text.toUpper();
+        if (!index.contains(key)) // the first occurrence wins
+            index.insert(key, int(i));
+    }
+    return 0;
+}
+
+// $PAR, or the run of $PnS keywords (at most up to current + 10) when it is missing; -1 when neither
+// gives a number.
+qint64 CZarvoEventRepository::DatasetText::ParameterCount(int current) const
+{
+    if (Find("$PAR") != nullptr)
+    {
+        qint64 count = 0;
+        return Number("$PAR", count) ? count : -1;
+    }
+    if (Find("$P1S") == nullptr)
+        return -1;
+    qint64 count = 1;
+    while (count < qint64(current) + 10 && Find(ParameterKey("$P", int(count + 1), "S")) != nullptr)
+        ++count;
+    return count;
+}
+
+// Only 32-bit little-endian floats can go into the matrix as they are.
+bool CZarvoEventRepository::DatasetText::HoldsFloatEvents(qint64 parameters) const
+{
+    const QByteArray* type = Find("$DATATYPE");
+    if (type != nullptr && type->trimmed().toUpper() != "F")
+        return false;
+    const QByteArray* order = Find("$BYTEORD");
+    if (order != nullptr && order->trimmed() != "1,2,3,4")
+        return false;
+    for (int n = 1; n <= parameters; ++n)
+    {
+        const QByteArray* bits = Find(ParameterKey("$P", n, "B"));
+        if (bits != nullptr && bits->trimmed() != "32")
+            return false;
+    }
+    return true;
+}
+
+int CZarvoEventRepository::PrepareReadPool(int parameters, int events)
+{
+    if (parameters != m_nParameters)
+    {
+        const int configured = m_nPoolSize;
+        const std::uint64_t affordable =
+            std::max<std::uint64_t>(1, kReadPoolFloats / static_cast<std::uint64_t>(parameters));
+        m_nPoolSize = int(std::max<std::uint64_t>(
+            std::uint64_t(events), std::min<std::uint64_t>(std::uint64_t(configured), affordable)));
+        const int created = Create(parameters, false);
+        // The configured capacity applies again to the next allocation, an acquisition's included.
+        m_nPoolSize = configured;
+        if (created != 0)
+            return 1;
+    }
+    if (events > m_nPoolEvents)
+    {
+        m_nPoolSize = events;
+        if (AllocatePool() != 0)
+            return 1;
+    }
+    return 0;
+}
+
+// Names and types, linear scale, channel map and time scale (steps shared by both readers).
+void CZarvoEventRepository::ApplyParameterKeywords(const DatasetText& text, int parameters)
+{
+    const auto latin = [&](const QByteArray& keyword)
+    {
+        const QByteArray* value = text.Find(keyword);
+        return value ? QString::fromLatin1(*value) : QString();
+    };
+    for (int n = 1; n <= parameters; ++n)
+    {
+        qint64 type = 0;
+        text.Number(ParameterKey("ZRV$PARAM", n, "TYPE"), type);
+        SetParameterName(n - 1, latin(ParameterKey("$P", n, "S")), latin(ParameterKey("$P", n, "N")),
+                         type == 2, type == 3);
+    }
+
+    qint64 scale = 0;
+    SetLinearScale(text.Number("$P1R", scale) && scale > 0 && scale <= INT_MAX ? int(scale) : 4096);
+
+    // Every channel the data set maps, however many and with gaps; a data set without a map leaves the
+    // one already set (older data sets imply theirs).
+    std::map<int, int> channels;
+    for (const ZarvoFcsFormat::TextPair& pair : text.pairs)
+    {
+        const int channel = ChannelOfKeyword(pair.keyword.text);
+        qint64 parameter = 0;
+        if (channel >= 0 && ZarvoFcsFormat::ParseNumber(pair.value.text, parameter) && parameter <= INT_MAX)
+            channels.emplace(channel, int(parameter));
+    }
+    if (!channels.empty())
+        m_ChannelMap = std::move(channels);
+
+    qint64 timeScale = 0;
+    if (!text.Number("ZRV$TIMESCALE", timeScale) || timeScale > 600 || SetTimeScale(int(timeScale)) != 0)
+        m_nTimeScale = 60;
+}
+
+// Everything the file says is checked before the pool is touched: the parameter count against the TEXT
+// (each parameter needs keywords of its own), $TOT against the DATA segment, which is checked against the
+// file, and the data type against what the matrix holds.
+int CZarvoEventRepository::ReadEventsFCS(CZarvoFCSFile* file)
+{
+    if (file == nullptr)
+        return 1;
+    DatasetText text;
+    if (text.ReadHeader(file) != 0)
+        return 10;
+    ClearAllEvents();
+    if (text.ReadText(file) != 0)
+        return 10;
+    const qint64 parameters = text.ParameterCount(m_nParameters);
+    if (parameters < 1 || parameters > qint64(text.pairs.size()) || !text.HoldsFloatEvents(parameters))
+        return 10;
+    ZarvoFcsFormat::DatasetLayout layout;
+    QString reason;
+    if (ZarvoFcsFormat::ResolveLayout(text.start, text.header, text.delimiter, text.pairs, file->GetLength(),
+                                      file->GetReadOptions(), layout, reason) != 0)
+        return 10;
+    const qint64 dataLength = layout.data.IsPresent() ? layout.data.end - layout.data.begin + 1 : 0;
+    const qint64 rowBytes = parameters * qint64(sizeof(float));
+    qint64 events = 0;
+    if (text.Find("$TOT") != nullptr)
+    {
+        if (!text.Number("$TOT", events))
+            return 10;
+    }
+    else if (dataLength != 0)
+    {
+        return 10; // DATA that no $TOT describes
+    }
+    if (events != 0 && (events > INT_MAX || events != dataLength / rowBytes || dataLength % rowBytes != 0))
+        return 10;
+
+    if (PrepareReadPool(int(parameters), int(events)) != 0)
+        return 1;
+    ApplyParameterKeywords(text, int(parameters));
+    qint64 stamp = 0;
+    if (DatasetTime(text.Find("$DATE"), text.Find("$ETIM"), stamp))
+        m_TimeStamp = stamp;
+    if (events == 0)
+        return 0;
+
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    file->Seek(text.start + layout.data.begin, 0);
+    char* target = reinterpret_cast<char*>(m_pEvents);
+    constexpr qint64 kChunk = qint64(64) << 20;
+    for (qint64 done = 0; done < dataLength;)
+    {
+        const qint64 n = std::min(kChunk, dataLength - done);
+        file->ReadBlock(target + done, quint32(n));
+        done += n;
+    }
+    m_nEvents.store(int(events), std::memory_order_relaxed);
+
+    int time = -1;
+    const bool convert = TimeConversion(time);
+    if (time >= 0 && time < m_nParameters)
+    {
+        const std::size_t rowFloats = std::size_t(m_nParameters);
+        m_nReadingsProcessed = toReadings(m_pEvents[std::size_t(events - 1) * rowFloats + std::size_t(time)]);
+        if (convert)
+        {
+            for (std::size_t e = 0; e < std::size_t(events); ++e)
+            {
+                float& value = m_pEvents[e * rowFloats + std::size_t(time)];
+                value = static_cast<float>(value * m_dTimeStepFactor);
+            }
+        }
+    }
+    return 0;
+}
+
+int CZarvoEventRepository::ReadEventParameters(CZarvoFCSFile* file)
+{
+    if (file == nullptr)
+        return 1;
+    DatasetText text;
+    if (text.ReadHeader(file) != 0 || text.ReadText(file) != 0)
+        return 10;
+    if (text.Find("$P1S") == nullptr)
+        return 0;
+    const qint64 parameters = text.ParameterCount(m_nParameters);
+    if (parameters < 1 || parameters > qint64(text.pairs.size()))
+        return 10;
+    if (PrepareReadPool(int(parameters), 0) != 0)
+        return 1;
+    ApplyParameterKeywords(text, int(parameters));
+    return 0;
+}
+
+// Rows are copied under the lock and formatted outside it; the text goes out in large blocks, since the
+// file is unbuffered. Numbers are formatted as "%f" in the C locale whatever the process's locale.
+int CZarvoEventRepository::WriteEventsCSV(CZarvoCSVFile* file)
+{
+    if (file == nullptr)
+        return 1;
+    const int parameters = m_nParameters;
+    QByteArray out;
+    for (int p = 0; p < parameters; ++p)
+    {
+        QString longName, shortName;
+        GetParameterName(p, longName, shortName);
+        if (p > 0)
+            out += ',';
+        out += CsvField(longName.toLatin1());
+    }
+    out += "\r\n";
+    std::vector<float> row(std::size_t(std::max(parameters, 0)));
+    const int events = GetNumEvents();
+    for (int e = 0; e < events; ++e)
+    {
+        {
+            std::lock_guard<std::recursive_mutex> guard(m_Lock);
+            float* values = nullptr;
+            if (GetEvent(e, values) != 0 || m_nParameters != parameters)
+                break;
+            std::copy(values, values + parameters, row.begin());
+        }
+        for (int p = 0; p < parameters; ++p)
+        {
+            char number[64];
+            const auto done = std::to_chars(number, number + sizeof number, double(row[std::size_t(p)]),
+                                            std::chars_format::fixed, 6);
+            if (p > 0)
+                out += ',';
+            out.append(number, done.ec == std::errc() ? done.ptr - number : 0);
+        }
+        out += "\r\n";
+        if (out.size() >= (1 << 20))
+        {
+            file->WriteBlock(out.constData(), quint32(out.size()));
+            out.clear();
+        }
+    }
+    file->WriteBlock(out.constData(), quint32(out.size()));
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/ZarvoExport.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -14,6 +15,8 @@
 #include <memory>
 #include <mutex>
 
+class CZarvoCSVFile;
+class CZarvoFCSFile;
 class QSharedMemory;
 
 class ZARVO_EXPORT CZarvoEventRepository : public QObject
@@ -71,6 +74,20 @@ public:
     int GetBoundedVelocityEventCount() const { return m_nBoundedVelocityEventCount; }
     void SkipEventsForFCS(int count) { m_nSkipCount = count; }
 
+    // The parameter keywords and DATA of the data set whose HEADER is at the file's position. 0, or 1 for a
+    // HEADER that is not FCS or DATA too large for its offset keywords.
+    int WriteEventsFCS(CZarvoFCSFile* file);
+    // The parameter keywords alone, for a data set without events. 0 or 1.
+    int WriteEventParameters(CZarvoFCSFile* file);
+    // 0; 1 no room for the events; 10 not an FCS 3.0 data set of float events that fit its TEXT and DATA.
+    int ReadEventsFCS(CZarvoFCSFile* file);
+    // Parameter names, scales and channel map without events. 0 (also without $P1S), 1 or 10.
+    int ReadEventParameters(CZarvoFCSFile* file);
+    // Long names, then one row of "%f" values per event; CR LF line ends. 0, or 1 without a file.
+    int WriteEventsCSV(CZarvoCSVFile* file);
+    // WriteEventsFCS leaves the matrix in seconds, so there is nothing to convert back.
+    void ConvertTimeMaxToSec();
+
 public slots:
     void SetLinearScale(int scale);
 
@@ -95,6 +112,13 @@ private:
     void DeAllocatePool();
     void WriteSharedCounts(int events, bool withParameters);
     bool IsEventInRange(int event) const;
+    QByteArray ParameterKeywords(char delimiter, int events, qint64 dataBegin, qint64 dataEnd,
+                                 bool withTotal) const;
+    void WriteRows(CZarvoFCSFile* file, int first, int events);
+    bool TimeConversion(int& timeParameter) const;
+    int PrepareReadPool(int parameters, int events);
+    struct DatasetText;
+    void ApplyParameterKeywords(const DatasetText& text, int parameters);
 
     int m_nParameters = 0;
     QList<ParameterDescription> m_ParameterDescriptions;

@@ -1,6 +1,8 @@
 # Sources of core/files, relative to core/.
 list(APPEND ZARVO_CORE_SOURCES
+    files/CZarvoCSVFile.cpp
     files/CZarvoFCSFile.cpp
+    files/CZarvoFCSSession.cpp
     files/CZarvoFile.cpp
     files/CZarvoFileException.cpp
     files/ZarvoFcsFormat.cpp

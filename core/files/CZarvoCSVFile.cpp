@@ -1,0 +1,8 @@
+#include "files/CZarvoCSVFile.h"
+
+CZarvoCSVFile::CZarvoCSVFile() = default;
+
+CZarvoCSVFile::~CZarvoCSVFile()
+{
+    CZarvoFile::close();
+}
