@@ -273,7 +273,8 @@ int CZarvoEventDetection::FindBaseline(short* samples, long n)
             const int32_t lower = *std::max_element(scratch, scratch + 16);
             m_blockMedians[b] = {lower + upper, sums + b * 32};
         }
-        std::qsort(m_blockMedians.data(), static_cast<size_t>(blocks), sizeof(BlockMedian), CompareMedians);
+        if (blocks > 0)
+            std::qsort(m_blockMedians.data(), static_cast<size_t>(blocks), sizeof(BlockMedian), CompareMedians);
         long filled = 0;
         for (long b = 0; b < blocks; ++b, filled += 32)
             std::copy(m_blockMedians[b].sums, m_blockMedians[b].sums + 32, m_baselineSorted.data() + filled);
