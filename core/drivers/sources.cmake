@@ -18,3 +18,11 @@ list(APPEND ZARVO_CORE_SOURCES
     drivers/CZarvoTivanInternalTimer.cpp
     drivers/ZarvoTivanHardware.cpp
 )
+# The plate instrument's run driver, tray controller link and load driver, and their host call-backs.
+list(APPEND ZARVO_CORE_SOURCES
+    drivers/CZarvoLoadDriverTivan96.cpp
+    drivers/CZarvoRunDriverTivan96.cpp
+    drivers/CZarvoTrayComm.cpp
+    drivers/CZarvoTrayUSB.cpp
+    drivers/ZarvoDriverCallbacks.cpp
+)

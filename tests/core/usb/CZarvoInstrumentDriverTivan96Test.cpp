@@ -2,8 +2,9 @@
 // image over the simulated instrument.
 #include "UsbTestRig.h"
 
-#include "CZarvoPlateProbeRunDriver.h"
 #include "drivers/CZarvoInstrumentDriverTivan96.h"
+#include "drivers/CZarvoRunDriverTivan96.h"
+#include "support/ZarvoTestDrivers.h"
 #include "platform/usb/CZarvoUsbRegistry.h"
 #include "sim/plate/CZarvoSimSettingsImage.h"
 
@@ -206,7 +207,7 @@ protected:
     void Connect(const ZarvoSimPlateConfig& config = ZarvoSimPlateConfig())
     {
         Plug(config);
-        driver = std::make_unique<Driver>(run = new CZarvoPlateProbeRunDriver, new CTestLoadDriver);
+        driver = std::make_unique<Driver>(run = new CZarvoRunDriverTivan96, new CTestLoadDriver);
         ASSERT_EQ(driver->Connect(), 0);
         device->ClearLog();
     }
@@ -220,7 +221,7 @@ protected:
     int SettingsReads() const { return device->CommandCodes().count(27); }
 
     std::unique_ptr<Driver> driver;
-    CZarvoPlateProbeRunDriver* run = nullptr;
+    CZarvoRunDriverTivan96* run = nullptr;
 };
 
 TEST_F(PlateDriverTest, FirmwareVersionText)

@@ -1,0 +1,986 @@
+#include "drivers/CZarvoLoadDriverTivan96.h"
+
+#include "drivers/CZarvoTrayUSB.h"
+#include "drivers/ZarvoDriverCallbacks.h"
+#include "platform/ZarvoClock.h"
+
+#include <QMetaMethod>
+#include <QTimerEvent>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace
+{
+constexpr int kNotSupported = 4;
+constexpr int kWrongState = 5;
+constexpr int kInvalid = 6;
+constexpr int kNoWashTubeLeft = 7;
+constexpr int kNumTubes = 16;
+constexpr int kNumWells = 96;
+constexpr int kReadSize = 128;
+
+const char* const kDoorOpenedText =
+    "The tray door was opened.When you click OK, worklist will be halted but your acquired data will be "
+    "saved.To continue, either restart the worklist, or create a new worklist beginning from the well that "
+    "was "
+    "aborted when the door was opened.\n";
+
+QString TubeText(int tube)
+{
+    return QString::asprintf("T%02d", tube);
+}
+
+QString WellText(int well)
+{
+    return QString::asprintf("%c%02d", 'A' + well / 12, well % 12 + 1);
+}
+
+QString DigitsText(int speed, int time)
+{
+    return QString::asprintf("%c%c", '0' + speed, '0' + time);
+}
+
+// Tubes 11 and up are the wash tubes "w1" to "w6".
+QString TubeNumberText(const char* format, const char* washFormat, int tube)
+{
+    return tube >= 11 ? QString::asprintf(washFormat, tube - 10) : QString::asprintf(format, tube);
+}
+
+bool Digit(int value)
+{
+    return value >= 0 && value <= 9;
+}
+
+qint64 NowMs()
+{
+    return ZarvoClock::MonotonicMs();
+}
+
+// A reply's wait and the hold-off are instrument seconds, shortened by the time scale like every wait.
+bool Elapsed(qint64 sinceMs, int seconds)
+{
+    return NowMs() - sinceMs >= ZarvoClock::ScaledMs(static_cast<qint64>(seconds) * 1000);
+}
+} // namespace
+
+CZarvoLoadDriverTivan96::CZarvoLoadDriverTivan96(QObject* parent) : CZarvoLoadDriver(parent)
+{
+    for (int i = 0; i < kNumCommands; ++i)
+    {
+        m_Commands.push_back(std::make_unique<CZarvoTrayCommand>());
+        m_FreeCommands.append(m_Commands.back().get());
+    }
+}
+
+CZarvoLoadDriverTivan96::~CZarvoLoadDriverTivan96()
+{
+    StopTimer();
+}
+
+// ---- CRC-8 and the wire form ----------------------------------------------------------------------------
+
+quint8 CZarvoLoadDriverTivan96::ComputeCRC8(const QByteArray& text)
+{
+    static const auto table = []
+    {
+        std::array<quint8, 256> t{};
+        for (int n = 0; n < 256; ++n)
+        {
+            quint8 crc = static_cast<quint8>(n);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = static_cast<quint8>((crc & 0x80) ? (crc << 1) ^ 0x07 : crc << 1);
+            t[static_cast<size_t>(n)] = crc;
+        }
+        return t;
+    }();
+    quint8 crc = 0;
+    for (const char c : text)
+        crc = table[static_cast<quint8>(crc ^ static_cast<quint8>(c))];
+    return crc;
+}
+
+QByteArray CZarvoLoadDriverTivan96::WireText(const QString& command)
+{
+    const QByteArray text = command.toLatin1();
+    return text + QByteArray::number(ComputeCRC8(text), 16).toUpper().rightJustified(2, '0') + "\r\n";
+}
+
+// ---- transport, timer and the command pool --------------------------------------------------------------
+
+void CZarvoLoadDriverTivan96::SetTransport(CZarvoTrayComm* transport)
+{
+    m_pTransport.reset(transport);
+}
+
+int CZarvoLoadDriverTivan96::Connect()
+{
+    if (!m_pTransport)
+        m_pTransport = std::make_unique<CZarvoTrayUSB>();
+    if (m_pTransport->Open())
+        return 0;
+    m_pTransport.reset();
+    return 1;
+}
+
+// A controller left running on a closed link would only report its stopped state every tick.
+int CZarvoLoadDriverTivan96::Disconnect()
+{
+    if (!m_pTransport)
+        return 1;
+    StopTimer();
+    m_bTrayControllerStarted = false;
+    return m_pTransport->Close() ? 0 : 1;
+}
+
+void CZarvoLoadDriverTivan96::StartTimer()
+{
+    StopTimer();
+    m_nControllerTimerId = startTimer(static_cast<int>(ZarvoClock::ScaledMs(kControllerTimerMs)));
+}
+
+void CZarvoLoadDriverTivan96::StopTimer()
+{
+    if (m_nControllerTimerId != 0)
+        killTimer(m_nControllerTimerId);
+    m_nControllerTimerId = 0;
+}
+
+void CZarvoLoadDriverTivan96::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != 0 && event->timerId() == m_nControllerTimerId)
+        TrayControllerProc();
+}
+
+void CZarvoLoadDriverTivan96::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&CZarvoLoadDriver::ShowTrayEjectedMesg))
+        m_bEjectedTrayListener = true;
+    CZarvoLoadDriver::connectNotify(signal);
+}
+
+CZarvoTrayCommand* CZarvoLoadDriverTivan96::TakeCommand()
+{
+    if (m_FreeCommands.isEmpty())
+        return nullptr;
+    CZarvoTrayCommand* command = m_FreeCommands.takeLast();
+    command->Reset();
+    return command;
+}
+
+void CZarvoLoadDriverTivan96::ReturnCommand(CZarvoTrayCommand* command)
+{
+    if (command && !m_FreeCommands.contains(command))
+        m_FreeCommands.append(command);
+}
+
+QStringList CZarvoLoadDriverTivan96::QueuedCommands() const
+{
+    QStringList texts;
+    for (const CZarvoTrayCommand* command : m_Queue)
+        texts << command->strCommand;
+    return texts;
+}
+
+void CZarvoLoadDriverTivan96::ShowStatusText(const QString& text)
+{
+    emit ShowStatus(text);
+    ZarvoDriverCallbacks::ShowTrayStatus(text.toLatin1().constData());
+}
+
+void CZarvoLoadDriverTivan96::Announce(const QString& status, bool movement, int seconds,
+                                       const QString& protocolStatus)
+{
+    if (status.isEmpty())
+        return;
+    ShowStatusText(status);
+    if (movement)
+        ZarvoDriverCallbacks::ShowProtocolStatusMsg(
+            (protocolStatus.isEmpty() ? status : protocolStatus).toLatin1().constData(), 0, seconds);
+}
+
+// Results: 1 when the controller is stopped or no command object is free; the caller's state bits change
+// only once the command is queued.
+int CZarvoLoadDriverTivan96::Queue(int type, const QString& text, int expectsFinal, const QString& status,
+                                   int seconds, const QString& protocolStatus, bool front, short tries)
+{
+    if (m_nControllerState == kStopped)
+        return 1;
+    CZarvoTrayCommand* command = TakeCommand();
+    if (!command)
+        return 1;
+    command->nType = type;
+    command->strCommand = text;
+    command->nExpectsFinalReply = expectsFinal;
+    command->shTriesLeft = tries;
+    if (front)
+        m_Queue.prepend(command);
+    else
+        m_Queue.append(command);
+    Announce(status, expectsFinal != 0, seconds, protocolStatus);
+    return 0;
+}
+
+bool CZarvoLoadDriverTivan96::QueueHome(bool front)
+{
+    if (m_nControllerState == kStopped)
+        return false;
+    CZarvoTrayCommand* command = TakeCommand();
+    if (!command)
+        return false;
+    command->nType = kHome;
+    command->strCommand = QStringLiteral("@$HI");
+    command->shTriesLeft = 1;
+    if (front)
+        m_Queue.prepend(command);
+    else
+        m_Queue.append(command);
+    return true;
+}
+
+// ---- start-up and state ---------------------------------------------------------------------------------
+
+int CZarvoLoadDriverTivan96::Initialize()
+{
+    if (!m_pTransport)
+        return 1;
+    for (CZarvoTrayCommand* command : m_Queue)
+        ReturnCommand(command);
+    m_Queue.clear();
+    m_pCurrentCommand = nullptr;
+    m_pTransport->FlushBuffers();
+    m_pTransport->FlushReadBuffer();
+    m_strReceiveBuffer.clear();
+    m_nMixTubePosition = m_nMixWellPosition = m_nLoadTubePosition = m_nLoadWellPosition = -1;
+    m_nControllerState = kIdle;
+    m_bTrayControllerStarted = true;
+    m_bCheckLocationAfterStart = true;
+    StartTimer();
+    if (m_strTrayFirmwareVersion.isEmpty())
+    {
+        m_strTrayFirmwareVersion = QStringLiteral("0000");
+        Queue(kFirmware, QStringLiteral("@$FW"), 0, QString());
+    }
+    RequestTrayLocation();
+    return 0;
+}
+
+int CZarvoLoadDriverTivan96::Shutdown()
+{
+    m_bTrayControllerStarted = false;
+    StopTimer();
+    return 0;
+}
+
+int CZarvoLoadDriverTivan96::GetStatus(long& state)
+{
+    state = m_lnTrayState;
+    return 0;
+}
+
+int CZarvoLoadDriverTivan96::GetTubePositionName(int position, char* name, int size)
+{
+    if (!name || size <= 0)
+        return kInvalid;
+    std::memset(name, 0, static_cast<size_t>(size));
+    if (position < 0 || position >= kNumTubes)
+        return 3;
+    const QByteArray text = QString::asprintf("Eppendorf Tube Position #%d", position + 1).toLatin1();
+    std::memcpy(name, text.constData(),
+                static_cast<size_t>(std::min<int>(static_cast<int>(text.size()), size - 1)));
+    return 0;
+}
+
+void CZarvoLoadDriverTivan96::GetPlateFormatInfo(int format, CZarvoPlateFormatInfo* info)
+{
+    if (!info)
+        return;
+    *info = CZarvoPlateFormatInfo();
+    if (format != 0)
+        return;
+    std::strcpy(info->szName, "96 Well Plate");
+    info->nRows = 8;
+    info->nColumns = 12;
+}
+
+// ---- tray commands --------------------------------------------------------------------------------------
+
+int CZarvoLoadDriverTivan96::EjectTray()
+{
+    const int result = Queue(kEject, QStringLiteral("@$EJ"), 1, QStringLiteral("Eject Tray."));
+    if (result == 0)
+        m_lnTrayState &= ~kTrayReady;
+    return result;
+}
+
+int CZarvoLoadDriverTivan96::HomeTray()
+{
+    const int result = Queue(kHome, QStringLiteral("@$HI"), 1, QStringLiteral("Home Tray."));
+    if (result == 0)
+        m_lnTrayState &= ~kTrayReady;
+    return result;
+}
+
+int CZarvoLoadDriverTivan96::SetMixTubePosition(int position)
+{
+    if (position < 0 || position > 15)
+        return kInvalid;
+    if (!(m_lnTrayState & kTrayReady))
+        return kWrongState;
+    m_nMixTubePosition = position;
+    return 0;
+}
+
+int CZarvoLoadDriverTivan96::MixTube(int tube, int speed, int time)
+{
+    if (tube < 0 || tube >= 16 || !Digit(speed) || !Digit(time))
+        return kInvalid;
+    if (tube != m_nMixTubePosition || !(m_lnTrayState & kTrayReady))
+        return kWrongState;
+    int current = -1;
+    GetCurrentTubePosition(current);
+    int result;
+    if (current == tube)
+        result = Queue(kMixInPlace, QStringLiteral("@$MS") + DigitsText(speed, time), 1,
+                       QStringLiteral("Mixing Tube while sampling."), time);
+    else
+        result = Queue(kMix, QStringLiteral("@$MW") + TubeText(tube) + DigitsText(speed, time), 1,
+                       TubeNumberText("Mixing Tube no. %d", "Mixing Tube no. w%d", tube), time);
+    if (result == 0)
+        m_lnTrayState = (m_lnTrayState | kTrayMixing) & ~kTrayReady;
+    return result;
+}
+
+// The controller reports the rack's own codes: tubes 1 to 8 stand at codes 3 to 10, 9 to 13 at 12 to 16.
+int CZarvoLoadDriverTivan96::GetCurrentTubePosition(int& tube)
+{
+    tube = -1;
+    int row = 0;
+    int column = 0;
+    char state = 0;
+    if (const int result = GetTrayLocation(row, column, state))
+        return result;
+    if (m_strTrayLocation.startsWith(QLatin1Char('T')) && row == 0)
+    {
+        if (column >= 3 && column <= 10)
+            tube = column - 2;
+        else if (column >= 12 && column <= 16)
+            tube = column - 3;
+    }
+    return 0;
+}
+
+int CZarvoLoadDriverTivan96::SetMixWellPosition(int plate, int well)
+{
+    if (plate != 0 || well < 0 || well >= kNumWells)
+        return kInvalid;
+    if (!(m_lnTrayState & kTrayReady))
+        return kWrongState;
+    m_nMixWellPosition = well;
+    return 0;
+}
+
+int CZarvoLoadDriverTivan96::MixWell(int plate, int well, int speed, int time)
+{
+    if (plate != 0 || well < 0 || well >= kNumWells || !Digit(speed) || !Digit(time))
+        return kInvalid;
+    if (well != m_nMixWellPosition || !(m_lnTrayState & kTrayReady))
+        return kWrongState;
+    int currentPlate = -1;
+    int currentWell = -1;
+    GetCurrentWellPosition(currentPlate, currentWell);
+    int result;
+    if (currentPlate == plate && currentWell == well)
+        result = Queue(kMixInPlace, QStringLiteral("@$MS") + DigitsText(speed, time), 1,
+                       QStringLiteral("Mixing Well while sampling."), time);
+    else
+        result = Queue(kMix, QStringLiteral("@$MW") + WellText(well) + DigitsText(speed, time), 1,
+                       QStringLiteral("Mixing Well %1").arg(WellText(well)), time);
+    if (result == 0)
+        m_lnTrayState = (m_lnTrayState | kTrayMixing) & ~kTrayReady;
+    return result;
+}
+
+int CZarvoLoadDriverTivan96::GetCurrentWellPosition(int& plate, int& well)
+{
+    plate = -1;
+    well = -1;
+    int row = 0;
+    int column = 0;
+    char state = 0;
+    if (const int result = GetTrayLocation(row, column, state))
+        return result;
+    if (row >= 1 && column >= 0 && column <= 10)
+    {
+        plate = 0;
+        well = column + row * 12 - 11;
+    }
+    return 0;
+}
+
+int CZarvoLoadDriverTivan96::QueueZZCommand()
+{
+    return Queue(kZZ, QStringLiteral("@$ZZ"), 1, QString());
+}
+
+int CZarvoLoadDriverTivan96::QueueZZCommandAlt()
+{
+    return QueueZZCommand();
+}
+
+int CZarvoLoadDriverTivan96::SetLoadTubePosition(int position)
+{
+    if (position < 0 || position > kNumTubes)
+        return kInvalid;
+    if (!(m_lnTrayState & kTrayReady))
+        return kWrongState;
+    m_nLoadTubePosition = position;
+    return 0;
+}
+
+int CZarvoLoadDriverTivan96::LoadTube(int tube)
+{
+    if (tube < 1 || tube > kNumTubes)
+        return kInvalid;
+    if (tube != m_nLoadTubePosition || !(m_lnTrayState & kTrayReady))
+        return kWrongState;
+    const int result = Queue(kLoad, QStringLiteral("@$LW") + TubeText(tube), 1,
+                             TubeNumberText("Loading Tube no. %d", "Loading Tube no. w%d", tube));
+    if (result == 0)
+        m_lnTrayState = (m_lnTrayState | kTrayLoading) & ~kTrayReady;
+    return result;
+}
+
+// The stored location's first three characters name the position.
+int CZarvoLoadDriverTivan96::GetLoadedTubePosition(int& tube)
+{
+    tube = -1;
+    if (m_strTrayLocation.size() < 3)
+        return 1;
+    const QString position = m_strTrayLocation.left(3);
+    bool ok = false;
+    const int number = position.mid(1).toInt(&ok);
+    if (position[0] == QLatin1Char('T') && ok && position[1].isDigit() && position[2].isDigit())
+        tube = number;
+    return 0;
+}
+
+int CZarvoLoadDriverTivan96::SetLoadWellPosition(int plate, int well)
+{
+    if (plate != 0 || well < 0 || well >= kNumWells)
+        return kInvalid;
+    if (!(m_lnTrayState & kTrayReady))
+        return kWrongState;
+    m_nLoadWellPosition = well;
+    return 0;
+}
+
+int CZarvoLoadDriverTivan96::LoadWell(int plate, int well)
+{
+    if (plate != 0 || well < 0 || well >= kNumWells)
+        return kInvalid;
+    if (well != m_nLoadWellPosition || !(m_lnTrayState & kTrayReady))
+        return kWrongState;
+    const int result = Queue(kLoad, QStringLiteral("@$LW") + WellText(well), 1,
+                             QStringLiteral("Loading Well %1").arg(WellText(well)));
+    if (result == 0)
+        m_lnTrayState = (m_lnTrayState | kTrayLoading) & ~kTrayReady;
+    return result;
+}
+
+int CZarvoLoadDriverTivan96::GetLoadedWellPosition(int& plate, int& well)
+{
+    plate = -1;
+    well = -1;
+    if (m_strTrayLocation.size() < 3)
+        return 1;
+    const QString position = m_strTrayLocation.left(3);
+    const QChar row = position[0];
+    bool ok = false;
+    const int column = position.mid(1).toInt(&ok);
+    if (row >= QLatin1Char('A') && row <= QLatin1Char('H') && ok && position[1].isDigit() &&
+        position[2].isDigit() && column >= 1 && column <= 12)
+    {
+        plate = 0;
+        well = column + (row.unicode() - 'A') * 12 - 1;
+    }
+    return 0;
+}
+
+// The next wash tube follows the number of wells run; firmware before "0087" chooses it itself.
+int CZarvoLoadDriverTivan96::WashTubeText(int washTube, int highestTube, QString& text)
+{
+    text.clear();
+    if (washTube == 100)
+    {
+        int tube;
+        if (m_nWellsRun < 288)
+            tube = 15;
+        else if (m_nWellsRun < 576)
+            tube = 10;
+        else if (m_nWellsRun < 864)
+            tube = 9;
+        else if (m_nWellsRun < 1152)
+            tube = 6;
+        else
+            return kNoWashTubeLeft;
+        if (m_strTrayFirmwareVersion >= QLatin1String("0087"))
+            text = TubeText(tube);
+        return 0;
+    }
+    if (washTube >= 1 && washTube <= highestTube)
+        text = TubeText(washTube);
+    return 0;
+}
+
+int CZarvoLoadDriverTivan96::WashCapillaryAndMixer(int washTime, int mixSpeed, int mixTime, int washTube)
+{
+    if (!m_bTrayControllerStarted)
+        return WashCapillary(washTime, washTube);
+    if (!Digit(washTime) || !Digit(mixSpeed) || !Digit(mixTime))
+        return kInvalid;
+    if (!(m_lnTrayState & kTrayReady))
+        return kWrongState;
+    QString text;
+    if (const int result = WashTubeText(washTube, 15, text))
+        return result;
+    const int result = Queue(kWashCapillaryAndMixer, QStringLiteral("@$WM") + text, 1,
+                             QStringLiteral("Washing both cap. & mixer."), 0,
+                             QStringLiteral("Washing both capillary && mixer"));
+    if (result == 0)
+        m_lnTrayState = (m_lnTrayState | kTrayWashing) & ~kTrayReady;
+    return result;
+}
+
+int CZarvoLoadDriverTivan96::WashCapillary(int washTime, int washTube)
+{
+    if (!Digit(washTime))
+        return kInvalid;
+    if (!(m_lnTrayState & kTrayReady))
+        return kWrongState;
+    QString text;
+    if (const int result = WashTubeText(washTube, kNumTubes, text))
+        return result;
+    const int result = Queue(kWashCapillary, QStringLiteral("@$WC") + text, 1,
+                             QStringLiteral("Washing capillary."), 0, QStringLiteral("Washing capillary"));
+    if (result == 0)
+        m_lnTrayState = (m_lnTrayState | kTrayWashing) & ~kTrayReady;
+    return result;
+}
+
+int CZarvoLoadDriverTivan96::ResetWellCount()
+{
+    m_nWellsRun = 0;
+    return 0;
+}
+
+int CZarvoLoadDriverTivan96::RequestTrayLocation()
+{
+    const int result = Queue(kRequestLocation, QStringLiteral("@$RL"), 0, QString());
+    if (result == 0)
+        m_lnTrayState = (m_lnTrayState | kTrayReadingLocation) & ~kTrayReady;
+    return result;
+}
+
+int CZarvoLoadDriverTivan96::GetTrayLocation(int& row, int& column, char& state)
+{
+    if (m_lnTrayState & kTrayReadingLocation)
+        return kWrongState;
+    if (m_strTrayLocation.size() < 4)
+        return 1;
+    state = m_strTrayLocation[3].toLatin1();
+    const QString position = m_strTrayLocation.left(3);
+    if (position == QLatin1String("Z00"))
+    {
+        row = 0;
+        column = 0;
+        return 0;
+    }
+    if (position == QLatin1String("X-1"))
+    {
+        row = -1;
+        column = -1;
+        return 0;
+    }
+    row = position[0] == QLatin1Char('T') ? 0 : position[0].unicode() - 64;
+    column = position.mid(1).toInt();
+    return 0;
+}
+
+int CZarvoLoadDriverTivan96::PlaceCapillaryInTube(int tube)
+{
+    if (!CanPerformParking())
+        return kNotSupported;
+    if (tube < 1 || tube > kNumTubes)
+        return kInvalid;
+    const int result =
+        Queue(kPlaceCapillary, QStringLiteral("@$ZP") + TubeText(tube), 1,
+              TubeNumberText("Placing Capillary in Tube no. %d", "Placing Capillary in Tube no. w%d", tube));
+    if (result == 0)
+        m_lnTrayState = (m_lnTrayState | kTrayPlacingCapillary) & ~kTrayReady;
+    return result;
+}
+
+int CZarvoLoadDriverTivan96::PlaceCapillaryInWell(int plate, int well)
+{
+    if (!CanPerformParking())
+        return kNotSupported;
+    if (plate != 0 || well < 0 || well >= kNumWells)
+        return kInvalid;
+    const int result = Queue(kPlaceCapillary, QStringLiteral("@$ZP") + WellText(well), 1,
+                             QStringLiteral("Placing Capillary in Well %1").arg(WellText(well)));
+    if (result == 0)
+        m_lnTrayState = (m_lnTrayState | kTrayPlacingCapillary) & ~kTrayReady;
+    return result;
+}
+
+bool CZarvoLoadDriverTivan96::CanPerformParking()
+{
+    const int version = m_strTrayFirmwareVersion.toInt();
+    return version >= 204 || (version >= 102 && version <= 199);
+}
+
+int CZarvoLoadDriverTivan96::UnloadTray()
+{
+    const int result = Queue(kUnload, QStringLiteral("@$UW"), 1, QStringLiteral("Unloading Tray."));
+    if (result == 0)
+        m_lnTrayState = (m_lnTrayState | kTrayUnloading) & ~kTrayReady;
+    return result;
+}
+
+// ---- the tray controller procedure ----------------------------------------------------------------------
+
+void CZarvoLoadDriverTivan96::TrayControllerProc()
+{
+    switch (m_nControllerState)
+    {
+    case kStopped:
+        ShowStatusText(QStringLiteral("TrayControllerProc Stopped!!!"));
+        break;
+    case kIdle:
+        Idle();
+        break;
+    case kWaitFirstReply:
+        WaitReply(false);
+        break;
+    case kWaitFinalReply:
+        WaitReply(true);
+        break;
+    case kComplete:
+        Complete();
+        break;
+    case kHoldOff:
+        if (Elapsed(m_llHoldOffStartMs, m_nHoldOffSeconds))
+        {
+            if (m_pTransport)
+                m_pTransport->FlushReadBuffer();
+            m_nControllerState = kIdle;
+        }
+        break;
+    default:
+        m_nControllerState = kStopped;
+        break;
+    }
+}
+
+void CZarvoLoadDriverTivan96::SetTrayMovingFlag(bool moving)
+{
+    m_bTrayMoving = moving;
+    ZarvoDriverCallbacks::UpdateButtonState(moving);
+    emit NotifyTrayMoving(moving);
+}
+
+void CZarvoLoadDriverTivan96::ReportLoadButton()
+{
+    ZarvoDriverCallbacks::UpdateLoadBtn(m_lnLoadButtonState);
+    emit UpdateLoadButton(m_lnLoadButtonState);
+}
+
+void CZarvoLoadDriverTivan96::ShowError(const QString& text)
+{
+    ZarvoDriverCallbacks::ShowLoadErrMesg(text.toLatin1().constData());
+    emit ShowErrorMesg(text);
+}
+
+void CZarvoLoadDriverTivan96::AbortWorklist()
+{
+    ZarvoDriverCallbacks::WorklistAbort();
+    emit AbortAllProtocols();
+}
+
+void CZarvoLoadDriverTivan96::RemoveCurrent()
+{
+    if (m_pCurrentCommand)
+    {
+        m_Queue.removeOne(m_pCurrentCommand);
+        ReturnCommand(m_pCurrentCommand);
+    }
+    m_pCurrentCommand = nullptr;
+}
+
+void CZarvoLoadDriverTivan96::Idle()
+{
+    if (m_Queue.isEmpty())
+    {
+        if (m_bTrayMoving)
+            SetTrayMovingFlag(false);
+        return;
+    }
+    m_pCurrentCommand = m_Queue.front();
+    if (m_pCurrentCommand->shTriesLeft <= 0)
+    {
+        ShowError(
+            QStringLiteral("Retries expired for the command - '%1'.\n").arg(m_pCurrentCommand->strCommand));
+        AbortWorklist();
+        RemoveCurrent();
+        return;
+    }
+    if (!m_bTrayMoving)
+        SetTrayMovingFlag(true);
+    const QByteArray wire = WireText(m_pCurrentCommand->strCommand);
+    --m_pCurrentCommand->shTriesLeft;
+    const int written = m_pTransport ? m_pTransport->WriteString(wire.constData()) : 0;
+    if (written < wire.size())
+    {
+        m_nControllerState = kStopped;
+        return;
+    }
+    m_pCurrentCommand->llSentAtMs = NowMs();
+    m_nControllerState = kWaitFirstReply;
+}
+
+// Replies come in pieces: what is read is kept until a whole line ("\r\n") is there. Bytes before a
+// line's "@" are noise, and a buffer that grows without a line end is dropped rather than kept for ever.
+// A line without "@" (the dummy reply of a transport without a controller) is passed on as it is.
+bool CZarvoLoadDriverTivan96::ReadLine(QString& line)
+{
+    if (m_pTransport)
+    {
+        char bytes[kReadSize];
+        const int count = m_pTransport->ReadString(bytes, kReadSize);
+        for (int i = 0; i < std::min(count, kReadSize); ++i)
+            if (static_cast<unsigned char>(bytes[i]) > 0)
+                m_strReceiveBuffer.append(QChar(static_cast<unsigned char>(bytes[i])));
+    }
+    const qsizetype at = m_strReceiveBuffer.indexOf(QLatin1Char('@'));
+    if (at > 0)
+        m_strReceiveBuffer.remove(0, at);
+    const qsizetype end = m_strReceiveBuffer.indexOf(QLatin1String("\r\n"));
+    if (end == 0)
+    {
+        m_strReceiveBuffer.remove(0, 2);
+        return false;
+    }
+    if (end < 0)
+    {
+        if (m_strReceiveBuffer.size() > kMaxReceiveBuffer)
+            m_strReceiveBuffer.clear();
+        return false;
+    }
+    line = m_strReceiveBuffer.left(end);
+    m_strReceiveBuffer.remove(0, end + 2);
+    return true;
+}
+
+bool CZarvoLoadDriverTivan96::ValidateReply(CZarvoTrayCommand* command, const QString& reply, bool final)
+{
+    QString& stored = final ? command->strFinalReply : command->strFirstReply;
+    stored = reply;
+    if (reply == QLatin1String("##XXXXXX"))
+    {
+        command->nErrorKind = 0;
+        return true;
+    }
+    command->nErrorKind = 1;
+    if (reply.size() < 6 || reply[0] != QLatin1Char('@'))
+        return false;
+    const QString digits = reply.right(2);
+    const QByteArray body = reply.left(reply.size() - 2).toLatin1();
+    auto matches = [&](const QByteArray& text)
+    { return digits.compare(QString::asprintf("%02X", ComputeCRC8(text)), Qt::CaseInsensitive) == 0; };
+    // The wash command's replies carry the checksum of their first four characters only.
+    if (!matches(body) && !(reply.contains(QLatin1String("WM")) && matches(body.left(4))))
+        return false;
+    if (reply[2] == QLatin1Char('E') && reply[3] == QLatin1Char('E'))
+    {
+        command->nErrorKind = 2;
+        return false;
+    }
+    const QChar expected = final || !command->nExpectsFinalReply ? QLatin1Char('&') : QLatin1Char('*');
+    if (reply[1] != expected)
+        return false;
+    stored = reply.left(reply.size() - 2);
+    command->nErrorKind = 0;
+    return true;
+}
+
+void CZarvoLoadDriverTivan96::HoldOff()
+{
+    emit ShowStatus(QStringLiteral("Tray HOLD OFF state."));
+    ZarvoDriverCallbacks::ShowProtocolStatusMsg("Tray HOLD OFF state", 0, kHoldOffSeconds);
+    m_nHoldOffSeconds = kHoldOffSeconds;
+    m_llHoldOffStartMs = NowMs();
+    m_nControllerState = kHoldOff;
+    if (m_pTransport)
+        m_pTransport->FlushBuffers();
+}
+
+// The command stays first in the queue and is sent again after the hold-off while it has tries left.
+void CZarvoLoadDriverTivan96::PacketErrorRecovery()
+{
+    HoldOff();
+    m_strReceiveBuffer.clear();
+    if (m_pTransport)
+        m_pTransport->FlushReadBuffer();
+}
+
+void CZarvoLoadDriverTivan96::ControllerError(const QString& code)
+{
+    if (code == QLatin1String("INT"))
+    {
+        ShowError(QString::fromLatin1(kDoorOpenedText));
+        AbortWorklist();
+        RemoveCurrent();
+        m_nControllerState = kIdle;
+        m_strReceiveBuffer.clear();
+        if (m_pTransport)
+            m_pTransport->FlushReadBuffer();
+        QueueHome(true);
+        return;
+    }
+    const bool home = m_pCurrentCommand && m_pCurrentCommand->nType == kHome;
+    HoldOff();
+    m_strReceiveBuffer.clear();
+    if (m_pTransport)
+        m_pTransport->FlushReadBuffer();
+    if (!home)
+        QueueHome(false);
+}
+
+void CZarvoLoadDriverTivan96::WaitReply(bool final)
+{
+    CZarvoTrayCommand* command = m_pCurrentCommand;
+    if (!command)
+    {
+        m_nControllerState = kStopped;
+        return;
+    }
+    QString line;
+    if (!ReadLine(line))
+    {
+        if (Elapsed(command->llSentAtMs, command->nReplyTimeOut))
+            PacketErrorRecovery();
+        return;
+    }
+    if (ValidateReply(command, line, final))
+    {
+        if (final)
+        {
+            m_nControllerState = kComplete;
+            return;
+        }
+        m_nControllerState = command->nExpectsFinalReply ? kWaitFinalReply : kComplete;
+        if (command->nType == kHome || command->nType == kEject)
+        {
+            m_lnLoadButtonState = 3;
+            ReportLoadButton();
+        }
+        return;
+    }
+    if (command->nErrorKind == 1)
+        PacketErrorRecovery();
+    else if (command->nErrorKind == 2)
+        ControllerError(line.mid(4, 3));
+    else
+        m_nControllerState = kStopped;
+}
+
+void CZarvoLoadDriverTivan96::Complete()
+{
+    CZarvoTrayCommand* command = m_pCurrentCommand;
+    if (!command)
+    {
+        m_nControllerState = kStopped;
+        return;
+    }
+    if (m_pTransport)
+        m_pTransport->FlushReadBuffer();
+    switch (command->nType)
+    {
+    case kHome:
+        m_lnTrayState &= ~kTrayEjected;
+        m_strTrayLocation = QStringLiteral("Z00X");
+        m_lnLoadButtonState = 0;
+        ReportLoadButton();
+        break;
+    case kEject:
+        m_lnTrayState |= kTrayEjected;
+        m_strTrayLocation = QStringLiteral("X-1X");
+        m_lnLoadButtonState = 1;
+        ReportLoadButton();
+        break;
+    case kRequestLocation:
+        m_lnTrayState &= ~kTrayReadingLocation;
+        m_strTrayLocation = command->strFirstReply.mid(4, 4);
+        if (m_bCheckLocationAfterStart &&
+            (ZarvoDriverCallbacks::Instance().updateLoadBtn || m_bEjectedTrayListener))
+        {
+            m_bCheckLocationAfterStart = false;
+            if (command->strFirstReply == QLatin1String("@&RLX-1D"))
+            {
+                // Out with its door open: the operator is warned and the tray brought home; this command
+                // completes on the next tick.
+                ZarvoDriverCallbacks::ShowEjectedTrayWarning();
+                emit ShowTrayEjectedMesg();
+                HomeTray();
+                return;
+            }
+            ReportLoadButton();
+        }
+        break;
+    case kLoad:
+        m_lnTrayState &= ~kTrayLoading;
+        m_strTrayLocation = command->strCommand.mid(4, 3) + QLatin1Char('U');
+        break;
+    case kUnload:
+        m_lnTrayState &= ~kTrayUnloading;
+        if (m_strTrayLocation.size() >= 4)
+            m_strTrayLocation[3] = QLatin1Char('D');
+        break;
+    case kMixInPlace:
+    case kMix:
+        m_lnTrayState &= ~kTrayMixing;
+        break;
+    case kWashCapillary:
+    case kWashCapillaryAndMixer:
+        m_lnTrayState &= ~kTrayWashing;
+        break;
+    case kFirmware:
+        m_strTrayFirmwareVersion = command->strFirstReply.mid(4, 4);
+        break;
+    case kPlaceCapillary:
+    {
+        m_lnTrayState &= ~kTrayPlacingCapillary;
+        m_strTrayLocation = command->strCommand.mid(4, 3) + QLatin1Char('U');
+        int row = 0;
+        int column = 0;
+        char state = 0;
+        if (GetTrayLocation(row, column, state) == 0)
+        {
+            const QString text =
+                row > 0       ? QString::asprintf("Capillary in Well no. %c%02d", 'A' + row - 1, column)
+                : column > 10 ? QString::asprintf("Capillary in Tube no. w%d", column - 10)
+                              : QString::asprintf("Capillary in Tube no. %d", column);
+            emit ShowStatus(text);
+            ZarvoDriverCallbacks::ShowProtocolStatusMsg(text.toLatin1().constData(), 0, 0);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    m_lnTrayState |= kTrayReady;
+    RemoveCurrent();
+    m_nControllerState = kIdle;
+}

@@ -1,0 +1,196 @@
+// The plate instrument's load driver: tray commands queued as text, sent one at a time by the 100 ms tray
+// controller procedure over a CZarvoTrayComm, with acknowledgements, final replies, retries and error codes.
+#pragma once
+
+#include "drivers/CZarvoLoadDriver.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class CZarvoTrayComm;
+class QMetaMethod;
+
+// One tray command; the driver keeps a pool of six and reuses them.
+struct CZarvoTrayCommand
+{
+    int nType = 0;
+    QString strCommand;
+    QString strFirstReply;
+    QString strFinalReply;
+    int nExpectsFinalReply = 1;
+    short shTriesLeft = 3;
+    qint64 llSentAtMs = 0;
+    int nReplyTimeOut = 25;
+    int nSpareTimeOut = 40;
+    bool bSpare = true;
+    int nErrorKind = 0;
+
+    void Reset() { *this = CZarvoTrayCommand(); }
+};
+
+class ZARVO_EXPORT CZarvoLoadDriverTivan96 : public CZarvoLoadDriver
+{
+    Q_OBJECT
+public:
+    enum ETrayState : long
+    {
+        kTrayReady = 1,
+        kTrayLoading = 2,
+        kTrayMixing = 4,
+        kTrayEjected = 8,
+        kTrayWashing = 64,
+        kTrayReadingLocation = 128,
+        kTrayUnloading = 256,
+        kTrayPlacingCapillary = 512,
+    };
+    enum EControllerState
+    {
+        kStopped = 0,
+        kIdle = 1,
+        kWaitFirstReply = 2,
+        kWaitFinalReply = 3,
+        kComplete = 4,
+        kHoldOff = 5,
+    };
+    enum ECommandType
+    {
+        kHome = 1,
+        kEject = 2,
+        kRequestLocation = 3,
+        kLoad = 4,
+        kUnload = 5,
+        kMixInPlace = 6,
+        kMix = 7,
+        kWashCapillary = 8,
+        kWashCapillaryAndMixer = 9,
+        kZZ = 10,
+        kFirmware = 12,
+        kPlaceCapillary = 13,
+    };
+    static constexpr int kNumCommands = 6;
+    static constexpr int kControllerTimerMs = 100;
+    static constexpr int kHoldOffSeconds = 25;
+    static constexpr int kMaxReceiveBuffer = 1024;
+
+    explicit CZarvoLoadDriverTivan96(QObject* parent = nullptr);
+    ~CZarvoLoadDriverTivan96() override;
+
+    int GetStatus(long& state) override;
+    bool CanConnect() override { return true; }
+    int Connect() override;
+    int Disconnect() override;
+    int Initialize() override;
+    int Shutdown() override;
+    bool CanLoadEjectTray() override { return true; }
+    int EjectTray() override;
+    int HomeTray() override;
+    int GetNumTubePositions() override { return 16; }
+    int GetTubePositionName(int position, char* name, int size) override;
+    int GetNumPlateFormats() override { return 1; }
+    void GetPlateFormatInfo(int format, CZarvoPlateFormatInfo* info) override;
+    bool CanMixTube() override { return true; }
+    int SetMixTubePosition(int position) override;
+    int MixTube(int tube, int speed, int time) override;
+    int GetCurrentTubePosition(int& tube) override;
+    bool CanMixWell() override { return true; }
+    int SetMixWellPosition(int plate, int well) override;
+    int MixWell(int plate, int well, int speed, int time) override;
+    int GetCurrentWellPosition(int& plate, int& well) override;
+    int QueueZZCommand() override;
+    int SetLoadTubePosition(int position) override;
+    int LoadTube(int tube) override;
+    int GetLoadedTubePosition(int& tube) override;
+    int SetLoadWellPosition(int plate, int well) override;
+    int LoadWell(int plate, int well) override;
+    int GetLoadedWellPosition(int& plate, int& well) override;
+    int QueueZZCommandAlt() override;
+    int WashCapillaryAndMixer(int washTime, int mixSpeed, int mixTime, int washTube) override;
+    int WashCapillary(int washTime, int washTube) override;
+    int ResetWellCount() override;
+    int RequestTrayLocation() override;
+    int GetTrayLocation(int& row, int& column, char& state) override;
+    int PlaceCapillaryInTube(int tube) override;
+    int PlaceCapillaryInWell(int plate, int well) override;
+    bool CanPerformParking() override;
+    int UnloadTray() override;
+
+    // One step of the tray controller procedure (the controller timer's tick).
+    void TrayControllerProc();
+
+    // CRC-8 (polynomial 0x07, start 0) of the text's 8-bit codes, and the line that goes on the wire.
+    static quint8 ComputeCRC8(const QByteArray& text);
+    static QByteArray WireText(const QString& command);
+
+    // Takes ownership; for transports other than the USB one (the simulated loader's, tests).
+    void SetTransport(CZarvoTrayComm* transport);
+    CZarvoTrayComm* GetTransport() const { return m_pTransport.get(); }
+    int GetControllerState() const { return m_nControllerState; }
+    int GetControllerTimerId() const { return m_nControllerTimerId; }
+    long GetLoadButtonState() const { return m_lnLoadButtonState; }
+    QString GetTrayLocationText() const { return m_strTrayLocation; }
+    QString GetTrayFirmwareVersion() const { return m_strTrayFirmwareVersion; }
+    void SetTrayFirmwareVersion(const QString& version) { m_strTrayFirmwareVersion = version; }
+    int GetWellsRun() const { return m_nWellsRun; }
+    void SetWellsRun(int wells) { m_nWellsRun = wells; }
+    // The queued command texts, front first.
+    QStringList QueuedCommands() const;
+    const CZarvoTrayCommand* GetCurrentCommand() const { return m_pCurrentCommand; }
+    int GetFreeCommandCount() const { return static_cast<int>(m_FreeCommands.size()); }
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    void connectNotify(const QMetaMethod& signal) override;
+
+private:
+    CZarvoTrayCommand* TakeCommand();
+    void ReturnCommand(CZarvoTrayCommand* command);
+    int Queue(int type, const QString& text, int expectsFinal, const QString& status, int seconds = 0,
+              const QString& protocolStatus = QString(), bool front = false, short tries = 3);
+    bool QueueHome(bool front);
+    void Announce(const QString& status, bool movement, int seconds, const QString& protocolStatus);
+    void ShowStatusText(const QString& text);
+    void ShowError(const QString& text);
+    void AbortWorklist();
+    void SetTrayMovingFlag(bool moving);
+    void ReportLoadButton();
+    bool ReadLine(QString& line);
+    bool ValidateReply(CZarvoTrayCommand* command, const QString& reply, bool final);
+    void HoldOff();
+    void PacketErrorRecovery();
+    void ControllerError(const QString& code);
+    void Idle();
+    void WaitReply(bool final);
+    void Complete();
+    void RemoveCurrent();
+    int WashTubeText(int washTube, int highestTube, QString& text);
+    void StartTimer();
+    void StopTimer();
+
+    QString m_strReceiveBuffer;
+    long m_lnLoadButtonState = 5;
+    int m_nControllerState = kIdle;
+    std::unique_ptr<CZarvoTrayComm> m_pTransport;
+    int m_nHoldOffSeconds = 0;
+    qint64 m_llHoldOffStartMs = 0;
+    QList<CZarvoTrayCommand*> m_Queue;
+    QList<CZarvoTrayCommand*> m_FreeCommands;
+    CZarvoTrayCommand* m_pCurrentCommand = nullptr;
+    QString m_strTrayLocation;
+    long m_lnTrayState = 0;
+    bool m_bCheckLocationAfterStart = true;
+    int m_nMixTubePosition = -1;
+    int m_nMixWellPosition = -1;
+    int m_nLoadTubePosition = -1;
+    int m_nLoadWellPosition = -1;
+    bool m_bTrayControllerStarted = false;
+    bool m_bEjectedTrayListener = false;
+    int m_nControllerTimerId = 0;
+    QString m_strTrayFirmwareVersion;
+    int m_nWellsRun = 0;
+    std::vector<std::unique_ptr<CZarvoTrayCommand>> m_Commands;
+};

@@ -1,0 +1,253 @@
+// The plate instrument's run driver: detectors, lasers, syringe pump, valves and raw-data acquisition over
+// the USB command layer, with its data, motor and autoloader timers.
+#pragma once
+
+#include "drivers/CZarvoRunDriver.h"
+#include "drivers/CZarvoTivan96SettingsImage.h"
+#include "drivers/IZarvoTivan96RunDriver.h"
+
+#include <memory>
+
+class CAcqBuffer;
+class CZarvoRunDriverUSB;
+
+class ZARVO_EXPORT CZarvoRunDriverTivan96 : public CZarvoRunDriver, public IZarvoTivan96RunDriver
+{
+    Q_OBJECT
+public:
+    static constexpr int kNumPM = 13;
+    static constexpr int kDataTimerMs = 10;
+    static constexpr int kAutoLoaderTimerMs = 500;
+    static constexpr long kBlockBytes = 32768;
+    // A bulk read that has not completed after this much instrument time ends the acquisition.
+    static constexpr qint64 kDataStallMs = 5000;
+    // Consecutive ticks whose bulk read could not be started before the acquisition is ended.
+    static constexpr int kMaxFailedStarts = 10;
+
+    enum EStatus : long
+    {
+        kStatusIdle = 1,
+        kStatusBackFlush = 2,
+        kStatusCapillaryRun = 4,
+        kStatusWasteRun = 8,
+        kStatusResetRun = 16,
+        kStatusEventDetection = 32,
+        kStatusRawData = 64,
+        kStatusPumpStopped = 512,
+    };
+
+    explicit CZarvoRunDriverTivan96(QObject* parent = nullptr);
+    ~CZarvoRunDriverTivan96() override;
+
+    int GetStatus(long& status) override;
+    bool CanConnect() override { return true; }
+    int Connect() override;
+    int Disconnect() override;
+    int Initialize() override;
+    int Shutdown() override;
+
+    int GetNumLaserLines() override { return 3; }
+    void GetLaserLineInfo(int, CZarvoLaserLineInfo&) override {}
+    int GetLaserLineCurrent(int, int& current) override;
+    int SetLaserLineCurrent(int, int) override { return 4; }
+    int GetMeasuredLaserLineCurrent(int, int& current) override;
+    int GetLaserLinePower(int, int& power) override;
+    int SetLaserLinePower(int, int) override { return 4; }
+    int GetMeasuredLaserLinePower(int, int& power) override;
+    int GetLaserLineState(int line, bool& on) override;
+    int SetLaserLineState(int line, bool on) override;
+    int GetLaserLineUsageCounter(int, long& counter) override;
+
+    int GetNumPDParameters() override;
+    void GetPDParameterInfo(int, CZarvoPDParameterInfo&) override {}
+    int GetPDParameterState(int channel, bool& on) override;
+    int SetPDParameterState(int channel, bool on) override;
+    int GetPDGain(int channel, int& index) override;
+    int SetPDGain(int channel, int index) override;
+    int GetPDGainFloat(int channel, float& factor) override;
+    int SetPDGainFloat(int channel, float requested, float& actual) override;
+    int GetPDGainOffset(int channel, int& offset) override;
+    int SetPDGainOffset(int channel, int offset) override;
+
+    int GetNumPMParameters() override;
+    void GetPMParameterInfo(int, CZarvoPMParameterInfo&) override {}
+    int GetPMParameterState(int channel, bool& supplyOn) override;
+    int SetPMParameterState(int channel, bool supplyOn) override;
+    int GetPMHighVoltage(int channel, int& setting) override;
+    int SetPMHighVoltage(int channel, int setting) override;
+    int GetPMGain(int channel, int& index) override;
+    int SetPMGain(int channel, int index) override;
+    int GetPMGainFloat(int channel, float& factor) override;
+    int SetPMGainFloat(int channel, float requested, float& actual) override;
+    int GetMeasuredPMHighVoltage(int channel, int& voltage) override;
+    int GetPMGainVoltageEquivalent(int channel, int& value) override;
+    int SetPMGainVoltageEquivalent(int channel, int value) override;
+    int GetPMGainOffset(int channel, int& offset) override;
+    int SetPMGainOffset(int channel, int offset) override;
+
+    int GetNumBitsPerSample() override { return m_nBitsPerSample; }
+    void GetFlowRateRange(int& minimum, int& maximum, int& step) override;
+    int GetFlowRate(int& rate) override;
+    int SetFlowRate(int rate) override;
+    int GetFlowConstant(float& constant) override;
+    int SetFlowConstant(float constant) override;
+    int GetMotorPosition(float& position) override;
+    int GetMotorActualSpeed(float& speed) override;
+    int GetMotorHalfStepStatus() override { return m_bHalfStep ? 1 : 0; }
+    int SetMicrosteppingStatus(bool on) override;
+    bool GetMicrosteppingStatus() override { return m_bMicrostepping; }
+    bool IsMotorAtHomeEOS() override { return m_bAtHomeEnd; }
+    bool IsMotorAtWasteEOS() override { return m_bAtWasteEnd; }
+
+    int PrepareForWaste() override { return 0; }
+    int StartWaste() override;
+    int PrepareForCapillaryRun() override { return 0; }
+    int StartCapillaryRun() override;
+    int PrepareForBackFlush() override { return 0; }
+    int StartBackFlush() override;
+    int PrepareForReset() override { return 0; }
+    int StartReset() override;
+    int Abort() override;
+
+    int EnableEventDetection(CZarvoEventDetection* detection) override;
+    int DisableEventDetection() override;
+    int GetRawDataRate() override { return static_cast<int>(m_lnRawDataRate); }
+    int GetMaxRawDataRate() override;
+    void SetRawDataRate(long rate) override { m_lnRawDataRate = rate; }
+    int EnableRawDataCollection() override;
+    int GetRawData(short* buffer, long size, long& bytes) override;
+    int DisableRawDataCollection() override;
+    QString GetDataAcquisitionStartTime() override { return m_strStartTime; }
+    QString GetDataAcquisitionEndTime() override { return m_strEndTime; }
+    void SetDataAcquisitionStartTime(const QString& time) override { m_strStartTime = time; }
+    void SetDataAcquisitionEndTime(const QString& time) override { m_strEndTime = time; }
+
+    int SetLEDState(unsigned char, int) override { return 1; }
+    int GetSwitchStatus(unsigned char switchNo) override;
+    int SetIntakeValveStatus(bool open) override;
+    int GetIntakeValveStatus(bool& open) override;
+    int SetVXLValveStatus(bool open) override;
+    int GetVXLValveStatus(bool& open) override;
+    int SetWaterValveStatus(bool open) override;
+    int GetWaterValveStatus(bool& open) override;
+    int SetCompensationPM1(float value) override;
+    float GetCompensationPM1() override { return m_fCompensationPM1; }
+    int SetCompensationPM3(float value) override;
+    float GetCompensationPM3() override { return m_fCompensationPM3; }
+
+    void SetPMTstoUse(short mask) override;
+    void SetPDstoUse(short mask) override;
+    short GetPDGainCorrectionFactor() override { return 1; }
+    void StartAutoLoaderTimer(bool on) override;
+    bool IsBlueLaserOnlyModeAvailable() override { return m_bBlueLaserOnlyAvailable; }
+    int GetAnalogPLDMajorVersion() override;
+    void RecordDCLevelValues(bool on) override { m_bRecordDCLevels = on; }
+    void SetBlueLaserOnlyAcquisition(bool on) override;
+
+    virtual int SetPDChannelState(int channel, bool on);
+
+    // IZarvoTivan96RunDriver
+    int RetrievePersistentSettings(char* buffer, long size, long& length) override;
+    int StorePersistentSettings(char* image, long size) override;
+    int QueryFirmwareVersion() override;
+    int GetDSPVersion() override;
+
+    bool ReadMonitorChannel();
+    unsigned short GetMonitorValue() const { return m_usMonitorValue; }
+    int SetPumpSpeed(int speed);
+    bool MovePump(int speed, bool halfStep, int direction, bool option, int interval);
+    void MotorTimerProc();
+    void ReadDataStep();
+    void AutoLoaderTimerProc();
+    void StopDataTransfer();
+
+    bool IsConnected() const { return m_pUSB != nullptr; }
+    CZarvoRunDriverUSB* GetTransport() const { return m_pUSB.get(); }
+    int GetDataTimerId() const { return m_nDataTimerId; }
+    int GetMotorTimerId() const { return m_nMotorTimerId; }
+    int GetAutoLoaderTimerId() const { return m_nAutoLoaderTimerId; }
+    int GetDataTimerTicks() const { return m_nDataTimerTicks; }
+    bool IsAutoLoaderPresent() const { return m_bAutoLoaderPresent; }
+    bool IsPumpMoving() const { return m_bPumpMoving; }
+
+signals:
+    // The acquisition ended on its own (no free buffer, a transfer that failed or does not fit); the
+    // text is also in every engine's event log as an ERROR.
+    void AcquisitionError(const QString& text);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    bool PDChannelOk(int channel) const;
+    bool PMChannelOk(int channel) const;
+    bool ReadGainDivider(int detector, int& index, unsigned short& divider);
+    void CacheGainDivider(unsigned short value, int& index, unsigned short& divider);
+    int PLDVersion();
+    int HighVoltageSlot(int channel) const;
+    int StartAcquisition();
+    void StopAcquisitionTimers();
+    bool ReadAutoLoaderSwitch(bool& present);
+    void NoteAutoLoaderState(bool present);
+    void RestartAutoLoaderTimer();
+    void AcquisitionFault(const QString& text);
+    void QueueBlock();
+    int StartFluidicsRun(int direction, bool option, int interval, long statusBit);
+    int StartWasteOrBackFlush(bool option, long statusBit);
+    int ValveSet(unsigned char reg, int bit, bool on);
+    int ValveGet(unsigned char reg, int bit, bool& on);
+    int StartTimer(int& id, int ms);
+    void StopTimer(int& id);
+    void ForgetInstrument();
+
+    // Gain caches: the index (-1 = not read) and, from PLD version 4, the divider it stands for (0 = not
+    // read).
+    int m_nPDGain = -1;
+    int m_nPMGain[kNumPM];
+    unsigned short m_usPDGainDivider = 0;
+    unsigned short m_usPMGainDivider[kNumPM] = {};
+    int m_nPDGainOffset = -1;
+    int m_nPMGainOffset[kNumPM];
+    int m_nPMGainVoltageEquivalent[kNumPM] = {};
+    int m_nFlowRate = 1;
+    float m_fFlowConstant = 0.0f;
+    bool m_bHalfStep = false;
+    bool m_bPumpDirection = false;
+    bool m_bPumpOption = false;
+    bool m_bAtWasteEnd = false;
+    bool m_bAtHomeEnd = false;
+    int m_nPumpVelocity = 0;
+    bool m_bPumpMoving = false;
+    int m_nMotorTimerId = 0;
+    float m_fPumpPosition = 0.0f;
+    qint64 m_llLastMotorTickMs = 0;
+    int m_nPMHighVoltage[kNumPM] = {};
+    int m_nPMHighVoltageCode[kNumPM]; // -1: nothing sent to the slot yet
+    bool m_bPMSupplyState[kNumPM];
+    QString m_strStartTime;
+    CAcqBuffer* m_pCurrentBuffer = nullptr;
+    CZarvoTivan96SettingsImage m_settings;
+    float m_fCompensationPM1 = 0.0f;
+    float m_fCompensationPM3 = 0.0f;
+    float m_fActualPumpSpeed = 0.0f;
+    int m_nBitsPerSample = 16;
+    int m_nDSPVersion = 0;
+    int m_nFirmwareByte = 0; // register 12 as read from this instrument; 0 = not read
+    bool m_bRecordDCLevels = false;
+    bool m_bBlueLaserOnlyAvailable = false;
+    bool m_bMicrostepping = false;
+    bool m_bPDParameterState = false;
+    std::unique_ptr<CZarvoRunDriverUSB> m_pUSB;
+    long m_lnStatus = 0;
+    int m_nDataTimerId = 0;
+    int m_nDataTimerTicks = 0;
+    long m_lnOutstandingBytes = 0;
+    long m_lnFilledBytes = 0;
+    qint64 m_llReadStartMs = 0;
+    int m_nFailedStarts = 0;
+    QString m_strEndTime;
+    bool m_bAutoLoaderWatch = false;
+    int m_nAutoLoaderTimerId = 0;
+    bool m_bAutoLoaderPresent = false;
+    unsigned short m_usMonitorValue = 0;
+};

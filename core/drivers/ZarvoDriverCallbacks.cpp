@@ -1,0 +1,71 @@
+#include "drivers/ZarvoDriverCallbacks.h"
+
+#include "engine/ZarvoLibrary.h"
+
+namespace
+{
+intptr_t host()
+{
+    return CZarvoLibraryContext::Instance().GetHostContext();
+}
+} // namespace
+
+// The drivers and their timers live on the host's GUI thread, and so do the registrations: no lock.
+ZarvoDriverCallbacks& ZarvoDriverCallbacks::Instance()
+{
+    static ZarvoDriverCallbacks callbacks;
+    return callbacks;
+}
+
+void ZarvoDriverCallbacks::Reset()
+{
+    Instance() = ZarvoDriverCallbacks();
+}
+
+void ZarvoDriverCallbacks::AutoLoaderStateChanged(bool present)
+{
+    if (auto callback = Instance().autoLoaderStateChanged)
+        callback(host(), present);
+}
+
+void ZarvoDriverCallbacks::UpdateLoadBtn(long state)
+{
+    if (auto callback = Instance().updateLoadBtn)
+        callback(host(), state);
+}
+
+void ZarvoDriverCallbacks::ShowTrayStatus(const char* text)
+{
+    if (auto callback = Instance().showTrayStatus)
+        callback(host(), text ? text : "");
+}
+
+void ZarvoDriverCallbacks::ShowEjectedTrayWarning()
+{
+    if (auto callback = Instance().showEjectedTrayWarning)
+        callback();
+}
+
+void ZarvoDriverCallbacks::WorklistAbort()
+{
+    if (auto callback = Instance().worklistAbort)
+        callback(host());
+}
+
+void ZarvoDriverCallbacks::ShowLoadErrMesg(const char* message)
+{
+    if (auto callback = Instance().showLoadErrMesg)
+        callback(host(), message ? message : "");
+}
+
+void ZarvoDriverCallbacks::UpdateButtonState(bool moving)
+{
+    if (auto callback = Instance().updateButtonState)
+        callback(moving);
+}
+
+void ZarvoDriverCallbacks::ShowProtocolStatusMsg(const char* text, int value, int seconds)
+{
+    if (auto callback = Instance().showProtocolStatusMsg)
+        callback(host(), text ? text : "", value, seconds);
+}

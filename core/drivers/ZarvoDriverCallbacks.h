@@ -1,0 +1,46 @@
+// The host's call-backs of the plate run and load drivers (autoloader, tray and protocol-status texts),
+// kept library-wide until the host registers them through the exported interface.
+#pragma once
+
+#include "platform/ZarvoExport.h"
+
+#include <cstdint>
+
+extern "C"
+{
+    typedef void (*ZarvoAutoLoaderStateChangedCallback)(intptr_t host, bool present);
+    typedef void (*ZarvoUpdateLoadBtnCallback)(intptr_t host, long state);
+    typedef void (*ZarvoShowTrayStatusCallback)(intptr_t host, const char* text);
+    typedef void (*ZarvoShowEjectedTrayWarningCallback)(void);
+    typedef void (*ZarvoWorklistAbortCallback)(intptr_t host);
+    typedef void (*ZarvoShowLoadErrMesgCallback)(intptr_t host, const char* message);
+    typedef void (*ZarvoUpdateButtonStateCallback)(bool moving);
+    typedef void (*ZarvoShowProtocolStatusMsgCallback)(intptr_t host, const char* text, int value,
+                                                       int seconds);
+}
+
+struct ZARVO_EXPORT ZarvoDriverCallbacks
+{
+    ZarvoAutoLoaderStateChangedCallback autoLoaderStateChanged = nullptr;
+    ZarvoUpdateLoadBtnCallback updateLoadBtn = nullptr;
+    ZarvoShowTrayStatusCallback showTrayStatus = nullptr;
+    ZarvoShowEjectedTrayWarningCallback showEjectedTrayWarning = nullptr;
+    ZarvoWorklistAbortCallback worklistAbort = nullptr;
+    ZarvoShowLoadErrMesgCallback showLoadErrMesg = nullptr;
+    ZarvoUpdateButtonStateCallback updateButtonState = nullptr;
+    ZarvoShowProtocolStatusMsgCallback showProtocolStatusMsg = nullptr;
+
+    static ZarvoDriverCallbacks& Instance();
+    // Every slot empty (tests, library shut-down).
+    static void Reset();
+
+    // Each call is skipped when its slot is empty; texts go out as 8-bit Latin-1.
+    static void AutoLoaderStateChanged(bool present);
+    static void UpdateLoadBtn(long state);
+    static void ShowTrayStatus(const char* text);
+    static void ShowEjectedTrayWarning();
+    static void WorklistAbort();
+    static void ShowLoadErrMesg(const char* message);
+    static void UpdateButtonState(bool moving);
+    static void ShowProtocolStatusMsg(const char* text, int value, int seconds);
+};

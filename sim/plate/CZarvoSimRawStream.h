@@ -1,0 +1,62 @@
+// The simulated plate instrument's raw-data stream on the bulk-in pipe: while acquisition runs, rate x
+// channels x 2 bytes per second in blocks of 32,768 bytes, from a recording or the generator.
+#pragma once
+
+#include "sim/plate/IZarvoSimPlateExtension.h"
+#include "sim/plate/IZarvoSimPlateSampleSource.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CZarvoSimRawStream : public IZarvoSimPlateExtension
+{
+public:
+    static constexpr int kBlockBytes = 32768;
+    static constexpr int kBlockSamples = kBlockBytes / 2;
+    // The instrument's FIFO: blocks beyond this many unread ones are lost (counted as overruns).
+    static constexpr int kMaxQueuedBlocks = 32;
+    static constexpr quint16 kTrailerMark = 0x5A5A;
+
+    // The source is not owned; none uses a generated recording.
+    explicit CZarvoSimRawStream(IZarvoSimPlateSampleSource* source = nullptr);
+    ~CZarvoSimRawStream() override;
+
+    bool HandleCommand(CZarvoSimPlateDevice& device, quint16 code, const QByteArray& data,
+                       QByteArray& replyData) override;
+    void Service(CZarvoSimPlateDevice& device, qint64 nowMs) override;
+
+    void SetSource(IZarvoSimPlateSampleSource* source);
+    // Channels of the running (or last) acquisition, from the mask byte and the instrument's settings.
+    int Channels() const { return m_channels; }
+    int Rate() const { return m_rate; }
+    // Blocks of the running (or last) acquisition.
+    qint64 BlocksQueued() const { return m_blocksQueued; }
+    qint64 Overruns() const { return m_overruns; }
+    // Why the source could not start (the stream then carries zeros); empty when it started.
+    QString SourceError() const { return m_sourceError; }
+
+    // 5, 6, 8 and 14 channels by their mask bytes; any other mask: the instrument's 3 or 4.
+    static int ChannelsForMask(quint8 mask, int instrumentType, int dspVersion);
+    static bool HasTrailingWords(int channels) { return channels == 5 || channels == 6 || channels == 14; }
+
+private:
+    void Begin(CZarvoSimPlateDevice& device);
+    QByteArray NextBlock(bool twelveBits);
+
+    IZarvoSimPlateSampleSource* m_source;
+    std::unique_ptr<IZarvoSimPlateSampleSource> m_ownSource;
+    bool m_running = false;
+    bool m_restart = false;
+    qint64 m_startMs = 0;
+    qint64 m_blocksDue = 0;
+    qint64 m_blocksQueued = 0;
+    qint64 m_overruns = 0;
+    int m_channels = 0;
+    int m_rate = 0;
+    bool m_sourceReady = false;
+    QString m_sourceError;
+    std::vector<qint16> m_carry; // samples made but not yet sent: a frame may straddle two blocks
+    std::vector<qint16> m_frames;
+};

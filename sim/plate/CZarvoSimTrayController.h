@@ -1,0 +1,83 @@
+// The simulated plate instrument's tray controller: its text protocol with CRC-8 over the tray commands of
+// the USB link (3 write, 4 prepare read, 5 read, 24 flush), acknowledgements, final replies after a motion
+// time, location and firmware replies, error replies and wash tubes.
+#pragma once
+
+#include "sim/plate/IZarvoSimPlateExtension.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+#include <deque>
+
+class CZarvoSimTrayController : public IZarvoSimPlateExtension
+{
+public:
+    struct Config
+    {
+        QByteArray firmware = "0204";
+        // Position (three characters) and state character, as the location reply gives them.
+        QByteArray location = "Z00X";
+        // Instrument time between a movement's acknowledgement and its final reply.
+        qint64 motionMs = 1500;
+    };
+
+    struct WireEntry
+    {
+        bool fromHost = false;
+        QByteArray line; // as on the wire, "\r\n" included
+    };
+
+    CZarvoSimTrayController();
+    explicit CZarvoSimTrayController(const Config& config);
+
+    bool HandleCommand(CZarvoSimPlateDevice& device, quint16 code, const QByteArray& data,
+                       QByteArray& replyData) override;
+    void Service(CZarvoSimPlateDevice& device, qint64 nowMs) override;
+
+    // Fault switches of the controller itself; each affects the next `times` commands.
+    void SetErrorReply(const QByteArray& code, int times = 1);
+    void SetSilent(int times = 1);
+
+    QByteArray Location() const { return m_config.location; }
+    void SetLocation(const QByteArray& location) { m_config.location = location; }
+    void SetFirmware(const QByteArray& firmware) { m_config.firmware = firmware; }
+    void SetMotionMs(qint64 ms) { m_config.motionMs = ms; }
+    bool IsMoving() const { return !m_pending.empty(); }
+
+    const QList<WireEntry>& WireLog() const { return m_wire; }
+    void ClearWireLog() { m_wire.clear(); }
+    // The wire log as text: "host> " or "tray> " and the line with its line end written as "\r\n".
+    QStringList WireLines() const;
+    // Commands received with a good checksum, without checksum and line end.
+    QList<QByteArray> Commands() const { return m_commands; }
+
+    // CRC-8, polynomial 0x07, start 0, bit by bit.
+    static quint8 Crc8(const QByteArray& text);
+    static QByteArray Line(const QByteArray& text);
+
+private:
+    struct Pending
+    {
+        qint64 dueMs = 0;
+        QByteArray line;
+        QByteArray location; // the location once the movement is done; empty leaves it
+    };
+
+    void Receive(CZarvoSimPlateDevice& device, const QByteArray& line);
+    void Reply(CZarvoSimPlateDevice& device, const QByteArray& line);
+    void Move(CZarvoSimPlateDevice& device, const QByteArray& code, const QByteArray& finalText,
+              const QByteArray& location);
+    static bool IsPosition(const QByteArray& text);
+
+    Config m_config;
+    QByteArray m_input;
+    QByteArray m_output;
+    std::deque<Pending> m_pending;
+    QByteArray m_errorCode;
+    int m_errorTimes = 0;
+    int m_silentTimes = 0;
+    QList<WireEntry> m_wire;
+    QList<QByteArray> m_commands;
+};

@@ -1,0 +1,16 @@
+// Where the simulated plate instrument's detector samples come from: frames of interleaved 16-bit samples.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class IZarvoSimPlateSampleSource
+{
+public:
+    virtual ~IZarvoSimPlateSampleSource() = default;
+    // Prepares frames of this many channels for an acquisition at this rate; false, with the reason,
+    // when the source cannot give them.
+    virtual bool Start(int channels, int rate, QString* error) = 0;
+    // frames x channels samples; the source starts again from its beginning at its end.
+    virtual void Fill(qint16* samples, int frames) = 0;
+};

@@ -1,0 +1,135 @@
+// The plate drivers over the simulated instrument with its tray controller and raw stream, the library's
+// buffer pool, and an engine that records what the acquisition tick hands it.
+#pragma once
+
+#include "UsbTestRig.h"
+
+#include "drivers/CZarvoInstrumentDriverTivan96.h"
+#include "drivers/CZarvoLoadDriverTivan96.h"
+#include "drivers/CZarvoRunDriverTivan96.h"
+#include "drivers/ZarvoDriverCallbacks.h"
+#include "engine/ZarvoLibrary.h"
+#include "sim/plate/CZarvoSimRawStream.h"
+#include "sim/plate/CZarvoSimTrayController.h"
+#include "support/ZarvoTestDrivers.h"
+
+#include <vector>
+
+// Samples that tell where they come from: sample i of the stream is i modulo 30,000.
+class CRampSource : public IZarvoSimPlateSampleSource
+{
+public:
+    bool Start(int channels, int, QString*) override
+    {
+        m_channels = channels;
+        m_next = 0;
+        return true;
+    }
+    void Fill(qint16* samples, int frames) override
+    {
+        for (long i = 0; i < static_cast<long>(frames) * m_channels; ++i)
+            samples[i] = static_cast<qint16>(m_next++ % 30000);
+    }
+
+private:
+    int m_channels = 0;
+    long m_next = 0;
+};
+
+// Keeps the ERROR entries of its log and the sample counts of the buffers the acquisition tick hands it.
+class CRecordingEngine : public CTestAssayEngine
+{
+public:
+    QStringList errors;
+    std::vector<long> counts;
+    int AddLogEntry(EZarvoLogType type, const QString& text) override
+    {
+        if (type == ZarvoLogError)
+            errors << text;
+        return CTestAssayEngine::AddLogEntry(type, text);
+    }
+    void SetTerminationProgress(long scanned, long counted)
+    {
+        m_lnLastEventCnt_TE = scanned;
+        m_lnSatisfiedEventCnt_TE = counted;
+    }
+    long TerminationProgress() const { return m_lnLastEventCnt_TE + m_lnSatisfiedEventCnt_TE; }
+    int ProcessRAWData(short*, long count) override
+    {
+        counts.push_back(count);
+        return 0;
+    }
+};
+
+class PlateTest : public UsbTest
+{
+protected:
+    void SetUp() override
+    {
+        UsbTest::SetUp();
+        ASSERT_TRUE(InitZarvo13());
+        ZarvoDriverCallbacks::Reset();
+    }
+
+    void TearDown() override
+    {
+        if (engine)
+            engine->Shutdown();
+        engine.reset();
+        instrument.reset();
+        if (device)
+        {
+            device->RemoveExtension(&tray);
+            device->RemoveExtension(&stream);
+        }
+        ZarvoDriverCallbacks::Reset();
+        CZarvoLibraryContext::Instance().Reset();
+        UsbTest::TearDown();
+    }
+
+    // Plugs the instrument (with tray controller and raw stream) and connects the drivers.
+    void Connect(const ZarvoSimPlateConfig& config = ZarvoSimPlateConfig())
+    {
+        Plug(config);
+        device->AddExtension(&tray);
+        device->AddExtension(&stream);
+        run = new CZarvoRunDriverTivan96;
+        load = new CZarvoLoadDriverTivan96;
+        instrument = std::make_unique<CZarvoInstrumentDriverTivan96>(run, load);
+        ASSERT_EQ(run->Connect(), 0);
+        ASSERT_EQ(load->Connect(), 0);
+    }
+
+    void ConnectAndInitializeRun(const ZarvoSimPlateConfig& config = ZarvoSimPlateConfig())
+    {
+        Connect(config);
+        ASSERT_EQ(run->Initialize(), 0);
+        device->ClearLog();
+    }
+
+    // An engine in the library's list, on the instrument driver.
+    void StartEngine()
+    {
+        engine = std::make_unique<CRecordingEngine>();
+        ASSERT_EQ(engine->Initialize(instrument.get()), 0);
+    }
+
+    // One data-timer tick, 10 ms of instrument time after the last.
+    void DataTick(int ticks = 1)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            clock.Advance(CZarvoRunDriverTivan96::kDataTimerMs);
+            run->ReadDataStep();
+        }
+    }
+
+    CAcqBuffMgr* Pool() { return CZarvoLibraryContext::Instance().GetBufferPool(); }
+
+    CZarvoSimTrayController tray;
+    CZarvoSimRawStream stream;
+    CZarvoRunDriverTivan96* run = nullptr;
+    CZarvoLoadDriverTivan96* load = nullptr;
+    std::unique_ptr<CZarvoInstrumentDriverTivan96> instrument;
+    std::unique_ptr<CRecordingEngine> engine;
+};

@@ -1,0 +1,414 @@
+// The simulated plate instrument's tray controller and raw-data stream, seen by a bare host: text lines
+// checked with a CRC-8 written here, stream blocks counted and read off the bulk-in pipe.
+#include "files/ZarvoRawFormat.h"
+#include "platform/ZarvoClock.h"
+#include "platform/usb/CZarvoUsbHandle.h"
+#include "platform/usb/CZarvoUsbRegistry.h"
+#include "platform/usb/CZarvoUsbTransfer.h"
+#include "rawgen/ZarvoRawGenerator.h"
+#include "sim/plate/CZarvoSimPlateDevice.h"
+#include "sim/plate/CZarvoSimPlateRecordingSource.h"
+#include "sim/plate/CZarvoSimRawStream.h"
+#include "sim/plate/CZarvoSimTrayController.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+// CRC-8 (x^8 + x^2 + x + 1, start 0) as a polynomial division over the message and eight zero bits.
+QByteArray Checked(const QByteArray& text)
+{
+    unsigned remainder = 0;
+    for (const char c : text + QByteArray(1, '\0'))
+        for (int bit = 7; bit >= 0; --bit)
+        {
+            remainder = (remainder << 1) | ((static_cast<unsigned char>(c) >> bit) & 1u);
+            if (remainder & 0x100u)
+                remainder ^= 0x107u;
+        }
+    return text + QByteArray::number(remainder, 16).toUpper().rightJustified(2, '0') + "\r\n";
+}
+
+class SimExtensionTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ZarvoClock::SetSource(&clock); }
+
+    void TearDown() override
+    {
+        pipe.reset();
+        handle.reset();
+        if (sim)
+        {
+            sim->RemoveExtension(&tray);
+            sim->RemoveExtension(&stream);
+        }
+        sim.reset();
+        ZarvoClock::SetSource(nullptr);
+    }
+
+    void Plug()
+    {
+        sim = std::make_unique<CZarvoSimPlateDevice>(config);
+        sim->AddExtension(&tray);
+        sim->AddExtension(&stream);
+        ASSERT_TRUE(sim->Plug());
+        handle = CZarvoUsbRegistry::Instance().Open(config.path);
+        pipe = CZarvoUsbRegistry::Instance().Open(config.path + "\\PIPE_0x01");
+        ASSERT_NE(handle, nullptr);
+        ASSERT_NE(pipe, nullptr);
+    }
+
+    // One command packet and its reply's data.
+    QByteArray Command(quint16 code, const QByteArray& data = QByteArray())
+    {
+        QByteArray packet(64, '\0');
+        const quint32 magic = 0xAADAADAA;
+        const quint32 sequence = ++m_sequence;
+        const quint16 length = static_cast<quint16>(16 + data.size());
+        std::memcpy(packet.data(), &magic, 4);
+        std::memcpy(packet.data() + 4, &sequence, 4);
+        std::memcpy(packet.data() + 8, &code, 2);
+        std::memcpy(packet.data() + 12, &length, 2);
+        std::memcpy(packet.data() + 16, data.constData(), static_cast<size_t>(data.size()));
+        ZarvoUsbSetupPacket setup;
+        setup.bmRequestType = 0x40;
+        setup.bRequest = 0x20;
+        setup.wIndex = 1;
+        setup.wLength = 64;
+        if (handle->ControlTransfer(setup, packet.data()) != EZarvoUsbResult::Ok)
+            return QByteArray();
+        setup.bmRequestType = 0xC0;
+        int n = 0;
+        if (handle->ControlTransfer(setup, packet.data(), &n) != EZarvoUsbResult::Ok || n != 64)
+            return QByteArray();
+        return packet.mid(16, static_cast<quint8>(packet[12]) - 16);
+    }
+
+    void Write(const QByteArray& text) { Command(3, text); }
+
+    QByteArray Read()
+    {
+        Command(4);
+        return Command(5);
+    }
+
+    // Acquisition parameters as the host sends them: byte a, mask, 32-bit rate and block size.
+    void StartAcquisition(quint8 mask, quint32 rate)
+    {
+        QByteArray data(10, '\0');
+        data[0] = 1;
+        data[1] = static_cast<char>(mask);
+        const quint32 block = 32768;
+        std::memcpy(data.data() + 2, &rate, 4);
+        std::memcpy(data.data() + 6, &block, 4);
+        Command(18, data);
+    }
+
+    // The next block from the bulk-in pipe, or empty.
+    QByteArray ReadBlock()
+    {
+        QByteArray block(32768, '\0');
+        CZarvoUsbTransfer transfer;
+        if (pipe->SubmitRead(transfer, block.data(), static_cast<int>(block.size())) != EZarvoUsbResult::Ok)
+        {
+            pipe->Cancel();
+            return QByteArray();
+        }
+        block.resize(transfer.Transferred());
+        return block;
+    }
+
+    static int Sample(const QByteArray& block, int index)
+    {
+        return static_cast<qint16>(static_cast<quint8>(block[2 * index]) |
+                                   (static_cast<quint8>(block[2 * index + 1]) << 8));
+    }
+
+    CZarvoManualClock clock;
+    ZarvoSimPlateConfig config;
+    CZarvoSimTrayController tray;
+    CZarvoSimRawStream stream;
+    std::unique_ptr<CZarvoSimPlateDevice> sim;
+    std::unique_ptr<CZarvoUsbHandle> handle;
+    std::unique_ptr<CZarvoUsbHandle> pipe;
+    quint32 m_sequence = 0;
+};
+
+// Ramp samples: sample i of the stream is i modulo 30,000.
+class CRamp : public IZarvoSimPlateSampleSource
+{
+public:
+    bool Start(int channels, int, QString*) override
+    {
+        m_channels = channels;
+        m_next = 0;
+        return true;
+    }
+    void Fill(qint16* samples, int frames) override
+    {
+        for (long i = 0; i < static_cast<long>(frames) * m_channels; ++i)
+            samples[i] = static_cast<qint16>(m_next++ % 30000);
+    }
+
+private:
+    int m_channels = 0;
+    long m_next = 0;
+};
+} // namespace
+
+TEST_F(SimExtensionTest, MovementIsAcknowledgedAndCompletedAfterItsMotionTime)
+{
+    Plug();
+    tray.SetMotionMs(1500);
+    Write(Checked("@$HI"));
+    EXPECT_EQ(Read(), Checked("@*HI"));
+    clock.Advance(1499);
+    EXPECT_EQ(Read(), QByteArray());
+    clock.Advance(1);
+    EXPECT_EQ(Read(), Checked("@&HI"));
+    EXPECT_EQ(tray.Location(), "Z00X");
+    EXPECT_EQ(tray.Commands(), QList<QByteArray>{"@$HI"});
+}
+
+TEST_F(SimExtensionTest, RepliesOfTheTextProtocol)
+{
+    Plug();
+    tray.SetMotionMs(0);
+    const struct
+    {
+        QByteArray sent;
+        QByteArray replies;
+    } cases[] = {
+        {Checked("@$FW"), Checked("@&FW0204")},
+        {Checked("@$RL"), Checked("@&RLZ00X")},
+        {Checked("@$LWB03"), Checked("@*LW") + Checked("@&LW")},
+        {Checked("@$RL"), Checked("@&RLB03U")},
+        {Checked("@$UW"), Checked("@*UW") + Checked("@&UW")},
+        {Checked("@$RL"), Checked("@&RLB03D")},
+        {Checked("@$LWT17"), Checked("@&EECNU")},
+        {Checked("@$MWA0159"), Checked("@*MW") + Checked("@&MW")},
+        {Checked("@$XX"), Checked("@&EECNU")},
+        {"@$HI00\r\n", Checked("@&EECNU")},
+        {Checked("@$EJ"), Checked("@*EJ") + Checked("@&EJ")},
+        {Checked("@$RL"), Checked("@&RLX-1X")},
+    };
+    for (const auto& c : cases)
+    {
+        Write(c.sent);
+        QByteArray got;
+        for (QByteArray piece = Read(); !piece.isEmpty(); piece = Read())
+            got += piece;
+        EXPECT_EQ(got, c.replies) << c.sent.constData();
+    }
+}
+
+TEST_F(SimExtensionTest, WashAndMixReplyChecksumCoversItsFirstFourCharacters)
+{
+    Plug();
+    tray.SetMotionMs(0);
+    Write(Checked("@$WMT15"));
+    const QByteArray replies = Read() + Read();
+    const QByteArray final = Checked("@&WM").left(6);
+    EXPECT_EQ(replies, Checked("@*WM") + "@&WMT15" + final.mid(4) + "\r\n");
+}
+
+TEST_F(SimExtensionTest, FaultsOfTheController)
+{
+    Plug();
+    tray.SetMotionMs(1000);
+    sim->SetFault(EZarvoSimFault::BadCrc);
+    Write(Checked("@$RL"));
+    const QByteArray bad = Read();
+    EXPECT_EQ(bad.left(8), "@&RLZ00X");
+    EXPECT_NE(bad, Checked("@&RLZ00X")) << "the checksum is spoilt";
+
+    tray.SetErrorReply("INT");
+    Write(Checked("@$LWA01"));
+    EXPECT_EQ(Read(), Checked("@&EEINT"));
+
+    tray.SetSilent();
+    Write(Checked("@$HI"));
+    clock.Advance(2000);
+    EXPECT_EQ(Read(), QByteArray());
+
+    Write(Checked("@$HI"));
+    Write(Checked("@$EJ"));
+    EXPECT_EQ(Read(), Checked("@*HI") + Checked("@&EECNE")) << "one movement at a time";
+    Command(24);
+    clock.Advance(2000);
+    EXPECT_EQ(Read(), Checked("@&HI")) << "a flush drops what was waiting, not the movement";
+}
+
+TEST_F(SimExtensionTest, ReadsGiveAtMostOnePacketOfText)
+{
+    Plug();
+    for (int i = 0; i < 6; ++i)
+        Write(Checked("@$RL"));
+    EXPECT_EQ(Read().size(), 48);
+    EXPECT_EQ(Read().size(), 6 * 12 - 48);
+}
+
+TEST_F(SimExtensionTest, StreamRateFollowsRateAndChannels)
+{
+    const struct
+    {
+        int type;
+        quint32 dsp;
+        quint8 mask;
+        quint32 rate;
+        int channels;
+    } cases[] = {
+        {17, 705, 0x0E, 40000, 14}, {15, 705, 0xFF, 60000, 8}, {13, 705, 0x67, 40000, 5},
+        {14, 705, 0x6F, 40000, 6},  {11, 705, 0x63, 40000, 3}, {12, 705, 0x63, 40000, 4},
+        {0, 618, 0x63, 40000, 3},
+    };
+    for (const auto& c : cases)
+    {
+        config.settings.instrumentType = c.type;
+        config.versionWords[0] = c.dsp;
+        TearDown();
+        SetUp();
+        Plug();
+        CRamp ramp;
+        stream.SetSource(&ramp);
+        StartAcquisition(c.mask, c.rate);
+        for (int step = 0; step < 30; ++step)
+        {
+            clock.Advance(100);
+            sim->Service();
+            sim->ClearBulkIn(); // read by the host
+        }
+        EXPECT_EQ(stream.Channels(), c.channels) << c.type;
+        EXPECT_EQ(stream.BlocksQueued(), 3LL * c.rate * c.channels * 2 / 32768) << c.type;
+        EXPECT_EQ(stream.Overruns(), 0) << c.type;
+        stream.SetSource(nullptr);
+    }
+}
+
+TEST_F(SimExtensionTest, BlocksCarryTrailingWordsForFiveSixAndFourteenChannels)
+{
+    for (const bool fourteen : {true, false})
+    {
+        config.settings.instrumentType = fourteen ? 17 : 15;
+        TearDown();
+        SetUp();
+        Plug();
+        CRamp ramp;
+        stream.SetSource(&ramp);
+        StartAcquisition(fourteen ? 0x0E : 0xFF, 40000);
+        clock.Advance(200);
+        sim->Service();
+        const int samples = fourteen ? 16380 : 16384;
+        for (int block = 0; block < 2; ++block)
+        {
+            const QByteArray data = ReadBlock();
+            ASSERT_EQ(data.size(), 32768);
+            for (int i = 0; i < samples; ++i)
+                ASSERT_EQ(Sample(data, i), (block * samples + i) % 30000) << block << " " << i;
+            if (fourteen)
+            {
+                EXPECT_EQ(Sample(data, 16380), block);
+                EXPECT_EQ(Sample(data, 16381), 0);
+                EXPECT_EQ(Sample(data, 16382), 16380 / 14);
+                EXPECT_EQ(static_cast<quint16>(Sample(data, 16383)), CZarvoSimRawStream::kTrailerMark);
+            }
+        }
+        stream.SetSource(nullptr);
+    }
+}
+
+TEST_F(SimExtensionTest, OldDspSendsTwelveBitSamplesInTheUpperBits)
+{
+    config.versionWords[0] = 620;
+    Plug();
+    CRamp ramp;
+    stream.SetSource(&ramp);
+    StartAcquisition(0x0E, 40000);
+    clock.Advance(50);
+    sim->Service();
+    const QByteArray data = ReadBlock();
+    ASSERT_EQ(data.size(), 32768);
+    for (int i = 0; i < 16380; ++i)
+    {
+        const auto word = static_cast<quint16>(Sample(data, i));
+        ASSERT_EQ(word & 7, 5) << i;
+        ASSERT_EQ(word >> 3, (i % 30000) / 8) << i;
+    }
+    stream.SetSource(nullptr);
+}
+
+TEST_F(SimExtensionTest, StopEndsTheStreamAndAFullFifoCountsOverruns)
+{
+    Plug();
+    StartAcquisition(0x0E, 40000);
+    clock.Advance(60000);
+    sim->Service();
+    EXPECT_EQ(stream.BlocksQueued(), CZarvoSimRawStream::kMaxQueuedBlocks);
+    EXPECT_EQ(stream.BlocksQueued() + stream.Overruns(), 60LL * 40000 * 14 * 2 / 32768);
+    Command(20);
+    const qint64 queued = stream.BlocksQueued();
+    clock.Advance(1000);
+    sim->Service();
+    EXPECT_EQ(stream.BlocksQueued(), queued);
+
+    // A new start drops what the last acquisition left unread.
+    StartAcquisition(0x0E, 40000);
+    sim->Service();
+    EXPECT_EQ(sim->BulkInQueued(), 0);
+}
+
+TEST_F(SimExtensionTest, RecordingIsPlayedWithoutTheUnusedChannelOnThreeChannelInstruments)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("four.RAW");
+    ZarvoRawGenerator::Options options;
+    options.channels = 4;
+    options.pulses = 200;
+    QString error;
+    ASSERT_TRUE(ZarvoRawGenerator::WriteFiles(options, path, QString(), nullptr, &error))
+        << error.toStdString();
+    ZarvoRawFormat::CRawReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    std::vector<qint16> frames;
+    ASSERT_EQ(reader.ReadFrames(frames, 6000), 6000);
+
+    CZarvoSimPlateRecordingSource recording;
+    ASSERT_TRUE(recording.Open(path, &error)) << error.toStdString();
+    config.settings.instrumentType = 11;
+    Plug();
+    stream.SetSource(&recording);
+    StartAcquisition(0x63, 40000);
+    clock.Advance(200);
+    sim->Service();
+    EXPECT_TRUE(stream.SourceError().isEmpty()) << stream.SourceError().toStdString();
+    const QByteArray data = ReadBlock();
+    ASSERT_EQ(data.size(), 32768);
+    for (int i = 0; i < 16384; ++i)
+    {
+        const int frame = i / 3;
+        const int channel = i % 3 + 1;
+        ASSERT_EQ(Sample(data, i), frames[static_cast<size_t>(frame * 4 + channel)]) << i;
+    }
+
+    // A recording of another channel count is refused: the stream carries zeros and says why.
+    Command(20);
+    config.settings.instrumentType = 17;
+    stream.SetSource(nullptr);
+    TearDown();
+    SetUp();
+    Plug();
+    stream.SetSource(&recording);
+    StartAcquisition(0x0E, 40000);
+    clock.Advance(100);
+    sim->Service();
+    EXPECT_FALSE(stream.SourceError().isEmpty());
+    EXPECT_EQ(ReadBlock().count('\0'), 32768 - 4) << "zeros but the trailing words";
+    stream.SetSource(nullptr);
+}
