@@ -1,6 +1,7 @@
 #include "engine/ZarvoLibrary.h"
 
 #include "acq/CAcqBuffMgr.h"
+#include "drivers/ZarvoDriverCallbacks.h"
 #include "drivers/ZarvoTivanHardware.h"
 #include "platform/ZarvoIpc.h"
 #include "platform/ZarvoSingleApplication.h"
@@ -70,6 +71,7 @@ void CZarvoLibraryContext::Reset()
     m_bRawGeneration = false;
     m_hostContext.store(0);
     TivanResetHardwareLayer();
+    ZarvoDriverCallbacks::Reset();
 }
 
 // A host that is a Qt program already has its application object: Qt allows one per process, so it
