@@ -1,6 +1,13 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 
 #include "drivers/CZarvoRunDriver.h"
+#include "engine/CZarvoUtility.h"
+#include "files/CZarvoFCSFile.h"
+#include "files/ZarvoFcsFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 CZarvoInstrumentDriver::CZarvoInstrumentDriver() = default;
 
@@ -49,4 +56,215 @@ void CZarvoInstrumentDriver::ClearPDParamMapping()
 void CZarvoInstrumentDriver::ClearPMTParamMapping()
 {
     m_mapPMTParamNo.clear();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Instrument settings keywords
+
+namespace
+{
+constexpr int kSettingsParameters = 13;
+constexpr int kPmtChannels = 13;
+constexpr int kPdChannels = 2;
+
+QByteArray Pair(const char* keyword, const QByteArray& value, char delimiter)
+{
+    return QByteArray(keyword) + delimiter + ZarvoFcsFormat::EscapeDelimiter(value, delimiter) + delimiter;
+}
+
+// Exact half steps go down, anything above up.
+long RoundHalfDown(double value)
+{
+    const double whole = std::floor(value);
+    return static_cast<long>(value - whole > 0.5 ? whole + 1.0 : whole);
+}
+} // namespace
+
+// Six decimals, as the keyword was always written, where they suffice; 1/60000 needs more, or it reads
+// back as 58,824 per second.
+QByteArray CZarvoInstrumentDriver::FormatTimeStep(int rate)
+{
+    if (rate <= 0)
+        return QByteArrayLiteral("0");
+    const double step = 1.0 / rate;
+    QByteArray text;
+    for (int decimals = 6; decimals <= 20; ++decimals)
+    {
+        text = QByteArray::number(step, 'f', decimals);
+        if (RateFromTimeStep(QString::fromLatin1(text)) == rate)
+            break;
+    }
+    return text;
+}
+
+long CZarvoInstrumentDriver::RateFromTimeStep(const QString& value)
+{
+    bool ok = false;
+    const double step = value.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(step) || step <= 0.0)
+        return 0;
+    const double rate = 1.0 / step;
+    if (!(rate >= 1.0) || rate > std::numeric_limits<int>::max())
+        return 0;
+    return RoundHalfDown(rate);
+}
+
+int CZarvoInstrumentDriver::WriteSettingsFCS(CZarvoFCSFile* file, int parameterCount)
+{
+    CZarvoRunDriver* run = GetRunDriver();
+    if (!file || !run)
+        return 1;
+
+    // The data set whose HEADER is at the position; its TEXT must end with its delimiter, or text appended
+    // behind it would not be keywords.
+    const qint64 start = file->GetPosition();
+    QByteArray bytes(ZarvoFcsFormat::kHeaderSize, Qt::Uninitialized);
+    file->ReadBlock(bytes.data(), quint32(bytes.size()));
+    ZarvoFcsFormat::Header header;
+    QString reason;
+    if (ZarvoFcsFormat::ParseHeader(bytes, ZarvoFcsFormat::ReadOptions(), header, reason) != 0)
+        return 1;
+    char delimiter = 0;
+    char last = 0;
+    file->Seek(start + header.textBegin, 0);
+    file->ReadBlock(&delimiter, 1);
+    file->Seek(start + header.textEnd, 0);
+    file->ReadBlock(&last, 1);
+    if (last != delimiter)
+        return 1;
+
+    const int written = std::clamp(parameterCount, 0, kSettingsParameters);
+    float gains[kSettingsParameters] = {};
+    int voltages[kSettingsParameters] = {};
+    auto store = [written](const QMap<int, int>& map, int channel, auto* table, auto value) {
+        const auto it = map.constFind(channel);
+        if (it != map.cend() && it.value() < written)
+            table[it.value()] = value;
+    };
+    // Only photodiode 0 feeds a parameter of its own.
+    int index = 0;
+    if (run->GetPDGain(0, index) != 0)
+        index = 0;
+    store(m_mapPDParamNo, 0, gains, CZarvoUtility::GetGainFromIndex(index));
+    const int pmtMask = run->GetPMTstoUse();
+    for (int channel = 0; channel < kPmtChannels; ++channel)
+    {
+        if (!(pmtMask & (1 << channel)))
+            continue;
+        if (run->GetPMGain(channel, index) != 0)
+            index = 0;
+        float factor = CZarvoUtility::GetGainFromIndex(index);
+        if (run->IsHighCalibrationVoltageSet(channel))
+            factor *= 10.0f;
+        store(m_mapPMTParamNo, channel, gains, factor);
+        int voltage = 0;
+        if (run->GetPMHighVoltage(channel, voltage) != 0)
+            voltage = 0;
+        store(m_mapPMTParamNo, channel, voltages, voltage);
+    }
+
+    QByteArray text;
+    for (int p = 0; p < written; ++p)
+        text += Pair(QByteArray("$P" + QByteArray::number(p + 1) + "G").constData(),
+                     QByteArray::number(gains[p], 'f', 6), delimiter);
+    for (int p = 0; p < written; ++p)
+        text += Pair(QByteArray("$P" + QByteArray::number(p + 1) + "V").constData(),
+                     QByteArray::number(voltages[p]), delimiter);
+
+    QString serial;
+    GetSerialNumber(serial);
+    if (serial.isEmpty())
+        serial = QStringLiteral("N/A");
+    text += Pair("$CYTSN", serial.toLatin1(), delimiter);
+    // The next data set asks the instrument again.
+    SetSerialNumber(QString());
+
+    const QString begin = run->GetDataAcquisitionStartTime();
+    const QString end = run->GetDataAcquisitionEndTime();
+    text += Pair("$TIMESTEP", FormatTimeStep(run->GetRawDataRate()), delimiter);
+    text += Pair("$BTIM", begin.isEmpty() ? QByteArrayLiteral("00:00:00") : begin.toLatin1(), delimiter);
+    text += Pair("$ETIM", end.isEmpty() ? QByteArrayLiteral("00:00:00") : end.toLatin1(), delimiter);
+
+    const qint64 textEnd = header.textEnd + text.size();
+    if (textEnd > ZarvoFcsFormat::kMaxHeaderOffset)
+        return 1;
+    file->Seek(start + header.textEnd + 1, 0);
+    file->WriteBlock(text.constData(), quint32(text.size()));
+    const QByteArray field = ZarvoFcsFormat::FormatHeaderField(textEnd);
+    file->Seek(start + 18, 0);
+    file->WriteBlock(field.constData(), quint32(field.size()));
+    return 0;
+}
+
+// The detector maps stay as the engine filled them: emptying them here made every later data set carry
+// gains and voltages of 0. Gains are applied to the mapped detectors of the in-use masks, from data sets
+// that name their cytometer ($CYT); older files of the single-tube instrument hold gain indices.
+int CZarvoInstrumentDriver::ReadSettingsFCS(CZarvoFCSFile* file)
+{
+    CZarvoRunDriver* run = GetRunDriver();
+    if (!file || !run)
+        return 1;
+
+    QString value;
+    QString cytometer;
+    if (file->GetKeywordValue(QStringLiteral("$CYT"), cytometer) == 0)
+    {
+        const bool indices = cytometer.contains(QStringLiteral("Zarvo Tivan(tm)"));
+        // The gain index of a channel's parameter keyword; false when there is none to apply.
+        auto gainIndex = [&](const QMap<int, int>& map, int channel, bool pmt, int& index) {
+            const auto it = map.constFind(channel);
+            if (it == map.cend())
+                return false;
+            QString text;
+            if (file->GetKeywordValue(QStringLiteral("$P%1G").arg(it.value() + 1), text) != 0)
+                return false;
+            bool ok = false;
+            const double number = text.trimmed().toDouble(&ok);
+            if (!ok || !std::isfinite(number))
+                return false;
+            if (indices)
+            {
+                if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+                    return false;
+                index = static_cast<int>(number);
+                return true;
+            }
+            // 0 is written for a parameter no detector fed: it is not a gain.
+            double factor = number;
+            if (pmt && run->IsHighCalibrationVoltageSet(channel))
+                factor /= 10.0;
+            if (!(factor > 0.0))
+                return false;
+            index = CZarvoUtility::GetIndexFromGain(static_cast<float>(factor));
+            return true;
+        };
+        const int pdMask = run->GetPDstoUse();
+        for (int channel = 0; channel < kPdChannels; ++channel)
+        {
+            int index = 0;
+            if ((pdMask & (1 << channel)) && gainIndex(m_mapPDParamNo, channel, false, index))
+                run->SetPDGain(channel, index);
+        }
+        const int pmtMask = run->GetPMTstoUse();
+        for (int channel = 0; channel < kPmtChannels; ++channel)
+        {
+            int index = 0;
+            if ((pmtMask & (1 << channel)) && gainIndex(m_mapPMTParamNo, channel, true, index))
+                run->SetPMGain(channel, index);
+        }
+    }
+
+    if (file->GetKeywordValue(QStringLiteral("$TIMESTEP"), value) == 0)
+    {
+        const long rate = RateFromTimeStep(value);
+        if (rate > 0)
+            run->SetRawDataRate(rate);
+    }
+    if (file->GetKeywordValue(QStringLiteral("$CYTSN"), value) == 0)
+        SetSerialNumber(value);
+    if (file->GetKeywordValue(QStringLiteral("$BTIM"), value) == 0)
+        run->SetDataAcquisitionStartTime(value);
+    if (file->GetKeywordValue(QStringLiteral("$ETIM"), value) == 0)
+        run->SetDataAcquisitionEndTime(value);
+    return 0;
 }

@@ -3,10 +3,12 @@
 
 #include "platform/ZarvoExport.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 
 class CZarvoCSVFile;
+class CZarvoFCSFile;
 class CZarvoLoadDriver;
 class CZarvoRunDriver;
 
@@ -46,6 +48,12 @@ public:
     virtual int SendNextPersistentSettingsPacket(const char* packet, long size) = 0;
     virtual int EndPersistentSettingsUpload() = 0;
 
+    // The instrument settings keywords of the data set whose HEADER is at the file's position. Reading
+    // applies them to the run driver; writing appends them to the TEXT, with $PnG/$PnV for the data set's
+    // parameters 1 to min(parameterCount, 13). 0, or 1 without a file or run driver or for a position that
+    // holds no FCS data set; file errors throw CZarvoFileException.
+    virtual int ReadSettingsFCS(CZarvoFCSFile* file);
+    virtual int WriteSettingsFCS(CZarvoFCSFile* file, int parameterCount);
     virtual int WriteSettingsCSV(CZarvoCSVFile* file) = 0;
     virtual int RegisterDvcNotification(long windowHandle) = 0;
     virtual int GetSupportedNumChannels();
@@ -54,6 +62,11 @@ public:
     void SetPMTParamNo(int channel, int parameter);
     void ClearPDParamMapping();
     void ClearPMTParamMapping();
+
+    // $TIMESTEP for a raw-data rate: the shortest fixed-point text that reads back as that rate.
+    static QByteArray FormatTimeStep(int rate);
+    // The rate a $TIMESTEP text stands for; 0 when it is not a positive time step.
+    static long RateFromTimeStep(const QString& value);
 
 protected:
     // Detector channel to the 0-based FCS parameter carrying its signal; never a negative parameter.

@@ -9,6 +9,7 @@
 #include "engine/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
+#include "files/CZarvoPersistenceEngine.h"
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "gating/ZarvoEventRows.h"
@@ -138,6 +139,13 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
         Shutdown();
         return 1;
     }
+    if (!m_pPersistenceEngine)
+    {
+        m_pPersistenceEngine = new CZarvoPersistenceEngine();
+        m_pPersistenceEngine->Initialize(this);
+        connect(m_pPersistenceEngine, &CZarvoPersistenceEngine::FCSSessionClosed, this,
+                &CZarvoAssayEngine::SessionClosed);
+    }
     m_pDefaultEventRepository = new CZarvoEventRepository(IsTimeInSeconds());
     SetActiveEventRepository(m_pDefaultEventRepository);
     if (run)
@@ -202,6 +210,11 @@ int CZarvoAssayEngine::Shutdown()
         delete m_pProtocolEngine;
         m_pProtocolEngine = nullptr;
     }
+    // Before the components its sessions write from; it gives up what the host left open.
+    delete m_pPersistenceEngine;
+    m_pPersistenceEngine = nullptr;
+    m_pActiveFCSSession = nullptr;
+    m_pActiveCSVFile = nullptr;
     delete m_pRegionGatingEngine;
     m_pRegionGatingEngine = nullptr;
     if (m_pEventDetection)
@@ -249,6 +262,81 @@ int CZarvoAssayEngine::SetActiveEventRepository(CZarvoEventRepository* repositor
 }
 
 void CZarvoAssayEngine::SessionClosed() {}
+
+// ---------------------------------------------------------------------------------------------------
+// Files: the base engine's hooks
+
+int CZarvoAssayEngine::BeginWriteFCS(CZarvoFCSFile* /*file*/)
+{
+    return 0;
+}
+
+int CZarvoAssayEngine::EndWriteFCS(CZarvoFCSFile* /*file*/)
+{
+    return 0;
+}
+
+int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* /*file*/)
+{
+    return 0;
+}
+
+int CZarvoAssayEngine::EndReadFCS(CZarvoFCSFile* /*file*/)
+{
+    return 0;
+}
+
+int CZarvoAssayEngine::DetermineFCSAssayCompatibility(CZarvoFCSFile* /*file*/, bool /*first*/, bool /*second*/)
+{
+    return 0;
+}
+
+int CZarvoAssayEngine::ReadAdditionalFCSRegionSettings(CZarvoFCSFile* /*file*/)
+{
+    return 0;
+}
+
+int CZarvoAssayEngine::ExtractAssaySpecificSection(const QString& /*fileName*/)
+{
+    return 0;
+}
+
+int CZarvoAssayEngine::GetAssaySpecificSectionText(QString& text)
+{
+    text.clear();
+    return 0;
+}
+
+int CZarvoAssayEngine::WriteCSV(CZarvoCSVFile* /*file*/)
+{
+    return 0;
+}
+
+void CZarvoAssayEngine::ResetAssayOnFCSError()
+{
+    m_shInstrumentType = m_shConnectedInstrumentType;
+    if (m_pActiveEventRepository)
+        m_pActiveEventRepository->ClearAllEvents();
+    PrepareEventDetection();
+    if (m_pRegionGatingEngine)
+        m_pRegionGatingEngine->SetEventRepository(m_pActiveEventRepository);
+    // The gates it counted in are gone with the region-gating engine's reset.
+    m_pTerminationGate = nullptr;
+}
+
+int CZarvoAssayEngine::GetCurrentUserInfo(QString& loginName, QString& fullName)
+{
+    CZarvoUtility::GetUserInfo(m_strUserName, m_strFullUserName);
+    loginName = m_strUserName;
+    fullName = m_strFullUserName;
+    return 0;
+}
+
+int CZarvoAssayEngine::SetActiveFCSSession(CZarvoFCSSession* session)
+{
+    m_pActiveFCSSession = session;
+    return 0;
+}
 
 void CZarvoAssayEngine::ExportReplicateDataToFCS(int /*replicate*/) {}
 
@@ -434,6 +522,8 @@ bool CZarvoAssayEngine::ServeAcquisitionTick()
             int error = ProcessRAWData(buffer->GetData(), count);
             if (error == 0 && (!m_pEventDetection || count <= 0))
                 error = 1;
+            if (error == 0 && CZarvoPersistenceEngine::IsRecording())
+                CZarvoPersistenceEngine::WriteRAWData(buffer->GetData(), static_cast<int>(2 * count));
             if (error == 0)
             {
                 const int channels = m_pEventDetection->GetNumChannels();

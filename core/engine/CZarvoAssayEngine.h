@@ -14,11 +14,15 @@
 #include <memory>
 #include <vector>
 
+class CZarvoCSVFile;
 class CZarvoCellularEventListener;
 class CZarvoEventDetection;
 class CZarvoEventRepository;
+class CZarvoFCSFile;
+class CZarvoFCSSession;
 class CZarvoGate;
 class CZarvoInstrumentDriver;
+class CZarvoPersistenceEngine;
 class CZarvoProtocol;
 class CZarvoProtocolEngine;
 class CZarvoRegion;
@@ -46,6 +50,7 @@ public:
 
     virtual CZarvoInstrumentDriver* GetInstrumentDriver() { return m_pInstrumentDriver; }
     virtual CZarvoProtocolEngine* GetProtocolEngine() { return m_pProtocolEngine; }
+    virtual CZarvoPersistenceEngine* GetPersistenceEngine() { return m_pPersistenceEngine; }
     virtual CZarvoRegionGatingEngine* GetRegionGatingEngine() { return m_pRegionGatingEngine; }
     virtual CZarvoEventDetection* GetEventDetectionEngine() { return m_pEventDetection; }
     virtual CZarvoEventRepository* GetActiveEventRepository() { return m_pActiveEventRepository; }
@@ -167,6 +172,29 @@ public:
     virtual void SetDotPlotAxis(short) {}
     virtual short GetDotPlotAxis() { return 0; }
 
+    // Files. The FCS hooks get the file positioned at the data set's first HEADER byte; the base engine
+    // writes and reads nothing of its own and returns 0.
+    virtual int BeginWriteFCS(CZarvoFCSFile* file);
+    virtual int EndWriteFCS(CZarvoFCSFile* file);
+    virtual int BeginReadFCS(CZarvoFCSFile* file);
+    virtual int EndReadFCS(CZarvoFCSFile* file);
+    virtual int DetermineFCSAssayCompatibility(CZarvoFCSFile* file, bool first, bool second);
+    virtual int ReadAdditionalFCSRegionSettings(CZarvoFCSFile* file);
+    virtual int ExtractAssaySpecificSection(const QString& fileName);
+    virtual int GetAssaySpecificSectionText(QString& text);
+    virtual int WriteCSV(CZarvoCSVFile* file);
+    // After a failed read: the instrument type of Initialize, no events, detection prepared again and
+    // the region-gating engine attached to the repository again.
+    virtual void ResetAssayOnFCSError();
+    // Refreshes the engine's record of the current user and gives it.
+    virtual int GetCurrentUserInfo(QString& loginName, QString& fullName);
+    // The session finished samples go to and the result CSV file; references, owned by the persistence
+    // engine.
+    int SetActiveFCSSession(CZarvoFCSSession* session);
+    CZarvoFCSSession* GetActiveFCSSession() const { return m_pActiveFCSSession; }
+    void SetActiveCSVFile(CZarvoCSVFile* file) { m_pActiveCSVFile = file; }
+    CZarvoCSVFile* GetActiveCSVFile() const { return m_pActiveCSVFile; }
+
     // The event log.
     virtual int AddLogEntry(EZarvoLogType type, const QString& text);
     virtual int GetAllLogEntries(int severityMask, QString& text);
@@ -224,6 +252,9 @@ protected:
 
     CZarvoInstrumentDriver* m_pInstrumentDriver = nullptr;
     CZarvoProtocolEngine* m_pProtocolEngine = nullptr;
+    CZarvoPersistenceEngine* m_pPersistenceEngine = nullptr;
+    CZarvoFCSSession* m_pActiveFCSSession = nullptr;
+    CZarvoCSVFile* m_pActiveCSVFile = nullptr;
     CZarvoEventRepository* m_pDefaultEventRepository = nullptr;
     CZarvoEventRepository* m_pActiveEventRepository = nullptr;
     CZarvoEventDetection* m_pEventDetection = nullptr;

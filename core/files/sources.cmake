@@ -5,6 +5,8 @@ list(APPEND ZARVO_CORE_SOURCES
     files/CZarvoFCSSession.cpp
     files/CZarvoFile.cpp
     files/CZarvoFileException.cpp
+    files/CZarvoPersistenceEngine.cpp
+    files/CZarvoRAWDataFile.cpp
     files/ZarvoFcsFormat.cpp
     files/ZarvoRawFormat.cpp
 )

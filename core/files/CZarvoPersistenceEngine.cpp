@@ -1,0 +1,1455 @@
+#include "files/CZarvoPersistenceEngine.h"
+
+#include "drivers/CZarvoInstrumentDriver.h"
+#include "engine/CZarvoAssayEngine.h"
+#include "engine/CZarvoUtility.h"
+#include "engine/ZarvoAccessRights.h"
+#include "engine/ZarvoLibrary.h"
+#include "events/CZarvoEventRepository.h"
+#include "files/CZarvoCSVFile.h"
+#include "files/CZarvoFCSFile.h"
+#include "files/CZarvoFCSSession.h"
+#include "files/CZarvoRAWDataFile.h"
+#include "files/ZarvoFcsFormat.h"
+#include "gating/CZarvoRegionGatingEngine.h"
+#include "platform/ZarvoSystem.h"
+#include "worklist/CZarvoWorklist.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cstring>
+
+// Ownership: every session and CSV file this engine hands out stays its property until the caller's close
+// call, which destroys it and sets the caller's pointer to null. A session that a failure gives up is
+// closed on error but not destroyed, so the caller's pointer never dangles; it refuses every operation
+// until it is closed, and the engine's destructor frees whatever is left.
+//
+// Appending is a transaction: the new data set is written completely behind the last one, and only then
+// does the previous data set's $NEXTDATA point at it. Any failure before that cuts the file back to where
+// the new data set began and indexes it again, so the session's chain ends cleanly at the last good data
+// set and the next append (or the retry after a full disk) starts from there.
+
+using namespace ZarvoFcsFormat;
+
+struct CZarvoPersistenceEngine::SessionEntry
+{
+    std::unique_ptr<CZarvoFCSSession> session;
+    bool givenUp = false;
+};
+
+struct CZarvoPersistenceEngine::CSVEntry
+{
+    std::unique_ptr<CZarvoCSVFile> file;
+    QString target;
+};
+
+// Where the previous data set's $NEXTDATA value sits and what it held before the append changed it.
+struct CZarvoPersistenceEngine::ChainPatch
+{
+    qint64 at = -1;
+    QByteArray original;
+    bool attempted = false;
+};
+
+namespace
+{
+std::unique_ptr<CZarvoRAWDataFile> g_pRawDataFile;
+
+constexpr int kDiskFullError = 4;
+constexpr long kCloseMarginMB = 5;
+
+const char kFirstBeginning[] =
+    "/ZRV$BEGINLOG/0000000000/ZRV$ENDLOG/0000000000/ZRV$ANALYSISSETUPBEGIN/0000000000/ZRV$ANALYSISSETUPEND/"
+    "0000000000/$BEGINANALYSIS/00000000/$ENDANALYSIS/00000000/$BEGINSTEXT/0/$ENDSTEXT/0/";
+const char kLaterBeginning[] = "/$BEGINANALYSIS/00000000/$ENDANALYSIS/00000000/$BEGINSTEXT/0/$ENDSTEXT/0/";
+const char kSettingsBeginning[] =
+    "/ZRV$ANALYSISSETUPBEGIN/0000000000/ZRV$ANALYSISSETUPEND/0000000000/$BEGINANALYSIS/00000000/"
+    "$ENDANALYSIS/00000000/$BEGINSTEXT/0/$ENDSTEXT/0/";
+
+const char kDiskFullLog[] = "FCS dataset could not be written to the file due to insufficient disk space.";
+
+// The sessions keep their working copies in the same folder.
+QString SamplesFolder()
+{
+    const QString root = qEnvironmentVariable("ZARVO_ROOT");
+    const QString base = root.isEmpty() ? QFileInfo(ZarvoSystem::ProgramFolder()).absolutePath() : root;
+    return base + QStringLiteral("/Samples");
+}
+
+// A path's "/" would end the value early: the name is written with "\" as the original program's paths.
+QByteArray DatasetName(const QString& name)
+{
+    QString text = name;
+    text.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return text.toLatin1();
+}
+
+// The HEADER and the first TEXT keywords of a data set at start; the file is left behind the TEXT.
+void WriteBeginning(CZarvoFCSFile* file, qint64 start, const char* version, const char* beginning,
+                    const QByteArray& name, const QString& os)
+{
+    QByteArray text = beginning;
+    text += "$NEXTDATA/         0/$SYS/" + EscapeDelimiter(os.toLatin1(), '/') + "/ZRV$DATASETNAME/" +
+            EscapeDelimiter(name, '/') + "/$FIL/" + EscapeDelimiter(name, '/') + "/";
+    QByteArray header = QByteArray(version).leftJustified(10, ' ', true);
+    header += FormatHeaderField(kHeaderSize);
+    header += FormatHeaderField(kHeaderSize - 1 + text.size());
+    for (int i = 0; i < 4; ++i)
+        header += FormatHeaderField(0);
+    file->Seek(start, 0);
+    file->WriteBlock(header.constData(), quint32(header.size()));
+    file->WriteBlock(text.constData(), quint32(text.size()));
+}
+
+// The absolute position and width of a keyword's value in the TEXT of the data set at start.
+bool FindValueSlot(CZarvoFCSFile* file, qint64 start, QByteArrayView keyword, qint64& at, int& width)
+{
+    QByteArray bytes(kHeaderSize, Qt::Uninitialized);
+    file->Seek(start, 0);
+    file->ReadBlock(bytes.data(), quint32(bytes.size()));
+    Header header;
+    QString reason;
+    if (ParseHeader(bytes, ReadOptions(), header, reason) != 0 || start + header.textEnd >= file->GetLength())
+        return false;
+    QByteArray text(int(header.textEnd - header.textBegin + 1), Qt::Uninitialized);
+    file->Seek(start + header.textBegin, 0);
+    file->ReadBlock(text.data(), quint32(text.size()));
+    std::vector<TextPair> pairs;
+    if (!SplitText(text.mid(1), text[0], true, pairs))
+        return false;
+    const TextPair* pair = FindPair(pairs, keyword);
+    if (!pair)
+        return false;
+    at = start + header.textBegin + 1 + pair->value.begin;
+    width = pair->value.end - pair->value.begin;
+    return true;
+}
+
+// Overwrites a fixed-width value in place; false (nothing written) when the number does not fit.
+bool PatchValue(CZarvoFCSFile* file, qint64 at, int width, qint64 value)
+{
+    QByteArray text;
+    if (!FormatFixedWidth(value, width, text))
+        return false;
+    file->Seek(at, 0);
+    file->WriteBlock(text.constData(), quint32(text.size()));
+    return true;
+}
+
+// A role holding both access-right attributes 1 and 2 keeps its result files read-only and may not
+// overwrite protected ones.
+bool ProtectsFiles()
+{
+    const int role = GetAccessRights();
+    return GetUserAttributePermission(role, 1) && GetUserAttributePermission(role, 2);
+}
+
+QString Utf8(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// A file that replaces target keeps the target's permissions (writable again), or gets the usual ones for
+// a new file; our temporary files are private to the user.
+void TakeTargetPermissions(const QString& file, const QString& target)
+{
+    const QFileDevice::Permissions usual = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                           QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QFile::setPermissions(file, QFileInfo::exists(target) ? QFile::permissions(target) | QFileDevice::WriteOwner |
+                                                                QFileDevice::WriteUser
+                                                          : usual);
+}
+} // namespace
+
+namespace
+{
+// Puts the file back as it was before the data set that began at start: the previous $NEXTDATA restored,
+// the file cut back and indexed again. False when the file could not be restored.
+bool Rollback(CZarvoFCSFile* file, qint64 start, const QByteArray& original, qint64 patchAt,
+                     int expectedCount)
+{
+    bool ok = true;
+    if (patchAt >= 0)
+    {
+        try
+        {
+            file->Seek(patchAt, 0);
+            file->WriteBlock(original.constData(), quint32(original.size()));
+        }
+        catch (...)
+        {
+            ok = false;
+        }
+    }
+    if (!file->isOpen() || !file->SetLength(start))
+        return false;
+    // Reading the chain again drops the failed data set from the index; the update file's last data set
+    // points behind itself, which the walk reports as a broken link after indexing it.
+    const QString name = file->fileName();
+    const int opened = file->Open(name, ZarvoAppend, file->isSettingsFile());
+    return ok && (opened == 0 || opened == 1) && file->isOpen() && file->GetNumDatasets() == expectedCount;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Lifecycle
+
+CZarvoPersistenceEngine::CZarvoPersistenceEngine() = default;
+
+CZarvoPersistenceEngine::~CZarvoPersistenceEngine()
+{
+    for (auto& entry : m_Sessions)
+    {
+        if (m_pEngine && m_pEngine->GetActiveFCSSession() == entry->session.get())
+            m_pEngine->SetActiveFCSSession(nullptr);
+        if (!entry->givenUp)
+            entry->session->CloseOnError();
+    }
+    m_Sessions.clear();
+    for (auto& entry : m_CSVFiles)
+    {
+        if (m_pEngine && m_pEngine->GetActiveCSVFile() == entry->file.get())
+            m_pEngine->SetActiveCSVFile(nullptr);
+        entry->file->close();
+    }
+    m_CSVFiles.clear();
+    CloseRAWDataFile();
+    g_pRawDataFile.reset();
+}
+
+int CZarvoPersistenceEngine::Initialize(CZarvoAssayEngine* engine)
+{
+    if (!g_pRawDataFile)
+        g_pRawDataFile = std::make_unique<CZarvoRAWDataFile>(engine);
+    QDir().mkpath(SamplesFolder());
+    if (!engine)
+        return 1;
+    m_pEngine = engine;
+    return 0;
+}
+
+CZarvoPersistenceEngine::SessionEntry* CZarvoPersistenceEngine::FindSession(const CZarvoFCSSession* session) const
+{
+    if (!session)
+        return nullptr;
+    for (const auto& entry : m_Sessions)
+    {
+        if (entry->session.get() == session)
+            return entry.get();
+    }
+    return nullptr;
+}
+
+bool CZarvoPersistenceEngine::IsSessionUsable(const CZarvoFCSSession* session) const
+{
+    const SessionEntry* entry = FindSession(session);
+    return entry && !entry->givenUp;
+}
+
+CZarvoPersistenceEngine::CSVEntry* CZarvoPersistenceEngine::FindCSV(const CZarvoCSVFile* file) const
+{
+    if (!file)
+        return nullptr;
+    for (const auto& entry : m_CSVFiles)
+    {
+        if (entry->file.get() == file)
+            return entry.get();
+    }
+    return nullptr;
+}
+
+void CZarvoPersistenceEngine::DestroySession(const CZarvoFCSSession* session)
+{
+    if (m_pEngine && m_pEngine->GetActiveFCSSession() == session)
+        m_pEngine->SetActiveFCSSession(nullptr);
+    m_Sessions.erase(std::remove_if(m_Sessions.begin(), m_Sessions.end(),
+                                    [session](const auto& entry) { return entry->session.get() == session; }),
+                     m_Sessions.end());
+}
+
+// A data set could not be written: the session is closed on error and the engine's session is over.
+void CZarvoPersistenceEngine::GiveUp(SessionEntry& entry)
+{
+    entry.givenUp = true;
+    entry.session->CloseOnError();
+    if (m_pEngine)
+    {
+        m_pEngine->SetActiveFCSSession(nullptr);
+        m_pEngine->ResetLogFile();
+        m_pEngine->SetCurrentDatasetNum(-1);
+    }
+}
+
+bool CZarvoPersistenceEngine::Ask(const QString& message, const char* first, const char* second)
+{
+    ZarvoDisplayFileWriteErrorCallback callback = m_pEngine ? m_pEngine->CallDisplayFileWriteError() : nullptr;
+    if (!callback)
+        return false;
+    const QByteArray text = message.toUtf8();
+    return callback(text.constData(), first, second);
+}
+
+void CZarvoPersistenceEngine::Tell(const QString& message)
+{
+    Ask(message, "OK", "");
+}
+
+void CZarvoPersistenceEngine::GetOSInfo(QString& text)
+{
+    text.clear();
+    CZarvoUtility::GetOsVersion(text);
+}
+
+// The termination count's gate is found again by its name after a read replaced the gates: the engine
+// must not keep a pointer to a gate that no longer exists (nor to a new one that took its address).
+void CZarvoPersistenceEngine::KeepTerminationGate(const QString& name)
+{
+    CZarvoRegionGatingEngine* gating = m_pEngine ? m_pEngine->GetRegionGatingEngine() : nullptr;
+    if (!gating)
+        return;
+    long count = 0;
+    CZarvoGate* gate = nullptr;
+    m_pEngine->GetTerminationCount(count, gate);
+    CZarvoGate* found = nullptr;
+    if (!name.isEmpty())
+        gating->FindGate(name, found);
+    if (gate != found)
+        m_pEngine->SetTerminationCount(count, found);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Opening and closing sessions
+
+int CZarvoPersistenceEngine::OpenFCSSession(const char* fileName, ZarvoAccessMode mode, CZarvoFCSSession*& session,
+                                            bool settingsSession, bool analysisSession)
+{
+    session = nullptr;
+    const QString name = Utf8(fileName);
+    if (!m_pEngine || mode < ZarvoCreate || mode > ZarvoAppend)
+        return 1;
+    try
+    {
+        if (!settingsSession)
+        {
+            switch (mode)
+            {
+            case ZarvoCreate:
+                m_pEngine->ResetLogFile();
+                m_pEngine->LogSessionInfo(analysisSession);
+                break;
+            case ZarvoRead:
+            case ZarvoUpdate:
+                if (m_pEngine->ExtractLog(name) != 0)
+                    return 1;
+                m_pEngine->LogSessionInfo(true);
+                break;
+            case ZarvoAppend:
+                if (m_pEngine->ExtractLog(name) != 0)
+                    return 1;
+                m_pEngine->LogSessionInfo(analysisSession);
+                break;
+            }
+            if (CZarvoWorklist* worklist = m_pEngine->GetActiveWorklist())
+            {
+                QString worklistName;
+                worklist->GetWorklistFileName(worklistName);
+                if (worklistName == QLatin1String("Temp file"))
+                {
+                    worklistName = name;
+                    worklistName.replace(QStringLiteral(".FCS"), QStringLiteral(".ZWL"), Qt::CaseInsensitive);
+                }
+                m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Worklist Filename: %1").arg(worklistName));
+            }
+        }
+        if (mode != ZarvoCreate && m_pEngine->ExtractAssaySpecificSection(name) != 0)
+            return 1;
+        auto created = std::make_unique<CZarvoFCSSession>();
+        created->SetSettingsSession(settingsSession);
+        if (created->Open(name, mode) != 0)
+            return 1;
+        if (!settingsSession)
+        {
+            const bool fresh = mode == ZarvoCreate || (mode == ZarvoAppend && created->GetNumDatasets() == 0);
+            m_pEngine->AddLogEntry(ZarvoLogAction, (fresh ? QStringLiteral("Data File Created: %1")
+                                                          : QStringLiteral("Data File Opened: %1"))
+                                                       .arg(name));
+            m_pEngine->SetActiveFCSSession(created.get());
+        }
+        auto entry = std::make_unique<SessionEntry>();
+        entry->session = std::move(created);
+        session = entry->session.get();
+        m_Sessions.push_back(std::move(entry));
+    }
+    catch (...)
+    {
+        session = nullptr;
+        return 1;
+    }
+    if (!settingsSession && (mode == ZarvoCreate || mode == ZarvoAppend) && IsRecording())
+        SetRAWDataBaseName(name);
+    return 0;
+}
+
+// The close writes a rebuilt file in the "Samples" folder and copies it beside the target: both drives
+// must have room for it. 1 enough, 0 not enough (freeMB the least found), -1 a drive cannot tell.
+int CZarvoPersistenceEngine::CheckFreeSpace(CZarvoFCSSession* session, const QString& target, long required,
+                                            long& freeMB)
+{
+    QString written = target;
+    if (written.isEmpty())
+        session->GetParentFileName(written);
+    const QStringList folders = {QFileInfo(written).absolutePath(), SamplesFolder()};
+    int answer = 1;
+    freeMB = required;
+    for (const QString& folder : folders)
+    {
+        long available = 0;
+        const int result = CZarvoUtility::IsMinimumDiskSpaceAvailable(folder, required, available);
+        if (result < 0)
+            return -1;
+        if (result == 0)
+        {
+            freeMB = answer == 0 ? std::min(freeMB, available) : available;
+            answer = 0;
+        }
+    }
+    return answer;
+}
+
+int CZarvoPersistenceEngine::CloseFCSSession(CZarvoFCSSession*& session, const char* targetName)
+{
+    SessionEntry* entry = FindSession(session);
+    if (!entry)
+    {
+        FinishClose();
+        return 1;
+    }
+    if (entry->givenUp)
+    {
+        // Closed on error when it was given up; only the object is left.
+        DestroySession(session);
+        session = nullptr;
+        FinishClose();
+        return 1;
+    }
+    const bool hasTarget = targetName != nullptr;
+    const QString target = Utf8(targetName);
+    int result = 0;
+    try
+    {
+        const bool active = m_pEngine && m_pEngine->GetActiveFCSSession() == session;
+        QString parent;
+        session->GetParentFileName(parent);
+        QString logText;
+        if (active)
+        {
+            if (!target.isEmpty() && target.toUpper() != parent.toUpper())
+                m_pEngine->AddLogEntry(ZarvoLogAction, QStringLiteral("Data File Created: %1").arg(target));
+            m_pEngine->AddLogEntry(ZarvoLogAction, QStringLiteral("Data File Closed: %1").arg(parent));
+            m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Session Closed"));
+            m_pEngine->GetAllLogEntries(0xF, logText);
+        }
+        QString sectionText;
+        if (m_pEngine)
+            m_pEngine->GetAssaySpecificSectionText(sectionText);
+
+        bool keep = false;
+        const bool modified = (m_pEngine && m_pEngine->GetDataModifiedFlag()) || session->GetModifiedFlag();
+        if (hasTarget || modified)
+        {
+            const qint64 doubled = 2 * session->GetParentFileSize();
+            const long required = long(doubled / 1048576) + kCloseMarginMB;
+            for (;;)
+            {
+                long freeMB = 0;
+                const int answer = CheckFreeSpace(session, target, required, freeMB);
+                if (answer > 0)
+                    break;
+                if (answer < 0)
+                {
+                    // Nothing can be saved where the drive does not answer; the working copy stays.
+                    session->CloseOnError();
+                    Tell(QStringLiteral("ERROR:: Target drive could not be accessed. FCS changes may not be saved "
+                                        "properly."));
+                    if (active)
+                    {
+                        m_pEngine->ResetLogFile();
+                        m_pEngine->SetCurrentDatasetNum(-1);
+                        m_pEngine->SetActiveFCSSession(nullptr);
+                    }
+                    DestroySession(session);
+                    session = nullptr;
+                    FinishClose();
+                    return 1;
+                }
+                const QString message =
+                    QStringLiteral("Only %1 MB of free disk space left. System requires minimum of %2 MB free space "
+                                   "to update datasets and append log messages.\nClick 'Retry' after clearing "
+                                   "required disk space.\nClick 'Close File' to close the data files without log "
+                                   "and latest changes.")
+                        .arg(freeMB)
+                        .arg(required);
+                const bool canAsk = m_pEngine && m_pEngine->CallDisplayFileWriteError() && hasTarget && modified;
+                if (canAsk && Ask(message, "Retry", "Close File"))
+                    continue;
+                keep = true;
+                break;
+            }
+        }
+
+        result = session->Close(target, logText, sectionText, keep);
+        if (result == 13)
+        {
+            QString local;
+            session->GetLocalFileName(local);
+            Tell(QStringLiteral("ERROR:: FCS session could not be closed properly. Data is saved in the following "
+                                "local file:\n%1")
+                     .arg(local));
+        }
+        if (active)
+        {
+            m_pEngine->ResetLogFile();
+            m_pEngine->SetCurrentDatasetNum(-1);
+            m_pEngine->SetActiveFCSSession(nullptr);
+        }
+        DestroySession(session);
+        session = nullptr;
+    }
+    catch (const CZarvoFileException& error)
+    {
+        result = 1;
+        GiveUp(*entry);
+        Tell(QStringLiteral("ERROR:: FCS session could not be closed properly due to following file error: '%1'.")
+                 .arg(error.GetErrorText()));
+    }
+    catch (...)
+    {
+        result = 1;
+        GiveUp(*entry);
+        Tell(QStringLiteral("ERROR:: FCS session could not be closed properly."));
+    }
+    FinishClose();
+    return result;
+}
+
+int CZarvoPersistenceEngine::CloseFCSSessionWithoutChanges(CZarvoFCSSession*& session)
+{
+    SessionEntry* entry = FindSession(session);
+    if (!entry)
+    {
+        FinishClose();
+        return 1;
+    }
+    if (!entry->givenUp)
+    {
+        const bool active = m_pEngine && m_pEngine->GetActiveFCSSession() == session;
+        session->CloseOnError();
+        if (active)
+        {
+            m_pEngine->ResetLogFile();
+            m_pEngine->SetCurrentDatasetNum(-1);
+            m_pEngine->SetActiveFCSSession(nullptr);
+        }
+    }
+    DestroySession(session);
+    session = nullptr;
+    FinishClose();
+    return 0;
+}
+
+void CZarvoPersistenceEngine::FinishClose()
+{
+    CloseRAWDataFile();
+    if (m_pEngine)
+    {
+        if (CZarvoInstrumentDriver* driver = m_pEngine->GetInstrumentDriver())
+            driver->SetSerialNumber(QString());
+        if (CZarvoRegionGatingEngine* gating = m_pEngine->GetRegionGatingEngine())
+            gating->ClearAllOverlays();
+    }
+    emit FCSSessionClosed();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Writing data sets
+
+// Points the previous data set's $NEXTDATA at the data set that begins at start, remembering what it held.
+// A value too narrow for the offset fails the append.
+void CZarvoPersistenceEngine::LinkPrevious(CZarvoFCSFile* file, int before, qint64 start, ChainPatch& patch)
+{
+    if (before <= 0)
+        return;
+    qint64 previous = 0;
+    file->GetDatasetOffset(before - 1, previous);
+    qint64 at = 0;
+    int width = 0;
+    if (!FindValueSlot(file, previous, "$NEXTDATA", at, width))
+        return;
+    QByteArray text;
+    if (!FormatFixedWidth(start - previous, width, text))
+        throw CZarvoFileException(0, QStringLiteral("$NEXTDATA too narrow for the offset"));
+    QByteArray original(width, Qt::Uninitialized);
+    file->Seek(at, 0);
+    file->ReadBlock(original.data(), quint32(width));
+    patch.at = at;
+    patch.original = original;
+    patch.attempted = true;
+    file->Seek(at, 0);
+    file->WriteBlock(text.constData(), quint32(text.size()));
+}
+
+// The writers of a data set in their fixed order, each with the file at the data set's start: the engine's
+// keywords, the instrument settings, regions, gates, plots and the events. The first non-zero result.
+int CZarvoPersistenceEngine::WriteDatasetContent(CZarvoFCSFile* file, qint64 start, bool overlays, bool events)
+{
+    CZarvoRegionGatingEngine* gating = m_pEngine->GetRegionGatingEngine();
+    CZarvoEventRepository* repository = m_pEngine->GetActiveEventRepository();
+    CZarvoInstrumentDriver* driver = m_pEngine->GetInstrumentDriver();
+    const int parameters = repository ? repository->GetNumParameters() : 0;
+    const std::function<int()> writers[] = {
+        [&] { return m_pEngine->BeginWriteFCS(file); },
+        [&] { return driver ? driver->WriteSettingsFCS(file, parameters) : 0; },
+        [&] { return gating->WriteRegionsFCS(file); },
+        [&] { return gating->WriteGatesFCS(file); },
+        [&] { return gating->WritePlotsFCS(file, overlays); },
+        [&] { return events ? repository->WriteEventsFCS(file) : 0; },
+    };
+    for (const auto& writer : writers)
+    {
+        file->Seek(start, 0);
+        if (const int result = writer())
+            return result;
+    }
+    return 0;
+}
+
+int CZarvoPersistenceEngine::AppendFCSDataset(CZarvoFCSSession* session, bool fcs30)
+{
+    for (;;)
+    {
+        SessionEntry* entry = FindSession(session);
+        if (!entry || entry->givenUp)
+            return 1;
+        bool retry = false;
+        const int result = AppendOnce(*entry, fcs30, retry);
+        if (!retry)
+            return result;
+    }
+}
+
+// One attempt; retry is set when the user freed disk space and wants the data set written again.
+int CZarvoPersistenceEngine::AppendOnce(SessionEntry& entry, bool fcs30, bool& retry)
+{
+    CZarvoFCSSession* session = entry.session.get();
+    CZarvoRegionGatingEngine* gating = m_pEngine ? m_pEngine->GetRegionGatingEngine() : nullptr;
+    CZarvoEventRepository* repository = m_pEngine ? m_pEngine->GetActiveEventRepository() : nullptr;
+    // Checked before the session counts a data set that would then never be written.
+    if (!m_pEngine || !gating || !repository)
+        return 1;
+
+    CZarvoFCSFile* file = nullptr;
+    qint64 start = -1;
+    int before = 0;
+    ChainPatch patch;
+    auto rollback = [&]() {
+        return file == nullptr || start < 0 ||
+               Rollback(file, start, patch.original, patch.attempted ? patch.at : -1, before);
+    };
+    int result = 0;
+    try
+    {
+        result = session->PrepareToAppend(file);
+        if (result != 0)
+            return result;
+        if (!file)
+            return 1;
+        before = file->GetNumDatasets() - 1;
+        start = file->GetPosition();
+        if (!file->isWritable())
+        {
+            if (!rollback())
+                GiveUp(entry);
+            return 1;
+        }
+        QString login;
+        QString fullName;
+        m_pEngine->GetCurrentUserInfo(login, fullName);
+
+        QString parent;
+        session->GetParentFileName(parent);
+        QString os;
+        GetOSInfo(os);
+        WriteBeginning(file, start, fcs30 ? "FCS3.0" : "FCS2.0", before == 0 ? kFirstBeginning : kLaterBeginning,
+                       DatasetName(parent), os);
+
+        if (const int written = WriteDatasetContent(file, start, true, true))
+        {
+            if (!rollback())
+            {
+                GiveUp(entry);
+                return 11;
+            }
+            return written;
+        }
+        file->Seek(start, 0);
+        result = m_pEngine->EndWriteFCS(file);
+
+        // The data set is complete: now the chain may lead to it.
+        LinkPrevious(file, before, start, patch);
+    }
+    catch (const CZarvoFileException& error)
+    {
+        result = 11;
+        if (error.GetErrorNumber() == kDiskFullError)
+        {
+            if (m_pEngine->CallDisplayFileWriteError())
+            {
+                m_pEngine->AddLogEntry(ZarvoLogError,
+                                       QStringLiteral("FCS dataset could not be written to the file due to "
+                                                      "insufficient disk space. Requesting user to free some disk "
+                                                      "space."));
+                const bool again = Ask(
+                    QStringLiteral("ERROR:: FCS dataset could not be written to the file due to insufficient disk "
+                                   "space. Please free some disk space to save the last acquired dataset.\nClick "
+                                   "'Retry' to save the data.\nClick 'Close File' to close the FCS file without "
+                                   "the last dataset.\n\nWarning: If you choose to close the file, last dataset "
+                                   "would be completely lost."),
+                    "Retry", "Close File");
+                const bool restored = rollback();
+                if (again && restored)
+                {
+                    retry = true;
+                    return 11;
+                }
+            }
+            else
+            {
+                m_pEngine->AddLogEntry(ZarvoLogError, QString::fromLatin1(kDiskFullLog));
+                rollback();
+            }
+        }
+        else
+        {
+            Tell(QStringLiteral("ERROR:: %1.\nFCS dataset could not be written to the file. System would try to "
+                                "close the FCS file without the last dataset.\n\nWarning: Last dataset would be "
+                                "completely lost.")
+                     .arg(error.GetErrorText()));
+            rollback();
+        }
+        GiveUp(entry);
+    }
+    catch (...)
+    {
+        result = 11;
+        Tell(QStringLiteral("ERROR::FCS dataset could not be written to the file. System would try to close the "
+                            "FCS file without the last dataset.\n\nWarning: Last dataset would be completely lost."));
+        rollback();
+        GiveUp(entry);
+    }
+    if (fcs30 && IsRecording())
+        PrepareNextRAWDataFile();
+    return result;
+}
+
+int CZarvoPersistenceEngine::AppendFCSDatasetNoEvents(CZarvoFCSSession* session)
+{
+    SessionEntry* entry = FindSession(session);
+    if (!entry || entry->givenUp)
+        return 1;
+    return AppendNoEventsOnce(*entry);
+}
+
+int CZarvoPersistenceEngine::AppendNoEventsOnce(SessionEntry& entry)
+{
+    CZarvoFCSSession* session = entry.session.get();
+    CZarvoRegionGatingEngine* gating = m_pEngine ? m_pEngine->GetRegionGatingEngine() : nullptr;
+    if (!m_pEngine || !gating)
+        return 1;
+
+    CZarvoFCSFile* file = nullptr;
+    qint64 start = -1;
+    int before = 0;
+    ChainPatch patch;
+    auto rollback = [&]() {
+        return file == nullptr || start < 0 ||
+               Rollback(file, start, patch.original, patch.attempted ? patch.at : -1, before);
+    };
+    int result = 0;
+    try
+    {
+        result = session->PrepareToAppend(file);
+        if (result != 0)
+            return result;
+        if (!file)
+            return 1;
+        before = file->GetNumDatasets() - 1;
+        start = file->GetPosition();
+        if (!file->isWritable())
+        {
+            if (!rollback())
+                GiveUp(entry);
+            return 1;
+        }
+        QString parent;
+        session->GetParentFileName(parent);
+        QString os;
+        GetOSInfo(os);
+        WriteBeginning(file, start, "FCS3.0", kSettingsBeginning, DatasetName(parent), os);
+
+        if (const int written = WriteDatasetContent(file, start, false, false))
+        {
+            if (!rollback())
+            {
+                GiveUp(entry);
+                return 11;
+            }
+            return written;
+        }
+        // Its result does not count: a settings file may describe no parameters.
+        CZarvoEventRepository* repository = m_pEngine->GetActiveEventRepository();
+        if (repository)
+        {
+            file->Seek(start, 0);
+            repository->WriteEventParameters(file);
+        }
+        file->Seek(start, 0);
+        result = m_pEngine->EndWriteFCS(file);
+
+        LinkPrevious(file, before, start, patch);
+        WriteAnalysisSetupSection(file);
+    }
+    catch (const CZarvoFileException& error)
+    {
+        Tell(QStringLiteral("ERROR:: FCS setings could not be written to the file due to following error: '%1'.")
+                 .arg(error.GetErrorText()));
+        rollback();
+        GiveUp(entry);
+        return 11;
+    }
+    catch (...)
+    {
+        Tell(QStringLiteral("ERROR::FCS Settings could not be written to the file."));
+        rollback();
+        GiveUp(entry);
+        return 11;
+    }
+    return result;
+}
+
+// The engine's assay-specific text behind the data set, named by the first data set's pointers. A text
+// whose pointers are missing or too narrow for the offsets is not written.
+int CZarvoPersistenceEngine::WriteAnalysisSetupSection(CZarvoFCSFile* file)
+{
+    QString text;
+    m_pEngine->GetAssaySpecificSectionText(text);
+    if (text.isEmpty() || file->GetNumDatasets() == 0)
+        return 0;
+    const QByteArray bytes = text.toLatin1();
+    const qint64 end = file->GetLength();
+    qint64 first = 0;
+    file->GetDatasetOffset(0, first);
+    qint64 beginAt = 0;
+    qint64 endAt = 0;
+    int beginWidth = 0;
+    int endWidth = 0;
+    QByteArray unused;
+    if (!FindValueSlot(file, first, "ZRV$ANALYSISSETUPBEGIN", beginAt, beginWidth) ||
+        !FindValueSlot(file, first, "ZRV$ANALYSISSETUPEND", endAt, endWidth) ||
+        !FormatFixedWidth(end + bytes.size(), endWidth, unused) || !FormatFixedWidth(end, beginWidth, unused))
+        return 0;
+    // The text first, so that a pointer never names bytes that are not there.
+    file->Seek(end, 0);
+    file->WriteBlock(bytes.constData(), quint32(bytes.size()));
+    PatchValue(file, beginAt, beginWidth, end);
+    PatchValue(file, endAt, endWidth, end + bytes.size());
+    return 0;
+}
+
+int CZarvoPersistenceEngine::UpdateFCSDataset(CZarvoFCSSession* session, int index)
+{
+    SessionEntry* entry = FindSession(session);
+    if (!entry || entry->givenUp)
+        return 1;
+    CZarvoRegionGatingEngine* gating = m_pEngine ? m_pEngine->GetRegionGatingEngine() : nullptr;
+    CZarvoEventRepository* repository = m_pEngine ? m_pEngine->GetActiveEventRepository() : nullptr;
+    // Checked before the session enters the data set in its update map.
+    if (!m_pEngine || !gating || !repository)
+        return 1;
+
+    CZarvoFCSFile* file = nullptr;
+    qint64 start = -1;
+    int before = 0;
+    // A failed rewrite is forgotten: the data set reads as it was before.
+    auto forget = [&]() {
+        session->ClearUpdateMapEntry(index);
+        return file == nullptr || start < 0 || Rollback(file, start, QByteArray(), -1, before);
+    };
+    int result = 0;
+    try
+    {
+        result = session->PrepareToUpdate(index, file);
+        if (result != 0)
+            return result;
+        if (!file)
+            return 1;
+        before = file->GetNumDatasets() - 1;
+        start = file->GetPosition();
+        QString parent;
+        result = file->isWritable() ? session->GetParentFileName(parent) : 1;
+        if (result != 0)
+        {
+            if (!forget())
+                GiveUp(*entry);
+            return result;
+        }
+        QString login;
+        QString fullName;
+        m_pEngine->GetCurrentUserInfo(login, fullName);
+        QString os;
+        GetOSInfo(os);
+        WriteBeginning(file, start, "FCS3.0", kSettingsBeginning, DatasetName(parent), os);
+
+        if (const int written = WriteDatasetContent(file, start, true, true))
+        {
+            if (!forget())
+            {
+                GiveUp(*entry);
+                return 11;
+            }
+            return written;
+        }
+        file->Seek(start, 0);
+        result = m_pEngine->EndWriteFCS(file);
+
+        // Each version points right behind itself.
+        const qint64 size = file->GetLength() - start;
+        qint64 at = 0;
+        int width = 0;
+        if (!FindValueSlot(file, start, "$NEXTDATA", at, width) || !PatchValue(file, at, width, size))
+            throw CZarvoFileException(0, QStringLiteral("$NEXTDATA of the rewritten data set cannot be set"));
+        m_pEngine->AddLogEntry(ZarvoLogAction,
+                               QStringLiteral("Sample settings were changed for sample# %1").arg(index + 1));
+    }
+    catch (const CZarvoFileException& error)
+    {
+        const QString text = QStringLiteral("FCS dataset could not be updated with the changed settings due to "
+                                            "following file error: '%1'. Earlier settings would be restored.")
+                                 .arg(error.GetErrorText());
+        Tell(QStringLiteral("ERROR:: ") + text);
+        m_pEngine->AddLogEntry(ZarvoLogError, text);
+        session->ClearUpdateMapEntry(index);
+        GiveUp(*entry);
+        return 11;
+    }
+    catch (...)
+    {
+        Tell(QStringLiteral("ERROR:: FCS dataset could not be updated with the changed settings."));
+        session->ClearUpdateMapEntry(index);
+        GiveUp(*entry);
+        return 11;
+    }
+    return result;
+}
+
+// A rewrite of the settings alone was never written: entering the data set in the session's update map
+// without a new version behind it corrupted the file rebuilt at close. It is refused instead.
+int CZarvoPersistenceEngine::UpdateFCSDatasetNoEvents(CZarvoFCSSession* session, int /*index*/)
+{
+    (void)session;
+    return 1;
+}
+
+// The export goes to a file of its own beside the target that replaces the target only when complete, so
+// a failed export leaves an existing file of that name as it was and nothing half written behind.
+int CZarvoPersistenceEngine::ExportDatasetToFCS(const QString& target)
+{
+    CZarvoRegionGatingEngine* gating = m_pEngine ? m_pEngine->GetRegionGatingEngine() : nullptr;
+    CZarvoEventRepository* repository = m_pEngine ? m_pEngine->GetActiveEventRepository() : nullptr;
+    if (target.isEmpty())
+        return 1;
+    QString temporary;
+    {
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QTemporaryFile placeholder(target + QStringLiteral(".XXXXXX"));
+        placeholder.setAutoRemove(false);
+        if (!placeholder.open())
+            return 1;
+        temporary = placeholder.fileName();
+    }
+    auto file = std::make_unique<CZarvoFCSFile>();
+    auto discard = [&]() {
+        file->close();
+        file.reset();
+        QFile::remove(temporary);
+    };
+    try
+    {
+        int result = file->Open(temporary, ZarvoCreate, false);
+        if (result == 0 && !file->isWritable())
+            result = 1;
+        if (result == 0)
+            result = file->PrepareToAppendDataset();
+        if (result == 0 && (!gating || !repository))
+            result = 1;
+        if (result != 0)
+        {
+            discard();
+            return result;
+        }
+        const qint64 start = file->GetPosition();
+        QString login;
+        QString fullName;
+        m_pEngine->GetCurrentUserInfo(login, fullName);
+        QString os;
+        GetOSInfo(os);
+        WriteBeginning(file.get(), start, "FCS3.0", kFirstBeginning, DatasetName(target), os);
+
+        result = WriteDatasetContent(file.get(), start, true, true);
+        if (result != 0)
+        {
+            discard();
+            return result;
+        }
+        repository->ConvertTimeMaxToSec();
+        file->Seek(start, 0);
+        result = m_pEngine->EndWriteFCS(file.get());
+        file->close();
+        TakeTargetPermissions(temporary, target);
+        if (result != 0 || !CZarvoFile::ReplaceFile(temporary, target))
+        {
+            discard();
+            return result != 0 ? result : 1;
+        }
+        return 0;
+    }
+    catch (...)
+    {
+        discard();
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Reading data sets
+
+int CZarvoPersistenceEngine::ReadFCSDataset(CZarvoFCSSession* session, int index, bool evaluate)
+{
+    SessionEntry* entry = FindSession(session);
+    if (!entry || entry->givenUp)
+        return 1;
+    CZarvoRegionGatingEngine* gating = m_pEngine ? m_pEngine->GetRegionGatingEngine() : nullptr;
+    CZarvoEventRepository* repository = m_pEngine ? m_pEngine->GetActiveEventRepository() : nullptr;
+    QString terminationGate;
+    try
+    {
+        CZarvoFCSFile* file = nullptr;
+        int result = session->PrepareToRead(index, file);
+        if (result != 0)
+            return result;
+        if (!file)
+            return 1;
+        const qint64 start = file->GetPosition();
+        if (!m_pEngine || !gating || !repository)
+            return 1;
+        m_pEngine->GetTerminationCountGateName(terminationGate, false);
+
+        gating->SetEventRepository(repository);
+        m_pEngine->SetCurrentDatasetNum(index);
+        CZarvoInstrumentDriver* driver = m_pEngine->GetInstrumentDriver();
+        std::function<int()> readers[] = {
+            [&] { return m_pEngine->BeginReadFCS(file); },
+            [&] { return repository->ReadEventsFCS(file); },
+            [&] { return driver ? driver->ReadSettingsFCS(file) : 0; },
+            [&] { return gating->ReadRegionsFCS(file); },
+            [&] { return gating->ReadGatesFCS(file); },
+            [&] { return gating->ReadPlotsFCS(file, true); },
+        };
+        for (auto& reader : readers)
+        {
+            file->Seek(start, 0);
+            result = reader();
+            if (result != 0)
+            {
+                KeepTerminationGate(terminationGate);
+                return result;
+            }
+        }
+        KeepTerminationGate(terminationGate);
+        file->Seek(start, 0);
+        result = m_pEngine->EndReadFCS(file);
+        if (evaluate)
+        {
+            gating->EvaluateAllEvents();
+            gating->EvaluateAllActiveGates();
+        }
+        return result;
+    }
+    catch (...)
+    {
+        GiveUp(*entry);
+        m_pEngine->ResetAssayOnFCSError();
+        KeepTerminationGate(terminationGate);
+        return 1;
+    }
+}
+
+int CZarvoPersistenceEngine::ReadFCSDatasetNoEvents(CZarvoFCSSession* session, int index)
+{
+    SessionEntry* entry = FindSession(session);
+    if (!entry || entry->givenUp)
+        return 1;
+    CZarvoRegionGatingEngine* gating = m_pEngine ? m_pEngine->GetRegionGatingEngine() : nullptr;
+    QString terminationGate;
+    try
+    {
+        CZarvoFCSFile* file = nullptr;
+        int result = session->PrepareToRead(index, file);
+        if (result != 0)
+            return result;
+        if (!file)
+            return 1;
+        const qint64 start = file->GetPosition();
+        if (!m_pEngine || !gating)
+            return 1;
+        m_pEngine->GetTerminationCountGateName(terminationGate, false);
+
+        const int counter = m_pEngine->GetSampleCounter();
+        file->Seek(start, 0);
+        result = m_pEngine->BeginReadFCS(file);
+        m_pEngine->SetSampleCounter(counter);
+        if (result != 0)
+            return result;
+        if (!file->isSettingsFile())
+        {
+            CZarvoEventRepository* repository = m_pEngine->GetActiveEventRepository();
+            CZarvoInstrumentDriver* driver = m_pEngine->GetInstrumentDriver();
+            std::function<int()> readers[] = {
+                [&] { return repository ? repository->ReadEventParameters(file) : 1; },
+                [&] { return driver ? driver->ReadSettingsFCS(file) : 0; },
+                [&] { return gating->ReadRegionsFCS(file); },
+                [&] { return gating->ReadGatesFCS(file); },
+                [&] { return gating->ReadPlotsFCS(file, false); },
+            };
+            for (auto& reader : readers)
+            {
+                file->Seek(start, 0);
+                result = reader();
+                if (result != 0)
+                {
+                    KeepTerminationGate(terminationGate);
+                    return result;
+                }
+            }
+            KeepTerminationGate(terminationGate);
+        }
+        file->Seek(start, 0);
+        return m_pEngine->EndReadFCS(file);
+    }
+    catch (...)
+    {
+        GiveUp(*entry);
+        m_pEngine->ResetAssayOnFCSError();
+        KeepTerminationGate(terminationGate);
+        return 1;
+    }
+}
+
+// Every reader's failure is reported now; before, a data set whose regions or gates could not be read
+// passed as read.
+int CZarvoPersistenceEngine::ReadFCSDatasetRegionsGates(CZarvoFCSSession* session, int index)
+{
+    SessionEntry* entry = FindSession(session);
+    if (!entry || entry->givenUp || !m_pEngine)
+        return 1;
+    // The count stays; its gate is looked up again by name once the gates are read.
+    QString gateName;
+    m_pEngine->GetTerminationCountGateName(gateName, false);
+    CZarvoRegionGatingEngine* gating = m_pEngine->GetRegionGatingEngine();
+    try
+    {
+        CZarvoFCSFile* file = nullptr;
+        session->PrepareToRead(index, file);
+        if (!file || !gating)
+            return 1;
+        const qint64 start = file->GetPosition();
+        CZarvoEventRepository* repository = m_pEngine->GetActiveEventRepository();
+        std::function<int()> readers[] = {
+            [&] { return gating->ReadRegionsFCS(file); },
+            [&] { return gating->ReadGatesFCS(file); },
+            [&] { return gating->ReadPlotsFCS(file, false); },
+            [&] { return m_pEngine->ReadAdditionalFCSRegionSettings(file); },
+            [&] { return repository ? repository->ReadEventParameters(file) : 1; },
+        };
+        int result = 0;
+        for (auto& reader : readers)
+        {
+            file->Seek(start, 0);
+            result = reader();
+            if (result != 0)
+                break;
+        }
+        KeepTerminationGate(gateName);
+        return result;
+    }
+    catch (...)
+    {
+        GiveUp(*entry);
+        if (gating)
+            gating->SetEventRepository(m_pEngine->GetActiveEventRepository());
+        KeepTerminationGate(gateName);
+        return 1;
+    }
+}
+
+int CZarvoPersistenceEngine::ReadFCSDatasetEventRepository(CZarvoFCSSession* session, int index)
+{
+    SessionEntry* entry = FindSession(session);
+    if (!entry || entry->givenUp)
+        return 1;
+    try
+    {
+        CZarvoFCSFile* file = nullptr;
+        const int result = session->PrepareToRead(index, file);
+        if (result != 0)
+            return result;
+        CZarvoEventRepository* repository = m_pEngine ? m_pEngine->GetActiveEventRepository() : nullptr;
+        if (!file || !repository)
+            return 1;
+        return repository->ReadEventsFCS(file);
+    }
+    catch (...)
+    {
+        return 1;
+    }
+}
+
+int CZarvoPersistenceEngine::DetermineFCSAssayCompatibility(const char* fileName, bool first, bool second)
+{
+    if (m_pEngine && m_pEngine->GetAutomationMode())
+        first = false;
+    CZarvoFCSFile file;
+    int result = 0;
+    try
+    {
+        if (file.Open(Utf8(fileName), ZarvoRead) != 0)
+        {
+            file.close();
+            return 0;
+        }
+        if (m_pEngine)
+        {
+            file.SeekToBegin();
+            result = m_pEngine->DetermineFCSAssayCompatibility(&file, first, second);
+        }
+    }
+    catch (...)
+    {
+    }
+    file.close();
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The result CSV file
+
+int CZarvoPersistenceEngine::OpenCSVFile(const char* targetName, ZarvoAccessMode mode, CZarvoCSVFile*& file)
+{
+    file = nullptr;
+    const QString target = Utf8(targetName);
+    m_strCSVTargetPath = target;
+    QString name;
+    if (m_pEngine)
+        m_pEngine->GetName(name);
+    QString path = target;
+    bool workingCopy = false;
+    if (name != QLatin1String("Check"))
+    {
+        // A copy of its own in "Samples": names from the clock alone meet when two files open in one
+        // millisecond.
+        const QDateTime now = QDateTime::currentDateTime();
+        const QString pattern = SamplesFolder() + QStringLiteral("/Fennoxar") +
+                                now.toString(QStringLiteral("ddMMyyyyhhmmss")) + QString::number(now.time().msec()) +
+                                QStringLiteral("_XXXXXX.CSV");
+        QDir().mkpath(SamplesFolder());
+        QTemporaryFile placeholder(pattern);
+        placeholder.setAutoRemove(false);
+        const bool exists = QFileInfo(target).isFile();
+        if (target.isEmpty() || (mode == ZarvoRead && !exists) || !placeholder.open())
+        {
+            m_strCSVTargetPath.clear();
+            return 1;
+        }
+        path = placeholder.fileName();
+        placeholder.close();
+        workingCopy = true;
+        if (exists && !CZarvoFile::CopyFile(target, path, false))
+        {
+            QFile::remove(path);
+            m_strCSVTargetPath.clear();
+            return 1;
+        }
+    }
+    auto entry = std::make_unique<CSVEntry>();
+    entry->file = std::make_unique<CZarvoCSVFile>();
+    entry->target = target;
+    const int opened = entry->file->Open(path, mode);
+    if (opened != 0)
+    {
+        entry.reset();
+        if (workingCopy)
+            QFile::remove(path);
+        m_strCSVTargetPath.clear();
+        return opened;
+    }
+    file = entry->file.get();
+    m_CSVFiles.push_back(std::move(entry));
+    m_strCSVTargetPath = target;
+    return 0;
+}
+
+int CZarvoPersistenceEngine::AppendCSVDataset(CZarvoCSVFile* file)
+{
+    if (!FindCSV(file) || !file->isOpen() || !file->isWritable() || !m_pEngine)
+        return 1;
+    try
+    {
+        file->SeekToEnd();
+        return m_pEngine->WriteCSV(file);
+    }
+    catch (const CZarvoFileException& error)
+    {
+        Tell(QStringLiteral("ERROR:: CSV dataset could not be updated with the changed settings due to following "
+                            "file error: '%1'. You may re-generate CSV file from Analysis mode.")
+                 .arg(error.GetErrorText()));
+        m_pEngine->AddLogEntry(ZarvoLogError, QStringLiteral("CSV dataset could not be updated with the changed "
+                                                             "settings due to following file error: '%1'.")
+                                                  .arg(error.GetErrorText()));
+        return 12;
+    }
+    catch (...)
+    {
+        Tell(QStringLiteral("ERROR:: CSV dataset could not be updated with the changed settings."));
+        m_pEngine->AddLogEntry(ZarvoLogError,
+                               QStringLiteral("CSV dataset could not be updated with the changed settings"));
+        return 12;
+    }
+}
+
+int CZarvoPersistenceEngine::CloseCSVFile(CZarvoCSVFile*& file)
+{
+    CSVEntry* entry = FindCSV(file);
+    if (!entry)
+        return 1;
+    const QString working = file->fileName();
+    const QString target = entry->target;
+    auto destroy = [&]() {
+        if (m_pEngine && m_pEngine->GetActiveCSVFile() == file)
+            m_pEngine->SetActiveCSVFile(nullptr);
+        m_CSVFiles.erase(std::remove_if(m_CSVFiles.begin(), m_CSVFiles.end(),
+                                        [f = file](const auto& e) { return e->file.get() == f; }),
+                         m_CSVFiles.end());
+        file = nullptr;
+    };
+    try
+    {
+        file->close();
+        QString name;
+        if (m_pEngine)
+            m_pEngine->GetName(name);
+        if (name == QLatin1String("Check"))
+        {
+            destroy();
+            m_strCSVTargetPath.clear();
+            return 0;
+        }
+        // A protected target is opened up only for a user who may overwrite protected results; for anyone
+        // else the copy fails and the rows stay in the working copy.
+        const bool unprotected = CZarvoFile::IsReadOnly(target) && !ProtectsFiles() &&
+                                 ZarvoSystem::SetReadOnly(target, false);
+        TakeTargetPermissions(working, target);
+        if (!CZarvoFile::CopyFile(working, target, false))
+        {
+            if (unprotected)
+                ZarvoSystem::SetReadOnly(target, true);
+            Tell(QStringLiteral("ERROR:: CSV file could not be copied successfully. Data is saved in the following "
+                                "local file:\n%1")
+                     .arg(working));
+            destroy();
+            return 1;
+        }
+        QFile::remove(working);
+        if (ProtectsFiles())
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup |
+                                              QFileDevice::ReadOther);
+        destroy();
+        m_strCSVTargetPath.clear();
+        return 0;
+    }
+    catch (...)
+    {
+        destroy();
+        m_strCSVTargetPath.clear();
+        return 1;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Raw-data recordings
+
+CZarvoRAWDataFile* CZarvoPersistenceEngine::GetRAWDataFile()
+{
+    return g_pRawDataFile.get();
+}
+
+bool CZarvoPersistenceEngine::IsRecording()
+{
+    return g_pRawDataFile && CZarvoLibraryContext::Instance().IsRAWDataFileGenerationEnabled();
+}
+
+void CZarvoPersistenceEngine::SetRAWDataBaseName(const QString& sessionFile)
+{
+    if (g_pRawDataFile)
+        g_pRawDataFile->SetBaseName(sessionFile);
+}
+
+void CZarvoPersistenceEngine::PrepareRAWDataFile()
+{
+    if (!g_pRawDataFile)
+        return;
+    CZarvoAssayEngine* engine = g_pRawDataFile->GetEngine();
+    g_pRawDataFile->Prepare(engine ? engine->GetSampleCounter() : 0);
+}
+
+void CZarvoPersistenceEngine::PrepareNextRAWDataFile()
+{
+    if (!g_pRawDataFile)
+        return;
+    CZarvoAssayEngine* engine = g_pRawDataFile->GetEngine();
+    g_pRawDataFile->Prepare((engine ? engine->GetSampleCounter() : 0) + 1);
+}
+
+int CZarvoPersistenceEngine::WriteRAWData(const short* samples, int bytes)
+{
+    return g_pRawDataFile ? int(g_pRawDataFile->Write(samples, bytes)) : 0;
+}
+
+void CZarvoPersistenceEngine::BuildRAWDataHeader(char* header, int& padding)
+{
+    padding = -1;
+    if (!g_pRawDataFile || !header)
+        return;
+    ZarvoRawFormat::Header built;
+    padding = g_pRawDataFile->BuildHeader(built);
+    if (padding >= 0)
+        std::memcpy(header, built.data(), built.size());
+}
+
+void CZarvoPersistenceEngine::CloseRAWDataFile()
+{
+    if (g_pRawDataFile)
+        g_pRawDataFile->CloseRecording();
+}

@@ -1,0 +1,102 @@
+// The file manager of one assay engine: FCS sessions and their data sets, the result CSV file, and the
+// library's raw-data recordings.
+#pragma once
+
+#include "files/CZarvoFile.h"
+#include "platform/ZarvoExport.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CZarvoAssayEngine;
+class CZarvoCSVFile;
+class CZarvoFCSFile;
+class CZarvoFCSSession;
+class CZarvoRAWDataFile;
+
+class ZARVO_EXPORT CZarvoPersistenceEngine : public QObject
+{
+    Q_OBJECT
+public:
+    CZarvoPersistenceEngine();
+    // Gives up the sessions and CSV files still open and destroys the library's raw-data recorder.
+    ~CZarvoPersistenceEngine() override;
+    CZarvoPersistenceEngine(const CZarvoPersistenceEngine&) = delete;
+    CZarvoPersistenceEngine& operator=(const CZarvoPersistenceEngine&) = delete;
+
+    int Initialize(CZarvoAssayEngine* engine);
+    CZarvoAssayEngine* GetEngine() const { return m_pEngine; }
+
+    // Sessions and CSV files belong to this engine until their close call, which sets the caller's pointer
+    // to null. A session given up after a failure (result 11, or 1 from a read) stays a valid object that
+    // refuses every operation until it is closed. File names are UTF-8; a null target is no target.
+    int OpenFCSSession(const char* fileName, ZarvoAccessMode mode, CZarvoFCSSession*& session,
+                       bool settingsSession, bool analysisSession);
+    int CloseFCSSession(CZarvoFCSSession*& session, const char* targetName);
+    int CloseFCSSessionWithoutChanges(CZarvoFCSSession*& session);
+    // A session of this engine that has not been given up.
+    bool IsSessionUsable(const CZarvoFCSSession* session) const;
+
+    int AppendFCSDataset(CZarvoFCSSession* session, bool fcs30);
+    int AppendFCSDatasetNoEvents(CZarvoFCSSession* session);
+    int UpdateFCSDataset(CZarvoFCSSession* session, int index);
+    // Not supported: 1, the session untouched.
+    int UpdateFCSDatasetNoEvents(CZarvoFCSSession* session, int index);
+    // File errors are passed on as CZarvoFileException, after the export file has been removed.
+    int ExportDatasetToFCS(const QString& target);
+
+    int ReadFCSDataset(CZarvoFCSSession* session, int index, bool evaluate);
+    int ReadFCSDatasetNoEvents(CZarvoFCSSession* session, int index);
+    int ReadFCSDatasetRegionsGates(CZarvoFCSSession* session, int index);
+    int ReadFCSDatasetEventRepository(CZarvoFCSSession* session, int index);
+    int DetermineFCSAssayCompatibility(const char* fileName, bool first, bool second);
+
+    int OpenCSVFile(const char* target, ZarvoAccessMode mode, CZarvoCSVFile*& file);
+    int AppendCSVDataset(CZarvoCSVFile* file);
+    int CloseCSVFile(CZarvoCSVFile*& file);
+    const QString& GetCSVTargetPath() const { return m_strCSVTargetPath; }
+
+    // The library's one raw-data recorder, created by the first Initialize; "recording" means it exists
+    // and raw-data generation is switched on.
+    static CZarvoRAWDataFile* GetRAWDataFile();
+    static bool IsRecording();
+    static void SetRAWDataBaseName(const QString& sessionFile);
+    static void PrepareRAWDataFile();
+    static void PrepareNextRAWDataFile();
+    static int WriteRAWData(const short* samples, int bytes);
+    // header: 256 bytes; padding -1 when no header can be built.
+    static void BuildRAWDataHeader(char* header, int& padding);
+    static void CloseRAWDataFile();
+
+signals:
+    void FCSSessionClosed();
+
+private:
+    struct SessionEntry;
+    struct CSVEntry;
+    struct ChainPatch;
+
+    SessionEntry* FindSession(const CZarvoFCSSession* session) const;
+    CSVEntry* FindCSV(const CZarvoCSVFile* file) const;
+    void DestroySession(const CZarvoFCSSession* session);
+    void GiveUp(SessionEntry& entry);
+    void FinishClose();
+    bool Ask(const QString& message, const char* first, const char* second);
+    void Tell(const QString& message);
+    void GetOSInfo(QString& text);
+    int AppendOnce(SessionEntry& entry, bool fcs30, bool& retry);
+    int AppendNoEventsOnce(SessionEntry& entry);
+    static void LinkPrevious(CZarvoFCSFile* file, int before, qint64 start, ChainPatch& patch);
+    int WriteDatasetContent(CZarvoFCSFile* file, qint64 start, bool overlays, bool events);
+    int WriteAnalysisSetupSection(CZarvoFCSFile* file);
+    int CheckFreeSpace(CZarvoFCSSession* session, const QString& target, long required, long& freeMB);
+    void KeepTerminationGate(const QString& name);
+
+    CZarvoAssayEngine* m_pEngine = nullptr;
+    QString m_strCSVTargetPath;
+    std::vector<std::unique_ptr<SessionEntry>> m_Sessions;
+    std::vector<std::unique_ptr<CSVEntry>> m_CSVFiles;
+};
