@@ -74,6 +74,13 @@ QString RootFolder()
     return root.isEmpty() ? ProgramFolder() : root;
 }
 
+QString SamplesFolder()
+{
+    const QString root = qEnvironmentVariable("ZARVO_ROOT");
+    const QString base = root.isEmpty() ? QFileInfo(ProgramFolder()).absolutePath() : root;
+    return base + QStringLiteral("/Samples");
+}
+
 QString ConfigFolder()
 {
     const QString root = qEnvironmentVariable("ZARVO_ROOT");

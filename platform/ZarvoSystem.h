@@ -17,6 +17,8 @@ namespace ZarvoSystem
 // program ("Samples", "Log", "AccessRights", "templates", "Apps").
 ZARVO_EXPORT QString ProgramFolder();
 ZARVO_EXPORT QString RootFolder();
+// The "Samples" folder of session working copies: in the program folder's parent, or in ZARVO_ROOT.
+ZARVO_EXPORT QString SamplesFolder();
 // Folder of the settings files that stand in for the registry (machine-wide and per-user keys).
 ZARVO_EXPORT QString ConfigFolder();
 

@@ -64,13 +64,6 @@ QByteArray Fixed(qint64 value, int width)
     return text;
 }
 
-// Beside the program folder (its parent's "Samples"), or in ZARVO_ROOT when that moves the folders.
-QString SamplesFolder()
-{
-    const QString root = qEnvironmentVariable("ZARVO_ROOT");
-    const QString base = root.isEmpty() ? QFileInfo(ZarvoSystem::ProgramFolder()).absolutePath() : root;
-    return base + QStringLiteral("/Samples");
-}
 
 // "Fennoxar" and the time, as the local files were always named, plus a unique part: names made from the
 // clock alone meet when two sessions close in the same millisecond. A parent with two extensions
@@ -87,7 +80,7 @@ QString LocalFilePattern(const QString& parent)
             extension = name.mid(before);
     }
     const QDateTime now = QDateTime::currentDateTime();
-    return SamplesFolder() + QStringLiteral("/Fennoxar") + now.toString(QStringLiteral("ddMMyyyyhhmmss")) +
+    return ZarvoSystem::SamplesFolder() + QStringLiteral("/Fennoxar") + now.toString(QStringLiteral("ddMMyyyyhhmmss")) +
            QString::number(now.time().msec()) + QStringLiteral("_XXXXXX") + extension;
 }
 

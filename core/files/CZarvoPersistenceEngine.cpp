@@ -72,13 +72,6 @@ const char kSettingsBeginning[] =
 
 const char kDiskFullLog[] = "FCS dataset could not be written to the file due to insufficient disk space.";
 
-// The sessions keep their working copies in the same folder.
-QString SamplesFolder()
-{
-    const QString root = qEnvironmentVariable("ZARVO_ROOT");
-    const QString base = root.isEmpty() ? QFileInfo(ZarvoSystem::ProgramFolder()).absolutePath() : root;
-    return base + QStringLiteral("/Samples");
-}
 
 // A path's "/" would end the value early: the name is written with "\" as the original program's paths.
 QByteArray DatasetName(const QString& name)
@@ -225,7 +218,7 @@ int CZarvoPersistenceEngine::Initialize(CZarvoAssayEngine* engine)
 {
     if (!g_pRawDataFile)
         g_pRawDataFile = std::make_unique<CZarvoRAWDataFile>(engine);
-    QDir().mkpath(SamplesFolder());
+    QDir().mkpath(ZarvoSystem::SamplesFolder());
     if (!engine)
         return 1;
     m_pEngine = engine;
@@ -402,7 +395,7 @@ int CZarvoPersistenceEngine::CheckFreeSpace(CZarvoFCSSession* session, const QSt
     QString written = target;
     if (written.isEmpty())
         session->GetParentFileName(written);
-    const QStringList folders = {QFileInfo(written).absolutePath(), SamplesFolder()};
+    const QStringList folders = {QFileInfo(written).absolutePath(), ZarvoSystem::SamplesFolder()};
     int answer = 1;
     freeMB = required;
     for (const QString& folder : folders)
@@ -1271,10 +1264,10 @@ int CZarvoPersistenceEngine::OpenCSVFile(const char* targetName, ZarvoAccessMode
         // A copy of its own in "Samples": names from the clock alone meet when two files open in one
         // millisecond.
         const QDateTime now = QDateTime::currentDateTime();
-        const QString pattern = SamplesFolder() + QStringLiteral("/Fennoxar") +
+        const QString pattern = ZarvoSystem::SamplesFolder() + QStringLiteral("/Fennoxar") +
                                 now.toString(QStringLiteral("ddMMyyyyhhmmss")) + QString::number(now.time().msec()) +
                                 QStringLiteral("_XXXXXX.CSV");
-        QDir().mkpath(SamplesFolder());
+        QDir().mkpath(ZarvoSystem::SamplesFolder());
         QTemporaryFile placeholder(pattern);
         placeholder.setAutoRemove(false);
         const bool exists = QFileInfo(target).isFile();

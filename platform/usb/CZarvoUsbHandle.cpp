@@ -16,6 +16,7 @@ CZarvoUsbHandle::CZarvoUsbHandle(std::shared_ptr<ZarvoUsbAttachment> attachment,
 CZarvoUsbHandle::~CZarvoUsbHandle()
 {
     Cancel();
+    SetPending(nullptr);
     if (m_pipeOpen && m_attachment->device)
         m_attachment->device->ClosePipe(m_pipe);
 }
@@ -71,15 +72,20 @@ EZarvoUsbResult CZarvoUsbHandle::Submit(CZarvoUsbTransfer& transfer, bool in, vo
     if (!device)
         return EZarvoUsbResult::NoDevice;
     transfer.Start(m_pipe, in, buffer, size);
-    m_pending = &transfer;
+    SetPending(&transfer);
     const EZarvoUsbResult result = device->SubmitBulk(m_pipe, &transfer);
     if (result != EZarvoUsbResult::Ok && result != EZarvoUsbResult::Pending)
     {
         transfer.Complete(result, 0);
-        m_pending = nullptr;
+        SetPending(nullptr);
         return result;
     }
-    return transfer.IsPending() ? EZarvoUsbResult::Pending : transfer.Result();
+    if (!transfer.IsPending())
+    {
+        SetPending(nullptr); // completed at once: nothing of it stays in flight
+        return transfer.Result();
+    }
+    return EZarvoUsbResult::Pending;
 }
 
 void CZarvoUsbHandle::Cancel()
@@ -90,7 +96,7 @@ void CZarvoUsbHandle::Cancel()
         m_attachment->device->CancelBulk(m_pipe);
     // Whatever the device did, the host's record is no longer in flight.
     m_pending->Complete(EZarvoUsbResult::Cancelled, 0);
-    m_pending = nullptr;
+    SetPending(nullptr);
 }
 
 void CZarvoUsbHandle::Poll()
@@ -100,5 +106,25 @@ void CZarvoUsbHandle::Poll()
     if (m_pending && m_pending->IsPending() && !m_attachment->device)
         m_pending->Complete(EZarvoUsbResult::NoDevice, 0);
     if (m_pending && !m_pending->IsPending())
-        m_pending = nullptr;
+        SetPending(nullptr);
+}
+
+void CZarvoUsbHandle::SetPending(CZarvoUsbTransfer* transfer)
+{
+    if (m_pending)
+        m_pending->m_handle = nullptr;
+    m_pending = transfer;
+    if (m_pending)
+        m_pending->m_handle = this;
+}
+
+void CZarvoUsbHandle::ForgetTransfer(CZarvoUsbTransfer* transfer)
+{
+    if (m_pending == transfer)
+    {
+        // Still in flight at the device: take it back there first, it is about to go away.
+        if (transfer->IsPending() && m_attachment->device)
+            m_attachment->device->CancelBulk(m_pipe);
+        SetPending(nullptr);
+    }
 }

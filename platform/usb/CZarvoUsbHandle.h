@@ -37,6 +37,11 @@ public:
 
 private:
     friend class CZarvoUsbRegistry;
+    friend class CZarvoUsbTransfer;
+    // The current transfer; a transfer that ends its life while it is current is forgotten, so the handle
+    // never reaches a record its owner has already destroyed.
+    void SetPending(CZarvoUsbTransfer* transfer);
+    void ForgetTransfer(CZarvoUsbTransfer* transfer);
     CZarvoUsbHandle(std::shared_ptr<ZarvoUsbAttachment> attachment, const QString& path, int pipe);
     EZarvoUsbResult Submit(CZarvoUsbTransfer& transfer, bool in, void* buffer, int size);
 

@@ -1,5 +1,7 @@
 #include "platform/usb/CZarvoUsbTransfer.h"
 
+#include "platform/usb/CZarvoUsbHandle.h"
+
 void CZarvoUsbTransfer::Start(int pipe, bool in, void* buffer, int size)
 {
     m_pipe = pipe;
@@ -31,4 +33,10 @@ void CZarvoUsbTransfer::Complete(EZarvoUsbResult result, int transferred)
     m_transferred = transferred < 0 ? 0 : (transferred > m_size ? m_size : transferred);
     // The buffer belongs to the host again: the device must not keep it.
     m_buffer = nullptr;
+}
+
+CZarvoUsbTransfer::~CZarvoUsbTransfer()
+{
+    if (m_handle)
+        m_handle->ForgetTransfer(this);
 }

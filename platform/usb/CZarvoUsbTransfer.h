@@ -4,10 +4,14 @@
 #include "platform/ZarvoExport.h"
 #include "platform/usb/ZarvoUsbTypes.h"
 
+class CZarvoUsbHandle;
+
 class ZARVO_EXPORT CZarvoUsbTransfer
 {
 public:
     CZarvoUsbTransfer() = default;
+    // A handle that still records this transfer as its current one forgets it.
+    ~CZarvoUsbTransfer();
     CZarvoUsbTransfer(const CZarvoUsbTransfer&) = delete;
     CZarvoUsbTransfer& operator=(const CZarvoUsbTransfer&) = delete;
 
@@ -27,6 +31,8 @@ public:
     void Complete(EZarvoUsbResult result, int transferred);
 
 private:
+    friend class CZarvoUsbHandle;
+    CZarvoUsbHandle* m_handle = nullptr; // the handle whose current transfer this is
     int m_pipe = -1;
     bool m_in = true;
     unsigned char* m_buffer = nullptr;
