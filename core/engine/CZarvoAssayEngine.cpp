@@ -9,6 +9,7 @@
 #include "engine/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
+#include "files/CZarvoFCSSession.h"
 #include "files/CZarvoPersistenceEngine.h"
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoRegionGatingEngine.h"
@@ -796,6 +797,80 @@ int CZarvoAssayEngine::SwitchToDefaultEventRepository()
         m_pRegionGatingEngine->AttachEventRepository(m_pDefaultEventRepository);
     delete previous;
     return 0;
+}
+
+int CZarvoAssayEngine::LoadOverlayDataset(int plotIndex, int datasetIndex)
+{
+    SwitchToDefaultEventRepository();
+    if (!m_pDefaultEventRepository)
+        return 1;
+    auto* overlay = new CZarvoEventRepository(IsTimeInSeconds());
+    const auto fail = [this, overlay] {
+        m_pActiveEventRepository = m_pDefaultEventRepository;
+        if (m_pRegionGatingEngine)
+            m_pRegionGatingEngine->AttachEventRepository(m_pDefaultEventRepository);
+        delete overlay;
+        return 1;
+    };
+    if (overlay->Create(m_pDefaultEventRepository->GetNumParameters(), false) != 0)
+        return fail();
+    m_pActiveEventRepository = overlay;
+    if (m_pRegionGatingEngine)
+        m_pRegionGatingEngine->AttachEventRepository(overlay);
+    if (!m_pPersistenceEngine || !m_pActiveFCSSession ||
+        m_pPersistenceEngine->ReadFCSDatasetEventRepository(m_pActiveFCSSession, datasetIndex) != 0)
+        return fail();
+    QString gateName;
+    CZarvoGate* gate = nullptr;
+    if (m_pRegionGatingEngine && m_pRegionGatingEngine->GetPlotGateName(plotIndex, gateName) == 0 &&
+        !gateName.isEmpty() && m_pRegionGatingEngine->FindGate(gateName, gate) == 0 && gate)
+    {
+        m_pRegionGatingEngine->EvaluateAllEvents();
+        m_pRegionGatingEngine->EvaluateGate(gate);
+    }
+    return 0;
+}
+
+bool CZarvoAssayEngine::DatasetHasParameters(int dataset, const QStringList& parameters)
+{
+    if (!m_pActiveFCSSession || !m_pPersistenceEngine || !m_pActiveEventRepository)
+        return false;
+    // The data set is read into a repository of its own; the active one and the gating engine stay as
+    // they are.
+    CZarvoEventRepository* kept = m_pActiveEventRepository;
+    CZarvoEventRepository probe(IsTimeInSeconds());
+    bool found = false;
+    if (probe.Create(kept->GetNumParameters(), false) == 0)
+    {
+        m_pActiveEventRepository = &probe;
+        if (m_pPersistenceEngine->ReadFCSDatasetEventRepository(m_pActiveFCSSession, dataset) == 0)
+        {
+            found = true;
+            for (const QString& name : parameters)
+                found = found && probe.FindParameterNum(name) >= 0;
+        }
+    }
+    m_pActiveEventRepository = kept;
+    return found;
+}
+
+bool CZarvoAssayEngine::DotplotParametersSupported(int dataset, const QString& xParameter, const QString& yParameter)
+{
+    return DatasetHasParameters(dataset, {xParameter, yParameter});
+}
+
+bool CZarvoAssayEngine::HistogramParameterSupported(int dataset, const QString& parameter)
+{
+    return DatasetHasParameters(dataset, {parameter});
+}
+
+int CZarvoAssayEngine::GetSampleIDForDataset(int dataset, QString& sampleID)
+{
+    if (!m_pActiveFCSSession)
+        return 1;
+    if (dataset < 0 || dataset >= m_pActiveFCSSession->GetNumDatasets())
+        return 3;
+    return m_pActiveFCSSession->GetKeywordValue(dataset, QStringLiteral("ZRV$SAMPLEID"), sampleID);
 }
 
 // The control page: another process sets a value and then its changed byte; the engine applies it and

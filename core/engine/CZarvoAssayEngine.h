@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -125,6 +126,11 @@ public:
     void ResetTerminationProgress();
     static void ResetAllTerminationProgress();
     int SwitchToDefaultEventRepository();
+    // Loads data set datasetIndex of the active session into a repository of its own for plot plotIndex.
+    int LoadOverlayDataset(int plotIndex, int datasetIndex);
+    bool DotplotParametersSupported(int dataset, const QString& xParameter, const QString& yParameter);
+    bool HistogramParameterSupported(int dataset, const QString& parameter);
+    int GetSampleIDForDataset(int dataset, QString& sampleID);
     // The shared control page "ZarvoControlPage": created (or attached) and zeroed by Initialize; another
     // process may set the photodiode gain and PMT voltages there. Applies what changed; true if anything.
     bool CheckShMemControlPage();
@@ -240,6 +246,7 @@ protected:
     // Cuts the repository at the termination count; true when it did.
     bool TruncateEvents();
     int RequestUpdateOfAllEvents();
+    bool DatasetHasParameters(int dataset, const QStringList& parameters);
     int AttachControlPage();
     QByteArray ReadWholeLog();
 
