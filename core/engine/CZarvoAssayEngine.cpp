@@ -990,6 +990,9 @@ bool forEachSelected(CZarvoEventRepository* repository, CZarvoRegionGatingEngine
     const long n = repository->GetNumEvents();
     const long begin = std::max(first, 0L);
     const long end = std::min(last + 1, n);
+    // The gate words hold a bit per gate for every stored event (the rows fetched are all stored).
+    const quint32* gateWords = repository->GetGateBits();
+    const quint32 mask = g >= 0 ? (quint32(1) << g) : 0;
     constexpr int kBatch = 65536;
     for (long start = begin; start < end; start += kBatch)
     {
@@ -999,7 +1002,7 @@ bool forEachSelected(CZarvoEventRepository* repository, CZarvoRegionGatingEngine
             break;
         for (int i = 0; i < chunk; ++i)
         {
-            if (g < 0 || repository->GetGateCondition(static_cast<int>(start + i), g))
+            if (mask == 0 || (gateWords && (gateWords[start + i] & mask)))
                 visit(rows.Row(i)[p]);
         }
     }

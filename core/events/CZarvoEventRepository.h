@@ -38,6 +38,7 @@ public:
     int GetNumEvents();
     float* GetEventList() { return m_pEvents; }
     quint32* GetRegionBits() { return m_pRegionWords; }
+    quint32* GetGateBits() { return m_pGateWords; }
     int GetNumParameters() const { return m_nParameters; }
     // CreateEventA calls refused since the last ClearAllEvents or Create.
     int GetDroppedEventCount();
