@@ -26,3 +26,10 @@ list(APPEND ZARVO_CORE_SOURCES
     drivers/CZarvoTrayUSB.cpp
     drivers/ZarvoDriverCallbacks.cpp
 )
+# The simulated instrument: recording playback, the tray without hardware and their instrument driver.
+list(APPEND ZARVO_CORE_SOURCES
+    drivers/CZarvoInstrumentDriverDetached.cpp
+    drivers/CZarvoLoadDriverDetached.cpp
+    drivers/CZarvoRunDriverDetached.cpp
+    drivers/ZarvoDetachedSettings.cpp
+)

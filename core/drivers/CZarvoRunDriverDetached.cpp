@@ -1,0 +1,1073 @@
+#include "drivers/CZarvoRunDriverDetached.h"
+
+#include "acq/CAcqBuffMgr.h"
+#include "drivers/ZarvoDetachedSettings.h"
+#include "drivers/ZarvoDriverCallbacks.h"
+#include "engine/CZarvoAssayEngine.h"
+#include "engine/ZarvoLibrary.h"
+#include "files/CZarvoPersistenceEngine.h"
+#include "files/ZarvoRawFormat.h"
+#include "platform/ZarvoClock.h"
+#include "platform/ZarvoSystem.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimerEvent>
+#include <QtEndian>
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int kNotSupported = 4;
+constexpr int kInvalidValue = 6;
+constexpr int kNoSettings = 8;
+constexpr float kDefaultFlowConstant = 0.118f;
+constexpr float kInitialFlowConstant = 0.0995f;
+constexpr quint16 kTrailingWord = 0x8000;
+constexpr int kTrailingWords = 4;
+constexpr int kMinVoltageEquivalent = 342;
+constexpr int kMaxVoltageEquivalent = 900;
+constexpr int kMaxStepFromVoltage = 160;
+
+std::atomic<ZarvoGetRAWFileNameCallback> g_getRAWFileName{nullptr};
+
+CAcqBuffMgr* Pool()
+{
+    return CZarvoLibraryContext::Instance().GetBufferPool();
+}
+
+void SetConsumer(int consumer, bool active)
+{
+    if (CAcqBuffMgr* pool = Pool())
+        pool->SetConsumerActive(consumer, active);
+}
+
+QString LocalTimeText()
+{
+    return QDateTime::fromSecsSinceEpoch(ZarvoClock::WallSeconds()).toString(QStringLiteral("HH:mm:ss "));
+}
+
+QString SamplesFile(const char* name)
+{
+    return CZarvoRunDriverDetached::SamplesFolder() + QLatin1Char('/') + QLatin1String(name);
+}
+
+// 16-bit divisor of full scale for a gain factor from 1 to 2048.
+bool GainStep(float factor, int& step)
+{
+    if (!(factor >= 1.0f && factor <= 2048.0f))
+        return false;
+    step = static_cast<int>(std::lround(65535.0f / factor)) & 0xFFFF;
+    return step > 0;
+}
+} // namespace
+
+CZarvoRunDriverDetached::CZarvoRunDriverDetached(QObject* parent) : CZarvoRunDriver(parent)
+{
+    m_lnRawDataRate = 40000;
+    m_nSupportedNumChannels = 14;
+    m_nPMTstoUse = 3;
+    if (QFileInfo(SamplesFolder()).isDir())
+    {
+        if (QFileInfo::exists(SamplesFile("Rate60k.txt")))
+            m_lnRawDataRate = 60000;
+        QFile pld(SamplesFile("PLD.txt"));
+        if (pld.open(QIODevice::ReadOnly))
+        {
+            // Only the first line counts; a line that is no number leaves the default.
+            bool ok = false;
+            const int version = pld.readLine(64).trimmed().toInt(&ok, 10);
+            if (ok)
+                m_nAnalogPLDMajorVersion = version;
+        }
+    }
+}
+
+CZarvoRunDriverDetached::~CZarvoRunDriverDetached()
+{
+    StopTimer(m_nDataTimerId);
+    StopTimer(m_nMotorTimerId);
+    StopTimer(m_nLoaderTimerId);
+    ClosePlaybackFile();
+}
+
+QString CZarvoRunDriverDetached::SamplesFolder()
+{
+    const QString root = qEnvironmentVariable("ZARVO_ROOT");
+    const QString base = root.isEmpty() ? QFileInfo(ZarvoSystem::ProgramFolder()).absolutePath() : root;
+    return QDir::cleanPath(base + QStringLiteral("/Samples"));
+}
+
+void CZarvoRunDriverDetached::RegisterGetRAWFileNameCallback(ZarvoGetRAWFileNameCallback callback)
+{
+    g_getRAWFileName.store(callback);
+}
+
+// ---- timers -------------------------------------------------------------------------------------------
+
+void CZarvoRunDriverDetached::StopTimer(int& timerId)
+{
+    if (timerId != 0)
+        killTimer(timerId);
+    timerId = 0;
+}
+
+void CZarvoRunDriverDetached::timerEvent(QTimerEvent* event)
+{
+    const int id = event->timerId();
+    if (id == 0)
+        return;
+    if (id == m_nDataTimerId)
+        PlayDueBlocks();
+    else if (id == m_nMotorTimerId)
+        MotorTimerProc();
+    else if (id == m_nLoaderTimerId)
+        AutoLoaderTimerProc(id);
+}
+
+// Intervals follow the project's time scale, so that a demo or a test plays faster than the instrument.
+void CZarvoRunDriverDetached::StartDataTimer()
+{
+    if (m_nDataTimerId != 0)
+        return;
+    m_nDataTimerId = startTimer(static_cast<int>(
+        std::clamp<qint64>(ZarvoClock::ScaledMs(m_nPlaybackIntervalMs), 1, kMaxPlaybackIntervalMs)));
+    m_llLastPlaybackMs = ZarvoClock::MonotonicMs();
+    m_dPlaybackDueMs = 0.0;
+}
+
+// A timer cannot fire faster than every millisecond, and the event loop may be late: each tick plays
+// the blocks its share of the scaled time calls for, so playback keeps the pace of the time scale.
+void CZarvoRunDriverDetached::PlayDueBlocks()
+{
+    const qint64 now = ZarvoClock::MonotonicMs();
+    m_dPlaybackDueMs += static_cast<double>(now - m_llLastPlaybackMs) * ZarvoClock::TimeScale();
+    m_llLastPlaybackMs = now;
+    int blocks = 0;
+    while (m_nDataTimerId != 0 && m_dPlaybackDueMs >= m_nPlaybackIntervalMs && blocks < kMaxBlocksPerTick)
+    {
+        AcquireDataTimerProc(m_nDataTimerId);
+        m_dPlaybackDueMs -= m_nPlaybackIntervalMs;
+        ++blocks;
+    }
+    // What one tick cannot catch up is dropped rather than carried into ever longer ticks.
+    if (blocks == kMaxBlocksPerTick)
+        m_dPlaybackDueMs = 0.0;
+}
+
+void CZarvoRunDriverDetached::StartMotorTimer()
+{
+    if (m_nMotorTimerId == 0)
+        m_nMotorTimerId = startTimer(
+            static_cast<int>(std::clamp<qint64>(ZarvoClock::ScaledMs(kMotorTimerMs), 1, kMotorTimerMs)));
+}
+
+void CZarvoRunDriverDetached::StopMotorTimer()
+{
+    StopTimer(m_nMotorTimerId);
+}
+
+// ---- connection and settings --------------------------------------------------------------------------
+
+int CZarvoRunDriverDetached::GetStatus(long& status)
+{
+    status = m_lnStatus;
+    return m_lnStatus < 1 ? 1 : 0;
+}
+
+int CZarvoRunDriverDetached::Connect()
+{
+    if (!m_bRAWFileSelection)
+        return 0;
+    QString path = FindDefaultRawFile();
+    if (CanUseThisRAWFile(path))
+    {
+        SetPlaybackPath(path);
+        return 0;
+    }
+    return SelectRAWPlaybackFile();
+}
+
+int CZarvoRunDriverDetached::Shutdown()
+{
+    StopTimer(m_nLoaderTimerId);
+    return 0;
+}
+
+QStringList CZarvoRunDriverDetached::CommandLineArguments() const
+{
+    return QCoreApplication::instance() ? QCoreApplication::arguments() : QStringList();
+}
+
+int CZarvoRunDriverDetached::Initialize()
+{
+    m_fFlowConstant = kInitialFlowConstant;
+    m_lnStatus = kStatusReady;
+    char image[ZarvoDetachedSettings::kImageSize] = {};
+    long length = 0;
+    if (GetPersistentSettings(image, sizeof image, length) != 0 ||
+        length != ZarvoDetachedSettings::kImageSize)
+        return kNoSettings;
+    const QByteArray bytes(image, sizeof image);
+    m_bRedLaserAvailable = bytes[ZarvoDetachedSettings::kRedLaserOffset] == 0;
+    m_bVioletLaserAvailable = bytes[ZarvoDetachedSettings::kVioletLaserOffset] == 0;
+    m_fFlowConstant = ZarvoDetachedSettings::FlowConstant(bytes);
+    const bool manyChannels = bytes[ZarvoDetachedSettings::kChannelsOffset] != 0;
+    switch (static_cast<unsigned char>(bytes[ZarvoDetachedSettings::kInstrumentTypeOffset]))
+    {
+    case 15:
+        m_nSupportedNumChannels = manyChannels ? 14 : 8;
+        m_bLoaderPresent = false;
+        break;
+    case 16:
+        m_nSupportedNumChannels = manyChannels ? 14 : 8;
+        m_bLoaderPresent = true;
+        break;
+    case 17:
+        m_nSupportedNumChannels = 14;
+        m_bLoaderPresent = false;
+        break;
+    case 18:
+        m_nSupportedNumChannels = 14;
+        m_bLoaderPresent = true;
+        break;
+    default:
+        m_bLoaderPresent = false;
+        break;
+    }
+    if (!m_bLoaderPresent)
+    {
+        for (const QString& argument : CommandLineArguments())
+        {
+            if (argument.compare(QLatin1String("-vimo2"), Qt::CaseInsensitive) == 0)
+                m_bLoaderPresent = true;
+        }
+    }
+    if (m_bLoaderPresent)
+        m_bLoaderSwitchState = GetSwitchStatus(0) > 0;
+    return 0;
+}
+
+// The file image is used only when it is one of ours and its CRC matches; anything else gives the
+// built-in instrument. A buffer too small for the image is refused rather than overrun.
+int CZarvoRunDriverDetached::GetPersistentSettings(char* buffer, long size, long& length)
+{
+    length = 0;
+    if (!buffer || size < ZarvoDetachedSettings::kImageSize)
+        return 1;
+    QByteArray image = ZarvoDetachedSettings::DefaultImage();
+    char fileImage[ZarvoDetachedSettings::kImageSize] = {};
+    long fileLength = 0;
+    if (GetEEPROMSettingsFromFile(fileImage, sizeof fileImage, fileLength) == 0 &&
+        fileLength == ZarvoDetachedSettings::kImageSize)
+    {
+        QByteArray candidate(fileImage, sizeof fileImage);
+        if (ZarvoDetachedSettings::IsUsable(candidate))
+            image = candidate;
+    }
+    std::memcpy(buffer, image.constData(), ZarvoDetachedSettings::kImageSize);
+    length = ZarvoDetachedSettings::kImageSize;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::GetEEPROMSettingsFromFile(char* buffer, long size, long& length)
+{
+    length = 0;
+    if (!buffer || size < ZarvoDetachedSettings::kImageSize)
+        return 1;
+    QFile file(SamplesFile("EEPROM.txt"));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > ZarvoDetachedSettings::kMaxTextBytes)
+        return 1;
+    QByteArray image;
+    if (!ZarvoDetachedSettings::ParseText(file.readAll(), image))
+        return 1;
+    std::memcpy(buffer, image.constData(), ZarvoDetachedSettings::kImageSize);
+    length = ZarvoDetachedSettings::kImageSize;
+    return 0;
+}
+
+// ---- choosing the recording ---------------------------------------------------------------------------
+
+// The program's own name with ".RAW" for ".EXE" (".raw" for ".exe"); a program without that extension,
+// as programs here are, gets ".RAW" added.
+QString CZarvoRunDriverDetached::FindDefaultRawFile() const
+{
+    QString name;
+    if (QCoreApplication::instance())
+        name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (name.isEmpty())
+        name = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), -1);
+    if (name.isEmpty())
+        return QString();
+    if (name.endsWith(QLatin1String(".EXE")))
+        name = name.left(name.size() - 4) + QStringLiteral(".RAW");
+    else if (name.endsWith(QLatin1String(".exe")))
+        name = name.left(name.size() - 4) + QStringLiteral(".raw");
+    else
+        name += QStringLiteral(".RAW");
+    return SamplesFolder() + QLatin1Char('/') + name;
+}
+
+bool CZarvoRunDriverDetached::CanUseThisRAWFile(QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(ZarvoRawFormat::kHeaderSize);
+    if (head.size() < 8)
+        return false;
+    return ZarvoRawFormat::InspectLayout(head, file.size(), m_nSupportedNumChannels).kind !=
+           ZarvoRawFormat::Kind::Invalid;
+}
+
+void CZarvoRunDriverDetached::SetPlaybackPath(const QString& path)
+{
+    m_strPlaybackPath = path;
+    // Reopened on the next playback tick.
+    ClosePlaybackFile();
+}
+
+int CZarvoRunDriverDetached::SelectRAWPlaybackFile()
+{
+    if (!m_bRAWFileSelection)
+        return 5;
+    if (ZarvoGetRAWFileNameCallback callback = g_getRAWFileName.load())
+    {
+        char buffer[kPathBufferSize] = {};
+        const QByteArray current = m_strPlaybackPath.toLocal8Bit().left(kPathBufferSize - 1);
+        std::memcpy(buffer, current.constData(), static_cast<size_t>(current.size()));
+        if (callback(CZarvoLibraryContext::Instance().GetHostContext(), buffer))
+        {
+            // The host may fill the whole buffer; its last byte always ends the text.
+            buffer[kPathBufferSize - 1] = '\0';
+            QString chosen = QString::fromLocal8Bit(buffer);
+            if (CanUseThisRAWFile(chosen))
+                m_strPlaybackPath = chosen;
+        }
+    }
+    if (m_strPlaybackPath.isEmpty())
+        return 1;
+    ClosePlaybackFile();
+    return 0;
+}
+
+// ---- playback -----------------------------------------------------------------------------------------
+
+bool CZarvoRunDriverDetached::HasTrailingWords() const
+{
+    return m_nSupportedNumChannels == 5 || m_nSupportedNumChannels == 6 || m_nSupportedNumChannels == 14;
+}
+
+bool CZarvoRunDriverDetached::OpenPlaybackFile()
+{
+    if (m_PlaybackFile.isOpen())
+        return true;
+    if (m_strPlaybackPath.isEmpty())
+        return false;
+    m_PlaybackFile.setFileName(m_strPlaybackPath);
+    if (!m_PlaybackFile.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = m_PlaybackFile.read(ZarvoRawFormat::kHeaderSize);
+    const ZarvoRawFormat::Layout layout =
+        ZarvoRawFormat::InspectLayout(head, m_PlaybackFile.size(), m_nSupportedNumChannels);
+    if (layout.kind == ZarvoRawFormat::Kind::Invalid)
+    {
+        m_PlaybackFile.close();
+        return false;
+    }
+    // The data start behind the header length the file gives, plus the padding that completes a frame.
+    m_bHasHeader = layout.kind == ZarvoRawFormat::Kind::Recording;
+    m_llDataOffset = m_bHasHeader ? layout.dataOffset : 0;
+    if (!m_PlaybackFile.seek(m_llDataOffset))
+    {
+        m_PlaybackFile.close();
+        return false;
+    }
+    return true;
+}
+
+void CZarvoRunDriverDetached::ClosePlaybackFile()
+{
+    if (m_PlaybackFile.isOpen())
+        m_PlaybackFile.close();
+}
+
+// Whole frames only: a partial frame at the end of the file is left for the next read, which then finds
+// the end and loops.
+qint64 CZarvoRunDriverDetached::ReadFrames(char* target, qint64 frames, int frameBytes)
+{
+    const qint64 got = m_PlaybackFile.read(target, frames * frameBytes);
+    if (got <= 0)
+        return 0;
+    const qint64 whole = got / frameBytes;
+    const qint64 partial = got - whole * frameBytes;
+    if (partial > 0)
+        m_PlaybackFile.seek(m_PlaybackFile.pos() - partial);
+    return whole;
+}
+
+void CZarvoRunDriverDetached::AcquireDataTimerProc(int)
+{
+    ++m_lnTickCounter;
+    CAcqBuffMgr* pool = Pool();
+    CAcqBuffer* buffer = pool ? pool->GetFreeBuffer() : nullptr;
+    if (!buffer)
+    {
+        // Nobody empties the pool: playback stops, and the newest block is handed out too.
+        StopTimer(m_nDataTimerId);
+        m_strEndTime = LocalTimeText();
+        ClosePlaybackFile();
+        if (pool)
+            pool->ProducerStopped();
+        return;
+    }
+    // A tick that cannot play gives its buffer back: a held buffer would be lost to the pool for good.
+    if (!OpenPlaybackFile())
+    {
+        pool->ReleaseBuffer(buffer, 0);
+        return;
+    }
+
+    const long capacityBytes = buffer->GetCapacity() * 2;
+    if (m_lnBlockBytes <= capacityBytes && m_bLoaderPresent)
+    {
+        const bool state = GetSwitchStatus(0) > 0;
+        if (state != m_bLoaderSwitchState)
+        {
+            m_bLoaderSwitchState = state;
+            ReportLoaderState(state);
+        }
+    }
+
+    const int channels = std::max(1, m_nSupportedNumChannels);
+    const int frameBytes = 2 * channels;
+    const bool trailing = HasTrailingWords();
+    const long blockBytes = std::min(m_lnBlockBytes, capacityBytes);
+    const long payloadBytes = blockBytes - (trailing ? 2 * kTrailingWords : 0);
+    const qint64 wanted = std::max<long>(payloadBytes, 0) / frameBytes;
+    char* target = reinterpret_cast<char*>(buffer->GetData());
+    qint64 frames = wanted > 0 ? ReadFrames(target, wanted, frameBytes) : 0;
+    if (frames == 0 && wanted > 0)
+    {
+        // The end of the recording: playback loops to its first sample.
+        m_PlaybackFile.seek(m_llDataOffset);
+        frames = ReadFrames(target, wanted, frameBytes);
+    }
+    if (frames == 0)
+    {
+        pool->ReleaseBuffer(buffer, 0);
+        return;
+    }
+    long samples = static_cast<long>(frames) * channels;
+    short* data = buffer->GetData();
+    if constexpr (Q_BYTE_ORDER == Q_BIG_ENDIAN)
+    {
+        for (long i = 0; i < samples; ++i)
+            data[i] = qFromLittleEndian<qint16>(data + i);
+    }
+    if (trailing)
+    {
+        for (int k = 0; k < kTrailingWords; ++k)
+            data[samples + k] = static_cast<short>(kTrailingWord);
+        samples += kTrailingWords;
+    }
+    buffer->SetCount(samples);
+    pool->QueueFilledBuffer(buffer);
+
+    if (m_bEventDetectionOn)
+        CZarvoAssayEngine::DataAcqTimerProc(static_cast<unsigned>(m_nDataTimerId));
+}
+
+// ---- acquisition switches ------------------------------------------------------------------------------
+
+void CZarvoRunDriverDetached::ReportLoaderState(bool present)
+{
+    emit AutoLoaderStateChanged(present);
+    ZarvoDriverCallbacks::AutoLoaderStateChanged(present);
+}
+
+int CZarvoRunDriverDetached::EnableEventDetection(CZarvoEventDetection* detection)
+{
+    if (m_bEventDetectionOn)
+        return 0;
+    if (m_bLoaderPresent)
+    {
+        if (GetSwitchStatus(0) <= 0)
+        {
+            ZarvoDriverCallbacks::AutoLoaderStateChanged(false);
+            return 0;
+        }
+        StopTimer(m_nLoaderTimerId);
+    }
+    CZarvoAssayEngine::ResetAllTerminationProgress();
+    StartDataTimer();
+    if (!m_bRawDataCollectionOn)
+        m_strStartTime = LocalTimeText();
+    m_pEventDetection = detection;
+    m_bEventDetectionOn = true;
+    SetConsumer(0, true);
+    m_lnStatus |= kStatusEventDetection;
+    if (CZarvoPersistenceEngine::IsRecording())
+        CZarvoPersistenceEngine::PrepareRAWDataFile();
+    return 0;
+}
+
+int CZarvoRunDriverDetached::EnableRawDataCollection()
+{
+    if (m_bRawDataCollectionOn)
+        return 0;
+    if (m_bLoaderPresent)
+    {
+        if (GetSwitchStatus(0) <= 0)
+        {
+            ZarvoDriverCallbacks::AutoLoaderStateChanged(false);
+            return 0;
+        }
+        StopTimer(m_nLoaderTimerId);
+    }
+    StartDataTimer();
+    m_strStartTime = LocalTimeText();
+    m_bRawDataCollectionOn = true;
+    SetConsumer(1, true);
+    m_lnStatus |= kStatusRawData;
+    return 0;
+}
+
+// Event detection and raw-data collection share the playback: it stops only when its last user lets go,
+// and the pool then hands out the newest block as well.
+void CZarvoRunDriverDetached::StopPlayback()
+{
+    if (m_bEventDetectionOn || m_bRawDataCollectionOn)
+        return;
+    if (m_nDataTimerId != 0)
+    {
+        StopTimer(m_nDataTimerId);
+        m_strEndTime = LocalTimeText();
+        if (m_bLoaderPresent && m_bLoaderTimerWanted)
+            StartAutoLoaderTimer(true);
+    }
+    ClosePlaybackFile();
+    if (CAcqBuffMgr* pool = Pool())
+        pool->ProducerStopped();
+}
+
+// Event detection gets one last tick with the blocks still queued, so the end of a sample is not lost.
+int CZarvoRunDriverDetached::DisableEventDetection()
+{
+    if (!m_bEventDetectionOn)
+        return 0;
+    m_bEventDetectionOn = false;
+    StopPlayback();
+    CZarvoAssayEngine::DataAcqTimerProc();
+    SetConsumer(0, false);
+    m_pEventDetection = nullptr;
+    m_lnStatus &= ~static_cast<long>(kStatusEventDetection);
+    return 0;
+}
+
+int CZarvoRunDriverDetached::DisableRawDataCollection()
+{
+    if (!m_bRawDataCollectionOn)
+        return 0;
+    m_bRawDataCollectionOn = false;
+    StopPlayback();
+    SetConsumer(1, false);
+    m_lnStatus &= ~static_cast<long>(kStatusRawData);
+    return 0;
+}
+
+int CZarvoRunDriverDetached::GetRawData(short* buffer, long size, long& bytes)
+{
+    bytes = 0;
+    if (!m_bRawDataCollectionOn || !buffer || size < 1)
+        return 1;
+    CAcqBuffMgr* pool = Pool();
+    if (!pool)
+        return 1;
+    const long trailing = HasTrailingWords() ? kTrailingWords : 0;
+    while (CAcqBuffer* filled = pool->GetNextFilledBuffer(1))
+    {
+        const long samples = std::max(0L, filled->GetCount() - trailing);
+        const long length = samples * 2;
+        if (bytes + length > size)
+            break; // stays queued for the next read
+        std::memcpy(reinterpret_cast<char*>(buffer) + bytes, filled->GetData(), static_cast<size_t>(length));
+        bytes += length;
+        pool->ReleaseBuffer(filled, 1);
+    }
+    return 0;
+}
+
+int CZarvoRunDriverDetached::GetMaxRawDataRate()
+{
+    return m_nAnalogPLDMajorVersion >= 5 && m_bFiveDecadeMode ? 60000 : static_cast<int>(m_lnRawDataRate);
+}
+
+// One block per tick at the rate the instrument would deliver it, but never slower than every 500 ms.
+void CZarvoRunDriverDetached::SetRawDataRate(long rate)
+{
+    m_lnRawDataRate = rate;
+    const qint64 bytesPerSecond = qint64(rate) * std::max(1, m_nSupportedNumChannels) * 2;
+    qint64 interval = kMaxPlaybackIntervalMs;
+    if (bytesPerSecond > 0)
+        interval = std::min<qint64>(qint64(m_lnBlockBytes) * 1000 / bytesPerSecond, kMaxPlaybackIntervalMs);
+    m_nPlaybackIntervalMs = static_cast<int>(std::max<qint64>(interval, 1));
+    if (m_nDataTimerId != 0)
+    {
+        StopTimer(m_nDataTimerId);
+        StartDataTimer();
+    }
+}
+
+// ---- switches, valves, compensation --------------------------------------------------------------------
+
+int CZarvoRunDriverDetached::GetSwitchStatus(unsigned char)
+{
+    if (!QFileInfo(SamplesFolder()).isDir())
+        return 0;
+    return QFileInfo::exists(SamplesFile("loaderdown.txt")) ? 0 : 1;
+}
+
+int CZarvoRunDriverDetached::SetIntakeValveStatus(bool open)
+{
+    m_bIntakeValve = open;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::GetIntakeValveStatus(bool& open)
+{
+    open = m_bIntakeValve;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::SetVXLValveStatus(bool open)
+{
+    m_bVXLValve = open;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::GetVXLValveStatus(bool& open)
+{
+    open = m_bVXLValve;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::SetWaterValveStatus(bool open)
+{
+    m_bWaterValve = open;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::GetWaterValveStatus(bool& open)
+{
+    open = m_bWaterValve;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::SetCompensationPM1(float value)
+{
+    m_fCompensationPM1 = value;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::SetCompensationPM3(float value)
+{
+    m_fCompensationPM3 = value;
+    return 0;
+}
+
+void CZarvoRunDriverDetached::StartAutoLoaderTimer(bool on)
+{
+    if (!m_bLoaderPresent)
+        return;
+    m_bLoaderTimerWanted = on;
+    StopTimer(m_nLoaderTimerId);
+    if (!on)
+        return;
+    m_bLoaderSwitchState = GetSwitchStatus(0) > 0;
+    m_nLoaderTimerId = startTimer(
+        static_cast<int>(std::clamp<qint64>(ZarvoClock::ScaledMs(kLoaderTimerMs), 1, kLoaderTimerMs)));
+}
+
+void CZarvoRunDriverDetached::AutoLoaderTimerProc(int)
+{
+    const bool state = GetSwitchStatus(0) > 0;
+    if (state == m_bLoaderSwitchState)
+        return;
+    m_bLoaderSwitchState = state;
+    ReportLoaderState(state);
+}
+
+// ---- lasers -------------------------------------------------------------------------------------------
+
+int CZarvoRunDriverDetached::GetLaserLineCurrent(int, int& current)
+{
+    current = 0;
+    return kNotSupported;
+}
+
+int CZarvoRunDriverDetached::GetMeasuredLaserLineCurrent(int, int& current)
+{
+    current = 0;
+    return kNotSupported;
+}
+
+int CZarvoRunDriverDetached::GetLaserLinePower(int, int& power)
+{
+    power = 0;
+    return kNotSupported;
+}
+
+int CZarvoRunDriverDetached::GetMeasuredLaserLinePower(int, int& power)
+{
+    power = 0;
+    return kNotSupported;
+}
+
+int CZarvoRunDriverDetached::GetLaserLineState(int, bool& on)
+{
+    on = false;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::GetLaserLineUsageCounter(int, long& counter)
+{
+    counter = 0;
+    return 0;
+}
+
+// ---- photodiodes --------------------------------------------------------------------------------------
+
+bool CZarvoRunDriverDetached::InPDMask(int channel) const
+{
+    return channel >= 0 && channel < kNumPD && (m_nPDstoUse >> channel) & 1;
+}
+
+bool CZarvoRunDriverDetached::InPMMask(int channel) const
+{
+    return channel >= 0 && channel < kNumPM && (m_nPMTstoUse >> channel) & 1;
+}
+
+int CZarvoRunDriverDetached::GetNumPDParameters()
+{
+    return ((m_nPDstoUse & 1) ? 1 : 0) + ((m_nPDstoUse & 2) ? 1 : 0);
+}
+
+int CZarvoRunDriverDetached::GetPDParameterState(int channel, bool& on)
+{
+    if (!InPDMask(channel))
+        return 1;
+    on = m_bPDState;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::SetPDParameterState(int channel, bool on)
+{
+    if (!InPDMask(channel))
+        return 1;
+    m_bPDState = on;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::GetPDGain(int channel, int& index)
+{
+    if (!InPDMask(channel))
+        return 1;
+    index = m_bConvertFSCGain ? m_nPDGains[channel] / 16 + 1 : m_nPDGains[channel];
+    return 0;
+}
+
+int CZarvoRunDriverDetached::SetPDGain(int channel, int index)
+{
+    if (!InPDMask(channel))
+        return 1;
+    m_nPDGains[channel] = m_bConvertFSCGain ? 16 * index - 16 : index;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::GetPDGainFloat(int channel, float& factor)
+{
+    if (!InPDMask(channel))
+        return 1;
+    factor = 65535.0f / static_cast<float>(std::max(1, m_nPDGainStep));
+    return 0;
+}
+
+int CZarvoRunDriverDetached::SetPDGainFloat(int channel, float requested, float& actual)
+{
+    if (!InPDMask(channel))
+        return 1;
+    int step = 0;
+    if (!GainStep(requested, step))
+        return kInvalidValue;
+    m_nPDGainStep = step;
+    actual = 65535.0f / static_cast<float>(step);
+    return 0;
+}
+
+// ---- photomultipliers ---------------------------------------------------------------------------------
+
+int CZarvoRunDriverDetached::GetNumPMParameters()
+{
+    return std::popcount(static_cast<unsigned>(m_nPMTstoUse) & 0x1FFFu);
+}
+
+int CZarvoRunDriverDetached::GetPMParameterState(int channel, bool& supplyOn)
+{
+    if (!InPMMask(channel))
+        return 1;
+    supplyOn = m_bPMStates[channel];
+    return 0;
+}
+
+int CZarvoRunDriverDetached::SetPMParameterState(int channel, bool supplyOn)
+{
+    if (!InPMMask(channel))
+        return 1;
+    m_bPMStates[channel] = supplyOn;
+    return 0;
+}
+
+// The larger instruments wire some detectors to other high-voltage lines.
+int CZarvoRunDriverDetached::VoltageSlot(int channel) const
+{
+    if (m_nSupportedNumChannels >= 8)
+    {
+        switch (channel)
+        {
+        case 6:
+            return 4;
+        case 7:
+            return 2;
+        case 8:
+            return 0;
+        case 9:
+            return 1;
+        case 12:
+            return 6;
+        default:
+            break;
+        }
+    }
+    return channel;
+}
+
+int CZarvoRunDriverDetached::GetPMHighVoltage(int channel, int& setting)
+{
+    if (!InPMMask(channel))
+        return 1;
+    setting = m_nPMHighVoltages[VoltageSlot(channel)];
+    return 0;
+}
+
+int CZarvoRunDriverDetached::SetPMHighVoltage(int channel, int setting)
+{
+    if (!InPMMask(channel))
+        return 1;
+    m_nPMHighVoltages[VoltageSlot(channel)] = setting;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::GetMeasuredPMHighVoltage(int channel, int& voltage)
+{
+    if (channel < 0 || channel >= kNumPM)
+        return kInvalidValue;
+    voltage = m_nPMHighVoltages[channel];
+    return 0;
+}
+
+// Halves round down: a step exactly between two gains takes the lower one.
+int CZarvoRunDriverDetached::GainStepFromVoltage(int voltage)
+{
+    const double v = std::max(voltage, 1);
+    const double step = (std::log10(15.0) + 7.141 * (std::log10(v) - std::log10(500.0))) / 0.01875;
+    return static_cast<int>(std::ceil(step - 0.5));
+}
+
+int CZarvoRunDriverDetached::VoltageFromGainStep(int step)
+{
+    const double exponent = (7.141 * std::log10(500.0) + 0.01875 * step - std::log10(15.0)) / 7.141;
+    return static_cast<int>(std::trunc(std::pow(10.0, exponent)));
+}
+
+int CZarvoRunDriverDetached::GetPMGain(int channel, int& index)
+{
+    if (channel < 0 || channel >= kNumPM)
+        return 1;
+    index = m_nPMGains[channel];
+    return 0;
+}
+
+int CZarvoRunDriverDetached::SetPMGain(int channel, int index)
+{
+    if (channel < 0 || channel >= kNumPM || index >= 256)
+        return 1;
+    m_nPMGains[channel] = index;
+    if (GainStepFromVoltage(m_nPMVoltageEquivalents[channel]) != index)
+        m_nPMVoltageEquivalents[channel] = VoltageFromGainStep(index);
+    return 0;
+}
+
+int CZarvoRunDriverDetached::GetPMGainFloat(int channel, float& factor)
+{
+    if (channel < 0 || channel >= kNumPM)
+        return 1;
+    factor = 65535.0f / static_cast<float>(std::max(1, m_nPMGains[channel]));
+    return 0;
+}
+
+int CZarvoRunDriverDetached::SetPMGainFloat(int channel, float requested, float& actual)
+{
+    if (channel < 0 || channel >= kNumPM)
+        return 1;
+    int step = 0;
+    if (!GainStep(requested, step))
+        return kInvalidValue;
+    m_nPMGains[channel] = step;
+    actual = 65535.0f / static_cast<float>(step);
+    return 0;
+}
+
+int CZarvoRunDriverDetached::GetPMGainVoltageEquivalent(int channel, int& value)
+{
+    if (channel < 0 || channel >= kNumPM)
+        return 1;
+    value = m_nPMVoltageEquivalents[channel];
+    return 0;
+}
+
+int CZarvoRunDriverDetached::SetPMGainVoltageEquivalent(int channel, int value)
+{
+    if (channel < 0 || channel >= kNumPM)
+        return 1;
+    value = std::clamp(value, kMinVoltageEquivalent, kMaxVoltageEquivalent);
+    m_nPMVoltageEquivalents[channel] = value;
+    const int step = GainStepFromVoltage(value);
+    if (step <= kMaxStepFromVoltage)
+        m_nPMGains[channel] = step;
+    return 0;
+}
+
+// ---- flow and motor -----------------------------------------------------------------------------------
+
+void CZarvoRunDriverDetached::GetFlowRateRange(int& minimum, int& maximum, int& step)
+{
+    minimum = maximum = step = 0;
+}
+
+int CZarvoRunDriverDetached::GetFlowRate(int& rate)
+{
+    rate = m_nFlowRate;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::SetFlowRate(int rate)
+{
+    m_nFlowRate = rate;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::GetFlowConstant(float& constant)
+{
+    constant = m_fFlowConstant > 0.0f ? m_fFlowConstant : kDefaultFlowConstant;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::SetFlowConstant(float constant)
+{
+    m_fFlowConstant = constant;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::GetMotorPosition(float& position)
+{
+    position = m_fMotorPosition;
+    return 0;
+}
+
+int CZarvoRunDriverDetached::GetMotorActualSpeed(float& speed)
+{
+    speed = m_fMotorSpeed;
+    return 0;
+}
+
+// A movement towards an end the pump is already at stops at once. The movement bits replace each other,
+// so a second start cannot carry into a neighbouring bit.
+int CZarvoRunDriverDetached::StartMovement(int direction, long flag, bool atEnd)
+{
+    if (atEnd)
+        return Abort();
+    m_nMotorDirection = direction;
+    const long movements =
+        kStatusReady | kStatusBackFlush | kStatusCapillaryRun | kStatusWaste | kStatusReset;
+    m_lnStatus = (m_lnStatus & ~movements) | flag;
+    m_nHalfStepStatus = 2;
+    m_ulMotorLastTick = ZarvoClock::TickCount();
+    StartMotorTimer();
+    return 0;
+}
+
+int CZarvoRunDriverDetached::StartCapillaryRun()
+{
+    if (IsMotorAtHomeEOS())
+        return 0;
+    return StartMovement(1, kStatusCapillaryRun, false);
+}
+
+int CZarvoRunDriverDetached::StartReset()
+{
+    return StartMovement(1, kStatusReset, IsMotorAtHomeEOS());
+}
+
+int CZarvoRunDriverDetached::StartWaste()
+{
+    return StartMovement(-1, kStatusWaste, IsMotorAtWasteEOS());
+}
+
+int CZarvoRunDriverDetached::StartBackFlush()
+{
+    return StartMovement(-1, kStatusBackFlush, IsMotorAtWasteEOS());
+}
+
+// The elapsed time runs at the project's time scale, as the instrument's pump would.
+void CZarvoRunDriverDetached::MotorTimerProc()
+{
+    const quint32 now = ZarvoClock::TickCount();
+    const double dt =
+        static_cast<double>(static_cast<quint32>(now - m_ulMotorLastTick)) * ZarvoClock::TimeScale();
+    m_ulMotorLastTick = now;
+    const double halfStep = std::max(1, m_nHalfStepStatus);
+    const double moved = m_nMotorDirection * static_cast<double>(m_nFlowRate) * dt / 1000.0 / halfStep;
+    m_fMotorPosition = static_cast<float>(std::max(0.0, m_fMotorPosition + moved));
+    m_fMotorSpeed = static_cast<float>(m_nMotorDirection * m_nFlowRate / halfStep);
+    if ((m_nMotorDirection < 0 && IsMotorAtWasteEOS()) || (m_nMotorDirection > 0 && IsMotorAtHomeEOS()))
+        Abort();
+}
+
+int CZarvoRunDriverDetached::Abort()
+{
+    StopMotorTimer();
+    m_nFlowRate = 0;
+    m_fMotorSpeed = 0.0f;
+    m_bIntakeValve = false;
+    const bool detecting = m_bEventDetectionOn;
+    m_bEventDetectionOn = false;
+    m_bRawDataCollectionOn = false;
+    StopPlayback();
+    if (detecting)
+        CZarvoAssayEngine::DataAcqTimerProc();
+    SetConsumer(0, false);
+    SetConsumer(1, false);
+    m_pEventDetection = nullptr;
+    m_lnStatus = kStatusStopped;
+    return 0;
+}

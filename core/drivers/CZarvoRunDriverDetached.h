@@ -1,0 +1,241 @@
+// The simulated instrument's run driver: plays a raw-data recording from the "Samples" folder into the
+// buffer pool, keeps detector, valve and flow settings in memory and moves a simulated syringe motor.
+#pragma once
+
+#include "drivers/CZarvoRunDriver.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QStringList>
+
+#include <cstdint>
+
+extern "C"
+{
+    // Given the current playback path in a 1024-byte buffer; true when it wrote a chosen path there.
+    typedef bool (*ZarvoGetRAWFileNameCallback)(intptr_t host, char* buffer);
+}
+
+class CAcqBuffer;
+
+class ZARVO_EXPORT CZarvoRunDriverDetached : public CZarvoRunDriver
+{
+    Q_OBJECT
+public:
+    static constexpr int kNumPD = 2;
+    static constexpr int kNumPM = 13;
+    static constexpr int kBlockBytes = 32768;
+    static constexpr int kMaxPlaybackIntervalMs = 500;
+    static constexpr int kMotorTimerMs = 200;
+    static constexpr int kLoaderTimerMs = 500;
+    static constexpr int kPathBufferSize = 1024;
+    static constexpr float kMotorHomeEnd = 1000.0f;
+    static constexpr int kMaxBlocksPerTick = 16;
+
+    enum EStatus : long
+    {
+        kStatusReady = 1,
+        kStatusBackFlush = 2,
+        kStatusCapillaryRun = 4,
+        kStatusWaste = 8,
+        kStatusReset = 16,
+        kStatusEventDetection = 32,
+        kStatusRawData = 64,
+        kStatusStopped = 513,
+    };
+
+    explicit CZarvoRunDriverDetached(QObject* parent = nullptr);
+    ~CZarvoRunDriverDetached() override;
+
+    // ZARVO_ROOT/Samples when ZARVO_ROOT is set, else "Samples" in the parent of the program's folder.
+    static QString SamplesFolder();
+    // The host's chooser of recordings; null removes it.
+    static void RegisterGetRAWFileNameCallback(ZarvoGetRAWFileNameCallback callback);
+
+    int GetStatus(long& status) override;
+    bool CanConnect() override { return true; }
+    int Connect() override;
+    int Disconnect() override { return 0; }
+    int Initialize() override;
+    int Shutdown() override;
+
+    int GetNumLaserLines() override { return 3; }
+    void GetLaserLineInfo(int, CZarvoLaserLineInfo&) override {}
+    int GetLaserLineCurrent(int line, int& current) override;
+    int SetLaserLineCurrent(int, int) override { return 4; }
+    int GetMeasuredLaserLineCurrent(int line, int& current) override;
+    int GetLaserLinePower(int line, int& power) override;
+    int SetLaserLinePower(int, int) override { return 4; }
+    int GetMeasuredLaserLinePower(int line, int& power) override;
+    int GetLaserLineState(int line, bool& on) override;
+    int SetLaserLineState(int, bool) override { return 4; }
+    int GetLaserLineUsageCounter(int line, long& counter) override;
+
+    int GetNumPDParameters() override;
+    void GetPDParameterInfo(int, CZarvoPDParameterInfo&) override {}
+    int GetPDParameterState(int channel, bool& on) override;
+    int SetPDParameterState(int channel, bool on) override;
+    int GetPDGain(int channel, int& index) override;
+    int SetPDGain(int channel, int index) override;
+    int GetPDGainFloat(int channel, float& factor) override;
+    int SetPDGainFloat(int channel, float requested, float& actual) override;
+
+    int GetNumPMParameters() override;
+    void GetPMParameterInfo(int, CZarvoPMParameterInfo&) override {}
+    int GetPMParameterState(int channel, bool& supplyOn) override;
+    int SetPMParameterState(int channel, bool supplyOn) override;
+    int GetPMHighVoltage(int channel, int& setting) override;
+    int SetPMHighVoltage(int channel, int setting) override;
+    int GetMeasuredPMHighVoltage(int channel, int& voltage) override;
+    int GetPMGain(int channel, int& index) override;
+    int SetPMGain(int channel, int index) override;
+    int GetPMGainFloat(int channel, float& factor) override;
+    int SetPMGainFloat(int channel, float requested, float& actual) override;
+    int GetPMGainVoltageEquivalent(int channel, int& value) override;
+    int SetPMGainVoltageEquivalent(int channel, int value) override;
+
+    int GetNumBitsPerSample() override { return m_nSupportedNumChannels < 4 ? 12 : 16; }
+    void GetFlowRateRange(int& minimum, int& maximum, int& step) override;
+    int GetFlowRate(int& rate) override;
+    int SetFlowRate(int rate) override;
+    int GetFlowConstant(float& constant) override;
+    int SetFlowConstant(float constant) override;
+    int GetMotorPosition(float& position) override;
+    int GetMotorActualSpeed(float& speed) override;
+    int GetMotorHalfStepStatus() override { return (m_nHalfStepStatus >> 1) & 1; }
+    int SetMicrosteppingStatus(bool) override { return 4; }
+    bool GetMicrosteppingStatus() override { return false; }
+    bool IsMotorAtHomeEOS() override { return m_fMotorPosition >= kMotorHomeEnd; }
+    bool IsMotorAtWasteEOS() override { return m_fMotorPosition <= 0.0f; }
+
+    int PrepareForWaste() override { return 0; }
+    int StartWaste() override;
+    int PrepareForCapillaryRun() override { return 0; }
+    int StartCapillaryRun() override;
+    int PrepareForBackFlush() override { return 0; }
+    int StartBackFlush() override;
+    int PrepareForReset() override { return 0; }
+    int StartReset() override;
+    int Abort() override;
+
+    int EnableEventDetection(CZarvoEventDetection* detection) override;
+    int DisableEventDetection() override;
+    int GetRawDataRate() override { return static_cast<int>(m_lnRawDataRate); }
+    int GetMaxRawDataRate() override;
+    void SetRawDataRate(long rate) override;
+    int EnableRawDataCollection() override;
+    int GetRawData(short* buffer, long size, long& bytes) override;
+    int DisableRawDataCollection() override;
+    QString GetDataAcquisitionStartTime() override { return m_strStartTime; }
+    QString GetDataAcquisitionEndTime() override { return m_strEndTime; }
+    void SetDataAcquisitionStartTime(const QString& time) override { m_strStartTime = time; }
+    void SetDataAcquisitionEndTime(const QString& time) override { m_strEndTime = time; }
+
+    int SetLEDState(unsigned char, int) override { return 1; }
+    int GetSwitchStatus(unsigned char switchNo) override;
+    int SetIntakeValveStatus(bool open) override;
+    int GetIntakeValveStatus(bool& open) override;
+    int SetVXLValveStatus(bool open) override;
+    int GetVXLValveStatus(bool& open) override;
+    int SetWaterValveStatus(bool open) override;
+    int GetWaterValveStatus(bool& open) override;
+    int SetCompensationPM1(float value) override;
+    float GetCompensationPM1() override { return m_fCompensationPM1; }
+    int SetCompensationPM3(float value) override;
+    float GetCompensationPM3() override { return m_fCompensationPM3; }
+
+    void StartAutoLoaderTimer(bool on) override;
+    int GetAnalogPLDMajorVersion() override { return m_nAnalogPLDMajorVersion; }
+
+    void EnableRAWDataFileSelection(bool on) { m_bRAWFileSelection = on; }
+    int SelectRAWPlaybackFile();
+    bool CanUseThisRAWFile(QString& path);
+    int GetPersistentSettings(char* buffer, long size, long& length);
+
+    // PMT gain step and voltage equivalent of each other.
+    static int GainStepFromVoltage(int voltage);
+    static int VoltageFromGainStep(int step);
+
+    QString GetPlaybackPath() const { return m_strPlaybackPath; }
+    void SetPlaybackPath(const QString& path);
+    bool IsPlaybackFileOpen() const { return m_PlaybackFile.isOpen(); }
+    int GetPlaybackInterval() const { return m_nPlaybackIntervalMs; }
+    long GetTickCounter() const { return m_lnTickCounter; }
+    bool IsLoaderPresent() const { return m_bLoaderPresent; }
+    bool GetLoaderSwitchState() const { return m_bLoaderSwitchState; }
+    bool IsEventDetectionOn() const { return m_bEventDetectionOn; }
+    bool IsRawDataCollectionOn() const { return m_bRawDataCollectionOn; }
+    int GetDataTimerId() const { return m_nDataTimerId; }
+    int GetMotorTimerId() const { return m_nMotorTimerId; }
+    int GetLoaderTimerId() const { return m_nLoaderTimerId; }
+
+    // The three timers' ticks; tests with a manual clock call them directly.
+    void AcquireDataTimerProc(int timerId = 0);
+    void MotorTimerProc();
+    void AutoLoaderTimerProc(int timerId = 0);
+
+protected:
+    void timerEvent(QTimerEvent* event) override;
+    int GetEEPROMSettingsFromFile(char* buffer, long size, long& length);
+    void StartMotorTimer();
+    void StopMotorTimer();
+    // The program's arguments; "-vimo2" among them gives the simulation a loader.
+    virtual QStringList CommandLineArguments() const;
+
+private:
+    QString FindDefaultRawFile() const;
+    bool OpenPlaybackFile();
+    void ClosePlaybackFile();
+    qint64 ReadFrames(char* target, qint64 frames, int frameBytes);
+    void StartDataTimer();
+    void PlayDueBlocks();
+    // Stops the playback when nobody uses it any more.
+    void StopPlayback();
+    void StopTimer(int& timerId);
+    bool InPDMask(int channel) const;
+    bool InPMMask(int channel) const;
+    int VoltageSlot(int channel) const;
+    bool HasTrailingWords() const;
+    void ReportLoaderState(bool present);
+    int StartMovement(int direction, long flag, bool atEnd);
+
+    long m_lnStatus = 0;
+    long m_lnBlockBytes = kBlockBytes;
+    int m_nPlaybackIntervalMs = kMaxPlaybackIntervalMs;
+    int m_nAnalogPLDMajorVersion = 5;
+    bool m_bRAWFileSelection = true;
+    QString m_strPlaybackPath;
+    QFile m_PlaybackFile;
+    bool m_bHasHeader = false;
+    qint64 m_llDataOffset = 0;
+    long m_lnTickCounter = 0;
+    QString m_strStartTime;
+    QString m_strEndTime;
+    bool m_bPDState = true;
+    int m_nPDGains[kNumPD] = {1, 1};
+    int m_nPDGainStep = 1;
+    int m_nPMGains[kNumPM] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    int m_nPMVoltageEquivalents[kNumPM] = {};
+    int m_nPMHighVoltages[kNumPM] = {};
+    bool m_bPMStates[kNumPM] = {true, true, true, true, true, true, true, true, true, true, true, true, true};
+    float m_fCompensationPM1 = 0.0f;
+    float m_fCompensationPM3 = 0.0f;
+    bool m_bIntakeValve = false;
+    bool m_bVXLValve = false;
+    bool m_bWaterValve = false;
+    int m_nFlowRate = 0;
+    float m_fFlowConstant = 0.0f;
+    float m_fMotorPosition = 0.0f;
+    float m_fMotorSpeed = 0.0f;
+    int m_nMotorDirection = 1;
+    int m_nHalfStepStatus = 1;
+    quint32 m_ulMotorLastTick = 0;
+    bool m_bLoaderPresent = false;
+    bool m_bLoaderSwitchState = false;
+    bool m_bLoaderTimerWanted = false;
+    int m_nDataTimerId = 0;
+    int m_nMotorTimerId = 0;
+    int m_nLoaderTimerId = 0;
+    qint64 m_llLastPlaybackMs = 0;
+    double m_dPlaybackDueMs = 0.0;
+};

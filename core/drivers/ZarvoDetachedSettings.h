@@ -1,0 +1,40 @@
+// The simulated instrument's persistent-settings image: its built-in default, the CRC seal, and the text
+// form of "EEPROM.txt" (read by the simulated run driver, written by the zarvo_eeprom tool).
+#pragma once
+
+#include "platform/ZarvoExport.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace ZarvoDetachedSettings
+{
+constexpr int kImageSize = 512;
+constexpr int kCrcOffset = 510;
+constexpr int kMarkerOffset = 416;
+constexpr int kRedLaserOffset = 58;
+constexpr int kVioletLaserOffset = 136;
+constexpr int kFlowConstantOffset = 440;
+constexpr int kChannelsOffset = 474;
+constexpr int kInstrumentTypeOffset = 476;
+constexpr int kGroups = 32;
+constexpr int kValuesPerGroup = 16;
+// Larger files are not settings files; they are refused before anything is read.
+constexpr qint64 kMaxTextBytes = 64 * 1024;
+
+ZARVO_EXPORT QByteArray DefaultImage();
+// CRC-16/XMODEM of bytes 0 to 509.
+ZARVO_EXPORT quint16 ComputeCrc(const QByteArray& image);
+ZARVO_EXPORT quint16 StoredCrc(const QByteArray& image);
+// Writes the CRC of bytes 0 to 509 big-endian into bytes 510 and 511.
+ZARVO_EXPORT void Seal(QByteArray& image);
+// Marker 4 "EE0" at 416 and a CRC that matches the contents.
+ZARVO_EXPORT bool IsUsable(const QByteArray& image);
+
+// The 512 bytes of an "EEPROM.txt" text; false (image untouched) when any line is missing or unreadable.
+ZARVO_EXPORT bool ParseText(const QByteArray& text, QByteArray& image);
+ZARVO_EXPORT QByteArray FormatText(const QByteArray& image);
+
+ZARVO_EXPORT float FlowConstant(const QByteArray& image);
+ZARVO_EXPORT void SetFlowConstant(QByteArray& image, float constant);
+} // namespace ZarvoDetachedSettings

@@ -1,0 +1,35 @@
+#include "protocols/CZarvoBackFlushProtocol.h"
+
+#include "drivers/CZarvoInstrumentDriver.h"
+#include "engine/CZarvoAssayEngine.h"
+#include "protocols/ZarvoBuiltInSteps.h"
+
+CZarvoBackFlushProtocol::CZarvoBackFlushProtocol() = default;
+
+CZarvoBackFlushProtocol::~CZarvoBackFlushProtocol() = default;
+
+int CZarvoBackFlushProtocol::GetProtocolName(QString& name)
+{
+    name = QStringLiteral("Back Flush Protocol");
+    return 0;
+}
+
+int CZarvoBackFlushProtocol::GetProtocolVersion(QString& version)
+{
+    version = QStringLiteral("1.3");
+    return 0;
+}
+
+// Runs on the run driver alone; an engine without an instrument still gets its steps.
+int CZarvoBackFlushProtocol::Create(CZarvoAssayEngine* engine)
+{
+    if (!engine)
+        return 1;
+    m_pEngine = engine;
+    m_pProtocolEngine = engine->GetProtocolEngine();
+    m_pInstrumentDriver = engine->GetInstrumentDriver();
+    m_pRunDriver = m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
+    UseXML(true);
+    m_vecSteps = ZarvoBuiltInSteps::BackFlush();
+    return 0;
+}

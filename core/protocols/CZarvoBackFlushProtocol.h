@@ -1,0 +1,17 @@
+// The built-in backflush: fill the pump, reverse the flow through the capillary, empty the pump to waste.
+#pragma once
+
+#include "protocols/CZarvoProtocol.h"
+
+class ZARVO_EXPORT CZarvoBackFlushProtocol : public CZarvoProtocol
+{
+    Q_OBJECT
+public:
+    CZarvoBackFlushProtocol();
+    ~CZarvoBackFlushProtocol() override;
+
+    int GetProtocolName(QString& name) override;
+    using CZarvoProtocol::GetProtocolName;
+    int GetProtocolVersion(QString& version) override;
+    int Create(CZarvoAssayEngine* engine) override;
+};

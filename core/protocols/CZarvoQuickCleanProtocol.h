@@ -1,0 +1,17 @@
+// The built-in quick clean: fill the pump, empty it to waste, a slow capillary run, empty it again.
+#pragma once
+
+#include "protocols/CZarvoProtocol.h"
+
+class ZARVO_EXPORT CZarvoQuickCleanProtocol : public CZarvoProtocol
+{
+    Q_OBJECT
+public:
+    CZarvoQuickCleanProtocol();
+    ~CZarvoQuickCleanProtocol() override;
+
+    int GetProtocolName(QString& name) override;
+    using CZarvoProtocol::GetProtocolName;
+    int GetProtocolVersion(QString& version) override;
+    int Create(CZarvoAssayEngine* engine) override;
+};

@@ -1,0 +1,98 @@
+// The worklist sequencer: runs a worklist position by position on the plate instrument (tray, session,
+// adjust settings, washing, mixing, loading, sampling, clog handling, quick clean) as a state machine on
+// the protocol engine's service ticks.
+#pragma once
+
+#include "protocols/CZarvoProtocol.h"
+
+#include <vector>
+
+class CZarvoFCSSession;
+class CZarvoSampleContainer;
+class CZarvoWell;
+class CZarvoWorklist;
+
+class ZARVO_EXPORT CZarvoSequencerProtocol : public CZarvoProtocol
+{
+    Q_OBJECT
+public:
+    CZarvoSequencerProtocol();
+    ~CZarvoSequencerProtocol() override;
+
+    int GetProtocolName(QString& name) override;
+    using CZarvoProtocol::GetProtocolName;
+    int GetProtocolVersion(QString& version) override;
+    int Create(CZarvoAssayEngine* engine) override;
+    int OnService() override;
+    int OnSuspend() override;
+    int OnResume() override;
+    int OnAbort() override;
+    void ReinitializeProtocolState() override;
+
+    void StopWorklist() { m_bStopRequested = true; }
+    CZarvoWorklist* GetWorklistPtr() const { return m_pSavedWorklist; }
+    CZarvoSampleContainer* GetCurrentContainer() const;
+    int GetNextContainerIndex(int& row, int& column) const;
+    void ClearRunList() { m_RunList.clear(); }
+    void ConstructRunList();
+
+    int GetState() const { return m_nCurrentStepNumber; }
+    int GetCurrentIndex() const { return m_nCurrentIndex; }
+    int GetRunListSize() const { return static_cast<int>(m_RunList.size()); }
+    CZarvoSampleContainer* GetRunListEntry(int index) const;
+    int GetSamplesRun() const { return m_nSamplesRun; }
+    int GetConsecutiveClogs() const { return m_shConsecutiveClogs; }
+    bool IsHolding() const { return m_bHold; }
+
+private:
+    int RunState();
+    int Advance();
+    int Stay();
+    int GoTo(int state);
+    int Hold() { return 0; }
+    // Ends the run with code: the child stopped, the host told once, the end signalled once.
+    int AbortRun(int code);
+    int Pause(bool saveWorklist);
+    // The tray state word; false (with code set) when it cannot be read.
+    bool TrayState(long& state, int& code);
+    int FindNextWellToAcquire() const;
+    // 0, or the code the run was aborted with.
+    int StartChild(const QString& name, bool useDefaultTube);
+    int ChildState(bool& finished);
+    bool CheckMixTime();
+    bool DoForwardMix(CZarvoWell* well);
+    // 7 when the run must end because every wash tube is used, else 0.
+    int CheckAndDoWashing();
+    bool MixContainer(CZarvoSampleContainer* container, int speed, int time, bool restartClock);
+    void LogStatus(const QString& text);
+    void ClearStartLoadedFlag();
+
+    int State1();
+    int State3();
+    int State4();
+    int State4Worklist();
+    int State6();
+    int State7();
+    int State10();
+    int State16();
+    int State18();
+    int State19();
+    int State20();
+    int State21();
+    int State22();
+    int State28();
+    int State201();
+
+    std::vector<CZarvoSampleContainer*> m_RunList;
+    int m_nCurrentIndex = 0;
+    bool m_bHold = false;
+    bool m_bPauseRequested = false;
+    bool m_bStopRequested = false;
+    bool m_bOperationPending = false;
+    bool m_bCheckEngine = false;
+    int m_nSamplesRun = 0;
+    bool m_bQuickCleanDue = false;
+    short m_shConsecutiveClogs = 0;
+    CZarvoWorklist* m_pSavedWorklist = nullptr;
+    CZarvoFCSSession* m_pSavedSession = nullptr;
+};

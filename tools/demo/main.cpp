@@ -1,0 +1,99 @@
+// zarvo_demo: a demo acquisition on the simulated instrument. A worklist of a few wells and a tube runs
+// through the sequencer: each position's recording plays through detection into the session file. Every
+// step's status line and the events of each sample are printed, and where the session file is.
+#include "demo/CZarvoDemoRun.h"
+#include "drivers/CZarvoRunDriverDetached.h"
+#include "platform/ZarvoClock.h"
+#include "rawgen/ZarvoRawGenerator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace
+{
+int Fail(const QString& text)
+{
+    std::fprintf(stderr, "zarvo_demo: %s\n", qPrintable(text));
+    return 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zarvo_demo"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Runs a demo worklist on the simulated instrument."));
+    parser.addHelpOption();
+    const QCommandLineOption speed(QStringLiteral("speed"),
+                                   QStringLiteral("Time scale: how many times faster than the instrument."),
+                                   QStringLiteral("factor"), QStringLiteral("50"));
+    const QCommandLineOption session(QStringLiteral("session"), QStringLiteral("Session file to write."),
+                                     QStringLiteral("FILE.fcs"));
+    const QCommandLineOption acquire(
+        QStringLiteral("acquire-ms"),
+        QStringLiteral("Acquisition time per sample in instrument milliseconds."), QStringLiteral("ms"),
+        QStringLiteral("3000"));
+    parser.addOptions({speed, session, acquire});
+    parser.process(app);
+
+    bool ok = false;
+    const double scale = parser.value(speed).toDouble(&ok);
+    if (!ok || scale <= 0)
+        return Fail(QStringLiteral("--speed needs a positive number"));
+    const long acquireMs = parser.value(acquire).toLong(&ok);
+    if (!ok || acquireMs <= 0)
+        return Fail(QStringLiteral("--acquire-ms needs a positive number"));
+    ZarvoClock::SetTimeScale(scale);
+
+    // The demo recording lives in the Samples folder; it is generated when there is none.
+    const QString samples = CZarvoRunDriverDetached::SamplesFolder();
+    if (!QDir().mkpath(samples))
+        return Fail(QStringLiteral("cannot create %1").arg(samples));
+    const QString recording = samples + QStringLiteral("/Demo.RAW");
+    if (!QFileInfo::exists(recording))
+    {
+        ZarvoRawGenerator::Options options;
+        options.pulses = 6000;
+        options.eventRate = 300.0;
+        QString error;
+        if (!ZarvoRawGenerator::WriteFiles(options, recording, QString(), nullptr, &error))
+            return Fail(error);
+    }
+
+    CZarvoDemoRun::Options options;
+    options.recording = recording;
+    options.sessionFile = parser.isSet(session)
+                              ? QFileInfo(parser.value(session)).absoluteFilePath()
+                              : QFileInfo(samples + QStringLiteral("/../DemoSession.fcs")).absoluteFilePath();
+    options.positions = {{1, 1, QStringLiteral("Demo A01"), 1},
+                         {1, 2, QStringLiteral("Demo A02"), 2},
+                         {2, 5, QStringLiteral("Demo B05"), 1},
+                         {0, 3, QStringLiteral("Demo T03"), 1}};
+    options.acquireMs = acquireMs;
+    options.manualClock = false;
+    options.onLine = [](const QString& line)
+    {
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    };
+    CZarvoDemoRun run(options);
+    const QString error = run.Setup();
+    if (!error.isEmpty())
+        return Fail(error);
+    QElapsedTimer wall;
+    wall.start();
+    if (!run.Run(120000))
+        return Fail(QStringLiteral("the worklist did not finish in time"));
+    const int closed = run.CloseSession();
+    if (closed != 0)
+        return Fail(QStringLiteral("the session file could not be closed (%1)").arg(closed));
+    std::printf("%s in %.1f s\nSession file: %s\n", qPrintable(run.Ends().join(QStringLiteral(", "))),
+                wall.elapsed() / 1000.0, qPrintable(options.sessionFile));
+    return 0;
+}
