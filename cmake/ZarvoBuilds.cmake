@@ -22,7 +22,8 @@ function(zarvo_core_generation gen)
         endif()
     endforeach()
     add_library(zarvo_core_${gen} OBJECT ${ARG_SOURCES})
-    target_include_directories(zarvo_core_${gen} PUBLIC ${PROJECT_SOURCE_DIR}/core ${PROJECT_SOURCE_DIR})
+    target_include_directories(zarvo_core_${gen} PUBLIC ${PROJECT_SOURCE_DIR}/core ${PROJECT_SOURCE_DIR}
+        ${PROJECT_BINARY_DIR}/exports/include)
     target_compile_definitions(zarvo_core_${gen} PUBLIC ZARVO_BUILDING_CORE)
     target_compile_definitions(zarvo_core_${gen} PRIVATE
         ZARVO_LIBRARY_VERSION_MAJOR=${v_major}
@@ -42,4 +43,94 @@ function(zarvo_add_test name)
     target_link_libraries(${name} PRIVATE zarvo_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C")
+endfunction()
+
+# ---- the exported C interface and the library builds ------------------------------------------------------
+
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(ZARVO_EXPORTS_GENERATOR ${PROJECT_SOURCE_DIR}/core/exports/zarvo_exports_gen.py)
+set(ZARVO_EXPORTS_TABLE ${PROJECT_SOURCE_DIR}/core/exports/ZarvoExports.tbl)
+
+# zarvo_generate_exports_header(<header> GUARD <macro> TABLES <table>... [NAMES <file>] [PROBES <file>]):
+# the public C header generated from export tables, optionally with the list of exported names and the
+# rows of the bad-handle test. Outputs are rewritten only when they change.
+function(zarvo_generate_exports_header header)
+    cmake_parse_arguments(ARG "" "GUARD;NAMES;PROBES" "TABLES" ${ARGN})
+    set(byproducts ${header})
+    set(options --header ${header} --guard ${ARG_GUARD})
+    if(ARG_NAMES)
+        list(APPEND byproducts ${ARG_NAMES})
+        list(APPEND options --names ${ARG_NAMES})
+    endif()
+    if(ARG_PROBES)
+        list(APPEND byproducts ${ARG_PROBES})
+        list(APPEND options --probes ${ARG_PROBES})
+    endif()
+    set(depends ${ZARVO_EXPORTS_GENERATOR})
+    foreach(table IN LISTS ARG_TABLES)
+        list(APPEND options --table ${table})
+        list(APPEND depends ${table})
+        # The core headers whose call-back types and records the header copies.
+        file(STRINGS ${table} copies REGEX "^@(typedef|struct) ")
+        foreach(line IN LISTS copies)
+            string(REGEX REPLACE "^@[a-z]+ +([^ ]+).*$" "\\1" copied "${line}")
+            list(APPEND depends ${PROJECT_SOURCE_DIR}/core/${copied})
+        endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES depends)
+    add_custom_command(OUTPUT ${header}.stamp
+        BYPRODUCTS ${byproducts}
+        COMMAND ${Python3_EXECUTABLE} ${ZARVO_EXPORTS_GENERATOR} --root ${PROJECT_SOURCE_DIR}/core ${options}
+        COMMAND ${CMAKE_COMMAND} -E touch ${header}.stamp
+        DEPENDS ${depends}
+        COMMENT "Generating the exported interface ${header}"
+        VERBATIM)
+    # Generated files hold no Qt classes; scanning them would make AUTOMOC depend on its own inputs.
+    set_source_files_properties(${header}.stamp ${byproducts} PROPERTIES SKIP_AUTOGEN ON GENERATED ON)
+endfunction()
+
+# zarvo_library_build(<Name> [GENERATION <gen>] SOURCES <engine sources>... [TABLES <engine tables>...]):
+# one deliverable shared library lib<Name>.so of a generation's core objects plus its engine folder. Only
+# names marked ZARVO_EXPORT are visible. Its public header <Name>.h (core table plus the engine's own
+# tables) is on the include path of whatever links it.
+function(zarvo_library_build name)
+    cmake_parse_arguments(ARG "" "GENERATION" "SOURCES;TABLES" ${ARGN})
+    if(NOT ARG_GENERATION)
+        set(ARG_GENERATION current)
+    endif()
+    set(dir ${PROJECT_BINARY_DIR}/exports/${name})
+    zarvo_generate_exports_header(${dir}/include/${name}.h
+        GUARD ZARVO_BUILD_${name}_H
+        TABLES ${ZARVO_EXPORTS_TABLE} ${ARG_TABLES}
+        NAMES ${dir}/${name}.names)
+    add_library(${name} SHARED ${ARG_SOURCES} ${dir}/include/${name}.h.stamp)
+    target_link_libraries(${name} PRIVATE zarvo_core_${ARG_GENERATION})
+    target_include_directories(${name} PUBLIC ${dir}/include)
+    set_target_properties(${name} PROPERTIES
+        OUTPUT_NAME ${name}
+        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib
+        ZARVO_EXPORT_NAMES ${dir}/${name}.names)
+    if(NOT ZARVO_SANITIZE)
+        target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY ZARVO_LIBRARY_BUILDS ${name})
+endfunction()
+
+# Writes <file> at generate time: one line per library build, "name|library path|names file".
+function(zarvo_write_library_builds_manifest file)
+    get_property(builds GLOBAL PROPERTY ZARVO_LIBRARY_BUILDS)
+    set(content "")
+    foreach(build IN LISTS builds)
+        get_target_property(names ${build} ZARVO_EXPORT_NAMES)
+        string(APPEND content "${build}|$<TARGET_FILE:${build}>|${names}\n")
+    endforeach()
+    file(GENERATE OUTPUT ${file} CONTENT "${content}")
+endfunction()
+
+# Makes <target> wait for every library build (its test loads them at run time).
+function(zarvo_add_library_builds_dependency target)
+    get_property(builds GLOBAL PROPERTY ZARVO_LIBRARY_BUILDS)
+    if(builds)
+        add_dependencies(${target} ${builds})
+    endif()
 endfunction()

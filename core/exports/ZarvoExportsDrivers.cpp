@@ -1,0 +1,521 @@
+// The instrument, run and load driver functions: each asks the instrument driver behind the handle for
+// the part it needs on every call.
+#include "exports/ZarvoExports.h"
+
+#include "drivers/CZarvoInstrumentDriver.h"
+#include "drivers/CZarvoLoadDriver.h"
+#include "drivers/CZarvoRunDriver.h"
+#include "drivers/CZarvoRunDriverDetached.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace ZarvoExports;
+
+namespace
+{
+int32_t Hundredths(float percent)
+{
+    const double value = std::trunc(static_cast<double>(percent) * 100.0);
+    if (!(value == value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+// NaN fails both comparisons of a plain range test, so it is refused explicitly.
+bool IsPercent(float value)
+{
+    return value >= 0.0f && value <= 100.0f;
+}
+
+template <typename T> int32_t GetInt(ZarvoHandle driver, int32_t* out, T operation)
+{
+    CZarvoRunDriver* run = RunDriver(driver);
+    if (!run)
+        return -1;
+    int value = 0;
+    const int status = operation(run, value);
+    if (out)
+        *out = value;
+    return status;
+}
+
+template <typename T> int32_t GetBool(ZarvoHandle driver, bool* out, T operation)
+{
+    CZarvoRunDriver* run = RunDriver(driver);
+    if (!run)
+        return -1;
+    bool value = false;
+    const int status = operation(run, value);
+    if (out)
+        *out = value;
+    return status;
+}
+} // namespace
+
+extern "C"
+{
+    ZARVO_EXPORT void ZarvoInstrumentDriverTivan_GetInstrumentName(ZarvoHandle driver, char* buffer,
+                                                                   int32_t size)
+    {
+        CZarvoInstrumentDriver* instrument = Driver(driver);
+        if (instrument && buffer && size > 0)
+            instrument->GetInstrumentName(buffer, size);
+    }
+
+    ZARVO_EXPORT int32_t ZarvoInstrumentDriverTivan_GetFirmwareVersion(ZarvoHandle driver, char* buffer,
+                                                                       int32_t size)
+    {
+        CZarvoInstrumentDriver* instrument = Driver(driver);
+        if (!instrument || !buffer || size <= 0)
+            return -1;
+        return instrument->GetFirmwareVersion(buffer, size);
+    }
+
+    ZARVO_EXPORT bool ZarvoInstrumentDriverTivan_CanConnect(ZarvoHandle driver)
+    {
+        CZarvoInstrumentDriver* instrument = Driver(driver);
+        return instrument && instrument->CanConnect();
+    }
+
+    ZARVO_EXPORT int32_t ZarvoInstrumentDriverTivan_Connect(ZarvoHandle driver)
+    {
+        CZarvoInstrumentDriver* instrument = Driver(driver);
+        return instrument ? instrument->Connect() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoInstrumentDriverTivan_Disconnect(ZarvoHandle driver)
+    {
+        CZarvoInstrumentDriver* instrument = Driver(driver);
+        return instrument ? instrument->Disconnect() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoInstrumentDriverTivan_Initialize(ZarvoHandle driver)
+    {
+        CZarvoInstrumentDriver* instrument = Driver(driver);
+        return instrument ? instrument->Initialize() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoInstrumentDriverTivan_Shutdown(ZarvoHandle driver)
+    {
+        CZarvoInstrumentDriver* instrument = Driver(driver);
+        return instrument ? instrument->Shutdown() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoInstrumentDriverTivan_RetrieveNextPersistentSettingsPacket(ZarvoHandle driver,
+                                                                                         char* buffer,
+                                                                                         int32_t size,
+                                                                                         int32_t* count)
+    {
+        CZarvoInstrumentDriver* instrument = Driver(driver);
+        if (!instrument || !buffer || size < 0)
+            return -1;
+        long length = 0;
+        const int status = instrument->RetrieveNextPersistentSettingsPacket(buffer, size, length);
+        if (count)
+            *count = static_cast<int32_t>(length);
+        return status;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoInstrumentDriverTivan96_RegisterDeviceNotification(ZarvoHandle driver,
+                                                                                 int32_t windowHandle)
+    {
+        CZarvoInstrumentDriver* instrument = Driver(driver);
+        return instrument ? instrument->RegisterDvcNotification(windowHandle) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoInstrumentDriver_GetSerialNumber(ZarvoHandle driver, char* buffer, int32_t size)
+    {
+        CZarvoInstrumentDriver* instrument = Driver(driver);
+        if (!instrument)
+            return -1;
+        QString serial;
+        if (instrument->GetSerialNumber(serial) != 0)
+            return -1;
+        if (!CopyOut(serial, buffer, size))
+            return 0;
+        return static_cast<int32_t>(serial.toLatin1().size());
+    }
+
+    ZARVO_EXPORT int32_t ZarvoInstrumentDriver_ReadTrayLocation(ZarvoHandle driver, int32_t* row,
+                                                                int32_t* column, char* status)
+    {
+        CZarvoLoadDriver* load = LoadDriver(driver);
+        if (!load)
+            return -1;
+        int r = 0;
+        int c = 0;
+        char s = 0;
+        const int result = load->GetTrayLocation(r, c, s);
+        if (row)
+            *row = r;
+        if (column)
+            *column = c;
+        if (status)
+            *status = s;
+        return result;
+    }
+
+    ZARVO_EXPORT bool ZarvoInstrumentDriver_IsConnectedToVimo2Instrument(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run && run->IsConnectedToVimo2Instrument();
+    }
+
+    ZARVO_EXPORT void ZarvoInstrumentDriver_SetNumChannelsSupported(ZarvoHandle driver, int32_t channels)
+    {
+        if (CZarvoRunDriver* run = RunDriver(driver))
+            run->SetSupportedNumChannels(channels);
+    }
+
+    ZARVO_EXPORT void ZarvoInstrumentDriver_SetSideScatterState(ZarvoHandle driver, bool on)
+    {
+        if (CZarvoRunDriver* run = RunDriver(driver))
+            run->SetSideScatterState(on);
+    }
+
+    ZARVO_EXPORT bool ZarvoInstrumentDriver_CanUseThisRAWFile(ZarvoHandle driver, const char* path)
+    {
+        auto* simulated = dynamic_cast<CZarvoRunDriverDetached*>(RunDriver(driver));
+        if (!simulated)
+            return false;
+        QString file = FromC(path);
+        return simulated->CanUseThisRAWFile(file);
+    }
+
+    ZARVO_EXPORT void ZarvoInstrumentDriverDetached_EnableRAWDataFileSelection(ZarvoHandle driver, bool on)
+    {
+        if (auto* simulated = dynamic_cast<CZarvoRunDriverDetached*>(RunDriver(driver)))
+            simulated->EnableRAWDataFileSelection(on);
+    }
+
+    // ---- run driver
+    // ----------------------------------------------------------------------------------------
+
+    ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_GetLaserLineState(ZarvoHandle driver, int32_t line,
+                                                                     bool* on)
+    {
+        return GetBool(driver, on,
+                       [line](CZarvoRunDriver* run, bool& v) { return run->GetLaserLineState(line, v); });
+    }
+
+    // Forwarded: answering 0 without switching the laser would tell the host a change happened that did not.
+    ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_SetLaserLineState(ZarvoHandle driver, int32_t line,
+                                                                     bool on)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->SetLaserLineState(line, on) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_GetPDGain(ZarvoHandle driver, int32_t photodiode,
+                                                             int32_t* gain)
+    {
+        return GetInt(driver, gain,
+                      [photodiode](CZarvoRunDriver* run, int& v) { return run->GetPDGain(photodiode, v); });
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_SetPDGain(ZarvoHandle driver, int32_t photodiode,
+                                                             int32_t gain)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->SetPDGain(photodiode, gain) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_GetPMHighVoltage(ZarvoHandle driver,
+                                                                    int32_t photomultiplier, int32_t* value)
+    {
+        return GetInt(driver, value,
+                      [photomultiplier](CZarvoRunDriver* run, int& v)
+                      { return run->GetPMHighVoltage(photomultiplier, v); });
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_SetPMHighVoltage(ZarvoHandle driver,
+                                                                    int32_t photomultiplier, int32_t value)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->SetPMHighVoltage(photomultiplier, value) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_GetMeasuredPMHighVoltage(ZarvoHandle driver,
+                                                                            int32_t photomultiplier,
+                                                                            int32_t* value)
+    {
+        return GetInt(driver, value,
+                      [photomultiplier](CZarvoRunDriver* run, int& v)
+                      { return run->GetMeasuredPMHighVoltage(photomultiplier, v); });
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_GetFlowRate(ZarvoHandle driver, int32_t* rate)
+    {
+        return GetInt(driver, rate, [](CZarvoRunDriver* run, int& v) { return run->GetFlowRate(v); });
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_SetFlowRate(ZarvoHandle driver, int32_t rate)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->SetFlowRate(rate) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_StartCapillaryRun(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->StartCapillaryRun() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_StartBackFlush(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->StartBackFlush() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_StartWaste(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->StartWaste() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_StartReset(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->StartReset() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_Abort(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->Abort() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_GetRawDataRate(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->GetRawDataRate() : -1;
+    }
+
+    ZARVO_EXPORT void ZarvoRunDriverDriverTivan_SetRawDataRate(ZarvoHandle driver, int32_t rate)
+    {
+        if (CZarvoRunDriver* run = RunDriver(driver))
+            run->SetRawDataRate(rate);
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriver_GetStatus(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        if (!run)
+            return -1;
+        long status = 0;
+        run->GetStatus(status);
+        return static_cast<int32_t>(status);
+    }
+
+    ZARVO_EXPORT float ZarvoRunDriver_GetMotorPosition(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        if (!run)
+            return -1.0f;
+        float value = 0.0f;
+        run->GetMotorPosition(value);
+        return value;
+    }
+
+    ZARVO_EXPORT float ZarvoRunDriver_GetMotorActualSpeed(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        if (!run)
+            return -1.0f;
+        float value = 0.0f;
+        run->GetMotorActualSpeed(value);
+        return value;
+    }
+
+    ZARVO_EXPORT float ZarvoRunDriver_GetFlowConstant(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        if (!run)
+            return -1.0f;
+        float value = 0.0f;
+        run->GetFlowConstant(value);
+        return value;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriver_GetMotorHalfStepStatus(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->GetMotorHalfStepStatus() : -1;
+    }
+
+    ZARVO_EXPORT bool ZarvoRunDriver_IsMotorAtEOS(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run && run->IsMotorAtHomeEOS();
+    }
+
+    ZARVO_EXPORT bool ZarvoRunDriver_IsMotorAtWaste(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run && run->IsMotorAtWasteEOS();
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriver_SetLEDState(ZarvoHandle driver, uint8_t led, int32_t state)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->SetLEDState(led, state) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriver_GetSwitchStatus(ZarvoHandle driver, uint8_t switchNumber)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->GetSwitchStatus(switchNumber) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriver_GetWaterValveStatus(ZarvoHandle driver, bool* open)
+    {
+        return GetBool(driver, open,
+                       [](CZarvoRunDriver* run, bool& v) { return run->GetWaterValveStatus(v); });
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriver_SetWaterValveStatus(ZarvoHandle driver, bool open)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->SetWaterValveStatus(open) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriver_GetIntakeValveStatus(ZarvoHandle driver, bool* open)
+    {
+        return GetBool(driver, open,
+                       [](CZarvoRunDriver* run, bool& v) { return run->GetIntakeValveStatus(v); });
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriver_SetIntakeValveStatus(ZarvoHandle driver, bool open)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->SetIntakeValveStatus(open) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriver_GetPMGain(ZarvoHandle driver, int32_t photomultiplier, int32_t* gain)
+    {
+        return GetInt(driver, gain,
+                      [photomultiplier](CZarvoRunDriver* run, int& v)
+                      { return run->GetPMGain(photomultiplier, v); });
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriver_SetPMGain(ZarvoHandle driver, int32_t photomultiplier, int32_t gain)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->SetPMGain(photomultiplier, gain) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriver_GetPMGainVoltageEquivalent(ZarvoHandle driver,
+                                                                   int32_t photomultiplier, int32_t* value)
+    {
+        return GetInt(driver, value,
+                      [photomultiplier](CZarvoRunDriver* run, int& v)
+                      { return run->GetPMGainVoltageEquivalent(photomultiplier, v); });
+    }
+
+    ZARVO_EXPORT int32_t ZarvoRunDriver_SetPMGainVoltageEquivalent(ZarvoHandle driver,
+                                                                   int32_t photomultiplier, int32_t value)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->SetPMGainVoltageEquivalent(photomultiplier, value) : -1;
+    }
+
+    ZARVO_EXPORT void ZarvoRunDriver_StartAutoLoaderTimer(ZarvoHandle driver, bool on)
+    {
+        if (CZarvoRunDriver* run = RunDriver(driver))
+            run->StartAutoLoaderTimer(on);
+    }
+
+    ZARVO_EXPORT int32_t ZarvoTivan96_SetPMSupplyStatus(ZarvoHandle driver, bool on)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->SetPMParameterState(0, on) : -1;
+    }
+
+    ZARVO_EXPORT bool ZarvoTivan96_GetPMSupplyStatus(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        if (!run)
+            return false;
+        bool on = true;
+        run->GetPMParameterState(0, on);
+        return on;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoTivan96_SetMicrosteppingStatus(ZarvoHandle driver, bool on)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? run->SetMicrosteppingStatus(on) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoTivan96_SetCompensationPM1(ZarvoHandle driver, float percent)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        if (!run || !IsPercent(percent))
+            return -1;
+        run->SetCompensationPM1(percent);
+        return 0;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoTivan96_SetCompensationPM3(ZarvoHandle driver, float percent)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        if (!run || !IsPercent(percent))
+            return -1;
+        run->SetCompensationPM3(percent);
+        return 0;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoTivan96_GetCompensationPM1(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? Hundredths(run->GetCompensationPM1()) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoTivan96_GetCompensationPM3(ZarvoHandle driver)
+    {
+        CZarvoRunDriver* run = RunDriver(driver);
+        return run ? Hundredths(run->GetCompensationPM3()) : -1;
+    }
+
+    // ---- load driver: the single-tube instrument has none, and its handle gets -1 (false)
+    // ---------------------
+
+    ZARVO_EXPORT int32_t ZarvoLoadDriver_LoadEjectTray(ZarvoHandle driver, bool load)
+    {
+        CZarvoLoadDriver* loader = LoadDriver(driver);
+        if (!loader)
+            return -1;
+        return load ? loader->HomeTray() : loader->EjectTray();
+    }
+
+    ZARVO_EXPORT bool ZarvoLoadDriver_IsTrayMoving(ZarvoHandle driver)
+    {
+        CZarvoLoadDriver* loader = LoadDriver(driver);
+        return loader && loader->IsTrayMoving();
+    }
+
+    // Rows 1 to 8 with columns 1 to 12 are wells, row 0 the tube rack with the column as tube number; any
+    // other place is refused with 6 before the loader sees it.
+    ZARVO_EXPORT int32_t ZarvoLoadDriver_ParkCapillary(ZarvoHandle driver, int32_t row, int32_t column)
+    {
+        CZarvoLoadDriver* loader = LoadDriver(driver);
+        if (!loader)
+            return -1;
+        if (!loader->CanPerformParking())
+            return 4;
+        if (row > 0)
+        {
+            if (row > 8 || column < 1 || column > 12)
+                return 6;
+            return loader->PlaceCapillaryInWell(0, 12 * row + column - 13);
+        }
+        if (row < 0 || column < 1)
+            return 6;
+        return loader->PlaceCapillaryInTube(column);
+    }
+}

@@ -1,0 +1,1047 @@
+// The assay engine's call-backs, sample and run properties, FCS sessions and CSV files, event log,
+// parameters, channels and event detection.
+#include "exports/ZarvoExports.h"
+
+#include "acq/CAcqBuffMgr.h"
+#include "engine/CZarvoAssayEngine.h"
+#include "engine/ZarvoLibrary.h"
+#include "events/CZarvoEventDetection.h"
+#include "events/CZarvoEventRepository.h"
+#include "exports/CZarvoHandleRegistry.h"
+#include "files/CZarvoCSVFile.h"
+#include "files/CZarvoFCSSession.h"
+#include "files/CZarvoFileException.h"
+#include "files/CZarvoPersistenceEngine.h"
+#include "gating/CZarvoGate.h"
+#include "gating/CZarvoRegionGatingEngine.h"
+#include "worklist/CZarvoTray.h"
+#include "worklist/CZarvoWorklist.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+
+using namespace ZarvoExports;
+using Kind = CZarvoHandleRegistry::Kind;
+
+namespace
+{
+CZarvoHandleRegistry& Registry()
+{
+    return CZarvoHandleRegistry::Instance();
+}
+
+int32_t Clamp32(long value)
+{
+    return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+}
+
+CZarvoEventDetection* Detection(ZarvoHandle engine)
+{
+    CZarvoAssayEngine* assay = Engine(engine);
+    return assay ? assay->GetEventDetectionEngine() : nullptr;
+}
+
+CZarvoEventRepository* Repository(ZarvoHandle engine)
+{
+    CZarvoAssayEngine* assay = Engine(engine);
+    return assay ? assay->GetActiveEventRepository() : nullptr;
+}
+
+// The persistence engine takes UTF-8 file names; the interface's texts are Latin-1.
+QByteArray FileName(const char* path)
+{
+    return FromC(path).toUtf8();
+}
+
+// Writes the current data set back when the host changed it since it was read.
+int SavePending(CZarvoAssayEngine* engine, CZarvoPersistenceEngine* files, CZarvoFCSSession* session)
+{
+    if (!engine->GetDataModifiedFlag())
+        return 0;
+    if (engine->GetCurrentDatasetNum() >= 0)
+    {
+        const int status = files->UpdateFCSDataset(session, engine->GetCurrentDatasetNum());
+        if (status != 0)
+            return status;
+    }
+    engine->SetDataModifiedFlag(false);
+    return 0;
+}
+
+int ReadDataset(ZarvoHandle engine, ZarvoHandle session, int32_t dataset, bool analyse)
+{
+    CZarvoAssayEngine* assay = Engine(engine);
+    CZarvoFCSSession* fcs = Session(engine, session);
+    CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
+    if (!fcs || !files)
+        return -1;
+    const int status = SavePending(assay, files, fcs);
+    if (status != 0)
+        return status;
+    return files->ReadFCSDataset(fcs, dataset, analyse);
+}
+
+// A session the persistence engine released is forgotten with it.
+void ForgetClosed(ZarvoHandle handle, const void* remaining, Kind kind)
+{
+    if (!remaining)
+        Registry().Remove(handle, kind);
+}
+} // namespace
+
+extern "C"
+{
+#define ZARVO_ENGINE_REGISTRATION(exported, type, method)                                                    \
+    ZARVO_EXPORT void exported(ZarvoHandle engine, type callback)                                            \
+    {                                                                                                        \
+        if (CZarvoAssayEngine* assay = Engine(engine))                                                       \
+            assay->method(callback);                                                                         \
+    }
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterTraySelection, ZarvoWellSelectionCallback,
+                              RegisterAdjustWellSelectionCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterPromptZarvoCheckTubesCallback,
+                              ZarvoWellSelectionCallback, RegisterPromptZarvoCheckTubesCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterPrepareForNextReplicateCallback,
+                              ZarvoPrepareForNextReplicateCallback, RegisterPrepareForNextReplicateCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterLoadSampleMsgCallback, ZarvoLoadSampleMsgCallback,
+                              RegisterLoadSampleMsgCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterAbortProtocolCallback, ZarvoAbortProtocolCallback,
+                              RegisterAbortProtocolCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterWorkListErrMsgCallback, ZarvoWorkListErrMsgCallback,
+                              RegisterWorkListErrMsgCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterShowSlectedWellCallback, ZarvoShowSlectedWellCallback,
+                              RegisterShowSlectedWellCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterSetSampleInfoCallback, ZarvoSetSampleInfoCallback,
+                              RegisterSetSampleInfoCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterStartSamplingCallback, ZarvoStartSamplingCallback,
+                              RegisterStartSamplingCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterStartingNextReplicateCallback,
+                              ZarvoStartingNextReplicateCallback, RegisterStartingNextReplicateCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterSamplingRunCompleteCallback,
+                              ZarvoSamplingRunCompleteCallback, RegisterSamplingRunCompleteCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterStartAdjustSettingsCallback,
+                              ZarvoStartAdjustSettingsCallback, RegisterStartAdjustSettingsCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterAdjustSettingsCompleteCallback,
+                              ZarvoAdjustSettingsCompleteCallback, RegisterAdjustSettingsCompleteCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterAdjustSettingsAbortedCallback,
+                              ZarvoAdjustSettingsAbortedCallback, RegisterAdjustSettingsAbortedCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterSequencerProtocolCompleteCallback,
+                              ZarvoSequencerProtocolCompleteCallback,
+                              RegisterSequencerProtocolCompleteCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterDisplaySettingsCallback, ZarvoDisplaySettingsCallback,
+                              RegisterDisplaySettingsCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterCheckSequencerProtocolCompleteCallback,
+                              ZarvoCheckSequencerProtocolCompleteCallback,
+                              RegisterCheckSequencerProtocolCompleteCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterSetPauseResumeBtnTextCallback,
+                              ZarvoSetPauseResumeBtnTextCallback, RegisterSetPauseResumeBtnTextCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterStartBackflushCallback, ZarvoStartProtocolCallback,
+                              RegisterStartBackflushCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterBackflushCompleteCallback,
+                              ZarvoProtocolCompleteCallback, RegisterBackflushCompleteCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterStartQuickCleanCallback, ZarvoStartProtocolCallback,
+                              RegisterStartQuickCleanCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterQuickCleanCompleteCallback,
+                              ZarvoProtocolCompleteCallback, RegisterQuickCleanCompleteCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterStartNewSessionCallback, ZarvoStartNewSessionCallback,
+                              RegisterStartNewSessionCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterGetWorklistFileNameCallback,
+                              ZarvoGetWorklistFileNameCallback, RegisterGetWorklistFileNameCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterBackFlushWellSelectionCallback,
+                              ZarvoWellSelectionCallback, RegisterBackFlushWellSelectionCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterQuickCleanWellSelectionCallback,
+                              ZarvoWellSelectionCallback, RegisterQuickCleanWellSelectionCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterDisplayFCSLogMsgCallback,
+                              ZarvoDisplayFCSLogMsgCallback, RegisterDisplayFCSLogMsgCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterUpdateDisplayForInstTypeCallback,
+                              ZarvoUpdateDisplayForInstTypeCallback, RegisterUpdateDisplayForInstTypeCallback)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterDisplayDialogCallback, ZarvoDisplayDialogCallback,
+                              RegisterDisplayDialog)
+    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback,
+                              ZarvoDisplayFileWriteErrorCallback, RegisterDisplayFileWriteError)
+#undef ZARVO_ENGINE_REGISTRATION
+
+    // ---- sample, run and counting properties
+    // ---------------------------------------------------------------
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetSampleID(ZarvoHandle engine, const char* sampleID)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return -1;
+        SetModified(assay);
+        return assay->SetSampleID(FromC(sampleID));
+    }
+
+    // A buffer too small for the ID is refused with -1: 0 would tell the host it got an ID it never received.
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetSampleID(ZarvoHandle engine, char* buffer, int32_t size)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return -1;
+        QString id;
+        assay->GetSampleID(id);
+        return CopyOut(id, buffer, size) ? 0 : -1;
+    }
+
+    // Needs the engine's GetSampleIDForDataset, which the engine does not offer yet.
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetSampleIDForDataset(ZarvoHandle engine, int32_t dataset,
+                                                                char* buffer, int32_t size)
+    {
+        (void)engine;
+        (void)dataset;
+        (void)buffer;
+        (void)size;
+        return -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetSampleCounter(ZarvoHandle engine, int32_t counter)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->SetSampleCounter(counter) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetSampleCounter(ZarvoHandle engine)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->GetSampleCounter() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetDilutionFactor(ZarvoHandle engine, float factor)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return -1;
+        assay->SetDilutionFactor(factor);
+        SetModified(assay);
+        return 0;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetOriginalVolume(ZarvoHandle engine, float volume)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return -1;
+        assay->SetOriginalVolume(volume);
+        SetModified(assay);
+        return 0;
+    }
+
+    ZARVO_EXPORT float ZarvoAssayEngine_GetDilutionFactor(ZarvoHandle engine)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->GetDilutionFactor() : -1.0f;
+    }
+
+    ZARVO_EXPORT float ZarvoAssayEngine_GetOriginalVolume(ZarvoHandle engine)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->GetOriginalVolume() : -1.0f;
+    }
+
+    ZARVO_EXPORT void ZarvoAssayEngine_SetPlateBarcode(ZarvoHandle engine, const char* barcode)
+    {
+        if (CZarvoAssayEngine* assay = Engine(engine))
+            assay->SetPlateBarcode(FromC(barcode));
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetCapillaryRunSpeed(ZarvoHandle engine, int32_t speed)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->SetCapillaryRunSpeed(speed) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetCapillaryRunSpeed(ZarvoHandle engine)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return -1;
+        int speed = 0;
+        assay->GetCapillaryRunSpeed(speed);
+        return speed;
+    }
+
+    ZARVO_EXPORT void ZarvoAssayEngine_SetAutomationMode(ZarvoHandle engine, bool on)
+    {
+        if (CZarvoAssayEngine* assay = Engine(engine))
+            assay->SetAutomationMode(on);
+    }
+
+    ZARVO_EXPORT void ZarvoAssayEngine_ResetAssayParams(ZarvoHandle engine)
+    {
+        if (CZarvoAssayEngine* assay = Engine(engine))
+            assay->ResetAssayParams();
+    }
+
+    ZARVO_EXPORT int16_t ZarvoAssayEngine_GetInstrumentType(ZarvoHandle engine)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->GetInstrumentType() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetHighConcentrationTrigger(ZarvoHandle engine)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? Clamp32(assay->GetHighConcentrationTrigger()) : -1;
+    }
+
+    ZARVO_EXPORT void ZarvoAssayEngine_GetExtName(ZarvoHandle engine, char* buffer)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay || !buffer)
+            return;
+        QString code;
+        assay->GetExtName(code);
+        const QByteArray bytes = code.toLatin1();
+        if (bytes.size() == 3)
+            std::memcpy(buffer, bytes.constData(), 4);
+    }
+
+    // Needs the engine's PrintSampleInformation, which the engine does not offer yet; the buffers stay as
+    // they are.
+    ZARVO_EXPORT void ZarvoAssayEngine_PrintSampleInformation(ZarvoHandle engine, char* text1, char* text2,
+                                                              char* text3, char* text4, char* text5)
+    {
+        (void)engine;
+        (void)text1;
+        (void)text2;
+        (void)text3;
+        (void)text4;
+        (void)text5;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetTerminationCount(ZarvoHandle engine)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return -1;
+        long count = 0;
+        CZarvoGate* gate = nullptr;
+        return assay->GetTerminationCount(count, gate) == 0 ? Clamp32(count) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetTerminationCount(ZarvoHandle engine, int32_t count,
+                                                              const char* gateName)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoRegionGatingEngine* gating = Gating(engine);
+        if (!assay)
+            return -1;
+        CZarvoGate* gate = nullptr;
+        const QString name = FromC(gateName);
+        if (!name.isEmpty() && (!gating || gating->FindGate(name, gate) != 0 || !gate))
+            return -1;
+        return assay->SetTerminationCount(count, gate);
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetTerminationCountOnly(ZarvoHandle engine, int32_t count)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return -1;
+        long current = 0;
+        CZarvoGate* gate = nullptr;
+        if (assay->GetTerminationCount(current, gate) != 0)
+            return -1;
+        return assay->SetTerminationCount(count, gate);
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetTerminationTime(ZarvoHandle engine)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return -1;
+        long time = 0;
+        return assay->GetTerminationTime(time) == 0 ? Clamp32(time) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetTerminationTime(ZarvoHandle engine, int32_t time)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->SetTerminationTime(time) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetCountingGateName(ZarvoHandle engine, char* buffer, int32_t size)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return -1;
+        long count = 0;
+        CZarvoGate* gate = nullptr;
+        if (assay->GetTerminationCount(count, gate) != 0)
+            return -1;
+        QString name;
+        if (gate)
+            gate->GetName(name);
+        CopyOut(name, buffer, size);
+        return static_cast<int32_t>(name.toLatin1().size());
+    }
+
+    ZARVO_EXPORT float ZarvoAssayEngine_CalculateFlowRate(ZarvoHandle engine)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->CalculateFlowRate() : -1.0f;
+    }
+
+    ZARVO_EXPORT float ZarvoAssayEngine_CalculateFlowVolume(ZarvoHandle engine)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->CalculateFlowVolume() : -1.0f;
+    }
+
+    ZARVO_EXPORT float ZarvoAssayEngine_CalculateFlowVolumeBetweenEvents(ZarvoHandle engine, int32_t first,
+                                                                         int32_t last)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->CalculateFlowVolume(first, last) : -1.0f;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_CalculateFlowDuration(ZarvoHandle engine)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? Clamp32(assay->CalculateFlowDuration()) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetNumOfReadings(ZarvoHandle engine)
+    {
+        CZarvoEventRepository* repository = Repository(engine);
+        return repository ? Clamp32(repository->GetNumReadingsProcessed()) : -1;
+    }
+
+    ZARVO_EXPORT void ZarvoAssayEngine_ClearEventRepository(ZarvoHandle engine)
+    {
+        if (!Engine(engine))
+            return;
+        if (CZarvoEventRepository* repository = Repository(engine))
+            repository->ClearAllEvents();
+        if (CAcqBuffMgr* pool = CZarvoLibraryContext::Instance().GetBufferPool())
+            pool->ResetAllBuffers();
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SwitchToDefaultEventRepository(ZarvoHandle engine)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->SwitchToDefaultEventRepository() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetWorklistFileName(ZarvoHandle engine, char* buffer, int32_t size)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return -1;
+        const QString name = assay->GetWorklistFileName();
+        return !name.isEmpty() && CopyOut(name, buffer, size) ? 0 : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_ResetLastMixTimeForTray(ZarvoHandle engine)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return -1;
+        CZarvoWorklist* worklist = assay->GetWorklist();
+        CZarvoTray* tray = nullptr;
+        if (!worklist || worklist->GetTray(tray) != 0 || !tray)
+            return 0;
+        return tray->ResetMixStartTimes();
+    }
+
+    // ---- FCS sessions and CSV files
+    // ---------------------------------------------------------------------------
+
+    // The session goes back only when it passed the compatibility check; a session that would need a
+    // conversion the engine cannot make is closed again rather than left open without a handle.
+    ZARVO_EXPORT ZarvoHandle ZarvoAssayEngine_OpenFCSSession(ZarvoHandle engine, const char* path,
+                                                             int16_t mode, bool append, bool settings)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
+        if (!files || !path || !*path)
+            return 0;
+        const QByteArray name = FileName(path);
+        const QFileInfo info(QString::fromUtf8(name));
+        const qint64 size = info.exists() ? info.size() : 0;
+        int check = 1;
+        switch (mode)
+        {
+        case ZarvoRead:
+            if (size == 0)
+                return -1;
+            check = files->DetermineFCSAssayCompatibility(name.constData(), false, settings);
+            break;
+        case ZarvoUpdate:
+            if (size == 0)
+                return 0;
+            check = files->DetermineFCSAssayCompatibility(name.constData(), false, false);
+            break;
+        case ZarvoAppend:
+            if (append)
+                check = files->DetermineFCSAssayCompatibility(name.constData(), true, false);
+            break;
+        default:
+            break;
+        }
+        if (check == 0)
+            return -1;
+        CZarvoFCSSession* session = nullptr;
+        const ZarvoAccessMode access =
+            mode >= ZarvoCreate && mode <= ZarvoAppend ? ZarvoAccessMode(mode) : ZarvoCreate;
+        if (files->OpenFCSSession(name.constData(), access, session, settings, false) != 0 || !session)
+            return 0;
+        if (check == 2)
+        {
+            // Old data sets need the engine's ConvertOldFCS, which the engine does not offer yet.
+            files->CloseFCSSessionWithoutChanges(session);
+            return 0;
+        }
+        return Registry().Add(session, Kind::Session, engine);
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_CloseFCSSession(ZarvoHandle engine, ZarvoHandle session,
+                                                          const char* path)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoFCSSession* fcs = Session(engine, session);
+        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
+        if (!fcs || !files)
+            return -1;
+        if (assay->GetDataModifiedFlag() && assay->GetCurrentDatasetNum() >= 0)
+        {
+            const int status = files->UpdateFCSDataset(fcs, assay->GetCurrentDatasetNum());
+            if (status != 0)
+                return status;
+        }
+        const QByteArray target = path ? FileName(path) : QByteArray();
+        const int status = files->CloseFCSSession(fcs, path ? target.constData() : nullptr);
+        ForgetClosed(session, fcs, Kind::Session);
+        // The changes are safe only when the file was written.
+        if (status == 0)
+            assay->SetDataModifiedFlag(false);
+        return status;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_ReadFCSDataset(ZarvoHandle engine, ZarvoHandle session,
+                                                         int32_t dataset)
+    {
+        return ReadDataset(engine, session, dataset, true);
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_ReadFCSDatasetNoAnalyze(ZarvoHandle engine, ZarvoHandle session,
+                                                                  int32_t dataset)
+    {
+        return ReadDataset(engine, session, dataset, false);
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_ReadFCSDatasetRegionsGates(ZarvoHandle engine, ZarvoHandle session,
+                                                                     int32_t dataset)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoFCSSession* fcs = Session(engine, session);
+        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
+        if (!fcs || !files)
+            return -1;
+        const int status = files->ReadFCSDatasetRegionsGates(fcs, dataset);
+        if (status != 0)
+            return status;
+        SetModified(assay);
+        return 0;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_ReadFCSDatasetNoEvents(ZarvoHandle engine, ZarvoHandle session,
+                                                                 int32_t dataset)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoFCSSession* fcs = Session(engine, session);
+        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
+        if (!fcs || !files)
+            return -1;
+        const int status = files->ReadFCSDatasetNoEvents(fcs, dataset);
+        if (status != 0)
+            return status;
+        SetModified(assay);
+        return 0;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_UpdateFCSDataset(ZarvoHandle engine, ZarvoHandle session)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoFCSSession* fcs = Session(engine, session);
+        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
+        if (!fcs || !files)
+            return -1;
+        const int status = files->UpdateFCSDataset(fcs, assay->GetCurrentDatasetNum());
+        if (status != 0)
+            return status;
+        assay->SetDataModifiedFlag(false);
+        return 0;
+    }
+
+    // The flag is cleared only when the data set was written: a failed append leaves unsaved changes.
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_AppendFCSDataset(ZarvoHandle engine, ZarvoHandle session)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoFCSSession* fcs = Session(engine, session);
+        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
+        if (!fcs || !files)
+            return -1;
+        const int status = files->AppendFCSDataset(fcs, true);
+        if (status == 0)
+            assay->SetDataModifiedFlag(false);
+        return status;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_AppendFCS2Dataset(ZarvoHandle engine, ZarvoHandle session)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoFCSSession* fcs = Session(engine, session);
+        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
+        return fcs && files ? files->AppendFCSDataset(fcs, false) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_AppendFCSDatasetNoEvents(ZarvoHandle engine, ZarvoHandle session)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoFCSSession* fcs = Session(engine, session);
+        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
+        return fcs && files ? files->AppendFCSDatasetNoEvents(fcs) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_ExportFCS20(ZarvoHandle engine, ZarvoHandle session,
+                                                      int32_t dataset, const char* path)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoFCSSession* fcs = Session(engine, session);
+        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
+        if (!fcs || !files)
+            return -1;
+        if (dataset == assay->GetCurrentDatasetNum() && assay->GetDataModifiedFlag())
+        {
+            const int status = files->UpdateFCSDataset(fcs, dataset);
+            if (status != 0)
+                return status;
+            assay->SetDataModifiedFlag(false);
+        }
+        CZarvoEventRepository* repository = assay->GetActiveEventRepository();
+        const int time = repository ? repository->FindParameterNum(QStringLiteral("TIME")) : -1;
+        try
+        {
+            return fcs->ExportFCS20(dataset, FromC(path), time);
+        }
+        catch (const CZarvoFileException&)
+        {
+            return 1;
+        }
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SaveLastDatasetToFCS20(ZarvoHandle engine, ZarvoHandle session,
+                                                                 const char* path, int32_t timeParameter)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoFCSSession* fcs = Session(engine, session);
+        if (!assay || !fcs)
+            return -1;
+        const int count = fcs->GetNumDatasets();
+        if (count <= 0)
+            return 1;
+        const int last = count - 1;
+        try
+        {
+            return fcs->ExportFCS20(last, FromC(path), timeParameter);
+        }
+        catch (const CZarvoFileException& error)
+        {
+            const QString reason = error.GetErrorText();
+            if (ZarvoDisplayFileWriteErrorCallback show = assay->CallDisplayFileWriteError())
+            {
+                const QByteArray text =
+                    QStringLiteral(
+                        "ERROR:: FCS 2.0 file could not be generated for dataset no. %1 due to following "
+                        "file error: '%2'. You may re-generate FCS 2.0 files from Analysis mode.")
+                        .arg(last)
+                        .arg(reason)
+                        .toLatin1();
+                show(text.constData(), "OK", "");
+            }
+            assay->AddLogEntry(
+                ZarvoLogWarning,
+                QStringLiteral("FCS 2.0 file could not be generated for dataset no. %1 due to following "
+                               "file error: '%2'.")
+                    .arg(last)
+                    .arg(reason));
+            return 11;
+        }
+    }
+
+    ZARVO_EXPORT bool ZarvoAssayEngine_IsDataModified(ZarvoHandle engine, ZarvoHandle session)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return false;
+        if (assay->GetDataModifiedFlag())
+            return true;
+        CZarvoFCSSession* fcs = Session(engine, session);
+        return fcs && fcs->GetModifiedFlag();
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetDataModifiedFlag(ZarvoHandle engine, bool modified)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return -1;
+        assay->SetDataModifiedFlag(modified);
+        return 0;
+    }
+
+    ZARVO_EXPORT void ZarvoAssayEngine_ResetCurrentDatasetNum(ZarvoHandle engine)
+    {
+        if (CZarvoAssayEngine* assay = Engine(engine))
+            assay->SetCurrentDatasetNum(-1);
+    }
+
+    ZARVO_EXPORT ZarvoHandle ZarvoAssayEngine_OpenCSVFile(ZarvoHandle engine, const char* path, int16_t mode)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
+        if (!files || !path || !*path)
+            return 0;
+        const ZarvoAccessMode access = mode == 1 || mode == 2 ? ZarvoAccessMode(mode) : ZarvoCreate;
+        CZarvoCSVFile* file = nullptr;
+        const QByteArray name = FileName(path);
+        if (files->OpenCSVFile(name.constData(), access, file) != 0 || !file)
+            return 0;
+        return Registry().Add(file, Kind::CSVFile, engine);
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_CloseCSVFile(ZarvoHandle engine, ZarvoHandle csvFile)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoCSVFile* file = CSVFile(engine, csvFile);
+        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
+        if (!file || !files)
+            return -1;
+        const int status = files->CloseCSVFile(file);
+        ForgetClosed(csvFile, file, Kind::CSVFile);
+        return status;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_AppendCSVDataset(ZarvoHandle engine, ZarvoHandle csvFile)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoCSVFile* file = CSVFile(engine, csvFile);
+        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
+        return file && files ? files->AppendCSVDataset(file) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_ExportToCSVFile(ZarvoHandle engine, ZarvoHandle session,
+                                                          const char* csvPath, intptr_t hostValue,
+                                                          ZarvoExportProgressCallback progress)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoFCSSession* fcs = Session(engine, session);
+        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
+        if (!fcs || !files || !csvPath || !*csvPath)
+            return -1;
+        const int current = assay->GetCurrentDatasetNum();
+        if (current >= 0 && assay->GetDataModifiedFlag())
+        {
+            const int status = files->UpdateFCSDataset(fcs, current);
+            if (status != 0)
+                return status;
+            assay->SetDataModifiedFlag(false);
+        }
+        CZarvoCSVFile* csv = nullptr;
+        const QByteArray name = FileName(csvPath);
+        if (files->OpenCSVFile(name.constData(), ZarvoCreate, csv) != 0 || !csv)
+            return 12;
+        const int count = fcs->GetNumDatasets();
+        for (int i = 0; i < count; ++i)
+        {
+            if (progress && !progress(hostValue, i, count))
+                break;
+            int status = files->ReadFCSDataset(fcs, i, true);
+            if (status == 0)
+            {
+                assay->EvaluateSpecialGates();
+                status = files->AppendCSVDataset(csv);
+            }
+            if (status != 0)
+            {
+                files->CloseCSVFile(csv);
+                return status;
+            }
+        }
+        files->CloseCSVFile(csv);
+        if (current >= 0)
+        {
+            const int status = files->ReadFCSDataset(fcs, current, true);
+            if (status != 0)
+                return status;
+        }
+        if (CZarvoRegionGatingEngine* gating = assay->GetRegionGatingEngine())
+        {
+            gating->EvaluateAllEvents();
+            gating->EvaluateAllActiveGates();
+        }
+        assay->EvaluateSpecialGates();
+        return 0;
+    }
+
+    // ---- event log
+    // -----------------------------------------------------------------------------------------
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_AddLogEntry(ZarvoHandle engine, int32_t type, const char* text)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return -1;
+        if (type != ZarvoLogAction && type != ZarvoLogStatus && type != ZarvoLogWarning &&
+            type != ZarvoLogError)
+            return -1;
+        return assay->AddLogEntry(static_cast<EZarvoLogType>(type), FromC(text));
+    }
+
+    // The buffer is listed so that FreeLogBuffer releases exactly what was handed out here.
+    ZARVO_EXPORT void ZarvoAssayEngine_GetAllLogEntries(ZarvoHandle engine, int32_t typeMask, char** text)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay || !text)
+            return;
+        *text = nullptr;
+        QString entries;
+        assay->GetAllLogEntries(typeMask, entries);
+        const QByteArray bytes = entries.toLatin1();
+        if (bytes.isEmpty())
+            return;
+        char* buffer = new (std::nothrow) char[static_cast<size_t>(bytes.size()) + 1];
+        if (!buffer)
+            return;
+        std::memcpy(buffer, bytes.constData(), static_cast<size_t>(bytes.size()) + 1);
+        Registry().Add(buffer, Kind::LogBuffer);
+        *text = buffer;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetNumLogEntries(ZarvoHandle engine)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->GetNumLogEntries() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetNumLogEntriesBySeverity(ZarvoHandle engine, int32_t type)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->GetNumLogEntriesBySeverity(type) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_ExtractLog(ZarvoHandle engine, const char* path)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->ExtractLog(FromC(path)) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_ExportLog(ZarvoHandle engine, const char* path)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->ExportLog(FromC(path)) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_ResetLog(ZarvoHandle engine)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->ResetLogFile() : -1;
+    }
+
+    // ---- parameters, channels and event detection
+    // ------------------------------------------------------------
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetNumParameters(ZarvoHandle engine)
+    {
+        CZarvoEventRepository* repository = Repository(engine);
+        return repository ? repository->GetNumParameters() : -1;
+    }
+
+    ZARVO_EXPORT void ZarvoAssayEngine_SetParameterName(ZarvoHandle engine, int32_t parameter,
+                                                        const char* firstName, const char* secondName)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoEventRepository* repository = Repository(engine);
+        if (!assay || !repository)
+            return;
+        int type = 0;
+        repository->GetParamType(parameter, type);
+        repository->SetParameterName(parameter, FromC(firstName), FromC(secondName), type == 2, type == 3);
+        SetModified(assay);
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetChannelForParam(ZarvoHandle engine, int32_t parameter,
+                                                             int32_t* channel)
+    {
+        CZarvoEventRepository* repository = Repository(engine);
+        if (!repository)
+            return -1;
+        int value = 0;
+        const int status = repository->GetChannelForParam(parameter, value);
+        if (channel && status == 0)
+            *channel = value;
+        return status;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetChannelName(ZarvoHandle engine, int32_t channel, char* buffer,
+                                                         int32_t size)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay || !buffer || size <= 0)
+            return -1;
+        return assay->GetChannelName(channel, buffer, size);
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetChannelForAreaWidthCalc(ZarvoHandle engine, int32_t channel)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->SetChannelForAreaWidthCalc(channel) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetChannelForAreaWidthCalc(ZarvoHandle engine)
+    {
+        CZarvoEventDetection* detection = Detection(engine);
+        return detection ? detection->GetChannelForAreaWidthCalc() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetAreaScale(ZarvoHandle engine, int32_t scale)
+    {
+        CZarvoEventDetection* detection = Detection(engine);
+        return detection ? detection->SetAreaScale(scale) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetWidthScale(ZarvoHandle engine, int32_t scale)
+    {
+        CZarvoEventDetection* detection = Detection(engine);
+        return detection ? detection->SetWidthScale(scale) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetAreaScale(ZarvoHandle engine)
+    {
+        CZarvoEventDetection* detection = Detection(engine);
+        return detection ? detection->GetAreaScale() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetWidthScale(ZarvoHandle engine)
+    {
+        CZarvoEventDetection* detection = Detection(engine);
+        return detection ? detection->GetWidthScale() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetTimeScale(ZarvoHandle engine, int32_t scale)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoEventRepository* repository = Repository(engine);
+        if (!assay || !repository)
+            return -1;
+        const int status = repository->SetTimeScale(scale);
+        if (status == 0)
+            SetModified(assay);
+        return status;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetTimeScale(ZarvoHandle engine)
+    {
+        CZarvoEventRepository* repository = Repository(engine);
+        return repository ? repository->GetTimeScale() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetLinearScale(ZarvoHandle engine)
+    {
+        CZarvoEventRepository* repository = Repository(engine);
+        return repository ? repository->GetLinearScale() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetColorCorrectionMatrixElement(ZarvoHandle engine, int32_t row,
+                                                                          int32_t column, float value)
+    {
+        CZarvoEventDetection* detection = Detection(engine);
+        return detection ? detection->SetColorCorrectionMatrixElement(row, column, value) : -1;
+    }
+
+    ZARVO_EXPORT float ZarvoAssayEngine_GetColorCorrectionMatrixElement(ZarvoHandle engine, int32_t row,
+                                                                        int32_t column)
+    {
+        CZarvoEventDetection* detection = Detection(engine);
+        return detection ? detection->GetColorCorrectionMatrixElement(row, column) : -1.0f;
+    }
+
+    ZARVO_EXPORT void ZarvoAssayEngine_SetUpSamplingFilter(ZarvoHandle engine, bool on)
+    {
+        if (CZarvoEventDetection* detection = Detection(engine))
+            detection->EnableUpsampling(on);
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetUpsamplingCutoffFrequency(ZarvoHandle engine, int32_t frequency)
+    {
+        CZarvoEventDetection* detection = Detection(engine);
+        return detection ? detection->SetUpsamplingCutoffFrequency(frequency) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetSoftwareFineGain(ZarvoHandle engine, int32_t channel)
+    {
+        CZarvoEventDetection* detection = Detection(engine);
+        return detection ? detection->GetSoftwareFineGain(channel) : 100;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetSoftwareFineGain(ZarvoHandle engine, int32_t channel,
+                                                              int32_t gain)
+    {
+        CZarvoEventDetection* detection = Detection(engine);
+        return detection ? detection->SetSoftwareFineGain(channel, gain) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetMasterThreashold(ZarvoHandle engine)
+    {
+        CZarvoEventDetection* detection = Detection(engine);
+        return detection ? Clamp32(detection->GetMasterThreshold()) : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetMasterChannel(ZarvoHandle engine)
+    {
+        CZarvoEventDetection* detection = Detection(engine);
+        return detection ? detection->GetMasterChannel() : -1;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetChannelBaseline(ZarvoHandle engine, int32_t channel)
+    {
+        if (!Engine(engine))
+            return -1;
+        CZarvoEventDetection* detection = Detection(engine);
+        return detection ? detection->GetBaselineValue(channel) : 0;
+    }
+
+    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetChannelBaseline(ZarvoHandle engine, int32_t channel,
+                                                             int16_t baseline)
+    {
+        if (!Engine(engine))
+            return -1;
+        CZarvoEventDetection* detection = Detection(engine);
+        return detection ? detection->SetBaselineValue(channel, baseline) : 0;
+    }
+
+    ZARVO_EXPORT void ZarvoAssayEngine_GetUserLoginName(ZarvoHandle engine, char* buffer, int32_t size)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return;
+        QString login, full;
+        assay->GetCurrentUserInfo(login, full);
+        CopyOut(login, buffer, size);
+    }
+
+    ZARVO_EXPORT void ZarvoAssayEngine_GetUserFullName(ZarvoHandle engine, char* buffer, int32_t size)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return;
+        QString login, full;
+        assay->GetCurrentUserInfo(login, full);
+        CopyOut(full, buffer, size);
+    }
+}

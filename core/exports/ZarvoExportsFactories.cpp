@@ -1,0 +1,272 @@
+// Factories and destroyers, library-wide host call-backs and the utility functions of the interface.
+#include "exports/ZarvoExports.h"
+
+#include "acq/CAcqBuffMgr.h"
+#include "drivers/CZarvoInstrumentDriverDetached.h"
+#include "drivers/CZarvoInstrumentDriverTivan.h"
+#include "drivers/CZarvoInstrumentDriverTivan96.h"
+#include "drivers/CZarvoRunDriver.h"
+#include "drivers/CZarvoRunDriverDetached.h"
+#include "drivers/ZarvoDriverCallbacks.h"
+#include "drivers/ZarvoTivanHardware.h"
+#include "engine/CZarvoAssayEngine.h"
+#include "engine/CZarvoUtility.h"
+#include "engine/ZarvoLibrary.h"
+#include "exports/CZarvoHandleRegistry.h"
+#include "worklist/CZarvoWorklist.h"
+
+#include <algorithm>
+#include <limits>
+#include <new>
+
+using namespace ZarvoExports;
+using Kind = CZarvoHandleRegistry::Kind;
+
+namespace
+{
+CZarvoHandleRegistry& Registry()
+{
+    return CZarvoHandleRegistry::Instance();
+}
+
+bool IsDriverInUse(const CZarvoInstrumentDriver* driver)
+{
+    for (void* object : Registry().Objects(Kind::Engine))
+        if (static_cast<CZarvoAssayEngine*>(object)->GetInstrumentDriver() == driver)
+            return true;
+    return false;
+}
+
+// Drivers the host destroyed before their engine go when no live engine uses them any more.
+void ReleaseRetiredDrivers()
+{
+    bool terminate = false;
+    for (const CZarvoHandleRegistry::RetiredDriver& retired : Registry().TakeRetiredDrivers())
+    {
+        if (IsDriverInUse(retired.driver))
+        {
+            Registry().RetireDriver(retired.driver, retired.terminateLibrary);
+            continue;
+        }
+        delete retired.driver;
+        terminate = terminate || retired.terminateLibrary;
+    }
+    if (terminate)
+        TerminateZarvo13();
+}
+
+template <typename Driver> ZarvoHandle CreateStarted()
+{
+    if (!InitZarvo13())
+        return 0;
+    CZarvoInstrumentDriver* driver = new (std::nothrow) Driver();
+    return Registry().Add(driver, Kind::Driver);
+}
+
+// A driver whose engine still uses it stays alive (without a handle) until that engine is shut down;
+// destroying it now would leave the engine with a dangling driver.
+void DestroyDriver(ZarvoHandle handle, bool terminateLibrary)
+{
+    CZarvoInstrumentDriver* driver = Driver(handle);
+    if (!driver)
+        return;
+    Registry().Remove(handle, Kind::Driver);
+    if (IsDriverInUse(driver))
+    {
+        Registry().RetireDriver(driver, terminateLibrary);
+        return;
+    }
+    delete driver;
+    if (terminateLibrary)
+        TerminateZarvo13();
+}
+} // namespace
+
+extern "C"
+{
+    ZARVO_EXPORT ZarvoHandle CreateZarvoInstrumentDriverTivan96(void)
+    {
+        return CreateStarted<CZarvoInstrumentDriverTivan96>();
+    }
+
+    ZARVO_EXPORT ZarvoHandle CreateZarvoInstrumentDriverTivan(void)
+    {
+        return CreateStarted<CZarvoInstrumentDriverTivan>();
+    }
+
+    ZARVO_EXPORT ZarvoHandle CreateZarvoInstrumentDriverDetached(void)
+    {
+        return CreateStarted<CZarvoInstrumentDriverDetached>();
+    }
+
+    // The simulated driver's playback feeds the library's buffer pool; without a started library there is
+    // none, so the library is started here when no other driver has done so.
+    ZARVO_EXPORT ZarvoHandle CreateDummyInstrumentDriver(void)
+    {
+        if (!CZarvoLibraryContext::Instance().GetBufferPool())
+            InitZarvo13();
+        if (!CZarvoLibraryContext::Instance().GetBufferPool())
+            return 0;
+        auto* driver = new (std::nothrow) CZarvoInstrumentDriverDetached();
+        if (!driver)
+            return 0;
+        if (CZarvoRunDriver* run = driver->GetRunDriver())
+            run->SetConvertFSCGainFlag(true);
+        return Registry().Add(static_cast<CZarvoInstrumentDriver*>(driver), Kind::Driver);
+    }
+
+    // 0 still shuts the library down; a handle the library does not know changes nothing.
+    ZARVO_EXPORT void DestroyZarvoInstrumentDriverTivan(ZarvoHandle driver)
+    {
+        if (driver == 0)
+        {
+            TerminateZarvo13();
+            return;
+        }
+        DestroyDriver(driver, true);
+    }
+
+    ZARVO_EXPORT void DestroyDummyInstrumentDriver(ZarvoHandle driver)
+    {
+        DestroyDriver(driver, false);
+    }
+
+    // The handles go first, so that a call-back reached during the shut-down finds the engine gone.
+    ZARVO_EXPORT void ShutdownZarvoAssayEngine(ZarvoHandle engine)
+    {
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return;
+        Registry().Remove(engine, Kind::Engine);
+        Registry().RemoveOwnedBy(engine);
+        assay->Shutdown();
+        delete assay;
+        ReleaseRetiredDrivers();
+    }
+
+    // The engine offers no way to exchange its driver reference without a new Initialize.
+    ZARVO_EXPORT void ZarvoAssayEngine_SetInstrumentDriver(ZarvoHandle engine, ZarvoHandle driver)
+    {
+        (void)engine;
+        (void)driver;
+    }
+
+    ZARVO_EXPORT ZarvoHandle ZarvoWorklist_CreateFromFile(const char* path)
+    {
+        if (!path || !*path)
+            return -1;
+        auto* worklist = new (std::nothrow) CZarvoWorklist();
+        if (!worklist)
+            return -1;
+        if (worklist->CreateFromFile(FromC(path)) != 0)
+        {
+            delete worklist;
+            return -1;
+        }
+        return Registry().Add(worklist, Kind::Worklist);
+    }
+
+    // An engine that was given this worklist as its active one forgets it first.
+    ZARVO_EXPORT void ZarvoWorklist_DeletePtr(ZarvoHandle worklist)
+    {
+        CZarvoWorklist* list = Worklist(worklist);
+        if (!list)
+            return;
+        Registry().Remove(worklist, Kind::Worklist);
+        for (void* object : Registry().Objects(Kind::Engine))
+        {
+            auto* engine = static_cast<CZarvoAssayEngine*>(object);
+            if (engine->GetActiveWorklist() == list)
+                engine->SetActiveWorklist(nullptr);
+        }
+        delete list;
+    }
+
+    // Only buffers that ZarvoAssayEngine_GetAllLogEntries handed out are freed.
+    ZARVO_EXPORT void FreeLogBuffer(char* buffer)
+    {
+        if (buffer && Registry().Remove(reinterpret_cast<intptr_t>(buffer), Kind::LogBuffer))
+            delete[] buffer;
+    }
+
+    ZARVO_EXPORT void ZarvoLoadDriver_RegisterUpdateLoadBtnCallback(ZarvoUpdateLoadBtnCallback callback)
+    {
+        ZarvoDriverCallbacks::Instance().updateLoadBtn = callback;
+    }
+
+    ZARVO_EXPORT void ZarvoLoadDriver_RegisterShowLoadErrMesgCallback(ZarvoShowLoadErrMesgCallback callback)
+    {
+        ZarvoDriverCallbacks::Instance().showLoadErrMesg = callback;
+    }
+
+    ZARVO_EXPORT void ZarvoLoadDriver_RegisterShowTrayStatusCallback(ZarvoShowTrayStatusCallback callback)
+    {
+        ZarvoDriverCallbacks::Instance().showTrayStatus = callback;
+    }
+
+    ZARVO_EXPORT void
+    ZarvoLoadDriver_RegisterShowEjectedTrayWarningCallback(ZarvoShowEjectedTrayWarningCallback callback)
+    {
+        ZarvoDriverCallbacks::Instance().showEjectedTrayWarning = callback;
+    }
+
+    ZARVO_EXPORT void ZarvoLoadDriver_RegisterWorklistAbortCallback(ZarvoWorklistAbortCallback callback)
+    {
+        ZarvoDriverCallbacks::Instance().worklistAbort = callback;
+    }
+
+    ZARVO_EXPORT void
+    ZarvoLoadDriver_RegisterUpdateButtonStateCallback(ZarvoUpdateButtonStateCallback callback)
+    {
+        ZarvoDriverCallbacks::Instance().updateButtonState = callback;
+    }
+
+    ZARVO_EXPORT void
+    ZarvoTivan96_RegisterShowProtocolStatusMsgCallback(ZarvoShowProtocolStatusMsgCallback callback)
+    {
+        ZarvoDriverCallbacks::Instance().showProtocolStatusMsg = callback;
+    }
+
+    ZARVO_EXPORT void ZarvoRunDriver_RegisterGetRAWFileNameCallback(ZarvoGetRAWFileNameCallback callback)
+    {
+        CZarvoRunDriverDetached::RegisterGetRAWFileNameCallback(callback);
+    }
+
+    ZARVO_EXPORT void
+    ZarvoRunDriver_RegisterAutoLoaderStateChangedCallback(ZarvoAutoLoaderStateChangedCallback callback)
+    {
+        ZarvoDriverCallbacks::Instance().autoLoaderStateChanged = callback;
+    }
+
+    // The library never shows a message box itself; the registration is kept for the hosts that make it.
+    ZARVO_EXPORT void RegisterCallback_ZarvoMessageBox(void* callback)
+    {
+        (void)callback;
+    }
+
+    ZARVO_EXPORT bool IsUserAllowedToSetAdminConfiguration(void)
+    {
+        return CZarvoUtility::IsUserAllowedToSetAdminConfiguration();
+    }
+
+    ZARVO_EXPORT bool ZarvoUtility_IsMinimumDiskSpaceAvailable(const char* path, int32_t minimumMB,
+                                                               int32_t* freeMB)
+    {
+        long free = 0;
+        const int enough = CZarvoUtility::IsMinimumDiskSpaceAvailable(FromC(path), minimumMB, free);
+        if (freeMB)
+            *freeMB = static_cast<int32_t>(std::clamp<long>(free, std::numeric_limits<int32_t>::min(),
+                                                            std::numeric_limits<int32_t>::max()));
+        return enough == 1;
+    }
+
+    ZARVO_EXPORT void ZarvoTivan_SetPMSupplyStatus(bool on)
+    {
+        SetPMSupplyBit(on);
+    }
+
+    ZARVO_EXPORT bool ZarvoTivan_GetPMSupplyStatus(void)
+    {
+        return ReadRegisterBit(2, 2);
+    }
+}

@@ -1,0 +1,7 @@
+// The exported functions defined in other folders, declared here together with the generated header:
+// a signature that drifted from the table is a conflicting declaration and stops the build.
+#include "ZarvoCoreExports.h"
+
+#include "engine/ZarvoAccessRights.h"
+#include "engine/ZarvoLibrary.h"
+#include "protocols/ZarvoWorklistLog.h"

@@ -1,0 +1,15 @@
+# The exported C interface: the public header is generated from ZarvoExports.tbl.
+zarvo_generate_exports_header(${PROJECT_BINARY_DIR}/exports/include/ZarvoCoreExports.h
+    GUARD ZARVO_CORE_EXPORTS_H
+    TABLES ${CMAKE_CURRENT_LIST_DIR}/ZarvoExports.tbl)
+list(APPEND ZARVO_CORE_SOURCES
+    ${PROJECT_BINARY_DIR}/exports/include/ZarvoCoreExports.h.stamp
+    exports/CZarvoHandleRegistry.cpp
+    exports/ZarvoExports.cpp
+    exports/ZarvoExportsDrivers.cpp
+    exports/ZarvoExportsEngine.cpp
+    exports/ZarvoExportsFactories.cpp
+    exports/ZarvoExportsGating.cpp
+    exports/ZarvoExportsSignatures.cpp
+    exports/ZarvoExportsWorklist.cpp
+)

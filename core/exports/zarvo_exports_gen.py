@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""Generates the public C header of a library build, and the test tables, from the export tables.
+
+    zarvo_exports_gen.py --root CORE_DIR --table T1 [--table T2 ...] [--header OUT --guard NAME]
+                         [--names OUT] [--probes OUT]
+
+--header  the public header: records, call-back types and one prototype per table row;
+--names   every exported name as a C string literal, one per line (for the test that resolves them);
+--probes  C++ rows for the test that calls every function with null and wrong-kind handles.
+The output is written only when it changes, so that an unchanged table rebuilds nothing.
+"""
+
+import argparse
+import os
+import re
+import sys
+
+HANDLE_KINDS = ("engine", "driver", "session", "csvFile", "worklist", "protocol")
+INTEGER_TYPES = ("int", "unsigned", "int32_t", "int16_t", "uint8_t", "uint16_t", "uint32_t", "intptr_t")
+
+
+class TableError(Exception):
+    pass
+
+
+class Param:
+    def __init__(self, text, where):
+        text = " ".join(text.split())
+        self.optional = text.endswith("?")
+        if self.optional:
+            text = text[:-1].rstrip()
+        m = re.match(r"^(.*?[\s\*])([A-Za-z_][A-Za-z0-9_]*)$", text)
+        if not m:
+            raise TableError("%s: cannot read parameter %r" % (where, text))
+        self.type = " ".join(m.group(1).replace("*", " * ").split()).replace(" *", "*")
+        self.name = m.group(2)
+        self.kind = self.name if self.type == "ZarvoHandle" else None
+        if self.kind and self.kind not in HANDLE_KINDS:
+            raise TableError("%s: handle parameter %r names no handle kind" % (where, self.name))
+        if self.optional and not self.kind:
+            raise TableError("%s: only handles may be marked optional" % where)
+
+    def c_text(self):
+        return "%s %s" % (self.type, self.name)
+
+
+class Function:
+    def __init__(self, result, name, params, bad, section, where):
+        self.result = " ".join(result.split())
+        self.name = name
+        self.section = section
+        params = params.strip()
+        self.params = [] if params in ("", "void") else [Param(p, where) for p in params.split(",")]
+        self.bad = bad.strip() if bad else self.default_bad(where)
+
+    def default_bad(self, where):
+        r = self.result
+        if r == "void":
+            return ""
+        if r == "bool":
+            return "false"
+        if r == "float":
+            return "-1.0f"
+        if r == "ZarvoHandle":
+            return "0"
+        if r.endswith("*"):
+            return "nullptr"
+        if r in INTEGER_TYPES:
+            return "-1"
+        raise TableError("%s: no default bad-handle result for %r" % (where, r))
+
+    def prototype(self):
+        params = ", ".join(p.c_text() for p in self.params) or "void"
+        return "%s %s(%s);" % (self.result, self.name, params)
+
+    def handles(self):
+        return [p for p in self.params if p.kind]
+
+
+class Types:
+    """The records and call-back types of one table, guarded so that several build headers can meet."""
+
+    def __init__(self, guard):
+        self.guard = guard
+        self.typedefs = []  # (header, name)
+        self.structs = []  # (header, name)
+        self.c_lines = []
+
+
+class Table:
+    def __init__(self):
+        self.functions = []
+        self.types = []
+
+
+def read_table(path, table):
+    section = ""
+    names = {f.name for f in table.functions}
+    stem = re.sub(r"[^A-Za-z0-9]", "_", os.path.splitext(os.path.basename(path))[0]).upper()
+    types = Types("ZARVO_TYPES_%s" % stem)
+    table.types.append(types)
+    with open(path, encoding="utf-8") as f:
+        for number, raw in enumerate(f, 1):
+            where = "%s:%d" % (os.path.basename(path), number)
+            line = raw.rstrip("\n")
+            if line.startswith("@c"):
+                types.c_lines.append(line[3:] if len(line) > 2 else "")
+                continue
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            if line.startswith("@typedef "):
+                words = line.split()
+                types.typedefs += [(words[1], n) for n in words[2:]]
+            elif line.startswith("@struct "):
+                words = line.split()
+                types.structs += [(words[1], n) for n in words[2:]]
+            elif line.startswith("@section "):
+                section = line[len("@section "):].strip()
+            elif line.startswith("@"):
+                raise TableError("%s: unknown directive" % where)
+            else:
+                cells = [c.strip() for c in line.split("|")]
+                if len(cells) not in (3, 4):
+                    raise TableError("%s: a row has 3 or 4 cells" % where)
+                if not re.match(r"^[A-Za-z_][A-Za-z0-9_]*$", cells[1]):
+                    raise TableError("%s: bad function name %r" % (where, cells[1]))
+                if cells[1] in names:
+                    raise TableError("%s: %s is listed twice" % (where, cells[1]))
+                names.add(cells[1])
+                table.functions.append(
+                    Function(cells[0], cells[1], cells[2], cells[3] if len(cells) == 4 else None, section, where))
+
+
+def strip_comments(text):
+    text = re.sub(r"/\*.*?\*/", " ", text, flags=re.S)
+    return re.sub(r"//[^\n]*", " ", text)
+
+
+def c_view_typedef(root, header, name):
+    with open(os.path.join(root, header), encoding="utf-8") as f:
+        text = strip_comments(f.read())
+    m = re.search(r"typedef\s+[^;{}]*?\(\s*\*\s*%s\s*\)\s*\([^;]*?\)\s*;" % re.escape(name), text, flags=re.S)
+    if not m:
+        raise TableError("%s: no function-pointer typedef %s" % (header, name))
+    # A reference parameter crosses the C boundary as a pointer of the same representation.
+    return " ".join(m.group(0).split()).replace("&", "*")
+
+
+def c_view_struct(root, header, name):
+    with open(os.path.join(root, header), encoding="utf-8") as f:
+        text = strip_comments(f.read())
+    m = re.search(r"struct\s+%s\s*\{(.*?)\}\s*;" % re.escape(name), text, flags=re.S)
+    if not m:
+        raise TableError("%s: no struct %s" % (header, name))
+    fields = [" ".join(l.split()) for l in m.group(1).split(";") if l.strip()]
+    body = "".join("    %s;\n" % fld for fld in fields)
+    return "#pragma pack(push, 1)\ntypedef struct %s\n{\n%s} %s;\n#pragma pack(pop)" % (name, body, name)
+
+
+def write_if_changed(path, text):
+    if os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(text)
+
+
+def header_text(table, root, guard, sources):
+    out = []
+    out.append("/* The exported C interface of a Zarvo core library build.")
+    out.append(" * Generated from %s: edit the table, not this file. */" % ", ".join(sources))
+    out.append("#ifndef %s" % guard)
+    out.append("#define %s" % guard)
+    out.append("")
+    out.append("#include <stddef.h>")
+    out.append("#include <stdint.h>")
+    out.append("#ifndef __cplusplus")
+    out.append("#include <stdbool.h>")
+    out.append("#define ZARVO_STATIC_ASSERT(condition, message) _Static_assert(condition, message)")
+    out.append("#else")
+    out.append("#define ZARVO_STATIC_ASSERT(condition, message) static_assert(condition, message)")
+    out.append("#endif")
+    out.append("")
+    for types in table.types:
+        out.append("#ifndef %s" % types.guard)
+        out.append("#define %s" % types.guard)
+        headers = []
+        for header, _ in types.typedefs + types.structs:
+            if header not in headers:
+                headers.append(header)
+        if headers:
+            out.append("/* Inside the library the call-back types and records are the core's own; a host sees the")
+            out.append("   same representation in C terms. */")
+            out.append("#if defined(__cplusplus) && defined(ZARVO_BUILDING_CORE)")
+            out += ['#include "%s"' % h for h in headers]
+            out.append("#else")
+            for header, name in types.typedefs:
+                out.append(c_view_typedef(root, header, name))
+            for header, name in types.structs:
+                out.append(c_view_struct(root, header, name))
+            out.append("#endif")
+            out.append("")
+        out += types.c_lines
+        out.append("#endif")
+        out.append("")
+    out.append("#ifdef __cplusplus")
+    out.append('extern "C" {')
+    out.append("#endif")
+    section = None
+    for fn in table.functions:
+        if fn.section != section:
+            section = fn.section
+            out.append("")
+            out.append("/* %s */" % section)
+        out.append(fn.prototype())
+    out.append("")
+    out.append("#ifdef __cplusplus")
+    out.append("}")
+    out.append("#endif")
+    out.append("")
+    out.append("#endif")
+    return "\n".join(out) + "\n"
+
+
+def names_text(table):
+    return "".join('"%s",\n' % fn.name for fn in table.functions)
+
+
+def probe_argument(param, handle_index):
+    t = param.type
+    if param.kind:
+        return "c.Handle(%d)" % handle_index
+    if t == "const char*":
+        return "c.Text()"
+    if t == "char*":
+        return "c.Buffer()"
+    if t.endswith("*"):
+        return "reinterpret_cast<%s>(c.Scratch())" % t
+    if t.endswith("Callback"):
+        return "nullptr"
+    if t == "bool":
+        return "true"
+    if t == "float":
+        return "1.0f"
+    if t in INTEGER_TYPES:
+        return "static_cast<%s>(c.Int())" % t
+    raise TableError("no probe argument for %s %s" % (t, param.name))
+
+
+def probes_text(table, sources):
+    out = ["// Generated from %s: one probe per function that takes a handle." % ", ".join(sources),
+           '#include "ZarvoExportProbe.h"', "", "const std::vector<ZarvoExportProbe>& ZarvoExportProbes()", "{",
+           "    static const std::vector<ZarvoExportProbe> probes = {"]
+    for fn in table.functions:
+        handles = fn.handles()
+        if not handles:
+            continue
+        args, k = [], 0
+        for p in fn.params:
+            args.append(probe_argument(p, k))
+            if p.kind:
+                k += 1
+        call = "%s(%s)" % (fn.name, ", ".join(args))
+        if fn.result == "void":
+            body = "%s; return true;" % call
+        else:
+            body = "return c.Expect(%s, %s);" % (call, fn.bad)
+        kinds = ", ".join('{"%s", %s}' % (p.kind, "true" if p.optional else "false") for p in handles)
+        out.append('        {"%s", {%s}, [](ZarvoProbeContext& c) { %s }},' % (fn.name, kinds, body))
+    out += ["    };", "    return probes;", "}"]
+    return "\n".join(out) + "\n"
+
+
+def main(argv):
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--root", required=True)
+    parser.add_argument("--table", action="append", required=True)
+    parser.add_argument("--header")
+    parser.add_argument("--guard", default="ZARVO_EXPORTS_H")
+    parser.add_argument("--names")
+    parser.add_argument("--probes")
+    args = parser.parse_args(argv)
+    table = Table()
+    try:
+        for path in args.table:
+            read_table(path, table)
+        sources = [os.path.basename(p) for p in args.table]
+        if args.header:
+            write_if_changed(args.header, header_text(table, args.root, args.guard, sources))
+        if args.names:
+            write_if_changed(args.names, names_text(table))
+        if args.probes:
+            write_if_changed(args.probes, probes_text(table, sources))
+    except (TableError, OSError) as e:
+        print("zarvo_exports_gen: %s" % e, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
