@@ -3,6 +3,7 @@
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "drivers/ZarvoTivanHardware.h"
+#include "exports/ZarvoExports.h"
 #include "platform/ZarvoIpc.h"
 #include "platform/ZarvoSingleApplication.h"
 
@@ -72,6 +73,7 @@ void CZarvoLibraryContext::Reset()
     m_hostContext.store(0);
     TivanResetHardwareLayer();
     ZarvoDriverCallbacks::Reset();
+    ZarvoExports::ResetHandles();
 }
 
 // A host that is a Qt program already has its application object: Qt allows one per process, so it

@@ -188,15 +188,17 @@ extern "C"
         return CopyOut(id, buffer, size) ? 0 : -1;
     }
 
-    // Needs the engine's GetSampleIDForDataset, which the engine does not offer yet.
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetSampleIDForDataset(ZarvoHandle engine, int32_t dataset,
                                                                 char* buffer, int32_t size)
     {
-        (void)engine;
-        (void)dataset;
-        (void)buffer;
-        (void)size;
-        return -1;
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay || !buffer)
+            return -1;
+        QString id;
+        const int result = assay->GetSampleIDForDataset(dataset, id);
+        if (result != 0)
+            return result;
+        return CopyOut(id, buffer, size) ? 0 : -1;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetSampleCounter(ZarvoHandle engine, int32_t counter)

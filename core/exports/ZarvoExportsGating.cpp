@@ -201,26 +201,21 @@ extern "C"
         return t.Changed(status);
     }
 
-    // Need the engine's DotplotParametersSupported and HistogramParameterSupported, which the engine does not
-    // offer yet.
+    // The first number names the data set of the open session whose parameters are asked for.
     ZARVO_EXPORT bool ZarvoAssayEngine_DotplotParametersSupported(ZarvoHandle engine, int32_t plot,
                                                                   const char* xParameter,
                                                                   const char* yParameter)
     {
-        (void)engine;
-        (void)plot;
-        (void)xParameter;
-        (void)yParameter;
-        return false;
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay && xParameter && yParameter &&
+               assay->DotplotParametersSupported(plot, FromC(xParameter), FromC(yParameter));
     }
 
     ZARVO_EXPORT bool ZarvoAssayEngine_HistogramParameterSupported(ZarvoHandle engine, int32_t plot,
                                                                    const char* parameter)
     {
-        (void)engine;
-        (void)plot;
-        (void)parameter;
-        return false;
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay && parameter && assay->HistogramParameterSupported(plot, FromC(parameter));
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetNumMarkersInPlot(ZarvoHandle engine, int32_t plot)
@@ -1018,14 +1013,11 @@ extern "C"
     // ---- overlays, statistics and CSV settings
     // -------------------------------------------------------------
 
-    // Needs the engine's LoadOverlayDataset, which the engine does not offer yet.
     ZARVO_EXPORT int32_t ZarvoAssayEngine_LoadOverlayDataset(ZarvoHandle engine, int32_t plot,
                                                              int32_t dataset)
     {
-        (void)engine;
-        (void)plot;
-        (void)dataset;
-        return -1;
+        CZarvoAssayEngine* assay = Engine(engine);
+        return assay ? assay->LoadOverlayDataset(plot, dataset) : -1;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_ClearOverlaySettings(ZarvoHandle engine, int32_t plot)
