@@ -3,8 +3,17 @@
 #include "platform/ZarvoClock.h"
 #include "platform/ZarvoSystem.h"
 
-#include <QCoreApplication>
+#include "platform/usb/CZarvoUsbRegistry.h"
+#include "usb/CZarvoUSBLink.h"
 
+#include <QCoreApplication>
+#include <QSysInfo>
+#include <QUuid>
+
+#include <pwd.h>
+#include <vector>
+
+#include <algorithm>
 #include <cstring>
 
 #include <array>
@@ -112,4 +121,31 @@ int CZarvoUtility::IsMinimumDiskSpaceAvailable(const QString& path, long minimum
         return 1;
     freeMB = static_cast<long>(available / 1048576);
     return 0;
+}
+
+bool CZarvoUtility::LookupAccountNameA(const char* system, const char* account, char* domain, unsigned long size)
+{
+    // Only the local computer's accounts can be looked up here; its "domain" is the host name.
+    if (!account || (system && system[0] && QString::fromLocal8Bit(system) != QSysInfo::machineHostName()))
+        return false;
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> scratch(16384);
+    if (getpwnam_r(account, &entry, scratch.data(), scratch.size(), &found) != 0 || !found)
+        return false;
+    const QByteArray host = QSysInfo::machineHostName().toLocal8Bit();
+    if (domain && size > 0)
+    {
+        const size_t n = std::min<size_t>(static_cast<size_t>(host.size()), size - 1);
+        std::memcpy(domain, host.constData(), n);
+        domain[n] = '\0';
+    }
+    return true;
+}
+
+int CZarvoUtility::RegisterDvcNotification(long window)
+{
+    return CZarvoUsbRegistry::Instance().RegisterWindow(QUuid(QString::fromLatin1(CZarvoUSBLink::kInterfaceId)), window)
+               ? -1
+               : 0;
 }

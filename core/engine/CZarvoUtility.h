@@ -25,6 +25,11 @@ public:
     static void GetUserInfo(QString& loginName, QString& fullName);
     static void GetUserNameA(char* buffer, unsigned long size);
     static bool IsUserAllowedToSetAdminConfiguration();
+    // Looks the account up (none: the local computer) and gives the name of the domain it was found in.
+    static bool LookupAccountNameA(const char* system, const char* account, char* domain, unsigned long size);
+    // Registers the window for arrival and removal notices of the instrument's USB device interface:
+    // -1 when registered, 0 otherwise.
+    static int RegisterDvcNotification(long window);
     // 1 when at least minimumMB megabytes are free on the path's volume, 0 when fewer (freeMB then
     // holds what is free), -1 when the system cannot tell.
     static int IsMinimumDiskSpaceAvailable(const QString& path, long minimumMB, long& freeMB);

@@ -73,3 +73,17 @@ TEST(ZarvoUtility, Crc16MatchesXmodemOverAugmentedData)
     EXPECT_EQ(CZarvoUtility::ComputeCRC16(0x12345, abc, 0), 0x12345u);
     EXPECT_EQ(CZarvoUtility::ComputeCRC16(0x10000, abc, 3) >> 16, 1u);
 }
+
+TEST(ZarvoUtility, AccountLookUpOnTheLocalComputer)
+{
+    char domain[64] = "x";
+    EXPECT_TRUE(CZarvoUtility::LookupAccountNameA(nullptr, "root", domain, sizeof domain));
+    EXPECT_STRNE(domain, "x");
+    EXPECT_FALSE(CZarvoUtility::LookupAccountNameA(nullptr, "no-such-account-zarvo", domain, sizeof domain));
+    EXPECT_FALSE(CZarvoUtility::LookupAccountNameA("another-machine", "root", domain, sizeof domain));
+}
+
+TEST(ZarvoUtility, DeviceNotificationsRegisterTheWindow)
+{
+    EXPECT_EQ(CZarvoUtility::RegisterDvcNotification(42), -1);
+}
