@@ -267,31 +267,6 @@ void CZarvoAssayEngine::SessionClosed() {}
 // ---------------------------------------------------------------------------------------------------
 // Files: the base engine's hooks
 
-int CZarvoAssayEngine::BeginWriteFCS(CZarvoFCSFile* /*file*/)
-{
-    return 0;
-}
-
-int CZarvoAssayEngine::EndWriteFCS(CZarvoFCSFile* /*file*/)
-{
-    return 0;
-}
-
-int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* /*file*/)
-{
-    return 0;
-}
-
-int CZarvoAssayEngine::EndReadFCS(CZarvoFCSFile* /*file*/)
-{
-    return 0;
-}
-
-int CZarvoAssayEngine::DetermineFCSAssayCompatibility(CZarvoFCSFile* /*file*/, bool /*first*/, bool /*second*/)
-{
-    return 0;
-}
-
 int CZarvoAssayEngine::ReadAdditionalFCSRegionSettings(CZarvoFCSFile* /*file*/)
 {
     return 0;
@@ -305,11 +280,6 @@ int CZarvoAssayEngine::ExtractAssaySpecificSection(const QString& /*fileName*/)
 int CZarvoAssayEngine::GetAssaySpecificSectionText(QString& text)
 {
     text.clear();
-    return 0;
-}
-
-int CZarvoAssayEngine::WriteCSV(CZarvoCSVFile* /*file*/)
-{
     return 0;
 }
 

@@ -189,6 +189,23 @@ public:
     virtual int ExtractAssaySpecificSection(const QString& fileName);
     virtual int GetAssaySpecificSectionText(QString& text);
     virtual int WriteCSV(CZarvoCSVFile* file);
+    virtual int ConvertOldFCS(CZarvoFCSSession* session);
+    // Replaces the ANALYSIS text written into every following data set.
+    int AddAnalysisDataToFCSDataset(const QString& text);
+    QString GetAnalysisData() const { return m_strAnalysisText; }
+    void GeneratePlateGuid();
+    void GenerateRunGuid();
+    QString GetPlateID() const { return m_strPlateID; }
+    QString GetRunGuid() const { return m_strRunGuid; }
+    QString GetOriginalRunGuid() const { return m_strOriginalRunGuid; }
+    QString GetComment() const { return m_strComment; }
+    void SetComment(const QString& comment) { m_strComment = comment; }
+    QString GetPlateName() const { return m_strPlateName; }
+    qint64 GetAnalysisTime() const { return m_llAnalysisTime; }
+    void SetAnalysisTime(qint64 seconds) { m_llAnalysisTime = seconds; }
+    void SetHighConcentrationTrigger(long trigger) { m_lnHighConcentrationTrigger = trigger; }
+    void PrintSampleInformation(QString& date, QString& endTime, QString& analysisDate, QString& analysisTime,
+                                QString& serialNumber);
     // After a failed read: the instrument type of Initialize, no events, detection prepared again and
     // the region-gating engine attached to the repository again.
     virtual void ResetAssayOnFCSError();
@@ -233,6 +250,14 @@ public:
     virtual void GetNumErrorWarnings(bool& hasErrors, long& count) = 0;
     virtual void ExportReplicateDataToFCS(int replicate);
 
+    // Appends one keyword pair to the TEXT of the data set at the file's position (left there again);
+    // false when the position holds no data set that can still take keywords.
+    static bool WriteFCSKeywordValuePair(CZarvoFCSFile* file, const QString& keyword, const QString& value);
+    // Whether every data set carries keyword with one of values (", "-separated), optionally also this
+    // library's version in $CYT.
+    static bool IsAssayCompatible(CZarvoFCSFile* file, const QString& keyword, const QString& values,
+                                  bool checkVersion);
+
 signals:
     void updatePlotEvent(long lnptrEvent);
 
@@ -249,6 +274,10 @@ protected:
     bool DatasetHasParameters(int dataset, const QStringList& parameters);
     int AttachControlPage();
     QByteArray ReadWholeLog();
+    void WriteCompensationMatrixFCS(CZarvoFCSFile* file);
+    void ReadCompensationMatrixFCS(CZarvoFCSFile* file);
+    short DetermineFCSInstrumentType(CZarvoFCSFile* file);
+    virtual void GetAssaySpecificCSVStats(QString& titles, QString& values);
 
     struct HostCallbacks
     {
@@ -321,4 +350,17 @@ protected:
     long m_alnLogCounts[4] = {0, 0, 0, 0};
     long m_lnHighConcentrationTrigger = 500;
     QString m_strCurrentWellNo;
+    QString m_strPlateID;
+    QString m_strPlateName = QStringLiteral("96-Well Plate");
+    QString m_strOriginalRunGuid;
+    QString m_strRunGuid;
+    QString m_strComment = QStringLiteral("No Comments");
+    QString m_strAnalysisText;
+    QString m_strDatasetDate;
+    QString m_strDatasetEndTime;
+    QString m_strDatasetSerial;
+    // The result CSV's column layout of the last row written, to know when titles are due again.
+    QString m_strCSVLayout;
+    bool m_bCSVLayoutKnown = false;
+    QString m_strCSVAssayTitles;
 };

@@ -1,6 +1,8 @@
 # Sources of core/engine, relative to core/.
 list(APPEND ZARVO_CORE_SOURCES
     engine/CZarvoAssayEngine.cpp
+    engine/CZarvoAssayEngineKeywords.cpp
+    engine/CZarvoAssayEngineCSV.cpp
     engine/CZarvoUtility.cpp
     engine/ZarvoLibrary.cpp
     engine/ZarvoAccessRights.cpp

@@ -68,8 +68,6 @@ class CHostSampleTest(unittest.TestCase):
         dataset = result["datasets"][0]
         self.assertEqual(dataset["tot"], int(self.out["events"]))
         self.assertGreater(dataset["tot"], 100)
-        if "ZRV$INSTRUMENTTYPE" not in dataset["keywords"]:
-            self.skipTest("the engine writes none of its ZRV$ keywords yet, so no ZRV$SAMPLEID")
         self.assertEqual(dataset["keywords"].get("ZRV$SAMPLEID"), SAMPLE_ID)
 
     def test_marker_statistics_match_an_independent_computation(self):
@@ -100,8 +98,6 @@ class CHostSampleTest(unittest.TestCase):
         self.assertTrue(os.path.exists(self.result))
         with open(self.result, newline="", encoding="latin-1") as f:
             rows = [r for r in csv.reader(f) if any(cell.strip() for cell in r)]
-        if not rows:
-            self.skipTest("the engine writes no result row yet")
         self.assertGreaterEqual(len(rows), 2)
 
 
