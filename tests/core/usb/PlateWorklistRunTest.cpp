@@ -1,0 +1,305 @@
+// A worklist of wells run by the sequencer on the plate drivers over the simulated USB instrument: tray
+// loads on the wire, acquisition from the raw stream through detection, and one data set per sample.
+#include "PlateTestRig.h"
+
+#include "demo/CZarvoDemoAssay.h"
+#include "events/CZarvoEventDetection.h"
+#include "events/CZarvoEventRepository.h"
+#include "files/CZarvoPersistenceEngine.h"
+#include "files/ZarvoRawFormat.h"
+#include "protocols/CZarvoProtocolEngine.h"
+#include "protocols/CZarvoSequencerProtocol.h"
+#include "protocols/ZarvoWorklistLog.h"
+#include "sim/plate/CZarvoSimPlateGeneratorSource.h"
+#include "worklist/CZarvoTray.h"
+#include "worklist/CZarvoWorklist.h"
+
+#include <QTemporaryDir>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace
+{
+struct Position
+{
+    int row;
+    int column;
+    QString sampleID;
+    int replicates;
+};
+
+struct Sample
+{
+    QString position;
+    QString sampleID;
+    int events = 0;
+    int appendResult = -1;
+};
+
+class PlateWorklistTest;
+PlateWorklistTest* g_run = nullptr;
+
+class PlateWorklistTest : public PlateTest
+{
+protected:
+    void SetUp() override
+    {
+        PlateTest::SetUp();
+        ASSERT_TRUE(root.isValid());
+        qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
+        // Late enough that a well never mixed counts as having stood for long.
+        clock.Advance(qint64(1) << 30);
+        tray.SetMotionMs(800);
+        g_run = this;
+    }
+
+    void TearDown() override
+    {
+        if (session && assay)
+        {
+            assay->SetActiveFCSSession(nullptr);
+            assay->GetPersistenceEngine()->CloseFCSSession(session, SessionFile().toUtf8().constData());
+        }
+        session = nullptr;
+        if (assay)
+            assay->Shutdown();
+        assay.reset();
+        ZarvoTivan96_RegisterLogWorklistMessageCallback(nullptr);
+        g_run = nullptr;
+        PlateTest::TearDown();
+        qunsetenv("ZARVO_ROOT");
+    }
+
+    QString SessionFile() const { return root.path() + "/plate.fcs"; }
+
+    // The instrument, the demo assay on it and a worklist of the given wells, started.
+    void Start(const std::vector<Position>& positions)
+    {
+        Connect();
+        stream.SetSource(&generator);
+        ASSERT_EQ(instrument->Initialize(), 0);
+        ZarvoTivan96_RegisterLogWorklistMessageCallback(
+            [](int, const char* text)
+            {
+                if (g_run)
+                    g_run->lines << QString::fromLatin1(text).trimmed();
+            });
+
+        const int channels = run->GetSupportedNumChannels();
+        ASSERT_GT(channels, 0);
+        assay = std::make_unique<CZarvoDemoAssay>(ZarvoRawFormat::ChannelNames(channels == 14 ? 9 : 7), 1000);
+        ASSERT_EQ(assay->Initialize(instrument.get()), 0);
+        emit run->SignalSetLinearScale(10000);
+        CZarvoEventDetection* detection = assay->GetEventDetectionEngine();
+        detection->SetMasterChannel(channels - 1);
+        detection->SetUpsamplingCutoffFrequency(1);
+        detection->SetMasterThreshold(100);
+        RegisterHost();
+
+        auto owned = std::make_unique<CZarvoWorklist>();
+        worklist = owned.get();
+        assay->SetWorklist(owned.release());
+        worklist->Create(CZarvoTray::ZarvoPlate96, 10);
+        worklist->SetGeneralProperties(QStringLiteral("Plate"), 0, 1, true, false, 4, 0, 500, 1);
+        CZarvoTray* plate = nullptr;
+        worklist->GetTray(plate);
+        ASSERT_NE(plate, nullptr);
+        for (const Position& position : positions)
+        {
+            CZarvoSampleContainer* container = nullptr;
+            ASSERT_EQ(plate->GetContainer(position.row, position.column, container), 0);
+            ASSERT_NE(container, nullptr);
+            container->SetAcquisitionState(true);
+            container->SetSampleID(position.sampleID);
+            container->SetNumReplicates(position.replicates);
+        }
+        adjustRow = positions.front().row;
+        adjustColumn = positions.front().column;
+        worklist->SetWorklistLoaded(true);
+        worklist->StartLoadedWorklist(true);
+        QObject::connect(assay->GetSequencer(), &CZarvoProtocol::EndOfProtocol,
+                         [this](const QString&, const QString& text) { ends << text; });
+        ASSERT_EQ(assay->GetProtocolEngine()->StartProtocol(assay->GetSequencer(), 0), 0);
+    }
+
+    // The host's answers: an operator who always goes on, a session opened on request, each sample appended.
+    void RegisterHost()
+    {
+        assay->RegisterLoadSampleMsgCallback([](intptr_t) { return true; });
+        assay->RegisterAdjustWellSelectionCallback(
+            [](intptr_t, long& row, long& column)
+            {
+                row = g_run->adjustRow;
+                column = g_run->adjustColumn;
+                return true;
+            });
+        assay->RegisterStartNewSessionCallback(
+            [](intptr_t, intptr_t& opened, intptr_t& csv)
+            {
+                CZarvoFCSSession* created = nullptr;
+                if (g_run->assay->GetPersistenceEngine()->OpenFCSSession(
+                        g_run->SessionFile().toUtf8().constData(), ZarvoCreate, created, false, false) != 0)
+                    return false;
+                g_run->session = created;
+                opened = reinterpret_cast<intptr_t>(created);
+                csv = 0;
+                return true;
+            });
+        assay->RegisterSetSampleInfoCallback([](intptr_t, long, char* id, long, bool, float, float)
+                                             { g_run->assay->SetSampleID(QString::fromLatin1(id)); });
+        assay->RegisterStartSamplingCallback([](intptr_t, intptr_t)
+                                             { g_run->assay->GetActiveEventRepository()->ClearAllEvents(); });
+        assay->RegisterSamplingRunCompleteCallback(
+            [](intptr_t)
+            {
+                CZarvoDemoAssay* demo = g_run->assay.get();
+                Sample sample;
+                demo->GetCurrentWellNo(sample.position);
+                demo->GetSampleID(sample.sampleID);
+                sample.events = demo->GetActiveEventRepository()->GetNumEvents();
+                sample.appendResult =
+                    g_run->session ? demo->GetPersistenceEngine()->AppendFCSDataset(g_run->session, true) : 1;
+                demo->SetSampleCounter(demo->GetSampleCounter() + 1);
+                g_run->samples.push_back(sample);
+            });
+        assay->RegisterAbortProtocolCallback([](intptr_t) { ++g_run->abortCalls; });
+    }
+
+    // 10 ms of instrument time: every driver timer that is due, and the protocol assay every 100 ms.
+    void Step()
+    {
+        clock.Advance(10);
+        const qint64 now = clock.MonotonicMs();
+        if (run->GetDataTimerId() != 0)
+            run->ReadDataStep();
+        if (run->GetMotorTimerId() != 0)
+            run->MotorTimerProc();
+        if (run->GetAutoLoaderTimerId() != 0 && now >= nextLoaderTick)
+        {
+            run->AutoLoaderTimerProc();
+            nextLoaderTick = now + CZarvoRunDriverTivan96::kAutoLoaderTimerMs;
+        }
+        if (now >= nextTrayTick)
+        {
+            load->TrayControllerProc();
+            nextTrayTick = now + CZarvoLoadDriverTivan96::kControllerTimerMs;
+        }
+        if (now >= nextProtocolTick)
+        {
+            assay->GetProtocolEngine()->ServiceTick();
+            nextProtocolTick = now + 100;
+        }
+    }
+
+    // Steps until the sequencer has ended, resuming its pauses; false after limitMs of instrument time.
+    bool RunToEnd(qint64 limitMs)
+    {
+        CZarvoSequencerProtocol* sequencer = assay->GetSequencer();
+        CZarvoProtocolEngine* protocols = assay->GetProtocolEngine();
+        const qint64 start = clock.MonotonicMs();
+        while (sequencer->GetStatus() != CZarvoProtocol::ProtocolIdle)
+        {
+            if (clock.MonotonicMs() - start > limitMs)
+                return false;
+            Step();
+            if (sequencer->GetStatus() == CZarvoProtocol::ProtocolSuspended)
+                protocols->ResumeProtocol(sequencer);
+        }
+        return true;
+    }
+
+    QStringList EngineLog() const
+    {
+        QStringList entries;
+        for (int i = 0; i < assay->GetNumLogEntries(); ++i)
+        {
+            int severity = 0;
+            QString text;
+            assay->GetLogEntry(i, severity, text);
+            entries << text.mid(text.indexOf(" : ") + 3).trimmed();
+        }
+        return entries;
+    }
+
+    QTemporaryDir root;
+    CZarvoSimPlateGeneratorSource generator{2000};
+    std::unique_ptr<CZarvoDemoAssay> assay;
+    CZarvoWorklist* worklist = nullptr; // owned by the assay
+    CZarvoFCSSession* session = nullptr;
+    long adjustRow = 1;
+    long adjustColumn = 1;
+    std::vector<Sample> samples;
+    QStringList lines;
+    QStringList ends;
+    int abortCalls = 0;
+    qint64 nextLoaderTick = 0;
+    qint64 nextTrayTick = 0;
+    qint64 nextProtocolTick = 0;
+};
+} // namespace
+
+// A01 and B05 with two replicates: every well loaded on the tray controller, mixed, washed and sampled in
+// order, three data sets with their sample names and the events of the raw stream.
+TEST_F(PlateWorklistTest, WorklistOfWellsRunsIntoTheSession)
+{
+    ASSERT_NO_FATAL_FAILURE(Start({{1, 1, "first", 1}, {2, 5, "second", 2}}));
+    ASSERT_TRUE(RunToEnd(30 * 60 * 1000)) << lines.join("\n").toStdString();
+    EXPECT_EQ(ends, QStringList({"Worklist Complete"}));
+    EXPECT_EQ(abortCalls, 0);
+
+    EXPECT_EQ(lines.filter("Acquisition starting"),
+              QStringList({"*** STATUS: Acquisition starting for well A1.",
+                           "*** STATUS: Acquisition starting for well B5.",
+                           "*** STATUS: Acquisition starting for well B5."}));
+    EXPECT_EQ(lines.mid(lines.size() - 4),
+              QStringList({"*** STATUS: Quick Clean Protocol started.",
+                           "*** STATUS: Perform quick clean using tube T14.",
+                           "*** STATUS: Quick Clean Protocol complete.", "*** STATUS: Worklist Complete."}));
+
+    QStringList steps;
+    for (const QString& entry : EngineLog())
+        if (entry.contains("Begin") || entry.startsWith("Washing") || entry.startsWith("Mixing") ||
+            entry.startsWith("Loading"))
+            steps << entry;
+    const QStringList expected = {
+        "Washing capillary and mixer.",
+        "Mixing Well A01, for 3 sec, Speed: high (2)",
+        "Washing capillary and mixer.",
+        "Begin Well A01",
+        "Loading Well A01",
+        "Washing capillary and mixer.",
+        "Begin Well B05",
+        "Mixing Well B05 ,for 3 sec, Speed: high (2) rpm",
+        "Washing capillary and mixer.",
+        "Loading Well B05",
+        "Loading Well B05",
+    };
+    EXPECT_EQ(steps, expected);
+
+    // The loads reached the tray controller itself: A01 for the adjust-settings look and its sample, B05
+    // per replicate, the quick-clean tube at the end.
+    QStringList loads;
+    for (const QByteArray& command : tray.Commands())
+        if (command.startsWith("@$LW"))
+            loads << QString::fromLatin1(command);
+    EXPECT_EQ(loads, QStringList({"@$LWA01", "@$LWA01", "@$LWB05", "@$LWB05", "@$LWT14"}));
+
+    ASSERT_EQ(samples.size(), 3u);
+    const QStringList names = {"first", "second-Rep 001", "second-Rep 002"};
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        EXPECT_EQ(samples[i].sampleID, names[int(i)]);
+        EXPECT_EQ(samples[i].appendResult, 0);
+        EXPECT_GT(samples[i].events, 100) << "sample " << i;
+    }
+    EXPECT_EQ(run->GetDataTimerId(), 0) << "no acquisition is left running";
+    EXPECT_FALSE(device->IsAcquisitionRunning());
+    assay->SetActiveFCSSession(nullptr);
+    EXPECT_EQ(assay->GetPersistenceEngine()->CloseFCSSession(session, SessionFile().toUtf8().constData()), 0);
+    session = nullptr;
+}
