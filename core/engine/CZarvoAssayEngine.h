@@ -50,6 +50,8 @@ public:
     virtual int Shutdown();
 
     virtual CZarvoInstrumentDriver* GetInstrumentDriver() { return m_pInstrumentDriver; }
+    // Replaces the reference to the instrument driver; nothing is initialised again.
+    void SetInstrumentDriver(CZarvoInstrumentDriver* driver) { m_pInstrumentDriver = driver; }
     virtual CZarvoProtocolEngine* GetProtocolEngine() { return m_pProtocolEngine; }
     virtual CZarvoPersistenceEngine* GetPersistenceEngine() { return m_pPersistenceEngine; }
     virtual CZarvoRegionGatingEngine* GetRegionGatingEngine() { return m_pRegionGatingEngine; }

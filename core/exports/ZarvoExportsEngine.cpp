@@ -303,17 +303,24 @@ extern "C"
             std::memcpy(buffer, bytes.constData(), 4);
     }
 
-    // Needs the engine's PrintSampleInformation, which the engine does not offer yet; the buffers stay as
-    // they are.
+    // The hosts pass 51-byte buffers without their sizes: each text is cut to 50 characters and terminated.
     ZARVO_EXPORT void ZarvoAssayEngine_PrintSampleInformation(ZarvoHandle engine, char* text1, char* text2,
                                                               char* text3, char* text4, char* text5)
     {
-        (void)engine;
-        (void)text1;
-        (void)text2;
-        (void)text3;
-        (void)text4;
-        (void)text5;
+        CZarvoAssayEngine* assay = Engine(engine);
+        if (!assay)
+            return;
+        QString texts[5];
+        assay->PrintSampleInformation(texts[0], texts[1], texts[2], texts[3], texts[4]);
+        char* buffers[5] = {text1, text2, text3, text4, text5};
+        for (int i = 0; i < 5; ++i)
+        {
+            if (!buffers[i])
+                continue;
+            const QByteArray bytes = texts[i].toLatin1().left(50);
+            std::memcpy(buffers[i], bytes.constData(), static_cast<size_t>(bytes.size()));
+            buffers[i][bytes.size()] = '\0';
+        }
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetTerminationCount(ZarvoHandle engine)

@@ -144,11 +144,13 @@ extern "C"
         ReleaseRetiredDrivers();
     }
 
-    // The engine offers no way to exchange its driver reference without a new Initialize.
+    // Only the reference changes; nothing is initialised again.
     ZARVO_EXPORT void ZarvoAssayEngine_SetInstrumentDriver(ZarvoHandle engine, ZarvoHandle driver)
     {
-        (void)engine;
-        (void)driver;
+        CZarvoAssayEngine* assay = Engine(engine);
+        CZarvoInstrumentDriver* instrument = Driver(driver);
+        if (assay && instrument)
+            assay->SetInstrumentDriver(instrument);
     }
 
     ZARVO_EXPORT ZarvoHandle ZarvoWorklist_CreateFromFile(const char* path)

@@ -572,3 +572,34 @@ TEST_F(ExportsGatingTest, WholePlotStatisticsForAnEmptyMarkerName)
     EXPECT_EQ(ZarvoAssayEngine_ComputeStatsForMarker(m_engine, 0, "Box", nullptr, 0, -1), -1);
 }
 } // namespace
+
+// The hosts' five buffers hold 51 bytes: every text arrives cut to 50 characters and terminated.
+TEST_F(ExportsTest, SampleInformationFitsTheHostsBuffers)
+{
+    char buffers[5][64];
+    for (auto& b : buffers)
+        std::memset(b, 'x', sizeof b);
+    m_assay->SetAnalysisTime(1796547907); // 6 Dec 2026 09:05:07 UTC
+    ZarvoAssayEngine_PrintSampleInformation(m_engine, buffers[0], buffers[1], buffers[2], buffers[3], buffers[4]);
+    for (auto& b : buffers)
+        EXPECT_LE(std::strlen(b), 50u);
+    EXPECT_STREQ(buffers[2], "06-DEC-2026");
+    EXPECT_STREQ(buffers[3], "09:05:07");
+    ZarvoAssayEngine_PrintSampleInformation(m_engine, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ZarvoAssayEngine_PrintSampleInformation(0, buffers[0], buffers[1], buffers[2], buffers[3], buffers[4]);
+}
+
+TEST_F(ExportsTest, SetInstrumentDriverOnlyReplacesTheReference)
+{
+    auto* other = new CTestInstrumentDriver(8);
+    const ZarvoHandle otherHandle = AddDriver(other);
+    const short type = m_assay->GetInstrumentType();
+    ZarvoAssayEngine_SetInstrumentDriver(m_engine, otherHandle);
+    EXPECT_EQ(m_assay->GetInstrumentDriver(), other);
+    EXPECT_EQ(m_assay->GetInstrumentType(), type); // nothing initialised again
+    ZarvoAssayEngine_SetInstrumentDriver(m_engine, 12345); // not a driver: ignored
+    EXPECT_EQ(m_assay->GetInstrumentDriver(), other);
+    ZarvoAssayEngine_SetInstrumentDriver(m_engine, m_driver);
+    EXPECT_EQ(m_assay->GetInstrumentDriver(), m_instrument);
+    DestroyDummyInstrumentDriver(otherHandle);
+}
