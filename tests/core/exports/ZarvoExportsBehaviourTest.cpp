@@ -539,7 +539,8 @@ TEST_F(ExportsGatingTest, ParameterValuesOutsideTheEventReadAsZero)
 
 // Both events lie in both regions. Disabled: the region bits are set but no gate bit is written after
 // ReEvaluateAllActiveGates, so every gate count is 0.
-TEST_F(ExportsGatingTest, DISABLED_GateStatisticsFollowTheRegions)
+// New gates start inactive (as the gating engine makes them); the host switches them on before the bits count.
+TEST_F(ExportsGatingTest, GateStatisticsFollowTheRegions)
 {
     CZarvoEventRepository* repository = m_assay->GetActiveEventRepository();
     const float values[2][4] = {{3, 3, 0, 0}, {3, 3, 0, 0}};
@@ -552,6 +553,8 @@ TEST_F(ExportsGatingTest, DISABLED_GateStatisticsFollowTheRegions)
     ASSERT_EQ(ChangeRegion_SetUpperLowerBound(m_engine, "Band", 3.5f, 2.5f), 0);
     ASSERT_EQ(ZarvoAssayEngine_AddGate(m_engine, "Both", "R1 AND R2"), 0);
     ASSERT_EQ(ZarvoAssayEngine_AddGate(m_engine, "Box only", "R1"), 0);
+    ASSERT_EQ(Zarvo13_SetGateState(m_engine, "Both", true), 0);
+    ASSERT_EQ(Zarvo13_SetGateState(m_engine, "Box only", true), 0);
     ASSERT_EQ(EvaluateRegionAllEvents(m_engine, "Box"), 0);
     ASSERT_EQ(EvaluateRegionAllEvents(m_engine, "Band"), 0);
     ASSERT_EQ(ReEvaluateAllActiveGates(m_engine), 0);
