@@ -500,9 +500,10 @@ extern "C"
             mode >= ZarvoCreate && mode <= ZarvoAppend ? ZarvoAccessMode(mode) : ZarvoCreate;
         if (files->OpenFCSSession(name.constData(), access, session, settings, false) != 0 || !session)
             return 0;
-        if (check == 2)
+        // Old data sets are converted first; a failed conversion closes the session instead of leaving it
+        // open without a handle.
+        if (check == 2 && assay->ConvertOldFCS(session) != 0)
         {
-            // Old data sets need the engine's ConvertOldFCS, which the engine does not offer yet.
             files->CloseFCSSessionWithoutChanges(session);
             return 0;
         }
