@@ -606,3 +606,18 @@ TEST_F(ExportsTest, SetInstrumentDriverOnlyReplacesTheReference)
     EXPECT_EQ(m_assay->GetInstrumentDriver(), m_instrument);
     DestroyDummyInstrumentDriver(otherHandle);
 }
+
+// A close that cannot write the session keeps the changes marked, so the host still asks to save them.
+TEST_F(ExportsTest, AFailedCloseKeepsTheChangesMarked)
+{
+    const ZarvoHandle session =
+        ZarvoAssayEngine_OpenFCSSession(m_engine, Path("c.fcs").c_str(), 3, false, false);
+    ASSERT_NE(session, 0);
+    ASSERT_EQ(ZarvoAssayEngine_AppendFCSDataset(m_engine, session), 0);
+    ASSERT_EQ(ZarvoAssayEngine_SetSampleID(m_engine, "S2"), 0);
+    ASSERT_TRUE(ZarvoAssayEngine_IsDataModified(m_engine, 0));
+    CZarvoFile::SetFaultHook([](ZarvoFileStep, const QString&, qint64 bytes) { return bytes / 2; });
+    EXPECT_NE(ZarvoAssayEngine_CloseFCSSession(m_engine, session, nullptr), 0);
+    EXPECT_TRUE(ZarvoAssayEngine_IsDataModified(m_engine, 0));
+    CZarvoFile::SetFaultHook(nullptr);
+}
