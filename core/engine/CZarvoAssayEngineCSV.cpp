@@ -6,11 +6,17 @@
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoCSVFile.h"
+#include "gating/CZarvoRegionGatingEngine.h"
+#include "gating/ZarvoGatingStats.h"
+#include "gating/ZarvoPlotLayout.h"
 #include "platform/ZarvoClock.h"
 #include "worklist/CZarvoWorklist.h"
 
 #include <QDateTime>
 
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -43,8 +49,8 @@ QString Format(const char* pattern, Args... args)
     return QString::fromLatin1(buffer);
 }
 
-// Free text in a cell: commas become semicolons; what still needs it (a quote, a line break) is quoted
-// so that the row keeps its cells.
+// A cell holding free text: commas become semicolons; what still needs it (a quote, a line break) is
+// quoted as a whole, leading blank included, so that the row keeps its cells.
 QString Cell(QString text)
 {
     text.replace(QLatin1Char(','), QLatin1Char(';'));
@@ -149,6 +155,231 @@ int ColourIndex(int type, const QString& colour)
             return table[i];
     return -1;
 }
+
+// Marker geometry is shown in whole units; an exact half rounds down. Values a file brought in may be
+// anything, so what no int can hold is clamped rather than converted blindly.
+int Rounded(float value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double lower = std::floor(double(value));
+    const double rounded = double(value) - lower > 0.5 ? std::ceil(double(value)) : lower;
+    return int(std::clamp(rounded, double(INT_MIN), double(INT_MAX)));
+}
+
+// The three lines of a row. A block's group title sits in the cell of its first column and is dropped
+// when the block has no column, so that a title never merges into the next block's cell.
+struct Lines
+{
+    bool titles = false;
+    QString group;
+    QString title;
+    QString row;
+    QString pending;
+
+    void Begin(const QString& groupTitle) { pending = groupTitle; }
+    void Add(int cells, const char* columnTitles, const QString& value)
+    {
+        if (titles)
+        {
+            group += Cell(pending) + QString(cells, QLatin1Char(','));
+            title += QLatin1String(columnTitles);
+        }
+        pending.clear();
+        row += value;
+    }
+};
+
+// What a statistics mask prints for one plot, marker or quadrant, in the order of the result file.
+struct StatsContext
+{
+    bool pair = true;  // dot plots show X and Y, histograms X only
+    bool gated = false;
+    double dilution = 0.0;
+    double volume = 0.0;
+};
+
+void AddStatColumns(Lines& lines, quint16 mask, const StatsContext& context, qint32 count, float percentTotal,
+                    float percentGated, const float x[4], const float y[4])
+{
+    // x and y: geometric mean, arithmetic mean, median, %CV.
+    static const char* const kPairTitles[4] = {"X-Geometric Mean,Y-Geometric Mean,", "X-Arithmetic Mean,Y-Arithmetic Mean,",
+                                               "X-Median,Y-Median,", "X-%CV,Y-%CV,"};
+    static const char* const kSingleTitles[4] = {"X-Geometric Mean,", "X-Arithmetic Mean,", "X-Median,", "X-%CV,"};
+    static const quint16 kBits[4] = {ZarvoStatGeometricMean, ZarvoStatMean, ZarvoStatMedian, ZarvoStatCV};
+    if (mask & ZarvoStatCount)
+        lines.Add(1, "Count,", Format("%d,", int(count)));
+    if (mask & ZarvoStatPercentTotal)
+        lines.Add(1, "%Total,", Format("%.2f,", double(percentTotal)));
+    if (mask & ZarvoStatPercentGated)
+        lines.Add(1, "%Gated,", context.gated ? Format("%.2f,", double(percentGated)) : QStringLiteral("---,"));
+    for (int i = 0; i < 4; ++i)
+    {
+        if (!(mask & kBits[i]))
+            continue;
+        // Geometric means print as the record holds them; the others have no value without events.
+        const bool none = count == 0 && i != 0;
+        const QString value = context.pair ? (none ? QStringLiteral("---,---,") : Format("%.2f, %.2f,", double(x[i]), double(y[i])))
+                                           : (none ? QStringLiteral("---,") : Format("%.2f,", double(x[i])));
+        lines.Add(context.pair ? 2 : 1, context.pair ? kPairTitles[i] : kSingleTitles[i], value);
+    }
+    if (mask & ZarvoStatConcentration)
+        lines.Add(1, "Cells/mL,",
+                  Format("%.2f,", context.volume > 0.0 ? context.dilution * double(count) * 1000.0 / context.volume : 0.0));
+}
+
+void AddStatColumns(Lines& lines, quint16 mask, const StatsContext& context, const ZarvoMarkerStats& s)
+{
+    const float x[4] = {s.xGeometricMean, s.xMean, s.xMedian, s.xCV};
+    const float y[4] = {s.yGeometricMean, s.yMean, s.yMedian, s.yCV};
+    AddStatColumns(lines, mask, context, s.count, s.percentOfTotal, s.percentOfGated, x, y);
+}
+
+QString FirstParameterName(CZarvoEventRepository* repository, int parameter)
+{
+    QString longName;
+    QString shortName;
+    if (repository)
+        repository->GetParameterName(parameter, longName, shortName);
+    return longName;
+}
+
+// One marker's columns: statistics per quadrant or for the whole marker, then its position.
+void WriteCSVForMarker(CZarvoRegionGatingEngine& gating, int plot, const ZarvoCSVMarkerRequest& marker,
+                       StatsContext context, Lines& lines)
+{
+    QString name;
+    if (gating.GetMarkerName(plot, marker.slot, name) != 0)
+        return;
+    const quint16 mask = marker.selection;
+    const QString& shown = name;
+    ZarvoMarkerStatsResult result;
+    gating.ComputeMarkerStats(plot, name, result, 0, -1);
+
+    if (marker.markerType == ZarvoQuadstatMarkerType)
+    {
+        static const char* const kQuadrants[4] = {"LL", "LR", "UL", "UR"};
+        const ZarvoQuadrantStats& q = result.quadrant;
+        for (int i = 0; i < 4; ++i)
+        {
+            lines.Begin(QStringLiteral("%1 - %2 (Plot%3)").arg(shown, QLatin1String(kQuadrants[i])).arg(plot + 1));
+            const float x[4] = {q.xGeometricMean[i], q.xMean[i], q.xMedian[i], q.xCV[i]};
+            const float y[4] = {q.yGeometricMean[i], q.yMean[i], q.yMedian[i], q.yCV[i]};
+            AddStatColumns(lines, mask, context, q.count[i], q.percentOfTotal[i], q.percentOfGated[i], x, y);
+        }
+        if (mask & ZarvoStatPosition)
+        {
+            float x = 0, y = 0, a = 0, b = 0;
+            gating.GetQuadstatMarkerPos(plot, name, x, y, a, b);
+            lines.Begin(QStringLiteral("%1 - (Plot%2)").arg(shown).arg(plot + 1));
+            lines.Add(4, "X,Y,Angle1,Angle2,",
+                      Format("%d, %d, %d, %d,", Rounded(x), Rounded(y), Rounded(a), Rounded(b)));
+        }
+        lines.pending.clear();
+        return;
+    }
+
+    lines.Begin(QStringLiteral("%1 (Plot%2)").arg(shown).arg(plot + 1));
+    context.pair = marker.markerType != ZarvoHistogramMarkerType;
+    AddStatColumns(lines, mask, context, result.single);
+    if (mask & ZarvoStatPosition)
+    {
+        switch (marker.markerType)
+        {
+        case ZarvoRectMarkerType:
+        {
+            float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            gating.GetRectMarkerPos(plot, name, x1, y1, x2, y2);
+            lines.Add(4, "X1,X2,Y1,Y2,", Format("%d, %d, %d, %d,", Rounded(x1), Rounded(x2), Rounded(y1), Rounded(y2)));
+            break;
+        }
+        case ZarvoEllipticalMarkerType:
+        {
+            float cx = 0, cy = 0, a = 0, b = 0, degrees = 0;
+            gating.GetEllipticalMarkerPos(plot, name, cx, cy, a, b, degrees);
+            lines.Add(5, "X,Y,Major Axis,Minor Axis,Angle,",
+                      Format("%d, %d, %d, %d, %d,", Rounded(cx), Rounded(cy), Rounded(a), Rounded(b), Rounded(degrees)));
+            break;
+        }
+        case ZarvoOctagonalMarkerType:
+        {
+            std::array<float, 16> v{};
+            gating.GetOctagonalMarkerPos(plot, name, v);
+            QString value;
+            for (std::size_t i = 0; i < 8; ++i)
+                value += Format("%d;%d,", Rounded(v[i]), Rounded(v[i + 8]));
+            lines.Add(8, "Vertex1,Vertex2,Vertex3,Vertex4,Vertex5,Vertex6,Vertex7,Vertex8,", value);
+            break;
+        }
+        case ZarvoHistogramMarkerType:
+        {
+            float lower = 0, upper = 0;
+            gating.GetHistogramMarkerPos(plot, name, lower, upper);
+            lines.Add(2, "Lower Bound,Upper Bound,", Format("%d, %d,", Rounded(lower), Rounded(upper)));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    lines.pending.clear();
+}
+
+// Plot and marker columns of every plot the user asked statistics of.
+void WritePlotColumns(CZarvoRegionGatingEngine& gating, CZarvoEventRepository* repository,
+                      const std::vector<ZarvoCSVPlotRequest>& requests, StatsContext context, Lines& lines)
+{
+    for (const ZarvoCSVPlotRequest& request : requests)
+    {
+        if (request.plotType == ZarvoNoPlot)
+            continue;
+        const int plot = request.plot;
+        const bool dots = request.plotType == ZarvoDotPlot;
+        lines.Begin(QStringLiteral("Plot%1").arg(plot + 1));
+        if (dots)
+        {
+            int x = -1, y = -1;
+            gating.GetDotPlotParams(plot, x, y);
+            lines.Add(2, "Type,Params,",
+                      QStringLiteral("DotPlot,") +
+                          Cell(FirstParameterName(repository, x) + QStringLiteral(" vs ") + FirstParameterName(repository, y)) +
+                          QLatin1Char(','));
+        }
+        else
+        {
+            int p = -1;
+            gating.GetHistogramParam(plot, p);
+            lines.Add(2, "Type,Params,", QStringLiteral("Histogram,") + Cell(FirstParameterName(repository, p)) + QLatin1Char(','));
+        }
+        QString gate;
+        gating.GetPlotGateName(plot, gate);
+        context.gated = !gate.isEmpty();
+        lines.Add(1, "Gated On,", context.gated ? Cell(gate) + QLatin1Char(',') : QStringLiteral("All Events,"));
+        if (request.selection != 0)
+        {
+            ZarvoMarkerStats stats;
+            gating.ComputePlotStats(plot, quint16(request.selection | ZarvoStatCount), stats, 0, -1);
+            context.pair = dots;
+            AddStatColumns(lines, request.selection, context, stats);
+        }
+        for (const ZarvoCSVMarkerRequest& marker : request.markers)
+            WriteCSVForMarker(gating, plot, marker, context, lines);
+    }
+}
+
+// The settings list as text, to tell whether the column layout changed since the last row.
+QString LayoutKey(const std::vector<ZarvoCSVPlotRequest>& requests)
+{
+    QString key;
+    for (const ZarvoCSVPlotRequest& r : requests)
+    {
+        key += QStringLiteral("%1,%2,%3,%4:").arg(r.plot).arg(r.plotType).arg(r.selection).arg(r.markers.size());
+        for (const ZarvoCSVMarkerRequest& m : r.markers)
+            key += QStringLiteral("%1,%2,%3;").arg(m.slot).arg(m.markerType).arg(m.selection);
+        key += QLatin1Char('|');
+    }
+    return key;
+}
 } // namespace
 
 void CZarvoAssayEngine::GetAssaySpecificCSVStats(QString& titles, QString& values)
@@ -166,10 +397,23 @@ int CZarvoAssayEngine::WriteCSV(CZarvoCSVFile* file)
     CZarvoEventDetection* detection = m_pEventDetection;
     const int type = m_shInstrumentType;
 
+    // Titles are due again whenever the plot and marker columns change.
+    bool titles = false;
+    std::vector<ZarvoCSVPlotRequest> requests;
+    int requestCount = 0;
+    if (m_pRegionGatingEngine)
+        m_pRegionGatingEngine->GetCSVStatRequests(requests, requestCount);
+    const QString layout = LayoutKey(requests);
+    if ((m_bCSVLayoutKnown || !requests.empty()) && (!m_bCSVLayoutKnown || layout != m_strCSVLayout))
+    {
+        m_strCSVLayout = layout;
+        m_bCSVLayoutKnown = true;
+        titles = true;
+    }
+
     QString assayTitles;
     QString assayValues;
     GetAssaySpecificCSVStats(assayTitles, assayValues);
-    bool titles = false;
     if (assayTitles != m_strCSVAssayTitles)
     {
         m_strCSVAssayTitles = assayTitles;
@@ -187,13 +431,14 @@ int CZarvoAssayEngine::WriteCSV(CZarvoCSVFile* file)
         QString version;
         GetDisplayName(name);
         GetVersion(version);
-        preamble = QStringLiteral("Current Date - %1\r\nInstrument Serial Number - %2\r\nSoftware Name - %3")
-                       .arg(DateText(ZarvoClock::WallSeconds()), Cell(serial), Cell(name));
+        // Each preamble line is one cell.
+        preamble = QStringLiteral("Current Date - ") + DateText(ZarvoClock::WallSeconds()) + QStringLiteral("\r\n") +
+                   Cell(QStringLiteral("Instrument Serial Number - ") + serial) + QStringLiteral("\r\n") +
+                   Cell(QStringLiteral("Software Name - ") + name +
+                        (m_bAutomationMode ? QStringLiteral(" for ZarvoLink Automation Server") : QString())) +
+                   QStringLiteral("\r\n") + Cell(QStringLiteral("Version Number - ") + version) + QStringLiteral("\r\n");
         if (m_bAutomationMode)
-            preamble += QStringLiteral(" for ZarvoLink Automation Server");
-        preamble += QStringLiteral("\r\nVersion Number - %1\r\n").arg(Cell(version));
-        if (m_bAutomationMode)
-            preamble += QStringLiteral("Plate Barcode - %1\r\n").arg(Cell(m_strPlateBarcode));
+            preamble += Cell(QStringLiteral("Plate Barcode - ") + m_strPlateBarcode) + QStringLiteral("\r\n");
     }
 
     QString group;
@@ -213,8 +458,21 @@ int CZarvoAssayEngine::WriteCSV(CZarvoCSVFile* file)
         count = events;
         gateName = QStringLiteral("---");
     }
-    row = Format(" %d,", m_nSampleCounter) + QLatin1Char(' ') + Cell(m_strSampleID) + Format(", %d, %ld, ", events, count) +
-          Cell(gateName) + Format(", %.2f, %.2f,", double(m_fDilutionFactor), double(m_fOriginalVolume));
+    row = Format(" %d,", m_nSampleCounter) + Cell(QLatin1Char(' ') + m_strSampleID) + Format(", %d, %ld,", events, count) +
+          Cell(QLatin1Char(' ') + gateName) + Format(", %.2f, %.2f,", double(m_fDilutionFactor), double(m_fOriginalVolume));
+
+    if (m_pRegionGatingEngine && !requests.empty())
+    {
+        Lines lines;
+        lines.titles = titles;
+        StatsContext context;
+        context.dilution = double(m_fDilutionFactor);
+        context.volume = double(CalculateFlowVolume());
+        WritePlotColumns(*m_pRegionGatingEngine, repository, requests, context, lines);
+        group += lines.group;
+        title += lines.title;
+        row += lines.row;
+    }
 
     if (!assayTitles.isEmpty())
     {
@@ -346,14 +604,15 @@ int CZarvoAssayEngine::WriteCSV(CZarvoCSVFile* file)
                                                                                            : QStringLiteral("-ERR-");
         }
     }
-    row += QLatin1Char(' ') + Cell(threshold) +
+    row += Cell(QLatin1Char(' ') + threshold) +
            Format(", %d, %.2f,", int(qint16(masterThreshold & 0xFFFF)), double(CalculateFlowRate()));
     row += Format(" %ld,", m_lnHighConcentrationTrigger);
     bool available = false;
     long errors = 0;
     GetNumErrorWarnings(available, errors);
     row += available ? Format(" %ld,", errors) : QStringLiteral(" ---,");
-    row += QLatin1Char(' ') + Cell(m_strUserName) + QStringLiteral(", ") + Cell(m_strFullUserName) + QLatin1Char(',');
+    row += Cell(QLatin1Char(' ') + m_strUserName) + QLatin1Char(',') + Cell(QLatin1Char(' ') + m_strFullUserName) +
+           QLatin1Char(',');
     if (!m_strWorklistFileName.isEmpty())
         row += Cell(m_strWorklistFileName);
 

@@ -1,7 +1,5 @@
 #include "demo/CZarvoDemoAssay.h"
 
-#include "events/CZarvoEventRepository.h"
-#include "gating/CZarvoKeywordWriter.h"
 #include "protocols/CZarvoAdjustSettingsProtocolTivan96.h"
 #include "protocols/CZarvoBackFlushProtocolTivan96.h"
 #include "protocols/CZarvoQuickCleanProtocolTivan96.h"
@@ -112,21 +110,4 @@ int CZarvoDemoAssay::PrepareProtocols()
         m_vecProtocols.push_back(protocol.release());
     }
     return 0;
-}
-
-// The parameter count (the base engine's first keyword) and the sample's ID as the specimen keyword.
-int CZarvoDemoAssay::BeginWriteFCS(CZarvoFCSFile* file)
-{
-    CZarvoEventRepository* repository = GetActiveEventRepository();
-    if (!repository)
-        return 1;
-    CZarvoKeywordWriter::Target target;
-    if (CZarvoKeywordWriter::OpenTarget(file, false, target) != 0)
-        return 1;
-    QString id;
-    GetSampleID(id);
-    CZarvoKeywordWriter writer(target.delimiter);
-    writer.AddInt("$PAR", repository->GetNumParameters());
-    writer.Add("$SMNO", id);
-    return CZarvoKeywordWriter::AppendToText(file, target, writer.Text());
 }

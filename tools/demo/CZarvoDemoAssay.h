@@ -1,6 +1,6 @@
 // The demo assay: the detection tool's channel-height engine with the protocols a worklist run needs (an
 // adjust-settings protocol with the plate preparation, a timed sampling protocol, the plate quick clean
-// and backflush, the sequencer), writing each sample's ID into its data set.
+// and backflush, the sequencer). Its data sets carry the base engine's keywords, the sample ID among them.
 #pragma once
 
 #include "detect/CZarvoChannelEngine.h"
@@ -16,7 +16,6 @@ public:
     int GetName(QString& name) override;
     int GetDisplayName(QString& name) override;
     int PrepareProtocols() override;
-    int BeginWriteFCS(CZarvoFCSFile* file) override;
 
     CZarvoSequencerProtocol* GetSequencer() const { return m_pSequencer; }
 

@@ -154,7 +154,7 @@ TEST_F(WorklistRunTest, WorklistRunsIntoTheSessionFile)
     for (int i = 0; i < 4; ++i)
     {
         const QJsonObject dataset = datasets[i].toObject();
-        EXPECT_EQ(dataset.value("keywords").toObject().value("$SMNO").toString(), names[i]);
+        EXPECT_EQ(dataset.value("keywords").toObject().value("ZRV$SAMPLEID").toString(), names[i]);
         EXPECT_EQ(dataset.value("tot").toInt(), run.Samples()[size_t(i)].events);
         EXPECT_TRUE(dataset.value("data_length_ok").toBool());
     }

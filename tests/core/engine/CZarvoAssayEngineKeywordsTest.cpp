@@ -5,9 +5,15 @@
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoCSVFile.h"
 #include "files/CZarvoFCSFile.h"
+#include "gating/CZarvoRegionGatingEngine.h"
 #include "support/ZarvoTestDrivers.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -232,3 +238,276 @@ TEST_F(KeywordTest, ResultRowsLineUpWithTheirTitlesForEveryInstrumentType)
         EXPECT_TRUE(lines[8].contains("a;b \"\"c\"\"")) << lines[8].toStdString();
     }
 }
+
+namespace
+{
+// Three named parameters, for an engine's event detection.
+int ThreeParameters(CTestAssayEngine& engine)
+{
+    CZarvoEventRepository* repository = engine.GetActiveEventRepository();
+    if (repository->Create(3, false) != 0)
+        return 1;
+    repository->SetParameterName(0, "FSC-HLin", "FSC", false, false);
+    repository->SetParameterName(1, "YEL-HLin", "YEL", false, false);
+    repository->SetParameterName(2, "RED-HLin", "RED", false, false);
+    return 0;
+}
+
+// Ten events on the first two parameters: 5, 15, ... 95 on both axes.
+void AddEvents(CZarvoEventRepository* repository)
+{
+    for (int i = 0; i < 10; ++i)
+    {
+        float* row = nullptr;
+        ASSERT_EQ(repository->CreateEventA(row), 0);
+        for (int p = 0; p < repository->GetNumParameters(); ++p)
+            row[p] = 0.0f;
+        row[0] = row[1] = 5.0f + 10.0f * float(i);
+    }
+}
+
+int SlotOf(CZarvoRegionGatingEngine* gating, int plot, const QString& name)
+{
+    for (int slot = 0; slot < 64; ++slot)
+    {
+        QString n;
+        if (gating->GetMarkerName(plot, slot, n) == 0 && n == name)
+            return slot;
+    }
+    return -1;
+}
+
+// Dot plot 1 with a rectangle and a quadrant marker, histogram plot 3 with a marker; every statistic on.
+void PreparePlots(CZarvoRegionGatingEngine* gating)
+{
+    quint16 mask = 0;
+    ASSERT_EQ(gating->SetPlotType(0, ZarvoDotPlot, mask), 0);
+    ASSERT_EQ(gating->SetDotPlotParams(0, 0, 1, mask), 0);
+    ASSERT_EQ(gating->AddRectMarkerToPlot(0, "Low", 2.5f, -2.5f, 50.6f, 60.0f, 1), 0);
+    ASSERT_EQ(gating->AddQuadstatMarkerToPlot(0, "Q", 50, 50, 0, 0), 0);
+    ASSERT_EQ(gating->SetPlotType(2, ZarvoHistogramPlot, mask), 0);
+    ASSERT_EQ(gating->SetHistogramParam(2, 0, mask), 0);
+    ASSERT_EQ(gating->AddHistogramMarkerToPlot(2, "H", 20.0f, 70.5f, 10, 2), 0);
+    gating->SetCSVSettingsForPlot(0, 0x1FF);
+    gating->SetCSVSettingsForPlot(2, 0x1FF);
+    gating->SetCSVSettingsForMarker(0, SlotOf(gating, 0, "Low"), 0x1FF);
+    gating->SetCSVSettingsForMarker(0, SlotOf(gating, 0, "Q"), 0x1FF);
+    gating->SetCSVSettingsForMarker(2, SlotOf(gating, 2, "H"), 0x1FF);
+}
+
+QList<QByteArray> CsvLines(const QString& path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll().split('\n');
+}
+} // namespace
+
+TEST_F(KeywordTest, PlotAndMarkerColumnsFollowTheirMasks)
+{
+    CTestInstrumentDriver driver(4);
+    CTestAssayEngine engine;
+    engine.prepareDetection = ThreeParameters;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    CZarvoEventRepository* repository = engine.GetActiveEventRepository();
+    AddEvents(repository);
+    CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
+    quint16 mask = 0;
+    ASSERT_EQ(gating->SetPlotType(0, ZarvoDotPlot, mask), 0);
+    ASSERT_EQ(gating->SetDotPlotParams(0, 0, 1, mask), 0);
+    ASSERT_EQ(gating->AddRectMarkerToPlot(0, "Low", 2.5f, -2.5f, 50.6f, 60.0f, 1), 0);
+    gating->SetCSVSettingsForPlot(0, ZarvoStatCount | ZarvoStatPercentGated | ZarvoStatMean);
+    const int slot = SlotOf(gating, 0, "Low");
+    gating->SetCSVSettingsForMarker(0, slot, ZarvoStatCount | ZarvoStatPosition);
+
+    const QString path = Path("plots.csv");
+    CZarvoCSVFile csv;
+    ASSERT_EQ(csv.Open(path, ZarvoCreate), 0);
+    ASSERT_EQ(engine.WriteCSV(&csv), 0);
+    ASSERT_EQ(engine.WriteCSV(&csv), 0);
+    // A statistic switched on for the marker: a blank line and both title lines again.
+    gating->SetCSVSettingsForMarker(0, slot, ZarvoStatCount | ZarvoStatPosition | ZarvoStatPercentTotal);
+    ASSERT_EQ(engine.WriteCSV(&csv), 0);
+    csv.close();
+
+    QString x, y, unused;
+    repository->GetParameterName(0, x, unused);
+    repository->GetParameterName(1, y, unused);
+    const QList<QByteArray> lines = CsvLines(path);
+    // Preamble (4), blank, blank, group, title, row, row, blank, group, title, row.
+    ASSERT_EQ(lines.size(), 14);
+    EXPECT_TRUE(lines[6].startsWith(",,,,,,,Plot1,,,,,,,Low (Plot1),,,,,")) << lines[6].toStdString();
+    EXPECT_TRUE(lines[7].contains("Original Volume,Type,Params,Gated On,Count,%Gated,X-Arithmetic Mean,"
+                                  "Y-Arithmetic Mean,Count,X1,X2,Y1,Y2,Cells/"))
+        << lines[7].toStdString();
+    // Five events in the rectangle; its corners rounded with halves down.
+    const QByteArray values = QString("DotPlot,%1 vs %2,All Events,10,---,50.00, 50.00,5,2, 51, -3, 60,")
+                                  .arg(x, y)
+                                  .toLatin1();
+    EXPECT_TRUE(lines[8].contains(values)) << lines[8].toStdString() << "\n" << values.toStdString();
+    EXPECT_TRUE(lines[9].contains(values));
+    EXPECT_EQ(lines[10], "\r");
+    EXPECT_TRUE(lines[12].contains("Y-Arithmetic Mean,Count,%Total,X1,X2,Y1,Y2,"));
+    EXPECT_TRUE(lines[13].contains(",5,50.00,2, 51, -3, 60,")) << lines[13].toStdString();
+}
+
+TEST_F(KeywordTest, AnEmptyMarkerAndPlotGiveDashesNotNumbers)
+{
+    CTestInstrumentDriver driver(4);
+    CTestAssayEngine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
+    quint16 mask = 0;
+    ASSERT_EQ(gating->SetPlotType(1, ZarvoHistogramPlot, mask), 0);
+    ASSERT_EQ(gating->SetHistogramParam(1, 0, mask), 0);
+    ASSERT_EQ(gating->AddHistogramMarkerToPlot(1, "H", 1.5f, 7.5f, 10, 2), 0);
+    gating->SetCSVSettingsForPlot(1, ZarvoStatCount | ZarvoStatMedian | ZarvoStatCV);
+    // A mask with no column of its own adds nothing, not even the marker's group title.
+    gating->SetCSVSettingsForMarker(1, SlotOf(gating, 1, "H"), 0x200);
+    const QString path = Path("empty.csv");
+    CZarvoCSVFile csv;
+    ASSERT_EQ(csv.Open(path, ZarvoCreate), 0);
+    ASSERT_EQ(engine.WriteCSV(&csv), 0);
+    csv.close();
+    const QList<QByteArray> lines = CsvLines(path);
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_TRUE(lines[6].startsWith(",,,,,,,Plot2,,,,,,")) << lines[6].toStdString();
+    EXPECT_FALSE(lines[6].contains("(Plot2)"));
+    EXPECT_TRUE(lines[8].contains(",Histogram,")) << lines[8].toStdString();
+    EXPECT_TRUE(lines[8].contains(",All Events,0,---,---,")) << lines[8].toStdString();
+}
+
+#ifdef ZARVO_PYTHON3
+namespace
+{
+QByteArray RunPython(const QStringList& arguments, int& exitCode)
+{
+    QProcess process;
+    process.start(QStringLiteral(ZARVO_PYTHON3), arguments);
+    if (!process.waitForFinished(60000))
+    {
+        exitCode = -1;
+        return {};
+    }
+    exitCode = process.exitCode();
+    return process.readAllStandardOutput() + process.readAllStandardError();
+}
+} // namespace
+
+// Three samples with plots, markers and awkward IDs, per instrument type, read by Python's csv module.
+TEST_F(KeywordTest, ResultFilesParseWithEqualCellCountsForEveryInstrumentType)
+{
+    struct Case
+    {
+        int channels;
+        bool sideScatter;
+    } cases[] = {{3, false}, {4, false}, {5, false}, {6, true}, {6, false}, {8, false}, {14, false}};
+    const QString ids[3] = {"plain", "a,b \"c\"", "two\nlines"};
+    for (const Case& c : cases)
+    {
+        CTestInstrumentDriver driver(c.channels);
+        driver.Run().SetSideScatter(c.sideScatter);
+        CTestAssayEngine engine;
+        engine.prepareDetection = ThreeParameters;
+        ASSERT_EQ(engine.Initialize(&driver), 0);
+        AddEvents(engine.GetActiveEventRepository());
+        PreparePlots(engine.GetRegionGatingEngine());
+        const QString path = Path("three.csv");
+        QFile::remove(path);
+        CZarvoCSVFile csv;
+        ASSERT_EQ(csv.Open(path, ZarvoCreate), 0);
+        for (const QString& id : ids)
+        {
+            engine.SetSampleID(id);
+            ASSERT_EQ(engine.WriteCSV(&csv), 0);
+        }
+        csv.close();
+        int exitCode = 0;
+        const QByteArray out = RunPython({QStringLiteral(ZARVO_CSV_CHECK), path, "3"}, exitCode);
+        ASSERT_EQ(exitCode, 0) << "type " << engine.GetInstrumentType() << ": " << out.toStdString();
+        EXPECT_EQ(out, "' plain'\n' a;b \"c\"'\n' two\\nlines'\n") << out.toStdString();
+    }
+}
+
+// A data set written with the engine's keywords, read by the independent reader.
+TEST_F(KeywordTest, TheIndependentReaderFindsEveryEngineKeywordWellFormed)
+{
+    CTestInstrumentDriver driver(4);
+    CTestAssayEngine engine;
+    engine.prepareDetection = ThreeParameters;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    AddEvents(engine.GetActiveEventRepository());
+    engine.SetSampleID("S 1");
+    engine.SetSampleCounter(3);
+    engine.SetCurrentWellNo("C4");
+    engine.GeneratePlateGuid();
+    engine.GenerateRunGuid();
+    engine.GetActiveEventRepository()->SetTimeStamp(0);
+    engine.SetAnalysisTime(1797429789);
+    const QString path = Opening("reader.fcs");
+    {
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.CZarvoFile::Open(path, ZarvoUpdate), 0);
+        ASSERT_EQ(engine.BeginWriteFCS(&file), 0);
+        file.Seek(0, 0);
+        ASSERT_EQ(engine.GetActiveEventRepository()->WriteEventsFCS(&file), 0);
+        file.Seek(0, 0);
+        ASSERT_EQ(engine.EndWriteFCS(&file), 0);
+    }
+    int exitCode = 0;
+    const QByteArray out = RunPython({QStringLiteral(ZARVO_FCS_READER), path, "--json"}, exitCode);
+    const QJsonObject read = QJsonDocument::fromJson(out).object();
+    ASSERT_TRUE(read["valid"].toBool()) << out.toStdString();
+    const QJsonArray datasets = read["datasets"].toArray();
+    ASSERT_EQ(datasets.size(), 1);
+    EXPECT_EQ(datasets[0].toObject()["tot"].toInt(), 10);
+    const QJsonObject k = datasets[0].toObject()["keywords"].toObject();
+    const char* const integer = "-?[0-9]+";
+    const char* const real = "-?[0-9]+\\.[0-9]{6}";
+    const char* const guid = "\\{[0-9A-Fa-f-]{36}\\}";
+    struct Expected
+    {
+        const char* keyword;
+        const char* pattern;
+    } expected[] = {
+        {"$PAR", integer},
+        {"ZRV$DILUTIONFACTOR", real},
+        {"ZRV$ORIGINALVOLUME", real},
+        {"ZRV$TOTALNUMREADINGS", integer},
+        {"ZRV$PUMPSAMPLESPEED", integer},
+        {"ZRV$FLOWRATECAL", real},
+        {"$CYT", "Zarvo [A-Za-z0-9-]+, .+"},
+        {"$TR", ".*,-?[0-9]+"},
+        {"ZRV$SAMPLEID", "S 1"},
+        {"$SMNO", "3"},
+        {"ZRV$TERMINATIONCOUNT", ".*,[0-9]+"},
+        {"ZRV$ACCESSRIGHTS", "None|User|Supervisor|Administrator| "},
+        {"ZRV$ANALYSISDATE", "16-DEC-2026"},
+        {"ZRV$ANALYSISTIME", "14:03:09"},
+        {"ZRV$INSTRUMENTTYPE", integer},
+        {"ZRV$CHANNEL0FINEGAIN", integer},
+        {"ZRV$CHANNELFORAREAWIDTH", integer},
+        {"ZRV$AREASCALE", integer},
+        {"ZRV$WIDTHSCALE", integer},
+        {"ZRV$HIGHCONCTRIGGER", "500"},
+        {"ZRV$WELL", "C4"},
+        {"$WELLID", "C4"},
+        {"$PLATEID", guid},
+        {"$PLATENAME", "96-Well Plate"},
+        {"ZRV$ORIGINALRUNGUID", guid},
+        {"ZRV$RUNGUID", guid},
+        {"$COMMENT", "No Comments"},
+        {"ZRV$REFRESHRATE", integer},
+        {"ZRV$HIGHGAIN.SSC", "[01]"},
+        {"ZRV$HIGHGAIN.BLUV", "[01]"},
+        {"ZRV$LASERACTIVATIONMASK", "[0-7]"},
+    };
+    for (const Expected& e : expected)
+    {
+        ASSERT_TRUE(k.contains(e.keyword)) << e.keyword;
+        const QString value = k[e.keyword].toString();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A(?:%1)\\z").arg(e.pattern)).match(value).hasMatch())
+            << e.keyword << " = '" << value.toStdString() << "'";
+    }
+}
+#endif
