@@ -6,6 +6,7 @@
 
 #include "../files/FcsTestFiles.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -530,4 +531,57 @@ TEST_F(RepositoryFcsTest, CsvHasLongNamesThenOneLinePerEvent)
                                                             "0.000000,0.500000,1.000000\r\n"
                                                             "-1234.125000,-1234.125000,-1234.125000\r\n");
     EXPECT_EQ(repository.WriteEventsCSV(nullptr), 1);
+}
+
+namespace
+{
+float Large(int e, int p)
+{
+    return static_cast<float>((e % 9973) * 31 + p);
+}
+} // namespace
+
+// 1,000,000 events x 30 parameters: DATA beyond the 8-digit HEADER offsets. The writer leaves 0 there and the
+// readers, ours and the independent one, take $BEGINDATA/$ENDDATA from the TEXT.
+TEST_F(RepositoryFcsTest, DatasetOverOneHundredMegabytesRoundTrips)
+{
+    constexpr int kEvents = 1000000;
+    constexpr int kParameters = 30;
+    CZarvoEventRepository repository(false);
+    ASSERT_EQ(repository.Create(kParameters, false), 0);
+    for (int p = 0; p < kParameters; ++p)
+        repository.SetParameterName(p, QStringLiteral("Parameter %1").arg(p), QStringLiteral("P%1").arg(p), false,
+                                    false);
+    Fill(repository, kEvents, Large);
+    const QString path = Path(QStringLiteral("large.fcs"));
+    ASSERT_TRUE(WriteFile(path, Target("FCS3.0", kParameters)));
+    {
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(path, ZarvoUpdate), 0);
+        ASSERT_EQ(repository.WriteEventsFCS(&file), 0);
+    }
+    EXPECT_GT(QFileInfo(path).size(), 100000000);
+
+    CZarvoEventRepository back(false);
+    {
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(path, ZarvoUpdate), 0);
+        ASSERT_EQ(back.ReadEventsFCS(&file), 0);
+    }
+    ASSERT_EQ(back.GetNumEvents(), kEvents);
+    for (int e : {0, 1, 9972, 500000, kEvents - 1})
+    {
+        float* row = nullptr;
+        ASSERT_EQ(back.GetEvent(e, row), 0);
+        for (int p : {0, 13, kParameters - 1})
+            EXPECT_EQ(row[p], Large(e, p)) << e << " " << p;
+    }
+
+    if (!FcsReaderAvailable())
+        GTEST_SKIP() << "Python 3 is not available for the independent FCS reader";
+    const QJsonObject report = RunFcsReader(path);
+    ASSERT_TRUE(report.value("valid").toBool());
+    const QJsonObject dataset = report.value("datasets").toArray().at(0).toObject();
+    EXPECT_EQ(dataset.value("tot").toInt(), kEvents);
+    EXPECT_TRUE(dataset.value("data_length_ok").toBool());
 }
