@@ -1,0 +1,237 @@
+// The check build's exported functions: the check engine, its history file and the backup-name call-back.
+#include "Merivolta.h"
+
+#include "ZarvoMerivoltaHistory.h"
+
+#include "check/CZarvoCheckAssayEngine.h"
+#include "exports/CZarvoHandleRegistry.h"
+#include "exports/ZarvoExports.h"
+#include "worklist/CZarvoWorklist.h"
+
+#include <cstddef>
+#include <new>
+
+static_assert(sizeof(CheckRunStatistics) == 392);
+static_assert(offsetof(CheckRunStatistics, slot) == 304);
+static_assert(offsetof(CheckRunStatistics, expectedParticles) == 388);
+
+using namespace ZarvoExports;
+namespace History = ZarvoMerivoltaHistory;
+
+namespace
+{
+CZarvoCheckAssayEngine* CheckEngine(ZarvoHandle handle)
+{
+    return dynamic_cast<CZarvoCheckAssayEngine*>(Engine(handle));
+}
+
+// The host's buffers take the text only whole, with its terminator.
+bool FitsIn(const QString& text, int32_t size)
+{
+    return size > 0 && text.toLatin1().size() < size;
+}
+} // namespace
+
+extern "C" {
+
+// An engine whose Initialize failed may lack its repository, gating engine or protocols; the host gets
+// none. A history file that could not be made ready is not a failure: Initialize reports 0 for it.
+ZARVO_EXPORT ZarvoHandle CreateZarvoCheckAssayEngine(ZarvoHandle driver)
+{
+    std::unique_ptr<CZarvoAssayEngine> engine(new (std::nothrow) CZarvoCheckAssayEngine());
+    if (!engine)
+        return 0;
+    int status = 0;
+    const ZarvoHandle handle = AdoptEngine(std::move(engine), driver, &status);
+    if (handle != 0 && status != 0)
+    {
+        ShutdownZarvoAssayEngine(handle);
+        return 0;
+    }
+    return handle;
+}
+
+ZARVO_EXPORT void ZarvoCheckAssayEngine_EnableEventLogging(ZarvoHandle engine, bool enable)
+{
+    if (CZarvoCheckAssayEngine* check = CheckEngine(engine))
+        check->EnableEventLogging(enable);
+}
+
+ZARVO_EXPORT ZarvoHandle ZarvoCheckAssayEngine_GetHistoryCSVFile(ZarvoHandle engine, bool* refused)
+{
+    CZarvoCheckAssayEngine* check = CheckEngine(engine);
+    if (!check)
+        return 0;
+    bool flag = false;
+    CZarvoCheckCSVFile* file = check->GetHistoryCSVFile(flag);
+    if (refused)
+        *refused = flag;
+    return reinterpret_cast<ZarvoHandle>(file);
+}
+
+ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_CloseHistoryCSVFile(ZarvoHandle engine, ZarvoHandle csvFile)
+{
+    CZarvoCheckAssayEngine* check = CheckEngine(engine);
+    if (!check)
+        return 1;
+    // Only the engine's own file is closed; any other value is treated as none.
+    bool refused = false;
+    CZarvoCheckCSVFile* own = check->GetHistoryCSVFile(refused);
+    CZarvoCheckCSVFile* file = own && reinterpret_cast<ZarvoHandle>(own) == csvFile ? own : nullptr;
+    return check->CloseHistoryCSVFile(file);
+}
+
+ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_SetBeadLotNumber(ZarvoHandle engine, const char* lot)
+{
+    CZarvoCheckAssayEngine* check = CheckEngine(engine);
+    return check ? check->SetBeadLotNumber(FromC(lot)) : -1;
+}
+
+ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_SetBeadExpirationDate(ZarvoHandle engine, const char* date)
+{
+    CZarvoCheckAssayEngine* check = CheckEngine(engine);
+    return check ? check->SetBeadExpirationDate(FromC(date)) : -1;
+}
+
+ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_SetExpectedParticles(ZarvoHandle engine, int32_t particles)
+{
+    CZarvoCheckAssayEngine* check = CheckEngine(engine);
+    return check ? check->SetExpectedParticles(particles) : -1;
+}
+
+ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_GetNumChannelsSupported(ZarvoHandle engine)
+{
+    CZarvoCheckAssayEngine* check = CheckEngine(engine);
+    return check ? check->GetNumChannelsSupported() : -1;
+}
+
+ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_UpdateChannelsToUse(ZarvoHandle engine, int32_t masterChannel,
+                                                               int32_t mask)
+{
+    CZarvoCheckAssayEngine* check = CheckEngine(engine);
+    return check ? check->UpdateChannelsToUse(masterChannel, mask) : -1;
+}
+
+ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_GetChannelsToUse(ZarvoHandle engine)
+{
+    CZarvoCheckAssayEngine* check = CheckEngine(engine);
+    return check ? check->GetChannelsToUse() : -1;
+}
+
+ZARVO_EXPORT void ZarvoCheckAssayEngine_StartingNextReplicate(ZarvoHandle engine, int32_t replicate)
+{
+    if (CZarvoCheckAssayEngine* check = CheckEngine(engine))
+        check->StartingNextReplicate(replicate);
+}
+
+ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_ExportServiceLog(ZarvoHandle engine, const char* destination)
+{
+    CZarvoCheckAssayEngine* check = CheckEngine(engine);
+    return check ? check->ExportServiceLog(FromC(destination)) : -1;
+}
+
+ZARVO_EXPORT int32_t ZarvoCheckCSVFile_GetNumRuns(ZarvoHandle csvFile)
+{
+    CZarvoCheckCSVFile* file = History::Find(csvFile);
+    return file ? History::NumRuns(file) : -1;
+}
+
+ZARVO_EXPORT int32_t ZarvoCheckCSVFile_GetRunInfo(ZarvoHandle csvFile, int32_t run, char* date, int32_t dateSize,
+                                                 char* beadLot, int32_t beadLotSize)
+{
+    CZarvoCheckCSVFile* file = History::Find(csvFile);
+    if (!file)
+        return -1;
+    QString runDate, lot;
+    if (const int32_t result = History::RunInfo(file, run, runDate, lot); result != 0)
+        return result;
+    if (!date || !beadLot || !FitsIn(runDate, dateSize) || !FitsIn(lot, beadLotSize))
+        return 1;
+    CopyOut(runDate, date, dateSize);
+    CopyOut(lot, beadLot, beadLotSize);
+    return 0;
+}
+
+ZARVO_EXPORT int32_t ZarvoCheckCSVFile_GetRunStatistics(ZarvoHandle csvFile, int32_t run,
+                                                       CheckRunStatistics* statistics, char* expirationDate,
+                                                       int32_t size)
+{
+    CZarvoCheckCSVFile* file = History::Find(csvFile);
+    if (!file)
+        return -1;
+    if (!statistics)
+        return 1;
+    CheckRunStatistics record{};
+    QString expiry;
+    if (const int32_t result = History::RunStatistics(file, run, &record, expiry); result != 0)
+        return result;
+    *statistics = record;
+    if (!expirationDate || !FitsIn(expiry, size))
+        return 1;
+    CopyOut(expiry, expirationDate, size);
+    return 0;
+}
+
+ZARVO_EXPORT int32_t ZarvoCheckCSVFile_PopulateHistoryList(ZarvoHandle csvFile, intptr_t hostValue,
+                                                          ZarvoCheckHistoryListCallback callback)
+{
+    CZarvoCheckCSVFile* file = History::Find(csvFile);
+    if (!file)
+        return -1;
+    const int32_t runs = History::NumRuns(file);
+    for (int32_t run = 0; run < runs && callback; ++run)
+    {
+        QString date, lot;
+        History::RunInfo(file, run, date, lot);
+        const QByteArray dateText = date.toLatin1(), lotText = lot.toLatin1();
+        callback(hostValue, dateText.constData(), lotText.constData());
+    }
+    return runs;
+}
+
+ZARVO_EXPORT int32_t ZarvoCheckCSVFile_GetTrendGraphInfo(ZarvoHandle csvFile, int32_t run, int32_t* expected,
+                                                        int32_t* replicate1, int32_t* replicate2,
+                                                        int32_t* replicate3)
+{
+    CZarvoCheckCSVFile* file = History::Find(csvFile);
+    if (!file)
+        return -1;
+    if (!expected || !replicate1 || !replicate2 || !replicate3)
+        return 1;
+    return History::TrendGraphInfo(file, run, expected, replicate1, replicate2, replicate3);
+}
+
+ZARVO_EXPORT int32_t ZarvoCheckCSVFile_Copy(ZarvoHandle csvFile, const char* destination)
+{
+    CZarvoCheckCSVFile* file = History::Find(csvFile);
+    if (!file)
+        return -1;
+    const QString target = FromC(destination);
+    return target.isEmpty() ? 1 : History::Copy(file, target);
+}
+
+// The value is kept by the interface only; nothing reads it.
+ZARVO_EXPORT ZarvoGetCSVBackupFileNameCallback
+ZarvoCheck_RegisterGetCSVBackupFileNameCallback(ZarvoGetCSVBackupFileNameCallback callback, int32_t)
+{
+    CZarvoCheckAssayEngine::SetBackupNameCallback(callback);
+    return callback;
+}
+
+ZARVO_EXPORT int32_t ZarvoWorklist_UpdateCheckProperties(ZarvoHandle worklist, ZarvoHandle engine)
+{
+    CZarvoWorklist* list = Worklist(worklist);
+    CZarvoCheckAssayEngine* check = CheckEngine(engine);
+    if (!list || !check)
+        return -1;
+    QString lot, expiry;
+    int particles = 0;
+    list->GetBeadlotNumber(lot);
+    list->GetExpirationDate(expiry);
+    list->GetExpectedParticles(particles);
+    check->SetBeadLotNumber(lot);
+    check->SetBeadExpirationDate(expiry);
+    check->SetExpectedParticles(particles);
+    return 0;
+}
+}

@@ -1,0 +1,59 @@
+#include "ZarvoMerivoltaHistory.h"
+
+#include "check/CZarvoCheckAssayEngine.h"
+#include "check/CZarvoCheckHistoryFile.h"
+#include "exports/CZarvoHandleRegistry.h"
+
+#include <cstring>
+
+namespace ZarvoMerivoltaHistory
+{
+// Only files a live engine still owns are accepted; a closed file's handle is an old address.
+CZarvoCheckCSVFile* Find(intptr_t handle)
+{
+    if (handle == 0)
+        return nullptr;
+    for (void* object : CZarvoHandleRegistry::Instance().Objects(CZarvoHandleRegistry::Kind::Engine))
+    {
+        auto* engine = dynamic_cast<CZarvoCheckAssayEngine*>(static_cast<CZarvoAssayEngine*>(object));
+        bool refused = false;
+        CZarvoCheckCSVFile* file = engine ? engine->GetHistoryCSVFile(refused) : nullptr;
+        if (file && reinterpret_cast<intptr_t>(file) == handle)
+            return file;
+    }
+    return nullptr;
+}
+
+int32_t NumRuns(CZarvoCheckCSVFile* file)
+{
+    return file->GetNumRuns();
+}
+
+int32_t RunInfo(CZarvoCheckCSVFile* file, int32_t run, QString& date, QString& beadLot)
+{
+    return file->GetRunInfo(run, date, beadLot);
+}
+
+int32_t RunStatistics(CZarvoCheckCSVFile* file, int32_t run, void* statistics, QString& expirationDate)
+{
+    CheckRunStatistics record{};
+    CheckRunInfo info;
+    const int32_t result = file->GetRunStatistics(run, record, info);
+    if (result != 0)
+        return result;
+    std::memcpy(statistics, &record, sizeof record);
+    expirationDate = info.beadExpirationDate;
+    return 0;
+}
+
+int32_t TrendGraphInfo(CZarvoCheckCSVFile* file, int32_t run, int32_t* expected, int32_t* r1, int32_t* r2,
+                       int32_t* r3)
+{
+    return file->GetTrendGraphInfo(run, expected, r1, r2, r3);
+}
+
+int32_t Copy(CZarvoCheckCSVFile* file, const QString& destination)
+{
+    return file->Copy(destination);
+}
+} // namespace ZarvoMerivoltaHistory

@@ -1,0 +1,10 @@
+list(APPEND ZARVO_CORE_SOURCES
+    check/CZarvoCheckAssayEngine.cpp
+    check/CZarvoCheckAssayEngineTables.cpp
+)
+# The check history file: its format, reader and row writer.
+list(APPEND ZARVO_CORE_SOURCES
+    check/CZarvoCheckHistoryFormat.cpp
+    check/CZarvoCheckHistoryFile.cpp
+    check/CZarvoCheckResult.cpp
+)
