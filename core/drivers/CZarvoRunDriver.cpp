@@ -228,3 +228,26 @@ void CZarvoRunDriver::SetHighCalibrationVoltage(int channel, bool on)
     if (slot >= 0)
         m_bHighCalibrationVoltage[slot] = on;
 }
+
+int CZarvoRunDriver::HighVoltageSlot(int channel) const
+{
+    if (m_nSupportedNumChannels >= 8)
+    {
+        switch (channel)
+        {
+        case 6:
+            return 4;
+        case 7:
+            return 2;
+        case 8:
+            return 0;
+        case 9:
+            return 1;
+        case 12:
+            return 6;
+        default:
+            break;
+        }
+    }
+    return channel;
+}

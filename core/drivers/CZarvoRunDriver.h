@@ -173,6 +173,9 @@ signals:
     void SignalBlueLaserOnlyStateChanged();
 
 protected:
+    // The high-voltage supply that feeds a PMT channel: eight-channel and larger instruments wire channels 6,
+    // 7, 8, 9 and 12 to other supplies.
+    int HighVoltageSlot(int channel) const;
     short m_nPMTstoUse = 0;
     short m_nPDstoUse = 1;
     bool m_bCompensationState = false;

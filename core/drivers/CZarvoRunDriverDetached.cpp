@@ -837,35 +837,12 @@ int CZarvoRunDriverDetached::SetPMParameterState(int channel, bool supplyOn)
     return 0;
 }
 
-// The larger instruments wire some detectors to other high-voltage lines.
-int CZarvoRunDriverDetached::VoltageSlot(int channel) const
-{
-    if (m_nSupportedNumChannels >= 8)
-    {
-        switch (channel)
-        {
-        case 6:
-            return 4;
-        case 7:
-            return 2;
-        case 8:
-            return 0;
-        case 9:
-            return 1;
-        case 12:
-            return 6;
-        default:
-            break;
-        }
-    }
-    return channel;
-}
 
 int CZarvoRunDriverDetached::GetPMHighVoltage(int channel, int& setting)
 {
     if (!InPMMask(channel))
         return 1;
-    setting = m_nPMHighVoltages[VoltageSlot(channel)];
+    setting = m_nPMHighVoltages[HighVoltageSlot(channel)];
     return 0;
 }
 
@@ -873,7 +850,7 @@ int CZarvoRunDriverDetached::SetPMHighVoltage(int channel, int setting)
 {
     if (!InPMMask(channel))
         return 1;
-    m_nPMHighVoltages[VoltageSlot(channel)] = setting;
+    m_nPMHighVoltages[HighVoltageSlot(channel)] = setting;
     return 0;
 }
 

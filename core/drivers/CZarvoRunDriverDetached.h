@@ -194,7 +194,6 @@ private:
     void StopTimer(int& timerId);
     bool InPDMask(int channel) const;
     bool InPMMask(int channel) const;
-    int VoltageSlot(int channel) const;
     bool HasTrailingWords() const;
     void ReportLoaderState(bool present);
     int StartMovement(int direction, long flag, bool atEnd);

@@ -636,29 +636,6 @@ int CZarvoRunDriverTivan96::SetPMParameterState(int channel, bool supplyOn)
     return 0;
 }
 
-// Eight-channel and larger instruments wire channels 6, 7, 8, 9 and 12 to other high-voltage supplies.
-int CZarvoRunDriverTivan96::HighVoltageSlot(int channel) const
-{
-    if (m_nSupportedNumChannels >= 8)
-    {
-        switch (channel)
-        {
-        case 6:
-            return 4;
-        case 7:
-            return 2;
-        case 8:
-            return 0;
-        case 9:
-            return 1;
-        case 12:
-            return 6;
-        default:
-            break;
-        }
-    }
-    return channel;
-}
 
 int CZarvoRunDriverTivan96::GetPMHighVoltage(int channel, int& setting)
 {

@@ -184,7 +184,6 @@ private:
     bool ReadGainDivider(int detector, int& index, unsigned short& divider);
     void CacheGainDivider(unsigned short value, int& index, unsigned short& divider);
     int PLDVersion();
-    int HighVoltageSlot(int channel) const;
     int StartAcquisition();
     void StopAcquisitionTimers();
     bool ReadAutoLoaderSwitch(bool& present);
