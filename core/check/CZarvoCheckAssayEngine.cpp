@@ -1,6 +1,9 @@
 #include "check/CZarvoCheckAssayEngine.h"
 
+#include "check/CZarvoCheckAdjustSettingsProtocolTivan96.h"
 #include "check/CZarvoCheckHistoryFile.h"
+#include "check/CZarvoCheckHistoryFormat.h"
+#include "check/CZarvoCheckSequencerProtocol.h"
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoInstrumentDriverDetached.h"
 #include "drivers/CZarvoRunDriver.h"
@@ -27,6 +30,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <memory>
 
 using namespace ZarvoCheckTables;
 
@@ -104,7 +109,7 @@ int CZarvoCheckAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
         m_pHistoryFile = nullptr;
     }
     UpdateChannelsToUse(m_AppParams[13], m_nChannelsToUse);
-    // SEAM(check history): SetHistoryHeadings(m_nChannelsToUse) once the history writer is in.
+    CZarvoCheckHistoryFormat::SetHistoryHeadings(m_nChannelsToUse);
     ApplyAssaySettings();
     return 0;
 }
@@ -235,23 +240,23 @@ int CZarvoCheckAssayEngine::PrepareEventDetection()
 
 int CZarvoCheckAssayEngine::PrepareProtocols()
 {
-    // SEAM(check protocols): the sequencer, adjust-settings and sampling protocols of the check (and the
-    // small tube instrument's pair) come before the cleaning protocols once they are in the tree.
     CZarvoRunDriver* run = GetRunDriver();
     if (run && run->IsConnectedToVimo2Instrument())
         return 0;
-    for (CZarvoProtocol* protocol :
-         {static_cast<CZarvoProtocol*>(new CZarvoQuickCleanProtocolTivan96()),
-          static_cast<CZarvoProtocol*>(new CZarvoBackFlushProtocolTivan96())})
+    // The cleaning protocols start with an unnamed step; the check's own keep their descriptions.
+    std::unique_ptr<CZarvoProtocol> protocols[] = {
+        std::make_unique<CZarvoCheckSequencerProtocol>(), std::make_unique<CZarvoCheckAdjustSettingsProtocolTivan96>(),
+        std::make_unique<CZarvoQuickCleanProtocolTivan96>(), std::make_unique<CZarvoBackFlushProtocolTivan96>()};
+    constexpr size_t kFirstCleaning = 2;
+    for (size_t i = 0; i < std::size(protocols); ++i)
     {
-        if (protocol->Create(this) != 0)
-        {
-            delete protocol;
+        if (protocols[i]->Create(this) != 0)
             return 1;
-        }
-        protocol->ChangeStepDescription(0, QString());
-        m_vecProtocols.push_back(protocol);
+        if (i >= kFirstCleaning)
+            protocols[i]->ChangeStepDescription(0, QString());
     }
+    for (std::unique_ptr<CZarvoProtocol>& protocol : protocols)
+        m_vecProtocols.push_back(protocol.release());
     return 0;
 }
 

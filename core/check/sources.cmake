@@ -8,3 +8,8 @@ list(APPEND ZARVO_CORE_SOURCES
     check/CZarvoCheckHistoryFile.cpp
     check/CZarvoCheckResult.cpp
 )
+# The check's protocols.
+list(APPEND ZARVO_CORE_SOURCES
+    check/CZarvoCheckSequencerProtocol.cpp
+    check/CZarvoCheckAdjustSettingsProtocolTivan96.cpp
+)

@@ -1,0 +1,115 @@
+#include "check/CZarvoCheckAdjustSettingsProtocolTivan96.h"
+
+#include "check/CZarvoCheckAssayEngine.h"
+#include "drivers/CZarvoInstrumentDriver.h"
+
+namespace
+{
+struct StepRow
+{
+    const char* description;
+    long ms;
+    const char* xml;
+};
+
+const char* const kWaste = "<Step><AssayLog str='' /><Motor speed='500' action='Waste' /></Step>";
+
+const StepRow kSteps[] = {
+    {"Ready to Start", 0,
+     "<Step><AssayLog str='AdjustSettings Protocol Started' /><AssayLog str='' /><RawDataRate freq='40000' "
+     "/><Motor action='Stop' /></Step>"},
+    {"Waste Cycle", 10000, kWaste},
+    {"End of Waste Cycle", 1000, "<Step><AssayLog str='' /><Motor action='Stop' /></Step>"},
+    {"Establishing Steady Flow", 10000, "<Step><AssayLog str='' /><Motor speed='5' action='Capillary' /></Step>"},
+    {"Setting Thresholds...", 3000, "<Step><AssayLog str='' /><RawDataColl state='Start' /></Step>"},
+    {"Thresholds Set", 100,
+     "<Step><AssayLog str='' /><RawDataColl state='Stop' /><ComputeBaseline /><Motor action='Stop' /></Step>"},
+    {"Waste Cycle", 10000, kWaste},
+    {"Ready for 1st Replicate", 0, "<Step><Motor action='Stop' /></Step>"},
+};
+} // namespace
+
+CZarvoCheckAdjustSettingsProtocolTivan96::CZarvoCheckAdjustSettingsProtocolTivan96() = default;
+
+CZarvoCheckAdjustSettingsProtocolTivan96::~CZarvoCheckAdjustSettingsProtocolTivan96() = default;
+
+int CZarvoCheckAdjustSettingsProtocolTivan96::GetProtocolName(QString& name)
+{
+    name = QStringLiteral("Adjust Settings Protocol");
+    return 0;
+}
+
+int CZarvoCheckAdjustSettingsProtocolTivan96::GetProtocolVersion(QString& version)
+{
+    version = QStringLiteral("1.3");
+    return 0;
+}
+
+int CZarvoCheckAdjustSettingsProtocolTivan96::Create(CZarvoAssayEngine* engine)
+{
+    if (!engine || !engine->GetProtocolEngine() || !engine->GetInstrumentDriver() ||
+        !engine->GetInstrumentDriver()->GetRunDriver() || !engine->GetInstrumentDriver()->GetLoadDriver() ||
+        !engine->GetEventDetectionEngine())
+        return 1;
+    m_pEngine = engine;
+    m_pProtocolEngine = engine->GetProtocolEngine();
+    m_pInstrumentDriver = engine->GetInstrumentDriver();
+    m_pRunDriver = m_pInstrumentDriver->GetRunDriver();
+    m_pLoadDriver = m_pInstrumentDriver->GetLoadDriver();
+    m_pEventDetection = engine->GetEventDetectionEngine();
+    m_vecSteps.clear();
+    int number = 1;
+    for (const StepRow& row : kSteps)
+        m_vecSteps.push_back({number++, QLatin1String(row.description), row.ms, false, QLatin1String(row.xml)});
+    return 0;
+}
+
+bool CZarvoCheckAdjustSettingsProtocolTivan96::GetCheckEnginePosition(int& row, int& column)
+{
+    auto* check = dynamic_cast<CZarvoCheckAssayEngine*>(m_pEngine);
+    if (!check)
+        return false;
+    row = check->GetAdjustSettingsRow();
+    column = check->GetAdjustSettingsColumn();
+    return true;
+}
+
+int CZarvoCheckAdjustSettingsProtocolTivan96::OnService()
+{
+    const int result = CZarvoProtocol::OnService();
+    if (result != 0)
+    {
+        ReinitializeProtocolState();
+        return result;
+    }
+    if (!m_pRunDriver)
+    {
+        ReinitializeProtocolState();
+        return 1;
+    }
+    if (m_nCurrentStepNumber != 0)
+        return OnServiceXML();
+    if (m_nPreparationPhase == 0)
+        StartPreparation();
+    if (m_nPreparationPhase < kCheckPreparationDone)
+        return DoCheckAdjustSteps();
+    m_nPreparationPhase = 0;
+    const int first = OnServiceXML();
+    if (first != 0 || m_nStatus != ProtocolRunning)
+        return first;
+    if (ZarvoStartAdjustSettingsCallback start = m_pEngine->CallStartAdjustSettings())
+        start(CZarvoAssayEngine::GetHostContext(), reinterpret_cast<intptr_t>(this));
+    NextStep();
+    return 0;
+}
+
+int CZarvoCheckAdjustSettingsProtocolTivan96::OnComplete()
+{
+    if (m_pEngine)
+    {
+        if (ZarvoAdjustSettingsCompleteCallback complete = m_pEngine->CallAdjustSettingsComplete())
+            complete(CZarvoAssayEngine::GetHostContext());
+        m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("AdjustSettings Protocol Completed"));
+    }
+    return 0;
+}

@@ -1,0 +1,313 @@
+#include "check/CZarvoCheckSequencerProtocol.h"
+
+#include "check/CZarvoCheckAssayEngine.h"
+#include "drivers/CZarvoInstrumentDriver.h"
+#include "drivers/CZarvoLoadDriver.h"
+#include "drivers/CZarvoRunDriver.h"
+#include "engine/CZarvoAssayEngine.h"
+#include "protocols/CZarvoProtocolEngine.h"
+#include "protocols/CZarvoQuickCleanProtocolTivan96.h"
+#include "worklist/CZarvoWorklist.h"
+
+namespace
+{
+constexpr long kReady = 0x01;
+constexpr long kMixing = 0x04;
+constexpr long kTrayOut = 0x08;
+constexpr long kWashing = 0x40;
+constexpr long kUnloading = 0x100;
+
+const QString kAdjustSettingsName = QStringLiteral("Adjust Settings Protocol");
+const QString kSamplingName = QStringLiteral("Sampling Protocol");
+const QString kQuickCleanName = QStringLiteral("Quick Clean Protocol");
+
+intptr_t Host()
+{
+    return CZarvoAssayEngine::GetHostContext();
+}
+} // namespace
+
+CZarvoCheckSequencerProtocol::CZarvoCheckSequencerProtocol() = default;
+
+CZarvoCheckSequencerProtocol::~CZarvoCheckSequencerProtocol() = default;
+
+int CZarvoCheckSequencerProtocol::GetProtocolVersion(QString& version)
+{
+    version = QStringLiteral("2.5");
+    return 0;
+}
+
+int CZarvoCheckSequencerProtocol::Create(CZarvoAssayEngine* engine)
+{
+    if (!engine || !engine->GetProtocolEngine() || !engine->GetInstrumentDriver())
+        return 1;
+    m_pEngine = engine;
+    m_pProtocolEngine = engine->GetProtocolEngine();
+    m_pInstrumentDriver = engine->GetInstrumentDriver();
+    m_pRunDriver = m_pInstrumentDriver->GetRunDriver();
+    m_pLoadDriver = m_pInstrumentDriver->GetLoadDriver();
+    m_nCurrentStepNumber = 0;
+    return 0;
+}
+
+void CZarvoCheckSequencerProtocol::AbortChild()
+{
+    if (m_pChildProtocol && m_pProtocolEngine)
+        m_pProtocolEngine->AbortProtocol(m_pChildProtocol);
+    m_pChildProtocol = nullptr;
+}
+
+int CZarvoCheckSequencerProtocol::OnAbort()
+{
+    AbortChild();
+    m_nStatus = ProtocolEnded;
+    if (m_pRunDriver)
+        m_pRunDriver->Abort();
+    ReinitializeProtocolState();
+    return 0;
+}
+
+// The operator's refusal ends the run through here as well, so the host hears of it once only.
+int CZarvoCheckSequencerProtocol::Fail(int code)
+{
+    if (m_pEngine)
+    {
+        if (ZarvoAbortProtocolCallback abort = m_pEngine->CallAbortProtocol())
+            abort(Host());
+    }
+    ReinitializeProtocolState();
+    m_bBusy = false;
+    return code;
+}
+
+int CZarvoCheckSequencerProtocol::StartChild(const QString& name, bool useDefaultTube)
+{
+    CZarvoProtocol* child = nullptr;
+    if (const int result = m_pEngine->FindProtocol(name, child))
+        return result;
+    if (!child)
+        return 1;
+    if (useDefaultTube)
+    {
+        if (auto* quickClean = dynamic_cast<CZarvoQuickCleanProtocolTivan96*>(child))
+            quickClean->UseDefaultTube(true);
+    }
+    // Thread 0: the protocol engine's own timer services the child.
+    if (const int result = m_pProtocolEngine->StartProtocol(child, 0))
+        return result;
+    m_pChildProtocol = child;
+    return 0;
+}
+
+// The base sequencer's suspension only takes effect at its own pause points, which this tick never
+// reaches: the protocol's own suspension is used so that the host sees the check as paused.
+bool CZarvoCheckSequencerProtocol::ChildEnded()
+{
+    if (!m_pChildProtocol)
+        return true;
+    const int status = m_pChildProtocol->GetStatus();
+    if (status == ProtocolSuspended)
+    {
+        CZarvoProtocol::OnSuspend();
+        return false;
+    }
+    return status != ProtocolRunning;
+}
+
+int CZarvoCheckSequencerProtocol::Wash()
+{
+    CZarvoWorklist* worklist = m_pEngine->GetActiveWorklist();
+    int result = 0;
+    if (m_pEngine->GetAutomationMode() && worklist)
+        result = m_pLoadDriver->WashCapillaryAndMixer(worklist->GetCapillaryWashTime(), worklist->GetMixSpeed(),
+                                                      worklist->GetMixTime(), worklist->GetCapillaryWashTube());
+    else
+        result = m_pLoadDriver->WashCapillaryAndMixer(0, 1, 2, 0);
+    m_bWashAccepted = result == 0;
+    return 0;
+}
+
+int CZarvoCheckSequencerProtocol::OnService()
+{
+    const int result = CZarvoProtocol::OnService();
+    if (result != 0)
+    {
+        ReinitializeProtocolState();
+        return result;
+    }
+    if (!m_pLoadDriver || !m_pEngine || !m_pProtocolEngine)
+    {
+        ReinitializeProtocolState();
+        return 1;
+    }
+    if (m_nCurrentStepNumber == 0)
+    {
+        m_nCurrentStepNumber = 1;
+        m_bBusy = m_bForcedNextStep = m_bEndRequested = m_bWashAccepted = false;
+    }
+    // Set for the whole tick: a host dialog opened from it cannot let the next tick in.
+    if (m_bBusy)
+        return 0;
+    if (m_bEndRequested)
+    {
+        AbortChild();
+        m_bEndRequested = false;
+        m_nCurrentStepNumber = 13;
+    }
+    m_bBusy = true;
+    bool advance = true;
+    if (const int code = Step(advance))
+        return Fail(code);
+    if (m_nStatus == ProtocolIdle) // the run ended inside the step
+        return 0;
+    if (advance)
+        ++m_nCurrentStepNumber;
+    m_bBusy = false;
+    return 0;
+}
+
+int CZarvoCheckSequencerProtocol::Step(bool& advance)
+{
+    const bool automation = m_pEngine->GetAutomationMode();
+    long state = 0;
+    auto status = [&]() { return m_pLoadDriver->GetStatus(state); };
+    switch (m_nCurrentStepNumber)
+    {
+    case 1:
+        m_bWashAccepted = false;
+        return 0;
+    case 2:
+        if (!automation && m_pLoadDriver->EjectTray() != 0)
+            advance = false;
+        return 0;
+    case 3:
+    {
+        if (const int code = status())
+            return code;
+        CZarvoWorklist* worklist = m_pEngine->GetActiveWorklist();
+        int row = 0;
+        int column = 0;
+        if (automation && worklist)
+        {
+            worklist->GetAdjustSettingsWellName(row, column);
+            if (state & kTrayOut)
+            {
+                if (const int code = m_pLoadDriver->HomeTray())
+                    return code;
+            }
+        }
+        else
+        {
+            if (!automation && !(state & kTrayOut))
+            {
+                advance = false;
+                return 0;
+            }
+            long chosenRow = 0;
+            long chosenColumn = 0;
+            ZarvoWellSelectionCallback prompt = m_pEngine->CallPromptZarvoCheckTubes();
+            const bool accepted = prompt && prompt(Host(), chosenRow, chosenColumn);
+            if (const int code = m_pLoadDriver->HomeTray())
+                return code;
+            if (!accepted)
+                return Fail(0);
+            row = static_cast<int>(chosenRow);
+            column = static_cast<int>(chosenColumn);
+        }
+        if (auto* check = dynamic_cast<CZarvoCheckAssayEngine*>(m_pEngine))
+            check->SetAdjustSettingsPosition(row, column);
+        return 0;
+    }
+    case 4:
+    case 5:
+    case 6:
+    {
+        if (const int code = status())
+            return code;
+        const bool waiting = m_nCurrentStepNumber == 5 ? !(state & kReady) : (state & kTrayOut) != 0;
+        if (waiting)
+        {
+            advance = false;
+            return 0;
+        }
+        if (m_nCurrentStepNumber == 4)
+        {
+            m_pLoadDriver->Shutdown();
+            m_pLoadDriver->Initialize();
+        }
+        // The check's adjust settings run inside its sampling protocol's preparation.
+        if (m_nCurrentStepNumber == 6)
+            m_nCurrentStepNumber = 8;
+        return 0;
+    }
+    case 7:
+        return StartChild(kAdjustSettingsName, false);
+    case 8:
+    case 13:
+        if (!ChildEnded())
+        {
+            advance = false;
+            return 0;
+        }
+        m_pChildProtocol = nullptr;
+        return 0;
+    case 9:
+        if (const int code = StartChild(kSamplingName, false))
+            return code;
+        if (ZarvoStartSamplingCallback start = m_pEngine->CallStartSampling())
+            start(Host(), reinterpret_cast<intptr_t>(m_pChildProtocol));
+        return 0;
+    case 10:
+    {
+        if (!ChildEnded())
+        {
+            advance = false;
+            return 0;
+        }
+        m_pChildProtocol = nullptr;
+        bool mixing = false;
+        if (m_bWashAccepted)
+        {
+            if (const int code = status())
+                return code;
+            mixing = (state & kMixing) != 0;
+        }
+        if (!mixing)
+        {
+            if (ZarvoSamplingRunCompleteCallback complete = m_pEngine->CallSamplingRunComplete())
+                complete(Host());
+        }
+        return 0;
+    }
+    case 11:
+        return Wash();
+    case 12:
+        if (m_bWashAccepted)
+        {
+            if (const int code = status())
+                return code;
+            if (state & kWashing)
+            {
+                advance = false;
+                return 0;
+            }
+        }
+        return StartChild(kQuickCleanName, !(m_bWashAccepted && automation));
+    case 14:
+        return m_pLoadDriver->UnloadTray();
+    case 15:
+        if (const int code = status())
+            return code;
+        if (state & kUnloading)
+        {
+            advance = false;
+            return 0;
+        }
+        if (ZarvoCheckSequencerProtocolCompleteCallback complete = m_pEngine->CallCheckSequencerProtocolComplete())
+            complete(Host());
+        ReinitializeProtocolState();
+        return 0;
+    default:
+        return 1;
+    }
+}
