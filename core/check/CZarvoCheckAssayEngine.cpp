@@ -1,6 +1,7 @@
 #include "check/CZarvoCheckAssayEngine.h"
 
 #include "check/CZarvoCheckAdjustSettingsProtocolTivan96.h"
+#include "check/CZarvoCheckSamplingProtocolTivan96.h"
 #include "check/CZarvoCheckHistoryFile.h"
 #include "check/CZarvoCheckHistoryFormat.h"
 #include "check/CZarvoCheckSequencerProtocol.h"
@@ -246,8 +247,9 @@ int CZarvoCheckAssayEngine::PrepareProtocols()
     // The cleaning protocols start with an unnamed step; the check's own keep their descriptions.
     std::unique_ptr<CZarvoProtocol> protocols[] = {
         std::make_unique<CZarvoCheckSequencerProtocol>(), std::make_unique<CZarvoCheckAdjustSettingsProtocolTivan96>(),
+        std::make_unique<CZarvoCheckSamplingProtocolTivan96>(),
         std::make_unique<CZarvoQuickCleanProtocolTivan96>(), std::make_unique<CZarvoBackFlushProtocolTivan96>()};
-    constexpr size_t kFirstCleaning = 2;
+    constexpr size_t kFirstCleaning = 3;
     for (size_t i = 0; i < std::size(protocols); ++i)
     {
         if (protocols[i]->Create(this) != 0)

@@ -12,4 +12,5 @@ list(APPEND ZARVO_CORE_SOURCES
 list(APPEND ZARVO_CORE_SOURCES
     check/CZarvoCheckSequencerProtocol.cpp
     check/CZarvoCheckAdjustSettingsProtocolTivan96.cpp
+    check/CZarvoCheckSamplingProtocolTivan96.cpp
 )

@@ -1,0 +1,436 @@
+#include "check/CZarvoCheckSamplingProtocolTivan96.h"
+
+#include "check/CZarvoCheckAssayEngine.h"
+#include "check/CZarvoCheckAssayEngineTables.h"
+#include "drivers/CZarvoInstrumentDriver.h"
+#include "drivers/CZarvoLoadDriver.h"
+#include "drivers/CZarvoRunDriver.h"
+#include "drivers/CZarvoRunDriverTivan96.h"
+#include "engine/ZarvoLibrary.h"
+#include "acq/CAcqBuffMgr.h"
+#include "events/CZarvoEventDetection.h"
+#include "events/CZarvoEventRepository.h"
+#include "platform/ZarvoClock.h"
+#include "worklist/CZarvoWorklist.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr long kLoadingBit = 0x02;
+constexpr long kMixingBit = 0x04;
+constexpr long kWashingBit = 0x40;
+constexpr long kRunFlowBit = 0x04;
+constexpr long kRunAcquireBit = 0x20;
+constexpr long kRunWasteBit = 0x08;
+constexpr int kRawRate = 40000;
+
+struct StepRow
+{
+    const char* description;
+    long ms;
+    bool force;
+};
+
+// Replicate blocks of nine steps; the plate form's "Acquisition Complete" allows 0, 1000, 0 ms.
+const StepRow kSteps[] = {
+    {"Ready for the 1st Replicate", 1000, false}, {"Establish Steady Flow", 7000, false},
+    {"Setting Thresholds...", 3000, false},       {"Thresholds Set", 100, false},
+    {"Acquiring...", 60000, true},                {"Acquisition Complete", 0, false},
+    {"Calculating...", 1000, false},              {"Waste Cycle", 10000, false},
+    {"Ready for the 2nd Replicate", 0, false},    {"Ready for the 2nd Replicate", 1000, false},
+    {"Establish Steady Flow", 7000, false},       {"Setting Thresholds...", 3000, false},
+    {"Thresholds Set", 100, false},               {"Acquiring...", 60000, true},
+    {"Acquisition Complete", 1000, false},        {"Calculating...", 1000, false},
+    {"Waste Cycle", 10000, false},                {"Ready for the 3rd Replicate", 0, false},
+    {"Ready for the 3rd Replicate", 1000, false}, {"Establish Steady Flow", 7000, false},
+    {"Setting Thresholds...", 3000, false},       {"Thresholds Set", 100, false},
+    {"Acquiring...", 60000, true},                {"Acquisition Complete", 0, false},
+    {"Calculating...", 1000, false},              {"Waste Cycle", 10000, false},
+    {"End of 3rd Replicate", 0, false},
+};
+
+void resetBufferPool()
+{
+    if (CAcqBuffMgr* pool = CZarvoLibraryContext::Instance().GetBufferPool())
+        pool->ResetAllBuffers();
+}
+
+int replicateOf(int step)
+{
+    return (step - 1) / 9 + 1;
+}
+} // namespace
+
+CZarvoCheckSamplingProtocolTivan96::CZarvoCheckSamplingProtocolTivan96() = default;
+
+CZarvoCheckSamplingProtocolTivan96::~CZarvoCheckSamplingProtocolTivan96() = default;
+
+int CZarvoCheckSamplingProtocolTivan96::GetProtocolName(QString& name)
+{
+    name = QStringLiteral("Sampling Protocol");
+    return 0;
+}
+
+int CZarvoCheckSamplingProtocolTivan96::GetProtocolVersion(QString& version)
+{
+    version = QStringLiteral("1.3");
+    return 0;
+}
+
+int CZarvoCheckSamplingProtocolTivan96::Create(CZarvoAssayEngine* engine)
+{
+    if (!engine || !engine->GetProtocolEngine() || !engine->GetInstrumentDriver() ||
+        !engine->GetInstrumentDriver()->GetRunDriver() || !engine->GetInstrumentDriver()->GetLoadDriver() ||
+        !engine->GetEventDetectionEngine())
+        return 1;
+    m_pEngine = engine;
+    m_pProtocolEngine = engine->GetProtocolEngine();
+    m_pInstrumentDriver = engine->GetInstrumentDriver();
+    m_pRunDriver = m_pInstrumentDriver->GetRunDriver();
+    m_pLoadDriver = m_pInstrumentDriver->GetLoadDriver();
+    m_pEventDetection = engine->GetEventDetectionEngine();
+    m_vecSteps.clear();
+    int number = 1;
+    for (const StepRow& row : kSteps)
+        m_vecSteps.push_back({number++, QLatin1String(row.description), row.ms, row.force, QString()});
+    m_vecBaseline.assign(static_cast<size_t>(kBaselineSamples), 0);
+    return 0;
+}
+
+void CZarvoCheckSamplingProtocolTivan96::ReinitializeProtocolState()
+{
+    CZarvoProtocol::ReinitializeProtocolState();
+    m_nPerform = 0;
+    m_nPrepState = 0;
+    m_bPrepBusy = false;
+    m_lnBaselineFill = 0;
+    m_bDetectionStoppedAtPumpEnd = false;
+    m_bSSCDCLevelRecorded = false;
+    m_bNextReplicateStarted = false;
+}
+
+int CZarvoCheckSamplingProtocolTivan96::Fail(int result)
+{
+    ReinitializeProtocolState();
+    return result;
+}
+
+// One state of the bead-tube preparation per tick; 0 = go on, otherwise the tick's result.
+int CZarvoCheckSamplingProtocolTivan96::Prepare()
+{
+    if (m_bPrepBusy)
+        return 0;
+    m_bPrepBusy = true;
+    struct Release
+    {
+        bool& busy;
+        ~Release() { busy = false; }
+    } release{m_bPrepBusy};
+    bool advance = true;
+    long state = 0;
+    switch (m_nPrepState)
+    {
+    case 1:
+    {
+        CZarvoWorklist* active = m_pEngine->GetActiveWorklist();
+        const int result =
+            m_pEngine->GetAutomationMode() && active
+                ? m_pLoadDriver->WashCapillaryAndMixer(active->GetCapillaryWashTime(), active->GetMixSpeed(),
+                                                       active->GetMixTime(), active->GetCapillaryWashTube())
+                : m_pLoadDriver->WashCapillaryAndMixer(0, 1, 2, 0);
+        m_bAccepted = result == 0;
+        break;
+    }
+    case 2:
+    case 4:
+    case 6:
+    {
+        const long bit = m_nPrepState == 2 ? kWashingBit : m_nPrepState == 4 ? kMixingBit : kLoadingBit;
+        if (m_nPrepState != 6 && !m_bAccepted)
+            break;
+        // An unreadable tray ends the run with the driver's code instead of escaping the tick.
+        if (const int result = m_pLoadDriver->GetStatus(state))
+            return Fail(result);
+        advance = !(state & bit);
+        break;
+    }
+    case 3:
+    {
+        auto* check = dynamic_cast<CZarvoCheckAssayEngine*>(m_pEngine);
+        m_shRow = static_cast<short>(check ? check->GetAdjustSettingsRow() : 0);
+        m_shColumn = static_cast<short>(check ? check->GetAdjustSettingsColumn() : 0);
+        const int well = m_shRow * 12 + m_shColumn - 13;
+        int result = m_shRow == 0 ? m_pLoadDriver->SetMixTubePosition(m_shColumn)
+                                  : m_pLoadDriver->SetMixWellPosition(0, well);
+        if (result != 0)
+            return Fail(1);
+        result = m_shRow == 0 ? m_pLoadDriver->MixTube(m_shColumn, 1, 2) : m_pLoadDriver->MixWell(0, well, 1, 2);
+        m_bAccepted = result == 0;
+        break;
+    }
+    case 5:
+    {
+        const int well = m_shRow * 12 + m_shColumn - 13;
+        int result = m_shRow == 0 ? m_pLoadDriver->SetLoadTubePosition(m_shColumn)
+                                  : m_pLoadDriver->SetLoadWellPosition(0, well);
+        if (result == 0)
+            result = m_shRow == 0 ? m_pLoadDriver->LoadTube(m_shColumn) : m_pLoadDriver->LoadWell(0, well);
+        if (result != 0)
+            return Fail(result);
+        if (ZarvoShowSlectedWellCallback show = m_pEngine->CallShowSlectedWell())
+            show(CZarvoAssayEngine::GetHostContext(), m_shRow, m_shColumn);
+        break;
+    }
+    default:
+        return 0;
+    }
+    if (advance)
+        ++m_nPrepState;
+    return 0;
+}
+
+bool CZarvoCheckSamplingProtocolTivan96::PreviousStepDone()
+{
+    return m_bForcedNextStep || GetStepTimeRemaining() <= 0;
+}
+
+void CZarvoCheckSamplingProtocolTivan96::Enter(int step, bool log)
+{
+    m_nCurrentStepNumber = step;
+    m_ulStepStartTick = ZarvoClock::TickCount();
+    m_bForcedNextStep = false;
+    if (log)
+        m_pEngine->AddLogEntry(ZarvoLogStatus, m_vecSteps[static_cast<size_t>(step - 1)].strDescription);
+}
+
+int CZarvoCheckSamplingProtocolTivan96::OnService()
+{
+    const int base = CZarvoProtocol::OnService();
+    if (base != 0)
+        return Fail(base);
+    if (!m_pRunDriver || !m_pLoadDriver || !m_pEngine)
+        return Fail(1);
+    if (m_nPerform == 0)
+    {
+        if (m_nPrepState == 0)
+            m_nPrepState = 1;
+        if (const int result = Prepare())
+            return result;
+        if (m_nPrepState < kPreparationDone)
+            return 0;
+        m_nPrepState = 0;
+        m_nPerform = 1;
+    }
+    return PerformStep();
+}
+
+int CZarvoCheckSamplingProtocolTivan96::PerformStep()
+{
+    CZarvoRunDriver* run = m_pRunDriver;
+    const int step = m_nPerform;
+    if (step < 1 || step > static_cast<int>(m_vecSteps.size()))
+        return Fail(1);
+    const int replicate = replicateOf(step);
+    const int inBlock = (step - 1) % 9 + 1; // 1..9 within the replicate
+    long status = 0;
+    auto runBitClear = [&](long bit) {
+        if (PreviousStepDone())
+            return true;
+        return run->GetStatus(status) == 0 && !(status & bit);
+    };
+    int result = 0;
+    if (step == 27)
+    {
+        if (!runBitClear(kRunWasteBit))
+            return 0;
+        Enter(step, false);
+        m_pEngine->ExportReplicateDataToFCS(3);
+        m_pEngine->AddLogEntry(ZarvoLogStatus, m_vecSteps[26].strDescription);
+        if ((result = run->Abort()) != 0)
+            return Fail(result);
+        m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Sampling Protocol completed"));
+        ReinitializeProtocolState();
+        OnComplete();
+        return 0;
+    }
+    if (step == 10 || step == 19)
+    {
+        if (m_nPrepState < kPreparationDone)
+        {
+            if (m_nPrepState == 0)
+                m_nPrepState = 1;
+            if ((result = Prepare()) != 0)
+                return result;
+            if (m_nPrepState < kPreparationDone)
+                return 0;
+        }
+        if (!m_bNextReplicateStarted)
+        {
+            // The finished replicate's file waits until the next tube is ready on the tray.
+            m_bNextReplicateStarted = true;
+            m_bForcedNextStep = false;
+            m_pEngine->ExportReplicateDataToFCS(replicate - 1);
+            if (ZarvoStartingNextReplicateCallback next = m_pEngine->CallStartingNextReplicate())
+                next(CZarvoAssayEngine::GetHostContext());
+            if (auto* check = dynamic_cast<CZarvoCheckAssayEngine*>(m_pEngine))
+                check->StartingNextReplicate(replicate);
+        }
+        if (!m_bForcedNextStep)
+            return 0;
+        m_nPrepState = 0;
+        m_bNextReplicateStarted = false;
+        Enter(step, false);
+        ++m_nPerform;
+        return 0;
+    }
+    switch (inBlock)
+    {
+    case 1:
+    {
+        Enter(step, true);
+        m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Sampling Protocol Started"));
+        for (int pmt : {0, 1})
+            if ((result = run->SetPMParameterState(pmt, true)) != 0)
+                return Fail(result);
+        if ((result = run->Abort()) != 0)
+            return Fail(result);
+        run->SetRawDataRate(kRawRate);
+        const int rate = run->GetRawDataRate();
+        if (rate <= 0)
+            return Fail(1);
+        if (CZarvoEventRepository* repository = m_pEngine->GetActiveEventRepository())
+            repository->SetTimeStepFactor(1.0 / rate);
+        if (auto* check = dynamic_cast<CZarvoCheckAssayEngine*>(m_pEngine))
+            check->StartingNextReplicate(1);
+        break;
+    }
+    case 2:
+        if (!PreviousStepDone())
+            return 0;
+        Enter(step, true);
+        if (step == 20)
+            m_pEngine->SetLowCaliberationVoltageForAllChannels();
+        if ((result = run->SetFlowRate(5)) != 0 || (result = run->PrepareForCapillaryRun()) != 0 ||
+            (result = run->StartCapillaryRun()) != 0)
+            return Fail(result);
+        m_bSSCDCLevelRecorded = false;
+        break;
+    case 3:
+    {
+        if (!runBitClear(kRunFlowBit))
+            return 0;
+        Enter(step, true);
+        if (step == 21)
+            m_pEngine->Apply10xGain();
+        if ((result = run->EnableRawDataCollection()) != 0)
+            return Fail(result);
+        m_lnBaselineFill = 0;
+        long bytes = 0;
+        if ((result = run->GetRawData(m_vecBaseline.data(), 2 * kBaselineSamples, bytes)) != 0)
+            return Fail(result);
+        // Never trust the driver's count beyond the buffer.
+        m_lnBaselineFill = std::clamp(bytes / 2, 0L, kBaselineSamples);
+        break;
+    }
+    case 4:
+    {
+        if (!PreviousStepDone())
+        {
+            if (m_lnBaselineFill < kBaselineSamples)
+            {
+                long bytes = 0;
+                if ((result = run->GetRawData(m_vecBaseline.data() + m_lnBaselineFill,
+                                              2 * (kBaselineSamples - m_lnBaselineFill), bytes)) != 0)
+                    return Fail(result);
+                m_lnBaselineFill += std::clamp(bytes / 2, 0L, kBaselineSamples - m_lnBaselineFill);
+            }
+            return 0;
+        }
+        Enter(step, true);
+        if ((result = run->DisableRawDataCollection()) != 0)
+            return Fail(result);
+        const int channels = m_pEventDetection->GetNumChannels();
+        const long frames = channels > 0 ? m_lnBaselineFill / (2L * channels) : 0;
+        if (frames <= 0 || m_pEventDetection->FindBaseline(m_vecBaseline.data(), frames) != 0)
+            return Fail(0);
+        m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Baseline Calculated."));
+        resetBufferPool();
+        break;
+    }
+    case 5:
+    {
+        if (!runBitClear(kRunFlowBit))
+            return 0;
+        Enter(step, true);
+        if ((result = run->EnableEventDetection(m_pEventDetection)) != 0)
+            return Fail(result);
+        m_bDetectionStoppedAtPumpEnd = false;
+        if (m_bRecordSSCDCLevel && !m_bSSCDCLevelRecorded && dynamic_cast<CZarvoRunDriverTivan96*>(run))
+        {
+            const int sscRaw = ZarvoCheckTables::kChannels[1].raw14;
+            static const char* const kOrdinal[] = {"1st", "2nd", "3rd"};
+            m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Recorded SSCDC level for %1 replicate is %2")
+                                                       .arg(QLatin1String(kOrdinal[replicate - 1]))
+                                                       .arg(run->ReadDCLevel(sscRaw)));
+            m_bSSCDCLevelRecorded = true;
+        }
+        break;
+    }
+    case 6:
+    {
+        if (!runBitClear(kRunAcquireBit))
+        {
+            float position = 0;
+            if (!m_bDetectionStoppedAtPumpEnd && run->GetMotorPosition(position) == 0 && position == 0)
+            {
+                m_bDetectionStoppedAtPumpEnd = true;
+                if ((result = run->DisableEventDetection()) != 0)
+                    return Fail(result);
+            }
+            return 0;
+        }
+        Enter(step, true);
+        if ((result = run->DisableEventDetection()) != 0)
+            return Fail(result);
+        resetBufferPool();
+        break;
+    }
+    case 7:
+        if (!PreviousStepDone())
+            return 0;
+        Enter(step, true);
+        if ((result = run->Abort()) != 0)
+            return Fail(result);
+        break;
+    case 8:
+        if (!PreviousStepDone())
+            return 0;
+        Enter(step, true);
+        if ((result = run->SetFlowRate(500)) != 0 || (result = run->PrepareForWaste()) != 0 ||
+            (result = run->StartWaste()) != 0)
+            return Fail(result);
+        break;
+    case 9:
+        if (!runBitClear(kRunWasteBit))
+            return 0;
+        Enter(step, true);
+        if ((result = run->Abort()) != 0)
+            return Fail(result);
+        break;
+    default:
+        return Fail(1);
+    }
+    ++m_nPerform;
+    return 0;
+}
+
+int CZarvoCheckSamplingProtocolTivan96::OnComplete()
+{
+    if (m_pEngine)
+    {
+        m_pEngine->SetHighCaliberationVoltageForAllChannels();
+        m_pEngine->RestoreNormalGain();
+    }
+    return 0;
+}
