@@ -1,33 +1,8 @@
 #include "check/CZarvoCheckAdjustSettingsProtocolTivan96.h"
 
 #include "check/CZarvoCheckAssayEngine.h"
+#include "check/ZarvoCheckStepTables.h"
 #include "drivers/CZarvoInstrumentDriver.h"
-
-namespace
-{
-struct StepRow
-{
-    const char* description;
-    long ms;
-    const char* xml;
-};
-
-const char* const kWaste = "<Step><AssayLog str='' /><Motor speed='500' action='Waste' /></Step>";
-
-const StepRow kSteps[] = {
-    {"Ready to Start", 0,
-     "<Step><AssayLog str='AdjustSettings Protocol Started' /><AssayLog str='' /><RawDataRate freq='40000' "
-     "/><Motor action='Stop' /></Step>"},
-    {"Waste Cycle", 10000, kWaste},
-    {"End of Waste Cycle", 1000, "<Step><AssayLog str='' /><Motor action='Stop' /></Step>"},
-    {"Establishing Steady Flow", 10000, "<Step><AssayLog str='' /><Motor speed='5' action='Capillary' /></Step>"},
-    {"Setting Thresholds...", 3000, "<Step><AssayLog str='' /><RawDataColl state='Start' /></Step>"},
-    {"Thresholds Set", 100,
-     "<Step><AssayLog str='' /><RawDataColl state='Stop' /><ComputeBaseline /><Motor action='Stop' /></Step>"},
-    {"Waste Cycle", 10000, kWaste},
-    {"Ready for 1st Replicate", 0, "<Step><Motor action='Stop' /></Step>"},
-};
-} // namespace
 
 CZarvoCheckAdjustSettingsProtocolTivan96::CZarvoCheckAdjustSettingsProtocolTivan96() = default;
 
@@ -59,8 +34,9 @@ int CZarvoCheckAdjustSettingsProtocolTivan96::Create(CZarvoAssayEngine* engine)
     m_pEventDetection = engine->GetEventDetectionEngine();
     m_vecSteps.clear();
     int number = 1;
-    for (const StepRow& row : kSteps)
-        m_vecSteps.push_back({number++, QLatin1String(row.description), row.ms, false, QLatin1String(row.xml)});
+    for (const ZarvoCheckStepTables::AdjustStep& row : ZarvoCheckStepTables::kAdjustSteps)
+        m_vecSteps.push_back(
+            {number++, QLatin1String(row.plateDescription), row.ms, false, QLatin1String(row.plateXML)});
     return 0;
 }
 

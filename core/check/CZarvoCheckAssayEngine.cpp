@@ -5,9 +5,12 @@
 #include "check/CZarvoCheckHistoryFile.h"
 #include "check/CZarvoCheckHistoryFormat.h"
 #include "check/CZarvoCheckSequencerProtocol.h"
+#include "check/CZarvoCheckVimo2AdjustSettingsProtocol.h"
+#include "check/CZarvoCheckVimo2SamplingProtocol.h"
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoInstrumentDriverDetached.h"
 #include "drivers/CZarvoRunDriver.h"
+#include "drivers/CZarvoRunDriverTivan96.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFile.h"
@@ -16,8 +19,10 @@
 #include "gating/CZarvoHistogramMarker.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "platform/ZarvoSystem.h"
+#include "protocols/CZarvoBackFlushProtocol.h"
 #include "protocols/CZarvoBackFlushProtocolTivan96.h"
 #include "protocols/CZarvoProtocol.h"
+#include "protocols/CZarvoQuickCleanProtocol.h"
 #include "protocols/CZarvoQuickCleanProtocolTivan96.h"
 
 #include <quazip.h>
@@ -187,13 +192,8 @@ void CZarvoCheckAssayEngine::ExportReplicateDataToFCS(int replicate)
 {
     if (replicate < 1 || replicate > kNumReplicates)
         return;
-    // The DC levels belong to the replicate just acquired; the history row and the log lines read them.
-    if (CZarvoRunDriver* run = GetRunDriver())
-        for (int c = 0; c < kNumChannels; ++c)
-        {
-            const int raw = IsEightChannelForm() ? kChannels[c].raw8 : kChannels[c].raw14;
-            m_anDCLevels[c * kNumReplicates + replicate - 1] = raw == kNoRaw ? 0 : run->ReadDCLevel(raw);
-        }
+    // The DC levels belong to the replicate just acquired; the history row reads them.
+    StoreDCLevels(replicate);
     if (m_strHistoryPath.isEmpty() || !m_pActiveEventRepository || !m_pPersistenceEngine)
         return;
     QString target = m_strHistoryPath;
@@ -205,6 +205,26 @@ void CZarvoCheckAssayEngine::ExportReplicateDataToFCS(int replicate)
     m_pPersistenceEngine->ExportDatasetToFCS(target);
     m_pActiveEventRepository->SkipEventsForFCS(0);
     m_nEventsExported = m_pActiveEventRepository->GetNumEvents();
+}
+
+// The plate instrument's run driver keeps the SSC DC level it last recorded as its monitor value; every other
+// level comes from the driver's DC-level reading.
+void CZarvoCheckAssayEngine::StoreDCLevels(int replicate)
+{
+    CZarvoRunDriver* run = GetRunDriver();
+    if (!run || replicate < 1 || replicate > kNumReplicates)
+        return;
+    auto* plate = dynamic_cast<CZarvoRunDriverTivan96*>(run);
+    for (int c = 0; c < kNumChannels; ++c)
+    {
+        const int raw = IsEightChannelForm() ? kChannels[c].raw8 : kChannels[c].raw14;
+        int level = 0;
+        if (plate && c == kSSCChannel)
+            level = plate->GetMonitorValue();
+        else if (raw != kNoRaw)
+            level = run->ReadDCLevel(raw);
+        m_anDCLevels[c * kNumReplicates + replicate - 1] = level;
+    }
 }
 
 int CZarvoCheckAssayEngine::GetDCLevel(int channel, int replicate) const
@@ -243,7 +263,19 @@ int CZarvoCheckAssayEngine::PrepareProtocols()
 {
     CZarvoRunDriver* run = GetRunDriver();
     if (run && run->IsConnectedToVimo2Instrument())
+    {
+        // No check sequencer here: the host runs adjust settings and sampling itself.
+        std::unique_ptr<CZarvoProtocol> tube[] = {std::make_unique<CZarvoCheckVimo2AdjustSettingsProtocol>(),
+                                                  std::make_unique<CZarvoCheckVimo2SamplingProtocol>(),
+                                                  std::make_unique<CZarvoQuickCleanProtocol>(),
+                                                  std::make_unique<CZarvoBackFlushProtocol>()};
+        for (std::unique_ptr<CZarvoProtocol>& protocol : tube)
+            if (protocol->Create(this) != 0)
+                return 1;
+        for (std::unique_ptr<CZarvoProtocol>& protocol : tube)
+            m_vecProtocols.push_back(protocol.release());
         return 0;
+    }
     // The cleaning protocols start with an unnamed step; the check's own keep their descriptions.
     std::unique_ptr<CZarvoProtocol> protocols[] = {
         std::make_unique<CZarvoCheckSequencerProtocol>(), std::make_unique<CZarvoCheckAdjustSettingsProtocolTivan96>(),
@@ -664,4 +696,14 @@ int CZarvoCheckAssayEngine::ExportServiceLog(const QString& destination)
     }
     // The old destination stays until the new copy is complete beside it.
     return CZarvoFile::CopyFile(archive, destination, false) ? 0 : 1;
+}
+
+CZarvoCSVFile* CZarvoCheckAssayEngine::OwnCSVFile(const void* address) const
+{
+    // Hosts hold the history file by its own address; the persistence engine by its base's.
+    CZarvoCSVFile* base = m_pHistoryFile;
+    if (!address || !m_pHistoryFile ||
+        (address != static_cast<const void*>(m_pHistoryFile) && address != static_cast<const void*>(base)))
+        return nullptr;
+    return base;
 }

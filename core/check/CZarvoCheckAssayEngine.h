@@ -34,11 +34,14 @@ public:
     int GetApplicationParams() override;
     int ApplyAssaySettings() override;
     void GetNumErrorWarnings(bool& hasErrors, long& count) override;
+    int WriteCSV(CZarvoCSVFile* file) override;
     virtual bool IsCheckDataSet(CZarvoFCSFile* file, bool checkVersion);
 
     void EnableEventLogging(bool on) { m_bEventLogging = on; }
     bool IsEventLoggingEnabled() const { return m_bEventLogging; }
     CZarvoCheckCSVFile* GetHistoryCSVFile(bool& refused);
+    // The history file takes the check's rows through the persistence engine like a file opened there.
+    CZarvoCSVFile* OwnCSVFile(const void* address) const override;
     int CloseHistoryCSVFile(CZarvoCheckCSVFile*& file);
     int SetBeadLotNumber(const QString& lot);
     int SetBeadExpirationDate(const QString& date);
@@ -55,6 +58,8 @@ public:
     int GetAdjustSettingsColumn() const { return m_nAdjustColumn; }
     // DC level of channel (index into the channel table) during replicate 1..3; 0 when not recorded.
     int GetDCLevel(int channel, int replicate) const;
+    // Takes the run driver's recorded DC levels as those of replicate 1..3.
+    void StoreDCLevels(int replicate);
     // The history file's path, "" when the log folder cannot be placed.
     QString GetHistoryFilePath() const { return m_strHistoryPath; }
     int OpenHistoryCSVFile();

@@ -12,6 +12,7 @@ constexpr int kNoRaw = -1;
 constexpr int kAllChannelsMask = 0x3FFF;
 constexpr int kUnnamedMaskBits = 0x0800 | 0x1000;
 constexpr int kNumReplicates = 3;
+constexpr int kSSCChannel = 1; // index of SSC in the channel table
 
 struct Channel
 {

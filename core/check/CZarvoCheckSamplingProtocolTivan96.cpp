@@ -2,6 +2,7 @@
 
 #include "check/CZarvoCheckAssayEngine.h"
 #include "check/CZarvoCheckAssayEngineTables.h"
+#include "check/ZarvoCheckStepTables.h"
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoLoadDriver.h"
 #include "drivers/CZarvoRunDriver.h"
@@ -24,31 +25,6 @@ constexpr long kRunFlowBit = 0x04;
 constexpr long kRunAcquireBit = 0x20;
 constexpr long kRunWasteBit = 0x08;
 constexpr int kRawRate = 40000;
-
-struct StepRow
-{
-    const char* description;
-    long ms;
-    bool force;
-};
-
-// Replicate blocks of nine steps; the plate form's "Acquisition Complete" allows 0, 1000, 0 ms.
-const StepRow kSteps[] = {
-    {"Ready for the 1st Replicate", 1000, false}, {"Establish Steady Flow", 7000, false},
-    {"Setting Thresholds...", 3000, false},       {"Thresholds Set", 100, false},
-    {"Acquiring...", 60000, true},                {"Acquisition Complete", 0, false},
-    {"Calculating...", 1000, false},              {"Waste Cycle", 10000, false},
-    {"Ready for the 2nd Replicate", 0, false},    {"Ready for the 2nd Replicate", 1000, false},
-    {"Establish Steady Flow", 7000, false},       {"Setting Thresholds...", 3000, false},
-    {"Thresholds Set", 100, false},               {"Acquiring...", 60000, true},
-    {"Acquisition Complete", 1000, false},        {"Calculating...", 1000, false},
-    {"Waste Cycle", 10000, false},                {"Ready for the 3rd Replicate", 0, false},
-    {"Ready for the 3rd Replicate", 1000, false}, {"Establish Steady Flow", 7000, false},
-    {"Setting Thresholds...", 3000, false},       {"Thresholds Set", 100, false},
-    {"Acquiring...", 60000, true},                {"Acquisition Complete", 0, false},
-    {"Calculating...", 1000, false},              {"Waste Cycle", 10000, false},
-    {"End of 3rd Replicate", 0, false},
-};
 
 void resetBufferPool()
 {
@@ -92,8 +68,8 @@ int CZarvoCheckSamplingProtocolTivan96::Create(CZarvoAssayEngine* engine)
     m_pEventDetection = engine->GetEventDetectionEngine();
     m_vecSteps.clear();
     int number = 1;
-    for (const StepRow& row : kSteps)
-        m_vecSteps.push_back({number++, QLatin1String(row.description), row.ms, row.force, QString()});
+    for (const ZarvoCheckStepTables::SamplingStep& row : ZarvoCheckStepTables::kSamplingSteps)
+        m_vecSteps.push_back({number++, QLatin1String(row.description), row.plateMs, row.force, QString()});
     m_vecBaseline.assign(static_cast<size_t>(kBaselineSamples), 0);
     return 0;
 }
@@ -351,7 +327,8 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
         if ((result = run->DisableRawDataCollection()) != 0)
             return Fail(result);
         const int channels = m_pEventDetection->GetNumChannels();
-        const long frames = channels > 0 ? m_lnBaselineFill / (2L * channels) : 0;
+        // The fill counts samples, not bytes: one frame holds one sample of every channel.
+        const long frames = channels > 0 ? m_lnBaselineFill / channels : 0;
         if (frames <= 0 || m_pEventDetection->FindBaseline(m_vecBaseline.data(), frames) != 0)
             return Fail(0);
         m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Baseline Calculated."));
@@ -366,13 +343,20 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
         if ((result = run->EnableEventDetection(m_pEventDetection)) != 0)
             return Fail(result);
         m_bDetectionStoppedAtPumpEnd = false;
-        if (m_bRecordSSCDCLevel && !m_bSSCDCLevelRecorded && dynamic_cast<CZarvoRunDriverTivan96*>(run))
+        if (auto* plate = dynamic_cast<CZarvoRunDriverTivan96*>(run);
+            plate && m_bRecordSSCDCLevel && !m_bSSCDCLevelRecorded)
         {
-            const int sscRaw = ZarvoCheckTables::kChannels[1].raw14;
+            // The level read now is the replicate's: the engine keeps it for the history row.
+            plate->ReadMonitorChannel();
+            auto* check = dynamic_cast<CZarvoCheckAssayEngine*>(m_pEngine);
+            if (check)
+                check->StoreDCLevels(replicate);
             static const char* const kOrdinal[] = {"1st", "2nd", "3rd"};
-            m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Recorded SSCDC level for %1 replicate is %2")
-                                                       .arg(QLatin1String(kOrdinal[replicate - 1]))
-                                                       .arg(run->ReadDCLevel(sscRaw)));
+            m_pEngine->AddLogEntry(
+                ZarvoLogStatus,
+                QStringLiteral("Recorded SSCDC level for %1 replicate is %2")
+                    .arg(QLatin1String(kOrdinal[replicate - 1]))
+                    .arg(check ? check->GetDCLevel(ZarvoCheckTables::kSSCChannel, replicate) : 0));
             m_bSSCDCLevelRecorded = true;
         }
         break;

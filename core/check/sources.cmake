@@ -14,3 +14,13 @@ list(APPEND ZARVO_CORE_SOURCES
     check/CZarvoCheckAdjustSettingsProtocolTivan96.cpp
     check/CZarvoCheckSamplingProtocolTivan96.cpp
 )
+# The check's step tables and the small tube instrument's protocols.
+list(APPEND ZARVO_CORE_SOURCES
+    check/ZarvoCheckStepTables.cpp
+    check/CZarvoCheckVimo2AdjustSettingsProtocol.cpp
+    check/CZarvoCheckVimo2SamplingProtocol.cpp
+)
+# The check engine's history row writer.
+list(APPEND ZARVO_CORE_SOURCES
+    check/CZarvoCheckAssayEngineCSV.cpp
+)

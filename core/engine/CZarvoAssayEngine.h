@@ -191,6 +191,9 @@ public:
     virtual int ExtractAssaySpecificSection(const QString& fileName);
     virtual int GetAssaySpecificSectionText(QString& text);
     virtual int WriteCSV(CZarvoCSVFile* file);
+    // The result file at address when it is one the engine keeps itself (not opened through the persistence
+    // engine) and rows may still be appended to it; null otherwise. The address is only compared.
+    virtual CZarvoCSVFile* OwnCSVFile(const void* /*address*/) const { return nullptr; }
     virtual int ConvertOldFCS(CZarvoFCSSession* session);
     // Replaces the ANALYSIS text written into every following data set.
     int AddAnalysisDataToFCSDataset(const QString& text);

@@ -741,6 +741,9 @@ extern "C"
     {
         CZarvoAssayEngine* assay = Engine(engine);
         CZarvoCSVFile* file = CSVFile(engine, csvFile);
+        // The check engine hands out its history file without registering it: it stays the engine's.
+        if (!file && assay && csvFile != 0)
+            file = assay->OwnCSVFile(reinterpret_cast<const void*>(csvFile));
         CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
         return file && files ? files->AppendCSVDataset(file) : -1;
     }

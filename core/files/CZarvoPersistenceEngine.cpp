@@ -1306,7 +1306,8 @@ int CZarvoPersistenceEngine::OpenCSVFile(const char* targetName, ZarvoAccessMode
 
 int CZarvoPersistenceEngine::AppendCSVDataset(CZarvoCSVFile* file)
 {
-    if (!FindCSV(file) || !file->isOpen() || !file->isWritable() || !m_pEngine)
+    if (!file || !m_pEngine || !(FindCSV(file) || m_pEngine->OwnCSVFile(file)) || !file->isOpen() ||
+        !file->isWritable())
         return 1;
     try
     {

@@ -220,37 +220,7 @@ QString CZarvoDemoRun::Setup()
 void CZarvoDemoRun::Step()
 {
     m_pClock->Advance(m_Options.stepMs);
-    const qint64 now = m_pClock->MonotonicMs();
-    CZarvoRunDriverDetached* run = m_pInstrument->GetDetachedRunDriver();
-    if (run->GetDataTimerId() != 0)
-    {
-        if (m_llNextDataTick == 0)
-            m_llNextDataTick = now + run->GetPlaybackInterval();
-        while (run->GetDataTimerId() != 0 && now >= m_llNextDataTick)
-        {
-            run->AcquireDataTimerProc(run->GetDataTimerId());
-            m_llNextDataTick += run->GetPlaybackInterval();
-        }
-    }
-    else
-    {
-        m_llNextDataTick = 0;
-    }
-    if (run->GetMotorTimerId() != 0 && now >= m_llNextMotorTick)
-    {
-        run->MotorTimerProc();
-        m_llNextMotorTick = now + CZarvoRunDriverDetached::kMotorTimerMs;
-    }
-    if (now >= m_llNextTrayTick)
-    {
-        m_pInstrument->GetDetachedLoadDriver()->TrayControllerProc();
-        m_llNextTrayTick = now + CZarvoLoadDriverTivan96::kControllerTimerMs;
-    }
-    if (now >= m_llNextProtocolTick)
-    {
-        m_pEngine->GetProtocolEngine()->ServiceTick();
-        m_llNextProtocolTick = now + 100;
-    }
+    m_Timers.RunDue(*m_pInstrument, *m_pEngine->GetProtocolEngine(), m_pClock->MonotonicMs());
 }
 
 bool CZarvoDemoRun::Run(qint64 limitMs)

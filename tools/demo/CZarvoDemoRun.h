@@ -3,6 +3,8 @@
 // a manual clock (tests, benchmarks) or on the event loop at the project's time scale (the demo program).
 #pragma once
 
+#include "demo/CZarvoSimulatedTimers.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -99,8 +101,5 @@ private:
     int m_nAbortCalls = 0;
     int m_nWorklistAbortCalls = 0;
     bool m_bLibraryStarted = false;
-    qint64 m_llNextProtocolTick = 0;
-    qint64 m_llNextTrayTick = 0;
-    qint64 m_llNextDataTick = 0;
-    qint64 m_llNextMotorTick = 0;
+    CZarvoSimulatedTimers m_Timers;
 };

@@ -116,6 +116,19 @@ TEST_F(MerivoltaLibrary, FreshHistoryOnTheSimulatedInstrument)
     EXPECT_EQ(ZarvoCheckAssayEngine_UpdateChannelsToUse(engine, 13, 0x00C0), 0);
     EXPECT_EQ(ZarvoCheckAssayEngine_SetExpectedParticles(engine, 1000), 0);
 
+    // The host appends the check's row with the handle the engine gave out; the run is readable at once.
+    EXPECT_EQ(ZarvoCheckAssayEngine_SetBeadLotNumber(engine, "LOT-7"), 0);
+    EXPECT_EQ(ZarvoAssayEngine_AppendCSVDataset(engine, history), 0);
+    EXPECT_EQ(ZarvoCheckCSVFile_GetNumRuns(history), 1);
+    EXPECT_EQ(ZarvoCheckCSVFile_GetTrendGraphInfo(history, 0, &a, &b, &c, &d), 0);
+    EXPECT_EQ(a, 1000);
+    char date[32] = {};
+    char lot[16] = {};
+    EXPECT_EQ(ZarvoCheckCSVFile_GetRunInfo(history, 0, date, sizeof date, lot, sizeof lot), 0);
+    EXPECT_STREQ(lot, "LOT-7");
+    // Not a file of this engine: refused without being followed.
+    EXPECT_EQ(ZarvoAssayEngine_AppendCSVDataset(engine, history + 8), -1);
+
     EXPECT_EQ(ZarvoCheckAssayEngine_CloseHistoryCSVFile(engine, 0), 1);
     EXPECT_EQ(ZarvoCheckAssayEngine_CloseHistoryCSVFile(engine, history), 0);
     EXPECT_EQ(ZarvoCheckAssayEngine_GetHistoryCSVFile(engine, &refused), 0);

@@ -1,0 +1,33 @@
+#include "check/CZarvoCheckVimo2AdjustSettingsProtocol.h"
+
+#include "check/ZarvoCheckStepTables.h"
+
+CZarvoCheckVimo2AdjustSettingsProtocol::CZarvoCheckVimo2AdjustSettingsProtocol() = default;
+
+CZarvoCheckVimo2AdjustSettingsProtocol::~CZarvoCheckVimo2AdjustSettingsProtocol() = default;
+
+int CZarvoCheckVimo2AdjustSettingsProtocol::GetProtocolName(QString& name)
+{
+    name = QStringLiteral("Adjust Settings Protocol");
+    return 0;
+}
+
+int CZarvoCheckVimo2AdjustSettingsProtocol::GetProtocolVersion(QString& version)
+{
+    version = QStringLiteral("1.3");
+    return 0;
+}
+
+int CZarvoCheckVimo2AdjustSettingsProtocol::Create(CZarvoAssayEngine* engine)
+{
+    // The base leaves the run driver unchecked; every step here drives it.
+    if (CZarvoProtocol::Create(engine) != 0 || !m_pRunDriver)
+        return 1;
+    UseXML(true);
+    m_vecSteps.clear();
+    int number = 1;
+    for (const ZarvoCheckStepTables::AdjustStep& row : ZarvoCheckStepTables::kAdjustSteps)
+        m_vecSteps.push_back(
+            {number++, QLatin1String(row.tubeDescription), row.ms, false, QLatin1String(row.tubeXML)});
+    return 0;
+}

@@ -1,0 +1,83 @@
+#include "check/CZarvoCheckVimo2SamplingProtocol.h"
+
+#include "check/CZarvoCheckAssayEngine.h"
+#include "check/ZarvoCheckStepTables.h"
+#include "drivers/CZarvoRunDriverTivan96.h"
+#include "engine/CZarvoAssayEngine.h"
+
+namespace
+{
+constexpr int kStepsPerReplicate = 9;
+constexpr int kFlowStep = 2;     // "Establish Steady Flow" within a replicate
+constexpr int kBaselineStep = 4; // "Thresholds Set" within a replicate
+} // namespace
+
+CZarvoCheckVimo2SamplingProtocol::CZarvoCheckVimo2SamplingProtocol() = default;
+
+CZarvoCheckVimo2SamplingProtocol::~CZarvoCheckVimo2SamplingProtocol() = default;
+
+int CZarvoCheckVimo2SamplingProtocol::GetProtocolName(QString& name)
+{
+    name = QStringLiteral("Sampling Protocol");
+    return 0;
+}
+
+int CZarvoCheckVimo2SamplingProtocol::GetProtocolVersion(QString& version)
+{
+    version = QStringLiteral("1.3");
+    return 0;
+}
+
+int CZarvoCheckVimo2SamplingProtocol::Create(CZarvoAssayEngine* engine)
+{
+    // The base leaves the run driver unchecked; every step here drives it.
+    if (CZarvoProtocol::Create(engine) != 0 || !m_pRunDriver)
+        return 1;
+    UseXML(true);
+    m_vecSteps.clear();
+    int number = 1;
+    for (const ZarvoCheckStepTables::SamplingStep& row : ZarvoCheckStepTables::kSamplingSteps)
+        m_vecSteps.push_back(
+            {number++, QLatin1String(row.description), row.tubeMs, row.force, QLatin1String(row.tubeXML)});
+    return 0;
+}
+
+int CZarvoCheckVimo2SamplingProtocol::OnService()
+{
+    if (!m_pRunDriver)
+    {
+        ReinitializeProtocolState();
+        return 1;
+    }
+    const int step = m_nCurrentStepNumber;
+    if (step >= 1 && step <= ZarvoCheckStepTables::kNumSamplingSteps)
+    {
+        const int inReplicate = (step - 1) % kStepsPerReplicate + 1;
+        const int replicate = (step - 1) / kStepsPerReplicate + 1;
+        if (inReplicate == kFlowStep)
+            m_bSSCDCLevelRecorded = false;
+        // The level read at the baseline is the replicate's: the engine keeps it for the history row.
+        else if (inReplicate == kBaselineStep && m_bRecordSSCDCLevel && !m_bSSCDCLevelRecorded && m_pEngine)
+            if (auto* plate = dynamic_cast<CZarvoRunDriverTivan96*>(m_pRunDriver))
+            {
+                plate->ReadMonitorChannel();
+                if (auto* check = dynamic_cast<CZarvoCheckAssayEngine*>(m_pEngine))
+                    check->StoreDCLevels(replicate);
+                m_pEngine->AddLogEntry(ZarvoLogStatus,
+                                       QStringLiteral("Recorded SSCDC level for replicate no. %1").arg(replicate));
+                m_bSSCDCLevelRecorded = true;
+            }
+    }
+    return CZarvoProtocol::OnService();
+}
+
+// The third replicate ran with the low calibration voltage and ten-times gain.
+int CZarvoCheckVimo2SamplingProtocol::OnComplete()
+{
+    if (m_pEngine)
+    {
+        m_pEngine->SetHighCaliberationVoltageForAllChannels();
+        m_pEngine->RestoreNormalGain();
+    }
+    return 0;
+}
