@@ -9,6 +9,7 @@
 #include "drivers/CZarvoRunDriverTivan96.h"
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "engine/ZarvoLibrary.h"
+#include "protocols/CZarvoProtocolEngine.h"
 #include "sim/plate/CZarvoSimRawStream.h"
 #include "sim/plate/CZarvoSimTrayController.h"
 #include "support/ZarvoTestDrivers.h"
@@ -126,10 +127,39 @@ protected:
 
     CAcqBuffMgr* Pool() { return CZarvoLibraryContext::Instance().GetBufferPool(); }
 
+    // 10 ms of instrument time: every driver timer that is due, and the protocol engine every 100 ms.
+    void StepInstrument(CZarvoProtocolEngine& protocols)
+    {
+        clock.Advance(10);
+        const qint64 now = clock.MonotonicMs();
+        if (run->GetDataTimerId() != 0)
+            run->ReadDataStep();
+        if (run->GetMotorTimerId() != 0)
+            run->MotorTimerProc();
+        if (run->GetAutoLoaderTimerId() != 0 && now >= nextLoaderTick)
+        {
+            run->AutoLoaderTimerProc();
+            nextLoaderTick = now + CZarvoRunDriverTivan96::kAutoLoaderTimerMs;
+        }
+        if (now >= nextTrayTick)
+        {
+            load->TrayControllerProc();
+            nextTrayTick = now + CZarvoLoadDriverTivan96::kControllerTimerMs;
+        }
+        if (now >= nextProtocolTick)
+        {
+            protocols.ServiceTick();
+            nextProtocolTick = now + 100;
+        }
+    }
+
     CZarvoSimTrayController tray;
     CZarvoSimRawStream stream;
     CZarvoRunDriverTivan96* run = nullptr;
     CZarvoLoadDriverTivan96* load = nullptr;
     std::unique_ptr<CZarvoInstrumentDriverTivan96> instrument;
     std::unique_ptr<CRecordingEngine> engine;
+    qint64 nextLoaderTick = 0;
+    qint64 nextTrayTick = 0;
+    qint64 nextProtocolTick = 0;
 };

@@ -170,32 +170,6 @@ protected:
         assay->RegisterAbortProtocolCallback([](intptr_t) { ++g_run->abortCalls; });
     }
 
-    // 10 ms of instrument time: every driver timer that is due, and the protocol assay every 100 ms.
-    void Step()
-    {
-        clock.Advance(10);
-        const qint64 now = clock.MonotonicMs();
-        if (run->GetDataTimerId() != 0)
-            run->ReadDataStep();
-        if (run->GetMotorTimerId() != 0)
-            run->MotorTimerProc();
-        if (run->GetAutoLoaderTimerId() != 0 && now >= nextLoaderTick)
-        {
-            run->AutoLoaderTimerProc();
-            nextLoaderTick = now + CZarvoRunDriverTivan96::kAutoLoaderTimerMs;
-        }
-        if (now >= nextTrayTick)
-        {
-            load->TrayControllerProc();
-            nextTrayTick = now + CZarvoLoadDriverTivan96::kControllerTimerMs;
-        }
-        if (now >= nextProtocolTick)
-        {
-            assay->GetProtocolEngine()->ServiceTick();
-            nextProtocolTick = now + 100;
-        }
-    }
-
     // Steps until the sequencer has ended, resuming its pauses; false after limitMs of instrument time.
     bool RunToEnd(qint64 limitMs)
     {
@@ -206,7 +180,7 @@ protected:
         {
             if (clock.MonotonicMs() - start > limitMs)
                 return false;
-            Step();
+            StepInstrument(*protocols);
             if (sequencer->GetStatus() == CZarvoProtocol::ProtocolSuspended)
                 protocols->ResumeProtocol(sequencer);
         }
@@ -237,9 +211,6 @@ protected:
     QStringList lines;
     QStringList ends;
     int abortCalls = 0;
-    qint64 nextLoaderTick = 0;
-    qint64 nextTrayTick = 0;
-    qint64 nextProtocolTick = 0;
 };
 } // namespace
 
