@@ -22,16 +22,9 @@ int CZarvoCheckAdjustSettingsProtocolTivan96::GetProtocolVersion(QString& versio
 
 int CZarvoCheckAdjustSettingsProtocolTivan96::Create(CZarvoAssayEngine* engine)
 {
-    if (!engine || !engine->GetProtocolEngine() || !engine->GetInstrumentDriver() ||
-        !engine->GetInstrumentDriver()->GetRunDriver() || !engine->GetInstrumentDriver()->GetLoadDriver() ||
-        !engine->GetEventDetectionEngine())
+    // The plate forms drive the tray as well as the pump.
+    if (CZarvoProtocol::Create(engine) != 0 || !m_pRunDriver || !m_pLoadDriver)
         return 1;
-    m_pEngine = engine;
-    m_pProtocolEngine = engine->GetProtocolEngine();
-    m_pInstrumentDriver = engine->GetInstrumentDriver();
-    m_pRunDriver = m_pInstrumentDriver->GetRunDriver();
-    m_pLoadDriver = m_pInstrumentDriver->GetLoadDriver();
-    m_pEventDetection = engine->GetEventDetectionEngine();
     m_vecSteps.clear();
     int number = 1;
     for (const ZarvoCheckStepTables::AdjustStep& row : ZarvoCheckStepTables::kAdjustSteps)

@@ -56,16 +56,9 @@ int CZarvoCheckSamplingProtocolTivan96::GetProtocolVersion(QString& version)
 
 int CZarvoCheckSamplingProtocolTivan96::Create(CZarvoAssayEngine* engine)
 {
-    if (!engine || !engine->GetProtocolEngine() || !engine->GetInstrumentDriver() ||
-        !engine->GetInstrumentDriver()->GetRunDriver() || !engine->GetInstrumentDriver()->GetLoadDriver() ||
-        !engine->GetEventDetectionEngine())
+    // The plate forms drive the tray as well as the pump.
+    if (CZarvoProtocol::Create(engine) != 0 || !m_pRunDriver || !m_pLoadDriver)
         return 1;
-    m_pEngine = engine;
-    m_pProtocolEngine = engine->GetProtocolEngine();
-    m_pInstrumentDriver = engine->GetInstrumentDriver();
-    m_pRunDriver = m_pInstrumentDriver->GetRunDriver();
-    m_pLoadDriver = m_pInstrumentDriver->GetLoadDriver();
-    m_pEventDetection = engine->GetEventDetectionEngine();
     m_vecSteps.clear();
     int number = 1;
     for (const ZarvoCheckStepTables::SamplingStep& row : ZarvoCheckStepTables::kSamplingSteps)
