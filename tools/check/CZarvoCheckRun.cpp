@@ -281,7 +281,6 @@ QString CZarvoCheckRun::Finish()
         auto* marker = dynamic_cast<CZarvoHistogramMarker*>(region);
         if (!marker)
             return QStringLiteral("The time window of replicate %1 is not a marker.").arg(r + 1);
-        marker->SetUpperBound(static_cast<float>(m_adWindowEnd[static_cast<size_t>(r)]));
         marker->SetLowerBound(static_cast<float>(m_adWindowStart[static_cast<size_t>(r)]));
         marker->SetUpperBound(static_cast<float>(m_adWindowEnd[static_cast<size_t>(r)]));
     }
