@@ -31,11 +31,6 @@ void resetBufferPool()
     if (CAcqBuffMgr* pool = CZarvoLibraryContext::Instance().GetBufferPool())
         pool->ResetAllBuffers();
 }
-
-int replicateOf(int step)
-{
-    return (step - 1) / 9 + 1;
-}
 } // namespace
 
 CZarvoCheckSamplingProtocolTivan96::CZarvoCheckSamplingProtocolTivan96() = default;
@@ -200,8 +195,8 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
     const int step = m_nPerform;
     if (step < 1 || step > static_cast<int>(m_vecSteps.size()))
         return Fail(1);
-    const int replicate = replicateOf(step);
-    const int inBlock = (step - 1) % 9 + 1; // 1..9 within the replicate
+    const int replicate = ZarvoCheckStepTables::ReplicateOfStep(step);
+    const int inBlock = ZarvoCheckStepTables::StepInReplicate(step);
     long status = 0;
     auto runBitClear = [&](long bit) {
         if (PreviousStepDone())

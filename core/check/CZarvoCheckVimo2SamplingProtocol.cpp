@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr int kStepsPerReplicate = 9;
 constexpr int kFlowStep = 2;     // "Establish Steady Flow" within a replicate
 constexpr int kBaselineStep = 4; // "Thresholds Set" within a replicate
 } // namespace
@@ -52,8 +51,8 @@ int CZarvoCheckVimo2SamplingProtocol::OnService()
     const int step = m_nCurrentStepNumber;
     if (step >= 1 && step <= ZarvoCheckStepTables::kNumSamplingSteps)
     {
-        const int inReplicate = (step - 1) % kStepsPerReplicate + 1;
-        const int replicate = (step - 1) / kStepsPerReplicate + 1;
+        const int inReplicate = ZarvoCheckStepTables::StepInReplicate(step);
+        const int replicate = ZarvoCheckStepTables::ReplicateOfStep(step);
         if (inReplicate == kFlowStep)
             m_bSSCDCLevelRecorded = false;
         // The level read at the baseline is the replicate's: the engine keeps it for the history row.

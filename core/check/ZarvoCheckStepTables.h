@@ -7,6 +7,17 @@ namespace ZarvoCheckStepTables
 {
 constexpr int kNumAdjustSteps = 8;
 constexpr int kNumSamplingSteps = 27;
+constexpr int kStepsPerReplicate = 9;
+
+// Replicate 1..3 of sampling step 1..27, and the step's place 1..9 within its replicate.
+constexpr int ReplicateOfStep(int step)
+{
+    return (step - 1) / kStepsPerReplicate + 1;
+}
+constexpr int StepInReplicate(int step)
+{
+    return (step - 1) % kStepsPerReplicate + 1;
+}
 
 struct AdjustStep
 {
