@@ -8,6 +8,7 @@
 #include "drivers/CZarvoRunDriverDetached.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace ZarvoExports;
@@ -32,28 +33,44 @@ bool IsPercent(float value)
     return value >= 0.0f && value <= 100.0f;
 }
 
-template <typename T> int32_t GetInt(ZarvoHandle driver, int32_t* out, T operation)
+// The driver's answer, or -1 when the handle has no driver of that kind.
+template <typename D, typename M, typename... A> int32_t Forward(D* target, M method, A... args)
+{
+    return target ? std::invoke(method, target, args...) : -1;
+}
+
+// A value the run driver hands back through a reference: its status, the value copied out when asked for.
+template <typename V, typename Out, typename T> int32_t GetValue(ZarvoHandle driver, Out* out, T operation)
 {
     CZarvoRunDriver* run = RunDriver(driver);
     if (!run)
         return -1;
-    int value = 0;
+    V value{};
     const int status = operation(run, value);
     if (out)
         *out = value;
     return status;
 }
 
-template <typename T> int32_t GetBool(ZarvoHandle driver, bool* out, T operation)
+// The value itself is the answer, so the driver's status is not passed on; -1 without a run driver.
+float FloatValue(ZarvoHandle driver, int (CZarvoRunDriver::*get)(float&))
 {
     CZarvoRunDriver* run = RunDriver(driver);
     if (!run)
+        return -1.0f;
+    float value = 0.0f;
+    (run->*get)(value);
+    return value;
+}
+
+// A percentage outside 0 to 100 never reaches the driver.
+int32_t SetPercent(ZarvoHandle driver, float percent, int (CZarvoRunDriver::*set)(float))
+{
+    CZarvoRunDriver* run = RunDriver(driver);
+    if (!run || !IsPercent(percent))
         return -1;
-    bool value = false;
-    const int status = operation(run, value);
-    if (out)
-        *out = value;
-    return status;
+    (run->*set)(percent);
+    return 0;
 }
 } // namespace
 
@@ -84,26 +101,22 @@ extern "C"
 
     ZARVO_EXPORT int32_t ZarvoInstrumentDriverTivan_Connect(ZarvoHandle driver)
     {
-        CZarvoInstrumentDriver* instrument = Driver(driver);
-        return instrument ? instrument->Connect() : -1;
+        return Forward(Driver(driver), &CZarvoInstrumentDriver::Connect);
     }
 
     ZARVO_EXPORT int32_t ZarvoInstrumentDriverTivan_Disconnect(ZarvoHandle driver)
     {
-        CZarvoInstrumentDriver* instrument = Driver(driver);
-        return instrument ? instrument->Disconnect() : -1;
+        return Forward(Driver(driver), &CZarvoInstrumentDriver::Disconnect);
     }
 
     ZARVO_EXPORT int32_t ZarvoInstrumentDriverTivan_Initialize(ZarvoHandle driver)
     {
-        CZarvoInstrumentDriver* instrument = Driver(driver);
-        return instrument ? instrument->Initialize() : -1;
+        return Forward(Driver(driver), &CZarvoInstrumentDriver::Initialize);
     }
 
     ZARVO_EXPORT int32_t ZarvoInstrumentDriverTivan_Shutdown(ZarvoHandle driver)
     {
-        CZarvoInstrumentDriver* instrument = Driver(driver);
-        return instrument ? instrument->Shutdown() : -1;
+        return Forward(Driver(driver), &CZarvoInstrumentDriver::Shutdown);
     }
 
     ZARVO_EXPORT int32_t ZarvoInstrumentDriverTivan_RetrieveNextPersistentSettingsPacket(ZarvoHandle driver,
@@ -124,8 +137,7 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoInstrumentDriverTivan96_RegisterDeviceNotification(ZarvoHandle driver,
                                                                                  int32_t windowHandle)
     {
-        CZarvoInstrumentDriver* instrument = Driver(driver);
-        return instrument ? instrument->RegisterDvcNotification(windowHandle) : -1;
+        return Forward(Driver(driver), &CZarvoInstrumentDriver::RegisterDvcNotification, windowHandle);
     }
 
     ZARVO_EXPORT int32_t ZarvoInstrumentDriver_GetSerialNumber(ZarvoHandle driver, char* buffer, int32_t size)
@@ -199,101 +211,92 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_GetLaserLineState(ZarvoHandle driver, int32_t line,
                                                                      bool* on)
     {
-        return GetBool(driver, on,
-                       [line](CZarvoRunDriver* run, bool& v) { return run->GetLaserLineState(line, v); });
+        return GetValue<bool>(
+            driver, on, [line](CZarvoRunDriver* run, bool& v) { return run->GetLaserLineState(line, v); });
     }
 
     // Forwarded: answering 0 without switching the laser would tell the host a change happened that did not.
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_SetLaserLineState(ZarvoHandle driver, int32_t line,
                                                                      bool on)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->SetLaserLineState(line, on) : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::SetLaserLineState, line, on);
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_GetPDGain(ZarvoHandle driver, int32_t photodiode,
                                                              int32_t* gain)
     {
-        return GetInt(driver, gain,
-                      [photodiode](CZarvoRunDriver* run, int& v) { return run->GetPDGain(photodiode, v); });
+        return GetValue<int>(driver, gain,
+                             [photodiode](CZarvoRunDriver* run, int& v)
+                             { return run->GetPDGain(photodiode, v); });
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_SetPDGain(ZarvoHandle driver, int32_t photodiode,
                                                              int32_t gain)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->SetPDGain(photodiode, gain) : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::SetPDGain, photodiode, gain);
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_GetPMHighVoltage(ZarvoHandle driver,
                                                                     int32_t photomultiplier, int32_t* value)
     {
-        return GetInt(driver, value,
-                      [photomultiplier](CZarvoRunDriver* run, int& v)
-                      { return run->GetPMHighVoltage(photomultiplier, v); });
+        return GetValue<int>(driver, value,
+                             [photomultiplier](CZarvoRunDriver* run, int& v)
+                             { return run->GetPMHighVoltage(photomultiplier, v); });
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_SetPMHighVoltage(ZarvoHandle driver,
                                                                     int32_t photomultiplier, int32_t value)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->SetPMHighVoltage(photomultiplier, value) : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::SetPMHighVoltage, photomultiplier, value);
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_GetMeasuredPMHighVoltage(ZarvoHandle driver,
                                                                             int32_t photomultiplier,
                                                                             int32_t* value)
     {
-        return GetInt(driver, value,
-                      [photomultiplier](CZarvoRunDriver* run, int& v)
-                      { return run->GetMeasuredPMHighVoltage(photomultiplier, v); });
+        return GetValue<int>(driver, value,
+                             [photomultiplier](CZarvoRunDriver* run, int& v)
+                             { return run->GetMeasuredPMHighVoltage(photomultiplier, v); });
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_GetFlowRate(ZarvoHandle driver, int32_t* rate)
     {
-        return GetInt(driver, rate, [](CZarvoRunDriver* run, int& v) { return run->GetFlowRate(v); });
+        return GetValue<int>(driver, rate, [](CZarvoRunDriver* run, int& v) { return run->GetFlowRate(v); });
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_SetFlowRate(ZarvoHandle driver, int32_t rate)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->SetFlowRate(rate) : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::SetFlowRate, rate);
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_StartCapillaryRun(ZarvoHandle driver)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->StartCapillaryRun() : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::StartCapillaryRun);
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_StartBackFlush(ZarvoHandle driver)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->StartBackFlush() : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::StartBackFlush);
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_StartWaste(ZarvoHandle driver)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->StartWaste() : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::StartWaste);
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_StartReset(ZarvoHandle driver)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->StartReset() : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::StartReset);
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_Abort(ZarvoHandle driver)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->Abort() : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::Abort);
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_GetRawDataRate(ZarvoHandle driver)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->GetRawDataRate() : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::GetRawDataRate);
     }
 
     ZARVO_EXPORT void ZarvoRunDriverDriverTivan_SetRawDataRate(ZarvoHandle driver, int32_t rate)
@@ -314,38 +317,22 @@ extern "C"
 
     ZARVO_EXPORT float ZarvoRunDriver_GetMotorPosition(ZarvoHandle driver)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        if (!run)
-            return -1.0f;
-        float value = 0.0f;
-        run->GetMotorPosition(value);
-        return value;
+        return FloatValue(driver, &CZarvoRunDriver::GetMotorPosition);
     }
 
     ZARVO_EXPORT float ZarvoRunDriver_GetMotorActualSpeed(ZarvoHandle driver)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        if (!run)
-            return -1.0f;
-        float value = 0.0f;
-        run->GetMotorActualSpeed(value);
-        return value;
+        return FloatValue(driver, &CZarvoRunDriver::GetMotorActualSpeed);
     }
 
     ZARVO_EXPORT float ZarvoRunDriver_GetFlowConstant(ZarvoHandle driver)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        if (!run)
-            return -1.0f;
-        float value = 0.0f;
-        run->GetFlowConstant(value);
-        return value;
+        return FloatValue(driver, &CZarvoRunDriver::GetFlowConstant);
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriver_GetMotorHalfStepStatus(ZarvoHandle driver)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->GetMotorHalfStepStatus() : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::GetMotorHalfStepStatus);
     }
 
     ZARVO_EXPORT bool ZarvoRunDriver_IsMotorAtEOS(ZarvoHandle driver)
@@ -362,66 +349,61 @@ extern "C"
 
     ZARVO_EXPORT int32_t ZarvoRunDriver_SetLEDState(ZarvoHandle driver, uint8_t led, int32_t state)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->SetLEDState(led, state) : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::SetLEDState, led, state);
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriver_GetSwitchStatus(ZarvoHandle driver, uint8_t switchNumber)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->GetSwitchStatus(switchNumber) : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::GetSwitchStatus, switchNumber);
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriver_GetWaterValveStatus(ZarvoHandle driver, bool* open)
     {
-        return GetBool(driver, open,
-                       [](CZarvoRunDriver* run, bool& v) { return run->GetWaterValveStatus(v); });
+        return GetValue<bool>(driver, open,
+                              [](CZarvoRunDriver* run, bool& v) { return run->GetWaterValveStatus(v); });
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriver_SetWaterValveStatus(ZarvoHandle driver, bool open)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->SetWaterValveStatus(open) : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::SetWaterValveStatus, open);
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriver_GetIntakeValveStatus(ZarvoHandle driver, bool* open)
     {
-        return GetBool(driver, open,
-                       [](CZarvoRunDriver* run, bool& v) { return run->GetIntakeValveStatus(v); });
+        return GetValue<bool>(driver, open,
+                              [](CZarvoRunDriver* run, bool& v) { return run->GetIntakeValveStatus(v); });
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriver_SetIntakeValveStatus(ZarvoHandle driver, bool open)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->SetIntakeValveStatus(open) : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::SetIntakeValveStatus, open);
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriver_GetPMGain(ZarvoHandle driver, int32_t photomultiplier, int32_t* gain)
     {
-        return GetInt(driver, gain,
-                      [photomultiplier](CZarvoRunDriver* run, int& v)
-                      { return run->GetPMGain(photomultiplier, v); });
+        return GetValue<int>(driver, gain,
+                             [photomultiplier](CZarvoRunDriver* run, int& v)
+                             { return run->GetPMGain(photomultiplier, v); });
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriver_SetPMGain(ZarvoHandle driver, int32_t photomultiplier, int32_t gain)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->SetPMGain(photomultiplier, gain) : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::SetPMGain, photomultiplier, gain);
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriver_GetPMGainVoltageEquivalent(ZarvoHandle driver,
                                                                    int32_t photomultiplier, int32_t* value)
     {
-        return GetInt(driver, value,
-                      [photomultiplier](CZarvoRunDriver* run, int& v)
-                      { return run->GetPMGainVoltageEquivalent(photomultiplier, v); });
+        return GetValue<int>(driver, value,
+                             [photomultiplier](CZarvoRunDriver* run, int& v)
+                             { return run->GetPMGainVoltageEquivalent(photomultiplier, v); });
     }
 
     ZARVO_EXPORT int32_t ZarvoRunDriver_SetPMGainVoltageEquivalent(ZarvoHandle driver,
                                                                    int32_t photomultiplier, int32_t value)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->SetPMGainVoltageEquivalent(photomultiplier, value) : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::SetPMGainVoltageEquivalent, photomultiplier,
+                       value);
     }
 
     ZARVO_EXPORT void ZarvoRunDriver_StartAutoLoaderTimer(ZarvoHandle driver, bool on)
@@ -432,8 +414,7 @@ extern "C"
 
     ZARVO_EXPORT int32_t ZarvoTivan96_SetPMSupplyStatus(ZarvoHandle driver, bool on)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->SetPMParameterState(0, on) : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::SetPMParameterState, 0, on);
     }
 
     ZARVO_EXPORT bool ZarvoTivan96_GetPMSupplyStatus(ZarvoHandle driver)
@@ -448,26 +429,17 @@ extern "C"
 
     ZARVO_EXPORT int32_t ZarvoTivan96_SetMicrosteppingStatus(ZarvoHandle driver, bool on)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        return run ? run->SetMicrosteppingStatus(on) : -1;
+        return Forward(RunDriver(driver), &CZarvoRunDriver::SetMicrosteppingStatus, on);
     }
 
     ZARVO_EXPORT int32_t ZarvoTivan96_SetCompensationPM1(ZarvoHandle driver, float percent)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        if (!run || !IsPercent(percent))
-            return -1;
-        run->SetCompensationPM1(percent);
-        return 0;
+        return SetPercent(driver, percent, &CZarvoRunDriver::SetCompensationPM1);
     }
 
     ZARVO_EXPORT int32_t ZarvoTivan96_SetCompensationPM3(ZarvoHandle driver, float percent)
     {
-        CZarvoRunDriver* run = RunDriver(driver);
-        if (!run || !IsPercent(percent))
-            return -1;
-        run->SetCompensationPM3(percent);
-        return 0;
+        return SetPercent(driver, percent, &CZarvoRunDriver::SetCompensationPM3);
     }
 
     ZARVO_EXPORT int32_t ZarvoTivan96_GetCompensationPM1(ZarvoHandle driver)

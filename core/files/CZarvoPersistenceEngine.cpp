@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 // Ownership: every session and CSV file this engine hands out stays its property until the caller's close
 // call, which destroys it and sets the caller's pointer to null. A session that a failure gives up is
@@ -122,6 +123,18 @@ bool FindValueSlot(CZarvoFCSFile* file, qint64 start, QByteArrayView keyword, qi
     return true;
 }
 
+// Each step with the file at the data set's start, in their order; the first non-zero result ends them.
+int RunFromStart(CZarvoFCSFile* file, qint64 start, std::span<const std::function<int()>> steps)
+{
+    for (const auto& step : steps)
+    {
+        file->Seek(start, 0);
+        if (const int result = step())
+            return result;
+    }
+    return 0;
+}
+
 // Overwrites a fixed-width value in place; false (nothing written) when the number does not fit.
 bool PatchValue(CZarvoFCSFile* file, qint64 at, int width, qint64 value)
 {
@@ -187,6 +200,22 @@ bool Rollback(CZarvoFCSFile* file, qint64 start, const QByteArray& original, qin
     return ok && (opened == 0 || opened == 1) && file->isOpen() && file->GetNumDatasets() == expectedCount;
 }
 } // namespace
+
+// A data set being appended: where it begins and what the chain held, so that a failure can undo it.
+struct CZarvoPersistenceEngine::PendingAppend
+{
+    CZarvoFCSFile* file = nullptr;
+    qint64 start = -1;
+    int before = 0;
+    ChainPatch patch;
+
+    // True also when nothing was written yet.
+    bool Undo() const
+    {
+        return file == nullptr || start < 0 ||
+               Rollback(file, start, patch.original, patch.attempted ? patch.at : -1, before);
+    }
+};
 
 // ---------------------------------------------------------------------------------------------------
 // Lifecycle
@@ -611,13 +640,37 @@ int CZarvoPersistenceEngine::WriteDatasetContent(CZarvoFCSFile* file, qint64 sta
         [&] { return gating->WritePlotsFCS(file, overlays); },
         [&] { return events ? repository->WriteEventsFCS(file) : 0; },
     };
-    for (const auto& writer : writers)
-    {
-        file->Seek(start, 0);
-        if (const int result = writer())
-            return result;
-    }
-    return 0;
+    return RunFromStart(file, start, writers);
+}
+
+// A writer's failure puts the file back through restore, or gives the session up (11) when it cannot.
+int CZarvoPersistenceEngine::WriteContentOrRestore(SessionEntry& entry, CZarvoFCSFile* file, qint64 start,
+                                                   bool overlays, bool events,
+                                                   const std::function<bool()>& restore)
+{
+    const int written = WriteDatasetContent(file, start, overlays, events);
+    if (written == 0 || restore())
+        return written;
+    GiveUp(entry);
+    return 11;
+}
+
+// Places the session's file behind its last data set for a new one: 0 with pending filled in. Otherwise the
+// result to return; a file that cannot be written is put back first, the session given up when it cannot be.
+int CZarvoPersistenceEngine::BeginAppend(SessionEntry& entry, PendingAppend& pending)
+{
+    const int result = entry.session->PrepareToAppend(pending.file);
+    if (result != 0)
+        return result;
+    if (!pending.file)
+        return 1;
+    pending.before = pending.file->GetNumDatasets() - 1;
+    pending.start = pending.file->GetPosition();
+    if (pending.file->isWritable())
+        return 0;
+    if (!pending.Undo())
+        GiveUp(entry);
+    return 1;
 }
 
 int CZarvoPersistenceEngine::AppendFCSDataset(CZarvoFCSSession* session, bool fcs30)
@@ -644,30 +697,17 @@ int CZarvoPersistenceEngine::AppendOnce(SessionEntry& entry, bool fcs30, bool& r
     if (!m_pEngine || !gating || !repository)
         return 1;
 
-    CZarvoFCSFile* file = nullptr;
-    qint64 start = -1;
-    int before = 0;
-    ChainPatch patch;
-    auto rollback = [&]() {
-        return file == nullptr || start < 0 ||
-               Rollback(file, start, patch.original, patch.attempted ? patch.at : -1, before);
-    };
+    PendingAppend pending;
+    auto rollback = [&]() { return pending.Undo(); };
     int result = 0;
     try
     {
-        result = session->PrepareToAppend(file);
+        result = BeginAppend(entry, pending);
         if (result != 0)
             return result;
-        if (!file)
-            return 1;
-        before = file->GetNumDatasets() - 1;
-        start = file->GetPosition();
-        if (!file->isWritable())
-        {
-            if (!rollback())
-                GiveUp(entry);
-            return 1;
-        }
+        CZarvoFCSFile* file = pending.file;
+        const qint64 start = pending.start;
+        const int before = pending.before;
         QString login;
         QString fullName;
         m_pEngine->GetCurrentUserInfo(login, fullName);
@@ -679,20 +719,13 @@ int CZarvoPersistenceEngine::AppendOnce(SessionEntry& entry, bool fcs30, bool& r
         WriteBeginning(file, start, fcs30 ? "FCS3.0" : "FCS2.0", before == 0 ? kFirstBeginning : kLaterBeginning,
                        DatasetName(parent), os);
 
-        if (const int written = WriteDatasetContent(file, start, true, true))
-        {
-            if (!rollback())
-            {
-                GiveUp(entry);
-                return 11;
-            }
+        if (const int written = WriteContentOrRestore(entry, file, start, true, true, rollback))
             return written;
-        }
         file->Seek(start, 0);
         result = m_pEngine->EndWriteFCS(file);
 
         // The data set is complete: now the chain may lead to it.
-        LinkPrevious(file, before, start, patch);
+        LinkPrevious(file, before, start, pending.patch);
     }
     catch (const CZarvoFileException& error)
     {
@@ -763,45 +796,24 @@ int CZarvoPersistenceEngine::AppendNoEventsOnce(SessionEntry& entry)
     if (!m_pEngine || !gating)
         return 1;
 
-    CZarvoFCSFile* file = nullptr;
-    qint64 start = -1;
-    int before = 0;
-    ChainPatch patch;
-    auto rollback = [&]() {
-        return file == nullptr || start < 0 ||
-               Rollback(file, start, patch.original, patch.attempted ? patch.at : -1, before);
-    };
+    PendingAppend pending;
+    auto rollback = [&]() { return pending.Undo(); };
     int result = 0;
     try
     {
-        result = session->PrepareToAppend(file);
+        result = BeginAppend(entry, pending);
         if (result != 0)
             return result;
-        if (!file)
-            return 1;
-        before = file->GetNumDatasets() - 1;
-        start = file->GetPosition();
-        if (!file->isWritable())
-        {
-            if (!rollback())
-                GiveUp(entry);
-            return 1;
-        }
+        CZarvoFCSFile* file = pending.file;
+        const qint64 start = pending.start;
         QString parent;
         session->GetParentFileName(parent);
         QString os;
         GetOSInfo(os);
         WriteBeginning(file, start, "FCS3.0", kSettingsBeginning, DatasetName(parent), os);
 
-        if (const int written = WriteDatasetContent(file, start, false, false))
-        {
-            if (!rollback())
-            {
-                GiveUp(entry);
-                return 11;
-            }
+        if (const int written = WriteContentOrRestore(entry, file, start, false, false, rollback))
             return written;
-        }
         // Its result does not count: a settings file may describe no parameters.
         CZarvoEventRepository* repository = m_pEngine->GetActiveEventRepository();
         if (repository)
@@ -812,7 +824,7 @@ int CZarvoPersistenceEngine::AppendNoEventsOnce(SessionEntry& entry)
         file->Seek(start, 0);
         result = m_pEngine->EndWriteFCS(file);
 
-        LinkPrevious(file, before, start, patch);
+        LinkPrevious(file, pending.before, start, pending.patch);
         WriteAnalysisSetupSection(file);
     }
     catch (const CZarvoFileException& error)
@@ -906,15 +918,8 @@ int CZarvoPersistenceEngine::UpdateFCSDataset(CZarvoFCSSession* session, int ind
         GetOSInfo(os);
         WriteBeginning(file, start, "FCS3.0", kSettingsBeginning, DatasetName(parent), os);
 
-        if (const int written = WriteDatasetContent(file, start, true, true))
-        {
-            if (!forget())
-            {
-                GiveUp(*entry);
-                return 11;
-            }
+        if (const int written = WriteContentOrRestore(*entry, file, start, true, true, forget))
             return written;
-        }
         file->Seek(start, 0);
         result = m_pEngine->EndWriteFCS(file);
 
@@ -1061,17 +1066,10 @@ int CZarvoPersistenceEngine::ReadFCSDataset(CZarvoFCSSession* session, int index
             [&] { return gating->ReadGatesFCS(file); },
             [&] { return gating->ReadPlotsFCS(file, true); },
         };
-        for (auto& reader : readers)
-        {
-            file->Seek(start, 0);
-            result = reader();
-            if (result != 0)
-            {
-                KeepTerminationGate(terminationGate);
-                return result;
-            }
-        }
+        result = RunFromStart(file, start, readers);
         KeepTerminationGate(terminationGate);
+        if (result != 0)
+            return result;
         file->Seek(start, 0);
         result = m_pEngine->EndReadFCS(file);
         if (evaluate)
@@ -1127,17 +1125,10 @@ int CZarvoPersistenceEngine::ReadFCSDatasetNoEvents(CZarvoFCSSession* session, i
                 [&] { return gating->ReadGatesFCS(file); },
                 [&] { return gating->ReadPlotsFCS(file, false); },
             };
-            for (auto& reader : readers)
-            {
-                file->Seek(start, 0);
-                result = reader();
-                if (result != 0)
-                {
-                    KeepTerminationGate(terminationGate);
-                    return result;
-                }
-            }
+            result = RunFromStart(file, start, readers);
             KeepTerminationGate(terminationGate);
+            if (result != 0)
+                return result;
         }
         file->Seek(start, 0);
         return m_pEngine->EndReadFCS(file);
@@ -1177,14 +1168,7 @@ int CZarvoPersistenceEngine::ReadFCSDatasetRegionsGates(CZarvoFCSSession* sessio
             [&] { return m_pEngine->ReadAdditionalFCSRegionSettings(file); },
             [&] { return repository ? repository->ReadEventParameters(file) : 1; },
         };
-        int result = 0;
-        for (auto& reader : readers)
-        {
-            file->Seek(start, 0);
-            result = reader();
-            if (result != 0)
-                break;
-        }
+        const int result = RunFromStart(file, start, readers);
         KeepTerminationGate(gateName);
         return result;
     }

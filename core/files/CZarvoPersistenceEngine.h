@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -78,6 +79,7 @@ private:
     struct SessionEntry;
     struct CSVEntry;
     struct ChainPatch;
+    struct PendingAppend;
 
     SessionEntry* FindSession(const CZarvoFCSSession* session) const;
     CSVEntry* FindCSV(const CZarvoCSVFile* file) const;
@@ -91,6 +93,9 @@ private:
     int AppendNoEventsOnce(SessionEntry& entry);
     static void LinkPrevious(CZarvoFCSFile* file, int before, qint64 start, ChainPatch& patch);
     int WriteDatasetContent(CZarvoFCSFile* file, qint64 start, bool overlays, bool events);
+    int WriteContentOrRestore(SessionEntry& entry, CZarvoFCSFile* file, qint64 start, bool overlays,
+                              bool events, const std::function<bool()>& restore);
+    int BeginAppend(SessionEntry& entry, PendingAppend& pending);
     int WriteAnalysisSetupSection(CZarvoFCSFile* file);
     int CheckFreeSpace(CZarvoFCSSession* session, const QString& target, long required, long& freeMB);
     void KeepTerminationGate(const QString& name);
