@@ -1,5 +1,9 @@
 #include "drivers/CZarvoRunDriver.h"
 
+#include "platform/ZarvoClock.h"
+
+#include <QDateTime>
+
 namespace
 {
 constexpr int kNotSupported = 4;
@@ -90,6 +94,38 @@ int CZarvoRunDriver::GetPMGainOffset(int, int&)
 int CZarvoRunDriver::SetPMGainOffset(int, int)
 {
     return kNotSupported;
+}
+
+// No run driver offers a choice of flow rates: the range is reported empty.
+void CZarvoRunDriver::GetFlowRateRange(int& minimum, int& maximum, int& step)
+{
+    minimum = maximum = step = 0;
+}
+
+// A constant that was never set (or read as zero from an unwritten settings memory) would stop every
+// volume calculation; the instrument's nominal value stands in for it.
+int CZarvoRunDriver::GetFlowConstant(float& constant)
+{
+    constant = m_fFlowConstant > 0.0f ? m_fFlowConstant : m_fDefaultFlowConstant;
+    return 0;
+}
+
+int CZarvoRunDriver::SetFlowConstant(float constant)
+{
+    m_fFlowConstant = constant;
+    return 0;
+}
+
+int CZarvoRunDriver::SetCompensationPM1(float value)
+{
+    m_fCompensationPM1 = value;
+    return 0;
+}
+
+int CZarvoRunDriver::SetCompensationPM3(float value)
+{
+    m_fCompensationPM3 = value;
+    return 0;
 }
 
 // The detectors take a 16-bit divisor of full scale, so only factors 65535/divisor can be set.
@@ -250,4 +286,16 @@ int CZarvoRunDriver::HighVoltageSlot(int channel) const
         }
     }
     return channel;
+}
+
+void CZarvoRunDriver::StopTimer(int& timerId)
+{
+    if (timerId != 0)
+        killTimer(timerId);
+    timerId = 0;
+}
+
+QString CZarvoRunDriver::LocalTimeText()
+{
+    return QDateTime::fromSecsSinceEpoch(ZarvoClock::WallSeconds()).toString(QStringLiteral("HH:mm:ss "));
 }

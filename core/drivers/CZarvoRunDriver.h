@@ -88,11 +88,11 @@ public:
     virtual int SetPMGainOffset(int channel, int offset);
 
     virtual int GetNumBitsPerSample() = 0;
-    virtual void GetFlowRateRange(int& minimum, int& maximum, int& step) = 0;
+    virtual void GetFlowRateRange(int& minimum, int& maximum, int& step);
     virtual int GetFlowRate(int& rate) = 0;
     virtual int SetFlowRate(int rate) = 0;
-    virtual int GetFlowConstant(float& constant) = 0;
-    virtual int SetFlowConstant(float constant) = 0;
+    virtual int GetFlowConstant(float& constant);
+    virtual int SetFlowConstant(float constant);
     virtual int GetMotorPosition(float& position) = 0;
     virtual int GetMotorActualSpeed(float& speed) = 0;
     virtual int GetMotorHalfStepStatus() = 0;
@@ -101,13 +101,13 @@ public:
     virtual bool IsMotorAtHomeEOS() = 0;
     virtual bool IsMotorAtWasteEOS() = 0;
 
-    virtual int PrepareForWaste() = 0;
+    virtual int PrepareForWaste() { return 0; }
     virtual int StartWaste() = 0;
-    virtual int PrepareForCapillaryRun() = 0;
+    virtual int PrepareForCapillaryRun() { return 0; }
     virtual int StartCapillaryRun() = 0;
-    virtual int PrepareForBackFlush() = 0;
+    virtual int PrepareForBackFlush() { return 0; }
     virtual int StartBackFlush() = 0;
-    virtual int PrepareForReset() = 0;
+    virtual int PrepareForReset() { return 0; }
     virtual int StartReset() = 0;
     virtual int Abort() = 0;
 
@@ -119,10 +119,10 @@ public:
     virtual int EnableRawDataCollection() = 0;
     virtual int GetRawData(short* buffer, long size, long& bytes) = 0;
     virtual int DisableRawDataCollection() = 0;
-    virtual QString GetDataAcquisitionStartTime() = 0;
-    virtual QString GetDataAcquisitionEndTime() = 0;
-    virtual void SetDataAcquisitionStartTime(const QString& time) = 0;
-    virtual void SetDataAcquisitionEndTime(const QString& time) = 0;
+    virtual QString GetDataAcquisitionStartTime() { return m_strStartTime; }
+    virtual QString GetDataAcquisitionEndTime() { return m_strEndTime; }
+    virtual void SetDataAcquisitionStartTime(const QString& time) { m_strStartTime = time; }
+    virtual void SetDataAcquisitionEndTime(const QString& time) { m_strEndTime = time; }
 
     virtual int SetLEDState(unsigned char led, int state) = 0;
     virtual int GetSwitchStatus(unsigned char switchNo) = 0;
@@ -132,10 +132,10 @@ public:
     virtual int GetVXLValveStatus(bool& open) = 0;
     virtual int SetWaterValveStatus(bool open) = 0;
     virtual int GetWaterValveStatus(bool& open) = 0;
-    virtual int SetCompensationPM1(float value) = 0;
-    virtual float GetCompensationPM1() = 0;
-    virtual int SetCompensationPM3(float value) = 0;
-    virtual float GetCompensationPM3() = 0;
+    virtual int SetCompensationPM1(float value);
+    virtual float GetCompensationPM1() { return m_fCompensationPM1; }
+    virtual int SetCompensationPM3(float value);
+    virtual float GetCompensationPM3() { return m_fCompensationPM3; }
 
     virtual void SetPMTstoUse(short mask);
     virtual void SetPDstoUse(short mask);
@@ -163,6 +163,8 @@ public:
     bool IsConnectedToVimo2Instrument() const { return m_bConnectedToVimo2; }
     bool IsBlueLaserOnlyModeEnabled() const { return m_bBlueLaserOnlyMode; }
     bool IsFiveDecadeModeEnabled() const { return m_bFiveDecadeMode; }
+    bool IsEventDetectionOn() const { return m_bEventDetectionOn; }
+    bool IsRawDataCollectionOn() const { return m_bRawDataCollectionOn; }
     bool IsHighCalibrationVoltageSet(int channel) const;
     void SetHighCalibrationVoltage(int channel, bool on);
 
@@ -176,6 +178,10 @@ protected:
     // The high-voltage supply that feeds a PMT channel: eight-channel and larger instruments wire channels 6,
     // 7, 8, 9 and 12 to other supplies.
     int HighVoltageSlot(int channel) const;
+    // Kills the QObject timer when there is one and marks it gone.
+    void StopTimer(int& timerId);
+    // The acquisition start and end stamps, from the project clock.
+    static QString LocalTimeText();
     short m_nPMTstoUse = 0;
     short m_nPDstoUse = 1;
     bool m_bCompensationState = false;
@@ -194,4 +200,10 @@ protected:
                                                                 true, true, true, true, true, true};
     bool m_bRedLaserAvailable = false;
     bool m_bVioletLaserAvailable = false;
+    QString m_strStartTime;
+    QString m_strEndTime;
+    float m_fCompensationPM1 = 0.0f;
+    float m_fCompensationPM3 = 0.0f;
+    float m_fFlowConstant = 0.0f; // 0: the instrument's settings gave none
+    float m_fDefaultFlowConstant = 0.118f; // the single-tube driver sets its own
 };

@@ -11,7 +11,6 @@
 #include "platform/ZarvoSystem.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimerEvent>
@@ -28,7 +27,6 @@ namespace
 constexpr int kNotSupported = 4;
 constexpr int kInvalidValue = 6;
 constexpr int kNoSettings = 8;
-constexpr float kDefaultFlowConstant = 0.118f;
 constexpr float kInitialFlowConstant = 0.0995f;
 constexpr quint16 kTrailingWord = 0x8000;
 constexpr int kTrailingWords = 4;
@@ -47,11 +45,6 @@ void SetConsumer(int consumer, bool active)
 {
     if (CAcqBuffMgr* pool = Pool())
         pool->SetConsumerActive(consumer, active);
-}
-
-QString LocalTimeText()
-{
-    return QDateTime::fromSecsSinceEpoch(ZarvoClock::WallSeconds()).toString(QStringLiteral("HH:mm:ss "));
 }
 
 QString SamplesFile(const char* name)
@@ -111,13 +104,6 @@ void CZarvoRunDriverDetached::RegisterGetRAWFileNameCallback(ZarvoGetRAWFileName
 }
 
 // ---- timers -------------------------------------------------------------------------------------------
-
-void CZarvoRunDriverDetached::StopTimer(int& timerId)
-{
-    if (timerId != 0)
-        killTimer(timerId);
-    timerId = 0;
-}
 
 void CZarvoRunDriverDetached::timerEvent(QTimerEvent* event)
 {
@@ -673,18 +659,6 @@ int CZarvoRunDriverDetached::GetWaterValveStatus(bool& open)
     return 0;
 }
 
-int CZarvoRunDriverDetached::SetCompensationPM1(float value)
-{
-    m_fCompensationPM1 = value;
-    return 0;
-}
-
-int CZarvoRunDriverDetached::SetCompensationPM3(float value)
-{
-    m_fCompensationPM3 = value;
-    return 0;
-}
-
 void CZarvoRunDriverDetached::StartAutoLoaderTimer(bool on)
 {
     if (!m_bLoaderPresent)
@@ -936,11 +910,6 @@ int CZarvoRunDriverDetached::SetPMGainVoltageEquivalent(int channel, int value)
 
 // ---- flow and motor -----------------------------------------------------------------------------------
 
-void CZarvoRunDriverDetached::GetFlowRateRange(int& minimum, int& maximum, int& step)
-{
-    minimum = maximum = step = 0;
-}
-
 int CZarvoRunDriverDetached::GetFlowRate(int& rate)
 {
     rate = m_nFlowRate;
@@ -950,18 +919,6 @@ int CZarvoRunDriverDetached::GetFlowRate(int& rate)
 int CZarvoRunDriverDetached::SetFlowRate(int rate)
 {
     m_nFlowRate = rate;
-    return 0;
-}
-
-int CZarvoRunDriverDetached::GetFlowConstant(float& constant)
-{
-    constant = m_fFlowConstant > 0.0f ? m_fFlowConstant : kDefaultFlowConstant;
-    return 0;
-}
-
-int CZarvoRunDriverDetached::SetFlowConstant(float constant)
-{
-    m_fFlowConstant = constant;
     return 0;
 }
 

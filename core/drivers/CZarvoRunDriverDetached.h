@@ -95,11 +95,8 @@ public:
     int SetPMGainVoltageEquivalent(int channel, int value) override;
 
     int GetNumBitsPerSample() override { return m_nSupportedNumChannels < 4 ? 12 : 16; }
-    void GetFlowRateRange(int& minimum, int& maximum, int& step) override;
     int GetFlowRate(int& rate) override;
     int SetFlowRate(int rate) override;
-    int GetFlowConstant(float& constant) override;
-    int SetFlowConstant(float constant) override;
     int GetMotorPosition(float& position) override;
     int GetMotorActualSpeed(float& speed) override;
     int GetMotorHalfStepStatus() override { return (m_nHalfStepStatus >> 1) & 1; }
@@ -108,13 +105,9 @@ public:
     bool IsMotorAtHomeEOS() override { return m_fMotorPosition >= kMotorHomeEnd; }
     bool IsMotorAtWasteEOS() override { return m_fMotorPosition <= 0.0f; }
 
-    int PrepareForWaste() override { return 0; }
     int StartWaste() override;
-    int PrepareForCapillaryRun() override { return 0; }
     int StartCapillaryRun() override;
-    int PrepareForBackFlush() override { return 0; }
     int StartBackFlush() override;
-    int PrepareForReset() override { return 0; }
     int StartReset() override;
     int Abort() override;
 
@@ -126,10 +119,6 @@ public:
     int EnableRawDataCollection() override;
     int GetRawData(short* buffer, long size, long& bytes) override;
     int DisableRawDataCollection() override;
-    QString GetDataAcquisitionStartTime() override { return m_strStartTime; }
-    QString GetDataAcquisitionEndTime() override { return m_strEndTime; }
-    void SetDataAcquisitionStartTime(const QString& time) override { m_strStartTime = time; }
-    void SetDataAcquisitionEndTime(const QString& time) override { m_strEndTime = time; }
 
     int SetLEDState(unsigned char, int) override { return 1; }
     int GetSwitchStatus(unsigned char switchNo) override;
@@ -139,10 +128,6 @@ public:
     int GetVXLValveStatus(bool& open) override;
     int SetWaterValveStatus(bool open) override;
     int GetWaterValveStatus(bool& open) override;
-    int SetCompensationPM1(float value) override;
-    float GetCompensationPM1() override { return m_fCompensationPM1; }
-    int SetCompensationPM3(float value) override;
-    float GetCompensationPM3() override { return m_fCompensationPM3; }
 
     void StartAutoLoaderTimer(bool on) override;
     int GetAnalogPLDMajorVersion() override { return m_nAnalogPLDMajorVersion; }
@@ -163,8 +148,6 @@ public:
     long GetTickCounter() const { return m_lnTickCounter; }
     bool IsLoaderPresent() const { return m_bLoaderPresent; }
     bool GetLoaderSwitchState() const { return m_bLoaderSwitchState; }
-    bool IsEventDetectionOn() const { return m_bEventDetectionOn; }
-    bool IsRawDataCollectionOn() const { return m_bRawDataCollectionOn; }
     int GetDataTimerId() const { return m_nDataTimerId; }
     int GetMotorTimerId() const { return m_nMotorTimerId; }
     int GetLoaderTimerId() const { return m_nLoaderTimerId; }
@@ -191,7 +174,6 @@ private:
     void PlayDueBlocks();
     // Stops the playback when nobody uses it any more.
     void StopPlayback();
-    void StopTimer(int& timerId);
     bool InPDMask(int channel) const;
     bool InPMMask(int channel) const;
     bool HasTrailingWords() const;
@@ -208,8 +190,6 @@ private:
     bool m_bHasHeader = false;
     qint64 m_llDataOffset = 0;
     long m_lnTickCounter = 0;
-    QString m_strStartTime;
-    QString m_strEndTime;
     bool m_bPDState = true;
     int m_nPDGains[kNumPD] = {1, 1};
     int m_nPDGainStep = 1;
@@ -217,13 +197,10 @@ private:
     int m_nPMVoltageEquivalents[kNumPM] = {};
     int m_nPMHighVoltages[kNumPM] = {};
     bool m_bPMStates[kNumPM] = {true, true, true, true, true, true, true, true, true, true, true, true, true};
-    float m_fCompensationPM1 = 0.0f;
-    float m_fCompensationPM3 = 0.0f;
     bool m_bIntakeValve = false;
     bool m_bVXLValve = false;
     bool m_bWaterValve = false;
     int m_nFlowRate = 0;
-    float m_fFlowConstant = 0.0f;
     float m_fMotorPosition = 0.0f;
     float m_fMotorSpeed = 0.0f;
     int m_nMotorDirection = 1;

@@ -5,9 +5,7 @@
 #include "engine/CZarvoAssayEngine.h"
 #include "engine/CZarvoUtility.h"
 #include "engine/ZarvoLibrary.h"
-#include "platform/ZarvoClock.h"
 
-#include <QDateTime>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -53,6 +51,7 @@ CZarvoRunDriverTivan::CZarvoRunDriverTivan(QObject* parent)
     : CZarvoRunDriver(parent), m_pUtility(std::make_unique<CZarvoUtility>())
 {
     m_nPMTstoUse = 3;
+    m_fDefaultFlowConstant = kDefaultFlowConstant;
 }
 
 CZarvoRunDriverTivan::~CZarvoRunDriverTivan()
@@ -77,13 +76,6 @@ void CZarvoRunDriverTivan::StopAll()
     TivanSetDriverStatus(TivanGetDriverStatus() & ~(kStatusEventDetection | kStatusRawData));
 }
 
-void CZarvoRunDriverTivan::StopTimer(int& timerId)
-{
-    if (timerId)
-        killTimer(timerId);
-    timerId = 0;
-}
-
 bool CZarvoRunDriverTivan::CardReady() const
 {
     return TivanIsCardPresent();
@@ -97,11 +89,6 @@ bool CZarvoRunDriverTivan::InPDMask(int channel) const
 bool CZarvoRunDriverTivan::InPMMask(int channel) const
 {
     return channel >= 0 && channel < kNumPM && ((m_nPMTstoUse >> channel) & 1);
-}
-
-QString CZarvoRunDriverTivan::LocalTimeText()
-{
-    return QDateTime::fromSecsSinceEpoch(ZarvoClock::WallSeconds()).toString(QStringLiteral("HH:mm:ss "));
 }
 
 int CZarvoRunDriverTivan::GetStatus(long& status)
@@ -357,11 +344,6 @@ int CZarvoRunDriverTivan::GetMeasuredPMHighVoltage(int channel, int& voltage)
     return 0;
 }
 
-void CZarvoRunDriverTivan::GetFlowRateRange(int& minimum, int& maximum, int& step)
-{
-    minimum = maximum = step = 0;
-}
-
 int CZarvoRunDriverTivan::GetFlowRate(int& rate)
 {
     rate = TivanMotor().nSpeedSetting;
@@ -371,18 +353,6 @@ int CZarvoRunDriverTivan::GetFlowRate(int& rate)
 int CZarvoRunDriverTivan::SetFlowRate(int rate)
 {
     TivanMotor().nSpeedSetting = rate;
-    return 0;
-}
-
-int CZarvoRunDriverTivan::GetFlowConstant(float& constant)
-{
-    constant = m_fFlowConstant > 0.0f ? m_fFlowConstant : kDefaultFlowConstant;
-    return 0;
-}
-
-int CZarvoRunDriverTivan::SetFlowConstant(float constant)
-{
-    m_fFlowConstant = constant;
     return 0;
 }
 
@@ -616,18 +586,6 @@ int CZarvoRunDriverTivan::GetWaterValveStatus(bool& open)
 {
     open = false;
     return kNotSupported;
-}
-
-int CZarvoRunDriverTivan::SetCompensationPM1(float value)
-{
-    m_fCompensationPM1 = value;
-    return 0;
-}
-
-int CZarvoRunDriverTivan::SetCompensationPM3(float value)
-{
-    m_fCompensationPM3 = value;
-    return 0;
 }
 
 void CZarvoRunDriverTivan::SetPMTstoUse(short mask)

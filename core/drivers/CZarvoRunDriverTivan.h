@@ -55,11 +55,8 @@ public:
     int GetMeasuredPMHighVoltage(int channel, int& voltage) override;
 
     int GetNumBitsPerSample() override { return 12; }
-    void GetFlowRateRange(int& minimum, int& maximum, int& step) override;
     int GetFlowRate(int& rate) override;
     int SetFlowRate(int rate) override;
-    int GetFlowConstant(float& constant) override;
-    int SetFlowConstant(float constant) override;
     int GetMotorPosition(float& position) override;
     int GetMotorActualSpeed(float& speed) override;
     int GetMotorHalfStepStatus() override;
@@ -68,13 +65,9 @@ public:
     bool IsMotorAtHomeEOS() override;
     bool IsMotorAtWasteEOS() override;
 
-    int PrepareForWaste() override { return 0; }
     int StartWaste() override;
-    int PrepareForCapillaryRun() override { return 0; }
     int StartCapillaryRun() override;
-    int PrepareForBackFlush() override { return 0; }
     int StartBackFlush() override;
-    int PrepareForReset() override { return 0; }
     int StartReset() override;
     int Abort() override;
 
@@ -86,10 +79,6 @@ public:
     int EnableRawDataCollection() override;
     int GetRawData(short* buffer, long size, long& bytes) override;
     int DisableRawDataCollection() override;
-    QString GetDataAcquisitionStartTime() override { return m_strStartTime; }
-    QString GetDataAcquisitionEndTime() override { return m_strEndTime; }
-    void SetDataAcquisitionStartTime(const QString& time) override { m_strStartTime = time; }
-    void SetDataAcquisitionEndTime(const QString& time) override { m_strEndTime = time; }
 
     int SetLEDState(unsigned char led, int state) override;
     int GetSwitchStatus(unsigned char switchNo) override;
@@ -99,10 +88,6 @@ public:
     int GetVXLValveStatus(bool& open) override;
     int SetWaterValveStatus(bool) override { return 4; }
     int GetWaterValveStatus(bool& open) override;
-    int SetCompensationPM1(float value) override;
-    float GetCompensationPM1() override { return m_fCompensationPM1; }
-    int SetCompensationPM3(float value) override;
-    float GetCompensationPM3() override { return m_fCompensationPM3; }
 
     void SetPMTstoUse(short mask) override;
     void SetPDstoUse(short mask) override;
@@ -115,8 +100,6 @@ public:
     void CheckAcquisitionFault();
 
     bool IsAcquiring() const { return m_bAcquiring; }
-    bool IsEventDetectionOn() const { return m_bEventDetectionOn; }
-    bool IsRawDataCollectionOn() const { return m_bRawDataCollectionOn; }
     bool GetSwitchState() const { return m_bSwitchState; }
     int GetDataTimerId() const { return m_nDataTimerId; }
     int GetWatchdogTimerId() const { return m_nWatchdogTimerId; }
@@ -133,10 +116,8 @@ private:
     bool InPDMask(int channel) const;
     bool InPMMask(int channel) const;
     int StartStroke(bool (*stroke)(int), long bit);
-    void StopTimer(int& timerId);
     void StopAll();
     void WatchdogTick();
-    static QString LocalTimeText();
 
     std::unique_ptr<CZarvoUtility> m_pUtility;
     int m_nWatchdogTimerId = 0;
@@ -147,12 +128,7 @@ private:
     bool m_bPMStates[kNumPM] = {true, true, true, true, true, true, true, true, true, true, true, true, true};
     bool m_bAcquiring = false;
     int m_nDataTimerId = 0;
-    QString m_strStartTime;
-    QString m_strEndTime;
     int m_nPMHighVoltages[kNumPM] = {};
-    float m_fFlowConstant = 0.0f;
-    float m_fCompensationPM1 = 0.0f;
-    float m_fCompensationPM3 = 0.0f;
     int m_nSwitchPollTimerId = 0;
     bool m_bSwitchState = false;
 };

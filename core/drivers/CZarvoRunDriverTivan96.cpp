@@ -11,7 +11,6 @@
 #include "usb/CZarvoUSBLink.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -30,7 +29,6 @@ constexpr long kStoppedAtEnd =
     CZarvoRunDriverTivan96::kStatusPumpStopped | CZarvoRunDriverTivan96::kStatusIdle;
 constexpr float kHomeEndPosition = 1000.0f;
 constexpr float kWasteEndFallback = -1500.0f;
-constexpr float kDefaultFlowConstant = 0.118f;
 
 CAcqBuffMgr* Pool()
 {
@@ -41,11 +39,6 @@ void SetConsumer(int consumer, bool active)
 {
     if (CAcqBuffMgr* pool = Pool())
         pool->SetConsumerActive(consumer, active);
-}
-
-QString LocalTimeText()
-{
-    return QDateTime::fromSecsSinceEpoch(ZarvoClock::WallSeconds()).toString(QStringLiteral("HH:mm:ss "));
 }
 
 // Instruments of 5, 6 and 14 channels end every block with four values that are not samples.
@@ -142,13 +135,6 @@ int CZarvoRunDriverTivan96::StartTimer(int& id, int ms)
     StopTimer(id);
     id = startTimer(static_cast<int>(std::clamp<qint64>(ZarvoClock::ScaledMs(ms), 1, 3600000)));
     return id;
-}
-
-void CZarvoRunDriverTivan96::StopTimer(int& id)
-{
-    if (id != 0)
-        killTimer(id);
-    id = 0;
 }
 
 void CZarvoRunDriverTivan96::timerEvent(QTimerEvent* event)
@@ -832,11 +818,6 @@ void CZarvoRunDriverTivan96::SetPDstoUse(short mask)
 
 // ---- fluidics -------------------------------------------------------------------------------------------
 
-void CZarvoRunDriverTivan96::GetFlowRateRange(int& minimum, int& maximum, int& step)
-{
-    minimum = maximum = step = 0;
-}
-
 int CZarvoRunDriverTivan96::GetFlowRate(int& rate)
 {
     rate = m_nFlowRate;
@@ -846,18 +827,6 @@ int CZarvoRunDriverTivan96::GetFlowRate(int& rate)
 int CZarvoRunDriverTivan96::SetFlowRate(int rate)
 {
     m_nFlowRate = rate;
-    return 0;
-}
-
-int CZarvoRunDriverTivan96::GetFlowConstant(float& constant)
-{
-    constant = m_fFlowConstant > 0.0f ? m_fFlowConstant : kDefaultFlowConstant;
-    return 0;
-}
-
-int CZarvoRunDriverTivan96::SetFlowConstant(float constant)
-{
-    m_fFlowConstant = constant;
     return 0;
 }
 
@@ -1088,18 +1057,6 @@ int CZarvoRunDriverTivan96::SetWaterValveStatus(bool open)
 int CZarvoRunDriverTivan96::GetWaterValveStatus(bool& open)
 {
     return ValveGet(kRegValves, kBitWaterValve, open);
-}
-
-int CZarvoRunDriverTivan96::SetCompensationPM1(float value)
-{
-    m_fCompensationPM1 = value;
-    return 0;
-}
-
-int CZarvoRunDriverTivan96::SetCompensationPM3(float value)
-{
-    m_fCompensationPM3 = value;
-    return 0;
 }
 
 bool CZarvoRunDriverTivan96::ReadAutoLoaderSwitch(bool& present)

@@ -86,11 +86,8 @@ public:
     int SetPMGainOffset(int channel, int offset) override;
 
     int GetNumBitsPerSample() override { return m_nBitsPerSample; }
-    void GetFlowRateRange(int& minimum, int& maximum, int& step) override;
     int GetFlowRate(int& rate) override;
     int SetFlowRate(int rate) override;
-    int GetFlowConstant(float& constant) override;
-    int SetFlowConstant(float constant) override;
     int GetMotorPosition(float& position) override;
     int GetMotorActualSpeed(float& speed) override;
     int GetMotorHalfStepStatus() override { return m_bHalfStep ? 1 : 0; }
@@ -99,13 +96,9 @@ public:
     bool IsMotorAtHomeEOS() override { return m_bAtHomeEnd; }
     bool IsMotorAtWasteEOS() override { return m_bAtWasteEnd; }
 
-    int PrepareForWaste() override { return 0; }
     int StartWaste() override;
-    int PrepareForCapillaryRun() override { return 0; }
     int StartCapillaryRun() override;
-    int PrepareForBackFlush() override { return 0; }
     int StartBackFlush() override;
-    int PrepareForReset() override { return 0; }
     int StartReset() override;
     int Abort() override;
 
@@ -117,10 +110,6 @@ public:
     int EnableRawDataCollection() override;
     int GetRawData(short* buffer, long size, long& bytes) override;
     int DisableRawDataCollection() override;
-    QString GetDataAcquisitionStartTime() override { return m_strStartTime; }
-    QString GetDataAcquisitionEndTime() override { return m_strEndTime; }
-    void SetDataAcquisitionStartTime(const QString& time) override { m_strStartTime = time; }
-    void SetDataAcquisitionEndTime(const QString& time) override { m_strEndTime = time; }
 
     int SetLEDState(unsigned char, int) override { return 1; }
     int GetSwitchStatus(unsigned char switchNo) override;
@@ -130,10 +119,6 @@ public:
     int GetVXLValveStatus(bool& open) override;
     int SetWaterValveStatus(bool open) override;
     int GetWaterValveStatus(bool& open) override;
-    int SetCompensationPM1(float value) override;
-    float GetCompensationPM1() override { return m_fCompensationPM1; }
-    int SetCompensationPM3(float value) override;
-    float GetCompensationPM3() override { return m_fCompensationPM3; }
 
     void SetPMTstoUse(short mask) override;
     void SetPDstoUse(short mask) override;
@@ -196,7 +181,6 @@ private:
     int ValveSet(unsigned char reg, int bit, bool on);
     int ValveGet(unsigned char reg, int bit, bool& on);
     int StartTimer(int& id, int ms);
-    void StopTimer(int& id);
     void ForgetInstrument();
 
     // Gain caches: the index (-1 = not read) and, from PLD version 4, the divider it stands for (0 = not
@@ -209,7 +193,6 @@ private:
     int m_nPMGainOffset[kNumPM];
     int m_nPMGainVoltageEquivalent[kNumPM] = {};
     int m_nFlowRate = 1;
-    float m_fFlowConstant = 0.0f;
     bool m_bHalfStep = false;
     bool m_bPumpDirection = false;
     bool m_bPumpOption = false;
@@ -223,11 +206,8 @@ private:
     int m_nPMHighVoltage[kNumPM] = {};
     int m_nPMHighVoltageCode[kNumPM]; // -1: nothing sent to the slot yet
     bool m_bPMSupplyState[kNumPM];
-    QString m_strStartTime;
     CAcqBuffer* m_pCurrentBuffer = nullptr;
     CZarvoTivan96SettingsImage m_settings;
-    float m_fCompensationPM1 = 0.0f;
-    float m_fCompensationPM3 = 0.0f;
     float m_fActualPumpSpeed = 0.0f;
     int m_nBitsPerSample = 16;
     int m_nDSPVersion = 0;
@@ -244,7 +224,6 @@ private:
     long m_lnFilledBytes = 0;
     qint64 m_llReadStartMs = 0;
     int m_nFailedStarts = 0;
-    QString m_strEndTime;
     bool m_bAutoLoaderWatch = false;
     int m_nAutoLoaderTimerId = 0;
     bool m_bAutoLoaderPresent = false;

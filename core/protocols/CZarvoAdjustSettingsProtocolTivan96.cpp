@@ -282,6 +282,24 @@ int CZarvoAdjustSettingsProtocolTivan96::LoadPosition()
     return 0;
 }
 
+// Both preparations wait on the tray the same way: a wash or mix that never started is not waited for,
+// the load always is. A tray whose state cannot be read would hold the preparation for ever: it ends as a
+// failed load.
+int CZarvoAdjustSettingsProtocolTivan96::TrayActionDone(long bit, bool& done)
+{
+    done = true;
+    if (bit != kLoadingBit && !m_bActionStarted)
+        return 0;
+    long state = 0;
+    if (const int result = m_pLoadDriver ? m_pLoadDriver->GetStatus(state) : 1)
+    {
+        ReinitializeProtocolState();
+        return result;
+    }
+    done = !(state & bit);
+    return 0;
+}
+
 int CZarvoAdjustSettingsProtocolTivan96::DoAdjustSteps()
 {
     if (m_nPreparationPhase < 1)
@@ -297,7 +315,6 @@ int CZarvoAdjustSettingsProtocolTivan96::DoAdjustSteps()
         Stay,
         Advance
     } outcome = Advance;
-    long state = 0;
     switch (m_nPreparationPhase)
     {
     case 1:
@@ -321,15 +338,10 @@ int CZarvoAdjustSettingsProtocolTivan96::DoAdjustSteps()
         const long bit = m_nPreparationPhase == 4   ? kWashingBit
                          : m_nPreparationPhase == 6 ? kMixingBit
                                                     : kLoadingBit;
-        if (m_nPreparationPhase != 8 && !m_bActionStarted)
-            break;
-        // A tray whose state cannot be read would hold the preparation for ever: it ends as a failed load.
-        if (const int result = m_pLoadDriver ? m_pLoadDriver->GetStatus(state) : 1)
-        {
-            ReinitializeProtocolState();
+        bool done = true;
+        if (const int result = TrayActionDone(bit, done))
             return result;
-        }
-        if (state & bit)
+        if (!done)
             outcome = Stay;
         break;
     }
@@ -403,7 +415,6 @@ int CZarvoAdjustSettingsProtocolTivan96::DoCheckAdjustSteps()
         return 0;
     m_bBusy = true;
     bool advance = true;
-    long state = 0;
     switch (m_nPreparationPhase)
     {
     case 1:
@@ -429,14 +440,8 @@ int CZarvoAdjustSettingsProtocolTivan96::DoCheckAdjustSteps()
         const long bit = m_nPreparationPhase == 2   ? kWashingBit
                          : m_nPreparationPhase == 4 ? kMixingBit
                                                     : kLoadingBit;
-        if (m_nPreparationPhase != 6 && !m_bActionStarted)
-            break;
-        if (const int result = m_pLoadDriver ? m_pLoadDriver->GetStatus(state) : 1)
-        {
-            ReinitializeProtocolState();
+        if (const int result = TrayActionDone(bit, advance))
             return result;
-        }
-        advance = !(state & bit);
         break;
     }
     case 3:

@@ -57,5 +57,8 @@ private:
     // protocol.
     void AbortRun();
     int LoadPosition();
+    // 0 with `done` saying whether the tray has ended the action of `bit`; on a failure the run is
+    // reinitialised and the failure returned.
+    int TrayActionDone(long bit, bool& done);
     CZarvoWorklist* FindWorklist();
 };

@@ -36,13 +36,9 @@ CZarvoBackFlushProtocolTivan96::~CZarvoBackFlushProtocolTivan96() = default;
 // The steps are interpreted by OnService after the positioning, so XML stays off here.
 int CZarvoBackFlushProtocolTivan96::Create(CZarvoAssayEngine* engine)
 {
-    if (!engine)
+    if (!TakeEngineObjects(engine))
         return 1;
-    m_pEngine = engine;
-    m_pProtocolEngine = engine->GetProtocolEngine();
-    m_pInstrumentDriver = engine->GetInstrumentDriver();
     m_pLoadDriver = m_pInstrumentDriver ? m_pInstrumentDriver->GetLoadDriver() : nullptr;
-    m_pRunDriver = m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
     ResetPositioning(false);
     m_vecSteps = ZarvoBuiltInSteps::BackFlushTivan96();
     return 0;
@@ -103,11 +99,7 @@ int CZarvoBackFlushProtocolTivan96::HandleAssayBackflush(const QString& name, co
 {
     if (name != QLatin1String("AssayBackflush"))
         return 6;
-    if (m_pEngine)
-    {
-        if (ZarvoStartProtocolCallback start = m_pEngine->CallStartBackflush())
-            start(CZarvoAssayEngine::GetHostContext(), reinterpret_cast<intptr_t>(this));
-    }
+    CallHostStart(this, m_pEngine);
     emit StartProtocol(GetProtocolName(), this);
     QString description;
     GetStepDescription(description);

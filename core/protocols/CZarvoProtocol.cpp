@@ -113,6 +113,19 @@ int CZarvoProtocol::Create(CZarvoAssayEngine* engine)
     return 0;
 }
 
+// The built-in fluidics protocols run on whatever the engine has: a missing driver fails the step that
+// needs it rather than the creation.
+bool CZarvoProtocol::TakeEngineObjects(CZarvoAssayEngine* engine)
+{
+    if (!engine)
+        return false;
+    m_pEngine = engine;
+    m_pProtocolEngine = engine->GetProtocolEngine();
+    m_pInstrumentDriver = engine->GetInstrumentDriver();
+    m_pRunDriver = m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
+    return true;
+}
+
 bool CZarvoProtocol::IsBackFlushTivan96()
 {
     return false;

@@ -125,6 +125,8 @@ protected:
     int StartChildProtocol(const QString& name, const QString& onFirstRun, const QString& repeatAtRun);
     int ComputeBaseline();
     int OnServiceXML();
+    // The lenient form of Create's wiring (no load driver, no event detection); false without an engine.
+    bool TakeEngineObjects(CZarvoAssayEngine* engine);
 
     std::vector<ProtocolStep> m_vecSteps;
     int m_nNextStepIndex = 0;

@@ -1,7 +1,5 @@
 #include "protocols/CZarvoQuickCleanProtocol.h"
 
-#include "drivers/CZarvoInstrumentDriver.h"
-#include "engine/CZarvoAssayEngine.h"
 #include "protocols/ZarvoBuiltInSteps.h"
 
 CZarvoQuickCleanProtocol::CZarvoQuickCleanProtocol() = default;
@@ -23,12 +21,8 @@ int CZarvoQuickCleanProtocol::GetProtocolVersion(QString& version)
 // Runs on the run driver alone; an engine without an instrument still gets its steps.
 int CZarvoQuickCleanProtocol::Create(CZarvoAssayEngine* engine)
 {
-    if (!engine)
+    if (!TakeEngineObjects(engine))
         return 1;
-    m_pEngine = engine;
-    m_pProtocolEngine = engine->GetProtocolEngine();
-    m_pInstrumentDriver = engine->GetInstrumentDriver();
-    m_pRunDriver = m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
     UseXML(true);
     m_vecSteps = ZarvoBuiltInSteps::QuickClean();
     return 0;

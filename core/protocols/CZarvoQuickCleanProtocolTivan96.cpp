@@ -34,13 +34,9 @@ CZarvoQuickCleanProtocolTivan96::~CZarvoQuickCleanProtocolTivan96() = default;
 
 int CZarvoQuickCleanProtocolTivan96::Create(CZarvoAssayEngine* engine)
 {
-    if (!engine)
+    if (!TakeEngineObjects(engine))
         return 1;
-    m_pEngine = engine;
-    m_pProtocolEngine = engine->GetProtocolEngine();
-    m_pInstrumentDriver = engine->GetInstrumentDriver();
     m_pLoadDriver = m_pInstrumentDriver ? m_pInstrumentDriver->GetLoadDriver() : nullptr;
-    m_pRunDriver = m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
     ResetPositioning(false);
     m_vecSteps = ZarvoBuiltInSteps::QuickCleanTivan96();
     return 0;
@@ -96,11 +92,7 @@ int CZarvoQuickCleanProtocolTivan96::HandleAssayQuickClean(const QString& name, 
 {
     if (name != QLatin1String("AssayQuickClean"))
         return 6;
-    if (m_pEngine)
-    {
-        if (ZarvoStartProtocolCallback start = m_pEngine->CallStartQuickClean())
-            start(CZarvoAssayEngine::GetHostContext(), reinterpret_cast<intptr_t>(this));
-    }
+    CallHostStart(this, m_pEngine);
     QString description;
     GetStepDescription(description);
     if (description.isEmpty())

@@ -612,13 +612,19 @@ int CZarvoSequencerProtocol::State4()
     {
         if (!(state & kTrayReady))
             return Stay();
-        m_pLoadDriver->Shutdown();
-        m_pLoadDriver->Initialize();
-        ClearRunList();
-        ConstructRunList();
-        return Advance();
+        return BeginRunList();
     }
     return State4Worklist();
+}
+
+// Every way into a run starts from a freshly initialised tray and a run list built anew.
+int CZarvoSequencerProtocol::BeginRunList()
+{
+    m_pLoadDriver->Shutdown();
+    m_pLoadDriver->Initialize();
+    ClearRunList();
+    ConstructRunList();
+    return Advance();
 }
 
 // The worklist to run: the one the host loaded and marked, or one read from the file the host names. A
@@ -629,12 +635,8 @@ int CZarvoSequencerProtocol::State4Worklist()
     CZarvoWorklist* worklist = m_pEngine->GetWorklist();
     if (worklist && worklist->IsWorklistLoaded() && worklist->GetStartLoadedFlag())
     {
-        m_pLoadDriver->Shutdown();
-        m_pLoadDriver->Initialize();
         m_pEngine->SetActiveWorklist(worklist);
-        ClearRunList();
-        ConstructRunList();
-        return Advance();
+        return BeginRunList();
     }
 
     ZarvoGetWorklistFileNameCallback ask = m_pEngine->CallGetWorklistFileName();
@@ -694,11 +696,7 @@ int CZarvoSequencerProtocol::State4Worklist()
     LogWorklistMessage(kStatusLevel, "*** STATUS: Worklist loaded for Zarvo %s assay.",
                        mapped.toLocal8Bit().constData());
     m_pEngine->SetActiveWorklist(worklist);
-    m_pLoadDriver->Shutdown();
-    m_pLoadDriver->Initialize();
-    ClearRunList();
-    ConstructRunList();
-    return Advance();
+    return BeginRunList();
 }
 
 int CZarvoSequencerProtocol::State6()

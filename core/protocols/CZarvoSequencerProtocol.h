@@ -66,6 +66,7 @@ private:
     bool MixContainer(CZarvoSampleContainer* container, int speed, int time, bool restartClock);
     void LogStatus(const QString& text);
     void ClearStartLoadedFlag();
+    int BeginRunList();
 
     int State1();
     int State3();

@@ -59,6 +59,15 @@ void CZarvoTrayPositioning::ReportCompletion(CZarvoProtocol* protocol, CZarvoAss
         emit protocol->EndOfProtocol(protocol->GetProtocolName(), QString::fromLatin1(endText));
 }
 
+// The positioning's end and the step's own start element both tell the host through this.
+void CZarvoTrayPositioning::CallHostStart(CZarvoProtocol* protocol, CZarvoAssayEngine* engine)
+{
+    if (!engine)
+        return;
+    if (ZarvoStartProtocolCallback start = (engine->*m_Form.start)())
+        start(CZarvoAssayEngine::GetHostContext(), reinterpret_cast<intptr_t>(protocol));
+}
+
 // The abort that follows reports completion through OnComplete again; the report made here is the only
 // one the host sees.
 int CZarvoTrayPositioning::Fail(const Context& context, int result)
@@ -175,11 +184,7 @@ int CZarvoTrayPositioning::WaitForTray(const Context& context)
     if (state & kLoadingBit)
         return 0;
     context.startSteps();
-    if (context.engine)
-    {
-        if (ZarvoStartProtocolCallback start = (context.engine->*m_Form.start)())
-            start(CZarvoAssayEngine::GetHostContext(), reinterpret_cast<intptr_t>(context.protocol));
-    }
+    CallHostStart(context.protocol, context.engine);
     emit context.protocol->StartProtocol(context.protocol->GetProtocolName(), context.protocol);
     return 0;
 }

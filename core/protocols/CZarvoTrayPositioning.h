@@ -58,6 +58,7 @@ protected:
     // per run.
     void ReportCompletion(CZarvoProtocol* protocol, CZarvoAssayEngine* engine, const char* endText);
     void ForgetCompletionReport() { m_bCompletionReported = false; }
+    void CallHostStart(CZarvoProtocol* protocol, CZarvoAssayEngine* engine);
 
 private:
     int Choose(const Context& context);
