@@ -54,6 +54,57 @@ template <typename T> void Put(T* out, T value)
         *out = value;
 }
 
+// Runs a gating operation that reports the plots it touched: the mask is handed out whatever the
+// outcome, the data marked modified only on success.
+template <typename Operation>
+int32_t WithPlotMask(ZarvoHandle engine, uint16_t* plotMask, Operation operation)
+{
+    Target t(engine);
+    if (!t)
+        return -1;
+    quint16 mask = 0;
+    const int status = operation(*t.gating, mask);
+    Put(plotMask, mask);
+    return t.Changed(status);
+}
+
+// The same for operations that also report the gates whose bits changed.
+template <typename Operation>
+int32_t WithPlotAndGateMasks(ZarvoHandle engine, uint16_t* plotMask, uint32_t* gateMask, Operation operation)
+{
+    Target t(engine);
+    if (!t)
+        return -1;
+    quint16 plots = 0;
+    quint32 gates = 0;
+    const int status = operation(*t.gating, plots, gates);
+    Put(plotMask, plots);
+    Put(gateMask, gates);
+    return t.Changed(status);
+}
+
+CZarvoGate* FindGateOf(const Target& target, const char* name)
+{
+    CZarvoGate* gate = nullptr;
+    if (target.gating->FindGate(FromC(name), gate) != 0)
+        return nullptr;
+    return gate;
+}
+
+// A plot's gate or back gate by name; a plot without one leaves the buffer as it was.
+int32_t GetPlotGateNameOf(ZarvoHandle engine, int32_t plot, bool back, char* buffer, int32_t size)
+{
+    Target t(engine);
+    if (!t)
+        return -1;
+    QString name;
+    const int status =
+        back ? t.gating->GetPlotBackGateName(plot, name) : t.gating->GetPlotGateName(plot, name);
+    if (status == 0 && !name.isEmpty())
+        CopyOut(name, buffer, size);
+    return status;
+}
+
 QString Renumbered(const QString& definition, bool up)
 {
     QString text = definition;
@@ -143,13 +194,9 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetPlotType(ZarvoHandle engine, int32_t plot, int32_t type,
                                                       uint16_t* plotMask)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        quint16 mask = 0;
-        const int status = t.gating->SetPlotType(plot, type, mask);
-        Put(plotMask, mask);
-        return t.Changed(status);
+        return WithPlotMask(engine, plotMask,
+                            [&](CZarvoRegionGatingEngine& gating, quint16& mask)
+                            { return gating.SetPlotType(plot, type, mask); });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetDotplotParams(ZarvoHandle engine, int32_t plot,
@@ -169,13 +216,9 @@ extern "C"
                                                            int32_t xParameter, int32_t yParameter,
                                                            uint16_t* plotMask)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        quint16 mask = 0;
-        const int status = t.gating->SetDotPlotParams(plot, xParameter, yParameter, mask);
-        Put(plotMask, mask);
-        return t.Changed(status);
+        return WithPlotMask(engine, plotMask,
+                            [&](CZarvoRegionGatingEngine& gating, quint16& mask)
+                            { return gating.SetDotPlotParams(plot, xParameter, yParameter, mask); });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetHistoParam(ZarvoHandle engine, int32_t plot, int32_t* parameter)
@@ -192,13 +235,9 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetHistoParam(ZarvoHandle engine, int32_t plot, int32_t parameter,
                                                         uint16_t* plotMask)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        quint16 mask = 0;
-        const int status = t.gating->SetHistogramParam(plot, parameter, mask);
-        Put(plotMask, mask);
-        return t.Changed(status);
+        return WithPlotMask(engine, plotMask,
+                            [&](CZarvoRegionGatingEngine& gating, quint16& mask)
+                            { return gating.SetHistogramParam(plot, parameter, mask); });
     }
 
     // The first number names the data set of the open session whose parameters are asked for.
@@ -327,13 +366,9 @@ extern "C"
                                                                 const char* name, float lower, float upper,
                                                                 uint16_t* plotMask)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        quint16 mask = 0;
-        const int status = t.gating->SetHistogramMarkerPos(plot, FromC(name), lower, upper, mask);
-        Put(plotMask, mask);
-        return t.Changed(status);
+        return WithPlotMask(engine, plotMask,
+                            [&](CZarvoRegionGatingEngine& gating, quint16& mask)
+                            { return gating.SetHistogramMarkerPos(plot, FromC(name), lower, upper, mask); });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetHistogramMarkerPos(ZarvoHandle engine, int32_t plot,
@@ -380,13 +415,9 @@ extern "C"
                                                            float x1, float y1, float x2, float y2,
                                                            uint16_t* plotMask)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        quint16 mask = 0;
-        const int status = t.gating->SetRectMarkerPos(plot, FromC(name), x1, y1, x2, y2, mask);
-        Put(plotMask, mask);
-        return t.Changed(status);
+        return WithPlotMask(engine, plotMask,
+                            [&](CZarvoRegionGatingEngine& gating, quint16& mask)
+                            { return gating.SetRectMarkerPos(plot, FromC(name), x1, y1, x2, y2, mask); });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetRectMarkerPos(ZarvoHandle engine, int32_t plot, const char* name,
@@ -480,13 +511,10 @@ extern "C"
                                                                  float a, float b, float degrees,
                                                                  uint16_t* plotMask)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        quint16 mask = 0;
-        const int status = t.gating->SetEllipticalMarkerPos(plot, FromC(name), cx, cy, a, b, degrees, mask);
-        Put(plotMask, mask);
-        return t.Changed(status);
+        return WithPlotMask(
+            engine, plotMask,
+            [&](CZarvoRegionGatingEngine& gating, quint16& mask)
+            { return gating.SetEllipticalMarkerPos(plot, FromC(name), cx, cy, a, b, degrees, mask); });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetEllipticalMarkerPos(ZarvoHandle engine, int32_t plot,
@@ -522,15 +550,15 @@ extern "C"
                                                                 const char* name, const float* vertices,
                                                                 uint16_t* plotMask)
     {
-        Target t(engine);
-        if (!t || !vertices)
+        if (!vertices)
             return -1;
-        std::array<float, 16> corners{};
-        std::memcpy(corners.data(), vertices, sizeof corners);
-        quint16 mask = 0;
-        const int status = t.gating->SetOctagonalMarkerPos(plot, FromC(name), corners, mask);
-        Put(plotMask, mask);
-        return t.Changed(status);
+        return WithPlotMask(engine, plotMask,
+                            [&](CZarvoRegionGatingEngine& gating, quint16& mask)
+                            {
+                                std::array<float, 16> corners{};
+                                std::memcpy(corners.data(), vertices, sizeof corners);
+                                return gating.SetOctagonalMarkerPos(plot, FromC(name), corners, mask);
+                            });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetOctagonalMarkerPos(ZarvoHandle engine, int32_t plot,
@@ -550,30 +578,19 @@ extern "C"
                                                                const char* name, uint16_t* plotMask,
                                                                uint32_t* gateMask)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        quint16 plots = 0;
-        quint32 gates = 0;
-        const int status = t.gating->RemoveMarkerFromPlot(plot, FromC(name), plots, gates);
-        Put(plotMask, plots);
-        Put(gateMask, gates);
-        return t.Changed(status);
+        return WithPlotAndGateMasks(engine, plotMask, gateMask,
+                                    [&](CZarvoRegionGatingEngine& gating, quint16& plots, quint32& gates)
+                                    { return gating.RemoveMarkerFromPlot(plot, FromC(name), plots, gates); });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_RemoveMarkerFromRegionList(ZarvoHandle engine, int32_t plot,
                                                                      const char* name, uint16_t* plotMask,
                                                                      uint32_t* gateMask)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        quint16 plots = 0;
-        quint32 gates = 0;
-        const int status = t.gating->RemoveMarkerFromRegionList(plot, FromC(name), plots, gates);
-        Put(plotMask, plots);
-        Put(gateMask, gates);
-        return t.Changed(status);
+        return WithPlotAndGateMasks(
+            engine, plotMask, gateMask,
+            [&](CZarvoRegionGatingEngine& gating, quint16& plots, quint32& gates)
+            { return gating.RemoveMarkerFromRegionList(plot, FromC(name), plots, gates); });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_AddPlotMarkerToRegionList(ZarvoHandle engine, int32_t plot,
@@ -847,13 +864,9 @@ extern "C"
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_RemoveGate(ZarvoHandle engine, const char* name, uint16_t* plotMask)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        quint16 mask = 0;
-        const int status = t.gating->RemoveGate(FromC(name), mask);
-        Put(plotMask, mask);
-        return t.Changed(status);
+        return WithPlotMask(engine, plotMask,
+                            [&](CZarvoRegionGatingEngine& gating, quint16& mask)
+                            { return gating.RemoveGate(FromC(name), mask); });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetGateName(ZarvoHandle engine, const char* oldName,
@@ -891,8 +904,8 @@ extern "C"
         Target t(engine);
         if (!t)
             return -1;
-        CZarvoGate* gate = nullptr;
-        if (t.gating->FindGate(FromC(name), gate) != 0 || !gate)
+        CZarvoGate* gate = FindGateOf(t, name);
+        if (!gate)
             return -1;
         QString definition;
         gate->GetDefinition(definition);
@@ -920,8 +933,8 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetGateColor(ZarvoHandle engine, const char* name)
     {
         Target t(engine);
-        CZarvoGate* gate = nullptr;
-        if (!t || t.gating->FindGate(FromC(name), gate) != 0 || !gate)
+        CZarvoGate* gate = t ? FindGateOf(t, name) : nullptr;
+        if (!gate)
             return -1;
         int color = 0;
         gate->GetColor(color);
@@ -931,8 +944,8 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetGateColor(ZarvoHandle engine, const char* name, int32_t color)
     {
         Target t(engine);
-        CZarvoGate* gate = nullptr;
-        if (!t || t.gating->FindGate(FromC(name), gate) != 0 || !gate)
+        CZarvoGate* gate = t ? FindGateOf(t, name) : nullptr;
+        if (!gate)
             return -1;
         gate->SetColor(color);
         return 0;
@@ -962,14 +975,7 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetPlotGate(ZarvoHandle engine, int32_t plot, char* buffer,
                                                       int32_t size)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        QString name;
-        const int status = t.gating->GetPlotGateName(plot, name);
-        if (status == 0 && !name.isEmpty())
-            CopyOut(name, buffer, size);
-        return status;
+        return GetPlotGateNameOf(engine, plot, false, buffer, size);
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetPlotGateNumber(ZarvoHandle engine, int32_t plot)
@@ -994,14 +1000,7 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetPlotBackGate(ZarvoHandle engine, int32_t plot, char* buffer,
                                                           int32_t size)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        QString name;
-        const int status = t.gating->GetPlotBackGateName(plot, name);
-        if (status == 0 && !name.isEmpty())
-            CopyOut(name, buffer, size);
-        return status;
+        return GetPlotGateNameOf(engine, plot, true, buffer, size);
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_RemoveBackGateFromPlot(ZarvoHandle engine, int32_t plot)

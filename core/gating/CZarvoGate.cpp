@@ -47,22 +47,13 @@ int CZarvoGate::Reserved(int)
     return 0;
 }
 
-// As for regions, the byte before the position is the delimiter of the TEXT written so far.
 int CZarvoGate::WriteFCS(CZarvoFCSFile* file)
 {
     const int index = m_pEngine ? m_pEngine->FindGateIndex(this) : -1;
-    if (!file || index < 0)
+    if (index < 0)
         return 1;
-    const qint64 position = file->GetPosition();
-    if (position < 1 || position > file->GetLength())
-        return 1;
-    char delimiter = '/';
-    file->Seek(position - 1, 0);
-    file->ReadBlock(&delimiter, 1);
-    CZarvoKeywordWriter out(delimiter);
-    ComposeKeywords(out, index + 1);
-    file->WriteBlock(out.Text().constData(), quint32(out.Text().size()));
-    return 0;
+    return CZarvoKeywordWriter::WriteAtPosition(file, [&](CZarvoKeywordWriter& out)
+                                                { ComposeKeywords(out, index + 1); });
 }
 
 int CZarvoGate::ReadFCS(CZarvoFCSFile* file)

@@ -22,6 +22,17 @@ QByteArrayView Trimmed(QByteArrayView text)
         text.chop(1);
     return text;
 }
+
+// The whole text must be the number; a reading that stops early is refused.
+template <typename Number, typename... Format>
+bool WholeNumber(QByteArrayView text, Number& parsed, Format... format)
+{
+    if (text.isEmpty())
+        return false;
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, parsed, format...);
+    return result.ec == std::errc() && result.ptr == end;
+}
 } // namespace
 
 void CZarvoKeywordReader::Clear()
@@ -87,12 +98,8 @@ const QByteArray* CZarvoKeywordReader::Find(QByteArrayView keyword) const
 
 bool CZarvoKeywordReader::ToInt(QByteArrayView text, int& value)
 {
-    text = Trimmed(text);
-    if (text.isEmpty())
-        return false;
     int parsed = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed, 10);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+    if (!WholeNumber(Trimmed(text), parsed, 10))
         return false;
     value = parsed;
     return true;
@@ -103,11 +110,8 @@ bool CZarvoKeywordReader::ToHex(QByteArrayView text, quint32& value)
     text = Trimmed(text);
     if (text.startsWith("0x") || text.startsWith("0X"))
         text = text.sliced(2);
-    if (text.isEmpty() || text.size() > 8)
-        return false;
     quint32 parsed = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed, 16);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+    if (text.size() > 8 || !WholeNumber(text, parsed, 16))
         return false;
     value = parsed;
     return true;
@@ -115,12 +119,8 @@ bool CZarvoKeywordReader::ToHex(QByteArrayView text, quint32& value)
 
 bool CZarvoKeywordReader::ToFloat(QByteArrayView text, float& value)
 {
-    text = Trimmed(text);
-    if (text.isEmpty())
-        return false;
     double parsed = 0.0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+    if (!WholeNumber(Trimmed(text), parsed))
         return false;
     value = static_cast<float>(parsed);
     return true;

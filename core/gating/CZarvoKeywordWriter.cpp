@@ -160,3 +160,22 @@ int CZarvoKeywordWriter::AppendToText(CZarvoFCSFile* file, const Target& target,
     file->WriteBlock(field.constData(), quint32(field.size()));
     return 0;
 }
+
+// A single region or gate writes its keywords where its caller left the file; the delimiter stays '/'
+// when the byte cannot be read back.
+int CZarvoKeywordWriter::WriteAtPosition(CZarvoFCSFile* file,
+                                         const std::function<void(CZarvoKeywordWriter&)>& compose)
+{
+    if (!file)
+        return 1;
+    const qint64 position = file->GetPosition();
+    if (position < 1 || position > file->GetLength())
+        return 1;
+    char delimiter = '/';
+    file->Seek(position - 1, 0);
+    file->ReadBlock(&delimiter, 1);
+    CZarvoKeywordWriter out(delimiter);
+    compose(out);
+    file->WriteBlock(out.Text().constData(), quint32(out.Text().size()));
+    return 0;
+}

@@ -48,18 +48,17 @@ int CZarvoQuadstatMarker::ReadKeywords(const CZarvoKeywordReader&, int)
 int CZarvoQuadstatMarker::SetEngineAndParameters(CZarvoRegionGatingEngine* engine, const QString& xName,
                                                  const QString& yName)
 {
-    if (SetEngine(engine) != 0)
+    // The base answers 1 for unknown names as well; only a missing engine stops here.
+    if (!engine)
         return 1;
-    m_nXParam = LookUp(xName);
-    m_nYParam = LookUp(yName);
-    SetScaleFromRepository();
+    const int status = CZarvoTwoParameterRegion::SetEngineAndParameters(engine, xName, yName);
     auto lineA = std::make_unique<CZarvoDotPlotMarker>();
     auto lineB = std::make_unique<CZarvoDotPlotMarker>();
     lineA->SetEngineAndParameters(engine, xName, yName);
     lineB->SetEngineAndParameters(engine, yName, xName);
     m_pLineA = std::move(lineA);
     m_pLineB = std::move(lineB);
-    return (m_nXParam < 0 || m_nYParam < 0) ? 1 : 0;
+    return status;
 }
 
 int CZarvoQuadstatMarker::AttachLines(CZarvoRegionGatingEngine* engine, CZarvoDotPlotMarker* lineA,

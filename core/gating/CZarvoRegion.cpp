@@ -24,23 +24,13 @@ int CZarvoRegion::Reserved(int)
     return 0;
 }
 
-// The byte before the position is the closing delimiter of the TEXT written so far, and so the delimiter
-// the keywords are escaped for.
 int CZarvoRegion::WriteFCS(CZarvoFCSFile* file)
 {
     const int index = m_pEngine ? m_pEngine->GetRegionIndex(this) : -1;
-    if (!file || index < 0)
+    if (index < 0)
         return 1;
-    const qint64 position = file->GetPosition();
-    if (position < 1 || position > file->GetLength())
-        return 1;
-    char delimiter = '/';
-    file->Seek(position - 1, 0);
-    file->ReadBlock(&delimiter, 1);
-    CZarvoKeywordWriter out(delimiter);
-    ComposeKeywords(out, index + 1);
-    file->WriteBlock(out.Text().constData(), quint32(out.Text().size()));
-    return 0;
+    return CZarvoKeywordWriter::WriteAtPosition(file, [&](CZarvoKeywordWriter& out)
+                                                { ComposeKeywords(out, index + 1); });
 }
 
 int CZarvoRegion::ReadFCS(CZarvoFCSFile* file)

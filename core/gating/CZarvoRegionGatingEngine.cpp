@@ -44,20 +44,55 @@ bool isOperandName(const QString& name)
     return operand.match(name).hasMatch();
 }
 
-QString regionName(const CZarvoRegion* region)
+// Regions and gates: the two lists answer the same questions by number, by object and by name.
+template <typename Item> QString nameOf(const Item* item)
 {
     QString name;
-    if (region)
-        region->GetName(name);
+    if (item)
+        item->GetName(name);
     return name;
 }
 
-QString gateName(const CZarvoGate* gate)
+template <typename Item> int itemAt(const std::vector<Item*>& list, int number, Item*& item)
 {
-    QString name;
-    if (gate)
-        gate->GetName(name);
-    return name;
+    if (number < 0 || number >= static_cast<int>(list.size()))
+        return 3;
+    item = list[static_cast<std::size_t>(number)];
+    return 0;
+}
+
+template <typename Item> int indexOf(const std::vector<Item*>& list, const Item* item)
+{
+    if (!item)
+        return -1;
+    const auto found = std::find(list.begin(), list.end(), item);
+    return found == list.end() ? -1 : static_cast<int>(found - list.begin());
+}
+
+// 0 when first..last are stored events; 1 without a repository, 3 for a range outside it.
+int checkEventRange(CZarvoEventRepository* repository, int first, int last)
+{
+    if (!repository)
+        return 1;
+    const int events = repository->GetNumEvents();
+    if (first < 0 || last < 0 || first >= events || last >= events)
+        return 3;
+    return 0;
+}
+
+// An empty region slot has no name, so it never answers to the empty one.
+template <typename Item> int findNamed(const std::vector<Item*>& list, const QString& name, Item*& item)
+{
+    for (Item* candidate : list)
+    {
+        if (candidate && nameOf(candidate) == name)
+        {
+            item = candidate;
+            return 0;
+        }
+    }
+    item = nullptr;
+    return 3;
 }
 } // namespace
 
@@ -95,10 +130,8 @@ void CZarvoRegionGatingEngine::ClearRegions()
 {
     for (CZarvoRegion* region : m_Regions)
     {
-        if (!region)
-            continue;
-        ForgetRegionInPlots(region, nullptr);
-        delete region;
+        if (region)
+            DestroyRegion(region);
     }
     m_Regions.clear();
 }
@@ -164,32 +197,17 @@ int CZarvoRegionGatingEngine::GetGlobalRegionCount() const
 
 int CZarvoRegionGatingEngine::GetRegionAt(int number, CZarvoRegion*& region) const
 {
-    if (number < 0 || number >= static_cast<int>(m_Regions.size()))
-        return 3;
-    region = m_Regions[static_cast<std::size_t>(number)];
-    return 0;
+    return itemAt(m_Regions, number, region);
 }
 
 int CZarvoRegionGatingEngine::GetRegionIndex(const CZarvoRegion* region) const
 {
-    if (!region)
-        return -1;
-    const auto found = std::find(m_Regions.begin(), m_Regions.end(), region);
-    return found == m_Regions.end() ? -1 : static_cast<int>(found - m_Regions.begin());
+    return indexOf(m_Regions, region);
 }
 
 int CZarvoRegionGatingEngine::FindRegion(const QString& name, CZarvoRegion*& region) const
 {
-    for (CZarvoRegion* candidate : m_Regions)
-    {
-        if (candidate && regionName(candidate) == name)
-        {
-            region = candidate;
-            return 0;
-        }
-    }
-    region = nullptr;
-    return 3;
+    return findNamed(m_Regions, name, region);
 }
 
 // ---- gate list ------------------------------------------------------------------------------------
@@ -235,32 +253,17 @@ int CZarvoRegionGatingEngine::GetGateCount() const
 
 int CZarvoRegionGatingEngine::GetGateAt(int number, CZarvoGate*& gate) const
 {
-    if (number < 0 || number >= static_cast<int>(m_Gates.size()))
-        return 3;
-    gate = m_Gates[static_cast<std::size_t>(number)];
-    return 0;
+    return itemAt(m_Gates, number, gate);
 }
 
 int CZarvoRegionGatingEngine::FindGateIndex(const CZarvoGate* gate) const
 {
-    if (!gate)
-        return -1;
-    const auto found = std::find(m_Gates.begin(), m_Gates.end(), gate);
-    return found == m_Gates.end() ? -1 : static_cast<int>(found - m_Gates.begin());
+    return indexOf(m_Gates, gate);
 }
 
 int CZarvoRegionGatingEngine::FindGate(const QString& name, CZarvoGate*& gate) const
 {
-    for (CZarvoGate* candidate : m_Gates)
-    {
-        if (gateName(candidate) == name)
-        {
-            gate = candidate;
-            return 0;
-        }
-    }
-    gate = nullptr;
-    return 3;
+    return findNamed(m_Gates, name, gate);
 }
 
 int CZarvoRegionGatingEngine::GetGateNameAndDef(int number, QString& name, QString& definition) const
@@ -315,19 +318,12 @@ int CZarvoRegionGatingEngine::RemoveGate(const QString& name, quint16& plotMask)
         return 3;
     for (int p = 0; p < kPlotCount; ++p)
     {
-        ZarvoPlotLayout& plot = m_Plots[static_cast<std::size_t>(p)];
+        const ZarvoPlotLayout& plot = m_Plots[static_cast<std::size_t>(p)];
         if (plot.gate == gate || plot.backGate == gate)
-        {
-            if (plot.gate == gate)
-                plot.gate = nullptr;
-            if (plot.backGate == gate)
-                plot.backGate = nullptr;
             plotMask |= quint16(1u << p);
-        }
     }
     const int index = FindGateIndex(gate);
-    m_Gates.erase(m_Gates.begin() + index);
-    delete gate;
+    DestroyGate(index);
 
     if (!m_pRepository || m_pRepository->GetNumEvents() == 0)
         return 0;
@@ -477,11 +473,8 @@ int CZarvoRegionGatingEngine::EvaluateAllEvents()
 
 int CZarvoRegionGatingEngine::EvaluateRegionsForEvents(int first, int last)
 {
-    if (!m_pRepository)
-        return 1;
-    const int events = m_pRepository->GetNumEvents();
-    if (first < 0 || last < 0 || first >= events || last >= events)
-        return 3;
+    if (const int refused = checkEventRange(m_pRepository, first, last))
+        return refused;
     std::vector<int> regionSlots;
     for (int r = 0; r < static_cast<int>(m_Regions.size()); ++r)
     {
@@ -513,11 +506,8 @@ int CZarvoRegionGatingEngine::EvaluateAllActiveGates()
 
 int CZarvoRegionGatingEngine::EvaluateGatesForEvents(int first, int last)
 {
-    if (!m_pRepository)
-        return 1;
-    const int events = m_pRepository->GetNumEvents();
-    if (first < 0 || last < 0 || first >= events || last >= events)
-        return 3;
+    if (const int refused = checkEventRange(m_pRepository, first, last))
+        return refused;
     std::vector<std::pair<int, bool>> gates;
     for (int g = 0; g < static_cast<int>(m_Gates.size()); ++g)
         gates.emplace_back(g, m_Gates[static_cast<std::size_t>(g)]->IsActive());
@@ -554,7 +544,7 @@ void CZarvoRegionGatingEngine::RemoveRegionFromGates(int region, quint16& plotMa
 {
     CZarvoRegion* object = nullptr;
     GetRegionAt(region, object);
-    const QString name = regionName(object);
+    const QString name = nameOf(object);
     const QRegularExpression number = wholeToken(QStringLiteral("R%1").arg(region));
     for (int g = 0; g < static_cast<int>(m_Gates.size()); ++g)
     {
@@ -810,7 +800,7 @@ ZarvoPlotMarker* CZarvoRegionGatingEngine::FindSlot(std::vector<ZarvoPlotMarker>
 {
     for (ZarvoPlotMarker& slot : markers)
     {
-        if (slot.region && regionName(slot.region) == name)
+        if (slot.region && nameOf(slot.region) == name)
             return &slot;
     }
     return nullptr;
@@ -2069,7 +2059,7 @@ void CZarvoRegionGatingEngine::ComposePlot(CZarvoKeywordWriter& out, int p, bool
         const ZarvoPlotMarker& slot = plot.histogramMarkers[static_cast<std::size_t>(k - 1)];
         if (!slot.region)
             continue;
-        out.Add(entryKey(n, "HISTOMARKER", k, "NAME"), regionName(slot.region));
+        out.Add(entryKey(n, "HISTOMARKER", k, "NAME"), nameOf(slot.region));
         out.AddInt(entryKey(n, "HISTOMARKER", k, "GLOBAL"), slot.global ? 1 : 0);
         const auto* marker = dynamic_cast<const CZarvoHistogramMarker*>(slot.region);
         if (!slot.global && marker)
@@ -2091,7 +2081,7 @@ void CZarvoRegionGatingEngine::ComposePlot(CZarvoKeywordWriter& out, int p, bool
         if (!slot.region)
             continue;
         const int type = GetMarkerType(p, k - 1);
-        out.Add(entryKey(n, "DOTPLOTMARKER", k, "NAME"), regionName(slot.region));
+        out.Add(entryKey(n, "DOTPLOTMARKER", k, "NAME"), nameOf(slot.region));
         out.AddInt(entryKey(n, "DOTPLOTMARKER", k, "TYPE"), type);
         out.AddInt(entryKey(n, "DOTPLOTMARKER", k, "GLOBAL"), slot.global ? 1 : 0);
         if (!slot.global)
@@ -2684,7 +2674,7 @@ void CZarvoRegionGatingEngine::TidyConvertedLayout(CZarvoFCSFile* file)
         CZarvoRegion* region = m_Regions[static_cast<std::size_t>(r)];
         if (!region)
             continue;
-        const QString name = regionName(region);
+        const QString name = nameOf(region);
         const bool axis = axisNames.contains(name);
         if (axis || (markerNames.contains(name) && !isActive(region)))
         {
@@ -2722,7 +2712,7 @@ void CZarvoRegionGatingEngine::TidyConvertedLayout(CZarvoFCSFile* file)
     {
         CZarvoGate* gate = m_Gates[static_cast<std::size_t>(g)];
         gate->SetColor(0xff);
-        const QString name = gateName(gate);
+        const QString name = nameOf(gate);
         QString definition;
         gate->GetDefinition(definition);
         const bool drop = (multiDrevane && name != kEventsOfInterest) || quadrantGates.contains(name) ||
