@@ -9,6 +9,8 @@
 #include "sim/plate/CZarvoSimPlateGeneratorSource.h"
 
 #include <QFileInfo>
+
+#include <functional>
 #include <QTemporaryDir>
 
 namespace
@@ -161,5 +163,72 @@ TEST_F(PlateCheckTest, WholeCheckRunsOnThePlateDrivers)
         if (command.startsWith("@$LW"))
             loads << QString::fromLatin1(command);
     EXPECT_EQ(loads, QStringList({"@$LWT03", "@$LWT03", "@$LWT03", "@$LWT14"}));
+    EXPECT_EQ(run->GetDataTimerId(), 0) << "no acquisition is left running";
+}
+
+// The small tube instrument has no check sequencer: the host runs adjust settings, then sampling, telling
+// the engine before each replicate and going on at every step that waits for it. The SSC DC level read at
+// each replicate's baseline is that replicate's.
+TEST_F(PlateCheckTest, SmallTubeCheckRunsItsTwoProtocols)
+{
+    ZarvoSimPlateConfig config;
+    config.settings.instrumentType = 18;
+    Connect(config);
+    stream.SetSource(&generator);
+    ASSERT_EQ(instrument->Initialize(), 0);
+    ASSERT_TRUE(run->IsConnectedToVimo2Instrument());
+    check = std::make_unique<CZarvoCheckAssayEngine>();
+    ASSERT_EQ(check->Initialize(instrument.get()), 0);
+    device->SetMonitorValue(9, 0x0222);
+    CZarvoProtocol* sequencer = nullptr;
+    ASSERT_EQ(check->FindProtocol(QStringLiteral("Zarvo Sequencer"), sequencer), 0);
+    EXPECT_EQ(sequencer, nullptr);
+
+    // Runs a protocol to its end as an operator who goes on at once where a step has no time of its own.
+    auto runToEnd = [&](CZarvoProtocol* protocol, const std::function<void(int)>& onStep)
+    {
+        ASSERT_EQ(check->GetProtocolEngine()->StartProtocol(protocol, 0), 0);
+        int shown = -1;
+        const qint64 start = clock.MonotonicMs();
+        while (protocol->GetStatus() != CZarvoProtocol::ProtocolIdle)
+        {
+            ASSERT_LT(clock.MonotonicMs() - start, 30 * 60 * 1000);
+            StepInstrument(*check->GetProtocolEngine());
+            const int step = protocol->GetStepNumber();
+            if (step != shown)
+            {
+                shown = step;
+                onStep(step);
+                if (step > 0 && protocol->GetStepTimeAllocated() == 0)
+                    protocol->NextStep();
+            }
+        }
+    };
+    CZarvoProtocol* adjust = nullptr;
+    ASSERT_EQ(check->FindProtocol(QStringLiteral("Adjust Settings Protocol"), adjust), 0);
+    ASSERT_NO_FATAL_FAILURE(runToEnd(adjust, [](int) {}));
+    CZarvoProtocol* sampling = nullptr;
+    ASSERT_EQ(check->FindProtocol(QStringLiteral("Sampling Protocol"), sampling), 0);
+    check->GetActiveEventRepository()->ClearAllEvents();
+    check->StartingNextReplicate(1);
+    ASSERT_NO_FATAL_FAILURE(runToEnd(sampling,
+                                     [&](int step)
+                                     {
+                                         if (step == 10 || step == 19)
+                                             check->StartingNextReplicate(step == 10 ? 2 : 3);
+                                     }));
+
+    const QStringList log = EngineLog();
+    EXPECT_TRUE(log.contains("AdjustSettings Protocol completed"));
+    EXPECT_EQ(log.filter("Recorded SSCDC level"),
+              QStringList({"Recorded SSCDC level for replicate no. 1", "Recorded SSCDC level for replicate no. 2",
+                           "Recorded SSCDC level for replicate no. 3"}));
+    EXPECT_TRUE(log.contains("Sampling Protocol completed"));
+    for (int replicate = 1; replicate <= 3; ++replicate)
+    {
+        EXPECT_EQ(check->GetDCLevel(ZarvoCheckTables::kSSCChannel, replicate), 0x0222);
+        EXPECT_TRUE(QFileInfo::exists(root.path() + QStringLiteral("/Log/Replicate%1.CHK.FCS").arg(replicate)));
+    }
+    EXPECT_GT(check->GetActiveEventRepository()->GetNumEvents(), 100);
     EXPECT_EQ(run->GetDataTimerId(), 0) << "no acquisition is left running";
 }
