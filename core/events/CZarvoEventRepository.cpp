@@ -226,6 +226,9 @@ int CZarvoEventRepository::CreateEventA(float*& row)
     }
     // The offset can pass 2^31 floats with many parameters: computed in pointer width.
     row = m_pEvents + static_cast<std::size_t>(count) * static_cast<std::size_t>(m_nParameters);
+    // A row reused after ClearAllEvents must not carry the regions and gates of the event it held before.
+    m_pRegionWords[count] = 0;
+    m_pGateWords[count] = 0;
     m_nEvents.store(count + 1, std::memory_order_relaxed);
     return 0;
 }
@@ -996,6 +999,9 @@ int CZarvoEventRepository::ReadEventsFCS(CZarvoFCSFile* file)
         file->ReadBlock(target + done, quint32(n));
         done += n;
     }
+    // The events read have met no region or gate yet, whatever the pool's rows held before.
+    std::fill_n(m_pRegionWords, events, 0u);
+    std::fill_n(m_pGateWords, events, 0u);
     m_nEvents.store(int(events), std::memory_order_relaxed);
 
     int time = -1;

@@ -205,6 +205,29 @@ TEST_F(RepositoryFcsTest, TheDatasetsDelimiterIsUsedAndUnwritableNamesStayReadab
     EXPECT_EQ(back.FindParameterNum("TIME"), 2);
 }
 
+// Events read into a pool that held other events start outside every region and gate.
+TEST_F(RepositoryFcsTest, ReadEventsCarryNoRegionsOrGatesOfThePoolsOldEvents)
+{
+    CZarvoEventRepository repository(false);
+    ASSERT_EQ(repository.Create(3, false), 0);
+    Fill(repository, 3, Plain);
+    Write(repository, Target("FCS3.0", 3, '/'));
+
+    CZarvoEventRepository back(false);
+    ASSERT_EQ(back.Create(3, false), 0);
+    Fill(back, 3, Plain);
+    back.SetRegionCondition(1, 4, true);
+    back.SetGateCondition(2, 9, true);
+    CZarvoFCSFile file;
+    ASSERT_EQ(file.Open(Path(QStringLiteral("events.fcs")), ZarvoRead), 0);
+    ASSERT_EQ(file.ParseDataset(0), 0);
+    file.SeekToDataset(0);
+    ASSERT_EQ(back.ReadEventsFCS(&file), 0);
+    ASSERT_EQ(back.GetNumEvents(), 3);
+    EXPECT_FALSE(back.GetRegionCondition(1, 4));
+    EXPECT_FALSE(back.GetGateCondition(2, 9));
+}
+
 TEST_F(RepositoryFcsTest, ParameterKeywordsAloneForASettingsDataset)
 {
     CZarvoEventRepository repository(false);

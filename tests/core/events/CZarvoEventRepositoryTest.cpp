@@ -332,6 +332,23 @@ TEST_F(EventRepositoryTest, RegionWordsAreExposedAsThirtyTwoBitWords)
     EXPECT_EQ(repository.GetRegionBits()[0], 0u);
 }
 
+// A row handed out again after the events were cleared starts outside every region and gate.
+TEST_F(EventRepositoryTest, ReusedRowsCarryNoRegionsOrGatesOfTheirOldEvents)
+{
+    CZarvoEventRepository repository(false);
+    repository.SetPoolSize(4);
+    ASSERT_EQ(repository.Create(1, false), 0);
+    appendEvents(repository, 2);
+    repository.SetRegionCondition(1, 5, true);
+    repository.SetGateCondition(1, 7, true);
+    ASSERT_EQ(repository.ClearAllEvents(), 0);
+    appendEvents(repository, 2);
+    EXPECT_FALSE(repository.GetRegionCondition(1, 5));
+    EXPECT_FALSE(repository.GetGateCondition(1, 7));
+    EXPECT_EQ(repository.GetRegionBits()[1], 0u);
+    EXPECT_EQ(repository.GetGateBits()[1], 0u);
+}
+
 TEST_F(EventRepositoryTest, ParameterTypesFollowNameAndFlags)
 {
     struct Case
