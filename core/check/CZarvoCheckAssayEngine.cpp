@@ -11,6 +11,7 @@
 #include "drivers/CZarvoInstrumentDriverDetached.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "drivers/CZarvoRunDriverTivan96.h"
+#include "engine/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFile.h"
@@ -45,7 +46,6 @@ namespace
 {
 const QString kEventsOfInterest = QStringLiteral("Events of Interest");
 const QString kHistoryName = QStringLiteral("ZarvoCheckLog.csv");
-CZarvoCheckAssayEngine::BackupNameCallback s_backupNameCallback = nullptr;
 
 QString EventsName(const Channel& channel)
 {
@@ -586,7 +586,8 @@ int CZarvoCheckAssayEngine::OpenHistoryCSVFile()
     }
     if (accepted)
         return 0;
-    if (!s_backupNameCallback)
+    const BackupNameCallback backupName = GetBackupNameCallback();
+    if (!backupName)
     {
         AddLogEntry(ZarvoLogWarning,
                     QStringLiteral("Callback 'GetCSVBackupFileName' is not initialized, exiting application."));
@@ -594,7 +595,7 @@ int CZarvoCheckAssayEngine::OpenHistoryCSVFile()
         return 1;
     }
     char name[1024] = {};
-    if (!s_backupNameCallback(name, static_cast<int32_t>(sizeof name)))
+    if (!backupName(name, static_cast<int32_t>(sizeof name)))
     {
         AddLogEntry(ZarvoLogWarning, QStringLiteral("User canceled the CSV History file backup operation."));
         m_bHistoryRefused = true;
@@ -629,12 +630,12 @@ bool CZarvoCheckAssayEngine::IsHistoryFormatCurrent() const
 
 void CZarvoCheckAssayEngine::SetBackupNameCallback(BackupNameCallback callback)
 {
-    s_backupNameCallback = callback;
+    CZarvoLibraryContext::Instance().SetCheckBackupNameCallback(callback);
 }
 
 CZarvoCheckAssayEngine::BackupNameCallback CZarvoCheckAssayEngine::GetBackupNameCallback()
 {
-    return s_backupNameCallback;
+    return CZarvoLibraryContext::Instance().GetCheckBackupNameCallback();
 }
 
 int CZarvoCheckAssayEngine::ExportServiceLog(const QString& destination)

@@ -4,6 +4,7 @@
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "drivers/ZarvoTivanHardware.h"
 #include "exports/ZarvoExports.h"
+#include "files/CZarvoRAWDataFile.h"
 #include "platform/ZarvoIpc.h"
 #include "platform/ZarvoSingleApplication.h"
 
@@ -71,6 +72,8 @@ void CZarvoLibraryContext::Reset()
     m_engines.clear();
     m_bRawGeneration = false;
     m_hostContext.store(0);
+    m_rawDataFile.reset();
+    m_checkBackupName.store(nullptr);
     TivanResetHardwareLayer();
     ZarvoDriverCallbacks::Reset();
     ZarvoExports::ResetHandles();

@@ -11,12 +11,15 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class CAcqBuffMgr;
 class CZarvoAssayEngine;
 class CZarvoInstanceMarker;
+class CZarvoRAWDataFile;
 class CZarvoSingleApplication;
+class CZarvoUSBLink;
 
 class ZARVO_EXPORT CZarvoLibraryContext
 {
@@ -38,6 +41,15 @@ public:
     // The host's value handed back as the first argument of every host call-back.
     intptr_t GetHostContext() const { return m_hostContext.load(); }
     void SetHostContext(intptr_t host) { m_hostContext.store(host); }
+    // The raw-data recording in progress, when recording is on.
+    std::unique_ptr<CZarvoRAWDataFile>& RawDataFile() { return m_rawDataFile; }
+    // The one USB link of the process and the lock that guards its slot.
+    CZarvoUSBLink*& UsbLinkSlot() { return m_usbLink; }
+    std::mutex& UsbLinkLock() { return m_usbLinkLock; }
+    // Asked for a backup name before the check engine replaces an incompatible history file.
+    using CheckBackupNameCallback = bool (*)(char* fileName, int32_t size);
+    CheckBackupNameCallback GetCheckBackupNameCallback() const { return m_checkBackupName.load(); }
+    void SetCheckBackupNameCallback(CheckBackupNameCallback callback) { m_checkBackupName.store(callback); }
 
     // Qt hosting: the application object's address, or -1 when another program holds the instance id.
     intptr_t CreateQtApplication(const char* executablePath);
@@ -60,6 +72,10 @@ private:
     std::vector<CZarvoAssayEngine*> m_engines;
     bool m_bRawGeneration = false;
     std::atomic<intptr_t> m_hostContext{0};
+    std::unique_ptr<CZarvoRAWDataFile> m_rawDataFile;
+    CZarvoUSBLink* m_usbLink = nullptr;
+    std::mutex m_usbLinkLock;
+    std::atomic<CheckBackupNameCallback> m_checkBackupName{nullptr};
 
     QPointer<QCoreApplication> m_app;
     bool m_bAppOwned = false;

@@ -58,7 +58,11 @@ struct CZarvoPersistenceEngine::ChainPatch
 
 namespace
 {
-std::unique_ptr<CZarvoRAWDataFile> g_pRawDataFile;
+// The recording in progress belongs to the library, not to one engine.
+std::unique_ptr<CZarvoRAWDataFile>& RawDataFile()
+{
+    return CZarvoLibraryContext::Instance().RawDataFile();
+}
 
 constexpr int kDiskFullError = 4;
 constexpr long kCloseMarginMB = 5;
@@ -240,13 +244,13 @@ CZarvoPersistenceEngine::~CZarvoPersistenceEngine()
     }
     m_CSVFiles.clear();
     CloseRAWDataFile();
-    g_pRawDataFile.reset();
+    RawDataFile().reset();
 }
 
 int CZarvoPersistenceEngine::Initialize(CZarvoAssayEngine* engine)
 {
-    if (!g_pRawDataFile)
-        g_pRawDataFile = std::make_unique<CZarvoRAWDataFile>(engine);
+    if (!RawDataFile())
+        RawDataFile() = std::make_unique<CZarvoRAWDataFile>(engine);
     QDir().mkpath(ZarvoSystem::SamplesFolder());
     if (!engine)
         return 1;
@@ -1380,54 +1384,54 @@ int CZarvoPersistenceEngine::CloseCSVFile(CZarvoCSVFile*& file)
 
 CZarvoRAWDataFile* CZarvoPersistenceEngine::GetRAWDataFile()
 {
-    return g_pRawDataFile.get();
+    return RawDataFile().get();
 }
 
 bool CZarvoPersistenceEngine::IsRecording()
 {
-    return g_pRawDataFile && CZarvoLibraryContext::Instance().IsRAWDataFileGenerationEnabled();
+    return RawDataFile() && CZarvoLibraryContext::Instance().IsRAWDataFileGenerationEnabled();
 }
 
 void CZarvoPersistenceEngine::SetRAWDataBaseName(const QString& sessionFile)
 {
-    if (g_pRawDataFile)
-        g_pRawDataFile->SetBaseName(sessionFile);
+    if (RawDataFile())
+        RawDataFile()->SetBaseName(sessionFile);
 }
 
 void CZarvoPersistenceEngine::PrepareRAWDataFile()
 {
-    if (!g_pRawDataFile)
+    if (!RawDataFile())
         return;
-    CZarvoAssayEngine* engine = g_pRawDataFile->GetEngine();
-    g_pRawDataFile->Prepare(engine ? engine->GetSampleCounter() : 0);
+    CZarvoAssayEngine* engine = RawDataFile()->GetEngine();
+    RawDataFile()->Prepare(engine ? engine->GetSampleCounter() : 0);
 }
 
 void CZarvoPersistenceEngine::PrepareNextRAWDataFile()
 {
-    if (!g_pRawDataFile)
+    if (!RawDataFile())
         return;
-    CZarvoAssayEngine* engine = g_pRawDataFile->GetEngine();
-    g_pRawDataFile->Prepare((engine ? engine->GetSampleCounter() : 0) + 1);
+    CZarvoAssayEngine* engine = RawDataFile()->GetEngine();
+    RawDataFile()->Prepare((engine ? engine->GetSampleCounter() : 0) + 1);
 }
 
 int CZarvoPersistenceEngine::WriteRAWData(const short* samples, int bytes)
 {
-    return g_pRawDataFile ? int(g_pRawDataFile->Write(samples, bytes)) : 0;
+    return RawDataFile() ? int(RawDataFile()->Write(samples, bytes)) : 0;
 }
 
 void CZarvoPersistenceEngine::BuildRAWDataHeader(char* header, int& padding)
 {
     padding = -1;
-    if (!g_pRawDataFile || !header)
+    if (!RawDataFile() || !header)
         return;
     ZarvoRawFormat::Header built;
-    padding = g_pRawDataFile->BuildHeader(built);
+    padding = RawDataFile()->BuildHeader(built);
     if (padding >= 0)
         std::memcpy(header, built.data(), built.size());
 }
 
 void CZarvoPersistenceEngine::CloseRAWDataFile()
 {
-    if (g_pRawDataFile)
-        g_pRawDataFile->CloseRecording();
+    if (RawDataFile())
+        RawDataFile()->CloseRecording();
 }

@@ -1,5 +1,6 @@
 #include "usb/CZarvoUSBLink.h"
 
+#include "engine/ZarvoLibrary.h"
 #include "platform/usb/CZarvoUsbHandle.h"
 #include "platform/usb/CZarvoUsbRegistry.h"
 #include "platform/usb/ZarvoUsbWait.h"
@@ -13,8 +14,16 @@
 
 namespace
 {
-std::mutex g_slotLock;
-CZarvoUSBLink* g_link = nullptr;
+// The process's one link lives in the library's context, shared by the run and load transports.
+std::mutex& SlotLock()
+{
+    return CZarvoLibraryContext::Instance().UsbLinkLock();
+}
+
+CZarvoUSBLink*& Slot()
+{
+    return CZarvoLibraryContext::Instance().UsbLinkSlot();
+}
 
 constexpr quint8 kVendorOut = 0x40;
 constexpr quint8 kVendorIn = 0xC0;
@@ -70,28 +79,29 @@ CZarvoUSBLink::~CZarvoUSBLink()
 
 CZarvoUSBLink* CZarvoUSBLink::Current()
 {
-    std::lock_guard<std::mutex> lock(g_slotLock);
-    return g_link;
+    std::lock_guard<std::mutex> lock(SlotLock());
+    return Slot();
 }
 
 bool CZarvoUSBLink::Acquire(CZarvoUSBLink*& link)
 {
-    std::lock_guard<std::mutex> lock(g_slotLock);
-    if (g_link)
+    std::lock_guard<std::mutex> lock(SlotLock());
+    CZarvoUSBLink*& slot = Slot();
+    if (slot)
     {
-        link = g_link;
-        ++g_link->m_refCount;
+        link = slot;
+        ++slot->m_refCount;
         return true;
     }
     auto* created = new CZarvoUSBLink;
     link = created;
-    g_link = created;
+    slot = created;
     if (!created->Open())
     {
         created->Close();
         delete created;
         link = nullptr;
-        g_link = nullptr;
+        slot = nullptr;
         return false;
     }
     created->m_refCount = 1;
@@ -100,13 +110,13 @@ bool CZarvoUSBLink::Acquire(CZarvoUSBLink*& link)
 
 void CZarvoUSBLink::Release()
 {
-    std::lock_guard<std::mutex> lock(g_slotLock);
+    std::lock_guard<std::mutex> lock(SlotLock());
     // A release without a reference would free the link under the other transport.
     if (m_refCount <= 0 || --m_refCount > 0)
         return;
     Close();
-    if (g_link == this)
-        g_link = nullptr;
+    if (Slot() == this)
+        Slot() = nullptr;
     delete this;
 }
 

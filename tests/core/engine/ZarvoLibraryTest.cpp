@@ -2,6 +2,7 @@
 
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/ZarvoTivanHardware.h"
+#include "files/CZarvoRAWDataFile.h"
 #include "platform/ZarvoIpc.h"
 #include "platform/ZarvoSingleApplication.h"
 #include "platform/ZarvoTestHelperProcess.h"
@@ -114,6 +115,20 @@ TEST_F(LibraryTest, HostContextKeepsAFullSixtyFourBitAddress)
     EXPECT_EQ(CZarvoLibraryContext::Instance().GetHostContext(), reinterpret_cast<intptr_t>(host));
     SetUDAQFormDevicePointer(nullptr);
     EXPECT_EQ(CZarvoLibraryContext::Instance().GetHostContext(), 0);
+}
+
+// The library's slots live in its context: a reset leaves none of a previous user's behind.
+TEST_F(LibraryTest, ResetForgetsTheRecordingAndTheBackupNameCallback)
+{
+    CZarvoLibraryContext& context = CZarvoLibraryContext::Instance();
+    context.SetHostContext(7);
+    context.SetCheckBackupNameCallback([](char*, int32_t) { return true; });
+    context.RawDataFile() = std::make_unique<CZarvoRAWDataFile>(nullptr);
+    context.Reset();
+    EXPECT_EQ(context.GetHostContext(), 0);
+    EXPECT_EQ(context.GetCheckBackupNameCallback(), nullptr);
+    EXPECT_EQ(context.RawDataFile(), nullptr);
+    EXPECT_EQ(context.UsbLinkSlot(), nullptr);
 }
 
 TEST_F(LibraryTest, DeviceIsOffWithoutTheCard)
