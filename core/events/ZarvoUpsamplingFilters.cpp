@@ -138,10 +138,13 @@ FilterSet build(const Design& d)
 struct Table
 {
     FilterSet a[2], b[2], c, d[2], e[2];
+    // Preset 2 at 60 kHz: set D's filter and kernel, but its own (wider) steepness limit.
+    FilterSet preset2At60k;
     Table()
         : a{build(kSetA[0]), build(kSetA[1])}, b{build(kSetB[0]), build(kSetB[1])}, c(build(kSetC[0])),
-          d{build(kSetD[0]), build(kSetD[1])}, e{build(kSetE[0]), build(kSetE[1])}
+          d{build(kSetD[0]), build(kSetD[1])}, e{build(kSetE[0]), build(kSetE[1])}, preset2At60k(d[1])
     {
+        preset2At60k.steepnessLimit = 0.16f;
     }
 };
 } // namespace
@@ -155,7 +158,7 @@ const FilterSet& ForPreset(int preset, bool rate60k)
     case 0:
         return table.a[r];
     case 2:
-        return rate60k ? table.d[1] : table.c;
+        return rate60k ? table.preset2At60k : table.c;
     case 3:
         return table.d[r];
     case 4:

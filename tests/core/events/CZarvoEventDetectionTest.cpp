@@ -154,9 +154,22 @@ TEST(EventDetectionFilters, EveryPresetAndRateKeepsThePhaseGainsAndShapes)
             EXPECT_NEAR(slope, 1.0, 1e-5);
         }
     }
-    // Preset 2 at 60 kHz shares preset 3's filter.
-    EXPECT_EQ(&ZarvoUpsamplingFilters::ForPreset(2, true), &ZarvoUpsamplingFilters::ForPreset(3, true));
+    // Preset 2 at 60 kHz shares preset 3's filter and kernel but keeps its own steepness limit.
+    const auto& preset2 = ZarvoUpsamplingFilters::ForPreset(2, true);
+    const auto& preset3 = ZarvoUpsamplingFilters::ForPreset(3, true);
+    EXPECT_TRUE(std::equal(std::begin(preset2.taps), std::end(preset2.taps), std::begin(preset3.taps)));
+    EXPECT_TRUE(std::equal(std::begin(preset2.kernel), std::end(preset2.kernel), std::begin(preset3.kernel)));
+    EXPECT_EQ(preset2.factor, 2);
     EXPECT_EQ(ZarvoUpsamplingFilters::ForPreset(2, false).factor, 4);
+}
+
+TEST(EventDetectionFilters, SteepnessLimitPerPresetAndRate)
+{
+    const float limits[6] = {0.32f, 0.16f, 0.16f, 0.08f, 0.04f, 0.16f};
+    for (bool rate60k : {false, true})
+        for (int preset = 0; preset < 6; ++preset)
+            EXPECT_EQ(ZarvoUpsamplingFilters::ForPreset(preset, rate60k).steepnessLimit, limits[preset])
+                << "preset " << preset << " 60k " << rate60k;
 }
 
 TEST(EventDetectionSettings, MasterThresholdConversions)
