@@ -1,7 +1,7 @@
 #include "drivers/CZarvoInstrumentDriverTivan96.h"
 
-#include "drivers/CZarvoLoadDriver.h"
-#include "drivers/CZarvoRunDriver.h"
+#include "drivers/CZarvoLoadDriverTivan96.h"
+#include "drivers/CZarvoRunDriverTivan96.h"
 #include "drivers/CZarvoTivan96SettingsImage.h"
 #include "drivers/IZarvoTivan96RunDriver.h"
 #include "platform/usb/CZarvoUsbRegistry.h"
@@ -11,8 +11,12 @@
 
 #include <cstring>
 
-// The plate run and load drivers are given by the caller until they are built into this library.
-CZarvoInstrumentDriverTivan96::CZarvoInstrumentDriverTivan96() = default;
+// Both drivers talk to the instrument over the shared USB link; neither opens it before Connect.
+CZarvoInstrumentDriverTivan96::CZarvoInstrumentDriverTivan96()
+    : m_pRunDriver(std::make_shared<CZarvoRunDriverTivan96>()),
+      m_pLoadDriver(std::make_shared<CZarvoLoadDriverTivan96>())
+{
+}
 
 CZarvoInstrumentDriverTivan96::CZarvoInstrumentDriverTivan96(CZarvoRunDriver* runDriver,
                                                              CZarvoLoadDriver* loadDriver)

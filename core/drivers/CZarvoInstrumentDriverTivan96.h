@@ -13,6 +13,7 @@ class ZARVO_EXPORT CZarvoInstrumentDriverTivan96 : public CZarvoInstrumentDriver
 public:
     static constexpr const char* kInstrumentName = "Zarvo Tivan-96";
 
+    // Creates the plate run driver and the plate load driver.
     CZarvoInstrumentDriverTivan96();
     // Takes ownership of both drivers; either may be none.
     CZarvoInstrumentDriverTivan96(CZarvoRunDriver* runDriver, CZarvoLoadDriver* loadDriver);

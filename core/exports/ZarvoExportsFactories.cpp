@@ -84,9 +84,26 @@ void DestroyDriver(ZarvoHandle handle, bool terminateLibrary)
 
 extern "C"
 {
+    // The plate driver is only of use with both of its drivers: without them it cannot even connect.
     ZARVO_EXPORT ZarvoHandle CreateZarvoInstrumentDriverTivan96(void)
     {
-        return CreateStarted<CZarvoInstrumentDriverTivan96>();
+        if (!InitZarvo13())
+            return 0;
+        CZarvoInstrumentDriverTivan96* driver = nullptr;
+        try
+        {
+            driver = new CZarvoInstrumentDriverTivan96();
+        }
+        catch (const std::bad_alloc&)
+        {
+            return 0;
+        }
+        if (!driver->GetRunDriver() || !driver->GetLoadDriver())
+        {
+            delete driver;
+            return 0;
+        }
+        return Registry().Add(static_cast<CZarvoInstrumentDriver*>(driver), Kind::Driver);
     }
 
     ZARVO_EXPORT ZarvoHandle CreateZarvoInstrumentDriverTivan(void)
@@ -99,14 +116,11 @@ extern "C"
         return CreateStarted<CZarvoInstrumentDriverDetached>();
     }
 
-    // The simulated driver's playback feeds the library's buffer pool; without a started library there is
-    // none, so the library is started here when no other driver has done so.
+    // The analysis-mode driver starts nothing, so that it can be made while another program holds the
+    // library. Without a started library there is no buffer pool; its playback then has nothing to fill
+    // and stops, as every user of the pool checks for it.
     ZARVO_EXPORT ZarvoHandle CreateDummyInstrumentDriver(void)
     {
-        if (!CZarvoLibraryContext::Instance().GetBufferPool())
-            InitZarvo13();
-        if (!CZarvoLibraryContext::Instance().GetBufferPool())
-            return 0;
         auto* driver = new (std::nothrow) CZarvoInstrumentDriverDetached();
         if (!driver)
             return 0;
@@ -187,8 +201,10 @@ extern "C"
     // Only buffers that ZarvoAssayEngine_GetAllLogEntries handed out are freed.
     ZARVO_EXPORT void FreeLogBuffer(char* buffer)
     {
-        if (buffer && Registry().Remove(reinterpret_cast<intptr_t>(buffer), Kind::LogBuffer))
-            delete[] buffer;
+        if (!buffer || !Registry().RemoveObject(buffer, Kind::LogBuffer))
+            return;
+        Registry().RetireAddress(buffer);
+        delete[] buffer;
     }
 
     ZARVO_EXPORT void ZarvoLoadDriver_RegisterUpdateLoadBtnCallback(ZarvoUpdateLoadBtnCallback callback)

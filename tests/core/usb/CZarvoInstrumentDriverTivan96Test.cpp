@@ -3,6 +3,7 @@
 #include "UsbTestRig.h"
 
 #include "drivers/CZarvoInstrumentDriverTivan96.h"
+#include "drivers/CZarvoLoadDriverTivan96.h"
 #include "drivers/CZarvoRunDriverTivan96.h"
 #include "support/ZarvoTestDrivers.h"
 #include "platform/usb/CZarvoUsbRegistry.h"
@@ -100,7 +101,7 @@ TEST(PlateInstrumentDriver, DriversAreCalledInOrderAndARunFailureStopsBeforeTheL
 TEST(PlateInstrumentDriver, MissingDriversGiveOne)
 {
     QStringList trace;
-    Driver none;
+    Driver none(nullptr, nullptr);
     EXPECT_EQ(none.Connect(), 1);
     EXPECT_EQ(none.Initialize(), 1);
     EXPECT_EQ(none.Shutdown(), 1);
@@ -223,6 +224,33 @@ protected:
     std::unique_ptr<Driver> driver;
     CZarvoRunDriverTivan96* run = nullptr;
 };
+
+// As the library's factory builds it: its own plate run and load drivers, which reach the instrument and its
+// tray controller over the one USB link.
+TEST_F(PlateDriverTest, DefaultDriverOwnsThePlateDriversAndConnects)
+{
+    ZarvoSimPlateConfig config;
+    config.settings.serialNumber = "ZRV0424242";
+    Plug(config);
+    driver = std::make_unique<Driver>();
+    ASSERT_NE(dynamic_cast<CZarvoRunDriverTivan96*>(driver->GetRunDriver()), nullptr);
+    auto* load = dynamic_cast<CZarvoLoadDriverTivan96*>(driver->GetLoadDriver());
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(device->StartCount(), 0) << "constructing talks to nothing";
+
+    EXPECT_TRUE(driver->CanConnect());
+    ASSERT_EQ(driver->Connect(), 0);
+    EXPECT_NE(load->GetTransport(), nullptr);
+    EXPECT_NE(CZarvoUSBLink::Current(), nullptr);
+    ASSERT_EQ(driver->Initialize(), 0);
+    QString serial;
+    EXPECT_EQ(driver->GetSerialNumber(serial), 0);
+    EXPECT_EQ(serial, "ZRV0424242");
+    EXPECT_NE(load->GetControllerTimerId(), 0) << "the tray controller was started";
+    EXPECT_EQ(driver->Shutdown(), 0);
+    EXPECT_EQ(driver->Disconnect(), 0);
+    driver.reset();
+}
 
 TEST_F(PlateDriverTest, FirmwareVersionText)
 {
