@@ -92,9 +92,15 @@ QString ConfigFolder()
     return folder;
 }
 
+QString MachineConfigFolder()
+{
+    const QString root = qEnvironmentVariable("ZARVO_ROOT");
+    return root.isEmpty() ? QStringLiteral("/etc/xdg/Zarvo") : root + QStringLiteral("/config");
+}
+
 QString MachineSettingsPath()
 {
-    return ConfigFolder() + QStringLiteral("/machine.ini");
+    return MachineConfigFolder() + QStringLiteral("/machine.ini");
 }
 
 void SetServices(const Services& services)

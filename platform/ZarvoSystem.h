@@ -19,10 +19,15 @@ ZARVO_EXPORT QString ProgramFolder();
 ZARVO_EXPORT QString RootFolder();
 // The "Samples" folder of session working copies: in the program folder's parent, or in ZARVO_ROOT.
 ZARVO_EXPORT QString SamplesFolder();
-// Folder of the settings files that stand in for the registry (machine-wide and per-user keys).
+// Folder of the user's own settings files (the per-user keys); made when missing.
 ZARVO_EXPORT QString ConfigFolder();
+// Folder of the machine-wide settings shared by all users (the local-machine keys): "$ZARVO_ROOT/config"
+// when ZARVO_ROOT is set, else "/etc/xdg/Zarvo", which only administrators may write. Never made here:
+// reading needs no rights, and a writer without them must fail rather than fall back to its own folder.
+ZARVO_EXPORT QString MachineConfigFolder();
 
-// The machine-wide settings store ("HKEY_LOCAL_MACHINE"); keys use "/" for the registry's "\".
+// The machine-wide settings store ("HKEY_LOCAL_MACHINE") in the machine folder; keys use "/" for the
+// registry's "\".
 ZARVO_EXPORT QString MachineSettingsPath();
 
 struct UserIdentity

@@ -1,5 +1,6 @@
 #include "engine/ZarvoAccessRights.h"
 
+#include "engine/CZarvoUtility.h"
 #include "platform/ZarvoSystem.h"
 
 #include <QFile>
@@ -55,6 +56,10 @@ bool GetUserAttributePermission(int role, unsigned mask)
 
 bool SetUserAttributePermission(int role, unsigned mask)
 {
+    // Checked here, not left to the folder's permissions: ZARVO_ROOT may put the store where anyone can
+    // write, and an operator must not grant his own role what a protected result needs.
+    if (!CZarvoUtility::IsUserAllowedToSetAdminConfiguration())
+        return false;
     QSettings store(ZarvoSystem::MachineSettingsPath(), QSettings::IniFormat);
     store.beginGroup(kAccessRightsKey);
     QString name = kDefaultValue;

@@ -25,6 +25,12 @@ struct RightsTest : ::testing::Test
         qunsetenv("ZARVO_ROOT");
         ZarvoSystem::ResetServices();
     }
+    static void SetUser(const QStringList& groups, const QString& login = QStringLiteral("lab\\ann"))
+    {
+        ZarvoSystem::Services services;
+        services.user = [groups, login] { return ZarvoSystem::UserIdentity{login, login, groups}; };
+        ZarvoSystem::SetServices(services);
+    }
     void Marker(const char* name, bool readable = true)
     {
         QFile f(root.filePath(QStringLiteral("AccessRights/") + name));
@@ -58,6 +64,7 @@ TEST_F(RightsTest, UnreadableMarkerGrantsNothing)
 
 TEST_F(RightsTest, PermissionBitsPerRole)
 {
+    SetUser({"Administrators"});
     EXPECT_FALSE(GetUserAttributePermission(1, 0xFFFFFFFF)); // nothing stored yet
     ASSERT_TRUE(SetUserAttributePermission(3, 0x6));
     ASSERT_TRUE(SetUserAttributePermission(2, 0x1));
@@ -71,6 +78,42 @@ TEST_F(RightsTest, PermissionBitsPerRole)
     EXPECT_TRUE(GetUserAttributePermission(1, 0x2));
     EXPECT_FALSE(GetUserAttributePermission(0, 0xFFFFFFFF)); // no role, no permissions
     EXPECT_TRUE(QFile::exists(ZarvoSystem::MachineSettingsPath()));
+}
+
+// The bits are one machine-wide table: what an administrator stores, every other user reads without
+// needing any rights, and only a user of the administrators' group may change it.
+TEST_F(RightsTest, OnlyAnAdministratorChangesTheMachineWideBits)
+{
+    SetUser({"users", "Administrators"}, "lab\\admin");
+    ASSERT_TRUE(SetUserAttributePermission(1, 0x3));
+    ASSERT_TRUE(SetUserAttributePermission(2, 0x4));
+    const QString store = ZarvoSystem::MachineSettingsPath();
+    ASSERT_TRUE(QFile::exists(store));
+    EXPECT_TRUE(store.startsWith(ZarvoSystem::MachineConfigFolder() + "/"));
+
+    const struct
+    {
+        const char* login;
+        QStringList groups;
+    } others[] = {{"lab\\ann", {"users"}}, {"lab\\bob", {"administrators"}}, {"lab\\eve", {}}};
+    for (const auto& other : others)
+    {
+        SCOPED_TRACE(other.login);
+        SetUser(other.groups, other.login);
+        EXPECT_TRUE(GetUserAttributePermission(1, 0x2));
+        EXPECT_TRUE(GetUserAttributePermission(2, 0x4));
+        for (int role : {0, 1, 2, 3})
+            EXPECT_FALSE(SetUserAttributePermission(role, 0xFF)) << role;
+        EXPECT_FALSE(GetUserAttributePermission(1, 0x4)); // the bits stay as the administrator left them
+        EXPECT_TRUE(GetUserAttributePermission(1, 0x1));
+        EXPECT_FALSE(GetUserAttributePermission(3, 0xFF)); // nothing written for the administrator role
+    }
+
+    SetUser({"Administrators"}, "lab\\admin2");
+    ASSERT_TRUE(SetUserAttributePermission(1, 0x4));
+    SetUser({"users"});
+    EXPECT_TRUE(GetUserAttributePermission(1, 0x4));
+    EXPECT_FALSE(GetUserAttributePermission(1, 0x3));
 }
 
 TEST_F(RightsTest, UserInfoAndAdministratorGroupComeFromTheSystemSeam)
