@@ -16,6 +16,7 @@
 #include "gating/ZarvoEventRows.h"
 #include "platform/ZarvoClock.h"
 #include "platform/ZarvoIpc.h"
+#include "platform/ZarvoSystem.h"
 #include "protocols/CZarvoProtocol.h"
 #include "protocols/CZarvoProtocolEngine.h"
 #include "worklist/CZarvoWorklist.h"
@@ -306,7 +307,17 @@ int CZarvoAssayEngine::GetCurrentUserInfo(QString& loginName, QString& fullName)
 int CZarvoAssayEngine::SetActiveFCSSession(CZarvoFCSSession* session)
 {
     m_pActiveFCSSession = session;
+    // Warnings and errors are reported per session: those of an earlier worklist are not this one's.
+    m_bWorkListErrorLogAvailable = false;
     return 0;
+}
+
+short CZarvoAssayEngine::DetermineConnectedInstrumentType()
+{
+    // The marker file beside the program (or in ZARVO_ROOT) marks the connected instrument as type 2;
+    // only whether it can be read counts, never its contents.
+    QFile marker(ZarvoSystem::RootFolder() + QStringLiteral("/Talvorin.txt"));
+    return marker.open(QIODevice::ReadOnly) ? 2 : 1;
 }
 
 void CZarvoAssayEngine::ExportReplicateDataToFCS(int /*replicate*/) {}
@@ -541,8 +552,13 @@ bool CZarvoAssayEngine::ServeAcquisitionTick()
             to = now;
             terminated = !m_bTerminationReported;
         }
-        if (from < to)
-            OnUpdateCellularEvents(static_cast<int>(from), static_cast<int>(to - 1));
+        // One virtual call per event, so that an engine overriding the per-event hook sees each of them;
+        // the base hook gathers consecutive events and hands them on in one batch (FlushEventUpdates).
+        m_bGatherEventUpdates = true;
+        for (long i = from; i < to; ++i)
+            OnUpdateCellularEvent(static_cast<int>(i));
+        m_bGatherEventUpdates = false;
+        FlushEventUpdates();
         OnEndUpdateCellularEvents();
         if (terminated)
         {
@@ -555,9 +571,11 @@ bool CZarvoAssayEngine::ServeAcquisitionTick()
         if (from < to)
             repository->WriteSharedEventCount();
     }
+    // Back to 0, not to "none": a request after this tick starts its update at event 0 whatever its first
+    // event, since only a smaller first event replaces the bound.
     m_bUpdatePending = false;
-    m_lnUpdateFirst = -1;
-    m_lnUpdateLast = -1;
+    m_lnUpdateFirst = 0;
+    m_lnUpdateLast = 0;
     return true;
 }
 
@@ -610,7 +628,32 @@ int CZarvoAssayEngine::OnBeginUpdateCellularEvents(int first, int last)
 
 int CZarvoAssayEngine::OnUpdateCellularEvent(int index)
 {
-    return OnUpdateCellularEvents(index, index);
+    if (!m_bGatherEventUpdates)
+        return OnUpdateCellularEvents(index, index);
+    // Inside the tick: listeners and plots take a run of consecutive events in one call. A run ends at
+    // the first gap (an overriding engine may pass on only some events) and at the end of the tick.
+    if (m_lnGatheredFirst >= 0 && index == m_lnGatheredLast + 1)
+    {
+        m_lnGatheredLast = index;
+        return 0;
+    }
+    FlushEventUpdates();
+    m_lnGatheredFirst = m_lnGatheredLast = index;
+    return 0;
+}
+
+void CZarvoAssayEngine::FlushEventUpdates()
+{
+    if (m_lnGatheredFirst < 0)
+        return;
+    const long first = m_lnGatheredFirst;
+    const long last = m_lnGatheredLast;
+    m_lnGatheredFirst = m_lnGatheredLast = -1;
+    // A listener that has the engine announce an event itself gets it at once.
+    const bool gathering = m_bGatherEventUpdates;
+    m_bGatherEventUpdates = false;
+    OnUpdateCellularEvents(static_cast<int>(first), static_cast<int>(last));
+    m_bGatherEventUpdates = gathering;
 }
 
 int CZarvoAssayEngine::OnUpdateCellularEvents(int first, int last)

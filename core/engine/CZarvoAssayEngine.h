@@ -87,6 +87,8 @@ public:
     int GetChannelsToUse() const { return m_nChannelsToUse; }
     short GetInstrumentType() const { return m_shInstrumentType; }
     short GetConnectedInstrumentType() const { return m_shConnectedInstrumentType; }
+    // 2 when "Talvorin.txt" can be read in the suite's root folder (ZarvoSystem::RootFolder), else 1.
+    static short DetermineConnectedInstrumentType();
     int GetPMTMask() const { return m_nPMTMask; }
     bool IsCustomTimeToAcquireAllowed() const { return m_bCustomTimeToAcquireAllowed; }
     virtual long GetMaxTimeToAcquire(bool, bool) { return m_lnMaxTimeToAcquire; }
@@ -110,6 +112,9 @@ public:
     virtual int UnregisterCellularEventListener(CZarvoCellularEventListener* listener);
     virtual int PerformCellularEventUpdate(int first, int last);
     virtual int OnBeginUpdateCellularEvents(int first, int last);
+    // Called by the tick once for every new or re-announced event, in ascending order. The base tells
+    // the listeners and emits updatePlotEvent; within the tick it passes runs of consecutive events on
+    // to OnUpdateCellularEvents together, before OnEndUpdateCellularEvents.
     virtual int OnUpdateCellularEvent(int index);
     // Events first .. last announced at once (listeners' batch form, the per-event signal only when
     // someone is connected to it).
@@ -273,6 +278,8 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     // One tick of this engine; false when it failed and the tick ends for every engine.
     bool ServeAcquisitionTick();
+    // Hands the events the base per-event hook gathered during the tick on to OnUpdateCellularEvents.
+    void FlushEventUpdates();
     // Cuts the repository at the termination count; true when it did.
     bool TruncateEvents();
     int RequestUpdateOfAllEvents();
@@ -308,6 +315,10 @@ protected:
     float m_fDilutionFactor = 0.0f;
     float m_fOriginalVolume = 1.0f;
     bool m_bUpdatePending = false;
+    // The run of consecutive events the base per-event hook holds during the tick (-1: none).
+    bool m_bGatherEventUpdates = false;
+    long m_lnGatheredFirst = -1;
+    long m_lnGatheredLast = -1;
     std::vector<CZarvoCellularEventListener*> m_vecListeners;
     CZarvoRegion* m_pLastChangedRegion = nullptr;
     CZarvoGate* m_pLastChangedGate = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
+#include "files/CZarvoFCSSession.h"
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoRectRegion.h"
 #include "gating/CZarvoRegionGatingEngine.h"
@@ -21,6 +22,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -230,6 +232,126 @@ TEST(EngineCycle, ChangingARegionReannouncesEvenALoneEvent)
     EXPECT_EQ(rig.engine.OnRegionChanged(nullptr), 1);
 }
 
+namespace
+{
+// An assay engine of its own that follows every event through the per-event hook, passing only every
+// other one on to the base so that the listeners see gaps.
+class FollowingEngine : public CycleEngine
+{
+public:
+    std::map<long, int> seen; // event index: how often the hook was called with it
+    std::vector<long> order;
+    bool passOnEvenOnly = false;
+    int OnUpdateCellularEvent(int index) override
+    {
+        ++seen[index];
+        order.push_back(index);
+        if (!passOnEvenOnly || index % 2 == 0)
+            return CZarvoAssayEngine::OnUpdateCellularEvent(index);
+        return 0;
+    }
+};
+
+struct FollowingRig
+{
+    CTestInstrumentDriver driver{4, 40000, 16};
+    FollowingEngine engine;
+    std::vector<long> listenerOrder;
+    struct OrderListener : RecordingListener
+    {
+        std::vector<long>* order = nullptr;
+        int UpdateCellularEvent(long index) override
+        {
+            order->push_back(index);
+            return RecordingListener::UpdateCellularEvent(index);
+        }
+    } ordered;
+
+    FollowingRig()
+    {
+        EXPECT_TRUE(InitZarvo13());
+        CZarvoLibraryContext::Instance().GetBufferPool()->SetConsumerActive(0, true);
+        engine.prepareDetection = [](CTestAssayEngine& e) {
+            CZarvoEventRepository* r = e.GetActiveEventRepository();
+            if (r->Create(2, false) != 0)
+                return 1;
+            r->SetParameterName(0, "X value", "X", false, false);
+            r->SetParameterName(1, "Time", "TIME", false, false);
+            return 0;
+        };
+        EXPECT_EQ(engine.Initialize(&driver), 0);
+        ordered.order = &listenerOrder;
+        engine.RegisterCellularEventListener(&ordered);
+    }
+    ~FollowingRig()
+    {
+        engine.Shutdown();
+        CZarvoLibraryContext::Instance().Reset();
+    }
+    void TickCount(int n)
+    {
+        engine.pending.assign(static_cast<size_t>(n), 1.0f);
+        CAcqBuffMgr* pool = CZarvoLibraryContext::Instance().GetBufferPool();
+        CAcqBuffer* b = pool->GetFreeBuffer();
+        std::memset(b->GetData(), 0, 400 * sizeof(short));
+        b->SetCount(400);
+        pool->QueueFilledBuffer(b);
+        pool->ProducerStopped();
+        CZarvoAssayEngine::DataAcqTimerProc();
+    }
+    // Every index below n seen exactly once, in ascending order, and nothing else.
+    void ExpectEachOnce(const std::vector<long>& order, long n)
+    {
+        ASSERT_EQ(static_cast<long>(order.size()), n);
+        for (long i = 0; i < n; ++i)
+            ASSERT_EQ(order[static_cast<size_t>(i)], i);
+    }
+};
+} // namespace
+
+// Ticks of every size, one with nothing new, and the tick that ends the sample at its termination count
+// (cutting what came after): the overriding engine is called once for every event the sample keeps.
+TEST(EngineCycle, OverriddenPerEventHookSeesEveryEventOfTheAcquisitionOnce)
+{
+    FollowingRig rig;
+    rig.engine.SetTerminationCount(1000, nullptr);
+    for (int n : {1, 0, 7, 250, 2, 0, 600, 300, 40})
+        rig.TickCount(n);
+    CZarvoEventRepository* repository = rig.engine.GetActiveEventRepository();
+    ASSERT_EQ(repository->GetNumEvents(), 1000);
+    rig.ExpectEachOnce(rig.engine.order, 1000);
+    for (const auto& [index, calls] : rig.engine.seen)
+        ASSERT_EQ(calls, 1) << index;
+    // The base hook the override calls still reaches the listeners, each event once.
+    rig.ExpectEachOnce(rig.listenerOrder, 1000);
+    EXPECT_EQ(rig.ordered.calls.count("terminated"), 1);
+}
+
+// Listeners get exactly the events the override passes on, and before the end of the update.
+TEST(EngineCycle, ListenersGetWhatTheOverridePassesOn)
+{
+    FollowingRig rig;
+    rig.engine.passOnEvenOnly = true;
+    rig.TickCount(9);
+    rig.ExpectEachOnce(rig.engine.order, 9);
+    EXPECT_EQ(rig.listenerOrder, (std::vector<long>{0, 2, 4, 6, 8}));
+    EXPECT_EQ(rig.ordered.calls, (QStringList{"begin 0 8", "end"}));
+}
+
+// After the first tick the update bounds are back at 0: a request re-announces from event 0 whatever
+// first event it names, each event once.
+TEST(EngineCycle, RequestAfterATickStartsAtTheFirstEvent)
+{
+    FollowingRig rig;
+    rig.TickCount(10);
+    rig.engine.order.clear();
+    rig.engine.seen.clear();
+    ASSERT_EQ(rig.engine.PerformCellularEventUpdate(4, 9), 0);
+    ASSERT_EQ(rig.engine.PerformCellularEventUpdate(6, 8), 0);
+    rig.TickCount(3); // with new events in the same tick
+    rig.ExpectEachOnce(rig.engine.order, 13);
+}
+
 TEST(EngineStatistics, CountsMeansMediansAndDeviations)
 {
     CycleRig rig;
@@ -403,6 +525,37 @@ TEST(EngineLog, LinesCountsSelectionAndExport)
     EXPECT_EQ(QString::fromUtf8(f.readAll()), all); // CRLF lines copied byte for byte
     EXPECT_EQ(engine.ExportLog(dir.filePath("missing/log.txt")), 1);
     ZarvoClock::SetSource(nullptr);
+}
+
+// Warnings and errors are told per session: setting the next session (the next worklist) clears the flag,
+// so one warning does not make every later worklist of the engine report errors.
+TEST(EngineLog, WarningsFlagStartsAfreshWithEachSession)
+{
+    CTestAssayEngine engine;
+    ASSERT_EQ(engine.ResetLogFile(), 0);
+    CZarvoFCSSession first, second;
+    const struct
+    {
+        int severity;
+        bool flags;
+    } cases[] = {{ZarvoLogAction, false}, {ZarvoLogStatus, false}, {ZarvoLogWarning, true},
+                 {ZarvoLogError, true},   {16, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.severity);
+        engine.AddLogEntry(ZarvoLogWarning, "left over from the previous worklist");
+        ASSERT_TRUE(engine.IsWorkListErrorLogAvailable());
+        EXPECT_EQ(engine.SetActiveFCSSession(&first), 0);
+        EXPECT_FALSE(engine.IsWorkListErrorLogAvailable());
+        engine.AddLogEntry(static_cast<EZarvoLogType>(c.severity), "entry");
+        EXPECT_EQ(engine.IsWorkListErrorLogAvailable(), c.flags);
+        engine.SetActiveFCSSession(nullptr); // closing the session clears it too
+        EXPECT_FALSE(engine.IsWorkListErrorLogAvailable());
+        engine.AddLogEntry(ZarvoLogError, "late");
+        engine.SetActiveFCSSession(&second);
+        EXPECT_FALSE(engine.IsWorkListErrorLogAvailable());
+        EXPECT_EQ(engine.GetActiveFCSSession(), &second);
+    }
 }
 
 TEST(EngineLog, AutomationModeHandsEveryEntryToTheHost)

@@ -10,11 +10,15 @@
 #include "platform/ZarvoIpc.h"
 #include "support/ZarvoTestDrivers.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSharedMemory>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 
 
 namespace
@@ -267,4 +271,61 @@ TEST_F(EngineTest, AcquisitionProtocolIsFoundAmongTheServicedOnes)
     EXPECT_EQ(engine.FindServicedAcquisitionProtocol(), nullptr);
     engine.Shutdown();
     ZarvoClock::SetSource(nullptr);
+}
+
+// The marker file counts only in the suite's root folder, and only when it can be read: its contents
+// are never looked at.
+TEST_F(EngineTest, TalvorinMarkerInTheRootFolderGivesInstrumentType2)
+{
+    enum Place
+    {
+        None,
+        RootFile,
+        EmptyRootFile,
+        RootFolderOfThatName,
+        UnreadableRootFile,
+        CurrentFolderOnly,
+    };
+    const struct
+    {
+        const char* what;
+        Place place;
+        short type;
+    } cases[] = {
+        {"no marker", None, 1},
+        {"marker in the root folder", RootFile, 2},
+        {"empty marker", EmptyRootFile, 2},
+        {"a folder named like the marker", RootFolderOfThatName, 1},
+        {"marker the user cannot read", UnreadableRootFile, 1},
+        {"marker only in the process's current folder", CurrentFolderOnly, 1},
+    };
+    const QString previousFolder = QDir::currentPath();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.place == UnreadableRootFile && geteuid() == 0)
+            continue; // root reads every file
+        QTemporaryDir root, current;
+        ASSERT_TRUE(root.isValid() && current.isValid());
+        qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
+        ASSERT_TRUE(QDir::setCurrent(current.path()));
+        const QString marker = (c.place == CurrentFolderOnly ? current : root).filePath("Talvorin.txt");
+        if (c.place == RootFolderOfThatName)
+        {
+            ASSERT_TRUE(QDir().mkpath(marker));
+        }
+        else if (c.place != None)
+        {
+            QFile file(marker);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            if (c.place != EmptyRootFile)
+                file.write("anything\r\n");
+            file.close();
+            if (c.place == UnreadableRootFile)
+                ASSERT_TRUE(file.setPermissions(QFileDevice::WriteOwner));
+        }
+        EXPECT_EQ(CZarvoAssayEngine::DetermineConnectedInstrumentType(), c.type);
+        QDir::setCurrent(previousFolder);
+        qunsetenv("ZARVO_ROOT");
+    }
 }
