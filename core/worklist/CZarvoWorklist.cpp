@@ -164,7 +164,8 @@ int CZarvoWorklist::GetWorklistProperties(ZarvoWorklistProperties* properties) c
     if (!properties)
         return 1;
     std::memset(properties, 0, sizeof(*properties));
-    properties->assayType = int16_t(CZarvoWorklistFile::AssayCodeForName(m_strAssayName));
+    // The record has no "no code" value: an assay without one is reported as code 0.
+    properties->assayType = int16_t(std::max(CZarvoWorklistFile::AssayCodeForName(m_strAssayName), 0));
     properties->acquisitionOrder = m_eAcquisitionOrder == ZarvoByColumn ? 1 : 0;
     PutFieldText(properties->worklistName, sizeof(properties->worklistName), m_strWorklistFileName, 1023);
     properties->capillaryWashState = m_bCapillaryWashState ? 1 : 0;

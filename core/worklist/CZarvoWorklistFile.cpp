@@ -37,13 +37,9 @@ struct WriterCode
     const char* name;
     int code;
 };
-// Writer column: codes 9, 10, 14 and 16 are never written, and 8 is written for the 4-parameter name.
-const WriterCode kWriterCodes[] = {{"Ferrowin", 0},     {"Solvane", 1},    {"Tramo", 2},
-                                   {"MultiDrevane", 3}, {"Marlo", 4},      {"Orbanel", 5},
-                                   {"SolvaneZOD", 6},   {"SolvaneSSc", 7}, {"4-Parameter Tivan-96", 8},
-                                   {"Quenmor", 11},     {"Fynlore", 12},   {"Brastel", 13},
-                                   {"SolvanePlus", 15}, {"Sybrath", 17},   {"SolvanePro", 18},
-                                   {"Kelvara", 19}};
+// Names the writer takes besides those of the reader column: files of the former 4-parameter name were
+// always written with the code the reader gives the 6-parameter name.
+const WriterCode kWriterAliases[] = {{"4-Parameter Tivan-96", 8}};
 
 // Assays whose limits block holds the high-concentration warning limits instead of the clustering words.
 bool HasLimitsBlock(const QString& assayName)
@@ -263,12 +259,18 @@ void StoreRecord(const PositionRecord& record, CZarvoSampleContainer& container)
 
 int CZarvoWorklistFile::AssayCodeForName(const QString& name)
 {
-    for (const WriterCode& entry : kWriterCodes)
+    // Every name the reader gives is written with its own code, so a file reads back as the assay saved.
+    for (int code = 0; code < int(std::size(kReaderNames)); ++code)
+    {
+        if (name.compare(QLatin1String(kReaderNames[code]), Qt::CaseInsensitive) == 0)
+            return code;
+    }
+    for (const WriterCode& entry : kWriterAliases)
     {
         if (name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0)
             return entry.code;
     }
-    return 0;
+    return -1;
 }
 
 QString CZarvoWorklistFile::AssayNameForCode(int code)
@@ -482,6 +484,10 @@ int CZarvoWorklistFile::Write(const QString& path, CZarvoWorklist& worklist)
     CZarvoTray* tray = worklist.m_tray.tray.get();
     if (path.isEmpty() || !worklist.m_bLoaded || !tray)
         return 1;
+    // An assay without a code is refused: any code written would make it another assay's worklist.
+    const int assayCode = AssayCodeForName(worklist.m_strAssayName);
+    if (assayCode < 0)
+        return 1;
 
     int washTime = worklist.m_eCapillaryWashTime;
     if (washTime < 0 || washTime > 5)
@@ -495,7 +501,7 @@ int CZarvoWorklistFile::Write(const QString& path, CZarvoWorklist& worklist)
 
     Writer out;
     out.Raw(kMagic, sizeof(kMagic));
-    out.Int32(AssayCodeForName(worklist.m_strAssayName));
+    out.Int32(assayCode);
     out.Int32(worklist.m_eAcquisitionOrder == CZarvoWorklist::ZarvoByColumn ? 1 : 0);
     out.Text(worklist.m_strSampleGroupName);
     out.Flag(worklist.m_bCapillaryWashState);

@@ -76,6 +76,14 @@ protected:
         }
         EXPECT_TRUE(w.IsWorklistLoaded()) << what;
         EXPECT_NE(after, nullptr) << what;
+        QString assay;
+        w.GetAssayName(assay);
+        if (assay == "Unknown")
+        {
+            // A damaged assay code reads as "Unknown", which has no code to be saved with.
+            EXPECT_EQ(w.SaveToFile(dir.filePath("a.zwl")), 1) << what;
+            return result;
+        }
         CZarvoWorklist fresh;
         if (fresh.CreateFromFile(mutant) != 0 || fresh.SaveToFile(dir.filePath("a.zwl")) != 0)
         {

@@ -301,6 +301,7 @@ TEST_F(WorklistFile, TrayWithMissingPositionsSavesAReadableFile)
     {
         CZarvoWorklist w;
         w.Create(CZarvoTray::ZarvoPlateFormat(c.format), c.tubes);
+        w.SetAssayName("Marlo");
         w.SetSampleProperties(-1, 0, true, "own", 1, 0, 1, 1, false, 1, 2, 2);
         w.SetWorklistLoaded(true);
         ASSERT_EQ(w.SaveToFile(Path("out.zwl")), 0) << c.format << "/" << c.tubes;
@@ -579,42 +580,100 @@ TEST_F(WorklistFile, Version3FileKeepsItsEarlyFields)
     EXPECT_EQ(version, 4);
 }
 
-TEST_F(WorklistFile, AssayCodesFollowTheTable)
+// Every assay the reader knows is saved with its own code and reads back as itself; names are matched
+// without regard to case, and the former 4-parameter name keeps the code its files always had.
+TEST_F(WorklistFile, EveryAssayCodeRoundTrips)
 {
-    struct Case
+    const struct
     {
         const char* name;
         qint32 code;
         const char* readBack;
+    } cases[] = {
+        {"Ferrowin", 0, "Ferrowin"},
+        {"Solvane", 1, "Solvane"},
+        {"Tramo", 2, "Tramo"},
+        {"MultiDrevane", 3, "MultiDrevane"},
+        {"Marlo", 4, "Marlo"},
+        {"Orbanel", 5, "Orbanel"},
+        {"SolvaneZOD", 6, "SolvaneZOD"},
+        {"SolvaneSSc", 7, "SolvaneSSc"},
+        {"6-Parameter Tivan-96", 8, "6-Parameter Tivan-96"},
+        {"Check", 9, "Check"},
+        {"CheckZOD", 10, "CheckZOD"},
+        {"Quenmor", 11, "Quenmor"},
+        {"Fynlore", 12, "Fynlore"},
+        {"Brastel", 13, "Brastel"},
+        {"Halbrin4", 14, "Halbrin4"},
+        {"SolvanePlus", 15, "SolvanePlus"},
+        {"Lunfer", 16, "Lunfer"},
+        {"Sybrath", 17, "Sybrath"},
+        {"SolvanePro", 18, "SolvanePro"},
+        {"Kelvara", 19, "Kelvara"},
+        {"4-Parameter Tivan-96", 8, "6-Parameter Tivan-96"},
+        {"solvanepro", 18, "SolvanePro"},
+        {"SOLVANE", 1, "Solvane"},
+        {"checkzod", 10, "CheckZOD"},
     };
-    const Case cases[] = {
-        {"Check", 0, "Ferrowin"},         {"4-Parameter Tivan-96", 8, "6-Parameter Tivan-96"},
-        {"solvanepro", 18, "SolvanePro"}, {"SOLVANE", 1, "Solvane"},
-        {"Sybrath", 17, "Sybrath"},       {"Nobody", 0, "Ferrowin"}};
-    for (const Case& c : cases)
+    for (const auto& c : cases)
     {
+        SCOPED_TRACE(c.name);
         CZarvoWorklist w;
         w.Create(CZarvoTray::ZarvoPlate96, 10);
-        w.SetAssayName(c.name);
+        w.SetGeneralProperties(c.name, 0, 1, true, false, 11, 0, 700, 1);
         w.SetWorklistLoaded(true);
         ASSERT_EQ(w.SaveToFile(Path("out.zwl")), 0);
         const QByteArray bytes = Get(Path("out.zwl"));
-        EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + 8), c.code) << c.name;
+        EXPECT_EQ(qFromLittleEndian<qint32>(bytes.constData() + 8), c.code);
         CZarvoWorklist back;
         ASSERT_EQ(back.CreateFromFile(Path("out.zwl")), 0);
         QString name;
         back.GetAssayName(name);
-        EXPECT_EQ(name, c.readBack) << c.name;
+        EXPECT_EQ(name, c.readBack);
+        // Saved again, the file is the same.
+        ASSERT_EQ(back.SaveToFile(Path("again.zwl")), 0);
+        if (std::strcmp(c.name, c.readBack) == 0)
+            EXPECT_EQ(Get(Path("again.zwl")), bytes);
+        else
+            EXPECT_EQ(qFromLittleEndian<qint32>(Get(Path("again.zwl")).constData() + 8), c.code);
+        ZarvoWorklistProperties properties;
+        ASSERT_EQ(back.GetWorklistProperties(&properties), 0);
+        EXPECT_EQ(properties.assayType, c.code);
     }
+}
+
+// A name without a code is refused: nothing is written and the file there stays as it was. The
+// properties record, which has no value for "none", reports such an assay as code 0.
+TEST_F(WorklistFile, AssayWithoutACodeIsNotSaved)
+{
+    for (const char* name : {"Nobody", "", "Unknown", "Ferrowin2", "Tivan-96"})
+    {
+        SCOPED_TRACE(name);
+        const QString path = Put("the previous worklist");
+        CZarvoWorklist w;
+        w.Create(CZarvoTray::ZarvoPlate96, 10);
+        w.SetGeneralProperties(name, 0, 1, true, false, 11, 0, 700, 1);
+        w.SetWorklistLoaded(true);
+        EXPECT_EQ(w.SaveToFile(path), 1);
+        EXPECT_EQ(Get(path), "the previous worklist");
+        EXPECT_EQ(w.SaveToFile(Path("fresh.zwl")), 1);
+        EXPECT_FALSE(QFile::exists(Path("fresh.zwl")));
+        ZarvoWorklistProperties properties;
+        ASSERT_EQ(w.GetWorklistProperties(&properties), 0);
+        EXPECT_EQ(properties.assayType, 0);
+    }
+    // Codes the reader does not know read as "Unknown", which is then refused too.
     for (qint32 code : {20, -1, 1000})
     {
+        SCOPED_TRACE(code);
         Layout layout;
         layout.assayCode = code;
         CZarvoWorklist w;
         ASSERT_EQ(w.CreateFromFile(Put(Build(layout))), 0);
         QString name;
         w.GetAssayName(name);
-        EXPECT_EQ(name, "Unknown") << code;
+        EXPECT_EQ(name, "Unknown");
+        EXPECT_EQ(w.SaveToFile(Path("unknown.zwl")), 1);
     }
 }
 
