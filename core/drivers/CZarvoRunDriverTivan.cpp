@@ -5,6 +5,7 @@
 #include "engine/CZarvoAssayEngine.h"
 #include "engine/CZarvoUtility.h"
 #include "engine/ZarvoLibrary.h"
+#include "files/CZarvoPersistenceEngine.h"
 
 #include <QTimerEvent>
 
@@ -475,8 +476,8 @@ int CZarvoRunDriverTivan::EnableEventDetection(CZarvoEventDetection* detection)
     m_bEventDetectionOn = true;
     SetConsumer(0, true);
     TivanSetDriverStatus(TivanGetDriverStatus() | kStatusEventDetection);
-    // Raw-data recording: once the recording object exists, prepare the sample's file here when
-    // raw-data file generation is enabled (CZarvoPersistenceEngine::PrepareRAWDataFile).
+    if (CZarvoPersistenceEngine::IsRecording())
+        CZarvoPersistenceEngine::PrepareRAWDataFile();
     if (!m_nDataTimerId)
     {
         m_nDataTimerId = startTimer(kDataTimerMs);

@@ -7,6 +7,7 @@
 #include "drivers/ZarvoTivan96Registers.h"
 #include "engine/CZarvoAssayEngine.h"
 #include "engine/ZarvoLibrary.h"
+#include "files/CZarvoPersistenceEngine.h"
 #include "platform/ZarvoClock.h"
 #include "usb/CZarvoUSBLink.h"
 
@@ -1174,12 +1175,10 @@ int CZarvoRunDriverTivan96::EnableEventDetection(CZarvoEventDetection* detection
     const bool running = m_nDataTimerId != 0;
     if (const int result = StartAcquisition())
         return result;
-    if (!running)
-    {
-        // Raw-data recording: once the persistence engine can record, the sample's ".RAW" file is
-        // prepared here when the library has an active persistence engine and raw-data file generation
-        // is enabled (CZarvoPersistenceEngine::PrepareRAWDataFile). Not built yet.
-    }
+    // Every sample's recording starts here, before the first tick hands a buffer to the engine: the file
+    // of the sample before would otherwise receive the first samples of this one.
+    if (!running && CZarvoPersistenceEngine::IsRecording())
+        CZarvoPersistenceEngine::PrepareRAWDataFile();
     if (!m_bRawDataCollectionOn)
         m_strStartTime = LocalTimeText();
     m_pEventDetection = detection;

@@ -6,6 +6,7 @@
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "engine/CZarvoAssayEngine.h"
 #include "engine/CZarvoUtility.h"
+#include "exports/CZarvoHandleRegistry.h"
 #include "files/CZarvoFCSSession.h"
 #include "platform/ZarvoSystem.h"
 #include "protocols/CZarvoProtocolEngine.h"
@@ -328,6 +329,7 @@ int CZarvoSequencerProtocol::OnService()
         m_nCurrentIndex = -1;
         m_nSamplesRun = 0;
         m_shConsecutiveClogs = 0;
+        m_strStopReason.clear();
     }
     // Set for the whole tick: a host dialog opened from it cannot let the next tick in.
     if (m_bHold)
@@ -436,7 +438,8 @@ int CZarvoSequencerProtocol::RunState()
         if (m_nCurrentStepNumber == 15)
             m_bOperationPending = false;
         if (m_nCurrentStepNumber == 25)
-            LogWorklistMessage(kStatusLevel, "*** STATUS: Worklist Complete.");
+            LogWorklistMessage(kStatusLevel, m_strStopReason.isEmpty() ? "*** STATUS: Worklist Complete."
+                                                                       : "*** STATUS: Worklist Stopped.");
         return Advance();
     }
     case 12:
@@ -720,11 +723,17 @@ int CZarvoSequencerProtocol::State6()
         ClearStartLoadedFlag();
         return AbortRun(0);
     }
-    m_pSavedSession = reinterpret_cast<CZarvoFCSSession*>(session);
+    // The host answers with the handles it got for this engine's session and CSV file.
+    CZarvoHandleRegistry& handles = CZarvoHandleRegistry::Instance();
+    const CZarvoAssayEngine* engine = m_pEngine;
+    m_pSavedSession = static_cast<CZarvoFCSSession*>(
+        handles.FromHost(engine, session, CZarvoHandleRegistry::Kind::Session));
     m_pEngine->SetActiveFCSSession(m_pSavedSession);
-    m_pEngine->SetActiveCSVFile(reinterpret_cast<CZarvoCSVFile*>(csv));
+    m_pEngine->SetActiveCSVFile(
+        static_cast<CZarvoCSVFile*>(handles.FromHost(engine, csv, CZarvoHandleRegistry::Kind::CSVFile)));
     ClearStartLoadedFlag();
-    // The plate GUID of the FCS keywords is made here once the engine keeps one (GeneratePlateGuid).
+    // Every session of a worklist is a plate of its own.
+    m_pEngine->GeneratePlateGuid();
     return Advance();
 }
 
@@ -759,14 +768,9 @@ int CZarvoSequencerProtocol::State10()
     if (space < 0)
         return AbortRun(1);
     if (space == 0)
-    {
-        m_pEngine->AddLogEntry(
-            ZarvoLogError,
-            QStringLiteral("Only %1 MB of free disk space left. System requires minimum of 10 MB "
-                           "free space to append dataset. Quitting worklist.")
-                .arg(freeMB));
-        return GoTo(22);
-    }
+        return StopForDiskSpace(QStringLiteral("Only %1 MB of free disk space left. System requires minimum of "
+                                               "10 MB free space to append dataset. Quitting worklist.")
+                                    .arg(freeMB));
     CZarvoFCSSession* session = m_pEngine->GetActiveFCSSession();
     QString path;
     if (!session || session->GetParentFilePath(path) != 0)
@@ -775,14 +779,10 @@ int CZarvoSequencerProtocol::State10()
     if (space < 0)
         return AbortRun(1);
     if (space == 0)
-    {
-        m_pEngine->AddLogEntry(
-            ZarvoLogError,
-            QStringLiteral("Only %1 MB of free disk space left on selected drive. System requires "
-                           "minimum of 10 MB free space to append dataset. Quitting worklist.")
-                .arg(freeMB));
-        return GoTo(22);
-    }
+        return StopForDiskSpace(QStringLiteral("Only %1 MB of free disk space left on selected drive. System "
+                                               "requires minimum of 10 MB free space to append dataset. "
+                                               "Quitting worklist.")
+                                    .arg(freeMB));
 
     CZarvoSampleContainer* container = GetCurrentContainer();
     if (!container)
@@ -898,7 +898,8 @@ int CZarvoSequencerProtocol::State19()
     const QString name = PositionName(container);
     if (!container || name.isEmpty())
         return AbortRun(6);
-    // The run GUID of the FCS keywords is made here once the engine keeps one (GenerateRunGuid).
+    // Every sample is a run of its own, whatever data set the engine read last.
+    m_pEngine->GenerateRunGuid();
     CZarvoProtocol* sampling = nullptr;
     int result = m_pEngine->FindProtocol(kSamplingName, sampling);
     if (result != 0)
@@ -916,7 +917,9 @@ int CZarvoSequencerProtocol::State19()
     if (const int code = StartChild(kSamplingName, false))
         return code;
     if (ZarvoStartSamplingCallback start = m_pEngine->CallStartSampling())
-        start(Host(), reinterpret_cast<intptr_t>(sampling));
+        start(Host(), CZarvoHandleRegistry::Instance().ForHost(static_cast<const CZarvoAssayEngine*>(m_pEngine),
+                                                               static_cast<CZarvoProtocol*>(sampling),
+                                                               CZarvoHandleRegistry::Kind::Protocol));
     m_pEngine->SetCurrentWellNo(name);
     return Advance();
 }
@@ -986,7 +989,7 @@ int CZarvoSequencerProtocol::State28()
 {
     if (ZarvoSequencerProtocolCompleteCallback complete = m_pEngine->CallSequencerProtocolComplete())
         complete(Host(), m_pEngine->IsWorkListErrorLogAvailable());
-    const char* text = m_bStopRequested ? "Worklist Stopped" : "Worklist Complete";
+    const char* text = m_bStopRequested || !m_strStopReason.isEmpty() ? "Worklist Stopped" : "Worklist Complete";
     ZarvoDriverCallbacks::ShowProtocolStatusMsg(text, 0, 0);
     emit EndOfProtocol(GetProtocolName(), QString::fromLatin1(text));
     m_bStopRequested = false;
@@ -1003,6 +1006,17 @@ int CZarvoSequencerProtocol::State28()
             m_pEngine->SetActiveWorklist(nullptr);
     }
     return Hold();
+}
+
+// The samples not yet run would be lost: the host hears the stop and its reason at once, in the engine's
+// log, its worklist log and the worklist-abort call-back. The tray is still cleaned and unloaded.
+int CZarvoSequencerProtocol::StopForDiskSpace(const QString& reason)
+{
+    m_strStopReason = reason;
+    m_pEngine->AddLogEntry(ZarvoLogError, reason);
+    LogWorklistMessage(kErrorLevel, "%s", reason.toLatin1().constData());
+    ZarvoDriverCallbacks::WorklistAbort();
+    return GoTo(22);
 }
 
 int CZarvoSequencerProtocol::State201()

@@ -43,6 +43,8 @@ public:
     int GetSamplesRun() const { return m_nSamplesRun; }
     int GetConsecutiveClogs() const { return m_shConsecutiveClogs; }
     bool IsHolding() const { return m_bHold; }
+    // Why the run ended before its last position (too little disk space); empty otherwise.
+    QString GetStopReason() const { return m_strStopReason; }
 
 private:
     int RunState();
@@ -67,6 +69,8 @@ private:
     void LogStatus(const QString& text);
     void ClearStartLoadedFlag();
     int BeginRunList();
+    // Ends the run early (still cleaning and unloading) and tells the host why; it never completes.
+    int StopForDiskSpace(const QString& reason);
 
     int State1();
     int State3();
@@ -94,6 +98,7 @@ private:
     int m_nSamplesRun = 0;
     bool m_bQuickCleanDue = false;
     short m_shConsecutiveClogs = 0;
+    QString m_strStopReason;
     CZarvoWorklist* m_pSavedWorklist = nullptr;
     CZarvoFCSSession* m_pSavedSession = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoPersistenceEngine.h"
 #include "files/ZarvoRawFormat.h"
+#include "platform/ZarvoSystem.h"
 #include "protocols/CZarvoProtocolEngine.h"
 #include "protocols/CZarvoSequencerProtocol.h"
 #include "protocols/ZarvoWorklistLog.h"
@@ -14,6 +15,9 @@
 #include "worklist/CZarvoTray.h"
 #include "worklist/CZarvoWorklist.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <ostream>
@@ -39,6 +43,9 @@ struct Sample
     QString sampleID;
     int events = 0;
     int appendResult = -1;
+    QString plateID;
+    QString runGuid;
+    QString originalRunGuid;
 };
 
 class PlateWorklistTest;
@@ -162,12 +169,16 @@ protected:
                 demo->GetCurrentWellNo(sample.position);
                 demo->GetSampleID(sample.sampleID);
                 sample.events = demo->GetActiveEventRepository()->GetNumEvents();
+                sample.plateID = demo->GetPlateID();
+                sample.runGuid = demo->GetRunGuid();
+                sample.originalRunGuid = demo->GetOriginalRunGuid();
                 sample.appendResult =
                     g_run->session ? demo->GetPersistenceEngine()->AppendFCSDataset(g_run->session, true) : 1;
                 demo->SetSampleCounter(demo->GetSampleCounter() + 1);
                 g_run->samples.push_back(sample);
             });
         assay->RegisterAbortProtocolCallback([](intptr_t) { ++g_run->abortCalls; });
+        ZarvoDriverCallbacks::Instance().worklistAbort = [](intptr_t) { ++g_run->worklistAbortCalls; };
     }
 
     // Steps until the sequencer has ended, resuming its pauses; false after limitMs of instrument time.
@@ -211,7 +222,34 @@ protected:
     QStringList lines;
     QStringList ends;
     int abortCalls = 0;
+    int worklistAbortCalls = 0;
 };
+
+// The values of a keyword in every data set of an FCS file, as its TEXT segments hold them.
+QStringList KeywordValues(const QString& path, const QByteArray& keyword)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QStringList values;
+    for (qsizetype at = bytes.indexOf(keyword); at >= 0; at = bytes.indexOf(keyword, at + 1))
+    {
+        const qsizetype start = at + keyword.size();
+        if (at == 0 || start >= bytes.size() || bytes[at - 1] != bytes[start])
+            continue; // not a whole keyword between delimiters
+        const qsizetype end = bytes.indexOf(bytes[start], start + 1);
+        values << QString::fromLatin1(bytes.mid(start + 1, end - start - 1));
+    }
+    return values;
+}
+
+bool IsGuid(const QString& text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"));
+    return form.match(text).hasMatch();
+}
 } // namespace
 
 // A01 and B05 with two replicates: every well loaded on the tray controller, mixed, washed and sampled in
@@ -273,4 +311,72 @@ TEST_F(PlateWorklistTest, WorklistOfWellsRunsIntoTheSession)
     assay->SetActiveFCSSession(nullptr);
     EXPECT_EQ(assay->GetPersistenceEngine()->CloseFCSSession(session, SessionFile().toUtf8().constData()), 0);
     session = nullptr;
+}
+
+// Three wells with raw recording on: every sample has its own recording, the first included, and every data
+// set its own run GUID under the session's one plate GUID, whatever the engine held before.
+TEST_F(PlateWorklistTest, EverySampleIsRecordedAndCarriesItsOwnRunGuid)
+{
+    EnableRAWDataFileGeneration(true);
+    ASSERT_NO_FATAL_FAILURE(Start({{1, 1, "first", 1}, {1, 2, "second", 1}, {1, 3, "third", 1}}));
+    ASSERT_TRUE(RunToEnd(30 * 60 * 1000)) << lines.join("\n").toStdString();
+    EnableRAWDataFileGeneration(false);
+    EXPECT_EQ(ends, QStringList({"Worklist Complete"}));
+    ASSERT_EQ(samples.size(), 3u);
+    assay->SetActiveFCSSession(nullptr);
+    ASSERT_EQ(assay->GetPersistenceEngine()->CloseFCSSession(session, SessionFile().toUtf8().constData()), 0);
+    session = nullptr;
+
+    const QStringList recordings = QDir(root.path()).entryList({"plate_*.RAW"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(recordings, QStringList({"plate_0000.RAW", "plate_0001.RAW", "plate_0002.RAW"}));
+    for (const QString& name : recordings)
+    {
+        QFile recording(root.filePath(name));
+        ASSERT_TRUE(recording.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(recording.read(4) == "RawD") << name.toStdString();
+        EXPECT_GT(recording.size(), 256 + CZarvoRunDriverTivan96::kBlockBytes) << name.toStdString();
+    }
+
+    QStringList runs;
+    for (const Sample& sample : samples)
+    {
+        EXPECT_TRUE(IsGuid(sample.plateID)) << sample.plateID.toStdString();
+        EXPECT_TRUE(IsGuid(sample.runGuid)) << sample.runGuid.toStdString();
+        EXPECT_EQ(sample.originalRunGuid, sample.runGuid);
+        EXPECT_EQ(sample.plateID, samples.front().plateID);
+        runs << sample.runGuid;
+    }
+    runs.removeDuplicates();
+    EXPECT_EQ(runs.size(), 3);
+    EXPECT_EQ(KeywordValues(SessionFile(), "ZRV$RUNGUID"),
+              QStringList({samples[0].runGuid, samples[1].runGuid, samples[2].runGuid}));
+    EXPECT_EQ(KeywordValues(SessionFile(), "ZRV$ORIGINALRUNGUID"),
+              QStringList({samples[0].runGuid, samples[1].runGuid, samples[2].runGuid}));
+    EXPECT_EQ(KeywordValues(SessionFile(), "$PLATEID"), QStringList(3, samples[0].plateID));
+}
+
+// The disk fills after the first sample: the run stops before the next one, the host hears why at once
+// (engine log, worklist log, worklist-abort call-back) and the run ends stopped, never complete.
+TEST_F(PlateWorklistTest, TooLittleDiskSpaceStopsTheRunAndSaysWhy)
+{
+    ZarvoSystem::Services services;
+    services.freeBytes = [this](const QString&) -> qint64
+    { return samples.empty() ? qint64(1) << 40 : qint64(9) << 20; };
+    ZarvoSystem::SetServices(services);
+    Start({{1, 1, "first", 1}, {1, 2, "second", 1}, {1, 3, "third", 1}});
+    const bool ended = RunToEnd(30 * 60 * 1000);
+    ZarvoSystem::ResetServices();
+    ASSERT_TRUE(ended) << lines.join("\n").toStdString();
+
+    EXPECT_EQ(samples.size(), 1u);
+    EXPECT_EQ(ends, QStringList({"Worklist Stopped"}));
+    EXPECT_EQ(worklistAbortCalls, 1);
+    const QString reason = "Only 9 MB of free disk space left. System requires minimum of 10 MB free space to "
+                           "append dataset. Quitting worklist.";
+    EXPECT_EQ(assay->GetSequencer()->GetStopReason(), reason);
+    EXPECT_TRUE(EngineLog().contains(reason));
+    EXPECT_TRUE(lines.contains(reason));
+    EXPECT_TRUE(lines.filter("Worklist Complete").isEmpty()) << lines.join("\n").toStdString();
+    EXPECT_EQ(lines.last(), "*** STATUS: Worklist Stopped.");
+    EXPECT_EQ(lines.filter("Acquisition starting").size(), 1);
 }
