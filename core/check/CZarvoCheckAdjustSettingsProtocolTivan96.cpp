@@ -3,6 +3,7 @@
 #include "check/CZarvoCheckAssayEngine.h"
 #include "check/ZarvoCheckStepTables.h"
 #include "drivers/CZarvoInstrumentDriver.h"
+#include "exports/CZarvoHandleRegistry.h"
 
 CZarvoCheckAdjustSettingsProtocolTivan96::CZarvoCheckAdjustSettingsProtocolTivan96() = default;
 
@@ -67,7 +68,10 @@ int CZarvoCheckAdjustSettingsProtocolTivan96::OnService()
     if (first != 0 || m_nStatus != ProtocolRunning)
         return first;
     if (ZarvoStartAdjustSettingsCallback start = m_pEngine->CallStartAdjustSettings())
-        start(CZarvoAssayEngine::GetHostContext(), reinterpret_cast<intptr_t>(this));
+        start(CZarvoAssayEngine::GetHostContext(),
+              CZarvoHandleRegistry::Instance().ForHost(static_cast<const CZarvoAssayEngine*>(m_pEngine),
+                                                       static_cast<CZarvoProtocol*>(this),
+                                                       CZarvoHandleRegistry::Kind::Protocol));
     NextStep();
     return 0;
 }

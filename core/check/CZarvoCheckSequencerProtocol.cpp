@@ -5,6 +5,7 @@
 #include "drivers/CZarvoLoadDriver.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "engine/CZarvoAssayEngine.h"
+#include "exports/CZarvoHandleRegistry.h"
 #include "protocols/CZarvoProtocolEngine.h"
 #include "protocols/CZarvoQuickCleanProtocolTivan96.h"
 #include "worklist/CZarvoWorklist.h"
@@ -255,7 +256,9 @@ int CZarvoCheckSequencerProtocol::Step(bool& advance)
         if (const int code = StartChild(kSamplingName, false))
             return code;
         if (ZarvoStartSamplingCallback start = m_pEngine->CallStartSampling())
-            start(Host(), reinterpret_cast<intptr_t>(m_pChildProtocol));
+            start(Host(), CZarvoHandleRegistry::Instance().ForHost(
+                              static_cast<const CZarvoAssayEngine*>(m_pEngine),
+                              static_cast<CZarvoProtocol*>(m_pChildProtocol), CZarvoHandleRegistry::Kind::Protocol));
         return 0;
     case 10:
     {

@@ -17,14 +17,47 @@ void CZarvoHandleRegistry::Reset()
     m_retired.clear();
 }
 
+intptr_t CZarvoHandleRegistry::FindLocked(const void* object, Kind kind) const
+{
+    for (const auto& [handle, entry] : m_entries)
+        if (entry.object == object && entry.kind == kind)
+            return handle;
+    return 0;
+}
+
+intptr_t CZarvoHandleRegistry::AddLocked(void* object, Kind kind, intptr_t owner)
+{
+    const intptr_t handle = m_next++;
+    m_entries[handle] = Entry{object, kind, owner};
+    return handle;
+}
+
 intptr_t CZarvoHandleRegistry::Add(void* object, Kind kind, intptr_t owner)
 {
     if (!object)
         return 0;
-    const intptr_t handle = reinterpret_cast<intptr_t>(object);
     std::lock_guard<std::mutex> guard(m_lock);
-    m_entries[handle] = Entry{object, kind, owner};
-    return handle;
+    if (const intptr_t earlier = FindLocked(object, kind))
+        m_entries.erase(earlier);
+    return AddLocked(object, kind, owner);
+}
+
+intptr_t CZarvoHandleRegistry::Share(void* object, Kind kind, intptr_t owner)
+{
+    if (!object)
+        return 0;
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (const intptr_t listed = FindLocked(object, kind))
+        return listed;
+    return AddLocked(object, kind, owner);
+}
+
+intptr_t CZarvoHandleRegistry::HandleOf(const void* object, Kind kind) const
+{
+    if (!object)
+        return 0;
+    std::lock_guard<std::mutex> guard(m_lock);
+    return FindLocked(object, kind);
 }
 
 bool CZarvoHandleRegistry::Remove(intptr_t handle, Kind kind)
@@ -34,6 +67,18 @@ bool CZarvoHandleRegistry::Remove(intptr_t handle, Kind kind)
     if (it == m_entries.end() || it->second.kind != kind)
         return false;
     m_entries.erase(it);
+    return true;
+}
+
+bool CZarvoHandleRegistry::RemoveObject(const void* object, Kind kind)
+{
+    if (!object)
+        return false;
+    std::lock_guard<std::mutex> guard(m_lock);
+    const intptr_t handle = FindLocked(object, kind);
+    if (handle == 0)
+        return false;
+    m_entries.erase(handle);
     return true;
 }
 
@@ -70,6 +115,45 @@ std::vector<void*> CZarvoHandleRegistry::Objects(Kind kind) const
         if (entry.kind == kind)
             objects.push_back(entry.object);
     return objects;
+}
+
+intptr_t CZarvoHandleRegistry::ForHost(const void* engine, void* object, Kind kind)
+{
+    if (!object)
+        return 0;
+    std::lock_guard<std::mutex> guard(m_lock);
+    const intptr_t owner = engine ? FindLocked(engine, Kind::Engine) : 0;
+    if (owner == 0)
+        return reinterpret_cast<intptr_t>(object);
+    if (const intptr_t listed = FindLocked(object, kind))
+        return listed;
+    return AddLocked(object, kind, owner);
+}
+
+void* CZarvoHandleRegistry::FromHost(const void* engine, intptr_t value, Kind kind) const
+{
+    if (value == 0)
+        return nullptr;
+    std::lock_guard<std::mutex> guard(m_lock);
+    const intptr_t owner = engine ? FindLocked(engine, Kind::Engine) : 0;
+    if (owner == 0)
+        return reinterpret_cast<void*>(value);
+    auto it = m_entries.find(value);
+    if (it == m_entries.end() || it->second.kind != kind || it->second.owner != owner)
+        return nullptr;
+    return it->second.object;
+}
+
+void CZarvoHandleRegistry::RetireAddress(const void* address)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_retiredAddresses.insert(address);
+}
+
+bool CZarvoHandleRegistry::IsRetiredAddress(const void* address) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_retiredAddresses.count(address) != 0;
 }
 
 void CZarvoHandleRegistry::RetireDriver(CZarvoInstrumentDriver* driver, bool terminateLibrary)

@@ -6,7 +6,6 @@
 #include "files/CZarvoCSVFile.h"
 #include "files/CZarvoFCSSession.h"
 #include "protocols/CZarvoProtocol.h"
-#include "protocols/CZarvoProtocolEngine.h"
 #include "worklist/CZarvoWorklist.h"
 
 #include <cstring>
@@ -71,28 +70,11 @@ CZarvoWorklist* Worklist(ZarvoHandle handle)
     return static_cast<CZarvoWorklist*>(Registry().Find(handle, Kind::Worklist));
 }
 
-// Protocols reach hosts also through the start call-backs, as the running protocol's address; those
-// are accepted while a live engine is servicing them, and are compared as addresses only.
+// Protocols reach hosts from ZarvoAssayEngine_FindProtocol and through the start call-backs; both list
+// them under the engine that runs them.
 CZarvoProtocol* Protocol(ZarvoHandle handle)
 {
-    if (auto* listed = static_cast<CZarvoProtocol*>(Registry().Find(handle, Kind::Protocol)))
-        return listed;
-    if (handle == 0)
-        return nullptr;
-    for (void* object : Registry().Objects(Kind::Engine))
-    {
-        CZarvoProtocolEngine* protocols = static_cast<CZarvoAssayEngine*>(object)->GetProtocolEngine();
-        if (!protocols)
-            continue;
-        const int count = protocols->GetServicedProtocolCount();
-        for (int i = 0; i < count; ++i)
-        {
-            CZarvoProtocol* running = protocols->GetServicedProtocol(i);
-            if (running && reinterpret_cast<ZarvoHandle>(running) == handle)
-                return running;
-        }
-    }
-    return nullptr;
+    return static_cast<CZarvoProtocol*>(Registry().Find(handle, Kind::Protocol));
 }
 
 CZarvoRegionGatingEngine* Gating(ZarvoHandle engine)
@@ -128,7 +110,7 @@ ZarvoHandle AdoptEngine(std::unique_ptr<CZarvoAssayEngine> engine, ZarvoHandle d
     const int result = engine->Initialize(Driver(driver));
     if (status)
         *status = result;
-    return Registry().Add(engine.release(), Kind::Engine);
+    return Registry().Add(static_cast<CZarvoAssayEngine*>(engine.release()), Kind::Engine);
 }
 
 void ResetHandles()

@@ -31,8 +31,7 @@ CZarvoFCSSession* Session(ZarvoHandle engine, ZarvoHandle session);
 CZarvoFCSSession* AnySession(ZarvoHandle session);
 CZarvoCSVFile* CSVFile(ZarvoHandle engine, ZarvoHandle file);
 CZarvoWorklist* Worklist(ZarvoHandle handle);
-// A protocol handed out by ZarvoAssayEngine_FindProtocol, or one a live engine is running (the
-// engine's call-backs pass those).
+// A protocol handed out by ZarvoAssayEngine_FindProtocol or by an engine's start call-back.
 CZarvoProtocol* Protocol(ZarvoHandle handle);
 CZarvoRegionGatingEngine* Gating(ZarvoHandle engine);
 

@@ -8,6 +8,7 @@
 #include "drivers/CZarvoRunDriverDetached.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
@@ -31,6 +32,25 @@ int32_t Hundredths(float percent)
 bool IsPercent(float value)
 {
     return value >= 0.0f && value <= 100.0f;
+}
+
+// The drivers write their texts cut or cleared to the size they are given; the host gets a text only
+// whole, and its buffer stays as it was otherwise.
+bool CopyWhole(const char* text, char* buffer, int32_t size)
+{
+    const size_t length = strnlen(text, 255);
+    if (!buffer || size <= 0 || static_cast<size_t>(size) <= length)
+        return false;
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
+    return true;
+}
+
+// A laser line the instrument has; the drivers would otherwise read another line's state for it.
+bool IsLaserLine(ZarvoHandle driver, int32_t line)
+{
+    CZarvoRunDriver* run = RunDriver(driver);
+    return run && line >= 0 && line < run->GetNumLaserLines();
 }
 
 // The driver's answer, or -1 when the handle has no driver of that kind.
@@ -80,8 +100,11 @@ extern "C"
                                                                    int32_t size)
     {
         CZarvoInstrumentDriver* instrument = Driver(driver);
-        if (instrument && buffer && size > 0)
-            instrument->GetInstrumentName(buffer, size);
+        if (!instrument || !buffer || size <= 0)
+            return;
+        char name[256] = {};
+        instrument->GetInstrumentName(name, static_cast<int>(sizeof name));
+        CopyWhole(name, buffer, size);
     }
 
     ZARVO_EXPORT int32_t ZarvoInstrumentDriverTivan_GetFirmwareVersion(ZarvoHandle driver, char* buffer,
@@ -90,7 +113,11 @@ extern "C"
         CZarvoInstrumentDriver* instrument = Driver(driver);
         if (!instrument || !buffer || size <= 0)
             return -1;
-        return instrument->GetFirmwareVersion(buffer, size);
+        char version[256] = {};
+        const int status = instrument->GetFirmwareVersion(version, static_cast<int>(sizeof version));
+        if (status != 0)
+            return status;
+        return CopyWhole(version, buffer, size) ? 0 : -1;
     }
 
     ZARVO_EXPORT bool ZarvoInstrumentDriverTivan_CanConnect(ZarvoHandle driver)
@@ -149,7 +176,7 @@ extern "C"
         if (instrument->GetSerialNumber(serial) != 0)
             return -1;
         if (!CopyOut(serial, buffer, size))
-            return 0;
+            return -1;
         return static_cast<int32_t>(serial.toLatin1().size());
     }
 
@@ -211,6 +238,8 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_GetLaserLineState(ZarvoHandle driver, int32_t line,
                                                                      bool* on)
     {
+        if (!IsLaserLine(driver, line))
+            return -1;
         return GetValue<bool>(
             driver, on, [line](CZarvoRunDriver* run, bool& v) { return run->GetLaserLineState(line, v); });
     }
@@ -219,6 +248,8 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_SetLaserLineState(ZarvoHandle driver, int32_t line,
                                                                      bool on)
     {
+        if (!IsLaserLine(driver, line))
+            return -1;
         return Forward(RunDriver(driver), &CZarvoRunDriver::SetLaserLineState, line, on);
     }
 

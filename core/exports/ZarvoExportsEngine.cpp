@@ -23,6 +23,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <vector>
 
 using namespace ZarvoExports;
 using Kind = CZarvoHandleRegistry::Kind;
@@ -83,6 +84,48 @@ int ReadDataset(ZarvoHandle engine, ZarvoHandle session, int32_t dataset, bool a
     if (status != 0)
         return status;
     return files->ReadFCSDataset(fcs, dataset, analyse);
+}
+
+// A log text at an address no freed log text had: a host freeing a stale address twice then frees
+// nothing. Allocations that land on such an address are held until a fresh one is found.
+char* NewLogText(size_t size)
+{
+    std::vector<char*> held;
+    char* buffer = nullptr;
+    for (int attempt = 0; attempt < 1000 && !buffer; ++attempt)
+    {
+        char* candidate = new (std::nothrow) char[size];
+        if (!candidate)
+            break;
+        if (Registry().IsRetiredAddress(candidate))
+            held.push_back(candidate);
+        else
+            buffer = candidate;
+    }
+    for (char* h : held)
+        delete[] h;
+    return buffer;
+}
+
+// The detection's area and width settings: within this range the setting reads back unchanged and the
+// factor stays a finite positive number.
+bool IsScaleSetting(int32_t scale)
+{
+    return scale >= -1000000 && scale <= 1000000;
+}
+
+// The engine writes a channel name cut to the size it is given; the host gets it only whole.
+int32_t GetChannelNameInto(CZarvoAssayEngine* assay, int32_t channel, char* buffer, int32_t size)
+{
+    char name[256] = {};
+    const int status = assay->GetChannelName(channel, name, static_cast<int>(sizeof name));
+    if (status != 0)
+        return status;
+    const size_t length = strnlen(name, sizeof name - 1);
+    if (static_cast<size_t>(size) <= length)
+        return -1;
+    std::memcpy(buffer, name, length + 1);
+    return 0;
 }
 
 // A session the persistence engine released is forgotten with it.
@@ -386,7 +429,8 @@ extern "C"
         QString name;
         if (gate)
             gate->GetName(name);
-        CopyOut(name, buffer, size);
+        if (!CopyOut(name, buffer, size))
+            return -1;
         return static_cast<int32_t>(name.toLatin1().size());
     }
 
@@ -741,9 +785,11 @@ extern "C"
     {
         CZarvoAssayEngine* assay = Engine(engine);
         CZarvoCSVFile* file = CSVFile(engine, csvFile);
-        // The check engine hands out its history file without registering it: it stays the engine's.
-        if (!file && assay && csvFile != 0)
-            file = assay->OwnCSVFile(reinterpret_cast<const void*>(csvFile));
+        // The check build hands out its engine's history file under a kind of its own: it stays the
+        // engine's, and is closed only through the check build.
+        if (!file && assay && Registry().Owner(csvFile) == engine)
+            if (void* history = Registry().Find(csvFile, Kind::HistoryFile))
+                file = assay->OwnCSVFile(history);
         CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
         return file && files ? files->AppendCSVDataset(file) : -1;
     }
@@ -810,10 +856,11 @@ extern "C"
         CZarvoAssayEngine* assay = Engine(engine);
         if (!assay)
             return -1;
-        if (type != ZarvoLogAction && type != ZarvoLogStatus && type != ZarvoLogWarning &&
-            type != ZarvoLogError)
-            return -1;
-        return assay->AddLogEntry(static_cast<EZarvoLogType>(type), FromC(text));
+        // Any other severity is logged and counted as an error.
+        const EZarvoLogType severity = type == ZarvoLogAction || type == ZarvoLogStatus || type == ZarvoLogWarning
+                                           ? static_cast<EZarvoLogType>(type)
+                                           : ZarvoLogError;
+        return assay->AddLogEntry(severity, FromC(text));
     }
 
     // The buffer is listed so that FreeLogBuffer releases exactly what was handed out here.
@@ -828,7 +875,7 @@ extern "C"
         const QByteArray bytes = entries.toLatin1();
         if (bytes.isEmpty())
             return;
-        char* buffer = new (std::nothrow) char[static_cast<size_t>(bytes.size()) + 1];
+        char* buffer = NewLogText(static_cast<size_t>(bytes.size()) + 1);
         if (!buffer)
             return;
         std::memcpy(buffer, bytes.constData(), static_cast<size_t>(bytes.size()) + 1);
@@ -907,13 +954,17 @@ extern "C"
         CZarvoAssayEngine* assay = Engine(engine);
         if (!assay || !buffer || size <= 0)
             return -1;
-        return assay->GetChannelName(channel, buffer, size);
+        return GetChannelNameInto(assay, channel, buffer, size);
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetChannelForAreaWidthCalc(ZarvoHandle engine, int32_t channel)
     {
         CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->SetChannelForAreaWidthCalc(channel) : -1;
+        CZarvoEventDetection* detection = Detection(engine);
+        // -1 is "no channel"; any other value must name one of the detection's channels.
+        if (!assay || !detection || channel < -1 || channel >= detection->GetNumChannels())
+            return -1;
+        return assay->SetChannelForAreaWidthCalc(channel);
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetChannelForAreaWidthCalc(ZarvoHandle engine)
@@ -925,13 +976,13 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetAreaScale(ZarvoHandle engine, int32_t scale)
     {
         CZarvoEventDetection* detection = Detection(engine);
-        return detection ? detection->SetAreaScale(scale) : -1;
+        return detection && IsScaleSetting(scale) ? detection->SetAreaScale(scale) : -1;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetWidthScale(ZarvoHandle engine, int32_t scale)
     {
         CZarvoEventDetection* detection = Detection(engine);
-        return detection ? detection->SetWidthScale(scale) : -1;
+        return detection && IsScaleSetting(scale) ? detection->SetWidthScale(scale) : -1;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetAreaScale(ZarvoHandle engine)

@@ -3,6 +3,7 @@
 #include "exports/ZarvoExports.h"
 
 #include "engine/CZarvoAssayEngine.h"
+#include "events/CZarvoEventRepository.h"
 #include "gating/CZarvoEllipticalRegion.h"
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoHistogramMarker.h"
@@ -100,8 +101,8 @@ int32_t GetPlotGateNameOf(ZarvoHandle engine, int32_t plot, bool back, char* buf
     QString name;
     const int status =
         back ? t.gating->GetPlotBackGateName(plot, name) : t.gating->GetPlotGateName(plot, name);
-    if (status == 0 && !name.isEmpty())
-        CopyOut(name, buffer, size);
+    if (status == 0 && !name.isEmpty() && !CopyOut(name, buffer, size))
+        return -1;
     return status;
 }
 
@@ -110,6 +111,14 @@ QString Renumbered(const QString& definition, bool up)
     QString text = definition;
     RenumberGateRegions(text, up);
     return text;
+}
+
+// A parameter number of the engine's active event repository.
+bool IsParameter(ZarvoHandle engine, int32_t parameter)
+{
+    CZarvoAssayEngine* assay = Engine(engine);
+    CZarvoEventRepository* repository = assay ? assay->GetActiveEventRepository() : nullptr;
+    return repository && parameter >= 0 && parameter < repository->GetNumParameters();
 }
 
 bool IsPlot(int32_t plot)
@@ -216,6 +225,8 @@ extern "C"
                                                            int32_t xParameter, int32_t yParameter,
                                                            uint16_t* plotMask)
     {
+        if (!IsParameter(engine, xParameter) || !IsParameter(engine, yParameter))
+            return -1;
         return WithPlotMask(engine, plotMask,
                             [&](CZarvoRegionGatingEngine& gating, quint16& mask)
                             { return gating.SetDotPlotParams(plot, xParameter, yParameter, mask); });
@@ -235,6 +246,8 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetHistoParam(ZarvoHandle engine, int32_t plot, int32_t parameter,
                                                         uint16_t* plotMask)
     {
+        if (!IsParameter(engine, parameter))
+            return -1;
         return WithPlotMask(engine, plotMask,
                             [&](CZarvoRegionGatingEngine& gating, quint16& mask)
                             { return gating.SetHistogramParam(plot, parameter, mask); });
@@ -321,8 +334,8 @@ extern "C"
             return -1;
         QString name;
         const int status = t.gating->GetMarkerName(plot, marker, name);
-        if (status == 0)
-            CopyOut(name, buffer, size);
+        if (status == 0 && !CopyOut(name, buffer, size))
+            return -1;
         return status;
     }
 
@@ -646,8 +659,7 @@ extern "C"
             return 1;
         QString name;
         found->GetName(name);
-        CopyOut(name, buffer, size);
-        return 0;
+        return CopyOut(name, buffer, size) ? 0 : -1;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_FindRegionNumber(ZarvoHandle engine, const char* region)
@@ -888,12 +900,12 @@ extern "C"
         if (status != 0)
             return status;
         definition = Renumbered(definition, true);
-        if (nameBuffer && definitionBuffer && nameSize > name.toLatin1().size() &&
-            definitionSize > definition.toLatin1().size())
-        {
-            CopyOut(name, nameBuffer, nameSize);
-            CopyOut(definition, definitionBuffer, definitionSize);
-        }
+        // Both texts or neither: a host must not pair a new name with an old definition.
+        if (!nameBuffer || !definitionBuffer || nameSize <= name.toLatin1().size() ||
+            definitionSize <= definition.toLatin1().size())
+            return -1;
+        CopyOut(name, nameBuffer, nameSize);
+        CopyOut(definition, definitionBuffer, definitionSize);
         return 0;
     }
 

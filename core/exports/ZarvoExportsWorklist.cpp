@@ -337,7 +337,9 @@ extern "C"
         assay->GetName(name);
         if (name == QLatin1String("Sallowmar"))
             name = QStringLiteral("SolvanePro");
-        CopyOut(name, buffer, size);
+        // The index alone would tell the host nothing about a name it never received.
+        if (!CopyOut(name, buffer, size))
+            return -1;
         for (const auto& entry : kAssays)
             if (name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) == 0)
                 return entry.index;
@@ -548,8 +550,7 @@ extern "C"
             return -1;
         QString text;
         running->GetStepDescription(text);
-        CopyOut(text, buffer, size);
-        return 0;
+        return CopyOut(text, buffer, size) ? 0 : -1;
     }
 
     ZARVO_EXPORT int32_t ZarvoProtocol_GetStepTimeRemaining(ZarvoHandle protocol)
@@ -868,6 +869,8 @@ extern "C"
         CZarvoEventDetection* detection = assay ? assay->GetEventDetectionEngine() : nullptr;
         if (!detection)
             return 1;
+        if (channel < 0 || channel >= detection->GetNumChannels())
+            return -1;
         if (detection->GetMasterChannel() == channel)
             return 0;
         return detection->SetMasterChannel(channel);

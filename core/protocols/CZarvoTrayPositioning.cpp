@@ -3,6 +3,7 @@
 #include "drivers/CZarvoLoadDriver.h"
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "engine/CZarvoAssayEngine.h"
+#include "exports/CZarvoHandleRegistry.h"
 #include "protocols/CZarvoProtocol.h"
 #include "protocols/CZarvoProtocolEngine.h"
 #include "protocols/ZarvoWorklistLog.h"
@@ -65,7 +66,8 @@ void CZarvoTrayPositioning::CallHostStart(CZarvoProtocol* protocol, CZarvoAssayE
     if (!engine)
         return;
     if (ZarvoStartProtocolCallback start = (engine->*m_Form.start)())
-        start(CZarvoAssayEngine::GetHostContext(), reinterpret_cast<intptr_t>(protocol));
+        start(CZarvoAssayEngine::GetHostContext(),
+              CZarvoHandleRegistry::Instance().ForHost(engine, protocol, CZarvoHandleRegistry::Kind::Protocol));
 }
 
 // The abort that follows reports completion through OnComplete again; the report made here is the only

@@ -66,7 +66,7 @@ ZARVO_EXPORT ZarvoHandle ZarvoCheckAssayEngine_GetHistoryCSVFile(ZarvoHandle eng
     CZarvoCheckCSVFile* file = check->GetHistoryCSVFile(flag);
     if (refused)
         *refused = flag;
-    return reinterpret_cast<ZarvoHandle>(file);
+    return CZarvoHandleRegistry::Instance().Share(file, CZarvoHandleRegistry::Kind::HistoryFile, engine);
 }
 
 ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_CloseHistoryCSVFile(ZarvoHandle engine, ZarvoHandle csvFile)
@@ -75,9 +75,11 @@ ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_CloseHistoryCSVFile(ZarvoHandle engin
     if (!check)
         return 1;
     // Only the engine's own file is closed; any other value is treated as none.
-    bool refused = false;
-    CZarvoCheckCSVFile* own = check->GetHistoryCSVFile(refused);
-    CZarvoCheckCSVFile* file = own && reinterpret_cast<ZarvoHandle>(own) == csvFile ? own : nullptr;
+    CZarvoCheckCSVFile* file = History::Find(csvFile);
+    if (file && CZarvoHandleRegistry::Instance().Owner(csvFile) != engine)
+        file = nullptr;
+    if (file)
+        CZarvoHandleRegistry::Instance().Remove(csvFile, CZarvoHandleRegistry::Kind::HistoryFile);
     return check->CloseHistoryCSVFile(file);
 }
 

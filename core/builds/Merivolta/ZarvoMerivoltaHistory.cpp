@@ -8,20 +8,18 @@
 
 namespace ZarvoMerivoltaHistory
 {
-// Only files a live engine still owns are accepted; a closed file's handle is an old address.
+// Only a handle the check build handed out for a file its engine still owns is accepted.
 CZarvoCheckCSVFile* Find(intptr_t handle)
 {
-    if (handle == 0)
+    CZarvoHandleRegistry& registry = CZarvoHandleRegistry::Instance();
+    void* listed = registry.Find(handle, CZarvoHandleRegistry::Kind::HistoryFile);
+    auto* engine = dynamic_cast<CZarvoCheckAssayEngine*>(
+        static_cast<CZarvoAssayEngine*>(registry.Find(registry.Owner(handle), CZarvoHandleRegistry::Kind::Engine)));
+    if (!listed || !engine)
         return nullptr;
-    for (void* object : CZarvoHandleRegistry::Instance().Objects(CZarvoHandleRegistry::Kind::Engine))
-    {
-        auto* engine = dynamic_cast<CZarvoCheckAssayEngine*>(static_cast<CZarvoAssayEngine*>(object));
-        bool refused = false;
-        CZarvoCheckCSVFile* file = engine ? engine->GetHistoryCSVFile(refused) : nullptr;
-        if (file && reinterpret_cast<intptr_t>(file) == handle)
-            return file;
-    }
-    return nullptr;
+    bool refused = false;
+    CZarvoCheckCSVFile* file = engine->GetHistoryCSVFile(refused);
+    return file && static_cast<void*>(file) == listed ? file : nullptr;
 }
 
 int32_t NumRuns(CZarvoCheckCSVFile* file)

@@ -150,7 +150,7 @@ TEST_F(ExportsTest, SerialNumberFitsOnlyWithItsTerminator)
 {
     const ZarvoHandle driver = AddDriver(new CSerialDriver());
     char buffer[8] = "zzzzzzz";
-    EXPECT_EQ(ZarvoInstrumentDriver_GetSerialNumber(driver, buffer, 6), 0);
+    EXPECT_EQ(ZarvoInstrumentDriver_GetSerialNumber(driver, buffer, 6), -1);
     EXPECT_STREQ(buffer, "zzzzzzz");
     EXPECT_EQ(ZarvoInstrumentDriver_GetSerialNumber(driver, buffer, 7), 6);
     EXPECT_STREQ(buffer, "SN1234");
@@ -161,11 +161,17 @@ TEST_F(ExportsTest, LogBuffersAreFreedOnceAndForeignPointersNever)
 {
     ASSERT_EQ(ZarvoAssayEngine_ResetLog(m_engine), 0);
     ASSERT_EQ(ZarvoAssayEngine_AddLogEntry(m_engine, 1, "first entry"), 0);
-    EXPECT_EQ(ZarvoAssayEngine_AddLogEntry(m_engine, 3, "no such severity"), -1);
+    // Any other severity is logged and counted as an error.
+    EXPECT_EQ(ZarvoAssayEngine_AddLogEntry(m_engine, 3, "odd severity"), 0);
+    EXPECT_EQ(ZarvoAssayEngine_AddLogEntry(m_engine, 16, "high severity"), 0);
+    EXPECT_EQ(ZarvoAssayEngine_AddLogEntry(m_engine, -1, "negative severity"), 0);
+    EXPECT_EQ(ZarvoAssayEngine_GetNumLogEntriesBySeverity(m_engine, 8), 3);
+    EXPECT_EQ(ZarvoAssayEngine_GetNumLogEntriesBySeverity(m_engine, 16), 0);
     char* text = nullptr;
     ZarvoAssayEngine_GetAllLogEntries(m_engine, 0xF, &text);
     ASSERT_NE(text, nullptr);
     EXPECT_NE(std::strstr(text, "first entry"), nullptr);
+    EXPECT_NE(std::strstr(text, "ERROR : high severity"), nullptr);
     char host[16] = "host";
     FreeLogBuffer(host);
     FreeLogBuffer(nullptr);
@@ -250,6 +256,8 @@ TEST_F(ExportsTest, WorklistFileFailuresAreReported)
     EXPECT_EQ(SaveWorklistFile(m_engine, Path("none.zwl").c_str()), -1);
     ASSERT_EQ(CreateWorklist(m_engine), 0);
     ASSERT_EQ(SetWorklistLoaded(m_engine, true), 0);
+    // Only worklists of a known assay are written.
+    m_assay->GetWorklist()->SetAssayName(QStringLiteral("Ferrowin"));
     EXPECT_EQ(SaveWorklistFile(m_engine, Path("missing-folder/list.zwl").c_str()), -1);
     ASSERT_EQ(SaveWorklistFile(m_engine, Path("list.zwl").c_str()), 0);
     EXPECT_EQ(ReadWorklistFile(m_engine, Path("list.zwl").c_str()), 0);
@@ -268,6 +276,8 @@ TEST_F(ExportsTest, ActiveWorklistOwnershipStaysWithTheHost)
 {
     ASSERT_EQ(CreateWorklist(m_engine), 0);
     ASSERT_EQ(SetWorklistLoaded(m_engine, true), 0);
+    // Only worklists of a known assay are written.
+    m_assay->GetWorklist()->SetAssayName(QStringLiteral("Ferrowin"));
     ASSERT_EQ(SaveWorklistFile(m_engine, Path("list.zwl").c_str()), 0);
     const ZarvoHandle list = ZarvoWorklist_CreateFromFile(Path("list.zwl").c_str());
     ASSERT_NE(list, -1);
@@ -361,17 +371,27 @@ TEST_F(ExportsTest, CompensationIsARangeOfPercentInHundredths)
 
 // ---- factories and ownership ----------------------------------------------------------------------------
 
-// The dummy driver's playback needs the library's buffer pool, so it starts the library when nothing has.
-TEST_F(ExportsTest, DummyDriverStartsTheLibraryWhenNeeded)
+// The analysis-mode driver starts nothing: without a started library it works without a buffer pool, and
+// a driver factory can still start the library afterwards.
+TEST_F(ExportsTest, DummyDriverStartsNothingAndPlaysWithoutAPool)
 {
     TerminateZarvo13();
     ASSERT_EQ(CZarvoLibraryContext::Instance().GetBufferPool(), nullptr);
     const ZarvoHandle dummy = CreateDummyInstrumentDriver();
     ASSERT_NE(dummy, 0);
-    EXPECT_NE(CZarvoLibraryContext::Instance().GetBufferPool(), nullptr);
+    EXPECT_EQ(CZarvoLibraryContext::Instance().GetBufferPool(), nullptr);
+    // Nothing that would fill or empty a pool reaches one that is not there.
+    ZarvoInstrumentDriverTivan_Connect(dummy);
+    ZarvoInstrumentDriverTivan_Initialize(dummy);
+    ZarvoRunDriverDriverTivan_StartCapillaryRun(dummy);
+    ZarvoAssayEngine_ClearEventRepository(m_engine);
+    ZarvoRunDriverDriverTivan_Abort(dummy);
     DestroyDummyInstrumentDriver(dummy);
+    EXPECT_EQ(CZarvoLibraryContext::Instance().GetBufferPool(), nullptr);
+    const ZarvoHandle started = CreateZarvoInstrumentDriverDetached();
+    EXPECT_NE(started, 0);
     EXPECT_NE(CZarvoLibraryContext::Instance().GetBufferPool(), nullptr);
-    EXPECT_EQ(CreateZarvoInstrumentDriverDetached(), 0);
+    DestroyDummyInstrumentDriver(started);
 }
 
 // A driver destroyed before its engine lives on without a handle until the engine is shut down.
@@ -510,7 +530,7 @@ TEST_F(ExportsGatingTest, GateDefinitionsCountRegionsFromOneOutside)
     char shortDefinition[4] = "d";
     EXPECT_EQ(ZarvoAssayEngine_GetGateNameAndDef(m_engine, 0, name, sizeof name, shortDefinition,
                                                  sizeof shortDefinition),
-              0);
+              -1);
     EXPECT_STREQ(name, "n");
     EXPECT_STREQ(shortDefinition, "d");
 
