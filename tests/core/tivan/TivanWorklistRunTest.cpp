@@ -6,6 +6,8 @@
 #include "drivers/CZarvoRunDriverTivan.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
+#include "files/CZarvoPersistenceEngine.h"
+#include "engine/ZarvoLibrary.h"
 #include "protocols/CZarvoProtocolEngine.h"
 #include "protocols/CZarvoSequencerProtocol.h"
 #include "protocols/ZarvoWorklistLog.h"
@@ -14,6 +16,9 @@
 #include "worklist/CZarvoWorklist.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimerEvent>
 
 #include <memory>
@@ -161,4 +166,44 @@ TEST_F(TivanWorklistTest, SamplingProtocolOfATubeAcquiresFromTheCard)
     EXPECT_FALSE(run->IsAcquiring());
     EXPECT_EQ(CountOf(sim.Log(), "Lab_ISCAN_Start"), 1);
     EXPECT_GT(assay->GetActiveEventRepository()->GetNumEvents(), 10);
+}
+
+// Three tubes acquired one after the other into a session with raw recording on, the host appending each
+// and counting it: each sample has its own recording, the first one included.
+TEST_F(TivanWorklistTest, EverySampleOfASessionIsRecorded)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    EnableRAWDataFileGeneration(true);
+    CZarvoPersistenceEngine* persistence = assay->GetPersistenceEngine();
+    CZarvoFCSSession* session = nullptr;
+    const QByteArray name = folder.filePath("tubes.fcs").toUtf8();
+    ASSERT_EQ(persistence->OpenFCSSession(name.constData(), ZarvoCreate, session, false, false), 0);
+    assay->SetActiveFCSSession(session);
+    CZarvoProtocol* sampling = nullptr;
+    ASSERT_EQ(assay->FindProtocol(QStringLiteral("Sampling Protocol"), sampling), 0);
+    ASSERT_NE(sampling, nullptr);
+    for (int sample = 0; sample < 3; ++sample)
+    {
+        assay->GetActiveEventRepository()->ClearAllEvents();
+        ASSERT_EQ(assay->GetProtocolEngine()->StartProtocol(sampling, 0), 0);
+        for (int i = 0; i < 100 && sampling->GetStatus() != CZarvoProtocol::ProtocolIdle; ++i)
+            Step();
+        ASSERT_EQ(sampling->GetStatus(), CZarvoProtocol::ProtocolIdle);
+        EXPECT_EQ(persistence->AppendFCSDataset(session, true), 0);
+        assay->SetSampleCounter(assay->GetSampleCounter() + 1);
+    }
+    EnableRAWDataFileGeneration(false);
+    assay->SetActiveFCSSession(nullptr);
+    EXPECT_EQ(persistence->CloseFCSSession(session, name.constData()), 0);
+
+    const QStringList recordings = QDir(folder.path()).entryList({"tubes_*.RAW"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(recordings, QStringList({"tubes_0000.RAW", "tubes_0001.RAW", "tubes_0002.RAW"}));
+    for (const QString& recording : recordings)
+    {
+        QFile file(folder.filePath(recording));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.read(4) == "RawD") << recording.toStdString();
+        EXPECT_GT(file.size(), 1024) << recording.toStdString();
+    }
 }
