@@ -3,6 +3,7 @@
 #include "files/CZarvoCSVFile.h"
 #include "files/CZarvoFCSFile.h"
 #include "files/ZarvoFcsFormat.h"
+#include "files/ZarvoWriteSteps.h"
 #include "platform/ZarvoClock.h"
 #include "platform/ZarvoIpc.h"
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 #include <vector>
 
 // The event matrix is allocated once for the whole capacity so that event detection appends with one
@@ -56,15 +58,58 @@ bool attachOrCreate(std::unique_ptr<QSharedMemory>& segment, const QString& name
     return segment->data() && segment->size() >= size;
 }
 
-// Zeroed here, page by page, rather than left to the kernel's lazy zero pages: otherwise event
-// detection would pay a page fault every few hundred events while appending. A zero-length pool still
-// gets a valid block. nullptr when the memory is not there.
-template <typename T> T* zeroFilled(std::size_t count)
+// Pool blocks are anonymous mappings: a page costs nothing until it is first written, so a pool sized for
+// the configured capacity costs only the rows a read fills, and a read writes its rows once (no zero-fill
+// first). Blocks of several megabytes are aligned to, and ask for, huge pages where the system offers them.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kSmallPage = 4096;
+
+std::size_t MappedBytes(std::size_t bytes)
 {
-    T* block = new (std::nothrow) T[count ? count : 1];
+    const std::size_t used = bytes ? bytes : 1;
+    const std::size_t page = used >= kHugePage ? kHugePage : kSmallPage;
+    return (used + page - 1) / page * page;
+}
+
+// nullptr when the memory is not there.
+void* MapBlock(std::size_t bytes)
+{
+    const std::size_t size = MappedBytes(bytes);
+    const bool huge = size >= kHugePage;
+    const std::size_t reserve = huge ? size + kHugePage : size;
+    void* mapped = ::mmap(nullptr, reserve, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                          -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    if (!huge)
+        return mapped;
+    auto* base = static_cast<char*>(mapped);
+    char* aligned = reinterpret_cast<char*>((reinterpret_cast<std::uintptr_t>(base) + kHugePage - 1) &
+                                            ~std::uintptr_t(kHugePage - 1));
+    if (aligned > base)
+        ::munmap(base, std::size_t(aligned - base));
+    const std::size_t tail = std::size_t(base + reserve - (aligned + size));
+    if (tail > 0)
+        ::munmap(aligned + size, tail);
+#ifdef MADV_HUGEPAGE
+    ::madvise(aligned, size, MADV_HUGEPAGE); // advice only: without huge pages the block still works
+#endif
+    return aligned;
+}
+
+void UnmapBlock(void* block, std::size_t bytes)
+{
     if (block)
-        std::memset(block, 0, (count ? count : 1) * sizeof(T));
-    return block;
+        ::munmap(block, MappedBytes(bytes));
+}
+
+// Writes every page of the block once, so that event detection does not pay a page fault every few
+// hundred events while appending. The pages arrive zeroed.
+void TouchBlock(void* block, std::size_t bytes)
+{
+    auto* bytesOf = static_cast<volatile char*>(block);
+    for (std::size_t at = 0; at < bytes; at += kSmallPage)
+        bytesOf[at] = 0;
 }
 
 // A TIME value becomes a reading count. Values that are not finite (a time-step factor of 0 turns
@@ -95,6 +140,13 @@ CZarvoEventRepository::~CZarvoEventRepository()
 
 int CZarvoEventRepository::Create(int parameters, bool shared)
 {
+    return CreatePool(parameters, shared, true);
+}
+
+// touch: every page of the pool is written now (acquisition); a pool made for a read leaves the pages the
+// read does not fill untouched until someone needs them.
+int CZarvoEventRepository::CreatePool(int parameters, bool shared, bool touch)
+{
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
     m_bShared = shared;
     m_nParameters = parameters < 0 ? 0 : parameters;
@@ -117,8 +169,10 @@ int CZarvoEventRepository::Create(int parameters, bool shared)
     const bool keep = m_pEvents && m_pGateWords && m_pRegionWords && m_bPoolShared == shared &&
                       floats <= m_nPoolFloats && m_nPoolSize <= m_nPoolWords;
     if (!keep)
-        return AllocatePool();
+        return AllocatePool(touch);
     m_nPoolEvents = m_nPoolSize;
+    if (touch && !m_bPoolTouched)
+        TouchPool();
     if (shared)
         WriteSharedCounts(0, true);
     return 0;
@@ -132,7 +186,7 @@ int CZarvoEventRepository::SetPoolSize(int events)
     return 0;
 }
 
-int CZarvoEventRepository::AllocatePool()
+int CZarvoEventRepository::AllocatePool(bool touch)
 {
     DeAllocatePool();
     const auto fail = [this]
@@ -166,30 +220,46 @@ int CZarvoEventRepository::AllocatePool()
     else
     {
         poolFloats = static_cast<std::size_t>(floats);
-        m_pEvents = zeroFilled<float>(poolFloats);
+        m_pEvents = static_cast<float*>(MapBlock(poolFloats * sizeof(float)));
     }
-    m_pGateWords = zeroFilled<quint32>(static_cast<std::size_t>(events));
-    m_pRegionWords = zeroFilled<quint32>(static_cast<std::size_t>(events));
+    // The sizes are recorded first: they are what unmapping needs, also after a failure.
+    m_nPoolFloats = poolFloats;
+    m_nPoolWords = m_nPoolSize;
+    m_pGateWords = static_cast<quint32*>(MapBlock(std::size_t(events) * sizeof(quint32)));
+    m_pRegionWords = static_cast<quint32*>(MapBlock(std::size_t(events) * sizeof(quint32)));
     if (!m_pEvents || !m_pGateWords || !m_pRegionWords)
         return fail();
 
     m_nPoolEvents = m_nPoolSize;
-    m_nPoolWords = m_nPoolSize;
-    m_nPoolFloats = poolFloats;
+    if (touch)
+        TouchPool();
     return 0;
+}
+
+void CZarvoEventRepository::TouchPool()
+{
+    if (!m_bPoolShared && m_pEvents)
+        TouchBlock(m_pEvents, m_nPoolFloats * sizeof(float));
+    if (m_pGateWords && m_pRegionWords)
+    {
+        TouchBlock(m_pGateWords, std::size_t(m_nPoolWords) * sizeof(quint32));
+        TouchBlock(m_pRegionWords, std::size_t(m_nPoolWords) * sizeof(quint32));
+    }
+    m_bPoolTouched = true;
 }
 
 void CZarvoEventRepository::DeAllocatePool()
 {
     // The shared matrix is the segment's memory: it stays attached until the repository goes.
     if (!m_bPoolShared)
-        delete[] m_pEvents;
+        UnmapBlock(m_pEvents, m_nPoolFloats * sizeof(float));
     m_pEvents = nullptr;
-    delete[] m_pGateWords;
+    UnmapBlock(m_pGateWords, std::size_t(m_nPoolWords) * sizeof(quint32));
     m_pGateWords = nullptr;
-    delete[] m_pRegionWords;
+    UnmapBlock(m_pRegionWords, std::size_t(m_nPoolWords) * sizeof(quint32));
     m_pRegionWords = nullptr;
     m_bPoolShared = false;
+    m_bPoolTouched = false;
     m_nPoolEvents = 0;
     m_nPoolWords = 0;
     m_nPoolFloats = 0;
@@ -510,10 +580,20 @@ struct CZarvoEventRepository::DatasetText
     // and a linear search would make a file of many parameters quadratic.
     QHash<QByteArray, int> index;
 
+    // Why the data set is refused; set together with result 10.
+    QString reason;
+
     int ReadHeader(CZarvoFCSFile* file);
     int ReadText(CZarvoFCSFile* file);
+    int VersionRefusal();
     qint64 ParameterCount(int current) const;
-    bool HoldsFloatEvents(qint64 parameters) const;
+    int FloatEventsRefusal(qint64 parameters);
+
+    int Refuse(const QString& why)
+    {
+        reason = why;
+        return 10;
+    }
 
     const QByteArray* Find(const QByteArray& keyword) const
     {
@@ -778,6 +858,7 @@ int CZarvoEventRepository::WriteEventsFCS(CZarvoFCSFile* file)
 
     file->Seek(start + header.textEnd + 1, 0);
     file->WriteBlock(text.constData(), quint32(text.size()));
+    ZarvoWriteSteps::Reached("events-keywords");
     WriteRows(file, skip, events);
     const QByteArray fields = ZarvoFcsFormat::FormatHeaderField(dataBegin - 1) +
                               ZarvoFcsFormat::FormatHeaderField(dataBegin >= 99999999 ? 0 : dataBegin) +
@@ -810,34 +891,38 @@ int CZarvoEventRepository::WriteEventParameters(CZarvoFCSFile* file)
 
 void CZarvoEventRepository::ConvertTimeMaxToSec() {}
 
-// The FCS 3.0 HEADER at the file's position. 0, or 10 for anything else.
+// The HEADER at the file's position. 0, or 10 with the reason for anything that is not an FCS HEADER of a
+// version this reader takes (see VersionRefusal).
 int CZarvoEventRepository::DatasetText::ReadHeader(CZarvoFCSFile* file)
 {
     start = file->GetPosition();
-    if (start + kHeaderSize > file->GetLength())
-        return 10;
+    const qint64 length = file->GetLength();
+    if (start + kHeaderSize > length)
+        return Refuse(QStringLiteral("HEADER cut short (%1 bytes)").arg(std::max<qint64>(0, length - start)));
     char bytes[kHeaderSize];
     file->ReadBlock(bytes, kHeaderSize);
-    if (std::memcmp(bytes, "FCS3.0", 6) != 0)
-        return 10;
-    QString reason;
-    const int parsed = ZarvoFcsFormat::ParseHeader(QByteArrayView(bytes, kHeaderSize), file->GetReadOptions(),
-                                                   header, reason);
-    return parsed == 0 ? 0 : 10;
+    QString problem;
+    if (ZarvoFcsFormat::ParseHeader(QByteArrayView(bytes, kHeaderSize), file->GetReadOptions(), header,
+                                    problem) != 0)
+        return Refuse(problem);
+    if (header.version != "FCS2.0" && header.version != "FCS3.0" &&
+        !(header.version.startsWith("FCS3.") && file->GetReadOptions().acceptLaterVersions))
+        return Refuse(QString::fromLatin1(header.version) + QStringLiteral(" data set"));
+    return 0;
 }
 
 // The TEXT, read only once it is known to lie inside the file. 0 or 10.
 int CZarvoEventRepository::DatasetText::ReadText(CZarvoFCSFile* file)
 {
     if (start + header.textEnd >= file->GetLength())
-        return 10;
+        return Refuse(QStringLiteral("TEXT runs past the end of the file"));
     QByteArray segment(header.textEnd - header.textBegin + 1, Qt::Uninitialized);
     file->Seek(start + header.textBegin, 0);
     file->ReadBlock(segment.data(), quint32(segment.size()));
     delimiter = segment[0];
     if (!ZarvoFcsFormat::SplitText(segment.mid(1), delimiter, file->GetReadOptions().acceptTextPadding,
                                    pairs))
-        return 10;
+        return Refuse(QStringLiteral("content after the TEXT's last delimiter"));
     index.reserve(qsizetype(pairs.size()));
     for (std::size_t i = 0; i < pairs.size(); ++i)
     {
@@ -846,6 +931,21 @@ int CZarvoEventRepository::DatasetText::ReadText(CZarvoFCSFile* file)
             index.insert(key, int(i));
     }
     return 0;
+}
+
+// FCS 3.0 data sets are read, and later 3.x ones where the file's read options take them. An FCS 2.0 data
+// set is read when it is one of ours (the engine can write its data sets as FCS 2.0, in the same layout):
+// it carries our own keywords. Other programs' FCS 2.0 files are refused. 0 or 10.
+int CZarvoEventRepository::DatasetText::VersionRefusal()
+{
+    if (header.version != "FCS2.0")
+        return 0;
+    for (const ZarvoFcsFormat::TextPair& pair : pairs)
+    {
+        if (pair.keyword.text.startsWith("ZRV$"))
+            return 0;
+    }
+    return Refuse(QStringLiteral("FCS2.0 data set"));
 }
 
 // $PAR, or the run of $PnS keywords (at most up to current + 10) when it is missing; -1 when neither
@@ -865,24 +965,34 @@ qint64 CZarvoEventRepository::DatasetText::ParameterCount(int current) const
     return count;
 }
 
-// Only 32-bit little-endian floats can go into the matrix as they are.
-bool CZarvoEventRepository::DatasetText::HoldsFloatEvents(qint64 parameters) const
+// Only 32-bit little-endian floats can go into the matrix as they are. 0, or 10 with what the DATA holds.
+int CZarvoEventRepository::DatasetText::FloatEventsRefusal(qint64 parameters)
 {
     const QByteArray* type = Find("$DATATYPE");
-    if (type != nullptr && type->trimmed().toUpper() != "F")
-        return false;
+    const QByteArray kind = type != nullptr ? type->trimmed().toUpper() : QByteArray("F");
+    if (kind == "I")
+        return Refuse(QStringLiteral("integer data"));
+    if (kind == "D")
+        return Refuse(QStringLiteral("double-precision data"));
+    if (kind != "F")
+        return Refuse(QStringLiteral("$DATATYPE %1 data").arg(QString::fromLatin1(kind)));
     const QByteArray* order = Find("$BYTEORD");
-    if (order != nullptr && order->trimmed() != "1,2,3,4")
-        return false;
+    const QByteArray bytes = order != nullptr ? order->trimmed() : QByteArray("1,2,3,4");
+    if (bytes == "4,3,2,1")
+        return Refuse(QStringLiteral("big-endian data"));
+    if (bytes != "1,2,3,4")
+        return Refuse(QStringLiteral("byte order %1").arg(QString::fromLatin1(bytes)));
     for (int n = 1; n <= parameters; ++n)
     {
         const QByteArray* bits = Find(ParameterKey("$P", n, "B"));
         if (bits != nullptr && bits->trimmed() != "32")
-            return false;
+            return Refuse(QStringLiteral("%1-bit parameter %2").arg(QString::fromLatin1(bits->trimmed())).arg(n));
     }
-    return true;
+    return 0;
 }
 
+// The pool's pages are not written here: the read writes the rows it fills, and the rest of the capacity
+// costs nothing until an acquisition or a later read uses it.
 int CZarvoEventRepository::PrepareReadPool(int parameters, int events)
 {
     if (parameters != m_nParameters)
@@ -892,7 +1002,7 @@ int CZarvoEventRepository::PrepareReadPool(int parameters, int events)
             std::max<std::uint64_t>(1, kReadPoolFloats / static_cast<std::uint64_t>(parameters));
         m_nPoolSize = int(std::max<std::uint64_t>(
             std::uint64_t(events), std::min<std::uint64_t>(std::uint64_t(configured), affordable)));
-        const int created = Create(parameters, false);
+        const int created = CreatePool(parameters, false, false);
         // The configured capacity applies again to the next allocation, an acquisition's included.
         m_nPoolSize = configured;
         if (created != 0)
@@ -901,7 +1011,7 @@ int CZarvoEventRepository::PrepareReadPool(int parameters, int events)
     if (events > m_nPoolEvents)
     {
         m_nPoolSize = events;
-        if (AllocatePool() != 0)
+        if (AllocatePool(false) != 0)
             return 1;
     }
     return 0;
@@ -946,42 +1056,49 @@ void CZarvoEventRepository::ApplyParameterKeywords(const DatasetText& text, int 
 
 // Everything the file says is checked before the pool is touched: the parameter count against the TEXT
 // (each parameter needs keywords of its own), $TOT against the DATA segment, which is checked against the
-// file, and the data type against what the matrix holds.
+// file, and the data type against what the matrix holds. A refusal says why (GetLastReadProblem).
 int CZarvoEventRepository::ReadEventsFCS(CZarvoFCSFile* file)
 {
+    m_strReadProblem.clear();
     if (file == nullptr)
-        return 1;
+        return ReadRefused(1, QStringLiteral("no file"));
     DatasetText text;
     if (text.ReadHeader(file) != 0)
-        return 10;
+        return ReadRefused(10, text.reason);
+    // Another program's data set is refused before the events go; one that is cut short after them.
+    const int textRead = text.ReadText(file);
+    if (textRead == 0 && text.VersionRefusal() != 0)
+        return ReadRefused(10, text.reason);
     ClearAllEvents();
-    if (text.ReadText(file) != 0)
-        return 10;
+    if (textRead != 0)
+        return ReadRefused(10, text.reason);
     const qint64 parameters = text.ParameterCount(m_nParameters);
-    if (parameters < 1 || parameters > qint64(text.pairs.size()) || !text.HoldsFloatEvents(parameters))
-        return 10;
+    if (parameters < 1 || parameters > qint64(text.pairs.size()))
+        return ReadRefused(10, ParameterCountProblem(text, parameters));
+    if (text.FloatEventsRefusal(parameters) != 0)
+        return ReadRefused(10, text.reason);
     ZarvoFcsFormat::DatasetLayout layout;
     QString reason;
     if (ZarvoFcsFormat::ResolveLayout(text.start, text.header, text.delimiter, text.pairs, file->GetLength(),
                                       file->GetReadOptions(), layout, reason) != 0)
-        return 10;
+        return ReadRefused(10, reason);
     const qint64 dataLength = layout.data.IsPresent() ? layout.data.end - layout.data.begin + 1 : 0;
     const qint64 rowBytes = parameters * qint64(sizeof(float));
     qint64 events = 0;
     if (text.Find("$TOT") != nullptr)
     {
         if (!text.Number("$TOT", events))
-            return 10;
+            return ReadRefused(10, QStringLiteral("$TOT is not a number"));
     }
     else if (dataLength != 0)
     {
-        return 10; // DATA that no $TOT describes
+        return ReadRefused(10, QStringLiteral("DATA without $TOT"));
     }
     if (events != 0 && (events > INT_MAX || events != dataLength / rowBytes || dataLength % rowBytes != 0))
-        return 10;
+        return ReadRefused(10, QStringLiteral("DATA size does not match $TOT x $PAR"));
 
     if (PrepareReadPool(int(parameters), int(events)) != 0)
-        return 1;
+        return ReadRefused(1, QStringLiteral("no memory for %1 events of %2 parameters").arg(events).arg(parameters));
     ApplyParameterKeywords(text, int(parameters));
     qint64 stamp = 0;
     if (DatasetTime(text.Find("$DATE"), text.Find("$ETIM"), stamp))
@@ -1024,20 +1141,38 @@ int CZarvoEventRepository::ReadEventsFCS(CZarvoFCSFile* file)
 
 int CZarvoEventRepository::ReadEventParameters(CZarvoFCSFile* file)
 {
+    m_strReadProblem.clear();
     if (file == nullptr)
-        return 1;
+        return ReadRefused(1, QStringLiteral("no file"));
     DatasetText text;
-    if (text.ReadHeader(file) != 0 || text.ReadText(file) != 0)
-        return 10;
+    if (text.ReadHeader(file) != 0 || text.ReadText(file) != 0 || text.VersionRefusal() != 0)
+        return ReadRefused(10, text.reason);
     if (text.Find("$P1S") == nullptr)
         return 0;
     const qint64 parameters = text.ParameterCount(m_nParameters);
     if (parameters < 1 || parameters > qint64(text.pairs.size()))
-        return 10;
+        return ReadRefused(10, ParameterCountProblem(text, parameters));
     if (PrepareReadPool(int(parameters), 0) != 0)
-        return 1;
+        return ReadRefused(1, QStringLiteral("no memory for %1 parameters").arg(parameters));
     ApplyParameterKeywords(text, int(parameters));
     return 0;
+}
+
+int CZarvoEventRepository::ReadRefused(int result, const QString& reason)
+{
+    m_strReadProblem = reason;
+    return result;
+}
+
+QString CZarvoEventRepository::ParameterCountProblem(const DatasetText& text, qint64 parameters)
+{
+    if (text.Find("$PAR") == nullptr && text.Find("$P1S") == nullptr)
+        return QStringLiteral("no $PAR and no $P1S");
+    if (parameters < 0)
+        return QStringLiteral("$PAR is not a number");
+    if (parameters == 0)
+        return QStringLiteral("no parameters");
+    return QStringLiteral("$PAR %1 is more than the TEXT describes").arg(parameters);
 }
 
 // Rows are copied under the lock and formatted outside it; the text goes out in large blocks, since the

@@ -80,10 +80,14 @@ public:
     int WriteEventsFCS(CZarvoFCSFile* file);
     // The parameter keywords alone, for a data set without events. 0 or 1.
     int WriteEventParameters(CZarvoFCSFile* file);
-    // 0; 1 no room for the events; 10 not an FCS 3.0 data set of float events that fit its TEXT and DATA.
+    // 0; 1 no room for the events; 10 not a data set of float events that fit its TEXT and DATA (FCS 3.0,
+    // or FCS 2.0 of our own).
     int ReadEventsFCS(CZarvoFCSFile* file);
     // Parameter names, scales and channel map without events. 0 (also without $P1S), 1 or 10.
     int ReadEventParameters(CZarvoFCSFile* file);
+    // Why the last ReadEventsFCS or ReadEventParameters gave 1 or 10, e.g. "integer data"; empty after a
+    // good read.
+    const QString& GetLastReadProblem() const { return m_strReadProblem; }
     // Long names, then one row of "%f" values per event; CR LF line ends. 0, or 1 without a file.
     int WriteEventsCSV(CZarvoCSVFile* file);
     // WriteEventsFCS leaves the matrix in seconds, so there is nothing to convert back.
@@ -109,7 +113,9 @@ private:
         quint16 flags = 0;
     };
 
-    int AllocatePool();
+    int CreatePool(int parameters, bool shared, bool touch);
+    int AllocatePool(bool touch);
+    void TouchPool();
     void DeAllocatePool();
     void WriteSharedCounts(int events, bool withParameters);
     bool IsEventInRange(int event) const;
@@ -119,6 +125,8 @@ private:
     bool TimeConversion(int& timeParameter) const;
     int PrepareReadPool(int parameters, int events);
     struct DatasetText;
+    int ReadRefused(int result, const QString& reason);
+    static QString ParameterCountProblem(const DatasetText& text, qint64 parameters);
     void ApplyParameterKeywords(const DatasetText& text, int parameters);
 
     int m_nParameters = 0;
@@ -147,5 +155,8 @@ private:
     int m_nPoolWords = 0;
     std::size_t m_nPoolFloats = 0;
     bool m_bPoolShared = false;
+    // Every page of the pool has been written once (see TouchPool).
+    bool m_bPoolTouched = false;
     int m_nDroppedEvents = 0;
+    QString m_strReadProblem;
 };

@@ -207,6 +207,11 @@ int CZarvoFCSFile::GetTextBuffer(qint64 headerOffset, QByteArray& text, char& de
 
 int CZarvoFCSFile::ReadText(qint64 offset, qint64 fileSize, Header& header, QByteArray& text, char& delimiter)
 {
+    // A file shorter than a HEADER is not an FCS file; it says so rather than failing the read.
+    if (offset + kHeaderSize > fileSize)
+        return Problem(6, QStringLiteral("data set at %1: HEADER cut short (%2 bytes)")
+                              .arg(offset)
+                              .arg(std::max<qint64>(0, fileSize - offset)));
     Seek(offset, 0);
     char bytes[kHeaderSize];
     ReadBlock(bytes, kHeaderSize);

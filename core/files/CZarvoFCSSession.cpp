@@ -2,6 +2,7 @@
 
 #include "engine/ZarvoAccessRights.h"
 #include "files/ZarvoFcsFormat.h"
+#include "files/ZarvoWriteSteps.h"
 #include "platform/ZarvoSystem.h"
 
 #include <QDateTime>
@@ -301,6 +302,8 @@ int CZarvoFCSSession::Open(const QString& path, ZarvoAccessMode mode)
     switch (mode)
     {
     case ZarvoCreate:
+        OpenCreatedFile(path);
+        break;
     case ZarvoRead:
     {
         auto file = std::make_unique<CZarvoFCSFile>();
@@ -320,6 +323,69 @@ int CZarvoFCSSession::Open(const QString& path, ZarvoAccessMode mode)
     m_nMode = mode;
     m_strParentFileName = path;
     return 0;
+}
+
+// A new session's file is written beside the target (the same folder, so that a rename puts it in place)
+// until its first data set is whole; see DatasetComplete. A read-only target is refused as before.
+void CZarvoFCSSession::OpenCreatedFile(const QString& path)
+{
+    if (path.isEmpty() || CZarvoFile::IsReadOnly(path))
+        throw 1;
+    const QString pending = CreateUniqueFile(path + QStringLiteral(".XXXXXX"), {});
+    if (pending.isEmpty())
+        throw 1;
+    auto file = std::make_unique<CZarvoFCSFile>();
+    const int opened = file->Open(pending, ZarvoCreate, m_bSettingsSession);
+    if (opened != 0)
+    {
+        QFile::remove(pending);
+        throw opened;
+    }
+    m_strPendingFile = pending;
+    m_nCompleteDatasets = 0;
+    m_pWorkingFile = std::move(file);
+    ZarvoWriteSteps::Reached("session-created");
+}
+
+// Renames the pending file over the target (flushed to disk first); it keeps the target's permissions, or
+// gets the usual ones. With reopen the working file goes on in the renamed file. False when the rename
+// failed: the data stay in the pending file.
+bool CZarvoFCSSession::PlaceCreatedFile(bool reopen)
+{
+    const QString target = m_strParentFileName;
+    m_pWorkingFile->close();
+    QFile::setPermissions(m_strPendingFile, QFileInfo::exists(target) ? QFile::permissions(target) |
+                                                                            QFileDevice::WriteOwner |
+                                                                            QFileDevice::WriteUser
+                                                                      : kLocalPermissions);
+    const bool placed = CZarvoFile::ReplaceFile(m_strPendingFile, target);
+    const QString now = placed ? target : m_strPendingFile;
+    if (placed)
+        m_strPendingFile.clear();
+    if (reopen)
+    {
+        const int opened = m_pWorkingFile->Open(now, ZarvoAppend, m_bSettingsSession);
+        if (opened != 0)
+            throw opened;
+    }
+    return placed;
+}
+
+int CZarvoFCSSession::DatasetComplete()
+{
+    if (m_nMode != ZarvoCreate || !m_pWorkingFile)
+        return 0;
+    ++m_nCompleteDatasets;
+    if (m_strPendingFile.isEmpty())
+        return 0;
+    try
+    {
+        return PlaceCreatedFile(true) ? 0 : 1;
+    }
+    catch (...)
+    {
+        return 1;
+    }
 }
 
 void CZarvoFCSSession::OpenWorkingCopy(const QString& path, ZarvoAccessMode mode)
@@ -481,6 +547,17 @@ qint64 CZarvoFCSSession::GetParentFileSize() const
 
 void CZarvoFCSSession::CloseOnError()
 {
+    // A new session's file that never took the target's name holds no whole data set, unless the rename
+    // itself failed: then it is the only place its data sets are in.
+    if (m_nMode == ZarvoCreate && !m_strPendingFile.isEmpty())
+    {
+        m_pWorkingFile.reset();
+        if (m_nCompleteDatasets == 0)
+            QFile::remove(m_strPendingFile);
+        else
+            m_strLocalFileName = m_strPendingFile;
+        m_strPendingFile.clear();
+    }
     m_pWorkingFile.reset();
     m_pUpdateFile.reset();
     if (!m_strTempName.isEmpty())
@@ -510,6 +587,24 @@ int CZarvoFCSSession::Close(const QString& newName, const QString& logText, cons
             keep = true;
             m_strLocalFileName = m_strWorkingCopy;
             result = 13;
+        }
+    }
+    // A new session's file that still has its own name takes the target's now, when it holds data sets
+    // (their writer did not say they were complete, or the rename failed then); otherwise it goes.
+    if (m_nMode == ZarvoCreate && !m_strPendingFile.isEmpty() && m_pWorkingFile->GetNumDatasets() > 0)
+    {
+        try
+        {
+            if (!PlaceCreatedFile(false))
+            {
+                keep = true;
+                m_strLocalFileName = m_strPendingFile;
+                result = 13;
+            }
+        }
+        catch (...)
+        {
+            result = 1;
         }
     }
     FinalCleanUp(keep);
@@ -641,5 +736,8 @@ void CZarvoFCSSession::FinalCleanUp(bool keepWorkingCopy)
         QFile::remove(m_strTempName);
     m_strTempName.clear();
     m_strWorkingCopy.clear();
+    if (m_nMode == ZarvoCreate && !keepWorkingCopy && !m_strPendingFile.isEmpty())
+        QFile::remove(m_strPendingFile);
+    m_strPendingFile.clear();
     m_UpdateMap.clear();
 }

@@ -35,6 +35,11 @@ public:
     int PrepareToRead(int index, CZarvoFCSFile*& file);
     int PrepareToUpdate(int index, CZarvoFCSFile*& file);
     int PrepareToAppend(CZarvoFCSFile*& file);
+    // The data set last appended is whole. A ZarvoCreate session writes its file beside the target under a
+    // name of its own and gives it the target's name here, after its first data set: a session stopped
+    // before that leaves no file, and never an empty or half-written one, under the target's name. 0, or 1
+    // when the file could not take the target's name (tried again on close).
+    int DatasetComplete();
     int GetKeywordValue(int index, const QString& keyword, QString& value);
     // 0, 1, or 6 for an index out of range.
     int ExportFCS20(int index, const QString& baseName, int leaveOutParameter);
@@ -51,6 +56,8 @@ public:
 
 private:
     void OpenWorkingCopy(const QString& path, ZarvoAccessMode mode);
+    void OpenCreatedFile(const QString& path);
+    bool PlaceCreatedFile(bool reopen);
     bool NewestCopy(int index, CZarvoFCSFile*& file, int& fileIndex) const;
     int CloseRebuilding(const QString& newName, const QString& logText, const QString& analysisSetupText,
                         bool& keepWorkingCopy);
@@ -69,4 +76,7 @@ private:
     bool m_bSettingsSession = false;
     // The local working copy of modes ZarvoUpdate and ZarvoAppend.
     QString m_strWorkingCopy;
+    // ZarvoCreate: the file's own name beside the target until it takes the target's name; empty after.
+    QString m_strPendingFile;
+    int m_nCompleteDatasets = 0;
 };

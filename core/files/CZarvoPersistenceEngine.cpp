@@ -11,6 +11,7 @@
 #include "files/CZarvoFCSSession.h"
 #include "files/CZarvoRAWDataFile.h"
 #include "files/ZarvoFcsFormat.h"
+#include "files/ZarvoWriteSteps.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "platform/ZarvoSystem.h"
 #include "worklist/CZarvoWorklist.h"
@@ -161,6 +162,20 @@ bool ProtectsFiles()
 QString Utf8(const char* text)
 {
     return text ? QString::fromUtf8(text) : QString();
+}
+
+// A data set whose events or parameters the repository refuses is named in the engine's log with the
+// reason, so that a refused file never goes without a word.
+int ReadRepository(CZarvoAssayEngine* engine, CZarvoEventRepository* repository, CZarvoFCSFile* file, int index,
+                   bool events)
+{
+    const int result = events ? repository->ReadEventsFCS(file) : repository->ReadEventParameters(file);
+    if (result != 0 && engine)
+        engine->AddLogEntry(ZarvoLogError, QStringLiteral("%1 of data set %2 could not be read: %3")
+                                               .arg(events ? QStringLiteral("Events") : QStringLiteral("Parameters"))
+                                               .arg(index + 1)
+                                               .arg(repository->GetLastReadProblem()));
+    return result;
 }
 
 // A file that replaces target keeps the target's permissions (writable again), or gets the usual ones for
@@ -722,14 +737,19 @@ int CZarvoPersistenceEngine::AppendOnce(SessionEntry& entry, bool fcs30, bool& r
         GetOSInfo(os);
         WriteBeginning(file, start, fcs30 ? "FCS3.0" : "FCS2.0", before == 0 ? kFirstBeginning : kLaterBeginning,
                        DatasetName(parent), os);
+        ZarvoWriteSteps::Reached("dataset-begun");
 
         if (const int written = WriteContentOrRestore(entry, file, start, true, true, rollback))
             return written;
+        ZarvoWriteSteps::Reached("dataset-written");
         file->Seek(start, 0);
         result = m_pEngine->EndWriteFCS(file);
 
         // The data set is complete: now the chain may lead to it.
         LinkPrevious(file, before, start, pending.patch);
+        ZarvoWriteSteps::Reached("dataset-linked");
+        PlaceSessionFile(*session);
+        ZarvoWriteSteps::Reached("dataset-complete");
     }
     catch (const CZarvoFileException& error)
     {
@@ -785,6 +805,18 @@ int CZarvoPersistenceEngine::AppendOnce(SessionEntry& entry, bool fcs30, bool& r
     return result;
 }
 
+// A new session's file takes its name with its first whole data set; until then the data sets are in the
+// file beside it, and the close tries again.
+void CZarvoPersistenceEngine::PlaceSessionFile(CZarvoFCSSession& session)
+{
+    if (session.DatasetComplete() == 0)
+        return;
+    QString parent;
+    session.GetParentFileName(parent);
+    m_pEngine->AddLogEntry(ZarvoLogError,
+                           QStringLiteral("FCS session file could not be given its name yet: %1").arg(parent));
+}
+
 int CZarvoPersistenceEngine::AppendFCSDatasetNoEvents(CZarvoFCSSession* session)
 {
     SessionEntry* entry = FindSession(session);
@@ -830,6 +862,7 @@ int CZarvoPersistenceEngine::AppendNoEventsOnce(SessionEntry& entry)
 
         LinkPrevious(file, pending.before, start, pending.patch);
         WriteAnalysisSetupSection(file);
+        PlaceSessionFile(*session);
     }
     catch (const CZarvoFileException& error)
     {
@@ -1064,7 +1097,7 @@ int CZarvoPersistenceEngine::ReadFCSDataset(CZarvoFCSSession* session, int index
         CZarvoInstrumentDriver* driver = m_pEngine->GetInstrumentDriver();
         std::function<int()> readers[] = {
             [&] { return m_pEngine->BeginReadFCS(file); },
-            [&] { return repository->ReadEventsFCS(file); },
+            [&] { return ReadRepository(m_pEngine, repository, file, index, true); },
             [&] { return driver ? driver->ReadSettingsFCS(file) : 0; },
             [&] { return gating->ReadRegionsFCS(file); },
             [&] { return gating->ReadGatesFCS(file); },
@@ -1123,7 +1156,7 @@ int CZarvoPersistenceEngine::ReadFCSDatasetNoEvents(CZarvoFCSSession* session, i
             CZarvoEventRepository* repository = m_pEngine->GetActiveEventRepository();
             CZarvoInstrumentDriver* driver = m_pEngine->GetInstrumentDriver();
             std::function<int()> readers[] = {
-                [&] { return repository ? repository->ReadEventParameters(file) : 1; },
+                [&] { return repository ? ReadRepository(m_pEngine, repository, file, index, false) : 1; },
                 [&] { return driver ? driver->ReadSettingsFCS(file) : 0; },
                 [&] { return gating->ReadRegionsFCS(file); },
                 [&] { return gating->ReadGatesFCS(file); },
@@ -1170,7 +1203,7 @@ int CZarvoPersistenceEngine::ReadFCSDatasetRegionsGates(CZarvoFCSSession* sessio
             [&] { return gating->ReadGatesFCS(file); },
             [&] { return gating->ReadPlotsFCS(file, false); },
             [&] { return m_pEngine->ReadAdditionalFCSRegionSettings(file); },
-            [&] { return repository ? repository->ReadEventParameters(file) : 1; },
+            [&] { return repository ? ReadRepository(m_pEngine, repository, file, index, false) : 1; },
         };
         const int result = RunFromStart(file, start, readers);
         KeepTerminationGate(gateName);
@@ -1200,7 +1233,7 @@ int CZarvoPersistenceEngine::ReadFCSDatasetEventRepository(CZarvoFCSSession* ses
         CZarvoEventRepository* repository = m_pEngine ? m_pEngine->GetActiveEventRepository() : nullptr;
         if (!file || !repository)
             return 1;
-        return repository->ReadEventsFCS(file);
+        return ReadRepository(m_pEngine, repository, file, index, true);
     }
     catch (...)
     {
@@ -1348,10 +1381,9 @@ int CZarvoPersistenceEngine::CloseCSVFile(CZarvoCSVFile*& file)
             m_strCSVTargetPath.clear();
             return 0;
         }
-        // A protected target is opened up only for a user who may overwrite protected results; for anyone
-        // else the copy fails and the rows stay in the working copy.
-        const bool unprotected = CZarvoFile::IsReadOnly(target) && !ProtectsFiles() &&
-                                 ZarvoSystem::SetReadOnly(target, false);
+        // The target is made writable for the copy, as the session file is on close: a role that protects
+        // its results protects the target again below, and a failed copy puts the protection back.
+        const bool unprotected = CZarvoFile::IsReadOnly(target) && ZarvoSystem::SetReadOnly(target, false);
         TakeTargetPermissions(working, target);
         if (!CZarvoFile::CopyFile(working, target, false))
         {

@@ -90,6 +90,7 @@ private:
     void Tell(const QString& message);
     void GetOSInfo(QString& text);
     int AppendOnce(SessionEntry& entry, bool fcs30, bool& retry);
+    void PlaceSessionFile(CZarvoFCSSession& session);
     int AppendNoEventsOnce(SessionEntry& entry);
     static void LinkPrevious(CZarvoFCSFile* file, int before, qint64 start, ChainPatch& patch);
     int WriteDatasetContent(CZarvoFCSFile* file, qint64 start, bool overlays, bool events);

@@ -9,4 +9,5 @@ list(APPEND ZARVO_CORE_SOURCES
     files/CZarvoRAWDataFile.cpp
     files/ZarvoFcsFormat.cpp
     files/ZarvoRawFormat.cpp
+    files/ZarvoWriteSteps.cpp
 )

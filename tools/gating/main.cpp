@@ -53,7 +53,8 @@ int main(int argc, char** argv)
         const int read = repository.ReadEventsFCS(&file);
         if (read != 0)
         {
-            std::fprintf(stderr, "%s: the events cannot be read (%d)\n", argv[1], read);
+            std::fprintf(stderr, "%s: the events cannot be read (%d): %s\n", argv[1], read,
+                         qPrintable(repository.GetLastReadProblem()));
             return 1;
         }
     }

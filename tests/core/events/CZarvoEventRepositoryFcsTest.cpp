@@ -313,15 +313,46 @@ TEST_F(RepositoryFcsTest, TimeIsWrittenInReadingsAndReadBackInSeconds)
     EXPECT_EQ(DataOf(Write(repository, Target("FCS3.0", 2)))[7], 4.5f);
 }
 
-TEST_F(RepositoryFcsTest, WriteAcceptsFcsTwoTargetsButReadWantsFcsThree)
+// The engine may write its data sets as FCS 2.0: they read back like FCS 3.0 ones. Another program's FCS 2.0
+// data set is refused with the reason, before the events held are cleared.
+TEST_F(RepositoryFcsTest, OurFcsTwoDatasetsReadBackAndOthersAreRefusedWithTheReason)
 {
     CZarvoEventRepository repository(false);
     ASSERT_EQ(repository.Create(3, false), 0);
     Fill(repository, 5, Plain);
     const QByteArray fcs2 = Write(repository, Target("FCS2.0", 3));
     EXPECT_EQ(fcs2.left(6), "FCS2.0");
-    EXPECT_EQ(Read(repository, fcs2), 10);
-    EXPECT_EQ(repository.GetNumEvents(), 5); // refused before anything was cleared
+    CZarvoEventRepository back(false);
+    ASSERT_EQ(Read(back, fcs2), 0) << back.GetLastReadProblem().toStdString();
+    EXPECT_TRUE(back.GetLastReadProblem().isEmpty());
+    ASSERT_EQ(back.GetNumEvents(), 5);
+    float* row = nullptr;
+    ASSERT_EQ(back.GetEvent(4, row), 0);
+    EXPECT_EQ(row[2], Plain(4, 2));
+
+    const auto withoutOurKeywords = [](const QByteArray& version)
+    {
+        FcsTestDataset ds = FloatDataset({"FSC-A", "SSC-A"}, 3, Plain);
+        std::erase_if(ds.keywords, [](const auto& kv) { return kv.first.startsWith("ZRV$"); });
+        ds.version = version;
+        return BuildFcsFile({ds});
+    };
+    const struct
+    {
+        QByteArray version;
+        int result;
+        const char* reason;
+    } cases[] = {{"FCS2.0", 10, "FCS2.0 data set"}, {"FCS3.0", 0, ""}, {"FCS3.1", 0, ""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version.toStdString());
+        EXPECT_EQ(Read(back, withoutOurKeywords(c.version)), c.result);
+        EXPECT_EQ(back.GetLastReadProblem(), QString::fromLatin1(c.reason));
+        EXPECT_EQ(back.GetNumEvents(), c.result == 0 ? 3 : 5); // a refused version clears nothing
+        if (c.result == 0)
+            ASSERT_EQ(Read(back, fcs2), 0);
+    }
+
     int result = -1;
     Write(repository, Target("FCS3.1", 3), &result);
     EXPECT_EQ(result, 1);
@@ -339,19 +370,22 @@ TEST_F(RepositoryFcsTest, DatasetsThatDoNotFitAreRefused)
     {
         const char* name;
         QByteArray bytes;
+        const char* reason;
     } cases[] = {
-        {"$TOT disagrees with DATA", Dataset(5, {{"$TOT", "6"}})},
-        {"$TOT beyond any count", Dataset(5, {{"$TOT", "99999999999"}})},
-        {"$PAR 0", Dataset(5, {{"$PAR", "0"}})},
-        {"$PAR beyond the TEXT", Dataset(5, {{"$PAR", "2000000000"}})},
-        {"$PAR not a number", Dataset(5, {{"$PAR", "three"}})},
-        {"16-bit parameter", Dataset(5, {{"$P2B", "16"}})},
-        {"integer DATA", Dataset(5, {{"$DATATYPE", "I"}})},
-        {"big-endian DATA", Dataset(5, {{"$BYTEORD", "4,3,2,1"}})},
-        {"no $PAR and no $P1S", Dataset(5, {{"$PAR", ""}, {"$P1S", ""}})},
-        {"DATA past the end of the file", truncatedData},
-        {"DATA without $TOT", Dataset(5, {{"$TOT", ""}})},
-        {"TEXT past the end of the file", good.left(100)},
+        {"$TOT disagrees with DATA", Dataset(5, {{"$TOT", "6"}}), "DATA size does not match $TOT x $PAR"},
+        {"$TOT beyond any count", Dataset(5, {{"$TOT", "99999999999"}}), "DATA size does not match $TOT x $PAR"},
+        {"$PAR 0", Dataset(5, {{"$PAR", "0"}}), "no parameters"},
+        {"$PAR beyond the TEXT", Dataset(5, {{"$PAR", "2000000000"}}),
+         "$PAR 2000000000 is more than the TEXT describes"},
+        {"$PAR not a number", Dataset(5, {{"$PAR", "three"}}), "$PAR is not a number"},
+        {"16-bit parameter", Dataset(5, {{"$P2B", "16"}}), "16-bit parameter 2"},
+        {"integer DATA", Dataset(5, {{"$DATATYPE", "I"}}), "integer data"},
+        {"big-endian DATA", Dataset(5, {{"$BYTEORD", "4,3,2,1"}}), "big-endian data"},
+        {"no $PAR and no $P1S", Dataset(5, {{"$PAR", ""}, {"$P1S", ""}}), "no $PAR and no $P1S"},
+        {"DATA past the end of the file", truncatedData, nullptr},
+        {"DATA without $TOT", Dataset(5, {{"$TOT", ""}}), "DATA without $TOT"},
+        {"TEXT past the end of the file", good.left(100), "TEXT runs past the end of the file"},
+        {"shorter than a HEADER", good.left(57), "HEADER cut short (57 bytes)"},
     };
     for (const auto& c : cases)
     {
@@ -359,8 +393,12 @@ TEST_F(RepositoryFcsTest, DatasetsThatDoNotFitAreRefused)
         CZarvoEventRepository repository(false);
         repository.SetPoolSize(50);
         ASSERT_EQ(repository.Create(4, false), 0);
-        Fill(repository, 3, Plain);
+        Fill(repository, c.bytes.size() < 58 ? 0 : 3, Plain);
         EXPECT_EQ(Read(repository, c.bytes), 10);
+        if (c.reason != nullptr)
+            EXPECT_EQ(repository.GetLastReadProblem(), QString::fromLatin1(c.reason));
+        else
+            EXPECT_FALSE(repository.GetLastReadProblem().isEmpty());
         EXPECT_EQ(repository.GetNumEvents(), 0);
         EXPECT_EQ(repository.GetNumParameters(), 4);
     }

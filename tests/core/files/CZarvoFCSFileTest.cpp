@@ -229,18 +229,16 @@ TEST_F(FcsFileTest, BrokenFilesAreRefused)
     file.SetReadOptions(tolerant);
     EXPECT_EQ(file.Open(Make("disagree.fcs", cases[6].bytes), ZarvoRead), 0);
 
+    // Files shorter than a HEADER are not FCS files: refused with the reason, not with a failed read.
     for (const QByteArray& tiny : {QByteArray(), QByteArray("FCS3.0    ")})
     {
         CZarvoFCSFile shortFile;
-        try
-        {
-            shortFile.Open(Make("short.fcs", tiny), ZarvoRead);
-            ADD_FAILURE() << "no exception for " << tiny.size() << " bytes";
-        }
-        catch (const CZarvoFileException& e)
-        {
-            EXPECT_EQ(e.GetMessage(), QStringLiteral("Could not read data"));
-        }
+        int result = -1;
+        EXPECT_NO_THROW(result = shortFile.Open(Make("short.fcs", tiny), ZarvoRead)) << tiny.size();
+        EXPECT_EQ(result, 6) << tiny.size();
+        EXPECT_EQ(shortFile.GetNumDatasets(), 0);
+        EXPECT_EQ(shortFile.GetLastProblem(),
+                  QStringLiteral("data set at 0: HEADER cut short (%1 bytes)").arg(tiny.size()));
     }
     EXPECT_EQ(file.Open(Make("empty.fcs", {}), ZarvoAppend), 0);
     EXPECT_EQ(file.GetNumDatasets(), 0);

@@ -5,6 +5,7 @@
 #include "SessionTestData.h"
 
 #include "engine/ZarvoAccessRights.h"
+#include "platform/ZarvoSystem.h"
 #include "events/CZarvoEventRepository.h"
 
 #include <QDir>
@@ -33,6 +34,21 @@ const QStringList kFourNames = {QStringLiteral("FSC-A"), QStringLiteral("SSC-A")
 float SampleValue(int sample, int event, int parameter)
 {
     return float((event * 7 + parameter * 13 + sample * 31) % 251) + 0.25f * float(parameter % 4);
+}
+
+// The attribute bits are stored by an administrator of the machine.
+bool GrantAsAdministrator(int role, unsigned mask)
+{
+    ZarvoSystem::Services services;
+    services.user = []
+    {
+        return ZarvoSystem::UserIdentity{QStringLiteral("lab\\admin"), QStringLiteral("Admin"),
+                                         {QStringLiteral("Administrators")}};
+    };
+    ZarvoSystem::SetServices(services);
+    const bool granted = SetUserAttributePermission(role, mask);
+    ZarvoSystem::ResetServices();
+    return granted;
 }
 
 class SessionTest : public ::testing::Test
@@ -404,18 +420,66 @@ TEST_F(SessionTest, PrepareCallsRefuseWrongModesAndIndexes)
     EXPECT_TRUE(Files(QStringLiteral("tmp")).isEmpty());
 }
 
+// A new session's file is written beside its target until the first data set is whole: before that the
+// target is absent, after it the target holds every whole data set, and later ones are appended to it.
 TEST_F(SessionTest, CreateModeWritesTheFileItself)
 {
     const QString path = Data(QStringLiteral("direct.fcs"));
     CZarvoFCSSession session;
     ASSERT_EQ(session.Open(path, ZarvoCreate), 0);
-    Append(session, {5, 6});
+    EXPECT_FALSE(QFileInfo::exists(path));
+    Append(session, {5});
+    EXPECT_EQ(Counters(path), (std::vector<int>{5}));
+    EXPECT_EQ(Files(QStringLiteral("data")), QStringList{QStringLiteral("direct.fcs")});
+    Append(session, {6});
+    EXPECT_EQ(Counters(path), (std::vector<int>{5, 6}));
     CZarvoFCSFile* file = nullptr;
     EXPECT_EQ(session.PrepareToUpdate(0, file), 1);
     EXPECT_EQ(session.GetParentFileSize(), QFileInfo(path).size());
     EXPECT_EQ(session.Close({}, QStringLiteral("log"), {}, false), 0);
     EXPECT_EQ(Counters(path), (std::vector<int>{5, 6}));
     EXPECT_TRUE(Files(QStringLiteral("root/Samples")).isEmpty());
+}
+
+// A new session that never completes a data set leaves the target as it was: absent, or the file that was
+// there. One whose file cannot take the target's name keeps its data sets beside it (result 13).
+TEST_F(SessionTest, CreateModeNeverLeavesAnEmptyOrHalfFileUnderTheTarget)
+{
+    const QString path = Data(QStringLiteral("new.fcs"));
+    {
+        CZarvoFCSSession session;
+        ASSERT_EQ(session.Open(path, ZarvoCreate), 0);
+        EXPECT_EQ(session.Close({}, {}, {}, false), 0);
+    }
+    EXPECT_TRUE(Files(QStringLiteral("data")).isEmpty());
+
+    MakeSession(path, {1});
+    {
+        CZarvoFCSSession session;
+        ASSERT_EQ(session.Open(path, ZarvoCreate), 0);
+        CZarvoFCSFile* file = nullptr;
+        ASSERT_EQ(session.PrepareToAppend(file), 0);
+        const QByteArray half = "FCS3.0    ";
+        file->WriteBlock(half.constData(), quint32(half.size()));
+        EXPECT_EQ(Counters(path), (std::vector<int>{1}));
+        session.CloseOnError();
+    }
+    EXPECT_EQ(Counters(path), (std::vector<int>{1}));
+    EXPECT_EQ(Files(QStringLiteral("data")), QStringList{QStringLiteral("new.fcs")});
+
+    CZarvoFile::SetFaultHook([&](ZarvoFileStep step, const QString& target, qint64 bytes) -> qint64
+                             { return step == ZarvoFileStep::Replace && target == path ? -1 : bytes; });
+    CZarvoFCSSession session;
+    ASSERT_EQ(session.Open(path, ZarvoCreate), 0);
+    CZarvoEventRepository repository(false);
+    FillRepository(repository, kFourNames, 5, [](int e, int p) { return SampleValue(7, e, p); });
+    EXPECT_EQ(AppendSample(session, repository, 7), 1);
+    EXPECT_EQ(session.Close({}, {}, {}, false), 13);
+    CZarvoFile::SetFaultHook(nullptr);
+    QString local;
+    session.GetLocalFileName(local);
+    EXPECT_EQ(Counters(local), (std::vector<int>{7}));
+    EXPECT_EQ(Counters(path), (std::vector<int>{1}));
 }
 
 // First data sets written without the fixed log pointers: by older versions (none at all, or a lone
@@ -658,7 +722,7 @@ TEST_F(SessionTest, ProtectionGoesToTheFileWritten)
     QDir().mkpath(Path("root/AccessRights"));
     ASSERT_TRUE(WriteFile(Path("root/AccessRights/Supervisor.txt"), "x"));
     ASSERT_EQ(GetAccessRights(), 2);
-    ASSERT_TRUE(SetUserAttributePermission(2, 3));
+    ASSERT_TRUE(GrantAsAdministrator(2, 3));
     const QString path = Data(QStringLiteral("run.fcs"));
     const QString renamed = Data(QStringLiteral("renamed.fcs"));
     MakeSession(path, {1});

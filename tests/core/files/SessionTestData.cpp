@@ -93,7 +93,8 @@ int AppendSample(CZarvoFCSSession& session, CZarvoEventRepository& repository, i
     session.GetParentFileName(parent);
     WriteStart(*file, count == 1 ? Beginning::FirstOfFile : Beginning::Later, parent,
                repository.GetNumParameters(), counter);
-    return repository.WriteEventsFCS(file);
+    const int written = repository.WriteEventsFCS(file);
+    return written != 0 ? written : session.DatasetComplete();
 }
 
 int RewriteSample(CZarvoFCSSession& session, int index, CZarvoEventRepository& repository, int counter)

@@ -4,6 +4,7 @@
 
 #include "../files/FcsTestFiles.h"
 #include "engine/ZarvoAccessRights.h"
+#include "platform/ZarvoSystem.h"
 #include "files/CZarvoCSVFile.h"
 #include "files/CZarvoFile.h"
 #include "files/CZarvoRAWDataFile.h"
@@ -609,43 +610,67 @@ TEST_F(PersistenceTest, ResultRowsReachTheTargetThroughTheWorkingCopy)
     EXPECT_EQ(ReadAll(target), "1,12\r\n2,7\r\n");
 }
 
-// A role that protects its results makes the target read-only and may not overwrite it later: the rows
-// then stay in the working copy. Another role may overwrite a protected target.
-TEST_F(PersistenceTest, ProtectedResultsAreOverwrittenOnlyWithTheRight)
+// The attribute bits are stored by an administrator of the machine.
+static bool GrantAsAdministrator(int role, unsigned mask)
+{
+    ZarvoSystem::Services services;
+    services.user = []
+    {
+        return ZarvoSystem::UserIdentity{QStringLiteral("lab\\admin"), QStringLiteral("Admin"),
+                                         {QStringLiteral("Administrators")}};
+    };
+    ZarvoSystem::SetServices(services);
+    const bool granted = SetUserAttributePermission(role, mask);
+    ZarvoSystem::ResetServices();
+    return granted;
+}
+
+// A role that protects its results makes the target read-only, and its next close unprotects it, appends
+// and protects it again. A copy that fails leaves the target protected as it was and the rows in the
+// working copy; another role's close leaves the target writable.
+TEST_F(PersistenceTest, ProtectedResultsAreAppendedToAndProtectedAgain)
 {
     QDir(rig.root.path()).mkpath("AccessRights");
     QFile marker(rig.Path("AccessRights/Operator.txt"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
     ASSERT_EQ(GetAccessRights(), 1);
-    ASSERT_TRUE(SetUserAttributePermission(1, 3));
+    ASSERT_TRUE(GrantAsAdministrator(1, 3));
     rig.EnableHostQuestions(true);
 
     const QString target = rig.Path("protected.csv");
     CZarvoCSVFile* csv = nullptr;
-    ASSERT_EQ(rig.persistence->OpenCSVFile(target.toUtf8(), ZarvoAppend, csv), 0);
-    rig.FillSample(1, 3);
-    rig.persistence->AppendCSVDataset(csv);
-    ASSERT_EQ(rig.persistence->CloseCSVFile(csv), 0);
-    EXPECT_TRUE(CZarvoFile::IsReadOnly(target));
+    for (int sample = 1; sample <= 2; ++sample)
+    {
+        ASSERT_EQ(rig.persistence->OpenCSVFile(target.toUtf8(), ZarvoAppend, csv), 0);
+        rig.FillSample(sample, sample + 2);
+        ASSERT_EQ(rig.persistence->AppendCSVDataset(csv), 0);
+        ASSERT_EQ(rig.persistence->CloseCSVFile(csv), 0) << sample;
+        EXPECT_TRUE(CZarvoFile::IsReadOnly(target)) << sample;
+    }
+    EXPECT_EQ(ReadAll(target), "1,3\r\n2,4\r\n");
 
+    CZarvoFile::SetFaultHook([&](ZarvoFileStep step, const QString& path, qint64 bytes) -> qint64
+                             { return step == ZarvoFileStep::Replace && path == target ? -1 : bytes; });
     ASSERT_EQ(rig.persistence->OpenCSVFile(target.toUtf8(), ZarvoAppend, csv), 0);
     const QString working = csv->fileName();
-    rig.FillSample(2, 4);
+    rig.FillSample(3, 5);
     rig.persistence->AppendCSVDataset(csv);
     EXPECT_EQ(rig.persistence->CloseCSVFile(csv), 1);
+    CZarvoFile::SetFaultHook(nullptr);
     EXPECT_EQ(csv, nullptr);
-    EXPECT_EQ(ReadAll(target), "1,3\r\n");
+    EXPECT_EQ(ReadAll(target), "1,3\r\n2,4\r\n");
     EXPECT_TRUE(CZarvoFile::IsReadOnly(target));
-    EXPECT_EQ(ReadAll(working), "1,3\r\n2,4\r\n");
+    EXPECT_EQ(ReadAll(working), "1,3\r\n2,4\r\n3,5\r\n");
     ASSERT_FALSE(HostAnswers::messages.isEmpty());
     EXPECT_TRUE(HostAnswers::messages.last().contains(working));
 
-    ASSERT_TRUE(SetUserAttributePermission(1, 1));
+    ASSERT_TRUE(GrantAsAdministrator(1, 1));
     ASSERT_EQ(rig.persistence->OpenCSVFile(target.toUtf8(), ZarvoAppend, csv), 0);
+    rig.FillSample(4, 6);
     rig.persistence->AppendCSVDataset(csv);
     ASSERT_EQ(rig.persistence->CloseCSVFile(csv), 0);
-    EXPECT_EQ(ReadAll(target), "1,3\r\n2,4\r\n");
+    EXPECT_EQ(ReadAll(target), "1,3\r\n2,4\r\n4,6\r\n");
     EXPECT_FALSE(CZarvoFile::IsReadOnly(target));
 }
 

@@ -1,0 +1,50 @@
+#include "files/ZarvoWriteSteps.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace
+{
+struct KillPoint
+{
+    std::string step;
+    int pass = 1;
+};
+
+// Read once: the variable belongs to the process's start.
+const KillPoint* Wanted()
+{
+    static const KillPoint* wanted = []() -> const KillPoint*
+    {
+        const char* text = std::getenv("ZARVO_KILL_AT");
+        if (text == nullptr || *text == '\0')
+            return nullptr;
+        auto* point = new KillPoint;
+        const char* colon = std::strchr(text, ':');
+        point->step = colon ? std::string(text, colon) : std::string(text);
+        if (colon)
+            point->pass = std::max(1, std::atoi(colon + 1));
+        return point;
+    }();
+    return wanted;
+}
+} // namespace
+
+namespace ZarvoWriteSteps
+{
+void Reached(const char* step)
+{
+    const KillPoint* wanted = Wanted();
+    if (wanted == nullptr || wanted->step != step)
+        return;
+    static std::mutex lock;
+    static int passes = 0;
+    std::lock_guard<std::mutex> guard(lock);
+    if (++passes == wanted->pass)
+        std::raise(SIGKILL);
+}
+} // namespace ZarvoWriteSteps
