@@ -428,5 +428,49 @@ class GatingToolTest(unittest.TestCase):
         self.assertEqual(run.returncode, 1)
 
 
+# Other programs' FCS files beside the project (never copied into it): each one the tool cannot use is
+# refused with what is wrong with it; the one it can read is gated.
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "shared", "fixtures", "fcs")
+REFUSED_FIXTURES = {
+    "3FITC_4PE_004.fcs": "the events cannot be read (10): FCS2.0 data set",
+    "data1.fcs": "the events cannot be read (10): FCS2.0 data set",
+    "fortessa_3_0.fcs": "the events cannot be read (10): big-endian data",
+    "variable_int_example.fcs": "the events cannot be read (10): integer data",
+    "miltenyi_3_1_duplicate_names.fcs": "the events cannot be read (10): DATA size does not match $TOT x $PAR",
+    "corrupted.fcs": "HEADER cut short (10 bytes)",
+    "data_start_offset_discrepancy_example.fcs": "disagree with the TEXT",
+    "data_stop_offset_discrepancy_example.fcs": "disagree with the TEXT",
+}
+
+
+@unittest.skipUnless(TOOL, "ZARVO_GATING_TOOL names no tool")
+@unittest.skipUnless(os.path.isdir(FIXTURES), "no fixtures of other programs at %s: skipped" % FIXTURES)
+class OtherProgramsFilesTest(unittest.TestCase):
+    def run_tool(self, name, script_text):
+        with tempfile.TemporaryDirectory() as directory:
+            script = os.path.join(directory, "analysis.txt")
+            with open(script, "w") as handle:
+                handle.write(script_text)
+            return subprocess.run([TOOL, os.path.join(FIXTURES, name), script], capture_output=True, text=True,
+                                  timeout=60)
+
+    def test_each_refused_file_says_why(self):
+        for name, reason in REFUSED_FIXTURES.items():
+            with self.subTest(name=name):
+                run = self.run_tool(name, "dot 1 FSC-A SSC-A\n")
+                self.assertEqual(run.returncode, 1, run.stdout)
+                lines = run.stderr.strip().splitlines()
+                self.assertEqual(len(lines), 1, run.stderr)
+                self.assertTrue(lines[0].startswith(os.path.join(FIXTURES, name) + ": "), lines[0])
+                self.assertIn(reason, lines[0])
+
+    def test_a_readable_file_is_gated_with_every_event(self):
+        with open(os.path.join(FIXTURES, "G11.fcs"), "rb") as handle:
+            dataset = fcs_reader.read_fcs(handle.read())["datasets"][0]
+        run = self.run_tool("G11.fcs", "dot 1 FSC-A SSC-A\n")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        self.assertIn("events %d" % dataset["tot"], run.stdout.splitlines())
+
+
 if __name__ == "__main__":
     unittest.main()
