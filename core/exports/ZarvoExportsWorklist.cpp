@@ -494,7 +494,8 @@ extern "C"
         assay->FindProtocol(FromC(name), found);
         if (!found)
             return -1;
-        *protocol = Registry().Add(found, Kind::Protocol, engine);
+        // A protocol lives as long as its engine and keeps one handle: the start call-backs pass the same.
+        *protocol = Registry().Share(found, Kind::Protocol, engine);
         return 0;
     }
 

@@ -2,11 +2,12 @@
 """Generates the public C header of a library build, and the test tables, from the export tables.
 
     zarvo_exports_gen.py --root CORE_DIR --table T1 [--table T2 ...] [--header OUT --guard NAME]
-                         [--names OUT] [--probes OUT]
+                         [--names OUT] [--probes OUT] [--c-probes OUT --c-include HEADER]
 
 --header  the public header: records, call-back types and one prototype per table row;
 --names   every exported name as a C string literal, one per line (for the test that resolves them);
 --probes  C++ rows for the test that calls every function with null and wrong-kind handles.
+--c-probes  the same rows in C11 for a host that includes only the build's public header (--c-include).
 The output is written only when it changes, so that an unchanged table rebuilds nothing.
 """
 
@@ -274,6 +275,57 @@ def probes_text(table, sources):
     return "\n".join(out) + "\n"
 
 
+def c_probe_argument(param, handle_index):
+    t = param.type
+    if param.kind:
+        return "ZarvoProbeHandle(%d)" % handle_index
+    if t == "const char*":
+        return "ZarvoProbeText()"
+    if t == "char*":
+        return "ZarvoProbeBuffer()"
+    if t.endswith("*"):
+        return "(%s)ZarvoProbeScratch()" % t
+    if t.endswith("Callback"):
+        return "NULL"
+    if t == "bool":
+        return "true"
+    if t == "float":
+        return "1.0f"
+    if t in INTEGER_TYPES:
+        return "(%s)ZarvoProbeInt()" % t
+    raise TableError("no C probe argument for %s %s" % (t, param.name))
+
+
+def c_probes_text(table, sources, include):
+    out = ["/* Generated from %s: one probe per function that takes a handle. */" % ", ".join(sources),
+           '#include "%s"' % include, '#include "zarvo_c_probe.h"', "", "#include <stddef.h>", ""]
+    rows = []
+    for fn in table.functions:
+        handles = fn.handles()
+        if not handles:
+            continue
+        args, k = [], 0
+        for p in fn.params:
+            args.append(c_probe_argument(p, k))
+            if p.kind:
+                k += 1
+        call = "%s(%s)" % (fn.name, ", ".join(args))
+        if fn.result == "void":
+            body = "%s;\n    return 1;" % call
+        else:
+            bad = "NULL" if fn.bad == "nullptr" else fn.bad
+            body = "return %s == (%s)(%s);" % (call, fn.result, bad)
+        out.append("static int Probe_%s(void)\n{\n    %s\n}\n" % (fn.name, body))
+        kinds = ", ".join('"%s"' % p.kind for p in handles)
+        optional = ", ".join("1" if p.optional else "0" for p in handles)
+        rows.append('    {"%s", %d, {%s}, {%s}, Probe_%s},' % (fn.name, len(handles), kinds, optional, fn.name))
+    out.append("const ZarvoCProbe g_zarvoCProbes[] = {")
+    out += rows
+    out.append("};")
+    out.append("const int g_zarvoCProbeCount = (int)(sizeof g_zarvoCProbes / sizeof g_zarvoCProbes[0]);")
+    return "\n".join(out) + "\n"
+
+
 def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -282,6 +334,8 @@ def main(argv):
     parser.add_argument("--guard", default="ZARVO_EXPORTS_H")
     parser.add_argument("--names")
     parser.add_argument("--probes")
+    parser.add_argument("--c-probes")
+    parser.add_argument("--c-include")
     args = parser.parse_args(argv)
     table = Table()
     try:
@@ -294,6 +348,10 @@ def main(argv):
             write_if_changed(args.names, names_text(table))
         if args.probes:
             write_if_changed(args.probes, probes_text(table, sources))
+        if args.c_probes:
+            if not args.c_include:
+                raise TableError("--c-probes needs --c-include")
+            write_if_changed(args.c_probes, c_probes_text(table, sources, args.c_include))
     except (TableError, OSError) as e:
         print("zarvo_exports_gen: %s" % e, file=sys.stderr)
         return 1
