@@ -270,6 +270,45 @@ TEST_F(ExportsTest, WorklistFileFailuresAreReported)
     EXPECT_EQ(ZarvoWorklist_GetDocVersion(list), -1);
 }
 
+// A worklist deleted before another is read keeps no handle that reaches the new one.
+TEST_F(ExportsTest, StaleWorklistHandlesAreRefused)
+{
+    ASSERT_EQ(CreateWorklist(m_engine), 0);
+    ASSERT_EQ(SetWorklistLoaded(m_engine, true), 0);
+    m_assay->GetWorklist()->SetAssayName(QStringLiteral("Ferrowin"));
+    ASSERT_EQ(SaveWorklistFile(m_engine, Path("list.zwl").c_str()), 0);
+    const ZarvoHandle first = ZarvoWorklist_CreateFromFile(Path("list.zwl").c_str());
+    ASSERT_NE(first, -1);
+    ZarvoWorklist_DeletePtr(first);
+    const ZarvoHandle second = ZarvoWorklist_CreateFromFile(Path("list.zwl").c_str());
+    ASSERT_NE(second, -1);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(ZarvoWorklist_GetDocVersion(first), -1);
+    char name[32] = "~";
+    EXPECT_EQ(ZarvoWorklist_GetAssayName(first, name, sizeof name), -1);
+    EXPECT_STREQ(name, "~");
+    ZarvoWorklist_DeletePtr(first);
+    EXPECT_NE(ZarvoWorklist_GetDocVersion(second), -1);
+    EXPECT_EQ(ZarvoWorklist_GetAssayName(second, name, sizeof name), 0);
+    EXPECT_STREQ(name, "Ferrowin");
+    ZarvoWorklist_DeletePtr(second);
+}
+
+// A session closed before another is opened keeps no handle that reaches the new one.
+TEST_F(ExportsTest, StaleSessionHandlesDoNotCloseTheNextSession)
+{
+    const ZarvoHandle first = ZarvoAssayEngine_OpenFCSSession(m_engine, Path("a.fcs").c_str(), 0, false, false);
+    ASSERT_GT(first, 0);
+    ASSERT_EQ(ZarvoAssayEngine_CloseFCSSession(m_engine, first, nullptr), 0);
+    const ZarvoHandle second = ZarvoAssayEngine_OpenFCSSession(m_engine, Path("b.fcs").c_str(), 0, false, false);
+    ASSERT_GT(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(ZarvoAssayEngine_CloseFCSSession(m_engine, first, nullptr), -1);
+    EXPECT_EQ(ZarvoFCSSession_GetNumDatasets(first), -1);
+    EXPECT_EQ(ZarvoFCSSession_GetNumDatasets(second), 0);
+    EXPECT_EQ(ZarvoAssayEngine_CloseFCSSession(m_engine, second, nullptr), 0);
+}
+
 // The host's worklist stays the host's: the engine runs a copy in automation mode, and deleting the
 // host's worklist leaves the engine without a dangling active worklist.
 TEST_F(ExportsTest, ActiveWorklistOwnershipStaysWithTheHost)

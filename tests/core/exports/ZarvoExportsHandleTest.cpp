@@ -162,3 +162,59 @@ TEST_F(ExportHandleTest, TheEngineStillWorksAfterTheProbes)
     EXPECT_STREQ(id, "after");
 }
 } // namespace
+
+namespace
+{
+// An object destroyed and another made at the same address: the old handle never reaches the new one,
+// and handles keep growing across a reset of the registry.
+TEST(HandleRegistryTest, HandlesAreNeverHandedOutTwice)
+{
+    CZarvoHandleRegistry& registry = CZarvoHandleRegistry::Instance();
+    int object = 0;
+    const intptr_t first = registry.Add(&object, Kind::Session, 5);
+    ASSERT_NE(first, 0);
+    EXPECT_NE(first, reinterpret_cast<intptr_t>(&object));
+    EXPECT_TRUE(registry.Remove(first, Kind::Session));
+    const intptr_t second = registry.Add(&object, Kind::Session, 5);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(registry.Find(first, Kind::Session), nullptr);
+    EXPECT_EQ(registry.Find(second, Kind::Session), &object);
+    // Listed again without being removed (the first object died unseen): the earlier handle goes.
+    const intptr_t third = registry.Add(&object, Kind::Session, 5);
+    EXPECT_EQ(registry.Find(second, Kind::Session), nullptr);
+    EXPECT_EQ(registry.Find(third, Kind::Session), &object);
+    // An object handed out again while it lives keeps its handle.
+    EXPECT_EQ(registry.Share(&object, Kind::Session, 5), third);
+    EXPECT_EQ(registry.Find(third, Kind::Engine), nullptr);
+    registry.Reset();
+    EXPECT_EQ(registry.Find(third, Kind::Session), nullptr);
+    const intptr_t afterReset = registry.Add(&object, Kind::Session, 5);
+    EXPECT_GT(afterReset, third);
+    registry.Reset();
+}
+
+// An engine a C++ host made itself speaks addresses in its call-backs; one handed out speaks handles, and
+// takes back only the handles of its own objects.
+TEST(HandleRegistryTest, CallBacksNameObjectsByHandleForListedEngines)
+{
+    CZarvoHandleRegistry& registry = CZarvoHandleRegistry::Instance();
+    int engine = 0, otherEngine = 0, protocol = 0, session = 0;
+    EXPECT_EQ(registry.ForHost(&engine, &protocol, Kind::Protocol), reinterpret_cast<intptr_t>(&protocol));
+    EXPECT_EQ(registry.FromHost(&engine, reinterpret_cast<intptr_t>(&session), Kind::Session), &session);
+    const intptr_t engineHandle = registry.Add(&engine, Kind::Engine);
+    const intptr_t otherHandle = registry.Add(&otherEngine, Kind::Engine);
+    const intptr_t protocolHandle = registry.ForHost(&engine, &protocol, Kind::Protocol);
+    EXPECT_NE(protocolHandle, reinterpret_cast<intptr_t>(&protocol));
+    EXPECT_EQ(registry.ForHost(&engine, &protocol, Kind::Protocol), protocolHandle);
+    EXPECT_EQ(registry.Owner(protocolHandle), engineHandle);
+    const intptr_t sessionHandle = registry.Add(&session, Kind::Session, engineHandle);
+    EXPECT_EQ(registry.FromHost(&engine, sessionHandle, Kind::Session), &session);
+    EXPECT_EQ(registry.FromHost(&otherEngine, sessionHandle, Kind::Session), nullptr);
+    EXPECT_EQ(registry.FromHost(&engine, reinterpret_cast<intptr_t>(&session), Kind::Session), nullptr);
+    EXPECT_EQ(registry.FromHost(&engine, protocolHandle, Kind::Session), nullptr);
+    registry.RemoveOwnedBy(engineHandle);
+    EXPECT_EQ(registry.Find(protocolHandle, Kind::Protocol), nullptr);
+    (void)otherHandle;
+    registry.Reset();
+}
+} // namespace
