@@ -52,6 +52,54 @@ QString SamplesFile(const char* name)
     return CZarvoRunDriverDetached::SamplesFolder() + QLatin1Char('/') + QLatin1String(name);
 }
 
+// Gains are factors of 2 to the power index / 16; the run driver starts at index 1.
+const double kPowerOnGain = std::exp2(1.0 / 16.0);
+// The power law of a photomultiplier's gain in its voltage, as in the voltage equivalent of a gain step.
+constexpr double kVoltageExponent = ZarvoDetachedSettings::kVoltageExponent;
+constexpr int kPhotodiode = -1;
+constexpr int kNoDetector = -2;
+
+double GainOfIndex(int index)
+{
+    return std::exp2(static_cast<double>(index) / 16.0);
+}
+
+// The detector that feeds a channel of the recording, by the channel's name: the forward-scatter
+// photodiode, a photomultiplier (0 to 12, as the engines pair them with their parameters) or none.
+int DetectorOfChannel(const QString& name)
+{
+    static const struct
+    {
+        const char* name;
+        int detector;
+    } wiring[] = {
+        {"FSC", kPhotodiode}, {"SSC", 3},  {"YEL", 0},  {"YLW", 0},  {"RED", 1},  {"GRN", 2},
+        {"NIR", 4},           {"RED2", 5}, {"RD2", 5},  {"NIR2", 6}, {"NI2", 6},  {"GRNV", 7},
+        {"YELV", 8},          {"REDV", 9}, {"BLUV", 12},
+    };
+    for (const auto& wire : wiring)
+        if (name == QLatin1String(wire.name))
+            return wire.detector;
+    return kNoDetector;
+}
+
+int InstrumentTypeOfChannels(int channels)
+{
+    switch (channels)
+    {
+    case 14:
+        return 9;
+    case 8:
+        return 7;
+    case 6:
+        return 5;
+    case 5:
+        return 4;
+    default:
+        return 2;
+    }
+}
+
 // 16-bit divisor of full scale for a gain factor from 1 to 2048.
 bool GainStep(float factor, int& step)
 {
@@ -67,6 +115,8 @@ CZarvoRunDriverDetached::CZarvoRunDriverDetached(QObject* parent) : CZarvoRunDri
     m_lnRawDataRate = 40000;
     m_nSupportedNumChannels = 14;
     m_nPMTstoUse = 3;
+    std::fill(std::begin(m_adPDGain), std::end(m_adPDGain), kPowerOnGain);
+    std::fill(std::begin(m_adPMGain), std::end(m_adPMGain), kPowerOnGain);
     if (QFileInfo(SamplesFolder()).isDir())
     {
         if (QFileInfo::exists(SamplesFile("Rate60k.txt")))
@@ -318,8 +368,9 @@ bool CZarvoRunDriverDetached::CanUseThisRAWFile(QString& path)
 void CZarvoRunDriverDetached::SetPlaybackPath(const QString& path)
 {
     m_strPlaybackPath = path;
-    // Reopened on the next playback tick.
+    // Reopened on the next playback tick, from its first sample.
     ClosePlaybackFile();
+    m_llResumePosition = -1;
 }
 
 int CZarvoRunDriverDetached::SelectRAWPlaybackFile()
@@ -343,6 +394,7 @@ int CZarvoRunDriverDetached::SelectRAWPlaybackFile()
     if (m_strPlaybackPath.isEmpty())
         return 1;
     ClosePlaybackFile();
+    m_llResumePosition = -1;
     return 0;
 }
 
@@ -373,7 +425,13 @@ bool CZarvoRunDriverDetached::OpenPlaybackFile()
     // The data start behind the header length the file gives, plus the padding that completes a frame.
     m_bHasHeader = layout.kind == ZarvoRawFormat::Kind::Recording;
     m_llDataOffset = m_bHasHeader ? layout.dataOffset : 0;
-    if (!m_PlaybackFile.seek(m_llDataOffset))
+    // A sample goes on where the one before it stopped, so that each draws cells of its own from the
+    // recording rather than replaying its start.
+    const qint64 frameBytes = 2 * std::max(1, m_nSupportedNumChannels);
+    qint64 start = m_llDataOffset;
+    if (m_llResumePosition > m_llDataOffset && m_llResumePosition < m_PlaybackFile.size())
+        start = m_llDataOffset + (m_llResumePosition - m_llDataOffset) / frameBytes * frameBytes;
+    if (!m_PlaybackFile.seek(start))
     {
         m_PlaybackFile.close();
         return false;
@@ -383,8 +441,10 @@ bool CZarvoRunDriverDetached::OpenPlaybackFile()
 
 void CZarvoRunDriverDetached::ClosePlaybackFile()
 {
-    if (m_PlaybackFile.isOpen())
-        m_PlaybackFile.close();
+    if (!m_PlaybackFile.isOpen())
+        return;
+    m_llResumePosition = m_PlaybackFile.pos();
+    m_PlaybackFile.close();
 }
 
 // Whole frames only: a partial frame at the end of the file is left for the next read, which then finds
@@ -460,6 +520,7 @@ void CZarvoRunDriverDetached::AcquireDataTimerProc(int)
         for (long i = 0; i < samples; ++i)
             data[i] = qFromLittleEndian<qint16>(data + i);
     }
+    ApplyDetectorModel(data, static_cast<long>(frames), channels);
     if (trailing)
     {
         for (int k = 0; k < kTrailingWords; ++k)
@@ -471,6 +532,73 @@ void CZarvoRunDriverDetached::AcquireDataTimerProc(int)
 
     if (m_bEventDetectionOn)
         CZarvoAssayEngine::DataAcqTimerProc(static_cast<unsigned>(m_nDataTimerId));
+}
+
+// ---- detector model -----------------------------------------------------------------------------------
+
+// A recording holds what the detectors gave at the run driver's power-on gains and, for the
+// photomultipliers, at the reference voltage. A channel's signal is its excursion above the baseline, which
+// the settings scale as an instrument's electronics would:
+//   photodiode (FSC):     gain / power-on gain
+//   photomultiplier:      gain / power-on gain x (V / reference voltage) ^ 7.141
+// with V the high voltage of the photomultiplier's supply; a supply never set (0) leaves the recording's own
+// level. The baseline itself (the offset of the converter) does not move with gain or voltage.
+std::vector<double> CZarvoRunDriverDetached::ChannelSignalFactors() const
+{
+    const QStringList names = ZarvoRawFormat::ChannelNames(InstrumentTypeOfChannels(m_nSupportedNumChannels));
+    std::vector<double> factors(static_cast<size_t>(std::max(1, m_nSupportedNumChannels)), 1.0);
+    for (size_t c = 0; c < factors.size() && c < static_cast<size_t>(names.size()); ++c)
+    {
+        const int detector = DetectorOfChannel(names[static_cast<qsizetype>(c)]);
+        if (detector == kPhotodiode)
+            factors[c] = m_adPDGain[0] / kPowerOnGain;
+        else if (detector >= 0)
+        {
+            factors[c] = m_adPMGain[detector] / kPowerOnGain;
+            const int voltage = m_nPMHighVoltages[HighVoltageSlot(detector)];
+            if (voltage > 0)
+                factors[c] *= std::pow(static_cast<double>(voltage) / kReferenceVoltage, kVoltageExponent);
+        }
+    }
+    return factors;
+}
+
+// The baseline of a block is each channel's median: cells cover a small share of its samples.
+void CZarvoRunDriverDetached::ApplyDetectorModel(short* samples, long frames, int channels)
+{
+    if (frames <= 0 || channels <= 0)
+        return;
+    const std::vector<double> factors = ChannelSignalFactors();
+    const bool scaled = std::any_of(factors.begin(), factors.end(), [](double f) { return f != 1.0; });
+    if (!scaled && !m_bRecordDCLevels)
+        return;
+    m_vecDCLevels.resize(static_cast<size_t>(channels), 0);
+    m_vecScratch.resize(static_cast<size_t>(frames));
+    for (int c = 0; c < channels; ++c)
+    {
+        for (long f = 0; f < frames; ++f)
+            m_vecScratch[static_cast<size_t>(f)] = samples[f * channels + c];
+        const auto middle = m_vecScratch.begin() + frames / 2;
+        std::nth_element(m_vecScratch.begin(), middle, m_vecScratch.end());
+        const int baseline = *middle;
+        m_vecDCLevels[static_cast<size_t>(c)] = baseline;
+        const double factor = static_cast<size_t>(c) < factors.size() ? factors[static_cast<size_t>(c)] : 1.0;
+        if (factor == 1.0)
+            continue;
+        for (long f = 0; f < frames; ++f)
+        {
+            short& sample = samples[f * channels + c];
+            const double value = baseline + (sample - baseline) * factor;
+            sample = static_cast<short>(std::clamp(std::lround(value), -32768L, 32767L));
+        }
+    }
+}
+
+int CZarvoRunDriverDetached::ReadDCLevel(int channel)
+{
+    if (channel < 0 || channel >= static_cast<int>(m_vecDCLevels.size()))
+        return 0;
+    return m_vecDCLevels[static_cast<size_t>(channel)];
 }
 
 // ---- acquisition switches ------------------------------------------------------------------------------
@@ -765,6 +893,7 @@ int CZarvoRunDriverDetached::SetPDGain(int channel, int index)
     if (!InPDMask(channel))
         return 1;
     m_nPDGains[channel] = m_bConvertFSCGain ? 16 * index - 16 : index;
+    m_adPDGain[channel] = GainOfIndex(m_nPDGains[channel]);
     return 0;
 }
 
@@ -785,6 +914,7 @@ int CZarvoRunDriverDetached::SetPDGainFloat(int channel, float requested, float&
         return kInvalidValue;
     m_nPDGainStep = step;
     actual = 65535.0f / static_cast<float>(step);
+    std::fill(std::begin(m_adPDGain), std::end(m_adPDGain), actual);
     return 0;
 }
 
@@ -863,6 +993,7 @@ int CZarvoRunDriverDetached::SetPMGain(int channel, int index)
     if (channel < 0 || channel >= kNumPM || index >= 256)
         return 1;
     m_nPMGains[channel] = index;
+    m_adPMGain[channel] = GainOfIndex(index);
     if (GainStepFromVoltage(m_nPMVoltageEquivalents[channel]) != index)
         m_nPMVoltageEquivalents[channel] = VoltageFromGainStep(index);
     return 0;
@@ -885,6 +1016,7 @@ int CZarvoRunDriverDetached::SetPMGainFloat(int channel, float requested, float&
         return kInvalidValue;
     m_nPMGains[channel] = step;
     actual = 65535.0f / static_cast<float>(step);
+    m_adPMGain[channel] = actual;
     return 0;
 }
 
@@ -904,7 +1036,10 @@ int CZarvoRunDriverDetached::SetPMGainVoltageEquivalent(int channel, int value)
     m_nPMVoltageEquivalents[channel] = value;
     const int step = GainStepFromVoltage(value);
     if (step <= kMaxStepFromVoltage)
+    {
         m_nPMGains[channel] = step;
+        m_adPMGain[channel] = GainOfIndex(step);
+    }
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 extern "C"
 {
@@ -131,6 +132,9 @@ public:
 
     void StartAutoLoaderTimer(bool on) override;
     int GetAnalogPLDMajorVersion() override { return m_nAnalogPLDMajorVersion; }
+    // Each channel's DC level, the baseline of the last block played while recording is on.
+    void RecordDCLevelValues(bool on) override { m_bRecordDCLevels = on; }
+    int ReadDCLevel(int channel) override;
 
     void EnableRAWDataFileSelection(bool on) { m_bRAWFileSelection = on; }
     int SelectRAWPlaybackFile();
@@ -140,6 +144,10 @@ public:
     // PMT gain step and voltage equivalent of each other.
     static int GainStepFromVoltage(int voltage);
     static int VoltageFromGainStep(int step);
+    // The high voltage at which a recording plays at its own heights.
+    static constexpr int kReferenceVoltage = 251;
+    // What the detector settings do to the signal of each channel of the recording (1: as recorded).
+    std::vector<double> ChannelSignalFactors() const;
 
     QString GetPlaybackPath() const { return m_strPlaybackPath; }
     void SetPlaybackPath(const QString& path);
@@ -170,6 +178,7 @@ private:
     bool OpenPlaybackFile();
     void ClosePlaybackFile();
     qint64 ReadFrames(char* target, qint64 frames, int frameBytes);
+    void ApplyDetectorModel(short* samples, long frames, int channels);
     void StartDataTimer();
     void PlayDueBlocks();
     // Stops the playback when nobody uses it any more.
@@ -189,12 +198,20 @@ private:
     QFile m_PlaybackFile;
     bool m_bHasHeader = false;
     qint64 m_llDataOffset = 0;
+    // Where the next sample goes on in the recording; -1: at its first sample.
+    qint64 m_llResumePosition = -1;
     long m_lnTickCounter = 0;
     bool m_bPDState = true;
     int m_nPDGains[kNumPD] = {1, 1};
     int m_nPDGainStep = 1;
     int m_nPMGains[kNumPM] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     int m_nPMVoltageEquivalents[kNumPM] = {};
+    // Gain factors last set, by index, factor or voltage equivalent.
+    double m_adPDGain[kNumPD];
+    double m_adPMGain[kNumPM];
+    bool m_bRecordDCLevels = false;
+    std::vector<int> m_vecDCLevels;
+    std::vector<short> m_vecScratch;
     int m_nPMHighVoltages[kNumPM] = {};
     bool m_bPMStates[kNumPM] = {true, true, true, true, true, true, true, true, true, true, true, true, true};
     bool m_bIntakeValve = false;

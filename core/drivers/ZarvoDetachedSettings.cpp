@@ -5,6 +5,7 @@
 #include <QList>
 #include <QtEndian>
 
+#include <cmath>
 #include <cstring>
 
 namespace ZarvoDetachedSettings
@@ -211,5 +212,23 @@ void SetFlowConstant(QByteArray& image, float constant)
     quint32 bits = 0;
     std::memcpy(&bits, &constant, sizeof bits);
     qToLittleEndian<quint32>(bits, reinterpret_cast<uchar*>(image.data()) + kFlowConstantOffset);
+}
+
+// The instrument check measures its third replicate at the low voltages with ten times the gain; on a
+// calibrated instrument that gives the heights of the first two.
+void CalibrateLowVoltages(QByteArray& image)
+{
+    if (image.size() < kImageSize)
+        return;
+    static const int pairs[][2] = {{6, 12}, {7, 13}, {8, 14}, {9, 15}, {10, 16}, {11, 17}, {70, 71}};
+    auto* bytes = reinterpret_cast<uchar*>(image.data());
+    for (const auto& pair : pairs)
+    {
+        const qint16 high = qFromLittleEndian<qint16>(bytes + 2 * pair[0]);
+        if (high <= 0)
+            continue;
+        const double low = high * std::pow(0.1, 1.0 / kVoltageExponent);
+        qToLittleEndian<qint16>(static_cast<qint16>(std::lround(low)), bytes + 2 * pair[1]);
+    }
 }
 } // namespace ZarvoDetachedSettings

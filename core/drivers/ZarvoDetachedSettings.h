@@ -35,6 +35,12 @@ ZARVO_EXPORT bool IsUsable(const QByteArray& image);
 ZARVO_EXPORT bool ParseText(const QByteArray& text, QByteArray& image);
 ZARVO_EXPORT QByteArray FormatText(const QByteArray& image);
 
+// A photomultiplier's gain grows as its high voltage to this power.
+constexpr double kVoltageExponent = 7.141;
+// Sets each low calibration voltage (words 12 to 17 and 71) to where the photomultiplier gives a tenth of
+// what it gives at its high one (words 6 to 11 and 70), as a calibrated instrument has them; not sealed.
+ZARVO_EXPORT void CalibrateLowVoltages(QByteArray& image);
+
 ZARVO_EXPORT float FlowConstant(const QByteArray& image);
 ZARVO_EXPORT void SetFlowConstant(QByteArray& image, float constant);
 } // namespace ZarvoDetachedSettings

@@ -5,12 +5,14 @@
 #include "check/CZarvoCheckAssayEngine.h"
 #include "check/CZarvoCheckRun.h"
 #include "drivers/CZarvoRunDriverDetached.h"
+#include "drivers/ZarvoDetachedSettings.h"
 #include "engine/ZarvoLibrary.h"
 #include "events/CZarvoEventRepository.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -60,6 +62,19 @@ int main(int argc, char** argv)
     const QString samples = CZarvoRunDriverDetached::SamplesFolder();
     if (!QDir().mkpath(samples))
         return Fail(QStringLiteral("cannot create %1").arg(samples));
+    // A calibrated instrument, unless the Samples folder brings its own settings: the built-in image's low
+    // calibration voltages would leave the third replicate, at ten times the gain, ten times as bright.
+    const QString settings = samples + QStringLiteral("/EEPROM.txt");
+    if (!QFileInfo::exists(settings))
+    {
+        QByteArray image = ZarvoDetachedSettings::DefaultImage();
+        ZarvoDetachedSettings::CalibrateLowVoltages(image);
+        ZarvoDetachedSettings::Seal(image);
+        QFile file(settings);
+        const QByteArray text = ZarvoDetachedSettings::FormatText(image);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+            return Fail(QStringLiteral("cannot write %1").arg(settings));
+    }
     CZarvoCheckRun::Options options;
     options.recording = parser.isSet(recording) ? QFileInfo(parser.value(recording)).absoluteFilePath()
                                                 : samples + QStringLiteral("/Beads.RAW");
