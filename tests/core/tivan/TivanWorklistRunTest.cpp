@@ -22,6 +22,12 @@
 #include <QTimerEvent>
 
 #include <memory>
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace
 {
@@ -168,8 +174,8 @@ TEST_F(TivanWorklistTest, SamplingProtocolOfATubeAcquiresFromTheCard)
     EXPECT_GT(assay->GetActiveEventRepository()->GetNumEvents(), 10);
 }
 
-// Three tubes acquired one after the other into a session with raw recording on, the host appending each
-// and counting it: each sample has its own recording, the first one included.
+// Three tubes acquired one after the other into a session with raw recording on, the host numbering and
+// appending each: each sample has its own recording, the first one included.
 TEST_F(TivanWorklistTest, EverySampleOfASessionIsRecorded)
 {
     QTemporaryDir folder;
@@ -186,19 +192,19 @@ TEST_F(TivanWorklistTest, EverySampleOfASessionIsRecorded)
     for (int sample = 0; sample < 3; ++sample)
     {
         assay->GetActiveEventRepository()->ClearAllEvents();
+        assay->SetSampleCounter(sample + 1);
         ASSERT_EQ(assay->GetProtocolEngine()->StartProtocol(sampling, 0), 0);
         for (int i = 0; i < 100 && sampling->GetStatus() != CZarvoProtocol::ProtocolIdle; ++i)
             Step();
         ASSERT_EQ(sampling->GetStatus(), CZarvoProtocol::ProtocolIdle);
         EXPECT_EQ(persistence->AppendFCSDataset(session, true), 0);
-        assay->SetSampleCounter(assay->GetSampleCounter() + 1);
     }
     EnableRAWDataFileGeneration(false);
     assay->SetActiveFCSSession(nullptr);
     EXPECT_EQ(persistence->CloseFCSSession(session, name.constData()), 0);
 
     const QStringList recordings = QDir(folder.path()).entryList({"tubes_*.RAW"}, QDir::Files, QDir::Name);
-    EXPECT_EQ(recordings, QStringList({"tubes_0000.RAW", "tubes_0001.RAW", "tubes_0002.RAW"}));
+    EXPECT_EQ(recordings, QStringList({"tubes_0001.RAW", "tubes_0002.RAW", "tubes_0003.RAW"}));
     for (const QString& recording : recordings)
     {
         QFile file(folder.filePath(recording));

@@ -157,8 +157,13 @@ protected:
                 csv = 0;
                 return true;
             });
-        assay->RegisterSetSampleInfoCallback([](intptr_t, long, char* id, long, bool, float, float)
-                                             { g_run->assay->SetSampleID(QString::fromLatin1(id)); });
+        // The sample's number is the session's sample counter from here on, as in the main program.
+        assay->RegisterSetSampleInfoCallback(
+            [](intptr_t, long number, char* id, long, bool, float, float)
+            {
+                g_run->assay->SetSampleID(QString::fromLatin1(id));
+                g_run->assay->SetSampleCounter(static_cast<int>(number));
+            });
         assay->RegisterStartSamplingCallback([](intptr_t, intptr_t)
                                              { g_run->assay->GetActiveEventRepository()->ClearAllEvents(); });
         assay->RegisterSamplingRunCompleteCallback(
@@ -174,7 +179,6 @@ protected:
                 sample.originalRunGuid = demo->GetOriginalRunGuid();
                 sample.appendResult =
                     g_run->session ? demo->GetPersistenceEngine()->AppendFCSDataset(g_run->session, true) : 1;
-                demo->SetSampleCounter(demo->GetSampleCounter() + 1);
                 g_run->samples.push_back(sample);
             });
         assay->RegisterAbortProtocolCallback([](intptr_t) { ++g_run->abortCalls; });
@@ -327,14 +331,17 @@ TEST_F(PlateWorklistTest, EverySampleIsRecordedAndCarriesItsOwnRunGuid)
     ASSERT_EQ(assay->GetPersistenceEngine()->CloseFCSSession(session, SessionFile().toUtf8().constData()), 0);
     session = nullptr;
 
+    // Sample n is recorded as plate_000n; the adjust-settings look before the first sample, at counter 0,
+    // has plate_0000. Each sample's second of acquisition fills some 34 blocks, the look a quarter of that.
     const QStringList recordings = QDir(root.path()).entryList({"plate_*.RAW"}, QDir::Files, QDir::Name);
-    EXPECT_EQ(recordings, QStringList({"plate_0000.RAW", "plate_0001.RAW", "plate_0002.RAW"}));
-    for (const QString& name : recordings)
+    EXPECT_EQ(recordings,
+              QStringList({"plate_0000.RAW", "plate_0001.RAW", "plate_0002.RAW", "plate_0003.RAW"}));
+    for (const QString& name : recordings.mid(1))
     {
         QFile recording(root.filePath(name));
         ASSERT_TRUE(recording.open(QIODevice::ReadOnly));
         EXPECT_TRUE(recording.read(4) == "RawD") << name.toStdString();
-        EXPECT_GT(recording.size(), 256 + CZarvoRunDriverTivan96::kBlockBytes) << name.toStdString();
+        EXPECT_GT(recording.size(), 25 * CZarvoRunDriverTivan96::kBlockBytes) << name.toStdString();
     }
 
     QStringList runs;
