@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <QTimerEvent>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace
@@ -271,6 +274,123 @@ TEST_F(RunDriverDetachedTest, LastBlockHoldsOnlyTheSamplesRead)
     EXPECT_EQ(quint16(blocks[1][200 * 14]), 0x8000);
     ASSERT_EQ(blocks[2].size(), size_t(perBlock * 14 + 4));
     EXPECT_EQ(blocks[2][0], Sample(0, 0));
+}
+
+// Each sample goes on where the one before it stopped, so that samples draw cells of their own; a recording
+// chosen anew starts at its first sample.
+TEST_F(RunDriverDetachedTest, NextSampleGoesOnWhereTheLastStopped)
+{
+    const int perBlock = (CZarvoRunDriverDetached::kBlockBytes - 8) / 28;
+    ASSERT_TRUE(WriteFile(Samples("long.RAW"), Header(256, 24) + Frames(3 * perBlock, 14)));
+    Play(Samples("long.RAW"));
+    run->AcquireDataTimerProc();
+    ASSERT_EQ(run->DisableRawDataCollection(), 0);
+    ASSERT_EQ(run->EnableEventDetection(nullptr), 0);
+    run->AcquireDataTimerProc();
+    ASSERT_EQ(run->DisableEventDetection(), 0);
+    run->SetPlaybackPath(Samples("long.RAW"));
+    ASSERT_EQ(run->EnableRawDataCollection(), 0);
+    run->AcquireDataTimerProc();
+    const auto blocks = TakeBlocks();
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0][0], Sample(0, 0));
+    EXPECT_EQ(blocks[1][0], Sample(perBlock, 0));
+    EXPECT_EQ(blocks[2][0], Sample(0, 0));
+}
+
+namespace
+{
+// One block of 14 channels resting at 400 + 10 x channel, with two cells of height 1000 on every channel.
+QByteArray PulseFrames(int frames)
+{
+    QByteArray bytes(qsizetype(frames) * 28, '\0');
+    for (int f = 0; f < frames; ++f)
+    {
+        const bool cell = (f >= 300 && f < 305) || (f >= 800 && f < 805);
+        for (int c = 0; c < 14; ++c)
+            qToLittleEndian<qint16>(qint16(400 + 10 * c + (cell ? 1000 : 0)), bytes.data() + 2 * (f * 14 + c));
+    }
+    return bytes;
+}
+} // namespace
+
+// A channel's excursion above its baseline grows with its detector's gain (2 to the power index / 16 above the
+// power-on index 1, or the factor set) and, for a photomultiplier, with its supply's voltage to the power
+// 7.141 from the reference voltage; the baseline stays. Channels of other detectors keep their heights.
+TEST_F(RunDriverDetachedTest, GainsAndVoltagesScaleTheHeightsOfTheirChannels)
+{
+    const int perBlock = (CZarvoRunDriverDetached::kBlockBytes - 8) / 28;
+    ASSERT_TRUE(WriteFile(Samples("cells.RAW"), Header(256, 24) + PulseFrames(perBlock)));
+    const double volts300 = std::pow(300.0 / CZarvoRunDriverDetached::kReferenceVoltage, 7.141);
+    const double volts200 = std::pow(200.0 / CZarvoRunDriverDetached::kReferenceVoltage, 7.141);
+    struct Case
+    {
+        const char* name;
+        std::function<double(CZarvoRunDriverDetached&)> set; // returns the expected factor
+        std::vector<int> channels;                            // raw channels that change
+    } cases[] = {
+        {"PMT gain index", [](CZarvoRunDriverDetached& d) { d.SetPMGain(3, 17); return 2.0; }, {12}},
+        {"PMT gain factor",
+         [](CZarvoRunDriverDetached& d)
+         {
+             float actual = 0;
+             d.SetPMGainFloat(1, 5.0f, actual);
+             return actual / std::exp2(1.0 / 16.0);
+         },
+         {10}},
+        {"PMT voltage", [&](CZarvoRunDriverDetached& d) { d.SetPMHighVoltage(3, 300); return volts300; }, {12}},
+        // PMT 8 has the supply of PMT 0 on fourteen channels: YLW and YELV both follow it.
+        {"shared supply", [&](CZarvoRunDriverDetached& d) { d.SetPMHighVoltage(8, 200); return volts200; }, {11, 4}},
+        {"reference voltage",
+         [](CZarvoRunDriverDetached& d)
+         {
+             d.SetPMHighVoltage(12, CZarvoRunDriverDetached::kReferenceVoltage);
+             return 1.0;
+         },
+         {0}},
+        {"photodiode gain", [](CZarvoRunDriverDetached& d) { d.SetPDGain(0, 33); return 4.0; }, {13}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Play(Samples("cells.RAW"));
+        run->SetPMTstoUse(0x1FFF);
+        run->SetPDstoUse(1);
+        const double factor = c.set(*run);
+        run->AcquireDataTimerProc();
+        const auto blocks = TakeBlocks();
+        ASSERT_EQ(blocks.size(), 1u);
+        const auto& block = blocks[0];
+        for (int channel = 0; channel < 14; ++channel)
+        {
+            const bool changes = std::find(c.channels.begin(), c.channels.end(), channel) != c.channels.end();
+            const int baseline = 400 + 10 * channel;
+            const int height = changes ? int(std::lround(std::min(1000.0 * factor, 32767.0 - baseline))) : 1000;
+            EXPECT_EQ(block[size_t(302 * 14 + channel)], baseline + height) << "channel " << channel;
+            EXPECT_EQ(block[size_t(800 * 14 + channel)], baseline + height) << "channel " << channel;
+            EXPECT_EQ(block[size_t(100 * 14 + channel)], baseline) << "channel " << channel;
+        }
+        run.reset();
+    }
+}
+
+// The DC level of each channel is the baseline of the last block played while levels are recorded.
+TEST_F(RunDriverDetachedTest, DCLevelsAreTheBaselinesOfThePlayedSignal)
+{
+    const int perBlock = (CZarvoRunDriverDetached::kBlockBytes - 8) / 28;
+    ASSERT_TRUE(WriteFile(Samples("cells.RAW"), Header(256, 24) + PulseFrames(perBlock)));
+    Play(Samples("cells.RAW"));
+    run->AcquireDataTimerProc();
+    EXPECT_EQ(run->ReadDCLevel(13), 0) << "levels are not recorded";
+    run->RecordDCLevelValues(true);
+    EXPECT_EQ(run->ReadDCLevel(13), 0) << "nothing played since";
+    // A higher gain leaves the baseline where it was.
+    run->SetPMGain(3, 40);
+    run->AcquireDataTimerProc();
+    for (int channel = 0; channel < 14; ++channel)
+        EXPECT_EQ(run->ReadDCLevel(channel), 400 + 10 * channel) << channel;
+    EXPECT_EQ(run->ReadDCLevel(14), 0);
+    EXPECT_EQ(run->ReadDCLevel(-1), 0);
 }
 
 TEST_F(RunDriverDetachedTest, HeaderlessFilePlaysFromItsFirstByteWithoutTrailingWords)
