@@ -97,6 +97,25 @@ class CheckToolTest(unittest.TestCase):
             self.assertEqual(cells[first].strip(), str(replicate).encode())
             self.assertGreater(int(cells[first + 1]), 0)
 
+    def test_replicates_differ_but_agree_and_levels_come_from_the_signal(self):
+        path = self.value(r"^History file: (\S+)$")
+        with open(path, "rb") as handle:
+            cells = handle.read().split(b"\r\n")[2].split(b",")
+        channels = 12
+        # Each replicate draws beads of its own: the particles/mL and every channel's MFI vary a little.
+        cvs = [float(cell) for cell in cells[23:23 + 1 + channels]]
+        self.assertTrue(all(cv > 0 for cv in cvs), cvs)
+        self.assertTrue(all(cv < 5 for cv in cvs), cvs)
+        replicates = [[float(cell) for cell in cells[first + 1:first + 2 + channels]] for first in (36, 62, 88)]
+        self.assertNotEqual(replicates[0], replicates[1])
+        averages = [float(cell) for cell in cells[10:11 + channels]]
+        for replicate in replicates:
+            for value, average in zip(replicate, averages):
+                self.assertLess(abs(value - average), 0.05 * average, (replicate, averages))
+        # The DC levels are the recording's baselines: 300 to 900 counts at 40,000 samples per second.
+        levels = [int(cell) for cell in cells[132:132 + 3 * channels]]
+        self.assertTrue(all(300 <= level <= 900 for level in levels), levels)
+
     def test_service_log_lists_with_python_zipfile(self):
         listing = subprocess.run([sys.executable, "-m", "zipfile", "-l", self.zip_path],
                                  capture_output=True, text=True, check=True).stdout
