@@ -260,6 +260,7 @@ void CZarvoEventRepository::DeAllocatePool()
     m_pRegionWords = nullptr;
     m_bPoolShared = false;
     m_bPoolTouched = false;
+    m_nWordsUsed = 0;
     m_nPoolEvents = 0;
     m_nPoolWords = 0;
     m_nPoolFloats = 0;
@@ -300,6 +301,7 @@ int CZarvoEventRepository::CreateEventA(float*& row)
     m_pRegionWords[count] = 0;
     m_pGateWords[count] = 0;
     m_nEvents.store(count + 1, std::memory_order_relaxed);
+    m_nWordsUsed = std::max(m_nWordsUsed, count + 1);
     return 0;
 }
 
@@ -333,6 +335,7 @@ int CZarvoEventRepository::TruncateEvents(int count)
     if (count < 0 || count > m_nPoolEvents)
         return 3;
     m_nEvents.store(count, std::memory_order_relaxed);
+    m_nWordsUsed = std::max(m_nWordsUsed, count);
     long readings = 0;
     const int time = FindParameterNum(kTimeParameter);
     float* row = nullptr;
@@ -1116,10 +1119,13 @@ int CZarvoEventRepository::ReadEventsFCS(CZarvoFCSFile* file)
         file->ReadBlock(target + done, quint32(n));
         done += n;
     }
-    // The events read have met no region or gate yet, whatever the pool's rows held before.
-    std::fill_n(m_pRegionWords, events, 0u);
-    std::fill_n(m_pGateWords, events, 0u);
+    // The events read have met no region or gate yet, whatever the pool's rows held before; words no event
+    // ever had are still as mapped, zero.
+    const int used = std::min(int(events), m_nWordsUsed);
+    std::fill_n(m_pRegionWords, used, 0u);
+    std::fill_n(m_pGateWords, used, 0u);
     m_nEvents.store(int(events), std::memory_order_relaxed);
+    m_nWordsUsed = std::max(m_nWordsUsed, int(events));
 
     int time = -1;
     const bool convert = TimeConversion(time);

@@ -157,6 +157,8 @@ private:
     bool m_bPoolShared = false;
     // Every page of the pool has been written once (see TouchPool).
     bool m_bPoolTouched = false;
+    // Region and gate words from here on have belonged to no event since the pool was mapped: still zero.
+    int m_nWordsUsed = 0;
     int m_nDroppedEvents = 0;
     QString m_strReadProblem;
 };
