@@ -360,6 +360,12 @@ int CZarvoEventDetection::EnableAreaParameters(bool enable)
 
 namespace
 {
+// Beyond this the setting would overflow on its way to the factor, or not read back unchanged.
+bool isScaleSetting(int s)
+{
+    return s >= -1000000 && s <= 1000000;
+}
+
 float factorFromScale(int s)
 {
     return s >= 500 ? 1.0f + (s - 500) / 250.0f : 1.0f / (1.0f - (s - 500) / 250.0f);
@@ -376,6 +382,8 @@ int scaleFromFactor(float factor)
 
 int CZarvoEventDetection::SetAreaScale(int scale)
 {
+    if (!isScaleSetting(scale))
+        return 6;
     m_fAreaScale = factorFromScale(scale);
     return 0;
 }
@@ -387,6 +395,8 @@ int CZarvoEventDetection::GetAreaScale()
 
 int CZarvoEventDetection::SetWidthScale(int scale)
 {
+    if (!isScaleSetting(scale))
+        return 6;
     m_fWidthScale = factorFromScale(scale);
     return 0;
 }

@@ -450,7 +450,12 @@ extern "C"
                                                                          int32_t last)
     {
         CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->CalculateFlowVolume(first, last) : -1.0f;
+        CZarvoEventRepository* repository = Repository(engine);
+        // Events the repository does not hold would read as a volume of 0.
+        if (!assay || !repository || first < 0 || last < 0 || first >= repository->GetNumEvents() ||
+            last >= repository->GetNumEvents())
+            return -1.0f;
+        return assay->CalculateFlowVolume(first, last);
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_CalculateFlowDuration(ZarvoHandle engine)
@@ -931,8 +936,9 @@ extern "C"
             return;
         int type = 0;
         repository->GetParamType(parameter, type);
-        repository->SetParameterName(parameter, FromC(firstName), FromC(secondName), type == 2, type == 3);
-        SetModified(assay);
+        // A refused name (a parameter the repository does not have, an empty name) changes nothing.
+        if (repository->SetParameterName(parameter, FromC(firstName), FromC(secondName), type == 2, type == 3) == 0)
+            SetModified(assay);
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetChannelForParam(ZarvoHandle engine, int32_t parameter,
@@ -1077,7 +1083,10 @@ extern "C"
         if (!Engine(engine))
             return -1;
         CZarvoEventDetection* detection = Detection(engine);
-        return detection ? detection->GetBaselineValue(channel) : 0;
+        if (!detection)
+            return 0;
+        // A baseline of 0 is a value; a channel the detection does not have has none.
+        return channel >= 0 && channel < detection->GetNumChannels() ? detection->GetBaselineValue(channel) : -1;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetChannelBaseline(ZarvoHandle engine, int32_t channel,

@@ -121,6 +121,14 @@ bool IsParameter(ZarvoHandle engine, int32_t parameter)
     return repository && parameter >= 0 && parameter < repository->GetNumParameters();
 }
 
+// An event of the engine's active event repository.
+bool IsEvent(ZarvoHandle engine, int32_t event)
+{
+    CZarvoAssayEngine* assay = Engine(engine);
+    CZarvoEventRepository* repository = assay ? assay->GetActiveEventRepository() : nullptr;
+    return repository && event >= 0 && event < repository->GetNumEvents();
+}
+
 bool IsPlot(int32_t plot)
 {
     return plot >= 0 && plot < CZarvoRegionGatingEngine::kPlotCount;
@@ -297,7 +305,7 @@ extern "C"
     ZARVO_EXPORT void ZarvoAssayEngine_SetZoomState(ZarvoHandle engine, int32_t plot, bool zoomed)
     {
         Target t(engine);
-        if (!t)
+        if (!t || !IsPlot(plot))
             return;
         t.gating->SetZoomState(plot, zoomed);
         t.engine->SetDataModifiedFlag(true);
@@ -623,7 +631,7 @@ extern "C"
                                                          const char* name)
     {
         Target t(engine);
-        return t ? t.gating->EvaluateMarker(plot, event, FromC(name)) : -1;
+        return t && IsEvent(engine, event) ? t.gating->EvaluateMarker(plot, event, FromC(name)) : -1;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_AllowHistoMarkersToOverlap(ZarvoHandle engine, int32_t plot,
@@ -1129,7 +1137,8 @@ extern "C"
                                                                int32_t marker, uint16_t flags)
     {
         Target t(engine);
-        if (!t)
+        QString name;
+        if (!t || t.gating->GetMarkerName(plot, marker, name) != 0)
             return;
         t.gating->SetCSVSettingsForMarker(plot, marker, flags);
         t.engine->SetDataModifiedFlag(true);
@@ -1152,7 +1161,7 @@ extern "C"
     ZARVO_EXPORT void ZarvoAssayEngine_SetCSVSettingsForPlot(ZarvoHandle engine, int32_t plot, uint16_t flags)
     {
         Target t(engine);
-        if (!t)
+        if (!t || !IsPlot(plot))
             return;
         t.gating->SetCSVSettingsForPlot(plot, flags);
         t.engine->SetDataModifiedFlag(true);

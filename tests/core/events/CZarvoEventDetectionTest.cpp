@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -493,4 +494,24 @@ TEST(EventDetection, TwoDetectionsKeepTheirOwnFilters)
     ASSERT_EQ(narrow.Events().size(), 1u);
     EXPECT_FLOAT_EQ(wide.Events()[0][3], alone.Events()[0][3]);
     EXPECT_NE(wide.Events()[0][3], narrow.Events()[0][3]);
+}
+
+// Settings whose factor would overflow, or not read back, are refused and change nothing.
+TEST(EventDetectionScale, ExtremeSettingsAreRefused)
+{
+    CZarvoEventDetection detection;
+    ASSERT_EQ(detection.SetAreaScale(750), 0);
+    ASSERT_EQ(detection.SetWidthScale(250), 0);
+    for (const int extreme : {INT_MAX, INT_MIN, 1000001, -1000001})
+    {
+        EXPECT_EQ(detection.SetAreaScale(extreme), 6) << extreme;
+        EXPECT_EQ(detection.SetWidthScale(extreme), 6) << extreme;
+    }
+    EXPECT_EQ(detection.GetAreaScale(), 750);
+    EXPECT_EQ(detection.GetWidthScale(), 250);
+    for (const int edge : {1000000, -1000000})
+    {
+        EXPECT_EQ(detection.SetAreaScale(edge), 0);
+        EXPECT_EQ(detection.GetAreaScale(), edge);
+    }
 }

@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -680,3 +681,94 @@ TEST_F(ExportsTest, AFailedCloseKeepsTheChangesMarked)
     EXPECT_TRUE(ZarvoAssayEngine_IsDataModified(m_engine, 0));
     CZarvoFile::SetFaultHook(nullptr);
 }
+
+namespace
+{
+// Indices the engine does not have are refused with the error result, the layout and the data-modified
+// flag left as they were.
+TEST_F(ExportsGatingTest, OutOfRangeIndicesChangeNothing)
+{
+    const struct
+    {
+        const char* what;
+        std::function<bool(ZarvoHandle)> refused;
+    } cases[] = {
+        {"histogram parameter 4", [](ZarvoHandle e) { return ZarvoAssayEngine_SetHistoParam(e, 1, 4, nullptr) == -1; }},
+        {"histogram parameter -1",
+         [](ZarvoHandle e) { return ZarvoAssayEngine_SetHistoParam(e, 1, -1, nullptr) == -1; }},
+        {"dot plot Y parameter 99",
+         [](ZarvoHandle e) { return ZarvoAssayEngine_SetDotplotParams(e, 0, 0, 99, nullptr) == -1; }},
+        {"marker event 0 of none", [](ZarvoHandle e) { return ZarvoAssayEngine_EvaluateMarker(e, 0, 0, "Box") == -1; }},
+        {"flow volume events", [](ZarvoHandle e)
+         { return ZarvoAssayEngine_CalculateFlowVolumeBetweenEvents(e, 0, 5) == -1.0f; }},
+        {"parameter name 9", [](ZarvoHandle e)
+         {
+             ZarvoAssayEngine_SetParameterName(e, 9, "long", "short");
+             return true;
+         }},
+        {"zoom of plot 99", [](ZarvoHandle e)
+         {
+             ZarvoAssayEngine_SetZoomState(e, 99, true);
+             return !ZarvoAssayEngine_GetZoomState(e, 99);
+         }},
+        {"CSV settings of plot -1", [](ZarvoHandle e)
+         {
+             ZarvoAssayEngine_SetCSVSettingsForPlot(e, -1, 7);
+             return true;
+         }},
+        {"CSV settings of marker 5", [](ZarvoHandle e)
+         {
+             ZarvoAssayEngine_SetCSVSettingsForMarker(e, 0, 5, 7);
+             return true;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        ZarvoAssayEngine_SetDataModifiedFlag(m_engine, false);
+        EXPECT_TRUE(c.refused(m_engine)) << c.what;
+        EXPECT_FALSE(ZarvoAssayEngine_IsDataModified(m_engine, 0)) << c.what;
+    }
+    int32_t x = -1, y = -1, histogram = -1;
+    EXPECT_EQ(ZarvoAssayEngine_GetDotplotParams(m_engine, 0, &x, &y), 0);
+    EXPECT_EQ(ZarvoAssayEngine_GetHistoParam(m_engine, 1, &histogram), 0);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 1);
+    EXPECT_EQ(histogram, 0);
+    // In range, the same calls are taken.
+    EXPECT_EQ(ZarvoAssayEngine_SetHistoParam(m_engine, 1, 3, nullptr), 0);
+    ZarvoAssayEngine_SetParameterName(m_engine, 3, "long", "short");
+    EXPECT_TRUE(ZarvoAssayEngine_IsDataModified(m_engine, 0));
+}
+
+// Text getters whose buffer cannot take the text with its terminator copy nothing and say so.
+TEST_F(ExportsGatingTest, TooSmallBuffersAreRefused)
+{
+    ASSERT_EQ(ZarvoAssayEngine_AddGate(m_engine, "Gate", "R1 AND R2"), 0);
+    ASSERT_EQ(ZarvoAssayEngine_ApplyGateToPlot(m_engine, 0, "Gate"), 0);
+    const struct
+    {
+        const char* what;
+        std::function<int32_t(ZarvoHandle, char*)> call;
+    } cases[] = {
+        {"global region name", [](ZarvoHandle e, char* b) { return ZarvoAssayEngine_GetGlobalRegionName(e, 0, b, 3); }},
+        {"marker name", [](ZarvoHandle e, char* b) { return ZarvoAssayEngine_GetMarkerName(e, 0, 0, b, 3); }},
+        {"plot gate", [](ZarvoHandle e, char* b) { return ZarvoAssayEngine_GetPlotGate(e, 0, b, 4); }},
+        {"gate name beside its definition", [](ZarvoHandle e, char* b)
+         {
+             char definition[32] = {};
+             return ZarvoAssayEngine_GetGateNameAndDef(e, 0, b, 4, definition, sizeof definition);
+         }},
+        {"empty buffer", [](ZarvoHandle e, char* b) { return ZarvoAssayEngine_GetGlobalRegionName(e, 0, b, 0); }},
+    };
+    for (const auto& c : cases)
+    {
+        char buffer[16] = "untouched";
+        EXPECT_EQ(c.call(m_engine, buffer), -1) << c.what;
+        EXPECT_STREQ(buffer, "untouched") << c.what;
+    }
+    char name[8] = {};
+    EXPECT_EQ(ZarvoAssayEngine_GetGlobalRegionName(m_engine, 0, name, 4), 0);
+    EXPECT_STREQ(name, "Box");
+    EXPECT_EQ(ZarvoAssayEngine_GetGlobalRegionName(m_engine, 7, name, sizeof name), 1);
+}
+} // namespace
