@@ -401,6 +401,9 @@ extern "C"
         CZarvoWorklist* list = Worklist(worklist);
         if (!list)
             return -1;
+        // The length tells the host the size to retry with; without a buffer there is nothing to retry.
+        if (!buffer || size <= 0)
+            return -1;
         QString name;
         list->GetAssayName(name);
         return CopyOut(name, buffer, size) ? 0 : static_cast<int32_t>(name.toLatin1().size());
@@ -410,6 +413,9 @@ extern "C"
     {
         CZarvoWorklist* list = Worklist(worklist);
         if (!list)
+            return -1;
+        // The length tells the host the size to retry with; without a buffer there is nothing to retry.
+        if (!buffer || size <= 0)
             return -1;
         QString name;
         list->GetSettingsFileName(name);

@@ -290,6 +290,10 @@ TEST_F(ExportsTest, StaleWorklistHandlesAreRefused)
     EXPECT_STREQ(name, "~");
     ZarvoWorklist_DeletePtr(first);
     EXPECT_NE(ZarvoWorklist_GetDocVersion(second), -1);
+    EXPECT_EQ(ZarvoWorklist_GetAssayName(second, name, 8), 8);
+    EXPECT_STREQ(name, "~");
+    EXPECT_EQ(ZarvoWorklist_GetAssayName(second, name, 0), -1);
+    EXPECT_EQ(ZarvoWorklist_GetSettingsFileName(second, nullptr, 10), -1);
     EXPECT_EQ(ZarvoWorklist_GetAssayName(second, name, sizeof name), 0);
     EXPECT_STREQ(name, "Ferrowin");
     ZarvoWorklist_DeletePtr(second);
