@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 namespace
 {
@@ -513,6 +514,53 @@ TEST_F(RepositoryFcsTest, ManyParametersDoNotSizeThePool)
     while (fitted <= 100000 && repository.CreateEventA(row) == 0)
         ++fitted;
     EXPECT_EQ(fitted, 100000);
+}
+
+// Resident memory of this process in bytes.
+qint64 Resident()
+{
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return qint64(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// A new repository reading a small data set takes the memory of what it reads, not of its capacity (20
+// parameters x 1,000,000 events would be 88 MB), and an acquisition afterwards still has the whole capacity.
+TEST_F(RepositoryFcsTest, ANewRepositoryHoldsWhatItReadsAndKeepsItsCapacity)
+{
+    constexpr int kEvents = 20000;
+    QStringList names;
+    for (int p = 0; p < 20; ++p)
+        names << QStringLiteral("P%1").arg(p);
+    const QString path = Path(QStringLiteral("small.fcs"));
+    ASSERT_TRUE(WriteFile(path, BuildFcsFile({FloatDataset(names, kEvents, Plain)})));
+
+    CZarvoFCSFile file;
+    ASSERT_EQ(file.Open(path, ZarvoRead), 0);
+    file.SeekToDataset(0);
+    const qint64 before = Resident();
+    CZarvoEventRepository repository(false);
+    ASSERT_EQ(repository.ReadEventsFCS(&file), 0) << repository.GetLastReadProblem().toStdString();
+    const qint64 held = Resident() - before;
+    EXPECT_LT(held, qint64(16) << 20);
+    ASSERT_EQ(repository.GetNumEvents(), kEvents);
+    float* row = nullptr;
+    ASSERT_EQ(repository.GetEvent(kEvents - 1, row), 0);
+    EXPECT_EQ(row[19], Plain(kEvents - 1, 19));
+
+    repository.ClearAllEvents();
+    int appended = 0;
+    while (appended <= 1000000 && repository.CreateEventA(row) == 0)
+    {
+        row[19] = 1.0f; // every row handed out is writable
+        ++appended;
+    }
+    EXPECT_EQ(appended, 1000000);
 }
 
 TEST_F(RepositoryFcsTest, DateAndTimeBecomeTheTimeStamp)
