@@ -423,6 +423,8 @@ static int WholeCheck(const char* folder)
     CHECK(ZarvoRunDriver_GetStatus(dummy) != -1, "the live driver stays");
     CHECK(ZarvoProtocol_GetStatus(protocol) != -1, "the live protocol stays");
     CHECK(ZarvoAssayEngine_GetNumParameters(engine) > 0, "the live engine stays");
+    /* No refused destroyer shut the library down: it is still started, so a second start fails. */
+    CHECK(CreateZarvoInstrumentDriverDetached() == 0, "the library stays started");
 
     MakeGating(engine);
     TooSmallTexts(engine, driver, protocol);
