@@ -453,7 +453,8 @@ static int AnalysisMode(void)
         ZarvoAssayEngine_ClearEventRepository(engine);
         ShutdownZarvoAssayEngine(engine);
     }
-    DestroyDummyInstrumentDriver(dummy);
+    /* The module programs destroy every driver kind this way; it shuts down only what this program holds. */
+    DestroyZarvoInstrumentDriverTivan(dummy);
     CHECK(CreateZarvoInstrumentDriverDetached() == 0, "the library is still the other program's");
     return 0;
 }
