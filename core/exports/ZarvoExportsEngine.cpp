@@ -1038,7 +1038,11 @@ extern "C"
                                                                         int32_t column)
     {
         CZarvoEventDetection* detection = Detection(engine);
-        return detection ? detection->GetColorCorrectionMatrixElement(row, column) : -1.0f;
+        // 0.0 is an element's value; a row or column the matrix does not have has none.
+        if (!detection || row < 0 || column < 0 || row >= detection->GetNumChannels() ||
+            column >= std::min(detection->GetNumChannels(), detection->GetNumColors()))
+            return -1.0f;
+        return detection->GetColorCorrectionMatrixElement(row, column);
     }
 
     ZARVO_EXPORT void ZarvoAssayEngine_SetUpSamplingFilter(ZarvoHandle engine, bool on)

@@ -262,6 +262,13 @@ static void OutOfRangeIndices(ZarvoHandle engine, ZarvoHandle driver)
     CHECK(ZarvoAssayEngine_GetDotplotParams(engine, 0, &x2, &y2) == 0 && x2 == x && y2 == y,
           "the dot plot parameters stay");
 
+    CHECK(ZarvoAssayEngine_GetColorCorrectionMatrixElement(engine, 99, 0) == -1.0f, "matrix row 99");
+    CHECK(ZarvoAssayEngine_GetColorCorrectionMatrixElement(engine, 0, -1) == -1.0f, "matrix column -1");
+    CHECK(ZarvoAssayEngine_GetColorCorrectionMatrixElement(engine, 0, 0) != -1.0f, "matrix element 0, 0");
+    CHECK(ZarvoAssayEngine_GetChannelBaseline(engine, 99) == -1, "baseline of channel 99");
+    CHECK(ZarvoAssayEngine_GetChannelBaseline(engine, 0) != -1, "baseline of channel 0");
+    CHECK(ZarvoAssayEngine_CalculateFlowVolumeBetweenEvents(engine, 0, 1000000) == -1.0f, "flow volume to event 1000000");
+
     bool on = true;
     CHECK(ZarvoRunDriverDriverTivan_GetLaserLineState(driver, 3, &on) == -1 && on, "GetLaserLineState 3");
     CHECK(ZarvoRunDriverDriverTivan_GetLaserLineState(driver, -1, &on) == -1 && on, "GetLaserLineState -1");
