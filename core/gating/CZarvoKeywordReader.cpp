@@ -62,7 +62,8 @@ int CZarvoKeywordReader::Load(CZarvoFCSFile* file)
         return 1;
     char bytes[kHeaderSize];
     file->ReadBlock(bytes, kHeaderSize);
-    if (std::memcmp(bytes, "FCS3.0", 6) != 0)
+    // The engine writes its data sets as FCS 3.0 or FCS 2.0, the keywords alike in both.
+    if (std::memcmp(bytes, "FCS3.0", 6) != 0 && std::memcmp(bytes, "FCS2.0", 6) != 0)
         return 1;
     Header header;
     QString reason;

@@ -136,6 +136,46 @@ TEST_F(PersistenceTest, AnFcs20AppendWritesItsVersionAndKeepsTheRecording)
     rig.persistence->CloseFCSSession(session, nullptr);
 }
 
+// Data sets the engine writes as FCS 2.0 are read back with their events. A data set of another program
+// that cannot be read is named in the engine's log with the reason.
+TEST_F(PersistenceTest, Fcs20DatasetsReadBackAndRefusedOnesAreLoggedWithTheReason)
+{
+    CZarvoFCSSession* session = rig.Open("two.fcs", ZarvoCreate);
+    ASSERT_EQ(AppendSample(session, 4, 50, false), 0);
+    ASSERT_EQ(AppendSample(session, 5, 60, false), 0);
+    ASSERT_EQ(rig.persistence->CloseFCSSession(session, nullptr), 0);
+    session = rig.Open("two.fcs", ZarvoRead);
+    ASSERT_NE(session, nullptr);
+    ASSERT_EQ(session->GetNumDatasets(), 2);
+    for (const int index : {1, 0})
+    {
+        ASSERT_EQ(rig.persistence->ReadFCSDataset(session, index, true), 0)
+            << index << rig.repository->GetLastReadProblem().toStdString();
+        const int sample = 4 + index;
+        ASSERT_EQ(rig.repository->GetNumEvents(), 50 + 10 * index);
+        float* row = nullptr;
+        ASSERT_EQ(rig.repository->GetEvent(49, row), 0);
+        EXPECT_EQ(row[2], rig.Value(sample, 49, 2));
+    }
+    rig.persistence->CloseFCSSessionWithoutChanges(session);
+
+    FcsTestDataset foreign = FloatDataset({"FSC-A", "SSC-A"}, 3, [](int e, int p) { return float(e + p); });
+    for (auto& [keyword, value] : foreign.keywords)
+    {
+        if (keyword == "$DATATYPE")
+            value = "I";
+    }
+    std::erase_if(foreign.keywords, [](const auto& kv) { return kv.first.startsWith("ZRV$"); });
+    ASSERT_TRUE(WriteFile(rig.Path("other.fcs"), BuildFcsFile({foreign})));
+    session = rig.Open("other.fcs", ZarvoRead);
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(rig.persistence->ReadFCSDatasetEventRepository(session, 0), 10);
+    QString log;
+    rig.engine.GetAllLogEntries(0xF, log);
+    EXPECT_TRUE(log.contains("Events of data set 1 could not be read: integer data")) << log.toStdString();
+    rig.persistence->CloseFCSSessionWithoutChanges(session);
+}
+
 // A writer that fails takes its data set back: the file is as before, and the session goes on.
 TEST_F(PersistenceTest, AFailingWriterLeavesNoPartialDataset)
 {
