@@ -80,6 +80,9 @@ int ReadDataset(ZarvoHandle engine, ZarvoHandle session, int32_t dataset, bool a
     CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
     if (!fcs || !files)
         return -1;
+    // Checked first: a data set that is not there must not cost the current one its pending changes.
+    if (dataset < 0 || dataset >= fcs->GetNumDatasets())
+        return -1;
     const int status = SavePending(assay, files, fcs);
     if (status != 0)
         return status;

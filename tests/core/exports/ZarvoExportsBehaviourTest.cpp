@@ -314,6 +314,22 @@ TEST_F(ExportsTest, StaleSessionHandlesDoNotCloseTheNextSession)
     EXPECT_EQ(ZarvoAssayEngine_CloseFCSSession(m_engine, second, nullptr), 0);
 }
 
+// Reading a data set the session does not have is refused before the pending changes are touched.
+TEST_F(ExportsTest, ReadingAMissingDatasetKeepsThePendingChanges)
+{
+    const ZarvoHandle session = ZarvoAssayEngine_OpenFCSSession(m_engine, Path("c.fcs").c_str(), 0, false, false);
+    ASSERT_GT(session, 0);
+    for (const int32_t dataset : {0, -1, 5})
+    {
+        ASSERT_EQ(ZarvoAssayEngine_SetDataModifiedFlag(m_engine, true), 0);
+        EXPECT_EQ(ZarvoAssayEngine_ReadFCSDataset(m_engine, session, dataset), -1) << dataset;
+        EXPECT_EQ(ZarvoAssayEngine_ReadFCSDatasetNoAnalyze(m_engine, session, dataset), -1) << dataset;
+        EXPECT_TRUE(ZarvoAssayEngine_IsDataModified(m_engine, 0)) << dataset;
+    }
+    ZarvoAssayEngine_SetDataModifiedFlag(m_engine, false);
+    EXPECT_EQ(ZarvoAssayEngine_CloseFCSSession(m_engine, session, nullptr), 0);
+}
+
 // The host's worklist stays the host's: the engine runs a copy in automation mode, and deleting the
 // host's worklist leaves the engine without a dangling active worklist.
 TEST_F(ExportsTest, ActiveWorklistOwnershipStaysWithTheHost)
