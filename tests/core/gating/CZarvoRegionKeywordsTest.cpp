@@ -263,7 +263,8 @@ TEST_F(RegionKeywordsTest, DataSetWithAnotherDelimiterGetsKeywordsEscapedForIt)
     EXPECT_EQ(target.engine.GetGateCount(), 1);
 }
 
-TEST_F(RegionKeywordsTest, Fcs20DataSetTakesTheKeywordsButIsNotReadBack)
+// The engine may write its data sets as FCS 2.0; their regions and gates read back as from FCS 3.0 ones.
+TEST_F(RegionKeywordsTest, Fcs20DataSetTakesTheKeywordsAndIsReadBack)
 {
     dataset.Create(BaseText(), "FCS2.0");
     Rect("Live", 1, 2, 3, 4);
@@ -273,9 +274,13 @@ TEST_F(RegionKeywordsTest, Fcs20DataSetTakesTheKeywordsButIsNotReadBack)
     SecondEngine target;
     target.engine.AddRegion(new CZarvoRectRegion);
     ASSERT_EQ(target.engine.CreateGate("Old", "TRUE"), 0);
-    EXPECT_EQ(ReadBack(target), std::make_pair(1, 1));
-    EXPECT_EQ(target.engine.GetGlobalRegionCount(), 0);
-    EXPECT_EQ(target.engine.GetGateCount(), 0);
+    EXPECT_EQ(ReadBack(target), std::make_pair(0, 0));
+    CZarvoRegion* region = nullptr;
+    EXPECT_EQ(target.engine.FindRegion("Live", region), 0);
+    EXPECT_EQ(target.engine.GetGlobalRegionCount(), 1);
+    CZarvoGate* gate = nullptr;
+    EXPECT_EQ(target.engine.FindGate("Gate", gate), 0);
+    EXPECT_EQ(target.engine.GetGateCount(), 1);
 }
 
 TEST_F(RegionKeywordsTest, WritersRefuseWhatIsNotADataSetToAppendTo)
