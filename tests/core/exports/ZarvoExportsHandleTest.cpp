@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -123,6 +124,28 @@ TEST_F(ExportHandleTest, ForeignAndStaleHandlesGiveTheErrorResult)
                   }),
               "");
     EXPECT_EQ(hostVariable, 0);
+}
+
+// A library reset forgets every object, not the count: the handles made after it are new ones, and those
+// of before stay refused.
+TEST_F(ExportHandleTest, HandlesKeepGrowingAcrossALibraryReset)
+{
+    const ZarvoHandle oldEngine = m_engine;
+    const ZarvoHandle oldDriver = m_driver;
+    ShutdownZarvoAssayEngine(m_engine);
+    DestroyZarvoInstrumentDriverTivan(m_driver);
+    CZarvoLibraryContext::Instance().Reset();
+    ASSERT_TRUE(InitZarvo13());
+    m_driver = CZarvoHandleRegistry::Instance().Add(
+        static_cast<CZarvoInstrumentDriver*>(new CTestInstrumentDriver()), Kind::Driver);
+    int status = -1;
+    m_engine = ZarvoExports::AdoptEngine(std::make_unique<CTestAssayEngine>(), m_driver, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_GT(m_driver, std::max(oldEngine, oldDriver));
+    EXPECT_GT(m_engine, std::max(oldEngine, oldDriver));
+    EXPECT_EQ(ZarvoAssayEngine_GetNumParameters(oldEngine), -1);
+    EXPECT_EQ(ZarvoInstrumentDriverTivan_Connect(oldDriver), -1);
+    EXPECT_EQ(ZarvoAssayEngine_SetSampleID(m_engine, "new"), 0);
 }
 
 // A live first handle with a bad second one (session, CSV file, protocol, worklist, driver).
