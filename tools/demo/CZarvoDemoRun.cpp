@@ -2,6 +2,7 @@
 
 #include "acq/CAcqBuffMgr.h"
 #include "demo/CZarvoDemoAssay.h"
+#include "demo/ZarvoWriteProblem.h"
 #include "drivers/CZarvoInstrumentDriverDetached.h"
 #include "drivers/CZarvoLoadDriverDetached.h"
 #include "drivers/CZarvoRunDriverDetached.h"
@@ -16,6 +17,8 @@
 #include "protocols/CZarvoSequencerProtocol.h"
 #include "protocols/ZarvoWorklistLog.h"
 #include "worklist/CZarvoTray.h"
+#include "worklist/CZarvoTube.h"
+#include "worklist/CZarvoWell.h"
 #include "worklist/CZarvoWorklist.h"
 
 #include <QCoreApplication>
@@ -64,10 +67,14 @@ struct ZarvoDemoHost
         csv = 0;
         return true;
     }
-    static void SampleInfo(intptr_t, long, char* id, long, bool, float, float)
+    // The sample's number is the session's sample counter from here on, as in the main program.
+    static void SampleInfo(intptr_t, long number, char* id, long, bool, float, float)
     {
         if (CZarvoDemoRun* run = Current())
+        {
             run->m_pEngine->SetSampleID(QString::fromLatin1(id));
+            run->m_pEngine->SetSampleCounter(static_cast<int>(number));
+        }
     }
     static void StartSampling(intptr_t, intptr_t)
     {
@@ -84,18 +91,42 @@ struct ZarvoDemoHost
         engine->GetCurrentWellNo(sample.position);
         engine->GetSampleID(sample.sampleID);
         sample.events = engine->GetActiveEventRepository()->GetNumEvents();
+        const int logged = engine->GetNumLogEntries();
+        run->m_strWriteError.clear();
         sample.appendResult =
             run->m_pSession ? engine->GetPersistenceEngine()->AppendFCSDataset(run->m_pSession, true) : 1;
-        engine->SetSampleCounter(engine->GetSampleCounter() + 1);
+        if (sample.appendResult != 0)
+        {
+            sample.notSaved = run->m_pSession
+                                  ? ZarvoWriteProblem::Reason(run->m_strWriteError, engine, logged,
+                                                              run->m_Options.sessionFile)
+                                  : QStringLiteral("no session file is open");
+            // The session takes no further data set after a failed one: the samples still to come would
+            // be lost as well, so the run ends after this one.
+            if (run->m_strAppendProblem.isEmpty())
+                run->m_strAppendProblem = sample.notSaved;
+            run->m_pEngine->GetSequencer()->StopWorklist();
+        }
         run->m_Samples.push_back(sample);
-        run->Line(QStringLiteral("Sample %1 '%2': %3 events")
-                      .arg(sample.position, sample.sampleID)
-                      .arg(sample.events));
+        run->Line(sample.notSaved.isEmpty() ? QStringLiteral("Sample %1 '%2': %3 events saved")
+                                                  .arg(sample.position, sample.sampleID)
+                                                  .arg(sample.events)
+                                            : QStringLiteral("Sample %1 '%2': %3 events NOT SAVED: %4")
+                                                  .arg(sample.position, sample.sampleID)
+                                                  .arg(sample.events)
+                                                  .arg(sample.notSaved));
     }
     static void AbortProtocol(intptr_t)
     {
         if (CZarvoDemoRun* run = Current())
             ++run->m_nAbortCalls;
+    }
+    // Nobody is there to free disk space: the data set is given up, and the message kept as its reason.
+    static bool FileWriteError(const char* message, const char*, const char*)
+    {
+        if (CZarvoDemoRun* run = Current())
+            run->m_strWriteError = QString::fromUtf8(message);
+        return false;
     }
     static bool ChooseRecording(intptr_t, char*) { return false; }
     static void WorklistAbort(intptr_t)
@@ -185,6 +216,7 @@ QString CZarvoDemoRun::Setup()
     engine->RegisterStartSamplingCallback(&ZarvoDemoHost::StartSampling);
     engine->RegisterSamplingRunCompleteCallback(&ZarvoDemoHost::SamplingComplete);
     engine->RegisterAbortProtocolCallback(&ZarvoDemoHost::AbortProtocol);
+    engine->RegisterDisplayFileWriteError(&ZarvoDemoHost::FileWriteError);
 
     auto worklist = std::make_unique<CZarvoWorklist>();
     m_pWorklist = worklist.get();
@@ -253,6 +285,48 @@ bool CZarvoDemoRun::Run(qint64 limitMs)
             m_Options.onStep(*this);
     }
     return true;
+}
+
+QString CZarvoDemoRun::StopReason() const
+{
+    if (!m_strAppendProblem.isEmpty())
+        return m_strAppendProblem;
+    CZarvoSequencerProtocol* sequencer = m_pEngine ? m_pEngine->GetSequencer() : nullptr;
+    if (sequencer && !sequencer->GetStopReason().isEmpty())
+        return QLatin1String(ZarvoWriteProblem::kDiskFull);
+    if (!m_Ends.isEmpty() && m_Ends.last() != QLatin1String("Worklist Complete"))
+        return m_Ends.last();
+    return QString();
+}
+
+std::vector<ZarvoDemoLoss> CZarvoDemoRun::Losses() const
+{
+    std::vector<ZarvoDemoLoss> losses;
+    for (const ZarvoDemoSample& sample : m_Samples)
+        if (!sample.notSaved.isEmpty())
+            losses.push_back({sample.position, sample.sampleID, true, sample.notSaved});
+    CZarvoSequencerProtocol* sequencer = m_pEngine ? m_pEngine->GetSequencer() : nullptr;
+    const QString reason = StopReason();
+    if (!sequencer)
+        return losses;
+    for (int i = 0; i < sequencer->GetRunListSize(); ++i)
+    {
+        CZarvoSampleContainer* container = sequencer->GetRunListEntry(i);
+        if (!container)
+            continue;
+        QString position;
+        if (auto* well = dynamic_cast<CZarvoWell*>(container))
+            position = QString::asprintf("%c%02d", 'A' + well->GetRow() - 1, well->GetColumn());
+        else if (auto* tube = dynamic_cast<CZarvoTube*>(container))
+            position = QString::asprintf("T%02d", tube->GetTubeNumber());
+        QString id;
+        container->GetSampleID(id);
+        const int replicates = container->GetNumReplicates();
+        for (int r = container->GetNumReplicatesRun(); r < replicates; ++r)
+            losses.push_back({position, replicates > 1 ? QString::asprintf("%s-Rep %03d", qPrintable(id), r + 1) : id,
+                              false, reason.isEmpty() ? QStringLiteral("not acquired") : reason});
+    }
+    return losses;
 }
 
 int CZarvoDemoRun::CloseSession()

@@ -32,6 +32,16 @@ struct ZarvoDemoSample
     QString sampleID;
     int events = 0;
     int appendResult = 0;
+    QString notSaved; // why the data set is not in the session ("disk full" ...); empty when it is
+};
+
+// A sample of the worklist that did not reach the session file.
+struct ZarvoDemoLoss
+{
+    QString position;
+    QString sampleID;
+    bool acquired = false; // acquired but not saved, or never acquired
+    QString reason;
 };
 
 class CZarvoDemoRun
@@ -78,6 +88,11 @@ public:
     const std::vector<ZarvoDemoSample>& Samples() const { return m_Samples; }
     const QStringList& Lines() const { return m_Lines; }
     const QStringList& Ends() const { return m_Ends; }
+    // Every sample the run was to save and did not, in run order: the failed appends, then the positions
+    // and replicates never acquired because the run ended early. Empty after a complete run.
+    std::vector<ZarvoDemoLoss> Losses() const;
+    // Why the run ended before its last position; empty when it did not.
+    QString StopReason() const;
     int AbortCalls() const { return m_nAbortCalls; }
     int WorklistAbortCalls() const { return m_nWorklistAbortCalls; }
     qint64 ClockMs() const;
@@ -98,6 +113,8 @@ private:
     std::vector<ZarvoDemoSample> m_Samples;
     QStringList m_Lines;
     QStringList m_Ends;
+    QString m_strAppendProblem; // the first failed append's reason: the run stops there
+    QString m_strWriteError;    // what the engine told the host about the last failed write
     int m_nAbortCalls = 0;
     int m_nWorklistAbortCalls = 0;
     bool m_bLibraryStarted = false;

@@ -1,6 +1,7 @@
 // zarvo_demo: a demo acquisition on the simulated instrument. A worklist of a few wells and a tube runs
 // through the sequencer: each position's recording plays through detection into the session file. Every
 // step's status line and the events of each sample are printed, and where the session file is.
+#include "demo/CZarvoDemoDisk.h"
 #include "demo/CZarvoDemoRun.h"
 #include "drivers/CZarvoRunDriverDetached.h"
 #include "platform/ZarvoClock.h"
@@ -12,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace
 {
@@ -39,7 +42,12 @@ int main(int argc, char** argv)
         QStringLiteral("acquire-ms"),
         QStringLiteral("Acquisition time per sample in instrument milliseconds."), QStringLiteral("ms"),
         QStringLiteral("3000"));
-    parser.addOptions({speed, session, acquire});
+    const QCommandLineOption diskBytes(
+        QStringLiteral("disk-bytes"),
+        QStringLiteral("Test switch: the disk holds only this many more bytes; the free space reported shrinks "
+                       "with what is written and a write beyond it fails as on a full disk."),
+        QStringLiteral("bytes"));
+    parser.addOptions({speed, session, acquire, diskBytes});
     parser.process(app);
 
     bool ok = false;
@@ -50,6 +58,14 @@ int main(int argc, char** argv)
     if (!ok || acquireMs <= 0)
         return Fail(QStringLiteral("--acquire-ms needs a positive number"));
     ZarvoClock::SetTimeScale(scale);
+    std::unique_ptr<CZarvoDemoDisk> disk;
+    if (parser.isSet(diskBytes))
+    {
+        const qint64 bytes = parser.value(diskBytes).toLongLong(&ok);
+        if (!ok || bytes < 0)
+            return Fail(QStringLiteral("--disk-bytes needs a byte count"));
+        disk = std::make_unique<CZarvoDemoDisk>(bytes);
+    }
 
     // The demo recording lives in the Samples folder; it is generated when there is none.
     const QString samples = CZarvoRunDriverDetached::SamplesFolder();
@@ -90,10 +106,25 @@ int main(int argc, char** argv)
     wall.start();
     if (!run.Run(120000))
         return Fail(QStringLiteral("the worklist did not finish in time"));
+    const std::vector<ZarvoDemoLoss> losses = run.Losses();
     const int closed = run.CloseSession();
-    if (closed != 0)
-        return Fail(QStringLiteral("the session file could not be closed (%1)").arg(closed));
     std::printf("%s in %.1f s\nSession file: %s\n", qPrintable(run.Ends().join(QStringLiteral(", "))),
                 wall.elapsed() / 1000.0, qPrintable(options.sessionFile));
+    for (const ZarvoDemoLoss& loss : losses)
+        std::fprintf(stderr, "zarvo_demo: NOT SAVED: %s '%s' (%s): %s\n", qPrintable(loss.position),
+                     qPrintable(loss.sampleID), loss.acquired ? "acquired" : "not acquired",
+                     qPrintable(loss.reason));
+    if (closed != 0)
+        return Fail(QStringLiteral("the session file could not be closed (%1)").arg(closed));
+    if (!losses.empty())
+    {
+        // Every sample of the worklist was either acquired or is listed as never acquired.
+        const auto neverAcquired =
+            std::count_if(losses.begin(), losses.end(), [](const ZarvoDemoLoss& loss) { return !loss.acquired; });
+        return Fail(QStringLiteral("%1 of %2 samples were not saved: %3")
+                        .arg(losses.size())
+                        .arg(run.Samples().size() + static_cast<size_t>(neverAcquired))
+                        .arg(run.StopReason()));
+    }
     return 0;
 }
