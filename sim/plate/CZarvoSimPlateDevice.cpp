@@ -78,7 +78,8 @@ CZarvoSimPlateDevice::CZarvoSimPlateDevice(const ZarvoSimPlateConfig& config)
     m_gain.fill(65535);
     m_registers[0] = kBitPumpStop;
     m_image = CZarvoSimSettingsImage::Build(config.settings);
-    m_monitor[9] = 2048;
+    // Mid-scale until a signal or a test says otherwise.
+    m_signalMonitor[9] = 2048;
     m_pumpLastMs = ZarvoClock::MonotonicMs();
 }
 
@@ -236,6 +237,19 @@ void CZarvoSimPlateDevice::SetVersionWord(int index, quint32 value)
 void CZarvoSimPlateDevice::SetMonitorValue(int input, quint16 value)
 {
     m_monitor[input] = value;
+}
+
+void CZarvoSimPlateDevice::SetSignalMonitorValue(int input, quint16 value)
+{
+    m_signalMonitor[input] = value;
+}
+
+quint16 CZarvoSimPlateDevice::MonitorValue(int input) const
+{
+    if (const auto set = m_monitor.find(input); set != m_monitor.end())
+        return set->second;
+    const auto signal = m_signalMonitor.find(input);
+    return signal != m_signalMonitor.end() ? signal->second : 0;
 }
 
 void CZarvoSimPlateDevice::SetSettingsImage(const QByteArray& image)
@@ -443,7 +457,7 @@ bool CZarvoSimPlateDevice::HandleCoreCommand(quint16 code, const QByteArray& dat
     {
         const int input = word(data, 0);
         appendWord(reply, static_cast<quint16>(input));
-        appendWord(reply, m_monitor.count(input) ? m_monitor[input] : 0);
+        appendWord(reply, MonitorValue(input));
         return true;
     }
     case 17:

@@ -65,7 +65,10 @@ public:
     void SetRegister(int reg, quint8 value);
     void SetAutoloaderPresent(bool present) { m_config.autoloaderPresent = present; }
     void SetVersionWord(int index, quint32 value);
+    // A value set here holds until the next one; otherwise the input reads what the signal last gave it.
     void SetMonitorValue(int input, quint16 value);
+    void SetSignalMonitorValue(int input, quint16 value);
+    quint16 MonitorValue(int input) const;
     QByteArray SettingsImage() const { return m_image; }
     void SetSettingsImage(const QByteArray& image);
     quint16 HighVoltageCode(int channel) const;
@@ -120,6 +123,7 @@ private:
     std::array<quint16, kNumDetectors> m_gain{};
     std::array<quint16, kNumDetectors> m_gainOffset{};
     std::map<int, quint16> m_monitor;
+    std::map<int, quint16> m_signalMonitor;
     quint16 m_pumpDivider = 0;
     double m_pumpPosition = 0.0;
     qint64 m_pumpLastMs = 0;

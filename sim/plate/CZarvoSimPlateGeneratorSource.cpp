@@ -7,6 +7,18 @@
 
 #include <algorithm>
 
+namespace
+{
+// Seeds of successive stretches, far apart whatever the base seed.
+quint64 StretchSeed(quint64 seed, quint64 stretch)
+{
+    quint64 x = seed + 0x9E3779B97F4A7C15ull * (stretch + 1);
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+} // namespace
+
 CZarvoSimPlateGeneratorSource::CZarvoSimPlateGeneratorSource(int pulses, quint64 seed)
     : m_pulses(pulses), m_seed(seed)
 {
@@ -14,22 +26,30 @@ CZarvoSimPlateGeneratorSource::CZarvoSimPlateGeneratorSource(int pulses, quint64
 
 // The generator knows the instruments of 4 to 14 channels at 40,000 and 60,000 samples per second: a
 // three-channel instrument gets the four-channel signal without its first (unused) channel, and other
-// rates the nearer of the two. The recording is made once per channel count and rate.
+// rates the nearer of the two. Every acquisition starts a new stretch of cells, as a new sample would bring;
+// the sequence of stretches depends on the seed alone, so runs repeat.
 bool CZarvoSimPlateGeneratorSource::Start(int channels, int rate, QString* error)
 {
-    const int generated = channels == 3 ? 4 : channels;
-    const int generatorRate = rate >= 50000 ? 60000 : 40000;
-    if (channels == m_channels && generatorRate == m_rate && !m_samples.empty())
+    m_channels = channels;
+    m_rate = rate >= 50000 ? 60000 : 40000;
+    if (Generate(error))
         return true;
-    m_samples.clear();
     m_channels = 0;
+    return false;
+}
+
+bool CZarvoSimPlateGeneratorSource::Generate(QString* error)
+{
+    const int channels = m_channels;
+    const int generated = channels == 3 ? 4 : channels;
+    m_samples.clear();
     m_next = 0;
 
     ZarvoRawGenerator::Options options;
     options.channels = generated;
-    options.rate = generatorRate;
+    options.rate = m_rate;
     options.pulses = m_pulses;
-    options.seed = m_seed;
+    options.seed = StretchSeed(m_seed, m_stretches++);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -61,11 +81,10 @@ bool CZarvoSimPlateGeneratorSource::Start(int channels, int rate, QString* error
             *error = QStringLiteral("The generator gave no samples");
         return false;
     }
-    m_channels = channels;
-    m_rate = generatorRate;
     return true;
 }
 
+// A stretch used up is followed by a new one; should the generator fail, the last stretch plays again.
 void CZarvoSimPlateGeneratorSource::Fill(qint16* samples, int frames)
 {
     const size_t wanted =
@@ -78,9 +97,19 @@ void CZarvoSimPlateGeneratorSource::Fill(qint16* samples, int frames)
     size_t done = 0;
     while (done < wanted)
     {
+        if (m_next >= m_samples.size())
+        {
+            std::vector<qint16> last;
+            last.swap(m_samples);
+            if (!Generate(nullptr))
+            {
+                m_samples.swap(last);
+                m_next = 0;
+            }
+        }
         const size_t n = std::min(wanted - done, m_samples.size() - m_next);
         std::copy_n(m_samples.begin() + static_cast<std::ptrdiff_t>(m_next), n, samples + done);
         done += n;
-        m_next = (m_next + n) % m_samples.size();
+        m_next += n;
     }
 }

@@ -1,10 +1,12 @@
 #include "sim/plate/CZarvoSimRawStream.h"
 
+#include "files/ZarvoRawFormat.h"
 #include "platform/ZarvoClock.h"
 #include "sim/plate/CZarvoSimPlateDevice.h"
 #include "sim/plate/CZarvoSimPlateGeneratorSource.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -13,6 +15,50 @@ constexpr quint16 kStopAcquisition = 20;
 constexpr int kTrailingWords = 4;
 // A clock that jumps far ahead makes at most this many blocks at once (the rest are overruns anyway).
 constexpr qint64 kMaxBlocksPerService = 2 * CZarvoSimRawStream::kMaxQueuedBlocks;
+constexpr int kMonitorInput = 9;
+// A photomultiplier's gain grows as its high voltage to this power.
+constexpr double kVoltageExponent = 7.141;
+constexpr int kRegPhotodiodeGain = 16;
+
+// The instrument's wiring of a channel, by its name in the recording format: the detector number of the gain
+// commands, the gain register of analog boards before version 4, and the high-voltage line (0: none, the
+// photodiode). Photomultipliers 6 to 9 and 12 share a supply with another on eight or more channels.
+struct Wiring
+{
+    const char* name;
+    int detector;
+    int gainRegister;
+    int voltageLine;
+    int voltageLineFewChannels;
+};
+const Wiring kWiring[] = {
+    {"FSC", 0, 16, 0, 0},    {"SSC", 1, 17, 4, 4},   {"GRN", 2, 18, 3, 3},   {"YEL", 3, 19, 1, 1},
+    {"YLW", 3, 19, 1, 1},    {"RED", 4, 20, 2, 2},   {"RED2", 5, 21, 6, 6},  {"RD2", 5, 21, 6, 6},
+    {"NIR", 6, 22, 5, 5},    {"NIR2", 7, 23, 5, 7},  {"NI2", 7, 23, 5, 7},   {"GRNV", 8, 24, 3, 8},
+    {"YELV", 9, 25, 1, 9},   {"REDV", 10, 26, 2, 10}, {"BLUV", 13, 29, 7, 13},
+};
+
+// Channel names in frame order, as the recording format gives them for the instrument of this many channels.
+QStringList ChannelNamesOf(int channels)
+{
+    switch (channels)
+    {
+    case 14:
+        return ZarvoRawFormat::ChannelNames(9);
+    case 8:
+        return ZarvoRawFormat::ChannelNames(7);
+    case 6:
+        return ZarvoRawFormat::ChannelNames(5);
+    case 5:
+        return ZarvoRawFormat::ChannelNames(4);
+    case 4:
+        return ZarvoRawFormat::ChannelNames(2);
+    case 3:
+        return ZarvoRawFormat::ChannelNames(1).mid(1);
+    default:
+        return {};
+    }
+}
 } // namespace
 
 CZarvoSimRawStream::CZarvoSimRawStream(IZarvoSimPlateSampleSource* source) : m_source(source) {}
@@ -89,9 +135,82 @@ void CZarvoSimRawStream::Begin(CZarvoSimPlateDevice& device)
     m_restart = false;
 }
 
+// The source gives what the detectors see at unit gain and, for the photomultipliers, at the reference
+// voltage. The instrument scales each channel's excursion above its baseline as its electronics would:
+//   gain (65535 / divider of the gain command; 2 ^ (index / 16) of the gain register before version 4)
+//   x (V / reference voltage) ^ 7.141 for a photomultiplier at high voltage V,
+// V being the voltage the plate driver's code stands for, (code + 1) x 5000 / 2048. A supply never switched on
+// (bit 15 clear) leaves the source's level. The baseline (the converter's offset) stays where it is.
+std::vector<double> CZarvoSimRawStream::SignalFactors(CZarvoSimPlateDevice& device, int channels)
+{
+    const QStringList names = ChannelNamesOf(channels);
+    std::vector<double> factors(static_cast<size_t>(std::max(channels, 0)), 1.0);
+    const bool registerGains = (device.Config().firmwareByte >> 4) < 4;
+    for (size_t c = 0; c < factors.size() && c < static_cast<size_t>(names.size()); ++c)
+    {
+        const QString& name = names[static_cast<qsizetype>(c)];
+        const auto wire = std::find_if(std::begin(kWiring), std::end(kWiring),
+                                       [&](const Wiring& w) { return name == QLatin1String(w.name); });
+        if (wire == std::end(kWiring))
+            continue;
+        double factor = 1.0;
+        if (registerGains)
+            factor = std::exp2(device.Register(wire->gainRegister) / 16.0);
+        else if (const quint16 divider = device.GainDivider(wire->detector); divider > 0)
+            factor = 65535.0 / divider;
+        const int line = channels >= 8 ? wire->voltageLine : wire->voltageLineFewChannels;
+        const quint16 code = line > 0 ? device.HighVoltageCode(line) : 0;
+        if (code & 0x8000)
+        {
+            const double volts = ((code & 0x7FFF) + 1) * 5000.0 / 2048.0;
+            factor *= std::pow(volts / kReferenceVoltage, kVoltageExponent);
+        }
+        factors[c] = factor;
+    }
+    return factors;
+}
+
+// The monitor input's converter reads the signal's range of 16 bits in 12.
+quint16 CZarvoSimRawStream::MonitorReading(int baseline)
+{
+    return static_cast<quint16>(std::clamp(baseline + 32768, 0, 65535) >> 4);
+}
+
+// The baseline of a stretch is each channel's median (cells cover a small share of it). The side-scatter
+// channel's baseline is also what the monitor input reads as its DC level.
+void CZarvoSimRawStream::ApplyDetectors(CZarvoSimPlateDevice& device, int frames)
+{
+    if (frames <= 0 || m_channels <= 0)
+        return;
+    const std::vector<double> factors = SignalFactors(device, m_channels);
+    const int ssc = static_cast<int>(ChannelNamesOf(m_channels).indexOf(QStringLiteral("SSC")));
+    m_scratch.resize(static_cast<size_t>(frames));
+    for (int c = 0; c < m_channels; ++c)
+    {
+        const double factor = factors[static_cast<size_t>(c)];
+        if (factor == 1.0 && c != ssc)
+            continue;
+        for (int f = 0; f < frames; ++f)
+            m_scratch[static_cast<size_t>(f)] = m_frames[static_cast<size_t>(f) * m_channels + c];
+        const auto middle = m_scratch.begin() + frames / 2;
+        std::nth_element(m_scratch.begin(), middle, m_scratch.end());
+        const int baseline = *middle;
+        if (c == ssc)
+            device.SetSignalMonitorValue(kMonitorInput, MonitorReading(baseline));
+        if (factor == 1.0)
+            continue;
+        for (int f = 0; f < frames; ++f)
+        {
+            qint16& sample = m_frames[static_cast<size_t>(f) * m_channels + c];
+            const double value = baseline + (sample - baseline) * factor;
+            sample = static_cast<qint16>(std::clamp(std::lround(value), -32768L, 32767L));
+        }
+    }
+}
+
 // Samples of a DSP below version 688 are 12 bits standing in the word's upper bits (shifted left by 3);
 // the low three bits are not part of the value.
-QByteArray CZarvoSimRawStream::NextBlock(bool twelveBits)
+QByteArray CZarvoSimRawStream::NextBlock(CZarvoSimPlateDevice& device, bool twelveBits)
 {
     const bool trailing = HasTrailingWords(m_channels);
     const int samples = trailing ? kBlockSamples - kTrailingWords : kBlockSamples;
@@ -100,7 +219,10 @@ QByteArray CZarvoSimRawStream::NextBlock(bool twelveBits)
         const int frames = (samples - static_cast<int>(m_carry.size()) + m_channels - 1) / m_channels;
         m_frames.assign(static_cast<size_t>(frames) * static_cast<size_t>(m_channels), 0);
         if (m_sourceReady)
+        {
             m_source->Fill(m_frames.data(), frames);
+            ApplyDetectors(device, frames);
+        }
         m_carry.insert(m_carry.end(), m_frames.begin(), m_frames.end());
     }
     QByteArray block(kBlockBytes, '\0');
@@ -160,7 +282,7 @@ void CZarvoSimRawStream::Service(CZarvoSimPlateDevice& device, qint64 nowMs)
             m_blocksDue = due;
             break;
         }
-        device.QueueBulkIn(NextBlock(twelveBits));
+        device.QueueBulkIn(NextBlock(device, twelveBits));
         ++m_blocksDue;
         ++m_blocksQueued;
     }

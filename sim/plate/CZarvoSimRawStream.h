@@ -39,11 +39,18 @@ public:
 
     // 5, 6, 8 and 14 channels by their mask bytes; any other mask: the instrument's 3 or 4.
     static int ChannelsForMask(quint8 mask, int instrumentType, int dspVersion);
+    // The high voltage at which the samples of the source stand at their own heights.
+    static constexpr double kReferenceVoltage = 251.0;
+    // What the device's gains and high voltages do to each channel's signal (1: as the source gives it).
+    static std::vector<double> SignalFactors(CZarvoSimPlateDevice& device, int channels);
+    // A baseline in counts as the instrument's 12-bit monitor input reads it.
+    static quint16 MonitorReading(int baseline);
     static bool HasTrailingWords(int channels) { return channels == 5 || channels == 6 || channels == 14; }
 
 private:
     void Begin(CZarvoSimPlateDevice& device);
-    QByteArray NextBlock(bool twelveBits);
+    QByteArray NextBlock(CZarvoSimPlateDevice& device, bool twelveBits);
+    void ApplyDetectors(CZarvoSimPlateDevice& device, int frames);
 
     IZarvoSimPlateSampleSource* m_source;
     std::unique_ptr<IZarvoSimPlateSampleSource> m_ownSource;
@@ -59,4 +66,5 @@ private:
     QString m_sourceError;
     std::vector<qint16> m_carry; // samples made but not yet sent: a frame may straddle two blocks
     std::vector<qint16> m_frames;
+    std::vector<qint16> m_scratch;
 };

@@ -34,6 +34,15 @@ QByteArray CZarvoSimSettingsImage::Build(const ZarvoSimInstrumentSettings& s)
         image[offset] = static_cast<char>(value & 0xFF);
         image[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
     };
+    // The calibration voltages are a calibrated instrument's: at the low ones (words 12 to 17 and 71) the
+    // photomultipliers give a tenth of what they give at the high ones (words 6 to 11 and 70), at which the
+    // raw stream's samples stand at their own heights.
+    for (int word = 6; word <= 11; ++word)
+        putWord(2 * word, kHighCalibrationVoltage);
+    for (int word = 12; word <= 17; ++word)
+        putWord(2 * word, kLowCalibrationVoltage);
+    putWord(140, kHighCalibrationVoltage);
+    putWord(142, kLowCalibrationVoltage);
     putWord(58, s.redLaserAbsent ? 1 : 0);
     putWord(136, s.violetLaserAbsent ? 1 : 0);
     image[416] = 4;

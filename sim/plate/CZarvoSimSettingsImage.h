@@ -9,6 +9,9 @@ class CZarvoSimSettingsImage
 {
 public:
     static constexpr int kSize = 512;
+    // Photomultiplier calibration voltages: 251 x 0.1 ^ (1 / 7.141) is 182.
+    static constexpr int kHighCalibrationVoltage = 251;
+    static constexpr int kLowCalibrationVoltage = 182;
 
     static QByteArray Build(const ZarvoSimInstrumentSettings& settings);
     // CRC-16/XMODEM, bit by bit.

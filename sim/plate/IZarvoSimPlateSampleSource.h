@@ -11,6 +11,7 @@ public:
     // Prepares frames of this many channels for an acquisition at this rate; false, with the reason,
     // when the source cannot give them.
     virtual bool Start(int channels, int rate, QString* error) = 0;
-    // frames x channels samples; the source starts again from its beginning at its end.
+    // frames x channels samples; at its end a recording starts again from its beginning, the generator
+    // goes on with new cells.
     virtual void Fill(qint16* samples, int frames) = 0;
 };

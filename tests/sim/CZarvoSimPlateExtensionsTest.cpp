@@ -7,6 +7,7 @@
 #include "platform/usb/CZarvoUsbTransfer.h"
 #include "rawgen/ZarvoRawGenerator.h"
 #include "sim/plate/CZarvoSimPlateDevice.h"
+#include "sim/plate/CZarvoSimPlateGeneratorSource.h"
 #include "sim/plate/CZarvoSimPlateRecordingSource.h"
 #include "sim/plate/CZarvoSimRawStream.h"
 #include "sim/plate/CZarvoSimTrayController.h"
@@ -15,8 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -410,5 +414,156 @@ TEST_F(SimExtensionTest, RecordingIsPlayedWithoutTheUnusedChannelOnThreeChannelI
     sim->Service();
     EXPECT_FALSE(stream.SourceError().isEmpty());
     EXPECT_EQ(ReadBlock().count('\0'), 32768 - 4) << "zeros but the trailing words";
+    stream.SetSource(nullptr);
+}
+
+namespace
+{
+// Channels resting at 400 + 10 x channel, with a cell of height 1000 on every channel in frames 300 to 304 of
+// every thousand.
+class CCells : public IZarvoSimPlateSampleSource
+{
+public:
+    bool Start(int channels, int, QString*) override
+    {
+        m_channels = channels;
+        m_frame = 0;
+        return true;
+    }
+    void Fill(qint16* samples, int frames) override
+    {
+        for (int f = 0; f < frames; ++f, ++m_frame)
+        {
+            const bool cell = m_frame % 1000 >= 300 && m_frame % 1000 < 305;
+            for (int c = 0; c < m_channels; ++c)
+                samples[f * m_channels + c] = static_cast<qint16>(400 + 10 * c + (cell ? 1000 : 0));
+        }
+    }
+
+private:
+    int m_channels = 0;
+    long m_frame = 0;
+};
+
+QByteArray Words(std::initializer_list<quint16> words)
+{
+    QByteArray data;
+    for (quint16 word : words)
+        data.append(static_cast<char>(word & 0xFF)).append(static_cast<char>(word >> 8));
+    return data;
+}
+
+// The highest and the middle sample of a channel in a fourteen-channel block (trailing words left out).
+std::pair<int, int> PeakAndMiddle(const QByteArray& block, int channel)
+{
+    std::vector<int> values;
+    for (int i = channel; i < 16380; i += 14)
+        values.push_back(static_cast<qint16>(static_cast<quint8>(block[2 * i]) |
+                                             (static_cast<quint8>(block[2 * i + 1]) << 8)));
+    std::sort(values.begin(), values.end());
+    return {values.back(), values[values.size() / 2]};
+}
+} // namespace
+
+// Each acquisition brings cells of its own, and so does each stretch after the last is used up; the same seed
+// gives the same cells again.
+TEST_F(SimExtensionTest, GeneratorDrawsNewCellsForEveryAcquisitionAndStretch)
+{
+    CZarvoSimPlateGeneratorSource generator(20, 7);
+    CZarvoSimPlateGeneratorSource twin(20, 7);
+    ASSERT_TRUE(generator.Start(14, 40000, nullptr));
+    ASSERT_TRUE(twin.Start(14, 40000, nullptr));
+    const size_t frames = generator.FrameCount();
+    ASSERT_GT(frames, 4000u);
+    std::vector<qint16> first(frames * 14), second(frames * 14), again(frames * 14);
+    generator.Fill(first.data(), static_cast<int>(frames));
+    generator.Fill(second.data(), static_cast<int>(frames));
+    EXPECT_EQ(generator.Stretches(), 2u);
+    EXPECT_NE(first, second);
+    twin.Fill(again.data(), static_cast<int>(frames));
+    EXPECT_EQ(first, again);
+
+    ASSERT_TRUE(twin.Start(14, 40000, nullptr));
+    twin.Fill(again.data(), static_cast<int>(std::min(frames, twin.FrameCount())));
+    EXPECT_NE(std::vector<qint16>(first.begin(), first.begin() + 4000 * 14),
+              std::vector<qint16>(again.begin(), again.begin() + 4000 * 14))
+        << "a new acquisition starts on new cells";
+}
+
+// The device scales each channel's excursion above its baseline by its detector's gain (65535 / divider, or
+// 2 ^ (index / 16) in the gain register of boards before version 4) and, for a photomultiplier, by its supply
+// voltage to the power 7.141 from the reference voltage; the baseline stays, the other channels keep theirs.
+TEST_F(SimExtensionTest, GainsAndHighVoltagesScaleTheirChannels)
+{
+    auto volts = [](int code) {
+        return std::pow((code + 1) * 5000.0 / 2048.0 / CZarvoSimRawStream::kReferenceVoltage, 7.141);
+    };
+    const struct
+    {
+        const char* name;
+        quint8 firmware;
+        quint16 command;
+        std::vector<quint16> words;
+        double factor;
+        std::vector<int> channels; // raw channels of the fourteen that change
+    } cases[] = {
+        {"SSC gain divider", 0x42, 28, {1, 32768}, 65535.0 / 32768.0, {12}},
+        {"FSC gain divider", 0x42, 28, {0, 16384}, 65535.0 / 16384.0, {13}},
+        {"YEL line voltage", 0x42, 8, {1, 0x8000 | 121}, volts(121), {11, 4}},
+        {"SSC line voltage", 0x42, 8, {4, 0x8000 | 90}, volts(90), {12}},
+        {"supply off", 0x42, 8, {4, 121}, 1.0, {}},
+        {"SSC gain register", 0x32, 6, {1, 17, 32}, 4.0, {12}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        config.firmwareByte = c.firmware;
+        TearDown();
+        SetUp();
+        Plug();
+        CCells cells;
+        stream.SetSource(&cells);
+        QByteArray data;
+        for (quint16 word : c.words)
+            data += Words({word});
+        Command(c.command, data);
+        StartAcquisition(0x0E, 40000);
+        clock.Advance(50);
+        sim->Service();
+        const QByteArray block = ReadBlock();
+        ASSERT_EQ(block.size(), 32768);
+        for (int channel = 0; channel < 14; ++channel)
+        {
+            const bool changes = std::find(c.channels.begin(), c.channels.end(), channel) != c.channels.end();
+            const int baseline = 400 + 10 * channel;
+            const auto [peak, middle] = PeakAndMiddle(block, channel);
+            EXPECT_EQ(middle, baseline) << channel;
+            EXPECT_EQ(peak - baseline, changes ? std::lround(1000.0 * c.factor) : 1000) << channel;
+        }
+        stream.SetSource(nullptr);
+    }
+}
+
+// The monitor input reads the side-scatter channel's baseline while the signal flows, unless a value was set.
+TEST_F(SimExtensionTest, MonitorReadsTheSideScatterBaseline)
+{
+    Plug();
+    CCells cells;
+    stream.SetSource(&cells);
+    auto monitor = [&]
+    {
+        const QByteArray reply = Command(12, Words({9}));
+        return reply.size() < 4 ? -1 : static_cast<quint8>(reply[2]) | (static_cast<quint8>(reply[3]) << 8);
+    };
+    EXPECT_EQ(monitor(), 2048);
+    StartAcquisition(0x0E, 40000);
+    clock.Advance(50);
+    sim->Service();
+    EXPECT_EQ(monitor(), CZarvoSimRawStream::MonitorReading(400 + 10 * 12));
+    EXPECT_EQ(monitor(), (400 + 120 + 32768) >> 4);
+    sim->SetMonitorValue(9, 0x0123);
+    clock.Advance(50);
+    sim->Service();
+    EXPECT_EQ(monitor(), 0x0123);
     stream.SetSource(nullptr);
 }
