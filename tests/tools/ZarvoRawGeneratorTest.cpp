@@ -7,6 +7,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -346,6 +349,46 @@ TEST(Generator, FailedRunLeavesExistingFilesAlone)
     }
 }
 
+namespace
+{
+// A file on a disk that fills after so many bytes.
+class CFillingFile : public QFile
+{
+public:
+    CFillingFile(const QString& name, qint64 room) : QFile(name), m_room(room) {}
+
+protected:
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (size > m_room)
+        {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        m_room -= size;
+        return QFile::writeData(data, size);
+    }
+
+private:
+    qint64 m_room;
+};
+} // namespace
+
+TEST(Generator, AWriteThatFailsNamesTheFileAndTheCause)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.RAW"));
+    for (const qint64 room : {qint64(100), qint64(64) << 10})
+    {
+        CFillingFile file(path, room);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        Recording recording;
+        QString error;
+        EXPECT_FALSE(Generate(Options(), file, recording, &error)) << room;
+        EXPECT_EQ(error, path + " cannot be written: No space left on device") << room;
+    }
+}
+
 TEST(GeneratorProgram, OptionsReachTheGenerator)
 {
     QTemporaryDir dir;
@@ -382,4 +425,26 @@ TEST(GeneratorProgram, OptionsReachTheGenerator)
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("x.RAW")));
     EXPECT_FALSE(QFile::exists(dir.filePath("x.csv")));
+}
+
+// The program on a volume that takes only 64 KiB more of any file: it names the file and the reason.
+TEST(GeneratorProgram, ACannotWriteNamesTheFileAndTheCause)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("big.RAW");
+    QProcess run;
+    run.setChildProcessModifier(
+        []
+        {
+            const rlimit limit{64 << 10, 64 << 10};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            ::signal(SIGXFSZ, SIG_IGN);
+        });
+    run.start(QStringLiteral(ZARVO_BINARY_DIR "/tools/zarvo_rawgen"), {"--out", out, "--pulses", "3000"});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_NE(run.exitCode(), 0);
+    const QString error = QString::fromLocal8Bit(run.readAllStandardError());
+    EXPECT_TRUE(error.contains(out + " cannot be written: ")) << error.toStdString();
+    EXPECT_TRUE(error.contains("File too large")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
 }

@@ -32,7 +32,9 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -106,9 +108,28 @@ bool Fail(QString* error, const QString& text)
     return false;
 }
 
+// The system's reason for the last failed write; a save file keeps only that a write failed.
+int g_lastWriteErrno = 0;
+
 bool WriteAll(QIODevice& device, const char* data, qint64 size)
 {
-    return device.write(data, size) == size;
+    errno = 0;
+    const bool written = device.write(data, size) == size;
+    g_lastWriteErrno = written ? 0 : errno;
+    return written;
+}
+
+// The file (when the device is one) and the system's reason, such as "No space left on device".
+QString WriteFailure(const QIODevice& device)
+{
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    QString cause = device.errorString();
+    if ((!file || file->error() == QFileDevice::NoError || cause == QLatin1String("Unknown error")) &&
+        g_lastWriteErrno != 0)
+        cause = QString::fromLocal8Bit(std::strerror(g_lastWriteErrno));
+    if (!file || file->fileName().isEmpty())
+        return QStringLiteral("The recording cannot be written: %1").arg(cause);
+    return QStringLiteral("%1 cannot be written: %2").arg(file->fileName(), cause);
 }
 } // namespace
 
@@ -286,7 +307,7 @@ bool Generate(const Options& options, QIODevice& raw, Recording& recording, QStr
         return Fail(error, QStringLiteral("Cannot build the recording header"));
     const QByteArray blanks(padding, ' ');
     if (!WriteAll(raw, header.data(), header.size()) || !WriteAll(raw, blanks.constData(), blanks.size()))
-        return Fail(error, raw.errorString());
+        return Fail(error, WriteFailure(raw));
 
     std::mt19937_64 noiseRng(SplitMix64(options.seed));
     NormalSource noise(noiseRng);
@@ -343,7 +364,7 @@ bool Generate(const Options& options, QIODevice& raw, Recording& recording, QStr
                 clippedFrames.push_back(start + f);
         }
         if (!WriteAll(raw, bytes.constData(), qint64(count) * channels * 2))
-            return Fail(error, raw.errorString());
+            return Fail(error, WriteFailure(raw));
     }
 
     // Pulses are in centre order, so the ones a clipped frame can belong to lie within reach of it.
@@ -411,11 +432,11 @@ bool WriteFiles(const Options& options, const QString& rawPath, const QString& t
         if (!truth.open(QIODevice::WriteOnly) || truth.write(csv) != csv.size() || !truth.commit())
         {
             raw.cancelWriting();
-            return Fail(error, QStringLiteral("%1: %2").arg(truthPath, truth.errorString()));
+            return Fail(error, WriteFailure(truth));
         }
     }
     if (!raw.commit())
-        return Fail(error, QStringLiteral("%1: %2").arg(rawPath, raw.errorString()));
+        return Fail(error, WriteFailure(raw));
     if (recording)
         *recording = std::move(result);
     return true;
