@@ -24,7 +24,8 @@
 #include <vector>
 
 // The event matrix is allocated once for the whole capacity so that event detection appends with one
-// locked increment and no allocation. Region and gate words, descriptions, the channel map and the
+// locked increment and no allocation; a pool made for reading a data set holds memory only for the rows
+// the read fills, the rest of the capacity comes as it is first used. Region and gate words, descriptions, the channel map and the
 // scalars belong to the thread that owns the engine and are not locked; the event count is atomic so
 // that the unlocked bit accessors may read it while detection appends.
 
