@@ -115,12 +115,14 @@ void CZarvoSimCard::Reset()
     m_stepped = false;
     m_speed = 1.0;
     m_credits = 0;
-    // The generated samples are kept: making them again gives the same samples.
+    // The generated samples are kept, back at their first stretch: making them again gives the same samples.
     if (!m_sourcePath.isEmpty())
     {
         m_source.reset();
         m_sourcePath.clear();
     }
+    else if (auto* generated = dynamic_cast<CZarvoSimGeneratorSource*>(m_source.get()))
+        generated->Rewind();
     m_log.clear();
 }
 
@@ -635,6 +637,7 @@ int16_t CZarvoSimCard::LabISCANStart(int16_t board, int16_t channels, int16_t ga
         return kErrParameter;
     if (!EnsureSource(nullptr))
         return kErrState;
+    m_source->BeginAcquisition();
     // A thread that stopped itself from inside a call-back is collected here; it cannot collect itself.
     if (m_thread.joinable())
     {
@@ -686,6 +689,7 @@ void CZarvoSimCard::ThreadMain()
         const int sourceChannels = m_source->Channels();
         frames.resize(static_cast<size_t>(m_halfScans) * sourceChannels);
         m_source->Fill(frames.data(), m_halfScans);
+        ApplyDetectors(frames.data(), m_halfScans, sourceChannels);
         const int half = static_cast<int>(m_halves % 2);
         int16_t* target = m_buffer + static_cast<size_t>(half) * m_halfScans * m_channels;
         for (uint32_t scan = 0; scan < m_halfScans; ++scan)
@@ -722,6 +726,46 @@ void CZarvoSimCard::ThreadMain()
             ++m_callbacks;
         ++m_halvesDone;
         m_wake.notify_all();
+    }
+}
+
+// The source gives what the detectors see at the lowest photodiode gain and, for the photomultipliers, at
+// 0.4 V on their control inputs (the voltage the engines apply by default). The instrument scales each
+// channel's excursion above its baseline (the median of the half buffer; cells cover a small share of it):
+//   forward scatter (the fourth channel): 2 ^ (gain - 1) for its gain 1 to 6 in register 4 bits 0-2,
+//     0 counting as 1;
+//   yellow (third) and red (second): (V / 0.4 V) ^ 7.141, the power law of a photomultiplier's gain in its
+//     voltage, for the voltage V on analog output 0 and 1 while the supply is on (register 2 bit 2); an
+//     output at 0 V leaves the source's level.
+// Green has no supply of its own on this board and keeps the source's level.
+void CZarvoSimCard::ApplyDetectors(int16_t* frames, uint32_t scans, int channels)
+{
+    if (scans == 0 || channels < 4)
+        return;
+    double factors[4] = {1.0, 1.0, 1.0, 1.0};
+    factors[3] = std::exp2(std::max(m_registers[4] & 0x07, 1) - 1);
+    if (m_registers[2] & 0x04)
+    {
+        for (int output = 0; output < 2; ++output)
+            if (m_analogOut[output] > 0.0)
+                factors[2 - output] = std::pow(m_analogOut[output] / kReferenceControlVolts, 7.141);
+    }
+    m_scratch.resize(scans);
+    for (int c = 0; c < 4; ++c)
+    {
+        if (factors[c] == 1.0)
+            continue;
+        for (uint32_t f = 0; f < scans; ++f)
+            m_scratch[f] = frames[static_cast<size_t>(f) * channels + c];
+        const auto middle = m_scratch.begin() + scans / 2;
+        std::nth_element(m_scratch.begin(), middle, m_scratch.end());
+        const int baseline = *middle;
+        for (uint32_t f = 0; f < scans; ++f)
+        {
+            int16_t& sample = frames[static_cast<size_t>(f) * channels + c];
+            const double value = baseline + (sample - baseline) * factors[c];
+            sample = static_cast<int16_t>(std::clamp(std::lround(value), 0L, 4095L));
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CZarvoSimCard
 {
@@ -24,6 +25,8 @@ public:
     static constexpr int16_t kErrNoData = -10004;
     static constexpr int kSettingsSize = 512;
     static constexpr size_t kMaxLogLines = 50000;
+    // The control voltage at which the photomultiplier channels of the source stand at their own heights.
+    static constexpr double kReferenceControlVolts = 0.4;
 
     static CZarvoSimCard& Instance();
     ~CZarvoSimCard();
@@ -119,6 +122,7 @@ private:
     void StopThread(std::unique_lock<std::mutex>& lock);
     void ThreadMain();
     bool EnsureSource(QString* error);
+    void ApplyDetectors(int16_t* frames, uint32_t scans, int channels);
 
     std::mutex m_lock;
     std::mutex m_callbackLock; // held while the call-back runs
@@ -165,6 +169,7 @@ private:
     double m_speed = 1.0;
     int m_credits = 0;
     std::unique_ptr<IZarvoSimSampleSource> m_source;
+    std::vector<int16_t> m_scratch;
     QString m_sourcePath;
 
     std::deque<std::string> m_log;

@@ -1,4 +1,5 @@
-// Synthetic samples: a generated demo recording with cell populations, scaled to the card's 12-bit range.
+// Synthetic samples: generated cells of the demo populations, scaled to the card's 12-bit range; new cells
+// for every acquisition and whenever a stretch is used up.
 #pragma once
 
 #include "sim/card/IZarvoSimSampleSource.h"
@@ -12,13 +13,24 @@ class CZarvoSimGeneratorSource : public IZarvoSimSampleSource
 public:
     static constexpr int kChannels = 4;
 
-    // False, with the reason in error, when the generator refuses the options.
+    // Makes the first stretch; false, with the reason in error, when the generator refuses the options.
     bool Generate(int pulses, quint64 seed, QString* error);
     int Channels() const override { return kChannels; }
     void Fill(int16_t* samples, uint32_t frames) override;
+    void BeginAcquisition() override;
+    // Back to the first stretch, as after Generate.
+    void Rewind();
     size_t FrameCount() const { return m_samples.size() / kChannels; }
+    // Stretches made since Generate or Rewind; stretch n is drawn from the seed and n alone.
+    quint64 Stretches() const { return m_stretches; }
 
 private:
+    bool MakeStretch(QString* error);
+
+    int m_pulses = 0;
+    quint64 m_seed = 0;
+    quint64 m_stretches = 0;
+    bool m_played = false;
     std::vector<int16_t> m_samples;
     size_t m_next = 0;
 };
