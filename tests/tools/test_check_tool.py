@@ -125,5 +125,19 @@ class CheckToolTest(unittest.TestCase):
         subprocess.run([sys.executable, "-m", "zipfile", "-t", self.zip_path], capture_output=True, check=True)
 
 
+@unittest.skipUnless(TOOL, "ZARVO_CHECK_TOOL is not set")
+class CheckToolFullDiskTest(unittest.TestCase):
+    def test_a_full_disk_is_reported_and_fails_the_check(self):
+        with tempfile.TemporaryDirectory() as root:
+            env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen",
+                       ZARVO_IPC_NAMESPACE="checkfull%d_" % os.getpid())
+            result = subprocess.run([TOOL, "--disk-bytes", "0"], env=env, capture_output=True, text=True,
+                                    timeout=600)
+        self.assertNotEqual(result.returncode, 0, result.stdout)
+        self.assertIn("zarvo_check: the check did not complete: a replicate's data set was not saved: disk full",
+                      result.stderr)
+        self.assertNotRegex(result.stdout, r"^Replicate \d:")
+
+
 if __name__ == "__main__":
     unittest.main()

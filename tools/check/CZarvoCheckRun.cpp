@@ -3,11 +3,13 @@
 #include "check/CZarvoCheckAssayEngine.h"
 #include "check/CZarvoCheckAssayEngineTables.h"
 #include "check/CZarvoCheckHistoryFile.h"
+#include "demo/ZarvoWriteProblem.h"
 #include "drivers/CZarvoInstrumentDriverDetached.h"
 #include "drivers/CZarvoRunDriverDetached.h"
 #include "drivers/ZarvoDetachedSettings.h"
 #include "engine/ZarvoLibrary.h"
 #include "events/CZarvoEventRepository.h"
+#include "files/CZarvoFileException.h"
 #include "files/CZarvoPersistenceEngine.h"
 #include "files/ZarvoRawFormat.h"
 #include "gating/CZarvoHistogramMarker.h"
@@ -93,6 +95,13 @@ struct ZarvoCheckHost
             run->Callback("CheckSequencerProtocolComplete");
             run->m_bCompleted = true;
         }
+    }
+    // Nobody is there to free disk space: the file is given up, and the message kept as its reason.
+    static bool FileWriteError(const char* message, const char*, const char*)
+    {
+        if (CZarvoCheckRun* run = Current())
+            run->m_strWriteError = QString::fromUtf8(message);
+        return false;
     }
     static void AbortProtocol(intptr_t)
     {
@@ -208,6 +217,8 @@ QString CZarvoCheckRun::Setup()
     engine->RegisterSamplingRunCompleteCallback(&ZarvoCheckHost::SamplingRunComplete);
     engine->RegisterCheckSequencerProtocolCompleteCallback(&ZarvoCheckHost::CheckComplete);
     engine->RegisterAbortProtocolCallback(&ZarvoCheckHost::AbortProtocol);
+    engine->RegisterDisplayFileWriteError(&ZarvoCheckHost::FileWriteError);
+    m_nLogEntriesAtStart = engine->GetNumLogEntries();
     return QString();
 }
 
@@ -265,7 +276,19 @@ bool CZarvoCheckRun::Run(qint64 limitMs)
     {
         if (ZarvoClock::MonotonicMs() - start > limitMs)
             return false;
-        Step();
+        try
+        {
+            Step();
+        }
+        catch (const CZarvoFileException& error)
+        {
+            // A replicate's file that cannot be written escapes the check engine; the check cannot go on
+            // without it.
+            m_strProblem = QStringLiteral("a replicate's data set was not saved: %1")
+                               .arg(ZarvoWriteProblem::Reason(error.GetErrorText(), m_pEngine.get(),
+                                                              m_nLogEntriesAtStart, ReplicateFile(1)));
+            return false;
+        }
     }
     return m_bCompleted && m_nAbortCalls == 0;
 }
@@ -287,12 +310,28 @@ QString CZarvoCheckRun::Finish()
     gating->EvaluateAllEvents();
     gating->EvaluateAllActiveGates();
 
+    // Each replicate's data set was written during the run; one that is missing was not saved.
+    for (int r = 1; r <= 3; ++r)
+    {
+        const QString file = ReplicateFile(r);
+        if (!QFileInfo(file).isFile() || QFileInfo(file).size() == 0)
+            return QStringLiteral("Replicate %1 was not saved to %2: %3")
+                .arg(r)
+                .arg(file, ZarvoWriteProblem::Reason(m_strWriteError, m_pEngine.get(), m_nLogEntriesAtStart, file));
+    }
+
     bool refused = false;
     CZarvoCheckCSVFile* history = m_pEngine->GetHistoryCSVFile(refused);
     if (!history)
         return QStringLiteral("The check history cannot be written.");
+    const int logged = m_pEngine->GetNumLogEntries();
+    m_strWriteError.clear();
     if (const int result = m_pEngine->GetPersistenceEngine()->AppendCSVDataset(history); result != 0)
-        return QStringLiteral("The history row was not written (%1).").arg(result);
+        return QStringLiteral("The history row was not written to %1 (%2): %3")
+            .arg(m_pEngine->GetHistoryFilePath())
+            .arg(result)
+            .arg(ZarvoWriteProblem::Reason(m_strWriteError, m_pEngine.get(), logged,
+                                           m_pEngine->GetHistoryFilePath()));
     history->flush();
     if (!m_Options.serviceLogPath.isEmpty())
         if (const int result = m_pEngine->ExportServiceLog(m_Options.serviceLogPath); result != 0)

@@ -53,6 +53,8 @@ public:
     const std::array<int, 3>& ReplicateEnds() const { return m_anReplicateEnds; }
     QString ReplicateFile(int replicate) const;
     int AbortCalls() const { return m_nAbortCalls; }
+    // What stopped the run before the check completed (a file that could not be written); empty otherwise.
+    QString Problem() const { return m_strProblem; }
 
     // The bead recording for this instrument's settings: every channel's beads sit inside its events window.
     static bool WriteBeadRecording(const QString& path, const QString& samplesFolder, QString* error);
@@ -82,4 +84,7 @@ private:
     bool m_bNextStepRequested = false;
     bool m_bLibraryStarted = false;
     bool m_bCompleted = false;
+    int m_nLogEntriesAtStart = 0;
+    QString m_strWriteError; // what the engine told the host about the last failed write
+    QString m_strProblem;
 };

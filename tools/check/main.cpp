@@ -4,6 +4,7 @@
 // history file and the archive.
 #include "check/CZarvoCheckAssayEngine.h"
 #include "check/CZarvoCheckRun.h"
+#include "demo/CZarvoDemoDisk.h"
 #include "drivers/CZarvoRunDriverDetached.h"
 #include "drivers/ZarvoDetachedSettings.h"
 #include "engine/ZarvoLibrary.h"
@@ -16,6 +17,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <memory>
 
 namespace
 {
@@ -51,13 +53,27 @@ int main(int argc, char** argv)
                                     QStringLiteral("text"), QStringLiteral("31-DEC-2027"));
     const QCommandLineOption expected(QStringLiteral("expected"), QStringLiteral("Expected particles/mL."),
                                       QStringLiteral("n"), QStringLiteral("150000"));
-    parser.addOptions({recording, serviceLog, lot, expiry, expected});
+    const QCommandLineOption diskBytes(
+        QStringLiteral("disk-bytes"),
+        QStringLiteral("Test switch: the disk holds only this many more bytes; the free space reported shrinks "
+                       "with what is written and a write beyond it fails as on a full disk."),
+        QStringLiteral("bytes"));
+    parser.addOptions({recording, serviceLog, lot, expiry, expected, diskBytes});
     parser.process(app);
 
     bool ok = false;
     const int expectedParticles = parser.value(expected).toInt(&ok);
     if (!ok || expectedParticles < 0)
         return Fail(QStringLiteral("--expected needs a count"));
+
+    std::unique_ptr<CZarvoDemoDisk> disk;
+    if (parser.isSet(diskBytes))
+    {
+        const qint64 bytes = parser.value(diskBytes).toLongLong(&ok);
+        if (!ok || bytes < 0)
+            return Fail(QStringLiteral("--disk-bytes needs a byte count"));
+        disk = std::make_unique<CZarvoDemoDisk>(bytes);
+    }
 
     const QString samples = CZarvoRunDriverDetached::SamplesFolder();
     if (!QDir().mkpath(samples))
@@ -102,8 +118,12 @@ int main(int argc, char** argv)
         return Fail(error);
     // A check takes a few instrument minutes; an hour of clock time means it is stuck.
     if (!run.Run(3600 * 1000))
+    {
+        if (!run.Problem().isEmpty())
+            return Fail(QStringLiteral("the check did not complete: %1").arg(run.Problem()));
         return Fail(QStringLiteral("the check did not complete (call-backs: %1)")
                         .arg(run.Callbacks().join(QStringLiteral(", "))));
+    }
     error = run.Finish();
     if (!error.isEmpty())
         return Fail(error);

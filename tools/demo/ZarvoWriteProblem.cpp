@@ -8,13 +8,23 @@
 
 #include <algorithm>
 
+namespace
+{
+// The engine's own words for it, or the system's.
+bool IsDiskFull(const QString& text)
+{
+    return text.contains(QLatin1String("disk space"), Qt::CaseInsensitive) ||
+           text.contains(QLatin1String("No space left on device"), Qt::CaseInsensitive);
+}
+} // namespace
+
 namespace ZarvoWriteProblem
 {
 // A full disk shows in what the engine said ("insufficient disk space") or in what the volume has left;
 // anything else is told by the engine's message or its last warning or error since the write began.
 QString Reason(const QString& reported, CZarvoAssayEngine* engine, int logEntriesBefore, const QString& path)
 {
-    if (reported.contains(QLatin1String("disk space"), Qt::CaseInsensitive))
+    if (IsDiskFull(reported))
         return QLatin1String(kDiskFull);
     QString logged = reported.section(QLatin1Char('\n'), 0, 0).remove(QLatin1String("ERROR::")).trimmed();
     if (engine)
@@ -25,7 +35,7 @@ QString Reason(const QString& reported, CZarvoAssayEngine* engine, int logEntrie
             QString text;
             if (engine->GetLogEntry(i, severity, text) != 0)
                 continue;
-            if (text.contains(QLatin1String("disk space"), Qt::CaseInsensitive))
+            if (IsDiskFull(text))
                 return QLatin1String(kDiskFull);
             if (logged.isEmpty() && (severity == ZarvoLogWarning || severity == ZarvoLogError))
                 logged = text.mid(text.indexOf(QLatin1String(" : ")) + 3).trimmed();
