@@ -454,14 +454,17 @@ TEST_F(SequencerTest, WorklistReadFromTheHostsFileIsLoaded)
     EXPECT_EQ(ends, QStringList({"Worklist Complete"}));
 }
 
-TEST_F(SequencerTest, TooLittleDiskSpaceEndsTheRunNormally)
+// The samples not run are lost: the host hears the stop and why at once, and the run never completes.
+TEST_F(SequencerTest, TooLittleDiskSpaceStopsTheRunAndTellsTheHost)
 {
     Use(Well(1, 1), "a");
     freeBytes = 5 * 1048576;
     ASSERT_TRUE(Run());
     EXPECT_EQ(sampling->runs, 0);
     EXPECT_EQ(engine->log.filter("ERROR Only 5 MB of free disk space left.").size(), 1);
-    EXPECT_EQ(ends, QStringList({"Worklist Complete"}));
+    EXPECT_EQ(host.calls.count("WorklistAbort"), 1);
+    EXPECT_TRUE(sequencer->GetStopReason().startsWith("Only 5 MB of free disk space left."));
+    EXPECT_EQ(ends, QStringList({"Worklist Stopped"}));
 }
 
 // Automation mode with automatic clog detection: a clog runs the quick clean and goes on; the third in a
