@@ -77,8 +77,8 @@ int main(int argc, char** argv)
 
     // Written whole or not at all: a half-written file would silently give the built-in instrument.
     QSaveFile file(parser.value(out));
-    if (!file.open(QIODevice::WriteOnly) || file.write(ZarvoDetachedSettings::FormatText(image)) < 0 ||
-        !file.commit())
+    const QByteArray text = ZarvoDetachedSettings::FormatText(image);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
         return Usage(QStringLiteral("cannot write %1: %2").arg(parser.value(out), file.errorString()));
     return 0;
 }
