@@ -79,7 +79,8 @@ static void PauseResume(intptr_t host, bool running)
         CHECK(ZarvoProtocolEngine_ResumeProtocol(g_engine, g_sequencer) == 0, "ResumeProtocol");
 }
 
-static void SampleInfo(intptr_t host, long sample, char* id, long events, bool save, float volume, float dilution)
+static void SampleInfo(intptr_t host, long sample, char* id, long events, bool save, float volume,
+                       float dilution)
 {
     (void)host;
     (void)events;

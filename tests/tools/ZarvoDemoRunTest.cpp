@@ -56,7 +56,8 @@ protected:
         QStringList lines;
         for (const ZarvoDemoLoss& loss : losses)
             lines << QStringLiteral("%1 %2 %3 %4")
-                         .arg(loss.position, loss.sampleID, loss.acquired ? "acquired" : "not-acquired", loss.reason);
+                         .arg(loss.position, loss.sampleID, loss.acquired ? "acquired" : "not-acquired",
+                              loss.reason);
         return lines;
     }
 
@@ -70,8 +71,9 @@ protected:
 TEST_F(DemoDiskTest, AFailedAppendSaysDiskFullAndEndsTheRun)
 {
     CZarvoDemoRun run(options);
-    CZarvoFile::SetFaultHook([&run](ZarvoFileStep step, const QString&, qint64 bytes) -> qint64
-                             { return step == ZarvoFileStep::Write && run.Samples().size() >= 1 ? 0 : bytes; });
+    CZarvoFile::SetFaultHook(
+        [&run](ZarvoFileStep step, const QString&, qint64 bytes) -> qint64
+        { return step == ZarvoFileStep::Write && run.Samples().size() >= 1 ? 0 : bytes; });
     ASSERT_EQ(run.Setup(), QString());
     ASSERT_TRUE(run.Run(30 * 60 * 1000));
     ASSERT_EQ(run.Samples().size(), 2u);
@@ -81,13 +83,14 @@ TEST_F(DemoDiskTest, AFailedAppendSaysDiskFullAndEndsTheRun)
     EXPECT_EQ(run.Samples()[1].notSaved, "disk full");
     EXPECT_EQ(run.Ends(), QStringList({"Worklist Stopped"}));
     EXPECT_EQ(run.StopReason(), "disk full");
-    EXPECT_EQ(Describe(run.Losses()), QStringList({"A02 second-Rep 001 acquired disk full",
-                                                   "A02 second-Rep 002 not-acquired disk full",
-                                                   "A03 third not-acquired disk full"}));
+    EXPECT_EQ(Describe(run.Losses()),
+              QStringList({"A02 second-Rep 001 acquired disk full",
+                           "A02 second-Rep 002 not-acquired disk full", "A03 third not-acquired disk full"}));
     EXPECT_TRUE(run.Lines().contains("Sample A01 'first': " + QString::number(run.Samples()[0].events) +
                                      " events saved"));
-    EXPECT_TRUE(run.Lines().contains("Sample A02 'second-Rep 001': " + QString::number(run.Samples()[1].events) +
-                                     " events NOT SAVED: disk full"));
+    EXPECT_TRUE(
+        run.Lines().contains("Sample A02 'second-Rep 001': " + QString::number(run.Samples()[1].events) +
+                             " events NOT SAVED: disk full"));
 }
 
 // A disk that fills as the session grows: once less than the sequencer's minimum is left, the run stops
@@ -103,9 +106,9 @@ TEST_F(DemoDiskTest, TheSequencersDiskStopListsEverySampleNotRun)
     EXPECT_LT(disk.FreeBytes(), qint64(10) << 20);
     EXPECT_EQ(run.Ends(), QStringList({"Worklist Stopped"}));
     EXPECT_EQ(run.WorklistAbortCalls(), 1);
-    EXPECT_EQ(Describe(run.Losses()), QStringList({"A02 second-Rep 001 not-acquired disk full",
-                                                   "A02 second-Rep 002 not-acquired disk full",
-                                                   "A03 third not-acquired disk full"}));
+    EXPECT_EQ(Describe(run.Losses()),
+              QStringList({"A02 second-Rep 001 not-acquired disk full",
+                           "A02 second-Rep 002 not-acquired disk full", "A03 third not-acquired disk full"}));
     EXPECT_TRUE(run.Lines().filter("Worklist Complete").isEmpty());
 }
 

@@ -6,7 +6,8 @@
 #include <algorithm>
 
 // Both seams share one counter: what the library asks before writing and what its writes may take.
-CZarvoDemoDisk::CZarvoDemoDisk(qint64 bytes) : m_pFree(std::make_shared<std::atomic<qint64>>(std::max<qint64>(bytes, 0)))
+CZarvoDemoDisk::CZarvoDemoDisk(qint64 bytes)
+    : m_pFree(std::make_shared<std::atomic<qint64>>(std::max<qint64>(bytes, 0)))
 {
     std::shared_ptr<std::atomic<qint64>> free = m_pFree;
     ZarvoSystem::Services services;

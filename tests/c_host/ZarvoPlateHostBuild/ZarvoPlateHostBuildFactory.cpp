@@ -19,7 +19,8 @@ extern "C" ZARVO_EXPORT ZarvoHandle CreateZarvoPlateHostAssayEngine(ZarvoHandle 
     if (!run || acquireMs <= 0)
         return 0;
     const int channels = run->GetSupportedNumChannels();
-    auto owned = std::make_unique<CZarvoDemoAssay>(ZarvoRawFormat::ChannelNames(channels == 14 ? 9 : 7), acquireMs);
+    auto owned =
+        std::make_unique<CZarvoDemoAssay>(ZarvoRawFormat::ChannelNames(channels == 14 ? 9 : 7), acquireMs);
     CZarvoDemoAssay* assay = owned.get();
     int status = 0;
     const ZarvoHandle engine = ZarvoExports::AdoptEngine(std::move(owned), driver, &status);
