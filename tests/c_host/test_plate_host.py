@@ -83,8 +83,9 @@ class PlateHostWorklistTest(unittest.TestCase):
             with open(path, "rb") as f:
                 header = f.read(12)
             self.assertEqual(header[:8], b"RawD1001")
-            # A sample acquires for one and a half seconds of 14 channels at 40 kHz: some 50 blocks.
-            self.assertGreater(os.path.getsize(path), 30 * BLOCK, path)
+            # A sample acquires for 0.8 s of 14 channels at 40 kHz: some 27 blocks; the adjust-settings look
+            # before the first sample (plate_0000) a quarter of that.
+            self.assertGreater(os.path.getsize(path), 18 * BLOCK, path)
 
 
 if __name__ == "__main__":

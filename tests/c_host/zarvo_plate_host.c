@@ -16,8 +16,8 @@
 enum
 {
     kWells = 3,
-    kAcquireMs = 15000,
-    kTimeScale = 10
+    kAcquireMs = 20000,
+    kTimeScale = 25
 };
 
 static const char* g_sessionPath = "";
@@ -201,7 +201,7 @@ int main(int argc, char** argv)
 
     CHECK(CreateQtApplication(argv[0]) != -1, "CreateQtApplication");
     SetUDAQFormDevicePointer(&g_host);
-    CHECK(ZarvoSimPlate_Attach(200, 4000, kTimeScale) == 0, "the simulated plate instrument is plugged");
+    CHECK(ZarvoSimPlate_Attach(100, 4000, kTimeScale) == 0, "the simulated plate instrument is plugged");
 
     ZarvoHandle driver = CreateZarvoInstrumentDriverTivan96();
     CHECK(driver != 0, "CreateZarvoInstrumentDriverTivan96");
