@@ -373,10 +373,13 @@ void CZarvoRunDriverDetached::SetPlaybackPath(const QString& path)
     m_llResumePosition = -1;
 }
 
+// The sequencer offers the choice before every sample: the same recording chosen again goes on where the
+// last sample stopped, another starts at its first sample.
 int CZarvoRunDriverDetached::SelectRAWPlaybackFile()
 {
     if (!m_bRAWFileSelection)
         return 5;
+    const QString previous = m_strPlaybackPath;
     if (ZarvoGetRAWFileNameCallback callback = g_getRAWFileName.load())
     {
         char buffer[kPathBufferSize] = {};
@@ -394,7 +397,8 @@ int CZarvoRunDriverDetached::SelectRAWPlaybackFile()
     if (m_strPlaybackPath.isEmpty())
         return 1;
     ClosePlaybackFile();
-    m_llResumePosition = -1;
+    if (m_strPlaybackPath != previous)
+        m_llResumePosition = -1;
     return 0;
 }
 

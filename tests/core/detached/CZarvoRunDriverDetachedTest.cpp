@@ -276,26 +276,39 @@ TEST_F(RunDriverDetachedTest, LastBlockHoldsOnlyTheSamplesRead)
     EXPECT_EQ(blocks[2][0], Sample(0, 0));
 }
 
-// Each sample goes on where the one before it stopped, so that samples draw cells of their own; a recording
-// chosen anew starts at its first sample.
+// Each sample goes on where the one before it stopped, so that samples draw cells of their own, also when
+// the host chooses the same recording again before it; another recording, or one set anew, starts at its
+// first sample.
 TEST_F(RunDriverDetachedTest, NextSampleGoesOnWhereTheLastStopped)
 {
     const int perBlock = (CZarvoRunDriverDetached::kBlockBytes - 8) / 28;
     ASSERT_TRUE(WriteFile(Samples("long.RAW"), Header(256, 24) + Frames(3 * perBlock, 14)));
+    ASSERT_TRUE(WriteFile(Samples("other.RAW"), Header(256, 24) + Frames(2 * perBlock, 14, 1000)));
+    CZarvoRunDriverDetached::RegisterGetRAWFileNameCallback(&ChooseRecording);
     Play(Samples("long.RAW"));
+    auto sample = [&](const QString& chosen)
+    {
+        g_chosenPath = chosen.toLocal8Bit();
+        ASSERT_EQ(run->SelectRAWPlaybackFile(), 0);
+        ASSERT_EQ(run->EnableEventDetection(nullptr), 0);
+        run->AcquireDataTimerProc();
+        ASSERT_EQ(run->DisableEventDetection(), 0);
+    };
     run->AcquireDataTimerProc();
     ASSERT_EQ(run->DisableRawDataCollection(), 0);
-    ASSERT_EQ(run->EnableEventDetection(nullptr), 0);
-    run->AcquireDataTimerProc();
-    ASSERT_EQ(run->DisableEventDetection(), 0);
+    sample(Samples("long.RAW"));
+    sample(Samples("other.RAW"));
+    sample(Samples("long.RAW"));
     run->SetPlaybackPath(Samples("long.RAW"));
     ASSERT_EQ(run->EnableRawDataCollection(), 0);
     run->AcquireDataTimerProc();
     const auto blocks = TakeBlocks();
-    ASSERT_EQ(blocks.size(), 3u);
+    ASSERT_EQ(blocks.size(), 5u);
     EXPECT_EQ(blocks[0][0], Sample(0, 0));
     EXPECT_EQ(blocks[1][0], Sample(perBlock, 0));
-    EXPECT_EQ(blocks[2][0], Sample(0, 0));
+    EXPECT_EQ(blocks[2][0], Sample(1000, 0));
+    EXPECT_EQ(blocks[3][0], Sample(0, 0));
+    EXPECT_EQ(blocks[4][0], Sample(0, 0));
 }
 
 namespace

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 inline void PrintTo(const QString& text, std::ostream* out)
 {
@@ -77,7 +78,7 @@ QJsonObject ReadSession(const QString& path)
 #ifdef ZARVO_PYTHON3
     QProcess process;
     process.start(QStringLiteral(ZARVO_PYTHON3),
-                  {QStringLiteral(ZARVO_FCS_READER), path, QStringLiteral("--json")});
+                  {QStringLiteral(ZARVO_FCS_READER), path, QStringLiteral("--json"), QStringLiteral("--values")});
     if (!process.waitForFinished(60000))
         return {};
     return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
@@ -151,12 +152,29 @@ TEST_F(WorklistRunTest, WorklistRunsIntoTheSessionFile)
         << QJsonDocument(session.value("errors").toArray()).toJson().toStdString();
     const QJsonArray datasets = session.value("datasets").toArray();
     ASSERT_EQ(datasets.size(), 4);
+    std::vector<double> fscMeans;
     for (int i = 0; i < 4; ++i)
     {
         const QJsonObject dataset = datasets[i].toObject();
         EXPECT_EQ(dataset.value("keywords").toObject().value("ZRV$SAMPLEID").toString(), names[i]);
         EXPECT_EQ(dataset.value("tot").toInt(), run.Samples()[size_t(i)].events);
         EXPECT_TRUE(dataset.value("data_length_ok").toBool());
+        double sum = 0.0;
+        const QJsonArray values = dataset.value("values").toArray();
+        for (const QJsonValue& event : values)
+            sum += event.toArray().at(13).toDouble(); // FSC height
+        fscMeans.push_back(values.isEmpty() ? 0.0 : sum / values.size());
+    }
+    // Every sample draws cells of its own from the recording: the mean forward scatter differs from sample to
+    // sample, and stays between the medians of the smallest and the largest population.
+    EXPECT_NE(fscMeans[1], fscMeans[2]);
+    EXPECT_NE(fscMeans[2], fscMeans[3]);
+    // Heights are on the linear scale of 10000 for 4096 units of eight raw counts.
+    const double unit = 10000.0 / 4096.0 / 8.0;
+    for (double mean : fscMeans)
+    {
+        EXPECT_GT(mean, 4000 * unit);
+        EXPECT_LT(mean, 11000 * unit);
     }
 #else
     GTEST_SKIP() << "Python 3 is not installed: the session file was not checked by the independent reader";
