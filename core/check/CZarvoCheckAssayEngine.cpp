@@ -14,6 +14,7 @@
 #include "engine/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
+#include "files/CZarvoFileException.h"
 #include "files/CZarvoFile.h"
 #include "files/CZarvoPersistenceEngine.h"
 #include "gating/CZarvoGate.h"
@@ -202,9 +203,24 @@ void CZarvoCheckAssayEngine::ExportReplicateDataToFCS(int replicate)
     if (replicate == 1)
         m_nEventsExported = 0;
     m_pActiveEventRepository->SkipEventsForFCS(m_nEventsExported);
-    m_pPersistenceEngine->ExportDatasetToFCS(target);
+    // A write that fails (a full disk) must not end the check protocol's thread: the replicate is logged as
+    // not saved and the check goes on to its history row, which the host can compare with the files.
+    QString problem;
+    try
+    {
+        const int result = m_pPersistenceEngine->ExportDatasetToFCS(target);
+        if (result != 0)
+            problem = QStringLiteral("error %1").arg(result);
+    }
+    catch (const CZarvoFileException& e)
+    {
+        problem = e.GetErrorText();
+    }
     m_pActiveEventRepository->SkipEventsForFCS(0);
     m_nEventsExported = m_pActiveEventRepository->GetNumEvents();
+    if (!problem.isEmpty())
+        AddLogEntry(ZarvoLogError,
+                    QStringLiteral("Replicate %1 could not be saved to %2: %3").arg(replicate).arg(target, problem));
 }
 
 // The plate instrument's run driver keeps the SSC DC level it last recorded as its monitor value; every other

@@ -134,8 +134,7 @@ class CheckToolFullDiskTest(unittest.TestCase):
             result = subprocess.run([TOOL, "--disk-bytes", "0"], env=env, capture_output=True, text=True,
                                     timeout=600)
         self.assertNotEqual(result.returncode, 0, result.stdout)
-        self.assertIn("zarvo_check: the check did not complete: a replicate's data set was not saved: disk full",
-                      result.stderr)
+        self.assertRegex(result.stderr, r"Replicate 1 was not saved to \S+Replicate1\.CHK\.FCS: disk full")
         self.assertNotRegex(result.stdout, r"^Replicate \d:")
 
 

@@ -282,8 +282,8 @@ bool CZarvoCheckRun::Run(qint64 limitMs)
         }
         catch (const CZarvoFileException& error)
         {
-            // A replicate's file that cannot be written escapes the check engine; the check cannot go on
-            // without it.
+            // The check engine logs a replicate it could not write; any other file error that reaches here
+            // leaves the check without its data.
             m_strProblem = QStringLiteral("a replicate's data set was not saved: %1")
                                .arg(ZarvoWriteProblem::Reason(error.GetErrorText(), m_pEngine.get(),
                                                               m_nLogEntriesAtStart, ReplicateFile(1)));
