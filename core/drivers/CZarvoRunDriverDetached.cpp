@@ -592,8 +592,9 @@ void CZarvoRunDriverDetached::ApplyDetectorModel(short* samples, long frames, in
         for (long f = 0; f < frames; ++f)
         {
             short& sample = samples[f * channels + c];
-            const double value = baseline + (sample - baseline) * factor;
-            sample = static_cast<short>(std::clamp(std::lround(value), -32768L, 32767L));
+            // Clamped first, then rounded half away from zero without a library call: this runs per sample.
+            const double value = std::clamp(baseline + (sample - baseline) * factor, -32768.0, 32767.0);
+            sample = static_cast<short>(value + (value < 0 ? -0.5 : 0.5));
         }
     }
 }

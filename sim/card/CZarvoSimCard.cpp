@@ -763,8 +763,9 @@ void CZarvoSimCard::ApplyDetectors(int16_t* frames, uint32_t scans, int channels
         for (uint32_t f = 0; f < scans; ++f)
         {
             int16_t& sample = frames[static_cast<size_t>(f) * channels + c];
-            const double value = baseline + (sample - baseline) * factors[c];
-            sample = static_cast<int16_t>(std::clamp(std::lround(value), 0L, 4095L));
+            // Clamped first, then rounded half up without a library call: this runs per sample.
+            const double value = std::clamp(baseline + (sample - baseline) * factors[c], 0.0, 4095.0);
+            sample = static_cast<int16_t>(value + 0.5);
         }
     }
 }

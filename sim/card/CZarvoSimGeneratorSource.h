@@ -1,7 +1,8 @@
 // Synthetic samples: generated cells of the demo populations, scaled to the card's 12-bit range; new cells
-// for every acquisition and whenever a stretch is used up.
+// for every acquisition and whenever a stretch is used up, over one baseline and noise floor.
 #pragma once
 
+#include "rawgen/CZarvoRawCellStream.h"
 #include "sim/card/IZarvoSimSampleSource.h"
 
 #include <QString>
@@ -20,17 +21,13 @@ public:
     void BeginAcquisition() override;
     // Back to the first stretch, as after Generate.
     void Rewind();
-    size_t FrameCount() const { return m_samples.size() / kChannels; }
+    size_t FrameCount() const { return static_cast<size_t>(m_stream.StretchFrames()); }
     // Stretches made since Generate or Rewind; stretch n is drawn from the seed and n alone.
-    quint64 Stretches() const { return m_stretches; }
+    quint64 Stretches() const { return m_stream.Stretches(); }
 
 private:
-    bool MakeStretch(QString* error);
-
-    int m_pulses = 0;
-    quint64 m_seed = 0;
-    quint64 m_stretches = 0;
+    ZarvoRawGenerator::Options m_options;
+    CZarvoRawCellStream m_stream;
     bool m_played = false;
-    std::vector<int16_t> m_samples;
-    size_t m_next = 0;
+    std::vector<qint16> m_frames;
 };

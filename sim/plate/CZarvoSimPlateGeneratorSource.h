@@ -1,7 +1,8 @@
 // Synthetic samples for the simulated plate instrument: generated cells of the demo populations, new ones for
-// every acquisition and whenever a stretch is used up.
+// every acquisition and whenever a stretch is used up, over one baseline and noise floor.
 #pragma once
 
+#include "rawgen/CZarvoRawCellStream.h"
 #include "sim/plate/IZarvoSimPlateSampleSource.h"
 
 #include <vector>
@@ -14,22 +15,16 @@ public:
     bool Start(int channels, int rate, QString* error) override;
     void Fill(qint16* samples, int frames) override;
     int Channels() const { return m_channels; }
-    // Frames of the stretch being played.
-    size_t FrameCount() const
-    {
-        return m_channels > 0 ? m_samples.size() / static_cast<size_t>(m_channels) : 0;
-    }
-    // Stretches generated so far; stretch n is drawn from the seed and n alone.
-    quint64 Stretches() const { return m_stretches; }
+    // Frames of a stretch.
+    size_t FrameCount() const { return static_cast<size_t>(m_stream.StretchFrames()); }
+    // Stretches made for this channel count and rate; stretch n is drawn from the seed and n alone.
+    quint64 Stretches() const { return m_stream.Stretches(); }
 
 private:
-    bool Generate(QString* error);
-
     int m_pulses;
     quint64 m_seed;
     int m_channels = 0;
     int m_rate = 0;
-    quint64 m_stretches = 0;
-    std::vector<qint16> m_samples;
-    size_t m_next = 0;
+    CZarvoRawCellStream m_stream;
+    std::vector<qint16> m_frames;
 };

@@ -202,8 +202,9 @@ void CZarvoSimRawStream::ApplyDetectors(CZarvoSimPlateDevice& device, int frames
         for (int f = 0; f < frames; ++f)
         {
             qint16& sample = m_frames[static_cast<size_t>(f) * m_channels + c];
-            const double value = baseline + (sample - baseline) * factor;
-            sample = static_cast<qint16>(std::clamp(std::lround(value), -32768L, 32767L));
+            // Clamped first, then rounded half away from zero without a library call: this runs per sample.
+            const double value = std::clamp(baseline + (sample - baseline) * factor, -32768.0, 32767.0);
+            sample = static_cast<qint16>(value + (value < 0 ? -0.5 : 0.5));
         }
     }
 }
