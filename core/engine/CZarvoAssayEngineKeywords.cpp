@@ -690,7 +690,10 @@ bool CZarvoAssayEngine::IsAssayCompatible(CZarvoFCSFile* file, const QString& ke
     for (;;)
     {
         char magic[6];
-        if (!ReadExactly(file, start, magic, 6) || std::memcmp(magic, "FCS3.0", 6) != 0)
+        // The engine writes its data sets as FCS 3.0 or, when asked, as FCS 2.0 in the same layout; both
+        // are its own. The accepted keyword value below tells them from other programs' files.
+        if (!ReadExactly(file, start, magic, 6) ||
+            (std::memcmp(magic, "FCS3.0", 6) != 0 && std::memcmp(magic, "FCS2.0", 6) != 0))
             return false;
         char bytes[kHeaderSize];
         if (!ReadExactly(file, start, bytes, kHeaderSize))

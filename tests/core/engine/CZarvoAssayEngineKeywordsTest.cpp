@@ -193,6 +193,24 @@ TEST_F(KeywordTest, EngineKeywordsRoundTripIntoANewEngine)
     EXPECT_TRUE(CZarvoAssayEngine::IsAssayCompatible(&file, "ZRV$INSTRUMENTTYPE", "4, 2", false));
     EXPECT_FALSE(CZarvoAssayEngine::IsAssayCompatible(&file, "ZRV$INSTRUMENTTYPE", "4", false));
     EXPECT_FALSE(CZarvoAssayEngine::IsAssayCompatible(&file, "ZRV$INSTRUMENTTYPE", "", false));
+    file.close();
+
+    // The same data set in the engine's FCS 2.0 form is still the engine's own; another version is not.
+    for (const char* version : {"FCS2.0", "FCS9.9"})
+    {
+        QByteArray bytes = ReadAll(path);
+        bytes.replace(0, 6, version);
+        const QString copy = Path(std::string(version).append(".fcs").c_str());
+        QFile out(copy);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+        out.close();
+        CZarvoFCSFile other;
+        ASSERT_EQ(other.CZarvoFile::Open(copy, ZarvoRead), 0);
+        EXPECT_EQ(CZarvoAssayEngine::IsAssayCompatible(&other, "ZRV$INSTRUMENTTYPE", "2", false),
+                  std::string(version) == "FCS2.0")
+            << version;
+    }
 }
 
 TEST_F(KeywordTest, ResultRowsLineUpWithTheirTitlesForEveryInstrumentType)
