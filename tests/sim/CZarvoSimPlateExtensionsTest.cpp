@@ -465,8 +465,8 @@ std::pair<int, int> PeakAndMiddle(const QByteArray& block, int channel)
 }
 } // namespace
 
-// Each acquisition brings cells of its own, and so does each stretch after the last is used up; the same seed
-// gives the same cells again.
+// Each acquisition brings cells of its own, and so does each stretch after the last is used up, over the same
+// baseline; the same seed gives the same cells again.
 TEST_F(SimExtensionTest, GeneratorDrawsNewCellsForEveryAcquisitionAndStretch)
 {
     CZarvoSimPlateGeneratorSource generator(20, 7);
@@ -480,6 +480,17 @@ TEST_F(SimExtensionTest, GeneratorDrawsNewCellsForEveryAcquisitionAndStretch)
     generator.Fill(second.data(), static_cast<int>(frames));
     EXPECT_EQ(generator.Stretches(), 2u);
     EXPECT_NE(first, second);
+    // The baseline stays where it is from stretch to stretch.
+    auto median = [](const std::vector<qint16>& samples, int channel)
+    {
+        std::vector<qint16> values;
+        for (size_t i = static_cast<size_t>(channel); i < samples.size(); i += 14)
+            values.push_back(samples[i]);
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    for (int channel = 0; channel < 14; ++channel)
+        EXPECT_NEAR(median(first, channel), median(second, channel), 1) << channel;
     twin.Fill(again.data(), static_cast<int>(frames));
     EXPECT_EQ(first, again);
 
