@@ -4,6 +4,7 @@
 
 bool CZarvoSimPlateRecordingSource::Open(const QString& path, QString* error)
 {
+    m_started = false;
     m_open = m_reader.Open(path);
     if (!m_open && error)
         *error = m_reader.ErrorString();
@@ -12,7 +13,8 @@ bool CZarvoSimPlateRecordingSource::Open(const QString& path, QString* error)
 
 // A recording plays at the instrument's rate whatever rate it was made at. Its channel count must be the
 // instrument's, except that a three-channel instrument plays a four-channel recording without its first
-// (unused) channel.
+// (unused) channel. The first acquisition starts at the recording's first sample; each later one goes on
+// where the last stopped, so that every sample brings cells of its own.
 bool CZarvoSimPlateRecordingSource::Start(int channels, int, QString* error)
 {
     const int recorded = m_open ? m_reader.ChannelCount() : 0;
@@ -26,8 +28,12 @@ bool CZarvoSimPlateRecordingSource::Start(int channels, int, QString* error)
         m_channels = 0;
         return false;
     }
+    const bool sameLayout = m_started && m_channels == channels;
     m_channels = channels;
     m_skip = recorded - channels;
+    if (sameLayout)
+        return true;
+    m_started = true;
     return m_reader.Rewind();
 }
 

@@ -1,4 +1,5 @@
-// Recorded samples for the simulated plate instrument: a ".RAW" recording, replayed in a loop.
+// Recorded samples for the simulated plate instrument: a ".RAW" recording, played on from acquisition to
+// acquisition and looped at its end.
 #pragma once
 
 #include "files/ZarvoRawFormat.h"
@@ -17,6 +18,7 @@ public:
 private:
     ZarvoRawFormat::CRawReader m_reader;
     bool m_open = false;
+    bool m_started = false;
     int m_channels = 0;
     int m_skip = 0;
     std::vector<qint16> m_block;

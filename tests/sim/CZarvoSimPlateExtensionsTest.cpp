@@ -578,3 +578,45 @@ TEST_F(SimExtensionTest, MonitorReadsTheSideScatterBaseline)
     EXPECT_EQ(monitor(), 0x0123);
     stream.SetSource(nullptr);
 }
+
+// A recording goes on from acquisition to acquisition, so that each sample brings cells of its own; a
+// recording opened anew starts at its first sample.
+TEST_F(SimExtensionTest, RecordingGoesOnWhereTheLastAcquisitionStopped)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("cells.RAW");
+    ZarvoRawGenerator::Options options;
+    options.pulses = 200;
+    QString error;
+    ASSERT_TRUE(ZarvoRawGenerator::WriteFiles(options, path, QString(), nullptr, &error)) << error.toStdString();
+    ZarvoRawFormat::CRawReader reader;
+    ASSERT_TRUE(reader.Open(path));
+    std::vector<qint16> frames;
+    ASSERT_EQ(reader.ReadFrames(frames, 2 * 1170), 2 * 1170);
+
+    CZarvoSimPlateRecordingSource recording;
+    ASSERT_TRUE(recording.Open(path, &error)) << error.toStdString();
+    Plug();
+    stream.SetSource(&recording);
+    // The first block of an acquisition: 1170 frames of fourteen channels.
+    auto firstBlock = [&]
+    {
+        StartAcquisition(0x0E, 40000);
+        clock.Advance(30);
+        sim->Service();
+        const QByteArray block = ReadBlock();
+        Command(20);
+        std::vector<qint16> samples;
+        for (int i = 0; i < 16380 && block.size() == 32768; ++i)
+            samples.push_back(static_cast<qint16>(Sample(block, i)));
+        return samples;
+    };
+    const std::vector<qint16> start(frames.begin(), frames.begin() + 16380);
+    const std::vector<qint16> next(frames.begin() + 16380, frames.end());
+    EXPECT_EQ(firstBlock(), start);
+    EXPECT_EQ(firstBlock(), next);
+    ASSERT_TRUE(recording.Open(path, &error));
+    EXPECT_EQ(firstBlock(), start);
+    stream.SetSource(nullptr);
+}
