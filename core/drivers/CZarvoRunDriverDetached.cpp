@@ -83,23 +83,6 @@ int DetectorOfChannel(const QString& name)
     return kNoDetector;
 }
 
-int InstrumentTypeOfChannels(int channels)
-{
-    switch (channels)
-    {
-    case 14:
-        return 9;
-    case 8:
-        return 7;
-    case 6:
-        return 5;
-    case 5:
-        return 4;
-    default:
-        return 2;
-    }
-}
-
 // 16-bit divisor of full scale for a gain factor from 1 to 2048.
 bool GainStep(float factor, int& step)
 {
@@ -549,7 +532,7 @@ void CZarvoRunDriverDetached::AcquireDataTimerProc(int)
 // level. The baseline itself (the offset of the converter) does not move with gain or voltage.
 std::vector<double> CZarvoRunDriverDetached::ChannelSignalFactors() const
 {
-    const QStringList names = ZarvoRawFormat::ChannelNames(InstrumentTypeOfChannels(m_nSupportedNumChannels));
+    const QStringList names = ZarvoRawFormat::ChannelNames(ZarvoRawFormat::InstrumentTypeOfChannels(m_nSupportedNumChannels));
     std::vector<double> factors(static_cast<size_t>(std::max(1, m_nSupportedNumChannels)), 1.0);
     for (size_t c = 0; c < factors.size() && c < static_cast<size_t>(names.size()); ++c)
     {

@@ -230,41 +230,57 @@ def names_text(table):
     return "".join('"%s",\n' % fn.name for fn in table.functions)
 
 
-def probe_argument(param, handle_index):
+# How a probe passes each kind of argument, in C++ (the library's own tests) and in C (the C11 host).
+PROBE_DIALECTS = {
+    "c++": {"handle": "c.Handle(%d)", "text": "c.Text()", "buffer": "c.Buffer()",
+            "pointer": "reinterpret_cast<%s>(c.Scratch())", "callback": "nullptr",
+            "integer": "static_cast<%s>(c.Int())"},
+    "c": {"handle": "ZarvoProbeHandle(%d)", "text": "ZarvoProbeText()", "buffer": "ZarvoProbeBuffer()",
+          "pointer": "(%s)ZarvoProbeScratch()", "callback": "NULL", "integer": "(%s)ZarvoProbeInt()"},
+}
+
+
+def probe_argument(param, handle_index, dialect):
+    d = PROBE_DIALECTS[dialect]
     t = param.type
     if param.kind:
-        return "c.Handle(%d)" % handle_index
+        return d["handle"] % handle_index
     if t == "const char*":
-        return "c.Text()"
+        return d["text"]
     if t == "char*":
-        return "c.Buffer()"
+        return d["buffer"]
     if t.endswith("*"):
-        return "reinterpret_cast<%s>(c.Scratch())" % t
+        return d["pointer"] % t
     if t.endswith("Callback"):
-        return "nullptr"
+        return d["callback"]
     if t == "bool":
         return "true"
     if t == "float":
         return "1.0f"
     if t in INTEGER_TYPES:
-        return "static_cast<%s>(c.Int())" % t
-    raise TableError("no probe argument for %s %s" % (t, param.name))
+        return d["integer"] % t
+    raise TableError("no %s probe argument for %s %s" % (dialect, t, param.name))
 
 
-def probes_text(table, sources):
-    out = ["// Generated from %s: one probe per function that takes a handle." % ", ".join(sources),
-           '#include "ZarvoExportProbe.h"', "", "const std::vector<ZarvoExportProbe>& ZarvoExportProbes()", "{",
-           "    static const std::vector<ZarvoExportProbe> probes = {"]
+def probe_calls(table, dialect):
+    """(function, its handle parameters, the call with probe arguments) for every function taking a handle."""
     for fn in table.functions:
         handles = fn.handles()
         if not handles:
             continue
         args, k = [], 0
         for p in fn.params:
-            args.append(probe_argument(p, k))
+            args.append(probe_argument(p, k, dialect))
             if p.kind:
                 k += 1
-        call = "%s(%s)" % (fn.name, ", ".join(args))
+        yield fn, handles, "%s(%s)" % (fn.name, ", ".join(args))
+
+
+def probes_text(table, sources):
+    out = ["// Generated from %s: one probe per function that takes a handle." % ", ".join(sources),
+           '#include "ZarvoExportProbe.h"', "", "const std::vector<ZarvoExportProbe>& ZarvoExportProbes()", "{",
+           "    static const std::vector<ZarvoExportProbe> probes = {"]
+    for fn, handles, call in probe_calls(table, "c++"):
         if fn.result == "void":
             body = "%s; return true;" % call
         else:
@@ -275,41 +291,11 @@ def probes_text(table, sources):
     return "\n".join(out) + "\n"
 
 
-def c_probe_argument(param, handle_index):
-    t = param.type
-    if param.kind:
-        return "ZarvoProbeHandle(%d)" % handle_index
-    if t == "const char*":
-        return "ZarvoProbeText()"
-    if t == "char*":
-        return "ZarvoProbeBuffer()"
-    if t.endswith("*"):
-        return "(%s)ZarvoProbeScratch()" % t
-    if t.endswith("Callback"):
-        return "NULL"
-    if t == "bool":
-        return "true"
-    if t == "float":
-        return "1.0f"
-    if t in INTEGER_TYPES:
-        return "(%s)ZarvoProbeInt()" % t
-    raise TableError("no C probe argument for %s %s" % (t, param.name))
-
-
 def c_probes_text(table, sources, include):
     out = ["/* Generated from %s: one probe per function that takes a handle. */" % ", ".join(sources),
            '#include "%s"' % include, '#include "zarvo_c_probe.h"', "", "#include <stddef.h>", ""]
     rows = []
-    for fn in table.functions:
-        handles = fn.handles()
-        if not handles:
-            continue
-        args, k = [], 0
-        for p in fn.params:
-            args.append(c_probe_argument(p, k))
-            if p.kind:
-                k += 1
-        call = "%s(%s)" % (fn.name, ", ".join(args))
+    for fn, handles, call in probe_calls(table, "c"):
         if fn.result == "void":
             body = "%s;\n    return 1;" % call
         else:

@@ -81,6 +81,25 @@ QStringList ChannelNames(int instrumentType)
     }
 }
 
+int InstrumentTypeOfChannels(int channels)
+{
+    switch (channels)
+    {
+    case 14:
+        return 9;
+    case 8:
+        return 7;
+    case 6:
+        return 5;
+    case 5:
+        return 4;
+    case 4:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
 // Header and padding together make whole frames, so a reader can find the samples from the channel count.
 int WriterPadding(int instrumentType)
 {

@@ -24,6 +24,9 @@ constexpr int kMaxChannels = 14;
 using Header = std::array<char, kHeaderSize>;
 
 ZARVO_EXPORT QStringList ChannelNames(int instrumentType);
+// The instrument type whose recordings carry this many channels (14, 8, 6, 5 or 4); 0 for any other count,
+// whose channel names are those of the four-channel instruments.
+ZARVO_EXPORT int InstrumentTypeOfChannels(int channels);
 ZARVO_EXPORT int WriterPadding(int instrumentType);
 ZARVO_EXPORT int HeaderChannelCount(int instrumentType, int driverChannels);
 ZARVO_EXPORT int ReaderPadding(int channelCount);

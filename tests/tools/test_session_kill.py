@@ -49,10 +49,11 @@ class SessionKillTest(unittest.TestCase):
         self.directory.cleanup()
 
     def environment(self, kill_at=None):
-        # A namespace of its own, the same for every run: a killed run leaves its shared-memory objects behind,
-        # and the next run takes them over instead of leaving more.
+        # A namespace of its own, the same for every run of this test process: a killed run leaves its
+        # shared-memory objects behind, and the next run takes them over instead of leaving more. Another
+        # build's tests running at the same time keep to theirs.
         env = dict(os.environ, ZARVO_ROOT=os.path.join(self.directory.name, "root"), QT_QPA_PLATFORM="offscreen",
-                   ZARVO_IPC_NAMESPACE="sessionkill_")
+                   ZARVO_IPC_NAMESPACE="sessionkill%d_" % os.getpid())
         env.pop("ZARVO_KILL_AT", None)
         if kill_at:
             env["ZARVO_KILL_AT"] = kill_at

@@ -53,11 +53,7 @@ int main(int argc, char** argv)
                                     QStringLiteral("text"), QStringLiteral("31-DEC-2027"));
     const QCommandLineOption expected(QStringLiteral("expected"), QStringLiteral("Expected particles/mL."),
                                       QStringLiteral("n"), QStringLiteral("150000"));
-    const QCommandLineOption diskBytes(
-        QStringLiteral("disk-bytes"),
-        QStringLiteral("Test switch: the disk holds only this many more bytes; the free space reported shrinks "
-                       "with what is written and a write beyond it fails as on a full disk."),
-        QStringLiteral("bytes"));
+    const QCommandLineOption diskBytes = CZarvoDemoDisk::Option();
     parser.addOptions({recording, serviceLog, lot, expiry, expected, diskBytes});
     parser.process(app);
 
@@ -67,13 +63,9 @@ int main(int argc, char** argv)
         return Fail(QStringLiteral("--expected needs a count"));
 
     std::unique_ptr<CZarvoDemoDisk> disk;
-    if (parser.isSet(diskBytes))
-    {
-        const qint64 bytes = parser.value(diskBytes).toLongLong(&ok);
-        if (!ok || bytes < 0)
-            return Fail(QStringLiteral("--disk-bytes needs a byte count"));
-        disk = std::make_unique<CZarvoDemoDisk>(bytes);
-    }
+    QString diskError;
+    if (!CZarvoDemoDisk::FromOption(parser, disk, diskError))
+        return Fail(diskError);
 
     const QString samples = CZarvoRunDriverDetached::SamplesFolder();
     if (!QDir().mkpath(samples))

@@ -3,6 +3,8 @@
 #include "files/CZarvoFile.h"
 #include "platform/ZarvoSystem.h"
 
+#include <QCommandLineParser>
+
 #include <algorithm>
 
 // Both seams share one counter: what the library asks before writing and what its writes may take.
@@ -31,4 +33,30 @@ CZarvoDemoDisk::~CZarvoDemoDisk()
 {
     CZarvoFile::SetFaultHook(nullptr);
     ZarvoSystem::ResetServices();
+}
+
+QCommandLineOption CZarvoDemoDisk::Option()
+{
+    return QCommandLineOption(
+        QStringLiteral("disk-bytes"),
+        QStringLiteral("Test switch: the disk holds only this many more bytes; the free space reported shrinks "
+                       "with what is written and a write beyond it fails as on a full disk."),
+        QStringLiteral("bytes"));
+}
+
+bool CZarvoDemoDisk::FromOption(const QCommandLineParser& parser, std::unique_ptr<CZarvoDemoDisk>& disk,
+                                QString& error)
+{
+    const QCommandLineOption option = Option();
+    if (!parser.isSet(option))
+        return true;
+    bool ok = false;
+    const qint64 bytes = parser.value(option).toLongLong(&ok);
+    if (!ok || bytes < 0)
+    {
+        error = QStringLiteral("--disk-bytes needs a byte count");
+        return false;
+    }
+    disk = std::make_unique<CZarvoDemoDisk>(bytes);
+    return true;
 }

@@ -42,11 +42,7 @@ int main(int argc, char** argv)
         QStringLiteral("acquire-ms"),
         QStringLiteral("Acquisition time per sample in instrument milliseconds."), QStringLiteral("ms"),
         QStringLiteral("3000"));
-    const QCommandLineOption diskBytes(
-        QStringLiteral("disk-bytes"),
-        QStringLiteral("Test switch: the disk holds only this many more bytes; the free space reported shrinks "
-                       "with what is written and a write beyond it fails as on a full disk."),
-        QStringLiteral("bytes"));
+    const QCommandLineOption diskBytes = CZarvoDemoDisk::Option();
     parser.addOptions({speed, session, acquire, diskBytes});
     parser.process(app);
 
@@ -59,13 +55,9 @@ int main(int argc, char** argv)
         return Fail(QStringLiteral("--acquire-ms needs a positive number"));
     ZarvoClock::SetTimeScale(scale);
     std::unique_ptr<CZarvoDemoDisk> disk;
-    if (parser.isSet(diskBytes))
-    {
-        const qint64 bytes = parser.value(diskBytes).toLongLong(&ok);
-        if (!ok || bytes < 0)
-            return Fail(QStringLiteral("--disk-bytes needs a byte count"));
-        disk = std::make_unique<CZarvoDemoDisk>(bytes);
-    }
+    QString diskError;
+    if (!CZarvoDemoDisk::FromOption(parser, disk, diskError))
+        return Fail(diskError);
 
     // The demo recording lives in the Samples folder; it is generated when there is none.
     const QString samples = CZarvoRunDriverDetached::SamplesFolder();

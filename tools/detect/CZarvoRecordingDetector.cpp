@@ -23,23 +23,6 @@
 
 namespace
 {
-int instrumentTypeFor(int channels)
-{
-    switch (channels)
-    {
-    case 14:
-        return 9;
-    case 8:
-        return 7;
-    case 6:
-        return 5;
-    case 5:
-        return 4;
-    default:
-        return 2;
-    }
-}
-
 // Counts the ends of sample the engine reports.
 struct EndOfSampleListener : CZarvoCellularEventListener
 {
@@ -93,7 +76,7 @@ bool Run(const QString& recording, const ZarvoDetectionOptions& options, ZarvoDe
     }
     const int channels = reader.ChannelCount();
     const int rate = reader.Rate();
-    QStringList names = ZarvoRawFormat::ChannelNames(instrumentTypeFor(channels));
+    QStringList names = ZarvoRawFormat::ChannelNames(ZarvoRawFormat::InstrumentTypeOfChannels(channels));
     while (names.size() < channels)
         names << QStringLiteral("CH%1").arg(names.size());
     while (names.size() > channels)

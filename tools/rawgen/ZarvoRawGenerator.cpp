@@ -163,21 +163,7 @@ std::vector<Population> DefaultPopulations()
 
 int InstrumentTypeForChannels(int channels)
 {
-    switch (channels)
-    {
-    case 14:
-        return 9;
-    case 8:
-        return 7;
-    case 6:
-        return 5;
-    case 5:
-        return 4;
-    case 4:
-        return 2;
-    default:
-        return 0;
-    }
+    return ZarvoRawFormat::InstrumentTypeOfChannels(channels);
 }
 
 QString CheckOptions(const Options& options)
