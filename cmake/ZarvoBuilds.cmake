@@ -1,5 +1,8 @@
 # Helpers shared by every folder.
 
+# Libraries every generation of the core uses (QuaZip: the check's service-log archive).
+find_package(QuaZip-Qt6 REQUIRED)
+
 # zarvo_core_generation(<gen> SOURCES ... [VERSION a.b.c.d]): the core sources of one generation as a
 # position-independent object library zarvo_core_<gen>, plus a static archive zarvo_core_<gen>_static of
 # the same objects for programs and tests that link the core directly. VERSION is the four-part library
@@ -31,7 +34,8 @@ function(zarvo_core_generation gen)
         ZARVO_LIBRARY_VERSION_RELEASE=${v_release}
         ZARVO_LIBRARY_VERSION_BUILD=${v_build})
     # Widgets: CreateQtApplication makes a GUI application object for hosts that are not Qt programs.
-    target_link_libraries(zarvo_core_${gen} PUBLIC zarvo_platform Qt6::Core Qt6::Widgets Threads::Threads)
+    target_link_libraries(zarvo_core_${gen} PUBLIC zarvo_platform Qt6::Core Qt6::Widgets Threads::Threads
+        QuaZip::QuaZip)
     add_library(zarvo_core_${gen}_static STATIC $<TARGET_OBJECTS:zarvo_core_${gen}>)
     target_link_libraries(zarvo_core_${gen}_static PUBLIC zarvo_core_${gen})
 endfunction()

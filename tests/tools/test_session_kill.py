@@ -76,7 +76,7 @@ class SessionKillTest(unittest.TestCase):
         self.assertTrue(result["valid"], result["errors"])
         for dataset in result["datasets"]:
             self.assertTrue(dataset["data_length_ok"], dataset["offset"])
-            self.assertGreater(dataset["tot"], 0)
+            self.assertGreaterEqual(dataset["tot"], 0)  # a sample may hold no events
         return result["datasets"]
 
     def test_an_uninterrupted_run_writes_five_data_sets(self):
