@@ -1,7 +1,7 @@
 #include "sim/card/CZarvoSimCard.h"
 
-#include "sim/card/CZarvoSimGeneratorSource.h"
-#include "sim/card/CZarvoSimRecordingSource.h"
+#include "sim/common/CZarvoSimGeneratorSource.h"
+#include "sim/common/CZarvoSimRecordingSource.h"
 
 #include <algorithm>
 #include <chrono>
@@ -36,6 +36,12 @@ constexpr uint8_t kClockBit = 0x40;
 constexpr uint8_t kDataBit = 0x20;
 constexpr int kBusyPolls = 2;
 constexpr int kGeneratedPulses = 1000;
+// The sources give the four channels of the instrument at the generator's slower rate: the card's 12-bit
+// converter samples at most 40,000 frames per second.
+constexpr int kSourceChannels = 4;
+constexpr int kSourceRate = 40000;
+// A headerless recording holds the card's four channels at the instrument's own rate.
+constexpr int kHeaderlessRate = 30000;
 thread_local bool t_onCardThread = false;
 
 // The image an instrument leaves the factory with: zeros, the settings tag (format 2) at 416, the serial
@@ -69,6 +75,13 @@ double Power10(int exponent)
         value /= 10.0;
     return value;
 }
+// The generator models a 16-bit converter; the card converts to 12 bits, so every generated sample is
+// divided by 8 and held within 0..4095, as the card's own converter would clip it.
+void ToCardRange(int16_t* samples, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = static_cast<int16_t>(std::clamp(static_cast<int>(std::lround(samples[i] / 8.0)), 0, 4095));
+}
 } // namespace
 
 CZarvoSimCard& CZarvoSimCard::Instance()
@@ -78,6 +91,9 @@ CZarvoSimCard& CZarvoSimCard::Instance()
 }
 
 CZarvoSimCard::CZarvoSimCard()
+    : m_faults({EZarvoSimFault::PowerOff, EZarvoSimFault::StalledCallback, EZarvoSimFault::OversizeTransfer,
+                EZarvoSimFault::EepromBusy, EZarvoSimFault::EepromWriteProtect,
+                EZarvoSimFault::HighVoltageInterface})
 {
     FactoryImage(m_eeprom.memory);
 }
@@ -102,8 +118,7 @@ void CZarvoSimCard::Reset()
     std::fill(std::begin(m_counterCount), std::end(m_counterCount), 0);
     m_eeprom = Eeprom();
     FactoryImage(m_eeprom.memory);
-    m_faultPowerOff = m_faultStalled = m_faultOversize = false;
-    m_faultEepromBusy = m_faultWriteProtect = m_faultHighVoltage = false;
+    m_faults.ClearAll();
     m_callback = nullptr;
     m_eventScans = 0;
     m_doubleBuffered = false;
@@ -116,34 +131,18 @@ void CZarvoSimCard::Reset()
     m_speed = 1.0;
     m_credits = 0;
     // The generated samples are kept, back at their first stretch: making them again gives the same samples.
-    if (!m_sourcePath.isEmpty())
-    {
-        m_source.reset();
-        m_sourcePath.clear();
-    }
-    else if (auto* generated = dynamic_cast<CZarvoSimGeneratorSource*>(m_source.get()))
-        generated->Rewind();
+    m_recording.reset();
+    if (m_generator)
+        m_generator->Rewind();
     m_log.clear();
 }
 
 bool CZarvoSimCard::SetFault(const std::string& name, bool on)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (name == "power-off")
-        m_faultPowerOff = on;
-    else if (name == "stalled-callback")
-        m_faultStalled = on;
-    else if (name == "oversize-transfer")
-        m_faultOversize = on;
-    else if (name == "eeprom-busy")
-        m_faultEepromBusy = on;
-    else if (name == "eeprom-write-protect")
-        m_faultWriteProtect = on;
-    else if (name == "high-voltage-interface")
-        m_faultHighVoltage = on;
-    else
-        return false;
-    return true;
+    EZarvoSimFault fault;
+    // The card's faults hold until they are switched off.
+    return ZarvoSimFault::FromName(QString::fromStdString(name), fault) && m_faults.Set(fault, on ? -1 : 0);
 }
 
 void CZarvoSimCard::SetDeviceCode(int16_t code)
@@ -208,28 +207,35 @@ bool CZarvoSimCard::SetSampleSource(const QString& path, QString* error)
     }
     if (path.isEmpty())
     {
-        if (!m_sourcePath.isEmpty())
-            m_source.reset();
-        m_sourcePath.clear();
+        m_recording.reset();
         return true;
     }
     auto recording = std::make_unique<CZarvoSimRecordingSource>();
-    if (!recording->Open(path, 4, error))
+    if (!recording->Open(path, error, kSourceChannels, kHeaderlessRate))
         return false;
-    m_source = std::move(recording);
-    m_sourcePath = path;
+    if (recording->RecordedChannels() != kSourceChannels || recording->FrameCount() < 1)
+    {
+        if (error)
+            *error = QStringLiteral("The recording has %1 channels and %2 frames; the card samples %3 channels.")
+                         .arg(recording->RecordedChannels())
+                         .arg(recording->FrameCount())
+                         .arg(kSourceChannels);
+        return false;
+    }
+    m_recording = std::move(recording);
+    // The generator starts afresh after a recording, with its first stretch.
+    m_generator.reset();
     return true;
 }
 
-bool CZarvoSimCard::EnsureSource(QString* error)
+// A recording when one is set, else the generator (made when first needed).
+IZarvoSimSampleSource* CZarvoSimCard::Source()
 {
-    if (m_source)
-        return true;
-    auto generated = std::make_unique<CZarvoSimGeneratorSource>();
-    if (!generated->Generate(kGeneratedPulses, 1, error))
-        return false;
-    m_source = std::move(generated);
-    return true;
+    if (m_recording)
+        return m_recording.get();
+    if (!m_generator)
+        m_generator = std::make_unique<CZarvoSimGeneratorSource>(kGeneratedPulses, 1);
+    return m_generator.get();
 }
 
 void CZarvoSimCard::SetPacing(bool stepped, double speed)
@@ -381,14 +387,14 @@ int16_t CZarvoSimCard::AIVRead(int16_t board, int16_t channel, int16_t gain, dou
         default:
             break;
         }
-        if (m_faultPowerOff)
+        if (m_faults.IsOn(EZarvoSimFault::PowerOff))
             value = 0.02;
     }
     else if (channel == 4 || channel == 5)
     {
         // The photomultiplier supplies follow their outputs while the supply is switched on.
         const bool supplyOn = (m_registers[2] & 0x04) != 0;
-        value = supplyOn && !m_faultPowerOff ? m_analogOut[channel - 4] : 0.0;
+        value = supplyOn && !m_faults.IsOn(EZarvoSimFault::PowerOff) ? m_analogOut[channel - 4] : 0.0;
     }
     *volts = value;
     return 0;
@@ -483,7 +489,7 @@ int16_t CZarvoSimCard::DAQDBTransfer(int16_t board, int16_t* samples, uint32_t c
     const uint32_t half = m_halfScans * static_cast<uint32_t>(m_channels);
     std::memcpy(samples, m_buffer + static_cast<size_t>(m_readyHalf) * half,
                 sizeof(int16_t) * std::min(half, capacity));
-    *points = m_faultOversize ? std::max(half, capacity + 1) : half;
+    *points = m_faults.IsOn(EZarvoSimFault::OversizeTransfer) ? std::max(half, capacity + 1) : half;
     m_halfReady = false;
     return 0;
 }
@@ -635,9 +641,8 @@ int16_t CZarvoSimCard::LabISCANStart(int16_t board, int16_t channels, int16_t ga
     const uint32_t halfScans = count / (2u * channels);
     if (m_callback && static_cast<uint32_t>(m_eventScans) != halfScans)
         return kErrParameter;
-    if (!EnsureSource(nullptr))
+    if (!Source()->Start(kSourceChannels, kSourceRate, nullptr))
         return kErrState;
-    m_source->BeginAcquisition();
     // A thread that stopped itself from inside a call-back is collected here; it cannot collect itself.
     if (m_thread.joinable())
     {
@@ -654,7 +659,7 @@ int16_t CZarvoSimCard::LabISCANStart(int16_t board, int16_t channels, int16_t ga
     m_halfReady = false;
     m_credits = 0;
     // A stalled event mechanism recovers when the acquisition is programmed again.
-    m_faultStalled = false;
+    m_faults.Clear(EZarvoSimFault::StalledCallback);
     m_running = true;
     m_thread = std::thread(&CZarvoSimCard::ThreadMain, this);
     return 0;
@@ -686,9 +691,11 @@ void CZarvoSimCard::ThreadMain()
                 continue;
         }
         // One half of the double buffer: the source's frames cut or padded to the scanned channels.
-        const int sourceChannels = m_source->Channels();
+        const int sourceChannels = kSourceChannels;
         frames.resize(static_cast<size_t>(m_halfScans) * sourceChannels);
-        m_source->Fill(frames.data(), m_halfScans);
+        Source()->Fill(frames.data(), static_cast<int>(m_halfScans));
+        if (!m_recording)
+            ToCardRange(frames.data(), frames.size());
         ApplyDetectors(frames.data(), m_halfScans, sourceChannels);
         const int half = static_cast<int>(m_halves % 2);
         int16_t* target = m_buffer + static_cast<size_t>(half) * m_halfScans * m_channels;
@@ -703,7 +710,7 @@ void CZarvoSimCard::ThreadMain()
         ++m_halves;
         if (m_stepped)
             --m_credits;
-        const bool stalled = m_faultStalled;
+        const bool stalled = m_faults.IsOn(EZarvoSimFault::StalledCallback);
         const uint32_t scans = m_halfScans;
         lock.unlock();
         bool called = false;
@@ -815,7 +822,7 @@ uint8_t CZarvoSimCard::InputPort()
         bool dataOut = false;
         if (e.phase == Eeprom::Phase::Status)
         {
-            if (e.programming && !m_faultEepromBusy && --e.busyPolls <= 0)
+            if (e.programming && !m_faults.IsOn(EZarvoSimFault::EepromBusy) && --e.busyPolls <= 0)
                 e.programming = false;
             dataOut = !e.programming;
         }
@@ -826,7 +833,7 @@ uint8_t CZarvoSimCard::InputPort()
         return static_cast<uint8_t>((dataOut ? 0x10 : 0) | (e.writeEnabled ? 0 : 0x80));
     }
     case 5:
-        if (m_faultHighVoltage)
+        if (m_faults.IsOn(EZarvoSimFault::HighVoltageInterface))
             return 0;
         return (m_registers[2] & 0x20) ? 0xFF : static_cast<uint8_t>(m_registers[5] & 0x0F);
     case 15:
@@ -908,7 +915,7 @@ void CZarvoSimCard::EepromClockBit(bool bit)
         {
             const int control = address >> 7;
             if (control == 3)
-                e.writeEnabled = !m_faultWriteProtect;
+                e.writeEnabled = !m_faults.IsOn(EZarvoSimFault::EepromWriteProtect);
             else if (control == 0)
                 e.writeEnabled = false;
         }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "drivers/ZarvoTivanCardApi.h"
-#include "sim/card/IZarvoSimSampleSource.h"
+#include "sim/common/CZarvoSimFaultSwitches.h"
 
 #include <QString>
 
@@ -15,6 +15,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+class CZarvoSimGeneratorSource;
+class CZarvoSimRecordingSource;
+class IZarvoSimSampleSource;
 
 class CZarvoSimCard
 {
@@ -33,7 +37,7 @@ public:
 
     // Power-on state: registers cleared, the factory settings image, faults off, log empty, real-time pacing.
     void Reset();
-    // Named fault switches; false for an unknown name.
+    // Named fault switches (ZarvoSimFault names); false for a name the card does not know.
     bool SetFault(const std::string& name, bool on);
     void SetDeviceCode(int16_t code);
     void SetSwitch(int index, bool on);
@@ -121,7 +125,7 @@ private:
     void UpdateMotor();
     void StopThread(std::unique_lock<std::mutex>& lock);
     void ThreadMain();
-    bool EnsureSource(QString* error);
+    IZarvoSimSampleSource* Source();
     void ApplyDetectors(int16_t* frames, uint32_t scans, int channels);
 
     std::mutex m_lock;
@@ -141,13 +145,7 @@ private:
     int m_counterCount[3] = {0, 0, 0};
     Eeprom m_eeprom;
 
-    // Faults.
-    bool m_faultPowerOff = false;
-    bool m_faultStalled = false;
-    bool m_faultOversize = false;
-    bool m_faultEepromBusy = false;
-    bool m_faultWriteProtect = false;
-    bool m_faultHighVoltage = false;
+    CZarvoSimFaultSwitches m_faults;
 
     // Acquisition.
     ZarvoDAQEventCallback m_callback = nullptr;
@@ -168,9 +166,9 @@ private:
     bool m_stepped = false;
     double m_speed = 1.0;
     int m_credits = 0;
-    std::unique_ptr<IZarvoSimSampleSource> m_source;
+    std::unique_ptr<CZarvoSimRecordingSource> m_recording;
+    std::unique_ptr<CZarvoSimGeneratorSource> m_generator;
     std::vector<int16_t> m_scratch;
-    QString m_sourcePath;
 
     std::deque<std::string> m_log;
 };

@@ -72,6 +72,8 @@ quint32 get32(const unsigned char* p)
 
 CZarvoSimPlateDevice::CZarvoSimPlateDevice(const ZarvoSimPlateConfig& config)
     : m_config(config),
+      m_faults({EZarvoSimFault::NoReply, EZarvoSimFault::StaleReply, EZarvoSimFault::ShortBulkRead,
+                EZarvoSimFault::BadCrc, EZarvoSimFault::DeviceRemoval}),
       m_pipeOpen(static_cast<size_t>(std::max(config.numEndpoints, 0)), false),
       m_pending(static_cast<size_t>(std::max(config.numEndpoints, 0)), nullptr)
 {
@@ -116,22 +118,17 @@ void CZarvoSimPlateDevice::Unplug()
 
 void CZarvoSimPlateDevice::SetFault(EZarvoSimFault fault, int times)
 {
-    m_faults[fault] = times;
+    m_faults.Set(fault, times);
 }
 
 void CZarvoSimPlateDevice::ClearFaults()
 {
-    m_faults.clear();
+    m_faults.ClearAll();
 }
 
 bool CZarvoSimPlateDevice::ConsumeFault(EZarvoSimFault fault)
 {
-    auto it = m_faults.find(fault);
-    if (it == m_faults.end() || it->second == 0)
-        return false;
-    if (it->second > 0)
-        --it->second;
-    return true;
+    return m_faults.Consume(fault);
 }
 
 void CZarvoSimPlateDevice::AddLog(const ZarvoSimLogEntry& entry)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/usb/IZarvoUsbDevice.h"
+#include "sim/common/CZarvoSimFaultSwitches.h"
 #include "sim/plate/ZarvoSimPlateTypes.h"
 
 #include <QByteArray>
@@ -44,7 +45,8 @@ public:
     bool IsPlugged() const { return m_plugged; }
     const ZarvoSimPlateConfig& Config() const { return m_config; }
 
-    // Fault switches: each affects the next `times` occurrences (-1: until cleared).
+    // Fault switches: each affects the next `times` occurrences (-1: until cleared); the card's faults are
+    // not the plate instrument's and are ignored.
     void SetFault(EZarvoSimFault fault, int times = 1);
     void ClearFaults();
     // True when the fault is armed, counting one occurrence (extensions use it too).
@@ -112,7 +114,7 @@ private:
 
     ZarvoSimPlateConfig m_config;
     bool m_plugged = false;
-    std::map<EZarvoSimFault, int> m_faults;
+    CZarvoSimFaultSwitches m_faults;
     QList<ZarvoSimLogEntry> m_log;
     int m_startCount = 0;
     std::vector<bool> m_pipeOpen;

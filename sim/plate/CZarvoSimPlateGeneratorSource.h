@@ -1,30 +1,6 @@
-// Synthetic samples for the simulated plate instrument: generated cells of the demo populations, new ones for
-// every acquisition and whenever a stretch is used up, over one baseline and noise floor.
+// The plate instrument's synthetic samples: the generator source every simulated instrument shares.
 #pragma once
 
-#include "rawgen/CZarvoRawCellStream.h"
-#include "sim/plate/IZarvoSimPlateSampleSource.h"
+#include "sim/common/CZarvoSimGeneratorSource.h"
 
-#include <vector>
-
-class CZarvoSimPlateGeneratorSource : public IZarvoSimPlateSampleSource
-{
-public:
-    explicit CZarvoSimPlateGeneratorSource(int pulses = 400, quint64 seed = 1);
-
-    bool Start(int channels, int rate, QString* error) override;
-    void Fill(qint16* samples, int frames) override;
-    int Channels() const { return m_channels; }
-    // Frames of a stretch.
-    size_t FrameCount() const { return static_cast<size_t>(m_stream.StretchFrames()); }
-    // Stretches made for this channel count and rate; stretch n is drawn from the seed and n alone.
-    quint64 Stretches() const { return m_stream.Stretches(); }
-
-private:
-    int m_pulses;
-    quint64 m_seed;
-    int m_channels = 0;
-    int m_rate = 0;
-    CZarvoRawCellStream m_stream;
-    std::vector<qint16> m_frames;
-};
+using CZarvoSimPlateGeneratorSource = CZarvoSimGeneratorSource;

@@ -2,8 +2,8 @@
 
 #include "files/ZarvoRawFormat.h"
 #include "platform/ZarvoClock.h"
+#include "sim/common/CZarvoSimGeneratorSource.h"
 #include "sim/plate/CZarvoSimPlateDevice.h"
-#include "sim/plate/CZarvoSimPlateGeneratorSource.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,11 +61,11 @@ QStringList ChannelNamesOf(int channels)
 }
 } // namespace
 
-CZarvoSimRawStream::CZarvoSimRawStream(IZarvoSimPlateSampleSource* source) : m_source(source) {}
+CZarvoSimRawStream::CZarvoSimRawStream(IZarvoSimSampleSource* source) : m_source(source) {}
 
 CZarvoSimRawStream::~CZarvoSimRawStream() = default;
 
-void CZarvoSimRawStream::SetSource(IZarvoSimPlateSampleSource* source)
+void CZarvoSimRawStream::SetSource(IZarvoSimSampleSource* source)
 {
     m_source = source;
     m_restart = true;
@@ -123,7 +123,7 @@ void CZarvoSimRawStream::Begin(CZarvoSimPlateDevice& device)
     if (!m_source)
     {
         if (!m_ownSource)
-            m_ownSource = std::make_unique<CZarvoSimPlateGeneratorSource>();
+            m_ownSource = std::make_unique<CZarvoSimGeneratorSource>();
         m_source = m_ownSource.get();
     }
     m_sourceReady = m_source->Start(m_channels, m_rate, &m_sourceError);

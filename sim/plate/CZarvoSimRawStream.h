@@ -20,14 +20,14 @@ public:
     static constexpr quint16 kTrailerMark = 0x5A5A;
 
     // The source is not owned; none uses a generated recording.
-    explicit CZarvoSimRawStream(IZarvoSimPlateSampleSource* source = nullptr);
+    explicit CZarvoSimRawStream(IZarvoSimSampleSource* source = nullptr);
     ~CZarvoSimRawStream() override;
 
     bool HandleCommand(CZarvoSimPlateDevice& device, quint16 code, const QByteArray& data,
                        QByteArray& replyData) override;
     void Service(CZarvoSimPlateDevice& device, qint64 nowMs) override;
 
-    void SetSource(IZarvoSimPlateSampleSource* source);
+    void SetSource(IZarvoSimSampleSource* source);
     // Channels of the running (or last) acquisition, from the mask byte and the instrument's settings.
     int Channels() const { return m_channels; }
     int Rate() const { return m_rate; }
@@ -52,8 +52,8 @@ private:
     QByteArray NextBlock(CZarvoSimPlateDevice& device, bool twelveBits);
     void ApplyDetectors(CZarvoSimPlateDevice& device, int frames);
 
-    IZarvoSimPlateSampleSource* m_source;
-    std::unique_ptr<IZarvoSimPlateSampleSource> m_ownSource;
+    IZarvoSimSampleSource* m_source;
+    std::unique_ptr<IZarvoSimSampleSource> m_ownSource;
     bool m_running = false;
     bool m_restart = false;
     qint64 m_startMs = 0;

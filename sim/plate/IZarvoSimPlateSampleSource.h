@@ -1,17 +1,6 @@
-// Where the simulated plate instrument's detector samples come from: frames of interleaved 16-bit samples.
+// The plate instrument's samples come through the sample source every simulated instrument shares.
 #pragma once
 
-#include <QString>
-#include <QtGlobal>
+#include "sim/common/IZarvoSimSampleSource.h"
 
-class IZarvoSimPlateSampleSource
-{
-public:
-    virtual ~IZarvoSimPlateSampleSource() = default;
-    // Prepares frames of this many channels for an acquisition at this rate; false, with the reason,
-    // when the source cannot give them.
-    virtual bool Start(int channels, int rate, QString* error) = 0;
-    // frames x channels samples; at its end a recording starts again from its beginning, the generator
-    // goes on with new cells.
-    virtual void Fill(qint16* samples, int frames) = 0;
-};
+using IZarvoSimPlateSampleSource = IZarvoSimSampleSource;

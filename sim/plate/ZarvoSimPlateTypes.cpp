@@ -1,40 +1,5 @@
 #include "sim/plate/ZarvoSimPlateTypes.h"
 
-namespace
-{
-struct FaultName
-{
-    EZarvoSimFault fault;
-    const char* name;
-};
-constexpr FaultName kFaultNames[] = {
-    {EZarvoSimFault::NoReply, "no reply"},
-    {EZarvoSimFault::StaleReply, "stale reply"},
-    {EZarvoSimFault::ShortBulkRead, "short bulk read"},
-    {EZarvoSimFault::BadCrc, "bad CRC"},
-    {EZarvoSimFault::DeviceRemoval, "device removal"},
-};
-} // namespace
-
-QString ZarvoSimFault::Name(EZarvoSimFault fault)
-{
-    for (const auto& f : kFaultNames)
-        if (f.fault == fault)
-            return QString::fromLatin1(f.name);
-    return QString();
-}
-
-bool ZarvoSimFault::FromName(const QString& name, EZarvoSimFault& fault)
-{
-    for (const auto& f : kFaultNames)
-        if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0)
-        {
-            fault = f.fault;
-            return true;
-        }
-    return false;
-}
-
 QString ZarvoSimLogEntry::ToString() const
 {
     const QString hex = QString::fromLatin1(data.toHex(' '));

@@ -1,6 +1,8 @@
 // Configuration, fault switches and command-log entries of the simulated plate instrument.
 #pragma once
 
+#include "sim/common/ZarvoSimFault.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -32,21 +34,6 @@ struct ZarvoSimPlateConfig
     // When not empty, served as the configuration descriptor instead of the built one.
     QByteArray configurationDescriptor;
 };
-
-enum class EZarvoSimFault
-{
-    NoReply,       // the next reply read is not answered
-    StaleReply,    // the next command leaves the previous reply in place
-    ShortBulkRead, // the next bulk-in transfer delivers half of what it could
-    BadCrc,        // the next settings image (or checksummed text) carries a wrong CRC
-    DeviceRemoval, // the device goes away when the next command packet arrives
-};
-
-namespace ZarvoSimFault
-{
-QString Name(EZarvoSimFault fault);
-bool FromName(const QString& name, EZarvoSimFault& fault);
-} // namespace ZarvoSimFault
 
 struct ZarvoSimLogEntry
 {

@@ -127,3 +127,22 @@ TEST_F(SimCardSignalTest, GainAndVoltagesScaleTheirChannels)
     // The cells reach well above the baseline, so the factors are seen.
     EXPECT_GT(*std::max_element(plain.begin(), plain.end()), 1000);
 }
+
+// The card answers to the shared fault names, but only for faults a card can have.
+TEST_F(SimCardSignalTest, TheCardKnowsItsOwnFaultsByTheSharedNames)
+{
+    EXPECT_TRUE(card.SetFault("power-off", true));
+    EXPECT_TRUE(card.SetFault("Power Off", false));
+    EXPECT_FALSE(card.SetFault("no reply", true));
+    EXPECT_FALSE(card.SetFault("gremlins", true));
+}
+
+// A reset brings the generated samples back to their first acquisition's.
+TEST_F(SimCardSignalTest, AResetReplaysTheFirstAcquisition)
+{
+    const std::vector<int16_t> first = AcquireHalf();
+    EXPECT_NE(AcquireHalf(), first);
+    card.Reset();
+    card.SetPacing(true, 1.0);
+    EXPECT_EQ(AcquireHalf(), first);
+}

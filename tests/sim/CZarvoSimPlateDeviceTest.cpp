@@ -321,20 +321,6 @@ TEST_F(SimTest, RemovalCompletesAPendingReadAndReplugWorks)
     EXPECT_NE(CZarvoUsbRegistry::Instance().Open(config.path + "\\PIPE_0x01"), nullptr);
 }
 
-TEST_F(SimTest, FaultNamesRoundTrip)
-{
-    for (EZarvoSimFault fault : {EZarvoSimFault::NoReply, EZarvoSimFault::StaleReply, EZarvoSimFault::ShortBulkRead,
-                                 EZarvoSimFault::BadCrc, EZarvoSimFault::DeviceRemoval})
-    {
-        EZarvoSimFault back = EZarvoSimFault::NoReply;
-        ASSERT_TRUE(ZarvoSimFault::FromName(ZarvoSimFault::Name(fault), back));
-        EXPECT_EQ(back, fault);
-    }
-    EZarvoSimFault unused;
-    EXPECT_FALSE(ZarvoSimFault::FromName("gremlins", unused));
-    EXPECT_TRUE(ZarvoSimFault::FromName("Bad crc", unused));
-}
-
 TEST_F(SimTest, LogRecordsEveryCommandInOrder)
 {
     sim->ClearLog();

@@ -1,11 +1,13 @@
-#include "sim/plate/CZarvoSimPlateRecordingSource.h"
+#include "sim/common/CZarvoSimRecordingSource.h"
 
 #include <algorithm>
 
-bool CZarvoSimPlateRecordingSource::Open(const QString& path, QString* error)
+bool CZarvoSimRecordingSource::Open(const QString& path, QString* error, int headerlessChannels,
+                                    int headerlessRate)
 {
     m_started = false;
-    m_open = m_reader.Open(path);
+    m_channels = 0;
+    m_open = m_reader.Open(path, headerlessChannels, headerlessRate);
     if (!m_open && error)
         *error = m_reader.ErrorString();
     return m_open;
@@ -15,9 +17,9 @@ bool CZarvoSimPlateRecordingSource::Open(const QString& path, QString* error)
 // instrument's, except that a three-channel instrument plays a four-channel recording without its first
 // (unused) channel. The first acquisition starts at the recording's first sample; each later one goes on
 // where the last stopped, so that every sample brings cells of its own.
-bool CZarvoSimPlateRecordingSource::Start(int channels, int, QString* error)
+bool CZarvoSimRecordingSource::Start(int channels, int, QString* error)
 {
-    const int recorded = m_open ? m_reader.ChannelCount() : 0;
+    const int recorded = RecordedChannels();
     if (!m_open || !(recorded == channels || (channels == 3 && recorded == 4)) || m_reader.FrameCount() <= 0)
     {
         if (error)
@@ -37,28 +39,29 @@ bool CZarvoSimPlateRecordingSource::Start(int channels, int, QString* error)
     return m_reader.Rewind();
 }
 
-void CZarvoSimPlateRecordingSource::Fill(qint16* samples, int frames)
+// At its end the recording starts again; a read that fails (the file changed under us) gives silence
+// rather than stale samples, and so does a recording that has nothing right after it started again.
+void CZarvoSimRecordingSource::Fill(qint16* samples, int frames)
 {
     const int recorded = m_channels + m_skip;
     int done = 0;
-    int emptyReads = 0;
+    bool rewound = false;
     while (done < frames && m_channels > 0)
     {
         const qint64 got = m_reader.ReadFrames(m_block, frames - done);
         if (got <= 0)
         {
-            // At the end (or a read error) the recording starts again; twice nothing means it has nothing.
-            if (++emptyReads > 1 || !m_reader.Rewind())
+            if (got < 0 || rewound || !m_reader.Rewind())
                 break;
+            rewound = true;
             continue;
         }
-        emptyReads = 0;
+        rewound = false;
         for (qint64 f = 0; f < got; ++f)
-            for (int c = 0; c < m_channels; ++c)
-                samples[static_cast<qint64>(done + f) * m_channels + c] =
-                    m_block[static_cast<size_t>(f * recorded + c + m_skip)];
+            std::copy_n(m_block.data() + f * recorded + m_skip, m_channels,
+                        samples + (done + f) * m_channels);
         done += static_cast<int>(got);
     }
-    std::fill(samples + static_cast<qint64>(done) * m_channels,
-              samples + static_cast<qint64>(frames) * m_channels, qint16(0));
+    std::fill(samples + static_cast<qint64>(done) * std::max(m_channels, 0),
+              samples + static_cast<qint64>(frames) * std::max(m_channels, 0), qint16(0));
 }

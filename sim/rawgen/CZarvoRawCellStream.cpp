@@ -1,7 +1,4 @@
-#include "rawgen/CZarvoRawCellStream.h"
-
-#include <QBuffer>
-#include <QtEndian>
+#include "sim/rawgen/CZarvoRawCellStream.h"
 
 #include <algorithm>
 #include <limits>
@@ -17,23 +14,15 @@ namespace
 bool Frames(const ZarvoRawGenerator::Options& options, std::vector<qint16>& frames, std::vector<int>& baselines,
             QString* error)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
     ZarvoRawGenerator::Recording recording;
-    if (!ZarvoRawGenerator::Generate(options, buffer, recording, error))
+    if (!ZarvoRawGenerator::GenerateFrames(options, frames, recording, error))
         return false;
-    const qint64 count = recording.frames * recording.channels;
-    const qint64 start = bytes.size() - 2 * count;
-    if (count <= 0 || start < 0)
+    if (frames.empty())
     {
         if (error)
             *error = QStringLiteral("The generator gave no samples");
         return false;
     }
-    frames.resize(static_cast<size_t>(count));
-    for (qint64 i = 0; i < count; ++i)
-        frames[static_cast<size_t>(i)] = qFromLittleEndian<qint16>(bytes.constData() + start + 2 * i);
     baselines = recording.baselines;
     return true;
 }

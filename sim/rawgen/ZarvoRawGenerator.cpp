@@ -24,7 +24,7 @@
 // Two mt19937_64 streams, both from the seed: one for baselines and cells, one for the noise, so that a
 // different noise level leaves the cells unchanged. Normal and exponential draws are our own, so the
 // output depends on nothing but the seed.
-#include "rawgen/ZarvoRawGenerator.h"
+#include "sim/rawgen/ZarvoRawGenerator.h"
 
 #include "files/ZarvoRawFormat.h"
 
@@ -35,6 +35,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -203,7 +204,10 @@ QString CheckOptions(const Options& options)
     return {};
 }
 
-bool Generate(const Options& options, QIODevice& raw, Recording& recording, QString* error)
+namespace
+{
+// The recording's cells, baselines and length; false when the options are refused or it would be too long.
+bool Plan(const Options& options, Recording& result, double& reach, QString* error)
 {
     const QString problem = CheckOptions(options);
     if (!problem.isEmpty())
@@ -211,7 +215,6 @@ bool Generate(const Options& options, QIODevice& raw, Recording& recording, QStr
 
     const int channels = options.channels;
     const bool fast = options.rate == 60000;
-    Recording result;
     result.instrumentType = InstrumentTypeForChannels(channels);
     result.channels = channels;
     result.rate = options.rate;
@@ -228,7 +231,7 @@ bool Generate(const Options& options, QIODevice& raw, Recording& recording, QStr
 
     const double nominalSigma = kSigmaSeconds * options.rate;
     const double maxSigma = nominalSigma * (1.0 + kSigmaSpread);
-    const double reach = std::ceil(kWindowSigmas * maxSigma);
+    reach = std::ceil(kWindowSigmas * maxSigma);
     const double gain = fast ? kFastRateGain : 1.0;
     const double fscLow = fast ? 3000.0 : 1500.0;
     const double fscHigh = fast ? 55000.0 : 25000.0;
@@ -286,19 +289,19 @@ bool Generate(const Options& options, QIODevice& raw, Recording& recording, QStr
                                    "or lower the pulse count")
                         .arg(kMaxSampleBytes));
     result.frames = qint64(lastFrame);
+    return true;
+}
 
-    ZarvoRawFormat::Header header;
-    const int padding = ZarvoRawFormat::BuildHeader(header, result.instrumentType, channels, options.rate, 0);
-    if (padding < 0)
-        return Fail(error, QStringLiteral("Cannot build the recording header"));
-    const QByteArray blanks(padding, ' ');
-    if (!WriteAll(raw, header.data(), header.size()) || !WriteAll(raw, blanks.constData(), blanks.size()))
-        return Fail(error, WriteFailure(raw));
-
+// The planned recording's frames, block by block, to write(samples, frames); false when write refuses.
+// Marks the pulses that clipped and those that stand apart.
+bool Render(const Options& options, Recording& result, double reach,
+            const std::function<bool(const qint16*, int)>& write)
+{
+    const int channels = result.channels;
     std::mt19937_64 noiseRng(SplitMix64(options.seed));
     NormalSource noise(noiseRng);
     std::vector<double> signal(size_t(kBlockFrames) * channels);
-    QByteArray bytes(kBlockFrames * channels * 2, '\0');
+    std::vector<qint16> samples(size_t(kBlockFrames) * channels);
     std::vector<qint64> clippedFrames;
     size_t firstPulse = 0;
     const std::vector<Pulse>& pulses = result.pulses;
@@ -330,7 +333,6 @@ bool Generate(const Options& options, QIODevice& raw, Recording& recording, QStr
                     frame[c] += pulse.heights[c] * shape;
             }
         }
-        uchar* out = reinterpret_cast<uchar*>(bytes.data());
         for (int f = 0; f < count; ++f)
         {
             bool clipped = false;
@@ -343,14 +345,13 @@ bool Generate(const Options& options, QIODevice& raw, Recording& recording, QStr
                     clipped = true;
                 }
                 value = std::max<long>(value, std::numeric_limits<qint16>::min());
-                qToLittleEndian<qint16>(qint16(value), out);
-                out += 2;
+                samples[size_t(f) * channels + c] = qint16(value);
             }
             if (clipped)
                 clippedFrames.push_back(start + f);
         }
-        if (!WriteAll(raw, bytes.constData(), qint64(count) * channels * 2))
-            return Fail(error, WriteFailure(raw));
+        if (!write(samples.data(), count))
+            return false;
     }
 
     // Pulses are in centre order, so the ones a clipped frame can belong to lie within reach of it.
@@ -374,6 +375,54 @@ bool Generate(const Options& options, QIODevice& raw, Recording& recording, QStr
             nearest = std::min(nearest, result.pulses[i + 1].centreFrame - pulse.centreFrame);
         pulse.separable = !pulse.saturated && nearest > kSeparationSigmas * pulse.sigmaFrames;
     }
+    return true;
+}
+} // namespace
+
+bool Generate(const Options& options, QIODevice& raw, Recording& recording, QString* error)
+{
+    Recording result;
+    double reach = 0.0;
+    if (!Plan(options, result, reach, error))
+        return false;
+    ZarvoRawFormat::Header header;
+    const int padding =
+        ZarvoRawFormat::BuildHeader(header, result.instrumentType, result.channels, options.rate, 0);
+    if (padding < 0)
+        return Fail(error, QStringLiteral("Cannot build the recording header"));
+    const QByteArray blanks(padding, ' ');
+    if (!WriteAll(raw, header.data(), header.size()) || !WriteAll(raw, blanks.constData(), blanks.size()))
+        return Fail(error, WriteFailure(raw));
+    QByteArray bytes;
+    const auto write = [&](const qint16* samples, int frames)
+    {
+        const int count = frames * result.channels;
+        bytes.resize(2 * count);
+        uchar* out = reinterpret_cast<uchar*>(bytes.data());
+        for (int i = 0; i < count; ++i)
+            qToLittleEndian<qint16>(samples[i], out + 2 * i);
+        return WriteAll(raw, bytes.constData(), bytes.size());
+    };
+    if (!Render(options, result, reach, write))
+        return Fail(error, WriteFailure(raw));
+    recording = std::move(result);
+    return true;
+}
+
+bool GenerateFrames(const Options& options, std::vector<qint16>& frames, Recording& recording, QString* error)
+{
+    Recording result;
+    double reach = 0.0;
+    if (!Plan(options, result, reach, error))
+        return false;
+    frames.clear();
+    frames.reserve(size_t(result.frames) * size_t(result.channels));
+    Render(options, result, reach,
+           [&](const qint16* samples, int count)
+           {
+               frames.insert(frames.end(), samples, samples + size_t(count) * size_t(result.channels));
+               return true;
+           });
     recording = std::move(result);
     return true;
 }

@@ -64,6 +64,8 @@ int InstrumentTypeForChannels(int channels);
 QString CheckOptions(const Options& options);
 // Writes header, padding and frames to raw.
 bool Generate(const Options& options, QIODevice& raw, Recording& recording, QString* error);
+// The frames alone, frames x channels samples, as Generate writes them.
+bool GenerateFrames(const Options& options, std::vector<qint16>& frames, Recording& recording, QString* error);
 QByteArray TruthCsv(const Recording& recording);
 // An empty truthPath writes no truth file. Existing files are replaced only once complete.
 bool WriteFiles(const Options& options, const QString& rawPath, const QString& truthPath,

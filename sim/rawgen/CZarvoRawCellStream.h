@@ -2,7 +2,7 @@
 // simulated instrument never plays the same cells twice and its baseline stays where it is.
 #pragma once
 
-#include "rawgen/ZarvoRawGenerator.h"
+#include "sim/rawgen/ZarvoRawGenerator.h"
 
 #include <vector>
 

@@ -1,26 +1,25 @@
-#include "sim/plate/CZarvoSimPlateGeneratorSource.h"
+#include "sim/common/CZarvoSimGeneratorSource.h"
 
 #include <algorithm>
 
-CZarvoSimPlateGeneratorSource::CZarvoSimPlateGeneratorSource(int pulses, quint64 seed)
-    : m_pulses(pulses), m_seed(seed)
-{
-}
+CZarvoSimGeneratorSource::CZarvoSimGeneratorSource(int pulses, quint64 seed) : m_pulses(pulses), m_seed(seed) {}
 
 // The generator knows the instruments of 4 to 14 channels at 40,000 and 60,000 samples per second: a
 // three-channel instrument gets the four-channel signal without its first (unused) channel, and other
 // rates the nearer of the two. Every acquisition starts a new stretch of cells, as a new sample would bring;
-// the stretches depend on the seed alone, so runs repeat.
-bool CZarvoSimPlateGeneratorSource::Start(int channels, int rate, QString* error)
+// the stretches depend on the seed alone, so runs repeat; a rewound source makes them again from the first.
+bool CZarvoSimGeneratorSource::Start(int channels, int rate, QString* error)
 {
     const int generated = channels == 3 ? 4 : channels;
     const int generatorRate = rate >= 50000 ? 60000 : 40000;
-    if (m_channels == channels && m_rate == generatorRate && m_stream.Channels() == generated)
+    const bool sameLayout = m_channels == channels && m_rate == generatorRate && m_stream.Channels() == generated;
+    if (sameLayout && !m_rewind)
     {
         m_stream.NextStretch();
         return true;
     }
     m_channels = 0;
+    m_rewind = false;
     ZarvoRawGenerator::Options options;
     options.channels = generated;
     options.rate = generatorRate;
@@ -33,7 +32,7 @@ bool CZarvoSimPlateGeneratorSource::Start(int channels, int rate, QString* error
     return true;
 }
 
-void CZarvoSimPlateGeneratorSource::Fill(qint16* samples, int frames)
+void CZarvoSimGeneratorSource::Fill(qint16* samples, int frames)
 {
     const int generated = m_stream.Channels();
     if (m_channels <= 0 || frames <= 0)
