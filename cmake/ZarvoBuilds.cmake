@@ -55,13 +55,22 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(ZARVO_EXPORTS_GENERATOR ${PROJECT_SOURCE_DIR}/core/exports/zarvo_exports_gen.py)
 set(ZARVO_EXPORTS_TABLE ${PROJECT_SOURCE_DIR}/core/exports/ZarvoExports.tbl)
 
-# zarvo_generate_exports_header(<header> GUARD <macro> TABLES <table>... [NAMES <file>] [PROBES <file>]):
-# the public C header generated from export tables, optionally with the list of exported names and the
-# rows of the bad-handle test. Outputs are rewritten only when they change.
+# zarvo_generate_exports_header(<header> GUARD <macro> TABLES <table>... [NAMES <file>] [PROBES <file>]
+#     [FORWARDERS <file> FORWARDERS_TABLES <table>...]): the public C header generated from export tables,
+# optionally with the list of exported names, the rows of the bad-handle test and the generated functions
+# of the FORWARDERS_TABLES rows. Outputs are rewritten only when they change.
 function(zarvo_generate_exports_header header)
-    cmake_parse_arguments(ARG "" "GUARD;NAMES;PROBES" "TABLES" ${ARGN})
+    cmake_parse_arguments(ARG "" "GUARD;NAMES;PROBES;FORWARDERS" "TABLES;FORWARDERS_TABLES" ${ARGN})
     set(byproducts ${header})
     set(options --header ${header} --guard ${ARG_GUARD})
+    if(ARG_FORWARDERS)
+        get_filename_component(include_name ${header} NAME)
+        list(APPEND byproducts ${ARG_FORWARDERS})
+        list(APPEND options --forwarders ${ARG_FORWARDERS} --forwarders-include ${include_name})
+        foreach(table IN LISTS ARG_FORWARDERS_TABLES)
+            list(APPEND options --forwarders-table ${table})
+        endforeach()
+    endif()
     if(ARG_NAMES)
         list(APPEND byproducts ${ARG_NAMES})
         list(APPEND options --names ${ARG_NAMES})
@@ -106,8 +115,10 @@ function(zarvo_library_build name)
     zarvo_generate_exports_header(${dir}/include/${name}.h
         GUARD ZARVO_BUILD_${name}_H
         TABLES ${ZARVO_EXPORTS_TABLE} ${ARG_TABLES}
-        NAMES ${dir}/${name}.names)
-    add_library(${name} SHARED ${ARG_SOURCES} ${dir}/include/${name}.h.stamp)
+        NAMES ${dir}/${name}.names
+        FORWARDERS ${dir}/${name}Forwarders.cpp
+        FORWARDERS_TABLES ${ARG_TABLES})
+    add_library(${name} SHARED ${ARG_SOURCES} ${dir}/include/${name}.h.stamp ${dir}/${name}Forwarders.cpp)
     target_link_libraries(${name} PRIVATE zarvo_core_${ARG_GENERATION})
     target_include_directories(${name} PUBLIC ${dir}/include)
     set_target_properties(${name} PROPERTIES

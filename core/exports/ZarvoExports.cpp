@@ -1,14 +1,24 @@
 #include "exports/ZarvoExports.h"
 
 #include "drivers/CZarvoInstrumentDriver.h"
+#include "drivers/CZarvoRunDriver.h"
 #include "engine/CZarvoAssayEngine.h"
+#include "events/CZarvoEventDetection.h"
+#include "events/CZarvoEventRepository.h"
 #include "exports/CZarvoHandleRegistry.h"
 #include "files/CZarvoCSVFile.h"
 #include "files/CZarvoFCSSession.h"
+#include "gating/CZarvoGate.h"
+#include "gating/CZarvoRegionGatingEngine.h"
 #include "protocols/CZarvoProtocol.h"
+#include "protocols/CZarvoSequencerProtocol.h"
 #include "worklist/CZarvoWorklist.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 using Kind = CZarvoHandleRegistry::Kind;
 
@@ -19,6 +29,13 @@ namespace
 CZarvoHandleRegistry& Registry()
 {
     return CZarvoHandleRegistry::Instance();
+}
+
+// A part of the engine behind the handle, or null.
+template <typename Get> auto PartOf(ZarvoHandle engine, Get get)
+{
+    CZarvoAssayEngine* assay = Engine(engine);
+    return assay ? (assay->*get)() : nullptr;
 }
 } // namespace
 
@@ -79,8 +96,118 @@ CZarvoProtocol* Protocol(ZarvoHandle handle)
 
 CZarvoRegionGatingEngine* Gating(ZarvoHandle engine)
 {
+    return PartOf(engine, &CZarvoAssayEngine::GetRegionGatingEngine);
+}
+
+CZarvoEventDetection* Detection(ZarvoHandle engine)
+{
+    return PartOf(engine, &CZarvoAssayEngine::GetEventDetectionEngine);
+}
+
+CZarvoEventRepository* Repository(ZarvoHandle engine)
+{
+    return PartOf(engine, &CZarvoAssayEngine::GetActiveEventRepository);
+}
+
+CZarvoPersistenceEngine* PersistenceEngine(ZarvoHandle engine)
+{
+    return PartOf(engine, &CZarvoAssayEngine::GetPersistenceEngine);
+}
+
+CZarvoProtocolEngine* ProtocolEngine(ZarvoHandle engine)
+{
+    return PartOf(engine, &CZarvoAssayEngine::GetProtocolEngine);
+}
+
+CZarvoSequencerProtocol* Sequencer(ZarvoHandle engine)
+{
     CZarvoAssayEngine* assay = Engine(engine);
-    return assay ? assay->GetRegionGatingEngine() : nullptr;
+    CZarvoProtocol* protocol = nullptr;
+    if (assay)
+        assay->FindProtocol(QStringLiteral("Zarvo Sequencer"), protocol);
+    return dynamic_cast<CZarvoSequencerProtocol*>(protocol);
+}
+
+CZarvoWorklist* EngineWorklist(ZarvoHandle engine)
+{
+    return PartOf(engine, &CZarvoAssayEngine::GetWorklist);
+}
+
+// The detection's area and width settings: within this range the setting reads back unchanged and the
+// factor stays a finite positive number.
+bool IsScaleSetting(int32_t scale)
+{
+    return scale >= -1000000 && scale <= 1000000;
+}
+
+// NaN fails both comparisons of a plain range test, so it is refused explicitly.
+bool IsPercent(float value)
+{
+    return value >= 0.0f && value <= 100.0f;
+}
+
+// A laser line the instrument has; the drivers would otherwise read another line's state for it.
+bool IsLaserLine(ZarvoHandle driver, int32_t line)
+{
+    CZarvoRunDriver* run = RunDriver(driver);
+    return run && line >= 0 && line < run->GetNumLaserLines();
+}
+
+// A parameter number of the engine's active event repository.
+bool IsParameter(ZarvoHandle engine, int32_t parameter)
+{
+    CZarvoEventRepository* repository = Repository(engine);
+    return repository && parameter >= 0 && parameter < repository->GetNumParameters();
+}
+
+// An event of the engine's active event repository.
+bool IsEvent(ZarvoHandle engine, int32_t event)
+{
+    CZarvoEventRepository* repository = Repository(engine);
+    return repository && event >= 0 && event < repository->GetNumEvents();
+}
+
+bool IsPlot(int32_t plot)
+{
+    return plot >= 0 && plot < CZarvoRegionGatingEngine::kPlotCount;
+}
+
+// Gate definitions count regions from 1 at the interface and from 0 inside the gating engine.
+QString Renumbered(const QString& definition, bool up)
+{
+    QString text = definition;
+    RenumberGateRegions(text, up);
+    return text;
+}
+
+int32_t Clamp32(long value)
+{
+    return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
+}
+
+int32_t Hundredths(float percent)
+{
+    const double value = std::trunc(static_cast<double>(percent) * 100.0);
+    if (!(value == value))
+        return 0;
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(value);
+}
+
+int32_t Changed(ZarvoHandle engine, int32_t status)
+{
+    if (status == 0)
+        SetModified(Engine(engine));
+    return status;
+}
+
+int32_t Modified(ZarvoHandle engine, int32_t value)
+{
+    SetModified(Engine(engine));
+    return value;
 }
 
 QString FromC(const char* text)

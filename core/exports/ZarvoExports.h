@@ -1,5 +1,5 @@
-// Shared steps of the exported functions: handle look-ups by kind, text conversion and bounded copies,
-// and the engine adoption that each library build's engine factory uses.
+// Shared steps of the exported functions, hand-written and generated: handle look-ups by kind, argument
+// checks, result mappings, text conversion and bounded copies, and the engine adoption of the factories.
 #pragma once
 
 #include "ZarvoCoreExports.h"
@@ -11,13 +11,18 @@
 
 class CZarvoAssayEngine;
 class CZarvoCSVFile;
+class CZarvoEventDetection;
+class CZarvoEventRepository;
 class CZarvoFCSSession;
 class CZarvoInstrumentDriver;
 class CZarvoLoadDriver;
+class CZarvoPersistenceEngine;
 class CZarvoProtocol;
+class CZarvoProtocolEngine;
 class CZarvoRegion;
 class CZarvoRegionGatingEngine;
 class CZarvoRunDriver;
+class CZarvoSequencerProtocol;
 class CZarvoWorklist;
 
 namespace ZarvoExports
@@ -34,6 +39,33 @@ CZarvoWorklist* Worklist(ZarvoHandle handle);
 // A protocol handed out by ZarvoAssayEngine_FindProtocol or by an engine's start call-back.
 CZarvoProtocol* Protocol(ZarvoHandle handle);
 CZarvoRegionGatingEngine* Gating(ZarvoHandle engine);
+// Parts of the engine behind a handle; null for a refused handle.
+CZarvoEventDetection* Detection(ZarvoHandle engine);
+CZarvoEventRepository* Repository(ZarvoHandle engine);
+CZarvoPersistenceEngine* PersistenceEngine(ZarvoHandle engine);
+CZarvoProtocolEngine* ProtocolEngine(ZarvoHandle engine);
+CZarvoSequencerProtocol* Sequencer(ZarvoHandle engine);
+// The engine's own worklist, not the host's active one.
+CZarvoWorklist* EngineWorklist(ZarvoHandle engine);
+
+// Argument checks.
+bool IsScaleSetting(int32_t scale);
+bool IsPercent(float value);
+bool IsLaserLine(ZarvoHandle driver, int32_t line);
+bool IsParameter(ZarvoHandle engine, int32_t parameter);
+bool IsEvent(ZarvoHandle engine, int32_t event);
+bool IsPlot(int32_t plot);
+// A gate definition with its region numbers counted from 1 (up) or from 0.
+QString Renumbered(const QString& definition, bool up);
+
+// Result mappings.
+int32_t Clamp32(long value);
+// A percentage in hundredths, NaN as 0.
+int32_t Hundredths(float percent);
+// Marks the engine's data modified when status is 0; status.
+int32_t Changed(ZarvoHandle engine, int32_t status);
+// Marks the engine's data modified; value.
+int32_t Modified(ZarvoHandle engine, int32_t value = 0);
 
 // 8-bit Latin-1 text in and out; a null pointer reads as empty.
 QString FromC(const char* text);

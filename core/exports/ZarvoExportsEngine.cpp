@@ -35,23 +35,6 @@ CZarvoHandleRegistry& Registry()
     return CZarvoHandleRegistry::Instance();
 }
 
-int32_t Clamp32(long value)
-{
-    return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
-}
-
-CZarvoEventDetection* Detection(ZarvoHandle engine)
-{
-    CZarvoAssayEngine* assay = Engine(engine);
-    return assay ? assay->GetEventDetectionEngine() : nullptr;
-}
-
-CZarvoEventRepository* Repository(ZarvoHandle engine)
-{
-    CZarvoAssayEngine* assay = Engine(engine);
-    return assay ? assay->GetActiveEventRepository() : nullptr;
-}
-
 // The persistence engine takes UTF-8 file names; the interface's texts are Latin-1.
 QByteArray FileName(const char* path)
 {
@@ -110,13 +93,6 @@ char* NewLogText(size_t size)
     return buffer;
 }
 
-// The detection's area and width settings: within this range the setting reads back unchanged and the
-// factor stays a finite positive number.
-bool IsScaleSetting(int32_t scale)
-{
-    return scale >= -1000000 && scale <= 1000000;
-}
-
 // The engine writes a channel name cut to the size it is given; the host gets it only whole.
 int32_t GetChannelNameInto(CZarvoAssayEngine* assay, int32_t channel, char* buffer, int32_t size)
 {
@@ -141,87 +117,8 @@ void ForgetClosed(ZarvoHandle handle, const void* remaining, Kind kind)
 
 extern "C"
 {
-#define ZARVO_ENGINE_REGISTRATION(exported, type, method)                                                    \
-    ZARVO_EXPORT void exported(ZarvoHandle engine, type callback)                                            \
-    {                                                                                                        \
-        if (CZarvoAssayEngine* assay = Engine(engine))                                                       \
-            assay->method(callback);                                                                         \
-    }
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterTraySelection, ZarvoWellSelectionCallback,
-                              RegisterAdjustWellSelectionCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterPromptZarvoCheckTubesCallback,
-                              ZarvoWellSelectionCallback, RegisterPromptZarvoCheckTubesCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterPrepareForNextReplicateCallback,
-                              ZarvoPrepareForNextReplicateCallback, RegisterPrepareForNextReplicateCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterLoadSampleMsgCallback, ZarvoLoadSampleMsgCallback,
-                              RegisterLoadSampleMsgCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterAbortProtocolCallback, ZarvoAbortProtocolCallback,
-                              RegisterAbortProtocolCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterWorkListErrMsgCallback, ZarvoWorkListErrMsgCallback,
-                              RegisterWorkListErrMsgCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterShowSlectedWellCallback, ZarvoShowSlectedWellCallback,
-                              RegisterShowSlectedWellCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterSetSampleInfoCallback, ZarvoSetSampleInfoCallback,
-                              RegisterSetSampleInfoCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterStartSamplingCallback, ZarvoStartSamplingCallback,
-                              RegisterStartSamplingCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterStartingNextReplicateCallback,
-                              ZarvoStartingNextReplicateCallback, RegisterStartingNextReplicateCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterSamplingRunCompleteCallback,
-                              ZarvoSamplingRunCompleteCallback, RegisterSamplingRunCompleteCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterStartAdjustSettingsCallback,
-                              ZarvoStartAdjustSettingsCallback, RegisterStartAdjustSettingsCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterAdjustSettingsCompleteCallback,
-                              ZarvoAdjustSettingsCompleteCallback, RegisterAdjustSettingsCompleteCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterAdjustSettingsAbortedCallback,
-                              ZarvoAdjustSettingsAbortedCallback, RegisterAdjustSettingsAbortedCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterSequencerProtocolCompleteCallback,
-                              ZarvoSequencerProtocolCompleteCallback,
-                              RegisterSequencerProtocolCompleteCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterDisplaySettingsCallback, ZarvoDisplaySettingsCallback,
-                              RegisterDisplaySettingsCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterCheckSequencerProtocolCompleteCallback,
-                              ZarvoCheckSequencerProtocolCompleteCallback,
-                              RegisterCheckSequencerProtocolCompleteCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterSetPauseResumeBtnTextCallback,
-                              ZarvoSetPauseResumeBtnTextCallback, RegisterSetPauseResumeBtnTextCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterStartBackflushCallback, ZarvoStartProtocolCallback,
-                              RegisterStartBackflushCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterBackflushCompleteCallback,
-                              ZarvoProtocolCompleteCallback, RegisterBackflushCompleteCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterStartQuickCleanCallback, ZarvoStartProtocolCallback,
-                              RegisterStartQuickCleanCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterQuickCleanCompleteCallback,
-                              ZarvoProtocolCompleteCallback, RegisterQuickCleanCompleteCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterStartNewSessionCallback, ZarvoStartNewSessionCallback,
-                              RegisterStartNewSessionCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterGetWorklistFileNameCallback,
-                              ZarvoGetWorklistFileNameCallback, RegisterGetWorklistFileNameCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterBackFlushWellSelectionCallback,
-                              ZarvoWellSelectionCallback, RegisterBackFlushWellSelectionCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterQuickCleanWellSelectionCallback,
-                              ZarvoWellSelectionCallback, RegisterQuickCleanWellSelectionCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterDisplayFCSLogMsgCallback,
-                              ZarvoDisplayFCSLogMsgCallback, RegisterDisplayFCSLogMsgCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterUpdateDisplayForInstTypeCallback,
-                              ZarvoUpdateDisplayForInstTypeCallback, RegisterUpdateDisplayForInstTypeCallback)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterDisplayDialogCallback, ZarvoDisplayDialogCallback,
-                              RegisterDisplayDialog)
-    ZARVO_ENGINE_REGISTRATION(ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback,
-                              ZarvoDisplayFileWriteErrorCallback, RegisterDisplayFileWriteError)
-#undef ZARVO_ENGINE_REGISTRATION
-
     // ---- sample, run and counting properties
     // ---------------------------------------------------------------
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetSampleID(ZarvoHandle engine, const char* sampleID)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return -1;
-        SetModified(assay);
-        return assay->SetSampleID(FromC(sampleID));
-    }
 
     // A buffer too small for the ID is refused with -1: 0 would tell the host it got an ID it never received.
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetSampleID(ZarvoHandle engine, char* buffer, int32_t size)
@@ -245,96 +142,6 @@ extern "C"
         if (result != 0)
             return result;
         return CopyOut(id, buffer, size) ? 0 : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetSampleCounter(ZarvoHandle engine, int32_t counter)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->SetSampleCounter(counter) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetSampleCounter(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->GetSampleCounter() : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetDilutionFactor(ZarvoHandle engine, float factor)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return -1;
-        assay->SetDilutionFactor(factor);
-        SetModified(assay);
-        return 0;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetOriginalVolume(ZarvoHandle engine, float volume)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return -1;
-        assay->SetOriginalVolume(volume);
-        SetModified(assay);
-        return 0;
-    }
-
-    ZARVO_EXPORT float ZarvoAssayEngine_GetDilutionFactor(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->GetDilutionFactor() : -1.0f;
-    }
-
-    ZARVO_EXPORT float ZarvoAssayEngine_GetOriginalVolume(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->GetOriginalVolume() : -1.0f;
-    }
-
-    ZARVO_EXPORT void ZarvoAssayEngine_SetPlateBarcode(ZarvoHandle engine, const char* barcode)
-    {
-        if (CZarvoAssayEngine* assay = Engine(engine))
-            assay->SetPlateBarcode(FromC(barcode));
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetCapillaryRunSpeed(ZarvoHandle engine, int32_t speed)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->SetCapillaryRunSpeed(speed) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetCapillaryRunSpeed(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return -1;
-        int speed = 0;
-        assay->GetCapillaryRunSpeed(speed);
-        return speed;
-    }
-
-    ZARVO_EXPORT void ZarvoAssayEngine_SetAutomationMode(ZarvoHandle engine, bool on)
-    {
-        if (CZarvoAssayEngine* assay = Engine(engine))
-            assay->SetAutomationMode(on);
-    }
-
-    ZARVO_EXPORT void ZarvoAssayEngine_ResetAssayParams(ZarvoHandle engine)
-    {
-        if (CZarvoAssayEngine* assay = Engine(engine))
-            assay->ResetAssayParams();
-    }
-
-    ZARVO_EXPORT int16_t ZarvoAssayEngine_GetInstrumentType(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->GetInstrumentType() : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetHighConcentrationTrigger(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? Clamp32(assay->GetHighConcentrationTrigger()) : -1;
     }
 
     ZARVO_EXPORT void ZarvoAssayEngine_GetExtName(ZarvoHandle engine, char* buffer)
@@ -405,21 +212,6 @@ extern "C"
         return assay->SetTerminationCount(count, gate);
     }
 
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetTerminationTime(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return -1;
-        long time = 0;
-        return assay->GetTerminationTime(time) == 0 ? Clamp32(time) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetTerminationTime(ZarvoHandle engine, int32_t time)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->SetTerminationTime(time) : -1;
-    }
-
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetCountingGateName(ZarvoHandle engine, char* buffer, int32_t size)
     {
         CZarvoAssayEngine* assay = Engine(engine);
@@ -437,18 +229,6 @@ extern "C"
         return static_cast<int32_t>(name.toLatin1().size());
     }
 
-    ZARVO_EXPORT float ZarvoAssayEngine_CalculateFlowRate(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->CalculateFlowRate() : -1.0f;
-    }
-
-    ZARVO_EXPORT float ZarvoAssayEngine_CalculateFlowVolume(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->CalculateFlowVolume() : -1.0f;
-    }
-
     ZARVO_EXPORT float ZarvoAssayEngine_CalculateFlowVolumeBetweenEvents(ZarvoHandle engine, int32_t first,
                                                                          int32_t last)
     {
@@ -461,18 +241,6 @@ extern "C"
         return assay->CalculateFlowVolume(first, last);
     }
 
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_CalculateFlowDuration(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? Clamp32(assay->CalculateFlowDuration()) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetNumOfReadings(ZarvoHandle engine)
-    {
-        CZarvoEventRepository* repository = Repository(engine);
-        return repository ? Clamp32(repository->GetNumReadingsProcessed()) : -1;
-    }
-
     ZARVO_EXPORT void ZarvoAssayEngine_ClearEventRepository(ZarvoHandle engine)
     {
         if (!Engine(engine))
@@ -481,12 +249,6 @@ extern "C"
             repository->ClearAllEvents();
         if (CAcqBuffMgr* pool = CZarvoLibraryContext::Instance().GetBufferPool())
             pool->ResetAllBuffers();
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SwitchToDefaultEventRepository(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->SwitchToDefaultEventRepository() : -1;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetWorklistFileName(ZarvoHandle engine, char* buffer, int32_t size)
@@ -597,36 +359,6 @@ extern "C"
         return ReadDataset(engine, session, dataset, false);
     }
 
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_ReadFCSDatasetRegionsGates(ZarvoHandle engine, ZarvoHandle session,
-                                                                     int32_t dataset)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoFCSSession* fcs = Session(engine, session);
-        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
-        if (!fcs || !files)
-            return -1;
-        const int status = files->ReadFCSDatasetRegionsGates(fcs, dataset);
-        if (status != 0)
-            return status;
-        SetModified(assay);
-        return 0;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_ReadFCSDatasetNoEvents(ZarvoHandle engine, ZarvoHandle session,
-                                                                 int32_t dataset)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoFCSSession* fcs = Session(engine, session);
-        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
-        if (!fcs || !files)
-            return -1;
-        const int status = files->ReadFCSDatasetNoEvents(fcs, dataset);
-        if (status != 0)
-            return status;
-        SetModified(assay);
-        return 0;
-    }
-
     ZARVO_EXPORT int32_t ZarvoAssayEngine_UpdateFCSDataset(ZarvoHandle engine, ZarvoHandle session)
     {
         CZarvoAssayEngine* assay = Engine(engine);
@@ -653,22 +385,6 @@ extern "C"
         if (status == 0)
             assay->SetDataModifiedFlag(false);
         return status;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_AppendFCS2Dataset(ZarvoHandle engine, ZarvoHandle session)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoFCSSession* fcs = Session(engine, session);
-        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
-        return fcs && files ? files->AppendFCSDataset(fcs, false) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_AppendFCSDatasetNoEvents(ZarvoHandle engine, ZarvoHandle session)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoFCSSession* fcs = Session(engine, session);
-        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
-        return fcs && files ? files->AppendFCSDatasetNoEvents(fcs) : -1;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_ExportFCS20(ZarvoHandle engine, ZarvoHandle session,
@@ -746,21 +462,6 @@ extern "C"
             return true;
         CZarvoFCSSession* fcs = Session(engine, session);
         return fcs && fcs->GetModifiedFlag();
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetDataModifiedFlag(ZarvoHandle engine, bool modified)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return -1;
-        assay->SetDataModifiedFlag(modified);
-        return 0;
-    }
-
-    ZARVO_EXPORT void ZarvoAssayEngine_ResetCurrentDatasetNum(ZarvoHandle engine)
-    {
-        if (CZarvoAssayEngine* assay = Engine(engine))
-            assay->SetCurrentDatasetNum(-1);
     }
 
     ZARVO_EXPORT ZarvoHandle ZarvoAssayEngine_OpenCSVFile(ZarvoHandle engine, const char* path, int16_t mode)
@@ -891,44 +592,8 @@ extern "C"
         *text = buffer;
     }
 
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetNumLogEntries(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->GetNumLogEntries() : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetNumLogEntriesBySeverity(ZarvoHandle engine, int32_t type)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->GetNumLogEntriesBySeverity(type) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_ExtractLog(ZarvoHandle engine, const char* path)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->ExtractLog(FromC(path)) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_ExportLog(ZarvoHandle engine, const char* path)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->ExportLog(FromC(path)) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_ResetLog(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->ResetLogFile() : -1;
-    }
-
     // ---- parameters, channels and event detection
     // ------------------------------------------------------------
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetNumParameters(ZarvoHandle engine)
-    {
-        CZarvoEventRepository* repository = Repository(engine);
-        return repository ? repository->GetNumParameters() : -1;
-    }
 
     ZARVO_EXPORT void ZarvoAssayEngine_SetParameterName(ZarvoHandle engine, int32_t parameter,
                                                         const char* firstName, const char* secondName)
@@ -976,67 +641,6 @@ extern "C"
         return assay->SetChannelForAreaWidthCalc(channel);
     }
 
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetChannelForAreaWidthCalc(ZarvoHandle engine)
-    {
-        CZarvoEventDetection* detection = Detection(engine);
-        return detection ? detection->GetChannelForAreaWidthCalc() : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetAreaScale(ZarvoHandle engine, int32_t scale)
-    {
-        CZarvoEventDetection* detection = Detection(engine);
-        return detection && IsScaleSetting(scale) ? detection->SetAreaScale(scale) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetWidthScale(ZarvoHandle engine, int32_t scale)
-    {
-        CZarvoEventDetection* detection = Detection(engine);
-        return detection && IsScaleSetting(scale) ? detection->SetWidthScale(scale) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetAreaScale(ZarvoHandle engine)
-    {
-        CZarvoEventDetection* detection = Detection(engine);
-        return detection ? detection->GetAreaScale() : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetWidthScale(ZarvoHandle engine)
-    {
-        CZarvoEventDetection* detection = Detection(engine);
-        return detection ? detection->GetWidthScale() : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetTimeScale(ZarvoHandle engine, int32_t scale)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoEventRepository* repository = Repository(engine);
-        if (!assay || !repository)
-            return -1;
-        const int status = repository->SetTimeScale(scale);
-        if (status == 0)
-            SetModified(assay);
-        return status;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetTimeScale(ZarvoHandle engine)
-    {
-        CZarvoEventRepository* repository = Repository(engine);
-        return repository ? repository->GetTimeScale() : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetLinearScale(ZarvoHandle engine)
-    {
-        CZarvoEventRepository* repository = Repository(engine);
-        return repository ? repository->GetLinearScale() : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetColorCorrectionMatrixElement(ZarvoHandle engine, int32_t row,
-                                                                          int32_t column, float value)
-    {
-        CZarvoEventDetection* detection = Detection(engine);
-        return detection ? detection->SetColorCorrectionMatrixElement(row, column, value) : -1;
-    }
-
     ZARVO_EXPORT float ZarvoAssayEngine_GetColorCorrectionMatrixElement(ZarvoHandle engine, int32_t row,
                                                                         int32_t column)
     {
@@ -1046,43 +650,6 @@ extern "C"
             column >= std::min(detection->GetNumChannels(), detection->GetNumColors()))
             return -1.0f;
         return detection->GetColorCorrectionMatrixElement(row, column);
-    }
-
-    ZARVO_EXPORT void ZarvoAssayEngine_SetUpSamplingFilter(ZarvoHandle engine, bool on)
-    {
-        if (CZarvoEventDetection* detection = Detection(engine))
-            detection->EnableUpsampling(on);
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetUpsamplingCutoffFrequency(ZarvoHandle engine, int32_t frequency)
-    {
-        CZarvoEventDetection* detection = Detection(engine);
-        return detection ? detection->SetUpsamplingCutoffFrequency(frequency) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetSoftwareFineGain(ZarvoHandle engine, int32_t channel)
-    {
-        CZarvoEventDetection* detection = Detection(engine);
-        return detection ? detection->GetSoftwareFineGain(channel) : 100;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetSoftwareFineGain(ZarvoHandle engine, int32_t channel,
-                                                              int32_t gain)
-    {
-        CZarvoEventDetection* detection = Detection(engine);
-        return detection ? detection->SetSoftwareFineGain(channel, gain) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetMasterThreashold(ZarvoHandle engine)
-    {
-        CZarvoEventDetection* detection = Detection(engine);
-        return detection ? Clamp32(detection->GetMasterThreshold()) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetMasterChannel(ZarvoHandle engine)
-    {
-        CZarvoEventDetection* detection = Detection(engine);
-        return detection ? detection->GetMasterChannel() : -1;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetChannelBaseline(ZarvoHandle engine, int32_t channel)

@@ -1,5 +1,6 @@
 // Plots, markers, global and named regions, gates, overlays and statistics of the engine's region-
-// gating engine. Gate definitions count regions from 1 here and from 0 inside the gating engine.
+// gating engine, where they have logic of their own; the ones that only forward are generated. Gate
+// definitions count regions from 1 here and from 0 inside the gating engine.
 #include "exports/ZarvoExports.h"
 
 #include "engine/CZarvoAssayEngine.h"
@@ -69,21 +70,6 @@ int32_t WithPlotMask(ZarvoHandle engine, uint16_t* plotMask, Operation operation
     return t.Changed(status);
 }
 
-// The same for operations that also report the gates whose bits changed.
-template <typename Operation>
-int32_t WithPlotAndGateMasks(ZarvoHandle engine, uint16_t* plotMask, uint32_t* gateMask, Operation operation)
-{
-    Target t(engine);
-    if (!t)
-        return -1;
-    quint16 plots = 0;
-    quint32 gates = 0;
-    const int status = operation(*t.gating, plots, gates);
-    Put(plotMask, plots);
-    Put(gateMask, gates);
-    return t.Changed(status);
-}
-
 CZarvoGate* FindGateOf(const Target& target, const char* name)
 {
     CZarvoGate* gate = nullptr;
@@ -104,34 +90,6 @@ int32_t GetPlotGateNameOf(ZarvoHandle engine, int32_t plot, bool back, char* buf
     if (status == 0 && !name.isEmpty() && !CopyOut(name, buffer, size))
         return -1;
     return status;
-}
-
-QString Renumbered(const QString& definition, bool up)
-{
-    QString text = definition;
-    RenumberGateRegions(text, up);
-    return text;
-}
-
-// A parameter number of the engine's active event repository.
-bool IsParameter(ZarvoHandle engine, int32_t parameter)
-{
-    CZarvoAssayEngine* assay = Engine(engine);
-    CZarvoEventRepository* repository = assay ? assay->GetActiveEventRepository() : nullptr;
-    return repository && parameter >= 0 && parameter < repository->GetNumParameters();
-}
-
-// An event of the engine's active event repository.
-bool IsEvent(ZarvoHandle engine, int32_t event)
-{
-    CZarvoAssayEngine* assay = Engine(engine);
-    CZarvoEventRepository* repository = assay ? assay->GetActiveEventRepository() : nullptr;
-    return repository && event >= 0 && event < repository->GetNumEvents();
-}
-
-bool IsPlot(int32_t plot)
-{
-    return plot >= 0 && plot < CZarvoRegionGatingEngine::kPlotCount;
 }
 
 void Fill(RegionStatistics& out, const ZarvoMarkerStats& in)
@@ -199,140 +157,8 @@ int32_t SetAxisNames(ZarvoHandle engine, const char* region, const char* x, cons
 
 extern "C"
 {
-    // ---- plots
-    // ---------------------------------------------------------------------------------------------
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetPlotType(ZarvoHandle engine, int32_t plot)
-    {
-        Target t(engine);
-        return t ? t.gating->GetPlotType(plot) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetPlotType(ZarvoHandle engine, int32_t plot, int32_t type,
-                                                      uint16_t* plotMask)
-    {
-        return WithPlotMask(engine, plotMask,
-                            [&](CZarvoRegionGatingEngine& gating, quint16& mask)
-                            { return gating.SetPlotType(plot, type, mask); });
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetDotplotParams(ZarvoHandle engine, int32_t plot,
-                                                           int32_t* xParameter, int32_t* yParameter)
-    {
-        Target t(engine);
-        if (!t)
-            return -1;
-        int x = 0, y = 0;
-        const int status = t.gating->GetDotPlotParams(plot, x, y);
-        Put(xParameter, x);
-        Put(yParameter, y);
-        return status;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetDotplotParams(ZarvoHandle engine, int32_t plot,
-                                                           int32_t xParameter, int32_t yParameter,
-                                                           uint16_t* plotMask)
-    {
-        if (!IsParameter(engine, xParameter) || !IsParameter(engine, yParameter))
-            return -1;
-        return WithPlotMask(engine, plotMask,
-                            [&](CZarvoRegionGatingEngine& gating, quint16& mask)
-                            { return gating.SetDotPlotParams(plot, xParameter, yParameter, mask); });
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetHistoParam(ZarvoHandle engine, int32_t plot, int32_t* parameter)
-    {
-        Target t(engine);
-        if (!t)
-            return -1;
-        int value = 0;
-        const int status = t.gating->GetHistogramParam(plot, value);
-        Put(parameter, value);
-        return status;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetHistoParam(ZarvoHandle engine, int32_t plot, int32_t parameter,
-                                                        uint16_t* plotMask)
-    {
-        if (!IsParameter(engine, parameter))
-            return -1;
-        return WithPlotMask(engine, plotMask,
-                            [&](CZarvoRegionGatingEngine& gating, quint16& mask)
-                            { return gating.SetHistogramParam(plot, parameter, mask); });
-    }
-
-    // The first number names the data set of the open session whose parameters are asked for.
-    ZARVO_EXPORT bool ZarvoAssayEngine_DotplotParametersSupported(ZarvoHandle engine, int32_t plot,
-                                                                  const char* xParameter,
-                                                                  const char* yParameter)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay && xParameter && yParameter &&
-               assay->DotplotParametersSupported(plot, FromC(xParameter), FromC(yParameter));
-    }
-
-    ZARVO_EXPORT bool ZarvoAssayEngine_HistogramParameterSupported(ZarvoHandle engine, int32_t plot,
-                                                                   const char* parameter)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay && parameter && assay->HistogramParameterSupported(plot, FromC(parameter));
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetNumMarkersInPlot(ZarvoHandle engine, int32_t plot)
-    {
-        Target t(engine);
-        return t ? t.gating->GetNumMarkersInPlot(plot) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetNextFreeMarkerSlot(ZarvoHandle engine, int32_t plot)
-    {
-        Target t(engine);
-        return t ? t.gating->GetNextFreeMarkerSlot(plot) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetPlotNumberForRegion(ZarvoHandle engine, int32_t region)
-    {
-        Target t(engine);
-        return t ? t.gating->GetPlotNumberForRegion(region) : -1;
-    }
-
-    ZARVO_EXPORT bool ZarvoAssayEngine_GetZoomState(ZarvoHandle engine, int32_t plot)
-    {
-        Target t(engine);
-        return t && t.gating->GetZoomState(plot);
-    }
-
-    ZARVO_EXPORT void ZarvoAssayEngine_SetZoomState(ZarvoHandle engine, int32_t plot, bool zoomed)
-    {
-        Target t(engine);
-        if (!t || !IsPlot(plot))
-            return;
-        t.gating->SetZoomState(plot, zoomed);
-        t.engine->SetDataModifiedFlag(true);
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetPercentDotsToDisplay(ZarvoHandle engine, int32_t plot)
-    {
-        Target t(engine);
-        return t ? t.gating->GetPercentDotsToDisplay(plot) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetPercentDotsToDisplay(ZarvoHandle engine, int32_t plot,
-                                                                  int32_t percent)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->SetPercentDotsToDisplay(plot, percent)) : -1;
-    }
-
     // ---- markers
     // -------------------------------------------------------------------------------------------
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetDotplotMarkerType(ZarvoHandle engine, int32_t plot,
-                                                               int32_t marker)
-    {
-        Target t(engine);
-        return t ? t.gating->GetMarkerType(plot, marker) : -1;
-    }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetMarkerName(ZarvoHandle engine, int32_t plot, int32_t marker,
                                                         char* buffer, int32_t size)
@@ -344,147 +170,6 @@ extern "C"
         const int status = t.gating->GetMarkerName(plot, marker, name);
         if (status == 0 && !CopyOut(name, buffer, size))
             return -1;
-        return status;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetMarkerName(ZarvoHandle engine, int32_t plot, const char* oldName,
-                                                        const char* newName)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->SetMarkerName(plot, FromC(oldName), FromC(newName))) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetMarkerColor(ZarvoHandle engine, int32_t plot, const char* name,
-                                                         int32_t* color)
-    {
-        Target t(engine);
-        if (!t)
-            return -1;
-        int value = 0;
-        const int status = t.gating->GetMarkerColor(plot, FromC(name), value);
-        Put(color, value);
-        return status;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetMarkerColor(ZarvoHandle engine, int32_t plot, const char* name,
-                                                         int32_t color)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->SetMarkerColor(plot, FromC(name), color)) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_AddHistogramMarkerToPlot(ZarvoHandle engine, int32_t plot,
-                                                                   const char* name, float lower, float upper,
-                                                                   int32_t height, int32_t color)
-    {
-        Target t(engine);
-        return t ? t.Changed(
-                       t.gating->AddHistogramMarkerToPlot(plot, FromC(name), lower, upper, height, color))
-                 : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetHistogramMarkerPos(ZarvoHandle engine, int32_t plot,
-                                                                const char* name, float lower, float upper,
-                                                                uint16_t* plotMask)
-    {
-        return WithPlotMask(engine, plotMask,
-                            [&](CZarvoRegionGatingEngine& gating, quint16& mask)
-                            { return gating.SetHistogramMarkerPos(plot, FromC(name), lower, upper, mask); });
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetHistogramMarkerPos(ZarvoHandle engine, int32_t plot,
-                                                                const char* name, float* lower, float* upper)
-    {
-        Target t(engine);
-        if (!t)
-            return -1;
-        float l = 0.0f, u = 0.0f;
-        const int status = t.gating->GetHistogramMarkerPos(plot, FromC(name), l, u);
-        Put(lower, l);
-        Put(upper, u);
-        return status;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetHistogramMarkerYPos(ZarvoHandle engine, int32_t plot,
-                                                                 const char* name, int32_t height)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->SetHistogramMarkerYPos(plot, FromC(name), height)) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetHistogramMarkerYPos(ZarvoHandle engine, int32_t plot,
-                                                                 const char* name, int32_t* height)
-    {
-        Target t(engine);
-        if (!t)
-            return -1;
-        int value = 0;
-        const int status = t.gating->GetHistogramMarkerYPos(plot, FromC(name), value);
-        Put(height, value);
-        return status;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_AddRectMarkerToPlot(ZarvoHandle engine, int32_t plot,
-                                                              const char* name, float x1, float y1, float x2,
-                                                              float y2, int32_t color)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->AddRectMarkerToPlot(plot, FromC(name), x1, y1, x2, y2, color)) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetRectMarkerPos(ZarvoHandle engine, int32_t plot, const char* name,
-                                                           float x1, float y1, float x2, float y2,
-                                                           uint16_t* plotMask)
-    {
-        return WithPlotMask(engine, plotMask,
-                            [&](CZarvoRegionGatingEngine& gating, quint16& mask)
-                            { return gating.SetRectMarkerPos(plot, FromC(name), x1, y1, x2, y2, mask); });
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetRectMarkerPos(ZarvoHandle engine, int32_t plot, const char* name,
-                                                           float* x1, float* y1, float* x2, float* y2)
-    {
-        Target t(engine);
-        if (!t)
-            return -1;
-        float a = 0, b = 0, c = 0, d = 0;
-        const int status = t.gating->GetRectMarkerPos(plot, FromC(name), a, b, c, d);
-        Put(x1, a);
-        Put(y1, b);
-        Put(x2, c);
-        Put(y2, d);
-        return status;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_AddQuadstatMarkerToPlot(ZarvoHandle engine, int32_t plot,
-                                                                  const char* name, float x, float y,
-                                                                  float angleA, float angleB)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->AddQuadstatMarkerToPlot(plot, FromC(name), x, y, angleA, angleB)) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetQuadstatMarkerPos(ZarvoHandle engine, int32_t plot,
-                                                               const char* name, float x, float y,
-                                                               float angleA, float angleB)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->SetQuadstatMarkerPos(plot, FromC(name), x, y, angleA, angleB)) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetQuadstatMarkerPos(ZarvoHandle engine, int32_t plot,
-                                                               const char* name, float* x, float* y,
-                                                               float* angleA, float* angleB)
-    {
-        Target t(engine);
-        if (!t)
-            return -1;
-        float a = 0, b = 0, c = 0, d = 0;
-        const int status = t.gating->GetQuadstatMarkerPos(plot, FromC(name), a, b, c, d);
-        Put(x, a);
-        Put(y, b);
-        Put(angleA, c);
-        Put(angleB, d);
         return status;
     }
 
@@ -502,56 +187,6 @@ extern "C"
         Put(color2, colors[1]);
         Put(color3, colors[2]);
         Put(color4, colors[3]);
-        return status;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetQuadstatMarkerColor(ZarvoHandle engine, int32_t plot,
-                                                                 const char* name, int32_t color1,
-                                                                 int32_t color2, int32_t color3,
-                                                                 int32_t color4)
-    {
-        Target t(engine);
-        return t ? t.Changed(
-                       t.gating->SetQuadstatMarkerColor(plot, FromC(name), {color1, color2, color3, color4}))
-                 : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_AddEllipticalMarkerToPlot(ZarvoHandle engine, int32_t plot,
-                                                                    const char* name, float cx, float cy,
-                                                                    float a, float b, float degrees,
-                                                                    int32_t color)
-    {
-        Target t(engine);
-        return t ? t.Changed(
-                       t.gating->AddEllipticalMarkerToPlot(plot, FromC(name), cx, cy, a, b, degrees, color))
-                 : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetEllipticalMarkerPos(ZarvoHandle engine, int32_t plot,
-                                                                 const char* name, float cx, float cy,
-                                                                 float a, float b, float degrees,
-                                                                 uint16_t* plotMask)
-    {
-        return WithPlotMask(
-            engine, plotMask,
-            [&](CZarvoRegionGatingEngine& gating, quint16& mask)
-            { return gating.SetEllipticalMarkerPos(plot, FromC(name), cx, cy, a, b, degrees, mask); });
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetEllipticalMarkerPos(ZarvoHandle engine, int32_t plot,
-                                                                 const char* name, float* cx, float* cy,
-                                                                 float* a, float* b, float* degrees)
-    {
-        Target t(engine);
-        if (!t)
-            return -1;
-        float v[5] = {};
-        const int status = t.gating->GetEllipticalMarkerPos(plot, FromC(name), v[0], v[1], v[2], v[3], v[4]);
-        Put(cx, v[0]);
-        Put(cy, v[1]);
-        Put(a, v[2]);
-        Put(b, v[3]);
-        Put(degrees, v[4]);
         return status;
     }
 
@@ -595,66 +230,8 @@ extern "C"
         return status;
     }
 
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_RemoveMarkerFromPlot(ZarvoHandle engine, int32_t plot,
-                                                               const char* name, uint16_t* plotMask,
-                                                               uint32_t* gateMask)
-    {
-        return WithPlotAndGateMasks(engine, plotMask, gateMask,
-                                    [&](CZarvoRegionGatingEngine& gating, quint16& plots, quint32& gates)
-                                    { return gating.RemoveMarkerFromPlot(plot, FromC(name), plots, gates); });
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_RemoveMarkerFromRegionList(ZarvoHandle engine, int32_t plot,
-                                                                     const char* name, uint16_t* plotMask,
-                                                                     uint32_t* gateMask)
-    {
-        return WithPlotAndGateMasks(
-            engine, plotMask, gateMask,
-            [&](CZarvoRegionGatingEngine& gating, quint16& plots, quint32& gates)
-            { return gating.RemoveMarkerFromRegionList(plot, FromC(name), plots, gates); });
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_AddPlotMarkerToRegionList(ZarvoHandle engine, int32_t plot,
-                                                                    const char* name)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->AddPlotMarkerToRegionList(plot, FromC(name))) : -1;
-    }
-
-    ZARVO_EXPORT bool ZarvoAssayEngine_IsMarkerGlobal(ZarvoHandle engine, int32_t plot, const char* name)
-    {
-        Target t(engine);
-        return t && t.gating->IsMarkerGlobal(plot, FromC(name));
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_EvaluateMarker(ZarvoHandle engine, int32_t plot, int32_t event,
-                                                         const char* name)
-    {
-        Target t(engine);
-        return t && IsEvent(engine, event) ? t.gating->EvaluateMarker(plot, event, FromC(name)) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_AllowHistoMarkersToOverlap(ZarvoHandle engine, int32_t plot,
-                                                                     bool allow)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->AllowHistoMarkersToOverlap(plot, allow)) : -1;
-    }
-
-    ZARVO_EXPORT bool ZarvoAssayEngine_CanHistoMarkersOverlap(ZarvoHandle engine, int32_t plot)
-    {
-        Target t(engine);
-        return t && t.gating->CanHistoMarkersOverlap(plot);
-    }
-
     // ---- global and named regions
     // --------------------------------------------------------------------------
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetGlobalRegionCount(ZarvoHandle engine)
-    {
-        Target t(engine);
-        return t ? t.gating->GetGlobalRegionCount() : -1;
-    }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetGlobalRegionName(ZarvoHandle engine, int32_t region,
                                                               char* buffer, int32_t size)
@@ -869,33 +446,6 @@ extern "C"
     // ---- gates
     // ---------------------------------------------------------------------------------------------
 
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetGateCount(ZarvoHandle engine)
-    {
-        Target t(engine);
-        return t ? t.gating->GetGateCount() : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_AddGate(ZarvoHandle engine, const char* name,
-                                                  const char* definition)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->CreateGate(FromC(name), Renumbered(FromC(definition), false))) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_RemoveGate(ZarvoHandle engine, const char* name, uint16_t* plotMask)
-    {
-        return WithPlotMask(engine, plotMask,
-                            [&](CZarvoRegionGatingEngine& gating, quint16& mask)
-                            { return gating.RemoveGate(FromC(name), mask); });
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetGateName(ZarvoHandle engine, const char* oldName,
-                                                      const char* newName)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->SetGateName(FromC(oldName), FromC(newName))) : -1;
-    }
-
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetGateNameAndDef(ZarvoHandle engine, int32_t gate,
                                                             char* nameBuffer, int32_t nameSize,
                                                             char* definitionBuffer, int32_t definitionSize)
@@ -986,35 +536,10 @@ extern "C"
         return 0;
     }
 
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_ApplyGateToPlot(ZarvoHandle engine, int32_t plot, const char* gate)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->ApplyGateToPlot(plot, FromC(gate))) : -1;
-    }
-
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetPlotGate(ZarvoHandle engine, int32_t plot, char* buffer,
                                                       int32_t size)
     {
         return GetPlotGateNameOf(engine, plot, false, buffer, size);
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetPlotGateNumber(ZarvoHandle engine, int32_t plot)
-    {
-        Target t(engine);
-        return t ? t.gating->GetPlotGateNumber(plot) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_RemoveGateFromPlot(ZarvoHandle engine, int32_t plot)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->RemoveGateFromPlot(plot)) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_ApplyPlotBackGate(ZarvoHandle engine, int32_t plot,
-                                                            const char* gate)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->ApplyPlotBackGate(plot, FromC(gate))) : -1;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetPlotBackGate(ZarvoHandle engine, int32_t plot, char* buffer,
@@ -1023,115 +548,8 @@ extern "C"
         return GetPlotGateNameOf(engine, plot, true, buffer, size);
     }
 
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_RemoveBackGateFromPlot(ZarvoHandle engine, int32_t plot)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->RemoveBackGateFromPlot(plot)) : -1;
-    }
-
     // ---- overlays, statistics and CSV settings
     // -------------------------------------------------------------
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_LoadOverlayDataset(ZarvoHandle engine, int32_t plot,
-                                                             int32_t dataset)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay ? assay->LoadOverlayDataset(plot, dataset) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_ClearOverlaySettings(ZarvoHandle engine, int32_t plot)
-    {
-        Target t(engine);
-        return t ? t.gating->ClearOverlaySettings(plot) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetNumOverlayDatasets(ZarvoHandle engine, int32_t plot)
-    {
-        Target t(engine);
-        return t ? t.gating->GetNumOverlayDatasets(plot) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetDotplotOverlaySettings(ZarvoHandle engine, int32_t plot,
-                                                                    int32_t dataset, int32_t color)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->SetDotplotOverlaySettings(plot, dataset, color)) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetDotplotOverlaySettings(ZarvoHandle engine, int32_t plot,
-                                                                    int32_t overlay, int32_t* dataset,
-                                                                    int32_t* color)
-    {
-        Target t(engine);
-        if (!t)
-            return -1;
-        int d = 0, c = 0;
-        const int status = t.gating->GetDotplotOverlaySettings(plot, overlay, d, c);
-        Put(dataset, d);
-        Put(color, c);
-        return status;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetHistogramOverlaySettings(ZarvoHandle engine, int32_t plot,
-                                                                      int32_t dataset, int32_t lineColor,
-                                                                      int32_t fillColor)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->SetHistogramOverlaySettings(plot, dataset, lineColor, fillColor)) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetHistogramOverlaySettings(ZarvoHandle engine, int32_t plot,
-                                                                      int32_t overlay, int32_t* dataset,
-                                                                      int32_t* lineColor, int32_t* fillColor)
-    {
-        Target t(engine);
-        if (!t)
-            return -1;
-        int d = 0, l = 0, f = 0;
-        const int status = t.gating->GetHistogramOverlaySettings(plot, overlay, d, l, f);
-        Put(dataset, d);
-        Put(lineColor, l);
-        Put(fillColor, f);
-        return status;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_ShowOverlay(ZarvoHandle engine, int32_t plot, bool show)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->ShowOverlay(plot, show)) : -1;
-    }
-
-    ZARVO_EXPORT bool ZarvoAssayEngine_IsOverlayEnabled(ZarvoHandle engine, int32_t plot)
-    {
-        Target t(engine);
-        return t && t.gating->IsOverlayEnabled(plot);
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_SetStatSettings(ZarvoHandle engine, int32_t plot, int32_t show,
-                                                          int32_t left, int32_t top, int32_t right,
-                                                          int32_t bottom)
-    {
-        Target t(engine);
-        return t ? t.Changed(t.gating->SetStatSettings(plot, show != 0, left, top, right, bottom)) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetStatSettings(ZarvoHandle engine, int32_t plot, int32_t* show,
-                                                          int32_t* left, int32_t* top, int32_t* right,
-                                                          int32_t* bottom)
-    {
-        Target t(engine);
-        if (!t)
-            return -1;
-        bool s = false;
-        int l = 0, tp = 0, r = 0, b = 0;
-        const int status = t.gating->GetStatSettings(plot, s, l, tp, r, b);
-        Put(show, s ? 1 : 0);
-        Put(left, l);
-        Put(top, tp);
-        Put(right, r);
-        Put(bottom, b);
-        return status;
-    }
 
     ZARVO_EXPORT void ZarvoAssayEngine_SetCSVSettingsForMarker(ZarvoHandle engine, int32_t plot,
                                                                int32_t marker, uint16_t flags)
@@ -1156,15 +574,6 @@ extern "C"
         t.gating->GetCSVSettingsForMarker(plot, marker, selection);
         Put(flags, selection);
         return 0;
-    }
-
-    ZARVO_EXPORT void ZarvoAssayEngine_SetCSVSettingsForPlot(ZarvoHandle engine, int32_t plot, uint16_t flags)
-    {
-        Target t(engine);
-        if (!t || !IsPlot(plot))
-            return;
-        t.gating->SetCSVSettingsForPlot(plot, flags);
-        t.engine->SetDataModifiedFlag(true);
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetCSVSettingsForPlot(ZarvoHandle engine, int32_t plot,

@@ -1,5 +1,6 @@
 // The engine's worklist and containers, worklist handles, the sequencer and protocols, the older named-
-// region functions, FCS session handles, and the event and gate statistics functions.
+// region functions, FCS session handles, and the event and gate statistics functions, where they have
+// logic of their own; the ones that only forward are generated.
 #include "exports/ZarvoExports.h"
 
 #include "engine/CZarvoAssayEngine.h"
@@ -35,11 +36,6 @@ constexpr int kSampleIDField = 128;
 CZarvoHandleRegistry& Registry()
 {
     return CZarvoHandleRegistry::Instance();
-}
-
-int32_t Clamp32(long value)
-{
-    return static_cast<int32_t>(std::clamp<long>(value, INT32_MIN, INT32_MAX));
 }
 
 CZarvoWorklist* NewDefaultWorklist(CZarvoAssayEngine* engine)
@@ -97,11 +93,6 @@ CZarvoProtocol* FindSequencerProtocol(CZarvoAssayEngine* engine)
     CZarvoProtocol* protocol = nullptr;
     engine->FindProtocol(QStringLiteral("Zarvo Sequencer"), protocol);
     return protocol;
-}
-
-CZarvoSequencerProtocol* FindSequencer(CZarvoAssayEngine* engine)
-{
-    return dynamic_cast<CZarvoSequencerProtocol*>(FindSequencerProtocol(engine));
 }
 
 template <typename Region> Region* FindRegionOf(ZarvoHandle engine, const char* name)
@@ -293,18 +284,6 @@ extern "C"
         return EnsureWorklist(assay, created) ? 0 : -1;
     }
 
-    ZARVO_EXPORT bool IsWorklistLoaded(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay && assay->GetWorklist() && assay->GetWorklist()->IsWorklistLoaded();
-    }
-
-    ZARVO_EXPORT bool GetWorklistStartedStatus(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        return assay && assay->GetWorklist() && assay->GetWorklist()->GetStartLoadedFlag();
-    }
-
     ZARVO_EXPORT int32_t SetWorklistLoaded(ZarvoHandle engine, bool loaded)
     {
         CZarvoAssayEngine* assay = Engine(engine);
@@ -312,7 +291,7 @@ extern "C"
             return -1;
         if (CZarvoWorklist* worklist = assay->GetWorklist())
             worklist->SetWorklistLoaded(loaded);
-        if (CZarvoSequencerProtocol* sequencer = FindSequencer(assay))
+        if (CZarvoSequencerProtocol* sequencer = Sequencer(engine))
         {
             sequencer->ClearRunList();
             sequencer->ConstructRunList();
@@ -346,22 +325,6 @@ extern "C"
         return -1;
     }
 
-    ZARVO_EXPORT int32_t GetNextContainer(ZarvoHandle engine, int32_t* first, int32_t* second)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoSequencerProtocol* sequencer = assay ? FindSequencer(assay) : nullptr;
-        if (!sequencer)
-            return -1;
-        int row = 0;
-        int column = 0;
-        const int status = sequencer->GetNextContainerIndex(row, column);
-        if (first)
-            *first = row;
-        if (second)
-            *second = column;
-        return status;
-    }
-
     // In automation mode the engine also runs the worklist as its own, and the engine destroys its own
     // worklist; it gets a copy, so that the host's handle stays the host's to delete.
     ZARVO_EXPORT void ZarvoAssayEngine_SetActiveWorklist(ZarvoHandle engine, ZarvoHandle worklist)
@@ -385,16 +348,6 @@ extern "C"
 
     // ---- worklist handles
     // ----------------------------------------------------------------------------------
-
-    ZARVO_EXPORT int32_t ZarvoWorklist_GetDocVersion(ZarvoHandle worklist)
-    {
-        CZarvoWorklist* list = Worklist(worklist);
-        if (!list)
-            return -1;
-        int version = 0;
-        list->GetDocVersion(version);
-        return version;
-    }
 
     ZARVO_EXPORT int32_t ZarvoWorklist_GetAssayName(ZarvoHandle worklist, char* buffer, int32_t size)
     {
@@ -422,24 +375,6 @@ extern "C"
         return CopyOut(name, buffer, size) ? 0 : static_cast<int32_t>(name.toLatin1().size());
     }
 
-    ZARVO_EXPORT bool ZarvoWorklist_IsAppendAllowed(ZarvoHandle worklist)
-    {
-        CZarvoWorklist* list = Worklist(worklist);
-        return list && list->IsAppendAllowed();
-    }
-
-    ZARVO_EXPORT bool ZarvoWorklist_IsCleanAndShutdownRequired(ZarvoHandle worklist)
-    {
-        CZarvoWorklist* list = Worklist(worklist);
-        return list && list->GetCleanAndShutdownTubeNo() > 0;
-    }
-
-    ZARVO_EXPORT int16_t ZarvoWorklist_GetCleanAndShutdownTube(ZarvoHandle worklist)
-    {
-        CZarvoWorklist* list = Worklist(worklist);
-        return list ? list->GetCleanAndShutdownTubeNo() : -1;
-    }
-
     ZARVO_EXPORT int32_t ZarvoWorklist_SetCheckProperties(ZarvoHandle worklist, const void* properties)
     {
         (void)worklist;
@@ -460,13 +395,6 @@ extern "C"
         if (!sequencer || !protocols)
             return 0;
         return protocols->AbortProtocol(sequencer);
-    }
-
-    ZARVO_EXPORT void ZarvoAssayEngine_StopSequencerProtocol(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (CZarvoSequencerProtocol* sequencer = assay ? FindSequencer(assay) : nullptr)
-            sequencer->StopWorklist();
     }
 
     ZARVO_EXPORT bool ZarvoAssayEngine_PauseSequencerProtocol(ZarvoHandle engine)
@@ -505,51 +433,6 @@ extern "C"
         return 0;
     }
 
-    ZARVO_EXPORT int32_t ZarvoProtocolEngine_StartProtocol(ZarvoHandle engine, ZarvoHandle protocol,
-                                                           int32_t thread)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoProtocol* running = Protocol(protocol);
-        CZarvoProtocolEngine* protocols = assay ? assay->GetProtocolEngine() : nullptr;
-        return running && protocols ? protocols->StartProtocol(running, thread) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoProtocolEngine_AbortProtocol(ZarvoHandle engine, ZarvoHandle protocol)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoProtocol* running = Protocol(protocol);
-        CZarvoProtocolEngine* protocols = assay ? assay->GetProtocolEngine() : nullptr;
-        return running && protocols ? protocols->AbortProtocol(running) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoProtocolEngine_SuspendProtocol(ZarvoHandle engine, ZarvoHandle protocol)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoProtocol* running = Protocol(protocol);
-        CZarvoProtocolEngine* protocols = assay ? assay->GetProtocolEngine() : nullptr;
-        return running && protocols ? protocols->SuspendProtocol(running) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoProtocolEngine_ResumeProtocol(ZarvoHandle engine, ZarvoHandle protocol)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoProtocol* running = Protocol(protocol);
-        CZarvoProtocolEngine* protocols = assay ? assay->GetProtocolEngine() : nullptr;
-        return running && protocols ? protocols->ResumeProtocol(running) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoProtocol_GetStatus(ZarvoHandle protocol)
-    {
-        CZarvoProtocol* running = Protocol(protocol);
-        return running ? running->GetStatus() : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoProtocol_GetStepNumber(ZarvoHandle protocol)
-    {
-        CZarvoProtocol* running = Protocol(protocol);
-        return running ? running->GetStepNumber() : -1;
-    }
-
     ZARVO_EXPORT int32_t ZarvoProtocol_GetStepDescription(ZarvoHandle protocol, char* buffer, int32_t size)
     {
         CZarvoProtocol* running = Protocol(protocol);
@@ -558,30 +441,6 @@ extern "C"
         QString text;
         running->GetStepDescription(text);
         return CopyOut(text, buffer, size) ? 0 : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoProtocol_GetStepTimeRemaining(ZarvoHandle protocol)
-    {
-        CZarvoProtocol* running = Protocol(protocol);
-        return running ? Clamp32(running->GetStepTimeRemaining()) : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoProtocol_GetStepTimeAllocated(ZarvoHandle protocol)
-    {
-        CZarvoProtocol* running = Protocol(protocol);
-        return running ? Clamp32(running->GetStepTimeAllocated()) : -1;
-    }
-
-    ZARVO_EXPORT bool ZarvoProtocol_AllowForcedNextStep(ZarvoHandle protocol)
-    {
-        CZarvoProtocol* running = Protocol(protocol);
-        return running && running->AllowForcedNextStep();
-    }
-
-    ZARVO_EXPORT int32_t ZarvoProtocol_NextStep(ZarvoHandle protocol)
-    {
-        CZarvoProtocol* running = Protocol(protocol);
-        return running ? running->NextStep() : -1;
     }
 
     // ---- named regions: each checks that the region is of the kind it works on
@@ -687,12 +546,6 @@ extern "C"
     // ---- FCS session handles
     // -------------------------------------------------------------------------------
 
-    ZARVO_EXPORT int32_t ZarvoFCSSession_GetNumDatasets(ZarvoHandle session)
-    {
-        CZarvoFCSSession* fcs = AnySession(session);
-        return fcs ? fcs->GetNumDatasets() : -1;
-    }
-
     ZARVO_EXPORT int32_t ZarvoFCSSession_GetKeywordValue(ZarvoHandle session, int32_t dataset,
                                                          const char* keyword, char* buffer, int32_t size)
     {
@@ -745,54 +598,24 @@ extern "C"
     // ---- events and gate statistics
     // ------------------------------------------------------------------------
 
-    ZARVO_EXPORT int32_t Zarvo13_GetNumEvents(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoEventRepository* repository = assay ? assay->GetActiveEventRepository() : nullptr;
-        return repository ? repository->GetNumEvents() : -1;
-    }
-
     ZARVO_EXPORT const float* Zarvo13_GetEvent(ZarvoHandle engine, int32_t event)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoEventRepository* repository = assay ? assay->GetActiveEventRepository() : nullptr;
+        CZarvoEventRepository* repository = Repository(engine);
         float* row = nullptr;
         if (!repository || repository->GetEvent(event, row) != 0)
             return nullptr;
         return row;
     }
 
-    ZARVO_EXPORT int32_t Zarvo13_FindParameterNum(ZarvoHandle engine, const char* parameter)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoEventRepository* repository = assay ? assay->GetActiveEventRepository() : nullptr;
-        return repository ? repository->FindParameterNum(FromC(parameter)) : -1;
-    }
-
     // A parameter number outside the event's values reads as 0.0 like a missing event, never past the row.
     ZARVO_EXPORT float Zarvo13_GetParamValue(ZarvoHandle engine, int32_t event, int32_t parameter)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoEventRepository* repository = assay ? assay->GetActiveEventRepository() : nullptr;
+        CZarvoEventRepository* repository = Repository(engine);
         float* row = nullptr;
         if (!repository || parameter < 0 || parameter >= repository->GetNumParameters() ||
             repository->GetEvent(event, row) != 0 || !row)
             return 0.0f;
         return row[parameter];
-    }
-
-    ZARVO_EXPORT bool Zarvo13_GetGateCondition(ZarvoHandle engine, int32_t event, int32_t gate)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoEventRepository* repository = assay ? assay->GetActiveEventRepository() : nullptr;
-        return repository && repository->GetGateCondition(event, gate);
-    }
-
-    ZARVO_EXPORT bool ZarvoEvent_GetRegionCondition(ZarvoHandle engine, int32_t event, int32_t region)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoEventRepository* repository = assay ? assay->GetActiveEventRepository() : nullptr;
-        return repository && repository->GetRegionCondition(event, region);
     }
 
     ZARVO_EXPORT int32_t Zarvo13_SetGateState(ZarvoHandle engine, const char* gate, bool active)
@@ -857,12 +680,6 @@ extern "C"
         return assay->CalculateStdev(FromC(parameter), found);
     }
 
-    ZARVO_EXPORT int32_t ReEvaluateAllActiveGates(ZarvoHandle engine)
-    {
-        CZarvoRegionGatingEngine* gating = Gating(engine);
-        return gating ? gating->EvaluateAllActiveGates() : -1;
-    }
-
     // An unknown region is reported (-1), not passed off as evaluated.
     ZARVO_EXPORT int32_t EvaluateRegionAllEvents(ZarvoHandle engine, const char* region)
     {
@@ -872,8 +689,7 @@ extern "C"
 
     ZARVO_EXPORT int32_t ZarvoEventDetection_SetMasterChannel(ZarvoHandle engine, int32_t channel)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoEventDetection* detection = assay ? assay->GetEventDetectionEngine() : nullptr;
+        CZarvoEventDetection* detection = Detection(engine);
         if (!detection)
             return 1;
         if (channel < 0 || channel >= detection->GetNumChannels())
@@ -885,8 +701,7 @@ extern "C"
 
     ZARVO_EXPORT int32_t ZarvoEventDetection_SetMasterThreshold(ZarvoHandle engine, int16_t threshold)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoEventDetection* detection = assay ? assay->GetEventDetectionEngine() : nullptr;
+        CZarvoEventDetection* detection = Detection(engine);
         if (!detection)
             return 1;
         if (detection->GetMasterThreshold() == threshold)

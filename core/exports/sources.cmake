@@ -1,9 +1,13 @@
-# The exported C interface: the public header is generated from ZarvoExports.tbl.
+# The exported C interface: the public header and the functions that only forward are generated from
+# ZarvoExports.tbl.
 zarvo_generate_exports_header(${PROJECT_BINARY_DIR}/exports/include/ZarvoCoreExports.h
     GUARD ZARVO_CORE_EXPORTS_H
-    TABLES ${CMAKE_CURRENT_LIST_DIR}/ZarvoExports.tbl)
+    TABLES ${CMAKE_CURRENT_LIST_DIR}/ZarvoExports.tbl
+    FORWARDERS ${PROJECT_BINARY_DIR}/exports/ZarvoCoreForwarders.cpp
+    FORWARDERS_TABLES ${CMAKE_CURRENT_LIST_DIR}/ZarvoExports.tbl)
 list(APPEND ZARVO_CORE_SOURCES
     ${PROJECT_BINARY_DIR}/exports/include/ZarvoCoreExports.h.stamp
+    ${PROJECT_BINARY_DIR}/exports/ZarvoCoreForwarders.cpp
     exports/CZarvoHandleRegistry.cpp
     exports/ZarvoExports.cpp
     exports/ZarvoExportsDrivers.cpp

@@ -3,11 +3,14 @@
 
     zarvo_exports_gen.py --root CORE_DIR --table T1 [--table T2 ...] [--header OUT --guard NAME]
                          [--names OUT] [--probes OUT] [--c-probes OUT --c-include HEADER]
+                         [--forwarders OUT --forwarders-table T --forwarders-include HEADER]
 
 --header  the public header: records, call-back types and one prototype per table row;
 --names   every exported name as a C string literal, one per line (for the test that resolves them);
 --probes  C++ rows for the test that calls every function with null and wrong-kind handles.
 --c-probes  the same rows in C11 for a host that includes only the build's public header (--c-include).
+--forwarders  the C++ definitions of the rows of the --forwarders-table tables that name a forward, each
+            looking up its objects, answering the row's bad result without them, and calling one member.
 The output is written only when it changes, so that an unchanged table rebuilds nothing.
 """
 
@@ -18,6 +21,8 @@ import sys
 
 HANDLE_KINDS = ("engine", "driver", "session", "csvFile", "worklist", "protocol")
 INTEGER_TYPES = ("int", "unsigned", "int32_t", "int16_t", "uint8_t", "uint16_t", "uint32_t", "intptr_t")
+# A non-const pointer to one of these is a value the forwarded call hands back through a reference.
+OUT_TYPES = ("int", "unsigned", "int32_t", "int16_t", "uint8_t", "uint16_t", "uint32_t", "bool", "float")
 
 
 class TableError(Exception):
@@ -46,13 +51,16 @@ class Param:
 
 
 class Function:
-    def __init__(self, result, name, params, bad, section, where):
+    def __init__(self, result, name, params, bad, section, where, table=None, forward=None):
         self.result = " ".join(result.split())
         self.name = name
         self.section = section
+        self.where = where
+        self.table = table
         params = params.strip()
         self.params = [] if params in ("", "void") else [Param(p, where) for p in params.split(",")]
         self.bad = bad.strip() if bad else self.default_bad(where)
+        self.forward = Forward(forward, self, where) if forward else None
 
     def default_bad(self, where):
         r = self.result
@@ -78,6 +86,45 @@ class Function:
         return [p for p in self.params if p.kind]
 
 
+def split_top(text, separator):
+    """text split at separator where no bracket is open."""
+    parts, depth, start = [], 0, 0
+    for i, ch in enumerate(text):
+        if ch in "([{<":
+            depth += 1
+        elif ch in ")]}>":
+            depth -= 1
+        elif ch == separator and depth == 0:
+            parts.append(text[start:i])
+            start = i + 1
+    parts.append(text[start:])
+    return [p.strip() for p in parts]
+
+
+class Forward:
+    """The "=> object.Member(arguments) [if condition] [then result]" cell of a row.
+
+    object and any argument that names a @target are looked up from the function's handles; without them
+    the function gives its bad result, as it does when the condition is false. Without arguments the
+    parameters that are not handles are passed in order. A parameter passes as it stands, a text as a
+    QString, a pointer to a number as a local the member fills by reference and that is copied out when
+    the pointer is not null ("name:type" gives that local another type). "&name:type" passes a fresh
+    local ("&name:type=value" with a first value). The result is the member's ("result" in the
+    then-expression), or the then-expression; a function without a result runs the then-expression after
+    the call.
+    """
+
+    def __init__(self, text, fn, where):
+        m = re.match(r"^([A-Za-z_][A-Za-z0-9_]*)\.([A-Za-z_][A-Za-z0-9_]*)\s*(\((.*?)\))?"
+                     r"(?:\s+if\s+(.+?))?(?:\s+then\s+(.+))?$", text)
+        if not m:
+            raise TableError("%s: cannot read forward %r" % (where, text))
+        self.target, self.member = m.group(1), m.group(2)
+        self.arguments = None if m.group(3) is None else [a for a in split_top(m.group(4), ",") if a]
+        self.condition, self.then = m.group(5), m.group(6)
+
+
+
 class Types:
     """The records and call-back types of one table, guarded so that several build headers can meet."""
 
@@ -88,10 +135,18 @@ class Types:
         self.c_lines = []
 
 
+class Target:
+    def __init__(self, name, type_, lookup):
+        self.name, self.type, self.lookup = name, type_, lookup
+        self.handles = [k for k in HANDLE_KINDS if re.search(r"\b%s\b" % k, lookup)]
+
+
 class Table:
     def __init__(self):
         self.functions = []
         self.types = []
+        self.targets = {}
+        self.includes = []
 
 
 def read_table(path, table):
@@ -116,21 +171,32 @@ def read_table(path, table):
             elif line.startswith("@struct "):
                 words = line.split()
                 types.structs += [(words[1], n) for n in words[2:]]
+            elif line.startswith("@target "):
+                words = line.split(None, 3)
+                if len(words) != 4:
+                    raise TableError("%s: @target NAME TYPE LOOKUP" % where)
+                table.targets[words[1]] = Target(words[1], words[2], words[3])
+            elif line.startswith("@include "):
+                table.includes.append(line.split(None, 1)[1])
             elif line.startswith("@section "):
                 section = line[len("@section "):].strip()
             elif line.startswith("@"):
                 raise TableError("%s: unknown directive" % where)
             else:
                 cells = [c.strip() for c in line.split("|")]
+                forward = None
+                if len(cells) > 3 and cells[-1].startswith("=>"):
+                    forward = cells.pop()[2:].strip()
                 if len(cells) not in (3, 4):
-                    raise TableError("%s: a row has 3 or 4 cells" % where)
+                    raise TableError("%s: a row has 3 or 4 cells and may end with a forward" % where)
                 if not re.match(r"^[A-Za-z_][A-Za-z0-9_]*$", cells[1]):
                     raise TableError("%s: bad function name %r" % (where, cells[1]))
                 if cells[1] in names:
                     raise TableError("%s: %s is listed twice" % (where, cells[1]))
                 names.add(cells[1])
                 table.functions.append(
-                    Function(cells[0], cells[1], cells[2], cells[3] if len(cells) == 4 else None, section, where))
+                    Function(cells[0], cells[1], cells[2], cells[3] if len(cells) == 4 else None, section, where,
+                             path, forward))
 
 
 def strip_comments(text):
@@ -312,6 +378,95 @@ def c_probes_text(table, sources, include):
     return "\n".join(out) + "\n"
 
 
+def forwarder_lines(fn, targets):
+    f = fn.forward
+    params = {p.name: p for p in fn.params}
+    where = fn.where
+
+    def target(name):
+        if name not in targets:
+            raise TableError("%s: no @target %s" % (where, name))
+        t = targets[name]
+        for kind in t.handles:
+            if kind not in params:
+                raise TableError("%s: @target %s needs the handle %s" % (where, name, kind))
+        return t
+
+    def variable(name):
+        return name + "Object" if name in params else name
+
+    objects = [target(f.target)]
+    locals_, copies, args = [], [], []
+    spelled = f.arguments
+    if spelled is None:
+        spelled = [p.name for p in fn.params if not p.kind]
+    for a in spelled:
+        m = re.match(r"^(&?)([A-Za-z_][A-Za-z0-9_]*)(?::([^=]+))?(?:=(.+))?$", a)
+        if m and m.group(1):
+            if not m.group(3):
+                raise TableError("%s: the local %s needs a type" % (where, m.group(2)))
+            locals_.append("%s %s{%s};" % (m.group(3).strip(), m.group(2), m.group(4) or ""))
+            args.append(m.group(2))
+        elif m and m.group(2) in params and not (params[m.group(2)].kind and m.group(2) in targets):
+            p = params[m.group(2)]
+            pointee = p.type[:-1] if p.type.endswith("*") else None
+            if m.group(3) or pointee in OUT_TYPES:
+                local = p.name + "Value"
+                locals_.append("%s %s{};" % (m.group(3) or pointee, local))
+                copies.append("if (%s)\n        *%s = %s;" % (p.name, p.name, local))
+                args.append(local)
+            elif p.type == "const char*":
+                args.append("FromC(%s)" % p.name)
+            else:
+                args.append(p.name)
+        elif m and not m.group(3) and m.group(2) in targets:
+            t = target(m.group(2))
+            if t not in objects:
+                objects.append(t)
+            args.append(variable(t.name))
+        else:
+            args.append(a)
+    bad = "" if fn.result == "void" else " " + fn.bad
+    out = ["ZARVO_EXPORT %s" % fn.prototype()[:-1], "{"]
+    for t in objects:
+        out.append("    %s* const %s = %s;" % (t.type, variable(t.name), t.lookup))
+    out.append("    if (%s)" % " || ".join("!" + variable(t.name) for t in objects))
+    out.append("        return%s;" % bad)
+    if f.condition:
+        simple = re.match(r"^[A-Za-z_][A-Za-z0-9_:]*(\(.*\))?$", f.condition) and "&&" not in f.condition
+        out.append("    if (!%s)" % (f.condition if simple else "(%s)" % f.condition))
+        out.append("        return%s;" % bad)
+    out += ["    " + l for l in locals_]
+    call = "%s->%s(%s)" % (variable(f.target), f.member, ", ".join(args))
+    then = f.then
+    if fn.result != "void" and not then:
+        then = "result"
+    uses_result = bool(then) and re.search(r"\bresult\b", then)
+    if uses_result and then == "result" and not copies:
+        out.append("    return %s;" % call)
+    else:
+        out.append("    %s%s;" % ("const auto result = " if uses_result else "", call))
+        out += ["    " + c for c in copies]
+        if then:
+            out.append("    %s%s;" % ("" if fn.result == "void" else "return ", then))
+    out.append("}")
+    return out
+
+
+def forwarders_text(table, sources, own, include):
+    out = ["// Generated from %s: the exported functions that forward to one member of an object behind"
+           % ", ".join(sorted(own)), "// a handle.", '#include "%s"' % include, '#include "exports/ZarvoExports.h"', ""]
+    out += ['#include "%s"' % h for h in table.includes]
+    out += ["", "using namespace ZarvoExports;", "", 'extern "C"', "{"]
+    for fn in table.functions:
+        if fn.forward and os.path.basename(fn.table) in own:
+            out += forwarder_lines(fn, table.targets) + [""]
+    if out[-1] == "":
+        out.pop()
+    out.append("}")
+    return "\n".join(out) + "\n"
+
+
 def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -322,6 +477,9 @@ def main(argv):
     parser.add_argument("--probes")
     parser.add_argument("--c-probes")
     parser.add_argument("--c-include")
+    parser.add_argument("--forwarders")
+    parser.add_argument("--forwarders-table", action="append", default=[])
+    parser.add_argument("--forwarders-include")
     args = parser.parse_args(argv)
     table = Table()
     try:
@@ -338,6 +496,11 @@ def main(argv):
             if not args.c_include:
                 raise TableError("--c-probes needs --c-include")
             write_if_changed(args.c_probes, c_probes_text(table, sources, args.c_include))
+        if args.forwarders:
+            if not args.forwarders_include:
+                raise TableError("--forwarders needs --forwarders-include")
+            own = {os.path.basename(p) for p in args.forwarders_table}
+            write_if_changed(args.forwarders, forwarders_text(table, sources, own, args.forwarders_include))
     except (TableError, OSError) as e:
         print("zarvo_exports_gen: %s" % e, file=sys.stderr)
         return 1

@@ -51,12 +51,6 @@ ZARVO_EXPORT ZarvoHandle CreateZarvoCheckAssayEngine(ZarvoHandle driver)
     return handle;
 }
 
-ZARVO_EXPORT void ZarvoCheckAssayEngine_EnableEventLogging(ZarvoHandle engine, bool enable)
-{
-    if (CZarvoCheckAssayEngine* check = CheckEngine(engine))
-        check->EnableEventLogging(enable);
-}
-
 ZARVO_EXPORT ZarvoHandle ZarvoCheckAssayEngine_GetHistoryCSVFile(ZarvoHandle engine, bool* refused)
 {
     CZarvoCheckAssayEngine* check = CheckEngine(engine);
@@ -81,55 +75,6 @@ ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_CloseHistoryCSVFile(ZarvoHandle engin
     if (file)
         CZarvoHandleRegistry::Instance().Remove(csvFile, CZarvoHandleRegistry::Kind::HistoryFile);
     return check->CloseHistoryCSVFile(file);
-}
-
-ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_SetBeadLotNumber(ZarvoHandle engine, const char* lot)
-{
-    CZarvoCheckAssayEngine* check = CheckEngine(engine);
-    return check ? check->SetBeadLotNumber(FromC(lot)) : -1;
-}
-
-ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_SetBeadExpirationDate(ZarvoHandle engine, const char* date)
-{
-    CZarvoCheckAssayEngine* check = CheckEngine(engine);
-    return check ? check->SetBeadExpirationDate(FromC(date)) : -1;
-}
-
-ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_SetExpectedParticles(ZarvoHandle engine, int32_t particles)
-{
-    CZarvoCheckAssayEngine* check = CheckEngine(engine);
-    return check ? check->SetExpectedParticles(particles) : -1;
-}
-
-ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_GetNumChannelsSupported(ZarvoHandle engine)
-{
-    CZarvoCheckAssayEngine* check = CheckEngine(engine);
-    return check ? check->GetNumChannelsSupported() : -1;
-}
-
-ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_UpdateChannelsToUse(ZarvoHandle engine, int32_t masterChannel,
-                                                               int32_t mask)
-{
-    CZarvoCheckAssayEngine* check = CheckEngine(engine);
-    return check ? check->UpdateChannelsToUse(masterChannel, mask) : -1;
-}
-
-ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_GetChannelsToUse(ZarvoHandle engine)
-{
-    CZarvoCheckAssayEngine* check = CheckEngine(engine);
-    return check ? check->GetChannelsToUse() : -1;
-}
-
-ZARVO_EXPORT void ZarvoCheckAssayEngine_StartingNextReplicate(ZarvoHandle engine, int32_t replicate)
-{
-    if (CZarvoCheckAssayEngine* check = CheckEngine(engine))
-        check->StartingNextReplicate(replicate);
-}
-
-ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_ExportServiceLog(ZarvoHandle engine, const char* destination)
-{
-    CZarvoCheckAssayEngine* check = CheckEngine(engine);
-    return check ? check->ExportServiceLog(FromC(destination)) : -1;
 }
 
 ZARVO_EXPORT int32_t ZarvoCheckCSVFile_GetNumRuns(ZarvoHandle csvFile)
