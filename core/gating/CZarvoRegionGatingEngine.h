@@ -1,8 +1,14 @@
-// The regions, gates and eight plot layouts of one assay, and the region and gate bits of its events.
+// The regions, gates and eight plot layouts of one assay, and the region and gate bits of its events:
+// the one entry to the gating parts.
 #pragma once
 
 #include "gating/CZarvoGate.h"
+#include "gating/CZarvoGatingStatistics.h"
+#include "gating/CZarvoLayoutConverter.h"
+#include "gating/CZarvoPlotKeywordCodec.h"
+#include "gating/CZarvoPlotMarkers.h"
 #include "gating/CZarvoRegion.h"
+#include "gating/CZarvoRegionGateLists.h"
 #include "gating/ZarvoGatingStats.h"
 #include "gating/ZarvoPlotLayout.h"
 #include "platform/ZarvoExport.h"
@@ -15,21 +21,18 @@
 
 class CZarvoEventRepository;
 class CZarvoFCSFile;
-class CZarvoHistogramMarker;
-class CZarvoKeywordReader;
-class CZarvoKeywordWriter;
 class CZarvoQuadstatMarker;
 
 class ZARVO_EXPORT CZarvoRegionGatingEngine
 {
 public:
-    static constexpr int kMaxRegions = 16;
-    static constexpr int kMaxGates = 32;
-    static constexpr int kPlotCount = 8;
+    static constexpr int kMaxRegions = CZarvoRegionGateLists::kMaxRegions;
+    static constexpr int kMaxGates = CZarvoRegionGateLists::kMaxGates;
+    static constexpr int kPlotCount = kZarvoPlotCount;
     // EvaluateMarker's answer for an event outside the marker.
-    static constexpr int kOutside = 32768;
+    static constexpr int kOutside = CZarvoPlotMarkers::kOutside;
     // Marker slots and overlay entries per list that a data set's plot keywords may declare.
-    static constexpr int kMaxListEntries = 256;
+    static constexpr int kMaxListEntries = CZarvoPlotKeywordCodec::kMaxListEntries;
 
     CZarvoRegionGatingEngine();
     ~CZarvoRegionGatingEngine();
@@ -39,7 +42,7 @@ public:
     // Lifecycle and repository.
     int SetEventRepository(CZarvoEventRepository* repository);
     void AttachEventRepository(CZarvoEventRepository* repository);
-    CZarvoEventRepository* GetEventRepository() const { return m_pRepository; }
+    CZarvoEventRepository* GetEventRepository() const { return m_Lists.GetEventRepository(); }
     void ClearRegions();
     void ClearGates();
     void ResetPlots(bool clearOverlays);
@@ -149,8 +152,10 @@ public:
     int GetPlotNumberForRegion(int region) const;
 
     // Statistics; last -1 stands for the last stored event.
-    int ComputeMarkerStats(int plot, const QString& name, ZarvoMarkerStatsResult& result, int first, int last);
-    int ComputeRegionMarkerStats(int plot, CZarvoRegion* marker, ZarvoMarkerStats& stats, int first, int last);
+    int ComputeMarkerStats(int plot, const QString& name, ZarvoMarkerStatsResult& result, int first,
+                           int last);
+    int ComputeRegionMarkerStats(int plot, CZarvoRegion* marker, ZarvoMarkerStats& stats, int first,
+                                 int last);
     int ComputeQuadrantStats(int plot, CZarvoQuadstatMarker* marker, ZarvoQuadrantStats& stats, int first,
                              int last);
     void ComputePlotStats(int plot, quint16 selection, ZarvoMarkerStats& stats, int first, int last);
@@ -182,49 +187,11 @@ public:
     void ClearAllOverlays();
 
 private:
-    struct EventRange;
-
-    static bool IsPlot(int plot) { return plot >= 0 && plot < kPlotCount; }
-    std::vector<ZarvoPlotMarker>* CurrentMarkers(int plot);
-    const std::vector<ZarvoPlotMarker>* CurrentMarkers(int plot) const;
-    static ZarvoPlotMarker* FindSlot(std::vector<ZarvoPlotMarker>& markers, const QString& name);
-    static const ZarvoPlotMarker* FindSlot(const std::vector<ZarvoPlotMarker>& markers, const QString& name);
-    template <typename Shape> Shape* FindDotPlotShape(int plot, const QString& name) const;
-    CZarvoHistogramMarker* FindHistogramMarker(int plot, const QString& name) const;
-    QString ParameterName(int param) const;
-    static void PlaceInFirstFreeSlot(std::vector<ZarvoPlotMarker>& markers, CZarvoRegion* region);
-    bool CanAddMarker(int plot, const QString& name) const;
-
-    bool IsGateUsedByPlot(const CZarvoGate* gate) const;
-    void MarkPlotsUsingGate(const CZarvoGate* gate, quint16& plotMask) const;
-    int ApplyGate(int plot, const QString& gateName, bool back);
-    int RemoveGateFrom(int plot, bool back);
-    // Empties every plot slot that refers to the region, except `keep`.
-    void ForgetRegionInPlots(const CZarvoRegion* region, const ZarvoPlotMarker* keep);
-    // Evaluates a moved global marker and the gates on plots that use it.
-    void RefreshGlobalMarker(int plot, const ZarvoPlotMarker& slot, quint16& plotMask);
-    int UnlinkGlobalMarker(ZarvoPlotMarker& slot, quint16& plotMask, quint32& gateMask);
-
-    void ComposePlot(CZarvoKeywordWriter& out, int plot, bool overlays) const;
-    int ReadPlot(const CZarvoKeywordReader& in, int plot, bool overlays);
-    int ConvertGeneralLayout();
-    int ConvertMultiDrevaneLayout();
-    bool IsQuadrantLine(const CZarvoRegion* region) const;
-    // Removes the region from every plot slot and frees it; the caller has taken it out of the list.
-    void DestroyRegion(CZarvoRegion* region);
-    // Takes the gate out of the plots and the list and frees it.
-    void DestroyGate(int index);
-
-    void WriteRegionBits(const std::vector<int>& regionSlots, int first, int last);
-    // Gates listed with whether each is written with its evaluation (true) or false.
-    void WriteGateBits(const std::vector<std::pair<int, bool>>& gates, int first, int last);
-
-    bool ResolveRange(int first, int last, EventRange& range);
-    int StatsXParameter(int plot, const CZarvoRegion* marker) const;
-
-    CZarvoEventRepository* m_pRepository = nullptr;
-    std::vector<CZarvoRegion*> m_Regions;
-    std::vector<CZarvoGate*> m_Gates;
-    int m_nPlots = kPlotCount;
-    std::array<ZarvoPlotLayout, kPlotCount> m_Plots;
+    // Declared first: every part below works on these layouts.
+    ZarvoPlotLayouts m_Plots;
+    CZarvoRegionGateLists m_Lists;
+    CZarvoPlotMarkers m_Markers;
+    CZarvoGatingStatistics m_Statistics;
+    CZarvoLayoutConverter m_Converter;
+    CZarvoPlotKeywordCodec m_PlotKeywords;
 };

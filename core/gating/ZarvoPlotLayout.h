@@ -47,6 +47,8 @@ struct ZarvoHistogramOverlay
     qint32 fillColor = 0;
 };
 
+constexpr int kZarvoPlotCount = 8;
+
 struct ZarvoPlotLayout
 {
     qint32 type = ZarvoNoPlot;
@@ -67,3 +69,15 @@ struct ZarvoPlotLayout
     quint16 csvSelection = 0;
     bool zoom = false;
 };
+
+using ZarvoPlotLayouts = std::array<ZarvoPlotLayout, kZarvoPlotCount>;
+
+// Frees the regions of the list's local markers and empties the list.
+void ZarvoFreeLocalMarkers(std::vector<ZarvoPlotMarker>& markers);
+// Empties every marker slot that refers to the region, except `keep`.
+void ZarvoForgetRegionInPlots(ZarvoPlotLayouts& plots, const CZarvoRegion* region,
+                              const ZarvoPlotMarker* keep);
+// Takes the gate off every plot, as gate and as back-gate.
+void ZarvoForgetGateInPlots(ZarvoPlotLayouts& plots, const CZarvoGate* gate);
+// Bit p set for each plot p with the gate as gate or back-gate; `shownOnly` leaves out plots of no type.
+quint16 ZarvoPlotsUsingGate(const ZarvoPlotLayouts& plots, const CZarvoGate* gate, bool shownOnly);

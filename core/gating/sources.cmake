@@ -14,5 +14,11 @@ list(APPEND ZARVO_CORE_SOURCES
     gating/CZarvoCluster.cpp
     gating/CZarvoGate.cpp
     gating/ZarvoStatsAccumulator.cpp
+    gating/ZarvoPlotLayout.cpp
+    gating/CZarvoRegionGateLists.cpp
+    gating/CZarvoPlotMarkers.cpp
+    gating/CZarvoGatingStatistics.cpp
+    gating/CZarvoLayoutConverter.cpp
+    gating/CZarvoPlotKeywordCodec.cpp
     gating/CZarvoRegionGatingEngine.cpp
 )

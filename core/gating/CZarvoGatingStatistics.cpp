@@ -1,0 +1,311 @@
+#include "gating/CZarvoGatingStatistics.h"
+
+#include "events/CZarvoEventRepository.h"
+#include "gating/CZarvoHistogramMarker.h"
+#include "gating/CZarvoPlotMarkers.h"
+#include "gating/CZarvoQuadstatMarker.h"
+#include "gating/CZarvoRegionGateLists.h"
+#include "gating/ZarvoEventRows.h"
+#include "gating/ZarvoStatsAccumulator.h"
+
+#include <algorithm>
+
+// Every statistic walks the stored events of its range a chunk at a time, each chunk's rows fetched under
+// one lock, and counts only the events that pass the plot's gate.
+
+namespace
+{
+float percent(qint64 part, qint64 whole)
+{
+    return whole > 0 ? static_cast<float>(static_cast<double>(part) * 100.0 / static_cast<double>(whole))
+                     : 0.0f;
+}
+
+// The x and y parameters whose values are gathered; one that is not a column of the rows is left out.
+struct AxisColumns
+{
+    int x = -1;
+    int y = -1;
+    bool useX = false;
+    bool useY = false;
+
+    void Take(const ZarvoEventRows& rows)
+    {
+        useX = x >= 0 && x < rows.stride;
+        useY = y >= 0 && y < rows.stride;
+    }
+    void Add(const float* row, ZarvoStatsAccumulator& xValues, ZarvoStatsAccumulator& yValues) const
+    {
+        if (useX)
+            xValues.Add(row[x]);
+        if (useY)
+            yValues.Add(row[y]);
+    }
+};
+
+void setAxis(ZarvoStatsAccumulator& values, float& mean, float& median, float& cv, float& geometricMean)
+{
+    mean = static_cast<float>(values.Mean());
+    median = static_cast<float>(values.Median());
+    cv = static_cast<float>(values.CV());
+    geometricMean = static_cast<float>(values.GeometricMean());
+}
+} // namespace
+
+struct CZarvoGatingStatistics::EventRange
+{
+    int first = 0;
+    int visitLast = -1; // last event that is stored and visited
+    qint64 size = 0;    // requested range size, for the percentages
+};
+
+CZarvoGatingStatistics::CZarvoGatingStatistics(const CZarvoRegionGateLists& lists,
+                                               const CZarvoPlotMarkers& markers,
+                                               const ZarvoPlotLayouts& plots)
+    : m_Lists(lists), m_Markers(markers), m_Plots(plots)
+{
+}
+
+// A range that starts below 0 or ends before it starts counts nothing: its size would otherwise make
+// negative percentages.
+bool CZarvoGatingStatistics::ResolveRange(int first, int last, EventRange& range) const
+{
+    range = EventRange();
+    CZarvoEventRepository* repository = m_Lists.GetEventRepository();
+    if (!repository)
+        return false;
+    const int stored = repository->GetNumEvents();
+    if (last == -1)
+        last = stored - 1;
+    const qint64 size = qint64(last) - first + 1;
+    if (first < 0 || size <= 0)
+        return false;
+    range.first = first;
+    range.size = size;
+    range.visitLast = std::min(last, stored - 1);
+    return true;
+}
+
+template <typename Chunk, typename Event>
+qint64 CZarvoGatingStatistics::VisitGatedEvents(const EventRange& range, int gate, Chunk chunk,
+                                                Event event) const
+{
+    CZarvoEventRepository& repository = *m_Lists.GetEventRepository();
+    qint64 gated = 0;
+    ZarvoVisitEventRows(repository, range.first, range.visitLast,
+                        [&](const ZarvoEventRows& rows)
+                        {
+                            chunk(rows);
+                            for (int i = 0; i < rows.count; ++i)
+                            {
+                                if (gate >= 0 && !repository.GetGateCondition(rows.first + i, gate))
+                                    continue;
+                                ++gated;
+                                event(i, rows.Row(i));
+                            }
+                        });
+    return gated;
+}
+
+int CZarvoGatingStatistics::ComputeMarkerStats(int plot, const QString& name, ZarvoMarkerStatsResult& result,
+                                               int first, int last) const
+{
+    result = ZarvoMarkerStatsResult();
+    const std::vector<ZarvoPlotMarker>* markers = m_Markers.CurrentMarkers(plot);
+    const ZarvoPlotMarker* slot = markers ? CZarvoPlotMarkers::FindSlot(*markers, name) : nullptr;
+    if (!slot)
+        return 6;
+    if (auto* quadrants = dynamic_cast<CZarvoQuadstatMarker*>(slot->region))
+    {
+        result.quadrants = true;
+        return ComputeQuadrantStats(plot, quadrants, result.quadrant, first, last);
+    }
+    return ComputeRegionMarkerStats(plot, slot->region, result.single, first, last);
+}
+
+// Marker membership is the marker's own test, not its region bit: a local marker has no bit, and an
+// inactive global one has every bit set.
+int CZarvoGatingStatistics::ComputeRegionMarkerStats(int plot, CZarvoRegion* marker, ZarvoMarkerStats& stats,
+                                                     int first, int last) const
+{
+    stats = ZarvoMarkerStats();
+    if (!CZarvoPlotMarkers::IsPlot(plot) || !marker)
+        return 6;
+    const ZarvoPlotLayout& layout = m_Plots[static_cast<std::size_t>(plot)];
+    const bool histogram = dynamic_cast<CZarvoHistogramMarker*>(marker) != nullptr;
+    AxisColumns axes;
+    axes.x = histogram ? layout.histogramParam : layout.xParam;
+    axes.y = histogram ? -1 : layout.yParam;
+    const int gate = m_Lists.FindGateIndex(layout.gate);
+    EventRange range;
+    if (!ResolveRange(first, last, range))
+        return 0;
+
+    ZarvoStatsAccumulator x(true, true);
+    ZarvoStatsAccumulator y(true, true);
+    qint64 count = 0;
+    std::vector<quint8> inside(kZarvoEventChunk);
+    const qint64 gated = VisitGatedEvents(
+        range, gate,
+        [&](const ZarvoEventRows& rows)
+        {
+            marker->IsInsideRows(rows, inside.data());
+            axes.Take(rows);
+        },
+        [&](int i, const float* row)
+        {
+            if (!inside[static_cast<std::size_t>(i)])
+                return;
+            ++count;
+            axes.Add(row, x, y);
+        });
+
+    stats.percentOfTotal = percent(count, range.size);
+    if (gate >= 0)
+        stats.percentOfGated = percent(count, gated);
+    if (count == 0)
+        return 0;
+    stats.count = static_cast<qint32>(count);
+    setAxis(x, stats.xMean, stats.xMedian, stats.xCV, stats.xGeometricMean);
+    if (!histogram)
+        setAxis(y, stats.yMean, stats.yMedian, stats.yCV, stats.yGeometricMean);
+    return 0;
+}
+
+// Events are sorted by the quadrant they fall in, not by its colour: quadrants of one colour stay apart.
+int CZarvoGatingStatistics::ComputeQuadrantStats(int plot, CZarvoQuadstatMarker* marker,
+                                                 ZarvoQuadrantStats& stats, int first, int last) const
+{
+    stats = ZarvoQuadrantStats();
+    if (!CZarvoPlotMarkers::IsPlot(plot) || !marker || !marker->HasLines())
+        return 6;
+    const ZarvoPlotLayout& layout = m_Plots[static_cast<std::size_t>(plot)];
+    AxisColumns axes;
+    axes.x = layout.xParam;
+    axes.y = layout.yParam;
+    const int gate = m_Lists.FindGateIndex(layout.gate);
+    EventRange range;
+    if (!ResolveRange(first, last, range))
+        return 0;
+
+    std::vector<ZarvoStatsAccumulator> x(4, ZarvoStatsAccumulator(true, true));
+    std::vector<ZarvoStatsAccumulator> y(4, ZarvoStatsAccumulator(true, true));
+    qint64 counts[4] = {};
+    std::vector<quint8> quadrant(kZarvoEventChunk);
+    const qint64 gated = VisitGatedEvents(
+        range, gate,
+        [&](const ZarvoEventRows& rows)
+        {
+            marker->QuadrantsOfRows(rows, quadrant.data());
+            axes.Take(rows);
+        },
+        [&](int i, const float* row)
+        {
+            const std::size_t q = quadrant[static_cast<std::size_t>(i)] & 3u;
+            ++counts[q];
+            axes.Add(row, x[q], y[q]);
+        });
+
+    for (std::size_t q = 0; q < 4; ++q)
+    {
+        if (counts[q] == 0)
+            continue;
+        stats.count[q] = static_cast<qint32>(counts[q]);
+        setAxis(x[q], stats.xMean[q], stats.xMedian[q], stats.xCV[q], stats.xGeometricMean[q]);
+        setAxis(y[q], stats.yMean[q], stats.yMedian[q], stats.yCV[q], stats.yGeometricMean[q]);
+        stats.percentOfTotal[q] = percent(counts[q], range.size);
+        if (gate >= 0)
+            stats.percentOfGated[q] = percent(counts[q], gated);
+    }
+    return 0;
+}
+
+void CZarvoGatingStatistics::ComputePlotStats(int plot, quint16 selection, ZarvoMarkerStats& stats, int first,
+                                              int last) const
+{
+    stats = ZarvoMarkerStats();
+    if (!CZarvoPlotMarkers::IsPlot(plot))
+        return;
+    const ZarvoPlotLayout& layout = m_Plots[static_cast<std::size_t>(plot)];
+    const bool histogram = layout.type == ZarvoHistogramPlot;
+    AxisColumns axes;
+    axes.x = histogram ? layout.histogramParam : layout.xParam;
+    axes.y = histogram ? -1 : layout.yParam;
+    const int gate = m_Lists.FindGateIndex(layout.gate);
+    EventRange range;
+    if (!ResolveRange(first, last, range))
+        return;
+
+    // Values are kept only for medians and logarithms taken only for geometric means.
+    const bool medians = selection & ZarvoStatMedian;
+    const bool geometric = selection & ZarvoStatGeometricMean;
+    ZarvoStatsAccumulator x(medians, geometric);
+    ZarvoStatsAccumulator y(medians, geometric);
+    const qint64 visits = range.visitLast >= range.first ? qint64(range.visitLast) - range.first + 1 : 0;
+    x.Reserve(visits);
+    if (!histogram)
+        y.Reserve(visits);
+    const qint64 count = VisitGatedEvents(
+        range, gate, [&](const ZarvoEventRows& rows) { axes.Take(rows); },
+        [&](int, const float* row) { axes.Add(row, x, y); });
+    if (count == 0)
+        return;
+    if (selection & ZarvoStatCount)
+        stats.count = static_cast<qint32>(count);
+    if (selection & ZarvoStatMean)
+    {
+        stats.xMean = static_cast<float>(x.Mean());
+        stats.yMean = static_cast<float>(y.Mean());
+    }
+    if (medians)
+    {
+        stats.xMedian = static_cast<float>(x.Median());
+        stats.yMedian = static_cast<float>(y.Median());
+    }
+    if (selection & ZarvoStatCV)
+    {
+        stats.xCV = static_cast<float>(x.CV());
+        stats.yCV = static_cast<float>(y.CV());
+    }
+    if (geometric)
+    {
+        stats.xGeometricMean = static_cast<float>(x.GeometricMean());
+        stats.yGeometricMean = static_cast<float>(y.GeometricMean());
+    }
+    if (gate >= 0)
+    {
+        stats.percentOfGated = 100.0f;
+        stats.percentOfTotal = percent(count, range.size);
+    }
+    else
+        stats.percentOfTotal = 100.0f;
+}
+
+int CZarvoGatingStatistics::GetCSVStatRequests(std::vector<ZarvoCSVPlotRequest>& requests, int& count) const
+{
+    requests.clear();
+    for (int p = 0; p < kZarvoPlotCount; ++p)
+    {
+        const ZarvoPlotLayout& layout = m_Plots[static_cast<std::size_t>(p)];
+        if (layout.type != ZarvoDotPlot && layout.type != ZarvoHistogramPlot)
+            continue;
+        const bool dots = layout.type == ZarvoDotPlot;
+        const std::vector<ZarvoPlotMarker>& markers = dots ? layout.dotPlotMarkers : layout.histogramMarkers;
+        ZarvoCSVPlotRequest request;
+        request.plot = p;
+        request.plotType = layout.type;
+        request.selection = layout.csvSelection;
+        for (int s = 0; s < static_cast<int>(markers.size()); ++s)
+        {
+            const ZarvoPlotMarker& slot = markers[static_cast<std::size_t>(s)];
+            if (!slot.region || slot.csvSelection == 0)
+                continue;
+            request.markers.push_back(
+                {s, dots ? m_Markers.GetMarkerType(p, s) : ZarvoHistogramMarkerType, slot.csvSelection});
+        }
+        if (request.selection != 0 || !request.markers.empty())
+            requests.push_back(std::move(request));
+    }
+    count = static_cast<int>(requests.size());
+    return 0;
+}
