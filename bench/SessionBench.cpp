@@ -3,7 +3,7 @@
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFCSSession.h"
 
-#include "../tests/core/files/SessionTestData.h"
+#include "sim/fixtures/SessionTestData.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "CZarvoTraceRunDriver.h"
 #include "platform/ZarvoClock.h"
 #include "protocols/CZarvoProtocolEngine.h"
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <functional>
 

@@ -2,7 +2,7 @@
 // set time on the suite's clock, raw data on request, chosen calls failing, every call reported.
 #pragma once
 
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QMap>
 #include <QString>

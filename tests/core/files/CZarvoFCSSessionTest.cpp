@@ -2,7 +2,7 @@
 #include "files/CZarvoCSVFile.h"
 
 #include "FcsTestFiles.h"
-#include "SessionTestData.h"
+#include "sim/fixtures/SessionTestData.h"
 
 #include "engine/ZarvoAccessRights.h"
 #include "platform/ZarvoSystem.h"
