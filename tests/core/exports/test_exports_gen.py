@@ -1,0 +1,133 @@
+"""The export generator's forwards: what a generated function answers and passes, the tables it refuses,
+and a public header that does not change with them."""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CORE = os.path.normpath(os.path.join(HERE, "..", "..", "..", "core"))
+GENERATOR = os.path.join(CORE, "exports", "zarvo_exports_gen.py")
+CORE_TABLE = os.path.join(CORE, "exports", "ZarvoExports.tbl")
+
+TARGETS = """@target engine CZarvoAssayEngine Engine(engine)
+@target run CZarvoRunDriver RunDriver(driver)
+@target protocols CZarvoProtocolEngine ProtocolEngine(engine)
+@target protocol CZarvoProtocol Protocol(protocol)
+"""
+
+
+def body(text, name):
+    """The generated definition of one function."""
+    m = re.search(r"^ZARVO_EXPORT [^\n]*\b%s\(.*?^\}" % re.escape(name), text, flags=re.S | re.M)
+    if not m:
+        raise AssertionError("no definition of %s in:\n%s" % (name, text))
+    return m.group(0)
+
+
+class ExportsGeneratorTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+
+    def run_generator(self, tables, *options):
+        args = [sys.executable, GENERATOR, "--root", CORE]
+        for t in tables:
+            args += ["--table", t]
+        return subprocess.run(args + list(options), capture_output=True, text=True, timeout=60)
+
+    def table(self, text, name="T.tbl"):
+        path = os.path.join(self.tmp.name, name)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return path
+
+    def forwarders(self, rows):
+        path = self.table(TARGETS + rows)
+        out = os.path.join(self.tmp.name, "F.cpp")
+        done = self.run_generator([path], "--forwarders", out, "--forwarders-table", path,
+                                  "--forwarders-include", "T.h")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(out, encoding="utf-8") as f:
+            return f.read()
+
+    def test_a_missing_object_or_a_false_condition_gives_the_rows_bad_result(self):
+        cases = [
+            ("int32_t | F | ZarvoHandle engine, int32_t c | 100 | => engine.G", "100"),
+            ("float | F | ZarvoHandle engine | => engine.G", "-1.0f"),
+            ("bool | F | ZarvoHandle engine, float p | => engine.G if IsPercent(p)", "false"),
+            ("void | F | ZarvoHandle engine, bool on | => engine.G", ""),
+        ]
+        for row, bad in cases:
+            with self.subTest(row=row):
+                text = body(self.forwarders(row + "\n"), "F")
+                returns = re.findall(r"^        return([^;]*);", text, flags=re.M)
+                self.assertTrue(returns)
+                self.assertEqual({r.strip() for r in returns}, {bad})
+
+    def test_every_object_is_looked_up_before_the_call(self):
+        text = body(self.forwarders("int32_t | F | ZarvoHandle engine, ZarvoHandle protocol, int32_t t | "
+                                    "=> protocols.Start(protocol, t)\n"), "F")
+        self.assertIn("if (!protocols || !protocolObject)", text)
+        self.assertLess(text.index("if (!protocols"), text.index("protocols->Start(protocolObject, t)"))
+
+    def test_texts_pass_as_qstrings_and_numbers_come_back_only_through_given_pointers(self):
+        text = body(self.forwarders("int32_t | F | ZarvoHandle driver, const char* name, int32_t* gain, "
+                                    "int32_t* show | => run.G(name, gain, show:bool) then Clamp32(result)\n"), "F")
+        self.assertIn("run->G(FromC(name), gainValue, showValue)", text)
+        self.assertIn("bool showValue{};", text)
+        self.assertIn("if (gain)\n        *gain = gainValue;", text)
+        # Copied out before the result is mapped, whatever the status.
+        self.assertLess(text.index("*show = showValue"), text.index("return Clamp32(result);"))
+
+    def test_a_result_not_used_is_not_kept(self):
+        text = body(self.forwarders("int32_t | F | ZarvoHandle engine, float f | => engine.G then 0\n"), "F")
+        self.assertIn("    engineObject->G(f);\n    return 0;", text)
+
+    def test_rows_of_other_tables_are_not_generated(self):
+        core = self.table(TARGETS + "int32_t | Core | ZarvoHandle engine | => engine.A\n", "Core.tbl")
+        own = self.table("int32_t | Own | ZarvoHandle engine | => engine.B\n", "Own.tbl")
+        out = os.path.join(self.tmp.name, "F.cpp")
+        done = self.run_generator([core, own], "--forwarders", out, "--forwarders-table", own,
+                                  "--forwarders-include", "Own.h")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(out, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("Own(", text)
+        self.assertNotIn("Core(", text)
+
+    def test_refused_tables(self):
+        cases = [
+            ("int32_t | F | ZarvoHandle engine | => nothing.G\n", "no @target nothing"),
+            ("int32_t | F | ZarvoHandle driver | => engine.G\n", "needs the handle engine"),
+            ("int32_t | F | ZarvoHandle engine | => G()\n", "cannot read forward"),
+            ("int32_t | F | ZarvoHandle engine | => engine.G(&v)\n", "needs a type"),
+        ]
+        for row, message in cases:
+            with self.subTest(row=row):
+                path = self.table(TARGETS + row)
+                done = self.run_generator([path], "--forwarders", os.path.join(self.tmp.name, "F.cpp"),
+                                          "--forwarders-table", path, "--forwarders-include", "T.h")
+                self.assertEqual(done.returncode, 1)
+                self.assertIn(message, done.stderr)
+
+    def test_the_public_header_is_the_same_without_the_forwards(self):
+        with open(CORE_TABLE, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("| =>", text)
+        bare = self.table(re.sub(r"\s*\|\s*=>[^\n]*", "", text), "ZarvoExports.tbl")
+        headers = []
+        for name, table in (("with", CORE_TABLE), ("without", bare)):
+            out = os.path.join(self.tmp.name, name, "H.h")
+            done = self.run_generator([table], "--header", out, "--guard", "G")
+            self.assertEqual(done.returncode, 0, done.stderr)
+            with open(out, encoding="utf-8") as f:
+                headers.append(f.read())
+        self.assertEqual(headers[0], headers[1])
+
+
+if __name__ == "__main__":
+    unittest.main()
