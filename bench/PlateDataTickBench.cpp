@@ -15,7 +15,7 @@
 
 namespace
 {
-class CRampSource : public IZarvoSimPlateSampleSource
+class CRampSource : public IZarvoSimSampleSource
 {
 public:
     bool Start(int channels, int, QString*) override

@@ -72,8 +72,7 @@ quint32 get32(const unsigned char* p)
 
 CZarvoSimPlateDevice::CZarvoSimPlateDevice(const ZarvoSimPlateConfig& config)
     : m_config(config),
-      m_faults({EZarvoSimFault::NoReply, EZarvoSimFault::StaleReply, EZarvoSimFault::ShortBulkRead,
-                EZarvoSimFault::BadCrc, EZarvoSimFault::DeviceRemoval}),
+      m_faults(FaultSwitches()),
       m_pipeOpen(static_cast<size_t>(std::max(config.numEndpoints, 0)), false),
       m_pending(static_cast<size_t>(std::max(config.numEndpoints, 0)), nullptr)
 {
@@ -114,6 +113,12 @@ void CZarvoSimPlateDevice::Unplug()
     std::fill(m_pipeOpen.begin(), m_pipeOpen.end(), false);
     AddLog({ZarvoSimLogEntry::Removal, 0, 0, {}});
     CZarvoUsbRegistry::Instance().Detach(m_config.path);
+}
+
+CZarvoSimFaultSwitches CZarvoSimPlateDevice::FaultSwitches()
+{
+    return CZarvoSimFaultSwitches({EZarvoSimFault::NoReply, EZarvoSimFault::StaleReply, EZarvoSimFault::ShortBulkRead,
+                                   EZarvoSimFault::BadCrc, EZarvoSimFault::DeviceRemoval});
 }
 
 void CZarvoSimPlateDevice::SetFault(EZarvoSimFault fault, int times)

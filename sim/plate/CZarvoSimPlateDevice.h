@@ -45,6 +45,8 @@ public:
     bool IsPlugged() const { return m_plugged; }
     const ZarvoSimPlateConfig& Config() const { return m_config; }
 
+    // The plate instrument's fault switches, all off.
+    static CZarvoSimFaultSwitches FaultSwitches();
     // Fault switches: each affects the next `times` occurrences (-1: until cleared); the card's faults are
     // not the plate instrument's and are ignored.
     void SetFault(EZarvoSimFault fault, int times = 1);

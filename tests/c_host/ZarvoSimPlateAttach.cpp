@@ -1,8 +1,8 @@
 #include "ZarvoSimPlateAttach.h"
 
 #include "platform/ZarvoClock.h"
+#include "sim/common/CZarvoSimGeneratorSource.h"
 #include "sim/plate/CZarvoSimPlateDevice.h"
-#include "sim/plate/CZarvoSimPlateGeneratorSource.h"
 #include "sim/plate/CZarvoSimRawStream.h"
 #include "sim/plate/CZarvoSimTrayController.h"
 
@@ -15,7 +15,7 @@ struct SimPlate
 {
     CZarvoSimPlateDevice device;
     CZarvoSimTrayController tray;
-    CZarvoSimPlateGeneratorSource source;
+    CZarvoSimGeneratorSource source;
     CZarvoSimRawStream stream{&source};
 
     explicit SimPlate(int pulses) : source(pulses) {}

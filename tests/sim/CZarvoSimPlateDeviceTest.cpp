@@ -321,6 +321,17 @@ TEST_F(SimTest, RemovalCompletesAPendingReadAndReplugWorks)
     EXPECT_NE(CZarvoUsbRegistry::Instance().Open(config.path + "\\PIPE_0x01"), nullptr);
 }
 
+// The plate instrument has the USB faults of the shared names, not the card's.
+TEST_F(SimTest, OnlyThePlatesOwnFaultsCanBeSwitchedOn)
+{
+    const CZarvoSimFaultSwitches faults = CZarvoSimPlateDevice::FaultSwitches();
+    for (EZarvoSimFault fault : {EZarvoSimFault::NoReply, EZarvoSimFault::StaleReply, EZarvoSimFault::ShortBulkRead,
+                                 EZarvoSimFault::BadCrc, EZarvoSimFault::DeviceRemoval})
+        EXPECT_TRUE(faults.Has(fault)) << ZarvoSimFault::Name(fault).toStdString();
+    EXPECT_FALSE(faults.Has(EZarvoSimFault::PowerOff));
+    EXPECT_FALSE(faults.Has(EZarvoSimFault::StalledCallback));
+}
+
 TEST_F(SimTest, LogRecordsEveryCommandInOrder)
 {
     sim->ClearLog();

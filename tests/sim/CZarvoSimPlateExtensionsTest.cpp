@@ -6,9 +6,9 @@
 #include "platform/usb/CZarvoUsbRegistry.h"
 #include "platform/usb/CZarvoUsbTransfer.h"
 #include "rawgen/ZarvoRawGenerator.h"
+#include "sim/common/CZarvoSimGeneratorSource.h"
+#include "sim/common/CZarvoSimRecordingSource.h"
 #include "sim/plate/CZarvoSimPlateDevice.h"
-#include "sim/plate/CZarvoSimPlateGeneratorSource.h"
-#include "sim/plate/CZarvoSimPlateRecordingSource.h"
 #include "sim/plate/CZarvoSimRawStream.h"
 #include "sim/plate/CZarvoSimTrayController.h"
 
@@ -145,7 +145,7 @@ protected:
 };
 
 // Ramp samples: sample i of the stream is i modulo 30,000.
-class CRamp : public IZarvoSimPlateSampleSource
+class CRamp : public IZarvoSimSampleSource
 {
 public:
     bool Start(int channels, int, QString*) override
@@ -383,7 +383,7 @@ TEST_F(SimExtensionTest, RecordingIsPlayedWithoutTheUnusedChannelOnThreeChannelI
     std::vector<qint16> frames;
     ASSERT_EQ(reader.ReadFrames(frames, 6000), 6000);
 
-    CZarvoSimPlateRecordingSource recording;
+    CZarvoSimRecordingSource recording;
     ASSERT_TRUE(recording.Open(path, &error)) << error.toStdString();
     config.settings.instrumentType = 11;
     Plug();
@@ -421,7 +421,7 @@ namespace
 {
 // Channels resting at 400 + 10 x channel, with a cell of height 1000 on every channel in frames 300 to 304 of
 // every thousand.
-class CCells : public IZarvoSimPlateSampleSource
+class CCells : public IZarvoSimSampleSource
 {
 public:
     bool Start(int channels, int, QString*) override
@@ -469,8 +469,8 @@ std::pair<int, int> PeakAndMiddle(const QByteArray& block, int channel)
 // baseline; the same seed gives the same cells again.
 TEST_F(SimExtensionTest, GeneratorDrawsNewCellsForEveryAcquisitionAndStretch)
 {
-    CZarvoSimPlateGeneratorSource generator(20, 7);
-    CZarvoSimPlateGeneratorSource twin(20, 7);
+    CZarvoSimGeneratorSource generator(20, 7);
+    CZarvoSimGeneratorSource twin(20, 7);
     ASSERT_TRUE(generator.Start(14, 40000, nullptr));
     ASSERT_TRUE(twin.Start(14, 40000, nullptr));
     const size_t frames = generator.FrameCount();
@@ -595,7 +595,7 @@ TEST_F(SimExtensionTest, RecordingGoesOnWhereTheLastAcquisitionStopped)
     std::vector<qint16> frames;
     ASSERT_EQ(reader.ReadFrames(frames, 2 * 1170), 2 * 1170);
 
-    CZarvoSimPlateRecordingSource recording;
+    CZarvoSimRecordingSource recording;
     ASSERT_TRUE(recording.Open(path, &error)) << error.toStdString();
     Plug();
     stream.SetSource(&recording);

@@ -7,8 +7,8 @@
 #include "engine/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
 #include "platform/usb/ZarvoUsbWait.h"
+#include "sim/common/CZarvoSimRecordingSource.h"
 #include "sim/plate/CZarvoSimPlateDevice.h"
-#include "sim/plate/CZarvoSimPlateRecordingSource.h"
 #include "sim/plate/CZarvoSimRawStream.h"
 #include "sim/plate/CZarvoSimTrayController.h"
 
@@ -76,7 +76,7 @@ bool parseOptions(const QStringList& args, Options& options, QTextStream& out)
         else if (option == QLatin1String("--fault"))
         {
             EZarvoSimFault fault;
-            ok = ZarvoSimFault::FromName(value, fault);
+            ok = ZarvoSimFault::FromName(value, fault) && CZarvoSimPlateDevice::FaultSwitches().Has(fault);
             options.faults << fault;
         }
         else if (option == QLatin1String("--rate"))
@@ -236,7 +236,7 @@ int ZarvoUsbProbe::Run(const QStringList& arguments, QTextStream& out)
 
     CZarvoSimPlateDevice device(options.config);
     CZarvoSimTrayController tray;
-    CZarvoSimPlateRecordingSource recording;
+    CZarvoSimRecordingSource recording;
     CZarvoSimRawStream stream;
     int failures = 0;
     if (!options.recording.isEmpty())

@@ -6,7 +6,7 @@
 #include "check/CZarvoCheckAssayEngineTables.h"
 #include "events/CZarvoEventRepository.h"
 #include "protocols/CZarvoProtocol.h"
-#include "sim/plate/CZarvoSimPlateGeneratorSource.h"
+#include "sim/common/CZarvoSimGeneratorSource.h"
 
 #include <QFileInfo>
 
@@ -84,7 +84,7 @@ protected:
     }
 
     QTemporaryDir root;
-    CZarvoSimPlateGeneratorSource generator{2000};
+    CZarvoSimGeneratorSource generator{2000};
     std::unique_ptr<CZarvoCheckAssayEngine> check;
     CZarvoProtocol* sampling = nullptr;
     QStringList callbacks;
