@@ -240,6 +240,20 @@ ZarvoHandle AdoptEngine(std::unique_ptr<CZarvoAssayEngine> engine, ZarvoHandle d
     return Registry().Add(static_cast<CZarvoAssayEngine*>(engine.release()), Kind::Engine);
 }
 
+// An engine whose Initialize failed may lack its repository, gating engine or protocols; the host gets
+// none.
+ZarvoHandle AdoptInitialisedEngine(std::unique_ptr<CZarvoAssayEngine> engine, ZarvoHandle driver)
+{
+    int status = 0;
+    const ZarvoHandle handle = AdoptEngine(std::move(engine), driver, &status);
+    if (handle != 0 && status != 0)
+    {
+        ShutdownZarvoAssayEngine(handle);
+        return 0;
+    }
+    return handle;
+}
+
 void ResetHandles()
 {
     Registry().Reset();

@@ -77,6 +77,10 @@ void SetModified(CZarvoAssayEngine* engine);
 // lists the engine. status receives Initialize's result when given.
 ZARVO_EXPORT ZarvoHandle AdoptEngine(std::unique_ptr<CZarvoAssayEngine> engine, ZarvoHandle driver,
                                      int* status = nullptr);
+// The same for an engine that is of use only initialised: 0 (and the engine shut down) when Initialize
+// failed.
+ZARVO_EXPORT ZarvoHandle AdoptInitialisedEngine(std::unique_ptr<CZarvoAssayEngine> engine,
+                                                ZarvoHandle driver);
 // Forgets every handle (tests and library reset).
 ZARVO_EXPORT void ResetHandles();
 } // namespace ZarvoExports

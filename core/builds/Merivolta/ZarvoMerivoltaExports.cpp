@@ -34,21 +34,11 @@ bool FitsIn(const QString& text, int32_t size)
 
 extern "C" {
 
-// An engine whose Initialize failed may lack its repository, gating engine or protocols; the host gets
-// none. A history file that could not be made ready is not a failure: Initialize reports 0 for it.
+// A history file that could not be made ready is not a failure: Initialize reports 0 for it.
 ZARVO_EXPORT ZarvoHandle CreateZarvoCheckAssayEngine(ZarvoHandle driver)
 {
     std::unique_ptr<CZarvoAssayEngine> engine(new (std::nothrow) CZarvoCheckAssayEngine());
-    if (!engine)
-        return 0;
-    int status = 0;
-    const ZarvoHandle handle = AdoptEngine(std::move(engine), driver, &status);
-    if (handle != 0 && status != 0)
-    {
-        ShutdownZarvoAssayEngine(handle);
-        return 0;
-    }
-    return handle;
+    return AdoptInitialisedEngine(std::move(engine), driver);
 }
 
 ZARVO_EXPORT ZarvoHandle ZarvoCheckAssayEngine_GetHistoryCSVFile(ZarvoHandle engine, bool* refused)
