@@ -36,7 +36,7 @@ int CZarvoCheckAdjustSettingsProtocolTivan96::Create(CZarvoAssayEngine* engine)
 
 bool CZarvoCheckAdjustSettingsProtocolTivan96::GetCheckEnginePosition(int& row, int& column)
 {
-    auto* check = dynamic_cast<CZarvoCheckAssayEngine*>(m_pEngine);
+    auto* check = m_pEngine->GetInstrumentCheckEngine();
     if (!check)
         return false;
     row = check->GetAdjustSettingsRow();

@@ -18,6 +18,7 @@ public:
 
     int GetName(QString& name) override;
     int GetExtName(QString& name) override;
+    CZarvoCheckAssayEngine* GetInstrumentCheckEngine() override { return this; }
     int Initialize(CZarvoInstrumentDriver* driver) override;
     int Shutdown() override;
     int BeginWriteFCS(CZarvoFCSFile* file) override;

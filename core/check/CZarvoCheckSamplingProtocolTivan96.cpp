@@ -121,7 +121,7 @@ int CZarvoCheckSamplingProtocolTivan96::Prepare()
     }
     case 3:
     {
-        auto* check = dynamic_cast<CZarvoCheckAssayEngine*>(m_pEngine);
+        auto* check = m_pEngine->GetInstrumentCheckEngine();
         m_shRow = static_cast<short>(check ? check->GetAdjustSettingsRow() : 0);
         m_shColumn = static_cast<short>(check ? check->GetAdjustSettingsColumn() : 0);
         const int well = m_shRow * 12 + m_shColumn - 13;
@@ -237,7 +237,7 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
             m_pEngine->ExportReplicateDataToFCS(replicate - 1);
             if (ZarvoStartingNextReplicateCallback next = m_pEngine->CallStartingNextReplicate())
                 next(CZarvoAssayEngine::GetHostContext());
-            if (auto* check = dynamic_cast<CZarvoCheckAssayEngine*>(m_pEngine))
+            if (auto* check = m_pEngine->GetInstrumentCheckEngine())
                 check->StartingNextReplicate(replicate);
         }
         if (!m_bForcedNextStep)
@@ -265,7 +265,7 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
             return Fail(1);
         if (CZarvoEventRepository* repository = m_pEngine->GetActiveEventRepository())
             repository->SetTimeStepFactor(1.0 / rate);
-        if (auto* check = dynamic_cast<CZarvoCheckAssayEngine*>(m_pEngine))
+        if (auto* check = m_pEngine->GetInstrumentCheckEngine())
             check->StartingNextReplicate(1);
         break;
     }
@@ -336,7 +336,7 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
         {
             // The level read now is the replicate's: the engine keeps it for the history row.
             plate->ReadMonitorChannel();
-            auto* check = dynamic_cast<CZarvoCheckAssayEngine*>(m_pEngine);
+            auto* check = m_pEngine->GetInstrumentCheckEngine();
             if (check)
                 check->StoreDCLevels(replicate);
             static const char* const kOrdinal[] = {"1st", "2nd", "3rd"};

@@ -215,7 +215,7 @@ int CZarvoCheckSequencerProtocol::Step(bool& advance)
             row = static_cast<int>(chosenRow);
             column = static_cast<int>(chosenColumn);
         }
-        if (auto* check = dynamic_cast<CZarvoCheckAssayEngine*>(m_pEngine))
+        if (auto* check = m_pEngine->GetInstrumentCheckEngine())
             check->SetAdjustSettingsPosition(row, column);
         return 0;
     }

@@ -60,7 +60,7 @@ int CZarvoCheckVimo2SamplingProtocol::OnService()
             if (auto* plate = dynamic_cast<CZarvoRunDriverTivan96*>(m_pRunDriver))
             {
                 plate->ReadMonitorChannel();
-                if (auto* check = dynamic_cast<CZarvoCheckAssayEngine*>(m_pEngine))
+                if (auto* check = m_pEngine->GetInstrumentCheckEngine())
                     check->StoreDCLevels(replicate);
                 m_pEngine->AddLogEntry(ZarvoLogStatus,
                                        QStringLiteral("Recorded SSCDC level for replicate no. %1").arg(replicate));

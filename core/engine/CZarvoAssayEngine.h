@@ -17,6 +17,7 @@
 
 class CZarvoCSVFile;
 class CZarvoCellularEventListener;
+class CZarvoCheckAssayEngine;
 class CZarvoEventDetection;
 class CZarvoEventRepository;
 class CZarvoFCSFile;
@@ -45,6 +46,15 @@ public:
     virtual int GetDisplayName(QString& name);
     virtual int GetExtName(QString& name) = 0;
     virtual int GetVersion(QString& version);
+
+    // Engine traits: what this engine is, so that shared code asks instead of testing names. The base
+    // answers by the engine's name.
+    // The assay name the worklists of this engine carry.
+    virtual QString GetWorklistAssayName();
+    // The instrument check: results written in place, every position mixed before it is sampled.
+    virtual bool IsInstrumentCheck();
+    // This engine as the instrument check's engine, null for every other engine.
+    virtual CZarvoCheckAssayEngine* GetInstrumentCheckEngine() { return nullptr; }
 
     virtual int Initialize(CZarvoInstrumentDriver* driver);
     virtual int Shutdown();

@@ -3,6 +3,7 @@ list(APPEND ZARVO_CORE_SOURCES
     engine/CZarvoAssayEngine.cpp
     engine/CZarvoAssayEngineKeywords.cpp
     engine/CZarvoAssayEngineCSV.cpp
+    engine/CZarvoAssayEngineTraits.cpp
     engine/CZarvoUtility.cpp
     engine/ZarvoLibrary.cpp
     engine/ZarvoAccessRights.cpp

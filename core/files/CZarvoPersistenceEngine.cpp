@@ -1275,12 +1275,9 @@ int CZarvoPersistenceEngine::OpenCSVFile(const char* targetName, ZarvoAccessMode
     file = nullptr;
     const QString target = Utf8(targetName);
     m_strCSVTargetPath = target;
-    QString name;
-    if (m_pEngine)
-        m_pEngine->GetName(name);
     QString path = target;
     bool workingCopy = false;
-    if (name != QLatin1String("Check"))
+    if (!m_pEngine || !m_pEngine->IsInstrumentCheck())
     {
         // A copy of its own in "Samples": names from the clock alone meet when two files open in one
         // millisecond.
@@ -1372,10 +1369,7 @@ int CZarvoPersistenceEngine::CloseCSVFile(CZarvoCSVFile*& file)
     try
     {
         file->close();
-        QString name;
-        if (m_pEngine)
-            m_pEngine->GetName(name);
-        if (name == QLatin1String("Check"))
+        if (m_pEngine && m_pEngine->IsInstrumentCheck())
         {
             destroy();
             m_strCSVTargetPath.clear();

@@ -78,19 +78,6 @@ QString SpeedText(int speed, bool withValue)
     return withValue ? QStringLiteral("high (%1)").arg(speed) : QStringLiteral("high");
 }
 
-QString MappedAssayName(const QString& name)
-{
-    if (name == QLatin1String("SolvaneSSc"))
-        return QStringLiteral("Solvane");
-    if (name == QLatin1String("FerrowinRCS"))
-        return QStringLiteral("Ferrowin");
-    if (name == QLatin1String("SolvanePlus2.0") || name == QLatin1String("Wallomir"))
-        return QStringLiteral("SolvanePlus");
-    if (name == QLatin1String("Sallowmar"))
-        return QStringLiteral("SolvanePro");
-    return name;
-}
-
 int WellIndex(const CZarvoWell* well)
 {
     return (well->GetRow() - 1) * 12 + (well->GetColumn() - 1);
@@ -125,9 +112,7 @@ int CZarvoSequencerProtocol::Create(CZarvoAssayEngine* engine)
     m_pEventDetection = engine->GetEventDetectionEngine();
     m_nCurrentIndex = 0;
     m_nCurrentStepNumber = 0;
-    QString name;
-    engine->GetName(name);
-    m_bCheckEngine = name == QLatin1String("Check");
+    m_bCheckEngine = engine->IsInstrumentCheck();
     return 0;
 }
 
@@ -675,9 +660,7 @@ int CZarvoSequencerProtocol::State4Worklist()
         return Hold();
     }
 
-    QString engineName;
-    m_pEngine->GetName(engineName);
-    const QString mapped = MappedAssayName(engineName);
+    const QString mapped = m_pEngine->GetWorklistAssayName();
     QString assayName;
     worklist->GetAssayName(assayName);
     if (mapped.toUpper() != assayName.toUpper())

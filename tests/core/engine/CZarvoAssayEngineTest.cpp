@@ -329,3 +329,41 @@ TEST_F(EngineTest, TalvorinMarkerInTheRootFolderGivesInstrumentType2)
         qunsetenv("ZARVO_ROOT");
     }
 }
+
+namespace
+{
+class NamedEngine : public CTestAssayEngine
+{
+public:
+    explicit NamedEngine(const char* name) : m_name(QString::fromLatin1(name)) {}
+    int GetName(QString& name) override
+    {
+        name = m_name;
+        return 0;
+    }
+
+private:
+    QString m_name;
+};
+} // namespace
+
+TEST(EngineTraits, EnginesKnownByNameAnswerByTheirName)
+{
+    const struct
+    {
+        const char* engine;
+        const char* worklistAssay;
+        bool check;
+    } cases[] = {{"SolvaneSSc", "Solvane", false},       {"FerrowinRCS", "Ferrowin", false},
+                 {"SolvanePlus2.0", "SolvanePlus", false}, {"Wallomir", "SolvanePlus", false},
+                 {"Sallowmar", "SolvanePro", false},       {"Check", "Check", true},
+                 {"Ferrowin", "Ferrowin", false},          {"check", "check", false},
+                 {"CheckZOD", "CheckZOD", false},          {"", "", false}};
+    for (const auto& c : cases)
+    {
+        NamedEngine engine(c.engine);
+        EXPECT_EQ(engine.GetWorklistAssayName(), QString::fromLatin1(c.worklistAssay)) << c.engine;
+        EXPECT_EQ(engine.IsInstrumentCheck(), c.check) << c.engine;
+        EXPECT_EQ(engine.GetInstrumentCheckEngine(), nullptr) << c.engine;
+    }
+}

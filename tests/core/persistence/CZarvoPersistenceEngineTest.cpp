@@ -714,6 +714,7 @@ TEST_F(PersistenceTest, ProtectedResultsAreAppendedToAndProtectedAgain)
     EXPECT_FALSE(CZarvoFile::IsReadOnly(target));
 }
 
+// The engine named "Check", and any engine that declares itself the instrument check.
 TEST_F(PersistenceTest, TheCheckEngineWorksOnItsTargetDirectly)
 {
     struct CheckEngine : PersistEngine
@@ -724,17 +725,26 @@ TEST_F(PersistenceTest, TheCheckEngineWorksOnItsTargetDirectly)
             return 0;
         }
     };
-    CheckEngine check;
-    CTestInstrumentDriver driver;
-    ASSERT_EQ(check.Initialize(&driver), 0);
-    const QString target = rig.Path("check.csv");
-    CZarvoCSVFile* csv = nullptr;
-    ASSERT_EQ(check.GetPersistenceEngine()->OpenCSVFile(target.toUtf8(), ZarvoCreate, csv), 0);
-    EXPECT_EQ(csv->fileName(), target);
-    check.GetPersistenceEngine()->AppendCSVDataset(csv);
-    EXPECT_EQ(check.GetPersistenceEngine()->CloseCSVFile(csv), 0);
-    EXPECT_EQ(ReadAll(target), "0,0\r\n");
-    check.Shutdown();
+    struct DeclaredCheckEngine : PersistEngine
+    {
+        bool IsInstrumentCheck() override { return true; }
+    };
+    CheckEngine named;
+    DeclaredCheckEngine declared;
+    for (PersistEngine* check : {static_cast<PersistEngine*>(&named), static_cast<PersistEngine*>(&declared)})
+    {
+        CTestInstrumentDriver driver;
+        ASSERT_EQ(check->Initialize(&driver), 0);
+        const QString target = rig.Path("check.csv");
+        QFile::remove(target);
+        CZarvoCSVFile* csv = nullptr;
+        ASSERT_EQ(check->GetPersistenceEngine()->OpenCSVFile(target.toUtf8(), ZarvoCreate, csv), 0);
+        EXPECT_EQ(csv->fileName(), target);
+        check->GetPersistenceEngine()->AppendCSVDataset(csv);
+        EXPECT_EQ(check->GetPersistenceEngine()->CloseCSVFile(csv), 0);
+        EXPECT_EQ(ReadAll(target), "0,0\r\n");
+        check->Shutdown();
+    }
 }
 
 TEST_F(PersistenceTest, ACsvRowThatCannotBeWrittenIsReported)
