@@ -1,11 +1,13 @@
 #include "engine/CZarvoAssayEngine.h"
 
 #include "engine/ZarvoLibrary.h"
+#include "drivers/CZarvoRunDriver.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoCSVFile.h"
 #include "files/CZarvoFCSFile.h"
 #include "gating/CZarvoRegionGatingEngine.h"
+#include "platform/ZarvoClock.h"
 #include "support/ZarvoTestDrivers.h"
 
 #include <QFile>
@@ -17,6 +19,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 
 namespace
 {
@@ -529,3 +534,152 @@ TEST_F(KeywordTest, TheIndependentReaderFindsEveryEngineKeywordWellFormed)
     }
 }
 #endif
+
+namespace
+{
+// An engine whose instrument type, user and run figures the test fixes.
+class ResultEngine : public CTestAssayEngine
+{
+public:
+    void ForceInstrumentType(short type) { m_shInstrumentType = type; }
+    void SetUser(const QString& login, const QString& full)
+    {
+        m_strUserName = login;
+        m_strFullUserName = full;
+    }
+    int GetVersion(QString& version) override
+    {
+        version = QStringLiteral("9.8.7");
+        return 0;
+    }
+};
+
+// Gains, fine gains, a compensation matrix and a threshold that differ in every cell.
+void SetInstrumentFigures(ResultEngine& engine, CTestInstrumentDriver& driver)
+{
+    CZarvoRunDriver& run = driver.Run();
+    run.SetPDGain(0, 21);
+    run.SetPDGain(1, 3);
+    for (int pmt = 0; pmt < 7; ++pmt)
+        run.SetPMGain(pmt, 17 + 5 * pmt);
+    CZarvoEventDetection* detection = engine.GetEventDetectionEngine();
+    const int channels = detection->GetNumChannels();
+    for (int channel = 0; channel < channels; ++channel)
+        detection->SetSoftwareFineGain(channel, 90 + channel);
+    for (int row = 0; row < 6; ++row)
+        for (int column = 0; column < 6; ++column)
+            detection->SetColorCorrectionMatrixElement(row, column, 0.013f * float(row * 6 + column + 1));
+    detection->SetMasterChannel(0);
+    detection->SetMasterThreshold(0x18123);
+}
+
+// Every marker kind with every statistic, a gated plot and a plot of its own statistics only.
+void PrepareEveryMarker(CZarvoRegionGatingEngine* gating)
+{
+    PreparePlots(gating);
+    std::array<float, 16> octagon{};
+    for (int i = 0; i < 8; ++i)
+    {
+        octagon[size_t(i)] = 10.4f + 9.5f * float(i);
+        octagon[size_t(i + 8)] = 80.5f - 7.25f * float(i);
+    }
+    ASSERT_EQ(gating->AddEllipticalMarkerToPlot(0, "Ell", 40.5f, 41.5f, 20.0f, 10.0f, 30.5f, 3), 0);
+    ASSERT_EQ(gating->AddOctagonalMarkerToPlot(0, "Oct", octagon, 4), 0);
+    gating->SetCSVSettingsForMarker(0, SlotOf(gating, 0, "Ell"), 0x1FF);
+    gating->SetCSVSettingsForMarker(0, SlotOf(gating, 0, "Oct"), ZarvoStatCount | ZarvoStatPosition);
+    ASSERT_EQ(gating->AddPlotMarkerToRegionList(0, "Low"), 0);
+    ASSERT_EQ(gating->CreateGate("G", "R0"), 0);
+    quint16 mask = 0;
+    ASSERT_EQ(gating->SetPlotType(1, ZarvoDotPlot, mask), 0);
+    ASSERT_EQ(gating->SetDotPlotParams(1, 1, 2, mask), 0);
+    ASSERT_EQ(gating->ApplyGateToPlot(1, "G"), 0);
+    gating->SetCSVSettingsForPlot(1, ZarvoStatCount | ZarvoStatPercentGated | ZarvoStatCV | ZarvoStatConcentration);
+}
+
+QByteArray ResultFileOf(int channels, bool sideScatter, short forcedType, const QString& path)
+{
+    CZarvoManualClock clock(1000, 1797429789);
+    ZarvoClock::SetSource(&clock);
+    CTestInstrumentDriver driver(channels);
+    driver.Run().SetSideScatter(sideScatter);
+    ResultEngine engine;
+    engine.prepareDetection = ThreeParameters;
+    if (engine.Initialize(&driver) != 0)
+    {
+        ZarvoClock::SetSource(nullptr);
+        return {};
+    }
+    if (forcedType >= 0)
+        engine.ForceInstrumentType(forcedType);
+    SetInstrumentFigures(engine, driver);
+    CZarvoEventRepository* repository = engine.GetActiveEventRepository();
+    AddEvents(repository);
+    repository->SetTimeStamp(1797400000);
+    engine.SetAnalysisTime(1797000000);
+    PrepareEveryMarker(engine.GetRegionGatingEngine());
+    engine.SetUser("op,1", "Ann \"Op\" Smith");
+    engine.SetAutomationMode(true);
+    engine.SetPlateBarcode("PB-7,x");
+    engine.SetWorklistFileName("C:/lists/run,1.zwl");
+    engine.SetDilutionFactor(2.5f);
+    engine.SetOriginalVolume(3.0f);
+    engine.SetSampleCounter(4);
+    engine.SetHighConcentrationTrigger(750);
+
+    QFile::remove(path);
+    CZarvoCSVFile csv;
+    if (csv.Open(path, ZarvoCreate) == 0)
+    {
+        for (const char* id : {"first", "a,b \"c\"", "two\nlines"})
+        {
+            engine.SetSampleID(QString::fromLatin1(id));
+            engine.WriteCSV(&csv);
+        }
+        // Another statistic: the titles again.
+        engine.GetRegionGatingEngine()->SetCSVSettingsForPlot(2, ZarvoStatCount);
+        engine.WriteCSV(&csv);
+        csv.close();
+    }
+    engine.Shutdown();
+    ZarvoClock::SetSource(nullptr);
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+// The result file's bytes for every instrument type, kept in tests/core/engine/results/. With
+// ZARVO_WRITE_RESULT_FILES set the test writes them instead (only for a deliberate change of the format).
+TEST_F(KeywordTest, ResultFilesKeepTheirBytesForEveryInstrumentType)
+{
+    struct Case
+    {
+        int channels;
+        bool sideScatter;
+        short forcedType;
+        const char* file;
+    } cases[] = {{7, false, -1, "type0.csv"}, {3, false, -1, "type1.csv"}, {4, false, -1, "type2.csv"},
+                 {4, false, 3, "type3.csv"},  {5, false, -1, "type4.csv"}, {6, true, -1, "type5.csv"},
+                 {6, false, -1, "type6.csv"}, {8, false, -1, "type7.csv"}, {14, false, -1, "type9.csv"}};
+    const bool write = qEnvironmentVariableIsSet("ZARVO_WRITE_RESULT_FILES");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const QByteArray bytes = ResultFileOf(c.channels, c.sideScatter, c.forcedType, Path(c.file));
+        ASSERT_FALSE(bytes.isEmpty());
+        const QString expectedPath = QStringLiteral(ZARVO_RESULT_FILES "/") + QLatin1String(c.file);
+        if (write)
+        {
+            QFile out(expectedPath);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+            continue;
+        }
+        const QByteArray expected = ReadAll(expectedPath);
+        ASSERT_FALSE(expected.isEmpty()) << expectedPath.toStdString();
+        const QList<QByteArray> got = bytes.split('\n');
+        const QList<QByteArray> want = expected.split('\n');
+        for (int i = 0; i < std::min(got.size(), want.size()); ++i)
+            EXPECT_EQ(got[i], want[i]) << "line " << i;
+        EXPECT_EQ(got.size(), want.size());
+    }
+}
