@@ -59,70 +59,199 @@ QString Cell(QString text)
     return text;
 }
 
-// The trailer columns: group title, column title, and for gain columns the run driver's PMT index.
-enum class Kind
+// Colour-correction matrix index of a colour for the instrument type; -1 when the type has none.
+int ColourIndex(int type, const QString& colour)
 {
-    Fixed,
-    FscGain,
-    FscFineGain,
-    SscGain,
-    SscFineGain,
-    PmtGain,
-    Compensation,
-    Threshold,
+    static const char* const kColours[] = {"GRN", "YEL", "RED", "NIR", "RED2", "NIR2"};
+    static const int kSmall[] = {0, 2, 1, -1, -1, -1};
+    static const int kSix[] = {1, 3, 2, 0, -1, -1};
+    static const int kEight[] = {3, 5, 4, 2, 1, 0};
+    const int* table = type >= 1 && type <= 4 ? kSmall : type == 5 || type == 6 ? kSix : type == 7 ? kEight : nullptr;
+    for (int i = 0; i < 6; ++i)
+        if (table && colour == QLatin1String(kColours[i]))
+            return table[i];
+    return -1;
+}
+
+// What the fixed columns of one row show: figures gathered once, and what a column's cell asks itself.
+struct RowFigures
+{
+    CZarvoAssayEngine* engine = nullptr;
+    CZarvoRunDriver* run = nullptr;
+    CZarvoEventDetection* detection = nullptr;
+    CZarvoEventRepository* repository = nullptr;
+    int type = 0;
+    int sampleCounter = 0;
+    QString sampleID;
+    int events = 0;
+    long count = 0;
+    QString gateName;
+    double dilution = 0.0;
+    double originalVolume = 0.0;
+    float volume = 0.0f;
+    long duration = 0;
+    qint64 stamp = 0;
+    qint64 analysisTime = 0;
+    int fscGain = 0;
+    int fscFine = 0;
+    long highConcentrationTrigger = 0;
+    QString userName;
+    QString fullUserName;
 };
-struct TrailerColumn
+
+// One column: group title, column title, its cell (value and separator) and for gain columns the run
+// driver's PMT index.
+struct Column
 {
     const char* group;
     const char* title;
-    Kind kind;
+    QString (*cell)(const RowFigures&, const Column&);
     int pmt;
 };
-const TrailerColumn kTrailer[37] = {
-    {"", "Cells/\xB5L", Kind::Fixed, -1},
-    {"", "Total Volume (\xB5L)", Kind::Fixed, -1},
-    {"", "Acquisition Time (s)", Kind::Fixed, -1},
-    {"", "Date of Acquisition", Kind::Fixed, -1},
-    {"", "Time of Acquisition", Kind::Fixed, -1},
-    {"", "Date of Analysis", Kind::Fixed, -1},
-    {"", "Time of Analysis", Kind::Fixed, -1},
-    {"", "FSC Gain", Kind::FscGain, -1},
-    {"", "FSC Fine Gain", Kind::FscFineGain, -1},
-    {"", "SSC Gain", Kind::SscGain, -1},
-    {"", "SSC Fine Gain", Kind::SscFineGain, -1},
-    {"Gains", "SSC", Kind::PmtGain, 3},
-    {"", "GRN", Kind::PmtGain, 2},
-    {"", "YEL", Kind::PmtGain, 0},
-    {"", "RED", Kind::PmtGain, 1},
-    {"", "NIR", Kind::PmtGain, 4},
-    {"", "RED2", Kind::PmtGain, 5},
-    {"", "NIR2", Kind::PmtGain, 6},
-    {"Compensation", "GRN - %YEL", Kind::Compensation, -1},
-    {"", "YEL - %GRN", Kind::Compensation, -1},
-    {"", "RED - %YEL", Kind::Compensation, -1},
-    {"", "YEL - %RED", Kind::Compensation, -1},
-    {"", "RED - %NIR", Kind::Compensation, -1},
-    {"", "NIR - %RED", Kind::Compensation, -1},
-    {"", "YEL - %NIR", Kind::Compensation, -1},
-    {"", "NIR - %YEL", Kind::Compensation, -1},
-    {"", "GRN - %RED", Kind::Compensation, -1},
-    {"", "RED - %GRN", Kind::Compensation, -1},
-    {"", "GRN - %NIR", Kind::Compensation, -1},
-    {"", "NIR - %GRN", Kind::Compensation, -1},
-    {"", "Threshold Parameter", Kind::Threshold, -1},
-    {"", "Threshold Value", Kind::Threshold, -1},
-    {"", "Flow Rate (\xB5L/s)", Kind::Threshold, -1},
-    {"", "High Concentration Warning Trigger", Kind::Fixed, -1},
-    {"", "# of Errors & Warnings", Kind::Fixed, -1},
-    {"", "User Login Name", Kind::Fixed, -1},
-    {"", "User Full Name", Kind::Fixed, -1},
+
+// A free-text cell after its blank.
+QString Text(const QString& text)
+{
+    return Cell(QLatin1Char(' ') + text) + QLatin1Char(',');
+}
+
+QString FscGainCell(const RowFigures& f, const Column&)
+{
+    return f.type == 7 ? Format(" %.1f,", std::pow(2.0, f.fscGain / 16.0)) : Format(" %d,", f.fscGain);
+}
+
+QString SscGainCell(const RowFigures& f, const Column&)
+{
+    int gain = 0;
+    if (f.run)
+        f.run->GetPDGain(1, gain);
+    return Format(" %d,", f.run ? int(std::pow(2.0, gain - 1)) : 0);
+}
+
+QString PmtGainCell(const RowFigures& f, const Column& c)
+{
+    int gain = 0;
+    if (f.run)
+        f.run->GetPMGain(c.pmt, gain);
+    return Format(" %.1f,", f.run ? std::pow(2.0, gain / 16.0) : 0.0);
+}
+
+// "A - %B" shows element (A, B) of the colour-correction matrix.
+QString CompensationCell(const RowFigures& f, const Column& c)
+{
+    const QString title = QLatin1String(c.title);
+    const int separator = title.indexOf(QLatin1String(" - %"));
+    const int rowIndex = ColourIndex(f.type, title.left(separator));
+    const int columnIndex = ColourIndex(f.type, title.mid(separator + 4));
+    const float element = f.detection && rowIndex >= 0 && columnIndex >= 0
+                              ? f.detection->GetColorCorrectionMatrixElement(rowIndex, columnIndex)
+                              : 0.0f;
+    return Format(" %2.1f,", -100.0 * double(element));
+}
+
+// The short name of the master channel's parameter.
+QString ThresholdParameterCell(const RowFigures& f, const Column&)
+{
+    QString threshold = QStringLiteral("-?~");
+    int parameter = -1;
+    if (f.detection && f.repository &&
+        f.repository->GetParamsForChannel(f.detection->GetMasterChannel(), parameter) == 0 && parameter >= 0)
+    {
+        QString longName;
+        QString shortName;
+        threshold = f.repository->GetParameterName(parameter, longName, shortName) == 0 ? shortName
+                                                                                          : QStringLiteral("-ERR-");
+    }
+    return Text(threshold);
+}
+
+QString ErrorsCell(const RowFigures& f, const Column&)
+{
+    bool available = false;
+    long errors = 0;
+    f.engine->GetNumErrorWarnings(available, errors);
+    return available ? Format(" %ld,", errors) : QStringLiteral(" ---,");
+}
+
+const Column kSampleColumns[] = {
+    {"", "Sample Number", [](const RowFigures& f, const Column&) { return Format(" %d,", f.sampleCounter); }, -1},
+    {"", "Sample ID", [](const RowFigures& f, const Column&) { return Text(f.sampleID); }, -1},
+    {"", "Number of Events", [](const RowFigures& f, const Column&) { return Format(" %d,", f.events); }, -1},
+    {"", "Termination Count", [](const RowFigures& f, const Column&) { return Format(" %ld,", f.count); }, -1},
+    {"", "Count Gate", [](const RowFigures& f, const Column&) { return Text(f.gateName); }, -1},
+    {"", "Dilution Factor", [](const RowFigures& f, const Column&) { return Format(" %.2f,", f.dilution); }, -1},
+    {"", "Original Volume", [](const RowFigures& f, const Column&) { return Format(" %.2f,", f.originalVolume); },
+     -1},
 };
 
-// The eighteen compensation columns of the eight-channel instruments, after column 29.
-const char* const kExtraCompensation[18] = {
-    "RED2 - %YEL", "YEL - %RED2", "RED2 - %RED", "RED - %RED2", "RED2 - %GRN", "GRN - %RED2",
-    "RED2 - %NIR", "NIR - %RED2", "RED2 - %NIR2", "NIR2 - %RED2", "NIR2 - %YEL", "YEL - %NIR2",
-    "NIR2 - %RED", "RED - %NIR2", "NIR2 - %GRN", "GRN - %NIR2", "NIR2 - %NIR", "NIR - %NIR2"};
+const Column kTrailer[37] = {
+    {"", "Cells/\xB5L",
+     [](const RowFigures& f, const Column&) {
+         return Format(" %.2f,", f.volume != 0.0f ? double(f.events) / double(f.volume) : 0.0);
+     },
+     -1},
+    {"", "Total Volume (\xB5L)", [](const RowFigures& f, const Column&) { return Format(" %.2f,", double(f.volume)); },
+     -1},
+    {"", "Acquisition Time (s)",
+     [](const RowFigures& f, const Column&) { return Format(" %.1f,", double(f.duration) / 1000.0); }, -1},
+    {"", "Date of Acquisition", [](const RowFigures& f, const Column&) { return Text(DateText(f.stamp)); }, -1},
+    {"", "Time of Acquisition", [](const RowFigures& f, const Column&) { return Text(TimeText(f.stamp)); }, -1},
+    {"", "Date of Analysis", [](const RowFigures& f, const Column&) { return Text(DateText(f.analysisTime)); }, -1},
+    {"", "Time of Analysis", [](const RowFigures& f, const Column&) { return Text(TimeText(f.analysisTime)); }, -1},
+    {"", "FSC Gain", FscGainCell, -1},
+    {"", "FSC Fine Gain", [](const RowFigures& f, const Column&) { return Format(" %d%%,", f.fscFine); }, -1},
+    {"", "SSC Gain", SscGainCell, -1},
+    {"", "SSC Fine Gain",
+     [](const RowFigures& f, const Column&) {
+         return Format(" %d%%,", f.detection ? f.detection->GetSoftwareFineGain(0) : 0);
+     },
+     -1},
+    {"Gains", "SSC", PmtGainCell, 3},
+    {"", "GRN", PmtGainCell, 2},
+    {"", "YEL", PmtGainCell, 0},
+    {"", "RED", PmtGainCell, 1},
+    {"", "NIR", PmtGainCell, 4},
+    {"", "RED2", PmtGainCell, 5},
+    {"", "NIR2", PmtGainCell, 6},
+    {"Compensation", "GRN - %YEL", CompensationCell, -1},
+    {"", "YEL - %GRN", CompensationCell, -1},
+    {"", "RED - %YEL", CompensationCell, -1},
+    {"", "YEL - %RED", CompensationCell, -1},
+    {"", "RED - %NIR", CompensationCell, -1},
+    {"", "NIR - %RED", CompensationCell, -1},
+    {"", "YEL - %NIR", CompensationCell, -1},
+    {"", "NIR - %YEL", CompensationCell, -1},
+    {"", "GRN - %RED", CompensationCell, -1},
+    {"", "RED - %GRN", CompensationCell, -1},
+    {"", "GRN - %NIR", CompensationCell, -1},
+    {"", "NIR - %GRN", CompensationCell, -1},
+    {"", "Threshold Parameter", ThresholdParameterCell, -1},
+    {"", "Threshold Value",
+     [](const RowFigures& f, const Column&) {
+         return Format(" %d,", int(qint16((f.detection ? f.detection->GetMasterThreshold() : 0) & 0xFFFF)));
+     },
+     -1},
+    {"", "Flow Rate (\xB5L/s)",
+     [](const RowFigures& f, const Column&) { return Format(" %.2f,", double(f.engine->CalculateFlowRate())); }, -1},
+    {"", "High Concentration Warning Trigger",
+     [](const RowFigures& f, const Column&) { return Format(" %ld,", f.highConcentrationTrigger); }, -1},
+    {"", "# of Errors & Warnings", ErrorsCell, -1},
+    {"", "User Login Name", [](const RowFigures& f, const Column&) { return Text(f.userName); }, -1},
+    {"", "User Full Name", [](const RowFigures& f, const Column&) { return Text(f.fullUserName); }, -1},
+};
+constexpr int kLastCompensationColumn = 29;
+
+// The eighteen compensation columns of the eight-channel instruments, after the last of the others.
+const Column kExtraCompensation[18] = {
+    {" ", "RED2 - %YEL", CompensationCell, -1},  {" ", "YEL - %RED2", CompensationCell, -1},
+    {" ", "RED2 - %RED", CompensationCell, -1},  {" ", "RED - %RED2", CompensationCell, -1},
+    {" ", "RED2 - %GRN", CompensationCell, -1},  {" ", "GRN - %RED2", CompensationCell, -1},
+    {" ", "RED2 - %NIR", CompensationCell, -1},  {" ", "NIR - %RED2", CompensationCell, -1},
+    {" ", "RED2 - %NIR2", CompensationCell, -1}, {" ", "NIR2 - %RED2", CompensationCell, -1},
+    {" ", "NIR2 - %YEL", CompensationCell, -1},  {" ", "YEL - %NIR2", CompensationCell, -1},
+    {" ", "NIR2 - %RED", CompensationCell, -1},  {" ", "RED - %NIR2", CompensationCell, -1},
+    {" ", "NIR2 - %GRN", CompensationCell, -1},  {" ", "GRN - %NIR2", CompensationCell, -1},
+    {" ", "NIR2 - %NIR", CompensationCell, -1},  {" ", "NIR - %NIR2", CompensationCell, -1}};
 
 // Columns left out per instrument type. Types outside 1 to 7 (the fourteen-channel instruments among
 // them) get the columns their values fill: FSC gain and fine gain, the YEL and RED gains and no
@@ -142,18 +271,20 @@ std::set<int> LeftOut(int type)
     }
 }
 
-// Colour-correction matrix index of a colour for the instrument type; -1 when the type has none.
-int ColourIndex(int type, const QString& colour)
+// The trailer columns of the instrument type, in the order of the file.
+std::vector<const Column*> TrailerColumns(int type)
 {
-    static const char* const kColours[] = {"GRN", "YEL", "RED", "NIR", "RED2", "NIR2"};
-    static const int kSmall[] = {0, 2, 1, -1, -1, -1};
-    static const int kSix[] = {1, 3, 2, 0, -1, -1};
-    static const int kEight[] = {3, 5, 4, 2, 1, 0};
-    const int* table = type >= 1 && type <= 4 ? kSmall : type == 5 || type == 6 ? kSix : type == 7 ? kEight : nullptr;
-    for (int i = 0; i < 6; ++i)
-        if (table && colour == QLatin1String(kColours[i]))
-            return table[i];
-    return -1;
+    const std::set<int> leftOut = LeftOut(type);
+    std::vector<const Column*> columns;
+    for (int column = 0; column < int(std::size(kTrailer)); ++column)
+    {
+        if (!leftOut.count(column))
+            columns.push_back(&kTrailer[column]);
+        if (column == kLastCompensationColumn && type == 7)
+            for (const Column& extra : kExtraCompensation)
+                columns.push_back(&extra);
+    }
+    return columns;
 }
 
 // Marker geometry is shown in whole units; an exact half rounds down. Values a file brought in may be
@@ -167,8 +298,9 @@ int Rounded(float value)
     return int(std::clamp(rounded, double(INT_MIN), double(INT_MAX)));
 }
 
-// The three lines of a row. A block's group title sits in the cell of its first column and is dropped
-// when the block has no column, so that a title never merges into the next block's cell.
+// The three lines of a row: group titles, column titles (both only when the row carries titles) and
+// cells. A block's group title sits in the cell of its first column and is dropped when the block has no
+// column, so that a title never merges into the next block's cell.
 struct Lines
 {
     bool titles = false;
@@ -187,6 +319,16 @@ struct Lines
         }
         pending.clear();
         row += value;
+    }
+    void Add(const Column& column, const RowFigures& figures)
+    {
+        if (titles)
+        {
+            group += QLatin1String(column.group) + QLatin1Char(',');
+            title += QLatin1String(column.title) + QLatin1Char(',');
+        }
+        pending.clear();
+        row += column.cell(figures, column);
     }
 };
 
@@ -380,6 +522,26 @@ QString LayoutKey(const std::vector<ZarvoCSVPlotRequest>& requests)
     }
     return key;
 }
+// The file's opening lines, each one cell.
+QString Preamble(CZarvoInstrumentDriver* driver, CZarvoAssayEngine& engine, bool automation, const QString& barcode)
+{
+    QString serial;
+    if (driver)
+        driver->GetSerialNumber(serial);
+    QString name;
+    QString version;
+    engine.GetDisplayName(name);
+    engine.GetVersion(version);
+    QString preamble =
+        QStringLiteral("Current Date - ") + DateText(ZarvoClock::WallSeconds()) + QStringLiteral("\r\n") +
+        Cell(QStringLiteral("Instrument Serial Number - ") + serial) + QStringLiteral("\r\n") +
+        Cell(QStringLiteral("Software Name - ") + name +
+             (automation ? QStringLiteral(" for ZarvoLink Automation Server") : QString())) +
+        QStringLiteral("\r\n") + Cell(QStringLiteral("Version Number - ") + version) + QStringLiteral("\r\n");
+    if (automation)
+        preamble += Cell(QStringLiteral("Plate Barcode - ") + barcode) + QStringLiteral("\r\n");
+    return preamble;
+}
 } // namespace
 
 void CZarvoAssayEngine::GetAssaySpecificCSVStats(QString& titles, QString& values)
@@ -397,7 +559,7 @@ int CZarvoAssayEngine::WriteCSV(CZarvoCSVFile* file)
     CZarvoEventDetection* detection = m_pEventDetection;
     const int type = m_shInstrumentType;
 
-    // Titles are due again whenever the plot and marker columns change.
+    // Titles are due again whenever the plot, marker or assay columns change, and in a new file.
     bool titles = false;
     std::vector<ZarvoCSVPlotRequest> requests;
     int requestCount = 0;
@@ -410,7 +572,6 @@ int CZarvoAssayEngine::WriteCSV(CZarvoCSVFile* file)
         m_bCSVLayoutKnown = true;
         titles = true;
     }
-
     QString assayTitles;
     QString assayValues;
     GetAssaySpecificCSVStats(assayTitles, assayValues);
@@ -419,207 +580,82 @@ int CZarvoAssayEngine::WriteCSV(CZarvoCSVFile* file)
         m_strCSVAssayTitles = assayTitles;
         titles = true;
     }
-
-    QString preamble;
+    QString out;
     if (file->GetLength() == 0)
     {
         titles = true;
-        QString serial;
-        if (m_pInstrumentDriver)
-            m_pInstrumentDriver->GetSerialNumber(serial);
-        QString name;
-        QString version;
-        GetDisplayName(name);
-        GetVersion(version);
-        // Each preamble line is one cell.
-        preamble = QStringLiteral("Current Date - ") + DateText(ZarvoClock::WallSeconds()) + QStringLiteral("\r\n") +
-                   Cell(QStringLiteral("Instrument Serial Number - ") + serial) + QStringLiteral("\r\n") +
-                   Cell(QStringLiteral("Software Name - ") + name +
-                        (m_bAutomationMode ? QStringLiteral(" for ZarvoLink Automation Server") : QString())) +
-                   QStringLiteral("\r\n") + Cell(QStringLiteral("Version Number - ") + version) + QStringLiteral("\r\n");
-        if (m_bAutomationMode)
-            preamble += Cell(QStringLiteral("Plate Barcode - ") + m_strPlateBarcode) + QStringLiteral("\r\n");
+        out = Preamble(m_pInstrumentDriver, *this, m_bAutomationMode, m_strPlateBarcode);
     }
 
-    QString group;
-    QString title;
-    QString row;
-    if (titles)
+    RowFigures figures;
+    figures.engine = this;
+    figures.run = run;
+    figures.detection = detection;
+    figures.repository = repository;
+    figures.type = type;
+    figures.sampleCounter = m_nSampleCounter;
+    figures.sampleID = m_strSampleID;
+    figures.events = repository ? repository->GetNumEvents() : 0;
+    if (GetTerminationCount(figures.count, figures.gateName) != 0)
     {
-        group = QStringLiteral(",,,,,,,");
-        title = QStringLiteral("Sample Number,Sample ID,Number of Events,Termination Count,Count Gate,Dilution "
-                               "Factor,Original Volume,");
+        figures.count = figures.events;
+        figures.gateName = QStringLiteral("---");
     }
-    const int events = repository ? repository->GetNumEvents() : 0;
-    long count = 0;
-    QString gateName;
-    if (GetTerminationCount(count, gateName) != 0)
-    {
-        count = events;
-        gateName = QStringLiteral("---");
-    }
-    row = Format(" %d,", m_nSampleCounter) + Cell(QLatin1Char(' ') + m_strSampleID) + Format(", %d, %ld,", events, count) +
-          Cell(QLatin1Char(' ') + gateName) + Format(", %.2f, %.2f,", double(m_fDilutionFactor), double(m_fOriginalVolume));
+    figures.dilution = double(m_fDilutionFactor);
+    figures.originalVolume = double(m_fOriginalVolume);
+    Lines lines;
+    lines.titles = titles;
+    for (const Column& column : kSampleColumns)
+        lines.Add(column, figures);
 
     if (m_pRegionGatingEngine && !requests.empty())
     {
-        Lines lines;
-        lines.titles = titles;
         StatsContext context;
         context.dilution = double(m_fDilutionFactor);
         context.volume = double(CalculateFlowVolume());
         WritePlotColumns(*m_pRegionGatingEngine, repository, requests, context, lines);
-        group += lines.group;
-        title += lines.title;
-        row += lines.row;
     }
-
     if (!assayTitles.isEmpty())
     {
         if (titles)
         {
-            group += QStringLiteral(" ,").repeated(assayTitles.count(QLatin1Char(',')));
-            title += assayTitles;
+            lines.group += QStringLiteral(" ,").repeated(assayTitles.count(QLatin1Char(',')));
+            lines.title += assayTitles;
         }
-        row += assayValues;
+        lines.row += assayValues;
     }
 
-    // Trailer titles: one per present column, and for eight-channel instruments the extra compensation
-    // columns right after column 29.
-    const std::set<int> leftOut = LeftOut(type);
-    std::vector<QString> compensationTitles;
-    for (int column = 0; column < 37; ++column)
-    {
-        if (leftOut.count(column))
-            continue;
-        const TrailerColumn& c = kTrailer[column];
-        if (c.kind == Kind::Compensation)
-            compensationTitles.push_back(QLatin1String(c.title));
-        if (titles)
-        {
-            group += QString::fromLatin1(c.group) + QLatin1Char(',');
-            title += QString::fromLatin1(c.title) + QLatin1Char(',');
-        }
-        if (column == 29 && type == 7)
-        {
-            for (const char* extra : kExtraCompensation)
-            {
-                compensationTitles.push_back(QLatin1String(extra));
-                if (titles)
-                {
-                    group += QStringLiteral(" ,");
-                    title += QString::fromLatin1(extra) + QLatin1Char(',');
-                }
-            }
-        }
-    }
-    if (titles)
-    {
-        if (m_pActiveWorklist)
-            m_pActiveWorklist->GetWorklistFileName(m_strWorklistFileName);
-        if (!m_strWorklistFileName.isEmpty())
-            title += QStringLiteral(" WorkList");
-    }
-
-    // Trailer values, in the order of the titles.
-    const float volume = CalculateFlowVolume();
-    qint64 stamp = 0;
+    figures.volume = CalculateFlowVolume();
     if (repository)
-        repository->GetTimeStamp(stamp);
-    m_llAnalysisTime = std::max(m_llAnalysisTime, stamp);
-    row += Format(" %.2f, %.2f, %.1f,", volume != 0.0f ? double(events) / double(volume) : 0.0, double(volume),
-                  double(CalculateFlowDuration()) / 1000.0);
-    row += QStringLiteral(" %1, %2, %3, %4,")
-               .arg(DateText(stamp), TimeText(stamp), DateText(m_llAnalysisTime), TimeText(m_llAnalysisTime));
-
-    const bool gains = m_pInstrumentDriver && run && detection;
-    int fscGain = 0;
-    int fscFine = 0;
-    if (gains)
+        repository->GetTimeStamp(figures.stamp);
+    m_llAnalysisTime = std::max(m_llAnalysisTime, figures.stamp);
+    figures.analysisTime = m_llAnalysisTime;
+    figures.duration = CalculateFlowDuration();
+    if (m_pInstrumentDriver && run && detection)
     {
-        run->GetPDGain(0, fscGain);
+        run->GetPDGain(0, figures.fscGain);
         const int fscChannel = type == 4 ? 4 : type == 5 || type == 6 ? 5 : 3;
-        fscFine = detection->GetSoftwareFineGain(fscChannel);
+        figures.fscFine = detection->GetSoftwareFineGain(fscChannel);
     }
-    const auto pmtGain = [run](int pmt) {
-        int gain = 0;
-        if (run)
-            run->GetPMGain(pmt, gain);
-        return run ? std::pow(2.0, gain / 16.0) : 0.0;
-    };
-    for (int column = 7; column < 30; ++column)
-    {
-        if (leftOut.count(column))
-            continue;
-        const TrailerColumn& c = kTrailer[column];
-        switch (c.kind)
-        {
-        case Kind::FscGain:
-            row += type == 7 ? Format(" %.1f,", std::pow(2.0, fscGain / 16.0)) : Format(" %d,", fscGain);
-            break;
-        case Kind::FscFineGain:
-            row += Format(" %d%%,", fscFine);
-            break;
-        case Kind::SscGain:
-        {
-            int g = 0;
-            if (run)
-                run->GetPDGain(1, g);
-            row += Format(" %d,", run ? int(std::pow(2.0, g - 1)) : 0);
-            break;
-        }
-        case Kind::SscFineGain:
-            row += Format(" %d%%,", detection ? detection->GetSoftwareFineGain(0) : 0);
-            break;
-        case Kind::PmtGain:
-            row += Format(" %.1f,", pmtGain(c.pmt));
-            break;
-        default: // compensation follows below, in the order of its titles
-            break;
-        }
-    }
-    // Compensation values follow the gains, one per compensation title: "A - %B" is element (A, B).
-    for (const QString& t : compensationTitles)
-    {
-        const int separator = t.indexOf(QLatin1String(" - %"));
-        const int rowIndex = ColourIndex(type, t.left(separator));
-        const int columnIndex = ColourIndex(type, t.mid(separator + 4));
-        const float element = detection && rowIndex >= 0 && columnIndex >= 0
-                                  ? detection->GetColorCorrectionMatrixElement(rowIndex, columnIndex)
-                                  : 0.0f;
-        row += Format(" %2.1f,", -100.0 * double(element));
-    }
+    figures.highConcentrationTrigger = m_lnHighConcentrationTrigger;
+    figures.userName = m_strUserName;
+    figures.fullUserName = m_strFullUserName;
+    for (const Column* column : TrailerColumns(type))
+        lines.Add(*column, figures);
 
-    QString threshold = QStringLiteral("-?~");
-    long masterThreshold = 0;
-    if (detection)
-    {
-        masterThreshold = detection->GetMasterThreshold();
-        int parameter = -1;
-        if (repository && repository->GetParamsForChannel(detection->GetMasterChannel(), parameter) == 0 && parameter >= 0)
-        {
-            QString longName;
-            QString shortName;
-            threshold = repository->GetParameterName(parameter, longName, shortName) == 0 ? shortName
-                                                                                           : QStringLiteral("-ERR-");
-        }
-    }
-    row += Cell(QLatin1Char(' ') + threshold) +
-           Format(", %d, %.2f,", int(qint16(masterThreshold & 0xFFFF)), double(CalculateFlowRate()));
-    row += Format(" %ld,", m_lnHighConcentrationTrigger);
-    bool available = false;
-    long errors = 0;
-    GetNumErrorWarnings(available, errors);
-    row += available ? Format(" %ld,", errors) : QStringLiteral(" ---,");
-    row += Cell(QLatin1Char(' ') + m_strUserName) + QLatin1Char(',') + Cell(QLatin1Char(' ') + m_strFullUserName) +
-           QLatin1Char(',');
+    // The worklist's cell closes the row, without a separator of its own.
+    if (titles && m_pActiveWorklist)
+        m_pActiveWorklist->GetWorklistFileName(m_strWorklistFileName);
     if (!m_strWorklistFileName.isEmpty())
-        row += Cell(m_strWorklistFileName);
+    {
+        if (titles)
+            lines.title += QStringLiteral(" WorkList");
+        lines.row += Cell(m_strWorklistFileName);
+    }
 
-    QString out = preamble;
-    if (!group.isEmpty())
-        out += QStringLiteral("\r\n\r\n") + group + QStringLiteral("\r\n") + title;
-    out += QStringLiteral("\r\n") + row;
+    if (titles)
+        out += QStringLiteral("\r\n\r\n") + lines.group + QStringLiteral("\r\n") + lines.title;
+    out += QStringLiteral("\r\n") + lines.row;
     const QByteArray bytes = out.toLatin1();
     file->SeekToEnd();
     file->WriteBlock(bytes.constData(), quint32(bytes.size()));
