@@ -88,8 +88,8 @@ protected:
         UsbTest::TearDown();
     }
 
-    // Plugs the instrument (with tray controller and raw stream) and connects the drivers.
-    void Connect(const ZarvoSimPlateConfig& config = ZarvoSimPlateConfig())
+    // Plugs the instrument (with tray controller and raw stream) and makes the drivers, not yet connected.
+    void PlugWithDrivers(const ZarvoSimPlateConfig& config = ZarvoSimPlateConfig())
     {
         Plug(config);
         device->AddExtension(&tray);
@@ -97,6 +97,12 @@ protected:
         run = new CZarvoRunDriverTivan96;
         load = new CZarvoLoadDriverTivan96;
         instrument = std::make_unique<CZarvoInstrumentDriverTivan96>(run, load);
+    }
+
+    // Plugs the instrument and connects the drivers.
+    void Connect(const ZarvoSimPlateConfig& config = ZarvoSimPlateConfig())
+    {
+        PlugWithDrivers(config);
         ASSERT_EQ(run->Connect(), 0);
         ASSERT_EQ(load->Connect(), 0);
     }
