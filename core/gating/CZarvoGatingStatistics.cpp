@@ -43,6 +43,47 @@ struct AxisColumns
     }
 };
 
+// Each gated event goes to one bin, or to none; the values of a bin's events are gathered per axis.
+constexpr quint8 kNoBin = 0xff;
+
+struct Bins
+{
+    Bins(std::size_t count, const ZarvoStatsAccumulator& empty)
+        : x(count, empty), y(count, empty), counts(count)
+    {
+    }
+
+    std::vector<ZarvoStatsAccumulator> x;
+    std::vector<ZarvoStatsAccumulator> y;
+    std::vector<qint64> counts;
+    qint64 gated = 0; // events the gate passed, in a bin or not
+};
+
+// classify(rows, bin) gives every event of a chunk its bin.
+template <typename Classify>
+void collectBins(CZarvoEventRepository& repository, int first, int last, int gate, AxisColumns axes,
+                 Bins& bins, Classify classify)
+{
+    std::vector<quint8> binOf(kZarvoEventChunk);
+    ZarvoVisitEventRows(repository, first, last,
+                        [&](const ZarvoEventRows& rows)
+                        {
+                            classify(rows, binOf.data());
+                            axes.Take(rows);
+                            for (int i = 0; i < rows.count; ++i)
+                            {
+                                if (gate >= 0 && !repository.GetGateCondition(rows.first + i, gate))
+                                    continue;
+                                ++bins.gated;
+                                const quint8 bin = binOf[static_cast<std::size_t>(i)];
+                                if (bin == kNoBin)
+                                    continue;
+                                ++bins.counts[bin];
+                                axes.Add(rows.Row(i), bins.x[bin], bins.y[bin]);
+                            }
+                        });
+}
+
 void setAxis(ZarvoStatsAccumulator& values, float& mean, float& median, float& cv, float& geometricMean)
 {
     mean = static_cast<float>(values.Mean());
@@ -86,27 +127,6 @@ bool CZarvoGatingStatistics::ResolveRange(int first, int last, EventRange& range
     return true;
 }
 
-template <typename Chunk, typename Event>
-qint64 CZarvoGatingStatistics::VisitGatedEvents(const EventRange& range, int gate, Chunk chunk,
-                                                Event event) const
-{
-    CZarvoEventRepository& repository = *m_Lists.GetEventRepository();
-    qint64 gated = 0;
-    ZarvoVisitEventRows(repository, range.first, range.visitLast,
-                        [&](const ZarvoEventRows& rows)
-                        {
-                            chunk(rows);
-                            for (int i = 0; i < rows.count; ++i)
-                            {
-                                if (gate >= 0 && !repository.GetGateCondition(rows.first + i, gate))
-                                    continue;
-                                ++gated;
-                                event(i, rows.Row(i));
-                            }
-                        });
-    return gated;
-}
-
 int CZarvoGatingStatistics::ComputeMarkerStats(int plot, const QString& name, ZarvoMarkerStatsResult& result,
                                                int first, int last) const
 {
@@ -141,34 +161,25 @@ int CZarvoGatingStatistics::ComputeRegionMarkerStats(int plot, CZarvoRegion* mar
     if (!ResolveRange(first, last, range))
         return 0;
 
-    ZarvoStatsAccumulator x(true, true);
-    ZarvoStatsAccumulator y(true, true);
-    qint64 count = 0;
-    std::vector<quint8> inside(kZarvoEventChunk);
-    const qint64 gated = VisitGatedEvents(
-        range, gate,
-        [&](const ZarvoEventRows& rows)
-        {
-            marker->IsInsideRows(rows, inside.data());
-            axes.Take(rows);
-        },
-        [&](int i, const float* row)
-        {
-            if (!inside[static_cast<std::size_t>(i)])
-                return;
-            ++count;
-            axes.Add(row, x, y);
-        });
+    Bins inside(1, ZarvoStatsAccumulator(true, true));
+    collectBins(*m_Lists.GetEventRepository(), range.first, range.visitLast, gate, axes, inside,
+                [&](const ZarvoEventRows& rows, quint8* bin)
+                {
+                    marker->IsInsideRows(rows, bin);
+                    for (int i = 0; i < rows.count; ++i)
+                        bin[i] = bin[i] ? 0 : kNoBin;
+                });
 
+    const qint64 count = inside.counts[0];
     stats.percentOfTotal = percent(count, range.size);
     if (gate >= 0)
-        stats.percentOfGated = percent(count, gated);
+        stats.percentOfGated = percent(count, inside.gated);
     if (count == 0)
         return 0;
     stats.count = static_cast<qint32>(count);
-    setAxis(x, stats.xMean, stats.xMedian, stats.xCV, stats.xGeometricMean);
+    setAxis(inside.x[0], stats.xMean, stats.xMedian, stats.xCV, stats.xGeometricMean);
     if (!histogram)
-        setAxis(y, stats.yMean, stats.yMedian, stats.yCV, stats.yGeometricMean);
+        setAxis(inside.y[0], stats.yMean, stats.yMedian, stats.yCV, stats.yGeometricMean);
     return 0;
 }
 
@@ -188,34 +199,26 @@ int CZarvoGatingStatistics::ComputeQuadrantStats(int plot, CZarvoQuadstatMarker*
     if (!ResolveRange(first, last, range))
         return 0;
 
-    std::vector<ZarvoStatsAccumulator> x(4, ZarvoStatsAccumulator(true, true));
-    std::vector<ZarvoStatsAccumulator> y(4, ZarvoStatsAccumulator(true, true));
-    qint64 counts[4] = {};
-    std::vector<quint8> quadrant(kZarvoEventChunk);
-    const qint64 gated = VisitGatedEvents(
-        range, gate,
-        [&](const ZarvoEventRows& rows)
-        {
-            marker->QuadrantsOfRows(rows, quadrant.data());
-            axes.Take(rows);
-        },
-        [&](int i, const float* row)
-        {
-            const std::size_t q = quadrant[static_cast<std::size_t>(i)] & 3u;
-            ++counts[q];
-            axes.Add(row, x[q], y[q]);
-        });
+    Bins quadrants(4, ZarvoStatsAccumulator(true, true));
+    collectBins(*m_Lists.GetEventRepository(), range.first, range.visitLast, gate, axes, quadrants,
+                [&](const ZarvoEventRows& rows, quint8* bin)
+                {
+                    marker->QuadrantsOfRows(rows, bin);
+                    for (int i = 0; i < rows.count; ++i)
+                        bin[i] &= 3u;
+                });
 
     for (std::size_t q = 0; q < 4; ++q)
     {
-        if (counts[q] == 0)
+        const qint64 count = quadrants.counts[q];
+        if (count == 0)
             continue;
-        stats.count[q] = static_cast<qint32>(counts[q]);
-        setAxis(x[q], stats.xMean[q], stats.xMedian[q], stats.xCV[q], stats.xGeometricMean[q]);
-        setAxis(y[q], stats.yMean[q], stats.yMedian[q], stats.yCV[q], stats.yGeometricMean[q]);
-        stats.percentOfTotal[q] = percent(counts[q], range.size);
+        stats.count[q] = static_cast<qint32>(count);
+        setAxis(quadrants.x[q], stats.xMean[q], stats.xMedian[q], stats.xCV[q], stats.xGeometricMean[q]);
+        setAxis(quadrants.y[q], stats.yMean[q], stats.yMedian[q], stats.yCV[q], stats.yGeometricMean[q]);
+        stats.percentOfTotal[q] = percent(count, range.size);
         if (gate >= 0)
-            stats.percentOfGated[q] = percent(counts[q], gated);
+            stats.percentOfGated[q] = percent(count, quadrants.gated);
     }
     return 0;
 }
@@ -239,15 +242,16 @@ void CZarvoGatingStatistics::ComputePlotStats(int plot, quint16 selection, Zarvo
     // Values are kept only for medians and logarithms taken only for geometric means.
     const bool medians = selection & ZarvoStatMedian;
     const bool geometric = selection & ZarvoStatGeometricMean;
-    ZarvoStatsAccumulator x(medians, geometric);
-    ZarvoStatsAccumulator y(medians, geometric);
+    Bins all(1, ZarvoStatsAccumulator(medians, geometric));
+    ZarvoStatsAccumulator& x = all.x[0];
+    ZarvoStatsAccumulator& y = all.y[0];
     const qint64 visits = range.visitLast >= range.first ? qint64(range.visitLast) - range.first + 1 : 0;
     x.Reserve(visits);
     if (!histogram)
         y.Reserve(visits);
-    const qint64 count = VisitGatedEvents(
-        range, gate, [&](const ZarvoEventRows& rows) { axes.Take(rows); },
-        [&](int, const float* row) { axes.Add(row, x, y); });
+    collectBins(*m_Lists.GetEventRepository(), range.first, range.visitLast, gate, axes, all,
+                [](const ZarvoEventRows& rows, quint8* bin) { std::fill_n(bin, rows.count, quint8(0)); });
+    const qint64 count = all.gated;
     if (count == 0)
         return;
     if (selection & ZarvoStatCount)

@@ -3,6 +3,7 @@
 
 #include "gating/ZarvoGatingStats.h"
 #include "gating/ZarvoPlotLayout.h"
+#include "platform/ZarvoExport.h"
 
 #include <QString>
 
@@ -13,7 +14,7 @@ class CZarvoQuadstatMarker;
 class CZarvoRegion;
 class CZarvoRegionGateLists;
 
-class CZarvoGatingStatistics
+class ZARVO_EXPORT CZarvoGatingStatistics
 {
 public:
     CZarvoGatingStatistics(const CZarvoRegionGateLists& lists, const CZarvoPlotMarkers& markers,
@@ -33,10 +34,6 @@ private:
     struct EventRange;
 
     bool ResolveRange(int first, int last, EventRange& range) const;
-    // Calls chunk(rows) for each run of the range's events, then event(i, row) for each of its events that
-    // the gate (none below 0) passes; answers how many passed.
-    template <typename Chunk, typename Event>
-    qint64 VisitGatedEvents(const EventRange& range, int gate, Chunk chunk, Event event) const;
 
     const CZarvoRegionGateLists& m_Lists;
     const CZarvoPlotMarkers& m_Markers;

@@ -2,13 +2,14 @@
 #pragma once
 
 #include "gating/ZarvoPlotLayout.h"
+#include "platform/ZarvoExport.h"
 
 class CZarvoFCSFile;
 class CZarvoRegion;
 class CZarvoRegionGateLists;
 class CZarvoRegionGatingEngine;
 
-class CZarvoLayoutConverter
+class ZARVO_EXPORT CZarvoLayoutConverter
 {
 public:
     // Quadrant markers made here are attached to `engine`.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "gating/ZarvoPlotLayout.h"
+#include "platform/ZarvoExport.h"
 
 class CZarvoFCSFile;
 class CZarvoKeywordReader;
@@ -11,7 +12,7 @@ class CZarvoPlotMarkers;
 class CZarvoRegionGateLists;
 class CZarvoRegionGatingEngine;
 
-class CZarvoPlotKeywordCodec
+class ZARVO_EXPORT CZarvoPlotKeywordCodec
 {
 public:
     // Marker slots and overlay entries per list that a data set's plot keywords may declare.

@@ -39,6 +39,22 @@ void CZarvoPlotMarkers::ResetPlots(bool clearOverlays)
 
 // ---- plot settings --------------------------------------------------------------------------------
 
+template <typename Value>
+int CZarvoPlotMarkers::SetSetting(int plot, Value ZarvoPlotLayout::*field, std::type_identity_t<Value> value)
+{
+    if (!IsPlot(plot))
+        return 6;
+    m_Plots[static_cast<std::size_t>(plot)].*field = value;
+    return 0;
+}
+
+template <typename Value>
+Value CZarvoPlotMarkers::SettingOr(int plot, Value ZarvoPlotLayout::*field,
+                                   std::type_identity_t<Value> fallback) const
+{
+    return IsPlot(plot) ? m_Plots[static_cast<std::size_t>(plot)].*field : fallback;
+}
+
 const ZarvoPlotLayout* CZarvoPlotMarkers::GetPlotLayout(int plot) const
 {
     return IsPlot(plot) ? &m_Plots[static_cast<std::size_t>(plot)] : nullptr;
@@ -46,7 +62,7 @@ const ZarvoPlotLayout* CZarvoPlotMarkers::GetPlotLayout(int plot) const
 
 int CZarvoPlotMarkers::GetPlotType(int plot) const
 {
-    return IsPlot(plot) ? m_Plots[static_cast<std::size_t>(plot)].type : -1;
+    return SettingOr(plot, &ZarvoPlotLayout::type, -1);
 }
 
 int CZarvoPlotMarkers::GetDotPlotParams(int plot, int& xParam, int& yParam) const
@@ -144,41 +160,34 @@ int CZarvoPlotMarkers::GetPlotGateNumber(int plot) const
 
 int CZarvoPlotMarkers::SetPercentDotsToDisplay(int plot, int percent)
 {
-    if (!IsPlot(plot) || percent < 0 || percent > 100)
+    if (percent < 0 || percent > 100)
         return 6;
-    m_Plots[static_cast<std::size_t>(plot)].percentDotsToDisplay = percent;
-    return 0;
+    return SetSetting(plot, &ZarvoPlotLayout::percentDotsToDisplay, percent);
 }
 
 int CZarvoPlotMarkers::GetPercentDotsToDisplay(int plot) const
 {
-    return IsPlot(plot) ? m_Plots[static_cast<std::size_t>(plot)].percentDotsToDisplay : -1;
+    return SettingOr(plot, &ZarvoPlotLayout::percentDotsToDisplay, -1);
 }
 
 int CZarvoPlotMarkers::ShowOverlay(int plot, bool show)
 {
-    if (!IsPlot(plot))
-        return 6;
-    m_Plots[static_cast<std::size_t>(plot)].overlayShown = show;
-    return 0;
+    return SetSetting(plot, &ZarvoPlotLayout::overlayShown, show);
 }
 
 bool CZarvoPlotMarkers::IsOverlayEnabled(int plot) const
 {
-    return IsPlot(plot) && m_Plots[static_cast<std::size_t>(plot)].overlayShown;
+    return SettingOr(plot, &ZarvoPlotLayout::overlayShown, false);
 }
 
 int CZarvoPlotMarkers::AllowHistoMarkersToOverlap(int plot, bool allow)
 {
-    if (!IsPlot(plot))
-        return 6;
-    m_Plots[static_cast<std::size_t>(plot)].histogramMarkersMayOverlap = allow;
-    return 0;
+    return SetSetting(plot, &ZarvoPlotLayout::histogramMarkersMayOverlap, allow);
 }
 
 bool CZarvoPlotMarkers::CanHistoMarkersOverlap(int plot) const
 {
-    return IsPlot(plot) && m_Plots[static_cast<std::size_t>(plot)].histogramMarkersMayOverlap;
+    return SettingOr(plot, &ZarvoPlotLayout::histogramMarkersMayOverlap, false);
 }
 
 int CZarvoPlotMarkers::SetStatSettings(int plot, bool show, int left, int top, int right, int bottom)
@@ -208,25 +217,22 @@ int CZarvoPlotMarkers::GetStatSettings(int plot, bool& show, int& left, int& top
 
 void CZarvoPlotMarkers::SetCSVSettingsForPlot(int plot, quint16 selection)
 {
-    if (IsPlot(plot))
-        m_Plots[static_cast<std::size_t>(plot)].csvSelection = selection;
+    SetSetting(plot, &ZarvoPlotLayout::csvSelection, selection);
 }
 
 void CZarvoPlotMarkers::GetCSVSettingsForPlot(int plot, quint16& selection) const
 {
-    if (IsPlot(plot))
-        selection = m_Plots[static_cast<std::size_t>(plot)].csvSelection;
+    selection = SettingOr(plot, &ZarvoPlotLayout::csvSelection, selection);
 }
 
 void CZarvoPlotMarkers::SetZoomState(int plot, bool zoom)
 {
-    if (IsPlot(plot))
-        m_Plots[static_cast<std::size_t>(plot)].zoom = zoom;
+    SetSetting(plot, &ZarvoPlotLayout::zoom, zoom);
 }
 
 bool CZarvoPlotMarkers::GetZoomState(int plot) const
 {
-    return IsPlot(plot) && m_Plots[static_cast<std::size_t>(plot)].zoom;
+    return SettingOr(plot, &ZarvoPlotLayout::zoom, false);
 }
 
 // ---- plot markers ---------------------------------------------------------------------------------
@@ -405,17 +411,24 @@ int CZarvoPlotMarkers::UnlinkGlobalMarker(ZarvoPlotMarker& slot, quint16& plotMa
     return number;
 }
 
-int CZarvoPlotMarkers::RemoveMarkerFromPlot(int plot, const QString& name, quint16& plotMask,
-                                            quint32& gateMask)
+int CZarvoPlotMarkers::FindMarkerSlot(int plot, const QString& name, int missing, ZarvoPlotMarker*& slot)
 {
+    slot = nullptr;
     if (!IsPlot(plot))
         return 6;
     std::vector<ZarvoPlotMarker>* markers = CurrentMarkers(plot);
     if (!markers)
         return 0;
-    ZarvoPlotMarker* slot = FindSlot(*markers, name);
-    if (!slot)
-        return 3;
+    slot = FindSlot(*markers, name);
+    return slot ? 0 : missing;
+}
+
+int CZarvoPlotMarkers::RemoveMarkerFromPlot(int plot, const QString& name, quint16& plotMask,
+                                            quint32& gateMask)
+{
+    ZarvoPlotMarker* slot = nullptr;
+    if (const int status = FindMarkerSlot(plot, name, 3, slot); !slot)
+        return status;
     if (slot->global)
         UnlinkGlobalMarker(*slot, plotMask, gateMask);
     delete slot->region;
@@ -426,14 +439,9 @@ int CZarvoPlotMarkers::RemoveMarkerFromPlot(int plot, const QString& name, quint
 
 int CZarvoPlotMarkers::AddPlotMarkerToRegionList(int plot, const QString& name)
 {
-    if (!IsPlot(plot))
-        return 6;
-    std::vector<ZarvoPlotMarker>* markers = CurrentMarkers(plot);
-    if (!markers)
-        return 0;
-    ZarvoPlotMarker* slot = FindSlot(*markers, name);
-    if (!slot)
-        return 6;
+    ZarvoPlotMarker* slot = nullptr;
+    if (const int status = FindMarkerSlot(plot, name, 6, slot); !slot)
+        return status;
     if (slot->global)
         return 0;
     CZarvoRegion* existing = nullptr;
@@ -449,14 +457,9 @@ int CZarvoPlotMarkers::AddPlotMarkerToRegionList(int plot, const QString& name)
 int CZarvoPlotMarkers::RemoveMarkerFromRegionList(int plot, const QString& name, quint16& plotMask,
                                                   quint32& gateMask)
 {
-    if (!IsPlot(plot))
-        return 6;
-    std::vector<ZarvoPlotMarker>* markers = CurrentMarkers(plot);
-    if (!markers)
-        return 0;
-    ZarvoPlotMarker* slot = FindSlot(*markers, name);
-    if (!slot)
-        return 3;
+    ZarvoPlotMarker* slot = nullptr;
+    if (const int status = FindMarkerSlot(plot, name, 3, slot); !slot)
+        return status;
     if (!slot->global)
         return 0;
     UnlinkGlobalMarker(*slot, plotMask, gateMask);

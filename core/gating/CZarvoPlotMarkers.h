@@ -2,11 +2,13 @@
 #pragma once
 
 #include "gating/ZarvoPlotLayout.h"
+#include "platform/ZarvoExport.h"
 
 #include <QList>
 #include <QString>
 
 #include <array>
+#include <type_traits>
 #include <vector>
 
 class CZarvoHistogramMarker;
@@ -14,7 +16,7 @@ class CZarvoRegion;
 class CZarvoRegionGateLists;
 class CZarvoRegionGatingEngine;
 
-class CZarvoPlotMarkers
+class ZARVO_EXPORT CZarvoPlotMarkers
 {
 public:
     // EvaluateMarker's answer for an event outside the marker.
@@ -116,8 +118,16 @@ public:
     void ClearAllOverlays();
 
 private:
+    // Status 6 for a number that is no plot.
+    template <typename Value>
+    int SetSetting(int plot, Value ZarvoPlotLayout::*field, std::type_identity_t<Value> value);
+    template <typename Value>
+    Value SettingOr(int plot, Value ZarvoPlotLayout::*field, std::type_identity_t<Value> fallback) const;
     template <typename Shape> Shape* FindDotPlotShape(int plot, const QString& name) const;
     CZarvoHistogramMarker* FindHistogramMarker(int plot, const QString& name) const;
+    // The named slot of the plot's current markers; without one the status: 6 for no plot, 0 for a plot of
+    // no type, else `missing`.
+    int FindMarkerSlot(int plot, const QString& name, int missing, ZarvoPlotMarker*& slot);
     bool CanAddMarker(int plot, const QString& name) const;
     template <typename Shape> Shape* NewDotPlotShape(int plot, const QString& name);
     static void PlaceInFirstFreeSlot(std::vector<ZarvoPlotMarker>& markers, CZarvoRegion* region);

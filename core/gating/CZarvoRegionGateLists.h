@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gating/ZarvoPlotLayout.h"
+#include "platform/ZarvoExport.h"
 
 #include <QList>
 #include <QString>
@@ -16,7 +17,7 @@ class CZarvoGate;
 class CZarvoRegion;
 class CZarvoRegionGatingEngine;
 
-class CZarvoRegionGateLists
+class ZARVO_EXPORT CZarvoRegionGateLists
 {
 public:
     static constexpr int kMaxRegions = 16;

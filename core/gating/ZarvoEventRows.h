@@ -17,10 +17,7 @@ struct ZarvoEventRows
     int first = 0;
     int count = 0;
 
-    const float* Row(int i) const
-    {
-        return rows + static_cast<std::size_t>(i) * static_cast<std::size_t>(stride);
-    }
+    const float* Row(int i) const { return rows + static_cast<std::size_t>(i) * static_cast<std::size_t>(stride); }
 };
 
 // Events first .. first + count - 1; false (rows left empty) when any of them is not stored.
