@@ -7,9 +7,10 @@
 extern "C"
 {
     typedef void (*PFN_ZarvoSimCard_Reset)(void);
-    // Names: "power-off", "stalled-callback" (no call-backs until the acquisition is started again),
-    // "oversize-transfer", "eeprom-busy", "eeprom-write-protect", "high-voltage-interface". 0, or -1 for an
-    // unknown name.
+    // The card's faults by their shared names (sim/common/ZarvoSimFault.h; any case, blank or hyphen):
+    // "power-off", "stalled-callback" (no call-backs until the acquisition is started again),
+    // "oversize-transfer", "eeprom-busy", "eeprom-write-protect", "high-voltage-interface". 0, or -1 for a
+    // name the card does not know.
     typedef int (*PFN_ZarvoSimCard_SetFault)(const char* name, int on);
     typedef void (*PFN_ZarvoSimCard_SetDeviceCode)(int code);
     typedef void (*PFN_ZarvoSimCard_SetSwitch)(int index, int on);
