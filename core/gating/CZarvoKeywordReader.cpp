@@ -50,6 +50,17 @@ void CZarvoKeywordReader::Add(const QByteArray& keyword, const QByteArray& value
     m_Values.push_back(value);
 }
 
+int CZarvoKeywordReader::ReadAtPosition(CZarvoFCSFile* file, int index,
+                                        const std::function<int(const CZarvoKeywordReader&, int n)>& read)
+{
+    if (!file || index < 0)
+        return 1;
+    CZarvoKeywordReader in;
+    if (in.Load(file) != 0)
+        return 1;
+    return read(in, index + 1);
+}
+
 int CZarvoKeywordReader::Load(CZarvoFCSFile* file)
 {
     using namespace ZarvoFcsFormat;

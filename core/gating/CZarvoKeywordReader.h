@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class CZarvoFCSFile;
@@ -19,6 +20,10 @@ public:
     // The TEXT of the FCS 3.0 data set whose HEADER is at the file's position. 0; 1 for any other version,
     // a HEADER or TEXT that does not fit the file, or content after the TEXT's last delimiter.
     int Load(CZarvoFCSFile* file);
+    // read(reader, index + 1) over the TEXT loaded at the file's position, for the list's object at `index`.
+    // 1 for an index below 0 or a TEXT that does not load.
+    static int ReadAtPosition(CZarvoFCSFile* file, int index,
+                              const std::function<int(const CZarvoKeywordReader&, int n)>& read);
     // The keyword table of the data set the file parsed last.
     void LoadTable(const CZarvoFCSFile& file);
     void Clear();

@@ -163,10 +163,10 @@ int CZarvoKeywordWriter::AppendToText(CZarvoFCSFile* file, const Target& target,
 
 // A single region or gate writes its keywords where its caller left the file; the delimiter stays '/'
 // when the byte cannot be read back.
-int CZarvoKeywordWriter::WriteAtPosition(CZarvoFCSFile* file,
-                                         const std::function<void(CZarvoKeywordWriter&)>& compose)
+int CZarvoKeywordWriter::WriteAtPosition(CZarvoFCSFile* file, int index,
+                                         const std::function<void(CZarvoKeywordWriter&, int n)>& compose)
 {
-    if (!file)
+    if (index < 0 || !file)
         return 1;
     const qint64 position = file->GetPosition();
     if (position < 1 || position > file->GetLength())
@@ -175,7 +175,7 @@ int CZarvoKeywordWriter::WriteAtPosition(CZarvoFCSFile* file,
     file->Seek(position - 1, 0);
     file->ReadBlock(&delimiter, 1);
     CZarvoKeywordWriter out(delimiter);
-    compose(out);
+    compose(out, index + 1);
     file->WriteBlock(out.Text().constData(), quint32(out.Text().size()));
     return 0;
 }

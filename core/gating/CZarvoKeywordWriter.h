@@ -50,9 +50,11 @@ public:
     // Writes text behind the TEXT and the new TEXT end into the HEADER, leaving the file behind HEADER byte
     // 25. 0, or 1 with nothing written when the TEXT would end beyond what a HEADER field holds.
     static int AppendToText(CZarvoFCSFile* file, const Target& target, const QByteArray& text);
-    // Writes what compose adds at the file's position, escaped for the byte before it (the delimiter ending
-    // the TEXT written so far). 0, or 1 with nothing written when the position has no byte before it.
-    static int WriteAtPosition(CZarvoFCSFile* file, const std::function<void(CZarvoKeywordWriter&)>& compose);
+    // Writes what compose adds for the list's object at `index` (keys numbered index + 1) at the file's
+    // position, escaped for the byte before it (the delimiter ending the TEXT written so far). 0, or 1 with
+    // nothing written for an index below 0 or a position without a byte before it.
+    static int WriteAtPosition(CZarvoFCSFile* file, int index,
+                               const std::function<void(CZarvoKeywordWriter&, int n)>& compose);
 
 private:
     QByteArray Escaped(QByteArrayView text) const;

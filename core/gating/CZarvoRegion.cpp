@@ -26,22 +26,15 @@ int CZarvoRegion::Reserved(int)
 
 int CZarvoRegion::WriteFCS(CZarvoFCSFile* file)
 {
-    const int index = m_pEngine ? m_pEngine->GetRegionIndex(this) : -1;
-    if (index < 0)
-        return 1;
-    return CZarvoKeywordWriter::WriteAtPosition(file, [&](CZarvoKeywordWriter& out)
-                                                { ComposeKeywords(out, index + 1); });
+    return CZarvoKeywordWriter::WriteAtPosition(file, m_pEngine ? m_pEngine->GetRegionIndex(this) : -1,
+                                                [this](CZarvoKeywordWriter& out, int n) { ComposeKeywords(out, n); });
 }
 
 int CZarvoRegion::ReadFCS(CZarvoFCSFile* file)
 {
-    const int index = m_pEngine ? m_pEngine->GetRegionIndex(this) : -1;
-    if (!file || index < 0)
-        return 1;
-    CZarvoKeywordReader in;
-    if (in.Load(file) != 0)
-        return 1;
-    return ReadKeywords(in, index + 1);
+    return CZarvoKeywordReader::ReadAtPosition(file, m_pEngine ? m_pEngine->GetRegionIndex(this) : -1,
+                                               [this](const CZarvoKeywordReader& in, int n)
+                                               { return ReadKeywords(in, n); });
 }
 
 void CZarvoRegion::ComposeCommon(CZarvoKeywordWriter& out, int n, const char* type) const
