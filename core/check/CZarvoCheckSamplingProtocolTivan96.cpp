@@ -159,6 +159,15 @@ bool CZarvoCheckSamplingProtocolTivan96::PreviousStepDone()
     return m_bForcedNextStep || GetStepTimeRemaining() <= 0;
 }
 
+// The step's time is up, or the run driver's status no longer shows bit.
+bool CZarvoCheckSamplingProtocolTivan96::RunBitClear(long bit)
+{
+    if (PreviousStepDone())
+        return true;
+    long status = 0;
+    return m_pRunDriver->GetStatus(status) == 0 && !(status & bit);
+}
+
 void CZarvoCheckSamplingProtocolTivan96::Enter(int step, bool log)
 {
     m_nCurrentStepNumber = step;
@@ -189,68 +198,73 @@ int CZarvoCheckSamplingProtocolTivan96::OnService()
     return PerformStep();
 }
 
+// The last step: the third replicate's file once the waste cycle ends, then sampling is complete.
+int CZarvoCheckSamplingProtocolTivan96::FinishSampling(int step)
+{
+    if (!RunBitClear(kRunWasteBit))
+        return 0;
+    Enter(step, false);
+    m_pEngine->ExportReplicateDataToFCS(ZarvoCheckStepTables::ReplicateOfStep(step));
+    m_pEngine->AddLogEntry(ZarvoLogStatus, m_vecSteps[static_cast<size_t>(step - 1)].strDescription);
+    if (const int result = m_pRunDriver->Abort())
+        return Fail(result);
+    m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Sampling Protocol completed"));
+    ReinitializeProtocolState();
+    OnComplete();
+    return 0;
+}
+
+// The next replicate's tube is prepared on the tray; the step is left only when the host forces it.
+int CZarvoCheckSamplingProtocolTivan96::PrepareNextReplicate(int step)
+{
+    const int replicate = ZarvoCheckStepTables::ReplicateOfStep(step);
+    if (m_nPrepState < kPreparationDone)
+    {
+        if (m_nPrepState == 0)
+            m_nPrepState = 1;
+        if (const int result = Prepare())
+            return result;
+        if (m_nPrepState < kPreparationDone)
+            return 0;
+    }
+    if (!m_bNextReplicateStarted)
+    {
+        // The finished replicate's file waits until the next tube is ready on the tray.
+        m_bNextReplicateStarted = true;
+        m_bForcedNextStep = false;
+        m_pEngine->ExportReplicateDataToFCS(replicate - 1);
+        if (ZarvoStartingNextReplicateCallback next = m_pEngine->CallStartingNextReplicate())
+            next(CZarvoAssayEngine::GetHostContext());
+        if (auto* check = m_pEngine->GetInstrumentCheckEngine())
+            check->StartingNextReplicate(replicate);
+    }
+    if (!m_bForcedNextStep)
+        return 0;
+    m_nPrepState = 0;
+    m_bNextReplicateStarted = false;
+    Enter(step, false);
+    ++m_nPerform;
+    return 0;
+}
+
 int CZarvoCheckSamplingProtocolTivan96::PerformStep()
 {
+    using Kind = ZarvoCheckStepTables::SamplingStepKind;
+    using Setting = ZarvoCheckStepTables::DetectorSetting;
     CZarvoRunDriver* run = m_pRunDriver;
     const int step = m_nPerform;
     if (step < 1 || step > static_cast<int>(m_vecSteps.size()))
         return Fail(1);
+    const ZarvoCheckStepTables::SamplingStep& row = ZarvoCheckStepTables::kSamplingSteps[step - 1];
     const int replicate = ZarvoCheckStepTables::ReplicateOfStep(step);
-    const int inBlock = ZarvoCheckStepTables::StepInReplicate(step);
-    long status = 0;
-    auto runBitClear = [&](long bit) {
-        if (PreviousStepDone())
-            return true;
-        return run->GetStatus(status) == 0 && !(status & bit);
-    };
     int result = 0;
-    if (step == 27)
+    switch (row.kind)
     {
-        if (!runBitClear(kRunWasteBit))
-            return 0;
-        Enter(step, false);
-        m_pEngine->ExportReplicateDataToFCS(3);
-        m_pEngine->AddLogEntry(ZarvoLogStatus, m_vecSteps[26].strDescription);
-        if ((result = run->Abort()) != 0)
-            return Fail(result);
-        m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Sampling Protocol completed"));
-        ReinitializeProtocolState();
-        OnComplete();
-        return 0;
-    }
-    if (step == 10 || step == 19)
-    {
-        if (m_nPrepState < kPreparationDone)
-        {
-            if (m_nPrepState == 0)
-                m_nPrepState = 1;
-            if ((result = Prepare()) != 0)
-                return result;
-            if (m_nPrepState < kPreparationDone)
-                return 0;
-        }
-        if (!m_bNextReplicateStarted)
-        {
-            // The finished replicate's file waits until the next tube is ready on the tray.
-            m_bNextReplicateStarted = true;
-            m_bForcedNextStep = false;
-            m_pEngine->ExportReplicateDataToFCS(replicate - 1);
-            if (ZarvoStartingNextReplicateCallback next = m_pEngine->CallStartingNextReplicate())
-                next(CZarvoAssayEngine::GetHostContext());
-            if (auto* check = m_pEngine->GetInstrumentCheckEngine())
-                check->StartingNextReplicate(replicate);
-        }
-        if (!m_bForcedNextStep)
-            return 0;
-        m_nPrepState = 0;
-        m_bNextReplicateStarted = false;
-        Enter(step, false);
-        ++m_nPerform;
-        return 0;
-    }
-    switch (inBlock)
-    {
-    case 1:
+    case Kind::End:
+        return FinishSampling(step);
+    case Kind::NextTube:
+        return PrepareNextReplicate(step);
+    case Kind::Start:
     {
         Enter(step, true);
         m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Sampling Protocol Started"));
@@ -269,23 +283,23 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
             check->StartingNextReplicate(1);
         break;
     }
-    case 2:
+    case Kind::Flow:
         if (!PreviousStepDone())
             return 0;
         Enter(step, true);
-        if (step == 20)
+        if (row.setting == Setting::LowCalibrationVoltage)
             m_pEngine->SetLowCaliberationVoltageForAllChannels();
         if ((result = run->SetFlowRate(5)) != 0 || (result = run->PrepareForCapillaryRun()) != 0 ||
             (result = run->StartCapillaryRun()) != 0)
             return Fail(result);
         m_bSSCDCLevelRecorded = false;
         break;
-    case 3:
+    case Kind::Threshold:
     {
-        if (!runBitClear(kRunFlowBit))
+        if (!RunBitClear(kRunFlowBit))
             return 0;
         Enter(step, true);
-        if (step == 21)
+        if (row.setting == Setting::TenTimesGain)
             m_pEngine->Apply10xGain();
         if ((result = run->EnableRawDataCollection()) != 0)
             return Fail(result);
@@ -297,7 +311,7 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
         m_lnBaselineFill = std::clamp(bytes / 2, 0L, kBaselineSamples);
         break;
     }
-    case 4:
+    case Kind::Baseline:
     {
         if (!PreviousStepDone())
         {
@@ -323,9 +337,9 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
         resetBufferPool();
         break;
     }
-    case 5:
+    case Kind::Acquire:
     {
-        if (!runBitClear(kRunFlowBit))
+        if (!RunBitClear(kRunFlowBit))
             return 0;
         Enter(step, true);
         if ((result = run->EnableEventDetection(m_pEventDetection)) != 0)
@@ -349,9 +363,9 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
         }
         break;
     }
-    case 6:
+    case Kind::Acquired:
     {
-        if (!runBitClear(kRunAcquireBit))
+        if (!RunBitClear(kRunAcquireBit))
         {
             float position = 0;
             if (!m_bDetectionStoppedAtPumpEnd && run->GetMotorPosition(position) == 0 && position == 0)
@@ -368,14 +382,14 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
         resetBufferPool();
         break;
     }
-    case 7:
+    case Kind::Calculate:
         if (!PreviousStepDone())
             return 0;
         Enter(step, true);
         if ((result = run->Abort()) != 0)
             return Fail(result);
         break;
-    case 8:
+    case Kind::Waste:
         if (!PreviousStepDone())
             return 0;
         Enter(step, true);
@@ -383,15 +397,13 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
             (result = run->StartWaste()) != 0)
             return Fail(result);
         break;
-    case 9:
-        if (!runBitClear(kRunWasteBit))
+    case Kind::WasteDone:
+        if (!RunBitClear(kRunWasteBit))
             return 0;
         Enter(step, true);
         if ((result = run->Abort()) != 0)
             return Fail(result);
         break;
-    default:
-        return Fail(1);
     }
     ++m_nPerform;
     return 0;

@@ -28,9 +28,12 @@ public:
 private:
     int Prepare();
     bool PreviousStepDone();
+    bool RunBitClear(long bit);
     void Enter(int step, bool log);
     int Fail(int result);
     int PerformStep();
+    int PrepareNextReplicate(int step);
+    int FinishSampling(int step);
 
     int m_nPerform = 0; // the step to perform next
     int m_nPrepState = 0;

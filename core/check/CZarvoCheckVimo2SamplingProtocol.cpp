@@ -5,12 +5,6 @@
 #include "drivers/CZarvoRunDriverTivan96.h"
 #include "engine/CZarvoAssayEngine.h"
 
-namespace
-{
-constexpr int kFlowStep = 2;     // "Establish Steady Flow" within a replicate
-constexpr int kBaselineStep = 4; // "Thresholds Set" within a replicate
-} // namespace
-
 CZarvoCheckVimo2SamplingProtocol::CZarvoCheckVimo2SamplingProtocol() = default;
 
 CZarvoCheckVimo2SamplingProtocol::~CZarvoCheckVimo2SamplingProtocol() = default;
@@ -51,12 +45,13 @@ int CZarvoCheckVimo2SamplingProtocol::OnService()
     const int step = m_nCurrentStepNumber;
     if (step >= 1 && step <= ZarvoCheckStepTables::kNumSamplingSteps)
     {
-        const int inReplicate = ZarvoCheckStepTables::StepInReplicate(step);
+        using Kind = ZarvoCheckStepTables::SamplingStepKind;
+        const Kind kind = ZarvoCheckStepTables::kSamplingSteps[static_cast<size_t>(step - 1)].kind;
         const int replicate = ZarvoCheckStepTables::ReplicateOfStep(step);
-        if (inReplicate == kFlowStep)
+        if (kind == Kind::Flow)
             m_bSSCDCLevelRecorded = false;
         // The level read at the baseline is the replicate's: the engine keeps it for the history row.
-        else if (inReplicate == kBaselineStep && m_bRecordSSCDCLevel && !m_bSSCDCLevelRecorded && m_pEngine)
+        else if (kind == Kind::Baseline && m_bRecordSSCDCLevel && !m_bSSCDCLevelRecorded && m_pEngine)
             if (auto* plate = dynamic_cast<CZarvoRunDriverTivan96*>(m_pRunDriver))
             {
                 plate->ReadMonitorChannel();

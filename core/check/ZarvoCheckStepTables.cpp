@@ -18,6 +18,8 @@ const char* const kAdjustBaseline =
     "<Step><AssayLog str='' /><RawDataColl state='Stop' /><ComputeBaseline /><Motor action='Stop' /></Step>";
 const char* const kAcquire = "<Step><AssayLog str='' /><DataAcq state='Start' /></Step>";
 const char* const kAcquired = "<Step><AssayLog str='' /><DataAcq state='Stop' /></Step>";
+
+using Kind = SamplingStepKind;
 } // namespace
 
 const std::array<AdjustStep, kNumAdjustSteps> kAdjustSteps = {{
@@ -39,41 +41,43 @@ const std::array<AdjustStep, kNumAdjustSteps> kAdjustSteps = {{
 
 // "Acquisition Complete" of the first and third replicates has no time on the plate instrument.
 const std::array<SamplingStep, kNumSamplingSteps> kSamplingSteps = {{
-    {"Ready for the 1st Replicate", 1000, 1000, false,
+    {Kind::Start, "Ready for the 1st Replicate", 1000, 1000, false,
      "<Step><AssayLog str='' /><DataAcq state='Stop' /><RawDataColl state='Stop' /><RawDataRate freq='40000' "
      "/><AssayLog str='Sampling Protocol Started' /></Step>"},
-    {"Establish Steady Flow", 7000, 7000, false, kCapillary},
-    {"Setting Thresholds...", 3000, 3000, false, kRawStart},
-    {"Thresholds Set", 100, 100, false, kBaseline},
-    {"Acquiring...", 60000, 60000, true, kAcquire},
-    {"Acquisition Complete", 1000, 0, false, kAcquired},
-    {"Calculating...", 1000, 1000, false, kStopMotor},
-    {"Waste Cycle", 10000, 10000, false, kTubeWaste},
-    {"Ready for the 2nd Replicate", 0, 0, false,
+    {Kind::Flow, "Establish Steady Flow", 7000, 7000, false, kCapillary},
+    {Kind::Threshold, "Setting Thresholds...", 3000, 3000, false, kRawStart},
+    {Kind::Baseline, "Thresholds Set", 100, 100, false, kBaseline},
+    {Kind::Acquire, "Acquiring...", 60000, 60000, true, kAcquire},
+    {Kind::Acquired, "Acquisition Complete", 1000, 0, false, kAcquired},
+    {Kind::Calculate, "Calculating...", 1000, 1000, false, kStopMotor},
+    {Kind::Waste, "Waste Cycle", 10000, 10000, false, kTubeWaste},
+    {Kind::WasteDone, "Ready for the 2nd Replicate", 0, 0, false,
      "<Step><AssayLog str='' /><Motor action='Stop' /><ExportCheckDataToFCS replicate='1' /></Step>"},
 
-    {"Ready for the 2nd Replicate", 1000, 1000, false, kNextRate},
-    {"Establish Steady Flow", 7000, 7000, false, kCapillary},
-    {"Setting Thresholds...", 3000, 3000, false, kRawStart},
-    {"Thresholds Set", 100, 100, false, kBaseline},
-    {"Acquiring...", 60000, 60000, true, kAcquire},
-    {"Acquisition Complete", 1000, 1000, false, kAcquired},
-    {"Calculating...", 1000, 1000, false, kStopMotor},
-    {"Waste Cycle", 10000, 10000, false, kTubeWaste},
-    {"Ready for the 3rd Replicate", 0, 0, false,
+    {Kind::NextTube, "Ready for the 2nd Replicate", 1000, 1000, false, kNextRate},
+    {Kind::Flow, "Establish Steady Flow", 7000, 7000, false, kCapillary},
+    {Kind::Threshold, "Setting Thresholds...", 3000, 3000, false, kRawStart},
+    {Kind::Baseline, "Thresholds Set", 100, 100, false, kBaseline},
+    {Kind::Acquire, "Acquiring...", 60000, 60000, true, kAcquire},
+    {Kind::Acquired, "Acquisition Complete", 1000, 1000, false, kAcquired},
+    {Kind::Calculate, "Calculating...", 1000, 1000, false, kStopMotor},
+    {Kind::Waste, "Waste Cycle", 10000, 10000, false, kTubeWaste},
+    {Kind::WasteDone, "Ready for the 3rd Replicate", 0, 0, false,
      "<Step><AssayLog str='' /><Motor action='Stop' /><ExportCheckDataToFCS replicate='2' /></Step>"},
 
-    {"Ready for the 3rd Replicate", 1000, 1000, false, kNextRate},
-    {"Establish Steady Flow", 7000, 7000, false,
-     "<Step><AssayLog str='' /><CaliberationVoltage high='false' /><Motor speed='5' action='Capillary' /></Step>"},
-    {"Setting Thresholds...", 3000, 3000, false,
-     "<Step><AssayLog str='' /><ApplyGain gain='10x' /><RawDataColl state='Start' /></Step>"},
-    {"Thresholds Set", 100, 100, false, kBaseline},
-    {"Acquiring...", 60000, 60000, true, kAcquire},
-    {"Acquisition Complete", 1000, 0, false, kAcquired},
-    {"Calculating...", 1000, 1000, false, kStopMotor},
-    {"Waste Cycle", 10000, 10000, false, kTubeWaste},
-    {"End of 3rd Replicate", 0, 0, false,
+    {Kind::NextTube, "Ready for the 3rd Replicate", 1000, 1000, false, kNextRate},
+    {Kind::Flow, "Establish Steady Flow", 7000, 7000, false,
+     "<Step><AssayLog str='' /><CaliberationVoltage high='false' /><Motor speed='5' action='Capillary' /></Step>",
+     DetectorSetting::LowCalibrationVoltage},
+    {Kind::Threshold, "Setting Thresholds...", 3000, 3000, false,
+     "<Step><AssayLog str='' /><ApplyGain gain='10x' /><RawDataColl state='Start' /></Step>",
+     DetectorSetting::TenTimesGain},
+    {Kind::Baseline, "Thresholds Set", 100, 100, false, kBaseline},
+    {Kind::Acquire, "Acquiring...", 60000, 60000, true, kAcquire},
+    {Kind::Acquired, "Acquisition Complete", 1000, 0, false, kAcquired},
+    {Kind::Calculate, "Calculating...", 1000, 1000, false, kStopMotor},
+    {Kind::Waste, "Waste Cycle", 10000, 10000, false, kTubeWaste},
+    {Kind::End, "End of 3rd Replicate", 0, 0, false,
      "<Step><AssayLog str='Sampling Protocol completed' /><Motor action='Stop' /><ExportCheckDataToFCS "
      "replicate='3' /></Step>"},
 }};

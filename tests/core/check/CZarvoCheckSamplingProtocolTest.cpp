@@ -3,6 +3,7 @@
 #include "check/CZarvoCheckAssayEngine.h"
 #include "check/CZarvoCheckAssayEngineTables.h"
 #include "check/CZarvoCheckSamplingProtocolTivan96.h"
+#include "check/ZarvoCheckStepTables.h"
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "platform/ZarvoClock.h"
@@ -303,6 +304,58 @@ QStringList Preparation(const QString& wash = QStringLiteral("Wash(0,1,2,0)"))
     return {wash, "MixAt(5)", "MixTube(5,1,2)", "LoadAt(5)", "LoadTube(5)", "show(0,5)"};
 }
 } // namespace
+
+// The plate form performs a step by its kind, the tube form by its XML: both must mean the same step.
+TEST(CZarvoCheckSamplingProtocol, EveryStepsXmlDoesWhatItsKindSays)
+{
+    using namespace ZarvoCheckStepTables;
+    using Kind = SamplingStepKind;
+    const struct
+    {
+        Kind kind;
+        const char* xml;
+    } meanings[] = {{Kind::Start, "<AssayLog str='Sampling Protocol Started' />"},
+                    {Kind::NextTube, "<RawDataRate freq='40000' />"},
+                    {Kind::Flow, "<Motor speed='5' action='Capillary' />"},
+                    {Kind::Threshold, "<RawDataColl state='Start' />"},
+                    {Kind::Baseline, "<ComputeBaseline />"},
+                    {Kind::Acquire, "<DataAcq state='Start' />"},
+                    {Kind::Acquired, "<DataAcq state='Stop' />"},
+                    {Kind::Calculate, "<Motor action='Stop' />"},
+                    {Kind::Waste, "action='Waste'"},
+                    {Kind::WasteDone, "<ExportCheckDataToFCS replicate='%1' />"},
+                    {Kind::End, "<AssayLog str='Sampling Protocol completed' />"},
+                    {Kind::End, "<ExportCheckDataToFCS replicate='%1' />"}};
+    const char* const kLowVoltage = "<CaliberationVoltage high='false' />";
+    const char* const kTenTimes = "<ApplyGain gain='10x' />";
+    for (int step = 1; step <= kNumSamplingSteps; ++step)
+    {
+        SCOPED_TRACE(step);
+        const SamplingStep& row = kSamplingSteps[size_t(step - 1)];
+        const QString xml = QLatin1String(row.tubeXML);
+        int found = 0;
+        for (const auto& meaning : meanings)
+            if (meaning.kind == row.kind)
+            {
+                ++found;
+                EXPECT_TRUE(xml.contains(QString::fromLatin1(meaning.xml).arg(ReplicateOfStep(step))))
+                    << meaning.xml << " in " << row.tubeXML;
+            }
+        EXPECT_GT(found, 0);
+        EXPECT_EQ(xml.contains(QLatin1String(kLowVoltage)), row.setting == DetectorSetting::LowCalibrationVoltage);
+        EXPECT_EQ(xml.contains(QLatin1String(kTenTimes)), row.setting == DetectorSetting::TenTimesGain);
+        // Each replicate opens with a ready step and closes with its file.
+        const int place = (step - 1) % kStepsPerReplicate;
+        if (place == 0)
+        {
+            EXPECT_EQ(row.kind, step == 1 ? Kind::Start : Kind::NextTube);
+        }
+        if (place == kStepsPerReplicate - 1)
+        {
+            EXPECT_EQ(row.kind, step == kNumSamplingSteps ? Kind::End : Kind::WasteDone);
+        }
+    }
+}
 
 TEST(CZarvoCheckSamplingProtocol, CreateRefusesMissingEngine)
 {
