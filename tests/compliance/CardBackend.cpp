@@ -28,8 +28,10 @@ public:
         traits.microstepping = false;
         traits.channels = 4;
         traits.instrumentChannels = 3;
-        traits.pdGainIndex = 4; // its photodiode takes indices 1 to 6
-        traits.engineChannels = QStringList({"GRN", "RED", "FSC"});
+        traits.recordingHeights = 0.25; // room in its twelve bits for a higher gain
+        traits.pdGainIndex = 2;         // its photodiode takes indices 1 to 6, each doubling the gain
+        traits.pdGainLowIndex = 1;
+        traits.engineChannels = QStringList({"GRN", "RED", "YEL", "FSC"}); // the card scans four
         return traits;
     }
 

@@ -21,10 +21,13 @@ struct ZarvoComplianceTraits
     bool microstepping = true;
     // Before each sample of a worklist the operator may choose the next recording: the run pauses for it.
     bool pausesForNextRecording = false;
-    int channels = 14;           // channels of its recordings
-    int instrumentChannels = 14; // channels it acquires
-    QStringList engineChannels;  // the parameters an engine on it measures
-    int pdGainIndex = 16;        // a photodiode gain index it takes and reads back
+    int channels = 14;             // channels of its recordings
+    double recordingHeights = 1.0; // their cells' heights, as a fraction of the demo populations'
+    int instrumentChannels = 14;   // channels it acquires
+    QStringList engineChannels;    // the channels an engine on it measures, forward scatter last
+    // A photodiode gain index it takes, and one at half that gain.
+    int pdGainIndex = 16;
+    int pdGainLowIndex = 0;
 };
 
 class IComplianceBackend

@@ -24,8 +24,9 @@ std::string BackendName(const ::testing::TestParamInfo<ZarvoComplianceBackend>& 
 
 namespace
 {
-// One recording per channel count for the whole program: generating it costs more than a test.
-QString Recording(int channels)
+// One recording per channel count for the whole program: generating it costs more than a test. Its cells
+// stand at the given fraction of the demo populations' heights.
+QString Recording(int channels, double heights)
 {
     static QTemporaryDir folder;
     static QHash<int, QString> written;
@@ -35,6 +36,9 @@ QString Recording(int channels)
         generate.channels = channels;
         generate.pulses = ComplianceTest::kRecordingPulses;
         generate.eventRate = ComplianceTest::kRecordingEventRate;
+        for (ZarvoRawGenerator::Population& population : generate.populations)
+            for (double& height : population.medianHeights)
+                height *= heights;
         const QString path = folder.filePath(QStringLiteral("cells%1.RAW").arg(channels));
         QString error;
         if (!ZarvoRawGenerator::WriteFiles(generate, path, QString(), nullptr, &error))
@@ -54,7 +58,7 @@ void ComplianceTest::SetUp()
     qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
     backend = GetParam().make();
     traits = backend->Traits();
-    const QString recording = Recording(traits.channels);
+    const QString recording = Recording(traits.channels, traits.recordingHeights);
     ASSERT_FALSE(recording.isEmpty());
     ASSERT_NO_FATAL_FAILURE(backend->Start(recording));
 }
@@ -77,6 +81,11 @@ void ComplianceTest::ConnectInstrument()
     ASSERT_NE(backend->Instrument().GetRunDriver(), nullptr);
 }
 
+int ComplianceTest::ForwardScatter() const
+{
+    return static_cast<int>(traits.engineChannels.size()) - 1;
+}
+
 CZarvoRunDriver& ComplianceTest::Run()
 {
     return *backend->Instrument().GetRunDriver();
@@ -88,7 +97,7 @@ void ComplianceTest::StartEngine(long acquireMs)
     ASSERT_EQ(assay->Initialize(&backend->Instrument()), 0);
     emit Run().SignalSetLinearScale(10000);
     CZarvoEventDetection* detection = assay->GetEventDetectionEngine();
-    detection->SetMasterChannel(Run().GetSupportedNumChannels() - 1);
+    detection->SetMasterChannel(ForwardScatter());
     detection->SetUpsamplingCutoffFrequency(1);
     detection->SetMasterThreshold(100);
 }

@@ -50,10 +50,12 @@ protected:
 
     // Connects and initialises the instrument through its driver.
     void ConnectInstrument();
-    // The demo engine on the instrument, detecting on its last channel; acquireMs per sample.
+    // The demo engine on the instrument, detecting on forward scatter; acquireMs per sample.
     void StartEngine(long acquireMs = 1000);
 
     CZarvoRunDriver& Run();
+    // Forward scatter's channel: the last the engine measures.
+    int ForwardScatter() const;
     // Runs the engine's protocol of that name to its end; true when the instrument acquired on the way.
     bool RunProtocol(const QString& name);
 

@@ -90,6 +90,33 @@ TEST_P(InstrumentContractTest, DetectorGainsAndVoltagesReadBack)
     EXPECT_NE(run.SetPDGain(run.GetNumPDParameters(), traits.pdGainIndex), 0);
 }
 
+// The photodiode's gain reaches the signal: forward scatter, measured by the photodiode, comes out
+// higher at twice the gain.
+TEST_P(InstrumentContractTest, PhotodiodeGainScalesForwardScatter)
+{
+    ASSERT_NO_FATAL_FAILURE(ConnectInstrument());
+    ASSERT_NO_FATAL_FAILURE(StartEngine());
+    double means[2] = {};
+    const int indices[2] = {traits.pdGainLowIndex, traits.pdGainIndex};
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_EQ(Run().SetPDGain(0, indices[i]), 0);
+        assay->GetActiveEventRepository()->ClearAllEvents();
+        EXPECT_TRUE(RunProtocol(QStringLiteral("Sampling Protocol")));
+        ASSERT_GT(Events(), 50);
+        double sum = 0.0;
+        for (int event = 0; event < Events(); ++event)
+        {
+            float* row = nullptr;
+            ASSERT_EQ(assay->GetActiveEventRepository()->GetEvent(event, row), 0);
+            sum += row[ForwardScatter()];
+        }
+        means[i] = sum / Events();
+    }
+    // Twice the gain; cells near the top of the range are clipped.
+    EXPECT_GT(means[1], 1.5 * means[0]);
+}
+
 // The flow rate reads back; a fluidics run moves the syringe and abort stops it; valves open and close
 // where the instrument has them, and answer "not supported" where it has not.
 TEST_P(InstrumentContractTest, PumpAndValves)
