@@ -74,6 +74,8 @@ public:
 
     bool IsAcquiring() override { return Run() && (Run()->IsAcquiring() || Run()->GetDataTimerId() != 0); }
 
+    bool SimulatorTouched() override { return !sim.Log().empty(); }
+
     // No loader: nothing is ever loaded.
     QStringList LoadedPositions() override { return {}; }
 

@@ -47,6 +47,8 @@ public:
     virtual void Advance(qint64 ms, CZarvoProtocolEngine* protocols = nullptr) = 0;
     // Samples are flowing from the simulator to the driver, or the driver's data tick still runs.
     virtual bool IsAcquiring() = 0;
+    // The simulator has been sent a command, or the recording opened.
+    virtual bool SimulatorTouched() = 0;
     // Positions the loader was sent to ("A01", "T14" ...), as the simulator's side of the link saw them.
     virtual QStringList LoadedPositions() = 0;
 };

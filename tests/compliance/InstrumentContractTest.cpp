@@ -39,17 +39,20 @@ struct Valve
 };
 } // namespace
 
-// Connected and initialised through the instrument driver, it names itself, hands
-// out its run driver and a load driver exactly when it has a loader, and shuts down and disconnects.
+// Made without I/O, the instrument driver names itself; connected and initialised, it has talked to the
+// instrument, hands out its run driver and a load driver exactly when it has a loader, and shuts down and
+// disconnects.
 TEST_P(InstrumentContractTest, ConnectsInitialisesAndShutsDown)
 {
     CZarvoInstrumentDriver& instrument = backend->Instrument();
     char name[64] = {};
     instrument.GetInstrumentName(name, sizeof name);
     EXPECT_STRNE(name, "");
+    EXPECT_FALSE(backend->SimulatorTouched()) << "the driver talked to the instrument before Connect";
     EXPECT_TRUE(instrument.CanConnect());
     ASSERT_EQ(instrument.Connect(), 0);
     ASSERT_EQ(instrument.Initialize(), 0);
+    EXPECT_TRUE(backend->SimulatorTouched());
     ASSERT_NE(instrument.GetRunDriver(), nullptr);
     EXPECT_EQ(instrument.GetLoadDriver() != nullptr, traits.loader);
     long status = -1;

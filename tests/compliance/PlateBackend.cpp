@@ -3,7 +3,7 @@
 #include "ComplianceBackend.h"
 
 #include "files/ZarvoRawFormat.h"
-#include "sim/plate/CZarvoSimPlateRecordingSource.h"
+#include "sim/common/CZarvoSimRecordingSource.h"
 #include "usb/PlateTestRig.h"
 
 namespace
@@ -49,6 +49,15 @@ public:
         return (device && device->IsAcquisitionRunning()) || (run && run->GetDataTimerId() != 0);
     }
 
+    // The device's arrival on the bus is not the driver's doing.
+    bool SimulatorTouched() override
+    {
+        for (const ZarvoSimLogEntry& entry : device->Log())
+            if (entry.kind != ZarvoSimLogEntry::Arrival)
+                return true;
+        return !tray.Commands().isEmpty();
+    }
+
     QStringList LoadedPositions() override
     {
         QStringList positions;
@@ -59,7 +68,7 @@ public:
     }
 
 private:
-    CZarvoSimPlateRecordingSource m_recording;
+    CZarvoSimRecordingSource m_recording;
     CZarvoProtocolEngine m_idle;
 };
 } // namespace

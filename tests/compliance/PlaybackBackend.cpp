@@ -13,11 +13,16 @@
 
 namespace
 {
-// The link without hardware, keeping every command line the loader sent.
+// The link without hardware, keeping every command line the loader sent, and its opening.
 class CRecordingTrayComm : public CZarvoTrayComm
 {
 public:
     explicit CRecordingTrayComm(QStringList& written) : m_written(written) {}
+    bool Open() override
+    {
+        m_written << QStringLiteral("(open)");
+        return CZarvoTrayComm::Open();
+    }
     int WriteString(const char* text) override
     {
         m_written << QString::fromLatin1(text);
@@ -73,6 +78,11 @@ public:
     }
 
     bool IsAcquiring() override { return m_instrument->GetDetachedRunDriver()->GetDataTimerId() != 0; }
+
+    bool SimulatorTouched() override
+    {
+        return !m_written.isEmpty() || m_instrument->GetDetachedRunDriver()->IsPlaybackFileOpen();
+    }
 
     QStringList LoadedPositions() override
     {
