@@ -280,6 +280,218 @@ QString CZarvoWorklistFile::AssayNameForCode(int code)
     return QString::fromLatin1(kReaderNames[code]);
 }
 
+// The parts of the file in their order, each read into the copy being filled; false where the file is not
+// sound. The version read with the general settings decides which later parts the file has.
+struct CZarvoWorklistFile::Parser
+{
+    Reader& in;
+    CZarvoWorklist& w;
+
+    bool GeneralSettings();
+    bool AssayBlock();
+    bool FormerSettings();
+    bool Positions();
+    bool LaterSettings();
+    bool Trailer();
+};
+
+bool CZarvoWorklistFile::Parser::GeneralSettings()
+{
+    char magic[sizeof(kMagic)];
+    if (!in.Bytes(magic, sizeof(magic)) || std::memcmp(magic, kMagic, sizeof(kMagic)) != 0)
+        return false;
+    qint32 assayCode = 0;
+    if (!in.Int32(assayCode))
+        return false;
+    w.m_strAssayName = AssayNameForCode(assayCode);
+
+    qint32 order = 0;
+    if (!in.Int32(order) || (order != 0 && order != 1))
+        return false;
+    w.m_eAcquisitionOrder = CZarvoWorklist::ZarvoAcquisitionOrder(order);
+    if (!in.Text(w.m_strSampleGroupName) || !in.Flag(w.m_bCapillaryWashState))
+        return false;
+    qint32 washTime = 0;
+    if (!in.Int32(washTime) || washTime < 0 || washTime > 9)
+        return false;
+    w.m_eCapillaryWashTime = CZarvoWorklist::ZarvoCapillaryWashTime(washTime);
+    if (!in.Flag(w.m_bMixerWashState))
+        return false;
+    if (w.m_bMixerWashState && w.m_bCapillaryWashState)
+        w.m_bCapillaryWashState = false;
+    if (!in.Flag(w.m_bMixerState))
+        return false;
+    qint32 mixTime = 0;
+    if (!in.Int32(mixTime) || mixTime < 0 || mixTime > 9)
+        return false;
+    w.m_eMixTime = CZarvoWorklist::ZarvoMixTime(mixTime);
+    qint32 mixSpeed = 0;
+    if (!in.Int32(mixSpeed) || mixSpeed < 0 || mixSpeed > 5)
+        return false;
+    w.m_eMixSpeed = CZarvoWorklist::ZarvoMixSpeed(mixSpeed);
+    qint32 maxTimeAfterMix = 0;
+    if (!in.Int32(maxTimeAfterMix))
+        return false;
+    w.m_nMaxAllowedTimeAfterMix = 120;
+    for (int& reserved : w.m_anReserved)
+    {
+        qint32 value = 0;
+        if (!in.Int32(value))
+            return false;
+        reserved = value;
+    }
+    qint32 version = 0;
+    qint32 quickClean = 0;
+    if (!in.Int32(version) || !in.Int32(quickClean))
+        return false;
+    w.m_nDocVersion = version;
+    w.m_nQuickCleanFrequency = quickClean;
+    return true;
+}
+
+// The block holds four 16-bit limits (the third is the one kept) or, for assays without limits, the
+// clustering word and the integer after it. Both readings are taken so that either survives a save.
+bool CZarvoWorklistFile::Parser::AssayBlock()
+{
+    char block[8];
+    if (!in.Bytes(block, sizeof(block)))
+        return false;
+    const int limit = qFromLittleEndian<qint16>(block + 4);
+    w.m_shHighConcWarningLimit = short(LimitInRange(limit) ? limit : 500);
+    if (HasLimitsBlock(w.m_strAssayName))
+    {
+        w.m_nClusteringWord = 0;
+    }
+    else
+    {
+        w.m_nClusteringWord = qFromLittleEndian<qint32>(block);
+        w.m_nReservedAfterClustering = qFromLittleEndian<qint32>(block + 4);
+    }
+    if (w.m_nDocVersion >= 4)
+        w.m_bViabilityClustering = w.m_nClusteringWord == 1;
+    return true;
+}
+
+// Only version 3 carries these before the tray.
+bool CZarvoWorklistFile::Parser::FormerSettings()
+{
+    if (w.m_nDocVersion != 3)
+        return true;
+    qint32 clog = 0;
+    if (!in.Text(w.m_strSettingsFileName) || !in.Int32(clog) || !in.Text(w.m_strAdjustSettingsWell))
+        return false;
+    w.m_eAutomaticClog = CZarvoWorklist::ZarvoAutomaticClog(clog);
+    return true;
+}
+
+// The tray: its format, then every well, every tube and the wash positions, which are not kept.
+bool CZarvoWorklistFile::Parser::Positions()
+{
+    qint32 format = 0;
+    if (!in.Int32(format) || (format != 0 && format != 1))
+        return false;
+    w.m_tray.tray = std::make_unique<CZarvoTray>();
+    CZarvoTray& newTray = *w.m_tray.tray;
+    newTray.Create(CZarvoTray::ZarvoPlateFormat(format), kFileTubes);
+    w.m_nTubeCount = kFileTubes;
+    if (!in.Bytes(nullptr, 16))
+        return false;
+
+    PositionRecord record;
+    const int wells = newTray.GetNumRows() * newTray.GetNumColumns();
+    for (int i = 0; i < wells; ++i)
+    {
+        // The record names its own well, which need not be the one of the loop.
+        CZarvoWell* well = nullptr;
+        if (!ReadRecord(in, record) || newTray.GetWell(record.row, record.number, well) != 0)
+            return false;
+        StoreRecord(record, *well);
+    }
+    for (int i = 0; i < kFileTubes; ++i)
+    {
+        CZarvoTube* tube = nullptr;
+        if (!ReadRecord(in, record) || newTray.GetTube(record.number, tube) != 0)
+            return false;
+        StoreRecord(record, *tube);
+    }
+    for (int i = 0; i < kWashPositions; ++i)
+    {
+        if (!ReadRecord(in, record))
+            return false;
+    }
+    return true;
+}
+
+// What later versions added after the tray.
+bool CZarvoWorklistFile::Parser::LaterSettings()
+{
+    const int version = w.m_nDocVersion;
+    // A version-3 file carries these three before the tray; their values are kept rather than reset.
+    if (version != 3)
+    {
+        w.m_strSettingsFileName.clear();
+        w.m_eAutomaticClog = CZarvoWorklist::ZarvoClogOff;
+        w.m_strAdjustSettingsWell = QStringLiteral("A1");
+    }
+    // An empty text in the file keeps the value the worklist has.
+    auto readText = [this](QString& target)
+    {
+        QString text;
+        if (!in.Text(text))
+            return false;
+        if (!text.isEmpty())
+            target = text;
+        return true;
+    };
+    if (version > 4)
+    {
+        qint32 clog = 0;
+        if (!readText(w.m_strSettingsFileName) || !in.Int32(clog) || !readText(w.m_strAdjustSettingsWell))
+            return false;
+        w.m_eAutomaticClog = CZarvoWorklist::ZarvoAutomaticClog(clog);
+        w.m_strBackflushWell = QStringLiteral("w1");
+        w.m_strQuickCleanWell = QStringLiteral("w4");
+        w.m_dClogThreshold = 1.0;
+        qint32 particles = 0;
+        if (!readText(w.m_strBackflushWell) || !readText(w.m_strQuickCleanWell) ||
+            !in.Double(w.m_dClogThreshold) || !readText(w.m_strBeadlotNumber) ||
+            !readText(w.m_strExpirationDate) || !in.Int32(particles))
+            return false;
+        w.m_nExpectedParticles = particles;
+    }
+    if (version >= 8)
+    {
+        qint32 washTube = 0;
+        if (!in.Flag(w.m_bAppendAllowed) || !in.Int32(washTube))
+            return false;
+        w.m_nCapillaryWashTube = washTube;
+    }
+    w.m_shCleanType = 1;
+    if (version >= 9)
+    {
+        qint16 cleanType = 0;
+        if (!in.Int16(cleanType))
+            return false;
+        w.m_shCleanType = cleanType;
+    }
+    w.m_shCleanAndShutdownTube = -1;
+    if (version >= 11)
+    {
+        qint16 tube = 0;
+        if (!in.Int16(tube))
+            return false;
+        w.m_shCleanAndShutdownTube = tube;
+    }
+    return true;
+}
+
+// The trailer is optional, but a count that is there must be a sound one.
+bool CZarvoWorklistFile::Parser::Trailer()
+{
+    QString text;
+    return in.Left() < 4 || in.Text(text);
+}
+
 // The file is parsed into a copy that replaces the worklist only when every field was read, so a bad file
 // never leaves a half-overwritten worklist behind.
 int CZarvoWorklistFile::Read(const QString& path, CZarvoWorklist& worklist)
@@ -300,178 +512,10 @@ int CZarvoWorklistFile::Read(const QString& path, CZarvoWorklist& worklist)
     worklist.m_tray.tray = std::move(tray);
     w.m_strWorklistFileName = path;
     Reader in(bytes);
-
-    char magic[sizeof(kMagic)];
-    if (!in.Bytes(magic, sizeof(magic)) || std::memcmp(magic, kMagic, sizeof(kMagic)) != 0)
+    Parser parser{in, w};
+    if (!parser.GeneralSettings() || !parser.AssayBlock() || !parser.FormerSettings() || !parser.Positions() ||
+        !parser.LaterSettings() || !parser.Trailer())
         return 1;
-    qint32 assayCode = 0;
-    if (!in.Int32(assayCode))
-        return 1;
-    w.m_strAssayName = AssayNameForCode(assayCode);
-
-    qint32 order = 0;
-    if (!in.Int32(order) || (order != 0 && order != 1))
-        return 1;
-    w.m_eAcquisitionOrder = CZarvoWorklist::ZarvoAcquisitionOrder(order);
-    if (!in.Text(w.m_strSampleGroupName) || !in.Flag(w.m_bCapillaryWashState))
-        return 1;
-    qint32 washTime = 0;
-    if (!in.Int32(washTime) || washTime < 0 || washTime > 9)
-        return 1;
-    w.m_eCapillaryWashTime = CZarvoWorklist::ZarvoCapillaryWashTime(washTime);
-    if (!in.Flag(w.m_bMixerWashState))
-        return 1;
-    if (w.m_bMixerWashState && w.m_bCapillaryWashState)
-        w.m_bCapillaryWashState = false;
-    if (!in.Flag(w.m_bMixerState))
-        return 1;
-    qint32 mixTime = 0;
-    if (!in.Int32(mixTime) || mixTime < 0 || mixTime > 9)
-        return 1;
-    w.m_eMixTime = CZarvoWorklist::ZarvoMixTime(mixTime);
-    qint32 mixSpeed = 0;
-    if (!in.Int32(mixSpeed) || mixSpeed < 0 || mixSpeed > 5)
-        return 1;
-    w.m_eMixSpeed = CZarvoWorklist::ZarvoMixSpeed(mixSpeed);
-    qint32 maxTimeAfterMix = 0;
-    if (!in.Int32(maxTimeAfterMix))
-        return 1;
-    w.m_nMaxAllowedTimeAfterMix = 120;
-    for (int& reserved : w.m_anReserved)
-    {
-        qint32 value = 0;
-        if (!in.Int32(value))
-            return 1;
-        reserved = value;
-    }
-    qint32 version = 0;
-    qint32 quickClean = 0;
-    if (!in.Int32(version) || !in.Int32(quickClean))
-        return 1;
-    w.m_nDocVersion = version;
-    w.m_nQuickCleanFrequency = quickClean;
-
-    // The block holds four 16-bit limits (the third is the one kept) or, for assays without limits, the
-    // clustering word and the integer after it. Both readings are taken so that either survives a save.
-    char block[8];
-    if (!in.Bytes(block, sizeof(block)))
-        return 1;
-    const int limit = qFromLittleEndian<qint16>(block + 4);
-    w.m_shHighConcWarningLimit = short(LimitInRange(limit) ? limit : 500);
-    if (HasLimitsBlock(w.m_strAssayName))
-    {
-        w.m_nClusteringWord = 0;
-    }
-    else
-    {
-        w.m_nClusteringWord = qFromLittleEndian<qint32>(block);
-        w.m_nReservedAfterClustering = qFromLittleEndian<qint32>(block + 4);
-    }
-    if (version >= 4)
-        w.m_bViabilityClustering = w.m_nClusteringWord == 1;
-
-    if (version == 3)
-    {
-        qint32 clog = 0;
-        if (!in.Text(w.m_strSettingsFileName) || !in.Int32(clog) || !in.Text(w.m_strAdjustSettingsWell))
-            return 1;
-        w.m_eAutomaticClog = CZarvoWorklist::ZarvoAutomaticClog(clog);
-    }
-
-    qint32 format = 0;
-    if (!in.Int32(format) || (format != 0 && format != 1))
-        return 1;
-    w.m_tray.tray = std::make_unique<CZarvoTray>();
-    CZarvoTray& newTray = *w.m_tray.tray;
-    newTray.Create(CZarvoTray::ZarvoPlateFormat(format), kFileTubes);
-    w.m_nTubeCount = kFileTubes;
-    if (!in.Bytes(nullptr, 16))
-        return 1;
-
-    PositionRecord record;
-    const int wells = newTray.GetNumRows() * newTray.GetNumColumns();
-    for (int i = 0; i < wells; ++i)
-    {
-        // The record names its own well, which need not be the one of the loop.
-        CZarvoWell* well = nullptr;
-        if (!ReadRecord(in, record) || newTray.GetWell(record.row, record.number, well) != 0)
-            return 1;
-        StoreRecord(record, *well);
-    }
-    for (int i = 0; i < kFileTubes; ++i)
-    {
-        CZarvoTube* tube = nullptr;
-        if (!ReadRecord(in, record) || newTray.GetTube(record.number, tube) != 0)
-            return 1;
-        StoreRecord(record, *tube);
-    }
-    for (int i = 0; i < kWashPositions; ++i)
-    {
-        if (!ReadRecord(in, record))
-            return 1;
-    }
-
-    // A version-3 file carries these three before the tray; their values are kept rather than reset.
-    if (version != 3)
-    {
-        w.m_strSettingsFileName.clear();
-        w.m_eAutomaticClog = CZarvoWorklist::ZarvoClogOff;
-        w.m_strAdjustSettingsWell = QStringLiteral("A1");
-    }
-    QString text;
-    // An empty text in the file keeps the value the worklist has.
-    auto readText = [&](QString& target)
-    {
-        if (!in.Text(text))
-            return false;
-        if (!text.isEmpty())
-            target = text;
-        return true;
-    };
-    if (version > 4)
-    {
-        qint32 clog = 0;
-        if (!readText(w.m_strSettingsFileName) || !in.Int32(clog) || !readText(w.m_strAdjustSettingsWell))
-            return 1;
-        w.m_eAutomaticClog = CZarvoWorklist::ZarvoAutomaticClog(clog);
-        w.m_strBackflushWell = QStringLiteral("w1");
-        w.m_strQuickCleanWell = QStringLiteral("w4");
-        w.m_dClogThreshold = 1.0;
-        qint32 particles = 0;
-        if (!readText(w.m_strBackflushWell) || !readText(w.m_strQuickCleanWell) ||
-            !in.Double(w.m_dClogThreshold) || !readText(w.m_strBeadlotNumber) ||
-            !readText(w.m_strExpirationDate) || !in.Int32(particles))
-            return 1;
-        w.m_nExpectedParticles = particles;
-    }
-    if (version >= 8)
-    {
-        qint32 washTube = 0;
-        if (!in.Flag(w.m_bAppendAllowed) || !in.Int32(washTube))
-            return 1;
-        w.m_nCapillaryWashTube = washTube;
-    }
-    w.m_shCleanType = 1;
-    if (version >= 9)
-    {
-        qint16 cleanType = 0;
-        if (!in.Int16(cleanType))
-            return 1;
-        w.m_shCleanType = cleanType;
-    }
-    w.m_shCleanAndShutdownTube = -1;
-    if (version >= 11)
-    {
-        qint16 tube = 0;
-        if (!in.Int16(tube))
-            return 1;
-        w.m_shCleanAndShutdownTube = tube;
-    }
-
-    // The trailer is optional, but a count that is there must be a sound one.
-    if (in.Left() >= 4 && !in.Text(text))
-        return 1;
-
     w.m_bLoaded = true;
     worklist = std::move(w);
     return 0;

@@ -19,4 +19,7 @@ public:
     static int AssayCodeForName(const QString& name);
     // Assay name of a code; "Unknown" for codes the table does not know.
     static QString AssayNameForCode(int code);
+
+private:
+    struct Parser;
 };
