@@ -285,3 +285,37 @@ TEST_F(PlotMarkerTest, EvaluateMarkerAnswersColourOrOutside)
     EXPECT_TRUE(engine.IsRegionNameInUse("Box"));
     EXPECT_EQ(engine.GetNumMarkersInPlot(0), -1);
 }
+
+// Each list operation tells apart a number that is no plot, a plot of no type and a name the plot lacks.
+TEST_F(PlotMarkerTest, MarkerListOperationsAnswerByWhatIsMissing)
+{
+    ASSERT_EQ(engine.AddRectMarkerToPlot(0, "Box", 0, 0, 10, 10, 1), 0);
+    ASSERT_EQ(engine.GetPlotType(5), ZarvoNoPlot);
+    struct Case
+    {
+        int plot;
+        const char* name;
+        int remove;
+        int addToList;
+        int removeFromList;
+    };
+    const Case cases[] = {
+        {9, "Box", 6, 6, 6},   // no plot
+        {-1, "Box", 6, 6, 6},  // no plot
+        {5, "Box", 0, 0, 0},   // a plot of no type has no markers to look in
+        {0, "Other", 3, 6, 3}, // the plot lacks the name
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "plot " << c.plot << " " << c.name);
+        quint16 plots = 0;
+        quint32 gates = 0;
+        EXPECT_EQ(engine.RemoveMarkerFromPlot(c.plot, c.name, plots, gates), c.remove);
+        EXPECT_EQ(engine.AddPlotMarkerToRegionList(c.plot, c.name), c.addToList);
+        EXPECT_EQ(engine.RemoveMarkerFromRegionList(c.plot, c.name, plots, gates), c.removeFromList);
+        EXPECT_EQ(plots, 0u);
+        EXPECT_EQ(gates, 0u);
+    }
+    EXPECT_EQ(engine.GetNumMarkersInPlot(0), 1);
+    EXPECT_EQ(engine.GetGlobalRegionCount(), 0);
+}
