@@ -80,9 +80,12 @@ int CZarvoCheckSamplingProtocolTivan96::Fail(int result)
     return result;
 }
 
-// One state of the bead-tube preparation per tick; 0 = go on, otherwise the tick's result.
+// One state of the bead-tube preparation per tick, starting it when none is under way; 0 = go on,
+// otherwise the tick's result.
 int CZarvoCheckSamplingProtocolTivan96::Prepare()
 {
+    if (m_nPrepState == 0)
+        m_nPrepState = 1;
     if (m_bPrepBusy)
         return 0;
     m_bPrepBusy = true;
@@ -186,8 +189,6 @@ int CZarvoCheckSamplingProtocolTivan96::OnService()
         return Fail(1);
     if (m_nPerform == 0)
     {
-        if (m_nPrepState == 0)
-            m_nPrepState = 1;
         if (const int result = Prepare())
             return result;
         if (m_nPrepState < kPreparationDone)
@@ -220,8 +221,6 @@ int CZarvoCheckSamplingProtocolTivan96::PrepareNextReplicate(int step)
     const int replicate = ZarvoCheckStepTables::ReplicateOfStep(step);
     if (m_nPrepState < kPreparationDone)
     {
-        if (m_nPrepState == 0)
-            m_nPrepState = 1;
         if (const int result = Prepare())
             return result;
         if (m_nPrepState < kPreparationDone)
