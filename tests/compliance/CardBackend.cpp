@@ -13,6 +13,8 @@
 
 namespace
 {
+// Built on its family's test rig, whose set-up and tear-down start and stop the simulator; it is never run
+// as a test of its own.
 class CardBackend : public IComplianceBackend, private TivanTest
 {
 public:

@@ -8,6 +8,8 @@
 
 namespace
 {
+// Built on its family's test rig, whose set-up and tear-down start and stop the simulator; it is never run
+// as a test of its own.
 class PlateBackend : public IComplianceBackend, private PlateTest
 {
 public:

@@ -33,6 +33,8 @@ private:
     QStringList& m_written;
 };
 
+// Built on its family's test rig, whose set-up and tear-down start and stop the simulator; it is never run
+// as a test of its own.
 class PlaybackBackend : public IComplianceBackend, private DetachedTest
 {
 public:
