@@ -43,6 +43,32 @@ struct AxisColumns
     }
 };
 
+struct EventRange
+{
+    int first = 0;
+    int visitLast = -1; // last event that is stored and visited
+    qint64 size = 0;    // requested range size, for the percentages
+};
+
+// A range that starts below 0 or ends before it starts counts nothing: its size would otherwise make
+// negative percentages.
+bool resolveRange(CZarvoEventRepository* repository, int first, int last, EventRange& range)
+{
+    range = EventRange();
+    if (!repository)
+        return false;
+    const int stored = repository->GetNumEvents();
+    if (last == -1)
+        last = stored - 1;
+    const qint64 size = qint64(last) - first + 1;
+    if (first < 0 || size <= 0)
+        return false;
+    range.first = first;
+    range.size = size;
+    range.visitLast = std::min(last, stored - 1);
+    return true;
+}
+
 // Each gated event goes to one bin, or to none; the values of a bin's events are gathered per axis.
 constexpr quint8 kNoBin = 0xff;
 
@@ -61,11 +87,11 @@ struct Bins
 
 // classify(rows, bin) gives every event of a chunk its bin.
 template <typename Classify>
-void collectBins(CZarvoEventRepository& repository, int first, int last, int gate, AxisColumns axes,
+void collectBins(CZarvoEventRepository& repository, const EventRange& range, int gate, AxisColumns axes,
                  Bins& bins, Classify classify)
 {
     std::vector<quint8> binOf(kZarvoEventChunk);
-    ZarvoVisitEventRows(repository, first, last,
+    ZarvoVisitEventRows(repository, range.first, range.visitLast,
                         [&](const ZarvoEventRows& rows)
                         {
                             classify(rows, binOf.data());
@@ -93,38 +119,11 @@ void setAxis(ZarvoStatsAccumulator& values, float& mean, float& median, float& c
 }
 } // namespace
 
-struct CZarvoGatingStatistics::EventRange
-{
-    int first = 0;
-    int visitLast = -1; // last event that is stored and visited
-    qint64 size = 0;    // requested range size, for the percentages
-};
-
 CZarvoGatingStatistics::CZarvoGatingStatistics(const CZarvoRegionGateLists& lists,
                                                const CZarvoPlotMarkers& markers,
                                                const ZarvoPlotLayouts& plots)
     : m_Lists(lists), m_Markers(markers), m_Plots(plots)
 {
-}
-
-// A range that starts below 0 or ends before it starts counts nothing: its size would otherwise make
-// negative percentages.
-bool CZarvoGatingStatistics::ResolveRange(int first, int last, EventRange& range) const
-{
-    range = EventRange();
-    CZarvoEventRepository* repository = m_Lists.GetEventRepository();
-    if (!repository)
-        return false;
-    const int stored = repository->GetNumEvents();
-    if (last == -1)
-        last = stored - 1;
-    const qint64 size = qint64(last) - first + 1;
-    if (first < 0 || size <= 0)
-        return false;
-    range.first = first;
-    range.size = size;
-    range.visitLast = std::min(last, stored - 1);
-    return true;
 }
 
 int CZarvoGatingStatistics::ComputeMarkerStats(int plot, const QString& name, ZarvoMarkerStatsResult& result,
@@ -158,11 +157,11 @@ int CZarvoGatingStatistics::ComputeRegionMarkerStats(int plot, CZarvoRegion* mar
     axes.y = histogram ? -1 : layout.yParam;
     const int gate = m_Lists.FindGateIndex(layout.gate);
     EventRange range;
-    if (!ResolveRange(first, last, range))
+    if (!resolveRange(m_Lists.GetEventRepository(), first, last, range))
         return 0;
 
     Bins inside(1, ZarvoStatsAccumulator(true, true));
-    collectBins(*m_Lists.GetEventRepository(), range.first, range.visitLast, gate, axes, inside,
+    collectBins(*m_Lists.GetEventRepository(), range, gate, axes, inside,
                 [&](const ZarvoEventRows& rows, quint8* bin)
                 {
                     marker->IsInsideRows(rows, bin);
@@ -196,11 +195,11 @@ int CZarvoGatingStatistics::ComputeQuadrantStats(int plot, CZarvoQuadstatMarker*
     axes.y = layout.yParam;
     const int gate = m_Lists.FindGateIndex(layout.gate);
     EventRange range;
-    if (!ResolveRange(first, last, range))
+    if (!resolveRange(m_Lists.GetEventRepository(), first, last, range))
         return 0;
 
     Bins quadrants(4, ZarvoStatsAccumulator(true, true));
-    collectBins(*m_Lists.GetEventRepository(), range.first, range.visitLast, gate, axes, quadrants,
+    collectBins(*m_Lists.GetEventRepository(), range, gate, axes, quadrants,
                 [&](const ZarvoEventRows& rows, quint8* bin)
                 {
                     marker->QuadrantsOfRows(rows, bin);
@@ -236,7 +235,7 @@ void CZarvoGatingStatistics::ComputePlotStats(int plot, quint16 selection, Zarvo
     axes.y = histogram ? -1 : layout.yParam;
     const int gate = m_Lists.FindGateIndex(layout.gate);
     EventRange range;
-    if (!ResolveRange(first, last, range))
+    if (!resolveRange(m_Lists.GetEventRepository(), first, last, range))
         return;
 
     // Values are kept only for medians and logarithms taken only for geometric means.
@@ -249,7 +248,7 @@ void CZarvoGatingStatistics::ComputePlotStats(int plot, quint16 selection, Zarvo
     x.Reserve(visits);
     if (!histogram)
         y.Reserve(visits);
-    collectBins(*m_Lists.GetEventRepository(), range.first, range.visitLast, gate, axes, all,
+    collectBins(*m_Lists.GetEventRepository(), range, gate, axes, all,
                 [](const ZarvoEventRows& rows, quint8* bin) { std::fill_n(bin, rows.count, quint8(0)); });
     const qint64 count = all.gated;
     if (count == 0)

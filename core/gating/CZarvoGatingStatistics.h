@@ -31,10 +31,6 @@ public:
     int GetCSVStatRequests(std::vector<ZarvoCSVPlotRequest>& requests, int& count) const;
 
 private:
-    struct EventRange;
-
-    bool ResolveRange(int first, int last, EventRange& range) const;
-
     const CZarvoRegionGateLists& m_Lists;
     const CZarvoPlotMarkers& m_Markers;
     const ZarvoPlotLayouts& m_Plots;
