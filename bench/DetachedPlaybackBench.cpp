@@ -4,8 +4,8 @@
 // (target: at least 10).
 #include "acq/CAcqBuffMgr.h"
 #include "detect/CZarvoChannelEngine.h"
-#include "drivers/CZarvoInstrumentDriverDetached.h"
-#include "drivers/CZarvoRunDriverDetached.h"
+#include "drivers/playback/CZarvoInstrumentDriverDetached.h"
+#include "drivers/playback/CZarvoRunDriverDetached.h"
 #include "engine/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"

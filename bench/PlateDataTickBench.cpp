@@ -2,7 +2,7 @@
 // samples per second): completion, block queued, data request, new bulk read, and the raw-data consumer
 // taking what was queued. The simulator's own work (making each 32,768-byte block) is inside the figure.
 #include "acq/CAcqBuffMgr.h"
-#include "drivers/CZarvoRunDriverTivan96.h"
+#include "drivers/plate/CZarvoRunDriverTivan96.h"
 #include "engine/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
 #include "platform/usb/ZarvoUsbWait.h"

@@ -6,7 +6,7 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoLoadDriver.h"
 #include "drivers/CZarvoRunDriver.h"
-#include "drivers/CZarvoRunDriverTivan96.h"
+#include "drivers/plate/CZarvoRunDriverTivan96.h"
 #include "engine/ZarvoLibrary.h"
 #include "acq/CAcqBuffMgr.h"
 #include "events/CZarvoEventDetection.h"

@@ -2,7 +2,7 @@
 
 #include "check/CZarvoCheckAssayEngine.h"
 #include "check/ZarvoCheckStepTables.h"
-#include "drivers/CZarvoRunDriverTivan96.h"
+#include "drivers/plate/CZarvoRunDriverTivan96.h"
 #include "engine/CZarvoAssayEngine.h"
 
 CZarvoCheckVimo2SamplingProtocol::CZarvoCheckVimo2SamplingProtocol() = default;

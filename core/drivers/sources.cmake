@@ -1,35 +1,32 @@
-# Sources of core/drivers, relative to core/.
+# Sources of core/drivers, relative to core/: the shared base, then one folder per instrument family.
 list(APPEND ZARVO_CORE_SOURCES
     drivers/CZarvoInstrumentDriver.cpp
     drivers/CZarvoLoadDriver.cpp
     drivers/CZarvoRunDriver.cpp
-)
-
-# The plate instrument: command layer, settings image and instrument driver.
-list(APPEND ZARVO_CORE_SOURCES
-    drivers/CZarvoInstrumentDriverTivan96.cpp
-    drivers/CZarvoRunDriverUSB.cpp
-    drivers/CZarvoTivan96SettingsImage.cpp
-)
-# The single-tube instrument over its data-acquisition card.
-list(APPEND ZARVO_CORE_SOURCES
-    drivers/CZarvoInstrumentDriverTivan.cpp
-    drivers/CZarvoRunDriverTivan.cpp
-    drivers/CZarvoTivanInternalTimer.cpp
-    drivers/ZarvoTivanHardware.cpp
-)
-# The plate instrument's run driver, tray controller link and load driver, and their host call-backs.
-list(APPEND ZARVO_CORE_SOURCES
-    drivers/CZarvoLoadDriverTivan96.cpp
-    drivers/CZarvoRunDriverTivan96.cpp
-    drivers/CZarvoTrayComm.cpp
-    drivers/CZarvoTrayUSB.cpp
     drivers/ZarvoDriverCallbacks.cpp
 )
-# The simulated instrument: recording playback, the tray without hardware and their instrument driver.
+# plate/: the plate instrument over USB: command layer, settings image, run, load and instrument drivers,
+# and the tray controller link.
 list(APPEND ZARVO_CORE_SOURCES
-    drivers/CZarvoInstrumentDriverDetached.cpp
-    drivers/CZarvoLoadDriverDetached.cpp
-    drivers/CZarvoRunDriverDetached.cpp
-    drivers/ZarvoDetachedSettings.cpp
+    drivers/plate/CZarvoInstrumentDriverTivan96.cpp
+    drivers/plate/CZarvoLoadDriverTivan96.cpp
+    drivers/plate/CZarvoRunDriverTivan96.cpp
+    drivers/plate/CZarvoRunDriverUSB.cpp
+    drivers/plate/CZarvoTivan96SettingsImage.cpp
+    drivers/plate/CZarvoTrayComm.cpp
+    drivers/plate/CZarvoTrayUSB.cpp
+)
+# tube/: the single-tube instrument over its data-acquisition card.
+list(APPEND ZARVO_CORE_SOURCES
+    drivers/tube/CZarvoInstrumentDriverTivan.cpp
+    drivers/tube/CZarvoRunDriverTivan.cpp
+    drivers/tube/CZarvoTivanInternalTimer.cpp
+    drivers/tube/ZarvoTivanHardware.cpp
+)
+# playback/: the simulated instrument: recording playback, the tray without hardware and their instrument driver.
+list(APPEND ZARVO_CORE_SOURCES
+    drivers/playback/CZarvoInstrumentDriverDetached.cpp
+    drivers/playback/CZarvoLoadDriverDetached.cpp
+    drivers/playback/CZarvoRunDriverDetached.cpp
+    drivers/playback/ZarvoDetachedSettings.cpp
 )

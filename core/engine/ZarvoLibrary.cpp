@@ -2,7 +2,7 @@
 
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/ZarvoDriverCallbacks.h"
-#include "drivers/ZarvoTivanHardware.h"
+#include "drivers/tube/ZarvoTivanHardware.h"
 #include "exports/ZarvoExports.h"
 #include "files/CZarvoRAWDataFile.h"
 #include "platform/ZarvoIpc.h"

@@ -2,7 +2,7 @@
 
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoLoadDriver.h"
-#include "drivers/CZarvoRunDriverDetached.h"
+#include "drivers/playback/CZarvoRunDriverDetached.h"
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "engine/CZarvoAssayEngine.h"
 #include "engine/CZarvoUtility.h"

@@ -2,7 +2,7 @@
 // memory, analog inputs and outputs, counters and the double-buffered acquisition with its call-back.
 #pragma once
 
-#include "drivers/ZarvoTivanCardApi.h"
+#include "drivers/tube/ZarvoTivanCardApi.h"
 #include "sim/common/CZarvoSimFaultSwitches.h"
 
 #include <QString>

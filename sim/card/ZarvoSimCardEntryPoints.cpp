@@ -1,5 +1,5 @@
 // The card library's exported entry points and controls, forwarding to the one simulated board.
-#include "drivers/ZarvoTivanCardApi.h"
+#include "drivers/tube/ZarvoTivanCardApi.h"
 #include "sim/card/CZarvoSimCard.h"
 #include "sim/card/ZarvoSimCardControl.h"
 

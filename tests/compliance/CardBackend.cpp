@@ -2,9 +2,9 @@
 // recording and delivers one half buffer per data tick while it acquires.
 #include "ComplianceBackend.h"
 
-#include "drivers/CZarvoInstrumentDriverTivan.h"
-#include "drivers/CZarvoRunDriverTivan.h"
-#include "drivers/CZarvoTivanInternalTimer.h"
+#include "drivers/tube/CZarvoInstrumentDriverTivan.h"
+#include "drivers/tube/CZarvoRunDriverTivan.h"
+#include "drivers/tube/CZarvoTivanInternalTimer.h"
 #include "protocols/CZarvoProtocolEngine.h"
 #include "tivan/TivanTestRig.h"
 

@@ -4,10 +4,10 @@
 
 #include "demo/CZarvoSimulatedTimers.h"
 #include "detached/DetachedTestRig.h"
-#include "drivers/CZarvoInstrumentDriverDetached.h"
-#include "drivers/CZarvoLoadDriverDetached.h"
-#include "drivers/CZarvoRunDriverDetached.h"
-#include "drivers/CZarvoTrayComm.h"
+#include "drivers/playback/CZarvoInstrumentDriverDetached.h"
+#include "drivers/playback/CZarvoLoadDriverDetached.h"
+#include "drivers/playback/CZarvoRunDriverDetached.h"
+#include "drivers/plate/CZarvoTrayComm.h"
 #include "files/ZarvoRawFormat.h"
 #include "protocols/CZarvoProtocolEngine.h"
 

@@ -2,9 +2,9 @@
 // check, initialisation, a waste stroke, the settings memory and two seconds of acquisition, checking each
 // answer. Exit code 0 when every check passed.
 #include "detect/CZarvoChannelEngine.h"
-#include "drivers/CZarvoInstrumentDriverTivan.h"
-#include "drivers/CZarvoRunDriverTivan.h"
-#include "drivers/ZarvoTivanHardware.h"
+#include "drivers/tube/CZarvoInstrumentDriverTivan.h"
+#include "drivers/tube/CZarvoRunDriverTivan.h"
+#include "drivers/tube/ZarvoTivanHardware.h"
 #include "engine/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"

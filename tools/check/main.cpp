@@ -5,8 +5,8 @@
 #include "check/CZarvoCheckAssayEngine.h"
 #include "check/CZarvoCheckRun.h"
 #include "demo/CZarvoDemoDisk.h"
-#include "drivers/CZarvoRunDriverDetached.h"
-#include "drivers/ZarvoDetachedSettings.h"
+#include "drivers/playback/CZarvoRunDriverDetached.h"
+#include "drivers/playback/ZarvoDetachedSettings.h"
 #include "engine/ZarvoLibrary.h"
 #include "events/CZarvoEventRepository.h"
 

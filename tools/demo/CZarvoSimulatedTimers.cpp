@@ -1,8 +1,8 @@
 #include "demo/CZarvoSimulatedTimers.h"
 
-#include "drivers/CZarvoInstrumentDriverDetached.h"
-#include "drivers/CZarvoLoadDriverDetached.h"
-#include "drivers/CZarvoRunDriverDetached.h"
+#include "drivers/playback/CZarvoInstrumentDriverDetached.h"
+#include "drivers/playback/CZarvoLoadDriverDetached.h"
+#include "drivers/playback/CZarvoRunDriverDetached.h"
 #include "protocols/CZarvoProtocolEngine.h"
 
 void CZarvoSimulatedTimers::RunDue(CZarvoInstrumentDriverDetached& instrument, CZarvoProtocolEngine& protocols,

@@ -3,7 +3,7 @@
 // step's status line and the events of each sample are printed, and where the session file is.
 #include "demo/CZarvoDemoDisk.h"
 #include "demo/CZarvoDemoRun.h"
-#include "drivers/CZarvoRunDriverDetached.h"
+#include "drivers/playback/CZarvoRunDriverDetached.h"
 #include "platform/ZarvoClock.h"
 #include "rawgen/ZarvoRawGenerator.h"
 

@@ -1,6 +1,6 @@
 // zarvo_eeprom: writes the simulated instrument's "EEPROM.txt" from its built-in settings image, with the
 // few fields the simulation reads changed on request, sealed with a fresh CRC.
-#include "drivers/ZarvoDetachedSettings.h"
+#include "drivers/playback/ZarvoDetachedSettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

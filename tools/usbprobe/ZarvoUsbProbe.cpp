@@ -1,9 +1,9 @@
 #include "ZarvoUsbProbe.h"
 
 #include "acq/CAcqBuffMgr.h"
-#include "drivers/CZarvoInstrumentDriverTivan96.h"
-#include "drivers/CZarvoLoadDriverTivan96.h"
-#include "drivers/CZarvoRunDriverTivan96.h"
+#include "drivers/plate/CZarvoInstrumentDriverTivan96.h"
+#include "drivers/plate/CZarvoLoadDriverTivan96.h"
+#include "drivers/plate/CZarvoRunDriverTivan96.h"
 #include "engine/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
 #include "platform/usb/ZarvoUsbWait.h"

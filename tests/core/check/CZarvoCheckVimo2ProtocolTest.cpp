@@ -6,7 +6,7 @@
 #include "check/CZarvoCheckSequencerProtocol.h"
 #include "check/CZarvoCheckVimo2AdjustSettingsProtocol.h"
 #include "check/CZarvoCheckVimo2SamplingProtocol.h"
-#include "drivers/CZarvoRunDriverTivan96.h"
+#include "drivers/plate/CZarvoRunDriverTivan96.h"
 #include "platform/ZarvoClock.h"
 #include "protocols/CZarvoBackFlushProtocol.h"
 #include "protocols/CZarvoProtocolEngine.h"

@@ -1,12 +1,12 @@
 // The simulated instrument driver and its tray: names, settings packets, connection, and an acquisition
 // played through an engine's detection.
-#include "drivers/CZarvoInstrumentDriverDetached.h"
+#include "drivers/playback/CZarvoInstrumentDriverDetached.h"
 
 #include "DetachedTestRig.h"
 #include "detect/CZarvoChannelEngine.h"
-#include "drivers/CZarvoLoadDriverDetached.h"
-#include "drivers/CZarvoRunDriverDetached.h"
-#include "drivers/CZarvoTrayComm.h"
+#include "drivers/playback/CZarvoLoadDriverDetached.h"
+#include "drivers/playback/CZarvoRunDriverDetached.h"
+#include "drivers/plate/CZarvoTrayComm.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/ZarvoRawFormat.h"

@@ -1,6 +1,6 @@
 // The simulated run driver: recording playback into the pool, its settings image, detectors, motor and
 // loader switch.
-#include "drivers/CZarvoRunDriverDetached.h"
+#include "drivers/playback/CZarvoRunDriverDetached.h"
 
 #include "DetachedTestRig.h"
 #include "acq/CAcqBuffMgr.h"

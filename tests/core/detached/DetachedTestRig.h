@@ -2,7 +2,7 @@
 // context with its buffer pool, a manual clock, and small recordings written on the spot.
 #pragma once
 
-#include "drivers/ZarvoDetachedSettings.h"
+#include "drivers/playback/ZarvoDetachedSettings.h"
 #include "engine/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
 

@@ -1,7 +1,7 @@
 #include "engine/ZarvoLibrary.h"
 
 #include "acq/CAcqBuffMgr.h"
-#include "drivers/ZarvoTivanHardware.h"
+#include "drivers/tube/ZarvoTivanHardware.h"
 #include "files/CZarvoRAWDataFile.h"
 #include "platform/ZarvoIpc.h"
 #include "platform/ZarvoSingleApplication.h"

@@ -1,6 +1,6 @@
-#include "drivers/CZarvoInstrumentDriverTivan.h"
+#include "drivers/tube/CZarvoInstrumentDriverTivan.h"
 
-#include "drivers/CZarvoRunDriverTivan.h"
+#include "drivers/tube/CZarvoRunDriverTivan.h"
 #include "tivan/TivanTestRig.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "drivers/CZarvoRunDriverTivan.h"
+#include "drivers/tube/CZarvoRunDriverTivan.h"
 
 #include "acq/CAcqBuffMgr.h"
 #include "support/ZarvoTestDrivers.h"

@@ -2,7 +2,7 @@
 // context and card layer per test, and clocks that let waits pass without real time.
 #pragma once
 
-#include "drivers/ZarvoTivanHardware.h"
+#include "drivers/tube/ZarvoTivanHardware.h"
 #include "engine/ZarvoLibrary.h"
 #include "platform/ZarvoCardLoader.h"
 #include "platform/ZarvoClock.h"

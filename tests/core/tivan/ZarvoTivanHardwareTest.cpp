@@ -1,5 +1,5 @@
 #include "acq/CAcqBuffMgr.h"
-#include "drivers/ZarvoTivanCardApi.h"
+#include "drivers/tube/ZarvoTivanCardApi.h"
 #include "tivan/TivanTestRig.h"
 
 #include <QByteArray>

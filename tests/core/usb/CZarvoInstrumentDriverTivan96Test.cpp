@@ -2,9 +2,9 @@
 // image over the simulated instrument.
 #include "UsbTestRig.h"
 
-#include "drivers/CZarvoInstrumentDriverTivan96.h"
-#include "drivers/CZarvoLoadDriverTivan96.h"
-#include "drivers/CZarvoRunDriverTivan96.h"
+#include "drivers/plate/CZarvoInstrumentDriverTivan96.h"
+#include "drivers/plate/CZarvoLoadDriverTivan96.h"
+#include "drivers/plate/CZarvoRunDriverTivan96.h"
 #include "support/ZarvoTestDrivers.h"
 #include "platform/usb/CZarvoUsbRegistry.h"
 #include "sim/plate/CZarvoSimSettingsImage.h"

@@ -2,7 +2,7 @@
 // their CRC-8, replies, hold-off and resend, controller errors, positions and the host's call-backs.
 #include "PlateTestRig.h"
 
-#include "drivers/CZarvoTrayUSB.h"
+#include "drivers/plate/CZarvoTrayUSB.h"
 
 #include <QSignalSpy>
 

@@ -1,8 +1,8 @@
 // The plate command layer: what each operation puts on the wire and how it reads the instrument's reply.
 #include "UsbTestRig.h"
 
-#include "drivers/CZarvoRunDriverUSB.h"
-#include "drivers/ZarvoTivan96Registers.h"
+#include "drivers/plate/CZarvoRunDriverUSB.h"
+#include "drivers/plate/ZarvoTivan96Registers.h"
 
 #include <functional>
 

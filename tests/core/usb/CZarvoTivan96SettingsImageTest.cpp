@@ -1,7 +1,7 @@
 // The persistent-settings image: CRC against independent computations, decoding and the serial field.
 #include "UsbTestRig.h"
 
-#include "drivers/CZarvoTivan96SettingsImage.h"
+#include "drivers/plate/CZarvoTivan96SettingsImage.h"
 #include "sim/plate/CZarvoSimSettingsImage.h"
 
 #include <QRandomGenerator>

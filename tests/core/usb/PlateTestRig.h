@@ -4,9 +4,9 @@
 
 #include "UsbTestRig.h"
 
-#include "drivers/CZarvoInstrumentDriverTivan96.h"
-#include "drivers/CZarvoLoadDriverTivan96.h"
-#include "drivers/CZarvoRunDriverTivan96.h"
+#include "drivers/plate/CZarvoInstrumentDriverTivan96.h"
+#include "drivers/plate/CZarvoLoadDriverTivan96.h"
+#include "drivers/plate/CZarvoRunDriverTivan96.h"
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "engine/ZarvoLibrary.h"
 #include "protocols/CZarvoProtocolEngine.h"

@@ -1,6 +1,6 @@
-#include "drivers/CZarvoRunDriverUSB.h"
+#include "drivers/plate/CZarvoRunDriverUSB.h"
 
-#include "drivers/ZarvoTivan96Registers.h"
+#include "drivers/plate/ZarvoTivan96Registers.h"
 #include "platform/usb/ZarvoUsbWait.h"
 #include "usb/CZarvoUSBLink.h"
 

@@ -1,6 +1,6 @@
-#include "drivers/CZarvoTivanInternalTimer.h"
+#include "drivers/tube/CZarvoTivanInternalTimer.h"
 
-#include "drivers/ZarvoTivanHardware.h"
+#include "drivers/tube/ZarvoTivanHardware.h"
 #include "engine/CZarvoUtility.h"
 
 #include <QTimerEvent>

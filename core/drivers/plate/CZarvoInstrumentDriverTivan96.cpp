@@ -1,9 +1,9 @@
-#include "drivers/CZarvoInstrumentDriverTivan96.h"
+#include "drivers/plate/CZarvoInstrumentDriverTivan96.h"
 
-#include "drivers/CZarvoLoadDriverTivan96.h"
-#include "drivers/CZarvoRunDriverTivan96.h"
-#include "drivers/CZarvoTivan96SettingsImage.h"
-#include "drivers/IZarvoTivan96RunDriver.h"
+#include "drivers/plate/CZarvoLoadDriverTivan96.h"
+#include "drivers/plate/CZarvoRunDriverTivan96.h"
+#include "drivers/plate/CZarvoTivan96SettingsImage.h"
+#include "drivers/plate/IZarvoTivan96RunDriver.h"
 #include "platform/usb/CZarvoUsbRegistry.h"
 #include "usb/CZarvoUSBLink.h"
 

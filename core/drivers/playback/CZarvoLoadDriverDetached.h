@@ -2,7 +2,7 @@
 // that takes every command and answers each read with the dummy line.
 #pragma once
 
-#include "drivers/CZarvoLoadDriverTivan96.h"
+#include "drivers/plate/CZarvoLoadDriverTivan96.h"
 
 class ZARVO_EXPORT CZarvoLoadDriverDetached : public CZarvoLoadDriverTivan96
 {

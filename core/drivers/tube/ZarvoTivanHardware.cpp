@@ -1,8 +1,8 @@
-#include "drivers/ZarvoTivanHardware.h"
+#include "drivers/tube/ZarvoTivanHardware.h"
 
 #include "acq/CAcqBuffMgr.h"
-#include "drivers/CZarvoTivanInternalTimer.h"
-#include "drivers/ZarvoTivanCardApi.h"
+#include "drivers/tube/CZarvoTivanInternalTimer.h"
+#include "drivers/tube/ZarvoTivanCardApi.h"
 #include "engine/CZarvoUtility.h"
 #include "engine/ZarvoLibrary.h"
 #include "platform/ZarvoCardLoader.h"

@@ -1,6 +1,6 @@
-#include "drivers/CZarvoLoadDriverTivan96.h"
+#include "drivers/plate/CZarvoLoadDriverTivan96.h"
 
-#include "drivers/CZarvoTrayUSB.h"
+#include "drivers/plate/CZarvoTrayUSB.h"
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "platform/ZarvoClock.h"
 

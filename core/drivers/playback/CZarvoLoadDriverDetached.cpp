@@ -1,6 +1,6 @@
-#include "drivers/CZarvoLoadDriverDetached.h"
+#include "drivers/playback/CZarvoLoadDriverDetached.h"
 
-#include "drivers/CZarvoTrayComm.h"
+#include "drivers/plate/CZarvoTrayComm.h"
 
 CZarvoLoadDriverDetached::CZarvoLoadDriverDetached(QObject* parent) : CZarvoLoadDriverTivan96(parent) {}
 

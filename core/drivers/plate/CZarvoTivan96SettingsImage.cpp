@@ -1,6 +1,6 @@
-#include "drivers/CZarvoTivan96SettingsImage.h"
+#include "drivers/plate/CZarvoTivan96SettingsImage.h"
 
-#include "drivers/CZarvoRunDriverUSB.h"
+#include "drivers/plate/CZarvoRunDriverUSB.h"
 #include "engine/CZarvoUtility.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
-#include "drivers/CZarvoRunDriverTivan96.h"
+#include "drivers/plate/CZarvoRunDriverTivan96.h"
 
 #include "acq/CAcqBuffMgr.h"
 #include "acq/CAcqBuffer.h"
-#include "drivers/CZarvoRunDriverUSB.h"
+#include "drivers/plate/CZarvoRunDriverUSB.h"
 #include "drivers/ZarvoDriverCallbacks.h"
-#include "drivers/ZarvoTivan96Registers.h"
+#include "drivers/plate/ZarvoTivan96Registers.h"
 #include "engine/CZarvoAssayEngine.h"
 #include "engine/ZarvoLibrary.h"
 #include "files/CZarvoPersistenceEngine.h"

@@ -1,7 +1,7 @@
 // The tray controller's text tunnelled through command packets of the shared USB link.
 #pragma once
 
-#include "drivers/CZarvoTrayComm.h"
+#include "drivers/plate/CZarvoTrayComm.h"
 
 class CZarvoUSBLink;
 

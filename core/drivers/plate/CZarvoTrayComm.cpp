@@ -1,4 +1,4 @@
-#include "drivers/CZarvoTrayComm.h"
+#include "drivers/plate/CZarvoTrayComm.h"
 
 #include <algorithm>
 #include <cstring>

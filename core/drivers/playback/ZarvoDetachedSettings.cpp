@@ -1,4 +1,4 @@
-#include "drivers/ZarvoDetachedSettings.h"
+#include "drivers/playback/ZarvoDetachedSettings.h"
 
 #include "engine/CZarvoUtility.h"
 

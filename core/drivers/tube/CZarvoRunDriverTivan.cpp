@@ -1,7 +1,7 @@
-#include "drivers/CZarvoRunDriverTivan.h"
+#include "drivers/tube/CZarvoRunDriverTivan.h"
 
 #include "acq/CAcqBuffMgr.h"
-#include "drivers/ZarvoTivanHardware.h"
+#include "drivers/tube/ZarvoTivanHardware.h"
 #include "engine/CZarvoAssayEngine.h"
 #include "engine/CZarvoUtility.h"
 #include "engine/ZarvoLibrary.h"

@@ -1,7 +1,7 @@
-#include "drivers/CZarvoInstrumentDriverTivan.h"
+#include "drivers/tube/CZarvoInstrumentDriverTivan.h"
 
-#include "drivers/CZarvoRunDriverTivan.h"
-#include "drivers/ZarvoTivanHardware.h"
+#include "drivers/tube/CZarvoRunDriverTivan.h"
+#include "drivers/tube/ZarvoTivanHardware.h"
 
 #include <algorithm>
 #include <cstdio>

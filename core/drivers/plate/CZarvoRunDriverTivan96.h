@@ -3,8 +3,8 @@
 #pragma once
 
 #include "drivers/CZarvoRunDriver.h"
-#include "drivers/CZarvoTivan96SettingsImage.h"
-#include "drivers/IZarvoTivan96RunDriver.h"
+#include "drivers/plate/CZarvoTivan96SettingsImage.h"
+#include "drivers/plate/IZarvoTivan96RunDriver.h"
 
 #include <memory>
 

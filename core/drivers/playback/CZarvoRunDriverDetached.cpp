@@ -1,7 +1,7 @@
-#include "drivers/CZarvoRunDriverDetached.h"
+#include "drivers/playback/CZarvoRunDriverDetached.h"
 
 #include "acq/CAcqBuffMgr.h"
-#include "drivers/ZarvoDetachedSettings.h"
+#include "drivers/playback/ZarvoDetachedSettings.h"
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "engine/CZarvoAssayEngine.h"
 #include "engine/ZarvoLibrary.h"

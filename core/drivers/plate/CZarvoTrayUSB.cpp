@@ -1,6 +1,6 @@
-#include "drivers/CZarvoTrayUSB.h"
+#include "drivers/plate/CZarvoTrayUSB.h"
 
-#include "drivers/ZarvoTivan96Registers.h"
+#include "drivers/plate/ZarvoTivan96Registers.h"
 #include "usb/CZarvoUSBLink.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "drivers/CZarvoInstrumentDriverDetached.h"
+#include "drivers/playback/CZarvoInstrumentDriverDetached.h"
 
-#include "drivers/CZarvoLoadDriverDetached.h"
-#include "drivers/CZarvoRunDriverDetached.h"
+#include "drivers/playback/CZarvoLoadDriverDetached.h"
+#include "drivers/playback/CZarvoRunDriverDetached.h"
 
 #include <cstring>
 
