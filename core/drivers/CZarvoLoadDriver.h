@@ -1,6 +1,7 @@
 // The abstract loader of the tray (tubes and a 96-well plate): load, eject, mix, wash, place the capillary.
 #pragma once
 
+#include "drivers/ZarvoDriverStatus.h"
 #include "platform/ZarvoExport.h"
 
 #include <QObject>

@@ -6,9 +6,6 @@
 
 namespace
 {
-constexpr int kNotSupported = 4;
-constexpr int kInvalidValue = 6;
-
 // Detectors that share a high-voltage calibration line share one flag; a channel outside the table
 // (negative too) has none, so a bad channel number can never index past the flags.
 int HighCalibrationSlot(int channel)
@@ -36,64 +33,346 @@ CZarvoRunDriver::CZarvoRunDriver(QObject* parent) : QObject(parent) {}
 
 CZarvoRunDriver::~CZarvoRunDriver() = default;
 
+int CZarvoRunDriver::GetStatus(long&)
+{
+    return kDriverNotSupported;
+}
+
+bool CZarvoRunDriver::CanConnect()
+{
+    return false;
+}
+
+int CZarvoRunDriver::Connect()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::Disconnect()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::Initialize()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::Shutdown()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetNumLaserLines()
+{
+    return 0;
+}
+
+void CZarvoRunDriver::GetLaserLineInfo(int, CZarvoLaserLineInfo&)
+{
+}
+
+int CZarvoRunDriver::GetLaserLineCurrent(int, int&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::SetLaserLineCurrent(int, int)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetMeasuredLaserLineCurrent(int, int&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetLaserLinePower(int, int&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::SetLaserLinePower(int, int)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetMeasuredLaserLinePower(int, int&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetLaserLineState(int, bool&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::SetLaserLineState(int, bool)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetLaserLineUsageCounter(int, long&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetNumPDParameters()
+{
+    return 0;
+}
+
+void CZarvoRunDriver::GetPDParameterInfo(int, CZarvoPDParameterInfo&)
+{
+}
+
+int CZarvoRunDriver::GetPDParameterState(int, bool&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::SetPDParameterState(int, bool)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetPDGain(int, int&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::SetPDGain(int, int)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetNumPMParameters()
+{
+    return 0;
+}
+
+void CZarvoRunDriver::GetPMParameterInfo(int, CZarvoPMParameterInfo&)
+{
+}
+
+int CZarvoRunDriver::GetPMParameterState(int, bool&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::SetPMParameterState(int, bool)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetPMHighVoltage(int, int&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::SetPMHighVoltage(int, int)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetMeasuredPMHighVoltage(int, int&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetFlowRate(int&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::SetFlowRate(int)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetMotorPosition(float&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetMotorActualSpeed(float&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetMotorHalfStepStatus()
+{
+    return 0;
+}
+
+int CZarvoRunDriver::SetMicrosteppingStatus(bool)
+{
+    return kDriverNotSupported;
+}
+
+bool CZarvoRunDriver::GetMicrosteppingStatus()
+{
+    return false;
+}
+
+bool CZarvoRunDriver::IsMotorAtHomeEOS()
+{
+    return false;
+}
+
+bool CZarvoRunDriver::IsMotorAtWasteEOS()
+{
+    return false;
+}
+
+int CZarvoRunDriver::StartWaste()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::StartCapillaryRun()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::StartBackFlush()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::StartReset()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::Abort()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::EnableEventDetection(CZarvoEventDetection*)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::DisableEventDetection()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::EnableRawDataCollection()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetRawData(short*, long, long&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::DisableRawDataCollection()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::SetLEDState(unsigned char, int)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetSwitchStatus(unsigned char)
+{
+    return 0;
+}
+
+int CZarvoRunDriver::SetIntakeValveStatus(bool)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetIntakeValveStatus(bool&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::SetVXLValveStatus(bool)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetVXLValveStatus(bool&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::SetWaterValveStatus(bool)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoRunDriver::GetWaterValveStatus(bool&)
+{
+    return kDriverNotSupported;
+}
+
 int CZarvoRunDriver::GetPDGainFloat(int, float&)
 {
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriver::SetPDGainFloat(int, float, float&)
 {
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriver::GetPDGainOffset(int, int&)
 {
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriver::SetPDGainOffset(int, int)
 {
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriver::GetPMGain(int, int&)
 {
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriver::SetPMGain(int, int)
 {
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriver::GetPMGainFloat(int, float&)
 {
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriver::SetPMGainFloat(int, float, float&)
 {
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriver::GetPMGainVoltageEquivalent(int, int&)
 {
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriver::SetPMGainVoltageEquivalent(int, int)
 {
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriver::GetPMGainOffset(int, int&)
 {
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriver::SetPMGainOffset(int, int)
 {
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 // No run driver offers a choice of flow rates: the range is reported empty.
@@ -133,7 +412,7 @@ int CZarvoRunDriver::CalculateActualGainFloat(int, float requested, float& actua
 {
     // Written so that NaN is refused too: converting it to an integer would be undefined.
     if (!(requested >= 1.0f && requested <= 2048.0f))
-        return kInvalidValue;
+        return kDriverInvalid;
     const unsigned divisor = static_cast<unsigned>(65535.0f / requested + 0.5f) & 0xFFFFu;
     actual = 65535.0f / static_cast<float>(divisor);
     return 0;

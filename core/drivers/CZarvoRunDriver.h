@@ -1,6 +1,7 @@
 // The abstract run driver: lasers, detectors, fluidics and acquisition of one instrument.
 #pragma once
 
+#include "drivers/ZarvoDriverStatus.h"
 #include "platform/ZarvoExport.h"
 
 #include <QObject>
@@ -31,6 +32,8 @@ struct CZarvoPMParameterInfo
     int nHighVoltageStep = 0;
 };
 
+// Every operation an instrument may lack answers kDriverNotSupported (a reference argument untouched),
+// false or nothing; a backend overrides only what its instrument does.
 class ZARVO_EXPORT CZarvoRunDriver : public QObject
 {
     Q_OBJECT
@@ -40,48 +43,48 @@ public:
     explicit CZarvoRunDriver(QObject* parent = nullptr);
     ~CZarvoRunDriver() override;
 
-    virtual int GetStatus(long& status) = 0;
-    virtual bool CanConnect() = 0;
-    virtual int Connect() = 0;
-    virtual int Disconnect() = 0;
-    virtual int Initialize() = 0;
-    virtual int Shutdown() = 0;
+    virtual int GetStatus(long& status);
+    virtual bool CanConnect();
+    virtual int Connect();
+    virtual int Disconnect();
+    virtual int Initialize();
+    virtual int Shutdown();
 
-    virtual int GetNumLaserLines() = 0;
-    virtual void GetLaserLineInfo(int line, CZarvoLaserLineInfo& info) = 0;
-    virtual int GetLaserLineCurrent(int line, int& current) = 0;
-    virtual int SetLaserLineCurrent(int line, int current) = 0;
-    virtual int GetMeasuredLaserLineCurrent(int line, int& current) = 0;
-    virtual int GetLaserLinePower(int line, int& power) = 0;
-    virtual int SetLaserLinePower(int line, int power) = 0;
-    virtual int GetMeasuredLaserLinePower(int line, int& power) = 0;
-    virtual int GetLaserLineState(int line, bool& on) = 0;
-    virtual int SetLaserLineState(int line, bool on) = 0;
-    virtual int GetLaserLineUsageCounter(int line, long& counter) = 0;
+    virtual int GetNumLaserLines();
+    virtual void GetLaserLineInfo(int line, CZarvoLaserLineInfo& info);
+    virtual int GetLaserLineCurrent(int line, int& current);
+    virtual int SetLaserLineCurrent(int line, int current);
+    virtual int GetMeasuredLaserLineCurrent(int line, int& current);
+    virtual int GetLaserLinePower(int line, int& power);
+    virtual int SetLaserLinePower(int line, int power);
+    virtual int GetMeasuredLaserLinePower(int line, int& power);
+    virtual int GetLaserLineState(int line, bool& on);
+    virtual int SetLaserLineState(int line, bool on);
+    virtual int GetLaserLineUsageCounter(int line, long& counter);
 
-    virtual int GetNumPDParameters() = 0;
-    virtual void GetPDParameterInfo(int channel, CZarvoPDParameterInfo& info) = 0;
-    virtual int GetPDParameterState(int channel, bool& on) = 0;
-    virtual int SetPDParameterState(int channel, bool on) = 0;
-    virtual int GetPDGain(int channel, int& index) = 0;
-    virtual int SetPDGain(int channel, int index) = 0;
+    virtual int GetNumPDParameters();
+    virtual void GetPDParameterInfo(int channel, CZarvoPDParameterInfo& info);
+    virtual int GetPDParameterState(int channel, bool& on);
+    virtual int SetPDParameterState(int channel, bool on);
+    virtual int GetPDGain(int channel, int& index);
+    virtual int SetPDGain(int channel, int index);
     virtual int GetPDGainFloat(int channel, float& factor);
     virtual int SetPDGainFloat(int channel, float requested, float& actual);
     virtual int CalculateActualGainFloat(int channel, float requested, float& actual);
     virtual int GetPDGainOffset(int channel, int& offset);
     virtual int SetPDGainOffset(int channel, int offset);
 
-    virtual int GetNumPMParameters() = 0;
-    virtual void GetPMParameterInfo(int channel, CZarvoPMParameterInfo& info) = 0;
-    virtual int GetPMParameterState(int channel, bool& supplyOn) = 0;
-    virtual int SetPMParameterState(int channel, bool supplyOn) = 0;
-    virtual int GetPMHighVoltage(int channel, int& setting) = 0;
-    virtual int SetPMHighVoltage(int channel, int setting) = 0;
+    virtual int GetNumPMParameters();
+    virtual void GetPMParameterInfo(int channel, CZarvoPMParameterInfo& info);
+    virtual int GetPMParameterState(int channel, bool& supplyOn);
+    virtual int SetPMParameterState(int channel, bool supplyOn);
+    virtual int GetPMHighVoltage(int channel, int& setting);
+    virtual int SetPMHighVoltage(int channel, int setting);
     virtual int GetPMGain(int channel, int& index);
     virtual int SetPMGain(int channel, int index);
     virtual int GetPMGainFloat(int channel, float& factor);
     virtual int SetPMGainFloat(int channel, float requested, float& actual);
-    virtual int GetMeasuredPMHighVoltage(int channel, int& voltage) = 0;
+    virtual int GetMeasuredPMHighVoltage(int channel, int& voltage);
     virtual int GetPMGainVoltageEquivalent(int channel, int& value);
     virtual int SetPMGainVoltageEquivalent(int channel, int value);
     virtual int GetPMGainOffset(int channel, int& offset);
@@ -89,49 +92,49 @@ public:
 
     virtual int GetNumBitsPerSample() = 0;
     virtual void GetFlowRateRange(int& minimum, int& maximum, int& step);
-    virtual int GetFlowRate(int& rate) = 0;
-    virtual int SetFlowRate(int rate) = 0;
+    virtual int GetFlowRate(int& rate);
+    virtual int SetFlowRate(int rate);
     virtual int GetFlowConstant(float& constant);
     virtual int SetFlowConstant(float constant);
-    virtual int GetMotorPosition(float& position) = 0;
-    virtual int GetMotorActualSpeed(float& speed) = 0;
-    virtual int GetMotorHalfStepStatus() = 0;
-    virtual int SetMicrosteppingStatus(bool on) = 0;
-    virtual bool GetMicrosteppingStatus() = 0;
-    virtual bool IsMotorAtHomeEOS() = 0;
-    virtual bool IsMotorAtWasteEOS() = 0;
+    virtual int GetMotorPosition(float& position);
+    virtual int GetMotorActualSpeed(float& speed);
+    virtual int GetMotorHalfStepStatus();
+    virtual int SetMicrosteppingStatus(bool on);
+    virtual bool GetMicrosteppingStatus();
+    virtual bool IsMotorAtHomeEOS();
+    virtual bool IsMotorAtWasteEOS();
 
     virtual int PrepareForWaste() { return 0; }
-    virtual int StartWaste() = 0;
+    virtual int StartWaste();
     virtual int PrepareForCapillaryRun() { return 0; }
-    virtual int StartCapillaryRun() = 0;
+    virtual int StartCapillaryRun();
     virtual int PrepareForBackFlush() { return 0; }
-    virtual int StartBackFlush() = 0;
+    virtual int StartBackFlush();
     virtual int PrepareForReset() { return 0; }
-    virtual int StartReset() = 0;
-    virtual int Abort() = 0;
+    virtual int StartReset();
+    virtual int Abort();
 
-    virtual int EnableEventDetection(CZarvoEventDetection* detection) = 0;
-    virtual int DisableEventDetection() = 0;
+    virtual int EnableEventDetection(CZarvoEventDetection* detection);
+    virtual int DisableEventDetection();
     virtual int GetRawDataRate() = 0;
     virtual int GetMaxRawDataRate() = 0;
     virtual void SetRawDataRate(long rate) = 0;
-    virtual int EnableRawDataCollection() = 0;
-    virtual int GetRawData(short* buffer, long size, long& bytes) = 0;
-    virtual int DisableRawDataCollection() = 0;
+    virtual int EnableRawDataCollection();
+    virtual int GetRawData(short* buffer, long size, long& bytes);
+    virtual int DisableRawDataCollection();
     virtual QString GetDataAcquisitionStartTime() { return m_strStartTime; }
     virtual QString GetDataAcquisitionEndTime() { return m_strEndTime; }
     virtual void SetDataAcquisitionStartTime(const QString& time) { m_strStartTime = time; }
     virtual void SetDataAcquisitionEndTime(const QString& time) { m_strEndTime = time; }
 
-    virtual int SetLEDState(unsigned char led, int state) = 0;
-    virtual int GetSwitchStatus(unsigned char switchNo) = 0;
-    virtual int SetIntakeValveStatus(bool open) = 0;
-    virtual int GetIntakeValveStatus(bool& open) = 0;
-    virtual int SetVXLValveStatus(bool open) = 0;
-    virtual int GetVXLValveStatus(bool& open) = 0;
-    virtual int SetWaterValveStatus(bool open) = 0;
-    virtual int GetWaterValveStatus(bool& open) = 0;
+    virtual int SetLEDState(unsigned char led, int state);
+    virtual int GetSwitchStatus(unsigned char switchNo);
+    virtual int SetIntakeValveStatus(bool open);
+    virtual int GetIntakeValveStatus(bool& open);
+    virtual int SetVXLValveStatus(bool open);
+    virtual int GetVXLValveStatus(bool& open);
+    virtual int SetWaterValveStatus(bool open);
+    virtual int GetWaterValveStatus(bool& open);
     virtual int SetCompensationPM1(float value);
     virtual float GetCompensationPM1() { return m_fCompensationPM1; }
     virtual int SetCompensationPM3(float value);

@@ -20,80 +20,25 @@ public:
     int GetNumBitsPerSample() override { return m_bits; }
     void AnnounceLinearScale(int scale) { emit SignalSetLinearScale(scale); }
 
-    // A recording drives no hardware: every other operation is refused as not supported.
-    int GetStatus(long&) override { return 4; }
-    bool CanConnect() override { return false; }
-    int Connect() override { return 4; }
-    int Disconnect() override { return 4; }
-    int Initialize() override { return 4; }
-    int Shutdown() override { return 4; }
-    int GetNumLaserLines() override { return 0; }
-    void GetLaserLineInfo(int, CZarvoLaserLineInfo&) override {}
-    int GetLaserLineCurrent(int, int&) override { return 4; }
-    int SetLaserLineCurrent(int, int) override { return 4; }
-    int GetMeasuredLaserLineCurrent(int, int&) override { return 4; }
-    int GetLaserLinePower(int, int&) override { return 4; }
-    int SetLaserLinePower(int, int) override { return 4; }
-    int GetMeasuredLaserLinePower(int, int&) override { return 4; }
-    int GetLaserLineState(int, bool&) override { return 4; }
-    int SetLaserLineState(int, bool) override { return 4; }
-    int GetLaserLineUsageCounter(int, long&) override { return 4; }
-    int GetNumPDParameters() override { return 0; }
-    void GetPDParameterInfo(int, CZarvoPDParameterInfo&) override {}
-    int GetPDParameterState(int, bool&) override { return 4; }
-    int SetPDParameterState(int, bool) override { return 4; }
-    int GetPDGain(int, int&) override { return 4; }
-    int SetPDGain(int, int) override { return 4; }
-    int GetNumPMParameters() override { return 0; }
-    void GetPMParameterInfo(int, CZarvoPMParameterInfo&) override {}
-    int GetPMParameterState(int, bool&) override { return 4; }
-    int SetPMParameterState(int, bool) override { return 4; }
-    int GetPMHighVoltage(int, int&) override { return 4; }
-    int SetPMHighVoltage(int, int) override { return 4; }
-    int GetMeasuredPMHighVoltage(int, int&) override { return 4; }
+    // A recording drives no hardware: the base refuses the rest as not supported; these answer
+    // otherwise than the base would.
     void GetFlowRateRange(int&, int&, int&) override {}
-    int GetFlowRate(int&) override { return 4; }
-    int SetFlowRate(int) override { return 4; }
     int GetFlowConstant(float&) override { return 4; }
     int SetFlowConstant(float) override { return 4; }
-    int GetMotorPosition(float&) override { return 4; }
-    int GetMotorActualSpeed(float&) override { return 4; }
-    int GetMotorHalfStepStatus() override { return 0; }
-    int SetMicrosteppingStatus(bool) override { return 4; }
-    bool GetMicrosteppingStatus() override { return false; }
-    bool IsMotorAtHomeEOS() override { return false; }
-    bool IsMotorAtWasteEOS() override { return false; }
     int PrepareForWaste() override { return 4; }
-    int StartWaste() override { return 4; }
     int PrepareForCapillaryRun() override { return 4; }
-    int StartCapillaryRun() override { return 4; }
     int PrepareForBackFlush() override { return 4; }
-    int StartBackFlush() override { return 4; }
     int PrepareForReset() override { return 4; }
-    int StartReset() override { return 4; }
-    int Abort() override { return 4; }
-    int EnableEventDetection(CZarvoEventDetection*) override { return 4; }
-    int DisableEventDetection() override { return 4; }
     int GetMaxRawDataRate() override { return m_rate; }
-    int EnableRawDataCollection() override { return 4; }
     int GetRawData(short*, long, long& bytes) override
     {
         bytes = 0;
         return 4;
     }
-    int DisableRawDataCollection() override { return 4; }
     QString GetDataAcquisitionStartTime() override { return QString(); }
     QString GetDataAcquisitionEndTime() override { return QString(); }
     void SetDataAcquisitionStartTime(const QString&) override {}
     void SetDataAcquisitionEndTime(const QString&) override {}
-    int SetLEDState(unsigned char, int) override { return 4; }
-    int GetSwitchStatus(unsigned char) override { return 0; }
-    int SetIntakeValveStatus(bool) override { return 4; }
-    int GetIntakeValveStatus(bool&) override { return 4; }
-    int SetVXLValveStatus(bool) override { return 4; }
-    int GetVXLValveStatus(bool&) override { return 4; }
-    int SetWaterValveStatus(bool) override { return 4; }
-    int GetWaterValveStatus(bool&) override { return 4; }
     int SetCompensationPM1(float) override { return 4; }
     float GetCompensationPM1() override { return 0.0f; }
     int SetCompensationPM3(float) override { return 4; }

@@ -13,10 +13,7 @@
 
 namespace
 {
-constexpr int kNotSupported = 4;
-constexpr int kWrongState = 5;
-constexpr int kInvalid = 6;
-constexpr int kNoWashTubeLeft = 7;
+constexpr int kNoWashTubeLeft = kDriverOutOfTable;
 constexpr int kNumTubes = 16;
 constexpr int kNumWells = 96;
 constexpr int kReadSize = 128;
@@ -282,7 +279,7 @@ int CZarvoLoadDriverTivan96::GetStatus(long& state)
 int CZarvoLoadDriverTivan96::GetTubePositionName(int position, char* name, int size)
 {
     if (!name || size <= 0)
-        return kInvalid;
+        return kDriverInvalid;
     std::memset(name, 0, static_cast<size_t>(size));
     if (position < 0 || position >= kNumTubes)
         return 3;
@@ -325,9 +322,9 @@ int CZarvoLoadDriverTivan96::HomeTray()
 int CZarvoLoadDriverTivan96::SetMixTubePosition(int position)
 {
     if (position < 0 || position > 15)
-        return kInvalid;
+        return kDriverInvalid;
     if (!(m_lnTrayState & kTrayReady))
-        return kWrongState;
+        return kDriverRefused;
     m_nMixTubePosition = position;
     return 0;
 }
@@ -335,9 +332,9 @@ int CZarvoLoadDriverTivan96::SetMixTubePosition(int position)
 int CZarvoLoadDriverTivan96::MixTube(int tube, int speed, int time)
 {
     if (tube < 0 || tube >= 16 || !Digit(speed) || !Digit(time))
-        return kInvalid;
+        return kDriverInvalid;
     if (tube != m_nMixTubePosition || !(m_lnTrayState & kTrayReady))
-        return kWrongState;
+        return kDriverRefused;
     int current = -1;
     GetCurrentTubePosition(current);
     int result;
@@ -374,9 +371,9 @@ int CZarvoLoadDriverTivan96::GetCurrentTubePosition(int& tube)
 int CZarvoLoadDriverTivan96::SetMixWellPosition(int plate, int well)
 {
     if (plate != 0 || well < 0 || well >= kNumWells)
-        return kInvalid;
+        return kDriverInvalid;
     if (!(m_lnTrayState & kTrayReady))
-        return kWrongState;
+        return kDriverRefused;
     m_nMixWellPosition = well;
     return 0;
 }
@@ -384,9 +381,9 @@ int CZarvoLoadDriverTivan96::SetMixWellPosition(int plate, int well)
 int CZarvoLoadDriverTivan96::MixWell(int plate, int well, int speed, int time)
 {
     if (plate != 0 || well < 0 || well >= kNumWells || !Digit(speed) || !Digit(time))
-        return kInvalid;
+        return kDriverInvalid;
     if (well != m_nMixWellPosition || !(m_lnTrayState & kTrayReady))
-        return kWrongState;
+        return kDriverRefused;
     int currentPlate = -1;
     int currentWell = -1;
     GetCurrentWellPosition(currentPlate, currentWell);
@@ -432,9 +429,9 @@ int CZarvoLoadDriverTivan96::QueueZZCommandAlt()
 int CZarvoLoadDriverTivan96::SetLoadTubePosition(int position)
 {
     if (position < 0 || position > kNumTubes)
-        return kInvalid;
+        return kDriverInvalid;
     if (!(m_lnTrayState & kTrayReady))
-        return kWrongState;
+        return kDriverRefused;
     m_nLoadTubePosition = position;
     return 0;
 }
@@ -442,9 +439,9 @@ int CZarvoLoadDriverTivan96::SetLoadTubePosition(int position)
 int CZarvoLoadDriverTivan96::LoadTube(int tube)
 {
     if (tube < 1 || tube > kNumTubes)
-        return kInvalid;
+        return kDriverInvalid;
     if (tube != m_nLoadTubePosition || !(m_lnTrayState & kTrayReady))
-        return kWrongState;
+        return kDriverRefused;
     const int result = Queue(kLoad, QStringLiteral("@$LW") + TubeText(tube), 1,
                              TubeNumberText("Loading Tube no. %d", "Loading Tube no. w%d", tube));
     if (result == 0)
@@ -469,9 +466,9 @@ int CZarvoLoadDriverTivan96::GetLoadedTubePosition(int& tube)
 int CZarvoLoadDriverTivan96::SetLoadWellPosition(int plate, int well)
 {
     if (plate != 0 || well < 0 || well >= kNumWells)
-        return kInvalid;
+        return kDriverInvalid;
     if (!(m_lnTrayState & kTrayReady))
-        return kWrongState;
+        return kDriverRefused;
     m_nLoadWellPosition = well;
     return 0;
 }
@@ -479,9 +476,9 @@ int CZarvoLoadDriverTivan96::SetLoadWellPosition(int plate, int well)
 int CZarvoLoadDriverTivan96::LoadWell(int plate, int well)
 {
     if (plate != 0 || well < 0 || well >= kNumWells)
-        return kInvalid;
+        return kDriverInvalid;
     if (well != m_nLoadWellPosition || !(m_lnTrayState & kTrayReady))
-        return kWrongState;
+        return kDriverRefused;
     const int result = Queue(kLoad, QStringLiteral("@$LW") + WellText(well), 1,
                              QStringLiteral("Loading Well %1").arg(WellText(well)));
     if (result == 0)
@@ -539,9 +536,9 @@ int CZarvoLoadDriverTivan96::WashCapillaryAndMixer(int washTime, int mixSpeed, i
     if (!m_bTrayControllerStarted)
         return WashCapillary(washTime, washTube);
     if (!Digit(washTime) || !Digit(mixSpeed) || !Digit(mixTime))
-        return kInvalid;
+        return kDriverInvalid;
     if (!(m_lnTrayState & kTrayReady))
-        return kWrongState;
+        return kDriverRefused;
     QString text;
     if (const int result = WashTubeText(washTube, 15, text))
         return result;
@@ -556,9 +553,9 @@ int CZarvoLoadDriverTivan96::WashCapillaryAndMixer(int washTime, int mixSpeed, i
 int CZarvoLoadDriverTivan96::WashCapillary(int washTime, int washTube)
 {
     if (!Digit(washTime))
-        return kInvalid;
+        return kDriverInvalid;
     if (!(m_lnTrayState & kTrayReady))
-        return kWrongState;
+        return kDriverRefused;
     QString text;
     if (const int result = WashTubeText(washTube, kNumTubes, text))
         return result;
@@ -586,7 +583,7 @@ int CZarvoLoadDriverTivan96::RequestTrayLocation()
 int CZarvoLoadDriverTivan96::GetTrayLocation(int& row, int& column, char& state)
 {
     if (m_lnTrayState & kTrayReadingLocation)
-        return kWrongState;
+        return kDriverRefused;
     if (m_strTrayLocation.size() < 4)
         return 1;
     state = m_strTrayLocation[3].toLatin1();
@@ -611,9 +608,9 @@ int CZarvoLoadDriverTivan96::GetTrayLocation(int& row, int& column, char& state)
 int CZarvoLoadDriverTivan96::PlaceCapillaryInTube(int tube)
 {
     if (!CanPerformParking())
-        return kNotSupported;
+        return kDriverNotSupported;
     if (tube < 1 || tube > kNumTubes)
-        return kInvalid;
+        return kDriverInvalid;
     const int result =
         Queue(kPlaceCapillary, QStringLiteral("@$ZP") + TubeText(tube), 1,
               TubeNumberText("Placing Capillary in Tube no. %d", "Placing Capillary in Tube no. w%d", tube));
@@ -625,9 +622,9 @@ int CZarvoLoadDriverTivan96::PlaceCapillaryInTube(int tube)
 int CZarvoLoadDriverTivan96::PlaceCapillaryInWell(int plate, int well)
 {
     if (!CanPerformParking())
-        return kNotSupported;
+        return kDriverNotSupported;
     if (plate != 0 || well < 0 || well >= kNumWells)
-        return kInvalid;
+        return kDriverInvalid;
     const int result = Queue(kPlaceCapillary, QStringLiteral("@$ZP") + WellText(well), 1,
                              QStringLiteral("Placing Capillary in Well %1").arg(WellText(well)));
     if (result == 0)

@@ -23,9 +23,6 @@ using namespace ZarvoTivan96;
 
 namespace
 {
-constexpr int kNotSupported = 4;
-constexpr int kWrongState = 5;
-constexpr int kInvalidValue = 6;
 constexpr long kStoppedAtEnd =
     CZarvoRunDriverTivan96::kStatusPumpStopped | CZarvoRunDriverTivan96::kStatusIdle;
 constexpr float kHomeEndPosition = 1000.0f;
@@ -247,7 +244,7 @@ int CZarvoRunDriverTivan96::Initialize()
         arguments.begin(), arguments.end(),
         [](const QString& a) { return a.compare(QLatin1String("-IgnoreFWVer"), Qt::CaseInsensitive) == 0; });
     if (!ignoreFirmware && ((firmware >> 4) & 0x0F) < 3)
-        return kWrongState;
+        return kDriverRefused;
 
     const int dsp = GetDSPVersion();
     m_pUSB->WriteRegisterBit(kRegControl, kBitIntakeValve, false);
@@ -316,31 +313,31 @@ int CZarvoRunDriverTivan96::Shutdown()
 int CZarvoRunDriverTivan96::GetLaserLineCurrent(int, int& current)
 {
     current = 0;
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriverTivan96::GetMeasuredLaserLineCurrent(int, int& current)
 {
     current = 0;
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriverTivan96::GetLaserLinePower(int, int& power)
 {
     power = 0;
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriverTivan96::GetMeasuredLaserLinePower(int, int& power)
 {
     power = 0;
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriverTivan96::GetLaserLineUsageCounter(int, long& counter)
 {
     counter = 0;
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriverTivan96::GetLaserLineState(int line, bool& on)
@@ -451,7 +448,7 @@ int CZarvoRunDriverTivan96::SetPDChannelState(int channel, bool on)
     if (m_pUSB && PLDVersion() >= 3)
         return 0;
     if (channel < 0 || channel > 1 || !((m_nPDstoUse >> channel) & 1))
-        return kInvalidValue;
+        return kDriverInvalid;
     if (!m_pUSB)
         return 1;
     return m_pUSB->WriteRegisterBit(kRegPhotodiode, channel == 0 ? kBitPhotodiode0 : kBitPhotodiode1, on) ? 0
@@ -480,7 +477,7 @@ bool CZarvoRunDriverTivan96::ReadGainDivider(int detector, int& index, unsigned 
 int CZarvoRunDriverTivan96::GetPDGain(int channel, int& index)
 {
     if (!PDChannelOk(channel))
-        return kInvalidValue;
+        return kDriverInvalid;
     if (!m_pUSB)
         return 1;
     if (m_nPDGain < 0)
@@ -506,7 +503,7 @@ int CZarvoRunDriverTivan96::GetPDGain(int channel, int& index)
 int CZarvoRunDriverTivan96::SetPDGain(int channel, int index)
 {
     if (!PDChannelOk(channel))
-        return kInvalidValue;
+        return kDriverInvalid;
     if (m_bConvertFSCGain)
         index = index * 16 - 16;
     if (index < 0 || index > 255 || !m_pUSB)
@@ -529,11 +526,11 @@ int CZarvoRunDriverTivan96::SetPDGain(int channel, int index)
 int CZarvoRunDriverTivan96::GetPDGainFloat(int channel, float& factor)
 {
     if (!PDChannelOk(channel))
-        return kInvalidValue;
+        return kDriverInvalid;
     if (!m_pUSB)
         return 1;
     if (PLDVersion() < 4)
-        return kNotSupported;
+        return kDriverNotSupported;
     if (m_usPDGainDivider == 0 && !ReadGainDivider(kPhotodiodeDetector, m_nPDGain, m_usPDGainDivider))
         return 1;
     factor = 65535.0f / static_cast<float>(m_usPDGainDivider);
@@ -544,11 +541,11 @@ int CZarvoRunDriverTivan96::SetPDGainFloat(int channel, float requested, float& 
 {
     float factor = 0.0f;
     if (CalculateActualGainFloat(channel, requested, factor) != 0 || !PDChannelOk(channel))
-        return kInvalidValue;
+        return kDriverInvalid;
     if (!m_pUSB)
         return 1;
     if (PLDVersion() < 4)
-        return kNotSupported;
+        return kDriverNotSupported;
     const auto divider = static_cast<unsigned short>(std::lround(65535.0f / factor));
     if (!m_pUSB->SetGain(kPhotodiodeDetector, divider))
         return 1;
@@ -560,7 +557,7 @@ int CZarvoRunDriverTivan96::SetPDGainFloat(int channel, float requested, float& 
 int CZarvoRunDriverTivan96::GetPDGainOffset(int channel, int& offset)
 {
     if (!PDChannelOk(channel))
-        return kInvalidValue;
+        return kDriverInvalid;
     if (!m_pUSB)
         return 1;
     if (PLDVersion() < 4)
@@ -582,11 +579,11 @@ int CZarvoRunDriverTivan96::GetPDGainOffset(int channel, int& offset)
 int CZarvoRunDriverTivan96::SetPDGainOffset(int channel, int offset)
 {
     if (!PDChannelOk(channel))
-        return kInvalidValue;
+        return kDriverInvalid;
     if (!m_pUSB)
         return 1;
     if (PLDVersion() < 4)
-        return kNotSupported;
+        return kDriverNotSupported;
     if (offset < 0 || offset > 255)
         return 1;
     if (!m_pUSB->SetGainOffset(kPhotodiodeDetector, static_cast<unsigned short>(offset)))
@@ -717,7 +714,7 @@ int CZarvoRunDriverTivan96::GetPMGainFloat(int channel, float& factor)
     if (!PMChannelOk(channel) || !m_pUSB)
         return 1;
     if (PLDVersion() < 4)
-        return kNotSupported;
+        return kDriverNotSupported;
     if (m_usPMGainDivider[channel] == 0 &&
         !ReadGainDivider(kPmtDetector[channel], m_nPMGain[channel], m_usPMGainDivider[channel]))
         return 1;
@@ -729,11 +726,11 @@ int CZarvoRunDriverTivan96::SetPMGainFloat(int channel, float requested, float& 
 {
     float factor = 0.0f;
     if (CalculateActualGainFloat(channel, requested, factor) != 0)
-        return kInvalidValue;
+        return kDriverInvalid;
     if (!PMChannelOk(channel) || !m_pUSB)
         return 1;
     if (PLDVersion() < 4)
-        return kNotSupported;
+        return kDriverNotSupported;
     const auto divider = static_cast<unsigned short>(std::lround(65535.0f / factor));
     if (!m_pUSB->SetGain(kPmtDetector[channel], divider))
         return 1;
@@ -788,7 +785,7 @@ int CZarvoRunDriverTivan96::SetPMGainOffset(int channel, int offset)
     if (!PMChannelOk(channel) || !m_pUSB)
         return 1;
     if (PLDVersion() < 4 || !HasGainOffset(channel))
-        return kNotSupported;
+        return kDriverNotSupported;
     if (offset < 0 || offset > 255)
         return 1;
     if (!m_pUSB->SetGainOffset(kPmtDetector[channel], static_cast<unsigned short>(offset)))
@@ -1144,7 +1141,7 @@ int CZarvoRunDriverTivan96::StartAcquisition()
         if (!m_bAutoLoaderPresent)
         {
             ZarvoDriverCallbacks::AutoLoaderStateChanged(false);
-            return kWrongState;
+            return kDriverRefused;
         }
         StopTimer(m_nAutoLoaderTimerId);
     }

@@ -47,19 +47,15 @@ public:
     int Shutdown() override;
 
     int GetNumLaserLines() override { return 3; }
-    void GetLaserLineInfo(int, CZarvoLaserLineInfo&) override {}
     int GetLaserLineCurrent(int, int& current) override;
-    int SetLaserLineCurrent(int, int) override { return 4; }
     int GetMeasuredLaserLineCurrent(int, int& current) override;
     int GetLaserLinePower(int, int& power) override;
-    int SetLaserLinePower(int, int) override { return 4; }
     int GetMeasuredLaserLinePower(int, int& power) override;
     int GetLaserLineState(int line, bool& on) override;
     int SetLaserLineState(int line, bool on) override;
     int GetLaserLineUsageCounter(int, long& counter) override;
 
     int GetNumPDParameters() override;
-    void GetPDParameterInfo(int, CZarvoPDParameterInfo&) override {}
     int GetPDParameterState(int channel, bool& on) override;
     int SetPDParameterState(int channel, bool on) override;
     int GetPDGain(int channel, int& index) override;
@@ -70,7 +66,6 @@ public:
     int SetPDGainOffset(int channel, int offset) override;
 
     int GetNumPMParameters() override;
-    void GetPMParameterInfo(int, CZarvoPMParameterInfo&) override {}
     int GetPMParameterState(int channel, bool& supplyOn) override;
     int SetPMParameterState(int channel, bool supplyOn) override;
     int GetPMHighVoltage(int channel, int& setting) override;

@@ -24,8 +24,6 @@
 
 namespace
 {
-constexpr int kNotSupported = 4;
-constexpr int kInvalidValue = 6;
 constexpr int kNoSettings = 8;
 constexpr float kInitialFlowConstant = 0.0995f;
 constexpr quint16 kTrailingWord = 0x8000;
@@ -802,25 +800,25 @@ void CZarvoRunDriverDetached::AutoLoaderTimerProc(int)
 int CZarvoRunDriverDetached::GetLaserLineCurrent(int, int& current)
 {
     current = 0;
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriverDetached::GetMeasuredLaserLineCurrent(int, int& current)
 {
     current = 0;
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriverDetached::GetLaserLinePower(int, int& power)
 {
     power = 0;
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriverDetached::GetMeasuredLaserLinePower(int, int& power)
 {
     power = 0;
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriverDetached::GetLaserLineState(int, bool& on)
@@ -899,7 +897,7 @@ int CZarvoRunDriverDetached::SetPDGainFloat(int channel, float requested, float&
         return 1;
     int step = 0;
     if (!GainStep(requested, step))
-        return kInvalidValue;
+        return kDriverInvalid;
     m_nPDGainStep = step;
     actual = 65535.0f / static_cast<float>(step);
     std::fill(std::begin(m_adPDGain), std::end(m_adPDGain), actual);
@@ -949,7 +947,7 @@ int CZarvoRunDriverDetached::SetPMHighVoltage(int channel, int setting)
 int CZarvoRunDriverDetached::GetMeasuredPMHighVoltage(int channel, int& voltage)
 {
     if (channel < 0 || channel >= kNumPM)
-        return kInvalidValue;
+        return kDriverInvalid;
     voltage = m_nPMHighVoltages[channel];
     return 0;
 }
@@ -1001,7 +999,7 @@ int CZarvoRunDriverDetached::SetPMGainFloat(int channel, float requested, float&
         return 1;
     int step = 0;
     if (!GainStep(requested, step))
-        return kInvalidValue;
+        return kDriverInvalid;
     m_nPMGains[channel] = step;
     actual = 65535.0f / static_cast<float>(step);
     m_adPMGain[channel] = actual;

@@ -61,19 +61,14 @@ public:
     int Shutdown() override;
 
     int GetNumLaserLines() override { return 3; }
-    void GetLaserLineInfo(int, CZarvoLaserLineInfo&) override {}
     int GetLaserLineCurrent(int line, int& current) override;
-    int SetLaserLineCurrent(int, int) override { return 4; }
     int GetMeasuredLaserLineCurrent(int line, int& current) override;
     int GetLaserLinePower(int line, int& power) override;
-    int SetLaserLinePower(int, int) override { return 4; }
     int GetMeasuredLaserLinePower(int line, int& power) override;
     int GetLaserLineState(int line, bool& on) override;
-    int SetLaserLineState(int, bool) override { return 4; }
     int GetLaserLineUsageCounter(int line, long& counter) override;
 
     int GetNumPDParameters() override;
-    void GetPDParameterInfo(int, CZarvoPDParameterInfo&) override {}
     int GetPDParameterState(int channel, bool& on) override;
     int SetPDParameterState(int channel, bool on) override;
     int GetPDGain(int channel, int& index) override;
@@ -82,7 +77,6 @@ public:
     int SetPDGainFloat(int channel, float requested, float& actual) override;
 
     int GetNumPMParameters() override;
-    void GetPMParameterInfo(int, CZarvoPMParameterInfo&) override {}
     int GetPMParameterState(int channel, bool& supplyOn) override;
     int SetPMParameterState(int channel, bool supplyOn) override;
     int GetPMHighVoltage(int channel, int& setting) override;
@@ -101,8 +95,6 @@ public:
     int GetMotorPosition(float& position) override;
     int GetMotorActualSpeed(float& speed) override;
     int GetMotorHalfStepStatus() override { return (m_nHalfStepStatus >> 1) & 1; }
-    int SetMicrosteppingStatus(bool) override { return 4; }
-    bool GetMicrosteppingStatus() override { return false; }
     bool IsMotorAtHomeEOS() override { return m_fMotorPosition >= kMotorHomeEnd; }
     bool IsMotorAtWasteEOS() override { return m_fMotorPosition <= 0.0f; }
 

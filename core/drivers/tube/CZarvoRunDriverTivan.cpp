@@ -21,9 +21,6 @@
 
 namespace
 {
-constexpr int kNotSupported = 4;
-constexpr int kRefused = 5;
-constexpr int kInvalid = 6;
 constexpr long kStatusReady = 1;
 constexpr long kStatusBackFlush = 2;
 constexpr long kStatusCapillary = 4;
@@ -167,41 +164,6 @@ void CZarvoRunDriverTivan::GetLaserLineInfo(int, CZarvoLaserLineInfo& info)
     info = CZarvoLaserLineInfo();
 }
 
-int CZarvoRunDriverTivan::GetLaserLineCurrent(int, int&)
-{
-    return kNotSupported;
-}
-
-int CZarvoRunDriverTivan::SetLaserLineCurrent(int, int)
-{
-    return kNotSupported;
-}
-
-int CZarvoRunDriverTivan::GetMeasuredLaserLineCurrent(int, int&)
-{
-    return kNotSupported;
-}
-
-int CZarvoRunDriverTivan::GetLaserLinePower(int, int&)
-{
-    return kNotSupported;
-}
-
-int CZarvoRunDriverTivan::SetLaserLinePower(int, int)
-{
-    return kNotSupported;
-}
-
-int CZarvoRunDriverTivan::GetMeasuredLaserLinePower(int, int&)
-{
-    return kNotSupported;
-}
-
-int CZarvoRunDriverTivan::GetLaserLineUsageCounter(int, long&)
-{
-    return kNotSupported;
-}
-
 // Without the card a cleared register would read as "laser on": no answer is given instead.
 int CZarvoRunDriverTivan::GetLaserLineState(int, bool& on)
 {
@@ -255,7 +217,7 @@ int CZarvoRunDriverTivan::GetPDGain(int channel, int& index)
 {
     index = 0;
     if (!InPDMask(channel))
-        return kInvalid;
+        return kDriverInvalid;
     if (!CardReady())
         return 1;
     index = channel == 0 ? TivanGetPD0Gain() : TivanGetPD1Gain();
@@ -265,7 +227,7 @@ int CZarvoRunDriverTivan::GetPDGain(int channel, int& index)
 int CZarvoRunDriverTivan::SetPDGain(int channel, int index)
 {
     if (!InPDMask(channel))
-        return kInvalid;
+        return kDriverInvalid;
     if (!CardReady())
         return 1;
     if (channel == 0)
@@ -294,7 +256,7 @@ int CZarvoRunDriverTivan::GetPMParameterState(int channel, bool& supplyOn)
     if (!InPMMask(channel))
     {
         supplyOn = false;
-        return kInvalid;
+        return kDriverInvalid;
     }
     supplyOn = m_bPMStates[channel];
     return 0;
@@ -303,7 +265,7 @@ int CZarvoRunDriverTivan::GetPMParameterState(int channel, bool& supplyOn)
 int CZarvoRunDriverTivan::SetPMParameterState(int channel, bool supplyOn)
 {
     if (!InPMMask(channel))
-        return kInvalid;
+        return kDriverInvalid;
     m_bPMStates[channel] = supplyOn;
     if (!CardReady())
         return 1;
@@ -316,7 +278,7 @@ int CZarvoRunDriverTivan::GetPMHighVoltage(int channel, int& setting)
     if (!InPMMask(channel))
     {
         setting = 0;
-        return kInvalid;
+        return kDriverInvalid;
     }
     setting = m_nPMHighVoltages[channel];
     return 0;
@@ -339,7 +301,7 @@ int CZarvoRunDriverTivan::GetMeasuredPMHighVoltage(int channel, int& voltage)
     if (!InPMMask(channel))
     {
         voltage = 0;
-        return kInvalid;
+        return kDriverInvalid;
     }
     voltage = TivanReadPMHighVoltage(channel);
     return 0;
@@ -393,7 +355,7 @@ int CZarvoRunDriverTivan::StartStroke(bool (*stroke)(int), long bit)
     if (!CardReady())
         return 1;
     if (!stroke(TivanMotor().nSpeedSetting))
-        return kRefused;
+        return kDriverRefused;
     TivanSetDriverStatus((TivanGetDriverStatus() & ~kStatusReady) | bit);
     return 0;
 }
@@ -574,19 +536,19 @@ int CZarvoRunDriverTivan::GetSwitchStatus(unsigned char switchNo)
 int CZarvoRunDriverTivan::GetIntakeValveStatus(bool& open)
 {
     open = false;
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriverTivan::GetVXLValveStatus(bool& open)
 {
     open = false;
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 int CZarvoRunDriverTivan::GetWaterValveStatus(bool& open)
 {
     open = false;
-    return kNotSupported;
+    return kDriverNotSupported;
 }
 
 void CZarvoRunDriverTivan::SetPMTstoUse(short mask)

@@ -29,15 +29,8 @@ public:
 
     int GetNumLaserLines() override { return 1; }
     void GetLaserLineInfo(int line, CZarvoLaserLineInfo& info) override;
-    int GetLaserLineCurrent(int line, int& current) override;
-    int SetLaserLineCurrent(int line, int current) override;
-    int GetMeasuredLaserLineCurrent(int line, int& current) override;
-    int GetLaserLinePower(int line, int& power) override;
-    int SetLaserLinePower(int line, int power) override;
-    int GetMeasuredLaserLinePower(int line, int& power) override;
     int GetLaserLineState(int line, bool& on) override;
     int SetLaserLineState(int line, bool on) override;
-    int GetLaserLineUsageCounter(int line, long& counter) override;
 
     int GetNumPDParameters() override;
     void GetPDParameterInfo(int channel, CZarvoPDParameterInfo& info) override;
@@ -60,8 +53,6 @@ public:
     int GetMotorPosition(float& position) override;
     int GetMotorActualSpeed(float& speed) override;
     int GetMotorHalfStepStatus() override;
-    int SetMicrosteppingStatus(bool) override { return 4; }
-    bool GetMicrosteppingStatus() override { return false; }
     bool IsMotorAtHomeEOS() override;
     bool IsMotorAtWasteEOS() override;
 
@@ -82,11 +73,8 @@ public:
 
     int SetLEDState(unsigned char led, int state) override;
     int GetSwitchStatus(unsigned char switchNo) override;
-    int SetIntakeValveStatus(bool) override { return 4; }
     int GetIntakeValveStatus(bool& open) override;
-    int SetVXLValveStatus(bool) override { return 4; }
     int GetVXLValveStatus(bool& open) override;
-    int SetWaterValveStatus(bool) override { return 4; }
     int GetWaterValveStatus(bool& open) override;
 
     void SetPMTstoUse(short mask) override;

@@ -61,6 +61,104 @@ TEST(RunDriverBase, OptionalOperationsAreNotSupported)
     }
 }
 
+// What an instrument may lack the base refuses the same way, so a backend writes only what it has.
+TEST(RunDriverBase, InstrumentOperationsAreNotSupportedByDefault)
+{
+    struct Values
+    {
+        int i = kSentinelInt;
+        float f = kSentinelFloat;
+        bool b = true;
+        long l = kSentinelInt;
+    };
+    using B = CZarvoRunDriver;
+    using Call = std::function<int(B&, Values&)>;
+    const struct
+    {
+        const char* name;
+        Call call;
+    } cases[] = {
+        {"GetStatus", [](B& d, Values& v) { return d.B::GetStatus(v.l); }},
+        {"Connect", [](B& d, Values&) { return d.B::Connect(); }},
+        {"Disconnect", [](B& d, Values&) { return d.B::Disconnect(); }},
+        {"Initialize", [](B& d, Values&) { return d.B::Initialize(); }},
+        {"Shutdown", [](B& d, Values&) { return d.B::Shutdown(); }},
+        {"GetLaserLineCurrent", [](B& d, Values& v) { return d.B::GetLaserLineCurrent(0, v.i); }},
+        {"SetLaserLineCurrent", [](B& d, Values&) { return d.B::SetLaserLineCurrent(0, 5); }},
+        {"GetMeasuredLaserLineCurrent", [](B& d, Values& v) { return d.B::GetMeasuredLaserLineCurrent(0, v.i); }},
+        {"GetLaserLinePower", [](B& d, Values& v) { return d.B::GetLaserLinePower(0, v.i); }},
+        {"SetLaserLinePower", [](B& d, Values&) { return d.B::SetLaserLinePower(0, 5); }},
+        {"GetMeasuredLaserLinePower", [](B& d, Values& v) { return d.B::GetMeasuredLaserLinePower(0, v.i); }},
+        {"GetLaserLineState", [](B& d, Values& v) { return d.B::GetLaserLineState(0, v.b); }},
+        {"SetLaserLineState", [](B& d, Values&) { return d.B::SetLaserLineState(0, true); }},
+        {"GetLaserLineUsageCounter", [](B& d, Values& v) { return d.B::GetLaserLineUsageCounter(0, v.l); }},
+        {"GetPDParameterState", [](B& d, Values& v) { return d.B::GetPDParameterState(0, v.b); }},
+        {"SetPDParameterState", [](B& d, Values&) { return d.B::SetPDParameterState(0, true); }},
+        {"GetPDGain", [](B& d, Values& v) { return d.B::GetPDGain(0, v.i); }},
+        {"SetPDGain", [](B& d, Values&) { return d.B::SetPDGain(0, 16); }},
+        {"GetPMParameterState", [](B& d, Values& v) { return d.B::GetPMParameterState(1, v.b); }},
+        {"SetPMParameterState", [](B& d, Values&) { return d.B::SetPMParameterState(1, true); }},
+        {"GetPMHighVoltage", [](B& d, Values& v) { return d.B::GetPMHighVoltage(1, v.i); }},
+        {"SetPMHighVoltage", [](B& d, Values&) { return d.B::SetPMHighVoltage(1, 500); }},
+        {"GetMeasuredPMHighVoltage", [](B& d, Values& v) { return d.B::GetMeasuredPMHighVoltage(1, v.i); }},
+        {"GetFlowRate", [](B& d, Values& v) { return d.B::GetFlowRate(v.i); }},
+        {"SetFlowRate", [](B& d, Values&) { return d.B::SetFlowRate(2); }},
+        {"GetMotorPosition", [](B& d, Values& v) { return d.B::GetMotorPosition(v.f); }},
+        {"GetMotorActualSpeed", [](B& d, Values& v) { return d.B::GetMotorActualSpeed(v.f); }},
+        {"SetMicrosteppingStatus", [](B& d, Values&) { return d.B::SetMicrosteppingStatus(true); }},
+        {"StartWaste", [](B& d, Values&) { return d.B::StartWaste(); }},
+        {"StartCapillaryRun", [](B& d, Values&) { return d.B::StartCapillaryRun(); }},
+        {"StartBackFlush", [](B& d, Values&) { return d.B::StartBackFlush(); }},
+        {"StartReset", [](B& d, Values&) { return d.B::StartReset(); }},
+        {"Abort", [](B& d, Values&) { return d.B::Abort(); }},
+        {"EnableEventDetection", [](B& d, Values&) { return d.B::EnableEventDetection(nullptr); }},
+        {"DisableEventDetection", [](B& d, Values&) { return d.B::DisableEventDetection(); }},
+        {"EnableRawDataCollection", [](B& d, Values&) { return d.B::EnableRawDataCollection(); }},
+        {"GetRawData", [](B& d, Values& v) { return d.B::GetRawData(nullptr, 0, v.l); }},
+        {"DisableRawDataCollection", [](B& d, Values&) { return d.B::DisableRawDataCollection(); }},
+        {"SetLEDState", [](B& d, Values&) { return d.B::SetLEDState(0, 1); }},
+        {"SetIntakeValveStatus", [](B& d, Values&) { return d.B::SetIntakeValveStatus(true); }},
+        {"GetIntakeValveStatus", [](B& d, Values& v) { return d.B::GetIntakeValveStatus(v.b); }},
+        {"SetVXLValveStatus", [](B& d, Values&) { return d.B::SetVXLValveStatus(true); }},
+        {"GetVXLValveStatus", [](B& d, Values& v) { return d.B::GetVXLValveStatus(v.b); }},
+        {"SetWaterValveStatus", [](B& d, Values&) { return d.B::SetWaterValveStatus(true); }},
+        {"GetWaterValveStatus", [](B& d, Values& v) { return d.B::GetWaterValveStatus(v.b); }},
+    };
+    for (const auto& c : cases)
+    {
+        CTestRunDriver driver;
+        Values v;
+        EXPECT_EQ(c.call(driver, v), kDriverNotSupported) << c.name;
+        EXPECT_EQ(v.i, kSentinelInt) << c.name;
+        EXPECT_EQ(v.f, kSentinelFloat) << c.name;
+        EXPECT_TRUE(v.b) << c.name;
+        EXPECT_EQ(v.l, kSentinelInt) << c.name;
+    }
+}
+
+// Counts, yes/no questions and record fills of an instrument that has none of it.
+TEST(RunDriverBase, InstrumentQueriesAnswerNothingByDefault)
+{
+    CTestRunDriver d;
+    CZarvoRunDriver& base = d;
+    EXPECT_FALSE(base.CZarvoRunDriver::CanConnect());
+    EXPECT_EQ(base.CZarvoRunDriver::GetNumLaserLines(), 0);
+    EXPECT_EQ(base.CZarvoRunDriver::GetNumPDParameters(), 0);
+    EXPECT_EQ(base.CZarvoRunDriver::GetNumPMParameters(), 0);
+    EXPECT_EQ(base.CZarvoRunDriver::GetMotorHalfStepStatus(), 0);
+    EXPECT_FALSE(base.CZarvoRunDriver::GetMicrosteppingStatus());
+    EXPECT_FALSE(base.CZarvoRunDriver::IsMotorAtHomeEOS());
+    EXPECT_FALSE(base.CZarvoRunDriver::IsMotorAtWasteEOS());
+    EXPECT_EQ(base.CZarvoRunDriver::GetSwitchStatus(0), 0);
+
+    CZarvoLaserLineInfo laser{488, 20, 30};
+    base.CZarvoRunDriver::GetLaserLineInfo(0, laser);
+    EXPECT_EQ(laser.nWavelength, 488);
+    CZarvoPMParameterInfo pm{1, 2, 3, 4, 5};
+    base.CZarvoRunDriver::GetPMParameterInfo(1, pm);
+    EXPECT_EQ(pm.nMaxHighVoltage, 4);
+}
+
 TEST(RunDriverBase, FixedAnswersAndInitialState)
 {
     CTestRunDriver d;
