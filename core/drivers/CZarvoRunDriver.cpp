@@ -6,9 +6,8 @@
 
 namespace
 {
-// Detectors that share a high-voltage calibration line share one flag; a channel outside the table
-// (negative too) has none, so a bad channel number can never index past the flags.
-int HighCalibrationSlot(int channel)
+// Channels 6, 7, 8, 9 and 12 are wired to the supply (and calibration line) of another detector.
+int SharedSupplySlot(int channel)
 {
     switch (channel)
     {
@@ -25,7 +24,14 @@ int HighCalibrationSlot(int channel)
     default:
         break;
     }
-    return channel >= 0 && channel < CZarvoRunDriver::kNumHighCalibrationSlots ? channel : -1;
+    return channel;
+}
+
+// Detectors that share a high-voltage calibration line share one flag; a channel outside the table
+// (negative too) has none, so a bad channel number can never index past the flags.
+int HighCalibrationSlot(int channel)
+{
+    return channel >= 0 && channel < CZarvoRunDriver::kNumHighCalibrationSlots ? SharedSupplySlot(channel) : -1;
 }
 } // namespace
 
@@ -546,25 +552,7 @@ void CZarvoRunDriver::SetHighCalibrationVoltage(int channel, bool on)
 
 int CZarvoRunDriver::HighVoltageSlot(int channel) const
 {
-    if (m_nSupportedNumChannels >= 8)
-    {
-        switch (channel)
-        {
-        case 6:
-            return 4;
-        case 7:
-            return 2;
-        case 8:
-            return 0;
-        case 9:
-            return 1;
-        case 12:
-            return 6;
-        default:
-            break;
-        }
-    }
-    return channel;
+    return m_nSupportedNumChannels >= 8 ? SharedSupplySlot(channel) : channel;
 }
 
 void CZarvoRunDriver::StopTimer(int& timerId)

@@ -23,25 +23,25 @@ public:
     // A recording drives no hardware: the base refuses the rest as not supported; these answer
     // otherwise than the base would.
     void GetFlowRateRange(int&, int&, int&) override {}
-    int GetFlowConstant(float&) override { return 4; }
-    int SetFlowConstant(float) override { return 4; }
-    int PrepareForWaste() override { return 4; }
-    int PrepareForCapillaryRun() override { return 4; }
-    int PrepareForBackFlush() override { return 4; }
-    int PrepareForReset() override { return 4; }
+    int GetFlowConstant(float&) override { return kDriverNotSupported; }
+    int SetFlowConstant(float) override { return kDriverNotSupported; }
+    int PrepareForWaste() override { return kDriverNotSupported; }
+    int PrepareForCapillaryRun() override { return kDriverNotSupported; }
+    int PrepareForBackFlush() override { return kDriverNotSupported; }
+    int PrepareForReset() override { return kDriverNotSupported; }
     int GetMaxRawDataRate() override { return m_rate; }
     int GetRawData(short*, long, long& bytes) override
     {
         bytes = 0;
-        return 4;
+        return kDriverNotSupported;
     }
     QString GetDataAcquisitionStartTime() override { return QString(); }
     QString GetDataAcquisitionEndTime() override { return QString(); }
     void SetDataAcquisitionStartTime(const QString&) override {}
     void SetDataAcquisitionEndTime(const QString&) override {}
-    int SetCompensationPM1(float) override { return 4; }
+    int SetCompensationPM1(float) override { return kDriverNotSupported; }
     float GetCompensationPM1() override { return 0.0f; }
-    int SetCompensationPM3(float) override { return 4; }
+    int SetCompensationPM3(float) override { return kDriverNotSupported; }
     float GetCompensationPM3() override { return 0.0f; }
 
 private:
@@ -62,21 +62,21 @@ public:
         if (buffer && size > 0)
             buffer[0] = '\0';
     }
-    int GetFirmwareVersion(char*, int) override { return 4; }
+    int GetFirmwareVersion(char*, int) override { return kDriverNotSupported; }
     bool CanConnect() override { return false; }
-    int Connect() override { return 4; }
-    int Disconnect() override { return 4; }
-    int Initialize() override { return 4; }
-    int Shutdown() override { return 4; }
+    int Connect() override { return kDriverNotSupported; }
+    int Disconnect() override { return kDriverNotSupported; }
+    int Initialize() override { return kDriverNotSupported; }
+    int Shutdown() override { return kDriverNotSupported; }
     CZarvoLoadDriver* GetLoadDriver() override { return nullptr; }
     bool CanDownloadFirmware() override { return false; }
     long GetMaxFirmwarePacketSize() override { return 0; }
-    int BeginFirmwareDownload() override { return 4; }
-    int SendNextFirmwarePacket(const char*, long) override { return 4; }
-    int EndFirmwareDownload() override { return 4; }
+    int BeginFirmwareDownload() override { return kDriverNotSupported; }
+    int SendNextFirmwarePacket(const char*, long) override { return kDriverNotSupported; }
+    int EndFirmwareDownload() override { return kDriverNotSupported; }
     bool HasPersistentSettings() override { return false; }
     long GetMaxPersistentSettingsPacketSize() override { return 0; }
-    int BeginPersistentSettingsDownload() override { return 4; }
+    int BeginPersistentSettingsDownload() override { return kDriverNotSupported; }
     // A recording has no instrument memory: hand out a blank settings image with a valid marker, so the
     // engine applies its defaults.
     int RetrieveNextPersistentSettingsPacket(char* buffer, long size, long& length) override
@@ -89,10 +89,10 @@ public:
         length = 512;
         return 0;
     }
-    int EndPersistentSettingsDownload() override { return 4; }
-    int BeginPersistentSettingsUpload() override { return 4; }
-    int SendNextPersistentSettingsPacket(const char*, long) override { return 4; }
-    int EndPersistentSettingsUpload() override { return 4; }
+    int EndPersistentSettingsDownload() override { return kDriverNotSupported; }
+    int BeginPersistentSettingsUpload() override { return kDriverNotSupported; }
+    int SendNextPersistentSettingsPacket(const char*, long) override { return kDriverNotSupported; }
+    int EndPersistentSettingsUpload() override { return kDriverNotSupported; }
     int WriteSettingsCSV(CZarvoCSVFile*) override { return 0; }
     int RegisterDvcNotification(long) override { return 0; }
 
