@@ -22,7 +22,8 @@ namespace
 {
 CZarvoCheckAssayEngine* CheckEngine(ZarvoHandle handle)
 {
-    return dynamic_cast<CZarvoCheckAssayEngine*>(Engine(handle));
+    CZarvoAssayEngine* engine = Engine(handle);
+    return engine ? engine->GetInstrumentCheckEngine() : nullptr;
 }
 
 // The host's buffers take the text only whole, with its terminator.

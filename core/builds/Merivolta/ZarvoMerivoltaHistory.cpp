@@ -13,8 +13,9 @@ CZarvoCheckCSVFile* Find(intptr_t handle)
 {
     CZarvoHandleRegistry& registry = CZarvoHandleRegistry::Instance();
     void* listed = registry.Find(handle, CZarvoHandleRegistry::Kind::HistoryFile);
-    auto* engine = dynamic_cast<CZarvoCheckAssayEngine*>(
-        static_cast<CZarvoAssayEngine*>(registry.Find(registry.Owner(handle), CZarvoHandleRegistry::Kind::Engine)));
+    auto* owner = static_cast<CZarvoAssayEngine*>(
+        registry.Find(registry.Owner(handle), CZarvoHandleRegistry::Kind::Engine));
+    CZarvoCheckAssayEngine* engine = owner ? owner->GetInstrumentCheckEngine() : nullptr;
     if (!listed || !engine)
         return nullptr;
     bool refused = false;
