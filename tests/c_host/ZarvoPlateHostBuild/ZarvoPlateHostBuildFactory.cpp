@@ -22,13 +22,7 @@ extern "C" ZARVO_EXPORT ZarvoHandle CreateZarvoPlateHostAssayEngine(ZarvoHandle 
     auto owned =
         std::make_unique<CZarvoDemoAssay>(ZarvoRawFormat::ChannelNames(channels == 14 ? 9 : 7), acquireMs);
     CZarvoDemoAssay* assay = owned.get();
-    int status = 0;
-    const ZarvoHandle engine = ZarvoExports::AdoptEngine(std::move(owned), driver, &status);
-    if (engine != 0 && status != 0)
-    {
-        ShutdownZarvoAssayEngine(engine);
-        return 0;
-    }
+    const ZarvoHandle engine = ZarvoExports::AdoptInitialisedEngine(std::move(owned), driver);
     if (engine == 0)
         return 0;
     emit run->SignalSetLinearScale(10000);
