@@ -2,8 +2,8 @@
 // channels x 2 bytes per second in blocks of 32,768 bytes, from a recording or the generator.
 #pragma once
 
+#include "sim/common/IZarvoSimSampleSource.h"
 #include "sim/plate/IZarvoSimPlateExtension.h"
-#include "sim/plate/IZarvoSimPlateSampleSource.h"
 
 #include <QString>
 

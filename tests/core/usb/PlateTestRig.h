@@ -17,7 +17,7 @@
 #include <vector>
 
 // Samples that tell where they come from: sample i of the stream is i modulo 30,000.
-class CRampSource : public IZarvoSimPlateSampleSource
+class CRampSource : public IZarvoSimSampleSource
 {
 public:
     bool Start(int channels, int, QString*) override
