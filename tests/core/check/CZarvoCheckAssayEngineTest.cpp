@@ -5,7 +5,7 @@
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoHistogramMarker.h"
 #include "gating/CZarvoRegionGatingEngine.h"
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QTemporaryDir>
 

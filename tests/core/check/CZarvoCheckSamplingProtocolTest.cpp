@@ -7,7 +7,7 @@
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "platform/ZarvoClock.h"
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 #include "worklist/CZarvoWorklist.h"
 
 #include <QTemporaryDir>

@@ -4,7 +4,7 @@
 #include "check/CZarvoCheckSequencerProtocol.h"
 
 #include "protocols/CZarvoProtocolEngine.h"
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QTemporaryDir>
 

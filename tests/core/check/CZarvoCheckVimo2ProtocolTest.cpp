@@ -11,7 +11,7 @@
 #include "protocols/CZarvoBackFlushProtocol.h"
 #include "protocols/CZarvoProtocolEngine.h"
 #include "protocols/CZarvoQuickCleanProtocol.h"
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QTemporaryDir>
 

@@ -9,7 +9,7 @@
 #include "platform/ZarvoClock.h"
 #include "protocols/CZarvoProtocol.h"
 #include "protocols/CZarvoProtocolEngine.h"
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 #include "worklist/CZarvoWorklist.h"
 
 #include <QStringList>

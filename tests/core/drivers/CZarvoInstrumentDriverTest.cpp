@@ -1,6 +1,6 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <gtest/gtest.h>
 

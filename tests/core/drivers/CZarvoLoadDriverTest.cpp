@@ -1,6 +1,6 @@
 #include "drivers/CZarvoLoadDriver.h"
 
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QSignalSpy>
 

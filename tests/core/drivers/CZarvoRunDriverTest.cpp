@@ -1,7 +1,7 @@
 #include "drivers/CZarvoRunDriver.h"
 
 #include "events/CZarvoEventDetection.h"
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QSignalSpy>
 

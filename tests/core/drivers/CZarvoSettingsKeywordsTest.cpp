@@ -4,7 +4,7 @@
 #include "engine/CZarvoUtility.h"
 #include "files/CZarvoFCSFile.h"
 #include "files/ZarvoFcsFormat.h"
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QFile>
 #include <QTemporaryDir>

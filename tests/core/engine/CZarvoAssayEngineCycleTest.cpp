@@ -12,7 +12,7 @@
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "platform/ZarvoClock.h"
 #include "platform/ZarvoIpc.h"
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QFile>
 #include <QSharedMemory>

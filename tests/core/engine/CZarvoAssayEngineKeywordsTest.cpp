@@ -8,7 +8,7 @@
 #include "files/CZarvoFCSFile.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "platform/ZarvoClock.h"
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QFile>
 #include <QJsonArray>

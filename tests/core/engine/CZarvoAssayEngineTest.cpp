@@ -8,7 +8,7 @@
 #include "protocols/CZarvoProtocolEngine.h"
 #include "platform/ZarvoClock.h"
 #include "platform/ZarvoIpc.h"
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "events/ZarvoUpsamplingFilters.h"
 #include "protocols/CZarvoProtocol.h"
 #include "protocols/CZarvoProtocolEngine.h"
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <gtest/gtest.h>
 

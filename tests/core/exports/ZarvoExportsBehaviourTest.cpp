@@ -11,7 +11,7 @@
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "protocols/ZarvoWorklistLog.h"
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 #include "worklist/CZarvoSampleContainer.h"
 #include "worklist/CZarvoTray.h"
 #include "worklist/CZarvoWorklist.h"

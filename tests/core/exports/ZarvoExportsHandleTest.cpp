@@ -5,7 +5,7 @@
 #include "engine/ZarvoLibrary.h"
 #include "exports/CZarvoHandleRegistry.h"
 #include "exports/ZarvoExports.h"
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <gtest/gtest.h>
 

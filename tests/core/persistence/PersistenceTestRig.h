@@ -11,7 +11,7 @@
 #include "files/CZarvoPersistenceEngine.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "platform/ZarvoSystem.h"
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

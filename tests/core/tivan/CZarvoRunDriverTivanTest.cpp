@@ -1,7 +1,7 @@
 #include "drivers/tube/CZarvoRunDriverTivan.h"
 
 #include "acq/CAcqBuffMgr.h"
-#include "support/ZarvoTestDrivers.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 #include "tivan/TivanTestRig.h"
 
 #include <QCoreApplication>

@@ -5,8 +5,8 @@
 #include "drivers/plate/CZarvoInstrumentDriverTivan96.h"
 #include "drivers/plate/CZarvoLoadDriverTivan96.h"
 #include "drivers/plate/CZarvoRunDriverTivan96.h"
-#include "support/ZarvoTestDrivers.h"
 #include "platform/usb/CZarvoUsbRegistry.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 #include "sim/plate/CZarvoSimSettingsImage.h"
 
 #include <QSignalSpy>

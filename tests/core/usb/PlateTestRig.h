@@ -10,9 +10,9 @@
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "engine/ZarvoLibrary.h"
 #include "protocols/CZarvoProtocolEngine.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 #include "sim/plate/CZarvoSimRawStream.h"
 #include "sim/plate/CZarvoSimTrayController.h"
-#include "support/ZarvoTestDrivers.h"
 
 #include <vector>
 
