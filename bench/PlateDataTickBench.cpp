@@ -6,6 +6,7 @@
 #include "engine/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
 #include "platform/usb/ZarvoUsbWait.h"
+#include "sim/fixtures/CZarvoRampSampleSource.h"
 #include "sim/plate/CZarvoSimPlateDevice.h"
 #include "sim/plate/CZarvoSimRawStream.h"
 
@@ -15,25 +16,6 @@
 
 namespace
 {
-class CRampSource : public IZarvoSimSampleSource
-{
-public:
-    bool Start(int channels, int, QString*) override
-    {
-        m_channels = channels;
-        return true;
-    }
-    void Fill(qint16* samples, int frames) override
-    {
-        for (long i = 0; i < static_cast<long>(frames) * m_channels; ++i)
-            samples[i] = static_cast<qint16>(m_next++ & 0x3FFF);
-    }
-
-private:
-    int m_channels = 0;
-    long m_next = 0;
-};
-
 void BM_PlateDataTick(benchmark::State& state)
 {
     CZarvoManualClock clock;
@@ -43,7 +25,7 @@ void BM_PlateDataTick(benchmark::State& state)
     const bool ownPool = library.GetBufferPool() == nullptr && library.Start();
     {
         CZarvoSimPlateDevice device;
-        CRampSource ramp;
+        CZarvoRampSampleSource ramp;
         CZarvoSimRawStream stream(&ramp);
         device.AddExtension(&stream);
         device.Plug();

@@ -8,6 +8,7 @@
 #include "rawgen/ZarvoRawGenerator.h"
 #include "sim/common/CZarvoSimGeneratorSource.h"
 #include "sim/common/CZarvoSimRecordingSource.h"
+#include "sim/fixtures/CZarvoRampSampleSource.h"
 #include "sim/plate/CZarvoSimPlateDevice.h"
 #include "sim/plate/CZarvoSimRawStream.h"
 #include "sim/plate/CZarvoSimTrayController.h"
@@ -143,27 +144,6 @@ protected:
     std::unique_ptr<CZarvoUsbHandle> pipe;
     quint32 m_sequence = 0;
 };
-
-// Ramp samples: sample i of the stream is i modulo 30,000.
-class CRamp : public IZarvoSimSampleSource
-{
-public:
-    bool Start(int channels, int, QString*) override
-    {
-        m_channels = channels;
-        m_next = 0;
-        return true;
-    }
-    void Fill(qint16* samples, int frames) override
-    {
-        for (long i = 0; i < static_cast<long>(frames) * m_channels; ++i)
-            samples[i] = static_cast<qint16>(m_next++ % 30000);
-    }
-
-private:
-    int m_channels = 0;
-    long m_next = 0;
-};
 } // namespace
 
 TEST_F(SimExtensionTest, MovementIsAcknowledgedAndCompletedAfterItsMotionTime)
@@ -279,7 +259,7 @@ TEST_F(SimExtensionTest, StreamRateFollowsRateAndChannels)
         TearDown();
         SetUp();
         Plug();
-        CRamp ramp;
+        CZarvoRampSampleSource ramp;
         stream.SetSource(&ramp);
         StartAcquisition(c.mask, c.rate);
         for (int step = 0; step < 30; ++step)
@@ -303,7 +283,7 @@ TEST_F(SimExtensionTest, BlocksCarryTrailingWordsForFiveSixAndFourteenChannels)
         TearDown();
         SetUp();
         Plug();
-        CRamp ramp;
+        CZarvoRampSampleSource ramp;
         stream.SetSource(&ramp);
         StartAcquisition(fourteen ? 0x0E : 0xFF, 40000);
         clock.Advance(200);
@@ -331,7 +311,7 @@ TEST_F(SimExtensionTest, OldDspSendsTwelveBitSamplesInTheUpperBits)
 {
     config.versionWords[0] = 620;
     Plug();
-    CRamp ramp;
+    CZarvoRampSampleSource ramp;
     stream.SetSource(&ramp);
     StartAcquisition(0x0E, 40000);
     clock.Advance(50);

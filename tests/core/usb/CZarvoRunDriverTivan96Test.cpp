@@ -51,7 +51,7 @@ protected:
         return samples;
     }
 
-    CRampSource ramp;
+    CZarvoRampSampleSource ramp;
 };
 } // namespace
 

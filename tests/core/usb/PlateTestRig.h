@@ -10,32 +10,12 @@
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "engine/ZarvoLibrary.h"
 #include "protocols/CZarvoProtocolEngine.h"
+#include "sim/fixtures/CZarvoRampSampleSource.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 #include "sim/plate/CZarvoSimRawStream.h"
 #include "sim/plate/CZarvoSimTrayController.h"
 
 #include <vector>
-
-// Samples that tell where they come from: sample i of the stream is i modulo 30,000.
-class CRampSource : public IZarvoSimSampleSource
-{
-public:
-    bool Start(int channels, int, QString*) override
-    {
-        m_channels = channels;
-        m_next = 0;
-        return true;
-    }
-    void Fill(qint16* samples, int frames) override
-    {
-        for (long i = 0; i < static_cast<long>(frames) * m_channels; ++i)
-            samples[i] = static_cast<qint16>(m_next++ % 30000);
-    }
-
-private:
-    int m_channels = 0;
-    long m_next = 0;
-};
 
 // Keeps the ERROR entries of its log and the sample counts of the buffers the acquisition tick hands it.
 class CRecordingEngine : public CTestAssayEngine
