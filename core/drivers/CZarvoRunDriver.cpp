@@ -1,5 +1,6 @@
 #include "drivers/CZarvoRunDriver.h"
 
+#include "drivers/IZarvoAcquisitionSink.h"
 #include "platform/ZarvoClock.h"
 
 #include <QDateTime>
@@ -33,6 +34,10 @@ int HighCalibrationSlot(int channel)
 {
     return channel >= 0 && channel < CZarvoRunDriver::kNumHighCalibrationSlots ? SharedSupplySlot(channel) : -1;
 }
+
+// Library-wide like the buffer pool the drivers fill: every engine serves from that one pool, so the
+// drivers need no knowledge of which engine, or how many, take the buffers.
+IZarvoAcquisitionSink* g_pAcquisitionSink = nullptr;
 } // namespace
 
 CZarvoRunDriver::CZarvoRunDriver(QObject* parent) : QObject(parent) {}
@@ -560,6 +565,34 @@ void CZarvoRunDriver::StopTimer(int& timerId)
     if (timerId != 0)
         killTimer(timerId);
     timerId = 0;
+}
+
+void CZarvoRunDriver::SetAcquisitionSink(IZarvoAcquisitionSink* sink)
+{
+    g_pAcquisitionSink = sink;
+}
+
+IZarvoAcquisitionSink* CZarvoRunDriver::GetAcquisitionSink()
+{
+    return g_pAcquisitionSink;
+}
+
+void CZarvoRunDriver::NotifyAcquisitionStarting()
+{
+    if (g_pAcquisitionSink)
+        g_pAcquisitionSink->OnAcquisitionStarting();
+}
+
+void CZarvoRunDriver::NotifyBuffersFilled(unsigned timerId)
+{
+    if (g_pAcquisitionSink)
+        g_pAcquisitionSink->OnBuffersFilled(timerId);
+}
+
+void CZarvoRunDriver::NotifyAcquisitionFault(const QString& text)
+{
+    if (g_pAcquisitionSink)
+        g_pAcquisitionSink->OnAcquisitionFault(text);
 }
 
 QString CZarvoRunDriver::LocalTimeText()

@@ -8,6 +8,7 @@
 #include <QString>
 
 class CZarvoEventDetection;
+class IZarvoAcquisitionSink;
 
 struct CZarvoLaserLineInfo
 {
@@ -39,6 +40,10 @@ class ZARVO_EXPORT CZarvoRunDriver : public QObject
     Q_OBJECT
 public:
     static constexpr int kNumHighCalibrationSlots = 13;
+
+    // The one consumer every run driver hands its filled buffers to; nullptr drops the hand-over.
+    static void SetAcquisitionSink(IZarvoAcquisitionSink* sink);
+    static IZarvoAcquisitionSink* GetAcquisitionSink();
 
     explicit CZarvoRunDriver(QObject* parent = nullptr);
     ~CZarvoRunDriver() override;
@@ -185,6 +190,10 @@ protected:
     void StopTimer(int& timerId);
     // The acquisition start and end stamps, from the project clock.
     static QString LocalTimeText();
+    // Hand-overs to the acquisition sink; nothing happens while none is registered.
+    static void NotifyAcquisitionStarting();
+    static void NotifyBuffersFilled(unsigned timerId = 0);
+    static void NotifyAcquisitionFault(const QString& text);
     short m_nPMTstoUse = 0;
     short m_nPDstoUse = 1;
     bool m_bCompensationState = false;

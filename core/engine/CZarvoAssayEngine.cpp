@@ -3,6 +3,7 @@
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
+#include "drivers/IZarvoAcquisitionSink.h"
 #include "engine/CZarvoCellularEventListener.h"
 #include "engine/CZarvoUtility.h"
 #include "engine/ZarvoAccessRights.h"
@@ -77,6 +78,23 @@ const QString kAdjustSettingsProtocol = QStringLiteral("Adjust Settings Protocol
 const QString kSamplingProtocol = QStringLiteral("Sampling Protocol");
 
 constexpr int kPmtChannels = 13;
+
+// What the run drivers report goes to every engine of the library, as they all serve the one buffer pool.
+class LibraryAcquisitionSink final : public IZarvoAcquisitionSink
+{
+public:
+    void OnAcquisitionStarting() override { CZarvoAssayEngine::ResetAllTerminationProgress(); }
+    void OnBuffersFilled(unsigned timerId) override { CZarvoAssayEngine::DataAcqTimerProc(timerId); }
+    void OnAcquisitionFault(const QString& text) override
+    {
+        // Copy: logging may reach a host that shuts an engine down.
+        const std::vector<CZarvoAssayEngine*> engines = CZarvoLibraryContext::Instance().GetEngines();
+        for (CZarvoAssayEngine* engine : engines)
+            engine->AddLogEntry(ZarvoLogError, text);
+    }
+};
+
+LibraryAcquisitionSink g_librarySink;
 } // namespace
 
 CZarvoAssayEngine::CZarvoAssayEngine() = default;
@@ -154,6 +172,7 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
         connect(run, &CZarvoRunDriver::SignalSetLinearScale, m_pDefaultEventRepository,
                 &CZarvoEventRepository::SetLinearScale);
     m_pEventDetection = new CZarvoEventDetection();
+    m_pEventDetection->SetBaselineRefreshPolicy([this] { return GetBaselineRefreshesPerSecond(); });
     if (PrepareEventDetection() != 0)
     {
         Shutdown();
@@ -182,6 +201,7 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
     auto& engines = CZarvoLibraryContext::Instance().GetEngines();
     if (std::find(engines.begin(), engines.end(), this) == engines.end())
         engines.push_back(this);
+    CZarvoRunDriver::SetAcquisitionSink(&g_librarySink);
     if (m_lnCellularEventUpdateInterval != 0 && m_nAcqTimerId == 0)
         m_nAcqTimerId = startTimer(static_cast<int>(m_lnCellularEventUpdateInterval));
     if (ReadEEPROMParams() != 0)
@@ -443,6 +463,15 @@ CZarvoProtocol* CZarvoAssayEngine::FindServicedAcquisitionProtocol()
             return protocol;
     }
     return nullptr;
+}
+
+// Five refreshes per second of readings while sampling, two while settings are adjusted, none otherwise.
+int CZarvoAssayEngine::GetBaselineRefreshesPerSecond()
+{
+    CZarvoProtocol* protocol = FindServicedAcquisitionProtocol();
+    if (!protocol)
+        return 0;
+    return protocol->GetProtocolName() == kSamplingProtocol ? 5 : 2;
 }
 
 // ---------------------------------------------------------------------------------------------------

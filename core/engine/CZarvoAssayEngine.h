@@ -113,6 +113,8 @@ public:
     // The first serviced protocol, in service order, named "Adjust Settings Protocol" or "Sampling
     // Protocol"; event detection refreshes its baseline while one runs.
     CZarvoProtocol* FindServicedAcquisitionProtocol();
+    // The baseline-refresh policy the engine gives its event detection.
+    int GetBaselineRefreshesPerSecond();
 
     // Acquisition cycle, listeners and termination.
     static void DataAcqTimerProc(unsigned timerId = 0);

@@ -3,10 +3,8 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "engine/CZarvoAssayEngine.h"
-#include "engine/ZarvoLibrary.h"
 #include "events/CZarvoEventRepository.h"
 #include "platform/ZarvoClock.h"
-#include "protocols/CZarvoProtocol.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,7 +22,6 @@
 namespace
 {
 constexpr long kGuard = 32;
-const QString kSamplingProtocol = QStringLiteral("Sampling Protocol");
 
 long roundHalfDown(long long numerator, long long denominator)
 {
@@ -494,17 +491,15 @@ int CZarvoEventDetection::DetectEvents(short* samples, long n)
     }
     const long start = M + H - m_lnCarry;
 
-    // Baseline refresh while an acquisition protocol runs: five times per second of readings while
-    // sampling, twice otherwise.
+    // The engine decides when the baseline follows the signal (while its acquisition protocols run).
     if (repository->GetNumReadingsProcessed() >= m_lnBaselineCounter)
     {
-        auto& engines = CZarvoLibraryContext::Instance().GetEngines();
-        CZarvoProtocol* protocol = engines.empty() ? nullptr : engines.front()->FindServicedAcquisitionProtocol();
-        if (protocol)
+        const int perSecond = m_baselineRefreshesPerSecond ? m_baselineRefreshesPerSecond() : 0;
+        if (perSecond > 0)
         {
             FindBaseline(samples, n);
             const long rate = RawDataRate();
-            m_lnBaselineCounter += protocol->GetProtocolName() == kSamplingProtocol ? rate / 5 : rate / 2;
+            m_lnBaselineCounter += rate / perSecond;
         }
     }
 

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CZarvoAssayEngine;
@@ -61,6 +62,11 @@ public:
     long GetInternalThreshold() const { return m_lnInternalThreshold; }
     // Raw-data readings at which the baseline is next recomputed during an acquisition.
     long GetBaselineRefreshCounter() const { return m_lnBaselineCounter; }
+    // How often per second of readings the baseline is recomputed now (0: not at all); set by the engine.
+    void SetBaselineRefreshPolicy(std::function<int()> refreshesPerSecond)
+    {
+        m_baselineRefreshesPerSecond = std::move(refreshesPerSecond);
+    }
 
     static int CompareInt(const void* a, const void* b);
     static int CompareMedians(const void* a, const void* b);
@@ -92,6 +98,7 @@ private:
     long m_lnMaxCarry = 0;
     int m_nBitsPerSample = 12;
     CZarvoAssayEngine* m_pEngine = nullptr;
+    std::function<int()> m_baselineRefreshesPerSecond;
     bool m_bUpsampling = true;
     const ZarvoUpsamplingFilters::FilterSet* m_pFilters = nullptr;
     // Phase coefficients arranged for the up-sampler: phase q's 4K taps, phase 0 with tap 64 appended.

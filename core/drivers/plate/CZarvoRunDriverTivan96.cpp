@@ -5,7 +5,6 @@
 #include "drivers/plate/CZarvoRunDriverUSB.h"
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "drivers/plate/ZarvoTivan96Registers.h"
-#include "engine/CZarvoAssayEngine.h"
 #include "engine/ZarvoLibrary.h"
 #include "files/CZarvoPersistenceEngine.h"
 #include "platform/ZarvoClock.h"
@@ -91,13 +90,6 @@ int LaserBit(int line)
 int LaserCombinedBit(int line)
 {
     return line == 1 ? kBitLaserCombined1 : line == 2 ? kBitLaserCombined2 : kBitLaserCombined0;
-}
-
-void LogErrorToEngines(const QString& text)
-{
-    const std::vector<CZarvoAssayEngine*> engines = CZarvoLibraryContext::Instance().GetEngines();
-    for (CZarvoAssayEngine* engine : engines)
-        engine->AddLogEntry(ZarvoLogError, text);
 }
 } // namespace
 
@@ -1168,7 +1160,7 @@ int CZarvoRunDriverTivan96::EnableEventDetection(CZarvoEventDetection* detection
         return 0;
     if (!m_pUSB)
         return 1;
-    CZarvoAssayEngine::ResetAllTerminationProgress();
+    NotifyAcquisitionStarting();
     const bool running = m_nDataTimerId != 0;
     if (const int result = StartAcquisition())
         return result;
@@ -1226,7 +1218,7 @@ int CZarvoRunDriverTivan96::DisableEventDetection()
         if (CAcqBuffMgr* pool = Pool())
             pool->ProducerStopped();
     }
-    CZarvoAssayEngine::DataAcqTimerProc();
+    NotifyBuffersFilled();
     m_lnStatus &= ~static_cast<long>(kStatusEventDetection);
     m_bEventDetectionOn = false;
     SetConsumer(0, false);
@@ -1279,8 +1271,8 @@ void CZarvoRunDriverTivan96::AcquisitionFault(const QString& text)
     if (CAcqBuffMgr* pool = Pool())
         pool->ProducerStopped();
     if (m_bEventDetectionOn)
-        CZarvoAssayEngine::DataAcqTimerProc();
-    LogErrorToEngines(text);
+        NotifyBuffersFilled();
+    NotifyAcquisitionFault(text);
     emit AcquisitionError(text);
 }
 
@@ -1334,7 +1326,7 @@ void CZarvoRunDriverTivan96::ReadDataStep()
                 return;
             }
             if (detection)
-                CZarvoAssayEngine::DataAcqTimerProc(static_cast<unsigned>(m_nDataTimerId));
+                NotifyBuffersFilled(static_cast<unsigned>(m_nDataTimerId));
             return;
         }
         if (static_cast<long long>(read) > m_lnOutstandingBytes)
@@ -1354,7 +1346,7 @@ void CZarvoRunDriverTivan96::ReadDataStep()
             else
                 m_llReadStartMs = ZarvoClock::MonotonicMs();
             if (detection)
-                CZarvoAssayEngine::DataAcqTimerProc(static_cast<unsigned>(m_nDataTimerId));
+                NotifyBuffersFilled(static_cast<unsigned>(m_nDataTimerId));
             return;
         }
         QueueBlock();
@@ -1413,7 +1405,7 @@ void CZarvoRunDriverTivan96::ReadDataStep()
         }
     }
     if (detection)
-        CZarvoAssayEngine::DataAcqTimerProc(static_cast<unsigned>(m_nDataTimerId));
+        NotifyBuffersFilled(static_cast<unsigned>(m_nDataTimerId));
 }
 
 int CZarvoRunDriverTivan96::GetRawData(short* buffer, long size, long& bytes)

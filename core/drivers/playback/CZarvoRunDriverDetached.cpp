@@ -3,7 +3,6 @@
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/playback/ZarvoDetachedSettings.h"
 #include "drivers/ZarvoDriverCallbacks.h"
-#include "engine/CZarvoAssayEngine.h"
 #include "engine/ZarvoLibrary.h"
 #include "files/CZarvoPersistenceEngine.h"
 #include "files/ZarvoRawFormat.h"
@@ -516,7 +515,7 @@ void CZarvoRunDriverDetached::AcquireDataTimerProc(int)
     pool->QueueFilledBuffer(buffer);
 
     if (m_bEventDetectionOn)
-        CZarvoAssayEngine::DataAcqTimerProc(static_cast<unsigned>(m_nDataTimerId));
+        NotifyBuffersFilled(static_cast<unsigned>(m_nDataTimerId));
 }
 
 // ---- detector model -----------------------------------------------------------------------------------
@@ -608,7 +607,7 @@ int CZarvoRunDriverDetached::EnableEventDetection(CZarvoEventDetection* detectio
         }
         StopTimer(m_nLoaderTimerId);
     }
-    CZarvoAssayEngine::ResetAllTerminationProgress();
+    NotifyAcquisitionStarting();
     StartDataTimer();
     if (!m_bRawDataCollectionOn)
         m_strStartTime = LocalTimeText();
@@ -667,7 +666,7 @@ int CZarvoRunDriverDetached::DisableEventDetection()
         return 0;
     m_bEventDetectionOn = false;
     StopPlayback();
-    CZarvoAssayEngine::DataAcqTimerProc();
+    NotifyBuffersFilled();
     SetConsumer(0, false);
     m_pEventDetection = nullptr;
     m_lnStatus &= ~static_cast<long>(kStatusEventDetection);
@@ -1119,7 +1118,7 @@ int CZarvoRunDriverDetached::Abort()
     m_bRawDataCollectionOn = false;
     StopPlayback();
     if (detecting)
-        CZarvoAssayEngine::DataAcqTimerProc();
+        NotifyBuffersFilled();
     SetConsumer(0, false);
     SetConsumer(1, false);
     m_pEventDetection = nullptr;

@@ -2,7 +2,6 @@
 
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/tube/ZarvoTivanHardware.h"
-#include "engine/CZarvoAssayEngine.h"
 #include "engine/CZarvoUtility.h"
 #include "engine/ZarvoLibrary.h"
 #include "files/CZarvoPersistenceEngine.h"
@@ -431,7 +430,7 @@ int CZarvoRunDriverTivan::EnableEventDetection(CZarvoEventDetection* detection)
 {
     if (m_bEventDetectionOn)
         return 0;
-    CZarvoAssayEngine::ResetAllTerminationProgress();
+    NotifyAcquisitionStarting();
     if (StartAcquisition() != 0)
         return 1;
     m_pEventDetection = detection;
@@ -460,7 +459,7 @@ int CZarvoRunDriverTivan::DisableEventDetection()
     m_bEventDetectionOn = false;
     const int result = StopAcquisitionIfIdle();
     CheckAcquisitionFault();
-    CZarvoAssayEngine::DataAcqTimerProc();
+    NotifyBuffersFilled();
     SetConsumer(0, false);
     TivanSetDriverStatus(TivanGetDriverStatus() & ~kStatusEventDetection);
     return result;
@@ -591,9 +590,7 @@ void CZarvoRunDriverTivan::CheckAcquisitionFault()
                              "Stopped!!!");
     if (m_bAcquiring)
         StopDoubleBufferedAcquisition(m_bAcquiring);
-    const std::vector<CZarvoAssayEngine*> engines = CZarvoLibraryContext::Instance().GetEngines();
-    for (CZarvoAssayEngine* engine : engines)
-        engine->AddLogEntry(ZarvoLogError, text);
+    NotifyAcquisitionFault(text);
     emit AcquisitionError(text);
 }
 
@@ -616,7 +613,7 @@ void CZarvoRunDriverTivan::timerEvent(QTimerEvent* event)
     if (id == m_nDataTimerId)
     {
         CheckAcquisitionFault();
-        CZarvoAssayEngine::DataAcqTimerProc(static_cast<unsigned>(id));
+        NotifyBuffersFilled(static_cast<unsigned>(id));
     }
     else if (id == m_nWatchdogTimerId)
     {

@@ -273,6 +273,32 @@ TEST_F(EngineTest, AcquisitionProtocolIsFoundAmongTheServicedOnes)
     ZarvoClock::SetSource(nullptr);
 }
 
+// The policy the engine gives its detection: no refresh without an acquisition protocol, two a second while
+// settings are adjusted, five while sampling.
+TEST_F(EngineTest, BaselineRefreshPolicyFollowsTheServicedAcquisitionProtocol)
+{
+    CZarvoManualClock clock;
+    ZarvoClock::SetSource(&clock);
+    CTestInstrumentDriver driver;
+    CTestAssayEngine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    EXPECT_EQ(engine.GetBaselineRefreshesPerSecond(), 0);
+    const struct
+    {
+        const char* name;
+        int perSecond;
+    } cases[] = {{"Quick Clean Protocol", 0}, {"Adjust Settings Protocol", 2}, {"Sampling Protocol", 5}};
+    for (const auto& c : cases)
+    {
+        CZarvoProtocol protocol(c.name);
+        ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(&protocol, 0), 0);
+        EXPECT_EQ(engine.GetBaselineRefreshesPerSecond(), c.perSecond) << c.name;
+        ASSERT_EQ(engine.GetProtocolEngine()->AbortProtocol(&protocol), 0);
+    }
+    engine.Shutdown();
+    ZarvoClock::SetSource(nullptr);
+}
+
 // The marker file counts only in the suite's root folder, and only when it can be read: its contents
 // are never looked at.
 TEST_F(EngineTest, TalvorinMarkerInTheRootFolderGivesInstrumentType2)

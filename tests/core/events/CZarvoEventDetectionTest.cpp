@@ -471,6 +471,28 @@ TEST(EventDetectionBaseline, RefreshedOnlyWhileAnAcquisitionProtocolRuns)
     }
 }
 
+// Detection refreshes as often as the policy it is given says, whatever protocol runs: none at 0, and at
+// 0, 13333 and 26666 readings at three a second.
+TEST(EventDetectionBaseline, FollowsThePolicyItIsGiven)
+{
+    auto signal = makeSignal(40000, spacedPulses(20, 1000, 1900, 2000), 700);
+    const struct
+    {
+        int perSecond;
+        int baseline;
+        long counter;
+    } cases[] = {{0, kBaseline, 0}, {3, 700, 39999}};
+    for (const auto& c : cases)
+    {
+        Rig rig;
+        rig.StartSampling();
+        rig.detection->SetBaselineRefreshPolicy([&c] { return c.perSecond; });
+        rig.Feed(signal, 1170);
+        EXPECT_EQ(rig.detection->GetBaselineValue(kMaster), c.baseline) << c.perSecond;
+        EXPECT_EQ(rig.detection->GetBaselineRefreshCounter(), c.counter) << c.perSecond;
+    }
+}
+
 // Two detection objects with their own presets must not change each other's filters, even when their
 // blocks alternate within one acquisition.
 TEST(EventDetection, TwoDetectionsKeepTheirOwnFilters)
