@@ -13,13 +13,13 @@ intptr_t host()
 // The drivers and their timers live on the host's GUI thread, and so do the registrations: no lock.
 ZarvoDriverCallbacks& ZarvoDriverCallbacks::Instance()
 {
-    static ZarvoDriverCallbacks callbacks;
-    return callbacks;
+    return CZarvoLibraryContext::Instance().Part<ZarvoDriverCallbacks>(
+        CZarvoLibraryContext::EPart::DriverCallbacks);
 }
 
 void ZarvoDriverCallbacks::Reset()
 {
-    Instance() = ZarvoDriverCallbacks();
+    *this = ZarvoDriverCallbacks();
 }
 
 void ZarvoDriverCallbacks::AutoLoaderStateChanged(bool present)

@@ -2,6 +2,7 @@
 // kept library-wide until the host registers them through the exported interface.
 #pragma once
 
+#include "engine/ZarvoLibrary.h"
 #include "platform/ZarvoExport.h"
 
 #include <cstdint>
@@ -19,7 +20,7 @@ extern "C"
                                                        int seconds);
 }
 
-struct ZARVO_EXPORT ZarvoDriverCallbacks
+struct ZARVO_EXPORT ZarvoDriverCallbacks : CZarvoLibraryPart
 {
     ZarvoAutoLoaderStateChangedCallback autoLoaderStateChanged = nullptr;
     ZarvoUpdateLoadBtnCallback updateLoadBtn = nullptr;
@@ -30,9 +31,10 @@ struct ZARVO_EXPORT ZarvoDriverCallbacks
     ZarvoUpdateButtonStateCallback updateButtonState = nullptr;
     ZarvoShowProtocolStatusMsgCallback showProtocolStatusMsg = nullptr;
 
+    // The library context's slots.
     static ZarvoDriverCallbacks& Instance();
-    // Every slot empty (tests, library shut-down).
-    static void Reset();
+    // Every slot empty (tests, library reset).
+    void Reset() override;
 
     // Each call is skipped when its slot is empty; texts go out as 8-bit Latin-1.
     static void AutoLoaderStateChanged(bool present);

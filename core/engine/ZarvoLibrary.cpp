@@ -1,9 +1,7 @@
 #include "engine/ZarvoLibrary.h"
 
 #include "acq/CAcqBuffMgr.h"
-#include "drivers/ZarvoDriverCallbacks.h"
 #include "drivers/tube/ZarvoTivanHardware.h"
-#include "exports/ZarvoExports.h"
 #include "files/CZarvoRAWDataFile.h"
 #include "platform/ZarvoIpc.h"
 #include "platform/ZarvoSingleApplication.h"
@@ -40,6 +38,21 @@ CZarvoLibraryContext::~CZarvoLibraryContext()
     // At process exit the application object may be gone already; the instance lock and its socket
     // go with the process, so the single-instance object is left to the system.
     (void)m_single.release();
+    for (auto& part : m_parts)
+        delete part.exchange(nullptr);
+}
+
+// The card's thread and the protocol threads reach parts too: the first use makes the part under the
+// lock, later uses only read the published pointer.
+CZarvoLibraryPart* CZarvoLibraryContext::MakePart(EPart slot, PartFactory make)
+{
+    std::lock_guard<std::mutex> guard(m_partsLock);
+    std::atomic<CZarvoLibraryPart*>& entry = m_parts[static_cast<size_t>(slot)];
+    if (CZarvoLibraryPart* part = entry.load(std::memory_order_acquire))
+        return part;
+    CZarvoLibraryPart* part = make().release();
+    entry.store(part, std::memory_order_release);
+    return part;
 }
 
 bool CZarvoLibraryContext::Start()
@@ -74,9 +87,10 @@ void CZarvoLibraryContext::Reset()
     m_hostContext.store(0);
     m_rawDataFile.reset();
     m_checkBackupName.store(nullptr);
-    TivanResetHardwareLayer();
-    ZarvoDriverCallbacks::Reset();
-    ZarvoExports::ResetHandles();
+    // A part not made yet is still in its fresh state.
+    for (auto& entry : m_parts)
+        if (CZarvoLibraryPart* part = entry.load(std::memory_order_acquire))
+            part->Reset();
 }
 
 // A host that is a Qt program already has its application object: Qt allows one per process, so it

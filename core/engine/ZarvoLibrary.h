@@ -1,5 +1,5 @@
 // Library-wide state of one core library build (buffer pool, engine list, switches, counters, the Qt
-// application it hosts) and its start-up and shut-down.
+// application it hosts, the parts the layers above keep) and its start-up, shut-down and reset.
 #pragma once
 
 #include "platform/ZarvoExport.h"
@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -21,9 +22,28 @@ class CZarvoRAWDataFile;
 class CZarvoSingleApplication;
 class CZarvoUSBLink;
 
+// Library-wide state that a layer above keeps in the context: owned by it and reset with the rest.
+class ZARVO_EXPORT CZarvoLibraryPart
+{
+public:
+    virtual ~CZarvoLibraryPart() = default;
+    // Back to the state of a freshly loaded library.
+    virtual void Reset() = 0;
+};
+
 class ZARVO_EXPORT CZarvoLibraryContext
 {
 public:
+    // The parts, in the order Reset resets them.
+    enum class EPart
+    {
+        TivanHardware,   // the card layer's hardware state and acquisition buffer
+        DriverCallbacks, // the host's call-backs of the plate drivers
+        HandleRegistry,  // the handles of the exported interface
+        ProtocolTimers,  // the protocol engines' direct-mode timers
+        Count
+    };
+
     static constexpr long kBufferSize = 50000;
     static constexpr int kBufferCount = 80;
 
@@ -33,6 +53,15 @@ public:
     void Terminate();
     // Back to the state of a freshly loaded library (tests).
     void Reset();
+
+    // The part in that slot, made on first use; T derives from CZarvoLibraryPart.
+    template <typename T> T& Part(EPart slot)
+    {
+        CZarvoLibraryPart* part = m_parts[static_cast<size_t>(slot)].load(std::memory_order_acquire);
+        if (!part)
+            part = MakePart(slot, [] { return std::unique_ptr<CZarvoLibraryPart>(new T()); });
+        return static_cast<T&>(*part);
+    }
 
     CAcqBuffMgr* GetBufferPool() const { return m_pool.get(); }
     std::vector<CZarvoAssayEngine*>& GetEngines() { return m_engines; }
@@ -66,6 +95,9 @@ private:
     CZarvoLibraryContext();
     ~CZarvoLibraryContext();
 
+    using PartFactory = std::unique_ptr<CZarvoLibraryPart> (*)();
+    CZarvoLibraryPart* MakePart(EPart slot, PartFactory make);
+
     std::unique_ptr<CZarvoInstanceMarker> m_marker;
     bool m_bMarkerHeld = false;
     std::unique_ptr<CAcqBuffMgr> m_pool;
@@ -84,6 +116,9 @@ private:
     QByteArray m_appArg0;
     int m_appArgc = 0;
     char* m_appArgv[2] = {nullptr, nullptr};
+
+    std::mutex m_partsLock;
+    std::array<std::atomic<CZarvoLibraryPart*>, static_cast<size_t>(EPart::Count)> m_parts{};
 };
 
 // The process's current folder as a zero-terminated copy that the caller owns.

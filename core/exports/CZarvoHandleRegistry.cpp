@@ -6,8 +6,8 @@
 
 CZarvoHandleRegistry& CZarvoHandleRegistry::Instance()
 {
-    static CZarvoHandleRegistry registry;
-    return registry;
+    return CZarvoLibraryContext::Instance().Part<CZarvoHandleRegistry>(
+        CZarvoLibraryContext::EPart::HandleRegistry);
 }
 
 void CZarvoHandleRegistry::Reset()

@@ -2,6 +2,7 @@
 // not listed under the kind a function expects is refused.
 #pragma once
 
+#include "engine/ZarvoLibrary.h"
 #include "platform/ZarvoExport.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 class CZarvoInstrumentDriver;
 
-class ZARVO_EXPORT CZarvoHandleRegistry
+class ZARVO_EXPORT CZarvoHandleRegistry : public CZarvoLibraryPart
 {
 public:
     enum class Kind
@@ -27,11 +28,12 @@ public:
         HistoryFile
     };
 
+    // The library context's registry.
     static CZarvoHandleRegistry& Instance();
 
     // Forgets every handle and every retired driver; destroys nothing (tests, library reset). Handles
     // handed out later still never repeat one handed out before.
-    void Reset();
+    void Reset() override;
 
     // A new handle for an object just made: a number never handed out before, so that a handle kept after
     // its object was destroyed cannot reach another object. An earlier listing of the same address under
@@ -74,6 +76,7 @@ public:
     std::vector<RetiredDriver> TakeRetiredDrivers();
 
 private:
+    friend class CZarvoLibraryContext;
     CZarvoHandleRegistry() = default;
 
     struct Entry

@@ -1,5 +1,6 @@
 #include "protocols/CZarvoProtocolEngine.h"
 
+#include "engine/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
 #include "protocols/CZarvoProtocol.h"
 #include "protocols/CZarvoProtocolThread.h"
@@ -15,16 +16,19 @@ namespace
 {
 // Direct-mode timer id -> the engine whose timer it is, for every engine of the process. Timer ids are
 // unique in the process, so engines never collide; each engine touches only its own entries.
-struct TimerEngines
+struct TimerEngines : CZarvoLibraryPart
 {
+    // The entries belong to engines still alive, which a library reset does not destroy: each engine
+    // removes its own when its timers stop.
+    void Reset() override {}
+
     QMutex lock;
     std::map<unsigned, CZarvoProtocolEngine*> engines;
 };
 
 TimerEngines& timerEngines()
 {
-    static TimerEngines map;
-    return map;
+    return CZarvoLibraryContext::Instance().Part<TimerEngines>(CZarvoLibraryContext::EPart::ProtocolTimers);
 }
 
 bool ownsTimer(unsigned timerId, const CZarvoProtocolEngine* engine)

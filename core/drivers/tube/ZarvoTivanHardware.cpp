@@ -15,10 +15,11 @@
 #include <memory>
 #include <thread>
 
-// One card drives one instrument, so the layer keeps its state library-wide. Everything here runs on the
-// host's thread except TivanDAQEventCallback, which the card calls on its own thread; the two share only
-// the atomics below and the thread-safe buffer pool. The call-back never stops the card itself: it marks
-// the transfer stopped and leaves stopping, reporting and restarting to the host thread (run driver).
+// One card drives one instrument, so the layer keeps its state library-wide, as a part of the library
+// context. Everything here runs on the host's thread except TivanDAQEventCallback, which the card calls
+// on its own thread; the two share only the atomics below and the thread-safe buffer pool. The call-back
+// never stops the card itself: it marks the transfer stopped and leaves stopping, reporting and
+// restarting to the host thread (run driver).
 
 namespace
 {
@@ -54,8 +55,11 @@ template <typename T> void Bind(T& slot, void* address)
     slot = reinterpret_cast<T>(address);
 }
 
-struct HardwareState
+struct HardwareState : CZarvoLibraryPart
 {
+    // Acquisition stopped, card library unloaded, counters and motor model fresh.
+    void Reset() override;
+
     std::unique_ptr<IZarvoCardLibrary> library;
     CardApi api;
     bool bLoaded = false;
@@ -76,12 +80,12 @@ struct HardwareState
     std::atomic<bool> bTransferStopped{false};
     std::atomic<int> nFault{0};
     std::atomic<long> lnFaultCallCount{0};
+    short acquisitionBuffer[kTivanAcquisitionBufferSize] = {};
 };
 
 HardwareState& State()
 {
-    static HardwareState state;
-    return state;
+    return CZarvoLibraryContext::Instance().Part<HardwareState>(CZarvoLibraryContext::EPart::TivanHardware);
 }
 
 CardApi& Api()
@@ -93,8 +97,6 @@ bool Loaded()
 {
     return State().bLoaded;
 }
-
-short g_acquisitionBuffer[kTivanAcquisitionBufferSize];
 
 const char kChannelList[] = "AI0";
 
@@ -933,7 +935,7 @@ bool TivanStorePersistentSettings(unsigned char* buffer)
 
 short* TivanAcquisitionBuffer()
 {
-    return g_acquisitionBuffer;
+    return State().acquisitionBuffer;
 }
 
 // The double buffer must hold both halves: a rate whose halves do not fit, or that gives no scans per
@@ -1111,7 +1113,12 @@ bool TivanTestAndClearWatchdogFlag()
 // is running when a stroke ends, and it must not be destroyed after the application object at exit.
 void TivanResetHardwareLayer()
 {
-    HardwareState& s = State();
+    State().Reset();
+}
+
+void HardwareState::Reset()
+{
+    HardwareState& s = *this;
     if (s.bAcquiring.load())
     {
         bool acquiring = true;

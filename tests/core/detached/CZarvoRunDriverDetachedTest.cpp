@@ -66,7 +66,7 @@ protected:
     {
         run.reset();
         CZarvoRunDriverDetached::RegisterGetRAWFileNameCallback(nullptr);
-        ZarvoDriverCallbacks::Reset();
+        ZarvoDriverCallbacks::Instance().Reset();
         DetachedTest::TearDown();
     }
 

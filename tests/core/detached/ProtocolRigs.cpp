@@ -135,7 +135,7 @@ void ProtocolRigTest::TearDown()
         engine->Shutdown();
     engine.reset();
     HostLog::Current() = nullptr;
-    ZarvoDriverCallbacks::Reset();
+    ZarvoDriverCallbacks::Instance().Reset();
     ZarvoTivan96_RegisterLogWorklistMessageCallback(nullptr);
     ZarvoClock::SetSource(nullptr);
     CZarvoLibraryContext::Instance().Reset();

@@ -1,7 +1,9 @@
 #include "engine/ZarvoLibrary.h"
 
 #include "acq/CAcqBuffMgr.h"
+#include "drivers/ZarvoDriverCallbacks.h"
 #include "drivers/tube/ZarvoTivanHardware.h"
+#include "exports/CZarvoHandleRegistry.h"
 #include "files/CZarvoRAWDataFile.h"
 #include "platform/ZarvoIpc.h"
 #include "platform/ZarvoSingleApplication.h"
@@ -129,6 +131,27 @@ TEST_F(LibraryTest, ResetForgetsTheRecordingAndTheBackupNameCallback)
     EXPECT_EQ(context.GetCheckBackupNameCallback(), nullptr);
     EXPECT_EQ(context.RawDataFile(), nullptr);
     EXPECT_EQ(context.UsbLinkSlot(), nullptr);
+}
+
+// The state the layers above keep is part of the context too: one reset clears all of it, and a handle
+// handed out afterwards still differs from every earlier one.
+TEST_F(LibraryTest, ResetClearsTheCallbackSlotsTheHandlesAndTheCardState)
+{
+    using Kind = CZarvoHandleRegistry::Kind;
+    CZarvoHandleRegistry& handles = CZarvoHandleRegistry::Instance();
+    int object = 0;
+    const intptr_t before = handles.Add(&object, Kind::Session);
+    ZarvoDriverCallbacks::Instance().worklistAbort = [](intptr_t) {};
+    TivanSetDriverStatus(5);
+    TivanSetWatchdogFlag();
+
+    CZarvoLibraryContext::Instance().Reset();
+
+    EXPECT_EQ(ZarvoDriverCallbacks::Instance().worklistAbort, nullptr);
+    EXPECT_EQ(handles.Find(before, Kind::Session), nullptr);
+    EXPECT_GT(handles.Add(&object, Kind::Session), before);
+    EXPECT_EQ(TivanGetDriverStatus(), 0);
+    EXPECT_FALSE(TivanTestAndClearWatchdogFlag());
 }
 
 TEST_F(LibraryTest, DeviceIsOffWithoutTheCard)

@@ -49,7 +49,7 @@ protected:
     {
         UsbTest::SetUp();
         ASSERT_TRUE(InitZarvo13());
-        ZarvoDriverCallbacks::Reset();
+        ZarvoDriverCallbacks::Instance().Reset();
     }
 
     void TearDown() override
@@ -63,7 +63,7 @@ protected:
             device->RemoveExtension(&tray);
             device->RemoveExtension(&stream);
         }
-        ZarvoDriverCallbacks::Reset();
+        ZarvoDriverCallbacks::Instance().Reset();
         CZarvoLibraryContext::Instance().Reset();
         UsbTest::TearDown();
     }
