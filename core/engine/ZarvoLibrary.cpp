@@ -1,7 +1,6 @@
 #include "engine/ZarvoLibrary.h"
 
 #include "acq/CAcqBuffMgr.h"
-#include "drivers/tube/ZarvoTivanHardware.h"
 #include "files/CZarvoRAWDataFile.h"
 #include "platform/ZarvoIpc.h"
 #include "platform/ZarvoSingleApplication.h"
@@ -227,7 +226,3 @@ void SetUDAQFormDevicePointer(void* hostContext)
     CZarvoLibraryContext::Instance().SetHostContext(reinterpret_cast<intptr_t>(hostContext));
 }
 
-int32_t CheckIfTheDeviceIsOn(void)
-{
-    return CheckDevicePowerVoltages() ? 1 : 0;
-}

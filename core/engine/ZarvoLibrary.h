@@ -136,5 +136,4 @@ ZARVO_EXPORT void SetQtAppPtr(void* application);
 ZARVO_EXPORT int32_t RunQtMsgLoop(void);
 ZARVO_EXPORT int32_t ExitQtApplication(void);
 ZARVO_EXPORT void SetUDAQFormDevicePointer(void* hostContext);
-ZARVO_EXPORT int32_t CheckIfTheDeviceIsOn(void);
 }

@@ -410,6 +410,11 @@ bool CheckDevicePowerVoltages()
     return false;
 }
 
+int32_t CheckIfTheDeviceIsOn(void)
+{
+    return CheckDevicePowerVoltages() ? 1 : 0;
+}
+
 unsigned char ReadRegister(int reg)
 {
     if (!Loaded())

@@ -48,6 +48,8 @@ ZARVO_EXPORT bool TivanIsDAQLibraryLoaded();
 ZARVO_EXPORT bool TivanIsCardPresent();
 ZARVO_EXPORT bool TivanIsPowered();
 ZARVO_EXPORT bool CheckDevicePowerVoltages();
+// The exported form: 1 when the instrument is powered, else 0.
+extern "C" ZARVO_EXPORT int32_t CheckIfTheDeviceIsOn(void);
 
 // Register bus.
 ZARVO_EXPORT unsigned char ReadRegister(int reg);
