@@ -225,4 +225,3 @@ void SetUDAQFormDevicePointer(void* hostContext)
 {
     CZarvoLibraryContext::Instance().SetHostContext(reinterpret_cast<intptr_t>(hostContext));
 }
-
