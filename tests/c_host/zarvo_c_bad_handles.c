@@ -12,21 +12,13 @@
 #include "ZarvoTestBuild.h"
 #include "zarvo_c_probe.h"
 
+#include "zarvo_c_check.h"
+
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
-static int g_failures = 0;
 
-#define CHECK(condition, what)                                                                               \
-    do                                                                                                       \
-    {                                                                                                        \
-        if (!(condition))                                                                                    \
-        {                                                                                                    \
-            fprintf(stderr, "FAILED: %s (line %d)\n", what, __LINE__);                                       \
-            ++g_failures;                                                                                    \
-        }                                                                                                    \
-    } while (0)
 
 /* ---- what the generated probes pass ---------------------------------------------------------------- */
 

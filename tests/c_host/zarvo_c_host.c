@@ -7,25 +7,17 @@
 
 #include "ZarvoTestBuild.h"
 
+#include "zarvo_c_check.h"
+
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
 
 static const char* g_recording = "";
-static int g_failures = 0;
 static int g_complete = 0;
 static int g_host = 0;
 static int g_calls = 0;
 
-#define CHECK(condition, what)                                                                               \
-    do                                                                                                       \
-    {                                                                                                        \
-        if (!(condition))                                                                                    \
-        {                                                                                                    \
-            fprintf(stderr, "FAILED: %s\n", what);                                                           \
-            ++g_failures;                                                                                    \
-        }                                                                                                    \
-    } while (0)
 
 static bool ChooseRecording(intptr_t host, char* buffer)
 {

@@ -9,6 +9,8 @@
 #include "ZarvoPlateHostBuild.h"
 #include "ZarvoSimPlateAttach.h"
 
+#include "zarvo_c_check.h"
+
 #include <stdio.h>
 #include <string.h>
 #include <unistd.h>
@@ -24,21 +26,11 @@ static const char* g_sessionPath = "";
 static ZarvoHandle g_engine = 0;
 static ZarvoHandle g_sequencer = 0;
 static ZarvoHandle g_session = 0;
-static int g_failures = 0;
 static int g_samples = 0;
 static int g_sequencerComplete = 0;
 static int g_worklistAborts = 0;
 static int g_host = 0;
 
-#define CHECK(condition, what)                                                                               \
-    do                                                                                                       \
-    {                                                                                                        \
-        if (!(condition))                                                                                    \
-        {                                                                                                    \
-            fprintf(stderr, "FAILED: %s\n", what);                                                           \
-            ++g_failures;                                                                                    \
-        }                                                                                                    \
-    } while (0)
 
 static bool LoadSample(intptr_t host)
 {

@@ -44,7 +44,9 @@ TEST(SimFaultTest, NamesIgnoreCaseAndTakeBlanksForHyphens)
         EZarvoSimFault fault = EZarvoSimFault::NoReply;
         EXPECT_EQ(ZarvoSimFault::FromName(QString::fromLatin1(c.name), fault), c.known) << c.name;
         if (c.known)
+        {
             EXPECT_EQ(fault, c.fault) << c.name;
+        }
     }
 }
 

@@ -348,7 +348,9 @@ TEST_F(EngineTest, TalvorinMarkerInTheRootFolderGivesInstrumentType2)
                 file.write("anything\r\n");
             file.close();
             if (c.place == UnreadableRootFile)
+            {
                 ASSERT_TRUE(file.setPermissions(QFileDevice::WriteOwner));
+            }
         }
         EXPECT_EQ(CZarvoAssayEngine::DetermineConnectedInstrumentType(), c.type);
         QDir::setCurrent(previousFolder);

@@ -351,7 +351,9 @@ TEST_F(RepositoryFcsTest, OurFcsTwoDatasetsReadBackAndOthersAreRefusedWithTheRea
         EXPECT_EQ(back.GetLastReadProblem(), QString::fromLatin1(c.reason));
         EXPECT_EQ(back.GetNumEvents(), c.result == 0 ? 3 : 5); // a refused version clears nothing
         if (c.result == 0)
+        {
             ASSERT_EQ(Read(back, fcs2), 0);
+        }
     }
 
     int result = -1;

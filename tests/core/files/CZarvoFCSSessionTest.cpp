@@ -5,6 +5,7 @@
 #include "sim/fixtures/SessionTestData.h"
 
 #include "engine/ZarvoAccessRights.h"
+#include "sim/fixtures/ZarvoTestUsers.h"
 #include "platform/ZarvoSystem.h"
 #include "events/CZarvoEventRepository.h"
 
@@ -34,21 +35,6 @@ const QStringList kFourNames = {QStringLiteral("FSC-A"), QStringLiteral("SSC-A")
 float SampleValue(int sample, int event, int parameter)
 {
     return float((event * 7 + parameter * 13 + sample * 31) % 251) + 0.25f * float(parameter % 4);
-}
-
-// The attribute bits are stored by an administrator of the machine.
-bool GrantAsAdministrator(int role, unsigned mask)
-{
-    ZarvoSystem::Services services;
-    services.user = []
-    {
-        return ZarvoSystem::UserIdentity{QStringLiteral("lab\\admin"), QStringLiteral("Admin"),
-                                         {QStringLiteral("Administrators")}};
-    };
-    ZarvoSystem::SetServices(services);
-    const bool granted = SetUserAttributePermission(role, mask);
-    ZarvoSystem::ResetServices();
-    return granted;
 }
 
 class SessionTest : public ::testing::Test

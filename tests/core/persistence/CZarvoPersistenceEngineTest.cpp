@@ -4,6 +4,7 @@
 
 #include "../files/FcsTestFiles.h"
 #include "engine/ZarvoAccessRights.h"
+#include "sim/fixtures/ZarvoTestUsers.h"
 #include "platform/ZarvoSystem.h"
 #include "files/CZarvoCSVFile.h"
 #include "files/CZarvoFile.h"
@@ -650,20 +651,6 @@ TEST_F(PersistenceTest, ResultRowsReachTheTargetThroughTheWorkingCopy)
     EXPECT_EQ(ReadAll(target), "1,12\r\n2,7\r\n");
 }
 
-// The attribute bits are stored by an administrator of the machine.
-static bool GrantAsAdministrator(int role, unsigned mask)
-{
-    ZarvoSystem::Services services;
-    services.user = []
-    {
-        return ZarvoSystem::UserIdentity{QStringLiteral("lab\\admin"), QStringLiteral("Admin"),
-                                         {QStringLiteral("Administrators")}};
-    };
-    ZarvoSystem::SetServices(services);
-    const bool granted = SetUserAttributePermission(role, mask);
-    ZarvoSystem::ResetServices();
-    return granted;
-}
 
 // A role that protects its results makes the target read-only, and its next close unprotects it, appends
 // and protects it again. A copy that fails leaves the target protected as it was and the rows in the
