@@ -5,7 +5,7 @@
 #include "acq/CAcqBuffMgr.h"
 #include "detect/CZarvoChannelEngine.h"
 #include "engine/CZarvoCellularEventListener.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventRepository.h"
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoRectRegion.h"

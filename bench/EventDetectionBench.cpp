@@ -1,12 +1,12 @@
 // Event detection on a generated 14-channel recording: seconds of recording processed per second
 // ("realtime" counter; the target is at least 20 on one core).
 #include "detect/CZarvoChannelEngine.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/ZarvoRawFormat.h"
-#include "protocols/CZarvoProtocol.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocol.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "rawgen/ZarvoRawGenerator.h"
 
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // taking what was queued. The simulator's own work (making each 32,768-byte block) is inside the figure.
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/plate/CZarvoRunDriverTivan96.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
 #include "platform/usb/ZarvoUsbWait.h"
 #include "sim/fixtures/CZarvoRampSampleSource.h"

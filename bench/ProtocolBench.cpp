@@ -2,8 +2,8 @@
 // that only watches a running pump, and a tick that begins a step and carries out its elements.
 #include "detect/CZarvoChannelEngine.h"
 #include "platform/ZarvoClock.h"
-#include "protocols/CZarvoProtocol.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocol.h"
+#include "runner/CZarvoProtocolEngine.h"
 
 #include <benchmark/benchmark.h>
 

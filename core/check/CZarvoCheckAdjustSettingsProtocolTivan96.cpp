@@ -3,7 +3,7 @@
 #include "check/CZarvoCheckAssayEngine.h"
 #include "check/ZarvoCheckStepTables.h"
 #include "drivers/CZarvoInstrumentDriver.h"
-#include "exports/CZarvoHandleRegistry.h"
+#include "base/CZarvoHandleRegistry.h"
 
 CZarvoCheckAdjustSettingsProtocolTivan96::CZarvoCheckAdjustSettingsProtocolTivan96() = default;
 
@@ -21,10 +21,10 @@ int CZarvoCheckAdjustSettingsProtocolTivan96::GetProtocolVersion(QString& versio
     return 0;
 }
 
-int CZarvoCheckAdjustSettingsProtocolTivan96::Create(CZarvoAssayEngine* engine)
+int CZarvoCheckAdjustSettingsProtocolTivan96::Create(IZarvoProtocolHost* host)
 {
     // The plate forms drive the tray as well as the pump.
-    if (CZarvoProtocol::Create(engine) != 0 || !m_pRunDriver || !m_pLoadDriver)
+    if (CZarvoProtocol::Create(host) != 0 || !m_pRunDriver || !m_pLoadDriver)
         return 1;
     m_vecSteps.clear();
     int number = 1;

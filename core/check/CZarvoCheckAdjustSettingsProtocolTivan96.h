@@ -14,7 +14,7 @@ public:
     int GetProtocolName(QString& name) override;
     using CZarvoProtocol::GetProtocolName;
     int GetProtocolVersion(QString& version) override;
-    int Create(CZarvoAssayEngine* engine) override;
+    int Create(IZarvoProtocolHost* host) override;
     int OnService() override;
     int OnComplete() override;
 

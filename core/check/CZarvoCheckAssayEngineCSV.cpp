@@ -6,7 +6,7 @@
 #include "check/CZarvoCheckResult.h"
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
-#include "engine/CZarvoUtility.h"
+#include "base/CZarvoUtility.h"
 #include "events/CZarvoEventRepository.h"
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoHistogramMarker.h"

@@ -1,5 +1,6 @@
 #include "check/CZarvoCheckHistoryFormat.h"
 
+#include "base/ZarvoLibrary.h"
 #include "platform/ZarvoSystem.h"
 
 #include <QFileInfo>
@@ -132,7 +133,17 @@ QByteArray HeadingRow(int mask, bool captions)
     return row + "\r\n";
 }
 
-std::atomic<int> g_headingMask{CZarvoCheckHistoryFormat::kAllChannels};
+// The channels the history file's headings show, as the last read or written history set them.
+struct HistoryHeadings final : CZarvoLibraryPart
+{
+    std::atomic<int> mask{CZarvoCheckHistoryFormat::kAllChannels};
+    void Reset() override { mask = CZarvoCheckHistoryFormat::kAllChannels; }
+};
+
+std::atomic<int>& HeadingMask()
+{
+    return CZarvoLibraryContext::Instance().Part<HistoryHeadings>(CZarvoLibraryContext::EPart::CheckHistory).mask;
+}
 
 // Cells of one row must stay cells and one row must stay one line, whatever the texts hold.
 QByteArray CleanText(const QString& text)
@@ -183,17 +194,17 @@ int CZarvoCheckHistoryFormat::MaskFromTitleRow(const QByteArray& titleRow)
 
 void CZarvoCheckHistoryFormat::SetHistoryHeadings(int mask)
 {
-    g_headingMask = mask;
+    HeadingMask() = mask;
 }
 
 int CZarvoCheckHistoryFormat::HistoryHeadingsMask()
 {
-    return g_headingMask;
+    return HeadingMask();
 }
 
 QByteArray CZarvoCheckHistoryFormat::HistoryHeadings()
 {
-    const int mask = g_headingMask;
+    const int mask = HeadingMask();
     return CaptionRow(mask) + TitleRow(mask);
 }
 

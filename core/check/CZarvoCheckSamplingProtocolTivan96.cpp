@@ -7,7 +7,7 @@
 #include "drivers/CZarvoLoadDriver.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "drivers/plate/CZarvoRunDriverTivan96.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "acq/CAcqBuffMgr.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
@@ -49,10 +49,10 @@ int CZarvoCheckSamplingProtocolTivan96::GetProtocolVersion(QString& version)
     return 0;
 }
 
-int CZarvoCheckSamplingProtocolTivan96::Create(CZarvoAssayEngine* engine)
+int CZarvoCheckSamplingProtocolTivan96::Create(IZarvoProtocolHost* host)
 {
     // The plate forms drive the tray as well as the pump.
-    if (CZarvoProtocol::Create(engine) != 0 || !m_pRunDriver || !m_pLoadDriver)
+    if (CZarvoProtocol::Create(host) != 0 || !m_pRunDriver || !m_pLoadDriver)
         return 1;
     m_vecSteps.clear();
     int number = 1;

@@ -2,7 +2,7 @@
 // code, each replicate's bead tube prepared on the tray first and its FCS file written afterwards.
 #pragma once
 
-#include "protocols/CZarvoProtocol.h"
+#include "runner/CZarvoProtocol.h"
 
 class ZARVO_EXPORT CZarvoCheckSamplingProtocolTivan96 : public CZarvoProtocol
 {
@@ -17,7 +17,7 @@ public:
     int GetProtocolName(QString& name) override;
     using CZarvoProtocol::GetProtocolName;
     int GetProtocolVersion(QString& version) override;
-    int Create(CZarvoAssayEngine* engine) override;
+    int Create(IZarvoProtocolHost* host) override;
     int OnService() override;
     int OnComplete() override;
     void ReinitializeProtocolState() override;

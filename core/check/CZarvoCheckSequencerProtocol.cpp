@@ -5,8 +5,8 @@
 #include "drivers/CZarvoLoadDriver.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "engine/CZarvoAssayEngine.h"
-#include "exports/CZarvoHandleRegistry.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "base/CZarvoHandleRegistry.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "protocols/CZarvoQuickCleanProtocolTivan96.h"
 #include "worklist/CZarvoWorklist.h"
 
@@ -38,14 +38,11 @@ int CZarvoCheckSequencerProtocol::GetProtocolVersion(QString& version)
     return 0;
 }
 
-int CZarvoCheckSequencerProtocol::Create(CZarvoAssayEngine* engine)
+int CZarvoCheckSequencerProtocol::Create(IZarvoProtocolHost* host)
 {
-    if (!engine || !engine->GetProtocolEngine() || !engine->GetInstrumentDriver())
+    if (!host || !host->GetProtocolEngine() || !host->GetInstrumentDriver())
         return 1;
-    m_pEngine = engine;
-    m_pProtocolEngine = engine->GetProtocolEngine();
-    m_pInstrumentDriver = engine->GetInstrumentDriver();
-    m_pRunDriver = m_pInstrumentDriver->GetRunDriver();
+    TakeEngineObjects(host);
     m_pLoadDriver = m_pInstrumentDriver->GetLoadDriver();
     m_nCurrentStepNumber = 0;
     return 0;

@@ -12,7 +12,7 @@ public:
     ~CZarvoCheckSequencerProtocol() override;
 
     int GetProtocolVersion(QString& version) override;
-    int Create(CZarvoAssayEngine* engine) override;
+    int Create(IZarvoProtocolHost* host) override;
     int OnService() override;
     int OnAbort() override;
     virtual void RequestEnd() { m_bEndRequested = true; }

@@ -18,10 +18,10 @@ int CZarvoCheckVimo2AdjustSettingsProtocol::GetProtocolVersion(QString& version)
     return 0;
 }
 
-int CZarvoCheckVimo2AdjustSettingsProtocol::Create(CZarvoAssayEngine* engine)
+int CZarvoCheckVimo2AdjustSettingsProtocol::Create(IZarvoProtocolHost* host)
 {
     // The base leaves the run driver unchecked; every step here drives it.
-    if (CZarvoProtocol::Create(engine) != 0 || !m_pRunDriver)
+    if (CZarvoProtocol::Create(host) != 0 || !m_pRunDriver)
         return 1;
     UseXML(true);
     m_vecSteps.clear();

@@ -2,7 +2,7 @@
 // as XML steps, after the operator has loaded the beads.
 #pragma once
 
-#include "protocols/CZarvoProtocol.h"
+#include "runner/CZarvoProtocol.h"
 
 class ZARVO_EXPORT CZarvoCheckVimo2AdjustSettingsProtocol : public CZarvoProtocol
 {
@@ -14,5 +14,5 @@ public:
     int GetProtocolName(QString& name) override;
     using CZarvoProtocol::GetProtocolName;
     int GetProtocolVersion(QString& version) override;
-    int Create(CZarvoAssayEngine* engine) override;
+    int Create(IZarvoProtocolHost* host) override;
 };

@@ -21,10 +21,10 @@ int CZarvoCheckVimo2SamplingProtocol::GetProtocolVersion(QString& version)
     return 0;
 }
 
-int CZarvoCheckVimo2SamplingProtocol::Create(CZarvoAssayEngine* engine)
+int CZarvoCheckVimo2SamplingProtocol::Create(IZarvoProtocolHost* host)
 {
     // The base leaves the run driver unchecked; every step here drives it.
-    if (CZarvoProtocol::Create(engine) != 0 || !m_pRunDriver)
+    if (CZarvoProtocol::Create(host) != 0 || !m_pRunDriver)
         return 1;
     UseXML(true);
     m_vecSteps.clear();

@@ -2,7 +2,7 @@
 // replicate's FCS file written by its last step.
 #pragma once
 
-#include "protocols/CZarvoProtocol.h"
+#include "runner/CZarvoProtocol.h"
 
 class ZARVO_EXPORT CZarvoCheckVimo2SamplingProtocol : public CZarvoProtocol
 {
@@ -14,7 +14,7 @@ public:
     int GetProtocolName(QString& name) override;
     using CZarvoProtocol::GetProtocolName;
     int GetProtocolVersion(QString& version) override;
-    int Create(CZarvoAssayEngine* engine) override;
+    int Create(IZarvoProtocolHost* host) override;
     int OnService() override;
     int OnComplete() override;
 

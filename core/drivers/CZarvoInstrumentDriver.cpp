@@ -1,7 +1,7 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 
 #include "drivers/CZarvoRunDriver.h"
-#include "engine/CZarvoUtility.h"
+#include "base/CZarvoUtility.h"
 #include "files/CZarvoFCSFile.h"
 #include "files/ZarvoFcsFormat.h"
 

@@ -1,5 +1,6 @@
 #include "drivers/CZarvoRunDriver.h"
 
+#include "base/ZarvoLibrary.h"
 #include "drivers/IZarvoAcquisitionSink.h"
 #include "platform/ZarvoClock.h"
 
@@ -37,7 +38,6 @@ int HighCalibrationSlot(int channel)
 
 // Library-wide like the buffer pool the drivers fill: every engine serves from that one pool, so the
 // drivers need no knowledge of which engine, or how many, take the buffers.
-IZarvoAcquisitionSink* g_pAcquisitionSink = nullptr;
 } // namespace
 
 CZarvoRunDriver::CZarvoRunDriver(QObject* parent) : QObject(parent) {}
@@ -569,30 +569,36 @@ void CZarvoRunDriver::StopTimer(int& timerId)
 
 void CZarvoRunDriver::SetAcquisitionSink(IZarvoAcquisitionSink* sink)
 {
-    g_pAcquisitionSink = sink;
+    CZarvoLibraryContext::Instance().SetAcquisitionSink(sink);
 }
 
 IZarvoAcquisitionSink* CZarvoRunDriver::GetAcquisitionSink()
 {
-    return g_pAcquisitionSink;
+    return CZarvoLibraryContext::Instance().GetAcquisitionSink();
 }
 
 void CZarvoRunDriver::NotifyAcquisitionStarting()
 {
-    if (g_pAcquisitionSink)
-        g_pAcquisitionSink->OnAcquisitionStarting();
+    if (IZarvoAcquisitionSink* sink = GetAcquisitionSink())
+        sink->OnAcquisitionStarting();
+}
+
+void CZarvoRunDriver::NotifyRecordingStart()
+{
+    if (IZarvoAcquisitionSink* sink = GetAcquisitionSink())
+        sink->OnRecordingStart();
 }
 
 void CZarvoRunDriver::NotifyBuffersFilled(unsigned timerId)
 {
-    if (g_pAcquisitionSink)
-        g_pAcquisitionSink->OnBuffersFilled(timerId);
+    if (IZarvoAcquisitionSink* sink = GetAcquisitionSink())
+        sink->OnBuffersFilled(timerId);
 }
 
 void CZarvoRunDriver::NotifyAcquisitionFault(const QString& text)
 {
-    if (g_pAcquisitionSink)
-        g_pAcquisitionSink->OnAcquisitionFault(text);
+    if (IZarvoAcquisitionSink* sink = GetAcquisitionSink())
+        sink->OnAcquisitionFault(text);
 }
 
 QString CZarvoRunDriver::LocalTimeText()

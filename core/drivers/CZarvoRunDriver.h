@@ -192,6 +192,8 @@ protected:
     static QString LocalTimeText();
     // Hand-overs to the acquisition sink; nothing happens while none is registered.
     static void NotifyAcquisitionStarting();
+    // A sample's first buffer is about to come: its raw-data recording starts here.
+    static void NotifyRecordingStart();
     static void NotifyBuffersFilled(unsigned timerId = 0);
     static void NotifyAcquisitionFault(const QString& text);
     short m_nPMTstoUse = 0;

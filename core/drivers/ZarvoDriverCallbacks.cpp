@@ -1,6 +1,6 @@
 #include "drivers/ZarvoDriverCallbacks.h"
 
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 
 namespace
 {
@@ -19,7 +19,16 @@ ZarvoDriverCallbacks& ZarvoDriverCallbacks::Instance()
 
 void ZarvoDriverCallbacks::Reset()
 {
-    *this = ZarvoDriverCallbacks();
+    autoLoaderStateChanged = nullptr;
+    updateLoadBtn = nullptr;
+    showTrayStatus = nullptr;
+    showEjectedTrayWarning = nullptr;
+    worklistAbort = nullptr;
+    showLoadErrMesg = nullptr;
+    updateButtonState = nullptr;
+    showProtocolStatusMsg = nullptr;
+    logWorklistMessage.store(nullptr);
+    getRAWFileName.store(nullptr);
 }
 
 void ZarvoDriverCallbacks::AutoLoaderStateChanged(bool present)

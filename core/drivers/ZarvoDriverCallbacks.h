@@ -1,10 +1,12 @@
-// The host's call-backs of the plate run and load drivers (autoloader, tray and protocol-status texts),
-// kept library-wide until the host registers them through the exported interface.
+// The host's call-backs of the run and load drivers (autoloader, tray and protocol-status texts, the
+// worklist log, the playback file choice), kept library-wide until the host registers them through the
+// exported interface.
 #pragma once
 
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "platform/ZarvoExport.h"
 
+#include <atomic>
 #include <cstdint>
 
 extern "C"
@@ -18,6 +20,9 @@ extern "C"
     typedef void (*ZarvoUpdateButtonStateCallback)(bool moving);
     typedef void (*ZarvoShowProtocolStatusMsgCallback)(intptr_t host, const char* text, int value,
                                                        int seconds);
+    typedef void (*ZarvoLogWorklistMessageCallback)(int level, const char* text);
+    // Given the current playback path in a 1024-byte buffer; true when it wrote a chosen path there.
+    typedef bool (*ZarvoGetRAWFileNameCallback)(intptr_t host, char* buffer);
 }
 
 struct ZARVO_EXPORT ZarvoDriverCallbacks : CZarvoLibraryPart
@@ -30,6 +35,9 @@ struct ZARVO_EXPORT ZarvoDriverCallbacks : CZarvoLibraryPart
     ZarvoShowLoadErrMesgCallback showLoadErrMesg = nullptr;
     ZarvoUpdateButtonStateCallback updateButtonState = nullptr;
     ZarvoShowProtocolStatusMsgCallback showProtocolStatusMsg = nullptr;
+    // Called from protocol threads and the playback driver's timer as well.
+    std::atomic<ZarvoLogWorklistMessageCallback> logWorklistMessage{nullptr};
+    std::atomic<ZarvoGetRAWFileNameCallback> getRAWFileName{nullptr};
 
     // The library context's slots.
     static ZarvoDriverCallbacks& Instance();

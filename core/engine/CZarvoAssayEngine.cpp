@@ -5,21 +5,21 @@
 #include "drivers/CZarvoRunDriver.h"
 #include "drivers/IZarvoAcquisitionSink.h"
 #include "engine/CZarvoCellularEventListener.h"
-#include "engine/CZarvoUtility.h"
-#include "engine/ZarvoAccessRights.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/CZarvoUtility.h"
+#include "base/ZarvoAccessRights.h"
+#include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFCSSession.h"
-#include "files/CZarvoPersistenceEngine.h"
+#include "engine/CZarvoPersistenceEngine.h"
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "gating/ZarvoEventRows.h"
 #include "platform/ZarvoClock.h"
 #include "platform/ZarvoIpc.h"
 #include "platform/ZarvoSystem.h"
-#include "protocols/CZarvoProtocol.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocol.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "worklist/CZarvoWorklist.h"
 
 #include <QDateTime>
@@ -84,6 +84,11 @@ class LibraryAcquisitionSink final : public IZarvoAcquisitionSink
 {
 public:
     void OnAcquisitionStarting() override { CZarvoAssayEngine::ResetAllTerminationProgress(); }
+    void OnRecordingStart() override
+    {
+        if (CZarvoPersistenceEngine::IsRecording())
+            CZarvoPersistenceEngine::PrepareRAWDataFile();
+    }
     void OnBuffersFilled(unsigned timerId) override { CZarvoAssayEngine::DataAcqTimerProc(timerId); }
     void OnAcquisitionFault(const QString& text) override
     {

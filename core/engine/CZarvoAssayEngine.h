@@ -3,9 +3,11 @@
 // Every assay engine derives from it.
 #pragma once
 
-#include "engine/ZarvoHostCallbacks.h"
-#include "engine/ZarvoLogType.h"
+#include "base/ZarvoHostCallbacks.h"
+#include "base/ZarvoLogType.h"
+#include "events/IZarvoDetectionHost.h"
 #include "platform/ZarvoExport.h"
+#include "runner/IZarvoProtocolHost.h"
 
 #include <QObject>
 #include <QString>
@@ -35,7 +37,7 @@ class QFile;
 class QSharedMemory;
 class QTimerEvent;
 
-class ZARVO_EXPORT CZarvoAssayEngine : public QObject
+class ZARVO_EXPORT CZarvoAssayEngine : public QObject, public IZarvoProtocolHost, public IZarvoDetectionHost
 {
     Q_OBJECT
 public:
@@ -56,17 +58,19 @@ public:
     // This engine as the instrument check's engine, null for every other engine.
     virtual CZarvoCheckAssayEngine* GetInstrumentCheckEngine() { return nullptr; }
 
+    CZarvoAssayEngine* GetAssayEngine() override { return this; }
+
     virtual int Initialize(CZarvoInstrumentDriver* driver);
     virtual int Shutdown();
 
-    virtual CZarvoInstrumentDriver* GetInstrumentDriver() { return m_pInstrumentDriver; }
+    CZarvoInstrumentDriver* GetInstrumentDriver() override { return m_pInstrumentDriver; }
     // Replaces the reference to the instrument driver; nothing is initialised again.
     void SetInstrumentDriver(CZarvoInstrumentDriver* driver) { m_pInstrumentDriver = driver; }
-    virtual CZarvoProtocolEngine* GetProtocolEngine() { return m_pProtocolEngine; }
+    CZarvoProtocolEngine* GetProtocolEngine() override { return m_pProtocolEngine; }
     virtual CZarvoPersistenceEngine* GetPersistenceEngine() { return m_pPersistenceEngine; }
     virtual CZarvoRegionGatingEngine* GetRegionGatingEngine() { return m_pRegionGatingEngine; }
-    virtual CZarvoEventDetection* GetEventDetectionEngine() { return m_pEventDetection; }
-    virtual CZarvoEventRepository* GetActiveEventRepository() { return m_pActiveEventRepository; }
+    CZarvoEventDetection* GetEventDetectionEngine() override { return m_pEventDetection; }
+    CZarvoEventRepository* GetActiveEventRepository() override { return m_pActiveEventRepository; }
     virtual int SetActiveEventRepository(CZarvoEventRepository* repository);
     virtual CZarvoEventRepository* GetDefaultEventRepository() { return m_pDefaultEventRepository; }
     CZarvoRunDriver* GetRunDriver() const;
@@ -90,7 +94,7 @@ public:
     void SetPlateBarcode(const QString& barcode) { m_strPlateBarcode = barcode; }
     int GetCurrentWellNo(QString& well);
     int SetCurrentWellNo(const QString& well);
-    bool GetAutomationMode() const { return m_bAutomationMode; }
+    bool GetAutomationMode() const override { return m_bAutomationMode; }
     void SetAutomationMode(bool on) { m_bAutomationMode = on; }
     void SetRefreshRate(int rate) { m_nRefreshRate = rate; }
     int GetRefreshRate() const { return m_nRefreshRate; }
@@ -108,7 +112,7 @@ public:
     CZarvoWorklist* GetWorklist() const { return m_pWorklist; }
 
     // Protocols.
-    virtual int FindProtocol(const QString& name, CZarvoProtocol*& protocol);
+    int FindProtocol(const QString& name, CZarvoProtocol*& protocol) override;
     int AbortAllProtocols();
     // The first serviced protocol, in service order, named "Adjust Settings Protocol" or "Sampling
     // Protocol"; event detection refreshes its baseline while one runs.
@@ -133,7 +137,7 @@ public:
     virtual int OnUpdateCellularEvents(int first, int last);
     virtual int OnEndUpdateCellularEvents();
     virtual int OnTerminationCountReached();
-    virtual int ProcessRAWData(short* samples, long count);
+    int ProcessRAWData(short* samples, long count) override;
     virtual int GetTerminationCount(long& count, CZarvoGate*& gate);
     virtual int GetTerminationCount(long& count, QString& gateName);
     virtual int SetTerminationCount(long count, CZarvoGate* gate);
@@ -178,20 +182,20 @@ public:
     virtual void ResetAssayParams();
     long ResetPMTVoltage(int channel, bool high);
     bool IsHighCalibrationVoltageSet(int channel);
-    virtual void SetHighCaliberationVoltageForAllChannels();
-    virtual void SetLowCaliberationVoltageForAllChannels();
-    virtual void Apply10xGain();
-    virtual void RestoreNormalGain();
+    void SetHighCaliberationVoltageForAllChannels() override;
+    void SetLowCaliberationVoltageForAllChannels() override;
+    void Apply10xGain() override;
+    void RestoreNormalGain() override;
     virtual int SetCapillaryRunSpeed(int speed);
-    virtual int GetCapillaryRunSpeed(int& speed);
+    int GetCapillaryRunSpeed(int& speed) override;
     void GetCompensationMatrixSettings(QString& spillover, QString& identifier) const;
     const short* GetApplicationParamsArray() const { return m_AppParams; }
     const short* GetEEPROMParams() const { return m_EEPROMParams; }
 
     // Channel names and event parameters.
-    virtual void SetEventParameters(float* peaks, float* peakLevels, int count, float width, float area,
-                                    float time, float* values);
-    virtual bool IsTimeInSeconds();
+    void SetEventParameters(float* peaks, float* peakLevels, int count, float width, float area, float time,
+                            float* values) override;
+    bool IsTimeInSeconds() override;
     virtual int GetChannelName(int channel, char* buffer, int size);
     virtual int SetChannelForAreaWidthCalc(int channel);
     virtual void SetDotPlotAxis(short) {}
@@ -241,7 +245,7 @@ public:
     CZarvoCSVFile* GetActiveCSVFile() const { return m_pActiveCSVFile; }
 
     // The event log.
-    virtual int AddLogEntry(EZarvoLogType type, const QString& text);
+    int AddLogEntry(EZarvoLogType type, const QString& text) override;
     virtual int GetAllLogEntries(int severityMask, QString& text);
     virtual int GetLogEntry(int index, int& severity, QString& text);
     virtual int GetNumLogEntries();
@@ -270,7 +274,7 @@ public:
     virtual int PrepareGates() = 0;
     virtual int EvaluateSpecialGates() { return 0; }
     virtual void GetNumErrorWarnings(bool& hasErrors, long& count) = 0;
-    virtual void ExportReplicateDataToFCS(int replicate);
+    void ExportReplicateDataToFCS(int replicate) override;
 
     // Appends one keyword pair to the TEXT of the data set at the file's position (left there again);
     // false when the position holds no data set that can still take keywords.

@@ -4,8 +4,8 @@
 
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
-#include "engine/CZarvoUtility.h"
-#include "engine/ZarvoAccessRights.h"
+#include "base/CZarvoUtility.h"
+#include "base/ZarvoAccessRights.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFCSFile.h"

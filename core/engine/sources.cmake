@@ -4,7 +4,6 @@ list(APPEND ZARVO_CORE_SOURCES
     engine/CZarvoAssayEngineKeywords.cpp
     engine/CZarvoAssayEngineCSV.cpp
     engine/CZarvoAssayEngineTraits.cpp
-    engine/CZarvoUtility.cpp
-    engine/ZarvoLibrary.cpp
-    engine/ZarvoAccessRights.cpp
+    engine/CZarvoPersistenceEngine.cpp
+    engine/CZarvoRAWDataFile.cpp
 )

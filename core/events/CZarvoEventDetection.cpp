@@ -2,7 +2,7 @@
 
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
-#include "engine/CZarvoAssayEngine.h"
+#include "events/IZarvoDetectionHost.h"
 #include "events/CZarvoEventRepository.h"
 #include "platform/ZarvoClock.h"
 
@@ -53,16 +53,16 @@ int CZarvoEventDetection::GetAlgorithmVersion(QString& version)
 }
 
 int CZarvoEventDetection::Initialize(CZarvoEventRepository* repository, int channels, int colors,
-                                     long maximumCarry, int bitsPerSample, CZarvoAssayEngine* engine)
+                                     long maximumCarry, int bitsPerSample, IZarvoDetectionHost* host)
 {
-    if (!repository || !engine || channels < 1 || colors < 1)
+    if (!repository || !host || channels < 1 || colors < 1)
         return 1;
     // The per-channel scratch is sized here; more channels than any instrument has would only hide a
     // caller's mistake.
     if (channels > kMaxChannels || colors > kMaxChannels || maximumCarry < 1)
         return 6;
     m_pRepository = repository;
-    m_pEngine = engine;
+    m_pHost = host;
     m_nChannels = channels;
     m_nColors = colors;
     m_colorMatrix.assign(static_cast<size_t>(channels) * colors, 0.0f);
@@ -97,7 +97,7 @@ int CZarvoEventDetection::Shutdown()
     m_lnBufferBlock = 0;
     m_nChannels = 0;
     m_nColors = 0;
-    m_pEngine = nullptr;
+    m_pHost = nullptr;
     m_pRepository = nullptr;
     return 0;
 }
@@ -233,7 +233,7 @@ int CZarvoEventDetection::CompareMedians(const void* a, const void* b)
 
 int CZarvoEventDetection::RawDataRate()
 {
-    CZarvoInstrumentDriver* driver = m_pEngine ? m_pEngine->GetInstrumentDriver() : nullptr;
+    CZarvoInstrumentDriver* driver = m_pHost ? m_pHost->GetInstrumentDriver() : nullptr;
     CZarvoRunDriver* run = driver ? driver->GetRunDriver() : nullptr;
     return run ? run->GetRawDataRate() : 0;
 }
@@ -711,7 +711,7 @@ bool CZarvoEventDetection::CreateZarvoEvent(long s, long e, long first, long lim
     area = std::max(area, m_nBitsPerSample == 16 ? 8.0 : 1.0);
 
     float time = time0;
-    if (m_pEngine->IsTimeInSeconds())
+    if (m_pHost->IsTimeInSeconds())
         time = static_cast<float>(time0 / safeRate);
 
     for (int c = 0; c < C; ++c)
@@ -758,13 +758,13 @@ bool CZarvoEventDetection::CreateZarvoEvent(long s, long e, long first, long lim
         if (!m_bDropWarned)
         {
             m_bDropWarned = true;
-            m_pEngine->AddLogEntry(ZarvoLogWarning,
+            m_pHost->AddLogEntry(ZarvoLogWarning,
                                    QStringLiteral("The event list is full: further events of this acquisition "
                                                   "are not recorded."));
         }
         return false;
     }
-    m_pEngine->SetEventParameters(m_linear.data(), m_log.data(), C, static_cast<float>(width),
+    m_pHost->SetEventParameters(m_linear.data(), m_log.data(), C, static_cast<float>(width),
                                   static_cast<float>(area), time, row);
     return true;
 }

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-class CZarvoAssayEngine;
+class IZarvoDetectionHost;
 class CZarvoEventRepository;
 
 class ZARVO_EXPORT CZarvoEventDetection
@@ -25,7 +25,7 @@ public:
     virtual int GetAlgorithmName(QString& name);
     virtual int GetAlgorithmVersion(QString& version);
     virtual int Initialize(CZarvoEventRepository* repository, int channels, int colors, long maximumCarry,
-                           int bitsPerSample, CZarvoAssayEngine* engine);
+                           int bitsPerSample, IZarvoDetectionHost* host);
     virtual int Shutdown();
     virtual CZarvoEventRepository* GetEventRepository();
     virtual int GetNumChannels();
@@ -97,7 +97,7 @@ private:
     std::vector<int32_t> m_baselines;
     long m_lnMaxCarry = 0;
     int m_nBitsPerSample = 12;
-    CZarvoAssayEngine* m_pEngine = nullptr;
+    IZarvoDetectionHost* m_pHost = nullptr;
     std::function<int()> m_baselineRefreshesPerSecond;
     bool m_bUpsampling = true;
     const ZarvoUpsamplingFilters::FilterSet* m_pFilters = nullptr;

@@ -10,9 +10,9 @@
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "drivers/tube/ZarvoTivanHardware.h"
 #include "engine/CZarvoAssayEngine.h"
-#include "engine/CZarvoUtility.h"
-#include "engine/ZarvoLibrary.h"
-#include "exports/CZarvoHandleRegistry.h"
+#include "base/CZarvoUtility.h"
+#include "base/ZarvoLibrary.h"
+#include "base/CZarvoHandleRegistry.h"
 #include "worklist/CZarvoWorklist.h"
 
 #include <algorithm>

@@ -2,6 +2,6 @@
 // a signature that drifted from the table is a conflicting declaration and stops the build.
 #include "ZarvoCoreExports.h"
 
-#include "engine/ZarvoAccessRights.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoAccessRights.h"
+#include "base/ZarvoLibrary.h"
 #include "protocols/ZarvoWorklistLog.h"

@@ -8,7 +8,6 @@ zarvo_generate_exports_header(${PROJECT_BINARY_DIR}/exports/include/ZarvoCoreExp
 list(APPEND ZARVO_CORE_SOURCES
     ${PROJECT_BINARY_DIR}/exports/include/ZarvoCoreExports.h.stamp
     ${PROJECT_BINARY_DIR}/exports/ZarvoCoreForwarders.cpp
-    exports/CZarvoHandleRegistry.cpp
     exports/ZarvoExports.cpp
     exports/ZarvoExportsDrivers.cpp
     exports/ZarvoExportsEngine.cpp

@@ -1,6 +1,6 @@
 #include "files/CZarvoFCSSession.h"
 
-#include "engine/ZarvoAccessRights.h"
+#include "base/ZarvoAccessRights.h"
 #include "files/ZarvoFcsFormat.h"
 #include "files/ZarvoWriteSteps.h"
 #include "platform/ZarvoSystem.h"

@@ -5,8 +5,6 @@ list(APPEND ZARVO_CORE_SOURCES
     files/CZarvoFCSSession.cpp
     files/CZarvoFile.cpp
     files/CZarvoFileException.cpp
-    files/CZarvoPersistenceEngine.cpp
-    files/CZarvoRAWDataFile.cpp
     files/ZarvoFcsFormat.cpp
     files/ZarvoRawFormat.cpp
     files/ZarvoWriteSteps.cpp

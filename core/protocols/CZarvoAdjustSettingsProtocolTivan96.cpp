@@ -2,8 +2,8 @@
 
 #include "drivers/CZarvoLoadDriver.h"
 #include "engine/CZarvoAssayEngine.h"
-#include "engine/CZarvoUtility.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "base/CZarvoUtility.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "protocols/CZarvoSequencerProtocol.h"
 #include "worklist/CZarvoTray.h"
 #include "worklist/CZarvoWorklist.h"

@@ -3,7 +3,7 @@
 // instrument-check form (the check preparation) always washes and mixes the position its engine holds.
 #pragma once
 
-#include "protocols/CZarvoProtocol.h"
+#include "runner/CZarvoProtocol.h"
 
 class CZarvoWorklist;
 

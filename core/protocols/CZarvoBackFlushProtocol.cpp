@@ -19,9 +19,9 @@ int CZarvoBackFlushProtocol::GetProtocolVersion(QString& version)
 }
 
 // Runs on the run driver alone; an engine without an instrument still gets its steps.
-int CZarvoBackFlushProtocol::Create(CZarvoAssayEngine* engine)
+int CZarvoBackFlushProtocol::Create(IZarvoProtocolHost* host)
 {
-    if (!TakeEngineObjects(engine))
+    if (!TakeEngineObjects(host))
         return 1;
     UseXML(true);
     m_vecSteps = ZarvoBuiltInSteps::BackFlush();

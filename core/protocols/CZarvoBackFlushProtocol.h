@@ -1,7 +1,7 @@
 // The built-in backflush: fill the pump, reverse the flow through the capillary, empty the pump to waste.
 #pragma once
 
-#include "protocols/CZarvoProtocol.h"
+#include "runner/CZarvoProtocol.h"
 
 class ZARVO_EXPORT CZarvoBackFlushProtocol : public CZarvoProtocol
 {
@@ -13,5 +13,5 @@ public:
     int GetProtocolName(QString& name) override;
     using CZarvoProtocol::GetProtocolName;
     int GetProtocolVersion(QString& version) override;
-    int Create(CZarvoAssayEngine* engine) override;
+    int Create(IZarvoProtocolHost* host) override;
 };

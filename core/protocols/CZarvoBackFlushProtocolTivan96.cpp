@@ -34,9 +34,9 @@ CZarvoBackFlushProtocolTivan96::CZarvoBackFlushProtocolTivan96() : CZarvoTrayPos
 CZarvoBackFlushProtocolTivan96::~CZarvoBackFlushProtocolTivan96() = default;
 
 // The steps are interpreted by OnService after the positioning, so XML stays off here.
-int CZarvoBackFlushProtocolTivan96::Create(CZarvoAssayEngine* engine)
+int CZarvoBackFlushProtocolTivan96::Create(IZarvoProtocolHost* host)
 {
-    if (!TakeEngineObjects(engine))
+    if (!TakeEngineObjects(host))
         return 1;
     m_pLoadDriver = m_pInstrumentDriver ? m_pInstrumentDriver->GetLoadDriver() : nullptr;
     ResetPositioning(false);

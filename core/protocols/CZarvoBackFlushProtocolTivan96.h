@@ -13,7 +13,7 @@ public:
     CZarvoBackFlushProtocolTivan96();
     ~CZarvoBackFlushProtocolTivan96() override;
 
-    int Create(CZarvoAssayEngine* engine) override;
+    int Create(IZarvoProtocolHost* host) override;
     bool IsBackFlushTivan96() override { return true; }
     int OnStart() override;
     int OnService() override;

@@ -19,9 +19,9 @@ int CZarvoQuickCleanProtocol::GetProtocolVersion(QString& version)
 }
 
 // Runs on the run driver alone; an engine without an instrument still gets its steps.
-int CZarvoQuickCleanProtocol::Create(CZarvoAssayEngine* engine)
+int CZarvoQuickCleanProtocol::Create(IZarvoProtocolHost* host)
 {
-    if (!TakeEngineObjects(engine))
+    if (!TakeEngineObjects(host))
         return 1;
     UseXML(true);
     m_vecSteps = ZarvoBuiltInSteps::QuickClean();

@@ -1,7 +1,7 @@
 // The built-in quick clean: fill the pump, empty it to waste, a slow capillary run, empty it again.
 #pragma once
 
-#include "protocols/CZarvoProtocol.h"
+#include "runner/CZarvoProtocol.h"
 
 class ZARVO_EXPORT CZarvoQuickCleanProtocol : public CZarvoProtocol
 {
@@ -13,5 +13,5 @@ public:
     int GetProtocolName(QString& name) override;
     using CZarvoProtocol::GetProtocolName;
     int GetProtocolVersion(QString& version) override;
-    int Create(CZarvoAssayEngine* engine) override;
+    int Create(IZarvoProtocolHost* host) override;
 };

@@ -32,9 +32,9 @@ CZarvoQuickCleanProtocolTivan96::CZarvoQuickCleanProtocolTivan96() : CZarvoTrayP
 
 CZarvoQuickCleanProtocolTivan96::~CZarvoQuickCleanProtocolTivan96() = default;
 
-int CZarvoQuickCleanProtocolTivan96::Create(CZarvoAssayEngine* engine)
+int CZarvoQuickCleanProtocolTivan96::Create(IZarvoProtocolHost* host)
 {
-    if (!TakeEngineObjects(engine))
+    if (!TakeEngineObjects(host))
         return 1;
     m_pLoadDriver = m_pInstrumentDriver ? m_pInstrumentDriver->GetLoadDriver() : nullptr;
     ResetPositioning(false);

@@ -13,7 +13,7 @@ public:
     CZarvoQuickCleanProtocolTivan96();
     ~CZarvoQuickCleanProtocolTivan96() override;
 
-    int Create(CZarvoAssayEngine* engine) override;
+    int Create(IZarvoProtocolHost* host) override;
     int OnStart() override;
     int OnService() override;
     int OnComplete() override;

@@ -5,11 +5,11 @@
 #include "drivers/playback/CZarvoRunDriverDetached.h"
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "engine/CZarvoAssayEngine.h"
-#include "engine/CZarvoUtility.h"
-#include "exports/CZarvoHandleRegistry.h"
+#include "base/CZarvoUtility.h"
+#include "base/CZarvoHandleRegistry.h"
 #include "files/CZarvoFCSSession.h"
 #include "platform/ZarvoSystem.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "protocols/CZarvoQuickCleanProtocolTivan96.h"
 #include "protocols/ZarvoWorklistLog.h"
 #include "worklist/CZarvoTray.h"
@@ -100,19 +100,16 @@ int CZarvoSequencerProtocol::GetProtocolVersion(QString& version)
     return 0;
 }
 
-int CZarvoSequencerProtocol::Create(CZarvoAssayEngine* engine)
+int CZarvoSequencerProtocol::Create(IZarvoProtocolHost* host)
 {
-    if (!engine || !engine->GetProtocolEngine() || !engine->GetInstrumentDriver())
+    if (!host || !host->GetProtocolEngine() || !host->GetInstrumentDriver())
         return 1;
-    m_pEngine = engine;
-    m_pProtocolEngine = engine->GetProtocolEngine();
-    m_pInstrumentDriver = engine->GetInstrumentDriver();
-    m_pRunDriver = m_pInstrumentDriver->GetRunDriver();
+    TakeEngineObjects(host);
     m_pLoadDriver = m_pInstrumentDriver->GetLoadDriver();
-    m_pEventDetection = engine->GetEventDetectionEngine();
+    m_pEventDetection = host->GetEventDetectionEngine();
     m_nCurrentIndex = 0;
     m_nCurrentStepNumber = 0;
-    m_bCheckEngine = engine->IsInstrumentCheck();
+    m_bCheckEngine = m_pEngine->IsInstrumentCheck();
     return 0;
 }
 

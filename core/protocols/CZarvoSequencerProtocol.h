@@ -3,7 +3,7 @@
 // the protocol engine's service ticks.
 #pragma once
 
-#include "protocols/CZarvoProtocol.h"
+#include "runner/CZarvoProtocol.h"
 
 #include <vector>
 
@@ -22,7 +22,7 @@ public:
     int GetProtocolName(QString& name) override;
     using CZarvoProtocol::GetProtocolName;
     int GetProtocolVersion(QString& version) override;
-    int Create(CZarvoAssayEngine* engine) override;
+    int Create(IZarvoProtocolHost* host) override;
     int OnService() override;
     int OnSuspend() override;
     int OnResume() override;

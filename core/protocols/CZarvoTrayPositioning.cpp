@@ -3,9 +3,9 @@
 #include "drivers/CZarvoLoadDriver.h"
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "engine/CZarvoAssayEngine.h"
-#include "exports/CZarvoHandleRegistry.h"
-#include "protocols/CZarvoProtocol.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "base/CZarvoHandleRegistry.h"
+#include "runner/CZarvoProtocol.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "protocols/ZarvoWorklistLog.h"
 #include "worklist/CZarvoWorklist.h"
 

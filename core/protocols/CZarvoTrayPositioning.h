@@ -3,7 +3,7 @@
 // choice) before their steps, and reporting their completion once.
 #pragma once
 
-#include "engine/ZarvoHostCallbacks.h"
+#include "base/ZarvoHostCallbacks.h"
 #include "platform/ZarvoExport.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // The step lists of the built-in fluidics protocols.
 #pragma once
 
-#include "protocols/CZarvoProtocol.h"
+#include "runner/CZarvoProtocol.h"
 
 #include <vector>
 

@@ -1,22 +1,16 @@
 #include "protocols/ZarvoWorklistLog.h"
 
-#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 
-namespace
-{
-std::atomic<ZarvoLogWorklistMessageCallback> g_callback{nullptr};
-}
-
 void ZarvoTivan96_RegisterLogWorklistMessageCallback(ZarvoLogWorklistMessageCallback callback)
 {
-    g_callback.store(callback);
+    ZarvoDriverCallbacks::Instance().logWorklistMessage.store(callback);
 }
 
 void LogWorklistMessage(int level, const char* format, ...)
 {
-    ZarvoLogWorklistMessageCallback callback = g_callback.load();
+    ZarvoLogWorklistMessageCallback callback = ZarvoDriverCallbacks::Instance().logWorklistMessage.load();
     if (!callback || !format)
         return;
     char text[512] = {};

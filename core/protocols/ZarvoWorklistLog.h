@@ -2,12 +2,11 @@
 // call-back the host registered, or nowhere.
 #pragma once
 
+#include "drivers/ZarvoDriverCallbacks.h"
 #include "platform/ZarvoExport.h"
 
 extern "C"
 {
-    typedef void (*ZarvoLogWorklistMessageCallback)(int level, const char* text);
-
     ZARVO_EXPORT void
     ZarvoTivan96_RegisterLogWorklistMessageCallback(ZarvoLogWorklistMessageCallback callback);
 }

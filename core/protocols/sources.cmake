@@ -1,10 +1,3 @@
-# Sources of core/protocols, relative to core/.
-list(APPEND ZARVO_CORE_SOURCES
-    protocols/CZarvoProtocol.cpp
-    protocols/CZarvoProtocolEngine.cpp
-    protocols/CZarvoProtocolThread.cpp
-    protocols/CZarvoStepReader.cpp
-)
 # The built-in fluidics protocols, the adjust-settings preparation and the worklist sequencer.
 list(APPEND ZARVO_CORE_SOURCES
     protocols/CZarvoAdjustSettingsProtocolTivan96.cpp

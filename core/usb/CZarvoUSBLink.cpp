@@ -1,6 +1,6 @@
 #include "usb/CZarvoUSBLink.h"
 
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "platform/usb/CZarvoUsbHandle.h"
 #include "platform/usb/CZarvoUsbRegistry.h"
 #include "platform/usb/ZarvoUsbWait.h"

@@ -16,7 +16,7 @@ class CZarvoUsbHandle;
 class ZARVO_EXPORT CZarvoUSBLink
 {
 public:
-    static constexpr const char* kInterfaceId = "{5DA666E0-A683-11D4-BE1A-000398237A08}";
+    static constexpr const char* kInterfaceId = ZarvoUsb::kPlateInterfaceId;
     static constexpr quint32 kPacketMagic = 0xAADAADAA;
     static constexpr int kPacketSize = 64;
     static constexpr int kHeaderSize = 16;

@@ -34,4 +34,6 @@ constexpr quint8 kDescriptorConfiguration = 2;
 constexpr quint8 kDescriptorInterface = 4;
 constexpr quint8 kDescriptorEndpoint = 5;
 constexpr int kMaxPipes = 32;
+// The device interface the plate instrument announces.
+constexpr const char* kPlateInterfaceId = "{5DA666E0-A683-11D4-BE1A-000398237A08}";
 } // namespace ZarvoUsb

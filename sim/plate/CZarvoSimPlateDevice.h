@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/usb/IZarvoUsbDevice.h"
+#include "platform/usb/ZarvoUsbTypes.h"
 #include "sim/common/CZarvoSimFaultSwitches.h"
 #include "sim/plate/ZarvoSimPlateTypes.h"
 
@@ -21,7 +22,7 @@ class IZarvoSimPlateExtension;
 class CZarvoSimPlateDevice : public IZarvoUsbDevice
 {
 public:
-    static constexpr const char* kInterfaceId = "{5DA666E0-A683-11D4-BE1A-000398237A08}";
+    static constexpr const char* kInterfaceId = ZarvoUsb::kPlateInterfaceId;
     static constexpr int kNumRegisters = 32;
     static constexpr int kNumDetectors = 16;
     static constexpr double kSyringeStroke = 1200.0;

@@ -5,7 +5,7 @@
 #include "drivers/tube/CZarvoInstrumentDriverTivan.h"
 #include "drivers/tube/CZarvoRunDriverTivan.h"
 #include "drivers/tube/CZarvoTivanInternalTimer.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "tivan/TivanTestRig.h"
 
 #include <QCoreApplication>

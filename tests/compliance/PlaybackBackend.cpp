@@ -9,7 +9,7 @@
 #include "drivers/playback/CZarvoRunDriverDetached.h"
 #include "drivers/plate/CZarvoTrayComm.h"
 #include "files/ZarvoRawFormat.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocolEngine.h"
 
 namespace
 {

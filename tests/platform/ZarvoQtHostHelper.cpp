@@ -2,7 +2,7 @@
 // application object yet. Prints one line per step on stdout.
 //   (no argument)   create, run the message loop until it is told to end, exit the application
 //   hold            the same, but the loop runs until a "quit" message arrives for the instance id
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "platform/ZarvoSingleApplication.h"
 
 #include <QApplication>

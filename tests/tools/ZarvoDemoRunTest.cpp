@@ -3,7 +3,7 @@
 #include "demo/CZarvoDemoAssay.h"
 #include "demo/CZarvoDemoDisk.h"
 #include "demo/CZarvoDemoRun.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "files/CZarvoFile.h"
 #include "platform/ZarvoSystem.h"
 #include "rawgen/ZarvoRawGenerator.h"

@@ -5,13 +5,13 @@
 #include "drivers/tube/CZarvoInstrumentDriverTivan.h"
 #include "drivers/tube/CZarvoRunDriverTivan.h"
 #include "drivers/tube/ZarvoTivanHardware.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "platform/ZarvoCardLoader.h"
 #include "platform/ZarvoClock.h"
-#include "protocols/CZarvoProtocol.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocol.h"
+#include "runner/CZarvoProtocolEngine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

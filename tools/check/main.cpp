@@ -7,7 +7,7 @@
 #include "demo/CZarvoDemoDisk.h"
 #include "drivers/playback/CZarvoRunDriverDetached.h"
 #include "drivers/playback/ZarvoDetachedSettings.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventRepository.h"
 
 #include <QCommandLineParser>

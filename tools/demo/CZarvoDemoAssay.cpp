@@ -36,10 +36,10 @@ public:
     {
         m_vecSteps = AcquisitionSteps(acquireMs);
     }
-    int Create(CZarvoAssayEngine* engine) override
+    int Create(IZarvoProtocolHost* host) override
     {
         UseXML(true);
-        return CZarvoProtocol::Create(engine);
+        return CZarvoProtocol::Create(host);
     }
 };
 

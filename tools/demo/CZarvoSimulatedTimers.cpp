@@ -3,7 +3,7 @@
 #include "drivers/playback/CZarvoInstrumentDriverDetached.h"
 #include "drivers/playback/CZarvoLoadDriverDetached.h"
 #include "drivers/playback/CZarvoRunDriverDetached.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocolEngine.h"
 
 void CZarvoSimulatedTimers::RunDue(CZarvoInstrumentDriverDetached& instrument, CZarvoProtocolEngine& protocols,
                                    qint64 now)

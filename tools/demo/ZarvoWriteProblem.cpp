@@ -1,7 +1,7 @@
 #include "demo/ZarvoWriteProblem.h"
 
 #include "engine/CZarvoAssayEngine.h"
-#include "engine/ZarvoLogType.h"
+#include "base/ZarvoLogType.h"
 #include "platform/ZarvoSystem.h"
 
 #include <QFileInfo>

@@ -3,15 +3,15 @@
 #include "acq/CAcqBuffMgr.h"
 #include "detect/CZarvoChannelEngine.h"
 #include "engine/CZarvoCellularEventListener.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoRectRegion.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/ZarvoRawFormat.h"
-#include "protocols/CZarvoProtocol.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocol.h"
+#include "runner/CZarvoProtocolEngine.h"
 
 #include <QElapsedTimer>
 #include <QFile>

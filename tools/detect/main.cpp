@@ -1,6 +1,6 @@
 // zarvo_detect: runs a ".RAW" recording through the core's event detection and writes the events as CSV.
 #include "detect/CZarvoRecordingDetector.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // instrument behaves, and what the operator does when.
 #pragma once
 
-#include "protocols/CZarvoProtocol.h"
+#include "runner/CZarvoProtocol.h"
 
 #include <QMap>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "CZarvoTraceRunDriver.h"
 #include "platform/ZarvoClock.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <functional>

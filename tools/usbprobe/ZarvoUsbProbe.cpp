@@ -4,7 +4,7 @@
 #include "drivers/plate/CZarvoInstrumentDriverTivan96.h"
 #include "drivers/plate/CZarvoLoadDriverTivan96.h"
 #include "drivers/plate/CZarvoRunDriverTivan96.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
 #include "platform/usb/ZarvoUsbWait.h"
 #include "sim/common/CZarvoSimRecordingSource.h"

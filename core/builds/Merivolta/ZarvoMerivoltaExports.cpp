@@ -4,7 +4,7 @@
 #include "ZarvoMerivoltaHistory.h"
 
 #include "check/CZarvoCheckAssayEngine.h"
-#include "exports/CZarvoHandleRegistry.h"
+#include "base/CZarvoHandleRegistry.h"
 #include "exports/ZarvoExports.h"
 #include "worklist/CZarvoWorklist.h"
 

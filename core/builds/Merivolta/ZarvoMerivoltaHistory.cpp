@@ -2,7 +2,7 @@
 
 #include "check/CZarvoCheckAssayEngine.h"
 #include "check/CZarvoCheckHistoryFile.h"
-#include "exports/CZarvoHandleRegistry.h"
+#include "base/CZarvoHandleRegistry.h"
 
 #include <cstring>
 

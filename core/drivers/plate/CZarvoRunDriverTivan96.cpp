@@ -5,8 +5,7 @@
 #include "drivers/plate/CZarvoRunDriverUSB.h"
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "drivers/plate/ZarvoTivan96Registers.h"
-#include "engine/ZarvoLibrary.h"
-#include "files/CZarvoPersistenceEngine.h"
+#include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
 #include "usb/CZarvoUSBLink.h"
 
@@ -1166,8 +1165,8 @@ int CZarvoRunDriverTivan96::EnableEventDetection(CZarvoEventDetection* detection
         return result;
     // Every sample's recording starts here, before the first tick hands a buffer to the engine: the file
     // of the sample before would otherwise receive the first samples of this one.
-    if (!running && CZarvoPersistenceEngine::IsRecording())
-        CZarvoPersistenceEngine::PrepareRAWDataFile();
+    if (!running)
+        NotifyRecordingStart();
     if (!m_bRawDataCollectionOn)
         m_strStartTime = LocalTimeText();
     m_pEventDetection = detection;

@@ -1,7 +1,7 @@
 #include "drivers/plate/CZarvoTivan96SettingsImage.h"
 
 #include "drivers/plate/CZarvoRunDriverUSB.h"
-#include "engine/CZarvoUtility.h"
+#include "base/CZarvoUtility.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,8 +3,7 @@
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/playback/ZarvoDetachedSettings.h"
 #include "drivers/ZarvoDriverCallbacks.h"
-#include "engine/ZarvoLibrary.h"
-#include "files/CZarvoPersistenceEngine.h"
+#include "base/ZarvoLibrary.h"
 #include "files/ZarvoRawFormat.h"
 #include "platform/ZarvoClock.h"
 #include "platform/ZarvoSystem.h"
@@ -30,8 +29,6 @@ constexpr int kTrailingWords = 4;
 constexpr int kMinVoltageEquivalent = 342;
 constexpr int kMaxVoltageEquivalent = 900;
 constexpr int kMaxStepFromVoltage = 160;
-
-std::atomic<ZarvoGetRAWFileNameCallback> g_getRAWFileName{nullptr};
 
 CAcqBuffMgr* Pool()
 {
@@ -130,7 +127,7 @@ QString CZarvoRunDriverDetached::SamplesFolder()
 
 void CZarvoRunDriverDetached::RegisterGetRAWFileNameCallback(ZarvoGetRAWFileNameCallback callback)
 {
-    g_getRAWFileName.store(callback);
+    ZarvoDriverCallbacks::Instance().getRAWFileName.store(callback);
 }
 
 // ---- timers -------------------------------------------------------------------------------------------
@@ -360,7 +357,7 @@ int CZarvoRunDriverDetached::SelectRAWPlaybackFile()
     if (!m_bRAWFileSelection)
         return 5;
     const QString previous = m_strPlaybackPath;
-    if (ZarvoGetRAWFileNameCallback callback = g_getRAWFileName.load())
+    if (ZarvoGetRAWFileNameCallback callback = ZarvoDriverCallbacks::Instance().getRAWFileName.load())
     {
         char buffer[kPathBufferSize] = {};
         const QByteArray current = m_strPlaybackPath.toLocal8Bit().left(kPathBufferSize - 1);
@@ -615,8 +612,7 @@ int CZarvoRunDriverDetached::EnableEventDetection(CZarvoEventDetection* detectio
     m_bEventDetectionOn = true;
     SetConsumer(0, true);
     m_lnStatus |= kStatusEventDetection;
-    if (CZarvoPersistenceEngine::IsRecording())
-        CZarvoPersistenceEngine::PrepareRAWDataFile();
+    NotifyRecordingStart();
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "drivers/CZarvoRunDriver.h"
+#include "drivers/ZarvoDriverCallbacks.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -10,12 +11,6 @@
 
 #include <cstdint>
 #include <vector>
-
-extern "C"
-{
-    // Given the current playback path in a 1024-byte buffer; true when it wrote a chosen path there.
-    typedef bool (*ZarvoGetRAWFileNameCallback)(intptr_t host, char* buffer);
-}
 
 class CAcqBuffer;
 

@@ -1,6 +1,6 @@
 #include "drivers/playback/ZarvoDetachedSettings.h"
 
-#include "engine/CZarvoUtility.h"
+#include "base/CZarvoUtility.h"
 
 #include <QList>
 #include <QtEndian>

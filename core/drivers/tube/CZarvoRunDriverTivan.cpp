@@ -2,9 +2,8 @@
 
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/tube/ZarvoTivanHardware.h"
-#include "engine/CZarvoUtility.h"
-#include "engine/ZarvoLibrary.h"
-#include "files/CZarvoPersistenceEngine.h"
+#include "base/CZarvoUtility.h"
+#include "base/ZarvoLibrary.h"
 
 #include <QTimerEvent>
 
@@ -437,8 +436,7 @@ int CZarvoRunDriverTivan::EnableEventDetection(CZarvoEventDetection* detection)
     m_bEventDetectionOn = true;
     SetConsumer(0, true);
     TivanSetDriverStatus(TivanGetDriverStatus() | kStatusEventDetection);
-    if (CZarvoPersistenceEngine::IsRecording())
-        CZarvoPersistenceEngine::PrepareRAWDataFile();
+    NotifyRecordingStart();
     if (!m_nDataTimerId)
     {
         m_nDataTimerId = startTimer(kDataTimerMs);

@@ -1,7 +1,7 @@
 #include "drivers/tube/CZarvoTivanInternalTimer.h"
 
 #include "drivers/tube/ZarvoTivanHardware.h"
-#include "engine/CZarvoUtility.h"
+#include "base/CZarvoUtility.h"
 
 #include <QTimerEvent>
 

@@ -3,8 +3,8 @@
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/tube/CZarvoTivanInternalTimer.h"
 #include "drivers/tube/ZarvoTivanCardApi.h"
-#include "engine/CZarvoUtility.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/CZarvoUtility.h"
+#include "base/ZarvoLibrary.h"
 #include "platform/ZarvoCardLoader.h"
 #include "platform/ZarvoClock.h"
 

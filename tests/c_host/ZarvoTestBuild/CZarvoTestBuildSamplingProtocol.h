@@ -2,7 +2,7 @@
 // sampling-run-complete call-back and ends the host's event loop.
 #pragma once
 
-#include "protocols/CZarvoProtocol.h"
+#include "runner/CZarvoProtocol.h"
 
 class CZarvoTestBuildSamplingProtocol : public CZarvoProtocol
 {

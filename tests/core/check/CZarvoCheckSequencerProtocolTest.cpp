@@ -3,7 +3,7 @@
 #include "check/CZarvoCheckAssayEngine.h"
 #include "check/CZarvoCheckSequencerProtocol.h"
 
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QTemporaryDir>

@@ -9,7 +9,7 @@
 #include "drivers/plate/CZarvoRunDriverTivan96.h"
 #include "platform/ZarvoClock.h"
 #include "protocols/CZarvoBackFlushProtocol.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "protocols/CZarvoQuickCleanProtocol.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 

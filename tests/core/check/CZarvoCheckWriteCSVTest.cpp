@@ -3,7 +3,7 @@
 #include "check/CZarvoCheckHistoryFile.h"
 #include "check/CZarvoCheckHistoryFormat.h"
 #include "events/CZarvoEventRepository.h"
-#include "files/CZarvoPersistenceEngine.h"
+#include "engine/CZarvoPersistenceEngine.h"
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoHistogramMarker.h"
 #include "gating/CZarvoRegionGatingEngine.h"

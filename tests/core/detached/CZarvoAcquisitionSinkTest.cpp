@@ -17,6 +17,7 @@ class RecordingSink final : public IZarvoAcquisitionSink
 {
 public:
     void OnAcquisitionStarting() override { calls.push_back("start"); }
+    void OnRecordingStart() override { calls.push_back("record"); }
     void OnBuffersFilled(unsigned timerId) override { calls.push_back("filled " + std::to_string(timerId)); }
     void OnAcquisitionFault(const QString& text) override { calls.push_back("fault " + text.toStdString()); }
     std::vector<std::string> calls;
@@ -47,7 +48,7 @@ private:
 };
 } // namespace
 
-// Raw collection alone feeds nobody; detection starts, every data tick hands its buffers over with the timer's
+// Raw collection alone feeds nobody; detection starts (its recording with it), every data tick hands its buffers over with the timer's
 // id, and stopping drains what is left with id 0.
 TEST_F(AcquisitionSinkTest, PlaybackReportsStartTicksAndFinalDrain)
 {
@@ -69,6 +70,6 @@ TEST_F(AcquisitionSinkTest, PlaybackReportsStartTicksAndFinalDrain)
     ASSERT_EQ(run->DisableEventDetection(), 0);
 
     const std::string filled = "filled " + std::to_string(id);
-    EXPECT_EQ(sink.calls, (std::vector<std::string>{"start", filled, filled, "filled 0"}));
+    EXPECT_EQ(sink.calls, (std::vector<std::string>{"start", "record", filled, filled, "filled 0"}));
 }
 

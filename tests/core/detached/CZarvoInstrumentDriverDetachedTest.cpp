@@ -10,8 +10,8 @@
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/ZarvoRawFormat.h"
-#include "protocols/CZarvoProtocol.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocol.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "rawgen/ZarvoRawGenerator.h"
 
 #include <cstring>

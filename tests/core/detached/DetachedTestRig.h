@@ -3,7 +3,7 @@
 #pragma once
 
 #include "drivers/playback/ZarvoDetachedSettings.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
 
 #include <QByteArray>

@@ -5,10 +5,10 @@
 
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoLoadDriver.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
-#include "protocols/CZarvoProtocol.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocol.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 #include "worklist/CZarvoWorklist.h"
 

@@ -1,7 +1,7 @@
 // The instrument settings keywords a driver writes into a data set's TEXT and applies when reading one.
 #include "drivers/CZarvoInstrumentDriver.h"
 
-#include "engine/CZarvoUtility.h"
+#include "base/CZarvoUtility.h"
 #include "files/CZarvoFCSFile.h"
 #include "files/ZarvoFcsFormat.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"

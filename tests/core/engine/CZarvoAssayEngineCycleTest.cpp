@@ -3,7 +3,7 @@
 
 #include "acq/CAcqBuffMgr.h"
 #include "engine/CZarvoCellularEventListener.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFCSSession.h"

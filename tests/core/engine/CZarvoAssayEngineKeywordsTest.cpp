@@ -1,6 +1,6 @@
 #include "engine/CZarvoAssayEngine.h"
 
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"

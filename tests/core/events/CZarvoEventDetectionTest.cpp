@@ -1,10 +1,10 @@
 #include "events/CZarvoEventDetection.h"
 
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventRepository.h"
 #include "events/ZarvoUpsamplingFilters.h"
-#include "protocols/CZarvoProtocol.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocol.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "ZarvoCoreExports.h"
 
 #include "acq/CAcqBuffMgr.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventRepository.h"
-#include "exports/CZarvoHandleRegistry.h"
+#include "base/CZarvoHandleRegistry.h"
 #include "exports/ZarvoExports.h"
 #include "files/CZarvoFile.h"
 #include "gating/CZarvoGate.h"

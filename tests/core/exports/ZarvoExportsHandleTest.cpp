@@ -2,8 +2,8 @@
 // each gives its error result and touches nothing.
 #include "ZarvoExportProbe.h"
 
-#include "engine/ZarvoLibrary.h"
-#include "exports/CZarvoHandleRegistry.h"
+#include "base/ZarvoLibrary.h"
+#include "base/CZarvoHandleRegistry.h"
 #include "exports/ZarvoExports.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 

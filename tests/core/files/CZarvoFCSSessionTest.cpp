@@ -4,7 +4,7 @@
 #include "FcsTestFiles.h"
 #include "sim/fixtures/SessionTestData.h"
 
-#include "engine/ZarvoAccessRights.h"
+#include "base/ZarvoAccessRights.h"
 #include "sim/fixtures/ZarvoTestUsers.h"
 #include "platform/ZarvoSystem.h"
 #include "events/CZarvoEventRepository.h"

@@ -2,7 +2,7 @@
 #include "PersistenceTestRig.h"
 
 #include "acq/CAcqBuffMgr.h"
-#include "files/CZarvoRAWDataFile.h"
+#include "engine/CZarvoRAWDataFile.h"
 #include "files/ZarvoRawFormat.h"
 
 #include <QDir>

@@ -4,11 +4,11 @@
 #pragma once
 
 #include "engine/CZarvoAssayEngine.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFCSFile.h"
 #include "files/CZarvoFCSSession.h"
-#include "files/CZarvoPersistenceEngine.h"
+#include "engine/CZarvoPersistenceEngine.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "platform/ZarvoSystem.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"

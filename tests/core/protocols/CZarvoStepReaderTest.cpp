@@ -1,4 +1,4 @@
-#include "protocols/CZarvoStepReader.h"
+#include "runner/CZarvoStepReader.h"
 #include "ProtocolTestRig.h"
 
 #include <QElapsedTimer>

@@ -5,10 +5,10 @@
 #include "CZarvoProtocolScript.h"
 #include "CZarvoProtocolTracer.h"
 #include "CZarvoTraceRunDriver.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
-#include "protocols/CZarvoProtocol.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocol.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "drivers/tube/ZarvoTivanHardware.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "platform/ZarvoCardLoader.h"
 #include "platform/ZarvoClock.h"
 #include "sim/card/ZarvoSimCardControl.h"

@@ -5,7 +5,7 @@
 #include "check/CZarvoCheckAssayEngine.h"
 #include "check/CZarvoCheckAssayEngineTables.h"
 #include "events/CZarvoEventRepository.h"
-#include "protocols/CZarvoProtocol.h"
+#include "runner/CZarvoProtocol.h"
 #include "sim/common/CZarvoSimGeneratorSource.h"
 
 #include <QFileInfo>

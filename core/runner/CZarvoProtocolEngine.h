@@ -61,6 +61,8 @@ private:
     void SetThreadOfProtocol(CZarvoProtocol* protocol, int threadIndex);
     void ForgetThreadOfProtocol(CZarvoProtocol* protocol);
     int HandOver(CZarvoProtocol* protocol, int command);
+    // The number the next protocol thread of the process gets.
+    static int NextThreadNumber();
 
     std::map<unsigned, ServicedEntry> m_mapServicedProtocols;
     QMutex m_servicedLock;

@@ -2,7 +2,7 @@
 // not listed under the kind a function expects is refused.
 #pragma once
 
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "platform/ZarvoExport.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "engine/ZarvoAccessRights.h"
+#include "base/ZarvoAccessRights.h"
 
-#include "engine/CZarvoUtility.h"
+#include "base/CZarvoUtility.h"
 #include "platform/ZarvoSystem.h"
 
 #include <QDir>

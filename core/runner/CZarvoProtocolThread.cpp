@@ -1,8 +1,8 @@
-#include "protocols/CZarvoProtocolThread.h"
+#include "runner/CZarvoProtocolThread.h"
 
 #include "platform/ZarvoClock.h"
-#include "protocols/CZarvoProtocol.h"
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocol.h"
+#include "runner/CZarvoProtocolEngine.h"
 
 #include <QMutexLocker>
 #include <QTimerEvent>
@@ -12,8 +12,6 @@
 
 namespace
 {
-std::atomic<int> g_threadNumbers{0};
-
 bool hasEnded(int status)
 {
     return status == CZarvoProtocol::ProtocolIdle || status == CZarvoProtocol::ProtocolEnded;
@@ -35,7 +33,7 @@ private:
 };
 
 CZarvoProtocolThread::CZarvoProtocolThread(CZarvoProtocolEngine* engine, int threadIndex)
-    : m_nThreadNumber(++g_threadNumbers), m_nThreadIndex(threadIndex), m_pEngine(engine)
+    : m_nThreadNumber(CZarvoProtocolEngine::NextThreadNumber()), m_nThreadIndex(threadIndex), m_pEngine(engine)
 {
 }
 

@@ -1,7 +1,6 @@
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 
 #include "acq/CAcqBuffMgr.h"
-#include "files/CZarvoRAWDataFile.h"
 #include "platform/ZarvoIpc.h"
 #include "platform/ZarvoSingleApplication.h"
 
@@ -84,7 +83,7 @@ void CZarvoLibraryContext::Reset()
     m_engines.clear();
     m_bRawGeneration = false;
     m_hostContext.store(0);
-    m_rawDataFile.reset();
+    m_acquisitionSink.store(nullptr);
     m_checkBackupName.store(nullptr);
     // A part not made yet is still in its fresh state.
     for (auto& entry : m_parts)

@@ -1,4 +1,4 @@
-#include "exports/CZarvoHandleRegistry.h"
+#include "base/CZarvoHandleRegistry.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "files/CZarvoRAWDataFile.h"
+#include "engine/CZarvoRAWDataFile.h"
 
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"

@@ -1,10 +1,10 @@
-#include "engine/CZarvoUtility.h"
+#include "base/CZarvoUtility.h"
 
 #include "platform/ZarvoClock.h"
 #include "platform/ZarvoSystem.h"
 
 #include "platform/usb/CZarvoUsbRegistry.h"
-#include "usb/CZarvoUSBLink.h"
+#include "platform/usb/ZarvoUsbTypes.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -145,7 +145,7 @@ bool CZarvoUtility::LookupAccountNameA(const char* system, const char* account, 
 
 int CZarvoUtility::RegisterDvcNotification(long window)
 {
-    return CZarvoUsbRegistry::Instance().RegisterWindow(QUuid(QString::fromLatin1(CZarvoUSBLink::kInterfaceId)), window)
+    return CZarvoUsbRegistry::Instance().RegisterWindow(QUuid(QString::fromLatin1(ZarvoUsb::kPlateInterfaceId)), window)
                ? -1
                : 0;
 }

@@ -1,7 +1,7 @@
 // Base of every fluidics and acquisition procedure: a named list of XML steps serviced on a timer.
 #pragma once
 
-#include "engine/ZarvoLogType.h"
+#include "base/ZarvoLogType.h"
 #include "platform/ZarvoExport.h"
 
 #include <QObject>
@@ -18,6 +18,7 @@ class CZarvoInstrumentDriver;
 class CZarvoLoadDriver;
 class CZarvoProtocolEngine;
 class CZarvoRunDriver;
+class IZarvoProtocolHost;
 
 class ZARVO_EXPORT CZarvoProtocol : public QObject
 {
@@ -56,7 +57,7 @@ public:
     QString GetProtocolName();
     void SetProtocolName(const QString& name) { m_strProtocolName = name; }
     virtual int GetProtocolVersion(QString& version);
-    virtual int Create(CZarvoAssayEngine* engine);
+    virtual int Create(IZarvoProtocolHost* host);
     virtual bool IsBackFlushTivan96();
 
     virtual int GetStatus();
@@ -126,7 +127,7 @@ protected:
     int ComputeBaseline();
     int OnServiceXML();
     // The lenient form of Create's wiring (no load driver, no event detection); false without an engine.
-    bool TakeEngineObjects(CZarvoAssayEngine* engine);
+    bool TakeEngineObjects(IZarvoProtocolHost* host);
 
     std::vector<ProtocolStep> m_vecSteps;
     int m_nNextStepIndex = 0;
@@ -136,6 +137,8 @@ protected:
     bool m_bForcedNextStep = false;
     int m_nRunCount = 0;
     CZarvoProtocol* m_pChildProtocol = nullptr;
+    // The engine that runs this protocol: as its host here, whole for the protocols written for it.
+    IZarvoProtocolHost* m_pHost = nullptr;
     CZarvoAssayEngine* m_pEngine = nullptr;
     CZarvoProtocolEngine* m_pProtocolEngine = nullptr;
     CZarvoInstrumentDriver* m_pInstrumentDriver = nullptr;

@@ -18,9 +18,9 @@
 class CAcqBuffMgr;
 class CZarvoAssayEngine;
 class CZarvoInstanceMarker;
-class CZarvoRAWDataFile;
 class CZarvoSingleApplication;
 class CZarvoUSBLink;
+class IZarvoAcquisitionSink;
 
 // Library-wide state that a layer above keeps in the context: owned by it and reset with the rest.
 class ZARVO_EXPORT CZarvoLibraryPart
@@ -37,10 +37,12 @@ public:
     // The parts, in the order Reset resets them.
     enum class EPart
     {
+        RawRecording,    // the raw-data recording in progress
         TivanHardware,   // the card layer's hardware state and acquisition buffer
         DriverCallbacks, // the host's call-backs of the plate drivers
         HandleRegistry,  // the handles of the exported interface
-        ProtocolTimers,  // the protocol engines' direct-mode timers
+        ProtocolTimers,  // the protocol engines' direct-mode timers and thread numbers
+        CheckHistory,    // the channels of the check history's headings
         Count
     };
 
@@ -70,8 +72,9 @@ public:
     // The host's value handed back as the first argument of every host call-back.
     intptr_t GetHostContext() const { return m_hostContext.load(); }
     void SetHostContext(intptr_t host) { m_hostContext.store(host); }
-    // The raw-data recording in progress, when recording is on.
-    std::unique_ptr<CZarvoRAWDataFile>& RawDataFile() { return m_rawDataFile; }
+    // Who hears of the run drivers' acquisitions (the engine registers itself).
+    IZarvoAcquisitionSink* GetAcquisitionSink() const { return m_acquisitionSink.load(); }
+    void SetAcquisitionSink(IZarvoAcquisitionSink* sink) { m_acquisitionSink.store(sink); }
     // The one USB link of the process and the lock that guards its slot.
     CZarvoUSBLink*& UsbLinkSlot() { return m_usbLink; }
     std::mutex& UsbLinkLock() { return m_usbLinkLock; }
@@ -104,7 +107,7 @@ private:
     std::vector<CZarvoAssayEngine*> m_engines;
     bool m_bRawGeneration = false;
     std::atomic<intptr_t> m_hostContext{0};
-    std::unique_ptr<CZarvoRAWDataFile> m_rawDataFile;
+    std::atomic<IZarvoAcquisitionSink*> m_acquisitionSink{nullptr};
     CZarvoUSBLink* m_usbLink = nullptr;
     std::mutex m_usbLinkLock;
     std::atomic<CheckBackupNameCallback> m_checkBackupName{nullptr};

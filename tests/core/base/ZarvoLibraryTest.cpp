@@ -1,10 +1,11 @@
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "drivers/tube/ZarvoTivanHardware.h"
-#include "exports/CZarvoHandleRegistry.h"
-#include "files/CZarvoRAWDataFile.h"
+#include "base/CZarvoHandleRegistry.h"
+#include "drivers/IZarvoAcquisitionSink.h"
+#include "engine/CZarvoPersistenceEngine.h"
 #include "platform/ZarvoIpc.h"
 #include "platform/ZarvoSingleApplication.h"
 #include "platform/ZarvoTestHelperProcess.h"
@@ -120,17 +121,33 @@ TEST_F(LibraryTest, HostContextKeepsAFullSixtyFourBitAddress)
 }
 
 // The library's slots live in its context: a reset leaves none of a previous user's behind.
-TEST_F(LibraryTest, ResetForgetsTheRecordingAndTheBackupNameCallback)
+TEST_F(LibraryTest, ResetForgetsTheRecordingTheSinkAndTheBackupNameCallback)
 {
+    QTemporaryDir root;
+    qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
     CZarvoLibraryContext& context = CZarvoLibraryContext::Instance();
     context.SetHostContext(7);
     context.SetCheckBackupNameCallback([](char*, int32_t) { return true; });
-    context.RawDataFile() = std::make_unique<CZarvoRAWDataFile>(nullptr);
+    struct NullSink final : IZarvoAcquisitionSink
+    {
+        void OnAcquisitionStarting() override {}
+        void OnRecordingStart() override {}
+        void OnBuffersFilled(unsigned) override {}
+        void OnAcquisitionFault(const QString&) override {}
+    } sink;
+    context.SetAcquisitionSink(&sink);
+    // The persistence engine makes the library's recording; the reset drops it, not the engine.
+    auto persistence = std::make_unique<CZarvoPersistenceEngine>();
+    persistence->Initialize(nullptr);
+    ASSERT_NE(CZarvoPersistenceEngine::GetRAWDataFile(), nullptr);
     context.Reset();
     EXPECT_EQ(context.GetHostContext(), 0);
     EXPECT_EQ(context.GetCheckBackupNameCallback(), nullptr);
-    EXPECT_EQ(context.RawDataFile(), nullptr);
+    EXPECT_EQ(CZarvoPersistenceEngine::GetRAWDataFile(), nullptr);
+    EXPECT_EQ(context.GetAcquisitionSink(), nullptr);
     EXPECT_EQ(context.UsbLinkSlot(), nullptr);
+    persistence.reset();
+    qunsetenv("ZARVO_ROOT");
 }
 
 // The state the layers above keep is part of the context too: one reset clears all of it, and a handle

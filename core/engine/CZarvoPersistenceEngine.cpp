@@ -1,15 +1,15 @@
-#include "files/CZarvoPersistenceEngine.h"
+#include "engine/CZarvoPersistenceEngine.h"
 
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "engine/CZarvoAssayEngine.h"
-#include "engine/CZarvoUtility.h"
-#include "engine/ZarvoAccessRights.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/CZarvoUtility.h"
+#include "base/ZarvoAccessRights.h"
+#include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoCSVFile.h"
 #include "files/CZarvoFCSFile.h"
 #include "files/CZarvoFCSSession.h"
-#include "files/CZarvoRAWDataFile.h"
+#include "engine/CZarvoRAWDataFile.h"
 #include "files/ZarvoFcsFormat.h"
 #include "files/ZarvoWriteSteps.h"
 #include "gating/CZarvoRegionGatingEngine.h"
@@ -60,9 +60,15 @@ struct CZarvoPersistenceEngine::ChainPatch
 namespace
 {
 // The recording in progress belongs to the library, not to one engine.
+struct RawRecording final : CZarvoLibraryPart
+{
+    std::unique_ptr<CZarvoRAWDataFile> file;
+    void Reset() override { file.reset(); }
+};
+
 std::unique_ptr<CZarvoRAWDataFile>& RawDataFile()
 {
-    return CZarvoLibraryContext::Instance().RawDataFile();
+    return CZarvoLibraryContext::Instance().Part<RawRecording>(CZarvoLibraryContext::EPart::RawRecording).file;
 }
 
 constexpr int kDiskFullError = 4;

@@ -1,9 +1,9 @@
-#include "protocols/CZarvoProtocolEngine.h"
+#include "runner/CZarvoProtocolEngine.h"
 
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
-#include "protocols/CZarvoProtocol.h"
-#include "protocols/CZarvoProtocolThread.h"
+#include "runner/CZarvoProtocol.h"
+#include "runner/CZarvoProtocolThread.h"
 
 #include <QMutexLocker>
 #include <QTimerEvent>
@@ -24,6 +24,9 @@ struct TimerEngines : CZarvoLibraryPart
 
     QMutex lock;
     std::map<unsigned, CZarvoProtocolEngine*> engines;
+    // Protocol threads are numbered in the order they are made; numbers are never reused, as threads
+    // outlive a reset too.
+    std::atomic<int> threadNumbers{0};
 };
 
 TimerEngines& timerEngines()
@@ -31,6 +34,15 @@ TimerEngines& timerEngines()
     return CZarvoLibraryContext::Instance().Part<TimerEngines>(CZarvoLibraryContext::EPart::ProtocolTimers);
 }
 
+} // namespace
+
+int CZarvoProtocolEngine::NextThreadNumber()
+{
+    return ++timerEngines().threadNumbers;
+}
+
+namespace
+{
 bool ownsTimer(unsigned timerId, const CZarvoProtocolEngine* engine)
 {
     TimerEngines& map = timerEngines();

@@ -1,4 +1,4 @@
-#include "engine/CZarvoUtility.h"
+#include "base/CZarvoUtility.h"
 
 #include "platform/ZarvoClock.h"
 

@@ -1,15 +1,15 @@
-#include "protocols/CZarvoProtocol.h"
+#include "runner/CZarvoProtocol.h"
 
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
-#include "engine/CZarvoAssayEngine.h"
-#include "engine/ZarvoLibrary.h"
+#include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "platform/ZarvoClock.h"
-#include "protocols/CZarvoProtocolEngine.h"
-#include "protocols/CZarvoStepReader.h"
+#include "runner/CZarvoProtocolEngine.h"
+#include "runner/CZarvoStepReader.h"
+#include "runner/IZarvoProtocolHost.h"
 
 #include <algorithm>
 
@@ -94,20 +94,21 @@ int CZarvoProtocol::GetProtocolVersion(QString& version)
     return 0;
 }
 
-int CZarvoProtocol::Create(CZarvoAssayEngine* engine)
+int CZarvoProtocol::Create(IZarvoProtocolHost* host)
 {
-    if (!engine)
+    if (!host)
         return 1;
-    m_pEngine = engine;
-    m_pProtocolEngine = engine->GetProtocolEngine();
+    m_pHost = host;
+    m_pEngine = host->GetAssayEngine();
+    m_pProtocolEngine = host->GetProtocolEngine();
     if (!m_pProtocolEngine)
         return 1;
-    m_pInstrumentDriver = engine->GetInstrumentDriver();
+    m_pInstrumentDriver = host->GetInstrumentDriver();
     if (!m_pInstrumentDriver)
         return 1;
     m_pRunDriver = m_pInstrumentDriver->GetRunDriver();
     m_pLoadDriver = m_pInstrumentDriver->GetLoadDriver();
-    m_pEventDetection = engine->GetEventDetectionEngine();
+    m_pEventDetection = host->GetEventDetectionEngine();
     if (!m_pEventDetection)
         return 1;
     return 0;
@@ -115,13 +116,14 @@ int CZarvoProtocol::Create(CZarvoAssayEngine* engine)
 
 // The built-in fluidics protocols run on whatever the engine has: a missing driver fails the step that
 // needs it rather than the creation.
-bool CZarvoProtocol::TakeEngineObjects(CZarvoAssayEngine* engine)
+bool CZarvoProtocol::TakeEngineObjects(IZarvoProtocolHost* host)
 {
-    if (!engine)
+    if (!host)
         return false;
-    m_pEngine = engine;
-    m_pProtocolEngine = engine->GetProtocolEngine();
-    m_pInstrumentDriver = engine->GetInstrumentDriver();
+    m_pHost = host;
+    m_pEngine = host->GetAssayEngine();
+    m_pProtocolEngine = host->GetProtocolEngine();
+    m_pInstrumentDriver = host->GetInstrumentDriver();
     m_pRunDriver = m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
     return true;
 }
@@ -428,8 +430,8 @@ void CZarvoProtocol::EndAfterFailure(int step, const QString& reason)
     const QString name = GetProtocolName();
     const QString text =
         QStringLiteral("Protocol \"%1\" stopped at step %2: %3").arg(name, QString::number(step), reason);
-    if (m_pEngine)
-        m_pEngine->AddLogEntry(ZarvoLogError, text);
+    if (m_pHost)
+        m_pHost->AddLogEntry(ZarvoLogError, text);
     OnComplete();
     emit EndOfProtocol(name, text);
     ReinitializeProtocolState();
@@ -528,7 +530,7 @@ int CZarvoProtocol::OnServiceXML()
             {
                 if (GetProtocolName().contains(kAdjustSettings))
                 {
-                    if (!(m_pEngine && m_pEngine->GetAutomationMode()))
+                    if (!(m_pHost && m_pHost->GetAutomationMode()))
                         AddAssayLogEntry(QStringLiteral("Adjust Settings timed out.  Please re-enter Adjust "
                                                         "Settings if necessary to complete the instrument "
                                                         "set-up."),
@@ -566,9 +568,9 @@ int CZarvoProtocol::OnServiceXML()
                             QStringLiteral("reading raw data failed with result %1").arg(result));
             return result;
         }
-        if (m_pEngine)
+        if (m_pHost)
         {
-            result = m_pEngine->ProcessRAWData(m_ashReadBuffer, bytes / 2);
+            result = m_pHost->ProcessRAWData(m_ashReadBuffer, bytes / 2);
             if (result != 0)
                 return result;
         }
@@ -617,8 +619,8 @@ int CZarvoProtocol::AddAssayLogEntry(const QString& text, EZarvoLogType type)
         const int result = GetStepDescription(entry);
         if (result != 0)
         {
-            if (m_pEngine)
-                m_pEngine->AddLogEntry(
+            if (m_pHost)
+                m_pHost->AddLogEntry(
                     ZarvoLogError,
                     QStringLiteral("Error occured while trying to retrieve the step description "
                                    "for protocol step no. %1.")
@@ -626,9 +628,9 @@ int CZarvoProtocol::AddAssayLogEntry(const QString& text, EZarvoLogType type)
             return result;
         }
     }
-    if (!m_pEngine)
+    if (!m_pHost)
         return 1;
-    return m_pEngine->AddLogEntry(type, entry);
+    return m_pHost->AddLogEntry(type, entry);
 }
 
 int CZarvoProtocol::SetDataAcquisitionState(bool on)
@@ -713,9 +715,9 @@ int CZarvoProtocol::DoMotorOperation(const QString& action, const QString& speed
     }
 
     int flowRate = toInt(speed);
-    if (capillary && capSpeed == QLatin1String("yes") && m_pEngine)
+    if (capillary && capSpeed == QLatin1String("yes") && m_pHost)
     {
-        const int result = m_pEngine->GetCapillaryRunSpeed(flowRate);
+        const int result = m_pHost->GetCapillaryRunSpeed(flowRate);
         if (result != 0)
             return result;
     }
@@ -780,7 +782,7 @@ int CZarvoProtocol::SetAcquisitionFreq(const QString& freq)
     const int rate = m_pRunDriver->GetRawDataRate();
     if (rate <= 0)
         return 1;
-    if (CZarvoEventRepository* repository = m_pEngine ? m_pEngine->GetActiveEventRepository() : nullptr)
+    if (CZarvoEventRepository* repository = m_pHost ? m_pHost->GetActiveEventRepository() : nullptr)
         repository->SetTimeStepFactor(1.0 / rate);
     return 0;
 }
@@ -806,10 +808,10 @@ int CZarvoProtocol::StartChildProtocol(const QString& name, const QString& onFir
     if (!runs)
         return NextStep();
 
-    if (!m_pEngine || !m_pProtocolEngine)
+    if (!m_pHost || !m_pProtocolEngine)
         return 1;
     CZarvoProtocol* child = nullptr;
-    int result = m_pEngine->FindProtocol(name, child);
+    int result = m_pHost->FindProtocol(name, child);
     if (result != 0)
         return result;
     long thread = -1;
@@ -942,12 +944,12 @@ int CZarvoProtocol::HandleUIDialog(const QString& name, const QXmlStreamAttribut
     const QString text = attribute(attributes, QLatin1String("text"));
     if (text.isEmpty())
         return 6;
-    const ZarvoDisplayDialogCallback callback = m_pEngine ? m_pEngine->CallDisplayDialog() : nullptr;
+    const ZarvoDisplayDialogCallback callback = m_pHost ? m_pHost->CallDisplayDialog() : nullptr;
     if (!callback)
         return 0;
     QByteArray bytes = text.toLocal8Bit();
     m_bDialogOpen = true;
-    callback(CZarvoAssayEngine::GetHostContext(), bytes.data());
+    callback(CZarvoLibraryContext::Instance().GetHostContext(), bytes.data());
     m_bDialogOpen = false;
     return 0;
 }
@@ -988,12 +990,12 @@ int CZarvoProtocol::HandleCaliberationVoltage(const QString& name, const QXmlStr
 {
     if (name != QLatin1String("CaliberationVoltage"))
         return 6;
-    if (!m_pEngine)
+    if (!m_pHost)
         return 1;
     if (attribute(attributes, QLatin1String("high")) == QLatin1String("true"))
-        m_pEngine->SetHighCaliberationVoltageForAllChannels();
+        m_pHost->SetHighCaliberationVoltageForAllChannels();
     else
-        m_pEngine->SetLowCaliberationVoltageForAllChannels();
+        m_pHost->SetLowCaliberationVoltageForAllChannels();
     return 0;
 }
 
@@ -1001,12 +1003,12 @@ int CZarvoProtocol::HandleApplyGain(const QString& name, const QXmlStreamAttribu
 {
     if (name != QLatin1String("ApplyGain"))
         return 6;
-    if (!m_pEngine)
+    if (!m_pHost)
         return 1;
     if (attribute(attributes, QLatin1String("gain")) == QLatin1String("10x"))
-        m_pEngine->Apply10xGain();
+        m_pHost->Apply10xGain();
     else
-        m_pEngine->RestoreNormalGain();
+        m_pHost->RestoreNormalGain();
     return 0;
 }
 
@@ -1014,8 +1016,8 @@ int CZarvoProtocol::HandleExportCheckDataToFCS(const QString& name, const QXmlSt
 {
     if (name != QLatin1String("ExportCheckDataToFCS"))
         return 6;
-    if (!m_pEngine)
+    if (!m_pHost)
         return 1;
-    m_pEngine->ExportReplicateDataToFCS(toInt(attribute(attributes, QLatin1String("replicate"))));
+    m_pHost->ExportReplicateDataToFCS(toInt(attribute(attributes, QLatin1String("replicate"))));
     return 0;
 }
