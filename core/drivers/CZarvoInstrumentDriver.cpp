@@ -1,7 +1,8 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 
-#include "drivers/CZarvoRunDriver.h"
 #include "base/CZarvoUtility.h"
+#include "drivers/CZarvoRunDriver.h"
+#include "drivers/ZarvoDriverStatus.h"
 #include "files/CZarvoFCSFile.h"
 #include "files/ZarvoFcsFormat.h"
 
@@ -16,6 +17,91 @@ CZarvoInstrumentDriver::CZarvoInstrumentDriver(const CZarvoInstrumentDriver& oth
 CZarvoInstrumentDriver& CZarvoInstrumentDriver::operator=(const CZarvoInstrumentDriver& other) = default;
 
 CZarvoInstrumentDriver::~CZarvoInstrumentDriver() = default;
+
+int CZarvoInstrumentDriver::GetFirmwareVersion(char*, int)
+{
+    return kDriverNotSupported;
+}
+
+CZarvoLoadDriver* CZarvoInstrumentDriver::GetLoadDriver()
+{
+    return nullptr;
+}
+
+bool CZarvoInstrumentDriver::CanDownloadFirmware()
+{
+    return false;
+}
+
+long CZarvoInstrumentDriver::GetMaxFirmwarePacketSize()
+{
+    return 0;
+}
+
+int CZarvoInstrumentDriver::BeginFirmwareDownload()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoInstrumentDriver::SendNextFirmwarePacket(const char*, long)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoInstrumentDriver::EndFirmwareDownload()
+{
+    return kDriverNotSupported;
+}
+
+bool CZarvoInstrumentDriver::HasPersistentSettings()
+{
+    return false;
+}
+
+long CZarvoInstrumentDriver::GetMaxPersistentSettingsPacketSize()
+{
+    return 0;
+}
+
+int CZarvoInstrumentDriver::BeginPersistentSettingsDownload()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoInstrumentDriver::RetrieveNextPersistentSettingsPacket(char*, long, long&)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoInstrumentDriver::EndPersistentSettingsDownload()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoInstrumentDriver::BeginPersistentSettingsUpload()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoInstrumentDriver::SendNextPersistentSettingsPacket(const char*, long)
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoInstrumentDriver::EndPersistentSettingsUpload()
+{
+    return kDriverNotSupported;
+}
+
+int CZarvoInstrumentDriver::WriteSettingsCSV(CZarvoCSVFile*)
+{
+    return 0;
+}
+
+int CZarvoInstrumentDriver::RegisterDvcNotification(long)
+{
+    return 0;
+}
 
 int CZarvoInstrumentDriver::GetSerialNumber(QString& serial)
 {

@@ -20,9 +20,11 @@ public:
     CZarvoInstrumentDriver& operator=(const CZarvoInstrumentDriver& other);
     virtual ~CZarvoInstrumentDriver();
 
+    // What an instrument lacks answers as its run driver's operations do: kDriverNotSupported (buffers
+    // untouched), false or 0. Every instrument names itself, connects and hands out its run driver.
     // Writes an empty text when the name does not fit into size bytes.
     virtual void GetInstrumentName(char* buffer, int size) = 0;
-    virtual int GetFirmwareVersion(char* buffer, int size) = 0;
+    virtual int GetFirmwareVersion(char* buffer, int size);
     virtual int GetSerialNumber(QString& serial);
     virtual void SetSerialNumber(const QString& serial);
     virtual bool CanConnect() = 0;
@@ -31,22 +33,23 @@ public:
     virtual int Initialize() = 0;
     virtual int Shutdown() = 0;
     virtual CZarvoRunDriver* GetRunDriver() = 0;
-    virtual CZarvoLoadDriver* GetLoadDriver() = 0;
+    // Null: the instrument has no loader.
+    virtual CZarvoLoadDriver* GetLoadDriver();
 
-    virtual bool CanDownloadFirmware() = 0;
-    virtual long GetMaxFirmwarePacketSize() = 0;
-    virtual int BeginFirmwareDownload() = 0;
-    virtual int SendNextFirmwarePacket(const char* packet, long size) = 0;
-    virtual int EndFirmwareDownload() = 0;
+    virtual bool CanDownloadFirmware();
+    virtual long GetMaxFirmwarePacketSize();
+    virtual int BeginFirmwareDownload();
+    virtual int SendNextFirmwarePacket(const char* packet, long size);
+    virtual int EndFirmwareDownload();
 
-    virtual bool HasPersistentSettings() = 0;
-    virtual long GetMaxPersistentSettingsPacketSize() = 0;
-    virtual int BeginPersistentSettingsDownload() = 0;
-    virtual int RetrieveNextPersistentSettingsPacket(char* buffer, long size, long& length) = 0;
-    virtual int EndPersistentSettingsDownload() = 0;
-    virtual int BeginPersistentSettingsUpload() = 0;
-    virtual int SendNextPersistentSettingsPacket(const char* packet, long size) = 0;
-    virtual int EndPersistentSettingsUpload() = 0;
+    virtual bool HasPersistentSettings();
+    virtual long GetMaxPersistentSettingsPacketSize();
+    virtual int BeginPersistentSettingsDownload();
+    virtual int RetrieveNextPersistentSettingsPacket(char* buffer, long size, long& length);
+    virtual int EndPersistentSettingsDownload();
+    virtual int BeginPersistentSettingsUpload();
+    virtual int SendNextPersistentSettingsPacket(const char* packet, long size);
+    virtual int EndPersistentSettingsUpload();
 
     // The instrument settings keywords of the data set whose HEADER is at the file's position. Reading
     // applies them to the run driver; writing appends them to the TEXT, with $PnG/$PnV for the data set's
@@ -54,8 +57,10 @@ public:
     // holds no FCS data set; file errors throw CZarvoFileException.
     virtual int ReadSettingsFCS(CZarvoFCSFile* file);
     virtual int WriteSettingsFCS(CZarvoFCSFile* file, int parameterCount);
-    virtual int WriteSettingsCSV(CZarvoCSVFile* file) = 0;
-    virtual int RegisterDvcNotification(long windowHandle) = 0;
+    // 0 without writing: no settings of its own for the CSV file.
+    virtual int WriteSettingsCSV(CZarvoCSVFile* file);
+    // 0 without registering: no device to watch.
+    virtual int RegisterDvcNotification(long windowHandle);
     virtual int GetSupportedNumChannels();
 
     void SetPDParamNo(int channel, int parameter);

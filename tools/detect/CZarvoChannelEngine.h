@@ -62,21 +62,11 @@ public:
         if (buffer && size > 0)
             buffer[0] = '\0';
     }
-    int GetFirmwareVersion(char*, int) override { return kDriverNotSupported; }
     bool CanConnect() override { return false; }
     int Connect() override { return kDriverNotSupported; }
     int Disconnect() override { return kDriverNotSupported; }
     int Initialize() override { return kDriverNotSupported; }
     int Shutdown() override { return kDriverNotSupported; }
-    CZarvoLoadDriver* GetLoadDriver() override { return nullptr; }
-    bool CanDownloadFirmware() override { return false; }
-    long GetMaxFirmwarePacketSize() override { return 0; }
-    int BeginFirmwareDownload() override { return kDriverNotSupported; }
-    int SendNextFirmwarePacket(const char*, long) override { return kDriverNotSupported; }
-    int EndFirmwareDownload() override { return kDriverNotSupported; }
-    bool HasPersistentSettings() override { return false; }
-    long GetMaxPersistentSettingsPacketSize() override { return 0; }
-    int BeginPersistentSettingsDownload() override { return kDriverNotSupported; }
     // A recording has no instrument memory: hand out a blank settings image with a valid marker, so the
     // engine applies its defaults.
     int RetrieveNextPersistentSettingsPacket(char* buffer, long size, long& length) override
@@ -89,12 +79,6 @@ public:
         length = 512;
         return 0;
     }
-    int EndPersistentSettingsDownload() override { return kDriverNotSupported; }
-    int BeginPersistentSettingsUpload() override { return kDriverNotSupported; }
-    int SendNextPersistentSettingsPacket(const char*, long) override { return kDriverNotSupported; }
-    int EndPersistentSettingsUpload() override { return kDriverNotSupported; }
-    int WriteSettingsCSV(CZarvoCSVFile*) override { return 0; }
-    int RegisterDvcNotification(long) override { return 0; }
 
 private:
     CZarvoRecordingRunDriver m_run;

@@ -29,23 +29,8 @@ public:
     CZarvoRunDriverDetached* GetDetachedRunDriver() const { return m_pRunDriver.get(); }
     CZarvoLoadDriverDetached* GetDetachedLoadDriver() const { return m_pLoadDriver.get(); }
 
-    bool CanDownloadFirmware() override { return false; }
-    long GetMaxFirmwarePacketSize() override { return 0; }
-    int BeginFirmwareDownload() override { return 4; }
-    int SendNextFirmwarePacket(const char*, long) override { return 4; }
-    int EndFirmwareDownload() override { return 4; }
-
-    bool HasPersistentSettings() override { return false; }
-    long GetMaxPersistentSettingsPacketSize() override { return 0; }
-    int BeginPersistentSettingsDownload() override { return 4; }
+    // No firmware and no settings download; the settings image comes from the playback run driver.
     int RetrieveNextPersistentSettingsPacket(char* buffer, long size, long& length) override;
-    int EndPersistentSettingsDownload() override { return 4; }
-    int BeginPersistentSettingsUpload() override { return 4; }
-    int SendNextPersistentSettingsPacket(const char*, long) override { return 4; }
-    int EndPersistentSettingsUpload() override { return 4; }
-
-    int WriteSettingsCSV(CZarvoCSVFile*) override { return 0; }
-    int RegisterDvcNotification(long) override { return 0; }
 
 private:
     std::unique_ptr<CZarvoLoadDriverDetached> m_pLoadDriver;

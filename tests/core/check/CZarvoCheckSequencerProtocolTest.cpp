@@ -12,30 +12,11 @@
 
 namespace
 {
-// Status bits are the test's to set; the eject command can be refused.
-class BitsLoadDriver : public CTestLoadDriver
-{
-public:
-    long bits = 0;
-    int ejectResult = 0;
-    int GetStatus(long& state) override
-    {
-        state = bits;
-        return 0;
-    }
-    int EjectTray() override
-    {
-        calls << QStringLiteral("EjectTray");
-        return ejectResult;
-    }
-};
-
+// The test instrument's tray, with the status bits the test sets (state) and answers it scripts.
 class BitsInstrumentDriver : public CTestInstrumentDriver
 {
 public:
-    BitsInstrumentDriver() : CTestInstrumentDriver(14, 40000, 16) {}
-    BitsLoadDriver load;
-    CZarvoLoadDriver* GetLoadDriver() override { return &load; }
+    BitsInstrumentDriver() : CTestInstrumentDriver(14, 40000, 16) { Load().state = 0; }
 };
 
 // Ends only when the test aborts it.
@@ -150,23 +131,23 @@ TEST(CheckSequencer, CreateNeedsTheEngine)
 TEST_F(SequencerRig, RefusedTubePromptAbortsOnce)
 {
     g_accept = false;
-    driver.load.bits = 0x08;
+    driver.Load().state = 0x08;
     int result = -1;
     for (int i = 0; i < 5 && sequencer.GetStatus() == CZarvoProtocol::ProtocolRunning; ++i)
         result = sequencer.OnService();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(g_host, QStringList({"prompt", "abort"}));
     EXPECT_EQ(sequencer.GetStatus(), CZarvoProtocol::ProtocolIdle);
-    EXPECT_TRUE(driver.load.calls.contains(QStringLiteral("HomeTray")));
+    EXPECT_TRUE(driver.Load().calls.contains(QStringLiteral("HomeTray()")));
 }
 
 TEST_F(SequencerRig, RefusedEjectStaysInStepTwo)
 {
-    driver.load.ejectResult = 5;
+    driver.Load().results["EjectTray"] = 5;
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(sequencer.OnService(), 0);
     EXPECT_EQ(sequencer.GetCheckStep(), 2);
-    EXPECT_EQ(driver.load.calls.count(QStringLiteral("EjectTray")), 3);
+    EXPECT_EQ(driver.Load().calls.count(QStringLiteral("EjectTray()")), 3);
     EXPECT_TRUE(g_host.isEmpty());
 }
 
@@ -174,11 +155,11 @@ TEST_F(SequencerRig, RefusedEjectStaysInStepTwo)
 // quick clean with its default tube, unloading and completion, in that order.
 TEST_F(SequencerRig, WholeRunSkipsAdjustSettings)
 {
-    driver.load.bits = 0x08;
+    driver.Load().state = 0x08;
     EXPECT_EQ(TickUntil(4), 0);
     EXPECT_EQ(engine.GetAdjustSettingsRow(), 0);
     EXPECT_EQ(engine.GetAdjustSettingsColumn(), 5);
-    driver.load.bits = 0x01;
+    driver.Load().state = 0x01;
     EXPECT_EQ(TickUntil(10), 0);
     EXPECT_EQ(sampling->GetStatus(), CZarvoProtocol::ProtocolRunning);
     EXPECT_EQ(g_host, QStringList({"prompt", "start sampling"}));
@@ -188,33 +169,33 @@ TEST_F(SequencerRig, WholeRunSkipsAdjustSettings)
     EXPECT_EQ(TickUntil(13), 0);
     EXPECT_EQ(quickClean->GetStatus(), CZarvoProtocol::ProtocolRunning);
     End(quickClean);
-    driver.load.bits = 0x100;
+    driver.Load().state = 0x100;
     EXPECT_EQ(TickUntil(15), 0);
     sequencer.OnService();
     EXPECT_EQ(sequencer.GetStatus(), CZarvoProtocol::ProtocolRunning);
-    driver.load.bits = 0;
+    driver.Load().state = 0;
     EXPECT_EQ(sequencer.OnService(), 0);
     EXPECT_EQ(sequencer.GetStatus(), CZarvoProtocol::ProtocolIdle);
     EXPECT_EQ(g_host, QStringList({"prompt", "start sampling", "sampling complete", "complete"}));
-    EXPECT_TRUE(driver.load.calls.contains(QStringLiteral("UnloadTray")));
+    EXPECT_TRUE(driver.Load().calls.contains(QStringLiteral("UnloadTray()")));
 }
 
 // An end request during sampling aborts it and goes on at step 13: no wash, no quick clean.
 TEST_F(SequencerRig, EndRequestDuringSamplingSkipsToUnloading)
 {
-    driver.load.bits = 0x08;
+    driver.Load().state = 0x08;
     TickUntil(4);
-    driver.load.bits = 0x01;
+    driver.Load().state = 0x01;
     TickUntil(10);
     sequencer.RequestEnd();
     sequencer.OnService();
     EXPECT_EQ(sampling->GetStatus(), CZarvoProtocol::ProtocolIdle);
-    driver.load.bits = 0;
+    driver.Load().state = 0;
     for (int i = 0; i < 5 && sequencer.GetStatus() == CZarvoProtocol::ProtocolRunning; ++i)
         sequencer.OnService();
     EXPECT_EQ(g_host, QStringList({"prompt", "start sampling", "complete"}));
     EXPECT_EQ(quickClean->GetStatus(), CZarvoProtocol::ProtocolIdle);
-    EXPECT_FALSE(driver.load.calls.join(',').contains(QStringLiteral("Wash")));
+    EXPECT_FALSE(driver.Load().calls.join(',').contains(QStringLiteral("Wash")));
 }
 
 // The check's adjust settings wash with the fixed values outside automation, then mix and load the
@@ -232,10 +213,10 @@ TEST_F(SequencerRig, AdjustSettingsPreparesTheEnginesTube)
     adjust.Run();
     for (int i = 0; i < 10 && adjust.GetStepNumber() == 0; ++i)
         ASSERT_EQ(adjust.OnService(), 0);
-    EXPECT_EQ(driver.load.calls.filter(QStringLiteral("Wash")).value(0),
+    EXPECT_EQ(driver.Load().calls.filter(QStringLiteral("Wash")).value(0),
               QStringLiteral("WashCapillaryAndMixer(0,1,2,0)"));
-    EXPECT_TRUE(driver.load.calls.contains(QStringLiteral("MixTube(5,1,2)")));
-    EXPECT_TRUE(driver.load.calls.contains(QStringLiteral("LoadTube(5)")));
+    EXPECT_TRUE(driver.Load().calls.contains(QStringLiteral("MixTube(5,1,2)")));
+    EXPECT_TRUE(driver.Load().calls.contains(QStringLiteral("LoadTube(5)")));
     EXPECT_GE(adjust.GetStepNumber(), 1);
     EXPECT_EQ(CZarvoCheckAdjustSettingsProtocolTivan96().Create(nullptr), 1);
 }

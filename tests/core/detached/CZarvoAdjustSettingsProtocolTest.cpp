@@ -85,7 +85,7 @@ TEST_F(AdjustTest, IdleOrFinishedPreparationDoesNothing)
     adjust->SetPhase(9);
     EXPECT_EQ(adjust->Prepare(), 0);
     EXPECT_EQ(adjust->Prepare(), 0);
-    EXPECT_TRUE(instrument.tray.calls.isEmpty());
+    EXPECT_TRUE(instrument.Load().calls.isEmpty());
     EXPECT_TRUE(host.calls.isEmpty());
 }
 
@@ -99,19 +99,19 @@ TEST_F(AdjustTest, WashesWaitsLoadsAndWaits)
     Well(2, 5)->SetMixStartTime(int(clock.MonotonicMs() / 1000) - 60);
     host.selectRow = 2;
     host.selectColumn = 5;
-    instrument.tray.state = 0x40;
+    instrument.Load().state = 0x40;
     adjust->Start();
     for (int i = 0; i < 5; ++i)
         adjust->Prepare();
     EXPECT_EQ(adjust->Phase(), 4); // waiting while the tray washes
-    instrument.tray.state = 0x02;
+    instrument.Load().state = 0x02;
     for (int i = 0; i < 5; ++i)
         adjust->Prepare();
     EXPECT_EQ(adjust->Phase(), 8); // waiting while the tray loads
-    instrument.tray.state = 0;
+    instrument.Load().state = 0;
     adjust->Prepare();
     EXPECT_EQ(adjust->Phase(), 9);
-    EXPECT_EQ(instrument.tray.calls,
+    EXPECT_EQ(instrument.Load().calls,
               QStringList({"WashCapillaryAndMixer(0,2,2,0)", "SetLoadWellPosition(0,16)", "LoadWell(0,16)"}));
     EXPECT_EQ(engine->log, QStringList({"STATUS Washing capillary and mixer."}));
     EXPECT_TRUE(host.calls.contains("ShowSlectedWell(2,5)"));
@@ -140,12 +140,12 @@ TEST_F(AdjustTest, MixesOnlyOnceTheSampleHasStoodTooLong)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.standing);
-        instrument.tray.calls.clear();
+        instrument.Load().calls.clear();
         engine->log.clear();
         Well(2, 5)->SetMixStartTime(int(clock.MonotonicMs() / 1000) - c.standing);
         adjust->Start();
         PrepareUntilDone();
-        EXPECT_EQ(instrument.tray.calls.contains("MixWell(0,16,3,2)"), c.mixed);
+        EXPECT_EQ(instrument.Load().calls.contains("MixWell(0,16,3,2)"), c.mixed);
         EXPECT_EQ(engine->log.contains("STATUS Mixing Well B05, for 3 sec, Speed: high (3)"), c.mixed);
     }
 }
@@ -165,7 +165,7 @@ TEST_F(AdjustTest, TubeMixTextNamesWashTubes)
     adjust->Start();
     PrepareUntilDone();
     EXPECT_TRUE(engine->log.contains("STATUS Mixing Tube w2, Time: 3 sec, Speed: low (0)"));
-    EXPECT_TRUE(instrument.tray.calls.contains("LoadTube(12)"));
+    EXPECT_TRUE(instrument.Load().calls.contains("LoadTube(12)"));
 }
 
 // Without a way to choose, nothing is loaded: no stale position, no "T00" to the tray.
@@ -180,7 +180,7 @@ TEST_F(AdjustTest, NoWayToChooseFailsWithoutLoading)
     EXPECT_EQ(adjust->Prepare(), 1);
     for (int i = 0; i < 10; ++i)
         adjust->Prepare();
-    EXPECT_TRUE(instrument.tray.calls.isEmpty());
+    EXPECT_TRUE(instrument.Load().calls.isEmpty());
     EXPECT_EQ(host.calls.count("AdjustSettingsAborted"), 2);
 }
 
@@ -191,7 +191,7 @@ TEST_F(AdjustTest, AutomationTakesTheWorklistsPosition)
     worklist.SetAdjustSettingsWellName("A1");
     adjust->Start();
     PrepareUntilDone();
-    EXPECT_TRUE(instrument.tray.calls.contains("LoadWell(0,0)"));
+    EXPECT_TRUE(instrument.Load().calls.contains("LoadWell(0,0)"));
     EXPECT_FALSE(host.calls.join(" ").contains("AdjustWellSelection"));
 }
 
@@ -216,7 +216,7 @@ TEST_F(AdjustTest, UsedUpWashTubesAbortTheRunningSequencer)
     engine->SetAutomationMode(true);
     worklist.SetMixerWashState(true);
     engine->SetActiveWorklist(&worklist);
-    instrument.tray.results["WashCapillaryAndMixer"] = 7;
+    instrument.Load().results["WashCapillaryAndMixer"] = 7;
     adjust->Start();
     PrepareUntilDone(3);
     EXPECT_TRUE(
@@ -227,20 +227,20 @@ TEST_F(AdjustTest, UsedUpWashTubesAbortTheRunningSequencer)
     // Outside automation the 7 goes back and the preparation moves on without washing.
     engine->SetAutomationMode(false);
     engine->log.clear();
-    instrument.tray.calls.clear();
+    instrument.Load().calls.clear();
     host.selectRow = 1;
     host.selectColumn = 1;
     adjust->Start();
     PrepareUntilDone();
     EXPECT_EQ(adjust->Phase(), 9);
-    EXPECT_TRUE(instrument.tray.calls.contains("LoadWell(0,0)"));
+    EXPECT_TRUE(instrument.Load().calls.contains("LoadWell(0,0)"));
 }
 
 TEST_F(AdjustTest, FailedLoadEndsThePreparationWithTheTraysCode)
 {
     host.selectRow = 1;
     host.selectColumn = 1;
-    instrument.tray.results["LoadWell"] = 5;
+    instrument.Load().results["LoadWell"] = 5;
     adjust->Start();
     int result = 0;
     for (int i = 0; i < 10 && result == 0; ++i)
@@ -267,14 +267,14 @@ TEST_F(AdjustTest, CheckPreparationWashesMixesAndLoadsTheEnginesPosition)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.row);
-        instrument.tray.calls.clear();
+        instrument.Load().calls.clear();
         adjust->checkRow = c.row;
         adjust->checkColumn = c.column;
         adjust->Start();
         for (int i = 0; i < 10; ++i)
             adjust->PrepareCheck();
         EXPECT_EQ(adjust->Phase(), CZarvoAdjustSettingsProtocolTivan96::kCheckPreparationDone);
-        EXPECT_EQ(instrument.tray.calls, c.calls);
+        EXPECT_EQ(instrument.Load().calls, c.calls);
         short row = 0;
         short column = 0;
         adjust->GetCurrentRowCol(&row, &column);

@@ -77,7 +77,7 @@ TEST_F(BuiltInTest, GenericBackflushRunsItsSevenSteps)
 {
     auto* p = Make<CZarvoBackFlushProtocol>();
     Signals s(p);
-    instrument.run.calls.clear();
+    instrument.Run().calls.clear();
     ASSERT_EQ(engine->GetProtocolEngine()->StartProtocol(p, 0), 0);
     ASSERT_TRUE(TickUntil([&] { return Idle(p); }, 400));
     EXPECT_EQ(s.seen, QStringList({"start Back Flush Protocol", "end Ready for Sample"}));
@@ -87,8 +87,8 @@ TEST_F(BuiltInTest, GenericBackflushRunsItsSevenSteps)
                            "Waste Cycle", "End of Waste Cycle"}));
     EXPECT_TRUE(engine->log.contains("STATUS Backflush Protocol Started"));
     EXPECT_TRUE(engine->log.contains("STATUS Backflush Protocol completed"));
-    EXPECT_TRUE(instrument.run.calls.contains("StartBackFlush"));
-    EXPECT_TRUE(instrument.tray.calls.isEmpty());
+    EXPECT_TRUE(instrument.Run().calls.contains("StartBackFlush"));
+    EXPECT_TRUE(instrument.Load().calls.isEmpty());
 }
 
 TEST_F(BuiltInTest, PlateBackflushOnTheDefaultTubeWaitsForTheTrayThenRunsItsSteps)
@@ -96,16 +96,16 @@ TEST_F(BuiltInTest, PlateBackflushOnTheDefaultTubeWaitsForTheTrayThenRunsItsStep
     auto* p = Make<CZarvoBackFlushProtocolTivan96>();
     Signals s(p);
     p->UseDefaultTube(true);
-    instrument.tray.state = 0x02;
+    instrument.Load().state = 0x02;
     ASSERT_EQ(engine->GetProtocolEngine()->StartProtocol(p, 0), 0);
     Tick(); // choose
     Tick(); // load
-    EXPECT_EQ(instrument.tray.calls, QStringList({"SetLoadTubePosition(11)", "LoadTube(11)"}));
+    EXPECT_EQ(instrument.Load().calls, QStringList({"SetLoadTubePosition(11)", "LoadTube(11)"}));
     EXPECT_EQ(WorklistLines(), QStringList({"4 *** STATUS: Perform backflush using tube T11."}));
     Tick();
     Tick();
     EXPECT_TRUE(s.seen.isEmpty()); // still loading
-    instrument.tray.state = 0;
+    instrument.Load().state = 0;
     Tick();
     EXPECT_EQ(s.seen, QStringList({"start Back Flush Protocol"}));
     ASSERT_TRUE(TickUntil([&] { return Idle(p); }, 400));
@@ -122,20 +122,20 @@ TEST_F(BuiltInTest, GivenPositionSkipsTheChoiceAndLastsOneRun)
     p->UseSpecifiedTube(2, 5);
     ASSERT_EQ(engine->GetProtocolEngine()->StartProtocol(p, 0), 0);
     Tick();
-    EXPECT_EQ(instrument.tray.calls, QStringList({"SetLoadWellPosition(0,16)", "LoadWell(0,16)"}));
+    EXPECT_EQ(instrument.Load().calls, QStringList({"SetLoadWellPosition(0,16)", "LoadWell(0,16)"}));
     EXPECT_EQ(WorklistLines(), QStringList({"4 *** STATUS: Perform backflush using well B5."}));
     ASSERT_TRUE(TickUntil([&] { return Idle(p); }, 400));
     EXPECT_FALSE(host.calls.join(" ").contains("Selection"));
 
     // The next run chooses again.
-    instrument.tray.calls.clear();
+    instrument.Load().calls.clear();
     host.selectRow = 0;
     host.selectColumn = 3;
     ASSERT_EQ(engine->GetProtocolEngine()->StartProtocol(p, 0), 0);
     Tick();
     Tick();
     EXPECT_TRUE(host.calls.contains("BackFlushWellSelection(0,0)"));
-    EXPECT_EQ(instrument.tray.calls, QStringList({"SetLoadTubePosition(3)", "LoadTube(3)"}));
+    EXPECT_EQ(instrument.Load().calls, QStringList({"SetLoadTubePosition(3)", "LoadTube(3)"}));
 }
 
 TEST_F(BuiltInTest, AutomationTakesTheWorklistsPositionOrTheDefaultTube)
@@ -154,12 +154,12 @@ TEST_F(BuiltInTest, AutomationTakesTheWorklistsPositionOrTheDefaultTube)
     {
         SCOPED_TRACE(c.expected);
         engine->SetActiveWorklist(c.active);
-        instrument.tray.calls.clear();
+        instrument.Load().calls.clear();
         ASSERT_EQ(engine->GetProtocolEngine()->StartProtocol(p, 0), 0);
         Tick();
         Tick();
-        EXPECT_TRUE(instrument.tray.calls.contains(c.expected))
-            << instrument.tray.calls.join(" ").toStdString();
+        EXPECT_TRUE(instrument.Load().calls.contains(c.expected))
+            << instrument.Load().calls.join(" ").toStdString();
         ASSERT_TRUE(TickUntil([&] { return Idle(p); }, 400));
     }
     engine->SetActiveWorklist(nullptr);
@@ -173,7 +173,7 @@ TEST_F(BuiltInTest, CancelledChoiceEndsTheRunReportedOnce)
     host.selectionAnswer = false;
     ASSERT_EQ(engine->GetProtocolEngine()->StartProtocol(p, 0), 0);
     Tick();
-    EXPECT_TRUE(instrument.tray.calls.isEmpty());
+    EXPECT_TRUE(instrument.Load().calls.isEmpty());
     EXPECT_EQ(host.calls, QStringList({"BackFlushWellSelection(0,0)",
                                        "ShowProtocolStatusMsg(Backflush Completed)", "BackflushComplete"}));
     EXPECT_EQ(s.seen, QStringList({"end BackFlush protocol aborted"}));
@@ -186,7 +186,7 @@ TEST_F(BuiltInTest, FailedLoadEndsTheRunWithTheTraysCode)
     auto* p = Make<CZarvoQuickCleanProtocolTivan96>();
     Signals s(p);
     p->UseSpecifiedTube(1, 1);
-    instrument.tray.results["LoadWell"] = 5;
+    instrument.Load().results["LoadWell"] = 5;
     ASSERT_EQ(engine->GetProtocolEngine()->StartProtocol(p, 0), 0);
     p->GetStatus();
     clock.Advance(100);

@@ -67,13 +67,13 @@ protected:
         sequencer = engine->Add(std::make_unique<CZarvoSequencerProtocol>());
         ASSERT_EQ(sequencer->Create(engine.get()), 0);
 
-        CFakeTray& fake = instrument.tray;
+        CTestLoadDriver& fake = instrument.Load();
         fake.onCall = [&fake](const QString& call)
         {
             if (call == "EjectTray()")
-                fake.state |= 0x8;
+                fake.state = fake.state.value_or(0) | 0x8;
             else if (call == "HomeTray()")
-                fake.state &= ~0x8L;
+                fake.state = fake.state.value_or(0) & ~0x8L;
         };
         QObject::connect(sequencer, &CZarvoProtocol::EndOfProtocol,
                          [this](const QString&, const QString& text) { ends << text; });
@@ -230,9 +230,9 @@ TEST_F(SequencerTest, WorklistRunsEveryPositionAndReplicateInOrder)
     EXPECT_EQ(engine->log.filter("Mixing").size(), 3);
     EXPECT_TRUE(engine->log.contains("STATUS Mixing Tube T03, Time: 3, Speed: high (2)"));
     EXPECT_TRUE(engine->log.contains("STATUS Mixing Well A01 ,for 3 sec, Speed: high (2) rpm"));
-    EXPECT_TRUE(instrument.tray.calls.contains("LoadTube(3)"));
-    EXPECT_TRUE(instrument.tray.calls.contains("LoadWell(0,16)"));
-    EXPECT_EQ(instrument.tray.calls.last(), "UnloadTray()");
+    EXPECT_TRUE(instrument.Load().calls.contains("LoadTube(3)"));
+    EXPECT_TRUE(instrument.Load().calls.contains("LoadWell(0,16)"));
+    EXPECT_EQ(instrument.Load().calls.last(), "UnloadTray()");
     EXPECT_TRUE(host.calls.contains("SequencerProtocolComplete(0)"));
     EXPECT_EQ(host.calls.count("AbortProtocol"), 0);
     // After the adjust-settings protocol the sequencer pauses before the first sample, once.
@@ -294,7 +294,7 @@ TEST_F(SequencerTest, StopFinishesTheSampleThenUnloads)
     EXPECT_EQ(ends, QStringList({"Worklist Stopped"}));
     EXPECT_TRUE(Lines().contains("4 *** STATUS: Worklist Stopped."));
     EXPECT_FALSE(Lines().contains("4 *** STATUS: Quick Clean Protocol started."));
-    EXPECT_EQ(instrument.tray.calls.last(), "UnloadTray()");
+    EXPECT_EQ(instrument.Load().calls.last(), "UnloadTray()");
     EXPECT_TRUE(host.calls.contains("ShowProtocolStatusMsg(Worklist Stopped)"));
 }
 
@@ -472,7 +472,7 @@ TEST_F(SequencerTest, TooLittleDiskSpaceStopsTheRunAndTellsTheHost)
 TEST_F(SequencerTest, ClogsInAutomationModeFollowTheWorklist)
 {
     engine->SetAutomationMode(true);
-    instrument.tray.state = 0x1;
+    instrument.Load().state = 0x1;
     worklist.SetAutomaticClogDetection(CZarvoWorklist::ZarvoClogQuickClean);
     worklist.SetClogThreshold(10.0);
     engine->SetActiveWorklist(&worklist);

@@ -127,6 +127,9 @@ void ProtocolRigTest::SetUp()
     engine = std::make_unique<CLoggingEngine>();
     ASSERT_EQ(engine->Initialize(&instrument), 0);
     host.RegisterAll(*engine);
+    // The capillary starts in the first tube: the tray knows where it is.
+    instrument.Load().PlaceCapillaryInTube(1);
+    instrument.Load().calls.clear();
 }
 
 void ProtocolRigTest::TearDown()

@@ -95,6 +95,8 @@ TEST(TestLoadDriver, LoadsOnlyThePreparedPosition)
     ASSERT_EQ(load.LoadTube(3), 0);
     load.GetLoadedTubePosition(tube);
     EXPECT_EQ(tube, 3);
-    EXPECT_EQ(load.calls, QStringList({"LoadWell(0,95)", "LoadTube(3)"}));
+    EXPECT_EQ(load.calls, QStringList({"LoadWell(0,95)", "SetLoadWellPosition(0,95)", "LoadWell(0,95)",
+                                       "SetLoadWellPosition(0,96)", "SetLoadWellPosition(1,0)",
+                                       "SetLoadTubePosition(3)", "LoadTube(3)"}));
 }
 } // namespace
