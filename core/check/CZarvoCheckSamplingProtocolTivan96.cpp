@@ -6,7 +6,6 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoLoadDriver.h"
 #include "drivers/CZarvoRunDriver.h"
-#include "drivers/plate/CZarvoRunDriverTivan96.h"
 #include "base/ZarvoLibrary.h"
 #include "acq/CAcqBuffMgr.h"
 #include "events/CZarvoEventDetection.h"
@@ -246,6 +245,75 @@ int CZarvoCheckSamplingProtocolTivan96::PrepareNextReplicate(int step)
     return 0;
 }
 
+// False with the failing call's result.
+bool CZarvoCheckSamplingProtocolTivan96::StartSampling(int step, int& result)
+{
+    CZarvoRunDriver* run = m_pRunDriver;
+    Enter(step, true);
+    m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Sampling Protocol Started"));
+    for (int pmt : {0, 1})
+        if ((result = run->SetPMParameterState(pmt, true)) != 0)
+            return false;
+    if ((result = run->Abort()) != 0)
+        return false;
+    run->SetRawDataRate(kRawRate);
+    const int rate = run->GetRawDataRate();
+    if (rate <= 0)
+    {
+        result = 1;
+        return false;
+    }
+    if (CZarvoEventRepository* repository = m_pEngine->GetActiveEventRepository())
+        repository->SetTimeStepFactor(1.0 / rate);
+    if (auto* check = m_pEngine->GetInstrumentCheckEngine())
+        check->StartingNextReplicate(1);
+    return true;
+}
+
+// While the flow runs, the readings fill the baseline buffer; never beyond it, whatever the driver says.
+int CZarvoCheckSamplingProtocolTivan96::FillBaseline()
+{
+    if (m_lnBaselineFill >= kBaselineSamples)
+        return 0;
+    long bytes = 0;
+    const int result = m_pRunDriver->GetRawData(m_vecBaseline.data() + m_lnBaselineFill,
+                                                2 * (kBaselineSamples - m_lnBaselineFill), bytes);
+    if (result != 0)
+        return Fail(result);
+    m_lnBaselineFill += std::clamp(bytes / 2, 0L, kBaselineSamples - m_lnBaselineFill);
+    return 0;
+}
+
+// False with the failing call's result (0 when no baseline could be found).
+bool CZarvoCheckSamplingProtocolTivan96::FindBaseline(int& result)
+{
+    if ((result = m_pRunDriver->DisableRawDataCollection()) != 0)
+        return false;
+    const int channels = m_pEventDetection->GetNumChannels();
+    // The fill counts samples, not bytes: one frame holds one sample of every channel.
+    const long frames = channels > 0 ? m_lnBaselineFill / channels : 0;
+    if (frames <= 0 || m_pEventDetection->FindBaseline(m_vecBaseline.data(), frames) != 0)
+        return false;
+    m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Baseline Calculated."));
+    resetBufferPool();
+    return true;
+}
+
+// The level read now is the replicate's: the engine keeps it for the history row.
+void CZarvoCheckSamplingProtocolTivan96::RecordSSCDCLevel(int replicate)
+{
+    m_pRunDriver->ReadMonitorChannel();
+    auto* check = m_pEngine->GetInstrumentCheckEngine();
+    if (check)
+        check->StoreDCLevels(replicate);
+    static const char* const kOrdinal[] = {"1st", "2nd", "3rd"};
+    m_pEngine->AddLogEntry(ZarvoLogStatus,
+                           QStringLiteral("Recorded SSCDC level for %1 replicate is %2")
+                               .arg(QLatin1String(kOrdinal[replicate - 1]))
+                               .arg(check ? check->GetDCLevel(ZarvoCheckTables::kSSCChannel, replicate) : 0));
+    m_bSSCDCLevelRecorded = true;
+}
+
 int CZarvoCheckSamplingProtocolTivan96::PerformStep()
 {
     using Kind = ZarvoCheckStepTables::SamplingStepKind;
@@ -264,24 +332,9 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
     case Kind::NextTube:
         return PrepareNextReplicate(step);
     case Kind::Start:
-    {
-        Enter(step, true);
-        m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Sampling Protocol Started"));
-        for (int pmt : {0, 1})
-            if ((result = run->SetPMParameterState(pmt, true)) != 0)
-                return Fail(result);
-        if ((result = run->Abort()) != 0)
+        if (!StartSampling(step, result))
             return Fail(result);
-        run->SetRawDataRate(kRawRate);
-        const int rate = run->GetRawDataRate();
-        if (rate <= 0)
-            return Fail(1);
-        if (CZarvoEventRepository* repository = m_pEngine->GetActiveEventRepository())
-            repository->SetTimeStepFactor(1.0 / rate);
-        if (auto* check = m_pEngine->GetInstrumentCheckEngine())
-            check->StartingNextReplicate(1);
         break;
-    }
     case Kind::Flow:
         if (!PreviousStepDone())
             return 0;
@@ -311,57 +364,22 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
         break;
     }
     case Kind::Baseline:
-    {
         if (!PreviousStepDone())
-        {
-            if (m_lnBaselineFill < kBaselineSamples)
-            {
-                long bytes = 0;
-                if ((result = run->GetRawData(m_vecBaseline.data() + m_lnBaselineFill,
-                                              2 * (kBaselineSamples - m_lnBaselineFill), bytes)) != 0)
-                    return Fail(result);
-                m_lnBaselineFill += std::clamp(bytes / 2, 0L, kBaselineSamples - m_lnBaselineFill);
-            }
-            return 0;
-        }
+            return FillBaseline();
         Enter(step, true);
-        if ((result = run->DisableRawDataCollection()) != 0)
+        if (!FindBaseline(result))
             return Fail(result);
-        const int channels = m_pEventDetection->GetNumChannels();
-        // The fill counts samples, not bytes: one frame holds one sample of every channel.
-        const long frames = channels > 0 ? m_lnBaselineFill / channels : 0;
-        if (frames <= 0 || m_pEventDetection->FindBaseline(m_vecBaseline.data(), frames) != 0)
-            return Fail(0);
-        m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Baseline Calculated."));
-        resetBufferPool();
         break;
-    }
     case Kind::Acquire:
-    {
         if (!RunBitClear(kRunFlowBit))
             return 0;
         Enter(step, true);
         if ((result = run->EnableEventDetection(m_pEventDetection)) != 0)
             return Fail(result);
         m_bDetectionStoppedAtPumpEnd = false;
-        if (auto* plate = dynamic_cast<CZarvoRunDriverTivan96*>(run);
-            plate && m_bRecordSSCDCLevel && !m_bSSCDCLevelRecorded)
-        {
-            // The level read now is the replicate's: the engine keeps it for the history row.
-            plate->ReadMonitorChannel();
-            auto* check = m_pEngine->GetInstrumentCheckEngine();
-            if (check)
-                check->StoreDCLevels(replicate);
-            static const char* const kOrdinal[] = {"1st", "2nd", "3rd"};
-            m_pEngine->AddLogEntry(
-                ZarvoLogStatus,
-                QStringLiteral("Recorded SSCDC level for %1 replicate is %2")
-                    .arg(QLatin1String(kOrdinal[replicate - 1]))
-                    .arg(check ? check->GetDCLevel(ZarvoCheckTables::kSSCChannel, replicate) : 0));
-            m_bSSCDCLevelRecorded = true;
-        }
+        if (m_bRecordSSCDCLevel && !m_bSSCDCLevelRecorded && run->HasMonitorChannel())
+            RecordSSCDCLevel(replicate);
         break;
-    }
     case Kind::Acquired:
     {
         if (!RunBitClear(kRunAcquireBit))

@@ -32,6 +32,10 @@ private:
     void Enter(int step, bool log);
     int Fail(int result);
     int PerformStep();
+    bool StartSampling(int step, int& result);
+    int FillBaseline();
+    bool FindBaseline(int& result);
+    void RecordSSCDCLevel(int replicate);
     int PrepareNextReplicate(int step);
     int FinishSampling(int step);
 

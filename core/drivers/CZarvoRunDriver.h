@@ -121,6 +121,10 @@ public:
 
     virtual int EnableEventDetection(CZarvoEventDetection* detection);
     virtual int DisableEventDetection();
+    // The side-scatter monitor channel, read into the driver; false when there is none or it was not read.
+    virtual bool HasMonitorChannel() { return false; }
+    virtual bool ReadMonitorChannel() { return false; }
+
     virtual int GetRawDataRate() = 0;
     virtual int GetMaxRawDataRate() = 0;
     virtual void SetRawDataRate(long rate) = 0;

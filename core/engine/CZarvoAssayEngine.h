@@ -53,6 +53,8 @@ public:
     // answers by the engine's name.
     // The assay name the worklists of this engine carry.
     virtual QString GetWorklistAssayName();
+    // The assay name the host is told (an engine renamed since answers with the name hosts know).
+    virtual QString GetHostAssayName();
     // The instrument check: results written in place, every position mixed before it is sampled.
     virtual bool IsInstrumentCheck();
     // This engine as the instrument check's engine, null for every other engine.

@@ -11,6 +11,7 @@ struct NamedTraits
     const char* engineName;
     const char* worklistAssayName; // null: the engine's own name
     bool instrumentCheck;
+    const char* hostAssayName = nullptr; // null: the engine's own name
 };
 
 const NamedTraits kNamedTraits[] = {
@@ -18,7 +19,7 @@ const NamedTraits kNamedTraits[] = {
     {"FerrowinRCS", "Ferrowin", false},
     {"SolvanePlus2.0", "SolvanePlus", false},
     {"Wallomir", "SolvanePlus", false},
-    {"Sallowmar", "SolvanePro", false},
+    {"Sallowmar", "SolvanePro", false, "SolvanePro"},
     {"Check", nullptr, true},
 };
 
@@ -45,4 +46,12 @@ bool CZarvoAssayEngine::IsInstrumentCheck()
     GetName(name);
     const NamedTraits* traits = TraitsOf(name);
     return traits && traits->instrumentCheck;
+}
+
+QString CZarvoAssayEngine::GetHostAssayName()
+{
+    QString name;
+    GetName(name);
+    const NamedTraits* traits = TraitsOf(name);
+    return traits && traits->hostAssayName ? QString::fromLatin1(traits->hostAssayName) : name;
 }

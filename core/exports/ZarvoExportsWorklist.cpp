@@ -312,10 +312,7 @@ extern "C"
         CZarvoAssayEngine* assay = Engine(engine);
         if (!assay)
             return -1;
-        QString name;
-        assay->GetName(name);
-        if (name == QLatin1String("Sallowmar"))
-            name = QStringLiteral("SolvanePro");
+        const QString name = assay->GetHostAssayName();
         // The index alone would tell the host nothing about a name it never received.
         if (!CopyOut(name, buffer, size))
             return -1;

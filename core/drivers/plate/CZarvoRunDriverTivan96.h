@@ -132,7 +132,8 @@ public:
     int QueryFirmwareVersion() override;
     int GetDSPVersion() override;
 
-    bool ReadMonitorChannel();
+    bool HasMonitorChannel() override { return true; }
+    bool ReadMonitorChannel() override;
     unsigned short GetMonitorValue() const { return m_usMonitorValue; }
     int SetPumpSpeed(int speed);
     bool MovePump(int speed, bool halfStep, int direction, bool option, int interval);

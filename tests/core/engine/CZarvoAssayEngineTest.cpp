@@ -382,16 +382,23 @@ TEST(EngineTraits, EnginesKnownByNameAnswerByTheirName)
         const char* engine;
         const char* worklistAssay;
         bool check;
-    } cases[] = {{"SolvaneSSc", "Solvane", false},       {"FerrowinRCS", "Ferrowin", false},
-                 {"SolvanePlus2.0", "SolvanePlus", false}, {"Wallomir", "SolvanePlus", false},
-                 {"Sallowmar", "SolvanePro", false},       {"Check", "Check", true},
-                 {"Ferrowin", "Ferrowin", false},          {"check", "check", false},
-                 {"CheckZOD", "CheckZOD", false},          {"", "", false}};
+        const char* hostAssay;
+    } cases[] = {{"SolvaneSSc", "Solvane", false, "SolvaneSSc"},
+                 {"FerrowinRCS", "Ferrowin", false, "FerrowinRCS"},
+                 {"SolvanePlus2.0", "SolvanePlus", false, "SolvanePlus2.0"},
+                 {"Wallomir", "SolvanePlus", false, "Wallomir"},
+                 {"Sallowmar", "SolvanePro", false, "SolvanePro"},
+                 {"Check", "Check", true, "Check"},
+                 {"Ferrowin", "Ferrowin", false, "Ferrowin"},
+                 {"check", "check", false, "check"},
+                 {"CheckZOD", "CheckZOD", false, "CheckZOD"},
+                 {"", "", false, ""}};
     for (const auto& c : cases)
     {
         NamedEngine engine(c.engine);
         EXPECT_EQ(engine.GetWorklistAssayName(), QString::fromLatin1(c.worklistAssay)) << c.engine;
         EXPECT_EQ(engine.IsInstrumentCheck(), c.check) << c.engine;
+        EXPECT_EQ(engine.GetHostAssayName(), QString::fromLatin1(c.hostAssay)) << c.engine;
         EXPECT_EQ(engine.GetInstrumentCheckEngine(), nullptr) << c.engine;
     }
 }
