@@ -40,11 +40,17 @@ function(zarvo_core_generation gen)
     target_link_libraries(zarvo_core_${gen}_static PUBLIC zarvo_core_${gen})
 endfunction()
 
-# zarvo_add_test(<name> SOURCES ... LIBS ...): one GoogleTest program, each test its own CTest case.
+# zarvo_add_test(<name> [GUI] SOURCES ... LIBS ...): one GoogleTest program, each test its own CTest case;
+# GUI programs run on an off-screen widget application.
 function(zarvo_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE zarvo_test_support ${ARG_LIBS} GTest::gtest GTest::gmock)
+    if(ARG_GUI)
+        target_link_libraries(${name} PRIVATE zarvo_gui_test_support)
+    else()
+        target_link_libraries(${name} PRIVATE zarvo_test_support)
+    endif()
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C")
 endfunction()

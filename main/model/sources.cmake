@@ -1,0 +1,3 @@
+# The analysis data model.
+list(APPEND QUORLA_SOURCES
+)

@@ -1,0 +1,3 @@
+# The worklist editor and the tray view.
+list(APPEND QUORLA_SOURCES
+)
