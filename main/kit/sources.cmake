@@ -1,5 +1,9 @@
-# The interface kit: dialogs, settings, rights, panels, object trees and small widgets.
+# The interface kit: dialogs, settings, rights, panels, object trees and small widgets. Each group of the
+# kit lists its sources in a file of its own here.
 list(APPEND QUORLA_SOURCES
     kit/TDialogRunner.cpp
     kit/TFontSubstitutes.cpp
 )
+foreach(group tree settings widgets)
+    include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake OPTIONAL)
+endforeach()
