@@ -1,0 +1,92 @@
+#include "kit/TScreenFitting.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+TScreenList availableScreenGeometries()
+{
+    TScreenList screens;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return screens;
+    for (QScreen* screen : QGuiApplication::screens())
+        screens << screen->availableGeometry();
+    return screens;
+}
+
+// QRect's right and bottom are the last column and row inside it; moving by them keeps the size.
+QRect constrainRect(QRect r, const QRect& bounds)
+{
+    if (r.top() < bounds.top())
+        r.moveTop(bounds.top());
+    if (r.bottom() > bounds.bottom())
+        r.moveBottom(bounds.bottom());
+    if (r.left() < bounds.left())
+        r.moveLeft(bounds.left());
+    if (r.right() > bounds.right())
+        r.moveRight(bounds.right());
+    return r;
+}
+
+QRect fitRectToScreens(const TScreenList& screens, int primaryIndex, const QRect& r)
+{
+    for (const QRect& screen : screens)
+    {
+        if (screen.contains(r))
+            return r;
+    }
+    const QPoint centre = r.center();
+    for (const QRect& screen : screens)
+    {
+        if (screen.contains(centre))
+            return constrainRect(r, screen);
+    }
+    if (primaryIndex >= 0 && primaryIndex < screens.size())
+        return constrainRect(r, screens.at(primaryIndex));
+    return r;
+}
+
+void constrainToScreens(const TScreenList& screens, int primaryIndex, QWidget* w)
+{
+    if (!w)
+        return;
+    const QRect geometry = w->geometry();
+    const QRect fitted = fitRectToScreens(screens, primaryIndex, geometry);
+    if (fitted != geometry)
+        w->setGeometry(fitted);
+}
+
+namespace
+{
+// Bounds in which r keeps margin pixels of its width on the screen and its top at least margin pixels
+// above the screen's bottom, never above the screen's top (where the title could not be grabbed).
+QRect widenedBounds(const QRect& screen, const QRect& r, int margin)
+{
+    QRect bounds;
+    bounds.setLeft(screen.left() + margin - r.width());
+    bounds.setRight(screen.right() + r.width() - margin);
+    bounds.setTop(screen.top());
+    bounds.setBottom(screen.bottom() + r.height() - margin);
+    return bounds;
+}
+} // namespace
+
+QRect keepHeaderOnScreen(const TScreenList& screens, int primaryIndex, const QRect& r, int margin)
+{
+    QRect header = r;
+    header.setHeight(margin);
+    for (const QRect& screen : screens)
+    {
+        const QRect visible = screen & header;
+        if (visible.width() >= margin && visible.height() >= margin)
+            return r;
+    }
+    for (const QRect& screen : screens)
+    {
+        if (!(screen & header).isEmpty())
+            return constrainRect(r, widenedBounds(screen, r, margin));
+    }
+    if (primaryIndex >= 0 && primaryIndex < screens.size())
+        return constrainRect(r, widenedBounds(screens.at(primaryIndex), r, margin));
+    return r;
+}

@@ -1,0 +1,19 @@
+// Keeps restored and dragged windows on the screens that exist now. A screen list holds the available
+// rectangle of every screen, in screen order.
+#pragma once
+
+#include <QList>
+#include <QRect>
+
+class QWidget;
+
+using TScreenList = QList<QRect>;
+
+// The available geometry of every screen, screen 0 first; empty without a graphical application.
+TScreenList availableScreenGeometries();
+// Moves r, never resizing it, into bounds: top, then bottom, then left, then right.
+QRect constrainRect(QRect r, const QRect& bounds);
+QRect fitRectToScreens(const TScreenList& screens, int primaryIndex, const QRect& r);
+void constrainToScreens(const TScreenList& screens, int primaryIndex, QWidget* w);
+// Keeps at least margin x margin pixels of the window's header strip on some screen.
+QRect keepHeaderOnScreen(const TScreenList& screens, int primaryIndex, const QRect& r, int margin);

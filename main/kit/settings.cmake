@@ -1,0 +1,8 @@
+# Settings store, geometry persisters and screen fitting, access rights, utilities and constants.
+list(APPEND QUORLA_SOURCES
+    kit/TSettings.cpp
+    kit/TGeometrySettingsPersister.cpp
+    kit/TGeometrySettingsPersisterList.cpp
+    kit/TScreenFitting.cpp
+    kit/TConstants.cpp
+)
