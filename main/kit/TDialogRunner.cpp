@@ -87,6 +87,11 @@ TDialogRunner::Handler TDialogRunner::setHandler(Handler handler)
 
 int TDialogRunner::exec(QDialog& dialog, Request request)
 {
+    return ask(dialog, request);
+}
+
+int TDialogRunner::ask(QDialog& dialog, Request& request)
+{
     request.dialog = &dialog;
     if (request.title.isEmpty())
         request.title = dialog.windowTitle();

@@ -42,6 +42,8 @@ public:
     // Runs the dialog modally, or hands the request to the handler, or (with ZARVO_DIALOG_LOG set) writes
     // it to that file and takes the default result.
     static int exec(QDialog& dialog, Request request);
+    // The same, leaving the handler's text answer in request.answer (unchanged when a user answered).
+    static int ask(QDialog& dialog, Request& request);
     // File and folder questions; an empty text when cancelled.
     static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
                                    const QString& filter);

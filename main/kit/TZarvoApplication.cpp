@@ -1,0 +1,29 @@
+#include "kit/TZarvoApplication.h"
+
+#include "platform/ZarvoSingleApplication.h"
+
+#include <QEvent>
+#include <QFont>
+
+TZarvoApplication::TZarvoApplication(const QString& id, int& argc, char** argv)
+    : QApplication(argc, argv)
+    , mSingleInstance(std::make_unique<CZarvoSingleApplication>(id))
+{
+    QFont font = QApplication::font();
+    font.setFamily(QStringLiteral("Verdana"));
+    font.setBold(true);
+    font.setPointSize(8);
+    QApplication::setFont(font);
+}
+
+TZarvoApplication::~TZarvoApplication() = default;
+
+bool TZarvoApplication::event(QEvent* event)
+{
+    // Told before Qt handles it, so that floating panels hide before the application loses focus.
+    if (event->type() == QEvent::ApplicationActivate)
+        emit signalActivationChanged(true);
+    else if (event->type() == QEvent::ApplicationDeactivate)
+        emit signalActivationChanged(false);
+    return QApplication::event(event);
+}

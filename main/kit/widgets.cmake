@@ -1,0 +1,14 @@
+# Message dialogs, status bar and tool buttons, floating panels and the float window, the application
+# object and zoom requests, and the small widgets.
+list(APPEND QUORLA_SOURCES
+    kit/TZarvoApplication.cpp
+    kit/TZoomEvent.cpp
+    kit/TLogoPicture.cpp
+    kit/TInputTextDialog.cpp
+    kit/TMessageBox.cpp
+    kit/TStatusBar.cpp
+    kit/TToolButton.cpp
+    kit/THeaderView.cpp
+    kit/TTabWidget.cpp
+    kit/TFloatWindow.cpp
+)
