@@ -81,6 +81,14 @@ QString SamplesFolder()
     return base + QStringLiteral("/Samples");
 }
 
+QString AccessRightsFolder()
+{
+    // Programs installed side by side share their parent folder, and with it one set of rights.
+    const QString root = qEnvironmentVariable("ZARVO_ROOT");
+    const QString base = root.isEmpty() ? QFileInfo(ProgramFolder()).absolutePath() : root;
+    return base + QStringLiteral("/AccessRights");
+}
+
 QString ConfigFolder()
 {
     const QString root = qEnvironmentVariable("ZARVO_ROOT");

@@ -26,6 +26,10 @@ ZARVO_EXPORT QString ConfigFolder();
 // reading needs no rights, and a writer without them must fail rather than fall back to its own folder.
 ZARVO_EXPORT QString MachineConfigFolder();
 
+// The folder of the users' role markers and the rights file, shared by every program of the suite:
+// "$ZARVO_ROOT/AccessRights" when ZARVO_ROOT is set, else "AccessRights" in the program folder's parent.
+ZARVO_EXPORT QString AccessRightsFolder();
+
 // The machine-wide settings store ("HKEY_LOCAL_MACHINE") in the machine folder; keys use "/" for the
 // registry's "\".
 ZARVO_EXPORT QString MachineSettingsPath();

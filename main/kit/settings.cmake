@@ -6,3 +6,6 @@ list(APPEND QUORLA_SOURCES
     kit/TScreenFitting.cpp
     kit/TConstants.cpp
 )
+list(APPEND QUORLA_SOURCES
+    kit/TAccessRights.cpp
+)

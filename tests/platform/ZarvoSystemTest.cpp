@@ -79,3 +79,27 @@ TEST(ZarvoSystemFolders, MachineFolderIsNotMadeByAsking)
     EXPECT_EQ(folder, root.filePath("config"));
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
+
+// Every program of the suite looks for the rights in one folder: beside the installation, or in ZARVO_ROOT.
+TEST(ZarvoSystemFolders, AccessRightsLieBesideTheInstallationOrInTheRoot)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString installation = QFileInfo(ZarvoSystem::ProgramFolder()).absolutePath();
+    const struct
+    {
+        std::optional<QByteArray> zarvoRoot;
+        QString folder;
+    } cases[] = {
+        {std::nullopt, installation + "/AccessRights"},
+        {QByteArray(), installation + "/AccessRights"},
+        {root.path().toLocal8Bit(), root.filePath("AccessRights")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.zarvoRoot ? c.zarvoRoot->constData() : "(unset)");
+        ScopedEnv zarvoRoot("ZARVO_ROOT", c.zarvoRoot);
+        EXPECT_EQ(ZarvoSystem::AccessRightsFolder(), c.folder);
+    }
+    EXPECT_FALSE(QFileInfo::exists(root.filePath("AccessRights"))); // never made by asking
+}
