@@ -7,7 +7,6 @@
 #include "engine/CZarvoAssayEngine.h"
 #include "base/CZarvoHandleRegistry.h"
 #include "runner/CZarvoProtocolEngine.h"
-#include "protocols/CZarvoQuickCleanProtocolTivan96.h"
 #include "worklist/CZarvoWorklist.h"
 
 namespace
@@ -35,16 +34,6 @@ CZarvoCheckSequencerProtocol::~CZarvoCheckSequencerProtocol() = default;
 int CZarvoCheckSequencerProtocol::GetProtocolVersion(QString& version)
 {
     version = QStringLiteral("2.5");
-    return 0;
-}
-
-int CZarvoCheckSequencerProtocol::Create(IZarvoProtocolHost* host)
-{
-    if (!host || !host->GetProtocolEngine() || !host->GetInstrumentDriver())
-        return 1;
-    TakeEngineObjects(host);
-    m_pLoadDriver = m_pInstrumentDriver->GetLoadDriver();
-    m_nCurrentStepNumber = 0;
     return 0;
 }
 
@@ -78,23 +67,10 @@ int CZarvoCheckSequencerProtocol::Fail(int code)
     return code;
 }
 
+// Thread 0: the protocol engine's own timer services the child.
 int CZarvoCheckSequencerProtocol::StartChild(const QString& name, bool useDefaultTube)
 {
-    CZarvoProtocol* child = nullptr;
-    if (const int result = m_pEngine->FindProtocol(name, child))
-        return result;
-    if (!child)
-        return 1;
-    if (useDefaultTube)
-    {
-        if (auto* quickClean = dynamic_cast<CZarvoQuickCleanProtocolTivan96*>(child))
-            quickClean->UseDefaultTube(true);
-    }
-    // Thread 0: the protocol engine's own timer services the child.
-    if (const int result = m_pProtocolEngine->StartProtocol(child, 0))
-        return result;
-    m_pChildProtocol = child;
-    return 0;
+    return LaunchChild(name, useDefaultTube, 0);
 }
 
 // The base sequencer's suspension only takes effect at its own pause points, which this tick never

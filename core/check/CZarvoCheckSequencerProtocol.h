@@ -12,7 +12,6 @@ public:
     ~CZarvoCheckSequencerProtocol() override;
 
     int GetProtocolVersion(QString& version) override;
-    int Create(IZarvoProtocolHost* host) override;
     int OnService() override;
     int OnAbort() override;
     virtual void RequestEnd() { m_bEndRequested = true; }

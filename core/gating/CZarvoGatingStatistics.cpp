@@ -110,6 +110,30 @@ void collectBins(CZarvoEventRepository& repository, const EventRange& range, int
                         });
 }
 
+// One statistic's walk over a plot's events: its axes (x alone on a histogram), its gate and the range.
+struct PlotWalk
+{
+    CZarvoEventRepository* repository = nullptr;
+    AxisColumns axes;
+    int gate = -1;
+    EventRange range;
+
+    // False when the range counts nothing.
+    bool Begin(const CZarvoRegionGateLists& lists, const ZarvoPlotLayout& layout, bool histogram, int first,
+               int last)
+    {
+        repository = lists.GetEventRepository();
+        axes.x = histogram ? layout.histogramParam : layout.xParam;
+        axes.y = histogram ? -1 : layout.yParam;
+        gate = lists.FindGateIndex(layout.gate);
+        return resolveRange(repository, first, last, range);
+    }
+    template <typename Classify> void Collect(Bins& bins, Classify classify) const
+    {
+        collectBins(*repository, range, gate, axes, bins, classify);
+    }
+};
+
 void setAxis(ZarvoStatsAccumulator& values, float& mean, float& median, float& cv, float& geometricMean)
 {
     mean = static_cast<float>(values.Mean());
@@ -152,26 +176,22 @@ int CZarvoGatingStatistics::ComputeRegionMarkerStats(int plot, CZarvoRegion* mar
         return 6;
     const ZarvoPlotLayout& layout = m_Plots[static_cast<std::size_t>(plot)];
     const bool histogram = dynamic_cast<CZarvoHistogramMarker*>(marker) != nullptr;
-    AxisColumns axes;
-    axes.x = histogram ? layout.histogramParam : layout.xParam;
-    axes.y = histogram ? -1 : layout.yParam;
-    const int gate = m_Lists.FindGateIndex(layout.gate);
-    EventRange range;
-    if (!resolveRange(m_Lists.GetEventRepository(), first, last, range))
+    PlotWalk walk;
+    if (!walk.Begin(m_Lists, layout, histogram, first, last))
         return 0;
 
     Bins inside(1, ZarvoStatsAccumulator(true, true));
-    collectBins(*m_Lists.GetEventRepository(), range, gate, axes, inside,
-                [&](const ZarvoEventRows& rows, quint8* bin)
-                {
-                    marker->IsInsideRows(rows, bin);
-                    for (int i = 0; i < rows.count; ++i)
-                        bin[i] = bin[i] ? 0 : kNoBin;
-                });
+    walk.Collect(inside,
+                 [&](const ZarvoEventRows& rows, quint8* bin)
+                 {
+                     marker->IsInsideRows(rows, bin);
+                     for (int i = 0; i < rows.count; ++i)
+                         bin[i] = bin[i] ? 0 : kNoBin;
+                 });
 
     const qint64 count = inside.counts[0];
-    stats.percentOfTotal = percent(count, range.size);
-    if (gate >= 0)
+    stats.percentOfTotal = percent(count, walk.range.size);
+    if (walk.gate >= 0)
         stats.percentOfGated = percent(count, inside.gated);
     if (count == 0)
         return 0;
@@ -190,22 +210,18 @@ int CZarvoGatingStatistics::ComputeQuadrantStats(int plot, CZarvoQuadstatMarker*
     if (!CZarvoPlotMarkers::IsPlot(plot) || !marker || !marker->HasLines())
         return 6;
     const ZarvoPlotLayout& layout = m_Plots[static_cast<std::size_t>(plot)];
-    AxisColumns axes;
-    axes.x = layout.xParam;
-    axes.y = layout.yParam;
-    const int gate = m_Lists.FindGateIndex(layout.gate);
-    EventRange range;
-    if (!resolveRange(m_Lists.GetEventRepository(), first, last, range))
+    PlotWalk walk;
+    if (!walk.Begin(m_Lists, layout, false, first, last))
         return 0;
 
     Bins quadrants(4, ZarvoStatsAccumulator(true, true));
-    collectBins(*m_Lists.GetEventRepository(), range, gate, axes, quadrants,
-                [&](const ZarvoEventRows& rows, quint8* bin)
-                {
-                    marker->QuadrantsOfRows(rows, bin);
-                    for (int i = 0; i < rows.count; ++i)
-                        bin[i] &= 3u;
-                });
+    walk.Collect(quadrants,
+                 [&](const ZarvoEventRows& rows, quint8* bin)
+                 {
+                     marker->QuadrantsOfRows(rows, bin);
+                     for (int i = 0; i < rows.count; ++i)
+                         bin[i] &= 3u;
+                 });
 
     for (std::size_t q = 0; q < 4; ++q)
     {
@@ -215,8 +231,8 @@ int CZarvoGatingStatistics::ComputeQuadrantStats(int plot, CZarvoQuadstatMarker*
         stats.count[q] = static_cast<qint32>(count);
         setAxis(quadrants.x[q], stats.xMean[q], stats.xMedian[q], stats.xCV[q], stats.xGeometricMean[q]);
         setAxis(quadrants.y[q], stats.yMean[q], stats.yMedian[q], stats.yCV[q], stats.yGeometricMean[q]);
-        stats.percentOfTotal[q] = percent(count, range.size);
-        if (gate >= 0)
+        stats.percentOfTotal[q] = percent(count, walk.range.size);
+        if (walk.gate >= 0)
             stats.percentOfGated[q] = percent(count, quadrants.gated);
     }
     return 0;
@@ -230,13 +246,10 @@ void CZarvoGatingStatistics::ComputePlotStats(int plot, quint16 selection, Zarvo
         return;
     const ZarvoPlotLayout& layout = m_Plots[static_cast<std::size_t>(plot)];
     const bool histogram = layout.type == ZarvoHistogramPlot;
-    AxisColumns axes;
-    axes.x = histogram ? layout.histogramParam : layout.xParam;
-    axes.y = histogram ? -1 : layout.yParam;
-    const int gate = m_Lists.FindGateIndex(layout.gate);
-    EventRange range;
-    if (!resolveRange(m_Lists.GetEventRepository(), first, last, range))
+    PlotWalk walk;
+    if (!walk.Begin(m_Lists, layout, histogram, first, last))
         return;
+    const EventRange& range = walk.range;
 
     // Values are kept only for medians and logarithms taken only for geometric means.
     const bool medians = selection & ZarvoStatMedian;
@@ -248,8 +261,7 @@ void CZarvoGatingStatistics::ComputePlotStats(int plot, quint16 selection, Zarvo
     x.Reserve(visits);
     if (!histogram)
         y.Reserve(visits);
-    collectBins(*m_Lists.GetEventRepository(), range, gate, axes, all,
-                [](const ZarvoEventRows& rows, quint8* bin) { std::fill_n(bin, rows.count, quint8(0)); });
+    walk.Collect(all, [](const ZarvoEventRows& rows, quint8* bin) { std::fill_n(bin, rows.count, quint8(0)); });
     const qint64 count = all.gated;
     if (count == 0)
         return;
@@ -275,7 +287,7 @@ void CZarvoGatingStatistics::ComputePlotStats(int plot, quint16 selection, Zarvo
         stats.xGeometricMean = static_cast<float>(x.GeometricMean());
         stats.yGeometricMean = static_cast<float>(y.GeometricMean());
     }
-    if (gate >= 0)
+    if (walk.gate >= 0)
     {
         stats.percentOfGated = 100.0f;
         stats.percentOfTotal = percent(count, range.size);

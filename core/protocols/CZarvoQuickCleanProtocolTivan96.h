@@ -2,33 +2,25 @@
 // cleaning steps run (without the pump filling after a pump reset); the host hears of start and end.
 #pragma once
 
-#include "protocols/CZarvoQuickCleanProtocol.h"
-#include "protocols/CZarvoTrayPositioning.h"
+#include "protocols/CZarvoTrayProtocol.h"
 
-class ZARVO_EXPORT CZarvoQuickCleanProtocolTivan96 : public CZarvoQuickCleanProtocol,
-                                                     public CZarvoTrayPositioning
+class ZARVO_EXPORT CZarvoQuickCleanProtocolTivan96 : public CZarvoTrayProtocol<CZarvoQuickCleanProtocol>
 {
     Q_OBJECT
 public:
     CZarvoQuickCleanProtocolTivan96();
     ~CZarvoQuickCleanProtocolTivan96() override;
 
-    int Create(IZarvoProtocolHost* host) override;
-    int OnStart() override;
-    int OnService() override;
-    int OnComplete() override;
-    void ReinitializeProtocolState() override;
-
     void SetMaybeCleanFlag(bool on) { m_bMaybeClean = on; }
     bool IsMaybeClean() const { return m_bMaybeClean; }
     void SetPumpResetFlag(bool on) { m_bPumpReset = on; }
     void DoWasteWithoutPumpReset(bool on) { m_bWasteWithoutPumpReset = on; }
 
-    int HandleAssayQuickClean(const QString& name, const QXmlStreamAttributes& attributes);
-    int HandleAssayQuickCleanComplete(const QString& name, const QXmlStreamAttributes& attributes);
+protected:
+    void BeforeStep() override;
 
 private:
-    Context PositioningContext();
+    // The host's, outliving the run.
     bool m_bMaybeClean = false;
     bool m_bPumpReset = false;
     bool m_bWasteWithoutPumpReset = false;

@@ -340,11 +340,18 @@ int CZarvoSequencerProtocol::GoTo(int state)
     return 0;
 }
 
-bool CZarvoSequencerProtocol::TrayState(long& state, int& code)
+// A tray that cannot be read ends the run; one that is not there yet (a bit of waitWhile set, one of
+// waitFor missing) keeps the state for the next tick.
+bool CZarvoSequencerProtocol::TrayAllows(long& state, int& result, long waitWhile, long waitFor)
 {
     state = 0;
-    code = m_pLoadDriver->GetStatus(state);
-    return code == 0;
+    if (const int code = m_pLoadDriver->GetStatus(state))
+        result = AbortRun(code);
+    else if ((state & waitWhile) || (state & waitFor) != waitFor)
+        result = Stay();
+    else
+        return true;
+    return false;
 }
 
 void CZarvoSequencerProtocol::LogStatus(const QString& text)
@@ -363,6 +370,7 @@ int CZarvoSequencerProtocol::RunState()
 {
     long state = 0;
     int code = 0;
+    int result = 0;
     switch (m_nCurrentStepNumber)
     {
     case 1:
@@ -374,15 +382,10 @@ int CZarvoSequencerProtocol::RunState()
     case 4:
         return State4();
     case 5:
-        if (!TrayState(state, code))
+        if (!TrayAllows(state, result, kReadingLocation))
+            return result;
+        if ((state & kTrayOut) && (code = m_pLoadDriver->HomeTray()) != 0)
             return AbortRun(code);
-        if (state & kReadingLocation)
-            return Stay();
-        if (state & kTrayOut)
-        {
-            if ((code = m_pLoadDriver->HomeTray()) != 0)
-                return AbortRun(code);
-        }
         return Advance();
     case 6:
         return State6();
@@ -392,9 +395,7 @@ int CZarvoSequencerProtocol::RunState()
     {
         if (!(m_pEngine && m_pEngine->GetAutomationMode()))
             m_bPauseRequested = true;
-        bool finished = false;
-        ChildState(finished);
-        if (!finished)
+        if (!ChildFinished())
             return Stay();
         LogWorklistMessage(kStatusLevel, "*** STATUS: Adjust Settings protocol complete.");
         return Advance();
@@ -410,13 +411,8 @@ int CZarvoSequencerProtocol::RunState()
     case 25:
     {
         const long bit = m_nCurrentStepNumber == 13 ? kMixing : kWashing;
-        if (m_bOperationPending)
-        {
-            if (!TrayState(state, code))
-                return AbortRun(code);
-            if (state & bit)
-                return Stay();
-        }
+        if (m_bOperationPending && !TrayAllows(state, result, bit))
+            return result;
         if (m_nCurrentStepNumber == 15)
             m_bOperationPending = false;
         if (m_nCurrentStepNumber == 25)
@@ -445,9 +441,7 @@ int CZarvoSequencerProtocol::RunState()
     case 16:
         return State16();
     case 17:
-        if (!TrayState(state, code))
-            return AbortRun(code);
-        return state & kLoading ? Stay() : Advance();
+        return TrayAllows(state, result, kLoading) ? Advance() : result;
     case 18:
         return State18();
     case 19:
@@ -460,9 +454,7 @@ int CZarvoSequencerProtocol::RunState()
         return State22();
     case 23:
     {
-        bool finished = false;
-        ChildState(finished);
-        if (!finished)
+        if (!ChildFinished())
             return Stay();
         m_pChildProtocol = nullptr;
         LogWorklistMessage(kStatusLevel, "*** STATUS: Quick Clean Protocol complete.");
@@ -480,9 +472,7 @@ int CZarvoSequencerProtocol::RunState()
             return AbortRun(code);
         return Advance();
     case 27:
-        if (!TrayState(state, code))
-            return AbortRun(code);
-        return state & kUnloading ? Stay() : Advance();
+        return TrayAllows(state, result, kUnloading) ? Advance() : result;
     case 28:
         return State28();
     case 201:
@@ -491,9 +481,7 @@ int CZarvoSequencerProtocol::RunState()
     {
         if (!m_pChildProtocol)
             return AbortRun(5);
-        bool finished = false;
-        ChildState(finished);
-        if (!finished)
+        if (!ChildFinished())
             return Stay();
         m_pChildProtocol = nullptr;
         return GoTo(21);
@@ -505,39 +493,42 @@ int CZarvoSequencerProtocol::RunState()
 }
 
 // A child that is suspended is told again, so that it pauses at its own pause point.
-int CZarvoSequencerProtocol::ChildState(bool& finished)
+bool CZarvoSequencerProtocol::ChildFinished()
 {
-    finished = false;
     if (!m_pChildProtocol)
-        return 0;
+        return false;
     const int status = m_pChildProtocol->GetStatus();
     if (status == ProtocolSuspended)
         m_pChildProtocol->OnSuspend();
-    else if (status != ProtocolRunning)
-        finished = true;
-    return 0;
+    return status != ProtocolSuspended && status != ProtocolRunning;
 }
 
-int CZarvoSequencerProtocol::StartChild(const QString& name, bool useDefaultTube)
+int CZarvoSequencerProtocol::LaunchChild(const QString& name, bool useDefaultTube, int thread)
 {
     CZarvoProtocol* child = nullptr;
-    int result = m_pEngine->FindProtocol(name, child);
-    if (result != 0)
-        return AbortRun(result);
+    if (const int result = m_pEngine->FindProtocol(name, child))
+        return result;
     if (!child)
-        return AbortRun(1);
+        return 1;
     if (useDefaultTube)
     {
         if (auto* quickClean = dynamic_cast<CZarvoQuickCleanProtocolTivan96*>(child))
             quickClean->UseDefaultTube(true);
     }
+    if (const int result = m_pProtocolEngine->StartProtocol(child, thread))
+        return result;
+    m_pChildProtocol = child;
+    return 0;
+}
+
+// The child runs on this protocol's thread.
+int CZarvoSequencerProtocol::StartChild(const QString& name, bool useDefaultTube)
+{
     long thread = 0;
     if (m_pProtocolEngine->GetProtocolThread(this, thread) != 0)
         thread = 0;
-    result = m_pProtocolEngine->StartProtocol(child, static_cast<int>(thread));
-    if (result != 0)
+    if (const int result = LaunchChild(name, useDefaultTube, static_cast<int>(thread)))
         return AbortRun(result);
-    m_pChildProtocol = child;
     return 0;
 }
 
@@ -547,10 +538,8 @@ int CZarvoSequencerProtocol::State1()
     if (m_pEngine->GetAutomationMode())
     {
         long state = 0;
-        if (!TrayState(state, code))
-            return AbortRun(code);
-        if (!(state & kTrayReady))
-            return Stay();
+        if (!TrayAllows(state, code, 0, kTrayReady))
+            return code;
         if ((code = m_pLoadDriver->HomeTray()) != 0)
             return AbortRun(code);
         return GoTo(4);
@@ -570,10 +559,8 @@ int CZarvoSequencerProtocol::State3()
 {
     long state = 0;
     int code = 0;
-    if (!TrayState(state, code))
-        return AbortRun(code);
-    if (!(state & kTrayOut))
-        return Stay();
+    if (!TrayAllows(state, code, 0, kTrayOut))
+        return code;
     ZarvoLoadSampleMsgCallback prompt = m_pEngine->CallLoadSampleMsg();
     if (!prompt || !prompt(Host()))
     {
@@ -588,11 +575,9 @@ int CZarvoSequencerProtocol::State3()
 int CZarvoSequencerProtocol::State4()
 {
     long state = 0;
-    int code = 0;
-    if (!TrayState(state, code))
-        return AbortRun(code);
-    if (state & kTrayOut)
-        return Stay();
+    int result = 0;
+    if (!TrayAllows(state, result, kTrayOut))
+        return result;
     if (m_pEngine->GetAutomationMode())
     {
         if (!(state & kTrayReady))
@@ -685,11 +670,9 @@ int CZarvoSequencerProtocol::State4Worklist()
 int CZarvoSequencerProtocol::State6()
 {
     long state = 0;
-    int code = 0;
-    if (!TrayState(state, code))
-        return AbortRun(code);
-    if (state & kTrayOut)
-        return Stay();
+    int result = 0;
+    if (!TrayAllows(state, result, kTrayOut))
+        return result;
     ZarvoStartNewSessionCallback start = m_pEngine->CallStartNewSession();
     if (!start)
         return AbortRun(1);
@@ -732,37 +715,56 @@ int CZarvoSequencerProtocol::State7()
     return Advance();
 }
 
-int CZarvoSequencerProtocol::State10()
+// A pause point: a stop asked for goes on to the unloading, a pause asked for pauses here. False when
+// either did, with the tick's result.
+bool CZarvoSequencerProtocol::PassPausePoint(bool saveWorklist, int& result)
 {
     if (m_bStopRequested)
     {
         LogWorklistMessage(kStatusLevel, "*** STATUS: Worklist Stopped.");
-        return GoTo(26);
+        result = GoTo(26);
+        return false;
     }
     if (m_bPauseRequested)
-        return Pause(true);
+    {
+        result = Pause(saveWorklist);
+        return false;
+    }
+    return true;
+}
 
+// False when the folder's drive has too little space (the run stopped) or cannot be asked (the run
+// aborted), with the tick's result; shortage takes the free megabytes.
+bool CZarvoSequencerProtocol::DiskSpaceLeft(const QString& folder, const QString& shortage, int& result)
+{
     long freeMB = 0;
-    int space =
-        CZarvoUtility::IsMinimumDiskSpaceAvailable(ZarvoSystem::ProgramFolder(), kMinimumFreeMB, freeMB);
-    if (space < 0)
-        return AbortRun(1);
-    if (space == 0)
-        return StopForDiskSpace(QStringLiteral("Only %1 MB of free disk space left. System requires minimum of "
-                                               "10 MB free space to append dataset. Quitting worklist.")
-                                    .arg(freeMB));
+    const int space = CZarvoUtility::IsMinimumDiskSpaceAvailable(folder, kMinimumFreeMB, freeMB);
+    if (space > 0)
+        return true;
+    result = space < 0 ? AbortRun(1) : StopForDiskSpace(shortage.arg(freeMB));
+    return false;
+}
+
+int CZarvoSequencerProtocol::State10()
+{
+    int result = 0;
+    if (!PassPausePoint(true, result))
+        return result;
+    if (!DiskSpaceLeft(ZarvoSystem::ProgramFolder(),
+                       QStringLiteral("Only %1 MB of free disk space left. System requires minimum of "
+                                      "10 MB free space to append dataset. Quitting worklist."),
+                       result))
+        return result;
     CZarvoFCSSession* session = m_pEngine->GetActiveFCSSession();
     QString path;
     if (!session || session->GetParentFilePath(path) != 0)
         return AbortRun(1);
-    space = CZarvoUtility::IsMinimumDiskSpaceAvailable(path, kMinimumFreeMB, freeMB);
-    if (space < 0)
-        return AbortRun(1);
-    if (space == 0)
-        return StopForDiskSpace(QStringLiteral("Only %1 MB of free disk space left on selected drive. System "
-                                               "requires minimum of 10 MB free space to append dataset. "
-                                               "Quitting worklist.")
-                                    .arg(freeMB));
+    if (!DiskSpaceLeft(path,
+                       QStringLiteral("Only %1 MB of free disk space left on selected drive. System "
+                                      "requires minimum of 10 MB free space to append dataset. "
+                                      "Quitting worklist."),
+                       result))
+        return result;
 
     CZarvoSampleContainer* container = GetCurrentContainer();
     if (!container)
@@ -906,18 +908,12 @@ int CZarvoSequencerProtocol::State19()
 
 int CZarvoSequencerProtocol::State20()
 {
-    if (!m_pChildProtocol)
-        return Stay();
-    bool finished = false;
-    ChildState(finished);
-    if (!finished)
+    if (!ChildFinished())
         return Stay();
     long state = 0;
-    int code = 0;
-    if (!TrayState(state, code))
-        return AbortRun(code);
-    if (m_bOperationPending && (state & kMixing))
-        return Stay();
+    int result = 0;
+    if (!TrayAllows(state, result, m_bOperationPending ? kMixing : 0))
+        return result;
     m_pChildProtocol = nullptr;
     if (ZarvoSamplingRunCompleteCallback complete = m_pEngine->CallSamplingRunComplete())
         complete(Host());
@@ -952,15 +948,11 @@ int CZarvoSequencerProtocol::State21()
 
 int CZarvoSequencerProtocol::State22()
 {
-    if (m_bStopRequested)
-    {
-        LogWorklistMessage(kStatusLevel, "*** STATUS: Worklist Stopped.");
-        return GoTo(26);
-    }
-    if (m_bPauseRequested)
-        return Pause(false);
+    int result = 0;
+    if (!PassPausePoint(false, result))
+        return result;
     LogWorklistMessage(kStatusLevel, "*** STATUS: Quick Clean Protocol started.");
-    if (const int result = StartChild(kQuickCleanName, !m_pEngine->GetAutomationMode()))
+    if ((result = StartChild(kQuickCleanName, !m_pEngine->GetAutomationMode())) != 0)
         return result;
     return Advance();
 }
@@ -1019,20 +1011,21 @@ int CZarvoSequencerProtocol::State201()
         ZarvoDriverCallbacks::WorklistAbort();
         return Hold();
     }
+    // The cleaning runs as a child; state 202 waits for it.
+    auto clean = [this](const QString& text, const QString& name)
+    {
+        m_pEngine->AddLogEntry(ZarvoLogError, text);
+        if (const int result = StartChild(name, false))
+            return result;
+        return GoTo(202);
+    };
     switch (active->GetOperationAfterClog())
     {
     case CZarvoWorklist::ZarvoClogBackflush:
-        m_pEngine->AddLogEntry(ZarvoLogError,
-                               QStringLiteral("Clog detected in the last acquisition. Starting Backflush."));
-        if (const int result = StartChild(kBackFlushName, false))
-            return result;
-        return GoTo(202);
+        return clean(QStringLiteral("Clog detected in the last acquisition. Starting Backflush."), kBackFlushName);
     case CZarvoWorklist::ZarvoClogQuickClean:
-        m_pEngine->AddLogEntry(ZarvoLogError,
-                               QStringLiteral("Clog detected in the last acquisition. Starting QuickClean."));
-        if (const int result = StartChild(kQuickCleanName, false))
-            return result;
-        return GoTo(202);
+        return clean(QStringLiteral("Clog detected in the last acquisition. Starting QuickClean."),
+                     kQuickCleanName);
     case CZarvoWorklist::ZarvoClogAbort:
         m_pEngine->AddLogEntry(
             ZarvoLogError, QStringLiteral("Clog detected in the last acquisition. Aborting worklist run."));
@@ -1083,6 +1076,13 @@ int CZarvoSequencerProtocol::CheckAndDoWashing()
     return 0;
 }
 
+int CZarvoSequencerProtocol::MixWell(const CZarvoWell* well, int speed, int time)
+{
+    const int index = WellIndex(well);
+    const int result = m_pLoadDriver->SetMixWellPosition(0, index);
+    return result != 0 ? result : m_pLoadDriver->MixWell(0, index, speed, time);
+}
+
 bool CZarvoSequencerProtocol::MixContainer(CZarvoSampleContainer* container, int speed, int time,
                                            bool restartClock)
 {
@@ -1092,10 +1092,7 @@ bool CZarvoSequencerProtocol::MixContainer(CZarvoSampleContainer* container, int
     QString text;
     if (auto* well = dynamic_cast<CZarvoWell*>(container))
     {
-        const int index = WellIndex(well);
-        result = m_pLoadDriver->SetMixWellPosition(0, index);
-        if (result == 0)
-            result = m_pLoadDriver->MixWell(0, index, speed, time);
+        result = MixWell(well, speed, time);
         text = QString::fromLatin1(m_bCheckEngine ? "Mixing Well %1, for %2 sec, Speed: %3 rpm"
                                                   : "Mixing Well %1 ,for %2 sec, Speed: %3 rpm")
                    .arg(PositionName(well))
@@ -1159,11 +1156,7 @@ bool CZarvoSequencerProtocol::DoForwardMix(CZarvoWell* well)
         !next->GetAcquisitionState())
         return false;
     next->SetMixStartTime(static_cast<int>(CZarvoUtility::GetTickCount() / 1000));
-    const int index = WellIndex(next);
-    int result = m_pLoadDriver->SetMixWellPosition(0, index);
-    if (result == 0)
-        result = m_pLoadDriver->MixWell(0, index, next->GetMixSpeed(), next->GetMixTime());
-    if (result != 0)
+    if (MixWell(next, next->GetMixSpeed(), next->GetMixTime()) != 0)
         return false;
     m_bOperationPending = true;
     LogStatus(QStringLiteral("Mixing Well %1 ,for %2 sec, Speed: %3 rpm")

@@ -46,6 +46,10 @@ public:
     // Why the run ended before its last position (too little disk space); empty otherwise.
     QString GetStopReason() const { return m_strStopReason; }
 
+protected:
+    // Starts the named protocol as this one's child: 0, or the code it could not start with.
+    int LaunchChild(const QString& name, bool useDefaultTube, int thread);
+
 private:
     int RunState();
     int Advance();
@@ -55,17 +59,20 @@ private:
     // Ends the run with code: the child stopped, the host told once, the end signalled once.
     int AbortRun(int code);
     int Pause(bool saveWorklist);
-    // The tray state word; false (with code set) when it cannot be read.
-    bool TrayState(long& state, int& code);
+    // Reads the tray state word; false when the tick ends here (tray not ready, run aborted), with its result.
+    bool TrayAllows(long& state, int& result, long waitWhile, long waitFor = 0);
+    bool PassPausePoint(bool saveWorklist, int& result);
+    bool DiskSpaceLeft(const QString& folder, const QString& shortage, int& result);
     int FindNextWellToAcquire() const;
     // 0, or the code the run was aborted with.
     int StartChild(const QString& name, bool useDefaultTube);
-    int ChildState(bool& finished);
+    bool ChildFinished();
     bool CheckMixTime();
     bool DoForwardMix(CZarvoWell* well);
     // 7 when the run must end because every wash tube is used, else 0.
     int CheckAndDoWashing();
     bool MixContainer(CZarvoSampleContainer* container, int speed, int time, bool restartClock);
+    int MixWell(const CZarvoWell* well, int speed, int time);
     void LogStatus(const QString& text);
     void ClearStartLoadedFlag();
     int BeginRunList();

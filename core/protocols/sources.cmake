@@ -7,6 +7,7 @@ list(APPEND ZARVO_CORE_SOURCES
     protocols/CZarvoQuickCleanProtocolTivan96.cpp
     protocols/CZarvoSequencerProtocol.cpp
     protocols/CZarvoTrayPositioning.cpp
+    protocols/CZarvoTrayProtocol.cpp
     protocols/ZarvoBuiltInSteps.cpp
     protocols/ZarvoWorklistLog.cpp
 )

@@ -1,10 +1,9 @@
 #include "worklist/CZarvoWorklist.h"
 
 #include "worklist/CZarvoWorklistFile.h"
+#include "worklist/ZarvoNarrowToFloat.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <cmath>
 #include <cstring>
 
 namespace
@@ -24,16 +23,6 @@ void PutFieldText(char* field, size_t size, const QString& text, size_t maxChars
     const size_t length = std::min({size_t(bytes.size()), maxChars, size - 1});
     std::memcpy(field, bytes.constData(), length);
     field[length] = '\0';
-}
-
-// double to float without the undefined conversion of values beyond the float range.
-float NarrowToFloat(double value)
-{
-    if (value > double(FLT_MAX))
-        return HUGE_VALF;
-    if (value < -double(FLT_MAX))
-        return -HUGE_VALF;
-    return float(value);
 }
 
 // Row and column of a position text such as "A01", "T03" or "w1".
@@ -192,7 +181,7 @@ int CZarvoWorklist::GetWorklistProperties(ZarvoWorklistProperties* properties) c
                      m_strAdjustSettingsWell, 4);
         PutFieldText(properties->backflushWell, sizeof(properties->backflushWell), m_strBackflushWell, 4);
         PutFieldText(properties->quickCleanWell, sizeof(properties->quickCleanWell), m_strQuickCleanWell, 4);
-        properties->clogThreshold = NarrowToFloat(m_dClogThreshold);
+        properties->clogThreshold = ZarvoNarrowToFloat(m_dClogThreshold);
     }
     if (m_nDocVersion >= 8)
     {
@@ -305,7 +294,7 @@ int CZarvoWorklist::GetOperationAfterClog() const
 
 int CZarvoWorklist::GetClogThreshold(float& threshold) const
 {
-    threshold = NarrowToFloat(m_dClogThreshold);
+    threshold = ZarvoNarrowToFloat(m_dClogThreshold);
     return 0;
 }
 

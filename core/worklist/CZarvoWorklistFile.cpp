@@ -1,14 +1,13 @@
 #include "worklist/CZarvoWorklistFile.h"
 
 #include "worklist/CZarvoWorklist.h"
+#include "worklist/ZarvoNarrowToFloat.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
 
-#include <cfloat>
-#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -226,16 +225,6 @@ PositionRecord RecordOf(const CZarvoSampleContainer& container, int row, int num
     return record;
 }
 
-// double to float without the undefined conversion of values beyond the float range.
-float NarrowToFloat(double value)
-{
-    if (value > double(FLT_MAX))
-        return HUGE_VALF;
-    if (value < -double(FLT_MAX))
-        return -HUGE_VALF;
-    return float(value);
-}
-
 void StoreRecord(const PositionRecord& record, CZarvoSampleContainer& container)
 {
     container.SetAcquisitionState(record.acquire);
@@ -246,8 +235,8 @@ void StoreRecord(const PositionRecord& record, CZarvoSampleContainer& container)
     container.SetNumReplicates(record.replicates);
     container.SetMixSpeed(record.mixSpeed);
     container.SetMixTime(record.mixTime);
-    container.SetDilutionFactor(NarrowToFloat(record.dilution));
-    container.SetOriginalVolume(NarrowToFloat(record.volume));
+    container.SetDilutionFactor(ZarvoNarrowToFloat(record.dilution));
+    container.SetOriginalVolume(ZarvoNarrowToFloat(record.volume));
     CZarvoSampleContainer::ZarvoSampleType type = CZarvoSampleContainer::ZarvoSample;
     if (record.isotype)
         type = CZarvoSampleContainer::ZarvoIsotypeControl;
