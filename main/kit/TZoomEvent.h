@@ -3,6 +3,8 @@
 
 #include <QEvent>
 
+class QWidget;
+
 class TZoomEvent : public QEvent
 {
 public:

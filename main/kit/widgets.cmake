@@ -11,4 +11,9 @@ list(APPEND QUORLA_SOURCES
     kit/THeaderView.cpp
     kit/TTabWidget.cpp
     kit/TFloatWindow.cpp
+    kit/TFloatingPanel.cpp
+    kit/TAspectRatioMixIn.cpp
+    kit/TAspectRatioWidget.cpp
+    kit/TImageWidget.cpp
+    kit/TEditSlider.cpp
 )

@@ -1,3 +1,5 @@
 # The worklist editor and the tray view.
 list(APPEND QUORLA_SOURCES
+    worklist/TTrovlanePlateView.cpp
+    worklist/TTrovlaneTubeView.cpp
 )

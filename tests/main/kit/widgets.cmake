@@ -1,0 +1,14 @@
+# The widgets group: message dialogs, status bar and tool buttons, floating panels and the float window,
+# zoom requests, the aspect-ratio frame, image label and edit slider, the worklist views' action text.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+zarvo_add_test(test_main_kit_widgets GUI
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/TMessageBoxTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TToolButtonTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TFloatingPanelTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TZoomEventTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TAspectRatioTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TEditSliderTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TTrovlaneViewMenuTest.cpp
+    LIBS Qt6::Test
+)
