@@ -1,3 +1,5 @@
 # The analysis data model.
 list(APPEND QUORLA_SOURCES
+    model/TGroupItem.cpp
+    model/TRunItem.cpp
 )

@@ -1,0 +1,42 @@
+// One item of a sample group: a plate position and the run it shows, whose sample ID it keeps as its
+// name in both directions.
+#pragma once
+
+#include "kit/TObjectItem.h"
+#include "kit/TWellLocation.h"
+
+#include <QPointer>
+
+class TRunItem;
+
+class TGroupItem : public TObjectItem
+{
+    Q_OBJECT
+
+public:
+    explicit TGroupItem(TRunItem* run = nullptr);
+    // A detached copy bound to the same run at the same position.
+    TGroupItem(const TGroupItem& source);
+    ~TGroupItem() override;
+
+    TObjectItem* clone() const override;
+
+    virtual TWellLocation wellLocation() const;
+    virtual void setRunItem(TRunItem* run);
+    TRunItem* runItem() const;
+    virtual int row() const;
+    virtual int column() const;
+    virtual void setRow(int row);
+    virtual void setColumn(int column);
+
+public slots:
+    virtual void slotNameChanged();
+    virtual void slotRunItemNameChanged();
+    virtual void slotRunItemDeleted();
+    virtual void slotCompensationChanged();
+
+private:
+    int mRow = -1;
+    int mColumn = -1;
+    QPointer<TRunItem> mRunItem;
+};
