@@ -9,3 +9,9 @@ list(APPEND QUORLA_SOURCES
 list(APPEND QUORLA_SOURCES
     kit/TAccessRights.cpp
 )
+list(APPEND QUORLA_SOURCES
+    kit/TUtility.cpp
+    kit/TTemporaryResize.cpp
+    kit/TClipboardVectorPainter.cpp
+    kit/TColorDialog.cpp
+)

@@ -5,4 +5,6 @@ zarvo_add_test(test_main_kit_settings GUI
         ${CMAKE_CURRENT_LIST_DIR}/TSettingsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TScreenFittingTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TAccessRightsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TUtilityTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TConstantsTest.cpp
 )
