@@ -7,73 +7,79 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace
+QStringList TMessageBox::setUp(TInputTextDialog& dialog, Kind kind, const QString& title, const QString& text)
 {
-enum class Buttons
-{
-    Ok,
-    OkCancel,
-    YesNo,
-};
-
-// Sets up the dialog for one message without a line edit and runs it; the dialog's result.
-int runMessage(QWidget* parent, const QString& title, const QString& text, const QPixmap& icon, Buttons buttons)
-{
-    TInputTextDialog dialog(parent);
     dialog.setWindowTitle(title);
     dialog.message()->setText(text);
-    dialog.setIcon(icon);
-    dialog.lineEdit()->hide();
+    switch (kind)
+    {
+    case Kind::Information:
+    case Kind::InformationWithCancel:
+        dialog.setIcon(TInputTextDialog::informationIcon());
+        break;
+    case Kind::Warning:
+        dialog.setIcon(TInputTextDialog::warningIcon());
+        break;
+    case Kind::Critical:
+        dialog.setIcon(TInputTextDialog::criticalIcon());
+        break;
+    case Kind::Question:
+        dialog.okButton()->setText(tr("Yes"));
+        dialog.cancelButton()->setText(tr("No"));
+        break;
+    case Kind::Text:
+        break;
+    }
+    if (kind != Kind::Text)
+        dialog.lineEdit()->hide();
+    if (kind == Kind::Information || kind == Kind::Warning || kind == Kind::Critical)
+    {
+        dialog.cancelButton()->hide();
+        return {dialog.okButton()->text()};
+    }
+    return {dialog.okButton()->text(), dialog.cancelButton()->text()};
+}
+
+namespace
+{
+int runMessage(QWidget* parent, const QString& title, const QString& text, TMessageBox::Kind kind)
+{
+    TInputTextDialog dialog(parent);
     TDialogRunner::Request request;
     request.kind = TDialogRunner::Kind::Message;
     request.title = title;
     request.text = text;
-    switch (buttons)
-    {
-    case Buttons::Ok:
-        dialog.cancelButton()->hide();
-        request.buttons = {dialog.okButton()->text()};
-        break;
-    case Buttons::OkCancel:
-        request.buttons = {dialog.okButton()->text(), dialog.cancelButton()->text()};
-        break;
-    case Buttons::YesNo:
-        dialog.okButton()->setText(TMessageBox::tr("Yes"));
-        dialog.cancelButton()->setText(TMessageBox::tr("No"));
-        request.buttons = {dialog.okButton()->text(), dialog.cancelButton()->text()};
-        break;
-    }
+    request.buttons = TMessageBox::setUp(dialog, kind, title, text);
     return TDialogRunner::ask(dialog, request);
 }
 } // namespace
 
 bool TMessageBox::information(QWidget* parent, const QString& title, const QString& text, bool showCancel)
 {
-    return runMessage(parent, title, text, TInputTextDialog::informationIcon(),
-                      showCancel ? Buttons::OkCancel : Buttons::Ok) == QDialog::Accepted;
+    return runMessage(parent, title, text, showCancel ? Kind::InformationWithCancel : Kind::Information) ==
+           QDialog::Accepted;
 }
 
 void TMessageBox::warning(QWidget* parent, const QString& title, const QString& text)
 {
-    runMessage(parent, title, text, TInputTextDialog::warningIcon(), Buttons::Ok);
+    runMessage(parent, title, text, Kind::Warning);
 }
 
 void TMessageBox::critical(QWidget* parent, const QString& title, const QString& text)
 {
-    runMessage(parent, title, text, TInputTextDialog::criticalIcon(), Buttons::Ok);
+    runMessage(parent, title, text, Kind::Critical);
 }
 
 bool TMessageBox::question(QWidget* parent, const QString& title, const QString& text)
 {
-    return runMessage(parent, title, text, TInputTextDialog::questionIcon(), Buttons::YesNo) == QDialog::Accepted;
+    return runMessage(parent, title, text, Kind::Question) == QDialog::Accepted;
 }
 
 QString TMessageBox::getText(QWidget* parent, const QString& title, const QString& label, const QString& text,
                              QValidator* validator, bool* ok)
 {
     TInputTextDialog dialog(parent);
-    dialog.setWindowTitle(title);
-    dialog.message()->setText(label);
+    const QStringList buttons = setUp(dialog, Kind::Text, title, label);
     dialog.lineEdit()->setText(text);
     if (ok != nullptr)
         *ok = false;
@@ -84,7 +90,7 @@ QString TMessageBox::getText(QWidget* parent, const QString& title, const QStrin
     request.kind = TDialogRunner::Kind::Message;
     request.title = title;
     request.text = label;
-    request.buttons = {dialog.okButton()->text(), dialog.cancelButton()->text()};
+    request.buttons = buttons;
     request.answer = text;
     if (TDialogRunner::ask(dialog, request) != QDialog::Accepted)
         return QString();

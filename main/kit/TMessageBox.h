@@ -3,9 +3,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QValidator;
 class QWidget;
+class TInputTextDialog;
 
 class TMessageBox : public QObject
 {
@@ -20,6 +22,18 @@ public:
     // The text when accepted (ok set true); a null string when not (ok left false).
     static QString getText(QWidget* parent, const QString& title, const QString& label, const QString& text,
                            QValidator* validator = nullptr, bool* ok = nullptr);
+
+    enum class Kind
+    {
+        Information,
+        InformationWithCancel,
+        Warning,
+        Critical,
+        Question,
+        Text,
+    };
+    // Makes the dialog look as the kind shows it; the button captions, in the order they stand.
+    static QStringList setUp(TInputTextDialog& dialog, Kind kind, const QString& title, const QString& text);
 
 private:
     TMessageBox() = delete;
