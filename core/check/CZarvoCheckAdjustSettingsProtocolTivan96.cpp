@@ -5,21 +5,12 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "base/CZarvoHandleRegistry.h"
 
-CZarvoCheckAdjustSettingsProtocolTivan96::CZarvoCheckAdjustSettingsProtocolTivan96() = default;
+CZarvoCheckAdjustSettingsProtocolTivan96::CZarvoCheckAdjustSettingsProtocolTivan96()
+    : CZarvoAdjustSettingsProtocolTivan96(QStringLiteral("Adjust Settings Protocol"), QStringLiteral("1.3"))
+{
+}
 
 CZarvoCheckAdjustSettingsProtocolTivan96::~CZarvoCheckAdjustSettingsProtocolTivan96() = default;
-
-int CZarvoCheckAdjustSettingsProtocolTivan96::GetProtocolName(QString& name)
-{
-    name = QStringLiteral("Adjust Settings Protocol");
-    return 0;
-}
-
-int CZarvoCheckAdjustSettingsProtocolTivan96::GetProtocolVersion(QString& version)
-{
-    version = QStringLiteral("1.3");
-    return 0;
-}
 
 int CZarvoCheckAdjustSettingsProtocolTivan96::Create(IZarvoProtocolHost* host)
 {

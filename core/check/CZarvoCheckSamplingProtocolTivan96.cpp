@@ -32,21 +32,12 @@ void resetBufferPool()
 }
 } // namespace
 
-CZarvoCheckSamplingProtocolTivan96::CZarvoCheckSamplingProtocolTivan96() = default;
+CZarvoCheckSamplingProtocolTivan96::CZarvoCheckSamplingProtocolTivan96()
+    : CZarvoProtocol(QStringLiteral("Sampling Protocol"), QStringLiteral("1.3"))
+{
+}
 
 CZarvoCheckSamplingProtocolTivan96::~CZarvoCheckSamplingProtocolTivan96() = default;
-
-int CZarvoCheckSamplingProtocolTivan96::GetProtocolName(QString& name)
-{
-    name = QStringLiteral("Sampling Protocol");
-    return 0;
-}
-
-int CZarvoCheckSamplingProtocolTivan96::GetProtocolVersion(QString& version)
-{
-    version = QStringLiteral("1.3");
-    return 0;
-}
 
 int CZarvoCheckSamplingProtocolTivan96::Create(IZarvoProtocolHost* host)
 {
@@ -131,7 +122,8 @@ int CZarvoCheckSamplingProtocolTivan96::Prepare()
                                   : m_pLoadDriver->SetMixWellPosition(0, well);
         if (result != 0)
             return Fail(1);
-        result = m_shRow == 0 ? m_pLoadDriver->MixTube(m_shColumn, 1, 2) : m_pLoadDriver->MixWell(0, well, 1, 2);
+        result =
+            m_shRow == 0 ? m_pLoadDriver->MixTube(m_shColumn, 1, 2) : m_pLoadDriver->MixWell(0, well, 1, 2);
         m_bAccepted = result == 0;
         break;
     }

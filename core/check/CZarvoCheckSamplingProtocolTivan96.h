@@ -14,9 +14,6 @@ public:
     CZarvoCheckSamplingProtocolTivan96();
     ~CZarvoCheckSamplingProtocolTivan96() override;
 
-    int GetProtocolName(QString& name) override;
-    using CZarvoProtocol::GetProtocolName;
-    int GetProtocolVersion(QString& version) override;
     int Create(IZarvoProtocolHost* host) override;
     int OnService() override;
     int OnComplete() override;

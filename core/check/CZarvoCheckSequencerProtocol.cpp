@@ -27,15 +27,11 @@ intptr_t Host()
 }
 } // namespace
 
-CZarvoCheckSequencerProtocol::CZarvoCheckSequencerProtocol() = default;
+CZarvoCheckSequencerProtocol::CZarvoCheckSequencerProtocol() : CZarvoSequencerProtocol(QStringLiteral("2.5"))
+{
+}
 
 CZarvoCheckSequencerProtocol::~CZarvoCheckSequencerProtocol() = default;
-
-int CZarvoCheckSequencerProtocol::GetProtocolVersion(QString& version)
-{
-    version = QStringLiteral("2.5");
-    return 0;
-}
 
 void CZarvoCheckSequencerProtocol::AbortChild()
 {
@@ -93,8 +89,9 @@ int CZarvoCheckSequencerProtocol::Wash()
     CZarvoWorklist* worklist = m_pEngine->GetActiveWorklist();
     int result = 0;
     if (m_pEngine->GetAutomationMode() && worklist)
-        result = m_pLoadDriver->WashCapillaryAndMixer(worklist->GetCapillaryWashTime(), worklist->GetMixSpeed(),
-                                                      worklist->GetMixTime(), worklist->GetCapillaryWashTube());
+        result =
+            m_pLoadDriver->WashCapillaryAndMixer(worklist->GetCapillaryWashTime(), worklist->GetMixSpeed(),
+                                                 worklist->GetMixTime(), worklist->GetCapillaryWashTube());
     else
         result = m_pLoadDriver->WashCapillaryAndMixer(0, 1, 2, 0);
     m_bWashAccepted = result == 0;
@@ -229,9 +226,10 @@ int CZarvoCheckSequencerProtocol::Step(bool& advance)
         if (const int code = StartChild(kSamplingName, false))
             return code;
         if (ZarvoStartSamplingCallback start = m_pEngine->CallStartSampling())
-            start(Host(), CZarvoHandleRegistry::Instance().ForHost(
-                              static_cast<const CZarvoAssayEngine*>(m_pEngine),
-                              static_cast<CZarvoProtocol*>(m_pChildProtocol), CZarvoHandleRegistry::Kind::Protocol));
+            start(Host(),
+                  CZarvoHandleRegistry::Instance().ForHost(static_cast<const CZarvoAssayEngine*>(m_pEngine),
+                                                           static_cast<CZarvoProtocol*>(m_pChildProtocol),
+                                                           CZarvoHandleRegistry::Kind::Protocol));
         return 0;
     case 10:
     {
@@ -279,7 +277,8 @@ int CZarvoCheckSequencerProtocol::Step(bool& advance)
             advance = false;
             return 0;
         }
-        if (ZarvoCheckSequencerProtocolCompleteCallback complete = m_pEngine->CallCheckSequencerProtocolComplete())
+        if (ZarvoCheckSequencerProtocolCompleteCallback complete =
+                m_pEngine->CallCheckSequencerProtocolComplete())
             complete(Host());
         ReinitializeProtocolState();
         return 0;

@@ -11,7 +11,6 @@ public:
     CZarvoCheckSequencerProtocol();
     ~CZarvoCheckSequencerProtocol() override;
 
-    int GetProtocolVersion(QString& version) override;
     int OnService() override;
     int OnAbort() override;
     virtual void RequestEnd() { m_bEndRequested = true; }

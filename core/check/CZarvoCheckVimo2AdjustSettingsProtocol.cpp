@@ -2,21 +2,12 @@
 
 #include "check/ZarvoCheckStepTables.h"
 
-CZarvoCheckVimo2AdjustSettingsProtocol::CZarvoCheckVimo2AdjustSettingsProtocol() = default;
+CZarvoCheckVimo2AdjustSettingsProtocol::CZarvoCheckVimo2AdjustSettingsProtocol()
+    : CZarvoProtocol(QStringLiteral("Adjust Settings Protocol"), QStringLiteral("1.3"))
+{
+}
 
 CZarvoCheckVimo2AdjustSettingsProtocol::~CZarvoCheckVimo2AdjustSettingsProtocol() = default;
-
-int CZarvoCheckVimo2AdjustSettingsProtocol::GetProtocolName(QString& name)
-{
-    name = QStringLiteral("Adjust Settings Protocol");
-    return 0;
-}
-
-int CZarvoCheckVimo2AdjustSettingsProtocol::GetProtocolVersion(QString& version)
-{
-    version = QStringLiteral("1.3");
-    return 0;
-}
 
 int CZarvoCheckVimo2AdjustSettingsProtocol::Create(IZarvoProtocolHost* host)
 {

@@ -11,8 +11,5 @@ public:
     CZarvoCheckVimo2AdjustSettingsProtocol();
     ~CZarvoCheckVimo2AdjustSettingsProtocol() override;
 
-    int GetProtocolName(QString& name) override;
-    using CZarvoProtocol::GetProtocolName;
-    int GetProtocolVersion(QString& version) override;
     int Create(IZarvoProtocolHost* host) override;
 };

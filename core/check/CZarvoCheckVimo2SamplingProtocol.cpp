@@ -5,21 +5,12 @@
 #include "drivers/plate/CZarvoRunDriverTivan96.h"
 #include "engine/CZarvoAssayEngine.h"
 
-CZarvoCheckVimo2SamplingProtocol::CZarvoCheckVimo2SamplingProtocol() = default;
+CZarvoCheckVimo2SamplingProtocol::CZarvoCheckVimo2SamplingProtocol()
+    : CZarvoProtocol(QStringLiteral("Sampling Protocol"), QStringLiteral("1.3"))
+{
+}
 
 CZarvoCheckVimo2SamplingProtocol::~CZarvoCheckVimo2SamplingProtocol() = default;
-
-int CZarvoCheckVimo2SamplingProtocol::GetProtocolName(QString& name)
-{
-    name = QStringLiteral("Sampling Protocol");
-    return 0;
-}
-
-int CZarvoCheckVimo2SamplingProtocol::GetProtocolVersion(QString& version)
-{
-    version = QStringLiteral("1.3");
-    return 0;
-}
 
 int CZarvoCheckVimo2SamplingProtocol::Create(IZarvoProtocolHost* host)
 {
@@ -57,8 +48,9 @@ int CZarvoCheckVimo2SamplingProtocol::OnService()
                 plate->ReadMonitorChannel();
                 if (auto* check = m_pEngine->GetInstrumentCheckEngine())
                     check->StoreDCLevels(replicate);
-                m_pEngine->AddLogEntry(ZarvoLogStatus,
-                                       QStringLiteral("Recorded SSCDC level for replicate no. %1").arg(replicate));
+                m_pEngine->AddLogEntry(
+                    ZarvoLogStatus,
+                    QStringLiteral("Recorded SSCDC level for replicate no. %1").arg(replicate));
                 m_bSSCDCLevelRecorded = true;
             }
     }

@@ -11,9 +11,6 @@ public:
     CZarvoCheckVimo2SamplingProtocol();
     ~CZarvoCheckVimo2SamplingProtocol() override;
 
-    int GetProtocolName(QString& name) override;
-    using CZarvoProtocol::GetProtocolName;
-    int GetProtocolVersion(QString& version) override;
     int Create(IZarvoProtocolHost* host) override;
     int OnService() override;
     int OnComplete() override;

@@ -261,7 +261,8 @@ void CZarvoGatingStatistics::ComputePlotStats(int plot, quint16 selection, Zarvo
     x.Reserve(visits);
     if (!histogram)
         y.Reserve(visits);
-    walk.Collect(all, [](const ZarvoEventRows& rows, quint8* bin) { std::fill_n(bin, rows.count, quint8(0)); });
+    walk.Collect(all,
+                 [](const ZarvoEventRows& rows, quint8* bin) { std::fill_n(bin, rows.count, quint8(0)); });
     const qint64 count = all.gated;
     if (count == 0)
         return;

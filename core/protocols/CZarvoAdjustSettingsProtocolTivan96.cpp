@@ -34,7 +34,11 @@ void CallHost(ZarvoAbortProtocolCallback callback)
 }
 } // namespace
 
-CZarvoAdjustSettingsProtocolTivan96::CZarvoAdjustSettingsProtocolTivan96() = default;
+CZarvoAdjustSettingsProtocolTivan96::CZarvoAdjustSettingsProtocolTivan96(const QString& name,
+                                                                         const QString& version)
+    : CZarvoProtocol(name, version)
+{
+}
 
 CZarvoAdjustSettingsProtocolTivan96::~CZarvoAdjustSettingsProtocolTivan96()
 {

@@ -14,12 +14,9 @@ public:
     static constexpr int kPreparationDone = 9;
     static constexpr int kCheckPreparationDone = 7;
 
-    CZarvoAdjustSettingsProtocolTivan96();
+    explicit CZarvoAdjustSettingsProtocolTivan96(const QString& name = QString(),
+                                                 const QString& version = QString());
     ~CZarvoAdjustSettingsProtocolTivan96() override;
-
-    int GetProtocolName(QString& name) override = 0;
-    using CZarvoProtocol::GetProtocolName;
-    int GetProtocolVersion(QString& version) override = 0;
 
     void GetCurrentRowCol(short* row, short* column) const;
     int NextStep() override;

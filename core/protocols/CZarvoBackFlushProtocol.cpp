@@ -2,21 +2,12 @@
 
 #include "protocols/ZarvoBuiltInSteps.h"
 
-CZarvoBackFlushProtocol::CZarvoBackFlushProtocol() = default;
+CZarvoBackFlushProtocol::CZarvoBackFlushProtocol()
+    : CZarvoProtocol(QStringLiteral("Back Flush Protocol"), QStringLiteral("1.3"))
+{
+}
 
 CZarvoBackFlushProtocol::~CZarvoBackFlushProtocol() = default;
-
-int CZarvoBackFlushProtocol::GetProtocolName(QString& name)
-{
-    name = QStringLiteral("Back Flush Protocol");
-    return 0;
-}
-
-int CZarvoBackFlushProtocol::GetProtocolVersion(QString& version)
-{
-    version = QStringLiteral("1.3");
-    return 0;
-}
 
 // Runs on the run driver alone; an engine without an instrument still gets its steps.
 int CZarvoBackFlushProtocol::Create(IZarvoProtocolHost* host)

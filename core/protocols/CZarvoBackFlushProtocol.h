@@ -10,8 +10,5 @@ public:
     CZarvoBackFlushProtocol();
     ~CZarvoBackFlushProtocol() override;
 
-    int GetProtocolName(QString& name) override;
-    using CZarvoProtocol::GetProtocolName;
-    int GetProtocolVersion(QString& version) override;
     int Create(IZarvoProtocolHost* host) override;
 };

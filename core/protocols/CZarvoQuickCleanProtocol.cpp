@@ -2,21 +2,12 @@
 
 #include "protocols/ZarvoBuiltInSteps.h"
 
-CZarvoQuickCleanProtocol::CZarvoQuickCleanProtocol() = default;
+CZarvoQuickCleanProtocol::CZarvoQuickCleanProtocol()
+    : CZarvoProtocol(QStringLiteral("Quick Clean Protocol"), QStringLiteral("1.3"))
+{
+}
 
 CZarvoQuickCleanProtocol::~CZarvoQuickCleanProtocol() = default;
-
-int CZarvoQuickCleanProtocol::GetProtocolName(QString& name)
-{
-    name = QStringLiteral("Quick Clean Protocol");
-    return 0;
-}
-
-int CZarvoQuickCleanProtocol::GetProtocolVersion(QString& version)
-{
-    version = QStringLiteral("1.3");
-    return 0;
-}
 
 // Runs on the run driver alone; an engine without an instrument still gets its steps.
 int CZarvoQuickCleanProtocol::Create(IZarvoProtocolHost* host)

@@ -84,21 +84,14 @@ int WellIndex(const CZarvoWell* well)
 }
 } // namespace
 
-CZarvoSequencerProtocol::CZarvoSequencerProtocol() = default;
+CZarvoSequencerProtocol::CZarvoSequencerProtocol() : CZarvoSequencerProtocol(QStringLiteral("1.3")) {}
+
+CZarvoSequencerProtocol::CZarvoSequencerProtocol(const QString& version)
+    : CZarvoProtocol(QStringLiteral("Zarvo Sequencer"), version)
+{
+}
 
 CZarvoSequencerProtocol::~CZarvoSequencerProtocol() = default;
-
-int CZarvoSequencerProtocol::GetProtocolName(QString& name)
-{
-    name = QStringLiteral("Zarvo Sequencer");
-    return 0;
-}
-
-int CZarvoSequencerProtocol::GetProtocolVersion(QString& version)
-{
-    version = QStringLiteral("1.3");
-    return 0;
-}
 
 int CZarvoSequencerProtocol::Create(IZarvoProtocolHost* host)
 {
@@ -899,9 +892,9 @@ int CZarvoSequencerProtocol::State19()
     if (const int code = StartChild(kSamplingName, false))
         return code;
     if (ZarvoStartSamplingCallback start = m_pEngine->CallStartSampling())
-        start(Host(), CZarvoHandleRegistry::Instance().ForHost(static_cast<const CZarvoAssayEngine*>(m_pEngine),
-                                                               static_cast<CZarvoProtocol*>(sampling),
-                                                               CZarvoHandleRegistry::Kind::Protocol));
+        start(Host(), CZarvoHandleRegistry::Instance().ForHost(
+                          static_cast<const CZarvoAssayEngine*>(m_pEngine),
+                          static_cast<CZarvoProtocol*>(sampling), CZarvoHandleRegistry::Kind::Protocol));
     m_pEngine->SetCurrentWellNo(name);
     return Advance();
 }
@@ -961,7 +954,8 @@ int CZarvoSequencerProtocol::State28()
 {
     if (ZarvoSequencerProtocolCompleteCallback complete = m_pEngine->CallSequencerProtocolComplete())
         complete(Host(), m_pEngine->IsWorkListErrorLogAvailable());
-    const char* text = m_bStopRequested || !m_strStopReason.isEmpty() ? "Worklist Stopped" : "Worklist Complete";
+    const char* text =
+        m_bStopRequested || !m_strStopReason.isEmpty() ? "Worklist Stopped" : "Worklist Complete";
     ZarvoDriverCallbacks::ShowProtocolStatusMsg(text, 0, 0);
     emit EndOfProtocol(GetProtocolName(), QString::fromLatin1(text));
     m_bStopRequested = false;
@@ -1022,7 +1016,8 @@ int CZarvoSequencerProtocol::State201()
     switch (active->GetOperationAfterClog())
     {
     case CZarvoWorklist::ZarvoClogBackflush:
-        return clean(QStringLiteral("Clog detected in the last acquisition. Starting Backflush."), kBackFlushName);
+        return clean(QStringLiteral("Clog detected in the last acquisition. Starting Backflush."),
+                     kBackFlushName);
     case CZarvoWorklist::ZarvoClogQuickClean:
         return clean(QStringLiteral("Clog detected in the last acquisition. Starting QuickClean."),
                      kQuickCleanName);

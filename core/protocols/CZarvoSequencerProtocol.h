@@ -19,9 +19,6 @@ public:
     CZarvoSequencerProtocol();
     ~CZarvoSequencerProtocol() override;
 
-    int GetProtocolName(QString& name) override;
-    using CZarvoProtocol::GetProtocolName;
-    int GetProtocolVersion(QString& version) override;
     int Create(IZarvoProtocolHost* host) override;
     int OnService() override;
     int OnSuspend() override;
@@ -47,6 +44,7 @@ public:
     QString GetStopReason() const { return m_strStopReason; }
 
 protected:
+    explicit CZarvoSequencerProtocol(const QString& version);
     // Starts the named protocol as this one's child: 0, or the code it could not start with.
     int LaunchChild(const QString& name, bool useDefaultTube, int thread);
 

@@ -48,7 +48,8 @@ void resetBufferPool()
 }
 } // namespace
 
-CZarvoProtocol::CZarvoProtocol(const QString& name) : m_strProtocolName(name)
+CZarvoProtocol::CZarvoProtocol(const QString& name, const QString& version)
+    : m_strProtocolName(name), m_strProtocolVersion(version)
 {
     m_llStartTime = ZarvoClock::WallSeconds();
     RegisterAllXMLEventHandler();
@@ -90,7 +91,7 @@ QString CZarvoProtocol::GetProtocolName()
 
 int CZarvoProtocol::GetProtocolVersion(QString& version)
 {
-    version.clear();
+    version = m_strProtocolVersion;
     return 0;
 }
 

@@ -47,7 +47,7 @@ public:
     static constexpr int kChildStepNumber = 1000;
     static constexpr int kRawBlockSamples = 16384;
 
-    explicit CZarvoProtocol(const QString& name = QString());
+    explicit CZarvoProtocol(const QString& name = QString(), const QString& version = QString());
     ~CZarvoProtocol() override;
 
     virtual int SetServiceInterval(long ms);
@@ -162,6 +162,7 @@ protected:
     int m_nJumpRepeatCounter = -1;
     std::map<QString, XMLEventHandler> m_mapXMLEventHandlers;
     QString m_strProtocolName;
+    QString m_strProtocolVersion;
 
 private:
     enum ParseOutcome
