@@ -2,6 +2,7 @@
 list(APPEND QUORLA_SOURCES
     kit/TSettings.cpp
     kit/TGeometrySettingsPersister.cpp
+    kit/TGeometrySettingsFloatPersister.cpp
     kit/TGeometrySettingsPersisterList.cpp
     kit/TScreenFitting.cpp
     kit/TConstants.cpp

@@ -3,6 +3,7 @@
 zarvo_add_test(test_main_kit_settings GUI
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/TSettingsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TGeometrySettingsFloatPersisterTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TScreenFittingTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TAccessRightsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TUtilityTest.cpp
