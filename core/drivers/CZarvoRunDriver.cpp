@@ -1,10 +1,16 @@
 #include "drivers/CZarvoRunDriver.h"
 
+#include "acq/CAcqBuffMgr.h"
+#include "acq/CAcqBuffer.h"
 #include "base/ZarvoLibrary.h"
 #include "drivers/IZarvoAcquisitionSink.h"
 #include "platform/ZarvoClock.h"
 
 #include <QDateTime>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace
 {
@@ -35,9 +41,6 @@ int HighCalibrationSlot(int channel)
 {
     return channel >= 0 && channel < CZarvoRunDriver::kNumHighCalibrationSlots ? SharedSupplySlot(channel) : -1;
 }
-
-// Library-wide like the buffer pool the drivers fill: every engine serves from that one pool, so the
-// drivers need no knowledge of which engine, or how many, take the buffers.
 } // namespace
 
 CZarvoRunDriver::CZarvoRunDriver(QObject* parent) : QObject(parent) {}
@@ -604,4 +607,80 @@ void CZarvoRunDriver::NotifyAcquisitionFault(const QString& text)
 QString CZarvoRunDriver::LocalTimeText()
 {
     return QDateTime::fromSecsSinceEpoch(ZarvoClock::WallSeconds()).toString(QStringLiteral("HH:mm:ss "));
+}
+
+bool CZarvoRunDriver::InPDMask(int channel) const
+{
+    return channel >= 0 && channel < kNumPD && ((m_nPDstoUse >> channel) & 1);
+}
+
+bool CZarvoRunDriver::InPMMask(int channel) const
+{
+    return channel >= 0 && channel < kNumPM && ((m_nPMTstoUse >> channel) & 1);
+}
+
+int CZarvoRunDriver::CountPDsInUse() const
+{
+    return std::popcount(static_cast<unsigned>(m_nPDstoUse) & 0x3u);
+}
+
+int CZarvoRunDriver::CountPMsInUse() const
+{
+    return std::popcount(static_cast<unsigned>(m_nPMTstoUse) & 0x1FFFu);
+}
+
+int CZarvoRunDriver::RecallPMHighVoltage(int channel, int& setting) const
+{
+    if (!InPMMask(channel))
+        return 1;
+    setting = m_nPMHighVoltages[HighVoltageSlot(channel)];
+    return 0;
+}
+
+bool CZarvoRunDriver::HasTrailingWords() const
+{
+    return m_nSupportedNumChannels == 5 || m_nSupportedNumChannels == 6 || m_nSupportedNumChannels == 14;
+}
+
+void CZarvoRunDriver::StopAcquisitionUsers()
+{
+    if (m_bEventDetectionOn)
+        DisableEventDetection();
+    if (m_bRawDataCollectionOn)
+        DisableRawDataCollection();
+}
+
+// Library-wide like the acquisition sink: every engine serves from that one pool, so the drivers need no
+// knowledge of which engine, or how many, take the buffers.
+CAcqBuffMgr* CZarvoRunDriver::BufferPool()
+{
+    return CZarvoLibraryContext::Instance().GetBufferPool();
+}
+
+void CZarvoRunDriver::SetPoolConsumer(int consumer, bool active)
+{
+    if (CAcqBuffMgr* pool = BufferPool())
+        pool->SetConsumerActive(consumer, active);
+}
+
+// A block that no longer fits stays queued for the next call: blocks are never split.
+int CZarvoRunDriver::CopyQueuedRawData(short* buffer, long size, long& bytes, long trailingWords)
+{
+    bytes = 0;
+    CAcqBuffMgr* pool = BufferPool();
+    if (!m_bRawDataCollectionOn || !buffer || size < 1 || !pool)
+        return 1;
+    long copied = 0;
+    while (CAcqBuffer* filled = pool->GetNextFilledBuffer(1))
+    {
+        const long count = std::max(filled->GetCount() - trailingWords, 0L);
+        const long length = count * static_cast<long>(sizeof(short));
+        if (length > size - copied)
+            break;
+        std::memcpy(reinterpret_cast<char*>(buffer) + copied, filled->GetData(), static_cast<size_t>(length));
+        copied += length;
+        pool->ReleaseBuffer(filled, 1);
+    }
+    bytes = copied;
+    return 0;
 }

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 
+class CAcqBuffMgr;
 class CZarvoEventDetection;
 class IZarvoAcquisitionSink;
 
@@ -40,6 +41,8 @@ class ZARVO_EXPORT CZarvoRunDriver : public QObject
     Q_OBJECT
 public:
     static constexpr int kNumHighCalibrationSlots = 13;
+    static constexpr int kNumPD = 2;
+    static constexpr int kNumPM = 13;
 
     // The one consumer every run driver hands its filled buffers to; nullptr drops the hand-over.
     static void SetAcquisitionSink(IZarvoAcquisitionSink* sink);
@@ -187,6 +190,46 @@ signals:
     void SignalBlueLaserOnlyStateChanged();
 
 protected:
+    // Instruments of 5, 6 and 14 channels end every block with this many values that are not samples.
+    static constexpr int kTrailingWords = 4;
+
+    // A setting the driver keeps itself: stored as given and read back as stored, both with 0.
+    template <typename T>
+    static int Keep(T& kept, T value)
+    {
+        kept = value;
+        return 0;
+    }
+    template <typename T>
+    static int Recall(const T& kept, T& value)
+    {
+        value = kept;
+        return 0;
+    }
+    // kDriverNotSupported with the caller's value cleared, for operations whose callers read it regardless.
+    template <typename T>
+    static int NotSupportedCleared(T& value)
+    {
+        value = T();
+        return kDriverNotSupported;
+    }
+
+    // Channels the in-use masks name, and how many they name.
+    bool InPDMask(int channel) const;
+    bool InPMMask(int channel) const;
+    int CountPDsInUse() const;
+    int CountPMsInUse() const;
+    // The high voltage kept for a channel's supply; 1 for a channel outside the mask.
+    int RecallPMHighVoltage(int channel, int& setting) const;
+    bool HasTrailingWords() const;
+    // Switches off event detection and raw-data collection, whichever is on.
+    void StopAcquisitionUsers();
+    // The library's buffer pool (none before the library made one) and a consumer's share in it.
+    static CAcqBuffMgr* BufferPool();
+    static void SetPoolConsumer(int consumer, bool active);
+    // Raw-data collection's queued blocks copied out whole, each without its last trailingWords values.
+    int CopyQueuedRawData(short* buffer, long size, long& bytes, long trailingWords);
+
     // The high-voltage supply that feeds a PMT channel: eight-channel and larger instruments wire channels 6,
     // 7, 8, 9 and 12 to other supplies.
     int HighVoltageSlot(int channel) const;
@@ -224,4 +267,6 @@ protected:
     float m_fCompensationPM3 = 0.0f;
     float m_fFlowConstant = 0.0f; // 0: the instrument's settings gave none
     float m_fDefaultFlowConstant = 0.118f; // the single-tube driver sets its own
+    // Kept by supply (HighVoltageSlot) on the plate and playback drivers, by channel on the single-tube one.
+    int m_nPMHighVoltages[kNumPM] = {};
 };

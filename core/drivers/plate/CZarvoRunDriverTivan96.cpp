@@ -5,7 +5,6 @@
 #include "drivers/plate/CZarvoRunDriverUSB.h"
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "drivers/plate/ZarvoTivan96Registers.h"
-#include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
 #include "usb/CZarvoUSBLink.h"
 
@@ -13,35 +12,14 @@
 #include <QTimerEvent>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 
 using namespace ZarvoTivan96;
 
 namespace
 {
-constexpr long kStoppedAtEnd =
-    CZarvoRunDriverTivan96::kStatusPumpStopped | CZarvoRunDriverTivan96::kStatusIdle;
 constexpr float kHomeEndPosition = 1000.0f;
 constexpr float kWasteEndFallback = -1500.0f;
-
-CAcqBuffMgr* Pool()
-{
-    return CZarvoLibraryContext::Instance().GetBufferPool();
-}
-
-void SetConsumer(int consumer, bool active)
-{
-    if (CAcqBuffMgr* pool = Pool())
-        pool->SetConsumerActive(consumer, active);
-}
-
-// Instruments of 5, 6 and 14 channels end every block with four values that are not samples.
-bool HasTrailingWords(int channels)
-{
-    return channels == 5 || channels == 6 || channels == 14;
-}
 
 unsigned char ChannelMask(int channels)
 {
@@ -224,7 +202,7 @@ int CZarvoRunDriverTivan96::StorePersistentSettings(char* image, long size)
 
 int CZarvoRunDriverTivan96::Initialize()
 {
-    m_lnStatus = kStatusIdle;
+    m_lnStatus = kStatusReady;
     // Without a transport nothing can be configured: saying 0 here would report an instrument that was
     // never asked.
     if (!m_pUSB)
@@ -300,36 +278,6 @@ int CZarvoRunDriverTivan96::Shutdown()
 }
 
 // ---- lasers ---------------------------------------------------------------------------------------------
-
-int CZarvoRunDriverTivan96::GetLaserLineCurrent(int, int& current)
-{
-    current = 0;
-    return kDriverNotSupported;
-}
-
-int CZarvoRunDriverTivan96::GetMeasuredLaserLineCurrent(int, int& current)
-{
-    current = 0;
-    return kDriverNotSupported;
-}
-
-int CZarvoRunDriverTivan96::GetLaserLinePower(int, int& power)
-{
-    power = 0;
-    return kDriverNotSupported;
-}
-
-int CZarvoRunDriverTivan96::GetMeasuredLaserLinePower(int, int& power)
-{
-    power = 0;
-    return kDriverNotSupported;
-}
-
-int CZarvoRunDriverTivan96::GetLaserLineUsageCounter(int, long& counter)
-{
-    counter = 0;
-    return kDriverNotSupported;
-}
 
 int CZarvoRunDriverTivan96::GetLaserLineState(int line, bool& on)
 {
@@ -408,19 +356,9 @@ bool CZarvoRunDriverTivan96::PDChannelOk(int channel) const
     return channel == 0 && (m_nPDstoUse & 1);
 }
 
-bool CZarvoRunDriverTivan96::PMChannelOk(int channel) const
-{
-    return channel >= 0 && channel < kNumPM && ((m_nPMTstoUse >> channel) & 1);
-}
-
-int CZarvoRunDriverTivan96::GetNumPDParameters()
-{
-    return std::popcount(static_cast<unsigned>(m_nPDstoUse) & 0x3u);
-}
-
 int CZarvoRunDriverTivan96::GetPDParameterState(int channel, bool& on)
 {
-    if (channel < 0 || channel > 1 || !((m_nPDstoUse >> channel) & 1))
+    if (!InPDMask(channel))
         return 1;
     on = m_bPDParameterState;
     return 0;
@@ -428,7 +366,7 @@ int CZarvoRunDriverTivan96::GetPDParameterState(int channel, bool& on)
 
 int CZarvoRunDriverTivan96::SetPDParameterState(int channel, bool on)
 {
-    if (channel < 0 || channel > 1 || !((m_nPDstoUse >> channel) & 1))
+    if (!InPDMask(channel))
         return 1;
     m_bPDParameterState = on;
     return 0;
@@ -438,7 +376,7 @@ int CZarvoRunDriverTivan96::SetPDChannelState(int channel, bool on)
 {
     if (m_pUSB && PLDVersion() >= 3)
         return 0;
-    if (channel < 0 || channel > 1 || !((m_nPDstoUse >> channel) & 1))
+    if (!InPDMask(channel))
         return kDriverInvalid;
     if (!m_pUSB)
         return 1;
@@ -585,14 +523,9 @@ int CZarvoRunDriverTivan96::SetPDGainOffset(int channel, int offset)
 
 // ---- PMTs -----------------------------------------------------------------------------------------------
 
-int CZarvoRunDriverTivan96::GetNumPMParameters()
-{
-    return std::popcount(static_cast<unsigned>(m_nPMTstoUse) & 0x1FFFu);
-}
-
 int CZarvoRunDriverTivan96::GetPMParameterState(int channel, bool& supplyOn)
 {
-    if (!PMChannelOk(channel))
+    if (!InPMMask(channel))
     {
         supplyOn = false;
         return 1;
@@ -603,7 +536,7 @@ int CZarvoRunDriverTivan96::GetPMParameterState(int channel, bool& supplyOn)
 
 int CZarvoRunDriverTivan96::SetPMParameterState(int channel, bool supplyOn)
 {
-    if (!PMChannelOk(channel) || !m_pUSB)
+    if (!InPMMask(channel) || !m_pUSB)
         return 1;
     if (!m_pUSB->WriteRegisterBit(kRegControl, kBitPmtSupply, supplyOn))
         return 1;
@@ -612,22 +545,14 @@ int CZarvoRunDriverTivan96::SetPMParameterState(int channel, bool supplyOn)
 }
 
 
-int CZarvoRunDriverTivan96::GetPMHighVoltage(int channel, int& setting)
-{
-    if (!PMChannelOk(channel))
-        return 1;
-    setting = m_nPMHighVoltage[HighVoltageSlot(channel)];
-    return 0;
-}
-
 // The code is clamped to the converter's range: a setting of 0 would otherwise give -1 (every bit set).
 // Only a code the instrument accepted is remembered, so that a failed send is tried again next time.
 int CZarvoRunDriverTivan96::SetPMHighVoltage(int channel, int setting)
 {
-    if (!PMChannelOk(channel))
+    if (!InPMMask(channel))
         return 1;
     const int slot = HighVoltageSlot(channel);
-    m_nPMHighVoltage[slot] = setting;
+    m_nPMHighVoltages[slot] = setting;
     const int code =
         std::clamp(static_cast<int>(static_cast<long long>(setting) * 2048 / 5000) - 1, 0, 0x7FFF);
     if (code == m_nPMHighVoltageCode[slot])
@@ -641,13 +566,13 @@ int CZarvoRunDriverTivan96::SetPMHighVoltage(int channel, int setting)
 // Measured on the supply the setting went to (the same slot), not on the channel's own number.
 int CZarvoRunDriverTivan96::GetMeasuredPMHighVoltage(int channel, int& voltage)
 {
-    if (!PMChannelOk(channel))
+    if (!InPMMask(channel))
         return 1;
     const int slot = HighVoltageSlot(channel);
     short value = 0;
     if (!m_pUSB || !m_pUSB->GetMeasuredHighVoltage(slot + 1, value))
     {
-        voltage = m_nPMHighVoltage[slot];
+        voltage = m_nPMHighVoltages[slot];
         return 1;
     }
     voltage = static_cast<int>(value) * 5000 / 2048;
@@ -656,7 +581,7 @@ int CZarvoRunDriverTivan96::GetMeasuredPMHighVoltage(int channel, int& voltage)
 
 int CZarvoRunDriverTivan96::GetPMGain(int channel, int& index)
 {
-    if (!PMChannelOk(channel) || !m_pUSB)
+    if (!InPMMask(channel) || !m_pUSB)
         return 1;
     if (m_nPMGain[channel] < 0)
     {
@@ -683,7 +608,7 @@ int CZarvoRunDriverTivan96::GetPMGain(int channel, int& index)
 
 int CZarvoRunDriverTivan96::SetPMGain(int channel, int index)
 {
-    if (!PMChannelOk(channel) || index < 0 || index > 255 || !m_pUSB)
+    if (!InPMMask(channel) || index < 0 || index > 255 || !m_pUSB)
         return 1;
     if (PLDVersion() >= 4)
     {
@@ -702,7 +627,7 @@ int CZarvoRunDriverTivan96::SetPMGain(int channel, int index)
 
 int CZarvoRunDriverTivan96::GetPMGainFloat(int channel, float& factor)
 {
-    if (!PMChannelOk(channel) || !m_pUSB)
+    if (!InPMMask(channel) || !m_pUSB)
         return 1;
     if (PLDVersion() < 4)
         return kDriverNotSupported;
@@ -718,7 +643,7 @@ int CZarvoRunDriverTivan96::SetPMGainFloat(int channel, float requested, float& 
     float factor = 0.0f;
     if (CalculateActualGainFloat(channel, requested, factor) != 0)
         return kDriverInvalid;
-    if (!PMChannelOk(channel) || !m_pUSB)
+    if (!InPMMask(channel) || !m_pUSB)
         return 1;
     if (PLDVersion() < 4)
         return kDriverNotSupported;
@@ -732,7 +657,7 @@ int CZarvoRunDriverTivan96::SetPMGainFloat(int channel, float requested, float& 
 
 int CZarvoRunDriverTivan96::GetPMGainVoltageEquivalent(int channel, int& value)
 {
-    if (!PMChannelOk(channel))
+    if (!InPMMask(channel))
         return 1;
     value = m_nPMGainVoltageEquivalent[channel];
     return 0;
@@ -740,7 +665,7 @@ int CZarvoRunDriverTivan96::GetPMGainVoltageEquivalent(int channel, int& value)
 
 int CZarvoRunDriverTivan96::SetPMGainVoltageEquivalent(int channel, int value)
 {
-    if (!PMChannelOk(channel))
+    if (!InPMMask(channel))
         return 1;
     const int volts = std::clamp(value, 342, 900);
     m_nPMGainVoltageEquivalent[channel] = volts;
@@ -753,7 +678,7 @@ int CZarvoRunDriverTivan96::SetPMGainVoltageEquivalent(int channel, int value)
 
 int CZarvoRunDriverTivan96::GetPMGainOffset(int channel, int& offset)
 {
-    if (!PMChannelOk(channel) || !m_pUSB)
+    if (!InPMMask(channel) || !m_pUSB)
         return 1;
     if (PLDVersion() < 4 || !HasGainOffset(channel))
     {
@@ -773,7 +698,7 @@ int CZarvoRunDriverTivan96::GetPMGainOffset(int channel, int& offset)
 
 int CZarvoRunDriverTivan96::SetPMGainOffset(int channel, int offset)
 {
-    if (!PMChannelOk(channel) || !m_pUSB)
+    if (!InPMMask(channel) || !m_pUSB)
         return 1;
     if (PLDVersion() < 4 || !HasGainOffset(channel))
         return kDriverNotSupported;
@@ -806,36 +731,6 @@ void CZarvoRunDriverTivan96::SetPDstoUse(short mask)
 }
 
 // ---- fluidics -------------------------------------------------------------------------------------------
-
-int CZarvoRunDriverTivan96::GetFlowRate(int& rate)
-{
-    rate = m_nFlowRate;
-    return 0;
-}
-
-int CZarvoRunDriverTivan96::SetFlowRate(int rate)
-{
-    m_nFlowRate = rate;
-    return 0;
-}
-
-int CZarvoRunDriverTivan96::GetMotorPosition(float& position)
-{
-    position = m_fPumpPosition;
-    return 0;
-}
-
-int CZarvoRunDriverTivan96::GetMotorActualSpeed(float& speed)
-{
-    speed = m_fActualPumpSpeed;
-    return 0;
-}
-
-int CZarvoRunDriverTivan96::SetMicrosteppingStatus(bool on)
-{
-    m_bMicrostepping = on;
-    return 0;
-}
 
 int CZarvoRunDriverTivan96::SetPumpSpeed(int speed)
 {
@@ -927,7 +822,7 @@ void CZarvoRunDriverTivan96::MotorTimerProc()
     {
         StopTimer(m_nMotorTimerId);
         MovePump(0, true, 1, false, 500);
-        m_lnStatus = kStoppedAtEnd;
+        m_lnStatus = kStatusStopped;
     }
 }
 
@@ -935,7 +830,7 @@ int CZarvoRunDriverTivan96::StartFluidicsRun(int direction, bool option, int int
 {
     if (!MovePump(m_nFlowRate, true, direction, option, interval))
         return 1;
-    m_lnStatus = (m_lnStatus & ~static_cast<long>(kStatusIdle)) | statusBit;
+    m_lnStatus = (m_lnStatus & ~static_cast<long>(kStatusReady)) | statusBit;
     return 0;
 }
 
@@ -956,7 +851,7 @@ int CZarvoRunDriverTivan96::StartReset()
         m_bAtHomeEnd = true;
         return 0;
     }
-    return StartFluidicsRun(1, true, 200, kStatusResetRun);
+    return StartFluidicsRun(1, true, 200, kStatusReset);
 }
 
 int CZarvoRunDriverTivan96::StartWasteOrBackFlush(bool option, long statusBit)
@@ -981,7 +876,7 @@ int CZarvoRunDriverTivan96::StartWasteOrBackFlush(bool option, long statusBit)
 
 int CZarvoRunDriverTivan96::StartWaste()
 {
-    return StartWasteOrBackFlush(true, kStatusWasteRun);
+    return StartWasteOrBackFlush(true, kStatusWaste);
 }
 
 int CZarvoRunDriverTivan96::StartBackFlush()
@@ -991,11 +886,8 @@ int CZarvoRunDriverTivan96::StartBackFlush()
 
 int CZarvoRunDriverTivan96::Abort()
 {
-    if (m_bEventDetectionOn)
-        DisableEventDetection();
-    if (m_bRawDataCollectionOn)
-        DisableRawDataCollection();
-    m_lnStatus = kStoppedAtEnd;
+    StopAcquisitionUsers();
+    m_lnStatus = kStatusStopped;
     StopTimer(m_nMotorTimerId);
     MovePump(0, true, 1, false, 500);
     if (m_bConnectedToVimo2 && m_bAutoLoaderWatch)
@@ -1171,7 +1063,7 @@ int CZarvoRunDriverTivan96::EnableEventDetection(CZarvoEventDetection* detection
         m_strStartTime = LocalTimeText();
     m_pEventDetection = detection;
     m_bEventDetectionOn = true;
-    SetConsumer(0, true);
+    SetPoolConsumer(0, true);
     m_lnStatus |= kStatusEventDetection;
     return 0;
 }
@@ -1185,7 +1077,7 @@ int CZarvoRunDriverTivan96::EnableRawDataCollection()
     if (const int result = StartAcquisition())
         return result;
     m_strStartTime = LocalTimeText();
-    SetConsumer(1, true);
+    SetPoolConsumer(1, true);
     m_lnStatus |= kStatusRawData;
     m_bRawDataCollectionOn = true;
     return 0;
@@ -1201,6 +1093,16 @@ void CZarvoRunDriverTivan96::StopAcquisitionTimers()
         RestartAutoLoaderTimer();
 }
 
+void CZarvoRunDriverTivan96::StopStream()
+{
+    if (m_pUSB)
+        m_pUSB->StopAcquisition();
+    StopAcquisitionTimers();
+    StopDataTransfer();
+    if (CAcqBuffMgr* pool = BufferPool())
+        pool->ProducerStopped();
+}
+
 // The acquisition stops only when its last user lets go: event detection and raw-data collection share
 // one stream, and switching one of them off must not starve the other. Event detection gets one last
 // tick with the buffers still queued (the newest included, now that the producer has stopped).
@@ -1209,18 +1111,11 @@ int CZarvoRunDriverTivan96::DisableEventDetection()
     if (!m_bEventDetectionOn)
         return 0;
     if (!m_bRawDataCollectionOn)
-    {
-        if (m_pUSB)
-            m_pUSB->StopAcquisition();
-        StopAcquisitionTimers();
-        StopDataTransfer();
-        if (CAcqBuffMgr* pool = Pool())
-            pool->ProducerStopped();
-    }
+        StopStream();
     NotifyBuffersFilled();
     m_lnStatus &= ~static_cast<long>(kStatusEventDetection);
     m_bEventDetectionOn = false;
-    SetConsumer(0, false);
+    SetPoolConsumer(0, false);
     return 0;
 }
 
@@ -1229,17 +1124,10 @@ int CZarvoRunDriverTivan96::DisableRawDataCollection()
     if (!m_bRawDataCollectionOn)
         return 0;
     if (!m_bEventDetectionOn)
-    {
-        if (m_pUSB)
-            m_pUSB->StopAcquisition();
-        StopAcquisitionTimers();
-        StopDataTransfer();
-        if (CAcqBuffMgr* pool = Pool())
-            pool->ProducerStopped();
-    }
+        StopStream();
     m_lnStatus &= ~static_cast<long>(kStatusRawData);
     m_bRawDataCollectionOn = false;
-    SetConsumer(1, false);
+    SetPoolConsumer(1, false);
     return 0;
 }
 
@@ -1250,7 +1138,7 @@ void CZarvoRunDriverTivan96::StopDataTransfer()
     // A buffer still held by the producer goes straight back to the free list, whichever consumer says so.
     if (m_pCurrentBuffer)
     {
-        if (CAcqBuffMgr* pool = Pool())
+        if (CAcqBuffMgr* pool = BufferPool())
             pool->ReleaseBuffer(m_pCurrentBuffer, 0);
     }
     m_pCurrentBuffer = nullptr;
@@ -1267,7 +1155,7 @@ void CZarvoRunDriverTivan96::AcquisitionFault(const QString& text)
     StopDataTransfer();
     if (m_pUSB)
         m_pUSB->StopAcquisition();
-    if (CAcqBuffMgr* pool = Pool())
+    if (CAcqBuffMgr* pool = BufferPool())
         pool->ProducerStopped();
     if (m_bEventDetectionOn)
         NotifyBuffersFilled();
@@ -1286,7 +1174,7 @@ void CZarvoRunDriverTivan96::QueueBlock()
             samples[i] = static_cast<short>(static_cast<unsigned short>(samples[i]) >> 3);
     }
     m_pCurrentBuffer->SetCount(count);
-    if (CAcqBuffMgr* pool = Pool())
+    if (CAcqBuffMgr* pool = BufferPool())
         pool->QueueFilledBuffer(m_pCurrentBuffer);
     m_pCurrentBuffer = nullptr;
     m_lnFilledBytes = 0;
@@ -1367,7 +1255,7 @@ void CZarvoRunDriverTivan96::ReadDataStep()
         AcquisitionFault(QStringLiteral("Raw data request to the instrument failed. DAQ Stopped!!!"));
         return;
     }
-    CAcqBuffMgr* pool = Pool();
+    CAcqBuffMgr* pool = BufferPool();
     CAcqBuffer* buffer = pool ? pool->GetFreeBuffer() : nullptr;
     if (!buffer)
     {
@@ -1409,22 +1297,5 @@ void CZarvoRunDriverTivan96::ReadDataStep()
 
 int CZarvoRunDriverTivan96::GetRawData(short* buffer, long size, long& bytes)
 {
-    bytes = 0;
-    CAcqBuffMgr* pool = Pool();
-    if (!m_bRawDataCollectionOn || !buffer || size < 1 || !pool)
-        return 1;
-    const long trailing = HasTrailingWords(m_nSupportedNumChannels) ? 4 : 0;
-    long copied = 0;
-    while (CAcqBuffer* filled = pool->GetNextFilledBuffer(1))
-    {
-        const long count = std::max(filled->GetCount() - trailing, 0L);
-        const long length = count * static_cast<long>(sizeof(short));
-        if (length > size - copied)
-            break;
-        std::memcpy(reinterpret_cast<char*>(buffer) + copied, filled->GetData(), static_cast<size_t>(length));
-        copied += length;
-        pool->ReleaseBuffer(filled, 1);
-    }
-    bytes = copied;
-    return 0;
+    return CopyQueuedRawData(buffer, size, bytes, HasTrailingWords() ? kTrailingWords : 0);
 }

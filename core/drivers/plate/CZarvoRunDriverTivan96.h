@@ -15,7 +15,6 @@ class ZARVO_EXPORT CZarvoRunDriverTivan96 : public CZarvoRunDriver, public IZarv
 {
     Q_OBJECT
 public:
-    static constexpr int kNumPM = 13;
     static constexpr int kDataTimerMs = 10;
     static constexpr int kAutoLoaderTimerMs = 500;
     static constexpr long kBlockBytes = 32768;
@@ -23,18 +22,6 @@ public:
     static constexpr qint64 kDataStallMs = 5000;
     // Consecutive ticks whose bulk read could not be started before the acquisition is ended.
     static constexpr int kMaxFailedStarts = 10;
-
-    enum EStatus : long
-    {
-        kStatusIdle = 1,
-        kStatusBackFlush = 2,
-        kStatusCapillaryRun = 4,
-        kStatusWasteRun = 8,
-        kStatusResetRun = 16,
-        kStatusEventDetection = 32,
-        kStatusRawData = 64,
-        kStatusPumpStopped = 512,
-    };
 
     explicit CZarvoRunDriverTivan96(QObject* parent = nullptr);
     ~CZarvoRunDriverTivan96() override;
@@ -47,15 +34,15 @@ public:
     int Shutdown() override;
 
     int GetNumLaserLines() override { return 3; }
-    int GetLaserLineCurrent(int, int& current) override;
-    int GetMeasuredLaserLineCurrent(int, int& current) override;
-    int GetLaserLinePower(int, int& power) override;
-    int GetMeasuredLaserLinePower(int, int& power) override;
+    int GetLaserLineCurrent(int, int& current) override { return NotSupportedCleared(current); }
+    int GetMeasuredLaserLineCurrent(int, int& current) override { return NotSupportedCleared(current); }
+    int GetLaserLinePower(int, int& power) override { return NotSupportedCleared(power); }
+    int GetMeasuredLaserLinePower(int, int& power) override { return NotSupportedCleared(power); }
     int GetLaserLineState(int line, bool& on) override;
     int SetLaserLineState(int line, bool on) override;
-    int GetLaserLineUsageCounter(int, long& counter) override;
+    int GetLaserLineUsageCounter(int, long& counter) override { return NotSupportedCleared(counter); }
 
-    int GetNumPDParameters() override;
+    int GetNumPDParameters() override { return CountPDsInUse(); }
     int GetPDParameterState(int channel, bool& on) override;
     int SetPDParameterState(int channel, bool on) override;
     int GetPDGain(int channel, int& index) override;
@@ -65,10 +52,10 @@ public:
     int GetPDGainOffset(int channel, int& offset) override;
     int SetPDGainOffset(int channel, int offset) override;
 
-    int GetNumPMParameters() override;
+    int GetNumPMParameters() override { return CountPMsInUse(); }
     int GetPMParameterState(int channel, bool& supplyOn) override;
     int SetPMParameterState(int channel, bool supplyOn) override;
-    int GetPMHighVoltage(int channel, int& setting) override;
+    int GetPMHighVoltage(int channel, int& setting) override { return RecallPMHighVoltage(channel, setting); }
     int SetPMHighVoltage(int channel, int setting) override;
     int GetPMGain(int channel, int& index) override;
     int SetPMGain(int channel, int index) override;
@@ -81,12 +68,12 @@ public:
     int SetPMGainOffset(int channel, int offset) override;
 
     int GetNumBitsPerSample() override { return m_nBitsPerSample; }
-    int GetFlowRate(int& rate) override;
-    int SetFlowRate(int rate) override;
-    int GetMotorPosition(float& position) override;
-    int GetMotorActualSpeed(float& speed) override;
+    int GetFlowRate(int& rate) override { return Recall(m_nFlowRate, rate); }
+    int SetFlowRate(int rate) override { return Keep(m_nFlowRate, rate); }
+    int GetMotorPosition(float& position) override { return Recall(m_fPumpPosition, position); }
+    int GetMotorActualSpeed(float& speed) override { return Recall(m_fActualPumpSpeed, speed); }
     int GetMotorHalfStepStatus() override { return m_bHalfStep ? 1 : 0; }
-    int SetMicrosteppingStatus(bool on) override;
+    int SetMicrosteppingStatus(bool on) override { return Keep(m_bMicrostepping, on); }
     bool GetMicrosteppingStatus() override { return m_bMicrostepping; }
     bool IsMotorAtHomeEOS() override { return m_bAtHomeEnd; }
     bool IsMotorAtWasteEOS() override { return m_bAtWasteEnd; }
@@ -161,12 +148,13 @@ protected:
 
 private:
     bool PDChannelOk(int channel) const;
-    bool PMChannelOk(int channel) const;
     bool ReadGainDivider(int detector, int& index, unsigned short& divider);
     void CacheGainDivider(unsigned short value, int& index, unsigned short& divider);
     int PLDVersion();
     int StartAcquisition();
     void StopAcquisitionTimers();
+    // Ends the instrument's stream, the data timer and the transfer in flight; the pool hands out the rest.
+    void StopStream();
     bool ReadAutoLoaderSwitch(bool& present);
     void NoteAutoLoaderState(bool present);
     void RestartAutoLoaderTimer();
@@ -199,7 +187,6 @@ private:
     int m_nMotorTimerId = 0;
     float m_fPumpPosition = 0.0f;
     qint64 m_llLastMotorTickMs = 0;
-    int m_nPMHighVoltage[kNumPM] = {};
     int m_nPMHighVoltageCode[kNumPM]; // -1: nothing sent to the slot yet
     bool m_bPMSupplyState[kNumPM];
     CAcqBuffer* m_pCurrentBuffer = nullptr;

@@ -29,6 +29,16 @@ unsigned short get16(const unsigned char* p)
 {
     return static_cast<unsigned short>(p[0] | (p[1] << 8));
 }
+
+// Both acquisition-parameter commands answer with the parameters in force, laid out as they are sent.
+void GetAcquisitionReply(const unsigned char* reply, unsigned char& a, unsigned char& b, unsigned long& c,
+                         unsigned long& d)
+{
+    a = reply[0];
+    b = reply[1];
+    c = get32(reply + 2);
+    d = get32(reply + 6);
+}
 } // namespace
 
 CZarvoRunDriverUSB::CZarvoRunDriverUSB() = default;
@@ -155,10 +165,7 @@ bool CZarvoRunDriverUSB::SetAcquisitionParameters(unsigned char& a, unsigned cha
     unsigned char reply[kReplySize];
     if (!m_pLink->SendCommand(data, sizeof data, kCmdSetAcquisitionParameters, reply, nullptr))
         return false;
-    a = reply[0];
-    b = reply[1];
-    c = get32(reply + 2);
-    d = get32(reply + 6);
+    GetAcquisitionReply(reply, a, b, c, d);
     return true;
 }
 
@@ -168,10 +175,7 @@ bool CZarvoRunDriverUSB::GetAcquisitionParameters(unsigned char& a, unsigned cha
     unsigned char reply[kReplySize];
     if (!Command(kCmdGetAcquisitionParameters, nullptr, 0, reply))
         return false;
-    a = reply[0];
-    b = reply[1];
-    c = get32(reply + 2);
-    d = get32(reply + 6);
+    GetAcquisitionReply(reply, a, b, c, d);
     return true;
 }
 

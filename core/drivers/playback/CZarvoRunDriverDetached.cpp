@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -25,21 +24,9 @@ namespace
 constexpr int kNoSettings = 8;
 constexpr float kInitialFlowConstant = 0.0995f;
 constexpr quint16 kTrailingWord = 0x8000;
-constexpr int kTrailingWords = 4;
 constexpr int kMinVoltageEquivalent = 342;
 constexpr int kMaxVoltageEquivalent = 900;
 constexpr int kMaxStepFromVoltage = 160;
-
-CAcqBuffMgr* Pool()
-{
-    return CZarvoLibraryContext::Instance().GetBufferPool();
-}
-
-void SetConsumer(int consumer, bool active)
-{
-    if (CAcqBuffMgr* pool = Pool())
-        pool->SetConsumerActive(consumer, active);
-}
 
 QString SamplesFile(const char* name)
 {
@@ -381,11 +368,6 @@ int CZarvoRunDriverDetached::SelectRAWPlaybackFile()
 
 // ---- playback -----------------------------------------------------------------------------------------
 
-bool CZarvoRunDriverDetached::HasTrailingWords() const
-{
-    return m_nSupportedNumChannels == 5 || m_nSupportedNumChannels == 6 || m_nSupportedNumChannels == 14;
-}
-
 bool CZarvoRunDriverDetached::OpenPlaybackFile()
 {
     if (m_PlaybackFile.isOpen())
@@ -445,7 +427,7 @@ qint64 CZarvoRunDriverDetached::ReadFrames(char* target, qint64 frames, int fram
 void CZarvoRunDriverDetached::AcquireDataTimerProc(int)
 {
     ++m_lnTickCounter;
-    CAcqBuffMgr* pool = Pool();
+    CAcqBuffMgr* pool = BufferPool();
     CAcqBuffer* buffer = pool ? pool->GetFreeBuffer() : nullptr;
     if (!buffer)
     {
@@ -610,7 +592,7 @@ int CZarvoRunDriverDetached::EnableEventDetection(CZarvoEventDetection* detectio
         m_strStartTime = LocalTimeText();
     m_pEventDetection = detection;
     m_bEventDetectionOn = true;
-    SetConsumer(0, true);
+    SetPoolConsumer(0, true);
     m_lnStatus |= kStatusEventDetection;
     NotifyRecordingStart();
     return 0;
@@ -632,7 +614,7 @@ int CZarvoRunDriverDetached::EnableRawDataCollection()
     StartDataTimer();
     m_strStartTime = LocalTimeText();
     m_bRawDataCollectionOn = true;
-    SetConsumer(1, true);
+    SetPoolConsumer(1, true);
     m_lnStatus |= kStatusRawData;
     return 0;
 }
@@ -651,7 +633,7 @@ void CZarvoRunDriverDetached::StopPlayback()
             StartAutoLoaderTimer(true);
     }
     ClosePlaybackFile();
-    if (CAcqBuffMgr* pool = Pool())
+    if (CAcqBuffMgr* pool = BufferPool())
         pool->ProducerStopped();
 }
 
@@ -663,7 +645,7 @@ int CZarvoRunDriverDetached::DisableEventDetection()
     m_bEventDetectionOn = false;
     StopPlayback();
     NotifyBuffersFilled();
-    SetConsumer(0, false);
+    SetPoolConsumer(0, false);
     m_pEventDetection = nullptr;
     m_lnStatus &= ~static_cast<long>(kStatusEventDetection);
     return 0;
@@ -675,31 +657,14 @@ int CZarvoRunDriverDetached::DisableRawDataCollection()
         return 0;
     m_bRawDataCollectionOn = false;
     StopPlayback();
-    SetConsumer(1, false);
+    SetPoolConsumer(1, false);
     m_lnStatus &= ~static_cast<long>(kStatusRawData);
     return 0;
 }
 
 int CZarvoRunDriverDetached::GetRawData(short* buffer, long size, long& bytes)
 {
-    bytes = 0;
-    if (!m_bRawDataCollectionOn || !buffer || size < 1)
-        return 1;
-    CAcqBuffMgr* pool = Pool();
-    if (!pool)
-        return 1;
-    const long trailing = HasTrailingWords() ? kTrailingWords : 0;
-    while (CAcqBuffer* filled = pool->GetNextFilledBuffer(1))
-    {
-        const long samples = std::max(0L, filled->GetCount() - trailing);
-        const long length = samples * 2;
-        if (bytes + length > size)
-            break; // stays queued for the next read
-        std::memcpy(reinterpret_cast<char*>(buffer) + bytes, filled->GetData(), static_cast<size_t>(length));
-        bytes += length;
-        pool->ReleaseBuffer(filled, 1);
-    }
-    return 0;
+    return CopyQueuedRawData(buffer, size, bytes, HasTrailingWords() ? kTrailingWords : 0);
 }
 
 int CZarvoRunDriverDetached::GetMaxRawDataRate()
@@ -732,42 +697,6 @@ int CZarvoRunDriverDetached::GetSwitchStatus(unsigned char)
     return QFileInfo::exists(SamplesFile("loaderdown.txt")) ? 0 : 1;
 }
 
-int CZarvoRunDriverDetached::SetIntakeValveStatus(bool open)
-{
-    m_bIntakeValve = open;
-    return 0;
-}
-
-int CZarvoRunDriverDetached::GetIntakeValveStatus(bool& open)
-{
-    open = m_bIntakeValve;
-    return 0;
-}
-
-int CZarvoRunDriverDetached::SetVXLValveStatus(bool open)
-{
-    m_bVXLValve = open;
-    return 0;
-}
-
-int CZarvoRunDriverDetached::GetVXLValveStatus(bool& open)
-{
-    open = m_bVXLValve;
-    return 0;
-}
-
-int CZarvoRunDriverDetached::SetWaterValveStatus(bool open)
-{
-    m_bWaterValve = open;
-    return 0;
-}
-
-int CZarvoRunDriverDetached::GetWaterValveStatus(bool& open)
-{
-    open = m_bWaterValve;
-    return 0;
-}
-
 void CZarvoRunDriverDetached::StartAutoLoaderTimer(bool on)
 {
     if (!m_bLoaderPresent)
@@ -792,30 +721,6 @@ void CZarvoRunDriverDetached::AutoLoaderTimerProc(int)
 
 // ---- lasers -------------------------------------------------------------------------------------------
 
-int CZarvoRunDriverDetached::GetLaserLineCurrent(int, int& current)
-{
-    current = 0;
-    return kDriverNotSupported;
-}
-
-int CZarvoRunDriverDetached::GetMeasuredLaserLineCurrent(int, int& current)
-{
-    current = 0;
-    return kDriverNotSupported;
-}
-
-int CZarvoRunDriverDetached::GetLaserLinePower(int, int& power)
-{
-    power = 0;
-    return kDriverNotSupported;
-}
-
-int CZarvoRunDriverDetached::GetMeasuredLaserLinePower(int, int& power)
-{
-    power = 0;
-    return kDriverNotSupported;
-}
-
 int CZarvoRunDriverDetached::GetLaserLineState(int, bool& on)
 {
     on = false;
@@ -829,21 +734,6 @@ int CZarvoRunDriverDetached::GetLaserLineUsageCounter(int, long& counter)
 }
 
 // ---- photodiodes --------------------------------------------------------------------------------------
-
-bool CZarvoRunDriverDetached::InPDMask(int channel) const
-{
-    return channel >= 0 && channel < kNumPD && (m_nPDstoUse >> channel) & 1;
-}
-
-bool CZarvoRunDriverDetached::InPMMask(int channel) const
-{
-    return channel >= 0 && channel < kNumPM && (m_nPMTstoUse >> channel) & 1;
-}
-
-int CZarvoRunDriverDetached::GetNumPDParameters()
-{
-    return ((m_nPDstoUse & 1) ? 1 : 0) + ((m_nPDstoUse & 2) ? 1 : 0);
-}
 
 int CZarvoRunDriverDetached::GetPDParameterState(int channel, bool& on)
 {
@@ -901,11 +791,6 @@ int CZarvoRunDriverDetached::SetPDGainFloat(int channel, float requested, float&
 
 // ---- photomultipliers ---------------------------------------------------------------------------------
 
-int CZarvoRunDriverDetached::GetNumPMParameters()
-{
-    return std::popcount(static_cast<unsigned>(m_nPMTstoUse) & 0x1FFFu);
-}
-
 int CZarvoRunDriverDetached::GetPMParameterState(int channel, bool& supplyOn)
 {
     if (!InPMMask(channel))
@@ -919,15 +804,6 @@ int CZarvoRunDriverDetached::SetPMParameterState(int channel, bool supplyOn)
     if (!InPMMask(channel))
         return 1;
     m_bPMStates[channel] = supplyOn;
-    return 0;
-}
-
-
-int CZarvoRunDriverDetached::GetPMHighVoltage(int channel, int& setting)
-{
-    if (!InPMMask(channel))
-        return 1;
-    setting = m_nPMHighVoltages[HighVoltageSlot(channel)];
     return 0;
 }
 
@@ -1026,30 +902,6 @@ int CZarvoRunDriverDetached::SetPMGainVoltageEquivalent(int channel, int value)
 
 // ---- flow and motor -----------------------------------------------------------------------------------
 
-int CZarvoRunDriverDetached::GetFlowRate(int& rate)
-{
-    rate = m_nFlowRate;
-    return 0;
-}
-
-int CZarvoRunDriverDetached::SetFlowRate(int rate)
-{
-    m_nFlowRate = rate;
-    return 0;
-}
-
-int CZarvoRunDriverDetached::GetMotorPosition(float& position)
-{
-    position = m_fMotorPosition;
-    return 0;
-}
-
-int CZarvoRunDriverDetached::GetMotorActualSpeed(float& speed)
-{
-    speed = m_fMotorSpeed;
-    return 0;
-}
-
 // A movement towards an end the pump is already at stops at once. The movement bits replace each other,
 // so a second start cannot carry into a neighbouring bit.
 int CZarvoRunDriverDetached::StartMovement(int direction, long flag, bool atEnd)
@@ -1115,8 +967,8 @@ int CZarvoRunDriverDetached::Abort()
     StopPlayback();
     if (detecting)
         NotifyBuffersFilled();
-    SetConsumer(0, false);
-    SetConsumer(1, false);
+    SetPoolConsumer(0, false);
+    SetPoolConsumer(1, false);
     m_pEventDetection = nullptr;
     m_lnStatus = kStatusStopped;
     return 0;

@@ -18,8 +18,6 @@ class ZARVO_EXPORT CZarvoRunDriverDetached : public CZarvoRunDriver
 {
     Q_OBJECT
 public:
-    static constexpr int kNumPD = 2;
-    static constexpr int kNumPM = 13;
     static constexpr int kBlockBytes = 32768;
     static constexpr int kMaxPlaybackIntervalMs = 500;
     static constexpr int kMotorTimerMs = 200;
@@ -27,18 +25,6 @@ public:
     static constexpr int kPathBufferSize = 1024;
     static constexpr float kMotorHomeEnd = 1000.0f;
     static constexpr int kMaxBlocksPerTick = 16;
-
-    enum EStatus : long
-    {
-        kStatusReady = 1,
-        kStatusBackFlush = 2,
-        kStatusCapillaryRun = 4,
-        kStatusWaste = 8,
-        kStatusReset = 16,
-        kStatusEventDetection = 32,
-        kStatusRawData = 64,
-        kStatusStopped = 513,
-    };
 
     explicit CZarvoRunDriverDetached(QObject* parent = nullptr);
     ~CZarvoRunDriverDetached() override;
@@ -56,14 +42,14 @@ public:
     int Shutdown() override;
 
     int GetNumLaserLines() override { return 3; }
-    int GetLaserLineCurrent(int line, int& current) override;
-    int GetMeasuredLaserLineCurrent(int line, int& current) override;
-    int GetLaserLinePower(int line, int& power) override;
-    int GetMeasuredLaserLinePower(int line, int& power) override;
+    int GetLaserLineCurrent(int, int& current) override { return NotSupportedCleared(current); }
+    int GetMeasuredLaserLineCurrent(int, int& current) override { return NotSupportedCleared(current); }
+    int GetLaserLinePower(int, int& power) override { return NotSupportedCleared(power); }
+    int GetMeasuredLaserLinePower(int, int& power) override { return NotSupportedCleared(power); }
     int GetLaserLineState(int line, bool& on) override;
     int GetLaserLineUsageCounter(int line, long& counter) override;
 
-    int GetNumPDParameters() override;
+    int GetNumPDParameters() override { return CountPDsInUse(); }
     int GetPDParameterState(int channel, bool& on) override;
     int SetPDParameterState(int channel, bool on) override;
     int GetPDGain(int channel, int& index) override;
@@ -71,10 +57,10 @@ public:
     int GetPDGainFloat(int channel, float& factor) override;
     int SetPDGainFloat(int channel, float requested, float& actual) override;
 
-    int GetNumPMParameters() override;
+    int GetNumPMParameters() override { return CountPMsInUse(); }
     int GetPMParameterState(int channel, bool& supplyOn) override;
     int SetPMParameterState(int channel, bool supplyOn) override;
-    int GetPMHighVoltage(int channel, int& setting) override;
+    int GetPMHighVoltage(int channel, int& setting) override { return RecallPMHighVoltage(channel, setting); }
     int SetPMHighVoltage(int channel, int setting) override;
     int GetMeasuredPMHighVoltage(int channel, int& voltage) override;
     int GetPMGain(int channel, int& index) override;
@@ -85,10 +71,10 @@ public:
     int SetPMGainVoltageEquivalent(int channel, int value) override;
 
     int GetNumBitsPerSample() override { return m_nSupportedNumChannels < 4 ? 12 : 16; }
-    int GetFlowRate(int& rate) override;
-    int SetFlowRate(int rate) override;
-    int GetMotorPosition(float& position) override;
-    int GetMotorActualSpeed(float& speed) override;
+    int GetFlowRate(int& rate) override { return Recall(m_nFlowRate, rate); }
+    int SetFlowRate(int rate) override { return Keep(m_nFlowRate, rate); }
+    int GetMotorPosition(float& position) override { return Recall(m_fMotorPosition, position); }
+    int GetMotorActualSpeed(float& speed) override { return Recall(m_fMotorSpeed, speed); }
     int GetMotorHalfStepStatus() override { return (m_nHalfStepStatus >> 1) & 1; }
     bool IsMotorAtHomeEOS() override { return m_fMotorPosition >= kMotorHomeEnd; }
     bool IsMotorAtWasteEOS() override { return m_fMotorPosition <= 0.0f; }
@@ -110,12 +96,12 @@ public:
 
     int SetLEDState(unsigned char, int) override { return 1; }
     int GetSwitchStatus(unsigned char switchNo) override;
-    int SetIntakeValveStatus(bool open) override;
-    int GetIntakeValveStatus(bool& open) override;
-    int SetVXLValveStatus(bool open) override;
-    int GetVXLValveStatus(bool& open) override;
-    int SetWaterValveStatus(bool open) override;
-    int GetWaterValveStatus(bool& open) override;
+    int SetIntakeValveStatus(bool open) override { return Keep(m_bIntakeValve, open); }
+    int GetIntakeValveStatus(bool& open) override { return Recall(m_bIntakeValve, open); }
+    int SetVXLValveStatus(bool open) override { return Keep(m_bVXLValve, open); }
+    int GetVXLValveStatus(bool& open) override { return Recall(m_bVXLValve, open); }
+    int SetWaterValveStatus(bool open) override { return Keep(m_bWaterValve, open); }
+    int GetWaterValveStatus(bool& open) override { return Recall(m_bWaterValve, open); }
 
     void StartAutoLoaderTimer(bool on) override;
     int GetAnalogPLDMajorVersion() override { return m_nAnalogPLDMajorVersion; }
@@ -170,9 +156,6 @@ private:
     void PlayDueBlocks();
     // Stops the playback when nobody uses it any more.
     void StopPlayback();
-    bool InPDMask(int channel) const;
-    bool InPMMask(int channel) const;
-    bool HasTrailingWords() const;
     void ReportLoaderState(bool present);
     int StartMovement(int direction, long flag, bool atEnd);
 
@@ -199,7 +182,6 @@ private:
     bool m_bRecordDCLevels = false;
     std::vector<int> m_vecDCLevels;
     std::vector<short> m_vecScratch;
-    int m_nPMHighVoltages[kNumPM] = {};
     bool m_bPMStates[kNumPM] = {true, true, true, true, true, true, true, true, true, true, true, true, true};
     bool m_bIntakeValve = false;
     bool m_bVXLValve = false;

@@ -1,15 +1,11 @@
 #include "drivers/tube/CZarvoRunDriverTivan.h"
 
-#include "acq/CAcqBuffMgr.h"
 #include "drivers/tube/ZarvoTivanHardware.h"
 #include "base/CZarvoUtility.h"
-#include "base/ZarvoLibrary.h"
 
 #include <QTimerEvent>
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 
 // The status word and the watchdog flag belong to the one instrument and live in the hardware layer,
 // whose position model ends strokes and whose card call-back feeds the watchdog.
@@ -19,28 +15,8 @@
 
 namespace
 {
-constexpr long kStatusReady = 1;
-constexpr long kStatusBackFlush = 2;
-constexpr long kStatusCapillary = 4;
-constexpr long kStatusWaste = 8;
-constexpr long kStatusReset = 16;
-constexpr long kStatusEventDetection = 32;
-constexpr long kStatusRawData = 64;
-constexpr long kStatusInitialising = 128;
-constexpr long kStatusShutDown = 256;
 constexpr int kCardChannels = 4;
 constexpr float kDefaultFlowConstant = 0.0995f;
-
-CAcqBuffMgr* Pool()
-{
-    return CZarvoLibraryContext::Instance().GetBufferPool();
-}
-
-void SetConsumer(int consumer, bool active)
-{
-    if (CAcqBuffMgr* pool = Pool())
-        pool->SetConsumerActive(consumer, active);
-}
 } // namespace
 
 CZarvoRunDriverTivan::CZarvoRunDriverTivan(QObject* parent)
@@ -65,9 +41,9 @@ void CZarvoRunDriverTivan::StopAll()
     if (m_bAcquiring)
         StopDoubleBufferedAcquisition(m_bAcquiring);
     if (m_bEventDetectionOn)
-        SetConsumer(0, false);
+        SetPoolConsumer(0, false);
     if (m_bRawDataCollectionOn)
-        SetConsumer(1, false);
+        SetPoolConsumer(1, false);
     m_bEventDetectionOn = m_bRawDataCollectionOn = false;
     TivanSetDriverStatus(TivanGetDriverStatus() & ~(kStatusEventDetection | kStatusRawData));
 }
@@ -75,16 +51,6 @@ void CZarvoRunDriverTivan::StopAll()
 bool CZarvoRunDriverTivan::CardReady() const
 {
     return TivanIsCardPresent();
-}
-
-bool CZarvoRunDriverTivan::InPDMask(int channel) const
-{
-    return channel >= 0 && channel < kNumPD && ((m_nPDstoUse >> channel) & 1);
-}
-
-bool CZarvoRunDriverTivan::InPMMask(int channel) const
-{
-    return channel >= 0 && channel < kNumPM && ((m_nPMTstoUse >> channel) & 1);
 }
 
 int CZarvoRunDriverTivan::GetStatus(long& status)
@@ -147,10 +113,7 @@ int CZarvoRunDriverTivan::Initialize()
 // would otherwise start it again a second later.
 int CZarvoRunDriverTivan::Shutdown()
 {
-    if (m_bEventDetectionOn)
-        DisableEventDetection();
-    if (m_bRawDataCollectionOn)
-        DisableRawDataCollection();
+    StopAcquisitionUsers();
     TivanSetDriverStatus(kStatusShutDown);
     StopTimer(m_nSwitchPollTimerId);
     TivanShutdownHardware();
@@ -178,11 +141,6 @@ int CZarvoRunDriverTivan::SetLaserLineState(int, bool on)
         return 1;
     TivanSetLaserState(on);
     return 0;
-}
-
-int CZarvoRunDriverTivan::GetNumPDParameters()
-{
-    return std::popcount(static_cast<unsigned>(m_nPDstoUse & 0x3));
 }
 
 void CZarvoRunDriverTivan::GetPDParameterInfo(int, CZarvoPDParameterInfo& info)
@@ -233,11 +191,6 @@ int CZarvoRunDriverTivan::SetPDGain(int channel, int index)
     else
         TivanSetPD1Gain();
     return 0;
-}
-
-int CZarvoRunDriverTivan::GetNumPMParameters()
-{
-    return std::popcount(static_cast<unsigned>(m_nPMTstoUse & 0x1FFF));
 }
 
 void CZarvoRunDriverTivan::GetPMParameterInfo(int, CZarvoPMParameterInfo& info)
@@ -365,7 +318,7 @@ int CZarvoRunDriverTivan::StartWaste()
 
 int CZarvoRunDriverTivan::StartCapillaryRun()
 {
-    return StartStroke(TivanStartCapillaryStroke, kStatusCapillary);
+    return StartStroke(TivanStartCapillaryStroke, kStatusCapillaryRun);
 }
 
 int CZarvoRunDriverTivan::StartBackFlush()
@@ -380,10 +333,7 @@ int CZarvoRunDriverTivan::StartReset()
 
 int CZarvoRunDriverTivan::Abort()
 {
-    if (m_bEventDetectionOn)
-        DisableEventDetection();
-    if (m_bRawDataCollectionOn)
-        DisableRawDataCollection();
+    StopAcquisitionUsers();
     TivanSetDriverStatus(kStatusReady);
     TivanStopMotor();
     return 0;
@@ -434,7 +384,7 @@ int CZarvoRunDriverTivan::EnableEventDetection(CZarvoEventDetection* detection)
         return 1;
     m_pEventDetection = detection;
     m_bEventDetectionOn = true;
-    SetConsumer(0, true);
+    SetPoolConsumer(0, true);
     TivanSetDriverStatus(TivanGetDriverStatus() | kStatusEventDetection);
     NotifyRecordingStart();
     if (!m_nDataTimerId)
@@ -458,7 +408,7 @@ int CZarvoRunDriverTivan::DisableEventDetection()
     const int result = StopAcquisitionIfIdle();
     CheckAcquisitionFault();
     NotifyBuffersFilled();
-    SetConsumer(0, false);
+    SetPoolConsumer(0, false);
     TivanSetDriverStatus(TivanGetDriverStatus() & ~kStatusEventDetection);
     return result;
 }
@@ -480,7 +430,7 @@ int CZarvoRunDriverTivan::EnableRawDataCollection()
     if (StartAcquisition() != 0)
         return 1;
     m_bRawDataCollectionOn = true;
-    SetConsumer(1, true);
+    SetPoolConsumer(1, true);
     TivanSetDriverStatus(TivanGetDriverStatus() | kStatusRawData);
     return 0;
 }
@@ -490,7 +440,7 @@ int CZarvoRunDriverTivan::DisableRawDataCollection()
     if (!m_bRawDataCollectionOn)
         return 0;
     m_bRawDataCollectionOn = false;
-    SetConsumer(1, false);
+    SetPoolConsumer(1, false);
     const int result = StopAcquisitionIfIdle();
     TivanSetDriverStatus(TivanGetDriverStatus() & ~kStatusRawData);
     return result;
@@ -498,23 +448,7 @@ int CZarvoRunDriverTivan::DisableRawDataCollection()
 
 int CZarvoRunDriverTivan::GetRawData(short* buffer, long size, long& bytes)
 {
-    bytes = 0;
-    CAcqBuffMgr* pool = Pool();
-    if (!m_bRawDataCollectionOn || !buffer || size < 1 || !pool)
-        return 1;
-    long copied = 0;
-    while (CAcqBuffer* filled = pool->GetNextFilledBuffer(1))
-    {
-        const long count = std::max(0L, filled->GetCount());
-        const long length = count * static_cast<long>(sizeof(short));
-        if (length > size - copied)
-            break;
-        std::memcpy(reinterpret_cast<char*>(buffer) + copied, filled->GetData(), static_cast<size_t>(length));
-        copied += length;
-        pool->ReleaseBuffer(filled, 1);
-    }
-    bytes = copied;
-    return 0;
+    return CopyQueuedRawData(buffer, size, bytes, 0);
 }
 
 int CZarvoRunDriverTivan::SetLEDState(unsigned char led, int state)
@@ -528,24 +462,6 @@ int CZarvoRunDriverTivan::SetLEDState(unsigned char led, int state)
 int CZarvoRunDriverTivan::GetSwitchStatus(unsigned char switchNo)
 {
     return TivanGetSwitchState(switchNo) ? 1 : 0;
-}
-
-int CZarvoRunDriverTivan::GetIntakeValveStatus(bool& open)
-{
-    open = false;
-    return kDriverNotSupported;
-}
-
-int CZarvoRunDriverTivan::GetVXLValveStatus(bool& open)
-{
-    open = false;
-    return kDriverNotSupported;
-}
-
-int CZarvoRunDriverTivan::GetWaterValveStatus(bool& open)
-{
-    open = false;
-    return kDriverNotSupported;
 }
 
 void CZarvoRunDriverTivan::SetPMTstoUse(short mask)

@@ -11,8 +11,6 @@ class ZARVO_EXPORT CZarvoRunDriverTivan : public CZarvoRunDriver
 {
     Q_OBJECT
 public:
-    static constexpr int kNumPD = 2;
-    static constexpr int kNumPM = 13;
     static constexpr int kDataTimerMs = 100;
     static constexpr int kWatchdogMs = 1000;
     static constexpr int kSwitchPollMs = 500;
@@ -32,14 +30,14 @@ public:
     int GetLaserLineState(int line, bool& on) override;
     int SetLaserLineState(int line, bool on) override;
 
-    int GetNumPDParameters() override;
+    int GetNumPDParameters() override { return CountPDsInUse(); }
     void GetPDParameterInfo(int channel, CZarvoPDParameterInfo& info) override;
     int GetPDParameterState(int channel, bool& on) override;
     int SetPDParameterState(int channel, bool on) override;
     int GetPDGain(int channel, int& index) override;
     int SetPDGain(int channel, int index) override;
 
-    int GetNumPMParameters() override;
+    int GetNumPMParameters() override { return CountPMsInUse(); }
     void GetPMParameterInfo(int channel, CZarvoPMParameterInfo& info) override;
     int GetPMParameterState(int channel, bool& supplyOn) override;
     int SetPMParameterState(int channel, bool supplyOn) override;
@@ -73,9 +71,9 @@ public:
 
     int SetLEDState(unsigned char led, int state) override;
     int GetSwitchStatus(unsigned char switchNo) override;
-    int GetIntakeValveStatus(bool& open) override;
-    int GetVXLValveStatus(bool& open) override;
-    int GetWaterValveStatus(bool& open) override;
+    int GetIntakeValveStatus(bool& open) override { return NotSupportedCleared(open); }
+    int GetVXLValveStatus(bool& open) override { return NotSupportedCleared(open); }
+    int GetWaterValveStatus(bool& open) override { return NotSupportedCleared(open); }
 
     void SetPMTstoUse(short mask) override;
     void SetPDstoUse(short mask) override;
@@ -101,8 +99,6 @@ protected:
 
 private:
     bool CardReady() const;
-    bool InPDMask(int channel) const;
-    bool InPMMask(int channel) const;
     int StartStroke(bool (*stroke)(int), long bit);
     void StopAll();
     void WatchdogTick();
@@ -116,7 +112,6 @@ private:
     bool m_bPMStates[kNumPM] = {true, true, true, true, true, true, true, true, true, true, true, true, true};
     bool m_bAcquiring = false;
     int m_nDataTimerId = 0;
-    int m_nPMHighVoltages[kNumPM] = {};
     int m_nSwitchPollTimerId = 0;
     bool m_bSwitchState = false;
 };

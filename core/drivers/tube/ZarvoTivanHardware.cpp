@@ -2,6 +2,7 @@
 
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/tube/CZarvoTivanInternalTimer.h"
+#include "drivers/ZarvoDriverStatus.h"
 #include "drivers/tube/ZarvoTivanCardApi.h"
 #include "base/CZarvoUtility.h"
 #include "base/ZarvoLibrary.h"
@@ -767,7 +768,7 @@ void TivanUpdateMotorPosition(quint32 tick)
     {
         TivanStopMotor();
         // The stroke's bit goes and ready comes back; acquisition bits stay, since the acquisition runs on.
-        s.lnDriverStatus = (s.lnDriverStatus & (32 | 64)) | 1;
+        s.lnDriverStatus = (s.lnDriverStatus & (kStatusEventDetection | kStatusRawData)) | kStatusReady;
     }
 }
 
