@@ -15,16 +15,18 @@ TFloatWindow::TFloatWindow(QWidget* parent, Qt::WindowFlags flags)
     connect(this, &QDockWidget::topLevelChanged, this, &TFloatWindow::topLevelChange);
 }
 
+// Only while known to float: Qt places a window that is being torn off again before it says so, and that
+// place must not replace the one the user left it at.
 void TFloatWindow::moveEvent(QMoveEvent* event)
 {
-    if (isFloating())
+    if (isFloating() && mFloating)
         mFloatPos = event->pos();
     QDockWidget::moveEvent(event);
 }
 
 void TFloatWindow::resizeEvent(QResizeEvent* event)
 {
-    if (isFloating())
+    if (isFloating() && mFloating)
         mFloatSize = event->size();
     QDockWidget::resizeEvent(event);
 }

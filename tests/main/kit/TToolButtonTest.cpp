@@ -1,4 +1,5 @@
 // The flat tool button draws its action's icon sized by its height and follows its action's visibility.
+#include "kit/TStatusBar.h"
 #include "kit/TToolButton.h"
 
 #include <QAction>
@@ -59,4 +60,28 @@ TEST(ToolButton, IsVisibleExactlyWhenItsActionIs)
     TToolButton second(&parent);
     second.setAction(&hidden);
     EXPECT_TRUE(second.isHidden());
+}
+
+TEST(StatusBar, DrawsTheMessageOnWhiteAndNothingElseWithoutOne)
+{
+    TStatusBar bar;
+    bar.resize(600, 40);
+    // The part of the bar left of the logo: white without a message, with dark text when there is one.
+    const auto darkPixels = [&bar]
+    {
+        const QImage image = bar.grab(QRect(0, 0, 300, 40)).toImage();
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128)
+                    ++dark;
+        return dark;
+    };
+    const QImage empty = bar.grab(QRect(0, 0, 300, 40)).toImage();
+    EXPECT_EQ(QColor(empty.pixel(150, 20)), QColor(Qt::white));
+    EXPECT_EQ(darkPixels(), 0);
+    bar.showMessage(QStringLiteral("Acquisition finished"));
+    EXPECT_GT(darkPixels(), 50);
+    EXPECT_EQ(bar.font().family(), QStringLiteral("Times New Roman"));
+    EXPECT_EQ(bar.font().pointSize(), 18);
 }
