@@ -356,6 +356,7 @@ TEST_F(ObjectTreeModel, TakingATopLevelItemDropsTheAnchorOnlyWhenItLiesInTheTake
         {"a child of the taken item", {"C", "C/2"}, true},
         {"a grandchild of the taken item", {"C", "C/3", "C/3/b"}, true},
         {"another top-level item", {"B"}, false},
+        {"a top-level item below the taken one", {"D"}, false},
     };
     for (const auto& c : cases)
     {
@@ -381,6 +382,7 @@ TEST_F(ObjectTreeModel, TakingATopLevelItemDropsTheAnchorOnlyWhenItLiesInTheTake
         else
         {
             EXPECT_EQ(local.itemFromIndex(local.anchorIndex()), anchor) << c.what;
+            EXPECT_EQ(local.anchorIndex(), local.indexForItem(anchor, 0)) << c.what; // row moved up
             EXPECT_EQ(spy.size(), 0) << c.what;
         }
     }
