@@ -14,6 +14,22 @@ namespace
 {
 const QString kAccessRightsKey = QStringLiteral("SOFTWARE/Zarvo/Fennoxar/AccessRights");
 const QString kDefaultValue = QStringLiteral("(Default)");
+
+// The value that holds a role's permission bits; a number that is no role has the default value.
+QString PermissionValueName(int role)
+{
+    switch (role)
+    {
+    case 1:
+        return QStringLiteral("User");
+    case 2:
+        return QStringLiteral("Supervisor");
+    case 3:
+        return QStringLiteral("Administrator");
+    default:
+        return kDefaultValue;
+    }
+}
 } // namespace
 
 int GetAccessRights(void)
@@ -38,15 +54,9 @@ bool GetUserAttributePermission(int role, unsigned mask)
     QSettings store(ZarvoSystem::MachineSettingsPath(), QSettings::IniFormat);
     store.beginGroup(kAccessRightsKey);
     // Each role answers from the value its setter writes; no role has no permissions.
-    QString name = kDefaultValue;
     if (role == 0)
         return false;
-    if (role == 1)
-        name = QStringLiteral("User");
-    else if (role == 2)
-        name = QStringLiteral("Supervisor");
-    else if (role == 3)
-        name = QStringLiteral("Administrator");
+    const QString name = PermissionValueName(role);
     if (!store.contains(name))
         return false;
     bool ok = false;
@@ -62,14 +72,7 @@ bool SetUserAttributePermission(int role, unsigned mask)
         return false;
     QSettings store(ZarvoSystem::MachineSettingsPath(), QSettings::IniFormat);
     store.beginGroup(kAccessRightsKey);
-    QString name = kDefaultValue;
-    if (role == 1)
-        name = QStringLiteral("User");
-    else if (role == 2)
-        name = QStringLiteral("Supervisor");
-    else if (role == 3)
-        name = QStringLiteral("Administrator");
-    store.setValue(name, mask);
+    store.setValue(PermissionValueName(role), mask);
     store.endGroup();
     store.sync();
     return store.status() == QSettings::NoError;

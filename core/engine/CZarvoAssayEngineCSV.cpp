@@ -6,6 +6,7 @@
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoCSVFile.h"
+#include "files/ZarvoFcsFormat.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "gating/ZarvoGatingStats.h"
 #include "gating/ZarvoPlotLayout.h"
@@ -23,22 +24,8 @@
 
 namespace
 {
-const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
-QString DateText(qint64 seconds)
-{
-    const QDate d = QDateTime::fromSecsSinceEpoch(seconds).date();
-    return QStringLiteral("%1-%2-%3")
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(QLatin1String(kMonths[d.month() - 1]))
-        .arg(d.year(), 4, 10, QLatin1Char('0'));
-}
-
-QString TimeText(qint64 seconds)
-{
-    return QDateTime::fromSecsSinceEpoch(seconds).time().toString(QStringLiteral("HH:mm:ss"));
-}
+using ZarvoFcsFormat::DateText;
+using ZarvoFcsFormat::TimeText;
 
 // printf in the C locale, which the test main and the programs set.
 template <typename... Args>

@@ -30,9 +30,6 @@ namespace
 {
 using namespace ZarvoFcsFormat;
 
-const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
 // The calibration channels of the run driver that the high-gain flags describe, in keyword order.
 struct HighGainChannel
 {
@@ -77,21 +74,6 @@ float ScanFloat(const QString& text)
 QString Guid()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toLower();
-}
-
-// dd-MMM-yyyy with the English month in capitals, whatever the locale.
-QString DateText(qint64 seconds)
-{
-    const QDate d = QDateTime::fromSecsSinceEpoch(seconds).date();
-    return QStringLiteral("%1-%2-%3")
-        .arg(d.day(), 2, 10, QLatin1Char('0'))
-        .arg(QLatin1String(kMonths[d.month() - 1]))
-        .arg(d.year(), 4, 10, QLatin1Char('0'));
-}
-
-QString TimeText(qint64 seconds)
-{
-    return QDateTime::fromSecsSinceEpoch(seconds).time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 bool ReadExactly(CZarvoFCSFile* file, qint64 position, char* buffer, qint64 count)
@@ -490,11 +472,7 @@ int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
         const QStringList d = date.split(QLatin1Char('-'));
         const QStringList t = time.split(QLatin1Char(':'));
         const int day = d.size() > 0 ? ScanInt(d[0]) : 0;
-        int month = 0;
-        if (d.size() > 1)
-            for (int m = 0; m < 12; ++m)
-                if (d[1].trimmed().toUpper() == QLatin1String(kMonths[m]))
-                    month = m + 1;
+        const int month = d.size() > 1 ? MonthNumber(d[1].trimmed().toUpper().toLatin1()) : 0;
         const int year = d.size() > 2 ? ScanInt(d[2]) : 0;
         const QDate parsedDate(year, month, day);
         const QTime parsedTime(t.size() > 0 ? ScanInt(t[0]) : 0, t.size() > 1 ? ScanInt(t[1]) : 0,

@@ -615,9 +615,6 @@ namespace
 {
 using ZarvoFcsFormat::kHeaderSize;
 
-const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                 "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
 // $BEGINDATA and $ENDDATA are patched in place, so they keep nine characters.
 constexpr int kDataOffsetWidth = 9;
 constexpr qint64 kMaxDataOffset = 999999999;
@@ -658,7 +655,8 @@ QByteArray FcsDate(qint64 timeStamp)
     if (!date.isValid())
         date = QDate(1970, 1, 1);
     char text[32];
-    std::snprintf(text, sizeof text, "%02d-%s-%04d ", date.day(), kMonths[date.month() - 1], date.year());
+    std::snprintf(text, sizeof text, "%02d-%s-%04d ", date.day(), ZarvoFcsFormat::kMonthNames[date.month() - 1],
+                  date.year());
     return QByteArray(text);
 }
 
@@ -681,12 +679,7 @@ bool DatasetTime(const QByteArray* date, const QByteArray* time, qint64& seconds
         return false;
     const int day = LeadingNumber(*date, 0);
     const QByteArray name = date->mid(3, 3).toUpper();
-    int month = 0;
-    for (int m = 0; m < 12; ++m)
-    {
-        if (name == kMonths[m])
-            month = m + 1;
-    }
+    const int month = ZarvoFcsFormat::MonthNumber(name);
     const int year = LeadingNumber(*date, 7);
     const QDate when(year, month, day);
     if (day == 0 || month == 0 || year == 0 || !when.isValid())

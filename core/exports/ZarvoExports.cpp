@@ -24,13 +24,13 @@ using Kind = CZarvoHandleRegistry::Kind;
 
 namespace ZarvoExports
 {
-namespace
-{
 CZarvoHandleRegistry& Registry()
 {
     return CZarvoHandleRegistry::Instance();
 }
 
+namespace
+{
 // A part of the engine behind the handle, or null.
 template <typename Get> auto PartOf(ZarvoHandle engine, Get get)
 {
@@ -215,6 +215,11 @@ QString FromC(const char* text)
     return text ? QString::fromLatin1(text) : QString();
 }
 
+int32_t Latin1Length(const QString& text)
+{
+    return static_cast<int32_t>(text.toLatin1().size());
+}
+
 bool CopyOut(const QString& text, char* buffer, int32_t size)
 {
     const QByteArray bytes = text.toLatin1();
@@ -222,6 +227,23 @@ bool CopyOut(const QString& text, char* buffer, int32_t size)
         return false;
     std::memcpy(buffer, bytes.constData(), static_cast<size_t>(bytes.size()));
     buffer[bytes.size()] = '\0';
+    return true;
+}
+
+int32_t CopyOutLength(const QString& text, char* buffer, int32_t size)
+{
+    return CopyOut(text, buffer, size) ? Latin1Length(text) : -1;
+}
+
+// The drivers and the engine write their texts cut or cleared to the size they are given; the host gets a
+// text only whole, and its buffer stays as it was otherwise.
+bool CopyWhole(const char* text, char* buffer, int32_t size)
+{
+    const size_t length = strnlen(text, 255);
+    if (!buffer || size <= 0 || static_cast<size_t>(size) <= length)
+        return false;
+    std::memcpy(buffer, text, length);
+    buffer[length] = '\0';
     return true;
 }
 

@@ -14,6 +14,7 @@ class CZarvoCSVFile;
 class CZarvoEventDetection;
 class CZarvoEventRepository;
 class CZarvoFCSSession;
+class CZarvoHandleRegistry;
 class CZarvoInstrumentDriver;
 class CZarvoLoadDriver;
 class CZarvoPersistenceEngine;
@@ -27,6 +28,7 @@ class CZarvoWorklist;
 
 namespace ZarvoExports
 {
+CZarvoHandleRegistry& Registry();
 CZarvoAssayEngine* Engine(ZarvoHandle handle);
 CZarvoInstrumentDriver* Driver(ZarvoHandle handle);
 CZarvoRunDriver* RunDriver(ZarvoHandle driver);
@@ -69,8 +71,15 @@ int32_t Modified(ZarvoHandle engine, int32_t value = 0);
 
 // 8-bit Latin-1 text in and out; a null pointer reads as empty.
 QString FromC(const char* text);
+// The text's length in 8-bit characters.
+int32_t Latin1Length(const QString& text);
 // Copies text and terminator when size exceeds the text's length; false (nothing written) otherwise.
 bool CopyOut(const QString& text, char* buffer, int32_t size);
+// The same, giving the text's length when it was copied and -1 otherwise.
+int32_t CopyOutLength(const QString& text, char* buffer, int32_t size);
+// A text the core wrote into 256 bytes, cut or cleared to fit: copied only whole, with its terminator;
+// false (nothing written) otherwise.
+bool CopyWhole(const char* text, char* buffer, int32_t size);
 void SetModified(CZarvoAssayEngine* engine);
 
 // A library build's engine factory: runs Initialize with the driver (null for 0 or a bad handle) and

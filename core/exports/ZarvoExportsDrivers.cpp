@@ -5,24 +5,7 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoLoadDriver.h"
 
-#include <cstring>
-
 using namespace ZarvoExports;
-
-namespace
-{
-// The drivers write their texts cut or cleared to the size they are given; the host gets a text only
-// whole, and its buffer stays as it was otherwise.
-bool CopyWhole(const char* text, char* buffer, int32_t size)
-{
-    const size_t length = strnlen(text, 255);
-    if (!buffer || size <= 0 || static_cast<size_t>(size) <= length)
-        return false;
-    std::memcpy(buffer, text, length);
-    buffer[length] = '\0';
-    return true;
-}
-} // namespace
 
 extern "C"
 {
@@ -73,9 +56,7 @@ extern "C"
         QString serial;
         if (instrument->GetSerialNumber(serial) != 0)
             return -1;
-        if (!CopyOut(serial, buffer, size))
-            return -1;
-        return static_cast<int32_t>(serial.toLatin1().size());
+        return CopyOutLength(serial, buffer, size);
     }
 
     // ---- load driver: the single-tube instrument has none, and its handle gets -1 (false)

@@ -30,46 +30,53 @@ using Kind = CZarvoHandleRegistry::Kind;
 
 namespace
 {
-CZarvoHandleRegistry& Registry()
-{
-    return CZarvoHandleRegistry::Instance();
-}
-
 // The persistence engine takes UTF-8 file names; the interface's texts are Latin-1.
 QByteArray FileName(const char* path)
 {
     return FromC(path).toUtf8();
 }
 
-// Writes the current data set back when the host changed it since it was read.
-int SavePending(CZarvoAssayEngine* engine, CZarvoPersistenceEngine* files, CZarvoFCSSession* session)
+// An engine with its persistence engine and one of its FCS sessions; false unless all three are there.
+struct SessionTarget
 {
-    if (!engine->GetDataModifiedFlag())
-        return 0;
-    if (engine->GetCurrentDatasetNum() >= 0)
+    CZarvoAssayEngine* assay = nullptr;
+    CZarvoPersistenceEngine* files = nullptr;
+    CZarvoFCSSession* fcs = nullptr;
+
+    SessionTarget(ZarvoHandle engine, ZarvoHandle session)
+        : assay(Engine(engine)), files(assay ? assay->GetPersistenceEngine() : nullptr),
+          fcs(Session(engine, session))
     {
-        const int status = files->UpdateFCSDataset(session, engine->GetCurrentDatasetNum());
-        if (status != 0)
-            return status;
     }
-    engine->SetDataModifiedFlag(false);
-    return 0;
-}
+    explicit operator bool() const { return fcs && files; }
+
+    // Writes the current data set back when the host changed it since it was read; the flag is cleared
+    // once it is written.
+    int WriteBackChanges() const
+    {
+        const int current = assay->GetCurrentDatasetNum();
+        if (current < 0 || !assay->GetDataModifiedFlag())
+            return 0;
+        const int status = files->UpdateFCSDataset(fcs, current);
+        if (status == 0)
+            assay->SetDataModifiedFlag(false);
+        return status;
+    }
+};
 
 int ReadDataset(ZarvoHandle engine, ZarvoHandle session, int32_t dataset, bool analyse)
 {
-    CZarvoAssayEngine* assay = Engine(engine);
-    CZarvoFCSSession* fcs = Session(engine, session);
-    CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
-    if (!fcs || !files)
+    const SessionTarget t(engine, session);
+    if (!t)
         return -1;
     // Checked first: a data set that is not there must not cost the current one its pending changes.
-    if (dataset < 0 || dataset >= fcs->GetNumDatasets())
+    if (dataset < 0 || dataset >= t.fcs->GetNumDatasets())
         return -1;
-    const int status = SavePending(assay, files, fcs);
-    if (status != 0)
+    if (const int status = t.WriteBackChanges())
         return status;
-    return files->ReadFCSDataset(fcs, dataset, analyse);
+    // Changes to no data set at all are dropped.
+    t.assay->SetDataModifiedFlag(false);
+    return t.files->ReadFCSDataset(t.fcs, dataset, analyse);
 }
 
 // A log text at an address no freed log text had: a host freeing a stale address twice then frees
@@ -93,20 +100,6 @@ char* NewLogText(size_t size)
     return buffer;
 }
 
-// The engine writes a channel name cut to the size it is given; the host gets it only whole.
-int32_t GetChannelNameInto(CZarvoAssayEngine* assay, int32_t channel, char* buffer, int32_t size)
-{
-    char name[256] = {};
-    const int status = assay->GetChannelName(channel, name, static_cast<int>(sizeof name));
-    if (status != 0)
-        return status;
-    const size_t length = strnlen(name, sizeof name - 1);
-    if (static_cast<size_t>(size) <= length)
-        return -1;
-    std::memcpy(buffer, name, length + 1);
-    return 0;
-}
-
 // A session the persistence engine released is forgotten with it.
 void ForgetClosed(ZarvoHandle handle, const void* remaining, Kind kind)
 {
@@ -119,30 +112,6 @@ extern "C"
 {
     // ---- sample, run and counting properties
     // ---------------------------------------------------------------
-
-    // A buffer too small for the ID is refused with -1: 0 would tell the host it got an ID it never received.
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetSampleID(ZarvoHandle engine, char* buffer, int32_t size)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return -1;
-        QString id;
-        assay->GetSampleID(id);
-        return CopyOut(id, buffer, size) ? 0 : -1;
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetSampleIDForDataset(ZarvoHandle engine, int32_t dataset,
-                                                                char* buffer, int32_t size)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay || !buffer)
-            return -1;
-        QString id;
-        const int result = assay->GetSampleIDForDataset(dataset, id);
-        if (result != 0)
-            return result;
-        return CopyOut(id, buffer, size) ? 0 : -1;
-    }
 
     ZARVO_EXPORT void ZarvoAssayEngine_GetExtName(ZarvoHandle engine, char* buffer)
     {
@@ -174,16 +143,6 @@ extern "C"
             std::memcpy(buffers[i], bytes.constData(), static_cast<size_t>(bytes.size()));
             buffers[i][bytes.size()] = '\0';
         }
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetTerminationCount(ZarvoHandle engine)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return -1;
-        long count = 0;
-        CZarvoGate* gate = nullptr;
-        return assay->GetTerminationCount(count, gate) == 0 ? Clamp32(count) : -1;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetTerminationCount(ZarvoHandle engine, int32_t count,
@@ -224,9 +183,7 @@ extern "C"
         QString name;
         if (gate)
             gate->GetName(name);
-        if (!CopyOut(name, buffer, size))
-            return -1;
-        return static_cast<int32_t>(name.toLatin1().size());
+        return CopyOutLength(name, buffer, size);
     }
 
     ZARVO_EXPORT float ZarvoAssayEngine_CalculateFlowVolumeBetweenEvents(ZarvoHandle engine, int32_t first,
@@ -249,15 +206,6 @@ extern "C"
             repository->ClearAllEvents();
         if (CAcqBuffMgr* pool = CZarvoLibraryContext::Instance().GetBufferPool())
             pool->ResetAllBuffers();
-    }
-
-    ZARVO_EXPORT int32_t ZarvoAssayEngine_GetWorklistFileName(ZarvoHandle engine, char* buffer, int32_t size)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return -1;
-        const QString name = assay->GetWorklistFileName();
-        return !name.isEmpty() && CopyOut(name, buffer, size) ? 0 : -1;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_ResetLastMixTimeForTray(ZarvoHandle engine)
@@ -327,23 +275,21 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoAssayEngine_CloseFCSSession(ZarvoHandle engine, ZarvoHandle session,
                                                           const char* path)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoFCSSession* fcs = Session(engine, session);
-        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
-        if (!fcs || !files)
+        SessionTarget t(engine, session);
+        if (!t)
             return -1;
-        if (assay->GetDataModifiedFlag() && assay->GetCurrentDatasetNum() >= 0)
+        if (t.assay->GetDataModifiedFlag() && t.assay->GetCurrentDatasetNum() >= 0)
         {
-            const int status = files->UpdateFCSDataset(fcs, assay->GetCurrentDatasetNum());
+            const int status = t.files->UpdateFCSDataset(t.fcs, t.assay->GetCurrentDatasetNum());
             if (status != 0)
                 return status;
         }
         const QByteArray target = path ? FileName(path) : QByteArray();
-        const int status = files->CloseFCSSession(fcs, path ? target.constData() : nullptr);
-        ForgetClosed(session, fcs, Kind::Session);
+        const int status = t.files->CloseFCSSession(t.fcs, path ? target.constData() : nullptr);
+        ForgetClosed(session, t.fcs, Kind::Session);
         // The changes are safe only when the file was written.
         if (status == 0)
-            assay->SetDataModifiedFlag(false);
+            t.assay->SetDataModifiedFlag(false);
         return status;
     }
 
@@ -361,52 +307,46 @@ extern "C"
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_UpdateFCSDataset(ZarvoHandle engine, ZarvoHandle session)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoFCSSession* fcs = Session(engine, session);
-        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
-        if (!fcs || !files)
+        const SessionTarget t(engine, session);
+        if (!t)
             return -1;
-        const int status = files->UpdateFCSDataset(fcs, assay->GetCurrentDatasetNum());
+        const int status = t.files->UpdateFCSDataset(t.fcs, t.assay->GetCurrentDatasetNum());
         if (status != 0)
             return status;
-        assay->SetDataModifiedFlag(false);
+        t.assay->SetDataModifiedFlag(false);
         return 0;
     }
 
     // The flag is cleared only when the data set was written: a failed append leaves unsaved changes.
     ZARVO_EXPORT int32_t ZarvoAssayEngine_AppendFCSDataset(ZarvoHandle engine, ZarvoHandle session)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoFCSSession* fcs = Session(engine, session);
-        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
-        if (!fcs || !files)
+        const SessionTarget t(engine, session);
+        if (!t)
             return -1;
-        const int status = files->AppendFCSDataset(fcs, true);
+        const int status = t.files->AppendFCSDataset(t.fcs, true);
         if (status == 0)
-            assay->SetDataModifiedFlag(false);
+            t.assay->SetDataModifiedFlag(false);
         return status;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_ExportFCS20(ZarvoHandle engine, ZarvoHandle session,
                                                       int32_t dataset, const char* path)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoFCSSession* fcs = Session(engine, session);
-        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
-        if (!fcs || !files)
+        const SessionTarget t(engine, session);
+        if (!t)
             return -1;
-        if (dataset == assay->GetCurrentDatasetNum() && assay->GetDataModifiedFlag())
+        if (dataset == t.assay->GetCurrentDatasetNum() && t.assay->GetDataModifiedFlag())
         {
-            const int status = files->UpdateFCSDataset(fcs, dataset);
+            const int status = t.files->UpdateFCSDataset(t.fcs, dataset);
             if (status != 0)
                 return status;
-            assay->SetDataModifiedFlag(false);
+            t.assay->SetDataModifiedFlag(false);
         }
-        CZarvoEventRepository* repository = assay->GetActiveEventRepository();
+        CZarvoEventRepository* repository = t.assay->GetActiveEventRepository();
         const int time = repository ? repository->FindParameterNum(QStringLiteral("TIME")) : -1;
         try
         {
-            return fcs->ExportFCS20(dataset, FromC(path), time);
+            return t.fcs->ExportFCS20(dataset, FromC(path), time);
         }
         catch (const CZarvoFileException&)
         {
@@ -507,53 +447,46 @@ extern "C"
                                                           const char* csvPath, intptr_t hostValue,
                                                           ZarvoExportProgressCallback progress)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoFCSSession* fcs = Session(engine, session);
-        CZarvoPersistenceEngine* files = assay ? assay->GetPersistenceEngine() : nullptr;
-        if (!fcs || !files || !csvPath || !*csvPath)
+        const SessionTarget t(engine, session);
+        if (!t || !csvPath || !*csvPath)
             return -1;
-        const int current = assay->GetCurrentDatasetNum();
-        if (current >= 0 && assay->GetDataModifiedFlag())
-        {
-            const int status = files->UpdateFCSDataset(fcs, current);
-            if (status != 0)
-                return status;
-            assay->SetDataModifiedFlag(false);
-        }
+        const int current = t.assay->GetCurrentDatasetNum();
+        if (const int status = t.WriteBackChanges())
+            return status;
         CZarvoCSVFile* csv = nullptr;
         const QByteArray name = FileName(csvPath);
-        if (files->OpenCSVFile(name.constData(), ZarvoCreate, csv) != 0 || !csv)
+        if (t.files->OpenCSVFile(name.constData(), ZarvoCreate, csv) != 0 || !csv)
             return 12;
-        const int count = fcs->GetNumDatasets();
+        const int count = t.fcs->GetNumDatasets();
         for (int i = 0; i < count; ++i)
         {
             if (progress && !progress(hostValue, i, count))
                 break;
-            int status = files->ReadFCSDataset(fcs, i, true);
+            int status = t.files->ReadFCSDataset(t.fcs, i, true);
             if (status == 0)
             {
-                assay->EvaluateSpecialGates();
-                status = files->AppendCSVDataset(csv);
+                t.assay->EvaluateSpecialGates();
+                status = t.files->AppendCSVDataset(csv);
             }
             if (status != 0)
             {
-                files->CloseCSVFile(csv);
+                t.files->CloseCSVFile(csv);
                 return status;
             }
         }
-        files->CloseCSVFile(csv);
+        t.files->CloseCSVFile(csv);
         if (current >= 0)
         {
-            const int status = files->ReadFCSDataset(fcs, current, true);
+            const int status = t.files->ReadFCSDataset(t.fcs, current, true);
             if (status != 0)
                 return status;
         }
-        if (CZarvoRegionGatingEngine* gating = assay->GetRegionGatingEngine())
+        if (CZarvoRegionGatingEngine* gating = t.assay->GetRegionGatingEngine())
         {
             gating->EvaluateAllEvents();
             gating->EvaluateAllActiveGates();
         }
-        assay->EvaluateSpecialGates();
+        t.assay->EvaluateSpecialGates();
         return 0;
     }
 
@@ -628,7 +561,11 @@ extern "C"
         CZarvoAssayEngine* assay = Engine(engine);
         if (!assay || !buffer || size <= 0)
             return -1;
-        return GetChannelNameInto(assay, channel, buffer, size);
+        char name[256] = {};
+        const int status = assay->GetChannelName(channel, name, static_cast<int>(sizeof name));
+        if (status != 0)
+            return status;
+        return CopyWhole(name, buffer, size) ? 0 : -1;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetChannelForAreaWidthCalc(ZarvoHandle engine, int32_t channel)
@@ -670,25 +607,5 @@ extern "C"
             return -1;
         CZarvoEventDetection* detection = Detection(engine);
         return detection ? detection->SetBaselineValue(channel, baseline) : 0;
-    }
-
-    ZARVO_EXPORT void ZarvoAssayEngine_GetUserLoginName(ZarvoHandle engine, char* buffer, int32_t size)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return;
-        QString login, full;
-        assay->GetCurrentUserInfo(login, full);
-        CopyOut(login, buffer, size);
-    }
-
-    ZARVO_EXPORT void ZarvoAssayEngine_GetUserFullName(ZarvoHandle engine, char* buffer, int32_t size)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return;
-        QString login, full;
-        assay->GetCurrentUserInfo(login, full);
-        CopyOut(full, buffer, size);
     }
 }

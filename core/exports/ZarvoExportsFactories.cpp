@@ -24,11 +24,6 @@ using Kind = CZarvoHandleRegistry::Kind;
 
 namespace
 {
-CZarvoHandleRegistry& Registry()
-{
-    return CZarvoHandleRegistry::Instance();
-}
-
 bool IsDriverInUse(const CZarvoInstrumentDriver* driver)
 {
     for (void* object : Registry().Objects(Kind::Engine))
@@ -156,15 +151,6 @@ extern "C"
         assay->Shutdown();
         delete assay;
         ReleaseRetiredDrivers();
-    }
-
-    // Only the reference changes; nothing is initialised again.
-    ZARVO_EXPORT void ZarvoAssayEngine_SetInstrumentDriver(ZarvoHandle engine, ZarvoHandle driver)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoInstrumentDriver* instrument = Driver(driver);
-        if (assay && instrument)
-            assay->SetInstrumentDriver(instrument);
     }
 
     ZARVO_EXPORT ZarvoHandle ZarvoWorklist_CreateFromFile(const char* path)

@@ -1,7 +1,7 @@
 // Plots, markers, global and named regions, gates, overlays and statistics of the engine's region-
 // gating engine, where they have logic of their own; the ones that only forward are generated. Gate
 // definitions count regions from 1 here and from 0 inside the gating engine.
-#include "exports/ZarvoExports.h"
+#include "exports/ZarvoExportsGating.h"
 
 #include "engine/CZarvoAssayEngine.h"
 #include "events/CZarvoEventRepository.h"
@@ -20,48 +20,12 @@ using namespace ZarvoExports;
 
 namespace
 {
-// Engine and gating engine of a handle; both null when the handle is refused.
-struct Target
-{
-    CZarvoAssayEngine* engine = nullptr;
-    CZarvoRegionGatingEngine* gating = nullptr;
-    explicit Target(ZarvoHandle handle)
-    {
-        engine = Engine(handle);
-        gating = engine ? engine->GetRegionGatingEngine() : nullptr;
-        if (!gating)
-            engine = nullptr;
-    }
-    explicit operator bool() const { return gating != nullptr; }
-    // Sets the data-modified flag when the operation succeeded.
-    int Changed(int status) const
-    {
-        if (status == 0)
-            engine->SetDataModifiedFlag(true);
-        return status;
-    }
-};
-
-template <typename Region> Region* FindRegionOf(const Target& target, const char* name)
-{
-    CZarvoRegion* region = nullptr;
-    if (target.gating->FindRegion(FromC(name), region) != 0 || !region)
-        return nullptr;
-    return dynamic_cast<Region*>(region);
-}
-
-template <typename T> void Put(T* out, T value)
-{
-    if (out)
-        *out = value;
-}
-
 // Runs a gating operation that reports the plots it touched: the mask is handed out whatever the
 // outcome, the data marked modified only on success.
 template <typename Operation>
 int32_t WithPlotMask(ZarvoHandle engine, uint16_t* plotMask, Operation operation)
 {
-    Target t(engine);
+    const GatingTarget t(engine);
     if (!t)
         return -1;
     quint16 mask = 0;
@@ -70,90 +34,132 @@ int32_t WithPlotMask(ZarvoHandle engine, uint16_t* plotMask, Operation operation
     return t.Changed(status);
 }
 
-CZarvoGate* FindGateOf(const Target& target, const char* name)
+// A text the gating engine fills for a plot: -1 when it does not fit, the gating engine's status otherwise.
+// A plot without the text (an empty one, when empty is allowed) leaves the buffer as it was.
+template <typename Get>
+int32_t GetPlotText(ZarvoHandle engine, bool emptyAllowed, char* buffer, int32_t size, Get get)
 {
-    CZarvoGate* gate = nullptr;
-    if (target.gating->FindGate(FromC(name), gate) != 0)
-        return nullptr;
-    return gate;
-}
-
-// A plot's gate or back gate by name; a plot without one leaves the buffer as it was.
-int32_t GetPlotGateNameOf(ZarvoHandle engine, int32_t plot, bool back, char* buffer, int32_t size)
-{
-    Target t(engine);
+    const GatingTarget t(engine);
     if (!t)
         return -1;
-    QString name;
-    const int status =
-        back ? t.gating->GetPlotBackGateName(plot, name) : t.gating->GetPlotGateName(plot, name);
-    if (status == 0 && !name.isEmpty() && !CopyOut(name, buffer, size))
+    QString text;
+    const int status = get(*t.gating, text);
+    if (status == 0 && !(emptyAllowed && text.isEmpty()) && !CopyOut(text, buffer, size))
         return -1;
     return status;
 }
 
-void Fill(RegionStatistics& out, const ZarvoMarkerStats& in)
+// One record from a marker's statistics, or from one quadrant's when at picks that quadrant's values.
+template <typename Stats, typename At> void Fill(RegionStatistics& out, const Stats& in, At at)
 {
-    out.count = in.count;
-    out.percentTotal = in.percentOfTotal;
-    out.percentGated = in.percentOfGated;
-    out.xMean = in.xMean;
-    out.yMean = in.yMean;
-    out.xMedian = in.xMedian;
-    out.yMedian = in.yMedian;
-    out.xCV = in.xCV;
-    out.yCV = in.yCV;
-    out.xGeometricMean = in.xGeometricMean;
-    out.yGeometricMean = in.yGeometricMean;
+    out.count = at(in.count);
+    out.percentTotal = at(in.percentOfTotal);
+    out.percentGated = at(in.percentOfGated);
+    out.xMean = at(in.xMean);
+    out.yMean = at(in.yMean);
+    out.xMedian = at(in.xMedian);
+    out.yMedian = at(in.yMedian);
+    out.xCV = at(in.xCV);
+    out.yCV = at(in.yCV);
+    out.xGeometricMean = at(in.xGeometricMean);
+    out.yGeometricMean = at(in.yGeometricMean);
 }
 
-void Fill(RegionStatistics& out, const ZarvoQuadrantStats& in, int q)
+// Both texts or neither: a host must not pair one region's or gate's first text with an older second.
+int32_t CopyBoth(const QString& first, char* firstBuffer, int32_t firstSize, const QString& second,
+                 char* secondBuffer, int32_t secondSize)
 {
-    out.count = in.count[q];
-    out.percentTotal = in.percentOfTotal[q];
-    out.percentGated = in.percentOfGated[q];
-    out.xMean = in.xMean[q];
-    out.yMean = in.yMean[q];
-    out.xMedian = in.xMedian[q];
-    out.yMedian = in.yMedian[q];
-    out.xCV = in.xCV[q];
-    out.yCV = in.yCV[q];
-    out.xGeometricMean = in.xGeometricMean[q];
-    out.yGeometricMean = in.yGeometricMean[q];
+    if (!firstBuffer || !secondBuffer || firstSize <= first.toLatin1().size() ||
+        secondSize <= second.toLatin1().size())
+        return -1;
+    CopyOut(first, firstBuffer, firstSize);
+    CopyOut(second, secondBuffer, secondSize);
+    return 0;
 }
 
-// The two axis names of a two-parameter region of the given kind; both must fit or neither is copied.
+// The two axis names of a two-parameter region of the given kind.
 template <typename Region>
 int32_t GetAxisNames(ZarvoHandle engine, const char* region, char* xBuffer, char* yBuffer, int32_t xSize,
                      int32_t ySize)
 {
-    Target t(engine);
-    if (!t)
-        return -1;
-    auto* found = FindRegionOf<Region>(t, region);
-    if (!found)
-        return -1;
-    QString x, y;
-    found->GetParamNames(x, y);
-    if (!xBuffer || !yBuffer || xSize <= x.toLatin1().size() || ySize <= y.toLatin1().size())
-        return -1;
-    CopyOut(x, xBuffer, xSize);
-    CopyOut(y, yBuffer, ySize);
-    return 0;
+    return WithRegion<Region>(engine, region,
+                              [&](const GatingTarget&, Region& found)
+                              {
+                                  QString x, y;
+                                  found.GetParamNames(x, y);
+                                  return CopyBoth(x, xBuffer, xSize, y, yBuffer, ySize);
+                              });
 }
 
 int32_t SetAxisNames(ZarvoHandle engine, const char* region, const char* x, const char* y)
 {
-    Target t(engine);
+    return WithRegion<CZarvoTwoParameterRegion>(engine, region,
+                                                [&](const GatingTarget& t, CZarvoTwoParameterRegion& found)
+                                                {
+                                                    t.Modified();
+                                                    return found.SetParameters(FromC(x), FromC(y));
+                                                });
+}
+
+// A plot's selection of CSV columns; 6 for a plot the engine does not have.
+template <typename Get> int32_t GetCSVSettings(ZarvoHandle engine, int32_t plot, uint16_t* flags, Get get)
+{
+    const GatingTarget t(engine);
     if (!t)
         return -1;
-    auto* found = FindRegionOf<CZarvoTwoParameterRegion>(t, region);
-    if (!found)
-        return -1;
-    t.engine->SetDataModifiedFlag(true);
-    return found->SetParameters(FromC(x), FromC(y));
+    if (!IsPlot(plot))
+        return 6;
+    quint16 selection = 0;
+    get(*t.gating, selection);
+    Put(flags, selection);
+    return 0;
 }
 } // namespace
+
+namespace ZarvoExports
+{
+GatingTarget::GatingTarget(ZarvoHandle handle)
+{
+    engine = Engine(handle);
+    gating = engine ? engine->GetRegionGatingEngine() : nullptr;
+    if (!gating)
+        engine = nullptr;
+}
+
+int GatingTarget::Changed(int status) const
+{
+    if (status == 0)
+        Modified();
+    return status;
+}
+
+void GatingTarget::Modified() const
+{
+    SetModified(engine);
+}
+
+int GatingTarget::Reevaluate(CZarvoRegion& region) const
+{
+    Modified();
+    return gating->EvaluateRegion(&region);
+}
+
+CZarvoRegion* GatingTarget::FindRegion(const char* name) const
+{
+    CZarvoRegion* region = nullptr;
+    if (gating->FindRegion(FromC(name), region) != 0)
+        return nullptr;
+    return region;
+}
+
+CZarvoGate* GatingTarget::FindGate(const QString& name) const
+{
+    CZarvoGate* gate = nullptr;
+    if (gating->FindGate(name, gate) != 0)
+        return nullptr;
+    return gate;
+}
+} // namespace ZarvoExports
 
 extern "C"
 {
@@ -163,14 +169,8 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetMarkerName(ZarvoHandle engine, int32_t plot, int32_t marker,
                                                         char* buffer, int32_t size)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        QString name;
-        const int status = t.gating->GetMarkerName(plot, marker, name);
-        if (status == 0 && !CopyOut(name, buffer, size))
-            return -1;
-        return status;
+        return GetPlotText(engine, false, buffer, size, [&](CZarvoRegionGatingEngine& gating, QString& name)
+                           { return gating.GetMarkerName(plot, marker, name); });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetQuadstatMarkerColor(ZarvoHandle engine, int32_t plot,
@@ -178,7 +178,7 @@ extern "C"
                                                                  int32_t* color2, int32_t* color3,
                                                                  int32_t* color4)
     {
-        Target t(engine);
+        const GatingTarget t(engine);
         if (!t)
             return -1;
         std::array<int, 4> colors{};
@@ -194,7 +194,7 @@ extern "C"
                                                                    const char* name, const float* vertices,
                                                                    int32_t color)
     {
-        Target t(engine);
+        const GatingTarget t(engine);
         if (!t || !vertices)
             return -1;
         std::array<float, 16> corners{};
@@ -220,7 +220,7 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetOctagonalMarkerPos(ZarvoHandle engine, int32_t plot,
                                                                 const char* name, float* vertices)
     {
-        Target t(engine);
+        const GatingTarget t(engine);
         if (!t || !vertices)
             return -1;
         std::array<float, 16> corners{};
@@ -236,7 +236,7 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetGlobalRegionName(ZarvoHandle engine, int32_t region,
                                                               char* buffer, int32_t size)
     {
-        Target t(engine);
+        const GatingTarget t(engine);
         if (!t)
             return -1;
         CZarvoRegion* found = nullptr;
@@ -249,32 +249,25 @@ extern "C"
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_FindRegionNumber(ZarvoHandle engine, const char* region)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        CZarvoRegion* found = FindRegionOf<CZarvoRegion>(t, region);
-        return found ? t.gating->GetRegionIndex(found) : -1;
+        return WithRegion<CZarvoRegion>(engine, region, [](const GatingTarget& t, CZarvoRegion& found)
+                                        { return t.gating->GetRegionIndex(&found); });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetRegionState(ZarvoHandle engine, const char* region, bool active)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        CZarvoRegion* found = FindRegionOf<CZarvoRegion>(t, region);
-        if (!found)
-            return -1;
-        t.engine->SetDataModifiedFlag(true);
-        return found->SetState(active);
+        return WithRegion<CZarvoRegion>(engine, region,
+                                        [&](const GatingTarget& t, CZarvoRegion& found)
+                                        {
+                                            t.Modified();
+                                            return found.SetState(active);
+                                        });
     }
 
     ZARVO_EXPORT bool ZarvoAssayEngine_GetRegionState(ZarvoHandle engine, const char* region)
     {
-        Target t(engine);
-        CZarvoRegion* found = t ? FindRegionOf<CZarvoRegion>(t, region) : nullptr;
         bool active = false;
-        if (found)
-            found->GetState(active);
+        WithRegion<CZarvoRegion>(engine, region,
+                                 [&](const GatingTarget&, CZarvoRegion& found) { return found.GetState(active); });
         return active;
     }
 
@@ -283,17 +276,15 @@ extern "C"
     {
         Put(xLinear, true);
         Put(yLinear, true);
-        Target t(engine);
-        if (!t)
-            return -1;
-        auto* found = FindRegionOf<CZarvoTwoParameterRegion>(t, region);
-        if (!found)
-            return -1;
-        QString x, y;
-        found->GetParamNames(x, y);
-        Put(xLinear, !x.toUpper().contains(QLatin1String("LOG")));
-        Put(yLinear, !y.toUpper().contains(QLatin1String("LOG")));
-        return 0;
+        return WithRegion<CZarvoTwoParameterRegion>(engine, region,
+                                                    [&](const GatingTarget&, CZarvoTwoParameterRegion& found)
+                                                    {
+                                                        QString x, y;
+                                                        found.GetParamNames(x, y);
+                                                        Put(xLinear, !x.toUpper().contains(QLatin1String("LOG")));
+                                                        Put(yLinear, !y.toUpper().contains(QLatin1String("LOG")));
+                                                        return 0;
+                                                    });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetDotPlotParamNames(ZarvoHandle engine, const char* region,
@@ -346,43 +337,35 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetHistogramParam(ZarvoHandle engine, const char* region,
                                                             char* buffer, int32_t size)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        auto* found = FindRegionOf<CZarvoHistogramMarker>(t, region);
-        if (!found)
-            return -1;
-        QString name;
-        found->GetParamName(name);
-        return CopyOut(name, buffer, size) ? 0 : -1;
+        return WithRegion<CZarvoHistogramMarker>(engine, region,
+                                                 [&](const GatingTarget&, CZarvoHistogramMarker& found)
+                                                 {
+                                                     QString name;
+                                                     found.GetParamName(name);
+                                                     return CopyOut(name, buffer, size) ? 0 : -1;
+                                                 });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_ChangeHistogramParam(ZarvoHandle engine, const char* region,
                                                                const char* parameter)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        auto* found = FindRegionOf<CZarvoHistogramMarker>(t, region);
-        if (!found)
-            return -1;
-        found->SetParamByName(FromC(parameter));
-        t.engine->SetDataModifiedFlag(true);
-        return 0;
+        return WithRegion<CZarvoHistogramMarker>(engine, region,
+                                                 [&](const GatingTarget& t, CZarvoHistogramMarker& found)
+                                                 {
+                                                     found.SetParamByName(FromC(parameter));
+                                                     t.Modified();
+                                                     return 0;
+                                                 });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetEllipticalRegionSettings(ZarvoHandle engine, const char* region,
                                                                       float cx, float cy, float a, float b,
                                                                       float degrees)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        auto* found = FindRegionOf<CZarvoEllipticalRegion>(t, region);
-        if (!found || found->SetSettings(cx, cy, a, b, degrees) != 0)
-            return -1;
-        t.engine->SetDataModifiedFlag(true);
-        return t.gating->EvaluateRegion(found);
+        return WithRegion<CZarvoEllipticalRegion>(
+            engine, region,
+            [&](const GatingTarget& t, CZarvoEllipticalRegion& found)
+            { return found.SetSettings(cx, cy, a, b, degrees) != 0 ? -1 : t.Reevaluate(found); });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetEllipticalRegionSettings(ZarvoHandle engine, const char* region,
@@ -391,56 +374,56 @@ extern "C"
     {
         for (float* out : {cx, cy, a, b, degrees})
             Put(out, 0.0f);
-        Target t(engine);
-        if (!t)
-            return -1;
-        auto* found = FindRegionOf<CZarvoEllipticalRegion>(t, region);
-        if (!found)
-            return -1;
-        float v[5] = {};
-        const int status = found->GetSettings(v[0], v[1], v[2], v[3], v[4]);
-        Put(cx, v[0]);
-        Put(cy, v[1]);
-        Put(a, v[2]);
-        Put(b, v[3]);
-        Put(degrees, v[4]);
-        return status;
+        return WithRegion<CZarvoEllipticalRegion>(engine, region,
+                                                  [&](const GatingTarget&, CZarvoEllipticalRegion& found)
+                                                  {
+                                                      float v[5] = {};
+                                                      const int status =
+                                                          found.GetSettings(v[0], v[1], v[2], v[3], v[4]);
+                                                      Put(cx, v[0]);
+                                                      Put(cy, v[1]);
+                                                      Put(a, v[2]);
+                                                      Put(b, v[3]);
+                                                      Put(degrees, v[4]);
+                                                      return status;
+                                                  });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetOctagonalRegionSettings(ZarvoHandle engine, const char* region,
                                                                      const float* vertices)
     {
-        Target t(engine);
-        if (!t || !vertices)
+        if (!vertices)
             return -1;
-        auto* found = FindRegionOf<CZarvoOctagonalRegion>(t, region);
-        if (!found)
-            return -1;
-        for (int k = 1; k <= CZarvoOctagonalRegion::kVertices; ++k)
-            if (found->SetVertex(k, vertices[k - 1], vertices[k - 1 + CZarvoOctagonalRegion::kVertices]) != 0)
-                return -1;
-        t.engine->SetDataModifiedFlag(true);
-        return t.gating->EvaluateRegion(found);
+        return WithRegion<CZarvoOctagonalRegion>(
+            engine, region,
+            [&](const GatingTarget& t, CZarvoOctagonalRegion& found)
+            {
+                for (int k = 1; k <= CZarvoOctagonalRegion::kVertices; ++k)
+                    if (found.SetVertex(k, vertices[k - 1], vertices[k - 1 + CZarvoOctagonalRegion::kVertices]) !=
+                        0)
+                        return -1;
+                return t.Reevaluate(found);
+            });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetOctagonalRegionSettings(ZarvoHandle engine, const char* region,
                                                                      float* vertices)
     {
-        Target t(engine);
-        if (!t || !vertices)
+        if (!vertices)
             return -1;
-        auto* found = FindRegionOf<CZarvoOctagonalRegion>(t, region);
-        if (!found)
-            return -1;
-        for (int k = 1; k <= CZarvoOctagonalRegion::kVertices; ++k)
-        {
-            float x = 0.0f, y = 0.0f;
-            if (found->GetVertex(k, x, y) != 0)
-                return -1;
-            vertices[k - 1] = x;
-            vertices[k - 1 + CZarvoOctagonalRegion::kVertices] = y;
-        }
-        return 0;
+        return WithRegion<CZarvoOctagonalRegion>(engine, region,
+                                                 [&](const GatingTarget&, CZarvoOctagonalRegion& found)
+                                                 {
+                                                     for (int k = 1; k <= CZarvoOctagonalRegion::kVertices; ++k)
+                                                     {
+                                                         float x = 0.0f, y = 0.0f;
+                                                         if (found.GetVertex(k, x, y) != 0)
+                                                             return -1;
+                                                         vertices[k - 1] = x;
+                                                         vertices[k - 1 + CZarvoOctagonalRegion::kVertices] = y;
+                                                     }
+                                                     return 0;
+                                                 });
     }
 
     // ---- gates
@@ -450,80 +433,69 @@ extern "C"
                                                             char* nameBuffer, int32_t nameSize,
                                                             char* definitionBuffer, int32_t definitionSize)
     {
-        Target t(engine);
+        const GatingTarget t(engine);
         if (!t)
             return -1;
         QString name, definition;
         const int status = t.gating->GetGateNameAndDef(gate, name, definition);
         if (status != 0)
             return status;
-        definition = Renumbered(definition, true);
-        // Both texts or neither: a host must not pair a new name with an old definition.
-        if (!nameBuffer || !definitionBuffer || nameSize <= name.toLatin1().size() ||
-            definitionSize <= definition.toLatin1().size())
-            return -1;
-        CopyOut(name, nameBuffer, nameSize);
-        CopyOut(definition, definitionBuffer, definitionSize);
-        return 0;
+        return CopyBoth(name, nameBuffer, nameSize, Renumbered(definition, true), definitionBuffer,
+                        definitionSize);
     }
 
     // A definition that does not fit is not copied and answers -1, like a missing gate.
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetGateDefinition(ZarvoHandle engine, const char* name,
                                                             char* buffer, int32_t size)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        CZarvoGate* gate = FindGateOf(t, name);
-        if (!gate)
-            return -1;
-        QString definition;
-        gate->GetDefinition(definition);
-        if (definition.isEmpty())
-            return -1;
-        definition = Renumbered(definition, true);
-        if (!CopyOut(definition, buffer, size))
-            return -1;
-        return static_cast<int32_t>(definition.toLatin1().size());
+        return WithGate(engine, name,
+                        [&](const GatingTarget&, CZarvoGate& gate)
+                        {
+                            QString definition;
+                            gate.GetDefinition(definition);
+                            if (definition.isEmpty())
+                                return -1;
+                            return CopyOutLength(Renumbered(definition, true), buffer, size);
+                        });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetGateDefinition(ZarvoHandle engine, const char* name,
                                                             const char* definition)
     {
-        Target t(engine);
+        const GatingTarget t(engine);
         if (!t)
             return -1;
         quint16 mask = 0;
         if (t.gating->SetGateDefinition(FromC(name), Renumbered(FromC(definition), false), mask) != 0)
             return -1;
-        t.engine->SetDataModifiedFlag(true);
+        t.Modified();
         return 0;
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetGateColor(ZarvoHandle engine, const char* name)
     {
-        Target t(engine);
-        CZarvoGate* gate = t ? FindGateOf(t, name) : nullptr;
-        if (!gate)
-            return -1;
-        int color = 0;
-        gate->GetColor(color);
-        return color;
+        return WithGate(engine, name,
+                        [](const GatingTarget&, CZarvoGate& gate)
+                        {
+                            int color = 0;
+                            gate.GetColor(color);
+                            return color;
+                        });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetGateColor(ZarvoHandle engine, const char* name, int32_t color)
     {
-        Target t(engine);
-        CZarvoGate* gate = t ? FindGateOf(t, name) : nullptr;
-        if (!gate)
-            return -1;
-        gate->SetColor(color);
-        return 0;
+        return WithGate(engine, name,
+                        [&](const GatingTarget&, CZarvoGate& gate)
+                        {
+                            gate.SetColor(color);
+                            return 0;
+                        });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_ResetStateForAllGates(ZarvoHandle engine, bool active)
     {
-        Target t(engine);
+        const GatingTarget t(engine);
         if (!t)
             return -1;
         for (int i = 0; i < t.gating->GetGateCount(); ++i)
@@ -532,20 +504,23 @@ extern "C"
             if (t.gating->GetGateAt(i, gate) == 0 && gate)
                 gate->SetState(active);
         }
-        t.engine->SetDataModifiedFlag(true);
+        t.Modified();
         return 0;
     }
 
+    // A plot without a gate or back gate leaves the buffer as it was.
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetPlotGate(ZarvoHandle engine, int32_t plot, char* buffer,
                                                       int32_t size)
     {
-        return GetPlotGateNameOf(engine, plot, false, buffer, size);
+        return GetPlotText(engine, true, buffer, size, [&](CZarvoRegionGatingEngine& gating, QString& name)
+                           { return gating.GetPlotGateName(plot, name); });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetPlotBackGate(ZarvoHandle engine, int32_t plot, char* buffer,
                                                           int32_t size)
     {
-        return GetPlotGateNameOf(engine, plot, true, buffer, size);
+        return GetPlotText(engine, true, buffer, size, [&](CZarvoRegionGatingEngine& gating, QString& name)
+                           { return gating.GetPlotBackGateName(plot, name); });
     }
 
     // ---- overlays, statistics and CSV settings
@@ -554,40 +529,26 @@ extern "C"
     ZARVO_EXPORT void ZarvoAssayEngine_SetCSVSettingsForMarker(ZarvoHandle engine, int32_t plot,
                                                                int32_t marker, uint16_t flags)
     {
-        Target t(engine);
+        const GatingTarget t(engine);
         QString name;
         if (!t || t.gating->GetMarkerName(plot, marker, name) != 0)
             return;
         t.gating->SetCSVSettingsForMarker(plot, marker, flags);
-        t.engine->SetDataModifiedFlag(true);
+        t.Modified();
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetCSVSettingsForMarker(ZarvoHandle engine, int32_t plot,
                                                                   int32_t marker, uint16_t* flags)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        if (!IsPlot(plot))
-            return 6;
-        quint16 selection = 0;
-        t.gating->GetCSVSettingsForMarker(plot, marker, selection);
-        Put(flags, selection);
-        return 0;
+        return GetCSVSettings(engine, plot, flags, [&](CZarvoRegionGatingEngine& gating, quint16& selection)
+                              { gating.GetCSVSettingsForMarker(plot, marker, selection); });
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetCSVSettingsForPlot(ZarvoHandle engine, int32_t plot,
                                                                 uint16_t* flags)
     {
-        Target t(engine);
-        if (!t)
-            return -1;
-        if (!IsPlot(plot))
-            return 6;
-        quint16 selection = 0;
-        t.gating->GetCSVSettingsForPlot(plot, selection);
-        Put(flags, selection);
-        return 0;
+        return GetCSVSettings(engine, plot, flags, [&](CZarvoRegionGatingEngine& gating, quint16& selection)
+                              { gating.GetCSVSettingsForPlot(plot, selection); });
     }
 
     // A quadrant marker fills four records (lower left, lower right, upper left, upper right); the caller
@@ -597,15 +558,16 @@ extern "C"
                                                                 RegionStatistics* statistics, int32_t first,
                                                                 int32_t last)
     {
-        Target t(engine);
+        const GatingTarget t(engine);
         if (!t || !statistics)
             return -1;
+        const auto whole = [](auto value) { return value; };
         const QString marker = FromC(name);
         if (marker.isEmpty())
         {
             ZarvoMarkerStats stats;
             t.gating->ComputePlotStats(plot, 0xFFFF, stats, first, last);
-            Fill(*statistics, stats);
+            Fill(*statistics, stats, whole);
             return 0;
         }
         ZarvoMarkerStatsResult result;
@@ -614,9 +576,9 @@ extern "C"
             return status;
         if (result.quadrants)
             for (int q = 0; q < 4; ++q)
-                Fill(statistics[q], result.quadrant, q);
+                Fill(statistics[q], result.quadrant, [q](const auto& values) { return values[q]; });
         else
-            Fill(*statistics, result.single);
+            Fill(*statistics, result.single, whole);
         return 0;
     }
 }

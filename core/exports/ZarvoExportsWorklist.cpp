@@ -1,7 +1,7 @@
 // The engine's worklist and containers, worklist handles, the sequencer and protocols, the older named-
 // region functions, FCS session handles, and the event and gate statistics functions, where they have
 // logic of their own; the ones that only forward are generated.
-#include "exports/ZarvoExports.h"
+#include "exports/ZarvoExportsGating.h"
 
 #include "engine/CZarvoAssayEngine.h"
 #include "events/CZarvoEventDetection.h"
@@ -21,6 +21,7 @@
 #include "worklist/CZarvoWorklist.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -32,11 +33,6 @@ using Kind = CZarvoHandleRegistry::Kind;
 namespace
 {
 constexpr int kSampleIDField = 128;
-
-CZarvoHandleRegistry& Registry()
-{
-    return CZarvoHandleRegistry::Instance();
-}
 
 CZarvoWorklist* NewDefaultWorklist(CZarvoAssayEngine* engine)
 {
@@ -95,24 +91,6 @@ CZarvoProtocol* FindSequencerProtocol(CZarvoAssayEngine* engine)
     return protocol;
 }
 
-template <typename Region> Region* FindRegionOf(ZarvoHandle engine, const char* name)
-{
-    CZarvoRegionGatingEngine* gating = Gating(engine);
-    CZarvoRegion* region = nullptr;
-    if (!gating || gating->FindRegion(FromC(name), region) != 0 || !region)
-        return nullptr;
-    return dynamic_cast<Region*>(region);
-}
-
-CZarvoGate* FindGateNamed(ZarvoHandle engine, const QString& name)
-{
-    CZarvoRegionGatingEngine* gating = Gating(engine);
-    CZarvoGate* gate = nullptr;
-    if (!gating || gating->FindGate(name, gate) != 0)
-        return nullptr;
-    return gate;
-}
-
 // The gate of the statistics functions: null for an empty name, false for a name that is not found.
 bool StatisticsGate(ZarvoHandle engine, const char* name, CZarvoGate*& gate)
 {
@@ -120,21 +98,38 @@ bool StatisticsGate(ZarvoHandle engine, const char* name, CZarvoGate*& gate)
     const QString text = FromC(name);
     if (text.isEmpty())
         return true;
-    gate = FindGateNamed(engine, text);
+    const GatingTarget target(engine);
+    gate = target ? target.FindGate(text) : nullptr;
     return gate != nullptr;
 }
 
-void ZeroFloats(std::initializer_list<float*> values)
+// The figures read gives for a region of the kind Region, each handed out where the host asked for it; the
+// host gets 0 for each when there is no such region.
+template <typename Region, size_t N, typename Read>
+int32_t ReadFigures(ZarvoHandle engine, const char* region, const std::array<float*, N>& out, Read read)
 {
-    for (float* value : values)
-        if (value)
-            *value = 0.0f;
+    for (float* place : out)
+        Put(place, 0.0f);
+    return WithRegion<Region>(engine, region,
+                              [&](const GatingTarget&, Region& found)
+                              {
+                                  const std::array<float, N> figures = read(found);
+                                  for (size_t i = 0; i < N; ++i)
+                                      Put(out[i], figures[i]);
+                                  return 0;
+                              });
 }
 
-int EvaluateChanged(ZarvoHandle engine, CZarvoAssayEngine* assay, CZarvoRegion* region)
+// A statistic of a parameter over a gate's events, or over all events for an empty gate name; -1 for a
+// gate that is not there.
+float GateStatistic(ZarvoHandle engine, const char* parameter, const char* gate,
+                    float (CZarvoAssayEngine::*statistic)(const QString&, CZarvoGate*))
 {
-    SetModified(assay);
-    return Gating(engine)->EvaluateRegion(region);
+    CZarvoAssayEngine* assay = Engine(engine);
+    CZarvoGate* found = nullptr;
+    if (!assay || !StatisticsGate(engine, gate, found))
+        return -1.0f;
+    return (assay->*statistic)(FromC(parameter), found);
 }
 } // namespace
 
@@ -346,32 +341,6 @@ extern "C"
     // ---- worklist handles
     // ----------------------------------------------------------------------------------
 
-    ZARVO_EXPORT int32_t ZarvoWorklist_GetAssayName(ZarvoHandle worklist, char* buffer, int32_t size)
-    {
-        CZarvoWorklist* list = Worklist(worklist);
-        if (!list)
-            return -1;
-        // The length tells the host the size to retry with; without a buffer there is nothing to retry.
-        if (!buffer || size <= 0)
-            return -1;
-        QString name;
-        list->GetAssayName(name);
-        return CopyOut(name, buffer, size) ? 0 : static_cast<int32_t>(name.toLatin1().size());
-    }
-
-    ZARVO_EXPORT int32_t ZarvoWorklist_GetSettingsFileName(ZarvoHandle worklist, char* buffer, int32_t size)
-    {
-        CZarvoWorklist* list = Worklist(worklist);
-        if (!list)
-            return -1;
-        // The length tells the host the size to retry with; without a buffer there is nothing to retry.
-        if (!buffer || size <= 0)
-            return -1;
-        QString name;
-        list->GetSettingsFileName(name);
-        return CopyOut(name, buffer, size) ? 0 : static_cast<int32_t>(name.toLatin1().size());
-    }
-
     ZARVO_EXPORT int32_t ZarvoWorklist_SetCheckProperties(ZarvoHandle worklist, const void* properties)
     {
         (void)worklist;
@@ -430,108 +399,84 @@ extern "C"
         return 0;
     }
 
-    ZARVO_EXPORT int32_t ZarvoProtocol_GetStepDescription(ZarvoHandle protocol, char* buffer, int32_t size)
-    {
-        CZarvoProtocol* running = Protocol(protocol);
-        if (!running)
-            return -1;
-        QString text;
-        running->GetStepDescription(text);
-        return CopyOut(text, buffer, size) ? 0 : -1;
-    }
-
     // ---- named regions: each checks that the region is of the kind it works on
     // ---------------------------------
 
     ZARVO_EXPORT int32_t ChangeRegion_XIntercept(ZarvoHandle engine, const char* region, float intercept)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        auto* marker = FindRegionOf<CZarvoDotPlotMarker>(engine, region);
-        if (!assay || !marker)
-            return -1;
-        marker->SetIntercept(intercept);
-        return EvaluateChanged(engine, assay, marker);
+        return WithRegion<CZarvoDotPlotMarker>(engine, region,
+                                               [&](const GatingTarget& t, CZarvoDotPlotMarker& marker)
+                                               {
+                                                   marker.SetIntercept(intercept);
+                                                   return t.Reevaluate(marker);
+                                               });
     }
 
     ZARVO_EXPORT int32_t ChangeRegion_Rotation(ZarvoHandle engine, const char* region, float degrees)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        auto* marker = FindRegionOf<CZarvoDotPlotMarker>(engine, region);
-        if (!assay || !marker || marker->SetAngle(degrees) != 0)
-            return -1;
-        SetModified(assay);
-        return 0;
+        return WithRegion<CZarvoDotPlotMarker>(engine, region,
+                                               [&](const GatingTarget& t, CZarvoDotPlotMarker& marker)
+                                               {
+                                                   if (marker.SetAngle(degrees) != 0)
+                                                       return -1;
+                                                   t.Modified();
+                                                   return 0;
+                                               });
     }
 
     ZARVO_EXPORT int32_t ChangeRegion_SetRect(ZarvoHandle engine, const char* region, float x1, float x2,
                                               float y1, float y2)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        auto* rect = FindRegionOf<CZarvoRectRegion>(engine, region);
-        if (!assay || !rect)
-            return -1;
-        rect->SetRect(x1, y1, x2, y2);
-        return EvaluateChanged(engine, assay, rect);
+        return WithRegion<CZarvoRectRegion>(engine, region,
+                                            [&](const GatingTarget& t, CZarvoRectRegion& rect)
+                                            {
+                                                rect.SetRect(x1, y1, x2, y2);
+                                                return t.Reevaluate(rect);
+                                            });
     }
 
     ZARVO_EXPORT int32_t ChangeRegion_SetUpperLowerBound(ZarvoHandle engine, const char* region, float upper,
                                                          float lower)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        auto* marker = FindRegionOf<CZarvoHistogramMarker>(engine, region);
-        if (!assay || !marker)
-            return -1;
-        marker->SetUpperBound(upper);
-        marker->SetLowerBound(lower);
-        return EvaluateChanged(engine, assay, marker);
+        return WithRegion<CZarvoHistogramMarker>(engine, region,
+                                                 [&](const GatingTarget& t, CZarvoHistogramMarker& marker)
+                                                 {
+                                                     marker.SetUpperBound(upper);
+                                                     marker.SetLowerBound(lower);
+                                                     return t.Reevaluate(marker);
+                                                 });
     }
 
     ZARVO_EXPORT int32_t ZarvoRegion_GetDotPlotParam(ZarvoHandle engine, const char* region, float* intercept,
                                                      float* rotation)
     {
-        ZeroFloats({intercept, rotation});
-        auto* marker = FindRegionOf<CZarvoDotPlotMarker>(engine, region);
-        if (!marker)
-            return -1;
-        if (intercept)
-            *intercept = marker->GetIntercept();
-        if (rotation)
-            *rotation = marker->GetAngle();
-        return 0;
+        return ReadFigures<CZarvoDotPlotMarker, 2>(engine, region, {intercept, rotation},
+                                                   [](CZarvoDotPlotMarker& marker) {
+                                                       return std::array<float, 2>{marker.GetIntercept(),
+                                                                                   marker.GetAngle()};
+                                                   });
     }
 
     ZARVO_EXPORT int32_t ZarvoRegion_GetRect(ZarvoHandle engine, const char* region, float* x1, float* x2,
                                              float* y1, float* y2)
     {
-        ZeroFloats({x1, x2, y1, y2});
-        auto* rect = FindRegionOf<CZarvoRectRegion>(engine, region);
-        if (!rect)
-            return -1;
-        float a = 0, b = 0, c = 0, d = 0;
-        rect->GetRect(a, b, c, d);
-        if (x1)
-            *x1 = a;
-        if (y1)
-            *y1 = b;
-        if (x2)
-            *x2 = c;
-        if (y2)
-            *y2 = d;
-        return 0;
+        return ReadFigures<CZarvoRectRegion, 4>(engine, region, {x1, y1, x2, y2},
+                                                [](CZarvoRectRegion& rect)
+                                                {
+                                                    std::array<float, 4> corners{};
+                                                    rect.GetRect(corners[0], corners[1], corners[2], corners[3]);
+                                                    return corners;
+                                                });
     }
 
     ZARVO_EXPORT int32_t ZarvoRegion_GetUpperLowerBound(ZarvoHandle engine, const char* region, float* upper,
                                                         float* lower)
     {
-        ZeroFloats({upper, lower});
-        auto* marker = FindRegionOf<CZarvoHistogramMarker>(engine, region);
-        if (!marker)
-            return -1;
-        if (upper)
-            *upper = marker->GetUpperBound();
-        if (lower)
-            *lower = marker->GetLowerBound();
-        return 0;
+        return ReadFigures<CZarvoHistogramMarker, 2>(engine, region, {upper, lower},
+                                                     [](CZarvoHistogramMarker& marker) {
+                                                         return std::array<float, 2>{marker.GetUpperBound(),
+                                                                                     marker.GetLowerBound()};
+                                                     });
     }
 
     ZARVO_EXPORT int32_t ZarvoRectRegion_ChangeRectParams(ZarvoHandle engine, const char* region,
@@ -542,19 +487,6 @@ extern "C"
 
     // ---- FCS session handles
     // -------------------------------------------------------------------------------
-
-    ZARVO_EXPORT int32_t ZarvoFCSSession_GetKeywordValue(ZarvoHandle session, int32_t dataset,
-                                                         const char* keyword, char* buffer, int32_t size)
-    {
-        CZarvoFCSSession* fcs = AnySession(session);
-        if (!fcs)
-            return -1;
-        QString value;
-        const int status = fcs->GetKeywordValue(dataset, FromC(keyword), value);
-        if (status != 0)
-            return status;
-        return CopyOut(value, buffer, size) ? 0 : 1;
-    }
 
     ZARVO_EXPORT int32_t ZarvoFCSSession_PopulateFCSSamplesList(ZarvoHandle session, intptr_t hostValue,
                                                                 ZarvoSampleLabelCallback callback)
@@ -595,15 +527,6 @@ extern "C"
     // ---- events and gate statistics
     // ------------------------------------------------------------------------
 
-    ZARVO_EXPORT const float* Zarvo13_GetEvent(ZarvoHandle engine, int32_t event)
-    {
-        CZarvoEventRepository* repository = Repository(engine);
-        float* row = nullptr;
-        if (!repository || repository->GetEvent(event, row) != 0)
-            return nullptr;
-        return row;
-    }
-
     // A parameter number outside the event's values reads as 0.0 like a missing event, never past the row.
     ZARVO_EXPORT float Zarvo13_GetParamValue(ZarvoHandle engine, int32_t event, int32_t parameter)
     {
@@ -617,27 +540,25 @@ extern "C"
 
     ZARVO_EXPORT int32_t Zarvo13_SetGateState(ZarvoHandle engine, const char* gate, bool active)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoGate* found = FindGateNamed(engine, FromC(gate));
-        if (!assay || !found)
-            return -1;
-        SetModified(assay);
-        return found->SetState(active);
+        return WithGate(engine, gate,
+                        [&](const GatingTarget& t, CZarvoGate& found)
+                        {
+                            t.Modified();
+                            return found.SetState(active);
+                        });
     }
 
     ZARVO_EXPORT bool Zarvo13_GetGateState(ZarvoHandle engine, const char* gate)
     {
-        CZarvoGate* found = FindGateNamed(engine, FromC(gate));
         bool active = false;
-        if (found)
-            found->GetState(active);
+        WithGate(engine, gate, [&](const GatingTarget&, CZarvoGate& found) { return found.GetState(active); });
         return active;
     }
 
     ZARVO_EXPORT int32_t Zarvo13_FindGateNumber(ZarvoHandle engine, const char* gate)
     {
-        CZarvoGate* found = FindGateNamed(engine, FromC(gate));
-        return found ? Gating(engine)->FindGateIndex(found) : -1;
+        return WithGate(engine, gate,
+                        [](const GatingTarget& t, CZarvoGate& found) { return t.gating->FindGateIndex(&found); });
     }
 
     ZARVO_EXPORT int32_t GetEventCountForGate(ZarvoHandle engine, const char* gate)
@@ -651,37 +572,25 @@ extern "C"
 
     ZARVO_EXPORT float ComputeMeanOfParamForGate(ZarvoHandle engine, const char* parameter, const char* gate)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoGate* found = nullptr;
-        if (!assay || !StatisticsGate(engine, gate, found))
-            return -1.0f;
-        return assay->CalculateMean(FromC(parameter), found);
+        return GateStatistic(engine, parameter, gate, &CZarvoAssayEngine::CalculateMean);
     }
 
     ZARVO_EXPORT float ComputeMedianOfParamForGate(ZarvoHandle engine, const char* parameter,
                                                    const char* gate)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoGate* found = nullptr;
-        if (!assay || !StatisticsGate(engine, gate, found))
-            return -1.0f;
-        return assay->CalculateMedian(FromC(parameter), found);
+        return GateStatistic(engine, parameter, gate, &CZarvoAssayEngine::CalculateMedian);
     }
 
     ZARVO_EXPORT float ComputeStdevOfParamForGate(ZarvoHandle engine, const char* parameter, const char* gate)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoGate* found = nullptr;
-        if (!assay || !StatisticsGate(engine, gate, found))
-            return -1.0f;
-        return assay->CalculateStdev(FromC(parameter), found);
+        return GateStatistic(engine, parameter, gate, &CZarvoAssayEngine::CalculateStdev);
     }
 
     // An unknown region is reported (-1), not passed off as evaluated.
     ZARVO_EXPORT int32_t EvaluateRegionAllEvents(ZarvoHandle engine, const char* region)
     {
-        CZarvoRegion* found = FindRegionOf<CZarvoRegion>(engine, region);
-        return found ? Gating(engine)->EvaluateRegion(found) : -1;
+        return WithRegion<CZarvoRegion>(engine, region, [](const GatingTarget& t, CZarvoRegion& found)
+                                        { return t.gating->EvaluateRegion(&found); });
     }
 
     ZARVO_EXPORT int32_t ZarvoEventDetection_SetMasterChannel(ZarvoHandle engine, int32_t channel)

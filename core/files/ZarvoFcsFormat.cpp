@@ -1,6 +1,7 @@
 #include "files/ZarvoFcsFormat.h"
 
 #include <QChar>
+#include <QDateTime>
 
 #include <algorithm>
 #include <cstdio>
@@ -332,5 +333,29 @@ int NextDataset(const DatasetLayout& layout, qint64 fileSize, qint64& next, QStr
     }
     next = candidate;
     return 0;
+}
+const char* const kMonthNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+int MonthNumber(QByteArrayView name)
+{
+    for (int m = 0; m < 12; ++m)
+        if (name == kMonthNames[m])
+            return m + 1;
+    return 0;
+}
+
+QString DateText(qint64 seconds)
+{
+    const QDate d = QDateTime::fromSecsSinceEpoch(seconds).date();
+    return QStringLiteral("%1-%2-%3")
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(QLatin1String(kMonthNames[d.month() - 1]))
+        .arg(d.year(), 4, 10, QLatin1Char('0'));
+}
+
+QString TimeText(qint64 seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds).time().toString(QStringLiteral("HH:mm:ss"));
 }
 } // namespace ZarvoFcsFormat

@@ -102,6 +102,14 @@ ZARVO_EXPORT int ResolveLayout(qint64 offset, const Header& header, char delimit
                                const std::vector<TextPair>& pairs, qint64 fileSize,
                                const ReadOptions& options, DatasetLayout& layout, QString& reason);
 
+// "JAN" to "DEC": the month of $DATE (dd-MMM-yyyy) in English whatever the locale.
+ZARVO_EXPORT extern const char* const kMonthNames[12];
+// The month 1 to 12 that an upper-case name stands for; 0 for none.
+ZARVO_EXPORT int MonthNumber(QByteArrayView name);
+// The local date of a time stamp as dd-MMM-yyyy, and its local time of day as hh:mm:ss.
+ZARVO_EXPORT QString DateText(qint64 seconds);
+ZARVO_EXPORT QString TimeText(qint64 seconds);
+
 // The data set that $NEXTDATA names: 0 with the next offset, 2 at the end of the chain, 1 when the link
 // is missing, points back into the data set or before it, or leaves no room for a HEADER in the file.
 ZARVO_EXPORT int NextDataset(const DatasetLayout& layout, qint64 fileSize, qint64& next, QString& reason);

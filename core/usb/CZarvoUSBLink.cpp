@@ -225,6 +225,18 @@ bool CZarvoUSBLink::WaitForRead(qint64 timeoutMs)
         timeoutMs);
 }
 
+// Even a waiting caller is not held for ever by a device that stopped sending: the read is cancelled. A
+// read that ended in failure (device gone, cancelled) is not a successful empty read.
+bool CZarvoUSBLink::AwaitRead()
+{
+    if (!WaitForRead(kBulkTimeoutMs))
+    {
+        CancelBulkRead();
+        return false;
+    }
+    return m_readTransfer.Result() == EZarvoUsbResult::Ok;
+}
+
 bool CZarvoUSBLink::ControlRequest(const ZarvoUsbSetupPacket& setup, void* data, int expected)
 {
     if (!m_device)
@@ -329,16 +341,10 @@ bool CZarvoUSBLink::GetBulkReadResult(unsigned long* read, bool wait)
     pipe->Poll();
     if (m_readTransfer.IsPending())
     {
-        if (!wait)
+        if (!wait || !AwaitRead())
             return false;
-        // Even a waiting caller is not held for ever by a device that stopped sending.
-        if (!WaitForRead(kBulkTimeoutMs))
-        {
-            CancelBulkRead();
-            return false;
-        }
     }
-    if (m_readTransfer.Result() != EZarvoUsbResult::Ok)
+    else if (m_readTransfer.Result() != EZarvoUsbResult::Ok)
         return false;
     if (read)
         *read = static_cast<unsigned long>(m_readTransfer.Transferred());
@@ -357,15 +363,7 @@ bool CZarvoUSBLink::ReadBulk(void* buffer, unsigned long size, long* read)
 {
     if (read)
         *read = 0;
-    if (!StartBulkRead(buffer, size, nullptr))
-        return false;
-    if (!WaitForRead(kBulkTimeoutMs))
-    {
-        CancelBulkRead();
-        return false;
-    }
-    // A read that ended in failure (device gone, cancelled) is not a successful empty read.
-    if (m_readTransfer.Result() != EZarvoUsbResult::Ok)
+    if (!StartBulkRead(buffer, size, nullptr) || !AwaitRead())
         return false;
     if (read)
         *read = m_readTransfer.Transferred();

@@ -61,6 +61,8 @@ private:
     bool FindInterface();
     void BuildRequest(unsigned short command, const void* data, int length);
     bool WaitForRead(qint64 timeoutMs);
+    // Waits for the read in flight; true when it ended well.
+    bool AwaitRead();
 
     // Transfers are declared before the handles so that the handles, which may point at them, go first.
     CZarvoUsbTransfer m_readTransfer;
