@@ -3,6 +3,7 @@
 #include "check/CZarvoCheckAssayEngine.h"
 #include "check/CZarvoCheckAssayEngineTables.h"
 #include "check/ZarvoCheckStepTables.h"
+#include "drivers/plate/CZarvoLoadDriverTivan96.h"
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoLoadDriver.h"
 #include "drivers/CZarvoRunDriver.h"
@@ -17,9 +18,8 @@
 
 namespace
 {
-constexpr long kLoadingBit = 0x02;
-constexpr long kMixingBit = 0x04;
-constexpr long kWashingBit = 0x40;
+// The tray's state bits.
+using Tray = CZarvoLoadDriverTivan96;
 constexpr long kRunFlowBit = 0x04;
 constexpr long kRunAcquireBit = 0x20;
 constexpr long kRunWasteBit = 0x08;
@@ -103,7 +103,9 @@ int CZarvoCheckSamplingProtocolTivan96::Prepare()
     case 4:
     case 6:
     {
-        const long bit = m_nPrepState == 2 ? kWashingBit : m_nPrepState == 4 ? kMixingBit : kLoadingBit;
+        const long bit = m_nPrepState == 2   ? Tray::kTrayWashing
+                         : m_nPrepState == 4 ? Tray::kTrayMixing
+                                             : Tray::kTrayLoading;
         if (m_nPrepState != 6 && !m_bAccepted)
             break;
         // An unreadable tray ends the run with the driver's code instead of escaping the tick.

@@ -1,6 +1,7 @@
 #include "check/CZarvoCheckSequencerProtocol.h"
 
 #include "check/CZarvoCheckAssayEngine.h"
+#include "drivers/plate/CZarvoLoadDriverTivan96.h"
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoLoadDriver.h"
 #include "drivers/CZarvoRunDriver.h"
@@ -11,11 +12,8 @@
 
 namespace
 {
-constexpr long kReady = 0x01;
-constexpr long kMixing = 0x04;
-constexpr long kTrayOut = 0x08;
-constexpr long kWashing = 0x40;
-constexpr long kUnloading = 0x100;
+// The tray's state bits.
+using Tray = CZarvoLoadDriverTivan96;
 
 const QString kAdjustSettingsName = QStringLiteral("Adjust Settings Protocol");
 const QString kSamplingName = QStringLiteral("Sampling Protocol");
@@ -161,7 +159,7 @@ int CZarvoCheckSequencerProtocol::Step(bool& advance)
         if (automation && worklist)
         {
             worklist->GetAdjustSettingsWellName(row, column);
-            if (state & kTrayOut)
+            if (state & Tray::kTrayEjected)
             {
                 if (const int code = m_pLoadDriver->HomeTray())
                     return code;
@@ -169,7 +167,7 @@ int CZarvoCheckSequencerProtocol::Step(bool& advance)
         }
         else
         {
-            if (!automation && !(state & kTrayOut))
+            if (!automation && !(state & Tray::kTrayEjected))
             {
                 advance = false;
                 return 0;
@@ -195,7 +193,8 @@ int CZarvoCheckSequencerProtocol::Step(bool& advance)
     {
         if (const int code = status())
             return code;
-        const bool waiting = m_nCurrentStepNumber == 5 ? !(state & kReady) : (state & kTrayOut) != 0;
+        const bool waiting =
+            m_nCurrentStepNumber == 5 ? !(state & Tray::kTrayReady) : (state & Tray::kTrayEjected) != 0;
         if (waiting)
         {
             advance = false;
@@ -244,7 +243,7 @@ int CZarvoCheckSequencerProtocol::Step(bool& advance)
         {
             if (const int code = status())
                 return code;
-            mixing = (state & kMixing) != 0;
+            mixing = (state & Tray::kTrayMixing) != 0;
         }
         if (!mixing)
         {
@@ -260,7 +259,7 @@ int CZarvoCheckSequencerProtocol::Step(bool& advance)
         {
             if (const int code = status())
                 return code;
-            if (state & kWashing)
+            if (state & Tray::kTrayWashing)
             {
                 advance = false;
                 return 0;
@@ -272,7 +271,7 @@ int CZarvoCheckSequencerProtocol::Step(bool& advance)
     case 15:
         if (const int code = status())
             return code;
-        if (state & kUnloading)
+        if (state & Tray::kTrayUnloading)
         {
             advance = false;
             return 0;

@@ -1,5 +1,6 @@
 #include "protocols/CZarvoAdjustSettingsProtocolTivan96.h"
 
+#include "drivers/plate/CZarvoLoadDriverTivan96.h"
 #include "drivers/CZarvoLoadDriver.h"
 #include "engine/CZarvoAssayEngine.h"
 #include "base/CZarvoUtility.h"
@@ -10,9 +11,8 @@
 
 namespace
 {
-constexpr long kLoadingBit = 0x02;
-constexpr long kMixingBit = 0x04;
-constexpr long kWashingBit = 0x40;
+// The tray's state bits.
+using Tray = CZarvoLoadDriverTivan96;
 constexpr int kAllWashTubesUsed = 7;
 const QString kSequencerName = QStringLiteral("Zarvo Sequencer");
 
@@ -292,7 +292,7 @@ int CZarvoAdjustSettingsProtocolTivan96::LoadPosition()
 int CZarvoAdjustSettingsProtocolTivan96::TrayActionDone(long bit, bool& done)
 {
     done = true;
-    if (bit != kLoadingBit && !m_bActionStarted)
+    if (bit != Tray::kTrayLoading && !m_bActionStarted)
         return 0;
     long state = 0;
     if (const int result = m_pLoadDriver ? m_pLoadDriver->GetStatus(state) : 1)
@@ -339,9 +339,9 @@ int CZarvoAdjustSettingsProtocolTivan96::DoAdjustSteps()
     case 6:
     case 8:
     {
-        const long bit = m_nPreparationPhase == 4   ? kWashingBit
-                         : m_nPreparationPhase == 6 ? kMixingBit
-                                                    : kLoadingBit;
+        const long bit = m_nPreparationPhase == 4   ? Tray::kTrayWashing
+                         : m_nPreparationPhase == 6 ? Tray::kTrayMixing
+                                                    : Tray::kTrayLoading;
         bool done = true;
         if (const int result = TrayActionDone(bit, done))
             return result;
@@ -441,9 +441,9 @@ int CZarvoAdjustSettingsProtocolTivan96::DoCheckAdjustSteps()
     case 4:
     case 6:
     {
-        const long bit = m_nPreparationPhase == 2   ? kWashingBit
-                         : m_nPreparationPhase == 4 ? kMixingBit
-                                                    : kLoadingBit;
+        const long bit = m_nPreparationPhase == 2   ? Tray::kTrayWashing
+                         : m_nPreparationPhase == 4 ? Tray::kTrayMixing
+                                                    : Tray::kTrayLoading;
         if (const int result = TrayActionDone(bit, advance))
             return result;
         break;

@@ -1,5 +1,6 @@
 #include "protocols/CZarvoSequencerProtocol.h"
 
+#include "drivers/plate/CZarvoLoadDriverTivan96.h"
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoLoadDriver.h"
 #include "drivers/playback/CZarvoRunDriverDetached.h"
@@ -20,13 +21,8 @@
 
 namespace
 {
-constexpr long kTrayReady = 0x1;
-constexpr long kLoading = 0x2;
-constexpr long kMixing = 0x4;
-constexpr long kTrayOut = 0x8;
-constexpr long kWashing = 0x40;
-constexpr long kReadingLocation = 0x80;
-constexpr long kUnloading = 0x100;
+// The tray's state bits.
+using Tray = CZarvoLoadDriverTivan96;
 constexpr int kStatusLevel = 4;
 constexpr int kErrorLevel = 1;
 constexpr int kAllWashTubesUsed = 7;
@@ -375,9 +371,9 @@ int CZarvoSequencerProtocol::RunState()
     case 4:
         return State4();
     case 5:
-        if (!TrayAllows(state, result, kReadingLocation))
+        if (!TrayAllows(state, result, Tray::kTrayReadingLocation))
             return result;
-        if ((state & kTrayOut) && (code = m_pLoadDriver->HomeTray()) != 0)
+        if ((state & Tray::kTrayEjected) && (code = m_pLoadDriver->HomeTray()) != 0)
             return AbortRun(code);
         return Advance();
     case 6:
@@ -403,7 +399,7 @@ int CZarvoSequencerProtocol::RunState()
     case 15:
     case 25:
     {
-        const long bit = m_nCurrentStepNumber == 13 ? kMixing : kWashing;
+        const long bit = m_nCurrentStepNumber == 13 ? Tray::kTrayMixing : Tray::kTrayWashing;
         if (m_bOperationPending && !TrayAllows(state, result, bit))
             return result;
         if (m_nCurrentStepNumber == 15)
@@ -434,7 +430,7 @@ int CZarvoSequencerProtocol::RunState()
     case 16:
         return State16();
     case 17:
-        return TrayAllows(state, result, kLoading) ? Advance() : result;
+        return TrayAllows(state, result, Tray::kTrayLoading) ? Advance() : result;
     case 18:
         return State18();
     case 19:
@@ -465,7 +461,7 @@ int CZarvoSequencerProtocol::RunState()
             return AbortRun(code);
         return Advance();
     case 27:
-        return TrayAllows(state, result, kUnloading) ? Advance() : result;
+        return TrayAllows(state, result, Tray::kTrayUnloading) ? Advance() : result;
     case 28:
         return State28();
     case 201:
@@ -531,7 +527,7 @@ int CZarvoSequencerProtocol::State1()
     if (m_pEngine->GetAutomationMode())
     {
         long state = 0;
-        if (!TrayAllows(state, code, 0, kTrayReady))
+        if (!TrayAllows(state, code, 0, Tray::kTrayReady))
             return code;
         if ((code = m_pLoadDriver->HomeTray()) != 0)
             return AbortRun(code);
@@ -552,7 +548,7 @@ int CZarvoSequencerProtocol::State3()
 {
     long state = 0;
     int code = 0;
-    if (!TrayAllows(state, code, 0, kTrayOut))
+    if (!TrayAllows(state, code, 0, Tray::kTrayEjected))
         return code;
     ZarvoLoadSampleMsgCallback prompt = m_pEngine->CallLoadSampleMsg();
     if (!prompt || !prompt(Host()))
@@ -569,11 +565,11 @@ int CZarvoSequencerProtocol::State4()
 {
     long state = 0;
     int result = 0;
-    if (!TrayAllows(state, result, kTrayOut))
+    if (!TrayAllows(state, result, Tray::kTrayEjected))
         return result;
     if (m_pEngine->GetAutomationMode())
     {
-        if (!(state & kTrayReady))
+        if (!(state & Tray::kTrayReady))
             return Stay();
         return BeginRunList();
     }
@@ -664,7 +660,7 @@ int CZarvoSequencerProtocol::State6()
 {
     long state = 0;
     int result = 0;
-    if (!TrayAllows(state, result, kTrayOut))
+    if (!TrayAllows(state, result, Tray::kTrayEjected))
         return result;
     ZarvoStartNewSessionCallback start = m_pEngine->CallStartNewSession();
     if (!start)
@@ -905,7 +901,7 @@ int CZarvoSequencerProtocol::State20()
         return Stay();
     long state = 0;
     int result = 0;
-    if (!TrayAllows(state, result, m_bOperationPending ? kMixing : 0))
+    if (!TrayAllows(state, result, m_bOperationPending ? long(Tray::kTrayMixing) : 0L))
         return result;
     m_pChildProtocol = nullptr;
     if (ZarvoSamplingRunCompleteCallback complete = m_pEngine->CallSamplingRunComplete())

@@ -1,5 +1,6 @@
 #include "protocols/CZarvoTrayPositioning.h"
 
+#include "drivers/plate/CZarvoLoadDriverTivan96.h"
 #include "drivers/CZarvoLoadDriver.h"
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "engine/CZarvoAssayEngine.h"
@@ -11,7 +12,8 @@
 
 namespace
 {
-constexpr long kLoadingBit = 0x02;
+// The tray's state bits.
+using Tray = CZarvoLoadDriverTivan96;
 constexpr int kStatusLevel = 4;
 
 // Positions from the worklist or the host travel as 16-bit values.
@@ -183,7 +185,7 @@ int CZarvoTrayPositioning::WaitForTray(const Context& context)
         return Fail(context, 1);
     if (const int result = context.loadDriver->GetStatus(state))
         return Fail(context, result);
-    if (state & kLoadingBit)
+    if (state & Tray::kTrayLoading)
         return 0;
     context.startSteps();
     CallHostStart(context.protocol, context.engine);
