@@ -271,15 +271,7 @@ int CZarvoInstrumentDriver::WriteSettingsFCS(CZarvoFCSFile* file, int parameterC
     text += Pair("$BTIM", begin.isEmpty() ? QByteArrayLiteral("00:00:00") : begin.toLatin1(), delimiter);
     text += Pair("$ETIM", end.isEmpty() ? QByteArrayLiteral("00:00:00") : end.toLatin1(), delimiter);
 
-    const qint64 textEnd = header.textEnd + text.size();
-    if (textEnd > ZarvoFcsFormat::kMaxHeaderOffset)
-        return 1;
-    file->Seek(start + header.textEnd + 1, 0);
-    file->WriteBlock(text.constData(), quint32(text.size()));
-    const QByteArray field = ZarvoFcsFormat::FormatHeaderField(textEnd);
-    file->Seek(start + 18, 0);
-    file->WriteBlock(field.constData(), quint32(field.size()));
-    return 0;
+    return file->AppendToText(start, header, text);
 }
 
 // The detector maps stay as the engine filled them: emptying them here made every later data set carry

@@ -345,10 +345,21 @@ void CZarvoPersistenceEngine::Tell(const QString& message)
     Ask(message, "OK", "");
 }
 
-void CZarvoPersistenceEngine::GetOSInfo(QString& text)
+// The engine asks the system for its user again, so that the data set names who wrote it.
+void CZarvoPersistenceEngine::RefreshUser()
 {
-    text.clear();
-    CZarvoUtility::GetOsVersion(text);
+    QString login;
+    QString fullName;
+    m_pEngine->GetCurrentUserInfo(login, fullName);
+}
+
+// The data set's beginning names it after the file it is written for, and names this computer's system.
+void CZarvoPersistenceEngine::BeginDataset(CZarvoFCSFile* file, qint64 start, const char* version,
+                                           const char* beginning, const QString& fileName)
+{
+    QString os;
+    CZarvoUtility::GetOsVersion(os);
+    WriteBeginning(file, start, version, beginning, DatasetName(fileName), os);
 }
 
 // The termination count's gate is found again by its name after a read replaced the gates: the engine
@@ -733,16 +744,12 @@ int CZarvoPersistenceEngine::AppendOnce(SessionEntry& entry, bool fcs30, bool& r
         CZarvoFCSFile* file = pending.file;
         const qint64 start = pending.start;
         const int before = pending.before;
-        QString login;
-        QString fullName;
-        m_pEngine->GetCurrentUserInfo(login, fullName);
+        RefreshUser();
 
         QString parent;
         session->GetParentFileName(parent);
-        QString os;
-        GetOSInfo(os);
-        WriteBeginning(file, start, fcs30 ? "FCS3.0" : "FCS2.0", before == 0 ? kFirstBeginning : kLaterBeginning,
-                       DatasetName(parent), os);
+        BeginDataset(file, start, fcs30 ? "FCS3.0" : "FCS2.0", before == 0 ? kFirstBeginning : kLaterBeginning,
+                     parent);
         ZarvoWriteSteps::Reached("dataset-begun");
 
         if (const int written = WriteContentOrRestore(entry, file, start, true, true, rollback))
@@ -850,9 +857,7 @@ int CZarvoPersistenceEngine::AppendNoEventsOnce(SessionEntry& entry)
         const qint64 start = pending.start;
         QString parent;
         session->GetParentFileName(parent);
-        QString os;
-        GetOSInfo(os);
-        WriteBeginning(file, start, "FCS3.0", kSettingsBeginning, DatasetName(parent), os);
+        BeginDataset(file, start, "FCS3.0", kSettingsBeginning, parent);
 
         if (const int written = WriteContentOrRestore(entry, file, start, false, false, rollback))
             return written;
@@ -954,12 +959,8 @@ int CZarvoPersistenceEngine::UpdateFCSDataset(CZarvoFCSSession* session, int ind
                 GiveUp(*entry);
             return result;
         }
-        QString login;
-        QString fullName;
-        m_pEngine->GetCurrentUserInfo(login, fullName);
-        QString os;
-        GetOSInfo(os);
-        WriteBeginning(file, start, "FCS3.0", kSettingsBeginning, DatasetName(parent), os);
+        RefreshUser();
+        BeginDataset(file, start, "FCS3.0", kSettingsBeginning, parent);
 
         if (const int written = WriteContentOrRestore(*entry, file, start, true, true, forget))
             return written;
@@ -1042,12 +1043,8 @@ int CZarvoPersistenceEngine::ExportDatasetToFCS(const QString& target)
             return result;
         }
         const qint64 start = file->GetPosition();
-        QString login;
-        QString fullName;
-        m_pEngine->GetCurrentUserInfo(login, fullName);
-        QString os;
-        GetOSInfo(os);
-        WriteBeginning(file.get(), start, "FCS3.0", kFirstBeginning, DatasetName(target), os);
+        RefreshUser();
+        BeginDataset(file.get(), start, "FCS3.0", kFirstBeginning, target);
 
         result = WriteDatasetContent(file.get(), start, true, true);
         if (result != 0)
@@ -1077,7 +1074,11 @@ int CZarvoPersistenceEngine::ExportDatasetToFCS(const QString& target)
 // ---------------------------------------------------------------------------------------------------
 // Reading data sets
 
-int CZarvoPersistenceEngine::ReadFCSDataset(CZarvoFCSSession* session, int index, bool evaluate)
+// The steps every read of a whole data set shares: a usable session, its data set found, the engine's
+// gating engine (and repository when needed) there and the termination count's gate name kept. A read that
+// throws gives the session up and puts the assay back.
+int CZarvoPersistenceEngine::ReadGuarded(CZarvoFCSSession* session, int index, bool needsRepository,
+                                         const DatasetReader& read)
 {
     SessionEntry* entry = FindSession(session);
     if (!entry || entry->givenUp)
@@ -1088,39 +1089,16 @@ int CZarvoPersistenceEngine::ReadFCSDataset(CZarvoFCSSession* session, int index
     try
     {
         CZarvoFCSFile* file = nullptr;
-        int result = session->PrepareToRead(index, file);
+        const int result = session->PrepareToRead(index, file);
         if (result != 0)
             return result;
         if (!file)
             return 1;
         const qint64 start = file->GetPosition();
-        if (!m_pEngine || !gating || !repository)
+        if (!m_pEngine || !gating || (needsRepository && !repository))
             return 1;
         m_pEngine->GetTerminationCountGateName(terminationGate, false);
-
-        gating->SetEventRepository(repository);
-        m_pEngine->SetCurrentDatasetNum(index);
-        CZarvoInstrumentDriver* driver = m_pEngine->GetInstrumentDriver();
-        std::function<int()> readers[] = {
-            [&] { return m_pEngine->BeginReadFCS(file); },
-            [&] { return ReadRepository(m_pEngine, repository, file, index, true); },
-            [&] { return driver ? driver->ReadSettingsFCS(file) : 0; },
-            [&] { return gating->ReadRegionsFCS(file); },
-            [&] { return gating->ReadGatesFCS(file); },
-            [&] { return gating->ReadPlotsFCS(file, true); },
-        };
-        result = RunFromStart(file, start, readers);
-        KeepTerminationGate(terminationGate);
-        if (result != 0)
-            return result;
-        file->Seek(start, 0);
-        result = m_pEngine->EndReadFCS(file);
-        if (evaluate)
-        {
-            gating->EvaluateAllEvents();
-            gating->EvaluateAllActiveGates();
-        }
-        return result;
+        return read(file, start, gating, repository, terminationGate);
     }
     catch (...)
     {
@@ -1131,58 +1109,71 @@ int CZarvoPersistenceEngine::ReadFCSDataset(CZarvoFCSSession* session, int index
     }
 }
 
-int CZarvoPersistenceEngine::ReadFCSDatasetNoEvents(CZarvoFCSSession* session, int index)
+int CZarvoPersistenceEngine::ReadFCSDataset(CZarvoFCSSession* session, int index, bool evaluate)
 {
-    SessionEntry* entry = FindSession(session);
-    if (!entry || entry->givenUp)
-        return 1;
-    CZarvoRegionGatingEngine* gating = m_pEngine ? m_pEngine->GetRegionGatingEngine() : nullptr;
-    QString terminationGate;
-    try
-    {
-        CZarvoFCSFile* file = nullptr;
-        int result = session->PrepareToRead(index, file);
-        if (result != 0)
-            return result;
-        if (!file)
-            return 1;
-        const qint64 start = file->GetPosition();
-        if (!m_pEngine || !gating)
-            return 1;
-        m_pEngine->GetTerminationCountGateName(terminationGate, false);
-
-        const int counter = m_pEngine->GetSampleCounter();
-        file->Seek(start, 0);
-        result = m_pEngine->BeginReadFCS(file);
-        m_pEngine->SetSampleCounter(counter);
-        if (result != 0)
-            return result;
-        if (!file->isSettingsFile())
+    return ReadGuarded(
+        session, index, true,
+        [&](CZarvoFCSFile* file, qint64 start, CZarvoRegionGatingEngine* gating, CZarvoEventRepository* repository,
+            const QString& terminationGate)
         {
-            CZarvoEventRepository* repository = m_pEngine->GetActiveEventRepository();
+            gating->SetEventRepository(repository);
+            m_pEngine->SetCurrentDatasetNum(index);
             CZarvoInstrumentDriver* driver = m_pEngine->GetInstrumentDriver();
             std::function<int()> readers[] = {
-                [&] { return repository ? ReadRepository(m_pEngine, repository, file, index, false) : 1; },
+                [&] { return m_pEngine->BeginReadFCS(file); },
+                [&] { return ReadRepository(m_pEngine, repository, file, index, true); },
                 [&] { return driver ? driver->ReadSettingsFCS(file) : 0; },
                 [&] { return gating->ReadRegionsFCS(file); },
                 [&] { return gating->ReadGatesFCS(file); },
-                [&] { return gating->ReadPlotsFCS(file, false); },
+                [&] { return gating->ReadPlotsFCS(file, true); },
             };
-            result = RunFromStart(file, start, readers);
+            int result = RunFromStart(file, start, readers);
             KeepTerminationGate(terminationGate);
             if (result != 0)
                 return result;
-        }
-        file->Seek(start, 0);
-        return m_pEngine->EndReadFCS(file);
-    }
-    catch (...)
-    {
-        GiveUp(*entry);
-        m_pEngine->ResetAssayOnFCSError();
-        KeepTerminationGate(terminationGate);
-        return 1;
-    }
+            file->Seek(start, 0);
+            result = m_pEngine->EndReadFCS(file);
+            if (evaluate)
+            {
+                gating->EvaluateAllEvents();
+                gating->EvaluateAllActiveGates();
+            }
+            return result;
+        });
+}
+
+int CZarvoPersistenceEngine::ReadFCSDatasetNoEvents(CZarvoFCSSession* session, int index)
+{
+    return ReadGuarded(
+        session, index, false,
+        [&](CZarvoFCSFile* file, qint64 start, CZarvoRegionGatingEngine* gating, CZarvoEventRepository*,
+            const QString& terminationGate)
+        {
+            const int counter = m_pEngine->GetSampleCounter();
+            file->Seek(start, 0);
+            int result = m_pEngine->BeginReadFCS(file);
+            m_pEngine->SetSampleCounter(counter);
+            if (result != 0)
+                return result;
+            if (!file->isSettingsFile())
+            {
+                CZarvoEventRepository* repository = m_pEngine->GetActiveEventRepository();
+                CZarvoInstrumentDriver* driver = m_pEngine->GetInstrumentDriver();
+                std::function<int()> readers[] = {
+                    [&] { return repository ? ReadRepository(m_pEngine, repository, file, index, false) : 1; },
+                    [&] { return driver ? driver->ReadSettingsFCS(file) : 0; },
+                    [&] { return gating->ReadRegionsFCS(file); },
+                    [&] { return gating->ReadGatesFCS(file); },
+                    [&] { return gating->ReadPlotsFCS(file, false); },
+                };
+                result = RunFromStart(file, start, readers);
+                KeepTerminationGate(terminationGate);
+                if (result != 0)
+                    return result;
+            }
+            file->Seek(start, 0);
+            return m_pEngine->EndReadFCS(file);
+        });
 }
 
 // Every reader's failure is reported now; before, a data set whose regions or gates could not be read

@@ -14,9 +14,11 @@
 
 class CZarvoAssayEngine;
 class CZarvoCSVFile;
+class CZarvoEventRepository;
 class CZarvoFCSFile;
 class CZarvoFCSSession;
 class CZarvoRAWDataFile;
+class CZarvoRegionGatingEngine;
 
 class ZARVO_EXPORT CZarvoPersistenceEngine : public QObject
 {
@@ -88,7 +90,9 @@ private:
     void FinishClose();
     bool Ask(const QString& message, const char* first, const char* second);
     void Tell(const QString& message);
-    void GetOSInfo(QString& text);
+    void RefreshUser();
+    void BeginDataset(CZarvoFCSFile* file, qint64 start, const char* version, const char* beginning,
+                      const QString& fileName);
     int AppendOnce(SessionEntry& entry, bool fcs30, bool& retry);
     void PlaceSessionFile(CZarvoFCSSession& session);
     int AppendNoEventsOnce(SessionEntry& entry);
@@ -100,6 +104,9 @@ private:
     int WriteAnalysisSetupSection(CZarvoFCSFile* file);
     int CheckFreeSpace(CZarvoFCSSession* session, const QString& target, long required, long& freeMB);
     void KeepTerminationGate(const QString& name);
+    using DatasetReader = std::function<int(CZarvoFCSFile* file, qint64 start, CZarvoRegionGatingEngine* gating,
+                                            CZarvoEventRepository* repository, const QString& terminationGate)>;
+    int ReadGuarded(CZarvoFCSSession* session, int index, bool needsRepository, const DatasetReader& read);
 
     CZarvoAssayEngine* m_pEngine = nullptr;
     QString m_strCSVTargetPath;

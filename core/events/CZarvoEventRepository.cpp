@@ -874,16 +874,7 @@ int CZarvoEventRepository::WriteEventParameters(CZarvoFCSFile* file)
     char delimiter = '/';
     if (!ReadWriteTarget(file, start, header, delimiter))
         return 1;
-    const QByteArray text = ParameterKeywords(delimiter, 0, 0, 0, false);
-    const qint64 textEnd = header.textEnd + text.size();
-    if (textEnd > ZarvoFcsFormat::kMaxHeaderOffset)
-        return 1;
-    file->Seek(start + header.textEnd + 1, 0);
-    file->WriteBlock(text.constData(), quint32(text.size()));
-    const QByteArray field = ZarvoFcsFormat::FormatHeaderField(textEnd);
-    file->Seek(start + 18, 0);
-    file->WriteBlock(field.constData(), quint32(field.size()));
-    return 0;
+    return file->AppendToText(start, header, ParameterKeywords(delimiter, 0, 0, 0, false));
 }
 
 void CZarvoEventRepository::ConvertTimeMaxToSec() {}

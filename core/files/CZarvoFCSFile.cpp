@@ -325,6 +325,20 @@ int CZarvoFCSFile::PrepareToAppendDataset()
     return 0;
 }
 
+int CZarvoFCSFile::AppendToText(qint64 start, const Header& header, const QByteArray& keywords)
+{
+    const qint64 textEnd = header.textEnd + keywords.size();
+    if (textEnd > kMaxHeaderOffset)
+        return 1;
+    Seek(start + header.textEnd + 1, 0);
+    WriteBlock(keywords.constData(), quint32(keywords.size()));
+    // The TEXT end is the HEADER's second field, after the version and its blanks.
+    const QByteArray field = FormatHeaderField(textEnd);
+    Seek(start + 18, 0);
+    WriteBlock(field.constData(), quint32(field.size()));
+    return 0;
+}
+
 // The conversion is checked in full and done in memory before the export file exists, so a data set that
 // cannot be converted leaves no half-converted file behind.
 int CZarvoFCSFile::ExportFCS20(int index, const QString& baseName, int leaveOutParameter)

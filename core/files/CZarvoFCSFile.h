@@ -59,6 +59,9 @@ public:
 
     // Records where the next data set goes (after the last one's last segment) and moves there. 0 or 6.
     int PrepareToAppendDataset();
+    // Writes keywords right behind the TEXT of the data set whose HEADER (header) is at start and moves the
+    // HEADER's TEXT end behind them. 0, or 1 (nothing written) when the HEADER could not name that end.
+    int AppendToText(qint64 start, const ZarvoFcsFormat::Header& header, const QByteArray& keywords);
 
     // Writes the data set as <base>_<counter>.FCS in FCS 2.0 with 16-bit DATA, optionally without one
     // parameter (0-based, -1 for none). 0, or 1 when the data set cannot be converted or the file exists.
