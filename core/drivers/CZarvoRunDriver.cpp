@@ -598,10 +598,11 @@ void CZarvoRunDriver::NotifyBuffersFilled(unsigned timerId)
         sink->OnBuffersFilled(timerId);
 }
 
-void CZarvoRunDriver::NotifyAcquisitionFault(const QString& text)
+void CZarvoRunDriver::ReportAcquisitionFault(const QString& text)
 {
     if (IZarvoAcquisitionSink* sink = GetAcquisitionSink())
         sink->OnAcquisitionFault(text);
+    emit AcquisitionError(text);
 }
 
 QString CZarvoRunDriver::LocalTimeText()

@@ -188,6 +188,9 @@ signals:
     void SignalSetLinearScale(int maximum);
     void SignalFiveDecadeStateChanged();
     void SignalBlueLaserOnlyStateChanged();
+    // The acquisition ended on its own (no free buffer, a transfer that failed or does not fit); the
+    // text is also in every engine's event log as an ERROR.
+    void AcquisitionError(const QString& text);
 
 protected:
     // Instruments of 5, 6 and 14 channels end every block with this many values that are not samples.
@@ -242,7 +245,8 @@ protected:
     // A sample's first buffer is about to come: its raw-data recording starts here.
     static void NotifyRecordingStart();
     static void NotifyBuffersFilled(unsigned timerId = 0);
-    static void NotifyAcquisitionFault(const QString& text);
+    // To the sink (every engine's event log) and through AcquisitionError.
+    void ReportAcquisitionFault(const QString& text);
     short m_nPMTstoUse = 0;
     short m_nPDstoUse = 1;
     bool m_bCompensationState = false;

@@ -79,8 +79,6 @@ CZarvoRunDriverTivan96::CZarvoRunDriverTivan96(QObject* parent) : CZarvoRunDrive
     m_bCompensationState = false;
     m_bEventDetectionOn = false;
     m_bRawDataCollectionOn = false;
-    std::fill(std::begin(m_nPMGain), std::end(m_nPMGain), -1);
-    std::fill(std::begin(m_nPMGainOffset), std::end(m_nPMGainOffset), -1);
     std::fill(std::begin(m_nPMHighVoltageCode), std::end(m_nPMHighVoltageCode), -1);
     std::fill(std::begin(m_bPMSupplyState), std::end(m_bPMSupplyState), true);
 }
@@ -131,12 +129,8 @@ void CZarvoRunDriverTivan96::ForgetInstrument()
     m_nFirmwareByte = 0;
     m_nDSPVersion = 0;
     m_settings.ClearCache();
-    m_nPDGain = -1;
-    m_usPDGainDivider = 0;
-    m_nPDGainOffset = -1;
-    std::fill(std::begin(m_nPMGain), std::end(m_nPMGain), -1);
-    std::fill(std::begin(m_usPMGainDivider), std::end(m_usPMGainDivider), 0);
-    std::fill(std::begin(m_nPMGainOffset), std::end(m_nPMGainOffset), -1);
+    m_PDGain = SGain();
+    std::fill(std::begin(m_PMGain), std::end(m_PMGain), SGain());
     std::fill(std::begin(m_nPMHighVoltageCode), std::end(m_nPMHighVoltageCode), -1);
 }
 
@@ -387,45 +381,111 @@ int CZarvoRunDriverTivan96::SetPDChannelState(int channel, bool on)
 // Each detector keeps two caches, the index and (from PLD version 4) the divider, and every operation keeps
 // both true: index and factor operations then agree whichever set the gain last, and an index set is read
 // back as set (the divider alone, truncated, may stand for the next index up).
-void CZarvoRunDriverTivan96::CacheGainDivider(unsigned short value, int& index, unsigned short& divider)
+void CZarvoRunDriverTivan96::CacheGainDivider(unsigned short value, SGain& gain)
 {
-    divider = value;
-    index = IndexFromDivider(value);
+    gain.usDivider = value;
+    gain.nIndex = IndexFromDivider(value);
 }
 
 // A failed read, or a divider of 0 (no gain to convert), leaves the caches as they were.
-bool CZarvoRunDriverTivan96::ReadGainDivider(int detector, int& index, unsigned short& divider)
+bool CZarvoRunDriverTivan96::ReadGainDivider(int detector, SGain& gain)
 {
     unsigned short value = 0;
     if (!m_pUSB->GetGain(detector, value) || value == 0)
         return false;
-    CacheGainDivider(value, index, divider);
+    CacheGainDivider(value, gain);
     return true;
+}
+
+// Read once and then kept. kDriverNotAvailable: the instrument holds a divider of 0, no gain to convert.
+int CZarvoRunDriverTivan96::ReadGainIndex(int detector, unsigned char reg, SGain& gain)
+{
+    if (gain.nIndex >= 0)
+        return 0;
+    if (PLDVersion() >= 4)
+    {
+        unsigned short value = 0;
+        if (!m_pUSB->GetGain(detector, value))
+            return 1;
+        if (value == 0)
+            return kDriverNotAvailable;
+        CacheGainDivider(value, gain);
+        return 0;
+    }
+    unsigned char value = 0;
+    if (!m_pUSB->ReadRegister(reg, value))
+        return 1;
+    gain.nIndex = value;
+    return 0;
+}
+
+// The index goes to the detector's gain register below PLD version 4, as a divider from version 4.
+int CZarvoRunDriverTivan96::WriteGainIndex(int detector, unsigned char reg, int index, SGain& gain)
+{
+    if (PLDVersion() >= 4)
+    {
+        const unsigned short divider = DividerFromIndex(index);
+        if (!m_pUSB->SetGain(detector, divider))
+            return 1;
+        gain.usDivider = divider;
+    }
+    else if (!m_pUSB->WriteRegister(reg, static_cast<unsigned char>(index)))
+    {
+        return 1;
+    }
+    gain.nIndex = index;
+    return 0;
+}
+
+int CZarvoRunDriverTivan96::ReadGainFactor(int detector, SGain& gain, float& factor)
+{
+    if (gain.usDivider == 0 && !ReadGainDivider(detector, gain))
+        return 1;
+    factor = 65535.0f / static_cast<float>(gain.usDivider);
+    return 0;
+}
+
+int CZarvoRunDriverTivan96::WriteGainFactor(int detector, float factor, SGain& gain, float& actual)
+{
+    const auto divider = static_cast<unsigned short>(std::lround(65535.0f / factor));
+    if (!m_pUSB->SetGain(detector, divider))
+        return 1;
+    CacheGainDivider(divider, gain);
+    actual = factor;
+    return 0;
+}
+
+int CZarvoRunDriverTivan96::ReadGainOffset(int detector, SGain& gain, int& offset)
+{
+    if (gain.nOffset < 0)
+    {
+        unsigned short value = 0;
+        if (!m_pUSB->GetGainOffset(detector, value))
+            return 1;
+        gain.nOffset = value;
+    }
+    offset = gain.nOffset;
+    return 0;
+}
+
+int CZarvoRunDriverTivan96::WriteGainOffset(int detector, int offset, SGain& gain)
+{
+    if (offset < 0 || offset > 255)
+        return 1;
+    if (!m_pUSB->SetGainOffset(detector, static_cast<unsigned short>(offset)))
+        return 1;
+    gain.nOffset = offset;
+    return 0;
 }
 
 int CZarvoRunDriverTivan96::GetPDGain(int channel, int& index)
 {
     if (!PDChannelOk(channel))
         return kDriverInvalid;
-    if (!m_pUSB)
+    // A failed read is a failure, not a gain of 0 to be cached.
+    if (!m_pUSB || ReadGainIndex(kPhotodiodeDetector, kRegPhotodiodeGain, m_PDGain) != 0)
         return 1;
-    if (m_nPDGain < 0)
-    {
-        // A failed read is a failure, not a gain of 0 to be cached.
-        if (PLDVersion() >= 4)
-        {
-            if (!ReadGainDivider(kPhotodiodeDetector, m_nPDGain, m_usPDGainDivider))
-                return 1;
-        }
-        else
-        {
-            unsigned char value = 0;
-            if (!m_pUSB->ReadRegister(kRegPhotodiodeGain, value))
-                return 1;
-            m_nPDGain = value;
-        }
-    }
-    index = m_bConvertFSCGain ? m_nPDGain / 16 + 1 : m_nPDGain;
+    index = m_bConvertFSCGain ? m_PDGain.nIndex / 16 + 1 : m_PDGain.nIndex;
     return 0;
 }
 
@@ -437,19 +497,7 @@ int CZarvoRunDriverTivan96::SetPDGain(int channel, int index)
         index = index * 16 - 16;
     if (index < 0 || index > 255 || !m_pUSB)
         return 1;
-    if (PLDVersion() >= 4)
-    {
-        const unsigned short divider = DividerFromIndex(index);
-        if (!m_pUSB->SetGain(kPhotodiodeDetector, divider))
-            return 1;
-        m_usPDGainDivider = divider;
-    }
-    else if (!m_pUSB->WriteRegister(kRegPhotodiodeGain, static_cast<unsigned char>(index)))
-    {
-        return 1;
-    }
-    m_nPDGain = index;
-    return 0;
+    return WriteGainIndex(kPhotodiodeDetector, kRegPhotodiodeGain, index, m_PDGain);
 }
 
 int CZarvoRunDriverTivan96::GetPDGainFloat(int channel, float& factor)
@@ -460,10 +508,7 @@ int CZarvoRunDriverTivan96::GetPDGainFloat(int channel, float& factor)
         return 1;
     if (PLDVersion() < 4)
         return kDriverNotSupported;
-    if (m_usPDGainDivider == 0 && !ReadGainDivider(kPhotodiodeDetector, m_nPDGain, m_usPDGainDivider))
-        return 1;
-    factor = 65535.0f / static_cast<float>(m_usPDGainDivider);
-    return 0;
+    return ReadGainFactor(kPhotodiodeDetector, m_PDGain, factor);
 }
 
 int CZarvoRunDriverTivan96::SetPDGainFloat(int channel, float requested, float& actual)
@@ -475,12 +520,7 @@ int CZarvoRunDriverTivan96::SetPDGainFloat(int channel, float requested, float& 
         return 1;
     if (PLDVersion() < 4)
         return kDriverNotSupported;
-    const auto divider = static_cast<unsigned short>(std::lround(65535.0f / factor));
-    if (!m_pUSB->SetGain(kPhotodiodeDetector, divider))
-        return 1;
-    CacheGainDivider(divider, m_nPDGain, m_usPDGainDivider);
-    actual = factor;
-    return 0;
+    return WriteGainFactor(kPhotodiodeDetector, factor, m_PDGain, actual);
 }
 
 int CZarvoRunDriverTivan96::GetPDGainOffset(int channel, int& offset)
@@ -494,15 +534,7 @@ int CZarvoRunDriverTivan96::GetPDGainOffset(int channel, int& offset)
         offset = 0;
         return 0;
     }
-    if (m_nPDGainOffset < 0)
-    {
-        unsigned short value = 0;
-        if (!m_pUSB->GetGainOffset(kPhotodiodeDetector, value))
-            return 1;
-        m_nPDGainOffset = value;
-    }
-    offset = m_nPDGainOffset;
-    return 0;
+    return ReadGainOffset(kPhotodiodeDetector, m_PDGain, offset);
 }
 
 int CZarvoRunDriverTivan96::SetPDGainOffset(int channel, int offset)
@@ -513,12 +545,7 @@ int CZarvoRunDriverTivan96::SetPDGainOffset(int channel, int offset)
         return 1;
     if (PLDVersion() < 4)
         return kDriverNotSupported;
-    if (offset < 0 || offset > 255)
-        return 1;
-    if (!m_pUSB->SetGainOffset(kPhotodiodeDetector, static_cast<unsigned short>(offset)))
-        return 1;
-    m_nPDGainOffset = offset;
-    return 0;
+    return WriteGainOffset(kPhotodiodeDetector, offset, m_PDGain);
 }
 
 // ---- PMTs -----------------------------------------------------------------------------------------------
@@ -583,26 +610,12 @@ int CZarvoRunDriverTivan96::GetPMGain(int channel, int& index)
 {
     if (!InPMMask(channel) || !m_pUSB)
         return 1;
-    if (m_nPMGain[channel] < 0)
-    {
-        if (PLDVersion() >= 4)
-        {
-            unsigned short value = 0;
-            if (!m_pUSB->GetGain(kPmtDetector[channel], value))
-                return 1;
-            if (value == 0)
-                return 0; // no gain to convert: the caller's value stays
-            CacheGainDivider(value, m_nPMGain[channel], m_usPMGainDivider[channel]);
-        }
-        else
-        {
-            unsigned char value = 0;
-            if (!m_pUSB->ReadRegister(kPmtGainRegister[channel], value))
-                return 1;
-            m_nPMGain[channel] = value;
-        }
-    }
-    index = m_nPMGain[channel];
+    const int read = ReadGainIndex(kPmtDetector[channel], kPmtGainRegister[channel], m_PMGain[channel]);
+    if (read == kDriverNotAvailable)
+        return 0; // no gain to convert: the caller's value stays
+    if (read != 0)
+        return 1;
+    index = m_PMGain[channel].nIndex;
     return 0;
 }
 
@@ -610,19 +623,7 @@ int CZarvoRunDriverTivan96::SetPMGain(int channel, int index)
 {
     if (!InPMMask(channel) || index < 0 || index > 255 || !m_pUSB)
         return 1;
-    if (PLDVersion() >= 4)
-    {
-        const unsigned short divider = DividerFromIndex(index);
-        if (!m_pUSB->SetGain(kPmtDetector[channel], divider))
-            return 1;
-        m_usPMGainDivider[channel] = divider;
-    }
-    else if (!m_pUSB->WriteRegister(kPmtGainRegister[channel], static_cast<unsigned char>(index)))
-    {
-        return 1;
-    }
-    m_nPMGain[channel] = index;
-    return 0;
+    return WriteGainIndex(kPmtDetector[channel], kPmtGainRegister[channel], index, m_PMGain[channel]);
 }
 
 int CZarvoRunDriverTivan96::GetPMGainFloat(int channel, float& factor)
@@ -631,11 +632,7 @@ int CZarvoRunDriverTivan96::GetPMGainFloat(int channel, float& factor)
         return 1;
     if (PLDVersion() < 4)
         return kDriverNotSupported;
-    if (m_usPMGainDivider[channel] == 0 &&
-        !ReadGainDivider(kPmtDetector[channel], m_nPMGain[channel], m_usPMGainDivider[channel]))
-        return 1;
-    factor = 65535.0f / static_cast<float>(m_usPMGainDivider[channel]);
-    return 0;
+    return ReadGainFactor(kPmtDetector[channel], m_PMGain[channel], factor);
 }
 
 int CZarvoRunDriverTivan96::SetPMGainFloat(int channel, float requested, float& actual)
@@ -647,12 +644,7 @@ int CZarvoRunDriverTivan96::SetPMGainFloat(int channel, float requested, float& 
         return 1;
     if (PLDVersion() < 4)
         return kDriverNotSupported;
-    const auto divider = static_cast<unsigned short>(std::lround(65535.0f / factor));
-    if (!m_pUSB->SetGain(kPmtDetector[channel], divider))
-        return 1;
-    CacheGainDivider(divider, m_nPMGain[channel], m_usPMGainDivider[channel]);
-    actual = factor;
-    return 0;
+    return WriteGainFactor(kPmtDetector[channel], factor, m_PMGain[channel], actual);
 }
 
 int CZarvoRunDriverTivan96::GetPMGainVoltageEquivalent(int channel, int& value)
@@ -685,15 +677,7 @@ int CZarvoRunDriverTivan96::GetPMGainOffset(int channel, int& offset)
         offset = 0;
         return 0;
     }
-    if (m_nPMGainOffset[channel] < 0)
-    {
-        unsigned short value = 0;
-        if (!m_pUSB->GetGainOffset(kPmtDetector[channel], value))
-            return 1;
-        m_nPMGainOffset[channel] = value;
-    }
-    offset = m_nPMGainOffset[channel];
-    return 0;
+    return ReadGainOffset(kPmtDetector[channel], m_PMGain[channel], offset);
 }
 
 int CZarvoRunDriverTivan96::SetPMGainOffset(int channel, int offset)
@@ -702,12 +686,7 @@ int CZarvoRunDriverTivan96::SetPMGainOffset(int channel, int offset)
         return 1;
     if (PLDVersion() < 4 || !HasGainOffset(channel))
         return kDriverNotSupported;
-    if (offset < 0 || offset > 255)
-        return 1;
-    if (!m_pUSB->SetGainOffset(kPmtDetector[channel], static_cast<unsigned short>(offset)))
-        return 1;
-    m_nPMGainOffset[channel] = offset;
-    return 0;
+    return WriteGainOffset(kPmtDetector[channel], offset, m_PMGain[channel]);
 }
 
 void CZarvoRunDriverTivan96::SetPMTstoUse(short mask)
@@ -1159,8 +1138,7 @@ void CZarvoRunDriverTivan96::AcquisitionFault(const QString& text)
         pool->ProducerStopped();
     if (m_bEventDetectionOn)
         NotifyBuffersFilled();
-    NotifyAcquisitionFault(text);
-    emit AcquisitionError(text);
+    ReportAcquisitionFault(text);
 }
 
 void CZarvoRunDriverTivan96::QueueBlock()

@@ -138,18 +138,27 @@ public:
     bool IsAutoLoaderPresent() const { return m_bAutoLoaderPresent; }
     bool IsPumpMoving() const { return m_bPumpMoving; }
 
-signals:
-    // The acquisition ended on its own (no free buffer, a transfer that failed or does not fit); the
-    // text is also in every engine's event log as an ERROR.
-    void AcquisitionError(const QString& text);
-
 protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
     bool PDChannelOk(int channel) const;
-    bool ReadGainDivider(int detector, int& index, unsigned short& divider);
-    void CacheGainDivider(unsigned short value, int& index, unsigned short& divider);
+    // What is known of one detector's gain: the index (-1 = not read), from PLD version 4 the divider it
+    // stands for (0 = not read), and the offset (-1 = not read).
+    struct SGain
+    {
+        int nIndex = -1;
+        unsigned short usDivider = 0;
+        int nOffset = -1;
+    };
+    bool ReadGainDivider(int detector, SGain& gain);
+    void CacheGainDivider(unsigned short value, SGain& gain);
+    int ReadGainIndex(int detector, unsigned char reg, SGain& gain);
+    int WriteGainIndex(int detector, unsigned char reg, int index, SGain& gain);
+    int ReadGainFactor(int detector, SGain& gain, float& factor);
+    int WriteGainFactor(int detector, float factor, SGain& gain, float& actual);
+    int ReadGainOffset(int detector, SGain& gain, int& offset);
+    int WriteGainOffset(int detector, int offset, SGain& gain);
     int PLDVersion();
     int StartAcquisition();
     void StopAcquisitionTimers();
@@ -167,14 +176,8 @@ private:
     int StartTimer(int& id, int ms);
     void ForgetInstrument();
 
-    // Gain caches: the index (-1 = not read) and, from PLD version 4, the divider it stands for (0 = not
-    // read).
-    int m_nPDGain = -1;
-    int m_nPMGain[kNumPM];
-    unsigned short m_usPDGainDivider = 0;
-    unsigned short m_usPMGainDivider[kNumPM] = {};
-    int m_nPDGainOffset = -1;
-    int m_nPMGainOffset[kNumPM];
+    SGain m_PDGain;
+    SGain m_PMGain[kNumPM];
     int m_nPMGainVoltageEquivalent[kNumPM] = {};
     int m_nFlowRate = 1;
     bool m_bHalfStep = false;

@@ -573,19 +573,27 @@ void CZarvoRunDriverDetached::ReportLoaderState(bool present)
     ZarvoDriverCallbacks::AutoLoaderStateChanged(present);
 }
 
+// With a loader a start needs its switch down; a loader that is up is reported to the host and the start
+// skipped. The loader's watch rests while data flow.
+bool CZarvoRunDriverDetached::LoaderAllowsStart()
+{
+    if (!m_bLoaderPresent)
+        return true;
+    if (GetSwitchStatus(0) <= 0)
+    {
+        ZarvoDriverCallbacks::AutoLoaderStateChanged(false);
+        return false;
+    }
+    StopTimer(m_nLoaderTimerId);
+    return true;
+}
+
 int CZarvoRunDriverDetached::EnableEventDetection(CZarvoEventDetection* detection)
 {
     if (m_bEventDetectionOn)
         return 0;
-    if (m_bLoaderPresent)
-    {
-        if (GetSwitchStatus(0) <= 0)
-        {
-            ZarvoDriverCallbacks::AutoLoaderStateChanged(false);
-            return 0;
-        }
-        StopTimer(m_nLoaderTimerId);
-    }
+    if (!LoaderAllowsStart())
+        return 0;
     NotifyAcquisitionStarting();
     StartDataTimer();
     if (!m_bRawDataCollectionOn)
@@ -602,15 +610,8 @@ int CZarvoRunDriverDetached::EnableRawDataCollection()
 {
     if (m_bRawDataCollectionOn)
         return 0;
-    if (m_bLoaderPresent)
-    {
-        if (GetSwitchStatus(0) <= 0)
-        {
-            ZarvoDriverCallbacks::AutoLoaderStateChanged(false);
-            return 0;
-        }
-        StopTimer(m_nLoaderTimerId);
-    }
+    if (!LoaderAllowsStart())
+        return 0;
     StartDataTimer();
     m_strStartTime = LocalTimeText();
     m_bRawDataCollectionOn = true;

@@ -157,6 +157,7 @@ private:
     // Stops the playback when nobody uses it any more.
     void StopPlayback();
     void ReportLoaderState(bool present);
+    bool LoaderAllowsStart();
     int StartMovement(int direction, long flag, bool atEnd);
 
     long m_lnStatus = 0;

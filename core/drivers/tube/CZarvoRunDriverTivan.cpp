@@ -504,8 +504,7 @@ void CZarvoRunDriverTivan::CheckAcquisitionFault()
                              "Stopped!!!");
     if (m_bAcquiring)
         StopDoubleBufferedAcquisition(m_bAcquiring);
-    NotifyAcquisitionFault(text);
-    emit AcquisitionError(text);
+    ReportAcquisitionFault(text);
 }
 
 void CZarvoRunDriverTivan::WatchdogTick()

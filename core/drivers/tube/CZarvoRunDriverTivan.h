@@ -91,9 +91,6 @@ public:
     int GetWatchdogTimerId() const { return m_nWatchdogTimerId; }
     int GetSwitchPollTimerId() const { return m_nSwitchPollTimerId; }
 
-signals:
-    void AcquisitionError(const QString& text);
-
 protected:
     void timerEvent(QTimerEvent* event) override;
 
