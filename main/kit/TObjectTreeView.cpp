@@ -2,6 +2,7 @@
 
 #include "kit/TObjectItem.h"
 #include "kit/TObjectTreeModel.h"
+#include "kit/TUtility.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -14,25 +15,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
-
-namespace
-{
-// Every pixel more opaque than the threshold gets the alpha, its colour kept.
-void setAlphaAbove(QImage& image, int alpha, int threshold)
-{
-    alpha = qBound(0, alpha, 255);
-    for (int y = 0; y < image.height(); ++y)
-    {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-        {
-            const QColor colour = QColor::fromRgba(qUnpremultiply(line[x]));
-            if (unsigned(colour.alpha()) > unsigned(threshold))
-                line[x] = qPremultiply(qRgba(colour.red(), colour.green(), colour.blue(), alpha));
-        }
-    }
-}
-} // namespace
 
 TObjectTreeView::TObjectTreeView(QWidget* parent)
     : QTreeView(parent)
@@ -93,7 +75,7 @@ void TObjectTreeView::decorateDrag(QDrag* drag)
         page.closeSubpath();
         painter.drawPath(page);
     }
-    setAlphaAbove(image, 127, 1);
+    setImageAlpha(image, 127, 1);
     drag->setPixmap(QPixmap::fromImage(image));
     drag->setHotSpot(QPoint(image.width() / 2, image.height() + 1));
 }
