@@ -45,7 +45,7 @@ bool logUnattended(TDialogRunner::Request& request, int& result)
             << QString(request.text).replace(QLatin1Char('\n'), QLatin1String("\\n")) << '\t'
             << request.buttons.join(QLatin1Char('|')) << '\t' << request.defaultResult << '\n';
     }
-    request.answer.clear();
+    // A text question keeps the text it offered, as its OK button would.
     result = request.defaultResult;
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -179,4 +180,17 @@ TEST(InputTextDialog, GrowsToFitALongMessageWhenShown)
     EXPECT_EQ(dialog.objectName(), QStringLiteral("TInputTextDialogClass"));
     EXPECT_TRUE(dialog.okButton()->isDefault());
     dialog.hide();
+}
+
+TEST(MessageBox, AnUnattendedRunTakesTheDefaultButtonAndTheOfferedText)
+{
+    QTemporaryDir folder;
+    qputenv("ZARVO_DIALOG_LOG", folder.filePath(QStringLiteral("dialogs.txt")).toLocal8Bit());
+    bool ok = false;
+    const QString text = TMessageBox::getText(nullptr, "Rename", "New name:", "Group 1", nullptr, &ok);
+    const bool yes = TMessageBox::question(nullptr, "Quorla", "Exit?");
+    qunsetenv("ZARVO_DIALOG_LOG");
+    EXPECT_EQ(text, QStringLiteral("Group 1"));
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(yes);
 }
