@@ -31,11 +31,18 @@ int32_t AtolCell(const QByteArray& cell)
                                                     std::numeric_limits<int32_t>::max()));
 }
 
-float RealCell(const QByteArray& cell)
+// False for a cell that holds no finite number.
+bool NumberCell(const QByteArray& cell, double& value)
 {
     bool ok = false;
-    const double value = cell.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    value = cell.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+float RealCell(const QByteArray& cell)
+{
+    double value = 0;
+    if (!NumberCell(cell, value))
         return 0.0f;
     return static_cast<float>(std::clamp<double>(value, -std::numeric_limits<float>::max(),
                                                  std::numeric_limits<float>::max()));
@@ -43,9 +50,8 @@ float RealCell(const QByteArray& cell)
 
 int32_t IntegerCell(const QByteArray& cell)
 {
-    bool ok = false;
-    const double value = cell.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    double value = 0;
+    if (!NumberCell(cell, value))
         return 0;
     return static_cast<int32_t>(std::clamp<double>(std::trunc(value), std::numeric_limits<int32_t>::min(),
                                                    std::numeric_limits<int32_t>::max()));

@@ -12,7 +12,7 @@
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "platform/ZarvoClock.h"
-#include "worklist/CZarvoWorklist.h"
+#include "protocols/ZarvoCheckWash.h"
 
 #include <algorithm>
 
@@ -89,16 +89,8 @@ int CZarvoCheckSamplingProtocolTivan96::Prepare()
     switch (m_nPrepState)
     {
     case 1:
-    {
-        CZarvoWorklist* active = m_pEngine->GetActiveWorklist();
-        const int result =
-            m_pEngine->GetAutomationMode() && active
-                ? m_pLoadDriver->WashCapillaryAndMixer(active->GetCapillaryWashTime(), active->GetMixSpeed(),
-                                                       active->GetMixTime(), active->GetCapillaryWashTube())
-                : m_pLoadDriver->WashCapillaryAndMixer(0, 1, 2, 0);
-        m_bAccepted = result == 0;
+        m_bAccepted = ZarvoCheckWash(*m_pLoadDriver, m_pEngine) == 0;
         break;
-    }
     case 2:
     case 4:
     case 6:

@@ -8,6 +8,7 @@
 #include "engine/CZarvoAssayEngine.h"
 #include "base/CZarvoHandleRegistry.h"
 #include "runner/CZarvoProtocolEngine.h"
+#include "protocols/ZarvoCheckWash.h"
 #include "worklist/CZarvoWorklist.h"
 
 namespace
@@ -84,15 +85,7 @@ bool CZarvoCheckSequencerProtocol::ChildEnded()
 
 int CZarvoCheckSequencerProtocol::Wash()
 {
-    CZarvoWorklist* worklist = m_pEngine->GetActiveWorklist();
-    int result = 0;
-    if (m_pEngine->GetAutomationMode() && worklist)
-        result =
-            m_pLoadDriver->WashCapillaryAndMixer(worklist->GetCapillaryWashTime(), worklist->GetMixSpeed(),
-                                                 worklist->GetMixTime(), worklist->GetCapillaryWashTube());
-    else
-        result = m_pLoadDriver->WashCapillaryAndMixer(0, 1, 2, 0);
-    m_bWashAccepted = result == 0;
+    m_bWashAccepted = ZarvoCheckWash(*m_pLoadDriver, m_pEngine) == 0;
     return 0;
 }
 

@@ -137,18 +137,21 @@ int CZarvoPlotMarkers::RemoveBackGateFromPlot(int plot)
 
 int CZarvoPlotMarkers::GetPlotGateName(int plot, QString& name) const
 {
-    if (!IsPlot(plot))
-        return 6;
-    if (const CZarvoGate* gate = m_Plots[static_cast<std::size_t>(plot)].gate)
-        gate->GetName(name);
-    return 0;
+    return GateName(plot, false, name);
 }
 
 int CZarvoPlotMarkers::GetPlotBackGateName(int plot, QString& name) const
 {
+    return GateName(plot, true, name);
+}
+
+// A plot without the gate leaves the name as it was.
+int CZarvoPlotMarkers::GateName(int plot, bool back, QString& name) const
+{
     if (!IsPlot(plot))
         return 6;
-    if (const CZarvoGate* gate = m_Plots[static_cast<std::size_t>(plot)].backGate)
+    const ZarvoPlotLayout& layout = m_Plots[static_cast<std::size_t>(plot)];
+    if (const CZarvoGate* gate = back ? layout.backGate : layout.gate)
         gate->GetName(name);
     return 0;
 }

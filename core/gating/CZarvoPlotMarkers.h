@@ -136,6 +136,7 @@ private:
 
     int ApplyGate(int plot, const QString& gateName, bool back);
     int RemoveGateFrom(int plot, bool back);
+    int GateName(int plot, bool back, QString& name) const;
     // Evaluates a moved global marker and the gates on plots that use it.
     void RefreshGlobalMarker(int plot, const ZarvoPlotMarker& slot, quint16& plotMask);
     int UnlinkGlobalMarker(ZarvoPlotMarker& slot, quint16& plotMask, quint32& gateMask);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 
 // Ownership: the region list owns its regions, the gate list its gates. Every path that destroys a region
 // or gate first removes the plots' references to it, so no plot is ever left pointing at freed memory.
@@ -165,24 +166,17 @@ int CZarvoRegionGateLists::CreateGate(const QString& name, const QString& defini
     CZarvoGate* existing = nullptr;
     if (FindGate(name, existing) == 0)
         return 1;
-    auto* gate = new CZarvoGate;
+    // The list owns the gate once it is added.
+    auto gate = std::make_unique<CZarvoGate>();
     gate->SetEngine(&m_Engine);
     if (gate->SetName(name) != 0)
-    {
-        delete gate;
         return 14;
-    }
     gate->SetState(false);
     if (gate->SetDefinition(definition) != 0)
-    {
-        delete gate;
         return 15;
-    }
-    if (AddGate(gate) != 0)
-    {
-        delete gate;
+    if (AddGate(gate.get()) != 0)
         return 1;
-    }
+    gate.release();
     return 0;
 }
 

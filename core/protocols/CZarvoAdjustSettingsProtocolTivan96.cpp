@@ -6,6 +6,7 @@
 #include "base/CZarvoUtility.h"
 #include "runner/CZarvoProtocolEngine.h"
 #include "protocols/CZarvoSequencerProtocol.h"
+#include "protocols/ZarvoCheckWash.h"
 #include "worklist/CZarvoTray.h"
 #include "worklist/CZarvoWorklist.h"
 
@@ -377,13 +378,7 @@ int CZarvoAdjustSettingsProtocolTivan96::DoCheckWashing()
     m_bActionStarted = false;
     if (!m_pLoadDriver)
         return 1;
-    CZarvoWorklist* active = m_pEngine ? m_pEngine->GetActiveWorklist() : nullptr;
-    int result = 0;
-    if (m_pEngine && m_pEngine->GetAutomationMode() && active)
-        result = m_pLoadDriver->WashCapillaryAndMixer(active->GetCapillaryWashTime(), active->GetMixSpeed(),
-                                                      active->GetMixTime(), active->GetCapillaryWashTube());
-    else
-        result = m_pLoadDriver->WashCapillaryAndMixer(0, 1, 2, 0);
+    const int result = ZarvoCheckWash(*m_pLoadDriver, m_pEngine);
     if (result == 0)
         m_bActionStarted = true;
     return result;

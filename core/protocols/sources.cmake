@@ -9,5 +9,6 @@ list(APPEND ZARVO_CORE_SOURCES
     protocols/CZarvoTrayPositioning.cpp
     protocols/CZarvoTrayProtocol.cpp
     protocols/ZarvoBuiltInSteps.cpp
+    protocols/ZarvoCheckWash.cpp
     protocols/ZarvoWorklistLog.cpp
 )

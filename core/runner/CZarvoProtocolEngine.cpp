@@ -135,14 +135,26 @@ int CZarvoProtocolEngine::HandOver(CZarvoProtocol* protocol, int command)
     return m_vecThreads[static_cast<size_t>(index)]->Execute(command, 0, protocol);
 }
 
-int CZarvoProtocolEngine::SuspendProtocol(CZarvoProtocol* protocol)
+// A protocol with a thread of its own is controlled through that thread; otherwise it must be one this
+// engine's timer services.
+bool CZarvoProtocolEngine::ControlledHere(CZarvoProtocol* protocol, int command, int& result)
 {
     if (!protocol)
-        return 1;
-    if (FindThreadOfProtocol(protocol) >= 0)
-        return HandOver(protocol, CZarvoProtocolThread::CommandSuspend);
-    if (FindServicedTimer(protocol) == 0)
-        return 3;
+        result = 1;
+    else if (FindThreadOfProtocol(protocol) >= 0)
+        result = HandOver(protocol, command);
+    else if (FindServicedTimer(protocol) == 0)
+        result = 3;
+    else
+        return true;
+    return false;
+}
+
+int CZarvoProtocolEngine::SuspendProtocol(CZarvoProtocol* protocol)
+{
+    int result = 0;
+    if (!ControlledHere(protocol, CZarvoProtocolThread::CommandSuspend, result))
+        return result;
     if (protocol->GetStatus() != CZarvoProtocol::ProtocolRunning)
         return 0;
     return protocol->OnSuspend();
@@ -150,12 +162,9 @@ int CZarvoProtocolEngine::SuspendProtocol(CZarvoProtocol* protocol)
 
 int CZarvoProtocolEngine::ResumeProtocol(CZarvoProtocol* protocol)
 {
-    if (!protocol)
-        return 1;
-    if (FindThreadOfProtocol(protocol) >= 0)
-        return HandOver(protocol, CZarvoProtocolThread::CommandResume);
-    if (FindServicedTimer(protocol) == 0)
-        return 3;
+    int result = 0;
+    if (!ControlledHere(protocol, CZarvoProtocolThread::CommandResume, result))
+        return result;
     if (protocol->GetStatus() != CZarvoProtocol::ProtocolSuspended)
         return 0;
     return protocol->OnResume();
@@ -163,15 +172,12 @@ int CZarvoProtocolEngine::ResumeProtocol(CZarvoProtocol* protocol)
 
 int CZarvoProtocolEngine::AbortProtocol(CZarvoProtocol* protocol)
 {
-    if (!protocol)
-        return 1;
-    if (FindThreadOfProtocol(protocol) >= 0)
-        return HandOver(protocol, CZarvoProtocolThread::CommandAbort);
-    if (FindServicedTimer(protocol) == 0)
-        return 3;
+    int result = 0;
+    if (!ControlledHere(protocol, CZarvoProtocolThread::CommandAbort, result))
+        return result;
     if (!isActive(protocol->GetStatus()))
         return 0;
-    const int result = protocol->OnAbort();
+    result = protocol->OnAbort();
     if (result != 0)
         return result;
     // Looked up again: the abort may have ended the entry already (a shutdown from inside it).

@@ -61,6 +61,8 @@ private:
     void SetThreadOfProtocol(CZarvoProtocol* protocol, int threadIndex);
     void ForgetThreadOfProtocol(CZarvoProtocol* protocol);
     int HandOver(CZarvoProtocol* protocol, int command);
+    // False when the command is settled before this engine carries it out, with its result.
+    bool ControlledHere(CZarvoProtocol* protocol, int command, int& result);
     // The number the next protocol thread of the process gets.
     static int NextThreadNumber();
 

@@ -70,28 +70,21 @@ public:
         m_left -= n;
         return true;
     }
-    bool Int16(qint16& value)
+    template <typename Integer> bool LittleEndian(Integer& value)
     {
-        char raw[2];
-        if (!Bytes(raw, 2))
+        char raw[sizeof(Integer)];
+        if (!Bytes(raw, sizeof(Integer)))
             return false;
-        value = qFromLittleEndian<qint16>(raw);
+        value = qFromLittleEndian<Integer>(raw);
         return true;
     }
-    bool Int32(qint32& value)
-    {
-        char raw[4];
-        if (!Bytes(raw, 4))
-            return false;
-        value = qFromLittleEndian<qint32>(raw);
-        return true;
-    }
+    bool Int16(qint16& value) { return LittleEndian(value); }
+    bool Int32(qint32& value) { return LittleEndian(value); }
     bool Double(double& value)
     {
-        char raw[8];
-        if (!Bytes(raw, 8))
+        quint64 bits = 0;
+        if (!LittleEndian(bits))
             return false;
-        const quint64 bits = qFromLittleEndian<quint64>(raw);
         std::memcpy(&value, &bits, sizeof(value));
         return true;
     }
