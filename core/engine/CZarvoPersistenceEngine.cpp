@@ -85,6 +85,20 @@ const char kSettingsBeginning[] =
 const char kDiskFullLog[] = "FCS dataset could not be written to the file due to insufficient disk space.";
 
 
+// The entry that owns object; null for none.
+template <typename Entry, typename Object, typename Owner>
+Entry* FindEntry(const std::vector<std::unique_ptr<Entry>>& entries, const Object* object, Owner Entry::*owner)
+{
+    if (!object)
+        return nullptr;
+    for (const auto& entry : entries)
+    {
+        if (((*entry).*owner).get() == object)
+            return entry.get();
+    }
+    return nullptr;
+}
+
 // A path's "/" would end the value early: the name is written with "\" as the original program's paths.
 QByteArray DatasetName(const QString& name)
 {
@@ -281,14 +295,7 @@ int CZarvoPersistenceEngine::Initialize(CZarvoAssayEngine* engine)
 
 CZarvoPersistenceEngine::SessionEntry* CZarvoPersistenceEngine::FindSession(const CZarvoFCSSession* session) const
 {
-    if (!session)
-        return nullptr;
-    for (const auto& entry : m_Sessions)
-    {
-        if (entry->session.get() == session)
-            return entry.get();
-    }
-    return nullptr;
+    return FindEntry(m_Sessions, session, &SessionEntry::session);
 }
 
 bool CZarvoPersistenceEngine::IsSessionUsable(const CZarvoFCSSession* session) const
@@ -299,14 +306,7 @@ bool CZarvoPersistenceEngine::IsSessionUsable(const CZarvoFCSSession* session) c
 
 CZarvoPersistenceEngine::CSVEntry* CZarvoPersistenceEngine::FindCSV(const CZarvoCSVFile* file) const
 {
-    if (!file)
-        return nullptr;
-    for (const auto& entry : m_CSVFiles)
-    {
-        if (entry->file.get() == file)
-            return entry.get();
-    }
-    return nullptr;
+    return FindEntry(m_CSVFiles, file, &CSVEntry::file);
 }
 
 void CZarvoPersistenceEngine::DestroySession(const CZarvoFCSSession* session)
@@ -691,9 +691,11 @@ int CZarvoPersistenceEngine::WriteContentOrRestore(SessionEntry& entry, CZarvoFC
     return 11;
 }
 
-// Places the session's file behind its last data set for a new one: 0 with pending filled in. Otherwise the
+// Places the session's file behind its last data set for a new one and writes the new data set's beginning,
+// first for the file's first data set and later behind others: 0 with pending filled in. Otherwise the
 // result to return; a file that cannot be written is put back first, the session given up when it cannot be.
-int CZarvoPersistenceEngine::BeginAppend(SessionEntry& entry, PendingAppend& pending)
+int CZarvoPersistenceEngine::BeginAppend(SessionEntry& entry, PendingAppend& pending, const char* version,
+                                         const char* first, const char* later)
 {
     const int result = entry.session->PrepareToAppend(pending.file);
     if (result != 0)
@@ -702,11 +704,16 @@ int CZarvoPersistenceEngine::BeginAppend(SessionEntry& entry, PendingAppend& pen
         return 1;
     pending.before = pending.file->GetNumDatasets() - 1;
     pending.start = pending.file->GetPosition();
-    if (pending.file->isWritable())
-        return 0;
-    if (!pending.Undo())
-        GiveUp(entry);
-    return 1;
+    if (!pending.file->isWritable())
+    {
+        if (!pending.Undo())
+            GiveUp(entry);
+        return 1;
+    }
+    QString parent;
+    entry.session->GetParentFileName(parent);
+    BeginDataset(pending.file, pending.start, version, pending.before == 0 ? first : later, parent);
+    return 0;
 }
 
 int CZarvoPersistenceEngine::AppendFCSDataset(CZarvoFCSSession* session, bool fcs30)
@@ -734,32 +741,25 @@ int CZarvoPersistenceEngine::AppendOnce(SessionEntry& entry, bool fcs30, bool& r
         return 1;
 
     PendingAppend pending;
-    auto rollback = [&]() { return pending.Undo(); };
     int result = 0;
     try
     {
-        result = BeginAppend(entry, pending);
+        result = BeginAppend(entry, pending, fcs30 ? "FCS3.0" : "FCS2.0", kFirstBeginning, kLaterBeginning);
         if (result != 0)
             return result;
         CZarvoFCSFile* file = pending.file;
         const qint64 start = pending.start;
-        const int before = pending.before;
         RefreshUser();
-
-        QString parent;
-        session->GetParentFileName(parent);
-        BeginDataset(file, start, fcs30 ? "FCS3.0" : "FCS2.0", before == 0 ? kFirstBeginning : kLaterBeginning,
-                     parent);
         ZarvoWriteSteps::Reached("dataset-begun");
 
-        if (const int written = WriteContentOrRestore(entry, file, start, true, true, rollback))
+        if (const int written = WriteContentOrRestore(entry, file, start, true, true, [&] { return pending.Undo(); }))
             return written;
         ZarvoWriteSteps::Reached("dataset-written");
         file->Seek(start, 0);
         result = m_pEngine->EndWriteFCS(file);
 
         // The data set is complete: now the chain may lead to it.
-        LinkPrevious(file, before, start, pending.patch);
+        LinkPrevious(file, pending.before, start, pending.patch);
         ZarvoWriteSteps::Reached("dataset-linked");
         PlaceSessionFile(*session);
         ZarvoWriteSteps::Reached("dataset-complete");
@@ -782,7 +782,7 @@ int CZarvoPersistenceEngine::AppendOnce(SessionEntry& entry, bool fcs30, bool& r
                                    "the last dataset.\n\nWarning: If you choose to close the file, last dataset "
                                    "would be completely lost."),
                     "Retry", "Close File");
-                const bool restored = rollback();
+                const bool restored = pending.Undo();
                 if (again && restored)
                 {
                     retry = true;
@@ -792,7 +792,7 @@ int CZarvoPersistenceEngine::AppendOnce(SessionEntry& entry, bool fcs30, bool& r
             else
             {
                 m_pEngine->AddLogEntry(ZarvoLogError, QString::fromLatin1(kDiskFullLog));
-                rollback();
+                pending.Undo();
             }
         }
         else
@@ -801,7 +801,7 @@ int CZarvoPersistenceEngine::AppendOnce(SessionEntry& entry, bool fcs30, bool& r
                                 "close the FCS file without the last dataset.\n\nWarning: Last dataset would be "
                                 "completely lost.")
                      .arg(error.GetErrorText()));
-            rollback();
+            pending.Undo();
         }
         GiveUp(entry);
     }
@@ -810,7 +810,7 @@ int CZarvoPersistenceEngine::AppendOnce(SessionEntry& entry, bool fcs30, bool& r
         result = 11;
         Tell(QStringLiteral("ERROR::FCS dataset could not be written to the file. System would try to close the "
                             "FCS file without the last dataset.\n\nWarning: Last dataset would be completely lost."));
-        rollback();
+        pending.Undo();
         GiveUp(entry);
     }
     if (fcs30 && IsRecording())
@@ -846,20 +846,16 @@ int CZarvoPersistenceEngine::AppendNoEventsOnce(SessionEntry& entry)
         return 1;
 
     PendingAppend pending;
-    auto rollback = [&]() { return pending.Undo(); };
     int result = 0;
     try
     {
-        result = BeginAppend(entry, pending);
+        result = BeginAppend(entry, pending, "FCS3.0", kSettingsBeginning, kSettingsBeginning);
         if (result != 0)
             return result;
         CZarvoFCSFile* file = pending.file;
         const qint64 start = pending.start;
-        QString parent;
-        session->GetParentFileName(parent);
-        BeginDataset(file, start, "FCS3.0", kSettingsBeginning, parent);
 
-        if (const int written = WriteContentOrRestore(entry, file, start, false, false, rollback))
+        if (const int written = WriteContentOrRestore(entry, file, start, false, false, [&] { return pending.Undo(); }))
             return written;
         // Its result does not count: a settings file may describe no parameters.
         CZarvoEventRepository* repository = m_pEngine->GetActiveEventRepository();
@@ -879,14 +875,14 @@ int CZarvoPersistenceEngine::AppendNoEventsOnce(SessionEntry& entry)
     {
         Tell(QStringLiteral("ERROR:: FCS setings could not be written to the file due to following error: '%1'.")
                  .arg(error.GetErrorText()));
-        rollback();
+        pending.Undo();
         GiveUp(entry);
         return 11;
     }
     catch (...)
     {
         Tell(QStringLiteral("ERROR::FCS Settings could not be written to the file."));
-        rollback();
+        pending.Undo();
         GiveUp(entry);
         return 11;
     }

@@ -100,7 +100,8 @@ private:
     int WriteDatasetContent(CZarvoFCSFile* file, qint64 start, bool overlays, bool events);
     int WriteContentOrRestore(SessionEntry& entry, CZarvoFCSFile* file, qint64 start, bool overlays,
                               bool events, const std::function<bool()>& restore);
-    int BeginAppend(SessionEntry& entry, PendingAppend& pending);
+    int BeginAppend(SessionEntry& entry, PendingAppend& pending, const char* version, const char* first,
+                    const char* later);
     int WriteAnalysisSetupSection(CZarvoFCSFile* file);
     int CheckFreeSpace(CZarvoFCSSession* session, const QString& target, long required, long& freeMB);
     void KeepTerminationGate(const QString& name);
