@@ -318,6 +318,19 @@ void CZarvoPersistenceEngine::DestroySession(const CZarvoFCSSession* session)
                      m_Sessions.end());
 }
 
+// A closed session is destroyed; when it was the engine's, the engine's log and data set end with it.
+void CZarvoPersistenceEngine::EndSession(CZarvoFCSSession*& session, bool active)
+{
+    if (active)
+    {
+        m_pEngine->ResetLogFile();
+        m_pEngine->SetCurrentDatasetNum(-1);
+        m_pEngine->SetActiveFCSSession(nullptr);
+    }
+    DestroySession(session);
+    session = nullptr;
+}
+
 // A data set could not be written: the session is closed on error and the engine's session is over.
 void CZarvoPersistenceEngine::GiveUp(SessionEntry& entry)
 {
@@ -533,14 +546,7 @@ int CZarvoPersistenceEngine::CloseFCSSession(CZarvoFCSSession*& session, const c
                     session->CloseOnError();
                     Tell(QStringLiteral("ERROR:: Target drive could not be accessed. FCS changes may not be saved "
                                         "properly."));
-                    if (active)
-                    {
-                        m_pEngine->ResetLogFile();
-                        m_pEngine->SetCurrentDatasetNum(-1);
-                        m_pEngine->SetActiveFCSSession(nullptr);
-                    }
-                    DestroySession(session);
-                    session = nullptr;
+                    EndSession(session, active);
                     FinishClose();
                     return 1;
                 }
@@ -568,14 +574,7 @@ int CZarvoPersistenceEngine::CloseFCSSession(CZarvoFCSSession*& session, const c
                                 "local file:\n%1")
                      .arg(local));
         }
-        if (active)
-        {
-            m_pEngine->ResetLogFile();
-            m_pEngine->SetCurrentDatasetNum(-1);
-            m_pEngine->SetActiveFCSSession(nullptr);
-        }
-        DestroySession(session);
-        session = nullptr;
+        EndSession(session, active);
     }
     catch (const CZarvoFileException& error)
     {
@@ -602,19 +601,13 @@ int CZarvoPersistenceEngine::CloseFCSSessionWithoutChanges(CZarvoFCSSession*& se
         FinishClose();
         return 1;
     }
+    bool active = false;
     if (!entry->givenUp)
     {
-        const bool active = m_pEngine && m_pEngine->GetActiveFCSSession() == session;
+        active = m_pEngine && m_pEngine->GetActiveFCSSession() == session;
         session->CloseOnError();
-        if (active)
-        {
-            m_pEngine->ResetLogFile();
-            m_pEngine->SetCurrentDatasetNum(-1);
-            m_pEngine->SetActiveFCSSession(nullptr);
-        }
     }
-    DestroySession(session);
-    session = nullptr;
+    EndSession(session, active);
     FinishClose();
     return 0;
 }

@@ -86,6 +86,7 @@ private:
     SessionEntry* FindSession(const CZarvoFCSSession* session) const;
     CSVEntry* FindCSV(const CZarvoCSVFile* file) const;
     void DestroySession(const CZarvoFCSSession* session);
+    void EndSession(CZarvoFCSSession*& session, bool active);
     void GiveUp(SessionEntry& entry);
     void FinishClose();
     bool Ask(const QString& message, const char* first, const char* second);
