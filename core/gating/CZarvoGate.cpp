@@ -39,32 +39,17 @@ const QRegularExpression& regionToken()
 }
 } // namespace
 
-CZarvoGate::CZarvoGate() = default;
+CZarvoGate::CZarvoGate() : CZarvoGatingItem(0) {}
 CZarvoGate::~CZarvoGate() = default;
 
-int CZarvoGate::Reserved(int)
+int CZarvoGate::ListIndex() const
 {
-    return 0;
+    return m_pEngine->FindGateIndex(this);
 }
 
-int CZarvoGate::WriteFCS(CZarvoFCSFile* file)
-{
-    return CZarvoKeywordWriter::WriteAtPosition(file, m_pEngine ? m_pEngine->FindGateIndex(this) : -1,
-                                                [this](CZarvoKeywordWriter& out, int n) { ComposeKeywords(out, n); });
-}
-
-int CZarvoGate::ReadFCS(CZarvoFCSFile* file)
-{
-    return CZarvoKeywordReader::ReadAtPosition(file, m_pEngine ? m_pEngine->FindGateIndex(this) : -1,
-                                               [this](const CZarvoKeywordReader& in, int n)
-                                               { return ReadKeywords(in, n); });
-}
-
-// The name's delimiters are doubled by the writer, as for every value.
 void CZarvoGate::ComposeKeywords(CZarvoKeywordWriter& out, int n) const
 {
-    out.Add(CZarvoKeywordWriter::Key("ZRV$G", n, "S"), m_strName);
-    out.AddHex(CZarvoKeywordWriter::Key("ZRV$G", n, "COL"), quint32(m_nColor));
+    ComposeNameAndColor(out, "ZRV$G", n);
     out.Add(CZarvoKeywordWriter::Key("ZRV$G", n, "DEF"), m_strDefinition);
 }
 
@@ -84,49 +69,9 @@ int CZarvoGate::ReadKeywords(const CZarvoKeywordReader& in, int n)
     return 0;
 }
 
-int CZarvoGate::GetName(QString& name) const
-{
-    name = m_strName;
-    return 0;
-}
-
-int CZarvoGate::SetName(const QString& name)
-{
-    if (!CZarvoRegion::IsValidName(name))
-        return 1;
-    m_strName = name;
-    return 0;
-}
-
-int CZarvoGate::GetColor(int& color) const
-{
-    color = m_nColor;
-    return 0;
-}
-
 int CZarvoGate::SetColor(int color)
 {
     m_nColor = color;
-    return 0;
-}
-
-int CZarvoGate::GetState(bool& active) const
-{
-    active = m_bActive;
-    return 0;
-}
-
-int CZarvoGate::SetState(bool active)
-{
-    m_bActive = active;
-    return 0;
-}
-
-int CZarvoGate::SetEngine(CZarvoRegionGatingEngine* engine)
-{
-    if (!engine)
-        return 1;
-    m_pEngine = engine;
     return 0;
 }
 

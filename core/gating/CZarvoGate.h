@@ -1,7 +1,7 @@
 // A named Boolean expression over region bits, compiled once into postfix form and a truth table.
 #pragma once
 
-#include "platform/ZarvoExport.h"
+#include "gating/CZarvoGatingItem.h"
 
 #include <QList>
 #include <QString>
@@ -10,12 +10,7 @@
 #include <map>
 #include <vector>
 
-class CZarvoFCSFile;
-class CZarvoKeywordReader;
-class CZarvoKeywordWriter;
-class CZarvoRegionGatingEngine;
-
-class ZARVO_EXPORT CZarvoGate
+class ZARVO_EXPORT CZarvoGate : public CZarvoGatingItem
 {
 public:
     // The table has 2^n entries for n operands; definitions come from files.
@@ -46,28 +41,11 @@ public:
     };
 
     CZarvoGate();
-    CZarvoGate(const CZarvoGate&) = delete;
-    CZarvoGate& operator=(const CZarvoGate&) = delete;
 
     virtual bool Evaluate(int event);
-    virtual ~CZarvoGate();
-    // Appends the gate's keywords at the file's position, behind a TEXT ending with its delimiter. 0; 1 when
-    // the gate is not in its engine's gate list.
-    virtual int WriteFCS(CZarvoFCSFile* file);
-    // Reads them from the FCS 3.0 data set whose HEADER is at the file's position. 0 or 1.
-    virtual int ReadFCS(CZarvoFCSFile* file);
-    // Kept for every region and gate class; answers 0.
-    virtual int Reserved(int argument);
+    ~CZarvoGate() override;
 
-    int GetName(QString& name) const;
-    int SetName(const QString& name);
-    int GetColor(int& color) const;
     int SetColor(int color);
-    int GetState(bool& active) const;
-    int SetState(bool active);
-    bool IsActive() const { return m_bActive; }
-    int SetEngine(CZarvoRegionGatingEngine* engine);
-    CZarvoRegionGatingEngine* GetEngine() const { return m_pEngine; }
     int GetDefinition(QString& definition) const;
     // 0 accepted; 1 refused (no engine, "111", too long: unchanged; unparsable: left empty).
     int SetDefinition(const QString& text);
@@ -78,11 +56,12 @@ public:
     bool HasTruthTable() const { return !m_TruthTable.empty(); }
     WordTest PrepareWordTest() const;
 
-    // The keywords of gate number n (counted from 1).
-    void ComposeKeywords(CZarvoKeywordWriter& out, int n) const;
-    // 0, or 1 when a keyword is missing or the colour is not hexadecimal; a definition the parser refuses
-    // leaves the gate empty without failing.
-    int ReadKeywords(const CZarvoKeywordReader& in, int n);
+    void ComposeKeywords(CZarvoKeywordWriter& out, int n) const override;
+    // A definition the parser refuses leaves the gate empty without failing.
+    int ReadKeywords(const CZarvoKeywordReader& in, int n) override;
+
+protected:
+    int ListIndex() const override;
 
 private:
     void Clear();
@@ -90,14 +69,10 @@ private:
     bool ResolveToken(const QString& token);
     bool BuildTruthTable();
 
-    QString m_strName;
     QString m_strDefinition;
     QString m_strPostfix;
     QList<int> m_Operands;
     std::vector<quint8> m_TruthTable;
-    int m_nColor = 0;
-    bool m_bActive = true;
-    CZarvoRegionGatingEngine* m_pEngine = nullptr;
 };
 
 // Region references "R<n>" standing as whole tokens become R<n+1> (up) or R<n-1>.

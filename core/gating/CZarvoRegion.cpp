@@ -19,28 +19,14 @@ bool CZarvoRegion::IsInside(int event)
     return inside != 0;
 }
 
-int CZarvoRegion::Reserved(int)
+int CZarvoRegion::ListIndex() const
 {
-    return 0;
-}
-
-int CZarvoRegion::WriteFCS(CZarvoFCSFile* file)
-{
-    return CZarvoKeywordWriter::WriteAtPosition(file, m_pEngine ? m_pEngine->GetRegionIndex(this) : -1,
-                                                [this](CZarvoKeywordWriter& out, int n) { ComposeKeywords(out, n); });
-}
-
-int CZarvoRegion::ReadFCS(CZarvoFCSFile* file)
-{
-    return CZarvoKeywordReader::ReadAtPosition(file, m_pEngine ? m_pEngine->GetRegionIndex(this) : -1,
-                                               [this](const CZarvoKeywordReader& in, int n)
-                                               { return ReadKeywords(in, n); });
+    return m_pEngine->GetRegionIndex(this);
 }
 
 void CZarvoRegion::ComposeCommon(CZarvoKeywordWriter& out, int n, const char* type) const
 {
-    out.Add(CZarvoKeywordWriter::Key("ZRV$R", n, "S"), m_strName);
-    out.AddHex(CZarvoKeywordWriter::Key("ZRV$R", n, "COL"), quint32(m_nColor));
+    ComposeNameAndColor(out, "ZRV$R", n);
     out.Add(CZarvoKeywordWriter::Key("ZRV$R", n, "TYP"), QByteArrayView(type));
 }
 
@@ -74,26 +60,6 @@ bool CZarvoRegion::ReadParameterNumber(QByteArrayView text, int& parameter) cons
     return true;
 }
 
-int CZarvoRegion::GetName(QString& name) const
-{
-    name = m_strName;
-    return 0;
-}
-
-int CZarvoRegion::SetName(const QString& name)
-{
-    if (!IsValidName(name))
-        return 1;
-    m_strName = name;
-    return 0;
-}
-
-int CZarvoRegion::GetColor(int& color) const
-{
-    color = m_nColor;
-    return 0;
-}
-
 int CZarvoRegion::SetColor(int color)
 {
     if (color >= 0)
@@ -101,55 +67,7 @@ int CZarvoRegion::SetColor(int color)
     return 0;
 }
 
-int CZarvoRegion::GetState(bool& active) const
-{
-    active = m_bActive;
-    return 0;
-}
-
-int CZarvoRegion::SetState(bool active)
-{
-    m_bActive = active;
-    return 0;
-}
-
-int CZarvoRegion::SetEngine(CZarvoRegionGatingEngine* engine)
-{
-    if (!engine)
-        return 1;
-    m_pEngine = engine;
-    return 0;
-}
-
 CZarvoEventRepository* CZarvoRegion::Repository() const
 {
     return m_pEngine ? m_pEngine->GetEventRepository() : nullptr;
-}
-
-// Names travel inside gate definitions and '/'-delimited keywords, so anything the gate parser would
-// read as an operator, a delimiter or a region number is refused.
-bool CZarvoRegion::IsValidName(const QString& name)
-{
-    static const QString forbidden = QStringLiteral("/,;&|!)(");
-    for (const QChar c : name)
-    {
-        if (forbidden.contains(c))
-            return false;
-    }
-    if (name.contains(QLatin1String("AND")) || name.contains(QLatin1String("OR")) ||
-        name.contains(QLatin1String("NOT")))
-        return false;
-    if (name.isEmpty())
-        return true;
-    if (name.at(0) != QLatin1Char('R'))
-        return true;
-    if (name.size() == 1)
-        return false;
-    for (int i = 1; i < name.size(); ++i)
-    {
-        const QChar c = name.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return true;
-    }
-    return false;
 }
