@@ -100,6 +100,15 @@ char* NewLogText(size_t size)
     return buffer;
 }
 
+// The gate the engine counts its termination count in (null: all events); false without the engine or
+// the count.
+bool CountingGate(CZarvoAssayEngine* assay, CZarvoGate*& gate)
+{
+    long count = 0;
+    gate = nullptr;
+    return assay && assay->GetTerminationCount(count, gate) == 0;
+}
+
 // A session the persistence engine released is forgotten with it.
 void ForgetClosed(ZarvoHandle handle, const void* remaining, Kind kind)
 {
@@ -162,23 +171,16 @@ extern "C"
     ZARVO_EXPORT int32_t ZarvoAssayEngine_SetTerminationCountOnly(ZarvoHandle engine, int32_t count)
     {
         CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return -1;
-        long current = 0;
         CZarvoGate* gate = nullptr;
-        if (assay->GetTerminationCount(current, gate) != 0)
+        if (!CountingGate(assay, gate))
             return -1;
         return assay->SetTerminationCount(count, gate);
     }
 
     ZARVO_EXPORT int32_t ZarvoAssayEngine_GetCountingGateName(ZarvoHandle engine, char* buffer, int32_t size)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return -1;
-        long count = 0;
         CZarvoGate* gate = nullptr;
-        if (assay->GetTerminationCount(count, gate) != 0)
+        if (!CountingGate(Engine(engine), gate))
             return -1;
         QString name;
         if (gate)

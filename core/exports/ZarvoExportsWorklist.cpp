@@ -75,6 +75,16 @@ void DestroyEngineWorklist(CZarvoAssayEngine* engine)
     delete worklist;
 }
 
+// operation on the engine's worklist: -1 without the engine, 0 when it has no worklist.
+template <typename Operation> int32_t WithEngineWorklist(ZarvoHandle engine, Operation operation)
+{
+    CZarvoAssayEngine* assay = Engine(engine);
+    if (!assay)
+        return -1;
+    CZarvoWorklist* worklist = assay->GetWorklist();
+    return worklist ? operation(*worklist) : 0;
+}
+
 CZarvoSampleContainer* ContainerAt(CZarvoWorklist* worklist, int row, int column)
 {
     CZarvoTray* tray = nullptr;
@@ -208,13 +218,8 @@ extern "C"
 
     ZARVO_EXPORT int32_t ReadWorklistFile(ZarvoHandle engine, const char* path)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return -1;
-        CZarvoWorklist* worklist = assay->GetWorklist();
-        if (!worklist)
-            return 0;
-        return worklist->CreateFromFile(FromC(path)) == 0 ? 0 : -1;
+        return WithEngineWorklist(engine, [&](CZarvoWorklist& worklist)
+                                  { return worklist.CreateFromFile(FromC(path)) == 0 ? 0 : -1; });
     }
 
     ZARVO_EXPORT int32_t SetWorklistProperties(ZarvoHandle engine, const ZarvoWorklistProperties* properties)
@@ -234,22 +239,24 @@ extern "C"
 
     ZARVO_EXPORT int32_t GetWorklistProperties(ZarvoHandle engine, ZarvoWorklistProperties* properties)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay || !properties)
+        if (!properties)
             return -1;
-        if (CZarvoWorklist* worklist = assay->GetWorklist())
-            worklist->GetWorklistProperties(properties);
-        return 0;
+        return WithEngineWorklist(engine,
+                                  [&](CZarvoWorklist& worklist)
+                                  {
+                                      worklist.GetWorklistProperties(properties);
+                                      return 0;
+                                  });
     }
 
     ZARVO_EXPORT int32_t StartLoadedWorklist(ZarvoHandle engine)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return -1;
-        if (CZarvoWorklist* worklist = assay->GetWorklist())
-            worklist->StartLoadedWorklist(worklist->IsWorklistLoaded());
-        return 0;
+        return WithEngineWorklist(engine,
+                                  [](CZarvoWorklist& worklist)
+                                  {
+                                      worklist.StartLoadedWorklist(worklist.IsWorklistLoaded());
+                                      return 0;
+                                  });
     }
 
     ZARVO_EXPORT int32_t ClearWorklist(ZarvoHandle engine)
@@ -281,17 +288,18 @@ extern "C"
 
     ZARVO_EXPORT int32_t SetWorklistLoaded(ZarvoHandle engine, bool loaded)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return -1;
-        if (CZarvoWorklist* worklist = assay->GetWorklist())
-            worklist->SetWorklistLoaded(loaded);
+        const int32_t status = WithEngineWorklist(engine,
+                                                  [&](CZarvoWorklist& worklist)
+                                                  {
+                                                      worklist.SetWorklistLoaded(loaded);
+                                                      return 0;
+                                                  });
         if (CZarvoSequencerProtocol* sequencer = Sequencer(engine))
         {
             sequencer->ClearRunList();
             sequencer->ConstructRunList();
         }
-        return 0;
+        return status;
     }
 
     ZARVO_EXPORT int32_t GetAssayName(ZarvoHandle engine, char* buffer, int32_t size)
