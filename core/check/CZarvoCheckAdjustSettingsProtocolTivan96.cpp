@@ -37,17 +37,8 @@ bool CZarvoCheckAdjustSettingsProtocolTivan96::GetCheckEnginePosition(int& row, 
 
 int CZarvoCheckAdjustSettingsProtocolTivan96::OnService()
 {
-    const int result = CZarvoProtocol::OnService();
-    if (result != 0)
-    {
-        ReinitializeProtocolState();
+    if (const int result = ServiceOrReset(m_pRunDriver != nullptr))
         return result;
-    }
-    if (!m_pRunDriver)
-    {
-        ReinitializeProtocolState();
-        return 1;
-    }
     if (m_nCurrentStepNumber != 0)
         return OnServiceXML();
     if (m_nPreparationPhase == 0)

@@ -167,11 +167,8 @@ void CZarvoCheckSamplingProtocolTivan96::Enter(int step, bool log)
 
 int CZarvoCheckSamplingProtocolTivan96::OnService()
 {
-    const int base = CZarvoProtocol::OnService();
-    if (base != 0)
-        return Fail(base);
-    if (!m_pRunDriver || !m_pLoadDriver || !m_pEngine)
-        return Fail(1);
+    if (const int result = ServiceOrReset(m_pRunDriver && m_pLoadDriver && m_pEngine))
+        return result;
     if (m_nPerform == 0)
     {
         if (const int result = Prepare())

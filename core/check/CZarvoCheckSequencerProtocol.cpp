@@ -91,17 +91,8 @@ int CZarvoCheckSequencerProtocol::Wash()
 
 int CZarvoCheckSequencerProtocol::OnService()
 {
-    const int result = CZarvoProtocol::OnService();
-    if (result != 0)
-    {
-        ReinitializeProtocolState();
+    if (const int result = ServiceOrReset(m_pLoadDriver && m_pEngine && m_pProtocolEngine))
         return result;
-    }
-    if (!m_pLoadDriver || !m_pEngine || !m_pProtocolEngine)
-    {
-        ReinitializeProtocolState();
-        return 1;
-    }
     if (m_nCurrentStepNumber == 0)
     {
         m_nCurrentStepNumber = 1;

@@ -282,17 +282,8 @@ int CZarvoSequencerProtocol::Pause(bool saveWorklist)
 
 int CZarvoSequencerProtocol::OnService()
 {
-    const int result = CZarvoProtocol::OnService();
-    if (result != 0)
-    {
-        ReinitializeProtocolState();
+    if (const int result = ServiceOrReset(m_pLoadDriver != nullptr))
         return result;
-    }
-    if (!m_pLoadDriver)
-    {
-        ReinitializeProtocolState();
-        return 1;
-    }
     if (m_nCurrentStepNumber == 0)
     {
         m_nCurrentStepNumber = 1;

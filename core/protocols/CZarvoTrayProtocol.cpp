@@ -43,12 +43,8 @@ template <class Generic> CZarvoTrayPositioning::Context CZarvoTrayProtocol<Gener
 
 template <class Generic> int CZarvoTrayProtocol<Generic>::OnService()
 {
-    const int result = CZarvoProtocol::OnService();
-    if (result != 0)
-    {
-        ReinitializeProtocolState();
+    if (const int result = this->ServiceOrReset())
         return result;
-    }
     if (this->m_nNextStepIndex == 0)
         return GetAndLoadWell(PositioningContext());
     BeforeStep();

@@ -234,6 +234,16 @@ int CZarvoProtocol::OnService()
     return m_bXMLSteps ? OnServiceXML() : 0;
 }
 
+int CZarvoProtocol::ServiceOrReset(bool ready)
+{
+    int result = CZarvoProtocol::OnService();
+    if (result == 0 && !ready)
+        result = 1;
+    if (result != 0)
+        ReinitializeProtocolState();
+    return result;
+}
+
 int CZarvoProtocol::OnSuspend()
 {
     m_nStatus = ProtocolSuspended;

@@ -126,6 +126,9 @@ protected:
     int StartChildProtocol(const QString& name, const QString& onFirstRun, const QString& repeatAtRun);
     int ComputeBaseline();
     int OnServiceXML();
+    // The base tick for a protocol that needs `ready` (its drivers) besides: 0 to go on; otherwise the
+    // protocol is reinitialised and this is the tick's result.
+    int ServiceOrReset(bool ready = true);
     // The lenient form of Create's wiring (no load driver, no event detection); false without an engine.
     bool TakeEngineObjects(IZarvoProtocolHost* host);
 
