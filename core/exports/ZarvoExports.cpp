@@ -31,6 +31,15 @@ CZarvoHandleRegistry& Registry()
 
 namespace
 {
+// A session or CSV file passed to another engine than the one that opened it would be unknown to that
+// engine's persistence engine, so the owner is part of the check.
+template <typename Object> Object* OwnedBy(ZarvoHandle engine, ZarvoHandle handle, Kind kind)
+{
+    if (Registry().Owner(handle) != engine)
+        return nullptr;
+    return static_cast<Object*>(Registry().Find(handle, kind));
+}
+
 // A part of the engine behind the handle, or null.
 template <typename Get> auto PartOf(ZarvoHandle engine, Get get)
 {
@@ -61,13 +70,9 @@ CZarvoLoadDriver* LoadDriver(ZarvoHandle driver)
     return instrument ? instrument->GetLoadDriver() : nullptr;
 }
 
-// A session passed to another engine than the one that opened it would be unknown to that engine's
-// persistence engine, so the owner is part of the check.
 CZarvoFCSSession* Session(ZarvoHandle engine, ZarvoHandle session)
 {
-    if (Registry().Owner(session) != engine)
-        return nullptr;
-    return static_cast<CZarvoFCSSession*>(Registry().Find(session, Kind::Session));
+    return OwnedBy<CZarvoFCSSession>(engine, session, Kind::Session);
 }
 
 CZarvoFCSSession* AnySession(ZarvoHandle session)
@@ -77,9 +82,7 @@ CZarvoFCSSession* AnySession(ZarvoHandle session)
 
 CZarvoCSVFile* CSVFile(ZarvoHandle engine, ZarvoHandle file)
 {
-    if (Registry().Owner(file) != engine)
-        return nullptr;
-    return static_cast<CZarvoCSVFile*>(Registry().Find(file, Kind::CSVFile));
+    return OwnedBy<CZarvoCSVFile>(engine, file, Kind::CSVFile);
 }
 
 CZarvoWorklist* Worklist(ZarvoHandle handle)

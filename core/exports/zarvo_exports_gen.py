@@ -204,22 +204,25 @@ def strip_comments(text):
     return re.sub(r"//[^\n]*", " ", text)
 
 
-def c_view_typedef(root, header, name):
+def find_in_header(root, header, pattern, what):
+    """The first match of pattern in the core header without its comments; what names it when missing."""
     with open(os.path.join(root, header), encoding="utf-8") as f:
         text = strip_comments(f.read())
-    m = re.search(r"typedef\s+[^;{}]*?\(\s*\*\s*%s\s*\)\s*\([^;]*?\)\s*;" % re.escape(name), text, flags=re.S)
+    m = re.search(pattern, text, flags=re.S)
     if not m:
-        raise TableError("%s: no function-pointer typedef %s" % (header, name))
+        raise TableError("%s: no %s" % (header, what))
+    return m
+
+
+def c_view_typedef(root, header, name):
+    m = find_in_header(root, header, r"typedef\s+[^;{}]*?\(\s*\*\s*%s\s*\)\s*\([^;]*?\)\s*;" % re.escape(name),
+                       "function-pointer typedef %s" % name)
     # A reference parameter crosses the C boundary as a pointer of the same representation.
     return " ".join(m.group(0).split()).replace("&", "*")
 
 
 def c_view_struct(root, header, name):
-    with open(os.path.join(root, header), encoding="utf-8") as f:
-        text = strip_comments(f.read())
-    m = re.search(r"struct\s+%s\s*\{(.*?)\}\s*;" % re.escape(name), text, flags=re.S)
-    if not m:
-        raise TableError("%s: no struct %s" % (header, name))
+    m = find_in_header(root, header, r"struct\s+%s\s*\{(.*?)\}\s*;" % re.escape(name), "struct %s" % name)
     fields = [" ".join(l.split()) for l in m.group(1).split(";") if l.strip()]
     body = "".join("    %s;\n" % fld for fld in fields)
     return "#pragma pack(push, 1)\ntypedef struct %s\n{\n%s} %s;\n#pragma pack(pop)" % (name, body, name)
