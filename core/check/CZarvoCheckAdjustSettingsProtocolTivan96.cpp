@@ -4,9 +4,10 @@
 #include "check/ZarvoCheckStepTables.h"
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "base/CZarvoHandleRegistry.h"
+#include "runner/ZarvoProtocolNames.h"
 
 CZarvoCheckAdjustSettingsProtocolTivan96::CZarvoCheckAdjustSettingsProtocolTivan96()
-    : CZarvoAdjustSettingsProtocolTivan96(QStringLiteral("Adjust Settings Protocol"), QStringLiteral("1.3"))
+    : CZarvoAdjustSettingsProtocolTivan96(ZarvoProtocolNames::kAdjustSettings, QStringLiteral("1.3"))
 {
 }
 

@@ -7,12 +7,14 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoLoadDriver.h"
 #include "drivers/CZarvoRunDriver.h"
+#include "drivers/ZarvoDriverStatus.h"
 #include "base/ZarvoLibrary.h"
 #include "acq/CAcqBuffMgr.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "platform/ZarvoClock.h"
 #include "protocols/ZarvoCheckWash.h"
+#include "runner/ZarvoProtocolNames.h"
 
 #include <algorithm>
 
@@ -20,9 +22,6 @@ namespace
 {
 // The tray's state bits.
 using Tray = CZarvoLoadDriverTivan96;
-constexpr long kRunFlowBit = 0x04;
-constexpr long kRunAcquireBit = 0x20;
-constexpr long kRunWasteBit = 0x08;
 constexpr int kRawRate = 40000;
 
 void resetBufferPool()
@@ -33,7 +32,7 @@ void resetBufferPool()
 } // namespace
 
 CZarvoCheckSamplingProtocolTivan96::CZarvoCheckSamplingProtocolTivan96()
-    : CZarvoProtocol(QStringLiteral("Sampling Protocol"), QStringLiteral("1.3"))
+    : CZarvoProtocol(ZarvoProtocolNames::kSampling, QStringLiteral("1.3"))
 {
 }
 
@@ -184,7 +183,7 @@ int CZarvoCheckSamplingProtocolTivan96::OnService()
 // The last step: the third replicate's file once the waste cycle ends, then sampling is complete.
 int CZarvoCheckSamplingProtocolTivan96::FinishSampling(int step)
 {
-    if (!RunBitClear(kRunWasteBit))
+    if (!RunBitClear(kStatusWaste))
         return 0;
     Enter(step, false);
     m_pEngine->ExportReplicateDataToFCS(ZarvoCheckStepTables::ReplicateOfStep(step));
@@ -331,7 +330,7 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
         break;
     case Kind::Threshold:
     {
-        if (!RunBitClear(kRunFlowBit))
+        if (!RunBitClear(kStatusCapillaryRun))
             return 0;
         Enter(step, true);
         if (row.setting == Setting::TenTimesGain)
@@ -354,7 +353,7 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
             return Fail(result);
         break;
     case Kind::Acquire:
-        if (!RunBitClear(kRunFlowBit))
+        if (!RunBitClear(kStatusCapillaryRun))
             return 0;
         Enter(step, true);
         if ((result = run->EnableEventDetection(m_pEventDetection)) != 0)
@@ -365,7 +364,7 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
         break;
     case Kind::Acquired:
     {
-        if (!RunBitClear(kRunAcquireBit))
+        if (!RunBitClear(kStatusEventDetection))
         {
             float position = 0;
             if (!m_bDetectionStoppedAtPumpEnd && run->GetMotorPosition(position) == 0 && position == 0)
@@ -398,7 +397,7 @@ int CZarvoCheckSamplingProtocolTivan96::PerformStep()
             return Fail(result);
         break;
     case Kind::WasteDone:
-        if (!RunBitClear(kRunWasteBit))
+        if (!RunBitClear(kStatusWaste))
             return 0;
         Enter(step, true);
         if ((result = run->Abort()) != 0)

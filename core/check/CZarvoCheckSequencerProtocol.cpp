@@ -10,15 +10,14 @@
 #include "runner/CZarvoProtocolEngine.h"
 #include "protocols/ZarvoCheckWash.h"
 #include "worklist/CZarvoWorklist.h"
+#include "runner/ZarvoProtocolNames.h"
 
 namespace
 {
 // The tray's state bits.
 using Tray = CZarvoLoadDriverTivan96;
 
-const QString kAdjustSettingsName = QStringLiteral("Adjust Settings Protocol");
-const QString kSamplingName = QStringLiteral("Sampling Protocol");
-const QString kQuickCleanName = QStringLiteral("Quick Clean Protocol");
+using namespace ZarvoProtocolNames;
 
 intptr_t Host()
 {
@@ -195,7 +194,7 @@ int CZarvoCheckSequencerProtocol::Step(bool& advance)
         return 0;
     }
     case 7:
-        return StartChild(kAdjustSettingsName, false);
+        return StartChild(kAdjustSettings, false);
     case 8:
     case 13:
         if (!ChildEnded())
@@ -206,7 +205,7 @@ int CZarvoCheckSequencerProtocol::Step(bool& advance)
         m_pChildProtocol = nullptr;
         return 0;
     case 9:
-        if (const int code = StartChild(kSamplingName, false))
+        if (const int code = StartChild(kSampling, false))
             return code;
         if (ZarvoStartSamplingCallback start = m_pEngine->CallStartSampling())
             start(Host(),
@@ -249,7 +248,7 @@ int CZarvoCheckSequencerProtocol::Step(bool& advance)
                 return 0;
             }
         }
-        return StartChild(kQuickCleanName, !(m_bWashAccepted && automation));
+        return StartChild(kQuickClean, !(m_bWashAccepted && automation));
     case 14:
         return m_pLoadDriver->UnloadTray();
     case 15:

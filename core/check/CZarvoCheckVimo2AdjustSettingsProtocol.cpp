@@ -1,9 +1,10 @@
 #include "check/CZarvoCheckVimo2AdjustSettingsProtocol.h"
 
 #include "check/ZarvoCheckStepTables.h"
+#include "runner/ZarvoProtocolNames.h"
 
 CZarvoCheckVimo2AdjustSettingsProtocol::CZarvoCheckVimo2AdjustSettingsProtocol()
-    : CZarvoProtocol(QStringLiteral("Adjust Settings Protocol"), QStringLiteral("1.3"))
+    : CZarvoProtocol(ZarvoProtocolNames::kAdjustSettings, QStringLiteral("1.3"))
 {
 }
 

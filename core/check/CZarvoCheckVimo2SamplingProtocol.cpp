@@ -4,9 +4,10 @@
 #include "check/ZarvoCheckStepTables.h"
 #include "drivers/plate/CZarvoRunDriverTivan96.h"
 #include "engine/CZarvoAssayEngine.h"
+#include "runner/ZarvoProtocolNames.h"
 
 CZarvoCheckVimo2SamplingProtocol::CZarvoCheckVimo2SamplingProtocol()
-    : CZarvoProtocol(QStringLiteral("Sampling Protocol"), QStringLiteral("1.3"))
+    : CZarvoProtocol(ZarvoProtocolNames::kSampling, QStringLiteral("1.3"))
 {
 }
 

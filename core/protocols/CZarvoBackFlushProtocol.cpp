@@ -1,9 +1,10 @@
 #include "protocols/CZarvoBackFlushProtocol.h"
 
 #include "protocols/ZarvoBuiltInSteps.h"
+#include "runner/ZarvoProtocolNames.h"
 
 CZarvoBackFlushProtocol::CZarvoBackFlushProtocol()
-    : CZarvoProtocol(QStringLiteral("Back Flush Protocol"), QStringLiteral("1.3"))
+    : CZarvoProtocol(ZarvoProtocolNames::kBackFlush, QStringLiteral("1.3"))
 {
 }
 

@@ -1,9 +1,10 @@
 #include "protocols/CZarvoQuickCleanProtocol.h"
 
 #include "protocols/ZarvoBuiltInSteps.h"
+#include "runner/ZarvoProtocolNames.h"
 
 CZarvoQuickCleanProtocol::CZarvoQuickCleanProtocol()
-    : CZarvoProtocol(QStringLiteral("Quick Clean Protocol"), QStringLiteral("1.3"))
+    : CZarvoProtocol(ZarvoProtocolNames::kQuickClean, QStringLiteral("1.3"))
 {
 }
 

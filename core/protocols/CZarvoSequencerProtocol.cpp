@@ -15,6 +15,7 @@
 #include "protocols/ZarvoWorklistLog.h"
 #include "worklist/CZarvoTray.h"
 #include "worklist/CZarvoWorklist.h"
+#include "runner/ZarvoProtocolNames.h"
 
 #include <cstring>
 #include <memory>
@@ -31,10 +32,7 @@ constexpr int kMaxTubeNumber = 10;
 constexpr int kFileNameBuffer = 1024;
 constexpr int kAssayTextMax = 99;
 
-const QString kAdjustSettingsName = QStringLiteral("Adjust Settings Protocol");
-const QString kSamplingName = QStringLiteral("Sampling Protocol");
-const QString kQuickCleanName = QStringLiteral("Quick Clean Protocol");
-const QString kBackFlushName = QStringLiteral("Back Flush Protocol");
+using namespace ZarvoProtocolNames;
 
 intptr_t Host()
 {
@@ -690,7 +688,7 @@ int CZarvoSequencerProtocol::State7()
         return Hold();
     }
     // A failed start has ended the run; its code is the tick's result.
-    if (const int result = StartChild(kAdjustSettingsName, false))
+    if (const int result = StartChild(kAdjustSettings, false))
         return result;
     return Advance();
 }
@@ -863,7 +861,7 @@ int CZarvoSequencerProtocol::State19()
     // Every sample is a run of its own, whatever data set the engine read last.
     m_pEngine->GenerateRunGuid();
     CZarvoProtocol* sampling = nullptr;
-    int result = m_pEngine->FindProtocol(kSamplingName, sampling);
+    int result = m_pEngine->FindProtocol(kSampling, sampling);
     if (result != 0)
         return AbortRun(result);
     if (!sampling)
@@ -876,7 +874,7 @@ int CZarvoSequencerProtocol::State19()
             limit = maximum;
         sampling->ChangeMaxTimeToAcquire(limit);
     }
-    if (const int code = StartChild(kSamplingName, false))
+    if (const int code = StartChild(kSampling, false))
         return code;
     if (ZarvoStartSamplingCallback start = m_pEngine->CallStartSampling())
         start(Host(), CZarvoHandleRegistry::Instance().ForHost(
@@ -932,7 +930,7 @@ int CZarvoSequencerProtocol::State22()
     if (!PassPausePoint(false, result))
         return result;
     LogWorklistMessage(kStatusLevel, "*** STATUS: Quick Clean Protocol started.");
-    if ((result = StartChild(kQuickCleanName, !m_pEngine->GetAutomationMode())) != 0)
+    if ((result = StartChild(kQuickClean, !m_pEngine->GetAutomationMode())) != 0)
         return result;
     return Advance();
 }
@@ -1004,10 +1002,10 @@ int CZarvoSequencerProtocol::State201()
     {
     case CZarvoWorklist::ZarvoClogBackflush:
         return clean(QStringLiteral("Clog detected in the last acquisition. Starting Backflush."),
-                     kBackFlushName);
+                     kBackFlush);
     case CZarvoWorklist::ZarvoClogQuickClean:
         return clean(QStringLiteral("Clog detected in the last acquisition. Starting QuickClean."),
-                     kQuickCleanName);
+                     kQuickClean);
     case CZarvoWorklist::ZarvoClogAbort:
         m_pEngine->AddLogEntry(
             ZarvoLogError, QStringLiteral("Clog detected in the last acquisition. Aborting worklist run."));

@@ -3,6 +3,7 @@
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
+#include "drivers/ZarvoDriverStatus.h"
 #include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
@@ -16,10 +17,9 @@
 namespace
 {
 // Run-driver status word: any of these bits while the pump runs; the acquisition bit while acquiring.
-constexpr long kPumpBusyMask = 0x1E;
-constexpr long kAcquiringBit = 0x20;
+constexpr long kPumpBusyMask = kStatusBackFlush | kStatusCapillaryRun | kStatusWaste | kStatusReset;
+constexpr long kAcquiringBit = kStatusEventDetection;
 
-const QString kSamplingProtocol = QStringLiteral("Sampling Protocol");
 const QString kAdjustSettings = QStringLiteral("Adjust Settings");
 
 // Attribute numbers are base-10 integers; unreadable text counts as 0.
