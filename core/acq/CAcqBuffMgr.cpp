@@ -196,20 +196,22 @@ int CAcqBuffMgr::GetNumBuffers() const
     return m_nBuffers;
 }
 
+int CAcqBuffMgr::CountList(const CAcqBuffer* head)
+{
+    int n = 0;
+    for (const CAcqBuffer* b = head; b; b = b->m_pNext)
+        ++n;
+    return n;
+}
+
 int CAcqBuffMgr::GetNumFreeBuffers() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    int n = 0;
-    for (CAcqBuffer* b = m_pFreeHead; b; b = b->m_pNext)
-        ++n;
-    return n;
+    return CountList(m_pFreeHead);
 }
 
 int CAcqBuffMgr::GetNumFilledBuffers() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    int n = 0;
-    for (CAcqBuffer* b = m_pFilledHead; b; b = b->m_pNext)
-        ++n;
-    return n;
+    return CountList(m_pFilledHead);
 }

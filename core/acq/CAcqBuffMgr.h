@@ -32,6 +32,7 @@ public:
     int GetNumFilledBuffers() const;
 
 private:
+    static int CountList(const CAcqBuffer* head);
     void PushFree(CAcqBuffer* buffer);
     void UnlinkFilled(CAcqBuffer* buffer);
 

@@ -380,25 +380,40 @@ bool isBit(int bit)
 {
     return bit >= 0 && bit <= 31;
 }
+} // namespace
 
-int setBit(quint32& word, int bit, bool on)
+// Regions and gates keep one word of condition bits per event each; a bit or event out of range reads as
+// false and is refused with 3.
+bool CZarvoEventRepository::GetConditionBit(const quint32* words, int event, int bit) const
 {
+    return isBit(bit) && IsEventInRange(event) && (words[event] >> bit) & 1u;
+}
+
+int CZarvoEventRepository::SetConditionBit(quint32* words, int event, int bit, bool on)
+{
+    if (!isBit(bit) || !IsEventInRange(event))
+        return 3;
     const quint32 mask = quint32(1) << bit;
-    word = on ? (word | mask) : (word & ~mask);
+    words[event] = on ? (words[event] | mask) : (words[event] & ~mask);
     return 0;
 }
-} // namespace
+
+int CZarvoEventRepository::ClearConditionWord(quint32* words, int event)
+{
+    if (!IsEventInRange(event))
+        return 3;
+    words[event] = 0;
+    return 0;
+}
 
 bool CZarvoEventRepository::GetRegionCondition(int event, int region) const
 {
-    return isBit(region) && IsEventInRange(event) && (m_pRegionWords[event] >> region) & 1u;
+    return GetConditionBit(m_pRegionWords, event, region);
 }
 
 int CZarvoEventRepository::SetRegionCondition(int event, int region, bool inside)
 {
-    if (!isBit(region) || !IsEventInRange(event))
-        return 3;
-    return setBit(m_pRegionWords[event], region, inside);
+    return SetConditionBit(m_pRegionWords, event, region, inside);
 }
 
 int CZarvoEventRepository::ClearRegionCondition(int event, int region)
@@ -408,22 +423,17 @@ int CZarvoEventRepository::ClearRegionCondition(int event, int region)
 
 int CZarvoEventRepository::ClearAllRegionConditions(int event)
 {
-    if (!IsEventInRange(event))
-        return 3;
-    m_pRegionWords[event] = 0;
-    return 0;
+    return ClearConditionWord(m_pRegionWords, event);
 }
 
 bool CZarvoEventRepository::GetGateCondition(int event, int gate) const
 {
-    return isBit(gate) && IsEventInRange(event) && (m_pGateWords[event] >> gate) & 1u;
+    return GetConditionBit(m_pGateWords, event, gate);
 }
 
 int CZarvoEventRepository::SetGateCondition(int event, int gate, bool passes)
 {
-    if (!isBit(gate) || !IsEventInRange(event))
-        return 3;
-    return setBit(m_pGateWords[event], gate, passes);
+    return SetConditionBit(m_pGateWords, event, gate, passes);
 }
 
 int CZarvoEventRepository::ClearGateCondition(int event, int gate)
@@ -433,10 +443,7 @@ int CZarvoEventRepository::ClearGateCondition(int event, int gate)
 
 int CZarvoEventRepository::ClearAllGateConditions(int event)
 {
-    if (!IsEventInRange(event))
-        return 3;
-    m_pGateWords[event] = 0;
-    return 0;
+    return ClearConditionWord(m_pGateWords, event);
 }
 
 int CZarvoEventRepository::SetParameterName(int index, const QString& longName, const QString& shortName,

@@ -119,6 +119,9 @@ private:
     void DeAllocatePool();
     void WriteSharedCounts(int events, bool withParameters);
     bool IsEventInRange(int event) const;
+    bool GetConditionBit(const quint32* words, int event, int bit) const;
+    int SetConditionBit(quint32* words, int event, int bit, bool on);
+    int ClearConditionWord(quint32* words, int event);
     QByteArray ParameterKeywords(char delimiter, int events, qint64 dataBegin, qint64 dataEnd,
                                  bool withTotal) const;
     void WriteRows(CZarvoFCSFile* file, int first, int events);
