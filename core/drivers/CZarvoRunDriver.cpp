@@ -632,10 +632,27 @@ int CZarvoRunDriver::CountPMsInUse() const
 
 int CZarvoRunDriver::RecallPMHighVoltage(int channel, int& setting) const
 {
-    if (!InPMMask(channel))
-        return 1;
-    setting = m_nPMHighVoltages[HighVoltageSlot(channel)];
-    return 0;
+    return InPMMask(channel) ? Recall(m_nPMHighVoltages[HighVoltageSlot(channel)], setting) : 1;
+}
+
+int CZarvoRunDriver::RecallPDState(int channel, bool& on) const
+{
+    return InPDMask(channel) ? Recall(m_bPDState, on) : 1;
+}
+
+int CZarvoRunDriver::KeepPDState(int channel, bool on)
+{
+    return InPDMask(channel) ? Keep(m_bPDState, on) : 1;
+}
+
+int CZarvoRunDriver::RecallPMState(int channel, bool& supplyOn) const
+{
+    return InPMMask(channel) ? Recall(m_bPMStates[channel], supplyOn) : 1;
+}
+
+int CZarvoRunDriver::KeepPMState(int channel, bool supplyOn)
+{
+    return InPMMask(channel) ? Keep(m_bPMStates[channel], supplyOn) : 1;
 }
 
 bool CZarvoRunDriver::HasTrailingWords() const

@@ -222,8 +222,13 @@ protected:
     bool InPMMask(int channel) const;
     int CountPDsInUse() const;
     int CountPMsInUse() const;
-    // The high voltage kept for a channel's supply; 1 for a channel outside the mask.
+    // The high voltage kept for a channel's supply and the on/off states kept for the detectors; 1 for a
+    // channel outside the mask.
     int RecallPMHighVoltage(int channel, int& setting) const;
+    int RecallPDState(int channel, bool& on) const;
+    int KeepPDState(int channel, bool on);
+    int RecallPMState(int channel, bool& supplyOn) const;
+    int KeepPMState(int channel, bool supplyOn);
     bool HasTrailingWords() const;
     // Switches off event detection and raw-data collection, whichever is on.
     void StopAcquisitionUsers();
@@ -273,4 +278,6 @@ protected:
     float m_fDefaultFlowConstant = 0.118f; // the single-tube driver sets its own
     // Kept by supply (HighVoltageSlot) on the plate and playback drivers, by channel on the single-tube one.
     int m_nPMHighVoltages[kNumPM] = {};
+    bool m_bPDState = true; // one state for both photodiodes where the driver keeps it
+    bool m_bPMStates[kNumPM] = {true, true, true, true, true, true, true, true, true, true, true, true, true};
 };

@@ -104,22 +104,26 @@ bool CZarvoInstrumentDriverTivan96::CanConnect()
     return m_pLoadDriver ? m_pLoadDriver->CanConnect() : false;
 }
 
-int CZarvoInstrumentDriverTivan96::Connect()
+// The run driver first and the loader only after it succeeded; a missing driver is a failure, since the
+// plate instrument has both.
+int CZarvoInstrumentDriverTivan96::RunThenLoad(int (CZarvoRunDriver::*runStep)(),
+                                               int (CZarvoLoadDriver::*loadStep)())
 {
     if (!m_pRunDriver)
         return 1;
-    if (const int result = m_pRunDriver->Connect())
+    if (const int result = (m_pRunDriver.get()->*runStep)())
         return result;
-    return m_pLoadDriver ? m_pLoadDriver->Connect() : 1;
+    return m_pLoadDriver ? (m_pLoadDriver.get()->*loadStep)() : 1;
+}
+
+int CZarvoInstrumentDriverTivan96::Connect()
+{
+    return RunThenLoad(&CZarvoRunDriver::Connect, &CZarvoLoadDriver::Connect);
 }
 
 int CZarvoInstrumentDriverTivan96::Disconnect()
 {
-    if (!m_pRunDriver)
-        return 1;
-    if (const int result = m_pRunDriver->Disconnect())
-        return result;
-    return m_pLoadDriver ? m_pLoadDriver->Disconnect() : 1;
+    return RunThenLoad(&CZarvoRunDriver::Disconnect, &CZarvoLoadDriver::Disconnect);
 }
 
 // The small tube model (Vimo2) has no tray controller to start.
@@ -137,11 +141,7 @@ int CZarvoInstrumentDriverTivan96::Initialize()
 
 int CZarvoInstrumentDriverTivan96::Shutdown()
 {
-    if (!m_pRunDriver)
-        return 1;
-    if (const int result = m_pRunDriver->Shutdown())
-        return result;
-    return m_pLoadDriver ? m_pLoadDriver->Shutdown() : 1;
+    return RunThenLoad(&CZarvoRunDriver::Shutdown, &CZarvoLoadDriver::Shutdown);
 }
 
 int CZarvoInstrumentDriverTivan96::RetrieveNextPersistentSettingsPacket(char* buffer, long size, long& length)

@@ -33,8 +33,7 @@ public:
     CZarvoRunDriver* GetRunDriver() override { return m_pRunDriver.get(); }
     CZarvoLoadDriver* GetLoadDriver() override { return m_pLoadDriver.get(); }
 
-    bool CanDownloadFirmware() override { return false; }
-    long GetMaxFirmwarePacketSize() override { return 0; }
+    // No firmware download; its calls are taken and ignored.
     int BeginFirmwareDownload() override { return 0; }
     int SendNextFirmwarePacket(const char*, long) override { return 0; }
     int EndFirmwareDownload() override { return 0; }
@@ -48,7 +47,6 @@ public:
     int SendNextPersistentSettingsPacket(const char* packet, long size) override;
     int EndPersistentSettingsUpload() override { return 0; }
 
-    int WriteSettingsCSV(CZarvoCSVFile*) override { return 0; }
     int RegisterDvcNotification(long windowHandle) override;
 
     // "7.0.5" for DSP version 705: its first three decimal digits.
@@ -56,6 +54,7 @@ public:
 
 private:
     IZarvoTivan96RunDriver* PlateRunDriver() const;
+    int RunThenLoad(int (CZarvoRunDriver::*runStep)(), int (CZarvoLoadDriver::*loadStep)());
 
     std::shared_ptr<CZarvoRunDriver> m_pRunDriver;
     std::shared_ptr<CZarvoLoadDriver> m_pLoadDriver;

@@ -74,13 +74,13 @@ CZarvoRunDriverTivan96::CZarvoRunDriverTivan96(QObject* parent) : CZarvoRunDrive
 {
     m_nPMTstoUse = 15;
     m_nSupportedNumChannels = 5;
+    m_bPDState = false;
     m_lnRawDataRate = 40000;
     m_bFiveDecadeMode = false;
     m_bCompensationState = false;
     m_bEventDetectionOn = false;
     m_bRawDataCollectionOn = false;
     std::fill(std::begin(m_nPMHighVoltageCode), std::end(m_nPMHighVoltageCode), -1);
-    std::fill(std::begin(m_bPMSupplyState), std::end(m_bPMSupplyState), true);
 }
 
 // Never waits on the device: the read in flight is cancelled and its buffer handed back.
@@ -350,20 +350,21 @@ bool CZarvoRunDriverTivan96::PDChannelOk(int channel) const
     return channel == 0 && (m_nPDstoUse & 1);
 }
 
-int CZarvoRunDriverTivan96::GetPDParameterState(int channel, bool& on)
+// Gain factors and offsets need an analog board from PLD version 4.
+int CZarvoRunDriverTivan96::PDFactorAccess(int channel)
 {
-    if (!InPDMask(channel))
+    if (!PDChannelOk(channel))
+        return kDriverInvalid;
+    if (!m_pUSB)
         return 1;
-    on = m_bPDParameterState;
-    return 0;
+    return PLDVersion() < 4 ? kDriverNotSupported : 0;
 }
 
-int CZarvoRunDriverTivan96::SetPDParameterState(int channel, bool on)
+int CZarvoRunDriverTivan96::PMFactorAccess(int channel)
 {
-    if (!InPDMask(channel))
+    if (!InPMMask(channel) || !m_pUSB)
         return 1;
-    m_bPDParameterState = on;
-    return 0;
+    return PLDVersion() < 4 ? kDriverNotSupported : 0;
 }
 
 int CZarvoRunDriverTivan96::SetPDChannelState(int channel, bool on)
@@ -502,24 +503,18 @@ int CZarvoRunDriverTivan96::SetPDGain(int channel, int index)
 
 int CZarvoRunDriverTivan96::GetPDGainFloat(int channel, float& factor)
 {
-    if (!PDChannelOk(channel))
-        return kDriverInvalid;
-    if (!m_pUSB)
-        return 1;
-    if (PLDVersion() < 4)
-        return kDriverNotSupported;
+    if (const int refused = PDFactorAccess(channel))
+        return refused;
     return ReadGainFactor(kPhotodiodeDetector, m_PDGain, factor);
 }
 
 int CZarvoRunDriverTivan96::SetPDGainFloat(int channel, float requested, float& actual)
 {
     float factor = 0.0f;
-    if (CalculateActualGainFloat(channel, requested, factor) != 0 || !PDChannelOk(channel))
+    if (CalculateActualGainFloat(channel, requested, factor) != 0)
         return kDriverInvalid;
-    if (!m_pUSB)
-        return 1;
-    if (PLDVersion() < 4)
-        return kDriverNotSupported;
+    if (const int refused = PDFactorAccess(channel))
+        return refused;
     return WriteGainFactor(kPhotodiodeDetector, factor, m_PDGain, actual);
 }
 
@@ -539,12 +534,8 @@ int CZarvoRunDriverTivan96::GetPDGainOffset(int channel, int& offset)
 
 int CZarvoRunDriverTivan96::SetPDGainOffset(int channel, int offset)
 {
-    if (!PDChannelOk(channel))
-        return kDriverInvalid;
-    if (!m_pUSB)
-        return 1;
-    if (PLDVersion() < 4)
-        return kDriverNotSupported;
+    if (const int refused = PDFactorAccess(channel))
+        return refused;
     return WriteGainOffset(kPhotodiodeDetector, offset, m_PDGain);
 }
 
@@ -557,7 +548,7 @@ int CZarvoRunDriverTivan96::GetPMParameterState(int channel, bool& supplyOn)
         supplyOn = false;
         return 1;
     }
-    supplyOn = m_bPMSupplyState[channel];
+    supplyOn = m_bPMStates[channel];
     return 0;
 }
 
@@ -567,7 +558,7 @@ int CZarvoRunDriverTivan96::SetPMParameterState(int channel, bool supplyOn)
         return 1;
     if (!m_pUSB->WriteRegisterBit(kRegControl, kBitPmtSupply, supplyOn))
         return 1;
-    m_bPMSupplyState[channel] = supplyOn;
+    m_bPMStates[channel] = supplyOn;
     return 0;
 }
 
@@ -628,10 +619,8 @@ int CZarvoRunDriverTivan96::SetPMGain(int channel, int index)
 
 int CZarvoRunDriverTivan96::GetPMGainFloat(int channel, float& factor)
 {
-    if (!InPMMask(channel) || !m_pUSB)
-        return 1;
-    if (PLDVersion() < 4)
-        return kDriverNotSupported;
+    if (const int refused = PMFactorAccess(channel))
+        return refused;
     return ReadGainFactor(kPmtDetector[channel], m_PMGain[channel], factor);
 }
 
@@ -640,10 +629,8 @@ int CZarvoRunDriverTivan96::SetPMGainFloat(int channel, float requested, float& 
     float factor = 0.0f;
     if (CalculateActualGainFloat(channel, requested, factor) != 0)
         return kDriverInvalid;
-    if (!InPMMask(channel) || !m_pUSB)
-        return 1;
-    if (PLDVersion() < 4)
-        return kDriverNotSupported;
+    if (const int refused = PMFactorAccess(channel))
+        return refused;
     return WriteGainFactor(kPmtDetector[channel], factor, m_PMGain[channel], actual);
 }
 

@@ -43,8 +43,8 @@ public:
     int GetLaserLineUsageCounter(int, long& counter) override { return NotSupportedCleared(counter); }
 
     int GetNumPDParameters() override { return CountPDsInUse(); }
-    int GetPDParameterState(int channel, bool& on) override;
-    int SetPDParameterState(int channel, bool on) override;
+    int GetPDParameterState(int channel, bool& on) override { return RecallPDState(channel, on); }
+    int SetPDParameterState(int channel, bool on) override { return KeepPDState(channel, on); }
     int GetPDGain(int channel, int& index) override;
     int SetPDGain(int channel, int index) override;
     int GetPDGainFloat(int channel, float& factor) override;
@@ -143,6 +143,8 @@ protected:
 
 private:
     bool PDChannelOk(int channel) const;
+    int PDFactorAccess(int channel);
+    int PMFactorAccess(int channel);
     // What is known of one detector's gain: the index (-1 = not read), from PLD version 4 the divider it
     // stands for (0 = not read), and the offset (-1 = not read).
     struct SGain
@@ -191,7 +193,6 @@ private:
     float m_fPumpPosition = 0.0f;
     qint64 m_llLastMotorTickMs = 0;
     int m_nPMHighVoltageCode[kNumPM]; // -1: nothing sent to the slot yet
-    bool m_bPMSupplyState[kNumPM];
     CAcqBuffer* m_pCurrentBuffer = nullptr;
     CZarvoTivan96SettingsImage m_settings;
     float m_fActualPumpSpeed = 0.0f;
@@ -201,7 +202,6 @@ private:
     bool m_bRecordDCLevels = false;
     bool m_bBlueLaserOnlyAvailable = false;
     bool m_bMicrostepping = false;
-    bool m_bPDParameterState = false;
     std::unique_ptr<CZarvoRunDriverUSB> m_pUSB;
     long m_lnStatus = 0;
     int m_nDataTimerId = 0;

@@ -736,22 +736,6 @@ int CZarvoRunDriverDetached::GetLaserLineUsageCounter(int, long& counter)
 
 // ---- photodiodes --------------------------------------------------------------------------------------
 
-int CZarvoRunDriverDetached::GetPDParameterState(int channel, bool& on)
-{
-    if (!InPDMask(channel))
-        return 1;
-    on = m_bPDState;
-    return 0;
-}
-
-int CZarvoRunDriverDetached::SetPDParameterState(int channel, bool on)
-{
-    if (!InPDMask(channel))
-        return 1;
-    m_bPDState = on;
-    return 0;
-}
-
 int CZarvoRunDriverDetached::GetPDGain(int channel, int& index)
 {
     if (!InPDMask(channel))
@@ -791,22 +775,6 @@ int CZarvoRunDriverDetached::SetPDGainFloat(int channel, float requested, float&
 }
 
 // ---- photomultipliers ---------------------------------------------------------------------------------
-
-int CZarvoRunDriverDetached::GetPMParameterState(int channel, bool& supplyOn)
-{
-    if (!InPMMask(channel))
-        return 1;
-    supplyOn = m_bPMStates[channel];
-    return 0;
-}
-
-int CZarvoRunDriverDetached::SetPMParameterState(int channel, bool supplyOn)
-{
-    if (!InPMMask(channel))
-        return 1;
-    m_bPMStates[channel] = supplyOn;
-    return 0;
-}
 
 int CZarvoRunDriverDetached::SetPMHighVoltage(int channel, int setting)
 {

@@ -50,16 +50,16 @@ public:
     int GetLaserLineUsageCounter(int line, long& counter) override;
 
     int GetNumPDParameters() override { return CountPDsInUse(); }
-    int GetPDParameterState(int channel, bool& on) override;
-    int SetPDParameterState(int channel, bool on) override;
+    int GetPDParameterState(int channel, bool& on) override { return RecallPDState(channel, on); }
+    int SetPDParameterState(int channel, bool on) override { return KeepPDState(channel, on); }
     int GetPDGain(int channel, int& index) override;
     int SetPDGain(int channel, int index) override;
     int GetPDGainFloat(int channel, float& factor) override;
     int SetPDGainFloat(int channel, float requested, float& actual) override;
 
     int GetNumPMParameters() override { return CountPMsInUse(); }
-    int GetPMParameterState(int channel, bool& supplyOn) override;
-    int SetPMParameterState(int channel, bool supplyOn) override;
+    int GetPMParameterState(int channel, bool& supplyOn) override { return RecallPMState(channel, supplyOn); }
+    int SetPMParameterState(int channel, bool supplyOn) override { return KeepPMState(channel, supplyOn); }
     int GetPMHighVoltage(int channel, int& setting) override { return RecallPMHighVoltage(channel, setting); }
     int SetPMHighVoltage(int channel, int setting) override;
     int GetMeasuredPMHighVoltage(int channel, int& voltage) override;
@@ -172,7 +172,6 @@ private:
     // Where the next sample goes on in the recording; -1: at its first sample.
     qint64 m_llResumePosition = -1;
     long m_lnTickCounter = 0;
-    bool m_bPDState = true;
     int m_nPDGains[kNumPD] = {1, 1};
     int m_nPDGainStep = 1;
     int m_nPMGains[kNumPM] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
@@ -183,7 +182,6 @@ private:
     bool m_bRecordDCLevels = false;
     std::vector<int> m_vecDCLevels;
     std::vector<short> m_vecScratch;
-    bool m_bPMStates[kNumPM] = {true, true, true, true, true, true, true, true, true, true, true, true, true};
     bool m_bIntakeValve = false;
     bool m_bVXLValve = false;
     bool m_bWaterValve = false;

@@ -25,10 +25,8 @@ public:
     int Initialize() override;
     int Shutdown() override;
     CZarvoRunDriver* GetRunDriver() override;
-    CZarvoLoadDriver* GetLoadDriver() override { return nullptr; }
 
-    bool CanDownloadFirmware() override { return false; }
-    long GetMaxFirmwarePacketSize() override { return 0; }
+    // No firmware download; its calls are taken and ignored.
     int BeginFirmwareDownload() override { return 0; }
     int SendNextFirmwarePacket(const char*, long) override { return 0; }
     int EndFirmwareDownload() override { return 0; }
@@ -41,9 +39,6 @@ public:
     int BeginPersistentSettingsUpload() override { return 0; }
     int SendNextPersistentSettingsPacket(const char* packet, long size) override;
     int EndPersistentSettingsUpload() override { return 0; }
-
-    int WriteSettingsCSV(CZarvoCSVFile*) override { return 0; }
-    int RegisterDvcNotification(long) override { return 0; }
 
 private:
     std::unique_ptr<CZarvoRunDriverTivan> m_pRunDriver;

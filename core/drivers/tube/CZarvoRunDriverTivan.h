@@ -106,7 +106,6 @@ private:
     bool m_bCardReady = false;
     bool m_bConnected = false;
     bool m_bPDStates[kNumPD] = {true, true};
-    bool m_bPMStates[kNumPM] = {true, true, true, true, true, true, true, true, true, true, true, true, true};
     bool m_bAcquiring = false;
     int m_nDataTimerId = 0;
     int m_nSwitchPollTimerId = 0;
