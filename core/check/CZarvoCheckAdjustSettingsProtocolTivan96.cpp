@@ -18,11 +18,7 @@ int CZarvoCheckAdjustSettingsProtocolTivan96::Create(IZarvoProtocolHost* host)
     // The plate forms drive the tray as well as the pump.
     if (CZarvoProtocol::Create(host) != 0 || !m_pRunDriver || !m_pLoadDriver)
         return 1;
-    m_vecSteps.clear();
-    int number = 1;
-    for (const ZarvoCheckStepTables::AdjustStep& row : ZarvoCheckStepTables::kAdjustSteps)
-        m_vecSteps.push_back(
-            {number++, QLatin1String(row.plateDescription), row.ms, false, QLatin1String(row.plateXML)});
+    m_vecSteps = ZarvoCheckStepTables::AdjustSteps(true);
     return 0;
 }
 

@@ -43,10 +43,7 @@ int CZarvoCheckSamplingProtocolTivan96::Create(IZarvoProtocolHost* host)
     // The plate forms drive the tray as well as the pump.
     if (CZarvoProtocol::Create(host) != 0 || !m_pRunDriver || !m_pLoadDriver)
         return 1;
-    m_vecSteps.clear();
-    int number = 1;
-    for (const ZarvoCheckStepTables::SamplingStep& row : ZarvoCheckStepTables::kSamplingSteps)
-        m_vecSteps.push_back({number++, QLatin1String(row.description), row.plateMs, row.force, QString()});
+    m_vecSteps = ZarvoCheckStepTables::SamplingSteps(true);
     m_vecBaseline.assign(static_cast<size_t>(kBaselineSamples), 0);
     return 0;
 }

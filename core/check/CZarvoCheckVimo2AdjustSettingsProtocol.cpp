@@ -16,10 +16,6 @@ int CZarvoCheckVimo2AdjustSettingsProtocol::Create(IZarvoProtocolHost* host)
     if (CZarvoProtocol::Create(host) != 0 || !m_pRunDriver)
         return 1;
     UseXML(true);
-    m_vecSteps.clear();
-    int number = 1;
-    for (const ZarvoCheckStepTables::AdjustStep& row : ZarvoCheckStepTables::kAdjustSteps)
-        m_vecSteps.push_back(
-            {number++, QLatin1String(row.tubeDescription), row.ms, false, QLatin1String(row.tubeXML)});
+    m_vecSteps = ZarvoCheckStepTables::AdjustSteps(false);
     return 0;
 }

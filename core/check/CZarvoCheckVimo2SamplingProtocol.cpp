@@ -19,11 +19,7 @@ int CZarvoCheckVimo2SamplingProtocol::Create(IZarvoProtocolHost* host)
     if (CZarvoProtocol::Create(host) != 0 || !m_pRunDriver)
         return 1;
     UseXML(true);
-    m_vecSteps.clear();
-    int number = 1;
-    for (const ZarvoCheckStepTables::SamplingStep& row : ZarvoCheckStepTables::kSamplingSteps)
-        m_vecSteps.push_back(
-            {number++, QLatin1String(row.description), row.tubeMs, row.force, QLatin1String(row.tubeXML)});
+    m_vecSteps = ZarvoCheckStepTables::SamplingSteps(false);
     return 0;
 }
 

@@ -81,4 +81,25 @@ const std::array<SamplingStep, kNumSamplingSteps> kSamplingSteps = {{
      "<Step><AssayLog str='Sampling Protocol completed' /><Motor action='Stop' /><ExportCheckDataToFCS "
      "replicate='3' /></Step>"},
 }};
+
+std::vector<CZarvoProtocol::ProtocolStep> AdjustSteps(bool plate)
+{
+    std::vector<CZarvoProtocol::ProtocolStep> steps;
+    int number = 1;
+    for (const AdjustStep& row : kAdjustSteps)
+        steps.push_back({number++, QLatin1String(plate ? row.plateDescription : row.tubeDescription), row.ms,
+                         false, QLatin1String(plate ? row.plateXML : row.tubeXML)});
+    return steps;
+}
+
+// The plate form performs its sampling steps in code: they carry no XML.
+std::vector<CZarvoProtocol::ProtocolStep> SamplingSteps(bool plate)
+{
+    std::vector<CZarvoProtocol::ProtocolStep> steps;
+    int number = 1;
+    for (const SamplingStep& row : kSamplingSteps)
+        steps.push_back({number++, QLatin1String(row.description), plate ? row.plateMs : row.tubeMs, row.force,
+                         plate ? QString() : QString(QLatin1String(row.tubeXML))});
+    return steps;
+}
 } // namespace ZarvoCheckStepTables

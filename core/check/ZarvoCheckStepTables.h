@@ -1,7 +1,10 @@
 // The instrument check's step tables, shared by the plate and the small tube instrument forms.
 #pragma once
 
+#include "runner/CZarvoProtocol.h"
+
 #include <array>
+#include <vector>
 
 namespace ZarvoCheckStepTables
 {
@@ -62,4 +65,8 @@ struct SamplingStep
 };
 // Three replicate blocks of nine steps; step n is element n - 1.
 extern const std::array<SamplingStep, kNumSamplingSteps> kSamplingSteps;
+
+// Each form's protocol steps, numbered from 1.
+std::vector<CZarvoProtocol::ProtocolStep> AdjustSteps(bool plate);
+std::vector<CZarvoProtocol::ProtocolStep> SamplingSteps(bool plate);
 } // namespace ZarvoCheckStepTables
