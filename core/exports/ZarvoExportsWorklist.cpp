@@ -207,15 +207,6 @@ extern "C"
         return 0;
     }
 
-    // A worklist that could not be written (or none to write) is reported as -1, never as saved.
-    ZARVO_EXPORT int32_t SaveWorklistFile(ZarvoHandle engine, const char* path)
-    {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay || !assay->GetWorklist() || !path || !*path)
-            return -1;
-        return assay->GetWorklist()->SaveToFile(FromC(path)) == 0 ? 0 : -1;
-    }
-
     ZARVO_EXPORT int32_t ReadWorklistFile(ZarvoHandle engine, const char* path)
     {
         return WithEngineWorklist(engine, [&](CZarvoWorklist& worklist)

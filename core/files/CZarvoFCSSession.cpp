@@ -559,10 +559,7 @@ void CZarvoFCSSession::CloseOnError()
         m_strPendingFile.clear();
     }
     m_pWorkingFile.reset();
-    m_pUpdateFile.reset();
-    if (!m_strTempName.isEmpty())
-        QFile::remove(m_strTempName);
-    m_strTempName.clear();
+    DropUpdateFile();
 }
 
 int CZarvoFCSSession::Close(const QString& newName, const QString& logText, const QString& analysisSetupText,
@@ -723,6 +720,15 @@ int CZarvoFCSSession::CloseKeepingWorkingCopy(const QString& newName, const QStr
     return 0;
 }
 
+// The file of rewritten data sets is temporary: it goes with the session's close.
+void CZarvoFCSSession::DropUpdateFile()
+{
+    m_pUpdateFile.reset();
+    if (!m_strTempName.isEmpty())
+        QFile::remove(m_strTempName);
+    m_strTempName.clear();
+}
+
 void CZarvoFCSSession::FinalCleanUp(bool keepWorkingCopy)
 {
     if (m_pWorkingFile)
@@ -731,10 +737,7 @@ void CZarvoFCSSession::FinalCleanUp(bool keepWorkingCopy)
         QFile::remove(m_strWorkingCopy);
     m_pWorkingFile.reset();
     m_strParentFileName.clear();
-    m_pUpdateFile.reset();
-    if (!m_strTempName.isEmpty())
-        QFile::remove(m_strTempName);
-    m_strTempName.clear();
+    DropUpdateFile();
     m_strWorkingCopy.clear();
     if (m_nMode == ZarvoCreate && !keepWorkingCopy && !m_strPendingFile.isEmpty())
         QFile::remove(m_strPendingFile);

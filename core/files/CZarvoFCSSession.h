@@ -65,6 +65,7 @@ private:
                                 const QString& analysisSetupText, bool& keepWorkingCopy);
     void BuildFile(CZarvoFCSFile& target, const QByteArray& logText, const QByteArray& analysisSetupText);
     void FinalCleanUp(bool keepWorkingCopy);
+    void DropUpdateFile();
 
     std::unique_ptr<CZarvoFCSFile> m_pWorkingFile;
     std::unique_ptr<CZarvoFCSFile> m_pUpdateFile;
