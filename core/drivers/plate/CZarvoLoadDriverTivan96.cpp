@@ -303,30 +303,40 @@ void CZarvoLoadDriverTivan96::GetPlateFormatInfo(int format, CZarvoPlateFormatIn
 
 // ---- tray commands --------------------------------------------------------------------------------------
 
+// A position is chosen only while the tray is ready, for the command that follows.
+int CZarvoLoadDriverTivan96::ChoosePosition(bool valid, int& chosen, int position)
+{
+    if (!valid)
+        return kDriverInvalid;
+    if (!(m_lnTrayState & kTrayReady))
+        return kDriverRefused;
+    chosen = position;
+    return 0;
+}
+
+// A queued command takes the tray out of ready, marked with what it is doing (0: nothing to show).
+int CZarvoLoadDriverTivan96::TrayBusyWith(int result, long activity)
+{
+    if (result == 0)
+        m_lnTrayState = (m_lnTrayState | activity) & ~kTrayReady;
+    return result;
+}
+
 int CZarvoLoadDriverTivan96::EjectTray()
 {
     const int result = Queue(kEject, QStringLiteral("@$EJ"), 1, QStringLiteral("Eject Tray."));
-    if (result == 0)
-        m_lnTrayState &= ~kTrayReady;
-    return result;
+    return TrayBusyWith(result, 0);
 }
 
 int CZarvoLoadDriverTivan96::HomeTray()
 {
     const int result = Queue(kHome, QStringLiteral("@$HI"), 1, QStringLiteral("Home Tray."));
-    if (result == 0)
-        m_lnTrayState &= ~kTrayReady;
-    return result;
+    return TrayBusyWith(result, 0);
 }
 
 int CZarvoLoadDriverTivan96::SetMixTubePosition(int position)
 {
-    if (position < 0 || position > 15)
-        return kDriverInvalid;
-    if (!(m_lnTrayState & kTrayReady))
-        return kDriverRefused;
-    m_nMixTubePosition = position;
-    return 0;
+    return ChoosePosition(position >= 0 && position <= 15, m_nMixTubePosition, position);
 }
 
 int CZarvoLoadDriverTivan96::MixTube(int tube, int speed, int time)
@@ -344,9 +354,7 @@ int CZarvoLoadDriverTivan96::MixTube(int tube, int speed, int time)
     else
         result = Queue(kMix, QStringLiteral("@$MW") + TubeText(tube) + DigitsText(speed, time), 1,
                        TubeNumberText("Mixing Tube no. %d", "Mixing Tube no. w%d", tube), time);
-    if (result == 0)
-        m_lnTrayState = (m_lnTrayState | kTrayMixing) & ~kTrayReady;
-    return result;
+    return TrayBusyWith(result, kTrayMixing);
 }
 
 // The controller reports the rack's own codes: tubes 1 to 8 stand at codes 3 to 10, 9 to 13 at 12 to 16.
@@ -370,12 +378,7 @@ int CZarvoLoadDriverTivan96::GetCurrentTubePosition(int& tube)
 
 int CZarvoLoadDriverTivan96::SetMixWellPosition(int plate, int well)
 {
-    if (plate != 0 || well < 0 || well >= kNumWells)
-        return kDriverInvalid;
-    if (!(m_lnTrayState & kTrayReady))
-        return kDriverRefused;
-    m_nMixWellPosition = well;
-    return 0;
+    return ChoosePosition(plate == 0 && well >= 0 && well < kNumWells, m_nMixWellPosition, well);
 }
 
 int CZarvoLoadDriverTivan96::MixWell(int plate, int well, int speed, int time)
@@ -394,9 +397,7 @@ int CZarvoLoadDriverTivan96::MixWell(int plate, int well, int speed, int time)
     else
         result = Queue(kMix, QStringLiteral("@$MW") + WellText(well) + DigitsText(speed, time), 1,
                        QStringLiteral("Mixing Well %1").arg(WellText(well)), time);
-    if (result == 0)
-        m_lnTrayState = (m_lnTrayState | kTrayMixing) & ~kTrayReady;
-    return result;
+    return TrayBusyWith(result, kTrayMixing);
 }
 
 int CZarvoLoadDriverTivan96::GetCurrentWellPosition(int& plate, int& well)
@@ -428,12 +429,7 @@ int CZarvoLoadDriverTivan96::QueueZZCommandAlt()
 
 int CZarvoLoadDriverTivan96::SetLoadTubePosition(int position)
 {
-    if (position < 0 || position > kNumTubes)
-        return kDriverInvalid;
-    if (!(m_lnTrayState & kTrayReady))
-        return kDriverRefused;
-    m_nLoadTubePosition = position;
-    return 0;
+    return ChoosePosition(position >= 0 && position <= kNumTubes, m_nLoadTubePosition, position);
 }
 
 int CZarvoLoadDriverTivan96::LoadTube(int tube)
@@ -444,9 +440,7 @@ int CZarvoLoadDriverTivan96::LoadTube(int tube)
         return kDriverRefused;
     const int result = Queue(kLoad, QStringLiteral("@$LW") + TubeText(tube), 1,
                              TubeNumberText("Loading Tube no. %d", "Loading Tube no. w%d", tube));
-    if (result == 0)
-        m_lnTrayState = (m_lnTrayState | kTrayLoading) & ~kTrayReady;
-    return result;
+    return TrayBusyWith(result, kTrayLoading);
 }
 
 // The stored location's first three characters name the position.
@@ -465,12 +459,7 @@ int CZarvoLoadDriverTivan96::GetLoadedTubePosition(int& tube)
 
 int CZarvoLoadDriverTivan96::SetLoadWellPosition(int plate, int well)
 {
-    if (plate != 0 || well < 0 || well >= kNumWells)
-        return kDriverInvalid;
-    if (!(m_lnTrayState & kTrayReady))
-        return kDriverRefused;
-    m_nLoadWellPosition = well;
-    return 0;
+    return ChoosePosition(plate == 0 && well >= 0 && well < kNumWells, m_nLoadWellPosition, well);
 }
 
 int CZarvoLoadDriverTivan96::LoadWell(int plate, int well)
@@ -481,9 +470,7 @@ int CZarvoLoadDriverTivan96::LoadWell(int plate, int well)
         return kDriverRefused;
     const int result = Queue(kLoad, QStringLiteral("@$LW") + WellText(well), 1,
                              QStringLiteral("Loading Well %1").arg(WellText(well)));
-    if (result == 0)
-        m_lnTrayState = (m_lnTrayState | kTrayLoading) & ~kTrayReady;
-    return result;
+    return TrayBusyWith(result, kTrayLoading);
 }
 
 int CZarvoLoadDriverTivan96::GetLoadedWellPosition(int& plate, int& well)
@@ -545,9 +532,7 @@ int CZarvoLoadDriverTivan96::WashCapillaryAndMixer(int washTime, int mixSpeed, i
     const int result = Queue(kWashCapillaryAndMixer, QStringLiteral("@$WM") + text, 1,
                              QStringLiteral("Washing both cap. & mixer."), 0,
                              QStringLiteral("Washing both capillary && mixer"));
-    if (result == 0)
-        m_lnTrayState = (m_lnTrayState | kTrayWashing) & ~kTrayReady;
-    return result;
+    return TrayBusyWith(result, kTrayWashing);
 }
 
 int CZarvoLoadDriverTivan96::WashCapillary(int washTime, int washTube)
@@ -561,9 +546,7 @@ int CZarvoLoadDriverTivan96::WashCapillary(int washTime, int washTube)
         return result;
     const int result = Queue(kWashCapillary, QStringLiteral("@$WC") + text, 1,
                              QStringLiteral("Washing capillary."), 0, QStringLiteral("Washing capillary"));
-    if (result == 0)
-        m_lnTrayState = (m_lnTrayState | kTrayWashing) & ~kTrayReady;
-    return result;
+    return TrayBusyWith(result, kTrayWashing);
 }
 
 int CZarvoLoadDriverTivan96::ResetWellCount()
@@ -575,9 +558,7 @@ int CZarvoLoadDriverTivan96::ResetWellCount()
 int CZarvoLoadDriverTivan96::RequestTrayLocation()
 {
     const int result = Queue(kRequestLocation, QStringLiteral("@$RL"), 0, QString());
-    if (result == 0)
-        m_lnTrayState = (m_lnTrayState | kTrayReadingLocation) & ~kTrayReady;
-    return result;
+    return TrayBusyWith(result, kTrayReadingLocation);
 }
 
 int CZarvoLoadDriverTivan96::GetTrayLocation(int& row, int& column, char& state)
@@ -614,9 +595,7 @@ int CZarvoLoadDriverTivan96::PlaceCapillaryInTube(int tube)
     const int result =
         Queue(kPlaceCapillary, QStringLiteral("@$ZP") + TubeText(tube), 1,
               TubeNumberText("Placing Capillary in Tube no. %d", "Placing Capillary in Tube no. w%d", tube));
-    if (result == 0)
-        m_lnTrayState = (m_lnTrayState | kTrayPlacingCapillary) & ~kTrayReady;
-    return result;
+    return TrayBusyWith(result, kTrayPlacingCapillary);
 }
 
 int CZarvoLoadDriverTivan96::PlaceCapillaryInWell(int plate, int well)
@@ -627,9 +606,7 @@ int CZarvoLoadDriverTivan96::PlaceCapillaryInWell(int plate, int well)
         return kDriverInvalid;
     const int result = Queue(kPlaceCapillary, QStringLiteral("@$ZP") + WellText(well), 1,
                              QStringLiteral("Placing Capillary in Well %1").arg(WellText(well)));
-    if (result == 0)
-        m_lnTrayState = (m_lnTrayState | kTrayPlacingCapillary) & ~kTrayReady;
-    return result;
+    return TrayBusyWith(result, kTrayPlacingCapillary);
 }
 
 bool CZarvoLoadDriverTivan96::CanPerformParking()
@@ -641,9 +618,7 @@ bool CZarvoLoadDriverTivan96::CanPerformParking()
 int CZarvoLoadDriverTivan96::UnloadTray()
 {
     const int result = Queue(kUnload, QStringLiteral("@$UW"), 1, QStringLiteral("Unloading Tray."));
-    if (result == 0)
-        m_lnTrayState = (m_lnTrayState | kTrayUnloading) & ~kTrayReady;
-    return result;
+    return TrayBusyWith(result, kTrayUnloading);
 }
 
 // ---- the tray controller procedure ----------------------------------------------------------------------

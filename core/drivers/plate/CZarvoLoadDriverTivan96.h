@@ -152,6 +152,8 @@ private:
     int Queue(int type, const QString& text, int expectsFinal, const QString& status, int seconds = 0,
               const QString& protocolStatus = QString(), bool front = false, short tries = 3);
     bool QueueHome(bool front);
+    int ChoosePosition(bool valid, int& chosen, int position);
+    int TrayBusyWith(int result, long activity);
     void Announce(const QString& status, bool movement, int seconds, const QString& protocolStatus);
     void ShowStatusText(const QString& text);
     void ShowError(const QString& text);
