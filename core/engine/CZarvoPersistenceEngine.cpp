@@ -298,10 +298,17 @@ CZarvoPersistenceEngine::SessionEntry* CZarvoPersistenceEngine::FindSession(cons
     return FindEntry(m_Sessions, session, &SessionEntry::session);
 }
 
+// A session that no failure gave up; null for any other.
+CZarvoPersistenceEngine::SessionEntry* CZarvoPersistenceEngine::FindUsableSession(
+    const CZarvoFCSSession* session) const
+{
+    SessionEntry* entry = FindSession(session);
+    return entry && !entry->givenUp ? entry : nullptr;
+}
+
 bool CZarvoPersistenceEngine::IsSessionUsable(const CZarvoFCSSession* session) const
 {
-    const SessionEntry* entry = FindSession(session);
-    return entry && !entry->givenUp;
+    return FindUsableSession(session) != nullptr;
 }
 
 CZarvoPersistenceEngine::CSVEntry* CZarvoPersistenceEngine::FindCSV(const CZarvoCSVFile* file) const
@@ -713,8 +720,8 @@ int CZarvoPersistenceEngine::AppendFCSDataset(CZarvoFCSSession* session, bool fc
 {
     for (;;)
     {
-        SessionEntry* entry = FindSession(session);
-        if (!entry || entry->givenUp)
+        SessionEntry* entry = FindUsableSession(session);
+        if (!entry)
             return 1;
         bool retry = false;
         const int result = AppendOnce(*entry, fcs30, retry);
@@ -825,8 +832,8 @@ void CZarvoPersistenceEngine::PlaceSessionFile(CZarvoFCSSession& session)
 
 int CZarvoPersistenceEngine::AppendFCSDatasetNoEvents(CZarvoFCSSession* session)
 {
-    SessionEntry* entry = FindSession(session);
-    if (!entry || entry->givenUp)
+    SessionEntry* entry = FindUsableSession(session);
+    if (!entry)
         return 1;
     return AppendNoEventsOnce(*entry);
 }
@@ -913,8 +920,8 @@ int CZarvoPersistenceEngine::WriteAnalysisSetupSection(CZarvoFCSFile* file)
 
 int CZarvoPersistenceEngine::UpdateFCSDataset(CZarvoFCSSession* session, int index)
 {
-    SessionEntry* entry = FindSession(session);
-    if (!entry || entry->givenUp)
+    SessionEntry* entry = FindUsableSession(session);
+    if (!entry)
         return 1;
     CZarvoRegionGatingEngine* gating = m_pEngine ? m_pEngine->GetRegionGatingEngine() : nullptr;
     CZarvoEventRepository* repository = m_pEngine ? m_pEngine->GetActiveEventRepository() : nullptr;
@@ -1069,8 +1076,8 @@ int CZarvoPersistenceEngine::ExportDatasetToFCS(const QString& target)
 int CZarvoPersistenceEngine::ReadGuarded(CZarvoFCSSession* session, int index, bool needsRepository,
                                          const DatasetReader& read)
 {
-    SessionEntry* entry = FindSession(session);
-    if (!entry || entry->givenUp)
+    SessionEntry* entry = FindUsableSession(session);
+    if (!entry)
         return 1;
     CZarvoRegionGatingEngine* gating = m_pEngine ? m_pEngine->GetRegionGatingEngine() : nullptr;
     CZarvoEventRepository* repository = m_pEngine ? m_pEngine->GetActiveEventRepository() : nullptr;
@@ -1169,8 +1176,8 @@ int CZarvoPersistenceEngine::ReadFCSDatasetNoEvents(CZarvoFCSSession* session, i
 // passed as read.
 int CZarvoPersistenceEngine::ReadFCSDatasetRegionsGates(CZarvoFCSSession* session, int index)
 {
-    SessionEntry* entry = FindSession(session);
-    if (!entry || entry->givenUp || !m_pEngine)
+    SessionEntry* entry = FindUsableSession(session);
+    if (!entry || !m_pEngine)
         return 1;
     // The count stays; its gate is looked up again by name once the gates are read.
     QString gateName;
@@ -1207,8 +1214,8 @@ int CZarvoPersistenceEngine::ReadFCSDatasetRegionsGates(CZarvoFCSSession* sessio
 
 int CZarvoPersistenceEngine::ReadFCSDatasetEventRepository(CZarvoFCSSession* session, int index)
 {
-    SessionEntry* entry = FindSession(session);
-    if (!entry || entry->givenUp)
+    SessionEntry* entry = FindUsableSession(session);
+    if (!entry)
         return 1;
     try
     {

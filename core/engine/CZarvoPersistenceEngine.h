@@ -84,6 +84,7 @@ private:
     struct PendingAppend;
 
     SessionEntry* FindSession(const CZarvoFCSSession* session) const;
+    SessionEntry* FindUsableSession(const CZarvoFCSSession* session) const;
     CSVEntry* FindCSV(const CZarvoCSVFile* file) const;
     void DestroySession(const CZarvoFCSSession* session);
     void EndSession(CZarvoFCSSession*& session, bool active);

@@ -75,6 +75,15 @@ void DestroyEngineWorklist(CZarvoAssayEngine* engine)
     delete worklist;
 }
 
+// The engine's worklist replaced by a new empty one; null (and the engine without one) when none could be
+// made.
+CZarvoWorklist* RenewEngineWorklist(CZarvoAssayEngine* engine)
+{
+    DestroyEngineWorklist(engine);
+    bool created = false;
+    return EnsureWorklist(engine, created);
+}
+
 // operation on the engine's worklist: -1 without the engine, 0 when it has no worklist.
 template <typename Operation> int32_t WithEngineWorklist(ZarvoHandle engine, Operation operation)
 {
@@ -257,12 +266,8 @@ extern "C"
             return -1;
         if (!assay->GetWorklist())
             return 0;
-        DestroyEngineWorklist(assay);
-        if (CZarvoWorklist* worklist = NewDefaultWorklist(assay))
-        {
+        if (CZarvoWorklist* worklist = RenewEngineWorklist(assay))
             worklist->SetWorklistLoaded(false);
-            assay->SetWorklist(worklist);
-        }
         return 0;
     }
 
@@ -270,11 +275,7 @@ extern "C"
     ZARVO_EXPORT int32_t CreateWorklist(ZarvoHandle engine)
     {
         CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay)
-            return -1;
-        DestroyEngineWorklist(assay);
-        bool created = false;
-        return EnsureWorklist(assay, created) ? 0 : -1;
+        return assay && RenewEngineWorklist(assay) ? 0 : -1;
     }
 
     ZARVO_EXPORT int32_t SetWorklistLoaded(ZarvoHandle engine, bool loaded)
