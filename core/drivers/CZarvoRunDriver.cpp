@@ -681,6 +681,19 @@ void CZarvoRunDriver::SetPoolConsumer(int consumer, bool active)
         pool->SetConsumerActive(consumer, active);
 }
 
+void CZarvoRunDriver::JoinEventDetection(CZarvoEventDetection* detection)
+{
+    m_pEventDetection = detection;
+    m_bEventDetectionOn = true;
+    SetPoolConsumer(0, true);
+}
+
+void CZarvoRunDriver::JoinRawDataCollection()
+{
+    m_bRawDataCollectionOn = true;
+    SetPoolConsumer(1, true);
+}
+
 // A block that no longer fits stays queued for the next call: blocks are never split.
 int CZarvoRunDriver::CopyQueuedRawData(short* buffer, long size, long& bytes, long trailingWords)
 {

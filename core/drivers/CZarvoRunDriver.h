@@ -235,6 +235,10 @@ protected:
     // The library's buffer pool (none before the library made one) and a consumer's share in it.
     static CAcqBuffMgr* BufferPool();
     static void SetPoolConsumer(int consumer, bool active);
+    // Event detection and raw-data collection take the pool's buffers as its consumers 0 and 1: a user that
+    // joins the acquisition is flagged on together with its consumer.
+    void JoinEventDetection(CZarvoEventDetection* detection);
+    void JoinRawDataCollection();
     // Raw-data collection's queued blocks copied out whole, each without its last trailingWords values.
     int CopyQueuedRawData(short* buffer, long size, long& bytes, long trailingWords);
 

@@ -1027,9 +1027,7 @@ int CZarvoRunDriverTivan96::EnableEventDetection(CZarvoEventDetection* detection
         NotifyRecordingStart();
     if (!m_bRawDataCollectionOn)
         m_strStartTime = LocalTimeText();
-    m_pEventDetection = detection;
-    m_bEventDetectionOn = true;
-    SetPoolConsumer(0, true);
+    JoinEventDetection(detection);
     m_lnStatus |= kStatusEventDetection;
     return 0;
 }
@@ -1043,9 +1041,8 @@ int CZarvoRunDriverTivan96::EnableRawDataCollection()
     if (const int result = StartAcquisition())
         return result;
     m_strStartTime = LocalTimeText();
-    SetPoolConsumer(1, true);
+    JoinRawDataCollection();
     m_lnStatus |= kStatusRawData;
-    m_bRawDataCollectionOn = true;
     return 0;
 }
 

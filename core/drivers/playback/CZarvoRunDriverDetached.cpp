@@ -598,9 +598,7 @@ int CZarvoRunDriverDetached::EnableEventDetection(CZarvoEventDetection* detectio
     StartDataTimer();
     if (!m_bRawDataCollectionOn)
         m_strStartTime = LocalTimeText();
-    m_pEventDetection = detection;
-    m_bEventDetectionOn = true;
-    SetPoolConsumer(0, true);
+    JoinEventDetection(detection);
     m_lnStatus |= kStatusEventDetection;
     NotifyRecordingStart();
     return 0;
@@ -614,8 +612,7 @@ int CZarvoRunDriverDetached::EnableRawDataCollection()
         return 0;
     StartDataTimer();
     m_strStartTime = LocalTimeText();
-    m_bRawDataCollectionOn = true;
-    SetPoolConsumer(1, true);
+    JoinRawDataCollection();
     m_lnStatus |= kStatusRawData;
     return 0;
 }

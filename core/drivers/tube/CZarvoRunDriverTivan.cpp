@@ -382,9 +382,7 @@ int CZarvoRunDriverTivan::EnableEventDetection(CZarvoEventDetection* detection)
     NotifyAcquisitionStarting();
     if (StartAcquisition() != 0)
         return 1;
-    m_pEventDetection = detection;
-    m_bEventDetectionOn = true;
-    SetPoolConsumer(0, true);
+    JoinEventDetection(detection);
     TivanSetDriverStatus(TivanGetDriverStatus() | kStatusEventDetection);
     NotifyRecordingStart();
     if (!m_nDataTimerId)
@@ -429,8 +427,7 @@ int CZarvoRunDriverTivan::EnableRawDataCollection()
         return 0;
     if (StartAcquisition() != 0)
         return 1;
-    m_bRawDataCollectionOn = true;
-    SetPoolConsumer(1, true);
+    JoinRawDataCollection();
     TivanSetDriverStatus(TivanGetDriverStatus() | kStatusRawData);
     return 0;
 }
