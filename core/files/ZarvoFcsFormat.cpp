@@ -286,20 +286,19 @@ int ResolveLayout(qint64 offset, const Header& header, char delimiter, const std
         reason = QStringLiteral("TEXT runs past the end of the file");
         return 6;
     }
-    if (ResolveSegment(header.dataBegin, header.dataEnd, KeywordNumber(pairs, "$BEGINDATA"),
-                       KeywordNumber(pairs, "$ENDDATA"), resolved.text, offset, fileSize, options,
-                       resolved.data, reason) != 0)
+    // A segment from its HEADER pair and its TEXT keywords; a refusal names the segment.
+    const auto resolve = [&](qint64 begin, qint64 end, const char* name, Segment& segment)
     {
-        reason.prepend(QStringLiteral("DATA: "));
+        const QByteArray key(name);
+        if (ResolveSegment(begin, end, KeywordNumber(pairs, "$BEGIN" + key), KeywordNumber(pairs, "$END" + key),
+                           resolved.text, offset, fileSize, options, segment, reason) == 0)
+            return true;
+        reason.prepend(QLatin1String(name) + QStringLiteral(": "));
+        return false;
+    };
+    if (!resolve(header.dataBegin, header.dataEnd, "DATA", resolved.data) ||
+        !resolve(header.analysisBegin, header.analysisEnd, "ANALYSIS", resolved.analysis))
         return 6;
-    }
-    if (ResolveSegment(header.analysisBegin, header.analysisEnd, KeywordNumber(pairs, "$BEGINANALYSIS"),
-                       KeywordNumber(pairs, "$ENDANALYSIS"), resolved.text, offset, fileSize, options,
-                       resolved.analysis, reason) != 0)
-    {
-        reason.prepend(QStringLiteral("ANALYSIS: "));
-        return 6;
-    }
     qint64 last = resolved.text.end;
     if (resolved.data.IsPresent())
         last = std::max(last, resolved.data.end);
