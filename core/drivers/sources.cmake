@@ -3,6 +3,7 @@ list(APPEND ZARVO_CORE_SOURCES
     drivers/CZarvoInstrumentDriver.cpp
     drivers/CZarvoLoadDriver.cpp
     drivers/CZarvoRunDriver.cpp
+    drivers/CZarvoSettingsMemoryInstrumentDriver.cpp
     drivers/ZarvoDriverCallbacks.cpp
 )
 # plate/: the plate instrument over USB: command layer, settings image, run, load and instrument drivers,

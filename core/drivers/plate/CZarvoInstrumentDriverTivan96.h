@@ -2,13 +2,13 @@
 // number, and carries the persistent-settings image.
 #pragma once
 
-#include "drivers/CZarvoInstrumentDriver.h"
+#include "drivers/CZarvoSettingsMemoryInstrumentDriver.h"
 
 #include <memory>
 
 class IZarvoTivan96RunDriver;
 
-class ZARVO_EXPORT CZarvoInstrumentDriverTivan96 : public CZarvoInstrumentDriver
+class ZARVO_EXPORT CZarvoInstrumentDriverTivan96 : public CZarvoSettingsMemoryInstrumentDriver
 {
 public:
     static constexpr const char* kInstrumentName = "Zarvo Tivan-96";
@@ -33,19 +33,8 @@ public:
     CZarvoRunDriver* GetRunDriver() override { return m_pRunDriver.get(); }
     CZarvoLoadDriver* GetLoadDriver() override { return m_pLoadDriver.get(); }
 
-    // No firmware download; its calls are taken and ignored.
-    int BeginFirmwareDownload() override { return 0; }
-    int SendNextFirmwarePacket(const char*, long) override { return 0; }
-    int EndFirmwareDownload() override { return 0; }
-
-    bool HasPersistentSettings() override { return true; }
-    long GetMaxPersistentSettingsPacketSize() override { return 512; }
-    int BeginPersistentSettingsDownload() override { return 0; }
     int RetrieveNextPersistentSettingsPacket(char* buffer, long size, long& length) override;
-    int EndPersistentSettingsDownload() override { return 0; }
-    int BeginPersistentSettingsUpload() override { return 0; }
     int SendNextPersistentSettingsPacket(const char* packet, long size) override;
-    int EndPersistentSettingsUpload() override { return 0; }
 
     int RegisterDvcNotification(long windowHandle) override;
 
