@@ -139,16 +139,24 @@ int32_t ReadFigures(ZarvoHandle engine, const char* region, const std::array<flo
                               });
 }
 
-// A statistic of a parameter over a gate's events, or over all events for an empty gate name; -1 for a
-// gate that is not there.
-float GateStatistic(ZarvoHandle engine, const char* parameter, const char* gate,
-                    float (CZarvoAssayEngine::*statistic)(const QString&, CZarvoGate*))
+// A figure over a gate's events, or over all events for an empty gate name; bad without the engine or for
+// a gate that is not there.
+template <typename Result, typename Compute>
+Result OverGate(ZarvoHandle engine, const char* gate, Result bad, Compute compute)
 {
     CZarvoAssayEngine* assay = Engine(engine);
     CZarvoGate* found = nullptr;
     if (!assay || !StatisticsGate(engine, gate, found))
-        return -1.0f;
-    return (assay->*statistic)(FromC(parameter), found);
+        return bad;
+    return compute(*assay, found);
+}
+
+// A statistic of a parameter over a gate's events; -1 as OverGate's bad result.
+float GateStatistic(ZarvoHandle engine, const char* parameter, const char* gate,
+                    float (CZarvoAssayEngine::*statistic)(const QString&, CZarvoGate*))
+{
+    return OverGate(engine, gate, -1.0f, [&](CZarvoAssayEngine& assay, CZarvoGate* found)
+                    { return (assay.*statistic)(FromC(parameter), found); });
 }
 } // namespace
 
@@ -563,11 +571,8 @@ extern "C"
 
     ZARVO_EXPORT int32_t GetEventCountForGate(ZarvoHandle engine, const char* gate)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        CZarvoGate* found = nullptr;
-        if (!assay || !StatisticsGate(engine, gate, found))
-            return -1;
-        return assay->GetEventCount(found);
+        return OverGate(engine, gate, -1,
+                        [](CZarvoAssayEngine& assay, CZarvoGate* found) { return assay.GetEventCount(found); });
     }
 
     ZARVO_EXPORT float ComputeMeanOfParamForGate(ZarvoHandle engine, const char* parameter, const char* gate)
