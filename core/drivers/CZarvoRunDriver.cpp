@@ -570,6 +570,12 @@ void CZarvoRunDriver::StopTimer(int& timerId)
     timerId = 0;
 }
 
+// A faster demo or test clock runs the timers as fast.
+int CZarvoRunDriver::ScaledInterval(qint64 ms, qint64 longest)
+{
+    return static_cast<int>(std::clamp<qint64>(ZarvoClock::ScaledMs(ms), 1, longest));
+}
+
 void CZarvoRunDriver::SetAcquisitionSink(IZarvoAcquisitionSink* sink)
 {
     CZarvoLibraryContext::Instance().SetAcquisitionSink(sink);

@@ -247,6 +247,8 @@ protected:
     int HighVoltageSlot(int channel) const;
     // Kills the QObject timer when there is one and marks it gone.
     void StopTimer(int& timerId);
+    // A timer interval at the project's time scale, from 1 ms to longest.
+    static int ScaledInterval(qint64 ms, qint64 longest);
     // The acquisition start and end stamps, from the project clock.
     static QString LocalTimeText();
     // Hand-overs to the acquisition sink; nothing happens while none is registered.

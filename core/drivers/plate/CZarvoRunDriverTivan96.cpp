@@ -94,11 +94,11 @@ CZarvoRunDriverTivan96::~CZarvoRunDriverTivan96()
 
 // ---- timers ---------------------------------------------------------------------------------------------
 
-// Intervals follow the time scale, so that a faster demo or test clock runs the timers as fast.
+// A timer started again replaces the one before.
 int CZarvoRunDriverTivan96::StartTimer(int& id, int ms)
 {
     StopTimer(id);
-    id = startTimer(static_cast<int>(std::clamp<qint64>(ZarvoClock::ScaledMs(ms), 1, 3600000)));
+    id = startTimer(ScaledInterval(ms, 3600000));
     return id;
 }
 

@@ -137,8 +137,7 @@ void CZarvoRunDriverDetached::StartDataTimer()
 {
     if (m_nDataTimerId != 0)
         return;
-    m_nDataTimerId = startTimer(static_cast<int>(
-        std::clamp<qint64>(ZarvoClock::ScaledMs(m_nPlaybackIntervalMs), 1, kMaxPlaybackIntervalMs)));
+    m_nDataTimerId = startTimer(ScaledInterval(m_nPlaybackIntervalMs, kMaxPlaybackIntervalMs));
     m_llLastPlaybackMs = ZarvoClock::MonotonicMs();
     m_dPlaybackDueMs = 0.0;
 }
@@ -165,8 +164,7 @@ void CZarvoRunDriverDetached::PlayDueBlocks()
 void CZarvoRunDriverDetached::StartMotorTimer()
 {
     if (m_nMotorTimerId == 0)
-        m_nMotorTimerId = startTimer(
-            static_cast<int>(std::clamp<qint64>(ZarvoClock::ScaledMs(kMotorTimerMs), 1, kMotorTimerMs)));
+        m_nMotorTimerId = startTimer(ScaledInterval(kMotorTimerMs, kMotorTimerMs));
 }
 
 void CZarvoRunDriverDetached::StopMotorTimer()
@@ -704,8 +702,7 @@ void CZarvoRunDriverDetached::StartAutoLoaderTimer(bool on)
     if (!on)
         return;
     m_bLoaderSwitchState = GetSwitchStatus(0) > 0;
-    m_nLoaderTimerId = startTimer(
-        static_cast<int>(std::clamp<qint64>(ZarvoClock::ScaledMs(kLoaderTimerMs), 1, kLoaderTimerMs)));
+    m_nLoaderTimerId = startTimer(ScaledInterval(kLoaderTimerMs, kLoaderTimerMs));
 }
 
 void CZarvoRunDriverDetached::AutoLoaderTimerProc(int)
