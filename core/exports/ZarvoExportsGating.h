@@ -1,5 +1,4 @@
-// Steps the exported region, gate and marker functions share: the engine's gating engine and its named
-// regions and gates behind a handle.
+// The gating engine and its named regions and gates behind an engine handle, for the exported functions.
 #pragma once
 
 #include "exports/ZarvoExports.h"
