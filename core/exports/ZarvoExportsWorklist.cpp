@@ -64,6 +64,15 @@ CZarvoWorklist* EnsureWorklist(CZarvoAssayEngine* engine, bool& created)
     return worklist;
 }
 
+// The engine's worklist for a record the host fills it from, made when it has none; null without the
+// engine, the record or a worklist.
+CZarvoWorklist* WorklistToFill(ZarvoHandle engine, const void* record, bool& created)
+{
+    created = false;
+    CZarvoAssayEngine* assay = Engine(engine);
+    return assay && record ? EnsureWorklist(assay, created) : nullptr;
+}
+
 void DestroyEngineWorklist(CZarvoAssayEngine* engine)
 {
     CZarvoWorklist* worklist = engine->GetWorklist();
@@ -170,11 +179,8 @@ extern "C"
     ZARVO_EXPORT int32_t SetContainerProperties(ZarvoHandle engine,
                                                 const ZarvoContainerProperties* properties)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay || !properties)
-            return -1;
         bool created = false;
-        CZarvoWorklist* worklist = EnsureWorklist(assay, created);
+        CZarvoWorklist* worklist = WorklistToFill(engine, properties, created);
         if (!worklist)
             return -1;
         CZarvoSampleContainer* container = ContainerAt(worklist, properties->row, properties->column);
@@ -232,11 +238,8 @@ extern "C"
 
     ZARVO_EXPORT int32_t SetWorklistProperties(ZarvoHandle engine, const ZarvoWorklistProperties* properties)
     {
-        CZarvoAssayEngine* assay = Engine(engine);
-        if (!assay || !properties)
-            return -1;
         bool created = false;
-        CZarvoWorklist* worklist = EnsureWorklist(assay, created);
+        CZarvoWorklist* worklist = WorklistToFill(engine, properties, created);
         if (!worklist)
             return -1;
         worklist->SetWorklistProperties(*properties);
