@@ -1,6 +1,5 @@
 #include "drivers/playback/ZarvoDetachedSettings.h"
 
-#include "base/CZarvoUtility.h"
 
 #include <QList>
 #include <QtEndian>
@@ -107,12 +106,8 @@ quint16 ComputeCrc(const QByteArray& image)
 {
     if (image.size() < kImageSize)
         return 0;
-    // The table-driven form takes the CRC bytes as zero, which gives the XMODEM value of the rest.
-    QByteArray copy = image.left(kImageSize);
-    copy[kCrcOffset] = 0;
-    copy[kCrcOffset + 1] = 0;
     return static_cast<quint16>(
-        CZarvoUtility::ComputeCRC16(0, reinterpret_cast<const unsigned char*>(copy.constData()), kImageSize));
+        CZarvoTivan96SettingsImage::ComputeCRC(reinterpret_cast<const unsigned char*>(image.constData())));
 }
 
 quint16 StoredCrc(const QByteArray& image)
@@ -126,17 +121,16 @@ void Seal(QByteArray& image)
 {
     if (image.size() < kImageSize)
         return;
-    qToBigEndian<quint16>(ComputeCrc(image), reinterpret_cast<uchar*>(image.data()) + kCrcOffset);
+    CZarvoTivan96SettingsImage::StampCRC(reinterpret_cast<unsigned char*>(image.data()));
 }
 
+// Checked on a copy: the check stamps the computed CRC into the image it is given.
 bool IsUsable(const QByteArray& image)
 {
-    return image.size() >= kImageSize &&
-           std::memcmp(image.constData() + kMarkerOffset,
-                       "\x04"
-                       "EE0",
-                       4) == 0 &&
-           ComputeCrc(image) == StoredCrc(image);
+    if (image.size() < kImageSize)
+        return false;
+    QByteArray copy = image.left(kImageSize);
+    return CZarvoTivan96SettingsImage::CheckImage(reinterpret_cast<unsigned char*>(copy.data()));
 }
 
 // Lines may end in LF or CR LF; a value line holds at most four characters, as the instrument's own
@@ -198,11 +192,7 @@ float FlowConstant(const QByteArray& image)
 {
     if (image.size() < kFlowConstantOffset + 4)
         return 0.0f;
-    const quint32 bits =
-        qFromLittleEndian<quint32>(reinterpret_cast<const uchar*>(image.constData()) + kFlowConstantOffset);
-    float value = 0.0f;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return CZarvoTivan96SettingsImage::FlowConstant(reinterpret_cast<const unsigned char*>(image.constData()));
 }
 
 void SetFlowConstant(QByteArray& image, float constant)

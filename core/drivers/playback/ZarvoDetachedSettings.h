@@ -1,7 +1,9 @@
-// The simulated instrument's persistent-settings image: its built-in default, the CRC seal, and the text
-// form of "EEPROM.txt" (read by the simulated run driver, written by the zarvo_eeprom tool).
+// The simulated instrument's persistent-settings image, laid out as the plate instrument's: its built-in
+// default, the CRC seal, and the text form of "EEPROM.txt" (read by the simulated run driver, written by the
+// zarvo_eeprom tool).
 #pragma once
 
+#include "drivers/plate/CZarvoTivan96SettingsImage.h"
 #include "platform/ZarvoExport.h"
 
 #include <QByteArray>
@@ -9,14 +11,14 @@
 
 namespace ZarvoDetachedSettings
 {
-constexpr int kImageSize = 512;
-constexpr int kCrcOffset = 510;
-constexpr int kMarkerOffset = 416;
-constexpr int kRedLaserOffset = 58;
-constexpr int kVioletLaserOffset = 136;
-constexpr int kFlowConstantOffset = 440;
-constexpr int kChannelsOffset = 474;
-constexpr int kInstrumentTypeOffset = 476;
+constexpr int kImageSize = static_cast<int>(CZarvoTivan96SettingsImage::kImageSize);
+constexpr int kCrcOffset = CZarvoTivan96SettingsImage::kOffsetCrc;
+constexpr int kMarkerOffset = CZarvoTivan96SettingsImage::kOffsetTag;
+constexpr int kRedLaserOffset = CZarvoTivan96SettingsImage::kOffsetRedLaserAbsent;
+constexpr int kVioletLaserOffset = CZarvoTivan96SettingsImage::kOffsetVioletLaserAbsent;
+constexpr int kFlowConstantOffset = CZarvoTivan96SettingsImage::kOffsetFlowConstant;
+constexpr int kChannelsOffset = CZarvoTivan96SettingsImage::kOffsetChannelOption;
+constexpr int kInstrumentTypeOffset = CZarvoTivan96SettingsImage::kOffsetInstrumentType;
 constexpr int kGroups = 32;
 constexpr int kValuesPerGroup = 16;
 // Larger files are not settings files; they are refused before anything is read.
