@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -69,9 +70,21 @@ const char* const kNames3[] = {"SSC", "RED", "YEL", "FSC"};
 const char* const kNames2[] = {"GRN", "RED", "YEL", "FSC"};
 const char* const kNamesOther[] = {"", "RED", "YEL", "FSC"};
 
-template <size_t N> const char* nameAt(const char* const (&names)[N], int channel)
+// Instrument types without a list of their own name their channels by the last.
+const struct
 {
-    return channel >= 0 && channel < static_cast<int>(N) ? names[channel] : "";
+    int type;
+    std::span<const char* const> names;
+} kChannelNames[] = {{9, kNames9}, {7, kNames7}, {6, kNames6}, {5, kNames5},
+                     {4, kNames4}, {3, kNames3}, {2, kNames2}};
+
+const char* ChannelName(int type, int channel)
+{
+    std::span<const char* const> names = kNamesOther;
+    for (const auto& list : kChannelNames)
+        if (list.type == type)
+            names = list.names;
+    return channel >= 0 && channel < static_cast<int>(names.size()) ? names[size_t(channel)] : "";
 }
 
 const QString kAdjustSettingsProtocol = QStringLiteral("Adjust Settings Protocol");
@@ -1557,38 +1570,13 @@ int CZarvoAssayEngine::GetChannelName(int channel, char* buffer, int size)
 {
     if (!buffer || size < 6)
         return 0;
-    const char* name = "";
-    switch (m_shInstrumentType)
-    {
-    case 9:
+    const char* name = ChannelName(m_shInstrumentType, channel);
+    // The two largest types start from an empty buffer; a channel the eight-channel type does not use is
+    // answered without its name.
+    if (m_shInstrumentType == 9 || m_shInstrumentType == 7)
         buffer[0] = '\0';
-        name = nameAt(kNames9, channel);
-        break;
-    case 7:
-        buffer[0] = '\0';
-        if (channel >= 0 && channel < 32 && !(m_nChannelsToUse & (1 << channel)))
-            return nameAt(kNames7, channel)[0] ? 0 : 1;
-        name = nameAt(kNames7, channel);
-        break;
-    case 6:
-        name = nameAt(kNames6, channel);
-        break;
-    case 5:
-        name = nameAt(kNames5, channel);
-        break;
-    case 4:
-        name = nameAt(kNames4, channel);
-        break;
-    case 3:
-        name = nameAt(kNames3, channel);
-        break;
-    case 2:
-        name = nameAt(kNames2, channel);
-        break;
-    default:
-        name = nameAt(kNamesOther, channel);
-        break;
-    }
+    if (m_shInstrumentType == 7 && channel >= 0 && channel < 32 && !(m_nChannelsToUse & (1 << channel)))
+        return name[0] ? 0 : 1;
     if (!name[0])
         return 1;
     std::strncpy(buffer, name, static_cast<size_t>(size) - 1);
