@@ -81,20 +81,31 @@ int CZarvoTivan96SettingsImage::Word(const unsigned char* image, int offset)
     return image[offset] | (image[offset + 1] << 8);
 }
 
+bool CZarvoTivan96SettingsImage::ChannelsAndModelOfLargeTypes(const unsigned char* image, int& channels,
+                                                              bool& vimo2)
+{
+    const int option = image[kOffsetChannelOption];
+    switch (image[kOffsetInstrumentType])
+    {
+    case 15: channels = option == 0 ? 8 : 14; vimo2 = false; return true;
+    case 16: channels = option == 0 ? 8 : 14; vimo2 = true; return true;
+    case 17: channels = 14; vimo2 = false; return true;
+    case 18: channels = 14; vimo2 = true; return true;
+    default: return false;
+    }
+}
+
 void CZarvoTivan96SettingsImage::ChannelsAndModel(const unsigned char* image, int dspVersion, int& channels,
                                                   bool& vimo2)
 {
-    const int option = image[kOffsetChannelOption];
+    if (ChannelsAndModelOfLargeTypes(image, channels, vimo2))
+        return;
     switch (image[kOffsetInstrumentType])
     {
     case 11: channels = 3; break;
     case 12: channels = 4; break;
     case 13: channels = 5; break;
     case 14: channels = 6; break;
-    case 15: channels = option == 0 ? 8 : 14; vimo2 = false; break;
-    case 16: channels = option == 0 ? 8 : 14; vimo2 = true; break;
-    case 17: channels = 14; vimo2 = false; break;
-    case 18: channels = 14; vimo2 = true; break;
     default:
         if (dspVersion <= 618)
             channels = 3;

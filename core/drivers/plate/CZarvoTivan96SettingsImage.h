@@ -49,6 +49,8 @@ public:
     // Channel count and small-tube model (Vimo2) by instrument type; cases the image does not decide
     // leave the values as given.
     static void ChannelsAndModel(const unsigned char* image, int dspVersion, int& channels, bool& vimo2);
+    // The same for the types of 8 and 14 channels (15 to 18) alone; false for any other type.
+    static bool ChannelsAndModelOfLargeTypes(const unsigned char* image, int& channels, bool& vimo2);
 
 private:
     unsigned char m_cache[kCacheSize] = {};

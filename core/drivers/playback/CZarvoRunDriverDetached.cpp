@@ -217,29 +217,11 @@ int CZarvoRunDriverDetached::Initialize()
     m_bRedLaserAvailable = bytes[ZarvoDetachedSettings::kRedLaserOffset] == 0;
     m_bVioletLaserAvailable = bytes[ZarvoDetachedSettings::kVioletLaserOffset] == 0;
     m_fFlowConstant = ZarvoDetachedSettings::FlowConstant(bytes);
-    const bool manyChannels = bytes[ZarvoDetachedSettings::kChannelsOffset] != 0;
-    switch (static_cast<unsigned char>(bytes[ZarvoDetachedSettings::kInstrumentTypeOffset]))
-    {
-    case 15:
-        m_nSupportedNumChannels = manyChannels ? 14 : 8;
-        m_bLoaderPresent = false;
-        break;
-    case 16:
-        m_nSupportedNumChannels = manyChannels ? 14 : 8;
-        m_bLoaderPresent = true;
-        break;
-    case 17:
-        m_nSupportedNumChannels = 14;
-        m_bLoaderPresent = false;
-        break;
-    case 18:
-        m_nSupportedNumChannels = 14;
-        m_bLoaderPresent = true;
-        break;
-    default:
-        m_bLoaderPresent = false;
-        break;
-    }
+    // Types 15 to 18 decide the channels and the loader (the small tube model's); any other type keeps the
+    // channels and has no loader.
+    m_bLoaderPresent = false;
+    CZarvoTivan96SettingsImage::ChannelsAndModelOfLargeTypes(reinterpret_cast<const unsigned char*>(image),
+                                                             m_nSupportedNumChannels, m_bLoaderPresent);
     if (!m_bLoaderPresent)
     {
         for (const QString& argument : CommandLineArguments())
