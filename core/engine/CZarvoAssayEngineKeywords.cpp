@@ -71,6 +71,20 @@ float ScanFloat(const QString& text)
     return std::strtof(bytes.constData(), nullptr);
 }
 
+// A keyword's value in the data set read last; false (text as the file leaves it) when it has none.
+bool KeywordValue(CZarvoFCSFile* file, const char* keyword, QString& text)
+{
+    return file->GetKeywordValue(QLatin1String(keyword), text) == 0;
+}
+
+// A keyword's value into target when the data set has it; target keeps its value otherwise.
+void TakeKeyword(CZarvoFCSFile* file, const char* keyword, QString& target)
+{
+    QString text;
+    if (KeywordValue(file, keyword, text))
+        target = text;
+}
+
 QString Guid()
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toLower();
@@ -393,9 +407,6 @@ int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
     // The persistence engine has just attached the repository to the region-gating engine, which dropped
     // every region and gate; nothing is left to delete here.
     CZarvoRunDriver* run = GetRunDriver();
-    const auto value = [file](const char* keyword, QString& text) {
-        return file->GetKeywordValue(QLatin1String(keyword), text) == 0;
-    };
     QString text;
 
     // Restoration rows: keyword, then what a present value (or its absence) restores.
@@ -416,7 +427,7 @@ int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
     };
     for (const Row& row : kRows)
     {
-        const bool present = value(row.keyword, text);
+        const bool present = KeywordValue(file, row.keyword, text);
         row.restore(*this, present, text);
     }
 
@@ -427,7 +438,7 @@ int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
         if (run)
             ResetPMTVoltage(gain.channel, !present || text == QLatin1String("1"));
     }
-    const int lasers = value("ZRV$LASERACTIVATIONMASK", text) ? ScanInt(text) : 7;
+    const int lasers = KeywordValue(file, "ZRV$LASERACTIVATIONMASK", text) ? ScanInt(text) : 7;
     if (run)
         for (int line = 0; line < 3; ++line)
             run->SetLaserLineState(line, (lasers & (1 << line)) != 0);
@@ -436,13 +447,13 @@ int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
     {
         if (m_pActiveEventRepository)
         {
-            value("$P1R", text);
+            KeywordValue(file, "$P1R", text);
             m_pActiveEventRepository->SetLinearScale(text.isEmpty() ? 4096 : ScanInt(text));
         }
         return 0;
     }
 
-    if (value("ZRV$INSTRUMENTTYPE", text))
+    if (KeywordValue(file, "ZRV$INSTRUMENTTYPE", text))
         m_shInstrumentType = short(std::clamp(ScanInt(text), -32768, 32767));
     if (m_shInstrumentType != m_shConnectedInstrumentType && m_pEventDetection)
     {
@@ -467,7 +478,7 @@ int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
 
     QString date;
     QString time;
-    if (value("ZRV$ANALYSISDATE", date) && value("ZRV$ANALYSISTIME", time))
+    if (KeywordValue(file, "ZRV$ANALYSISDATE", date) && KeywordValue(file, "ZRV$ANALYSISTIME", time))
     {
         const QStringList d = date.split(QLatin1Char('-'));
         const QStringList t = time.split(QLatin1Char(':'));
@@ -482,51 +493,47 @@ int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
     }
 
     if (run)
-        run->SetFlowConstant(value("ZRV$FLOWRATECAL", text) ? ScanFloat(text) : 0.0995f);
+        run->SetFlowConstant(KeywordValue(file, "ZRV$FLOWRATECAL", text) ? ScanFloat(text) : 0.0995f);
 
     QString counter;
-    if (value("ZRV$SAMPLEID", text))
+    if (KeywordValue(file, "ZRV$SAMPLEID", text))
     {
         m_strSampleID = text;
-        value("$SMNO", counter);
+        KeywordValue(file, "$SMNO", counter);
     }
     else
     {
         m_strSampleID.clear();
         QString cytText;
-        if (value("$CYT", cytText) && cytText.contains(QLatin1String("Fennoxar 2.0")))
+        if (KeywordValue(file, "$CYT", cytText) && cytText.contains(QLatin1String("Fennoxar 2.0")))
         {
-            value("$SMNO", m_strSampleID);
-            value("ZRV$SAMPLECOUNTER", counter);
+            KeywordValue(file, "$SMNO", m_strSampleID);
+            KeywordValue(file, "ZRV$SAMPLECOUNTER", counter);
         }
     }
     SetSampleCounter(counter.isEmpty() ? 0 : ScanInt(counter));
 
-    value("ZRV$USERNAME", m_strUserName);
-    value("ZRV$FULLUSERNAME", m_strFullUserName);
+    KeywordValue(file, "ZRV$USERNAME", m_strUserName);
+    KeywordValue(file, "ZRV$FULLUSERNAME", m_strFullUserName);
     if (m_strUserName.isEmpty())
         m_strUserName = QStringLiteral("Unknown");
     if (m_strFullUserName.isEmpty())
         m_strFullUserName = QStringLiteral("Unknown");
-    value("ZRV$WORKLIST", m_strWorklistFileName);
+    KeywordValue(file, "ZRV$WORKLIST", m_strWorklistFileName);
     if (m_pEventDetection)
         for (int channel = 0; channel < m_pEventDetection->GetNumChannels(); ++channel)
             if (file->GetKeywordValue(QStringLiteral("ZRV$CHANNEL%1FINEGAIN").arg(channel), text) == 0)
                 m_pEventDetection->SetSoftwareFineGain(channel, ScanInt(text));
-    if (m_pActiveEventRepository && value("$TIMESTEP", text))
+    if (m_pActiveEventRepository && KeywordValue(file, "$TIMESTEP", text))
         m_pActiveEventRepository->SetTimeStepFactor(text.trimmed().toDouble());
 
     m_strCurrentWellNo.clear();
-    if (!value("$WELLID", m_strCurrentWellNo))
-        value("ZRV$WELL", m_strCurrentWellNo);
-    if (value("$PLATEID", text))
-        m_strPlateID = text;
-    if (value("$PLATENAME", text))
-        m_strPlateName = text;
-    if (value("ZRV$ORIGINALRUNGUID", text))
-        m_strOriginalRunGuid = text;
-    if (value("$COMMENT", text))
-        m_strComment = text;
+    if (!KeywordValue(file, "$WELLID", m_strCurrentWellNo))
+        KeywordValue(file, "ZRV$WELL", m_strCurrentWellNo);
+    TakeKeyword(file, "$PLATEID", m_strPlateID);
+    TakeKeyword(file, "$PLATENAME", m_strPlateName);
+    TakeKeyword(file, "ZRV$ORIGINALRUNGUID", m_strOriginalRunGuid);
+    TakeKeyword(file, "$COMMENT", m_strComment);
     m_strRunGuid = Guid();
     return 0;
 }
@@ -537,18 +544,15 @@ int CZarvoAssayEngine::EndReadFCS(CZarvoFCSFile* file)
         return 1;
     const qint64 start = file->GetPosition();
     CZarvoRunDriver* run = GetRunDriver();
-    const auto value = [file](const char* keyword, QString& text) {
-        return file->GetKeywordValue(QLatin1String(keyword), text) == 0;
-    };
     QString text;
     const bool settings = file->isSettingsFile();
 
-    value("$P1R", text);
+    KeywordValue(file, "$P1R", text);
     if (run)
         run->SetFiveDecadeAcquisition(!text.isEmpty() && ScanLong(text) >= 100000);
 
     // The name is whatever stands before the first comma, however long.
-    if (value("$TR", text) && m_pActiveEventRepository && m_pEventDetection)
+    if (KeywordValue(file, "$TR", text) && m_pActiveEventRepository && m_pEventDetection)
     {
         const int comma = text.indexOf(QLatin1Char(','));
         if (comma >= 0)
@@ -565,7 +569,7 @@ int CZarvoAssayEngine::EndReadFCS(CZarvoFCSFile* file)
 
     if (m_pEventDetection)
     {
-        if (!value("ZRV$CHANNELFORAREAWIDTH", text))
+        if (!KeywordValue(file, "ZRV$CHANNELFORAREAWIDTH", text))
             m_pEventDetection->SetChannelForAreaWidthCalc(-1);
         else
         {
@@ -576,17 +580,17 @@ int CZarvoAssayEngine::EndReadFCS(CZarvoFCSFile* file)
                      (m_nChannelsToUse & (1 << channel)))
                 SetChannelForAreaWidthCalc(channel);
         }
-        if (value("ZRV$AREASCALE", text))
+        if (KeywordValue(file, "ZRV$AREASCALE", text))
             m_pEventDetection->SetAreaScale(ScanInt(text));
-        if (value("ZRV$WIDTHSCALE", text))
+        if (KeywordValue(file, "ZRV$WIDTHSCALE", text))
             m_pEventDetection->SetWidthScale(ScanInt(text));
     }
 
     if (!settings)
     {
-        if (value("ZRV$TOTALNUMREADINGS", text) && ScanLong(text) > 0 && m_pActiveEventRepository)
+        if (KeywordValue(file, "ZRV$TOTALNUMREADINGS", text) && ScanLong(text) > 0 && m_pActiveEventRepository)
             m_pActiveEventRepository->SetNumReadingsProcessed(long(ScanLong(text)));
-        if (value("ZRV$TERMINATIONCOUNT", text) && !text.trimmed().isEmpty())
+        if (KeywordValue(file, "ZRV$TERMINATIONCOUNT", text) && !text.trimmed().isEmpty())
         {
             const int comma = text.indexOf(QLatin1Char(','));
             const QString gateName = comma >= 0 ? text.left(comma).trimmed() : QString();
@@ -596,20 +600,17 @@ int CZarvoAssayEngine::EndReadFCS(CZarvoFCSFile* file)
                 return 1;
             SetTerminationCount(count, gate);
         }
-        if (value("$DATE", text))
-            m_strDatasetDate = text;
-        if (value("$ETIM", text))
-            m_strDatasetEndTime = text;
-        if (value("$CYTSN", text))
-            m_strDatasetSerial = text;
+        TakeKeyword(file, "$DATE", m_strDatasetDate);
+        TakeKeyword(file, "$ETIM", m_strDatasetEndTime);
+        TakeKeyword(file, "$CYTSN", m_strDatasetSerial);
     }
 
     // Offsets are checked against the file before anything is read.
     qint64 begin = 0;
     qint64 end = 0;
-    if (value("$BEGINANALYSIS", text))
+    if (KeywordValue(file, "$BEGINANALYSIS", text))
         ParseNumber(text.toLatin1(), begin, true);
-    if (value("$ENDANALYSIS", text))
+    if (KeywordValue(file, "$ENDANALYSIS", text))
         ParseNumber(text.toLatin1(), end, true);
     if (end > begin && begin > 0 && start + end < file->GetLength())
     {
