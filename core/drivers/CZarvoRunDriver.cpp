@@ -4,6 +4,7 @@
 #include "acq/CAcqBuffer.h"
 #include "base/ZarvoLibrary.h"
 #include "drivers/IZarvoAcquisitionSink.h"
+#include "drivers/ZarvoDriverCallbacks.h"
 #include "platform/ZarvoClock.h"
 
 #include <QDateTime>
@@ -609,6 +610,15 @@ void CZarvoRunDriver::ReportAcquisitionFault(const QString& text)
     if (IZarvoAcquisitionSink* sink = GetAcquisitionSink())
         sink->OnAcquisitionFault(text);
     emit AcquisitionError(text);
+}
+
+void CZarvoRunDriver::NoteLoaderSwitch(bool& kept, bool present)
+{
+    if (present == kept)
+        return;
+    kept = present;
+    emit AutoLoaderStateChanged(present);
+    ZarvoDriverCallbacks::AutoLoaderStateChanged(present);
 }
 
 QString CZarvoRunDriver::LocalTimeText()

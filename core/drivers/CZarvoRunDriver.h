@@ -258,6 +258,9 @@ protected:
     static void NotifyBuffersFilled(unsigned timerId = 0);
     // To the sink (every engine's event log) and through AcquisitionError.
     void ReportAcquisitionFault(const QString& text);
+    // A loader switch state that differs from the kept one is kept and told to the host, through
+    // AutoLoaderStateChanged and the registered call-back.
+    void NoteLoaderSwitch(bool& kept, bool present);
     short m_nPMTstoUse = 0;
     short m_nPDstoUse = 1;
     bool m_bCompensationState = false;

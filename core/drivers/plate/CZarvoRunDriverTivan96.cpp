@@ -953,20 +953,11 @@ void CZarvoRunDriverTivan96::StartAutoLoaderTimer(bool on)
     RestartAutoLoaderTimer();
 }
 
-void CZarvoRunDriverTivan96::NoteAutoLoaderState(bool present)
-{
-    if (present == m_bAutoLoaderPresent)
-        return;
-    m_bAutoLoaderPresent = present;
-    emit AutoLoaderStateChanged(present);
-    ZarvoDriverCallbacks::AutoLoaderStateChanged(present);
-}
-
 void CZarvoRunDriverTivan96::AutoLoaderTimerProc()
 {
     bool present = false;
     if (ReadAutoLoaderSwitch(present))
-        NoteAutoLoaderState(present);
+        NoteLoaderSwitch(m_bAutoLoaderPresent, present);
 }
 
 // ---- acquisition ----------------------------------------------------------------------------------------
@@ -1210,7 +1201,7 @@ void CZarvoRunDriverTivan96::ReadDataStep()
     {
         bool present = false;
         if (ReadAutoLoaderSwitch(present))
-            NoteAutoLoaderState(present);
+            NoteLoaderSwitch(m_bAutoLoaderPresent, present);
     }
     if (!m_pUSB->RequestData())
     {

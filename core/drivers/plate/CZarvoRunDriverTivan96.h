@@ -167,7 +167,6 @@ private:
     // Ends the instrument's stream, the data timer and the transfer in flight; the pool hands out the rest.
     void StopStream();
     bool ReadAutoLoaderSwitch(bool& present);
-    void NoteAutoLoaderState(bool present);
     void RestartAutoLoaderTimer();
     void AcquisitionFault(const QString& text);
     void QueueBlock();

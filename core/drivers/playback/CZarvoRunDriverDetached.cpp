@@ -429,12 +429,7 @@ void CZarvoRunDriverDetached::AcquireDataTimerProc(int)
     const long capacityBytes = buffer->GetCapacity() * 2;
     if (m_lnBlockBytes <= capacityBytes && m_bLoaderPresent)
     {
-        const bool state = GetSwitchStatus(0) > 0;
-        if (state != m_bLoaderSwitchState)
-        {
-            m_bLoaderSwitchState = state;
-            ReportLoaderState(state);
-        }
+        NoteLoaderSwitch(m_bLoaderSwitchState, GetSwitchStatus(0) > 0);
     }
 
     const int channels = std::max(1, m_nSupportedNumChannels);
@@ -546,12 +541,6 @@ int CZarvoRunDriverDetached::ReadDCLevel(int channel)
 }
 
 // ---- acquisition switches ------------------------------------------------------------------------------
-
-void CZarvoRunDriverDetached::ReportLoaderState(bool present)
-{
-    emit AutoLoaderStateChanged(present);
-    ZarvoDriverCallbacks::AutoLoaderStateChanged(present);
-}
 
 // With a loader a start needs its switch down; a loader that is up is reported to the host and the start
 // skipped. The loader's watch rests while data flow.
@@ -689,11 +678,7 @@ void CZarvoRunDriverDetached::StartAutoLoaderTimer(bool on)
 
 void CZarvoRunDriverDetached::AutoLoaderTimerProc(int)
 {
-    const bool state = GetSwitchStatus(0) > 0;
-    if (state == m_bLoaderSwitchState)
-        return;
-    m_bLoaderSwitchState = state;
-    ReportLoaderState(state);
+    NoteLoaderSwitch(m_bLoaderSwitchState, GetSwitchStatus(0) > 0);
 }
 
 // ---- lasers -------------------------------------------------------------------------------------------

@@ -156,7 +156,6 @@ private:
     void PlayDueBlocks();
     // Stops the playback when nobody uses it any more.
     void StopPlayback();
-    void ReportLoaderState(bool present);
     bool LoaderAllowsStart();
     int StartMovement(int direction, long flag, bool atEnd);
 
