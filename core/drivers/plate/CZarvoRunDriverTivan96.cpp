@@ -1198,11 +1198,7 @@ void CZarvoRunDriverTivan96::ReadDataStep()
 
     m_lnOutstandingBytes = kBlockBytes;
     if (m_bConnectedToVimo2)
-    {
-        bool present = false;
-        if (ReadAutoLoaderSwitch(present))
-            NoteLoaderSwitch(m_bAutoLoaderPresent, present);
-    }
+        AutoLoaderTimerProc();
     if (!m_pUSB->RequestData())
     {
         AcquisitionFault(QStringLiteral("Raw data request to the instrument failed. DAQ Stopped!!!"));
