@@ -1,5 +1,7 @@
 #include "files/ZarvoFcsFormat.h"
 
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 using namespace ZarvoFcsFormat;
@@ -232,4 +234,19 @@ TEST(FcsFormat, NextDataLinks)
             EXPECT_EQ(next, c.next);
         }
     }
+}
+
+// $DATE names its month in English capitals whatever the locale; only those names read back as a month.
+TEST(FcsFormat, DatesAndMonths)
+{
+    const qint64 seconds = QDateTime(QDate(2009, 3, 7), QTime(14, 5, 9)).toSecsSinceEpoch();
+    EXPECT_EQ(DateText(seconds), QStringLiteral("07-MAR-2009"));
+    EXPECT_EQ(TimeText(seconds), QStringLiteral("14:05:09"));
+    const struct
+    {
+        const char* name;
+        int month;
+    } cases[] = {{"JAN", 1}, {"DEC", 12}, {"Mar", 0}, {"MARCH", 0}, {"", 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(MonthNumber(c.name), c.month) << c.name;
 }
