@@ -195,6 +195,7 @@ signals:
 protected:
     // Instruments of 5, 6 and 14 channels end every block with this many values that are not samples.
     static constexpr int kTrailingWords = 4;
+    bool HasTrailingWords() const;
 
     // A setting the driver keeps itself: stored as given and read back as stored, both with 0.
     template <typename T>
@@ -229,7 +230,6 @@ protected:
     int KeepPDState(int channel, bool on);
     int RecallPMState(int channel, bool& supplyOn) const;
     int KeepPMState(int channel, bool supplyOn);
-    bool HasTrailingWords() const;
     // Switches off event detection and raw-data collection, whichever is on.
     void StopAcquisitionUsers();
     // The library's buffer pool (none before the library made one) and a consumer's share in it.
