@@ -34,7 +34,7 @@ QString PermissionValueName(int role)
 
 int GetAccessRights(void)
 {
-    const QString folder = ZarvoSystem::RootFolder() + QStringLiteral("/AccessRights/");
+    const QString folder = ZarvoSystem::AccessRightsFolder() + QLatin1Char('/');
     const struct
     {
         const char* file;

@@ -159,6 +159,8 @@ TEST(EditSlider, ReturnInTheEditBoxSetsAndEmitsOnceOnlyForAcceptableInput)
         EXPECT_EQ(c.slider->lineEdit->text(), QLatin1String(c.shown));
         EXPECT_EQ(c.slider->slider->value(), c.emits ? c.position : before);
         if (c.emits)
+        {
             EXPECT_DOUBLE_EQ(spy.at(0).at(0).toDouble(), QString::fromLatin1(c.typed).toDouble());
+        }
     }
 }

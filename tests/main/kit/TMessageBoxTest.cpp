@@ -99,7 +99,9 @@ TEST(MessageBox, EachKindShowsItsIconAndButtonsAndAnswers)
         bool rejected = true;
         answer(0, [&] { rejected = !c.call(); });
         if (c.buttons.size() == 2 || QLatin1String(c.name) == QLatin1String("information"))
+        {
             EXPECT_TRUE(rejected) << "closing the dialog answers no";
+        }
     }
 }
 
@@ -151,7 +153,9 @@ TEST(MessageBox, GetTextAnswersTheTextOnlyWhenAccepted)
         EXPECT_EQ(got, c.expected);
         EXPECT_EQ(got.isNull(), c.expected.isNull());
         if (c.passOk)
+        {
             EXPECT_EQ(ok, c.expectedOk);
+        }
     }
 }
 
