@@ -1,4 +1,5 @@
 #include "base/ZarvoLibrary.h"
+#include "check/CZarvoCheckHistoryFormat.h"
 
 #include "acq/CAcqBuffMgr.h"
 #include "drivers/ZarvoDriverCallbacks.h"
@@ -159,12 +160,18 @@ TEST_F(LibraryTest, ResetClearsTheCallbackSlotsTheHandlesAndTheCardState)
     int object = 0;
     const intptr_t before = handles.Add(&object, Kind::Session);
     ZarvoDriverCallbacks::Instance().worklistAbort = [](intptr_t) {};
+    ZarvoDriverCallbacks::Instance().logWorklistMessage = [](int, const char*) {};
+    ZarvoDriverCallbacks::Instance().getRAWFileName = [](intptr_t, char*) { return true; };
+    CZarvoCheckHistoryFormat::SetHistoryHeadings(0x3);
     TivanSetDriverStatus(5);
     TivanSetWatchdogFlag();
 
     CZarvoLibraryContext::Instance().Reset();
 
     EXPECT_EQ(ZarvoDriverCallbacks::Instance().worklistAbort, nullptr);
+    EXPECT_EQ(ZarvoDriverCallbacks::Instance().logWorklistMessage.load(), nullptr);
+    EXPECT_EQ(ZarvoDriverCallbacks::Instance().getRAWFileName.load(), nullptr);
+    EXPECT_EQ(CZarvoCheckHistoryFormat::HistoryHeadingsMask(), CZarvoCheckHistoryFormat::kAllChannels);
     EXPECT_EQ(handles.Find(before, Kind::Session), nullptr);
     EXPECT_GT(handles.Add(&object, Kind::Session), before);
     EXPECT_EQ(TivanGetDriverStatus(), 0);
