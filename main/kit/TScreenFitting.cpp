@@ -17,15 +17,7 @@ TScreenList availableScreenGeometries()
 // QRect's right and bottom are the last column and row inside it; moving by them keeps the size.
 QRect constrainRect(QRect r, const QRect& bounds)
 {
-    if (r.top() < bounds.top())
-        r.moveTop(bounds.top());
-    if (r.bottom() > bounds.bottom())
-        r.moveBottom(bounds.bottom());
-    if (r.left() < bounds.left())
-        r.moveLeft(bounds.left());
-    if (r.right() > bounds.right())
-        r.moveRight(bounds.right());
-    return r;
+    return constrainedInto(r, bounds);
 }
 
 QRect fitRectToScreens(const TScreenList& screens, int primaryIndex, const QRect& r)

@@ -13,6 +13,20 @@ using TScreenList = QList<QRect>;
 TScreenList availableScreenGeometries();
 // Moves r, never resizing it, into bounds: top, then bottom, then left, then right.
 QRect constrainRect(QRect r, const QRect& bounds);
+
+// Moves r (a QRect or QRectF) into bounds, top and left winning when r is larger; its size is kept.
+template <typename Rect> Rect constrainedInto(Rect r, const Rect& bounds)
+{
+    if (r.top() < bounds.top())
+        r.moveTop(bounds.top());
+    if (r.bottom() > bounds.bottom())
+        r.moveBottom(bounds.bottom());
+    if (r.left() < bounds.left())
+        r.moveLeft(bounds.left());
+    if (r.right() > bounds.right())
+        r.moveRight(bounds.right());
+    return r;
+}
 QRect fitRectToScreens(const TScreenList& screens, int primaryIndex, const QRect& r);
 void constrainToScreens(const TScreenList& screens, int primaryIndex, QWidget* w);
 // Keeps at least margin x margin pixels of the window's header strip on some screen.

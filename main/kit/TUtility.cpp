@@ -1,6 +1,7 @@
 #include "kit/TUtility.h"
 
 #include "kit/TConstants.h"
+#include "kit/TScreenFitting.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -31,15 +32,7 @@ QPoint constrainPoint(QPoint p, const QRect& r)
 
 QRectF constrainRectF(QRectF r, const QRectF& bounds)
 {
-    if (r.top() < bounds.top())
-        r.moveTop(bounds.top());
-    if (r.bottom() > bounds.bottom())
-        r.moveBottom(bounds.bottom());
-    if (r.left() < bounds.left())
-        r.moveLeft(bounds.left());
-    if (r.right() > bounds.right())
-        r.moveRight(bounds.right());
-    return r;
+    return constrainedInto(r, bounds);
 }
 
 QPointF constrainPointF(QPointF p, const QRectF& r)
