@@ -1,5 +1,8 @@
-# The analysis data model.
+# The analysis data model. Each group of it lists its sources in a file of its own here.
 list(APPEND QUORLA_SOURCES
     model/TGroupItem.cpp
     model/TRunItem.cpp
 )
+foreach(group transform run)
+    include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake OPTIONAL)
+endforeach()
