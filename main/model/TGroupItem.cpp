@@ -24,6 +24,7 @@ TGroupItem::TGroupItem(const TGroupItem& source)
     setRunItem(source.runItem());
     mRow = source.mRow;
     mColumn = source.mColumn;
+    mFlag = source.mFlag;
 }
 
 TGroupItem::~TGroupItem() = default;
@@ -31,6 +32,42 @@ TGroupItem::~TGroupItem() = default;
 TObjectItem* TGroupItem::clone() const
 {
     return new TGroupItem(*this);
+}
+
+bool TGroupItem::isRunItem() const
+{
+    return false;
+}
+
+bool TGroupItem::flag() const
+{
+    return mFlag;
+}
+
+void TGroupItem::setFlag(bool flag)
+{
+    mFlag = flag;
+}
+
+TThresholdRegion* TGroupItem::thresholdRegion() const
+{
+    return nullptr;
+}
+
+// The sample values below belong to the run; an item without one has none.
+double TGroupItem::acquiredVolume() const
+{
+    return mRunItem ? mRunItem->acquiredVolume() : 0.0;
+}
+
+double TGroupItem::quantity() const
+{
+    return mRunItem ? mRunItem->quantity() : 0.0;
+}
+
+QString TGroupItem::runText() const
+{
+    return mRunItem ? mRunItem->runText() : QString();
 }
 
 TWellLocation TGroupItem::wellLocation() const

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 class TRunItem;
+class TThresholdRegion;
 
 class TGroupItem : public TObjectItem
 {
@@ -20,6 +21,15 @@ public:
     ~TGroupItem() override;
 
     TObjectItem* clone() const override;
+
+    virtual bool isRunItem() const;
+    // The modified mark.
+    virtual bool flag() const;
+    virtual void setFlag(bool flag);
+    virtual TThresholdRegion* thresholdRegion() const;
+    virtual double acquiredVolume() const;
+    virtual double quantity() const;
+    virtual QString runText() const;
 
     virtual TWellLocation wellLocation() const;
     virtual void setRunItem(TRunItem* run);
@@ -36,6 +46,7 @@ public slots:
     virtual void slotCompensationChanged();
 
 private:
+    bool mFlag = true;
     int mRow = -1;
     int mColumn = -1;
     QPointer<TRunItem> mRunItem;

@@ -1,13 +1,392 @@
 #include "model/TRunItem.h"
 
+#include <QCoreApplication>
+
 namespace
 {
 const Qt::ItemFlags kRunItemFlags = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemIsEnabled;
+
+// A parameter is logarithmic above this many decades; 0 decades is a plain linear value.
+constexpr double kLogDecades = 0.1;
+
+// The high-voltage flag that each detector channel number uses.
+constexpr int kHighVoltageFlagOfChannel[] = {0, 1, 2, 3, 4, 5, 4, 2, 0, 1, 1, 4, 6};
+
+struct ChannelEntry
+{
+    const char* name;
+    int number;
+    int red, green, blue;
+};
+
+constexpr ChannelEntry kChannels[] = {
+    {"BLU-V", 0, 35, 45, 235},  {"GRN-V", 1, 40, 132, 82},  {"YEL-V", 2, 190, 176, 57},
+    {"RED-V", 3, 190, 57, 120}, {"GRN-B", 4, 78, 206, 62},  {"YEL-B", 5, 247, 245, 49},
+    {"RED-B", 6, 255, 20, 20},  {"NIR-B", 7, 167, 6, 6},    {"RED-R", 8, 178, 6, 63},
+    {"NIR-R", 9, 179, 8, 121},
+};
+
+// Older files name the detectors without their laser.
+constexpr std::pair<const char*, const char*> kChannelAliases[] = {
+    {"GRN", "GRN-B"},  {"YEL", "YEL-B"},  {"RED", "RED-B"}, {"NIR", "NIR-B"},
+    {"RED2", "RED-R"}, {"RD2", "RED-R"},  {"NIR2", "NIR-R"}, {"NR2", "NIR-R"},
+};
+
+struct ChannelTables
+{
+    QHash<QString, int> numbers;
+    QHash<QString, QColor> colours;
+
+    ChannelTables()
+    {
+        for (const ChannelEntry& entry : kChannels)
+        {
+            numbers.insert(QLatin1String(entry.name), entry.number);
+            colours.insert(QLatin1String(entry.name), QColor(entry.red, entry.green, entry.blue));
+        }
+        for (const auto& [alias, channel] : kChannelAliases)
+        {
+            numbers.insert(QLatin1String(alias), numbers.value(QLatin1String(channel)));
+            colours.insert(QLatin1String(alias), colours.value(QLatin1String(channel)));
+        }
+    }
+};
+
+const ChannelTables& channelTables()
+{
+    static const ChannelTables tables;
+    return tables;
 }
+
+// Replaces the last occurrence of `from` (found without regard to case) by `to`; false when there is none.
+bool replaceLast(QString& text, const QString& from, const QString& to)
+{
+    const qsizetype at = text.lastIndexOf(from, -1, Qt::CaseInsensitive);
+    if (at < 0)
+        return false;
+    text.replace(at, from.size(), to);
+    return true;
+}
+
+// The name of the program's own logarithm of a linear parameter.
+QString logNameOf(const QString& linearName)
+{
+    QString name = linearName;
+    replaceLast(name, QStringLiteral("-HLin"), QStringLiteral("-HLog"));
+    if (!replaceLast(name, QStringLiteral("-ALin"), QStringLiteral("-ALog")))
+    {
+        if (name.endsWith(QLatin1String("-W")))
+            name += QLatin1String("Log");
+        else if (name.endsWith(QLatin1String("-WLin")))
+            name.replace(name.size() - 5, 5, QStringLiteral("-WLog"));
+    }
+    return name;
+}
+
+bool isTimeName(const QString& name)
+{
+    return name.compare(QLatin1String("TIME"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("TimeMax"), Qt::CaseInsensitive) == 0;
+}
+} // namespace
 
 TRunItem::TRunItem()
 {
     setFlags(kRunItemFlags);
+    // A run is its own group item: what an item forwards to its run reaches the run itself.
+    TGroupItem::setRunItem(this);
+    mSampleId = QCoreApplication::translate("TRunItem", "blank");
+    TParamInfo& nullInfo = TParamInfo::nullParameter();
+    nullInfo.name = QCoreApplication::translate("TRunItem", "<NULL>");
+    nullInfo.shortName = QCoreApplication::translate("TRunItem", "<Select parameter>");
+}
+
+// The run's ties to itself go first: the base's end would otherwise reach a slot of a half-gone object.
+TRunItem::~TRunItem()
+{
+    disconnect(this, nullptr, this, nullptr);
+}
+
+bool TRunItem::isRunItem() const
+{
+    return true;
+}
+
+TThresholdRegion* TRunItem::thresholdRegion() const
+{
+    return mThresholdRegion;
+}
+
+double TRunItem::acquiredVolume() const
+{
+    return mAcquiredVolume;
+}
+
+double TRunItem::quantity() const
+{
+    return mQuantity;
+}
+
+QString TRunItem::runText() const
+{
+    return mRunText;
+}
+
+// Bound to itself for good.
+void TRunItem::setRunItem(TRunItem*)
+{
+}
+
+void TRunItem::slotRunItemDeleted()
+{
+}
+
+QString TRunItem::filePath() const
+{
+    return mFilePath;
+}
+
+TParamInfo TRunItem::parameterByName(const QString& name) const
+{
+    return parameter(parameterIndex(name));
+}
+
+TParamInfo TRunItem::parameter(int index) const
+{
+    if (index < 0 || index >= mParameters.size())
+        return TParamInfo::nullParameter();
+    TParamInfo info = mParameters[index];
+    info.data = mEvents.isNull() ? nullptr : mEvents.constData();
+    return info;
+}
+
+QString TRunItem::channelLabel(int channel) const
+{
+    for (const TParamInfo& info : mParameters)
+    {
+        if (info.detectorChannel == channel && info.name.size() > 5)
+            return info.name.left(info.name.size() - 5);
+    }
+    return {};
+}
+
+QString TRunItem::parameterName(int index) const
+{
+    return index >= 0 && index < mParameters.size() ? mParameters[index].name : QString();
+}
+
+QString TRunItem::shortNameOf(const QString& name) const
+{
+    return parameterShortName(parameterIndex(name));
+}
+
+QString TRunItem::parameterShortName(int index) const
+{
+    return index >= 0 && index < mParameters.size() ? mParameters[index].shortName : QString();
+}
+
+// A parameter read from the file keeps its short name in its $PnS keyword too, so that the run writes it.
+bool TRunItem::setParameterShortName(int index, const QString& text)
+{
+    if (index < 0 || index >= mParameters.size())
+        return false;
+    TParamInfo& info = mParameters[index];
+    if (info.shortName == text)
+        return true;
+    info.shortName = text;
+    const int rawIndex = rawParameterIndex(info.name);
+    if (rawIndex >= 0)
+    {
+        mRawParameters[rawIndex].shortName = text;
+        mKeywords.insert(QStringLiteral("$P%1S").arg(rawIndex + 1), text);
+    }
+    markChanged();
+    return true;
+}
+
+int TRunItem::indexByName(const QVector<TParamInfo>& list, const QString& name) const
+{
+    if (name.isEmpty())
+        return -1;
+    for (int i = 0; i < list.size(); ++i)
+    {
+        if (list[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int TRunItem::parameterIndex(const QString& name) const
+{
+    return indexByName(mParameters, name);
+}
+
+void TRunItem::setParameterRange(int index, double value)
+{
+    if (index < 0 || index >= mParameters.size())
+        return;
+    mParameters[index].range = value;
+    emit signalParameterChanged(index);
+    setFlag(true);
+}
+
+QString TRunItem::linearPartnerName(const QString& name) const
+{
+    const int index = parameterIndex(name);
+    if (index < 0)
+        return {};
+    const TParamInfo& info = mParameters[index];
+    if (info.decades == 0.0)
+        return name;
+    if (info.sourceIndex < 0 || info.sourceIndex >= mRawParameters.size())
+        return {};
+    const TParamInfo& raw = mRawParameters[info.sourceIndex];
+    return raw.decades == 0.0 ? raw.name : QString();
+}
+
+int TRunItem::linearParameterIndex(int index) const
+{
+    if (index < 0 || index >= mParameters.size())
+        return -1;
+    if (mParameters[index].decades < kLogDecades)
+        return index;
+    for (int i = 0; i < mParameters.size(); ++i)
+    {
+        if (mParameters[i].sourceIndex == mParameters[index].sourceIndex && mParameters[i].decades < kLogDecades)
+            return i;
+    }
+    return -1;
+}
+
+// The partner is looked for by source, then by detector, then by the naming convention.
+QString TRunItem::logPartnerName(const QString& name) const
+{
+    if (name.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0)
+        return {};
+    const int index = parameterIndex(name);
+    if (index < 0)
+        return {};
+    const TParamInfo& info = mParameters[index];
+    if (info.decades != 0.0)
+        return name;
+    if (info.sourceIndex >= 0)
+    {
+        for (int i = 0; i < mParameters.size(); ++i)
+        {
+            if (i != index && mParameters[i].sourceIndex == info.sourceIndex && mParameters[i].decades != 0.0)
+                return mParameters[i].name;
+        }
+    }
+    if (info.detectorChannel >= 0)
+    {
+        for (int i = 0; i < mParameters.size(); ++i)
+        {
+            if (i != index && mParameters[i].detectorChannel == info.detectorChannel &&
+                mParameters[i].decades != 0.0)
+                return mParameters[i].name;
+        }
+    }
+    if (name.endsWith(QLatin1String("Lin")))
+    {
+        const QString logName = name.left(name.size() - 3) + QLatin1String("Log");
+        const int logIndex = parameterIndex(logName);
+        if (logIndex >= 0 && mParameters[logIndex].decades != 0.0)
+            return mParameters[logIndex].name;
+    }
+    return {};
+}
+
+QStringList TRunItem::rawParameterNames(bool all) const
+{
+    QStringList names;
+    for (const TParamInfo& info : mRawParameters)
+    {
+        if (all || linearPartnerName(info.name) == info.name)
+            names.append(info.name);
+    }
+    return names;
+}
+
+QStringList TRunItem::parameterShortNames() const
+{
+    QStringList names;
+    for (const TParamInfo& info : mParameters)
+        names.append(info.shortName);
+    return names;
+}
+
+QStringList TRunItem::missingParameters(const QStringList& names) const
+{
+    QStringList rawNames;
+    for (const TParamInfo& info : mRawParameters)
+        rawNames.append(info.name);
+    QStringList missing;
+    for (const QString& name : names)
+    {
+        if (!rawNames.contains(name, Qt::CaseSensitive))
+            missing.append(name);
+    }
+    return missing;
+}
+
+TParamInfo TRunItem::rawParameterByName(const QString& name) const
+{
+    return rawParameter(rawParameterIndex(name));
+}
+
+TParamInfo TRunItem::rawParameter(int index) const
+{
+    if (index < 0 || index >= mRawParameters.size())
+        return TParamInfo::nullParameter();
+    TParamInfo info = mRawParameters[index];
+    info.data = nullptr;
+    return info;
+}
+
+int TRunItem::rawParameterIndex(const QString& name) const
+{
+    return indexByName(mRawParameters, name);
+}
+
+CZarvoEventTransform2* TRunItem::eventTransform() const
+{
+    return mTransformGuard ? mTransform : nullptr;
+}
+
+int TRunItem::eventCount() const
+{
+    return mEventCount;
+}
+
+int TRunItem::eventSize() const
+{
+    return mEventSize;
+}
+
+int TRunItem::rawEventSize() const
+{
+    return mRawEventSize;
+}
+
+// Only the acquisition run limits its events.
+void TRunItem::limitEvents(int)
+{
+}
+
+int TRunItem::parameterCount() const
+{
+    return int(mParameters.size());
+}
+
+int TRunItem::rawParameterCount() const
+{
+    return int(mRawParameters.size());
+}
+
+void TRunItem::markChanged()
+{
+    setFlag(true);
+    itemChanged();
 }
 
 // The ID is stored before the name changes: the group items that follow the name compare it with the ID.
@@ -16,4 +395,395 @@ void TRunItem::setSampleId(const QString& sampleId)
     mSampleId = sampleId;
     setName(0, sampleId);
     setToolTip(0, sampleId);
+    markChanged();
+}
+
+void TRunItem::setSampleNumber(const QString& sampleNumber)
+{
+    mSampleNumber = sampleNumber;
+    markChanged();
+}
+
+void TRunItem::setDilutionFactor(double value)
+{
+    mDilutionFactor = value;
+    markChanged();
+}
+
+void TRunItem::setOriginalVolume(double value)
+{
+    mOriginalVolume = value;
+    markChanged();
+}
+
+double TRunItem::capillaryRunSpeed() const
+{
+    return mPumpSampleSpeed;
+}
+
+int TRunItem::thresholdParameterIndex() const
+{
+    return mThresholdParameterIndex;
+}
+
+int TRunItem::thresholdValue() const
+{
+    return mThresholdValue;
+}
+
+QString TRunItem::thresholdParameterName() const
+{
+    return mThresholdParameterName;
+}
+
+void TRunItem::thresholdChannels(QStringList& names, QList<int>& indices) const
+{
+    names.clear();
+    indices.clear();
+    names.append(thresholdParameterName());
+    indices.append(thresholdParameterIndex());
+}
+
+void TRunItem::areaWidthChannels(QStringList& names, QList<int>& indices) const
+{
+    names.clear();
+    indices.clear();
+    names.append(channelLabel(channelForAreaWidth()));
+    indices.append(channelForAreaWidth());
+}
+
+// Several detector channels share one high-voltage supply.
+bool TRunItem::isHighVoltageSet(int channel) const
+{
+    if (channel < 0 || channel >= int(std::size(kHighVoltageFlagOfChannel)))
+        return false;
+    return mHighVoltageSet[size_t(kHighVoltageFlagOfChannel[channel])];
+}
+
+bool TRunItem::hasExtendedRange() const
+{
+    return mExtendedRange;
+}
+
+bool TRunItem::isFirstLaserActive() const
+{
+    return mLaserActive[0];
+}
+
+bool TRunItem::isSecondLaserActive() const
+{
+    return mLaserActive[1];
+}
+
+bool TRunItem::isThirdLaserActive() const
+{
+    return mLaserActive[2];
+}
+
+int TRunItem::channelForAreaWidth() const
+{
+    return mChannelForAreaWidth;
+}
+
+int TRunItem::areaScale() const
+{
+    return mAreaScale;
+}
+
+int TRunItem::widthScale() const
+{
+    return mWidthScale;
+}
+
+int TRunItem::timeScale() const
+{
+    return mTimeScale;
+}
+
+void TRunItem::setTimeScale(int value)
+{
+    mTimeScale = value;
+    markChanged();
+}
+
+int TRunItem::refreshRate() const
+{
+    return mRefreshRate;
+}
+
+QString TRunItem::serialNumber() const
+{
+    return mSerialNumber;
+}
+
+QString TRunItem::countGate() const
+{
+    return mCountGate;
+}
+
+int TRunItem::terminationCount() const
+{
+    return mTerminationCount;
+}
+
+QString TRunItem::acquisitionDate() const
+{
+    return mAcquisitionDate;
+}
+
+QString TRunItem::acquisitionTime() const
+{
+    return mAcquisitionTime;
+}
+
+int TRunItem::highConcentrationTrigger() const
+{
+    return mHighConcentrationTrigger;
+}
+
+QString TRunItem::userName() const
+{
+    return mUserName;
+}
+
+QString TRunItem::fullUserName() const
+{
+    return mFullUserName;
+}
+
+QString TRunItem::worklistName() const
+{
+    return mWorklistName;
+}
+
+int TRunItem::errorCount() const
+{
+    return mErrorCount;
+}
+
+void TRunItem::setQuantity(double value)
+{
+    mQuantity = value;
+    markChanged();
+}
+
+// A note for the display only: not part of the data set, so the run stays unmodified.
+void TRunItem::setRunText(const QString& text)
+{
+    mRunText = text;
+    itemChanged();
+}
+
+int TRunItem::instrumentType() const
+{
+    return mInstrumentType;
+}
+
+bool TRunItem::isSingleTubeFile() const
+{
+    return mSingleTubeFile;
+}
+
+bool TRunItem::hasLegacyParameterNames() const
+{
+    return mLegacyParameterNames;
+}
+
+bool TRunItem::isAreaModeEnabled() const
+{
+    return mAreaModeEnabled;
+}
+
+// $CYT carries the program's name and version after the instrument's name, e.g. "Tivan96 Quorla 3.1".
+float TRunItem::softwareVersion() const
+{
+    if (mCytometer.isEmpty())
+        return 0.0f;
+    const QString marker = mSingleTubeFile ? QStringLiteral(" Fennoxar ") : QStringLiteral(" Quorla ");
+    const qsizetype at = mCytometer.indexOf(marker, 0, Qt::CaseSensitive);
+    if (at <= 0)
+        return 0.0f;
+    const QString rest = mCytometer.mid(at + marker.size());
+    qsizetype end = 0;
+    while (end < rest.size() && !rest.at(end).isLetter())
+        ++end;
+    bool ok = false;
+    const float version = rest.left(end).toFloat(&ok);
+    return ok ? version : 0.0f;
+}
+
+const char* TRunItem::analysisSegment() const
+{
+    return mAnalysisText.isNull() ? nullptr : mAnalysisText.constData();
+}
+
+int TRunItem::analysisSegmentLength() const
+{
+    return int(mAnalysisText.size());
+}
+
+void TRunItem::notifyShortNameChanged(int index)
+{
+    emit signalParameterShortNameChanged(index);
+}
+
+QString TRunItem::keyword(const QString& name) const
+{
+    return mKeywords.value(name.toUpper());
+}
+
+QStringList TRunItem::keywordNames() const
+{
+    return mKeywords.keys();
+}
+
+void TRunItem::setEventLimit(int count)
+{
+    mEventLimit = count > eventCount() ? eventCount() : count;
+}
+
+void TRunItem::setPlotEventLimit(int count)
+{
+    mPlotEventLimit = count;
+}
+
+// Runs of other instruments are shown as linear values with the program's own logarithm of each; a file's
+// own logarithmic parameters are left out, the time parameter goes last.
+void TRunItem::buildParameterNames()
+{
+    mParameters.clear();
+    if (mSingleTubeFile)
+    {
+        // The single-tube instrument's records keep the file's layout.
+        for (int i = 0; i < mRawParameters.size(); ++i)
+        {
+            TParamInfo info = mRawParameters[i];
+            info.sourceIndex = int16_t(i);
+            mParameters.append(info);
+        }
+        for (int i = 0; i < mParameters.size(); ++i)
+        {
+            if (mParameters[i].decades != 0.0)
+                continue;
+            const int logIndex = parameterIndex(logPartnerName(mParameters[i].name));
+            if (logIndex >= 0)
+                mParameters[logIndex].sourceIndex = mParameters[i].sourceIndex;
+        }
+    }
+    else
+    {
+        bool hasTime = false;
+        TParamInfo time;
+        auto isLinear = [this](int i) {
+            return !isTimeName(mRawParameters[i].name) && !(mRawParameters[i].decades > kLogDecades);
+        };
+        for (int i = 0; i < mRawParameters.size(); ++i)
+        {
+            if (isTimeName(mRawParameters[i].name))
+            {
+                hasTime = true;
+                time = mRawParameters[i];
+                time.bytes = 4;
+                time.sourceIndex = int16_t(i);
+                time.detectorChannel = -1;
+            }
+            else if (isLinear(i))
+            {
+                TParamInfo info = mRawParameters[i];
+                info.bytes = 4;
+                info.sourceIndex = int16_t(i);
+                mParameters.append(info);
+            }
+        }
+        for (int i = 0; i < mRawParameters.size(); ++i)
+        {
+            if (!isLinear(i))
+                continue;
+            TParamInfo info = mRawParameters[i];
+            info.bytes = 4;
+            info.sourceIndex = int16_t(i);
+            info.logOffset = 1.0;
+            info.decades = info.range == 100000.0 ? 5.0 : 4.0;
+            const QString oldName = info.name;
+            info.name = logNameOf(oldName);
+            if (!oldName.isEmpty())
+                info.shortName.replace(oldName, info.name);
+            mParameters.append(info);
+        }
+        if (hasTime)
+            mParameters.append(time);
+
+        int16_t offset = 0;
+        for (TParamInfo& info : mParameters)
+        {
+            info.byteOffset = offset;
+            offset = int16_t(offset + info.bytes);
+        }
+
+        mRawToLinear.fill(-1, mRawParameters.size());
+        mRawToLog.fill(-1, mRawParameters.size());
+        for (int i = 0; i < mParameters.size(); ++i)
+        {
+            const int source = mParameters[i].sourceIndex;
+            if (source < 0 || source >= mRawParameters.size())
+                continue;
+            (mParameters[i].decades > kLogDecades ? mRawToLog : mRawToLinear)[source] = i;
+        }
+    }
+    mEventSize = 0;
+    for (const TParamInfo& info : mParameters)
+        mEventSize += info.bytes;
+}
+
+void TRunItem::findChannelParameters(int rawIndex, int& linearIndex, int& logIndex) const
+{
+    linearIndex = -1;
+    logIndex = -1;
+    for (int i = 0; i < mParameters.size(); ++i)
+    {
+        const TParamInfo& info = mParameters[i];
+        if (info.sourceIndex < 0 || info.sourceIndex != rawIndex)
+            continue;
+        if (info.decades < kLogDecades)
+            linearIndex = i;
+        if (info.decades > kLogDecades)
+            logIndex = i;
+    }
+}
+
+// "A01" to "P12" on a plate, "T01" ... for a tube.
+bool TRunItem::parseWellPosition()
+{
+    if (mWellId.isEmpty())
+        mWellId = mSampleId;
+    if (mWellId.size() < 3)
+        return false;
+    const QChar first = mWellId.at(0);
+    int row = 0;
+    if (first == QLatin1Char('T'))
+        row = -1;
+    else if (first >= QLatin1Char('A') && first <= QLatin1Char('P'))
+        row = first.unicode() - 'A';
+    else
+        return false;
+    if (!mWellId.at(1).isDigit() || !mWellId.at(2).isDigit())
+        return false;
+    setRow(row);
+    setColumn(mWellId.mid(1, 2).toInt() - 1);
+    return true;
+}
+
+void TRunItem::slotCompensationChanging()
+{
+    mCompensationPending = true;
+}
+
+const QHash<QString, int>& TRunItem::channelNumbers()
+{
+    return channelTables().numbers;
+}
+
+const QHash<QString, QColor>& TRunItem::channelColours()
+{
+    return channelTables().colours;
 }

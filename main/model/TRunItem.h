@@ -1,9 +1,24 @@
-// One FCS data set: a group item of its own session, named by its sample ID.
+// One FCS data set of the analysis tree: its parameters, keywords, events and recorded settings. A run is
+// its own group item.
 #pragma once
 
 #include "model/TGroupItem.h"
+#include "model/TParamInfo.h"
 
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QMap>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <array>
+#include <cstdint>
+
+class CZarvoEventTransform2;
+class TSession;
 
 class TRunItem : public TGroupItem
 {
@@ -11,14 +26,213 @@ class TRunItem : public TGroupItem
 
 public:
     TRunItem();
+    ~TRunItem() override;
 
-    QString sampleId() const { return mSampleId; }
+    bool isRunItem() const override;
+    TThresholdRegion* thresholdRegion() const override;
+    double acquiredVolume() const override;
+    double quantity() const override;
+    QString runText() const override;
+    void setRunItem(TRunItem* run) override;
+
+    virtual QString filePath() const;
+    virtual TParamInfo parameterByName(const QString& name) const;
+    virtual TParamInfo parameter(int index) const;
+    virtual QString channelLabel(int channel) const;
+    virtual QString parameterName(int index) const;
+    virtual QString shortNameOf(const QString& name) const;
+    virtual QString parameterShortName(int index) const;
+    virtual bool setParameterShortName(int index, const QString& text);
+    virtual int parameterIndex(const QString& name) const;
+    virtual void setParameterRange(int index, double value);
+    virtual QString linearPartnerName(const QString& name) const;
+    virtual int linearParameterIndex(int index) const;
+    virtual QString logPartnerName(const QString& name) const;
+    virtual QStringList rawParameterNames(bool all) const;
+    virtual QStringList parameterShortNames() const;
+    virtual QStringList missingParameters(const QStringList& names) const;
+    virtual TParamInfo rawParameterByName(const QString& name) const;
+    virtual TParamInfo rawParameter(int index) const;
+    virtual int rawParameterIndex(const QString& name) const;
+    virtual CZarvoEventTransform2* eventTransform() const;
+    virtual int eventCount() const;
+    virtual int eventSize() const;
+    virtual int rawEventSize() const;
+    virtual void limitEvents(int count);
+    virtual int parameterCount() const;
+    virtual int rawParameterCount() const;
     // Also the run's name and tool tip in every tree.
     virtual void setSampleId(const QString& sampleId);
+    virtual void setSampleNumber(const QString& sampleNumber);
+    virtual void setDilutionFactor(double value);
+    virtual void setOriginalVolume(double value);
+    virtual double capillaryRunSpeed() const;
+    virtual int thresholdParameterIndex() const;
+    virtual int thresholdValue() const;
+    virtual QString thresholdParameterName() const;
+    virtual void thresholdChannels(QStringList& names, QList<int>& indices) const;
+    virtual void areaWidthChannels(QStringList& names, QList<int>& indices) const;
+    virtual bool isHighVoltageSet(int channel) const;
+    virtual bool hasExtendedRange() const;
+    virtual bool isFirstLaserActive() const;
+    virtual bool isSecondLaserActive() const;
+    virtual bool isThirdLaserActive() const;
+    virtual int channelForAreaWidth() const;
+    virtual int areaScale() const;
+    virtual int widthScale() const;
+    virtual int timeScale() const;
+    virtual void setTimeScale(int value);
+    virtual int refreshRate() const;
+    virtual QString serialNumber() const;
+    virtual QString countGate() const;
+    virtual int terminationCount() const;
+    virtual QString acquisitionDate() const;
+    virtual QString acquisitionTime() const;
+    virtual int highConcentrationTrigger() const;
+    virtual QString userName() const;
+    virtual QString fullUserName() const;
+    virtual QString worklistName() const;
+    virtual int errorCount() const;
+    virtual void setQuantity(double value);
+    virtual void setRunText(const QString& text);
+    virtual int instrumentType() const;
+    virtual bool isSingleTubeFile() const;
+    virtual bool hasLegacyParameterNames() const;
+    virtual bool isAreaModeEnabled() const;
+    virtual float softwareVersion() const;
+    virtual const char* analysisSegment() const;
+    virtual int analysisSegmentLength() const;
+    virtual void notifyShortNameChanged(int index);
+
+    QString keyword(const QString& name) const;
+    QStringList keywordNames() const;
+    QString sampleId() const { return mSampleId; }
+    QString sampleNumber() const { return mSampleNumber; }
+    QString wellId() const { return mWellId; }
+    double dilutionFactor() const { return mDilutionFactor; }
+    double originalVolume() const { return mOriginalVolume; }
+    void setEventLimit(int count);
+    int eventLimit() const { return mEventLimit; }
+    void setPlotEventLimit(int count);
+    int plotEventLimit() const { return mPlotEventLimit; }
+    void buildParameterNames();
+    void findChannelParameters(int rawIndex, int& linearIndex, int& logIndex) const;
+    // False when the well text names no plate or tube position; the position is then left as it was.
+    bool parseWellPosition();
+    TSession* session() const { return mSession; }
+    bool isCompensationPending() const { return mCompensationPending; }
+
+    // Detector channel numbers and display colours by channel name, the same in every run.
+    static const QHash<QString, int>& channelNumbers();
+    static const QHash<QString, QColor>& channelColours();
 
 signals:
+    void signalParameterChanged(int index);
+    void signalParameterShortNameChanged(int index);
     void signalCompensationChanged();
 
-private:
+public slots:
+    void slotRunItemDeleted() override;
+    void slotCompensationChanging();
+
+protected:
+    // Stores the value already set: marks the run (and its group) changed and tells the model.
+    void markChanged();
+    int indexByName(const QVector<TParamInfo>& list, const QString& name) const;
+
+    // Texts.
+    QString mFilePath;
     QString mSampleId;
+    QString mSampleNumber;
+    QString mWellId;
+    QString mRunText;
+
+    // Parameters.
+    QVector<TParamInfo> mRawParameters;
+    QVector<TParamInfo> mParameters;
+    int32_t mParameterCountInText = 0;
+    int32_t mRawEventSize = 0;
+    int32_t mEventSize = 0;
+    QVector<int32_t> mRawToLinear;
+    QVector<int32_t> mRawToLog;
+
+    // Keywords, by upper-case name.
+    QMap<QString, QString> mKeywords;
+    char mDelimiter = '/';
+
+    // Events. mEvents may share mRawEvents' bytes when nothing is compensated.
+    QByteArray mTextBuffer;
+    QByteArray mRawEvents;
+    QByteArray mEvents;
+    QByteArray mAnalysisText; // null when the data set has no ANALYSIS segment
+    int32_t mEventCount = 0;
+    int32_t mEventLimit = 0;
+    int32_t mPlotEventLimit = 0;
+
+    // Placement in the file, relative to the data set.
+    TSession* mSession = nullptr; // the owner
+    int32_t mDataSetOffset = 0;
+    int32_t mNextDataOffset = 0;
+    int32_t mTextBegin = 0;
+    int32_t mTextLength = 0;
+    int32_t mDataBegin = 0;
+    int32_t mDataLength = 0;
+    int32_t mAnalysisBegin = 0;
+    int32_t mAnalysisLength = 0;
+    int32_t mFcsVersion = 0;
+    int32_t mKeywordValueCount = 0;
+    std::array<char, 58> mHeader {};
+
+    // Settings recorded with the sample.
+    double mTimeStep = 0.0;
+    double mFlowRateCalibration = 0.0;
+    double mTotalReadings = 0.0;
+    double mPumpSampleSpeed = 0.0;
+    double mAcquiredVolume = 0.0;
+    int16_t mThresholdParameterIndex = 7;
+    int32_t mThresholdValue = 100;
+    QString mThresholdParameterName = QStringLiteral("FSC-HLin");
+    bool mExtendedRange = false;
+    std::array<bool, 3> mLaserActive {false, false, false};
+    std::array<bool, 7> mHighVoltageSet {true, true, true, true, true, true, true};
+    int16_t mChannelForAreaWidth = -1;
+    int32_t mAreaScale = 500;
+    int32_t mWidthScale = 500;
+    int32_t mTimeScale = 60;
+    int16_t mRefreshRate = 0;
+    QString mCountGate;
+    int32_t mTerminationCount = 0;
+    QString mAcquisitionDate;
+    QString mAcquisitionTime;
+    int32_t mHighConcentrationTrigger = 500;
+    QString mUserName;
+    QString mFullUserName;
+    QString mWorklistName;
+    int32_t mErrorCount = 0;
+    double mQuantity = 0.0;
+    double mDilutionFactor = 1.0;
+    double mOriginalVolume = 10.0;
+    int16_t mInstrumentType = 9;
+    QString mSystem;
+    QString mCytometer;
+    QString mSerialNumber;
+    QString mInstitution;
+    QString mExperiment;
+    QString mFileName;
+    QString mOperatorName;
+    QString mPlateId;
+    QString mPlateName;
+    bool mSingleTubeFile = false;
+    bool mAreaModeEnabled = false;
+    bool mLegacyParameterNames = false;
+    char mDataType = 0;
+    char mMode = 0;
+    char mByteOrder = 0;
+
+    // Compensation. Both halves of the guard are set together: the transform is known here only by name.
+    QPointer<QObject> mTransformGuard;
+    CZarvoEventTransform2* mTransform = nullptr;
+    bool mCompensationPending = false;
+
+    TThresholdRegion* mThresholdRegion = nullptr;
 };

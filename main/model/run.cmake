@@ -1,0 +1,4 @@
+# The run item and its parameter descriptions.
+list(APPEND QUORLA_SOURCES
+    model/TParamInfo.cpp
+)

@@ -1,0 +1,7 @@
+# The run item: its parameters and their logarithmic variants, look-ups, settings and tables.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+zarvo_add_test(test_main_model_run GUI
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/TRunItemTest.cpp
+    LIBS Qt6::Test
+)
