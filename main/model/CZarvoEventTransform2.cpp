@@ -1,5 +1,7 @@
 #include "model/CZarvoEventTransform2.h"
 
+#include "model/TRunItem.h"
+
 CZarvoEventTransform2::CZarvoEventTransform2(QObject* parent, const QString& /*name*/, const QString& uuid)
     : QObject(parent)
     , mUuid(uuid.isEmpty() ? QUuid::createUuid() : QUuid::fromString(uuid))
@@ -23,6 +25,11 @@ int CZarvoEventTransform2::parameterAt(int index) const
     if (index < 0 || index >= mPositions.size())
         return -1;
     return mPositions[index];
+}
+
+QString CZarvoEventTransform2::matrixText(TRunItem* run)
+{
+    return matrixText(run && run->eventTransform() == this, [run](int index) { return run->parameterName(index); });
 }
 
 // Count, names, then the transposed matrix with the off-diagonal signs reversed: a compensation coefficient

@@ -31,7 +31,9 @@ public:
     void setSelectedIndex(int index) { mSelectedIndex = index; }
     int parameterAt(int index) const;
 
-    // The "$SPILLOVER" text for a run bound to this transform; parameterName names a raw parameter index.
+    // The "$SPILLOVER" text of a run bound to this transform, "0" for any other run.
+    QString matrixText(TRunItem* run);
+    // The same text, naming each position's parameter by its index.
     QString matrixText(bool boundToRun, const std::function<QString(int)>& parameterName);
 
     void setModified(bool modified) override;

@@ -1,4 +1,5 @@
 #include "model/CZarvoEventTransform2.h"
+#include "model/TRunItem.h"
 
 #include <gtest/gtest.h>
 
@@ -241,12 +242,30 @@ QString Name(int index)
 {
     return QStringList{"A", "B", "C"}.value(index);
 }
+
+// A run bound to a given transform, its parameters named A, B and C.
+class BoundRun : public TRunItem
+{
+public:
+    explicit BoundRun(CZarvoEventTransform2* transform) : mBound(transform) {}
+    CZarvoEventTransform2* eventTransform() const override { return mBound; }
+    QString parameterName(int index) const override { return Name(index); }
+
+private:
+    CZarvoEventTransform2* mBound;
+};
 } // namespace
 
 TEST(CZarvoEventTransform2, MatrixTextAndItsParsing)
 {
     QObject session;
     CZarvoEventTransform2* t = TwoPositions(&session);
+    BoundRun run(t);
+    EXPECT_EQ(t->matrixText(&run), "2,A,B,1,0.2,0.1,1");
+    CZarvoEventTransform2 other(&session, "other", "");
+    BoundRun otherRun(&other);
+    EXPECT_EQ(t->matrixText(&otherRun), "0");
+    EXPECT_EQ(t->matrixText(nullptr), "0");
     EXPECT_EQ(t->matrixText(true, Name), "2,A,B,1,0.2,0.1,1");
     EXPECT_EQ(t->matrixText(false, Name), "0");
     EXPECT_EQ(t->matrixText(true, [](int) { return QString(); }), "2,???,???,1,0.2,0.1,1");
