@@ -3,9 +3,13 @@
 #include <Eigen/SVD>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 CZarvoEventTransform::CZarvoEventTransform()
@@ -174,9 +178,70 @@ bool CZarvoEventTransform::isIdentityRow(int row) const
     return true;
 }
 
-// Events outermost: each input event is read once while it is in cache, and every row of it is computed
-// before the next; the linear values of one event all come before its logarithms, so a log output sharing
-// an index with a linear one still wins, as if the two passes ran over all events in turn.
+namespace
+{
+constexpr int kBlock = 64;
+
+// log10 of a positive normal float: the exponent split off, the mantissa's logarithm from the atanh series
+// in double, which leaves an error far below a float's last bit. Written without branches so that a
+// block of values vectorises; other values are the caller's business.
+inline float Log10Normal(float value)
+{
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    // Mantissa in [sqrt(0.5), sqrt(2)): offsetting by the bits of sqrt(0.5) before splitting.
+    const std::uint32_t shifted = bits - 0x3f3504f3u;
+    const int exponent = int(std::int32_t(shifted) >> 23);
+    const double mantissa = double(std::bit_cast<float>((shifted & 0x007fffffu) + 0x3f3504f3u));
+    const double s = (mantissa - 1.0) / (mantissa + 1.0);
+    const double s2 = s * s;
+    const double series =
+        s * (2.0 + s2 * (2.0 / 3 + s2 * (2.0 / 5 + s2 * (2.0 / 7 + s2 * (2.0 / 9 + s2 * (2.0 / 11 + s2 * (2.0 / 13)))))));
+    constexpr double kLog10Of2 = 0.301029995663981195213738894724493;
+    constexpr double kLog10OfE = 0.434294481903251827651128918916605;
+    return float(exponent * kLog10Of2 + series * kLog10OfE);
+}
+
+// Whole blocks with no aliasing, so that the loops vectorise at every optimisation level; lanes past the
+// last event compute on stale values that nobody reads.
+void CompensateBlock(float* __restrict values, const float* __restrict columns, const float* __restrict coefficients, int n)
+{
+    for (int k = 0; k < kBlock; ++k)
+        values[k] = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const float c = coefficients[i];
+        const float* __restrict column = columns + size_t(i) * kBlock;
+        for (int k = 0; k < kBlock; ++k)
+            values[k] += c * column[k];
+    }
+}
+
+inline bool IsNormalPositive(float value)
+{
+    return value >= std::numeric_limits<float>::min() && value <= std::numeric_limits<float>::max();
+}
+
+// The logarithms of a block, the floor at or below the threshold; false when a value above the threshold
+// is no normal positive number (infinite, not a number, or tiny with a negative floor): the caller then
+// takes those from the C library.
+bool Log10Block(float* __restrict logs, const float* __restrict values, float threshold, float floor)
+{
+    for (int k = 0; k < kBlock; ++k)
+        logs[k] = Log10Normal(values[k]);
+    int abnormal = 0;
+    for (int k = 0; k < kBlock; ++k)
+    {
+        const float value = values[k];
+        abnormal += !(value <= threshold) && !(value >= std::numeric_limits<float>::min() && value <= std::numeric_limits<float>::max()) ? 1 : 0;
+        logs[k] = value <= threshold ? floor : logs[k];
+    }
+    return abnormal == 0;
+}
+} // namespace
+
+// Blocks of events are turned into one array per position, so that each row's sum runs over many events at
+// once while every single sum still adds i = 0..n-1 in order. The linear values of a block all come before
+// its logarithms, so a log output sharing an index with a linear one still wins, as in two passes.
 int CZarvoEventTransform::transform(int end, int start, const float* input, float* output, bool allRows, bool apply)
 {
     if (mSize == 0)
@@ -198,7 +263,7 @@ int CZarvoEventTransform::transform(int end, int start, const float* input, floa
         int log;
     };
     std::vector<Row> rows;
-    rows.reserve(size_t(n));
+    rows.reserve(static_cast<size_t>(n));
     for (int j = 0; j < n; ++j)
     {
         if (!allRows && !mRowChanged[j])
@@ -213,37 +278,85 @@ int CZarvoEventTransform::transform(int end, int start, const float* input, floa
     const float minimum = mMinimumValue;
     const float logFloor = mLogFloor;
     const float logThreshold = float(std::pow(10.0, double(logFloor)));
-    std::vector<float> values(static_cast<size_t>(n));
-    for (long long k = start; k < end; ++k)
-    {
-        const float* event = input + k * n;
-        float* out = output + k * m;
-        for (const Row& row : rows)
+    const float* coefficientsOfAll = mCoefficients;
+    auto transformRange = [&, n, m](long long rangeStart, long long rangeEnd) {
+        std::vector<float> columns(static_cast<size_t>(n) * kBlock);
+        std::vector<float> values(static_cast<size_t>(n) * kBlock);
+        alignas(32) float logs[kBlock];
+        for (long long first = rangeStart; first < rangeEnd; first += kBlock)
         {
-            float v;
-            if (row.compute)
+            const int count = int(std::min<long long>(kBlock, rangeEnd - first));
+            const float* events = input + first * n;
+            for (int k = 0; k < count; ++k)
             {
-                const float* coefficients = mCoefficients + size_t(row.index) * size_t(n);
-                v = 0.0f;
                 for (int i = 0; i < n; ++i)
-                    v += coefficients[i] * event[i];
+                    columns[size_t(i) * kBlock + size_t(k)] = events[size_t(k) * size_t(n) + size_t(i)];
             }
-            else
+            float* out = output + first * m;
+            for (const Row& row : rows)
             {
-                v = event[row.index];
+                float* v = values.data() + size_t(row.index) * kBlock;
+                if (row.compute)
+                {
+                    CompensateBlock(v, columns.data(), coefficientsOfAll + size_t(row.index) * size_t(n), n);
+                }
+                else
+                {
+                    std::copy_n(columns.data() + size_t(row.index) * kBlock, count, v);
+                }
+                if (row.linear != -1)
+                {
+                    for (int k = 0; k < count; ++k)
+                        out[size_t(k) * size_t(m) + size_t(row.linear)] = std::max(v[k], minimum);
+                }
             }
-            values[size_t(row.index)] = v;
-            if (row.linear != -1)
-                out[row.linear] = std::max(v, minimum);
+            for (const Row& row : rows)
+            {
+                if (row.log == -1)
+                    continue;
+                const float* v = values.data() + size_t(row.index) * kBlock;
+                if (!Log10Block(logs, v, logThreshold, logFloor))
+                {
+                    for (int k = 0; k < count; ++k)
+                    {
+                        if (!(v[k] <= logThreshold) && !IsNormalPositive(v[k]))
+                            logs[k] = std::log10(v[k]);
+                    }
+                }
+                for (int k = 0; k < count; ++k)
+                    out[size_t(k) * size_t(m) + size_t(row.log)] = logs[k];
+            }
         }
-        for (const Row& row : rows)
+    };
+
+    // Events are independent and the work is mostly moving memory: a large range is shared by a few
+    // threads, each on its own slice of the input and the output.
+    const long long total = (long long)end - start;
+    const int threadCount = total < 200000 ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
+    if (threadCount == 1)
+    {
+        transformRange(start, end);
+        return 0;
+    }
+    std::vector<std::thread> threads;
+    const long long slice = (total + threadCount - 1) / threadCount;
+    for (int t = 1; t < threadCount; ++t)
+    {
+        const long long first = start + t * slice;
+        if (first >= end)
+            break;
+        try
         {
-            if (row.log == -1)
-                continue;
-            const float v = values[size_t(row.index)];
-            out[row.log] = v <= logThreshold ? logFloor : std::log10(v);
+            threads.emplace_back(transformRange, first, std::min<long long>(end, first + slice));
+        }
+        catch (const std::system_error&)
+        {
+            transformRange(first, std::min<long long>(end, first + slice));
         }
     }
+    transformRange(start, std::min<long long>(end, start + slice));
+    for (std::thread& thread : threads)
+        thread.join();
     return 0;
 }
 
@@ -254,35 +367,36 @@ int CZarvoEventTransform::invertMatrix(const float* source, int count, float* re
 {
     if (count <= 0 || count > mSize || !source || !result)
         return 1;
-    Eigen::MatrixXd matrix(count, count);
+    Eigen::MatrixXf matrix(count, count);
     for (int row = 0; row < count; ++row)
     {
-        const double diagonal = source[row * count + row];
+        const float diagonal = source[row * count + row];
         for (int column = 0; column < count; ++column)
         {
-            const double value = source[row * count + column];
-            matrix(row, column) = diagonal != 0.0 ? value / diagonal : value;
+            const float value = source[row * count + column];
+            matrix(row, column) = diagonal != 0.0f ? value / diagonal : value;
         }
     }
     if (!matrix.allFinite())
         return 1;
 
-    const Eigen::JacobiSVD<Eigen::MatrixXd> svd(matrix, Eigen::ComputeFullU | Eigen::ComputeFullV);
-    const Eigen::VectorXd& singular = svd.singularValues();
-    const double largest = singular.size() > 0 ? singular(0) : 0.0;
+    // A square matrix needs no QR preconditioning.
+    const Eigen::JacobiSVD<Eigen::MatrixXf, Eigen::NoQRPreconditioner> svd(matrix, Eigen::ComputeFullU | Eigen::ComputeFullV);
+    const Eigen::VectorXf& singular = svd.singularValues();
+    const float largest = singular.size() > 0 ? singular(0) : 0.0f;
     // The coefficients are single precision: below this the matrix is singular as far as they can tell.
-    const double tolerance = largest * count * double(std::numeric_limits<float>::epsilon());
-    if (!(largest > 0.0) || singular(count - 1) <= tolerance)
+    const float tolerance = largest * float(count) * std::numeric_limits<float>::epsilon();
+    if (!(largest > 0.0f) || singular(count - 1) <= tolerance)
         return 1;
 
-    const Eigen::MatrixXd inverse =
+    const Eigen::MatrixXf inverse =
         svd.matrixV() * singular.cwiseInverse().asDiagonal() * svd.matrixU().transpose();
     if (!inverse.allFinite())
         return 1;
     for (int row = 0; row < count; ++row)
     {
         for (int column = 0; column < count; ++column)
-            result[row * count + column] = float(inverse(row, column));
+            result[row * count + column] = inverse(row, column);
     }
     return 0;
 }

@@ -168,6 +168,29 @@ TEST(CZarvoEventTransform, TransformWritesOnlyTheRequestedEventRange)
     EXPECT_EQ(out, (std::vector<float>{kUnset, kUnset, kUnset, 4, 2, kUnset, 4, 3, kUnset, kUnset, kUnset, kUnset}));
 }
 
+// A large range, shared among threads, gives the same bits as the same events in small ranges.
+TEST(CZarvoEventTransform, LargeRangeEqualsSmallRanges)
+{
+    const int n = 4, events = 300001;
+    Transform f(n, 2 * n + 1);
+    ASSERT_EQ(f.t.setLogOutputMap({n + 1, n + 2, -1, 2 * n}), 0);
+    for (int i = 0; i < n * n; ++i)
+        ASSERT_EQ(f.t.setCoefficient(i / n, i % n, i % (n + 1) == 0 ? 1.0f : -0.03f * float(i % 5)), 0);
+    std::mt19937 random(1);
+    std::uniform_real_distribution<float> value(-50.0f, 5000.0f);
+    std::vector<float> input(size_t(events) * n);
+    for (float& v : input)
+        v = value(random);
+    std::vector<float> whole(size_t(events) * (2 * n + 1), kUnset);
+    std::vector<float> pieces(whole.size(), kUnset);
+    ASSERT_EQ(f.t.transform(events, 0, input.data(), whole.data(), true, true), 0);
+    for (int first = 0; first < events; first += 999)
+        ASSERT_EQ(f.t.transform(std::min(events, first + 999), first, input.data(), pieces.data(), true, true), 0);
+    EXPECT_EQ(std::memcmp(whole.data(), pieces.data(), whole.size() * sizeof(float)), 0);
+    EXPECT_EQ(whole.back(), pieces.back());
+    EXPECT_NE(whole.back(), kUnset);
+}
+
 TEST(CZarvoEventTransform, InverseOfTheRowNormalisedMatrix)
 {
     CZarvoEventTransform t;
