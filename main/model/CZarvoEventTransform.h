@@ -1,6 +1,7 @@
 // The square compensation matrix of a run and its arithmetic: compensated linear values and their logarithms.
 #pragma once
 
+#include <QObject>
 #include <QVector>
 
 class CZarvoEventTransform
@@ -45,5 +46,4 @@ private:
     bool mModified = true;
 };
 
-#include <QObject>
 Q_DECLARE_INTERFACE(CZarvoEventTransform, "com.zarvo.quorla.CZarvoEventTransform")
