@@ -1,6 +1,13 @@
 #include "model/TRunItem.h"
 
+#include "model/CZarvoEventTransform2.h"
+
 #include <QCoreApplication>
+#include <QUuid>
+
+#include <algorithm>
+#include <limits>
+#include <new>
 
 namespace
 {
@@ -720,15 +727,7 @@ void TRunItem::buildParameterNames()
             offset = int16_t(offset + info.bytes);
         }
 
-        mRawToLinear.fill(-1, mRawParameters.size());
-        mRawToLog.fill(-1, mRawParameters.size());
-        for (int i = 0; i < mParameters.size(); ++i)
-        {
-            const int source = mParameters[i].sourceIndex;
-            if (source < 0 || source >= mRawParameters.size())
-                continue;
-            (mParameters[i].decades > kLogDecades ? mRawToLog : mRawToLinear)[source] = i;
-        }
+        rebuildRawToParameterMaps();
     }
     mEventSize = 0;
     for (const TParamInfo& info : mParameters)
@@ -786,4 +785,321 @@ const QHash<QString, int>& TRunItem::channelNumbers()
 const QHash<QString, QColor>& TRunItem::channelColours()
 {
     return channelTables().colours;
+}
+
+void TRunItem::rebuildRawToParameterMaps()
+{
+    mRawToLinear.fill(-1, mRawParameters.size());
+    mRawToLog.fill(-1, mRawParameters.size());
+    for (int i = 0; i < mParameters.size(); ++i)
+    {
+        const int source = mParameters[i].sourceIndex;
+        if (source < 0 || source >= mRawParameters.size())
+            continue;
+        (mParameters[i].decades > kLogDecades ? mRawToLog : mRawToLinear)[source] = i;
+    }
+}
+
+void TRunItem::setEventTransform(CZarvoEventTransform2* transform)
+{
+    mCompensationPending = false;
+    if (CZarvoEventTransform2* old = eventTransform())
+    {
+        disconnect(old, &CZarvoEventTransform2::signalCompensationChanging, this, &TRunItem::slotCompensationChanging);
+        disconnect(old, &CZarvoEventTransform2::signalCompensationChanged, this, &TRunItem::slotUpdateTransform);
+    }
+    mTransformGuard = nullptr;
+    mTransform = nullptr;
+    if (!transform)
+        return;
+    mTransformGuard = transform;
+    mTransform = transform;
+    mCompensationPending = true;
+    connect(transform, &CZarvoEventTransform2::signalCompensationChanging, this, &TRunItem::slotCompensationChanging,
+            Qt::DirectConnection);
+    connect(transform, &CZarvoEventTransform2::signalCompensationChanged, this, &TRunItem::slotUpdateTransform,
+            Qt::DirectConnection);
+}
+
+void TRunItem::slotUpdateTransform()
+{
+    applyCompensation(false);
+    emit signalCompensationChanged();
+}
+
+// Only the newest plotEventLimit events are shown, so only those are recomputed.
+void TRunItem::applyCompensation(bool force)
+{
+    const bool needed = mCompensationPending || force;
+    mCompensationPending = false;
+    CZarvoEventTransform2* transform = eventTransform();
+    if (!transform || hasLegacyParameterNames() || !needed || mEventCount <= 0)
+        return;
+    const int rawCount = rawParameterCount();
+    const int count = parameterCount();
+    if (transform->size() != rawCount || transform->stride() != count)
+        return;
+    const qint64 rawBytes = qint64(mEventCount) * rawCount * qint64(sizeof(float));
+    const qint64 bytes = qint64(mEventCount) * count * qint64(sizeof(float));
+    if (mRawEvents.size() < rawBytes || bytes > std::numeric_limits<qsizetype>::max() / 2)
+        return;
+    if (mEvents.size() != bytes || mEvents.isSharedWith(mRawEvents))
+    {
+        // A failed allocation leaves the events as they were rather than ending the program.
+        try
+        {
+            QByteArray events(qsizetype(bytes), '\0');
+            mEvents = events;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return;
+        }
+        if (mEvents.size() != bytes)
+            return;
+    }
+    int start = 0;
+    if (mPlotEventLimit != 0)
+        start = std::max(0, mEventCount - mPlotEventLimit);
+    transform->transform(mEventCount, start, reinterpret_cast<const float*>(mRawEvents.constData()),
+                         reinterpret_cast<float*>(mEvents.data()), true, true);
+}
+
+bool TRunItem::parseSpillover(const QString& text, QVector<SpilloverEntry>& entries) const
+{
+    entries.clear();
+    const QStringList parts = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    bool ok = false;
+    const qint64 n = parts.value(0).trimmed().toLongLong(&ok);
+    // The count is checked before it is multiplied, so a huge count cannot overflow the comparison.
+    if (!ok || n <= 0 || n > parts.size() || n * (n + 1) + 1 != parts.size())
+        return false;
+    QVector<int> indices;
+    for (int i = 1; i <= n; ++i)
+    {
+        QString name = parts[i];
+        if (isAreaModeEnabled())
+            name.replace(QStringLiteral("-HLin"), QStringLiteral("-ALin"));
+        else
+            name.replace(QStringLiteral("-ALin"), QStringLiteral("-HLin"));
+        indices.append(rawParameterIndex(name));
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            const int a = indices[i];
+            const int b = indices[j];
+            if (a < 0 || b < 0)
+                continue;
+            const float value = parts[int(1 + n + i * n + j)].trimmed().toFloat();
+            entries.append({b, a, a == b ? value : -value});
+        }
+    }
+    return true;
+}
+
+// The text holds the spill-over k of each channel pair; the compensation coefficient is -k. A matrix that
+// cannot be inverted would make every compensated value meaningless: it is refused and the old coefficients
+// stay.
+bool TRunItem::setSpilloverMatrix(const QString& text)
+{
+    CZarvoEventTransform2* transform = eventTransform();
+    if (!transform)
+        return false;
+    QVector<SpilloverEntry> entries;
+    if (!parseSpillover(text, entries))
+        return false;
+    QVector<int> used;
+    for (const SpilloverEntry& entry : std::as_const(entries))
+    {
+        if (!used.contains(entry.row))
+            used.append(entry.row);
+    }
+    const int n = int(used.size());
+    if (n > 0)
+    {
+        std::vector<float> matrix(size_t(n) * size_t(n), 0.0f);
+        for (int i = 0; i < n; ++i)
+            matrix[size_t(i) * size_t(n) + size_t(i)] = transform->coefficient(used[i], used[i]);
+        for (const SpilloverEntry& entry : std::as_const(entries))
+            matrix[size_t(used.indexOf(entry.row)) * size_t(n) + size_t(used.indexOf(entry.column))] = entry.value;
+        std::vector<float> inverse(matrix.size());
+        if (transform->invertMatrix(matrix.data(), n, inverse.data()) != 0)
+            return false;
+    }
+    for (const SpilloverEntry& entry : std::as_const(entries))
+        transform->setCoefficient(entry.row, entry.column, entry.value);
+    return true;
+}
+
+void TRunItem::buildCompensationChannels()
+{
+    CZarvoEventTransform2* transform = eventTransform();
+    if (!transform)
+        return;
+    const QHash<QString, int>& numbers = channelNumbers();
+    const QHash<QString, QColor>& colours = channelColours();
+    auto endsWithAny = [](const QString& name, std::initializer_list<const char*> suffixes) {
+        for (const char* suffix : suffixes)
+        {
+            if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+                return true;
+        }
+        return false;
+    };
+    auto isScatterOrTime = [](const QString& name) {
+        return name.startsWith(QLatin1String("FS"), Qt::CaseInsensitive)
+            || name.startsWith(QLatin1String("SS"), Qt::CaseInsensitive)
+            || name.startsWith(QLatin1String("Time"), Qt::CaseInsensitive);
+    };
+
+    transform->mFluorescenceParameters.clear();
+    QStringList seen;
+    for (int i = 0; i < mParameters.size(); ++i)
+    {
+        TParamInfo& info = mParameters[i];
+        if (isScatterOrTime(info.name))
+            continue;
+        const bool linear = endsWithAny(info.name, {"-HLin", "-ALin", "-WLin"});
+        if (!linear && !endsWithAny(info.name, {"-HLog", "-ALog", "-WLog"}))
+            continue;
+        const QString channel = info.name.left(info.name.size() - 5);
+        info.channelName = channel;
+        if (info.sourceIndex >= 0 && info.sourceIndex < mRawParameters.size())
+            mRawParameters[info.sourceIndex].channelName = channel;
+        if (linear && numbers.contains(channel) && !seen.contains(channel))
+        {
+            seen.append(channel);
+            transform->mFluorescenceParameters.append(i);
+        }
+    }
+
+    rebuildRawToParameterMaps();
+
+    for (int i = 0; i < 13; ++i)
+        transform->mControlReferences.append(QPointer<QObject>());
+    transform->mCurrentControl = nullptr;
+
+    struct Candidate
+    {
+        int rawIndex;
+        QString name;
+        int logPartner;
+        QString channel;
+        int number;
+        QColor colour;
+    };
+    QVector<Candidate> candidates;
+    for (const TParamInfo& info : std::as_const(mParameters))
+    {
+        if (!endsWithAny(info.name, {"-HLin", "-ALin", "-WLin"}))
+            continue;
+        const QString channel = info.name.left(info.name.size() - 5);
+        if (!numbers.contains(channel))
+            continue;
+        int logPartner = -1;
+        for (int k = 0; k < mParameters.size(); ++k)
+        {
+            if (mParameters[k].name.startsWith(channel, Qt::CaseInsensitive) && mParameters[k].decades > 0.5)
+            {
+                logPartner = k;
+                break;
+            }
+        }
+        candidates.append({rawParameterIndex(info.name), info.name, logPartner, channel, numbers.value(channel),
+                           colours.value(channel)});
+    }
+
+    transform->mPositions.clear();
+    transform->mPositionNames.clear();
+    transform->mLogPartners.clear();
+    transform->mChannelNames.clear();
+    transform->mChannelNumbers.clear();
+    transform->mChannelColours.clear();
+    transform->mChannelLabels.clear();
+    for (int number = 0; number < 10; ++number)
+    {
+        for (const Candidate& candidate : std::as_const(candidates))
+        {
+            if (candidate.number != number)
+                continue;
+            transform->mPositions.append(candidate.rawIndex);
+            transform->mPositionNames.append(candidate.name);
+            transform->mLogPartners.append(candidate.logPartner);
+            transform->mChannelNames.append(candidate.channel);
+            transform->mChannelNumbers.append(candidate.number);
+            transform->mChannelColours.append(candidate.colour);
+            transform->mChannelLabels.append(candidate.channel);
+            break;
+        }
+    }
+
+    transform->mIsotypeValue = 10;
+    transform->mIsotypeColour = QColor(Qt::black);
+    transform->mIsotypeLabel = QCoreApplication::translate("TRunItem", "Isotype Control");
+
+    if (candidates.isEmpty())
+    {
+        mRawToLinear.resize(mParameters.size());
+        for (int i = 0; i < mRawToLinear.size(); ++i)
+            mRawToLinear[i] = i;
+        mRawToLog.fill(-1, mParameters.size());
+    }
+}
+
+void TRunItem::setUpNewTransform(CZarvoEventTransform2* transform)
+{
+    setEventTransform(transform);
+    buildCompensationChannels();
+    transform->initialize(rawParameterCount(), parameterCount());
+    transform->resetToIdentity();
+    transform->setLinearOutputMap(QVector<int>(mRawToLinear.begin(), mRawToLinear.end()));
+    transform->setLogOutputMap(QVector<int>(mRawToLog.begin(), mRawToLog.end()));
+}
+
+// A transform found by plate or session is shared only when this run's own spill-over agrees with it: a
+// run whose matrix differs gets a transform of its own, or its compensation would silently be another's.
+void TRunItem::applyCompensationFromKeywords(const FindTransform& findTransform,
+                                             const CreateTransform& createTransform, const QString& sessionUuid)
+{
+    const QString spillover = keyword(QStringLiteral("$SPILLOVER"));
+    QString uuid = keyword(QStringLiteral("ZRV$SPILLOVERUUID"));
+    CZarvoEventTransform2* found = nullptr;
+    if (!spillover.isEmpty() && !uuid.isEmpty() && findTransform && (found = findTransform(uuid)))
+    {
+        setEventTransform(found);
+        setSpilloverMatrix(spillover);
+        applyCompensation(true);
+        return;
+    }
+    if (uuid.isEmpty())
+        uuid = keyword(QStringLiteral("$PLATEID"));
+    if (uuid.isEmpty())
+        uuid = sessionUuid;
+    if (findTransform && (found = findTransform(uuid)))
+    {
+        bool agrees = true;
+        QVector<SpilloverEntry> entries;
+        if (!spillover.isEmpty() && parseSpillover(spillover, entries))
+        {
+            agrees = found->size() == rawParameterCount();
+            for (const SpilloverEntry& entry : std::as_const(entries))
+                agrees = agrees && found->coefficient(entry.row, entry.column) == entry.value;
+        }
+        if (agrees)
+        {
+            setEventTransform(found);
+            applyCompensation(true);
+            return;
+        }
+        uuid = QUuid::createUuid().toString();
+    }
+    CZarvoEventTransform2* created = createTransform ? createTransform(QString(), uuid) : nullptr;
+    if (!created)
+        return;
+    setUpNewTransform(created);
+    if (!spillover.isEmpty())
+        setSpilloverMatrix(spillover);
+    applyCompensation(true);
 }

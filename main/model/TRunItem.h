@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 class CZarvoEventTransform2;
 class TSession;
@@ -122,6 +123,18 @@ public:
     TSession* session() const { return mSession; }
     bool isCompensationPending() const { return mCompensationPending; }
 
+    // Compensation by a transform of the session, possibly shared with other runs.
+    void setEventTransform(CZarvoEventTransform2* transform);
+    void applyCompensation(bool force);
+    // False when nothing was loaded: no transform, a malformed text or a singular matrix.
+    bool setSpilloverMatrix(const QString& text);
+    void buildCompensationChannels();
+    // The session's transforms by UUID text: find one (null when absent), create one (name, UUID).
+    using FindTransform = std::function<CZarvoEventTransform2*(const QString& uuid)>;
+    using CreateTransform = std::function<CZarvoEventTransform2*(const QString& name, const QString& uuid)>;
+    void applyCompensationFromKeywords(const FindTransform& findTransform, const CreateTransform& createTransform,
+                                       const QString& sessionUuid);
+
     // Detector channel numbers and display colours by channel name, the same in every run.
     static const QHash<QString, int>& channelNumbers();
     static const QHash<QString, QColor>& channelColours();
@@ -134,11 +147,22 @@ signals:
 public slots:
     void slotRunItemDeleted() override;
     void slotCompensationChanging();
+    void slotUpdateTransform();
 
 protected:
     // Stores the value already set: marks the run (and its group) changed and tells the model.
     void markChanged();
     int indexByName(const QVector<TParamInfo>& list, const QString& name) const;
+    void rebuildRawToParameterMaps();
+    void setUpNewTransform(CZarvoEventTransform2* transform);
+    struct SpilloverEntry
+    {
+        int row;
+        int column;
+        float value;
+    };
+    // The coefficients a "$SPILLOVER" text sets for this run; false when the text is malformed.
+    bool parseSpillover(const QString& text, QVector<SpilloverEntry>& entries) const;
 
     // Texts.
     QString mFilePath;
