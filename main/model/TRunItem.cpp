@@ -1074,7 +1074,17 @@ void TRunItem::applyCompensationFromKeywords(const FindTransform& findTransform,
         return;
     }
     if (uuid.isEmpty())
-        uuid = keyword(QStringLiteral("$PLATEID"));
+    {
+        // A plate name is no UUID and would parse to the null one, which every other plate would share: it
+        // is turned into a UUID of its own, the same for every run of that plate.
+        const QString plateId = keyword(QStringLiteral("$PLATEID"));
+        if (!plateId.isEmpty())
+        {
+            uuid = QUuid::fromString(plateId).isNull()
+                       ? QUuid::createUuidV5(QUuid(QStringLiteral("{5b0c7d52-2f6e-4d3a-9b61-0e8a4c1f7a93}")), plateId).toString()
+                       : plateId;
+        }
+    }
     if (uuid.isEmpty())
         uuid = sessionUuid;
     if (findTransform && (found = findTransform(uuid)))

@@ -3,7 +3,7 @@
 #include "model/CZarvoEventTransform2.h"
 #include "model/TRunItem.h"
 
-#include <QMap>
+#include <QUuid>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -59,28 +59,36 @@ constexpr int kRed = 4;
 const QString kSpillover = QStringLiteral("3,GRN-B-HLin,YEL-B-HLin,RED-B-HLin,1,0.1,0.02,0.05,1,0.2,0.01,0.03,1");
 const double kShare[3][3] = {{1, 0.1, 0.02}, {0.05, 1, 0.2}, {0.01, 0.03, 1}};
 
-// The session's transforms by UUID text, owned by one parent.
+// The session's transforms, found by the UUID their text parses to, as the session finds them.
 class TTransformStore
 {
 public:
-    CZarvoEventTransform2* find(const QString& uuid) const { return mByUuid.value(uuid); }
+    CZarvoEventTransform2* find(const QString& uuid) const
+    {
+        for (CZarvoEventTransform2* transform : mTransforms)
+        {
+            if (transform->uuid() == QUuid::fromString(uuid))
+                return transform;
+        }
+        return nullptr;
+    }
     CZarvoEventTransform2* create(const QString& name, const QString& uuid)
     {
-        auto* transform = new CZarvoEventTransform2(&mOwner, name, uuid);
-        mByUuid.insert(uuid, transform);
-        return transform;
+        mTransforms.append(new CZarvoEventTransform2(&mOwner, name, uuid));
+        return mTransforms.last();
     }
-    void apply(TRunItem& run, const QString& sessionUuid = QStringLiteral("session"))
+    void apply(TRunItem& run)
     {
         run.applyCompensationFromKeywords([this](const QString& uuid) { return find(uuid); },
                                           [this](const QString& name, const QString& uuid) { return create(name, uuid); },
-                                          sessionUuid);
+                                          mSessionUuid);
     }
-    int count() const { return int(mByUuid.size()); }
+    int count() const { return int(mTransforms.size()); }
 
 private:
     QObject mOwner;
-    QMap<QString, CZarvoEventTransform2*> mByUuid;
+    QString mSessionUuid = QUuid::createUuid().toString();
+    QVector<CZarvoEventTransform2*> mTransforms;
 };
 
 // The events the transform itself makes from the run's raw events with the given coefficients.
@@ -144,7 +152,8 @@ TEST(RunCompensation, TheSpilloverTextOfTheBoundTransformParsesBack)
     EXPECT_EQ(run.eventTransform()->matrixText(&run), kSpillover);
 
     TCompensationRun other;
-    store.apply(other, QStringLiteral("another session"));
+    TTransformStore otherStore;
+    otherStore.apply(other);
     ASSERT_NE(other.eventTransform(), run.eventTransform());
     ASSERT_TRUE(other.setSpilloverMatrix(run.eventTransform()->matrixText(&run)));
     for (int row = 0; row < run.rawParameterCount(); ++row)
@@ -288,4 +297,29 @@ TEST(RunCompensation, ChannelListsFollowTheChannelNumbers)
     EXPECT_EQ(t->mControlReferences.size(), 13);
     EXPECT_EQ(t->mIsotypeValue, 10);
     EXPECT_EQ(t->mIsotypeLabel, QStringLiteral("Isotype Control"));
+}
+
+// Plate names are no UUIDs; each plate still has its own transform and a run without a plate its session's.
+TEST(RunCompensation, EachPlateAndTheRunsWithoutOneHaveTheirOwnTransform)
+{
+    TTransformStore store;
+    TCompensationRun plate7a;
+    TCompensationRun plate7b;
+    TCompensationRun plate8;
+    TCompensationRun noPlate;
+    plate7a.setKeyword(QStringLiteral("$PLATEID"), QStringLiteral("plate 7"));
+    plate7b.setKeyword(QStringLiteral("$PLATEID"), QStringLiteral("plate 7"));
+    plate8.setKeyword(QStringLiteral("$PLATEID"), QStringLiteral("plate 8"));
+    for (TCompensationRun* run : {&plate7a, &plate7b, &plate8, &noPlate})
+    {
+        run->setKeyword(QStringLiteral("$SPILLOVER"), kSpillover);
+        store.apply(*run);
+        ASSERT_NE(run->eventTransform(), nullptr);
+        EXPECT_FALSE(run->eventTransform()->uuid().isNull());
+    }
+    EXPECT_EQ(plate7b.eventTransform(), plate7a.eventTransform());
+    EXPECT_NE(plate8.eventTransform(), plate7a.eventTransform());
+    EXPECT_NE(noPlate.eventTransform(), plate7a.eventTransform());
+    EXPECT_NE(noPlate.eventTransform(), plate8.eventTransform());
+    EXPECT_EQ(store.count(), 3);
 }
