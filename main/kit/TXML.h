@@ -4,6 +4,7 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNode>
+#include <QObject>
 #include <QVariant>
 
 class TXML
@@ -19,3 +20,5 @@ public:
     // The second pass, after the whole document was read: links the references read before.
     virtual void resolveXML(QDomDocument& document, QDomElement element, QVariant context);
 };
+
+Q_DECLARE_INTERFACE(TXML, "com.zarvo.quorla.TXML")

@@ -18,7 +18,7 @@ class TRunItem;
 class CZarvoEventTransform2 : public QObject, public CZarvoEventTransform, public TXML
 {
     Q_OBJECT
-    Q_INTERFACES(CZarvoEventTransform)
+    Q_INTERFACES(CZarvoEventTransform TXML)
 
 public:
     CZarvoEventTransform2(QObject* parent, const QString& name, const QString& uuid);

@@ -332,6 +332,7 @@ TEST(CZarvoEventTransform2, IdentityPositionsAndSignals)
     EXPECT_EQ(CZarvoEventTransform2::compensationPositionOrder(), (QVector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(fresh.selectedIndex(), 0);
     EXPECT_EQ(qobject_cast<CZarvoEventTransform*>(static_cast<QObject*>(&fresh)), &fresh);
+    EXPECT_EQ(qobject_cast<TXML*>(static_cast<QObject*>(&fresh)), static_cast<TXML*>(&fresh));
 
     fresh.mPositions = {4, 7};
     EXPECT_EQ(fresh.parameterAt(0), 4);
