@@ -27,9 +27,11 @@ int CZarvoEventTransform2::parameterAt(int index) const
     return mPositions[index];
 }
 
+// Positions are raw parameter indices: a displayed parameter's index differs from them once a time or
+// logarithmic parameter of the file comes before a fluorescence one, and would name the wrong channel.
 QString CZarvoEventTransform2::matrixText(TRunItem* run)
 {
-    return matrixText(run && run->eventTransform() == this, [run](int index) { return run->parameterName(index); });
+    return matrixText(run && run->eventTransform() == this, [run](int index) { return run->rawParameter(index).name; });
 }
 
 // Count, names, then the transposed matrix with the off-diagonal signs reversed: a compensation coefficient

@@ -266,13 +266,18 @@ QString Name(int index)
     return QStringList{"A", "B", "C"}.value(index);
 }
 
-// A run bound to a given transform, its parameters named A, B and C.
+// A run bound to a given transform, its raw parameters named A, B and C.
 class BoundRun : public TRunItem
 {
 public:
     explicit BoundRun(CZarvoEventTransform2* transform) : mBound(transform) {}
     CZarvoEventTransform2* eventTransform() const override { return mBound; }
-    QString parameterName(int index) const override { return Name(index); }
+    TParamInfo rawParameter(int index) const override
+    {
+        TParamInfo info;
+        info.name = Name(index);
+        return info;
+    }
 
 private:
     CZarvoEventTransform2* mBound;

@@ -17,13 +17,16 @@ namespace
 class TCompensationRun : public TRunItem
 {
 public:
-    explicit TCompensationRun(int eventCount = 40)
+    explicit TCompensationRun(int eventCount = 40,
+                              const QStringList& names = {"FSC-HLin", "SSC-HLin", "GRN-B-HLin", "YEL-B-HLin",
+                                                          "RED-B-HLin", "Time"})
     {
-        for (const char* name : {"FSC-HLin", "SSC-HLin", "GRN-B-HLin", "YEL-B-HLin", "RED-B-HLin", "Time"})
+        for (const QString& name : names)
         {
             TParamInfo info;
-            info.name = QLatin1String(name);
+            info.name = name;
             info.range = 1024.0;
+            info.decades = name.endsWith(QLatin1String("Log")) ? 4.0 : 0.0;
             info.bits = 32;
             info.bytes = 4;
             info.byteOffset = int16_t(mRawEventSize);
@@ -322,4 +325,20 @@ TEST(RunCompensation, EachPlateAndTheRunsWithoutOneHaveTheirOwnTransform)
     EXPECT_NE(noPlate.eventTransform(), plate7a.eventTransform());
     EXPECT_NE(noPlate.eventTransform(), plate8.eventTransform());
     EXPECT_EQ(store.count(), 3);
+}
+
+// With time and a file's own logarithm before the fluorescence channels, displayed and raw indices differ;
+// the text still names each channel by its own parameter and reads back into the same coefficients.
+TEST(RunCompensation, TheSpilloverTextNamesTheRawParametersWhateverTheirOrder)
+{
+    const QStringList names = {"Time", "GRN-B-HLog", "FSC-HLin", "RED-B-HLin", "GRN-B-HLin", "YEL-B-HLin"};
+    TTransformStore store;
+    TCompensationRun run(10, names);
+    ASSERT_NE(run.parameterIndex(QStringLiteral("RED-B-HLin")), run.rawParameterIndex(QStringLiteral("RED-B-HLin")));
+    run.setKeyword(QStringLiteral("$SPILLOVER"), kSpillover);
+    store.apply(run);
+    EXPECT_EQ(run.eventTransform()->matrixText(&run), kSpillover);
+    const int grn = run.rawParameterIndex(QStringLiteral("GRN-B-HLin"));
+    const int red = run.rawParameterIndex(QStringLiteral("RED-B-HLin"));
+    EXPECT_EQ(run.eventTransform()->coefficient(red, grn), -0.02f);
 }
