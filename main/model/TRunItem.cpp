@@ -1058,8 +1058,9 @@ void TRunItem::setUpNewTransform(CZarvoEventTransform2* transform)
     transform->setLogOutputMap(QVector<int>(mRawToLog.begin(), mRawToLog.end()));
 }
 
-// A transform found by plate or session is shared only when this run's own spill-over agrees with it: a
-// run whose matrix differs gets a transform of its own, or its compensation would silently be another's.
+// A transform found by plate or session is shared only when this run's own spill-over agrees with it and
+// its size fits the run: a run whose matrix differs gets a transform of its own, or its compensation would
+// silently be another's.
 void TRunItem::applyCompensationFromKeywords(const FindTransform& findTransform,
                                              const CreateTransform& createTransform, const QString& sessionUuid)
 {
@@ -1089,11 +1090,11 @@ void TRunItem::applyCompensationFromKeywords(const FindTransform& findTransform,
         uuid = sessionUuid;
     if (findTransform && (found = findTransform(uuid)))
     {
-        bool agrees = true;
+        // A matrix of another parameter count cannot compensate this run's events at all.
+        bool agrees = found->size() == rawParameterCount();
         QVector<SpilloverEntry> entries;
         if (!spillover.isEmpty() && parseSpillover(spillover, entries))
         {
-            agrees = found->size() == rawParameterCount();
             for (const SpilloverEntry& entry : std::as_const(entries))
                 agrees = agrees && found->coefficient(entry.row, entry.column) == entry.value;
         }

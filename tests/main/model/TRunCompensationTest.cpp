@@ -35,18 +35,19 @@ public:
         }
         buildParameterNames();
         mEventCount = eventCount;
-        QVector<float> raw(qsizetype(eventCount) * 6);
+        const int n = int(names.size());
+        QVector<float> raw(qsizetype(eventCount) * n);
         for (int e = 0; e < eventCount; ++e)
         {
-            for (int p = 0; p < 6; ++p)
-                raw[e * 6 + p] = float(50 + ((e * 37 + p * 101) % 900));
+            for (int p = 0; p < n; ++p)
+                raw[e * n + p] = float(50 + ((e * 37 + p * 101) % 900));
         }
         mRawEvents = QByteArray(reinterpret_cast<const char*>(raw.constData()), raw.size() * 4);
         mEvents = mRawEvents;
     }
     void setKeyword(const QString& name, const QString& value) { mKeywords.insert(name, value); }
     void setAreaMode(bool on) { mAreaModeEnabled = on; }
-    float rawValue(int event, int raw) const { return reinterpret_cast<const float*>(mRawEvents.constData())[event * 6 + raw]; }
+    float rawValue(int event, int raw) const { return reinterpret_cast<const float*>(mRawEvents.constData())[event * rawParameterCount() + raw]; }
     const float* events() const { return reinterpret_cast<const float*>(mEvents.constData()); }
     qsizetype eventBytes() const { return mEvents.size(); }
     const float* rawEvents() const { return reinterpret_cast<const float*>(mRawEvents.constData()); }
@@ -341,4 +342,20 @@ TEST(RunCompensation, TheSpilloverTextNamesTheRawParametersWhateverTheirOrder)
     const int grn = run.rawParameterIndex(QStringLiteral("GRN-B-HLin"));
     const int red = run.rawParameterIndex(QStringLiteral("RED-B-HLin"));
     EXPECT_EQ(run.eventTransform()->coefficient(red, grn), -0.02f);
+}
+
+// A run of the same plate with another parameter count cannot use the plate's matrix.
+TEST(RunCompensation, ARunWithOtherParametersGetsATransformThatFitsIt)
+{
+    TTransformStore store;
+    TCompensationRun six;
+    TCompensationRun five(10, {"FSC-HLin", "GRN-B-HLin", "YEL-B-HLin", "RED-B-HLin", "Time"});
+    for (TCompensationRun* run : {&six, &five})
+    {
+        run->setKeyword(QStringLiteral("$PLATEID"), QStringLiteral("plate 7"));
+        store.apply(*run);
+    }
+    ASSERT_NE(five.eventTransform(), six.eventTransform());
+    EXPECT_EQ(five.eventTransform()->size(), 5);
+    EXPECT_EQ(five.eventBytes(), qsizetype(10 * five.parameterCount() * 4));
 }
