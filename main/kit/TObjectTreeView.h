@@ -14,6 +14,7 @@ class TObjectTreeModel;
 class TObjectTreeView : public QTreeView, public TXML
 {
     Q_OBJECT
+    Q_INTERFACES(TXML)
 
 public:
     explicit TObjectTreeView(QWidget* parent = nullptr);

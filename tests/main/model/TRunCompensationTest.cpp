@@ -202,7 +202,9 @@ TEST(RunCompensation, UnknownNamesAreSkippedAndAreaModeLooksUpTheAreaParameter)
     for (int column = 0; column < run.rawParameterCount(); ++column)
     {
         if (column != kGrn)
+        {
             EXPECT_EQ(run.eventTransform()->coefficient(kGrn, column), 0.0f);
+        }
     }
 
     // Only "-HLin" parameters exist here: in area mode the "-ALin" names of a text find them...
