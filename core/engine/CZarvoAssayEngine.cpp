@@ -20,6 +20,7 @@
 #include "platform/ZarvoSystem.h"
 #include "runner/CZarvoProtocol.h"
 #include "runner/CZarvoProtocolEngine.h"
+#include "runner/ZarvoProtocolNames.h"
 #include "worklist/CZarvoWorklist.h"
 
 #include <QDateTime>
@@ -86,9 +87,6 @@ const char* ChannelName(int type, int channel)
             names = list.names;
     return channel >= 0 && channel < static_cast<int>(names.size()) ? names[size_t(channel)] : "";
 }
-
-const QString kAdjustSettingsProtocol = QStringLiteral("Adjust Settings Protocol");
-const QString kSamplingProtocol = QStringLiteral("Sampling Protocol");
 
 constexpr int kPmtChannels = 13;
 
@@ -477,7 +475,7 @@ CZarvoProtocol* CZarvoAssayEngine::FindServicedAcquisitionProtocol()
         if (!protocol)
             continue;
         const QString name = protocol->GetProtocolName();
-        if (name == kAdjustSettingsProtocol || name == kSamplingProtocol)
+        if (name == ZarvoProtocolNames::kAdjustSettings || name == ZarvoProtocolNames::kSampling)
             return protocol;
     }
     return nullptr;
@@ -489,7 +487,7 @@ int CZarvoAssayEngine::GetBaselineRefreshesPerSecond()
     CZarvoProtocol* protocol = FindServicedAcquisitionProtocol();
     if (!protocol)
         return 0;
-    return protocol->GetProtocolName() == kSamplingProtocol ? 5 : 2;
+    return protocol->GetProtocolName() == ZarvoProtocolNames::kSampling ? 5 : 2;
 }
 
 // ---------------------------------------------------------------------------------------------------
