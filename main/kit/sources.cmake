@@ -2,6 +2,7 @@
 # kit lists its sources in a file of its own here.
 list(APPEND QUORLA_SOURCES
     kit/TDialogRunner.cpp
+    kit/TDoubleValidator.cpp
     kit/TFontSubstitutes.cpp
 )
 foreach(group tree settings widgets)

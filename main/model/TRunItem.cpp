@@ -1,6 +1,8 @@
 #include "model/TRunItem.h"
 
 #include "model/CZarvoEventTransform2.h"
+#include "model/TSession.h"
+#include "regions/TThresholdRegion.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -106,6 +108,8 @@ TRunItem::TRunItem()
     TParamInfo& nullInfo = TParamInfo::nullParameter();
     nullInfo.name = QCoreApplication::translate("TRunItem", "<NULL>");
     nullInfo.shortName = QCoreApplication::translate("TRunItem", "<Select parameter>");
+    mThresholdRegion = new TThresholdRegion(this);
+    mThresholdRegion->setIndex(0);
 }
 
 // The run's ties to itself go first: the base's end would otherwise reach a slot of a half-gone object.

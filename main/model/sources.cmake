@@ -1,6 +1,8 @@
 # The analysis data model. Each group of it lists its sources in a file of its own here.
 list(APPEND QUORLA_SOURCES
+    model/TGroup.cpp
     model/TGroupItem.cpp
+    model/TSession.cpp
     model/TRunItem.cpp
 )
 foreach(group transform run)

@@ -1,0 +1,4 @@
+# Acquisition control.
+list(APPEND QUORLA_SOURCES
+    acq/TEventLog.cpp
+)

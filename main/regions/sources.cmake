@@ -1,0 +1,6 @@
+# Regions, gates and analysis methods.
+list(APPEND QUORLA_SOURCES
+    regions/TAnalysisMethod.cpp
+    regions/TAnalysisMethodXMLConverter.cpp
+    regions/TThresholdRegion.cpp
+)
