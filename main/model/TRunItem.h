@@ -110,6 +110,8 @@ public:
     QString sampleId() const { return mSampleId; }
     QString sampleNumber() const { return mSampleNumber; }
     QString wellId() const { return mWellId; }
+    // The well text; parseWellPosition turns it into the position.
+    void setWellId(const QString& wellId) { mWellId = wellId; }
     double dilutionFactor() const { return mDilutionFactor; }
     double originalVolume() const { return mOriginalVolume; }
     void setEventLimit(int count);
