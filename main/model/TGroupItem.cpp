@@ -1,5 +1,6 @@
 #include "model/TGroupItem.h"
 
+#include "model/TGroup.h"
 #include "model/TRunItem.h"
 
 namespace
@@ -44,14 +45,68 @@ bool TGroupItem::flag() const
     return mFlag;
 }
 
+// A changed item makes its group changed too.
 void TGroupItem::setFlag(bool flag)
 {
     mFlag = flag;
+    if (flag)
+    {
+        if (TGroup* group = parentGroup())
+            group->setFlag(true);
+    }
+}
+
+TAnalysedGroup* TGroupItem::analysedGroup() const
+{
+    return nullptr;
+}
+
+TAnalysedGroupItem* TGroupItem::asAnalysedGroupItem()
+{
+    return nullptr;
+}
+
+TAnalysisMethod* TGroupItem::analysisMethod() const
+{
+    return nullptr;
+}
+
+TRegionManager* TGroupItem::regionManager() const
+{
+    return nullptr;
+}
+
+TSubRegionManager* TGroupItem::subRegionManager() const
+{
+    return nullptr;
+}
+
+TGateManager* TGroupItem::gateManager() const
+{
+    return nullptr;
+}
+
+quint32* TGroupItem::eventWords() const
+{
+    return nullptr;
 }
 
 TThresholdRegion* TGroupItem::thresholdRegion() const
 {
     return nullptr;
+}
+
+void TGroupItem::compute()
+{
+}
+
+void TGroupItem::computeIfDirty()
+{
+}
+
+TGroup* TGroupItem::parentGroup() const
+{
+    return qobject_cast<TGroup*>(parent());
 }
 
 // The sample values below belong to the run; an item without one has none.

@@ -7,7 +7,14 @@
 
 #include <QPointer>
 
+class TAnalysedGroup;
+class TAnalysedGroupItem;
+class TAnalysisMethod;
+class TGateManager;
+class TGroup;
+class TRegionManager;
 class TRunItem;
+class TSubRegionManager;
 class TThresholdRegion;
 
 class TGroupItem : public TObjectItem
@@ -22,11 +29,23 @@ public:
 
     TObjectItem* clone() const override;
 
+    // Analysed items give their group, themselves, their method and its managers, and their own
+    // sub-regions; plain items have none.
+    virtual TAnalysedGroup* analysedGroup() const;
+    virtual TAnalysedGroupItem* asAnalysedGroupItem();
     virtual bool isRunItem() const;
     // The modified mark.
     virtual bool flag() const;
     virtual void setFlag(bool flag);
+    virtual TAnalysisMethod* analysisMethod() const;
+    virtual TRegionManager* regionManager() const;
+    virtual TSubRegionManager* subRegionManager() const;
+    virtual TGateManager* gateManager() const;
+    // One 32-bit region word per event, or null.
+    virtual quint32* eventWords() const;
     virtual TThresholdRegion* thresholdRegion() const;
+    virtual void compute();
+    virtual void computeIfDirty();
     virtual double acquiredVolume() const;
     virtual double quantity() const;
     virtual QString runText() const;
@@ -34,6 +53,8 @@ public:
     virtual TWellLocation wellLocation() const;
     virtual void setRunItem(TRunItem* run);
     TRunItem* runItem() const;
+    // The parent when it is a group, else null.
+    TGroup* parentGroup() const;
     virtual int row() const;
     virtual int column() const;
     virtual void setRow(int row);
