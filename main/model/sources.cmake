@@ -5,6 +5,6 @@ list(APPEND QUORLA_SOURCES
     model/TSession.cpp
     model/TRunItem.cpp
 )
-foreach(group transform run fcsio session common)
+foreach(group transform run fcsio session common analysed)
     include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake OPTIONAL)
 endforeach()
