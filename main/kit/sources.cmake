@@ -5,6 +5,6 @@ list(APPEND QUORLA_SOURCES
     kit/TDoubleValidator.cpp
     kit/TFontSubstitutes.cpp
 )
-foreach(group tree settings widgets)
+foreach(group tree settings widgets style)
     include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake OPTIONAL)
 endforeach()
