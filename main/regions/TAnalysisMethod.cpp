@@ -1,5 +1,9 @@
 #include "regions/TAnalysisMethod.h"
 
+#include "regions/TGate.h"
+#include "regions/TGateManager.h"
+#include "regions/TRegionManager.h"
+
 #include <utility>
 
 namespace
@@ -15,7 +19,108 @@ constexpr std::pair<const char*, const char*> kColourPrefixes[] = {
     {"NI2-", "NIR2-"},
     {"RD2-", "RED2-"},
 };
+
+const char* const kMetricNames[] = {"kNone",           "kPercent",        "kCount",
+                                    "kConcentration",  "kArithmeticMean", "kGeometricMean",
+                                    "kArithmeticMeanRatio", "kGeometricMeanRatio", "kMedian",
+                                    "kMode"};
+const char* const kMetricTexts[] = {"None", "Percent",    "Count",      "Concentration", "Mean",
+                                    "Mean", "Mean Ratio", "Mean Ratio", "Median",        "Mode"};
 } // namespace
+
+TAnalysisMethod::TAnalysisMethod(QObject* parent)
+    : TObjectItem(parent)
+    , mGateManager(new TGateManager(this))
+    , mRegionManager(mGateManager->regionManager())
+{
+    connect(mRegionManager, &TRegionManager::signalRegionChanged, this, &TAnalysisMethod::slotRegionChanged);
+    connect(mRegionManager, &TRegionManager::signalRegionManagerChanged, this, &TAnalysisMethod::slotRegionChanged);
+    connect(mGateManager, &TGateManager::signalGateManagerChanged, this, &TAnalysisMethod::slotGateManagerChanged);
+}
+
+TAnalysisMethod::~TAnalysisMethod() = default;
+
+void TAnalysisMethod::setMetric(int metric)
+{
+    mMetric = metric;
+    slotMethodChanged();
+}
+
+QString TAnalysisMethod::metricName(int metric)
+{
+    return metric >= 0 && metric <= kMode ? QLatin1String(kMetricNames[metric]) : QStringLiteral("kNone");
+}
+
+QString TAnalysisMethod::metricText(int metric)
+{
+    return metric >= 0 && metric <= kMode ? QLatin1String(kMetricTexts[metric]) : tr("None");
+}
+
+TGate* TAnalysisMethod::statGate() const
+{
+    return mStatGate;
+}
+
+TGate* TAnalysisMethod::controlGate() const
+{
+    return mControlGate;
+}
+
+void TAnalysisMethod::setStatGate(TGate* gate)
+{
+    mStatGate = gate;
+    slotMethodChanged();
+}
+
+void TAnalysisMethod::setControlGate(TGate* gate)
+{
+    mControlGate = gate;
+    slotMethodChanged();
+}
+
+void TAnalysisMethod::setMeanParamString(const QString& name)
+{
+    mMeanParamString = name;
+    slotMethodChanged();
+}
+
+void TAnalysisMethod::setRequiredParams(const QStringList& names)
+{
+    mRequiredParams = names;
+}
+
+void TAnalysisMethod::setControlList(const QList<TWellLocation>& wells)
+{
+    mControlList = wells;
+    slotMethodChanged();
+}
+
+void TAnalysisMethod::setLogDisplay(bool on)
+{
+    mLogDisplay = on;
+    slotMethodChanged();
+}
+
+void TAnalysisMethod::slotRegionChanged()
+{
+    emit signalRegionChanged();
+    slotMethodChanged();
+}
+
+void TAnalysisMethod::slotMethodChanged()
+{
+    emit signalMethodChanged();
+}
+
+void TAnalysisMethod::slotMethodChanging()
+{
+    emit signalMethodChanging();
+}
+
+void TAnalysisMethod::slotGateManagerChanged()
+{
+    emit signalMethodChanged();
+}
 
 QString TAnalysisMethod::convertParameterName(const QString& name)
 {

@@ -4,3 +4,13 @@ list(APPEND QUORLA_SOURCES
     regions/TAnalysisMethodXMLConverter.cpp
     regions/TThresholdRegion.cpp
 )
+# Regions, their per-run sub-regions, gates.
+list(APPEND QUORLA_SOURCES
+    regions/TRegion.cpp
+    regions/TQuadRegion.cpp
+    regions/TSubRegion.cpp
+    regions/TRegionManager.cpp
+    regions/TSubRegionManager.cpp
+    regions/TGate.cpp
+    regions/TGateManager.cpp
+)

@@ -1,0 +1,551 @@
+#include "model/TAnalysedGroupItem.h"
+
+#include "model/TAnalysedGroup.h"
+#include "model/TRunItem.h"
+#include "model/TRunItemCursor.h"
+#include "model/TStatIterator.h"
+#include "regions/TAnalysisMethod.h"
+#include "regions/TGate.h"
+#include "regions/TRegion.h"
+#include "regions/TSubRegion.h"
+#include "regions/TSubRegionManager.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace
+{
+// Statistics count the events after the run's leading skipped events.
+constexpr bool kAfterLimit = true;
+
+bool isTimeName(const QString& name)
+{
+    return name.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0;
+}
+
+// A quadrant region takes the quadrant of the call; other kinds keep their own selector.
+quint32 selectorFor(const TRegion* region, quint32 quadrant)
+{
+    if (!region)
+        return 0;
+    return region->regionKind() == 3 ? quadrant : region->flags();
+}
+} // namespace
+
+struct TAnalysedGroupItem::ParameterPlace
+{
+    int offset = 0;
+    float scale = 1.0f;
+    bool scaled = false;
+};
+
+TAnalysedGroupItem::TAnalysedGroupItem(const TGroupItem& source)
+    : TGroupItem(source)
+    , mSubRegions(new TSubRegionManager(this))
+{
+    setName(0, source.name(0));
+    ensureEventWords();
+}
+
+TAnalysedGroupItem::TAnalysedGroupItem(const TAnalysedGroupItem& source)
+    : TGroupItem(source)
+    , mResponse(source.mResponse)
+    , mValue(source.mValue)
+    , mSubRegions(new TSubRegionManager(this))
+    , mSourceItem(const_cast<TAnalysedGroupItem*>(&source))
+{
+    ensureEventWords();
+}
+
+TAnalysedGroupItem::~TAnalysedGroupItem() = default;
+
+TObjectItem* TAnalysedGroupItem::clone() const
+{
+    return new TAnalysedGroupItem(*this);
+}
+
+// The acquisition run refreshes all its events again once the regions change.
+void TAnalysedGroupItem::markRegionsDirty(bool dirty)
+{
+    mRegionsDirty = dirty;
+    if (TRunItem* run = runItem())
+        run->limitEvents(0);
+}
+
+void TAnalysedGroupItem::resetValues()
+{
+    mResponse = 0.0;
+    mValue = 0.0;
+}
+
+bool TAnalysedGroupItem::isPoolHead() const
+{
+    return mPoolHead == this;
+}
+
+bool TAnalysedGroupItem::isPooled() const
+{
+    return !mPoolHead.isNull();
+}
+
+TAnalysedGroupItem* TAnalysedGroupItem::poolHead() const
+{
+    return mPoolHead;
+}
+
+QList<TAnalysedGroupItem*> TAnalysedGroupItem::poolMembers() const
+{
+    QList<TAnalysedGroupItem*> members;
+    for (const QPointer<TAnalysedGroupItem>& member : mPoolMembers)
+    {
+        if (member)
+            members.append(member);
+    }
+    return members;
+}
+
+void TAnalysedGroupItem::setPoolMembers(const QList<TAnalysedGroupItem*>& members)
+{
+    for (const QPointer<TAnalysedGroupItem>& old : mPoolMembers)
+    {
+        if (old && old->mPoolHead == this)
+            old->mPoolHead = nullptr;
+    }
+    mPoolMembers.clear();
+    mPoolHead = nullptr;
+    if (members.isEmpty())
+        return;
+    mPoolHead = this;
+    mPoolMembers.append(this);
+    for (TAnalysedGroupItem* member : members)
+    {
+        if (!member || member == this)
+            continue;
+        member->mPoolHead = this;
+        mPoolMembers.append(member);
+    }
+    mDirty = true;
+}
+
+TAnalysedGroup* TAnalysedGroupItem::analysedGroup() const
+{
+    return qobject_cast<TAnalysedGroup*>(parent());
+}
+
+TAnalysedGroupItem* TAnalysedGroupItem::asAnalysedGroupItem()
+{
+    return this;
+}
+
+TAnalysisMethod* TAnalysedGroupItem::analysisMethod() const
+{
+    TAnalysedGroup* group = analysedGroup();
+    return group ? group->analysisMethod() : nullptr;
+}
+
+TRegionManager* TAnalysedGroupItem::regionManager() const
+{
+    TAnalysedGroup* group = analysedGroup();
+    return group ? group->regionManager() : nullptr;
+}
+
+TGateManager* TAnalysedGroupItem::gateManager() const
+{
+    TAnalysedGroup* group = analysedGroup();
+    return group ? group->gateManager() : nullptr;
+}
+
+TSubRegionManager* TAnalysedGroupItem::subRegionManager() const
+{
+    return mSubRegions;
+}
+
+quint32* TAnalysedGroupItem::eventWords() const
+{
+    if (!mOwnsEventWords)
+        return mExternalWords;
+    return mEventWords.empty() ? nullptr : const_cast<quint32*>(mEventWords.data());
+}
+
+void TAnalysedGroupItem::setEventScratch(quint32* words)
+{
+    std::vector<quint32>().swap(mEventWords);
+    mExternalWords = words;
+    mOwnsEventWords = false;
+}
+
+// Two spare words past the last event, as readers of the array expect.
+void TAnalysedGroupItem::ensureEventWords()
+{
+    TRunItem* run = runItem();
+    if (!mOwnsEventWords || !run || run->eventCount() <= 0)
+        return;
+    const size_t needed = size_t(run->eventCount()) + 2;
+    if (mEventWords.size() >= needed)
+        return;
+    try
+    {
+        mEventWords.resize(needed, 0u);
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::vector<quint32>().swap(mEventWords);
+        return;
+    }
+    mRegionsDirty = true;
+}
+
+void TAnalysedGroupItem::setResponse(double response)
+{
+    mResponse = response;
+    if (TAnalysedGroup* group = analysedGroup())
+        group->setDisplayChanged(true);
+}
+
+QString TAnalysedGroupItem::methodName() const
+{
+    TAnalysedGroup* group = analysedGroup();
+    return group ? group->methodName() : QString();
+}
+
+void TAnalysedGroupItem::slotCompensationChanged()
+{
+    markRegionsDirty(true);
+    mDirty = true;
+    if (TAnalysedGroup* group = analysedGroup())
+        group->setChanged(true);
+}
+
+// The geometric kinds take the mean of the stored logarithms back to linear units; the ratio kinds differ
+// from the plain ones only in the group's curve.
+void TAnalysedGroupItem::compute()
+{
+    resetValues();
+    TAnalysedGroup* group = analysedGroup();
+    TAnalysisMethod* method = analysisMethod();
+    if (method && runItem() && group)
+    {
+        const QString parameter = method->meanParamString();
+        TGate* statGate = method->statGate();
+        switch (method->metric())
+        {
+        case TAnalysisMethod::kPercent:
+            mValue = computePercent(nullptr, 0, statGate, method->controlGate());
+            break;
+        case TAnalysisMethod::kCount:
+        case TAnalysisMethod::kConcentration:
+            mValue = computeCount(nullptr, 0, statGate);
+            break;
+        case TAnalysisMethod::kArithmeticMean:
+        case TAnalysisMethod::kArithmeticMeanRatio:
+            mValue = computeMean(parameter, nullptr, 0, statGate, group->useRatio());
+            break;
+        case TAnalysisMethod::kGeometricMean:
+        case TAnalysisMethod::kGeometricMeanRatio:
+            mValue = computeMean(parameter, nullptr, 0, statGate, true);
+            break;
+        case TAnalysisMethod::kMedian:
+            mValue = computeMedian(parameter, nullptr, 0, statGate, group->useRatio());
+            break;
+        case TAnalysisMethod::kMode:
+            mValue = computeMode(parameter, nullptr, 0, statGate);
+            break;
+        default:
+            break;
+        }
+    }
+    mDirty = false;
+}
+
+void TAnalysedGroupItem::computeIfDirty()
+{
+    if (mDirty)
+        compute();
+}
+
+bool TAnalysedGroupItem::hasRunAndRegions() const
+{
+    return runItem() && mSubRegions;
+}
+
+bool TAnalysedGroupItem::isLogarithmic(const QString& parameter) const
+{
+    TRunItem* run = runItem();
+    return run && run->parameterByName(parameter).decades > 0.0;
+}
+
+// Walks the events of every run behind the item that pass the gate and lie in the run's sub-region of the
+// region. runStart(run, iterator) prepares a run and may refuse it, which ends the walk with false.
+template <typename RunStart, typename Event>
+bool TAnalysedGroupItem::forEachTaken(const TRegion* region, quint32 quadrant, const TGate* gate,
+                                      RunStart&& runStart, Event&& event)
+{
+    if (!hasRunAndRegions())
+        return false;
+    const quint32 selector = selectorFor(region, quadrant);
+    TRunItemCursor cursor(this);
+    for (; TGroupItem* member = cursor.current(); ++cursor.position)
+    {
+        TStatIterator it(member, gate, kAfterLimit);
+        if (!it.run)
+            continue;
+        if (!runStart(it.run, it))
+            return false;
+        TSubRegionManager* subRegions = member->subRegionManager();
+        TSubRegion* subRegion = region && subRegions ? subRegions->findSubRegion(region) : nullptr;
+        if (subRegion)
+        {
+            if (!subRegion->prepare(it))
+                return false;
+            for (int i = 0; i < it.count; ++i)
+            {
+                if (it.fetchRegionBits() && subRegion->contains(it, selector))
+                    event(it);
+                it.advance();
+            }
+        }
+        else
+        {
+            for (int i = 0; i < it.count; ++i)
+            {
+                if (it.fetchRegionBits())
+                    event(it);
+                it.advance();
+            }
+        }
+    }
+    return true;
+}
+
+// The parameter's value of every event taken; "Time" in seconds by the run's time step.
+template <typename Event>
+bool TAnalysedGroupItem::forEachValue(const QString& parameter, const TRegion* region, quint32 quadrant,
+                                      const TGate* gate, Event&& event)
+{
+    ParameterPlace place;
+    auto runStart = [&](TRunItem* run, const TEventListIterator&) {
+        const int index = run->parameterIndex(parameter);
+        if (index < 0)
+            return false;
+        place.offset = run->parameter(index).byteOffset;
+        place.scaled = isTimeName(parameter);
+        place.scale = place.scaled ? float(run->keyword(QStringLiteral("$TIMESTEP")).toDouble()) : 1.0f;
+        return true;
+    };
+    return forEachTaken(region, quadrant, gate, runStart, [&](const TEventListIterator& it) {
+        float value;
+        std::memcpy(&value, it.data + place.offset, sizeof value);
+        event(place.scaled ? value * place.scale : value);
+    });
+}
+
+double TAnalysedGroupItem::computeMean(const QString& parameter, const TRegion* region, quint32 quadrant,
+                                       const TGate* gate, bool geometric)
+{
+    try
+    {
+        double sum = 0.0;
+        qint64 n = 0;
+        if (!forEachValue(parameter, region, quadrant, gate, [&](float value) {
+                sum += value;
+                ++n;
+            }))
+            return 0.0;
+        const double mean = n > 0 ? sum / double(n) : 0.0;
+        if (geometric && mean != 0.0 && isLogarithmic(parameter))
+            return std::pow(10.0, mean);
+        return mean;
+    }
+    catch (...)
+    {
+        return 0.0;
+    }
+}
+
+// The upper of the two middle values for an even count: no averaging.
+double TAnalysedGroupItem::computeMedian(const QString& parameter, const TRegion* region, quint32 quadrant,
+                                         const TGate* gate, bool geometric)
+{
+    try
+    {
+        if (!hasRunAndRegions())
+            return 0.0;
+        qint64 capacity = 0;
+        TRunItemCursor cursor(this);
+        for (; TGroupItem* member = cursor.current(); ++cursor.position)
+        {
+            if (TRunItem* run = member->runItem())
+                capacity += std::max(0, run->eventCount());
+        }
+        if (capacity <= 0)
+            return 0.0;
+        std::vector<float> values;
+        values.reserve(size_t(capacity));
+        if (!forEachValue(parameter, region, quadrant, gate, [&](float value) { values.push_back(value); }))
+            return 0.0;
+        double median = 0.0;
+        if (!values.empty())
+        {
+            const auto middle = values.begin() + qsizetype(values.size() / 2);
+            std::nth_element(values.begin(), middle, values.end());
+            median = *middle;
+        }
+        if (geometric && isLogarithmic(parameter))
+            return std::pow(10.0, median);
+        return median;
+    }
+    catch (...)
+    {
+        return 0.0;
+    }
+}
+
+// The spread of a logarithmic parameter is taken on its linear partner.
+double TAnalysedGroupItem::computePercentCV(const QString& parameter, const TRegion* region, quint32 quadrant,
+                                            const TGate* gate)
+{
+    try
+    {
+        TRunItem* run = runItem();
+        if (!run || !mSubRegions)
+            return 0.0;
+        QString linear = parameter;
+        const int index = run->parameterIndex(parameter);
+        if (index >= 0 && run->parameter(index).decades > 0.0)
+            linear = run->parameterName(run->linearParameterIndex(index));
+        const double mean = computeMean(linear, region, quadrant, gate, false);
+        if (mean <= 0.0)
+            return 0.0;
+        double sum = 0.0;
+        qint64 n = 0;
+        if (!forEachValue(linear, region, quadrant, gate, [&](float value) {
+                const double d = double(value) - mean;
+                sum += d * d;
+                ++n;
+            }))
+            return 0.0;
+        if (n <= 1)
+            return 0.0;
+        return std::fabs(std::sqrt(sum / double(n - 1))) / mean * 100.0;
+    }
+    catch (...)
+    {
+        return 0.0;
+    }
+}
+
+double TAnalysedGroupItem::computeCount(const TRegion* region, quint32 quadrant, const TGate* gate)
+{
+    if (!hasRunAndRegions())
+        return 0.0;
+    if (!region && !gate)
+    {
+        double total = 0.0;
+        TRunItemCursor cursor(this);
+        for (; TGroupItem* member = cursor.current(); ++cursor.position)
+        {
+            if (TRunItem* run = member->runItem())
+                total += run->eventCount();
+        }
+        return total;
+    }
+    qint64 n = 0;
+    auto anyRun = [](TRunItem*, const TEventListIterator&) { return true; };
+    if (!forEachTaken(region, quadrant, gate, anyRun, [&](const TEventListIterator&) { ++n; }))
+        return 0.0;
+    return double(n);
+}
+
+double TAnalysedGroupItem::computeConcentration(const TRegion* region, quint32 quadrant, const TGate* gate)
+{
+    if (!hasRunAndRegions())
+        return 0.0;
+    double volume = 0.0;
+    TRunItemCursor cursor(this);
+    for (; TGroupItem* member = cursor.current(); ++cursor.position)
+    {
+        if (TRunItem* run = member->runItem())
+            volume += run->acquiredVolume();
+    }
+    if (volume <= 0.0)
+        return 0.0;
+    return computeCount(region, quadrant, gate) * 1000.0 / volume;
+}
+
+// The denominator gate is tested on every event the iterators go through, whatever the numerator's gate.
+double TAnalysedGroupItem::computePercent(const TRegion* region, quint32 quadrant, const TGate* gate,
+                                          const TGate* denominatorGate)
+{
+    if (!hasRunAndRegions())
+        return 0.0;
+    if (!region && !gate && !denominatorGate)
+        return computeCount(nullptr, 0, nullptr) > 0.0 ? 100.0 : 0.0;
+    const quint32 selector = selectorFor(region, quadrant);
+    qint64 numerator = 0;
+    qint64 all = 0;
+    qint64 inDenominator = 0;
+    TRunItemCursor cursor(this);
+    for (; TGroupItem* member = cursor.current(); ++cursor.position)
+    {
+        TStatIterator it(member, gate, kAfterLimit);
+        if (!it.run)
+            continue;
+        TSubRegionManager* subRegions = member->subRegionManager();
+        TSubRegion* subRegion = region && subRegions ? subRegions->findSubRegion(region) : nullptr;
+        if (subRegion && !subRegion->prepare(it))
+            return 0.0;
+        all += it.count;
+        for (int i = 0; i < it.count; ++i)
+        {
+            if (it.fetchRegionBits() && (!subRegion || subRegion->contains(it, selector)))
+                ++numerator;
+            if (denominatorGate && it.passes(denominatorGate))
+                ++inDenominator;
+            it.advance();
+        }
+    }
+    const qint64 divisor = denominatorGate ? inDenominator : all;
+    return divisor > 0 ? double(numerator) * 100.0 / double(divisor) : 0.0;
+}
+
+// Two passes: the range of the values taken, then their histogram.
+double TAnalysedGroupItem::computeMode(const QString& parameter, const TRegion* region, quint32 quadrant,
+                                       const TGate* gate)
+{
+    try
+    {
+        constexpr int kBins = 256;
+        float low = 0.0f;
+        float high = 0.0f;
+        qint64 n = 0;
+        if (!forEachValue(parameter, region, quadrant, gate, [&](float value) {
+                if (n == 0 || value < low)
+                    low = value;
+                if (n == 0 || value > high)
+                    high = value;
+                ++n;
+            }))
+            return 0.0;
+        if (n == 0)
+            return 0.0;
+        if (!(high > low))
+            return low;
+        std::array<qint64, kBins> bins {};
+        const double width = (double(high) - double(low)) / kBins;
+        forEachValue(parameter, region, quadrant, gate, [&](float value) {
+            const int bin = std::min(kBins - 1, int((double(value) - low) / width));
+            ++bins[size_t(std::max(0, bin))];
+        });
+        const auto fullest = std::max_element(bins.begin(), bins.end()) - bins.begin();
+        return double(low) + (double(fullest) + 0.5) * width;
+    }
+    catch (...)
+    {
+        return 0.0;
+    }
+}

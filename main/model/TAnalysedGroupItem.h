@@ -1,0 +1,102 @@
+// One run of an analysed group: its sub-regions for the method's regions, one region word per event, its
+// pool, and the metrics that turn its gated events into one number.
+#pragma once
+
+#include "model/TGroupItem.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include <vector>
+
+class TGate;
+class TRegion;
+class TEventListIterator;
+
+class TAnalysedGroupItem : public TGroupItem
+{
+    Q_OBJECT
+
+public:
+    // A copy of the group item's name, run, position and flag, with empty sub-regions.
+    explicit TAnalysedGroupItem(const TGroupItem& source);
+    // A copy of another analysed item with its values; its sub-regions are copied from it once.
+    TAnalysedGroupItem(const TAnalysedGroupItem& source);
+    ~TAnalysedGroupItem() override;
+
+    TObjectItem* clone() const override;
+
+    virtual void markRegionsDirty(bool dirty);
+    virtual void resetValues();
+    virtual bool isPoolHead() const;
+    virtual bool isPooled() const;
+    virtual TAnalysedGroupItem* poolHead() const;
+    virtual QList<TAnalysedGroupItem*> poolMembers() const;
+
+    TAnalysedGroup* analysedGroup() const override;
+    TAnalysedGroupItem* asAnalysedGroupItem() override;
+    TAnalysisMethod* analysisMethod() const override;
+    TRegionManager* regionManager() const override;
+    TGateManager* gateManager() const override;
+    TSubRegionManager* subRegionManager() const override;
+    quint32* eventWords() const override;
+    void compute() override;
+    void computeIfDirty() override;
+
+    // Makes this item the head of a pool of the given items (itself included first); an empty list unpools.
+    void setPoolMembers(const QList<TAnalysedGroupItem*>& members);
+    // Uses an array owned elsewhere as the region words from now on.
+    void setEventScratch(quint32* words);
+    // Grows the item's own region words to the run's events; new words start empty and mark regions dirty.
+    void ensureEventWords();
+    bool regionsDirty() const { return mRegionsDirty; }
+    bool isDirty() const { return mDirty; }
+    void setDirty(bool dirty) { mDirty = dirty; }
+    double value() const { return mValue; }
+    double response() const { return mResponse; }
+    void setResponse(double response);
+    QString methodName() const;
+    TAnalysedGroupItem* sourceItem() const { return mSourceItem; }
+    void dropSourceItem() { mSourceItem = nullptr; }
+
+    // The metrics, over the item's run or, for a pool head, its members' runs; 0 whenever a piece is missing.
+    double computeMean(const QString& parameter, const TRegion* region, quint32 quadrant, const TGate* gate,
+                       bool geometric);
+    double computeMedian(const QString& parameter, const TRegion* region, quint32 quadrant, const TGate* gate,
+                         bool geometric);
+    double computePercentCV(const QString& parameter, const TRegion* region, quint32 quadrant, const TGate* gate);
+    double computeCount(const TRegion* region, quint32 quadrant, const TGate* gate);
+    double computeConcentration(const TRegion* region, quint32 quadrant, const TGate* gate);
+    double computePercent(const TRegion* region, quint32 quadrant, const TGate* gate, const TGate* denominatorGate);
+    // The centre of the fullest of 256 equal bins between the smallest and largest value taken.
+    double computeMode(const QString& parameter, const TRegion* region, quint32 quadrant, const TGate* gate);
+
+public slots:
+    void slotCompensationChanged() override;
+
+private:
+    struct ParameterPlace;
+    template <typename RunStart, typename Event>
+    bool forEachTaken(const TRegion* region, quint32 quadrant, const TGate* gate, RunStart&& runStart,
+                      Event&& event);
+    template <typename Event>
+    bool forEachValue(const QString& parameter, const TRegion* region, quint32 quadrant, const TGate* gate,
+                      Event&& event);
+    bool hasRunAndRegions() const;
+    bool isLogarithmic(const QString& parameter) const;
+
+    double mResponse = 0.0;
+    double mValue = 0.0;
+    bool mDirty = true;
+    bool mRegionsDirty = true;
+    bool mSpare = false;
+    std::vector<quint32> mEventWords;
+    quint32* mExternalWords = nullptr;
+    TSubRegionManager* mSubRegions;
+    QPointer<TAnalysedGroupItem> mSourceItem;
+    QVector<QPointer<TAnalysedGroupItem>> mPoolMembers;
+    QPointer<TAnalysedGroupItem> mPoolHead;
+    bool mOwnsEventWords = true;
+};

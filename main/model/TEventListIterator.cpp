@@ -1,0 +1,74 @@
+#include "model/TEventListIterator.h"
+
+#include "model/TAnalysedGroupItem.h"
+#include "model/TRunItem.h"
+#include "regions/TGate.h"
+#include "regions/TRegion.h"
+
+#include <cstring>
+
+// The base covers every event from 0; the derived iterators narrow the range.
+TEventListIterator::TEventListIterator(TGroupItem* item, const TGate* gate)
+    : gate(gate)
+{
+    TRunItem* itemRun = item ? item->runItem() : nullptr;
+    if (!itemRun || itemRun->parameterCount() <= 0)
+        return;
+    run = itemRun;
+    if (run->isCompensationPending())
+        run->applyCompensation(false);
+    parameterCount = run->parameterCount();
+    parameter0 = run->parameter(0);
+    data = mStart = parameter0.data;
+    stride = run->eventSize() & ~3;
+    firstEvent = run->eventLimit();
+    count = data ? run->eventCount() : 0;
+    if (TAnalysedGroupItem* analysed = item->asAnalysedGroupItem())
+    {
+        analysed->ensureEventWords();
+        regionManager = analysed->regionManager();
+    }
+    bits = mBitsStart = item->eventWords();
+    if (regionManager && bits && gate)
+        gateMask = gate->bitMask();
+    else
+    {
+        this->gate = nullptr;
+        if (!regionManager)
+            bits = mBitsStart = nullptr;
+    }
+}
+
+TEventListIterator::~TEventListIterator() = default;
+
+bool TEventListIterator::isInRegion(const TRegion* region) const
+{
+    return !region || (currentBits & region->bit()) != 0;
+}
+
+bool TEventListIterator::passes(const TGate* other) const
+{
+    return !other || !bits || other->passes(currentBits);
+}
+
+float TEventListIterator::value(int byteOffset) const
+{
+    float v;
+    std::memcpy(&v, data + byteOffset, sizeof v);
+    return v;
+}
+
+void TEventListIterator::seek(int event)
+{
+    data = mStart ? mStart + qsizetype(event) * stride : nullptr;
+    bits = mBitsStart ? mBitsStart + event : nullptr;
+}
+
+void TEventListIterator::refreshRegionBits(TGroupItem* item)
+{
+    TAnalysedGroupItem* analysed = item ? item->asAnalysedGroupItem() : nullptr;
+    if (!analysed || !analysed->regionsDirty() || !regionManager || !run)
+        return;
+    regionManager->assignRegionBits(item);
+    analysed->markRegionsDirty(false);
+}

@@ -1,0 +1,70 @@
+// Walks the compensated events of an item's run with their region bits, telling whether each event
+// passes a gate. Made on the stack for one pass: fetchRegionBits, read at data, advance, count times.
+#pragma once
+
+#include "model/TParamInfo.h"
+#include "regions/TRegionManager.h"
+
+#include <QtGlobal>
+
+class TGate;
+class TGroupItem;
+class TRegion;
+class TRunItem;
+
+class TEventListIterator
+{
+public:
+    TEventListIterator(TGroupItem* item, const TGate* gate);
+    virtual ~TEventListIterator();
+
+    TEventListIterator(const TEventListIterator&) = delete;
+    TEventListIterator& operator=(const TEventListIterator&) = delete;
+
+    bool fetchRegionBits()
+    {
+        if (bits)
+        {
+            currentBits = TRegionManager::regionBits(*bits & regionMask);
+            return !gate || (currentBits & gateMask) != 0;
+        }
+        currentBits = 0;
+        return true;
+    }
+    // True for a null region.
+    bool isInRegion(const TRegion* region) const;
+    // Whether the current event passes another gate; every event passes on an item without region words.
+    bool passes(const TGate* other) const;
+    void advance()
+    {
+        data += stride;
+        if (bits)
+            ++bits;
+    }
+    float value(int byteOffset) const;
+
+    TRunItem* run = nullptr;
+    TParamInfo parameter0;
+    int parameterCount = -1;
+    const TGate* gate = nullptr;
+    const char* data = nullptr;
+    int firstEvent = 0;
+    int count = 0;
+    quint32 regionMask = TRegionManager::kRegionMask;
+    quint32 gateMask = 0;
+    quint32 currentBits = 0;
+    // Region words of the item's events, or null when the item has none.
+    quint32* bits = nullptr;
+    TRegionManager* regionManager = nullptr;
+    // Bytes from one event record to the next.
+    int stride = 0;
+
+protected:
+    // Moves to the given event of the run's buffers.
+    void seek(int event);
+    // Brings an analysed item's region bits up to date before they are read.
+    void refreshRegionBits(TGroupItem* item);
+
+    const char* mStart = nullptr;
+    quint32* mBitsStart = nullptr;
+};

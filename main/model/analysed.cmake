@@ -1,0 +1,10 @@
+# Event iterators, the run cursor, analysed groups and their metrics.
+list(APPEND QUORLA_SOURCES
+    model/TEventListIterator.cpp
+    model/TRegionBitsIterator.cpp
+    model/TPlotIterator.cpp
+    model/TStatIterator.cpp
+    model/TRunItemCursor.cpp
+    model/TAnalysedGroupItem.cpp
+    model/TAnalysedGroup.cpp
+)

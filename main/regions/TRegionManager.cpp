@@ -1,0 +1,212 @@
+#include "regions/TRegionManager.h"
+
+#include "model/TGroupItem.h"
+#include "model/TRunItem.h"
+#include "regions/TAnalysisMethod.h"
+#include "regions/TRegion.h"
+
+TRegionManager::TRegionManager(QObject* parent)
+    : QObject(parent)
+    , mSlots(kSlotCount, nullptr)
+{
+}
+
+// The analysed groups drop their sub-regions while the regions still exist.
+TRegionManager::~TRegionManager()
+{
+    emit signalClearAllSubRegions();
+    for (TRegion*& region : mSlots)
+    {
+        delete region;
+        region = nullptr;
+    }
+}
+
+TRegion* TRegionManager::findRegion(const QString& name) const
+{
+    for (TRegion* region : mSlots)
+    {
+        if (region && region->name() == name)
+            return region;
+    }
+    return nullptr;
+}
+
+int TRegionManager::freeIndex()
+{
+    for (int i = 0; i < mSlots.size(); ++i)
+    {
+        if (!mSlots[i])
+            return i;
+    }
+    if (mSlots.size() < kSlotCount)
+    {
+        mSlots.append(nullptr);
+        return int(mSlots.size()) - 1;
+    }
+    return -1;
+}
+
+QString TRegionManager::newRegionName()
+{
+    const int index = freeIndex();
+    if (index < 0)
+        return {};
+    for (int n = index + 1;; ++n)
+    {
+        const QString name = QStringLiteral("R%1").arg(n);
+        if (!findRegion(name))
+            return name;
+    }
+}
+
+void TRegionManager::setEditable(bool editable)
+{
+    mEditable = editable;
+}
+
+TRegionManager* TRegionManager::clone() const
+{
+    auto* copy = new TRegionManager;
+    for (int i = 0; i < mSlots.size(); ++i)
+    {
+        if (mSlots[i])
+        {
+            if (TRegion* region = mSlots[i]->clone())
+                copy->setRegion(region, i);
+        }
+    }
+    return copy;
+}
+
+TRegion* TRegionManager::setRegion(TRegion* region, int index)
+{
+    if (!region || index < 0 || index >= mSlots.size())
+        return nullptr;
+    region->disconnect();
+    region->setParent(this);
+    region->setSlot(index);
+    mSlots[index] = region;
+    connect(region, &TRegion::signalRegionChanged, this, &TRegionManager::slotRegionChanged);
+    connect(region, &TRegion::signalRegionChanging, this, &TRegionManager::slotRegionChanging);
+    connect(region, &TRegion::signalNameChanged, this, &TRegionManager::slotNameChanged);
+    connect(region, &TRegion::signalColorChanged, this, &TRegionManager::slotColorChanged);
+    connect(region, &TRegion::signalParametersChanged, this, &TRegionManager::slotParametersChanged);
+    emit signalAppendSubRegion(region);
+    emit signalRegionManagerChanged();
+    return region;
+}
+
+TRegion* TRegionManager::regionAt(int index) const
+{
+    return index >= 0 && index < mSlots.size() ? mSlots[index] : nullptr;
+}
+
+// The analysed groups drop their sub-regions before the region goes.
+void TRegionManager::removeRegion(int index)
+{
+    if (index < 0 || index >= mSlots.size())
+        return;
+    TRegion* region = mSlots[index];
+    mSlots[index] = nullptr;
+    emit signalDeleteSubRegion(region);
+    delete region;
+    emit signalRegionManagerChanged();
+}
+
+void TRegionManager::removeRegion(TRegion* region)
+{
+    const int index = region ? int(mSlots.indexOf(region)) : -1;
+    if (index >= 0)
+        removeRegion(index);
+}
+
+void TRegionManager::clear()
+{
+    emit signalClearAllSubRegions();
+    for (TRegion*& region : mSlots)
+    {
+        delete region;
+        region = nullptr;
+    }
+}
+
+void TRegionManager::assignRegionBits(TGroupItem* item)
+{
+    TRunItem* run = item ? item->runItem() : nullptr;
+    if (!run || run->eventCount() <= 0 || !run->parameter(0).data)
+        return;
+    for (int i = 0; i < mSlots.size(); ++i)
+    {
+        if (TRegion* region = mSlots[i])
+        {
+            region->setSlot(i);
+            region->updateEventBits(item);
+        }
+    }
+}
+
+TRegion* TRegionManager::findQuadRegion(const QString& xParameter, const QString& yParameter) const
+{
+    if (xParameter.isEmpty() || yParameter.isEmpty())
+        return nullptr;
+    for (TRegion* region : mSlots)
+    {
+        if (region && region->regionKind() == 3 && region->xParameter() == xParameter &&
+            region->yParameter() == yParameter)
+            return region;
+    }
+    return nullptr;
+}
+
+// The manager sits under the gate manager, which sits under the method.
+TAnalysisMethod* TRegionManager::analysisMethod() const
+{
+    QObject* gateManager = parent();
+    return gateManager ? qobject_cast<TAnalysisMethod*>(gateManager->parent()) : nullptr;
+}
+
+void TRegionManager::slotRegionChanged()
+{
+    emit signalRegionChanged();
+}
+
+void TRegionManager::slotRegionChanging()
+{
+    emit signalRegionChanging();
+}
+
+void TRegionManager::slotNameChanged()
+{
+    emit signalNameChanged();
+}
+
+void TRegionManager::slotColorChanged()
+{
+    emit signalColorChanged();
+}
+
+void TRegionManager::slotParametersChanged()
+{
+    emit signalParametersChanged();
+}
+
+void TRegionManager::slotSyncSubRegion(const TRegion* region, bool forceGlobal)
+{
+    emit signalSyncSubRegion(region, forceGlobal);
+}
+
+void TRegionManager::slotSyncSubRegion(const TRegion* region)
+{
+    emit signalSyncSubRegion(region, true);
+}
+
+void TRegionManager::slotFindAllSubRegions(const TRegion* region, TSubRegionList& list)
+{
+    emit signalFindAllSubRegions(region, list);
+}
+
+void TRegionManager::checkIfAllSubRegionsAreGlobal(const TRegion* region, bool& global)
+{
+    emit signalCheckIfAllSubRegionsAreGlobal(region, global);
+}

@@ -1,0 +1,82 @@
+// The 24 region slots of an analysis method: slot i holds the region with bit 1 << i. The hub through
+// which region changes and sub-region bookkeeping reach the analysed groups using the method.
+#pragma once
+
+#include "kit/TXML.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+class TAnalysisMethod;
+class TGroupItem;
+class TRegion;
+class TSubRegion;
+
+using TSubRegionList = QList<TSubRegion*>;
+
+class TRegionManager : public QObject, public TXML
+{
+    Q_OBJECT
+    Q_INTERFACES(TXML)
+
+public:
+    static constexpr int kSlotCount = 24;
+    static constexpr quint32 kRegionMask = 0xFFFFFFu;
+
+    explicit TRegionManager(QObject* parent = nullptr);
+    ~TRegionManager() override;
+
+    virtual TRegion* findRegion(const QString& name) const;
+    virtual int freeIndex();
+    virtual QString newRegionName();
+    virtual void setEditable(bool editable);
+    virtual TRegionManager* clone() const;
+
+    bool isEditable() const { return mEditable; }
+    // Takes the region into the slot (a region there is replaced, not deleted); null when refused.
+    TRegion* setRegion(TRegion* region, int index);
+    TRegion* regionAt(int index) const;
+    int count() const { return int(mSlots.size()); }
+    void removeRegion(int index);
+    void removeRegion(TRegion* region);
+    void clear();
+    // Gives every region its bit again and recomputes that bit in each event word of the item.
+    void assignRegionBits(TGroupItem* item);
+    TRegion* findQuadRegion(const QString& xParameter, const QString& yParameter) const;
+    TAnalysisMethod* analysisMethod() const;
+
+    // The region bits of an event's region word. Regions store their own bit in the word, so the table
+    // from word to bits is the identity on the low 24 bits and needs no storage.
+    static quint32 regionBits(quint32 word) { return word & kRegionMask; }
+
+signals:
+    void signalRegionManagerChanged();
+    void signalRegionChanged();
+    void signalRegionChanging();
+    void signalNameChanged();
+    void signalColorChanged();
+    void signalParametersChanged();
+    void signalAppendSubRegion(const TRegion* region);
+    void signalDeleteSubRegion(const TRegion* region);
+    void signalSyncSubRegion(const TRegion* region, bool forceGlobal);
+    void signalClearAllSubRegions();
+    void signalFindAllSubRegions(const TRegion* region, TSubRegionList& list);
+    void signalCheckIfAllSubRegionsAreGlobal(const TRegion* region, bool& global);
+
+public slots:
+    void slotRegionChanged();
+    void slotRegionChanging();
+    void slotNameChanged();
+    void slotColorChanged();
+    void slotParametersChanged();
+    void slotSyncSubRegion(const TRegion* region, bool forceGlobal);
+    void slotSyncSubRegion(const TRegion* region);
+    void slotFindAllSubRegions(const TRegion* region, TSubRegionList& list);
+    void checkIfAllSubRegionsAreGlobal(const TRegion* region, bool& global);
+
+private:
+    bool mEditable = true;
+    QVector<TRegion*> mSlots;
+};

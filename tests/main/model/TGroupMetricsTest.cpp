@@ -1,0 +1,324 @@
+// The metrics of analysed items: closed-form cases, pools, quadrants chosen per call, the geometric kinds
+// and the mode, and a check of every metric against an independent computation in numpy.
+#include "AnalysedFixtures.h"
+
+#include "model/TAnalysedGroup.h"
+#include "model/TAnalysedGroupItem.h"
+#include "regions/TAnalysisMethod.h"
+#include "regions/TGate.h"
+#include "regions/TGateManager.h"
+#include "regions/TQuadRegion.h"
+#include "regions/TRegionManager.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+namespace
+{
+constexpr int kFsc = 0, kGrn = 1, kGrnLog = 2, kTime = 3;
+
+// A method with an analysed group around it; runs are added by the test.
+struct Analysis
+{
+    std::vector<std::unique_ptr<TTestRun>> runs;
+    TAnalysisMethod method;
+    TAnalysedGroup group;
+
+    Analysis() { group.setAnalysisMethod(&method); }
+    ~Analysis() { group.setGroup(nullptr); }
+
+    TTestRun* newRun(const std::vector<float>& grn)
+    {
+        runs.push_back(std::make_unique<TTestRun>());
+        TTestRun* run = runs.back().get();
+        run->fill(int(grn.size()), [&](int e, int p) {
+            if (p == kGrn)
+                return grn[size_t(e)];
+            if (p == kGrnLog)
+                return grn[size_t(e)] > 0 ? float(std::log10(grn[size_t(e)])) : 0.0f;
+            return float(e);
+        });
+        return run;
+    }
+    TAnalysedGroupItem* add(const std::vector<float>& grn) { return group.addRun(newRun(grn)); }
+    TGate* gateOn(const TRegion* region, const QString& name)
+    {
+        TGateManager* gates = method.gateManager();
+        TGate* gate = gates->gate(gates->firstFreeIndex());
+        gate->setName(name);
+        gate->setBitMask(region->bit());
+        return gate;
+    }
+};
+
+TEST(GroupMetricsTest, MedianIsTheUpperMiddleValue)
+{
+    struct Case
+    {
+        std::vector<float> values;
+        double median;
+    };
+    const Case cases[] = {{{4, 1, 3, 2}, 3.0}, {{7}, 7.0}, {{5, 1, 9}, 5.0}, {{2, 2, 1, 8, 8, 8}, 8.0}};
+    for (const Case& c : cases)
+    {
+        Analysis a;
+        TAnalysedGroupItem* item = a.add(c.values);
+        EXPECT_EQ(item->computeMedian("GRN-B-HLin", nullptr, 0, nullptr, false), c.median);
+    }
+}
+
+TEST(GroupMetricsTest, GeometricResultsOfLogarithmicParameters)
+{
+    Analysis a;
+    // Stored logarithms 1, 2, 3 and -1, -0.5, 0, 0.5, 1: a mean of 2, then exactly 0.
+    TAnalysedGroupItem* item = a.add({10, 100, 1000});
+    EXPECT_NEAR(item->computeMean("GRN-B-HLog", nullptr, 0, nullptr, true), 100.0, 1e-9);
+    EXPECT_NEAR(item->computeMean("GRN-B-HLog", nullptr, 0, nullptr, false), 2.0, 1e-12);
+    EXPECT_NEAR(item->computeMedian("GRN-B-HLog", nullptr, 0, nullptr, true), 100.0, 1e-9);
+    // A linear parameter is never raised.
+    EXPECT_NEAR(item->computeMean("GRN-B-HLin", nullptr, 0, nullptr, true), 370.0, 1e-9);
+
+    TAnalysedGroupItem* centred = a.add({1, 1, 1});
+    a.runs.back()->setValues(kGrnLog, {-1.0f, 0.0f, 1.0f});
+    EXPECT_EQ(centred->computeMean("GRN-B-HLog", nullptr, 0, nullptr, true), 0.0);
+    EXPECT_EQ(centred->computeMedian("GRN-B-HLog", nullptr, 0, nullptr, true), 1.0);
+}
+
+TEST(GroupMetricsTest, CoefficientOfVariation)
+{
+    Analysis a;
+    TAnalysedGroupItem* one = a.add({5});
+    EXPECT_EQ(one->computePercentCV("GRN-B-HLin", nullptr, 0, nullptr), 0.0);
+    TAnalysedGroupItem* zeroMean = a.add({-1, 1});
+    EXPECT_EQ(zeroMean->computePercentCV("GRN-B-HLin", nullptr, 0, nullptr), 0.0);
+    // 10, 20, 30: sample deviation 10 of a mean of 20; the logarithmic name measures its linear partner.
+    TAnalysedGroupItem* item = a.add({10, 20, 30});
+    EXPECT_NEAR(item->computePercentCV("GRN-B-HLin", nullptr, 0, nullptr), 50.0, 1e-9);
+    EXPECT_NEAR(item->computePercentCV("GRN-B-HLog", nullptr, 0, nullptr), 50.0, 1e-9);
+}
+
+TEST(GroupMetricsTest, CountsPercentAndConcentration)
+{
+    Analysis a;
+    auto* region = new TTestRectRegion("FSC-HLin", "GRN-B-HLin", 0, 4, 0, 1000);
+    auto* nowhere = new TTestRectRegion("FSC-HLin", "GRN-B-HLin", -10, -5, 0, 1000);
+    a.method.regionManager()->setRegion(region, 0);
+    a.method.regionManager()->setRegion(nowhere, 1);
+    TGate* gate = a.gateOn(region, "G1");
+    TGate* empty = a.gateOn(nowhere, "G2");
+    TAnalysedGroupItem* item = a.add({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    a.runs.back()->setEventLimit(2);
+
+    EXPECT_EQ(item->computeCount(nullptr, 0, nullptr), 10.0);
+    EXPECT_EQ(item->computeCount(region, 0, nullptr), 2.0);
+    EXPECT_EQ(item->computeCount(nullptr, 0, gate), 2.0);
+    EXPECT_EQ(item->computePercent(nullptr, 0, nullptr, nullptr), 100.0);
+    EXPECT_NEAR(item->computePercent(nullptr, 0, gate, nullptr), 25.0, 1e-12);
+    EXPECT_EQ(item->computePercent(nullptr, 0, gate, empty), 0.0);
+    EXPECT_NEAR(item->computePercent(nullptr, 0, nullptr, gate), 400.0, 1e-12);
+
+    EXPECT_EQ(item->computeConcentration(nullptr, 0, gate), 0.0);
+    a.runs.back()->setVolume(50.0);
+    EXPECT_NEAR(item->computeConcentration(nullptr, 0, gate), 2 * 1000.0 / 50.0, 1e-12);
+}
+
+TEST(GroupMetricsTest, MissingPiecesGiveZero)
+{
+    Analysis a;
+    auto* missing = new TTestRectRegion("FSC-HLin", "RED-B-HLin", 0, 100, 0, 100);
+    a.method.regionManager()->setRegion(missing, 0);
+    TAnalysedGroupItem* item = a.add({1, 2, 3});
+    EXPECT_EQ(item->computeMean("RED-B-HLin", nullptr, 0, nullptr, false), 0.0);
+    EXPECT_EQ(item->computeMedian("RED-B-HLin", nullptr, 0, nullptr, false), 0.0);
+    EXPECT_EQ(item->computeMean("GRN-B-HLin", missing, 0, nullptr, false), 0.0);
+    EXPECT_EQ(item->computeCount(missing, 0, nullptr), 0.0);
+    EXPECT_EQ(item->computePercent(missing, 0, nullptr, nullptr), 0.0);
+
+    TGroupItem plain;
+    TAnalysedGroupItem runless(plain);
+    EXPECT_EQ(runless.computeCount(nullptr, 0, nullptr), 0.0);
+    EXPECT_EQ(runless.computePercent(nullptr, 0, nullptr, nullptr), 0.0);
+}
+
+TEST(GroupMetricsTest, AFailureInsideAMetricGivesZero)
+{
+    Analysis a;
+    TAnalysedGroupItem* item = a.add({1, 2, 3});
+    a.runs.back()->throwOnLookup = true;
+    EXPECT_EQ(item->computeMedian("GRN-B-HLin", nullptr, 0, nullptr, false), 0.0);
+    EXPECT_EQ(item->computeMean("GRN-B-HLin", nullptr, 0, nullptr, false), 0.0);
+    EXPECT_EQ(item->computePercentCV("GRN-B-HLin", nullptr, 0, nullptr), 0.0);
+    EXPECT_EQ(item->computeMode("GRN-B-HLin", nullptr, 0, nullptr), 0.0);
+    a.runs.back()->throwOnLookup = false;
+    EXPECT_EQ(item->computeMedian("GRN-B-HLin", nullptr, 0, nullptr, false), 2.0);
+}
+
+TEST(GroupMetricsTest, TimeValuesAreScaledByTheTimeStep)
+{
+    Analysis a;
+    TAnalysedGroupItem* item = a.add({1, 1, 1, 1});
+    a.runs.back()->setKeyword("$TIMESTEP", "0.5");
+    // Time holds the event numbers 0..3.
+    EXPECT_NEAR(item->computeMean("TIME", nullptr, 0, nullptr, false), 0.75, 1e-12);
+}
+
+// Each quadrant is counted by passing its bit with the call; the region's own selector stays as it was.
+TEST(GroupMetricsTest, QuadrantsAreChosenPerCall)
+{
+    Analysis a;
+    auto* quad = new TQuadRegion;
+    quad->setParameters("FSC-HLin", "GRN-B-HLin");
+    quad->setXRange(0, 10);
+    quad->setYRange(0, 10);
+    quad->setFlags(TQuadRegion::kUpperLeft);
+    a.method.regionManager()->setRegion(quad, 3);
+    // FSC is 0..9, GRN 9..0: five events upper left, five lower right.
+    TAnalysedGroupItem* item = a.add({9, 8, 7, 6, 5, 4, 3, 2, 1, 0});
+    EXPECT_EQ(item->computeCount(quad, TQuadRegion::kUpperLeft, nullptr), 5.0);
+    EXPECT_EQ(item->computeCount(quad, TQuadRegion::kLowerRight, nullptr), 5.0);
+    EXPECT_EQ(item->computeCount(quad, TQuadRegion::kUpperRight, nullptr), 0.0);
+    EXPECT_EQ(item->computeCount(quad, TQuadRegion::kUpperRight | TQuadRegion::kLowerRight, nullptr), 5.0);
+    EXPECT_NEAR(item->computeMean("GRN-B-HLin", quad, TQuadRegion::kLowerRight, nullptr, false), 2.0, 1e-12);
+    EXPECT_EQ(quad->flags(), quint32(TQuadRegion::kUpperLeft));
+    // The region's bits keep following its own selector.
+    TGate* gate = a.gateOn(quad, "Q");
+    EXPECT_EQ(item->computeCount(nullptr, 0, gate), 5.0);
+    EXPECT_NEAR(item->computeMean("FSC-HLin", nullptr, 0, gate, false), 2.0, 1e-12);
+}
+
+// A pool head covers its members' runs; a member alone covers its own.
+TEST(GroupMetricsTest, PoolHeadsCoverTheirMembers)
+{
+    Analysis a;
+    TAnalysedGroupItem* head = a.add({1, 2, 3});
+    a.runs.back()->setVolume(10);
+    TAnalysedGroupItem* member = a.add({10, 20});
+    a.runs.back()->setVolume(30);
+    head->setPoolMembers({member});
+    EXPECT_TRUE(head->isPoolHead());
+    EXPECT_TRUE(member->isPooled());
+    EXPECT_FALSE(member->isPoolHead());
+    EXPECT_EQ(head->computeCount(nullptr, 0, nullptr), 5.0);
+    EXPECT_NEAR(head->computeMean("GRN-B-HLin", nullptr, 0, nullptr, false), 36.0 / 5.0, 1e-12);
+    EXPECT_EQ(head->computeMedian("GRN-B-HLin", nullptr, 0, nullptr, false), 3.0);
+    EXPECT_NEAR(head->computeConcentration(nullptr, 0, nullptr), 5 * 1000.0 / 40.0, 1e-12);
+    EXPECT_EQ(member->computeCount(nullptr, 0, nullptr), 2.0);
+    EXPECT_EQ(member->computeMedian("GRN-B-HLin", nullptr, 0, nullptr, false), 20.0);
+    head->setPoolMembers({});
+    EXPECT_FALSE(member->isPooled());
+    EXPECT_EQ(head->computeCount(nullptr, 0, nullptr), 3.0);
+}
+
+TEST(GroupMetricsTest, ModeIsTheCentreOfTheFullestBin)
+{
+    Analysis a;
+    // 0 .. 256 in 256 bins of width 1: the value 100 three times fills bin 100, centred at 100.5.
+    TAnalysedGroupItem* item = a.add({0, 256, 100, 100, 100, 7, 7});
+    EXPECT_NEAR(item->computeMode("GRN-B-HLin", nullptr, 0, nullptr), 100.5, 1e-9);
+    TAnalysedGroupItem* flat = a.add({4, 4});
+    EXPECT_EQ(flat->computeMode("GRN-B-HLin", nullptr, 0, nullptr), 4.0);
+}
+
+// The method's metric of each item, the geometric and mode kinds included.
+TEST(GroupMetricsTest, ItemsComputeTheMethodsMetric)
+{
+    struct Case
+    {
+        int metric;
+        const char* parameter;
+        double value;
+    };
+    const Case cases[] = {
+        {TAnalysisMethod::kCount, "GRN-B-HLin", 4.0},
+        {TAnalysisMethod::kPercent, "GRN-B-HLin", 100.0},
+        {TAnalysisMethod::kArithmeticMean, "GRN-B-HLin", 277.75},
+        {TAnalysisMethod::kGeometricMean, "GRN-B-HLog", std::pow(10.0, 1.5)},
+        {TAnalysisMethod::kGeometricMeanRatio, "GRN-B-HLog", std::pow(10.0, 1.5)},
+        {TAnalysisMethod::kMedian, "GRN-B-HLin", 100.0},
+        {TAnalysisMethod::kMode, "GRN-B-HLin", 1.0 + 999.0 / 512.0},
+        {TAnalysisMethod::kNone, "GRN-B-HLin", 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        Analysis a;
+        a.method.setMetric(c.metric);
+        a.method.setMeanParamString(c.parameter);
+        a.method.setLogDisplay(true);
+        TAnalysedGroupItem* item = a.add({1, 10, 100, 1000});
+        a.group.computeResponses();
+        EXPECT_NEAR(item->value(), c.value, 1e-9) << TAnalysisMethod::metricName(c.metric).toStdString();
+        EXPECT_FALSE(item->isDirty());
+    }
+}
+
+// Every metric of a gated, region-restricted population against numpy on the same values.
+TEST(GroupMetricsTest, MetricsAgreeWithAnIndependentComputation)
+{
+    Analysis a;
+    auto* region = new TTestRectRegion("FSC-HLin", "GRN-B-HLin", 200, 1500, 0, 1e9);
+    auto* sub = new TTestRectRegion("FSC-HLin", "GRN-B-HLin", 0, 800, 0, 1e9);
+    a.method.regionManager()->setRegion(region, 4);
+    a.method.regionManager()->setRegion(sub, 9);
+    TGate* gate = a.gateOn(region, "G");
+
+    std::mt19937 random(11);
+    std::lognormal_distribution<float> brightness(5.0f, 0.8f);
+    std::uniform_real_distribution<float> size(0.0f, 2000.0f);
+    const int n = 20000;
+    std::vector<float> grn(n), fsc(n);
+    for (int i = 0; i < n; ++i)
+    {
+        grn[size_t(i)] = brightness(random);
+        fsc[size_t(i)] = size(random);
+    }
+    TAnalysedGroupItem* item = a.add(grn);
+    a.runs.back()->setValues(kFsc, fsc);
+    a.runs.back()->setVolume(25.0);
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath("events.f32"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(fsc.data()), n * 4);
+    file.write(reinterpret_cast<const char*>(grn.data()), n * 4);
+    file.close();
+    const char* script = R"(
+import sys, numpy as np
+v = np.fromfile(sys.argv[1], dtype=np.float32).reshape(2, -1)
+fsc, grn = v[0].astype(np.float64), v[1]
+logs = np.log10(grn).astype(np.float32).astype(np.float64)
+g = (fsc >= 200) & (fsc < 1500)
+t = g & (fsc < 800)
+x = grn[t].astype(np.float64)
+s = np.sort(grn[t])
+hist, edges = np.histogram(x, bins=256, range=(x.min(), x.max()))
+k = int(np.argmax(hist))
+print(repr(x.mean()), repr(float(s[len(s) // 2])), repr(x.std(ddof=1) / x.mean() * 100),
+      repr(float(t.sum())), repr(t.sum() * 100.0 / g.sum()), repr(g.sum() * 1000.0 / 25.0),
+      repr(10 ** logs[t].mean()), repr((edges[k] + edges[k + 1]) / 2))
+)";
+    QProcess python;
+    python.start("/usr/bin/python3", {"-c", script, file.fileName()});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    const QStringList expected = QString::fromUtf8(python.readAllStandardOutput()).split(' ', Qt::SkipEmptyParts);
+    ASSERT_EQ(expected.size(), 8) << python.readAllStandardError().toStdString();
+    auto near = [](double actual, const QString& text, double relative) {
+        const double want = text.toDouble();
+        EXPECT_NEAR(actual, want, std::fabs(want) * relative) << text.toStdString();
+    };
+    near(item->computeMean("GRN-B-HLin", sub, 0, gate, false), expected[0], 1e-9);
+    near(item->computeMedian("GRN-B-HLin", sub, 0, gate, false), expected[1], 0);
+    near(item->computePercentCV("GRN-B-HLin", sub, 0, gate), expected[2], 1e-9);
+    near(item->computeCount(sub, 0, gate), expected[3], 0);
+    near(item->computePercent(sub, 0, gate, gate), expected[4], 1e-12);
+    near(item->computeConcentration(nullptr, 0, gate), expected[5], 1e-12);
+    near(item->computeMean("GRN-B-HLog", sub, 0, gate, true), expected[6], 1e-6);
+    near(item->computeMode("GRN-B-HLin", sub, 0, gate), expected[7], 1e-9);
+}
+} // namespace

@@ -1,0 +1,9 @@
+# Event iterators, analysed groups and their metrics.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+zarvo_add_test(test_main_model_analysed GUI
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/TEventIteratorTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TGroupMetricsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TAnalysedGroupTest.cpp
+    LIBS Qt6::Test
+)
