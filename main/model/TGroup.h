@@ -49,8 +49,8 @@ public:
     QList<TGroupItem*> groupItems() const;
     // Each run once, in item order.
     QList<TRunItem*> runItems() const;
-    TGroupItem* currentItem() const { return mCurrentItem; }
-    void setCurrentItem(TGroupItem* item) { mCurrentItem = item; }
+    TGroupItem* currentItem() const;
+    void setCurrentItem(TGroupItem* item);
     QObject* selectedObject() const { return mSelectedObject; }
     void setSelectedObject(QObject* object);
     // One CSV file of events per run of the items: 0 when all were written, -1 when it stopped.

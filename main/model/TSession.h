@@ -54,6 +54,9 @@ public:
 
 private:
     void initSession();
+    // Closes the file, writes the trace line and the reason; gives the code back.
+    int failOpen(int code, const QString& trace);
+    void placeRunsFromLog(const QString& path, const QList<qint64>& offsets, const QList<TRunItem*>& runs);
 
     int mWellErrorCount = 0;
     std::vector<CZarvoEventTransform2*> mTransforms;

@@ -1,0 +1,196 @@
+// List-mode CSV export of a group's runs, one file per run, read back by Python's csv module.
+#include "SessionTestFiles.h"
+
+#include "acq/TEventLog.h"
+#include "kit/TDialogRunner.h"
+#include "model/TGroup.h"
+#include "model/TGroupItem.h"
+#include "model/TRunItem.h"
+#include "model/TSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace SessionTestFiles;
+
+namespace
+{
+// The file as csv.reader sees it, whether every line ends in CR LF and every value has six decimals.
+const char kReadBack[] = R"(
+import csv, json, re, sys
+path = sys.argv[1]
+raw = open(path, 'rb').read()
+lines = raw.split(b'\r\n')
+with open(path, newline='') as f:
+    rows = list(csv.reader(f))
+values = [v for row in rows[1:] for v in row]
+print(json.dumps({
+    'crlf': raw.endswith(b'\r\n') and lines[-1] == b'' and all(b'\n' not in l and b'\r' not in l for l in lines),
+    'header': rows[0] if rows else [],
+    'rows': [[float(v) for v in row] for row in rows[1:]],
+    'sixDecimals': all(re.fullmatch(r'-?\d+\.\d{6}', v) for v in values),
+}))
+)";
+
+QJsonObject readBack(const QString& path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kReadBack), path});
+    if (!python.waitForFinished(20000) || python.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+}
+
+class GroupExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mFolder.isValid());
+        if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+            GTEST_SKIP() << "no /usr/bin/python3";
+        mLog.setLogger(&mSink);
+        // A run at B03 with 250 events, a run without position with two, and one without events.
+        QList<DataSet> sets(3);
+        sets[0].well = "B03";
+        for (int e = 0; e < 250; ++e)
+            sets[0].events.push_back({float(e) * 1.25f, 1000.0f - e / 3.0f});
+        sets[1].sampleId = "Unplaced";
+        sets[1].well = "nowhere";
+        sets[1].events = {{0.5f, 7.0f}, {1024.0f, 0.000001f}};
+        sets[2].well = "C01";
+        const QString path = write(mFolder.path(), QStringLiteral("runs.fcs"), build(sets));
+        ASSERT_EQ(mSession.openFcsFile(path), 0) << qPrintable(mSession.lastError());
+        mRuns = mSession.runItems();
+        ASSERT_EQ(mRuns.size(), 3);
+        mEvents = {sets[0].events, sets[1].events, sets[2].events};
+        for (TRunItem* run : mRuns)
+            mGroup.appendChild(new TGroupItem(run));
+    }
+
+    QList<QObject*> items() const
+    {
+        QList<QObject*> list;
+        for (TGroupItem* item : mGroup.groupItems())
+            list.append(item);
+        return list;
+    }
+
+    QStringList written() const
+    {
+        return QDir(mFolder.path()).entryList({QStringLiteral("*.CSV")}, QDir::Files, QDir::Name);
+    }
+
+    QTemporaryDir mFolder;
+    TEventLog mLog;
+    struct : TEventLogSink
+    {
+        void appendLine(const QString& line) override { lines.append(line); }
+        QStringList lines;
+    } mSink;
+    TSession mSession;
+    TGroup mGroup;
+    QList<TRunItem*> mRuns;
+    QList<std::vector<std::vector<float>>> mEvents;
+};
+} // namespace
+
+TEST_F(GroupExport, WritesOneFilePerRunNamedByWellOrCounter)
+{
+    QSignalSpy progress(&mGroup, &TGroup::signalSavingProgressListMode);
+    QSignalSpy texts(&mGroup, &TGroup::signalProgressTextListMode);
+    QList<QObject*> list = items();
+    list.insert(1, new QObject(&mGroup)); // not a group item: skipped without a number
+    ASSERT_EQ(mGroup.exportListModeData(mFolder.path() + QStringLiteral("/data.csv"), list), 0);
+    EXPECT_EQ(written(), (QStringList {"data.002.CSV", "data.B03.CSV", "data.C01.CSV"}));
+
+    QList<int> steps;
+    for (const QList<QVariant>& signal : progress)
+        steps.append(signal.at(0).toInt());
+    EXPECT_EQ(steps, (QList<int> {0, 0, 400, 800, 2, 2000, 3}));
+    ASSERT_EQ(texts.size(), 3);
+    EXPECT_EQ(texts.at(0).at(0).toString(), QStringLiteral("Saving 1 out of 4..."));
+    EXPECT_EQ(texts.at(2).at(0).toString(), QStringLiteral("Saving 4 out of 4..."));
+
+    const QStringList files = {QStringLiteral("data.B03.CSV"), QStringLiteral("data.002.CSV"),
+                               QStringLiteral("data.C01.CSV")};
+    for (int r = 0; r < 3; ++r)
+    {
+        const QJsonObject csv = readBack(mFolder.path() + QLatin1Char('/') + files[r]);
+        ASSERT_FALSE(csv.isEmpty()) << qPrintable(files[r]);
+        EXPECT_TRUE(csv[QStringLiteral("crlf")].toBool()) << qPrintable(files[r]);
+        EXPECT_TRUE(csv[QStringLiteral("sixDecimals")].toBool()) << qPrintable(files[r]);
+        const TRunItem* run = mRuns[r];
+        QStringList names;
+        for (int p = 0; p < run->parameterCount(); ++p)
+            names.append(run->parameter(p).name);
+        QStringList header;
+        for (const QJsonValue& name : csv[QStringLiteral("header")].toArray())
+            header.append(name.toString());
+        EXPECT_EQ(header, names) << qPrintable(files[r]);
+
+        // The linear channels are the file's events; every column is the run's value to the sixth decimal.
+        const QJsonArray rows = csv[QStringLiteral("rows")].toArray();
+        const std::vector<std::vector<float>>& events = mEvents[r];
+        ASSERT_EQ(size_t(rows.size()), events.size()) << qPrintable(files[r]);
+        const int fsc = header.indexOf(QStringLiteral("FSC-HLin"));
+        const int ssc = header.indexOf(QStringLiteral("SSC-HLin"));
+        ASSERT_GE(fsc, 0);
+        ASSERT_GE(ssc, 0);
+        const char* data = run->parameter(0).data;
+        for (int e = 0; e < rows.size(); ++e)
+        {
+            const QJsonArray row = rows[e].toArray();
+            ASSERT_EQ(row.size(), header.size());
+            EXPECT_NEAR(row[fsc].toDouble(), events[size_t(e)][0], 5e-7) << e;
+            EXPECT_NEAR(row[ssc].toDouble(), events[size_t(e)][1], 5e-7) << e;
+            for (int p = 0; p < header.size(); ++p)
+            {
+                float value;
+                std::memcpy(&value, data + qsizetype(e) * (run->eventSize() & ~3) + run->parameter(p).byteOffset, 4);
+                EXPECT_NEAR(row[p].toDouble(), value, 5e-7) << e << " " << p;
+            }
+        }
+    }
+}
+
+TEST_F(GroupExport, StopsAtAFileThatExistsAlready)
+{
+    QFile existing(mFolder.path() + QStringLiteral("/data.B03.CSV"));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("kept");
+    existing.close();
+    QList<TDialogRunner::Request> asked;
+    TScopedDialogHandler handler(
+        [&asked](TDialogRunner::Request& request)
+        {
+            asked.append(request);
+            return 1;
+        });
+    // The unplaced run first: its file is written before the export stops at B03.
+    QList<QObject*> list = items();
+    list.move(1, 0);
+    EXPECT_EQ(mGroup.exportListModeData(mFolder.path() + QStringLiteral("/data.CSV"), list), -1);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Duplicate File"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("Could not finish, this CSV file already existed:\n\ndata.B03.CSV"));
+    EXPECT_EQ(written(), (QStringList {"data.001.CSV", "data.B03.CSV"}));
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), QByteArray("kept"));
+}
+
+TEST_F(GroupExport, AFileThatCannotBeCreatedStopsWithATraceLine)
+{
+    const QString path = mFolder.path() + QStringLiteral("/no such folder/data");
+    EXPECT_EQ(mGroup.exportListModeData(path, items()), -1);
+    EXPECT_TRUE(mSink.lines.contains(QStringLiteral("ERROR: Could not create FCS file %1.B03.CSV").arg(path)))
+        << qPrintable(mSink.lines.join('\n'));
+}

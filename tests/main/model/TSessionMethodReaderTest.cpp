@@ -1,0 +1,94 @@
+// Methods stored with runs: the runs that carry one, their bytes, and documents that do not parse.
+#include "SessionTestFiles.h"
+
+#include "acq/TEventLog.h"
+#include "kit/TDialogRunner.h"
+#include "model/TRunItem.h"
+#include "model/TSession.h"
+#include "model/TSessionMethodReader.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class TRecordingSink : public TEventLogSink
+{
+public:
+    void appendLine(const QString& line) override { lines.append(line); }
+    QStringList lines;
+};
+} // namespace
+
+TEST(SessionMethodDocument, GivesTheAnalysisMethodElementOfACurrentDocument)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        QString tag; // empty: a null element
+    } cases[] = {
+        {"current method", "<ZarvoQuorlaMethod><analysisMethod name='m'/></ZarvoQuorlaMethod>", "analysisMethod"},
+        {"no method element", "<ZarvoQuorlaMethod><other/></ZarvoQuorlaMethod>", ""},
+        {"another document", "<SomethingElse><analysisMethod/></SomethingElse>", ""},
+    };
+    for (const auto& c : cases)
+    {
+        QDomDocument document;
+        const QDomElement element = parseMethodDocument(document, c.bytes, {QStringLiteral("FSC-HLin")});
+        EXPECT_EQ(element.isNull(), c.tag.isEmpty()) << c.what;
+        EXPECT_EQ(element.tagName(), c.tag) << c.what;
+    }
+}
+
+TEST(SessionMethodDocument, ADocumentThatDoesNotParseIsReportedAndGivesNothing)
+{
+    TEventLog log;
+    TRecordingSink sink;
+    log.setLogger(&sink);
+    QList<TDialogRunner::Request> asked;
+    TScopedDialogHandler handler(
+        [&asked](TDialogRunner::Request& request)
+        {
+            asked.append(request);
+            return 1;
+        });
+    QDomDocument document;
+    EXPECT_TRUE(parseMethodDocument(document, "<ZarvoQuorlaMethod>\n<analysisMethod>", {}).isNull());
+    EXPECT_EQ(sink.lines,
+              QStringList {QStringLiteral("The Analysis Method appears to have format errors and cannot be read.")});
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, QStringLiteral("Zarvo Quorla Document"));
+    EXPECT_TRUE(asked[0].text.startsWith(QStringLiteral("Parse error at line 2, column "))) << qPrintable(asked[0].text);
+}
+
+TEST(SessionMethodReader, ReadsNothingFromASessionThatFailedAndGivesEmptyAnswersOutOfRange)
+{
+    TSession session;
+    TSessionMethodReader failed(&session, 3);
+    EXPECT_EQ(failed.methodCount(), 0);
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    SessionTestFiles::DataSet set;
+    set.events = {{1.0f, 2.0f}};
+    set.well = "A01";
+    const QString path = SessionTestFiles::write(folder.path(), QStringLiteral("plain.fcs"),
+                                                 SessionTestFiles::build({set, set}));
+    TSessionMethodReader reader(path);
+    EXPECT_EQ(reader.errorCode(), 0);
+    ASSERT_NE(reader.session(), nullptr);
+    EXPECT_EQ(reader.items().size(), 2);
+    EXPECT_EQ(reader.runs().size(), 2);
+    EXPECT_EQ(reader.methodCount(), 0); // no ANALYSIS segment
+    QDomDocument document;
+    for (int index : {-1, 0, 1})
+    {
+        EXPECT_TRUE(reader.methodBytes(index).isEmpty()) << index;
+        EXPECT_TRUE(reader.methodElement(document, index).isNull()) << index;
+    }
+    TSessionMethodReader missing(folder.path() + QStringLiteral("/missing.fcs"));
+    EXPECT_EQ(missing.errorCode(), 3);
+    EXPECT_TRUE(missing.runs().isEmpty());
+}

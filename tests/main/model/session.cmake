@@ -1,0 +1,14 @@
+# Sessions: opening FCS files into runs with wells recovered from the acquisition log, sample groups and
+# their list-mode CSV export, the stored methods and the sample information panel.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+zarvo_add_test(test_main_model_session GUI
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/SessionTestFiles.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TSessionWellsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TSessionOpenTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TSessionMethodReaderTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TGroupTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TGroupExportTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TSampleInfoPanelTest.cpp
+    LIBS Qt6::Test
+)
