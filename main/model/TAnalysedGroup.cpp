@@ -1,6 +1,9 @@
 #include "model/TAnalysedGroup.h"
 
+#include "model/FitIC50Curve.h"
 #include "model/TAnalysedGroupItem.h"
+#include "model/TGroupModel.h"
+#include "model/TGroupPlaceholder.h"
 #include "model/TRunItem.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGateManager.h"
@@ -8,7 +11,24 @@
 #include "regions/TSubRegion.h"
 #include "regions/TSubRegionManager.h"
 
-TAnalysedGroup::TAnalysedGroup() = default;
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+const QString kSubRegionListKeyword = QStringLiteral("ZRV$SUBREGIONLIST");
+}
+
+TAnalysedGroup::TAnalysedGroup()
+    : mGroupPlaceholder(new TGroupPlaceholder)
+    , mMethodPlaceholder(new TMethodPlaceholder)
+{
+    insertChild(0, mGroupPlaceholder);
+    appendChild(mMethodPlaceholder);
+    connect(this, &TObjectItem::signalNameChanged, this, &TAnalysedGroup::slotMethodChanged);
+}
 
 // The items' sub-regions go while the method's regions still exist.
 TAnalysedGroup::~TAnalysedGroup()
@@ -53,6 +73,8 @@ void TAnalysedGroup::setGroup(TGroup* group)
     if (mSourceGroup)
         disconnect(mSourceGroup, nullptr, this, nullptr);
     mSourceGroup = group;
+    if (mGroupPlaceholder)
+        mGroupPlaceholder->setGroup(group);
     mCurrentItem = nullptr;
     if (group)
     {
@@ -86,6 +108,8 @@ void TAnalysedGroup::setAnalysisMethod(TAnalysisMethod* method)
     disconnectMethod();
     slotClearAllSubRegions();
     mMethod = method;
+    if (mMethodPlaceholder)
+        mMethodPlaceholder->setMethod(method);
     if (method)
     {
         connect(method, &QObject::destroyed, this, &TAnalysedGroup::slotAnalysisMethodDestroyed);
@@ -135,6 +159,7 @@ TAnalysedGroupItem* TAnalysedGroup::addRun(TRunItem* run)
     if (!run || itemForRun(run))
         return nullptr;
     TAnalysedGroupItem* item = appendItemFor(*run);
+    readStoredSubRegions(item);
     setCurrentItem(item);
     return item;
 }
@@ -160,6 +185,11 @@ QList<TAnalysedGroupItem*> TAnalysedGroup::analysedItems() const
             items.append(item);
     }
     return items;
+}
+
+TAnalysedGroupItem* TAnalysedGroup::currentItem() const
+{
+    return mCurrentItem;
 }
 
 void TAnalysedGroup::setCurrentItem(TGroupItem* item)
@@ -197,21 +227,47 @@ void TAnalysedGroup::markAllRegionsDirty()
         item->markRegionsDirty(true);
 }
 
-// The geometric ratio kind takes its control mean and responses as the arithmetic one does.
-void TAnalysedGroup::computeResponses()
+void TAnalysedGroup::recompute()
 {
     mChanged = false;
-    mControlMean = 0.0;
+    resetCurve();
+    auto* groupModel = qobject_cast<TGroupModel*>(model());
+    if (groupModel && mMethod)
+    {
+        computeResponses();
+        if (groupModel->isCurveFitting() && mCurvePoints.size() >= 2)
+            fitCurve();
+    }
+    emit signalGroupChanged();
+}
+
+void TAnalysedGroup::recomputeIfChanged()
+{
+    if (mChanged)
+        recompute();
+}
+
+// The geometric kinds answer as their arithmetic counterparts, and the mode as the mean: one response per
+// item, the largest of them the reference unless an item is current.
+void TAnalysedGroup::computeResponses()
+{
+    mUseRatio = !mMethod->logDisplay();
     const QList<TAnalysedGroupItem*> items = analysedItems();
     for (TAnalysedGroupItem* item : items)
-        item->resetValues();
-    if (!mMethod)
-        return;
-    mUseRatio = !mMethod->logDisplay();
-    for (TAnalysedGroupItem* item : items)
-        item->compute();
+    {
+        try
+        {
+            item->compute();
+        }
+        catch (...)
+        {
+            item->resetValues();
+            item->setDirty(false);
+        }
+    }
     const int metric = mMethod->metric();
     const bool ratio = metric == TAnalysisMethod::kArithmeticMeanRatio || metric == TAnalysisMethod::kGeometricMeanRatio;
+    mControlMean = 0.0;
     if (ratio)
     {
         double sum = 0.0;
@@ -231,18 +287,39 @@ void TAnalysedGroup::computeResponses()
         TRunItem* run = item->runItem();
         if (!run)
             continue;
-        double response = item->value();
-        if (metric == TAnalysisMethod::kConcentration)
-            response = run->acquiredVolume() > 0.0 ? item->value() / run->acquiredVolume() : 0.0;
-        else if (ratio)
+        if (metric != TAnalysisMethod::kNone)
         {
-            if (mUseRatio)
+            double response = item->value();
+            if (metric == TAnalysisMethod::kConcentration)
+                response = run->acquiredVolume() > 0.0 ? item->value() / run->acquiredVolume() : 0.0;
+            else if (ratio && mUseRatio)
                 response = mControlMean > 0.0 ? item->value() / mControlMean : item->value();
-            else
+            else if (ratio)
                 response = item->value() - mControlMean;
+            item->setResponse(response);
+            mReferenceValue = std::max(mReferenceValue, response);
         }
-        item->setResponse(response);
+        if (run->quantity() > 0.0)
+            mCurvePoints.append(QPointF(run->quantity(), item->response()));
     }
+    if (mCurrentItem)
+        mReferenceValue = mCurrentItem->response();
+}
+
+// Responses in percent of the reference, then the fit.
+void TAnalysedGroup::fitCurve()
+{
+    std::vector<double> x, y;
+    for (QPointF& point : mCurvePoints)
+    {
+        if (mReferenceValue > 0.0)
+            point.setY(point.y() * 100.0 / mReferenceValue);
+        x.push_back(point.x());
+        y.push_back(point.y());
+    }
+    double low = 0.0, high = 0.0, middle = 0.0;
+    const bool fitted = fitIC50Curve(x.data(), y.data(), int(x.size()), low, high, middle);
+    setCurve(fitted, low, high, middle);
 }
 
 void TAnalysedGroup::slotMethodChanged()
@@ -323,6 +400,24 @@ void TAnalysedGroup::slotSyncAllSubRegions()
     }
 }
 
+// A run keeps the placements its sub-regions had when it was written; an empty list keeps the global ones.
+void TAnalysedGroup::readStoredSubRegions(TAnalysedGroupItem* item)
+{
+    TRunItem* run = item->runItem();
+    TSubRegionManager* subRegions = item->subRegionManager();
+    if (!run || !subRegions)
+        return;
+    const QString text = run->keyword(kSubRegionListKeyword);
+    if (!text.isEmpty())
+        subRegions->readFromText(text);
+}
+
+void TAnalysedGroup::slotUpdateAllSubRegionsFromKeyword()
+{
+    for (TAnalysedGroupItem* item : analysedItems())
+        readStoredSubRegions(item);
+}
+
 void TAnalysedGroup::slotClearAllSubRegions()
 {
     for (TAnalysedGroupItem* item : analysedItems())
@@ -355,6 +450,8 @@ void TAnalysedGroup::slotCheckIfAllSubRegionsAreGlobal(const TRegion* region, bo
 void TAnalysedGroup::slotAnalysisMethodDestroyed()
 {
     mMethod = nullptr;
+    if (mMethodPlaceholder)
+        mMethodPlaceholder->setMethod(nullptr);
     slotClearAllSubRegions();
     mChanged = true;
     emit signalGroupChanged();
@@ -363,4 +460,130 @@ void TAnalysedGroup::slotAnalysisMethodDestroyed()
 void TAnalysedGroup::slotGroupDestroyed()
 {
     setGroup(nullptr);
+}
+
+void TAnalysedGroup::resetCurve()
+{
+    mReferenceValue = 0.0;
+    mIcValue = 0.0;
+    mFitted = false;
+    mCurvePoints.clear();
+    mLowDoseResponse = mHighDoseResponse = mMidpoint = 0.0;
+    for (TAnalysedGroupItem* item : analysedItems())
+        item->resetValues();
+}
+
+bool TAnalysedGroup::inhibition() const
+{
+    return mInhibition;
+}
+
+void TAnalysedGroup::setInhibition(bool inhibition)
+{
+    mInhibition = inhibition;
+    mChanged = true;
+    emit signalGroupChanged();
+}
+
+double TAnalysedGroup::responseLevel() const
+{
+    return mResponseLevel;
+}
+
+void TAnalysedGroup::setResponseLevel(double level)
+{
+    mResponseLevel = level;
+    mChanged = true;
+    emit signalGroupChanged();
+}
+
+double TAnalysedGroup::icValue() const
+{
+    return mIcValue;
+}
+
+double TAnalysedGroup::doseForInhibition(double response) const
+{
+    if (!mFitted)
+        return 0.0;
+    if (response <= 0.0)
+        return std::numeric_limits<double>::max();
+    return mMidpoint * std::sqrt((100.0 - response) / response);
+}
+
+double TAnalysedGroup::doseForActivation(double response) const
+{
+    if (!mFitted)
+        return 0.0;
+    if (response >= 100.0)
+        return std::numeric_limits<double>::max();
+    return mMidpoint * std::sqrt(response / (100.0 - response));
+}
+
+double TAnalysedGroup::curveValue(double dose) const
+{
+    if (!mFitted || dose <= 0.0)
+        return 0.0;
+    const double ratio = mMidpoint / dose;
+    return mLowDoseResponse + (mHighDoseResponse - mLowDoseResponse) / (1.0 + ratio * ratio);
+}
+
+double TAnalysedGroup::lowDoseResponse() const
+{
+    return mFitted ? mLowDoseResponse : 0.0;
+}
+
+double TAnalysedGroup::highDoseResponse() const
+{
+    return mFitted ? mHighDoseResponse : 0.0;
+}
+
+double TAnalysedGroup::midpoint() const
+{
+    return mFitted ? mMidpoint : 0.0;
+}
+
+void TAnalysedGroup::setCurve(bool fitted, double lowDoseResponse, double highDoseResponse, double midpoint)
+{
+    mFitted = fitted;
+    mLowDoseResponse = lowDoseResponse;
+    mHighDoseResponse = highDoseResponse;
+    mMidpoint = midpoint;
+    mIcValue = !fitted ? 0.0 : mInhibition ? doseForInhibition(mResponseLevel) : doseForActivation(mResponseLevel);
+}
+
+double TAnalysedGroup::referenceValue() const
+{
+    return mReferenceValue;
+}
+
+double TAnalysedGroup::rangeTop() const
+{
+    return mRangeTop;
+}
+
+double TAnalysedGroup::rangeBottom() const
+{
+    return mRangeBottom;
+}
+
+void TAnalysedGroup::setReferenceValue(double value)
+{
+    mReferenceValue = value;
+    mDisplayChanged = true;
+    emit signalGroupChanged();
+}
+
+void TAnalysedGroup::setRangeTop(double value)
+{
+    mRangeTop = value;
+    mDisplayChanged = true;
+    emit signalGroupChanged();
+}
+
+void TAnalysedGroup::setRangeBottom(double value)
+{
+    mRangeBottom = value;
+    mDisplayChanged = true;
+    emit signalGroupChanged();
 }

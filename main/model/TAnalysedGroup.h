@@ -6,10 +6,13 @@
 #include "regions/TRegionManager.h"
 
 #include <QList>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 
 class TAnalysedGroupItem;
+class TGroupPlaceholder;
+class TMethodPlaceholder;
 class TRegion;
 
 class TAnalysedGroup : public TGroup
@@ -34,7 +37,7 @@ public:
     TAnalysedGroupItem* addRun(TRunItem* run);
     TAnalysedGroupItem* itemForRun(const TRunItem* run) const;
     QList<TAnalysedGroupItem*> analysedItems() const;
-    TAnalysedGroupItem* currentItem() const { return mCurrentItem; }
+    TAnalysedGroupItem* currentItem() const;
     // Only the group's own items are taken; anything else clears the current item.
     void setCurrentItem(TGroupItem* item);
     QString methodName() const;
@@ -46,8 +49,35 @@ public:
     bool isDisplayChanged() const { return mDisplayChanged; }
     void setDisplayChanged(bool changed) { mDisplayChanged = changed; }
     double controlMean() const { return mControlMean; }
-    // Computes every item's metric and its response; the dose-response fit is not made here.
-    void computeResponses();
+    // Every item's metric and response, the dose-response points and, when the group model fits curves,
+    // the curve through them.
+    void recompute() override;
+    void recomputeIfChanged() override;
+
+    // The dose-response curve: all 0 until a fit succeeded.
+    virtual void resetCurve();
+    virtual bool inhibition() const;
+    virtual void setInhibition(bool inhibition);
+    virtual double responseLevel() const;
+    virtual void setResponseLevel(double level);
+    virtual double icValue() const;
+    virtual double doseForInhibition(double response) const;
+    virtual double doseForActivation(double response) const;
+    virtual double curveValue(double dose) const;
+    virtual double lowDoseResponse() const;
+    virtual double highDoseResponse() const;
+    virtual double midpoint() const;
+    // Takes the result of a fit: low- and high-dose responses and the midpoint dose.
+    void setCurve(bool fitted, double lowDoseResponse, double highDoseResponse, double midpoint);
+    bool isFitted() const { return mFitted; }
+    QList<QPointF> curvePoints() const { return mCurvePoints; }
+
+    double referenceValue() const override;
+    double rangeTop() const override;
+    double rangeBottom() const override;
+    void setReferenceValue(double value) override;
+    void setRangeTop(double value) override;
+    void setRangeBottom(double value) override;
 
 public slots:
     void slotMethodChanged();
@@ -59,6 +89,7 @@ public slots:
     void slotSyncSubRegion(const TRegion* region, bool forceGlobal);
     void slotSyncSubRegion(const TRegion* region);
     void slotSyncAllSubRegions();
+    void slotUpdateAllSubRegionsFromKeyword();
     void slotClearAllSubRegions();
     void slotFindAllSubRegions(const TRegion* region, TSubRegionList& list);
     void slotCheckIfAllSubRegionsAreGlobal(const TRegion* region, bool& global);
@@ -69,10 +100,27 @@ private:
     void markAllRegionsDirty();
     void disconnectMethod();
     TAnalysedGroupItem* appendItemFor(const TGroupItem& source);
+    static void readStoredSubRegions(TAnalysedGroupItem* item);
+    void computeResponses();
+    void fitCurve();
 
     QPointer<TGroup> mSourceGroup;
+    QPointer<TGroupPlaceholder> mGroupPlaceholder;
+    QPointer<TMethodPlaceholder> mMethodPlaceholder;
     TAnalysisMethod* mMethod = nullptr;
     QPointer<TAnalysedGroupItem> mCurrentItem;
+    QList<QPointF> mCurvePoints;
+    bool mInhibition = true;
+    double mResponseLevel = 50.0;
+    bool mFitted = false;
+    double mIcValue = 0.0;
+    double mLowDoseResponse = 0.0;
+    double mHighDoseResponse = 0.0;
+    double mMidpoint = 0.0;
+    double mReferenceValue = 0.0;
+    double mRangeTop = 100.0;
+    double mRangeBottom = 0.0;
+    double mSpareDisplayValue = 0.0;
     bool mUseRatio = false;
     double mControlMean = 0.0;
     bool mChanged = false;

@@ -7,4 +7,8 @@ list(APPEND QUORLA_SOURCES
     model/TRunItemCursor.cpp
     model/TAnalysedGroupItem.cpp
     model/TAnalysedGroup.cpp
+    model/FitIC50Curve.cpp
+    model/TGroupModel.cpp
+    model/TGroupPlaceholder.cpp
+    model/TAnalysedGroupList.cpp
 )

@@ -92,6 +92,28 @@ TSubRegion* TQuadSubRegion::clone() const
     return new TQuadSubRegion(*this);
 }
 
+void TQuadSubRegion::writeXML(QDomDocument& document, QDomNode parent, QDomElement target)
+{
+    if (target.isNull())
+    {
+        target = document.createElement(QStringLiteral("subregion"));
+        parent.appendChild(target);
+    }
+    TSubRegion::writeXML(document, parent, target);
+    target.setAttribute(QStringLiteral("centerX"), QString::number(centreX, 'g', 17));
+    target.setAttribute(QStringLiteral("centerY"), QString::number(centreY, 'g', 17));
+}
+
+bool TQuadSubRegion::readXML(QDomDocument& document, QDomElement element)
+{
+    if (!TSubRegion::readXML(document, element))
+        return false;
+    centreX = element.attribute(QStringLiteral("centerX"), QString::number(centreX, 'g', 17)).toDouble();
+    centreY = element.attribute(QStringLiteral("centerY"), QString::number(centreY, 'g', 17)).toDouble();
+    mDirty = true;
+    return true;
+}
+
 bool TQuadSubRegion::containsEvent(const TEventListIterator& it, const TSubRegion& subRegion, quint32 selector)
 {
     const auto& self = static_cast<const TQuadSubRegion&>(subRegion);

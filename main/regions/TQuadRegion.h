@@ -42,6 +42,8 @@ public:
 
     bool prepare(const TEventListIterator& it) override;
     TSubRegion* clone() const override;
+    void writeXML(QDomDocument& document, QDomNode parent, QDomElement target = QDomElement()) override;
+    bool readXML(QDomDocument& document, QDomElement element) override;
 
     double centreX = 0.5;
     double centreY = 0.5;

@@ -22,6 +22,15 @@ public:
 
     virtual TSubRegionManager* clone() const;
 
+    // The "subRegionManager" element with one "subregion" element per sub-region.
+    void writeXML(QDomDocument& document, QDomNode parent, QVariant context) override;
+    // The stored list document ("QuorlaSubRegionList"); a new document when none is given.
+    QDomDocument writeDocument(QDomDocument document = QDomDocument());
+    // The list as the run keeps it in "ZRV$SUBREGIONLIST".
+    QString writeText();
+    // Applies a stored list to the matching sub-regions; null (and a trace line) when the text is no list.
+    TSubRegionManager* readFromText(const QString& text);
+
     TSubRegion* findSubRegion(const TRegion* region) const;
     TSubRegion* findSubRegionByName(const QString& name) const;
     int indexOf(const TRegion* region) const;

@@ -36,6 +36,9 @@ public:
             mParameters.append(info);
         }
         mEventSize = int32_t(4 * names.size());
+        // The file's parameters are the same records, so the run can also be written.
+        mRawParameters = mParameters;
+        mRawEventSize = mEventSize;
     }
 
     // Event e's value of parameter p is value(e, p).
@@ -47,6 +50,7 @@ public:
             for (int p = 0; p < n; ++p)
                 data[size_t(e) * n + p] = value(e, p);
         mEvents = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size() * 4));
+        mRawEvents = mEvents;
         mEventCount = events;
     }
     void setValues(int parameter, const std::vector<float>& values)
@@ -57,10 +61,12 @@ public:
         float* data = reinterpret_cast<float*>(mEvents.data());
         for (size_t e = 0; e < values.size(); ++e)
             data[e * n + parameter] = values[e];
+        mRawEvents = mEvents;
     }
     void setVolume(double volume) { mAcquiredVolume = volume; }
     void setKeyword(const QString& name, const QString& value) { mKeywords.insert(name, value); }
     void dropParameters() { mParameters.clear(); }
+    void setWell(const QString& well) { mWellId = well; }
     int parameterIndex(const QString& name) const override
     {
         if (throwOnLookup)

@@ -4,8 +4,12 @@
 
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
+#include "model/FitIC50Curve.h"
 #include "model/TGroup.h"
+#include "model/TGroupModel.h"
+#include "acq/TEventLog.h"
 #include "regions/TAnalysisMethod.h"
+#include "regions/TQuadRegion.h"
 #include "regions/TRegionManager.h"
 #include "regions/TSubRegion.h"
 #include "regions/TSubRegionManager.h"
@@ -14,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace
@@ -193,11 +198,156 @@ TEST(AnalysedGroupTest, CompatibilityNeedsTheRequiredParameters)
     TAnalysedGroup group;
     EXPECT_TRUE(group.isGroupCompatible(&plate.group));
     group.setAnalysisMethod(&method);
-    method.setRequiredParams({"FSC-HLin"});
+    method.setRequiredParams({"FSC-HLin", "GRN-B-HLin"});
     EXPECT_TRUE(group.isGroupCompatible(nullptr));
-    // The runs here keep no raw parameters: every required name is missing.
+    EXPECT_TRUE(group.isGroupCompatible(&plate.group));
+    method.setRequiredParams({"FSC-HLin", "RED-B-HLin"});
     EXPECT_FALSE(group.isGroupCompatible(&plate.group));
     EXPECT_EQ(TAnalysisMethod::metricText(TAnalysisMethod::kGeometricMeanRatio), "Mean Ratio");
     EXPECT_EQ(TAnalysisMethod::metricName(TAnalysisMethod::kMode), "kMode");
+}
+TEST(AnalysedGroupTest, CurveFunctionsFollowTheFittedModel)
+{
+    TAnalysedGroup group;
+    EXPECT_EQ(group.doseForInhibition(50), 0.0);
+    EXPECT_EQ(group.curveValue(3), 0.0);
+    group.setCurve(true, 100.0, 0.0, 8.0);
+    EXPECT_DOUBLE_EQ(group.doseForInhibition(50), 8.0);
+    EXPECT_DOUBLE_EQ(group.icValue(), 8.0);
+    EXPECT_DOUBLE_EQ(group.curveValue(8.0), 50.0);
+    // (100 - 20) / 20 = 4: twice the midpoint.
+    EXPECT_DOUBLE_EQ(group.doseForInhibition(20), 16.0);
+    EXPECT_DOUBLE_EQ(group.doseForActivation(20), 4.0);
+    EXPECT_EQ(group.doseForInhibition(0), std::numeric_limits<double>::max());
+    EXPECT_EQ(group.doseForActivation(100), std::numeric_limits<double>::max());
+    EXPECT_EQ(group.curveValue(0), 0.0);
+    group.setInhibition(false);
+    group.setResponseLevel(20);
+    group.setCurve(true, 0.0, 100.0, 8.0);
+    EXPECT_DOUBLE_EQ(group.icValue(), 4.0);
+    group.resetCurve();
+    EXPECT_FALSE(group.isFitted());
+    EXPECT_EQ(group.midpoint(), 0.0);
+}
+
+// Eight runs whose mean response follows the model give back its midpoint; one dosed run does not fit.
+TEST(AnalysedGroupTest, DoseResponseFitFindsTheGeneratingMidpoint)
+{
+    const double low = 950.0, high = 40.0, middle = 12.5;
+    const double doses[] = {0.5, 1.5, 4, 9, 20, 45, 120, 400};
+    std::vector<std::unique_ptr<TTestRun>> runs;
+    TAnalysisMethod method;
+    method.setMetric(TAnalysisMethod::kArithmeticMean);
+    method.setMeanParamString("GRN-B-HLin");
+    TGroupModel model;
+    auto* group = new TAnalysedGroup;
+    model.appendTopLevelItem(group);
+    group->setAnalysisMethod(&method);
+    for (double dose : doses)
+    {
+        const double ratio = middle / dose;
+        const float response = float(low + (high - low) / (1.0 + ratio * ratio));
+        runs.push_back(std::make_unique<TTestRun>());
+        runs.back()->fill(3, [&](int, int) { return response; });
+        runs.back()->setQuantity(dose);
+        group->addRun(runs.back().get());
+    }
+    group->recompute();
+    EXPECT_FALSE(group->isChanged());
+    ASSERT_EQ(group->curvePoints().size(), 8);
+    ASSERT_TRUE(group->isFitted());
+    EXPECT_NEAR(group->icValue(), middle, middle * 0.01);
+    EXPECT_EQ(group->doseForInhibition(50), group->midpoint());
+    EXPECT_NEAR(group->midpoint(), middle, middle * 0.01);
+    // Responses are in percent of the current item's.
+    EXPECT_DOUBLE_EQ(group->curvePoints().last().y(), 100.0);
+
+    model.setCurveFitting(false);
+    group->recompute();
+    EXPECT_FALSE(group->isFitted());
+    EXPECT_EQ(group->icValue(), 0.0);
+
+    model.setCurveFitting(true);
+    for (size_t i = 1; i < runs.size(); ++i)
+        runs[i]->setQuantity(0);
+    group->recompute();
+    EXPECT_EQ(group->curvePoints().size(), 1);
+    EXPECT_FALSE(group->isFitted());
+
+    // Two points or flat data give no curve from the fit itself.
+    const double x[] = {1, 2, 3}, y[] = {5, 5, 5};
+    double a = 0, b = 0, c = 0;
+    EXPECT_FALSE(fitIC50Curve(x, y, 2, a, b, c));
+    group->setGroup(nullptr);
+}
+
+// Outside a group model nothing is computed.
+TEST(AnalysedGroupTest, RecomputeNeedsAGroupModelAndAMethod)
+{
+    TTestRun run;
+    run.fill(3, [](int, int) { return 2.0f; });
+    TAnalysisMethod method;
+    method.setMetric(TAnalysisMethod::kCount);
+    TAnalysedGroup group;
+    group.setAnalysisMethod(&method);
+    TAnalysedGroupItem* item = group.addRun(&run);
+    group.recompute();
+    EXPECT_EQ(item->value(), 0.0);
+    group.setGroup(nullptr);
+}
+
+class TLines : public TEventLogSink
+{
+public:
+    void appendLine(const QString& line) override { lines.append(line); }
+    QStringList lines;
+};
+
+// A run written with a local placement brings it back into the group; an empty list keeps the global one.
+TEST(AnalysedGroupTest, RunsBringTheirStoredSubRegions)
+{
+    TEventLog log;
+    TLines lines;
+    log.setLogger(&lines);
+    TAnalysisMethod method;
+    auto* quad = new TQuadRegion;
+    quad->setName("Q1");
+    quad->setParameters("FSC-HLin", "GRN-B-HLin");
+    method.regionManager()->setRegion(quad, 0);
+    TAnalysedGroup group;
+    group.setAnalysisMethod(&method);
+
+    TTestRun first;
+    first.fill(4, [](int e, int) { return float(e); });
+    TAnalysedGroupItem* written = group.addRun(&first);
+    auto* local = static_cast<TQuadSubRegion*>(written->subRegionManager()->findSubRegion(quad));
+    local->setGlobal(false);
+    local->centreX = 0.25;
+    local->centreY = 0.75;
+    const QString text = written->subRegionManager()->writeText();
+    EXPECT_TRUE(text.startsWith("<QuorlaSubRegionList")) << text.toStdString();
+
+    TTestRun second;
+    second.fill(4, [](int e, int) { return float(e); });
+    second.setKeyword("ZRV$SUBREGIONLIST", text);
+    auto* read = static_cast<TQuadSubRegion*>(group.addRun(&second)->subRegionManager()->findSubRegion(quad));
+    EXPECT_FALSE(read->isGlobal());
+    EXPECT_EQ(read->centreX, 0.25);
+    EXPECT_EQ(read->centreY, 0.75);
+
+    TTestRun plain;
+    plain.fill(4, [](int e, int) { return float(e); });
+    auto* global = static_cast<TQuadSubRegion*>(group.addRun(&plain)->subRegionManager()->findSubRegion(quad));
+    EXPECT_TRUE(global->isGlobal());
+    EXPECT_TRUE(lines.lines.isEmpty());
+
+    TSubRegionManager other;
+    other.createFrom(method.regionManager());
+    EXPECT_EQ(other.readFromText("<subRegionManager/>"), nullptr);
+    EXPECT_EQ(other.readFromText("<QuorlaSubRegionList"), nullptr);
+    ASSERT_EQ(lines.lines.size(), 2);
+    EXPECT_EQ(lines.lines[0], "There was no subregion list for this run.");
+    EXPECT_TRUE(lines.lines[1].startsWith("SubRegion parse error at line 1"));
+    group.setGroup(nullptr);
 }
 } // namespace

@@ -252,7 +252,7 @@ TEST(GroupMetricsTest, ItemsComputeTheMethodsMetric)
         a.method.setMeanParamString(c.parameter);
         a.method.setLogDisplay(true);
         TAnalysedGroupItem* item = a.add({1, 10, 100, 1000});
-        a.group.computeResponses();
+        item->compute();
         EXPECT_NEAR(item->value(), c.value, 1e-9) << TAnalysisMethod::metricName(c.metric).toStdString();
         EXPECT_FALSE(item->isDirty());
     }

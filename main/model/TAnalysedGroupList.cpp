@@ -1,0 +1,70 @@
+#include "model/TAnalysedGroupList.h"
+
+#include "model/TAnalysedGroup.h"
+#include "model/TGroupModel.h"
+
+#include <QAbstractItemModel>
+#include <QSignalBlocker>
+
+TAnalysedGroupList::TAnalysedGroupList()
+    : mBaseName(tr("AnalysedGroup"))
+{
+}
+
+bool TAnalysedGroupList::isContainer() const
+{
+    return true;
+}
+
+TAnalysedGroupList* TAnalysedGroupList::asAnalysedGroupList()
+{
+    return this;
+}
+
+TGroupModel* TAnalysedGroupList::groupModel() const
+{
+    return qobject_cast<TGroupModel*>(model());
+}
+
+TAnalysedGroup* TAnalysedGroupList::analysedGroupAt(int index) const
+{
+    return index >= 0 && index < childCount() ? qobject_cast<TAnalysedGroup*>(child(index)) : nullptr;
+}
+
+TAnalysedGroup* TAnalysedGroupList::newAnalysedGroup()
+{
+    TGroupModel* groupModel = this->groupModel();
+    if (!groupModel)
+        return nullptr;
+    auto* group = new TAnalysedGroup;
+    group->setName(0, groupModel->uniqueName(mBaseName, this));
+    appendChild(group);
+    groupModel->setAnchorIndex(groupModel->indexForItem(group));
+    return group;
+}
+
+TAnalysedGroupListHeader::TAnalysedGroupListHeader(QWidget* parent)
+    : QHeaderView(Qt::Horizontal, parent)
+{
+}
+
+// The model's header text is swapped only while this section paints, unseen by the model's other views.
+void TAnalysedGroupListHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    QAbstractItemModel* itemModel = model();
+    if (!itemModel || logicalIndex != 0)
+    {
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        return;
+    }
+    const QVariant saved = itemModel->headerData(0, orientation(), Qt::DisplayRole);
+    {
+        const QSignalBlocker blocker(itemModel);
+        itemModel->setHeaderData(0, orientation(), tr("Analysed Data"), Qt::DisplayRole);
+    }
+    QHeaderView::paintSection(painter, rect, logicalIndex);
+    {
+        const QSignalBlocker blocker(itemModel);
+        itemModel->setHeaderData(0, orientation(), saved, Qt::DisplayRole);
+    }
+}

@@ -1,0 +1,43 @@
+// The tree node holding the analysed groups of the analysis workspace, and the header of their tree view.
+#pragma once
+
+#include "model/TGroup.h"
+
+#include <QHeaderView>
+#include <QString>
+
+class TAnalysedGroup;
+class TGroupModel;
+
+class TAnalysedGroupList : public TGroup
+{
+    Q_OBJECT
+
+public:
+    TAnalysedGroupList();
+
+    bool isContainer() const override;
+    TAnalysedGroupList* asAnalysedGroupList() override;
+
+    // The group model the list sits in, or null.
+    virtual TGroupModel* groupModel() const;
+    virtual TAnalysedGroup* analysedGroupAt(int index) const;
+    // A new, empty analysed group with a unique name, appended and made current; null outside a group model.
+    TAnalysedGroup* newAnalysedGroup();
+    QString baseName() const { return mBaseName; }
+
+private:
+    QString mBaseName;
+};
+
+class TAnalysedGroupListHeader : public QHeaderView
+{
+    Q_OBJECT
+
+public:
+    explicit TAnalysedGroupListHeader(QWidget* parent = nullptr);
+
+protected:
+    // Column 0 reads "Analysed Data" whatever the model's header says.
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+};

@@ -1,0 +1,6 @@
+#include "model/TGroupModel.h"
+
+TGroupModel::TGroupModel(QObject* parent)
+    : TObjectTreeModel(parent)
+{
+}
