@@ -146,14 +146,13 @@ CZarvoEventTransform2* TSession::createTransform(const QString& name, const QStr
     return transform;
 }
 
-// A refused file is closed at once: nothing else reads it, and it must not stay locked for the user.
+// A refused file is closed at once: nothing else reads it, and it must not stay locked for the user. The
+// run's reader has already written its reason to the trace.
 int TSession::failOpen(int code, const QString& trace)
 {
     mFile.close();
     if (!trace.isEmpty())
         traceLine(trace);
-    if (!mLastError.isEmpty())
-        traceLine(mLastError);
     return code;
 }
 
@@ -172,7 +171,8 @@ int TSession::openFcsFile(const QString& path)
     if (!mFile.open(QIODevice::ReadOnly))
     {
         mLastError = tr("Could not open FCS file %1: %2").arg(path, mFile.errorString());
-        return failOpen(3, QStringLiteral("ERROR: Could not open FCS file %1").arg(path));
+        traceLine(QStringLiteral("ERROR: Could not open FCS file %1").arg(path));
+        return failOpen(3, mLastError);
     }
     const qint64 fileSize = mFile.size();
 
@@ -202,7 +202,8 @@ int TSession::openFcsFile(const QString& path)
                              .arg(runs.size())
                              .arg(offset)
                              .arg(fileSize);
-            return failOpen(6, failure);
+            traceLine(failure);
+            return failOpen(6, mLastError);
         }
         run = new TRunItem;
         code = run->readDataSet(offset, this);
@@ -285,8 +286,6 @@ int TSession::appendCurrentAcquisition(QIODevice* device, qint64 offset, TAnalys
     {
         delete run;
         traceLine(QStringLiteral("Error trying to append current acquisition to group"));
-        if (!mLastError.isEmpty())
-            traceLine(mLastError);
         return code;
     }
     appendChild(run);

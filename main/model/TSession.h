@@ -54,7 +54,7 @@ public:
 
 private:
     void initSession();
-    // Closes the file, writes the trace line and the reason; gives the code back.
+    // Closes the file and writes the trace line; gives the code back.
     int failOpen(int code, const QString& trace);
     void placeRunsFromLog(const QString& path, const QList<qint64>& offsets, const QList<TRunItem*>& runs);
 

@@ -1,14 +1,20 @@
 # Sessions: opening FCS files into runs with wells recovered from the acquisition log, sample groups and
-# their list-mode CSV export, the stored methods and the sample information panel.
+# their list-mode CSV export, the stored methods and the sample information panel. The demo acquisition
+# writes the session file of one test.
 find_package(Qt6 REQUIRED COMPONENTS Test)
 zarvo_add_test(test_main_model_session GUI
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/SessionTestFiles.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TSessionWellsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TSessionOpenTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TSessionDemoTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TSessionMethodReaderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TGroupTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TGroupExportTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TSampleInfoPanelTest.cpp
     LIBS Qt6::Test
 )
+if(TARGET zarvo_demo)
+    add_dependencies(test_main_model_session zarvo_demo)
+    target_compile_definitions(test_main_model_session PRIVATE ZARVO_DEMO_TOOL="$<TARGET_FILE:zarvo_demo>")
+endif()
