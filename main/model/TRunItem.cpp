@@ -754,13 +754,19 @@ void TRunItem::findChannelParameters(int rawIndex, int& linearIndex, int& logInd
     }
 }
 
-// "A01" to "P12" on a plate, "T01" ... for a tube.
+// "A01" to "P12" on a plate, "T01" ... for a tube. A run without a position counts as a well error of its
+// session, which then recovers the wells from the acquisition log.
 bool TRunItem::parseWellPosition()
 {
     if (mWellId.isEmpty())
         mWellId = mSampleId;
-    if (mWellId.size() < 3)
+    const auto fail = [this] {
+        if (mSession)
+            mSession->addWellError();
         return false;
+    };
+    if (mWellId.size() < 3)
+        return fail();
     const QChar first = mWellId.at(0);
     int row = 0;
     if (first == QLatin1Char('T'))
@@ -768,9 +774,9 @@ bool TRunItem::parseWellPosition()
     else if (first >= QLatin1Char('A') && first <= QLatin1Char('P'))
         row = first.unicode() - 'A';
     else
-        return false;
+        return fail();
     if (!mWellId.at(1).isDigit() || !mWellId.at(2).isDigit())
-        return false;
+        return fail();
     setRow(row);
     setColumn(mWellId.mid(1, 2).toInt() - 1);
     return true;

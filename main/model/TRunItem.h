@@ -19,6 +19,7 @@
 #include <functional>
 
 class CZarvoEventTransform2;
+class QIODevice;
 class TSession;
 
 class TRunItem : public TGroupItem
@@ -137,6 +138,42 @@ public:
     void applyCompensationFromKeywords(const FindTransform& findTransform, const CreateTransform& createTransform,
                                        const QString& sessionUuid);
 
+    // Reads the data set at offset of the session's open file: 0, or a code whose reason the session keeps.
+    int readDataSet(qint64 offset, TSession* session);
+    // The data set's place in its file, and its $NEXTDATA (relative to the data set; 0 ends the chain).
+    qint64 dataSetOffset() const { return mDataSetOffset; }
+    qint64 nextDataOffset() const { return mNextDataOffset; }
+    int fcsVersion() const { return mFcsVersion; }
+    char delimiter() const { return mDelimiter; }
+    // The events as read: host-order float32, rawEventSize bytes each.
+    const QByteArray& rawEvents() const { return mRawEvents; }
+
+    // One data set at position: the device position after it, or a negative code.
+    qint64 writeFcs3(QIODevice* device, qint64 position, QByteArray& text, const QByteArray& analysis,
+                     const QStringList& extraPairs, bool setNext, bool spilloverAsOwnKeyword);
+    // One FCS 2.0 data set of 16-bit channels at position 0.
+    qint64 writeFcs2(QIODevice* device, QByteArray& text, bool spilloverAsOwnKeyword);
+    // Appends key and value with the delimiter doubled; where the value starts, or -1 for an empty key.
+    int appendKeyword(const QString& key, const QString& value, QByteArray& buffer) const;
+    // Twelve digits with leading zeros: a placeholder patched in place once the layout is known.
+    static QByteArray formatOffset(qint64 value);
+    // The compensated events of every parameter but the one at timeIndex as big-endian FCS 2.0 channels.
+    QByteArray convertToFcs2Data(int timeIndex) const;
+    // What an FCS 2.0 channel means, by the parameter name's ending.
+    enum class Fcs2Kind
+    {
+        None,
+        Linear,
+        Logarithmic
+    };
+    static Fcs2Kind fcs2Kind(const QString& name);
+    // One value as an FCS 2.0 channel 0 to 1023 by kind and the parameter's range (100000, 10000, other).
+    static quint16 fcs2Channel(float value, Fcs2Kind kind, double range);
+    // A gain as steps of a sixteenth of a doubling, 0 to 160.
+    static int gainSteps(double gain);
+    // The high-voltage flag index of a detector channel for an instrument type; negative for none.
+    static int gainFlagOfChannel(int instrumentType, int channel);
+
     // Detector channel numbers and display colours by channel name, the same in every run.
     static const QHash<QString, int>& channelNumbers();
     static const QHash<QString, QColor>& channelColours();
@@ -165,6 +202,21 @@ protected:
     };
     // The coefficients a "$SPILLOVER" text sets for this run; false when the text is malformed.
     bool parseSpillover(const QString& text, QVector<SpilloverEntry>& entries) const;
+
+    // The steps of reading a data set; each gives 0 or its code after refuse().
+    int refuse(int code, const QString& reason);
+    int readFcsHeader(QIODevice* device, qint64 fileSize);
+    int parseTextSegment(QIODevice* device, qint64 fileSize);
+    int findParameterCount();
+    int prepareEvents();
+    int readFcsFile();
+    int interpretKeyword(const QString& key, const QString& value);
+    int readEvents(QIODevice* device);
+    int readAnalysis(QIODevice* device);
+    qint64 writeDataSet(QIODevice* device, qint64 position, const char* version, const QByteArray& text,
+                        const QByteArray& data, const QByteArray& analysis, qint64 dataBegin, qint64 dataEnd,
+                        qint64 analysisBegin, qint64 analysisEnd);
+    void appendRunValues(QByteArray& text);
 
     // Texts.
     QString mFilePath;
@@ -197,14 +249,19 @@ protected:
 
     // Placement in the file, relative to the data set.
     TSession* mSession = nullptr; // the owner
-    int32_t mDataSetOffset = 0;
-    int32_t mNextDataOffset = 0;
-    int32_t mTextBegin = 0;
-    int32_t mTextLength = 0;
-    int32_t mDataBegin = 0;
-    int32_t mDataLength = 0;
-    int32_t mAnalysisBegin = 0;
-    int32_t mAnalysisLength = 0;
+    qint64 mDataSetOffset = 0;
+    qint64 mNextDataOffset = 0;
+    qint64 mFileSize = 0;
+    qint64 mTextBegin = 0;
+    qint64 mTextLength = 0;
+    qint64 mDataBegin = 0;
+    qint64 mDataLength = 0;
+    qint64 mAnalysisBegin = 0;
+    qint64 mAnalysisLength = 0;
+    int32_t mFileEventSize = 0; // bytes per event in the file, before the conversion to float32
+    QVector<quint8> mFileBytes; // bytes of each raw parameter in the file
+    bool mTimeScaleRead = false;
+    bool mSampleIdRead = false;
     int32_t mFcsVersion = 0;
     int32_t mKeywordValueCount = 0;
     std::array<char, 58> mHeader {};

@@ -1,0 +1,5 @@
+# Reading and writing a run as an FCS data set.
+list(APPEND QUORLA_SOURCES
+    model/TRunItemFcsRead.cpp
+    model/TRunItemFcsWrite.cpp
+)
