@@ -233,6 +233,11 @@ std::vector<int32_t> BuildLevels(const float* const* rows, std::size_t m, Cluste
     return ring;
 }
 
+int TargetClusters(std::size_t m)
+{
+    return m >= 1250 ? 6 : 4;
+}
+
 PartitionPtr ClusterPatterns(const float* const* rows, std::size_t m, int target, const ClusterHints& hints)
 {
     Trace("Enter ClusterPatterns()");

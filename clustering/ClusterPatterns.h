@@ -17,6 +17,9 @@ class ClusterWorkers;
 // call-back; throws ClusterCancelled when it asks to stop.
 std::vector<int32_t> BuildLevels(const float* const* rows, std::size_t m, ClusterWorkers* workers);
 
+// Clusters of the level that is assigned to populations: 6 from 1250 events to cluster, else 4.
+int TargetClusters(std::size_t m);
+
 // The m rows clustered and assigned to populations at the target level.
 PartitionPtr ClusterPatterns(const float* const* rows, std::size_t m, int target, const ClusterHints& hints);
 

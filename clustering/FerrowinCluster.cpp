@@ -16,7 +16,6 @@ namespace {
 constexpr int kSparseBinThreshold = 10;
 constexpr double kLowEndFraction = 0.1;
 constexpr std::size_t kFewestToCluster = 10;
-constexpr std::size_t kSixClustersFrom = 1250;
 
 int Analyse(float** rows, int* labels, std::size_t n, const ClusterHints& hints, float* quality)
 {
@@ -36,8 +35,7 @@ int Analyse(float** rows, int* labels, std::size_t n, const ClusterHints& hints,
     }
     Trace("Exit CopyPatternsWODebris()");
 
-    int target = m >= kSixClustersFrom ? 6 : 4;
-    PartitionPtr partition = ClusterPatterns(compact.data(), m, target, hints);
+    PartitionPtr partition = ClusterPatterns(compact.data(), m, TargetClusters(m), hints);
 
     std::size_t k = 0;
     for (std::size_t i = 0; i < n; ++i)
