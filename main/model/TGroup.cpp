@@ -3,14 +3,16 @@
 #include "acq/TEventLog.h"
 #include "kit/TMessageBox.h"
 #include "kit/TWellLocation.h"
+#include "model/TEventListIterator.h"
 #include "model/TRunItem.h"
+#include "regions/TGate.h"
+#include "regions/TGateManager.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <vector>
 
 namespace
@@ -179,6 +181,18 @@ void appendValue(QByteArray& out, float value)
 // The original wrote in text mode on a system whose lines end in CR LF; readers of these files expect it.
 const char kLineEnd[] = "\r\n";
 const qsizetype kFlushBytes = 1 << 20;
+
+// Every event from the first, as the plain iterator covers them, but with the region bits brought up to
+// date: the gate columns must not show the bits of regions since moved.
+class TExportIterator : public TEventListIterator
+{
+public:
+    explicit TExportIterator(TGroupItem* item)
+        : TEventListIterator(item, nullptr)
+    {
+        refreshRegionBits(item);
+    }
+};
 } // namespace
 
 int TGroup::exportListModeData(const QString& path, const QList<QObject*>& items)
@@ -218,12 +232,11 @@ int TGroup::exportListModeData(const QString& path, const QList<QObject*>& items
             return -1;
         }
 
-        // The events as an ungated pass over the run gives them: compensated first when that is pending.
-        if (run->isCompensationPending())
-            run->applyCompensation(false);
-        const int parameterCount = run->parameterCount();
+        // The events as an ungated pass over the item gives them, with the item's region bits for the gates.
+        TExportIterator events(item);
+        const int parameterCount = std::max(events.parameterCount, 0);
         std::vector<int> offsets;
-        offsets.reserve(size_t(std::max(parameterCount, 0)));
+        offsets.reserve(size_t(parameterCount));
         QByteArray out;
         for (int p = 0; p < parameterCount; ++p)
         {
@@ -233,27 +246,45 @@ int TGroup::exportListModeData(const QString& path, const QList<QObject*>& items
             out.append(parameter.name.toUtf8());
             offsets.push_back(parameter.byteOffset);
         }
-        // Gate columns belong to groups with a gate manager: analysed groups add them.
+        // Gate columns follow an empty column; a manager without named gates leaves only the comma.
+        QList<const TGate*> gates;
+        if (const TGateManager* manager = gateManager())
+        {
+            out.append(',');
+            for (int g = 0; g < manager->gateCount(); ++g)
+            {
+                const TGate* gate = manager->gate(g);
+                if (gate && !gate->name().isEmpty())
+                {
+                    out.append(',');
+                    out.append(gate->name().toUtf8());
+                    gates.append(gate);
+                }
+            }
+        }
         out.append(kLineEnd);
 
-        const char* data = parameterCount > 0 ? run->parameter(0).data : nullptr;
-        const int eventCount = data ? run->eventCount() : 0;
-        const qsizetype stride = qsizetype(run->eventSize()) & ~qsizetype(3);
+        const int eventCount = events.data ? events.count : 0;
         const int divisor = eventCount > 0 ? eventCount : 1;
         for (int event = 0; event < eventCount; ++event)
         {
             if (event % 100 == 0)
                 emit signalSavingProgressListMode(int(index * 1000 + qint64(event) * 1000 / divisor));
-            const char* record = data + event * stride;
+            events.fetchRegionBits();
             for (int p = 0; p < parameterCount; ++p)
             {
-                float value;
-                std::memcpy(&value, record + offsets[size_t(p)], sizeof(value));
                 if (p > 0)
                     out.append(',');
-                appendValue(out, value);
+                appendValue(out, events.value(offsets[size_t(p)]));
+            }
+            if (!gates.isEmpty())
+            {
+                out.append(',');
+                for (const TGate* gate : gates)
+                    out.append(events.passes(gate) ? ",1" : ",0");
             }
             out.append(kLineEnd);
+            events.advance();
             if (out.size() >= kFlushBytes)
             {
                 file.write(out);

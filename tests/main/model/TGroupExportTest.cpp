@@ -1,12 +1,19 @@
 // List-mode CSV export of a group's runs, one file per run, read back by Python's csv module.
+#include "AnalysedFixtures.h"
 #include "SessionTestFiles.h"
 
 #include "acq/TEventLog.h"
 #include "kit/TDialogRunner.h"
+#include "model/TAnalysedGroup.h"
+#include "model/TAnalysedGroupItem.h"
 #include "model/TGroup.h"
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"
 #include "model/TSession.h"
+#include "regions/TAnalysisMethod.h"
+#include "regions/TGate.h"
+#include "regions/TGateManager.h"
+#include "regions/TRegionManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,19 +38,25 @@ raw = open(path, 'rb').read()
 lines = raw.split(b'\r\n')
 with open(path, newline='') as f:
     rows = list(csv.reader(f))
-values = [v for row in rows[1:] for v in row]
+n = int(sys.argv[2]) if len(sys.argv) > 2 else None
+values = [v for row in rows[1:] for v in row[:n]]
 print(json.dumps({
     'crlf': raw.endswith(b'\r\n') and lines[-1] == b'' and all(b'\n' not in l and b'\r' not in l for l in lines),
     'header': rows[0] if rows else [],
-    'rows': [[float(v) for v in row] for row in rows[1:]],
+    'rows': [[float(v) for v in row[:n]] for row in rows[1:]],
+    'rest': [row[n:] if n is not None else [] for row in rows[1:]],
     'sixDecimals': all(re.fullmatch(r'-?\d+\.\d{6}', v) for v in values),
 }))
 )";
 
-QJsonObject readBack(const QString& path)
+// valueColumns: the parameter columns in front of the gate columns; -1 when all are values.
+QJsonObject readBack(const QString& path, int valueColumns = -1)
 {
+    QStringList arguments = {QStringLiteral("-c"), QString::fromLatin1(kReadBack), path};
+    if (valueColumns >= 0)
+        arguments.append(QString::number(valueColumns));
     QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(kReadBack), path});
+    python.start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!python.waitForFinished(20000) || python.exitCode() != 0)
         return {};
     return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
@@ -193,4 +206,52 @@ TEST_F(GroupExport, AFileThatCannotBeCreatedStopsWithATraceLine)
     EXPECT_EQ(mGroup.exportListModeData(path, items()), -1);
     EXPECT_TRUE(mSink.lines.contains(QStringLiteral("ERROR: Could not create FCS file %1.B03.CSV").arg(path)))
         << qPrintable(mSink.lines.join('\n'));
+}
+
+// An analysed group adds, after an empty column, one column per named gate of its method: 1 for the events
+// inside the gate by the item's current region bits.
+TEST(GroupExportGates, AnalysedGroupsAddAColumnPerNamedGate)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_SKIP() << "no /usr/bin/python3";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    TTestRun run;
+    run.fill(6, [](int e, int p) { return p == 0 ? float(e) : float(e) * 0.5f + float(p); });
+    TAnalysisMethod method;
+    auto* region = new TTestRectRegion("FSC-HLin", "GRN-B-HLin", 1, 4, 0, 1000);
+    method.regionManager()->setRegion(region, 2);
+    TGateManager* gates = method.gateManager();
+    gates->gate(1)->setName(QStringLiteral("Inside"));
+    gates->gate(1)->setBitMask(region->bit());
+    gates->gate(4)->setName(QStringLiteral("Never"));
+    gates->gate(4)->setBitMask(1u << 20);
+    gates->gate(6)->setBitMask(region->bit()); // unnamed: no column
+    TAnalysedGroup group;
+    group.setAnalysisMethod(&method);
+    TAnalysedGroupItem* item = group.addRun(&run);
+    ASSERT_NE(item, nullptr);
+
+    const QString base = folder.path() + QStringLiteral("/gates");
+    ASSERT_EQ(group.exportListModeData(base, {item}), 0);
+    const QJsonObject csv = readBack(base + QStringLiteral(".001.CSV"), 4);
+    ASSERT_FALSE(csv.isEmpty());
+    EXPECT_TRUE(csv[QStringLiteral("crlf")].toBool());
+    EXPECT_TRUE(csv[QStringLiteral("sixDecimals")].toBool());
+    QStringList header;
+    for (const QJsonValue& name : csv[QStringLiteral("header")].toArray())
+        header.append(name.toString());
+    EXPECT_EQ(header, (QStringList {"FSC-HLin", "GRN-B-HLin", "GRN-B-HLog", "Time", "", "Inside", "Never"}));
+    const QJsonArray rest = csv[QStringLiteral("rest")].toArray();
+    ASSERT_EQ(rest.size(), 6);
+    for (int e = 0; e < 6; ++e)
+    {
+        QStringList columns;
+        for (const QJsonValue& value : rest[e].toArray())
+            columns.append(value.toString());
+        const QString inside = e >= 1 && e < 4 ? QStringLiteral("1") : QStringLiteral("0");
+        EXPECT_EQ(columns, (QStringList {QString(), inside, QStringLiteral("0")})) << e;
+        EXPECT_EQ(csv[QStringLiteral("rows")].toArray()[e].toArray()[0].toDouble(), double(e));
+    }
+    group.setGroup(nullptr);
 }
