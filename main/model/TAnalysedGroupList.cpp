@@ -46,6 +46,8 @@ TAnalysedGroup* TAnalysedGroupList::newAnalysedGroup()
 TAnalysedGroupListHeader::TAnalysedGroupListHeader(QWidget* parent)
     : QHeaderView(Qt::Horizontal, parent)
 {
+    // As a tree view's own header: the one column fills the view.
+    setStretchLastSection(true);
 }
 
 // The model's header text is swapped only while this section paints, unseen by the model's other views.

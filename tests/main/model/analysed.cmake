@@ -5,5 +5,6 @@ zarvo_add_test(test_main_model_analysed GUI
         ${CMAKE_CURRENT_LIST_DIR}/TEventIteratorTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TGroupMetricsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TAnalysedGroupTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TAnalysedGroupTreeTest.cpp
     LIBS Qt6::Test
 )
