@@ -3,12 +3,23 @@
 #include "ClusterModule.h"
 #include "ClusterNeighbours.h"
 
+#include <cfloat>
 #include <cmath>
 
 namespace ferrowin {
 
 namespace {
 constexpr float kEmptyCentre = 1e9f;
+
+// Spreads of extreme rows can exceed the float range; they become infinite instead of undefined.
+float ToFloat(double v)
+{
+    if (v > FLT_MAX)
+        return INFINITY;
+    if (v < -FLT_MAX)
+        return -INFINITY;
+    return static_cast<float>(v);
+}
 
 // Sizes, sums and bounds of the record's labels; centres of empty clusters get emptyCentre.
 void Measure(Partition& p, const float* const* rows, float emptyCentre)
@@ -28,7 +39,7 @@ void Measure(Partition& p, const float* const* rows, float emptyCentre)
     }
     for (int k = 0; k < p.clusterCount; ++k) {
         for (int d = 0; d < kDimensions; ++d)
-            p.centres[k][d] = p.sizes[k] > 0 ? static_cast<float>(sums[k][d] / p.sizes[k]) : emptyCentre;
+            p.centres[k][d] = p.sizes[k] > 0 ? ToFloat(sums[k][d] / p.sizes[k]) : emptyCentre;
         p.fractions[k] = static_cast<float>(static_cast<double>(p.sizes[k]) / static_cast<double>(p.patternCount));
     }
 }
@@ -110,10 +121,10 @@ void ComputeISim(Partition& p, const float* const* rows)
     }
     for (int k = 0; k < p.clusterCount; ++k) {
         double n = p.sizes[k] != 0 ? p.sizes[k] : 1.0;
-        p.isim[k] = static_cast<float>(isim[k] / n);
-        p.fsVar[k] = static_cast<float>(fs[k] / n);
-        p.fsPm1Var[k] = static_cast<float>(fsPm1[k] / n);
-        p.pm1Pm2Var[k] = static_cast<float>(pm1Pm2[k] / n);
+        p.isim[k] = ToFloat(isim[k] / n);
+        p.fsVar[k] = ToFloat(fs[k] / n);
+        p.fsPm1Var[k] = ToFloat(fsPm1[k] / n);
+        p.pm1Pm2Var[k] = ToFloat(pm1Pm2[k] / n);
     }
     Trace("Exit ComputeISim()");
 }

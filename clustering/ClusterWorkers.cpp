@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <system_error>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -31,10 +30,12 @@ int ClusterWorkers::ThreadsForCall()
 
 ClusterWorkers::ClusterWorkers(int threads)
 {
+    m_threads.reserve(threads > 1 ? threads - 1 : 0);
     for (int i = 1; i < threads; ++i) {
         try {
             m_threads.emplace_back([this, i] { Loop(i); });
-        } catch (const std::system_error&) {
+        } catch (...) {
+            // No thread or no memory for one: the searches are shared among fewer.
             break;
         }
     }
