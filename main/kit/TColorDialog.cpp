@@ -1,9 +1,12 @@
 #include "kit/TColorDialog.h"
 
+#include "kit/QtColorTriangle.h"
+#include "kit/TColorPicker.h"
+#include "kit/TColorPickerDialog.h"
 #include "kit/TDialogRunner.h"
 
-// Picking a new colour from the swatches would give it full opacity; the user set the transparency
-// on purpose, so a new colour keeps it, and only a change of alpha alone changes the alpha.
+// Picking a new colour gives it full opacity; the user set the transparency on purpose, so a new colour
+// keeps it, and only a change of alpha alone changes the alpha.
 void TColorDialog::slotColorChanged(const QColor& color)
 {
     if (color.rgb() == mColor.rgb())
@@ -17,15 +20,15 @@ void TColorDialog::slotColorChanged(const QColor& color)
 }
 
 QColor TColorDialog::getColor(const QColor& initial, QWidget* parent, const QString& title,
-                              QColorDialog::ColorDialogOptions options)
+                              QColorDialog::ColorDialogOptions)
 {
     TColorDialog chooser;
-    QColorDialog dialog(parent);
-    connect(&dialog, &QColorDialog::currentColorChanged, &chooser, &TColorDialog::slotColorChanged);
-    dialog.setOptions(options);
+    TColorPickerDialog dialog(parent);
     dialog.setWindowTitle(title);
-    dialog.setCurrentColor(initial);
+    dialog.setColor(initial);
     chooser.mColor = initial;
+    connect(dialog.mColorPicker->mColorTriangle, &QtColorTriangle::colorChanged, &chooser,
+            &TColorDialog::slotColorChanged);
     TDialogRunner::Request request;
     request.kind = TDialogRunner::Kind::Dialog;
     request.title = title;

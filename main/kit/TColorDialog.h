@@ -1,4 +1,4 @@
-// Asks for a colour and keeps the transparency the caller's colour had.
+// Asks for a colour in the program's colour picker and keeps the transparency the caller's colour had.
 #pragma once
 
 #include <QColor>
@@ -9,6 +9,7 @@ class TColorDialog : public QObject
 {
     Q_OBJECT
 public:
+    // The options are those of the standard colour dialog's interface; the picker has no alpha channel.
     static QColor getColor(const QColor& initial, QWidget* parent, const QString& title,
                            QColorDialog::ColorDialogOptions options = {});
 

@@ -1,7 +1,10 @@
 // The shared small functions: clamps, polygons, number texts, table export, list codecs, the vector
 // clipboard and the colour chooser that keeps transparency.
 #include "kit/TClipboardVectorPainter.h"
+#include "kit/QtColorTriangle.h"
 #include "kit/TColorDialog.h"
+#include "kit/TColorPicker.h"
+#include "kit/TColorPickerDialog.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TTemporaryResize.h"
 #include "kit/TUtility.h"
@@ -183,8 +186,8 @@ TEST(Utility, AChosenColourKeepsTheStartingTransparency)
             [&](TDialogRunner::Request& request)
             {
                 title = request.title;
-                // What the dialog reports when the user picks: the new colour, fully opaque.
-                emit static_cast<QColorDialog*>(request.dialog)->currentColorChanged(c.picked);
+                // The user picks in the picker's triangle.
+                static_cast<TColorPickerDialog*>(request.dialog)->mColorPicker->mColorTriangle->setColor(c.picked);
                 return c.result;
             });
         EXPECT_EQ(TColorDialog::getColor(start, nullptr, "Select Fill Color", QColorDialog::ShowAlphaChannel),
