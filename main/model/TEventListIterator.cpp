@@ -51,13 +51,6 @@ bool TEventListIterator::passes(const TGate* other) const
     return !other || !bits || other->passes(currentBits);
 }
 
-float TEventListIterator::value(int byteOffset) const
-{
-    float v;
-    std::memcpy(&v, data + byteOffset, sizeof v);
-    return v;
-}
-
 void TEventListIterator::seek(int event)
 {
     data = mStart ? mStart + qsizetype(event) * stride : nullptr;

@@ -7,6 +7,8 @@
 
 #include <QtGlobal>
 
+#include <cstring>
+
 class TGate;
 class TGroupItem;
 class TRegion;
@@ -20,6 +22,8 @@ public:
 
     TEventListIterator(const TEventListIterator&) = delete;
     TEventListIterator& operator=(const TEventListIterator&) = delete;
+
+    static constexpr int kPrefetchRecords = 16;
 
     bool fetchRegionBits()
     {
@@ -35,13 +39,21 @@ public:
     bool isInRegion(const TRegion* region) const;
     // Whether the current event passes another gate; every event passes on an item without region words.
     bool passes(const TGate* other) const;
+    // Consumers that read only the events passing a gate skip records irregularly, which defeats the
+    // hardware's stream detection; asking for a record some way ahead keeps the pass at memory speed.
     void advance()
     {
         data += stride;
+        __builtin_prefetch(data + kPrefetchRecords * stride);
         if (bits)
             ++bits;
     }
-    float value(int byteOffset) const;
+    float value(int byteOffset) const
+    {
+        float v;
+        std::memcpy(&v, data + byteOffset, sizeof v);
+        return v;
+    }
 
     TRunItem* run = nullptr;
     TParamInfo parameter0;

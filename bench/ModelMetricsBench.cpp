@@ -1,0 +1,162 @@
+// Statistics over analysed runs: a gated pass of the statistics iterator and the mean, median and %CV over
+// 1,000,000 events (targets 5, 10, 60 and 20 ms), and the pooled metrics of 96 runs of 10,000 events
+// (target 50 ms).
+#include "model/TAnalysedGroup.h"
+#include "model/TAnalysedGroupItem.h"
+#include "model/TRunItem.h"
+#include "model/TStatIterator.h"
+#include "regions/TAnalysisMethod.h"
+#include "regions/TGate.h"
+#include "regions/TGateManager.h"
+#include "regions/TQuadRegion.h"
+#include "regions/TRegionManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+// Fourteen float parameters: seven detectors, linear and logarithmic.
+class TBenchRun : public TRunItem
+{
+public:
+    TBenchRun(int events, unsigned seed)
+    {
+        const char* detectors[] = {"FSC", "SSC", "GRN-B", "YEL-B", "RED-B", "NIR-B", "RED-R"};
+        for (int log = 0; log < 2; ++log)
+        {
+            for (int d = 0; d < 7; ++d)
+            {
+                TParamInfo info;
+                info.name = QString::fromLatin1(detectors[d]) + (log ? "-HLog" : "-HLin");
+                info.bytes = 4;
+                info.bits = 32;
+                info.range = 100000.0;
+                info.decades = log ? 5.0 : 0.0;
+                info.sourceIndex = int16_t(d);
+                info.byteOffset = int16_t(4 * mParameters.size());
+                mParameters.append(info);
+            }
+        }
+        mEventSize = 4 * 14;
+        std::mt19937 random(seed);
+        std::lognormal_distribution<float> brightness(6.0f, 1.2f);
+        std::vector<float> data(size_t(events) * 14);
+        for (int e = 0; e < events; ++e)
+        {
+            for (int d = 0; d < 7; ++d)
+            {
+                const float v = brightness(random);
+                data[size_t(e) * 14 + d] = v;
+                data[size_t(e) * 14 + 7 + d] = std::log10(v);
+            }
+        }
+        mEvents = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size() * 4));
+        mEventCount = events;
+        mAcquiredVolume = 20.0;
+    }
+};
+
+// An analysed group over the runs with a quadrant region on FSC x SSC and a gate on its upper right.
+struct BenchAnalysis
+{
+    std::vector<std::unique_ptr<TBenchRun>> runs;
+    TAnalysisMethod method;
+    TAnalysedGroup group;
+    TGate* gate = nullptr;
+    std::vector<TAnalysedGroupItem*> items;
+
+    BenchAnalysis(int runCount, int events)
+    {
+        auto* quad = new TQuadRegion;
+        quad->setParameters(QStringLiteral("FSC-HLin"), QStringLiteral("SSC-HLin"));
+        quad->setXRange(0, 800);
+        quad->setYRange(0, 800);
+        quad->setFlags(TQuadRegion::kUpperRight);
+        method.regionManager()->setRegion(quad, 0);
+        gate = method.gateManager()->gate(0);
+        gate->setName(QStringLiteral("G1"));
+        gate->setBitMask(quad->bit());
+        group.setAnalysisMethod(&method);
+        for (int i = 0; i < runCount; ++i)
+        {
+            runs.push_back(std::make_unique<TBenchRun>(events, 7u + unsigned(i)));
+            items.push_back(group.addRun(runs.back().get()));
+            TStatIterator warm(items.back(), gate, true);
+        }
+    }
+    ~BenchAnalysis() { group.setGroup(nullptr); }
+};
+
+BenchAnalysis& million()
+{
+    static BenchAnalysis analysis(1, 1000000);
+    return analysis;
+}
+
+void BM_GatedStatIteratorPass(benchmark::State& state)
+{
+    BenchAnalysis& a = million();
+    for (auto _ : state)
+    {
+        TStatIterator it(a.items[0], a.gate, true);
+        double sum = 0.0;
+        const int offset = it.run->parameter(2).byteOffset;
+        for (int i = 0; i < it.count; ++i)
+        {
+            if (it.fetchRegionBits())
+                sum += it.value(offset);
+            it.advance();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_GatedStatIteratorPass)->Unit(benchmark::kMillisecond);
+
+void BM_ComputeMeanMillion(benchmark::State& state)
+{
+    BenchAnalysis& a = million();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a.items[0]->computeMean(QStringLiteral("GRN-B-HLog"), nullptr, 0, a.gate, true));
+}
+BENCHMARK(BM_ComputeMeanMillion)->Unit(benchmark::kMillisecond);
+
+void BM_ComputeMedianMillion(benchmark::State& state)
+{
+    BenchAnalysis& a = million();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a.items[0]->computeMedian(QStringLiteral("GRN-B-HLin"), nullptr, 0, a.gate, false));
+}
+BENCHMARK(BM_ComputeMedianMillion)->Unit(benchmark::kMillisecond);
+
+void BM_ComputePercentCVMillion(benchmark::State& state)
+{
+    BenchAnalysis& a = million();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(a.items[0]->computePercentCV(QStringLiteral("GRN-B-HLog"), nullptr, 0, a.gate));
+}
+BENCHMARK(BM_ComputePercentCVMillion)->Unit(benchmark::kMillisecond);
+
+// Count, percent, concentration, mean, median and %CV of a pool head over all 96 runs.
+void BM_PooledMetricsNinetySixRuns(benchmark::State& state)
+{
+    static BenchAnalysis a(96, 10000);
+    TAnalysedGroupItem* head = a.items[0];
+    head->setPoolMembers(QList<TAnalysedGroupItem*>(a.items.begin() + 1, a.items.end()));
+    const QString grn = QStringLiteral("GRN-B-HLin");
+    for (auto _ : state)
+    {
+        double v = head->computeCount(nullptr, 0, a.gate);
+        v += head->computePercent(nullptr, 0, a.gate, nullptr);
+        v += head->computeConcentration(nullptr, 0, a.gate);
+        v += head->computeMean(grn, nullptr, 0, a.gate, false);
+        v += head->computeMedian(grn, nullptr, 0, a.gate, false);
+        v += head->computePercentCV(grn, nullptr, 0, a.gate);
+        benchmark::DoNotOptimize(v);
+    }
+}
+BENCHMARK(BM_PooledMetricsNinetySixRuns)->Unit(benchmark::kMillisecond);
+} // namespace
