@@ -214,8 +214,8 @@ protected:
     int readEvents(QIODevice* device);
     int readAnalysis(QIODevice* device);
     qint64 writeDataSet(QIODevice* device, qint64 position, const char* version, const QByteArray& text,
-                        const QByteArray& data, const QByteArray& analysis, qint64 dataBegin, qint64 dataEnd,
-                        qint64 analysisBegin, qint64 analysisEnd);
+                        const std::function<bool(QIODevice*)>& writeData, const QByteArray& analysis,
+                        qint64 dataBegin, qint64 dataEnd, qint64 analysisBegin, qint64 analysisEnd);
     void appendRunValues(QByteArray& text);
 
     // Texts.

@@ -332,12 +332,12 @@ int TRunItem::readDataSet(qint64 offset, TSession* session)
                                       return session->createTransform(transformName, uuid);
                                   },
                                   session->uuid().toString());
-    // Events that no transform of the run's size computed would be whatever the allocation held.
+    // The compensation was computed just now, so nothing is left pending for the first use. Events that no
+    // transform of the run's size computed would be whatever the allocation held.
     CZarvoEventTransform2* transform = eventTransform();
     if (!mEvents.isSharedWith(mRawEvents) &&
         (!transform || transform->size() != rawParameterCount() || transform->stride() != parameterCount()))
         mEvents.fill('\0');
-    mCompensationPending = true;
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 
 namespace
@@ -75,6 +76,86 @@ void patch(QByteArray& text, int position, qint64 value)
     if (position >= 0)
         text.replace(position, 12, TRunItem::formatOffset(value));
 }
+
+// One FCS 2.0 channel: (x * first) then times or divided by second, in the order the table states it so
+// that every product rounds the same; then clamped to 0..1023.
+struct ChannelRule
+{
+    double first = 1.0;
+    double second = 1.0;
+    bool divide = false;
+};
+
+ChannelRule channelRule(TRunItem::Fcs2Kind kind, double range)
+{
+    const int mode = range == 100000.0 ? 100000 : range == 10000.0 ? 10000 : 4096;
+    switch (kind)
+    {
+    case TRunItem::Fcs2Kind::Logarithmic:
+        return mode == 100000 ? ChannelRule{1023.0, 5.0, true} : ChannelRule{1023.0, 0.25, false};
+    case TRunItem::Fcs2Kind::Linear:
+        return mode == 100000 ? ChannelRule{1023.0, 100000.0, true}
+               : mode == 10000 ? ChannelRule{1023.0, 10000.0, true}
+                               : ChannelRule{0.25, 1.0, false};
+    case TRunItem::Fcs2Kind::None:
+        break;
+    }
+    return mode == 100000 ? ChannelRule{1.0, 100.0, true}
+           : mode == 10000 ? ChannelRule{1.0, 10.0, true}
+                           : ChannelRule{1.0, 1.0, false};
+}
+
+inline quint16 applyRule(float value, const ChannelRule& rule)
+{
+    const double product = double(value) * rule.first;
+    const double y = rule.divide ? product / rule.second : product * rule.second;
+    if (!(y > 0.0))
+        return 0;
+    return y >= 1023.0 ? quint16(1023) : quint16(y);
+}
+
+struct Fcs2Column
+{
+    int byteOffset;
+    ChannelRule rule;
+};
+
+// Events [first, first + count) of every column as big-endian channels into out.
+void convertEvents(const char* events, int eventSize, const QVector<Fcs2Column>& columns, qint64 first,
+                   qint64 count, uchar* out)
+{
+    const int n = int(columns.size());
+    const Fcs2Column* column = columns.constData();
+    for (qint64 e = first; e < first + count; ++e)
+    {
+        const char* event = events + e * eventSize;
+        for (int c = 0; c < n; ++c)
+        {
+            float value;
+            std::memcpy(&value, event + column[c].byteOffset, sizeof value);
+            qToBigEndian(applyRule(value, column[c].rule), out);
+            out += 2;
+        }
+    }
+}
+// The columns written, or none when the events do not cover every event of the run.
+QVector<Fcs2Column> fcs2Columns(const QVector<TParamInfo>& parameters, int timeIndex, int eventSize,
+                                qint64 eventBytes, qint64 count)
+{
+    QVector<Fcs2Column> columns;
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const TParamInfo& info = parameters[i];
+        if (i == timeIndex)
+            continue;
+        if (info.byteOffset < 0 || info.byteOffset + 4 > eventSize)
+            return {};
+        columns.append({info.byteOffset, channelRule(TRunItem::fcs2Kind(info.name), info.range)});
+    }
+    if (eventBytes < count * eventSize)
+        return {};
+    return columns;
+}
 } // namespace
 
 int TRunItem::appendKeyword(const QString& key, const QString& value, QByteArray& buffer) const
@@ -108,8 +189,8 @@ void TRunItem::appendRunValues(QByteArray& text)
 }
 
 qint64 TRunItem::writeDataSet(QIODevice* device, qint64 position, const char* version, const QByteArray& text,
-                              const QByteArray& data, const QByteArray& analysis, qint64 dataBegin,
-                              qint64 dataEnd, qint64 analysisBegin, qint64 analysisEnd)
+                              const std::function<bool(QIODevice*)>& writeData, const QByteArray& analysis,
+                              qint64 dataBegin, qint64 dataEnd, qint64 analysisBegin, qint64 analysisEnd)
 {
     QByteArray header(version);
     header = header.leftJustified(10, ' ');
@@ -122,7 +203,7 @@ qint64 TRunItem::writeDataSet(QIODevice* device, qint64 position, const char* ve
         return -3;
     if (device->write(text) != text.size())
         return -4;
-    if (!data.isEmpty() && device->write(data) != data.size())
+    if (dataEnd > 0 && !writeData(device))
         return -5;
     if (!analysis.isEmpty() && device->write(analysis) != analysis.size())
         return -6;
@@ -180,9 +261,11 @@ qint64 TRunItem::writeFcs3(QIODevice* device, qint64 position, QByteArray& text,
     patch(text, offsets[EndAnalysis], analysisEnd);
     patch(text, offsets[NextData], setNext ? next : 0);
 
-    const QByteArray data = QByteArray::fromRawData(mRawEvents.constData(), qsizetype(dataLength));
-    return writeDataSet(device, position, "FCS3.0", text, data, analysis, dataBegin, dataEnd, analysisBegin,
-                        analysisEnd);
+    const char* events = mRawEvents.constData();
+    return writeDataSet(
+        device, position, "FCS3.0", text,
+        [events, dataLength](QIODevice* out) { return out->write(events, dataLength) == dataLength; }, analysis,
+        dataBegin, dataEnd, analysisBegin, analysisEnd);
 }
 
 qint64 TRunItem::writeFcs2(QIODevice* device, QByteArray& text, bool spilloverAsOwnKeyword)
@@ -243,13 +326,31 @@ qint64 TRunItem::writeFcs2(QIODevice* device, QByteArray& text, bool spilloverAs
 
     if (mCompensationPending)
         applyCompensation(false);
-    const QByteArray data = convertToFcs2Data(timeIndex);
+    // Converted and written a block of events at a time, so the channels never need a copy of all events.
+    const QVector<Fcs2Column> columns = fcs2Columns(mParameters, timeIndex, mEventSize, mEvents.size(), std::max(mEventCount, 0));
+    const qint64 count = columns.isEmpty() ? 0 : std::max(mEventCount, 0);
+    const qint64 dataLength = count * columns.size() * 2;
     const qint64 length = text.size();
-    const qint64 dataBegin = data.isEmpty() ? 0 : length + kHeaderSize;
-    const qint64 dataEnd = data.isEmpty() ? 0 : length + kHeaderSize - 1 + data.size();
+    const qint64 dataBegin = dataLength ? length + kHeaderSize : 0;
+    const qint64 dataEnd = dataLength ? length + kHeaderSize - 1 + dataLength : 0;
     patch(text, offsets[BeginData], dataBegin);
     patch(text, offsets[EndData], dataEnd);
-    return writeDataSet(device, 0, "FCS2.0", text, data, QByteArray(), dataBegin, dataEnd, 0, 0);
+    const char* events = mEvents.constData();
+    const int eventSize = mEventSize;
+    auto writeData = [&](QIODevice* out) {
+        constexpr qint64 kBlock = 8192;
+        QByteArray block(qsizetype(kBlock * columns.size() * 2), Qt::Uninitialized);
+        for (qint64 first = 0; first < count; first += kBlock)
+        {
+            const qint64 n = std::min(kBlock, count - first);
+            convertEvents(events, eventSize, columns, first, n, reinterpret_cast<uchar*>(block.data()));
+            const qint64 bytes = n * columns.size() * 2;
+            if (out->write(block.constData(), bytes) != bytes)
+                return false;
+        }
+        return true;
+    };
+    return writeDataSet(device, 0, "FCS2.0", text, writeData, QByteArray(), dataBegin, dataEnd, 0, 0);
 }
 
 TRunItem::Fcs2Kind TRunItem::fcs2Kind(const QString& name)
@@ -270,63 +371,16 @@ TRunItem::Fcs2Kind TRunItem::fcs2Kind(const QString& name)
 // wrapped, so a bright event stays bright.
 quint16 TRunItem::fcs2Channel(float value, Fcs2Kind kind, double range)
 {
-    const double x = value;
-    const int mode = range == 100000.0 ? 100000 : range == 10000.0 ? 10000 : 4096;
-    double y = x;
-    switch (kind)
-    {
-    case Fcs2Kind::Logarithmic:
-        y = mode == 100000 ? x * 1023.0 / 5.0 : x * 1023.0 * 0.25;
-        break;
-    case Fcs2Kind::Linear:
-        y = mode == 100000 ? x * 1023.0 / 100000.0 : mode == 10000 ? x * 1023.0 / 10000.0 : x * 0.25;
-        break;
-    case Fcs2Kind::None:
-        y = mode == 100000 ? x / 100.0 : mode == 10000 ? x / 10.0 : x;
-        break;
-    }
-    if (!(y > 0.0))
-        return 0;
-    if (y >= 1023.0)
-        return 1023;
-    return quint16(y);
+    return applyRule(value, channelRule(kind, range));
 }
 
 QByteArray TRunItem::convertToFcs2Data(int timeIndex) const
 {
-    struct Column
-    {
-        int byteOffset;
-        Fcs2Kind kind;
-        double range;
-    };
-    QVector<Column> columns;
-    for (int i = 0; i < mParameters.size(); ++i)
-    {
-        if (i != timeIndex)
-            columns.append({mParameters[i].byteOffset, fcs2Kind(mParameters[i].name), mParameters[i].range});
-    }
+    const QVector<Fcs2Column> columns = fcs2Columns(mParameters, timeIndex, mEventSize, mEvents.size(), std::max(mEventCount, 0));
     const qint64 count = std::max(mEventCount, 0);
-    if (columns.isEmpty() || count == 0 || mEvents.size() < count * mEventSize)
+    if (columns.isEmpty() || count == 0)
         return {};
-    for (const Column& column : std::as_const(columns))
-    {
-        if (column.byteOffset < 0 || column.byteOffset + 4 > mEventSize)
-            return {};
-    }
     QByteArray data(qsizetype(count * columns.size() * 2), Qt::Uninitialized);
-    uchar* out = reinterpret_cast<uchar*>(data.data());
-    const char* events = mEvents.constData();
-    for (qint64 e = 0; e < count; ++e)
-    {
-        const char* event = events + e * mEventSize;
-        for (const Column& column : std::as_const(columns))
-        {
-            float value;
-            std::memcpy(&value, event + column.byteOffset, sizeof value);
-            qToBigEndian(fcs2Channel(value, column.kind, column.range), out);
-            out += 2;
-        }
-    }
+    convertEvents(mEvents.constData(), mEventSize, columns, 0, count, reinterpret_cast<uchar*>(data.data()));
     return data;
 }
