@@ -35,13 +35,14 @@ double length(const QPointF& v)
     return std::hypot(v.x(), v.y());
 }
 
-// The hue the ring shows at an angle: hue 0 at the top, growing clockwise.
+// The hue of the corner's angle: hue 0 at the top, growing clockwise. The angle was made from a whole
+// hue, and turned back into degrees it can fall a hair short of it, which floor would take a degree off.
 int hueFromAngle(double angle)
 {
     double d = angle - M_PI / 2;
     if (d < 0)
         d += kTwoPi;
-    return 360 - int(std::floor(d * 180 / M_PI));
+    return 360 - int(std::floor(d * 180 / M_PI + 1e-6));
 }
 
 void sortByY(QtColorTriangle::ColorVertex& p1, QtColorTriangle::ColorVertex& p2, QtColorTriangle::ColorVertex& p3)
@@ -288,15 +289,16 @@ QPointF QtColorTriangle::selectorForColor(const QColor& q, const QPointF& H, con
     const QPointF p1 = H + (K - H) * (255 - v) / 255;
     const QPointF p2 = K + (W - K) * v / 255;
     const QPointF p3 = H + (W - H) * (255 - s) / 255;
-    if (p1.x() == p2.x())
-        return QPointF(p1.x(), p3.y() + (K.y() - p3.y()) * (p1.x() - p3.x()) / (K.x() - p3.x()));
-    const double m2 = (p2.y() - p1.y()) / (p2.x() - p1.x());
-    // A vertical line from the black corner has no slope; the point then lies straight above or below it.
-    if (K.x() == p3.x())
-        return QPointF(K.x(), p1.y() + m2 * (K.x() - p1.x()));
-    const double m1 = (K.y() - p3.y()) / (K.x() - p3.x());
-    const double x = (p3.y() - p3.x() * m1 - (p1.y() - p1.x() * m2)) / (m2 - m1);
-    return QPointF(x, p1.y() - p1.x() * m2 + m2 * x);
+    // The line of value v meets the line from black through p3. Slopes lose all precision when either line
+    // stands (nearly) upright, as the value line does for hues 30 and 210; cross products do not.
+    const QPointF valueLine = p2 - p1;
+    const QPointF blackLine = p3 - K;
+    const double denominator = valueLine.x() * blackLine.y() - valueLine.y() * blackLine.x();
+    if (denominator == 0)
+        return p1;
+    const QPointF fromP1 = K - p1;
+    const double t = (fromP1.x() * blackLine.y() - fromP1.y() * blackLine.x()) / denominator;
+    return p1 + valueLine * t;
 }
 
 QColor QtColorTriangle::colorAtPoint(const QPointF& point) const
