@@ -4,6 +4,7 @@ zarvo_add_test(test_main_kit_style GUI
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/TDropStyleTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/QtColorTriangleTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TColorPickerTest.cpp
     LIBS Qt6::Test
 )
 
