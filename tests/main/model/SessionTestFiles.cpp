@@ -8,10 +8,16 @@ namespace SessionTestFiles
 {
 namespace
 {
-QByteArray header(const QByteArray& version, qint64 textBegin, qint64 textEnd, qint64 dataBegin, qint64 dataEnd)
+struct Segment
+{
+    qint64 begin = 0;
+    qint64 end = 0;
+};
+
+QByteArray header(const QByteArray& version, qint64 textBegin, qint64 textEnd, Segment data, Segment analysis)
 {
     QByteArray bytes = version.leftJustified(10, ' ');
-    for (qint64 value : {textBegin, textEnd, dataBegin, dataEnd, qint64(0), qint64(0)})
+    for (qint64 value : {textBegin, textEnd, data.begin, data.end, analysis.begin, analysis.end})
         bytes += QByteArray::number(value).rightJustified(8, ' ');
     return bytes;
 }
@@ -23,8 +29,8 @@ QByteArray digits(qint64 value, int width)
 
 // The TEXT from its delimiter through its final delimiter; numbers have fixed widths so that the length
 // does not depend on them.
-QByteArray text(const DataSet& set, bool first, const LogBlock& log, qint64 logBegin, qint64 logEnd,
-                qint64 dataBegin, qint64 dataEnd, qint64 next)
+QByteArray text(const DataSet& set, bool first, const LogBlock& log, qint64 logBegin, qint64 logEnd, Segment data,
+                Segment analysis, qint64 next)
 {
     QByteArray t = "/";
     auto add = [&t](const QByteArray& key, const QByteArray& value) { t += key + '/' + value + '/'; };
@@ -35,12 +41,12 @@ QByteArray text(const DataSet& set, bool first, const LogBlock& log, qint64 logB
         add("ZRV$BEGINLOG", digits(logBegin + log.beginShift, 10));
         add("ZRV$ENDLOG", digits(logEnd + log.endShift, 10));
     }
-    add("$BEGINANALYSIS", "0");
-    add("$ENDANALYSIS", "0");
+    add("$BEGINANALYSIS", digits(analysis.begin, 12));
+    add("$ENDANALYSIS", digits(analysis.end, 12));
     add("$BEGINSTEXT", "0");
     add("$ENDSTEXT", "0");
-    add("$BEGINDATA", digits(dataBegin, 12));
-    add("$ENDDATA", digits(dataEnd, 12));
+    add("$BEGINDATA", digits(data.begin, 12));
+    add("$ENDDATA", digits(data.end, 12));
     add("$BYTEORD", "1,2,3,4");
     add("$DATATYPE", "F");
     add("$MODE", "L");
@@ -71,14 +77,24 @@ QByteArray events(const DataSet& set)
     return bytes;
 }
 
+// An empty segment is 0 to 0.
+Segment segment(qint64 begin, qint64 size)
+{
+    return size == 0 ? Segment {} : Segment {begin, begin + size - 1};
+}
+
 QByteArray buildWith(const QList<DataSet>& dataSets, const LogBlock& log, QList<qint64>* offsets)
 {
     // The sizes first, with the numbers still zero; then the same with the numbers.
     QList<qint64> sizes;
+    QList<qint64> textLengths;
     qint64 total = 0;
     for (int i = 0; i < dataSets.size(); ++i)
     {
-        const qint64 size = 58 + text(dataSets[i], i == 0, log, 0, 0, 0, 0, 0).size() + events(dataSets[i]).size();
+        const DataSet& set = dataSets[i];
+        const qint64 textLength = text(set, i == 0, log, 0, 0, {}, {}, 0).size();
+        textLengths.append(textLength);
+        const qint64 size = 58 + textLength + events(set).size() + set.analysis.size();
         if (offsets)
             offsets->append(total);
         sizes.append(size);
@@ -89,15 +105,15 @@ QByteArray buildWith(const QList<DataSet>& dataSets, const LogBlock& log, QList<
     QByteArray file;
     for (int i = 0; i < dataSets.size(); ++i)
     {
-        const QByteArray data = events(dataSets[i]);
-        const qint64 textLength = text(dataSets[i], i == 0, log, 0, 0, 0, 0, 0).size();
-        // An empty DATA segment is 0 to 0.
-        const qint64 dataBegin = data.isEmpty() ? 0 : 58 + textLength;
-        const qint64 dataEnd = data.isEmpty() ? 0 : dataBegin + data.size() - 1;
+        const DataSet& set = dataSets[i];
+        const QByteArray data = events(set);
+        const Segment dataSegment = segment(58 + textLengths[i], data.size());
+        const Segment analysisSegment = segment(58 + textLengths[i] + data.size(), set.analysis.size());
         const qint64 next = i + 1 < dataSets.size() ? sizes[i] : 0;
-        file += header(dataSets[i].version, 58, 58 + textLength - 1, dataBegin, dataEnd);
-        file += text(dataSets[i], i == 0, log, logBegin, logEnd, dataBegin, dataEnd, next);
+        file += header(set.version, 58, 58 + textLengths[i] - 1, dataSegment, analysisSegment);
+        file += text(set, i == 0, log, logBegin, logEnd, dataSegment, analysisSegment, next);
         file += data;
+        file += set.analysis;
     }
     file += log.text;
     return file;

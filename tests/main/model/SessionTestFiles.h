@@ -20,6 +20,7 @@ struct DataSet
     std::vector<std::vector<float>> events; // one vector of parameter values per event
     QList<QPair<QByteArray, QByteArray>> keywords; // more keyword pairs
     QByteArray version = "FCS3.0";
+    QByteArray analysis; // the ANALYSIS segment behind the DATA; none when empty
 };
 
 struct LogBlock

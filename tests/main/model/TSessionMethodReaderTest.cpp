@@ -92,3 +92,59 @@ TEST(SessionMethodReader, ReadsNothingFromASessionThatFailedAndGivesEmptyAnswers
     EXPECT_EQ(missing.errorCode(), 3);
     EXPECT_TRUE(missing.runs().isEmpty());
 }
+
+// Runs with an ANALYSIS segment are the method runs, in data set order; their bytes are the segment's.
+TEST(SessionMethodReader, ListsTheRunsThatCarryAMethodAndParsesThem)
+{
+    TEventLog log;
+    TRecordingSink sink;
+    log.setLogger(&sink);
+    QList<TDialogRunner::Request> asked;
+    TScopedDialogHandler handler(
+        [&asked](TDialogRunner::Request& request)
+        {
+            asked.append(request);
+            return 1;
+        });
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QByteArray method = "<ZarvoQuorlaMethod><analysisMethod name='Viability'/></ZarvoQuorlaMethod>";
+    QList<SessionTestFiles::DataSet> sets(3);
+    for (int i = 0; i < sets.size(); ++i)
+    {
+        sets[i].sampleId = "Sample " + QByteArray::number(i + 1);
+        sets[i].well = "A0" + QByteArray::number(i + 1);
+        sets[i].events = {{1.0f, 2.0f}, {3.0f, 4.0f}};
+    }
+    sets[1].analysis = method;
+    sets[2].analysis = "<ZarvoQuorlaMethod><analysisMethod>";
+    const QString path =
+        SessionTestFiles::write(folder.path(), QStringLiteral("methods.fcs"), SessionTestFiles::build(sets));
+
+    TSessionMethodReader reader(path);
+    ASSERT_EQ(reader.errorCode(), 0) << qPrintable(reader.session()->lastError());
+    EXPECT_EQ(reader.runs().size(), 3);
+    ASSERT_EQ(reader.methodCount(), 2);
+    EXPECT_EQ(reader.methodRun(0)->sampleId(), QStringLiteral("Sample 2"));
+    EXPECT_EQ(reader.methodRun(1)->sampleId(), QStringLiteral("Sample 3"));
+    EXPECT_EQ(reader.methodBytes(0), method);
+    EXPECT_TRUE(reader.methodBytes(2).isEmpty());
+
+    QDomDocument document;
+    const QDomElement element = reader.methodElement(document, 0);
+    EXPECT_EQ(element.tagName(), QStringLiteral("analysisMethod"));
+    EXPECT_EQ(element.attribute(QStringLiteral("name")), QStringLiteral("Viability"));
+    EXPECT_TRUE(asked.isEmpty());
+    QDomDocument broken;
+    EXPECT_TRUE(reader.methodElement(broken, 1).isNull());
+    EXPECT_EQ(asked.size(), 1);
+
+    // A reader over a session it did not make leaves the session alive.
+    TSession session;
+    ASSERT_EQ(session.openFcsFile(path), 0);
+    {
+        TSessionMethodReader over(&session, 0);
+        EXPECT_EQ(over.methodCount(), 2);
+    }
+    EXPECT_EQ(session.runItems().size(), 3);
+}

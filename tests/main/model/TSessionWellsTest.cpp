@@ -49,7 +49,7 @@ TEST(SessionText, ReadsTheTextOfADataSetByItsHeader)
     ASSERT_GT(length, 168);
     EXPECT_EQ(delimiter, '/');
     EXPECT_EQ(text.size(), length);
-    EXPECT_TRUE(text.startsWith("$BEGINANALYSIS/0/")) << text.left(40).constData();
+    EXPECT_TRUE(text.startsWith("$BEGINANALYSIS/000000000000/")) << text.left(40).constData();
     EXPECT_TRUE(text.endsWith("ZRV$SAMPLEID/Sample 2/")) << text.right(40).constData();
 }
 
