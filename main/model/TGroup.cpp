@@ -26,9 +26,7 @@ TGroup::TGroup()
     setFlags(kGroupFlags);
 }
 
-TGroup::TGroup(const TGroup& source)
-    : TObjectItem(source)
-    , TWellItem()
+TGroup::TGroup(const TGroup& source) : TObjectItem(source), TWellItem()
 {
     setFlags(kGroupFlags);
     setPixmap(0, QPixmap());
@@ -85,17 +83,11 @@ double TGroup::rangeBottom() const
     return 0.0;
 }
 
-void TGroup::setReferenceValue(double)
-{
-}
+void TGroup::setReferenceValue(double) {}
 
-void TGroup::setRangeBottom(double)
-{
-}
+void TGroup::setRangeBottom(double) {}
 
-void TGroup::setRangeTop(double)
-{
-}
+void TGroup::setRangeTop(double) {}
 
 bool TGroup::flag() const
 {
@@ -122,13 +114,9 @@ TAnalysisMethod* TGroup::analysisMethod() const
     return nullptr;
 }
 
-void TGroup::recompute()
-{
-}
+void TGroup::recompute() {}
 
-void TGroup::recomputeIfChanged()
-{
-}
+void TGroup::recomputeIfChanged() {}
 
 QList<TGroupItem*> TGroup::groupItems() const
 {
@@ -187,8 +175,7 @@ const qsizetype kFlushBytes = 1 << 20;
 class TExportIterator : public TEventListIterator
 {
 public:
-    explicit TExportIterator(TGroupItem* item)
-        : TEventListIterator(item, nullptr)
+    explicit TExportIterator(TGroupItem* item) : TEventListIterator(item, nullptr)
     {
         refreshRegionBits(item);
     }

@@ -30,8 +30,7 @@ double numberOf(const QLineEdit* edit)
 }
 } // namespace
 
-TSampleInfoPanel::TSampleInfoPanel(QWidget* parent)
-    : TFloatingPanel(parent)
+TSampleInfoPanel::TSampleInfoPanel(QWidget* parent) : TFloatingPanel(parent)
 {
     move(500, 100);
     setMinimumWidth(300);
@@ -128,7 +127,8 @@ void TSampleInfoPanel::slotCurrentGroupItemChanged(TGroupItem* newItem, TGroupIt
     {
         for (QLineEdit* edit : {mSampleIdEdit, mDilutionFactorEdit, mOriginalVolumeEdit, mQuantityEdit})
             edit->clear();
-        for (QLabel* label : {mSampleNumberLabel, mThresholdParameterLabel, mThresholdValueLabel, mCountGateLabel})
+        for (QLabel* label :
+             {mSampleNumberLabel, mThresholdParameterLabel, mThresholdValueLabel, mCountGateLabel})
             label->clear();
         return;
     }

@@ -93,9 +93,7 @@ QByteArray keywordValue(const QByteArray& text, const QByteArray& key, char deli
 }
 } // namespace
 
-TSession::TSession()
-    : mUuid(QUuid::createUuid())
-    , mCurrentDevice(&mFile)
+TSession::TSession() : mUuid(QUuid::createUuid()), mCurrentDevice(&mFile)
 {
     initSession();
 }
@@ -194,7 +192,8 @@ int TSession::openFcsFile(const QString& path)
     while (run->nextDataOffset() != 0)
     {
         const qint64 offset = qint64(run->dataSetOffset()) + run->nextDataOffset();
-        const QString failure = QStringLiteral("Error trying to open run No. %1 in FCS file %2").arg(runs.size()).arg(path);
+        const QString failure =
+            QStringLiteral("Error trying to open run No. %1 in FCS file %2").arg(runs.size()).arg(path);
         // Each data set lies behind the one naming it; anything else would read in circles.
         if (offset <= run->dataSetOffset() || offset >= fileSize)
         {
@@ -225,7 +224,8 @@ int TSession::openFcsFile(const QString& path)
 
 // Only the runs whose own well text named no position take the log's well: the others were placed by the
 // file itself, and the log cannot know better.
-void TSession::placeRunsFromLog(const QString& path, const QList<qint64>& offsets, const QList<TRunItem*>& runs)
+void TSession::placeRunsFromLog(const QString& path, const QList<qint64>& offsets,
+                                const QList<TRunItem*>& runs)
 {
     int errors = 0;
     QList<QPair<qint64, QString>> pairs;
@@ -259,7 +259,8 @@ void TSession::placeRunsFromLog(const QString& path, const QList<qint64>& offset
     }
     else
     {
-        traceLine(QStringLiteral("Warning: there were errors trying to assign runs to wells on the plate view."));
+        traceLine(
+            QStringLiteral("Warning: there were errors trying to assign runs to wells on the plate view."));
     }
 }
 

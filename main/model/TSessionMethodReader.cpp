@@ -8,17 +8,14 @@
 
 #include <QCoreApplication>
 
-TSessionMethodReader::TSessionMethodReader(const QString& path)
-    : mSession(new TSession)
-    , mOwnsSession(true)
+TSessionMethodReader::TSessionMethodReader(const QString& path) : mSession(new TSession), mOwnsSession(true)
 {
     mErrorCode = mSession->openFcsFile(path);
     collectRuns();
 }
 
 TSessionMethodReader::TSessionMethodReader(TSession* session, int errorCode)
-    : mSession(session)
-    , mErrorCode(errorCode)
+    : mSession(session), mErrorCode(errorCode)
 {
     collectRuns();
 }
@@ -81,7 +78,8 @@ QDomElement TSessionMethodReader::methodElement(QDomDocument& document, int inde
     return parseMethodDocument(document, bytes, run->rawParameterNames(true));
 }
 
-QDomElement parseMethodDocument(QDomDocument& document, const QByteArray& bytes, const QStringList& parameterNames)
+QDomElement parseMethodDocument(QDomDocument& document, const QByteArray& bytes,
+                                const QStringList& parameterNames)
 {
     QDomElement result;
     QString message;
@@ -90,11 +88,12 @@ QDomElement parseMethodDocument(QDomDocument& document, const QByteArray& bytes,
     if (!document.setContent(bytes, true, &message, &line, &column))
     {
         traceLine(QStringLiteral("The Analysis Method appears to have format errors and cannot be read."));
-        TMessageBox::information(nullptr, QCoreApplication::translate("TSessionMethodReader", "Zarvo Quorla Document"),
-                                 QCoreApplication::translate("TSessionMethodReader", "Parse error at line %1, column %2:\n%3")
-                                     .arg(line)
-                                     .arg(column)
-                                     .arg(message));
+        TMessageBox::information(
+            nullptr, QCoreApplication::translate("TSessionMethodReader", "Zarvo Quorla Document"),
+            QCoreApplication::translate("TSessionMethodReader", "Parse error at line %1, column %2:\n%3")
+                .arg(line)
+                .arg(column)
+                .arg(message));
         return result;
     }
     QDomElement root = document.documentElement();

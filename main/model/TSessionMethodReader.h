@@ -49,4 +49,5 @@ private:
 
 // Parses a stored method document, brought to the current form; its "analysisMethod" element, or a null
 // element (the user is told when the document does not parse).
-QDomElement parseMethodDocument(QDomDocument& document, const QByteArray& bytes, const QStringList& parameterNames);
+QDomElement parseMethodDocument(QDomDocument& document, const QByteArray& bytes,
+                                const QStringList& parameterNames);

@@ -29,8 +29,8 @@ QByteArray digits(qint64 value, int width)
 
 // The TEXT from its delimiter through its final delimiter; numbers have fixed widths so that the length
 // does not depend on them.
-QByteArray text(const DataSet& set, bool first, const LogBlock& log, qint64 logBegin, qint64 logEnd, Segment data,
-                Segment analysis, qint64 next)
+QByteArray text(const DataSet& set, bool first, const LogBlock& log, qint64 logBegin, qint64 logEnd,
+                Segment data, Segment analysis, qint64 next)
 {
     QByteArray t = "/";
     auto add = [&t](const QByteArray& key, const QByteArray& value) { t += key + '/' + value + '/'; };
@@ -80,7 +80,7 @@ QByteArray events(const DataSet& set)
 // An empty segment is 0 to 0.
 Segment segment(qint64 begin, qint64 size)
 {
-    return size == 0 ? Segment {} : Segment {begin, begin + size - 1};
+    return size == 0 ? Segment{} : Segment{begin, begin + size - 1};
 }
 
 QByteArray buildWith(const QList<DataSet>& dataSets, const LogBlock& log, QList<qint64>* offsets)

@@ -15,9 +15,9 @@ namespace SessionTestFiles
 struct DataSet
 {
     QByteArray sampleId = "Sample";
-    QByteArray well;           // ZRV$WELL; left out when empty
+    QByteArray well; // ZRV$WELL; left out when empty
     QStringList parameters = {QStringLiteral("FSC-HLin"), QStringLiteral("SSC-HLin")};
-    std::vector<std::vector<float>> events; // one vector of parameter values per event
+    std::vector<std::vector<float>> events;        // one vector of parameter values per event
     QList<QPair<QByteArray, QByteArray>> keywords; // more keyword pairs
     QByteArray version = "FCS3.0";
     QByteArray analysis; // the ANALYSIS segment behind the DATA; none when empty
@@ -25,11 +25,11 @@ struct DataSet
 
 struct LogBlock
 {
-    QByteArray text;            // stored behind the last data set
-    bool keys = true;           // ZRV$BEGINLOG/ZRV$ENDLOG at the start of the first TEXT
-    qint64 beginShift = 0;      // added to the stored begin (to point outside the file)
-    qint64 endShift = 0;        // added to the stored end
-    int keyPadding = 0;         // bytes of another keyword in front of the log keys
+    QByteArray text;       // stored behind the last data set
+    bool keys = true;      // ZRV$BEGINLOG/ZRV$ENDLOG at the start of the first TEXT
+    qint64 beginShift = 0; // added to the stored begin (to point outside the file)
+    qint64 endShift = 0;   // added to the stored end
+    int keyPadding = 0;    // bytes of another keyword in front of the log keys
 };
 
 // The whole file; a data set's $NEXTDATA names the next one, the last has 0.

@@ -123,12 +123,12 @@ TEST_F(GroupExport, WritesOneFilePerRunNamedByWellOrCounter)
     QList<QObject*> list = items();
     list.insert(1, new QObject(&mGroup)); // not a group item: skipped without a number
     ASSERT_EQ(mGroup.exportListModeData(mFolder.path() + QStringLiteral("/data.csv"), list), 0);
-    EXPECT_EQ(written(), (QStringList {"data.002.CSV", "data.B03.CSV", "data.C01.CSV"}));
+    EXPECT_EQ(written(), (QStringList{"data.002.CSV", "data.B03.CSV", "data.C01.CSV"}));
 
     QList<int> steps;
     for (const QList<QVariant>& signal : progress)
         steps.append(signal.at(0).toInt());
-    EXPECT_EQ(steps, (QList<int> {0, 0, 400, 800, 2, 2000, 3}));
+    EXPECT_EQ(steps, (QList<int>{0, 0, 400, 800, 2, 2000, 3}));
     ASSERT_EQ(texts.size(), 3);
     EXPECT_EQ(texts.at(0).at(0).toString(), QStringLiteral("Saving 1 out of 4..."));
     EXPECT_EQ(texts.at(2).at(0).toString(), QStringLiteral("Saving 4 out of 4..."));
@@ -168,7 +168,8 @@ TEST_F(GroupExport, WritesOneFilePerRunNamedByWellOrCounter)
             for (int p = 0; p < header.size(); ++p)
             {
                 float value;
-                std::memcpy(&value, data + qsizetype(e) * (run->eventSize() & ~3) + run->parameter(p).byteOffset, 4);
+                std::memcpy(&value,
+                            data + qsizetype(e) * (run->eventSize() & ~3) + run->parameter(p).byteOffset, 4);
                 EXPECT_NEAR(row[p].toDouble(), value, 5e-7) << e << " " << p;
             }
         }
@@ -194,8 +195,9 @@ TEST_F(GroupExport, StopsAtAFileThatExistsAlready)
     EXPECT_EQ(mGroup.exportListModeData(mFolder.path() + QStringLiteral("/data.CSV"), list), -1);
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].title, QStringLiteral("Duplicate File"));
-    EXPECT_EQ(asked[0].text, QStringLiteral("Could not finish, this CSV file already existed:\n\ndata.B03.CSV"));
-    EXPECT_EQ(written(), (QStringList {"data.001.CSV", "data.B03.CSV"}));
+    EXPECT_EQ(asked[0].text,
+              QStringLiteral("Could not finish, this CSV file already existed:\n\ndata.B03.CSV"));
+    EXPECT_EQ(written(), (QStringList{"data.001.CSV", "data.B03.CSV"}));
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), QByteArray("kept"));
 }
@@ -241,7 +243,7 @@ TEST(GroupExportGates, AnalysedGroupsAddAColumnPerNamedGate)
     QStringList header;
     for (const QJsonValue& name : csv[QStringLiteral("header")].toArray())
         header.append(name.toString());
-    EXPECT_EQ(header, (QStringList {"FSC-HLin", "GRN-B-HLin", "GRN-B-HLog", "Time", "", "Inside", "Never"}));
+    EXPECT_EQ(header, (QStringList{"FSC-HLin", "GRN-B-HLin", "GRN-B-HLog", "Time", "", "Inside", "Never"}));
     const QJsonArray rest = csv[QStringLiteral("rest")].toArray();
     ASSERT_EQ(rest.size(), 6);
     for (int e = 0; e < 6; ++e)
@@ -250,7 +252,7 @@ TEST(GroupExportGates, AnalysedGroupsAddAColumnPerNamedGate)
         for (const QJsonValue& value : rest[e].toArray())
             columns.append(value.toString());
         const QString inside = e >= 1 && e < 4 ? QStringLiteral("1") : QStringLiteral("0");
-        EXPECT_EQ(columns, (QStringList {QString(), inside, QStringLiteral("0")})) << e;
+        EXPECT_EQ(columns, (QStringList{QString(), inside, QStringLiteral("0")})) << e;
         EXPECT_EQ(csv[QStringLiteral("rows")].toArray()[e].toArray()[0].toDouble(), double(e));
     }
     group.setGroup(nullptr);

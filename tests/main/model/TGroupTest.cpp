@@ -58,7 +58,7 @@ TEST(Group, RunItemsListsEachRunOnceInItemOrder)
     addItem(group, a.get());
     addItem(group, b.get());
     addItem(group, nullptr);
-    EXPECT_EQ(group.runItems(), (QList<TRunItem*> {b.get(), a.get()}));
+    EXPECT_EQ(group.runItems(), (QList<TRunItem*>{b.get(), a.get()}));
 }
 
 TEST(Group, RenamingAnItemOrItsRunRenamesTheOther)
@@ -87,7 +87,7 @@ TEST(Group, DeletingARunRemovesItsItemsAtTheNextTurn)
     delete run;
     EXPECT_EQ(group.groupItems().size(), 3);
     EXPECT_EQ(item->runItem(), nullptr);
-    EXPECT_TRUE(group.runItems() == QList<TRunItem*> {kept.get()});
+    EXPECT_TRUE(group.runItems() == QList<TRunItem*>{kept.get()});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(item.isNull());
     ASSERT_EQ(group.groupItems().size(), 1);

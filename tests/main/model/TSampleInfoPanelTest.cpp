@@ -1,8 +1,8 @@
 // The sample information panel: what it shows of the current item's run and how its edits reach the run.
+#include "model/TSampleInfoPanel.h"
 #include "model/TGroup.h"
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"
-#include "model/TSampleInfoPanel.h"
 
 #include <QAction>
 #include <QLabel>
@@ -23,16 +23,16 @@ struct Shown
 
 Shown shown(const TSampleInfoPanel& panel)
 {
-    return {panel.sampleIdEdit()->text(),           panel.sampleNumberLabel()->text(),
-            panel.dilutionFactorEdit()->text(),     panel.originalVolumeEdit()->text(),
-            panel.quantityEdit()->text(),           panel.thresholdParameterLabel()->text(),
-            panel.thresholdValueLabel()->text(),    panel.countGateLabel()->text()};
+    return {panel.sampleIdEdit()->text(),        panel.sampleNumberLabel()->text(),
+            panel.dilutionFactorEdit()->text(),  panel.originalVolumeEdit()->text(),
+            panel.quantityEdit()->text(),        panel.thresholdParameterLabel()->text(),
+            panel.thresholdValueLabel()->text(), panel.countGateLabel()->text()};
 }
 
 void PrintTo(const Shown& s, std::ostream* os)
 {
-    const QStringList values = {s.sampleId,           s.sampleNumber,   s.dilution, s.volume, s.quantity,
-                                s.thresholdParameter, s.thresholdValue, s.countGate};
+    const QStringList values = {s.sampleId, s.sampleNumber,       s.dilution,       s.volume,
+                                s.quantity, s.thresholdParameter, s.thresholdValue, s.countGate};
     *os << qPrintable(values.join(QStringLiteral(" | ")));
 }
 
@@ -59,7 +59,7 @@ TEST(SampleInfoPanel, StartsHiddenWithItsFormAndShowHideAction)
     EXPECT_EQ(panel.showHideAction()->text(), QStringLiteral("Show Sample Info"));
     EXPECT_FALSE(panel.showHideAction()->icon().isNull());
     EXPECT_EQ(panel.sampleNumberLabel()->focusPolicy(), Qt::NoFocus);
-    EXPECT_EQ(shown(panel), Shown {});
+    EXPECT_EQ(shown(panel), Shown{});
 }
 
 TEST(SampleInfoPanel, ShowsTheRunsSampleValuesAndAllEventsWithoutCountGate)
@@ -71,15 +71,16 @@ TEST(SampleInfoPanel, ShowsTheRunsSampleValuesAndAllEventsWithoutCountGate)
     TSampleInfoPanel panel;
     panel.slotCurrentGroupItemChanged(item, nullptr);
     EXPECT_EQ(panel.currentItem(), item);
-    EXPECT_EQ(shown(panel), (Shown {"Donor 7", "12", "2.5", "123", "0.000123", "FSC-HLin", "100", "All Events"}));
+    EXPECT_EQ(shown(panel),
+              (Shown{"Donor 7", "12", "2.5", "123", "0.000123", "FSC-HLin", "100", "All Events"}));
 
     // An item without a run empties every field.
     TGroupItem empty;
     panel.slotCurrentGroupItemChanged(&empty, item);
-    EXPECT_EQ(shown(panel), Shown {});
+    EXPECT_EQ(shown(panel), Shown{});
     panel.slotCurrentGroupItemChanged(item, &empty);
     panel.slotCurrentGroupItemChanged(nullptr, item);
-    EXPECT_EQ(shown(panel), Shown {});
+    EXPECT_EQ(shown(panel), Shown{});
 }
 
 TEST(SampleInfoPanel, EditsReachTheRunOnlyWhenTheyChangeAValueButTheQuantityAlways)
@@ -102,13 +103,19 @@ TEST(SampleInfoPanel, EditsReachTheRunOnlyWhenTheyChangeAValueButTheQuantityAlwa
         const char* text;
         bool marks; // the run is marked changed
     } cases[] = {
-        {"same sample ID", panel.sampleIdEdit(), &TSampleInfoPanel::slotSampleIDEditFinished, "Donor 7", false},
+        {"same sample ID", panel.sampleIdEdit(), &TSampleInfoPanel::slotSampleIDEditFinished, "Donor 7",
+         false},
         {"new sample ID", panel.sampleIdEdit(), &TSampleInfoPanel::slotSampleIDEditFinished, "Donor 8", true},
-        {"same dilution", panel.dilutionFactorEdit(), &TSampleInfoPanel::slotDilutionFactorEditFinished, "2.5", false},
-        {"new dilution", panel.dilutionFactorEdit(), &TSampleInfoPanel::slotDilutionFactorEditFinished, "4", true},
-        {"same volume", panel.originalVolumeEdit(), &TSampleInfoPanel::slotOriginalVolumeEditFinished, "123.456", false},
-        {"new volume", panel.originalVolumeEdit(), &TSampleInfoPanel::slotOriginalVolumeEditFinished, "50", true},
-        {"same quantity", panel.quantityEdit(), &TSampleInfoPanel::slotQuantityEditFinished, "0.000123456", true},
+        {"same dilution", panel.dilutionFactorEdit(), &TSampleInfoPanel::slotDilutionFactorEditFinished,
+         "2.5", false},
+        {"new dilution", panel.dilutionFactorEdit(), &TSampleInfoPanel::slotDilutionFactorEditFinished, "4",
+         true},
+        {"same volume", panel.originalVolumeEdit(), &TSampleInfoPanel::slotOriginalVolumeEditFinished,
+         "123.456", false},
+        {"new volume", panel.originalVolumeEdit(), &TSampleInfoPanel::slotOriginalVolumeEditFinished, "50",
+         true},
+        {"same quantity", panel.quantityEdit(), &TSampleInfoPanel::slotQuantityEditFinished, "0.000123456",
+         true},
     };
     for (const auto& c : cases)
     {

@@ -38,7 +38,8 @@ TEST(SessionDemo, TheDemoSessionOpensIntoRunsOnItsWells)
         EXPECT_GT(run->eventCount(), 0) << qPrintable(run->sampleId());
         EXPECT_GT(run->parameterCount(), 0) << qPrintable(run->sampleId());
     }
-    EXPECT_EQ(wells, (QStringList {"Tube03", "A01", "A02", "A02", "B05"}));
-    EXPECT_EQ(samples, (QStringList {"Demo T03", "Demo A01", "Demo A02-Rep 001", "Demo A02-Rep 002", "Demo B05"}));
+    EXPECT_EQ(wells, (QStringList{"Tube03", "A01", "A02", "A02", "B05"}));
+    EXPECT_EQ(samples,
+              (QStringList{"Demo T03", "Demo A01", "Demo A02-Rep 001", "Demo A02-Rep 002", "Demo B05"}));
 #endif
 }

@@ -29,7 +29,8 @@ TEST(SessionMethodDocument, GivesTheAnalysisMethodElementOfACurrentDocument)
         QByteArray bytes;
         QString tag; // empty: a null element
     } cases[] = {
-        {"current method", "<ZarvoQuorlaMethod><analysisMethod name='m'/></ZarvoQuorlaMethod>", "analysisMethod"},
+        {"current method", "<ZarvoQuorlaMethod><analysisMethod name='m'/></ZarvoQuorlaMethod>",
+         "analysisMethod"},
         {"no method element", "<ZarvoQuorlaMethod><other/></ZarvoQuorlaMethod>", ""},
         {"another document", "<SomethingElse><analysisMethod/></SomethingElse>", ""},
     };
@@ -56,11 +57,12 @@ TEST(SessionMethodDocument, ADocumentThatDoesNotParseIsReportedAndGivesNothing)
         });
     QDomDocument document;
     EXPECT_TRUE(parseMethodDocument(document, "<ZarvoQuorlaMethod>\n<analysisMethod>", {}).isNull());
-    EXPECT_EQ(sink.lines,
-              QStringList {QStringLiteral("The Analysis Method appears to have format errors and cannot be read.")});
+    EXPECT_EQ(sink.lines, QStringList{QStringLiteral(
+                              "The Analysis Method appears to have format errors and cannot be read.")});
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].title, QStringLiteral("Zarvo Quorla Document"));
-    EXPECT_TRUE(asked[0].text.startsWith(QStringLiteral("Parse error at line 2, column "))) << qPrintable(asked[0].text);
+    EXPECT_TRUE(asked[0].text.startsWith(QStringLiteral("Parse error at line 2, column ")))
+        << qPrintable(asked[0].text);
 }
 
 TEST(SessionMethodReader, ReadsNothingFromASessionThatFailedAndGivesEmptyAnswersOutOfRange)

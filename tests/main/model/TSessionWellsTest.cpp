@@ -89,8 +89,10 @@ TEST(SessionText, RefusesTextFieldsThatDoNotFitTheDevice)
     ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
     QByteArray text;
     char delimiter = 0;
-    EXPECT_EQ(TSession::readDataSetText(&buffer, good.size() + 10, text, delimiter), -1) << "offset past the end";
-    EXPECT_EQ(TSession::readDataSetText(&buffer, good.size() - 20, text, delimiter), -1) << "header cut short";
+    EXPECT_EQ(TSession::readDataSetText(&buffer, good.size() + 10, text, delimiter), -1)
+        << "offset past the end";
+    EXPECT_EQ(TSession::readDataSetText(&buffer, good.size() - 20, text, delimiter), -1)
+        << "header cut short";
 }
 
 TEST(SessionWells, PairsEachDataSetWithTheWellOfItsCompletedSample)
@@ -103,26 +105,42 @@ TEST(SessionWells, PairsEachDataSetWithTheWellOfItsCompletedSample)
         int result;
         QStringList wells; // the pairs' wells, also those left from a failed pairing
     } cases[] = {
-        {"three completed samples", 3, samples({"Well A01", "Well A02", "Well A03"}), 3, {"A01", "A02", "A03"}},
+        {"three completed samples",
+         3,
+         samples({"Well A01", "Well A02", "Well A03"}),
+         3,
+         {"A01", "A02", "A03"}},
         {"a tube", 1, sample("Tube T03", 1), 1, {"T03"}},
         {"a tube as the sequencer writes it", 1, sample("Tube T03 ", 1), 1, {"T03"}},
-        {"the old completion text", 2,
+        {"the old completion text",
+         2,
          sample("Well B07", 1, "STATUS : Samplings Protocol Completed") +
              sample("Well H12", 2, "STATUS : Samplings Protocol Completed"),
-         2, {"B07", "H12"}},
-        {"a completion in another letter case", 1, sample("Well H12", 1, "status : SAMPLING protocol completed"), 1,
+         2,
+         {"B07", "H12"}},
+        {"a completion in another letter case",
+         1,
+         sample("Well H12", 1, "status : SAMPLING protocol completed"),
+         1,
          {"H12"}},
-        {"a sample not completed before the next started gets no well", 3,
-         sample("Well A01", 1) + sample("Well A02", 2, QByteArray()) + sample("Well A03", 3), -1, {"A01", "A03"}},
+        {"a sample not completed before the next started gets no well",
+         3,
+         sample("Well A01", 1) + sample("Well A02", 2, QByteArray()) + sample("Well A03", 3),
+         -1,
+         {"A01", "A03"}},
         {"more completed samples than data sets", 1, samples({"Well C01", "Well C02"}), 1, {"C01"}},
-        {"a sample started far after its loading line ends the scan", 1,
+        {"a sample started far after its loading line ends the scan",
+         1,
          sample("Well A01", 1) + "12:01:00 STATUS : Loading Well A02\r\n" + QByteArray(200, '.') +
              "STATUS : Sampling Protocol Started for Sample #2\r\nSTATUS : Sampling Protocol Completed\r\n",
-         1, {"A01"}},
-        {"a loading line of neither well nor tube ends the scan", 1,
+         1,
+         {"A01"}},
+        {"a loading line of neither well nor tube ends the scan",
+         1,
          "STATUS : Loading Plate A01\r\nSTATUS : Sampling Protocol Started for Sample #1\r\n"
          "STATUS : Sampling Protocol Completed\r\n",
-         -1, {}},
+         -1,
+         {}},
         {"a well text that is no plate position", 1, sample("Well X01", 1), -1, {}},
         {"no sample ever completed", 1, sample("Well A01", 1, QByteArray()), -1, {}},
         {"an empty log", 1, QByteArray(), -1, {}},
@@ -174,7 +192,8 @@ TEST(SessionWells, FindsNoLogThatIsNotWhereTheFileSaysOrNotInsideIt)
         EXPECT_TRUE(pairs.isEmpty()) << c.what;
     }
     // The same file with its log where the keywords say is read.
-    const QString path = write(folder.path(), QStringLiteral("log.fcs"), build(dataSets(1), {samples({"Well A01"})}));
+    const QString path =
+        write(folder.path(), QStringLiteral("log.fcs"), build(dataSets(1), {samples({"Well A01"})}));
     TSession session;
     QList<QPair<qint64, QString>> pairs;
     EXPECT_EQ(session.assignRunsToWells(path, pairs), 1);
