@@ -23,8 +23,10 @@ void TCachedPixmap3::drawHorizontal(QPainter& painter, const QRect& rect) const
 {
     painter.drawPixmap(rect.topLeft(), start);
     const int middleWidth = rect.width() - start.width() - end.width();
+    // Stretching the one-pixel column is the same as tiling it, and far cheaper than a tile per pixel.
     if (middleWidth > 0)
-        painter.drawTiledPixmap(QRect(rect.left() + start.width(), rect.top(), middleWidth, middle.height()), middle);
+        painter.drawPixmap(QRect(rect.left() + start.width(), rect.top(), middleWidth, middle.height()), middle,
+                           middle.rect());
     painter.drawPixmap(rect.right() + 1 - end.width(), rect.top(), end);
 }
 
@@ -33,6 +35,7 @@ void TCachedPixmap3::drawVertical(QPainter& painter, const QRect& rect) const
     painter.drawPixmap(rect.topLeft(), start);
     const int middleHeight = rect.height() - start.height() - end.height();
     if (middleHeight > 0)
-        painter.drawTiledPixmap(QRect(rect.left(), rect.top() + start.height(), middle.width(), middleHeight), middle);
+        painter.drawPixmap(QRect(rect.left(), rect.top() + start.height(), middle.width(), middleHeight), middle,
+                           middle.rect());
     painter.drawPixmap(rect.left(), rect.bottom() + 1 - end.height(), end);
 }

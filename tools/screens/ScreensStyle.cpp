@@ -224,6 +224,7 @@ QWidget* makeMainWindow()
     new QTreeWidgetItem(plate, {QStringLiteral("A01 Unstained"), QStringLiteral("10000")});
     new QTreeWidgetItem(plate, {QStringLiteral("A02 FL1 single stain"), QStringLiteral("10000")});
     plate->setExpanded(true);
+    tree->setColumnWidth(0, 220);
     al->addWidget(tree, 0, 0, 3, 1);
     auto* settings = new QGroupBox(QStringLiteral("Acquisition"));
     auto* sl = new QGridLayout(settings);
