@@ -22,8 +22,12 @@ QString sampleValue(double value)
     return QStringLiteral("%1").arg(value, 0, 'g', 3);
 }
 
-double numberOf(const QLineEdit* edit)
+// The edit's number; the run's own value while the edit still shows it. The fields show three significant
+// digits, and leaving one untouched must not round the stored value to them.
+double numberOf(const QLineEdit* edit, double stored)
 {
+    if (edit->text() == sampleValue(stored))
+        return stored;
     bool ok = false;
     const double value = edit->locale().toDouble(edit->text(), &ok);
     return ok ? value : edit->text().toDouble();
@@ -156,7 +160,7 @@ void TSampleInfoPanel::slotDilutionFactorEditFinished()
     TRunItem* run = runOf(mCurrentItem);
     if (!run)
         return;
-    const double value = numberOf(mDilutionFactorEdit);
+    const double value = numberOf(mDilutionFactorEdit, run->dilutionFactor());
     if (value != run->dilutionFactor())
         run->setDilutionFactor(value);
 }
@@ -166,7 +170,7 @@ void TSampleInfoPanel::slotOriginalVolumeEditFinished()
     TRunItem* run = runOf(mCurrentItem);
     if (!run)
         return;
-    const double value = numberOf(mOriginalVolumeEdit);
+    const double value = numberOf(mOriginalVolumeEdit, run->originalVolume());
     if (value != run->originalVolume())
         run->setOriginalVolume(value);
 }
@@ -174,5 +178,5 @@ void TSampleInfoPanel::slotOriginalVolumeEditFinished()
 void TSampleInfoPanel::slotQuantityEditFinished()
 {
     if (TRunItem* run = runOf(mCurrentItem))
-        run->setQuantity(numberOf(mQuantityEdit));
+        run->setQuantity(numberOf(mQuantityEdit, run->quantity()));
 }

@@ -140,6 +140,26 @@ TEST(SampleInfoPanel, EditsReachTheRunOnlyWhenTheyChangeAValueButTheQuantityAlwa
     EXPECT_EQ(run->quantity(), 0.000123456);
 }
 
+// The fields show three significant digits: leaving them as shown keeps the run's exact values.
+TEST(SampleInfoPanel, LeavingAFieldAsShownKeepsTheExactValue)
+{
+    TGroup session;
+    TRunItem* run = makeRun().release();
+    session.appendChild(run);
+    TSampleInfoPanel panel;
+    panel.slotCurrentGroupItemChanged(run, nullptr);
+    ASSERT_EQ(panel.originalVolumeEdit()->text(), QStringLiteral("123"));
+    run->setFlag(false);
+    panel.slotDilutionFactorEditFinished();
+    panel.slotOriginalVolumeEditFinished();
+    EXPECT_FALSE(run->flag());
+    panel.slotQuantityEditFinished();
+    EXPECT_TRUE(run->flag());
+    EXPECT_EQ(run->dilutionFactor(), 2.5);
+    EXPECT_EQ(run->originalVolume(), 123.456);
+    EXPECT_EQ(run->quantity(), 0.000123456);
+}
+
 TEST(SampleInfoPanel, TheNumberFieldsAreClampedToTheirRanges)
 {
     TSampleInfoPanel panel;
