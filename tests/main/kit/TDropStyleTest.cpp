@@ -439,3 +439,19 @@ TEST_F(DropStyleTest, PushButtonsLoseAutoDefault)
     style.polish(&button);
     EXPECT_FALSE(button.autoDefault());
 }
+
+TEST(DropStyleApplication, InstalledAsTheApplicationStyle)
+{
+    const QString previous = QApplication::style()->name();
+    auto* style = new TDropStyle;
+    QApplication::setStyle(style);
+    EXPECT_EQ(QApplication::style(), style);
+    EXPECT_EQ(QApplication::palette().brush(QPalette::Active, QPalette::Window).style(), Qt::TexturePattern);
+    QPushButton button(QStringLiteral("Run"));
+    button.setAutoDefault(true);
+    button.ensurePolished();
+    EXPECT_FALSE(button.autoDefault());
+    const QImage picture = button.grab().toImage();
+    EXPECT_FALSE(picture.isNull());
+    QApplication::setStyle(previous);
+}
