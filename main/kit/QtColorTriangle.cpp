@@ -571,7 +571,10 @@ void QtColorTriangle::pickInTriangle(const QPointF& point, bool keepHue)
 void QtColorTriangle::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
+    {
+        event->ignore();
         return;
+    }
     const QPointF point = event->position();
     if (distanceFromCentre(point, contentsRect()) > mRingRadius - mRingRadius / 5)
     {

@@ -415,3 +415,35 @@ TEST(ColorTrianglePainting, ContentsMarginsDoNotBreakPainting)
     const QImage picture = t.grab().toImage();
     EXPECT_EQ(picture.size(), QSize(150, 150));
 }
+
+TEST(ColorTriangleMouse, DraggingInsideKeepsTheHueAndOtherButtonsDoNothing)
+{
+    ShownTriangle shown(201);
+    QtColorTriangle& t = shown.widget;
+    t.setColor(QColor::fromHsv(123, 200, 200));
+    const QColor before = t.color();
+    QMouseEvent right(QEvent::MouseButtonPress, QPointF(100, 100), t.mapToGlobal(QPointF(100, 100)), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&t, &right);
+    EXPECT_EQ(t.color(), before);
+
+    QSignalSpy spy(&t, &QtColorTriangle::colorChanged);
+    press(t, QPointF(100, 100));
+    for (int x = 101; x < 120; x += 3)
+    {
+        const QPointF at(x, 100 + (x - 100) / 2);
+        QMouseEvent move(QEvent::MouseMove, at, t.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&t, &move);
+        EXPECT_EQ(t.color().hsvHue(), 123);
+        EXPECT_EQ(t.color().spec(), QColor::Hsv);
+    }
+    EXPECT_GE(spy.count(), 2);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(119, 109), t.mapToGlobal(QPointF(119, 109)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&t, &release);
+    const int reported = spy.count();
+    QMouseEvent hover(QEvent::MouseMove, QPointF(60, 120), t.mapToGlobal(QPointF(60, 120)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&t, &hover);
+    EXPECT_EQ(spy.count(), reported);
+}
