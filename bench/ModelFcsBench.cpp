@@ -30,6 +30,17 @@ std::vector<float> values(int events)
     return v;
 }
 
+// The file's own logarithmic parameters carry their decades, as the acquisition writes them.
+fcstest::DataSet logarithmic(fcstest::DataSet set)
+{
+    for (int i = 0; i < kNames.size(); ++i)
+    {
+        if (kNames[i].endsWith("-HLog"))
+            fcstest::setKeyword(set, "$P" + QByteArray::number(i + 1) + "E", "4,1");
+    }
+    return set;
+}
+
 QString folder()
 {
     return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/zarvo-model-fcs-XXXXXX")
@@ -79,7 +90,7 @@ struct LargeFile
     qint64 size = 0;
     LargeFile()
     {
-        const QByteArray bytes = fcstest::buildFile({fcstest::floatDataSet(kNames, values(1000000))});
+        const QByteArray bytes = fcstest::buildFile({logarithmic(fcstest::floatDataSet(kNames, values(1000000)))});
         size = bytes.size();
         writeFile(path, bytes);
     }
@@ -172,6 +183,15 @@ void BM_ModelFcsWriteFcs2_1Mx20(benchmark::State& state)
 }
 BENCHMARK(BM_ModelFcsWriteFcs2_1Mx20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The channel conversion alone, without the file.
+void BM_ModelFcsConvertFcs2_1Mx20(benchmark::State& state)
+{
+    LargeRun large;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(large.run.convertToFcs2Data(large.run.parameterCount() - 1));
+}
+BENCHMARK(BM_ModelFcsConvertFcs2_1Mx20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_ModelFcsOpen96x10000(benchmark::State& state)
 {
     QTemporaryDir dir(folder());
@@ -181,7 +201,8 @@ void BM_ModelFcsOpen96x10000(benchmark::State& state)
     for (int i = 0; i < 96; ++i)
     {
         const QByteArray well = QByteArray(1, char('A' + i / 12)) + QByteArray::number(i % 12 + 1).rightJustified(2, '0');
-        sets.append(fcstest::floatDataSet(kNames, events, {{"$WELLID", well}, {"ZRV$SAMPLEID", "Sample " + well}}));
+        sets.append(logarithmic(
+            fcstest::floatDataSet(kNames, events, {{"$WELLID", well}, {"ZRV$SAMPLEID", "Sample " + well}})));
     }
     writeFile(path, fcstest::buildFile(sets));
     for (auto _ : state)

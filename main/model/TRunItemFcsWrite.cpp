@@ -9,10 +9,15 @@
 #include <QtEndian>
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <initializer_list>
+#include <vector>
 
 namespace
 {
@@ -105,13 +110,23 @@ ChannelRule channelRule(TRunItem::Fcs2Kind kind, double range)
                            : ChannelRule{1.0, 1.0, false};
 }
 
+// Clamped without branches: the maximum takes 0 for NaN, which fails every comparison.
+inline quint16 clampedChannel(double y)
+{
+#ifdef __SSE2__
+    const __m128d clamped = _mm_min_sd(_mm_max_sd(_mm_set_sd(y), _mm_setzero_pd()), _mm_set_sd(1023.0));
+    return quint16(_mm_cvttsd_si32(clamped));
+#else
+    y = y > 0.0 ? y : 0.0;
+    y = y < 1023.0 ? y : 1023.0;
+    return quint16(int(y));
+#endif
+}
+
 inline quint16 applyRule(float value, const ChannelRule& rule)
 {
     const double product = double(value) * rule.first;
-    const double y = rule.divide ? product / rule.second : product * rule.second;
-    if (!(y > 0.0))
-        return 0;
-    return y >= 1023.0 ? quint16(1023) : quint16(y);
+    return clampedChannel(rule.divide ? product / rule.second : product * rule.second);
 }
 
 struct Fcs2Column
@@ -120,12 +135,14 @@ struct Fcs2Column
     ChannelRule rule;
 };
 
-// Events [first, first + count) of every column as big-endian channels into out.
+// Events [first, first + count) of every column as big-endian channels into out. Each column's rule is
+// applied in the table's order; columns of the common multiplying rules take no division.
 void convertEvents(const char* events, int eventSize, const QVector<Fcs2Column>& columns, qint64 first,
                    qint64 count, uchar* out)
 {
     const int n = int(columns.size());
     const Fcs2Column* column = columns.constData();
+    quint16* channel = reinterpret_cast<quint16*>(out);
     for (qint64 e = first; e < first + count; ++e)
     {
         const char* event = events + e * eventSize;
@@ -133,11 +150,13 @@ void convertEvents(const char* events, int eventSize, const QVector<Fcs2Column>&
         {
             float value;
             std::memcpy(&value, event + column[c].byteOffset, sizeof value);
-            qToBigEndian(applyRule(value, column[c].rule), out);
-            out += 2;
+            const double product = double(value) * column[c].rule.first;
+            const double y = column[c].rule.divide ? product / column[c].rule.second : product * column[c].rule.second;
+            *channel++ = qToBigEndian(clampedChannel(y));
         }
     }
 }
+
 // The columns written, or none when the events do not cover every event of the run.
 QVector<Fcs2Column> fcs2Columns(const QVector<TParamInfo>& parameters, int timeIndex, int eventSize,
                                 qint64 eventBytes, qint64 count)
@@ -337,15 +356,25 @@ qint64 TRunItem::writeFcs2(QIODevice* device, QByteArray& text, bool spilloverAs
     patch(text, offsets[EndData], dataEnd);
     const char* events = mEvents.constData();
     const int eventSize = mEventSize;
+    // The next block is converted on another thread while this one is written.
     auto writeData = [&](QIODevice* out) {
-        constexpr qint64 kBlock = 8192;
-        QByteArray block(qsizetype(kBlock * columns.size() * 2), Qt::Uninitialized);
-        for (qint64 first = 0; first < count; first += kBlock)
+        constexpr qint64 kBlock = 65536;
+        const qint64 rowBytes = qint64(columns.size()) * 2;
+        QByteArray buffers[2] = {QByteArray(qsizetype(kBlock * rowBytes), Qt::Uninitialized),
+                                 QByteArray(qsizetype(kBlock * rowBytes), Qt::Uninitialized)};
+        auto convert = [&](int slot, qint64 first) {
+            convertEvents(events, eventSize, columns, first, std::min(kBlock, count - first),
+                          reinterpret_cast<uchar*>(buffers[slot].data()));
+        };
+        std::future<void> next = std::async(std::launch::async, convert, 0, 0);
+        for (qint64 first = 0, slot = 0; first < count; first += kBlock, slot ^= 1)
         {
-            const qint64 n = std::min(kBlock, count - first);
-            convertEvents(events, eventSize, columns, first, n, reinterpret_cast<uchar*>(block.data()));
-            const qint64 bytes = n * columns.size() * 2;
-            if (out->write(block.constData(), bytes) != bytes)
+            next.get();
+            if (first + kBlock < count)
+                next = std::async(std::launch::async, convert, int(slot ^ 1), first + kBlock);
+            const qint64 bytes = std::min(kBlock, count - first) * rowBytes;
+            // A pending conversion is waited for when its future goes, before the buffers do.
+            if (out->write(buffers[slot].constData(), bytes) != bytes)
                 return false;
         }
         return true;

@@ -302,3 +302,17 @@ TEST(FcsWrite, Fcs2OfTwoScatterParametersAndTime)
     EXPECT_EQ(textValue(text, "$P3N"), QByteArray("<absent>"));
     EXPECT_EQ(end - 58 - text.size(), 2 * 4);
 }
+
+// Large runs are converted in blocks while earlier blocks are written: the file holds every event in order.
+TEST(FcsWrite, Fcs2OfManyEventsHoldsEveryBlockInOrder)
+{
+    ReadRun r = readBytes(buildFile({floatDataSet({"FSC-HLin", "SSC-HLin", "Time"}, events(140001, 3))}));
+    ASSERT_EQ(r.code, 0);
+    QByteArray text;
+    qint64 end = 0;
+    const QByteArray bytes = written([&](QBuffer& b) { return r.run->writeFcs2(&b, text, false); }, &end);
+    const QByteArray data = r.run->convertToFcs2Data(r.run->parameterIndex(QStringLiteral("Time")));
+    ASSERT_EQ(data.size(), 140001 * 4 * 2);
+    EXPECT_EQ(end, 58 + text.size() + data.size());
+    EXPECT_TRUE(bytes.mid(58 + text.size()) == data);
+}
