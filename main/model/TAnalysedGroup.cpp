@@ -1,5 +1,6 @@
 #include "model/TAnalysedGroup.h"
 
+#include "kit/TMessageBox.h"
 #include "model/FitIC50Curve.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TGroupModel.h"
@@ -216,6 +217,23 @@ bool TAnalysedGroup::isGroupCompatible(const TGroup* group) const
     for (TRunItem* run : group->runItems())
     {
         if (!run->missingParameters(required).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+bool TAnalysedGroup::isMethodCompatible(const TAnalysisMethod* method) const
+{
+    if (!method || !mSourceGroup)
+        return true;
+    for (TRunItem* run : mSourceGroup->runItems())
+    {
+        if (run->softwareVersion() > 3.0f && method->version() < 2.0f)
+        {
+            TMessageBox::warning(nullptr, tr("Method Error"), tr("The method is not compatible with the current group."));
+            return false;
+        }
+        if (!run->missingParameters(method->requiredParams()).isEmpty())
             return false;
     }
     return true;

@@ -42,6 +42,9 @@ public:
     void setCurrentItem(TGroupItem* item);
     QString methodName() const;
     bool isGroupCompatible(const TGroup* group) const;
+    // False, with a warning, for a method older than 2 on runs of program versions above 3; false, silently,
+    // when a run of the source group lacks a required parameter.
+    bool isMethodCompatible(const TAnalysisMethod* method) const;
 
     bool useRatio() const { return mUseRatio; }
     bool isChanged() const { return mChanged; }
@@ -72,12 +75,21 @@ public:
     bool isFitted() const { return mFitted; }
     QList<QPointF> curvePoints() const { return mCurvePoints; }
 
+    // Writes the runs with their sub-region lists as one chained FCS 3.0 file or as one file per run
+    // ("<base>/<base>-N.fcs", FCS 3.0 or 2.0); option 1 keeps the spill-over in "ZRV$SPILLOVER". 0, or -1 with a
+    // trace line.
+    int exportFcs(const QString& path, bool fcs3, bool onePerRun, int option);
+
     double referenceValue() const override;
     double rangeTop() const override;
     double rangeBottom() const override;
     void setReferenceValue(double value) override;
     void setRangeTop(double value) override;
     void setRangeBottom(double value) override;
+
+signals:
+    void signalSavingProgress(int item);
+    void signalProgressText(const QString& text);
 
 public slots:
     void slotMethodChanged();

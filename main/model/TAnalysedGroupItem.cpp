@@ -48,7 +48,6 @@ TAnalysedGroupItem::TAnalysedGroupItem(const TGroupItem& source)
     : TGroupItem(source)
     , mSubRegions(new TSubRegionManager(this))
 {
-    setName(0, source.name(0));
     ensureEventWords();
 }
 

@@ -7,6 +7,7 @@ list(APPEND QUORLA_SOURCES
     model/TRunItemCursor.cpp
     model/TAnalysedGroupItem.cpp
     model/TAnalysedGroup.cpp
+    model/TAnalysedGroupExport.cpp
     model/FitIC50Curve.cpp
     model/TGroupModel.cpp
     model/TGroupPlaceholder.cpp

@@ -67,6 +67,7 @@ public:
     void setKeyword(const QString& name, const QString& value) { mKeywords.insert(name, value); }
     void dropParameters() { mParameters.clear(); }
     void setWell(const QString& well) { mWellId = well; }
+    void setCytometer(const QString& text) { mCytometer = text; }
     int parameterIndex(const QString& name) const override
     {
         if (throwOnLookup)

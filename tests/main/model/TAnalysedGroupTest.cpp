@@ -8,6 +8,7 @@
 #include "model/TGroup.h"
 #include "model/TGroupModel.h"
 #include "acq/TEventLog.h"
+#include "kit/TDialogRunner.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TQuadRegion.h"
 #include "regions/TRegionManager.h"
@@ -206,6 +207,32 @@ TEST(AnalysedGroupTest, CompatibilityNeedsTheRequiredParameters)
     EXPECT_EQ(TAnalysisMethod::metricText(TAnalysisMethod::kGeometricMeanRatio), "Mean Ratio");
     EXPECT_EQ(TAnalysisMethod::metricName(TAnalysisMethod::kMode), "kMode");
 }
+TEST(AnalysedGroupTest, OldMethodsAreRefusedForNewRuns)
+{
+    Plate plate(2);
+    plate.runs[1]->setCytometer("Tivan96 Quorla 3.1");
+    TAnalysisMethod method;
+    TAnalysedGroup group;
+    group.setGroup(&plate.group);
+    QList<TDialogRunner::Request> asked;
+    TScopedDialogHandler handler([&asked](TDialogRunner::Request& request) {
+        asked.append(request);
+        return 0;
+    });
+    EXPECT_TRUE(group.isMethodCompatible(nullptr));
+    EXPECT_TRUE(group.isMethodCompatible(&method));
+    method.setVersion(1.0f);
+    EXPECT_FALSE(group.isMethodCompatible(&method));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].title, "Method Error");
+    EXPECT_EQ(asked[0].text, "The method is not compatible with the current group.");
+    method.setVersion(2.0f);
+    method.setRequiredParams({"RED-B-HLin"});
+    EXPECT_FALSE(group.isMethodCompatible(&method));
+    EXPECT_EQ(asked.size(), 1);
+    group.setGroup(nullptr);
+}
+
 TEST(AnalysedGroupTest, CurveFunctionsFollowTheFittedModel)
 {
     TAnalysedGroup group;
