@@ -312,8 +312,10 @@ int TRunItem::readDataSet(qint64 offset, TSession* session)
         return code;
 
     parseWellPosition();
-    const QString name = mSampleIdRead && mSampleId.isEmpty() ? QFileInfo(session->filePath()).fileName()
-                                                              : mSampleId;
+    // A run's name is bound to its sample ID, so a run named after its file takes that as its ID too.
+    if (mSampleIdRead && mSampleId.isEmpty())
+        mSampleId = QFileInfo(session->filePath()).fileName();
+    const QString name = mSampleId;
     setName(0, name);
     setToolTip(0, name);
     QFont font = session->itemFont(0);
@@ -618,7 +620,8 @@ int TRunItem::interpretKeyword(const QString& key, const QString& value)
         mPumpSampleSpeed = toDouble(value);
         break;
     case Field::SampleId:
-        mSampleId = value;
+        // An empty sample ID is written as a single blank, since FCS values cannot be empty.
+        mSampleId = trimmed.isEmpty() ? QString() : value;
         mSampleIdRead = true;
         break;
     case Field::ChannelToParameter:

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -136,7 +137,45 @@ QByteArray suitePlate()
     }
     return buildFile(sets);
 }
+// A session file of the demo acquisition in folder, or an empty path when the tool is not built.
+QString demoSession(const QString& folder)
+{
+#ifdef ZARVO_DEMO_TOOL
+    const QString path = folder + QStringLiteral("/demo.fcs");
+    QProcess demo;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZARVO_ROOT"), folder);
+    demo.setProcessEnvironment(environment);
+    demo.start(QStringLiteral(ZARVO_DEMO_TOOL), {QStringLiteral("--session"), path, QStringLiteral("--speed"),
+                                                 QStringLiteral("200"), QStringLiteral("--acquire-ms"),
+                                                 QStringLiteral("1000")});
+    if (!demo.waitForFinished(60000) || demo.exitCode() != 0)
+    {
+        ADD_FAILURE() << "the demo failed: " << demo.readAllStandardError().toStdString();
+        return {};
+    }
+    return path;
+#else
+    Q_UNUSED(folder);
+    return {};
+#endif
+}
 } // namespace
+
+TEST_F(FcsFilesTest, ARunWithABlankSampleIdIsNamedAfterItsFile)
+{
+    const QString file = path(QStringLiteral("named.fcs"));
+    ASSERT_TRUE(writeBytes(file, buildFile({floatDataSet({"FSC-HLin"}, {1.0f, 2.0f}, {{"ZRV$SAMPLEID", " "}})})));
+    TSession session;
+    ASSERT_EQ(session.openFcsFile(file), 0) << session.lastError().toStdString();
+    ASSERT_EQ(session.runItems().size(), 1);
+    const TRunItem* run = session.runItems()[0];
+    EXPECT_EQ(run->sampleId(), QStringLiteral("named.fcs"));
+    EXPECT_EQ(run->name(0), QStringLiteral("named.fcs"));
+    EXPECT_EQ(run->toolTip(0), QStringLiteral("named.fcs"));
+    EXPECT_FALSE(run->itemFont(0).bold());
+    EXPECT_EQ(run->filePath(), file);
+}
 
 TEST_F(FcsFilesTest, EveryFixtureOpensAsTheIndependentReaderFindsItOrIsRefusedWithItsFault)
 {
@@ -175,6 +214,9 @@ TEST_F(FcsFilesTest, RunsWrittenInEveryFormReadBackInBothReaders)
     QStringList inputs;
     ASSERT_TRUE(writeBytes(path(QStringLiteral("plate.fcs")), suitePlate()));
     inputs << path(QStringLiteral("plate.fcs"));
+    const QString demo = demoSession(dir.path());
+    if (!demo.isEmpty())
+        inputs << demo;
     for (const QString& name : QDir(kFixtures).entryList({QStringLiteral("*.fcs")}, QDir::Files, QDir::Name))
     {
         if (!kRefusedByRule.contains(name) && !kInvalid.contains(name))

@@ -135,7 +135,7 @@ TEST(FcsWrite, Fcs3KeepsTheRunsValuesAndDescribesTheEventsAsHeld)
     ASSERT_EQ(back.code, 0) << back.session->lastError().toStdString();
     EXPECT_EQ(back.run->rawEvents(), r.run->rawEvents());
     EXPECT_EQ(back.run->eventCount(), 4);
-    EXPECT_EQ(back.run->sampleId(), QStringLiteral(" "));
+    EXPECT_EQ(back.run->sampleId(), QString());
     EXPECT_EQ(back.run->dilutionFactor(), 2.5);
     EXPECT_EQ(back.run->originalVolume(), 10.0);
     EXPECT_EQ(back.run->quantity(), 0.75);
