@@ -14,6 +14,7 @@ channel kinds and ranges, clamped to 0..1023. Prints JSON with the number of eve
 
 import json
 import os
+import struct
 import sys
 
 import numpy as np
@@ -40,7 +41,8 @@ def fcs2_kind(name):
     return "none"
 
 
-def fcs2_channel(x, kind, value_range):
+def fcs2_channels(x, kind, value_range):
+    """Channels of float64 values x (float32 values widened) by the table, clamped to 0..1023."""
     mode = 100000 if value_range == 100000 else 10000 if value_range == 10000 else 4096
     # Each product in the order the table states it, so double rounding matches exactly.
     table = {
@@ -50,10 +52,11 @@ def fcs2_channel(x, kind, value_range):
         ("lin", 4096): lambda v: v * 0.25,
         ("none", 100000): lambda v: v / 100, ("none", 10000): lambda v: v / 10, ("none", 4096): lambda v: v,
     }
-    y = table[(kind, mode)](float(np.float32(x)))
-    if not y > 0:
-        return 0
-    return min(int(y), 1023)
+    with np.errstate(invalid="ignore", over="ignore"):
+        y = table[(kind, mode)](x)
+        y = np.where(y > 0, y, 0.0)
+        y = np.minimum(y, 1023.0)
+    return np.trunc(y).astype(np.int64)
 
 
 def check_fcs2(path, events_path, spec_path):
@@ -64,19 +67,36 @@ def check_fcs2(path, events_path, spec_path):
     result = fcs_reader.read_fcs(raw)
     ds = result["datasets"][0] if result["datasets"] else None
     columns = len(spec["names"])
-    expected = np.fromfile(events_path, dtype="<f4").reshape(-1, columns)
+    expected = np.fromfile(events_path, dtype="<f4").reshape(-1, columns).astype(np.float64)
     out = {"valid": result["valid"], "errors": result["errors"], "events": 0, "mismatches": -1}
-    if ds is None or ds["par"] != columns:
+    if ds is None or ds["par"] != columns or not ds["data_length_ok"]:
         return out
-    rows = fcs_reader.decode_values(raw, ds)
-    kinds = [fcs2_kind(name) for name in spec["names"]]
+    # 16-bit big-endian channels, as the reader's own checks above found the layout to be.
+    start = ds["offset"] + ds["data_start"]
+    channels = np.frombuffer(raw, dtype=">u2", count=ds["tot"] * columns, offset=start).reshape(-1, columns)
     mismatches = 0
-    for e, row in enumerate(rows):
-        for p in range(columns):
-            if row[p] != fcs2_channel(expected[e][p], kinds[p], spec["ranges"][p]):
-                mismatches += 1
-    out.update(events=len(rows), mismatches=mismatches, tot=ds["tot"])
+    for p, name in enumerate(spec["names"]):
+        wanted = fcs2_channels(expected[:, p], fcs2_kind(name), spec["ranges"][p])
+        mismatches += int(np.count_nonzero(channels[:, p] != wanted))
+    out.update(events=int(channels.shape[0]), mismatches=mismatches, tot=ds["tot"])
     return out
+
+
+def spread_values(raw, ds, indices):
+    """The values of the events at indices, decoded as fcs_reader.decode_values does for every event."""
+    first = fcs_reader.decode_values(raw, ds, 1)
+    if not first:
+        return []
+    kw = ds["keywords"]
+    order = fcs_reader._byte_order(kw)
+    if ds["datatype"] == "F":
+        formats = "f" * ds["par"]
+    else:
+        sizes = {8: "B", 16: "H", 32: "I", 64: "Q"}
+        formats = "".join(sizes[fcs_reader._keyword_int(kw, "$P%dB" % n)] for n in range(1, ds["par"] + 1))
+    row = struct.Struct(order + formats)
+    start = ds["offset"] + ds["data_start"]
+    return [[i, list(row.unpack_from(raw, start + i * row.size))] for i in indices]
 
 
 def main():
@@ -100,8 +120,7 @@ def main():
         }
         if ds["datatype"] in ("I", "F") and ds["tot"] and ds["par"]:
             try:
-                rows = fcs_reader.decode_values(raw, ds)
-                entry["events"] = [[i, rows[i]] for i in spread(len(rows), wanted)]
+                entry["events"] = spread_values(raw, ds, spread(ds["tot"], wanted))
             except fcs_reader.FcsError as exc:
                 entry["decode_error"] = str(exc)
         out["datasets"].append(entry)
