@@ -13,11 +13,8 @@ namespace ferrowin {
 
 namespace {
 
-// Below this many clusters a search is too short to share between threads.
-constexpr std::size_t kParallelFrom = 16384;
-constexpr std::size_t kPartSize = 8192;
-// Merged-away clusters stay in the arrays this far from everything until the arrays are compacted.
-constexpr double kFarAway = 1e150;
+// From this many rows the ten-nearest lists are shared among threads.
+constexpr std::size_t kParallelFrom = 8192;
 constexpr int kLevelsKept = 10;
 
 struct Merge
@@ -33,16 +30,16 @@ struct Merge
 class WardChain
 {
 public:
-    WardChain(const float* const* rows, std::size_t m, ClusterWorkers* workers)
-        : m_m(m), m_used(m), m_alive(m), m_workers(workers), m_fs(m), m_pm1(m), m_pm2(m), m_size(m, 1.0),
-          m_ids(m), m_position(m), m_height(m, 0.0)
+    WardChain(const float* const* rows, std::size_t m) : m_m(m), m_alive(m), m_index(m_clusters), m_height(m, 0.0)
     {
+        m_clusters.fs.resize(m);
+        m_clusters.pm1.resize(m);
+        m_clusters.pm2.resize(m);
+        m_clusters.size.assign(m, 1.0);
         for (std::size_t i = 0; i < m; ++i) {
-            m_fs[i] = rows[i][0];
-            m_pm1[i] = rows[i][1];
-            m_pm2[i] = rows[i][2];
-            m_ids[i] = static_cast<int32_t>(i);
-            m_position[i] = i;
+            m_clusters.fs[i] = rows[i][0];
+            m_clusters.pm1[i] = rows[i][1];
+            m_clusters.pm2[i] = rows[i][2];
         }
         m_merges.reserve(m > 0 ? m - 1 : 0);
     }
@@ -50,6 +47,7 @@ public:
     std::vector<Merge> Run()
     {
         Trace("Enter GetNearestNeighbours()");
+        m_index.Build();
         std::vector<int32_t> chain;
         chain.reserve(m_m);
         Trace("Exit GetNearestNeighbours()");
@@ -58,66 +56,33 @@ public:
             if (chain.empty())
                 chain.push_back(0);
             int32_t a = chain.back();
-            WardNearest nearest = Search(a);
-            int32_t b = m_ids[nearest.position];
+            WardNearest nearest = m_index.Nearest(a);
             if (chain.size() >= 2) {
                 // Among equals the previous link of the chain wins, so that the chain cannot go round.
                 int32_t previous = chain[chain.size() - 2];
-                std::size_t pp = m_position[previous];
-                std::size_t pa = m_position[a];
-                double centre[3] = {m_fs[pa], m_pm1[pa], m_pm2[pa]};
-                WardNearest back = FindWardNearest(Points(), pp, pp + 1, std::numeric_limits<std::size_t>::max(),
-                                                   centre, m_size[pa]);
-                if (back.value <= nearest.value) {
+                if (WardValue(m_clusters, a, previous) <= nearest.value) {
                     chain.pop_back();
                     chain.pop_back();
                     Join(a, previous);
                     continue;
                 }
             }
-            chain.push_back(b);
+            chain.push_back(nearest.cluster);
         }
         return std::move(m_merges);
     }
 
 private:
-    WardPoints Points() const { return {m_fs.data(), m_pm1.data(), m_pm2.data(), m_size.data()}; }
-
-    WardNearest Search(int32_t a)
-    {
-        std::size_t pa = m_position[a];
-        double centre[3] = {m_fs[pa], m_pm1[pa], m_pm2[pa]};
-        double size = m_size[pa];
-        WardPoints points = Points();
-        if (!m_workers || m_used < kParallelFrom)
-            return FindWardNearest(points, 0, m_used, pa, centre, size);
-        int parts = static_cast<int>(std::min<std::size_t>(m_workers->Size(), m_used / kPartSize));
-        WardNearest found[64];
-        parts = std::min(parts, 64);
-        std::size_t used = m_used;
-        auto work = [&](int part) {
-            std::size_t from = used * part / parts;
-            std::size_t to = used * (part + 1) / parts;
-            found[part] = FindWardNearest(points, from, to, pa, centre, size);
-        };
-        m_workers->Run(parts, work);
-        WardNearest best = found[0];
-        for (int part = 1; part < parts; ++part)
-            best = Nearer(best, found[part]);
-        return best;
-    }
-
     void Join(int32_t a, int32_t b)
     {
         int32_t lo = std::min(a, b);
         int32_t hi = std::max(a, b);
-        std::size_t pl = m_position[lo];
-        std::size_t ph = m_position[hi];
-        double nl = m_size[pl];
-        double nh = m_size[ph];
-        double dx = m_fs[pl] - m_fs[ph];
-        double dy = m_pm1[pl] - m_pm1[ph];
-        double dz = m_pm2[pl] - m_pm2[ph];
+        WardClusters& c = m_clusters;
+        double nl = c.size[lo];
+        double nh = c.size[hi];
+        double dx = c.fs[lo] - c.fs[hi];
+        double dy = c.pm1[lo] - c.pm1[hi];
+        double dz = c.pm2[lo] - c.pm2[hi];
         double distance = 2.0 * (dx * dx + dy * dy + kPm2Weight * dz * dz) * (nl * nh / (nl + nh));
         // Heights never fall below those of the parts, so sorting keeps every merge after its parts.
         double height = std::max({distance, m_height[lo], m_height[hi]});
@@ -125,12 +90,13 @@ private:
         m_height[lo] = height;
 
         double n = nl + nh;
-        m_fs[pl] = (nl * m_fs[pl] + nh * m_fs[ph]) / n;
-        m_pm1[pl] = (nl * m_pm1[pl] + nh * m_pm1[ph]) / n;
-        m_pm2[pl] = (nl * m_pm2[pl] + nh * m_pm2[ph]) / n;
-        m_size[pl] = n;
-        m_fs[ph] = m_pm1[ph] = m_pm2[ph] = kFarAway;
-        m_size[ph] = 1.0;
+        c.fs[lo] = (nl * c.fs[lo] + nh * c.fs[hi]) / n;
+        c.pm1[lo] = (nl * c.pm1[lo] + nh * c.pm1[hi]) / n;
+        c.pm2[lo] = (nl * c.pm2[lo] + nh * c.pm2[hi]) / n;
+        c.size[lo] = n;
+        c.size[hi] = 0.0;
+        m_index.Changed(lo);
+        m_index.Changed(hi);
         --m_alive;
 
         Trace("Enter UpdateClusterMatrix()");
@@ -142,35 +108,12 @@ private:
             if ((remaining % 10 == 0 || m_alive + 1 == m_m) && progress(remaining, static_cast<int>(m_m)) != 0)
                 throw ClusterCancelled();
         }
-        if (m_used - m_alive > m_alive && m_used >= 2048)
-            Compact();
-    }
-
-    // Drops the merged-away clusters, keeping the order of cluster numbers.
-    void Compact()
-    {
-        std::size_t out = 0;
-        for (std::size_t p = 0; p < m_used; ++p) {
-            if (m_fs[p] == kFarAway)
-                continue;
-            m_fs[out] = m_fs[p];
-            m_pm1[out] = m_pm1[p];
-            m_pm2[out] = m_pm2[p];
-            m_size[out] = m_size[p];
-            m_ids[out] = m_ids[p];
-            m_position[m_ids[out]] = out;
-            ++out;
-        }
-        m_used = out;
     }
 
     std::size_t m_m;
-    std::size_t m_used;
     std::size_t m_alive;
-    ClusterWorkers* m_workers;
-    std::vector<double> m_fs, m_pm1, m_pm2, m_size;
-    std::vector<int32_t> m_ids;
-    std::vector<std::size_t> m_position;
+    WardClusters m_clusters;
+    WardIndex m_index;
     std::vector<double> m_height;
     std::vector<Merge> m_merges;
 };
@@ -197,7 +140,7 @@ void Unite(std::vector<int32_t>& parent, int32_t a, int32_t b)
 
 } // namespace
 
-std::vector<int32_t> BuildLevels(const float* const* rows, std::size_t m, ClusterWorkers* workers)
+std::vector<int32_t> BuildLevels(const float* const* rows, std::size_t m)
 {
     std::vector<int32_t> ring(m * kLevelsKept, 0);
     Trace("Enter UpdateClusterMatrix()");
@@ -210,7 +153,7 @@ std::vector<int32_t> BuildLevels(const float* const* rows, std::size_t m, Cluste
     if (m < 2)
         return ring;
 
-    std::vector<Merge> merges = WardChain(rows, m, workers).Run();
+    std::vector<Merge> merges = WardChain(rows, m).Run();
     std::sort(merges.begin(), merges.end(), [](const Merge& x, const Merge& y) {
         if (x.height != y.height)
             return x.height < y.height;
@@ -242,7 +185,7 @@ PartitionPtr ClusterPatterns(const float* const* rows, std::size_t m, int target
 {
     Trace("Enter ClusterPatterns()");
     std::unique_ptr<ClusterWorkers> workers;
-    if (m >= kParallelFrom / 4) {
+    if (m >= kParallelFrom) {
         int threads = ClusterWorkers::ThreadsForCall();
         if (threads > 1)
             workers = std::make_unique<ClusterWorkers>(threads);
@@ -250,8 +193,8 @@ PartitionPtr ClusterPatterns(const float* const* rows, std::size_t m, int target
     Trace("Enter ComputeDissimilarity()");
     std::vector<int32_t> tenNearest = TenNearest(rows, m, workers.get());
     Trace("Exit ComputeDissimilarity()");
-    std::vector<int32_t> ring = BuildLevels(rows, m, workers.get());
     workers.reset();
+    std::vector<int32_t> ring = BuildLevels(rows, m);
     PartitionPtr partition = GetPartition(m, kDimensions, rows, target, ring.data(), tenNearest.data(), hints);
     Trace("Exit ClusterPatterns()");
     return partition;

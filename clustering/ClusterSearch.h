@@ -1,37 +1,71 @@
-// The inner loop of the bottom-up clustering: the nearest cluster to one cluster by Ward's distance.
+// Nearest cluster by Ward's distance, through a k-d tree of cluster centres kept up to date as they merge.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace ferrowin {
 
 // Weight of PM2 in the squared distance of two rows.
 constexpr double kPm2Weight = 0.35;
 
-// Clusters as centres (FS, PM1, PM2) and sizes, in parallel arrays.
-struct WardPoints
+// Clusters by number: centre (FS, PM1, PM2) and size; a cluster that is gone has size 0.
+struct WardClusters
 {
-    const double* fs;
-    const double* pm1;
-    const double* pm2;
-    const double* size;
+    std::vector<double> fs, pm1, pm2, size;
 };
+
+// Ward's distance of b to a, divided by 2 x size of a: (weighted squared centre distance x nb) / (na + nb).
+// Every search computes it this one way, so equal distances compare equal.
+inline double WardValue(const WardClusters& c, int32_t a, int32_t b)
+{
+    double dx = c.fs[b] - c.fs[a];
+    double dy = c.pm1[b] - c.pm1[a];
+    double dz = c.pm2[b] - c.pm2[a];
+    double d2 = dx * dx + dy * dy;
+    d2 = d2 + kPm2Weight * (dz * dz);
+    double nb = c.size[b];
+    return (d2 * nb) / (c.size[a] + nb);
+}
 
 struct WardNearest
 {
-    // Ward's distance of cluster a to the nearest, divided by 2 x size of a.
     double value;
-    // Position of the nearest; the lowest position among equals; SIZE_MAX when the range is empty.
-    std::size_t position;
+    int32_t cluster;  // the lowest number among equals; -1 when there is none
 };
 
-// Nearest cluster to a (centre and size) among positions [from, to) other than skip. Every position gives
-// bit for bit the same value whichever code path or range computes it.
-WardNearest FindWardNearest(const WardPoints& points, std::size_t from, std::size_t to, std::size_t skip,
-                            const double* centre, double size);
+class WardIndex
+{
+public:
+    explicit WardIndex(const WardClusters& clusters);
 
-// The earlier of two results: smaller value, then lower position.
-WardNearest Nearer(const WardNearest& a, const WardNearest& b);
+    // Every cluster of non-zero size goes into the tree.
+    void Build();
+    // Cluster a absorbed another (its centre moved, its size grew) or is gone (size 0).
+    void Changed(int32_t a);
+    // Nearest cluster to a other than a.
+    WardNearest Nearest(int32_t a) const;
+
+private:
+    struct Node
+    {
+        double low[3], high[3];
+        double minSize;       // no cluster below is smaller
+        int32_t minCluster;   // no cluster below has a lower number
+        int32_t begin, end;
+        int32_t left, right, parent;
+    };
+
+    int32_t BuildNode(int32_t begin, int32_t end, int32_t parent);
+    void Visit(int32_t node, int32_t a, const double* centre, double na, WardNearest& best) const;
+
+    const WardClusters& m_c;
+    std::vector<Node> m_nodes;
+    std::vector<int32_t> m_order;
+    std::vector<int32_t> m_leafOf;
+    std::size_t m_inTree = 0;
+    std::size_t m_gone = 0;
+};
 
 } // namespace ferrowin

@@ -78,7 +78,9 @@ void ClusterWorkers::Publish()
 
 void ClusterWorkers::Loop(int index)
 {
-    uint32_t seen = m_generation.load(std::memory_order_acquire);
+    // Nothing is published before the pool is built, so every worker starts from the first generation
+    // even when it starts running after the first piece of work has been published.
+    uint32_t seen = 0;
     for (;;) {
         auto spinUntil = std::chrono::steady_clock::now() + kSpinTime;
         uint32_t now;

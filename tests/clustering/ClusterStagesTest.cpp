@@ -155,7 +155,7 @@ Rows TenSpreadRows()
 TEST_F(ModuleReset, TenRowsFillTheRingFromOwnClustersToOne)
 {
     Rows rows = TenSpreadRows();
-    std::vector<int32_t> ring = BuildLevels(rows.Get(), 10, nullptr);
+    std::vector<int32_t> ring = BuildLevels(rows.Get(), 10);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(ring[i * 10 + 9], i + 1);
         EXPECT_EQ(ring[i * 10 + 0], 1);
@@ -177,7 +177,7 @@ TEST_F(ModuleReset, IdenticalRowsMergeFirstUnderTheLowerNumber)
 {
     Rows rows = TenSpreadRows();
     rows.values[7] = rows.values[3];
-    std::vector<int32_t> ring = BuildLevels(rows.Get(), 10, nullptr);
+    std::vector<int32_t> ring = BuildLevels(rows.Get(), 10);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(ring[i * 10 + 8], i == 7 ? 4 : i + 1) << "row " << i;
 }
@@ -210,7 +210,7 @@ TEST_P(ProgressTable, ReportsTheFirstMergeThenEveryTenthLevel)
     Rows rows;
     for (int i = 0; i < c.m; ++i)
         rows.Add(3.0f + 0.01f * i, 0.5f + 0.003f * (i * 7 % 11), 1.5f);
-    BuildLevels(rows.Get(), rows.Size(), nullptr);
+    BuildLevels(rows.Get(), rows.Size());
     EXPECT_EQ(g_progress, c.calls);
     Module() = ClusterModule();
 }
@@ -229,7 +229,7 @@ TEST_F(ModuleReset, AStopAtAnyProgressCallCancels)
         Module().progress = RecordProgress;
         g_progress.clear();
         g_stopAt = stop;
-        EXPECT_THROW(BuildLevels(rows.Get(), rows.Size(), nullptr), ClusterCancelled) << stop;
+        EXPECT_THROW(BuildLevels(rows.Get(), rows.Size()), ClusterCancelled) << stop;
         EXPECT_EQ(g_progress.back().first, stop);
     }
     g_stopAt = -1;
