@@ -455,3 +455,78 @@ TEST(DropStyleApplication, InstalledAsTheApplicationStyle)
     EXPECT_FALSE(picture.isNull());
     QApplication::setStyle(previous);
 }
+
+TEST_F(DropStyleTest, LineEditFrameLinesHaveTheirOwnStrengths)
+{
+    QStyleOptionFrame frame;
+    frame.rect = QRect(0, 0, 40, 20);
+    frame.lineWidth = 1;
+    frame.palette.setColor(QPalette::WindowText, Qt::black);
+    const QImage image =
+        render([&](QPainter& p) { style.drawPrimitive(QStyle::PE_FrameLineEdit, &frame, &p); }, {40, 20});
+    const struct
+    {
+        const char* line;
+        QPoint at;
+        int alpha;
+    } cases[] = {
+        {"top edge", {20, 0}, 131}, {"row below the top", {20, 1}, 60}, {"left edge", {0, 10}, 60},
+        {"right edge", {39, 10}, 60}, {"inside the left edge", {1, 10}, 15}, {"inside the right edge", {38, 10}, 15},
+        {"bottom edge", {20, 19}, 34}, {"inside", {20, 10}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(qAlpha(image.pixel(c.at)), c.alpha, 2) << c.line;
+}
+
+TEST_F(DropStyleTest, FocusFrameGlowsStrongerInwards)
+{
+    QWidget parent;
+    QLineEdit edit(&parent);
+    QFocusFrame frame(&parent);
+    frame.resize(60, 30);
+    QStyleOption option;
+    option.rect = QRect(0, 0, 60, 30);
+    const QImage image =
+        render([&](QPainter& p) { style.drawControl(QStyle::CE_FocusFrame, &option, &p, &frame); }, {60, 30});
+    int previous = 0;
+    for (int ring = 0; ring < 4; ++ring)
+    {
+        const QColor glow = image.pixelColor(30, ring);
+        EXPECT_GT(glow.alpha(), previous) << ring;
+        previous = glow.alpha();
+        EXPECT_NEAR(glow.hsvHue(), style.mainColor().hsvHue(), 2) << ring;
+    }
+    // Four layers of 17, 35, 53 and 71 over each other.
+    EXPECT_NEAR(previous, 255 - 255 * (238 / 255.0) * (220 / 255.0) * (202 / 255.0) * (184 / 255.0), 3);
+    // The corners are cut.
+    EXPECT_LT(qAlpha(image.pixel(0, 0)), qAlpha(image.pixel(30, 0)));
+    // Anything but a focus frame gets no glow.
+    const QImage none =
+        render([&](QPainter& p) { style.drawControl(QStyle::CE_FocusFrame, &option, &p, &edit); }, {60, 30});
+    EXPECT_EQ(qAlpha(none.pixel(30, 3)), 0);
+}
+
+TEST_F(DropStyleTest, CheckMarksFollowTheState)
+{
+    auto mark = [&](QStyle::State state)
+    {
+        QStyleOptionButton option;
+        option.rect = QRect(2, 2, 13, 13);
+        option.state = state;
+        const QImage image =
+            render([&](QPainter& p) { style.drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, &p); }, {18, 18});
+        int dark = 0;
+        for (int y = 0; y < 18; ++y)
+            for (int x = 0; x < 18; ++x)
+                if (qAlpha(image.pixel(x, y)) > 200 && QColor(image.pixel(x, y)).lightness() < 60)
+                    ++dark;
+        return dark;
+    };
+    const int off = mark(QStyle::State_Enabled | QStyle::State_Off);
+    const int on = mark(QStyle::State_Enabled | QStyle::State_On);
+    const int noChange = mark(QStyle::State_Enabled | QStyle::State_NoChange);
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(on, 10);
+    EXPECT_GT(noChange, 5);
+    EXPECT_LT(noChange, on);
+}
