@@ -23,7 +23,7 @@ bool widgetApplication(benchmark::State& state)
 {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         return true;
-    state.SkipWithError("needs a widget application (run kit_style_bench)");
+    state.SkipWithError("needs a widget application");
     return false;
 }
 
@@ -128,17 +128,3 @@ void BM_TriangleRing(benchmark::State& state)
 }
 BENCHMARK(BM_TriangleRing)->Unit(benchmark::kMillisecond);
 } // namespace
-
-#ifdef KIT_STYLE_BENCH_MAIN
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
-#endif

@@ -17,8 +17,3 @@ add_test(NAME kit_style_triangle_barycentric_py
 set_tests_properties(kit_style_triangle_barycentric_py PROPERTIES
     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;QT_QPA_PLATFORM=offscreen;ZARVO_TRIANGLE_POINTS=$<TARGET_FILE:triangle_colour_points>")
 
-# The style's benchmarks also run in the shared benchmark program, which has no widget application; this
-# program gives them one.
-add_executable(kit_style_bench ${PROJECT_SOURCE_DIR}/bench/KitStyleBench.cpp)
-target_compile_definitions(kit_style_bench PRIVATE KIT_STYLE_BENCH_MAIN)
-target_link_libraries(kit_style_bench PRIVATE quorla_lib benchmark::benchmark)
