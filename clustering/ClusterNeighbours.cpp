@@ -150,25 +150,20 @@ private:
 
 } // namespace
 
-std::vector<int32_t> TenNearest(const float* const* rows, std::size_t m, ClusterWorkers* workers)
+std::vector<int32_t> TenNearest(const float* const* rows, std::size_t m, int threads)
 {
     std::vector<int32_t> lists(m * kNeighbours, -1);
     if (m == 0)
         return lists;
     Tree tree(rows, m);
-    int parts = 1;
-    if (workers)
-        parts = static_cast<int>(std::min<std::size_t>(workers->Size(), m / 2048 + 1));
-    auto work = [&](int part) {
+    // Parts of at least a few thousand rows: fewer are not worth a thread.
+    int parts = static_cast<int>(std::clamp<std::size_t>(m / 4096, 1, static_cast<std::size_t>(std::max(threads, 1))));
+    ClusterWorkers::Run(parts, [&](int part) {
         std::size_t from = m * part / parts;
         std::size_t to = m * (part + 1) / parts;
         for (std::size_t i = from; i < to; ++i)
             tree.Query(static_cast<int32_t>(i), &lists[i * kNeighbours]);
-    };
-    if (workers)
-        workers->Run(parts, work);
-    else
-        work(0);
+    });
     return lists;
 }
 

@@ -7,14 +7,11 @@
 
 #include <algorithm>
 #include <limits>
-#include <memory>
 
 namespace ferrowin {
 
 namespace {
 
-// From this many rows the ten-nearest lists are shared among threads.
-constexpr std::size_t kParallelFrom = 8192;
 constexpr int kLevelsKept = 10;
 
 struct Merge
@@ -184,16 +181,9 @@ int TargetClusters(std::size_t m)
 PartitionPtr ClusterPatterns(const float* const* rows, std::size_t m, int target, const ClusterHints& hints)
 {
     Trace("Enter ClusterPatterns()");
-    std::unique_ptr<ClusterWorkers> workers;
-    if (m >= kParallelFrom) {
-        int threads = ClusterWorkers::ThreadsForCall();
-        if (threads > 1)
-            workers = std::make_unique<ClusterWorkers>(threads);
-    }
     Trace("Enter ComputeDissimilarity()");
-    std::vector<int32_t> tenNearest = TenNearest(rows, m, workers.get());
+    std::vector<int32_t> tenNearest = TenNearest(rows, m, ClusterWorkers::ThreadsForCall());
     Trace("Exit ComputeDissimilarity()");
-    workers.reset();
     std::vector<int32_t> ring = BuildLevels(rows, m);
     PartitionPtr partition = GetPartition(m, kDimensions, rows, target, ring.data(), tenNearest.data(), hints);
     Trace("Exit ClusterPatterns()");

@@ -294,7 +294,7 @@ TEST(ClusterMeasures, DisjointClustersHaveNoMutualNeighbours)
     Rows rows;
     for (int i = 0; i < 30; ++i)
         rows.Add(3.0f, 0.5f + 0.01f * i, i < 15 ? 1.5f : 3.5f);
-    std::vector<int32_t> near = TenNearest(rows.Get(), rows.Size(), nullptr);
+    std::vector<int32_t> near = TenNearest(rows.Get(), rows.Size(), 1);
     PartitionPtr p = AllocatePartition(rows.Size(), 3, 2);
     for (std::size_t i = 0; i < rows.Size(); ++i)
         p->labels[i] = i < 15 ? 0 : 1;
@@ -303,7 +303,7 @@ TEST(ClusterMeasures, DisjointClustersHaveNoMutualNeighbours)
     // Move the second group next to the first: they now share neighbours.
     for (int i = 15; i < 30; ++i)
         rows.values[i][2] = 1.52f;
-    near = TenNearest(rows.Get(), rows.Size(), nullptr);
+    near = TenNearest(rows.Get(), rows.Size(), 1);
     counts = MutualNeighbourCounts(*p, near.data());
     EXPECT_GT(ComputeMergeKNNMetric(0, 1, *p, counts), 0);
     EXPECT_EQ(ComputeMergeKNNMetric(0, 1, *p, counts), ComputeMergeKNNMetric(1, 0, *p, counts));
@@ -314,7 +314,7 @@ TEST(ClusterMeasures, TenNearestStartWithTheRowThenCloserThenLowerIndex)
     Rows rows;
     for (int i = 0; i < 40; ++i)
         rows.Add(3.0f, static_cast<float>(i % 20), 0.0f);  // every position twice
-    std::vector<int32_t> near = TenNearest(rows.Get(), rows.Size(), nullptr);
+    std::vector<int32_t> near = TenNearest(rows.Get(), rows.Size(), 1);
     // Row 5 (position 5): itself, its twin 25, then 4, 6, 24, 26, 3, 7, 23.
     std::vector<int32_t> row5(near.begin() + 50, near.begin() + 60);
     EXPECT_EQ(row5, (std::vector<int32_t>{5, 25, 4, 6, 24, 26, 3, 7, 23, 27}));
@@ -352,7 +352,7 @@ public:
         for (std::size_t i = 0; i < m; ++i)
             ring[i * 10 + (c - 1)] = static_cast<int32_t>((i / 20) * 20 + 1);
         const float* const* rows = m_rows.Get();
-        std::vector<int32_t> near = TenNearest(rows, m, nullptr);
+        std::vector<int32_t> near = TenNearest(rows, m, 1);
         ClusterHints hints;
         hints.entries[0] = reinterpret_cast<intptr_t>(debrisHint);
         hints.entries[1] = reinterpret_cast<intptr_t>(liveHint);
