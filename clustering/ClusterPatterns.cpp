@@ -6,7 +6,6 @@
 #include "ClusterWorkers.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace ferrowin {
 
@@ -41,13 +40,17 @@ public:
         m_merges.reserve(m > 0 ? m - 1 : 0);
     }
 
-    std::vector<Merge> Run()
+    void Prepare()
     {
         Trace("Enter GetNearestNeighbours()");
         m_index.Build();
+        Trace("Exit GetNearestNeighbours()");
+    }
+
+    std::vector<Merge> Run()
+    {
         std::vector<int32_t> chain;
         chain.reserve(m_m);
-        Trace("Exit GetNearestNeighbours()");
         while (m_alive > 1) {
             // The cluster of row 0 always keeps number 0, so it is always there to start a chain.
             if (chain.empty())
@@ -139,6 +142,8 @@ void Unite(std::vector<int32_t>& parent, int32_t a, int32_t b)
 
 std::vector<int32_t> BuildLevels(const float* const* rows, std::size_t m)
 {
+    WardChain chain(rows, m);
+    chain.Prepare();
     std::vector<int32_t> ring(m * kLevelsKept, 0);
     Trace("Enter UpdateClusterMatrix()");
     if (m > 0) {
@@ -150,7 +155,7 @@ std::vector<int32_t> BuildLevels(const float* const* rows, std::size_t m)
     if (m < 2)
         return ring;
 
-    std::vector<Merge> merges = WardChain(rows, m).Run();
+    std::vector<Merge> merges = chain.Run();
     std::sort(merges.begin(), merges.end(), [](const Merge& x, const Merge& y) {
         if (x.height != y.height)
             return x.height < y.height;
