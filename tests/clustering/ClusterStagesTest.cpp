@@ -137,12 +137,6 @@ TEST(ClusterDebris, AForwardScatterRangeBeyondTheHistogramLimitIsRefused)
 
 // ---- levels ------------------------------------------------------------------------------------------
 
-TEST(ClusterLevels, TargetLevelHasSixClustersFrom1250EventsToCluster)
-{
-    EXPECT_EQ(TargetClusters(1249), 4);
-    EXPECT_EQ(TargetClusters(1250), 6);
-}
-
 Rows TenSpreadRows()
 {
     // Distinct pairwise distances: positions on a curve.

@@ -76,6 +76,15 @@ class InterfaceTest(unittest.TestCase):
         self.assertEqual(call.result, 0)
         self.assertEqual(call.progress, [(56, 57), (50, 57), (40, 57), (30, 57), (20, 57), (10, 57)])
 
+    def test_1250_events_to_cluster_select_six_clusters_1249_four(self):
+        # One blob of cells: no cluster is debris, so every pair of clusters has its distance measured.
+        for n, clusters in ((1250, 6), (1249, 4)):
+            with self.subTest(n=n):
+                call = cr.Call(lib, cells(n, seed=n))
+                self.assertEqual(call.result, 0)
+                pairs = [t for _, t in call.lines].count("Enter EuclideanDistance()")
+                self.assertEqual(pairs, clusters * (clusters - 1) // 2)
+
     def test_a_twelve_event_trace_pairs_every_entry_with_its_exit(self):
         call = cr.Call(lib, cells(12))
         self.assertEqual(call.result, 0)
