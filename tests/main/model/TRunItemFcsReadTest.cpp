@@ -482,3 +482,13 @@ TEST_F(FcsReadTest, KeywordsAreLatin1)
     ASSERT_EQ(read(buildFile({set})), 0);
     EXPECT_EQ(run->sampleId(), QString::fromUtf8("Z\u00FCrich \u00B5l"));
 }
+
+// Data sets above 99,999,999 bytes keep their DATA offsets in the TEXT only, with 0 in the HEADER.
+TEST_F(FcsReadTest, HeaderDataOffsetsOfZeroDeferToTheText)
+{
+    QByteArray bytes = buildFile({floatDataSet(kThree, kThreeEvents)});
+    bytes.replace(26, 16, QByteArray("       0       0"));
+    ASSERT_EQ(read(bytes), 0) << session->lastError().toStdString();
+    EXPECT_EQ(run->eventCount(), 2);
+    EXPECT_EQ(rawValue(1, 2), 30.0f);
+}
