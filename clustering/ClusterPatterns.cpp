@@ -2,7 +2,7 @@
 
 #include "ClusterNeighbours.h"
 #include "ClusterPopulations.h"
-#include "ClusterSearch.h"
+#include "WardIndex.h"
 #include "ClusterWorkers.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "ClusterSearch.h"
+#include "WardIndex.h"
 
 #include <algorithm>
 #include <limits>
