@@ -15,7 +15,7 @@ import unittest
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "tools"))
+sys.path.insert(0, HERE)
 import fcs_reader  # noqa: E402
 
 TOOL = os.environ.get("QUORLA_METRICS")
