@@ -158,6 +158,10 @@ TEST_F(FcsFuzzTest, MutatedKeywordsNeverCrashHangOrOverAllocate)
 {
     const QList<DataSet> base = baseSets();
     ASSERT_EQ(open(buildFile(base)), 0);
+#ifdef ZARVO_FUZZ_WATCH_ALLOCATIONS
+    // The watch sees the reader's buffers: the first data set's events are 40 x 6 floats.
+    EXPECT_GE(gLargest.load(), size_t(40 * 6 * 4));
+#endif
     const QList<QByteArray> targets = {"$PAR",  "$TOT",  "$P1B",     "$P2B",  "$P3B",    "$P1E",
                                        "$P2E",  "$P1R",  "$BYTEORD", "$MODE", "$DATATYPE", "$P4N",
                                        "$P1G",  "$TR",   "ZRV$CHAN3TOPARAM", "ZRV$PARAM1CHANNEL",
