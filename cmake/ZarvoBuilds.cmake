@@ -3,40 +3,48 @@
 # Libraries every generation of the core uses (QuaZip: the check's service-log archive).
 find_package(QuaZip-Qt6 REQUIRED)
 
+# zarvo_version_source(<file> <version> <what>): writes <file>, the definition of the four-part library
+# version that GetZarvoDLLVersion reports. <what> names the caller in error messages.
+function(zarvo_version_source file version what)
+    if(NOT version MATCHES "^(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)$")
+        message(FATAL_ERROR "${what}: VERSION must be a.b.c.d, no leading zeros")
+    endif()
+    set(parts ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4})
+    foreach(part IN LISTS parts)
+        if(part GREATER 65535)
+            message(FATAL_ERROR "${what}: version parts are 16-bit numbers")
+        endif()
+    endforeach()
+    list(JOIN parts ", " joined)
+    set(content "// Generated: the version this library reports.\n#include <cstdint>\n\nnamespace ZarvoLibraryVersion\n{\nextern const uint16_t kParts[4] = {${joined}};\n}\n")
+    if(EXISTS ${file})
+        file(READ ${file} old)
+    endif()
+    if(NOT "${old}" STREQUAL "${content}")
+        file(WRITE ${file} "${content}")
+    endif()
+endfunction()
+
 # zarvo_core_generation(<gen> SOURCES ... [VERSION a.b.c.d]): the core sources of one generation as a
 # position-independent object library zarvo_core_<gen>, plus a static archive zarvo_core_<gen>_static of
-# the same objects for programs and tests that link the core directly. VERSION is the four-part library
-# version that GetZarvoDLLVersion reports (default 3.1.1.3).
+# the same objects for programs and tests that link the core directly. VERSION is the version that a
+# build of this generation reports when it gives none of its own (default 3.1.1.3, the current core's).
 function(zarvo_core_generation gen)
     cmake_parse_arguments(ARG "" "VERSION" "SOURCES" ${ARGN})
     if(NOT ARG_VERSION)
         set(ARG_VERSION 3.1.1.3)
     endif()
-    if(NOT ARG_VERSION MATCHES "^(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)\\.(0|[1-9][0-9]*)$")
-        message(FATAL_ERROR "zarvo_core_generation(${gen}): VERSION must be a.b.c.d, no leading zeros")
-    endif()
-    set(v_major ${CMAKE_MATCH_1})
-    set(v_minor ${CMAKE_MATCH_2})
-    set(v_release ${CMAKE_MATCH_3})
-    set(v_build ${CMAKE_MATCH_4})
-    foreach(part IN ITEMS ${v_major} ${v_minor} ${v_release} ${v_build})
-        if(part GREATER 65535)
-            message(FATAL_ERROR "zarvo_core_generation(${gen}): version parts are 16-bit numbers")
-        endif()
-    endforeach()
+    set(version_file ${PROJECT_BINARY_DIR}/exports/generations/${gen}/ZarvoGenerationVersion.cpp)
+    zarvo_version_source(${version_file} ${ARG_VERSION} "zarvo_core_generation(${gen})")
+    set_property(GLOBAL PROPERTY ZARVO_GENERATION_VERSION_${gen} ${ARG_VERSION})
     add_library(zarvo_core_${gen} OBJECT ${ARG_SOURCES})
     target_include_directories(zarvo_core_${gen} PUBLIC ${PROJECT_SOURCE_DIR}/core ${PROJECT_SOURCE_DIR}
         ${PROJECT_BINARY_DIR}/exports/include)
     target_compile_definitions(zarvo_core_${gen} PUBLIC ZARVO_BUILDING_CORE)
-    target_compile_definitions(zarvo_core_${gen} PRIVATE
-        ZARVO_LIBRARY_VERSION_MAJOR=${v_major}
-        ZARVO_LIBRARY_VERSION_MINOR=${v_minor}
-        ZARVO_LIBRARY_VERSION_RELEASE=${v_release}
-        ZARVO_LIBRARY_VERSION_BUILD=${v_build})
     # Widgets: CreateQtApplication makes a GUI application object for hosts that are not Qt programs.
     target_link_libraries(zarvo_core_${gen} PUBLIC zarvo_platform Qt6::Core Qt6::Widgets Threads::Threads
         QuaZip::QuaZip)
-    add_library(zarvo_core_${gen}_static STATIC $<TARGET_OBJECTS:zarvo_core_${gen}>)
+    add_library(zarvo_core_${gen}_static STATIC $<TARGET_OBJECTS:zarvo_core_${gen}> ${version_file})
     target_link_libraries(zarvo_core_${gen}_static PUBLIC zarvo_core_${gen})
 endfunction()
 
@@ -108,23 +116,30 @@ function(zarvo_generate_exports_header header)
     set_source_files_properties(${header}.stamp ${byproducts} PROPERTIES SKIP_AUTOGEN ON GENERATED ON)
 endfunction()
 
-# zarvo_library_build(<Name> [GENERATION <gen>] SOURCES <engine sources>... [TABLES <engine tables>...]):
-# one deliverable shared library lib<Name>.so of a generation's core objects plus its engine folder. Only
-# names marked ZARVO_EXPORT are visible. Its public header <Name>.h (core table plus the engine's own
-# tables) is on the include path of whatever links it.
+# zarvo_library_build(<Name> [GENERATION <gen>] [VERSION a.b.c.d] SOURCES <engine sources>...
+# [TABLES <engine tables>...]): one deliverable shared library lib<Name>.so of a generation's core objects
+# plus its engine folder, reporting VERSION (else its generation's default). Only names marked
+# ZARVO_EXPORT are visible. Its public header <Name>.h (core table plus the engine's own tables) is on the
+# include path of whatever links it, and <Name>Loader.h, the table of its functions for hosts that open it
+# at run time, beside it.
 function(zarvo_library_build name)
-    cmake_parse_arguments(ARG "" "GENERATION" "SOURCES;TABLES" ${ARGN})
+    cmake_parse_arguments(ARG "" "GENERATION;VERSION" "SOURCES;TABLES" ${ARGN})
     if(NOT ARG_GENERATION)
         set(ARG_GENERATION current)
     endif()
+    if(NOT ARG_VERSION)
+        get_property(ARG_VERSION GLOBAL PROPERTY ZARVO_GENERATION_VERSION_${ARG_GENERATION})
+    endif()
     set(dir ${PROJECT_BINARY_DIR}/exports/${name})
+    zarvo_version_source(${dir}/${name}Version.cpp ${ARG_VERSION} "zarvo_library_build(${name})")
     zarvo_generate_exports_header(${dir}/include/${name}.h
         GUARD ZARVO_BUILD_${name}_H
         TABLES ${ZARVO_EXPORTS_TABLE} ${ARG_TABLES}
         NAMES ${dir}/${name}.names
         FORWARDERS ${dir}/${name}Forwarders.cpp
         FORWARDERS_TABLES ${ARG_TABLES})
-    add_library(${name} SHARED ${ARG_SOURCES} ${dir}/include/${name}.h.stamp ${dir}/${name}Forwarders.cpp)
+    add_library(${name} SHARED ${ARG_SOURCES} ${dir}/include/${name}.h.stamp ${dir}/${name}Forwarders.cpp
+        ${dir}/${name}Version.cpp)
     target_link_libraries(${name} PRIVATE zarvo_core_${ARG_GENERATION})
     target_include_directories(${name} PUBLIC ${dir}/include)
     set_target_properties(${name} PROPERTIES

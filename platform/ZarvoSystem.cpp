@@ -74,6 +74,13 @@ QString RootFolder()
     return root.isEmpty() ? ProgramFolder() : root;
 }
 
+QString LogFolder()
+{
+    const QString root = qEnvironmentVariable("ZARVO_ROOT");
+    const QString base = root.isEmpty() ? QFileInfo(ProgramFolder()).absolutePath() : root;
+    return base + QStringLiteral("/Log");
+}
+
 QString SamplesFolder()
 {
     const QString root = qEnvironmentVariable("ZARVO_ROOT");

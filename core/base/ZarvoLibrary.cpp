@@ -10,13 +10,13 @@
 #include <cstring>
 #include <unistd.h>
 
-#if !defined(ZARVO_LIBRARY_VERSION_MAJOR) || !defined(ZARVO_LIBRARY_VERSION_MINOR) ||                        \
-    !defined(ZARVO_LIBRARY_VERSION_RELEASE) || !defined(ZARVO_LIBRARY_VERSION_BUILD)
-#error "Each library build sets its version (zarvo_core_generation in cmake/ZarvoBuilds.cmake)"
-#endif
-static_assert(ZARVO_LIBRARY_VERSION_MAJOR <= 0xFFFF && ZARVO_LIBRARY_VERSION_MINOR <= 0xFFFF &&
-                  ZARVO_LIBRARY_VERSION_RELEASE <= 0xFFFF && ZARVO_LIBRARY_VERSION_BUILD <= 0xFFFF,
-              "version parts are 16-bit numbers");
+// The version belongs to the build, not to the generation's shared objects: each library build (and the
+// static archive of a generation) links a generated definition (zarvo_library_build in
+// cmake/ZarvoBuilds.cmake).
+namespace ZarvoLibraryVersion
+{
+extern const uint16_t kParts[4];
+}
 
 // The instance marker stands for the named mapping "mumlpyeq01": while any start-up holds it, no other
 // start-up (in this process or another) succeeds. A failed start-up keeps its claim, as the mapping
@@ -189,13 +189,13 @@ bool EnableRAWDataFileGeneration(bool enable)
 int32_t GetZarvoDLLVersion(uint16_t* major, uint16_t* minor, uint16_t* release, uint16_t* build)
 {
     if (major)
-        *major = ZARVO_LIBRARY_VERSION_MAJOR;
+        *major = ZarvoLibraryVersion::kParts[0];
     if (minor)
-        *minor = ZARVO_LIBRARY_VERSION_MINOR;
+        *minor = ZarvoLibraryVersion::kParts[1];
     if (release)
-        *release = ZARVO_LIBRARY_VERSION_RELEASE;
+        *release = ZarvoLibraryVersion::kParts[2];
     if (build)
-        *build = ZARVO_LIBRARY_VERSION_BUILD;
+        *build = ZarvoLibraryVersion::kParts[3];
     return 0;
 }
 

@@ -525,22 +525,13 @@ int CZarvoCheckAssayEngine::CloseHistoryCSVFile(CZarvoCheckCSVFile*& file)
     return 0;
 }
 
-// The Log folder: beside ZARVO_ROOT's folders when set, else in the parent of the program's folder.
+// The shared Log folder rule (ZARVO_ROOT, else the program folder's parent); made when missing.
 int CZarvoCheckAssayEngine::LocateHistoryFiles()
 {
-    QString base = qEnvironmentVariable("ZARVO_ROOT");
-    if (base.isEmpty())
-    {
-        const QString program = QDir::fromNativeSeparators(ZarvoSystem::ProgramFolder()) + QStringLiteral("/x");
-        const int last = program.lastIndexOf(u'/');
-        const int before = last > 0 ? program.lastIndexOf(u'/', last - 1) : -1;
-        if (last <= 0 || before < 0)
-            return 3;
-        base = program.left(before);
-    }
-    QDir(base).mkpath(QStringLiteral("Log"));
-    m_strHistoryPath = base + QStringLiteral("/Log/") + kHistoryName;
-    m_strEventLogPath = base + QStringLiteral("/Log/ZarvoCheckEventLog.log");
+    const QString folder = ZarvoSystem::LogFolder();
+    QDir().mkpath(folder);
+    m_strHistoryPath = folder + QLatin1Char('/') + kHistoryName;
+    m_strEventLogPath = folder + QStringLiteral("/ZarvoCheckEventLog.log");
     return 0;
 }
 

@@ -272,9 +272,7 @@ int32_t CZarvoCheckHistoryFormat::Round(double value)
 
 QString CZarvoCheckHistoryFormat::LogFolder()
 {
-    const QString root = qEnvironmentVariable("ZARVO_ROOT");
-    const QString base = root.isEmpty() ? QFileInfo(ZarvoSystem::ProgramFolder()).absolutePath() : root;
-    return base + QStringLiteral("/Log");
+    return ZarvoSystem::LogFolder();
 }
 
 QString CZarvoCheckHistoryFormat::HistoryFilePath()

@@ -1680,10 +1680,9 @@ int CZarvoAssayEngine::AddLogEntry(EZarvoLogType type, const QString& text)
         return 0;
     const QByteArray line =
         QStringLiteral("%1  %2 : %3 \r\n").arg(logTimeStamp(), QLatin1String(severityName(type)), entry).toUtf8();
-    m_pLogFile->seek(m_pLogFile->size());
-    m_pLogFile->write(line);
-    m_pLogFile->flush();
-    return 0;
+    // 1 tells a caller that the line did not reach the file.
+    const bool written = m_pLogFile->seek(m_pLogFile->size()) && m_pLogFile->write(line) == line.size();
+    return written && m_pLogFile->flush() ? 0 : 1;
 }
 
 int CZarvoAssayEngine::GetAllLogEntries(int severityMask, QString& text)

@@ -122,13 +122,18 @@ CZarvoProtocolEngine* ProtocolEngine(ZarvoHandle engine)
     return PartOf(engine, &CZarvoAssayEngine::GetProtocolEngine);
 }
 
-CZarvoSequencerProtocol* Sequencer(ZarvoHandle engine)
+CZarvoProtocol* SequencerProtocol(ZarvoHandle engine)
 {
     CZarvoAssayEngine* assay = Engine(engine);
     CZarvoProtocol* protocol = nullptr;
     if (assay)
         assay->FindProtocol(QStringLiteral("Zarvo Sequencer"), protocol);
-    return dynamic_cast<CZarvoSequencerProtocol*>(protocol);
+    return protocol;
+}
+
+CZarvoSequencerProtocol* Sequencer(ZarvoHandle engine)
+{
+    return dynamic_cast<CZarvoSequencerProtocol*>(SequencerProtocol(engine));
 }
 
 CZarvoWorklist* EngineWorklist(ZarvoHandle engine)

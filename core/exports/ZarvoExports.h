@@ -5,6 +5,7 @@
 #include "ZarvoCoreExports.h"
 #include "platform/ZarvoExport.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -47,6 +48,8 @@ CZarvoEventRepository* Repository(ZarvoHandle engine);
 CZarvoPersistenceEngine* PersistenceEngine(ZarvoHandle engine);
 CZarvoProtocolEngine* ProtocolEngine(ZarvoHandle engine);
 CZarvoSequencerProtocol* Sequencer(ZarvoHandle engine);
+// The protocol named "Zarvo Sequencer" of whatever kind the build prepared.
+CZarvoProtocol* SequencerProtocol(ZarvoHandle engine);
 // The engine's own worklist, not the host's active one.
 CZarvoWorklist* EngineWorklist(ZarvoHandle engine);
 
@@ -81,6 +84,8 @@ int32_t CopyOutLength(const QString& text, char* buffer, int32_t size);
 // false (nothing written) otherwise.
 bool CopyWhole(const char* text, char* buffer, int32_t size);
 void SetModified(CZarvoAssayEngine* engine);
+// A copy of bytes, NUL-terminated, that the host releases with FreeLogBuffer; null when out of memory.
+char* HostText(const QByteArray& bytes);
 
 // A library build's engine factory: runs Initialize with the driver (null for 0 or a bad handle) and
 // lists the engine. status receives Initialize's result when given.

@@ -611,3 +611,15 @@ extern "C"
         return detection ? detection->SetBaselineValue(channel, baseline) : 0;
     }
 }
+
+// A text the host frees with FreeLogBuffer; null when it cannot be allocated.
+char* ZarvoExports::HostText(const QByteArray& bytes)
+{
+    char* buffer = NewLogText(static_cast<size_t>(bytes.size()) + 1);
+    if (!buffer)
+        return nullptr;
+    std::memcpy(buffer, bytes.constData(), static_cast<size_t>(bytes.size()));
+    buffer[bytes.size()] = '\0';
+    Registry().Add(buffer, Kind::LogBuffer);
+    return buffer;
+}

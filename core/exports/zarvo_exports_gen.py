@@ -4,11 +4,15 @@
     zarvo_exports_gen.py --root CORE_DIR --table T1 [--table T2 ...] [--header OUT --guard NAME]
                          [--names OUT] [--probes OUT] [--c-probes OUT --c-include HEADER]
                          [--forwarders OUT --forwarders-table T --forwarders-include HEADER]
+                         [--loader OUT --loader-include HEADER]
 
 --header  the public header: records, call-back types and one prototype per table row;
 --names   every exported name as a C string literal, one per line (for the test that resolves them);
 --probes  C++ rows for the test that calls every function with null and wrong-kind handles.
 --c-probes  the same rows in C11 for a host that includes only the build's public header (--c-include).
+--loader  a C++ header (including --loader-include, the public header of the same tables) with one
+            function-pointer member per row, typed from the row's prototype, and the function that resolves
+            them by name: hosts that open a build at run time (dlopen) call it through this table.
 --forwarders  the C++ definitions of the rows of the --forwarders-table tables that name a forward, each
             looking up its objects, answering the row's bad result without them, and calling one member.
 The output is written only when it changes, so that an unchanged table rebuilds nothing.
@@ -470,6 +474,36 @@ def forwarders_text(table, sources, own, include):
     return "\n".join(out) + "\n"
 
 
+def loader_text(table, sources, include):
+    out = ["// The functions of a Zarvo core library build for a host that opens it at run time.",
+           "// Generated from %s: edit the table, not this file." % ", ".join(sources),
+           "#pragma once",
+           "",
+           '#include "%s"' % include,
+           "",
+           "#include <vector>",
+           "",
+           "namespace ZarvoLoader",
+           "{",
+           "// One member per exported function, null until resolved (and when the build lacks it).",
+           "struct Functions",
+           "{"]
+    for fn in table.functions:
+        out.append("    decltype(&::%s) %s = nullptr;" % (fn.name, fn.name))
+    out += ["};",
+            "",
+            "// Every name through lookup(name) -> void*; the names the build does not export go to missing.",
+            "template <class Lookup>",
+            "inline void Resolve(Functions& f, Lookup lookup, std::vector<const char*>* missing = nullptr)",
+            "{"]
+    for fn in table.functions:
+        out.append('    f.%s = reinterpret_cast<decltype(f.%s)>(lookup("%s"));' % (fn.name, fn.name, fn.name))
+        out.append('    if (!f.%s && missing)' % fn.name)
+        out.append('        missing->push_back("%s");' % fn.name)
+    out += ["}", "} // namespace ZarvoLoader", ""]
+    return "\n".join(out)
+
+
 def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -483,6 +517,8 @@ def main(argv):
     parser.add_argument("--forwarders")
     parser.add_argument("--forwarders-table", action="append", default=[])
     parser.add_argument("--forwarders-include")
+    parser.add_argument("--loader")
+    parser.add_argument("--loader-include")
     args = parser.parse_args(argv)
     table = Table()
     try:
@@ -499,6 +535,10 @@ def main(argv):
             if not args.c_include:
                 raise TableError("--c-probes needs --c-include")
             write_if_changed(args.c_probes, c_probes_text(table, sources, args.c_include))
+        if args.loader:
+            if not args.loader_include:
+                raise TableError("--loader needs --loader-include")
+            write_if_changed(args.loader, loader_text(table, sources, args.loader_include))
         if args.forwarders:
             if not args.forwarders_include:
                 raise TableError("--forwarders needs --forwarders-include")

@@ -26,7 +26,7 @@ public:
     int OnAbort() override;
     void ReinitializeProtocolState() override;
 
-    void StopWorklist() { m_bStopRequested = true; }
+    void StopWorklist() override { m_bStopRequested = true; }
     CZarvoWorklist* GetWorklistPtr() const { return m_pSavedWorklist; }
     CZarvoSampleContainer* GetCurrentContainer() const;
     int GetNextContainerIndex(int& row, int& column) const;

@@ -83,6 +83,8 @@ public:
     virtual int GetServiceCount();
     virtual void ChangeMaxTimeToAcquire(long ms);
     virtual void ReinitializeProtocolState();
+    // Asks a sequencer to finish early (its own way); other protocols ignore it.
+    virtual void StopWorklist() {}
 
     void UseXML(bool on) { m_bXMLSteps = on; }
     void RegisterAllXMLEventHandler();

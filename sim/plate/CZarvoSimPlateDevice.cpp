@@ -138,6 +138,8 @@ bool CZarvoSimPlateDevice::ConsumeFault(EZarvoSimFault fault)
 
 void CZarvoSimPlateDevice::AddLog(const ZarvoSimLogEntry& entry)
 {
+    if (entry.kind == ZarvoSimLogEntry::Event)
+        m_events << QString::fromLatin1(entry.data);
     if (m_log.size() >= kMaxLogEntries)
         m_log.removeFirst();
     m_log.append(entry);
@@ -177,7 +179,8 @@ void CZarvoSimPlateDevice::Refuse(const QString& why)
 void CZarvoSimPlateDevice::AdvancePump()
 {
     const qint64 now = ZarvoClock::MonotonicMs();
-    const double seconds = (now - m_pumpLastMs) / 1000.0;
+    // Instrument time: the clock's milliseconds stretched by the time scale the waits are shortened by.
+    const double seconds = (now - m_pumpLastMs) / 1000.0 * ZarvoClock::TimeScale();
     m_pumpLastMs = now;
     const quint8 pump = m_registers[0];
     const bool running = (m_registers[1] & kBitPumpEnable) && !(pump & kBitPumpStop) && m_pumpDivider > 0;
@@ -190,6 +193,41 @@ void CZarvoSimPlateDevice::AdvancePump()
         rate /= 2.0;
     m_pumpPosition += (pump & kBitDirection) ? rate * seconds : -rate * seconds;
     m_pumpPosition = std::clamp(m_pumpPosition, 0.0, kSyringeStroke);
+}
+
+bool CZarvoSimPlateDevice::PumpRunning() const
+{
+    return (m_registers[1] & kBitPumpEnable) && !(m_registers[0] & kBitPumpStop) && m_pumpDivider > 0;
+}
+
+// Register 24 switches the lasers line by line (bits 0, 1 and 4); register 1 bit 0 is the one laser of
+// the older analog boards.
+void CZarvoSimPlateDevice::LogLaserChanges(int reg, quint8 before, quint8 after)
+{
+    struct Line
+    {
+        int reg;
+        quint8 bit;
+        int line;
+    };
+    static constexpr Line kLines[] = {{24, 1u << 0, 0}, {24, 1u << 1, 1}, {24, 1u << 4, 2}, {1, 1u << 0, 0}};
+    for (const Line& l : kLines)
+        if (l.reg == reg && ((before ^ after) & l.bit))
+            AddLog({ZarvoSimLogEntry::Event, 0, 0,
+                    QStringLiteral("laser line %1 %2").arg(l.line).arg((after & l.bit) ? "on" : "off").toLatin1()});
+}
+
+void CZarvoSimPlateDevice::LogPumpStroke()
+{
+    if (!PumpRunning())
+    {
+        AddLog({ZarvoSimLogEntry::Event, 0, 0,
+                QStringLiteral("pump stroke stop at %1").arg(qRound(m_pumpPosition)).toLatin1()});
+        return;
+    }
+    const char* direction = (m_registers[0] & kBitDirection) ? "up" : "down";
+    AddLog({ZarvoSimLogEntry::Event, 0, 0,
+            QStringLiteral("pump stroke %1 divider %2 from %3").arg(direction).arg(m_pumpDivider).arg(qRound(m_pumpPosition)).toLatin1()});
 }
 
 double CZarvoSimPlateDevice::PumpPosition()
@@ -227,7 +265,12 @@ void CZarvoSimPlateDevice::SetRegister(int reg, quint8 value)
         return;
     // The pump runs with the old setting up to now.
     AdvancePump();
+    const bool wasRunning = PumpRunning();
+    const quint8 before = m_registers[static_cast<size_t>(reg)];
     m_registers[static_cast<size_t>(reg)] = value;
+    LogLaserChanges(reg, before, value);
+    if (PumpRunning() != wasRunning)
+        LogPumpStroke();
 }
 
 void CZarvoSimPlateDevice::SetVersionWord(int index, quint32 value)
@@ -463,9 +506,14 @@ bool CZarvoSimPlateDevice::HandleCoreCommand(quint16 code, const QByteArray& dat
         return true;
     }
     case 17:
+    {
         AdvancePump();
+        const bool wasRunning = PumpRunning();
         m_pumpDivider = word(data, 0);
+        if (PumpRunning() != wasRunning)
+            LogPumpStroke();
         return true;
+    }
     case 18: // acquisition parameters: byte a, byte mask, 32-bit rate, 32-bit block size
         m_acquisition.a = data.size() > 0 ? static_cast<quint8>(data[0]) : 0;
         m_acquisition.channelMask = data.size() > 1 ? static_cast<quint8>(data[1]) : 0;

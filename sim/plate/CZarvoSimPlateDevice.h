@@ -57,6 +57,8 @@ public:
 
     const QList<ZarvoSimLogEntry>& Log() const { return m_log; }
     QStringList LogLines() const;
+    // Every event entry since the device was made (the log keeps only the latest entries).
+    const QStringList& Events() const { return m_events; }
     // Codes of the command packets received, in order.
     QList<quint16> CommandCodes() const;
     void ClearLog() { m_log.clear(); }
@@ -113,12 +115,16 @@ private:
     void CompleteReads();
     void ReceiveBulkOut(CZarvoUsbTransfer* transfer);
     void AdvancePump();
+    bool PumpRunning() const;
+    void LogLaserChanges(int reg, quint8 before, quint8 after);
+    void LogPumpStroke();
     void Refuse(const QString& why);
 
     ZarvoSimPlateConfig m_config;
     bool m_plugged = false;
     CZarvoSimFaultSwitches m_faults;
     QList<ZarvoSimLogEntry> m_log;
+    QStringList m_events;
     int m_startCount = 0;
     std::vector<bool> m_pipeOpen;
     std::vector<CZarvoUsbTransfer*> m_pending;

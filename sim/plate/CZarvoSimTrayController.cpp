@@ -135,7 +135,7 @@ void CZarvoSimTrayController::Move(CZarvoSimPlateDevice& device, const QByteArra
                                    const QByteArray& finalText, const QByteArray& location)
 {
     Reply(device, "@*" + code);
-    m_pending.push_back({ZarvoClock::MonotonicMs() + m_config.motionMs, finalText, location});
+    m_pending.push_back({ZarvoClock::MonotonicMs() + ZarvoClock::ScaledMs(m_config.motionMs), finalText, location});
 }
 
 void CZarvoSimTrayController::Receive(CZarvoSimPlateDevice& device, const QByteArray& line)

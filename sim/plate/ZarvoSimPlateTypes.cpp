@@ -14,6 +14,7 @@ QString ZarvoSimLogEntry::ToString() const
     case BulkIn: return QStringLiteral("bulk in %1 bytes").arg(code);
     case BulkOut: return QStringLiteral("bulk out %1 bytes").arg(code);
     case Refused: return QStringLiteral("refused %1").arg(QString::fromLatin1(data));
+    case Event: return QString::fromLatin1(data);
     }
     return QString();
 }

@@ -48,6 +48,7 @@ struct ZarvoSimLogEntry
         BulkIn,
         BulkOut,
         Refused,
+        Event, // what the instrument did, in words: a laser switched, a pump stroke started or stopped
     };
     EKind kind = Command;
     quint32 code = 0;     // command code, descriptor value, driver request code, bulk byte count

@@ -207,6 +207,7 @@ int CZarvoLoadDriverTivan96::Queue(int type, const QString& text, int expectsFin
     CZarvoTrayCommand* command = TakeCommand();
     if (!command)
         return 1;
+    m_nFailedCommand = 0;
     command->nType = type;
     command->strCommand = text;
     command->nExpectsFinalReply = expectsFinal;
@@ -270,10 +271,27 @@ int CZarvoLoadDriverTivan96::Shutdown()
     return 0;
 }
 
+// A command whose tries ran out is reported (1) until the next command is queued.
 int CZarvoLoadDriverTivan96::GetStatus(long& state)
 {
     state = m_lnTrayState;
-    return 0;
+    return m_nFailedCommand;
+}
+
+long CZarvoLoadDriverTivan96::ActivityOf(int type)
+{
+    switch (type)
+    {
+    case kLoad: return kTrayLoading;
+    case kMix:
+    case kMixInPlace: return kTrayMixing;
+    case kWashCapillary:
+    case kWashCapillaryAndMixer: return kTrayWashing;
+    case kRequestLocation: return kTrayReadingLocation;
+    case kUnload: return kTrayUnloading;
+    case kPlaceCapillary: return kTrayPlacingCapillary;
+    default: return 0;
+    }
 }
 
 int CZarvoLoadDriverTivan96::GetTubePositionName(int position, char* name, int size)
@@ -366,7 +384,13 @@ int CZarvoLoadDriverTivan96::GetCurrentTubePosition(int& tube)
     char state = 0;
     if (const int result = GetTrayLocation(row, column, state))
         return result;
-    if (m_strTrayLocation.startsWith(QLatin1Char('T')) && row == 0)
+    if (m_bLocationIsTube && row == 0)
+    {
+        // The position a load or parking put there: the tube's own number.
+        if (column >= 1 && column <= kNumTubes)
+            tube = column;
+    }
+    else if (m_strTrayLocation.startsWith(QLatin1Char('T')) && row == 0)
     {
         if (column >= 3 && column <= 10)
             tube = column - 2;
@@ -704,6 +728,9 @@ void CZarvoLoadDriverTivan96::Idle()
     {
         ShowError(
             QStringLiteral("Retries expired for the command - '%1'.\n").arg(m_pCurrentCommand->strCommand));
+        // The tray is no longer busy with the command, and it says so to whoever reads its status next.
+        m_lnTrayState = (m_lnTrayState & ~ActivityOf(m_pCurrentCommand->nType)) | kTrayReady;
+        m_nFailedCommand = kDriverFailed;
         AbortWorklist();
         RemoveCurrent();
         return;
@@ -882,18 +909,21 @@ void CZarvoLoadDriverTivan96::Complete()
     {
     case kHome:
         m_lnTrayState &= ~kTrayEjected;
+        m_bLocationIsTube = false;
         m_strTrayLocation = QStringLiteral("Z00X");
         m_lnLoadButtonState = 0;
         ReportLoadButton();
         break;
     case kEject:
         m_lnTrayState |= kTrayEjected;
+        m_bLocationIsTube = false;
         m_strTrayLocation = QStringLiteral("X-1X");
         m_lnLoadButtonState = 1;
         ReportLoadButton();
         break;
     case kRequestLocation:
         m_lnTrayState &= ~kTrayReadingLocation;
+        m_bLocationIsTube = false;
         m_strTrayLocation = command->strFirstReply.mid(4, 4);
         if (m_bCheckLocationAfterStart &&
             (ZarvoDriverCallbacks::Instance().updateLoadBtn || m_bEjectedTrayListener))
@@ -914,6 +944,7 @@ void CZarvoLoadDriverTivan96::Complete()
     case kLoad:
         m_lnTrayState &= ~kTrayLoading;
         m_strTrayLocation = command->strCommand.mid(4, 3) + QLatin1Char('U');
+        m_bLocationIsTube = true;
         break;
     case kUnload:
         m_lnTrayState &= ~kTrayUnloading;
@@ -935,6 +966,7 @@ void CZarvoLoadDriverTivan96::Complete()
     {
         m_lnTrayState &= ~kTrayPlacingCapillary;
         m_strTrayLocation = command->strCommand.mid(4, 3) + QLatin1Char('U');
+        m_bLocationIsTube = true;
         int row = 0;
         int column = 0;
         char state = 0;

@@ -154,6 +154,7 @@ private:
     bool QueueHome(bool front);
     int ChoosePosition(bool valid, int& chosen, int position);
     int TrayBusyWith(int result, long activity);
+    static long ActivityOf(int type);
     void Announce(const QString& status, bool movement, int seconds, const QString& protocolStatus);
     void ShowStatusText(const QString& text);
     void ShowError(const QString& text);
@@ -183,7 +184,11 @@ private:
     QList<CZarvoTrayCommand*> m_FreeCommands;
     CZarvoTrayCommand* m_pCurrentCommand = nullptr;
     QString m_strTrayLocation;
+    // The location names a tube by its number (set by a load or parking), not by the rack code a location
+    // reply gives.
+    bool m_bLocationIsTube = false;
     long m_lnTrayState = 0;
+    int m_nFailedCommand = 0;
     bool m_bCheckLocationAfterStart = true;
     int m_nMixTubePosition = -1;
     int m_nMixWellPosition = -1;

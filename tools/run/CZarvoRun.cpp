@@ -1,0 +1,505 @@
+#include "CZarvoRun.h"
+
+#include "CZarvoRunSim.h"
+
+#include "platform/ZarvoClock.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QEventLoop>
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+namespace
+{
+CZarvoRun*& Current()
+{
+    static CZarvoRun* run = nullptr;
+    return run;
+}
+
+QString Text(const char* text)
+{
+    return text ? QString::fromLatin1(text) : QStringLiteral("(null)");
+}
+
+// The host's side of every call-back: printed as "call-back NAME arguments", answered as an operator.
+namespace Host
+{
+void Call(const QString& line)
+{
+    if (CZarvoRun* run = Current())
+        run->Callback(line);
+}
+
+bool LoadSampleMsg(intptr_t)
+{
+    Call(QStringLiteral("LoadSampleMsg"));
+    return true;
+}
+void AbortProtocol(intptr_t)
+{
+    Call(QStringLiteral("AbortProtocol"));
+    if (CZarvoRun* run = Current())
+        run->OnAbortCallback();
+}
+void WorkListErrMsg(intptr_t, char* text) { Call(QStringLiteral("WorkListErrMsg %1").arg(Text(text))); }
+void ShowSlectedWell(intptr_t, long row, long column)
+{
+    Call(QStringLiteral("ShowSlectedWell %1 %2").arg(row).arg(column));
+}
+void StartSampling(intptr_t, intptr_t) { Call(QStringLiteral("StartSampling")); }
+void StartingNextReplicate(intptr_t) { Call(QStringLiteral("StartingNextReplicate")); }
+void SamplingRunComplete(intptr_t) { Call(QStringLiteral("SamplingRunComplete")); }
+bool WellSelection(const char* name, long* row, long* column)
+{
+    long r = 0;
+    long c = 0;
+    const bool answered = Current() && Current()->AnswerWellSelection(r, c);
+    if (row)
+        *row = r;
+    if (column)
+        *column = c;
+    Call(QStringLiteral("%1 %2 %3").arg(QLatin1String(name)).arg(r).arg(c));
+    return answered;
+}
+bool TraySelection(intptr_t, long* row, long* column) { return WellSelection("TraySelection", row, column); }
+bool QuickCleanWellSelection(intptr_t, long* row, long* column)
+{
+    return WellSelection("QuickCleanWellSelection", row, column);
+}
+bool BackFlushWellSelection(intptr_t, long* row, long* column)
+{
+    return WellSelection("BackFlushWellSelection", row, column);
+}
+void SequencerProtocolComplete(intptr_t, bool errors)
+{
+    Call(QStringLiteral("SequencerProtocolComplete %1").arg(errors ? "true" : "false"));
+    if (CZarvoRun* run = Current())
+        run->OnSequencerComplete();
+}
+void CheckSequencerProtocolComplete(intptr_t)
+{
+    Call(QStringLiteral("CheckSequencerProtocolComplete"));
+    if (CZarvoRun* run = Current())
+        run->OnSequencerComplete();
+}
+void SetPauseResumeBtnText(intptr_t, bool resumed)
+{
+    Call(QStringLiteral("SetPauseResumeBtnText %1").arg(resumed ? "true" : "false"));
+}
+void StartChild(const char* name, intptr_t protocol)
+{
+    Call(QLatin1String(name));
+    if (CZarvoRun* run = Current())
+        run->OnChildStarted(protocol);
+}
+void StartBackflush(intptr_t, intptr_t protocol) { StartChild("StartBackflush", protocol); }
+void StartQuickClean(intptr_t, intptr_t protocol) { StartChild("StartQuickClean", protocol); }
+void BackflushComplete(intptr_t) { Call(QStringLiteral("BackflushComplete")); }
+void QuickCleanComplete(intptr_t) { Call(QStringLiteral("QuickCleanComplete")); }
+void DisplayDialog(intptr_t, char* text)
+{
+    Call(QStringLiteral("DisplayDialog %1").arg(Text(text)));
+    if (CZarvoRun* run = Current())
+        run->OnDialog();
+}
+bool DisplayFileWriteError(const char* message, const char*, const char*)
+{
+    Call(QStringLiteral("DisplayFileWriteError %1").arg(Text(message)));
+    return false;
+}
+void ShowTrayStatus(intptr_t, const char* text) { Call(QStringLiteral("ShowTrayStatus %1").arg(Text(text))); }
+void WorklistAbort(intptr_t) { Call(QStringLiteral("WorklistAbort")); }
+void ShowLoadErrMesg(intptr_t, const char* text) { Call(QStringLiteral("ShowLoadErrMesg %1").arg(Text(text).trimmed())); }
+void ShowProtocolStatusMsg(intptr_t, const char* text, int value, int seconds)
+{
+    Call(QStringLiteral("ShowProtocolStatusMsg %1 %2 %3").arg(Text(text)).arg(value).arg(seconds));
+}
+void LogWorklistMessage(int level, const char* text)
+{
+    Call(QStringLiteral("LogWorklistMessage %1 %2").arg(level).arg(Text(text)));
+}
+bool GetRAWFileName(intptr_t, char* buffer)
+{
+    const bool answered = Current() && Current()->AnswerRawFileName(buffer);
+    Call(QStringLiteral("GetRAWFileName %1").arg(answered ? Text(buffer) : QStringLiteral("(none)")));
+    return answered;
+}
+void ShowEjectedTrayWarning() { Call(QStringLiteral("ShowEjectedTrayWarning")); }
+} // namespace Host
+} // namespace
+
+CZarvoRun::Trigger CZarvoRun::Trigger::Parse(const QString& option)
+{
+    Trigger trigger;
+    const qsizetype at = option.lastIndexOf(QLatin1Char('@'));
+    bool ok = false;
+    const int occurrence = at > 0 ? option.mid(at + 1).toInt(&ok) : 0;
+    trigger.text = ok && occurrence > 0 ? option.left(at) : option;
+    trigger.occurrence = ok && occurrence > 0 ? occurrence : 1;
+    return trigger;
+}
+
+bool CZarvoRun::Trigger::Matches(const QString& line)
+{
+    if (!IsSet() || seen >= occurrence || !line.contains(text))
+        return false;
+    return ++seen == occurrence;
+}
+
+CZarvoRun::CZarvoRun(const Options& options) : m_options(options) {}
+
+CZarvoRun::~CZarvoRun()
+{
+    Finish();
+    if (Current() == this)
+        Current() = nullptr;
+}
+
+void CZarvoRun::Line(const QString& text)
+{
+    if (m_options.onLine)
+        m_options.onLine(text);
+    // Triggers act between ticks, never inside a call-back of the library.
+    ApplyTriggers(text);
+}
+
+void CZarvoRun::Callback(const QString& nameAndArguments)
+{
+    Line(QStringLiteral("call-back %1").arg(nameAndArguments));
+}
+
+void CZarvoRun::ApplyTriggers(const QString& line)
+{
+    if (m_options.stopAt.Matches(line))
+        m_bStopPending = true;
+    if (m_options.abortAt.Matches(line))
+        m_bAbortPending = true;
+    if (m_options.pauseAt.Matches(line))
+        m_bPausePending = true;
+    if (m_options.trayErrorAt.Matches(line) && m_pSim)
+        // Every try of the next command is refused: its retries run out.
+        m_pSim->SetTrayErrorReply(m_options.trayErrorCode.toLatin1(), 3);
+}
+
+void CZarvoRun::OnDialog()
+{
+    // The operator reads the prompt, does what it says and goes on.
+    m_bNextStepPending = true;
+}
+
+void CZarvoRun::OnChildStarted(intptr_t protocol)
+{
+    if (protocol != m_child)
+    {
+        m_child = protocol;
+        m_nLastChildStep = -1;
+    }
+}
+
+bool CZarvoRun::AnswerWellSelection(long& row, long& column)
+{
+    row = 0;
+    column = 14;
+    return true;
+}
+
+bool CZarvoRun::AnswerRawFileName(char* buffer)
+{
+    if (!buffer || m_options.recording.isEmpty())
+        return false;
+    const QByteArray path = QFileInfo(m_options.recording).absoluteFilePath().toLocal8Bit();
+    if (path.size() >= 260)
+        return false;
+    std::memcpy(buffer, path.constData(), static_cast<size_t>(path.size()) + 1);
+    return true;
+}
+
+double CZarvoRun::InstrumentMs() const
+{
+    return static_cast<double>(m_wall.elapsed()) * ZarvoClock::TimeScale();
+}
+
+int CZarvoRun::TrayCommandCount() const
+{
+    return m_pSim ? static_cast<int>(m_pSim->TrayCommands().size()) : 0;
+}
+
+QString CZarvoRun::Setup()
+{
+    Current() = this;
+    ZarvoClock::SetTimeScale(m_options.timeScale);
+    // Local: the build's names stay its own; everything it shares with this program comes through the
+    // platform library both link.
+    m_library = dlopen(QFile::encodeName(m_options.library).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_library)
+        return QStringLiteral("cannot open %1: %2").arg(m_options.library, QString::fromLocal8Bit(dlerror()));
+    std::vector<const char*> missing;
+    ZarvoLoader::Resolve(
+        m_api, [this](const char* name) { return dlsym(m_library, name); }, &missing);
+    if (!m_api.GetZarvoDLLVersion || !m_api.ZarvoAssayEngine_FindProtocol || !m_api.ZarvoProtocolEngine_StartProtocol)
+        return QStringLiteral("%1 is not a library build of the core").arg(m_options.library);
+    uint16_t v[4] = {};
+    m_api.GetZarvoDLLVersion(&v[0], &v[1], &v[2], &v[3]);
+    Line(QStringLiteral("library %1 version %2.%3.%4.%5")
+             .arg(QFileInfo(m_options.library).fileName())
+             .arg(v[0])
+             .arg(v[1])
+             .arg(v[2])
+             .arg(v[3]));
+    // The driver factory starts the library (InitZarvo13); the end of the run terminates it.
+    m_bLibraryStarted = m_api.TerminateZarvo13 != nullptr;
+    if (m_api.SetQtAppPtr)
+        m_api.SetQtAppPtr(QCoreApplication::instance());
+    m_api.SetUDAQFormDevicePointer(&m_hostContext);
+    RegisterCallbacks();
+
+    CZarvoRunSim::Config sim;
+    sim.kind = m_options.sim;
+    sim.channels = m_options.channels;
+    sim.dspFirmware = m_options.dspFirmware;
+    sim.trayFirmware = m_options.trayFirmware.toLatin1();
+    sim.trayLocation = m_options.trayLocation.toLatin1();
+    sim.trayMotionMs = m_options.trayMotionMs;
+    sim.recording = m_options.recording;
+    m_pSim = std::make_unique<CZarvoRunSim>(sim);
+    if (const QString error = m_pSim->Plug(); !error.isEmpty())
+        return error;
+    m_driver = m_pSim->IsUsb() ? m_api.CreateZarvoInstrumentDriverTivan96() : m_api.CreateZarvoInstrumentDriverDetached();
+    if (!m_driver)
+        return QStringLiteral("the build made no instrument driver");
+    if (!m_api.ZarvoInstrumentDriverTivan_CanConnect(m_driver) || m_api.ZarvoInstrumentDriverTivan_Connect(m_driver) != 0)
+        return QStringLiteral("the instrument driver cannot connect");
+    if (const int result = m_api.ZarvoInstrumentDriverTivan_Initialize(m_driver); result != 0)
+        return QStringLiteral("the instrument driver did not start (%1)").arg(result);
+    char name[128] = "";
+    m_api.ZarvoInstrumentDriverTivan_GetInstrumentName(m_driver, name, sizeof name);
+    Line(QStringLiteral("instrument %1").arg(QString::fromLatin1(name)));
+    return CreateEngine();
+}
+
+// The build's own factory: each build names its engine's.
+QString CZarvoRun::CreateEngine()
+{
+    if (m_api.CreateZarvoCleanShutdownAssayEngine)
+    {
+        int result = -1;
+        m_engine = m_api.CreateZarvoCleanShutdownAssayEngine(m_driver, &result);
+        Line(QStringLiteral("engine CreateZarvoCleanShutdownAssayEngine result %1").arg(result));
+    }
+    else if (m_api.CreateZarvoCheckAssayEngine)
+    {
+        m_engine = m_api.CreateZarvoCheckAssayEngine(m_driver);
+        Line(QStringLiteral("engine CreateZarvoCheckAssayEngine"));
+    }
+    if (!m_engine)
+        return QStringLiteral("the build made no engine");
+    using namespace Host;
+    const ZarvoLoader::Functions& f = m_api;
+    f.ZarvoAssayEngine_RegisterLoadSampleMsgCallback(m_engine, &LoadSampleMsg);
+    f.ZarvoAssayEngine_RegisterAbortProtocolCallback(m_engine, &AbortProtocol);
+    f.ZarvoAssayEngine_RegisterWorkListErrMsgCallback(m_engine, &WorkListErrMsg);
+    f.ZarvoAssayEngine_RegisterShowSlectedWellCallback(m_engine, &ShowSlectedWell);
+    f.ZarvoAssayEngine_RegisterStartSamplingCallback(m_engine, &StartSampling);
+    f.ZarvoAssayEngine_RegisterStartingNextReplicateCallback(m_engine, &StartingNextReplicate);
+    f.ZarvoAssayEngine_RegisterSamplingRunCompleteCallback(m_engine, &SamplingRunComplete);
+    f.ZarvoAssayEngine_RegisterTraySelection(m_engine, &TraySelection);
+    f.ZarvoAssayEngine_RegisterSequencerProtocolCompleteCallback(m_engine, &SequencerProtocolComplete);
+    f.ZarvoAssayEngine_RegisterCheckSequencerProtocolCompleteCallback(m_engine, &CheckSequencerProtocolComplete);
+    f.ZarvoAssayEngine_RegisterSetPauseResumeBtnTextCallback(m_engine, &SetPauseResumeBtnText);
+    f.ZarvoAssayEngine_RegisterStartBackflushCallback(m_engine, &StartBackflush);
+    f.ZarvoAssayEngine_RegisterBackflushCompleteCallback(m_engine, &BackflushComplete);
+    f.ZarvoAssayEngine_RegisterStartQuickCleanCallback(m_engine, &StartQuickClean);
+    f.ZarvoAssayEngine_RegisterQuickCleanCompleteCallback(m_engine, &QuickCleanComplete);
+    f.ZarvoAssayEngine_RegisterBackFlushWellSelectionCallback(m_engine, &BackFlushWellSelection);
+    f.ZarvoAssayEngine_RegisterQuickCleanWellSelectionCallback(m_engine, &QuickCleanWellSelection);
+    f.ZarvoAssayEngine_RegisterDisplayDialogCallback(m_engine, &DisplayDialog);
+    f.ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback(m_engine, &DisplayFileWriteError);
+    if (m_options.parkGiven && f.ZarvoCleanShutdownAssayEngine_SetParkingLocation)
+        f.ZarvoCleanShutdownAssayEngine_SetParkingLocation(m_engine, m_options.parkRow, m_options.parkColumn);
+    return QString();
+}
+
+void CZarvoRun::RegisterCallbacks()
+{
+    using namespace Host;
+    const ZarvoLoader::Functions& f = m_api;
+    f.ZarvoLoadDriver_RegisterShowTrayStatusCallback(&ShowTrayStatus);
+    f.ZarvoLoadDriver_RegisterWorklistAbortCallback(&WorklistAbort);
+    f.ZarvoLoadDriver_RegisterShowLoadErrMesgCallback(&ShowLoadErrMesg);
+    f.ZarvoLoadDriver_RegisterShowEjectedTrayWarningCallback(&ShowEjectedTrayWarning);
+    f.ZarvoTivan96_RegisterShowProtocolStatusMsgCallback(&ShowProtocolStatusMsg);
+    f.ZarvoTivan96_RegisterLogWorklistMessageCallback(&LogWorklistMessage);
+    f.ZarvoRunDriver_RegisterGetRAWFileNameCallback(&GetRAWFileName);
+}
+
+void CZarvoRun::WatchSteps(intptr_t protocol, int& lastStep, const char* prefix)
+{
+    if (!protocol)
+        return;
+    const int step = m_api.ZarvoProtocol_GetStepNumber(protocol);
+    if (step == lastStep || step <= 0)
+        return;
+    lastStep = step;
+    char description[256] = "";
+    m_api.ZarvoProtocol_GetStepDescription(protocol, description, sizeof description);
+    Line(QStringLiteral("%1%2 %3").arg(QLatin1String(prefix)).arg(step).arg(QString::fromLatin1(description)));
+}
+
+void CZarvoRun::Pause()
+{
+    m_bPausePending = false;
+    if (IsSequencer())
+        m_api.ZarvoAssayEngine_PauseSequencerProtocol(m_engine);
+    else
+        m_api.ZarvoProtocolEngine_SuspendProtocol(m_engine, m_protocol);
+    m_bPaused = true;
+    m_dPausedAtMs = InstrumentMs();
+    Line(QStringLiteral("paused: status %1, %2 tray commands")
+             .arg(m_api.ZarvoProtocol_GetStatus(m_protocol))
+             .arg(TrayCommandCount()));
+}
+
+void CZarvoRun::Resume()
+{
+    m_bPaused = false;
+    Line(QStringLiteral("resuming: status %1, %2 tray commands")
+             .arg(m_api.ZarvoProtocol_GetStatus(m_protocol))
+             .arg(TrayCommandCount()));
+    if (IsSequencer())
+        m_api.ZarvoAssayEngine_PauseSequencerProtocol(m_engine);
+    else
+        m_api.ZarvoProtocolEngine_ResumeProtocol(m_engine, m_protocol);
+}
+
+void CZarvoRun::Poll()
+{
+    if (m_bFinished)
+        return;
+    m_pSim->Service();
+    // What the instrument did, as it happens, among the call-backs.
+    const QStringList events = m_pSim->DeviceEvents();
+    for (qsizetype i = m_nDeviceEventsShown; i < events.size(); ++i)
+        Line(QStringLiteral("device %1").arg(events[i]));
+    m_nDeviceEventsShown = events.size();
+    WatchSteps(m_protocol, m_nLastStep, "step ");
+    WatchSteps(m_child, m_nLastChildStep, "child step ");
+    if (m_bNextStepPending)
+    {
+        m_bNextStepPending = false;
+        // The dialog's protocol: the child when one runs, else the started protocol.
+        const intptr_t target =
+            m_child && m_api.ZarvoProtocol_GetStatus(m_child) == 1 ? m_child : m_protocol;
+        Line(QStringLiteral("next step: %1").arg(m_api.ZarvoProtocol_NextStep(target)));
+    }
+    if (m_bStopPending)
+    {
+        m_bStopPending = false;
+        m_bStopped = true;
+        Line(QStringLiteral("stopping"));
+        m_api.ZarvoAssayEngine_StopSequencerProtocol(m_engine);
+    }
+    if (m_bAbortPending)
+    {
+        m_bAbortPending = false;
+        m_bAborted = true;
+        Line(QStringLiteral("aborting"));
+        if (IsSequencer())
+            m_api.ZarvoAssayEngine_AbortSequencerProtocol(m_engine);
+        else
+            m_api.ZarvoProtocolEngine_AbortProtocol(m_engine, m_protocol);
+    }
+    if (m_bPausePending)
+        Pause();
+    if (m_bPaused && InstrumentMs() - m_dPausedAtMs >= m_options.pauseMs)
+        Resume();
+    const int status = m_api.ZarvoProtocol_GetStatus(m_protocol);
+    const bool running = status == 1 || status == 2 || m_bPaused;
+    if (!running || InstrumentMs() > m_options.limitMinutes * 60000.0)
+    {
+        m_bFinished = true;
+        Line(QStringLiteral("protocol ended: status %1 after %2 instrument s")
+                 .arg(status)
+                 .arg(InstrumentMs() / 1000.0, 0, 'f', 0));
+    }
+}
+
+int CZarvoRun::Run()
+{
+    if (m_options.start.isEmpty())
+        return 0;
+    if (m_api.ZarvoAssayEngine_FindProtocol(m_engine, m_options.start.toLatin1().constData(), &m_protocol) != 0 ||
+        !m_protocol)
+    {
+        Line(QStringLiteral("no protocol \"%1\"").arg(m_options.start));
+        return 2;
+    }
+    m_wall.start();
+    if (const int result = m_api.ZarvoProtocolEngine_StartProtocol(m_engine, m_protocol, 0); result != 0)
+    {
+        Line(QStringLiteral("\"%1\" did not start (%2)").arg(m_options.start).arg(result));
+        return 2;
+    }
+    Line(QStringLiteral("started \"%1\"").arg(m_options.start));
+    m_bStarted = true;
+    // One pass of the event loop runs each due timer once, so every step a protocol passes through is seen
+    // between two passes.
+    while (!m_bFinished)
+    {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        Poll();
+    }
+    Line(QStringLiteral("wall time %1 ms").arg(m_wall.elapsed()));
+    if (InstrumentMs() > m_options.limitMinutes * 60000.0)
+    {
+        Line(QStringLiteral("the run did not end within %1 instrument minutes").arg(m_options.limitMinutes));
+        return 1;
+    }
+    // A run left to itself must end as its protocol ends: a sequencer with its complete call-back.
+    const bool asked = m_bAborted || m_bStopped;
+    if (!asked && m_nAbortCallbacks > 0)
+        return 3;
+    if (!asked && IsSequencer() && !m_bSequencerComplete)
+        return 3;
+    return 0;
+}
+
+void CZarvoRun::Finish()
+{
+    if (m_pSim)
+    {
+        if (!m_options.trayLog.isEmpty())
+        {
+            QFile file(m_options.trayLog);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                for (const QString& command : m_pSim->TrayCommands())
+                    file.write(command.toLatin1() + '\n');
+        }
+        if (!m_options.deviceLog.isEmpty())
+        {
+            QFile file(m_options.deviceLog);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                for (const QString& event : m_pSim->DeviceEvents())
+                    file.write(event.toLatin1() + '\n');
+        }
+    }
+    if (m_engine && m_api.ShutdownZarvoAssayEngine)
+        m_api.ShutdownZarvoAssayEngine(m_engine);
+    m_engine = 0;
+    if (m_driver)
+    {
+        m_api.ZarvoInstrumentDriverTivan_Shutdown(m_driver);
+        m_api.ZarvoInstrumentDriverTivan_Disconnect(m_driver);
+        m_api.DestroyZarvoInstrumentDriverTivan(m_driver);
+    }
+    m_driver = 0;
+    m_pSim.reset();
+    if (m_bLibraryStarted && m_api.TerminateZarvo13)
+        m_api.TerminateZarvo13();
+    m_bLibraryStarted = false;
+    // The library stays loaded: Qt may still hold its objects' meta data until the process ends.
+}

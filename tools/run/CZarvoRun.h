@@ -1,0 +1,122 @@
+// zarvo_run's run: one library build opened at run time (dlopen, RTLD_LOCAL), called only through the
+// loader table generated from the export tables; a simulated instrument in this process (the shared
+// platform library lets the build see its USB device, clock and time scale); every host call-back printed
+// and answered as an operator would; one protocol started and watched to its end.
+#pragma once
+
+#include "ZarvoRunLoader.h"
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CZarvoRunSim;
+
+class CZarvoRun
+{
+public:
+    struct Trigger
+    {
+        QString text; // a printed line containing it
+        int occurrence = 1;
+        int seen = 0;
+        bool IsSet() const { return !text.isEmpty(); }
+        // "TEXT" or "TEXT@N": the N-th printed line that contains TEXT.
+        static Trigger Parse(const QString& option);
+        bool Matches(const QString& line);
+    };
+
+    struct Options
+    {
+        QString library;
+        QString sim = QStringLiteral("plate");
+        int channels = 14;
+        int dspFirmware = 705;
+        QString trayFirmware = QStringLiteral("0204");
+        QString trayLocation = QStringLiteral("Z00X");
+        int trayMotionMs = 1500;
+        QString recording;
+        double timeScale = 1.0;
+        QString start;
+        Trigger stopAt;
+        Trigger abortAt;
+        Trigger pauseAt;
+        int pauseMs = 5000;       // instrument time a pause lasts before the operator resumes
+        Trigger trayErrorAt;
+        QString trayErrorCode = QStringLiteral("E05");
+        QString trayLog;
+        QString deviceLog;
+        double limitMinutes = 240; // instrument minutes before the run counts as stuck
+        // Build-specific answers.
+        bool parkGiven = false;
+        int parkRow = 0;
+        int parkColumn = -1;
+        std::function<void(const QString&)> onLine;
+    };
+
+    explicit CZarvoRun(const Options& options);
+    ~CZarvoRun();
+    CZarvoRun(const CZarvoRun&) = delete;
+    CZarvoRun& operator=(const CZarvoRun&) = delete;
+
+    // Opens the build, plugs the instrument in, creates driver and engine. An empty text on success.
+    QString Setup();
+    // Starts the protocol and runs the event loop until it ends; 0 when it ended as asked.
+    int Run();
+    void Finish();
+
+    const ZarvoLoader::Functions& Api() const { return m_api; }
+    intptr_t Engine() const { return m_engine; }
+    void Line(const QString& text);
+    void Callback(const QString& nameAndArguments);
+
+    // Host answers, called from the call-backs.
+    void OnDialog();
+    void OnChildStarted(intptr_t protocol);
+    void OnSequencerComplete() { m_bSequencerComplete = true; }
+    void OnAbortCallback() { ++m_nAbortCallbacks; }
+    bool AnswerWellSelection(long& row, long& column);
+    bool AnswerRawFileName(char* buffer);
+
+private:
+    void Poll();
+    void WatchSteps(intptr_t protocol, int& lastStep, const char* prefix);
+    void ApplyTriggers(const QString& line);
+    void Pause();
+    void Resume();
+    void RegisterCallbacks();
+    double InstrumentMs() const;
+    int TrayCommandCount() const;
+    QString CreateEngine();
+    bool IsSequencer() const { return m_options.start == QLatin1String("Zarvo Sequencer"); }
+
+    Options m_options;
+    void* m_library = nullptr;
+    ZarvoLoader::Functions m_api;
+    std::unique_ptr<CZarvoRunSim> m_pSim;
+    intptr_t m_driver = 0;
+    intptr_t m_engine = 0;
+    intptr_t m_protocol = 0;
+    intptr_t m_child = 0;
+    int m_nLastStep = -1;
+    int m_nLastChildStep = -1;
+    bool m_bStarted = false;
+    bool m_bFinished = false;
+    bool m_bNextStepPending = false;
+    bool m_bStopPending = false;
+    bool m_bAbortPending = false;
+    bool m_bPausePending = false;
+    bool m_bPaused = false;
+    double m_dPausedAtMs = 0;
+    bool m_bAborted = false;
+    bool m_bStopped = false;
+    bool m_bSequencerComplete = false;
+    int m_nAbortCallbacks = 0;
+    bool m_bLibraryStarted = false;
+    QElapsedTimer m_wall;
+    int m_hostContext = 0;
+    qsizetype m_nDeviceEventsShown = 0;
+};

@@ -1,0 +1,103 @@
+#include "CZarvoRunSim.h"
+
+#include "sim/common/CZarvoSimGeneratorSource.h"
+#include "sim/common/CZarvoSimRecordingSource.h"
+#include "sim/plate/CZarvoSimPlateDevice.h"
+#include "sim/plate/CZarvoSimRawStream.h"
+#include "sim/plate/CZarvoSimTrayController.h"
+
+namespace
+{
+// The settings image's instrument type for a channel count (the small tube model: 18).
+int InstrumentType(const QString& kind, int channels)
+{
+    if (kind == QLatin1String("small-tube"))
+        return 18;
+    switch (channels)
+    {
+    case 3: return 11;
+    case 4: return 12;
+    case 5: return 13;
+    case 6: return 14;
+    case 8: return 15;
+    default: return 17;
+    }
+}
+} // namespace
+
+CZarvoRunSim::CZarvoRunSim(const Config& config) : m_config(config) {}
+
+CZarvoRunSim::~CZarvoRunSim()
+{
+    if (m_pDevice)
+        m_pDevice->Unplug();
+}
+
+bool CZarvoRunSim::IsUsb() const
+{
+    return m_config.kind == QLatin1String("plate") || m_config.kind == QLatin1String("small-tube");
+}
+
+QString CZarvoRunSim::Plug()
+{
+    if (!IsUsb())
+        return QString();
+    ZarvoSimPlateConfig device;
+    device.versionWords[0] = static_cast<quint32>(m_config.dspFirmware);
+    device.settings.instrumentType = InstrumentType(m_config.kind, m_config.channels);
+    const bool tray = m_config.kind == QLatin1String("plate");
+    device.autoloaderPresent = tray;
+    m_pDevice = std::make_unique<CZarvoSimPlateDevice>(device);
+    if (tray)
+    {
+        CZarvoSimTrayController::Config controller;
+        controller.firmware = m_config.trayFirmware;
+        controller.location = m_config.trayLocation;
+        controller.motionMs = m_config.trayMotionMs;
+        m_pTray = std::make_unique<CZarvoSimTrayController>(controller);
+        m_pDevice->AddExtension(m_pTray.get());
+    }
+    if (!m_config.recording.isEmpty())
+    {
+        auto recording = std::make_unique<CZarvoSimRecordingSource>();
+        QString error;
+        if (!recording->Open(m_config.recording, &error))
+            return QStringLiteral("the recording %1 cannot be played: %2").arg(m_config.recording, error);
+        m_pSource = std::move(recording);
+    }
+    else
+    {
+        m_pSource = std::make_unique<CZarvoSimGeneratorSource>(4000);
+    }
+    m_pStream = std::make_unique<CZarvoSimRawStream>(m_pSource.get());
+    m_pDevice->AddExtension(m_pStream.get());
+    if (!m_pDevice->Plug())
+        return QStringLiteral("the simulated %1 instrument cannot be plugged in").arg(m_config.kind);
+    return QString();
+}
+
+void CZarvoRunSim::Service()
+{
+    if (m_pDevice)
+        m_pDevice->Service();
+}
+
+QStringList CZarvoRunSim::TrayCommands() const
+{
+    QStringList commands;
+    if (m_pTray)
+        for (const QByteArray& command : m_pTray->Commands())
+            commands << QString::fromLatin1(command);
+    return commands;
+}
+
+QStringList CZarvoRunSim::DeviceEvents() const
+{
+    return m_pDevice ? m_pDevice->Events() : QStringList();
+}
+
+void CZarvoRunSim::SetTrayErrorReply(const QByteArray& code, int times)
+{
+    if (m_pTray)
+        m_pTray->SetErrorReply(code, times);
+}

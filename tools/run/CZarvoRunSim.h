@@ -1,0 +1,51 @@
+// The simulated instruments zarvo_run plugs in: the plate instrument (USB device and tray controller), the
+// small-tube instrument (the same device reporting the small tube model, without a tray) and recordings
+// played by the build's own playback driver.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class CZarvoSimPlateDevice;
+class CZarvoSimTrayController;
+class IZarvoSimSampleSource;
+class CZarvoSimRawStream;
+
+class CZarvoRunSim
+{
+public:
+    struct Config
+    {
+        QString kind; // plate, small-tube, playback
+        int channels = 14;
+        int dspFirmware = 705;
+        QByteArray trayFirmware = "0204";
+        QByteArray trayLocation = "Z00X";
+        int trayMotionMs = 1500;
+        QString recording;
+    };
+
+    explicit CZarvoRunSim(const Config& config);
+    ~CZarvoRunSim();
+
+    // Plugs a USB instrument in; an empty text on success (nothing to plug for playback).
+    QString Plug();
+    bool IsUsb() const;
+    void Service();
+    // The commands the tray controller received, in order.
+    QStringList TrayCommands() const;
+    // What the instrument did: lasers switched, pump strokes.
+    QStringList DeviceEvents() const;
+    void SetTrayErrorReply(const QByteArray& code, int times);
+    static QStringList Kinds() { return {"plate", "small-tube", "playback"}; }
+
+private:
+    Config m_config;
+    std::unique_ptr<IZarvoSimSampleSource> m_pSource;
+    std::unique_ptr<CZarvoSimRawStream> m_pStream;
+    std::unique_ptr<CZarvoSimTrayController> m_pTray;
+    std::unique_ptr<CZarvoSimPlateDevice> m_pDevice;
+};

@@ -1,0 +1,123 @@
+// zarvo_run: runs one library build end to end on a simulated instrument. It opens the build by path,
+// creates the instrument driver and the build's engine through its exported functions, prints every host
+// call-back, answers as an operator would, starts a protocol and watches it to its end.
+#include "CZarvoRun.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace
+{
+int Fail(const QString& text)
+{
+    std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(text));
+    return 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("zarvo_run"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Runs a library build on a simulated instrument."));
+    parser.addHelpOption();
+    const QCommandLineOption lib(QStringLiteral("lib"), QStringLiteral("The library build to open."), QStringLiteral("FILE.so"));
+    const QCommandLineOption sim(QStringLiteral("sim"), QStringLiteral("plate, small-tube or playback."),
+                                 QStringLiteral("kind"), QStringLiteral("plate"));
+    const QCommandLineOption channels(QStringLiteral("channels"), QStringLiteral("Detector channels (3, 4, 5, 6, 8, 14)."),
+                                      QStringLiteral("n"), QStringLiteral("14"));
+    const QCommandLineOption dsp(QStringLiteral("dsp-fw"), QStringLiteral("DSP firmware number."), QStringLiteral("n"),
+                                 QStringLiteral("705"));
+    const QCommandLineOption trayFw(QStringLiteral("tray-fw"), QStringLiteral("Tray controller firmware."),
+                                    QStringLiteral("text"), QStringLiteral("0204"));
+    const QCommandLineOption trayAt(QStringLiteral("tray-location"),
+                                    QStringLiteral("Tray location at start (\"Z00X\"; \"X-1D\" ejected)."),
+                                    QStringLiteral("text"), QStringLiteral("Z00X"));
+    const QCommandLineOption motion(QStringLiteral("tray-motion-ms"), QStringLiteral("Instrument ms per tray motion."),
+                                    QStringLiteral("ms"), QStringLiteral("1500"));
+    const QCommandLineOption recording(QStringLiteral("recording"), QStringLiteral("Recording the instrument plays."),
+                                       QStringLiteral("FILE.RAW"));
+    const QCommandLineOption scale(QStringLiteral("time-scale"), QStringLiteral("Instrument waits divided by this."),
+                                   QStringLiteral("x"), QStringLiteral("1"));
+    const QCommandLineOption start(QStringLiteral("start"), QStringLiteral("Protocol to start."), QStringLiteral("name"));
+    const QCommandLineOption stopAt(QStringLiteral("stop-at"),
+                                    QStringLiteral("Stop the sequencer at the N-th printed line containing TEXT."),
+                                    QStringLiteral("TEXT[@N]"));
+    const QCommandLineOption abortAt(QStringLiteral("abort-at"), QStringLiteral("Abort there."), QStringLiteral("TEXT[@N]"));
+    const QCommandLineOption pauseAt(QStringLiteral("pause-at"), QStringLiteral("Pause there, resume after --pause-ms."),
+                                     QStringLiteral("TEXT[@N]"));
+    const QCommandLineOption pauseMs(QStringLiteral("pause-ms"), QStringLiteral("Instrument ms a pause lasts."),
+                                     QStringLiteral("ms"), QStringLiteral("5000"));
+    const QCommandLineOption trayError(QStringLiteral("tray-error-at"),
+                                       QStringLiteral("From there the tray controller refuses the next command."),
+                                       QStringLiteral("TEXT[@N]"));
+    const QCommandLineOption trayLog(QStringLiteral("tray-log"), QStringLiteral("Write the tray commands here."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption deviceLog(QStringLiteral("device-log"), QStringLiteral("Write what the instrument did here."),
+                                       QStringLiteral("FILE"));
+    const QCommandLineOption park(QStringLiteral("park"), QStringLiteral("Cleaning build: parking row,column."),
+                                  QStringLiteral("row,column"));
+    const QCommandLineOption limit(QStringLiteral("limit-minutes"), QStringLiteral("Instrument minutes before giving up."),
+                                   QStringLiteral("min"), QStringLiteral("240"));
+    parser.addOptions({lib, sim, channels, dsp, trayFw, trayAt, motion, recording, scale, start, stopAt, abortAt, pauseAt,
+                       pauseMs, trayError, trayLog, deviceLog, park, limit});
+    parser.process(app);
+
+    if (!parser.isSet(lib))
+        return Fail(QStringLiteral("--lib is required"));
+    CZarvoRun::Options options;
+    options.library = parser.value(lib);
+    options.sim = parser.value(sim);
+    if (!QStringList{"plate", "small-tube", "playback"}.contains(options.sim))
+        return Fail(QStringLiteral("--sim is plate, small-tube or playback"));
+    bool ok = true;
+    auto number = [&](const QCommandLineOption& option) {
+        bool good = false;
+        const double value = parser.value(option).toDouble(&good);
+        ok = ok && good;
+        return value;
+    };
+    options.channels = static_cast<int>(number(channels));
+    options.dspFirmware = static_cast<int>(number(dsp));
+    options.trayMotionMs = static_cast<int>(number(motion));
+    options.timeScale = number(scale);
+    options.pauseMs = static_cast<int>(number(pauseMs));
+    options.limitMinutes = number(limit);
+    if (!ok || options.timeScale <= 0)
+        return Fail(QStringLiteral("a number option is not a number"));
+    options.trayFirmware = parser.value(trayFw);
+    options.trayLocation = parser.value(trayAt);
+    options.recording = parser.value(recording);
+    options.start = parser.value(start);
+    options.stopAt = CZarvoRun::Trigger::Parse(parser.value(stopAt));
+    options.abortAt = CZarvoRun::Trigger::Parse(parser.value(abortAt));
+    options.pauseAt = CZarvoRun::Trigger::Parse(parser.value(pauseAt));
+    options.trayErrorAt = CZarvoRun::Trigger::Parse(parser.value(trayError));
+    options.trayLog = parser.value(trayLog);
+    options.deviceLog = parser.value(deviceLog);
+    if (parser.isSet(park))
+    {
+        const QStringList parts = parser.value(park).split(QLatin1Char(','));
+        bool rowOk = false;
+        bool columnOk = false;
+        options.parkRow = parts.value(0).toInt(&rowOk);
+        options.parkColumn = parts.value(1).toInt(&columnOk);
+        if (parts.size() != 2 || !rowOk || !columnOk)
+            return Fail(QStringLiteral("--park needs row,column"));
+        options.parkGiven = true;
+    }
+    options.onLine = [](const QString& line) {
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    };
+
+    CZarvoRun run(options);
+    if (const QString error = run.Setup(); !error.isEmpty())
+        return Fail(error);
+    const int result = run.Run();
+    run.Finish();
+    return result;
+}
