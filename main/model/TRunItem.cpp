@@ -875,6 +875,22 @@ void TRunItem::applyCompensation(bool force)
                          reinterpret_cast<float*>(mEvents.data()), true, true);
 }
 
+// The matrix names channels by their $PnN. A file without any $PnS had its raw parameters renamed "Pn" on
+// reading, the former name kept as short name: without looking there, such a file's own spill-over would
+// name no channel and its events would stay uncompensated.
+int TRunItem::spilloverParameterIndex(const QString& name) const
+{
+    const int index = rawParameterIndex(name);
+    if (index >= 0)
+        return index;
+    for (int i = 0; i < mRawParameters.size(); ++i)
+    {
+        if (mRawParameters[i].name == QStringLiteral("P%1").arg(i + 1) && mRawParameters[i].shortName == name)
+            return i;
+    }
+    return -1;
+}
+
 bool TRunItem::parseSpillover(const QString& text, QVector<SpilloverEntry>& entries) const
 {
     entries.clear();
@@ -892,7 +908,7 @@ bool TRunItem::parseSpillover(const QString& text, QVector<SpilloverEntry>& entr
             name.replace(QStringLiteral("-HLin"), QStringLiteral("-ALin"));
         else
             name.replace(QStringLiteral("-ALin"), QStringLiteral("-HLin"));
-        indices.append(rawParameterIndex(name));
+        indices.append(spilloverParameterIndex(name));
     }
     for (int i = 0; i < n; ++i)
     {
@@ -1017,7 +1033,7 @@ void TRunItem::buildCompensationChannels()
                 break;
             }
         }
-        candidates.append({rawParameterIndex(info.name), info.name, logPartner, channel, numbers.value(channel),
+        candidates.append({spilloverParameterIndex(info.name), info.name, logPartner, channel, numbers.value(channel),
                            colours.value(channel)});
     }
 

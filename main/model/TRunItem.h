@@ -202,6 +202,8 @@ protected:
     };
     // The coefficients a "$SPILLOVER" text sets for this run; false when the text is malformed.
     bool parseSpillover(const QString& text, QVector<SpilloverEntry>& entries) const;
+    // The raw parameter a spill-over channel name stands for, or -1.
+    int spilloverParameterIndex(const QString& name) const;
 
     // The steps of reading a data set; each gives 0 or its code after refuse().
     int refuse(int code, const QString& reason);

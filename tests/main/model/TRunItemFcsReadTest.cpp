@@ -492,3 +492,30 @@ TEST_F(FcsReadTest, HeaderDataOffsetsOfZeroDeferToTheText)
     EXPECT_EQ(run->eventCount(), 2);
     EXPECT_EQ(rawValue(1, 2), 30.0f);
 }
+
+// The matrix names its channels by $PnN. A file without any $PnS has its raw parameters renamed "Pn" on
+// reading; its spill-over must still reach the channels it names, with or without short names.
+TEST_F(FcsReadTest, TheFilesOwnSpilloverCompensatesWhetherOrNotItHasShortNames)
+{
+    for (const bool shortNames : {true, false})
+    {
+        DataSet set = floatDataSet({"FSC-HLin", "GRN-B-HLin", "YEL-B-HLin"}, {100.0f, 1000.0f, 500.0f},
+                                   {{"$SPILLOVER", "2,GRN-B-HLin,YEL-B-HLin,1,0.2,0.05,1"}});
+        if (!shortNames)
+            set.keywords.removeIf([](const auto& pair) { return pair.first.endsWith('S') && pair.first.startsWith("$P"); });
+        ASSERT_EQ(read(buildFile({set})), 0) << session->lastError().toStdString();
+        run->applyCompensation(true);
+        auto value = [&](const char* name) {
+            const TParamInfo info = run->parameterByName(QLatin1String(name));
+            float v = 0.0f;
+            std::memcpy(&v, info.data + info.byteOffset, 4);
+            return v;
+        };
+        EXPECT_FLOAT_EQ(value("GRN-B-HLin"), 975.0f) << shortNames;
+        EXPECT_FLOAT_EQ(value("YEL-B-HLin"), 300.0f) << shortNames;
+        ASSERT_NE(run->eventTransform(), nullptr);
+        const QString expected = shortNames ? QStringLiteral("2,GRN-B-HLin,YEL-B-HLin,1,0.2,0.05,1")
+                                            : QStringLiteral("2,P2,P3,1,0.2,0.05,1");
+        EXPECT_EQ(run->eventTransform()->matrixText(run.get()), expected);
+    }
+}
