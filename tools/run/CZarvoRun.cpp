@@ -376,16 +376,21 @@ void CZarvoRun::Resume()
         m_api.ZarvoProtocolEngine_ResumeProtocol(m_engine, m_protocol);
 }
 
+// What the instrument did, as it happens, among the call-backs.
+void CZarvoRun::ShowDeviceEvents()
+{
+    const QStringList events = m_pSim ? m_pSim->DeviceEvents() : QStringList();
+    for (qsizetype i = m_nDeviceEventsShown; i < events.size(); ++i)
+        Line(QStringLiteral("device %1").arg(events[i]));
+    m_nDeviceEventsShown = events.size();
+}
+
 void CZarvoRun::Poll()
 {
     if (m_bFinished)
         return;
     m_pSim->Service();
-    // What the instrument did, as it happens, among the call-backs.
-    const QStringList events = m_pSim->DeviceEvents();
-    for (qsizetype i = m_nDeviceEventsShown; i < events.size(); ++i)
-        Line(QStringLiteral("device %1").arg(events[i]));
-    m_nDeviceEventsShown = events.size();
+    ShowDeviceEvents();
     WatchSteps(m_protocol, m_nLastStep, "step ");
     WatchSteps(m_child, m_nLastChildStep, "child step ");
     if (m_bNextStepPending)
@@ -453,6 +458,7 @@ int CZarvoRun::Run()
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         Poll();
     }
+    ShowDeviceEvents();
     Line(QStringLiteral("wall time %1 ms").arg(m_wall.elapsed()));
     if (InstrumentMs() > m_options.limitMinutes * 60000.0)
     {

@@ -83,6 +83,7 @@ public:
 
 private:
     void Poll();
+    void ShowDeviceEvents();
     void WatchSteps(intptr_t protocol, int& lastStep, const char* prefix);
     void ApplyTriggers(const QString& line);
     void Pause();

@@ -142,6 +142,8 @@ int CZarvoCleanShutdownSequencerProtocol::Stop(int code)
     if (m_pEngine)
         if (ZarvoAbortProtocolCallback abort = m_pEngine->CallAbortProtocol())
             abort(CZarvoAssayEngine::GetHostContext());
+    if (m_pChild)
+        Log(QStringLiteral("%1 aborted").arg(m_pChild->GetProtocolName()));
     AbortChild();
     if (m_pRunDriver)
         m_pRunDriver->Abort();
