@@ -24,9 +24,9 @@ LOG_LINE = re.compile(rb"^\d{1,2}-[A-Z][a-z]{2}-\d{4} \d\d:\d\d:\d\d  (ACTION|ST
 class Run:
     """One harness run in a fresh root."""
 
-    def __init__(self, *args, prepare=None):
+    def __init__(self, *args, prepare=None, root=None):
         self.tmp = tempfile.TemporaryDirectory()
-        root = self.tmp.name
+        root = root or self.tmp.name
         if prepare:
             prepare(root)
         tray = os.path.join(root, "tray.txt")
@@ -184,6 +184,20 @@ class PlateRunTableTest(unittest.TestCase):
                     self.assertEqual(paused.split(",")[1], resuming.split(",")[1])
                     between = run.lines[run.lines.index(paused):run.lines.index(resuming)]
                     self.assertFalse([l for l in between if "step " in l or l.startswith("device ")], between)
+
+
+@unittest.skipUnless(RUN and LIB, "ZARVO_RUN and ZARVO_CLEAN_LIB are not set")
+class TwoProgramRunsTest(unittest.TestCase):
+    def test_the_clean_log_and_history_keep_both_runs(self):
+        with tempfile.TemporaryDirectory() as root:
+            first = Run("--sim", "small-tube", "--start", "Clean and Shutdown Protocol", "--abort-at", "step 2 ",
+                        root=root)
+            second = Run("--sim", "small-tube", "--start", "Clean and Shutdown Protocol", root=root)
+        self.assertEqual(first.result.returncode, 0, first.result.stderr)
+        self.assertEqual(second.log_texts().count("Zarvo Clean assay module launched"), 2)
+        self.assertTrue(second.log.startswith(first.log))
+        self.assertEqual(second.statuses(), ["Aborted", "Complete"])
+        self.assertEqual(second.history_rows()[0], b"User, Date, Time, Status")
 
 
 @unittest.skipUnless(RUN and LIB, "ZARVO_RUN and ZARVO_CLEAN_LIB are not set")
