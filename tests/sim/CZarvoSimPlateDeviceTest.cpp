@@ -189,6 +189,23 @@ TEST_F(SimTest, SyringeMovesAtTheDividerRateUntilStopped)
     EXPECT_EQ(ReadRegister(0) & 0x80, 0);
 }
 
+// Instrument time: at time scale 50 one clock second moves the syringe as fifty seconds would.
+TEST_F(SimTest, SyringeStrokesHonourTheTimeScaleAndAreLoggedAsEvents)
+{
+    ZarvoClock::SetTimeScale(50.0);
+    Command(17, Words({164}));
+    Command(6, Words({1, 1, 0x80}));             // pump enable
+    Command(6, Words({1, 0, 0x04}));             // direction 1 (home), running
+    clock.Advance(20);
+    EXPECT_NEAR(sim->PumpPosition(), 16384.0 / 164, 0.01);
+    Command(6, Words({1, 0, 0x01}));             // stop
+    Command(6, Words({1, 24, 0x01}));            // laser line 0 on
+    Command(6, Words({1, 24, 0x00}));            // and off
+    ZarvoClock::SetTimeScale(1.0);
+    EXPECT_EQ(sim->Events(), (QStringList{"pump stroke up divider 164 from 0", "pump stroke stop at 100",
+                                          "laser line 0 on", "laser line 0 off"}));
+}
+
 TEST_F(SimTest, HighVoltageGainsAndAcquisitionState)
 {
     Command(8, Words({2, 0x8000 | 203}));

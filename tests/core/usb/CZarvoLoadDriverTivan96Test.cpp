@@ -276,6 +276,52 @@ TEST_F(TrayTest, WrongChecksumHoldsOffAndResendsUntilTheTriesAreUsedUp)
     EXPECT_EQ(load->GetFreeCommandCount(), CZarvoLoadDriverTivan96::kNumCommands);
 }
 
+// The tube a load put under the capillary is mixed in place; any other tube is mixed where it stands.
+TEST_F(TrayTest, MixingTheLoadedTubeMixesInPlaceAndAnotherTubeWhereItStands)
+{
+    Start();
+    struct Case
+    {
+        int loaded;
+        int mixed;
+        const char* command;
+    };
+    const Case cases[] = {{14, 11, "@$MWT1109"}, {14, 14, "@$MS09"}, {4, 4, "@$MS09"}, {16, 13, "@$MWT1309"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(load->SetLoadTubePosition(c.loaded), 0);
+        ASSERT_EQ(load->LoadTube(c.loaded), 0);
+        ASSERT_TRUE(RunUntilIdle());
+        ASSERT_EQ(load->SetMixTubePosition(c.mixed), 0);
+        ASSERT_EQ(load->MixTube(c.mixed, 0, 9), 0);
+        ASSERT_TRUE(RunUntilIdle());
+        EXPECT_EQ(tray.Commands().last(), QByteArray(c.command));
+    }
+}
+
+// A command whose tries run out leaves the tray ready, no longer loading, and says so once to the next
+// status read and every read until another command is queued.
+TEST_F(TrayTest, ACommandWhoseTriesRunOutIsReportedUntilTheNextCommand)
+{
+    Start();
+    tray.SetErrorReply("E05", 3);
+    ASSERT_EQ(load->SetLoadTubePosition(2), 0);
+    ASSERT_EQ(load->LoadTube(2), 0);
+    ASSERT_TRUE(RunUntilIdle(400000));
+    EXPECT_EQ(SentCount("@$LWT02"), 3);
+    long state = 0;
+    EXPECT_EQ(load->GetStatus(state), 1);
+    EXPECT_EQ(state & CZarvoLoadDriverTivan96::kTrayLoading, 0);
+    EXPECT_EQ(state & CZarvoLoadDriverTivan96::kTrayReady, CZarvoLoadDriverTivan96::kTrayReady);
+    EXPECT_EQ(load->GetStatus(state), 1) << "until another command";
+    ASSERT_EQ(load->SetLoadTubePosition(2), 0);
+    ASSERT_EQ(load->LoadTube(2), 0);
+    EXPECT_EQ(load->GetStatus(state), 0);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(load->GetStatus(state), 0);
+}
+
 TEST_F(TrayTest, MissingReplyTimesOutAndTheResendSucceeds)
 {
     Start();
