@@ -7,6 +7,8 @@ ZARVO_RUN names the harness and ZARVO_CLEAN_LIB the cleaning build; without them
 Each run gets its own ZARVO_ROOT (and so its own Log folder, made by the build). Standard library only.
 """
 
+import concurrent.futures
+import itertools
 import os
 import re
 import subprocess
@@ -18,6 +20,7 @@ LIB = os.environ.get("ZARVO_CLEAN_LIB")
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCALE = "500"
 HISTORY_LINE = re.compile(rb"^[^,]+, \d\d-[A-Z]{3}-\d{4}, \d\d:\d\d:\d\d, (Complete|Aborted)$")
+RUN_NUMBERS = itertools.count()
 LOG_LINE = re.compile(rb"^\d{1,2}-[A-Z][a-z]{2}-\d{4} \d\d:\d\d:\d\d  (ACTION|STATUS|WARNING|ERROR) : .* $")
 
 
@@ -32,7 +35,7 @@ class Run:
         tray = os.path.join(root, "tray.txt")
         device = os.path.join(root, "device.txt")
         env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen",
-                   ZARVO_IPC_NAMESPACE="cleanrun%d_" % os.getpid())
+                   ZARVO_IPC_NAMESPACE="cleanrun%d_%d_" % (os.getpid(), next(RUN_NUMBERS)))
         self.result = subprocess.run([RUN, "--lib", LIB, "--time-scale", SCALE, "--tray-log", tray,
                                       "--device-log", device] + list(args),
                                      env=env, capture_output=True, text=True, timeout=300)
@@ -151,9 +154,11 @@ class PlateRunTableTest(unittest.TestCase):
              ["--park", "2,3", "--pause-at", "call-back StartBackflush@1", "--pause-ms", "60000"],
              dict(held=True, last="@$ZPB03", status=["Complete"])),
         ]
-        for name, args, expect in cases:
+        # Each run has its own root and library namespace: they run side by side.
+        with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
+            runs = list(pool.map(lambda case: sequencer(*case[1]), cases))
+        for (name, args, expect), run in zip(cases, runs):
             with self.subTest(name):
-                run = sequencer(*args)
                 self.assertEqual(run.result.returncode, expect.get("returncode", 0), run.result.stderr + run.out)
                 self.assertEqual(run.statuses(), expect["status"])
                 if "last" in expect:

@@ -269,7 +269,12 @@ QString CZarvoRun::Setup()
     m_pSim = std::make_unique<CZarvoRunSim>(sim);
     if (const QString error = m_pSim->Plug(); !error.isEmpty())
         return error;
-    m_driver = m_pSim->IsUsb() ? m_api.CreateZarvoInstrumentDriverTivan96() : m_api.CreateZarvoInstrumentDriverDetached();
+    if (m_pSim->IsUsb())
+        m_driver = m_api.CreateZarvoInstrumentDriverTivan96();
+    else if (m_options.sim == QLatin1String("single-tube"))
+        m_driver = m_api.CreateZarvoInstrumentDriverTivan();
+    else
+        m_driver = m_api.CreateZarvoInstrumentDriverDetached();
     if (!m_driver)
         return QStringLiteral("the build made no instrument driver");
     if (!m_api.ZarvoInstrumentDriverTivan_CanConnect(m_driver) || m_api.ZarvoInstrumentDriverTivan_Connect(m_driver) != 0)

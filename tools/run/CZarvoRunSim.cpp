@@ -6,6 +6,8 @@
 #include "sim/plate/CZarvoSimRawStream.h"
 #include "sim/plate/CZarvoSimTrayController.h"
 
+#include <QtGlobal>
+
 namespace
 {
 // The settings image's instrument type for a channel count (the small tube model: 18).
@@ -40,6 +42,9 @@ bool CZarvoRunSim::IsUsb() const
 
 QString CZarvoRunSim::Plug()
 {
+    // The single-tube instrument's card library is loaded by the build by name: the simulated card's.
+    if (m_config.kind == QLatin1String("single-tube") && qEnvironmentVariableIsEmpty("ZARVO_CARD_LIBRARY_DIR"))
+        qputenv("ZARVO_CARD_LIBRARY_DIR", QByteArray(ZARVO_SIM_CARD_DIR));
     if (!IsUsb())
         return QString();
     ZarvoSimPlateConfig device;

@@ -1,6 +1,7 @@
 // The simulated instruments zarvo_run plugs in: the plate instrument (USB device and tray controller), the
-// small-tube instrument (the same device reporting the small tube model, without a tray) and recordings
-// played by the build's own playback driver.
+// small-tube instrument (the same device reporting the small tube model, without a tray), the single-tube
+// instrument (the simulated data-acquisition card library) and recordings played by the build's own
+// playback driver.
 #pragma once
 
 #include <QByteArray>
@@ -19,7 +20,7 @@ class CZarvoRunSim
 public:
     struct Config
     {
-        QString kind; // plate, small-tube, playback
+        QString kind; // plate, small-tube, single-tube, playback
         int channels = 14;
         int dspFirmware = 705;
         QByteArray trayFirmware = "0204";
@@ -40,7 +41,7 @@ public:
     // What the instrument did: lasers switched, pump strokes.
     QStringList DeviceEvents() const;
     void SetTrayErrorReply(const QByteArray& code, int times);
-    static QStringList Kinds() { return {"plate", "small-tube", "playback"}; }
+    static QStringList Kinds() { return {"plate", "small-tube", "single-tube", "playback"}; }
 
 private:
     Config m_config;

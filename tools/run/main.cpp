@@ -2,6 +2,7 @@
 // creates the instrument driver and the build's engine through its exported functions, prints every host
 // call-back, answers as an operator would, starts a protocol and watches it to its end.
 #include "CZarvoRun.h"
+#include "CZarvoRunSim.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -25,7 +26,7 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Runs a library build on a simulated instrument."));
     parser.addHelpOption();
     const QCommandLineOption lib(QStringLiteral("lib"), QStringLiteral("The library build to open."), QStringLiteral("FILE.so"));
-    const QCommandLineOption sim(QStringLiteral("sim"), QStringLiteral("plate, small-tube or playback."),
+    const QCommandLineOption sim(QStringLiteral("sim"), QStringLiteral("plate, small-tube, single-tube or playback."),
                                  QStringLiteral("kind"), QStringLiteral("plate"));
     const QCommandLineOption channels(QStringLiteral("channels"), QStringLiteral("Detector channels (3, 4, 5, 6, 8, 14)."),
                                       QStringLiteral("n"), QStringLiteral("14"));
@@ -71,8 +72,8 @@ int main(int argc, char** argv)
     CZarvoRun::Options options;
     options.library = parser.value(lib);
     options.sim = parser.value(sim);
-    if (!QStringList{"plate", "small-tube", "playback"}.contains(options.sim))
-        return Fail(QStringLiteral("--sim is plate, small-tube or playback"));
+    if (!CZarvoRunSim::Kinds().contains(options.sim))
+        return Fail(QStringLiteral("--sim is plate, small-tube, single-tube or playback"));
     bool ok = true;
     auto number = [&](const QCommandLineOption& option) {
         bool good = false;
