@@ -12,6 +12,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -137,6 +138,16 @@ UserIdentity CurrentUser()
         user = g_services.user;
     }
     return user ? user() : systemUser();
+}
+
+qint64 WriteAllowance(const QString& path, qint64 bytes)
+{
+    std::function<qint64(const QString&, qint64)> allowance;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        allowance = g_services.writeAllowance;
+    }
+    return allowance ? std::clamp<qint64>(allowance(path, bytes), 0, bytes) : bytes;
 }
 
 qint64 FreeBytes(const QString& path)

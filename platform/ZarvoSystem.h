@@ -50,6 +50,9 @@ struct Services
     std::function<UserIdentity()> user;
     // Bytes the caller may still write on the volume of path; -1 when the system cannot tell.
     std::function<qint64(const QString& path)> freeBytes;
+    // Bytes of a block write to path the disk takes (fewer: the disk is full); the core's files ask it, so
+    // a host that opened a build at run time can give it a full disk.
+    std::function<qint64(const QString& path, qint64 bytes)> writeAllowance;
 };
 
 ZARVO_EXPORT void SetServices(const Services& services);
@@ -57,6 +60,8 @@ ZARVO_EXPORT void ResetServices();
 
 ZARVO_EXPORT UserIdentity CurrentUser();
 ZARVO_EXPORT qint64 FreeBytes(const QString& path);
+// What the disk takes of a write of bytes to path: all of them unless a service says otherwise.
+ZARVO_EXPORT qint64 WriteAllowance(const QString& path, qint64 bytes);
 ZARVO_EXPORT bool IsReadOnly(const QString& path);
 ZARVO_EXPORT bool SetReadOnly(const QString& path, bool readOnly);
 // "Linux <kernel release>" and the like, one line.

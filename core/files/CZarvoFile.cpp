@@ -1,5 +1,7 @@
 #include "files/CZarvoFile.h"
 
+#include "platform/ZarvoSystem.h"
+
 #include <QDir>
 #include <QTemporaryFile>
 
@@ -22,11 +24,14 @@ std::shared_ptr<CZarvoFile::FaultHook> CurrentHook()
     return g_hook;
 }
 
-// Without a hook every step goes ahead in full.
+// Without a hook every step goes ahead in full; a write takes no more than the platform's disk takes.
 qint64 AskHook(ZarvoFileStep step, const QString& path, qint64 bytes)
 {
     const std::shared_ptr<CZarvoFile::FaultHook> hook = CurrentHook();
-    return hook ? (*hook)(step, path, bytes) : bytes;
+    const qint64 granted = hook ? (*hook)(step, path, bytes) : bytes;
+    if (step != ZarvoFileStep::Write || granted < 0)
+        return granted;
+    return std::min(granted, ZarvoSystem::WriteAllowance(path, std::min(granted, bytes)));
 }
 
 bool SyncPath(const QByteArray& path, int flags)

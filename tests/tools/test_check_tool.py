@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Runs the instrument-check tool on the simulated instrument and checks everything it leaves behind.
+"""Runs the instrument check (the check build opened by the harness zarvo_run on its playback instrument) and
+checks everything it leaves behind.
 
-The tool is named by the environment variable ZARVO_CHECK_TOOL; without it the tests are skipped. Each run
+ZARVO_RUN names the harness and ZARVO_CHECK_LIB the check build; without them the tests are skipped. Each run
 gets its own ZARVO_ROOT, so the history file starts empty. The replicate FCS files are read with the
 independent reader (fcs_reader.py) and the service log with Python's own zip module.
 Python standard library only.
@@ -16,13 +17,15 @@ import unittest
 
 import fcs_reader
 
-TOOL = os.environ.get("ZARVO_CHECK_TOOL")
+RUN = os.environ.get("ZARVO_RUN")
+LIB = os.environ.get("ZARVO_CHECK_LIB")
+TOOL = RUN and LIB and [RUN, "--lib", LIB, "--sim", "playback", "--time-scale", "100", "--start", "Zarvo Sequencer"]
 CALLBACKS = ["PromptZarvoCheckTubes", "StartSampling", "StartingNextReplicate", "StartingNextReplicate",
              "SamplingRunComplete", "CheckSequencerProtocolComplete"]
 CELLS = 197
 
 
-@unittest.skipUnless(TOOL, "ZARVO_CHECK_TOOL is not set")
+@unittest.skipUnless(TOOL, "ZARVO_RUN and ZARVO_CHECK_LIB are not set")
 class CheckToolTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -34,7 +37,7 @@ class CheckToolTest(unittest.TestCase):
         env = dict(os.environ, ZARVO_ROOT=cls.root, QT_QPA_PLATFORM="offscreen",
                    ZARVO_IPC_NAMESPACE="checktool%d_" % os.getpid())
         cls.run_result = subprocess.run(
-            [TOOL, "--service-log", cls.zip_path, "--bead-lot", "AB,12", "--expected", "1500"],
+            TOOL + ["--service-log", cls.zip_path, "--bead-lot", "AB,12", "--expected", "1500"],
             env=env, capture_output=True, text=True, timeout=600)
         cls.out = cls.run_result.stdout
 
@@ -51,7 +54,9 @@ class CheckToolTest(unittest.TestCase):
         return match.group(1)
 
     def test_callbacks_come_in_the_check_sequence(self):
-        seen = [line.split()[-1] for line in self.out.splitlines() if line.startswith("call-back ")]
+        # The harness prints every call-back of the library; the check's own come in its sequence.
+        seen = [line.split()[1] for line in self.out.splitlines()
+                if line.startswith("call-back ") and line.split()[1] in CALLBACKS]
         self.assertEqual(seen, CALLBACKS)
         self.assertEqual(self.value(r"^Call-backs: (.*)$"), ", ".join(CALLBACKS))
 
@@ -125,13 +130,13 @@ class CheckToolTest(unittest.TestCase):
         subprocess.run([sys.executable, "-m", "zipfile", "-t", self.zip_path], capture_output=True, check=True)
 
 
-@unittest.skipUnless(TOOL, "ZARVO_CHECK_TOOL is not set")
+@unittest.skipUnless(TOOL, "ZARVO_RUN and ZARVO_CHECK_LIB are not set")
 class CheckToolFullDiskTest(unittest.TestCase):
     def test_a_full_disk_is_reported_and_fails_the_check(self):
         with tempfile.TemporaryDirectory() as root:
             env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen",
                        ZARVO_IPC_NAMESPACE="checkfull%d_" % os.getpid())
-            result = subprocess.run([TOOL, "--disk-bytes", "0"], env=env, capture_output=True, text=True,
+            result = subprocess.run(TOOL + ["--disk-bytes", "0"], env=env, capture_output=True, text=True,
                                     timeout=600)
         self.assertNotEqual(result.returncode, 0, result.stdout)
         self.assertRegex(result.stderr, r"Replicate 1 was not saved to \S+Replicate1\.CHK\.FCS: disk full")

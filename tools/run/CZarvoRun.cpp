@@ -3,6 +3,7 @@
 #include "CZarvoRunSim.h"
 
 #include "platform/ZarvoClock.h"
+#include "platform/ZarvoSystem.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -11,6 +12,9 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstring>
 
 namespace
@@ -51,9 +55,41 @@ void ShowSlectedWell(intptr_t, long row, long column)
 {
     Call(QStringLiteral("ShowSlectedWell %1 %2").arg(row).arg(column));
 }
-void StartSampling(intptr_t, intptr_t) { Call(QStringLiteral("StartSampling")); }
-void StartingNextReplicate(intptr_t) { Call(QStringLiteral("StartingNextReplicate")); }
-void SamplingRunComplete(intptr_t) { Call(QStringLiteral("SamplingRunComplete")); }
+CZarvoRunCheck* Check()
+{
+    return Current() ? Current()->Check() : nullptr;
+}
+void StartSampling(intptr_t, intptr_t protocol)
+{
+    Call(QStringLiteral("StartSampling"));
+    if (CZarvoRunCheck* check = Check())
+        check->StartSampling(protocol);
+}
+void StartingNextReplicate(intptr_t)
+{
+    Call(QStringLiteral("StartingNextReplicate"));
+    if (CZarvoRunCheck* check = Check())
+        check->StartingNextReplicate();
+}
+void SamplingRunComplete(intptr_t)
+{
+    Call(QStringLiteral("SamplingRunComplete"));
+    if (CZarvoRunCheck* check = Check())
+        check->SamplingRunComplete();
+}
+bool PromptZarvoCheckTubes(intptr_t, long* row, long* column)
+{
+    long r = 0;
+    long c = 0;
+    if (CZarvoRunCheck* check = Check())
+        check->PromptTubes(r, c);
+    if (row)
+        *row = r;
+    if (column)
+        *column = c;
+    Call(QStringLiteral("PromptZarvoCheckTubes %1 %2").arg(r).arg(c));
+    return Check() != nullptr;
+}
 bool WellSelection(const char* name, long* row, long* column)
 {
     long r = 0;
@@ -84,6 +120,8 @@ void SequencerProtocolComplete(intptr_t, bool errors)
 void CheckSequencerProtocolComplete(intptr_t)
 {
     Call(QStringLiteral("CheckSequencerProtocolComplete"));
+    if (CZarvoRunCheck* check = Check())
+        check->CheckComplete();
     if (CZarvoRun* run = Current())
         run->OnSequencerComplete();
 }
@@ -107,9 +145,12 @@ void DisplayDialog(intptr_t, char* text)
     if (CZarvoRun* run = Current())
         run->OnDialog();
 }
+// Nobody is there to free disk space: the file is given up.
 bool DisplayFileWriteError(const char* message, const char*, const char*)
 {
-    Call(QStringLiteral("DisplayFileWriteError %1").arg(Text(message)));
+    Call(QStringLiteral("DisplayFileWriteError %1").arg(Text(message).section(QLatin1Char('\n'), 0, 0)));
+    if (CZarvoRunCheck* check = Check())
+        check->FileWriteError(Text(message));
     return false;
 }
 void ShowTrayStatus(intptr_t, const char* text) { Call(QStringLiteral("ShowTrayStatus %1").arg(Text(text))); }
@@ -258,6 +299,30 @@ QString CZarvoRun::Setup()
     m_api.SetUDAQFormDevicePointer(&m_hostContext);
     RegisterCallbacks();
 
+    if (m_options.diskBytes >= 0)
+    {
+        // A disk that holds only so many more bytes. The platform is shared: the build's writes meet it too.
+        auto free = std::make_shared<std::atomic<qint64>>(m_options.diskBytes);
+        ZarvoSystem::Services services;
+        services.freeBytes = [free](const QString&) { return free->load(); };
+        services.writeAllowance = [free](const QString&, qint64 bytes)
+        {
+            qint64 left = free->load();
+            qint64 taken = 0;
+            do
+                taken = std::clamp<qint64>(left, 0, bytes);
+            while (!free->compare_exchange_weak(left, left - taken));
+            return taken;
+        };
+        ZarvoSystem::SetServices(services);
+    }
+    if (m_api.CreateZarvoCheckAssayEngine && m_api.ZarvoCheck_WritePlaybackSettings)
+    {
+        m_pCheck = std::make_unique<CZarvoRunCheck>(*this, m_options.check);
+        if (m_options.sim == QLatin1String("playback"))
+            if (const QString error = m_pCheck->PrepareInstrument(m_options.recording); !error.isEmpty())
+                return error;
+    }
     CZarvoRunSim::Config sim;
     sim.kind = m_options.sim;
     sim.channels = m_options.channels;
@@ -324,6 +389,10 @@ QString CZarvoRun::CreateEngine()
     f.ZarvoAssayEngine_RegisterQuickCleanWellSelectionCallback(m_engine, &QuickCleanWellSelection);
     f.ZarvoAssayEngine_RegisterDisplayDialogCallback(m_engine, &DisplayDialog);
     f.ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback(m_engine, &DisplayFileWriteError);
+    f.ZarvoAssayEngine_RegisterPromptZarvoCheckTubesCallback(m_engine, &PromptZarvoCheckTubes);
+    if (m_pCheck)
+        if (const QString error = m_pCheck->PrepareEngine(); !error.isEmpty())
+            return error;
     if (m_options.parkGiven && f.ZarvoCleanShutdownAssayEngine_SetParkingLocation)
         f.ZarvoCleanShutdownAssayEngine_SetParkingLocation(m_engine, m_options.parkRow, m_options.parkColumn);
     return QString();
@@ -396,6 +465,8 @@ void CZarvoRun::Poll()
         return;
     m_pSim->Service();
     ShowDeviceEvents();
+    if (m_pCheck)
+        m_pCheck->Poll();
     WatchSteps(m_protocol, m_nLastStep, "step ");
     WatchSteps(m_child, m_nLastChildStep, "child step ");
     if (m_bNextStepPending)
@@ -470,6 +541,14 @@ int CZarvoRun::Run()
         Line(QStringLiteral("the run did not end within %1 instrument minutes").arg(m_options.limitMinutes));
         return 1;
     }
+    if (m_pCheck)
+    {
+        if (const QString error = m_pCheck->Finish(m_bSequencerComplete && m_nAbortCallbacks == 0); !error.isEmpty())
+        {
+            std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
     // A run left to itself must end as its protocol ends: a sequencer with its complete call-back.
     const bool asked = m_bAborted || m_bStopped;
     if (!asked && m_nAbortCallbacks > 0)
@@ -509,6 +588,8 @@ void CZarvoRun::Finish()
     }
     m_driver = 0;
     m_pSim.reset();
+    m_pCheck.reset();
+    ZarvoSystem::ResetServices();
     if (m_bLibraryStarted && m_api.TerminateZarvo13)
         m_api.TerminateZarvo13();
     m_bLibraryStarted = false;

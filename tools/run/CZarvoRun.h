@@ -4,6 +4,7 @@
 // and answered as an operator would; one protocol started and watched to its end.
 #pragma once
 
+#include "CZarvoRunCheck.h"
 #include "ZarvoRunLoader.h"
 
 #include <QElapsedTimer>
@@ -54,6 +55,8 @@ public:
         bool parkGiven = false;
         int parkRow = 0;
         int parkColumn = -1;
+        CZarvoRunCheck::Options check;
+        qint64 diskBytes = -1; // the free space the disk reports (-1: the real disk's)
         std::function<void(const QString&)> onLine;
     };
 
@@ -70,6 +73,8 @@ public:
 
     const ZarvoLoader::Functions& Api() const { return m_api; }
     intptr_t Engine() const { return m_engine; }
+    intptr_t Driver() const { return m_driver; }
+    CZarvoRunCheck* Check() const { return m_pCheck.get(); }
     void Line(const QString& text);
     void Callback(const QString& nameAndArguments);
 
@@ -98,6 +103,7 @@ private:
     void* m_library = nullptr;
     ZarvoLoader::Functions m_api;
     std::unique_ptr<CZarvoRunSim> m_pSim;
+    std::unique_ptr<CZarvoRunCheck> m_pCheck;
     intptr_t m_driver = 0;
     intptr_t m_engine = 0;
     intptr_t m_protocol = 0;

@@ -6,6 +6,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -63,6 +64,19 @@ int main(int argc, char** argv)
                                   QStringLiteral("row,column"));
     const QCommandLineOption limit(QStringLiteral("limit-minutes"), QStringLiteral("Instrument minutes before giving up."),
                                    QStringLiteral("min"), QStringLiteral("240"));
+    const QCommandLineOption serviceLog(QStringLiteral("service-log"),
+                                        QStringLiteral("Check build: where to export the service-log archive."),
+                                        QStringLiteral("FILE.zip"));
+    const QCommandLineOption lot(QStringLiteral("bead-lot"), QStringLiteral("Check build: bead lot number."),
+                                 QStringLiteral("text"), QStringLiteral("DEMO-LOT"));
+    const QCommandLineOption expiry(QStringLiteral("bead-expiry"), QStringLiteral("Check build: bead expiration date."),
+                                    QStringLiteral("text"), QStringLiteral("31-DEC-2027"));
+    const QCommandLineOption expected(QStringLiteral("expected"), QStringLiteral("Check build: expected particles/mL."),
+                                      QStringLiteral("n"), QStringLiteral("150000"));
+    const QCommandLineOption diskBytes(QStringLiteral("disk-bytes"),
+                                       QStringLiteral("The disk reports this many free bytes (a full disk: 0)."),
+                                       QStringLiteral("bytes"));
+    parser.addOptions({serviceLog, lot, expiry, expected, diskBytes});
     parser.addOptions({lib, sim, channels, dsp, trayFw, trayAt, motion, recording, scale, start, stopAt, abortAt, pauseAt,
                        pauseMs, trayError, trayLog, deviceLog, park, limit});
     parser.process(app);
@@ -98,6 +112,19 @@ int main(int argc, char** argv)
     options.pauseAt = CZarvoRun::Trigger::Parse(parser.value(pauseAt));
     options.trayErrorAt = CZarvoRun::Trigger::Parse(parser.value(trayError));
     options.trayLog = parser.value(trayLog);
+    if (parser.isSet(serviceLog))
+        options.check.serviceLogPath = QFileInfo(parser.value(serviceLog)).absoluteFilePath();
+    options.check.beadLot = parser.value(lot);
+    options.check.beadExpirationDate = parser.value(expiry);
+    options.check.expectedParticles = parser.value(expected).toInt(&ok);
+    if (!ok || options.check.expectedParticles < 0)
+        return Fail(QStringLiteral("--expected needs a count"));
+    if (parser.isSet(diskBytes))
+    {
+        options.diskBytes = parser.value(diskBytes).toLongLong(&ok);
+        if (!ok || options.diskBytes < 0)
+            return Fail(QStringLiteral("--disk-bytes needs a count"));
+    }
     options.deviceLog = parser.value(deviceLog);
     if (parser.isSet(park))
     {

@@ -4,10 +4,16 @@
 #include "ZarvoMerivoltaHistory.h"
 
 #include "check/CZarvoCheckAssayEngine.h"
+#include "check/CZarvoCheckAssayEngineTables.h"
+#include "drivers/playback/ZarvoDetachedSettings.h"
 #include "base/CZarvoHandleRegistry.h"
 #include "exports/ZarvoExports.h"
 #include "worklist/CZarvoWorklist.h"
 
+#include <QFile>
+
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <new>
 
@@ -170,6 +176,57 @@ ZARVO_EXPORT int32_t ZarvoWorklist_UpdateCheckProperties(ZarvoHandle worklist, Z
     check->SetBeadLotNumber(lot);
     check->SetBeadExpirationDate(expiry);
     check->SetExpectedParticles(particles);
+    return 0;
+}
+
+ZARVO_EXPORT int32_t ZarvoCheckAssayEngine_GetHistoryFilePath(ZarvoHandle engine, char* buffer, int32_t size)
+{
+    CZarvoCheckAssayEngine* check = CheckEngine(engine);
+    if (!check || !buffer)
+        return -1;
+    return CopyOutLength(check->GetHistoryFilePath(), buffer, size);
+}
+
+// The playback instrument's settings with its low calibration voltages set a tenth of the gain below the
+// high ones: the check's third replicate, at ten times the gain, then sees the beads as bright as the others.
+ZARVO_EXPORT int32_t ZarvoCheck_WritePlaybackSettings(const char* path)
+{
+    if (!path)
+        return -1;
+    QByteArray image = ZarvoDetachedSettings::DefaultImage();
+    ZarvoDetachedSettings::CalibrateLowVoltages(image);
+    ZarvoDetachedSettings::Seal(image);
+    const QByteArray text = ZarvoDetachedSettings::FormatText(image);
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        return 1;
+    return file.flush() ? 0 : 1;
+}
+
+// The pulse height, in raw counts of a 16-bit stream, that puts a bead in the middle of each channel's
+// "Events" marker under the settings of the playback instrument (its settings file, else its default):
+// heights[raw index] for the fourteen raw channels, 0 where the check has no marker.
+ZARVO_EXPORT int32_t ZarvoCheck_GetBeadHeights(const char* settingsPath, float* heights, int32_t count)
+{
+    if (!heights || count < 14)
+        return -1;
+    QByteArray image = ZarvoDetachedSettings::DefaultImage();
+    QFile settings(settingsPath ? QString::fromLocal8Bit(settingsPath) : QString());
+    if (settings.size() <= ZarvoDetachedSettings::kMaxTextBytes && settings.open(QIODevice::ReadOnly))
+        ZarvoDetachedSettings::ParseText(settings.readAll(), image);
+    auto word = [&](int w) {
+        return static_cast<qint16>(static_cast<quint8>(image[2 * w]) | (static_cast<quint8>(image[2 * w + 1]) << 8));
+    };
+    std::fill(heights, heights + count, 0.0f);
+    for (const ZarvoCheckTables::Channel& channel : ZarvoCheckTables::kChannels)
+    {
+        // The markers run from the threshold to ten times it on the linear scale of 10000 (4096 units of the
+        // 13-bit scale, eight raw counts each on a 16-bit stream); the beads sit at the geometric middle.
+        const double lower = std::max<double>(word(channel.thresholdWord), 50.0);
+        const double upper = std::max<double>(std::min<double>(10.0 * lower, channel.upperBoundCeiling), lower);
+        if (channel.raw14 >= 0 && channel.raw14 < count)
+            heights[channel.raw14] = static_cast<float>(std::sqrt(lower * upper) * 4096.0 / 10000.0 * 8.0);
+    }
     return 0;
 }
 }
