@@ -171,6 +171,41 @@ bool GetRAWFileName(intptr_t, char* buffer)
     return answered;
 }
 void ShowEjectedTrayWarning() { Call(QStringLiteral("ShowEjectedTrayWarning")); }
+void SetSampleInfo(intptr_t, long sample, char* id, long events, bool, float, float)
+{
+    Call(QStringLiteral("SetSampleInfo %1 %2 %3").arg(sample).arg(Text(id)).arg(events));
+}
+void PrepareForNextReplicate(intptr_t) { Call(QStringLiteral("PrepareForNextReplicate")); }
+void StartAdjustSettings(intptr_t, intptr_t) { Call(QStringLiteral("StartAdjustSettings")); }
+void AdjustSettingsComplete(intptr_t) { Call(QStringLiteral("AdjustSettingsComplete")); }
+void AdjustSettingsAborted(intptr_t) { Call(QStringLiteral("AdjustSettingsAborted")); }
+// The operator keeps the settings shown and goes on.
+int DisplaySettings(intptr_t)
+{
+    Call(QStringLiteral("DisplaySettings"));
+    return 1;
+}
+// No session or worklist file of the host's own: the library's defaults stand.
+bool StartNewSession(intptr_t, intptr_t*, intptr_t*)
+{
+    Call(QStringLiteral("StartNewSession"));
+    return false;
+}
+bool GetWorklistFileName(intptr_t, char*)
+{
+    Call(QStringLiteral("GetWorklistFileName"));
+    return false;
+}
+void DisplayFCSLogMsg(intptr_t, char* text) { Call(QStringLiteral("DisplayFCSLogMsg %1").arg(Text(text))); }
+int UpdateDisplayForInstType(intptr_t, short type)
+{
+    Call(QStringLiteral("UpdateDisplayForInstType %1").arg(type));
+    return 0;
+}
+void AutoLoaderStateChanged(intptr_t, bool present)
+{
+    Call(QStringLiteral("AutoLoaderStateChanged %1").arg(present ? "true" : "false"));
+}
 } // namespace Host
 } // namespace
 
@@ -389,6 +424,16 @@ QString CZarvoRun::CreateEngine()
     f.ZarvoAssayEngine_RegisterQuickCleanWellSelectionCallback(m_engine, &QuickCleanWellSelection);
     f.ZarvoAssayEngine_RegisterDisplayDialogCallback(m_engine, &DisplayDialog);
     f.ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback(m_engine, &DisplayFileWriteError);
+    f.ZarvoAssayEngine_RegisterSetSampleInfoCallback(m_engine, &SetSampleInfo);
+    f.ZarvoAssayEngine_RegisterPrepareForNextReplicateCallback(m_engine, &PrepareForNextReplicate);
+    f.ZarvoAssayEngine_RegisterStartAdjustSettingsCallback(m_engine, &StartAdjustSettings);
+    f.ZarvoAssayEngine_RegisterAdjustSettingsCompleteCallback(m_engine, &AdjustSettingsComplete);
+    f.ZarvoAssayEngine_RegisterAdjustSettingsAbortedCallback(m_engine, &AdjustSettingsAborted);
+    f.ZarvoAssayEngine_RegisterDisplaySettingsCallback(m_engine, &DisplaySettings);
+    f.ZarvoAssayEngine_RegisterStartNewSessionCallback(m_engine, &StartNewSession);
+    f.ZarvoAssayEngine_RegisterGetWorklistFileNameCallback(m_engine, &GetWorklistFileName);
+    f.ZarvoAssayEngine_RegisterDisplayFCSLogMsgCallback(m_engine, &DisplayFCSLogMsg);
+    f.ZarvoAssayEngine_RegisterUpdateDisplayForInstTypeCallback(m_engine, &UpdateDisplayForInstType);
     f.ZarvoAssayEngine_RegisterPromptZarvoCheckTubesCallback(m_engine, &PromptZarvoCheckTubes);
     if (m_pCheck)
         if (const QString error = m_pCheck->PrepareEngine(); !error.isEmpty())
@@ -409,6 +454,7 @@ void CZarvoRun::RegisterCallbacks()
     f.ZarvoTivan96_RegisterShowProtocolStatusMsgCallback(&ShowProtocolStatusMsg);
     f.ZarvoTivan96_RegisterLogWorklistMessageCallback(&LogWorklistMessage);
     f.ZarvoRunDriver_RegisterGetRAWFileNameCallback(&GetRAWFileName);
+    f.ZarvoRunDriver_RegisterAutoLoaderStateChangedCallback(&AutoLoaderStateChanged);
 }
 
 void CZarvoRun::WatchSteps(intptr_t protocol, int& lastStep, const char* prefix)
