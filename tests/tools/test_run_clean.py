@@ -67,6 +67,10 @@ class Run:
         return [line.split(b" : ", 1)[1][:-1].decode() for line in self.log.split(b"\r\n") if line]
 
 
+with open(os.path.join(HERE, "clean_expected", "plate_park_2_3.tray")) as _handle:
+    EXPECTED_PLATE = _handle.read().splitlines()
+
+
 def sequencer(*args, **kwargs):
     return Run("--sim", "plate", "--start", "Zarvo Sequencer", *args, **kwargs)
 
@@ -82,9 +86,7 @@ class PlateSequenceTest(unittest.TestCase):
         self.assertIn("call-back SequencerProtocolComplete false", self.seq.lines)
 
     def test_tray_commands_are_those_written_from_the_state_table(self):
-        with open(os.path.join(HERE, "clean_expected", "plate_park_2_3.tray")) as handle:
-            expected = handle.read().splitlines()
-        self.assertEqual(self.seq.tray, expected)
+        self.assertEqual(self.seq.tray, EXPECTED_PLATE)
 
     def test_lasers_go_off_before_the_pump_moves_and_every_child_strokes_the_motor(self):
         device = self.seq.device
@@ -150,6 +152,11 @@ class PlateRunTableTest(unittest.TestCase):
              ["--park", "2,3", "--tray-error-at", "call-back ShowTrayStatus Loading Tube no. 3@1"],
              dict(callback="call-back AbortProtocol", log="Error in protocol - Aborted",
                   child_log="Quick Clean Protocol aborted", status=["Aborted"], returncode=3)),
+            ("a second start after completion begins at state 1", ["--park", "2,3", "--runs", "2"],
+             dict(tray=EXPECTED_PLATE + EXPECTED_PLATE[2:], status=["Complete", "Complete"])),
+            ("a child the host aborts counts as finished",
+             ["--park", "2,3", "--abort-child-at", "child step 2 Filling Pump@1"],
+             dict(tray=EXPECTED_PLATE, child_aborted=True, status=["Complete"])),
             ("a pause holds until resumed",
              ["--park", "2,3", "--pause-at", "call-back StartBackflush@1", "--pause-ms", "60000"],
              dict(held=True, last="@$ZPB03", status=["Complete"])),
@@ -161,6 +168,13 @@ class PlateRunTableTest(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(run.result.returncode, expect.get("returncode", 0), run.result.stderr + run.out)
                 self.assertEqual(run.statuses(), expect["status"])
+                if "tray" in expect:
+                    self.assertEqual(run.tray, expect["tray"])
+                if expect.get("child_aborted"):
+                    aborted = run.lines.index("aborting the child: 0")
+                    following = run.lines[aborted + 1:]
+                    nxt = next(i for i, l in enumerate(following) if l.startswith("call-back Start"))
+                    self.assertFalse([l for l in following[:nxt] if l.startswith("child step")], following[:nxt])
                 if "last" in expect:
                     self.assertEqual(run.tray[-1], expect["last"])
                 if "absent" in expect:

@@ -255,6 +255,8 @@ void CZarvoRun::ApplyTriggers(const QString& line)
         m_bStopPending = true;
     if (m_options.abortAt.Matches(line))
         m_bAbortPending = true;
+    if (m_options.abortChildAt.Matches(line))
+        m_bAbortChildPending = true;
     if (m_options.pauseAt.Matches(line))
         m_bPausePending = true;
     if (m_options.trayErrorAt.Matches(line) && m_pSim)
@@ -530,6 +532,12 @@ void CZarvoRun::Poll()
         Line(QStringLiteral("stopping"));
         m_api.ZarvoAssayEngine_StopSequencerProtocol(m_engine);
     }
+    if (m_bAbortChildPending)
+    {
+        m_bAbortChildPending = false;
+        // A child the operator aborts: the sequence it belongs to goes on.
+        Line(QStringLiteral("aborting the child: %1").arg(m_api.ZarvoProtocolEngine_AbortProtocol(m_engine, m_child)));
+    }
     if (m_bAbortPending)
     {
         m_bAbortPending = false;
@@ -566,21 +574,29 @@ int CZarvoRun::Run()
         return 2;
     }
     m_wall.start();
-    if (const int result = m_api.ZarvoProtocolEngine_StartProtocol(m_engine, m_protocol, 0); result != 0)
+    // The operator may start the protocol again once it has ended.
+    for (int run = 1; run <= std::max(m_options.runs, 1); ++run)
     {
-        Line(QStringLiteral("\"%1\" did not start (%2)").arg(m_options.start).arg(result));
-        return 2;
+        if (const int result = m_api.ZarvoProtocolEngine_StartProtocol(m_engine, m_protocol, 0); result != 0)
+        {
+            Line(QStringLiteral("\"%1\" did not start (%2)").arg(m_options.start).arg(result));
+            return 2;
+        }
+        Line(QStringLiteral("started \"%1\"").arg(m_options.start));
+        m_bStarted = true;
+        m_bFinished = false;
+        m_nLastStep = -1;
+        // One pass of the event loop runs each due timer once, so every step a protocol passes through is
+        // seen between two passes.
+        while (!m_bFinished)
+        {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            Poll();
+        }
+        ShowDeviceEvents();
+        if (InstrumentMs() > m_options.limitMinutes * 60000.0)
+            break;
     }
-    Line(QStringLiteral("started \"%1\"").arg(m_options.start));
-    m_bStarted = true;
-    // One pass of the event loop runs each due timer once, so every step a protocol passes through is seen
-    // between two passes.
-    while (!m_bFinished)
-    {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        Poll();
-    }
-    ShowDeviceEvents();
     Line(QStringLiteral("wall time %1 ms").arg(m_wall.elapsed()));
     if (InstrumentMs() > m_options.limitMinutes * 60000.0)
     {

@@ -44,6 +44,8 @@ public:
         QString start;
         Trigger stopAt;
         Trigger abortAt;
+        Trigger abortChildAt; // the child protocol the host was last handed
+        int runs = 1;         // starts of the protocol, one after the other
         Trigger pauseAt;
         int pauseMs = 5000;       // instrument time a pause lasts before the operator resumes
         Trigger trayErrorAt;
@@ -115,6 +117,7 @@ private:
     bool m_bNextStepPending = false;
     bool m_bStopPending = false;
     bool m_bAbortPending = false;
+    bool m_bAbortChildPending = false;
     bool m_bPausePending = false;
     bool m_bPaused = false;
     double m_dPausedAtMs = 0;

@@ -49,6 +49,12 @@ int main(int argc, char** argv)
                                     QStringLiteral("Stop the sequencer at the N-th printed line containing TEXT."),
                                     QStringLiteral("TEXT[@N]"));
     const QCommandLineOption abortAt(QStringLiteral("abort-at"), QStringLiteral("Abort there."), QStringLiteral("TEXT[@N]"));
+    const QCommandLineOption abortChildAt(QStringLiteral("abort-child-at"),
+                                          QStringLiteral("Abort the child protocol last started there."),
+                                          QStringLiteral("TEXT[@N]"));
+    const QCommandLineOption runs(QStringLiteral("runs"), QStringLiteral("Start the protocol this many times."),
+                                  QStringLiteral("n"), QStringLiteral("1"));
+    parser.addOptions({abortChildAt, runs});
     const QCommandLineOption pauseAt(QStringLiteral("pause-at"), QStringLiteral("Pause there, resume after --pause-ms."),
                                      QStringLiteral("TEXT[@N]"));
     const QCommandLineOption pauseMs(QStringLiteral("pause-ms"), QStringLiteral("Instrument ms a pause lasts."),
@@ -109,6 +115,10 @@ int main(int argc, char** argv)
     options.start = parser.value(start);
     options.stopAt = CZarvoRun::Trigger::Parse(parser.value(stopAt));
     options.abortAt = CZarvoRun::Trigger::Parse(parser.value(abortAt));
+    options.abortChildAt = CZarvoRun::Trigger::Parse(parser.value(abortChildAt));
+    options.runs = parser.value(runs).toInt(&ok);
+    if (!ok || options.runs < 1)
+        return Fail(QStringLiteral("--runs needs a count"));
     options.pauseAt = CZarvoRun::Trigger::Parse(parser.value(pauseAt));
     options.trayErrorAt = CZarvoRun::Trigger::Parse(parser.value(trayError));
     options.trayLog = parser.value(trayLog);
