@@ -9,4 +9,6 @@ class CZarvoBackflushOnly : public CZarvoProtocol
 public:
     CZarvoBackflushOnly();
     int Create(IZarvoProtocolHost* host) override;
+    // The step interpreter on every tick, without the base's tick count.
+    int OnService() override { return OnServiceXML(); }
 };

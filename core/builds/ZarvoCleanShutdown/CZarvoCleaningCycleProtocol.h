@@ -8,4 +8,6 @@ class CZarvoCleaningCycleProtocol : public CZarvoProtocol
 public:
     CZarvoCleaningCycleProtocol();
     int Create(IZarvoProtocolHost* host) override;
+    // The step interpreter on every tick, without the base's tick count.
+    int OnService() override { return OnServiceXML(); }
 };
