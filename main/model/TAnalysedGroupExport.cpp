@@ -79,7 +79,7 @@ int TAnalysedGroup::exportFcs(const QString& path, bool fcs3, bool onePerRun, in
                     return -1;
                 }
                 written = fcs3 ? run->writeFcs3(&file, 0, header, methodBuffer, pairs, false, spilloverAsOwnKeyword)
-                               : run->writeFcs2(&file, header, spilloverAsOwnKeyword);
+                               : run->writeFcs2(&file, header, pairs, spilloverAsOwnKeyword);
                 file.close();
             }
             else

@@ -151,8 +151,12 @@ public:
     // One data set at position: the device position after it, or a negative code.
     qint64 writeFcs3(QIODevice* device, qint64 position, QByteArray& text, const QByteArray& analysis,
                      const QStringList& extraPairs, bool setNext, bool spilloverAsOwnKeyword);
-    // One FCS 2.0 data set of 16-bit channels at position 0.
-    qint64 writeFcs2(QIODevice* device, QByteArray& text, bool spilloverAsOwnKeyword);
+    // One FCS 2.0 data set of 16-bit channels at position 0; extraPairs are keyword, value, keyword, ...
+    qint64 writeFcs2(QIODevice* device, QByteArray& text, const QStringList& extraPairs, bool spilloverAsOwnKeyword);
+    qint64 writeFcs2(QIODevice* device, QByteArray& text, bool spilloverAsOwnKeyword)
+    {
+        return writeFcs2(device, text, QStringList(), spilloverAsOwnKeyword);
+    }
     // Appends key and value with the delimiter doubled; where the value starts, or -1 for an empty key.
     int appendKeyword(const QString& key, const QString& value, QByteArray& buffer) const;
     // Twelve digits with leading zeros: a placeholder patched in place once the layout is known.

@@ -287,7 +287,8 @@ qint64 TRunItem::writeFcs3(QIODevice* device, qint64 position, QByteArray& text,
         dataBegin, dataEnd, analysisBegin, analysisEnd);
 }
 
-qint64 TRunItem::writeFcs2(QIODevice* device, QByteArray& text, bool spilloverAsOwnKeyword)
+qint64 TRunItem::writeFcs2(QIODevice* device, QByteArray& text, const QStringList& extraPairs,
+                           bool spilloverAsOwnKeyword)
 {
     if (!device)
         return -1;
@@ -323,6 +324,8 @@ qint64 TRunItem::writeFcs2(QIODevice* device, QByteArray& text, bool spilloverAs
                       transform->matrixText(this), text);
         appendKeyword(QStringLiteral("ZRV$SPILLOVERUUID"), transform->uuid().toString(), text);
     }
+    for (qsizetype i = 0; i + 1 < extraPairs.size(); i += 2)
+        appendKeyword(extraPairs[i], extraPairs[i + 1], text);
     // Each parameter's own final description: 16-bit channels 0 to 1023 whatever its range was.
     int n = 0;
     for (int i = 0; i < mParameters.size(); ++i)

@@ -159,9 +159,11 @@ TEST_F(AnalysedGroupExport, FilesPerRunReadBackWithTheirPlacements)
         EXPECT_EQ(set["version"].toString(), i < 3 ? "FCS3.0" : "FCS2.0");
         EXPECT_EQ(set["tot"].toInt(), 40 + 10 * (i % 3));
         const QJsonObject keys = set["keys"].toObject();
+        // Both versions carry the run's placements and its pool head.
+        EXPECT_TRUE(keys["ZRV$SUBREGIONLIST"].toString().contains("QuorlaSubRegionList")) << i;
+        EXPECT_EQ(keys.contains("ZRV$POOLHEAD"), i % 3 > 0) << i;
         if (i < 3)
         {
-            EXPECT_TRUE(keys.contains("ZRV$SUBREGIONLIST"));
             // Option 1 keeps the matrix in the program's own keyword.
             EXPECT_TRUE(keys.contains("ZRV$SPILLOVER"));
             EXPECT_FALSE(keys.contains("$SPILLOVER"));
