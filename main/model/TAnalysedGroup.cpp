@@ -11,6 +11,8 @@
 #include "regions/TRegion.h"
 #include "regions/TSubRegion.h"
 #include "regions/TSubRegionManager.h"
+#include "stats/TInstrumentSettingsModel.h"
+#include "stats/TStatItemModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,7 +25,9 @@ const QString kSubRegionListKeyword = QStringLiteral("ZRV$SUBREGIONLIST");
 }
 
 TAnalysedGroup::TAnalysedGroup()
-    : mGroupPlaceholder(new TGroupPlaceholder)
+    : mStatModel(new TStatItemModel(this, this))
+    , mSettingsModel(new TInstrumentSettingsModel(this))
+    , mGroupPlaceholder(new TGroupPlaceholder)
     , mMethodPlaceholder(new TMethodPlaceholder)
 {
     insertChild(0, mGroupPlaceholder);
@@ -91,6 +95,13 @@ void TAnalysedGroup::setGroup(TGroup* group)
     mChanged = true;
     emit signalGroupChanged();
     markAllRegionsDirty();
+    refreshModels();
+}
+
+void TAnalysedGroup::refreshModels()
+{
+    mStatModel->refresh();
+    mSettingsModel->refresh(mSourceGroup);
 }
 
 void TAnalysedGroup::disconnectMethod()
@@ -153,6 +164,7 @@ void TAnalysedGroup::rebuildItems()
         if (!present)
             setCurrentItem(appendItemFor(*source));
     }
+    refreshModels();
 }
 
 TAnalysedGroupItem* TAnalysedGroup::addRun(TRunItem* run)
@@ -162,6 +174,7 @@ TAnalysedGroupItem* TAnalysedGroup::addRun(TRunItem* run)
     TAnalysedGroupItem* item = appendItemFor(*run);
     readStoredSubRegions(item);
     setCurrentItem(item);
+    mStatModel->refresh();
     return item;
 }
 

@@ -12,8 +12,10 @@
 
 class TAnalysedGroupItem;
 class TGroupPlaceholder;
+class TInstrumentSettingsModel;
 class TMethodPlaceholder;
 class TRegion;
+class TStatItemModel;
 
 class TAnalysedGroup : public TGroup
 {
@@ -41,6 +43,9 @@ public:
     // Only the group's own items are taken; anything else clears the current item.
     void setCurrentItem(TGroupItem* item);
     QString methodName() const;
+    // The statistics and instrument settings tables of the group's items.
+    TStatItemModel* statModel() const { return mStatModel; }
+    TInstrumentSettingsModel* settingsModel() const { return mSettingsModel; }
     bool isGroupCompatible(const TGroup* group) const;
     // False, with a warning, for a method older than 2 on runs of program versions above 3; false, silently,
     // when a run of the source group lacks a required parameter.
@@ -115,8 +120,11 @@ private:
     static void readStoredSubRegions(TAnalysedGroupItem* item);
     void computeResponses();
     void fitCurve();
+    void refreshModels();
 
     QPointer<TGroup> mSourceGroup;
+    TStatItemModel* mStatModel = nullptr;
+    TInstrumentSettingsModel* mSettingsModel = nullptr;
     QPointer<TGroupPlaceholder> mGroupPlaceholder;
     QPointer<TMethodPlaceholder> mMethodPlaceholder;
     TAnalysisMethod* mMethod = nullptr;

@@ -1,8 +1,10 @@
 #include "model/TSampleInfoPanel.h"
 
 #include "kit/TDoubleValidator.h"
+#include "model/TAnalysedGroup.h"
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"
+#include "stats/TStatItemModel.h"
 
 #include <QFile>
 #include <QGridLayout>
@@ -15,6 +17,13 @@ namespace
 TRunItem* runOf(TGroupItem* item)
 {
     return item ? item->runItem() : nullptr;
+}
+
+// The statistics table of the analysed group the item belongs to, when there is one.
+TStatItemModel* statModelOf(TGroupItem* item)
+{
+    TAnalysedGroup* group = item ? item->analysedGroup() : nullptr;
+    return group ? group->statModel() : nullptr;
 }
 
 QString sampleValue(double value)
@@ -147,12 +156,13 @@ void TSampleInfoPanel::slotCurrentGroupItemChanged(TGroupItem* newItem, TGroupIt
     mCountGateLabel->setText(countGate.isEmpty() ? tr("All Events") : countGate);
 }
 
-// The statistics of an analysed group follow these edits once analysed groups exist.
 void TSampleInfoPanel::slotSampleIDEditFinished()
 {
     TRunItem* run = runOf(mCurrentItem);
     if (run && mSampleIdEdit->text() != run->sampleId())
         run->setSampleId(mSampleIdEdit->text());
+    if (TStatItemModel* model = statModelOf(mCurrentItem))
+        model->slotUpdateSampleName(mCurrentItem);
 }
 
 void TSampleInfoPanel::slotDilutionFactorEditFinished()
@@ -161,8 +171,11 @@ void TSampleInfoPanel::slotDilutionFactorEditFinished()
     if (!run)
         return;
     const double value = numberOf(mDilutionFactorEdit, run->dilutionFactor());
-    if (value != run->dilutionFactor())
-        run->setDilutionFactor(value);
+    if (value == run->dilutionFactor())
+        return;
+    run->setDilutionFactor(value);
+    if (TStatItemModel* model = statModelOf(mCurrentItem))
+        model->slotRecalcExpressions();
 }
 
 void TSampleInfoPanel::slotOriginalVolumeEditFinished()
@@ -171,8 +184,11 @@ void TSampleInfoPanel::slotOriginalVolumeEditFinished()
     if (!run)
         return;
     const double value = numberOf(mOriginalVolumeEdit, run->originalVolume());
-    if (value != run->originalVolume())
-        run->setOriginalVolume(value);
+    if (value == run->originalVolume())
+        return;
+    run->setOriginalVolume(value);
+    if (TStatItemModel* model = statModelOf(mCurrentItem))
+        model->slotRecalcExpressions();
 }
 
 void TSampleInfoPanel::slotQuantityEditFinished()

@@ -2,6 +2,7 @@
 
 #include "acq/TEventLog.h"
 #include "kit/TWellLocation.h"
+#include "model/TAnalysedGroup.h"
 #include "model/CZarvoEventTransform2.h"
 #include "model/TRunItem.h"
 
@@ -272,7 +273,7 @@ int TSession::setCurrentAcquisition(const QString& path)
     return 0;
 }
 
-int TSession::appendCurrentAcquisition(QIODevice* device, qint64 offset, TAnalysedGroup* /*group*/)
+int TSession::appendCurrentAcquisition(QIODevice* device, qint64 offset, TAnalysedGroup* group)
 {
     if (!device)
     {
@@ -292,7 +293,8 @@ int TSession::appendCurrentAcquisition(QIODevice* device, qint64 offset, TAnalys
     appendChild(run);
     if (!currentItem())
         setCurrentItem(run);
-    // The analysed group that follows the acquisition takes the run once analysed groups exist.
+    if (group)
+        group->addRun(run);
     return 0;
 }
 

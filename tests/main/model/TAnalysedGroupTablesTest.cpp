@@ -1,0 +1,143 @@
+// The statistics tables of analysed groups, and the edits and acquisitions that reach them.
+#include "AnalysedFixtures.h"
+#include "SessionTestFiles.h"
+
+#include "model/TAnalysedGroup.h"
+#include "model/TAnalysedGroupItem.h"
+#include "model/TGroup.h"
+#include "model/TSampleInfoPanel.h"
+#include "model/TSession.h"
+#include "stats/TInstrumentSettingsModel.h"
+#include "stats/TStatItemModel.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace SessionTestFiles;
+
+namespace
+{
+class AnalysedGroupTables : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char* id : {"Donor 1", "Donor 2"})
+        {
+            auto* run = new TTestRun;
+            run->setSampleId(QString::fromLatin1(id));
+            run->fill(10, [](int e, int p) { return float(e + p); });
+            mSource.appendChild(run);
+            mRuns.append(run);
+        }
+        mGroup.setGroup(&mSource);
+    }
+    void TearDown() override { mGroup.setGroup(nullptr); }
+
+    TGroup mSource;
+    QList<TTestRun*> mRuns;
+    TAnalysedGroup mGroup;
+};
+} // namespace
+
+TEST_F(AnalysedGroupTables, TheTablesFollowTheGroupsItems)
+{
+    TStatItemModel* stats = mGroup.statModel();
+    ASSERT_NE(stats, nullptr);
+    ASSERT_EQ(stats->rowCount(), 2);
+    EXPECT_EQ(stats->headerData(0, Qt::Horizontal).toString(), "Sample Name");
+    EXPECT_EQ(stats->data(stats->index(1, 0)).toString(), "Donor 2");
+
+    stats->setStatColumns({"Count", "Mean"});
+    EXPECT_EQ(stats->findStatColumn("Mean"), 2);
+    EXPECT_EQ(stats->findStatColumn("Median"), -1);
+    EXPECT_EQ(stats->columnText(2), "Mean");
+    TAnalysedGroupItem* second = mGroup.analysedItems().value(1);
+    stats->setValue(second, 2, 7.5);
+    EXPECT_EQ(stats->value(second, 2), 7.5);
+    EXPECT_EQ(stats->value(second, 0), 0.0);
+    EXPECT_EQ(stats->value(mRuns[0], 2), 0.0); // a run is not a row
+
+    // Values of items that stay survive a refresh; a new run gets its row.
+    auto* third = new TTestRun;
+    mSource.appendChild(third);
+    mGroup.rebuildItems();
+    EXPECT_EQ(stats->rowCount(), 3);
+    EXPECT_EQ(stats->value(second, 2), 7.5);
+
+    TInstrumentSettingsModel* settings = mGroup.settingsModel();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->rowCount(), 3);
+    EXPECT_EQ(settings->columnCount(), 5);
+    EXPECT_EQ(settings->headerData(2, Qt::Horizontal).toString(), "GRN-B-HLin");
+}
+
+TEST_F(AnalysedGroupTables, SampleEditsReachTheStatisticsTableOfTheItemsGroup)
+{
+    TStatItemModel* stats = mGroup.statModel();
+    TAnalysedGroupItem* item = mGroup.analysedItems().value(0);
+    QSignalSpy recalculated(stats, &TStatItemModel::signalExpressionsRecalculated);
+    TSampleInfoPanel panel;
+    panel.slotCurrentGroupItemChanged(item, nullptr);
+
+    panel.sampleIdEdit()->setText(QStringLiteral("Donor 9"));
+    panel.slotSampleIDEditFinished();
+    EXPECT_EQ(stats->data(stats->index(0, 0)).toString(), "Donor 9");
+
+    // Two edits before the event loop turns give one recalculation; an unchanged value asks for none.
+    panel.dilutionFactorEdit()->setText(QStringLiteral("4"));
+    panel.slotDilutionFactorEditFinished();
+    panel.originalVolumeEdit()->setText(QStringLiteral("50"));
+    panel.slotOriginalVolumeEditFinished();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recalculated.count(), 1);
+    panel.slotDilutionFactorEditFinished();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recalculated.count(), 1);
+    EXPECT_EQ(stats->recalculations(), 1);
+
+    // An item of a plain group has no statistics table to reach.
+    TGroupItem plain(mRuns[1]);
+    panel.slotCurrentGroupItemChanged(&plain, item);
+    panel.dilutionFactorEdit()->setText(QStringLiteral("8"));
+    panel.slotDilutionFactorEditFinished();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(recalculated.count(), 1);
+    EXPECT_EQ(mRuns[1]->dilutionFactor(), 8.0);
+}
+
+TEST(AnalysedGroupAcquisition, AnAppendedAcquisitionRunJoinsTheAnalysedGroupOnce)
+{
+    QList<DataSet> sets(2);
+    sets[0].well = "C03";
+    sets[1].well = "C04";
+    for (DataSet& set : sets)
+        set.events = {{1.0f, 2.0f}, {3.0f, 4.0f}};
+    QByteArray bytes = build(sets);
+    const QList<qint64> at = offsets(sets);
+    QBuffer device(&bytes);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+
+    TSession session;
+    session.setCurrentAcquisition(QStringLiteral("/data/today.fcs"));
+    TAnalysedGroup group;
+    group.setGroup(&session);
+    ASSERT_EQ(session.appendCurrentAcquisition(&device, at[0], &group), 0) << qPrintable(session.lastError());
+    ASSERT_EQ(session.appendCurrentAcquisition(&device, at[1], &group), 0) << qPrintable(session.lastError());
+    const QList<TAnalysedGroupItem*> items = group.analysedItems();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1]->runItem(), session.runItems().value(1));
+    EXPECT_EQ(group.currentItem(), items[1]);
+    EXPECT_EQ(group.statModel()->rowCount(), 2);
+    // Rebuilding from the session adds no second item for the same runs.
+    group.rebuildItems();
+    EXPECT_EQ(group.analysedItems().size(), 2);
+    // Without a group the run only joins the session.
+    ASSERT_EQ(session.appendCurrentAcquisition(&device, at[0], nullptr), 0);
+    EXPECT_EQ(group.analysedItems().size(), 2);
+    group.setGroup(nullptr);
+}
