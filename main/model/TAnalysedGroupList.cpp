@@ -1,9 +1,14 @@
 #include "model/TAnalysedGroupList.h"
 
 #include "model/TAnalysedGroup.h"
+#include "model/TAnalysedGroupMimeData.h"
+#include "model/TAnalysisMimeType.h"
+#include "model/TGroupMimeData.h"
+#include "model/TGroupPlaceholder.h"
 #include "model/TGroupModel.h"
 
 #include <QAbstractItemModel>
+#include <QMimeData>
 #include <QSignalBlocker>
 
 TAnalysedGroupList::TAnalysedGroupList()
@@ -41,6 +46,33 @@ TAnalysedGroup* TAnalysedGroupList::newAnalysedGroup()
     appendChild(group);
     groupModel->setAnchorIndex(groupModel->indexForItem(group));
     return group;
+}
+
+QMimeData* TAnalysedGroupList::mimeDataFor(const QModelIndexList& indexes) const
+{
+    TGroupModel* groupModel = this->groupModel();
+    if (indexes.isEmpty() || !groupModel)
+        return nullptr;
+    TObjectItem* item = groupModel->itemFromIndex(indexes.first());
+    if (auto* group = qobject_cast<TAnalysedGroup*>(item))
+    {
+        auto* data = new TAnalysedGroupMimeData;
+        data->setAnalysedGroup(group);
+        return data;
+    }
+    if (auto* placeholder = qobject_cast<TGroupPlaceholder*>(item))
+    {
+        auto* data = new TGroupMimeData;
+        data->setGroup(placeholder->group());
+        return data;
+    }
+    if (auto* placeholder = qobject_cast<TMethodPlaceholder*>(item))
+    {
+        auto* data = new QMimeData;
+        TAnalysisMimeType(quint64(reinterpret_cast<quintptr>(placeholder->method()))).toMimeData(data);
+        return data;
+    }
+    return nullptr;
 }
 
 TAnalysedGroupListHeader::TAnalysedGroupListHeader(QWidget* parent)

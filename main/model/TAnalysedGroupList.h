@@ -4,10 +4,12 @@
 #include "model/TGroup.h"
 
 #include <QHeaderView>
+#include <QModelIndexList>
 #include <QString>
 
 class TAnalysedGroup;
 class TGroupModel;
+class QMimeData;
 
 class TAnalysedGroupList : public TGroup
 {
@@ -25,6 +27,9 @@ public:
     // A new, empty analysed group with a unique name, appended and made current; null outside a group model.
     TAnalysedGroup* newAnalysedGroup();
     QString baseName() const { return mBaseName; }
+    // The drag payload of the first index: an analysed group, a placeholder's group or method; else null.
+    // The caller owns it.
+    virtual QMimeData* mimeDataFor(const QModelIndexList& indexes) const;
 
 private:
     QString mBaseName;

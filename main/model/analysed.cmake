@@ -12,4 +12,11 @@ list(APPEND QUORLA_SOURCES
     model/TGroupModel.cpp
     model/TGroupPlaceholder.cpp
     model/TAnalysedGroupList.cpp
+    model/TDragToken.cpp
+    model/TGroupMimeData.cpp
+    model/TAnalysedGroupMimeData.cpp
+    model/TGroupItemListMimeData.cpp
+    model/TRegionMimeType.cpp
+    model/TAnalysisMimeType.cpp
+    model/TStatMimeType.cpp
 )
