@@ -142,6 +142,14 @@ QByteArray sample(const QByteArray& position, int number, const QByteArray& comp
     return text;
 }
 
+QByteArray samples(const QList<QByteArray>& positions)
+{
+    QByteArray text;
+    for (int i = 0; i < positions.size(); ++i)
+        text += sample(positions[i], i + 1);
+    return text;
+}
+
 QString write(const QString& folder, const QString& name, const QByteArray& bytes)
 {
     const QString path = folder + QLatin1Char('/') + name;

@@ -41,6 +41,8 @@ QList<qint64> offsets(const QList<DataSet>& dataSets, const LogBlock& log = {});
 // and completed with the given line (empty: never completed).
 QByteArray sample(const QByteArray& position, int number,
                   const QByteArray& completion = "STATUS : Sampling Protocol Completed");
+// Samples numbered from 1 that all completed, loaded from these positions in turn.
+QByteArray samples(const QList<QByteArray>& positions);
 // Writes bytes to a file of the directory; its path.
 QString write(const QString& folder, const QString& name, const QByteArray& bytes);
 } // namespace SessionTestFiles

@@ -1,7 +1,7 @@
 // An analysed group's runs written as FCS files, checked by the independent reader, and read back.
 #include "SessionTestFiles.h"
 
-#include "acq/TEventLog.h"
+#include "support/TTraceRecorder.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TRunItem.h"
@@ -51,13 +51,6 @@ QJsonArray summary(const QStringList& paths)
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
 }
 
-class TLines : public TEventLogSink
-{
-public:
-    void appendLine(const QString& line) override { lines.append(line); }
-    QStringList lines;
-};
-
 class AnalysedGroupExport : public ::testing::Test
 {
 protected:
@@ -66,7 +59,6 @@ protected:
         ASSERT_TRUE(mFolder.isValid());
         if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
             GTEST_SKIP() << "no /usr/bin/python3";
-        mLog.setLogger(&mLines);
         QList<DataSet> sets(3);
         const char* wells[] = {"B01", "B02", "B03"};
         for (int i = 0; i < 3; ++i)
@@ -97,8 +89,7 @@ protected:
     void TearDown() override { mGroup.setGroup(nullptr); }
 
     QTemporaryDir mFolder;
-    TEventLog mLog;
-    TLines mLines;
+    TTraceRecorder mLines;
     TSession mSession;
     QList<TRunItem*> mRuns;
     TAnalysisMethod mMethod;

@@ -7,7 +7,7 @@
 #include "model/FitIC50Curve.h"
 #include "model/TGroup.h"
 #include "model/TGroupModel.h"
-#include "acq/TEventLog.h"
+#include "support/TTraceRecorder.h"
 #include "kit/TDialogRunner.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TQuadRegion.h"
@@ -323,19 +323,10 @@ TEST(AnalysedGroupTest, RecomputeNeedsAGroupModelAndAMethod)
     group.setGroup(nullptr);
 }
 
-class TLines : public TEventLogSink
-{
-public:
-    void appendLine(const QString& line) override { lines.append(line); }
-    QStringList lines;
-};
-
 // A run written with a local placement brings it back into the group; an empty list keeps the global one.
 TEST(AnalysedGroupTest, RunsBringTheirStoredSubRegions)
 {
-    TEventLog log;
-    TLines lines;
-    log.setLogger(&lines);
+    TTraceRecorder lines;
     TAnalysisMethod method;
     auto* quad = new TQuadRegion;
     quad->setName("Q1");

@@ -2,7 +2,7 @@
 #include "AnalysedFixtures.h"
 #include "SessionTestFiles.h"
 
-#include "acq/TEventLog.h"
+#include "support/TTraceRecorder.h"
 #include "kit/TDialogRunner.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
@@ -70,7 +70,6 @@ protected:
         ASSERT_TRUE(mFolder.isValid());
         if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
             GTEST_SKIP() << "no /usr/bin/python3";
-        mLog.setLogger(&mSink);
         // A run at B03 with 250 events, a run without position with two, and one without events.
         QList<DataSet> sets(3);
         sets[0].well = "B03";
@@ -103,12 +102,7 @@ protected:
     }
 
     QTemporaryDir mFolder;
-    TEventLog mLog;
-    struct : TEventLogSink
-    {
-        void appendLine(const QString& line) override { lines.append(line); }
-        QStringList lines;
-    } mSink;
+    TTraceRecorder mSink;
     TSession mSession;
     TGroup mGroup;
     QList<TRunItem*> mRuns;

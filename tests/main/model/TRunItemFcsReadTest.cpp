@@ -2,7 +2,7 @@
 // float data in either byte order, and every size checked against the file before it is used.
 #include "FcsTestFiles.h"
 
-#include "acq/TEventLog.h"
+#include "support/TTraceRecorder.h"
 #include "model/CZarvoEventTransform2.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +15,9 @@ using namespace fcstest;
 
 namespace
 {
-class TraceSink : public TEventLogSink
-{
-public:
-    void appendLine(const QString& line) override { lines.append(line); }
-    QStringList lines;
-};
-
 class FcsReadTest : public ::testing::Test
 {
 protected:
-    FcsReadTest() { trace.setLogger(&sink); }
-    ~FcsReadTest() override { trace.setLogger(nullptr); }
-
     // Reads the first data set of bytes; the session stays for the run's lifetime.
     int read(const QByteArray& bytes, qint64 offset = 0)
     {
@@ -42,8 +32,7 @@ protected:
         return value;
     }
 
-    TEventLog trace;
-    TraceSink sink;
+    TTraceRecorder sink;
     std::unique_ptr<BufferSession> session;
     std::unique_ptr<TRunItem> run;
 };

@@ -1,7 +1,7 @@
 // Methods stored with runs: the runs that carry one, their bytes, and documents that do not parse.
 #include "SessionTestFiles.h"
 
-#include "acq/TEventLog.h"
+#include "support/TTraceRecorder.h"
 #include "kit/TDialogRunner.h"
 #include "model/TRunItem.h"
 #include "model/TSession.h"
@@ -10,16 +10,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-
-namespace
-{
-class TRecordingSink : public TEventLogSink
-{
-public:
-    void appendLine(const QString& line) override { lines.append(line); }
-    QStringList lines;
-};
-} // namespace
 
 TEST(SessionMethodDocument, GivesTheAnalysisMethodElementOfACurrentDocument)
 {
@@ -45,9 +35,7 @@ TEST(SessionMethodDocument, GivesTheAnalysisMethodElementOfACurrentDocument)
 
 TEST(SessionMethodDocument, ADocumentThatDoesNotParseIsReportedAndGivesNothing)
 {
-    TEventLog log;
-    TRecordingSink sink;
-    log.setLogger(&sink);
+    TTraceRecorder sink;
     QList<TDialogRunner::Request> asked;
     TScopedDialogHandler handler(
         [&asked](TDialogRunner::Request& request)
@@ -98,9 +86,7 @@ TEST(SessionMethodReader, ReadsNothingFromASessionThatFailedAndGivesEmptyAnswers
 // Runs with an ANALYSIS segment are the method runs, in data set order; their bytes are the segment's.
 TEST(SessionMethodReader, ListsTheRunsThatCarryAMethodAndParsesThem)
 {
-    TEventLog log;
-    TRecordingSink sink;
-    log.setLogger(&sink);
+    TTraceRecorder sink;
     QList<TDialogRunner::Request> asked;
     TScopedDialogHandler handler(
         [&asked](TDialogRunner::Request& request)

@@ -26,13 +26,6 @@ QList<DataSet> dataSets(int count)
     return sets;
 }
 
-QByteArray samples(const QList<QByteArray>& positions)
-{
-    QByteArray text;
-    for (int i = 0; i < positions.size(); ++i)
-        text += sample(positions[i], i + 1);
-    return text;
-}
 } // namespace
 
 TEST(SessionText, ReadsTheTextOfADataSetByItsHeader)
