@@ -45,6 +45,20 @@ int hueFromAngle(double angle)
     return 360 - int(std::floor(d * 180 / M_PI + 1e-6));
 }
 
+// Where the edge from the upper corner down to the lower one crosses height y (which it must span), with the
+// corners' colours mixed by nearness into the colour's channels.
+double crossEdge(const QtColorTriangle::ColorVertex& upper, const QtColorTriangle::ColorVertex& lower, double y,
+                 QtColorTriangle::ColorVertex& colour)
+{
+    const double height = lower.point.y() - upper.point.y();
+    const double wLower = (y - upper.point.y()) / height;
+    const double wUpper = (lower.point.y() - y) / height;
+    colour.r = wLower * lower.r + wUpper * upper.r;
+    colour.g = wLower * lower.g + wUpper * upper.g;
+    colour.b = wLower * lower.b + wUpper * upper.b;
+    return upper.point.x() + (y - upper.point.y()) * (lower.point.x() - upper.point.x()) / height;
+}
+
 void sortByY(QtColorTriangle::ColorVertex& p1, QtColorTriangle::ColorVertex& p2, QtColorTriangle::ColorVertex& p3)
 {
     if (p1.point.y() > p2.point.y())
@@ -114,6 +128,12 @@ void QtColorTriangle::setAnglesFromHue()
     mHueAngle = (360 - mHue) * kTwoPi / 360 + M_PI / 2;
     if (mHueAngle > kTwoPi)
         mHueAngle -= kTwoPi;
+    setCornerAnglesFromHueAngle();
+}
+
+// The black and white corners follow the hue corner a third and two thirds of a turn on.
+void QtColorTriangle::setCornerAnglesFromHueAngle()
+{
     mBlackAngle = mHueAngle + kTwoPi / 3;
     if (mBlackAngle > kTwoPi)
         mBlackAngle -= kTwoPi;
@@ -339,12 +359,7 @@ QColor QtColorTriangle::colorAtPoint(const QPointF& point, const ColorVertex& a,
     }
     else
     {
-        shortX = u.point.x() + (y - u.point.y()) * (l.point.x() - u.point.x()) / edgeHeight;
-        const double wl = (y - u.point.y()) / edgeHeight;
-        const double wu = (l.point.y() - y) / edgeHeight;
-        shortColour.r = wl * l.r + wu * u.r;
-        shortColour.g = wl * l.g + wu * u.g;
-        shortColour.b = wl * l.b + wu * u.b;
+        shortX = crossEdge(u, l, y, shortColour);
     }
 
     ColorVertex longColour = p1;
@@ -352,12 +367,7 @@ QColor QtColorTriangle::colorAtPoint(const QPointF& point, const ColorVertex& a,
     const double longHeight = p3.point.y() - p1.point.y();
     if (longHeight != 0)
     {
-        longX = p1.point.x() + (y - p1.point.y()) * (p3.point.x() - p1.point.x()) / longHeight;
-        const double w3 = (y - p1.point.y()) / longHeight;
-        const double w1 = (p3.point.y() - y) / longHeight;
-        longColour.r = w3 * p3.r + w1 * p1.r;
-        longColour.g = w3 * p3.g + w1 * p1.g;
-        longColour.b = w3 * p3.b + w1 * p1.b;
+        longX = crossEdge(p1, p3, y, longColour);
     }
 
     const double leftX = leftShort ? shortX : longX;
@@ -536,12 +546,7 @@ QPointF QtColorTriangle::clampToTriangle(const QPointF& point, const QPointF& hu
 bool QtColorTriangle::hueStep(const QPointF& point)
 {
     mHueAngle = angleFromCentre(point, contentsRect());
-    mBlackAngle = mHueAngle + kTwoPi / 3;
-    if (mBlackAngle > kTwoPi)
-        mBlackAngle -= kTwoPi;
-    mWhiteAngle = mHueAngle + 2 * kTwoPi / 3;
-    if (mWhiteAngle > kTwoPi)
-        mWhiteAngle -= kTwoPi;
+    setCornerAnglesFromHueAngle();
     double d = mHueAngle - M_PI / 2;
     if (d < 0)
         d += kTwoPi;

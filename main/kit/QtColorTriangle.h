@@ -76,6 +76,7 @@ protected:
 
 private:
     void setAnglesFromHue();
+    void setCornerAnglesFromHueAngle();
     void placeCorners();
     bool hueStep(const QPointF& point);
     void pickInTriangle(const QPointF& point, bool keepHue);

@@ -14,6 +14,7 @@
 #include <QTextEdit>
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -62,6 +63,18 @@ QImage transparentImage(int width, int height)
     return image;
 }
 
+// A picture painted antialiased on a transparent ground.
+template <typename Paint>
+QImage paintedImage(int width, int height, Paint paint)
+{
+    QImage image = transparentImage(width, height);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter);
+    painter.end();
+    return image;
+}
+
 template <typename T, typename Make>
 T* cachedPicture(const QString& key, Make make)
 {
@@ -89,6 +102,14 @@ void cutCircle(TCachedPixmap3& slices, const QImage& image, bool vertical)
     slices.cutColumns(picture, w / 2, w / 2, w - w / 2 - 1);
 }
 
+void drawSlices(const TCachedPixmap3& slices, QPainter& painter, const QRect& rect, bool horizontal)
+{
+    if (horizontal)
+        slices.drawHorizontal(painter, rect);
+    else
+        slices.drawVertical(painter, rect);
+}
+
 QColor black(int alphaPercent)
 {
     return TDropStyle::hsvColor(0, 0, 0, alphaPercent);
@@ -104,13 +125,46 @@ QColor white(int alphaPercent)
     return TDropStyle::hsvColor(0, 0, 100, alphaPercent);
 }
 
-// The dark rim of drops and round indicators: stronger near the centre of the fill's light.
-QBrush outlineBrush(const QPointF& centre, qreal radius)
+// The dark rim of drops and indicators: stronger where the fill's light comes from.
+QBrush outlineBrush(QGradient gradient)
 {
-    QRadialGradient gradient(centre, radius);
     gradient.setColorAt(1.0 / 38, black(64));
     gradient.setColorAt(37.0 / 38, black(32));
     return QBrush(gradient);
+}
+
+// The theme's fill for what is lit (enabled, or sunken as well for bars), the grey one otherwise.
+void fillLitOrGrey(const TDropStyle& style, QGradient& gradient, bool lit)
+{
+    if (lit)
+        style.fillGradient(gradient);
+    else
+        TDropStyle::fillFrameGradient(gradient);
+}
+
+// The picture of a check box's or radio button's indicator, one pixel larger than the indicator all round,
+// cached by kind, even size and state. Returns the rectangle it was drawn into, none when it is too small.
+template <typename Paint>
+std::optional<QRect> drawIndicatorPicture(QPainter* painter, const QStyleOption* option, QLatin1String kind,
+                                          Paint paint)
+{
+    const QRect r = option->rect.adjusted(-1, -1, 1, 1);
+    int s = r.height();
+    if (s % 2)
+        --s;
+    if (s < 4)
+        return std::nullopt;
+    const bool pressed = option->state & QStyle::State_Sunken;
+    const QString key = kind + QStringLiteral("%1-%2").arg(s).arg(QLatin1String(stateWord(option->state, pressed)));
+    auto* picture = cachedPicture<TCachedPixmap>(
+        key,
+        [&](TCachedPixmap& p)
+        {
+            const auto paintSized = [&](QPainter& ip) { paint(ip, s, pressed); };
+            p.pixmap = QPixmap::fromImage(paintedImage(s, s, paintSized));
+        });
+    painter->drawPixmap(r.topLeft(), picture->pixmap);
+    return r;
 }
 
 QPolygonF octagon(const QRectF& r)
@@ -283,63 +337,60 @@ void TDropStyle::drawItemText(QPainter* painter, const QRect& rect, int flags, c
 
 QImage TDropStyle::dropPicture(int d, bool enabled, bool pressed, int kind) const
 {
-    QImage image = transparentImage(d, d);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF full(0, 0, d, d);
-    QPainterPath circle;
-    circle.addEllipse(full);
-    QPainterPath inset;
-    inset.addEllipse(full.adjusted(1, 1, -1, -1));
-    const QRectF outline = full.adjusted(0.5, 0.5, -0.5, -0.5);
-
-    // The light comes from below; a pressed button or handle is lit from its middle.
-    const bool trueCentre = pressed && kind != ThumbDrop;
-    const QPointF centre(d / 2.0, trueCentre ? d / 2.0 : d);
-    QRadialGradient fill(centre, d);
-    if (enabled)
-        fillGradient(fill);
-    else
-        fillFrameGradient(fill);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawPath(circle);
-
-    if (kind == ThumbDrop || !pressed)
+    const auto paint = [&](QPainter& painter)
     {
-        QRectF ellipse;
-        int bandBottom = 0;
-        if (kind == ButtonDrop)
-        {
-            ellipse = QRectF(0.065 * d, 0, d - 0.13 * d, d / 2.0);
-            bandBottom = int(0.421 * d);
-        }
-        else
-        {
-            ellipse = QRectF(0.2 * d, 0, d - 0.4 * d, 0.4 * d);
-            bandBottom = int(0.3846 * d);
-        }
-        const QRectF band(0, 1, d, bandBottom);
-        painter.save();
-        painter.setClipPath(inset);
-        painter.setClipRect(band, Qt::IntersectClip);
-        QLinearGradient gloss(0, band.top(), 0, band.bottom());
-        fillButtonGradient(gloss, !enabled);
-        painter.setBrush(gloss);
-        painter.drawEllipse(ellipse);
-        painter.restore();
-    }
+        const QRectF full(0, 0, d, d);
+        QPainterPath circle;
+        circle.addEllipse(full);
+        QPainterPath inset;
+        inset.addEllipse(full.adjusted(1, 1, -1, -1));
+        const QRectF outline = full.adjusted(0.5, 0.5, -0.5, -0.5);
 
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(outlineBrush(centre, d), 1));
-    painter.drawEllipse(outline);
-    if (!enabled)
-    {
+        // The light comes from below; a pressed button or handle is lit from its middle.
+        const bool trueCentre = pressed && kind != ThumbDrop;
+        const QPointF centre(d / 2.0, trueCentre ? d / 2.0 : d);
+        QRadialGradient fill(centre, d);
+        fillLitOrGrey(*this, fill, enabled);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(white(kind == ButtonDrop ? 30 : 70));
+        painter.setBrush(fill);
+        painter.drawPath(circle);
+
+        if (kind == ThumbDrop || !pressed)
+        {
+            QRectF ellipse;
+            int bandBottom = 0;
+            if (kind == ButtonDrop)
+            {
+                ellipse = QRectF(0.065 * d, 0, d - 0.13 * d, d / 2.0);
+                bandBottom = int(0.421 * d);
+            }
+            else
+            {
+                ellipse = QRectF(0.2 * d, 0, d - 0.4 * d, 0.4 * d);
+                bandBottom = int(0.3846 * d);
+            }
+            const QRectF band(0, 1, d, bandBottom);
+            painter.save();
+            painter.setClipPath(inset);
+            painter.setClipRect(band, Qt::IntersectClip);
+            QLinearGradient gloss(0, band.top(), 0, band.bottom());
+            fillButtonGradient(gloss, !enabled);
+            painter.setBrush(gloss);
+            painter.drawEllipse(ellipse);
+            painter.restore();
+        }
+
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(outlineBrush(QRadialGradient(centre, d)), 1));
         painter.drawEllipse(outline);
-    }
-    return image;
+        if (!enabled)
+        {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(white(kind == ButtonDrop ? 30 : 70));
+            painter.drawEllipse(outline);
+        }
+    };
+    return paintedImage(d, d, paint);
 }
 
 void TDropStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
@@ -377,54 +428,35 @@ void TDropStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 
     case PE_IndicatorCheckBox:
     {
-        const QRect r = option->rect.adjusted(-1, -1, 1, 1);
-        int s = r.height();
-        if (s % 2)
-            --s;
-        if (s < 4)
-            return;
-        const bool pressed = state & State_Sunken;
-        const QString key = QStringLiteral("Chk%1-%2").arg(s).arg(QLatin1String(stateWord(state, pressed)));
-        auto* picture = cachedPicture<TCachedPixmap>(
-            key,
-            [&](TCachedPixmap& p)
+        const auto paint = [&](QPainter& ip, int s, bool pressed)
+        {
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(0, 0, s, s), 3, 3);
+            QLinearGradient fill(0, s - 2, 0, 0);
+            fillLitOrGrey(*this, fill, enabled);
+            ip.fillPath(shape, fill);
+            if (!pressed)
             {
-                QImage image = transparentImage(s, s);
-                QPainter ip(&image);
-                ip.setRenderHint(QPainter::Antialiasing);
-                QPainterPath shape;
-                shape.addRoundedRect(QRectF(0, 0, s, s), 3, 3);
-                QLinearGradient fill(0, s - 2, 0, 0);
-                if (enabled)
-                    fillGradient(fill);
-                else
-                    fillFrameGradient(fill);
-                ip.fillPath(shape, fill);
-                if (!pressed)
-                {
-                    const int band = int(0.421 * s);
-                    QPainterPath gloss;
-                    gloss.addRoundedRect(QRectF(0, 0, s, 0.421 * s), 3, 3);
-                    ip.save();
-                    ip.setClipRect(QRectF(1, 1, s - 2, band));
-                    QLinearGradient g(0, 1, 0, band);
-                    fillButtonGradient(g, !enabled);
-                    ip.fillPath(gloss, g);
-                    ip.restore();
-                }
-                QLinearGradient rim(0, s, 0, 0);
-                rim.setColorAt(1.0 / 38, black(64));
-                rim.setColorAt(37.0 / 38, black(32));
-                ip.setPen(QPen(QBrush(rim), 1));
-                ip.setBrush(Qt::NoBrush);
-                ip.drawRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), 3, 3);
-                if (!enabled)
-                    ip.fillPath(shape, white(70));
-                ip.end();
-                p.pixmap = QPixmap::fromImage(image);
-            });
-        painter->drawPixmap(r.topLeft(), picture->pixmap);
-
+                const int band = int(0.421 * s);
+                QPainterPath gloss;
+                gloss.addRoundedRect(QRectF(0, 0, s, 0.421 * s), 3, 3);
+                ip.save();
+                ip.setClipRect(QRectF(1, 1, s - 2, band));
+                QLinearGradient g(0, 1, 0, band);
+                fillButtonGradient(g, !enabled);
+                ip.fillPath(gloss, g);
+                ip.restore();
+            }
+            ip.setPen(QPen(outlineBrush(QLinearGradient(0, s, 0, 0)), 1));
+            ip.setBrush(Qt::NoBrush);
+            ip.drawRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), 3, 3);
+            if (!enabled)
+                ip.fillPath(shape, white(70));
+        };
+        const std::optional<QRect> drawn = drawIndicatorPicture(painter, option, QLatin1String("Chk"), paint);
+        if (!drawn)
+            return;
+        const QRect r = *drawn;
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(QPen(enabled ? QColor(Qt::black) : grey(50), 2.0));
@@ -449,55 +481,40 @@ void TDropStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* opt
 
     case PE_IndicatorRadioButton:
     {
-        const QRect r = option->rect.adjusted(-1, -1, 1, 1);
-        int s = r.height();
-        if (s % 2)
-            --s;
-        if (s < 4)
-            return;
-        const bool pressed = state & State_Sunken;
-        const QString key = QStringLiteral("Rad%1-%2").arg(s).arg(QLatin1String(stateWord(state, pressed)));
-        auto* picture = cachedPicture<TCachedPixmap>(
-            key,
-            [&](TCachedPixmap& p)
+        const auto paint = [&](QPainter& ip, int s, bool pressed)
+        {
+            const QRectF full(0, 0, s, s);
+            QPainterPath circle;
+            circle.addEllipse(full);
+            QPainterPath inset;
+            inset.addEllipse(full.adjusted(1, 1, -1, -1));
+            const QPointF centre = pressed ? full.center() : QPointF(s / 2.0, s - 2);
+            QRadialGradient fill(centre, pressed ? s / 1.75 : s);
+            fillLitOrGrey(*this, fill, enabled);
+            ip.fillPath(circle, fill);
+            if (!pressed)
             {
-                QImage image = transparentImage(s, s);
-                QPainter ip(&image);
-                ip.setRenderHint(QPainter::Antialiasing);
-                const QRectF full(0, 0, s, s);
-                QPainterPath circle;
-                circle.addEllipse(full);
-                QPainterPath inset;
-                inset.addEllipse(full.adjusted(1, 1, -1, -1));
-                const QPointF centre = pressed ? full.center() : QPointF(s / 2.0, s - 2);
-                QRadialGradient fill(centre, pressed ? s / 1.75 : s);
-                if (enabled)
-                    fillGradient(fill);
-                else
-                    fillFrameGradient(fill);
-                ip.fillPath(circle, fill);
-                if (!pressed)
-                {
-                    ip.save();
-                    ip.setClipPath(inset);
-                    const int band = int(0.421 * s);
-                    ip.setClipRect(QRectF(0, 1, s, band), Qt::IntersectClip);
-                    QLinearGradient g(0, 1, 0, band);
-                    fillButtonGradient(g, !enabled);
-                    ip.setPen(Qt::NoPen);
-                    ip.setBrush(g);
-                    ip.drawEllipse(QRectF(0.2 * s, 0, 0.6 * s, s / 2.0));
-                    ip.restore();
-                }
-                ip.setPen(QPen(outlineBrush(centre, pressed ? s / 1.75 : s), 1));
-                ip.setBrush(Qt::NoBrush);
-                ip.drawEllipse(full.adjusted(0.5, 0.5, -0.5, -0.5));
-                if (!enabled)
-                    ip.fillPath(circle, white(70));
-                ip.end();
-                p.pixmap = QPixmap::fromImage(image);
-            });
-        painter->drawPixmap(r.topLeft(), picture->pixmap);
+                ip.save();
+                ip.setClipPath(inset);
+                const int band = int(0.421 * s);
+                ip.setClipRect(QRectF(0, 1, s, band), Qt::IntersectClip);
+                QLinearGradient g(0, 1, 0, band);
+                fillButtonGradient(g, !enabled);
+                ip.setPen(Qt::NoPen);
+                ip.setBrush(g);
+                ip.drawEllipse(QRectF(0.2 * s, 0, 0.6 * s, s / 2.0));
+                ip.restore();
+            }
+            ip.setPen(QPen(outlineBrush(QRadialGradient(centre, pressed ? s / 1.75 : s)), 1));
+            ip.setBrush(Qt::NoBrush);
+            ip.drawEllipse(full.adjusted(0.5, 0.5, -0.5, -0.5));
+            if (!enabled)
+                ip.fillPath(circle, white(70));
+        };
+        const std::optional<QRect> drawn = drawIndicatorPicture(painter, option, QLatin1String("Rad"), paint);
+        if (!drawn)
+            return;
+        const QRect r = *drawn;
         if (state & State_On)
         {
             painter->save();
@@ -620,36 +637,33 @@ void TDropStyle::paintTabShape(QPainter* painter, const QRect& rect, int radius,
         key,
         [&](TCachedPixmap3& p)
         {
-            QImage image = transparentImage(W, H);
-            QPainter ip(&image);
-            ip.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            const QRectF box(0.5, 0.5, W - 1, H - 1);
-            if (r == 1)
-                shape.addRect(box);
-            else
-                shape.addRoundedRect(box, r, r);
-            const bool themed = sunken && enabled;
-            QLinearGradient fill(0, H - 1.5, 0, 1.5);
-            if (themed)
-                fillGradient(fill);
-            else
-                fillFrameGradient(fill);
-            ip.fillPath(shape, fill);
-            if (on)
-                ip.fillPath(shape, QColor(0, 0, 0, 30));
-            const QRectF glossRect(0, 0, W, 0.4 * H);
-            ip.save();
-            ip.setClipPath(shape);
-            ip.setClipRect(QRectF(1, 1, W - 1, int(0.3846 * H)), Qt::IntersectClip);
-            QLinearGradient gloss(0, glossRect.top() + 1, 0, glossRect.bottom() - 1);
-            fillButtonGradient(gloss, !themed);
-            ip.fillRect(glossRect, gloss);
-            ip.restore();
-            ip.strokePath(shape, QPen(grey(47), 1));
-            if (!enabled)
-                ip.fillPath(shape, white(70));
-            ip.end();
+            const auto paint = [&](QPainter& ip)
+            {
+                QPainterPath shape;
+                const QRectF box(0.5, 0.5, W - 1, H - 1);
+                if (r == 1)
+                    shape.addRect(box);
+                else
+                    shape.addRoundedRect(box, r, r);
+                const bool themed = sunken && enabled;
+                QLinearGradient fill(0, H - 1.5, 0, 1.5);
+                fillLitOrGrey(*this, fill, themed);
+                ip.fillPath(shape, fill);
+                if (on)
+                    ip.fillPath(shape, QColor(0, 0, 0, 30));
+                const QRectF glossRect(0, 0, W, 0.4 * H);
+                ip.save();
+                ip.setClipPath(shape);
+                ip.setClipRect(QRectF(1, 1, W - 1, int(0.3846 * H)), Qt::IntersectClip);
+                QLinearGradient gloss(0, glossRect.top() + 1, 0, glossRect.bottom() - 1);
+                fillButtonGradient(gloss, !themed);
+                ip.fillRect(glossRect, gloss);
+                ip.restore();
+                ip.strokePath(shape, QPen(grey(47), 1));
+                if (!enabled)
+                    ip.fillPath(shape, white(70));
+            };
+            const QImage image = paintedImage(W, H, paint);
             p.cutColumns(QPixmap::fromImage(image), r, r + 1, r);
         });
     slices->drawHorizontal(*painter, rect);
@@ -1113,36 +1127,33 @@ void TDropStyle::paintScrollBar(const QStyleOptionComplex* option, QPainter* pai
             key,
             [&](TCachedPixmap3& p)
             {
-                QImage image = transparentImage(thickness, thickness);
-                QPainter ip(&image);
-                ip.setRenderHint(QPainter::Antialiasing);
-                const QRectF full(0, 0, thickness, thickness);
-                QRadialGradient fill(QPointF(thickness / 2.0, thickness - 5.5), thickness - 5.5);
-                fill.setColorAt(0, grey(99));
-                fill.setColorAt(1, grey(75));
-                ip.setPen(Qt::NoPen);
-                ip.setBrush(fill);
-                ip.drawEllipse(full);
-                QLinearGradient rim(thickness / 2.0, 0, thickness / 2.0, thickness / 2.0);
-                rim.setSpread(QGradient::ReflectSpread);
-                rim.setColorAt(0, grey(55));
-                rim.setColorAt(1, grey(75));
-                ip.setPen(QPen(QBrush(rim), 1.5));
-                ip.setBrush(Qt::NoBrush);
-                ip.drawEllipse(full.adjusted(0.5, 0.5, -0.5, -0.5));
-                if (!enabled)
+                const auto paint = [&](QPainter& ip)
                 {
+                    const QRectF full(0, 0, thickness, thickness);
+                    QRadialGradient fill(QPointF(thickness / 2.0, thickness - 5.5), thickness - 5.5);
+                    fill.setColorAt(0, grey(99));
+                    fill.setColorAt(1, grey(75));
                     ip.setPen(Qt::NoPen);
-                    ip.setBrush(white(70));
+                    ip.setBrush(fill);
                     ip.drawEllipse(full);
-                }
-                ip.end();
+                    QLinearGradient rim(thickness / 2.0, 0, thickness / 2.0, thickness / 2.0);
+                    rim.setSpread(QGradient::ReflectSpread);
+                    rim.setColorAt(0, grey(55));
+                    rim.setColorAt(1, grey(75));
+                    ip.setPen(QPen(QBrush(rim), 1.5));
+                    ip.setBrush(Qt::NoBrush);
+                    ip.drawEllipse(full.adjusted(0.5, 0.5, -0.5, -0.5));
+                    if (!enabled)
+                    {
+                        ip.setPen(Qt::NoPen);
+                        ip.setBrush(white(70));
+                        ip.drawEllipse(full);
+                    }
+                };
+                const QImage image = paintedImage(thickness, thickness, paint);
                 cutCircle(p, image, !horizontal);
             });
-        if (horizontal)
-            slices->drawHorizontal(*painter, track);
-        else
-            slices->drawVertical(*painter, track);
+        drawSlices(*slices, *painter, track, horizontal);
     }
 
     for (SubControl part : {SC_ScrollBarSubLine, SC_ScrollBarAddLine})
@@ -1163,35 +1174,32 @@ void TDropStyle::paintScrollBar(const QStyleOptionComplex* option, QPainter* pai
             [&](TCachedPixmap& p)
             {
                 const int s = thickness;
-                QImage image = transparentImage(s, s);
-                QPainter ip(&image);
-                ip.setRenderHint(QPainter::Antialiasing);
-                QLinearGradient fill(0, s, 0, 0);
-                const bool themed = sunken && enabled;
-                if (themed)
-                    fillGradient(fill);
-                else
-                    fillFrameGradient(fill);
-                ip.fillRect(QRect(0, 0, s, s), fill);
-                ip.save();
-                ip.setClipRect(QRectF(0, 1, s, int(0.3846 * s)));
-                QLinearGradient gloss(0, 0, 0, 0.4 * s);
-                fillButtonGradient(gloss, !themed);
-                ip.fillRect(QRectF(0, 0, s, 0.4 * s), gloss);
-                ip.restore();
-                ip.setPen(QPen(grey(75), 1));
-                ip.setBrush(Qt::NoBrush);
-                ip.drawRect(QRectF(0.5, 0.5, s - 1, s - 1));
-                const QColor arrowColour = grey(sunken ? 10 : 25);
-                ip.setPen(QPen(arrowColour, 1));
-                ip.setBrush(arrowColour);
-                if (sub)
-                    ip.drawPolygon(QPolygonF({QPointF(10.5, 4.75), QPointF(10.5, 11.25), QPointF(4.5, 8)}));
-                else
-                    ip.drawPolygon(QPolygonF({QPointF(5.5, 4.75), QPointF(5.5, 11.25), QPointF(11.5, 8)}));
-                if (!enabled)
-                    ip.fillRect(QRect(0, 0, s, s), white(70));
-                ip.end();
+                const auto paint = [&](QPainter& ip)
+                {
+                    QLinearGradient fill(0, s, 0, 0);
+                    const bool themed = sunken && enabled;
+                    fillLitOrGrey(*this, fill, themed);
+                    ip.fillRect(QRect(0, 0, s, s), fill);
+                    ip.save();
+                    ip.setClipRect(QRectF(0, 1, s, int(0.3846 * s)));
+                    QLinearGradient gloss(0, 0, 0, 0.4 * s);
+                    fillButtonGradient(gloss, !themed);
+                    ip.fillRect(QRectF(0, 0, s, 0.4 * s), gloss);
+                    ip.restore();
+                    ip.setPen(QPen(grey(75), 1));
+                    ip.setBrush(Qt::NoBrush);
+                    ip.drawRect(QRectF(0.5, 0.5, s - 1, s - 1));
+                    const QColor arrowColour = grey(sunken ? 10 : 25);
+                    ip.setPen(QPen(arrowColour, 1));
+                    ip.setBrush(arrowColour);
+                    if (sub)
+                        ip.drawPolygon(QPolygonF({QPointF(10.5, 4.75), QPointF(10.5, 11.25), QPointF(4.5, 8)}));
+                    else
+                        ip.drawPolygon(QPolygonF({QPointF(5.5, 4.75), QPointF(5.5, 11.25), QPointF(11.5, 8)}));
+                    if (!enabled)
+                        ip.fillRect(QRect(0, 0, s, s), white(70));
+                };
+                QImage image = paintedImage(s, s, paint);
                 if (!horizontal)
                     image = image.mirrored(false, true).transformed(QTransform().rotate(90));
                 p.pixmap = QPixmap::fromImage(image);
@@ -1222,10 +1230,7 @@ void TDropStyle::paintScrollBar(const QStyleOptionComplex* option, QPainter* pai
         const QString key = QStringLiteral("SBThm%1-%2-%3").arg(thickness).arg(QLatin1String(stateWord(o.state, sunken))).arg(hv);
         auto* slices = cachedPicture<TCachedPixmap3>(
             key, [&](TCachedPixmap3& p) { cutCircle(p, dropPicture(d, enabled, sunken, ThumbDrop), !horizontal); });
-        if (horizontal)
-            slices->drawHorizontal(*painter, o.rect);
-        else
-            slices->drawVertical(*painter, o.rect);
+        drawSlices(*slices, *painter, o.rect, horizontal);
     }
 }
 
@@ -1246,27 +1251,24 @@ void TDropStyle::paintSlider(const QStyleOptionComplex* option, QPainter* painte
             key,
             [&](TCachedPixmap3& p)
             {
-                QImage image = transparentImage(thickness, thickness);
-                QPainter ip(&image);
-                ip.setRenderHint(QPainter::Antialiasing);
-                QLinearGradient fill(0, 0, 0, thickness);
-                fill.setColorAt(0, grey(34));
-                fill.setColorAt(0.8, grey(69));
-                ip.setPen(Qt::NoPen);
-                ip.setBrush(fill);
-                ip.drawEllipse(QRectF(0, 0, thickness, thickness));
-                if (!enabled)
+                const auto paint = [&](QPainter& ip)
                 {
-                    ip.setBrush(white(70));
+                    QLinearGradient fill(0, 0, 0, thickness);
+                    fill.setColorAt(0, grey(34));
+                    fill.setColorAt(0.8, grey(69));
+                    ip.setPen(Qt::NoPen);
+                    ip.setBrush(fill);
                     ip.drawEllipse(QRectF(0, 0, thickness, thickness));
-                }
-                ip.end();
+                    if (!enabled)
+                    {
+                        ip.setBrush(white(70));
+                        ip.drawEllipse(QRectF(0, 0, thickness, thickness));
+                    }
+                };
+                const QImage image = paintedImage(thickness, thickness, paint);
                 cutCircle(p, image, !horizontal);
             });
-        if (horizontal)
-            slices->drawHorizontal(*painter, groove);
-        else
-            slices->drawVertical(*painter, groove);
+        drawSlices(*slices, *painter, groove, horizontal);
     }
 
     if ((slider->subControls & SC_SliderTickmarks) && slider->tickPosition != QSlider::NoTicks)
