@@ -19,4 +19,6 @@ list(APPEND QUORLA_SOURCES
     model/TRegionMimeType.cpp
     model/TAnalysisMimeType.cpp
     model/TStatMimeType.cpp
+    model/THeatMapGroup.cpp
+    model/THeatMapGroupList.cpp
 )
