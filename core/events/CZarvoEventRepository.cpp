@@ -469,6 +469,19 @@ int CZarvoEventRepository::SetParameterName(int index, const QString& longName, 
     return 0;
 }
 
+// The channel map is never touched by naming, and a described parameter keeps its type whatever flags come.
+int CZarvoEventRepository::SetParameterName(int index, const QString& longName, const QString& shortName,
+                                            int /*channel*/, bool isArea, bool isWidth)
+{
+    if (index >= 0 && index < m_ParameterDescriptions.size() &&
+        (m_ParameterDescriptions[index].flags & ParameterDescription::Described))
+    {
+        isArea = m_ParameterDescriptions[index].flags & ParameterDescription::Area;
+        isWidth = m_ParameterDescriptions[index].flags & ParameterDescription::Width;
+    }
+    return SetParameterName(index, longName, shortName, isArea, isWidth);
+}
+
 int CZarvoEventRepository::GetParameterName(int index, QString& longName, QString& shortName) const
 {
     if (index < 0 || index >= m_ParameterDescriptions.size() ||

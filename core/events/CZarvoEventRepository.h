@@ -56,6 +56,9 @@ public:
 
     int SetParameterName(int index, const QString& longName, const QString& shortName, bool isArea,
                          bool isWidth);
+    // The main program's parameter name dialog passes the channel and type it read: only the names change.
+    int SetParameterName(int index, const QString& longName, const QString& shortName, int channel, bool isArea,
+                         bool isWidth);
     int GetParameterName(int index, QString& longName, QString& shortName) const;
     int FindParameterNum(const QString& shortName) const;
     int GetParamType(int index, int& type) const;
