@@ -332,7 +332,8 @@ void CQuorlaLauncher::setupUi()
     named(mWarningRUO, "mWarningRUO");
     mWarningRUO->setFont(arial(11));
     mWarningRUO->setAlignment(Qt::AlignCenter);
-    mWarningRUO->setGeometry(160, 685, 410, 25);
+    // Centred where the form puts it, wide enough for the text in the substitute of Arial.
+    mWarningRUO->setGeometry(65, 685, 600, 25);
 }
 
 // ---- events -----------------------------------------------------------------------------------------------

@@ -260,10 +260,13 @@ void CQuorlaLauncher::refreshFavoriteButtons()
         layout->addWidget(button);
         layout->addItem(stretch);
 
+        // The button is as wide as the group's layout makes it; its rounded ends take some of that.
+        const QMargins margins = layout->contentsMargins();
+        const int width = mFavoritesGroupBox->contentsRect().width() - margins.left() - margins.right() - 30;
         const QFontMetrics metrics(button->font());
-        if (metrics.horizontalAdvance(name) > button->width())
+        if (metrics.horizontalAdvance(name) > width)
         {
-            const QString shown = metrics.elidedText(name, Qt::ElideMiddle, button->width() + 30);
+            const QString shown = metrics.elidedText(name, Qt::ElideMiddle, width);
             button->setText(shown);
             button->setToolTip(shown == name ? QString() : name);
         }

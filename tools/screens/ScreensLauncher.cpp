@@ -49,9 +49,10 @@ QTemporaryDir& installation()
         s.setValue(CQuorlaLauncher::currentUserName() + "/Favorites/" + TLauncherFavorites::storageKey(i + 1, favourites[i]),
                    path);
     }
-    const QStringList links = {"Support and service", "Application notes", "Training videos"};
+    const QStringList links = {"https://valmorind.example/support", "https://valmorind.example/notes",
+                               "https://valmorind.example/training"};
     for (const QString& link : links)
-        s.setValue("ValmorindLinks/" + link, "https://www.valmorind.example/" + QString(link).replace(' ', '-'));
+        s.setValue("ValmorindLinks/" + TLauncherFavorites::escapeKey(link), link);
     // The instrument-check program was removed: its button is disabled.
     s.setValue("merivoltaFile", root.filePath("Apps/Merivolta/merivolta"));
     return root;
