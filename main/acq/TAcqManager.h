@@ -1,0 +1,51 @@
+// The acquisition manager as the live run reads it: the assay engine, its driver, a second event store and
+// the engine settings the run answers with.
+#pragma once
+
+#include <QObject>
+
+class CZarvoAssayEngine;
+class CZarvoEventRepository;
+class CZarvoInstrumentDriver;
+
+class TAcqManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TAcqManager(QObject* parent = nullptr);
+
+    CZarvoAssayEngine* engine() const { return mEngine; }
+    void setEngine(CZarvoAssayEngine* engine) { mEngine = engine; }
+    // The manager's own driver, else the engine's.
+    CZarvoInstrumentDriver* instrumentDriver() const;
+    void setInstrumentDriver(CZarvoInstrumentDriver* driver) { mDriver = driver; }
+    // The channels the driver supports; 0 without a driver.
+    int driverChannelCount() const;
+    CZarvoEventRepository* secondEventStore() const { return mSecondStore; }
+    void setSecondEventStore(CZarvoEventRepository* store) { mSecondStore = store; }
+
+    bool isAreaModeEnabled() const { return mAreaMode; }
+    void setAreaModeEnabled(bool on) { mAreaMode = on; }
+    short refreshRate() const { return mRefreshRate; }
+    void setRefreshRate(short rate) { mRefreshRate = rate; }
+    short instrumentType() const { return mInstrumentType; }
+    void setInstrumentType(short type) { mInstrumentType = type; }
+    bool isLaserActive(int laser) const { return laser >= 0 && laser < 3 && mLasers[laser]; }
+    void setLaserActive(int laser, bool on);
+
+    // Told by the live run whenever its parameter layout was rebuilt.
+    void parametersChanged();
+
+signals:
+    void signalParametersChanged();
+
+private:
+    CZarvoAssayEngine* mEngine = nullptr;
+    CZarvoInstrumentDriver* mDriver = nullptr;
+    CZarvoEventRepository* mSecondStore = nullptr;
+    bool mAreaMode = false;
+    short mRefreshRate = 0;
+    short mInstrumentType = 9;
+    bool mLasers[3] = {false, false, false};
+};
