@@ -29,6 +29,119 @@ TRegion::TRegion(const TRegion& source)
 
 TRegion::~TRegion() = default;
 
+TRegionGeometry::~TRegionGeometry() = default;
+
+// QTransform's operations apply to points before the ones already there: the point is turned first.
+void TRegionFrames::build(double x0, double y0, double xScale, double yScale, double degrees)
+{
+    frame.reset();
+    scaleFrame.reset();
+    frame.translate(x0, y0);
+    frame.scale(xScale, yScale);
+    scaleFrame.scale(xScale, yScale);
+    frame.rotate(degrees);
+    inverseFrame = frame.inverted();
+    inverseScaleFrame = scaleFrame.inverted();
+}
+
+const TRegionGeometry* TRegion::geometry() const
+{
+    return nullptr;
+}
+
+void TRegion::setGeometry(const TRegionGeometry&)
+{
+}
+
+const TRegionFrames& TRegion::frames()
+{
+    if (mDirty)
+        updateMatrices();
+    return mFrames;
+}
+
+QString TRegion::number(double value)
+{
+    return QString::number(value, 'g', 17);
+}
+
+double TRegion::numberAttribute(const QDomElement& element, const QString& name, double current)
+{
+    return element.hasAttribute(name) ? element.attribute(name).toDouble() : current;
+}
+
+QString TRegion::colorText(const QColor& color)
+{
+    return QStringLiteral("%1").arg(color.rgba(), 8, 16, QLatin1Char('0'));
+}
+
+// The alpha byte is not used: regions are drawn opaque.
+QColor TRegion::colorFromText(const QString& text)
+{
+    const QRgb value = text.toUInt(nullptr, 16);
+    return QColor(qRed(value), qGreen(value), qBlue(value));
+}
+
+void TRegion::writeXML(QDomDocument& document, QDomNode parent, QVariant)
+{
+    QDomElement element = document.createElement(QStringLiteral("region"));
+    element.setAttribute(QStringLiteral("type"), QStringLiteral("unknown"));
+    parent.appendChild(element);
+    writeCommon(document, parent, element);
+}
+
+QDomElement TRegion::writeCommon(QDomDocument& document, QDomNode parent, QDomElement target)
+{
+    if (target.isNull())
+    {
+        target = document.createElement(QStringLiteral("region"));
+        parent.appendChild(target);
+    }
+    target.setAttribute(QStringLiteral("class"), QString::fromLatin1(metaObject()->className()));
+    target.setAttribute(QStringLiteral("objectName"), objectName());
+    target.setAttribute(QStringLiteral("regionName"), mName);
+    target.setAttribute(QStringLiteral("type"), typeName());
+    target.setAttribute(QStringLiteral("regionIndex"), QString::number(mIndex));
+    target.setAttribute(QStringLiteral("color"), colorText(mColor));
+    target.setAttribute(QStringLiteral("xMin"), number(mXMin));
+    target.setAttribute(QStringLiteral("xMax"), number(mXMax));
+    target.setAttribute(QStringLiteral("yMin"), number(mYMin));
+    target.setAttribute(QStringLiteral("yMax"), number(mYMax));
+    const QPointF offset = geometry() ? geometry()->labelOffset : QPointF();
+    target.setAttribute(QStringLiteral("xLabelOffset"), number(offset.x()));
+    target.setAttribute(QStringLiteral("yLabelOffset"), number(offset.y()));
+    return target;
+}
+
+void TRegion::readXML(QDomDocument&, QDomElement element, QVariant)
+{
+    readCommon(element);
+}
+
+void TRegion::readCommon(const QDomElement& element)
+{
+    mReadAccepted = true;
+    const QString objectName = element.attribute(QStringLiteral("objectName"));
+    if (!objectName.isEmpty())
+        setObjectName(objectName);
+    if (element.hasAttribute(QStringLiteral("regionName")))
+        setName(element.attribute(QStringLiteral("regionName")));
+    if (element.hasAttribute(QStringLiteral("color")))
+        setColor(colorFromText(element.attribute(QStringLiteral("color"))));
+    mXMin = numberAttribute(element, QStringLiteral("xMin"), mXMin);
+    mXMax = numberAttribute(element, QStringLiteral("xMax"), mXMax);
+    mYMin = numberAttribute(element, QStringLiteral("yMin"), mYMin);
+    mYMax = numberAttribute(element, QStringLiteral("yMax"), mYMax);
+    const QString xOffset = QStringLiteral("xLabelOffset");
+    const QString yOffset = QStringLiteral("yLabelOffset");
+    if (element.hasAttribute(xOffset) && element.hasAttribute(yOffset))
+    {
+        if (TRegionGeometry* geometry = mutableGeometry())
+            geometry->labelOffset = QPointF(element.attribute(xOffset).toDouble(), element.attribute(yOffset).toDouble());
+    }
+    mDirty = true;
+}
+
 TRegion* TRegion::clone() const
 {
     return nullptr;
@@ -170,6 +283,8 @@ void TRegion::updateEventBits(TGroupItem* item)
     if (!subRegion)
         return;
     subRegion->setDirty();
+    if (mDirty)
+        updateMatrices();
     const bool prepared = subRegion->prepare(it);
     const quint32 selector = flags();
     const quint32 keep = ~mBit;

@@ -6,12 +6,41 @@
 
 #include <QColor>
 #include <QObject>
+#include <QPointF>
 #include <QString>
+#include <QTransform>
 
 class TAnalysisMethod;
 class TGroupItem;
 class TRegionManager;
 class TSubRegion;
+
+// The shape values of a kind; the base holds only where the name label sits, in the local frame.
+class TRegionGeometry
+{
+public:
+    TRegionGeometry() = default;
+    explicit TRegionGeometry(const QPointF& labelOffset)
+        : labelOffset(labelOffset)
+    {
+    }
+    virtual ~TRegionGeometry();
+    virtual TRegionGeometry* clone() const { return new TRegionGeometry(*this); }
+
+    QPointF labelOffset {0.3, 0.05};
+};
+
+// The four matrices of a local frame: local to data, its inverse, its scale part and that inverse.
+struct TRegionFrames
+{
+    QTransform frame;
+    QTransform inverseFrame;
+    QTransform scaleFrame;
+    QTransform inverseScaleFrame;
+
+    // Turned by the angle, then scaled, then moved to the origin.
+    void build(double x0, double y0, double xScale, double yScale, double degrees);
+};
 
 class TRegion : public QObject, public TXML
 {
@@ -34,6 +63,8 @@ public:
     virtual void setYRange(double min, double max);
     virtual void setEditable(bool editable);
     virtual void updateMatrices();
+    virtual const TRegionGeometry* geometry() const;
+    virtual void setGeometry(const TRegionGeometry& geometry);
     virtual QColor color() const;
     virtual QString name() const;
     virtual int index() const;
@@ -46,6 +77,13 @@ public:
     virtual void updateEventBits(TGroupItem* item);
     virtual TSubRegion* createSubRegion() const;
 
+    // A "region" element of type "unknown" with the common attributes.
+    void writeXML(QDomDocument& document, QDomNode parent, QVariant context) override;
+    // The common attributes; the kinds read their own after them.
+    void readXML(QDomDocument& document, QDomElement element, QVariant context) override;
+    // False when the element held values beyond the reader's bounds; the manager then skips it.
+    bool readAccepted() const { return mReadAccepted; }
+
     QString xParameter() const { return mXParameter; }
     QString yParameter() const { return mYParameter; }
     quint32 bit() const { return mBit; }
@@ -54,9 +92,19 @@ public:
     double yMin() const { return mYMin; }
     double yMax() const { return mYMax; }
     bool isDirty() const { return mDirty; }
+    void setDirty() { mDirty = true; }
     TRegionManager* regionManager() const;
     TAnalysisMethod* analysisMethod() const;
     bool isEditable() const;
+    // The matrices, rebuilt first when dirty.
+    const TRegionFrames& frames();
+
+    // Decimal text that reads back to the same double.
+    static QString number(double value);
+    // The attribute as a double (0 for text that is no number), or the current value when it is missing.
+    static double numberAttribute(const QDomElement& element, const QString& name, double current);
+    static QString colorText(const QColor& color);
+    static QColor colorFromText(const QString& text);
 
 signals:
     void signalRegionChanged();
@@ -72,12 +120,19 @@ public slots:
 protected:
     friend class TRegionManager;
     void setSlot(int index);
+    // Appends "region" under parent when no target is given; writes the common attributes into it.
+    QDomElement writeCommon(QDomDocument& document, QDomNode parent, QDomElement target = QDomElement());
+    void readCommon(const QDomElement& element);
+    // The geometry the kind reports, for the label offset of the common attributes.
+    TRegionGeometry* mutableGeometry() { return const_cast<TRegionGeometry*>(geometry()); }
 
     bool mEditable = true;
     int mIndex = -1;
     quint32 mBit = 0;
     quint32 mFlags = 0;
     bool mDirty = true;
+    bool mReadAccepted = true;
+    TRegionFrames mFrames;
     QString mName;
     QColor mColor = Qt::black;
     QString mXParameter;

@@ -3,6 +3,11 @@
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"
 #include "regions/TAnalysisMethod.h"
+#include "regions/TEllipticRegion.h"
+#include "regions/THistRegion.h"
+#include "regions/TPolyRegion.h"
+#include "regions/TQuadRegion.h"
+#include "regions/TRectRegion.h"
 #include "regions/TRegion.h"
 
 TRegionManager::TRegionManager(QObject* parent)
@@ -83,6 +88,13 @@ TRegion* TRegionManager::setRegion(TRegion* region, int index)
 {
     if (!region || index < 0 || index >= mSlots.size())
         return nullptr;
+    if (TRegion* old = mSlots[index]; old && old != region)
+    {
+        // The analysed groups drop the old region's sub-regions while it still exists.
+        mSlots[index] = nullptr;
+        emit signalDeleteSubRegion(old);
+        delete old;
+    }
     region->disconnect();
     region->setParent(this);
     region->setSlot(index);
@@ -144,6 +156,95 @@ void TRegionManager::assignRegionBits(TGroupItem* item)
             region->updateEventBits(item);
         }
     }
+}
+
+int TRegionManager::nextHistogramLabelHeight()
+{
+    const int n = mHistogramLabelCounter++;
+    const int step = 7 * (n / 2);
+    return n % 2 == 0 ? 50 + step : 50 - step;
+}
+
+TRegion* TRegionManager::createRegion(const QString& type)
+{
+    if (type.startsWith(QLatin1String("histogram")))
+        return new THistRegion;
+    if (type.startsWith(QLatin1String("elliptic")))
+        return new TEllipticRegion;
+    if (type.startsWith(QLatin1String("rectangle")))
+        return new TRectRegion;
+    if (type.startsWith(QLatin1String("QuadStat")))
+        return new TQuadRegion;
+    if (type.startsWith(QLatin1String("polygon")))
+        return new TPolyRegion;
+    return nullptr;
+}
+
+void TRegionManager::writeXML(QDomDocument& document, QDomNode parent, QVariant context)
+{
+    QDomElement element = document.createElement(QStringLiteral("regionManager"));
+    element.setAttribute(QStringLiteral("class"), QString::fromLatin1(metaObject()->className()));
+    element.setAttribute(QStringLiteral("objectName"), objectName());
+    parent.appendChild(element);
+    for (TRegion* region : mSlots)
+    {
+        if (region)
+            region->writeXML(document, element, context);
+    }
+}
+
+void TRegionManager::writeDocument(QDomDocument& document)
+{
+    QDomElement root = document.createElement(QStringLiteral("ZarvoPlenwickRegionManager"));
+    root.setAttribute(QStringLiteral("version"), QStringLiteral("1.0"));
+    root.setAttribute(QStringLiteral("appName"), QStringLiteral("ZarvoPlenwick"));
+    root.setAttribute(QStringLiteral("appVersion"), QStringLiteral("0.5d6"));
+    document.appendChild(root);
+    writeXML(document, root, QVariant());
+}
+
+// Unknown kinds, missing or out-of-range indices and regions whose values exceed the readers' bounds are
+// skipped; a later element with the same index replaces the earlier region.
+void TRegionManager::readXML(QDomDocument& document, QDomElement element, QVariant context)
+{
+    const QSignalBlocker blocker(this);
+    clear();
+    if (element.hasAttribute(QStringLiteral("objectName")))
+        setObjectName(element.attribute(QStringLiteral("objectName")));
+    for (QDomElement child = element.firstChildElement(QStringLiteral("region")); !child.isNull();
+         child = child.nextSiblingElement(QStringLiteral("region")))
+    {
+        if (!child.hasAttribute(QStringLiteral("regionIndex")) || !child.hasAttribute(QStringLiteral("type")))
+            continue;
+        const int index = child.attribute(QStringLiteral("regionIndex")).toInt();
+        if (index < 0 || index >= kSlotCount)
+            continue;
+        TRegion* region = createRegion(child.attribute(QStringLiteral("type")));
+        if (!region)
+            continue;
+        region->readXML(document, child, context);
+        if (!region->readAccepted())
+        {
+            delete region;
+            continue;
+        }
+        while (mSlots.size() <= index)
+            mSlots.append(nullptr);
+        setRegion(region, index);
+    }
+}
+
+void TRegionManager::resolveXML(QDomDocument& document, QDomElement element, QVariant context)
+{
+    const QVector<TRegion*> regions = mSlots;
+    for (TRegion* region : regions)
+    {
+        if (region)
+            region->resolveXML(document, element, context);
+    }
+    blockSignals(false);
+    emit signalRegionManagerChanged();
+    emit signalRegionChanged();
 }
 
 TRegion* TRegionManager::findQuadRegion(const QString& xParameter, const QString& yParameter) const

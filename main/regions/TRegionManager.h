@@ -33,9 +33,22 @@ public:
     virtual QString newRegionName();
     virtual void setEditable(bool editable);
     virtual TRegionManager* clone() const;
+    // The stand-alone region document "ZarvoPlenwickRegionManager".
+    virtual void writeDocument(QDomDocument& document);
+
+    // The "regionManager" element with one "region" element per held region.
+    void writeXML(QDomDocument& document, QDomNode parent, QVariant context) override;
+    // Reads the regions silently; resolveXML announces them.
+    void readXML(QDomDocument& document, QDomElement element, QVariant context) override;
+    void resolveXML(QDomDocument& document, QDomElement element, QVariant context) override;
+    // The label heights of new histogram regions: 50, 57, 43, 64, 36 ...
+    int nextHistogramLabelHeight();
+    // A region of the kind the type word begins with (case-sensitive); null for an unknown word.
+    static TRegion* createRegion(const QString& type);
 
     bool isEditable() const { return mEditable; }
-    // Takes the region into the slot (a region there is replaced, not deleted); null when refused.
+    // Takes the region into the slot; a region already there is announced gone and deleted first.
+    // Null when refused.
     TRegion* setRegion(TRegion* region, int index);
     TRegion* regionAt(int index) const;
     int count() const { return int(mSlots.size()); }
@@ -79,4 +92,5 @@ public slots:
 private:
     bool mEditable = true;
     QVector<TRegion*> mSlots;
+    int mHistogramLabelCounter = 1;
 };

@@ -50,8 +50,8 @@ void TSubRegion::writeXML(QDomDocument& document, QDomNode parent, QDomElement t
     target.setAttribute(QStringLiteral("global"), mGlobal ? QStringLiteral("true") : QStringLiteral("false"));
     target.setAttribute(QStringLiteral("xsPar"), mRegion->xParameter());
     target.setAttribute(QStringLiteral("ysPar"), mRegion->yParameter());
-    target.setAttribute(QStringLiteral("xLabelOffset"), QString::number(mLabelOffset.x(), 'g', 17));
-    target.setAttribute(QStringLiteral("yLabelOffset"), QString::number(mLabelOffset.y(), 'g', 17));
+    target.setAttribute(QStringLiteral("xLabelOffset"), TRegion::number(labelOffset().x()));
+    target.setAttribute(QStringLiteral("yLabelOffset"), TRegion::number(labelOffset().y()));
 }
 
 // An element for another kind or other parameters leaves the sub-region as it was; a global one takes its
@@ -63,7 +63,7 @@ bool TSubRegion::readXML(QDomDocument&, QDomElement element)
     const QString xOffset = QStringLiteral("xLabelOffset");
     const QString yOffset = QStringLiteral("yLabelOffset");
     if (element.hasAttribute(xOffset) && element.hasAttribute(yOffset))
-        mLabelOffset = QPointF(element.attribute(xOffset).toDouble(), element.attribute(yOffset).toDouble());
+        setLabelOffset(QPointF(element.attribute(xOffset).toDouble(), element.attribute(yOffset).toDouble()));
     if (!element.hasAttribute(QStringLiteral("type")) || element.attribute(QStringLiteral("type")) != mRegion->typeName())
         return false;
     if (!element.hasAttribute(QStringLiteral("xsPar")) ||
@@ -83,6 +83,88 @@ bool TSubRegion::readXML(QDomDocument&, QDomElement element)
     return true;
 }
 
+const TRegionGeometry* TSubRegion::geometry() const
+{
+    return nullptr;
+}
+
+void TSubRegion::setGeometry(const TRegionGeometry& geometry)
+{
+    mLabelOffset = geometry.labelOffset;
+    mDirty = true;
+}
+
+void TSubRegion::followRegion()
+{
+    if (mGlobal && mRegion->geometry())
+        setGeometry(*mRegion->geometry());
+}
+
+void TSubRegion::keepInverse(const TRegionFrames& frames)
+{
+    const QTransform& inverse = frames.inverseFrame;
+    mInverse[0] = inverse.m11();
+    mInverse[1] = inverse.m12();
+    mInverse[2] = inverse.m21();
+    mInverse[3] = inverse.m22();
+    mInverse[4] = frames.frame.dx();
+    mInverse[5] = frames.frame.dy();
+}
+
+namespace
+{
+bool isTime(const QString& name)
+{
+    return name.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+float TSubRegion::eventX(const TEventListIterator& it, bool clamp) const
+{
+    float x = it.value(xOffset);
+    if (mXIsTime)
+    {
+        x = x * mTimeScale;
+        if (clamp && x > mXLimit)
+            x = mXLimit;
+    }
+    return x;
+}
+
+float TSubRegion::eventY(const TEventListIterator& it) const
+{
+    float y = it.value(yOffset);
+    if (mYIsTime)
+    {
+        y = y * mTimeScale;
+        if (y > mYLimit)
+            y = mYLimit;
+    }
+    return y;
+}
+
+// The run's time step ("$TIMESTEP") turns stored "Time" values into seconds; a run without one keeps them.
+bool TSubRegion::prepareTwoParameters(const TEventListIterator& it)
+{
+    followRegion();
+    const bool found = findParameters(it);
+    mXIsTime = isTime(mRegion->xParameter());
+    mYIsTime = isTime(mRegion->yParameter());
+    mTimeScale = 1.0f;
+    if ((mXIsTime || mYIsTime) && it.run)
+    {
+        bool ok = false;
+        const double step = it.run->keyword(QStringLiteral("$TIMESTEP")).toDouble(&ok);
+        if (ok && step > 0.0)
+            mTimeScale = float(step);
+    }
+    mXLimit = float(mRegion->xMax());
+    mYLimit = float(mRegion->yMax());
+    updateMatrices();
+    keepInverse(mFrames);
+    return found;
+}
+
 bool TSubRegion::containsNothing(const TEventListIterator&, const TSubRegion&, quint32)
 {
     return false;
@@ -94,10 +176,10 @@ bool TSubRegion::findParameters(const TEventListIterator& it)
     if (!it.run)
         return false;
     xIndex = it.run->parameterIndex(mRegion->xParameter());
-    xOffset = it.run->parameter(xIndex).byteOffset;
+    xOffset = xIndex >= 0 ? it.run->parameter(xIndex).byteOffset : 0;
     if (mRegion->yParameter().isEmpty())
         return xIndex >= 0;
     yIndex = it.run->parameterIndex(mRegion->yParameter());
-    yOffset = it.run->parameter(yIndex).byteOffset;
+    yOffset = yIndex >= 0 ? it.run->parameter(yIndex).byteOffset : 0;
     return xIndex >= 0 && yIndex >= 0;
 }

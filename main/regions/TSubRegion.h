@@ -7,8 +7,11 @@
 #include <QPointF>
 #include <QtGlobal>
 
+#include "regions/TRegion.h"
+
+#include <cstring>
+
 class TEventListIterator;
-class TRegion;
 
 class TSubRegion
 {
@@ -22,6 +25,9 @@ public:
     virtual ~TSubRegion();
 
     virtual void setGlobal(bool global);
+    virtual const TRegionGeometry* geometry() const;
+    // Copies the values of another geometry of the same kind.
+    virtual void setGeometry(const TRegionGeometry& geometry);
     virtual void updateMatrices();
     // Finds the region's parameters in the iterator's run; false when the sub-region cannot test its events.
     virtual bool prepare(const TEventListIterator& it);
@@ -37,8 +43,24 @@ public:
     void setDirty() { mDirty = true; }
     bool contains(const TEventListIterator& it, quint32 selector) const { return mContains(it, *this, selector); }
     // Where the region's name label sits, in the region's local frame.
-    QPointF labelOffset() const { return mLabelOffset; }
-    void setLabelOffset(const QPointF& offset) { mLabelOffset = offset; }
+    QPointF labelOffset() const
+    {
+        const TRegionGeometry* own = geometry();
+        return own ? own->labelOffset : mLabelOffset;
+    }
+    void setLabelOffset(const QPointF& offset)
+    {
+        mLabelOffset = offset;
+        if (const TRegionGeometry* own = geometry())
+            const_cast<TRegionGeometry*>(own)->labelOffset = offset;
+    }
+    // The matrices, rebuilt first when dirty.
+    const TRegionFrames& frames()
+    {
+        if (mDirty)
+            updateMatrices();
+        return mFrames;
+    }
 
     int xIndex = -1;
     int yIndex = -1;
@@ -47,6 +69,34 @@ public:
     int yOffset = 0;
 
 protected:
+    // The values an event gives the shape tests: its X and Y values, "Time" scaled by the run's time step
+    // and lowered to the range's maximum (when clamp), the others as stored.
+    float eventX(const TEventListIterator& it, bool clamp) const;
+    float eventY(const TEventListIterator& it) const;
+    // The event's point in the local frame, by the inverse frame resolved in prepare.
+    void localPoint(const TEventListIterator& it, double& u, double& v) const
+    {
+        const double x = double(eventX(it, true)) - mInverse[4];
+        const double y = double(eventY(it)) - mInverse[5];
+        u = mInverse[0] * x + mInverse[2] * y;
+        v = mInverse[1] * x + mInverse[3] * y;
+    }
+    // The parameters, the time rule and the inverse frame, once per pass; false when a parameter is missing.
+    bool prepareTwoParameters(const TEventListIterator& it);
+    // A global sub-region follows its region's geometry.
+    void followRegion();
+    // The frame's origin and the inverse of its linear part: points are moved to the origin first, so
+    // points on a boundary stay on it.
+    void keepInverse(const TRegionFrames& frames);
+
+    TRegionFrames mFrames;
+    bool mXIsTime = false;
+    bool mYIsTime = false;
+    float mTimeScale = 1.0f;
+    float mXLimit = 0.0f;
+    float mYLimit = 0.0f;
+    double mInverse[6] = {1, 0, 0, 1, 0, 0};
+
     // Looks up the region's X and (when it has one) Y parameter; the two-parameter kinds prepare with it.
     bool findParameters(const TEventListIterator& it);
     static bool containsNothing(const TEventListIterator&, const TSubRegion&, quint32);

@@ -2,10 +2,12 @@
 
 #include "model/TGroupItem.h"
 
+// The plots never forward a press to a run's stored threshold.
 TThresholdRegion::TThresholdRegion(TGroupItem* item)
-    : QObject(item)
+    : TRegion(item)
     , mItem(item)
 {
+    mEditable = false;
 }
 
 int TThresholdRegion::regionKind() const
@@ -21,6 +23,13 @@ QString TThresholdRegion::kindName() const
 QString TThresholdRegion::typeName() const
 {
     return QStringLiteral("threshold");
+}
+
+void TThresholdRegion::setGeometry(const TRegionGeometry& geometry)
+{
+    mGeometry.labelOffset = geometry.labelOffset;
+    mDirty = true;
+    emit signalRegionChanged();
 }
 
 void TThresholdRegion::setIndex(int index)

@@ -1,26 +1,35 @@
 // The threshold line of a run: a region of kind 5 without parameters or sub-regions, child of its run.
 #pragma once
 
-#include <QObject>
-#include <QString>
+#include "regions/TRegion.h"
 
 class TGroupItem;
 
-class TThresholdRegion : public QObject
+class TThresholdGeometry : public TRegionGeometry
+{
+public:
+    TRegionGeometry* clone() const override { return new TThresholdGeometry(*this); }
+};
+
+class TThresholdRegion : public TRegion
 {
     Q_OBJECT
 
 public:
     explicit TThresholdRegion(TGroupItem* item);
 
-    virtual int regionKind() const;
-    virtual QString kindName() const;
-    virtual QString typeName() const;
+    TRegion* clone() const override { return nullptr; }
+    int regionKind() const override;
+    QString kindName() const override;
+    QString typeName() const override;
+    const TRegionGeometry* geometry() const override { return &mGeometry; }
+    void setGeometry(const TRegionGeometry& geometry) override;
+    TSubRegion* createSubRegion() const override { return nullptr; }
+
     TGroupItem* item() const { return mItem; }
-    virtual int index() const { return mIndex; }
-    virtual void setIndex(int index);
+    void setIndex(int index);
 
 private:
     TGroupItem* mItem;
-    int mIndex = -1;
+    TThresholdGeometry mGeometry;
 };

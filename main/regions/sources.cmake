@@ -7,6 +7,10 @@ list(APPEND QUORLA_SOURCES
 # Regions, their per-run sub-regions, gates.
 list(APPEND QUORLA_SOURCES
     regions/TRegion.cpp
+    regions/TRectRegion.cpp
+    regions/TEllipticRegion.cpp
+    regions/TPolyRegion.cpp
+    regions/THistRegion.cpp
     regions/TQuadRegion.cpp
     regions/TSubRegion.cpp
     regions/TRegionManager.cpp
