@@ -21,4 +21,5 @@ list(APPEND QUORLA_SOURCES
     model/TStatMimeType.cpp
     model/THeatMapGroup.cpp
     model/THeatMapGroupList.cpp
+    model/TPlotLayoutTemplate.cpp
 )
