@@ -398,17 +398,20 @@ void TAnalysedGroup::slotDeleteSubRegion(const TRegion* region)
     }
 }
 
-// A global sub-region takes its region's placement each time it is prepared.
+// A global sub-region follows its region: the region's geometry is copied into it.
 void TAnalysedGroup::slotSyncSubRegion(const TRegion* region, bool forceGlobal)
 {
     if (!region)
         return;
+    const TRegionGeometry* geometry = region->geometry();
     for (TAnalysedGroupItem* item : analysedItems())
     {
         TSubRegionManager* subRegions = item->subRegionManager();
         TSubRegion* subRegion = subRegions ? subRegions->findSubRegion(region) : nullptr;
         if (!subRegion || !(forceGlobal || subRegion->isGlobal()))
             continue;
+        if (geometry)
+            subRegion->setGeometry(*geometry);
         subRegion->setGlobal(true);
         item->markRegionsDirty(true);
         item->setDirty(true);

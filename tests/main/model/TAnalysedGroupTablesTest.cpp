@@ -7,6 +7,10 @@
 #include "model/TGroup.h"
 #include "model/TSampleInfoPanel.h"
 #include "model/TSession.h"
+#include "regions/TAnalysisMethod.h"
+#include "regions/TQuadRegion.h"
+#include "regions/TRegionManager.h"
+#include "regions/TSubRegionManager.h"
 #include "stats/TInstrumentSettingsModel.h"
 #include "stats/TStatItemModel.h"
 
@@ -140,4 +144,36 @@ TEST(AnalysedGroupAcquisition, AnAppendedAcquisitionRunJoinsTheAnalysedGroupOnce
     ASSERT_EQ(session.appendCurrentAcquisition(&device, at[0], nullptr), 0);
     EXPECT_EQ(group.analysedItems().size(), 2);
     group.setGroup(nullptr);
+}
+
+// Syncing copies the region's placement into global sub-regions (or all, when forced); local ones keep theirs.
+TEST_F(AnalysedGroupTables, SyncingCopiesTheRegionsGeometryIntoGlobalSubRegions)
+{
+    TAnalysisMethod method;
+    auto* quad = new TQuadRegion;
+    quad->setName(QStringLiteral("Q1"));
+    quad->setParameters(QStringLiteral("FSC-HLin"), QStringLiteral("GRN-B-HLin"));
+    method.regionManager()->setRegion(quad, 0);
+    mGroup.setAnalysisMethod(&method);
+    const QList<TAnalysedGroupItem*> items = mGroup.analysedItems();
+    auto subRegion = [&](int i) {
+        return static_cast<TQuadSubRegion*>(items[i]->subRegionManager()->findSubRegion(quad));
+    };
+    ASSERT_NE(subRegion(0), nullptr);
+    ASSERT_NE(subRegion(1), nullptr);
+    subRegion(1)->setGlobal(false);
+    subRegion(1)->centreX = 0.25;
+
+    TQuadGeometry placed;
+    placed.center = QPointF(0.7, 0.3);
+    quad->setGeometry(placed);
+    mGroup.slotSyncSubRegion(quad, false);
+    EXPECT_EQ(subRegion(0)->center(), QPointF(0.7, 0.3));
+    EXPECT_EQ(subRegion(1)->centreX, 0.25);
+    EXPECT_TRUE(mGroup.isChanged());
+
+    mGroup.slotSyncSubRegion(quad, true);
+    EXPECT_EQ(subRegion(1)->center(), QPointF(0.7, 0.3));
+    EXPECT_TRUE(subRegion(1)->isGlobal());
+    mGroup.setAnalysisMethod(nullptr);
 }
