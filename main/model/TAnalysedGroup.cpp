@@ -35,6 +35,59 @@ TAnalysedGroup::TAnalysedGroup()
     connect(this, &TObjectItem::signalNameChanged, this, &TAnalysedGroup::slotMethodChanged);
 }
 
+// The base copy cloned the placeholders and the items; each cloned item still knows the item it came from,
+// whose sub-regions it takes once. The method is shared: duplicating it belongs to the analysis tree model.
+TAnalysedGroup::TAnalysedGroup(const TAnalysedGroup& source)
+    : TGroup(source)
+    , mStatModel(new TStatItemModel(this, this))
+    , mSettingsModel(new TInstrumentSettingsModel(this))
+    , mInhibition(source.mInhibition)
+    , mResponseLevel(source.mResponseLevel)
+    , mReferenceValue(source.mReferenceValue)
+    , mRangeTop(source.mRangeTop)
+    , mRangeBottom(source.mRangeBottom)
+    , mSpareDisplayValue(source.mSpareDisplayValue)
+{
+    setFlags(source.flags());
+    for (int i = 0; i < childCount(); ++i)
+    {
+        if (auto* group = qobject_cast<TGroupPlaceholder*>(child(i)))
+            mGroupPlaceholder = group;
+        else if (auto* method = qobject_cast<TMethodPlaceholder*>(child(i)))
+            mMethodPlaceholder = method;
+    }
+    connect(this, &TObjectItem::signalNameChanged, this, &TAnalysedGroup::slotMethodChanged);
+    mSourceGroup = source.mSourceGroup;
+    if (mSourceGroup)
+        connect(mSourceGroup, &QObject::destroyed, this, &TAnalysedGroup::slotGroupDestroyed);
+    if (const TAnalysedGroupItem* current = source.currentItem())
+        mCurrentItem = qobject_cast<TAnalysedGroupItem*>(itemAt(current->row(), current->column()));
+    setAnalysisMethod(source.mMethod);
+    for (TAnalysedGroupItem* item : analysedItems())
+    {
+        TAnalysedGroupItem* from = item->sourceItem();
+        TSubRegionManager* to = item->subRegionManager();
+        TSubRegionManager* copied = from ? from->subRegionManager() : nullptr;
+        for (int i = 0; copied && to && i < copied->count(); ++i)
+        {
+            const TSubRegion* subRegion = copied->at(i);
+            TSubRegion* own = subRegion ? to->findSubRegion(subRegion->region()) : nullptr;
+            if (!own)
+                continue;
+            if (const TRegionGeometry* geometry = subRegion->geometry())
+                own->setGeometry(*geometry);
+            own->setGlobal(subRegion->isGlobal());
+        }
+        item->dropSourceItem();
+    }
+    refreshModels();
+}
+
+TObjectItem* TAnalysedGroup::clone() const
+{
+    return new TAnalysedGroup(*this);
+}
+
 // The items' sub-regions go while the method's regions still exist.
 TAnalysedGroup::~TAnalysedGroup()
 {

@@ -23,7 +23,11 @@ class TAnalysedGroup : public TGroup
 
 public:
     TAnalysedGroup();
+    // A copy of the display values, items and their sub-regions, bound to the same group and method.
+    TAnalysedGroup(const TAnalysedGroup& source);
     ~TAnalysedGroup() override;
+
+    TObjectItem* clone() const override;
 
     TRegionManager* regionManager() const override;
     TGateManager* gateManager() const override;

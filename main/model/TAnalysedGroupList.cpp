@@ -36,13 +36,13 @@ TAnalysedGroup* TAnalysedGroupList::analysedGroupAt(int index) const
     return index >= 0 && index < childCount() ? qobject_cast<TAnalysedGroup*>(child(index)) : nullptr;
 }
 
-TAnalysedGroup* TAnalysedGroupList::newAnalysedGroup()
+TAnalysedGroup* TAnalysedGroupList::newAnalysedGroup(const TAnalysedGroup* source)
 {
     TGroupModel* groupModel = this->groupModel();
     if (!groupModel)
         return nullptr;
-    auto* group = new TAnalysedGroup;
-    group->setName(0, groupModel->uniqueName(mBaseName, this));
+    auto* group = source ? new TAnalysedGroup(*source) : new TAnalysedGroup;
+    group->setName(0, groupModel->uniqueName(source ? source->name(0) : mBaseName, this));
     appendChild(group);
     groupModel->setAnchorIndex(groupModel->indexForItem(group));
     return group;

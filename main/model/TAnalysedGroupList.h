@@ -24,8 +24,9 @@ public:
     // The group model the list sits in, or null.
     virtual TGroupModel* groupModel() const;
     virtual TAnalysedGroup* analysedGroupAt(int index) const;
-    // A new, empty analysed group with a unique name, appended and made current; null outside a group model.
-    TAnalysedGroup* newAnalysedGroup();
+    // A new analysed group, empty or a copy of source, with a unique name, appended and made current; null
+    // outside a group model.
+    TAnalysedGroup* newAnalysedGroup(const TAnalysedGroup* source = nullptr);
     QString baseName() const { return mBaseName; }
     // The drag payload of the first index: an analysed group, a placeholder's group or method; else null.
     // The caller owns it.

@@ -4,7 +4,10 @@
 
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
+#include "model/TAnalysedGroupList.h"
 #include "model/TGroup.h"
+#include "model/TGroupModel.h"
+#include "model/TGroupPlaceholder.h"
 #include "model/TSampleInfoPanel.h"
 #include "model/TSession.h"
 #include "regions/TAnalysisMethod.h"
@@ -175,5 +178,60 @@ TEST_F(AnalysedGroupTables, SyncingCopiesTheRegionsGeometryIntoGlobalSubRegions)
     mGroup.slotSyncSubRegion(quad, true);
     EXPECT_EQ(subRegion(1)->center(), QPointF(0.7, 0.3));
     EXPECT_TRUE(subRegion(1)->isGlobal());
+    mGroup.setAnalysisMethod(nullptr);
+}
+
+// A copy made by the list: its own name, the same runs, each run's placement and the display values.
+TEST_F(AnalysedGroupTables, ACopyKeepsItsRunsPlacementsAndDisplayValues)
+{
+    TAnalysisMethod method;
+    auto* quad = new TQuadRegion;
+    quad->setName(QStringLiteral("Q1"));
+    quad->setParameters(QStringLiteral("FSC-HLin"), QStringLiteral("GRN-B-HLin"));
+    method.regionManager()->setRegion(quad, 0);
+    mGroup.setAnalysisMethod(&method);
+    auto* local = static_cast<TQuadSubRegion*>(mGroup.analysedItems()[1]->subRegionManager()->findSubRegion(quad));
+    local->setGlobal(false);
+    local->centreX = 0.2;
+    mGroup.setRangeTop(250.0);
+    mGroup.setResponseLevel(90.0);
+    mGroup.setInhibition(false);
+
+    TGroupModel model;
+    auto* list = new TAnalysedGroupList;
+    model.appendTopLevelItem(list);
+    mGroup.setName(0, QStringLiteral("Dose"));
+    TAnalysedGroup* copy = list->newAnalysedGroup(&mGroup);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name(0).left(4), "Dose");
+    EXPECT_EQ(list->newAnalysedGroup(&mGroup)->name(0) == copy->name(0), false);
+    EXPECT_EQ(copy->sourceGroup(), &mSource);
+    EXPECT_EQ(copy->analysisMethod(), &method);
+    EXPECT_EQ(copy->rangeTop(), 250.0);
+    EXPECT_EQ(copy->responseLevel(), 90.0);
+    EXPECT_FALSE(copy->inhibition());
+    int groupHolders = 0;
+    int methodHolders = 0;
+    for (int i = 0; i < copy->childCount(); ++i)
+    {
+        groupHolders += qobject_cast<TGroupPlaceholder*>(copy->child(i)) != nullptr;
+        methodHolders += qobject_cast<TMethodPlaceholder*>(copy->child(i)) != nullptr;
+    }
+    EXPECT_EQ(groupHolders, 1);
+    EXPECT_EQ(methodHolders, 1);
+    const QList<TAnalysedGroupItem*> items = copy->analysedItems();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1]->runItem(), mRuns[1]);
+    EXPECT_EQ(items[1]->sourceItem(), nullptr);
+    auto* copied = static_cast<TQuadSubRegion*>(items[1]->subRegionManager()->findSubRegion(quad));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_FALSE(copied->isGlobal());
+    EXPECT_EQ(copied->centreX, 0.2);
+    EXPECT_EQ(copy->statModel()->rowCount(), 2);
+    for (int i = 0; i < list->childCount(); ++i)
+    {
+        list->analysedGroupAt(i)->setAnalysisMethod(nullptr);
+        list->analysedGroupAt(i)->setGroup(nullptr);
+    }
     mGroup.setAnalysisMethod(nullptr);
 }
