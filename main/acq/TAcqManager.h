@@ -37,8 +37,20 @@ public:
     // Told by the live run whenever its parameter layout was rebuilt.
     void parametersChanged();
 
+    // The engine's master-channel threshold, limited to 0 .. 10000 (0 .. 100000 in five-decade
+    // acquisition); 0 without an engine.
+    virtual int threshold() const;
+    // Limits the value as above, sets it on the engine's event detection and announces it.
+    virtual void setThreshold(int value);
+    int limitThreshold(int value) const;
+    // Removes every event of the engine's active repository.
+    virtual void clearEvents();
+    bool isFiveDecadeMode() const { return mFiveDecades; }
+    void setFiveDecadeMode(bool on) { mFiveDecades = on; }
+
 signals:
     void signalParametersChanged();
+    void signalThresholdChanged(int value);
 
 private:
     CZarvoAssayEngine* mEngine = nullptr;
@@ -48,4 +60,5 @@ private:
     short mRefreshRate = 0;
     short mInstrumentType = 9;
     bool mLasers[3] = {false, false, false};
+    bool mFiveDecades = false;
 };

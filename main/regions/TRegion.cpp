@@ -235,6 +235,11 @@ TSubRegion* TRegion::createSubRegion() const
     return nullptr;
 }
 
+TAbstractRegionAdapter* TRegion::createAdapter(TPlotBase*)
+{
+    return nullptr;
+}
+
 TRegionManager* TRegion::regionManager() const
 {
     return qobject_cast<TRegionManager*>(parent());

@@ -10,7 +10,9 @@
 #include <QString>
 #include <QTransform>
 
+class TAbstractRegionAdapter;
 class TAnalysisMethod;
+class TPlotBase;
 class TGroupItem;
 class TRegionManager;
 class TSubRegion;
@@ -76,6 +78,8 @@ public:
     // Sets or clears the region's bit in every covered event word of the item.
     virtual void updateEventBits(TGroupItem* item);
     virtual TSubRegion* createSubRegion() const;
+    // The kind's editor on a plot; none for kinds without one.
+    virtual TAbstractRegionAdapter* createAdapter(TPlotBase* plot);
 
     // A "region" element of type "unknown" with the common attributes.
     void writeXML(QDomDocument& document, QDomNode parent, QVariant context) override;

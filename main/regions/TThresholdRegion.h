@@ -25,6 +25,7 @@ public:
     const TRegionGeometry* geometry() const override { return &mGeometry; }
     void setGeometry(const TRegionGeometry& geometry) override;
     TSubRegion* createSubRegion() const override { return nullptr; }
+    TAbstractRegionAdapter* createAdapter(TPlotBase* plot) override;
 
     TGroupItem* item() const { return mItem; }
     void setIndex(int index);

@@ -11,6 +11,9 @@ list(APPEND QUORLA_SOURCES
     regions/TEllipticRegion.cpp
     regions/TPolyRegion.cpp
     regions/THistRegion.cpp
+    regions/TAbstractRegionAdapter.cpp
+    regions/TThresholdRegionAdapter.cpp
+    regions/TAcqThresholdRegion.cpp
     regions/TQuadRegion.cpp
     regions/TSubRegion.cpp
     regions/TRegionManager.cpp

@@ -1,0 +1,4 @@
+# Plot core: axes, mappings and the region editors shown over a plot.
+list(APPEND QUORLA_SOURCES
+    plots/TPlotBase.cpp
+)

@@ -1,0 +1,61 @@
+// The editor of one region on one plot: it shows and edits the region's sub-region in the plot's run.
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QTransform>
+
+class QMouseEvent;
+class QPainter;
+class QPixmap;
+class TPlotBase;
+class TRegion;
+class TSubRegion;
+
+class TAbstractRegionAdapter : public QObject
+{
+    Q_OBJECT
+
+public:
+    TAbstractRegionAdapter(TRegion* region, TPlotBase* plot);
+    ~TAbstractRegionAdapter() override;
+
+    virtual void mousePressEvent(QMouseEvent* event);
+    virtual void mouseMoveEvent(QMouseEvent* event);
+    virtual void mouseReleaseEvent(QMouseEvent* event);
+    virtual bool isSelected() const { return mSelected; }
+    virtual void setSelected(bool selected);
+    // 0 not hit, 1 inside the shape, 2 on a handle, the outline or the label.
+    virtual int hitTest(QMouseEvent* event);
+    virtual void dragPixmap(QPixmap& pixmap);
+    virtual void paint(QPainter& painter);
+    virtual void updateMapping();
+    virtual void saveGeometry();
+    virtual void restoreGeometry();
+
+    TRegion* region() const { return mRegion; }
+    TPlotBase* plot() const { return mPlot; }
+    TSubRegion* subRegion() const { return mSubRegion; }
+
+protected:
+    QPoint clampToDragLimit(const QPoint& point) const;
+
+    QPointer<TRegion> mRegion;
+    int mHitState = 0;
+    TPlotBase* mPlot;
+    bool mSelected = false;
+    bool mMappingStale = true;
+    bool mPressed = false;
+    bool mControlHeld = false;
+    bool mShiftHeld = false;
+    QPoint mPressPos;
+    QPointF mPressPosF;
+    QRect mDragLimit;
+    TSubRegion* mSubRegion = nullptr;
+    QTransform mLocalToPixel;
+    QTransform mPixelToLocal;
+    QTransform mScaleToPixel;
+    QTransform mPixelToScale;
+};
