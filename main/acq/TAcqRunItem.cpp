@@ -7,6 +7,7 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "model/CZarvoEventTransform2.h"
 #include "model/TSession.h"
+#include "regions/TAcqThresholdRegion.h"
 
 #include <QUuid>
 
@@ -32,6 +33,14 @@ TAcqRunItem::TAcqRunItem(TAcqManager* manager)
 {
     setRunItem(this);
     updateParameters(nullptr);
+    delete mThresholdRegion;
+    mThresholdRegion = new TAcqThresholdRegion(this, manager);
+    mThresholdRegion->setIndex(0);
+}
+
+TAcqThresholdRegion* TAcqRunItem::acqThresholdRegion() const
+{
+    return qobject_cast<TAcqThresholdRegion*>(mThresholdRegion);
 }
 
 TAcqRunItem::~TAcqRunItem() = default;

@@ -14,6 +14,7 @@
 class CZarvoAssayEngine;
 class CZarvoEventRepository;
 class TAcqManager;
+class TAcqThresholdRegion;
 
 class TAcqRunItem : public TRunItem
 {
@@ -60,6 +61,9 @@ public:
     void applyEngineCompensation(TSession* session);
     // Compensates the events the iterators do not skip when a change is pending or force is set.
     void updateCompensatedEvents(bool force);
+
+    // The run's threshold region: the one that follows and sets the instrument's threshold.
+    TAcqThresholdRegion* acqThresholdRegion() const;
 
     QStringList channelNames() const { return mChannelNames; }
     QList<int> channelIndexes() const { return mChannelIndexes; }

@@ -4,6 +4,7 @@
 #include "acq/TAcqSession.h"
 #include "model/CZarvoEventTransform2.h"
 #include "model/TEventListIterator.h"
+#include "regions/TAcqThresholdRegion.h"
 
 #include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
@@ -197,6 +198,9 @@ TEST(AcqRunItem, WithoutAnEngineTheDefaultsHold)
     EXPECT_EQ(run.serialNumber(), QString());
     EXPECT_EQ(run.parameterCount(), 0);
     EXPECT_EQ(run.eventCount(), 0);
+    ASSERT_NE(run.acqThresholdRegion(), nullptr);
+    EXPECT_EQ(run.thresholdRegion(), run.acqThresholdRegion());
+    EXPECT_EQ(run.acqThresholdRegion()->acqManager(), &manager);
     run.setTimeScale(10);
     EXPECT_EQ(run.timeScale(), 60);
     TEventListIterator events(&run, nullptr);
