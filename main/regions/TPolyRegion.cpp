@@ -180,9 +180,27 @@ void TPolySubRegion::updateMatrices()
     mDirty = false;
 }
 
+// Per edge: x and y of one end, the other end's y, and dx/dy.
 bool TPolySubRegion::prepare(const TEventListIterator& it)
 {
-    return prepareTwoParameters(it);
+    const bool found = prepareTwoParameters(it);
+    const QPolygonF& points = mGeometry.points;
+    mBox = points.boundingRect();
+    mEdges.clear();
+    const int n = int(points.size());
+    if (n >= 3)
+    {
+        mEdges.reserve(size_t(4 * n));
+        for (int i = 0, j = n - 1; i < n; j = i++)
+        {
+            const QPointF& a = points[i];
+            const QPointF& b = points[j];
+            if (a.y() == b.y())
+                continue;
+            mEdges.insert(mEdges.end(), {a.x(), a.y(), b.y(), (b.x() - a.x()) / (b.y() - a.y())});
+        }
+    }
+    return found;
 }
 
 void TPolySubRegion::setPoint(int i, const QPointF& point)
@@ -251,5 +269,15 @@ bool TPolySubRegion::containsEvent(const TEventListIterator& it, const TSubRegio
     const auto& self = static_cast<const TPolySubRegion&>(subRegion);
     double u, v;
     self.localPoint(it, u, v);
-    return TPolyRegion::containsPoint(self.mGeometry.points, u, v);
+    if (!(u >= self.mBox.left() && u <= self.mBox.right() && v >= self.mBox.top() && v <= self.mBox.bottom()))
+        return false;
+    bool inside = false;
+    const double* e = self.mEdges.data();
+    const double* end = e + self.mEdges.size();
+    for (; e != end; e += 4)
+    {
+        if ((e[1] > v) != (e[2] > v) && u < e[3] * (v - e[1]) + e[0])
+            inside = !inside;
+    }
+    return inside;
 }

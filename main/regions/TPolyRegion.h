@@ -6,6 +6,8 @@
 
 #include <QPolygonF>
 
+#include <vector>
+
 class TPolyGeometry : public TRegionGeometry
 {
 public:
@@ -87,4 +89,7 @@ private:
     static bool containsEvent(const TEventListIterator& it, const TSubRegion& subRegion, quint32 selector);
 
     TPolyGeometry mGeometry;
+    // The corners' bounding box and edges, resolved by prepare: most events miss the box.
+    QRectF mBox;
+    std::vector<double> mEdges;
 };

@@ -44,6 +44,22 @@ struct TRegionFrames
     void build(double x0, double y0, double xScale, double yScale, double degrees);
 };
 
+// The dirty flag of a region; every time it is raised the region's geometry generation grows, so that
+// global sub-regions know when to take the region's geometry again.
+struct TRegionDirtyFlag
+{
+    bool value = true;
+    quint64 generation = 1;
+    TRegionDirtyFlag& operator=(bool dirty)
+    {
+        if (dirty)
+            ++generation;
+        value = dirty;
+        return *this;
+    }
+    operator bool() const { return value; }
+};
+
 class TRegion : public QObject, public TXML
 {
     Q_OBJECT
@@ -96,6 +112,8 @@ public:
     double yMin() const { return mYMin; }
     double yMax() const { return mYMax; }
     bool isDirty() const { return mDirty; }
+    // Grows with every change of the region; a global sub-region follows the region when it differs.
+    quint64 generation() const { return mDirty.generation; }
     void setDirty() { mDirty = true; }
     TRegionManager* regionManager() const;
     TAnalysisMethod* analysisMethod() const;
@@ -134,7 +152,7 @@ protected:
     int mIndex = -1;
     quint32 mBit = 0;
     quint32 mFlags = 0;
-    bool mDirty = true;
+    TRegionDirtyFlag mDirty;
     bool mReadAccepted = true;
     TRegionFrames mFrames;
     QString mName;

@@ -18,6 +18,7 @@ TSubRegion::~TSubRegion() = default;
 void TSubRegion::setGlobal(bool global)
 {
     mGlobal = global;
+    mFollowed = 0;
     mDirty = true;
 }
 
@@ -94,10 +95,14 @@ void TSubRegion::setGeometry(const TRegionGeometry& geometry)
     mDirty = true;
 }
 
+// An editor changes a global sub-region during a drag; the region's own geometry comes back only when
+// the region changed since, or when the sub-region was made global again.
 void TSubRegion::followRegion()
 {
-    if (mGlobal && mRegion->geometry())
-        setGeometry(*mRegion->geometry());
+    if (!mGlobal || !mRegion->geometry() || mFollowed == mRegion->generation())
+        return;
+    setGeometry(*mRegion->geometry());
+    mFollowed = mRegion->generation();
 }
 
 void TSubRegion::keepInverse(const TRegionFrames& frames)

@@ -90,6 +90,8 @@ protected:
     void keepInverse(const TRegionFrames& frames);
 
     TRegionFrames mFrames;
+    // The region's generation whose geometry a global sub-region last took; 0 to take it again.
+    quint64 mFollowed = 0;
     bool mXIsTime = false;
     bool mYIsTime = false;
     float mTimeScale = 1.0f;

@@ -14,6 +14,7 @@ list(APPEND QUORLA_SOURCES
     regions/TAbstractRegionAdapter.cpp
     regions/TThresholdRegionAdapter.cpp
     regions/TAcqThresholdRegion.cpp
+    regions/TRectRegionAdapter.cpp
     regions/TQuadRegion.cpp
     regions/TSubRegion.cpp
     regions/TRegionManager.cpp
