@@ -115,7 +115,8 @@ void TPlotBase::paintEvent(QPaintEvent*)
     painter.drawText(QRect(-area.height() / 2, -9, area.height(), 18), Qt::AlignCenter, mYLabel);
     painter.restore();
     painter.drawText(QRect(area.left() - 30, area.bottom() + 2, 60, 14), Qt::AlignCenter, QString::number(mXMin));
-    painter.drawText(QRect(area.right() - 30, area.bottom() + 2, 60, 14), Qt::AlignCenter, QString::number(mXMax));
+    painter.drawText(QRect(area.right() - 60, area.bottom() + 2, 60 + kRightMargin - 2, 14), Qt::AlignRight,
+                     QString::number(mXMax));
     painter.drawText(QRect(0, area.top() - 2, kLeftMargin - 4, 14), Qt::AlignRight, QString::number(mYMax));
     painter.drawText(QRect(0, area.bottom() - 12, kLeftMargin - 4, 14), Qt::AlignRight, QString::number(mYMin));
     painter.setClipRect(area);

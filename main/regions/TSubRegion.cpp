@@ -124,30 +124,6 @@ bool isTime(const QString& name)
 }
 } // namespace
 
-float TSubRegion::eventX(const TEventListIterator& it, bool clamp) const
-{
-    float x = it.value(xOffset);
-    if (mXIsTime)
-    {
-        x = x * mTimeScale;
-        if (clamp && x > mXLimit)
-            x = mXLimit;
-    }
-    return x;
-}
-
-float TSubRegion::eventY(const TEventListIterator& it) const
-{
-    float y = it.value(yOffset);
-    if (mYIsTime)
-    {
-        y = y * mTimeScale;
-        if (y > mYLimit)
-            y = mYLimit;
-    }
-    return y;
-}
-
 // The run's time step ("$TIMESTEP") turns stored "Time" values into seconds; a run without one keeps them.
 bool TSubRegion::prepareTwoParameters(const TEventListIterator& it)
 {

@@ -7,11 +7,11 @@
 #include <QPointF>
 #include <QtGlobal>
 
+#include "model/TEventListIterator.h"
 #include "regions/TRegion.h"
 
 #include <cstring>
 
-class TEventListIterator;
 
 class TSubRegion
 {
@@ -71,8 +71,29 @@ public:
 protected:
     // The values an event gives the shape tests: its X and Y values, "Time" scaled by the run's time step
     // and lowered to the range's maximum (when clamp), the others as stored.
-    float eventX(const TEventListIterator& it, bool clamp) const;
-    float eventY(const TEventListIterator& it) const;
+    float eventX(const TEventListIterator& it, bool clamp) const
+    {
+        float x = readValue(it, xOffset);
+        if (mXIsTime)
+        {
+            x = x * mTimeScale;
+            if (clamp && x > mXLimit)
+                x = mXLimit;
+        }
+        return x;
+    }
+    float eventY(const TEventListIterator& it) const
+    {
+        float y = readValue(it, yOffset);
+        if (mYIsTime)
+        {
+            y = y * mTimeScale;
+            if (y > mYLimit)
+                y = mYLimit;
+        }
+        return y;
+    }
+    static float readValue(const TEventListIterator& it, int offset) { return it.value(offset); }
     // The event's point in the local frame, by the inverse frame resolved in prepare.
     void localPoint(const TEventListIterator& it, double& u, double& v) const
     {

@@ -1,0 +1,170 @@
+// Region editors over generated events: the rectangle global (red) and local (black), selected or not,
+// the acquisition threshold line, and the picture that follows a dragged region.
+#include "TScreenRegistry.h"
+
+#include "acq/TAcqManager.h"
+#include "model/TAnalysedGroup.h"
+#include "model/TAnalysedGroupItem.h"
+#include "model/TRunItem.h"
+#include "plots/TPlotBase.h"
+#include "regions/TAcqThresholdRegion.h"
+#include "regions/TAnalysisMethod.h"
+#include "regions/TRectRegion.h"
+#include "regions/TRectRegionAdapter.h"
+#include "regions/TRegionManager.h"
+#include "regions/TSubRegionManager.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+// FSC and GRN-B, linear, two clouds of events.
+class TScreenRun : public TRunItem
+{
+public:
+    TScreenRun()
+    {
+        for (const char* name : {"FSC-HLin", "GRN-B-HLin"})
+        {
+            TParamInfo info;
+            info.name = QString::fromLatin1(name);
+            info.bytes = 4;
+            info.bits = 32;
+            info.range = 1024.0;
+            info.sourceIndex = int16_t(mParameters.size());
+            info.byteOffset = int16_t(4 * mParameters.size());
+            mParameters.append(info);
+        }
+        mEventSize = 8;
+        std::mt19937 random(3);
+        std::normal_distribution<float> low(300.0f, 60.0f), high(650.0f, 50.0f), y1(60.0f, 15.0f), y2(130.0f, 20.0f);
+        std::vector<float> data;
+        for (int e = 0; e < 3000; ++e)
+        {
+            const bool second = e % 3 == 0;
+            data.push_back(second ? high(random) : low(random));
+            data.push_back(second ? y2(random) : y1(random));
+        }
+        mEvents = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size() * 4));
+        mEventCount = 3000;
+        mThresholdParameterName = QStringLiteral("FSC");
+        mThresholdParameterIndex = 0;
+    }
+    QVector<QPointF> dots() const
+    {
+        QVector<QPointF> points;
+        const float* v = reinterpret_cast<const float*>(mEvents.constData());
+        for (int e = 0; e < mEventCount; ++e)
+            points.append(QPointF(v[2 * e], v[2 * e + 1]));
+        return points;
+    }
+};
+
+// A plot that owns the run, the method and the analysed group it shows.
+class TRegionsScreen : public TPlotBase
+{
+public:
+    TRegionsScreen()
+    {
+        resize(420, 320);
+        setAxisLabels(QStringLiteral("FSC-HLin"), QStringLiteral("GRN-B-HLin"));
+        setXRange(0, 1000);
+        setYRange(0, 200);
+        setDots(run.dots());
+        group.setAnalysisMethod(&method);
+    }
+    ~TRegionsScreen() override { group.setGroup(nullptr); }
+
+    TRectRegion* addRect(const QString& name, const QPointF& origin, bool selected, bool local)
+    {
+        auto* rect = new TRectRegion;
+        rect->setName(name);
+        rect->setParameters(QStringLiteral("FSC-HLin"), QStringLiteral("GRN-B-HLin"));
+        rect->setXRange(0, 1000);
+        rect->setYRange(0, 200);
+        rect->setCenter(origin);
+        method.regionManager()->setRegion(rect, method.regionManager()->freeIndex());
+        if (!item)
+            item = group.addRun(&run);
+        else
+            item->subRegionManager()->appendFor(rect);
+        setCurrentRun(item);
+        if (local)
+        {
+            auto* sub = static_cast<TRectSubRegion*>(item->subRegionManager()->findSubRegion(rect));
+            sub->setGlobal(false);
+            sub->setCenter(origin + QPointF(40, 10));
+            sub->setRotation(15);
+        }
+        auto* adapter = rect->createAdapter(this);
+        addAdapter(adapter);
+        adapter->setSelected(selected);
+        return rect;
+    }
+
+    TScreenRun run;
+    TAnalysisMethod method;
+    TAnalysedGroup group;
+    TAnalysedGroupItem* item = nullptr;
+    TAcqManager manager;
+};
+
+class TThresholdScreenManager : public TAcqManager
+{
+public:
+    int threshold() const override { return 450; }
+};
+
+QWidget* makeRectangles()
+{
+    auto* screen = new TRegionsScreen;
+    screen->addRect(QStringLiteral("R1 global"), QPointF(300, 20), true, false);
+    screen->addRect(QStringLiteral("R2 local"), QPointF(650, 80), false, true);
+    return screen;
+}
+
+QWidget* makeRectanglesUnselected()
+{
+    auto* screen = new TRegionsScreen;
+    screen->addRect(QStringLiteral("R1"), QPointF(300, 20), false, false);
+    screen->addRect(QStringLiteral("R2"), QPointF(650, 80), true, true);
+    return screen;
+}
+
+QWidget* makeThreshold()
+{
+    auto* screen = new TRegionsScreen;
+    auto* manager = new TThresholdScreenManager;
+    manager->setParent(screen);
+    auto* region = new TAcqThresholdRegion(&screen->run, manager);
+    screen->addAdapter(region->createAdapter(screen));
+    return screen;
+}
+
+QWidget* makeDragPicture()
+{
+    auto* screen = new TRegionsScreen;
+    TRectRegion* rect = screen->addRect(QStringLiteral("R1"), QPointF(300, 20), true, false);
+    QPixmap picture;
+    screen->adapterFor(rect)->dragPixmap(picture);
+    auto* box = new QWidget;
+    auto* layout = new QHBoxLayout(box);
+    auto* label = new QLabel;
+    label->setPixmap(picture.scaled(90, 120));
+    layout->addWidget(new QLabel(QStringLiteral("Dragged rectangle (3x):")));
+    layout->addWidget(label);
+    box->resize(260, 150);
+    delete screen;
+    return box;
+}
+
+TScreenRegistry::Add rectangles("regions", "rectangles-global-selected-local", makeRectangles);
+TScreenRegistry::Add rectanglesOther("regions", "rectangles-global-local-selected", makeRectanglesUnselected);
+TScreenRegistry::Add threshold("regions", "acquisition-threshold-line", makeThreshold);
+TScreenRegistry::Add drag("regions", "rectangle-drag-picture", makeDragPicture);
+} // namespace
