@@ -32,7 +32,9 @@ int main(int argc, char** argv)
     {
         CQuorlaLauncher launcher;
         single.setActivationWindow(&launcher);
-        // The dialog is the only window: closing it, or EXIT, ends the program.
+        // The dialog is the only window: closing it, or EXIT, ends the program. Hiding it while a started
+        // program runs does not.
+        app.setQuitOnLastWindowClosed(false);
         QObject::connect(&launcher, &QDialog::finished, &app, [&app](int code) { app.exit(code); });
         launcher.show();
         result = app.exec();
