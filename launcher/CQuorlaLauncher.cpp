@@ -110,7 +110,8 @@ QString CQuorlaLauncher::shortVersion()
 
 CQuorlaLauncher::CQuorlaLauncher(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
-    TAccessRights::initialize();
+    // The rights the programs in "Apps" share, kept beside them.
+    TAccessRights::initialize(appsDir());
     setupUi();
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);

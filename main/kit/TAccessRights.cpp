@@ -324,12 +324,12 @@ QStringList TAccessRights::configurableKeys()
 // A missing rights folder means the installation lost it (or never had it): granting everyone the
 // administrator's freedom would silently lift every restriction, so nobody holds a role then and the
 // operators' restrictions apply to all.
-void TAccessRights::initialize()
+void TAccessRights::initialize(const QString& folder)
 {
     ProgramState& s = state();
     if (s.initialized)
         return;
-    s.folder = ZarvoSystem::AccessRightsFolder();
+    s.folder = folder.isEmpty() ? ZarvoSystem::AccessRightsFolder() : QDir(folder).filePath(QStringLiteral("AccessRights"));
     const bool folderExists = QFileInfo(s.folder).isDir();
     const QString rightsFile = QDir(s.folder).filePath(kRightsFile);
     s.store = std::make_unique<QSettings>(rightsFile, QSettings::IniFormat);

@@ -36,7 +36,8 @@ public:
     virtual void clearRoles();
 
     // Program-wide: the role found once at start-up, and the one question restricted commands ask.
-    static void initialize();
+    // The rights live in "AccessRights" inside folder; an empty folder means the programs' shared one.
+    static void initialize(const QString& folder = QString());
     static int currentUserLevel();
     static QString roleName(int level);
     static bool appliesToCurrentUser(const QString& key);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QSet>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -433,4 +434,19 @@ TEST(AccessRights, UserNamesComeFromTheSystemsIdentity)
     EXPECT_EQ(TAccessRights::userName(), "lab\\mkoss");
     EXPECT_EQ(TAccessRights::fullUserName(true), "lab\\mkoss");
     ZarvoSystem::ResetServices();
+}
+
+// A program that keeps its rights elsewhere (the launcher: beside the programs in "Apps") names the folder
+// that holds "AccessRights"; the shared default is then not looked at.
+TEST(AccessRights, AGivenFolderHoldsTheRights)
+{
+    RightsRoot root; // the shared folder: every marker readable
+    QTemporaryDir apps;
+    QDir(apps.path()).mkpath("AccessRights");
+    QFile marker(QDir(apps.path()).filePath("AccessRights/Supervisor.txt"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+
+    TAccessRights::initialize(apps.path());
+    EXPECT_EQ(TAccessRights::currentUserLevel(), 1);
 }
