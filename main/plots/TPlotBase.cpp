@@ -78,6 +78,22 @@ void TPlotBase::setCurrentRun(TGroupItem* run)
     update();
 }
 
+QList<TGroupItem*> TPlotBase::shownRuns() const
+{
+    QList<TGroupItem*> runs;
+    for (const QPointer<TGroupItem>& run : mShownRuns)
+        if (run)
+            runs.append(run);
+    return runs;
+}
+
+void TPlotBase::setShownRuns(const QList<TGroupItem*>& runs)
+{
+    mShownRuns.clear();
+    for (TGroupItem* run : runs)
+        mShownRuns.append(run);
+}
+
 void TPlotBase::addAdapter(TAbstractRegionAdapter* adapter)
 {
     if (adapter && !mAdapters.contains(adapter))

@@ -46,6 +46,10 @@ public:
     TGroupItem* currentRun() const { return mRun; }
     void setCurrentRun(TGroupItem* run);
 
+    // The runs shown together (the wells selected on the plate), the current one among them.
+    QList<TGroupItem*> shownRuns() const;
+    void setShownRuns(const QList<TGroupItem*>& runs);
+
     // The editors, painted in order; a press goes to the last one hit.
     QList<TAbstractRegionAdapter*> adapters() const { return mAdapters; }
     void addAdapter(TAbstractRegionAdapter* adapter);
@@ -76,6 +80,7 @@ private:
     QString mXLabel;
     QString mYLabel;
     QPointer<TGroupItem> mRun;
+    QList<QPointer<TGroupItem>> mShownRuns;
     QList<TAbstractRegionAdapter*> mAdapters;
     QPointer<TAbstractRegionAdapter> mActive;
     QVector<QPointF> mDots;

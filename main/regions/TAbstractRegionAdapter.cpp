@@ -2,6 +2,7 @@
 
 #include "model/TGroupItem.h"
 #include "plots/TPlotBase.h"
+#include "regions/TLocalGlobalRegionDialog.h"
 #include "regions/TRegion.h"
 #include "regions/TSubRegion.h"
 #include "regions/TSubRegionManager.h"
@@ -96,4 +97,93 @@ QPoint TAbstractRegionAdapter::clampToDragLimit(const QPoint& point) const
         return point;
     return QPoint(std::clamp(point.x(), mDragLimit.left(), mDragLimit.right()),
                   std::clamp(point.y(), mDragLimit.top(), mDragLimit.bottom()));
+}
+
+TSubRegionList TAbstractRegionAdapter::allSubRegions(const TRegion* region) const
+{
+    TSubRegionList list;
+    if (TRegionManager* manager = region ? region->regionManager() : nullptr)
+        manager->slotFindAllSubRegions(region, list);
+    return list;
+}
+
+TSubRegionList TAbstractRegionAdapter::otherSubRegions(const TSubRegion* current) const
+{
+    TSubRegionList list;
+    if (!mPlot || !mRegion)
+        return list;
+    for (TGroupItem* item : mPlot->shownRuns())
+    {
+        if (!item || item == mPlot->currentRun() || !item->subRegionManager())
+            continue;
+        TSubRegion* subRegion = item->subRegionManager()->findSubRegion(mRegion);
+        if (subRegion && subRegion != current)
+            list.append(subRegion);
+    }
+    return list;
+}
+
+// Local placements in the runs shown are overwritten by the edit anyway and only need a confirmation;
+// those of runs not shown are the user's to keep or to drop.
+bool TAbstractRegionAdapter::chooseEditScope(const TRegion* region, bool& forceGlobal)
+{
+    TSubRegionList all = allSubRegions(region);
+    const TSubRegionList shown = otherSubRegions(mSubRegion);
+    int shownLocal = 0;
+    for (TSubRegion* subRegion : shown)
+    {
+        if (subRegion->isGlobal())
+            continue;
+        ++shownLocal;
+        all.removeAll(subRegion);
+    }
+    all.removeAll(mSubRegion);
+    const auto notShownLocal = std::count_if(all.begin(), all.end(), [](TSubRegion* s) { return !s->isGlobal(); });
+    forceGlobal = false;
+    if (notShownLocal == 0)
+    {
+        if (shownLocal > 0 && TLocalGlobalRegionDialog::confirmMakeGlobal(nullptr) == 0)
+            return false;
+        forceGlobal = true;
+        return true;
+    }
+    const int answer = TLocalGlobalRegionDialog::askKeepLocalOrForceGlobal(nullptr);
+    if (answer == 0)
+        return false;
+    forceGlobal = answer == 2;
+    for (TSubRegion* subRegion : shown)
+        subRegion->setGlobal(true);
+    return true;
+}
+
+bool TAbstractRegionAdapter::applyEdit()
+{
+    if (!mRegion || !mSubRegion || !mSubRegion->geometry())
+        return false;
+    if (mControlHeld)
+    {
+        mSubRegion->setGlobal(false);
+        for (TSubRegion* other : otherSubRegions(mSubRegion))
+        {
+            other->setGeometry(*mSubRegion->geometry());
+            other->setGlobal(false);
+        }
+        return true;
+    }
+    bool forceGlobal = false;
+    if (!chooseEditScope(mRegion, forceGlobal))
+    {
+        restoreGeometry();
+        return false;
+    }
+    mRegion->setGeometry(*mSubRegion->geometry());
+    mSubRegion->setGlobal(true);
+    for (TSubRegion* subRegion : allSubRegions(mRegion))
+    {
+        if (!subRegion->isGlobal() && !forceGlobal)
+            continue;
+        subRegion->setGeometry(*mRegion->geometry());
+        subRegion->setGlobal(true);
+    }
+    return true;
 }

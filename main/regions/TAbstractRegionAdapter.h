@@ -1,6 +1,8 @@
 // The editor of one region on one plot: it shows and edits the region's sub-region in the plot's run.
 #pragma once
 
+#include "regions/TRegionManager.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
@@ -34,6 +36,15 @@ public:
     virtual void updateMapping();
     virtual void saveGeometry();
     virtual void restoreGeometry();
+
+    // Every sub-region of the region in every run analysed with its method.
+    TSubRegionList allSubRegions(const TRegion* region) const;
+    // The region's sub-regions in the other runs shown with the plot's run.
+    TSubRegionList otherSubRegions(const TSubRegion* current) const;
+    // Whether an edit without Ctrl goes on, and whether it overwrites every run's own placement.
+    bool chooseEditScope(const TRegion* region, bool& forceGlobal);
+    // Carries a finished drag out, local (Ctrl) or for the region; false when nothing was applied.
+    bool applyEdit();
 
     TRegion* region() const { return mRegion; }
     TPlotBase* plot() const { return mPlot; }

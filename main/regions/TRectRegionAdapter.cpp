@@ -219,6 +219,8 @@ void TRectRegionAdapter::mouseReleaseEvent(QMouseEvent* event)
         sub->setCenter(data);
         updateMapping();
     }
+    if (hit != kNone && hit != kInside)
+        applyEdit();
     changed();
     emit mRegion->signalRegionChanged();
 }

@@ -11,6 +11,8 @@ TSubRegion::TSubRegion(const TRegion* region)
 {
     if (!region)
         qFatal("TSubRegion - null master region.");
+    // A new sub-region starts with its region's geometry (createSubRegion copies it).
+    mFollowed = region->generation();
 }
 
 TSubRegion::~TSubRegion() = default;

@@ -15,6 +15,7 @@ list(APPEND QUORLA_SOURCES
     regions/TThresholdRegionAdapter.cpp
     regions/TAcqThresholdRegion.cpp
     regions/TRectRegionAdapter.cpp
+    regions/TLocalGlobalRegionDialog.cpp
     regions/TQuadRegion.cpp
     regions/TSubRegion.cpp
     regions/TRegionManager.cpp
