@@ -6,6 +6,7 @@
 #include "model/TEventListIterator.h"
 #include "regions/TAcqThresholdRegion.h"
 
+#include "acq/CAcqBuffMgr.h"
 #include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
@@ -29,6 +30,29 @@ public:
         asked.append(channel);
         const char* names[] = {"FSC", "YLW", "", "RED"};
         qstrncpy(buffer, channel >= 0 && channel < 4 ? names[channel] : "", size);
+        return 0;
+    }
+};
+
+// Detection as the acquisition tick runs it: each tick stores the next events of a generated recording.
+class TPlayingEngine : public TLiveEngine
+{
+public:
+    int perTick = 0;
+    std::mt19937 random {11};
+    int ProcessRAWData(short*, long) override
+    {
+        CZarvoEventRepository* r = GetActiveEventRepository();
+        std::uniform_real_distribution<float> value(1.0f, 60000.0f);
+        for (int e = 0; e < perTick; ++e)
+        {
+            float* row = nullptr;
+            if (r->CreateEventA(row) != 0)
+                break;
+            for (int p = 0; p < 3; ++p)
+                row[p] = value(random);
+            row[3] = float(r->GetNumEvents());
+        }
         return 0;
     }
 };
@@ -153,6 +177,60 @@ TEST(AcqRunItem, FollowsTheRepositoryDuringAndAfterPlayback)
     run->refresh();
     EXPECT_EQ(run->eventCount(), 30);
     EXPECT_TRUE(sameBits(*run, "FSC-HLin", 0));
+}
+
+// The events arrive during the engine's acquisition ticks; the run follows at each refresh and keeps the
+// count once the ticks bring nothing more.
+TEST(AcqRunItem, FollowsTheEnginesAcquisitionTicks)
+{
+    ASSERT_TRUE(InitZarvo13());
+    CAcqBuffMgr* pool = CZarvoLibraryContext::Instance().GetBufferPool();
+    pool->SetConsumerActive(0, true);
+    CTestInstrumentDriver driver {4, 40000, 16};
+    TPlayingEngine engine;
+    engine.prepareDetection = [](CTestAssayEngine& e) {
+        CZarvoEventRepository* r = e.GetActiveEventRepository();
+        if (r->Create(kParameters, false) != 0)
+            return 1;
+        r->SetParameterName(0, "FSC-HLin", "FSC", false, false);
+        r->SetParameterName(1, "SSC-HLin", "SSC", false, false);
+        r->SetParameterName(2, "GRN-HLin", "GRN", false, false);
+        r->SetParameterName(3, "Time", "TIME", false, false);
+        return 0;
+    };
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    {
+        TAcqManager manager;
+        manager.setEngine(&engine);
+        TAcqSession session(&manager);
+        TAcqRunItem* run = session.acqRunItem();
+        run->updateParameters(&session);
+        auto tick = [&](int events) {
+            engine.perTick = events;
+            CAcqBuffer* buffer = pool->GetFreeBuffer();
+            ASSERT_NE(buffer, nullptr);
+            std::memset(buffer->GetData(), 0, 400 * sizeof(short));
+            buffer->SetCount(400);
+            pool->QueueFilledBuffer(buffer);
+            pool->ProducerStopped();
+            CZarvoAssayEngine::DataAcqTimerProc();
+        };
+        int played = 0;
+        for (int events : {250, 1000, 40})
+        {
+            tick(events);
+            played += events;
+            run->refresh();
+            EXPECT_EQ(run->eventCount(), engine.GetActiveEventRepository()->GetNumEvents());
+            EXPECT_EQ(run->eventCount(), played);
+        }
+        tick(0);
+        run->refresh();
+        EXPECT_EQ(run->eventCount(), played);
+        EXPECT_TRUE(sameBits(*run, "GRN-HLin", 2));
+    }
+    engine.Shutdown();
+    CZarvoLibraryContext::Instance().Reset();
 }
 
 TEST(AcqRunItem, ChannelsComeFromTheEngineForAtLeastFourChannels)
