@@ -121,7 +121,7 @@ class MetricsToolTest(unittest.TestCase):
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
         cls.demo = os.path.join(cls.folder.name, "demo.fcs")
-        env = dict(os.environ, ZARVO_ROOT=cls.folder.name)
+        env = dict(os.environ, ZARVO_ROOT=cls.folder.name, ZARVO_IPC_NAMESPACE="metrics_tool_%d_" % os.getpid())
         subprocess.run([DEMO, "--session", cls.demo, "--speed", "200", "--acquire-ms", "1000"], check=True,
                        env=env, capture_output=True, timeout=120)
 

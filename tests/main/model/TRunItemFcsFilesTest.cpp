@@ -2,6 +2,7 @@
 // or is refused with a reason naming the fault, and runs written as chained FCS 3.0, one FCS 3.0 per run and
 // FCS 2.0 read back the same in both readers. Skipped without Python or without the fixtures.
 #include "FcsTestFiles.h"
+#include "support/ZarvoDemoSession.h"
 
 #include "model/CZarvoEventTransform2.h"
 
@@ -141,19 +142,10 @@ QByteArray suitePlate()
 QString demoSession(const QString& folder)
 {
 #ifdef ZARVO_DEMO_TOOL
-    const QString path = folder + QStringLiteral("/demo.fcs");
-    QProcess demo;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ZARVO_ROOT"), folder);
-    demo.setProcessEnvironment(environment);
-    demo.start(QStringLiteral(ZARVO_DEMO_TOOL), {QStringLiteral("--session"), path, QStringLiteral("--speed"),
-                                                 QStringLiteral("200"), QStringLiteral("--acquire-ms"),
-                                                 QStringLiteral("1000")});
-    if (!demo.waitForFinished(60000) || demo.exitCode() != 0)
-    {
-        ADD_FAILURE() << "the demo failed: " << demo.readAllStandardError().toStdString();
-        return {};
-    }
+    QString error;
+    const QString path = runDemoSession(QStringLiteral(ZARVO_DEMO_TOOL), folder, error);
+    if (path.isEmpty())
+        ADD_FAILURE() << "the demo failed: " << error.toStdString();
     return path;
 #else
     Q_UNUSED(folder);

@@ -1,9 +1,8 @@
 // A session file written by the demo acquisition opens into one run per sample on the demo's wells.
 #include "model/TRunItem.h"
 #include "model/TSession.h"
+#include "support/ZarvoDemoSession.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,16 +14,9 @@ TEST(SessionDemo, TheDemoSessionOpensIntoRunsOnItsWells)
 #else
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString path = folder.path() + QStringLiteral("/demo.fcs");
-    QProcess demo;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ZARVO_ROOT"), folder.path()); // its recording goes to Samples there
-    demo.setProcessEnvironment(environment);
-    demo.start(QStringLiteral(ZARVO_DEMO_TOOL),
-               {QStringLiteral("--session"), path, QStringLiteral("--speed"), QStringLiteral("200"),
-                QStringLiteral("--acquire-ms"), QStringLiteral("1000")});
-    ASSERT_TRUE(demo.waitForFinished(60000));
-    ASSERT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().constData();
+    QString error;
+    const QString path = runDemoSession(QStringLiteral(ZARVO_DEMO_TOOL), folder.path(), error);
+    ASSERT_FALSE(path.isEmpty()) << error.toStdString();
 
     TSession session;
     ASSERT_EQ(session.openFcsFile(path), 0) << qPrintable(session.lastError());
