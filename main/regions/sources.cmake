@@ -16,6 +16,7 @@ list(APPEND QUORLA_SOURCES
     regions/TAcqThresholdRegion.cpp
     regions/TRectRegionAdapter.cpp
     regions/TLocalGlobalRegionDialog.cpp
+    regions/TPolyRegionAdapter.cpp
     regions/TQuadRegion.cpp
     regions/TSubRegion.cpp
     regions/TRegionManager.cpp
