@@ -100,7 +100,8 @@ void THistRegion::setLeftRight(double left, double right)
 void THistRegion::setHeight(double height)
 {
     mHeight = std::clamp(height, 5.0, 95.0);
-    mDirty = true;
+    // The bar's height is the region's alone: the runs' placements do not take it again.
+    mDirty.value = true;
     emit signalRegionChanged();
 }
 

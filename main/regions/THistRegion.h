@@ -33,6 +33,7 @@ public:
     const TRegionGeometry* geometry() const override { return &mGeometry; }
     void setGeometry(const TRegionGeometry& geometry) override;
     TSubRegion* createSubRegion() const override;
+    TAbstractRegionAdapter* createAdapter(TPlotBase* plot) override;
     void writeXML(QDomDocument& document, QDomNode parent, QVariant context) override;
     void readXML(QDomDocument& document, QDomElement element, QVariant context) override;
 

@@ -17,6 +17,7 @@ list(APPEND QUORLA_SOURCES
     regions/TRectRegionAdapter.cpp
     regions/TLocalGlobalRegionDialog.cpp
     regions/TPolyRegionAdapter.cpp
+    regions/THistRegionAdapter.cpp
     regions/TQuadRegion.cpp
     regions/TSubRegion.cpp
     regions/TRegionManager.cpp

@@ -1,0 +1,76 @@
+// The histogram region's editor: which end a press takes, and ends dragged past each other.
+#include "RegionTestRun.h"
+
+#include "plots/TPlotBase.h"
+#include "regions/THistRegion.h"
+#include "regions/THistRegionAdapter.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct HistOnPlot
+{
+    explicit HistOnPlot(double left, double right)
+    {
+        hist = new THistRegion;
+        hist->setName("H1");
+        hist->setParameters("X", QString());
+        hist->setLeftRight(left, right);
+        bench.add(hist);
+        bench.inside(hist, {QPointF(1, 1)});
+        plot.resize(562, 400); // 500 pixels for 0 .. 1000: two data units a pixel
+        plot.setAxisLabels("X", "Count");
+        plot.setXRange(0, 1000);
+        plot.setYRange(0, 1000);
+        plot.setCurrentRun(bench.item);
+        adapter = static_cast<THistRegionAdapter*>(hist->createAdapter(&plot));
+        plot.addAdapter(adapter);
+        adapter->setSelected(true);
+        adapter->updateMapping();
+    }
+    THistSubRegion* sub() { return static_cast<THistSubRegion*>(bench.subRegion(hist)); }
+
+    TRegionBench bench;
+    TPlotBase plot;
+    THistRegion* hist = nullptr;
+    THistRegionAdapter* adapter = nullptr;
+};
+} // namespace
+
+TEST(HistEditor, OverlappingEndZonesGoToTheNearerEndTheLeftOnATie)
+{
+    HistOnPlot p(400, 412); // ends 6 pixels apart
+    const QPointF left = p.adapter->leftEnd();
+    const QPointF right = p.adapter->rightEnd();
+    ASSERT_NEAR(right.x() - left.x(), 6.0, 1e-9);
+    struct Case
+    {
+        double x;
+        int part;
+    };
+    for (const Case& c : {Case {left.x() + 3, THistRegionAdapter::kLeftEnd}, Case {left.x() + 4, THistRegionAdapter::kRightEnd},
+                          Case {left.x() + 2, THistRegionAdapter::kLeftEnd}})
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(c.x, left.y()), QPointF(c.x, left.y()), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        EXPECT_EQ(p.adapter->hitTest(&press), 2);
+        EXPECT_EQ(p.adapter->part(), c.part) << c.x - left.x();
+    }
+}
+
+TEST(HistEditor, LeftEndDraggedPastTheRightIsExchangedAtRelease)
+{
+    HistOnPlot p(100, 300);
+    const QPoint left = p.adapter->leftEnd().toPoint();
+    const QPoint to = p.plot.dataToPixel().map(QPointF(500, 500)).toPoint();
+    QTest::mousePress(&p.plot, Qt::LeftButton, {}, left);
+    QTest::mouseMove(&p.plot, to);
+    EXPECT_NEAR(p.sub()->left(), 500, 2.0);
+    QTest::mouseRelease(&p.plot, Qt::LeftButton, {}, to);
+    EXPECT_NEAR(p.sub()->left(), 300, 1e-9);
+    EXPECT_NEAR(p.sub()->right(), 500, 2.0);
+    EXPECT_NEAR(p.hist->right(), 500, 2.0);
+}
