@@ -9,6 +9,8 @@
 #include "plots/TPlotBase.h"
 #include "regions/TAcqThresholdRegion.h"
 #include "regions/TAnalysisMethod.h"
+#include "regions/THistRegion.h"
+#include "regions/TPolyRegion.h"
 #include "regions/TRectRegion.h"
 #include "regions/TRectRegionAdapter.h"
 #include "regions/TRegionManager.h"
@@ -107,6 +109,20 @@ public:
         return rect;
     }
 
+    // A region added after the run joined the group gets its sub-region here.
+    void place(TRegion* region, bool selected)
+    {
+        method.regionManager()->setRegion(region, method.regionManager()->freeIndex());
+        if (!item)
+            item = group.addRun(&run);
+        else
+            item->subRegionManager()->appendFor(region);
+        setCurrentRun(item);
+        auto* adapter = region->createAdapter(this);
+        addAdapter(adapter);
+        adapter->setSelected(selected);
+    }
+
     TScreenRun run;
     TAnalysisMethod method;
     TAnalysedGroup group;
@@ -163,6 +179,62 @@ QWidget* makeDragPicture()
     return box;
 }
 
+QWidget* makePolygons()
+{
+    auto* screen = new TRegionsScreen;
+    auto* octagon = new TPolyRegion;
+    octagon->setName(QStringLiteral("P1 selected"));
+    octagon->setParameters(QStringLiteral("FSC-HLin"), QStringLiteral("GRN-B-HLin"));
+    octagon->setXRange(0, 1000);
+    octagon->setYRange(0, 200);
+    octagon->setCenter(QPointF(300, 60));
+    screen->place(octagon, true);
+    auto* bowTie = new TPolyRegion;
+    bowTie->setName(QStringLiteral("P2"));
+    bowTie->setParameters(QStringLiteral("FSC-HLin"), QStringLiteral("GRN-B-HLin"));
+    bowTie->setXRange(0, 1000);
+    bowTie->setYRange(0, 200);
+    TPolyGeometry geometry = bowTie->poly();
+    geometry.points = QPolygonF({{-0.15, -0.2}, {0.15, 0.2}, {0.15, -0.2}, {-0.15, 0.2}});
+    geometry.x0 = 650;
+    geometry.y0 = 130;
+    bowTie->setGeometry(geometry);
+    screen->place(bowTie, false);
+    return screen;
+}
+
+QWidget* makeHistograms()
+{
+    auto* screen = new TRegionsScreen;
+    screen->setAxisLabels(QStringLiteral("FSC-HLin"), QStringLiteral("Count"));
+    screen->setYRange(0, 400);
+    QVector<QPointF> bars;
+    const QVector<QPointF> dots = screen->run.dots();
+    std::vector<int> counts(100, 0);
+    for (const QPointF& dot : dots)
+        if (dot.x() >= 0 && dot.x() < 1000)
+            ++counts[size_t(dot.x() / 10)];
+    for (int b = 0; b < 100; ++b)
+        for (int c = 0; c < counts[size_t(b)] * 3; c += 2)
+            bars.append(QPointF(b * 10 + 5, c));
+    screen->setDots(bars);
+    auto* low = new THistRegion;
+    low->setName(QStringLiteral("H1 selected"));
+    low->setParameters(QStringLiteral("FSC-HLin"), QString());
+    low->setLeftRight(150, 450);
+    low->setHeight(screen->method.regionManager()->nextHistogramLabelHeight());
+    screen->place(low, true);
+    auto* high = new THistRegion;
+    high->setName(QStringLiteral("H2"));
+    high->setParameters(QStringLiteral("FSC-HLin"), QString());
+    high->setLeftRight(520, 800);
+    high->setHeight(screen->method.regionManager()->nextHistogramLabelHeight());
+    screen->place(high, false);
+    return screen;
+}
+
+TScreenRegistry::Add polygons("regions", "polygons-octagon-selected-bow-tie", makePolygons);
+TScreenRegistry::Add histograms("regions", "histogram-intervals", makeHistograms);
 TScreenRegistry::Add rectangles("regions", "rectangles-global-selected-local", makeRectangles);
 TScreenRegistry::Add rectanglesOther("regions", "rectangles-global-local-selected", makeRectanglesUnselected);
 TScreenRegistry::Add threshold("regions", "acquisition-threshold-line", makeThreshold);
