@@ -1065,13 +1065,8 @@ void TRunItem::buildCompensationChannels()
     transform->mIsotypeColour = QColor(Qt::black);
     transform->mIsotypeLabel = QCoreApplication::translate("TRunItem", "Isotype Control");
 
-    if (candidates.isEmpty())
-    {
-        mRawToLinear.resize(mParameters.size());
-        for (int i = 0; i < mRawToLinear.size(); ++i)
-            mRawToLinear[i] = i;
-        mRawToLog.fill(-1, mParameters.size());
-    }
+    // Without a known detector channel the raw-to-parameter maps stay as the parameters were derived: a
+    // one-to-one map would write a time column, or any raw value, into the slot of a logarithmic variant.
 }
 
 void TRunItem::setUpNewTransform(CZarvoEventTransform2* transform)

@@ -508,3 +508,24 @@ TEST_F(FcsReadTest, TheFilesOwnSpilloverCompensatesWhetherOrNotItHasShortNames)
         EXPECT_EQ(run->eventTransform()->matrixText(run.get()), expected);
     }
 }
+
+// Parameters of no known detector channel still get their logarithmic variants and keep the time last:
+// every displayed parameter must read its own raw column.
+TEST_F(FcsReadTest, ParametersOfNoKnownChannelReadTheirOwnColumns)
+{
+    DataSet set = floatDataSet({"X", "Y", "TIME"}, {1.0f, 2.0f, 5.0f, 10.0f, 100.0f, 7.0f});
+    ASSERT_EQ(read(buildFile({set})), 0) << session->lastError().toStdString();
+    run->applyCompensation(true);
+    ASSERT_EQ(run->parameterCount(), 5);
+    const float expected[2][5] = {{1.0f, 2.0f, 0.0f, std::log10(2.0f), 5.0f}, {10.0f, 100.0f, 1.0f, 2.0f, 7.0f}};
+    for (int e = 0; e < 2; ++e)
+    {
+        for (int p = 0; p < 5; ++p)
+        {
+            const TParamInfo info = run->parameter(p);
+            float v = 0.0f;
+            std::memcpy(&v, info.data + e * run->eventSize() + info.byteOffset, 4);
+            EXPECT_NEAR(v, expected[e][p], 1e-6) << "event " << e << " parameter " << p << " " << info.name.toStdString();
+        }
+    }
+}
