@@ -213,10 +213,30 @@ bool TEllipticSubRegion::readXML(QDomDocument& document, QDomElement element)
     return true;
 }
 
+namespace
+{
+// The ellipse in its local frame; one test for single events and for the bulk loop.
+struct TEllipseInside
+{
+    TSubRegion::TEventReader reader;
+    double aSquared, bSquared;
+
+    bool operator()(const char* record) const
+    {
+        double u, v;
+        reader.localPoint(record, u, v);
+        return u * u / aSquared + v * v / bSquared <= 1.0;
+    }
+};
+} // namespace
+
 bool TEllipticSubRegion::containsEvent(const TEventListIterator& it, const TSubRegion& subRegion, quint32)
 {
     const auto& self = static_cast<const TEllipticSubRegion&>(subRegion);
-    double u, v;
-    self.localPoint(it, u, v);
-    return u * u / self.mASquared + v * v / self.mBSquared <= 1.0;
+    return TEllipseInside {self.reader(), self.mASquared, self.mBSquared}(it.data);
+}
+
+void TEllipticSubRegion::markEvents(TEventListIterator& it, quint32 bit, quint32) const
+{
+    markEach(it, bit, TEllipseInside {reader(), mASquared, mBSquared});
 }

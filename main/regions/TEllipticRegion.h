@@ -61,6 +61,7 @@ public:
     void setGeometry(const TRegionGeometry& geometry) override;
     void updateMatrices() override;
     bool prepare(const TEventListIterator& it) override;
+    void markEvents(TEventListIterator& it, quint32 bit, quint32 selector) const override;
     TSubRegion* clone() const override { return new TEllipticSubRegion(*this); }
     void writeXML(QDomDocument& document, QDomNode parent, QDomElement target = QDomElement()) override;
     bool readXML(QDomDocument& document, QDomElement element) override;

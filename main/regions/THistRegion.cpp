@@ -195,9 +195,29 @@ bool THistSubRegion::readXML(QDomDocument& document, QDomElement element)
 }
 
 // The left end belongs to the interval, the right end does not; "Time" is scaled but not lowered to xMax.
+namespace
+{
+// The interval on the X parameter, its lower end included.
+struct THistInside
+{
+    TSubRegion::TEventReader reader;
+    double lo, hi;
+
+    bool operator()(const char* record) const
+    {
+        const double v = reader.x(record, false);
+        return (lo <= v) & (v < hi);
+    }
+};
+} // namespace
+
 bool THistSubRegion::containsEvent(const TEventListIterator& it, const TSubRegion& subRegion, quint32)
 {
     const auto& self = static_cast<const THistSubRegion&>(subRegion);
-    const double v = self.eventX(it, false);
-    return self.mLo <= v && v < self.mHi;
+    return THistInside {self.reader(), self.mLo, self.mHi}(it.data);
+}
+
+void THistSubRegion::markEvents(TEventListIterator& it, quint32 bit, quint32) const
+{
+    markEach(it, bit, THistInside {reader(), mLo, mHi});
 }

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QtMath>
 
+#include <cmath>
+
 namespace
 {
 // Twice the longest text of 32 corners with some room: more is no stored polygon.
@@ -186,20 +188,43 @@ bool TPolySubRegion::prepare(const TEventListIterator& it)
     const bool found = prepareTwoParameters(it);
     const QPolygonF& points = mGeometry.points;
     mBox = points.boundingRect();
-    mEdges.clear();
     const int n = int(points.size());
+    // About four bands per corner keep each band down to a few edges for common shapes; one more band, at
+    // the bottom edge, takes what rounding puts there.
+    const int cuts = n >= 3 ? std::min(4 * n, 256) : 1;
+    mLastBand = cuts;
+    mBandScale = mBox.height() > 0.0 ? cuts / mBox.height() : 0.0;
+    if (!std::isfinite(mBandScale))
+        mBandScale = 0.0;
+    std::vector<int> first;
+    std::vector<int> last;
+    std::vector<double> edges;
     if (n >= 3)
     {
-        mEdges.reserve(size_t(4 * n));
         for (int i = 0, j = n - 1; i < n; j = i++)
         {
             const QPointF& a = points[i];
             const QPointF& b = points[j];
             if (a.y() == b.y())
                 continue;
-            mEdges.insert(mEdges.end(), {a.x(), a.y(), b.y(), (b.x() - a.x()) / (b.y() - a.y())});
+            edges.insert(edges.end(), {a.x(), a.y(), b.y(), (b.x() - a.x()) / (b.y() - a.y())});
+            // An event crosses the edge only with v between its ends.
+            first.push_back(band(std::min(a.y(), b.y())));
+            last.push_back(band(std::max(a.y(), b.y())));
         }
     }
+    mBandStart.assign(size_t(mLastBand) + 3, 0);
+    mBandEdges.clear();
+    for (int k = 0; k <= mLastBand; ++k)
+    {
+        mBandStart[size_t(k)] = int(mBandEdges.size());
+        for (size_t e = 0; e < first.size(); ++e)
+        {
+            if (first[e] <= k && k <= last[e])
+                mBandEdges.insert(mBandEdges.end(), edges.begin() + qsizetype(4 * e), edges.begin() + qsizetype(4 * e + 4));
+        }
+    }
+    mBandStart[size_t(mLastBand) + 1] = mBandStart[size_t(mLastBand) + 2] = int(mBandEdges.size());
     return found;
 }
 
@@ -264,20 +289,18 @@ bool TPolySubRegion::readXML(QDomDocument& document, QDomElement element)
     return true;
 }
 
+TPolySubRegion::TInside TPolySubRegion::inside() const
+{
+    return {reader(), mBox.left(), mBox.right(), mBox.top(), mBox.bottom(), mBandScale, mLastBand,
+            mBandStart.data(), mBandEdges.data()};
+}
+
 bool TPolySubRegion::containsEvent(const TEventListIterator& it, const TSubRegion& subRegion, quint32)
 {
-    const auto& self = static_cast<const TPolySubRegion&>(subRegion);
-    double u, v;
-    self.localPoint(it, u, v);
-    if (!(u >= self.mBox.left() && u <= self.mBox.right() && v >= self.mBox.top() && v <= self.mBox.bottom()))
-        return false;
-    bool inside = false;
-    const double* e = self.mEdges.data();
-    const double* end = e + self.mEdges.size();
-    for (; e != end; e += 4)
-    {
-        if ((e[1] > v) != (e[2] > v) && u < e[3] * (v - e[1]) + e[0])
-            inside = !inside;
-    }
-    return inside;
+    return static_cast<const TPolySubRegion&>(subRegion).inside()(it.data);
+}
+
+void TPolySubRegion::markEvents(TEventListIterator& it, quint32 bit, quint32) const
+{
+    markEach(it, bit, inside());
 }

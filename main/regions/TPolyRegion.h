@@ -6,6 +6,7 @@
 
 #include <QPolygonF>
 
+#include <algorithm>
 #include <vector>
 
 class TPolyGeometry : public TRegionGeometry
@@ -76,6 +77,7 @@ public:
     void setGeometry(const TRegionGeometry& geometry) override;
     void updateMatrices() override;
     bool prepare(const TEventListIterator& it) override;
+    void markEvents(TEventListIterator& it, quint32 bit, quint32 selector) const override;
     TSubRegion* clone() const override { return new TPolySubRegion(*this); }
     void writeXML(QDomDocument& document, QDomNode parent, QDomElement target = QDomElement()) override;
     bool readXML(QDomDocument& document, QDomElement element) override;
@@ -87,10 +89,49 @@ public:
     void setRotation(double degrees);
 
 private:
+    // The polygon in its local frame, by the crossing number of a ray towards larger u. Box and crossings
+    // are taken without branches, their outcomes being random: an event outside the box reads the empty band.
+    struct TInside
+    {
+        TEventReader reader;
+        double left, right, top, bottom, bandScale;
+        int lastBand;
+        const int* bandStart;
+        const double* edges;
+
+        // Never decreases with v, so an edge listed in the bands of its two ends is in the band of every
+        // v between them. v is clamped to the box before the conversion, so that stays defined (a NaN
+        // goes to the top) and the compiler keeps it free of branches.
+        int band(double v) const
+        {
+            const double inside = std::min(bottom, std::max(top, v));
+            return std::min(int((inside - top) * bandScale), lastBand);
+        }
+        bool operator()(const char* record) const
+        {
+            double u, v;
+            reader.localPoint(record, u, v);
+            const bool inBox = (u >= left) & (u <= right) & (v >= top) & (v <= bottom);
+            // band() is safe for any v, so it is taken always and the select needs no branch.
+            const int inner = band(v);
+            const int k = inner + ((lastBand + 1 - inner) & (int(inBox) - 1));
+            bool in = false;
+            for (const double *e = edges + bandStart[k], *end = edges + bandStart[k + 1]; e != end; e += 4)
+                in ^= ((e[1] > v) != (e[2] > v)) & (u < e[3] * (v - e[1]) + e[0]);
+            return in;
+        }
+    };
+    TInside inside() const;
+    int band(double v) const { return inside().band(v); }
     static bool containsEvent(const TEventListIterator& it, const TSubRegion& subRegion, quint32 selector);
 
     TPolyGeometry mGeometry;
-    // The corners' bounding box and edges, resolved by prepare: most events miss the box.
+    // The corners' bounding box and edges, resolved by prepare: most events miss the box. The box is cut
+    // into bands across v, each listing the edges that reach into it (as x, y, other y, slope), so an event
+    // tests a few edges instead of all. One more, empty, band serves events outside the box.
     QRectF mBox;
-    std::vector<double> mEdges;
+    double mBandScale = 0.0;
+    int mLastBand = 0;
+    std::vector<int> mBandStart;
+    std::vector<double> mBandEdges;
 };

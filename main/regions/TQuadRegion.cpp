@@ -271,11 +271,34 @@ bool TQuadSubRegion::prepare(const TEventListIterator& it)
     return found;
 }
 
+namespace
+{
+// The quadrant of an event: its signed distances across both axis lines from the crossing.
+struct TQuadrantOf
+{
+    TSubRegion::TEventReader reader;
+    double centerX, centerY;
+    double acrossX[2];
+    double acrossY[2];
+
+    quint32 operator()(const char* record) const
+    {
+        const double x = double(reader.x(record, true)) - centerX;
+        const double y = double(reader.y(record)) - centerY;
+        return TQuadRegion::quadrantOf(acrossX[0] * x + acrossX[1] * y, acrossY[0] * x + acrossY[1] * y);
+    }
+};
+} // namespace
+
 quint32 TQuadSubRegion::quadrantOfEvent(const TEventListIterator& it) const
 {
-    const double x = double(eventX(it, true)) - mCenterX;
-    const double y = double(eventY(it)) - mCenterY;
-    return TQuadRegion::quadrantOf(mAcrossX[0] * x + mAcrossX[1] * y, mAcrossY[0] * x + mAcrossY[1] * y);
+    return TQuadrantOf {reader(), mCenterX, mCenterY, {mAcrossX[0], mAcrossX[1]}, {mAcrossY[0], mAcrossY[1]}}(it.data);
+}
+
+void TQuadSubRegion::markEvents(TEventListIterator& it, quint32 bit, quint32 selector) const
+{
+    const TQuadrantOf quadrant {reader(), mCenterX, mCenterY, {mAcrossX[0], mAcrossX[1]}, {mAcrossY[0], mAcrossY[1]}};
+    markEach(it, bit, [&](const char* record) { return (quadrant(record) & selector) != 0; });
 }
 
 void TQuadSubRegion::writeXML(QDomDocument& document, QDomNode parent, QDomElement target)

@@ -93,6 +93,7 @@ public:
     void updateMatrices() override;
     bool prepare(const TEventListIterator& it) override;
     TSubRegion* clone() const override;
+    void markEvents(TEventListIterator& it, quint32 bit, quint32 selector) const override;
     void writeXML(QDomDocument& document, QDomNode parent, QDomElement target = QDomElement()) override;
     bool readXML(QDomDocument& document, QDomElement element) override;
 

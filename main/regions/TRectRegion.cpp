@@ -279,11 +279,33 @@ bool TRectSubRegion::readXML(QDomDocument& document, QDomElement element)
 
 // The lower bound is the drawn bottom edge, so a stored rectangle whose bottom is off the anchor line
 // counts the events it shows.
+namespace
+{
+// The rectangle in its local frame; one test for single events and for the bulk loop.
+struct TRectInside
+{
+    TSubRegion::TEventReader reader;
+    double left, right, bottom, top;
+
+    bool operator()(const char* record) const
+    {
+        double u, v;
+        reader.localPoint(record, u, v);
+        // & rather than &&: no branch on a random outcome.
+        return (left <= u) & (u <= right) & (bottom <= v) & (v <= top);
+    }
+};
+} // namespace
+
 bool TRectSubRegion::containsEvent(const TEventListIterator& it, const TSubRegion& subRegion, quint32)
 {
     const auto& self = static_cast<const TRectSubRegion&>(subRegion);
-    double u, v;
-    self.localPoint(it, u, v);
     const TRectGeometry& g = self.mGeometry;
-    return g.topLeft.x() <= u && u <= g.bottomRight.x() && g.bottomRight.y() <= v && v <= g.topLeft.y();
+    return TRectInside {self.reader(), g.topLeft.x(), g.bottomRight.x(), g.bottomRight.y(), g.topLeft.y()}(it.data);
+}
+
+void TRectSubRegion::markEvents(TEventListIterator& it, quint32 bit, quint32) const
+{
+    const TRectGeometry& g = mGeometry;
+    markEach(it, bit, TRectInside {reader(), g.topLeft.x(), g.bottomRight.x(), g.bottomRight.y(), g.topLeft.y()});
 }

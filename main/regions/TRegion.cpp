@@ -290,15 +290,12 @@ void TRegion::updateEventBits(TGroupItem* item)
     subRegion->setDirty();
     if (mDirty)
         updateMatrices();
-    const bool prepared = subRegion->prepare(it);
-    const quint32 selector = flags();
+    if (subRegion->prepare(it))
+    {
+        subRegion->markEvents(it, mBit, flags());
+        return;
+    }
     const quint32 keep = ~mBit;
     for (int i = 0; i < it.count; ++i)
-    {
-        if (prepared && subRegion->contains(it, selector))
-            *it.bits |= mBit;
-        else
-            *it.bits &= keep;
-        it.advance();
-    }
+        it.bits[i] &= keep;
 }

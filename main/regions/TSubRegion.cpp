@@ -148,6 +148,19 @@ bool TSubRegion::prepareTwoParameters(const TEventListIterator& it)
     return found;
 }
 
+void TSubRegion::markEvents(TEventListIterator& it, quint32 bit, quint32 selector) const
+{
+    const quint32 keep = ~bit;
+    for (int i = 0; i < it.count; ++i)
+    {
+        if (contains(it, selector))
+            *it.bits |= bit;
+        else
+            *it.bits &= keep;
+        it.advance();
+    }
+}
+
 bool TSubRegion::containsNothing(const TEventListIterator&, const TSubRegion&, quint32)
 {
     return false;

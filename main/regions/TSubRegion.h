@@ -42,6 +42,9 @@ public:
     bool isDirty() const { return mDirty; }
     void setDirty() { mDirty = true; }
     bool contains(const TEventListIterator& it, quint32 selector) const { return mContains(it, *this, selector); }
+    // Sets the bit in the region words of the iterator's remaining events inside, clears it in the others;
+    // after prepare. The kinds override it with one loop each, free of a call per event.
+    virtual void markEvents(TEventListIterator& it, quint32 bit, quint32 selector) const;
     // Where the region's name label sits, in the region's local frame.
     QPointF labelOffset() const
     {
@@ -69,38 +72,81 @@ public:
     int yOffset = 0;
 
 protected:
-    // The values an event gives the shape tests: its X and Y values, "Time" scaled by the run's time step
-    // and lowered to the range's maximum (when clamp), the others as stored.
-    float eventX(const TEventListIterator& it, bool clamp) const
+public:
+    // The per-pass values that turn an event record into its point, copied out so a bulk loop keeps them
+    // in registers.
+    struct TEventReader
     {
-        float x = readValue(it, xOffset);
-        if (mXIsTime)
+        int xOffset;
+        int yOffset;
+        bool xIsTime;
+        bool yIsTime;
+        float timeScale;
+        float xLimit;
+        float yLimit;
+        double inverse[6];
+
+        static float value(const char* record, int offset)
         {
-            x = x * mTimeScale;
-            if (clamp && x > mXLimit)
-                x = mXLimit;
+            float v;
+            std::memcpy(&v, record + offset, sizeof v);
+            return v;
         }
-        return x;
-    }
-    float eventY(const TEventListIterator& it) const
-    {
-        float y = readValue(it, yOffset);
-        if (mYIsTime)
+        // The values an event gives the shape tests: its X and Y values, "Time" scaled by the run's time
+        // step and lowered to the range's maximum (when clamp), the others as stored.
+        float x(const char* record, bool clamp) const
         {
-            y = y * mTimeScale;
-            if (y > mYLimit)
-                y = mYLimit;
+            float v = value(record, xOffset);
+            if (xIsTime)
+            {
+                v = v * timeScale;
+                if (clamp && v > xLimit)
+                    v = xLimit;
+            }
+            return v;
         }
-        return y;
-    }
-    static float readValue(const TEventListIterator& it, int offset) { return it.value(offset); }
-    // The event's point in the local frame, by the inverse frame resolved in prepare.
-    void localPoint(const TEventListIterator& it, double& u, double& v) const
+        float y(const char* record) const
+        {
+            float v = value(record, yOffset);
+            if (yIsTime)
+            {
+                v = v * timeScale;
+                if (v > yLimit)
+                    v = yLimit;
+            }
+            return v;
+        }
+        // The event's point in the local frame, by the inverse frame resolved in prepare.
+        void localPoint(const char* record, double& u, double& v) const
+        {
+            const double dx = double(x(record, true)) - inverse[4];
+            const double dy = double(y(record)) - inverse[5];
+            u = inverse[0] * dx + inverse[2] * dy;
+            v = inverse[1] * dx + inverse[3] * dy;
+        }
+    };
+
+protected:
+    TEventReader reader() const
     {
-        const double x = double(eventX(it, true)) - mInverse[4];
-        const double y = double(eventY(it)) - mInverse[5];
-        u = mInverse[0] * x + mInverse[2] * y;
-        v = mInverse[1] * x + mInverse[3] * y;
+        return {xOffset, yOffset, mXIsTime, mYIsTime, mTimeScale, mXLimit, mYLimit,
+                {mInverse[0], mInverse[1], mInverse[2], mInverse[3], mInverse[4], mInverse[5]}};
+    }
+    float eventX(const TEventListIterator& it, bool clamp) const { return reader().x(it.data, clamp); }
+    float eventY(const TEventListIterator& it) const { return reader().y(it.data); }
+    void localPoint(const TEventListIterator& it, double& u, double& v) const { reader().localPoint(it.data, u, v); }
+    // The bulk loop of a kind: inside(record) decides each remaining event of the iterator, and the bit is
+    // set or cleared without a branch, since membership is about as random as the events.
+    template <typename Inside>
+    static void markEach(const TEventListIterator& it, quint32 bit, Inside inside)
+    {
+        const char* record = it.data;
+        const qsizetype stride = it.stride;
+        quint32* words = it.bits;
+        const quint32 keep = ~bit;
+        const int count = it.count;
+        for (int i = 0; i < count; ++i, record += stride)
+            words[i] = (words[i] & keep) | (bit & (0u - quint32(inside(record))));
     }
     // The parameters, the time rule and the inverse frame, once per pass; false when a parameter is missing.
     bool prepareTwoParameters(const TEventListIterator& it);
