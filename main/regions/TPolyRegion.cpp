@@ -213,7 +213,7 @@ bool TPolySubRegion::prepare(const TEventListIterator& it)
             last.push_back(band(std::max(a.y(), b.y())));
         }
     }
-    mBandStart.assign(size_t(mLastBand) + 3, 0);
+    mBandStart.assign(size_t(mLastBand) + 2, 0);
     mBandEdges.clear();
     for (int k = 0; k <= mLastBand; ++k)
     {
@@ -224,7 +224,7 @@ bool TPolySubRegion::prepare(const TEventListIterator& it)
                 mBandEdges.insert(mBandEdges.end(), edges.begin() + qsizetype(4 * e), edges.begin() + qsizetype(4 * e + 4));
         }
     }
-    mBandStart[size_t(mLastBand) + 1] = mBandStart[size_t(mLastBand) + 2] = int(mBandEdges.size());
+    mBandStart[size_t(mLastBand) + 1] = int(mBandEdges.size());
     return found;
 }
 
@@ -300,7 +300,35 @@ bool TPolySubRegion::containsEvent(const TEventListIterator& it, const TSubRegio
     return static_cast<const TPolySubRegion&>(subRegion).inside()(it.data);
 }
 
+// Two steps per block of events: the box test for all, without branches, keeping the points inside it;
+// then the edges for those only, so the varying number of edges per band costs few mispredictions.
 void TPolySubRegion::markEvents(TEventListIterator& it, quint32 bit, quint32) const
 {
-    markEach(it, bit, inside());
+    constexpr int kBlock = 1024;
+    double us[kBlock];
+    double vs[kBlock];
+    int boxedEvents[kBlock];
+    const TInside shape = inside();
+    const char* record = it.data;
+    const qsizetype stride = it.stride;
+    quint32* words = it.bits;
+    const quint32 keep = ~bit;
+    const int count = it.count;
+    for (int first = 0; first < count; first += kBlock)
+    {
+        const int end = std::min(count, first + kBlock);
+        int boxed = 0;
+        for (int i = first; i < end; ++i, record += stride)
+        {
+            double u, v;
+            shape.reader.localPoint(record, u, v);
+            words[i] &= keep;
+            us[boxed] = u;
+            vs[boxed] = v;
+            boxedEvents[boxed] = i;
+            boxed += shape.inBox(u, v);
+        }
+        for (int j = 0; j < boxed; ++j)
+            words[boxedEvents[j]] |= bit & (0u - quint32(shape.crossesOddly(us[j], vs[j])));
+    }
 }

@@ -89,8 +89,7 @@ public:
     void setRotation(double degrees);
 
 private:
-    // The polygon in its local frame, by the crossing number of a ray towards larger u. Box and crossings
-    // are taken without branches, their outcomes being random: an event outside the box reads the empty band.
+    // The polygon in its local frame, by the crossing number of a ray towards larger u.
     struct TInside
     {
         TEventReader reader;
@@ -107,18 +106,21 @@ private:
             const double inside = std::min(bottom, std::max(top, v));
             return std::min(int((inside - top) * bandScale), lastBand);
         }
-        bool operator()(const char* record) const
+        bool inBox(double u, double v) const { return (u >= left) & (u <= right) & (v >= top) & (v <= bottom); }
+        // An odd number of crossings in v's band: inside, for a point in the box.
+        bool crossesOddly(double u, double v) const
         {
-            double u, v;
-            reader.localPoint(record, u, v);
-            const bool inBox = (u >= left) & (u <= right) & (v >= top) & (v <= bottom);
-            // band() is safe for any v, so it is taken always and the select needs no branch.
-            const int inner = band(v);
-            const int k = inner + ((lastBand + 1 - inner) & (int(inBox) - 1));
+            const int k = band(v);
             bool in = false;
             for (const double *e = edges + bandStart[k], *end = edges + bandStart[k + 1]; e != end; e += 4)
                 in ^= ((e[1] > v) != (e[2] > v)) & (u < e[3] * (v - e[1]) + e[0]);
             return in;
+        }
+        bool operator()(const char* record) const
+        {
+            double u, v;
+            reader.localPoint(record, u, v);
+            return inBox(u, v) && crossesOddly(u, v);
         }
     };
     TInside inside() const;
@@ -128,7 +130,7 @@ private:
     TPolyGeometry mGeometry;
     // The corners' bounding box and edges, resolved by prepare: most events miss the box. The box is cut
     // into bands across v, each listing the edges that reach into it (as x, y, other y, slope), so an event
-    // tests a few edges instead of all. One more, empty, band serves events outside the box.
+    // tests a few edges instead of all.
     QRectF mBox;
     double mBandScale = 0.0;
     int mLastBand = 0;
