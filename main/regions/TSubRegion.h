@@ -71,7 +71,6 @@ public:
     int xOffset = 0;
     int yOffset = 0;
 
-protected:
 public:
     // The per-pass values that turn an event record into its point, copied out so a bulk loop keeps them
     // in registers.
