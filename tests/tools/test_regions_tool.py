@@ -105,6 +105,15 @@ def histogram(v):
     return (100 <= v) & (v < 200)
 
 
+def seconds_between(t, left, right):
+    """[left, right) on "TIME" stored in steps of $TIMESTEP, scaled as the program does, in float."""
+    seconds = t.astype(np.float32) * np.float32(TIME_STEP)
+    return (np.float32(left) <= seconds) & (seconds < np.float32(right))
+
+
+TIME_STEP = 0.01
+
+
 def points_text(points):
     return ",".join("%r,%r" % p for p in points)
 
@@ -117,6 +126,7 @@ REGIONS = [
     ("R3", dict(type="elliptic", xMax="1000", yMax="100", x0="500", y0="50", a="0.1", b="0.2", rotation="0"),
      ellipse(500, 50, 1000, 100, 0.1, 0.2)),
     ("R4", dict(type="histogram", left="200", right="100"), lambda x, y, t: histogram(x)),
+    ("R9", dict(type="histogram", xsPar="TIME", left="10", right="20"), lambda x, y, t: seconds_between(t, 10, 20)),
     ("R5", dict(type="polygon", xMax="1000", yMax="1000", x0="500", y0="500", zoom="1", rotation="0",
                 polyPoints=points_text(SQUARE)), polygon(SQUARE, 500, 500, 1000, 1, 0)),
     ("R6", dict(type="polygon", xMax="1000", yMax="1000", x0="500", y0="500", zoom="2", rotation="0",
@@ -189,15 +199,15 @@ class RegionsToolTest(unittest.TestCase):
             region_document(regions)
             ET.parse(regions)
             fcs = os.path.join(folder, "events.fcs")
-            write_fcs(fcs, ["X", "Y"], [clean_events(1, 20000)[:, :2], clean_events(2, 5000)[:, :2]], [])
+            write_fcs(fcs, ["X", "Y", "TIME"], [clean_events(1, 20000), clean_events(2, 5000)],
+                      [("$TIMESTEP", repr(TIME_STEP))])
             rows = run_tool("eval", regions, fcs)
             with open(fcs, "rb") as handle:
                 datasets = fcs_reader.read_fcs(handle.read(), True)["datasets"]
         self.assertEqual(len(rows), 2)
         for dataset, row in zip(datasets, rows):
             values = np.asarray(dataset["values"], dtype=np.float32).astype(np.float64)
-            x, y = values[:, 0], values[:, 1]
-            t = np.zeros_like(x)
+            x, y, t = values[:, 0], values[:, 1], values[:, 2]
             self.assertEqual(row["total"], len(x))
             for name, _, _ in REGIONS:
                 answer = members(name, x, y, t)
