@@ -17,6 +17,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import fcs_reader  # noqa: E402
+from fcs_float_writer import write_fcs  # noqa: E402
 
 TOOL = os.environ.get("QUORLA_METRICS")
 DEMO = os.environ.get("ZARVO_DEMO")
@@ -33,41 +34,6 @@ def run_tool(path, *arguments):
         values = dict(word.split("=", 1) for word in words[2:])
         rows.append((words[0], {k: float(v) for k, v in values.items()}))
     return rows
-
-
-def write_fcs(path, names, runs, spillover=None):
-    """FCS 3.0 data sets of 32-bit floats, chained by $NEXTDATA."""
-    blobs = []
-    for events in runs:
-        events = np.asarray(events, dtype="<f4")
-        data = events.tobytes()
-        pairs = [("$BYTEORD", "1,2,3,4"), ("$DATATYPE", "F"), ("$MODE", "L"), ("$PAR", str(len(names))),
-                 ("$TOT", str(len(events))), ("$BEGINSTEXT", "0"), ("$ENDSTEXT", "0"),
-                 ("$BEGINANALYSIS", "0"), ("$ENDANALYSIS", "0")]
-        for i, name in enumerate(names):
-            pairs += [("$P%dB" % (i + 1), "32"), ("$P%dE" % (i + 1), "0,0"), ("$P%dN" % (i + 1), name),
-                      ("$P%dR" % (i + 1), "262144")]
-        if spillover:
-            pairs.append(("$SPILLOVER", spillover))
-
-        def text(begin, end, nxt, pairs=pairs):
-            body = "".join("/%s/%s" % kv for kv in pairs + [("$BEGINDATA", "%012d" % begin),
-                                                           ("$ENDDATA", "%012d" % end),
-                                                           ("$NEXTDATA", "%012d" % nxt)])
-            return (body + "/").encode("latin-1")
-
-        length = len(text(0, 0, 0))
-        begin = 58 + length
-        end = begin + len(data) - 1
-        blobs.append((text, length, begin, end, data))
-    out = bytearray()
-    for index, (text, length, begin, end, data) in enumerate(blobs):
-        size = begin + len(data)
-        nxt = size if index + 1 < len(blobs) else 0
-        header = b"FCS3.0    " + b"".join(b"%8d" % v for v in (58, 58 + length - 1, begin, end, 0, 0))
-        out += header + text(begin, end, nxt) + data
-    with open(path, "wb") as handle:
-        handle.write(out)
 
 
 def expected(raw, rows, rect, spill, legacy):
