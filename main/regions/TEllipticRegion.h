@@ -36,6 +36,7 @@ public:
     void updateMatrices() override;
     const TRegionGeometry* geometry() const override { return &mGeometry; }
     void setGeometry(const TRegionGeometry& geometry) override;
+    TAbstractRegionAdapter* createAdapter(TPlotBase* plot) override;
     TSubRegion* createSubRegion() const override;
     void writeXML(QDomDocument& document, QDomNode parent, QVariant context) override;
     void readXML(QDomDocument& document, QDomElement element, QVariant context) override;

@@ -15,6 +15,7 @@ list(APPEND QUORLA_SOURCES
     regions/TThresholdRegionAdapter.cpp
     regions/TAcqThresholdRegion.cpp
     regions/TRectRegionAdapter.cpp
+    regions/TEllipticRegionAdapter.cpp
     regions/TLocalGlobalRegionDialog.cpp
     regions/TPolyRegionAdapter.cpp
     regions/THistRegionAdapter.cpp
