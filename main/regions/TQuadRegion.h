@@ -49,6 +49,7 @@ public:
     const TRegionGeometry* geometry() const override { return &mGeometry; }
     void setGeometry(const TRegionGeometry& geometry) override;
     void setFlags(quint32 flags) override;
+    TAbstractRegionAdapter* createAdapter(TPlotBase* plot) override;
     TSubRegion* createSubRegion() const override;
     void writeXML(QDomDocument& document, QDomNode parent, QVariant context) override;
     void readXML(QDomDocument& document, QDomElement element, QVariant context) override;

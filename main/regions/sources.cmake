@@ -20,6 +20,7 @@ list(APPEND QUORLA_SOURCES
     regions/TPolyRegionAdapter.cpp
     regions/THistRegionAdapter.cpp
     regions/TQuadRegion.cpp
+    regions/TQuadRegionAdapter.cpp
     regions/TSubRegion.cpp
     regions/TRegionManager.cpp
     regions/TSubRegionManager.cpp
