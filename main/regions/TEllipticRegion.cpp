@@ -96,6 +96,14 @@ void TEllipticRegion::setRotation(double degrees)
     emit signalRegionChanged();
 }
 
+void TEllipticRegion::placeNew()
+{
+    setCenter(QPointF((xMin() + xMax()) / 2, (yMin() + yMax()) / 2));
+    setA(0.25);
+    setB(0.125);
+    setRotation(45);
+}
+
 void TEllipticRegion::writeXML(QDomDocument& document, QDomNode parent, QVariant)
 {
     QDomElement element = writeCommon(document, parent);

@@ -46,6 +46,9 @@ public:
     void setB(double b);
     void setCenter(const QPointF& point);
     void setRotation(double degrees);
+    // The shape a new ellipse on a plot starts with, once its ranges are set: in the middle of both
+    // ranges, half-axes 0.25 and 0.125, turned 45 degrees.
+    void placeNew();
 
 private:
     TEllipticGeometry mGeometry;

@@ -131,6 +131,13 @@ void TQuadRegion::setYAngle(double degrees, bool silent)
         emit signalRegionChanged();
 }
 
+void TQuadRegion::placeNew()
+{
+    setCenter(QPointF(0.5, 0.5));
+    setXAngle(0);
+    setYAngle(90);
+}
+
 QString TQuadRegion::selectorText(quint32 selector)
 {
     QStringList codes;

@@ -63,6 +63,8 @@ public:
     void setCentre(double x, double y) { setCenter(QPointF(x, y)); }
     void setXAngle(double degrees, bool silent = false);
     void setYAngle(double degrees, bool silent = false);
+    // The placement a new quadrant on a plot starts with: crossing in the middle, lines level and upright.
+    void placeNew();
     const TQuadFrames& axisFrames();
 
     // The limits every placement keeps: the X line within 42 degrees of horizontal, the Y line of vertical.

@@ -156,3 +156,25 @@ TEST(EllipseEditor, UnselectedEllipseIsTakenByItsOutlineOnly)
     EXPECT_NEAR(p.sub()->ellipse().x0, 500, 1e-9);
     EXPECT_NEAR(p.sub()->ellipse().a, 0.15, 1e-9);
 }
+
+// A new ellipse on a plot sits in the middle of its ranges, turned 45 degrees; its editor's first
+// handle lies up and right of the centre.
+TEST(EllipseEditor, NewEllipseStartsInTheMiddleTurned45Degrees)
+{
+    EllipseOnPlot p;
+    p.ellipse->placeNew();
+    const TEllipticGeometry& g = p.ellipse->ellipse();
+    EXPECT_DOUBLE_EQ(g.x0, 500);
+    EXPECT_DOUBLE_EQ(g.y0, 100);
+    EXPECT_DOUBLE_EQ(g.a, 0.25);
+    EXPECT_DOUBLE_EQ(g.b, 0.125);
+    EXPECT_DOUBLE_EQ(g.rotation, 45);
+    EXPECT_TRUE(p.bench.inside(p.ellipse, {QPointF(500 + 200 * M_SQRT1_2, 100 + 40 * M_SQRT1_2)})[0]);
+    EXPECT_FALSE(p.bench.inside(p.ellipse, {QPointF(500 + 200 * M_SQRT1_2, 100 - 40 * M_SQRT1_2)})[0]);
+    // The run's global placement follows once the bits are assigned.
+    p.adapter->updateMapping();
+    const QPointF a = p.plot.pixelToData().map(p.adapter->aHandle());
+    // (0.25, 0) turned 45 degrees, scaled by the ranges 1000 and 200.
+    EXPECT_NEAR(a.x(), 500 + 250 * M_SQRT1_2, 1e-6);
+    EXPECT_NEAR(a.y(), 100 + 50 * M_SQRT1_2, 1e-6);
+}

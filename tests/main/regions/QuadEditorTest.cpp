@@ -143,3 +143,16 @@ TEST(QuadEditor, OnlyHandlesAndLabelAreTakenAndAnUnselectedQuadrantIsOnlySelecte
     EXPECT_NEAR(p.sub()->centreX, 0.5, 1e-9);
     EXPECT_NEAR(p.sub()->centreY, 0.5, 1e-9);
 }
+
+TEST(QuadEditor, NewQuadrantStartsCentredLevelAndUpright)
+{
+    QuadOnPlot p;
+    p.quad->setCenter(QPointF(0.2, 0.9));
+    p.quad->setXAngle(20);
+    p.quad->setYAngle(100);
+    p.quad->placeNew();
+    EXPECT_EQ(p.quad->center(), QPointF(0.5, 0.5));
+    EXPECT_EQ(p.quad->xAngle(), 0.0);
+    EXPECT_EQ(p.quad->yAngle(), 90.0);
+    EXPECT_EQ(p.quad->flags(), quint32(TQuadRegion::kUpperRight));
+}
