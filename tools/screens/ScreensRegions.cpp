@@ -1,4 +1,4 @@
-// Region editors over generated events: the rectangle global (red) and local (black), selected or not,
+// Region editors over generated events: each kind, the rectangle global (red) and local (black), selected or not,
 // the acquisition threshold line, and the picture that follows a dragged region.
 #include "TScreenRegistry.h"
 
@@ -9,8 +9,10 @@
 #include "plots/TPlotBase.h"
 #include "regions/TAcqThresholdRegion.h"
 #include "regions/TAnalysisMethod.h"
+#include "regions/TEllipticRegion.h"
 #include "regions/THistRegion.h"
 #include "regions/TPolyRegion.h"
+#include "regions/TQuadRegion.h"
 #include "regions/TRectRegion.h"
 #include "regions/TRectRegionAdapter.h"
 #include "regions/TRegionManager.h"
@@ -233,6 +235,51 @@ QWidget* makeHistograms()
     return screen;
 }
 
+QWidget* makeEllipses()
+{
+    auto* screen = new TRegionsScreen;
+    auto* placed = new TEllipticRegion;
+    placed->setName(QStringLiteral("E1 selected"));
+    placed->setParameters(QStringLiteral("FSC-HLin"), QStringLiteral("GRN-B-HLin"));
+    placed->setXRange(0, 1000);
+    placed->setYRange(0, 200);
+    placed->setA(0.12);
+    placed->setB(0.2);
+    placed->setCenter(QPointF(300, 60));
+    placed->setRotation(10);
+    screen->place(placed, true);
+    auto* fresh = new TEllipticRegion;
+    fresh->setName(QStringLiteral("E2 local"));
+    fresh->setParameters(QStringLiteral("FSC-HLin"), QStringLiteral("GRN-B-HLin"));
+    fresh->setXRange(0, 1000);
+    fresh->setYRange(0, 200);
+    fresh->placeNew();
+    screen->place(fresh, false);
+    auto* sub = static_cast<TEllipticSubRegion*>(screen->item->subRegionManager()->findSubRegion(fresh));
+    sub->setGlobal(false);
+    sub->setCenter(QPointF(650, 130));
+    sub->setA(0.15);
+    return screen;
+}
+
+QWidget* makeQuadrants()
+{
+    auto* screen = new TRegionsScreen;
+    auto* quad = new TQuadRegion;
+    quad->setName(QStringLiteral("Q1 selected"));
+    quad->setParameters(QStringLiteral("FSC-HLin"), QStringLiteral("GRN-B-HLin"));
+    quad->setXRange(0, 1000);
+    quad->setYRange(0, 200);
+    quad->placeNew();
+    quad->setCenter(QPointF(0.48, 0.45));
+    quad->setXAngle(15);
+    quad->setYAngle(100);
+    screen->place(quad, true);
+    return screen;
+}
+
+TScreenRegistry::Add ellipses("regions", "ellipses-selected-global-local", makeEllipses);
+TScreenRegistry::Add quadrants("regions", "quadrant-selected-turned", makeQuadrants);
 TScreenRegistry::Add polygons("regions", "polygons-octagon-selected-bow-tie", makePolygons);
 TScreenRegistry::Add histograms("regions", "histogram-intervals", makeHistograms);
 TScreenRegistry::Add rectangles("regions", "rectangles-global-selected-local", makeRectangles);
