@@ -156,3 +156,20 @@ TEST(QuadEditor, NewQuadrantStartsCentredLevelAndUpright)
     EXPECT_EQ(p.quad->yAngle(), 90.0);
     EXPECT_EQ(p.quad->flags(), quint32(TQuadRegion::kUpperRight));
 }
+
+// The label follows the pointer and keeps its place relative to the crossing when the crossing moves.
+TEST(QuadEditor, LabelDragMovesTheLabelOffsetOnly)
+{
+    QuadOnPlot p;
+    const QPointF before = p.sub()->labelOffset();
+    const QPoint label = p.pixel(500 + 1000 * before.x(), 500 + 1000 * before.y());
+    QTest::mousePress(&p.plot, Qt::LeftButton, {}, label);
+    ASSERT_EQ(p.adapter->hit(), TQuadRegionAdapter::kLabel);
+    QTest::mouseMove(&p.plot, label + QPoint(40, -30));
+    QTest::mouseRelease(&p.plot, Qt::LeftButton, {}, label + QPoint(40, -30));
+    const QPointF moved = p.plot.pixelToData().map(QPointF(label + QPoint(40, -30))) / 1000.0 - QPointF(0.5, 0.5);
+    EXPECT_NEAR(p.sub()->labelOffset().x(), moved.x(), 0.004);
+    EXPECT_NEAR(p.sub()->labelOffset().y(), moved.y(), 0.004);
+    EXPECT_NEAR(p.sub()->centreX, 0.5, 1e-9);
+    EXPECT_NEAR(p.sub()->xAngle, 0.0, 1e-9);
+}
