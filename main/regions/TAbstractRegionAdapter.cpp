@@ -1,5 +1,7 @@
 #include "regions/TAbstractRegionAdapter.h"
 
+#include <cmath>
+
 #include "model/TGroupItem.h"
 #include "plots/TPlotBase.h"
 #include "regions/TLocalGlobalRegionDialog.h"
@@ -186,4 +188,35 @@ bool TAbstractRegionAdapter::applyEdit()
         subRegion->setGlobal(true);
     }
     return true;
+}
+
+void TAbstractRegionAdapter::changed()
+{
+    updateMapping();
+    if (mRegion && mPlot->currentRun())
+        mRegion->updateEventBits(mPlot->currentRun());
+    mPlot->redraw();
+}
+
+QRectF TAbstractRegionAdapter::squareAt(const QPointF& centre, double side)
+{
+    return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
+}
+
+double TAbstractRegionAdapter::distance(const QPointF& a, const QPointF& b)
+{
+    return std::hypot(b.x() - a.x(), b.y() - a.y());
+}
+
+QRectF TAbstractRegionAdapter::movedInside(QRectF rect, const QRectF& area)
+{
+    if (rect.top() < area.top())
+        rect.moveTop(area.top());
+    if (rect.bottom() > area.bottom())
+        rect.moveBottom(area.bottom());
+    if (rect.left() < area.left())
+        rect.moveLeft(area.left());
+    if (rect.right() > area.right())
+        rect.moveRight(area.right());
+    return rect;
 }

@@ -52,6 +52,13 @@ public:
 
 protected:
     QPoint clampToDragLimit(const QPoint& point) const;
+    // After an edit: the mapping, the current run's bits of the region and the picture, anew.
+    void changed();
+    // A handle's square of the given side around its centre.
+    static QRectF squareAt(const QPointF& centre, double side);
+    static double distance(const QPointF& a, const QPointF& b);
+    // The rectangle moved back inside the area, each side that sticks out.
+    static QRectF movedInside(QRectF rect, const QRectF& area);
 
     QPointer<TRegion> mRegion;
     int mHitState = 0;

@@ -11,33 +11,6 @@
 
 #include <cmath>
 
-namespace
-{
-QRectF squareAt(const QPointF& centre, double side)
-{
-    return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
-}
-
-double distance(const QPointF& a, const QPointF& b)
-{
-    return std::hypot(b.x() - a.x(), b.y() - a.y());
-}
-
-// Moved back inside the area, each side that sticks out.
-QRectF inside(QRectF rect, const QRectF& area)
-{
-    if (rect.top() < area.top())
-        rect.moveTop(area.top());
-    if (rect.bottom() > area.bottom())
-        rect.moveBottom(area.bottom());
-    if (rect.left() < area.left())
-        rect.moveLeft(area.left());
-    if (rect.right() > area.right())
-        rect.moveRight(area.right());
-    return rect;
-}
-} // namespace
-
 TEllipticRegionAdapter::TEllipticRegionAdapter(TEllipticRegion* region, TPlotBase* plot)
     : TAbstractRegionAdapter(region, plot)
 {
@@ -78,7 +51,7 @@ void TEllipticRegionAdapter::updateMapping()
     mPivot = mLocalToPixel.map(QPointF(-g.a, 0));
     const QPointF label = mPlot->dataToPixel().map(sub->frames().frame.map(sub->labelOffset()));
     const QRectF text = QFontMetricsF(mPlot->axisLabelFont()).boundingRect(mRegion->name());
-    mLabelRect = inside(QRectF(label.x() - text.width() / 2, label.y() - text.height() / 2, text.width(), text.height()),
+    mLabelRect = movedInside(QRectF(label.x() - text.width() / 2, label.y() - text.height() / 2, text.width(), text.height()),
                         mPlot->plotRect());
 }
 
@@ -211,14 +184,6 @@ void TEllipticRegionAdapter::mouseReleaseEvent(QMouseEvent* event)
         applyEdit();
     changed();
     emit mRegion->signalRegionChanged();
-}
-
-void TEllipticRegionAdapter::changed()
-{
-    updateMapping();
-    if (mRegion && mPlot->currentRun())
-        mRegion->updateEventBits(mPlot->currentRun());
-    mPlot->redraw();
 }
 
 void TEllipticRegionAdapter::saveGeometry()

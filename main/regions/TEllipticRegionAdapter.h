@@ -39,7 +39,6 @@ public:
 
 private:
     TEllipticSubRegion* ellipseSubRegion() const { return static_cast<TEllipticSubRegion*>(mSubRegion); }
-    void changed();
     QPolygonF zone(double aSquared, double bSquared) const;
 
     int mHit = kNone;

@@ -13,25 +13,6 @@
 
 namespace
 {
-QRectF squareAt(const QPointF& centre, double side)
-{
-    return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
-}
-
-// Moved back inside the area, each side that sticks out.
-QRectF inside(QRectF rect, const QRectF& area)
-{
-    if (rect.top() < area.top())
-        rect.moveTop(area.top());
-    if (rect.bottom() > area.bottom())
-        rect.moveBottom(area.bottom());
-    if (rect.left() < area.left())
-        rect.moveLeft(area.left());
-    if (rect.right() > area.right())
-        rect.moveRight(area.right());
-    return rect;
-}
-
 QPointF clampInto(const QPointF& p, const QRectF& area)
 {
     return QPointF(std::clamp(p.x(), area.left(), area.right()), std::clamp(p.y(), area.top(), area.bottom()));
@@ -120,7 +101,7 @@ void TQuadRegionAdapter::updateMapping()
     }
     const QPointF label = toPixel(sub->center() + sub->labelOffset());
     const QRectF text = QFontMetricsF(mPlot->axisLabelFont()).boundingRect(mRegion->name());
-    mLabelRect = inside(QRectF(label.x() - text.width() / 2, label.y() - text.height() / 2, text.width(), text.height()),
+    mLabelRect = movedInside(QRectF(label.x() - text.width() / 2, label.y() - text.height() / 2, text.width(), text.height()),
                         area);
 }
 
@@ -159,7 +140,7 @@ void TQuadRegionAdapter::mousePressEvent(QMouseEvent* event)
     {
     case kLabel:
     {
-        mLabelRect = inside(mLabelRect, mPlot->plotRect());
+        mLabelRect = movedInside(mLabelRect, mPlot->plotRect());
         mDragOffset = mPressPos - mLabelRect.center().toPoint();
         sub->setLabelOffset(toNormal(QPointF(mPressPos - mDragOffset)) - sub->center());
         break;
@@ -198,7 +179,7 @@ void TQuadRegionAdapter::mouseMoveEvent(QMouseEvent* event)
         {
             QRectF rect = mLabelRect;
             rect.moveCenter(q);
-            mLabelRect = inside(rect, mPlot->plotRect());
+            mLabelRect = movedInside(rect, mPlot->plotRect());
             sub->setLabelOffset(toNormal(mLabelRect.center()) - sub->center());
             break;
         }
@@ -240,14 +221,6 @@ void TQuadRegionAdapter::mouseReleaseEvent(QMouseEvent* event)
         applyEdit();
     changed();
     emit mRegion->signalRegionChanged();
-}
-
-void TQuadRegionAdapter::changed()
-{
-    updateMapping();
-    if (mRegion && mPlot->currentRun())
-        mRegion->updateEventBits(mPlot->currentRun());
-    mPlot->redraw();
 }
 
 void TQuadRegionAdapter::saveGeometry()

@@ -39,7 +39,6 @@ private:
     QPointF toNormal(const QPointF& pixel) const;
     QLineF axisLine(double degrees) const;
     QPointF handleOn(const QLineF& line, const QLineF* edges[], int count) const;
-    void changed();
 
     int mHit = kNone;
     QPointF mCentre;

@@ -11,33 +11,6 @@
 
 #include <cmath>
 
-namespace
-{
-QRectF squareAt(const QPointF& centre, double side)
-{
-    return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
-}
-
-double distance(const QPointF& a, const QPointF& b)
-{
-    return std::hypot(b.x() - a.x(), b.y() - a.y());
-}
-
-// Moved back inside the area, each side that sticks out.
-QRectF inside(QRectF rect, const QRectF& area)
-{
-    if (rect.top() < area.top())
-        rect.moveTop(area.top());
-    if (rect.bottom() > area.bottom())
-        rect.moveBottom(area.bottom());
-    if (rect.left() < area.left())
-        rect.moveLeft(area.left());
-    if (rect.right() > area.right())
-        rect.moveRight(area.right());
-    return rect;
-}
-} // namespace
-
 TRectRegionAdapter::TRectRegionAdapter(TRectRegion* region, TPlotBase* plot)
     : TAbstractRegionAdapter(region, plot)
 {
@@ -78,7 +51,7 @@ void TRectRegionAdapter::updateMapping()
     mHandles[5] = mLocalToPixel.map(sub->topCentre());
     const QPointF label = mPlot->dataToPixel().map(sub->frames().frame.map(sub->labelOffset()));
     const QRectF text = QFontMetricsF(mPlot->axisLabelFont()).boundingRect(mRegion->name());
-    mLabelRect = inside(QRectF(label.x() - text.width() / 2, label.y() - text.height() / 2, text.width(), text.height()),
+    mLabelRect = movedInside(QRectF(label.x() - text.width() / 2, label.y() - text.height() / 2, text.width(), text.height()),
                         mPlot->plotRect());
 }
 
@@ -223,14 +196,6 @@ void TRectRegionAdapter::mouseReleaseEvent(QMouseEvent* event)
         applyEdit();
     changed();
     emit mRegion->signalRegionChanged();
-}
-
-void TRectRegionAdapter::changed()
-{
-    updateMapping();
-    if (mRegion && mPlot->currentRun())
-        mRegion->updateEventBits(mPlot->currentRun());
-    mPlot->redraw();
 }
 
 void TRectRegionAdapter::saveGeometry()

@@ -32,7 +32,6 @@ public:
 private:
     TRectSubRegion* rectSubRegion() const { return static_cast<TRectSubRegion*>(mSubRegion); }
     TRectRegion* rectRegion() const { return static_cast<TRectRegion*>(mRegion.data()); }
-    void changed();
 
     int mHit = kNone;
     QPolygonF mInner;
