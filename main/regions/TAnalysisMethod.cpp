@@ -3,6 +3,7 @@
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
 #include "regions/TRegionManager.h"
+#include "stats/TStatTemplate.h"
 
 #include <utility>
 
@@ -36,9 +37,14 @@ TAnalysisMethod::TAnalysisMethod(QObject* parent)
     connect(mRegionManager, &TRegionManager::signalRegionChanged, this, &TAnalysisMethod::slotRegionChanged);
     connect(mRegionManager, &TRegionManager::signalRegionManagerChanged, this, &TAnalysisMethod::slotRegionChanged);
     connect(mGateManager, &TGateManager::signalGateManagerChanged, this, &TAnalysisMethod::slotGateManagerChanged);
+    mStatTemplate = new TStatTemplate(this);
 }
 
-TAnalysisMethod::~TAnalysisMethod() = default;
+// The template goes first: its rows refer to the regions and gates that die with the managers.
+TAnalysisMethod::~TAnalysisMethod()
+{
+    delete mStatTemplate;
+}
 
 void TAnalysisMethod::setMetric(int metric)
 {

@@ -13,6 +13,7 @@
 class TGate;
 class TGateManager;
 class TRegionManager;
+class TStatTemplate;
 
 class TAnalysisMethod : public TObjectItem
 {
@@ -45,6 +46,7 @@ public:
 
     TGateManager* gateManager() const { return mGateManager; }
     TRegionManager* regionManager() const { return mRegionManager; }
+    TStatTemplate* statTemplate() const { return mStatTemplate; }
     TGate* statGate() const;
     void setStatGate(TGate* gate);
     TGate* controlGate() const;
@@ -80,6 +82,7 @@ private:
     int mMetric = kPercent;
     TGateManager* mGateManager;
     TRegionManager* mRegionManager;
+    TStatTemplate* mStatTemplate = nullptr;
     QStringList mRequiredParams;
     QString mMeanParamString;
     QPointer<TGate> mStatGate;

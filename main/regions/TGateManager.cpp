@@ -51,3 +51,14 @@ bool TGateManager::setGate(TGate* gate, int index)
     emit signalGateManagerChanged();
     return true;
 }
+
+TGateManager* TGateManager::clone() const
+{
+    auto* copy = new TGateManager;
+    for (int i = 0; i < mGates.size(); ++i)
+    {
+        if (mGates[i] && !mGates[i]->name().isEmpty())
+            copy->setGate(mGates[i]->clone(), i);
+    }
+    return copy;
+}

@@ -21,6 +21,8 @@ public:
     explicit TGateManager(QObject* parent = nullptr);
     ~TGateManager() override;
 
+    // A copy of the named gates and the regions, without parent.
+    virtual TGateManager* clone() const;
     virtual TGate* findGate(const QString& name) const;
     virtual int firstFreeIndex() const;
     // Puts the gate into the slot, deleting the one there; false for a null gate or a slot out of range.

@@ -1,11 +1,7 @@
-# Regions, gates and analysis methods.
+# Regions and their per-run sub-regions. Gates, expressions and analysis methods list their sources in
+# files of their own here.
 list(APPEND QUORLA_SOURCES
-    regions/TAnalysisMethod.cpp
-    regions/TAnalysisMethodXMLConverter.cpp
     regions/TThresholdRegion.cpp
-)
-# Regions, their per-run sub-regions, gates.
-list(APPEND QUORLA_SOURCES
     regions/TRegion.cpp
     regions/TRectRegion.cpp
     regions/TEllipticRegion.cpp
@@ -24,6 +20,7 @@ list(APPEND QUORLA_SOURCES
     regions/TSubRegion.cpp
     regions/TRegionManager.cpp
     regions/TSubRegionManager.cpp
-    regions/TGate.cpp
-    regions/TGateManager.cpp
 )
+foreach(group gates expressions method)
+    include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake)
+endforeach()

@@ -1,0 +1,1 @@
+// Speed targets of this area.

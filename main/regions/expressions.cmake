@@ -1,0 +1,4 @@
+# The statistic expression evaluator.
+list(APPEND QUORLA_SOURCES
+    regions/TExpressionNode.cpp
+)

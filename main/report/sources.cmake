@@ -1,0 +1,3 @@
+# Report templates and printing.
+list(APPEND QUORLA_SOURCES
+)
