@@ -3,14 +3,17 @@
 import numpy as np
 
 
-def write_fcs(path, names, runs, extra=()):
-    """One data set per run (events row by row), chained by $NEXTDATA; extra keyword pairs go in each."""
+def write_fcs(path, names, runs, extra=(), per_run=None):
+    """One data set per run (events row by row), chained by $NEXTDATA; extra keyword pairs go in each,
+    per_run[i]'s pairs only in run i's."""
     blobs = []
-    for events in runs:
+    for index, events in enumerate(runs):
         data = np.asarray(events, dtype="<f4").tobytes()
         pairs = [("$BYTEORD", "1,2,3,4"), ("$DATATYPE", "F"), ("$MODE", "L"), ("$PAR", str(len(names))),
                  ("$TOT", str(len(events))), ("$BEGINSTEXT", "0"), ("$ENDSTEXT", "0"),
                  ("$BEGINANALYSIS", "0"), ("$ENDANALYSIS", "0")] + list(extra)
+        if per_run:
+            pairs += list(per_run[index])
         for i, name in enumerate(names):
             pairs += [("$P%dB" % (i + 1), "32"), ("$P%dE" % (i + 1), "0,0"), ("$P%dN" % (i + 1), name),
                       ("$P%dR" % (i + 1), "262144")]
