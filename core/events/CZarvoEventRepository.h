@@ -30,6 +30,8 @@ public:
     int Create(int parameters, bool shared);
     // 0, or 6 (capacity kept) for a size below 1.
     int SetPoolSize(int events);
+    // The number of events the current pool holds; 0 before the first allocation.
+    int GetCapacity() const { return m_nPoolEvents; }
 
     int CreateEventA(float*& row);
     int GetEvent(int index, float*& row);

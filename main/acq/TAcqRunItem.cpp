@@ -20,10 +20,14 @@ constexpr int kMinChannels = 4;
 // Room for this many events before the first growth.
 constexpr int kInitialEvents = 4096;
 
-// The size to grow to: at least needed, at least double the current size.
-qsizetype grownSize(qsizetype current, qsizetype needed)
+// The size to grow to: at least needed, else double the current size, but never past the repository's
+// capacity, which no acquisition exceeds.
+qsizetype grownSize(qsizetype current, qsizetype needed, qsizetype capacity)
 {
-    return std::max(needed, std::max<qsizetype>(current * 2, kInitialEvents));
+    qsizetype size = std::max<qsizetype>(current * 2, kInitialEvents);
+    if (capacity > 0)
+        size = std::min(size, capacity);
+    return std::max(needed, size);
 }
 } // namespace
 
@@ -147,11 +151,12 @@ void TAcqRunItem::takeEvents()
     mRawEvents = QByteArray::fromRawData(reinterpret_cast<const char*>(raw), qsizetype(count) * mRawEventSize);
     if (count < mCompensatedCount)
         mCompensatedCount = 0;
+    const qsizetype capacity = repository->GetCapacity();
     if (mEventWords.size() < count)
-        mEventWords.resize(grownSize(mEventWords.size(), count));
+        mEventWords.resize(grownSize(mEventWords.size(), count, capacity));
     const qsizetype bytes = qsizetype(count) * mEventSize;
     if (mEvents.size() < bytes || mEvents.isSharedWith(mRawEvents))
-        mEvents.resize(grownSize(mEvents.size() / std::max(mEventSize, 1), count) * mEventSize);
+        mEvents.resize(grownSize(mEvents.size() / std::max(mEventSize, 1), count, capacity) * mEventSize);
     mEventCount = count;
     if (mCompensatedCount < count)
         compensate(std::max(mCompensatedCount, 0), count);
