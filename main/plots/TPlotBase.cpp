@@ -4,6 +4,8 @@
 #include "regions/TAbstractRegionAdapter.h"
 #include "regions/TRegion.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -98,6 +100,33 @@ void TPlotBase::addAdapter(TAbstractRegionAdapter* adapter)
 {
     if (adapter && !mAdapters.contains(adapter))
         mAdapters.append(adapter);
+}
+
+void TPlotBase::removeAdapter(TAbstractRegionAdapter* adapter)
+{
+    mAdapters.removeAll(adapter);
+}
+
+// The editor hit at the position gives its entries, as a press there would choose it.
+bool TPlotBase::fillContextMenu(QMenu* menu, QContextMenuEvent* event)
+{
+    const QPointF position = event->pos();
+    QMouseEvent probe(QEvent::MouseButtonPress, position, mapToGlobal(position), Qt::RightButton, Qt::RightButton,
+                      event->modifiers());
+    for (int i = int(mAdapters.size()) - 1; i >= 0; --i)
+    {
+        if (mAdapters[i]->hitTest(&probe) > 0)
+            return mAdapters[i]->contextMenuEvent(menu, event);
+    }
+    return false;
+}
+
+void TPlotBase::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    if (fillContextMenu(&menu, event) || menu.isEmpty())
+        return;
+    menu.exec(event->globalPos());
 }
 
 TAbstractRegionAdapter* TPlotBase::adapterFor(const TRegion* region) const

@@ -10,6 +10,7 @@
 #include <QTransform>
 #include <QWidget>
 
+class QMenu;
 class TAbstractRegionAdapter;
 class TRegion;
 
@@ -53,6 +54,9 @@ public:
     // The editors, painted in order; a press goes to the last one hit.
     QList<TAbstractRegionAdapter*> adapters() const { return mAdapters; }
     void addAdapter(TAbstractRegionAdapter* adapter);
+    void removeAdapter(TAbstractRegionAdapter* adapter);
+    // The entries of the editor under the position; true when that editor ran a menu of its own.
+    bool fillContextMenu(QMenu* menu, QContextMenuEvent* event);
     // The adapter of a region, if the plot shows it.
     TAbstractRegionAdapter* adapterFor(const TRegion* region) const;
     QList<TRegion*> selection() const;
@@ -70,6 +74,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QFont mAxisLabelFont;

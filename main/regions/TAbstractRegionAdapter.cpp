@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "kit/TAccessRights.h"
+#include "kit/TMessageBox.h"
 #include "model/TGroupItem.h"
 #include "plots/TPlotBase.h"
 #include "regions/TLocalGlobalRegionDialog.h"
@@ -9,6 +11,8 @@
 #include "regions/TSubRegion.h"
 #include "regions/TSubRegionManager.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -17,7 +21,14 @@ TAbstractRegionAdapter::TAbstractRegionAdapter(TRegion* region, TPlotBase* plot)
     : QObject(plot)
     , mRegion(region)
     , mPlot(plot)
+    , mDeleteAction(new QAction(tr("Delete Region"), this))
 {
+    connect(mDeleteAction, &QAction::triggered, this, &TAbstractRegionAdapter::slotDeleteSelectedRegion);
+    if (region)
+    {
+        connect(region, &QObject::destroyed, this, &TAbstractRegionAdapter::slotRegionWasDestroyed);
+        connect(region, &TRegion::signalRegionChanged, this, &TAbstractRegionAdapter::slotRegionChanged);
+    }
 }
 
 TAbstractRegionAdapter::~TAbstractRegionAdapter() = default;
@@ -219,4 +230,46 @@ QRectF TAbstractRegionAdapter::movedInside(QRectF rect, const QRectF& area)
     if (rect.right() > area.right())
         rect.moveRight(area.right());
     return rect;
+}
+
+bool TAbstractRegionAdapter::contextMenuEvent(QMenu* menu, QContextMenuEvent*)
+{
+    saveGeometry();
+    if (menu && !TAccessRights::appliesToCurrentUser(QStringLiteral("Disable_Region_Deletion")))
+        menu->addAction(mDeleteAction);
+    return false;
+}
+
+void TAbstractRegionAdapter::slotSetUpdateMapping()
+{
+    mMappingStale = true;
+}
+
+void TAbstractRegionAdapter::slotRegionChanged()
+{
+    mMappingStale = true;
+}
+
+// Removing the region reaches every editor of it, on every plot, through slotRegionWasDestroyed.
+void TAbstractRegionAdapter::slotDeleteSelectedRegion(bool)
+{
+    if (!mRegion)
+        return;
+    if (!TMessageBox::information(nullptr, tr("Delete Region"), tr("Are you sure you want to delete this region?"),
+                                  true))
+        return;
+    if (mRegion && mRegion->regionManager())
+        mRegion->regionManager()->removeRegion(mRegion.data());
+}
+
+void TAbstractRegionAdapter::slotRegionWasDestroyed(QObject*)
+{
+    mRegion = nullptr;
+    mSubRegion = nullptr;
+    if (mPlot)
+    {
+        mPlot->removeAdapter(this);
+        mPlot->redraw();
+    }
+    deleteLater();
 }

@@ -9,6 +9,9 @@
 #include <QRect>
 #include <QTransform>
 
+class QAction;
+class QContextMenuEvent;
+class QMenu;
 class QMouseEvent;
 class QPainter;
 class QPixmap;
@@ -36,6 +39,8 @@ public:
     virtual void updateMapping();
     virtual void saveGeometry();
     virtual void restoreGeometry();
+    // Adds the editor's entries to the plot's context menu; false: the menu is the plot's to run.
+    virtual bool contextMenuEvent(QMenu* menu, QContextMenuEvent* event);
 
     // Every sub-region of the region in every run analysed with its method.
     TSubRegionList allSubRegions(const TRegion* region) const;
@@ -49,6 +54,13 @@ public:
     TRegion* region() const { return mRegion; }
     TPlotBase* plot() const { return mPlot; }
     TSubRegion* subRegion() const { return mSubRegion; }
+    QAction* deleteAction() const { return mDeleteAction; }
+
+public slots:
+    void slotSetUpdateMapping();
+    void slotRegionChanged();
+    void slotDeleteSelectedRegion(bool checked = false);
+    void slotRegionWasDestroyed(QObject* region);
 
 protected:
     QPoint clampToDragLimit(const QPoint& point) const;
@@ -64,6 +76,7 @@ protected:
     int mHitState = 0;
     TPlotBase* mPlot;
     bool mSelected = false;
+    QAction* mDeleteAction;
     bool mMappingStale = true;
     bool mPressed = false;
     bool mControlHeld = false;

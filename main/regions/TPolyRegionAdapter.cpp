@@ -6,6 +6,8 @@
 #include "plots/TPlotBase.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QFontMetricsF>
 #include <QLineF>
 #include <QMouseEvent>
@@ -69,6 +71,25 @@ int TPolyRegionAdapter::vertexAt(const QPointF& point) const
             return i;
     }
     return -1;
+}
+
+// An insertion or deletion chosen here is local when Ctrl was held as the menu opened.
+bool TPolyRegionAdapter::contextMenuEvent(QMenu* menu, QContextMenuEvent* event)
+{
+    TAbstractRegionAdapter::contextMenuEvent(menu, event);
+    if (!menu || !event)
+        return false;
+    mControlHeld = event->modifiers() & Qt::ControlModifier;
+    updateMapping();
+    menu->addSeparator();
+    const int corner = vertexAt(event->pos());
+    for (QAction* action : {mInsertAction, mDeleteSegmentAction})
+    {
+        action->setData(corner);
+        action->setEnabled(corner >= 0);
+        menu->addAction(action);
+    }
+    return false;
 }
 
 int TPolyRegionAdapter::hitTest(QMouseEvent* event)

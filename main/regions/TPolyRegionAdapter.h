@@ -25,6 +25,7 @@ public:
     void restoreGeometry() override;
     // The first corner whose 10 by 10 pixel square holds the point; -1 for none.
     int vertexAt(const QPointF& point) const;
+    bool contextMenuEvent(QMenu* menu, QContextMenuEvent* event) override;
     QPolygonF shown() const { return mShown; }
     int part() const { return mPart; }
 
