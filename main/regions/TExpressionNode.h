@@ -6,6 +6,7 @@
 #include <QList>
 
 #include <limits>
+#include <vector>
 
 class TExpressionVariable
 {
@@ -30,4 +31,19 @@ public:
 
     bool hasErrorNode() const;
     double value() const;
+
+private:
+    enum class Op : unsigned char;
+    struct Instruction
+    {
+        Op op;
+        double number;
+        const TExpressionVariable* variable;
+    };
+    class Parser;
+
+    // The tree's nodes in post-order: each node's operation follows its children's code.
+    std::vector<Instruction> mCode;
+    mutable std::vector<double> mStack;
+    bool mHasErrorNode = false;
 };
