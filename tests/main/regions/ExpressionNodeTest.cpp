@@ -312,3 +312,19 @@ TEST_F(TExpressionTest, LongFlatTexts)
         expectValue(node, c.value, c.text.left(40));
     }
 }
+
+TEST_F(TExpressionTest, OverflowHasNoValue)
+{
+    // Results beyond the doubles, and variables holding no number, give the error value, never infinity.
+    TExpressionVariable infinite("[[INF]]", std::numeric_limits<double>::infinity());
+    TExpressionVariable missing("[[NAN]]", std::numeric_limits<double>::quiet_NaN());
+    const QList<TExpressionVariable*> variables {&infinite, &missing, &mA};
+    for (const char* text : {"EXP(1000)", "10^400", "9E150*1E160", "1E154E308", "[[INF]]", "[[NAN]]",
+             "[[NAN]]+1", "-[[INF]]", "ABS([[NAN]])", "SIN([[NAN]])", "[[A]]^[[NAN]]"})
+    {
+        const TExpressionNode node(text, variables);
+        EXPECT_FALSE(node.hasErrorNode()) << text;
+        EXPECT_EQ(node.value(), E) << text;
+    }
+    EXPECT_EQ(TExpressionNode("[[NAN]]*0", variables).value(), 0);
+}
