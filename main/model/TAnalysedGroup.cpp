@@ -25,11 +25,12 @@ const QString kSubRegionListKeyword = QStringLiteral("ZRV$SUBREGIONLIST");
 }
 
 TAnalysedGroup::TAnalysedGroup()
-    : mStatModel(new TStatItemModel(this, this))
-    , mSettingsModel(new TInstrumentSettingsModel(this))
+    : mSettingsModel(new TInstrumentSettingsModel(this))
     , mGroupPlaceholder(new TGroupPlaceholder)
     , mMethodPlaceholder(new TMethodPlaceholder)
 {
+    // Made once the group is whole: the model reads its items and method at once.
+    mStatModel = new TStatItemModel(this);
     insertChild(0, mGroupPlaceholder);
     appendChild(mMethodPlaceholder);
     connect(this, &TObjectItem::signalNameChanged, this, &TAnalysedGroup::slotMethodChanged);
@@ -39,7 +40,6 @@ TAnalysedGroup::TAnalysedGroup()
 // whose sub-regions it takes once. The method is shared: duplicating it belongs to the analysis tree model.
 TAnalysedGroup::TAnalysedGroup(const TAnalysedGroup& source)
     : TGroup(source)
-    , mStatModel(new TStatItemModel(this, this))
     , mSettingsModel(new TInstrumentSettingsModel(this))
     , mInhibition(source.mInhibition)
     , mResponseLevel(source.mResponseLevel)
@@ -48,6 +48,7 @@ TAnalysedGroup::TAnalysedGroup(const TAnalysedGroup& source)
     , mRangeBottom(source.mRangeBottom)
     , mSpareDisplayValue(source.mSpareDisplayValue)
 {
+    mStatModel = new TStatItemModel(this);
     setFlags(source.flags());
     for (int i = 0; i < childCount(); ++i)
     {
@@ -91,6 +92,9 @@ TObjectItem* TAnalysedGroup::clone() const
 // The items' sub-regions go while the method's regions still exist.
 TAnalysedGroup::~TAnalysedGroup()
 {
+    // The table goes first, so that no item's destruction reaches it while the group is half gone.
+    delete mStatModel;
+    mStatModel = nullptr;
     disconnectMethod();
     slotClearAllSubRegions();
 }
@@ -148,12 +152,15 @@ void TAnalysedGroup::setGroup(TGroup* group)
     mChanged = true;
     emit signalGroupChanged();
     markAllRegionsDirty();
-    refreshModels();
+    // A new source group: the table follows this group until its next change.
+    mStatModel->setGroup(this);
+    mSettingsModel->refresh(mSourceGroup);
 }
 
+// The items were rebuilt: the table's rows follow them and the source group.
 void TAnalysedGroup::refreshModels()
 {
-    mStatModel->refresh();
+    mStatModel->setGroup(mSourceGroup);
     mSettingsModel->refresh(mSourceGroup);
 }
 
@@ -194,6 +201,7 @@ void TAnalysedGroup::setAnalysisMethod(TAnalysisMethod* method)
     }
     slotSyncAllSubRegions();
     markAllRegionsDirty();
+    mStatModel->setTemplate(method ? method->statTemplate() : nullptr);
     mChanged = true;
     emit signalGroupChanged();
 }
@@ -227,7 +235,7 @@ TAnalysedGroupItem* TAnalysedGroup::addRun(TRunItem* run)
     TAnalysedGroupItem* item = appendItemFor(*run);
     readStoredSubRegions(item);
     setCurrentItem(item);
-    mStatModel->refresh();
+    mStatModel->setGroup(mSourceGroup);
     return item;
 }
 

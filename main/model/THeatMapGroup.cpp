@@ -96,7 +96,9 @@ double THeatMapGroup::valueAt(int row, int column) const
         return analysed ? analysed->response() : 0.0;
     }
     const TStatItemModel* stats = mAnalysedGroup->statModel();
-    return stats ? stats->value(item, stats->findStatColumn(mStatName)) : 0.0;
+    TAnalysedGroupItem* analysed = item->asAnalysedGroupItem();
+    // "---" and missing cells read as 0.
+    return stats && analysed ? stats->valueAt(analysed, mStatName).toDouble() : 0.0;
 }
 
 QString THeatMapGroup::title() const
@@ -106,7 +108,8 @@ QString THeatMapGroup::title() const
     if (mStatName.isEmpty())
         return mAnalysedGroup->methodName();
     const TStatItemModel* stats = mAnalysedGroup->statModel();
-    return stats ? stats->columnText(stats->findStatColumn(mStatName)) : QString();
+    const int column = stats ? stats->findStatColumn(mStatName) : -1;
+    return column >= 0 ? stats->headerData(column, Qt::Horizontal).toString() : QString();
 }
 
 void THeatMapGroup::bindPlotter()

@@ -1,59 +1,106 @@
-// The statistics table of an analysed group: one row per analysed item, its sample name and named statistics.
+// The statistics table of an analysed group: one row per run after the Show row, four fixed columns and one
+// column per stat of the method's statistics template; recomputed once per burst of requests.
 #pragma once
 
-#include <QAbstractTableModel>
 #include <QHash>
-#include <QList>
+#include <QPair>
+#include <QMetaObject>
 #include <QPointer>
+#include <QStandardItemModel>
 #include <QStringList>
-#include <QVector>
+#include <QVariant>
+
+#include <deque>
 
 class TAnalysedGroup;
+class TAnalysedGroupItem;
+class TAnalysisMethod;
+class TExpressionVariable;
+class TGroup;
 class TGroupItem;
+class TStatTemplate;
 
-class TStatItemModel : public QAbstractTableModel
+class TStatItemModel : public QStandardItemModel
 {
     Q_OBJECT
 
 public:
-    explicit TStatItemModel(TAnalysedGroup* group, QObject* parent = nullptr);
+    // The analysed group is also the parent; without one the model stays empty.
+    explicit TStatItemModel(TAnalysedGroup* analysedGroup = nullptr);
 
-    // Rows again from the group's analysed items; values of items still present are kept.
-    void refresh();
-    // The statistic columns after the sample-name column.
-    void setStatColumns(const QStringList& names);
-    QStringList statColumns() const { return mColumns; }
-    // The model column of a statistic, or -1.
+    TAnalysedGroup* analysedGroup() const;
+    TGroup* group() const;
+    TStatTemplate* statTemplate() const;
+    void setGroup(TGroup* group);
+    void setTemplate(TStatTemplate* statTemplate);
+
+    TAnalysedGroupItem* rowItem(int row) const;
+    int rowOf(const TAnalysedGroupItem* item) const;
+    int rowOfWell(const QString& well) const;
     int findStatColumn(const QString& name) const;
-    QString columnText(int column) const;
-    // 0 for an item without a row or a column that is not a statistic.
-    double value(const TGroupItem* item, int column) const;
-    void setValue(const TGroupItem* item, int column, double value);
-    int rowOf(const TGroupItem* item) const;
-    int recalculations() const { return mRecalculations; }
+    QVariant valueAt(const TAnalysedGroupItem* item, const QString& statName) const;
+    QVariant valueAt(const QString& well, const QString& statName) const;
+    QStringList statList() const { return mStatNames; }
+    QStringList wellNames() const { return mWellNames; }
+    // The header text of template row r: name, metric, region, gate and units, one per line.
+    QString statHeaderText(int templateRow) const;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void recalcStats(TAnalysedGroupItem* item, bool quiet);
 
 signals:
-    void signalExpressionsRecalculated();
+    void signalStatRecalcRequest();
+    void signalExpressionsRecalcRequest();
+    void signalStatsRecalculated();
+    void statsUpdated();
 
 public slots:
-    // Asks for one recalculation; requests made before it is served share it.
+    void slotRecalcStats();
     void slotRecalcExpressions();
-    void slotUpdateSampleName(TGroupItem* item);
+    void slotRecalcStatsSynchronously();
+    void slotUpdateSampleName(const TGroupItem* item);
+    void slotGroupChanged();
+    void slotTemplateDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight);
+    void slotUpdateTemplateValues();
+    void slotUpdateTemplateStat(const TGroupItem* item, const QString& statName);
+
+protected slots:
+    void slotRecalcExpressionsHandler();
+    void slotRecalcStatsHandler();
+    void slotUpdateTemplate();
+    void slotUpdateGroup();
+    void templateDestroyed();
+    void analysedGroupItemDestroyed(QObject* object);
 
 private:
-    void recalcExpressions();
-    static QString sampleNameOf(const TGroupItem* item);
+    using Variables = std::deque<TExpressionVariable>;
+    struct KeptValue
+    {
+        QVariant value;
+        QVariant format;
+    };
 
-    QPointer<TAnalysedGroup> mGroup;
-    QList<QPointer<TGroupItem>> mItems;
-    QStringList mSampleNames;
-    QStringList mColumns;
-    QHash<const TGroupItem*, QVector<double>> mValues;
-    bool mRecalcPending = false;
-    int mRecalculations = 0;
+    void resetFixedColumns();
+    void setRowItem(int row, TAnalysedGroupItem* item);
+    // Rebuilds the stat columns inside a reset already begun.
+    void buildStatColumns();
+    // The values of the stat cells by run and stat name, so that a rebuild shows them until the next
+    // calculation (and keeps them while nothing is calculated).
+    void keepValues();
+    void requestStats();
+    void requestExpressions();
+    QStringList referencedFields() const;
+    void addRowVariables(QStringList fields, int row, bool crossWell, Variables& variables) const;
+    static bool isPooledMember(const TAnalysedGroupItem* item);
+    QVariant computeValue(TAnalysedGroupItem* item, int templateRow, int& metric) const;
+
+    QPointer<TAnalysedGroup> mAnalysedGroup;
+    QPointer<TGroup> mGroup;
+    QPointer<TStatTemplate> mTemplate;
+    QPointer<TAnalysisMethod> mTemplateMethod;
+    bool mStatsRecalcPending = false;
+    bool mExpressionsRecalcPending = false;
+    QHash<QString, int> mWellRows;
+    QStringList mWellNames;
+    QStringList mStatNames;
+    QHash<QPair<const void*, QString>, KeptValue> mKeptValues;
 };

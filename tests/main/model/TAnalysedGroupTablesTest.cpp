@@ -16,6 +16,7 @@
 #include "regions/TSubRegionManager.h"
 #include "stats/TInstrumentSettingsModel.h"
 #include "stats/TStatItemModel.h"
+#include "stats/TStatTemplate.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -55,57 +56,65 @@ TEST_F(AnalysedGroupTables, TheTablesFollowTheGroupsItems)
 {
     TStatItemModel* stats = mGroup.statModel();
     ASSERT_NE(stats, nullptr);
-    ASSERT_EQ(stats->rowCount(), 2);
-    EXPECT_EQ(stats->headerData(0, Qt::Horizontal).toString(), "Sample Name");
-    EXPECT_EQ(stats->data(stats->index(1, 0)).toString(), "Donor 2");
+    ASSERT_EQ(stats->rowCount(), 3); // the Show row and one row per run
+    EXPECT_EQ(stats->headerData(1, Qt::Horizontal).toString(), " Sample ID ");
+    EXPECT_EQ(stats->data(stats->index(2, 1)).toString(), "Donor 2");
+    EXPECT_EQ(stats->findStatColumn("Count"), -1);
 
-    stats->setStatColumns({"Count", "Mean"});
-    EXPECT_EQ(stats->findStatColumn("Mean"), 2);
-    EXPECT_EQ(stats->findStatColumn("Median"), -1);
-    EXPECT_EQ(stats->columnText(2), "Mean");
+    // The method's template gives the stat columns; the values come with the next pass of the event loop.
+    TAnalysisMethod method;
+    method.statTemplate()->addStat(QStringLiteral("Count"), nullptr, nullptr, QString(), TStatTemplate::kCount, {},
+                                   false, QString(), -1);
+    mGroup.setAnalysisMethod(&method);
+    EXPECT_EQ(stats->findStatColumn("count"), 4);
+    EXPECT_EQ(stats->headerData(4, Qt::Horizontal).toString(), "Count\nCount");
+    QCoreApplication::processEvents();
     TAnalysedGroupItem* second = mGroup.analysedItems().value(1);
-    stats->setValue(second, 2, 7.5);
-    EXPECT_EQ(stats->value(second, 2), 7.5);
-    EXPECT_EQ(stats->value(second, 0), 0.0);
-    EXPECT_EQ(stats->value(mRuns[0], 2), 0.0); // a run is not a row
+    EXPECT_EQ(stats->valueAt(second, "Count"), QVariant(10));
+    EXPECT_FALSE(stats->valueAt(second, "Mean").isValid());
 
-    // Values of items that stay survive a refresh; a new run gets its row.
+    // Values of items that stay survive a rebuild; a new run gets its row.
     auto* third = new TTestRun;
+    third->fill(3, [](int e, int) { return float(e); });
     mSource.appendChild(third);
     mGroup.rebuildItems();
-    EXPECT_EQ(stats->rowCount(), 3);
-    EXPECT_EQ(stats->value(second, 2), 7.5);
+    EXPECT_EQ(stats->rowCount(), 4);
+    EXPECT_EQ(stats->valueAt(second, "Count"), QVariant(10));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stats->valueAt(mGroup.analysedItems().value(2), "Count"), QVariant(3));
 
     TInstrumentSettingsModel* settings = mGroup.settingsModel();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->rowCount(), 3);
     EXPECT_EQ(settings->columnCount(), 5);
     EXPECT_EQ(settings->headerData(2, Qt::Horizontal).toString(), "GRN-B-HLin");
+    mGroup.setAnalysisMethod(nullptr);
+    EXPECT_EQ(stats->columnCount(), 4);
 }
 
 TEST_F(AnalysedGroupTables, SampleEditsReachTheStatisticsTableOfTheItemsGroup)
 {
     TStatItemModel* stats = mGroup.statModel();
     TAnalysedGroupItem* item = mGroup.analysedItems().value(0);
-    QSignalSpy recalculated(stats, &TStatItemModel::signalExpressionsRecalculated);
+    QCoreApplication::processEvents();
+    QSignalSpy updated(stats, &TStatItemModel::statsUpdated);
     TSampleInfoPanel panel;
     panel.slotCurrentGroupItemChanged(item, nullptr);
 
     panel.sampleIdEdit()->setText(QStringLiteral("Donor 9"));
     panel.slotSampleIDEditFinished();
-    EXPECT_EQ(stats->data(stats->index(0, 0)).toString(), "Donor 9");
+    EXPECT_EQ(stats->data(stats->index(1, 1)).toString(), "Donor 9");
 
-    // Two edits before the event loop turns give one recalculation; an unchanged value asks for none.
+    // Two edits before the event loop turns give one evaluation; an unchanged value asks for none.
     panel.dilutionFactorEdit()->setText(QStringLiteral("4"));
     panel.slotDilutionFactorEditFinished();
     panel.originalVolumeEdit()->setText(QStringLiteral("50"));
     panel.slotOriginalVolumeEditFinished();
     QCoreApplication::processEvents();
-    EXPECT_EQ(recalculated.count(), 1);
+    EXPECT_EQ(updated.count(), 1);
     panel.slotDilutionFactorEditFinished();
     QCoreApplication::processEvents();
-    EXPECT_EQ(recalculated.count(), 1);
-    EXPECT_EQ(stats->recalculations(), 1);
+    EXPECT_EQ(updated.count(), 1);
 
     // An item of a plain group has no statistics table to reach.
     TGroupItem plain(mRuns[1]);
@@ -113,7 +122,7 @@ TEST_F(AnalysedGroupTables, SampleEditsReachTheStatisticsTableOfTheItemsGroup)
     panel.dilutionFactorEdit()->setText(QStringLiteral("8"));
     panel.slotDilutionFactorEditFinished();
     QCoreApplication::processEvents();
-    EXPECT_EQ(recalculated.count(), 1);
+    EXPECT_EQ(updated.count(), 1);
     EXPECT_EQ(mRuns[1]->dilutionFactor(), 8.0);
 }
 
@@ -139,7 +148,7 @@ TEST(AnalysedGroupAcquisition, AnAppendedAcquisitionRunJoinsTheAnalysedGroupOnce
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[1]->runItem(), session.runItems().value(1));
     EXPECT_EQ(group.currentItem(), items[1]);
-    EXPECT_EQ(group.statModel()->rowCount(), 2);
+    EXPECT_EQ(group.statModel()->rowCount(), 3); // the Show row and the two runs
     // Rebuilding from the session adds no second item for the same runs.
     group.rebuildItems();
     EXPECT_EQ(group.analysedItems().size(), 2);
@@ -227,7 +236,7 @@ TEST_F(AnalysedGroupTables, ACopyKeepsItsRunsPlacementsAndDisplayValues)
     ASSERT_NE(copied, nullptr);
     EXPECT_FALSE(copied->isGlobal());
     EXPECT_EQ(copied->centreX, 0.2);
-    EXPECT_EQ(copy->statModel()->rowCount(), 2);
+    EXPECT_EQ(copy->statModel()->rowCount(), 3);
     for (int i = 0; i < list->childCount(); ++i)
     {
         list->analysedGroupAt(i)->setAnalysisMethod(nullptr);

@@ -5,7 +5,11 @@
 #include "model/TAnalysedGroupItem.h"
 #include "model/THeatMapGroup.h"
 #include "model/THeatMapGroupList.h"
+#include "regions/TAnalysisMethod.h"
 #include "stats/TStatItemModel.h"
+#include "stats/TStatTemplate.h"
+
+#include <QCoreApplication>
 
 #include <QSignalSpy>
 
@@ -32,21 +36,31 @@ class HeatMaps : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // Wells B02 and C05 hold runs.
-        const int places[][2] = {{1, 1}, {2, 4}};
+        // Wells B02 and C05 hold runs of 500 and 120 events.
+        const int places[][3] = {{1, 1, 500}, {2, 4, 120}};
         for (const auto& place : places)
         {
             auto* run = new TTestRun;
             run->setRow(place[0]);
             run->setColumn(place[1]);
+            run->fill(place[2], [](int e, int) { return float(e); });
             mSource.appendChild(run);
+            mRuns.append(run);
         }
+        mMethod.statTemplate()->addStat(QStringLiteral("Count"), nullptr, nullptr, QString(), TStatTemplate::kCount,
+                                        {}, false, QString(), -1);
         mAnalysed.setGroup(&mSource);
         mAnalysed.analysedItems().value(1)->setResponse(42.0);
     }
-    void TearDown() override { mAnalysed.setGroup(nullptr); }
+    void TearDown() override
+    {
+        mAnalysed.setGroup(nullptr);
+        mAnalysed.setAnalysisMethod(nullptr);
+    }
 
+    TAnalysisMethod mMethod;
     TGroup mSource;
+    QList<TTestRun*> mRuns;
     TAnalysedGroup mAnalysed;
 };
 } // namespace
@@ -121,26 +135,32 @@ TEST_F(HeatMaps, WellsShowResponsesOrAStatisticsColumn)
     EXPECT_EQ(mAnalysed.rangeTop(), 80.0);
     EXPECT_EQ(plotter.changes, 1);
 
-    // A statistics column: its values, its own range, and a maximum that never looks at row 0.
-    TStatItemModel* stats = mAnalysed.statModel();
-    stats->setStatColumns({"Count"});
-    const QList<TAnalysedGroupItem*> items = mAnalysed.analysedItems();
-    stats->setValue(items[0], 1, 500.0);
+    // A statistics column of the method's template: its values, its own range, and a maximum over the runs'
+    // rows only.
+    mAnalysed.setAnalysisMethod(&mMethod);
     map.setAnalysedGroup(&mAnalysed, QStringLiteral("Count"));
-    EXPECT_EQ(map.maximum(), 0.0);
+    EXPECT_EQ(map.valueAt(1, 1), 0.0); // not computed yet
+    QCoreApplication::processEvents();
     EXPECT_EQ(map.valueAt(1, 1), 500.0);
-    EXPECT_EQ(map.title(), "Count");
-    stats->setValue(items[1], 1, 120.0);
+    EXPECT_EQ(map.valueAt(2, 4), 120.0);
+    EXPECT_EQ(map.title(), "Count\nCount");
+    mRuns[1]->fill(900, [](int e, int) { return float(e); });
+    mAnalysed.analysedItems().value(1)->markRegionsDirty(true);
+    mAnalysed.statModel()->slotRecalcStats();
+    QCoreApplication::processEvents();
     mAnalysed.slotMethodChanged(); // the group changed: the maximum follows
-    EXPECT_EQ(map.maximum(), 120.0);
-    EXPECT_EQ(map.referenceValue(), 120.0);
+    EXPECT_EQ(map.maximum(), 900.0);
+    EXPECT_EQ(map.referenceValue(), 900.0);
     mAnalysed.setDisplayChanged(false);
     map.setRangeTop(300.0);
     EXPECT_EQ(map.rangeTop(), 300.0);
     EXPECT_EQ(mAnalysed.rangeTop(), 80.0);
     EXPECT_TRUE(mAnalysed.isDisplayChanged());
     map.setReferenceValue(7.0);
-    EXPECT_EQ(map.referenceValue(), 120.0);
+    EXPECT_EQ(map.referenceValue(), 900.0);
+    map.setAnalysedGroup(&mAnalysed, QStringLiteral("Median"));
+    EXPECT_EQ(map.title(), QString());
+    EXPECT_EQ(map.valueAt(1, 1), 0.0);
 
     // Another group unbinds the viewer from this one.
     const int before = plotter.changes;
