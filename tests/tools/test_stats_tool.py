@@ -389,10 +389,8 @@ def expected_table(path):
     for row in rows:
         def variable(name, row=row):
             well, colon, field = name.partition(":")
-            # A field with a colon names a well, so {KEYWORD:...} works only behind a well.
-            source, key = (by_well.get(well), field) if colon and not name.startswith("{") else (row, name)
-            if colon and name.startswith("{"):
-                raise NoValue(name)
+            # A well name before the first colon names another run; the colon of {KEYWORD:...} does not.
+            source, key = (by_well.get(well), field) if colon and "{" not in well else (row, name)
             if source is None:
                 raise NoValue(name)
             for stat_name, value in source["values"].items():
@@ -504,10 +502,21 @@ class StatsToolTest(unittest.TestCase):
             self.assertEqual(run_tool().returncode, 2)
             self.assertEqual(run_tool(method).returncode, 2)
             missing = os.path.join(folder, "missing.zpk")
-            for arguments in ((missing, fcs), (method, os.path.join(folder, "missing.fcs")), (fcs, fcs)):
+            broken = os.path.join(folder, "broken.zpk")
+            with open(broken, "w", encoding="utf-8") as handle:
+                handle.write(document_text()[:-40])
+            older = os.path.join(folder, "older.zpk")
+            with open(older, "w", encoding="utf-8") as handle:
+                handle.write(document_text().replace('version="2.0"', 'version="1.0"'))
+            # The boxes the program would show are answered and their texts reported.
+            cases = (((missing, fcs), "Cannot read Method file"), ((fcs, fcs), "Cannot open Method file"),
+                     ((broken, fcs), "Parse error at line"),
+                     ((older, fcs), "is not a Zarovo Quorla Document version 2.0"),
+                     ((method, os.path.join(folder, "missing.fcs")), "cannot open the file"))
+            for arguments, reason in cases:
                 out = run_tool(*arguments)
                 self.assertEqual(out.returncode, 1, arguments)
-                self.assertNotEqual(out.stderr.strip(), "")
+                self.assertIn(reason, out.stderr)
                 self.assertEqual(out.stdout, "")
 
 
