@@ -76,10 +76,11 @@ struct BenchAnalysis
         quad->setXRange(0, 800);
         quad->setYRange(0, 800);
         quad->setFlags(TQuadRegion::kUpperRight);
+        quad->setName(QStringLiteral("Q1"));
         method.regionManager()->setRegion(quad, 0);
         gate = method.gateManager()->gate(0);
+        gate->setDefinition(QStringLiteral("Q1"));
         gate->setName(QStringLiteral("G1"));
-        gate->setBitMask(quad->bit());
         group.setAnalysisMethod(&method);
         for (int i = 0; i < runCount; ++i)
         {

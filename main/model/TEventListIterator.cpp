@@ -3,6 +3,7 @@
 #include "model/TAnalysedGroupItem.h"
 #include "model/TRunItem.h"
 #include "regions/TGate.h"
+#include "regions/TGateManager.h"
 #include "regions/TRegion.h"
 
 #include <cstring>
@@ -30,7 +31,11 @@ TEventListIterator::TEventListIterator(TGroupItem* item, const TGate* gate)
     }
     bits = mBitsStart = item->eventWords();
     if (regionManager && bits && gate)
-        gateMask = gate->bitMask();
+    {
+        const TGateManager* manager = gate->gateManager();
+        lookupTable = manager ? manager->lookupTable() : nullptr;
+        gateBit = gate->bit();
+    }
     else
     {
         this->gate = nullptr;
@@ -48,7 +53,11 @@ bool TEventListIterator::isInRegion(const TRegion* region) const
 
 bool TEventListIterator::passes(const TGate* other) const
 {
-    return !other || !bits || other->passes(currentBits);
+    if (!other || !bits)
+        return true;
+    const TGateManager* manager = other->gateManager();
+    const quint32* table = manager ? manager->lookupTable() : nullptr;
+    return table && (table[currentBits & TGateManager::kTableMask] & other->bit()) != 0;
 }
 
 void TEventListIterator::seek(int event)

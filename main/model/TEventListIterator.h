@@ -1,5 +1,6 @@
-// Walks the compensated events of an item's run with their region bits, telling whether each event
-// passes a gate. Made on the stack for one pass: fetchRegionBits, read at data, advance, count times.
+// Walks the compensated events of an item's run with their region bits, telling whether each event passes
+// a gate by its manager's lookup table. Made on the stack for one pass: fetchRegionBits, read at data,
+// advance, count times.
 #pragma once
 
 #include "model/TParamInfo.h"
@@ -30,7 +31,7 @@ public:
         if (bits)
         {
             currentBits = TRegionManager::regionBits(*bits & regionMask);
-            return !gate || (currentBits & gateMask) != 0;
+            return !gate || (lookupTable && (lookupTable[currentBits] & gateBit) != 0);
         }
         currentBits = 0;
         return true;
@@ -63,7 +64,10 @@ public:
     int firstEvent = 0;
     int count = 0;
     quint32 regionMask = TRegionManager::kRegionMask;
-    quint32 gateMask = 0;
+    // The gate manager's table from region bits to gate bits, and the gate's bit; a gate outside a manager
+    // has no table and passes no event.
+    const quint32* lookupTable = nullptr;
+    quint32 gateBit = 0;
     quint32 currentBits = 0;
     // Region words of the item's events, or null when the item has none.
     quint32* bits = nullptr;

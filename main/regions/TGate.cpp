@@ -2,10 +2,26 @@
 
 #include "regions/TGateManager.h"
 
+#include <QAction>
+
+#include <atomic>
+
+namespace
+{
+// Menu actions carry an id rather than the gate's address: a chosen action is matched against the gates
+// that still live, so an action that outlived its gate yields none instead of a dangling pointer.
+std::atomic<quint64> gNextId {1};
+} // namespace
+
 TGate::TGate(QObject* parent)
     : QObject(parent)
+    , mId(gNextId.fetch_add(1, std::memory_order_relaxed))
+    , mMenuAction(new QAction(this))
 {
+    mMenuAction->setData(QVariant::fromValue<qulonglong>(mId));
 }
+
+TGate::~TGate() = default;
 
 TGate* TGate::clone() const
 {
@@ -14,13 +30,14 @@ TGate* TGate::clone() const
     copy->mDefinition = mDefinition;
     copy->mColor = mColor;
     copy->mColorGate = mColorGate;
-    copy->mBitMask = mBitMask;
+    copy->mMenuAction->setText(mName);
     return copy;
 }
 
 void TGate::setName(const QString& name)
 {
     mName = name;
+    mMenuAction->setText(name);
     emit signalNameChanged();
 }
 
@@ -42,12 +59,6 @@ void TGate::setDefinition(const QString& definition)
     emit signalDefinitionChanged();
 }
 
-void TGate::setBitMask(quint32 mask)
-{
-    mBitMask = mask;
-    emit signalGateChanged();
-}
-
 TGateManager* TGate::gateManager() const
 {
     return qobject_cast<TGateManager*>(parent());
@@ -61,4 +72,40 @@ void TGate::slotRegionChanged()
 void TGate::slotRegionChanging()
 {
     emit signalGateChanging();
+}
+
+void TGate::writeXML(QDomDocument& document, QDomNode parent, QVariant)
+{
+    QDomElement element = document.createElement(QStringLiteral("gate"));
+    element.setAttribute(QStringLiteral("class"), QString::fromLatin1(metaObject()->className()));
+    element.setAttribute(QStringLiteral("objectName"), objectName());
+    element.setAttribute(QStringLiteral("gateIndex"), QString::number(mGateIndex));
+    element.setAttribute(QStringLiteral("gateName"), mName);
+    element.setAttribute(QStringLiteral("definition"), mDefinition);
+    element.setAttribute(QStringLiteral("colorGate"), mColorGate ? QStringLiteral("true") : QStringLiteral("false"));
+    element.setAttribute(QStringLiteral("color"), QString::number(quint32(mColor.rgba()), 16));
+    parent.appendChild(element);
+}
+
+// Missing attributes keep the values the gate was constructed with; the stored alpha is ignored.
+void TGate::readXML(QDomDocument&, QDomElement element, QVariant)
+{
+    const QString objectNameValue = element.attribute(QStringLiteral("objectName"));
+    if (!objectNameValue.isEmpty())
+        setObjectName(objectNameValue);
+    if (element.hasAttribute(QStringLiteral("gateName")))
+        setName(element.attribute(QStringLiteral("gateName")));
+    if (element.hasAttribute(QStringLiteral("definition")))
+        setDefinition(element.attribute(QStringLiteral("definition")));
+    if (element.hasAttribute(QStringLiteral("colorGate")))
+        setColorGate(element.attribute(QStringLiteral("colorGate")).startsWith(QLatin1String("true"), Qt::CaseInsensitive));
+    if (element.hasAttribute(QStringLiteral("color")))
+    {
+        const QRgb rgb = QRgb(element.attribute(QStringLiteral("color")).toUInt(nullptr, 16));
+        setColor(QColor(qRed(rgb), qGreen(rgb), qBlue(rgb)));
+    }
+}
+
+void TGate::resolveXML(QDomDocument&, QDomElement, QVariant)
+{
 }

@@ -1,4 +1,5 @@
-// A named gate of an analysis method: an event passes it when its region bits hit the gate's bit mask.
+// A named gate of an analysis method: a Boolean definition over region names, held in one of the 32 slots
+// of a gate manager, whose lookup table tells which events pass it.
 #pragma once
 
 #include "kit/TXML.h"
@@ -7,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+class QAction;
 class TGateManager;
 
 class TGate : public QObject, public TXML
@@ -16,6 +18,7 @@ class TGate : public QObject, public TXML
 
 public:
     explicit TGate(QObject* parent = nullptr);
+    ~TGate() override;
 
     virtual TGate* clone() const;
     virtual void setName(const QString& name);
@@ -29,11 +32,14 @@ public:
     bool isColorGate() const { return mColorGate; }
     int gateIndex() const { return mGateIndex; }
     quint32 bit() const { return mBit; }
-    // The region bits of which an event must have one to pass.
-    quint32 bitMask() const { return mBitMask; }
-    void setBitMask(quint32 mask);
-    bool passes(quint32 regionBits) const { return (regionBits & mBitMask) != 0; }
+    // Its data is the gate's id, never 0 (the "<ungated>" action's data).
+    QAction* menuAction() const { return mMenuAction; }
+    quint64 id() const { return mId; }
     TGateManager* gateManager() const;
+
+    void writeXML(QDomDocument& document, QDomNode parent, QVariant context) override;
+    void readXML(QDomDocument& document, QDomElement element, QVariant context) override;
+    void resolveXML(QDomDocument& document, QDomElement element, QVariant context) override;
 
 signals:
     void signalGateChanged();
@@ -55,5 +61,6 @@ private:
     bool mColorGate = false;
     int mGateIndex = -1;
     quint32 mBit = 0;
-    quint32 mBitMask = 0;
+    quint64 mId = 0;
+    QAction* mMenuAction = nullptr;
 };

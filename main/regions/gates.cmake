@@ -1,5 +1,7 @@
-# Gates, the gate manager and its lookup table.
+# Gates, the gate manager, its lookup table and the gate definition parser.
 list(APPEND QUORLA_SOURCES
     regions/TGate.cpp
     regions/TGateManager.cpp
+    regions/TGateParser.cpp
+    regions/TGateNameValidator.cpp
 )

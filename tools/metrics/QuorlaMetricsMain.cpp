@@ -123,8 +123,8 @@ int main(int argc, char** argv)
         rect->y1 = parts[5].toDouble();
         method.regionManager()->setRegion(rect, 0);
         TGate* inRect = method.gateManager()->gate(0);
+        inRect->setDefinition(QStringLiteral("R1"));
         inRect->setName(QStringLiteral("G1"));
-        inRect->setBitMask(rect->bit());
         gate = inRect;
     }
     TAnalysedGroup group;

@@ -88,7 +88,6 @@ TEST(EventIteratorTest, AGateOnAPlainRunPassesEveryEvent)
 {
     auto run = countingRun(20);
     TGate gate;
-    gate.setBitMask(1);
     TStatIterator it(run.get(), &gate, true);
     EXPECT_EQ(it.gate, nullptr);
     int passed = 0;
@@ -111,7 +110,7 @@ TEST(EventIteratorTest, ARunWithoutParametersCoversNothing)
 }
 
 // An analysed item's stale bits are recomputed by the statistics iterator; the gate then keeps the events
-// of the region it names.
+// of the region its definition names.
 TEST(EventIteratorTest, AnalysedItemsGateOnFreshRegionBits)
 {
     auto run = countingRun(100);
@@ -123,8 +122,10 @@ TEST(EventIteratorTest, AnalysedItemsGateOnFreshRegionBits)
     TAnalysedGroupItem* item = group.addRun(run.get());
     ASSERT_NE(item, nullptr);
     ASSERT_TRUE(item->regionsDirty());
-    TGate gate;
-    gate.setBitMask(region->bit());
+    region->setName(QStringLiteral("Mid"));
+    TGate& gate = *method.gateManager()->gate(0);
+    gate.setDefinition(QStringLiteral("Mid"));
+    gate.setName(QStringLiteral("InMid"));
     EXPECT_EQ(region->bit(), 32u);
 
     TStatIterator it(item, &gate, true);

@@ -217,12 +217,13 @@ TEST(GroupExportGates, AnalysedGroupsAddAColumnPerNamedGate)
     TAnalysisMethod method;
     auto* region = new TTestRectRegion("FSC-HLin", "GRN-B-HLin", 1, 4, 0, 1000);
     method.regionManager()->setRegion(region, 2);
+    region->setName(QStringLiteral("R3"));
     TGateManager* gates = method.gateManager();
+    gates->gate(1)->setDefinition(QStringLiteral("R3"));
     gates->gate(1)->setName(QStringLiteral("Inside"));
-    gates->gate(1)->setBitMask(region->bit());
+    gates->gate(4)->setDefinition(QStringLiteral("R21"));
     gates->gate(4)->setName(QStringLiteral("Never"));
-    gates->gate(4)->setBitMask(1u << 20);
-    gates->gate(6)->setBitMask(region->bit()); // unnamed: no column
+    gates->gate(6)->setDefinition(QStringLiteral("R3")); // unnamed: no column
     TAnalysedGroup group;
     group.setAnalysisMethod(&method);
     TAnalysedGroupItem* item = group.addRun(&run);

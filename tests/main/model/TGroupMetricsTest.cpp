@@ -48,12 +48,15 @@ struct Analysis
         return run;
     }
     TAnalysedGroupItem* add(const std::vector<float>& grn) { return group.addRun(newRun(grn)); }
-    TGate* gateOn(const TRegion* region, const QString& name)
+    // A gate whose definition is the region's name (named after its slot when it has none).
+    TGate* gateOn(TRegion* region, const QString& name)
     {
+        if (region->name().isEmpty())
+            region->setName(QStringLiteral("R%1").arg(region->index() + 1));
         TGateManager* gates = method.gateManager();
         TGate* gate = gates->gate(gates->firstFreeIndex());
+        gate->setDefinition(region->name());
         gate->setName(name);
-        gate->setBitMask(region->bit());
         return gate;
     }
 };
