@@ -1,9 +1,10 @@
-// The analysis method of an analysed group: its metric, gates, regions and the settings the analysed
-// groups read; and the parameter-name conversions the FCS reader applies to names of older programs.
+// The analysis method: its metric, gates, regions, statistics template, plot set-up and print layouts,
+// the settings the analysed groups read, and its place at the top of its own analysis tree.
 #pragma once
 
-#include "kit/TObjectItem.h"
 #include "kit/TWellLocation.h"
+#include "kit/TXML.h"
+#include "regions/TAnalysisItem.h"
 
 #include <QList>
 #include <QPointer>
@@ -11,16 +12,21 @@
 #include <QStringList>
 
 class TGate;
+class TGateListItem;
 class TGateManager;
+class TPlotSetup;
+class TRegionListItem;
 class TRegionManager;
 class TStatTemplate;
+class TStatsItem;
 
-class TAnalysisMethod : public TObjectItem
+class TAnalysisMethod : public TAnalysisItem, public TXML
 {
     Q_OBJECT
+    Q_INTERFACES(TXML)
 
 public:
-    // The value the method reports per well.
+    // The value the method reports per well. Not the statistics template's stat codes.
     enum Metric
     {
         kNone,
@@ -36,17 +42,45 @@ public:
     };
 
     explicit TAnalysisMethod(QObject* parent = nullptr);
+    // A copy with its own gates, regions, plot set-up and template, named "noname".
+    TAnalysisMethod(const TAnalysisMethod& source);
+    TAnalysisMethod& operator=(const TAnalysisMethod&) = delete;
     ~TAnalysisMethod() override;
+
+    TAnalysisMethod* clone() const override;
+    // Renaming also announces a method change, after the name change.
+    void setName(int column, const QString& text) override;
+    virtual void hook() {}
+    virtual void forwardItemChanged();
+    // Appends the root "ZarvoQuorlaMethod" (version 2.0) holding this method.
+    virtual void writeDocument(QDomDocument& document);
+
+    void writeXML(QDomDocument& document, QDomNode parent, QVariant context) override;
+    // The context carries the reading TAnalysisTreeModel*, which makes the name unique.
+    void readXML(QDomDocument& document, QDomElement element, QVariant context) override;
+    void resolveXML(QDomDocument& document, QDomElement element, QVariant context) override;
 
     int metric() const { return mMetric; }
     void setMetric(int metric);
-    // The stored enumerator name and the display name of a metric code; "None" outside the table.
-    static QString metricName(int metric);
-    static QString metricText(int metric);
+    QString metricText() const { return metricDisplayName(mMetric); }
+    QString metricUnits() const;
+    // The stored enumerator name and the display name of a code; the translated "None" outside 0..9.
+    static QString metricEnumName(int metric);
+    static QString metricDisplayName(int metric);
+    // The code of an enumerator name (case matters); 0 when none matches.
+    static int metricFromEnumName(const QString& name);
+    static QString metricName(int metric) { return metricEnumName(metric); }
+    static QString metricText(int metric) { return metricDisplayName(metric); }
 
     TGateManager* gateManager() const { return mGateManager; }
     TRegionManager* regionManager() const { return mRegionManager; }
+    TPlotSetup* plotSetup() const { return mPlotSetup; }
     TStatTemplate* statTemplate() const { return mStatTemplate; }
+    TStatsItem* statsItem() const { return mStatsItem; }
+    TGateListItem* gateListItem() const { return mGateListItem; }
+    TRegionListItem* regionListItem() const { return mRegionListItem; }
+
+    // Guarded: a deleted gate reads as none.
     TGate* statGate() const;
     void setStatGate(TGate* gate);
     TGate* controlGate() const;
@@ -61,6 +95,16 @@ public:
     void setLogDisplay(bool on);
     float version() const { return mVersion; }
     void setVersion(float version) { mVersion = version; }
+
+    QString layoutSettings() const { return mLayoutSettings; }
+    void setLayoutSettings(const QString& layout) { mLayoutSettings = layout; }
+    // The body layouts; with none, the layout text alone.
+    QStringList printBodyTemplates() const;
+    void setPrintBodyTemplates(const QStringList& layouts) { mPrintBodyTemplates = layouts; }
+    QStringList printHeaderTemplates() const { return mPrintHeaderTemplates; }
+    void setPrintHeaderTemplates(const QStringList& layouts) { mPrintHeaderTemplates = layouts; }
+    QStringList printFooterTemplates() const { return mPrintFooterTemplates; }
+    void setPrintFooterTemplates(const QStringList& layouts) { mPrintFooterTemplates = layouts; }
 
     // Old detector names to the current ones; other names come back unchanged.
     static QString convertParameterName(const QString& name);
@@ -79,14 +123,28 @@ public slots:
     virtual void slotGateManagerChanged();
 
 private:
+    void createChildItems();
+    void makeConnections();
+    void listGatesAndRegions();
+
+    TStatsItem* mStatsItem = nullptr;
     int mMetric = kPercent;
-    TGateManager* mGateManager;
-    TRegionManager* mRegionManager;
+    TGateListItem* mGateListItem = nullptr;
+    TRegionListItem* mRegionListItem = nullptr;
+    TGateManager* mGateManager = nullptr;
+    TRegionManager* mRegionManager = nullptr;
+    TPlotSetup* mPlotSetup = nullptr;
     TStatTemplate* mStatTemplate = nullptr;
+    QString mLayoutSettings;
+    QStringList mPrintBodyTemplates;
+    QStringList mPrintHeaderTemplates;
+    QStringList mPrintFooterTemplates;
     QStringList mRequiredParams;
     QString mMeanParamString;
     QPointer<TGate> mStatGate;
     QPointer<TGate> mControlGate;
+    QString mStatGateName;
+    QString mControlGateName;
     QList<TWellLocation> mControlList;
     bool mLogDisplay = false;
     float mVersion = 2.0f;

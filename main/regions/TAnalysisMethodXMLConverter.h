@@ -1,9 +1,11 @@
-// Brings analysis-method documents of older program versions to the current form, in place.
+// Brings analysis-method documents of older program versions to the current form, in place, and maps
+// the older detector channel names to the current ones.
 #pragma once
 
 #include <QDomDocument>
 #include <QDomElement>
 #include <QObject>
+#include <QString>
 #include <QStringList>
 
 class TAnalysisMethodXMLConverter : public QObject
@@ -13,6 +15,19 @@ class TAnalysisMethodXMLConverter : public QObject
 public:
     using QObject::QObject;
 
-    // True when the document is in the current form afterwards; current documents stay as they are.
+    // Older documents (root "ZarvoPlenwickMethod") are rewritten with named parameters; current ones get
+    // their channel names mapped. True when the conversion went through.
     bool convert(QDomDocument& document, QDomElement& root, const QStringList& parameterNames);
+    bool convertPlenwickMethod(QDomDocument& document, QDomElement& root, const QStringList& parameterNames);
+    bool convertQuorlaMethod(QDomDocument& document, QDomElement& root, const QStringList& parameterNames);
+    void convertTemplates(const QDomElement& parent);
+    static QString convertPlotSettingsText(const QString& text);
+
+    // The whole-name table, then the colour prefixes, then "-A" gets "Lin".
+    static QString mapChannelName(const QString& name);
+    // The prefixes after "(" and, for a text ending in "-A)", every "-A)".
+    static QString mapChannelNamesInText(const QString& text);
+    // The name of a parameter number: from the names given, else from the built-in list; empty outside.
+    static QString parameterName(int index, const QStringList& parameterNames);
+    static QString defaultParameterName(int index);
 };

@@ -1,5 +1,13 @@
 # Analysis methods, their documents and tree.
 list(APPEND QUORLA_SOURCES
+    regions/TAnalysisItem.cpp
+    regions/TAnalysisItemDelegate.cpp
     regions/TAnalysisMethod.cpp
     regions/TAnalysisMethodXMLConverter.cpp
+    regions/TAnalysisTreeModel.cpp
+    regions/TGateItem.cpp
+    regions/TGateListItem.cpp
+    regions/TRegionItem.cpp
+    regions/TRegionListItem.cpp
+    regions/TStatsItem.cpp
 )

@@ -1,3 +1,4 @@
 # Report templates and printing.
 list(APPEND QUORLA_SOURCES
+    report/TTemplateXml.cpp
 )

@@ -1,0 +1,96 @@
+// Mutated method documents read through the data-set path: no crash, hang or runaway allocation.
+#include "MethodFixtures.h"
+
+#include "support/TTraceRecorder.h"
+#include "kit/TDialogRunner.h"
+#include "regions/TAnalysisTreeModel.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+const char* const kPieces[] = {
+    "<analysisMethod>", "</analysisMethod>", "<gateManager>", "<regionManager>", "<region type='rectangle' "
+    "regionIndex='99999'/>", "<gate gateIndex='-7' definition='((((R1'/>", "<stat statName='x' metric='99'/>",
+    "<Template/>", "<PrintTemplate><Template><Workspace><Items><Item ItemType='Plot' PlotSettings='&lt;a'/>"
+    "</Items></Workspace></Template></PrintTemplate>", "xPar='2147483647'", "version='-1e40'",
+    "controlList=';;;,,,;99999999999,1'", "metric='kMode'", "&amp;", "<![CDATA[x]]>", "\xc2\xb5", "\"", "'", ">",
+};
+
+QByteArray mutate(QByteArray bytes, std::mt19937& random)
+{
+    const int steps = 1 + int(random() % 4);
+    for (int step = 0; step < steps && !bytes.isEmpty(); ++step)
+    {
+        const int at = int(random() % bytes.size());
+        switch (random() % 5)
+        {
+        case 0:
+            bytes[at] = char(random() % 256);
+            break;
+        case 1:
+            bytes.remove(at, 1 + int(random() % 40));
+            break;
+        case 2:
+            bytes.insert(at, bytes.mid(int(random() % bytes.size()), 1 + int(random() % 80)));
+            break;
+        case 3:
+            bytes.insert(at, kPieces[random() % std::size(kPieces)]);
+            break;
+        default:
+        {
+            // A number somewhere becomes a large or negative one.
+            const int digit = int(bytes.indexOf(QByteArray::number(int(random() % 10)), at));
+            if (digit >= 0)
+                bytes.replace(digit, 1, random() % 2 ? "-1" : "4294967296");
+            break;
+        }
+        }
+    }
+    return bytes;
+}
+} // namespace
+
+TEST(MethodFuzz, MutatedDocumentsReadWithoutHarm)
+{
+    TTraceRecorder trace;
+    TScopedDialogHandler dialogs([](TDialogRunner::Request& request) { return request.defaultResult; });
+    const QByteArray older = fixtureBytes("plenwick_method.xml");
+    ASSERT_FALSE(older.isEmpty());
+    QByteArray current;
+    {
+        TAnalysisTreeModel model;
+        TAnalysisMethod* method = model.readMethod(older, {});
+        ASSERT_NE(method, nullptr);
+        method->setLayoutSettings(layoutText("L"));
+        method->setPrintBodyTemplates({layoutText("B")});
+        method->setControlList({TWellLocation(1, 2)});
+        QDomDocument document;
+        model.writeMethodDocument(document, method);
+        current = document.toByteArray(1);
+    }
+    const QByteArray seeds[] = {older, current};
+    std::mt19937 random(20261218);
+    QElapsedTimer timer;
+    timer.start();
+    int read = 0;
+    for (int round = 0; round < 300 && timer.elapsed() < 1500; ++round)
+    {
+        TAnalysisTreeModel model;
+        const QByteArray bytes = mutate(seeds[round % 2], random);
+        if (TAnalysisMethod* method = model.readMethod(bytes, round % 3 ? QStringList() : QStringList{"A"}))
+        {
+            ++read;
+            QDomDocument document;
+            model.writeMethodDocument(document, method);
+            std::unique_ptr<TAnalysisMethod> copy(method->clone());
+            EXPECT_EQ(copy->metric(), method->metric());
+        }
+        trace.lines.clear();
+    }
+    EXPECT_GT(read, 0);
+}
