@@ -106,10 +106,9 @@ int main(int argc, char** argv)
     group.setAnalysisMethod(method);
     for (TRunItem* run : session.runItems())
         group.addRun(run);
+    // The table has a row per run and a column per stat of the method's template by now; requests queued
+    // on the way are served, then one full calculation.
     TStatItemModel* table = group.statModel();
-    // The rows of the group's items and the columns of the method's template, then one full calculation;
-    // requests queued on the way are served before it.
-    table->setGroup(&group);
     QCoreApplication::processEvents();
     table->slotRecalcStatsSynchronously();
 
