@@ -128,6 +128,69 @@ TEST(MethodDocument, AWrittenMethodReadsBackWithEveryField)
     EXPECT_EQ(canonicalText(fileText(model, read)), canonicalText(first));
 }
 
+TEST(MethodDocument, GatesRegionsAndStatsSurviveTwoRoundTrips)
+{
+    const QByteArray source =
+        "<ZarvoQuorlaMethod version='2.0'><analysisMethod analysisName='Stats' metric='kCount' statGate='G2'>"
+        "<gateManager class='TGateManager' objectName=''>"
+        "<gate class='TGate' objectName='' gateIndex='0' gateName='G1' definition='R1 AND NOT Q1' colorGate='true'"
+        " color='#00ff00'/>"
+        "<gate class='TGate' objectName='' gateIndex='4' gateName='G2' definition='R1 OR R2' colorGate='false'"
+        " color='#0000ff'/>"
+        "<regionManager class='TRegionManager' objectName='regionManager'>"
+        "<region class='TRectRegion' objectName='' regionName='R1' type='rectangle' regionIndex='0' color='#ff0000'"
+        " xMin='0' xMax='1000' yMin='0' yMax='1000' xsPar='FSC-HLin' ysPar='SSC-HLin'/>"
+        "<region class='THistRegion' objectName='' regionName='R2' type='histogram' regionIndex='3' color='#ff00ff'"
+        " xMin='0' xMax='4' yMin='0' yMax='1' xsPar='GRN-HLog' ysPar=''/>"
+        "<region class='TQuadRegion' objectName='' regionName='Q1' type='QuadStat' regionIndex='23' color='#000000'"
+        " xMin='0' xMax='1000' yMin='0' yMax='1000' xsPar='FSC-HLin' ysPar='SSC-HLin'/>"
+        "</regionManager></gateManager>"
+        "<plotSetup><plotSettings name='Plot 1' xsPar='FSC-HLin' ysPar='SSC-HLin'/></plotSetup>"
+        "<statTemplate><showStat showItem.0='1' showItem.1='1' showItem.2='0' showItem.3='1' showItem.4='0'"
+        " showItem.5='1' showItem.6='1' showItem.7='0' showItem.8='1'/>"
+        "<visualItem visualOrder='2,0,1,3,4,5,6,7,8'/>"
+        "<stat index='0' statName='R1.Mean' metric='2' units='' regionName='R1' quadRegion='0' paramStr='GRN-HLog'"
+        " gateName='G1' expression=''/>"
+        "<stat index='0' statName='Q1.UL' metric='0' units='%' regionName='Q1' quadRegion='1' paramStr=''"
+        " gateName='G2' expression=''/>"
+        "<stat index='0' statName='Ratio' metric='6' units='' quadRegion='0' paramStr='' expression='[[R1.Mean]] * 2'/>"
+        "</statTemplate></analysisMethod></ZarvoQuorlaMethod>";
+    TTraceRecorder trace;
+    TAnalysisTreeModel model;
+    TAnalysisMethod* first = model.readMethod(source, {});
+    ASSERT_NE(first, nullptr);
+    const QByteArray once = dataSetText(model, first);
+    TAnalysisMethod* second = model.readMethod(once, {});
+    ASSERT_NE(second, nullptr);
+    second->setName(0, "Stats");
+    const QByteArray twice = dataSetText(model, second);
+    EXPECT_EQ(canonicalText(twice), canonicalText(once));
+
+    EXPECT_EQ(second->gateManager()->findGate("G1")->definition(), "R1 AND NOT Q1");
+    EXPECT_TRUE(second->gateManager()->findGate("G1")->isColorGate());
+    EXPECT_EQ(second->gateManager()->findGate("G2")->gateIndex(), 4);
+    EXPECT_EQ(second->statGate(), second->gateManager()->findGate("G2"));
+    ASSERT_NE(second->regionManager()->regionAt(23), nullptr);
+    EXPECT_EQ(second->regionManager()->regionAt(23)->name(), "Q1");
+    EXPECT_EQ(second->regionManager()->regionAt(3)->xParameter(), "GRN-HLog");
+    EXPECT_EQ(second->statTemplate()->rowCount(), 4) << "the Show row and three stats";
+
+    QDomDocument document;
+    document.setContent(twice);
+    const QDomElement stats = document.elementsByTagName("statTemplate").at(0).toElement();
+    ASSERT_FALSE(stats.isNull());
+    EXPECT_EQ(stats.firstChildElement("visualItem").attribute("visualOrder"), "2,0,1,3,4,5,6,7,8");
+    EXPECT_EQ(stats.firstChildElement("showStat").attribute("showItem.2"), "0");
+    EXPECT_EQ(stats.firstChildElement("showStat").attribute("showItem.3"), "1");
+    QStringList rows;
+    for (QDomElement stat = stats.firstChildElement("stat"); !stat.isNull(); stat = stat.nextSiblingElement("stat"))
+        rows.append(QStringList({stat.attribute("statName"), stat.attribute("metric"), stat.attribute("regionName"),
+                                 stat.attribute("quadRegion"), stat.attribute("paramStr"), stat.attribute("gateName"),
+                                 stat.attribute("expression")})
+                        .join('|'));
+    EXPECT_EQ(rows, QStringList({"R1.Mean|2|R1|0|GRN-HLog|G1|", "Q1.UL|0|Q1|1||G2|", "Ratio|6||0|||[[R1.Mean]] * 2"}));
+}
+
 TEST(MethodDocument, TheMethodElementCarriesItsAttributes)
 {
     TAnalysisTreeModel model;

@@ -6,6 +6,7 @@
 #include "regions/TAnalysisTreeModel.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -73,24 +74,34 @@ TEST(MethodFuzz, MutatedDocumentsReadWithoutHarm)
         model.writeMethodDocument(document, method);
         current = document.toByteArray(1);
     }
-    const QByteArray seeds[] = {older, current};
+    // Gates rebuild the method's lookup table, which dominates a read; their definitions have a fuzz of
+    // their own, so most rounds read documents without them.
+    auto withoutGates = [](const QByteArray& bytes)
+    { return QString::fromUtf8(bytes).remove(QRegularExpression("<gate [^>]*/>")).toUtf8(); };
+    const QByteArray seeds[] = {withoutGates(older), withoutGates(current), older, current};
     std::mt19937 random(20261218);
     QElapsedTimer timer;
     timer.start();
     int read = 0;
-    for (int round = 0; round < 300 && timer.elapsed() < 1500; ++round)
+    int round = 0;
+    for (; round < 2000 && timer.elapsed() < 1000; ++round)
     {
         TAnalysisTreeModel model;
-        const QByteArray bytes = mutate(seeds[round % 2], random);
+        const QByteArray bytes = mutate(seeds[round % 16 == 0 ? 2 + round / 16 % 2 : round % 2], random);
         if (TAnalysisMethod* method = model.readMethod(bytes, round % 3 ? QStringList() : QStringList{"A"}))
         {
             ++read;
             QDomDocument document;
             model.writeMethodDocument(document, method);
-            std::unique_ptr<TAnalysisMethod> copy(method->clone());
-            EXPECT_EQ(copy->metric(), method->metric());
+            if (round % 4 == 0)
+            {
+                std::unique_ptr<TAnalysisMethod> copy(method->clone());
+                EXPECT_EQ(copy->metric(), method->metric());
+            }
         }
         trace.lines.clear();
     }
+    RecordProperty("rounds", round);
+    RecordProperty("read", read);
     EXPECT_GT(read, 0);
 }
