@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 
+#include <random>
+
 namespace
 {
 const QVariant kNone = QVariant(QStringLiteral("---"));
@@ -168,4 +170,38 @@ TEST_F(StatTable, ExpressionsFollowTheNextCalculation)
     table->slotRecalcExpressions();
     settle();
     EXPECT_EQ(changed.count(), 0);
+}
+
+// Seeded random expressions over the table's fields, deep nesting and long names included: every cell ends
+// as a number or "---".
+TEST_F(StatTable, RandomExpressionsGiveANumberOrNoValue)
+{
+    add(QStringLiteral("C"), TStatTemplate::kCount, m.r1, m.g1);
+    add(QStringLiteral("M"), TStatTemplate::kMean, nullptr, nullptr, QStringLiteral("GRN-B-HLog"));
+    const QStringList tokens = {"[[C]]", "[[M]]", "[[A01:C]]", "[[b01:m]]", "[[{DILUTION}]]", "[[{KEYWORD:$VOL}]]",
+                                "[[A01:{ORIGINAL VOLUME}]]", "[[", "]]", "[[Z9:]]", "[[:]]", "(", ")", "+", "-", "*",
+                                "/", "^", "#", "E", ",", "sqrt", "ln", "atan", "PI", "2", "0", "1.5.5", " ",
+                                QString(300, QLatin1Char('(')), QStringLiteral("[[") + QString(2000, QLatin1Char('x')) + "]]",
+                                QString::fromUtf8("[[µ]]")};
+    std::mt19937 random(7u);
+    for (int i = 0; i < 12; ++i)
+    {
+        QString expression;
+        const int length = 1 + int(random() % 12);
+        for (int t = 0; t < length; ++t)
+            expression += tokens[int(random() % uint(tokens.size()))];
+        add(QStringLiteral("R%1").arg(i), TStatTemplate::kCustomExpression, nullptr, nullptr, QString(), expression);
+    }
+    settle();
+    table->slotRecalcExpressions();
+    settle();
+    for (int row = 1; row < table->rowCount(); ++row)
+    {
+        for (int c = 4; c < table->columnCount(); ++c)
+        {
+            const QVariant v = table->item(row, c)->data(Qt::DisplayRole);
+            const bool number = v.metaType() == QMetaType::fromType<double>() || v.metaType() == QMetaType::fromType<int>();
+            EXPECT_TRUE(number || v == kNone) << row << "," << c << " " << v.toString().toStdString();
+        }
+    }
 }
