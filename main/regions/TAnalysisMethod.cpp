@@ -40,14 +40,6 @@ const QStringList& displayNames()
     return names;
 }
 
-// Only signals the gate manager has are wired, so a manager that forwards fewer of its parts' signals
-// still serves; the region manager's own signal stands in for a missing forwarded one.
-bool connectIfPresent(QObject* sender, const char* signal, QObject* receiver, const char* slot)
-{
-    if (!sender || sender->metaObject()->indexOfSignal(signal) < 0)
-        return false;
-    return QObject::connect(sender, QByteArray("2") + signal, receiver, QByteArray("1") + slot);
-}
 } // namespace
 
 TAnalysisMethod::TAnalysisMethod(QObject* parent)
@@ -137,16 +129,13 @@ void TAnalysisMethod::createChildItems()
 
 void TAnalysisMethod::makeConnections()
 {
-    if (!connectIfPresent(mGateManager, "signalRegionChanged()", this, "slotRegionChanged()"))
-    {
-        connect(mRegionManager, &TRegionManager::signalRegionChanged, this, &TAnalysisMethod::slotRegionChanged);
-        connect(mRegionManager, &TRegionManager::signalRegionManagerChanged, this,
-                &TAnalysisMethod::slotRegionChanged);
-    }
-    for (const char* signal : {"signalGateChanged()", "signalNameChanged()", "signalDefinitionChanged()",
-                               "signalColorChanged()", "signalParametersChanged()"})
-        connectIfPresent(mGateManager, signal, this, "slotMethodChanged()");
-    connectIfPresent(mGateManager, "signalGateChanging()", this, "slotMethodChanging()");
+    connect(mGateManager, &TGateManager::signalRegionChanged, this, &TAnalysisMethod::slotRegionChanged);
+    connect(mGateManager, &TGateManager::signalGateChanged, this, &TAnalysisMethod::slotMethodChanged);
+    connect(mGateManager, &TGateManager::signalNameChanged, this, &TAnalysisMethod::slotMethodChanged);
+    connect(mGateManager, &TGateManager::signalDefinitionChanged, this, &TAnalysisMethod::slotMethodChanged);
+    connect(mGateManager, &TGateManager::signalColorChanged, this, &TAnalysisMethod::slotMethodChanged);
+    connect(mGateManager, &TGateManager::signalParametersChanged, this, &TAnalysisMethod::slotMethodChanged);
+    connect(mGateManager, &TGateManager::signalGateChanging, this, &TAnalysisMethod::slotMethodChanging);
     connect(mGateManager, &TGateManager::signalGateManagerChanged, this, &TAnalysisMethod::slotGateManagerChanged);
 }
 
