@@ -3,6 +3,7 @@
 #include "kit/TMessageBox.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
+#include "regions/TGateListItem.h"
 #include "regions/TGateNameValidator.h"
 #include "regions/TGateParser.h"
 #include "regions/TRegion.h"
@@ -128,7 +129,8 @@ TGate* TGateManager::newGate(TGate* base, TRegion* region, const QString& name, 
     gate->setDefinition(definition);
     gate->setName(gateName);
     gate->setColor(defaultColor(index));
-    // The method's "Gate List" item gets a gate item for the new gate here once the method's tree has one.
+    if (TAnalysisMethod* method = analysisMethod(); method && method->gateListItem())
+        method->gateListItem()->addGate(gate);
     return gate;
 }
 

@@ -3,6 +3,8 @@
 #include "kit/TDialogRunner.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
+#include "regions/TGateItem.h"
+#include "regions/TGateListItem.h"
 #include "regions/TGateManager.h"
 #include "regions/TGateNameValidator.h"
 #include "regions/TRectRegion.h"
@@ -126,6 +128,25 @@ TEST(GateManager, TableStaysUnmappedWhileNoGatePassesAnything)
     define(high.gate(0), QStringLiteral("G"), QStringLiteral("Top AND Next"));
     EXPECT_EQ(high.lookupTable()[0xC00000], 1u);
     EXPECT_LE(residentTablePages(high), (size_t(16) << 20) / size_t(sysconf(_SC_PAGESIZE)) + 1);
+}
+
+// A gate made for a method shows in the method's tree under "Gate List", named as the gate.
+TEST(GateManager, NewGateOfAMethodJoinsItsGateList)
+{
+    TAnalysisMethod method;
+    TRegion* r1 = addRegion(*method.gateManager(), QStringLiteral("R1"), 0);
+    TGateListItem* list = method.gateListItem();
+    ASSERT_NE(list, nullptr);
+    const int before = list->childCount();
+    TGate* gate = method.gateManager()->newGate(nullptr, r1, QString(), false);
+    ASSERT_NE(gate, nullptr);
+    ASSERT_EQ(list->childCount(), before + 1);
+    auto* item = qobject_cast<TGateItem*>(list->child(before));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->gate(), gate);
+    EXPECT_EQ(item->name(0), QStringLiteral("Gate1"));
+    method.gateManager()->newGate(nullptr, r1, QString(), false);
+    EXPECT_EQ(list->childCount(), before + 1) << "the same definition gives the same gate, no second item";
 }
 
 TEST(GateManager, NewGateNamesAndFindsGates)
