@@ -1,6 +1,8 @@
 // Statistics over analysed runs: a gated pass of the statistics iterator and the mean, median and %CV over
 // 1,000,000 events (targets 5, 10, 60 and 20 ms), and the pooled metrics of 96 runs of 10,000 events
 // (target 50 ms).
+#include "BenchRun.h"
+
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TRunItem.h"
@@ -19,47 +21,6 @@
 
 namespace
 {
-// Fourteen float parameters: seven detectors, linear and logarithmic.
-class TBenchRun : public TRunItem
-{
-public:
-    TBenchRun(int events, unsigned seed)
-    {
-        const char* detectors[] = {"FSC", "SSC", "GRN-B", "YEL-B", "RED-B", "NIR-B", "RED-R"};
-        for (int log = 0; log < 2; ++log)
-        {
-            for (int d = 0; d < 7; ++d)
-            {
-                TParamInfo info;
-                info.name = QString::fromLatin1(detectors[d]) + (log ? "-HLog" : "-HLin");
-                info.bytes = 4;
-                info.bits = 32;
-                info.range = 100000.0;
-                info.decades = log ? 5.0 : 0.0;
-                info.sourceIndex = int16_t(d);
-                info.byteOffset = int16_t(4 * mParameters.size());
-                mParameters.append(info);
-            }
-        }
-        mEventSize = 4 * 14;
-        std::mt19937 random(seed);
-        std::lognormal_distribution<float> brightness(6.0f, 1.2f);
-        std::vector<float> data(size_t(events) * 14);
-        for (int e = 0; e < events; ++e)
-        {
-            for (int d = 0; d < 7; ++d)
-            {
-                const float v = brightness(random);
-                data[size_t(e) * 14 + d] = v;
-                data[size_t(e) * 14 + 7 + d] = std::log10(v);
-            }
-        }
-        mEvents = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size() * 4));
-        mEventCount = events;
-        mAcquiredVolume = 20.0;
-    }
-};
-
 // An analysed group over the runs with a quadrant region on FSC x SSC and a gate on its upper right.
 struct BenchAnalysis
 {

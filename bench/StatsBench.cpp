@@ -1,5 +1,7 @@
 // Statistics tables: a full recalculation of 96 runs of 10,000 events with 20 gated stats (4 medians, 4 % CV,
 // 2 expressions; target 250 ms), and building that table's rows and columns (target 30 ms).
+#include "BenchRun.h"
+
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TRunItem.h"
@@ -22,51 +24,10 @@
 
 namespace
 {
-// Fourteen float parameters: seven detectors, linear and logarithmic.
-class TStatsBenchRun : public TRunItem
-{
-public:
-    TStatsBenchRun(int events, unsigned seed)
-    {
-        const char* detectors[] = {"FSC", "SSC", "GRN-B", "YEL-B", "RED-B", "NIR-B", "RED-R"};
-        for (int log = 0; log < 2; ++log)
-        {
-            for (int d = 0; d < 7; ++d)
-            {
-                TParamInfo info;
-                info.name = QString::fromLatin1(detectors[d]) + (log ? "-HLog" : "-HLin");
-                info.bytes = 4;
-                info.bits = 32;
-                info.range = 100000.0;
-                info.decades = log ? 5.0 : 0.0;
-                info.sourceIndex = int16_t(d);
-                info.byteOffset = int16_t(4 * mParameters.size());
-                mParameters.append(info);
-            }
-        }
-        mEventSize = 4 * 14;
-        std::mt19937 random(seed);
-        std::lognormal_distribution<float> brightness(6.0f, 1.2f);
-        std::vector<float> data(size_t(events) * 14);
-        for (int e = 0; e < events; ++e)
-        {
-            for (int d = 0; d < 7; ++d)
-            {
-                const float v = brightness(random);
-                data[size_t(e) * 14 + d] = v;
-                data[size_t(e) * 14 + 7 + d] = std::log10(v);
-            }
-        }
-        mEvents = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size() * 4));
-        mEventCount = events;
-        mAcquiredVolume = 20.0;
-    }
-};
-
 // Gate G1 is the upper right of Q1 (FSC x SSC); Q2 (GRN-B x YEL-B) marks regions of some stats.
 struct StatsBenchTable
 {
-    std::vector<std::unique_ptr<TStatsBenchRun>> runs;
+    std::vector<std::unique_ptr<TBenchRun>> runs;
     TAnalysisMethod method;
     TAnalysedGroup group;
     TStatItemModel* table = nullptr;
@@ -121,7 +82,7 @@ struct StatsBenchTable
         group.setAnalysisMethod(&method);
         for (int i = 0; i < 96; ++i)
         {
-            runs.push_back(std::make_unique<TStatsBenchRun>(10000, 11u + unsigned(i)));
+            runs.push_back(std::make_unique<TBenchRun>(10000, 11u + unsigned(i)));
             runs.back()->setRow(i / 12);
             runs.back()->setColumn(i % 12);
             group.addRun(runs.back().get());

@@ -45,12 +45,6 @@ const QStringList& displayNames()
 TAnalysisMethod::TAnalysisMethod(QObject* parent)
     : TAnalysisItem(parent)
 {
-    setMethod(this);
-    addFlags(Qt::ItemIsEditable);
-    setName(0, tr("noname"));
-    QFont font = itemFont(0);
-    font.setBold(true);
-    setItemFont(0, font);
     createChildItems();
     mGateManager = new TGateManager(this);
     mRegionManager = mGateManager->regionManager();
@@ -67,12 +61,6 @@ TAnalysisMethod::TAnalysisMethod(QObject* parent)
 TAnalysisMethod::TAnalysisMethod(const TAnalysisMethod& source)
     : TAnalysisItem(nullptr)
 {
-    setMethod(this);
-    addFlags(Qt::ItemIsEditable);
-    setName(0, tr("noname"));
-    QFont font = itemFont(0);
-    font.setBold(true);
-    setItemFont(0, font);
     createChildItems();
     mStatsItem->setMetric(source.mMetric);
 
@@ -114,8 +102,15 @@ TAnalysisMethod* TAnalysisMethod::clone() const
     return new TAnalysisMethod(*this);
 }
 
+// Both constructors start as a new method: "noname" in bold, editable, with its three fixed children.
 void TAnalysisMethod::createChildItems()
 {
+    setMethod(this);
+    addFlags(Qt::ItemIsEditable);
+    setName(0, tr("noname"));
+    QFont font = itemFont(0);
+    font.setBold(true);
+    setItemFont(0, font);
     mStatsItem = new TStatsItem;
     mStatsItem->setMethod(this);
     appendChild(mStatsItem);

@@ -3,13 +3,8 @@
 #include "demo/CZarvoDemoAssay.h"
 #include "demo/CZarvoDemoDisk.h"
 #include "demo/CZarvoDemoRun.h"
-#include "base/ZarvoLibrary.h"
 #include "files/CZarvoFile.h"
-#include "platform/ZarvoSystem.h"
-#include "rawgen/ZarvoRawGenerator.h"
-
-#include <QDir>
-#include <QTemporaryDir>
+#include "support/ZarvoDemoFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,33 +17,18 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 namespace
 {
-class DemoDiskTest : public ::testing::Test
+class DemoDiskTest : public ZarvoDemoFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
-        ASSERT_TRUE(QDir(root.path()).mkpath("Samples"));
-        CZarvoLibraryContext::Instance().Reset();
-        ZarvoRawGenerator::Options generate;
-        generate.pulses = 2000;
-        generate.eventRate = 400.0;
-        QString error;
-        const QString recording = root.path() + "/Samples/cells.RAW";
-        ASSERT_TRUE(ZarvoRawGenerator::WriteFiles(generate, recording, QString(), nullptr, &error))
-            << error.toStdString();
-        options.recording = recording;
-        options.sessionFile = root.path() + "/run.fcs";
-        options.acquireMs = 1000;
+        prepare(2000, 400.0);
         options.positions = {{1, 1, "first", 1}, {1, 2, "second", 2}, {1, 3, "third", 1}};
     }
     void TearDown() override
     {
         CZarvoFile::SetFaultHook(nullptr);
-        ZarvoSystem::ResetServices();
-        CZarvoLibraryContext::Instance().Reset();
-        qunsetenv("ZARVO_ROOT");
+        ZarvoDemoFixture::TearDown();
     }
 
     static QStringList Describe(const std::vector<ZarvoDemoLoss>& losses)
@@ -60,9 +40,6 @@ protected:
                               loss.reason);
         return lines;
     }
-
-    QTemporaryDir root;
-    CZarvoDemoRun::Options options;
 };
 } // namespace
 

@@ -3,52 +3,25 @@
 #include "acq/TAcqManager.h"
 #include "acq/TAcqRunItem.h"
 
-#include "base/ZarvoLibrary.h"
 #include "demo/CZarvoDemoAssay.h"
-#include "demo/CZarvoDemoRun.h"
 #include "drivers/playback/CZarvoInstrumentDriverDetached.h"
 #include "events/CZarvoEventRepository.h"
-#include "platform/ZarvoSystem.h"
-#include "rawgen/ZarvoRawGenerator.h"
+#include "support/ZarvoDemoFixture.h"
 
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 
 namespace
 {
-class AcqRunItemDemo : public ::testing::Test
+class AcqRunItemDemo : public ZarvoDemoFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(root.isValid());
-        qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
-        ASSERT_TRUE(QDir(root.path()).mkpath("Samples"));
-        CZarvoLibraryContext::Instance().Reset();
-        ZarvoRawGenerator::Options generate;
-        generate.pulses = 3000;
-        generate.eventRate = 600.0;
-        QString error;
-        const QString recording = root.path() + "/Samples/cells.RAW";
-        ASSERT_TRUE(ZarvoRawGenerator::WriteFiles(generate, recording, QString(), nullptr, &error))
-            << error.toStdString();
-        options.recording = recording;
-        options.sessionFile = root.path() + "/run.fcs";
-        options.acquireMs = 1000;
+        prepare(3000, 600.0);
         options.positions = {{1, 1, "live", 1}};
     }
-    void TearDown() override
-    {
-        ZarvoSystem::ResetServices();
-        CZarvoLibraryContext::Instance().Reset();
-        qunsetenv("ZARVO_ROOT");
-    }
-
-    QTemporaryDir root;
-    CZarvoDemoRun::Options options;
 };
 } // namespace
 
