@@ -7,6 +7,7 @@
 #include "model/TGroupPlaceholder.h"
 #include "model/TRunItem.h"
 #include "regions/TAnalysisMethod.h"
+#include "regions/TAnalysisTreeModel.h"
 #include "regions/TGateManager.h"
 #include "regions/TRegion.h"
 #include "regions/TSubRegion.h"
@@ -63,16 +64,26 @@ TAnalysedGroup::TAnalysedGroup(const TAnalysedGroup& source)
         connect(mSourceGroup, &QObject::destroyed, this, &TAnalysedGroup::slotGroupDestroyed);
     if (const TAnalysedGroupItem* current = source.currentItem())
         mCurrentItem = qobject_cast<TAnalysedGroupItem*>(itemAt(current->row(), current->column()));
-    setAnalysisMethod(source.mMethod);
+    // A method of the analysis tree is duplicated there for the copy, so that editing one group's regions
+    // leaves the other's alone; the copy's regions keep the slots of the originals.
+    TAnalysisMethod* method = source.mMethod;
+    if (auto* tree = method ? qobject_cast<TAnalysisTreeModel*>(method->model()) : nullptr)
+    {
+        if (TAnalysisMethod* duplicate = tree->newMethod(method))
+            method = duplicate;
+    }
+    setAnalysisMethod(method);
+    TRegionManager* regions = method ? method->regionManager() : nullptr;
     for (TAnalysedGroupItem* item : analysedItems())
     {
         TAnalysedGroupItem* from = item->sourceItem();
         TSubRegionManager* to = item->subRegionManager();
         TSubRegionManager* copied = from ? from->subRegionManager() : nullptr;
-        for (int i = 0; copied && to && i < copied->count(); ++i)
+        for (int i = 0; copied && to && regions && i < copied->count(); ++i)
         {
             const TSubRegion* subRegion = copied->at(i);
-            TSubRegion* own = subRegion ? to->findSubRegion(subRegion->region()) : nullptr;
+            const TRegion* original = subRegion ? subRegion->region() : nullptr;
+            TSubRegion* own = original ? to->findSubRegion(regions->regionAt(original->index())) : nullptr;
             if (!own)
                 continue;
             if (const TRegionGeometry* geometry = subRegion->geometry())

@@ -4,6 +4,7 @@
 #include "acq/TEventLog.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TRunItem.h"
+#include "regions/TAnalysisMethod.h"
 #include "regions/TSubRegionManager.h"
 
 #include <QDir>
@@ -69,6 +70,14 @@ int TAnalysedGroup::exportFcs(const QString& path, bool fcs3, bool onePerRun, in
             TAnalysedGroupItem* head = item->poolHead();
             if (item->isPooled() && head && head->runItem())
                 pairs << QStringLiteral("ZRV$POOLHEAD") << head->runItem()->wellId();
+            // The data set carries the method it was analysed with, as the acquisition stores it.
+            methodBuffer.clear();
+            if (TAnalysisMethod* method = item->analysisMethod())
+            {
+                QDomDocument document;
+                method->writeDocument(document);
+                methodBuffer = document.toByteArray(1);
+            }
             if (onePerRun)
             {
                 target = pattern.arg(i + 1);

@@ -29,8 +29,12 @@ TSessionMethodReader::~TSessionMethodReader()
         delete mSession;
 }
 
+// Collecting again lists the session as it is now, never a run twice.
 void TSessionMethodReader::collectRuns()
 {
+    mItems.clear();
+    mRuns.clear();
+    mMethodRuns.clear();
     if (mErrorCode != 0 || !mSession)
         return;
     for (TGroupItem* item : mSession->groupItems())

@@ -6,6 +6,7 @@
 #include "model/TAnalysedGroupItem.h"
 #include "model/TRunItem.h"
 #include "model/TSession.h"
+#include "model/TSessionMethodReader.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TQuadRegion.h"
 #include "regions/TRegionManager.h"
@@ -29,13 +30,21 @@ namespace
 // Per data set: version, $TOT and the keywords the export adds.
 const char kSummary[] = R"(
 import json, sys
+import xml.etree.ElementTree as ET
 sys.path.insert(0, sys.argv[1])
 import fcs_reader
+def method(raw, d):
+    start, end = d['analysis_start'], d['analysis_end']
+    if start == 0 and end == 0:
+        return ''
+    root = ET.fromstring(raw[d['offset'] + start:d['offset'] + end + 1])
+    return root.tag + '/' + root.find('analysisMethod').get('analysisName')
 out = []
 for path in sys.argv[2:]:
-    result = fcs_reader.read_fcs(open(path, 'rb').read())
+    raw = open(path, 'rb').read()
+    result = fcs_reader.read_fcs(raw)
     out.append({'valid': result['valid'], 'errors': result['errors'], 'sets': [
-        {'version': d['header']['version'], 'tot': d['tot'],
+        {'version': d['header']['version'], 'tot': d['tot'], 'method': method(raw, d),
          'keys': {k: d['keywords'][k] for k in ('ZRV$SUBREGIONLIST', 'ZRV$POOLHEAD', '$SPILLOVER', 'ZRV$SPILLOVER')
                   if k in d['keywords']}} for d in result['datasets']]})
 print(json.dumps(out))
@@ -77,6 +86,7 @@ protected:
         mQuad->setName(QStringLiteral("Q1"));
         mQuad->setParameters(QStringLiteral("FSC-HLin"), QStringLiteral("SSC-HLin"));
         mMethod.regionManager()->setRegion(mQuad, 0);
+        mMethod.setName(0, QStringLiteral("Plate method"));
         mGroup.setAnalysisMethod(&mMethod);
         for (TRunItem* run : mRuns)
             mItems.append(mGroup.addRun(run));
@@ -118,6 +128,7 @@ TEST_F(AnalysedGroupExport, OneChainedFileHoldsEveryRunWithItsSubRegions)
         const QJsonObject keys = set["keys"].toObject();
         EXPECT_EQ(set["version"].toString(), "FCS3.0");
         EXPECT_EQ(set["tot"].toInt(), 40 + 10 * i);
+        EXPECT_EQ(set["method"].toString(), "ZarvoQuorlaMethod/Plate method") << "the method travels with each run";
         EXPECT_TRUE(keys["ZRV$SUBREGIONLIST"].toString().contains("QuorlaSubRegionList")) << i;
         EXPECT_EQ(keys.contains("ZRV$POOLHEAD"), i > 0) << i;
         if (i > 0)
@@ -149,6 +160,7 @@ TEST_F(AnalysedGroupExport, FilesPerRunReadBackWithTheirPlacements)
         const QJsonObject set = sets[0].toObject();
         EXPECT_EQ(set["version"].toString(), i < 3 ? "FCS3.0" : "FCS2.0");
         EXPECT_EQ(set["tot"].toInt(), 40 + 10 * (i % 3));
+        EXPECT_EQ(set["method"].toString(), i < 3 ? "ZarvoQuorlaMethod/Plate method" : "") << i;
         const QJsonObject keys = set["keys"].toObject();
         // Both versions carry the run's placements and its pool head.
         EXPECT_TRUE(keys["ZRV$SUBREGIONLIST"].toString().contains("QuorlaSubRegionList")) << i;
@@ -164,6 +176,11 @@ TEST_F(AnalysedGroupExport, FilesPerRunReadBackWithTheirPlacements)
     // The first run's local placement comes back with it; the others stay global.
     TSession reopened;
     ASSERT_EQ(reopened.openFcsFile(paths[0]), 0) << qPrintable(reopened.lastError());
+    TSessionMethodReader methods(&reopened, 0);
+    methods.collectRuns();
+    ASSERT_EQ(methods.methodCount(), 1);
+    QDomDocument document;
+    EXPECT_EQ(methods.methodElement(document, 0).attribute("analysisName"), "Plate method");
     TAnalysedGroup group;
     group.setAnalysisMethod(&mMethod);
     TAnalysedGroupItem* item = group.addRun(reopened.runItems().value(0));

@@ -10,7 +10,9 @@
 #include "model/TGroupPlaceholder.h"
 #include "model/TSampleInfoPanel.h"
 #include "model/TSession.h"
+#include "plots/TAssayManager.h"
 #include "regions/TAnalysisMethod.h"
+#include "regions/TAnalysisTreeModel.h"
 #include "regions/TQuadRegion.h"
 #include "regions/TRegionManager.h"
 #include "regions/TSubRegionManager.h"
@@ -24,6 +26,8 @@
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace SessionTestFiles;
 
@@ -242,5 +246,42 @@ TEST_F(AnalysedGroupTables, ACopyKeepsItsRunsPlacementsAndDisplayValues)
         list->analysedGroupAt(i)->setAnalysisMethod(nullptr);
         list->analysedGroupAt(i)->setGroup(nullptr);
     }
+    mGroup.setAnalysisMethod(nullptr);
+}
+
+// A copied group gets its own duplicate of a method held in the analysis tree, so that moving a region for
+// one group leaves the other alone; the copy's local placements belong to the duplicate's regions.
+TEST_F(AnalysedGroupTables, ACopyAnalysesWithItsOwnDuplicateOfATreeMethod)
+{
+    TAssayManager workspace;
+    TAnalysisTreeModel* tree = workspace.analysisTreeModel();
+    TAnalysisMethod* method = tree->newMethod();
+    ASSERT_NE(method, nullptr);
+    auto* quad = new TQuadRegion;
+    quad->setName(QStringLiteral("Q1"));
+    quad->setParameters(QStringLiteral("FSC-HLin"), QStringLiteral("GRN-B-HLin"));
+    method->regionManager()->setRegion(quad, 3);
+    mGroup.setAnalysisMethod(method);
+    auto* local = static_cast<TQuadSubRegion*>(mGroup.analysedItems()[1]->subRegionManager()->findSubRegion(quad));
+    local->setGlobal(false);
+    local->centreX = 0.2;
+
+    std::unique_ptr<TAnalysedGroup> copy(static_cast<TAnalysedGroup*>(mGroup.clone()));
+    TAnalysisMethod* duplicate = copy->analysisMethod();
+    ASSERT_NE(duplicate, nullptr);
+    EXPECT_NE(duplicate, method);
+    EXPECT_EQ(duplicate->name(0), QStringLiteral("Method-2"));
+    EXPECT_EQ(tree->currentMethod(), duplicate);
+    TRegion* copiedQuad = duplicate->regionManager()->regionAt(3);
+    ASSERT_NE(copiedQuad, nullptr);
+    EXPECT_NE(copiedQuad, quad);
+    auto* copied =
+        static_cast<TQuadSubRegion*>(copy->analysedItems()[1]->subRegionManager()->findSubRegion(copiedQuad));
+    ASSERT_NE(copied, nullptr);
+    EXPECT_FALSE(copied->isGlobal());
+    EXPECT_EQ(copied->centreX, 0.2);
+    EXPECT_EQ(mGroup.analysisMethod(), method) << "the original keeps its method";
+    copy->setGroup(nullptr);
+    copy->setAnalysisMethod(nullptr);
     mGroup.setAnalysisMethod(nullptr);
 }
