@@ -536,8 +536,9 @@ void TStatItemModel::recalcStats(TAnalysedGroupItem* analysed, bool quiet)
         QVariant value = tr("---");
         if (!member && templateRow >= 1 && templateRow < templateRows)
         {
-            // Expression cells belong to the expression pass, which writes them only when they change.
-            if (mTemplate->metricAt(templateRow) == TStatTemplate::kCustomExpression)
+            // Expression cells belong to the expression pass, which writes them only when they change; while
+            // a protocol runs that pass does not run, so they show no value rather than a stale one.
+            if (mTemplate->metricAt(templateRow) == TStatTemplate::kCustomExpression && mTemplate->liveMode() == 0)
                 continue;
             value = computeValue(analysed, templateRow, metric);
         }

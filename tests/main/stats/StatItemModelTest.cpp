@@ -267,7 +267,8 @@ TEST_F(StatTable, LiveModesLimitWhatIsComputed)
     settle();
     EXPECT_EQ(value(1, "C").toInt(), 10);
     EXPECT_EQ(value(1, "D"), QVariant(QStringLiteral("---")));
-    EXPECT_EQ(value(1, "E").toDouble(), 100.0); // kept
+    // Not evaluated while a protocol runs: no value rather than one computed from the old count.
+    EXPECT_EQ(value(1, "E"), QVariant(QStringLiteral("---")));
 
     QSignalSpy recalculated(table, &TStatItemModel::signalStatsRecalculated);
     stats().setLiveMode(2);
