@@ -24,3 +24,7 @@ list(APPEND QUORLA_SOURCES
 foreach(group gates expressions method)
     include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake)
 endforeach()
+# The dialogs of gates, regions, stats and expressions.
+foreach(group expressiondialog statdialog lists)
+    include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake OPTIONAL)
+endforeach()

@@ -2,3 +2,5 @@
 list(APPEND QUORLA_SOURCES
     report/TTemplateXml.cpp
 )
+# Printing lists its sources in a file of its own here.
+include(${CMAKE_CURRENT_LIST_DIR}/printing.cmake OPTIONAL)

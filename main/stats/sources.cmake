@@ -5,3 +5,7 @@ list(APPEND QUORLA_SOURCES
     stats/TStatItemModel.cpp
     stats/TInstrumentSettingsModel.cpp
 )
+# The statistics windows and editors list their sources in files of their own here.
+foreach(group textedit marker panels headers)
+    include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake OPTIONAL)
+endforeach()
