@@ -16,4 +16,5 @@ list(APPEND QUORLA_SOURCES
     kit/TAspectRatioWidget.cpp
     kit/TImageWidget.cpp
     kit/TEditSlider.cpp
+    kit/TMainWindowServices.cpp
 )

@@ -1,0 +1,22 @@
+#include "kit/TMainWindowServices.h"
+
+namespace
+{
+TMainWindowServices* gServices = nullptr;
+} // namespace
+
+TMainWindowServices::~TMainWindowServices()
+{
+    if (gServices == this)
+        gServices = nullptr;
+}
+
+TMainWindowServices* TMainWindowServices::instance()
+{
+    return gServices;
+}
+
+void TMainWindowServices::setInstance(TMainWindowServices* services)
+{
+    gServices = services;
+}

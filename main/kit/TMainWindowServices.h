@@ -1,0 +1,30 @@
+// What panels and dialogs ask of the program's one main window: its title and geometry (it is a widget),
+// the shared printer, the menu bar's palette for context menus, the remembered folders and the CSV file
+// question. The main window implements it and registers itself; tests register a plain window.
+#pragma once
+
+#include <QPalette>
+#include <QString>
+
+class QPrinter;
+class QWidget;
+
+class TMainWindowServices
+{
+public:
+    virtual ~TMainWindowServices();
+
+    // The registered main window, or null before there is one.
+    static TMainWindowServices* instance();
+    static void setInstance(TMainWindowServices* services);
+
+    // The window itself: parent of dialogs, source of the title of printouts.
+    virtual QWidget* window() = 0;
+    // The one printer of the program's printouts.
+    virtual QPrinter* printer() = 0;
+    virtual QPalette menuBarPalette() const = 0;
+    virtual QString lastDirectory() const = 0;
+    virtual void setLastDirectory(const QString& folder) = 0;
+    // Asks for a CSV file to write (title "Export CSV"); empty when cancelled.
+    virtual void askExportCsvFileName(QString& fileName) = 0;
+};
