@@ -6,6 +6,6 @@ list(APPEND QUORLA_SOURCES
     stats/TInstrumentSettingsModel.cpp
 )
 # The statistics windows and editors list their sources in files of their own here.
-foreach(group textedit marker panels headers)
+foreach(group textedit marker panels headers plate heatmap doseresponse)
     include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake OPTIONAL)
 endforeach()
