@@ -3,7 +3,9 @@
 #include <cminpack-1/cminpack.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -14,64 +16,95 @@ struct CurvePoints
     const double* y;
 };
 
-// Residuals of the model for (low, high, log of the midpoint): the midpoint stays positive without bounds.
+// The fourth parameter rides along unread: the exponent is fixed at 2.
 int curveResiduals(void* data, int count, int, const double* p, double* residuals, int)
 {
     const auto* points = static_cast<const CurvePoints*>(data);
-    const double midpoint = std::exp(p[2]);
     for (int i = 0; i < count; ++i)
-    {
-        const double ratio = midpoint / points->x[i];
-        residuals[i] = p[0] + (p[1] - p[0]) / (1.0 + ratio * ratio) - points->y[i];
-    }
+        residuals[i] = points->y[i] - ic50CurveValue(points->x[i], p[0], p[1], p[2]);
     return 0;
 }
+
+constexpr int kParameters = 4;
+constexpr double kTolerance = 1e-14;
+constexpr double kStepBound = 100.0;
+constexpr int kMaxEvaluations = 100 * (kParameters + 1);
 } // namespace
 
-// Starts from the responses at the smallest and largest doses and a midpoint where the response is halfway;
-// the search is minpack's lmdif (forward-difference Jacobian).
-bool fitIC50Curve(const double* x, const double* y, int count, double& lowDoseResponse, double& highDoseResponse,
-                  double& midpoint)
+void ic50StartValues(const double* x, const double* y, int count, double& bottom, double& top, double& ic50)
 {
-    if (!x || !y || count < 3)
-        return false;
-    std::vector<int> order(static_cast<size_t>(count));
+    bottom = top = 0.0;
+    if (count > 0)
+    {
+        bottom = *std::min_element(y, y + count);
+        top = *std::max_element(y, y + count);
+    }
+    double logSum = 0.0;
+    int positive = 0;
     for (int i = 0; i < count; ++i)
     {
-        if (!(x[i] > 0.0) || !std::isfinite(x[i]) || !std::isfinite(y[i]))
-            return false;
-        order[size_t(i)] = i;
+        if (x[i] > 0.0)
+        {
+            logSum += std::log10(x[i]);
+            ++positive;
+        }
     }
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return x[a] < x[b]; });
-    const double low = y[order.front()];
-    const double high = y[order.back()];
-    const double half = (low + high) / 2.0;
-    int nearest = order.front();
-    for (int i : order)
-    {
-        if (std::fabs(y[i] - half) < std::fabs(y[nearest] - half))
-            nearest = i;
-    }
-    double p[3] = {low, high, std::log(x[nearest])};
+    ic50 = positive > 0 ? std::pow(10.0, logSum / positive) : 1.0;
+}
 
-    CurvePoints points {x, y};
-    const double tolerance = std::sqrt(dpmpar(1));
-    std::vector<double> residuals(static_cast<size_t>(count));
-    // Three work vectors of the parameter count and one of the point count.
-    std::vector<double> work(static_cast<size_t>(9 + count));
-    std::vector<double> diag(3), qtf(3), jacobian(static_cast<size_t>(3 * count));
-    std::vector<int> pivots(3);
-    int evaluations = 0;
-    const int info = lmdif(curveResiduals, &points, count, 3, p, residuals.data(), tolerance, tolerance, 0.0, 2000,
-                           0.0, diag.data(), 1, 100.0, 0, &evaluations, jacobian.data(), count, pivots.data(),
-                           qtf.data(), work.data(), work.data() + 3, work.data() + 6, work.data() + 9);
-    // 1-4: converged by the relative reduction, the step or the gradient; 5 ran out of evaluations, 6-8 the
-    // tolerances could not be met (still a usable minimum when the residuals are exactly zero).
-    const bool converged = (info >= 1 && info <= 4) || (info >= 6 && info <= 8);
-    if (!converged || !std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
-        return false;
-    lowDoseResponse = p[0];
-    highDoseResponse = p[1];
-    midpoint = std::exp(p[2]);
-    return std::isfinite(midpoint);
+int fitIC50CurveStatus(const double* x, const double* y, int count, double& bottom, double& top, double& ic50)
+{
+    if (count < 0 || (count > 0 && (!x || !y)))
+        count = 0;
+    std::array<double, kParameters> p {};
+    ic50StartValues(x, y, count, p[0], p[1], p[2]);
+    p[3] = 2.0;
+
+    int info = 0;
+    // lmdif refuses fewer points than parameters before touching anything.
+    if (count >= kParameters)
+    {
+        const auto m = static_cast<size_t>(count);
+        CurvePoints points {x, y};
+        std::vector<double> residuals(m), jacobian(m * kParameters), wa4(m);
+        std::array<double, kParameters> diag {}, qtf {}, wa1 {}, wa2 {}, wa3 {};
+        std::array<int, kParameters> pivots {};
+        int evaluations = 0;
+        info = lmdif(curveResiduals, &points, count, kParameters, p.data(), residuals.data(), kTolerance,
+                     kTolerance, kTolerance, kMaxEvaluations, kTolerance, diag.data(), 1, kStepBound, 0,
+                     &evaluations, jacobian.data(), count, pivots.data(), qtf.data(), wa1.data(), wa2.data(),
+                     wa3.data(), wa4.data());
+    }
+    bottom = p[0];
+    top = p[1];
+    // The curve reads only the square of the third parameter.
+    ic50 = std::fabs(p[2]);
+    return info;
+}
+
+bool fitIC50Curve(const double* x, const double* y, int count, double& bottom, double& top, double& ic50)
+{
+    const int info = fitIC50CurveStatus(x, y, count, bottom, top, ic50);
+    return info >= 1 && info <= 3;
+}
+
+double icXXConcentration(double ic50, double level)
+{
+    if (level <= 0.0)
+        return std::numeric_limits<double>::max();
+    return ic50 * std::sqrt((100.0 - level) / level);
+}
+
+double ecXXConcentration(double ic50, double level)
+{
+    if (level >= 100.0)
+        return std::numeric_limits<double>::max();
+    return ic50 * std::sqrt(level / (100.0 - level));
+}
+
+double ic50CurveValue(double x, double bottom, double top, double ic50)
+{
+    if (x <= 0.0)
+        return 0.0;
+    return bottom + (top - bottom) / (1.0 + std::pow(ic50 / x, 2.0));
 }
