@@ -17,4 +17,5 @@ list(APPEND QUORLA_SOURCES
     kit/TImageWidget.cpp
     kit/TEditSlider.cpp
     kit/TMainWindowServices.cpp
+    kit/TWidgetPicture.cpp
 )

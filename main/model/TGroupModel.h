@@ -1,7 +1,14 @@
-// The tree model of the sample and analysed groups; here, the curve-fitting switch of its analysed groups.
+// The tree model of the sample and analysed groups: the current group and group item, the curve-fitting
+// switch of its analysed groups, and new groups made of chosen items.
 #pragma once
 
 #include "kit/TObjectTreeModel.h"
+#include "model/TGroup.h"
+#include "model/TGroupItem.h"
+
+#include <QList>
+#include <QPointer>
+
 
 class TGroupModel : public TObjectTreeModel
 {
@@ -13,7 +20,26 @@ public:
     // Whether analysed groups fit their dose-response curves when they recompute.
     bool isCurveFitting() const { return mCurveFitting; }
     void setCurveFitting(bool on) { mCurveFitting = on; }
+    // Sets the switch and tells the current group, which then recomputes its curve.
+    void setGroupFlagAndNotify(bool on);
+
+    TGroup* currentGroup() const { return mCurrentGroup; }
+    void setCurrentGroup(TGroup* group);
+    TGroupItem* currentGroupItem() const { return mCurrentGroupItem; }
+    // The item's group becomes current; a pooled item is shown through its pool head. Null clears.
+    void setCurrentGroupItem(TGroupItem* item);
+
+    // A new sample group holding copies of the items, the first current; the caller adds it to the model.
+    TGroup* createGroupFromItems(const QList<TGroupItem*>& items) const;
+
+signals:
+    void currentGroupChanged(TGroup* newGroup, TGroup* oldGroup);
+    void currentGroupItemChanged(TGroupItem* newItem, TGroupItem* oldItem);
 
 private:
+    void itemRowChanged(TGroupItem* item);
+
     bool mCurveFitting = true;
+    QPointer<TGroup> mCurrentGroup;
+    QPointer<TGroupItem> mCurrentGroupItem;
 };
