@@ -3,4 +3,5 @@ list(APPEND QUORLA_SOURCES
     plots/TPlotBase.cpp
     plots/TPlotSetup.cpp
     plots/TAssayManager.cpp
+    plots/TParameterSelector.cpp
 )
