@@ -10,9 +10,12 @@
 
 namespace
 {
+// An empty paragraph needs a line break of its own, or the rich text drops it.
 QString paragraph(const QString& text)
 {
-    return QStringLiteral("<p style=\"font-size:10pt; font-weight:600;\">%1</p>").arg(text);
+    if (text.isEmpty())
+        return QStringLiteral("<p style=\"-qt-paragraph-type:empty; font-size:10pt; font-weight:700;\"><br /></p>");
+    return QStringLiteral("<p style=\"font-size:10pt; font-weight:700;\">%1</p>").arg(text);
 }
 } // namespace
 
@@ -64,14 +67,29 @@ void TLocalGlobalRegionDialog::forceGlobalClicked()
     accept();
 }
 
+void TLocalGlobalRegionDialog::setUpKeepLocalOrForceGlobal()
+{
+    if (mFirstButton)
+        mFirstButton->setText(tr(" Keep Local "));
+    if (mSecondButton)
+        mSecondButton->setText(tr(" Force Global "));
+}
+
+void TLocalGlobalRegionDialog::setUpConfirmMakeGlobal()
+{
+    if (mSecondButton)
+        mSecondButton->hide();
+    mTextEdit->setPlainText(
+        tr("This change will make the region global, and will be copied to all samples on the plate view, including "
+           "the ones you selected, and to any other samples not shown which which also use this Analysis "
+           "Method.\n\nIs this what you want to do?"));
+}
+
 // A handler answers Force Global by clicking the second button, or with its caption as the answer.
 int TLocalGlobalRegionDialog::askKeepLocalOrForceGlobal(QWidget* parent)
 {
     TLocalGlobalRegionDialog dialog(parent);
-    if (dialog.mFirstButton)
-        dialog.mFirstButton->setText(tr(" Keep Local "));
-    if (dialog.mSecondButton)
-        dialog.mSecondButton->setText(tr(" Force Global "));
+    dialog.setUpKeepLocalOrForceGlobal();
     TDialogRunner::Request request;
     request.title = dialog.windowTitle();
     request.text = dialog.mTextEdit->toPlainText();
@@ -86,12 +104,7 @@ int TLocalGlobalRegionDialog::askKeepLocalOrForceGlobal(QWidget* parent)
 int TLocalGlobalRegionDialog::confirmMakeGlobal(QWidget* parent)
 {
     TLocalGlobalRegionDialog dialog(parent);
-    if (dialog.mSecondButton)
-        dialog.mSecondButton->hide();
-    dialog.mTextEdit->setPlainText(
-        tr("This change will make the region global, and will be copied to all samples on the plate view, including "
-           "the ones you selected, and to any other samples not shown which which also use this Analysis "
-           "Method.\n\nIs this what you want to do?"));
+    dialog.setUpConfirmMakeGlobal();
     TDialogRunner::Request request;
     request.title = dialog.windowTitle();
     request.text = dialog.mTextEdit->toPlainText();

@@ -19,6 +19,10 @@ public:
     // 1 OK, 0 Cancel.
     static int confirmMakeGlobal(QWidget* parent);
 
+    // The dialog as each question shows it.
+    void setUpKeepLocalOrForceGlobal();
+    void setUpConfirmMakeGlobal();
+
     bool isForceGlobal() const { return mForceGlobal; }
     QPushButton* firstButton() const { return mFirstButton; }
     QPushButton* secondButton() const { return mSecondButton; }
