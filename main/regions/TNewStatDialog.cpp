@@ -494,7 +494,10 @@ void TNewStatDialog::slotParamChanged(QString name)
 void TNewStatDialog::markFieldError(QWidget* field, bool error, const QString& message)
 {
     QPalette palette = field->palette();
-    palette.setColor(QPalette::Active, QPalette::Base, error ? QColor(255, 160, 160) : QColor(255, 255, 255));
+    // Also while another window is active, so that the mark stays while the user looks elsewhere.
+    const QColor base = error ? QColor(255, 160, 160) : QColor(255, 255, 255);
+    palette.setColor(QPalette::Active, QPalette::Base, base);
+    palette.setColor(QPalette::Inactive, QPalette::Base, base);
     field->setPalette(palette);
     field->setToolTip(error ? message : QString());
 }
