@@ -1,0 +1,5 @@
+# The statistics text editor and its field colouring.
+list(APPEND QUORLA_SOURCES
+    stats/TStatTextEdit.cpp
+    stats/mySyntaxHighLighter.cpp
+)
