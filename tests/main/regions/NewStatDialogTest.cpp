@@ -4,11 +4,13 @@
 #include "../stats/StatGroupItem.h"
 
 #include "kit/TDialogRunner.h"
+#include "plots/TParameterSelector.h"
 #include "regions/TNewStatDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -296,5 +298,44 @@ TEST_F(NewStatDialog, TabSkipsToTheNextUsableLineEdit)
         EXPECT_TRUE(next->isEnabled());
         EXPECT_TRUE(next->isVisible());
     }
+}
+TEST_F(NewStatDialog, AParameterButtonTakesThePickedParameter)
+{
+    auto dialog = forMarker();
+    auto* xButton = child<QPushButton>(*dialog, "mXParamSelectButton");
+    EXPECT_EQ(xButton->property("ParameterShortName").toString(), "FSC-HLin");
+    xButton->click();
+    auto* picker = dialog->findChild<TParameterSelector*>();
+    ASSERT_NE(picker, nullptr);
+    // One row per linear parameter; the logarithmic partner is the row's second button.
+    auto* log = picker->findChild<QPushButton*>("GRN-B-HLog");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(log->text(), "Log");
+    EXPECT_EQ(picker->findChild<QPushButton*>("FSC-HLog"), nullptr);
+    log->click();
+    EXPECT_EQ(xButton->property("ParameterShortName").toString(), "GRN-B-HLog");
+    child<QCheckBox>(*dialog, "mStatNamePercentCB")->setChecked(false);
+    child<QCheckBox>(*dialog, "mStatNameMedianCB")->setChecked(true);
+    EXPECT_EQ(dialog->statParameterText(0), "GRN-B-HLog");
+}
+
+TEST(ParameterSelector, RowsNeedListsOfOneLengthAndLabelsDropTheScale)
+{
+    QWidget parent;
+    EXPECT_EQ(TParameterSelector::showParameterSelector(QPoint(100, 100), {"a", "b"}, {"A"}, {"", ""}, "A", &parent),
+              nullptr);
+    TParameterSelector* picker = TParameterSelector::showParameterSelector(
+        QPoint(100, 100), {"Green (GRN-HLog)", "Time"}, {"GRN-HLin", "Time"}, {"GRN-HLog", ""}, "Time", &parent);
+    ASSERT_NE(picker, nullptr);
+    QStringList labels;
+    for (const QLabel* label : picker->findChildren<QLabel*>())
+        labels.append(label->text());
+    EXPECT_EQ(labels, QStringList({"Green (GRN-H)", "Time"}));
+    EXPECT_FALSE(picker->findChild<QPushButton*>("Time")->styleSheet().isEmpty());
+    EXPECT_TRUE(picker->findChild<QPushButton*>("GRN-HLin")->styleSheet().isEmpty());
+    QString chosen;
+    QObject::connect(picker, &TParameterSelector::signalParameterSelected, [&](const QString& name) { chosen = name; });
+    picker->findChild<QPushButton*>("GRN-HLin")->click();
+    EXPECT_EQ(chosen, "GRN-HLin");
 }
 } // namespace
