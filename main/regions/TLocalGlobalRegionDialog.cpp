@@ -14,8 +14,8 @@ namespace
 QString paragraph(const QString& text)
 {
     if (text.isEmpty())
-        return QStringLiteral("<p style=\"-qt-paragraph-type:empty; font-size:10pt; font-weight:700;\"><br /></p>");
-    return QStringLiteral("<p style=\"font-size:10pt; font-weight:700;\">%1</p>").arg(text);
+        return QStringLiteral("<p style=\"-qt-paragraph-type:empty; margin:0px; font-size:10pt; font-weight:700;\"><br /></p>");
+    return QStringLiteral("<p style=\"margin:0px; font-size:10pt; font-weight:700;\">%1</p>").arg(text);
 }
 } // namespace
 
