@@ -221,6 +221,9 @@ void TTableProxyView::slotUpdateView()
     if (!mTableModel)
         return;
     const bool tubes = mTableModel->isTubeMode();
+    // The model changes its counts without a reset: the headers take them up now.
+    horizontalHeader()->doItemsLayout();
+    verticalHeader()->doItemsLayout();
     mCornerButton->setImage(tubes ? &mTubeIcon : &mWellIcon);
     mCornerButton->update();
     for (int row = 3; row < 8; ++row)
