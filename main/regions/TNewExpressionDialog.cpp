@@ -251,8 +251,11 @@ bool TNewExpressionDialog::validate()
 
 void TNewExpressionDialog::markFieldError(QWidget* widget, bool invalid, const QString& message)
 {
+    // Inactive too: the marking must not vanish while another window has the focus.
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Active, QPalette::Base, invalid ? QColor(255, 160, 160) : QColor(Qt::white));
+    const QColor base = invalid ? QColor(255, 160, 160) : QColor(Qt::white);
+    palette.setColor(QPalette::Active, QPalette::Base, base);
+    palette.setColor(QPalette::Inactive, QPalette::Base, base);
     widget->setPalette(palette);
     widget->setToolTip(invalid ? message : QString());
 }

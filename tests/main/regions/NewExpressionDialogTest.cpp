@@ -26,9 +26,11 @@ void addExpression(TStatTemplate& statTemplate, const QString& name, const QStri
                          -1);
 }
 
+// The base colour, the same whether the dialog has the focus or not.
 QColor baseOf(const QWidget* widget)
 {
-    return widget->palette().color(QPalette::Active, QPalette::Base);
+    const QColor active = widget->palette().color(QPalette::Active, QPalette::Base);
+    return active == widget->palette().color(QPalette::Inactive, QPalette::Base) ? active : QColor();
 }
 
 template <typename T>
