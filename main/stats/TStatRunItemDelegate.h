@@ -1,0 +1,27 @@
+// Paints the group statistics table: numbers with their decimal points in line, no selection fill but a
+// line above and below the selected cells.
+#pragma once
+
+#include <QItemDelegate>
+#include <QPointer>
+
+class TStatItemModel;
+
+class TStatRunItemDelegate : public QItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit TStatRunItemDelegate(QObject* parent = nullptr);
+
+    TStatItemModel* model() const { return mModel; }
+    void setModel(TStatItemModel* model) { mModel = model; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+protected:
+    void drawFocus(QPainter*, const QStyleOptionViewItem&, const QRect&) const override {}
+
+private:
+    QPointer<TStatItemModel> mModel;
+};
