@@ -100,7 +100,9 @@ void TStatTextEdit::keyPressEvent(QKeyEvent* event)
 {
     const bool backspace = event->key() == Qt::Key_Backspace;
     const bool del = event->key() == Qt::Key_Delete;
-    if (backspace || del)
+    // With a selection (a field entered by a click is one) the key removes the selection, not the field
+    // that happens to touch it.
+    if ((backspace || del) && !textCursor().hasSelection())
     {
         QTextCursor cursor = textCursor();
         const int p = cursor.position();

@@ -204,6 +204,18 @@ TEST(StatTextEdit, BackspaceAndDeleteAtAFieldsEdgeRemoveTheWholeField)
         QTest::keyClick(&edit, c.key);
         EXPECT_EQ(edit.toPlainText(), QString::fromLatin1(c.after)) << c.text << " at " << c.position;
     }
+
+    // Entering the second of two touching fields selects it with the cursor on the first one's end:
+    // Backspace removes the selected field, not the one before it.
+    for (Qt::Key key : {Qt::Key_Backspace, Qt::Key_Delete})
+    {
+        TStatTextEdit edit;
+        edit.setPlainText(QStringLiteral("[[A]][[B]][[C]]"));
+        placeCursor(edit, 7);
+        ASSERT_EQ(edit.textCursor().selectedText(), "[[B]]");
+        QTest::keyClick(&edit, key);
+        EXPECT_EQ(edit.toPlainText(), "[[A]][[C]]") << key;
+    }
 }
 
 TEST(StatTextEdit, ContextMenuInsertsWordsAndWithCtrlTubeAndWellFields)
