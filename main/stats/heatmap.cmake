@@ -1,0 +1,4 @@
+# The report's table palette.
+list(APPEND QUORLA_SOURCES
+    stats/TTablePalette.cpp
+)
