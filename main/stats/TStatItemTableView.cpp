@@ -4,6 +4,7 @@
 #include "model/TGroupItem.h"
 #include "model/TStatMimeType.h"
 #include "stats/TStatItem.h"
+#include "stats/TStatItemDelegate.h"
 #include "stats/TStatTemplate.h"
 
 #include <QDrag>
@@ -16,6 +17,8 @@
 TStatItemTableView::TStatItemTableView(QWidget* parent)
     : QTableView(parent)
 {
+    mDelegate = new TStatItemDelegate(this);
+    setItemDelegate(mDelegate);
     mDefaultTemplate = new TStatTemplate(this);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -63,6 +66,7 @@ void TStatItemTableView::setModel(QAbstractItemModel* model)
         mTemplate->setGroupItem(nullptr);
         disconnect(mTemplate, nullptr, this, nullptr);
         disconnect(this, nullptr, mTemplate, nullptr);
+        mDelegate->setStatTemplate(nullptr);
     }
     if (!model)
     {
@@ -82,6 +86,7 @@ void TStatItemTableView::setModel(QAbstractItemModel* model)
         applyShowFlags(mDisplayMode);
         applyVisualOrder();
     }
+    mDelegate->setStatTemplate(statTemplate);
     clearSelection();
 }
 

@@ -7,6 +7,7 @@
 
 class QDrag;
 class TGroupItem;
+class TStatItemDelegate;
 class TStatTemplate;
 
 class TStatItemTableView : public QTableView
@@ -21,6 +22,7 @@ public:
     virtual void setDragPixmap(QDrag* drag, const QModelIndex& index, const QString& text);
 
     TStatTemplate* defaultTemplate() const { return mDefaultTemplate; }
+    TStatItemDelegate* statDelegate() const { return mDelegate; }
     bool displayMode() const { return mDisplayMode; }
     void applyShowFlags(bool displayMode);
     void applyVisualOrder();
@@ -50,6 +52,7 @@ protected:
 private:
     QPointer<TStatTemplate> mTemplate;
     TStatTemplate* mDefaultTemplate = nullptr;
+    TStatItemDelegate* mDelegate = nullptr;
     bool mDisplayMode = false;
     bool mRefreshPending = false;
 };

@@ -2,6 +2,7 @@
 // dialog, "Group Stats" and its set-up dialog.
 #include "TScreenRegistry.h"
 
+#include "kit/TAccessRights.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TGroup.h"
@@ -14,6 +15,10 @@
 #include "stats/TStatRunItemPanel.h"
 #include "stats/TStatRunItemSetupDialog.h"
 #include "stats/TStatTemplate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <random>
 #include <vector>
@@ -107,10 +112,36 @@ QWidget* makeCurrentRunPanel()
     return panel;
 }
 
+// Builds as an administrator, who is offered every button: only the administrator's marker file is readable.
+template <typename Make>
+auto asAdministrator(Make make)
+{
+    QTemporaryDir root;
+    const QString folder = QDir(root.path()).filePath(QStringLiteral("AccessRights"));
+    QDir().mkpath(folder);
+    for (const char* marker : {"Operator.txt", "Supervisor.txt", "Administrator.txt"})
+    {
+        QFile file(QDir(folder).filePath(QString::fromLatin1(marker)));
+        file.open(QIODevice::WriteOnly);
+    }
+    TAccessRights::resetProgramState();
+    TAccessRights::setFileAccess({[folder](const QString& path) {
+                                      if (path.startsWith(folder))
+                                          return path.endsWith(QLatin1String("Administrator.txt"));
+                                      return QFile(path).open(QIODevice::ReadOnly);
+                                  },
+                                  {}});
+    TAccessRights::initialize(root.path());
+    auto made = make();
+    TAccessRights::resetProgramState();
+    TAccessRights::setFileAccess({});
+    return made;
+}
+
 QWidget* makeCurrentRunSetup()
 {
     auto* data = new TEightRunGroup;
-    auto* panel = new TStatItemTablePanel(nullptr);
+    auto* panel = asAdministrator([] { return new TStatItemTablePanel(nullptr); });
     panel->slotCurrentGroupItemChanged(data->group.analysedItems().value(2));
     TStatItemTableSetupDialog* dialog = panel->setupDialog();
     dialog->setParent(nullptr);

@@ -2,7 +2,10 @@
 // the template, copying, and printing to PDF read back with pdftotext.
 #include "PanelFixtures.h"
 
+#include "../../support/TScopedUserRole.h"
+
 #include "kit/TUtility.h"
+#include "stats/TStatItemDelegate.h"
 #include "stats/TStatItemTablePanel.h"
 #include "stats/TStatItemTableSetupDialog.h"
 #include "stats/TStatItemTableView.h"
@@ -56,11 +59,13 @@ TEST_F(StatPanels, CurrentRunPanelShowsTheMethodsTemplateOrTheEmptyDefault)
     EXPECT_EQ(view->currentTemplate(), &stats());
     EXPECT_EQ(stats().groupItem(), items[1]);
     EXPECT_TRUE(view->isRowHidden(0));
+    EXPECT_EQ(view->statDelegate()->statTemplate(), &stats());
     // A plain run has no method: the default template, bound to no item; the method's template is unbound.
     panel.slotCurrentGroupItemChanged(runs[0]);
     EXPECT_EQ(view->currentTemplate(), view->defaultTemplate());
     EXPECT_EQ(stats().groupItem(), nullptr);
     EXPECT_EQ(panel.currentGroupItem(), runs[0]);
+    EXPECT_EQ(view->statDelegate()->statTemplate(), view->defaultTemplate());
 }
 
 TEST_F(StatPanels, CurrentRunPanelHidesColumnsWhoseShowFlagIsCleared)
@@ -168,6 +173,25 @@ TEST_F(StatPanels, AddingWithoutAGroupItemOrMethodIsRefused)
     EXPECT_EQ(log.requests[1].text, QStringLiteral("Sorry, no Analysis Method is associated with this group."));
     EXPECT_EQ(log.requests[2].title, QStringLiteral("Add New Expression"));
     EXPECT_EQ(log.requests[2].text, QStringLiteral("Sorry, no Analysis Method is associated with this group."));
+}
+
+TEST_F(StatPanels, SetupButtonsAndDeletionFollowTheUsersRights)
+{
+    const QStringList buttons = {QStringLiteral("addNewStatButton"), QStringLiteral("addNewExpressionButton"),
+                                 QStringLiteral("deleteButton")};
+    for (int level : {0, 2})
+    {
+        TScopedUserRole role(level);
+        TStatItemTablePanel panel(mainWindow.window());
+        panel.slotCurrentGroupItemChanged(items[0]);
+        TStatItemTableSetupDialog* dialog = panel.setupDialog();
+        for (const QString& name : buttons)
+            EXPECT_EQ(dialog->findChild<QPushButton*>(name) != nullptr, level == 2) << level << name.toStdString();
+        dialog->refreshTemplate();
+        dialog->view()->selectRow(2);
+        dialog->slotDeleteStat();
+        EXPECT_EQ(stats().hasStat(QStringLiteral("MeanFSC")), level == 0) << level;
+    }
 }
 
 TEST_F(StatPanels, CopyQuotesAStatNameWithAComma)
