@@ -221,3 +221,28 @@ TEST_F(Plate, DragMiniatureMarksTheSelectedWells)
     EXPECT_EQ(plain.alpha(), 127);
     EXPECT_GT(plain.red(), 200);
 }
+
+// Painting only reads the group: a stale group is recomputed once from the queued request, and a repaint
+// neither recomputes it nor announces a change.
+TEST_F(Plate, PaintingReadsAndTheQueuedRequestRecomputes)
+{
+    TAnalysedGroupItem* a1 = addWell("A01", 40);
+    show();
+    QSignalSpy changes(group, &TGroup::signalGroupChanged);
+    group->setChanged(true);
+    view.viewport()->repaint();
+    EXPECT_TRUE(group->isChanged());
+    EXPECT_EQ(changes.count(), 0);
+
+    group->setCurrentItem(a1); // marks it changed and announces it
+    ASSERT_EQ(changes.count(), 1);
+    view.viewport()->repaint();
+    EXPECT_TRUE(group->isChanged());
+    QApplication::processEvents();
+    EXPECT_FALSE(group->isChanged());
+    // The recomputation's own announcement asks once more and finds nothing to do.
+    const int settled = int(changes.count());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(changes.count(), settled);
+}
