@@ -62,6 +62,44 @@ QRectF TTableProxyDelegate::markerRect(const QRect& cell)
     return circle.translated(centre - circle.center());
 }
 
+const QImage& TTableProxyDelegate::markerSprite(QSize cell, int alpha, int slices, int slice) const
+{
+    const quint64 key = quint64(cell.width() & 0xffff) | quint64(cell.height() & 0xffff) << 16 |
+                        quint64(alpha & 0xff) << 32 | quint64(slices & 0xff) << 40 | quint64(slice & 0xff) << 48;
+    auto found = mSprites.constFind(key);
+    if (found != mSprites.constEnd())
+        return *found;
+    if (mSprites.size() > 4096)
+        mSprites.clear();
+    QImage sprite(cell, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    {
+        QPainter painter(&sprite);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        const QRectF circle = markerRect(QRect(QPoint(0, 0), cell));
+        const int span = slices > 1 ? -5760 / slices : 0;
+        const int start = 1440 + slice * span;
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            if (pass == 0)
+            {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(markerColor(alpha));
+            }
+            else
+            {
+                painter.setPen(QPen(outlineColor(), 1));
+                painter.setBrush(Qt::NoBrush);
+            }
+            if (slices <= 1)
+                painter.drawEllipse(circle);
+            else
+                painter.drawPie(circle, start, span);
+        }
+    }
+    return *mSprites.insert(key, sprite);
+}
+
 void TTableProxyDelegate::beginPaint(TGroup* group)
 {
     mAnalysedGroup = qobject_cast<TAnalysedGroup*>(group);
@@ -141,10 +179,7 @@ void TTableProxyDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QRectF circle = markerRect(r);
     const int alpha = markerAlpha(value, mMaximum, mLowerThreshold, mUpperThreshold);
     if (!pooled)
-    {
-        painter->setBrush(markerColor(alpha));
-        painter->drawEllipse(circle);
-    }
+        painter->drawImage(r.topLeft(), markerSprite(r.size(), alpha, 0, 0));
     painter->setPen(QPen(outlineColor(), 1));
     painter->setBrush(Qt::NoBrush);
     if (pooled)
@@ -153,10 +188,6 @@ void TTableProxyDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
         font.setBold(false);
         painter->setFont(font);
         painter->drawText(circle, Qt::AlignRight | Qt::AlignBottom, pooledText);
-    }
-    else
-    {
-        painter->drawEllipse(circle);
     }
     if (current)
     {
@@ -177,9 +208,6 @@ void TTableProxyDelegate::paintSectors(QPainter* painter, const QStyleOptionView
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(Qt::NoPen);
     painter->fillRect(r, (option.state & QStyle::State_Selected) ? mSelectionColor : QColor(Qt::white));
-    const QRectF circle = markerRect(r);
-    int start = 1440;
-    const int span = n > 0 ? -5760 / n : 0;
     for (int i = 0; i < n; ++i)
     {
         THeatMapGroup* sector = mSectors.at(i);
@@ -190,25 +218,8 @@ void TTableProxyDelegate::paintSectors(QPainter* painter, const QStyleOptionView
             const TWellLocation location = mTableModel->wellLocation(index.row(), index.column());
             const int alpha = markerAlpha(sector->valueAt(location.row(), location.column()), sector->referenceValue(),
                                           sector->rangeBottom(), sector->rangeTop());
-            for (int pass = 0; pass < 2; ++pass)
-            {
-                if (pass == 0)
-                {
-                    painter->setPen(Qt::NoPen);
-                    painter->setBrush(markerColor(alpha));
-                }
-                else
-                {
-                    painter->setPen(QPen(outlineColor(), 1));
-                    painter->setBrush(Qt::NoBrush);
-                }
-                if (n == 1)
-                    painter->drawEllipse(circle);
-                else
-                    painter->drawPie(circle, start, span);
-            }
+            painter->drawImage(r.topLeft(), markerSprite(r.size(), alpha, n, i));
         }
-        start += span;
     }
     painter->restore();
 }

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
+#include <QImage>
 #include <QItemDelegate>
 #include <QList>
 #include <QPointer>
@@ -39,6 +41,11 @@ public:
     static THeatMapGroup* selectedSector(const TAnalysedGroup* group);
 
 private:
+    // The filled and outlined marker (slices 0: the whole circle) in a cell of the size, drawn once per
+    // alpha: antialiased fills are slow, copies are not.
+    const QImage& markerSprite(QSize cell, int alpha, int slices, int slice) const;
+
+    mutable QHash<quint64, QImage> mSprites;
     QPointer<TTableProxyModel> mTableModel;
     QList<QPointer<THeatMapGroup>> mSectors;
     QPointer<TAnalysedGroup> mAnalysedGroup;
