@@ -19,7 +19,7 @@ POSITIONS = ["T03 'Demo T03'", "A01 'Demo A01'", "A02 'Demo A02-Rep 001'", "A02 
 def run_demo(demo, root, extra):
     session = os.path.join(root, "demo.fcs")
     env = dict(os.environ, ZARVO_ROOT=root, ZARVO_IPC_NAMESPACE="demo_tool_%d_" % os.getpid())
-    proc = subprocess.run([demo, "--speed", "200", "--acquire-ms", "1000", "--session", session] + extra,
+    proc = subprocess.run([demo, "--manual-clock", "--acquire-ms", "1000", "--session", session] + extra,
                           env=env, capture_output=True, text=True, timeout=120)
     with open(session, "rb") as f:
         return proc, fcs_reader.read_fcs(f.read())

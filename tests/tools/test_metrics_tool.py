@@ -88,7 +88,7 @@ class MetricsToolTest(unittest.TestCase):
         cls.folder = tempfile.TemporaryDirectory()
         cls.demo = os.path.join(cls.folder.name, "demo.fcs")
         env = dict(os.environ, ZARVO_ROOT=cls.folder.name, ZARVO_IPC_NAMESPACE="metrics_tool_%d_" % os.getpid())
-        subprocess.run([DEMO, "--session", cls.demo, "--speed", "200", "--acquire-ms", "1000"], check=True,
+        subprocess.run([DEMO, "--session", cls.demo, "--manual-clock", "--acquire-ms", "1000"], check=True,
                        env=env, capture_output=True, timeout=120)
 
     def check(self, path, arguments, rect, spill, legacy, pooled_volume_first=True):

@@ -16,12 +16,14 @@
 #include "runner/CZarvoProtocolEngine.h"
 #include "protocols/CZarvoSequencerProtocol.h"
 #include "protocols/ZarvoWorklistLog.h"
+#include "rawgen/ZarvoRawGenerator.h"
 #include "worklist/CZarvoTray.h"
 #include "worklist/CZarvoTube.h"
 #include "worklist/CZarvoWell.h"
 #include "worklist/CZarvoWorklist.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
@@ -158,6 +160,39 @@ CZarvoDemoRun::~CZarvoDemoRun()
     }
     if (m_pClock)
         ZarvoClock::SetSource(nullptr);
+}
+
+QString CZarvoDemoRun::DemoRecording(QString& error)
+{
+    const QString samples = CZarvoRunDriverDetached::SamplesFolder();
+    if (!QDir().mkpath(samples))
+    {
+        error = QStringLiteral("cannot create %1").arg(samples);
+        return QString();
+    }
+    const QString recording = samples + QStringLiteral("/Demo.RAW");
+    if (QFileInfo::exists(recording))
+        return recording;
+    ZarvoRawGenerator::Options generate;
+    generate.pulses = 6000;
+    generate.eventRate = 300.0;
+    if (!ZarvoRawGenerator::WriteFiles(generate, recording, QString(), nullptr, &error))
+        return QString();
+    return recording;
+}
+
+CZarvoDemoRun::Options CZarvoDemoRun::DemoWorklist(const QString& recording, const QString& sessionFile,
+                                                   long acquireMs)
+{
+    Options options;
+    options.recording = recording;
+    options.sessionFile = sessionFile;
+    options.positions = {{1, 1, QStringLiteral("Demo A01"), 1},
+                         {1, 2, QStringLiteral("Demo A02"), 2},
+                         {2, 5, QStringLiteral("Demo B05"), 1},
+                         {0, 3, QStringLiteral("Demo T03"), 1}};
+    options.acquireMs = acquireMs;
+    return options;
 }
 
 void CZarvoDemoRun::Line(const QString& text)

@@ -71,6 +71,11 @@ public:
     };
 
     explicit CZarvoDemoRun(const Options& options);
+
+    // The demo recording in the Samples folder, generated when there is none; empty with why in error.
+    static QString DemoRecording(QString& error);
+    // The demo program's worklist: A01, A02 twice, B05 and tube 3, each acquired for acquireMs.
+    static Options DemoWorklist(const QString& recording, const QString& sessionFile, long acquireMs);
     ~CZarvoDemoRun();
     CZarvoDemoRun(const CZarvoDemoRun&) = delete;
     CZarvoDemoRun& operator=(const CZarvoDemoRun&) = delete;

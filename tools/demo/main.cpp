@@ -43,7 +43,11 @@ int main(int argc, char** argv)
         QStringLiteral("Acquisition time per sample in instrument milliseconds."), QStringLiteral("ms"),
         QStringLiteral("3000"));
     const QCommandLineOption diskBytes = CZarvoDemoDisk::Option();
-    parser.addOptions({speed, session, acquire, diskBytes});
+    const QCommandLineOption manualClock(
+        QStringLiteral("manual-clock"),
+        QStringLiteral("Step the instrument's clock instead of following the wall clock: the same run, as fast "
+                       "as the machine allows, whatever else it is doing."));
+    parser.addOptions({speed, session, acquire, diskBytes, manualClock});
     parser.process(app);
 
     bool ok = false;
@@ -60,31 +64,16 @@ int main(int argc, char** argv)
         return Fail(diskError);
 
     // The demo recording lives in the Samples folder; it is generated when there is none.
+    QString recordingError;
+    const QString recording = CZarvoDemoRun::DemoRecording(recordingError);
+    if (recording.isEmpty())
+        return Fail(recordingError);
     const QString samples = CZarvoRunDriverDetached::SamplesFolder();
-    if (!QDir().mkpath(samples))
-        return Fail(QStringLiteral("cannot create %1").arg(samples));
-    const QString recording = samples + QStringLiteral("/Demo.RAW");
-    if (!QFileInfo::exists(recording))
-    {
-        ZarvoRawGenerator::Options options;
-        options.pulses = 6000;
-        options.eventRate = 300.0;
-        QString error;
-        if (!ZarvoRawGenerator::WriteFiles(options, recording, QString(), nullptr, &error))
-            return Fail(error);
-    }
-
-    CZarvoDemoRun::Options options;
-    options.recording = recording;
-    options.sessionFile = parser.isSet(session)
-                              ? QFileInfo(parser.value(session)).absoluteFilePath()
-                              : QFileInfo(samples + QStringLiteral("/../DemoSession.fcs")).absoluteFilePath();
-    options.positions = {{1, 1, QStringLiteral("Demo A01"), 1},
-                         {1, 2, QStringLiteral("Demo A02"), 2},
-                         {2, 5, QStringLiteral("Demo B05"), 1},
-                         {0, 3, QStringLiteral("Demo T03"), 1}};
-    options.acquireMs = acquireMs;
-    options.manualClock = false;
+    const QString sessionFile = parser.isSet(session)
+                                    ? QFileInfo(parser.value(session)).absoluteFilePath()
+                                    : QFileInfo(samples + QStringLiteral("/../DemoSession.fcs")).absoluteFilePath();
+    CZarvoDemoRun::Options options = CZarvoDemoRun::DemoWorklist(recording, sessionFile, acquireMs);
+    options.manualClock = parser.isSet(manualClock);
     options.onLine = [](const QString& line)
     {
         std::printf("%s\n", qPrintable(line));

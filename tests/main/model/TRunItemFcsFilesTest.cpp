@@ -138,19 +138,15 @@ QByteArray suitePlate()
     }
     return buildFile(sets);
 }
-// A session file of the demo acquisition in folder, or an empty path when the tool is not built.
+
+// A session file of the demo acquisition in folder.
 QString demoSession(const QString& folder)
 {
-#ifdef ZARVO_DEMO_TOOL
     QString error;
-    const QString path = runDemoSession(QStringLiteral(ZARVO_DEMO_TOOL), folder, error);
+    const QString path = runDemoSession(folder, error);
     if (path.isEmpty())
         ADD_FAILURE() << "the demo failed: " << error.toStdString();
     return path;
-#else
-    Q_UNUSED(folder);
-    return {};
-#endif
 }
 } // namespace
 

@@ -9,13 +9,10 @@
 
 TEST(SessionDemo, TheDemoSessionOpensIntoRunsOnItsWells)
 {
-#ifndef ZARVO_DEMO_TOOL
-    GTEST_SKIP() << "the demo tool is not built";
-#else
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     QString error;
-    const QString path = runDemoSession(QStringLiteral(ZARVO_DEMO_TOOL), folder.path(), error);
+    const QString path = runDemoSession(folder.path(), error);
     ASSERT_FALSE(path.isEmpty()) << error.toStdString();
 
     TSession session;
@@ -33,5 +30,4 @@ TEST(SessionDemo, TheDemoSessionOpensIntoRunsOnItsWells)
     EXPECT_EQ(wells, (QStringList{"Tube03", "A01", "A02", "A02", "B05"}));
     EXPECT_EQ(samples,
               (QStringList{"Demo T03", "Demo A01", "Demo A02-Rep 001", "Demo A02-Rep 002", "Demo B05"}));
-#endif
 }

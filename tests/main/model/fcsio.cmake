@@ -10,8 +10,5 @@ zarvo_add_test(test_main_model_fcsio GUI
 target_compile_definitions(test_main_model_fcsio PRIVATE
     ZARVO_FCS_EXPECTED="${CMAKE_CURRENT_LIST_DIR}/fcs_expected.py"
     ZARVO_FCS_FIXTURES="${PROJECT_SOURCE_DIR}/../shared/fixtures/fcs")
-# A session file of the demo acquisition is one of the round trip's inputs when the tool is built.
-if(TARGET zarvo_demo)
-    add_dependencies(test_main_model_fcsio zarvo_demo)
-    target_compile_definitions(test_main_model_fcsio PRIVATE ZARVO_DEMO_TOOL="$<TARGET_FILE:zarvo_demo>")
-endif()
+# A session file of the demo acquisition is one of the round trip's inputs.
+target_link_libraries(test_main_model_fcsio PRIVATE zarvo_demo_lib)

@@ -14,7 +14,4 @@ zarvo_add_test(test_main_model_session GUI
         ${CMAKE_CURRENT_LIST_DIR}/TSampleInfoPanelTest.cpp
     LIBS Qt6::Test
 )
-if(TARGET zarvo_demo)
-    add_dependencies(test_main_model_session zarvo_demo)
-    target_compile_definitions(test_main_model_session PRIVATE ZARVO_DEMO_TOOL="$<TARGET_FILE:zarvo_demo>")
-endif()
+target_link_libraries(test_main_model_session PRIVATE zarvo_demo_lib)
