@@ -87,6 +87,9 @@ TIC50SetupDialog::TIC50SetupDialog(TAnalysedGroup* group, QWidget* parent)
     }
     mTableWidget->setHorizontalHeaderLabels({tr("Well"), tr("Sample ID"), tr("Quantity")});
     mTableWidget->horizontalHeader()->setStretchLastSection(true);
+    // The headers stay plain: the selected quantity is marked in the table itself.
+    mTableWidget->horizontalHeader()->setHighlightSections(false);
+    mTableWidget->verticalHeader()->setHighlightSections(false);
     mTableWidget->verticalHeader()->setDefaultSectionSize(mTableWidget->fontMetrics().height() + 4);
     mTableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
     mTableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
