@@ -610,28 +610,17 @@ double TAnalysedGroup::icValue() const
 
 double TAnalysedGroup::doseForInhibition(double response) const
 {
-    if (!mFitted)
-        return 0.0;
-    if (response <= 0.0)
-        return std::numeric_limits<double>::max();
-    return mMidpoint * std::sqrt((100.0 - response) / response);
+    return mFitted ? icXXConcentration(mMidpoint, response) : 0.0;
 }
 
 double TAnalysedGroup::doseForActivation(double response) const
 {
-    if (!mFitted)
-        return 0.0;
-    if (response >= 100.0)
-        return std::numeric_limits<double>::max();
-    return mMidpoint * std::sqrt(response / (100.0 - response));
+    return mFitted ? ecXXConcentration(mMidpoint, response) : 0.0;
 }
 
 double TAnalysedGroup::curveValue(double dose) const
 {
-    if (!mFitted || dose <= 0.0)
-        return 0.0;
-    const double ratio = mMidpoint / dose;
-    return mLowDoseResponse + (mHighDoseResponse - mLowDoseResponse) / (1.0 + ratio * ratio);
+    return mFitted ? ic50CurveValue(dose, mLowDoseResponse, mHighDoseResponse, mMidpoint) : 0.0;
 }
 
 double TAnalysedGroup::lowDoseResponse() const
