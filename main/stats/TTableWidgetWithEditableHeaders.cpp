@@ -22,6 +22,8 @@ TTableWidgetWithEditableHeaders::~TTableWidgetWithEditableHeaders()
                &TTableWidgetWithEditableHeaders::slotHorizontalHeaderDoubleClicked);
     disconnect(verticalHeader(), &QHeaderView::sectionDoubleClicked, this,
                &TTableWidgetWithEditableHeaders::slotVerticalHeaderDoubleClicked);
+    if (!mHeaderEditor)
+        return;
     disconnectEditor();
     mHeaderEditor->hide();
     delete mHeaderEditor;
@@ -87,6 +89,8 @@ void TTableWidgetWithEditableHeaders::slotVerticalHeaderDoubleClicked(int rowIdx
 
 void TTableWidgetWithEditableHeaders::editHeader(int section, Qt::Orientation orientation, const QRect& rectangle)
 {
+    if (!mHeaderEditor)
+        mHeaderEditor = new THeaderEditor;
     QString label = model()->headerData(section, orientation, Qt::DisplayRole).toString();
     if (label.isEmpty())
         label = QStringLiteral(" ");
@@ -109,16 +113,19 @@ void TTableWidgetWithEditableHeaders::slotHeaderEditingComplete(QString newValue
     model()->setHeaderData(section, orientation, newValue, Qt::DisplayRole);
     emit signalHeaderValueChanged(orientation, section, newValue);
     disconnectEditor();
-    mHeaderEditor->hide();
+    if (mHeaderEditor)
+        mHeaderEditor->hide();
 }
 
 void TTableWidgetWithEditableHeaders::slotHeaderEditingCancelled()
 {
     disconnectEditor();
-    mHeaderEditor->hide();
+    if (mHeaderEditor)
+        mHeaderEditor->hide();
 }
 
 void TTableWidgetWithEditableHeaders::disconnectEditor()
 {
-    disconnect(mHeaderEditor, nullptr, this, nullptr);
+    if (mHeaderEditor)
+        disconnect(mHeaderEditor, nullptr, this, nullptr);
 }

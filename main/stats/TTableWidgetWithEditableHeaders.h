@@ -1,6 +1,7 @@
 // The table of a report's statistics-table item: header labels renamed in place, contents as text.
 #pragma once
 
+#include <QPointer>
 #include <QTableWidget>
 
 class THeaderEditor;
@@ -36,7 +37,8 @@ protected:
 private:
     void disconnectEditor();
 
-    THeaderEditor* mHeaderEditor = nullptr;
+    // Guarded: a header replaced while the editor sits in it takes the editor with it.
+    QPointer<THeaderEditor> mHeaderEditor;
     bool mHorizontalEditable = false;
     bool mVerticalEditable = false;
 };

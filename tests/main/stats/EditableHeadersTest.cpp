@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
 class EditableHeaders : public ::testing::Test
@@ -123,6 +125,24 @@ TEST_F(EditableHeaders, AnEmptyLabelOpensWithOneSpaceAndTheEditorFollowsTheScrol
     doubleClick(1);
     EXPECT_EQ(editor()->geometry(),
               QRect(header->sectionViewportPosition(1) - 1, -1, header->sectionSize(1), header->height()));
+}
+
+TEST(EditableHeadersLife, AHeaderReplacedWithTheEditorInItLeavesTheTableWorking)
+{
+    auto table = std::make_unique<TTableWidgetWithEditableHeaders>();
+    table->setColumnCount(1);
+    table->setHorizontalHeaderLabels({"a"});
+    table->slotSetHorizontalHeaderEditable(true);
+    emit table->horizontalHeader()->sectionDoubleClicked(0);
+    table->setHorizontalHeader(new QHeaderView(Qt::Horizontal)); // the old header goes, with the editor in it
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(table->headerEditor(), nullptr);
+    table->slotHorizontalHeaderDoubleClicked(0);
+    ASSERT_NE(table->headerEditor(), nullptr);
+    table->headerEditor()->setText("b");
+    QTest::keyClick(table->headerEditor(), Qt::Key_Return);
+    EXPECT_EQ(table->model()->headerData(0, Qt::Horizontal).toString(), "b");
+    table.reset();
 }
 
 TEST_F(EditableHeaders, TableTextHasTheLabelsAndCellsInVisualOrder)
