@@ -54,25 +54,12 @@ TNewExpressionDialog::TNewExpressionDialog(QWidget* parent, TStatTemplate* statT
     mExpressionTE->setStatWords(words);
 }
 
-// The template's own rule for new stats: number after the count of names starting with this one, then
-// count on while that name is taken, so a proposal never collides (Stat and Stat2 give Stat3).
+// The template's own rule for new stats, so a proposal never collides (Stat and Stat2 give Stat3).
 QString TNewExpressionDialog::proposedName(const TStatTemplate* statTemplate, const QString& name)
 {
     if (!statTemplate || name.isEmpty())
         return name;
-    int count = 0;
-    for (int row = 0; row < statTemplate->rowCount(); ++row)
-    {
-        const QStandardItem* cell = statTemplate->item(row, TStatTemplate::kStatNameColumn);
-        if (cell && cell->text().startsWith(name, Qt::CaseInsensitive))
-            ++count;
-    }
-    if (count == 0)
-        return name;
-    QString candidate = name + QString::number(count);
-    while (statTemplate->hasStat(candidate))
-        candidate = name + QString::number(++count);
-    return candidate;
+    return statTemplate->distinctName(name);
 }
 
 void TNewExpressionDialog::setupUi()

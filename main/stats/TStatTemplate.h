@@ -97,6 +97,9 @@ public:
     void writeXML(QDomDocument& document, QDomNode parent, QVariant context) override;
     void readXML(QDomDocument& document, QDomElement element, QVariant context) override;
 
+    // The name, or the name numbered so that no stat has it (the name a new stat gets).
+    QString distinctName(const QString& name) const;
+
 signals:
     void signalValuesNeedRefreshing();
 
@@ -107,8 +110,6 @@ public slots:
 private:
     void createShowRow();
     void notifyAll();
-    // The name, or the name numbered so that no stat has it.
-    QString distinctName(const QString& name) const;
     TRegion* findRegion(const QString& name) const;
     TGate* findGate(const QString& name) const;
 
