@@ -5,6 +5,7 @@
 #include "model/THeatMapGroup.h"
 #include "model/THeatMapGroupList.h"
 #include "kit/TDialogRunner.h"
+#include "kit/TMainWindowServices.h"
 
 #include "../../support/TTraceRecorder.h"
 
@@ -143,4 +144,46 @@ TEST_F(HeatmapCsv, RewritingReplacesAndAFailureWarnsAndKeepsTheOldFile)
     EXPECT_TRUE(asked[0].startsWith("Export CSV: Sorry, ")) << asked[0].toStdString();
     EXPECT_TRUE(trace.lines.contains("*** ERROR: export CSV had errors."));
     EXPECT_TRUE(QFileInfo(path("taken.csv")).isDir());
+}
+
+namespace
+{
+class TCsvMainWindow : public TMainWindowServices
+{
+public:
+    explicit TCsvMainWindow(const QString& answer)
+        : mAnswer(answer)
+    {
+        setInstance(this);
+    }
+    ~TCsvMainWindow() override { setInstance(nullptr); }
+    QWidget* window() override { return nullptr; }
+    QPrinter* printer() override { return nullptr; }
+    QPalette menuBarPalette() const override { return QPalette(); }
+    QString lastDirectory() const override { return QString(); }
+    void setLastDirectory(const QString&) override {}
+    void askExportCsvFileName(QString& fileName) override
+    {
+        ++asked;
+        fileName = mAnswer;
+    }
+    int asked = 0;
+
+private:
+    QString mAnswer;
+};
+}
+
+TEST_F(HeatmapCsv, ExportActionAsksTheMainWindowForTheFile)
+{
+    addWell("A01", 40, "S1");
+    show();
+    {
+        TCsvMainWindow window{QString()};
+        view.exportCSV();
+        EXPECT_EQ(window.asked, 1);
+    }
+    TCsvMainWindow window(path("asked.csv"));
+    view.exportCSV();
+    EXPECT_TRUE(readAll(path("asked.csv")).endsWith("A01,40,%,0,S1,Run1.fcs\n"));
 }

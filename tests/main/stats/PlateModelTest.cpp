@@ -300,3 +300,57 @@ TEST_F(Plate, SectorPiesRunClockwiseFromTheTop)
     for (TAnalysedGroup* g : groups)
         g->setAnalysisMethod(nullptr);
 }
+
+// The group model's current group follows its current item; a new group holds copies of chosen items.
+TEST_F(Plate, GroupModelKeepsTheCurrentGroupAndItem)
+{
+    TAnalysedGroupItem* a1 = addWell("A01", 1);
+    TAnalysedGroupItem* a2 = addWell("A02", 2);
+    QSignalSpy groups(&groupModel, &TGroupModel::currentGroupChanged);
+    QSignalSpy items(&groupModel, &TGroupModel::currentGroupItemChanged);
+    groupModel.setCurrentGroupItem(a2);
+    EXPECT_EQ(groupModel.currentGroup(), group);
+    EXPECT_EQ(groups.count(), 1);
+    ASSERT_EQ(items.count(), 1);
+    EXPECT_EQ(items.at(0).at(0).value<TGroupItem*>(), a2);
+    EXPECT_EQ(group->TGroup::currentItem(), a2);
+    groupModel.setCurrentGroupItem(a2);
+    EXPECT_EQ(items.count(), 1);
+
+    QSignalSpy changed(group, &TGroup::signalGroupChanged);
+    groupModel.setGroupFlagAndNotify(false);
+    EXPECT_FALSE(groupModel.isCurveFitting());
+    EXPECT_EQ(changed.count(), 1);
+
+    TGroup* made = groupModel.createGroupFromItems({a1, a2});
+    ASSERT_EQ(made->groupItems().size(), 2);
+    EXPECT_EQ(made->groupItems().at(1)->name(0), a2->name(0));
+    EXPECT_EQ(made->groupItems().at(1)->wellLocation().name(), "A02");
+    EXPECT_EQ(made->currentItem(), made->groupItems().at(0));
+    EXPECT_FALSE(made->name(0).isEmpty());
+    delete made;
+    groupModel.setCurrentGroupItem(nullptr);
+    EXPECT_EQ(groupModel.currentGroupItem(), nullptr);
+}
+
+TEST_F(Plate, SectorTooltipListsEverySector)
+{
+    TAnalysisMethod methods[2];
+    std::vector<std::unique_ptr<TPlateRun>> sectorRuns;
+    auto* list = new THeatMapGroupList;
+    groupModel.appendTopLevelItem(list);
+    list->setNumDisplayedGroups(2);
+    auto* g = new TAnalysedGroup;
+    g->setName(0, QStringLiteral("Viability"));
+    groupModel.appendTopLevelItem(g);
+    g->setAnalysisMethod(&methods[0]);
+    sectorRuns.push_back(std::make_unique<TPlateRun>());
+    sectorRuns.back()->setRow(0);
+    sectorRuns.back()->setColumn(0);
+    g->addRun(sectorRuns.back().get())->setResponse(42.5);
+    list->heatMapGroupAt(0)->setAnalysedGroup(g);
+    tableModel.slotSetRootGroup(list);
+    EXPECT_EQ(view.toolTipText(tableModel.index(0, 0)),
+              "A01 - Clockwise from top:\nGroup: Viability\nPercent: 42.5 %\nGroup: ---\n Stat: ---");
+    g->setAnalysisMethod(nullptr);
+}
