@@ -5,6 +5,7 @@
 #include "../../support/TScopedUserRole.h"
 
 #include "kit/TUtility.h"
+#include "regions/TNewExpressionDialog.h"
 #include "stats/TStatItemDelegate.h"
 #include "stats/TStatItemTablePanel.h"
 #include "stats/TStatItemTableSetupDialog.h"
@@ -166,6 +167,7 @@ TEST_F(StatPanels, AddingWithoutAGroupItemOrMethodIsRefused)
     panel.setupDialog()->slotAddNewStat();
     panel.slotCurrentGroupItemChanged(runs[0]);
     panel.setupDialog()->slotAddNewStat();
+    panel.setupDialog()->refreshTemplate();
     panel.setupDialog()->slotAddNewExpression();
     ASSERT_EQ(log.requests.size(), 3);
     EXPECT_EQ(log.requests[0].title, QStringLiteral("Add New Stat"));
@@ -192,6 +194,28 @@ TEST_F(StatPanels, SetupButtonsAndDeletionFollowTheUsersRights)
         dialog->slotDeleteStat();
         EXPECT_EQ(stats().hasStat(QStringLiteral("MeanFSC")), level == 0) << level;
     }
+}
+
+TEST_F(StatPanels, AnAcceptedNewExpressionIsAddedToTheTemplate)
+{
+    TStatItemTablePanel panel(mainWindow.window());
+    panel.slotCurrentGroupItemChanged(items[0]);
+    TDialogLog log;
+    log.answer = [](TDialogRunner::Request& request) {
+        auto* dialog = qobject_cast<TNewExpressionDialog*>(request.dialog);
+        if (!dialog)
+            return 0;
+        dialog->setName(QStringLiteral("Ratio"));
+        dialog->setExpressionText(QStringLiteral("[[MeanFSC]] / [[Events]]"));
+        return 1;
+    };
+    panel.setupDialog()->refreshTemplate();
+    panel.setupDialog()->slotAddNewExpression();
+    const int row = stats().findStat(QStringLiteral("Ratio"));
+    ASSERT_GT(row, 0);
+    EXPECT_TRUE(stats().isExpressionRow(row));
+    EXPECT_EQ(stats().expressionAt(row), QStringLiteral("[[MeanFSC]] / [[Events]]"));
+    EXPECT_EQ(stats().headerData(row, Qt::Vertical).toString(), QStringLiteral("  "));
 }
 
 TEST_F(StatPanels, CopyQuotesAStatNameWithAComma)
