@@ -5,6 +5,7 @@
 #include "regions/TGate.h"
 #include "regions/TGateItemDelegate.h"
 #include "regions/TGateManager.h"
+#include "regions/TListNameCheck.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -56,17 +57,8 @@ bool TGateListWidget::event(QEvent* event)
 
 void TGateListWidget::setUp()
 {
-    setRowCount(TGateManager::kGateCount);
-    setColumnCount(4);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(18);
-    const int height = QFontMetrics(verticalHeader()->font()).boundingRect(QStringLiteral("0")).height() + 4;
-    for (int row = 0; row < rowCount(); ++row)
-        verticalHeader()->resizeSection(row, height);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setHorizontalHeaderLabels({tr(" Name "), tr(" Definition "), tr(" ColorGate "), tr(" Color ")});
-    horizontalHeader()->setSectionResizeMode(3, QHeaderView::Fixed);
+    TListNameCheck::setUpTable(this, TGateManager::kGateCount,
+                               {tr(" Name "), tr(" Definition "), tr(" ColorGate "), tr(" Color ")});
     for (int row = 0; row < rowCount(); ++row)
     {
         QTableWidgetItem* box = item(row, 2);

@@ -7,6 +7,9 @@
 #include "regions/TRegionManager.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTableWidget>
 
 bool TListNameCheck::isTaken(const QString& name, const TGateManager* gates, const TRegionManager* regions,
                              const QObject* self)
@@ -52,4 +55,20 @@ QString TListNameCheck::accepted(const QString& typed, const QString& old, const
         return old;
     }
     return typed;
+}
+
+void TListNameCheck::setUpTable(QTableWidget* table, int rows, const QStringList& labels)
+{
+    table->setRowCount(rows);
+    table->setColumnCount(int(labels.size()));
+    QHeaderView* vertical = table->verticalHeader();
+    vertical->setSectionResizeMode(QHeaderView::Fixed);
+    vertical->setDefaultSectionSize(18);
+    const int height = QFontMetrics(vertical->font()).boundingRect(QStringLiteral("0")).height() + 4;
+    for (int row = 0; row < rows; ++row)
+        vertical->resizeSection(row, height);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectItems);
+    table->setHorizontalHeaderLabels(labels);
+    table->horizontalHeader()->setSectionResizeMode(int(labels.size()) - 1, QHeaderView::Fixed);
 }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QObject;
+class QTableWidget;
 class QWidget;
 class TGateManager;
 class TRegionManager;
@@ -20,4 +22,7 @@ public:
     static QString accepted(const QString& typed, const QString& old, const TGateManager* gates,
                             const TRegionManager* regions, const QObject* self, QWidget* parent,
                             const QString& title);
+    // The common form of both lists: the rows, rows as high as a digit of the header font, single cells
+    // selected, the column labels, the last column of fixed width.
+    static void setUpTable(QTableWidget* table, int rows, const QStringList& labels);
 };

@@ -1,6 +1,7 @@
 #include "regions/TRegionListWidget.h"
 
 #include "kit/THeaderView.h"
+#include "regions/TListNameCheck.h"
 #include "regions/TRegion.h"
 #include "regions/TRegionItemDelegate.h"
 #include "regions/TRegionManager.h"
@@ -51,17 +52,8 @@ bool TRegionListWidget::event(QEvent* event)
 
 void TRegionListWidget::setUp()
 {
-    setRowCount(TRegionManager::kSlotCount);
-    setColumnCount(4);
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setDefaultSectionSize(18);
-    const int height = QFontMetrics(verticalHeader()->font()).boundingRect(QStringLiteral("0")).height() + 4;
-    for (int row = 0; row < rowCount(); ++row)
-        verticalHeader()->resizeSection(row, height);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setHorizontalHeaderLabels({tr(" Name "), tr(" Type "), tr(" X-Par "), tr(" Y-Par ")});
-    horizontalHeader()->setSectionResizeMode(3, QHeaderView::Fixed);
+    TListNameCheck::setUpTable(this, TRegionManager::kSlotCount,
+                               {tr(" Name "), tr(" Type "), tr(" X-Par "), tr(" Y-Par ")});
     resizeColumnsToContents();
     setMinimumSize(200, 200);
 }
