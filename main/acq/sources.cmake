@@ -1,7 +1,8 @@
 # Acquisition control.
 list(APPEND QUORLA_SOURCES
-    acq/TEventLog.cpp
     acq/TAcqManager.cpp
     acq/TAcqRunItem.cpp
     acq/TAcqSession.cpp
 )
+# The diagnostic trace lists its sources in a file of its own here.
+include(${CMAKE_CURRENT_LIST_DIR}/tracelog.cmake OPTIONAL)

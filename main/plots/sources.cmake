@@ -3,5 +3,8 @@ list(APPEND QUORLA_SOURCES
     plots/TPlotBase.cpp
     plots/TPlotSetup.cpp
     plots/TAssayManager.cpp
-    plots/TParameterSelector.cpp
 )
+# Groups of the plotting layer list their sources in files of their own here.
+foreach(group axis selector)
+    include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake OPTIONAL)
+endforeach()

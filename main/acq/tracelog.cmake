@@ -1,0 +1,4 @@
+# The diagnostic trace and its window.
+list(APPEND QUORLA_SOURCES
+    acq/TEventLog.cpp
+)
