@@ -1,24 +1,52 @@
 #include "acq/TEventLog.h"
 
-TEventLog* gEventLog = nullptr;
+#include "acq/TEventLogger.h"
 
 namespace
 {
+// The trace from program start: it has no logger, so early lines are dropped harmlessly.
+TEventLog sStartLog;
+
 QString number(double value)
 {
     return QString::number(value, 'g', 6);
 }
 } // namespace
 
-TEventLog::TEventLog(QWidget* /*parent*/)
+// An address constant: set before any constructor runs, so even static initialisers reach a trace.
+TEventLog* gEventLog = &sStartLog;
+
+TEventLog::TEventLog()
 {
+    if (gEventLog != this)
+        mPrevious = gEventLog;
     gEventLog = this;
+}
+
+TEventLog::TEventLog(QWidget* loggerParent) : TEventLog()
+{
+    auto* window = new TEventLogger(loggerParent);
+    mWindow = window;
+    mOwnsWindow = !loggerParent;
+    mLogger = window;
+    // The host may delete the window without clearing the logger first.
+    QObject::connect(window, &QObject::destroyed, this, [this, window] {
+        if (mLogger == window)
+            mLogger = nullptr;
+    });
 }
 
 TEventLog::~TEventLog()
 {
+    if (mOwnsWindow)
+        delete mWindow.data();
     if (gEventLog == this)
-        gEventLog = nullptr;
+        gEventLog = mPrevious ? mPrevious.data() : (this == &sStartLog ? nullptr : &sStartLog);
+}
+
+TEventLogger* TEventLog::window() const
+{
+    return static_cast<TEventLogger*>(mWindow.data());
 }
 
 void TEventLog::log(const char* text, const QSizeF& value)
@@ -102,6 +130,7 @@ void TEventLog::log(const QString& text)
 
 void traceLine(const QString& text)
 {
+    // Null only while static objects are destroyed after the program ended.
     if (gEventLog)
         gEventLog->log(text);
 }
