@@ -13,7 +13,7 @@ namespace
 constexpr int cLabelFlags = Qt::AlignCenter | Qt::TextDontClip;
 // Room kept between two neighbouring linear labels.
 constexpr double cLabelGap = 5.0;
-// A range this many steps long is not a drawable axis (and would never end).
+// An axis this many steps from its first tick to its end is not drawable (and would never end).
 constexpr double cMaxMajorTicks = 100000.0;
 constexpr int cMaxMinorTicks = 1000;
 
@@ -48,7 +48,11 @@ TPlotAxisPainter::Layout computeLayout(bool vertical, const QPainter& painter, c
         return out;
     const bool log = axis.mode() == TPlotAxis::Log10Mode;
     const double step = log ? 1.0 : TPlotAxisPainter::tickStep(max);
-    if (!(step > 0) || (max - min) / step > cMaxMajorTicks)
+    if (!(step > 0))
+        return out;
+    const double anchor = axis.anchorPoint();
+    const double t0 = anchor > min ? anchor - step : anchor;
+    if (!((max - t0) / step <= cMaxMajorTicks))
         return out;
     out.step = step;
 
@@ -61,8 +65,6 @@ TPlotAxisPainter::Layout computeLayout(bool vertical, const QPainter& painter, c
     };
     auto inside = [&](double q) { return vertical ? (q >= r.top() && q <= bottom) : (q >= r.left() && q <= right); };
 
-    const double anchor = axis.anchorPoint();
-    const double t0 = anchor > min ? anchor - step : anchor;
     const double majorOffset = style.plotAreaFrameWidth - style.majorTickWidth / 2;
 
     const QFont font = painter.font();

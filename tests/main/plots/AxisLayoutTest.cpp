@@ -153,6 +153,20 @@ TEST(PlotAxisLayout, LogAxisLabelsDecadesAndDrawsEightMinorsPerDecade)
             EXPECT_NEAR(label.exponentRect.left(), label.rect.right(), 1.0);
             EXPECT_NEAR(label.exponentRect.top(), label.rect.top() - label.exponentRect.height() / 4, 1.0);
             EXPECT_LT(label.exponentRect.height(), label.rect.height() + 1);
+            const double q = layout.ticks[i * 9].position;
+            const double w = label.rect.width();
+            if (vertical)
+            {
+                EXPECT_EQ(label.origin, QPointF(60 - 0.5 - 2, q));
+                EXPECT_EQ(label.rect.left(), std::trunc(-2 * w / 3));
+                EXPECT_EQ(label.rect.bottom(), 0.0);
+            }
+            else
+            {
+                // Below the tick's outer end, "10" a third right of the tick so the pair looks centred.
+                EXPECT_DOUBLE_EQ(label.rect.left(), q - 2 * w / 3);
+                EXPECT_DOUBLE_EQ(label.rect.top(), 211 + 0.5 + 4);
+            }
         }
         const QList<double> minors = values(layout, false);
         ASSERT_EQ(minors.size(), 32);
@@ -253,6 +267,14 @@ TEST(PlotAxisLayout, EmptyRangeOrNonPositiveLinearStepDrawsNothing)
         canvas.painter.end();
         EXPECT_EQ(canvas.image, before);
     }
+}
+
+TEST(PlotAxisLayout, AnchorFarBelowTheRangeEndsAtOnce)
+{
+    Canvas canvas;
+    const auto layout = TPlotAxisPainter::layoutXAxis(canvas.painter, canvas.plotRect,
+                                                      linearAxis(0, 1000, -1e15), canvas.style);
+    EXPECT_TRUE(layout.ticks.isEmpty());
 }
 
 TEST(PlotAxisLayout, DrawingPutsTicksOutsideThePlotAreaAndKeepsThePainter)
