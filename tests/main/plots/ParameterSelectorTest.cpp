@@ -186,6 +186,7 @@ TEST(ParameterSelector, AClickSignalsTheKeyOnceAndAccepts)
     EXPECT_EQ(picker->selectedParameter(), "GRN-HLog");
     EXPECT_EQ(picker->result(), QDialog::Accepted);
     EXPECT_FALSE(picker->isVisible());
+    EXPECT_FALSE(picker->hasMouseTracking()) << "tracking follows visibility";
 }
 
 TEST(ParameterSelector, LeavingThePopUpClosesItWithoutASelection)
