@@ -44,7 +44,9 @@ TEST(EventLog, LinesWithoutLoggerOrTraceGoNowhere)
         TEventLog log;
         log.log("dropped"); // no logger yet
     }
-    EXPECT_EQ(gEventLog, nullptr);
+    // The trace from program start is reached again: it has no logger either.
+    ASSERT_NE(gEventLog, nullptr);
+    EXPECT_EQ(gEventLog->logger(), nullptr);
     traceLine(QStringLiteral("no trace at all")); // must not crash
 }
 
