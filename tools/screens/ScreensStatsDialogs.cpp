@@ -1,5 +1,6 @@
 // The dialogs that create stats: New Stat for a drawn marker, with the marker chooser, for a quadrant
 // marker and with a field in error, and the stat marker dialog for a new and an existing marker.
+#include "TScreenRun.h"
 #include "TScreenRegistry.h"
 
 #include "kit/TDialogRunner.h"
@@ -22,31 +23,16 @@
 namespace
 {
 // Forward scatter and green fluorescence, each linear with a logarithmic partner.
-class TStatsScreenRun : public TRunItem
+class TStatsScreenRun : public TScreenRun
 {
 public:
     TStatsScreenRun()
+        : TScreenRun({{"FSC-HLin", "FSC"}, {"FSC-HLog", "FSC"}, {"GRN-B-HLin", "Green"}, {"GRN-B-HLog", "Green"},
+                      {"Time", ""}})
     {
-        const std::pair<const char*, const char*> names[] = {
-            {"FSC-HLin", "FSC"}, {"FSC-HLog", "FSC"}, {"GRN-B-HLin", "Green"}, {"GRN-B-HLog", "Green"}, {"Time", ""}};
-        for (const auto& [name, shortName] : names)
-        {
-            TParamInfo info;
-            info.name = QString::fromLatin1(name);
-            info.shortName = QString::fromLatin1(shortName);
-            info.bytes = 4;
-            info.bits = 32;
-            info.range = 1024.0;
-            const bool log = info.name.endsWith(QLatin1String("Log"));
-            info.decades = log ? 4.0 : 0.0;
-            info.sourceIndex = int16_t(log ? mParameters.size() - 1 : mParameters.size());
-            info.byteOffset = int16_t(4 * mParameters.size());
-            mParameters.append(info);
-        }
-        mRawParameters = mParameters;
-        mEventSize = int32_t(4 * mParameters.size());
     }
 };
+
 
 // A method with two regions and a gate, and a run, living as long as the dialog that shows them.
 class TStatsScreenData : public QObject
