@@ -283,8 +283,8 @@ void TAnalysedGroup::setCurrentItem(TGroupItem* item)
     auto* analysed = qobject_cast<TAnalysedGroupItem*>(item);
     if (analysed && analysed->parent() != this)
         analysed = nullptr;
+    // The 100 % reference only: the framed well is the group's own current item, which the plate sets.
     mCurrentItem = analysed;
-    TGroup::setCurrentItem(analysed);
     mChanged = true;
     emit signalGroupChanged();
 }

@@ -164,6 +164,22 @@ TEST(AnalysedGroupTest, OnlyOwnItemsBecomeCurrent)
     EXPECT_EQ(group.currentItem(), nullptr);
 }
 
+// The 100 % reference ("Use as Max") and the framed well are two things: setting one leaves the other.
+TEST(AnalysedGroupTest, TheReferenceItemIsNotTheFramedWell)
+{
+    Plate plate(3);
+    TAnalysedGroup group;
+    group.setGroup(&plate.group);
+    const QList<TAnalysedGroupItem*> items = group.analysedItems();
+    TGroup& asGroup = group;
+    asGroup.setCurrentItem(items[2]);
+    group.setCurrentItem(items[0]);
+    EXPECT_EQ(group.currentItem(), items[0]);
+    EXPECT_EQ(asGroup.currentItem(), items[2]) << "using a well as the maximum does not move the frame";
+    asGroup.setCurrentItem(items[1]);
+    EXPECT_EQ(group.currentItem(), items[0]) << "framing a well does not change the reference";
+}
+
 // A region word for every event of the run, growing when the run does.
 TEST(AnalysedGroupTest, RegionWordsAreSizedFromTheRun)
 {
