@@ -4,6 +4,7 @@
 
 #include "kit/TAccessRights.h"
 #include "kit/TMessageBox.h"
+#include "kit/TUtility.h"
 #include "model/TGroupItem.h"
 #include "plots/TPlotBase.h"
 #include "regions/TLocalGlobalRegionDialog.h"
@@ -14,6 +15,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPixmap>
+#include <QPainter>
+#include <QImage>
 
 #include <algorithm>
 
@@ -272,4 +276,26 @@ void TAbstractRegionAdapter::slotRegionWasDestroyed(QObject*)
         mPlot->redraw();
     }
     deleteLater();
+}
+
+void TAbstractRegionAdapter::drawName(QPainter& painter, const QRectF& labelRect) const
+{
+    QFont font = mPlot->axisLabelFont();
+    font.setBold(false);
+    painter.setFont(font);
+    painter.drawText(labelRect, Qt::AlignCenter | Qt::TextDontClip, mRegion->name());
+}
+
+void TAbstractRegionAdapter::halfTransparentPicture(QPixmap& pixmap, const std::function<void(QPainter&)>& draw)
+{
+    QImage image(30, 40, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::red);
+        painter.setBrush(Qt::white);
+        draw(painter);
+    }
+    setImageAlpha(image, 127, 1);
+    pixmap = QPixmap::fromImage(image);
 }

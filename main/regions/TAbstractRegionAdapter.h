@@ -9,6 +9,8 @@
 #include <QRect>
 #include <QTransform>
 
+#include <functional>
+
 class QAction;
 class QContextMenuEvent;
 class QMenu;
@@ -66,6 +68,10 @@ protected:
     QPoint clampToDragLimit(const QPoint& point) const;
     // After an edit: the mapping, the current run's bits of the region and the picture, anew.
     void changed();
+    // The region's name centred in its label rectangle, in the plot's axis font, not bold.
+    void drawName(QPainter& painter, const QRectF& labelRect) const;
+    // The picture that follows a dragged region: the shape drawn by draw into 30 x 40 pixels, half transparent.
+    static void halfTransparentPicture(QPixmap& pixmap, const std::function<void(QPainter&)>& draw);
     // A handle's square of the given side around its centre.
     static QRectF squareAt(const QPointF& centre, double side);
     static double distance(const QPointF& a, const QPointF& b);

@@ -165,9 +165,6 @@ void THistRegionAdapter::paint(QPainter& painter)
         painter.drawLine(QPointF(mLeftEnd.x() + 1, mLeftEnd.y() - 5), QPointF(mLeftEnd.x() + 1, mLeftEnd.y() + 5));
         painter.drawLine(QPointF(mRightEnd.x() - 1, mRightEnd.y() - 5), QPointF(mRightEnd.x() - 1, mRightEnd.y() + 5));
     }
-    QFont font = mPlot->axisLabelFont();
-    font.setBold(false);
-    painter.setFont(font);
-    painter.drawText(mLabelRect, Qt::AlignCenter | Qt::TextDontClip, mRegion->name());
+    drawName(painter, mLabelRect);
     painter.restore();
 }

@@ -259,9 +259,6 @@ void TQuadRegionAdapter::paint(QPainter& painter)
     painter.drawLine(mXLine);
     painter.drawLine(mYLine);
     painter.restore();
-    QFont font = mPlot->axisLabelFont();
-    font.setBold(false);
-    painter.setFont(font);
-    painter.drawText(mLabelRect, Qt::AlignCenter | Qt::TextDontClip, mRegion->name());
+    drawName(painter, mLabelRect);
     painter.restore();
 }

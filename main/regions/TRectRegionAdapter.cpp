@@ -237,30 +237,12 @@ void TRectRegionAdapter::paint(QPainter& painter)
         painter.drawLine(mHandles[4] - QPointF(4, 0), mHandles[4] + QPointF(4, 0));
         painter.drawLine(mHandles[4] - QPointF(0, 4), mHandles[4] + QPointF(0, 4));
     }
-    QFont font = mPlot->axisLabelFont();
-    font.setBold(false);
-    painter.setFont(font);
     painter.setPen(colour);
-    painter.drawText(mLabelRect, Qt::AlignCenter | Qt::TextDontClip, mRegion->name());
+    drawName(painter, mLabelRect);
     painter.restore();
 }
 
 void TRectRegionAdapter::dragPixmap(QPixmap& pixmap)
 {
-    QImage image(30, 40, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setPen(Qt::red);
-        painter.setBrush(Qt::white);
-        painter.drawRect(0, 0, 29, 39);
-    }
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) > 1)
-            {
-                const QRgb p = image.pixel(x, y);
-                image.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), 127));
-            }
-    pixmap = QPixmap::fromImage(image);
+    halfTransparentPicture(pixmap, [](QPainter& painter) { painter.drawRect(0, 0, 29, 39); });
 }
