@@ -1,10 +1,4 @@
-# Plot core: axes, mappings and the region editors shown over a plot.
-list(APPEND QUORLA_SOURCES
-    plots/TPlotBase.cpp
-    plots/TPlotSetup.cpp
-    plots/TAssayManager.cpp
-)
 # Groups of the plotting layer list their sources in files of their own here.
-foreach(group axis selector)
+foreach(group core settings setup workspace dots labels axis selector)
     include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake OPTIONAL)
 endforeach()

@@ -1,0 +1,4 @@
+# The analysis workspace.
+list(APPEND QUORLA_SOURCES
+    plots/TAssayManager.cpp
+)
