@@ -45,6 +45,9 @@ public:
     int limitThreshold(int value) const;
     // Removes every event of the engine's active repository.
     virtual void clearEvents();
+    // A protocol runs: plots hold their parameter names while it does.
+    bool isBusy() const { return mBusy; }
+    void setBusy(bool busy) { mBusy = busy; }
     bool isFiveDecadeMode() const { return mFiveDecades; }
     void setFiveDecadeMode(bool on) { mFiveDecades = on; }
 
@@ -61,4 +64,5 @@ private:
     short mInstrumentType = 9;
     bool mLasers[3] = {false, false, false};
     bool mFiveDecades = false;
+    bool mBusy = false;
 };

@@ -1,5 +1,6 @@
 #include "plots/TAssayManager.h"
 
+#include "acq/TAcqManager.h"
 #include "plots/TPlotSetup.h"
 #include "regions/TAnalysisTreeModel.h"
 
@@ -35,4 +36,19 @@ TPlotSetup* TAssayManager::createPlotSetup(TAnalysisMethod* method)
 QString TAssayManager::defaultLayoutSettings() const
 {
     return QString();
+}
+
+void TAssayManager::slotIsAcqManagerBusy(bool& isBusy)
+{
+    isBusy = mAcqManager && mAcqManager->isBusy();
+}
+
+void TAssayManager::setAcqManager(TAcqManager* manager)
+{
+    mAcqManager = manager;
+}
+
+TAcqManager* TAssayManager::acqManager() const
+{
+    return mAcqManager;
 }

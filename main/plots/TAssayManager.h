@@ -2,8 +2,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
+class TAcqManager;
 class TAnalysisMethod;
 class TAnalysisTreeModel;
 class TPlotSetup;
@@ -26,6 +28,14 @@ public:
 
     TAnalysisTreeModel* analysisTreeModel() const { return mAnalysisTreeModel; }
 
+    void setAcqManager(TAcqManager* manager);
+    TAcqManager* acqManager() const;
+
+public slots:
+    // Answered during the emission: plotters connect to it directly.
+    void slotIsAcqManagerBusy(bool& isBusy);
+
 private:
     TAnalysisTreeModel* mAnalysisTreeModel;
+    QPointer<TAcqManager> mAcqManager;
 };
