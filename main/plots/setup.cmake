@@ -2,3 +2,5 @@
 list(APPEND QUORLA_SOURCES
     plots/TPlotSetup.cpp
 )
+# The built-in workspace layouts are generated and embedded once the library exists.
+list(APPEND QUORLA_LIBRARY_HOOKS ${CMAKE_CURRENT_LIST_DIR}/BasicLayoutsResources.cmake)
