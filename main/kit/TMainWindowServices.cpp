@@ -20,3 +20,18 @@ void TMainWindowServices::setInstance(TMainWindowServices* services)
 {
     gServices = services;
 }
+
+QWidget* TMainWindowServices::plotArea()
+{
+    return nullptr;
+}
+
+QWidget* TMainWindowServices::plateViewCell()
+{
+    return nullptr;
+}
+
+QObject* TMainWindowServices::templateWorkspace()
+{
+    return nullptr;
+}

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QString>
 
+class QObject;
 class QPrinter;
 class QWidget;
 
@@ -27,4 +28,11 @@ public:
     virtual void setLastDirectory(const QString& folder) = 0;
     // Asks for a CSV file to write (title "Export CSV"); empty when cancelled.
     virtual void askExportCsvFileName(QString& fileName) = 0;
+
+    // The widget the grid layouts place the plots' containers in; null when the window has none.
+    virtual QWidget* plotArea();
+    // The container of the plate view, the grid's plate-view cell; null when the window has none.
+    virtual QWidget* plateViewCell();
+    // The report-template workspace behind the "Template" tab; null until there is one.
+    virtual QObject* templateWorkspace();
 };

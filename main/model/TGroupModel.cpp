@@ -1,9 +1,14 @@
 #include "model/TGroupModel.h"
 
 #include "acq/TEventLog.h"
+#include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TGroup.h"
 #include "model/TGroupItem.h"
+#include "model/TRunItem.h"
+#include "model/TSession.h"
+
+#include <QFileInfo>
 
 TGroupModel::TGroupModel(QObject* parent)
     : TObjectTreeModel(parent)
@@ -79,4 +84,106 @@ TGroup* TGroupModel::createGroupFromItems(const QList<TGroupItem*>& items) const
     }
     group->setCurrentItem(first);
     return group;
+}
+
+TSession* TGroupModel::openFcsFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+    {
+        traceLine(QStringLiteral("*** Error: File %1 does not exist.").arg(path));
+        return nullptr;
+    }
+    if (!info.isReadable())
+    {
+        traceLine(QStringLiteral("*** Error: File %1 is not readable.").arg(path));
+        return nullptr;
+    }
+    auto* session = new TSession;
+    if (session->openFcsFile(path) != 0)
+    {
+        traceLine(QStringLiteral("***ERROR opening file %1").arg(path));
+        delete session;
+        return nullptr;
+    }
+    const QList<TGroupItem*> items = session->groupItems();
+    if (!items.isEmpty())
+        session->setCurrentItem(items.first());
+    appendTopLevelItem(session);
+    setCurrentGroup(session);
+    return session;
+}
+
+QList<TGroup*> TGroupModel::topLevelGroups() const
+{
+    QList<TGroup*> groups;
+    for (int row = 1; row < rootItem()->childCount(); ++row)
+    {
+        if (auto* group = qobject_cast<TGroup*>(topLevelItem(row)))
+            groups.append(group);
+    }
+    return groups;
+}
+
+QList<TAnalysedGroup*> TGroupModel::analysedGroups() const
+{
+    QList<TAnalysedGroup*> found;
+    QList<TObjectItem*> work{rootItem()};
+    while (!work.isEmpty())
+    {
+        TObjectItem* item = work.takeFirst();
+        for (int row = item->childCount() - 1; row >= 0; --row)
+        {
+            // Group items hold no groups: only groups are searched further.
+            if (auto* group = qobject_cast<TGroup*>(item->child(row)))
+                work.prepend(group);
+        }
+        if (auto* analysed = qobject_cast<TAnalysedGroup*>(item))
+            found.append(analysed);
+    }
+    return found;
+}
+
+QList<TGroup*> TGroupModel::groupsSharingRuns(TGroup* group) const
+{
+    QList<TGroup*> sharing;
+    if (!qobject_cast<TSession*>(group))
+        return sharing;
+    const QList<TRunItem*> runs = group->runItems();
+    for (TGroup* other : topLevelGroups())
+    {
+        if (other == group)
+            continue;
+        for (TRunItem* run : other->runItems())
+        {
+            if (runs.contains(run))
+            {
+                sharing.append(other);
+                break;
+            }
+        }
+    }
+    return sharing;
+}
+
+QList<TAnalysedGroup*> TGroupModel::analysedGroupsUsingGroup(const TGroup* group) const
+{
+    QList<TAnalysedGroup*> users;
+    for (TAnalysedGroup* analysed : analysedGroups())
+    {
+        if (group && analysed->sourceGroup() == group)
+            users.append(analysed);
+    }
+    return users;
+}
+
+QList<TAnalysedGroup*> TGroupModel::analysedGroupsUsingMethod(const TAnalysisMethod* method) const
+{
+    QList<TAnalysedGroup*> users;
+    for (TAnalysedGroup* analysed : analysedGroups())
+    {
+        if (method && analysed->analysisMethod() == method)
+            users.append(analysed);
+    }
+    return users;
 }

@@ -9,6 +9,9 @@
 #include <QList>
 #include <QPointer>
 
+class TAnalysedGroup;
+class TAnalysisMethod;
+class TSession;
 
 class TGroupModel : public TObjectTreeModel
 {
@@ -31,6 +34,18 @@ public:
 
     // A new sample group holding copies of the items, the first current; the caller adds it to the model.
     TGroup* createGroupFromItems(const QList<TGroupItem*>& items) const;
+    // A new session read from the FCS file, appended at the top level and made current; null, with a trace
+    // line, when the file is missing, unreadable or not read.
+    TSession* openFcsFile(const QString& path);
+
+    // The questions of use the delete commands ask. Top-level row 0 holds the workspace's hidden items.
+    QList<TGroup*> topLevelGroups() const;
+    // Every analysed group in the tree, in tree order.
+    QList<TAnalysedGroup*> analysedGroups() const;
+    // For a session, the other top-level groups holding one of its runs; empty for any other group.
+    QList<TGroup*> groupsSharingRuns(TGroup* group) const;
+    QList<TAnalysedGroup*> analysedGroupsUsingGroup(const TGroup* group) const;
+    QList<TAnalysedGroup*> analysedGroupsUsingMethod(const TAnalysisMethod* method) const;
 
 signals:
     void currentGroupChanged(TGroup* newGroup, TGroup* oldGroup);
