@@ -1,0 +1,4 @@
+# The corner-label editor.
+list(APPEND QUORLA_SOURCES
+    plots/TPlotQuadLabelEditor.cpp
+)
