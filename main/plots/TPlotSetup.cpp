@@ -1,16 +1,27 @@
 #include "plots/TPlotSetup.h"
 
+// A method made without a workspace gets this base; keeping the element it read means such a method
+// (tools, converters) writes its plots back instead of losing them.
+
 TPlotSetup::TPlotSetup(QObject* parent)
     : QObject(parent)
 {
 }
 
-TPlotSetup* TPlotSetup::clone(TGateManager* gateManager) const
+TPlotSetup* TPlotSetup::clone(TGateManager* /*gateManager*/) const
 {
     auto* copy = new TPlotSetup;
     copy->mStored = mStored.cloneNode(true).toDocument();
-    copy->mGateManager = gateManager;
     return copy;
+}
+
+TPlotSetupV1* TPlotSetup::toV1()
+{
+    return nullptr;
+}
+
+void TPlotSetup::test()
+{
 }
 
 void TPlotSetup::writeXML(QDomDocument& document, QDomNode parent, QVariant /*context*/)

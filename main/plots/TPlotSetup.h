@@ -1,5 +1,5 @@
-// The plot set-up of an analysis method: the settings of the workspace's plots. Kept as the
-// "plotSetup" element it read, written back unchanged.
+// The plot set-up of an analysis method: the layout and the settings of the workspace's plots, written and
+// read as "plotSetup". The set-ups in use are TPlotSetupV1; this base keeps the element it read unchanged.
 #pragma once
 
 #include "kit/TXML.h"
@@ -8,6 +8,7 @@
 #include <QObject>
 
 class TGateManager;
+class TPlotSetupV1;
 
 class TPlotSetup : public QObject, public TXML
 {
@@ -17,16 +18,17 @@ class TPlotSetup : public QObject, public TXML
 public:
     explicit TPlotSetup(QObject* parent = nullptr);
 
-    // A copy bound to the gate manager, without parent.
+    // A copy without parent whose gates are those of the gate manager (which may be null).
     virtual TPlotSetup* clone(TGateManager* gateManager) const;
+    // This set-up as a TPlotSetupV1; null when it is none.
+    virtual TPlotSetupV1* toV1();
+    // A diagnostic dump to the trace.
+    virtual void test();
 
     void writeXML(QDomDocument& document, QDomNode parent, QVariant context) override;
     void readXML(QDomDocument& document, QDomElement element, QVariant context) override;
     void resolveXML(QDomDocument& document, QDomElement element, QVariant context) override;
 
-    TGateManager* gateManager() const { return mGateManager; }
-
 private:
     QDomDocument mStored; // holds the "plotSetup" element read; empty for a new set-up
-    TGateManager* mGateManager = nullptr;
 };
