@@ -45,7 +45,7 @@ void TAbstractRegionAdapter::mousePressEvent(QMouseEvent* event)
     mPressPosF = event->position();
     mControlHeld = event->modifiers() & Qt::ControlModifier;
     mShiftHeld = event->modifiers() & Qt::ShiftModifier;
-    mDragLimit = mPlot ? mPlot->plotRect().adjusted(-1, -1, 2, 2) : QRect();
+    mDragLimit = mPlot ? mPlot->plotRect().toRect().adjusted(-1, -1, 2, 2) : QRect();
     saveGeometry();
 }
 
@@ -88,16 +88,16 @@ void TAbstractRegionAdapter::updateMapping()
     mSubRegion = nullptr;
     if (!mPlot || !mRegion)
         return;
-    TGroupItem* item = mPlot->currentRun();
+    TGroupItem* item = mPlot->baseGroupItem();
     TSubRegionManager* subRegions = item ? item->subRegionManager() : nullptr;
     mSubRegion = subRegions ? subRegions->findSubRegion(mRegion) : nullptr;
     if (!mSubRegion)
         return;
     const TRegionFrames& frames = mSubRegion->frames();
-    mLocalToPixel = frames.frame * mPlot->dataToPixel();
-    mPixelToLocal = mPlot->pixelToData() * frames.inverseFrame;
-    mScaleToPixel = frames.scaleFrame * mPlot->dataToPixel();
-    mPixelToScale = mPlot->pixelToData() * frames.inverseScaleFrame;
+    mLocalToPixel = frames.frame * mPlot->mapping();
+    mPixelToLocal = mPlot->inverseMapping() * frames.inverseFrame;
+    mScaleToPixel = frames.scaleFrame * mPlot->mapping();
+    mPixelToScale = mPlot->inverseMapping() * frames.inverseScaleFrame;
 }
 
 void TAbstractRegionAdapter::saveGeometry()
@@ -129,9 +129,9 @@ TSubRegionList TAbstractRegionAdapter::otherSubRegions(const TSubRegion* current
     TSubRegionList list;
     if (!mPlot || !mRegion)
         return list;
-    for (TGroupItem* item : mPlot->shownRuns())
+    for (TGroupItem* item : mPlot->selection())
     {
-        if (!item || item == mPlot->currentRun() || !item->subRegionManager())
+        if (!item || item == mPlot->baseGroupItem() || !item->subRegionManager())
             continue;
         TSubRegion* subRegion = item->subRegionManager()->findSubRegion(mRegion);
         if (subRegion && subRegion != current)
@@ -208,8 +208,8 @@ bool TAbstractRegionAdapter::applyEdit()
 void TAbstractRegionAdapter::changed()
 {
     updateMapping();
-    if (mRegion && mPlot->currentRun())
-        mRegion->updateEventBits(mPlot->currentRun());
+    if (mRegion && mPlot->baseGroupItem())
+        mRegion->updateEventBits(mPlot->baseGroupItem());
     mPlot->redraw();
 }
 
@@ -272,7 +272,7 @@ void TAbstractRegionAdapter::slotRegionWasDestroyed(QObject*)
     mSubRegion = nullptr;
     if (mPlot)
     {
-        mPlot->removeAdapter(this);
+        mPlot->regionAdapters().removeAll(this);
         mPlot->redraw();
     }
     deleteLater();

@@ -39,6 +39,10 @@ public:
     virtual void dragPixmap(QPixmap& pixmap);
     virtual void paint(QPainter& painter);
     virtual void updateMapping();
+    // The cached screen geometry is recomputed from the plot's mapping at its next use.
+    void invalidateGeometry() { mMappingStale = true; }
+    // The code of the last hit test; 1 (inside) drags the region out of the plot instead of editing it.
+    int hitState() const { return mHitState; }
     virtual void saveGeometry();
     virtual void restoreGeometry();
     // Adds the editor's entries to the plot's context menu; false: the menu is the plot's to run.

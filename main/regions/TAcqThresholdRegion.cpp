@@ -12,6 +12,8 @@ TAcqThresholdRegion::TAcqThresholdRegion(TGroupItem* item, TAcqManager* manager)
     : TThresholdRegion(item)
     , mManager(manager)
 {
+    // Unlike a stored run's line, the live threshold is dragged on the plots.
+    mEditable = true;
 }
 
 TAbstractRegionAdapter* TAcqThresholdRegion::createAdapter(TPlotBase* plot)
@@ -65,7 +67,7 @@ void TAcqThresholdRegionAdapter::mousePressEvent(QMouseEvent* event)
 
 int TAcqThresholdRegionAdapter::valueAt(const QPoint& pointer) const
 {
-    const QPointF d = mPlot->pixelToData().map(QPointF(clampToDragLimit(pointer - mGrabOffset)));
+    const QPointF d = mPlot->inverseMapping().map(QPointF(clampToDragLimit(pointer - mGrabOffset)));
     double x = mOrientation == kVertical ? d.x() : d.y();
     if (x <= 0.0)
         return 0;

@@ -47,9 +47,9 @@ void TEllipticRegionAdapter::updateMapping()
     mOuterBSquared = (g.b + d) * (g.b + d);
     mAHandle = mLocalToPixel.map(QPointF(g.a, 0));
     mBHandle = mLocalToPixel.map(QPointF(0, g.b));
-    mCentre = mPlot->dataToPixel().map(QPointF(g.x0, g.y0));
+    mCentre = mPlot->mapping().map(QPointF(g.x0, g.y0));
     mPivot = mLocalToPixel.map(QPointF(-g.a, 0));
-    const QPointF label = mPlot->dataToPixel().map(sub->frames().frame.map(sub->labelOffset()));
+    const QPointF label = mPlot->mapping().map(sub->frames().frame.map(sub->labelOffset()));
     const QRectF text = QFontMetricsF(mPlot->axisLabelFont()).boundingRect(mRegion->name());
     mLabelRect = movedInside(QRectF(label.x() - text.width() / 2, label.y() - text.height() / 2, text.width(), text.height()),
                         mPlot->plotRect());
@@ -107,7 +107,7 @@ void TEllipticRegionAdapter::mousePressEvent(QMouseEvent* event)
         break;
     case kBand:
         start = clampToDragLimit(mCentre.toPoint());
-        sub->setCenter(mPlot->pixelToData().map(QPointF(start)));
+        sub->setCenter(mPlot->inverseMapping().map(QPointF(start)));
         break;
     case kAHandle:
     {
@@ -149,7 +149,7 @@ void TEllipticRegionAdapter::mouseMoveEvent(QMouseEvent* event)
             sub->setLabelOffset(mPixelToLocal.map(QPointF(p)));
             break;
         case kBand:
-            sub->setCenter(mPlot->pixelToData().map(QPointF(p)));
+            sub->setCenter(mPlot->inverseMapping().map(QPointF(p)));
             break;
         case kAHandle:
         {

@@ -22,7 +22,7 @@ TAbstractRegionAdapter* THistRegion::createAdapter(TPlotBase* plot)
 
 double THistRegionAdapter::barHeight() const
 {
-    return mPlot->yMin() + (mPlot->yMax() - mPlot->yMin()) * histRegion()->height() / 100.0;
+    return mPlot->yAxis().axisMin() + (mPlot->yAxis().axisMax() - mPlot->yAxis().axisMin()) * histRegion()->height() / 100.0;
 }
 
 void THistRegionAdapter::updateMapping()
@@ -31,14 +31,14 @@ void THistRegionAdapter::updateMapping()
     THistSubRegion* sub = histSubRegion();
     if (!sub)
         return;
-    const QTransform map = mPlot->dataToPixel();
+    const QTransform map = mPlot->mapping();
     const double y = barHeight();
     mLeftEnd = map.map(QPointF(sub->left(), y));
     mRightEnd = map.map(QPointF(sub->right(), y));
     const QPointF offset = sub->labelOffset();
-    const double range = mPlot->yMax() - mPlot->yMin();
+    const double range = mPlot->yAxis().axisMax() - mPlot->yAxis().axisMin();
     const QPointF centre = map.map(QPointF(offset.x() + sub->left() + (sub->right() - sub->left()) * 0.5,
-                                           (offset.y() + histRegion()->height()) * range / 100 + mPlot->yMin()));
+                                           (offset.y() + histRegion()->height()) * range / 100 + mPlot->yAxis().axisMin()));
     const QRectF text = QFontMetricsF(mPlot->axisLabelFont()).boundingRect(mRegion->name());
     mLabelRect = QRectF(centre.x() - text.width() / 2, centre.y() - text.height() / 2, text.width(), text.height());
 }
@@ -96,9 +96,9 @@ void THistRegionAdapter::mouseMoveEvent(QMouseEvent* event)
         return;
     QPoint q = clampToDragLimit(event->position().toPoint() - mGrabOffset);
     q.setY(std::clamp(q.y(), mDragLimit.top() + 5, mDragLimit.bottom() - 5));
-    const QPointF d = mPlot->pixelToData().map(QPointF(q));
-    const double range = mPlot->yMax() - mPlot->yMin();
-    const double pct = range > 0 ? (d.y() - mPlot->yMin()) * 100 / range : 1;
+    const QPointF d = mPlot->inverseMapping().map(QPointF(q));
+    const double range = mPlot->yAxis().axisMax() - mPlot->yAxis().axisMin();
+    const double pct = range > 0 ? (d.y() - mPlot->yAxis().axisMin()) * 100 / range : 1;
     {
         const QSignalBlocker blocker(mRegion);
         if (mPart == kHeightBar)
@@ -115,7 +115,7 @@ void THistRegionAdapter::mouseMoveEvent(QMouseEvent* event)
     }
     updateMapping();
     if (mPart != kHeightBar)
-        mRegion->updateEventBits(mPlot->currentRun());
+        mRegion->updateEventBits(mPlot->baseGroupItem());
     emit mRegion->signalRegionChanging();
     mPlot->redraw();
 }
@@ -130,7 +130,7 @@ void THistRegionAdapter::mouseReleaseEvent(QMouseEvent* event)
         sub->setLeftRight(sub->right(), sub->left());
     if (mPart != kNone && mPart != kBar)
         applyEdit();
-    mRegion->updateEventBits(mPlot->currentRun());
+    mRegion->updateEventBits(mPlot->baseGroupItem());
     emit mRegion->signalRegionChanged();
     mPlot->redraw();
 }

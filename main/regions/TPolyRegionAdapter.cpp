@@ -57,7 +57,7 @@ void TPolyRegionAdapter::updateMapping()
     }
     else
         mOuter = mInner = mShown;
-    const QPointF label = mPlot->dataToPixel().map(sub->frames().frame.map(sub->labelOffset()));
+    const QPointF label = mPlot->mapping().map(sub->frames().frame.map(sub->labelOffset()));
     const QRectF text = QFontMetricsF(mPlot->axisLabelFont()).boundingRect(mRegion->name());
     mLabelRect = QRectF(label.x() - text.width() / 2, label.y() - text.height() / 2, text.width(), text.height());
 }
@@ -128,7 +128,7 @@ void TPolyRegionAdapter::mousePressEvent(QMouseEvent* event)
         return;
     if (mPart == kMove)
     {
-        const QPoint centre = mPlot->dataToPixel().map(QPointF(sub->poly().x0, sub->poly().y0)).toPoint();
+        const QPoint centre = mPlot->mapping().map(QPointF(sub->poly().x0, sub->poly().y0)).toPoint();
         mGrabOffset = mPressPos - centre;
     }
     else if (mPart == kCorner && mCorner >= 0 && mCorner < mShown.size())
@@ -158,7 +158,7 @@ void TPolyRegionAdapter::mouseMoveEvent(QMouseEvent* event)
     {
         const QSignalBlocker blocker(mRegion);
         if (mPart == kMove)
-            sub->setCenter(mPlot->pixelToData().map(QPointF(q)));
+            sub->setCenter(mPlot->inverseMapping().map(QPointF(q)));
         else if (mPart == kCorner && mShiftHeld)
         {
             const QLineF line(mZoomCentre, QPointF(q));
@@ -171,7 +171,7 @@ void TPolyRegionAdapter::mouseMoveEvent(QMouseEvent* event)
             return;
     }
     updateMapping();
-    mRegion->updateEventBits(mPlot->currentRun());
+    mRegion->updateEventBits(mPlot->baseGroupItem());
     emit mRegion->signalRegionChanging();
     mPlot->redraw();
 }
@@ -200,7 +200,7 @@ void TPolyRegionAdapter::mouseReleaseEvent(QMouseEvent* event)
     emit mRegion->signalRegionChanged();
     mPlot->redraw();
     if (mPart != kLabel)
-        mRegion->updateEventBits(mPlot->currentRun());
+        mRegion->updateEventBits(mPlot->baseGroupItem());
 }
 
 void TPolyRegionAdapter::saveGeometry()
@@ -262,7 +262,7 @@ void TPolyRegionAdapter::finishSegmentEdit()
     emit mRegion->signalRegionChanged();
     setSelected(true);
     mPlot->redraw();
-    mRegion->updateEventBits(mPlot->currentRun());
+    mRegion->updateEventBits(mPlot->baseGroupItem());
 }
 
 void TPolyRegionAdapter::paint(QPainter& painter)

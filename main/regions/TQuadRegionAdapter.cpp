@@ -40,12 +40,12 @@ QPointF TQuadRegionAdapter::toPixel(const QPointF& normal) const
 {
     const double x = mRegion->xMin() + normal.x() * (mRegion->xMax() - mRegion->xMin());
     const double y = mRegion->yMin() + normal.y() * (mRegion->yMax() - mRegion->yMin());
-    return mPlot->dataToPixel().map(QPointF(x, y));
+    return mPlot->mapping().map(QPointF(x, y));
 }
 
 QPointF TQuadRegionAdapter::toNormal(const QPointF& pixel) const
 {
-    const QPointF data = mPlot->pixelToData().map(pixel);
+    const QPointF data = mPlot->inverseMapping().map(pixel);
     return QPointF((data.x() - mRegion->xMin()) / (mRegion->xMax() - mRegion->xMin()),
                    (data.y() - mRegion->yMin()) / (mRegion->yMax() - mRegion->yMin()));
 }

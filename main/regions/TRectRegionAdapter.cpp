@@ -49,7 +49,7 @@ void TRectRegionAdapter::updateMapping()
         mHandles[i] = four[i];
     mHandles[4] = mLocalToPixel.map(QPointF(0, 0));
     mHandles[5] = mLocalToPixel.map(sub->topCentre());
-    const QPointF label = mPlot->dataToPixel().map(sub->frames().frame.map(sub->labelOffset()));
+    const QPointF label = mPlot->mapping().map(sub->frames().frame.map(sub->labelOffset()));
     const QRectF text = QFontMetricsF(mPlot->axisLabelFont()).boundingRect(mRegion->name());
     mLabelRect = movedInside(QRectF(label.x() - text.width() / 2, label.y() - text.height() / 2, text.width(), text.height()),
                         mPlot->plotRect());
@@ -108,7 +108,7 @@ void TRectRegionAdapter::mousePressEvent(QMouseEvent* event)
         break;
     case kBand:
         start = clampToDragLimit(mHandles[4].toPoint());
-        sub->setCenter(mPlot->pixelToData().map(QPointF(start)));
+        sub->setCenter(mPlot->inverseMapping().map(QPointF(start)));
         break;
     case kTopLeft:
     case kTopRight:
@@ -151,7 +151,7 @@ void TRectRegionAdapter::mouseMoveEvent(QMouseEvent* event)
             sub->setLabelOffset(local);
             break;
         case kBand:
-            sub->setCenter(mPlot->pixelToData().map(QPointF(p)));
+            sub->setCenter(mPlot->inverseMapping().map(QPointF(p)));
             break;
         case kTopLeft: sub->setTopLeft(local); break;
         case kTopRight: sub->setTopRight(local); break;
@@ -186,7 +186,7 @@ void TRectRegionAdapter::mouseReleaseEvent(QMouseEvent* event)
     if (hit >= kTopLeft && hit <= kBottomLeft)
     {
         const QPointF middle = (mHandles[3] + mHandles[2]) / 2;
-        const QPointF data = mPlot->pixelToData().map(middle);
+        const QPointF data = mPlot->inverseMapping().map(middle);
         const QPointF local = sub->frames().inverseFrame.map(data);
         sub->shift(local);
         sub->setCenter(data);

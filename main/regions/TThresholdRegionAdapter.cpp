@@ -48,8 +48,8 @@ void TThresholdRegionAdapter::updateMapping()
             return int(kLogarithmic);
         return int(kNoScale);
     };
-    const int x = run->parameterIndex(mPlot->xAxisLabel());
-    const int y = run->parameterIndex(mPlot->yAxisLabel());
+    const int x = run->parameterIndex(mPlot->xParameter());
+    const int y = run->parameterIndex(mPlot->yParameter());
     if (scaleOf(x) != kNoScale)
     {
         mOrientation = kVertical;
@@ -65,17 +65,17 @@ void TThresholdRegionAdapter::updateMapping()
     double v = thresholdValue();
     if (mScale == kLogarithmic)
         v = v > 1.0 ? std::log10(v) : 0.0;
-    const QTransform map = mPlot->dataToPixel();
+    const QTransform map = mPlot->mapping();
     if (mOrientation == kVertical)
     {
-        mLine = QLineF(map.map(QPointF(v, mPlot->yMin())), map.map(QPointF(v, mPlot->yMax())));
+        mLine = QLineF(map.map(QPointF(v, mPlot->yAxis().axisMin())), map.map(QPointF(v, mPlot->yAxis().axisMax())));
         const int px = qRound(mLine.p1().x());
         mHitBand = QRect(QPoint(px - 5, qRound(std::min(mLine.p1().y(), mLine.p2().y()))),
                          QPoint(px + 5, qRound(std::max(mLine.p1().y(), mLine.p2().y()))));
     }
     else
     {
-        mLine = QLineF(map.map(QPointF(mPlot->xMin(), v)), map.map(QPointF(mPlot->xMax(), v)));
+        mLine = QLineF(map.map(QPointF(mPlot->xAxis().axisMin(), v)), map.map(QPointF(mPlot->xAxis().axisMax(), v)));
         const int py = qRound(mLine.p1().y());
         mHitBand = QRect(QPoint(qRound(std::min(mLine.p1().x(), mLine.p2().x())), py - 5),
                          QPoint(qRound(std::max(mLine.p1().x(), mLine.p2().x())), py + 5));
@@ -89,7 +89,7 @@ void TThresholdRegionAdapter::paint(QPainter& painter)
     updateMapping();
     if (mOrientation == kNoLine)
         return;
-    if (mOrientation == kHorizontal && mPlot->yAxisLabel() == QLatin1String("Count"))
+    if (mOrientation == kHorizontal && mPlot->plotType() == QLatin1String("histPlot"))
         return;
     painter.save();
     QPen pen = painter.pen();

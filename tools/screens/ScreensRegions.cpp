@@ -6,7 +6,9 @@
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TRunItem.h"
+#include "plots/TAbstractPlotter.h"
 #include "plots/TPlotBase.h"
+#include "regions/TAbstractRegionAdapter.h"
 #include "regions/TAcqThresholdRegion.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TEllipticRegion.h"
@@ -18,9 +20,12 @@
 #include "regions/TRegionManager.h"
 #include "regions/TSubRegionManager.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
 
 #include <random>
 #include <vector>
@@ -69,20 +74,81 @@ public:
     }
 };
 
+// Draws given points in place of a run's events, so that a histogram's bars can stand under its intervals.
+class TPointsPlotter : public TAbstractPlotter
+{
+public:
+    explicit TPointsPlotter(QObject* parent)
+        : TAbstractPlotter(parent)
+    {
+    }
+    QString plotTypeName() const override { return QStringLiteral("dotPlot"); }
+    void install(TPlotBase* plotWidget) override
+    {
+        plot = plotWidget;
+        plot->setAspectRatio(0.0);
+    }
+    void drawData(QPainter* painter, void*) override
+    {
+        const QTransform& map = plot->mapping();
+        painter->setPen(QColor(30, 90, 200, 140));
+        for (const QPointF& dot : std::as_const(dots))
+            painter->drawPoint(map.map(dot));
+    }
+
+    QVector<QPointF> dots;
+};
+
 // A plot that owns the run, the method and the analysed group it shows.
-class TRegionsScreen : public TPlotBase
+class TRegionsScreen : public QWidget
 {
 public:
     TRegionsScreen()
     {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        plot = new TPlotBase(this);
+        layout->addWidget(plot);
+        points = new TPointsPlotter(plot);
+        plot->setPlotter(points, false);
+        points->dots = run.dots();
+        plot->setXParameter(QStringLiteral("FSC-HLin"));
+        plot->setYParameter(QStringLiteral("GRN-B-HLin"));
         resize(420, 320);
-        setAxisLabels(QStringLiteral("FSC-HLin"), QStringLiteral("GRN-B-HLin"));
-        setXRange(0, 1000);
-        setYRange(0, 200);
-        setDots(run.dots());
+        plot->resize(420, 320);
+        QResizeEvent event(QSize(420, 320), QSize());
+        QCoreApplication::sendEvent(plot, &event);
+        setRanges(200);
         group.setAnalysisMethod(&method);
     }
-    ~TRegionsScreen() override { group.setGroup(nullptr); }
+    ~TRegionsScreen() override
+    {
+        delete plot;
+        group.setGroup(nullptr);
+    }
+
+    void setRanges(double yMax) { plot->setWorldRect(QRectF(QPointF(0, yMax), QPointF(1000, 0))); }
+
+    // The plot shows the analysed run from its first region on; the editors are this screen's own.
+    void showItem()
+    {
+        if (plot->baseGroupItem() == item)
+            return;
+        const QRectF world = plot->worldRect();
+        plot->slotSetBaseGroupItem(item);
+        plot->setWorldRect(world);
+        const QList<TAbstractRegionAdapter*> made = plot->regionAdapters();
+        plot->regionAdapters().clear();
+        qDeleteAll(made);
+    }
+
+    TAbstractRegionAdapter* adapterFor(const TRegion* region) const
+    {
+        for (TAbstractRegionAdapter* adapter : plot->regionAdapters())
+            if (adapter->region() == region)
+                return adapter;
+        return nullptr;
+    }
 
     TRectRegion* addRect(const QString& name, const QPointF& origin, bool selected, bool local)
     {
@@ -97,7 +163,7 @@ public:
             item = group.addRun(&run);
         else
             item->subRegionManager()->appendFor(rect);
-        setCurrentRun(item);
+        showItem();
         if (local)
         {
             auto* sub = static_cast<TRectSubRegion*>(item->subRegionManager()->findSubRegion(rect));
@@ -105,8 +171,8 @@ public:
             sub->setCenter(origin + QPointF(40, 10));
             sub->setRotation(15);
         }
-        auto* adapter = rect->createAdapter(this);
-        addAdapter(adapter);
+        auto* adapter = rect->createAdapter(plot);
+        plot->regionAdapters().append(adapter);
         adapter->setSelected(selected);
         return rect;
     }
@@ -119,9 +185,9 @@ public:
             item = group.addRun(&run);
         else
             item->subRegionManager()->appendFor(region);
-        setCurrentRun(item);
-        auto* adapter = region->createAdapter(this);
-        addAdapter(adapter);
+        showItem();
+        auto* adapter = region->createAdapter(plot);
+        plot->regionAdapters().append(adapter);
         adapter->setSelected(selected);
     }
 
@@ -130,6 +196,8 @@ public:
     TAnalysedGroup group;
     TAnalysedGroupItem* item = nullptr;
     TAcqManager manager;
+    TPlotBase* plot = nullptr;
+    TPointsPlotter* points = nullptr;
 };
 
 class TThresholdScreenManager : public TAcqManager
@@ -159,8 +227,10 @@ QWidget* makeThreshold()
     auto* screen = new TRegionsScreen;
     auto* manager = new TThresholdScreenManager;
     manager->setParent(screen);
+    screen->item = screen->group.addRun(&screen->run);
+    screen->showItem();
     auto* region = new TAcqThresholdRegion(&screen->run, manager);
-    screen->addAdapter(region->createAdapter(screen));
+    screen->plot->regionAdapters().append(region->createAdapter(screen->plot));
     return screen;
 }
 
@@ -208,8 +278,9 @@ QWidget* makePolygons()
 QWidget* makeHistograms()
 {
     auto* screen = new TRegionsScreen;
-    screen->setAxisLabels(QStringLiteral("FSC-HLin"), QStringLiteral("Count"));
-    screen->setYRange(0, 400);
+    screen->plot->setYParameter(QString());
+    screen->plot->setYAxisLabel(QStringLiteral("Count"));
+    screen->setRanges(400);
     QVector<QPointF> bars;
     const QVector<QPointF> dots = screen->run.dots();
     std::vector<int> counts(100, 0);
@@ -219,7 +290,7 @@ QWidget* makeHistograms()
     for (int b = 0; b < 100; ++b)
         for (int c = 0; c < counts[size_t(b)] * 3; c += 2)
             bars.append(QPointF(b * 10 + 5, c));
-    screen->setDots(bars);
+    screen->points->dots = bars;
     auto* low = new THistRegion;
     low->setName(QStringLiteral("H1 selected"));
     low->setParameters(QStringLiteral("FSC-HLin"), QString());

@@ -1,7 +1,8 @@
 // The ellipse's editor on a plot, driven by the mouse.
 #include "RegionTestRun.h"
 
-#include "plots/TPlotBase.h"
+#include "PlotTestSupport.h"
+#include "support/TScopedUserRole.h"
 #include "regions/TEllipticRegion.h"
 #include "regions/TEllipticRegionAdapter.h"
 
@@ -26,20 +27,20 @@ struct EllipseOnPlot
         ellipse->setCenter(QPointF(500, 100));
         bench.add(ellipse);
         bench.inside(ellipse, {QPointF(500, 100)});
-        plot.resize(562, 400);
-        plot.setAxisLabels("X", "Y");
-        plot.setXRange(0, 1000);
-        plot.setYRange(0, 200);
-        plot.setCurrentRun(bench.item);
+        showOnPlot(plot, "X", "Y", bench.item);
+        layOutPlotArea(plot);
+        setRanges(plot, 0, 1000, 0, 200);
         adapter = static_cast<TEllipticRegionAdapter*>(ellipse->createAdapter(&plot));
-        plot.addAdapter(adapter);
+        plot.regionAdapters().append(adapter);
         adapter->setSelected(true);
         adapter->updateMapping();
     }
     TEllipticSubRegion* sub() { return static_cast<TEllipticSubRegion*>(bench.subRegion(ellipse)); }
-    QPointF data(const QPoint& pixel) const { return plot.pixelToData().map(QPointF(pixel)); }
+    QPointF data(const QPoint& pixel) const { return plot.inverseMapping().map(QPointF(pixel)); }
 
     TRegionBench bench;
+    // Editing on a plot is a right that operators may lack.
+    TScopedUserRole role {2};
     TPlotBase plot;
     TEllipticRegion* ellipse = nullptr;
     TEllipticRegionAdapter* adapter = nullptr;
@@ -56,9 +57,9 @@ void drag(TPlotBase& plot, const QPoint& from, const QPoint& to)
 TEST(EllipseEditor, HandlesSitOnTheEndsOfTheHalfAxes)
 {
     EllipseOnPlot p;
-    const QPointF a = p.plot.pixelToData().map(p.adapter->aHandle());
-    const QPointF b = p.plot.pixelToData().map(p.adapter->bHandle());
-    const QPointF pivot = p.plot.pixelToData().map(p.adapter->pivot());
+    const QPointF a = p.plot.inverseMapping().map(p.adapter->aHandle());
+    const QPointF b = p.plot.inverseMapping().map(p.adapter->bHandle());
+    const QPointF pivot = p.plot.inverseMapping().map(p.adapter->pivot());
     EXPECT_NEAR(a.x(), 650, 1e-6);
     EXPECT_NEAR(a.y(), 100, 1e-6);
     EXPECT_NEAR(b.x(), 500, 1e-6);
@@ -84,7 +85,7 @@ TEST(EllipseEditor, FirstHalfAxisDragScalesAboutTheFarEnd)
     EXPECT_NEAR(g.rotation, 0.0, 0.5);
     EXPECT_NEAR(g.x0, 650, 3.0);
     EXPECT_NEAR(g.y0, 100, 1.0);
-    EXPECT_NEAR(p.plot.pixelToData().map(p.adapter->pivot()).x(), 350, 3.0);
+    EXPECT_NEAR(p.plot.inverseMapping().map(p.adapter->pivot()).x(), 350, 3.0);
     // The region's bits follow the new shape: (900, 100) lies inside now.
     EXPECT_TRUE(p.bench.inside(p.ellipse, {QPointF(900, 100)})[0]);
 }
@@ -99,7 +100,7 @@ TEST(EllipseEditor, FirstHalfAxisDragTurnsAboutTheFarEnd)
     const TEllipticGeometry& g = p.sub()->ellipse();
     EXPECT_NEAR(g.rotation, 90.0, 0.5);
     EXPECT_NEAR(g.b / g.a, 0.125 / 0.15, 1e-9);
-    const QPointF farEnd = p.plot.pixelToData().map(p.adapter->pivot());
+    const QPointF farEnd = p.plot.inverseMapping().map(p.adapter->pivot());
     EXPECT_NEAR(farEnd.x(), 350, 3.0);
     EXPECT_NEAR(farEnd.y(), 100, 1.0);
     EXPECT_NEAR(g.x0, 350, 3.0);
@@ -173,7 +174,7 @@ TEST(EllipseEditor, NewEllipseStartsInTheMiddleTurned45Degrees)
     EXPECT_FALSE(p.bench.inside(p.ellipse, {QPointF(500 + 200 * M_SQRT1_2, 100 - 40 * M_SQRT1_2)})[0]);
     // The run's global placement follows once the bits are assigned.
     p.adapter->updateMapping();
-    const QPointF a = p.plot.pixelToData().map(p.adapter->aHandle());
+    const QPointF a = p.plot.inverseMapping().map(p.adapter->aHandle());
     // (0.25, 0) turned 45 degrees, scaled by the ranges 1000 and 200.
     EXPECT_NEAR(a.x(), 500 + 250 * M_SQRT1_2, 1e-6);
     EXPECT_NEAR(a.y(), 100 + 50 * M_SQRT1_2, 1e-6);

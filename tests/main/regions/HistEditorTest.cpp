@@ -1,7 +1,8 @@
 // The histogram region's editor: which end a press takes, and ends dragged past each other.
 #include "RegionTestRun.h"
 
-#include "plots/TPlotBase.h"
+#include "PlotTestSupport.h"
+#include "support/TScopedUserRole.h"
 #include "regions/THistRegion.h"
 #include "regions/THistRegionAdapter.h"
 
@@ -21,19 +22,19 @@ struct HistOnPlot
         hist->setLeftRight(left, right);
         bench.add(hist);
         bench.inside(hist, {QPointF(1, 1)});
-        plot.resize(562, 400); // 500 pixels for 0 .. 1000: two data units a pixel
-        plot.setAxisLabels("X", "Count");
-        plot.setXRange(0, 1000);
-        plot.setYRange(0, 1000);
-        plot.setCurrentRun(bench.item);
+        showOnPlot(plot, "X", QString(), bench.item);
+        layOutPlotArea(plot);
+        setRanges(plot, 0, 1000, 0, 1000);
         adapter = static_cast<THistRegionAdapter*>(hist->createAdapter(&plot));
-        plot.addAdapter(adapter);
+        plot.regionAdapters().append(adapter);
         adapter->setSelected(true);
         adapter->updateMapping();
     }
     THistSubRegion* sub() { return static_cast<THistSubRegion*>(bench.subRegion(hist)); }
 
     TRegionBench bench;
+    // Editing on a plot is a right that operators may lack.
+    TScopedUserRole role {2};
     TPlotBase plot;
     THistRegion* hist = nullptr;
     THistRegionAdapter* adapter = nullptr;
@@ -65,7 +66,7 @@ TEST(HistEditor, LeftEndDraggedPastTheRightIsExchangedAtRelease)
 {
     HistOnPlot p(100, 300);
     const QPoint left = p.adapter->leftEnd().toPoint();
-    const QPoint to = p.plot.dataToPixel().map(QPointF(500, 500)).toPoint();
+    const QPoint to = p.plot.mapping().map(QPointF(500, 500)).toPoint();
     QTest::mousePress(&p.plot, Qt::LeftButton, {}, left);
     QTest::mouseMove(&p.plot, to);
     EXPECT_NEAR(p.sub()->left(), 500, 2.0);

@@ -2,7 +2,8 @@
 #include "RegionTestRun.h"
 
 #include "kit/TDialogRunner.h"
-#include "plots/TPlotBase.h"
+#include "PlotTestSupport.h"
+#include "support/TScopedUserRole.h"
 #include "regions/TPolyRegion.h"
 #include "regions/TPolyRegionAdapter.h"
 
@@ -28,20 +29,20 @@ struct PolyOnPlot
         poly->setGeometry(geometry);
         bench.add(poly);
         bench.inside(poly, {QPointF(500, 500)});
-        plot.resize(562, 400);
-        plot.setAxisLabels("X", "Y");
-        plot.setXRange(0, 1000);
-        plot.setYRange(0, 1000);
-        plot.setCurrentRun(bench.item);
+        showOnPlot(plot, "X", "Y", bench.item);
+        layOutPlotArea(plot);
+        setRanges(plot, 0, 1000, 0, 1000);
         adapter = static_cast<TPolyRegionAdapter*>(poly->createAdapter(&plot));
-        plot.addAdapter(adapter);
+        plot.regionAdapters().append(adapter);
         adapter->setSelected(true);
         adapter->updateMapping();
     }
     TPolySubRegion* sub() { return static_cast<TPolySubRegion*>(bench.subRegion(poly)); }
-    QPoint pixel(double x, double y) const { return plot.dataToPixel().map(QPointF(x, y)).toPoint(); }
+    QPoint pixel(double x, double y) const { return plot.mapping().map(QPointF(x, y)).toPoint(); }
 
     TRegionBench bench;
+    // Editing on a plot is a right that operators may lack.
+    TScopedUserRole role {2};
     TPlotBase plot;
     TPolyRegion* poly = nullptr;
     TPolyRegionAdapter* adapter = nullptr;

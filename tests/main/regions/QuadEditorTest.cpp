@@ -1,7 +1,8 @@
 // The quadrant's editor on a plot, driven by the mouse.
 #include "RegionTestRun.h"
 
-#include "plots/TPlotBase.h"
+#include "PlotTestSupport.h"
+#include "support/TScopedUserRole.h"
 #include "regions/TQuadRegion.h"
 #include "regions/TQuadRegionAdapter.h"
 
@@ -27,18 +28,16 @@ struct QuadOnPlot
         quad->setFlags(TQuadRegion::kUpperRight);
         bench.add(quad);
         bench.inside(quad, {QPointF(600, 600)});
-        plot.resize(562, 400);
-        plot.setAxisLabels("X", "Y");
-        plot.setXRange(0, 1000);
-        plot.setYRange(0, plotYMax);
-        plot.setCurrentRun(bench.item);
+        showOnPlot(plot, "X", "Y", bench.item);
+        layOutPlotArea(plot);
+        setRanges(plot, 0, 1000, 0, plotYMax);
         adapter = static_cast<TQuadRegionAdapter*>(quad->createAdapter(&plot));
-        plot.addAdapter(adapter);
+        plot.regionAdapters().append(adapter);
         adapter->setSelected(true);
         adapter->updateMapping();
     }
     TQuadSubRegion* sub() { return static_cast<TQuadSubRegion*>(bench.subRegion(quad)); }
-    QPoint pixel(double x, double y) const { return plot.dataToPixel().map(QPointF(x, y)).toPoint(); }
+    QPoint pixel(double x, double y) const { return plot.mapping().map(QPointF(x, y)).toPoint(); }
     void drag(const QPoint& from, const QPoint& to)
     {
         QTest::mousePress(&plot, Qt::LeftButton, {}, from);
@@ -47,6 +46,8 @@ struct QuadOnPlot
     }
 
     TRegionBench bench;
+    // Editing on a plot is a right that operators may lack.
+    TScopedUserRole role {2};
     TPlotBase plot;
     TQuadRegion* quad = nullptr;
     TQuadRegionAdapter* adapter = nullptr;
@@ -167,7 +168,7 @@ TEST(QuadEditor, LabelDragMovesTheLabelOffsetOnly)
     ASSERT_EQ(p.adapter->hit(), TQuadRegionAdapter::kLabel);
     QTest::mouseMove(&p.plot, label + QPoint(40, -30));
     QTest::mouseRelease(&p.plot, Qt::LeftButton, {}, label + QPoint(40, -30));
-    const QPointF moved = p.plot.pixelToData().map(QPointF(label + QPoint(40, -30))) / 1000.0 - QPointF(0.5, 0.5);
+    const QPointF moved = p.plot.inverseMapping().map(QPointF(label + QPoint(40, -30))) / 1000.0 - QPointF(0.5, 0.5);
     EXPECT_NEAR(p.sub()->labelOffset().x(), moved.x(), 0.004);
     EXPECT_NEAR(p.sub()->labelOffset().y(), moved.y(), 0.004);
     EXPECT_NEAR(p.sub()->centreX, 0.5, 1e-9);

@@ -1,7 +1,8 @@
 // The rectangle's editor on a plot, driven by the mouse.
 #include "RegionTestRun.h"
 
-#include "plots/TPlotBase.h"
+#include "PlotTestSupport.h"
+#include "support/TScopedUserRole.h"
 #include "regions/TRectRegion.h"
 #include "regions/TRectRegionAdapter.h"
 
@@ -23,19 +24,19 @@ struct RectOnPlot
         rect->setCenter(QPointF(500, 0));
         bench.add(rect);
         bench.inside(rect, {QPointF(500, 50)});
-        plot.resize(562, 400);
-        plot.setAxisLabels("X", "Y");
-        plot.setXRange(0, 1000);
-        plot.setYRange(0, 200);
-        plot.setCurrentRun(bench.item);
+        showOnPlot(plot, "X", "Y", bench.item);
+        layOutPlotArea(plot);
+        setRanges(plot, 0, 1000, 0, 200);
         adapter = static_cast<TRectRegionAdapter*>(rect->createAdapter(&plot));
-        plot.addAdapter(adapter);
+        plot.regionAdapters().append(adapter);
         adapter->setSelected(true);
         adapter->updateMapping();
     }
     TRectSubRegion* sub() { return static_cast<TRectSubRegion*>(bench.subRegion(rect)); }
 
     TRegionBench bench;
+    // Editing on a plot is a right that operators may lack.
+    TScopedUserRole role {2};
     TPlotBase plot;
     TRectRegion* rect = nullptr;
     TRectRegionAdapter* adapter = nullptr;

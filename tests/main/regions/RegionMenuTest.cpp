@@ -3,7 +3,7 @@
 #include "RegionTestRun.h"
 
 #include "kit/TDialogRunner.h"
-#include "plots/TPlotBase.h"
+#include "PlotTestSupport.h"
 #include "regions/TPolyRegion.h"
 #include "regions/TPolyRegionAdapter.h"
 #include "regions/TRectRegion.h"
@@ -22,16 +22,14 @@ struct PlotOf
 {
     explicit PlotOf(TRegionBench& bench)
     {
-        plot.resize(562, 400);
-        plot.setAxisLabels("X", "Y");
-        plot.setXRange(0, 1000);
-        plot.setYRange(0, 1000);
-        plot.setCurrentRun(bench.item);
+        showOnPlot(plot, "X", "Y", bench.item);
+        layOutPlotArea(plot);
+        setRanges(plot, 0, 1000, 0, 1000);
     }
     TAbstractRegionAdapter* show(TRegion* region)
     {
         TAbstractRegionAdapter* adapter = region->createAdapter(&plot);
-        plot.addAdapter(adapter);
+        plot.regionAdapters().append(adapter);
         adapter->setSelected(true);
         adapter->updateMapping();
         return adapter;
@@ -40,7 +38,7 @@ struct PlotOf
     {
         menu.clear();
         QContextMenuEvent event(QContextMenuEvent::Mouse, pixel, plot.mapToGlobal(pixel), modifiers);
-        plot.fillContextMenu(&menu, &event);
+        plot.plotter()->fillContextMenu(&menu, &event);
         QStringList texts;
         for (QAction* action : menu.actions())
             texts << (action->isSeparator() ? QStringLiteral("|") : action->text());
@@ -53,7 +51,7 @@ struct PlotOf
                 return a;
         return nullptr;
     }
-    QPoint pixel(double x, double y) const { return plot.dataToPixel().map(QPointF(x, y)).toPoint(); }
+    QPoint pixel(double x, double y) const { return plot.mapping().map(QPointF(x, y)).toPoint(); }
 
     TPlotBase plot;
     QMenu menu;
@@ -89,7 +87,8 @@ TEST(RegionMenu, DeleteRegionIsOfferedOnlyToUsersTheRightDoesNotRestrict)
         PlotOf on(bench);
         on.show(rect);
         EXPECT_EQ(on.menuAt(on.pixel(500, 600)).contains("Delete Region"), c.offered) << "level " << c.level;
-        EXPECT_TRUE(on.menuAt(on.pixel(50, 100)).isEmpty()) << "no editor under the pointer";
+        on.plot.plotter()->deselectAllAdapters();
+        EXPECT_EQ(on.menuAt(on.pixel(500, 600)), QStringList {"Copy Plot to Clipboard"}) << "no editor selected";
     }
 }
 
@@ -112,13 +111,13 @@ TEST(RegionMenu, DeletingAsksAndRemovesTheEditorsFromEveryPlot)
     adapter->deleteAction()->trigger();
     EXPECT_EQ(asked, QStringList {"Delete Region: Are you sure you want to delete this region?"});
     EXPECT_EQ(bench.method.regionManager()->findRegion("R1"), rect) << "cancelled";
-    EXPECT_EQ(second.plot.adapters().size(), 1);
+    EXPECT_EQ(adaptersOf(second.plot, rect), 1);
 
     answer = 1;
     adapter->deleteAction()->trigger();
     EXPECT_EQ(bench.method.regionManager()->findRegion("R1"), nullptr);
-    EXPECT_TRUE(first.plot.adapters().isEmpty());
-    EXPECT_TRUE(second.plot.adapters().isEmpty());
+    EXPECT_EQ(adaptersOf(first.plot, rect), 0);
+    EXPECT_EQ(adaptersOf(second.plot, rect), 0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -4,7 +4,8 @@
 #include "kit/TDialogRunner.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
-#include "plots/TPlotBase.h"
+#include "PlotTestSupport.h"
+#include "support/TScopedUserRole.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TLocalGlobalRegionDialog.h"
 #include "regions/TRectRegion.h"
@@ -40,14 +41,12 @@ protected:
             run->fill(4, [](int e, int p) { return float(100 * e + p); });
             items.append(group.addRun(run.get()));
         }
-        plot.resize(562, 400);
-        plot.setAxisLabels("X", "Y");
-        plot.setXRange(0, 1000);
-        plot.setYRange(0, 200);
-        plot.setCurrentRun(items[0]);
-        plot.setShownRuns({items[0], items[1]});
+        showOnPlot(plot, "X", "Y", items[0]);
+        layOutPlotArea(plot);
+        setRanges(plot, 0, 1000, 0, 200);
+        plot.setSelection({items[0], items[1]});
         adapter = static_cast<TRectRegionAdapter*>(rect->createAdapter(&plot));
-        plot.addAdapter(adapter);
+        plot.regionAdapters().append(adapter);
         adapter->setSelected(true);
         adapter->updateMapping();
     }
@@ -87,6 +86,8 @@ protected:
     TAnalysedGroup group;
     std::unique_ptr<TTestRun> runs[3];
     QList<TAnalysedGroupItem*> items;
+    // Editing on a plot is a right that operators may lack.
+    TScopedUserRole role {2};
     TPlotBase plot;
     TRectRegion* rect = nullptr;
     TRectRegionAdapter* adapter = nullptr;
@@ -161,7 +162,7 @@ TEST_F(ScopeDecision, CancelPutsTheDraggedShapeBack)
 
 TEST_F(ScopeDecision, ControlDragOverThreeSelectedRunsMakesThemLocal)
 {
-    plot.setShownRuns({items[0], items[1], items[2]});
+    plot.setSelection({items[0], items[1], items[2]});
     auto handler = answer(1);
     dragBand(Qt::ControlModifier);
     EXPECT_TRUE(asked.isEmpty());

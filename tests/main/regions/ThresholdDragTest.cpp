@@ -4,7 +4,8 @@
 
 #include "acq/TAcqManager.h"
 #include "platform/ZarvoClock.h"
-#include "plots/TPlotBase.h"
+#include "PlotTestSupport.h"
+#include "support/TScopedUserRole.h"
 #include "regions/TAcqThresholdRegion.h"
 
 #include <QTest>
@@ -43,20 +44,28 @@ protected:
     void SetUp() override
     {
         ZarvoClock::SetSource(&clock);
-        plot.resize(562, 400); // 500 pixels wide: 100 per decade, 50 per pixel on the linear axis
+        layOutPlotArea(plot); // 500 pixels wide: 100 per decade, 50 per pixel on the linear axis
         region = new TAcqThresholdRegion(&run, &manager);
-        plot.addAdapter(region->createAdapter(&plot));
     }
     void TearDown() override { ZarvoClock::SetSource(nullptr); }
 
     // A plot of the channel's logarithmic parameter over 0 to 5 decades, or its linear one over 0 to 25000.
     void axis(bool logarithmic)
     {
-        plot.setAxisLabels(logarithmic ? "GRN-B-HLog" : "GRN-B-HLin", "FSC-HLin");
-        plot.setXRange(0, logarithmic ? 5 : 25000);
-        plot.setYRange(0, 1000);
+        plot.setXParameter(logarithmic ? "GRN-B-HLog" : "GRN-B-HLin");
+        plot.setYParameter("FSC-HLin");
+        setRanges(plot, 0, logarithmic ? 5 : 25000, 0, 1000);
+        showLine();
     }
-    QPoint at(double x) const { return plot.dataToPixel().map(QPointF(x, 500)).toPoint(); }
+    // A change of parameter rebuilds the plot's editors, and a plot without run has none: the line's
+    // editor comes after the parameters. The first click on a line only selects it, so it starts selected.
+    void showLine()
+    {
+        TAbstractRegionAdapter* adapter = region->createAdapter(&plot);
+        plot.regionAdapters().append(adapter);
+        adapter->setSelected(true);
+    }
+    QPoint at(double x) const { return plot.mapping().map(QPointF(x, 500)).toPoint(); }
     QPoint lineAt(int threshold, bool logarithmic) const
     {
         return at(logarithmic ? std::log10(double(threshold)) : double(threshold));
@@ -65,6 +74,8 @@ protected:
     CZarvoManualClock clock;
     TRecordingAcqManager manager;
     TThresholdRun run;
+    // Editing on a plot is a right that operators may lack.
+    TScopedUserRole role {2};
     TPlotBase plot;
     TAcqThresholdRegion* region = nullptr;
 };
@@ -145,8 +156,10 @@ TEST_F(ThresholdDrag, DraggingBackToTheStartKeepsTheEvents)
 
 TEST_F(ThresholdDrag, NoLineOnOtherParameters)
 {
-    plot.setAxisLabels("FSC-HLin", "Time");
-    plot.setXRange(0, 1000);
+    plot.setXParameter("FSC-HLin");
+    plot.setYParameter("Time");
+    setRanges(plot, 0, 1000, plot.yAxis().axisMin(), plot.yAxis().axisMax());
+    showLine();
     QTest::mousePress(&plot, Qt::LeftButton, {}, at(500));
     QTest::mouseRelease(&plot, Qt::LeftButton, {}, at(500));
     EXPECT_TRUE(manager.sent.isEmpty());

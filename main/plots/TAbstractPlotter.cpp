@@ -1,0 +1,1282 @@
+#include "plots/TAbstractPlotter.h"
+
+#include "kit/TAccessRights.h"
+#include "kit/TFloatingPanel.h"
+#include "kit/TMainWindowServices.h"
+#include "kit/TToolButton.h"
+#include "model/TGroup.h"
+#include "model/TGroupItem.h"
+#include "model/TRegionMimeType.h"
+#include "model/TRunItem.h"
+#include "plots/TAssayManager.h"
+#include "plots/TParameterSelector.h"
+#include "plots/TPlotBase.h"
+#include "regions/TAbstractRegionAdapter.h"
+#include "regions/TAnalysisMethod.h"
+#include "regions/TGate.h"
+#include "regions/TRegion.h"
+#include "regions/TRegionItem.h"
+#include "regions/TRegionListItem.h"
+#include "regions/TThresholdRegion.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QFontMetricsF>
+#include <QFrame>
+#include <QGroupBox>
+#include <QImage>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+QCursor* TAbstractPlotter::sZoomInCursor = nullptr;
+QCursor* TAbstractPlotter::sZoomOutCursor = nullptr;
+QIcon* TAbstractPlotter::sZoomUncheckedIcon = nullptr;
+QIcon* TAbstractPlotter::sZoomCheckedIcon = nullptr;
+
+namespace
+{
+// A cursor from a pixmap masked by itself; a missing picture gives the arrow.
+QCursor* maskedCursor(const QString& path)
+{
+    const QPixmap pixmap(path);
+    if (pixmap.isNull())
+        return new QCursor(Qt::ArrowCursor);
+    return new QCursor(QBitmap::fromPixmap(pixmap), pixmap.createHeuristicMask(), 6, 6);
+}
+
+QPalette menuPalette(const QPalette& fallback)
+{
+    if (TMainWindowServices* window = TMainWindowServices::instance())
+        return window->menuBarPalette();
+    return fallback;
+}
+
+bool restricted(const char* key)
+{
+    return TAccessRights::appliesToCurrentUser(QLatin1String(key));
+}
+} // namespace
+
+TAbstractPlotter::TAbstractPlotter(QObject* parent)
+    : QObject(parent)
+    , plot(qobject_cast<TPlotBase*>(parent))
+{
+    if (!sZoomInCursor && qobject_cast<QApplication*>(QCoreApplication::instance()))
+    {
+        sZoomInCursor = maskedCursor(QStringLiteral(":/Cursors/ZoomIn.png"));
+        sZoomOutCursor = maskedCursor(QStringLiteral(":/Cursors/ZoomOut.png"));
+        sZoomUncheckedIcon = new QIcon(QStringLiteral(":/Auvelle/ZoomUnchecked.png"));
+        sZoomCheckedIcon = new QIcon(QStringLiteral(":/Auvelle/ZoomChecked.png"));
+    }
+}
+
+TAbstractPlotter::~TAbstractPlotter()
+{
+    if (plot && plot->detachContainer())
+    {
+        if (auto* panel = qobject_cast<TFloatingPanel*>(plot->detachContainer()->parentWidget()))
+            delete panel->findChild<QWidget*>(QStringLiteral("plotSettings"));
+    }
+    delete toolBar;
+    toolBar = nullptr;
+}
+
+QToolButton* TAbstractPlotter::toolButton(const QString& name) const
+{
+    return qobject_cast<QToolButton*>(toolButtons.value(name, nullptr));
+}
+
+TAbstractRegionAdapter* TAbstractPlotter::currentAdapterOf() const
+{
+    return currentAdapter;
+}
+
+QString TAbstractPlotter::plotTypeName() const
+{
+    return QStringLiteral("unknown");
+}
+
+void TAbstractPlotter::setToolButtonVisible(const QString& name, bool visible)
+{
+    QWidget* button = toolButtons.value(name, nullptr);
+    if (!button)
+        return;
+    auto* tool = qobject_cast<QToolButton*>(button);
+    QAction* action = tool ? tool->defaultAction() : nullptr;
+    if (action)
+    {
+        if (action->isVisible() != visible)
+            action->setVisible(visible);
+    }
+    if (button->isVisibleTo(button->parentWidget()) != visible)
+        button->setVisible(visible);
+}
+
+bool TAbstractPlotter::isToolButtonVisible(const QString& name) const
+{
+    QWidget* button = toolButtons.value(name, nullptr);
+    return button ? !button->isHidden() : false;
+}
+
+QGroupBox* TAbstractPlotter::createSettingsPanel(QWidget*)
+{
+    return nullptr;
+}
+
+TRegion* TAbstractPlotter::createEllipticRegion(const QString&)
+{
+    return nullptr;
+}
+
+void TAbstractPlotter::detach()
+{
+}
+
+QToolButton* TAbstractPlotter::addToolButton(const QString& name, const QString& toolTip, const QIcon& icon)
+{
+    if (!toolBar)
+        return nullptr;
+    auto* button = new TToolButton(toolBar);
+    auto* action = new QAction(icon, toolTip, toolBar);
+    button->setFixedSize(16, 16);
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setDefaultAction(action);
+    button->setToolTip(toolTip);
+    toolButtons.insert(name, button);
+    toolBarLayout->addWidget(button);
+    return button;
+}
+
+QToolButton* TAbstractPlotter::addToolButton(const QString& name, const QString& toolTip, const QString& icon32,
+                                             const QString& icon24, const QString& icon16)
+{
+    QIcon icon(icon32);
+    icon.addFile(icon24, QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(icon16, QSize(), QIcon::Normal, QIcon::Off);
+    return addToolButton(name, toolTip, icon);
+}
+
+void TAbstractPlotter::setUpInterface()
+{
+    if (!plot)
+        return;
+    copyPlotAction = new QAction(tr("Copy Plot to Clipboard"), this);
+    connect(copyPlotAction, &QAction::triggered, plot, &TPlotBase::copyPlot);
+
+    toolBar = new QFrame(plot);
+    toolBar->setGeometry(0, 0, 20, 110);
+    toolBar->setMinimumSize(20, 0);
+    toolBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    toolBar->setFrameShape(QFrame::NoFrame);
+    toolBarLayout = new QVBoxLayout(toolBar);
+    toolBarLayout->setSpacing(3);
+    toolBarLayout->setContentsMargins(1, 3, 1, 3);
+    toolBarLayout->setAlignment(Qt::AlignTop);
+    toolBar->show();
+
+    auto makeMenu = [this](const QString& title, QWidget* parent) {
+        auto* menu = new QMenu(title, parent);
+        if (plot->isPolished())
+            menu->setPalette(menuPalette(menu->palette()));
+        return menu;
+    };
+    plotTypeMenu = makeMenu(tr("Plot type"), toolBar);
+    plotSettingsAction = new QAction(tr("Plot Settings..."), this);
+    connect(plotSettingsAction, &QAction::triggered, this, &TAbstractPlotter::slotPlotSettings);
+    if (!restricted("Disable_Plot_Type_Change"))
+    {
+        for (const QString& key : TPlotBase::plotTypeList())
+            if (QAction* action = plot->plotTypeAction(key))
+                plotTypeMenu->addAction(action);
+        if (!plot->isDetached())
+        {
+            plotTypeMenu->addSeparator();
+            plotTypeMenu->addAction(plotSettingsAction);
+        }
+    }
+    plotGateMenu = makeMenu(tr("Set Plot Gate"), plot);
+    newRegionMenu = makeMenu(tr("New Region"), plot);
+    statMarkerMenu = makeMenu(tr("New Stat Marker"), plot);
+
+    auto makeAction = [this](const QString& text, void (TAbstractPlotter::*slot)(bool)) {
+        auto* action = new QAction(text, this);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    newEllipticRegionAction = makeAction(tr("New Elliptic Region"), &TAbstractPlotter::slotNewEllipticRegion);
+    newRectRegionAction = makeAction(tr("New Rectangle Region"), &TAbstractPlotter::slotNewRectRegion);
+    newHistRegionAction = makeAction(tr("New Histogram Region"), &TAbstractPlotter::slotNewHistRegion);
+    newOctagonalRegionAction = makeAction(tr("New Octagonal Region"), &TAbstractPlotter::slotNewOctagonalRegion);
+    newPolyRegionAction = makeAction(tr("New Polygonal Region"), &TAbstractPlotter::slotNewPolyRegion);
+    newQuadRegionAction = makeAction(tr("New Quad Region"), &TAbstractPlotter::slotNewQuadRegion);
+    newTiltRegionAction = makeAction(tr("New Tilt Region"), &TAbstractPlotter::slotNewTiltRegion);
+    newEllipticMarkerAction =
+        makeAction(tr("New Elliptic Stat Marker"), &TAbstractPlotter::slotNewEllipticStatMarker);
+    newRectMarkerAction = makeAction(tr("New Rectangle Stat Marker"), &TAbstractPlotter::slotNewRectStatMarker);
+    newOctagonalMarkerAction =
+        makeAction(tr("New Octagonal Stat Marker"), &TAbstractPlotter::slotNewOctagonalStatMarker);
+    newPolyMarkerAction = makeAction(tr("New Polygonal Stat Marker"), &TAbstractPlotter::slotNewPolyStatMarker);
+    newQuadMarkerAction = makeAction(tr("New Quad Stat Marker"), &TAbstractPlotter::slotNewQuadStatMarker);
+    newHistMarkerAction = makeAction(tr("New Histogram Stat Marker"), &TAbstractPlotter::slotNewHistStatMarker);
+    newCustomStatAction = makeAction(tr("New Expression Stat"), &TAbstractPlotter::slotNewCustomStat);
+    showStatSetupAction = makeAction(tr("Show Stat Setup"), &TAbstractPlotter::slotShowStatSetup);
+    editCornerLabelsAction = makeAction(tr("Edit Plot Corner Labels"), &TAbstractPlotter::slotEditPlotCornerLabels);
+
+    undockButton = addToolButton(QStringLiteral("btnUndock"), tr("Undock"), QStringLiteral(":/Auvelle/zoomi_32x32.png"),
+                                 QStringLiteral(":/Auvelle/zoomi_24x24.png"),
+                                 QStringLiteral(":/Auvelle/zoomi_16x16.png"));
+    connect(undockButton->defaultAction(), &QAction::triggered, plot, &TPlotBase::slotToggleDetachState);
+    plotTypeButton = addToolButton(QStringLiteral("btnPlotType"), tr("Plot Type"),
+                                   QStringLiteral(":/Auvelle/forms_32x32.png"),
+                                   QStringLiteral(":/Auvelle/forms_24x24.png"),
+                                   QStringLiteral(":/Auvelle/forms_16x16.png"));
+    connect(plotTypeButton->defaultAction(), &QAction::triggered, this, &TAbstractPlotter::popupPlotType);
+    newRegionButton = addToolButton(QStringLiteral("btnNewRegion"), tr("New region"),
+                                    QStringLiteral(":/IconShock/colors_32.png"),
+                                    QStringLiteral(":/IconShock/colors_24.png"),
+                                    QStringLiteral(":/IconShock/colors_16.png"));
+    connect(newRegionButton->defaultAction(), &QAction::triggered, this, &TAbstractPlotter::popupNewRegion);
+    plotGateButton = addToolButton(QStringLiteral("btnPlotGate"), tr("Plot gate"),
+                                   QStringLiteral(":/Auvelle/mixing_32x32.png"),
+                                   QStringLiteral(":/Auvelle/mixing_24x24.png"),
+                                   QStringLiteral(":/Auvelle/mixing_16x16.png"));
+    connect(plotGateButton->defaultAction(), &QAction::triggered, this, &TAbstractPlotter::popupPlotGate);
+    newStatButton = addToolButton(QStringLiteral("btnNewStat"), tr("New Stat Marker"),
+                                  QStringLiteral(":/Auvelle/table_32x32.png"),
+                                  QStringLiteral(":/Auvelle/table_24x24.png"),
+                                  QStringLiteral(":/Auvelle/table_16x16.png"));
+    connect(newStatButton->defaultAction(), &QAction::triggered, this, &TAbstractPlotter::popupStatMarker);
+    connect(plot, &TPlotBase::signalDetachStateChanged, this, &TAbstractPlotter::slotDetachStateChanged);
+}
+
+void TAbstractPlotter::applyPalette()
+{
+    if (!TMainWindowServices::instance())
+        return;
+    const QPalette palette = TMainWindowServices::instance()->menuBarPalette();
+    for (QMenu* menu : {plotTypeMenu, newRegionMenu, plotGateMenu, statMarkerMenu})
+        if (menu)
+            menu->setPalette(palette);
+}
+
+bool TAbstractPlotter::paint(QPaintEvent* event)
+{
+    if (!plot)
+        return false;
+    QPainter painter(plot);
+    if (QImage* image = plot->backingImage())
+    {
+        if (plot->repaintPending())
+        {
+            plot->setRepaintPending(false);
+            image->fill(Qt::white);
+            QPainter imagePainter(image);
+            paintPlot(&imagePainter, event, nullptr);
+        }
+        painter.drawImage(QPointF(0, 0), *image);
+    }
+    else
+    {
+        plot->setRepaintPending(false);
+        painter.fillRect(plot->rect(), Qt::white);
+        paintPlot(&painter, event, nullptr);
+    }
+    drawRegionsAndCornerLabels(&painter);
+    drawFreehandPolygon(&painter);
+    drawZoomRubberBand(&painter);
+    return true;
+}
+
+bool TAbstractPlotter::mousePressEvent(QMouseEvent* event)
+{
+    if (!plot)
+        return false;
+    if (freehandActive)
+        return true;
+    if (zoomMode)
+        return true;
+    currentAdapter = nullptr;
+    pressPos = event->position().toPoint();
+    if (event->button() != Qt::LeftButton)
+    {
+        event->ignore();
+        return false;
+    }
+    switch (plot->graphPartAt(event->position()))
+    {
+    case TPlotBase::inPlotArea:
+        plotAreaPressEvent(event);
+        break;
+    case TPlotBase::inXAxis:
+        xAxisPressEvent(event);
+        break;
+    case TPlotBase::inYAxis:
+        yAxisPressEvent(event);
+        break;
+    case TPlotBase::inXLabel:
+        xLabelPressEvent(event);
+        break;
+    case TPlotBase::inYLabel:
+        yLabelPressEvent(event);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool TAbstractPlotter::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!plot)
+        return false;
+    if (currentAdapter)
+    {
+        if (dragArmed)
+        {
+            if (!restricted("Disable_Gate_Creation") &&
+                (event->position().toPoint() - pressPos).manhattanLength() > QApplication::startDragDistance())
+                startRegionDrag();
+        }
+        else if (!restricted("Disable_Region_Modification"))
+        {
+            currentAdapter->mouseMoveEvent(event);
+        }
+    }
+    updatePlotCursor();
+    event->accept();
+    return true;
+}
+
+bool TAbstractPlotter::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (currentAdapter)
+        currentAdapter->mouseReleaseEvent(event);
+    currentAdapter = nullptr;
+    dragArmed = false;
+    event->accept();
+    return true;
+}
+
+bool TAbstractPlotter::keyPressEvent(QKeyEvent*)
+{
+    return false;
+}
+
+bool TAbstractPlotter::keyReleaseEvent(QKeyEvent*)
+{
+    return false;
+}
+
+bool TAbstractPlotter::reservedHookA(QEvent*)
+{
+    return false;
+}
+
+// Without a selected region the menu holds only the copy command.
+static bool fillMenu(TPlotBase* plot, QAction* copyPlotAction, QMenu* menu, QContextMenuEvent* event)
+{
+    for (TAbstractRegionAdapter* adapter : std::as_const(plot->regionAdapters()))
+        if (adapter->isSelected())
+            return adapter->contextMenuEvent(menu, event);
+    if (copyPlotAction)
+        menu->addAction(copyPlotAction);
+    return false;
+}
+
+void TAbstractPlotter::fillContextMenu(QMenu* menu, QContextMenuEvent* event)
+{
+    if (plot && menu)
+        fillMenu(plot, copyPlotAction, menu, event);
+}
+
+bool TAbstractPlotter::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!plot || event->reason() != QContextMenuEvent::Mouse)
+        return false;
+    QMenu menu(plot);
+    menu.setPalette(menuPalette(menu.palette()));
+    const bool ranOwnMenu = fillMenu(plot, copyPlotAction, &menu, event);
+    if (!ranOwnMenu && !menu.isEmpty())
+        menu.exec(event->globalPos());
+    event->accept();
+    return false;
+}
+
+bool TAbstractPlotter::reservedHookB(QEvent*)
+{
+    return false;
+}
+
+bool TAbstractPlotter::dropEvent(QDropEvent*)
+{
+    return false;
+}
+
+void TAbstractPlotter::focusInEvent(QFocusEvent*)
+{
+}
+
+void TAbstractPlotter::focusOutEvent(QFocusEvent*)
+{
+    deselectAllAdapters();
+    freehandActive = false;
+    freehandNearStart = false;
+    freehandPoints.clear();
+}
+
+void TAbstractPlotter::selectAdapter(TAbstractRegionAdapter* adapter)
+{
+    currentAdapter = adapter;
+    if (adapter)
+        adapter->setSelected(true);
+}
+
+void TAbstractPlotter::deselectAllAdapters()
+{
+    if (!plot)
+        return;
+    for (TAbstractRegionAdapter* adapter : std::as_const(plot->regionAdapters()))
+        adapter->setSelected(false);
+}
+
+void TAbstractPlotter::zoomToRubberBand()
+{
+}
+
+void TAbstractPlotter::zoomToFullRange()
+{
+}
+
+void TAbstractPlotter::pan()
+{
+}
+
+// The first click on a region selects it; only a press on a selected region edits it.
+void TAbstractPlotter::plotAreaPressEvent(QMouseEvent* event)
+{
+    currentAdapter = nullptr;
+    dragArmed = false;
+    if (!plot)
+        return;
+    const QList<TAbstractRegionAdapter*> adapters = plot->regionAdapters();
+    TAbstractRegionAdapter* candidate = nullptr;
+    for (TAbstractRegionAdapter* adapter : adapters)
+    {
+        if (!adapter->isSelected())
+            continue;
+        if (adapter->hitTest(event) > 0)
+            candidate = adapter;
+        else
+            deselectAllAdapters();
+        break;
+    }
+    if (!candidate)
+    {
+        for (TAbstractRegionAdapter* adapter : adapters)
+        {
+            if (adapter->hitTest(event) > 0)
+            {
+                candidate = adapter;
+                break;
+            }
+        }
+    }
+    if (!candidate)
+        return;
+    if (!candidate->isSelected())
+    {
+        deselectAllAdapters();
+        candidate->setSelected(true);
+        return;
+    }
+    TRegion* region = candidate->region();
+    if (!region || !region->isEditable())
+        return;
+    candidate->hitTest(event);
+    candidate->mousePressEvent(event);
+    currentAdapter = candidate;
+    dragArmed = candidate->hitState() == 1;
+}
+
+void TAbstractPlotter::startRegionDrag()
+{
+    TAbstractRegionAdapter* adapter = currentAdapter;
+    if (!plot || !adapter || !adapter->region())
+    {
+        dragArmed = false;
+        return;
+    }
+    QPixmap pixmap;
+    adapter->dragPixmap(pixmap);
+    auto* drag = new QDrag(plot);
+    if (!pixmap.isNull())
+    {
+        drag->setPixmap(pixmap);
+        drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() + 1));
+    }
+    TRegionMimeType payload;
+    payload.setValue(0, quint64(quintptr(adapter->region())));
+    payload.setValue(1, quint64(quintptr(plot)));
+    payload.setValue(2, quint64(quintptr(plot->gate())));
+    TGroupItem* item = plot->baseGroupItem();
+    payload.setValue(3, quint64(quintptr(item ? item->parentGroup() : nullptr)));
+    auto* data = new QMimeData;
+    payload.toMimeData(data);
+    drag->setMimeData(data);
+    dragArmed = false;
+    drag->exec(Qt::CopyAction);
+}
+
+bool TAbstractPlotter::acceptsRegion(TRegion*)
+{
+    return false;
+}
+
+void TAbstractPlotter::setXAxisLabel(const QString& text)
+{
+    if (!plot)
+        return;
+    plot->mXAxisLabelText = text;
+    plot->update(plot->xLabelRect().toAlignedRect());
+    plot->setRepaintPending(true);
+}
+
+void TAbstractPlotter::setXAxis(const TPlotAxis& axis)
+{
+    if (!plot)
+        return;
+    plot->mXAxis = axis;
+    plot->updateLayout();
+}
+
+void TAbstractPlotter::setXParameter(const QString& name)
+{
+    if (!plot || name == plot->mXParameter)
+        return;
+    plot->mXParameter = name;
+    plot->resetXAxis();
+    rebuildRegionAdapters();
+    plot->redraw();
+}
+
+namespace
+{
+// The -HL/-AL partner of a parameter missing from the run, or the name itself.
+QString substitutedName(const TRunItem* run, const QString& name)
+{
+    const bool areaMode = run->isAreaModeEnabled();
+    const QString threshold = run->thresholdParameterName();
+    if (areaMode)
+    {
+        const int at = name.indexOf(QLatin1String("-HL"));
+        if (at > 0 && name != threshold)
+            return QString(name).replace(at, 3, QLatin1String("-AL"));
+        return name;
+    }
+    const int at = name.indexOf(QLatin1String("-AL"));
+    if (at > 0)
+        return QString(name).replace(at, 3, QLatin1String("-HL"));
+    return name;
+}
+
+struct AxisFromParameter
+{
+    bool found = false;
+    int index = -1;
+    QString label;
+    TPlotAxis axis;
+};
+
+// The axis, label and index a parameter gives; smallLinearStep is the step of short linear ranges.
+AxisFromParameter axisFromParameter(const TRunItem* run, const QString& name, const TPlotAxis& current,
+                                    double smallLinearStep)
+{
+    AxisFromParameter result;
+    result.index = run->parameterIndex(name);
+    if (result.index < 0)
+        return result;
+    result.found = true;
+    const TParamInfo info = run->parameterByName(name);
+    result.label = info.shortName.isEmpty() ? info.name : info.shortName;
+    if (info.name.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0 ||
+        info.shortName.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0)
+        result.label += QLatin1String(" (sec.)");
+    result.axis = current;
+    if (info.decades > 0.0)
+    {
+        result.axis.setMode(TPlotAxis::Log10Mode);
+        result.axis.setAxisMin(0.0);
+        result.axis.setAxisMax(info.decades);
+    }
+    else
+    {
+        result.axis.setMode(TPlotAxis::LinearMode);
+        result.axis.setAxisMin(0.0);
+        result.axis.setAxisMax(info.range);
+        result.axis.setAnchorPoint(0.0);
+        result.axis.setNumMinorTicks(5.0);
+        result.axis.setMajorTickInterval(info.range >= 9999.0   ? 2500.0
+                                         : info.range >= 4095.0 ? 1024.0
+                                                                : smallLinearStep);
+    }
+    return result;
+}
+} // namespace
+
+void TAbstractPlotter::updateXAxisFromParameter()
+{
+    if (!plot || !plot->baseGroupItem() || !plot->baseGroupItem()->runItem() || plot->xParameter().isEmpty())
+        return;
+    TRunItem* run = plot->baseGroupItem()->runItem();
+    const QString name = plot->xParameter();
+    if (run->parameterIndex(name) < 0)
+    {
+        bool busy = false;
+        if (plot->assayManager())
+            plot->assayManager()->slotIsAcqManagerBusy(busy);
+        const bool thresholdKept = run->isAreaModeEnabled() && name == run->thresholdParameterName() &&
+                                   name.contains(QLatin1String("-HL"));
+        if (!busy && !thresholdKept)
+        {
+            const QString other = substitutedName(run, name);
+            if (other != name)
+            {
+                plot->setXParameter(other);
+                return;
+            }
+        }
+    }
+    const AxisFromParameter found = axisFromParameter(run, plot->xParameter(), plot->xAxis(), 20.0);
+    if (!found.found)
+        return;
+    plot->mXParameterIndex = found.index;
+    plot->setXAxisLabel(found.label);
+    plot->setXAxis(found.axis);
+    fullRange.setLeft(found.axis.axisMin());
+    fullRange.setRight(found.axis.axisMax());
+    minZoomSize.setWidth((found.axis.axisMax() - found.axis.axisMin()) / 2.5);
+}
+
+void TAbstractPlotter::popupXParameterSelector(QMouseEvent* event)
+{
+    if (!plot)
+        return;
+    if (TParameterSelector* selector = plot->openParameterSelector(event, plot->xParameter()))
+        connect(selector, &TParameterSelector::signalParameterSelected, this, &TAbstractPlotter::slotSelectXPar);
+}
+
+void TAbstractPlotter::xAxisPressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void TAbstractPlotter::xLabelPressEvent(QMouseEvent* event)
+{
+    popupXParameterSelector(event);
+}
+
+void TAbstractPlotter::setYAxisLabel(const QString& text)
+{
+    if (!plot)
+        return;
+    plot->mYAxisLabelText = text;
+    plot->update(plot->yLabelRect().toAlignedRect());
+    plot->setRepaintPending(true);
+}
+
+void TAbstractPlotter::setYAxis(const TPlotAxis& axis)
+{
+    if (!plot)
+        return;
+    plot->mYAxis = axis;
+    plot->updateLayout();
+}
+
+void TAbstractPlotter::setYParameter(const QString& name)
+{
+    if (!plot || name == plot->mYParameter)
+        return;
+    plot->mYParameter = name;
+    plot->resetYAxis();
+    rebuildRegionAdapters();
+    plot->redraw();
+}
+
+void TAbstractPlotter::updateYAxisFromParameter()
+{
+    if (!plot || !plot->baseGroupItem() || !plot->baseGroupItem()->runItem() || plot->yParameter().isEmpty())
+        return;
+    TRunItem* run = plot->baseGroupItem()->runItem();
+    const QString name = plot->yParameter();
+    if (run->parameterIndex(name) < 0)
+    {
+        bool busy = false;
+        if (plot->assayManager())
+            plot->assayManager()->slotIsAcqManagerBusy(busy);
+        const bool thresholdKept = run->isAreaModeEnabled() && name == run->thresholdParameterName() &&
+                                   name.contains(QLatin1String("-HL"));
+        if (!busy && !thresholdKept)
+        {
+            const QString other = substitutedName(run, name);
+            if (other != name)
+            {
+                plot->setYParameter(other);
+                return;
+            }
+        }
+    }
+    const AxisFromParameter found = axisFromParameter(run, plot->yParameter(), plot->yAxis(), 200.0);
+    if (!found.found)
+        return;
+    plot->mYParameterIndex = found.index;
+    plot->setYAxisLabel(found.label);
+    plot->setYAxis(found.axis);
+    fullRange.setBottom(found.axis.axisMin());
+    fullRange.setTop(found.axis.axisMax());
+    minZoomSize.setHeight((found.axis.axisMax() - found.axis.axisMin()) / 2.5);
+}
+
+void TAbstractPlotter::popupYParameterSelector(QMouseEvent* event)
+{
+    if (!plot)
+        return;
+    if (TParameterSelector* selector = plot->openParameterSelector(event, plot->yParameter()))
+        connect(selector, &TParameterSelector::signalParameterSelected, this, &TAbstractPlotter::slotSelectYPar);
+}
+
+void TAbstractPlotter::yAxisPressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void TAbstractPlotter::yLabelPressEvent(QMouseEvent* event)
+{
+    popupYParameterSelector(event);
+}
+
+void TAbstractPlotter::rebuildRegionAdapters()
+{
+    if (!plot)
+        return;
+    QList<TAbstractRegionAdapter*>& adapters = plot->regionAdapters();
+    const QList<TAbstractRegionAdapter*> old = adapters;
+    adapters.clear();
+    qDeleteAll(old);
+    TGroupItem* item = plot->baseGroupItem();
+    TRunItem* run = item ? item->runItem() : nullptr;
+    if (!run)
+        return;
+    TThresholdRegion* threshold = run->thresholdRegion();
+    TAbstractRegionAdapter* thresholdAdapter = threshold ? threshold->createAdapter(plot) : nullptr;
+    if (!thresholdAdapter)
+        return;
+    adapters.append(thresholdAdapter);
+    thresholdAdapter->updateMapping();
+    TAnalysisMethod* method = item->analysisMethod();
+    TRegionListItem* list = method ? method->regionListItem() : nullptr;
+    if (!list)
+        return;
+    for (int i = 0; i < list->childCount(); ++i)
+    {
+        auto* regionItem = qobject_cast<TRegionItem*>(list->child(i));
+        TRegion* region = regionItem ? regionItem->region() : nullptr;
+        if (!region || !acceptsRegion(region))
+            continue;
+        TAbstractRegionAdapter* adapter = region->createAdapter(plot);
+        if (!adapter)
+            break;
+        adapters.append(adapter);
+        adapter->updateMapping();
+    }
+}
+
+void TAbstractPlotter::setGroupItem(TGroupItem* item)
+{
+    if (!plot)
+        return;
+    TGroupItem* current = plot->baseGroupItem();
+    TGroup* oldGroup = qobject_cast<TGroup*>(followedGroup.data());
+    TGroup* newGroup = item ? item->parentGroup() : nullptr;
+    if (oldGroup != newGroup)
+    {
+        if (oldGroup)
+            disconnect(oldGroup, nullptr, plot, nullptr);
+        if (newGroup)
+        {
+            connect(newGroup, &TGroup::signalGroupChanged, plot, &TPlotBase::regionChanged);
+            connect(newGroup, &TGroup::signalGroupChanging, plot, &TPlotBase::regionChanged);
+        }
+        followedGroup = newGroup;
+    }
+    if (item != current || !followedRun)
+        connectRunItem(item);
+    plot->mBaseGroupItem = item;
+    plot->resetXAxis();
+    plot->resetYAxis();
+    rebuildRegionAdapters();
+    plot->redraw();
+}
+
+void TAbstractPlotter::connectRunItem(TGroupItem* item)
+{
+    if (followedRun)
+        disconnect(followedRun.data(), nullptr, this, nullptr);
+    TRunItem* run = item ? item->runItem() : nullptr;
+    followedRun = run;
+    if (!run)
+        return;
+    connect(run, &TRunItem::signalParameterChanged, this, &TAbstractPlotter::slotParameterChanged);
+    connect(run, &TRunItem::signalParameterShortNameChanged, this, &TAbstractPlotter::slotParameterShortNameChanged);
+}
+
+void TAbstractPlotter::paintPlot(QPainter* painter, QPaintEvent*, void* aux)
+{
+    if (!plot || !painter)
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setRenderHint(QPainter::TextAntialiasing, true);
+    painter->setBrush(Qt::NoBrush);
+    QPen pen = painter->pen();
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setWidthF(plot->graphFrameWidth());
+    painter->setPen(pen);
+    plot->drawGraphFrame(painter);
+
+    painter->save();
+    painter->setFont(plot->axisLabelFont());
+    plot->drawXLabel(painter);
+    plot->drawTitle(painter);
+    plot->drawYLabel(painter);
+    painter->restore();
+
+    pen.setWidthF(plot->plotAreaFrameWidth());
+    painter->setPen(pen);
+    plot->drawPlotAreaFrame(painter);
+
+    painter->save();
+    painter->setFont(plot->axisScaleFont());
+    plot->drawXAxis(painter);
+    plot->drawYAxis(painter);
+    painter->restore();
+
+    painter->save();
+    painter->setClipRect(plot->plotRect().toAlignedRect());
+    drawData(painter, aux);
+    painter->restore();
+    painter->restore();
+}
+
+void TAbstractPlotter::layoutPlotAreas()
+{
+    if (!plot)
+        return;
+    QRectF r(plot->rect());
+    const double gf = plot->graphFrameWidth();
+    const double pf = plot->plotAreaFrameWidth();
+    const double L = QFontMetricsF(plot->axisLabelFont()).height();
+    const double B = QFontMetricsF(plot->axisScaleFont()).height() + plot->majorTickLength();
+    const double ix = plot->axisLabelInsets().x();
+    const double iy = plot->axisLabelInsets().y();
+    if (toolBar && !toolBar->isHidden())
+    {
+        const int w = toolBar->width();
+        toolBar->move(int(r.right() - w - gf), int(r.top() + gf));
+        r.setRight(r.right() - w);
+    }
+    QRectF area;
+    area.setLeft(r.left() + gf + (iy + L) + B + pf);
+    area.setRight(r.right() - gf - pf - L);
+    area.setTop(r.top() + gf + L + pf);
+    area.setBottom(r.bottom() - gf - (ix + L) - B - pf);
+    plot->mPlotRect = area;
+    plot->mXLabelRect = QRectF(area.left(), r.bottom() - gf - (ix + L), area.width(), ix + L);
+    plot->mYLabelRect = QRectF(r.left() + gf, area.top(), iy + L, area.height());
+    plot->redraw();
+}
+
+void TAbstractPlotter::drawData(QPainter*, void*)
+{
+}
+
+void TAbstractPlotter::drawRegionsAndCornerLabels(QPainter* painter)
+{
+    if (!plot || !painter || !plot->regionsVisible())
+        return;
+    TGroupItem* item = plot->baseGroupItem();
+    if (!item || !item->runItem())
+        return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setRenderHint(QPainter::TextAntialiasing, true);
+    painter->setBrush(Qt::NoBrush);
+    QPen pen = painter->pen();
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    pen.setWidthF(plot->graphFrameWidth());
+    painter->setPen(pen);
+    const QRect area = plot->plotRect().toAlignedRect();
+    painter->setClipRect(area);
+    for (TAbstractRegionAdapter* adapter : std::as_const(plot->regionAdapters()))
+        adapter->paint(*painter);
+
+    const QString topLeft = plot->topLeftLabel();
+    const QString topRight = plot->topRightLabel();
+    const QString bottomLeft = plot->bottomLeftLabel();
+    const QString bottomRight = plot->bottomRightLabel();
+    if (!topLeft.isEmpty() || !topRight.isEmpty() || !bottomLeft.isEmpty() || !bottomRight.isEmpty())
+    {
+        painter->save();
+        painter->setClipRect(area);
+        const int points = TPlotBase::cornerLabelPointSize(plot->plotRect().width());
+        const double dx = points == 11 ? 5.0 : 3.0;
+        const QRectF text = plot->plotRect().adjusted(dx, 2.0, -dx, -2.0);
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(points);
+        painter->setFont(font);
+        painter->setPen(Qt::black);
+        if (!bottomLeft.isEmpty())
+            painter->drawText(text, Qt::AlignLeft | Qt::AlignBottom, bottomLeft);
+        if (!bottomRight.isEmpty())
+            painter->drawText(text, Qt::AlignRight | Qt::AlignBottom, bottomRight);
+        if (!topLeft.isEmpty())
+            painter->drawText(text, Qt::AlignLeft | Qt::AlignTop, topLeft);
+        if (!topRight.isEmpty())
+            painter->drawText(text, Qt::AlignRight | Qt::AlignTop, topRight);
+        painter->restore();
+    }
+    painter->restore();
+}
+
+void TAbstractPlotter::addRegionStatActions(QMenu*)
+{
+}
+
+void TAbstractPlotter::newStatsForRegion(TRegion*)
+{
+}
+
+bool TAbstractPlotter::askStatMarker(QString&, QString&)
+{
+    return false;
+}
+
+bool TAbstractPlotter::askNewStats(TNewStatsRequest&)
+{
+    return false;
+}
+
+void TAbstractPlotter::setCornerLabels(const QString&, const QString&, const QString&, const QString&)
+{
+}
+
+void TAbstractPlotter::cornerLabels(QString& upperLeft, QString& upperRight, QString& lowerLeft,
+                                    QString& lowerRight) const
+{
+    upperLeft.clear();
+    upperRight.clear();
+    lowerLeft.clear();
+    lowerRight.clear();
+}
+
+bool TAbstractPlotter::hasCornerLabels() const
+{
+    QString a, b, c, d;
+    cornerLabels(a, b, c, d);
+    return !a.isEmpty() || !b.isEmpty() || !c.isEmpty() || !d.isEmpty();
+}
+
+TStatTemplate* TAbstractPlotter::statTemplate() const
+{
+    return nullptr;
+}
+
+TTemplateWorkspaceForAnalyzedGroup* TAbstractPlotter::reportWorkspace() const
+{
+    return nullptr;
+}
+
+void TAbstractPlotter::setCornerLabelsFromQuadStat(const QString&, const QMap<int, bool>&)
+{
+}
+
+QString TAbstractPlotter::statFieldText(const QString&, int) const
+{
+    return QString();
+}
+
+TRegion* TAbstractPlotter::createRectRegion(const QString&)
+{
+    return nullptr;
+}
+
+TRegion* TAbstractPlotter::createHistRegion(const QString&)
+{
+    return nullptr;
+}
+
+TRegion* TAbstractPlotter::createPolyRegion(const QString&, const QPolygonF&)
+{
+    return nullptr;
+}
+
+TRegion* TAbstractPlotter::createQuadRegion(const QString&)
+{
+    return nullptr;
+}
+
+TRegion* TAbstractPlotter::createTiltRegion(const QString&)
+{
+    return nullptr;
+}
+
+void TAbstractPlotter::refuseRegionCreation(const QString&)
+{
+}
+
+void TAbstractPlotter::setPlotCursor(const QCursor& cursor)
+{
+    plotCursor = cursor;
+}
+
+void TAbstractPlotter::updatePlotCursor()
+{
+}
+
+void TAbstractPlotter::setZoomMode(bool on)
+{
+    zoomMode = on;
+    emit signalZoomStateChanged(on);
+}
+
+void TAbstractPlotter::drawFreehandPolygon(QPainter*)
+{
+}
+
+void TAbstractPlotter::drawZoomRubberBand(QPainter*)
+{
+}
+
+void TAbstractPlotter::popupMenuAtButton(QMenu* menu, QToolButton* button)
+{
+    if (!menu || !button)
+        return;
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void TAbstractPlotter::slotPlotSettings(bool)
+{
+}
+
+void TAbstractPlotter::slotSelectXPar(QString par)
+{
+    if (!plot || par.isEmpty())
+        return;
+    plot->setXParameter(par);
+    plot->emitParameterChanged();
+}
+
+void TAbstractPlotter::slotSelectYPar(QString par)
+{
+    if (!plot || par.isEmpty())
+        return;
+    plot->setYParameter(par);
+    plot->emitParameterChanged();
+}
+
+void TAbstractPlotter::popupPlotType()
+{
+    popupMenuAtButton(plotTypeMenu, plotTypeButton);
+}
+
+void TAbstractPlotter::popupPlotGate()
+{
+    popupMenuAtButton(plotGateMenu, plotGateButton);
+}
+
+void TAbstractPlotter::popupNewRegion()
+{
+    popupNewRegionMenu();
+    popupMenuAtButton(newRegionMenu, newRegionButton);
+}
+
+void TAbstractPlotter::popupNewRegionMenu()
+{
+}
+
+void TAbstractPlotter::popupStatMarker()
+{
+    popupStatMarkerMenu();
+    popupMenuAtButton(statMarkerMenu, newStatButton);
+}
+
+void TAbstractPlotter::popupStatMarkerMenu()
+{
+}
+
+void TAbstractPlotter::slotShowOverlayDialog()
+{
+}
+
+void TAbstractPlotter::slotZoom()
+{
+}
+
+void TAbstractPlotter::slotNewEllipticRegion(bool)
+{
+}
+
+void TAbstractPlotter::slotNewRectRegion(bool)
+{
+}
+
+void TAbstractPlotter::slotNewHistRegion(bool)
+{
+}
+
+void TAbstractPlotter::slotNewOctagonalRegion(bool)
+{
+}
+
+void TAbstractPlotter::slotNewPolyRegion(bool)
+{
+}
+
+void TAbstractPlotter::slotNewQuadRegion(bool)
+{
+}
+
+void TAbstractPlotter::slotNewTiltRegion(bool)
+{
+}
+
+bool TAbstractPlotter::getNewRegionName(QString, QString, QString&, int&)
+{
+    return false;
+}
+
+void TAbstractPlotter::slotNewEllipticStatMarker(bool)
+{
+}
+
+void TAbstractPlotter::slotNewRectStatMarker(bool)
+{
+}
+
+void TAbstractPlotter::slotNewOctagonalStatMarker(bool)
+{
+}
+
+void TAbstractPlotter::slotNewPolyStatMarker(bool)
+{
+}
+
+void TAbstractPlotter::slotNewQuadStatMarker(bool)
+{
+}
+
+void TAbstractPlotter::slotNewHistStatMarker(bool)
+{
+}
+
+void TAbstractPlotter::slotNewCustomStat(bool)
+{
+}
+
+void TAbstractPlotter::slotShowStatSetup(bool)
+{
+}
+
+void TAbstractPlotter::slotEditPlotCornerLabels(bool)
+{
+}
+
+void TAbstractPlotter::slotParameterChanged(int paramIdx)
+{
+    auto* run = qobject_cast<TRunItem*>(sender());
+    if (!run && plot && plot->baseGroupItem())
+        run = plot->baseGroupItem()->runItem();
+    if (!plot || !run)
+        return;
+    const QString name = run->parameterName(paramIdx);
+    bool matched = false;
+    if (!name.isEmpty() && name == plot->xParameter())
+    {
+        updateXAxisFromParameter();
+        matched = true;
+    }
+    if (!name.isEmpty() && name == plot->yParameter())
+    {
+        updateYAxisFromParameter();
+        matched = true;
+    }
+    if (matched)
+        plot->emitParameterChanged();
+}
+
+// The plot follows its parameter by index when the run renames it.
+void TAbstractPlotter::slotParameterShortNameChanged(int paramIdx)
+{
+    auto* run = qobject_cast<TRunItem*>(sender());
+    if (!run && plot && plot->baseGroupItem())
+        run = plot->baseGroupItem()->runItem();
+    if (!plot || !run || paramIdx < 0)
+        return;
+    const QString name = run->parameterName(paramIdx);
+    bool changed = false;
+    if (paramIdx == plot->xParameterIndex() && !name.isEmpty() && name != plot->xParameter())
+    {
+        plot->mXParameter = name;
+        updateXAxisFromParameter();
+        changed = true;
+    }
+    else if (paramIdx == plot->xParameterIndex())
+    {
+        updateXAxisFromParameter();
+    }
+    if (paramIdx == plot->yParameterIndex() && !name.isEmpty() && name != plot->yParameter())
+    {
+        plot->mYParameter = name;
+        updateYAxisFromParameter();
+        changed = true;
+    }
+    else if (paramIdx == plot->yParameterIndex())
+    {
+        updateYAxisFromParameter();
+    }
+    if (!changed)
+        return;
+    rebuildRegionAdapters();
+    plot->redraw();
+    plot->emitParameterChanged();
+}
+
+void TAbstractPlotter::slotZoomStateChangeHandler(bool flag)
+{
+    if (zoomButton && zoomButton->defaultAction() && sZoomCheckedIcon && sZoomUncheckedIcon)
+        zoomButton->defaultAction()->setIcon(flag ? *sZoomCheckedIcon : *sZoomUncheckedIcon);
+}
+
+void TAbstractPlotter::slotCreateNewFreehandPolyRegion()
+{
+}
+
+void TAbstractPlotter::slotCreateNewFreehandPolyStatMarker()
+{
+}
+
+void TAbstractPlotter::slotDetachStateChanged(bool zoomed)
+{
+    if (undockButton)
+        setToolButtonVisible(QStringLiteral("btnUndock"), !zoomed);
+}

@@ -1,0 +1,266 @@
+// What every kind of plot shares: the small tool bar with its menus, the paint pipeline over the plot
+// widget's backing image, the layout of the plot's rectangles, the binding of the axes to the parameters of
+// the run shown, the region editors on the plot and the routing of mouse presses by plot part.
+#pragma once
+
+#include "plots/TPlotAxis.h"
+
+#include <QCursor>
+#include <QIcon>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QPointF>
+#include <QPolygonF>
+#include <QRectF>
+#include <QSizeF>
+#include <QStringList>
+
+class QAction;
+class QContextMenuEvent;
+class QDropEvent;
+class QEvent;
+class QFocusEvent;
+class QFrame;
+class QGroupBox;
+class QKeyEvent;
+class QMenu;
+class QMouseEvent;
+class QPaintEvent;
+class QPainter;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+class TAbstractRegionAdapter;
+class TGroupItem;
+class TPlotBase;
+class TRegion;
+class TStatTemplate;
+class TTemplateWorkspaceForAnalyzedGroup;
+
+// What the stat-marker question exchanges with its callers.
+struct TNewStatsRequest
+{
+    QString markerName;
+    QString statName;
+    QString kindLabel;
+    bool quadrant = false;
+    QList<int> metricCodes;
+    QStringList statNames;
+    QStringList parameterNames;
+    QList<int> quadrantFlags;
+    bool showOnPlot = false;
+    bool createMarker = true;
+};
+
+class TAbstractPlotter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TAbstractPlotter(QObject* parent);
+    ~TAbstractPlotter() override;
+
+    TPlotBase* plotWidget() const { return plot; }
+    // The tool bar in the plot's top right corner; null before setUpInterface.
+    QFrame* toolWidget() const { return toolBar; }
+    QToolButton* toolButton(const QString& name) const;
+    QMenu* plotTypeMenuOf() const { return plotTypeMenu; }
+    QMenu* plotGateMenuOf() const { return plotGateMenu; }
+    QMenu* newRegionMenuOf() const { return newRegionMenu; }
+    QMenu* statMarkerMenuOf() const { return statMarkerMenu; }
+    QAction* copyPlotActionOf() const { return copyPlotAction; }
+    TAbstractRegionAdapter* currentAdapterOf() const;
+    bool isDragArmed() const { return dragArmed; }
+    QRectF fullRangeOf() const { return fullRange; }
+    QSizeF minZoomSizeOf() const { return minZoomSize; }
+    // The entries the plot's context menu gets for this event; contextMenuEvent runs them.
+    void fillContextMenu(QMenu* menu, QContextMenuEvent* event);
+
+    void setZoomMode(bool on);
+    bool isZoomMode() const { return zoomMode; }
+    void drawFreehandPolygon(QPainter* painter);
+    void drawZoomRubberBand(QPainter* painter);
+
+    virtual QString plotTypeName() const;
+    virtual void setToolButtonVisible(const QString& name, bool visible);
+    virtual bool isToolButtonVisible(const QString& name) const;
+    virtual QGroupBox* createSettingsPanel(QWidget* parent);
+    virtual TRegion* createEllipticRegion(const QString& name);
+    virtual void install(TPlotBase* plotWidget) = 0;
+    virtual void detach();
+    virtual QToolButton* addToolButton(const QString& name, const QString& toolTip, const QIcon& icon);
+    virtual QToolButton* addToolButton(const QString& name, const QString& toolTip, const QString& icon32,
+                                       const QString& icon24, const QString& icon16);
+    virtual void setUpInterface();
+    virtual void applyPalette();
+    virtual bool paint(QPaintEvent* event);
+    virtual bool mousePressEvent(QMouseEvent* event);
+    virtual bool mouseMoveEvent(QMouseEvent* event);
+    virtual bool mouseReleaseEvent(QMouseEvent* event);
+    virtual bool keyPressEvent(QKeyEvent* event);
+    virtual bool keyReleaseEvent(QKeyEvent* event);
+    virtual bool reservedHookA(QEvent* event);
+    virtual bool contextMenuEvent(QContextMenuEvent* event);
+    virtual bool reservedHookB(QEvent* event);
+    virtual bool dropEvent(QDropEvent* event);
+    virtual void focusInEvent(QFocusEvent* event);
+    virtual void focusOutEvent(QFocusEvent* event);
+    virtual void selectAdapter(TAbstractRegionAdapter* adapter);
+    virtual void deselectAllAdapters();
+    virtual void zoomToRubberBand();
+    virtual void zoomToFullRange();
+    virtual void pan();
+    virtual void plotAreaPressEvent(QMouseEvent* event);
+    virtual void startRegionDrag();
+    virtual bool acceptsRegion(TRegion* region);
+    virtual void setXAxisLabel(const QString& text);
+    virtual void setXAxis(const TPlotAxis& axis);
+    virtual void setXParameter(const QString& name);
+    virtual void updateXAxisFromParameter();
+    virtual void popupXParameterSelector(QMouseEvent* event);
+    virtual void xAxisPressEvent(QMouseEvent* event);
+    virtual void xLabelPressEvent(QMouseEvent* event);
+    virtual void setYAxisLabel(const QString& text);
+    virtual void setYAxis(const TPlotAxis& axis);
+    virtual void setYParameter(const QString& name);
+    virtual void updateYAxisFromParameter();
+    virtual void popupYParameterSelector(QMouseEvent* event);
+    virtual void yAxisPressEvent(QMouseEvent* event);
+    virtual void yLabelPressEvent(QMouseEvent* event);
+    virtual void rebuildRegionAdapters();
+    virtual void setGroupItem(TGroupItem* item);
+    virtual void paintPlot(QPainter* painter, QPaintEvent* event, void* aux);
+    virtual void layoutPlotAreas();
+    virtual void drawData(QPainter* painter, void* aux);
+    virtual void drawRegionsAndCornerLabels(QPainter* painter);
+    virtual void addRegionStatActions(QMenu* menu);
+    virtual void newStatsForRegion(TRegion* region);
+    virtual bool askStatMarker(QString& markerName, QString& statName);
+    virtual bool askNewStats(TNewStatsRequest& request);
+    virtual void setCornerLabels(const QString& upperLeft, const QString& upperRight, const QString& lowerLeft,
+                                 const QString& lowerRight);
+    virtual void cornerLabels(QString& upperLeft, QString& upperRight, QString& lowerLeft,
+                              QString& lowerRight) const;
+    virtual bool hasCornerLabels() const;
+    virtual TStatTemplate* statTemplate() const;
+    virtual TTemplateWorkspaceForAnalyzedGroup* reportWorkspace() const;
+    virtual void setCornerLabelsFromQuadStat(const QString& statName, const QMap<int, bool>& quadrants);
+    virtual QString statFieldText(const QString& statName, int quadrantFlag) const;
+    virtual TRegion* createRectRegion(const QString& name);
+    virtual TRegion* createHistRegion(const QString& name);
+    virtual TRegion* createPolyRegion(const QString& name, const QPolygonF& points);
+    virtual TRegion* createQuadRegion(const QString& name);
+    virtual TRegion* createTiltRegion(const QString& name);
+    virtual void refuseRegionCreation(const QString& title);
+    virtual void setPlotCursor(const QCursor& cursor);
+    virtual void updatePlotCursor();
+
+signals:
+    void signalFreehandPolyComplete();
+    void signalZoomStateChanged(bool zoomed);
+    void signalIsAcqManagerBusy(bool& isBusy);
+
+protected slots:
+    virtual void slotPlotSettings(bool checked);
+    virtual void slotSelectXPar(QString par);
+    virtual void slotSelectYPar(QString par);
+    virtual void popupPlotType();
+    virtual void popupPlotGate();
+    virtual void popupNewRegion();
+    virtual void popupNewRegionMenu();
+    virtual void popupStatMarker();
+    virtual void popupStatMarkerMenu();
+    virtual void slotShowOverlayDialog();
+    virtual void slotZoom();
+    virtual void slotNewEllipticRegion(bool checked);
+    virtual void slotNewRectRegion(bool checked);
+    virtual void slotNewHistRegion(bool checked);
+    virtual void slotNewOctagonalRegion(bool checked);
+    virtual void slotNewPolyRegion(bool checked);
+    virtual void slotNewQuadRegion(bool checked);
+    virtual void slotNewTiltRegion(bool checked);
+    virtual bool getNewRegionName(QString xPar, QString yPar, QString& regionName, int& regionIndex);
+    virtual void slotNewEllipticStatMarker(bool checked);
+    virtual void slotNewRectStatMarker(bool checked);
+    virtual void slotNewOctagonalStatMarker(bool checked);
+    virtual void slotNewPolyStatMarker(bool checked);
+    virtual void slotNewQuadStatMarker(bool checked);
+    virtual void slotNewHistStatMarker(bool checked);
+    virtual void slotNewCustomStat(bool checked);
+    virtual void slotShowStatSetup(bool checked);
+    virtual void slotEditPlotCornerLabels(bool checked);
+    virtual void slotParameterChanged(int paramIdx);
+    virtual void slotParameterShortNameChanged(int paramIdx);
+    void slotZoomStateChangeHandler(bool flag);
+    void slotCreateNewFreehandPolyRegion();
+    void slotCreateNewFreehandPolyStatMarker();
+    void slotDetachStateChanged(bool zoomed);
+
+protected:
+    // Pops the menu up under the button of that name.
+    void popupMenuAtButton(QMenu* menu, QToolButton* button);
+    void connectRunItem(TGroupItem* item);
+
+    TPlotBase* plot = nullptr;
+    QFrame* toolBar = nullptr;
+    QVBoxLayout* toolBarLayout = nullptr;
+    QPointer<QGroupBox> settingsPanel;
+    QToolButton* undockButton = nullptr;
+    QToolButton* zoomButton = nullptr;
+    QToolButton* plotTypeButton = nullptr;
+    QToolButton* plotGateButton = nullptr;
+    QToolButton* newRegionButton = nullptr;
+    QToolButton* newStatButton = nullptr;
+    QToolButton* overlayButton = nullptr;
+    QMenu* plotTypeMenu = nullptr;
+    QMenu* newRegionMenu = nullptr;
+    QMenu* plotGateMenu = nullptr;
+    QMenu* statMarkerMenu = nullptr;
+    QAction* copyPlotAction = nullptr;
+    QAction* plotSettingsAction = nullptr;
+    QAction* newEllipticRegionAction = nullptr;
+    QAction* newRectRegionAction = nullptr;
+    QAction* newHistRegionAction = nullptr;
+    QAction* newOctagonalRegionAction = nullptr;
+    QAction* newPolyRegionAction = nullptr;
+    QAction* newQuadRegionAction = nullptr;
+    QAction* newTiltRegionAction = nullptr;
+    QAction* newEllipticMarkerAction = nullptr;
+    QAction* newRectMarkerAction = nullptr;
+    QAction* newQuadMarkerAction = nullptr;
+    QAction* newOctagonalMarkerAction = nullptr;
+    QAction* newPolyMarkerAction = nullptr;
+    QAction* newHistMarkerAction = nullptr;
+    QAction* newCustomStatAction = nullptr;
+    QAction* showStatSetupAction = nullptr;
+    QAction* editCornerLabelsAction = nullptr;
+    QPoint pressPos;
+    QPointer<TAbstractRegionAdapter> currentAdapter;
+    bool dragArmed = false;
+    QMap<QString, QWidget*> toolButtons;
+    QRectF fullRange;
+    QSizeF minZoomSize;
+    QCursor plotCursor;
+    QPointF freehandMouse;
+    QPolygonF freehandPoints;
+    bool freehandActive = false;
+    bool freehandNearStart = false;
+    int zoomTool = 0;
+    bool zoomMode = false;
+    bool zoomDragging = false;
+    QPointF zoomStart;
+    QPointF zoomCurrent;
+
+    // The run item whose parameter signals this plotter follows.
+    QPointer<QObject> followedRun;
+    QPointer<QObject> followedGroup;
+
+    // Made by the first plotter; kept until the program ends.
+    static QCursor* sZoomInCursor;
+    static QCursor* sZoomOutCursor;
+    static QIcon* sZoomUncheckedIcon;
+    static QIcon* sZoomCheckedIcon;
+};

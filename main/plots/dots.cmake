@@ -1,0 +1,4 @@
+# The dot plotter.
+list(APPEND QUORLA_SOURCES
+    plots/TDotPlotter.cpp
+)
