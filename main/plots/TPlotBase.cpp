@@ -629,9 +629,10 @@ void TPlotBase::slotPlotTypeActionHandler()
         setPlotter(plotter, true);
 }
 
+// Before the first resize polishes the widget its plot area stays where construction put it.
 void TPlotBase::updateLayout()
 {
-    if (mPlotter)
+    if (mPlotter && mPolished)
         mPlotter->layoutPlotAreas();
     markMappingStale();
 }
@@ -738,10 +739,12 @@ QAction* TPlotBase::addPlotTypeAction(const QString& key, const QString& text)
 
 TAbstractPlotter* TPlotBase::createPlotter(const QString& key)
 {
+    static const QStringList kinds {QStringLiteral("dotPlot"), QStringLiteral("histPlot"), QStringLiteral("heatPlot"),
+                                    QStringLiteral("contourPlot"), QStringLiteral("3DPlot")};
     TAbstractPlotter* plotter = nullptr;
-    switch (plotTypeList().indexOf(key) + 1)
+    switch (kinds.indexOf(key))
     {
-    case 1:
+    case 0:
         plotter = new TDotPlotter(this);
         break;
     default:
