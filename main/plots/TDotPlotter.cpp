@@ -1,10 +1,162 @@
 #include "plots/TDotPlotter.h"
 
+#include "kit/TEditSlider.h"
+#include "model/TGroupItem.h"
+#include "model/TPlotIterator.h"
+#include "model/TRunItem.h"
+#include "model/TRunItemCursor.h"
 #include "plots/TPlotBase.h"
+#include "regions/TGate.h"
+#include "regions/TGateManager.h"
 #include "regions/TRegion.h"
 
 #include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QPainter>
 #include <QToolButton>
+#include <QVector>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const QString kDotPercentKey = QStringLiteral("dotPlot.dotPercent");
+constexpr QRgb kOpaque = 0xFF000000u;
+
+// A document may carry any number here; the drawing takes a sane share.
+double clampedPercent(const QVariant& value)
+{
+    bool ok = false;
+    const double percent = value.toDouble(&ok);
+    if (!ok || std::isnan(percent))
+        return 100.0;
+    return std::clamp(percent, 1.0, 100.0);
+}
+
+// The colouring gates' bits, in the manager's order, each with its colour; the list ends with the mask 0,
+// which every event matches, and the colour of the events in none of those gates.
+struct TDotColours
+{
+    QVector<quint32> masks;
+    QVector<QRgb> colours;
+    const quint32* table = nullptr;
+
+    TDotColours(const TGateManager* manager, const TGate* plotGate)
+    {
+        QRgb fallback = kOpaque;
+        if (manager)
+        {
+            for (int i = 0; i < manager->gateCount(); ++i)
+            {
+                const TGate* gate = manager->gate(i);
+                if (!gate || gate->name().isEmpty() || !gate->isColorGate() || gate == plotGate)
+                    continue;
+                masks.append(gate->bit());
+                colours.append(gate->color().rgb() | kOpaque);
+            }
+            table = manager->lookupTable();
+            if (plotGate)
+                fallback = plotGate->color().rgb() | kOpaque;
+        }
+        masks.append(0u);
+        colours.append(fallback);
+    }
+
+    QRgb colourOf(quint32 regionBits) const
+    {
+        const quint32 gateBits = table ? table[regionBits & TGateManager::kTableMask] : 0u;
+        int i = 0;
+        while (masks[i] != 0u && (masks[i] & gateBits) == 0u)
+            ++i;
+        return colours[i];
+    }
+};
+
+bool isTimeParameter(const QString& name)
+{
+    return name.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0;
+}
+
+// How one axis reads its value from an event record.
+struct TDotAxis
+{
+    int offset = 0;
+    bool time = false;
+    float step = 1.0f;
+    float limit = 0.0f;
+
+    // False when the run has no such parameter among the iterator's.
+    bool find(TRunItem* run, const QString& name, int parameterCount)
+    {
+        const int index = run ? run->parameterIndex(name) : -1;
+        if (index < 0 || index >= parameterCount)
+            return false;
+        const TParamInfo info = run->parameter(index);
+        offset = info.byteOffset;
+        time = isTimeParameter(name);
+        limit = float(info.range);
+        // Regions read the time the same way: seconds when the run knows its step, else as recorded.
+        bool ok = false;
+        const double timeStep = run->keyword(QStringLiteral("$TIMESTEP")).toDouble(&ok);
+        step = ok && timeStep > 0.0 ? float(timeStep) : 1.0f;
+        return true;
+    }
+
+    float value(const TPlotIterator& it) const
+    {
+        float v = it.value(offset);
+        if (v < 0.0f)
+            v = 0.0f;
+        if (time)
+            v = std::min(v * step, limit);
+        return v;
+    }
+};
+
+// Where the dots go: straight into a 32-bit image's scan lines, or through the painter one point each.
+struct TDotTarget
+{
+    uchar* bits = nullptr;
+    qsizetype bytesPerLine = 0;
+    int width = 0;
+    int height = 0;
+    QPainter* painter = nullptr;
+    // The drawing starts with a black pen.
+    QRgb penColour = kOpaque;
+
+    TDotTarget(QImage* image, QPainter* fallback)
+    {
+        if (image && !image->isNull() && image->depth() == 32)
+        {
+            bits = image->bits();
+            bytesPerLine = image->bytesPerLine();
+            width = image->width();
+            height = image->height();
+        }
+        else
+            painter = fallback;
+    }
+
+    void put(int x, int y, QRgb colour)
+    {
+        if (bits)
+        {
+            if (x < width && y < height)
+                reinterpret_cast<QRgb*>(bits + y * bytesPerLine)[x] = colour;
+            return;
+        }
+        if (colour != penColour)
+        {
+            painter->setPen(QPen(QColor::fromRgb(colour), 0));
+            penColour = colour;
+        }
+        painter->drawPoint(x, y);
+    }
+};
+} // namespace
 
 TDotPlotter::TDotPlotter(QObject* parent)
     : TAbstractPlotter(parent)
@@ -16,6 +168,22 @@ TDotPlotter::~TDotPlotter() = default;
 QString TDotPlotter::plotTypeName() const
 {
     return QStringLiteral("dotPlot");
+}
+
+QGroupBox* TDotPlotter::createSettingsPanel(QWidget* parent)
+{
+    if (!parent)
+        return nullptr;
+    auto* box = new QGroupBox(parent);
+    box->setObjectName(QStringLiteral("plotSettings"));
+    auto* layout = new QHBoxLayout(box);
+    layout->setSpacing(10);
+    auto* dots = new TEditSlider(tr("Dots(%)"), 1, 100, box);
+    dots->setValue(dotPercent());
+    layout->addLayout(dots->sliderLayout());
+    connect(dots, &TEditSlider::signalValueChanged, this, &TDotPlotter::slotDotsChanged);
+    settingsPanel = box;
+    return box;
 }
 
 void TDotPlotter::install(TPlotBase* plotWidget)
@@ -35,14 +203,101 @@ void TDotPlotter::install(TPlotBase* plotWidget)
     connect(this, &TAbstractPlotter::signalZoomStateChanged, this, &TDotPlotter::slotZoomStateChangeHandler);
 }
 
-// A region is shown when it spans the plot's two parameters, by exact name.
 bool TDotPlotter::acceptsRegion(TRegion* region)
 {
-    if (!plot || !region || region->xParameter().isEmpty() || region->yParameter().isEmpty())
+    if (!plot || !region)
         return false;
-    return region->xParameter() == plot->xParameter() && region->yParameter() == plot->yParameter();
+    const int kind = region->regionKind();
+    return (kind == 2 || kind == 3) && region->xParameter() == plot->xParameter() &&
+           region->yParameter() == plot->yParameter();
 }
 
-void TDotPlotter::drawData(QPainter*, void*)
+double TDotPlotter::dotPercent() const
 {
+    return plot ? clampedPercent(plot->plotProperty(kDotPercentKey, 100.0)) : 100.0;
+}
+
+void TDotPlotter::setDotPercent(double percent)
+{
+    if (plot)
+        plot->setPlotProperty(kDotPercentKey, clampedPercent(percent));
+}
+
+void TDotPlotter::slotDotsChanged(double value)
+{
+    setDotPercent(value);
+}
+
+// The loop reads each run's event records through the iterator's inline members and writes opaque pixels
+// into a 32-bit image, so that a million events cost a few milliseconds.
+void TDotPlotter::drawData(QPainter* painter, void*)
+{
+    if (!plot || !painter)
+        return;
+    const QTransform mapping = plot->mapping();
+    const double lastColumn = plot->width() - 1;
+    const double lastRow = plot->height() - 1;
+    TGroupItem* item = plot->baseGroupItem();
+    if (!item || !item->runItem())
+        return;
+    const QString xName = plot->xParameter();
+    const QString yName = plot->yParameter();
+    const TGate* plotGate = plot->gate();
+    const TDotColours colours(item->gateManager(), plotGate);
+    const QRectF area = plot->plotRect();
+
+    painter->save();
+    painter->setClipRect(area, Qt::IntersectClip);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(Qt::black);
+
+    QList<TGroupItem*> items;
+    for (TRunItemCursor cursor(item); cursor.current(); ++cursor.position)
+        items.append(cursor.current());
+
+    qint64 offered = 0;
+    for (TGroupItem* member : items)
+        offered += TPlotIterator(member, plotGate, 0).count;
+
+    QImage* backing = plot->backingImage();
+    QImage scratch;
+    if (offered >= 1 && !backing)
+    {
+        scratch = QImage(plot->width(), plot->height(), QImage::Format_ARGB32);
+        scratch.fill(0x00FFFFFFu);
+    }
+    TDotTarget target(backing ? backing : (scratch.isNull() ? nullptr : &scratch), painter);
+
+    const double m11 = mapping.m11(), m12 = mapping.m12(), m21 = mapping.m21(), m22 = mapping.m22();
+    const double dx = mapping.dx(), dy = mapping.dy();
+    const double left = area.left(), right = area.right(), top = area.top(), bottom = area.bottom();
+    const double percent = dotPercent();
+    for (TGroupItem* member : items)
+    {
+        TRunItem* run = member->runItem();
+        const int limit = run ? int(double(quint32(std::max(0, run->eventCount()))) * percent / 100.0) : 0;
+        TPlotIterator it(member, plotGate, limit);
+        TDotAxis x, y;
+        if (!x.find(run, xName, it.parameterCount) || !y.find(run, yName, it.parameterCount))
+            break;
+        for (int i = 0; i < it.count; ++i, it.advance())
+        {
+            if (!it.fetchRegionBits())
+                continue;
+            const float vx = x.value(it);
+            const float vy = y.value(it);
+            double px = m11 * vx + m21 * vy + dx;
+            double py = m12 * vx + m22 * vy + dy;
+            px = px < 0.0 ? 0.0 : (px > lastColumn ? lastColumn : px);
+            py = py < 0.0 ? 0.0 : (py > lastRow ? lastRow : py);
+            // Also false for a value that is not a number.
+            if (!(px >= left && px <= right && py >= top && py <= bottom))
+                continue;
+            target.put(int(px), int(py), colours.colourOf(it.currentBits));
+        }
+    }
+
+    if (!scratch.isNull())
+        painter->drawImage(0, 0, scratch);
+    painter->restore();
 }

@@ -1,4 +1,6 @@
-// The dot plot: every event of the run shown as one dot at its two parameter values.
+// The plotter of dot plots: each event of the plot's run that passes the plot's gate as one pixel at its X
+// and Y values, coloured by the first colouring gate it belongs to, optionally only the newest share of
+// each run ("Dots(%)").
 #pragma once
 
 #include "plots/TAbstractPlotter.h"
@@ -12,7 +14,14 @@ public:
     ~TDotPlotter() override;
 
     QString plotTypeName() const override;
+    QGroupBox* createSettingsPanel(QWidget* parent) override;
     void install(TPlotBase* plotWidget) override;
     bool acceptsRegion(TRegion* region) override;
     void drawData(QPainter* painter, void* aux) override;
+    // The share of each run drawn, in percent, always within 1 to 100.
+    virtual double dotPercent() const;
+    virtual void setDotPercent(double percent);
+
+public slots:
+    void slotDotsChanged(double value);
 };
