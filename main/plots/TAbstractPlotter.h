@@ -6,6 +6,7 @@
 #include "plots/TPlotAxis.h"
 
 #include <QCursor>
+#include <QFrame>
 #include <QIcon>
 #include <QList>
 #include <QMap>
@@ -23,7 +24,7 @@ class QContextMenuEvent;
 class QDropEvent;
 class QEvent;
 class QFocusEvent;
-class QFrame;
+
 class QGroupBox;
 class QKeyEvent;
 class QMenu;
@@ -205,7 +206,7 @@ protected:
     void connectRunItem(TGroupItem* item);
 
     TPlotBase* plot = nullptr;
-    QFrame* toolBar = nullptr;
+    QPointer<QFrame> toolBar;
     QVBoxLayout* toolBarLayout = nullptr;
     QPointer<QGroupBox> settingsPanel;
     QToolButton* undockButton = nullptr;

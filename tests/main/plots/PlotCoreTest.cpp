@@ -1,5 +1,6 @@
 // The plot widget: its rectangles for a size and fonts, the mapping, its size hints, title, hit test,
 // corner labels, axes, properties and the plot kinds it offers.
+#include "../model/AnalysedFixtures.h"
 #include "../regions/PlotTestSupport.h"
 
 #include "plots/TDotPlotter.h"
@@ -7,6 +8,7 @@
 #include "regions/TGate.h"
 
 #include <QAction>
+#include <array>
 #include <QFrame>
 #include <QImage>
 #include <QMenu>
@@ -379,4 +381,50 @@ TEST(PlotWidget, BackingImageIsPremultipliedAtTheWidgetsSize)
     EXPECT_FALSE(plot.repaintPending());
     plot.redraw();
     EXPECT_TRUE(plot.repaintPending());
+}
+
+namespace
+{
+// Dark pixels of the plot area, counted in its four quarters: top left, top right, bottom left, bottom right.
+std::array<int, 4> darkQuarters(TPlotBase& plot)
+{
+    QImage image(plot.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    plot.render(&image);
+    const QRect area = plot.plotRect().toRect().adjusted(2, 2, -2, -2);
+    std::array<int, 4> counts {};
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ++counts[size_t((y > area.center().y() ? 2 : 0) + (x > area.center().x() ? 1 : 0))];
+    return counts;
+}
+} // namespace
+
+TEST(PlotWidget, CornerLabelsAreDrawnInTheirCornersOnlyOverARun)
+{
+    TTestRun run({"X", "Y"});
+    TPlotBase plot;
+    plot.setShowPlotNameInTitle(false);
+    plot.setShowGateInTitle(false);
+    resizePlot(plot, QSize(300, 300));
+    plot.setCornerLabels(QString(), QString(), QStringLiteral("WWW"), QString(), false);
+    EXPECT_EQ(darkQuarters(plot), (std::array<int, 4> {0, 0, 0, 0})) << "no run shown";
+
+    showOnPlot(plot, "X", "Y", &run);
+    struct Case
+    {
+        QString bottomLeft, bottomRight, topLeft, topRight;
+        size_t quarter;
+    };
+    for (const Case& c : {Case {"WWW", {}, {}, {}, 2}, Case {{}, "WWW", {}, {}, 3}, Case {{}, {}, "WWW", {}, 0},
+                          Case {{}, {}, {}, "WWW", 1}})
+    {
+        plot.setCornerLabels(c.bottomLeft, c.bottomRight, c.topLeft, c.topRight, false);
+        const std::array<int, 4> counts = darkQuarters(plot);
+        for (size_t q = 0; q < 4; ++q)
+            EXPECT_EQ(counts[q] > 0, q == c.quarter) << "label for quarter " << c.quarter << ", found in " << q;
+    }
+    plot.setRegionsVisible(false);
+    EXPECT_EQ(darkQuarters(plot), (std::array<int, 4> {0, 0, 0, 0})) << "regions hidden";
 }
