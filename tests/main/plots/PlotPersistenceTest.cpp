@@ -7,6 +7,7 @@
 #include "kit/TDialogRunner.h"
 #include "kit/TFloatingPanel.h"
 #include "plots/TAbstractPlotter.h"
+#include "plots/TDotPlotter.h"
 #include "plots/TOverlayModel.h"
 #include "plots/TParameterSelector.h"
 #include "plots/TPlotSettings2.h"
@@ -318,6 +319,17 @@ TEST(PlotCopy, CopyIs250WideAtTheWidgetsProportions)
 
 namespace
 {
+// A dot plotter whose settings box is a plain group box.
+class TBoxPlotter : public TDotPlotter
+{
+public:
+    using TDotPlotter::TDotPlotter;
+    QGroupBox* createSettingsPanel(QWidget* parent) override
+    {
+        return new QGroupBox(QStringLiteral("Dots"), parent);
+    }
+};
+
 // A plot in an aspect-ratio frame of its own, and a floating panel whose frame takes it when detached.
 struct TDetachBench
 {
@@ -326,6 +338,7 @@ struct TDetachBench
         container = new TAspectRatioWidget;
         panel.panelLayout()->addWidget(container);
         plot = fixture.plot(QStringLiteral("1")).release();
+        plot->setPlotter(new TBoxPlotter(plot), false);
         home.setWidget(plot);
         home.resize(300, 300);
         home.show();
@@ -362,9 +375,9 @@ TEST(PlotDetach, IntoThePanelAndBackWithAndWithoutSettings)
         EXPECT_TRUE(bench.panel.isVisible());
         ASSERT_NE(plot->plotter()->toolWidget(), nullptr);
         EXPECT_EQ(plot->plotter()->toolWidget()->isHidden(), withSettings) << "the settings box replaces the tool bar";
-        QGroupBox* made = withSettings ? plot->plotter()->createSettingsPanel(nullptr) : nullptr;
-        EXPECT_EQ(bench.settingsBox() != nullptr, made != nullptr) << "the settings box only when asked for";
-        delete made;
+        EXPECT_EQ(bench.settingsBox() != nullptr, withSettings) << "the settings box only when asked for";
+        if (withSettings)
+            EXPECT_EQ(bench.panel.panelLayout()->indexOf(bench.settingsBox()), 1) << "beside the plot";
 
         plot->setDetached(true, withSettings);
         EXPECT_EQ(spy.count(), 1) << "already detached";
