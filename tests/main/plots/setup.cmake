@@ -2,6 +2,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Test)
 zarvo_add_test(test_main_plots_setup GUI
     SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/PlotSetupTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/BasicLayoutsTest.cpp
     LIBS Qt6::Test
 )
