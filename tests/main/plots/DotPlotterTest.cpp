@@ -453,6 +453,23 @@ TEST_P(DotPlotterTest, NothingToDrawMakesNoImage)
     f.plot.slotSetBaseGroupItem(nullptr);
 }
 
+// Through the plot's own painting, on screen or into a picture of the widget, the dots are there.
+TEST_P(DotPlotterTest, ThePlotPaintsItsDots)
+{
+    TDotPlotFixture f(GetParam());
+    f.addRegion("RA", 0, 0, 500, 0, 1000);
+    f.setGate(0, "GA", "RA", QColor(200, 0, 0), true);
+    auto run = pointRun({{250, 250}, {750, 750}});
+    f.showItem(f.addRun(*run));
+    f.plot.redraw();
+    const QImage shown = f.plot.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const auto [x1, y1] = f.pixelOf(250, 250);
+    const auto [x2, y2] = f.pixelOf(750, 750);
+    EXPECT_EQ(shown.pixel(x1, y1), qRgb(200, 0, 0));
+    EXPECT_EQ(shown.pixel(x2, y2), kBlack);
+    EXPECT_EQ(shown.pixel(x1 + 1, y1), kWhite);
+}
+
 // "Dots(%)" on the settings box: a slider with edit field from 1 to 100 showing the clamped value; an
 // edit writes the property, which the plot announces.
 TEST(DotPlotterSettingsTest, TheDotsSliderEditsTheClampedShare)
