@@ -65,9 +65,7 @@ bool restricted(const char* key)
 }
 } // namespace
 
-TAbstractPlotter::TAbstractPlotter(QObject* parent)
-    : QObject(parent)
-    , plot(qobject_cast<TPlotBase*>(parent))
+TAbstractPlotter::TAbstractPlotter(QObject* parent) : QObject(parent), plot(qobject_cast<TPlotBase*>(parent))
 {
     if (!sZoomInCursor && qobject_cast<QApplication*>(QCoreApplication::instance()))
     {
@@ -104,20 +102,16 @@ QString TAbstractPlotter::plotTypeName() const
     return QStringLiteral("unknown");
 }
 
+// The button follows its action's visibility.
 void TAbstractPlotter::setToolButtonVisible(const QString& name, bool visible)
 {
     QWidget* button = toolButtons.value(name, nullptr);
-    if (!button)
+    if (!button || !button->isHidden() == visible)
         return;
     auto* tool = qobject_cast<QToolButton*>(button);
-    QAction* action = tool ? tool->defaultAction() : nullptr;
-    if (action)
-    {
-        if (action->isVisible() != visible)
-            action->setVisible(visible);
-    }
-    if (button->isVisibleTo(button->parentWidget()) != visible)
-        button->setVisible(visible);
+    if (tool && tool->defaultAction())
+        tool->defaultAction()->setVisible(visible);
+    button->setVisible(visible);
 }
 
 bool TAbstractPlotter::isToolButtonVisible(const QString& name) const
@@ -136,9 +130,7 @@ TRegion* TAbstractPlotter::createEllipticRegion(const QString&)
     return nullptr;
 }
 
-void TAbstractPlotter::detach()
-{
-}
+void TAbstractPlotter::detach() {}
 
 QToolButton* TAbstractPlotter::addToolButton(const QString& name, const QString& toolTip, const QIcon& icon)
 {
@@ -149,15 +141,16 @@ QToolButton* TAbstractPlotter::addToolButton(const QString& name, const QString&
     button->setFixedSize(16, 16);
     button->setObjectName(name);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setDefaultAction(action);
+    button->setAction(action);
     button->setToolTip(toolTip);
     toolButtons.insert(name, button);
     toolBarLayout->addWidget(button);
     return button;
 }
 
-QToolButton* TAbstractPlotter::addToolButton(const QString& name, const QString& toolTip, const QString& icon32,
-                                             const QString& icon24, const QString& icon16)
+QToolButton* TAbstractPlotter::addToolButton(const QString& name, const QString& toolTip,
+                                             const QString& icon32, const QString& icon24,
+                                             const QString& icon16)
 {
     QIcon icon(icon32);
     icon.addFile(icon24, QSize(), QIcon::Normal, QIcon::Off);
@@ -183,7 +176,8 @@ void TAbstractPlotter::setUpInterface()
     toolBarLayout->setAlignment(Qt::AlignTop);
     toolBar->show();
 
-    auto makeMenu = [this](const QString& title, QWidget* parent) {
+    auto makeMenu = [this](const QString& title, QWidget* parent)
+    {
         auto* menu = new QMenu(title, parent);
         if (plot->isPolished())
             menu->setPalette(menuPalette(menu->palette()));
@@ -207,7 +201,8 @@ void TAbstractPlotter::setUpInterface()
     newRegionMenu = makeMenu(tr("New Region"), plot);
     statMarkerMenu = makeMenu(tr("New Stat Marker"), plot);
 
-    auto makeAction = [this](const QString& text, void (TAbstractPlotter::*slot)(bool)) {
+    auto makeAction = [this](const QString& text, void (TAbstractPlotter::*slot)(bool))
+    {
         auto* action = new QAction(text, this);
         connect(action, &QAction::triggered, this, slot);
         return action;
@@ -215,45 +210,46 @@ void TAbstractPlotter::setUpInterface()
     newEllipticRegionAction = makeAction(tr("New Elliptic Region"), &TAbstractPlotter::slotNewEllipticRegion);
     newRectRegionAction = makeAction(tr("New Rectangle Region"), &TAbstractPlotter::slotNewRectRegion);
     newHistRegionAction = makeAction(tr("New Histogram Region"), &TAbstractPlotter::slotNewHistRegion);
-    newOctagonalRegionAction = makeAction(tr("New Octagonal Region"), &TAbstractPlotter::slotNewOctagonalRegion);
+    newOctagonalRegionAction =
+        makeAction(tr("New Octagonal Region"), &TAbstractPlotter::slotNewOctagonalRegion);
     newPolyRegionAction = makeAction(tr("New Polygonal Region"), &TAbstractPlotter::slotNewPolyRegion);
     newQuadRegionAction = makeAction(tr("New Quad Region"), &TAbstractPlotter::slotNewQuadRegion);
     newTiltRegionAction = makeAction(tr("New Tilt Region"), &TAbstractPlotter::slotNewTiltRegion);
     newEllipticMarkerAction =
         makeAction(tr("New Elliptic Stat Marker"), &TAbstractPlotter::slotNewEllipticStatMarker);
-    newRectMarkerAction = makeAction(tr("New Rectangle Stat Marker"), &TAbstractPlotter::slotNewRectStatMarker);
+    newRectMarkerAction =
+        makeAction(tr("New Rectangle Stat Marker"), &TAbstractPlotter::slotNewRectStatMarker);
     newOctagonalMarkerAction =
         makeAction(tr("New Octagonal Stat Marker"), &TAbstractPlotter::slotNewOctagonalStatMarker);
-    newPolyMarkerAction = makeAction(tr("New Polygonal Stat Marker"), &TAbstractPlotter::slotNewPolyStatMarker);
+    newPolyMarkerAction =
+        makeAction(tr("New Polygonal Stat Marker"), &TAbstractPlotter::slotNewPolyStatMarker);
     newQuadMarkerAction = makeAction(tr("New Quad Stat Marker"), &TAbstractPlotter::slotNewQuadStatMarker);
-    newHistMarkerAction = makeAction(tr("New Histogram Stat Marker"), &TAbstractPlotter::slotNewHistStatMarker);
+    newHistMarkerAction =
+        makeAction(tr("New Histogram Stat Marker"), &TAbstractPlotter::slotNewHistStatMarker);
     newCustomStatAction = makeAction(tr("New Expression Stat"), &TAbstractPlotter::slotNewCustomStat);
     showStatSetupAction = makeAction(tr("Show Stat Setup"), &TAbstractPlotter::slotShowStatSetup);
-    editCornerLabelsAction = makeAction(tr("Edit Plot Corner Labels"), &TAbstractPlotter::slotEditPlotCornerLabels);
+    editCornerLabelsAction =
+        makeAction(tr("Edit Plot Corner Labels"), &TAbstractPlotter::slotEditPlotCornerLabels);
 
-    undockButton = addToolButton(QStringLiteral("btnUndock"), tr("Undock"), QStringLiteral(":/Auvelle/zoomi_32x32.png"),
-                                 QStringLiteral(":/Auvelle/zoomi_24x24.png"),
-                                 QStringLiteral(":/Auvelle/zoomi_16x16.png"));
+    undockButton = addToolButton(
+        QStringLiteral("btnUndock"), tr("Undock"), QStringLiteral(":/Auvelle/zoomi_32x32.png"),
+        QStringLiteral(":/Auvelle/zoomi_24x24.png"), QStringLiteral(":/Auvelle/zoomi_16x16.png"));
     connect(undockButton->defaultAction(), &QAction::triggered, plot, &TPlotBase::slotToggleDetachState);
-    plotTypeButton = addToolButton(QStringLiteral("btnPlotType"), tr("Plot Type"),
-                                   QStringLiteral(":/Auvelle/forms_32x32.png"),
-                                   QStringLiteral(":/Auvelle/forms_24x24.png"),
-                                   QStringLiteral(":/Auvelle/forms_16x16.png"));
+    plotTypeButton = addToolButton(
+        QStringLiteral("btnPlotType"), tr("Plot Type"), QStringLiteral(":/Auvelle/forms_32x32.png"),
+        QStringLiteral(":/Auvelle/forms_24x24.png"), QStringLiteral(":/Auvelle/forms_16x16.png"));
     connect(plotTypeButton->defaultAction(), &QAction::triggered, this, &TAbstractPlotter::popupPlotType);
-    newRegionButton = addToolButton(QStringLiteral("btnNewRegion"), tr("New region"),
-                                    QStringLiteral(":/IconShock/colors_32.png"),
-                                    QStringLiteral(":/IconShock/colors_24.png"),
-                                    QStringLiteral(":/IconShock/colors_16.png"));
+    newRegionButton = addToolButton(
+        QStringLiteral("btnNewRegion"), tr("New region"), QStringLiteral(":/IconShock/colors_32.png"),
+        QStringLiteral(":/IconShock/colors_24.png"), QStringLiteral(":/IconShock/colors_16.png"));
     connect(newRegionButton->defaultAction(), &QAction::triggered, this, &TAbstractPlotter::popupNewRegion);
-    plotGateButton = addToolButton(QStringLiteral("btnPlotGate"), tr("Plot gate"),
-                                   QStringLiteral(":/Auvelle/mixing_32x32.png"),
-                                   QStringLiteral(":/Auvelle/mixing_24x24.png"),
-                                   QStringLiteral(":/Auvelle/mixing_16x16.png"));
+    plotGateButton = addToolButton(
+        QStringLiteral("btnPlotGate"), tr("Plot gate"), QStringLiteral(":/Auvelle/mixing_32x32.png"),
+        QStringLiteral(":/Auvelle/mixing_24x24.png"), QStringLiteral(":/Auvelle/mixing_16x16.png"));
     connect(plotGateButton->defaultAction(), &QAction::triggered, this, &TAbstractPlotter::popupPlotGate);
-    newStatButton = addToolButton(QStringLiteral("btnNewStat"), tr("New Stat Marker"),
-                                  QStringLiteral(":/Auvelle/table_32x32.png"),
-                                  QStringLiteral(":/Auvelle/table_24x24.png"),
-                                  QStringLiteral(":/Auvelle/table_16x16.png"));
+    newStatButton = addToolButton(
+        QStringLiteral("btnNewStat"), tr("New Stat Marker"), QStringLiteral(":/Auvelle/table_32x32.png"),
+        QStringLiteral(":/Auvelle/table_24x24.png"), QStringLiteral(":/Auvelle/table_16x16.png"));
     connect(newStatButton->defaultAction(), &QAction::triggered, this, &TAbstractPlotter::popupStatMarker);
     connect(plot, &TPlotBase::signalDetachStateChanged, this, &TAbstractPlotter::slotDetachStateChanged);
 }
@@ -343,7 +339,8 @@ bool TAbstractPlotter::mouseMoveEvent(QMouseEvent* event)
         if (dragArmed)
         {
             if (!restricted("Disable_Gate_Creation") &&
-                (event->position().toPoint() - pressPos).manhattanLength() > QApplication::startDragDistance())
+                (event->position().toPoint() - pressPos).manhattanLength() >
+                    QApplication::startDragDistance())
                 startRegionDrag();
         }
         else if (!restricted("Disable_Region_Modification"))
@@ -421,9 +418,7 @@ bool TAbstractPlotter::dropEvent(QDropEvent*)
     return false;
 }
 
-void TAbstractPlotter::focusInEvent(QFocusEvent*)
-{
-}
+void TAbstractPlotter::focusInEvent(QFocusEvent*) {}
 
 void TAbstractPlotter::focusOutEvent(QFocusEvent*)
 {
@@ -448,17 +443,11 @@ void TAbstractPlotter::deselectAllAdapters()
         adapter->setSelected(false);
 }
 
-void TAbstractPlotter::zoomToRubberBand()
-{
-}
+void TAbstractPlotter::zoomToRubberBand() {}
 
-void TAbstractPlotter::zoomToFullRange()
-{
-}
+void TAbstractPlotter::zoomToFullRange() {}
 
-void TAbstractPlotter::pan()
-{
-}
+void TAbstractPlotter::pan() {}
 
 // The first click on a region selects it; only a press on a selected region edits it.
 void TAbstractPlotter::plotAreaPressEvent(QMouseEvent* event)
@@ -671,7 +660,8 @@ void TAbstractPlotter::popupXParameterSelector(QMouseEvent* event)
     if (!plot)
         return;
     if (TParameterSelector* selector = plot->openParameterSelector(event, plot->xParameter()))
-        connect(selector, &TParameterSelector::signalParameterSelected, this, &TAbstractPlotter::slotSelectXPar);
+        connect(selector, &TParameterSelector::signalParameterSelected, this,
+                &TAbstractPlotter::slotSelectXPar);
 }
 
 void TAbstractPlotter::xAxisPressEvent(QMouseEvent* event)
@@ -750,7 +740,8 @@ void TAbstractPlotter::popupYParameterSelector(QMouseEvent* event)
     if (!plot)
         return;
     if (TParameterSelector* selector = plot->openParameterSelector(event, plot->yParameter()))
-        connect(selector, &TParameterSelector::signalParameterSelected, this, &TAbstractPlotter::slotSelectYPar);
+        connect(selector, &TParameterSelector::signalParameterSelected, this,
+                &TAbstractPlotter::slotSelectYPar);
 }
 
 void TAbstractPlotter::yAxisPressEvent(QMouseEvent* event)
@@ -835,7 +826,8 @@ void TAbstractPlotter::connectRunItem(TGroupItem* item)
     if (!run)
         return;
     connect(run, &TRunItem::signalParameterChanged, this, &TAbstractPlotter::slotParameterChanged);
-    connect(run, &TRunItem::signalParameterShortNameChanged, this, &TAbstractPlotter::slotParameterShortNameChanged);
+    connect(run, &TRunItem::signalParameterShortNameChanged, this,
+            &TAbstractPlotter::slotParameterShortNameChanged);
 }
 
 void TAbstractPlotter::paintPlot(QPainter* painter, QPaintEvent*, void* aux)
@@ -905,9 +897,7 @@ void TAbstractPlotter::layoutPlotAreas()
     plot->redraw();
 }
 
-void TAbstractPlotter::drawData(QPainter*, void*)
-{
-}
+void TAbstractPlotter::drawData(QPainter*, void*) {}
 
 void TAbstractPlotter::drawRegionsAndCornerLabels(QPainter* painter)
 {
@@ -958,13 +948,9 @@ void TAbstractPlotter::drawRegionsAndCornerLabels(QPainter* painter)
     painter->restore();
 }
 
-void TAbstractPlotter::addRegionStatActions(QMenu*)
-{
-}
+void TAbstractPlotter::addRegionStatActions(QMenu*) {}
 
-void TAbstractPlotter::newStatsForRegion(TRegion*)
-{
-}
+void TAbstractPlotter::newStatsForRegion(TRegion*) {}
 
 bool TAbstractPlotter::askStatMarker(QString&, QString&)
 {
@@ -976,9 +962,7 @@ bool TAbstractPlotter::askNewStats(TNewStatsRequest&)
     return false;
 }
 
-void TAbstractPlotter::setCornerLabels(const QString&, const QString&, const QString&, const QString&)
-{
-}
+void TAbstractPlotter::setCornerLabels(const QString&, const QString&, const QString&, const QString&) {}
 
 void TAbstractPlotter::cornerLabels(QString& upperLeft, QString& upperRight, QString& lowerLeft,
                                     QString& lowerRight) const
@@ -1006,9 +990,7 @@ TTemplateWorkspaceForAnalyzedGroup* TAbstractPlotter::reportWorkspace() const
     return nullptr;
 }
 
-void TAbstractPlotter::setCornerLabelsFromQuadStat(const QString&, const QMap<int, bool>&)
-{
-}
+void TAbstractPlotter::setCornerLabelsFromQuadStat(const QString&, const QMap<int, bool>&) {}
 
 QString TAbstractPlotter::statFieldText(const QString&, int) const
 {
@@ -1040,18 +1022,14 @@ TRegion* TAbstractPlotter::createTiltRegion(const QString&)
     return nullptr;
 }
 
-void TAbstractPlotter::refuseRegionCreation(const QString&)
-{
-}
+void TAbstractPlotter::refuseRegionCreation(const QString&) {}
 
 void TAbstractPlotter::setPlotCursor(const QCursor& cursor)
 {
     plotCursor = cursor;
 }
 
-void TAbstractPlotter::updatePlotCursor()
-{
-}
+void TAbstractPlotter::updatePlotCursor() {}
 
 void TAbstractPlotter::setZoomMode(bool on)
 {
@@ -1059,13 +1037,9 @@ void TAbstractPlotter::setZoomMode(bool on)
     emit signalZoomStateChanged(on);
 }
 
-void TAbstractPlotter::drawFreehandPolygon(QPainter*)
-{
-}
+void TAbstractPlotter::drawFreehandPolygon(QPainter*) {}
 
-void TAbstractPlotter::drawZoomRubberBand(QPainter*)
-{
-}
+void TAbstractPlotter::drawZoomRubberBand(QPainter*) {}
 
 void TAbstractPlotter::popupMenuAtButton(QMenu* menu, QToolButton* button)
 {
@@ -1074,9 +1048,7 @@ void TAbstractPlotter::popupMenuAtButton(QMenu* menu, QToolButton* button)
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
-void TAbstractPlotter::slotPlotSettings(bool)
-{
-}
+void TAbstractPlotter::slotPlotSettings(bool) {}
 
 void TAbstractPlotter::slotSelectXPar(QString par)
 {
@@ -1110,9 +1082,7 @@ void TAbstractPlotter::popupNewRegion()
     popupMenuAtButton(newRegionMenu, newRegionButton);
 }
 
-void TAbstractPlotter::popupNewRegionMenu()
-{
-}
+void TAbstractPlotter::popupNewRegionMenu() {}
 
 void TAbstractPlotter::popupStatMarker()
 {
@@ -1120,86 +1090,48 @@ void TAbstractPlotter::popupStatMarker()
     popupMenuAtButton(statMarkerMenu, newStatButton);
 }
 
-void TAbstractPlotter::popupStatMarkerMenu()
-{
-}
+void TAbstractPlotter::popupStatMarkerMenu() {}
 
-void TAbstractPlotter::slotShowOverlayDialog()
-{
-}
+void TAbstractPlotter::slotShowOverlayDialog() {}
 
-void TAbstractPlotter::slotZoom()
-{
-}
+void TAbstractPlotter::slotZoom() {}
 
-void TAbstractPlotter::slotNewEllipticRegion(bool)
-{
-}
+void TAbstractPlotter::slotNewEllipticRegion(bool) {}
 
-void TAbstractPlotter::slotNewRectRegion(bool)
-{
-}
+void TAbstractPlotter::slotNewRectRegion(bool) {}
 
-void TAbstractPlotter::slotNewHistRegion(bool)
-{
-}
+void TAbstractPlotter::slotNewHistRegion(bool) {}
 
-void TAbstractPlotter::slotNewOctagonalRegion(bool)
-{
-}
+void TAbstractPlotter::slotNewOctagonalRegion(bool) {}
 
-void TAbstractPlotter::slotNewPolyRegion(bool)
-{
-}
+void TAbstractPlotter::slotNewPolyRegion(bool) {}
 
-void TAbstractPlotter::slotNewQuadRegion(bool)
-{
-}
+void TAbstractPlotter::slotNewQuadRegion(bool) {}
 
-void TAbstractPlotter::slotNewTiltRegion(bool)
-{
-}
+void TAbstractPlotter::slotNewTiltRegion(bool) {}
 
 bool TAbstractPlotter::getNewRegionName(QString, QString, QString&, int&)
 {
     return false;
 }
 
-void TAbstractPlotter::slotNewEllipticStatMarker(bool)
-{
-}
+void TAbstractPlotter::slotNewEllipticStatMarker(bool) {}
 
-void TAbstractPlotter::slotNewRectStatMarker(bool)
-{
-}
+void TAbstractPlotter::slotNewRectStatMarker(bool) {}
 
-void TAbstractPlotter::slotNewOctagonalStatMarker(bool)
-{
-}
+void TAbstractPlotter::slotNewOctagonalStatMarker(bool) {}
 
-void TAbstractPlotter::slotNewPolyStatMarker(bool)
-{
-}
+void TAbstractPlotter::slotNewPolyStatMarker(bool) {}
 
-void TAbstractPlotter::slotNewQuadStatMarker(bool)
-{
-}
+void TAbstractPlotter::slotNewQuadStatMarker(bool) {}
 
-void TAbstractPlotter::slotNewHistStatMarker(bool)
-{
-}
+void TAbstractPlotter::slotNewHistStatMarker(bool) {}
 
-void TAbstractPlotter::slotNewCustomStat(bool)
-{
-}
+void TAbstractPlotter::slotNewCustomStat(bool) {}
 
-void TAbstractPlotter::slotShowStatSetup(bool)
-{
-}
+void TAbstractPlotter::slotShowStatSetup(bool) {}
 
-void TAbstractPlotter::slotEditPlotCornerLabels(bool)
-{
-}
+void TAbstractPlotter::slotEditPlotCornerLabels(bool) {}
 
 void TAbstractPlotter::slotParameterChanged(int paramIdx)
 {
@@ -1267,13 +1199,9 @@ void TAbstractPlotter::slotZoomStateChangeHandler(bool flag)
         zoomButton->defaultAction()->setIcon(flag ? *sZoomCheckedIcon : *sZoomUncheckedIcon);
 }
 
-void TAbstractPlotter::slotCreateNewFreehandPolyRegion()
-{
-}
+void TAbstractPlotter::slotCreateNewFreehandPolyRegion() {}
 
-void TAbstractPlotter::slotCreateNewFreehandPolyStatMarker()
-{
-}
+void TAbstractPlotter::slotCreateNewFreehandPolyStatMarker() {}
 
 void TAbstractPlotter::slotDetachStateChanged(bool zoomed)
 {

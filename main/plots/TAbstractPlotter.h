@@ -12,8 +12,8 @@
 #include <QMap>
 #include <QObject>
 #include <QPoint>
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QPolygonF>
 #include <QRectF>
 #include <QSizeF>
@@ -141,8 +141,8 @@ public:
     virtual void newStatsForRegion(TRegion* region);
     virtual bool askStatMarker(QString& markerName, QString& statName);
     virtual bool askNewStats(TNewStatsRequest& request);
-    virtual void setCornerLabels(const QString& upperLeft, const QString& upperRight, const QString& lowerLeft,
-                                 const QString& lowerRight);
+    virtual void setCornerLabels(const QString& upperLeft, const QString& upperRight,
+                                 const QString& lowerLeft, const QString& lowerRight);
     virtual void cornerLabels(QString& upperLeft, QString& upperRight, QString& lowerLeft,
                               QString& lowerRight) const;
     virtual bool hasCornerLabels() const;

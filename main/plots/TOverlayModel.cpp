@@ -2,10 +2,7 @@
 
 #include <QTextStream>
 
-TOverlayModel::TOverlayModel(QObject* parent)
-    : QObject(parent)
-{
-}
+TOverlayModel::TOverlayModel(QObject* parent) : QObject(parent) {}
 
 TOverlayModel::~TOverlayModel() = default;
 

@@ -21,9 +21,7 @@
 #include <cmath>
 
 TPlotBase::TPlotBase(QWidget* parent, TAssayManager* assayManager, bool useBackingImage)
-    : QFrame(parent)
-    , mUseBackingImage(useBackingImage)
-    , mAssayManager(assayManager)
+    : QFrame(parent), mUseBackingImage(useBackingImage), mAssayManager(assayManager)
 {
     mXAxis.setMode(TPlotAxis::Log10Mode);
     mXAxis.setAxisMin(0.0);
@@ -213,8 +211,8 @@ QRectF TPlotBase::worldRect() const
 
 void TPlotBase::setWorldRect(const QRectF& rect)
 {
-    if (rect.left() == mXAxis.axisMin() && rect.right() == mXAxis.axisMax() && rect.top() == mYAxis.axisMax() &&
-        rect.bottom() == mYAxis.axisMin())
+    if (rect.left() == mXAxis.axisMin() && rect.right() == mXAxis.axisMax() &&
+        rect.top() == mYAxis.axisMax() && rect.bottom() == mYAxis.axisMin())
         return;
     mXAxis.setAxisMin(rect.left());
     mXAxis.setAxisMax(rect.right());
@@ -654,17 +652,20 @@ void TPlotBase::drawGraphFrame(QPainter* painter)
 
 void TPlotBase::drawXLabel(QPainter* painter)
 {
-    const QString text = painter->fontMetrics().elidedText(mXAxisLabelText, Qt::ElideMiddle, int(mXLabelRect.width()));
+    const QString text =
+        painter->fontMetrics().elidedText(mXAxisLabelText, Qt::ElideMiddle, int(mXLabelRect.width()));
     painter->drawText(mXLabelRect, Qt::AlignCenter, text);
 }
 
 void TPlotBase::drawYLabel(QPainter* painter)
 {
-    const QString text = painter->fontMetrics().elidedText(mYAxisLabelText, Qt::ElideMiddle, int(mYLabelRect.height()));
+    const QString text =
+        painter->fontMetrics().elidedText(mYAxisLabelText, Qt::ElideMiddle, int(mYLabelRect.height()));
     painter->save();
     painter->translate(mYLabelRect.left(), mYLabelRect.top() + mYLabelRect.height() - 1);
     painter->rotate(-90.0);
-    painter->drawText(QRect(0, 0, int(mYLabelRect.height()), int(mYLabelRect.width())), Qt::AlignCenter, text);
+    painter->drawText(QRect(0, 0, int(mYLabelRect.height()), int(mYLabelRect.width())), Qt::AlignCenter,
+                      text);
     painter->restore();
 }
 
@@ -739,8 +740,9 @@ QAction* TPlotBase::addPlotTypeAction(const QString& key, const QString& text)
 
 TAbstractPlotter* TPlotBase::createPlotter(const QString& key)
 {
-    static const QStringList kinds {QStringLiteral("dotPlot"), QStringLiteral("histPlot"), QStringLiteral("heatPlot"),
-                                    QStringLiteral("contourPlot"), QStringLiteral("3DPlot")};
+    static const QStringList kinds{QStringLiteral("dotPlot"), QStringLiteral("histPlot"),
+                                   QStringLiteral("heatPlot"), QStringLiteral("contourPlot"),
+                                   QStringLiteral("3DPlot")};
     TAbstractPlotter* plotter = nullptr;
     switch (kinds.indexOf(key))
     {

@@ -12,8 +12,8 @@
 #include <QFrame>
 #include <QList>
 #include <QMap>
-#include <QPointer>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QTransform>
 #include <QVariantMap>
@@ -294,7 +294,7 @@ private:
     QFont mAxisScaleFont;
     QFont mAxisLabelFont;
     QPointF mAxisLabelInsets;
-    QRectF mPlotRect {0.0, 0.0, 200.0, 200.0};
+    QRectF mPlotRect{0.0, 0.0, 200.0, 200.0};
     QRectF mXLabelRect;
     QRectF mYLabelRect;
     double mMajorTickLength = 4.0;

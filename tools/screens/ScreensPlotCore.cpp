@@ -22,8 +22,7 @@ namespace
 class TCoreScreenRun : public TScreenRun
 {
 public:
-    TCoreScreenRun()
-        : TScreenRun({{"FSC-HLin", "Forward Scatter"}, {"GRN-B-HLin", ""}, {"GRN-B-HLog", ""}})
+    TCoreScreenRun() : TScreenRun({{"FSC-HLin", "Forward Scatter"}, {"GRN-B-HLin", ""}, {"GRN-B-HLog", ""}})
     {
         std::mt19937 random(11);
         std::normal_distribution<float> fsc1(300.0f, 50.0f), fsc2(700.0f, 60.0f), grn1(40.0f, 12.0f),
@@ -62,8 +61,8 @@ public:
         plot->resize(size);
         QResizeEvent event(size, QSize());
         QCoreApplication::sendEvent(plot, &event);
-        plot->setCornerLabels(QStringLiteral("Dim\n75 %"), QStringLiteral("n = 2000"), QStringLiteral("Top left"),
-                              QStringLiteral("Bright\n25 %"), false);
+        plot->setCornerLabels(QStringLiteral("Dim\n75 %"), QStringLiteral("n = 2000"),
+                              QStringLiteral("Top left"), QStringLiteral("Bright\n25 %"), false);
     }
     ~TPlotCoreScreen() override { delete plot; }
 

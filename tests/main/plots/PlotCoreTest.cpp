@@ -8,11 +8,11 @@
 #include "regions/TGate.h"
 
 #include <QAction>
-#include <array>
 #include <QFrame>
 #include <QImage>
 #include <QMenu>
 #include <QSignalSpy>
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -45,8 +45,9 @@ TEST(PlotWidget, RectanglesFollowTheFramesFontsInsetsAndToolBar)
         double graphFrame;
         double plotFrame;
     };
-    for (const Case& c : {Case {{300, 300}, 9, 8, {0, 0}, 1.0, 1.0}, Case {{420, 260}, 14, 7, {6, 11}, 2.5, 0.5},
-                          Case {{151, 402}, 8, 12, {0, 3}, 0.0, 3.0}})
+    for (const Case& c :
+         {Case{{300, 300}, 9, 8, {0, 0}, 1.0, 1.0}, Case{{420, 260}, 14, 7, {6, 11}, 2.5, 0.5},
+          Case{{151, 402}, 8, 12, {0, 3}, 0.0, 3.0}})
     {
         TPlotBase plot;
         resizePlot(plot, c.size);
@@ -69,7 +70,8 @@ TEST(PlotWidget, RectanglesFollowTheFramesFontsInsetsAndToolBar)
                           QPointF(right - gf - pf - L, bottom - gf - (ix + L) - B - pf));
         SCOPED_TRACE(c.size.width());
         expectRect(plot.plotRect(), area, "plotRect");
-        expectRect(plot.xLabelRect(), QRectF(area.left(), bottom - gf - (ix + L), area.width(), ix + L), "xLabelRect");
+        expectRect(plot.xLabelRect(), QRectF(area.left(), bottom - gf - (ix + L), area.width(), ix + L),
+                   "xLabelRect");
         expectRect(plot.yLabelRect(), QRectF(gf, area.top(), iy + L, area.height()), "yLabelRect");
         ASSERT_NE(plot.plotter()->toolWidget(), nullptr);
         EXPECT_EQ(plot.plotter()->toolWidget()->pos(), QPoint(int(right - gf), int(gf)));
@@ -180,10 +182,10 @@ TEST(PlotWidget, TitleNamesPlotAndGateAsItsFlagsSay)
         bool gated;
         const char* title;
     };
-    for (const Case& c : {Case {true, true, true, "Plot 3, gated on G1"}, Case {true, true, false, "Plot 3, ungated"},
-                          Case {true, false, true, "Plot 3"}, Case {true, false, false, "Plot 3"},
-                          Case {false, true, true, "Gated on G1"}, Case {false, true, false, "Ungated"},
-                          Case {false, false, true, ""}})
+    for (const Case& c : {Case{true, true, true, "Plot 3, gated on G1"},
+                          Case{true, true, false, "Plot 3, ungated"}, Case{true, false, true, "Plot 3"},
+                          Case{true, false, false, "Plot 3"}, Case{false, true, true, "Gated on G1"},
+                          Case{false, true, false, "Ungated"}, Case{false, false, true, ""}})
     {
         TPlotBase plot;
         plot.setPlotName("3");
@@ -310,14 +312,15 @@ TEST(PlotWidget, PropertiesKeepTheirDefaultAndSignalChanges)
 TEST(PlotWidget, OffersThreeKindsAndKnowsFive)
 {
     TPlotBase plot;
-    EXPECT_EQ(TPlotBase::plotTypeList(), (QStringList {"dotPlot", "histPlot", "contourPlot"}));
+    EXPECT_EQ(TPlotBase::plotTypeList(), (QStringList{"dotPlot", "histPlot", "contourPlot"}));
     struct Kind
     {
         const char* key;
         const char* text;
     };
-    for (const Kind& k : {Kind {"dotPlot", "Dot Plot"}, Kind {"histPlot", "Histogram"}, Kind {"heatPlot", "Heat Plot"},
-                          Kind {"contourPlot", "Contour Plot"}, Kind {"3DPlot", "3D Plot"}})
+    for (const Kind& k :
+         {Kind{"dotPlot", "Dot Plot"}, Kind{"histPlot", "Histogram"}, Kind{"heatPlot", "Heat Plot"},
+          Kind{"contourPlot", "Contour Plot"}, Kind{"3DPlot", "3D Plot"}})
     {
         QAction* action = plot.plotTypeAction(k.key);
         ASSERT_NE(action, nullptr) << k.key;
@@ -392,7 +395,7 @@ std::array<int, 4> darkQuarters(TPlotBase& plot)
     image.fill(Qt::white);
     plot.render(&image);
     const QRect area = plot.plotRect().toRect().adjusted(2, 2, -2, -2);
-    std::array<int, 4> counts {};
+    std::array<int, 4> counts{};
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
             if (qGray(image.pixel(x, y)) < 128)
@@ -409,7 +412,7 @@ TEST(PlotWidget, CornerLabelsAreDrawnInTheirCornersOnlyOverARun)
     plot.setShowGateInTitle(false);
     resizePlot(plot, QSize(300, 300));
     plot.setCornerLabels(QString(), QString(), QStringLiteral("WWW"), QString(), false);
-    EXPECT_EQ(darkQuarters(plot), (std::array<int, 4> {0, 0, 0, 0})) << "no run shown";
+    EXPECT_EQ(darkQuarters(plot), (std::array<int, 4>{0, 0, 0, 0})) << "no run shown";
 
     showOnPlot(plot, "X", "Y", &run);
     struct Case
@@ -417,14 +420,15 @@ TEST(PlotWidget, CornerLabelsAreDrawnInTheirCornersOnlyOverARun)
         QString bottomLeft, bottomRight, topLeft, topRight;
         size_t quarter;
     };
-    for (const Case& c : {Case {"WWW", {}, {}, {}, 2}, Case {{}, "WWW", {}, {}, 3}, Case {{}, {}, "WWW", {}, 0},
-                          Case {{}, {}, {}, "WWW", 1}})
+    for (const Case& c : {Case{"WWW", {}, {}, {}, 2}, Case{{}, "WWW", {}, {}, 3}, Case{{}, {}, "WWW", {}, 0},
+                          Case{{}, {}, {}, "WWW", 1}})
     {
         plot.setCornerLabels(c.bottomLeft, c.bottomRight, c.topLeft, c.topRight, false);
         const std::array<int, 4> counts = darkQuarters(plot);
         for (size_t q = 0; q < 4; ++q)
-            EXPECT_EQ(counts[q] > 0, q == c.quarter) << "label for quarter " << c.quarter << ", found in " << q;
+            EXPECT_EQ(counts[q] > 0, q == c.quarter)
+                << "label for quarter " << c.quarter << ", found in " << q;
     }
     plot.setRegionsVisible(false);
-    EXPECT_EQ(darkQuarters(plot), (std::array<int, 4> {0, 0, 0, 0})) << "regions hidden";
+    EXPECT_EQ(darkQuarters(plot), (std::array<int, 4>{0, 0, 0, 0})) << "regions hidden";
 }

@@ -29,10 +29,7 @@ namespace
 class TShapedRun : public TTestRun
 {
 public:
-    explicit TShapedRun(const QStringList& names)
-        : TTestRun(names)
-    {
-    }
+    explicit TShapedRun(const QStringList& names) : TTestRun(names) {}
     void shape(int index, double range, double decades, const QString& shortName = QString())
     {
         mParameters[index].range = range;
@@ -75,12 +72,12 @@ TEST(Plotter, LinearAxisStepFollowsTheRangeAndLogAxisTheDecades)
         double xStep;
         double yStep;
     };
-    for (const Case& c : {Case {9999, 0, TPlotAxis::LinearMode, 9999, 2500, 2500},
-                          Case {262143, 0, TPlotAxis::LinearMode, 262143, 2500, 2500},
-                          Case {4095, 0, TPlotAxis::LinearMode, 4095, 1024, 1024},
-                          Case {4094, 0, TPlotAxis::LinearMode, 4094, 20, 200},
-                          Case {1024, 4.0, TPlotAxis::Log10Mode, 4.0, -1, -1},
-                          Case {1024, 5.0, TPlotAxis::Log10Mode, 5.0, -1, -1}})
+    for (const Case& c : {Case{9999, 0, TPlotAxis::LinearMode, 9999, 2500, 2500},
+                          Case{262143, 0, TPlotAxis::LinearMode, 262143, 2500, 2500},
+                          Case{4095, 0, TPlotAxis::LinearMode, 4095, 1024, 1024},
+                          Case{4094, 0, TPlotAxis::LinearMode, 4094, 20, 200},
+                          Case{1024, 4.0, TPlotAxis::Log10Mode, 4.0, -1, -1},
+                          Case{1024, 5.0, TPlotAxis::Log10Mode, 5.0, -1, -1}})
     {
         TShapedRun run({"A-HLin", "B-HLin"});
         run.shape(0, c.range, c.decades);
@@ -123,9 +120,9 @@ TEST(Plotter, LabelIsTheShortNameElseTheNameAndTimeGetsSeconds)
         const char* shortName;
         const char* label;
     };
-    for (const Case& c : {Case {"GRN-B-HLin", "", "GRN-B-HLin"}, Case {"GRN-B-HLin", "CD4", "CD4"},
-                          Case {"Time", "", "Time (sec.)"}, Case {"TIME", "", "TIME (sec.)"},
-                          Case {"P9", "time", "time (sec.)"}})
+    for (const Case& c : {Case{"GRN-B-HLin", "", "GRN-B-HLin"}, Case{"GRN-B-HLin", "CD4", "CD4"},
+                          Case{"Time", "", "Time (sec.)"}, Case{"TIME", "", "TIME (sec.)"},
+                          Case{"P9", "time", "time (sec.)"}})
     {
         TShapedRun run({"FSC-HLin", c.name});
         run.shape(1, 1024, 0, QString::fromUtf8(c.shortName));
@@ -158,13 +155,14 @@ TEST(Plotter, HeightAndAreaPartnersAreTakenUnlessAnAcquisitionRuns)
         const char* asked;
         const char* shown;
     };
-    for (const Case& c : {Case {true, false, "FSC-HLin", "SSC-HLog", "SSC-ALog"},
-                          Case {false, false, "FSC-HLin", "SSC-ALog", "SSC-HLog"},
-                          Case {true, true, "FSC-HLin", "SSC-HLog", "SSC-HLog"},
-                          Case {false, true, "FSC-HLin", "SSC-ALog", "SSC-ALog"},
-                          Case {true, false, "SSC-HLog", "SSC-HLog", "SSC-HLog"}, // the threshold keeps its name
-                          Case {false, false, "SSC-ALog", "SSC-ALog", "SSC-HLog"},
-                          Case {true, false, "FSC-HLin", "-HLog", "-HLog"}})
+    for (const Case& c :
+         {Case{true, false, "FSC-HLin", "SSC-HLog", "SSC-ALog"},
+          Case{false, false, "FSC-HLin", "SSC-ALog", "SSC-HLog"},
+          Case{true, true, "FSC-HLin", "SSC-HLog", "SSC-HLog"},
+          Case{false, true, "FSC-HLin", "SSC-ALog", "SSC-ALog"},
+          Case{true, false, "SSC-HLog", "SSC-HLog", "SSC-HLog"}, // the threshold keeps its name
+          Case{false, false, "SSC-ALog", "SSC-ALog", "SSC-HLog"},
+          Case{true, false, "FSC-HLin", "-HLog", "-HLog"}})
     {
         TShapedRun run({"FSC-HLin", "FSC-ALin", "SSC-HLog", "SSC-ALog"});
         run.areaMode = c.areaMode;
@@ -255,7 +253,7 @@ struct RectInMethod
     QPoint inside() const { return ((adapter->handle(0) + adapter->handle(2)) / 2).toPoint(); }
 
     TRegionBench bench;
-    TScopedUserRole role {2};
+    TScopedUserRole role{2};
     TPlotBase plot;
     TRectRegion* rect = nullptr;
     TRectRegionAdapter* adapter = nullptr;
@@ -266,7 +264,8 @@ TEST(Plotter, EditorsAreTheThresholdsThenTheAcceptedRegionsOfTheMethod)
 {
     RectInMethod p;
     ASSERT_EQ(p.plot.regionAdapters().size(), 2);
-    EXPECT_EQ(p.plot.regionAdapters()[0]->region(), static_cast<TRegion*>(p.bench.item->runItem()->thresholdRegion()));
+    EXPECT_EQ(p.plot.regionAdapters()[0]->region(),
+              static_cast<TRegion*>(p.bench.item->runItem()->thresholdRegion()));
     EXPECT_EQ(p.plot.regionAdapters()[1]->region(), p.rect);
 
     p.plot.setYParameter("Time");
@@ -335,7 +334,7 @@ TEST(Plotter, RightPressChangesNoSelection)
 TEST(Plotter, ContextMenuIsTheSelectedEditorsOrOnlyTheCopy)
 {
     RectInMethod p;
-    EXPECT_EQ(contextMenuTexts(p.plot), QStringList {"Copy Plot to Clipboard"});
+    EXPECT_EQ(contextMenuTexts(p.plot), QStringList{"Copy Plot to Clipboard"});
     p.adapter->setSelected(true);
     const QStringList texts = contextMenuTexts(p.plot);
     EXPECT_TRUE(texts.contains("Delete Region"));
@@ -357,8 +356,8 @@ TEST(Plotter, ToolBarHasItsButtonsInOrderAndHidesThemByName)
     QStringList names;
     for (QToolButton* button : plot.plotter()->toolWidget()->findChildren<QToolButton*>())
         names << button->objectName();
-    EXPECT_EQ(names, (QStringList {"btnUndock", "btnPlotType", "btnNewRegion", "btnPlotGate", "btnNewStat",
-                                   "btnZoomIn"}));
+    EXPECT_EQ(names, (QStringList{"btnUndock", "btnPlotType", "btnNewRegion", "btnPlotGate", "btnNewStat",
+                                  "btnZoomIn"}));
     QToolButton* undock = plot.plotter()->toolButton("btnUndock");
     ASSERT_NE(undock, nullptr);
     EXPECT_EQ(undock->toolTip(), QStringLiteral("Undock"));
@@ -380,7 +379,8 @@ TEST(Plotter, ToolBarHasItsButtonsInOrderAndHidesThemByName)
 
 TEST(Plotter, PlotTypeMenuOffersTheKindsOnlyToThoseAllowedToChangeThem)
 {
-    auto texts = [](QMenu* menu) {
+    auto texts = [](QMenu* menu)
+    {
         QStringList list;
         for (QAction* action : menu->actions())
             list << (action->isSeparator() ? QStringLiteral("|") : action->text());
@@ -390,11 +390,55 @@ TEST(Plotter, PlotTypeMenuOffersTheKindsOnlyToThoseAllowedToChangeThem)
         TScopedUserRole role(2);
         TPlotBase plot;
         EXPECT_EQ(texts(plot.plotter()->plotTypeMenuOf()),
-                  (QStringList {"Dot Plot", "Histogram", "Contour Plot", "|", "Plot Settings..."}));
+                  (QStringList{"Dot Plot", "Histogram", "Contour Plot", "|", "Plot Settings..."}));
     }
     {
         TScopedUserRole role(0);
         TPlotBase plot;
         EXPECT_TRUE(texts(plot.plotter()->plotTypeMenuOf()).isEmpty());
     }
+}
+
+TEST(Plotter, ToolButtonsPopTheirMenusAtTheButton)
+{
+    TPlotBase plot;
+    resizePlot(plot, QSize(300, 300));
+    plot.show();
+    struct Case
+    {
+        const char* button;
+        QMenu* (TAbstractPlotter::*menu)() const;
+    };
+    for (const Case& c : {Case{"btnPlotType", &TAbstractPlotter::plotTypeMenuOf},
+                          Case{"btnPlotGate", &TAbstractPlotter::plotGateMenuOf},
+                          Case{"btnNewRegion", &TAbstractPlotter::newRegionMenuOf},
+                          Case{"btnNewStat", &TAbstractPlotter::statMarkerMenuOf}})
+    {
+        QToolButton* button = plot.plotter()->toolButton(c.button);
+        QMenu* menu = (plot.plotter()->*c.menu)();
+        ASSERT_NE(button, nullptr) << c.button;
+        ASSERT_NE(menu, nullptr) << c.button;
+        if (menu->isEmpty())
+            menu->addAction(QStringLiteral("entry"));
+        button->defaultAction()->trigger();
+        EXPECT_TRUE(menu->isVisible()) << c.button;
+        EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height()))) << c.button;
+        menu->hide();
+    }
+}
+
+TEST(Plotter, ChangesOfTheShownGroupRepaintThePlot)
+{
+    TRegionBench bench;
+    bench.item = bench.group.addRun(&bench.run);
+    TPlotBase plot;
+    showOnPlot(plot, "X", "Y", bench.item);
+    plot.setRepaintPending(false);
+    emit bench.group.signalGroupChanged();
+    EXPECT_TRUE(plot.repaintPending());
+    plot.setRepaintPending(false);
+    plot.slotSetBaseGroupItem(nullptr);
+    plot.setRepaintPending(false);
+    emit bench.group.signalGroupChanged();
+    EXPECT_FALSE(plot.repaintPending()) << "no longer followed";
 }
