@@ -25,8 +25,8 @@ public:
     TCoreScreenRun() : TScreenRun({{"FSC-HLin", "Forward Scatter"}, {"GRN-B-HLin", ""}, {"GRN-B-HLog", ""}})
     {
         std::mt19937 random(11);
-        std::normal_distribution<float> fsc1(300.0f, 50.0f), fsc2(700.0f, 60.0f), grn1(40.0f, 12.0f),
-            grn2(900.0f, 150.0f);
+        std::normal_distribution<float> fsc1(300.0f, 50.0f), fsc2(700.0f, 60.0f), grn1(100.0f, 30.0f),
+            grn2(1500.0f, 300.0f);
         std::vector<float> data;
         for (int e = 0; e < 2000; ++e)
         {
@@ -34,7 +34,7 @@ public:
             const float grn = std::max(1.0f, bright ? grn2(random) : grn1(random));
             data.push_back(bright ? fsc2(random) : fsc1(random));
             data.push_back(grn);
-            data.push_back(std::log10(grn * 10.0f));
+            data.push_back(std::log10(grn));
         }
         mEvents = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size() * 4));
         mRawEvents = mEvents;

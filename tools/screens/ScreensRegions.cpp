@@ -108,6 +108,7 @@ public:
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
         plot = new TPlotBase(this);
+        plot->setPlotName(QStringLiteral("1"));
         layout->addWidget(plot);
         points = new TPointsPlotter(plot);
         plot->setPlotter(points, false);
@@ -280,6 +281,9 @@ QWidget* makeHistograms()
     auto* screen = new TRegionsScreen;
     screen->plot->setYParameter(QString());
     screen->plot->setYAxisLabel(QStringLiteral("Count"));
+    TPlotAxis countAxis = screen->plot->yAxis();
+    countAxis.setMode(TPlotAxis::LinearMode);
+    screen->plot->setYAxis(countAxis);
     screen->setRanges(400);
     QVector<QPointF> bars;
     const QVector<QPointF> dots = screen->run.dots();
