@@ -379,6 +379,8 @@ void TPlotBase::setDetached(bool detach, bool withSettingsPanel)
             show();
         }
     }
+    // The tool bar may have come or gone at an unchanged size, which no resize would lay out.
+    updateLayout();
     emit signalDetachStateChanged(mDetached);
 }
 
@@ -402,8 +404,9 @@ void TPlotBase::copyPlot(bool /*checked*/)
     }
     resize.restore();
     mGraphFrameWidth = frameWidth;
-    updateLayout();
-    // A tool bar hidden for the settings panel stays hidden.
+    // The tool bar narrows the plot area, so it is back before the layout is; one hidden for the settings
+    // panel stays hidden.
     if (toolsShown)
         setToolWidgetVisible(true);
+    updateLayout();
 }

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QImage>
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
@@ -317,6 +318,32 @@ TEST(PlotCopy, CopyIs250WideAtTheWidgetsProportions)
     }
 }
 
+// A shown plot with a backing image comes back to its layout; its tool bar shows again only if it showed.
+TEST(PlotCopy, ShownPlotGetsItsLayoutAndToolBarBack)
+{
+    TAnalysedPlots fixture;
+    TPlotBase plot(nullptr, nullptr, true);
+    plot.setXParameter(QStringLiteral("FSC-HLin"));
+    plot.setYParameter(QStringLiteral("SSC-HLin"));
+    plot.slotSetBaseGroupItem(fixture.item);
+    plot.resize(320, 240);
+    plot.show();
+    const QRectF before = plot.plotRect();
+    ASSERT_NE(plot.plotter()->toolWidget(), nullptr);
+    ASSERT_FALSE(plot.plotter()->toolWidget()->isHidden());
+    plot.copyPlot(false);
+    EXPECT_EQ(clipboardPictureSize(), QSize(250, 187));
+    EXPECT_EQ(plot.size(), QSize(320, 240));
+    EXPECT_EQ(plot.plotRect(), before);
+    EXPECT_FALSE(plot.plotter()->toolWidget()->isHidden());
+    ASSERT_NE(plot.backingImage(), nullptr);
+    EXPECT_EQ(plot.backingImage()->size(), QSize(320, 240));
+
+    plot.setToolWidgetVisible(false);
+    plot.copyPlot(false);
+    EXPECT_TRUE(plot.plotter()->toolWidget()->isHidden()) << "a tool bar hidden before stays hidden";
+}
+
 namespace
 {
 // A dot plotter whose settings box is a plain group box.
@@ -393,6 +420,9 @@ TEST(PlotDetach, IntoThePanelAndBackWithAndWithoutSettings)
         EXPECT_EQ(bench.settingsBox(), nullptr);
         EXPECT_FALSE(plot->plotter()->toolWidget()->isHidden());
         EXPECT_TRUE(plot->isVisible());
+        const QRectF back = plot->plotRect();
+        plot->updateLayout();
+        EXPECT_EQ(plot->plotRect(), back) << "laid out with the tool bar it has";
     }
 }
 
