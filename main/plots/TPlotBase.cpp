@@ -50,11 +50,13 @@ TPlotBase::TPlotBase(QWidget* parent, TAssayManager* assayManager, bool useBacki
     setMouseTracking(true);
 }
 
+// Plotters, the current one and replaced ones not yet deleted, go while the widget is still whole.
 TPlotBase::~TPlotBase()
 {
     const QList<TAbstractRegionAdapter*> adapters = mRegionAdapters;
     mRegionAdapters.clear();
     qDeleteAll(adapters);
+    qDeleteAll(findChildren<TAbstractPlotter*>(Qt::FindDirectChildrenOnly));
     delete mBackingImage;
     mBackingImage = nullptr;
 }
@@ -509,7 +511,9 @@ QAction* TPlotBase::plotTypeAction(const QString& key) const
 
 void TPlotBase::setPlotter(TAbstractPlotter* plotter, bool notify)
 {
-    if (mPlotter && mPlotter != plotter)
+    if (plotter && plotter == mPlotter)
+        return;
+    if (mPlotter)
     {
         TAbstractPlotter* old = mPlotter;
         disconnect(old, nullptr, this, nullptr);
@@ -523,10 +527,10 @@ void TPlotBase::setPlotter(TAbstractPlotter* plotter, bool notify)
     mPlotter = plotter;
     if (plotter)
     {
-        if (mYParameter.isEmpty())
-            setYParameter(mRememberedYParameter);
         plotter->setParent(this);
         plotter->install(this);
+        if (mYParameter.isEmpty())
+            setYParameter(mRememberedYParameter);
         const QString key = plotter->plotTypeName();
         for (auto it = mPlotTypeActions.cbegin(); it != mPlotTypeActions.cend(); ++it)
             it.value()->setChecked(it.key() == key);

@@ -167,8 +167,14 @@ TEST(PlotWidget, SetPlotterRestoresTheRememberedYParameter)
     plot.setPlotter(new TDotPlotter(&plot), false);
     EXPECT_EQ(plot.yParameter(), QStringLiteral("SSC-HLin"));
     EXPECT_EQ(typeChanged.count(), 0);
-    plot.setPlotter(new TDotPlotter(&plot), true);
+    plot.setYParameter(QString());
+    plot.setPlotter(new TDotPlotter, true);
+    EXPECT_EQ(plot.yParameter(), QStringLiteral("SSC-HLin")) << "a plotter made without parent too";
     EXPECT_EQ(typeChanged.count(), 1);
+    plot.setPlotter(plot.plotter(), true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(plot.findChildren<QFrame*>(QString(), Qt::FindDirectChildrenOnly).size(), 1)
+        << "replaced plotters take their tool bars along; the same plotter again builds no second one";
 }
 
 TEST(PlotWidget, TitleNamesPlotAndGateAsItsFlagsSay)
