@@ -5,6 +5,7 @@
 #include "model/TAnalysedGroupItem.h"
 #include "model/TGroupModel.h"
 #include "model/TGroupPlaceholder.h"
+#include "model/THeatMapGroup.h"
 #include "model/TRunItem.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TAnalysisTreeModel.h"
@@ -286,6 +287,21 @@ void TAnalysedGroup::setCurrentItem(TGroupItem* item)
     // The 100 % reference only: the framed well is the group's own current item, which the plate sets.
     mCurrentItem = analysed;
     mChanged = true;
+    emit signalGroupChanged();
+}
+
+THeatMapGroup* TAnalysedGroup::selectedSector() const
+{
+    return mSelectedSector;
+}
+
+// Only the plate's picture changes; the values stay.
+void TAnalysedGroup::setSelectedSector(THeatMapGroup* sector)
+{
+    if (sector == mSelectedSector)
+        return;
+    mSelectedSector = sector;
+    mDisplayChanged = true;
     emit signalGroupChanged();
 }
 

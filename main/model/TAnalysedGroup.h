@@ -12,6 +12,7 @@
 
 class TAnalysedGroupItem;
 class TGroupPlaceholder;
+class THeatMapGroup;
 class TInstrumentSettingsModel;
 class TMethodPlaceholder;
 class TRegion;
@@ -47,6 +48,9 @@ public:
     // Only the group's own items are taken; anything else clears the current item.
     void setCurrentItem(TGroupItem* item);
     QString methodName() const;
+    // The heat-map sector whose values the plate shows for this group; null shows the group's own.
+    THeatMapGroup* selectedSector() const;
+    void setSelectedSector(THeatMapGroup* sector);
     // The statistics and instrument settings tables of the group's items.
     TStatItemModel* statModel() const { return mStatModel; }
     TInstrumentSettingsModel* settingsModel() const { return mSettingsModel; }
@@ -133,6 +137,7 @@ private:
     QPointer<TMethodPlaceholder> mMethodPlaceholder;
     TAnalysisMethod* mMethod = nullptr;
     QPointer<TAnalysedGroupItem> mCurrentItem;
+    QPointer<THeatMapGroup> mSelectedSector;
     QList<QPointF> mCurvePoints;
     bool mInhibition = true;
     double mResponseLevel = 50.0;

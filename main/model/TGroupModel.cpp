@@ -15,8 +15,14 @@ TGroupModel::TGroupModel(QObject* parent)
 {
 }
 
+// A group computed under the other setting has (or lacks) a curve it should not: it recomputes when next read.
 void TGroupModel::setGroupFlagAndNotify(bool on)
 {
+    if (on != mCurveFitting)
+    {
+        for (TAnalysedGroup* group : analysedGroups())
+            group->setChanged(true);
+    }
     mCurveFitting = on;
     if (mCurrentGroup)
         emit mCurrentGroup->signalGroupChanged();

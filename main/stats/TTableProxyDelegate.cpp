@@ -37,11 +37,6 @@ void TTableProxyDelegate::setTableModel(TTableProxyModel* model)
     mTableModel = model;
 }
 
-THeatMapGroup* TTableProxyDelegate::selectedSector(const TAnalysedGroup* group)
-{
-    return group ? qobject_cast<THeatMapGroup*>(group->selectedObject()) : nullptr;
-}
-
 int TTableProxyDelegate::markerAlpha(double value, double maximum, double lowerThreshold, double upperThreshold)
 {
     double v = std::max(value, 0.0);
@@ -117,7 +112,7 @@ void TTableProxyDelegate::beginPaint(TGroup* group)
     if (mAnalysedGroup)
     {
         // Values and maximum are read as they are: the view recomputes stale groups outside painting.
-        TGroup* source = selectedSector(mAnalysedGroup);
+        TGroup* source = mAnalysedGroup->selectedSector();
         if (!source)
             source = mAnalysedGroup;
         mUpperThreshold = source->rangeTop();
@@ -156,7 +151,7 @@ void TTableProxyDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     TAnalysedGroupItem* analysed = item->asAnalysedGroupItem();
     if (mAnalysedGroup)
     {
-        if (THeatMapGroup* sector = selectedSector(mAnalysedGroup))
+        if (THeatMapGroup* sector = mAnalysedGroup->selectedSector())
         {
             const TWellLocation location = mTableModel ? mTableModel->wellLocation(index.row(), index.column())
                                                        : TWellLocation(index.row(), index.column());

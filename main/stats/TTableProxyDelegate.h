@@ -37,8 +37,6 @@ public:
     static int markerAlpha(double value, double maximum, double lowerThreshold, double upperThreshold);
     // The circle inside a cell: 2 pixels in, square, centred.
     static QRectF markerRect(const QRect& cell);
-    // The heat-map sector chosen for an analysed group, or null.
-    static THeatMapGroup* selectedSector(const TAnalysedGroup* group);
 
 private:
     // The filled and outlined marker (slices 0: the whole circle) in a cell of the size, drawn once per

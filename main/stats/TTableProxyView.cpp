@@ -550,7 +550,7 @@ QString TTableProxyView::toolTipText(const QModelIndex& index, bool* show) const
         TAnalysedGroup* group = analysed->analysedGroup();
         double value = analysed->response();
         QString units;
-        if (THeatMapGroup* sector = TTableProxyDelegate::selectedSector(group))
+        if (THeatMapGroup* sector = group ? group->selectedSector() : nullptr)
         {
             value = sector->valueAt(location.row(), location.column());
             units = sector->method() ? sector->method()->metricUnits() : QString();
