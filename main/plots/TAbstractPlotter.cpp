@@ -496,22 +496,11 @@ void TAbstractPlotter::plotAreaPressEvent(QMouseEvent* event)
     dragArmed = candidate->hitState() == 1;
 }
 
-void TAbstractPlotter::startRegionDrag()
+QMimeData* TAbstractPlotter::regionDragData() const
 {
     TAbstractRegionAdapter* adapter = currentAdapter;
     if (!plot || !adapter || !adapter->region())
-    {
-        dragArmed = false;
-        return;
-    }
-    QPixmap pixmap;
-    adapter->dragPixmap(pixmap);
-    auto* drag = new QDrag(plot);
-    if (!pixmap.isNull())
-    {
-        drag->setPixmap(pixmap);
-        drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() + 1));
-    }
+        return nullptr;
     TRegionMimeType payload;
     payload.setValue(0, quint64(quintptr(adapter->region())));
     payload.setValue(1, quint64(quintptr(plot)));
@@ -520,8 +509,25 @@ void TAbstractPlotter::startRegionDrag()
     payload.setValue(3, quint64(quintptr(item ? item->parentGroup() : nullptr)));
     auto* data = new QMimeData;
     payload.toMimeData(data);
-    drag->setMimeData(data);
+    return data;
+}
+
+void TAbstractPlotter::startRegionDrag()
+{
+    TAbstractRegionAdapter* adapter = currentAdapter;
+    QMimeData* data = regionDragData();
     dragArmed = false;
+    if (!data)
+        return;
+    QPixmap pixmap;
+    adapter->dragPixmap(pixmap);
+    auto* drag = new QDrag(plot);
+    if (!pixmap.isNull())
+    {
+        drag->setPixmap(pixmap);
+        drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() + 1));
+    }
+    drag->setMimeData(data);
     drag->exec(Qt::CopyAction);
 }
 

@@ -28,6 +28,7 @@ class QFocusEvent;
 class QGroupBox;
 class QKeyEvent;
 class QMenu;
+class QMimeData;
 class QMouseEvent;
 class QPaintEvent;
 class QPainter;
@@ -77,6 +78,9 @@ public:
     bool isDragArmed() const { return dragArmed; }
     QRectF fullRangeOf() const { return fullRange; }
     QSizeF minZoomSizeOf() const { return minZoomSize; }
+    // What a drag of the current editor's region carries: the region, this plot, its gate and the group
+    // shown, behind this process's token; null without such an editor.
+    QMimeData* regionDragData() const;
     // The entries the plot's context menu gets for this event; contextMenuEvent runs them.
     void fillContextMenu(QMenu* menu, QContextMenuEvent* event);
 

@@ -1,5 +1,6 @@
 #include "plots/TDotPlotter.h"
 
+#include "kit/TConstants.h"
 #include "kit/TEditSlider.h"
 #include "model/TGroupItem.h"
 #include "model/TPlotIterator.h"
@@ -23,7 +24,7 @@
 
 namespace
 {
-const QString kDotPercentKey = QStringLiteral("dotPlot.dotPercent");
+const QString kDotPercentKey = QString::fromLatin1(TConstants::kDotPlotDotPercent);
 constexpr QRgb kOpaque = 0xFF000000u;
 
 // A document may carry any number here; the drawing takes a sane share.
@@ -167,7 +168,7 @@ TDotPlotter::~TDotPlotter() = default;
 
 QString TDotPlotter::plotTypeName() const
 {
-    return QStringLiteral("dotPlot");
+    return QString::fromLatin1(TConstants::kDotPlot);
 }
 
 QGroupBox* TDotPlotter::createSettingsPanel(QWidget* parent)
@@ -195,7 +196,7 @@ void TDotPlotter::install(TPlotBase* plotWidget)
     plot->updateLayout();
     plot->redraw();
     setUpInterface();
-    zoomButton = addToolButton(QStringLiteral("btnZoomIn"),
+    zoomButton = addToolButton(QString::fromLatin1(TConstants::kBtnZoomIn),
                                tr("Zoom In\nHold Control key to zoom out\nHold Shift key to pan"),
                                sZoomUncheckedIcon ? *sZoomUncheckedIcon : QIcon());
     if (zoomButton)

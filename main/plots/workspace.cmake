@@ -1,4 +1,5 @@
 # The analysis workspace.
 list(APPEND QUORLA_SOURCES
     plots/TAssayManager.cpp
+    plots/TAssayManagerLayouts.cpp
 )

@@ -147,7 +147,7 @@ TAnalysisMethod* TAnalysisTreeModel::newMethod(TAnalysisMethod* source)
         const QString name = uniqueName(mBaseName, nullptr);
         method = new TAnalysisMethod;
         method->setName(0, name);
-        method->setLayoutSettings(assay->defaultLayoutSettings());
+        method->setLayoutSettings(assay->defaultLayoutXml());
     }
     const QModelIndex current = mCurrentMethod ? indexForItem(mCurrentMethod) : QModelIndex();
     if (current.isValid())

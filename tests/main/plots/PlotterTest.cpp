@@ -5,8 +5,10 @@
 #include "../regions/RegionTestRun.h"
 
 #include "acq/TAcqManager.h"
+#include "model/TRegionMimeType.h"
 #include "plots/TAssayManager.h"
 #include "plots/TDotPlotter.h"
+#include "regions/TGate.h"
 #include "regions/TRectRegion.h"
 #include "regions/TRectRegionAdapter.h"
 #include "regions/TRegionListItem.h"
@@ -17,6 +19,9 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QMenu>
+#include <QMimeData>
+
+#include <memory>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -441,4 +446,34 @@ TEST(Plotter, ChangesOfTheShownGroupRepaintThePlot)
     plot.setRepaintPending(false);
     emit bench.group.signalGroupChanged();
     EXPECT_FALSE(plot.repaintPending()) << "no longer followed";
+}
+
+// The drag side's payload is what the drop side of another plot of the same method makes a gate of.
+TEST(Plotter, RegionDraggedOutOfOnePlotGatesAnother)
+{
+    RectInMethod p;
+    EXPECT_EQ(p.plot.plotter()->regionDragData(), nullptr) << "no editor pressed";
+    p.plot.setPlotName("1");
+    p.adapter->setSelected(true);
+    QTest::mousePress(&p.plot, Qt::LeftButton, {}, p.inside());
+    ASSERT_TRUE(p.plot.plotter()->isDragArmed());
+    std::unique_ptr<QMimeData> data(p.plot.plotter()->regionDragData());
+    QTest::mouseRelease(&p.plot, Qt::LeftButton, {}, p.inside());
+    ASSERT_NE(data, nullptr);
+    TRegionMimeType payload;
+    payload.fromMimeData(data.get());
+    EXPECT_EQ(payload.value(0), quint64(quintptr(p.rect)));
+    EXPECT_EQ(payload.value(1), quint64(quintptr(&p.plot)));
+    EXPECT_EQ(payload.value(2), 0u) << "ungated";
+    EXPECT_EQ(payload.value(3), quint64(quintptr(p.bench.item->parentGroup())));
+
+    TPlotBase other;
+    layOutPlotArea(other);
+    showOnPlot(other, "X", "Y", p.bench.item);
+    QDropEvent drop(other.plotRect().center(), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    // Straight to the widget: the application hands a drop only to the target of a drag in progress.
+    static_cast<QObject&>(other).event(&drop);
+    ASSERT_NE(other.gate(), nullptr);
+    EXPECT_EQ(other.gate()->name(), QStringLiteral("1.R1"));
+    EXPECT_EQ(p.plot.gate(), nullptr);
 }

@@ -63,7 +63,8 @@ TEST(AnalysisTreeModel, NewMethodsAndDuplicatesGetUniqueNamesAfterTheCurrentMeth
     TAnalysisMethod* first = model.newMethod();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->name(0), "Method");
-    EXPECT_TRUE(first->layoutSettings().isEmpty());
+    EXPECT_FALSE(first->layoutSettings().isEmpty());
+    EXPECT_EQ(first->layoutSettings(), assay.defaultLayoutXml()) << "a new method starts with the first layout";
     TAnalysisMethod* second = model.newMethod();
     EXPECT_EQ(second->name(0), "Method-2");
     EXPECT_EQ(model.currentMethod(), second);
