@@ -3,6 +3,7 @@
 list(APPEND QUORLA_SOURCES
     kit/TDialogRunner.cpp
     kit/TDoubleValidator.cpp
+    kit/TIntValidator.cpp
     kit/TFontSubstitutes.cpp
 )
 foreach(group tree settings widgets style)
