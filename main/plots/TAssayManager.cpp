@@ -37,6 +37,7 @@ TAssayManager::TAssayManager(QObject* parent)
     , mMainWindow(parent)
 {
     gInstance = this;
+    initDecadeTables();
     mNextPlot = -2;
     createModels();
     createViews();
@@ -47,6 +48,8 @@ TAssayManager::~TAssayManager()
 {
     if (mRedrawTimerId)
         killTimer(mRedrawTimerId);
+    // The built-in method of a mode still on belongs to nobody else.
+    delete mAutoCompMethod;
     // Views made without a parent window belong to nobody else.
     if (mPlateView && !mPlateView->parent())
         delete mPlateView;

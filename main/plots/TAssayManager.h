@@ -2,12 +2,14 @@
 // screen, their redraw while samples arrive, their layouts, and the plot set-up of the current method.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QModelIndex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -109,6 +111,27 @@ public:
     // The first built-in layout, or empty.
     QString defaultLayoutXml() const;
 
+    // Automatic compensation: a built-in method applied to the data group that was current, shown in the
+    // workspace's plots. Leaving throws the method away and makes the group that was current before current
+    // again.
+    void setAutoCompMode(bool on);
+    bool isAutoCompMode() const { return mAutoCompMode; }
+    TAnalysisMethod* autoCompMethod() const;
+    // Plots 2 to 11 of the plot list while the mode is on; a plot deleted since reads null.
+    QList<TPlotBase*> autoCompPlots() const;
+    // Adapts the loaded method to the compensation channels: plot i shows parameter i (modulo the list), the
+    // statistics are those of the channels, and each channel's marker spans its decades. Four-decade data
+    // (the first plot's X axis ends below 10001) shrinks R1 tenfold and ends the markers a decade lower.
+    void applyAutoCompChannels(const QStringList& parameterNames, const QStringList& channelNames);
+    void initDecadeTables();
+    // Per channel, the decades a marker spans on five-decade data.
+    static void fillMarkerDecades(QHash<QString, double>& lower, QHash<QString, double>& upper);
+    const QHash<QString, double>& lowerMarkerDecades() const { return mLowerMarkerDecades; }
+    const QHash<QString, double>& upperMarkerDecades() const { return mUpperMarkerDecades; }
+    // The built-in methods in the program's resources.
+    static const QString kAutoCompMethodPath;
+    static const QString kAutoCompAreaModeMethodPath;
+
 signals:
     void layoutChanged(const QString& xmlData);
     void signalDecadeRangeChanged();
@@ -146,6 +169,8 @@ private:
     // Whether the data view hides the top-level row: it hides only the hidden item tree's.
     bool isTopLevelRowHidden(int row) const;
     void connectWithGroupModel(TPlotBase* plot);
+    void enterAutoCompMode();
+    void leaveAutoCompMode();
 
     int mRedrawTimerId = 0;
     int mRedrawInterval = 25;
@@ -161,9 +186,18 @@ private:
     TAnalysisTreeModel* mAnalysisTreeModel = nullptr;
     TTableProxyModel* mTableProxyModel = nullptr;
     THeatMapGroupList* mHeatMapGroupList = nullptr;
+    bool mAutoCompMode = false;
     TAnalysedGroup* mAutoCompGroup = nullptr;
+    // Owned while the mode is on.
+    QPointer<TAnalysisMethod> mAutoCompMethod;
+    std::vector<QPointer<TPlotBase>> mAutoCompPlots;
+    // R1 of the loaded method was shrunk for four-decade data: a second set-up must not shrink it again.
+    bool mAutoCompR1Scaled = false;
     QPointer<TTableProxyView> mPlateView;
     QPointer<QObject> mRegionListWindow;
     QPointer<QObject> mGateListWindow;
+    QPointer<QObject> mGroupBeforeAutoComp;
     int mNextPlot = -2;
+    QHash<QString, double> mLowerMarkerDecades;
+    QHash<QString, double> mUpperMarkerDecades;
 };
