@@ -3,6 +3,7 @@
 #include "plots/TAbstractPlotter.h"
 #include "plots/TAssayManager.h"
 #include "plots/TDotPlotter.h"
+#include "plots/THistPlotter.h"
 #include "plots/TOverlayModel.h"
 #include "plots/TPlotAxisPainter.h"
 #include "regions/TAbstractRegionAdapter.h"
@@ -752,6 +753,9 @@ TAbstractPlotter* TPlotBase::createPlotter(const QString& key)
     {
     case 0:
         plotter = new TDotPlotter(this);
+        break;
+    case 1:
+        plotter = new THistPlotter(this);
         break;
     default:
         break;

@@ -160,7 +160,10 @@ void TPlotBase::applySettings(TPlotSettings2* settings)
     }
     setPlotProperties(settings->properties());
     if (mOverlayModel && settings->overlayModel())
-        mOverlayModel->copyFrom(*settings->overlayModel());
+    {
+        mOverlayModel->copyOverlaysFrom(settings->overlayModel());
+        mOverlayModel->updateSampleIds(mBaseGroupItem ? mBaseGroupItem->parentGroup() : nullptr);
+    }
     redraw();
 }
 

@@ -63,7 +63,7 @@ TPlotSettings2::TPlotSettings2(const TPlotSettings2& other)
     , mBackgroundGateName(other.mBackgroundGateName)
 {
     if (other.mOverlayModel)
-        mOverlayModel->copyFrom(*other.mOverlayModel);
+        mOverlayModel->copyOverlaysFrom(other.mOverlayModel);
 }
 
 TPlotSettings2::~TPlotSettings2() = default;
@@ -111,7 +111,7 @@ void TPlotSettings2::capture(TPlotBase* plot)
     {
         if (!mOverlayModel)
             mOverlayModel = new TOverlayModel(this);
-        mOverlayModel->copyFrom(*overlays);
+        mOverlayModel->copyOverlaysFrom(overlays);
     }
     mProperties = plot->plotProperties();
 }

@@ -3,5 +3,4 @@ list(APPEND QUORLA_SOURCES
     plots/TPlotBase.cpp
     plots/TPlotBasePersistence.cpp
     plots/TAbstractPlotter.cpp
-    plots/TOverlayModel.cpp
 )

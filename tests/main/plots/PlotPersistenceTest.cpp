@@ -207,7 +207,8 @@ TEST(PlotSettingsApply, APlotWithoutXParameterKeepsParametersAndRange)
     {
         QDomDocument document;
         QDomElement element =
-            plotxml::parsed(document, QStringLiteral("<overlayModel><overlay run='r1'/></overlayModel>"));
+            plotxml::parsed(document, QStringLiteral("<overlayModel><overlayItem wellLocation='1,2'/>"
+                                                     "</overlayModel>"));
         settings.overlayModel()->readXML(document, element, QVariant());
     }
     QSignalSpy typeChanges(&plot, &TPlotBase::signalPlotTypeChanged);

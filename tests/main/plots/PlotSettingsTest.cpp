@@ -272,7 +272,7 @@ TEST(PlotSettings, CopiesHaveSeparateOverlayModelsWithTheSameContent)
 {
     TGatedMethod fixture;
     TPlotSettings2 source(fixture.method.plotSetup());
-    readFrom(source, QStringLiteral("<plotSettings name='P' gate='G2'><overlayModel mode='2'><overlay run='a'/>"
+    readFrom(source, QStringLiteral("<plotSettings name='P' gate='G2'><overlayModel><overlayItem wellLocation='0,4'/>"
                                     "</overlayModel><properties><int k='3'/></properties></plotSettings>"));
     resolve(source);
     ASSERT_NE(source.overlayModel(), nullptr);
@@ -285,7 +285,7 @@ TEST(PlotSettings, CopiesHaveSeparateOverlayModelsWithTheSameContent)
     EXPECT_EQ(copy.gate(), fixture.gates[1]);
     EXPECT_EQ(copy.name(), QStringLiteral("P"));
     EXPECT_EQ(written(copy), written(source)) << "the overlays are written the same";
-    EXPECT_NE(written(copy).indexOf(QStringLiteral("overlay run=\"a\"")), -1);
+    EXPECT_NE(written(copy).indexOf(QStringLiteral("wellLocation=\"0,4\"")), -1);
 }
 
 // Reading an overlay model replaces the record's one, which goes once control returns to the event loop.
