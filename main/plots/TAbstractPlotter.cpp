@@ -97,6 +97,11 @@ TAbstractRegionAdapter* TAbstractPlotter::currentAdapterOf() const
     return currentAdapter;
 }
 
+bool TAbstractPlotter::isRestricted(const char* key) const
+{
+    return restricted(key);
+}
+
 QString TAbstractPlotter::plotTypeName() const
 {
     return QStringLiteral("unknown");
@@ -121,11 +126,6 @@ bool TAbstractPlotter::isToolButtonVisible(const QString& name) const
 }
 
 QGroupBox* TAbstractPlotter::createSettingsPanel(QWidget*)
-{
-    return nullptr;
-}
-
-TRegion* TAbstractPlotter::createEllipticRegion(const QString&)
 {
     return nullptr;
 }
@@ -186,7 +186,7 @@ void TAbstractPlotter::setUpInterface()
     plotTypeMenu = makeMenu(tr("Plot type"), toolBar);
     plotSettingsAction = new QAction(tr("Plot Settings..."), this);
     connect(plotSettingsAction, &QAction::triggered, this, &TAbstractPlotter::slotPlotSettings);
-    if (!restricted("Disable_Plot_Type_Change"))
+    if (!isRestricted("Disable_Plot_Type_Change"))
     {
         for (const QString& key : TPlotBase::plotTypeList())
             if (QAction* action = plot->plotTypeAction(key))
@@ -200,6 +200,8 @@ void TAbstractPlotter::setUpInterface()
     plotGateMenu = makeMenu(tr("Set Plot Gate"), plot);
     newRegionMenu = makeMenu(tr("New Region"), plot);
     statMarkerMenu = makeMenu(tr("New Stat Marker"), plot);
+    connect(plotGateMenu, &QMenu::triggered, this, &TAbstractPlotter::plotGateChosen);
+    connect(statMarkerMenu, &QMenu::triggered, this, &TAbstractPlotter::statMarkerChosen);
 
     auto makeAction = [this](const QString& text, void (TAbstractPlotter::*slot)(bool))
     {
@@ -296,9 +298,7 @@ bool TAbstractPlotter::mousePressEvent(QMouseEvent* event)
 {
     if (!plot)
         return false;
-    if (freehandActive)
-        return true;
-    if (zoomMode)
+    if (freehandMousePress(event) || zoomMousePress(event))
         return true;
     currentAdapter = nullptr;
     pressPos = event->position().toPoint();
@@ -334,16 +334,18 @@ bool TAbstractPlotter::mouseMoveEvent(QMouseEvent* event)
 {
     if (!plot)
         return false;
+    if (!freehandMouseMove(event))
+        zoomMouseMove(event);
     if (currentAdapter)
     {
         if (dragArmed)
         {
-            if (!restricted("Disable_Gate_Creation") &&
+            if (!isRestricted("Disable_Gate_Creation") &&
                 (event->position().toPoint() - pressPos).manhattanLength() >
                     QApplication::startDragDistance())
                 startRegionDrag();
         }
-        else if (!restricted("Disable_Region_Modification"))
+        else if (!isRestricted("Disable_Region_Modification"))
         {
             currentAdapter->mouseMoveEvent(event);
         }
@@ -355,6 +357,7 @@ bool TAbstractPlotter::mouseMoveEvent(QMouseEvent* event)
 
 bool TAbstractPlotter::mouseReleaseEvent(QMouseEvent* event)
 {
+    zoomMouseRelease(event);
     if (currentAdapter)
         currentAdapter->mouseReleaseEvent(event);
     currentAdapter = nullptr;
@@ -363,14 +366,21 @@ bool TAbstractPlotter::mouseReleaseEvent(QMouseEvent* event)
     return true;
 }
 
-bool TAbstractPlotter::keyPressEvent(QKeyEvent*)
+bool TAbstractPlotter::keyPressEvent(QKeyEvent* event)
 {
-    return false;
+    if (!plot)
+        return false;
+    if (!freehandKeyPress(event))
+        zoomKeyPress(event);
+    return true;
 }
 
-bool TAbstractPlotter::keyReleaseEvent(QKeyEvent*)
+bool TAbstractPlotter::keyReleaseEvent(QKeyEvent* event)
 {
-    return false;
+    if (!plot)
+        return false;
+    zoomKeyRelease(event);
+    return true;
 }
 
 bool TAbstractPlotter::reservedHookA(QEvent*)
@@ -423,9 +433,7 @@ void TAbstractPlotter::focusInEvent(QFocusEvent*) {}
 void TAbstractPlotter::focusOutEvent(QFocusEvent*)
 {
     deselectAllAdapters();
-    freehandActive = false;
-    freehandNearStart = false;
-    freehandPoints.clear();
+    endFreehandPolygon();
 }
 
 void TAbstractPlotter::selectAdapter(TAbstractRegionAdapter* adapter)
@@ -442,12 +450,6 @@ void TAbstractPlotter::deselectAllAdapters()
     for (TAbstractRegionAdapter* adapter : std::as_const(plot->regionAdapters()))
         adapter->setSelected(false);
 }
-
-void TAbstractPlotter::zoomToRubberBand() {}
-
-void TAbstractPlotter::zoomToFullRange() {}
-
-void TAbstractPlotter::pan() {}
 
 // The first click on a region selects it; only a press on a selected region edits it.
 void TAbstractPlotter::plotAreaPressEvent(QMouseEvent* event)
@@ -954,107 +956,12 @@ void TAbstractPlotter::drawRegionsAndCornerLabels(QPainter* painter)
     painter->restore();
 }
 
-void TAbstractPlotter::addRegionStatActions(QMenu*) {}
-
-void TAbstractPlotter::newStatsForRegion(TRegion*) {}
-
-bool TAbstractPlotter::askStatMarker(QString&, QString&)
-{
-    return false;
-}
-
-bool TAbstractPlotter::askNewStats(TNewStatsRequest&)
-{
-    return false;
-}
-
-void TAbstractPlotter::setCornerLabels(const QString&, const QString&, const QString&, const QString&) {}
-
-void TAbstractPlotter::cornerLabels(QString& upperLeft, QString& upperRight, QString& lowerLeft,
-                                    QString& lowerRight) const
-{
-    upperLeft.clear();
-    upperRight.clear();
-    lowerLeft.clear();
-    lowerRight.clear();
-}
-
-bool TAbstractPlotter::hasCornerLabels() const
-{
-    QString a, b, c, d;
-    cornerLabels(a, b, c, d);
-    return !a.isEmpty() || !b.isEmpty() || !c.isEmpty() || !d.isEmpty();
-}
-
-TStatTemplate* TAbstractPlotter::statTemplate() const
-{
-    return nullptr;
-}
-
-TTemplateWorkspaceForAnalyzedGroup* TAbstractPlotter::reportWorkspace() const
-{
-    return nullptr;
-}
-
-void TAbstractPlotter::setCornerLabelsFromQuadStat(const QString&, const QMap<int, bool>&) {}
-
-QString TAbstractPlotter::statFieldText(const QString&, int) const
-{
-    return QString();
-}
-
-TRegion* TAbstractPlotter::createRectRegion(const QString&)
-{
-    return nullptr;
-}
-
-TRegion* TAbstractPlotter::createHistRegion(const QString&)
-{
-    return nullptr;
-}
-
-TRegion* TAbstractPlotter::createPolyRegion(const QString&, const QPolygonF&)
-{
-    return nullptr;
-}
-
-TRegion* TAbstractPlotter::createQuadRegion(const QString&)
-{
-    return nullptr;
-}
-
-TRegion* TAbstractPlotter::createTiltRegion(const QString&)
-{
-    return nullptr;
-}
-
-void TAbstractPlotter::refuseRegionCreation(const QString&) {}
-
-void TAbstractPlotter::setPlotCursor(const QCursor& cursor)
-{
-    plotCursor = cursor;
-}
-
-void TAbstractPlotter::updatePlotCursor() {}
-
-void TAbstractPlotter::setZoomMode(bool on)
-{
-    zoomMode = on;
-    emit signalZoomStateChanged(on);
-}
-
-void TAbstractPlotter::drawFreehandPolygon(QPainter*) {}
-
-void TAbstractPlotter::drawZoomRubberBand(QPainter*) {}
-
 void TAbstractPlotter::popupMenuAtButton(QMenu* menu, QToolButton* button)
 {
     if (!menu || !button)
         return;
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
-
-void TAbstractPlotter::slotPlotSettings(bool) {}
 
 void TAbstractPlotter::slotSelectXPar(QString par)
 {
@@ -1071,73 +978,6 @@ void TAbstractPlotter::slotSelectYPar(QString par)
     plot->setYParameter(par);
     plot->emitParameterChanged();
 }
-
-void TAbstractPlotter::popupPlotType()
-{
-    popupMenuAtButton(plotTypeMenu, plotTypeButton);
-}
-
-void TAbstractPlotter::popupPlotGate()
-{
-    popupMenuAtButton(plotGateMenu, plotGateButton);
-}
-
-void TAbstractPlotter::popupNewRegion()
-{
-    popupNewRegionMenu();
-    popupMenuAtButton(newRegionMenu, newRegionButton);
-}
-
-void TAbstractPlotter::popupNewRegionMenu() {}
-
-void TAbstractPlotter::popupStatMarker()
-{
-    popupStatMarkerMenu();
-    popupMenuAtButton(statMarkerMenu, newStatButton);
-}
-
-void TAbstractPlotter::popupStatMarkerMenu() {}
-
-void TAbstractPlotter::slotShowOverlayDialog() {}
-
-void TAbstractPlotter::slotZoom() {}
-
-void TAbstractPlotter::slotNewEllipticRegion(bool) {}
-
-void TAbstractPlotter::slotNewRectRegion(bool) {}
-
-void TAbstractPlotter::slotNewHistRegion(bool) {}
-
-void TAbstractPlotter::slotNewOctagonalRegion(bool) {}
-
-void TAbstractPlotter::slotNewPolyRegion(bool) {}
-
-void TAbstractPlotter::slotNewQuadRegion(bool) {}
-
-void TAbstractPlotter::slotNewTiltRegion(bool) {}
-
-bool TAbstractPlotter::getNewRegionName(QString, QString, QString&, int&)
-{
-    return false;
-}
-
-void TAbstractPlotter::slotNewEllipticStatMarker(bool) {}
-
-void TAbstractPlotter::slotNewRectStatMarker(bool) {}
-
-void TAbstractPlotter::slotNewOctagonalStatMarker(bool) {}
-
-void TAbstractPlotter::slotNewPolyStatMarker(bool) {}
-
-void TAbstractPlotter::slotNewQuadStatMarker(bool) {}
-
-void TAbstractPlotter::slotNewHistStatMarker(bool) {}
-
-void TAbstractPlotter::slotNewCustomStat(bool) {}
-
-void TAbstractPlotter::slotShowStatSetup(bool) {}
-
-void TAbstractPlotter::slotEditPlotCornerLabels(bool) {}
 
 void TAbstractPlotter::slotParameterChanged(int paramIdx)
 {
@@ -1198,16 +1038,6 @@ void TAbstractPlotter::slotParameterShortNameChanged(int paramIdx)
     plot->redraw();
     plot->emitParameterChanged();
 }
-
-void TAbstractPlotter::slotZoomStateChangeHandler(bool flag)
-{
-    if (zoomButton && zoomButton->defaultAction() && sZoomCheckedIcon && sZoomUncheckedIcon)
-        zoomButton->defaultAction()->setIcon(flag ? *sZoomCheckedIcon : *sZoomUncheckedIcon);
-}
-
-void TAbstractPlotter::slotCreateNewFreehandPolyRegion() {}
-
-void TAbstractPlotter::slotCreateNewFreehandPolyStatMarker() {}
 
 void TAbstractPlotter::slotDetachStateChanged(bool zoomed)
 {

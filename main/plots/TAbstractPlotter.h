@@ -18,6 +18,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QStringList>
+#include <QVariant>
 
 class QAction;
 class QContextMenuEvent;
@@ -36,11 +37,30 @@ class QToolButton;
 class QVBoxLayout;
 class QWidget;
 class TAbstractRegionAdapter;
+class TAnalysisMethod;
 class TGroupItem;
 class TPlotBase;
 class TRegion;
+class TRegionManager;
+class TStatItemModel;
+class TStatItemTablePanel;
 class TStatTemplate;
 class TTemplateWorkspaceForAnalyzedGroup;
+
+// What a plot's corner labels need of the report workspace holding the plot: the labels kept by the plot's
+// layout item, the workspace as parent of the label editor and its analysed group's stats table.
+class TPlotLabelWorkspace
+{
+public:
+    virtual ~TPlotLabelWorkspace() = default;
+    virtual QWidget* workspaceWidget() = 0;
+    virtual void plotCornerLabels(TPlotBase* plot, QString& upperLeft, QString& upperRight, QString& lowerLeft,
+                                  QString& lowerRight) = 0;
+    virtual void setPlotCornerLabels(TPlotBase* plot, const QString& upperLeft, const QString& upperRight,
+                                     const QString& lowerLeft, const QString& lowerRight) = 0;
+    // Null when the analysed group has no stats table.
+    virtual TStatItemModel* statItemModel() = 0;
+};
 
 // What the stat-marker question exchanges with its callers.
 struct TNewStatsRequest
@@ -78,6 +98,12 @@ public:
     bool isDragArmed() const { return dragArmed; }
     QRectF fullRangeOf() const { return fullRange; }
     QSizeF minZoomSizeOf() const { return minZoomSize; }
+    int zoomToolOf() const { return zoomTool; }
+    bool isZoomDragging() const { return zoomDragging; }
+    QCursor plotCursorOf() const { return plotCursor; }
+    bool isDrawingPolygon() const { return freehandActive; }
+    bool isNearPolygonStart() const { return freehandNearStart; }
+    QPolygonF polygonPoints() const { return freehandPoints; }
     // What a drag of the current editor's region carries: the region, this plot, its gate and the group
     // shown, behind this process's token; null without such an editor.
     QMimeData* regionDragData() const;
@@ -159,9 +185,14 @@ public:
     virtual TRegion* createPolyRegion(const QString& name, const QPolygonF& points);
     virtual TRegion* createQuadRegion(const QString& name);
     virtual TRegion* createTiltRegion(const QString& name);
-    virtual void refuseRegionCreation(const QString& title);
+    // True after telling the user why no region can be made.
+    virtual bool refuseRegionCreation(const QString& title);
     virtual void setPlotCursor(const QCursor& cursor);
     virtual void updatePlotCursor();
+    // The report workspace's side of the corner labels; null outside a report workspace.
+    virtual TPlotLabelWorkspace* labelWorkspace() const;
+    // Whether an access right keeps the current user from this command.
+    virtual bool isRestricted(const char* key) const;
 
 signals:
     void signalFreehandPolyComplete();
@@ -208,6 +239,37 @@ protected:
     // Pops the menu up under the button of that name.
     void popupMenuAtButton(QMenu* menu, QToolButton* button);
     void connectRunItem(TGroupItem* item);
+
+    // Polygon drawing and zoom parts of the event handlers; true when they took the event.
+    bool freehandMousePress(QMouseEvent* event);
+    bool freehandMouseMove(QMouseEvent* event);
+    bool freehandKeyPress(QKeyEvent* event);
+    bool zoomMousePress(QMouseEvent* event);
+    bool zoomMouseMove(QMouseEvent* event);
+    void zoomMouseRelease(QMouseEvent* event);
+    bool zoomKeyPress(QKeyEvent* event);
+    bool zoomKeyRelease(QKeyEvent* event);
+    void beginFreehandPolygon();
+    void endFreehandPolygon();
+
+    // The region manager, gate manager and method of the shown item, each null when missing.
+    TRegionManager* shownRegionManager() const;
+    TAnalysisMethod* shownMethod() const;
+    // A region of the kind, named and given the plot's parameters and ranges; null without run or method.
+    TRegion* prepareNewRegion(TRegion* region, const QString& name, bool histogram);
+    // Files the prepared region in the manager and the method's region list and selects its editor.
+    TRegion* registerNewRegion(TRegion* region);
+    void selectRegionAdapterOf(TRegion* region);
+    // The marker question, the region made by create, its stats and the corner labels.
+    void runMarkerSequence(const QString& kindLabel, bool quadrant, bool polygon,
+                           TRegion* (TAbstractPlotter::*create)(const QString&));
+    void addMarkerStats(const TNewStatsRequest& request, TRegion* region);
+    // The region of a "New Stat for" entry while it is still one of the method's regions.
+    TRegion* liveRegion(const QVariant& data) const;
+    void plotGateChosen(QAction* action);
+    void statMarkerChosen(QAction* action);
+    TStatItemTablePanel* statsPanel() const;
+    void showStatsPanel();
 
     TPlotBase* plot = nullptr;
     QPointer<QFrame> toolBar;

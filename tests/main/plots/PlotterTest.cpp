@@ -406,7 +406,13 @@ TEST(Plotter, PlotTypeMenuOffersTheKindsOnlyToThoseAllowedToChangeThem)
 
 TEST(Plotter, ToolButtonsPopTheirMenusAtTheButton)
 {
+    // The type and gate menus open for a user allowed to change them, on a plot showing a run.
+    TScopedUserRole role(2);
+    TRegionBench bench;
+    bench.run.fill(1, [](int, int) { return 1.0f; });
+    bench.item = bench.group.addRun(&bench.run);
     TPlotBase plot;
+    showOnPlot(plot, "X", "Y", bench.item);
     resizePlot(plot, QSize(300, 300));
     plot.show();
     struct Case
