@@ -6,3 +6,5 @@ list(APPEND QUORLA_SOURCES
 )
 # The diagnostic trace lists its sources in a file of its own here.
 include(${CMAKE_CURRENT_LIST_DIR}/tracelog.cmake OPTIONAL)
+# The preparation dialog lists its sources in a file of its own here.
+include(${CMAKE_CURRENT_LIST_DIR}/prepare.cmake OPTIONAL)

@@ -17,7 +17,7 @@ void TIntValidator::fixup(QString& input) const
         static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
         if (digits.match(text).hasMatch())
             value = text.startsWith(QLatin1Char('-')) ? std::numeric_limits<qlonglong>::min()
-                                                       : std::numeric_limits<qlonglong>::max();
+                                                      : std::numeric_limits<qlonglong>::max();
         else
             value = 0;
     }
