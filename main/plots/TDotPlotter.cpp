@@ -229,9 +229,14 @@ void TDotPlotter::slotDotsChanged(double value)
     setDotPercent(value);
 }
 
+void TDotPlotter::drawData(QPainter* painter, void*)
+{
+    drawDots(plot, painter, dotPercent(), true);
+}
+
 // The loop reads each run's event records through the iterator's inline members and writes opaque pixels
 // into a 32-bit image, so that a million events cost a few milliseconds.
-void TDotPlotter::drawData(QPainter* painter, void*)
+void TDotPlotter::drawDots(TPlotBase* plot, QPainter* painter, double percent, bool throughOneImage)
 {
     if (!plot || !painter)
         return;
@@ -262,7 +267,7 @@ void TDotPlotter::drawData(QPainter* painter, void*)
 
     QImage* backing = plot->backingImage();
     QImage scratch;
-    if (offered >= 1 && !backing)
+    if (throughOneImage && offered >= 1 && !backing)
     {
         scratch = QImage(plot->width(), plot->height(), QImage::Format_ARGB32);
         scratch.fill(0x00FFFFFFu);
@@ -272,7 +277,6 @@ void TDotPlotter::drawData(QPainter* painter, void*)
     const double m11 = mapping.m11(), m12 = mapping.m12(), m21 = mapping.m21(), m22 = mapping.m22();
     const double dx = mapping.dx(), dy = mapping.dy();
     const double left = area.left(), right = area.right(), top = area.top(), bottom = area.bottom();
-    const double percent = dotPercent();
     for (TGroupItem* member : items)
     {
         TRunItem* run = member->runItem();

@@ -21,6 +21,9 @@ public:
     // The share of each run drawn, in percent, always within 1 to 100.
     virtual double dotPercent() const;
     virtual void setDotPercent(double percent);
+    // The plot's gated events as dots, the newest percent of each run; without a backing image either all
+    // through one temporary image handed to the painter, or point by point to the painter.
+    static void drawDots(TPlotBase* plot, QPainter* painter, double percent, bool throughOneImage);
 
 public slots:
     void slotDotsChanged(double value);

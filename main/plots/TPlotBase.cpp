@@ -2,6 +2,7 @@
 
 #include "plots/TAbstractPlotter.h"
 #include "plots/TAssayManager.h"
+#include "plots/TContourPlotter.h"
 #include "plots/TDotPlotter.h"
 #include "plots/THistPlotter.h"
 #include "plots/TOverlayModel.h"
@@ -756,6 +757,9 @@ TAbstractPlotter* TPlotBase::createPlotter(const QString& key)
         break;
     case 1:
         plotter = new THistPlotter(this);
+        break;
+    case 3:
+        plotter = new TContourPlotter(this);
         break;
     default:
         break;

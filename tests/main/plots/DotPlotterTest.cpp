@@ -1,6 +1,7 @@
 // The dot plotter: where each event's pixel lands and in which colour, which events a share, a pool and
 // a gate draw, both into the plot's backing image and through the one temporary image, and its settings.
 #include "../model/AnalysedFixtures.h"
+#include "PaintRecorder.h"
 
 #include "kit/TEditSlider.h"
 #include "model/TAnalysedGroup.h"
@@ -18,7 +19,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSlider>
@@ -38,64 +38,6 @@ namespace
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr QRgb kWhite = 0xFFFFFFFFu;
 constexpr QRgb kBlack = 0xFF000000u;
-
-// Records what a painter hands on: the images drawn and the number of single points.
-class TRecordingEngine : public QPaintEngine
-{
-public:
-    TRecordingEngine()
-        : QPaintEngine(QPaintEngine::AllFeatures)
-    {
-    }
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawImage(const QRectF& rect, const QImage& image, const QRectF&, Qt::ImageConversionFlags) override
-    {
-        images.push_back({rect.topLeft().toPoint(), image});
-    }
-    void drawPoints(const QPointF*, int count) override { points += count; }
-    void drawPoints(const QPoint*, int count) override { points += count; }
-    Type type() const override { return QPaintEngine::User; }
-
-    std::vector<std::pair<QPoint, QImage>> images;
-    int points = 0;
-};
-
-class TRecordingDevice : public QPaintDevice
-{
-public:
-    explicit TRecordingDevice(QSize size)
-        : mSize(size)
-    {
-    }
-    QPaintEngine* paintEngine() const override { return &engine; }
-    mutable TRecordingEngine engine;
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric)
-        {
-        case PdmWidth:
-            return mSize.width();
-        case PdmHeight:
-            return mSize.height();
-        case PdmDepth:
-            return 32;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(QPaintDevice::devicePixelRatioFScale());
-        default:
-            return 96;
-        }
-    }
-
-private:
-    QSize mSize;
-};
 
 using TPixels = std::map<std::pair<int, int>, QRgb>;
 

@@ -1,0 +1,333 @@
+#include "plots/TContourPlotter.h"
+
+#include "kit/TConstants.h"
+#include "kit/TEditSlider.h"
+#include "model/TGroupItem.h"
+#include "model/TPlotIterator.h"
+#include "model/TRunItem.h"
+#include "model/TRunItemCursor.h"
+#include "plots/TDotPlotter.h"
+#include "plots/TPlotBase.h"
+#include "regions/TRegion.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QPainter>
+#include <QThread>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const QString kLevelsKey = QString::fromLatin1(TConstants::kContourPlotNumLevels);
+const QString kSmoothingKey = QString::fromLatin1(TConstants::kContourPlotSmoothing);
+constexpr int kDefaultLevels = 10;
+constexpr double kDefaultSigma = 1.5;
+
+// A document may carry anything here; the plot uses it within the slider's range.
+double settingWithin(const QVariant& value, double low, double high, double fallback)
+{
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    return ok && !std::isnan(v) ? std::clamp(v, low, high) : fallback;
+}
+
+// Reads one axis's value from the event records: negative values are kept, a time is shown in seconds
+// up to the parameter's range.
+struct TContourAxis
+{
+    int offset = -1;
+    bool time = false;
+    float step = 1.0f;
+    float limit = 0.0f;
+
+    TContourAxis(TRunItem* run, const QString& name, int parameterCount)
+    {
+        const int index = run ? run->parameterIndex(name) : -1;
+        if (index < 0 || index >= parameterCount)
+            return;
+        const TParamInfo info = run->parameter(index);
+        offset = info.byteOffset;
+        time = name.compare(QLatin1String("Time"), Qt::CaseInsensitive) == 0;
+        limit = float(info.range);
+        bool ok = false;
+        const double timeStep = run->keyword(QStringLiteral("$TIMESTEP")).toDouble(&ok);
+        step = ok && timeStep > 0.0 ? float(timeStep) : 1.0f;
+    }
+    bool found() const { return offset >= 0; }
+    float value(const TPlotIterator& it) const
+    {
+        const float v = it.value(offset);
+        return time ? std::min(v * step, limit) : v;
+    }
+};
+
+qint64 serialOf(const QImage& image)
+{
+    return image.cacheKey() >> 32;
+}
+} // namespace
+
+TContourPlotter::TContourPlotter(QObject* parent)
+    : TAbstractPlotter(parent)
+    , mThread(new QThread(this))
+{
+    mThread->setObjectName(QStringLiteral("Contour"));
+    connect(mThread, &QThread::started, this, &TContourPlotter::smoothStarted, Qt::DirectConnection);
+    connect(mThread, &QThread::finished, this, &TContourPlotter::smoothFinished, Qt::QueuedConnection);
+}
+
+TContourPlotter::~TContourPlotter()
+{
+    mThread->wait();
+}
+
+QString TContourPlotter::plotTypeName() const
+{
+    return QString::fromLatin1(TConstants::kContourPlot);
+}
+
+QGroupBox* TContourPlotter::createSettingsPanel(QWidget* parent)
+{
+    if (!parent)
+        return nullptr;
+    auto* box = new QGroupBox(parent);
+    box->setObjectName(QStringLiteral("plotSettings"));
+    auto* layout = new QHBoxLayout(box);
+    layout->setSpacing(10);
+    auto* levels = new TEditSlider(tr("Levels"), 5, 20, box);
+    levels->setValue(numLevels());
+    layout->addLayout(levels->sliderLayout());
+    connect(levels, &TEditSlider::signalValueChanged, this, &TContourPlotter::slotLevelsChanged);
+    auto* sigma = new TEditSlider(tr("sigma"), 0.0, 5.0, 1, box);
+    sigma->setValue(smoothing());
+    layout->addLayout(sigma->sliderLayout());
+    connect(sigma, &TEditSlider::signalValueChanged, this, &TContourPlotter::slotSmoothingChanged);
+    settingsPanel = box;
+    return box;
+}
+
+void TContourPlotter::install(TPlotBase* plotWidget)
+{
+    plot = plotWidget;
+    if (!plot)
+        return;
+    plot->setAspectRatio(1.0);
+    plot->updateLayout();
+    plot->redraw();
+    setUpInterface();
+    zoomButton = addToolButton(QString::fromLatin1(TConstants::kBtnZoomIn),
+                               tr("Zoom In\nHold Control key to zoom out\nHold Shift key to pan"),
+                               sZoomUncheckedIcon ? *sZoomUncheckedIcon : QIcon());
+    if (zoomButton)
+        connect(zoomButton->defaultAction(), &QAction::triggered, this, &TContourPlotter::slotZoom);
+    connect(this, &TAbstractPlotter::signalZoomStateChanged, this, &TContourPlotter::slotZoomStateChangeHandler);
+}
+
+// With a backing image the picture of the last finished pass stays on screen while the next pass smooths;
+// a change that comes in meanwhile starts another pass once the finished one is drawn.
+bool TContourPlotter::paint(QPaintEvent* event)
+{
+    if (!plot)
+        return false;
+    bool busy = false;
+    emit signalIsAcqManagerBusy(busy);
+    // The dots drawn during the acquisition give way to contours of what it acquired.
+    if (mAcqBusy && !busy)
+        plot->setRepaintPending(true);
+    mAcqBusy = busy;
+
+    QPainter painter(plot);
+    auto paintImage = [this, event](QImage& image, void* aux) {
+        image.fill(Qt::white);
+        QPainter imagePainter(&image);
+        paintPlot(&imagePainter, event, aux);
+        imagePainter.end();
+        mPictureSerial = serialOf(image);
+    };
+    if (QImage* image = plot->backingImage())
+    {
+        if (busy)
+        {
+            paintImage(*image, nullptr);
+            painter.drawImage(QPointF(0, 0), *image);
+        }
+        else
+        {
+            const bool restart = plot->repaintPending() && mResultPending;
+            if (plot->repaintPending() && !mResultPending)
+                startPass();
+            if (mResultPending && mFinished)
+            {
+                mResultPending = false;
+                paintImage(*image, mFinished.get());
+                mFinished.reset();
+            }
+            else if (serialOf(*image) != mPictureSerial)
+            {
+                // A new image holds no picture yet: the plot without lines until its pass ends.
+                TContourGrid none;
+                paintImage(*image, &none);
+            }
+            painter.drawImage(QPointF(0, 0), *image);
+            if (restart && !mResultPending)
+                startPass();
+        }
+    }
+    else
+    {
+        plot->setRepaintPending(false);
+        painter.fillRect(plot->rect(), Qt::white);
+        paintPlot(&painter, event, nullptr);
+    }
+    drawRegionsAndCornerLabels(&painter);
+    drawFreehandPolygon(&painter);
+    drawZoomRubberBand(&painter);
+    return true;
+}
+
+void TContourPlotter::startPass()
+{
+    plot->setRepaintPending(false);
+    mPass = std::make_unique<TContourGrid>(buildDensityGrid());
+    mResultPending = true;
+    mThread->start(QThread::LowPriority);
+}
+
+// On the smoothing thread: the pass's grid is the thread's alone until smoothFinished takes it back.
+void TContourPlotter::smoothStarted()
+{
+    if (mPass)
+        mPass->smooth(mPass->sigma);
+    mThread->exit(0);
+}
+
+void TContourPlotter::smoothFinished()
+{
+    mFinished = std::move(mPass);
+    if (plot)
+        plot->update();
+}
+
+bool TContourPlotter::acceptsRegion(TRegion* region)
+{
+    if (!plot || !region)
+        return false;
+    const int kind = region->regionKind();
+    return (kind == 2 || kind == 3) && region->xParameter() == plot->xParameter() &&
+           region->yParameter() == plot->yParameter();
+}
+
+void TContourPlotter::drawData(QPainter* painter, void* aux)
+{
+    if (!plot || !painter)
+        return;
+    if (mAcqBusy)
+    {
+        drawEventsAsDots(painter);
+        return;
+    }
+    if (aux)
+    {
+        drawContours(painter, *static_cast<const TContourGrid*>(aux));
+        return;
+    }
+    // A plot without backing image, or a copy drawn elsewhere: a grid of its own, never the pass's.
+    const TContourGrid grid = computeGrid();
+    drawContours(painter, grid);
+}
+
+void TContourPlotter::drawContours(QPainter* painter, const TContourGrid& grid)
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(QPen(Qt::black, 0));
+    for (TContourLevel& level : grid.contourLevels(numLevels()))
+    {
+        for (QLineF& line : level.lines)
+            line = grid.mapping.map(line);
+        painter->drawLines(level.lines);
+    }
+    painter->restore();
+}
+
+TContourGrid TContourPlotter::buildDensityGrid()
+{
+    TContourGrid grid;
+    if (!plot)
+        return grid;
+    grid.mapping = plot->mapping();
+    grid.sigma = smoothing();
+    grid.setRange(fullRange.left(), fullRange.right(), fullRange.bottom(), fullRange.top());
+    TGroupItem* item = plot->baseGroupItem();
+    if (!item || !item->runItem() || !grid.hasRange())
+        return grid;
+    const QString xName = plot->xParameter();
+    const QString yName = plot->yParameter();
+    const TGate* gate = plot->gate();
+    for (TRunItemCursor cursor(item); TGroupItem* member = cursor.current(); ++cursor.position)
+    {
+        TPlotIterator it(member, gate, 0);
+        const TContourAxis x(member->runItem(), xName, it.parameterCount);
+        const TContourAxis y(member->runItem(), yName, it.parameterCount);
+        if (!x.found() || !y.found())
+            break;
+        for (int i = 0; i < it.count; ++i, it.advance())
+        {
+            if (it.fetchRegionBits())
+                grid.add(x.value(it), y.value(it));
+        }
+    }
+    return grid;
+}
+
+TContourGrid TContourPlotter::computeGrid()
+{
+    TContourGrid grid = buildDensityGrid();
+    grid.smooth(grid.sigma);
+    return grid;
+}
+
+void TContourPlotter::drawEventsAsDots(QPainter* painter)
+{
+    TDotPlotter::drawDots(plot, painter, 100.0, false);
+}
+
+int TContourPlotter::numLevels()
+{
+    return plot ? int(settingWithin(plot->plotProperty(kLevelsKey, kDefaultLevels), 5, 20, kDefaultLevels))
+                : kDefaultLevels;
+}
+
+double TContourPlotter::smoothing()
+{
+    return plot ? settingWithin(plot->plotProperty(kSmoothingKey, kDefaultSigma), 0.0, 5.0, kDefaultSigma)
+                : kDefaultSigma;
+}
+
+void TContourPlotter::setNumLevels(int levels)
+{
+    if (plot)
+        plot->setPlotProperty(kLevelsKey, std::clamp(levels, 5, 20));
+}
+
+void TContourPlotter::setSmoothing(double sigma)
+{
+    if (plot)
+        plot->setPlotProperty(kSmoothingKey, settingWithin(sigma, 0.0, 5.0, kDefaultSigma));
+}
+
+void TContourPlotter::slotLevelsChanged(double levels)
+{
+    if (!std::isnan(levels))
+        setNumLevels(int(std::clamp(levels, 5.0, 20.0)));
+}
+
+void TContourPlotter::slotSmoothingChanged(double value)
+{
+    setSmoothing(value);
+}
