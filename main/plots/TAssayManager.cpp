@@ -10,6 +10,8 @@
 #include "model/THeatMapGroup.h"
 #include "model/THeatMapGroupList.h"
 #include "model/TSession.h"
+#include "plots/TDisplayManager.h"
+#include "plots/TPieLegend.h"
 #include "plots/TPlotBase.h"
 #include "plots/TPlotSettings2.h"
 #include "plots/TPlotSetup.h"
@@ -19,6 +21,7 @@
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TGateListDialog.h"
 #include "regions/TRegionListDialog.h"
+#include "stats/TIC50Frame.h"
 #include "stats/TInstrumentSettingsModel.h"
 #include "stats/TStatItemModel.h"
 #include "stats/TTableProxyModel.h"
@@ -53,6 +56,8 @@ TAssayManager::~TAssayManager()
     // Views made without a parent window belong to nobody else.
     if (mPlateView && !mPlateView->parent())
         delete mPlateView;
+    if (mDisplayManager && !mDisplayManager->parent())
+        delete mDisplayManager;
     if (gInstance == this)
         gInstance = nullptr;
 }
@@ -96,11 +101,28 @@ void TAssayManager::createViews()
     QWidget* window = qobject_cast<QWidget*>(mMainWindow);
     mPlateView = new TTableProxyView(window);
     mPlateView->setTableModel(mTableProxyModel);
+    mDisplayManager = new TDisplayManager(window, this);
+    mIC50Frame = mDisplayManager->ic50Frame();
 }
 
 TTableProxyView* TAssayManager::plateView() const
 {
     return mPlateView;
+}
+
+TDisplayManager* TAssayManager::displayManager() const
+{
+    return mDisplayManager;
+}
+
+TIC50Frame* TAssayManager::ic50Frame() const
+{
+    return mIC50Frame;
+}
+
+TPieLegend* TAssayManager::pieLegend() const
+{
+    return mDisplayManager ? mDisplayManager->pieLegend() : nullptr;
 }
 
 TSession* TAssayManager::openDataFile(const QString& path)
@@ -115,6 +137,21 @@ void TAssayManager::setStage(int stage)
     mStage = stage;
     if (stage != 1)
         return;
+    if (mDisplayManager)
+    {
+        mDisplayManager->setHeatMapGroupList(mHeatMapGroupList);
+        connect(mGroupModel, &TGroupModel::currentGroupChanged, mDisplayManager,
+                &TDisplayManager::slotCurrentGroupChanged);
+    }
+    if (mIC50Frame)
+        mIC50Frame->setGroupModel(mGroupModel);
+    if (TPieLegend* legend = pieLegend())
+    {
+        legend->setHeatMapGroupList(mHeatMapGroupList);
+        legend->setAnalysedGroupList(mAnalysedGroupList);
+        connect(legend, &TPieLegend::signalSingleSectorClicked, this, &TAssayManager::slotSectorClicked);
+        connect(legend, &TPieLegend::signalAllSectorsClicked, this, &TAssayManager::slotAllSectorsClicked);
+    }
     connect(mGroupModel, &TGroupModel::currentGroupChanged, mTableProxyModel, &TTableProxyModel::slotSetRootGroup);
     if (mPlateView)
     {
@@ -413,6 +450,8 @@ void TAssayManager::slotGroupChanged()
 {
     if (mPlateView)
         mPlateView->viewport()->update();
+    if (mIC50Frame && mIC50Frame->isVisible())
+        mIC50Frame->slotGroupChanged();
 }
 
 void TAssayManager::slotGroupChanging()
@@ -491,6 +530,8 @@ void TAssayManager::slotSectorClicked(int sectorNumber, bool enable, bool single
             group->setDisplayFlag(!group->displayFlag());
     }
     mHeatMapGroupList->setDisplayFlag(false);
+    if (TPieLegend* legend = pieLegend())
+        legend->update();
     if (singleSector)
         mGroupModel->setCurrentGroup(mHeatMapGroupList->analysedGroupAt(sectorNumber));
     else
@@ -508,6 +549,8 @@ void TAssayManager::slotAllSectorsClicked()
             group->setDisplayFlag(i < mHeatMapGroupList->numDisplayedGroups());
     }
     mHeatMapGroupList->setDisplayFlag(true);
+    if (TPieLegend* legend = pieLegend())
+        legend->update();
     mGroupModel->setCurrentGroup(mHeatMapGroupList);
 }
 

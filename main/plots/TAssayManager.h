@@ -23,10 +23,13 @@ class TAnalysedGroup;
 class TAnalysedGroupList;
 class TAnalysisMethod;
 class TAnalysisTreeModel;
+class TDisplayManager;
 class TGroup;
 class TGroupItem;
 class TGroupModel;
 class THeatMapGroupList;
+class TIC50Frame;
+class TPieLegend;
 class TPlotBase;
 class TPlotSettings2;
 class TPlotSetup;
@@ -98,6 +101,8 @@ public:
     THeatMapGroupList* heatMapGroupList() const { return mHeatMapGroupList; }
     TAnalysedGroup* autoCompGroup() const { return mAutoCompGroup; }
     TTableProxyView* plateView() const;
+    TDisplayManager* displayManager() const;
+    TIC50Frame* ic50Frame() const;
 
     // Plot layouts: the built-in workspace layouts by name, the layout menu and the grid.
     void loadBasicLayouts();
@@ -169,6 +174,7 @@ private:
     // Whether the data view hides the top-level row: it hides only the hidden item tree's.
     bool isTopLevelRowHidden(int row) const;
     void connectWithGroupModel(TPlotBase* plot);
+    TPieLegend* pieLegend() const;
     void enterAutoCompMode();
     void leaveAutoCompMode();
 
@@ -194,6 +200,8 @@ private:
     // R1 of the loaded method was shrunk for four-decade data: a second set-up must not shrink it again.
     bool mAutoCompR1Scaled = false;
     QPointer<TTableProxyView> mPlateView;
+    QPointer<TDisplayManager> mDisplayManager;
+    QPointer<TIC50Frame> mIC50Frame;
     QPointer<QObject> mRegionListWindow;
     QPointer<QObject> mGateListWindow;
     QPointer<QObject> mGroupBeforeAutoComp;
