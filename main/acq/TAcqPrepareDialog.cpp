@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <initializer_list>
+#include <utility>
 
 namespace
 {
@@ -266,6 +267,22 @@ void TAcqPrepareDialog::setDatasetPath(const QString& path)
     mDatasetPathLabel->setText(path);
     // The owner's default name is a new file; an earlier choice to replace a file no longer holds.
     mOverwriteMode = false;
+    emit signalStateChanged();
+}
+
+void TAcqPrepareDialog::takeOverridesFromDataFile(const QString& path)
+{
+    const std::pair<QCheckBox*, QLabel*> overrides[] = {
+        {mOverrideSettingsCB, mSettingsOverridePathLabel},
+        {mOverrideCompensationCB, mCompensationOverridePathLabel},
+    };
+    for (const auto& [check, label] : overrides)
+    {
+        if (check->isChecked())
+            continue;
+        label->setText(path);
+        check->setChecked(true);
+    }
     emit signalStateChanged();
 }
 

@@ -55,6 +55,9 @@ public:
     explicit TAcqPrepareDialog(QWidget* parent = nullptr);
 
     void setDatasetPath(const QString& path);
+    // A method taken from a data file brings that file's settings and compensation along, each unless
+    // the user already chose a file for it. The owner calls this while answering the method request.
+    void takeOverridesFromDataFile(const QString& path);
 
     // Read after acceptance.
     QString datasetPath() const;

@@ -716,3 +716,31 @@ TEST(AcqPrepareDialog, OnlyAnExistingFileNotAppendedToIsOverwritten)
     d.setDatasetPath(QStringLiteral("/data/default.fcs"));
     EXPECT_FALSE(d.overwriteMode()) << "the owner's default name is a new file";
 }
+
+// The owner, loading a method from a data file, hands that file on for the overrides not yet chosen.
+TEST(AcqPrepareDialog, AMethodFromADataFileBringsItsSettingsAndCompensationUnlessChosen)
+{
+    TPrepareFixture f;
+    TAcqPrepareDialog& d = f.dialog;
+    const QString settings = f.file(QStringLiteral("bench.zst"));
+    const QString data = f.file(QStringLiteral("earlier run.fcs"));
+    TAnalysisMethod stored;
+    QObject::connect(&d, &TAcqPrepareDialog::signalRequestOpenAnalysisMethodFile,
+                     [&](const QString& path, TAnalysisMethod** method)
+                     {
+                         *method = &stored;
+                         d.takeOverridesFromDataFile(path);
+                     });
+    f.chooseNewSession(QStringLiteral("run.fcs"));
+    f.chooseSettings(settings);
+    f.chooseFiles({data});
+    d.mChooseAnalysisMethodOverrideButton->click();
+
+    EXPECT_TRUE(d.overrideAnalysisMethod());
+    EXPECT_EQ(d.loadedMethod(), &stored);
+    EXPECT_EQ(d.settingsOverridePath(), settings) << "chosen before, kept";
+    EXPECT_TRUE(d.overrideCompensation());
+    EXPECT_EQ(d.compensationOverridePath(), data);
+    EXPECT_TRUE(d.mSkipAdjustSettingsButton->isEnabled());
+    EXPECT_EQ(f.requestsOf(TDialogRunner::Kind::OpenFile).size(), 2) << "no chooser opened on the way";
+}
