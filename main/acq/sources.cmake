@@ -6,5 +6,7 @@ list(APPEND QUORLA_SOURCES
 )
 # The diagnostic trace lists its sources in a file of its own here.
 include(${CMAKE_CURRENT_LIST_DIR}/tracelog.cmake OPTIONAL)
+# The run controls list their sources in a file of their own here.
+include(${CMAKE_CURRENT_LIST_DIR}/runcontrols.cmake OPTIONAL)
 # The preparation dialog lists its sources in a file of its own here.
 include(${CMAKE_CURRENT_LIST_DIR}/prepare.cmake OPTIONAL)

@@ -1,0 +1,7 @@
+#include "kit/TPopupMenu.h"
+
+void TPopupMenu::showPopup()
+{
+    emit signalShowPopup();
+    hidePopup();
+}
