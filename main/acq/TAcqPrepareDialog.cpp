@@ -328,37 +328,34 @@ void TAcqPrepareDialog::slotSkipAdjustSettings()
 }
 
 // A box checked without a file first asks for the file; only a chosen file leaves it checked.
-void TAcqPrepareDialog::slotOverrideAnalysisMethod(bool checked)
+void TAcqPrepareDialog::overrideToggled(bool checked, QCheckBox* check, const QLabel* label,
+                                        void (TAcqPrepareDialog::*choose)())
 {
-    if (checked && mAcquisitionTemplateLabel->text().isEmpty())
+    if (checked && label->text().isEmpty())
     {
-        mOverrideAnalysisMethodCB->setChecked(false);
-        slotChooseOverrideAnalysisMethodFile();
+        check->setChecked(false);
+        (this->*choose)();
         return;
     }
     emit signalStateChanged();
+}
+
+void TAcqPrepareDialog::slotOverrideAnalysisMethod(bool checked)
+{
+    overrideToggled(checked, mOverrideAnalysisMethodCB, mAcquisitionTemplateLabel,
+                    &TAcqPrepareDialog::slotChooseOverrideAnalysisMethodFile);
 }
 
 void TAcqPrepareDialog::slotOverrideSettings(bool checked)
 {
-    if (checked && mSettingsOverridePathLabel->text().isEmpty())
-    {
-        mOverrideSettingsCB->setChecked(false);
-        slotChooseOverrideSettingsFile();
-        return;
-    }
-    emit signalStateChanged();
+    overrideToggled(checked, mOverrideSettingsCB, mSettingsOverridePathLabel,
+                    &TAcqPrepareDialog::slotChooseOverrideSettingsFile);
 }
 
 void TAcqPrepareDialog::slotOverrideCompensation(bool checked)
 {
-    if (checked && mCompensationOverridePathLabel->text().isEmpty())
-    {
-        mOverrideCompensationCB->setChecked(false);
-        slotChooseOverrideCompensationFile();
-        return;
-    }
-    emit signalStateChanged();
+    overrideToggled(checked, mOverrideCompensationCB, mCompensationOverridePathLabel,
+                    &TAcqPrepareDialog::slotChooseOverrideCompensationFile);
 }
 
 // The owner decides new file, append or overwrite. Nothing is deleted here: an existing file to be

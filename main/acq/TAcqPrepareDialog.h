@@ -91,6 +91,8 @@ public slots:
     void slotUpdateValidation();
 
 private:
+    void overrideToggled(bool checked, QCheckBox* check, const QLabel* label,
+                         void (TAcqPrepareDialog::*choose)());
     bool loadMethod(const QString& path);
     void forgetMethod();
     // The settings and compensation choosers: one road, two sets of texts and widgets.
