@@ -165,6 +165,8 @@ void TAssayManager::applyAutoCompChannels(const QStringList& parameterNames, con
             shape.y0 /= 10.0;
             shape.a /= 10.0;
             shape.b /= 10.0;
+            // Its name stays beside it.
+            shape.labelOffset /= 10.0;
             r1->setGeometry(shape);
             regions->slotSyncSubRegion(r1, true);
             mAutoCompR1Scaled = true;

@@ -29,7 +29,8 @@ const char* const kChannels[] = {"GRN-B", "YEL-B", "RED-B", "NIR-B", "RED-R", "N
 constexpr int kHistogramPlots = 10;
 constexpr double kDecades = 5.0;
 constexpr double kLinearRange = 100000.0;
-constexpr int kCountScale = 100;
+// Controls are thousands of events: their peaks stay below this count.
+constexpr int kCountScale = 200;
 
 // The marker's colour after the light the channel sees.
 QColor channelColour(const QString& channel)
@@ -108,6 +109,10 @@ void buildMethod(TBuiltInMethod& method, const QString& name, const QString& det
     cells->setA(0.2);
     cells->setB(0.12);
     cells->setRotation(30.0);
+    // The name just outside the ellipse, over its long side.
+    TEllipticGeometry shape = cells->ellipse();
+    shape.labelOffset = QPointF(0.0, 0.15);
+    cells->setGeometry(shape);
     TRegion* r1 = regions->setRegion(cells, 0);
     TGate* gate = gates->newGate(nullptr, r1, QStringLiteral("Gate"), false);
 

@@ -310,6 +310,7 @@ TEST_F(AutoComp, ChannelsFitMarkersAndR1ToTheDecadesOfTheData)
         EXPECT_DOUBLE_EQ(r1()->ellipse().y0, 28036.5 * c.r1Scale);
         EXPECT_DOUBLE_EQ(r1()->ellipse().a, before.a * c.r1Scale);
         EXPECT_DOUBLE_EQ(r1()->ellipse().b, before.b * c.r1Scale);
+        EXPECT_DOUBLE_EQ(r1()->ellipse().labelOffset.y(), before.labelOffset.y() * c.r1Scale);
         EXPECT_DOUBLE_EQ(marker("GRN-B")->left(), 1.48);
         EXPECT_DOUBLE_EQ(marker("GRN-B")->right(), c.grnUpper);
         EXPECT_DOUBLE_EQ(marker("RED2")->left(), 1.48);
