@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 
+#include <vector>
+
 namespace
 {
 TAcqRunControls* makeControls(bool singleSample)
@@ -25,13 +27,6 @@ TAcqRunControls* makeControls(bool singleSample)
     return controls;
 }
 
-void applyState(TAcqRunControls* controls, const TAcqRunState& state)
-{
-    controls->applyEnabling(controls->isSingleSampleMode() ? singleSampleRunEnabling(state)
-                                                           : worklistRunEnabling(state));
-}
-
-// The values the manager writes while a sample is acquired.
 void showLive(TAcqRunControls* controls, const QString& id, int number, int count, int target, double volume,
               double flowRate, const QString& gateName)
 {
@@ -52,93 +47,86 @@ void showLive(TAcqRunControls* controls, const QString& id, int number, int coun
     controls->mFlowRateEdit->setText(QString::number(flowRate, 'f', 2));
 }
 
-TScreenRegistry::Add worklistIdle("acquire", "run-controls-worklist-idle",
-                                  []
-                                  {
-                                      TAcqRunControls* controls = makeControls(false);
-                                      TAcqRunState state;
-                                      state.sessionOpen = state.settingsAdjusted = true;
-                                      applyState(controls, state);
-                                      controls->setCountGate(nullptr);
-                                      return controls;
-                                  });
+// What the manager writes while a sample is acquired; no sample number: nothing written.
+struct Live
+{
+    const char* id = "";
+    int number = 0;
+    int count = 0;
+    int target = 0;
+    double volume = 0.0;
+    double flowRate = 0.0;
+    const char* gate = "";
+};
 
-TScreenRegistry::Add worklistRunning("acquire", "run-controls-worklist-acquiring",
-                                     []
-                                     {
-                                         TAcqRunControls* controls = makeControls(false);
-                                         TAcqRunState state;
-                                         state.sessionOpen = state.settingsAdjusted = true;
-                                         state.worklistRunning = state.protocolRunning = true;
-                                         applyState(controls, state);
-                                         showLive(controls, QStringLiteral("CD4 Donor 12"), 14, 2345, 5000, 3.5,
-                                                  0.59, QStringLiteral("Lymphs"));
-                                         return controls;
-                                     });
+struct Screen
+{
+    const char* name;
+    bool singleSample;
+    TAcqRunState state;
+    Live live;
+};
 
-TScreenRegistry::Add worklistAdjusting("acquire", "run-controls-worklist-adjusting",
-                                       []
-                                       {
-                                           TAcqRunControls* controls = makeControls(false);
-                                           TAcqRunState state;
-                                           state.sessionOpen = true;
-                                           state.protocolRunning = state.adjusting = true;
-                                           applyState(controls, state);
-                                           showLive(controls, QStringLiteral("Adjust Settings"), 1, 3120, 5000,
-                                                    6.2, 0.59, QString());
-                                           return controls;
-                                       });
+TAcqRunState makeState(std::initializer_list<bool TAcqRunState::*> flags)
+{
+    TAcqRunState state;
+    for (bool TAcqRunState::*flag : flags)
+        state.*flag = true;
+    return state;
+}
 
-TScreenRegistry::Add worklistTrayOut("acquire", "run-controls-worklist-tray-out",
-                                     []
-                                     {
-                                         TAcqRunControls* controls = makeControls(false);
-                                         // The tray's state shows Load Tray in Eject Tray's place.
-                                         controls->mEjectTrayAction->setVisible(false);
-                                         controls->mLoadTrayAction->setVisible(true);
-                                         TAcqRunState state;
-                                         state.trayOut = true;
-                                         applyState(controls, state);
-                                         return controls;
-                                     });
+using S = TAcqRunState;
 
-TScreenRegistry::Add singleBetween("acquire", "run-controls-single-between-samples",
-                                   []
-                                   {
-                                       TAcqRunControls* controls = makeControls(true);
-                                       TAcqRunState state;
-                                       state.sessionOpen = state.settingsAdjusted = true;
-                                       controls->setCountGate(nullptr);
-                                       controls->mTotalCountEdit->setText(QStringLiteral("10000"));
-                                       controls->mDilutionEdit->setText(QStringLiteral("2.50"));
-                                       controls->mOriginalVolumeEdit->setText(QStringLiteral("25.00"));
-                                       applyState(controls, state);
-                                       return controls;
-                                   });
+const Screen kScreens[] = {
+    {"run-controls-worklist-idle", false, makeState({&S::sessionOpen, &S::settingsAdjusted}), {}},
+    {"run-controls-worklist-acquiring", false,
+     makeState({&S::sessionOpen, &S::settingsAdjusted, &S::worklistRunning, &S::protocolRunning}),
+     {"CD4 Donor 12", 14, 2345, 5000, 3.5, 0.59, "Lymphs"}},
+    {"run-controls-worklist-adjusting", false, makeState({&S::sessionOpen, &S::protocolRunning, &S::adjusting}),
+     {"Adjust Settings", 1, 3120, 5000, 6.2, 0.59, ""}},
+    {"run-controls-worklist-tray-out", false, makeState({&S::trayOut}), {}},
+    {"run-controls-single-between-samples", true, makeState({&S::sessionOpen, &S::settingsAdjusted}), {}},
+    {"run-controls-single-acquiring", true, makeState({&S::sessionOpen, &S::settingsAdjusted, &S::protocolRunning}),
+     {"Sample #3", 3, 6210, 10000, 5.1, 0.12, "Lymphs"}},
+    {"run-controls-single-sample-pending", true,
+     makeState({&S::sessionOpen, &S::settingsAdjusted, &S::samplePending}),
+     {"Sample #3", 3, 10000, 10000, 8.25, 0.12, "Lymphs"}},
+};
 
-TScreenRegistry::Add singleAcquiring("acquire", "run-controls-single-acquiring",
-                                     []
-                                     {
-                                         TAcqRunControls* controls = makeControls(true);
-                                         TAcqRunState state;
-                                         state.sessionOpen = state.settingsAdjusted = true;
-                                         state.protocolRunning = true;
-                                         showLive(controls, QStringLiteral("Sample #3"), 3, 6210, 10000, 5.1,
-                                                  0.12, QStringLiteral("Lymphs"));
-                                         applyState(controls, state);
-                                         return controls;
-                                     });
+QWidget* makeScreen(const Screen& screen)
+{
+    TAcqRunControls* controls = makeControls(screen.singleSample);
+    if (screen.state.trayOut)
+    {
+        // The tray's state shows Load Tray in Eject Tray's place.
+        controls->mEjectTrayAction->setVisible(false);
+        controls->mLoadTrayAction->setVisible(true);
+    }
+    else
+    {
+        controls->setCountGate(nullptr);
+    }
+    const Live& live = screen.live;
+    if (live.number > 0)
+        showLive(controls, QString::fromUtf8(live.id), live.number, live.count, live.target, live.volume,
+                 live.flowRate, QString::fromUtf8(live.gate));
+    else if (screen.singleSample)
+    {
+        // Typed in for the next sample.
+        controls->mTotalCountEdit->setText(QStringLiteral("10000"));
+        controls->mDilutionEdit->setText(QStringLiteral("2.50"));
+        controls->mOriginalVolumeEdit->setText(QStringLiteral("25.00"));
+    }
+    controls->applyEnabling(screen.singleSample ? singleSampleRunEnabling(screen.state)
+                                                : worklistRunEnabling(screen.state));
+    return controls;
+}
 
-TScreenRegistry::Add singlePending("acquire", "run-controls-single-sample-pending",
-                                   []
-                                   {
-                                       TAcqRunControls* controls = makeControls(true);
-                                       TAcqRunState state;
-                                       state.sessionOpen = state.settingsAdjusted = true;
-                                       state.samplePending = true;
-                                       showLive(controls, QStringLiteral("Sample #3"), 3, 10000, 10000, 8.25,
-                                                0.12, QStringLiteral("Lymphs"));
-                                       applyState(controls, state);
-                                       return controls;
-                                   });
+const std::vector<TScreenRegistry::Add> kRegistered = []
+{
+    std::vector<TScreenRegistry::Add> added;
+    for (const Screen& screen : kScreens)
+        added.emplace_back("acquire", screen.name, [&screen] { return makeScreen(screen); });
+    return added;
+}();
 } // namespace
