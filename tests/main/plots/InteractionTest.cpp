@@ -16,6 +16,7 @@
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
 #include "regions/THistRegion.h"
+#include "regions/TNewStatDialog.h"
 #include "regions/TPolyRegion.h"
 #include "regions/TQuadRegion.h"
 #include "regions/TRectRegion.h"
@@ -26,6 +27,7 @@
 #include "support/TScopedUserRole.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalSpy>
@@ -711,4 +713,64 @@ TEST(PlotCommands, PlotTypeMenuOfADetachedPlotHasNoSettingsEntry)
     p.plotter->plotTypeMenuOf()->hide();
     p.plot.setDetached(false, false);
     p.plot.setDetachContainer(nullptr);
+}
+
+TEST(PlotLabels, AQuadMarkerWithOneStatShownOnThePlotLabelsTheCheckedCorners)
+{
+    TInteraction p;
+    TLabelWorkspace workspace;
+    p.plotter->workspace = &workspace;
+    QString statName;
+    QString markerName;
+    p.answer = [&](TDialogRunner::Request& request)
+    {
+        auto* dialog = qobject_cast<TNewStatDialog*>(request.dialog);
+        if (!dialog)
+            return 0;
+        markerName = dialog->markerName();
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+        {
+            const QString name = box->objectName();
+            if (name == QLatin1String("mQuadRegionCB_UR") || name == QLatin1String("mQuadRegionCB_LL"))
+                box->setChecked(false);
+        }
+        for (QCheckBox* box : dialog->findChildren<QCheckBox*>())
+        {
+            if (box->objectName().startsWith(QLatin1String("mStatName")))
+            {
+                box->setChecked(true);
+                break;
+            }
+        }
+        statName = dialog->statName(0);
+        EXPECT_TRUE(dialog->showOnPlot()) << "a plot without labels starts with the box checked";
+        return 1;
+    };
+    p.invoke("slotNewQuadStatMarker");
+    EXPECT_EQ(markerName, QStringLiteral("R3")) << "the suggested name";
+    auto* quad = qobject_cast<TQuadRegion*>(p.region(QStringLiteral("R3")));
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(p.regions()->regionAt(2), quad);
+    ASSERT_FALSE(statName.isEmpty());
+    const TStatTemplate* stats = p.method.statTemplate();
+    EXPECT_EQ(stats->regionAt(stats->findStat(statName + QStringLiteral(".UL"))), quad);
+    const QStringList labels = workspace.labels();
+    EXPECT_TRUE(labels[0].startsWith(QStringLiteral("[[%1.UL]]").arg(statName))) << labels[0].toStdString();
+    EXPECT_TRUE(labels[1].isEmpty());
+    EXPECT_TRUE(labels[2].isEmpty());
+    EXPECT_TRUE(labels[3].startsWith(QStringLiteral("[[%1.LR]]").arg(statName))) << labels[3].toStdString();
+    EXPECT_EQ(p.plotter->currentAdapterOf()->region(), quad) << "the new marker's editor is selected";
+}
+
+TEST(PlotInteraction, ACancelledMarkerQuestionMakesNoRegionAndKeepsThePolygonDrawn)
+{
+    TInteraction p;
+    p.invoke("slotNewPolyStatMarker");
+    for (QPoint point : {p.at(0.2, 0.2), p.at(0.8, 0.2), p.at(0.5, 0.8)})
+        p.click(point);
+    p.key(Qt::Key_Return);
+    EXPECT_EQ(p.requests.size(), 1);
+    EXPECT_TRUE(p.plotter->isDrawingPolygon());
+    EXPECT_EQ(p.regions()->freeIndex(), 2) << "no region was made";
+    EXPECT_EQ(p.method.statTemplate()->statNames().size(), 0);
 }
