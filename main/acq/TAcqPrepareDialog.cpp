@@ -19,6 +19,7 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -174,6 +175,9 @@ void Ui_TAcqPrepareDialogClass::setupUi(QDialog* dialog)
     verticalLayout->addLayout(buttonLayout);
 
     retranslateUi(dialog);
+    // Room around the bold caption, which otherwise touches the button's frame.
+    mSelectOutputFCSFileButton->setMinimumWidth(
+        std::max(140, mSelectOutputFCSFileButton->sizeHint().width() + 24));
 }
 
 void Ui_TAcqPrepareDialogClass::retranslateUi(QDialog* dialog)
