@@ -1,6 +1,16 @@
 #include "acq/TAcqRunEnabling.h"
 
+#include "kit/TAccessRights.h"
+#include "kit/TConstants.h"
+
 using C = TAcqRunControl;
+
+void TAcqRunState::readUserRights()
+{
+    operatorUser = TAccessRights::currentUserLevel() == 0;
+    overrideBarred =
+        TAccessRights::appliesToCurrentUser(QString::fromLatin1(TConstants::kDisableAcquisitionSettingsOverride));
+}
 
 bool TAcqRunEnabling::isEnabled(TAcqRunControl control) const
 {

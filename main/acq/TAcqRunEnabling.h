@@ -19,6 +19,9 @@ struct TAcqRunState
     bool operatorUser = false;     // the current user's role level is 0
     bool overrideBarred = false;   // "Disable_Acquisition_Settings_Override" restricts the user
     bool adjusting = false;        // the adjust-settings protocol has the status running
+
+    // Takes operatorUser and overrideBarred from the current user's role and rights.
+    void readUserRights();
 };
 
 // The controls the rules decide on; the last three are the dock's "Analyse" tab and the tray view's plate

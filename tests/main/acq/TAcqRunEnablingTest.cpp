@@ -1,6 +1,12 @@
 // The run controls' enabling rules, one table per look: each row a state of the manager and the controls
 // that come out enabled (every other control of the look's table disabled).
 #include "acq/TAcqRunEnabling.h"
+#include "kit/TAccessRights.h"
+#include "kit/TConstants.h"
+#include "support/TScopedUserRole.h"
+
+#include <QDir>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -150,5 +156,36 @@ TEST(RunEnabling, SingleSampleLookFollowsItsTableAndOpensTheSampleFieldsBetweenS
         EXPECT_EQ(result.countEditable, r.countFocus) << r.row.name;
         EXPECT_EQ(result.countWritable, r.countWritable) << r.row.name;
         EXPECT_EQ(result.countLook, r.look) << r.row.name;
+    }
+}
+
+TEST(RunEnabling, UserRightsComeFromTheRoleAndTheOverrideRight)
+{
+    struct Case
+    {
+        int role;
+        int barredRole; // the role whose override is restricted; -1 none
+        bool operatorUser;
+        bool overrideBarred;
+    };
+    const Case cases[] = {
+        {0, -1, true, false}, {0, 0, true, true},    {1, 1, false, true},
+        {1, 0, false, false}, {2, 2, false, false}, // an administrator is never restricted
+    };
+    for (const Case& k : cases)
+    {
+        TScopedUserRole user(k.role);
+        if (k.barredRole >= 0)
+        {
+            QSettings store(QDir(TAccessRights::rightsDir()).filePath(QStringLiteral("AccessRights.ini")),
+                            QSettings::IniFormat);
+            store.setValue(TAccessRights::roleName(k.barredRole) + QLatin1Char('/') +
+                               QLatin1String(TConstants::kDisableAcquisitionSettingsOverride),
+                           true);
+        }
+        TAcqRunState state;
+        state.readUserRights();
+        EXPECT_EQ(state.operatorUser, k.operatorUser) << k.role << " " << k.barredRole;
+        EXPECT_EQ(state.overrideBarred, k.overrideBarred) << k.role << " " << k.barredRole;
     }
 }
