@@ -1,44 +1,48 @@
 #include "kit/TClipboardVectorPainter.h"
 
-#include <QBuffer>
+#include "plots/TEmfGenerator.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMimeData>
-#include <QSvgGenerator>
 
-// The painting is recorded once and replayed twice: as SVG for programs that take vector pictures
-// (office suites keep it sharp at any size) and as a bitmap for those that only paste images.
+// The painting is recorded once and replayed three times: as SVG and PDF for programs that take vector
+// pictures (office suites keep them sharp at any size) and as a bitmap for those that only paste images.
 TClipboardVectorPainter::TClipboardVectorPainter(const QSize& size)
-    : mSize(size), mPicture(std::make_unique<QPicture>())
+    : mGenerator(std::make_unique<TEmfGenerator>(size))
 {
-    begin(mPicture.get());
+    begin(mGenerator.get());
 }
 
 TClipboardVectorPainter::~TClipboardVectorPainter()
 {
-    end();
-    QByteArray svg;
-    {
-        QBuffer buffer(&svg);
-        buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator generator;
-        generator.setOutputDevice(&buffer);
-        generator.setSize(mSize);
-        generator.setViewBox(QRect(QPoint(0, 0), mSize));
-        QPainter painter(&generator);
-        mPicture->play(&painter);
-    }
-    QImage image(mSize.expandedTo(QSize(1, 1)), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        mPicture->play(&painter);
-    }
+    finish();
+}
+
+bool TClipboardVectorPainter::finish()
+{
+    if (mFinished)
+        return mError.isEmpty();
+    mFinished = true;
+    if (isActive())
+        end();
+    const TEmfOutput output = mGenerator->playBack();
+    mError = output.error;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
+        return output.ok();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!output.ok())
+    {
+        // Whatever was there before is not what the user asked to paste.
+        clipboard->clear();
+        return false;
+    }
     auto* data = new QMimeData;
-    data->setData(QString::fromLatin1(svgMimeType), svg);
-    data->setImageData(image);
-    QGuiApplication::clipboard()->setMimeData(data);
+    data->setData(QString::fromLatin1(svgMimeType), output.svg);
+    if (!output.pdf.isEmpty())
+        data->setData(QString::fromLatin1(pdfMimeType), output.pdf);
+    if (!output.image.isNull())
+        data->setImageData(output.image);
+    clipboard->setMimeData(data);
+    return true;
 }

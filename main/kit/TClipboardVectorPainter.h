@@ -1,11 +1,13 @@
-// A painter whose picture goes onto the clipboard, as SVG and as PNG, when the painter is destroyed.
+// A painter whose picture goes onto the clipboard, as SVG, PDF and PNG, when it is finished or destroyed.
 #pragma once
 
 #include <QPainter>
-#include <QPicture>
 #include <QSize>
+#include <QString>
 
 #include <memory>
+
+class TEmfGenerator;
 
 class TClipboardVectorPainter : public QPainter
 {
@@ -15,9 +17,16 @@ public:
     TClipboardVectorPainter(const TClipboardVectorPainter&) = delete;
     TClipboardVectorPainter& operator=(const TClipboardVectorPainter&) = delete;
 
+    // Ends the painting and fills the clipboard; false, with the clipboard emptied and the reason in
+    // errorString, when the picture could not be made. Only the first call does anything.
+    bool finish();
+    QString errorString() const { return mError; }
+
     static constexpr const char* svgMimeType = "image/svg+xml";
+    static constexpr const char* pdfMimeType = "application/pdf";
 
 private:
-    QSize mSize;
-    std::unique_ptr<QPicture> mPicture;
+    std::unique_ptr<TEmfGenerator> mGenerator;
+    bool mFinished = false;
+    QString mError;
 };

@@ -7,6 +7,7 @@
 #include "kit/TClipboardVectorPainter.h"
 #include "kit/TConstants.h"
 #include "kit/TFloatingPanel.h"
+#include "kit/TMessageBox.h"
 #include "kit/TTemporaryResize.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TGroup.h"
@@ -401,9 +402,12 @@ void TPlotBase::copyPlot(bool /*checked*/)
     TTemporaryResize resize(this, copySize);
     // A hidden widget gets no resize event until shown.
     updateLayout();
+    QString error;
     {
         TClipboardVectorPainter painter(copySize);
         paintTo(&painter);
+        if (!painter.finish())
+            error = painter.errorString();
     }
     resize.restore();
     mGraphFrameWidth = frameWidth;
@@ -412,4 +416,8 @@ void TPlotBase::copyPlot(bool /*checked*/)
     if (toolsShown)
         setToolWidgetVisible(true);
     updateLayout();
+    // A paste must not bring back an older picture unnoticed.
+    if (!error.isEmpty())
+        TMessageBox::critical(this, tr("Copy Plot to Clipboard"),
+                              tr("The plot could not be copied to the clipboard.\n%1").arg(error));
 }

@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QMimeData>
+#include <QPicture>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -275,7 +276,7 @@ TEST(PlotParameterPopup, RowsFromTheRunAndNoneWhenLockedOrEmpty)
 namespace
 {
 // The size in pixels of the picture last put on the clipboard, from the SVG's size in millimetres at the
-// generator's 72 dots per inch (an empty picture has no view box).
+// screen's resolution, at which the copy is laid out (an empty picture has no view box).
 QSize clipboardPictureSize()
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();
@@ -290,7 +291,7 @@ QSize clipboardPictureSize()
         if (!text.endsWith(QLatin1String("mm")))
             return -1;
         text.chop(2);
-        return int(std::lround(text.toDouble() * 72.0 / 25.4));
+        return int(std::lround(text.toDouble() * QPicture().logicalDpiX() / 25.4));
     };
     return {pixels("width"), pixels("height")};
 }
