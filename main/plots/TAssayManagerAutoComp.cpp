@@ -14,6 +14,8 @@
 #include "regions/TRegionManager.h"
 #include "stats/TStatTemplate.h"
 
+#include <QFile>
+
 const QString TAssayManager::kAutoCompMethodPath = QStringLiteral(":/AutoCompMethods/AutoComp3Laser.zpk");
 const QString TAssayManager::kAutoCompAreaModeMethodPath =
     QStringLiteral(":/AutoCompMethods/AutoComp3LaserAreaMode.zpk");
@@ -98,8 +100,9 @@ void TAssayManager::enterAutoCompMode()
 
     const QList<TRunItem*> runs = dataGroup->runItems();
     const bool areaMode = !runs.isEmpty() && runs.first() && runs.first()->isAreaModeEnabled();
-    TAnalysisMethod* method = mAnalysisTreeModel->openMethodFile(areaMode ? kAutoCompAreaModeMethodPath
-                                                                           : kAutoCompMethodPath);
+    const QString path = areaMode ? kAutoCompAreaModeMethodPath : kAutoCompMethodPath;
+    // A program built without its methods stays out of the mode without a word, as for any other refusal.
+    TAnalysisMethod* method = QFile::exists(path) ? mAnalysisTreeModel->openMethodFile(path) : nullptr;
     if (!method)
         return;
     // Not one of the user's methods: out of the tree, owned here.

@@ -25,6 +25,7 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -242,8 +243,10 @@ TEST_F(AutoComp, AnAnalysedGroupLendsItsGroupAndAnAreaModeRunTheAreaMethod)
     EXPECT_EQ(mWorkspace->autoCompMethod()->name(0), "AutoComp3LaserAreaMode");
     EXPECT_EQ(mWorkspace->autoCompGroup()->sourceGroup(), controls);
 
+    QSignalSpy refreshed(analysed, &TGroup::signalGroupChanged);
     mWorkspace->setAutoCompMode(false);
     EXPECT_EQ(model()->currentGroup(), analysed);
+    EXPECT_EQ(refreshed.count(), 1) << "its plots and tables refresh";
 }
 
 TEST_F(AutoComp, NoCurrentGroupOrOneBelowTheTopLevelLeavesTheModeOff)
