@@ -54,7 +54,7 @@ QWidget* mainWindow()
     return services ? services->window() : nullptr;
 }
 
-// Read-only, no focus, the group's font without bold.
+// Shown, not typed in: the manager fills it.
 void makeDisplayField(QLineEdit* edit)
 {
     edit->setReadOnly(true);

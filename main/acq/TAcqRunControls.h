@@ -48,6 +48,10 @@ public:
     // sample fields; the "Analyse" tab is the manager's.
     void applyEnabling(const TAcqRunEnabling& enabling);
 
+    // Shows the count gate by name, or "All Events" without one.
+    virtual void setCountGate(TGate* gate);
+
+    // The manager reads and writes these directly: texts, enabled and visible states.
     TAcqManager* mAcqManager = nullptr;
 
     QAction* mStartWorklistAction = nullptr;
@@ -91,9 +95,6 @@ public:
     QLabel* mVolumeUnitLabel = nullptr;
     QLineEdit* mFlowRateEdit = nullptr;
     QLineEdit* mVolumeEdit = nullptr;
-
-    // Shows the count gate by name, or "All Events" without one.
-    virtual void setCountGate(TGate* gate);
 
 public slots:
     // Shows the current analysis-tree item's run in the sample fields and selects its well.
