@@ -1,10 +1,10 @@
 // Work on a dot plot of two generated clouds: the zoom band being dragged, a polygon being clicked onto the
 // plot with the pointer over its first vertex, and the new-region and stat-marker menus beside the plot.
 #include "TScreenRegistry.h"
+#include "TScreenRun.h"
 
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
-#include "model/TRunItem.h"
 #include "plots/TAbstractPlotter.h"
 #include "plots/TDotPlotter.h"
 #include "plots/TPlotBase.h"
@@ -25,25 +25,11 @@
 namespace
 {
 // FSC and SSC, linear: a large dim cloud and a smaller one up and to the right.
-class TInteractionRun : public TRunItem
+class TInteractionRun : public TScreenRun
 {
 public:
-    TInteractionRun()
+    TInteractionRun() : TScreenRun({{"FSC-HLin", ""}, {"SSC-HLin", ""}})
     {
-        for (const char* name : {"FSC-HLin", "SSC-HLin"})
-        {
-            TParamInfo info;
-            info.name = QString::fromLatin1(name);
-            info.bytes = 4;
-            info.bits = 32;
-            info.range = 1024.0;
-            info.sourceIndex = int16_t(mParameters.size());
-            info.byteOffset = int16_t(4 * mParameters.size());
-            mParameters.append(info);
-        }
-        mRawParameters = mParameters;
-        mEventSize = 8;
-        mRawEventSize = 8;
         std::mt19937 random(5);
         std::normal_distribution<float> x1(320.0f, 60.0f), y1(280.0f, 55.0f), x2(680.0f, 50.0f), y2(640.0f, 60.0f);
         std::vector<float> data;

@@ -774,3 +774,26 @@ TEST(PlotInteraction, ACancelledMarkerQuestionMakesNoRegionAndKeepsThePolygonDra
     EXPECT_EQ(p.regions()->freeIndex(), 2) << "no region was made";
     EXPECT_EQ(p.method.statTemplate()->statNames().size(), 0);
 }
+
+TEST(PlotZoom, ThePlotAreaShowsThePlotterCursorAndTheRestThePlotsOwn)
+{
+    TZoomPlot p;
+    QCursor::setPos(p.plot.mapToGlobal(p.at(0.5, 0.5)));
+    if (!p.plot.rect().contains(p.plot.mapFromGlobal(QCursor::pos())))
+        GTEST_SKIP() << "the platform does not move the pointer";
+    p.plotter->setPlotCursor(QCursor(Qt::CrossCursor));
+    EXPECT_TRUE(p.plot.testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(p.plot.cursor().shape(), Qt::CrossCursor);
+    QCursor::setPos(p.plot.mapToGlobal(QPoint(1, 1)));
+    if (p.plot.plotRect().contains(p.plot.mapFromGlobal(QCursor::pos())))
+        GTEST_SKIP() << "the platform does not move the pointer";
+    p.plotter->updatePlotCursor();
+    EXPECT_EQ(p.plot.cursor().shape(), Qt::ArrowCursor) << "outside the plot area the cursor is unset";
+
+    p.plotter->setZoomMode(true);
+    EXPECT_EQ(p.plotter->zoomToolOf(), 1);
+    QTest::keyPress(&p.plot, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(p.plotter->zoomToolOf(), 3);
+    QTest::keyRelease(&p.plot, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(p.plotter->zoomToolOf(), 1) << "releasing the key takes the zoom-in tool again";
+}
