@@ -94,6 +94,10 @@ void TContourGrid::setRange(double l, double r, double b, double t)
     mScaleY = hasRange() ? kLast / (top - bottom) : 0.0;
 }
 
+// The grid is real, so its 256 x 256 transform comes from one of half the width: even columns as real
+// parts, odd ones as imaginary parts, separated by the spectrum's symmetry. The product with the kernel is
+// folded back the same way, so the inverse transform is of half the width too and yields the even and the
+// odd columns of the convolution as its real and imaginary parts.
 void TContourGrid::smooth(double s)
 {
     maximum = 1.0;
@@ -102,24 +106,55 @@ void TContourGrid::smooth(double s)
         maximum = *std::max_element(mValues.begin(), mValues.end());
         return;
     }
+    constexpr int kHalf = kTransform / 2;
+    constexpr int kHalfSizes[2] = {kTransform, kHalf};
+    static const std::vector<Complex> twiddles = [] {
+        std::vector<Complex> w(kHalf);
+        for (int j = 0; j < kHalf; ++j)
+            w[size_t(j)] = std::polar(1.0, -2.0 * M_PI * j / kTransform);
+        return w;
+    }();
     const std::shared_ptr<const TSpectrum> kernel = kernelFor(s);
-    TSpectrum data(size_t(kTransform) * kTransform);
+
+    TSpectrum z(size_t(kTransform) * kHalf);
     for (int r = 0; r < kSize; ++r)
-        for (int c = 0; c < kSize; ++c)
-            data[size_t(r) * kTransform + size_t(c)] = at(r, c);
-    fourierTransform(reinterpret_cast<double*>(data.data()), kSizes, 2, -1);
-    for (size_t i = 0; i < data.size(); ++i)
-        data[i] *= (*kernel)[i];
+        for (int m = 0; m < kSize / 2; ++m)
+            z[size_t(r) * kHalf + size_t(m)] = Complex(at(r, 2 * m), at(r, 2 * m + 1));
+    fourierTransform(reinterpret_cast<double*>(z.data()), kHalfSizes, 2, -1);
+
+    TSpectrum folded(z.size());
+    for (int k1 = 0; k1 < kTransform; ++k1)
+    {
+        const Complex* zRow = &z[size_t(k1) * kHalf];
+        const Complex* zMirror = &z[size_t((kTransform - k1) % kTransform) * kHalf];
+        const Complex* kRow = &(*kernel)[size_t(k1) * kTransform];
+        Complex* out = &folded[size_t(k1) * kHalf];
+        for (int j = 0; j < kHalf; ++j)
+        {
+            const Complex zk = zRow[j];
+            const Complex zm = std::conj(zMirror[(kHalf - j) % kHalf]);
+            const Complex even = (zk + zm) * 0.5;
+            const Complex odd = (zk - zm) * Complex(0.0, -0.5);
+            const Complex w = twiddles[size_t(j)];
+            const Complex low = (even + w * odd) * kRow[j];
+            const Complex high = (even - w * odd) * kRow[j + kHalf];
+            out[j] = (low + high) + Complex(0.0, 1.0) * ((low - high) * std::conj(w));
+        }
+    }
     // Not divided by the number of points: only the values relative to the maximum count.
-    fourierTransform(reinterpret_cast<double*>(data.data()), kSizes, 2, +1);
+    fourierTransform(reinterpret_cast<double*>(folded.data()), kHalfSizes, 2, +1);
+
     double largest = 0.0;
     for (int r = 0; r < kSize; ++r)
     {
+        const Complex* row = &folded[size_t(r + kCentre) * kHalf];
         for (int c = 0; c < kSize; ++c)
         {
-            const double v = std::abs(data[size_t(r + kCentre) * kTransform + size_t(c + kCentre)]);
-            at(r, c) = v;
-            largest = std::max(largest, v);
+            const int n = c + kCentre;
+            const Complex v = row[n / 2];
+            const double value = std::fabs(n % 2 == 0 ? v.real() : v.imag());
+            at(r, c) = value;
+            largest = std::max(largest, value);
         }
     }
     maximum = largest;

@@ -45,17 +45,24 @@ public:
     double sigma = 0.0;
 
     bool hasRange() const { return right - left > 0.0 && top - bottom > 0.0; }
-    // Counts one event; events beyond the range land in the outermost cells, values that are not numbers
-    // nowhere.
-    void add(double x, double y)
+    // The index of an event's cell in values(): events beyond the range land in the outermost cells,
+    // values that are not numbers nowhere (-1).
+    int cellOf(double x, double y) const
     {
         const double column = (x - left) * mScaleX;
         const double row = (y - bottom) * mScaleY;
         if (column != column || row != row)
-            return;
+            return -1;
         const int c = column <= 0.0 ? 0 : column >= double(kLast) ? kLast : int(column);
         const int r = row <= 0.0 ? 0 : row >= double(kLast) ? kLast : int(row);
-        mValues[size_t(c) * kSize + size_t(r)] += 1.0;
+        return c * kSize + r;
+    }
+    // Counts one event in its cell.
+    void add(double x, double y)
+    {
+        const int cell = cellOf(x, y);
+        if (cell >= 0)
+            mValues[size_t(cell)] += 1.0;
     }
     // Sets the range the cells cover and empties them.
     void setRange(double left, double right, double bottom, double top);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -269,6 +270,11 @@ TContourGrid TContourPlotter::buildDensityGrid()
     const QString xName = plot->xParameter();
     const QString yName = plot->yParameter();
     const TGate* gate = plot->gate();
+    // A cloud puts most events into a few cells: counting in turn into several grids keeps one increment
+    // from waiting for the one before.
+    constexpr int kCells = TContourGrid::kSize * TContourGrid::kSize;
+    constexpr size_t kParts = 8;
+    std::vector<quint32> counts(kParts * kCells, 0u);
     for (TRunItemCursor cursor(item); TGroupItem* member = cursor.current(); ++cursor.position)
     {
         TPlotIterator it(member, gate, 0);
@@ -278,10 +284,17 @@ TContourGrid TContourPlotter::buildDensityGrid()
             break;
         for (int i = 0; i < it.count; ++i, it.advance())
         {
-            if (it.fetchRegionBits())
-                grid.add(x.value(it), y.value(it));
+            if (!it.fetchRegionBits())
+                continue;
+            const int cell = grid.cellOf(x.value(it), y.value(it));
+            if (cell >= 0)
+                ++counts[size_t(i % kParts) * kCells + size_t(cell)];
         }
     }
+    double* values = grid.values();
+    for (size_t part = 0; part < kParts; ++part)
+        for (size_t cell = 0; cell < size_t(kCells); ++cell)
+            values[cell] += double(counts[part * kCells + cell]);
     return grid;
 }
 

@@ -1,0 +1,145 @@
+// Contour plots of 1,000,000 events: the density grid (target 10 ms; also timed over wide records), its smoothing (target 8 ms) and the
+// lines at 10 levels drawn into a 400 x 400 image (target 3 ms).
+#include "BenchRun.h"
+
+#include "model/TAnalysedGroup.h"
+#include "model/TAnalysedGroupItem.h"
+#include "plots/TContourPlotter.h"
+#include "plots/TPlotBase.h"
+#include "regions/TAnalysisMethod.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace
+{
+// "FSC-HLin" and "SSC-HLin" (range 1024) of a million events in three clouds of different weight and
+// spread, as a plot of a stored run reads them.
+class TCloudBenchRun : public TRunItem
+{
+public:
+    explicit TCloudBenchRun(int events)
+    {
+        for (const char* name : {"FSC-HLin", "SSC-HLin"})
+        {
+            TParamInfo info;
+            info.name = QString::fromLatin1(name);
+            info.bytes = 4;
+            info.bits = 32;
+            info.range = 1024.0;
+            info.sourceIndex = int16_t(mParameters.size());
+            info.byteOffset = int16_t(4 * mParameters.size());
+            mParameters.append(info);
+        }
+        mEventSize = 8;
+        const float clouds[3][4] = {{300, 250, 50, 40}, {650, 550, 90, 60}, {450, 800, 30, 30}};
+        std::mt19937 random(17);
+        std::discrete_distribution<int> pick({6, 3, 1});
+        std::normal_distribution<float> unit(0.0f, 1.0f);
+        std::vector<float> data(size_t(events) * 2);
+        for (size_t e = 0; e < size_t(events); ++e)
+        {
+            const float* c = clouds[pick(random)];
+            data[2 * e] = c[0] + c[2] * unit(random);
+            data[2 * e + 1] = c[1] + c[3] * unit(random);
+        }
+        mEvents = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size() * 4));
+        mEventCount = events;
+    }
+};
+
+// A 400 x 400 contour plot of an analysed item over a million events.
+struct TContourBench
+{
+    std::unique_ptr<TRunItem> run;
+    TAnalysisMethod method;
+    TAnalysedGroup group;
+    TPlotBase plot;
+    TContourPlotter* plotter = nullptr;
+
+    TContourBench(std::unique_ptr<TRunItem> events, const char* x, const char* y)
+        : run(std::move(events))
+    {
+        group.setAnalysisMethod(&method);
+        TAnalysedGroupItem* item = group.addRun(run.get());
+        plot.setPlotter(plot.createPlotter(QStringLiteral("contourPlot")), false);
+        plotter = qobject_cast<TContourPlotter*>(plot.plotter());
+        plot.resize(400, 400);
+        plot.show();
+        QApplication::sendPostedEvents();
+        plot.slotSetBaseGroupItem(item);
+        plot.setXParameter(QString::fromLatin1(x));
+        plot.setYParameter(QString::fromLatin1(y));
+        plot.mapping();
+    }
+    ~TContourBench() { group.setGroup(nullptr); }
+};
+
+TContourBench& bench()
+{
+    static TContourBench shared(std::make_unique<TCloudBenchRun>(1000000), "FSC-HLin", "SSC-HLin");
+    return shared;
+}
+
+void timeGrid(benchmark::State& state, TContourBench& b)
+{
+    b.plotter->buildDensityGrid(); // the region bits are computed once, before the timing
+    for (auto _ : state)
+        benchmark::DoNotOptimize(b.plotter->buildDensityGrid());
+}
+
+void BM_ContourGridMillion(benchmark::State& state)
+{
+    timeGrid(state, bench());
+}
+BENCHMARK(BM_ContourGridMillion)->Unit(benchmark::kMillisecond);
+
+// The same count in records of fourteen parameters: most of the time goes into reading 56 MB.
+void BM_ContourGridMillionWideRecords(benchmark::State& state)
+{
+    static TContourBench wide(std::make_unique<TBenchRun>(1000000, 17), "FSC-HLog", "SSC-HLog");
+    timeGrid(state, wide);
+}
+BENCHMARK(BM_ContourGridMillionWideRecords)->Unit(benchmark::kMillisecond);
+
+void BM_ContourSmoothing(benchmark::State& state)
+{
+    const TContourGrid raw = bench().plotter->buildDensityGrid();
+    TContourGrid grid = raw;
+    grid.smooth(1.5); // the kernel of this sigma is kept from then on
+    for (auto _ : state)
+    {
+        grid = raw;
+        grid.smooth(1.5);
+        benchmark::DoNotOptimize(grid.maximum);
+    }
+}
+BENCHMARK(BM_ContourSmoothing)->Unit(benchmark::kMillisecond);
+
+void BM_ContourLinesTenLevels(benchmark::State& state)
+{
+    TContourBench& b = bench();
+    b.plot.setPlotProperty(QStringLiteral("contourPlot.numLevels"), 10);
+    TContourGrid grid = b.plotter->computeGrid();
+    QImage image(b.plot.size(), QImage::Format_ARGB32_Premultiplied);
+    int lines = 0;
+    for (const TContourLevel& level : grid.contourLevels(10))
+        lines += int(level.lines.size());
+    for (auto _ : state)
+    {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        b.plotter->drawData(&painter, &grid);
+    }
+    state.counters["lines"] = lines;
+}
+BENCHMARK(BM_ContourLinesTenLevels)->Unit(benchmark::kMillisecond);
+} // namespace
