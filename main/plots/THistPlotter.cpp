@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -386,21 +387,42 @@ THistPlotter::Counted THistPlotter::countItem(TGroupItem* item, double scale)
         bool ok = false;
         const double timeStep = run->keyword(QStringLiteral("$TIMESTEP")).toDouble(&ok);
         const float step = time && ok && timeStep > 0.0 ? float(timeStep) : 1.0f;
-        qint32* bins = mBins.data();
-        for (int i = 0; i < it.count; ++i, it.advance())
+        // Neighbouring events mostly fall into the same bin; four partial counts, one per event in turn,
+        // keep each increment from waiting for the one before.
+        qint32 parts[4][kBins] = {};
+        const auto add = [&parts, step, scale](float v, int lane)
         {
-            if (!it.fetchRegionBits())
-                continue;
-            float v = it.value(offset);
             if (!(v >= 0.0f))
             {
                 if (std::isnan(v))
-                    continue;
+                    return;
                 v = 0.0f;
             }
             const double b = double(v * step) * scale;
-            ++bins[b < 255.0 ? int(b) : 255];
+            ++parts[lane][b < 255.0 ? int(b) : 255];
+        };
+        // Without a gate every event counts, and the records are read at a constant stride.
+        if (!gate)
+        {
+            const int stride = it.stride;
+            const char* data = it.data ? it.data + offset : nullptr;
+            for (int i = 0; data && i < it.count; ++i, data += stride)
+            {
+                float v;
+                std::memcpy(&v, data, sizeof v);
+                add(v, i & 3);
+            }
         }
+        else
+        {
+            for (int i = 0; i < it.count; ++i, it.advance())
+            {
+                if (it.fetchRegionBits())
+                    add(it.value(offset), i & 3);
+            }
+        }
+        for (int k = 0; k < kBins; ++k)
+            mBins[size_t(k)] += parts[0][k] + parts[1][k] + parts[2][k] + parts[3][k];
     }
     return Counted::Drawn;
 }

@@ -8,8 +8,11 @@
 #include "plots/THistPlotter.h"
 #include "plots/TOverlayModel.h"
 #include "plots/TPlotBase.h"
+#include "regions/TGate.h"
+#include "regions/TGateManager.h"
 #include "regions/THistRegion.h"
 #include "regions/TRectRegion.h"
+#include "regions/TRegionManager.h"
 #include "support/TScopedUserRole.h"
 
 #include <QApplication>
@@ -191,6 +194,29 @@ TEST(HistPlotter, EdgeValuesLandInTheFirstAndLastBins)
     }
     f.wells.setX(0, {kNaN, 10.0f});
     EXPECT_EQ(total(f.counted()), 1) << "a value that is no number has no bin";
+}
+
+// Only the events inside the plot's gate are counted, those of a pool's members together.
+TEST(HistPlotter, CountsTheGatedEvents)
+{
+    THistFixture f;
+    auto* region = new TTestRectRegion(QStringLiteral("X"), QStringLiteral("Y"), 0.0, 300.0, -1.0, 1e9);
+    f.wells.method.regionManager()->setRegion(region, 0);
+    region->setName(QStringLiteral("Low"));
+    TGate* gate = f.wells.method.gateManager()->gate(0);
+    gate->setDefinition(QStringLiteral("Low"));
+    gate->setName(QStringLiteral("G"));
+    std::vector<float> values;
+    for (int i = 0; i < 1000; ++i)
+        values.push_back(float(i));
+    f.wells.setX(0, values);
+    f.wells.group.slotRegionChanged();
+    f.plot.setGate(gate, false);
+    const auto bins = f.counted();
+    EXPECT_EQ(total(bins), 300);
+    EXPECT_EQ(bins[0], 5) << "0 .. 4";
+    EXPECT_EQ(bins[size_t(299 * 255 / 1024)] > 0, true);
+    EXPECT_EQ(bins[size_t(300 * 255 / 1024) + 1], 0);
 }
 
 TEST(HistPlotter, TimeCountsInSecondsWithoutLimit)

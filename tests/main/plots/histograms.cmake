@@ -5,5 +5,6 @@ zarvo_add_test(test_main_plots_histograms GUI
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/HistPlotterTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/OverlayModelTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/OverlayXmlFuzzTest.cpp
     LIBS Qt6::Test
 )
