@@ -1,9 +1,11 @@
 #include "plots/TPlotBase.h"
 
+#include "plots/T3DPlotter.h"
 #include "plots/TAbstractPlotter.h"
 #include "plots/TAssayManager.h"
 #include "plots/TContourPlotter.h"
 #include "plots/TDotPlotter.h"
+#include "plots/THeatPlotter.h"
 #include "plots/THistPlotter.h"
 #include "plots/TOverlayModel.h"
 #include "plots/TPlotAxisPainter.h"
@@ -758,8 +760,14 @@ TAbstractPlotter* TPlotBase::createPlotter(const QString& key)
     case 1:
         plotter = new THistPlotter(this);
         break;
+    case 2:
+        plotter = new THeatPlotter(this);
+        break;
     case 3:
         plotter = new TContourPlotter(this);
+        break;
+    case 4:
+        plotter = new T3DPlotter(this);
         break;
     default:
         break;
