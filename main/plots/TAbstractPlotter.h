@@ -54,8 +54,8 @@ class TPlotLabelWorkspace
 public:
     virtual ~TPlotLabelWorkspace() = default;
     virtual QWidget* workspaceWidget() = 0;
-    virtual void plotCornerLabels(TPlotBase* plot, QString& upperLeft, QString& upperRight, QString& lowerLeft,
-                                  QString& lowerRight) = 0;
+    virtual void plotCornerLabels(TPlotBase* plot, QString& upperLeft, QString& upperRight,
+                                  QString& lowerLeft, QString& lowerRight) = 0;
     virtual void setPlotCornerLabels(TPlotBase* plot, const QString& upperLeft, const QString& upperRight,
                                      const QString& lowerLeft, const QString& lowerRight) = 0;
     // Null when the analysed group has no stats table.

@@ -545,8 +545,8 @@ bool TAbstractPlotter::askNewStats(TNewStatsRequest& request)
         request.markerName = item->regionManager()->newRegionName();
     if (request.statName.isEmpty())
         request.statName = QStringLiteral("Stat.%1").arg(request.markerName);
-    TNewStatDialog dialog(plot, item, request.statName, request.markerName, request.quadrant, plot->xParameter(),
-                          plot->yParameter());
+    TNewStatDialog dialog(plot, item, request.statName, request.markerName, request.quadrant,
+                          plot->xParameter(), plot->yParameter());
     dialog.setShowOnPlotVisible(request.quadrant);
     dialog.setShowOnPlot(request.quadrant && !hasCornerLabels());
     dialog.setWindowTitle(tr("Add New Stat for %1 Marker").arg(request.kindLabel));
@@ -665,8 +665,7 @@ bool TAbstractPlotter::freehandMousePress(QMouseEvent* event)
     freehandPoints.append(position);
     // A click on the first vertex closes the polygon; were it tested for crossings first, its edge would
     // touch the first edge and the closing click would be refused.
-    if (freehandPoints.size() >= 2 &&
-        (position - freehandPoints.first()).manhattanLength() <= kCloseDistance)
+    if (freehandPoints.size() >= 2 && (position - freehandPoints.first()).manhattanLength() <= kCloseDistance)
     {
         freehandPoints.removeLast();
         if (freehandPoints.size() >= 3)
@@ -698,8 +697,8 @@ bool TAbstractPlotter::freehandMouseMove(QMouseEvent* event)
         return true;
     }
     freehandMouse = position;
-    freehandNearStart = freehandPoints.size() > 2 &&
-                        (position - freehandPoints.first()).manhattanLength() <= kCloseDistance;
+    freehandNearStart =
+        freehandPoints.size() > 2 && (position - freehandPoints.first()).manhattanLength() <= kCloseDistance;
     plot->update();
     return true;
 }

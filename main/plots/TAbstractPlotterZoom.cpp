@@ -293,7 +293,8 @@ void TAbstractPlotter::slotEditPlotCornerLabels(bool)
     cornerLabels(texts.topLeft, texts.topRight, texts.bottomLeft, texts.bottomRight);
     QStringList names;
     if (TStatItemModel* model = workspace->statItemModel())
-        names = QStringList {QStringLiteral("{DILUTION}"), QStringLiteral("{ORIGINAL VOLUME}")} + model->statList();
+        names = QStringList{QStringLiteral("{DILUTION}"), QStringLiteral("{ORIGINAL VOLUME}")} +
+                model->statList();
     const auto edited = TPlotQuadLabelEditor::editTexts(workspace->workspaceWidget(), texts, names);
     if (edited)
         setCornerLabels(edited->topLeft, edited->topRight, edited->bottomLeft, edited->bottomRight);

@@ -31,7 +31,8 @@ public:
     TInteractionRun() : TScreenRun({{"FSC-HLin", ""}, {"SSC-HLin", ""}})
     {
         std::mt19937 random(5);
-        std::normal_distribution<float> x1(320.0f, 60.0f), y1(280.0f, 55.0f), x2(680.0f, 50.0f), y2(640.0f, 60.0f);
+        std::normal_distribution<float> x1(320.0f, 60.0f), y1(280.0f, 55.0f), x2(680.0f, 50.0f),
+            y2(640.0f, 60.0f);
         std::vector<float> data;
         for (int e = 0; e < 4000; ++e)
         {
@@ -107,7 +108,8 @@ public:
     void mouse(QEvent::Type type, QPoint point, Qt::MouseButtons held)
     {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        QMouseEvent event(type, QPointF(point), plot->mapToGlobal(QPointF(point)), button, held, Qt::NoModifier);
+        QMouseEvent event(type, QPointF(point), plot->mapToGlobal(QPointF(point)), button, held,
+                          Qt::NoModifier);
         QCoreApplication::sendEvent(plot, &event);
     }
     void click(QPoint point)

@@ -30,8 +30,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QSignalSpy>
 #include <QSet>
+#include <QSignalSpy>
 #include <QStandardItem>
 #include <QTest>
 #include <QToolButton>
@@ -135,8 +135,8 @@ struct TInteraction
             method.regionManager()->setRegion(region, i);
             method.regionListItem()->addRegion(region);
         }
-        gate = method.gateManager()->newGate(nullptr, method.regionManager()->regionAt(0), QStringLiteral("G1"),
-                                             false);
+        gate = method.gateManager()->newGate(nullptr, method.regionManager()->regionAt(0),
+                                             QStringLiteral("G1"), false);
         group.setAnalysisMethod(&method);
         run.fill(10, [](int e, int p) { return float(e * 10 + p); });
         item = group.addRun(&run);
@@ -168,7 +168,7 @@ struct TInteraction
         return actionOf(plotter->newRegionMenuOf(), text);
     }
 
-    TScopedUserRole role {2};
+    TScopedUserRole role{2};
     TAnalysisMethod method;
     TAnalysedGroup group;
     TDecadeRun run;
@@ -178,11 +178,11 @@ struct TInteraction
     TTestPlotter* plotter = nullptr;
     QList<TDialogRunner::Request> requests;
     std::function<int(TDialogRunner::Request&)> answer = [](TDialogRunner::Request&) { return 0; };
-    TScopedDialogHandler handler {[this](TDialogRunner::Request& request)
-                                  {
-                                      requests.append(request);
-                                      return answer(request);
-                                  }};
+    TScopedDialogHandler handler{[this](TDialogRunner::Request& request)
+                                 {
+                                     requests.append(request);
+                                     return answer(request);
+                                 }};
 };
 
 // Names every new region with the given name.
@@ -233,13 +233,14 @@ TEST(PlotInteraction, ClickOnTheFirstVertexClosesThePolygonIntoANamedRegion)
     ASSERT_EQ(corners.size(), 3);
     for (int i = 0; i < 3; ++i)
     {
-        const QPointF clicked = QList<QPoint> {a, b, c}[i];
+        const QPointF clicked = QList<QPoint>{a, b, c}[i];
         EXPECT_NEAR(corners[i].x(), clicked.x(), 1e-6);
         EXPECT_NEAR(corners[i].y(), clicked.y(), 1e-6);
     }
     EXPECT_EQ(region->regionManager(), p.regions());
     EXPECT_EQ(p.method.regionListItem()->childCount(), 3);
-    EXPECT_EQ(p.plotter->currentAdapterOf(), nullptr) << "the closing click's release ends the selection's press";
+    EXPECT_EQ(p.plotter->currentAdapterOf(), nullptr)
+        << "the closing click's release ends the selection's press";
     EXPECT_EQ(adaptersOf(p.plot, region), 1);
 }
 
@@ -325,7 +326,7 @@ TEST(PlotInteraction, TheNameFieldDropsSpacesAndParenthesesAsTheyAreTyped)
 TEST(PlotInteraction, TheDefaultNameIsTheFirstFreeSlotAndANameInUseIsAskedAgain)
 {
     TInteraction p;
-    QStringList answers {QStringLiteral("G1"), QStringLiteral("R7")};
+    QStringList answers{QStringLiteral("G1"), QStringLiteral("R7")};
     QStringList offered;
     p.answer = [&](TDialogRunner::Request& request)
     {
@@ -336,11 +337,12 @@ TEST(PlotInteraction, TheDefaultNameIsTheFirstFreeSlotAndANameInUseIsAskedAgain)
         return 1;
     };
     p.regionMenuEntry(QStringLiteral("New Rectangle Region"))->trigger();
-    EXPECT_EQ(offered, (QStringList {"R3", "R3"}));
+    EXPECT_EQ(offered, (QStringList{"R3", "R3"}));
     ASSERT_EQ(p.requests.size(), 3);
     EXPECT_EQ(p.requests[1].title, QStringLiteral("New Region"));
-    EXPECT_EQ(p.requests[1].text, QStringLiteral("The name\n\nG1\n\n is already used by another region or gate.\n"
-                                                 "Please choose a different name."));
+    EXPECT_EQ(p.requests[1].text,
+              QStringLiteral("The name\n\nG1\n\n is already used by another region or gate.\n"
+                             "Please choose a different name."));
     auto* rect = qobject_cast<TRectRegion*>(p.region(QStringLiteral("R7")));
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(p.regions()->regionAt(2), rect);
@@ -360,7 +362,7 @@ TEST(PlotInteraction, TheDefaultNameIsTheFirstFreeSlotAndANameInUseIsAskedAgain)
 TEST(PlotInteraction, HistogramRegionsTakeLevelsAboveAndBelowTheMiddle)
 {
     TInteraction p;
-    QStringList names {"H1", "H2", "H3"};
+    QStringList names{"H1", "H2", "H3"};
     p.answer = [&](TDialogRunner::Request& request)
     {
         request.answer = names.takeFirst();
@@ -399,20 +401,25 @@ TEST(PlotInteraction, MenusFollowTheAccessRights)
         QStringList regionMenu;
         QStringList markerMenu;
     };
-    const QStringList regionEntries {"New Elliptic Region", "New Rectangle Region", "New Octagonal Region",
-                                     "New Polygonal Region"};
-    const QStringList markers {"New Elliptic Stat Marker", "New Rectangle Stat Marker", "New Octagonal Stat Marker",
-                               "New Polygonal Stat Marker", "New Quad Stat Marker"};
-    const QStringList perRegion {"|", "New Stat for R1", "New Stat for R2", "|", "Show Stat Setup"};
+    const QStringList regionEntries{"New Elliptic Region", "New Rectangle Region", "New Octagonal Region",
+                                    "New Polygonal Region"};
+    const QStringList markers{"New Elliptic Stat Marker", "New Rectangle Stat Marker",
+                              "New Octagonal Stat Marker", "New Polygonal Stat Marker",
+                              "New Quad Stat Marker"};
+    const QStringList perRegion{"|", "New Stat for R1", "New Stat for R2", "|", "Show Stat Setup"};
     const Case cases[] = {
-        {{}, false, regionEntries, markers + QStringList {"New Expression Stat"} + perRegion},
-        {{}, true, regionEntries, markers + QStringList {"New Expression Stat"} + perRegion +
-                                      QStringList {"Edit Plot Corner Labels"}},
-        {{"Disable_Region_Creation"}, false, {}, QStringList {"New Expression Stat"} + perRegion},
+        {{}, false, regionEntries, markers + QStringList{"New Expression Stat"} + perRegion},
+        {{},
+         true,
+         regionEntries,
+         markers + QStringList{"New Expression Stat"} + perRegion + QStringList{"Edit Plot Corner Labels"}},
+        {{"Disable_Region_Creation"}, false, {}, QStringList{"New Expression Stat"} + perRegion},
         {{"Disable_Stat_Creation"}, false, regionEntries, {"New Expression Stat", "|", "Show Stat Setup"}},
         {{"Disable_Expression_Creation"}, false, regionEntries, markers + perRegion},
-        {{"Disable_Plot_Corner_Labels_Change"}, true, regionEntries,
-         markers + QStringList {"New Expression Stat"} + perRegion},
+        {{"Disable_Plot_Corner_Labels_Change"},
+         true,
+         regionEntries,
+         markers + QStringList{"New Expression Stat"} + perRegion},
     };
     for (const Case& c : cases)
     {
@@ -421,9 +428,11 @@ TEST(PlotInteraction, MenusFollowTheAccessRights)
         p.plotter->workspace = c.inReport ? &workspace : nullptr;
         p.plotter->restrictedKeys = QSet<QString>(c.restricted.begin(), c.restricted.end());
         QMetaObject::invokeMethod(p.plotter, "popupNewRegion");
-        EXPECT_EQ(textsOf(p.plotter->newRegionMenuOf()), c.regionMenu) << c.restricted.join(',').toStdString();
+        EXPECT_EQ(textsOf(p.plotter->newRegionMenuOf()), c.regionMenu)
+            << c.restricted.join(',').toStdString();
         QMetaObject::invokeMethod(p.plotter, "popupStatMarker");
-        EXPECT_EQ(textsOf(p.plotter->statMarkerMenuOf()), c.markerMenu) << c.restricted.join(',').toStdString();
+        EXPECT_EQ(textsOf(p.plotter->statMarkerMenuOf()), c.markerMenu)
+            << c.restricted.join(',').toStdString();
         p.plotter->newRegionMenuOf()->hide();
         p.plotter->statMarkerMenuOf()->hide();
     }
@@ -470,7 +479,7 @@ TEST(PlotInteraction, AGateEntryIsLookedUpAmongTheLiveGates)
     QMetaObject::invokeMethod(p.plotter, "popupPlotGate");
     QMenu* menu = p.plotter->plotGateMenuOf();
     ASSERT_TRUE(menu->isVisible());
-    EXPECT_EQ(textsOf(menu), (QStringList {"<ungated>", "G1"}));
+    EXPECT_EQ(textsOf(menu), (QStringList{"<ungated>", "G1"}));
     actionOf(menu, QStringLiteral("G1"))->trigger();
     EXPECT_EQ(p.plot.gate(), p.gate);
 
@@ -517,7 +526,7 @@ TEST(PlotZoom, ABandZoomsTheSameWhicheverCornerItStartsFrom)
         const QRectF band(QPointF(a.x(), b.y()), QPointF(b.x(), a.y()));
         p.plotter->setZoomMode(true);
         p.drag(fromLowerLeft ? lowerLeft : upperRight, fromLowerLeft ? upperRight : lowerLeft);
-        return std::pair {p.plot.worldRect(), band};
+        return std::pair{p.plot.worldRect(), band};
     };
     const auto [a, bandA] = zoomed(true);
     const auto [b, bandB] = zoomed(false);
@@ -636,21 +645,22 @@ TEST(PlotLabels, QuadrantStatFillsTheCheckedCornersAfterAskingToOverwrite)
     stats->addStat(QStringLiteral("CD4.LR"), nullptr, nullptr, QString(), TStatTemplate::kPercent, {}, false,
                    QString(), -1);
     for (const char* name : {"CD4.UL", "CD4.LR"})
-        stats->item(stats->findStat(QLatin1String(name)), TStatTemplate::kUnitsColumn)->setText(QStringLiteral("%"));
+        stats->item(stats->findStat(QLatin1String(name)), TStatTemplate::kUnitsColumn)
+            ->setText(QStringLiteral("%"));
 
     p.plotter->setCornerLabelsFromQuadStat(QStringLiteral("CD4"), {{1, true}, {2, false}, {8, true}});
     EXPECT_TRUE(p.requests.isEmpty()) << "nothing to overwrite";
-    EXPECT_EQ(workspace.labels(), (QStringList {"[[CD4.UL]]%", "", "", "[[CD4.LR]]%"}));
+    EXPECT_EQ(workspace.labels(), (QStringList{"[[CD4.UL]]%", "", "", "[[CD4.LR]]%"}));
     EXPECT_EQ(p.plot.topLeftLabel(), QStringLiteral("[[CD4.UL]]%"));
     EXPECT_EQ(p.plot.bottomRightLabel(), QStringLiteral("[[CD4.LR]]%"));
 
     p.plotter->setCornerLabelsFromQuadStat(QStringLiteral("CD8"), {{2, true}});
     ASSERT_EQ(p.requests.size(), 1);
     EXPECT_EQ(p.requests[0].title, QStringLiteral("Set Plot Corner Labels"));
-    EXPECT_EQ(workspace.labels(), (QStringList {"[[CD4.UL]]%", "", "", "[[CD4.LR]]%"})) << "No keeps them";
+    EXPECT_EQ(workspace.labels(), (QStringList{"[[CD4.UL]]%", "", "", "[[CD4.LR]]%"})) << "No keeps them";
     p.answer = [](TDialogRunner::Request&) { return 1; };
     p.plotter->setCornerLabelsFromQuadStat(QStringLiteral("CD8"), {{2, true}});
-    EXPECT_EQ(workspace.labels(), (QStringList {"", "[[CD8.UR]]", "", ""}));
+    EXPECT_EQ(workspace.labels(), (QStringList{"", "[[CD8.UR]]", "", ""}));
 }
 
 TEST(PlotLabels, TheEditorOffersTheStatsAfterDilutionAndVolumeAndSetsTheLabels)
@@ -671,7 +681,7 @@ TEST(PlotLabels, TheEditorOffersTheStatsAfterDilutionAndVolumeAndSetsTheLabels)
         return 1;
     };
     QMetaObject::invokeMethod(p.plotter, "slotEditPlotCornerLabels", Q_ARG(bool, false));
-    EXPECT_EQ(workspace.labels(), (QStringList {"a", "[[CD4.UR]]", "c", "d"}));
+    EXPECT_EQ(workspace.labels(), (QStringList{"a", "[[CD4.UR]]", "c", "d"}));
 
     p.plot.slotSetBaseGroupItem(nullptr);
     p.requests.clear();
