@@ -4,8 +4,11 @@
 
 #include "kit/TMessageBox.h"
 #include "model/TGroupItem.h"
+#include "model/TAnalysedGroup.h"
 #include "model/TRunItem.h"
 #include "plots/TPlotBase.h"
+#include "plots/TAssayManager.h"
+#include "plots/TOverlayDialog.h"
 #include "plots/TPlotQuadLabelEditor.h"
 #include "regions/TGateManager.h"
 #include "stats/TStatItemModel.h"
@@ -354,5 +357,17 @@ void TAbstractPlotter::plotGateChosen(QAction* action)
     plot->setGate(gate, true);
 }
 
-// The overlay dialog belongs to the analysis workspace, which does not offer one yet.
-void TAbstractPlotter::slotShowOverlayDialog() {}
+// Overlays are wells of an analysed group: only such a plot opens the workspace's one dialog.
+void TAbstractPlotter::slotShowOverlayDialog()
+{
+    TGroupItem* item = plot ? plot->baseGroupItem() : nullptr;
+    TAnalysedGroup* group = item ? item->analysedGroup() : nullptr;
+    TAssayManager* workspace = plot && plot->assayManager() ? plot->assayManager() : TAssayManager::instance();
+    TOverlayDialog* dialog = workspace ? workspace->overlayDialog() : nullptr;
+    if (!group || !group->analysisMethod() || !dialog)
+        return;
+    dialog->setPlot(plot);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}

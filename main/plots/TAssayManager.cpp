@@ -11,6 +11,7 @@
 #include "model/THeatMapGroupList.h"
 #include "model/TSession.h"
 #include "plots/TDisplayManager.h"
+#include "plots/TOverlayDialog.h"
 #include "plots/TPieLegend.h"
 #include "plots/TPlotBase.h"
 #include "plots/TPlotSettings2.h"
@@ -58,6 +59,8 @@ TAssayManager::~TAssayManager()
         delete mPlateView;
     if (mDisplayManager && !mDisplayManager->parent())
         delete mDisplayManager;
+    if (mOverlayDialog && !mOverlayDialog->parent())
+        delete mOverlayDialog;
     if (gInstance == this)
         gInstance = nullptr;
 }
@@ -103,6 +106,9 @@ void TAssayManager::createViews()
     mPlateView->setTableModel(mTableProxyModel);
     mDisplayManager = new TDisplayManager(window, this);
     mIC50Frame = mDisplayManager->ic50Frame();
+    mOverlayDialog = new TOverlayDialog(window);
+    connect(mGroupModel, &TGroupModel::currentGroupItemChanged, mOverlayDialog,
+            &TOverlayDialog::slotCurrentGroupItemChanged);
 }
 
 TTableProxyView* TAssayManager::plateView() const
@@ -118,6 +124,11 @@ TDisplayManager* TAssayManager::displayManager() const
 TIC50Frame* TAssayManager::ic50Frame() const
 {
     return mIC50Frame;
+}
+
+TOverlayDialog* TAssayManager::overlayDialog() const
+{
+    return mOverlayDialog;
 }
 
 TPieLegend* TAssayManager::pieLegend() const

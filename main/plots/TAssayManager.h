@@ -29,6 +29,7 @@ class TGroupItem;
 class TGroupModel;
 class THeatMapGroupList;
 class TIC50Frame;
+class TOverlayDialog;
 class TPieLegend;
 class TPlotBase;
 class TPlotSettings2;
@@ -103,6 +104,7 @@ public:
     TTableProxyView* plateView() const;
     TDisplayManager* displayManager() const;
     TIC50Frame* ic50Frame() const;
+    TOverlayDialog* overlayDialog() const;
 
     // Plot layouts: the built-in workspace layouts by name, the layout menu and the grid.
     void loadBasicLayouts();
@@ -202,6 +204,7 @@ private:
     QPointer<TTableProxyView> mPlateView;
     QPointer<TDisplayManager> mDisplayManager;
     QPointer<TIC50Frame> mIC50Frame;
+    QPointer<TOverlayDialog> mOverlayDialog;
     QPointer<QObject> mRegionListWindow;
     QPointer<QObject> mGateListWindow;
     QPointer<QObject> mGroupBeforeAutoComp;
