@@ -5,6 +5,7 @@
 #include "acq/TEventLog.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TMainWindowServices.h"
+#include "kit/TConstants.h"
 #include "kit/TMessageBox.h"
 #include "kit/TUtility.h"
 #include "model/TGroupItem.h"
@@ -98,7 +99,7 @@ void TAbstractPlotter::popupNewRegionMenu()
     if (!newRegionMenu)
         return;
     newRegionMenu->clear();
-    if (isRestricted("Disable_Region_Creation"))
+    if (isRestricted(TConstants::kDisableRegionCreation))
         return;
     newRegionMenu->addAction(newEllipticRegionAction);
     newRegionMenu->addAction(newRectRegionAction);
@@ -111,7 +112,7 @@ void TAbstractPlotter::popupStatMarkerMenu()
     if (!statMarkerMenu)
         return;
     statMarkerMenu->clear();
-    if (!isRestricted("Disable_Region_Creation") && !isRestricted("Disable_Stat_Creation"))
+    if (!isRestricted(TConstants::kDisableRegionCreation) && !isRestricted(TConstants::kDisableStatCreation))
     {
         statMarkerMenu->addAction(newEllipticMarkerAction);
         statMarkerMenu->addAction(newRectMarkerAction);
@@ -119,7 +120,7 @@ void TAbstractPlotter::popupStatMarkerMenu()
         statMarkerMenu->addAction(newPolyMarkerAction);
         statMarkerMenu->addAction(newQuadMarkerAction);
     }
-    if (!isRestricted("Disable_Expression_Creation"))
+    if (!isRestricted(TConstants::kDisableExpressionCreation))
         statMarkerMenu->addAction(newCustomStatAction);
 }
 
@@ -145,7 +146,7 @@ void TAbstractPlotter::addRegionStatActions(QMenu* menu)
     if (!menu || !plot)
         return;
     menu->addSeparator();
-    if (!isRestricted("Disable_Stat_Creation"))
+    if (!isRestricted(TConstants::kDisableStatCreation))
     {
         bool added = false;
         for (TAbstractRegionAdapter* adapter : std::as_const(plot->regionAdapters()))
@@ -161,7 +162,7 @@ void TAbstractPlotter::addRegionStatActions(QMenu* menu)
             menu->addSeparator();
     }
     menu->addAction(showStatSetupAction);
-    if (!isRestricted("Disable_Plot_Corner_Labels_Change") && labelWorkspace())
+    if (!isRestricted(TConstants::kDisablePlotCornerLabelsChange) && labelWorkspace())
         menu->addAction(editCornerLabelsAction);
 }
 

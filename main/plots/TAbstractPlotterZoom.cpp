@@ -2,13 +2,14 @@
 // plot has in a report workspace, and the tool bar's plot commands.
 #include "plots/TAbstractPlotter.h"
 
+#include "kit/TConstants.h"
 #include "kit/TMessageBox.h"
-#include "model/TGroupItem.h"
 #include "model/TAnalysedGroup.h"
+#include "model/TGroupItem.h"
 #include "model/TRunItem.h"
-#include "plots/TPlotBase.h"
 #include "plots/TAssayManager.h"
 #include "plots/TOverlayDialog.h"
+#include "plots/TPlotBase.h"
 #include "plots/TPlotQuadLabelEditor.h"
 #include "regions/TGateManager.h"
 #include "stats/TStatItemModel.h"
@@ -305,7 +306,7 @@ void TAbstractPlotter::slotEditPlotCornerLabels(bool)
 
 void TAbstractPlotter::popupPlotType()
 {
-    if (!plot || !plotTypeMenu || isRestricted("Disable_Plot_Type_Change"))
+    if (!plot || !plotTypeMenu || isRestricted(TConstants::kDisablePlotTypeChange))
         return;
     plotTypeMenu->clear();
     for (const QString& key : TPlotBase::plotTypeList())
@@ -325,14 +326,14 @@ void TAbstractPlotter::popupPlotType()
 
 void TAbstractPlotter::slotPlotSettings(bool)
 {
-    if (plot && !isRestricted("Disable_Plot_Type_Change"))
+    if (plot && !isRestricted(TConstants::kDisablePlotTypeChange))
         plot->setDetached(true, true);
 }
 
 // The menu opens without waiting; the chosen entry comes back through plotGateChosen.
 void TAbstractPlotter::popupPlotGate()
 {
-    if (!plot || !plotGateMenu || isRestricted("Disable_Gate_Modification"))
+    if (!plot || !plotGateMenu || isRestricted(TConstants::kDisableGateModification))
         return;
     TGroupItem* item = plot->baseGroupItem();
     TGateManager* gates = item ? item->gateManager() : nullptr;
