@@ -531,8 +531,10 @@ void TPieLegend::dragLeaveEvent(QDragLeaveEvent* /*event*/)
     update();
 }
 
-template <typename Free> int TPieLegend::sectorForHubDrop(Free isFree)
+template <typename Free> int TPieLegend::sectorForDrop(int place, Free isFree)
 {
+    if (place != kHub)
+        return place;
     const int shown = mList->numDisplayedGroups();
     if (shown < kMaxSectors)
     {
@@ -571,8 +573,7 @@ bool TPieLegend::dropAnalysedGroup(const QMimeData* data, int& sector)
     TAnalysedGroup* dragged = payload ? payload->analysedGroup() : nullptr;
     if (!dragged)
         return false;
-    if (sector == kHub)
-        sector = sectorForHubDrop([](THeatMapGroup* group) { return !group->analysedGroup(); });
+    sector = sectorForDrop(sector, [](THeatMapGroup* group) { return !group->analysedGroup(); });
     THeatMapGroup* group = heatMapGroupAt(sector);
     if (!group)
         return false;
@@ -586,10 +587,8 @@ bool TPieLegend::dropGroup(const QMimeData* data, int& sector)
     TGroup* dragged = payload ? payload->group() : nullptr;
     if (!dragged)
         return false;
-    if (sector == kHub)
-        sector =
-            sectorForHubDrop([](THeatMapGroup* group)
-                             { return !group->analysedGroup() || !group->analysedGroup()->sourceGroup(); });
+    sector = sectorForDrop(sector, [](THeatMapGroup* group)
+                           { return !group->analysedGroup() || !group->analysedGroup()->sourceGroup(); });
     TAnalysedGroup* analysed = analysedGroupForSetUp(sector);
     if (!analysed)
         return false;
@@ -630,10 +629,8 @@ bool TPieLegend::dropAnalysisMethod(const QMimeData* data, int& sector)
     TAnalysisMethod* method = liveMethod(mGroupModel, payload.value());
     if (!method)
         return false;
-    if (sector == kHub)
-        sector = sectorForHubDrop(
-            [](THeatMapGroup* group)
-            { return !group->analysedGroup() || !group->analysedGroup()->analysisMethod(); });
+    sector = sectorForDrop(sector, [](THeatMapGroup* group)
+                           { return !group->analysedGroup() || !group->analysedGroup()->analysisMethod(); });
     TAnalysedGroup* analysed = analysedGroupForSetUp(sector);
     if (!analysed)
         return false;
@@ -688,8 +685,7 @@ bool TPieLegend::dropStatistic(const QMimeData* data, int& sector)
     TAnalysedGroup* analysed = liveAnalysedGroup(mGroupModel, payload.value());
     if (!analysed)
         return false;
-    if (sector == kHub)
-        sector = sectorForHubDrop([](THeatMapGroup* group) { return !group->analysedGroup(); });
+    sector = sectorForDrop(sector, [](THeatMapGroup* group) { return !group->analysedGroup(); });
     THeatMapGroup* group = heatMapGroupAt(sector);
     if (!group)
         return false;

@@ -108,9 +108,9 @@ private:
     void setHighlight(bool on, int sector);
     THeatMapGroup* heatMapGroupAt(int sector) const;
     TAnalysedGroup* analysedGroupAt(int sector) const;
-    // For a drop on the hub: a new last sector while fewer than six show, else the first free one; -2 when
-    // none is free.
-    template <typename Free> int sectorForHubDrop(Free isFree);
+    // The sector a drop sets up: the place itself, or for the hub a new last sector while fewer than six
+    // show, else the first free one; -2 when none is free.
+    template <typename Free> int sectorForDrop(int place, Free isFree);
     // The sector's analysed group, made and given to the heat-map group first when it has none.
     TAnalysedGroup* analysedGroupForSetUp(int sector);
     bool regionDropAcceptable(const QMimeData* data, int sector) const;
