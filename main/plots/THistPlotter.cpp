@@ -1,6 +1,5 @@
 #include "plots/THistPlotter.h"
 
-#include "kit/TAccessRights.h"
 #include "kit/TConstants.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TEditSlider.h"
@@ -50,11 +49,6 @@ double clampedSigma(const QVariant& value)
 int clampedCount(int count)
 {
     return std::clamp(count, 1, THistPlotter::kMaxCount);
-}
-
-bool restricted(const char* key)
-{
-    return TAccessRights::appliesToCurrentUser(QLatin1String(key));
 }
 
 QPoint globalPosition(const QMouseEvent* event)
@@ -289,7 +283,7 @@ void THistPlotter::popupNewRegionMenu()
     if (!newRegionMenu)
         return;
     newRegionMenu->clear();
-    if (!restricted(TConstants::kDisableRegionCreation))
+    if (!isRestricted(TConstants::kDisableRegionCreation))
         newRegionMenu->addAction(newHistRegionAction);
 }
 
@@ -298,9 +292,9 @@ void THistPlotter::popupStatMarkerMenu()
     if (!statMarkerMenu)
         return;
     statMarkerMenu->clear();
-    if (!restricted(TConstants::kDisableStatCreation))
+    if (!isRestricted(TConstants::kDisableStatCreation))
         statMarkerMenu->addAction(newHistMarkerAction);
-    if (!restricted(TConstants::kDisableExpressionCreation))
+    if (!isRestricted(TConstants::kDisableExpressionCreation))
         statMarkerMenu->addAction(newCustomStatAction);
 }
 

@@ -156,6 +156,38 @@ TEST(HistPlotter, InstallsACountAxisAndItsButtons)
     EXPECT_EQ(other.yAxis().axisMax(), 1.0) << "a document's count scale is used within 1 to 2000000";
 }
 
+// A band or a pan moves the X range only; the count axis keeps 0 to the count scale.
+TEST(HistPlotter, ZoomAndPanActOnXOnly)
+{
+    THistFixture f;
+    const auto drag = [&f](QPointF fromData, QPointF toData, Qt::KeyboardModifiers modifiers)
+    {
+        const QPoint from = f.plot.mapping().map(fromData).toPoint();
+        const QPoint to = f.plot.mapping().map(toData).toPoint();
+        f.plotter->setZoomMode(true);
+        if (modifiers & Qt::ShiftModifier)
+            QTest::keyPress(&f.plot, Qt::Key_Shift, modifiers);
+        QTest::mousePress(&f.plot, Qt::LeftButton, modifiers, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), f.plot.mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, modifiers);
+        QCoreApplication::sendEvent(&f.plot, &move);
+        QTest::mouseRelease(&f.plot, Qt::LeftButton, modifiers, to);
+        if (modifiers & Qt::ShiftModifier)
+            QTest::keyRelease(&f.plot, Qt::Key_Shift, Qt::NoModifier);
+    };
+    drag(QPointF(200, 20), QPointF(700, 60), Qt::NoModifier);
+    EXPECT_NEAR(f.plot.xAxis().axisMin(), 200.0, 5.0);
+    EXPECT_NEAR(f.plot.xAxis().axisMax(), 700.0, 5.0);
+    EXPECT_EQ(f.plot.yAxis().axisMin(), 0.0);
+    EXPECT_EQ(f.plot.yAxis().axisMax(), 100.0);
+    const double width = f.plot.xAxis().axisMax() - f.plot.xAxis().axisMin();
+    drag(QPointF(400, 30), QPointF(300, 70), Qt::ShiftModifier);
+    EXPECT_NEAR(f.plot.xAxis().axisMax() - f.plot.xAxis().axisMin(), width, 1e-6);
+    EXPECT_GT(f.plot.xAxis().axisMin(), 250.0) << "the data follows the mouse to the left";
+    EXPECT_EQ(f.plot.yAxis().axisMin(), 0.0);
+    EXPECT_EQ(f.plot.yAxis().axisMax(), 100.0);
+}
+
 TEST(HistPlotter, AcceptsOneParameterRegionsOnItsX)
 {
     THistFixture f;
