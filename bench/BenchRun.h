@@ -47,3 +47,37 @@ public:
         mAcquiredVolume = 20.0;
     }
 };
+
+// Two float parameters of range 1024, the events given as (x, y) pairs.
+class TPairBenchRun : public TRunItem
+{
+public:
+    TPairBenchRun(const char* x, const char* y, const std::vector<float>& xy)
+    {
+        for (const char* name : {x, y})
+        {
+            TParamInfo info;
+            info.name = QString::fromLatin1(name);
+            info.bytes = 4;
+            info.bits = 32;
+            info.range = 1024.0;
+            info.sourceIndex = int16_t(mParameters.size());
+            info.byteOffset = int16_t(4 * mParameters.size());
+            mParameters.append(info);
+        }
+        mEventSize = 8;
+        mEvents = QByteArray(reinterpret_cast<const char*>(xy.data()), qsizetype(xy.size() * sizeof(float)));
+        mEventCount = int(xy.size() / 2);
+    }
+};
+
+// Pairs spread evenly over 0 .. 1000.
+inline std::vector<float> uniformPairs(int events, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> spread(0.0f, 1000.0f);
+    std::vector<float> data(size_t(events) * 2);
+    for (float& v : data)
+        v = spread(random);
+    return data;
+}

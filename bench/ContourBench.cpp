@@ -1,5 +1,6 @@
-// Contour plots of 1,000,000 events: the density grid (target 10 ms; also timed over wide records), its smoothing (target 8 ms) and the
-// lines at 10 levels drawn into a 400 x 400 image (target 3 ms).
+// Contour plots of 1,000,000 events: the density grid (target 10 ms; also timed over records of fourteen
+// parameters), its smoothing (target 8 ms) and the lines at 10 levels drawn into a 400 x 400 image (target
+// 3 ms).
 #include "BenchRun.h"
 
 #include "model/TAnalysedGroup.h"
@@ -21,40 +22,22 @@
 
 namespace
 {
-// "FSC-HLin" and "SSC-HLin" (range 1024) of a million events in three clouds of different weight and
-// spread, as a plot of a stored run reads them.
-class TCloudBenchRun : public TRunItem
+// A million (x, y) pairs in three clouds of different weight and spread over 0 .. 1024.
+std::vector<float> cloudPairs(int events)
 {
-public:
-    explicit TCloudBenchRun(int events)
+    const float clouds[3][4] = {{300, 250, 50, 40}, {650, 550, 90, 60}, {450, 800, 30, 30}};
+    std::mt19937 random(17);
+    std::discrete_distribution<int> pick({6, 3, 1});
+    std::normal_distribution<float> unit(0.0f, 1.0f);
+    std::vector<float> data(size_t(events) * 2);
+    for (size_t e = 0; e < size_t(events); ++e)
     {
-        for (const char* name : {"FSC-HLin", "SSC-HLin"})
-        {
-            TParamInfo info;
-            info.name = QString::fromLatin1(name);
-            info.bytes = 4;
-            info.bits = 32;
-            info.range = 1024.0;
-            info.sourceIndex = int16_t(mParameters.size());
-            info.byteOffset = int16_t(4 * mParameters.size());
-            mParameters.append(info);
-        }
-        mEventSize = 8;
-        const float clouds[3][4] = {{300, 250, 50, 40}, {650, 550, 90, 60}, {450, 800, 30, 30}};
-        std::mt19937 random(17);
-        std::discrete_distribution<int> pick({6, 3, 1});
-        std::normal_distribution<float> unit(0.0f, 1.0f);
-        std::vector<float> data(size_t(events) * 2);
-        for (size_t e = 0; e < size_t(events); ++e)
-        {
-            const float* c = clouds[pick(random)];
-            data[2 * e] = c[0] + c[2] * unit(random);
-            data[2 * e + 1] = c[1] + c[3] * unit(random);
-        }
-        mEvents = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size() * 4));
-        mEventCount = events;
+        const float* c = clouds[pick(random)];
+        data[2 * e] = c[0] + c[2] * unit(random);
+        data[2 * e + 1] = c[1] + c[3] * unit(random);
     }
-};
+    return data;
+}
 
 // A 400 x 400 contour plot of an analysed item over a million events.
 struct TContourBench
@@ -85,7 +68,8 @@ struct TContourBench
 
 TContourBench& bench()
 {
-    static TContourBench shared(std::make_unique<TCloudBenchRun>(1000000), "FSC-HLin", "SSC-HLin");
+    static TContourBench shared(std::make_unique<TPairBenchRun>("FSC-HLin", "SSC-HLin", cloudPairs(1000000)),
+                                "FSC-HLin", "SSC-HLin");
     return shared;
 }
 

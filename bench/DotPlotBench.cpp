@@ -1,6 +1,8 @@
 // Dot plots: 1,000,000 events into a 400 x 400 plot with three colouring gates, into the backing image and
 // through the temporary image (target 20 ms), and the live run at its plot limit of 5,000 events (target
 // 0.5 ms).
+#include "BenchRun.h"
+
 #include "acq/TAcqManager.h"
 #include "acq/TAcqRunItem.h"
 #include "acq/TAcqSession.h"
@@ -33,34 +35,6 @@
 namespace
 {
 constexpr int kEvents = 1000000;
-
-// "FSC-HLin" and "SSC-HLin" spread over 0 .. 1000.
-class TDotBenchRun : public TRunItem
-{
-public:
-    explicit TDotBenchRun(int events)
-    {
-        for (const char* name : {"FSC-HLin", "SSC-HLin"})
-        {
-            TParamInfo info;
-            info.name = QString::fromLatin1(name);
-            info.bytes = 4;
-            info.bits = 32;
-            info.range = 1024.0;
-            info.sourceIndex = int16_t(mParameters.size());
-            info.byteOffset = int16_t(4 * mParameters.size());
-            mParameters.append(info);
-        }
-        mEventSize = 8;
-        std::mt19937 random(11);
-        std::uniform_real_distribution<float> spread(0.0f, 1000.0f);
-        std::vector<float> data(size_t(events) * 2);
-        for (float& v : data)
-            v = spread(random);
-        mEvents = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size() * 4));
-        mEventCount = events;
-    }
-};
 
 // Three rectangles over the middle of the plot, each the definition of a colouring gate.
 void addColouringGates(TAnalysisMethod& method, const QString& x, const QString& y)
@@ -123,7 +97,7 @@ struct TDotBenchPlot
 
 struct TMillionDots
 {
-    TDotBenchRun run {kEvents};
+    TPairBenchRun run {"FSC-HLin", "SSC-HLin", uniformPairs(kEvents, 11)};
     TAnalysisMethod method;
     TAnalysedGroup group;
     TAnalysedGroupItem* item = nullptr;

@@ -1,6 +1,8 @@
 // Region bits: assignRegionBits over 1,000,000 events and 24 regions (8 rectangles, 8 ellipses, 4
 // polygons of 32 corners, 4 quadrants; target 120 ms single-threaded), and one drag step, the bits of one
 // region over 1,000,000 events (target 8 ms).
+#include "BenchRun.h"
+
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TRunItem.h"
@@ -20,34 +22,6 @@
 
 namespace
 {
-// Two float parameters, X and Y, spread over 0 .. 1000.
-class TRegionsBenchRun : public TRunItem
-{
-public:
-    explicit TRegionsBenchRun(int events)
-    {
-        for (const char* name : {"X", "Y"})
-        {
-            TParamInfo info;
-            info.name = QString::fromLatin1(name);
-            info.bytes = 4;
-            info.bits = 32;
-            info.range = 1024.0;
-            info.sourceIndex = int16_t(mParameters.size());
-            info.byteOffset = int16_t(4 * mParameters.size());
-            mParameters.append(info);
-        }
-        mEventSize = 8;
-        std::mt19937 random(7);
-        std::uniform_real_distribution<float> spread(0.0f, 1000.0f);
-        std::vector<float> data(size_t(events) * 2);
-        for (float& v : data)
-            v = spread(random);
-        mEvents = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size() * 4));
-        mEventCount = events;
-    }
-};
-
 template <typename Region>
 Region* placed(int i)
 {
@@ -61,7 +35,7 @@ Region* placed(int i)
 
 struct RegionsAnalysis
 {
-    TRegionsBenchRun run {1000000};
+    TPairBenchRun run {"X", "Y", uniformPairs(1000000, 7)};
     TAnalysisMethod method;
     TAnalysedGroup group;
     TAnalysedGroupItem* item = nullptr;

@@ -49,7 +49,8 @@ std::shared_ptr<const TSpectrum> kernelFor(double sigma)
     static std::vector<std::pair<double, std::shared_ptr<const TSpectrum>>> kept;
     {
         QMutexLocker lock(&mutex);
-        const auto it = std::find_if(kept.begin(), kept.end(), [sigma](const auto& k) { return k.first == sigma; });
+        const auto it =
+            std::find_if(kept.begin(), kept.end(), [sigma](const auto& k) { return k.first == sigma; });
         if (it != kept.end())
         {
             std::rotate(kept.begin(), it, it + 1);

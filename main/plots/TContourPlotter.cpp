@@ -126,7 +126,8 @@ void TContourPlotter::install(TPlotBase* plotWidget)
                                sZoomUncheckedIcon ? *sZoomUncheckedIcon : QIcon());
     if (zoomButton)
         connect(zoomButton->defaultAction(), &QAction::triggered, this, &TContourPlotter::slotZoom);
-    connect(this, &TAbstractPlotter::signalZoomStateChanged, this, &TContourPlotter::slotZoomStateChangeHandler);
+    connect(this, &TAbstractPlotter::signalZoomStateChanged, this,
+            &TContourPlotter::slotZoomStateChangeHandler);
 }
 
 // With a backing image the picture of the last finished pass stays on screen while the next pass smooths;

@@ -21,12 +21,12 @@ const char kUsage[] =
     "usage: quorla_contours [--sigma S] [--levels N] [--range R] [--write-events FILE]\n"
     "                       (--events FILE | --generate COUNT SEED)\n"
     "\n"
-    "Shows the events on a contour plot of the parameters \"X\" and \"Y\", both of range R (default 1024), and\n"
-    "prints the plot's contours as JSON: the range the grid covers, the sigma and level count the plot uses\n"
-    "(S and N are stored as a plot document would store them: any number, \"nan\" included; without them the\n"
-    "defaults), the grid's maximum, and each level with its line segments [x1, y1, x2, y2] in data\n"
-    "coordinates. --events reads \"x y\" lines; --generate makes COUNT events of three clouds from the seed;\n"
-    "--write-events writes the events shown, one \"x y\" line each, exactly as 32-bit floats.\n"
+    "Shows the events on a contour plot of the parameters \"X\" and \"Y\", both of range R (default\n"
+    "1024), and prints the plot's contours as JSON: the range the grid covers, the sigma and level count the\n"
+    "plot uses (S and N are stored as a plot document would store them: any number, \"nan\" included;\n"
+    "without them the defaults), the grid's maximum, and each level with its line segments [x1, y1, x2, y2]\n"
+    "in data coordinates. --events reads \"x y\" lines; --generate makes COUNT events of three clouds from\n"
+    "the seed; --write-events writes the events shown, one \"x y\" line each, exactly as 32-bit floats.\n"
     "\n"
     "Exit status: 0 printed, 1 an input could not be read or an output written, 2 usage.\n";
 
@@ -205,8 +205,9 @@ int main(int argc, char** argv)
             segments.append(QJsonArray {line.x1(), line.y1(), line.x2(), line.y2()});
         levelsJson.append(QJsonObject {{"level", level.level}, {"segments", segments}});
     }
-    const QJsonObject result {
-        {"range", QJsonObject {{"left", grid.left}, {"right", grid.right}, {"bottom", grid.bottom}, {"top", grid.top}}},
+    const QJsonObject result{
+        {"range",
+         QJsonObject{{"left", grid.left}, {"right", grid.right}, {"bottom", grid.bottom}, {"top", grid.top}}},
         {"events", run.eventCount()},
         {"sigma", grid.sigma},
         {"numLevels", plotter->numLevels()},

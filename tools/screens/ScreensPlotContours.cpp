@@ -77,7 +77,8 @@ public:
         plot->setPlotProperty(QStringLiteral("contourPlot.smoothing"), sigma);
         plot->setPlotProperty(QStringLiteral("contourPlot.numLevels"), levels);
         if (acquiring)
-            connect(plot->plotter(), &TAbstractPlotter::signalIsAcqManagerBusy, this, [](bool& busy) { busy = true; });
+            connect(plot->plotter(), &TAbstractPlotter::signalIsAcqManagerBusy, this,
+                    [](bool& busy) { busy = true; });
         const QSize size(420, 400);
         resize(size);
         plot->resize(size);
@@ -113,8 +114,10 @@ TScreenRegistry::Add smoothed("plots", "contour-plot-default-sigma-1.5-ten-level
                               [] { return new TContourScreen("SSC-HLin", 1.5, 10); });
 TScreenRegistry::Add raw("plots", "contour-plot-raw-counts-sigma-0-five-levels",
                          [] { return new TContourScreen("SSC-HLin", 0.0, 5); });
-TScreenRegistry::Add logY("plots", "contour-plot-log-y-sigma-3", [] { return new TContourScreen("GRN-B-HLog", 3.0, 10); });
+TScreenRegistry::Add logY("plots", "contour-plot-log-y-sigma-3",
+                          [] { return new TContourScreen("GRN-B-HLog", 3.0, 10); });
 TScreenRegistry::Add acquiring("plots", "contour-plot-as-dots-during-acquisition",
                                [] { return new TContourScreen("SSC-HLin", 1.5, 10, true); });
-TScreenRegistry::Add detached("plots", "contour-plot-detached-with-levels-and-sigma", makeDetachedWithSettings);
+TScreenRegistry::Add detached("plots", "contour-plot-detached-with-levels-and-sigma",
+                              makeDetachedWithSettings);
 } // namespace

@@ -147,7 +147,8 @@ TEST(ContourPlotterTest, IsMadeByItsKeyAsASquarePlotWithTheZoomButton)
     EXPECT_EQ(plot.aspectRatio(), 1.0);
     QToolButton* zoom = plotter->toolButton(QStringLiteral("btnZoomIn"));
     ASSERT_NE(zoom, nullptr);
-    EXPECT_EQ(zoom->toolTip(), QStringLiteral("Zoom In\nHold Control key to zoom out\nHold Shift key to pan"));
+    EXPECT_EQ(zoom->toolTip(),
+              QStringLiteral("Zoom In\nHold Control key to zoom out\nHold Shift key to pan"));
     EXPECT_EQ(plotter->smoothingThread()->objectName(), QStringLiteral("Contour"));
     EXPECT_EQ(plotter->smoothingThread()->parent(), plotter);
 
@@ -166,8 +167,11 @@ TEST(ContourPlotterTest, IsMadeByItsKeyAsASquarePlotWithTheZoomButton)
     };
     plot.setXParameter(QStringLiteral("X"));
     plot.setYParameter(QStringLiteral("Y"));
-    for (auto [kind, x, y, accepted] : {std::tuple{2, "X", "Y", true}, {3, "X", "Y", true}, {1, "X", "Y", false},
-                                        {2, "Y", "X", false}, {2, "x", "Y", false}})
+    for (auto [kind, x, y, accepted] : {std::tuple{2, "X", "Y", true},
+                                        {3, "X", "Y", true},
+                                        {1, "X", "Y", false},
+                                        {2, "Y", "X", false},
+                                        {2, "x", "Y", false}})
     {
         TKindRegion region(kind, x, y);
         EXPECT_EQ(plotter->acceptsRegion(&region), accepted) << kind << ' ' << x << ' ' << y;
@@ -193,7 +197,8 @@ TEST(ContourPlotterTest, TheGridCountsTheGatedEventsOfEveryPooledRun)
     lacking->fill(1, [](int, int) { return 50.0f; });
     auto after = pointRun({{200, 200}});
     TAnalysedGroupItem* item = f.group.addRun(head.get());
-    item->setPoolMembers({f.group.addRun(member.get()), f.group.addRun(lacking.get()), f.group.addRun(after.get())});
+    item->setPoolMembers(
+        {f.group.addRun(member.get()), f.group.addRun(lacking.get()), f.group.addRun(after.get())});
     f.show(item);
     f.plot->setGate(gate, false);
 
@@ -203,8 +208,10 @@ TEST(ContourPlotterTest, TheGridCountsTheGatedEventsOfEveryPooledRun)
         for (int j = 0; j < TContourGrid::kSize; ++j)
             if (grid.at(i, j) != 0.0)
                 counts[{i, j}] = grid.at(i, j);
-    const std::map<std::pair<int, int>, double> expected {
-        {{int(100 / cell), int(100 / cell)}, 1}, {{0, int(500 / cell)}, 1}, {{int(500 / cell), 127}, 1}, {{3, 7}, 1}};
+    const std::map<std::pair<int, int>, double> expected{{{int(100 / cell), int(100 / cell)}, 1},
+                                                         {{0, int(500 / cell)}, 1},
+                                                         {{int(500 / cell), 127}, 1},
+                                                         {{3, 7}, 1}};
     EXPECT_EQ(counts, expected);
     EXPECT_EQ(grid.sigma, 1.5);
     EXPECT_EQ(grid.mapping, f.plot->mapping());
@@ -248,7 +255,9 @@ TEST(ContourPlotterTest, LinesAreDrawnInPixelsAroundTheCounts)
     }
     // Levels 1/2 .. 1/32 of the maximum 1 reach 1 - level of a cell from the node.
     for (double level : {0.5, 0.25, 0.125, 0.0625, 0.03125})
-        EXPECT_EQ(std::count_if(reaches.begin(), reaches.end(), [&](double r) { return std::abs(r - (1 - level)) < 1e-9; }), 8)
+        EXPECT_EQ(std::count_if(reaches.begin(), reaches.end(),
+                                [&](double r) { return std::abs(r - (1 - level)) < 1e-9; }),
+                  8)
             << level;
 }
 

@@ -28,7 +28,10 @@ public:
     }
     void drawPoints(const QPointF*, int count) override { points += count; }
     void drawPoints(const QPoint*, int count) override { points += count; }
-    void drawLines(const QLineF* drawn, int count) override { lines.insert(lines.end(), drawn, drawn + count); }
+    void drawLines(const QLineF* drawn, int count) override
+    {
+        lines.insert(lines.end(), drawn, drawn + count);
+    }
     Type type() const override { return QPaintEngine::User; }
 
     std::vector<std::pair<QPoint, QImage>> images;
