@@ -13,9 +13,11 @@
 #include "plots/TPlotBase.h"
 #include "plots/TPlotQuadLabelEditor.h"
 #include "regions/TAnalysisMethod.h"
+#include "regions/TEllipticRegion.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
 #include "regions/THistRegion.h"
+#include "regions/TNewExpressionDialog.h"
 #include "regions/TNewStatDialog.h"
 #include "regions/TPolyRegion.h"
 #include "regions/TQuadRegion.h"
@@ -806,4 +808,56 @@ TEST(PlotZoom, ThePlotAreaShowsThePlotterCursorAndTheRestThePlotsOwn)
     EXPECT_EQ(p.plotter->zoomToolOf(), 3);
     QTest::keyRelease(&p.plot, Qt::Key_Shift, Qt::ShiftModifier);
     EXPECT_EQ(p.plotter->zoomToolOf(), 1) << "releasing the key takes the zoom-in tool again";
+}
+
+TEST(PlotInteraction, NewRegionsStartInTheMiddleOfThePlotsParameters)
+{
+    TInteraction p;
+    QStringList names{"E1", "O1", "Q1"};
+    p.answer = [&](TDialogRunner::Request& request)
+    {
+        request.answer = names.takeFirst();
+        return 1;
+    };
+    p.regionMenuEntry(QStringLiteral("New Elliptic Region"))->trigger();
+    p.regionMenuEntry(QStringLiteral("New Octagonal Region"))->trigger();
+    p.invoke("slotNewQuadRegion");
+
+    auto* ellipse = qobject_cast<TEllipticRegion*>(p.region(QStringLiteral("E1")));
+    ASSERT_NE(ellipse, nullptr);
+    EXPECT_EQ(QPointF(ellipse->ellipse().x0, ellipse->ellipse().y0), QPointF(512, 512));
+    EXPECT_DOUBLE_EQ(ellipse->ellipse().a, 0.25);
+    EXPECT_DOUBLE_EQ(ellipse->ellipse().b, 0.125);
+    EXPECT_DOUBLE_EQ(ellipse->ellipse().rotation, 45);
+    auto* octagon = qobject_cast<TPolyRegion*>(p.region(QStringLiteral("O1")));
+    ASSERT_NE(octagon, nullptr);
+    EXPECT_EQ(octagon->polygon().size(), 8);
+    EXPECT_EQ(QPointF(octagon->poly().x0, octagon->poly().y0), QPointF(512, 512));
+    auto* quad = qobject_cast<TQuadRegion*>(p.region(QStringLiteral("Q1")));
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(quad->center(), QPointF(0.5, 0.5));
+    EXPECT_EQ(p.plotter->currentAdapterOf()->region(), quad) << "the newest region's editor is selected";
+    EXPECT_TRUE(p.plotter->currentAdapterOf()->isSelected());
+}
+
+TEST(PlotInteraction, AnExpressionStatIsAddedWithoutRegionOrGate)
+{
+    TInteraction p;
+    p.answer = [](TDialogRunner::Request& request)
+    {
+        auto* dialog = qobject_cast<TNewExpressionDialog*>(request.dialog);
+        if (!dialog)
+            return 0;
+        EXPECT_EQ(dialog->name(), QStringLiteral("Stat"));
+        dialog->setName(QStringLiteral("Ratio"));
+        dialog->setExpressionText(QStringLiteral("1 + 2"));
+        return 1;
+    };
+    p.invoke("slotNewCustomStat");
+    const TStatTemplate* stats = p.method.statTemplate();
+    const int row = stats->findStat(QStringLiteral("Ratio"));
+    ASSERT_GT(row, 0);
+    EXPECT_TRUE(stats->isExpressionRow(row));
+    EXPECT_EQ(stats->regionAt(row), nullptr);
+    EXPECT_EQ(stats->gateAt(row), nullptr);
 }
