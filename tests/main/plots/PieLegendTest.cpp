@@ -279,6 +279,8 @@ TEST_F(PieLegend, AMethodIsLookedUpAmongTheLiveOnes)
     TAnalysisMimeType(0x2000).toMimeData(&forged);
     EXPECT_FALSE(legend.dropData(&forged, at(90, 50), nullptr));
     EXPECT_EQ(analysed->analysisMethod(), nullptr);
+    EXPECT_FALSE(legend.dropData(&forged, at(0, 0), nullptr));
+    EXPECT_EQ(list()->numDisplayedGroups(), 1) << "a refused payload opens no sector";
 
     QMimeData data;
     TAnalysisMimeType(addressOf(method)).toMimeData(&data);
