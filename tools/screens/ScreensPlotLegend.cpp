@@ -128,6 +128,15 @@ TScreenRegistry::Add managerTabs("plots", "display-manager-heatmap-tab",
                                      return static_cast<QWidget*>(manager);
                                  });
 
+TScreenRegistry::Add managerDoseTab("plots", "display-manager-ic50-tab",
+                                    []
+                                    {
+                                        auto* manager = displayManager();
+                                        manager->setCurrentIndex(1);
+                                        manager->resize(725, 560);
+                                        return static_cast<QWidget*>(manager);
+                                    });
+
 // The floating window alone, as the user sees it over the main window; the manager behind it is kept hidden.
 TScreenRegistry::Add thresholdsWindow("plots", "display-manager-thresholds-window",
                                       []
