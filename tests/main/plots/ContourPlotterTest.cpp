@@ -353,8 +353,13 @@ TEST(ContourPlotterTest, DuringAnAcquisitionTheEventsAreDots)
         TContourFixture f(backing);
         auto run = pointRun({{200, 300}, {800, 700}});
         f.show(f.group.addRun(run.get()));
+        if (backing)
+        {
+            f.shown();
+            f.finishPass();
+        }
+        // The acquisition starts; the next paint, without a redraw, shows the dots.
         f.busy = true;
-        f.plot->redraw();
         const QImage dots = f.shown();
         EXPECT_FALSE(f.plotter()->isResultPending());
         EXPECT_TRUE(f.plotter()->isAcqBusy());
@@ -362,8 +367,8 @@ TEST(ContourPlotterTest, DuringAnAcquisitionTheEventsAreDots)
             EXPECT_EQ(dots.pixel(int(at.x()), int(at.y())), qRgb(0, 0, 0)) << backing;
         EXPECT_EQ(f.inked(dots), 2) << backing;
 
+        // Nothing else changes when the acquisition ends: the dots still give way to contours.
         f.busy = false;
-        f.plotter()->setSmoothing(0.0);
         if (backing)
         {
             f.shown();
