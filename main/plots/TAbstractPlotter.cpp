@@ -825,6 +825,27 @@ void TAbstractPlotter::setGroupItem(TGroupItem* item)
     plot->redraw();
 }
 
+bool TAbstractPlotter::installSquare(TPlotBase* plotWidget)
+{
+    plot = plotWidget;
+    if (!plot)
+        return false;
+    plot->setAspectRatio(1.0);
+    plot->updateLayout();
+    plot->redraw();
+    setUpInterface();
+    return true;
+}
+
+bool TAbstractPlotter::isRegionOfThePair(const TRegion* region) const
+{
+    if (!plot || !region)
+        return false;
+    const int kind = region->regionKind();
+    return (kind == 2 || kind == 3) && region->xParameter() == plot->xParameter() &&
+           region->yParameter() == plot->yParameter();
+}
+
 void TAbstractPlotter::connectRunItem(TGroupItem* item)
 {
     if (followedRun)

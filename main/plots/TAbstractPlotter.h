@@ -239,6 +239,11 @@ protected:
     // Pops the menu up under the button of that name.
     void popupMenuAtButton(QMenu* menu, QToolButton* button);
     void connectRunItem(TGroupItem* item);
+    // The start of installing a plotter of a parameter pair: keeps the plot, makes it square, lays it out
+    // and builds the common tool bar; false without a plot.
+    bool installSquare(TPlotBase* plotWidget);
+    // True for a region of 2 or 3 parameters on the plot's X and Y parameters.
+    bool isRegionOfThePair(const TRegion* region) const;
 
     // Polygon drawing and zoom parts of the event handlers; true when they took the event.
     bool freehandMousePress(QMouseEvent* event);

@@ -189,13 +189,8 @@ QGroupBox* TDotPlotter::createSettingsPanel(QWidget* parent)
 
 void TDotPlotter::install(TPlotBase* plotWidget)
 {
-    plot = plotWidget;
-    if (!plot)
+    if (!installSquare(plotWidget))
         return;
-    plot->setAspectRatio(1.0);
-    plot->updateLayout();
-    plot->redraw();
-    setUpInterface();
     zoomButton = addToolButton(QString::fromLatin1(TConstants::kBtnZoomIn),
                                tr("Zoom In\nHold Control key to zoom out\nHold Shift key to pan"),
                                sZoomUncheckedIcon ? *sZoomUncheckedIcon : QIcon());
@@ -206,11 +201,7 @@ void TDotPlotter::install(TPlotBase* plotWidget)
 
 bool TDotPlotter::acceptsRegion(TRegion* region)
 {
-    if (!plot || !region)
-        return false;
-    const int kind = region->regionKind();
-    return (kind == 2 || kind == 3) && region->xParameter() == plot->xParameter() &&
-           region->yParameter() == plot->yParameter();
+    return isRegionOfThePair(region);
 }
 
 double TDotPlotter::dotPercent() const

@@ -3,8 +3,6 @@
 #include "kit/TConstants.h"
 #include "model/TAnalysedGroup.h"
 #include "model/THeatMapGroup.h"
-#include "plots/TPlotBase.h"
-#include "regions/TRegion.h"
 
 THeatPlotter::THeatPlotter(QObject* parent)
     : TAbstractPlotter(parent)
@@ -21,20 +19,13 @@ QString THeatPlotter::plotTypeName() const
 // Square like a dot plot, with the common tool bar and no zoom button.
 void THeatPlotter::install(TPlotBase* plotWidget)
 {
-    plot = plotWidget;
-    if (!plot)
-        return;
-    plot->setAspectRatio(1.0);
-    plot->updateLayout();
-    plot->redraw();
-    setUpInterface();
+    installSquare(plotWidget);
 }
 
-// The dot plot's rule: a region of 2 or 3 parameters on this plot's pair.
+// The dot plot's rule.
 bool THeatPlotter::acceptsRegion(TRegion* region)
 {
-    return plot && region && (region->regionKind() == 2 || region->regionKind() == 3) &&
-           region->xParameter() == plot->xParameter() && region->yParameter() == plot->yParameter();
+    return isRegionOfThePair(region);
 }
 
 THeatMapGroup* THeatPlotter::heatMapGroup() const

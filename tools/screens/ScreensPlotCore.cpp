@@ -12,10 +12,6 @@
 #include <QHBoxLayout>
 #include <QResizeEvent>
 
-#include <cmath>
-#include <random>
-#include <vector>
-
 namespace
 {
 // FSC linear, GRN-B linear and logarithmic; two clouds of 2000 events.
@@ -24,21 +20,7 @@ class TCoreScreenRun : public TScreenRun
 public:
     TCoreScreenRun() : TScreenRun({{"FSC-HLin", "Forward Scatter"}, {"GRN-B-HLin", ""}, {"GRN-B-HLog", ""}})
     {
-        std::mt19937 random(11);
-        std::normal_distribution<float> fsc1(300.0f, 50.0f), fsc2(700.0f, 60.0f), grn1(100.0f, 30.0f),
-            grn2(1500.0f, 300.0f);
-        std::vector<float> data;
-        for (int e = 0; e < 2000; ++e)
-        {
-            const bool bright = e % 4 == 0;
-            const float grn = std::max(1.0f, bright ? grn2(random) : grn1(random));
-            data.push_back(bright ? fsc2(random) : fsc1(random));
-            data.push_back(grn);
-            data.push_back(std::log10(grn));
-        }
-        mEvents = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size() * 4));
-        mRawEvents = mEvents;
-        mEventCount = 2000;
+        fillClouds(2000, 4, 11, {300.0f, 50.0f, 100.0f, 30.0f}, {700.0f, 60.0f, 1500.0f, 300.0f});
     }
 };
 

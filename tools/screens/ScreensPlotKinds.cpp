@@ -24,10 +24,6 @@
 #include <QSvgRenderer>
 #include <QVBoxLayout>
 
-#include <cmath>
-#include <random>
-#include <vector>
-
 namespace
 {
 // FSC and GRN-B, linear and logarithmic; two clouds of 3000 events; the threshold on FSC at 150.
@@ -36,21 +32,7 @@ class TKindsScreenRun : public TScreenRun
 public:
     TKindsScreenRun() : TScreenRun({{"FSC-HLin", "Forward Scatter"}, {"GRN-B-HLin", ""}, {"GRN-B-HLog", "CD4"}})
     {
-        std::mt19937 random(7);
-        std::normal_distribution<float> fsc1(350.0f, 60.0f), fsc2(680.0f, 50.0f), grn1(40.0f, 12.0f),
-            grn2(900.0f, 200.0f);
-        std::vector<float> data;
-        for (int e = 0; e < 3000; ++e)
-        {
-            const bool bright = e % 3 == 0;
-            const float grn = std::max(1.0f, bright ? grn2(random) : grn1(random));
-            data.push_back(bright ? fsc2(random) : fsc1(random));
-            data.push_back(grn);
-            data.push_back(std::log10(grn));
-        }
-        mEvents = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size() * 4));
-        mRawEvents = mEvents;
-        mEventCount = 3000;
+        fillClouds(3000, 3, 7, {350.0f, 60.0f, 40.0f, 12.0f}, {680.0f, 50.0f, 900.0f, 200.0f});
         mThresholdParameterName = QStringLiteral("FSC-HLin");
         mThresholdParameterIndex = 0;
         mThresholdValue = 150;

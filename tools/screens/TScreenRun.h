@@ -4,8 +4,12 @@
 
 #include "model/TRunItem.h"
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
+#include <random>
 #include <utility>
+#include <vector>
 
 class TScreenRun : public TRunItem
 {
@@ -28,5 +32,32 @@ public:
         }
         mRawParameters = mParameters;
         mEventSize = int32_t(4 * mParameters.size());
+    }
+
+protected:
+    struct TCloud
+    {
+        float fsc, fscSpread, grn, grnSpread;
+    };
+
+    // Events of a run of three parameters, FSC, GRN and GRN's decade: a dim cloud and, every brightEvery-th
+    // event, a bright one.
+    void fillClouds(int events, int brightEvery, unsigned seed, const TCloud& dim, const TCloud& bright)
+    {
+        std::mt19937 random(seed);
+        std::normal_distribution<float> fsc1(dim.fsc, dim.fscSpread), fsc2(bright.fsc, bright.fscSpread),
+            grn1(dim.grn, dim.grnSpread), grn2(bright.grn, bright.grnSpread);
+        std::vector<float> data;
+        for (int e = 0; e < events; ++e)
+        {
+            const bool isBright = e % brightEvery == 0;
+            const float grn = std::max(1.0f, isBright ? grn2(random) : grn1(random));
+            data.push_back(isBright ? fsc2(random) : fsc1(random));
+            data.push_back(grn);
+            data.push_back(std::log10(grn));
+        }
+        mEvents = QByteArray(reinterpret_cast<const char*>(data.data()), qsizetype(data.size() * 4));
+        mRawEvents = mEvents;
+        mEventCount = events;
     }
 };
