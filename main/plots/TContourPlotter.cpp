@@ -8,7 +8,6 @@
 #include "model/TRunItemCursor.h"
 #include "plots/TDotPlotter.h"
 #include "plots/TPlotBase.h"
-#include "regions/TRegion.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -114,13 +113,8 @@ QGroupBox* TContourPlotter::createSettingsPanel(QWidget* parent)
 
 void TContourPlotter::install(TPlotBase* plotWidget)
 {
-    plot = plotWidget;
-    if (!plot)
+    if (!installSquare(plotWidget))
         return;
-    plot->setAspectRatio(1.0);
-    plot->updateLayout();
-    plot->redraw();
-    setUpInterface();
     zoomButton = addToolButton(QString::fromLatin1(TConstants::kBtnZoomIn),
                                tr("Zoom In\nHold Control key to zoom out\nHold Shift key to pan"),
                                sZoomUncheckedIcon ? *sZoomUncheckedIcon : QIcon());
@@ -217,11 +211,7 @@ void TContourPlotter::smoothFinished()
 
 bool TContourPlotter::acceptsRegion(TRegion* region)
 {
-    if (!plot || !region)
-        return false;
-    const int kind = region->regionKind();
-    return (kind == 2 || kind == 3) && region->xParameter() == plot->xParameter() &&
-           region->yParameter() == plot->yParameter();
+    return isRegionOfThePair(region);
 }
 
 void TContourPlotter::drawData(QPainter* painter, void* aux)
