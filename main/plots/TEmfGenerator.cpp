@@ -110,6 +110,7 @@ bool TEmfGenerator::writePdf(QIODevice* device, QString* error) const
     QPdfWriter writer(device);
     const int dpi = mEngine->dpiX();
     writer.setResolution(dpi);
+    // The page is the picture's size in points, which PDF pages take whole.
     const QSizeF points(mSize.width() * 72.0 / dpi, mSize.height() * 72.0 / dpi);
     writer.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -135,6 +136,9 @@ bool TEmfGenerator::renderImage(QImage& image, QString* error) const
         return fail(error, tr("There is not enough memory for a bitmap of %1 x %2 pixels.")
                                .arg(mSize.width())
                                .arg(mSize.height()));
+    // At the recording's resolution, for the playback not to scale it.
+    image.setDotsPerMeterX(qRound(mEngine->dpiX() / 0.0254));
+    image.setDotsPerMeterY(qRound(mEngine->dpiY() / 0.0254));
     image.fill(Qt::white);
     QPainter painter(&image);
     QPicture(*recorded).play(&painter);
