@@ -1,6 +1,8 @@
 #include "plots/TAbstractPlotter.h"
 
 #include "kit/TAccessRights.h"
+#include "kit/TConstants.h"
+#include "kit/TEditSlider.h"
 #include "kit/TFloatingPanel.h"
 #include "kit/TMainWindowServices.h"
 #include "kit/TToolButton.h"
@@ -26,6 +28,7 @@
 #include <QFontMetricsF>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QMenu>
 #include <QMimeData>
@@ -283,15 +286,23 @@ bool TAbstractPlotter::paint(QPaintEvent* event)
         painter.drawImage(QPointF(0, 0), *image);
     }
     else
-    {
-        plot->setRepaintPending(false);
-        painter.fillRect(plot->rect(), Qt::white);
-        paintPlot(&painter, event, nullptr);
-    }
-    drawRegionsAndCornerLabels(&painter);
-    drawFreehandPolygon(&painter);
-    drawZoomRubberBand(&painter);
+        paintWithoutImage(&painter, event);
+    drawOverPicture(&painter);
     return true;
+}
+
+void TAbstractPlotter::paintWithoutImage(QPainter* painter, QPaintEvent* event)
+{
+    plot->setRepaintPending(false);
+    painter->fillRect(plot->rect(), Qt::white);
+    paintPlot(painter, event, nullptr);
+}
+
+void TAbstractPlotter::drawOverPicture(QPainter* painter)
+{
+    drawRegionsAndCornerLabels(painter);
+    drawFreehandPolygon(painter);
+    drawZoomRubberBand(painter);
 }
 
 bool TAbstractPlotter::mousePressEvent(QMouseEvent* event)
@@ -844,6 +855,36 @@ bool TAbstractPlotter::isRegionOfThePair(const TRegion* region) const
     const int kind = region->regionKind();
     return (kind == 2 || kind == 3) && region->xParameter() == plot->xParameter() &&
            region->yParameter() == plot->yParameter();
+}
+
+void TAbstractPlotter::addZoomButton()
+{
+    zoomButton = addToolButton(QString::fromLatin1(TConstants::kBtnZoomIn),
+                               tr("Zoom In\nHold Control key to zoom out\nHold Shift key to pan"),
+                               sZoomUncheckedIcon ? *sZoomUncheckedIcon : QIcon());
+    if (zoomButton)
+        connect(zoomButton->defaultAction(), &QAction::triggered, this, &TAbstractPlotter::slotZoom);
+    connect(this, &TAbstractPlotter::signalZoomStateChanged, this,
+            &TAbstractPlotter::slotZoomStateChangeHandler);
+}
+
+QGroupBox* TAbstractPlotter::newSettingsPanel(QWidget* parent)
+{
+    if (!parent)
+        return nullptr;
+    auto* box = new QGroupBox(parent);
+    box->setObjectName(QStringLiteral("plotSettings"));
+    auto* layout = new QHBoxLayout(box);
+    layout->setSpacing(10);
+    settingsPanel = box;
+    return box;
+}
+
+TEditSlider* TAbstractPlotter::addSettingsSlider(QGroupBox* box, TEditSlider* slider, double value)
+{
+    slider->setValue(value);
+    static_cast<QHBoxLayout*>(box->layout())->addLayout(slider->sliderLayout());
+    return slider;
 }
 
 void TAbstractPlotter::connectRunItem(TGroupItem* item)

@@ -38,6 +38,7 @@ class QVBoxLayout;
 class QWidget;
 class TAbstractRegionAdapter;
 class TAnalysisMethod;
+class TEditSlider;
 class TGroupItem;
 class TPlotBase;
 class TRegion;
@@ -244,6 +245,17 @@ protected:
     bool installSquare(TPlotBase* plotWidget);
     // True for a region of 2 or 3 parameters on the plot's X and Y parameters.
     bool isRegionOfThePair(const TRegion* region) const;
+    // The paint of a plot without backing image: the whole picture straight onto the widget.
+    void paintWithoutImage(QPainter* painter, QPaintEvent* event);
+    // What goes over the plot's picture: regions, corner labels, the polygon being drawn, the zoom band.
+    void drawOverPicture(QPainter* painter);
+    // The zoom tool button of the plots that zoom, with its tool tip and the switch of its icon.
+    void addZoomButton();
+    // The plot's settings box: an empty row of sliders named "plotSettings", kept as settingsPanel; null
+    // without a parent.
+    QGroupBox* newSettingsPanel(QWidget* parent);
+    // Puts the slider into the box's row showing value; returns it for the connection of its changes.
+    TEditSlider* addSettingsSlider(QGroupBox* box, TEditSlider* slider, double value);
 
     // Polygon drawing and zoom parts of the event handlers; true when they took the event.
     bool freehandMousePress(QMouseEvent* event);

@@ -9,13 +9,10 @@
 #include "plots/TDotPlotter.h"
 #include "plots/TPlotBase.h"
 
-#include <QAction>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
 #include <QThread>
-#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -93,21 +90,13 @@ QString TContourPlotter::plotTypeName() const
 
 QGroupBox* TContourPlotter::createSettingsPanel(QWidget* parent)
 {
-    if (!parent)
+    QGroupBox* box = newSettingsPanel(parent);
+    if (!box)
         return nullptr;
-    auto* box = new QGroupBox(parent);
-    box->setObjectName(QStringLiteral("plotSettings"));
-    auto* layout = new QHBoxLayout(box);
-    layout->setSpacing(10);
-    auto* levels = new TEditSlider(tr("Levels"), 5, 20, box);
-    levels->setValue(numLevels());
-    layout->addLayout(levels->sliderLayout());
-    connect(levels, &TEditSlider::signalValueChanged, this, &TContourPlotter::slotLevelsChanged);
-    auto* sigma = new TEditSlider(tr("sigma"), 0.0, 5.0, 1, box);
-    sigma->setValue(smoothing());
-    layout->addLayout(sigma->sliderLayout());
-    connect(sigma, &TEditSlider::signalValueChanged, this, &TContourPlotter::slotSmoothingChanged);
-    settingsPanel = box;
+    connect(addSettingsSlider(box, new TEditSlider(tr("Levels"), 5, 20, box), numLevels()),
+            &TEditSlider::signalValueChanged, this, &TContourPlotter::slotLevelsChanged);
+    connect(addSettingsSlider(box, new TEditSlider(tr("sigma"), 0.0, 5.0, 1, box), smoothing()),
+            &TEditSlider::signalValueChanged, this, &TContourPlotter::slotSmoothingChanged);
     return box;
 }
 
@@ -115,13 +104,7 @@ void TContourPlotter::install(TPlotBase* plotWidget)
 {
     if (!installSquare(plotWidget))
         return;
-    zoomButton = addToolButton(QString::fromLatin1(TConstants::kBtnZoomIn),
-                               tr("Zoom In\nHold Control key to zoom out\nHold Shift key to pan"),
-                               sZoomUncheckedIcon ? *sZoomUncheckedIcon : QIcon());
-    if (zoomButton)
-        connect(zoomButton->defaultAction(), &QAction::triggered, this, &TContourPlotter::slotZoom);
-    connect(this, &TAbstractPlotter::signalZoomStateChanged, this,
-            &TContourPlotter::slotZoomStateChangeHandler);
+    addZoomButton();
 }
 
 // With a backing image the picture of the last finished pass stays on screen while the next pass smooths;
@@ -175,14 +158,8 @@ bool TContourPlotter::paint(QPaintEvent* event)
         }
     }
     else
-    {
-        plot->setRepaintPending(false);
-        painter.fillRect(plot->rect(), Qt::white);
-        paintPlot(&painter, event, nullptr);
-    }
-    drawRegionsAndCornerLabels(&painter);
-    drawFreehandPolygon(&painter);
-    drawZoomRubberBand(&painter);
+        paintWithoutImage(&painter, event);
+    drawOverPicture(&painter);
     return true;
 }
 

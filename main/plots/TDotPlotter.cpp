@@ -11,12 +11,9 @@
 #include "regions/TGateManager.h"
 #include "regions/TRegion.h"
 
-#include <QAction>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QImage>
 #include <QPainter>
-#include <QToolButton>
 #include <QVector>
 
 #include <algorithm>
@@ -173,17 +170,10 @@ QString TDotPlotter::plotTypeName() const
 
 QGroupBox* TDotPlotter::createSettingsPanel(QWidget* parent)
 {
-    if (!parent)
-        return nullptr;
-    auto* box = new QGroupBox(parent);
-    box->setObjectName(QStringLiteral("plotSettings"));
-    auto* layout = new QHBoxLayout(box);
-    layout->setSpacing(10);
-    auto* dots = new TEditSlider(tr("Dots(%)"), 1, 100, box);
-    dots->setValue(dotPercent());
-    layout->addLayout(dots->sliderLayout());
-    connect(dots, &TEditSlider::signalValueChanged, this, &TDotPlotter::slotDotsChanged);
-    settingsPanel = box;
+    QGroupBox* box = newSettingsPanel(parent);
+    if (box)
+        connect(addSettingsSlider(box, new TEditSlider(tr("Dots(%)"), 1, 100, box), dotPercent()),
+                &TEditSlider::signalValueChanged, this, &TDotPlotter::slotDotsChanged);
     return box;
 }
 
@@ -191,12 +181,7 @@ void TDotPlotter::install(TPlotBase* plotWidget)
 {
     if (!installSquare(plotWidget))
         return;
-    zoomButton = addToolButton(QString::fromLatin1(TConstants::kBtnZoomIn),
-                               tr("Zoom In\nHold Control key to zoom out\nHold Shift key to pan"),
-                               sZoomUncheckedIcon ? *sZoomUncheckedIcon : QIcon());
-    if (zoomButton)
-        connect(zoomButton->defaultAction(), &QAction::triggered, this, &TDotPlotter::slotZoom);
-    connect(this, &TAbstractPlotter::signalZoomStateChanged, this, &TDotPlotter::slotZoomStateChangeHandler);
+    addZoomButton();
 }
 
 bool TDotPlotter::acceptsRegion(TRegion* region)

@@ -17,7 +17,6 @@
 #include <QCursor>
 #include <QDropEvent>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMouseEvent>
@@ -86,17 +85,10 @@ QString THistPlotter::plotTypeName() const
 
 QGroupBox* THistPlotter::createSettingsPanel(QWidget* parent)
 {
-    if (!parent)
-        return nullptr;
-    auto* box = new QGroupBox(parent);
-    box->setObjectName(QStringLiteral("plotSettings"));
-    auto* layout = new QHBoxLayout(box);
-    layout->setSpacing(10);
-    auto* sigma = new TEditSlider(tr("sigma"), 0.0, 5.0, 1, box);
-    sigma->setValue(smoothing());
-    layout->addLayout(sigma->sliderLayout());
-    connect(sigma, &TEditSlider::signalValueChanged, this, &THistPlotter::slotSmoothingChanged);
-    settingsPanel = box;
+    QGroupBox* box = newSettingsPanel(parent);
+    if (box)
+        connect(addSettingsSlider(box, new TEditSlider(tr("sigma"), 0.0, 5.0, 1, box), smoothing()),
+                &TEditSlider::signalValueChanged, this, &THistPlotter::slotSmoothingChanged);
     return box;
 }
 
@@ -116,12 +108,7 @@ void THistPlotter::install(TPlotBase* plotWidget)
     axis.setMode(TPlotAxis::LinearMode);
     plot->setYAxis(countAxis(axis, mCountScale, 20.0));
     plot->setYAxisLabel(tr("Count"));
-    zoomButton = addToolButton(QString::fromLatin1(TConstants::kBtnZoomIn),
-                               tr("Zoom In\nHold Control key to zoom out\nHold Shift key to pan"),
-                               sZoomUncheckedIcon ? *sZoomUncheckedIcon : QIcon());
-    if (zoomButton)
-        connect(zoomButton->defaultAction(), &QAction::triggered, this, &THistPlotter::slotZoom);
-    connect(this, &TAbstractPlotter::signalZoomStateChanged, this, &THistPlotter::slotZoomStateChangeHandler);
+    addZoomButton();
 }
 
 void THistPlotter::setUpInterface()
