@@ -135,6 +135,12 @@ public:
         }
         mWorkspace->groupModel()->setCurrentGroupItem(mGroup->analysedItems().first());
         mWorkspace->layoutPlotsInGrid(rows, columns, rows - 1, 0);
+        // The workspace's other views belong to the main window's docks and tabs, not to the plot area.
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        {
+            if (layout()->indexOf(child) < 0)
+                child->hide();
+        }
         layout()->activate();
         // The containers place their plots on their own resize: deliver it before the picture is taken.
         QList<QWidget*> containers{mPlateCell};
