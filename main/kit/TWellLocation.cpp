@@ -66,9 +66,10 @@ QString TWellLocation::name(int row, int column)
     }
     else
     {
-        prefix = QChar(char16_t(65 + row));
+        prefix = QChar(char16_t(65 + qint64(row)));
     }
-    return prefix + QStringLiteral("%1").arg(column + 1, 2, 10, QLatin1Char('0'));
+    // Widened: a location read from a document may carry any column.
+    return prefix + QStringLiteral("%1").arg(qint64(column) + 1, 2, 10, QLatin1Char('0'));
 }
 
 QString TWellLocation::toString() const

@@ -59,6 +59,7 @@ TEST(WellLocation, NamesOfEdgeCases)
     } cases[] = {
         {0, 0, "A01"},   {7, 11, "H12"},   {-1, 0, "Tube01"}, {-1, 9, "Tube10"}, {0, 99, "A100"},
         {-1, 10, "---"}, {3, -1, "---"},   {-1, -1, "---"},   {-2, 3, "---"},    {15, 23, "P24"},
+        {0, 2147483647, "A2147483648"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TWellLocation(c.row, c.column).name(), QString::fromLatin1(c.name)) << c.row << "," << c.column;
