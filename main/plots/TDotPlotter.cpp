@@ -10,6 +10,7 @@
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
 #include "regions/TRegion.h"
+#include "regions/TRegionManager.h"
 
 #include <QGroupBox>
 #include <QImage>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -63,6 +65,20 @@ struct TDotColours
         colours.append(fallback);
     }
 
+};
+
+// The colouring gates' lists as plain pointers, which the drawing loop keeps in a local copy.
+struct TDotPalette
+{
+    const quint32* masks;
+    const QRgb* colours;
+    const quint32* table;
+
+    explicit TDotPalette(const TDotColours& lists)
+        : masks(lists.masks.constData()), colours(lists.colours.constData()), table(lists.table)
+    {
+    }
+
     QRgb colourOf(quint32 regionBits) const
     {
         const quint32 gateBits = table ? table[regionBits & TGateManager::kTableMask] : 0u;
@@ -103,9 +119,10 @@ struct TDotAxis
         return true;
     }
 
-    float value(const TPlotIterator& it) const
+    float value(const char* record) const
     {
-        float v = it.value(offset);
+        float v;
+        std::memcpy(&v, record + offset, sizeof v);
         if (v < 0.0f)
             v = 0.0f;
         if (time)
@@ -261,21 +278,69 @@ void TDotPlotter::drawDots(TPlotBase* plot, QPainter* painter, double percent, b
         TDotAxis x, y;
         if (!x.find(run, xName, it.parameterCount) || !y.find(run, yName, it.parameterCount))
             break;
-        for (int i = 0; i < it.count; ++i, it.advance())
+        // What the loop reads is copied into locals: a pixel stored through a QRgb pointer might alias the
+        // iterator's, the axes' or the target's members, which would have them reloaded for every event.
+        const TDotAxis xAxis = x, yAxis = y;
+        const TDotPalette palette(colours);
+        const char* const start = it.data;
+        const quint32* const words = it.bits;
+        const int stride = it.stride;
+        const int count = it.count;
+        // The iterator's gate rule: with region words an event passes when the gate's bit is in its table
+        // entry, or when there is no gate.
+        const quint32 regionMask = it.regionMask & TRegionManager::kRegionMask;
+        const bool gated = it.gate != nullptr;
+        const quint32* const passTable = it.lookupTable;
+        const quint32 gateBit = it.gateBit;
+        auto plotEvents = [=](auto store) {
+            // The colours found so far, by a hash of the region bits: a run's events fall into few region
+            // combinations, and the walk over the colouring gates would branch at random for each event.
+            constexpr quint32 kSeen = 256;
+            quint32 seenBits[kSeen];
+            QRgb seenColour[kSeen];
+            std::fill(seenBits, seenBits + kSeen, ~0u);
+            const char* record = start;
+            for (int i = 0; i < count; ++i, record += stride)
+            {
+                __builtin_prefetch(record + TPlotIterator::kPrefetchRecords * stride);
+                quint32 regionBits = 0;
+                if (words)
+                {
+                    regionBits = words[i] & regionMask;
+                    if (gated && !(passTable && (passTable[regionBits] & gateBit) != 0))
+                        continue;
+                }
+                const float vx = xAxis.value(record);
+                const float vy = yAxis.value(record);
+                double px = m11 * vx + m21 * vy + dx;
+                double py = m12 * vx + m22 * vy + dy;
+                px = px < 0.0 ? 0.0 : (px > lastColumn ? lastColumn : px);
+                py = py < 0.0 ? 0.0 : (py > lastRow ? lastRow : py);
+                // Also false for a value that is not a number.
+                if (!(px >= left && px <= right && py >= top && py <= bottom))
+                    continue;
+                const quint32 slot = (regionBits ^ (regionBits >> 8) ^ (regionBits >> 16)) & (kSeen - 1);
+                if (seenBits[slot] != regionBits)
+                {
+                    seenBits[slot] = regionBits;
+                    seenColour[slot] = palette.colourOf(regionBits);
+                }
+                store(int(px), int(py), seenColour[slot]);
+            }
+        };
+        // One loop for the image and one for the painter, whose calls would have the loop's values spilled
+        // around them.
+        if (uchar* const pixels = target.bits)
         {
-            if (!it.fetchRegionBits())
-                continue;
-            const float vx = x.value(it);
-            const float vy = y.value(it);
-            double px = m11 * vx + m21 * vy + dx;
-            double py = m12 * vx + m22 * vy + dy;
-            px = px < 0.0 ? 0.0 : (px > lastColumn ? lastColumn : px);
-            py = py < 0.0 ? 0.0 : (py > lastRow ? lastRow : py);
-            // Also false for a value that is not a number.
-            if (!(px >= left && px <= right && py >= top && py <= bottom))
-                continue;
-            target.put(int(px), int(py), colours.colourOf(it.currentBits));
+            const qsizetype bytesPerLine = target.bytesPerLine;
+            const int width = target.width, height = target.height;
+            plotEvents([=](int px, int py, QRgb colour) {
+                if (px < width && py < height)
+                    reinterpret_cast<QRgb*>(pixels + py * bytesPerLine)[px] = colour;
+            });
         }
+        else
+            plotEvents([&target](int px, int py, QRgb colour) { target.put(px, py, colour); });
     }
 
     if (!scratch.isNull())
