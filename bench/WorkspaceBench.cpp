@@ -4,7 +4,7 @@
 #include "BenchRun.h"
 
 #include "kit/TAspectRatioWidget.h"
-#include "kit/TMainWindowServices.h"
+#include "kit/TPlainMainWindow.h"
 #include "model/TGroupItem.h"
 #include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
@@ -27,31 +27,10 @@ constexpr int kPlots = 11;
 constexpr int kPlotSize = 400;
 constexpr int kEvents = 50000;
 
-class TBenchMainWindow : public TMainWindowServices
+// The window the workspace lays its plots out in.
+struct TBenchMainWindow : TPlainMainWindow
 {
-public:
-    TBenchMainWindow()
-    {
-        mWindow.resize(4 * kPlotSize, 3 * kPlotSize);
-        mPlotArea = new QWidget(&mWindow);
-        mPlotArea->setGeometry(0, 0, 4 * kPlotSize, 3 * kPlotSize);
-        mPlateCell = new TAspectRatioWidget(mPlotArea);
-        setInstance(this);
-    }
-    ~TBenchMainWindow() override { setInstance(nullptr); }
-
-    QWidget* window() override { return &mWindow; }
-    QPrinter* printer() override { return nullptr; }
-    QPalette menuBarPalette() const override { return mWindow.palette(); }
-    QString lastDirectory() const override { return QString(); }
-    void setLastDirectory(const QString&) override {}
-    void askExportCsvFileName(QString& fileName) override { fileName.clear(); }
-    QWidget* plotArea() override { return mPlotArea; }
-    QWidget* plateViewCell() override { return mPlateCell; }
-
-    QWidget mWindow;
-    QWidget* mPlotArea = nullptr;
-    TAspectRatioWidget* mPlateCell = nullptr;
+    TBenchMainWindow() { addPlotArea(QSize(4 * kPlotSize, 3 * kPlotSize)); }
 };
 
 struct WorkspaceScene
@@ -60,12 +39,12 @@ struct WorkspaceScene
         : run(kEvents, 26)
         , item(&run)
     {
-        workspace = new TAssayManager(&main.mWindow);
-        main.mPlateCell->setWidget(workspace->plateView());
+        workspace = new TAssayManager(main.window());
+        main.plateCell()->setWidget(workspace->plateView());
         const char* yParameters[] = {"SSC-HLin", "GRN-B-HLog", "YEL-B-HLog", "RED-B-HLog"};
         for (int i = 0; i < kPlots; ++i)
         {
-            auto* container = new TAspectRatioWidget(main.mPlotArea);
+            auto* container = new TAspectRatioWidget(main.plotArea());
             auto* plot = new TPlotBase(nullptr, workspace, true);
             plot->setPlotName(QStringLiteral("P%1").arg(i + 1, 2, 10, QLatin1Char('0')));
             plot->setXParameter(i % 2 ? QStringLiteral("FSC-HLin") : QStringLiteral("GRN-B-HLog"));
@@ -77,7 +56,7 @@ struct WorkspaceScene
             plot->slotSetBaseGroupItem(&item);
             plots.push_back(plot);
         }
-        main.mWindow.show();
+        main.window()->show();
         QApplication::processEvents();
     }
 
@@ -117,7 +96,7 @@ void BM_WorkspaceLayoutGrid3x4(benchmark::State& state)
     {
         scene.workspace->layoutPlotsInGrid(3, 4, 2, 0);
         // The grid takes effect when the plot area lays itself out.
-        scene.main.mPlotArea->layout()->activate();
+        scene.main.plotArea()->layout()->activate();
     }
 }
 BENCHMARK(BM_WorkspaceLayoutGrid3x4)->Unit(benchmark::kMillisecond);

@@ -5,7 +5,7 @@
 #include "kit/TAccessRights.h"
 #include "kit/TConstants.h"
 #include "kit/TDialogRunner.h"
-#include "kit/TMainWindowServices.h"
+#include "kit/TPlainMainWindow.h"
 #include "kit/TSettings.h"
 #include "regions/TAnalysisMethod.h"
 
@@ -34,23 +34,9 @@ constexpr int kOperator = 0;
 constexpr int kSupervisor = 1;
 constexpr int kAdministrator = 2;
 
-class TTitledMainWindow : public TMainWindowServices
+struct TTitledMainWindow : TPlainMainWindow
 {
-public:
-    TTitledMainWindow()
-    {
-        mWindow.setWindowTitle(QStringLiteral("Quorla - Bench 3"));
-        setInstance(this);
-    }
-    ~TTitledMainWindow() override { setInstance(nullptr); }
-    QWidget* window() override { return &mWindow; }
-    QPrinter* printer() override { return nullptr; }
-    QPalette menuBarPalette() const override { return mWindow.palette(); }
-    QString lastDirectory() const override { return QString(); }
-    void setLastDirectory(const QString&) override {}
-    void askExportCsvFileName(QString& fileName) override { fileName.clear(); }
-
-    QWidget mWindow;
+    TTitledMainWindow() { window()->setWindowTitle(QStringLiteral("Quorla - Bench 3")); }
 };
 
 // Restricts the settings and compensation overrides for one role in the rights file of the scoped role.

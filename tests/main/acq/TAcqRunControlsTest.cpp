@@ -5,7 +5,7 @@
 #include "acq/TAcqRunItem.h"
 #include "acq/TAcqSession.h"
 #include "acq/TAcqTrayAccess.h"
-#include "kit/TMainWindowServices.h"
+#include "kit/TPlainMainWindow.h"
 #include "kit/TPopupMenu.h"
 #include "kit/TToolButton.h"
 #include "model/TRunItem.h"
@@ -129,23 +129,12 @@ struct Controls
 };
 
 // The program's window as the run controls ask it, with a menu bar of its own colour.
-class TMenuBarWindow : public TMainWindowServices
+class TMenuBarWindow : public TPlainMainWindow
 {
 public:
-    TMenuBarWindow()
-    {
-        mMenuBar.setColor(QPalette::Window, QColor(200, 220, 250));
-        setInstance(this);
-    }
-    ~TMenuBarWindow() override { setInstance(nullptr); }
-    QWidget* window() override { return &mWindow; }
-    QPrinter* printer() override { return nullptr; }
+    TMenuBarWindow() { mMenuBar.setColor(QPalette::Window, QColor(200, 220, 250)); }
     QPalette menuBarPalette() const override { return mMenuBar; }
-    QString lastDirectory() const override { return {}; }
-    void setLastDirectory(const QString&) override {}
-    void askExportCsvFileName(QString& fileName) override { fileName.clear(); }
 
-    QWidget mWindow;
     QPalette mMenuBar;
 };
 
@@ -474,7 +463,7 @@ TEST(AcqRunControls, CleaningCommandsOpenAtOnceInMenusOfTheMenuBarsColours)
 {
     TMenuBarWindow window;
     TAcqManager manager;
-    auto* c = new TAcqRunControls(&window.mWindow, &manager);
+    auto* c = new TAcqRunControls(window.window(), &manager);
     TToolButton* cleaning = nullptr;
     for (TToolButton* button : c->findChildren<TToolButton*>())
         if (button->defaultAction() == c->mCleaningToolsAction)
@@ -487,7 +476,7 @@ TEST(AcqRunControls, CleaningCommandsOpenAtOnceInMenusOfTheMenuBarsColours)
     EXPECT_EQ(cleaning->menu()->palette().color(QPalette::Window), QColor(200, 220, 250));
 
     EXPECT_NE(c->mCountGateMenu->palette().color(QPalette::Window), QColor(200, 220, 250));
-    window.mWindow.show();
+    window.window()->show();
     c->resize(300, 500);
     QCoreApplication::processEvents();
     EXPECT_EQ(c->mCountGateMenu->palette().color(QPalette::Window), QColor(200, 220, 250));

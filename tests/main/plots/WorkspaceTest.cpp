@@ -2,7 +2,7 @@
 // heat-map sectors, deleting what is no longer used, and the plot layouts.
 #include "kit/TAspectRatioWidget.h"
 #include "kit/TFloatingPanel.h"
-#include "kit/TMainWindowServices.h"
+#include "kit/TPlainMainWindow.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupList.h"
 #include "model/TGroup.h"
@@ -47,32 +47,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 namespace
 {
 // The main window as the workspace sees it: a plot area and the plate view's cell.
-class TTestMainWindow : public TMainWindowServices
-{
-public:
-    TTestMainWindow()
-    {
-        mWindow.resize(900, 700);
-        mPlotArea = new QWidget(&mWindow);
-        mPlotArea->setGeometry(0, 0, 900, 700);
-        mPlateCell = new TAspectRatioWidget(mPlotArea);
-        setInstance(this);
-    }
-    ~TTestMainWindow() override { setInstance(nullptr); }
-
-    QWidget* window() override { return &mWindow; }
-    QPrinter* printer() override { return nullptr; }
-    QPalette menuBarPalette() const override { return mWindow.palette(); }
-    QString lastDirectory() const override { return QString(); }
-    void setLastDirectory(const QString&) override {}
-    void askExportCsvFileName(QString& fileName) override { fileName.clear(); }
-    QWidget* plotArea() override { return mPlotArea; }
-    QWidget* plateViewCell() override { return mPlateCell; }
-
-    QWidget mWindow;
-    QWidget* mPlotArea = nullptr;
-    TAspectRatioWidget* mPlateCell = nullptr;
-};
 
 // Opens the protected slots the main window, plots and pie legend reach through connections.
 class TTestWorkspace : public TAssayManager
@@ -90,8 +64,9 @@ class Workspace : public ::testing::Test
 protected:
     Workspace()
     {
-        mWorkspace = new TTestWorkspace(&mMain.mWindow);
-        mMain.mPlateCell->setWidget(mWorkspace->plateView());
+        mMain.addPlotArea(QSize(900, 700));
+        mWorkspace = new TTestWorkspace(mMain.window());
+        mMain.plateCell()->setWidget(mWorkspace->plateView());
     }
     ~Workspace() override
     {
@@ -105,7 +80,7 @@ protected:
     // A plot in its aspect-ratio container on the plot area, added to the workspace.
     TPlotBase* addPlot(const QString& name)
     {
-        auto* container = new TAspectRatioWidget(mMain.mPlotArea);
+        auto* container = new TAspectRatioWidget(mMain.plotArea());
         auto* plot = new TPlotBase(nullptr, mWorkspace, true);
         plot->setPlotName(name);
         plot->setXParameter(QStringLiteral("FSC-HLin"));
@@ -119,8 +94,8 @@ protected:
     // Shows the window and paints every plot, hidden ones too, so that none waits for a repaint.
     void showAndPaint()
     {
-        mMain.mWindow.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mMain.mWindow));
+        mMain.window()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mMain.window()));
         QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
         for (TPlotBase* plot : mWorkspace->plotList())
         {
@@ -163,7 +138,7 @@ protected:
         return group;
     }
 
-    TTestMainWindow mMain;
+    TPlainMainWindow mMain;
     TTestWorkspace* mWorkspace = nullptr;
     std::vector<std::unique_ptr<TAnalysisMethod>> mMethods;
     std::vector<TAnalysedGroup*> mBound;
@@ -192,7 +167,7 @@ TEST_F(Workspace, MakesItsTreesWithTheHiddenItemsInTheFirstRow)
     EXPECT_EQ(hidden->child(2)->name(0), "Auto Comp Group");
     EXPECT_EQ(mWorkspace->analysisTreeModel()->headerData(0, Qt::Horizontal).toString(), "Analysis Methods");
     EXPECT_EQ(mWorkspace->tableProxyModel()->groupModel(), model);
-    EXPECT_EQ(mWorkspace->plateView()->parent(), mMain.mPlateCell) << "the window's cell took the plate view";
+    EXPECT_EQ(mWorkspace->plateView()->parent(), mMain.plateCell()) << "the window's cell took the plate view";
 
     auto* late = new TGroup;
     mWorkspace->addHiddenGroup(late);
@@ -527,14 +502,14 @@ TEST_F(Workspace, AMethodIsDeletedWhenNoAnalysedGroupUsesIt)
 
 TEST_F(Workspace, AWidgetBorrowsThePlateViewCellAndGivesItBack)
 {
-    mMain.mWindow.show();
+    mMain.window()->show();
     QWidget tray;
     mWorkspace->showInPlateViewCell(&tray, true);
-    EXPECT_EQ(mMain.mPlateCell->widget(), &tray);
+    EXPECT_EQ(mMain.plateCell()->widget(), &tray);
     EXPECT_TRUE(tray.isVisible());
     EXPECT_FALSE(mWorkspace->plateView()->isVisible());
     mWorkspace->showInPlateViewCell(&tray, false);
-    EXPECT_EQ(mMain.mPlateCell->widget(), mWorkspace->plateView());
+    EXPECT_EQ(mMain.plateCell()->widget(), mWorkspace->plateView());
     EXPECT_TRUE(mWorkspace->plateView()->isVisible());
     EXPECT_FALSE(tray.isVisible());
     tray.setParent(nullptr);
@@ -558,9 +533,9 @@ TEST_F(Workspace, TheGridFillsItsCellsRowByRowAroundThePlateViewAndHidesTheRest)
         std::vector<TPlotBase*> plots;
         for (int i = 0; i < c.plots; ++i)
             plots.push_back(addPlot(QStringLiteral("P%1").arg(i + 1)));
-        mMain.mWindow.show();
+        mMain.window()->show();
         mWorkspace->layoutPlotsInGrid(2, 3, 1, 0);
-        auto* grid = qobject_cast<QGridLayout*>(mMain.mPlotArea->layout());
+        auto* grid = qobject_cast<QGridLayout*>(mMain.plotArea()->layout());
         ASSERT_NE(grid, nullptr);
         QStringList cells;
         for (int row = 0; row < 2; ++row)
@@ -571,7 +546,7 @@ TEST_F(Workspace, TheGridFillsItsCellsRowByRowAroundThePlateViewAndHidesTheRest)
                 QWidget* widget = item ? item->widget() : nullptr;
                 if (!widget)
                     cells.append(QString());
-                else if (widget == mMain.mPlateCell)
+                else if (widget == mMain.plateCell())
                     cells.append(QStringLiteral("plate"));
                 else
                     cells.append(static_cast<TAspectRatioWidget*>(widget)->widget()->property("plotName").toString());
@@ -580,7 +555,7 @@ TEST_F(Workspace, TheGridFillsItsCellsRowByRowAroundThePlateViewAndHidesTheRest)
         EXPECT_EQ(cells, c.cells) << c.plots << " plots";
         for (int i = 0; i < c.plots; ++i)
             EXPECT_EQ(plots[i]->parentWidget()->isVisible(), i < 5) << "plot " << i + 1;
-        EXPECT_TRUE(mMain.mPlateCell->isVisible());
+        EXPECT_TRUE(mMain.plateCell()->isVisible());
         for (TPlotBase* plot : plots)
             delete plot->parentWidget();
     }
@@ -591,17 +566,17 @@ TEST_F(Workspace, ADetachedPlotIsDockedBackBeforeTheGridIsMade)
     TPlotBase* plot = addPlot("P1");
     QWidget* container = plot->parentWidget();
     // Made after the plot area, so that it outlives the plots when the window goes.
-    auto* panel = new TFloatingPanel(&mMain.mWindow);
+    auto* panel = new TFloatingPanel(mMain.window());
     auto* floating = new TAspectRatioWidget(panel);
     plot->setDetachContainer(floating);
     plot->setDetached(true, false);
     ASSERT_TRUE(plot->isDetached());
-    mMain.mWindow.show();
+    mMain.window()->show();
 
     mWorkspace->layoutPlotsInGrid(2, 2, 1, 0);
     EXPECT_FALSE(plot->isDetached());
     EXPECT_EQ(plot->parentWidget(), container);
-    auto* grid = qobject_cast<QGridLayout*>(mMain.mPlotArea->layout());
+    auto* grid = qobject_cast<QGridLayout*>(mMain.plotArea()->layout());
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(grid->itemAtPosition(0, 0)->widget(), container);
     EXPECT_TRUE(container->isVisible());
@@ -624,20 +599,20 @@ TEST_F(Workspace, TheGridMenuOffersSixGridsAndStoresTheChoiceInTheMethod)
     ASSERT_EQ(actions.size(), 7u);
     EXPECT_EQ(actions[0], nullptr);
     EXPECT_EQ(actions[6]->data().toInt(), 6);
-    ASSERT_NE(qobject_cast<QGridLayout*>(mMain.mPlotArea->layout()), nullptr) << "2 x 2 at once";
-    EXPECT_EQ(qobject_cast<QGridLayout*>(mMain.mPlotArea->layout())->itemAtPosition(1, 0)->widget(),
-              mMain.mPlateCell);
+    ASSERT_NE(qobject_cast<QGridLayout*>(mMain.plotArea()->layout()), nullptr) << "2 x 2 at once";
+    EXPECT_EQ(qobject_cast<QGridLayout*>(mMain.plotArea()->layout())->itemAtPosition(1, 0)->widget(),
+              mMain.plateCell());
 
     actions[6]->trigger();
-    auto* grid = qobject_cast<QGridLayout*>(mMain.mPlotArea->layout());
-    EXPECT_EQ(grid->itemAtPosition(2, 0)->widget(), mMain.mPlateCell);
+    auto* grid = qobject_cast<QGridLayout*>(mMain.plotArea()->layout());
+    EXPECT_EQ(grid->itemAtPosition(2, 0)->widget(), mMain.plateCell());
     EXPECT_EQ(setupOf(group->analysisMethod())->layoutType(), TPlotSetupV1::k3x4);
     EXPECT_EQ(setupOf(group->analysisMethod())->rows(), 3);
 
     mWorkspace->groupModel()->setCurrentGroup(nullptr);
     actions[4]->trigger();
-    grid = qobject_cast<QGridLayout*>(mMain.mPlotArea->layout());
-    EXPECT_EQ(grid->itemAtPosition(2, 0)->widget(), mMain.mPlateCell) << "3 x 2 without a method";
+    grid = qobject_cast<QGridLayout*>(mMain.plotArea()->layout());
+    EXPECT_EQ(grid->itemAtPosition(2, 0)->widget(), mMain.plateCell()) << "3 x 2 without a method";
     EXPECT_EQ(setupOf(group->analysisMethod())->layoutType(), TPlotSetupV1::k3x4);
 }
 
@@ -651,7 +626,7 @@ TEST_F(Workspace, TheWorkspaceMenuListsTheBuiltInLayoutsAndHandsTheChosenOneOn)
     for (QAction* action : menu.actions())
         texts.append(action->text());
     EXPECT_EQ(texts, names);
-    EXPECT_EQ(mMain.mPlotArea->layout(), nullptr) << "the template workspace lays the plots out";
+    EXPECT_EQ(mMain.plotArea()->layout(), nullptr) << "the template workspace lays the plots out";
 
     TAnalysedGroup* group = analysedGroup("Analysed");
     mWorkspace->groupModel()->setCurrentGroup(group);

@@ -5,7 +5,7 @@
 #include "model/THeatMapGroup.h"
 #include "model/THeatMapGroupList.h"
 #include "kit/TDialogRunner.h"
-#include "kit/TMainWindowServices.h"
+#include "kit/TPlainMainWindow.h"
 
 #include "../../support/TTraceRecorder.h"
 
@@ -148,20 +148,13 @@ TEST_F(HeatmapCsv, RewritingReplacesAndAFailureWarnsAndKeepsTheOldFile)
 
 namespace
 {
-class TCsvMainWindow : public TMainWindowServices
+class TCsvMainWindow : public TPlainMainWindow
 {
 public:
     explicit TCsvMainWindow(const QString& answer)
         : mAnswer(answer)
     {
-        setInstance(this);
     }
-    ~TCsvMainWindow() override { setInstance(nullptr); }
-    QWidget* window() override { return nullptr; }
-    QPrinter* printer() override { return nullptr; }
-    QPalette menuBarPalette() const override { return QPalette(); }
-    QString lastDirectory() const override { return QString(); }
-    void setLastDirectory(const QString&) override {}
     void askExportCsvFileName(QString& fileName) override
     {
         ++asked;

@@ -5,7 +5,7 @@
 #include "StatFixtures.h"
 
 #include "kit/TDialogRunner.h"
-#include "kit/TMainWindowServices.h"
+#include "kit/TPlainMainWindow.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TGroup.h"
@@ -27,27 +27,19 @@ public:
     QString serialNumber() const override { return mKeywords.value(QStringLiteral("$CYTSN")); }
 };
 
-class TPlainMainWindow : public TMainWindowServices
+// A titled window with a printer that writes PDF.
+class TPrintingMainWindow : public TPlainMainWindow
 {
 public:
-    TPlainMainWindow()
+    TPrintingMainWindow()
     {
-        mWindow.setWindowTitle(QStringLiteral("Quorla - Plate 7"));
-        mWindow.setGeometry(10, 10, 900, 700);
+        window()->setWindowTitle(QStringLiteral("Quorla - Plate 7"));
+        window()->setGeometry(10, 10, 900, 700);
         mPrinter.setOutputFormat(QPrinter::PdfFormat);
-        setInstance(this);
     }
-    ~TPlainMainWindow() override { setInstance(nullptr); }
-    QWidget* window() override { return &mWindow; }
     QPrinter* printer() override { return &mPrinter; }
-    QPalette menuBarPalette() const override { return mWindow.palette(); }
-    QString lastDirectory() const override { return mLastDirectory; }
-    void setLastDirectory(const QString& folder) override { mLastDirectory = folder; }
-    void askExportCsvFileName(QString& fileName) override { fileName.clear(); }
 
-    QWidget mWindow;
     QPrinter mPrinter{QPrinter::HighResolution};
-    QString mLastDirectory;
 };
 
 // Every question the panels ask, kept with the answer given.
@@ -121,7 +113,7 @@ protected:
     }
     TStatTemplate& stats() { return *m.statTemplate(); }
 
-    TPlainMainWindow mainWindow;
+    TPrintingMainWindow mainWindow;
     TStatMethod m;
     TGroup mSource;
     QList<TSerialRun*> runs;
