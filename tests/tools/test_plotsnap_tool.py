@@ -218,6 +218,236 @@ class PlotSnapTest(unittest.TestCase):
             self.assertEqual(png_size(os.path.join(self.folder, p["png"])), (p["width"], p["height"]))
 
 
+# --- Plot kinds -------------------------------------------------------------------------------------------
+
+KINDS_OUT = os.environ.get("QUORLA_PLOTSNAP_KINDS_OUT")
+KINDS_EVENTS = int(os.environ.get("QUORLA_PLOTSNAP_EVENTS", "1000000"))
+
+try:
+    import numpy as np
+    from PIL import Image
+except ImportError:  # the kinds' checks need both
+    np = None
+
+
+def read_fcs(path):
+    """The data set's keywords, parameter names and events (float32 list mode, events x parameters)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:6] == b"FCS3.0", path
+    text_begin, text_end, data_begin, data_end = (int(data[10 + 8 * i:18 + 8 * i]) for i in range(4))
+    text = data[text_begin:text_end + 1].decode("latin-1")
+    parts = text[1:].split(text[0])
+    keywords = {parts[i].upper(): parts[i + 1] for i in range(0, len(parts) - 1, 2)}
+    if data_begin == 0:
+        data_begin, data_end = int(keywords["$BEGINDATA"]), int(keywords["$ENDDATA"])
+    assert keywords["$DATATYPE"] == "F" and keywords["$MODE"] == "L", path
+    order = "<" if keywords["$BYTEORD"] == "1,2,3,4" else ">"
+    count = int(keywords["$PAR"])
+    events = np.frombuffer(data, dtype=order + "f4", count=(data_end - data_begin + 1) // 4, offset=data_begin)
+    names = [keywords["$P%dN" % (i + 1)] for i in range(count)]
+    return keywords, names, events.reshape(-1, count)
+
+
+def hist_bins(values, left, right):
+    """256 bins over [left, right]: a value's bin is its scaled value truncated, the last bin taking all
+    beyond, negatives counted in the first, what is not a number nowhere."""
+    assert left == 0
+    v = values[~np.isnan(values)]
+    v = np.where(v >= 0, v, np.float32(0))
+    b = v.astype(np.float64) * (255.0 / (right - left))
+    return np.bincount(np.where(b < 255.0, np.floor(b), 255).astype(np.int64), minlength=256)
+
+
+def hist_coverage(bins, plot, left, right):
+    """Per pixel of the picture: 1 under the histogram, 0 not, -1 within a pixel of its edge. The area is
+    the polygon from the baseline through each bin's count at the bin's left edge; a pixel is under it when
+    its centre is."""
+    m11, _, _, m22, dx, dy = plot["mapping"]
+    xs = m11 * (left + np.arange(256) * (right - left) / 255.0) + dx
+    ys = np.maximum(m22 * np.asarray(bins, dtype=np.float64) + dy, plot["plotRect"][1] - 100000.0)
+    base = dy
+    cx = np.arange(plot["width"]) + 0.5
+    cy = (np.arange(plot["height"]) + 0.5)[:, None]
+    top = np.interp(cx, xs, ys)
+    # The edge over the pixel's width, and a pixel up and down.
+    near = [np.interp(cx + d, xs, ys) for d in (-0.5, 0.0, 0.5)]
+    lo, hi = np.minimum.reduce(near) - 1.0, np.maximum.reduce(near) + 1.0
+    within = (cx > xs[0]) & (cx < xs[-1])
+    state = ((cy > top) & (cy < base) & within).astype(np.int64)
+    sides = (np.abs(cx - xs[0]) <= 1.0) | (np.abs(cx - xs[-1]) <= 1.0)
+    edge = ((cy >= lo) & (cy <= hi) & (within | sides)) | (sides & (cy >= lo)) | (np.abs(cy - base) <= 1.0)
+    return np.where(edge, -1, state)
+
+
+def blend(under, colour):
+    """A colour of alpha a (0-255) painted over an opaque picture."""
+    a = colour[3] / 255.0
+    return under * (1.0 - a) + np.asarray(colour[:3], dtype=np.float64) * a
+
+
+def inner_mask(plot, inset=2):
+    """The pixels of the plot area inside its frame."""
+    left, top, width, height = plot["plotRect"]
+    mask = np.zeros((plot["height"], plot["width"]), dtype=bool)
+    mask[int(math.ceil(top)) + inset:int(math.floor(top + height)) - inset + 1,
+         int(math.ceil(left)) + inset:int(math.floor(left + width)) - inset + 1] = True
+    return mask
+
+
+@unittest.skipUnless(TOOL and np is not None, "QUORLA_PLOTSNAP names the program; numpy and PIL read pictures")
+class PlotKindsSnapTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = KINDS_OUT or tempfile.mkdtemp()
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        done = subprocess.run([TOOL, "--kinds", "--events", str(KINDS_EVENTS), cls.folder], capture_output=True,
+                              text=True, env=env, timeout=600)
+        if done.returncode != 0:
+            raise AssertionError("quorla_plotsnap --kinds failed: " + done.stderr)
+        with open(os.path.join(cls.folder, "kinds.json")) as f:
+            cls.doc = json.load(f)
+        cls.plots = {p["png"]: p for p in cls.doc["plots"]}
+        cls.events = {}
+        for well in cls.doc["wells"]:
+            keywords, names, events = read_fcs(os.path.join(cls.folder, well["fcs"]))
+            cls.events[well["well"]] = (keywords, names, events)
+
+    def picture(self, png):
+        return np.asarray(Image.open(os.path.join(self.folder, png)).convert("RGB"), dtype=np.int64)
+
+    def column(self, well, name):
+        keywords, names, events = self.events[well]
+        return events[:, names.index(name)]
+
+    def off_threshold(self, plot):
+        """The plot area's pixels more than a pixel and a half off the threshold line (all when none)."""
+        mask = inner_mask(plot)
+        if plot["thresholdX"] >= 0:
+            cx = np.arange(plot["width"]) + 0.5
+            mask &= (np.abs(cx - plot["thresholdX"]) > 1.5)[None, :]
+        return mask
+
+    def test_every_kind_is_drawn_of_the_generated_events(self):
+        kinds = {p["kind"] for p in self.plots.values()}
+        self.assertEqual(kinds, {"dotPlot", "contourPlot", "histPlot", "heatPlot", "3DPlot"})
+        self.assertEqual(self.doc["events"], KINDS_EVENTS)
+        for well in self.doc["wells"]:
+            keywords, names, events = self.events[well["well"]]
+            self.assertEqual(events.shape[0], KINDS_EVENTS, well["well"])
+            self.assertEqual(well["events"], KINDS_EVENTS, well["well"])
+            self.assertEqual(keywords["$TR"], "%s,%d" % (self.doc["threshold"]["parameter"],
+                                                         self.doc["threshold"]["value"]))
+        for p in self.plots.values():
+            self.assertEqual(png_size(os.path.join(self.folder, p["png"])), (p["width"], p["height"]))
+        self.assertEqual(len(self.plots["hist-overlays.png"]["hist"]["layers"]), 4, "the base and three wells")
+
+    def test_histogram_counts_are_the_events_binned(self):
+        p = self.plots["hist.png"]
+        h = p["hist"]
+        self.assertEqual(h["sigma"], 0)
+        expected = hist_bins(self.column("A01", p["xParameter"]), h["left"], h["right"])
+        self.assertEqual(list(expected), h["bins"])
+        self.assertEqual(sum(h["bins"]), KINDS_EVENTS)
+
+    def test_bins_fill_up_to_their_computed_height_within_a_pixel(self):
+        # Raw counts (sigma 0) binned here: every pixel of the plot area off the edge is filled exactly
+        # when it lies under the computed height; plateaus of equal bins are flat to the pixel.
+        p = self.plots["hist.png"]
+        h = p["hist"]
+        bins = hist_bins(self.column("A01", p["xParameter"]), h["left"], h["right"])
+        state = hist_coverage(bins, p, h["left"], h["right"])
+        ink = np.any(self.picture(p["png"]) != 255, axis=2)
+        area = inner_mask(p) & (state >= 0)
+        wrong = area & (ink != (state == 1))
+        self.assertEqual(int(wrong.sum()), 0, "pixels off the computed area: %r" % (np.argwhere(wrong)[:10],))
+        self.assertGreater(int((area & (state == 1)).sum()), 5000)
+        # The edge itself: in each column the topmost ink lies within a pixel of the computed height.
+        m11, _, _, m22, dx, dy = p["mapping"]
+        plateaus = [k for k in range(1, 255) if bins[k - 1] == bins[k] == bins[k + 1] and bins[k] > 0]
+        for k in plateaus:
+            x = int(m11 * (h["left"] + (k + 0.5) * (h["right"] - h["left"]) / 255.0) + dx)
+            rows = np.nonzero(ink[:, x] & inner_mask(p)[:, x])[0]
+            self.assertTrue(len(rows) and abs(rows[0] + 0.5 - (m22 * bins[k] + dy)) <= 1.0, "bin %d" % k)
+
+    def test_fill_is_red_over_white_at_half_alpha_without_outline(self):
+        p = self.plots["hist.png"]
+        pixels = self.picture(p["png"])[inner_mask(p)]
+        white = np.all(pixels == 255, axis=1)
+        red = np.all(np.abs(pixels - [255, 127, 127]) <= 2, axis=1)
+        self.assertGreater(int(red.sum()), 5000)
+        self.assertTrue(np.all(white | red), "no outline nor other colour: %r" % (pixels[~(white | red)][:5],))
+
+    def test_overlays_are_drawn_last_row_first_so_the_first_row_lies_on_top(self):
+        p = self.plots["hist-overlays.png"]
+        h = p["hist"]
+        layers = h["layers"]
+        self.assertNotEqual(layers[0]["well"], "A01", "the first visual row is an overlaid well")
+        states = [hist_coverage(hist_bins(self.column(l["well"], p["xParameter"]), h["left"], h["right"]), p,
+                                h["left"], h["right"]) for l in layers]
+        certain = inner_mask(p) & np.all([s >= 0 for s in states], axis=0)
+        expected = np.full(self.picture(p["png"]).shape, 255.0)
+        for layer, state in reversed(list(zip(layers, states))):
+            self.assertEqual((layer["show"], layer["fill"], layer["lineStyle"]), (True, True, 0))
+            expected = np.where((state == 1)[:, :, None], blend(expected, layer["fillColor"]), expected)
+        got = self.picture(p["png"])
+        off = certain & np.any(np.abs(got - expected) > 3, axis=2)
+        self.assertEqual(int(off.sum()), 0, "pixels off the composite: %r" % (np.argwhere(off)[:10],))
+        # Where all four lie on each other, any other row on top would give another colour.
+        everywhere = certain & np.all([s == 1 for s in states], axis=0)
+        self.assertGreater(int(everywhere.sum()), 500)
+        colours = [l["fillColor"] for l in layers]
+        for top in range(1, len(layers)):
+            order = colours[top:top + 1] + colours[:top] + colours[top + 1:]
+            other = np.full(3, 255.0)
+            for colour in reversed(order):
+                other = blend(other, colour)
+            self.assertTrue(np.all(np.any(np.abs(got[everywhere] - other) > 6, axis=1)), layers[top]["well"])
+
+    def test_heat_and_3d_plot_areas_are_white_but_for_the_threshold_line(self):
+        value = self.doc["threshold"]["value"]
+        for png in ("heat.png", "3d.png"):
+            p = self.plots[png]
+            self.assertEqual(p["xParameter"], self.doc["threshold"]["parameter"])
+            m11, _, _, _, dx, _ = p["mapping"]
+            self.assertLessEqual(abs(p["thresholdX"] - (m11 * value + dx)), 1.0, png)
+            pixels = self.picture(png)
+            off = self.off_threshold(p)
+            self.assertTrue(np.all(pixels[off] == 255), png)
+            line = inner_mask(p) & ~off
+            self.assertGreater(int(np.any(pixels[line] != 255, axis=1).sum()), 50, png + ": the line is drawn")
+
+    def test_3d_plot_has_no_tool_bar(self):
+        heat, three = self.plots["heat.png"], self.plots["3d.png"]
+        self.assertEqual((three["toolWidth"], three["toolButtons"]), (0, 0))
+        self.assertGreater(heat["toolButtons"], 0)
+        self.assertAlmostEqual(three["plotRect"][2], heat["plotRect"][2] + heat["toolWidth"])
+        for p, inked in ((heat, True), (three, False)):
+            # Between the plot area's frame and the widget's.
+            left, top, width, height = p["plotRect"]
+            frame = int(math.ceil(p["graphFrameWidth"]))
+            strip = self.picture(p["png"])[frame:p["height"] - frame,
+                                           int(math.ceil(left + width)) + 1:p["width"] - frame]
+            self.assertEqual(bool(np.any(strip != 255)), inked, p["png"])
+
+    def test_contours_are_black_lines_at_halvings_of_the_maximum(self):
+        p = self.plots["contour.png"]
+        c = p["contour"]
+        levels = [l["level"] for l in c["levels"]]
+        self.assertEqual(len(levels), 10)
+        for k, level in enumerate(levels):
+            self.assertAlmostEqual(level / c["maximum"], 0.5 ** (k + 1), delta=1e-12)
+        pixels = self.picture(p["png"])[self.off_threshold(p)]
+        black = np.all(pixels == 0, axis=1)
+        self.assertGreater(int(black.sum()), 500)
+        self.assertTrue(np.all(black | np.all(pixels == 255, axis=1)), "lines only, no fill")
+
+    def test_dot_plot_shows_the_events(self):
+        p = self.plots["dot.png"]
+        pixels = self.picture(p["png"])[self.off_threshold(p)]
+        self.assertGreater(int(np.any(pixels != 255, axis=1).sum()), 5000)
+
+
 class TickStepTest(unittest.TestCase):
     def test_table(self):
         for a, step in ((262144, 20000), (1024, 100), (4, 0.5), (0.5, 0.5), (7000, 1000), (1000, 100),
