@@ -82,6 +82,7 @@ void CZarvoLibraryContext::Reset()
     ExitQtApplication();
     m_engines.clear();
     m_bRawGeneration = false;
+    m_bRawSelection = true;
     m_hostContext.store(0);
     m_acquisitionSink.store(nullptr);
     m_checkBackupName.store(nullptr);
@@ -183,6 +184,12 @@ void TerminateZarvo13(void)
 bool EnableRAWDataFileGeneration(bool enable)
 {
     CZarvoLibraryContext::Instance().SetRAWDataFileGeneration(enable);
+    return enable;
+}
+
+bool EnableRAWDataFileSelection(bool enable)
+{
+    CZarvoLibraryContext::Instance().SetRAWDataFileSelection(enable);
     return enable;
 }
 

@@ -69,6 +69,9 @@ public:
     std::vector<CZarvoAssayEngine*>& GetEngines() { return m_engines; }
     bool IsRAWDataFileGenerationEnabled() const { return m_bRawGeneration; }
     void SetRAWDataFileGeneration(bool on) { m_bRawGeneration = on; }
+    // Whether offline drivers play raw-data files (a driver's own choice comes first).
+    bool IsRAWDataFileSelectionEnabled() const { return m_bRawSelection; }
+    void SetRAWDataFileSelection(bool on) { m_bRawSelection = on; }
     // The host's value handed back as the first argument of every host call-back.
     intptr_t GetHostContext() const { return m_hostContext.load(); }
     void SetHostContext(intptr_t host) { m_hostContext.store(host); }
@@ -106,6 +109,7 @@ private:
     std::unique_ptr<CAcqBuffMgr> m_pool;
     std::vector<CZarvoAssayEngine*> m_engines;
     bool m_bRawGeneration = false;
+    bool m_bRawSelection = true;
     std::atomic<intptr_t> m_hostContext{0};
     std::atomic<IZarvoAcquisitionSink*> m_acquisitionSink{nullptr};
     CZarvoUSBLink* m_usbLink = nullptr;
@@ -132,6 +136,7 @@ extern "C"
 ZARVO_EXPORT bool InitZarvo13(void);
 ZARVO_EXPORT void TerminateZarvo13(void);
 ZARVO_EXPORT bool EnableRAWDataFileGeneration(bool enable);
+ZARVO_EXPORT bool EnableRAWDataFileSelection(bool enable);
 // Any pointer may be null.
 ZARVO_EXPORT int32_t GetZarvoDLLVersion(uint16_t* major, uint16_t* minor, uint16_t* release, uint16_t* build);
 ZARVO_EXPORT intptr_t CreateQtApplication(const char* executablePath);

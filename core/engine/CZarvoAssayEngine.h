@@ -59,6 +59,9 @@ public:
     virtual bool IsInstrumentCheck();
     // This engine as the instrument check's engine, null for every other engine.
     virtual CZarvoCheckAssayEngine* GetInstrumentCheckEngine() { return nullptr; }
+    // Worklists run without adjust settings: the sequencer pauses once before its first sample instead, so
+    // that the host gets its moment before acquiring.
+    virtual bool SkipsAdjustSettings() { return false; }
 
     CZarvoAssayEngine* GetAssayEngine() override { return this; }
 
@@ -99,6 +102,13 @@ public:
     bool GetAutomationMode() const override { return m_bAutomationMode; }
     void SetAutomationMode(bool on) { m_bAutomationMode = on; }
     void SetRefreshRate(int rate) { m_nRefreshRate = rate; }
+    // The lasers the host chose for the acquisitions that follow.
+    void SetBlueLaserInUse(bool on) { m_bBlueLaserInUse = on; }
+    void SetRedLaserInUse(bool on) { m_bRedLaserInUse = on; }
+    void SetVioletLaserInUse(bool on) { m_bVioletLaserInUse = on; }
+    bool IsBlueLaserInUse() const { return m_bBlueLaserInUse; }
+    bool IsRedLaserInUse() const { return m_bRedLaserInUse; }
+    bool IsVioletLaserInUse() const { return m_bVioletLaserInUse; }
     int GetRefreshRate() const { return m_nRefreshRate; }
     int GetChannelsToUse() const { return m_nChannelsToUse; }
     short GetInstrumentType() const { return m_shInstrumentType; }
@@ -377,6 +387,9 @@ protected:
     bool m_b10xGainApplied = false;
     std::unique_ptr<QFile> m_pLogFile;
     int m_nRefreshRate = 0;
+    bool m_bBlueLaserInUse = true;
+    bool m_bRedLaserInUse = false;
+    bool m_bVioletLaserInUse = false;
     short m_shConnectedInstrumentType = 0;
     short m_shInstrumentType = 0;
     HostCallbacks m_callbacks;

@@ -687,6 +687,12 @@ int CZarvoSequencerProtocol::State7()
             abort(Host());
         return Hold();
     }
+    if (m_pEngine->SkipsAdjustSettings())
+    {
+        // No adjust settings: the host gets one pause before the first sample instead.
+        m_bPauseRequested = true;
+        return GoTo(9);
+    }
     // A failed start has ended the run; its code is the tick's result.
     if (const int result = StartChild(kAdjustSettings, false))
         return result;

@@ -182,7 +182,7 @@ int CZarvoRunDriverDetached::GetStatus(long& status)
 
 int CZarvoRunDriverDetached::Connect()
 {
-    if (!m_bRAWFileSelection)
+    if (!IsRAWDataFileSelectionEnabled())
         return 0;
     QString path = FindDefaultRawFile();
     if (CanUseThisRAWFile(path))
@@ -319,9 +319,14 @@ void CZarvoRunDriverDetached::SetPlaybackPath(const QString& path)
 
 // The sequencer offers the choice before every sample: the same recording chosen again goes on where the
 // last sample stopped, another starts at its first sample.
+bool CZarvoRunDriverDetached::IsRAWDataFileSelectionEnabled() const
+{
+    return m_optRAWFileSelection.value_or(CZarvoLibraryContext::Instance().IsRAWDataFileSelectionEnabled());
+}
+
 int CZarvoRunDriverDetached::SelectRAWPlaybackFile()
 {
-    if (!m_bRAWFileSelection)
+    if (!IsRAWDataFileSelectionEnabled())
         return 5;
     const QString previous = m_strPlaybackPath;
     if (ZarvoGetRAWFileNameCallback callback = ZarvoDriverCallbacks::Instance().getRAWFileName.load())

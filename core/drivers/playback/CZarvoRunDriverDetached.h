@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class CAcqBuffer;
@@ -109,7 +110,9 @@ public:
     void RecordDCLevelValues(bool on) override { m_bRecordDCLevels = on; }
     int ReadDCLevel(int channel) override;
 
-    void EnableRAWDataFileSelection(bool on) { m_bRAWFileSelection = on; }
+    // This driver's own choice; without one the library-wide switch (EnableRAWDataFileSelection) holds.
+    void EnableRAWDataFileSelection(bool on) { m_optRAWFileSelection = on; }
+    bool IsRAWDataFileSelectionEnabled() const;
     int SelectRAWPlaybackFile();
     bool CanUseThisRAWFile(QString& path);
     int GetPersistentSettings(char* buffer, long size, long& length);
@@ -163,7 +166,7 @@ private:
     long m_lnBlockBytes = kBlockBytes;
     int m_nPlaybackIntervalMs = kMaxPlaybackIntervalMs;
     int m_nAnalogPLDMajorVersion = 5;
-    bool m_bRAWFileSelection = true;
+    std::optional<bool> m_optRAWFileSelection;
     QString m_strPlaybackPath;
     QFile m_PlaybackFile;
     bool m_bHasHeader = false;

@@ -240,6 +240,27 @@ TEST_F(SequencerTest, WorklistRunsEveryPositionAndReplicateInOrder)
     EXPECT_EQ(engine->GetActiveWorklist(), nullptr);
 }
 
+// An engine that skips adjust settings gets the sequencer's one pause before the first sample instead, and
+// no pause before the later ones.
+TEST_F(SequencerTest, SkippingAdjustSettingsPausesOnceBeforeTheFirstSample)
+{
+    engine->skipAdjustSettings = true;
+    Use(Well(1, 1), "a1");
+    Use(Well(1, 2), "a2");
+    int samplingRunsAtPause = -1;
+    host.onPauseText = [&](bool resumed)
+    {
+        if (!resumed)
+            samplingRunsAtPause = sampling->runs;
+    };
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(adjust->runs, 0);
+    EXPECT_EQ(sampling->runs, 2);
+    EXPECT_EQ(host.calls.count("SetPauseResumeBtnText(0)"), 1);
+    EXPECT_EQ(samplingRunsAtPause, 0);
+    EXPECT_TRUE(host.calls.contains("SequencerProtocolComplete(0)"));
+}
+
 TEST_F(SequencerTest, EmptyRunListGoesStraightToTheQuickCleanAndCompletes)
 {
     ASSERT_TRUE(Run());

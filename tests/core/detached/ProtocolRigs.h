@@ -34,6 +34,7 @@ public:
     QStringList log;
     QString name = QStringLiteral("Test");
     float concentration = 100.0f;
+    bool skipAdjustSettings = false;
 
     int GetName(QString& text) override
     {
@@ -47,6 +48,7 @@ public:
         return CTestAssayEngine::AddLogEntry(type, text);
     }
     float GetConcForClogDetection() override { return concentration; }
+    bool SkipsAdjustSettings() override { return skipAdjustSettings; }
     template <typename T> T* Add(std::unique_ptr<T> protocol)
     {
         T* raw = protocol.release();
