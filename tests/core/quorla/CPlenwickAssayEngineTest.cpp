@@ -1,0 +1,203 @@
+// The main program's engine over the stand-in instrument: its protocols by name, the sampling protocol's
+// end, its log line, the host's keywords, laser use, the skip flag and the RAW file selection switch.
+#include "CPlenwickAssayEngine.h"
+#include "CPlenwickSamplingProtocol.h"
+
+#include "base/ZarvoLibrary.h"
+#include "drivers/playback/CZarvoRunDriverDetached.h"
+#include "engine/CZarvoPersistenceEngine.h"
+#include "files/CZarvoFCSSession.h"
+#include "platform/ZarvoClock.h"
+#include "protocols/CZarvoQuickCleanProtocolTivan96.h"
+#include "runner/CZarvoProtocolEngine.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+class PlenwickEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CZarvoLibraryContext::Instance().Reset();
+        ASSERT_TRUE(CZarvoLibraryContext::Instance().Start());
+        ZarvoClock::SetSource(&clock);
+        ZarvoClock::SetTimeScale(1.0);
+        ASSERT_EQ(engine.Initialize(&instrument), 0);
+    }
+    void TearDown() override
+    {
+        engine.Shutdown();
+        ZarvoClock::SetSource(nullptr);
+        CZarvoLibraryContext::Instance().Reset();
+    }
+    void Tick(qint64 ms = 100)
+    {
+        clock.Advance(ms);
+        engine.GetProtocolEngine()->ServiceTick();
+    }
+    bool TickUntil(const std::function<bool()>& done, int limit = 3000)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            Tick();
+        return done();
+    }
+    CZarvoProtocol* Find(const QString& name)
+    {
+        CZarvoProtocol* protocol = nullptr;
+        engine.FindProtocol(name, protocol);
+        return protocol;
+    }
+    static QString Step(CZarvoProtocol* protocol)
+    {
+        QString text;
+        protocol->GetStepDescription(text);
+        return text;
+    }
+
+    CZarvoManualClock clock;
+    CTestInstrumentDriver instrument;
+    CPlenwickAssayEngine engine;
+};
+} // namespace
+
+TEST_F(PlenwickEngineTest, TheManagersProtocolsAreFoundByNameAndOnlyMaybeCleanHasItsFlag)
+{
+    const struct
+    {
+        const char* name;
+        bool maybeClean;
+    } cases[] = {{"Adjust Settings Protocol", false}, {"Sampling Protocol", false},
+                 {"Quick Clean Protocol", false},     {"Back Flush Protocol", false},
+                 {"MaybeClean Protocol", true},       {"Zarvo Sequencer", false}};
+    for (const auto& c : cases)
+    {
+        CZarvoProtocol* protocol = Find(c.name);
+        ASSERT_NE(protocol, nullptr) << c.name;
+        EXPECT_EQ(protocol->GetProtocolName(), QString(c.name));
+        if (auto* clean = dynamic_cast<CZarvoQuickCleanProtocolTivan96*>(protocol))
+            EXPECT_EQ(clean->IsMaybeClean(), c.maybeClean) << c.name;
+        else
+            EXPECT_FALSE(c.maybeClean) << c.name;
+    }
+    EXPECT_EQ(Find("Zarvo Cleaner"), nullptr);
+}
+
+// The acquiring step ends on the tick after the host switches event detection off, or at the time to
+// acquire; either way the protocol completes and logs its sample.
+TEST_F(PlenwickEngineTest, SamplingAcquiresUntilDetectionIsSwitchedOffOrItsTimeIsOver)
+{
+    const struct
+    {
+        const char* name;
+        bool hostStops;
+        qint64 expectedMs; // how long the acquiring step lasts
+    } cases[] = {{"host switches detection off", true, 700}, {"time to acquire over", false, 2000}};
+    int sample = 3;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* sampling = dynamic_cast<CPlenwickSamplingProtocol*>(Find("Sampling Protocol"));
+        ASSERT_NE(sampling, nullptr);
+        sampling->ChangeMaxTimeToAcquire(2000);
+        EXPECT_EQ(sampling->GetMaxTimeToAcquire(), 2000);
+        engine.SetSampleCounter(sample);
+        QStringList ends;
+        const auto connection = QObject::connect(sampling, &CZarvoProtocol::EndOfProtocol,
+                                                 [&](const QString& name, const QString&) { ends << name; });
+        ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(sampling, 0), 0);
+        ASSERT_TRUE(TickUntil([&] { return Step(sampling).startsWith("Acquiring"); }));
+        const qint64 start = clock.MonotonicMs();
+        Tick();
+        EXPECT_TRUE(instrument.Run().IsEventDetectionOn());
+        ASSERT_TRUE(TickUntil([&] {
+            if (c.hostStops && clock.MonotonicMs() - start >= c.expectedMs)
+                instrument.Run().DisableEventDetection();
+            return !Step(sampling).startsWith("Acquiring");
+        }));
+        EXPECT_NEAR(double(clock.MonotonicMs() - start), double(c.expectedMs), 100.0);
+        ASSERT_TRUE(TickUntil([&] { return sampling->GetStatus() == CZarvoProtocol::ProtocolIdle; }));
+        EXPECT_EQ(ends, QStringList({"Sampling Protocol"}));
+        EXPECT_FALSE(instrument.Run().IsEventDetectionOn());
+        QObject::disconnect(connection);
+
+        QString log;
+        engine.GetAllLogEntries(15, log);
+        const QString started = QStringLiteral("STATUS : Sampling Protocol Started for Sample # %1 ").arg(sample);
+        ASSERT_TRUE(log.contains(started)) << log.toStdString();
+        EXPECT_GT(log.indexOf("STATUS : Sampling Protocol Completed", log.indexOf(started)), 0);
+        EXPECT_EQ(log.contains("The run timed out before enough events were acquired."), !c.hostStops);
+        ++sample;
+    }
+}
+
+TEST_F(PlenwickEngineTest, HostKeywordsGoIntoTheNextDataSetOnly)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    CZarvoPersistenceEngine* persistence = engine.GetPersistenceEngine();
+    CZarvoFCSSession* session = nullptr;
+    ASSERT_EQ(persistence->OpenFCSSession(qPrintable(folder.filePath("session.fcs")), ZarvoCreate, session, false,
+                                          false),
+              0);
+    engine.AddKeyPairToFCSDataset("ZRV$COUNTGATE", "R1");
+    engine.AddKeyPairToFCSDataset("ZRV$TERMCOUNT", "500");
+    engine.AddKeyPairToFCSDataset("ZRV$TERMCOUNT", "1000");
+    ASSERT_EQ(persistence->AppendFCSDataset(session, true), 0);
+    ASSERT_EQ(persistence->AppendFCSDataset(session, true), 0);
+    ASSERT_EQ(session->GetNumDatasets(), 2);
+
+    const struct
+    {
+        int dataset;
+        const char* keyword;
+        const char* value; // null: absent
+    } cases[] = {{0, "ZRV$COUNTGATE", "R1"}, {0, "ZRV$TERMCOUNT", "1000"}, {1, "ZRV$COUNTGATE", nullptr},
+                 {1, "ZRV$TERMCOUNT", nullptr}};
+    for (const auto& c : cases)
+    {
+        QString value;
+        const bool found = session->GetKeywordValue(c.dataset, c.keyword, value) == 0;
+        EXPECT_EQ(found, c.value != nullptr) << c.dataset << " " << c.keyword;
+        EXPECT_EQ(value, QString(c.value ? c.value : "")) << c.keyword;
+    }
+    persistence->CloseFCSSessionWithoutChanges(session);
+}
+
+TEST_F(PlenwickEngineTest, LaserUseAndTheSkipFlagAreKeptAsTheHostSetThem)
+{
+    EXPECT_TRUE(engine.IsBlueLaserInUse());
+    EXPECT_FALSE(engine.IsRedLaserInUse());
+    EXPECT_FALSE(engine.IsVioletLaserInUse());
+    engine.SetBlueLaserInUse(false);
+    engine.SetRedLaserInUse(true);
+    engine.SetVioletLaserInUse(true);
+    EXPECT_FALSE(engine.IsBlueLaserInUse());
+    EXPECT_TRUE(engine.IsRedLaserInUse());
+    EXPECT_TRUE(engine.IsVioletLaserInUse());
+
+    EXPECT_FALSE(engine.SkipsAdjustSettings());
+    engine.SetSkipAdjustSettings(true);
+    EXPECT_TRUE(engine.SkipsAdjustSettings());
+}
+
+// The library-wide switch holds for offline drivers until a driver makes its own choice.
+TEST_F(PlenwickEngineTest, RawFileSelectionFollowsTheLibrarySwitchUnlessTheDriverChose)
+{
+    CZarvoRunDriverDetached detached;
+    EXPECT_TRUE(detached.IsRAWDataFileSelectionEnabled());
+    EXPECT_FALSE(EnableRAWDataFileSelection(false));
+    EXPECT_FALSE(detached.IsRAWDataFileSelectionEnabled());
+    EXPECT_EQ(detached.SelectRAWPlaybackFile(), 5);
+    EXPECT_TRUE(EnableRAWDataFileSelection(true));
+    EXPECT_TRUE(detached.IsRAWDataFileSelectionEnabled());
+    detached.EnableRAWDataFileSelection(false);
+    EXPECT_FALSE(detached.IsRAWDataFileSelectionEnabled());
+    EXPECT_EQ(detached.SelectRAWPlaybackFile(), 5);
+}
