@@ -4,6 +4,10 @@ major tick step, tick positions snapped to pixel centres, and which tick labels 
 
 Text widths and line heights are measured by the program (they depend on the fonts installed) and taken as
 inputs; everything derived from them is recomputed.
+
+The plot kinds (quorla_plotsnap --kinds) are checked against the events of the wells it writes, read back
+here: the histogram's counts and the pixels of its area, alone and with three wells overlaid, the contour
+levels, and plot areas that must stay white.
 """
 
 import json

@@ -226,15 +226,6 @@ QStringList parametersOfKind(const TRunItem& run, bool logarithmic)
     return names;
 }
 
-// Answers the count-scale menu with the scale the snapshot wants.
-class TSnapHistPlotter : public THistPlotter
-{
-public:
-    using THistPlotter::THistPlotter;
-    int countScaleMenu(QMouseEvent*) override { return answer; }
-    int answer = -1;
-};
-
 QJsonArray colourJson(const QColor& colour)
 {
     return QJsonArray{colour.red(), colour.green(), colour.blue(), colour.alpha()};
@@ -248,7 +239,7 @@ QJsonArray mappingJson(const QTransform& m)
 // The wells of the plot kinds: A01 the plots' own, A02 to A04 overlaid on its histogram; the threshold on
 // FSC-HLin.
 constexpr int kWells = 4;
-constexpr double kMedianFactors[kWells] = {1.0, 0.6, 1.4, 0.8};
+constexpr double kMedianFactors[kWells] = {1.0, 1.25, 1.6, 2.0};
 constexpr int kThreshold = 300;
 const char kTrigger[] = "FSC-HLin,300";
 
@@ -265,20 +256,16 @@ std::unique_ptr<TPlotBase> kindPlot(const QString& name, const QString& kind, co
     plot->resize(size);
     plot->setAttribute(Qt::WA_DontShowOnScreen);
     plot->show();
-    if (kind == QLatin1String("histPlot"))
-        plot->setPlotter(new TSnapHistPlotter(plot.get()), true);
-    else if (TAbstractPlotter* plotter = plot->createPlotter(kind))
+    // A histogram takes its count scale from the plot when it is installed, as from a stored plot.
+    if (countScale > 0)
+        plot->setHistoCount(countScale, false);
+    if (TAbstractPlotter* plotter = plot->createPlotter(kind))
         plot->setPlotter(plotter, true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     plot->setXParameter(x);
     if (!y.isEmpty())
         plot->setYParameter(y);
     plot->slotSetBaseGroupItem(item);
-    if (auto* hist = dynamic_cast<TSnapHistPlotter*>(plot->plotter()); hist && countScale > 0)
-    {
-        hist->answer = countScale;
-        hist->changeCountScale(nullptr);
-    }
     QApplication::processEvents();
     return plot;
 }
@@ -316,7 +303,7 @@ QJsonObject kindJson(TPlotBase& plot, const QString& png)
 }
 
 // The histogram's counts on the full X range (the same for every well of the plot).
-QJsonObject histJson(TPlotBase& plot, TSnapHistPlotter& plotter)
+QJsonObject histJson(TPlotBase& plot, const THistPlotter& plotter)
 {
     QJsonArray bins;
     for (const qint32 count : plotter.bins())
@@ -425,20 +412,28 @@ int snapKinds(const QDir& out, int events, QTextStream& err)
     }
 
     // A histogram of the well alone, drawn the plain way (no analysis method: no overlays), raw counts; its
-    // count scale a step above the highest bin.
+    // count scale a step above the highest bin, found by a first drawing.
     group.setAnalysisMethod(nullptr);
     int countScale = 0;
+    for (int pass = 0; pass < 2; ++pass)
     {
-        auto plot = kindPlot(QStringLiteral("3"), QStringLiteral("histPlot"), grn, QString(), wide, base);
-        auto* plotter = static_cast<TSnapHistPlotter*>(plot->plotter());
+        auto plot =
+            kindPlot(QStringLiteral("3"), QStringLiteral("histPlot"), grn, QString(), wide, base, countScale);
+        auto* plotter = qobject_cast<THistPlotter*>(plot->plotter());
+        if (!plotter)
+        {
+            err << "no histogram plotter\n";
+            return 1;
+        }
         plotter->setSmoothing(0.0);
+        // The plotter keeps the counts it drew last: those of this drawing at sigma 0.
         renderPlot(*plot);
-        const qint32 highest = *std::max_element(plotter->bins().begin(), plotter->bins().end());
-        countScale = std::max(10, int(std::ceil(highest * 1.25 / 1000.0)) * 1000);
-        plotter->answer = countScale;
-        plotter->changeCountScale(nullptr);
-        QApplication::processEvents();
-        if (!save(*plot, QStringLiteral("hist.png"), {{"hist", histJson(*plot, *plotter)}}))
+        if (pass == 0)
+        {
+            const qint32 highest = *std::max_element(plotter->bins().begin(), plotter->bins().end());
+            countScale = std::max(10, int(std::ceil(highest * 1.25 / 1000.0)) * 1000);
+        }
+        else if (!save(*plot, QStringLiteral("hist.png"), {{"hist", histJson(*plot, *plotter)}}))
             return 1;
     }
 
@@ -448,12 +443,11 @@ int snapKinds(const QDir& out, int events, QTextStream& err)
     {
         auto plot =
             kindPlot(QStringLiteral("4"), QStringLiteral("histPlot"), grn, QString(), wide, base, countScale);
-        auto* plotter = static_cast<TSnapHistPlotter*>(plot->plotter());
-        plotter->setSmoothing(0.0);
+        auto* plotter = qobject_cast<THistPlotter*>(plot->plotter());
         TOverlayModel* model = plot->attachedModel();
-        if (!model)
+        if (!plotter || !model)
         {
-            err << "the histogram has no overlay model\n";
+            err << "no histogram plotter with an overlay model\n";
             return 1;
         }
         for (int w = 1; w < kWells; ++w)
@@ -468,6 +462,7 @@ int snapKinds(const QDir& out, int events, QTextStream& err)
             head->setFillColor(fills[row]);
             head->setLineStyle(0);
         }
+        plotter->setSmoothing(0.0);
         model->setVisualOrder({2, 0, 3, 1});
         QJsonArray layers;
         for (const TOverlayItemHead* head : model->headsInVisualOrder())
