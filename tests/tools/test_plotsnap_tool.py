@@ -366,13 +366,31 @@ class PlotKindsSnapTest(unittest.TestCase):
         wrong = area & (ink != (state == 1))
         self.assertEqual(int(wrong.sum()), 0, "pixels off the computed area: %r" % (np.argwhere(wrong)[:10],))
         self.assertGreater(int((area & (state == 1)).sum()), 5000)
-        # The edge itself: in each column the topmost ink lies within a pixel of the computed height.
+
+    def test_equal_bins_fill_up_to_the_computed_height_within_a_pixel(self):
+        # A05's values stand at the middles of bins 40 to 199 in turn: equal raw counts (sigma 0), a flat
+        # top whose every column is inked from within a pixel of the computed height down to the baseline.
+        p = self.plots["hist-equal.png"]
+        h = p["hist"]
+        self.assertEqual(h["sigma"], 0)
+        bins = hist_bins(self.column("A05", p["xParameter"]), h["left"], h["right"])
+        self.assertEqual(list(bins), h["bins"])
+        per_bin = KINDS_EVENTS // 160
+        self.assertTrue(all(per_bin <= bins[k] <= per_bin + 1 for k in range(40, 200)))
+        self.assertEqual(int(bins[:40].sum() + bins[200:].sum()), 0)
         m11, _, _, m22, dx, dy = p["mapping"]
-        plateaus = [k for k in range(1, 255) if bins[k - 1] == bins[k] == bins[k + 1] and bins[k] > 0]
-        for k in plateaus:
-            x = int(m11 * (h["left"] + (k + 0.5) * (h["right"] - h["left"]) / 255.0) + dx)
-            rows = np.nonzero(ink[:, x] & inner_mask(p)[:, x])[0]
-            self.assertTrue(len(rows) and abs(rows[0] + 0.5 - (m22 * bins[k] + dy)) <= 1.0, "bin %d" % k)
+        ink = np.any(self.picture(p["png"]) != 255, axis=2)
+        inner = inner_mask(p)
+        height = m22 * per_bin + dy
+        columns = range(int(math.ceil(m11 * (h["left"] + 41 * (h["right"] - h["left"]) / 255.0) + dx)),
+                        int(m11 * (h["left"] + 198 * (h["right"] - h["left"]) / 255.0) + dx))
+        self.assertGreater(len(columns), 200)
+        for x in columns:
+            rows = np.nonzero(ink[:, x] & inner[:, x])[0]
+            self.assertTrue(len(rows), "column %d" % x)
+            self.assertLessEqual(abs(rows[0] + 0.5 - height), 1.0, "column %d" % x)
+            self.assertEqual(len(rows), rows[-1] - rows[0] + 1, "column %d is filled to the baseline" % x)
+            self.assertGreaterEqual(rows[-1] + 0.5, dy - 3.0, "column %d" % x)
 
     def test_fill_is_red_over_white_at_half_alpha_without_outline(self):
         p = self.plots["hist.png"]

@@ -53,9 +53,10 @@ const char kUsage[] =
     "heights, frame and tick widths, plot rectangle, label bands, mapping, axis ranges, every tick and tick\n"
     "label drawn (with the label's measured text width), the title and the axis label texts.\n"
     "\n"
-    "With --kinds, writes four generated wells A01 to A04 of N events each (default 1,000,000; threshold on\n"
+    "With --kinds, writes five generated wells A01 to A05 of N events each (default 1,000,000; threshold on\n"
     "FSC-HLin at 300) as OUT_DIR/well-A0n.fcs and renders a dot, contour, heat and 3-D plot of A01's\n"
-    "FSC-HLin and SSC-HLin, its GRN-B-HLin histogram alone and with A02 to A04 overlaid, as\n"
+    "FSC-HLin and SSC-HLin, its GRN-B-HLin histogram alone and with A02 to A04 overlaid, and the histogram\n"
+    "of A05, whose GRN-B-HLin values fill bins 40 to 199 equally, as\n"
     "OUT_DIR/<kind>.png, described in OUT_DIR/kinds.json: plot rectangle, mapping, axes, tool bar, "
     "threshold\n"
     "line, the histogram's counts, scale and overlay layers in visual order, the contour levels.\n"
@@ -72,6 +73,8 @@ struct Generated
     unsigned seed = 20261218;
     double medianFactor = 1.0;
     QByteArray trigger;
+    // GRN-B-HLin at the middles of bins 40 to 199 of the 256 over its range in turn: equal bins.
+    bool equalBins = false;
 };
 
 bool writeGeneratedFile(const QString& path, QString& error, const Generated& generated = Generated())
@@ -127,6 +130,8 @@ bool writeGeneratedFile(const QString& path, QString& error, const Generated& ge
                 generated.medianFactor;
             row[c] = float(std::clamp(median * std::exp(spread(random) * 2.302585), 1.0, 9999.0));
         }
+        if (generated.equalBins)
+            row[2] = float((40 + e % 160 + 0.5) * 10000.0 / 255.0);
         row[4] = float(e / 20);
     }
     CZarvoFCSFile file;
@@ -323,14 +328,16 @@ bool savePng(const QImage& image, const QString& path, QTextStream& err)
     return false;
 }
 
-// Dot, contour, histogram (alone and with three wells overlaid), heat and 3-D plots of the generated wells,
-// as OUT_DIR/<kind>.png with OUT_DIR/kinds.json; the wells' FCS files stay in OUT_DIR for the checks.
+// Dot, contour, histogram (alone, with three wells overlaid, and of equal bins), heat and 3-D plots of the
+// generated wells, as OUT_DIR/<kind>.png with OUT_DIR/kinds.json; the wells' FCS files stay in OUT_DIR for
+// the checks.
 int snapKinds(const QDir& out, int events, QTextStream& err)
 {
     std::vector<std::unique_ptr<TSession>> sessions;
     QList<TRunItem*> runs;
     QJsonArray wells;
-    for (int w = 0; w < kWells; ++w)
+    // A05 after the overlaid wells: equal bins.
+    for (int w = 0; w <= kWells; ++w)
     {
         const QString name = QStringLiteral("well-A%1.fcs").arg(w + 1, 2, 10, QLatin1Char('0'));
         const QString path = out.filePath(name);
@@ -339,7 +346,8 @@ int snapKinds(const QDir& out, int events, QTextStream& err)
         Generated generated;
         generated.events = events;
         generated.seed = 20261218u + unsigned(w);
-        generated.medianFactor = kMedianFactors[w];
+        generated.medianFactor = w < kWells ? kMedianFactors[w] : 1.0;
+        generated.equalBins = w == kWells;
         generated.trigger = kTrigger;
         if (!writeGeneratedFile(path, error, generated))
         {
@@ -411,31 +419,37 @@ int snapKinds(const QDir& out, int events, QTextStream& err)
             return 1;
     }
 
-    // A histogram of the well alone, drawn the plain way (no analysis method: no overlays), raw counts; its
+    // A histogram of a well alone, drawn the plain way (no analysis method: no overlays), raw counts; its
     // count scale a step above the highest bin, found by a first drawing.
     group.setAnalysisMethod(nullptr);
-    int countScale = 0;
-    for (int pass = 0; pass < 2; ++pass)
+    const auto histogramAlone =
+        [&](const QString& name, TGroupItem* item, const QString& png, int& countScale)
     {
-        auto plot =
-            kindPlot(QStringLiteral("3"), QStringLiteral("histPlot"), grn, QString(), wide, base, countScale);
-        auto* plotter = qobject_cast<THistPlotter*>(plot->plotter());
-        if (!plotter)
+        countScale = 0;
+        for (int pass = 0; pass < 2; ++pass)
         {
-            err << "no histogram plotter\n";
-            return 1;
-        }
-        plotter->setSmoothing(0.0);
-        // The plotter keeps the counts it drew last: those of this drawing at sigma 0.
-        renderPlot(*plot);
-        if (pass == 0)
-        {
+            auto plot = kindPlot(name, QStringLiteral("histPlot"), grn, QString(), wide, item, countScale);
+            auto* plotter = qobject_cast<THistPlotter*>(plot->plotter());
+            if (!plotter)
+            {
+                err << "no histogram plotter\n";
+                return false;
+            }
+            plotter->setSmoothing(0.0);
+            // The plotter keeps the counts it drew last: those of this drawing at sigma 0.
+            renderPlot(*plot);
+            if (pass == 1)
+                return save(*plot, png, {{"hist", histJson(*plot, *plotter)}});
             const qint32 highest = *std::max_element(plotter->bins().begin(), plotter->bins().end());
             countScale = std::max(10, int(std::ceil(highest * 1.25 / 1000.0)) * 1000);
         }
-        else if (!save(*plot, QStringLiteral("hist.png"), {{"hist", histJson(*plot, *plotter)}}))
-            return 1;
-    }
+        return false;
+    };
+    int equalScale = 0;
+    int countScale = 0;
+    if (!histogramAlone(QStringLiteral("7"), items[kWells], QStringLiteral("hist-equal.png"), equalScale) ||
+        !histogramAlone(QStringLiteral("3"), base, QStringLiteral("hist.png"), countScale))
+        return 1;
 
     // The same well with A02 to A04 overlaid, each filled half transparent without outline; the rows in a
     // visual order whose first (drawn last, on top) is not the base row.
