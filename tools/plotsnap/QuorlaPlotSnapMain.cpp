@@ -633,21 +633,14 @@ int main(int argc, char** argv)
                              false);
         QApplication::processEvents();
 
-        QImage image(plot.size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::white);
-        plot.render(&image);
         const QString pngName = QStringLiteral("plot-%1.png").arg(n + 1, 2, 10, QLatin1Char('0'));
-        if (!image.save(out.filePath(pngName)))
-        {
-            err << "cannot write " << out.filePath(pngName) << '\n';
+        if (!savePng(renderPlot(plot), out.filePath(pngName), err))
             return 1;
-        }
 
         QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&probe);
         painter.setFont(plot.axisScaleFont());
         const TPlotAxisPainter::Style style = axisStyle(plot);
-        const QTransform m = plot.mapping();
         QJsonObject entry{
             {"png", pngName},
             {"name", plot.plotName()},
@@ -670,7 +663,7 @@ int main(int argc, char** argv)
             {"plotRect", rectJson(plot.plotRect())},
             {"xLabelRect", rectJson(plot.xLabelRect())},
             {"yLabelRect", rectJson(plot.yLabelRect())},
-            {"mapping", QJsonArray{m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()}},
+            {"mapping", mappingJson(plot.mapping())},
             {"xAxis", axisJson(plot.xAxis())},
             {"yAxis", axisJson(plot.yAxis())},
             {"xTicks",
