@@ -241,12 +241,11 @@ QJsonArray mappingJson(const QTransform& m)
     return QJsonArray{m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()};
 }
 
-// The wells of the plot kinds: A01 the plots' own, A02 to A04 overlaid on its histogram; the threshold on
-// FSC-HLin.
+// The wells of the plot kinds: A01 the plots' own, A02 to A04 overlaid on its histogram (A05, of equal
+// bins, comes after them); the threshold on FSC-HLin.
 constexpr int kWells = 4;
 constexpr double kMedianFactors[kWells] = {1.0, 1.25, 1.6, 2.0};
 constexpr int kThreshold = 300;
-const char kTrigger[] = "FSC-HLin,300";
 
 // One plot of a kind over the base well, laid out at its size, without backing image so that every kind
 // draws at once; no corner labels, so that the plot area holds only what the plotter draws.
@@ -348,7 +347,7 @@ int snapKinds(const QDir& out, int events, QTextStream& err)
         generated.seed = 20261218u + unsigned(w);
         generated.medianFactor = w < kWells ? kMedianFactors[w] : 1.0;
         generated.equalBins = w == kWells;
-        generated.trigger = kTrigger;
+        generated.trigger = "FSC-HLin," + QByteArray::number(kThreshold);
         if (!writeGeneratedFile(path, error, generated))
         {
             err << error << '\n';
