@@ -56,8 +56,8 @@ int CPlenwickAssayEngine::PrepareEventDetection()
         return 1;
     for (int c = 0; c < channels; ++c)
     {
-        repository->SetParameterName(c, names[c] + QStringLiteral(" Height"), names[c] + QStringLiteral("-HLin"),
-                                     false, false);
+        repository->SetParameterName(c, names[c] + QStringLiteral(" Height"),
+                                     names[c] + QStringLiteral("-HLin"), false, false);
         repository->MapChannelToParam(c, c);
     }
     repository->SetParameterName(channels, QStringLiteral("Time"), QStringLiteral("TIME"), false, false);

@@ -59,8 +59,9 @@ int CPlenwickSamplingProtocol::OnStart()
     if (result != 0 || !m_pEngine)
         return result;
     // The session's log scan finds each sample's well by this line.
-    m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Sampling Protocol Started for Sample # %1")
-                                               .arg(m_pEngine->GetSampleCounter()));
+    m_pEngine->AddLogEntry(
+        ZarvoLogStatus,
+        QStringLiteral("Sampling Protocol Started for Sample # %1").arg(m_pEngine->GetSampleCounter()));
     if (auto* engine = dynamic_cast<CPlenwickAssayEngine*>(m_pEngine))
         engine->ForgetConcForClogDetection();
     return 0;
@@ -69,7 +70,8 @@ int CPlenwickSamplingProtocol::OnStart()
 // The host ends a sample by switching event detection off: the acquiring step ends on the same tick.
 int CPlenwickSamplingProtocol::OnService()
 {
-    if (m_nStatus == ProtocolRunning && m_bDataAcquisitionOn && m_pRunDriver && !m_pRunDriver->IsEventDetectionOn())
+    if (m_nStatus == ProtocolRunning && m_bDataAcquisitionOn && m_pRunDriver &&
+        !m_pRunDriver->IsEventDetectionOn())
     {
         QString step;
         GetStepDescription(step);

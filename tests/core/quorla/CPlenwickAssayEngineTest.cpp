@@ -1,71 +1,15 @@
 // The main program's engine over the stand-in instrument: its protocols by name, the sampling protocol's
 // end, its log line, the host's keywords, laser use, the skip flag and the RAW file selection switch.
-#include "CPlenwickAssayEngine.h"
+#include "PlenwickEngineRig.h"
+
 #include "CPlenwickSamplingProtocol.h"
 
-#include "base/ZarvoLibrary.h"
 #include "drivers/playback/CZarvoRunDriverDetached.h"
 #include "engine/CZarvoPersistenceEngine.h"
 #include "files/CZarvoFCSSession.h"
-#include "platform/ZarvoClock.h"
 #include "protocols/CZarvoQuickCleanProtocolTivan96.h"
-#include "runner/CZarvoProtocolEngine.h"
-#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <functional>
-
-namespace
-{
-class PlenwickEngineTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        CZarvoLibraryContext::Instance().Reset();
-        ASSERT_TRUE(CZarvoLibraryContext::Instance().Start());
-        ZarvoClock::SetSource(&clock);
-        ZarvoClock::SetTimeScale(1.0);
-        ASSERT_EQ(engine.Initialize(&instrument), 0);
-    }
-    void TearDown() override
-    {
-        engine.Shutdown();
-        ZarvoClock::SetSource(nullptr);
-        CZarvoLibraryContext::Instance().Reset();
-    }
-    void Tick(qint64 ms = 100)
-    {
-        clock.Advance(ms);
-        engine.GetProtocolEngine()->ServiceTick();
-    }
-    bool TickUntil(const std::function<bool()>& done, int limit = 3000)
-    {
-        for (int i = 0; i < limit && !done(); ++i)
-            Tick();
-        return done();
-    }
-    CZarvoProtocol* Find(const QString& name)
-    {
-        CZarvoProtocol* protocol = nullptr;
-        engine.FindProtocol(name, protocol);
-        return protocol;
-    }
-    static QString Step(CZarvoProtocol* protocol)
-    {
-        QString text;
-        protocol->GetStepDescription(text);
-        return text;
-    }
-
-    CZarvoManualClock clock;
-    CTestInstrumentDriver instrument;
-    CPlenwickAssayEngine engine;
-};
-} // namespace
 
 TEST_F(PlenwickEngineTest, TheManagersProtocolsAreFoundByNameAndOnlyMaybeCleanHasItsFlag)
 {
@@ -116,11 +60,13 @@ TEST_F(PlenwickEngineTest, SamplingAcquiresUntilDetectionIsSwitchedOffOrItsTimeI
         const qint64 start = clock.MonotonicMs();
         Tick();
         EXPECT_TRUE(instrument.Run().IsEventDetectionOn());
-        ASSERT_TRUE(TickUntil([&] {
-            if (c.hostStops && clock.MonotonicMs() - start >= c.expectedMs)
-                instrument.Run().DisableEventDetection();
-            return !Step(sampling).startsWith("Acquiring");
-        }));
+        ASSERT_TRUE(TickUntil(
+            [&]
+            {
+                if (c.hostStops && clock.MonotonicMs() - start >= c.expectedMs)
+                    instrument.Run().DisableEventDetection();
+                return !Step(sampling).startsWith("Acquiring");
+            }));
         EXPECT_NEAR(double(clock.MonotonicMs() - start), double(c.expectedMs), 100.0);
         ASSERT_TRUE(TickUntil([&] { return sampling->GetStatus() == CZarvoProtocol::ProtocolIdle; }));
         EXPECT_EQ(ends, QStringList({"Sampling Protocol"}));
@@ -129,7 +75,8 @@ TEST_F(PlenwickEngineTest, SamplingAcquiresUntilDetectionIsSwitchedOffOrItsTimeI
 
         QString log;
         engine.GetAllLogEntries(15, log);
-        const QString started = QStringLiteral("STATUS : Sampling Protocol Started for Sample # %1 ").arg(sample);
+        const QString started =
+            QStringLiteral("STATUS : Sampling Protocol Started for Sample # %1 ").arg(sample);
         ASSERT_TRUE(log.contains(started)) << log.toStdString();
         EXPECT_GT(log.indexOf("STATUS : Sampling Protocol Completed", log.indexOf(started)), 0);
         EXPECT_EQ(log.contains("The run timed out before enough events were acquired."), !c.hostStops);
@@ -143,8 +90,8 @@ TEST_F(PlenwickEngineTest, HostKeywordsGoIntoTheNextDataSetOnly)
     ASSERT_TRUE(folder.isValid());
     CZarvoPersistenceEngine* persistence = engine.GetPersistenceEngine();
     CZarvoFCSSession* session = nullptr;
-    ASSERT_EQ(persistence->OpenFCSSession(qPrintable(folder.filePath("session.fcs")), ZarvoCreate, session, false,
-                                          false),
+    ASSERT_EQ(persistence->OpenFCSSession(qPrintable(folder.filePath("session.fcs")), ZarvoCreate, session,
+                                          false, false),
               0);
     engine.AddKeyPairToFCSDataset("ZRV$COUNTGATE", "R1");
     engine.AddKeyPairToFCSDataset("ZRV$TERMCOUNT", "500");
@@ -158,7 +105,9 @@ TEST_F(PlenwickEngineTest, HostKeywordsGoIntoTheNextDataSetOnly)
         int dataset;
         const char* keyword;
         const char* value; // null: absent
-    } cases[] = {{0, "ZRV$COUNTGATE", "R1"}, {0, "ZRV$TERMCOUNT", "1000"}, {1, "ZRV$COUNTGATE", nullptr},
+    } cases[] = {{0, "ZRV$COUNTGATE", "R1"},
+                 {0, "ZRV$TERMCOUNT", "1000"},
+                 {1, "ZRV$COUNTGATE", nullptr},
                  {1, "ZRV$TERMCOUNT", nullptr}};
     for (const auto& c : cases)
     {
