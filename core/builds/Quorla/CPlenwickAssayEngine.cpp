@@ -14,8 +14,17 @@
 #include "protocols/CZarvoQuickCleanProtocolTivan96.h"
 #include "protocols/CZarvoSequencerProtocol.h"
 
+#include "files/CZarvoFCSFile.h"
+
 #include <algorithm>
 #include <memory>
+
+namespace
+{
+// What tells this assay's data sets from other assays'.
+const QString kAssayKeyword = QStringLiteral("ZRV$ASSAYTYPE");
+const QString kAssayType = QStringLiteral("QUORLA");
+} // namespace
 
 CPlenwickAssayEngine::CPlenwickAssayEngine() = default;
 CPlenwickAssayEngine::~CPlenwickAssayEngine() = default;
@@ -128,6 +137,8 @@ void CPlenwickAssayEngine::AddKeyPairToFCSDataset(const QString& keyword, const 
 int CPlenwickAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 {
     int result = CZarvoAssayEngine::BeginWriteFCS(file);
+    if (!WriteFCSKeywordValuePair(file, kAssayKeyword, kAssayType))
+        result = 1;
     for (const auto& [keyword, value] : m_vecPendingKeywords)
         if (!WriteFCSKeywordValuePair(file, keyword, value))
             result = 1;
@@ -171,4 +182,19 @@ void CPlenwickAssayEngine::ComputeConcForClogDetection()
 float CPlenwickAssayEngine::GetConcForClogDetection()
 {
     return m_bConcentrationComputed ? m_fLastConcentration : CZarvoAssayEngine::GetConcForClogDetection();
+}
+
+int CPlenwickAssayEngine::DetermineFCSAssayCompatibility(CZarvoFCSFile* file, bool, bool)
+{
+    if (!file || !IsAssayCompatible(file, kAssayKeyword, kAssayType, false))
+        return 0;
+    // A five-decade range needs the analog board that can acquire it.
+    QString range;
+    const bool fiveDecades = file->ParseDataset(0) == 0 &&
+                             file->GetKeywordValue(QStringLiteral("$P1R"), range) == 0 &&
+                             range.trimmed().toLongLong() >= 100000;
+    CZarvoRunDriver* run = GetRunDriver();
+    if (fiveDecades && !(run && run->GetAnalogPLDMajorVersion() >= 5))
+        return 3;
+    return IsAssayCompatible(file, kAssayKeyword, kAssayType, true) ? 1 : 2;
 }

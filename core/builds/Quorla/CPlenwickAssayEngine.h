@@ -30,6 +30,9 @@ public:
     void SetEventParameters(float* peaks, float* peakLevels, int count, float width, float area, float time,
                             float* values) override;
     int BeginWriteFCS(CZarvoFCSFile* file) override;
+    // 1 a file of this assay and version, 2 of an older version, 3 acquired in five decades while this
+    // instrument cannot, 0 no file of this assay.
+    int DetermineFCSAssayCompatibility(CZarvoFCSFile* file, bool first, bool second) override;
     bool SkipsAdjustSettings() override { return m_bSkipAdjustSettings; }
 
     // Set before each session: worklists then run without adjust settings.

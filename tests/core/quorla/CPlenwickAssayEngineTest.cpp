@@ -6,6 +6,7 @@
 
 #include "drivers/playback/CZarvoRunDriverDetached.h"
 #include "engine/CZarvoPersistenceEngine.h"
+#include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFCSSession.h"
 #include "protocols/CZarvoQuickCleanProtocolTivan96.h"
 
@@ -117,6 +118,46 @@ TEST_F(PlenwickEngineTest, HostKeywordsGoIntoTheNextDataSetOnly)
         EXPECT_EQ(value, QString(c.value ? c.value : "")) << c.keyword;
     }
     persistence->CloseFCSSessionWithoutChanges(session);
+}
+
+// Files of this assay are told from others', and five-decade files from those this instrument can take.
+TEST_F(PlenwickEngineTest, CompatibilityNamesFilesOfOtherAssaysAndFiveDecadeFilesOnAnOlderBoard)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const struct
+    {
+        const char* name;
+        bool ownAssay;
+        int linearScale;
+        int boardVersion;
+        int expected;
+    } cases[] = {{"this assay", true, 4096, 0, 1},
+                 {"another assay", false, 4096, 0, 0},
+                 {"five decades on an older board", true, 100000, 4, 3},
+                 {"five decades on a five-decade board", true, 100000, 5, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QString::fromLatin1(c.name) + ".fcs");
+        CTestInstrumentDriver otherInstrument;
+        CTestAssayEngine other;
+        ASSERT_EQ(other.Initialize(&otherInstrument), 0);
+        CZarvoAssayEngine& writer = c.ownAssay ? static_cast<CZarvoAssayEngine&>(engine) : other;
+        writer.GetActiveEventRepository()->SetLinearScale(c.linearScale);
+        CZarvoFCSSession* session = nullptr;
+        ASSERT_EQ(writer.GetPersistenceEngine()->OpenFCSSession(qPrintable(path), ZarvoAppend, session, false,
+                                                                false),
+                  0);
+        ASSERT_EQ(writer.GetPersistenceEngine()->AppendFCSDataset(session, true), 0);
+        ASSERT_EQ(writer.GetPersistenceEngine()->CloseFCSSession(session, nullptr), 0);
+        other.Shutdown();
+
+        instrument.Run().SetAnalogPLDMajorVersion(c.boardVersion);
+        EXPECT_EQ(
+            engine.GetPersistenceEngine()->DetermineFCSAssayCompatibility(qPrintable(path), true, false),
+            c.expected);
+    }
 }
 
 TEST_F(PlenwickEngineTest, LaserUseAndTheSkipFlagAreKeptAsTheHostSetThem)
