@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -56,9 +57,10 @@ struct TContourAxis
         step = ok && timeStep > 0.0 ? float(timeStep) : 1.0f;
     }
     bool found() const { return offset >= 0; }
-    float value(const TPlotIterator& it) const
+    float value(const char* record) const
     {
-        const float v = it.value(offset);
+        float v;
+        std::memcpy(&v, record + offset, sizeof v);
         return time ? std::min(v * step, limit) : v;
     }
 };
@@ -250,13 +252,20 @@ TContourGrid TContourPlotter::buildDensityGrid()
         const TContourAxis y(member->runItem(), yName, it.parameterCount);
         if (!x.found() || !y.found())
             break;
-        for (int i = 0; i < it.count; ++i, it.advance())
+        // Locals, not the axes' members, for the same reason as the events'.
+        const TContourAxis xAxis = x, yAxis = y;
+        const TPlotEventRun events(it);
+        quint32* const parts = counts.data();
+        const char* record = events.records;
+        for (int i = 0; i < events.count; ++i, record += events.stride)
         {
-            if (!it.fetchRegionBits())
+            __builtin_prefetch(record + TPlotIterator::kPrefetchRecords * events.stride);
+            quint32 regionBits;
+            if (!events.passes(i, regionBits))
                 continue;
-            const int cell = grid.cellOf(x.value(it), y.value(it));
+            const int cell = grid.cellOf(xAxis.value(record), yAxis.value(record));
             if (cell >= 0)
-                ++counts[size_t(i % kParts) * kCells + size_t(cell)];
+                ++parts[size_t(i % kParts) * kCells + size_t(cell)];
         }
     }
     double* values = grid.values();

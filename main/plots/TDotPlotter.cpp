@@ -10,7 +10,6 @@
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
 #include "regions/TRegion.h"
-#include "regions/TRegionManager.h"
 
 #include <QGroupBox>
 #include <QImage>
@@ -278,20 +277,10 @@ void TDotPlotter::drawDots(TPlotBase* plot, QPainter* painter, double percent, b
         TDotAxis x, y;
         if (!x.find(run, xName, it.parameterCount) || !y.find(run, yName, it.parameterCount))
             break;
-        // What the loop reads is copied into locals: a pixel stored through a QRgb pointer might alias the
-        // iterator's, the axes' or the target's members, which would have them reloaded for every event.
+        // Locals, not the axes' members, for the same reason as the events'.
         const TDotAxis xAxis = x, yAxis = y;
         const TDotPalette palette(colours);
-        const char* const start = it.data;
-        const quint32* const words = it.bits;
-        const int stride = it.stride;
-        const int count = it.count;
-        // The iterator's gate rule: with region words an event passes when the gate's bit is in its table
-        // entry, or when there is no gate.
-        const quint32 regionMask = it.regionMask & TRegionManager::kRegionMask;
-        const bool gated = it.gate != nullptr;
-        const quint32* const passTable = it.lookupTable;
-        const quint32 gateBit = it.gateBit;
+        const TPlotEventRun events(it);
         auto plotEvents = [=](auto store) {
             // The colours found so far, by a hash of the region bits: a run's events fall into few region
             // combinations, and the walk over the colouring gates would branch at random for each event.
@@ -299,17 +288,13 @@ void TDotPlotter::drawDots(TPlotBase* plot, QPainter* painter, double percent, b
             quint32 seenBits[kSeen];
             QRgb seenColour[kSeen];
             std::fill(seenBits, seenBits + kSeen, ~0u);
-            const char* record = start;
-            for (int i = 0; i < count; ++i, record += stride)
+            const char* record = events.records;
+            for (int i = 0; i < events.count; ++i, record += events.stride)
             {
-                __builtin_prefetch(record + TPlotIterator::kPrefetchRecords * stride);
-                quint32 regionBits = 0;
-                if (words)
-                {
-                    regionBits = words[i] & regionMask;
-                    if (gated && !(passTable && (passTable[regionBits] & gateBit) != 0))
-                        continue;
-                }
+                __builtin_prefetch(record + TPlotIterator::kPrefetchRecords * events.stride);
+                quint32 regionBits;
+                if (!events.passes(i, regionBits))
+                    continue;
                 const float vx = xAxis.value(record);
                 const float vy = yAxis.value(record);
                 double px = m11 * vx + m21 * vy + dx;

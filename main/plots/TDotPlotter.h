@@ -3,7 +3,43 @@
 // each run ("Dots(%)").
 #pragma once
 
+#include "model/TEventListIterator.h"
 #include "plots/TAbstractPlotter.h"
+
+// An iterator's events as the drawing loops read them: records, region words and the gate's pass rule copied
+// out of the iterator, whose members a store of a pixel or a count might alias, which would have them read
+// again for every event.
+struct TPlotEventRun
+{
+    const char* records;
+    const quint32* words;
+    qsizetype stride;
+    int count;
+    quint32 regionMask;
+    bool gated;
+    const quint32* passTable;
+    quint32 gateBit;
+
+    explicit TPlotEventRun(const TEventListIterator& it)
+        : records(it.data), words(it.bits), stride(it.stride), count(it.count),
+          regionMask(it.regionMask & TRegionManager::kRegionMask), gated(it.gate != nullptr),
+          passTable(it.lookupTable), gateBit(it.gateBit)
+    {
+    }
+
+    // Whether the event passes the gate, as TEventListIterator::fetchRegionBits tells; its region bits, 0
+    // without region words, go to regionBits.
+    bool passes(int event, quint32& regionBits) const
+    {
+        if (!words)
+        {
+            regionBits = 0;
+            return true;
+        }
+        regionBits = words[event] & regionMask;
+        return !gated || (passTable && (passTable[regionBits] & gateBit) != 0);
+    }
+};
 
 class TDotPlotter : public TAbstractPlotter
 {
