@@ -7,9 +7,11 @@
 #include "drivers/playback/CZarvoRunDriverDetached.h"
 #include "engine/CZarvoPersistenceEngine.h"
 #include "events/CZarvoEventRepository.h"
+#include "files/CZarvoCSVFile.h"
 #include "files/CZarvoFCSSession.h"
 #include "protocols/CZarvoQuickCleanProtocolTivan96.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 TEST_F(PlenwickEngineTest, TheManagersProtocolsAreFoundByNameAndOnlyMaybeCleanHasItsFlag)
@@ -158,6 +160,36 @@ TEST_F(PlenwickEngineTest, CompatibilityNamesFilesOfOtherAssaysAndFiveDecadeFile
             engine.GetPersistenceEngine()->DetermineFCSAssayCompatibility(qPrintable(path), true, false),
             c.expected);
     }
+}
+
+// The host's statistics texts become columns of the next result row, with their titles.
+TEST_F(PlenwickEngineTest, TheHostsStatisticsGoIntoTheNextResultRow)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("results.csv");
+    CZarvoPersistenceEngine* persistence = engine.GetPersistenceEngine();
+    CZarvoCSVFile* csv = nullptr;
+    ASSERT_EQ(persistence->OpenCSVFile(qPrintable(path), ZarvoCreate, csv), 0);
+    engine.SetCSVStatDetails(" R1 Count, R1 X Mean,", " 812, 1534.25,");
+    ASSERT_EQ(persistence->AppendCSVDataset(csv), 0);
+    engine.SetCSVStatDetails(" R1 Count, R1 X Mean,", " 9, 20.5,");
+    ASSERT_EQ(persistence->AppendCSVDataset(csv), 0);
+    ASSERT_EQ(persistence->CloseCSVFile(csv), 0);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    int titles = 0;
+    QList<QByteArray> rows;
+    for (const QByteArray& line : lines)
+    {
+        titles += line.contains(" R1 Count, R1 X Mean,");
+        if (line.contains(" 812, 1534.25,") || line.contains(" 9, 20.5,"))
+            rows << line;
+    }
+    EXPECT_EQ(titles, 1);
+    EXPECT_EQ(rows.size(), 2);
 }
 
 TEST_F(PlenwickEngineTest, LaserUseAndTheSkipFlagAreKeptAsTheHostSetThem)
