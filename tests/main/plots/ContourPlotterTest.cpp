@@ -2,6 +2,7 @@
 // pass behind a backing image with the previous picture kept meanwhile, copies that compute their own
 // grid, dots during an acquisition, and the settings box with its clamped values.
 #include "../model/AnalysedFixtures.h"
+#include "KindRegion.h"
 #include "PaintRecorder.h"
 
 #include "kit/TEditSlider.h"
@@ -152,19 +153,6 @@ TEST(ContourPlotterTest, IsMadeByItsKeyAsASquarePlotWithTheZoomButton)
     EXPECT_EQ(plotter->smoothingThread()->objectName(), QStringLiteral("Contour"));
     EXPECT_EQ(plotter->smoothingThread()->parent(), plotter);
 
-    class TKindRegion : public TRegion
-    {
-    public:
-        TKindRegion(int kind, const char* x, const char* y)
-            : mKind(kind)
-        {
-            setParameters(QString::fromLatin1(x), QString::fromLatin1(y));
-        }
-        int regionKind() const override { return mKind; }
-
-    private:
-        int mKind;
-    };
     plot.setXParameter(QStringLiteral("X"));
     plot.setYParameter(QStringLiteral("Y"));
     for (auto [kind, x, y, accepted] : {std::tuple{2, "X", "Y", true},

@@ -1,6 +1,7 @@
 // The dot plotter: where each event's pixel lands and in which colour, which events a share, a pool and
 // a gate draw, both into the plot's backing image and through the one temporary image, and its settings.
 #include "../model/AnalysedFixtures.h"
+#include "KindRegion.h"
 #include "PaintRecorder.h"
 
 #include "kit/TEditSlider.h"
@@ -445,19 +446,6 @@ TEST(DotPlotterSettingsTest, TheDotsSliderEditsTheClampedShare)
 // Regions shown on a dot plot: two-dimensional and quadrant regions on exactly the plot's parameters.
 TEST(DotPlotterRegionsTest, AcceptsTwoParameterRegionsOnThePlotsParameters)
 {
-    class TKindRegion : public TRegion
-    {
-    public:
-        TKindRegion(int kind, const char* x, const char* y)
-            : mKind(kind)
-        {
-            setParameters(QString::fromLatin1(x), QString::fromLatin1(y));
-        }
-        int regionKind() const override { return mKind; }
-
-    private:
-        int mKind;
-    };
     struct Case
     {
         int kind;
