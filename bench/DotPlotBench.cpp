@@ -2,6 +2,7 @@
 // through the temporary image (target 20 ms), and the live run at its plot limit of 5,000 events (target
 // 0.5 ms).
 #include "BenchRun.h"
+#include "LiveRepository.h"
 
 #include "acq/TAcqManager.h"
 #include "acq/TAcqRunItem.h"
@@ -20,8 +21,6 @@
 #include "regions/TRegionManager.h"
 
 #include "base/ZarvoLibrary.h"
-#include "events/CZarvoEventRepository.h"
-#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QApplication>
 #include <QImage>
@@ -143,35 +142,13 @@ BENCHMARK(BM_DotPlotMillionTemporaryImage)->Unit(benchmark::kMillisecond);
 // The acquisition plot: the live run of 200,000 events in the repository, drawn at its plot limit.
 void BM_DotPlotLiveRun(benchmark::State& state)
 {
-    constexpr int kParameters = 14;
     constexpr int kLiveEvents = 200000;
     CTestInstrumentDriver driver(4, 40000, 16);
     CTestAssayEngine engine;
-    engine.prepareDetection = [](CTestAssayEngine& e) {
-        CZarvoEventRepository* r = e.GetActiveEventRepository();
-        if (r->SetPoolSize(kLiveEvents) > 1 || r->Create(kParameters, false) != 0)
-            return 1;
-        for (int p = 0; p < kParameters - 1; ++p)
-            r->SetParameterName(p, QStringLiteral("D%1-HLin").arg(p), QStringLiteral("D%1").arg(p), false, false);
-        r->SetParameterName(kParameters - 1, "Time", "TIME", false, false);
-        return 0;
-    };
-    if (engine.Initialize(&driver) != 0)
+    if (!fillLiveRepository(engine, driver, kLiveEvents, 1000.0f, 5))
     {
         state.SkipWithError("engine");
         return;
-    }
-    CZarvoEventRepository* repository = engine.GetActiveEventRepository();
-    std::mt19937 random(5);
-    std::uniform_real_distribution<float> value(1.0f, 1000.0f);
-    for (int e = 0; e < kLiveEvents; ++e)
-    {
-        float* row = nullptr;
-        if (repository->CreateEventA(row) != 0)
-            break;
-        for (int p = 0; p < kParameters - 1; ++p)
-            row[p] = value(random);
-        row[kParameters - 1] = float(e);
     }
     {
         TAcqManager manager;

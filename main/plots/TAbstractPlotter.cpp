@@ -638,6 +638,22 @@ AxisFromParameter axisFromParameter(const TRunItem* run, const QString& name, co
     }
     return result;
 }
+// The parameter a plot takes instead of one its run lacks ("-HL" for "-AL" and back), or empty: none while
+// acquiring, and none for the threshold channel's height parameter in area mode.
+QString replacementParameter(TPlotBase* plot, TRunItem* run, const QString& name)
+{
+    if (run->parameterIndex(name) >= 0)
+        return QString();
+    bool busy = false;
+    if (plot->assayManager())
+        plot->assayManager()->slotIsAcqManagerBusy(busy);
+    const bool thresholdKept = run->isAreaModeEnabled() && name == run->thresholdParameterName() &&
+                               name.contains(QLatin1String("-HL"));
+    if (busy || thresholdKept)
+        return QString();
+    const QString other = substitutedName(run, name);
+    return other != name ? other : QString();
+}
 } // namespace
 
 void TAbstractPlotter::updateXAxisFromParameter()
@@ -645,23 +661,11 @@ void TAbstractPlotter::updateXAxisFromParameter()
     if (!plot || !plot->baseGroupItem() || !plot->baseGroupItem()->runItem() || plot->xParameter().isEmpty())
         return;
     TRunItem* run = plot->baseGroupItem()->runItem();
-    const QString name = plot->xParameter();
-    if (run->parameterIndex(name) < 0)
+    const QString other = replacementParameter(plot, run, plot->xParameter());
+    if (!other.isEmpty())
     {
-        bool busy = false;
-        if (plot->assayManager())
-            plot->assayManager()->slotIsAcqManagerBusy(busy);
-        const bool thresholdKept = run->isAreaModeEnabled() && name == run->thresholdParameterName() &&
-                                   name.contains(QLatin1String("-HL"));
-        if (!busy && !thresholdKept)
-        {
-            const QString other = substitutedName(run, name);
-            if (other != name)
-            {
-                plot->setXParameter(other);
-                return;
-            }
-        }
+        plot->setXParameter(other);
+        return;
     }
     const AxisFromParameter found = axisFromParameter(run, plot->xParameter(), plot->xAxis(), 20.0);
     if (!found.found)
@@ -725,23 +729,11 @@ void TAbstractPlotter::updateYAxisFromParameter()
     if (!plot || !plot->baseGroupItem() || !plot->baseGroupItem()->runItem() || plot->yParameter().isEmpty())
         return;
     TRunItem* run = plot->baseGroupItem()->runItem();
-    const QString name = plot->yParameter();
-    if (run->parameterIndex(name) < 0)
+    const QString other = replacementParameter(plot, run, plot->yParameter());
+    if (!other.isEmpty())
     {
-        bool busy = false;
-        if (plot->assayManager())
-            plot->assayManager()->slotIsAcqManagerBusy(busy);
-        const bool thresholdKept = run->isAreaModeEnabled() && name == run->thresholdParameterName() &&
-                                   name.contains(QLatin1String("-HL"));
-        if (!busy && !thresholdKept)
-        {
-            const QString other = substitutedName(run, name);
-            if (other != name)
-            {
-                plot->setYParameter(other);
-                return;
-            }
-        }
+        plot->setYParameter(other);
+        return;
     }
     const AxisFromParameter found = axisFromParameter(run, plot->yParameter(), plot->yAxis(), 200.0);
     if (!found.found)
