@@ -6,6 +6,7 @@
 #include "kit/TDialogRunner.h"
 #include "plots/TPlotSettings2.h"
 #include "plots/TPlotSetup.h"
+#include "support/TDocumentMutator.h"
 #include "support/TTraceRecorder.h"
 
 #include <QElapsedTimer>
@@ -50,37 +51,7 @@ const char* const kPieces[] = {
     ">", "<", "&amp;", "<![CDATA[x]]>", "\xc2\xb5", "1e308", "-2147483649",
 };
 
-QByteArray mutate(QByteArray bytes, std::mt19937& random)
-{
-    const int steps = 1 + int(random() % 4);
-    for (int step = 0; step < steps && !bytes.isEmpty(); ++step)
-    {
-        const int at = int(random() % bytes.size());
-        switch (random() % 5)
-        {
-        case 0:
-            bytes[at] = char(random() % 256);
-            break;
-        case 1:
-            bytes.remove(at, 1 + int(random() % 30));
-            break;
-        case 2:
-            bytes.insert(at, bytes.mid(int(random() % bytes.size()), 1 + int(random() % 60)));
-            break;
-        case 3:
-            bytes.insert(at, kPieces[random() % std::size(kPieces)]);
-            break;
-        default:
-        {
-            const int digit = int(bytes.indexOf(QByteArray::number(int(random() % 10)), at));
-            if (digit >= 0)
-                bytes.replace(digit, 1, random() % 2 ? "-1e300" : "4294967296");
-            break;
-        }
-        }
-    }
-    return bytes;
-}
+const TDocumentMutator mutate{kPieces, 30, 60, "-1e300"};
 
 const char* const kValues[] = {"",      "nan",      "inf",      "-inf",  "-1e308",    "1e308",        "1e-320",
                                "-1",    "0",        "2147483648", "-2147483649", "4294967296", "Time", "FSC-HLog",

@@ -1,6 +1,7 @@
 // Mutated method documents read through the data-set path: no crash, hang or runaway allocation.
 #include "MethodFixtures.h"
 
+#include "support/TDocumentMutator.h"
 #include "support/TTraceRecorder.h"
 #include "kit/TDialogRunner.h"
 #include "regions/TAnalysisTreeModel.h"
@@ -22,38 +23,7 @@ const char* const kPieces[] = {
     "controlList=';;;,,,;99999999999,1'", "metric='kMode'", "&amp;", "<![CDATA[x]]>", "\xc2\xb5", "\"", "'", ">",
 };
 
-QByteArray mutate(QByteArray bytes, std::mt19937& random)
-{
-    const int steps = 1 + int(random() % 4);
-    for (int step = 0; step < steps && !bytes.isEmpty(); ++step)
-    {
-        const int at = int(random() % bytes.size());
-        switch (random() % 5)
-        {
-        case 0:
-            bytes[at] = char(random() % 256);
-            break;
-        case 1:
-            bytes.remove(at, 1 + int(random() % 40));
-            break;
-        case 2:
-            bytes.insert(at, bytes.mid(int(random() % bytes.size()), 1 + int(random() % 80)));
-            break;
-        case 3:
-            bytes.insert(at, kPieces[random() % std::size(kPieces)]);
-            break;
-        default:
-        {
-            // A number somewhere becomes a large or negative one.
-            const int digit = int(bytes.indexOf(QByteArray::number(int(random() % 10)), at));
-            if (digit >= 0)
-                bytes.replace(digit, 1, random() % 2 ? "-1" : "4294967296");
-            break;
-        }
-        }
-    }
-    return bytes;
-}
+const TDocumentMutator mutate{kPieces, 40, 80, "-1"};
 } // namespace
 
 TEST(MethodFuzz, MutatedDocumentsReadWithoutHarm)
