@@ -4,6 +4,7 @@ list(APPEND QUORLA_SOURCES
     kit/TDialogRunner.cpp
     kit/TDoubleValidator.cpp
     kit/TIntValidator.cpp
+    kit/TParallelSlices.cpp
     kit/TPlainMainWindow.cpp
     kit/TFontSubstitutes.cpp
 )

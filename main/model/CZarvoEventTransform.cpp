@@ -1,5 +1,7 @@
 #include "model/CZarvoEventTransform.h"
 
+#include "kit/TParallelSlices.h"
+
 #include <Eigen/SVD>
 
 #include <algorithm>
@@ -8,8 +10,6 @@
 #include <cmath>
 #include <limits>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 CZarvoEventTransform::CZarvoEventTransform()
@@ -329,34 +329,10 @@ int CZarvoEventTransform::transform(int end, int start, const float* input, floa
         }
     };
 
-    // Events are independent and the work is mostly moving memory: a large range is shared by a few
-    // threads, each on its own slice of the input and the output.
-    const long long total = (long long)end - start;
-    const int threadCount = total < 200000 ? 1 : std::clamp(int(std::thread::hardware_concurrency()), 1, 4);
-    if (threadCount == 1)
-    {
-        transformRange(start, end);
-        return 0;
-    }
-    std::vector<std::thread> threads;
-    const long long slice = (total + threadCount - 1) / threadCount;
-    for (int t = 1; t < threadCount; ++t)
-    {
-        const long long first = start + t * slice;
-        if (first >= end)
-            break;
-        try
-        {
-            threads.emplace_back(transformRange, first, std::min<long long>(end, first + slice));
-        }
-        catch (const std::system_error&)
-        {
-            transformRange(first, std::min<long long>(end, first + slice));
-        }
-    }
-    transformRange(start, std::min<long long>(end, start + slice));
-    for (std::thread& thread : threads)
-        thread.join();
+    // Events are independent: a large range is shared by a few threads, each on its own slice of the input
+    // and the output.
+    TParallelSlices::run(start, end, TParallelSlices::count((long long)end - start, 200000),
+        [&transformRange](int, long long first, long long last) { transformRange(first, last); });
     return 0;
 }
 

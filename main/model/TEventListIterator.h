@@ -31,10 +31,16 @@ public:
         if (bits)
         {
             currentBits = TRegionManager::regionBits(*bits & regionMask);
-            return !gate || (lookupTable && (lookupTable[currentBits] & gateBit) != 0);
+            return regionBitsPass(currentBits);
         }
         currentBits = 0;
         return true;
+    }
+    // Whether an event with this region word passes the gate; for passes that read the words themselves.
+    bool wordPasses(quint32 word) const { return regionBitsPass(TRegionManager::regionBits(word & regionMask)); }
+    bool regionBitsPass(quint32 regionBits) const
+    {
+        return !gate || (lookupTable && (lookupTable[regionBits] & gateBit) != 0);
     }
     // True for a null region.
     bool isInRegion(const TRegion* region) const;

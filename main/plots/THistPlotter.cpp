@@ -3,9 +3,11 @@
 #include "kit/TConstants.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TEditSlider.h"
+#include "kit/TParallelSlices.h"
 #include "model/FourierTransform.h"
 #include "model/TGroup.h"
 #include "model/TGroupItem.h"
+#include "model/TEventListIterator.h"
 #include "model/TPlotIterator.h"
 #include "model/TRunItem.h"
 #include "model/TRunItemCursor.h"
@@ -26,14 +28,91 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
 const QString kSmoothingKey = QString::fromLatin1(TConstants::kHistPlotSmoothing);
 constexpr int kTransformSize = 2 * THistPlotter::kBins;
 constexpr int kTransformSizes[2] = {1, kTransformSize};
+// Runs shorter than this are counted by the drawing thread alone.
+constexpr int kSerialBelow = 50000;
 // The count-scale menu's entries after "Custom Count" (which stands at 0).
 constexpr int kCountValues[] = {0, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000};
+
+// Counts values into the histogram's bins a block at a time: first the bins of a block of events, a loop
+// without branches, then the increments, spread over four partial counts because neighbouring events mostly
+// fall into the same bin and each increment would otherwise wait for the one before.
+struct TBinTally
+{
+    static constexpr int kBlock = 256;
+    static constexpr int kNaN = THistPlotter::kBins; // a spare bin that is never drawn
+
+    TBinTally(float step, double scale) : step(step), scale(scale) {}
+
+    // Values below zero count in the first bin and those past the top in the last; NaN counts nowhere.
+    int binOf(float v) const
+    {
+        const double b = double(v * step) * scale;
+        const double clamped = b > 0.0 ? (b < 255.0 ? b : 255.0) : 0.0;
+        return v == v ? int(clamped) : kNaN;
+    }
+
+    // Counts events first to end - 1 of the iterator's run that pass its gate: without a gate or region words
+    // every event; with them every record is read too and the passing bins kept, which keeps the reading a
+    // stream the hardware foresees.
+    void countEvents(const TEventListIterator& it, int offset, int first, int end)
+    {
+        const char* data = it.data + ptrdiff_t(first) * it.stride + offset;
+        const quint32* words = it.gate && it.bits ? it.bits + first : nullptr;
+        for (; first < end; first += kBlock)
+        {
+            const int n = std::min(kBlock, end - first);
+            int kept = 0;
+            if (!words)
+            {
+                for (; kept < n; ++kept, data += it.stride)
+                    bins[kept] = binOf(valueAt(data));
+            }
+            else
+            {
+                for (int k = 0; k < n; ++k, data += it.stride)
+                {
+                    bins[kept] = binOf(valueAt(data));
+                    kept += int(it.wordPasses(words[k]));
+                }
+                words += n;
+            }
+            count(kept);
+        }
+    }
+
+    static float valueAt(const char* data)
+    {
+        float v;
+        std::memcpy(&v, data, sizeof v);
+        return v;
+    }
+
+    void count(int n)
+    {
+        int k = 0;
+        for (; k + 4 <= n; k += 4)
+        {
+            ++parts[0][bins[k]];
+            ++parts[1][bins[k + 1]];
+            ++parts[2][bins[k + 2]];
+            ++parts[3][bins[k + 3]];
+        }
+        for (; k < n; ++k)
+            ++parts[0][bins[k]];
+    }
+
+    const float step;
+    const double scale;
+    int bins[kBlock];
+    qint32 parts[4][THistPlotter::kBins + 1] = {};
+};
 
 // A document may carry any value; the drawing uses the slider's range, and its default for no number.
 double clampedSigma(const QVariant& value)
@@ -368,42 +447,20 @@ THistPlotter::Counted THistPlotter::countItem(TGroupItem* item, double scale)
         bool ok = false;
         const double timeStep = run->keyword(QStringLiteral("$TIMESTEP")).toDouble(&ok);
         const float step = time && ok && timeStep > 0.0 ? float(timeStep) : 1.0f;
-        // Neighbouring events mostly fall into the same bin; four partial counts, one per event in turn,
-        // keep each increment from waiting for the one before.
-        qint32 parts[4][kBins] = {};
-        const auto add = [&parts, step, scale](float v, int lane)
+        // A large run is counted by a few threads, each into its own tally.
+        const int slices = TParallelSlices::count(it.count, kSerialBelow);
+        std::vector<TBinTally> tallies(size_t(slices), TBinTally(step, scale));
+        TParallelSlices::run(0, it.count, slices, [&it, &tallies, offset](int slice, long long first, long long end)
         {
-            if (!(v >= 0.0f))
-            {
-                if (std::isnan(v))
-                    return;
-                v = 0.0f;
-            }
-            const double b = double(v * step) * scale;
-            ++parts[lane][b < 255.0 ? int(b) : 255];
-        };
-        // Without a gate every event counts, and the records are read at a constant stride.
-        if (!gate)
+            TBinTally& tally = tallies[size_t(slice)];
+            if (it.data)
+                tally.countEvents(it, offset, int(first), int(end));
+        });
+        for (const TBinTally& tally : tallies)
         {
-            const int stride = it.stride;
-            const char* data = it.data ? it.data + offset : nullptr;
-            for (int i = 0; data && i < it.count; ++i, data += stride)
-            {
-                float v;
-                std::memcpy(&v, data, sizeof v);
-                add(v, i & 3);
-            }
+            for (int k = 0; k < kBins; ++k)
+                mBins[size_t(k)] += tally.parts[0][k] + tally.parts[1][k] + tally.parts[2][k] + tally.parts[3][k];
         }
-        else
-        {
-            for (int i = 0; i < it.count; ++i, it.advance())
-            {
-                if (it.fetchRegionBits())
-                    add(it.value(offset), i & 3);
-            }
-        }
-        for (int k = 0; k < kBins; ++k)
-            mBins[size_t(k)] += parts[0][k] + parts[1][k] + parts[2][k] + parts[3][k];
     }
     return Counted::Drawn;
 }

@@ -251,6 +251,41 @@ TEST(HistPlotter, CountsTheGatedEvents)
     EXPECT_EQ(bins[size_t(300 * 255 / 1024) + 1], 0);
 }
 
+// A run long enough to be counted in slices by several threads gives the counts of one plain pass, with
+// and without a gate, whatever bin a slice's edge falls in.
+TEST(HistPlotter, ALongRunCountsAsOnePass)
+{
+    THistFixture f;
+    auto* region = new TTestRectRegion(QStringLiteral("X"), QStringLiteral("Y"), 0.0, 300.0, -1.0, 1e9);
+    f.wells.method.regionManager()->setRegion(region, 0);
+    region->setName(QStringLiteral("Low"));
+    TGate* gate = f.wells.method.gateManager()->gate(0);
+    gate->setDefinition(QStringLiteral("Low"));
+    gate->setName(QStringLiteral("G"));
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> spread(-20.0f, 1100.0f);
+    std::vector<float> values(250001);
+    for (float& v : values)
+        v = spread(random);
+    values[77777] = kNaN;
+    f.wells.setX(0, values);
+    f.wells.group.slotRegionChanged();
+    for (const bool gated : {false, true})
+    {
+        std::array<qint32, THistPlotter::kBins> expected{};
+        for (const float v : values)
+        {
+            if (std::isnan(v) || (gated && !(v >= 0.0f && v < 300.0f)))
+                continue;
+            const double b = double(std::max(v, 0.0f)) * (255.0 / 1024.0);
+            ++expected[size_t(b < 255.0 ? int(b) : 255)];
+        }
+        f.plot.setGate(gated ? gate : nullptr, false);
+        f.plot.redraw();
+        EXPECT_EQ(f.counted(), expected) << (gated ? "gated" : "all events");
+    }
+}
+
 TEST(HistPlotter, TimeCountsInSecondsWithoutLimit)
 {
     THistFixture f;
