@@ -81,6 +81,17 @@ struct THistFixture
         return plotter->bins();
     }
     TOverlayModel& model() { return *plot.attachedModel(); }
+    // A gate "G" on the region "Low", X from 0 to 300.
+    TGate* gateBelow300()
+    {
+        auto* region = new TTestRectRegion(QStringLiteral("X"), QStringLiteral("Y"), 0.0, 300.0, -1.0, 1e9);
+        wells.method.regionManager()->setRegion(region, 0);
+        region->setName(QStringLiteral("Low"));
+        TGate* gate = wells.method.gateManager()->gate(0);
+        gate->setDefinition(QStringLiteral("Low"));
+        gate->setName(QStringLiteral("G"));
+        return gate;
+    }
     void overlay(const QList<int>& wellsDropped)
     {
         std::unique_ptr<QMimeData> data(wells.payload(wellsDropped));
@@ -232,12 +243,7 @@ TEST(HistPlotter, EdgeValuesLandInTheFirstAndLastBins)
 TEST(HistPlotter, CountsTheGatedEvents)
 {
     THistFixture f;
-    auto* region = new TTestRectRegion(QStringLiteral("X"), QStringLiteral("Y"), 0.0, 300.0, -1.0, 1e9);
-    f.wells.method.regionManager()->setRegion(region, 0);
-    region->setName(QStringLiteral("Low"));
-    TGate* gate = f.wells.method.gateManager()->gate(0);
-    gate->setDefinition(QStringLiteral("Low"));
-    gate->setName(QStringLiteral("G"));
+    TGate* gate = f.gateBelow300();
     std::vector<float> values;
     for (int i = 0; i < 1000; ++i)
         values.push_back(float(i));
@@ -256,12 +262,7 @@ TEST(HistPlotter, CountsTheGatedEvents)
 TEST(HistPlotter, ALongRunCountsAsOnePass)
 {
     THistFixture f;
-    auto* region = new TTestRectRegion(QStringLiteral("X"), QStringLiteral("Y"), 0.0, 300.0, -1.0, 1e9);
-    f.wells.method.regionManager()->setRegion(region, 0);
-    region->setName(QStringLiteral("Low"));
-    TGate* gate = f.wells.method.gateManager()->gate(0);
-    gate->setDefinition(QStringLiteral("Low"));
-    gate->setName(QStringLiteral("G"));
+    TGate* gate = f.gateBelow300();
     std::mt19937 random(7);
     std::uniform_real_distribution<float> spread(-20.0f, 1100.0f);
     std::vector<float> values(250001);
