@@ -123,6 +123,11 @@ public:
     int GetExpectedParticles(int& particles) const;
     int GetBeadlotNumber(QString& lot) const;
     int GetExpirationDate(QString& date) const;
+    // The main program's build parks the capillary in a tube at the end of a worklist; not kept in the file.
+    bool GetCapillaryParking() const { return m_bCapillaryParking; }
+    void SetCapillaryParking(bool park) { m_bCapillaryParking = park; }
+    short GetParkingTube() const { return m_shParkingTube; }
+    void SetParkingTube(short tube) { m_shParkingTube = tube; }
 
 private:
     friend class CZarvoWorklistFile;
@@ -176,4 +181,6 @@ private:
     int m_nCapillaryWashTube = 0;
     short m_shCleanType = 1;
     short m_shCleanAndShutdownTube = -1;
+    bool m_bCapillaryParking = false;
+    short m_shParkingTube = 0;
 };

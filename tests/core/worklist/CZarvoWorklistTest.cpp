@@ -431,3 +431,14 @@ TEST(WorklistProperties, SetThenGetGivesTheRecordBack)
     worklist.GetWorklistProperties(&out);
     EXPECT_EQ(std::memcmp(&out, &record, sizeof(record)), 0);
 }
+
+TEST(Worklist, ParkingIsOffUntilSetAndTravelsWithACopy)
+{
+    CZarvoWorklist worklist;
+    EXPECT_FALSE(worklist.GetCapillaryParking());
+    worklist.SetCapillaryParking(true);
+    worklist.SetParkingTube(12);
+    const CZarvoWorklist copy(worklist);
+    EXPECT_TRUE(copy.GetCapillaryParking());
+    EXPECT_EQ(copy.GetParkingTube(), 12);
+}
