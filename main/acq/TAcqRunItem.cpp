@@ -252,7 +252,12 @@ void TAcqRunItem::applyEngineCompensation(TSession* session)
     QString spillover;
     QString uuid;
     mEngine->GetCompensationMatrixSettings(spillover, uuid);
-    if (spillover.isEmpty() || uuid.isEmpty())
+    applySpillover(session, spillover, uuid);
+}
+
+void TAcqRunItem::applySpillover(TSession* session, const QString& spillover, const QString& uuid)
+{
+    if (!session || spillover.isEmpty() || uuid.isEmpty())
         return;
     if (CZarvoEventTransform2* transform = session->findTransform(uuid))
         setEventTransform(transform);

@@ -59,6 +59,9 @@ public:
     void applyCompensationFromKeywords(TSession* session);
     // The engine's compensation: a transform of the session by the engine's UUID, loaded with its matrix.
     void applyEngineCompensation(TSession* session);
+    // A spill-over text and its identifier: the session's transform of that identifier (a new one set up for
+    // this run when there is none) loaded with the matrix, and the events compensated again.
+    void applySpillover(TSession* session, const QString& spillover, const QString& uuid);
     // Compensates the events the iterators do not skip when a change is pending or force is set.
     void updateCompensatedEvents(bool force);
 
