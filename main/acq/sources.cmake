@@ -10,3 +10,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/tracelog.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/runcontrols.cmake OPTIONAL)
 # The preparation dialog lists its sources in a file of its own here.
 include(${CMAKE_CURRENT_LIST_DIR}/prepare.cmake OPTIONAL)
+# The tray view lists its sources in a file of its own here.
+include(${CMAKE_CURRENT_LIST_DIR}/trayview.cmake OPTIONAL)

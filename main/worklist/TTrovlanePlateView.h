@@ -1,25 +1,25 @@
-// The worklist editor's plate view; its context menu begins with the acquisition action.
+// The worklist editor's plate table: a grid of round wells, marked wells painted blue.
 #pragma once
 
-#include <QTableView>
+#include "worklist/TTrovlaneTableView.h"
 
-class QAction;
-
-class TTrovlanePlateView : public QTableView
+class TTrovlanePlateView : public TTrovlaneTableView
 {
     Q_OBJECT
 public:
     explicit TTrovlanePlateView(QWidget* parent = nullptr);
 
-    // The acquisition action's text follows the editor's "Acquire this sample" box.
-    void setMenuText(QString text);
+    // Three quarters of the width.
+    int heightForWidth(int width) const override;
+
+    // Rebuilds the acquisition list in plate order, row by row or column by column, each cell once.
+    void sortPlateAcquisitionList(bool byRow);
 
 signals:
-    void signalAcquireClicked();
+    void signalAnchorIndexChanged(const QModelIndex& newIndex);
 
-public slots:
-    void createGroup();
-
-private:
-    QAction* mAcquisitionAction = nullptr;
+protected:
+    bool acceptsModel(QAbstractItemModel* model) const override;
+    QPoint toolTipPosition(const QModelIndex& index) const override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
 };

@@ -1,23 +1,82 @@
 #include "worklist/TTrovlaneTubeView.h"
 
-#include <QAction>
+#include "worklist/TTrovlaneTrayModel.h"
+#include "worklist/TTrovlaneTubeDelegate.h"
+
+#include <QHeaderView>
+#include <QSignalBlocker>
 
 TTrovlaneTubeView::TTrovlaneTubeView(QWidget* parent)
-    : QTableView(parent)
+    : TTrovlaneTableView(parent)
 {
-    mAcquisitionAction = new QAction(tr("Select for Acquisition"), this);
-    connect(mAcquisitionAction, &QAction::triggered, this, &TTrovlaneTubeView::createGroup);
-    addAction(mAcquisitionAction);
-    // The tray view switches the menu on when the editor allows it.
-    setContextMenuPolicy(Qt::NoContextMenu);
+    setItemDelegate(new TTrovlaneTubeDelegate(this));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
 }
 
-void TTrovlaneTubeView::setMenuText(QString text)
+int TTrovlaneTubeView::heightForWidth(int width) const
 {
-    mAcquisitionAction->setText(text);
+    const TTrovlaneTrayModel* model = trayModel();
+    if (!model || model->columnCount() == 0)
+        return width * 3 / 7;
+    return width * model->rowCount() / model->columnCount();
 }
 
-void TTrovlaneTubeView::createGroup()
+int TTrovlaneTubeView::tubeNumberAt(int row, int column) const
 {
-    emit signalAcquireClicked();
+    return TTrovlaneTubeModel::tubeNumberAt(row, column);
+}
+
+QModelIndex TTrovlaneTubeView::indexOfTube(int tube) const
+{
+    int row = 0;
+    int column = 0;
+    if (!trayModel() || !TTrovlaneTubeModel::cellOfTube(tube, row, column))
+        return {};
+    return trayModel()->index(row, column);
+}
+
+void TTrovlaneTubeView::sortTubeAcquisitionList()
+{
+    QModelIndexList sorted;
+    for (int tube = 1; tube <= tubeCount(); ++tube)
+    {
+        const QModelIndex index = indexOfTube(tube);
+        if (mAcquisitionList.contains(index))
+            sorted.append(index);
+    }
+    mAcquisitionList = sorted;
+}
+
+bool TTrovlaneTubeView::acceptsModel(QAbstractItemModel* model) const
+{
+    return qobject_cast<TTrovlaneTubeModel*>(model) != nullptr;
+}
+
+QPoint TTrovlaneTubeView::toolTipPosition(const QModelIndex& index) const
+{
+    return {-1, tubeNumberAt(index.row(), index.column()) - 1};
+}
+
+void TTrovlaneTubeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    if (QItemSelectionModel* selection = selectionModel())
+    {
+        {
+            // Quietly: the cells dropped here are no change the owner should hear of.
+            const QSignalBlocker blocker(selection);
+            for (const QModelIndex& index : selection->selectedIndexes())
+            {
+                const int tube = tubeNumberAt(index.row(), index.column());
+                if (tube == 0 || isUnselectable(tube))
+                    selection->select(index, QItemSelectionModel::Deselect);
+            }
+        }
+        viewport()->update();
+        const QModelIndexList remaining = selection->selectedIndexes();
+        if (remaining.size() == 1 && selected.contains(remaining.first()))
+            emit itemClicked(remaining.first());
+    }
+    QTableView::selectionChanged(selected, deselected);
+    emit signalShowWellParams();
 }

@@ -1,5 +1,13 @@
 # The worklist editor and the tray view.
 list(APPEND QUORLA_SOURCES
+    worklist/TTrayView.cpp
+    worklist/TTrovlaneTray.cpp
+    worklist/TTrovlaneWorklist.cpp
+    worklist/TTrovlaneCellDelegate.cpp
+    worklist/TTrovlanePlateDelegate.cpp
     worklist/TTrovlanePlateView.cpp
+    worklist/TTrovlaneTableView.cpp
+    worklist/TTrovlaneTrayModel.cpp
+    worklist/TTrovlaneTubeDelegate.cpp
     worklist/TTrovlaneTubeView.cpp
 )

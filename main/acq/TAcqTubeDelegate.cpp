@@ -1,0 +1,50 @@
+#include "acq/TAcqTubeDelegate.h"
+
+#include "acq/TAcqPlateDelegate.h"
+#include "acq/TAcqTrayView.h"
+#include "worklist/TTrovlaneTrayModel.h"
+
+#include <QPainter>
+
+TAcqTubeDelegate::TAcqTubeDelegate(QObject* parent)
+    : TTrovlaneTubeDelegate(parent)
+{
+}
+
+void TAcqTubeDelegate::setTrayView(TAcqTrayView* trayView)
+{
+    mTrayView = trayView;
+}
+
+void TAcqTubeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    if (!mTrayView)
+        return;
+    const int tube = TTrovlaneTubeModel::tubeNumberAt(index.row(), index.column());
+    const bool current = index == mTrayView->currentTubeIndex();
+    if (tube >= 10)
+    {
+        TTrovlaneTubeDelegate::paint(painter, option, index);
+        // Tube 10 is a sample tube too (and takes the cleaning fluid): its state and mark show over its tint.
+        if (tube == 10)
+        {
+            painter->save();
+            painter->setRenderHint(QPainter::Antialiasing);
+            TAcqPlateDelegate::drawStateCircle(painter, option.rect, mTrayView->tubeState(tube), current);
+            painter->restore();
+        }
+        return;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    fillBackground(painter, option);
+    if (tube > 0)
+    {
+        painter->setPen(QPen(Qt::darkGray, 1.0));
+        const QRectF cell = option.rect;
+        painter->drawText(QPointF(cell.left() + cell.width() * 11.0 / 15.0, cell.top() + cell.height() * 9.0 / 10.0),
+                          QString::number(tube));
+        TAcqPlateDelegate::drawStateCircle(painter, cell, mTrayView->tubeState(tube), current);
+    }
+    painter->restore();
+}
