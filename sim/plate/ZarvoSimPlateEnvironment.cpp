@@ -1,0 +1,75 @@
+#include "sim/plate/ZarvoSimPlateEnvironment.h"
+
+#include "sim/plate/CZarvoSimPlateDevice.h"
+#include "sim/plate/CZarvoSimRawStream.h"
+#include "sim/plate/CZarvoSimTrayController.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace
+{
+struct TPlugged
+{
+    std::unique_ptr<CZarvoSimPlateDevice> device;
+    CZarvoSimTrayController tray;
+    CZarvoSimRawStream stream; // generated cells
+
+    ~TPlugged()
+    {
+        if (device)
+        {
+            device->RemoveExtension(&tray);
+            device->RemoveExtension(&stream);
+        }
+    }
+};
+
+std::unique_ptr<TPlugged>& plugged()
+{
+    static std::unique_ptr<TPlugged> instance;
+    return instance;
+}
+} // namespace
+
+namespace ZarvoSimPlateEnvironment
+{
+CZarvoSimPlateDevice* PlugFromEnvironment()
+{
+    if (plugged())
+        return plugged()->device.get();
+    const char* model = std::getenv("ZARVO_SIM_PLATE");
+    return model ? Plug(model) : nullptr;
+}
+
+CZarvoSimPlateDevice* Plug(const char* model, ZarvoSimPlateConfig config)
+{
+    if (std::strcmp(model, "tube") == 0)
+        config.settings.instrumentType = 18;
+    else if (std::strcmp(model, "plate") != 0)
+        return nullptr;
+    Unplug();
+    auto next = std::make_unique<TPlugged>();
+    next->device = std::make_unique<CZarvoSimPlateDevice>(config);
+    if (config.settings.instrumentType != 18)
+        next->device->AddExtension(&next->tray);
+    next->device->AddExtension(&next->stream);
+    if (!next->device->Plug())
+        return nullptr;
+    plugged() = std::move(next);
+    return plugged()->device.get();
+}
+
+void Unplug()
+{
+    if (plugged() && plugged()->device)
+        plugged()->device->Unplug();
+    plugged().reset();
+}
+
+CZarvoSimPlateDevice* Device()
+{
+    return plugged() ? plugged()->device.get() : nullptr;
+}
+} // namespace ZarvoSimPlateEnvironment
