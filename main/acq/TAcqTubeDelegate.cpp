@@ -40,11 +40,12 @@ void TAcqTubeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     fillBackground(painter, option);
     if (tube > 0)
     {
-        painter->setPen(QPen(Qt::darkGray, 1.0));
+        // The number over the circle: a filled circle would hide it.
         const QRectF cell = option.rect;
+        TAcqPlateDelegate::drawStateCircle(painter, cell, mTrayView->tubeState(tube), current);
+        painter->setPen(QPen(Qt::darkGray, 1.0));
         painter->drawText(QPointF(cell.left() + cell.width() * 11.0 / 15.0, cell.top() + cell.height() * 9.0 / 10.0),
                           QString::number(tube));
-        TAcqPlateDelegate::drawStateCircle(painter, cell, mTrayView->tubeState(tube), current);
     }
     painter->restore();
 }
