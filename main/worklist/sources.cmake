@@ -1,6 +1,7 @@
 # The worklist editor and the tray view.
 list(APPEND QUORLA_SOURCES
     worklist/TTrayView.cpp
+    worklist/TTrovlaneDialog.cpp
     worklist/TTrovlaneTray.cpp
     worklist/TTrovlaneWorklist.cpp
     worklist/TTrovlaneCellDelegate.cpp
