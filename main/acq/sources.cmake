@@ -12,3 +12,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/runcontrols.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/prepare.cmake OPTIONAL)
 # The tray view lists its sources in a file of its own here.
 include(${CMAKE_CURRENT_LIST_DIR}/trayview.cmake OPTIONAL)
+# The gain panel and the flow panel list their sources in a file of their own here.
+include(${CMAKE_CURRENT_LIST_DIR}/panels.cmake OPTIONAL)
