@@ -1,6 +1,7 @@
 # Acquisition control.
 list(APPEND QUORLA_SOURCES
     acq/TAcqManager.cpp
+    acq/TAcqManagerSample.cpp
     acq/TAcqRunItem.cpp
     acq/TAcqSession.cpp
 )
