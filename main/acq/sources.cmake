@@ -2,6 +2,7 @@
 list(APPEND QUORLA_SOURCES
     acq/TAcqManager.cpp
     acq/TAcqManagerSample.cpp
+    acq/TAcqManagerSession.cpp
     acq/TAcqRunItem.cpp
     acq/TAcqSession.cpp
 )
