@@ -1,10 +1,12 @@
 # Acquisition control.
 list(APPEND QUORLA_SOURCES
     acq/TAcqManager.cpp
+    acq/TAcqManagerCommands.cpp
     acq/TAcqManagerSample.cpp
     acq/TAcqManagerSession.cpp
     acq/TAcqRunItem.cpp
     acq/TAcqSession.cpp
+    acq/TPlateDialog.cpp
 )
 # The diagnostic trace lists its sources in a file of its own here.
 include(${CMAKE_CURRENT_LIST_DIR}/tracelog.cmake OPTIONAL)

@@ -53,7 +53,7 @@ int CPlenwickAdjustSettingsProtocol::Create(IZarvoProtocolHost* host)
         step.strXML = QString::fromLatin1(row.xml);
         m_vecSteps.push_back(step);
     }
-    UseXML(true);
+    // OnService runs the steps itself, after the tray preparation: the base tick must not start them first.
     return 0;
 }
 
