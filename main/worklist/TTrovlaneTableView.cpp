@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QHelpEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolTip>
 
 TTrovlaneTableView::TTrovlaneTableView(QWidget* parent)
@@ -116,6 +117,18 @@ void TTrovlaneTableView::createGroup()
 void TTrovlaneTableView::exportCSV()
 {
     emit signalExportCSV();
+}
+
+// A click on the cell that is already the only one selected changes no selection, yet it is a click: the
+// Acquire mode makes that well's run current again.
+void TTrovlaneTableView::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    const QModelIndexList only = {index};
+    const bool wasOnly = index.isValid() && selectionModel() && selectionModel()->selectedIndexes() == only;
+    QTableView::mousePressEvent(event);
+    if (wasOnly && selectionModel()->selectedIndexes() == only)
+        emit itemClicked(index);
 }
 
 void TTrovlaneTableView::paintEvent(QPaintEvent* event)

@@ -63,6 +63,7 @@ protected:
     // The row and column the tool tip of a cell is asked with.
     virtual QPoint toolTipPosition(const QModelIndex& index) const = 0;
 
+    void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -1,14 +1,14 @@
 # The worklist editor and the tray view.
 list(APPEND QUORLA_SOURCES
     worklist/TTrayView.cpp
-    worklist/TTrovlaneDialog.cpp
-    worklist/TTrovlaneTray.cpp
-    worklist/TTrovlaneWorklist.cpp
     worklist/TTrovlaneCellDelegate.cpp
+    worklist/TTrovlaneDialog.cpp
     worklist/TTrovlanePlateDelegate.cpp
     worklist/TTrovlanePlateView.cpp
     worklist/TTrovlaneTableView.cpp
+    worklist/TTrovlaneTray.cpp
     worklist/TTrovlaneTrayModel.cpp
     worklist/TTrovlaneTubeDelegate.cpp
     worklist/TTrovlaneTubeView.cpp
+    worklist/TTrovlaneWorklist.cpp
 )

@@ -109,6 +109,8 @@ TEST_F(TrayViewTest, ClicksAnnounceTheWellOrTubeAndKeepOneLocationInSingleSelect
     ASSERT_EQ(wells.count(), 1);
     EXPECT_EQ(wells.at(0).at(0).toInt(), 1);
     EXPECT_EQ(wells.at(0).at(1).toInt(), 4);
+    click(tray.plateView(), well(1, 4));
+    EXPECT_EQ(wells.count(), 2) << "a click on the selected well is a click too";
     EXPECT_EQ(tray.currentName(), QStringLiteral("B05"));
     EXPECT_EQ(tray.selectedLocations(), QList<TWellLocation>{TWellLocation(1, 4)}) << "the tube lost its selection";
 
