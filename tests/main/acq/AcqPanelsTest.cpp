@@ -333,6 +333,29 @@ TEST(AcqGainControls, LiveRunNeverOffersVioletChannelsForTheThreshold)
     EXPECT_EQ(comboTexts(panel.thresholdChannelBox()), (QStringList{"FSC", "SSC", "RED-v"}));
 }
 
+TEST(AcqGainControls, LiveRunShowsTheInstrumentsPresentGains)
+{
+    PanelRig rig;
+    rig.engine.names = {"FSC", "SSC", "GRN-B", "YEL-B"};
+    TAcqRunItem live(&rig.manager);
+    live.updateParameters(nullptr);
+    ASSERT_GT(live.parameterCount(), 0);
+    TAcqGainControls panel(nullptr, &rig.manager);
+    rig.run().SetPDGain(0, 20);
+    rig.run().SetPMGain(3, 36);
+    rig.run().SetPMGain(2, 64);
+    panel.slotCurrentGroupItemChanged(&live);
+    EXPECT_EQ(panel.gainSlider(0)->value(), 20);
+    EXPECT_EQ(panel.gainSlider(1)->value(), 36);
+    EXPECT_EQ(panel.gainSlider(7)->value(), 64);
+    EXPECT_EQ(panel.gainEdit(7)->text(), "16.0");
+    EXPECT_FALSE(panel.columnLabel(7)->isHidden());
+    // Shown, not written back.
+    int gain = 0;
+    rig.run().GetPMGain(2, gain);
+    EXPECT_EQ(gain, 64);
+}
+
 TEST(AcqGainControls, ThresholdGoesThroughTheManagerAndComesBack)
 {
     PanelRig rig;
