@@ -314,7 +314,11 @@ bool TAcqManager::setupInstrument()
         mGainControls->refreshFromInstrument();
     }
     if (mMiscControls)
+    {
+        mMiscControls->fillAreaWidthChannels();
+        mMiscControls->setAreaWidthChannel(0);
         mMiscControls->syncFromEngine();
+    }
     showLiveRun();
     connectProtocols();
 
