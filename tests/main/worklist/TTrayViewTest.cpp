@@ -196,3 +196,40 @@ TEST(TrayViewNames, ParseWellNameReadsWellsAndTubes)
         EXPECT_EQ(column, c.column) << c.name;
     }
 }
+
+TEST_F(TrayViewTest, TablesLabelTheirHeadersAndSortTheirAcquisitionLists)
+{
+    TTrovlanePlateModel* plate = tray.plateModel();
+    EXPECT_EQ(plate->headerData(0, Qt::Vertical).toString(), QStringLiteral("A"));
+    EXPECT_EQ(plate->headerData(7, Qt::Vertical).toString(), QStringLiteral("H"));
+    EXPECT_EQ(plate->headerData(11, Qt::Horizontal).toString(), QStringLiteral("12"));
+    plate->setSize(0, 5);
+    EXPECT_EQ(plate->rowCount(), 8);
+    EXPECT_EQ(plate->columnCount(), 12);
+    EXPECT_EQ(tray.plateView()->heightForWidth(400), 300);
+
+    TTrovlanePlateView* view = tray.plateView();
+    tray.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tray.selectWell(2, 3);
+    view->markSelectionForAcquisition(true);
+    view->markSelectionForAcquisition(true);
+    view->appendToAcquisitionList(0, 5);
+    view->appendToAcquisitionList(8, 0);
+    EXPECT_EQ(view->acquisitionList(), (QModelIndexList{well(2, 3), well(2, 3), well(0, 5)}));
+    view->sortPlateAcquisitionList(false);
+    EXPECT_EQ(view->acquisitionList(), (QModelIndexList{well(2, 3), well(0, 5)})) << "column by column, once each";
+    view->sortPlateAcquisitionList(true);
+    EXPECT_EQ(view->acquisitionList(), (QModelIndexList{well(0, 5), well(2, 3)}));
+    view->markSelectionForAcquisition(false);
+    EXPECT_EQ(view->acquisitionList(), QModelIndexList{well(0, 5)});
+
+    TTrovlaneTubeView* tubes = tray.tubeView();
+    for (int tube : {5, 12, 2})
+    {
+        const QModelIndex index = tray.tubeIndex(tube);
+        tubes->appendToAcquisitionList(index.row(), index.column());
+    }
+    tubes->sortTubeAcquisitionList();
+    EXPECT_EQ(tubes->acquisitionList(), (QModelIndexList{tray.tubeIndex(2), tray.tubeIndex(5)}))
+        << "the special positions leave the list";
+}
