@@ -4,10 +4,7 @@
 
 #include <QPainter>
 
-TAcqPlateDelegate::TAcqPlateDelegate(QObject* parent)
-    : TTrovlanePlateDelegate(parent)
-{
-}
+TAcqPlateDelegate::TAcqPlateDelegate(QObject* parent) : TTrovlanePlateDelegate(parent) {}
 
 void TAcqPlateDelegate::setTrayView(TAcqTrayView* trayView)
 {
@@ -29,7 +26,8 @@ void TAcqPlateDelegate::drawStateCircle(QPainter* painter, const QRectF& cell, i
     painter->drawEllipse(circleRect(cell, 2.0, QPointF(0.5, 0.5)));
 }
 
-void TAcqPlateDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void TAcqPlateDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const
 {
     if (!mTrayView)
         return;

@@ -16,7 +16,8 @@ public:
 
     virtual void setTrayView(TAcqTrayView* trayView);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
     // The state circle of a cell: the current cell's blue ring, an open circle for state 1, a filled one for
     // state 3, none otherwise. The tube painter draws its circles the same way.

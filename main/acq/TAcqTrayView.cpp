@@ -8,8 +8,7 @@
 
 #include <QItemSelectionModel>
 
-TAcqTrayView::TAcqTrayView(QWidget* parent)
-    : TTrayView(parent)
+TAcqTrayView::TAcqTrayView(QWidget* parent) : TTrayView(parent)
 {
     QAbstractItemDelegate* oldPlateDelegate = plateView()->itemDelegate();
     auto* plateDelegate = new TAcqPlateDelegate(plateView());

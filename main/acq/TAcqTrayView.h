@@ -1,6 +1,6 @@
-// The plate and tube rack of the instrument in the Acquire mode: which wells and tubes of the running worklist
-// are still to be acquired (state 1), which are done (state 3), and which one is being acquired now (the
-// current mark). The worklist editor's tray view with acquisition painters, a state per cell, and a
+// The plate and tube rack of the instrument in the Acquire mode: which wells and tubes of the running
+// worklist are still to be acquired (state 1), which are done (state 3), and which one is being acquired now
+// (the current mark). The worklist editor's tray view with acquisition painters, a state per cell, and a
 // width-to-height ratio that keeps its shape in the workspace.
 #pragma once
 

@@ -6,17 +6,15 @@
 
 #include <QPainter>
 
-TAcqTubeDelegate::TAcqTubeDelegate(QObject* parent)
-    : TTrovlaneTubeDelegate(parent)
-{
-}
+TAcqTubeDelegate::TAcqTubeDelegate(QObject* parent) : TTrovlaneTubeDelegate(parent) {}
 
 void TAcqTubeDelegate::setTrayView(TAcqTrayView* trayView)
 {
     mTrayView = trayView;
 }
 
-void TAcqTubeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void TAcqTubeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const
 {
     if (!mTrayView)
         return;
@@ -44,8 +42,9 @@ void TAcqTubeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         const QRectF cell = option.rect;
         TAcqPlateDelegate::drawStateCircle(painter, cell, mTrayView->tubeState(tube), current);
         painter->setPen(QPen(Qt::darkGray, 1.0));
-        painter->drawText(QPointF(cell.left() + cell.width() * 11.0 / 15.0, cell.top() + cell.height() * 9.0 / 10.0),
-                          QString::number(tube));
+        painter->drawText(
+            QPointF(cell.left() + cell.width() * 11.0 / 15.0, cell.top() + cell.height() * 9.0 / 10.0),
+            QString::number(tube));
     }
     painter->restore();
 }

@@ -16,7 +16,8 @@ public:
 
     virtual void setTrayView(TAcqTrayView* trayView);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 private:
     QPointer<TAcqTrayView> mTrayView;

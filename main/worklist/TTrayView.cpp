@@ -34,8 +34,7 @@ void setUpTable(QTableView* view)
 }
 } // namespace
 
-TTrayView::TTrayView(QWidget* parent)
-    : QWidget(parent)
+TTrayView::TTrayView(QWidget* parent) : QWidget(parent)
 {
     mPlateView = new TTrovlanePlateView(this);
     mPlateModel = new TTrovlanePlateModel(this);
@@ -66,8 +65,8 @@ TTrayView::TTrayView(QWidget* parent)
 
     connect(mPlateView, &TTrovlaneTableView::itemClicked, this, &TTrayView::slotPlateClicked);
     connect(mTubeView, &TTrovlaneTableView::itemClicked, this, &TTrayView::slotTubeClicked);
-    for (TTrovlaneTableView* view : {static_cast<TTrovlaneTableView*>(mPlateView),
-                                     static_cast<TTrovlaneTableView*>(mTubeView)})
+    for (TTrovlaneTableView* view :
+         {static_cast<TTrovlaneTableView*>(mPlateView), static_cast<TTrovlaneTableView*>(mTubeView)})
     {
         connect(view, &TTrovlaneTableView::signalShowWellParams, this, &TTrayView::slotShowWellParams);
         connect(view, &TTrovlaneTableView::signalContextMenuEvent, this, &TTrayView::slotContextMenuEvent);
@@ -114,7 +113,8 @@ void TTrayView::selectWell(int row, int column)
         return;
     {
         const QScopedValueRollback selecting(mSelecting, true);
-        mPlateView->selectionModel()->select(mPlateModel->index(row, column), QItemSelectionModel::ClearAndSelect);
+        mPlateView->selectionModel()->select(mPlateModel->index(row, column),
+                                             QItemSelectionModel::ClearAndSelect);
     }
     mCurrentRow = row;
     mCurrentColumn = column;
@@ -205,7 +205,8 @@ QModelIndexList TTrayView::selectedIndexes() const
 
 namespace
 {
-QList<TWellLocation> locationsOf(const TTrayView& tray, const QModelIndexList& tubes, const QModelIndexList& wells)
+QList<TWellLocation> locationsOf(const TTrayView& tray, const QModelIndexList& tubes,
+                                 const QModelIndexList& wells)
 {
     QList<TWellLocation> locations;
     for (const QModelIndex& index : tubes)
@@ -249,12 +250,13 @@ void TTrayView::handleKeyPress(QKeyEvent* event)
     if (at < 0)
         return;
     const qsizetype count = marked.size();
-    const qsizetype target = event->modifiers() & Qt::ShiftModifier ? (at + count - 1) % count : (at + 1) % count;
+    const qsizetype target =
+        event->modifiers() & Qt::ShiftModifier ? (at + count - 1) % count : (at + 1) % count;
     const QModelIndex index = marked.at(target);
     if (!index.isValid())
         return;
     QTableView* view = acquisitionLocations().at(target).row() < 0 ? static_cast<QTableView*>(mTubeView)
-                                                                     : static_cast<QTableView*>(mPlateView);
+                                                                   : static_cast<QTableView*>(mPlateView);
     view->setCurrentIndex(index);
     view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
 }

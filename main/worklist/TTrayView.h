@@ -54,7 +54,8 @@ public:
     QList<TWellLocation> acquisitionLocations() const;
     void clearAcquisitionLists();
 
-    // Enter moves a single selection to the next marked cell in acquisition order, Shift+Enter to the previous.
+    // Enter moves a single selection to the next marked cell in acquisition order, Shift+Enter to the
+    // previous.
     void handleKeyPress(QKeyEvent* event);
 
     // Reads a well or tube name of two or three characters, rows A to H or T: "B5" is (1, 4), "A12" (0, 11)

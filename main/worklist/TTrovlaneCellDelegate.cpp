@@ -2,8 +2,7 @@
 
 #include <QPainter>
 
-TTrovlaneCellDelegate::TTrovlaneCellDelegate(QObject* parent)
-    : QItemDelegate(parent)
+TTrovlaneCellDelegate::TTrovlaneCellDelegate(QObject* parent) : QItemDelegate(parent)
 {
     preparePaint(false);
 }
@@ -19,9 +18,7 @@ void TTrovlaneCellDelegate::preparePaint(bool tableHasFocus)
     mBorderColor = tableHasFocus ? QColor::fromHsv(200, 255, 255) : QColor::fromHsv(200, 0, 127);
 }
 
-void TTrovlaneCellDelegate::finishPaint()
-{
-}
+void TTrovlaneCellDelegate::finishPaint() {}
 
 void TTrovlaneCellDelegate::fillBackground(QPainter* painter, const QStyleOptionViewItem& option) const
 {

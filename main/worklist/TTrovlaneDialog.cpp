@@ -30,8 +30,7 @@ void setMinimumTableSize(QTableView* view)
 } // namespace
 
 TTrovlaneDialog::TTrovlaneDialog(QWidget* parent, TAcqManager* acqManager)
-    : QDialog(parent),
-      mAcqManager(acqManager)
+    : QDialog(parent), mAcqManager(acqManager)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("TrovlaneDialog"));
@@ -178,7 +177,8 @@ void TTrovlaneDialog::refreshTray()
     const TTrovlaneTrayModel* model = mTrayView->plateModel();
     for (int row = 0; row < model->rowCount(); ++row)
         for (int column = 0; column < model->columnCount(); ++column)
-            if (const TSampleContainer* position = mWorklist->sample(row, column); position && position->acquire)
+            if (const TSampleContainer* position = mWorklist->sample(row, column);
+                position && position->acquire)
                 plate->appendToAcquisitionList(row, column);
     mMarkedCount = int(mTrayView->acquisitionIndexes().size());
     plate->viewport()->update();
@@ -202,7 +202,8 @@ void TTrovlaneDialog::updateButtons()
 {
     const bool protocolRunning = mAcqManager && mAcqManager->isProtocolRunning();
     const bool ready = mAcqManager && mAcqManager->isAcquisitionEnabled() && !mAcqManager->isTrayEjected();
-    mRunControlsVisible = mAcqManager && mAcqManager->runControls() && mAcqManager->runControls()->isVisible();
+    mRunControlsVisible =
+        mAcqManager && mAcqManager->runControls() && mAcqManager->runControls()->isVisible();
     btRunWorklist->setEnabled(ready && mRunControlsVisible && mMarkedCount != 0 && !protocolRunning);
     btOpen->setEnabled(!protocolRunning);
     if (btRunWorklist->isEnabled())
@@ -214,9 +215,10 @@ void TTrovlaneDialog::warnIfParkingTube(int tube)
     if (!mWorklist->parkCapillary || tube != mWorklist->parkingTube)
         return;
     QWidget* owner = parentWidget();
-    TMessageBox::warning(owner, owner ? owner->windowTitle() : QString(),
-                         tr("Warning: A tube designated as the Park Capillary position has also been designated as "
-                            "a sample to be acquired.  Please change the Park Capillary position if desired."));
+    TMessageBox::warning(
+        owner, owner ? owner->windowTitle() : QString(),
+        tr("Warning: A tube designated as the Park Capillary position has also been designated as "
+           "a sample to be acquired.  Please change the Park Capillary position if desired."));
 }
 
 void TTrovlaneDialog::slotAcquireClicked()
@@ -283,7 +285,8 @@ void TTrovlaneDialog::slotUpdateUI()
 
 int TTrovlaneDialog::slotOpenFile()
 {
-    QWidget* parent = isVisible() ? this : (mAcqManager ? qobject_cast<QWidget*>(mAcqManager->parent()) : nullptr);
+    QWidget* parent =
+        isVisible() ? this : (mAcqManager ? qobject_cast<QWidget*>(mAcqManager->parent()) : nullptr);
     const QString name = TDialogRunner::getOpenFileName(parent, tr("Open WorkList File"), mLastDir,
                                                         tr("WorkList Files (*.xml *.csv *.zwl)"));
     if (name.isEmpty())
@@ -298,7 +301,8 @@ int TTrovlaneDialog::slotOpenFile()
         result = mWorklist->readXml(name);
     if (result == -1)
     {
-        TMessageBox::critical(nullptr, csv ? tr("CSV file Error") : tr("XML file Error"), mWorklist->errorText);
+        TMessageBox::critical(nullptr, csv ? tr("CSV file Error") : tr("XML file Error"),
+                              mWorklist->errorText);
         return -1;
     }
     setCurrentFileName(name);

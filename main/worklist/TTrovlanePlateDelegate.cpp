@@ -4,10 +4,7 @@
 
 #include <QPainter>
 
-TTrovlanePlateDelegate::TTrovlanePlateDelegate(QObject* parent)
-    : TTrovlaneCellDelegate(parent)
-{
-}
+TTrovlanePlateDelegate::TTrovlanePlateDelegate(QObject* parent) : TTrovlaneCellDelegate(parent) {}
 
 QColor TTrovlanePlateDelegate::markedFill()
 {
@@ -21,8 +18,8 @@ bool TTrovlanePlateDelegate::isMarked(const QStyleOptionViewItem& option, const 
     const auto* view = qobject_cast<const TTrovlaneTableView*>(option.widget);
     if (!view)
         return false;
-    return view->isInAcquisitionList(index) ||
-           (view->selectionMode() == QAbstractItemView::SingleSelection && (option.state & QStyle::State_Selected));
+    return view->isInAcquisitionList(index) || (view->selectionMode() == QAbstractItemView::SingleSelection &&
+                                                (option.state & QStyle::State_Selected));
 }
 
 void TTrovlanePlateDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

@@ -10,7 +10,8 @@ class TTrovlanePlateDelegate : public TTrovlaneCellDelegate
 public:
     explicit TTrovlanePlateDelegate(QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
     // The pen of a well's circle.
     static QColor wellOutline() { return QColor::fromHsv(220, 0, 178); }

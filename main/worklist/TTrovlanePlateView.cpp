@@ -5,8 +5,7 @@
 
 #include <QHeaderView>
 
-TTrovlanePlateView::TTrovlanePlateView(QWidget* parent)
-    : TTrovlaneTableView(parent)
+TTrovlanePlateView::TTrovlanePlateView(QWidget* parent) : TTrovlaneTableView(parent)
 {
     setItemDelegate(new TTrovlanePlateDelegate(this));
     for (QHeaderView* header : {horizontalHeader(), verticalHeader()})

@@ -11,8 +11,7 @@
 #include <QMouseEvent>
 #include <QToolTip>
 
-TTrovlaneTableView::TTrovlaneTableView(QWidget* parent)
-    : QTableView(parent)
+TTrovlaneTableView::TTrovlaneTableView(QWidget* parent) : QTableView(parent)
 {
     setPalette(QColor::fromHsv(220, 10, 240));
     setSelectionBehavior(QAbstractItemView::SelectItems);

@@ -12,7 +12,6 @@
 class QAction;
 class TTrovlaneCellDelegate;
 
-
 class TTrovlaneTableView : public QTableView
 {
     Q_OBJECT

@@ -1,7 +1,6 @@
 #include "worklist/TTrovlaneTrayModel.h"
 
-TTrovlaneTrayModel::TTrovlaneTrayModel(int rows, int columns, QObject* parent)
-    : QAbstractTableModel(parent)
+TTrovlaneTrayModel::TTrovlaneTrayModel(int rows, int columns, QObject* parent) : QAbstractTableModel(parent)
 {
     setSize(rows, columns);
 }
@@ -39,7 +38,8 @@ QVariant TTrovlaneTrayModel::headerData(int section, Qt::Orientation orientation
     return labels.at(section);
 }
 
-bool TTrovlaneTrayModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value, int role)
+bool TTrovlaneTrayModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant& value,
+                                       int role)
 {
     if (orientation != Qt::Horizontal && orientation != Qt::Vertical)
         return true;

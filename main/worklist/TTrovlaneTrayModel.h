@@ -36,10 +36,7 @@ class TTrovlanePlateModel : public TTrovlaneTrayModel
 {
     Q_OBJECT
 public:
-    explicit TTrovlanePlateModel(QObject* parent = nullptr)
-        : TTrovlaneTrayModel(8, 12, parent)
-    {
-    }
+    explicit TTrovlanePlateModel(QObject* parent = nullptr) : TTrovlaneTrayModel(8, 12, parent) {}
 };
 
 // The tube rack: 16 positions on 3 rows by 7 columns. Columns 0 and 1 hold the six special positions
@@ -48,10 +45,7 @@ class TTrovlaneTubeModel : public TTrovlaneTrayModel
 {
     Q_OBJECT
 public:
-    explicit TTrovlaneTubeModel(QObject* parent = nullptr)
-        : TTrovlaneTrayModel(3, 7, parent)
-    {
-    }
+    explicit TTrovlaneTubeModel(QObject* parent = nullptr) : TTrovlaneTrayModel(3, 7, parent) {}
 
     // The tube in a cell; 0 for a cell without one.
     static int tubeNumberAt(int row, int column);

@@ -6,10 +6,7 @@
 
 #include <QPainter>
 
-TTrovlaneTubeDelegate::TTrovlaneTubeDelegate(QObject* parent)
-    : TTrovlaneCellDelegate(parent)
-{
-}
+TTrovlaneTubeDelegate::TTrovlaneTubeDelegate(QObject* parent) : TTrovlaneCellDelegate(parent) {}
 
 QRectF TTrovlaneTubeDelegate::tubeCircle(const QRectF& cell, QPointF shift)
 {
@@ -35,8 +32,9 @@ void TTrovlaneTubeDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         return;
     }
 
-    QBrush fill = TTrovlanePlateDelegate::isMarked(option, index) ? QBrush(TTrovlanePlateDelegate::markedFill())
-                                                                 : QBrush(Qt::NoBrush);
+    QBrush fill = TTrovlanePlateDelegate::isMarked(option, index)
+                      ? QBrush(TTrovlanePlateDelegate::markedFill())
+                      : QBrush(Qt::NoBrush);
     QColor letterColor;
     if (tube > 10)
     {

@@ -10,7 +10,8 @@ class TTrovlaneTubeDelegate : public TTrovlaneCellDelegate
 public:
     explicit TTrovlaneTubeDelegate(QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 protected:
     // The circle of a tube cell: inset 4 pixels in a cell wider than 50, else 2.

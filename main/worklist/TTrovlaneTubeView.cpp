@@ -6,8 +6,7 @@
 #include <QHeaderView>
 #include <QSignalBlocker>
 
-TTrovlaneTubeView::TTrovlaneTubeView(QWidget* parent)
-    : TTrovlaneTableView(parent)
+TTrovlaneTubeView::TTrovlaneTubeView(QWidget* parent) : TTrovlaneTableView(parent)
 {
     setItemDelegate(new TTrovlaneTubeDelegate(this));
     horizontalHeader()->hide();

@@ -10,8 +10,9 @@
 
 namespace
 {
-const QString kFormatError = QStringLiteral("The file format is incorrect. Please verify that the specified file "
-                                            "is a valid Quorla Worklist file.");
+const QString kFormatError =
+    QStringLiteral("The file format is incorrect. Please verify that the specified file "
+                   "is a valid Quorla Worklist file.");
 // A worklist names at most ten tubes and 384 wells; anything this large is no worklist.
 constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
 // Root, worklist, tray, position: nothing deeper is read.
@@ -24,7 +25,9 @@ const char* flag(bool on)
 
 QString speedName(int speed)
 {
-    return speed == 0 ? QStringLiteral("Low") : speed == 1 ? QStringLiteral("Medium") : QStringLiteral("High");
+    return speed == 0   ? QStringLiteral("Low")
+           : speed == 1 ? QStringLiteral("Medium")
+                        : QStringLiteral("High");
 }
 
 // The elements of a file as far as the reader looks, attributes in file order.
@@ -190,7 +193,8 @@ int TTrovlaneWorklist::sampleProperties(int row, int column, bool& acquireSample
 int TTrovlaneWorklist::sampleProperties(int row, int column, TTrovlaneSampleProperties& p) const
 {
     return sampleProperties(row, column, p.acquire, p.sampleID, p.eventsToAcquire, p.timeToAcquire,
-                            p.dilutionFactor, p.originalVolume, p.autoSaveFCS, p.replicates, p.mixSpeed, p.mixTime);
+                            p.dilutionFactor, p.originalVolume, p.autoSaveFCS, p.replicates, p.mixSpeed,
+                            p.mixTime);
 }
 
 int TTrovlaneWorklist::clogActionCode() const
@@ -258,8 +262,10 @@ int TTrovlaneWorklist::writeXml(const QString& path)
         xml.writeAttribute(QStringLiteral("autoSaveFCS"), flag(position.autoSaveFCS));
         xml.writeAttribute(QStringLiteral("replicate"), QString::number(position.replicates));
         xml.writeAttribute(QStringLiteral("timeToAcquire"), QString::number(position.timeToAcquire));
-        xml.writeAttribute(QStringLiteral("originalVolume"), QString::number(position.originalVolume, 'g', 6));
-        xml.writeAttribute(QStringLiteral("dilutionFactor"), QString::number(position.dilutionFactor, 'g', 6));
+        xml.writeAttribute(QStringLiteral("originalVolume"),
+                           QString::number(position.originalVolume, 'g', 6));
+        xml.writeAttribute(QStringLiteral("dilutionFactor"),
+                           QString::number(position.dilutionFactor, 'g', 6));
         if (mixPerWell)
         {
             xml.writeAttribute(QStringLiteral("mixSpeed"), speedName(position.mixSpeed));
@@ -344,7 +350,7 @@ int TTrovlaneWorklist::readXml(const QString& path)
         const QStringView value = attribute.value();
         if (named(attribute, "assayType"))
             assayType = value.compare(u"Plenwick", Qt::CaseInsensitive) == 0 ? QStringLiteral("Quorla")
-                                                                               : value.toString();
+                                                                             : value.toString();
         else if (named(attribute, "acquisitionOrder"))
             acquisitionOrder = value.contains(u"column", Qt::CaseInsensitive) ? 1 : 0;
         else if (named(attribute, "washCapillaryState"))
@@ -513,6 +519,6 @@ void TTrovlaneWorklist::readPosition(const QXmlStreamAttributes& attributes)
         else if (named(attribute, "mixSpeed"))
             position->mixSpeed = value.compare(u"low", Qt::CaseInsensitive) == 0      ? 0
                                  : value.compare(u"medium", Qt::CaseInsensitive) == 0 ? 1
-                                                                                       : 2;
+                                                                                      : 2;
     }
 }

@@ -57,7 +57,8 @@ public:
     // The position at 0-based (row, column), row -1 for tube column + 1; null outside the tray.
     TSampleContainer* sample(int row, int column) const;
     void setAcquire(int row, int column, bool acquire);
-    // Marks the position for acquisition and gives it for its settings to be filled in; null outside the tray.
+    // Marks the position for acquisition and gives it for its settings to be filled in; null outside the
+    // tray.
     TSampleContainer* selectSample(int row, int column);
 
     void setWashCapillaryState(bool on) { washCapillaryState = on; }
@@ -65,8 +66,8 @@ public:
     void setDoMixing(bool on) { doMixing = on; }
 
     // The run-wide settings as the core worklist takes them; the assay is "Quorla" when none is named.
-    int generalProperties(QString& assayName, short& order, short& washChoice, bool& mixing, bool& mixPerSample,
-                          int& version, int& frequency, int& limit, short& clean) const;
+    int generalProperties(QString& assayName, short& order, short& washChoice, bool& mixing,
+                          bool& mixPerSample, int& version, int& frequency, int& limit, short& clean) const;
     TTrovlaneGeneralProperties generalProperties() const;
     // -1, outputs untouched, when there is no such position.
     int sampleProperties(int row, int column, bool& acquireSample, QString& id, int& events, int& time,

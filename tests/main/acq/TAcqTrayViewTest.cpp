@@ -1,7 +1,7 @@
 // The acquisition tray view: the states and the current mark it keeps for wells and tubes, the cells it
 // repaints, what it paints for each state, its aspect ratio and what the run controls ask of it.
-#include "acq/TAcqPlateDelegate.h"
 #include "acq/TAcqTrayView.h"
+#include "acq/TAcqPlateDelegate.h"
 #include "acq/TAcqTubeDelegate.h"
 #include "worklist/TTrovlanePlateView.h"
 #include "worklist/TTrovlaneTrayModel.h"

@@ -112,7 +112,8 @@ TEST_F(TrayViewTest, ClicksAnnounceTheWellOrTubeAndKeepOneLocationInSingleSelect
     click(tray.plateView(), well(1, 4));
     EXPECT_EQ(wells.count(), 2) << "a click on the selected well is a click too";
     EXPECT_EQ(tray.currentName(), QStringLiteral("B05"));
-    EXPECT_EQ(tray.selectedLocations(), QList<TWellLocation>{TWellLocation(1, 4)}) << "the tube lost its selection";
+    EXPECT_EQ(tray.selectedLocations(), QList<TWellLocation>{TWellLocation(1, 4)})
+        << "the tube lost its selection";
 
     // A cell without a tube, and an unselectable tube, are no click at all.
     tray.setUnselectableTubes({12});
@@ -133,7 +134,8 @@ TEST_F(TrayViewTest, ExtendedSelectionKeepsBothTablesAndListsTubesFirst)
 
     tray.clearSelection();
     EXPECT_TRUE(tray.selectedIndexes().isEmpty());
-    EXPECT_EQ(tray.currentName(), QStringLiteral("T2")) << "clearing the selection keeps the current location";
+    EXPECT_EQ(tray.currentName(), QStringLiteral("T2"))
+        << "clearing the selection keeps the current location";
 }
 
 TEST_F(TrayViewTest, DisablingTheTablesLeavesTheOtherOneEnabled)
@@ -159,9 +161,11 @@ TEST_F(TrayViewTest, EnterWalksTheMarkedCellsInAcquisitionOrderAndWrapsAround)
     QSignalSpy sorts(&tray, &TTrayView::signalSortAcqList);
     tray.selectWell(2, 3);
     pressEnter(tray);
-    EXPECT_EQ(tray.selectedLocations(), QList<TWellLocation>{TWellLocation(-1, 0)}) << "after the last, the first";
+    EXPECT_EQ(tray.selectedLocations(), QList<TWellLocation>{TWellLocation(-1, 0)})
+        << "after the last, the first";
     pressEnter(tray, Qt::ShiftModifier);
-    EXPECT_EQ(tray.selectedLocations(), QList<TWellLocation>{TWellLocation(2, 3)}) << "before the first, the last";
+    EXPECT_EQ(tray.selectedLocations(), QList<TWellLocation>{TWellLocation(2, 3)})
+        << "before the first, the last";
     EXPECT_EQ(sorts.count(), 2);
 
     // A selection outside the lists stays where it is, and two selected cells are no walk at all.
@@ -183,9 +187,9 @@ TEST(TrayViewNames, ParseWellNameReadsWellsAndTubes)
         int row, column;
     };
     const Case cases[] = {
-        {"B5", true, 1, 4},   {"A12", true, 0, 11},  {"T3", true, -1, 3},   {"T10", true, -1, 10},
-        {"T16", true, -1, 16}, {"A00", true, 0, -1}, {"C19", true, 2, 18},  {"T20", false, 9, 9},
-        {"I01", false, 9, 9}, {"a01", false, 9, 9},  {"A", false, 9, 9},    {"A100", false, 9, 9},
+        {"B5", true, 1, 4},    {"A12", true, 0, 11}, {"T3", true, -1, 3},  {"T10", true, -1, 10},
+        {"T16", true, -1, 16}, {"A00", true, 0, -1}, {"C19", true, 2, 18}, {"T20", false, 9, 9},
+        {"I01", false, 9, 9},  {"a01", false, 9, 9}, {"A", false, 9, 9},   {"A100", false, 9, 9},
     };
     for (const Case& c : cases)
     {
@@ -217,7 +221,8 @@ TEST_F(TrayViewTest, TablesLabelTheirHeadersAndSortTheirAcquisitionLists)
     view->appendToAcquisitionList(8, 0);
     EXPECT_EQ(view->acquisitionList(), (QModelIndexList{well(2, 3), well(2, 3), well(0, 5)}));
     view->sortPlateAcquisitionList(false);
-    EXPECT_EQ(view->acquisitionList(), (QModelIndexList{well(2, 3), well(0, 5)})) << "column by column, once each";
+    EXPECT_EQ(view->acquisitionList(), (QModelIndexList{well(2, 3), well(0, 5)}))
+        << "column by column, once each";
     view->sortPlateAcquisitionList(true);
     EXPECT_EQ(view->acquisitionList(), (QModelIndexList{well(0, 5), well(2, 3)}));
     view->markSelectionForAcquisition(false);

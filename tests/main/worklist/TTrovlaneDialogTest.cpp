@@ -1,8 +1,8 @@
 // The worklist editor as the acquisition manager reads it: the marked wells and tubes in acquisition order,
 // opening a worklist file through the dialog seam, and Run Worklist with nothing marked.
+#include "worklist/TTrovlaneDialog.h"
 #include "kit/TDialogRunner.h"
 #include "worklist/TTrayView.h"
-#include "worklist/TTrovlaneDialog.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -57,8 +57,8 @@ TEST(TrovlaneDialog, MarksKeepTheOrderTheyWereMadeIn)
     EXPECT_TRUE(editor.worklist()->sample(-1, 2)->acquire);
 
     // Tube 10 and the special positions hold no sample; nothing lies outside the plate.
-    for (const TWellLocation& location : {TWellLocation(-1, 9), TWellLocation(-1, 12), TWellLocation(8, 0),
-                                          TWellLocation(0, 12)})
+    for (const TWellLocation& location :
+         {TWellLocation(-1, 9), TWellLocation(-1, 12), TWellLocation(8, 0), TWellLocation(0, 12)})
         EXPECT_FALSE(editor.markForAcquisition(location)) << location.toString().toStdString();
     EXPECT_EQ(editor.markedCount(), 4);
     EXPECT_FALSE(editor.btRunWorklist->isEnabled()) << "no instrument";

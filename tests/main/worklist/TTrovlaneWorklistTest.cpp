@@ -28,7 +28,8 @@ protected:
                           const QByteArray& after = {}) const
     {
         return writeText("<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<TrovlaneInfo docVersion=\"11\">"
-                         "<WorkList " + worklistAttributes + "><Tray maxRow=\"8\" maxCol=\"12\" maxTube=\"16\">" +
+                         "<WorkList " +
+                         worklistAttributes + "><Tray maxRow=\"8\" maxCol=\"12\" maxTube=\"16\">" +
                          positions + "</Tray></WorkList>" + after + "</TrovlaneInfo>\n");
     }
 
@@ -118,8 +119,8 @@ TEST(TrovlaneWorklist, NewTrayHasNamedPositionsWithTheSampleDefaults)
     int replicates = 1;
     int speed = 1;
     int mixTime = 1;
-    EXPECT_EQ(none.sampleProperties(0, 0, acquire, id, events, time, dilution, volume, autoSave, replicates, speed,
-                                    mixTime),
+    EXPECT_EQ(none.sampleProperties(0, 0, acquire, id, events, time, dilution, volume, autoSave, replicates,
+                                    speed, mixTime),
               -1);
     EXPECT_EQ(id, QStringLiteral("kept"));
 }
@@ -264,12 +265,13 @@ TEST_F(WorklistFileTest, AFailedWriteSaysSo)
 // Files that are no worklist leave the worklist as it was: settings, tray and selections.
 TEST_F(WorklistFileTest, UnreadableFilesFailAndLeaveTheWorklistAlone)
 {
-    const QByteArray bomb = "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\">"
-                            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
-                            "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
-                            "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
-                            "<TrovlaneInfo docVersion=\"11\"><WorkList assayType=\"&f;\"><Tray/></WorkList>"
-                            "</TrovlaneInfo>";
+    const QByteArray bomb =
+        "<?xml version=\"1.0\"?><!DOCTYPE l [<!ENTITY a \"aaaaaaaaaa\">"
+        "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">"
+        "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">"
+        "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
+        "<TrovlaneInfo docVersion=\"11\"><WorkList assayType=\"&f;\"><Tray/></WorkList>"
+        "</TrovlaneInfo>";
     struct Case
     {
         const char* what;
@@ -326,7 +328,8 @@ TEST_F(WorklistFileTest, AWorklistElementTheReaderCannotTakeStopsTheRead)
         EXPECT_EQ(worklist.sample(3, 3)->acquire, c.ok) << c.attributes;
     }
     TTrovlaneWorklist worklist = newWorklist();
-    EXPECT_EQ(worklist.readXml(writeText("<TrovlaneInfo docVersion=\"4\"/>")), -1) << "a root without a worklist";
+    EXPECT_EQ(worklist.readXml(writeText("<TrovlaneInfo docVersion=\"4\"/>")), -1)
+        << "a root without a worklist";
     EXPECT_EQ(worklist.docVersion, 4);
 }
 
@@ -342,7 +345,8 @@ TEST_F(WorklistFileTest, PositionsTakeTheirValuesWithinBoundsAndDamagedOnesSelec
         "<Well row=\"8\" col=\"0\"/>"
         "<Well row=\"0\" col=\"12\"/>"
         "<Well row=\"-1\" col=\"16\"/>"
-        "<Well row=\"2\" col=\"2\" dilutionFactor=\"nan\" originalVolume=\"inf\"><Deep><Deeper/></Deep></Well>";
+        "<Well row=\"2\" col=\"2\" dilutionFactor=\"nan\" "
+        "originalVolume=\"inf\"><Deep><Deeper/></Deep></Well>";
     TTrovlaneWorklist worklist;
     ASSERT_EQ(worklist.readXml(writeWorklist("mixPerWell=\"true\"", positions)), 0)
         << worklist.errorText.toStdString();
@@ -375,12 +379,13 @@ TEST_F(WorklistFileTest, PositionsTakeTheirValuesWithinBoundsAndDamagedOnesSelec
 
 TEST_F(WorklistFileTest, AttributeNamesReadInAnyCaseAndOnlyTheRootsFirstGivesTheVersion)
 {
-    const QString lower = writeText("<TrovlaneInfo DOCVERSION=\"9\"><WorkList ACQUISITIONORDER=\"column\""
-                                    " cleantype=\"QuickClean\" QuickCleanFrequency=\"12\" PARKCAPILLARY=\"TRUE\""
-                                    " parkingtube=\"4\" limitconcentration=\"70000\"><Tray MAXTUBE=\"10\">"
-                                    "<Well ROW=\"1\" COL=\"1\" SAMPLEID=\"x\"/></Tray></WorkList>"
-                                    "<ZarvoLink SETTINGSFILE=\"s.zst\" clogthreshold=\"abc\" clogaction=\"zz\""
-                                    " cleanshutdownparking=\"4\"/></TrovlaneInfo>");
+    const QString lower =
+        writeText("<TrovlaneInfo DOCVERSION=\"9\"><WorkList ACQUISITIONORDER=\"column\""
+                  " cleantype=\"QuickClean\" QuickCleanFrequency=\"12\" PARKCAPILLARY=\"TRUE\""
+                  " parkingtube=\"4\" limitconcentration=\"70000\"><Tray MAXTUBE=\"10\">"
+                  "<Well ROW=\"1\" COL=\"1\" SAMPLEID=\"x\"/></Tray></WorkList>"
+                  "<ZarvoLink SETTINGSFILE=\"s.zst\" clogthreshold=\"abc\" clogaction=\"zz\""
+                  " cleanshutdownparking=\"4\"/></TrovlaneInfo>");
     TTrovlaneWorklist worklist;
     ASSERT_EQ(worklist.readXml(lower), 0) << worklist.errorText.toStdString();
     EXPECT_EQ(worklist.docVersion, 9);
@@ -398,8 +403,9 @@ TEST_F(WorklistFileTest, AttributeNamesReadInAnyCaseAndOnlyTheRootsFirstGivesThe
     EXPECT_EQ(worklist.clogAction, 0);
     EXPECT_EQ(worklist.cleanShutDownParking, 0);
 
-    const QString second = writeText("<TrovlaneInfo other=\"1\" docVersion=\"9\"><WorkList cleanType=\"CleanAndRinse\""
-                                     " quickCleanFrequency=\"12\"/></TrovlaneInfo>");
+    const QString second =
+        writeText("<TrovlaneInfo other=\"1\" docVersion=\"9\"><WorkList cleanType=\"CleanAndRinse\""
+                  " quickCleanFrequency=\"12\"/></TrovlaneInfo>");
     TTrovlaneWorklist again;
     ASSERT_EQ(again.readXml(second), 0);
     EXPECT_EQ(again.docVersion, 11);
