@@ -10,6 +10,7 @@
 #include "acq/TAcqTrayView.h"
 #include "acq/TPlateDialog.h"
 #include "kit/TAccessRights.h"
+#include "kit/TConstants.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TMessageBox.h"
 #include "kit/TPopupMenu.h"
@@ -18,6 +19,7 @@
 #include "plots/TAssayManager.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
+#include "stats/TStatItemTablePanel.h"
 #include "worklist/TTrovlaneTrayModel.h"
 
 #include "base/ZarvoLibrary.h"
@@ -368,17 +370,20 @@ void TAcqManager::slotStartAdjustSettings(QString& /*strProtocolName*/, CZarvoPr
         }
     }
 
+    // The statistics table stays editable while the settings are adjusted; the run's panels do not.
     setRunPanelsEnabled(false);
+    if (TStatItemTablePanel* table = mMainWindow ? mMainWindow->findChild<TStatItemTablePanel*>() : nullptr)
+        table->setControlsDisabled(false);
 
     if (mMiscControls)
     {
         const bool hasData = !noData;
         if (QCheckBox* areaMode = mMiscControls->areaModeCheck())
-            areaMode->setEnabled(!hasData && !TAccessRights::appliesToCurrentUser(
-                                                 QStringLiteral("Disable_Misc_Controls_Area_Mode_Change")));
+            areaMode->setEnabled(!hasData && !TAccessRights::appliesToCurrentUser(QLatin1String(
+                                                 TConstants::kDisableMiscControlsAreaModeChange)));
         if (QComboBox* areaWidth = mMiscControls->areaWidthCombo())
-            areaWidth->setEnabled(!hasData && !TAccessRights::appliesToCurrentUser(
-                                                  QStringLiteral("Disable_Misc_Controls_Area_Width_Change")));
+            areaWidth->setEnabled(!hasData && !TAccessRights::appliesToCurrentUser(QLatin1String(
+                                                  TConstants::kDisableMiscControlsAreaWidthChange)));
     }
 
     if (mAcqRunItem)

@@ -1,9 +1,11 @@
 #include "acq/TPlateDialog.h"
 
 #include "worklist/TTrayView.h"
+#include "worklist/TTrovlanePlateView.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -33,6 +35,8 @@ void Ui_TPlateDialogClass::setupUi(QDialog* dialog)
     mTrayWidget = new TTrayView(dialog);
     mTrayWidget->setObjectName(QStringLiteral("mTrayWidget"));
     mTrayWidget->setFixedSize(301, 341);
+    // Twelve plate columns share those 301 pixels: narrower than the style's least section.
+    mTrayWidget->plateView()->horizontalHeader()->setMinimumSectionSize(8);
     QFont trayFont = mTrayWidget->font();
     trayFont.setBold(false);
     mTrayWidget->setFont(trayFont);

@@ -9,6 +9,10 @@
 #include "kit/TDialogRunner.h"
 #include "worklist/TTrayView.h"
 
+#include "acq/TAcqGainControls.h"
+#include "acq/TAcqMiscControls.h"
+#include "support/TScopedUserRole.h"
+
 #include "builds/Quorla/CPlenwickAssayEngine.h"
 #include "drivers/CZarvoLoadDriver.h"
 #include "drivers/CZarvoRunDriver.h"
@@ -18,6 +22,8 @@
 #include "runner/CZarvoProtocol.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -303,6 +309,18 @@ protected:
         return text;
     }
     TAcqRunControls* controls() const { return mManager->runControls(); }
+    // Adjust settings reaches its live acquisition, where the user sets gains and moves on with Next Step.
+    bool waitUntilAdjusting()
+    {
+        return runUntil(
+            [this]
+            {
+                QString step;
+                CZarvoProtocol* adjust = mManager->currentProtocol();
+                return adjust && adjust->GetStepDescription(step) == 0 &&
+                       step == QLatin1String("Adjusting Settings...");
+            });
+    }
     // The tray takes commands once it is ready (after reading its location, or a move).
     bool waitForTray()
     {
@@ -466,6 +484,7 @@ TEST_F(AcqCommands, AdjustSettingsOnB02EndsWithNextStep)
     EXPECT_FALSE(controls()->mStartWorklistAction->isEnabled());
     EXPECT_TRUE(controls()->mNextStepAction->isEnabled());
 
+    ASSERT_TRUE(waitUntilAdjusting());
     mManager->slotBtnNextStepClicked(false);
     ASSERT_TRUE(runUntil([this] { return mManager->isSettingsAdjusted(); }));
     EXPECT_EQ(mManager->currentProtocol(), nullptr);
@@ -476,12 +495,153 @@ TEST_F(AcqCommands, AdjustSettingsOnB02EndsWithNextStep)
               text.indexOf(QStringLiteral("Next Step button clicked")));
 }
 
+// Abort from the run controls stops no adjust settings of the plate instrument: only the live display.
+TEST_F(AcqCommands, AdjustSettingsMarksTheChosenPositionAndOutlivesAbort)
+{
+    build("plate");
+    struct Case
+    {
+        const char* name;
+        std::function<void(TTrayView&)> clicks;
+        int tube;
+        int row;
+        int column;
+    };
+    const Case cases[] = {
+        {"tube 7", [](TTrayView& tray) { tray.selectTube(7); }, 7, -1, -1},
+        {"well B05", [](TTrayView& tray) { tray.selectWell(1, 4); }, 0, 1, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        startAdjustSettings(c.clicks);
+        ASSERT_TRUE(waitUntilAdjusting());
+        TAcqTrayView* tray = mManager->trayView();
+        if (c.tube)
+        {
+            EXPECT_EQ(tray->currentTubeIndex(), tray->tubeIndex(c.tube));
+            EXPECT_FALSE(tray->currentWellIndex().isValid());
+        }
+        else
+        {
+            EXPECT_EQ(tray->currentWellIndex().row(), c.row);
+            EXPECT_EQ(tray->currentWellIndex().column(), c.column);
+        }
+
+        mManager->slotBtnAbortClicked(false);
+        EXPECT_TRUE(isRunning(kAdjust));
+        EXPECT_FALSE(mManager->isRefreshTimerRunning());
+        mManager->slotBtnNextStepClicked(false);
+        ASSERT_TRUE(runUntil([this] { return mManager->isSettingsAdjusted() && !isRunning(kAdjust); }));
+    }
+}
+
+TEST_F(AcqCommands, AdjustSettingsOnAFileWithDataSetsKeepsDecadesAndAreaModeAsAcquired)
+{
+    build("plate");
+    CZarvoAssayEngine* engine = mManager->assayEngine();
+    struct Case
+    {
+        const char* name;
+        int level; // 0 operator, 2 administrator
+        bool withData;
+        bool areaChangeable;
+    };
+    const Case cases[] = {
+        {"administrator, empty file", 2, false, true},
+        {"administrator, data sets", 2, true, false},
+        {"operator, empty file", 0, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TScopedUserRole role(c.level);
+        CZarvoFCSSession* session = nullptr;
+        const QString file = path(QLatin1String(c.name) + QStringLiteral(".fcs"));
+        ASSERT_EQ(engine->GetPersistenceEngine()->OpenFCSSession(file.toUtf8().constData(), ZarvoAppend,
+                                                                 session, false, false),
+                  0);
+        if (c.withData)
+        {
+            engine->SetCurrentWellNo(QStringLiteral("A01"));
+            ASSERT_EQ(engine->GetPersistenceEngine()->AppendFCSDataset(session, true), 0);
+        }
+        engine->SetActiveFCSSession(session);
+
+        startAdjustSettings([](TTrayView& tray) { tray.selectWell(0, 0); });
+        ASSERT_TRUE(waitUntilAdjusting());
+        EXPECT_EQ(mManager->miscControls()->areaModeCheck()->isEnabled(), c.areaChangeable);
+        EXPECT_EQ(mManager->miscControls()->areaWidthCombo()->isEnabled(), c.areaChangeable);
+        if (c.withData)
+            EXPECT_FALSE(mManager->gainControls()->fiveDecadeBox()->isEnabled());
+        EXPECT_FALSE(mManager->gainControls()->blueBox()->isEnabled());
+
+        mManager->slotBtnNextStepClicked(false);
+        ASSERT_TRUE(runUntil([this] { return mManager->isSettingsAdjusted(); }));
+        EXPECT_FALSE(mManager->gainControls()->fiveDecadeBox()->isEnabled());
+        engine->SetActiveFCSSession(nullptr);
+        engine->GetPersistenceEngine()->CloseFCSSession(session, nullptr);
+    }
+}
+
+TEST_F(AcqCommands, AbortAllStopsTheCleaningAndSaysSo)
+{
+    build("plate");
+    ASSERT_TRUE(waitForTray());
+    answerPosition(1);
+    mManager->slotBtnBackFlushClicked(false);
+    ASSERT_TRUE(runUntil([this] { return mManager->isRefreshTimerRunning(); }));
+    ASSERT_TRUE(isRunning(kBackFlush));
+
+    mManager->slotAbortAllProtocols();
+    EXPECT_FALSE(isRunning(kBackFlush));
+    EXPECT_EQ(mManager->currentProtocol(), nullptr);
+    EXPECT_FALSE(mManager->isRefreshTimerRunning());
+    EXPECT_EQ(status(), QStringLiteral("All tasks Aborted."));
+    EXPECT_TRUE(controls()->mQuickCleanAction->isEnabled());
+}
+
+TEST_F(AcqCommands, SingleTubeCleaningAsksForTheTubeAndRunsInPlace)
+{
+    build("tube");
+    struct Case
+    {
+        void (TAcqManager::*command)(bool);
+        QString protocol;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&TAcqManager::slotBtnQuickCleanClicked, kQuickClean,
+         "Load Sample Tube Containing Cleaning Solution."},
+        {&TAcqManager::slotBtnBackFlushClicked, kBackFlush,
+         "Load Sample Tube with 20% bleach to Backflush System."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        const auto saying = [c](const TDialogRunner::Request& request)
+        { return request.kind == TDialogRunner::Kind::Message && request.text == QLatin1String(c.text); };
+        answer(0, QString(), saying);
+        (mManager->*c.command)(false);
+        EXPECT_FALSE(mManager->isProtocolRunning());
+
+        answer(1, QString(), saying);
+        (mManager->*c.command)(false);
+        EXPECT_EQ(mManager->currentProtocol(), protocol(c.protocol));
+        ASSERT_TRUE(runUntil([&] { return isRunning(c.protocol); }));
+        mManager->slotBtnAbortClicked(false);
+        EXPECT_FALSE(isRunning(c.protocol));
+        EXPECT_EQ(mManager->currentProtocol(), nullptr);
+    }
+}
+
 TEST_F(AcqCommands, AbortStopsARunningSingleSample)
 {
     build("tube");
     ASSERT_TRUE(mManager->isSingleSampleMode());
     openSession();
     startAdjustSettings(nullptr);
+    ASSERT_TRUE(waitUntilAdjusting());
     mManager->slotBtnNextStepClicked(false);
     ASSERT_TRUE(runUntil([this] { return mManager->isSettingsAdjusted(); }));
 
