@@ -12,6 +12,7 @@
 #include "drivers/CZarvoRunDriver.h"
 #include "engine/CZarvoPersistenceEngine.h"
 #include "events/CZarvoEventDetection.h"
+#include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFCSFile.h"
 #include "files/CZarvoFCSSession.h"
 #include "kit/TMessageBox.h"
@@ -376,6 +377,16 @@ void TAcqManager::slotEndOfRun(QString& strProtocolName, QString& strStatusMessa
     Q_UNUSED(strProtocolName);
     showStatus(strStatusMessage);
     stopRefreshTimer();
+    // Events that came in after the count stopped the acquisition, before the protocol ended, are not the
+    // sample's: it keeps exactly the events counted up to its termination count.
+    CZarvoEventRepository* repository = mAssayEngine ? mAssayEngine->GetActiveEventRepository() : nullptr;
+    if (repository && mScannedEvents > 0 && mGatedCount >= mTerminationCount &&
+        repository->GetNumEvents() > mScannedEvents)
+    {
+        repository->TruncateEvents(mScannedEvents);
+        if (mAcqRunItem)
+            mAcqRunItem->refresh();
+    }
 
     QString well;
     if (mAssayEngine)

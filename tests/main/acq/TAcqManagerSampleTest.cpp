@@ -281,8 +281,9 @@ TEST_F(AcqSample, ASavedSampleCarriesItsKeywordsAndIsReadBackIntoTheSession)
     ASSERT_EQ(session->groupItems().size(), 1);
     TRunItem* run = session->groupItems().first()->runItem();
     ASSERT_NE(run, nullptr);
-    EXPECT_GE(run->eventCount(), 400);
-    EXPECT_EQ(keyword(0, QStringLiteral("$TOT")), QString::number(run->eventCount()));
+    // Exactly the events counted: none of those that came in while the acquisition stopped.
+    EXPECT_EQ(run->eventCount(), 400);
+    EXPECT_EQ(keyword(0, QStringLiteral("$TOT")), QStringLiteral("400"));
     EXPECT_EQ(run->keyword(QStringLiteral("ZRV$TERMCOUNT")), QStringLiteral("400"));
     ASSERT_NE(mManager->analysedGroup()->currentItem(), nullptr);
     EXPECT_EQ(mManager->analysedGroup()->currentItem()->runItem(), run);
@@ -298,6 +299,7 @@ TEST_F(AcqSample, ASavedSampleCarriesItsKeywordsAndIsReadBackIntoTheSession)
     mManager->slotBtnSaveCurrentSampleClicked();
     ASSERT_EQ(fcsSession()->GetNumDatasets(), 2);
     EXPECT_EQ(keyword(1, QStringLiteral("ZRV$TERMCOUNT")), QStringLiteral("300"));
+    EXPECT_EQ(keyword(1, QStringLiteral("$TOT")), QStringLiteral("300"));
     EXPECT_EQ(session->groupItems().size(), 2);
 }
 
@@ -331,8 +333,8 @@ TEST_F(AcqSample, AutoSaveWritesTheSampleAsFcs20WithTheSameEventsAndNeverOverwri
 
     // The copy is the stored run as FCS 2.0: the same events through the same channel conversion.
     TRunItem* run = mManager->session()->groupItems().first()->runItem();
-    ASSERT_GE(run->eventCount(), 300);
-    EXPECT_EQ(total, QString::number(run->eventCount()));
+    ASSERT_EQ(run->eventCount(), 300);
+    EXPECT_EQ(total, QStringLiteral("300"));
     QBuffer expected;
     expected.open(QIODevice::WriteOnly);
     QByteArray text;
