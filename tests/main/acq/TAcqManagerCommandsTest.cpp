@@ -717,3 +717,17 @@ TEST_F(AcqCommands, TheTrayReportSettlesBothTrayActions)
     ASSERT_TRUE(
         runUntil([this] { return !mManager->isTrayEjected() && controls()->mEjectTrayAction->isEnabled(); }));
 }
+
+TEST_F(AcqCommands, InLinkModeThePositionAcquiredIsKeptForTheCompanion)
+{
+    build("tube", {QStringLiteral("-ZarvoLink")});
+    ASSERT_TRUE(mManager->isLinkMode());
+    ZarvoShowSlectedWellCallback show = mManager->assayEngine()->CallShowSlectedWell();
+    ASSERT_NE(show, nullptr);
+    show(CZarvoAssayEngine::GetHostContext(), 3, 7);
+    EXPECT_EQ(mManager->linkSelectedRow(), 3);
+    EXPECT_EQ(mManager->linkSelectedColumn(), 7);
+    show(CZarvoAssayEngine::GetHostContext(), 0, 5);
+    EXPECT_EQ(mManager->linkSelectedRow(), 0);
+    EXPECT_EQ(mManager->linkSelectedColumn(), 5);
+}
