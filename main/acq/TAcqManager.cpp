@@ -23,7 +23,6 @@
 #include "regions/TGateManager.h"
 #include "regions/TRegionManager.h"
 #include "stats/TStatItemTablePanel.h"
-#include "stats/TStatItemTableSetupDialog.h"
 #include "stats/TStatRunItemPanel.h"
 #include "worklist/TTrovlaneDialog.h"
 
@@ -650,7 +649,11 @@ void TAcqManager::refreshTick()
         if (mHiddenAnalysedGroup && mHiddenGroupItem)
         {
             if (TRegionManager* regions = mHiddenAnalysedGroup->regionManager())
+            {
                 regions->assignRegionBits(mHiddenGroupItem);
+                // The plots' iterators find the bits current and leave them.
+                mHiddenGroupItem->markRegionsDirty(false);
+            }
         }
         const bool adjusting = isAdjusting();
         countEvents(adjusting);

@@ -181,6 +181,9 @@ bool CZarvoEventTransform::isIdentityRow(int row) const
 namespace
 {
 constexpr int kBlock = 64;
+// Ranges shorter than this are transformed by the calling thread alone: a refresh tick's 50,000 new
+// events of a live run already gain from a few threads.
+constexpr long long kSerialBelow = 20000;
 
 // log10 of a positive normal float: the exponent split off, the mantissa's logarithm from the atanh series
 // in double, which leaves an error far below a float's last bit. Written without branches so that a
@@ -331,7 +334,7 @@ int CZarvoEventTransform::transform(int end, int start, const float* input, floa
 
     // Events are independent: a large range is shared by a few threads, each on its own slice of the input
     // and the output.
-    TParallelSlices::run(start, end, TParallelSlices::count((long long)end - start, 200000),
+    TParallelSlices::run(start, end, TParallelSlices::count((long long)end - start, kSerialBelow),
         [&transformRange](int, long long first, long long last) { transformRange(first, last); });
     return 0;
 }

@@ -149,3 +149,8 @@ void TStatItemTablePanel::contextMenuEvent(QContextMenuEvent* event)
     menu.exec(event->globalPos());
     event->accept();
 }
+
+TStatItemTableSetupDialog* TStatItemTablePanel::setupDialog() const
+{
+    return mSetupDialog;
+}

@@ -22,7 +22,7 @@ public:
 
     TStatItemTableView* view() const { return mView; }
     TGroupItem* currentGroupItem() const { return mCurrentGroupItem; }
-    TStatItemTableSetupDialog* setupDialog() const { return mSetupDialog; }
+    TStatItemTableSetupDialog* setupDialog() const;
     void setTableMode(int mode);
     void setControlsDisabled(bool disabled) override;
     QIcon createIcon(const QString& text) override;
