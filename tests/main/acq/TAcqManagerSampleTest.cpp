@@ -368,4 +368,45 @@ TEST_F(AcqSample, NoSampleStartsWithoutAnAdjustedSession)
     mManager->slotBtnSaveCurrentSampleClicked();
     EXPECT_EQ(mManager->session(), nullptr);
 }
+TEST_F(AcqSample, TheCountFieldSetsTheTerminationCountWithinItsRange)
+{
+    const std::pair<const char*, int> cases[] = {{"150", 150}, {"200000", 200000}, {"250000", 5000}, {"", 5000}};
+    for (const auto& [typed, count] : cases)
+    {
+        controls()->mTotalCountEdit->setText(QLatin1String(typed));
+        mManager->slotTerminationCountEditingFinished();
+        EXPECT_EQ(mManager->terminationCount(), count) << typed;
+    }
+}
+
+TEST_F(AcqSample, TheSampleLoaderSavesThePendingSampleStartsTheNextAndEndsItsAcquisition)
+{
+    // Without a session the loader does nothing.
+    mManager->slotAutoLoaderStateChanged(true);
+    EXPECT_FALSE(mManager->isProtocolRunning());
+
+    openSession(QStringLiteral("session.fcs"));
+    acquire(200);
+    // The next sample would run long: only the loader ends it.
+    controls()->mTotalCountEdit->setText(QStringLiteral("200000"));
+    mManager->slotTerminationCountEditingFinished();
+    mManager->slotAutoLoaderStateChanged(true);
+    EXPECT_EQ(fcsSession()->GetNumDatasets(), 1);
+    EXPECT_EQ(keyword(0, QStringLiteral("$TOT")), QStringLiteral("200"));
+    ASSERT_TRUE(runUntil([this] { return mManager->isRefreshTimerRunning(); }));
+    CZarvoProtocol* sampling = mManager->currentProtocol();
+    ASSERT_NE(sampling, nullptr);
+    ASSERT_TRUE(runUntil([sampling] {
+        QString step;
+        sampling->GetStepDescription(step);
+        return step.startsWith(QLatin1String("Acquiring"));
+    }));
+
+    // Pulled down while acquiring: the sample ends before its count and waits to be saved.
+    mManager->slotAutoLoaderStateChanged(false);
+    ASSERT_TRUE(runUntil([this] { return mManager->isSamplePending() && !mManager->isProtocolRunning(); }));
+    EXPECT_LT(mManager->gatedCount(), 200000);
+    EXPECT_EQ(fcsSession()->GetNumDatasets(), 1);
+    EXPECT_EQ(well(), QStringLiteral("A02"));
+}
 } // namespace
