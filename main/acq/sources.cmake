@@ -4,6 +4,7 @@ list(APPEND QUORLA_SOURCES
     acq/TAcqManagerCommands.cpp
     acq/TAcqManagerSample.cpp
     acq/TAcqManagerSession.cpp
+    acq/TAcqManagerWorklist.cpp
     acq/TAcqRunItem.cpp
     acq/TAcqSession.cpp
     acq/TPlateDialog.cpp
@@ -14,7 +15,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/tracelog.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/runcontrols.cmake OPTIONAL)
 # The preparation dialog lists its sources in a file of its own here.
 include(${CMAKE_CURRENT_LIST_DIR}/prepare.cmake OPTIONAL)
-# The tray view lists its sources in a file of its own here.
-include(${CMAKE_CURRENT_LIST_DIR}/trayview.cmake OPTIONAL)
 # The gain panel and the flow panel list their sources in a file of their own here.
 include(${CMAKE_CURRENT_LIST_DIR}/panels.cmake OPTIONAL)
+# The tray view lists its sources in a file of its own here.
+include(${CMAKE_CURRENT_LIST_DIR}/trayview.cmake OPTIONAL)
