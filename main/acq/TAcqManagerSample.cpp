@@ -219,9 +219,7 @@ void TAcqManager::slotBtnStartAcquisitionClicked()
     if (mSingleSampleMode && mRunControls)
         passSampleFields(mAssayEngine, mRunControls);
     else
-    {
         mAssayEngine->SetSampleCounter(mAssayEngine->GetSampleCounter() + 1);
-    }
 
     mCurrentProtocol = nullptr;
     mAssayEngine->FindProtocol(kSamplingProtocol, mCurrentProtocol);
