@@ -41,6 +41,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QMainWindow>
@@ -959,10 +960,14 @@ void TAcqManager::slotRunControlTabChanged(int index)
     mAcquisitionTabActive = controls;
     if (controls)
         selectLiveItem();
-    if (mRunControlTabs)
+    // The side title is the dock's that holds the tabs.
+    for (QWidget* w = mRunControlTabs ? mRunControlTabs->parentWidget() : nullptr; w; w = w->parentWidget())
     {
-        if (QWidget* dock = mRunControlTabs->parentWidget())
+        if (auto* dock = qobject_cast<QDockWidget*>(w))
+        {
             dock->setWindowTitle(controls ? tr(kAcquisitionTitle) : tr(kDataTitle));
+            break;
+        }
     }
 }
 

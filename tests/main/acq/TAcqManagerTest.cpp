@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLineEdit>
 
 namespace
@@ -163,6 +164,20 @@ TEST_F(AcqManager, ClearingTheEventsRestartsTheCount)
     addEvents(40);
     mManager->refreshTick();
     EXPECT_EQ(mManager->gatedCount(), 40);
+}
+
+// The dock that holds the tabs is titled after the tab shown; the main window keeps its title.
+TEST_F(AcqManager, TheDockTitleFollowsTheTab)
+{
+    build("plate");
+    QDockWidget dock;
+    mTabs->setParent(&dock);
+    mTabs->setCurrentIndex(1);
+    EXPECT_EQ(dock.windowTitle(), QStringLiteral("Data & Method Lists"));
+    mTabs->setCurrentIndex(0);
+    EXPECT_EQ(dock.windowTitle(), QStringLiteral("Acquisition Controls"));
+    EXPECT_EQ(mWindow->windowTitle(), QStringLiteral("Quorla"));
+    mTabs->setParent(mWindow.get());
 }
 
 TEST_F(AcqManager, ChannelsWithAVioletMarkAreNotOfferedForTheThreshold)
