@@ -355,6 +355,8 @@ protected:
         }
         if (auto* dialog = qobject_cast<TAcqPrepareDialog*>(request.dialog))
         {
+            if (!mAppendTo.isEmpty())
+                dialog->mSelectOutputFCSFileButton->click();
             if (mSkipAdjustSettings)
             {
                 dialog->slotChooseOverrideSettingsFile();
@@ -363,6 +365,13 @@ protected:
             }
             return 1;
         }
+        if (request.kind == TDialogRunner::Kind::SaveFile)
+        {
+            request.answer = mAppendTo;
+            return 1;
+        }
+        if (request.text.contains(QLatin1String("File already exists")))
+            return 1; // " Append "
         if (request.kind == TDialogRunner::Kind::OpenFile)
         {
             request.answer = mSettingsFile;
@@ -386,6 +395,8 @@ protected:
             mEditor->worklist()->sample(well.row(), well.column())->eventsToAcquire = 300;
         }
         mManager->slotBtnStartWorklistClicked(false);
+        if (!mExpectStart)
+            return;
         ASSERT_TRUE(mManager->isWorklistRunning());
         ASSERT_NE(mManager->engine()->GetActiveFCSSession(), nullptr);
         mManager->engine()->GetActiveFCSSession()->GetParentFileName(mSessionFile);
@@ -417,6 +428,8 @@ protected:
 
     QString mSettingsFile;
     bool mSkipAdjustSettings = true;
+    QString mAppendTo;
+    bool mExpectStart = true;
     QString mSessionFile;
     CZarvoProtocol* mSequencer = nullptr;
     QList<bool> mPauses;
@@ -496,5 +509,32 @@ TEST_F(AcqWorklistRun, StoppingARunningWorklistDisablesPauseAndEndsAfterThePrese
     EXPECT_FALSE(mManager->isWorklistPaused());
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(storedPositions(), QStringList{QStringLiteral("A01")});
+}
+TEST_F(AcqWorklistRun, AppendingPositionsTheFileHoldsIsRefusedNamingThem)
+{
+    start({TWellLocation(0, 0), TWellLocation(0, 1)}, true);
+    ASSERT_TRUE(runToEnd());
+    const QString file = mSessionFile;
+    QFile stored(file);
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray before = stored.readAll();
+    stored.close();
+
+    // A02 is in the file already.
+    mEditor->clearAllMarks();
+    mAppendTo = file;
+    mExpectStart = false;
+    mAsked.clear();
+    start({TWellLocation(0, 1), TWellLocation(0, 2)}, false);
+    EXPECT_FALSE(mManager->isWorklistRunning());
+    EXPECT_FALSE(mManager->isSessionOpen());
+    EXPECT_EQ(mManager->session(), nullptr);
+    ASSERT_FALSE(mAsked.empty());
+    EXPECT_TRUE(mAsked.back().text.contains(QLatin1String("A02")));
+    EXPECT_FALSE(mAsked.back().text.contains(QLatin1String("A03")));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), before);
+    stored.close();
+    EXPECT_TRUE(action(&TAcqRunControls::mStartWorklistAction)->isEnabled());
 }
 } // namespace
