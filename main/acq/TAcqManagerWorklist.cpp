@@ -363,37 +363,19 @@ void TAcqManager::slotEndOfSequencer(QString& /*strProtocolName*/, QString& strS
     stopRefreshTimer();
     mCurrentProtocol = nullptr;
 
+    // The session file is closed, its objects named after it and the engine's log written into it.
+    closeSessionFile();
     CZarvoAssayEngine* assay = engine();
-    QString fileName;
-    if (assay)
+    if (CZarvoCSVFile* csv = assay ? assay->GetActiveCSVFile() : nullptr)
     {
-        if (CZarvoFCSSession* fcsSession = assay->GetActiveFCSSession())
-        {
-            fcsSession->GetParentFileName(fileName);
-            if (CZarvoPersistenceEngine* persistence = assay->GetPersistenceEngine())
-                persistence->CloseFCSSession(fcsSession, nullptr);
-            assay->SetActiveFCSSession(nullptr);
-        }
-        if (CZarvoCSVFile* csv = assay->GetActiveCSVFile())
-        {
-            if (CZarvoPersistenceEngine* persistence = assay->GetPersistenceEngine())
-                persistence->CloseCSVFile(csv);
-            assay->SetActiveCSVFile(nullptr);
-        }
+        if (CZarvoPersistenceEngine* persistence = assay->GetPersistenceEngine())
+            persistence->CloseCSVFile(csv);
+        assay->SetActiveCSVFile(nullptr);
     }
     mSequencer = nullptr;
     mWorklistPaused = false;
-
-    const QString shortName = QFileInfo(fileName).fileName();
-    if (mSession)
-        mSession->setName(0, shortName);
-    if (mAnalysedGroup)
-        mAnalysedGroup->setName(0, shortName);
     mSession = nullptr;
     mAnalysedGroup = nullptr;
-
-    if (assay && !fileName.isEmpty())
-        assay->ExtractLog(fileName);
 
     updateControls();
     setRunPanelsEnabled(true);
