@@ -572,13 +572,15 @@ void TAcqManager::slotBtnAbortClicked(bool /*bClick*/)
     }
     else if (mSequencer)
     {
-        // The aborted sequencer still ends with its end signal, which closes the session file.
-        abortProtocol(assay, mSequencer);
+        // The aborted sequencer still ends with its end signal, which closes the session file; the signal
+        // comes during the abort and would keep the session's objects, so they go first.
+        CZarvoProtocol* sequencer = mSequencer;
+        discardSessionObjects(false);
+        abortProtocol(assay, sequencer);
         mSequencer = nullptr;
         mCurrentProtocol = nullptr;
         mWorklistPaused = false;
         mLinkWorklistAborted = true;
-        discardSessionObjects(false);
         if (!mTrayEjected && mLoadDriver)
             mLoadDriver->EjectTray();
     }
@@ -594,10 +596,14 @@ void TAcqManager::slotAbortAllProtocols()
     CZarvoAssayEngine* assay = engine();
     if (mSequencer)
     {
-        abortProtocol(assay, mSequencer);
+        // The sequencer's end signal comes during its abort: the session objects go first, and a paused
+        // worklist's protocol is kept to be aborted below.
+        CZarvoProtocol* sequencer = mSequencer;
+        CZarvoProtocol* paused = mWorklistPaused ? mCurrentProtocol : nullptr;
+        discardSessionObjects(true);
+        abortProtocol(assay, sequencer);
         mSequencer = nullptr;
-        if (!mWorklistPaused)
-            mCurrentProtocol = nullptr;
+        mCurrentProtocol = paused;
         mWorklistPaused = false;
         if (assay)
         {
@@ -608,7 +614,6 @@ void TAcqManager::slotAbortAllProtocols()
                 assay->SetActiveFCSSession(nullptr);
             }
         }
-        discardSessionObjects(true);
     }
     if (mCleaningRunning)
     {

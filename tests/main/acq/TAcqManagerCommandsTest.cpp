@@ -7,7 +7,12 @@
 #include "acq/TAcqTrayView.h"
 #include "acq/TPlateDialog.h"
 #include "kit/TDialogRunner.h"
+#include "kit/TSettings.h"
+#include "kit/TWellLocation.h"
+#include "model/TSession.h"
 #include "worklist/TTrayView.h"
+#include "worklist/TTrovlaneDialog.h"
+#include "worklist/TTrovlaneWorklist.h"
 
 #include "acq/TAcqGainControls.h"
 #include "acq/TAcqMiscControls.h"
@@ -730,4 +735,73 @@ TEST_F(AcqCommands, InLinkModeThePositionAcquiredIsKeptForTheCompanion)
     show(CZarvoAssayEngine::GetHostContext(), 0, 5);
     EXPECT_EQ(mManager->linkSelectedRow(), 0);
     EXPECT_EQ(mManager->linkSelectedColumn(), 5);
+}
+
+// A worklist stopped while its first well is adjusted: the sequencer stops and the session objects go; abort
+// brings the tray out unless it is out already, abort all leaves it.
+TEST_F(AcqCommands, AbortingAWorklistGivesUpItsSessionAndEjectsTheTrayThatIsIn)
+{
+    struct Case
+    {
+        const char* name;
+        bool all;
+        bool trayOut;
+        bool ejected;
+    };
+    const Case cases[] = {
+        {"abort, tray in", false, false, true},
+        {"abort, tray out", false, true, true},
+        {"abort all, tray in", true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        build("plate");
+        TSettings().setValue(QStringLiteral("LastDataSetDir"), mFolder.path());
+        auto* editor = new TTrovlaneDialog(mWindow.get(), mManager);
+        mManager->setWorklistEditor(editor);
+        ASSERT_TRUE(editor->markForAcquisition(TWellLocation(0, 0)));
+        ASSERT_TRUE(waitForTray());
+
+        // The loaded worklist runs into a new session file with the cleaning tubes in; adjust settings
+        // samples A01.
+        answer(1, QStringLiteral("Run Loaded Worklist "),
+               [](const TDialogRunner::Request& r)
+               { return r.text.startsWith(QStringLiteral("Select an option:")); });
+        answer(1);
+        answer(1, QString(),
+               [](const TDialogRunner::Request& r)
+               { return r.text.startsWith(QStringLiteral("Using 1.5 mL tubes")); });
+        answerPosition(1, [](TTrayView& tray) { tray.selectWell(0, 0); });
+        mManager->slotBtnStartWorklistClicked(false);
+        ASSERT_TRUE(mManager->isWorklistRunning());
+        ASSERT_TRUE(waitUntilAdjusting());
+        QPointer<TSession> session = mManager->session();
+        ASSERT_TRUE(session);
+        if (c.trayOut)
+            mManager->slotUpdateLoadButton(1);
+
+        CZarvoProtocol* sequencer = protocol(CPlenwickAssayEngine::kSequencer);
+        if (c.all)
+            mManager->slotAbortAllProtocols();
+        else
+            mManager->slotBtnAbortClicked(false);
+        EXPECT_FALSE(mManager->isWorklistRunning());
+        EXPECT_EQ(mManager->currentProtocol(), nullptr);
+        EXPECT_FALSE(session);
+        EXPECT_EQ(mManager->analysisMethod(), nullptr);
+        EXPECT_FALSE(mManager->isRefreshTimerRunning());
+        EXPECT_FALSE(mManager->isSessionOpen());
+        if (c.all)
+            EXPECT_EQ(status(), QStringLiteral("All tasks Aborted."));
+        ASSERT_TRUE(runUntil(
+            [&]
+            { return sequencer->GetStatus() != CZarvoProtocol::ProtocolRunning && !isRunning(kAdjust); }));
+        if (c.ejected)
+            EXPECT_TRUE(runUntil([this] { return mManager->isTrayEjected(); }));
+        else
+            EXPECT_TRUE(waitForTray() && !mManager->isTrayEjected());
+        TearDown();
+        SetUp();
+    }
 }
