@@ -687,7 +687,8 @@ void TAcqManager::countEvents(bool adjusting)
     if (!mAcqRunItem || !mHiddenGroupItem)
         return;
     const int count = mAcqRunItem->eventCount();
-    if (mScannedEvents > count)
+    // Cleared events, or a walk from the first event again (the regions changed): the count starts over.
+    if (mScannedEvents > count || mAcqRunItem->eventLimit() == 0)
     {
         mScannedEvents = 0;
         mGatedCount = 0;

@@ -68,10 +68,13 @@ TObjectItem* TAnalysedGroupItem::clone() const
     return new TAnalysedGroupItem(*this);
 }
 
-// The acquisition run refreshes all its events again once the regions change.
+// The acquisition run refreshes all its events again once the regions change; bits just made current leave
+// its limit alone, so that the next refresh takes only the newer events.
 void TAnalysedGroupItem::markRegionsDirty(bool dirty)
 {
     mRegionsDirty = dirty;
+    if (!dirty)
+        return;
     if (TRunItem* run = runItem())
         run->limitEvents(0);
 }

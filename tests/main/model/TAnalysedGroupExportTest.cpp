@@ -52,7 +52,7 @@ print(json.dumps(out))
 
 QJsonArray summary(const QStringList& paths)
 {
-    const QString tools = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../tools");
+    const QString tools = QStringLiteral(ZARVO_SOURCE_DIR "/tests/tools");
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"), QStringList {"-c", kSummary, tools} + paths);
     if (!python.waitForFinished(30000) || python.exitCode() != 0)
@@ -132,7 +132,9 @@ TEST_F(AnalysedGroupExport, OneChainedFileHoldsEveryRunWithItsSubRegions)
         EXPECT_TRUE(keys["ZRV$SUBREGIONLIST"].toString().contains("QuorlaSubRegionList")) << i;
         EXPECT_EQ(keys.contains("ZRV$POOLHEAD"), i > 0) << i;
         if (i > 0)
+        {
             EXPECT_EQ(keys["ZRV$POOLHEAD"].toString(), "B02");
+        }
         EXPECT_FALSE(keys.contains("ZRV$SPILLOVER"));
         EXPECT_TRUE(keys.contains("$SPILLOVER")) << i;
     }
