@@ -247,6 +247,9 @@ void TTableProxyView::fitCells()
     const int m = model()->rowCount();
     if (n < 1 || m < 1)
         return;
+    // A narrow view still shows all twelve columns: the headers' style minimum would push the last ones out.
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setMinimumSectionSize(1);
     const int w = viewport()->width() - 1;
     for (int i = 0; i < n; ++i)
         setColumnWidth(i, w * (i + 1) / n - w * i / n);

@@ -246,3 +246,14 @@ TEST_F(Plate, PaintingReadsAndTheQueuedRequestRecomputes)
     QApplication::processEvents();
     EXPECT_EQ(changes.count(), settled);
 }
+
+TEST_F(Plate, ANarrowViewKeepsAllTwelveColumnsInside)
+{
+    addWell("A01", 1);
+    show();
+    view.resize(290, 220);
+    QCoreApplication::processEvents();
+    const int right = view.columnViewportPosition(11) + view.columnWidth(11);
+    EXPECT_LE(right, view.viewport()->width());
+    EXPECT_GE(view.columnWidth(11), view.viewport()->width() / 12 - 1);
+}
