@@ -489,6 +489,11 @@ void TAcqManager::disableAllControls()
 
 // --- the live run ---
 
+TAssayManager* TAcqManager::assayManager() const
+{
+    return mAssayManager;
+}
+
 void TAcqManager::setAssayManager(TAssayManager* assayManager)
 {
     mAssayManager = assayManager;

@@ -80,6 +80,7 @@ public:
     virtual void disableAllControls();
 
     void setAssayManager(TAssayManager* assayManager);
+    TAssayManager* assayManager() const;
     void setRunControlTabs(QTabWidget* tabs);
     QToolBar* addPanelButtons(QToolBar* toolBar, QWidget* target);
     void handleDeviceRemoved();

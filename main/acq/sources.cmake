@@ -19,3 +19,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/prepare.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/panels.cmake OPTIONAL)
 # The tray view lists its sources in a file of its own here.
 include(${CMAKE_CURRENT_LIST_DIR}/trayview.cmake OPTIONAL)
+# The event log dialogs list their sources in a file of their own here.
+include(${CMAKE_CURRENT_LIST_DIR}/eventlog.cmake OPTIONAL)
