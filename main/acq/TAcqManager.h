@@ -374,8 +374,8 @@ private:
     // Quick clean and backflush: the same command with its own texts, protocol and position question.
     void runCleaningCommand(int kind);
     // A worklist's session objects are given up: the session item and analysed group deleted, the method
-    // deleted or only forgotten.
-    void discardSessionObjects(bool deleteMethod);
+    // detached (deleted only when no analysis tree holds it).
+    void discardSessionObjects();
     long mLinkSelectedRow = 0;
     long mLinkSelectedColumn = 0;
 

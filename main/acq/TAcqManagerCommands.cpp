@@ -533,20 +533,17 @@ void TAcqManager::slotBtnNextStepClicked(bool /*bClick*/)
         mCurrentProtocol->NextStep();
 }
 
-void TAcqManager::discardSessionObjects(bool deleteMethod)
+void TAcqManager::discardSessionObjects()
 {
     TAnalysisMethod* method = mAnalysisMethod;
     mAnalysisMethod = nullptr;
     // The analysed group shows the session's runs with the method: it goes first.
     delete mAnalysedGroup.data();
     delete mSession.data();
-    if (deleteMethod && method)
-    {
-        if (mAssayManager)
-            mAssayManager->slotDeleteAnalysisMethodIfNoLongerInUse(method);
-        else
-            delete method;
-    }
+    // The method is only detached: the analysis tree owns the methods it holds, and the user may go on
+    // analysing with it. One that no tree holds has no other owner.
+    if (method && !method->model())
+        delete method;
 }
 
 void TAcqManager::slotBtnAbortClicked(bool /*bClick*/)
@@ -575,7 +572,7 @@ void TAcqManager::slotBtnAbortClicked(bool /*bClick*/)
         // The aborted sequencer still ends with its end signal, which closes the session file; the signal
         // comes during the abort and would keep the session's objects, so they go first.
         CZarvoProtocol* sequencer = mSequencer;
-        discardSessionObjects(false);
+        discardSessionObjects();
         abortProtocol(assay, sequencer);
         mSequencer = nullptr;
         mCurrentProtocol = nullptr;
@@ -600,7 +597,7 @@ void TAcqManager::slotAbortAllProtocols()
         // worklist's protocol is kept to be aborted below.
         CZarvoProtocol* sequencer = mSequencer;
         CZarvoProtocol* paused = mWorklistPaused ? mCurrentProtocol : nullptr;
-        discardSessionObjects(true);
+        discardSessionObjects();
         abortProtocol(assay, sequencer);
         mSequencer = nullptr;
         mCurrentProtocol = paused;

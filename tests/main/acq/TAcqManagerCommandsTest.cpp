@@ -15,6 +15,8 @@
 #include "worklist/TTrovlaneWorklist.h"
 
 #include "acq/TAcqGainControls.h"
+#include "model/TAnalysedGroup.h"
+#include "regions/TAnalysisMethod.h"
 #include "acq/TAcqMiscControls.h"
 #include "support/TScopedUserRole.h"
 
@@ -747,11 +749,14 @@ TEST_F(AcqCommands, AbortingAWorklistGivesUpItsSessionAndEjectsTheTrayThatIsIn)
         bool all;
         bool trayOut;
         bool ejected;
+        // No analysed group shows with the method any more; the tree still holds it.
+        bool methodUnused = false;
     };
     const Case cases[] = {
         {"abort, tray in", false, false, true},
         {"abort, tray out", false, true, true},
         {"abort all, tray in", true, false, false},
+        {"abort all, method in the tree only", true, false, false, true},
     };
     for (const Case& c : cases)
     {
@@ -780,6 +785,15 @@ TEST_F(AcqCommands, AbortingAWorklistGivesUpItsSessionAndEjectsTheTrayThatIsIn)
         ASSERT_TRUE(session);
         if (c.trayOut)
             mManager->slotUpdateLoadButton(1);
+        QPointer<TAnalysisMethod> method = mManager->analysisMethod();
+        ASSERT_TRUE(method);
+        TObjectTreeModel* tree = method->model();
+        ASSERT_NE(tree, nullptr);
+        if (c.methodUnused)
+            mManager->hiddenAnalysedGroup()->setAnalysisMethod(nullptr);
+        int trayMoves = 0;
+        QObject::connect(mManager->loadDriver(), &CZarvoLoadDriver::NotifyTrayMoving, mManager,
+                         [&trayMoves](bool moving) { trayMoves += moving ? 1 : 0; });
 
         CZarvoProtocol* sequencer = protocol(CPlenwickAssayEngine::kSequencer);
         if (c.all)
@@ -801,6 +815,11 @@ TEST_F(AcqCommands, AbortingAWorklistGivesUpItsSessionAndEjectsTheTrayThatIsIn)
             EXPECT_TRUE(runUntil([this] { return mManager->isTrayEjected(); }));
         else
             EXPECT_TRUE(waitForTray() && !mManager->isTrayEjected());
+        // Only a tray that is in is moved out.
+        EXPECT_EQ(trayMoves > 0, c.ejected && !c.trayOut) << trayMoves;
+        // The method is detached, never deleted: the analysis tree holds it.
+        ASSERT_TRUE(method);
+        EXPECT_EQ(method->model(), tree);
         TearDown();
         SetUp();
     }

@@ -23,11 +23,19 @@
 #include "worklist/CZarvoTray.h"
 #include "worklist/CZarvoWorklist.h"
 
+#include "regions/TAnalysisMethod.h"
+#include "platform/usb/CZarvoUsbRegistry.h"
+
 #include <QAction>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
@@ -510,6 +518,75 @@ TEST_F(AcqWorklistRun, StoppingARunningWorklistDisablesPauseAndEndsAfterThePrese
     ASSERT_TRUE(runToEnd());
     EXPECT_EQ(storedPositions(), QStringList{QStringLiteral("A01")});
 }
+// The session file as the independent reader sees it; empty when it cannot run.
+QJsonObject readSessionFile(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral(ZARVO_FCS_READER), path, QStringLiteral("--json")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+// The instrument is pulled out while the third well is acquired: the main window hears of the removal and
+// aborts everything; the session file keeps the two samples acquired, and the analysis tree its method.
+TEST_F(AcqWorklistRun, UnpluggingTheInstrumentDuringTheThirdSampleAbortsAllAndKeepsTheFirstTwo)
+{
+    if (!QFile::exists(QStringLiteral("/usr/bin/python3")))
+        GTEST_SKIP() << "no /usr/bin/python3";
+    // As the main window does on the device-removed notification.
+    const QMetaObject::Connection removal =
+        QObject::connect(&CZarvoUsbRegistry::Instance(), &CZarvoUsbRegistry::DeviceChanged, mManager,
+                         [this](const QUuid&, const QString&, bool arrived)
+                         {
+                             if (!arrived)
+                                 mManager->handleDeviceRemoved();
+                         });
+    start({TWellLocation(0, 0), TWellLocation(0, 1), TWellLocation(0, 2)}, true);
+    QPointer<TAnalysisMethod> method = mManager->analysisMethod();
+    ASSERT_TRUE(method);
+    TObjectTreeModel* tree = method->model();
+    ASSERT_NE(tree, nullptr);
+
+    TAcqTrayView* trayView = mManager->trayView();
+    ASSERT_TRUE(runUntil(
+        [&]
+        {
+            const QModelIndex current = trayView->currentWellIndex();
+            return current.isValid() && current.row() == 0 && current.column() == 2;
+        },
+        120000));
+    ZarvoSimPlateEnvironment::Unplug();
+    QObject::disconnect(removal);
+
+    EXPECT_FALSE(mManager->isWorklistRunning());
+    EXPECT_FALSE(mManager->isSessionOpen());
+    EXPECT_EQ(mManager->currentProtocol(), nullptr);
+    EXPECT_FALSE(mManager->isRefreshTimerRunning());
+    EXPECT_EQ(mWindow->statusBar()->currentMessage(), QStringLiteral("All tasks Aborted."));
+    EXPECT_EQ(mManager->session(), nullptr);
+    EXPECT_EQ(mManager->analysisMethod(), nullptr);
+    ASSERT_TRUE(method) << "the tree's method was deleted";
+    EXPECT_EQ(method->model(), tree);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+
+    const QJsonObject file = readSessionFile(mSessionFile);
+    ASSERT_TRUE(file.value(QStringLiteral("valid")).toBool())
+        << QJsonDocument(file.value(QStringLiteral("errors")).toArray()).toJson().toStdString();
+    const QJsonArray datasets = file.value(QStringLiteral("datasets")).toArray();
+    ASSERT_EQ(datasets.size(), 2);
+    QStringList wells;
+    for (const QJsonValue& dataset : datasets)
+    {
+        wells << dataset.toObject().value(QStringLiteral("keywords")).toObject().value(
+                     QStringLiteral("$WELLID")).toString().trimmed();
+        EXPECT_TRUE(dataset.toObject().value(QStringLiteral("data_length_ok")).toBool());
+    }
+    EXPECT_EQ(wells, (QStringList{QStringLiteral("A01"), QStringLiteral("A02")}));
+}
+
 TEST_F(AcqWorklistRun, AppendingPositionsTheFileHoldsIsRefusedNamingThem)
 {
     start({TWellLocation(0, 0), TWellLocation(0, 1)}, true);

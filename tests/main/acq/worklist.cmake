@@ -5,3 +5,6 @@ zarvo_add_test(test_main_acq_worklist GUI
         ${CMAKE_CURRENT_LIST_DIR}/TAcqManagerWorklistTest.cpp
     LIBS quorla_lib zarvo_sim_plate_stream Qt6::Test
 )
+# The session file read back by the independent reader.
+target_compile_definitions(test_main_acq_worklist PRIVATE
+    ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")
