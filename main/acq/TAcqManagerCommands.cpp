@@ -521,6 +521,10 @@ void TAcqManager::slotBtnCleanAndRinseClicked(bool /*bClick*/)
     }
     mCurrentProtocol = protocol;
     mCleaningRunning = true;
+    // The instructions fill w4 for it, the default tube of its positioning: without a position of its own
+    // the plate protocol would ask a question nobody answers and abort at once.
+    if (auto* positioning = dynamic_cast<CZarvoTrayPositioning*>(protocol))
+        positioning->UseDefaultTube(true);
     startProtocol(engine(), protocol);
 }
 

@@ -29,6 +29,7 @@
 namespace
 {
 constexpr int kOperator = 0;
+constexpr int kSupervisor = 1;
 constexpr int kAdministrator = 2;
 
 // Channel names as firmware reports them, by channel number.
@@ -204,6 +205,125 @@ TEST(AcqGainControls, TypedGainMovesTheSliderToTheNearestSetting)
     QString typed = QStringLiteral("2000");
     edit->validator()->fixup(typed);
     EXPECT_EQ(typed, "1024.00");
+}
+
+TEST(AcqGainControls, ValidatorsFixTextsUpToTheirRange)
+{
+    TAcqGainControls panel(nullptr, nullptr);
+    struct Case
+    {
+        const char* typed;
+        const char* gain;
+        const char* voltage;
+    };
+    const Case cases[] = {
+        {"0", "1.00", "250"},      {"abc", "1.00", "250"},       {"", "1.00", "250"},
+        {"2000", "1024.00", "999"}, {"3.456", "3.46", "250"},    {"600", "600.00", "600"},
+        {"1200", "1024.00", "999"}, {"-5", "1.00", "250"},
+    };
+    for (const Case& c : cases)
+    {
+        QString gain = QString::fromLatin1(c.typed);
+        panel.gainEdit(7)->validator()->fixup(gain);
+        EXPECT_EQ(gain, QLatin1String(c.gain)) << c.typed;
+        QString voltage = QString::fromLatin1(c.typed);
+        panel.voltageEdit(7)->validator()->fixup(voltage);
+        EXPECT_EQ(voltage, QLatin1String(c.voltage)) << c.typed;
+    }
+}
+
+TEST(AcqGainControls, ColumnOfChannelFollowsTheRunsConfiguration)
+{
+    TAcqGainControls panel(nullptr, nullptr);
+    EXPECT_EQ(panel.configuration(), 9);
+    struct Case
+    {
+        int configuration;
+        std::vector<int> columns; // for channels 0, 1, ...; the next channel has none
+    };
+    const Case cases[] = {
+        {9, {2, 6, 13, 5, 4, 3, 12, 11, 10, 7, 9, 8, 1, 0}},
+        {1, {1, 9, 8, 0}},
+        {2, {1, 9, 8, 0}},
+        {8, {1, 9, 8, 0}},
+        {4, {7, 9, 8, 1, 0}},
+        {5, {10, 7, 9, 8, 1, 0}},
+        {6, {10, 7, 9, 8, 1, 0}},
+        {3, {12, 11, 10, 7, 9, 8, 1, 0}},
+        {0, {12, 11, 10, 7, 9, 8, 1, 0}},
+        {12, {12, 11, 10, 7, 9, 8, 1, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        TRecordedRun run;
+        run.type = c.configuration;
+        panel.slotCurrentGroupItemChanged(&run);
+        ASSERT_EQ(panel.configuration(), c.configuration);
+        for (size_t channel = 0; channel < c.columns.size(); ++channel)
+            EXPECT_EQ(panel.columnOfChannel(int(channel)), c.columns[channel])
+                << "configuration " << c.configuration << ", channel " << channel;
+        EXPECT_EQ(panel.columnOfChannel(int(c.columns.size())), -2) << c.configuration;
+        EXPECT_EQ(panel.columnOfChannel(-1), -2) << c.configuration;
+    }
+}
+
+TEST(AcqGainControls, LinkedColumnsShareVoltageAndHighSwitchWithinTheirGroupOnly)
+{
+    const std::vector<std::vector<int>> groups = {{3, 7}, {4, 8}, {5, 9, 13}, {6, 10, 12}};
+    for (const auto& group : groups)
+    {
+        for (int column : group)
+        {
+            TAcqGainControls panel(nullptr, nullptr);
+            panel.voltageEdit(column)->setText(QStringLiteral("777"));
+            panel.highBox(column)->toggle();
+            for (int other = 1; other < TAcqGainControls::kColumns; ++other)
+            {
+                const bool linked = std::find(group.begin(), group.end(), other) != group.end();
+                EXPECT_EQ(panel.voltageEdit(other)->text() == QLatin1String("777"), linked)
+                    << "column " << column << " -> " << other;
+                // Every High box but SSC's starts checked.
+                EXPECT_EQ(panel.highBox(other)->isChecked(), linked ? false : other != 1)
+                    << "column " << column << " -> " << other;
+            }
+        }
+    }
+}
+
+TEST(AcqGainControls, ParametersReachTheirColumnByNameAndChannel)
+{
+    struct Case
+    {
+        const char* name;
+        bool area;
+        bool shown; // GRN-B (channel 9 of configuration 9) shows
+    };
+    const Case cases[] = {
+        {"GRN-B-HLin", false, true},  {"GRN-B-HLog", false, true},  {"GRN-B-H", false, true},
+        {"GRN-B-ALin", false, false}, {"GRN-B-ALin", true, true},   {"GRN-B-ALog", true, false},
+        {"GRN-B-A", true, false},     {"GRN-B-W", true, false},     {"GRN-B-WLin", true, false},
+        {"GRN-B-WLog", true, false},  {"TIME", true, false},        {"GRN-B-alin", false, true},
+        {"GRN-B-WLOG", false, true},  {"Time", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        TAcqGainControls panel(nullptr, nullptr);
+        TRecordedRun run;
+        run.area = c.area;
+        run.addParameter(QString::fromLatin1(c.name), 9, 33);
+        panel.slotCurrentGroupItemChanged(&run);
+        EXPECT_EQ(shownColumns(panel), c.shown ? QStringList{"GRN-B"} : QStringList()) << c.name << c.area;
+        if (c.shown)
+            EXPECT_EQ(panel.gainSlider(7)->value(), 33) << c.name;
+    }
+
+    // The first parameter of a column fills it; a later one of the same channel is ignored.
+    TAcqGainControls panel(nullptr, nullptr);
+    TRecordedRun run;
+    run.addParameter(QStringLiteral("GRN-B-HLin"), 9, 40);
+    run.addParameter(QStringLiteral("GRN-B-HLog"), 9, 90);
+    panel.slotCurrentGroupItemChanged(&run);
+    EXPECT_EQ(panel.gainSlider(7)->value(), 40);
 }
 
 TEST(AcqGainControls, GainsGoToTheColumnsDetectorOfTheInstrument)
@@ -430,7 +550,8 @@ TEST(AcqGainControls, LockAndRightsDecideWhatCanBeChanged)
         bool lasersAllowed;
     };
     const Case cases[] = {{kAdministrator, false, true}, {kAdministrator, true, true},
-                          {kAdministrator, false, false}, {kOperator, false, true}};
+                          {kAdministrator, false, false}, {kSupervisor, false, true},
+                          {kOperator, false, true},      {kOperator, true, true}};
     for (const Case& c : cases)
     {
         TScopedUserRole role(c.role);
@@ -609,7 +730,7 @@ TEST(AcqMiscControls, RecordedAreaChannelMissingFromItsListSelectsTheFirst)
 
 TEST(AcqMiscControls, LockAndRightsDecideWhatCanBeChanged)
 {
-    for (int level : {kAdministrator, kOperator})
+    for (int level : {kAdministrator, kSupervisor, kOperator})
     {
         for (bool locked : {false, true})
         {

@@ -4,6 +4,7 @@
 
 #include "acq/TAcqManager.h"
 #include "acq/TAcqRunControls.h"
+#include "acq/TAcqRunItem.h"
 #include "acq/TAcqTrayView.h"
 #include "acq/TPlateDialog.h"
 #include "kit/TDialogRunner.h"
@@ -34,6 +35,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
@@ -434,43 +436,79 @@ TEST_F(AcqCommands, EachCommandOffersItsOwnTubesAndProposesItsDefault)
                   "tube 10 with VXL."));
 }
 
-TEST_F(AcqCommands, QuickCleanGoesToTheProposedTubeOrTheClickedPosition)
+TEST_F(AcqCommands, CleaningGoesToTheProposedTubeOrTheClickedPosition)
 {
     build("plate");
     struct Case
     {
         const char* name;
+        void (TAcqManager::*command)(bool);
+        QString protocol;
         std::function<void(TTrayView&)> clicks;
         int row;
         int column;
     };
     const Case cases[] = {
-        {"proposed tube", nullptr, 0, 14},
-        {"well A01", [](TTrayView& tray) { tray.selectWell(0, 0); }, 1, 1},
-        {"tube 5", [](TTrayView& tray) { tray.selectTube(5); }, 0, 5},
+        {"quick clean, proposed tube", &TAcqManager::slotBtnQuickCleanClicked, kQuickClean, nullptr, 0, 14},
+        {"quick clean, well A01", &TAcqManager::slotBtnQuickCleanClicked, kQuickClean,
+         [](TTrayView& tray) { tray.selectWell(0, 0); }, 1, 1},
+        {"quick clean, tube 5", &TAcqManager::slotBtnQuickCleanClicked, kQuickClean,
+         [](TTrayView& tray) { tray.selectTube(5); }, 0, 5},
+        {"quick clean, excluded tube 11 clicked", &TAcqManager::slotBtnQuickCleanClicked, kQuickClean,
+         [](TTrayView& tray) { tray.selectTube(11); }, 0, 14},
+        {"backflush, proposed tube", &TAcqManager::slotBtnBackFlushClicked, kBackFlush, nullptr, 0, 11},
+        {"backflush, well H12", &TAcqManager::slotBtnBackFlushClicked, kBackFlush,
+         [](TTrayView& tray) { tray.selectWell(7, 11); }, 8, 12},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         answerPosition(1, c.clicks);
         ASSERT_TRUE(waitForTray());
-        mManager->slotBtnQuickCleanClicked(false);
-        auto* positioning = dynamic_cast<CZarvoTrayPositioning*>(protocol(kQuickClean));
+        (mManager->*c.command)(false);
+        auto* positioning = dynamic_cast<CZarvoTrayPositioning*>(protocol(c.protocol));
         ASSERT_NE(positioning, nullptr);
         EXPECT_EQ(positioning->GetRow(), c.row);
         EXPECT_EQ(positioning->GetColumn(), c.column);
-        EXPECT_EQ(mManager->currentProtocol(), protocol(kQuickClean));
+        EXPECT_EQ(mManager->currentProtocol(), protocol(c.protocol));
         ASSERT_TRUE(runUntil([this] { return mManager->isRefreshTimerRunning(); }));
 
         // Abort stops the cleaning the run controls started.
         mManager->slotBtnAbortClicked(false);
-        EXPECT_FALSE(isRunning(kQuickClean));
+        EXPECT_FALSE(isRunning(c.protocol));
         EXPECT_EQ(mManager->currentProtocol(), nullptr);
         EXPECT_FALSE(mManager->isRefreshTimerRunning());
         EXPECT_EQ(status(), QStringLiteral("Protocol Aborted"));
         ASSERT_TRUE(runUntil([this] { return !mManager->isProtocolRunning(); }));
     }
-    EXPECT_EQ(log().count(QStringLiteral("Abort button clicked")), 3);
+    EXPECT_EQ(log().count(QStringLiteral("Abort button clicked")), int(std::size(cases)));
+}
+
+// Clean and rinse only shows its instructions beside the disabled tray: OK starts it on w4, the tube the
+// instructions fill.
+TEST_F(AcqCommands, CleanAndRinseStartsOnOkAtW4)
+{
+    build("plate");
+    ASSERT_TRUE(waitForTray());
+    int starts = 0;
+    QObject::connect(protocol(kMaybeClean), &CZarvoProtocol::StartProtocol, mManager, [&starts] { ++starts; });
+    answerPosition(1, [](TTrayView& tray) { tray.selectWell(0, 0); });
+    mManager->slotBtnCleanAndRinseClicked(false);
+    ASSERT_EQ(mPositionDialogs.size(), 1u);
+    EXPECT_FALSE(mPositionDialogs.front().trayEnabled);
+    EXPECT_EQ(mPositionDialogs.front().chosenTube, 0);
+    EXPECT_EQ(mManager->currentProtocol(), protocol(kMaybeClean));
+    ASSERT_TRUE(runUntil([&starts] { return starts > 0; }));
+    auto* positioning = dynamic_cast<CZarvoTrayPositioning*>(protocol(kMaybeClean));
+    ASSERT_NE(positioning, nullptr);
+    EXPECT_EQ(positioning->GetRow(), 0);
+    EXPECT_EQ(positioning->GetColumn(), 14);
+    EXPECT_TRUE(isRunning(kMaybeClean));
+    EXPECT_TRUE(mManager->isRefreshTimerRunning());
+    mManager->slotBtnAbortClicked(false);
+    EXPECT_EQ(mManager->currentProtocol(), nullptr);
+    EXPECT_FALSE(isRunning(kMaybeClean));
+    ASSERT_TRUE(runUntil([this] { return !mManager->isProtocolRunning(); }));
 }
 
 TEST_F(AcqCommands, AdjustSettingsOnB02EndsWithNextStep)
@@ -510,19 +548,27 @@ TEST_F(AcqCommands, AdjustSettingsMarksTheChosenPositionAndOutlivesAbort)
     {
         const char* name;
         std::function<void(TTrayView&)> clicks;
+        short position[2]; // as the protocol reports it
         int tube;
         int row;
         int column;
     };
     const Case cases[] = {
-        {"tube 7", [](TTrayView& tray) { tray.selectTube(7); }, 7, -1, -1},
-        {"well B05", [](TTrayView& tray) { tray.selectWell(1, 4); }, 0, 1, 4},
+        {"tube 7", [](TTrayView& tray) { tray.selectTube(7); }, {0, 7}, 7, -1, -1},
+        {"well B05", [](TTrayView& tray) { tray.selectWell(1, 4); }, {2, 5}, 0, 1, 4},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         startAdjustSettings(c.clicks);
         ASSERT_TRUE(waitUntilAdjusting());
+        auto* adjust = dynamic_cast<CZarvoAdjustSettingsProtocolTivan96*>(protocol(kAdjust));
+        ASSERT_NE(adjust, nullptr);
+        short row = -1;
+        short column = -1;
+        adjust->GetCurrentRowCol(&row, &column);
+        EXPECT_EQ(row, c.position[0]);
+        EXPECT_EQ(column, c.position[1]);
         TAcqTrayView* tray = mManager->trayView();
         if (c.tube)
         {
@@ -665,6 +711,39 @@ TEST_F(AcqCommands, AbortStopsARunningSingleSample)
     EXPECT_FALSE(mManager->isRefreshTimerRunning());
     EXPECT_EQ(status(), QStringLiteral("Protocol Aborted"));
     EXPECT_TRUE(log().contains(QStringLiteral("Abort button clicked")));
+}
+
+// The flow panel's choices reach the instrument through the manager.
+TEST_F(AcqCommands, TheFlowPanelsRatesReachTheEngine)
+{
+    build("plate");
+    // Operators may not change the flow rate.
+    TScopedUserRole role(2);
+    TAcqMiscControls* panel = mManager->miscControls();
+    ASSERT_NE(panel, nullptr);
+    panel->setControlsLocked(false);
+    CZarvoAssayEngine* engine = mManager->assayEngine();
+    const std::pair<const char*, int> flows[] = {{"High", 10}, {"Medium", 5}, {"Low", 2}, {"Very Low", 1}};
+    for (size_t index = 0; index < std::size(flows); ++index)
+    {
+        QRadioButton* radio = panel->flowRateButtons()[index];
+        ASSERT_EQ(radio->text(), QLatin1String(flows[index].first));
+        // Another radio first, so that each click is a change.
+        panel->flowRateButtons()[(index + 1) % 4]->click();
+        radio->click();
+        int speed = 0;
+        engine->GetCapillaryRunSpeed(speed);
+        EXPECT_EQ(speed, flows[index].second) << flows[index].first;
+    }
+    const std::pair<int, int> refreshes[] = {{1, 100}, {3, 500}, {6, 5000}};
+    for (const auto& [index, events] : refreshes)
+    {
+        panel->refreshRateButtons()[size_t(index)]->click();
+        EXPECT_EQ(engine->GetRefreshRate(), index);
+        EXPECT_EQ(mManager->liveRun()->plotEventLimit(), events) << index;
+    }
+    panel->selectRefreshRate(0);
+    EXPECT_EQ(engine->GetRefreshRate(), 6);
 }
 
 TEST_F(AcqCommands, TheStatusLineShowsElapsedAndAllottedMinutes)
