@@ -363,6 +363,8 @@ public:
     // Registers with the engine the call-backs its protocols make on this manager, their host: the
     // position to adjust settings on, the cleaning tubes to load, and in link mode the position acquired.
     void registerEngineCallbacks();
+    // What the sequencer's question for the cleaning tubes says.
+    static QString loadSampleMessage();
     // The position the sequencer reported last in link mode, as the core gives it (row 0: the tube in column).
     long linkSelectedRow() const { return mLinkSelectedRow; }
     long linkSelectedColumn() const { return mLinkSelectedColumn; }

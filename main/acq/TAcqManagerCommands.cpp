@@ -222,14 +222,17 @@ bool acqAdjustWellSelection(intptr_t host, long& row, long& column)
 bool acqLoadSampleMessage(intptr_t host)
 {
     TAcqManager* manager = hostManager(host);
+    return TMessageBox::information(manager ? manager->mMainWindow : nullptr, QStringLiteral("Quorla"),
+                                    TAcqManager::loadSampleMessage(), true);
+}
+
+QString TAcqManager::loadSampleMessage()
+{
     const QString bullet(QChar(0x2022));
-    const QString text =
-        QStringLiteral("Using 1.5 mL tubes, fill the following\n%1 W1 with 100\u00b5L 100% bleach\n"
-                       "%1 W2, W4, and W5 with DI water\n%1 W3 and W6 with empty tubes\n"
-                       "%1 Tube position 10 with VXL\nClick OK to continue.")
-            .arg(bullet);
-    return TMessageBox::information(manager ? manager->mMainWindow : nullptr, QStringLiteral("Quorla"), text,
-                                    true);
+    return QStringLiteral("Using 1.5 mL tubes, fill the following\n%1 W1 with 100\u00b5L 100% bleach\n"
+                          "%1 W2, W4, and W5 with DI water\n%1 W3 and W6 with empty tubes\n"
+                          "%1 Tube position 10 with VXL\nClick OK to continue.")
+        .arg(bullet);
 }
 
 // In link mode the companion's status command reports the position being acquired.

@@ -2,6 +2,7 @@
 
 #include "worklist/TTrayView.h"
 #include "worklist/TTrovlanePlateView.h"
+#include "worklist/TTrovlaneTubeView.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -137,6 +138,8 @@ void TPlateDialog::slotWellSelected(int row, int column)
     mSelectedRow = row;
     mSelectedColumn = column;
     mSelectedTube = 0;
+    // One position is chosen: a tube left highlighted would look chosen as well.
+    mTrayWidget->tubeView()->clearSelection();
     mSelectedWell->setText(mTrayWidget->selectedPositionName());
     setOkEnabled(true);
 }
@@ -146,6 +149,7 @@ void TPlateDialog::slotTubeSelected(int tubeNo)
     mSelectedRow = -1;
     mSelectedColumn = -1;
     mSelectedTube = tubeNo;
+    mTrayWidget->plateView()->clearSelection();
     mSelectedWell->setText(mTrayWidget->selectedPositionName());
     setOkEnabled(true);
 }

@@ -12,6 +12,8 @@
 #include "kit/TWellLocation.h"
 #include "model/TSession.h"
 #include "worklist/TTrayView.h"
+#include "worklist/TTrovlanePlateView.h"
+#include "worklist/TTrovlaneTubeView.h"
 #include "worklist/TTrovlaneDialog.h"
 #include "worklist/TTrovlaneWorklist.h"
 
@@ -144,11 +146,17 @@ TEST(PlateDialog, APreselectedTubeIsTheChoiceUntilAWellIsClicked)
     EXPECT_EQ(dialog.mSelectedTube, 0);
     EXPECT_EQ(dialog.mSelectedWell->text(), QStringLiteral("C05"));
 
+    // Only the chosen position stays highlighted.
+    EXPECT_TRUE(dialog.mTrayWidget->tubeView()->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_EQ(dialog.mTrayWidget->plateView()->selectionModel()->selectedIndexes().size(), 1);
+
     dialog.mTrayWidget->selectTube(3);
     EXPECT_EQ(dialog.mSelectedRow, -1);
     EXPECT_EQ(dialog.mSelectedColumn, -1);
     EXPECT_EQ(dialog.mSelectedTube, 3);
     EXPECT_EQ(dialog.mSelectedWell->text(), QStringLiteral("T3"));
+    EXPECT_TRUE(dialog.mTrayWidget->plateView()->selectionModel()->selectedIndexes().isEmpty());
+    EXPECT_EQ(dialog.mTrayWidget->tubeView()->selectionModel()->selectedIndexes().size(), 1);
 }
 
 TEST(PlateDialog, ExcludedOrUnknownTubesAreNeverChosen)
