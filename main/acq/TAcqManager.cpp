@@ -8,6 +8,7 @@
 #include "acq/TAcqSession.h"
 #include "acq/TAcqTrayView.h"
 #include "acq/TEventLog.h"
+#include "acq/TInstrumentSettingsPanel.h"
 #include "kit/TPopupMenu.h"
 #include "kit/TSettings.h"
 #include "kit/TToolButton.h"
@@ -569,6 +570,8 @@ void TAcqManager::selectLiveItem()
     if (QWidget* window = mMainWindow)
     {
         if (auto* panel = window->findChild<TStatRunItemPanel*>())
+            panel->slotCurrentGroupChanged(mAnalysedGroup);
+        if (auto* panel = window->findChild<TInstrumentSettingsPanel*>())
             panel->slotCurrentGroupChanged(mAnalysedGroup);
     }
 }

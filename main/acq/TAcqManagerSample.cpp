@@ -27,7 +27,7 @@
 #include "regions/TSubRegionManager.h"
 #include "runner/CZarvoProtocol.h"
 #include "runner/CZarvoProtocolEngine.h"
-#include "stats/TInstrumentSettingsModel.h"
+#include "acq/TInstrumentSettingsModel.h"
 #include "stats/TStatItemModel.h"
 #include "stats/TStatItemTablePanel.h"
 #include "stats/TStatItemTableSetupDialog.h"
@@ -421,7 +421,10 @@ void TAcqManager::slotEndOfRun(QString& strProtocolName, QString& strStatusMessa
     {
         mAssayEngine->ComputeConcForClogDetection();
         if (mAnalysedGroup)
-            mAnalysedGroup->settingsModel()->refresh(mAnalysedGroup);
+        {
+            mAnalysedGroup->settingsModel()->slotGroupChanged();
+            mAnalysedGroup->settingsModel()->refreshValues();
+        }
         pushLinkCompensation();
         appendCsvStatistics();
     }

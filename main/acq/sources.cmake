@@ -21,3 +21,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/panels.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/trayview.cmake OPTIONAL)
 # The event log dialogs list their sources in a file of their own here.
 include(${CMAKE_CURRENT_LIST_DIR}/eventlog.cmake OPTIONAL)
+# The instrument settings table and its panel list their sources in a file of their own here.
+include(${CMAKE_CURRENT_LIST_DIR}/settingstable.cmake OPTIONAL)

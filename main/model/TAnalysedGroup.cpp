@@ -13,7 +13,7 @@
 #include "regions/TRegion.h"
 #include "regions/TSubRegion.h"
 #include "regions/TSubRegionManager.h"
-#include "stats/TInstrumentSettingsModel.h"
+#include "acq/TInstrumentSettingsModel.h"
 #include "stats/TStatItemModel.h"
 
 #include <algorithm>
@@ -63,6 +63,7 @@ TAnalysedGroup::TAnalysedGroup(const TAnalysedGroup& source)
     mSourceGroup = source.mSourceGroup;
     if (mSourceGroup)
         connect(mSourceGroup, &QObject::destroyed, this, &TAnalysedGroup::slotGroupDestroyed);
+    mSettingsModel->fillRows(mSourceGroup);
     if (const TAnalysedGroupItem* current = source.currentItem())
         mCurrentItem = qobject_cast<TAnalysedGroupItem*>(itemAt(current->row(), current->column()));
     // A method of the analysis tree is duplicated there for the copy, so that editing one group's regions
@@ -166,14 +167,14 @@ void TAnalysedGroup::setGroup(TGroup* group)
     markAllRegionsDirty();
     // A new source group: the table follows this group until its next change.
     mStatModel->setGroup(this);
-    mSettingsModel->refresh(mSourceGroup);
+    mSettingsModel->fillRows(mSourceGroup);
 }
 
 // The items were rebuilt: the table's rows follow them and the source group.
 void TAnalysedGroup::refreshModels()
 {
     mStatModel->setGroup(mSourceGroup);
-    mSettingsModel->refresh(mSourceGroup);
+    mSettingsModel->fillRows(mSourceGroup);
 }
 
 void TAnalysedGroup::disconnectMethod()

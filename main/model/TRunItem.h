@@ -115,6 +115,10 @@ public:
     void setWellId(const QString& wellId) { mWellId = wellId; }
     double dilutionFactor() const { return mDilutionFactor; }
     double originalVolume() const { return mOriginalVolume; }
+    // $TIMESTEP, ZRV$TOTALNUMREADINGS and ZRV$FLOWRATECAL as recorded.
+    double timeStep() const { return mTimeStep; }
+    double totalReadings() const { return mTotalReadings; }
+    double flowRateCalibration() const { return mFlowRateCalibration; }
     void setEventLimit(int count);
     int eventLimit() const { return mEventLimit; }
     void setPlotEventLimit(int count);

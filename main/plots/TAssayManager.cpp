@@ -23,7 +23,7 @@
 #include "regions/TGateListDialog.h"
 #include "regions/TRegionListDialog.h"
 #include "stats/TIC50Frame.h"
-#include "stats/TInstrumentSettingsModel.h"
+#include "acq/TInstrumentSettingsModel.h"
 #include "stats/TStatItemModel.h"
 #include "stats/TTableProxyModel.h"
 #include "stats/TTableProxyView.h"
@@ -398,7 +398,7 @@ void TAssayManager::slotUpdatePlots(bool isUpdating)
     if (TAnalysedGroup* group = currentAnalysedGroup())
     {
         if (group->settingsModel())
-            group->settingsModel()->refresh(group->sourceGroup());
+            group->settingsModel()->refreshValues();
         if (group->statModel())
             group->statModel()->slotRecalcStats();
     }

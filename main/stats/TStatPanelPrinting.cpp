@@ -4,13 +4,22 @@
 #include "kit/TMainWindowServices.h"
 #include "kit/TMessageBox.h"
 #include "kit/TUtility.h"
+#include "model/TAnalysedGroup.h"
+#include "model/TGroup.h"
+#include "model/TGroupItem.h"
+#include "model/TRunItem.h"
 #include "report/TPrintHelper.h"
 #include "report/TPrintPageLayoutHelper.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QTableView>
 
 namespace TStatPanelPrinting
@@ -69,8 +78,71 @@ void printView(QPrinter* printer, const QTableView* view, const QString& headerT
 
 void copyView(const QTableView* view)
 {
+    copyText(tableViewToText(view, false, true));
+}
+
+void copyText(const QString& text)
+{
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
-    clipboard->setText(tableViewToText(view, false, true));
+    clipboard->setText(text);
+}
+
+QString csvCell(const QString& text)
+{
+    return QStringLiteral(" %1,").arg(csvQuote(text));
+}
+
+QString csvPreamble(const TAnalysedGroup* group)
+{
+    const TGroup* source = group ? group->sourceGroup() : nullptr;
+    const TGroupItem* item = source ? source->currentItem() : nullptr;
+    const TRunItem* run = item ? item->runItem() : nullptr;
+    const QString crlf = QStringLiteral("\r\n");
+    auto tr = [](const char* text) { return QCoreApplication::translate("TStatPanelPrinting", text); };
+    QString text = tr("Current Date: ") + QDate::currentDate().toString(QStringLiteral("dd-MMM-yyyy"));
+    text += crlf + tr("Instrument Serial Number: ") + (run ? run->serialNumber() : QString());
+    text += crlf + tr("Software Name: Quorla");
+    text += crlf + tr("Version Number: ") + applicationVersionText();
+    return text;
+}
+
+void exportCsv(QWidget* parent, bool makeWritable, const std::function<QByteArray()>& bytes)
+{
+    auto tr = [](const char* text) { return QCoreApplication::translate("TStatPanelPrinting", text); };
+    TMainWindowServices* services = TMainWindowServices::instance();
+    QString folder = services ? services->lastDirectory() : QString();
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QString fileName = TDialogRunner::getSaveFileName(parent, tr("Export CSV"), folder, tr("CSV Files (*.csv)"));
+    if (fileName.isEmpty())
+        return;
+    const QFileInfo info(fileName);
+    if (services)
+        services->setLastDirectory(info.absolutePath());
+    const QString title = mainWindowTitle();
+
+    // Read-only by the permission bits: root may write anything, yet a read-only file stays read-only.
+    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
+    {
+        if (!makeWritable || !QFile::setPermissions(fileName, info.permissions() | QFileDevice::WriteOwner))
+        {
+            TMessageBox::warning(parent, title, tr("Selected CSV file is readonly."));
+            return;
+        }
+    }
+    // Written beside the old file and put in its place only when complete.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+    {
+        TMessageBox::warning(parent, title, tr("Selected CSV file could not be opened."));
+        return;
+    }
+    // A short write at the final flush leaves no error for commit to see: flush and check here.
+    const QByteArray data = bytes();
+    if (file.write(data) != data.size() || !file.flush())
+        file.cancelWriting();
+    if (!file.commit())
+        TMessageBox::warning(parent, title, tr("Selected CSV file could not be written."));
 }
 } // namespace TStatPanelPrinting

@@ -2,12 +2,16 @@
 // paper-size check and the table's text on the clipboard.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
 
 class QObject;
 class QPrinter;
 class QTableView;
 class QWidget;
+class TAnalysedGroup;
 
 namespace TStatPanelPrinting
 {
@@ -22,4 +26,16 @@ bool paperIsLargeEnough(QPrinter* printer);
 void printView(QPrinter* printer, const QTableView* view, const QString& headerText);
 // The view's table as tab-separated text with a header line on the clipboard.
 void copyView(const QTableView* view);
+// The text on the clipboard, which is cleared first.
+void copyText(const QString& text);
+
+// One CSV cell: a blank, the text (quoted when it holds a comma, quote or line break) and a comma.
+QString csvCell(const QString& text);
+// The four lines that open a table's CSV file, joined by CR LF without a final one: date, the serial number
+// of the current run of the group's bound group, program name and version.
+QString csvPreamble(const TAnalysedGroup* group);
+// Asks for a CSV file ("Export CSV", from the main window's last folder or home), remembers its folder and
+// writes bytes() through a temporary file, so that a failed write leaves the old file as it was. An
+// existing read-only file is made writable first when makeWritable is set, else refused.
+void exportCsv(QWidget* parent, bool makeWritable, const std::function<QByteArray()>& bytes);
 } // namespace TStatPanelPrinting

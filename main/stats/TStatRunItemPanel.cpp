@@ -2,7 +2,6 @@
 
 #include "kit/TDialogRunner.h"
 #include "kit/TMainWindowServices.h"
-#include "kit/TMessageBox.h"
 #include "kit/TUtility.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TGroup.h"
@@ -14,31 +13,15 @@
 #include "stats/TStatRunItemTableView.h"
 
 #include <QContextMenuEvent>
-#include <QDate>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace
 {
-// One CSV cell: a blank, the text (quoted when it holds a comma, quote or line break) and a comma.
-QString csvCell(const QString& text)
-{
-    return QStringLiteral(" %1,").arg(csvQuote(text));
-}
-
-QString serialNumberOf(const TAnalysedGroup* group)
-{
-    const TGroup* source = group ? group->sourceGroup() : nullptr;
-    const TGroupItem* item = source ? source->currentItem() : nullptr;
-    const TRunItem* run = item ? item->runItem() : nullptr;
-    return run ? run->serialNumber() : QString();
-}
+using TStatPanelPrinting::csvCell;
 } // namespace
 
 TStatRunItemPanel::TStatRunItemPanel(QWidget* mainWindow)
@@ -130,10 +113,7 @@ void TStatRunItemPanel::slotPrintPreviewRequested(QPrinter* printer)
 QByteArray TStatRunItemPanel::csvBytes() const
 {
     const QString crlf = QStringLiteral("\r\n");
-    QString text = tr("Current Date: ") + QDate::currentDate().toString(QStringLiteral("dd-MMM-yyyy"));
-    text += crlf + tr("Instrument Serial Number: ") + serialNumberOf(mCurrentGroup);
-    text += crlf + tr("Software Name: Quorla");
-    text += crlf + tr("Version Number: ") + applicationVersionText();
+    QString text = TStatPanelPrinting::csvPreamble(mCurrentGroup);
     TStatItemModel* model = mView->statModel();
     if (!model)
         return text.toLatin1();
@@ -162,41 +142,7 @@ QByteArray TStatRunItemPanel::csvBytes() const
 
 void TStatRunItemPanel::slotExportCSV()
 {
-    TMainWindowServices* services = TMainWindowServices::instance();
-    QString folder = services ? services->lastDirectory() : QString();
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    const QString fileName =
-        TDialogRunner::getSaveFileName(mMainWindow, tr("Export CSV"), folder, tr("CSV Files (*.csv)"));
-    if (fileName.isEmpty())
-        return;
-    const QFileInfo info(fileName);
-    if (services)
-        services->setLastDirectory(info.absolutePath());
-    const QString title = TStatPanelPrinting::mainWindowTitle();
-
-    // Read-only by the permission bits: root may write anything, yet a read-only file stays read-only.
-    if (info.exists() && !(info.permissions() & QFileDevice::WriteOwner))
-    {
-        if (!QFile::setPermissions(fileName, info.permissions() | QFileDevice::WriteOwner))
-        {
-            TMessageBox::warning(mMainWindow, title, tr("Selected CSV file is readonly."));
-            return;
-        }
-    }
-    // Written beside the old file and put in its place only when complete.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-    {
-        TMessageBox::warning(mMainWindow, title, tr("Selected CSV file could not be opened."));
-        return;
-    }
-    // A short write at the final flush leaves no error for commit to see: flush and check here.
-    const QByteArray bytes = csvBytes();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        file.cancelWriting();
-    if (!file.commit())
-        TMessageBox::warning(mMainWindow, title, tr("Selected CSV file could not be written."));
+    TStatPanelPrinting::exportCsv(mMainWindow, true, [this] { return csvBytes(); });
 }
 
 void TStatRunItemPanel::showEvent(QShowEvent* event)

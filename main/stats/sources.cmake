@@ -3,7 +3,6 @@ list(APPEND QUORLA_SOURCES
     stats/TStatItem.cpp
     stats/TStatTemplate.cpp
     stats/TStatItemModel.cpp
-    stats/TInstrumentSettingsModel.cpp
 )
 # The statistics windows and editors list their sources in files of their own here.
 foreach(group textedit marker panels headers plate heatmap doseresponse)

@@ -16,7 +16,7 @@
 #include "regions/TQuadRegion.h"
 #include "regions/TRegionManager.h"
 #include "regions/TSubRegionManager.h"
-#include "stats/TInstrumentSettingsModel.h"
+#include "acq/TInstrumentSettingsModel.h"
 #include "stats/TStatItemModel.h"
 #include "stats/TStatTemplate.h"
 
@@ -89,9 +89,10 @@ TEST_F(AnalysedGroupTables, TheTablesFollowTheGroupsItems)
 
     TInstrumentSettingsModel* settings = mGroup.settingsModel();
     ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->rowCount(), 3);
-    EXPECT_EQ(settings->columnCount(), 5);
-    EXPECT_EQ(settings->headerData(2, Qt::Horizontal).toString(), "GRN-B-HLin");
+    // The Show row and one row per run, the rebuild's new run included.
+    EXPECT_EQ(settings->rowCount(), 4);
+    EXPECT_EQ(settings->columnCount(), 133);
+    EXPECT_EQ(settings->data(settings->index(3, 2)).toInt(), 3);
     mGroup.setAnalysisMethod(nullptr);
     EXPECT_EQ(stats->columnCount(), 4);
 }
