@@ -2,6 +2,7 @@
 
 #include "acq/TInstrumentSettingsModel.h"
 #include "acq/TInstrumentSettingsTableView.h"
+#include "kit/TGeometrySettingsPersisterList.h"
 #include "kit/TMainWindowServices.h"
 #include "kit/TUtility.h"
 #include "model/TAnalysedGroup.h"
@@ -42,6 +43,11 @@ TInstrumentSettingsPanel::TInstrumentSettingsPanel(QWidget* mainWindow)
     layout->addWidget(buttons);
     panelLayout()->addLayout(layout);
     hide();
+}
+
+void TInstrumentSettingsPanel::registerGeometry(TGeometrySettingsPersisterList& persisters)
+{
+    persisters.add(this, QStringLiteral("TInstrumentSettingsPanel"), QPoint(300, 200), QSize(200, 400));
 }
 
 TAnalysedGroup* TInstrumentSettingsPanel::currentGroup() const

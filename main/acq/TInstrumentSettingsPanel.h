@@ -10,6 +10,7 @@ class QPrinter;
 class QPushButton;
 class TAnalysedGroup;
 class TGroup;
+class TGeometrySettingsPersisterList;
 class TInstrumentSettingsTableView;
 
 class TInstrumentSettingsPanel : public TFloatingPanel
@@ -18,6 +19,9 @@ class TInstrumentSettingsPanel : public TFloatingPanel
 
 public:
     explicit TInstrumentSettingsPanel(QWidget* mainWindow);
+
+    // The main window keeps the panel's place, size and visibility under "TInstrumentSettingsPanel".
+    void registerGeometry(TGeometrySettingsPersisterList& persisters);
 
     TInstrumentSettingsTableView* tableView() const { return mTableView; }
     TAnalysedGroup* currentGroup() const;
