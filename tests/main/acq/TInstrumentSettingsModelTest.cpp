@@ -3,6 +3,8 @@
 // rebuilds when the group's runs change, and the acquisition session left alone. The view follows.
 #include "SettingsTableFixtures.h"
 
+#include "../model/FcsTestFiles.h"
+
 #include "acq/TAcqSession.h"
 #include "acq/TInstrumentSettingsDelegate.h"
 #include "acq/TInstrumentSettingsItem.h"
@@ -227,6 +229,41 @@ TEST_F(SettingsTable, RunColumnsFromTheRunsRecordedValues)
     EXPECT_EQ(cell(2, 4), QVariant(QStringLiteral("Live")));
     EXPECT_EQ(cell(2, 7), QVariant(0.0));
     EXPECT_EQ(cell(2, 125), QVariant(QStringLiteral("YEL-B-HLog")));
+}
+
+// A run read from its FCS data set: the keywords reach the table through the run's accessors.
+TEST(SettingsTableFromFcs, KeywordsOfADataSetFillTheRow)
+{
+    fcstest::DataSet set = fcstest::floatDataSet(
+        {"FSC-HLin", "SSC-HLin", "YEL-B-HLin"}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+        {{"$SMNO", "42"}, {"ZRV$SAMPLEID", "Donor 9"}, {"ZRV$TERMCOUNT", "5000"}, {"ZRV$COUNTGATE", "Live"},
+         {"ZRV$DILUTIONFACTOR", "2"}, {"ZRV$ORIGINALVOLUME", "25"}, {"$TIMESTEP", "0.01"},
+         {"ZRV$TOTALNUMREADINGS", "1000"}, {"ZRV$PUMPSAMPLESPEED", "4"}, {"ZRV$FLOWRATECAL", "0.5"},
+         {"$DATE", "19-DEC-2026"}, {"$ETIM", "05:10:00"}, {"$TR", "YEL-B-HLin,300"}, {"ZRV$HIGHCONCTRIGGER", "700"},
+         {"ZRV$ERRORCOUNT", "2"}, {"ZRV$USERNAME", "tech"}, {"ZRV$FULLUSERNAME", "A. Tech"},
+         {"ZRV$WORKLIST", "Plate 7"}});
+    fcstest::BufferSession session(fcstest::buildFile({set}));
+    auto* run = new TRunItem;
+    ASSERT_EQ(run->readDataSet(0, &session), 0) << session.lastError().toStdString();
+    session.appendChild(run);
+    TAnalysedGroup analysed;
+    analysed.setGroup(&session);
+    const Model* model = analysed.settingsModel();
+    ASSERT_EQ(model->rowCount(), 2);
+    auto at = [model](int column) { return model->data(model->index(1, column)); };
+    const QList<QPair<int, QVariant>> expected = {
+        {0, QStringLiteral("42")}, {1, QStringLiteral("Donor 9")}, {2, 4}, {3, 5000}, {4, QStringLiteral("Live")},
+        {5, 2.0}, {6, 25.0}, {7, 4 / 20.0}, {8, 20.0}, {9, 10.0}, {10, QStringLiteral("19-DEC-2026")},
+        {11, QStringLiteral("05:10:00")}, {125, QStringLiteral("YEL-B")}, {126, 300}, {127, 2.0}, {128, 700},
+        {129, 2}, {130, QStringLiteral("tech")}, {131, QStringLiteral("A. Tech")}, {132, QStringLiteral("Plate 7")}};
+    for (const auto& [column, value] : expected)
+    {
+        if (value.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(at(column).toDouble(), value.toDouble()) << column;
+        else
+            EXPECT_EQ(at(column), value) << column;
+    }
+    analysed.setGroup(nullptr);
 }
 
 const QList<QPair<QString, double>> kTenChannels = {
