@@ -1138,27 +1138,7 @@ void TAcqManager::setRunPanelsEnabled(bool enabled)
     }
 }
 
-// --- instrument settings files and the companion channel: the least the runs need ---
-
-void TAcqManager::slotBtnSaveSettingsClicked(bool)
-{
-    updateControls();
-}
-
-void TAcqManager::slotBtnRetrieveSettingsClicked(bool)
-{
-    updateControls();
-}
-
-bool TAcqManager::loadSettingsFile(const QString&)
-{
-    return false;
-}
-
-bool TAcqManager::retrieveStartupSettings(const QString& fileName)
-{
-    return !fileName.isEmpty() && loadSettingsFile(fileName);
-}
+// --- the companion channel: the least the runs need ---
 
 void TAcqManager::slotZarvoLinkConnection()
 {

@@ -85,9 +85,11 @@ public:
     QToolBar* addPanelButtons(QToolBar* toolBar, QWidget* target);
     void handleDeviceRemoved();
     void closeSessionForExit();
-    // Retrieves the settings file named on the command line; false when there is none or it fails.
+    // Retrieves the settings file named on the command line (the main window calls it once, only when its
+    // command line named one); false outside of it, when the file does not exist or cannot be read.
     bool retrieveStartupSettings(const QString& fileName);
-    // Loads an instrument settings file into the instrument; false when it cannot.
+    // Reads an instrument settings file (or a data file of this assay) into the engine and the panels,
+    // telling the user why not; false when it cannot, or when the file is not there.
     virtual bool loadSettingsFile(const QString& fileName);
 
     bool isAcquisitionEnabled() const { return mAcquisitionEnabled; }
@@ -336,7 +338,7 @@ private:
 
     // The sample run (TAcqManagerSample.cpp).
     // Keywords and the acquisition method handed to the engine before a sample is stored.
-    void addSampleKeywords();
+    void addSampleKeywords(bool withSubRegions = true);
     void addAcquisitionMethod();
     // Appends the sample to the session file and reads it back into the session item; false when the
     // session item got no new run.
@@ -349,6 +351,14 @@ private:
     void showStoredSample();
     // Writes the run read back last as an FCS 2.0 file beside the session; failures go to the log.
     void autoSaveRun();
+
+    // Instrument settings files (TAcqManagerSettings.cpp).
+    // Moves the focus off the run controls' count field, so that a count being typed is taken.
+    void takeTypedCount();
+    // The method, termination count and count gate stored with the settings file just read.
+    void takeStoredSettings(const QString& fileName);
+    // After a read: the stored method, the live run's compensation and the live item shown again.
+    void showStoredSettings(const QString& fileName);
 
     // The worklist run (TAcqManagerWorklist.cpp).
     // Has the editor hold the worklist to run, asking the user outside link mode; false when nothing is to run.

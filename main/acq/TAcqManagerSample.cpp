@@ -444,7 +444,7 @@ void TAcqManager::slotEndOfRun(QString& strProtocolName, QString& strStatusMessa
 
 // --- storing a sample ---
 
-void TAcqManager::addSampleKeywords()
+void TAcqManager::addSampleKeywords(bool withSubRegions)
 {
     if (!mAssayEngine || !mAcqRunItem)
         return;
@@ -455,6 +455,8 @@ void TAcqManager::addSampleKeywords()
     }
     mAssayEngine->AddKeyPairToFCSDataset(QStringLiteral("ZRV$COUNTGATE"), mCountGate ? mCountGate->name() : QString());
     mAssayEngine->AddKeyPairToFCSDataset(QStringLiteral("ZRV$TERMCOUNT"), QString::number(mTerminationCount));
+    if (!withSubRegions)
+        return;
     TSubRegionManager* subRegions = mHiddenGroupItem ? mHiddenGroupItem->subRegionManager() : nullptr;
     if (subRegions && subRegions->count() > 0)
         mAssayEngine->AddKeyPairToFCSDataset(QStringLiteral("ZRV$SUBREGIONLIST"), subRegions->writeText());

@@ -23,3 +23,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/trayview.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/eventlog.cmake OPTIONAL)
 # The instrument settings table and its panel list their sources in a file of their own here.
 include(${CMAKE_CURRENT_LIST_DIR}/settingstable.cmake OPTIONAL)
+# Instrument settings files list their sources in a file of their own here.
+include(${CMAKE_CURRENT_LIST_DIR}/settings.cmake OPTIONAL)

@@ -18,12 +18,40 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace
 {
 // What tells this assay's data sets from other assays'.
 const QString kAssayKeyword = QStringLiteral("ZRV$ASSAYTYPE");
 const QString kAssayType = QStringLiteral("QUORLA");
+
+// The detector behind each raw channel of an instrument type, in channel order: -1 the photodiode, else the
+// photomultiplier; the gain panel shows the same detectors in the same columns.
+const std::vector<int>& DetectorsOfChannels(int instrumentType)
+{
+    static const std::vector<int> nine = {12, 11, 10, 9, 8, 7, 6, 5, 4, 2, 1, 0, 3, -1};
+    static const std::vector<int> small = {3, 1, 0, -1};
+    static const std::vector<int> four = {2, 1, 0, 3, -1};
+    static const std::vector<int> fiveSix = {4, 2, 1, 0, 3, -1};
+    static const std::vector<int> other = {6, 5, 4, 2, 1, 0, 3, -1};
+    switch (instrumentType)
+    {
+    case 9:
+        return nine;
+    case 1:
+    case 2:
+    case 8:
+        return small;
+    case 4:
+        return four;
+    case 5:
+    case 6:
+        return fiveSix;
+    default:
+        return other;
+    }
+}
 } // namespace
 
 CPlenwickAssayEngine::CPlenwickAssayEngine() = default;
@@ -71,6 +99,23 @@ int CPlenwickAssayEngine::PrepareEventDetection()
     }
     repository->SetParameterName(channels, QStringLiteral("Time"), QStringLiteral("TIME"), false, false);
     m_nHeightParameters = channels;
+
+    // Each height's detector, so that data sets record its gain and voltage and reading one sets them again.
+    if (m_pInstrumentDriver)
+    {
+        m_pInstrumentDriver->ClearPDParamMapping();
+        m_pInstrumentDriver->ClearPMTParamMapping();
+        const std::vector<int>& detectors = DetectorsOfChannels(GetInstrumentType());
+        for (int c = 0; c < channels && c < int(detectors.size()); ++c)
+        {
+            if (names[c] == QLatin1String("UNUSED"))
+                continue;
+            if (detectors[size_t(c)] < 0)
+                m_pInstrumentDriver->SetPDParamNo(0, c);
+            else
+                m_pInstrumentDriver->SetPMTParamNo(detectors[size_t(c)], c);
+        }
+    }
     return 0;
 }
 
@@ -139,11 +184,61 @@ int CPlenwickAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
     int result = CZarvoAssayEngine::BeginWriteFCS(file);
     if (!WriteFCSKeywordValuePair(file, kAssayKeyword, kAssayType))
         result = 1;
+    // A settings data set holds no events; FCS readers still need its event count.
+    if (file && file->isSettingsFile() && !WriteFCSKeywordValuePair(file, QStringLiteral("$TOT"), QStringLiteral("0")))
+        result = 1;
     for (const auto& [keyword, value] : m_vecPendingKeywords)
         if (!WriteFCSKeywordValuePair(file, keyword, value))
             result = 1;
     m_vecPendingKeywords.clear();
     return result;
+}
+
+int CPlenwickAssayEngine::EndReadFCS(CZarvoFCSFile* file)
+{
+    m_bStoredTermination = false;
+    int result = CZarvoAssayEngine::EndReadFCS(file);
+    if (result != 0 || !file)
+        return result;
+    // The persistence engine hands the driver its settings only from data sets read as data; a settings
+    // file keeps the same gains, which are what the user saved it for.
+    CZarvoInstrumentDriver* driver = GetInstrumentDriver();
+    if (file->isSettingsFile() && driver)
+    {
+        const qint64 start = file->GetPosition();
+        result = driver->ReadSettingsFCS(file);
+        file->Seek(start, 0);
+        if (result != 0)
+            return result;
+    }
+    QString count;
+    if (file->GetKeywordValue(QStringLiteral("ZRV$TERMCOUNT"), count) == 0)
+    {
+        QString gate;
+        file->GetKeywordValue(QStringLiteral("ZRV$COUNTGATE"), gate);
+        bool ok = false;
+        m_lnStoredTerminationCount = count.trimmed().toLong(&ok);
+        if (!ok)
+            m_lnStoredTerminationCount = 0;
+        m_strStoredCountGate = gate.trimmed();
+        m_bStoredTermination = true;
+    }
+    return 0;
+}
+
+int CPlenwickAssayEngine::GetTerminationCount(long& count, QString& gateName)
+{
+    if (!m_bStoredTermination)
+        return CZarvoAssayEngine::GetTerminationCount(count, gateName);
+    count = m_lnStoredTerminationCount;
+    gateName = m_strStoredCountGate;
+    return 0;
+}
+
+int CPlenwickAssayEngine::SetTerminationCount(long count, CZarvoGate* gate)
+{
+    m_bStoredTermination = false;
+    return CZarvoAssayEngine::SetTerminationCount(count, gate);
 }
 
 int CPlenwickAssayEngine::SetMasterChannel(int channel)

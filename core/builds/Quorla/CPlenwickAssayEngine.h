@@ -29,11 +29,21 @@ public:
     void GetNumErrorWarnings(bool& hasErrors, long& count) override;
     void SetEventParameters(float* peaks, float* peakLevels, int count, float width, float area, float time,
                             float* values) override;
+    // Besides the base's keywords: the assay type, "$TOT" 0 in a settings data set, and the keywords handed
+    // over for this data set.
     int BeginWriteFCS(CZarvoFCSFile* file) override;
     // 1 a file of this assay and version, 2 of an older version, 3 acquired in five decades while this
     // instrument cannot, 0 no file of this assay.
     int DetermineFCSAssayCompatibility(CZarvoFCSFile* file, bool first, bool second) override;
     bool SkipsAdjustSettings() override { return m_bSkipAdjustSettings; }
+    // Besides the base's reading: a settings file's detector gains, and the termination count and count gate
+    // the acquisition stored with the data set ("ZRV$TERMCOUNT", "ZRV$COUNTGATE").
+    int EndReadFCS(CZarvoFCSFile* file) override;
+    // The count and count-gate name stored with the data set read last (the name empty for all events),
+    // until a termination count is set again; then the base's.
+    int GetTerminationCount(long& count, QString& gateName) override;
+    using CZarvoAssayEngine::GetTerminationCount;
+    int SetTerminationCount(long count, CZarvoGate* gate) override;
 
     // Set before each session: worklists then run without adjust settings.
     void SetSkipAdjustSettings(bool skip) { m_bSkipAdjustSettings = skip; }
@@ -67,4 +77,7 @@ private:
     float m_fLastConcentration = 0.0f;
     bool m_bConcentrationComputed = false;
     int m_nHeightParameters = 0;
+    bool m_bStoredTermination = false;
+    long m_lnStoredTerminationCount = 0;
+    QString m_strStoredCountGate;
 };
