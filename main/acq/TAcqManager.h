@@ -353,6 +353,8 @@ private:
     void autoSaveRun();
 
     // Instrument settings files (TAcqManagerSettings.cpp).
+    // The panels and the live run after the engine read instrument settings from a file.
+    void showReadSettings();
     // Moves the focus off the run controls' count field, so that a count being typed is taken.
     void takeTypedCount();
     // The method, termination count and count gate stored with the settings file just read.

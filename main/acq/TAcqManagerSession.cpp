@@ -313,11 +313,7 @@ bool TAcqManager::prepareSessionFile(bool& appending)
             restoreOverwritten(path);
             return false;
         }
-        if (mGainControls)
-            mGainControls->refreshFromInstrument();
-        if (mMiscControls)
-            mMiscControls->syncFromEngine();
-        showLiveRun();
+        showReadSettings();
     }
 
     if (!mSingleSampleMode)

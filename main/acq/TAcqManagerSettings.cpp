@@ -159,23 +159,31 @@ bool TAcqManager::loadSettingsFile(const QString& fileName)
         tell(unreadable);
         return false;
     }
+    showReadSettings();
+    return true;
+}
+
+void TAcqManager::showReadSettings()
+{
     if (mGainControls)
         mGainControls->refreshFromInstrument();
     if (mMiscControls)
         mMiscControls->syncFromEngine();
     showLiveRun();
-    return true;
 }
 
 void TAcqManager::takeStoredSettings(const QString& fileName)
 {
-    if (!mHiddenAnalysedGroup || !mAssayEngine)
+    if (!mAssayEngine)
         return;
     TAnalysisTreeModel* tree = mAssayManager ? mAssayManager->analysisTreeModel() : nullptr;
-    const QString text = mAssayEngine->GetAnalysisData();
     TAnalysisMethod* method = nullptr;
-    if (!text.isEmpty() && tree)
-        method = tree->readMethodForRun(text.toLatin1(), mAcqRunItem);
+    if (mHiddenAnalysedGroup && tree)
+    {
+        const QString text = mAssayEngine->GetAnalysisData();
+        if (!text.isEmpty())
+            method = tree->readMethodForRun(text.toLatin1(), mAcqRunItem);
+    }
     if (method)
     {
         method->setName(0, QFileInfo(fileName).fileName());

@@ -8,6 +8,7 @@
 #include "kit/TPopupMenu.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
+#include "model/CZarvoEventTransform2.h"
 #include "model/TGroupModel.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TAnalysisTreeModel.h"
@@ -15,6 +16,8 @@
 #include "regions/TGateManager.h"
 #include "regions/TRectRegion.h"
 #include "regions/TRegionManager.h"
+#include "worklist/TTrovlaneDialog.h"
+#include "worklist/TTrovlaneWorklist.h"
 
 #include "CPlenwickAssayEngine.h"
 #include "drivers/CZarvoRunDriver.h"
@@ -26,6 +29,10 @@
 #include <QComboBox>
 #include <QDomDocument>
 #include <QFile>
+#include <QList>
+#include <QPair>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -84,39 +91,51 @@ protected:
         return document.toString(1);
     }
 
-    // A settings file as the save writes it, with the keywords and method given.
-    QString writeSettings(const QString& name, long count, const QString& gate, const QString& method)
+    // A settings file as the save writes it (settings) or an acquired data file of this assay, a data set
+    // with events: either with the keywords and method given.
+    QString writeFile(const QString& name, bool settings, long count, const QString& gate, const QString& method,
+                      const QList<QPair<QString, QString>>& more = {})
     {
         const QString file = path(name);
+        // Written as the bench saves it, also for a manager in link mode.
+        const bool automation = engine()->GetAutomationMode();
+        engine()->SetAutomationMode(false);
         CZarvoFCSSession* session = nullptr;
-        EXPECT_EQ(persistence()->OpenFCSSession(file.toUtf8().constData(), ZarvoCreate, session, true, false), 0);
-        if (!session)
-            return file;
+        EXPECT_EQ(persistence()->OpenFCSSession(file.toUtf8().constData(), settings ? ZarvoCreate : ZarvoAppend,
+                                                session, settings, false),
+                  0);
         engine()->AddKeyPairToFCSDataset(QStringLiteral("ZRV$COUNTGATE"), gate);
         engine()->AddKeyPairToFCSDataset(QStringLiteral("ZRV$TERMCOUNT"), QString::number(count));
+        for (const auto& [keyword, value] : more)
+            engine()->AddKeyPairToFCSDataset(keyword, value);
         engine()->AddAnalysisDataToFCSDataset(method);
-        EXPECT_EQ(persistence()->AppendFCSDatasetNoEvents(session), 0);
-        EXPECT_EQ(persistence()->CloseFCSSession(session, nullptr), 0);
-        engine()->AddAnalysisDataToFCSDataset(QString());
-        return file;
-    }
-
-    // An acquired data file of this assay: a data set with events, keywords and method.
-    QString writeDataFile(const QString& name, long count, const QString& gate, const QString& method)
-    {
-        const QString file = path(name);
-        CZarvoFCSSession* session = nullptr;
-        EXPECT_EQ(persistence()->OpenFCSSession(file.toUtf8().constData(), ZarvoAppend, session, false, false), 0);
-        if (!session)
-            return file;
-        engine()->AddKeyPairToFCSDataset(QStringLiteral("ZRV$COUNTGATE"), gate);
-        engine()->AddKeyPairToFCSDataset(QStringLiteral("ZRV$TERMCOUNT"), QString::number(count));
-        engine()->AddAnalysisDataToFCSDataset(method);
-        EXPECT_EQ(persistence()->AppendFCSDataset(session, true), 0);
-        EXPECT_EQ(persistence()->CloseFCSSession(session, nullptr), 0);
+        if (session)
+        {
+            EXPECT_EQ(settings ? persistence()->AppendFCSDatasetNoEvents(session)
+                               : persistence()->AppendFCSDataset(session, true),
+                      0);
+            EXPECT_EQ(persistence()->CloseFCSSession(session, nullptr), 0);
+        }
         engine()->SetActiveFCSSession(nullptr);
         engine()->AddAnalysisDataToFCSDataset(QString());
+        engine()->SetAutomationMode(automation);
         return file;
+    }
+    QString writeSettings(const QString& name, long count, const QString& gate, const QString& method)
+    {
+        return writeFile(name, true, count, gate, method);
+    }
+    QString writeDataFile(const QString& name, long count, const QString& gate, const QString& method,
+                          const QList<QPair<QString, QString>>& more = {})
+    {
+        return writeFile(name, false, count, gate, method, more);
+    }
+
+    // A compensation of two fluorescence channels of the plate instrument, as a data file stores it.
+    static QList<QPair<QString, QString>> compensation()
+    {
+        return {{QStringLiteral("$SPILLOVER"), QStringLiteral("2,GRN-HLin,RED-HLin,1,0.25,0.125,1")},
+                {QStringLiteral("ZRV$SPILLOVERUUID"), QStringLiteral("{5b3c1a52-9d1e-4f0b-8a9e-2f1c7d6e4b10}")}};
     }
 
     // The retrieve command choosing the file, and answering the adjust-settings question with No.
@@ -436,6 +455,34 @@ TEST_F(AcqSettingsFile, OnTheSingleTubeInstrumentARetrieveGoesStraightIntoAdjust
     EXPECT_TRUE(log().contains(QStringLiteral("Adjust settings button clicked")));
 }
 
+// For the independent reader (tests/tools/test_settings_file.py): a file saved as the user saves it, where
+// ZARVO_SETTINGS_FILE says, and beside it (".json") the keywords the manager had to put in.
+TEST_F(AcqSettingsFile, WritesASettingsFileForTheIndependentReader)
+{
+    const QString target = qEnvironmentVariable("ZARVO_SETTINGS_FILE");
+    if (target.isEmpty())
+        GTEST_SKIP() << "ZARVO_SETTINGS_FILE names no file";
+    build("plate");
+    retrieve(writeDataFile(QStringLiteral("acquired.fcs"), 2500, QStringLiteral("Lymphs"),
+                           methodText(QStringLiteral("Lymphocytes")), compensation()));
+    ASSERT_NE(mManager->countGate(), nullptr);
+    ASSERT_NE(mManager->liveRun()->eventTransform(), nullptr);
+    save(target);
+    ASSERT_TRUE(QFile::exists(target));
+
+    QJsonObject expected;
+    expected.insert(QStringLiteral("ZRV$COUNTGATE"), QStringLiteral("Lymphs"));
+    expected.insert(QStringLiteral("ZRV$TERMCOUNT"), QStringLiteral("2500"));
+    if (CZarvoEventTransform2* transform = mManager->liveRun()->eventTransform())
+    {
+        expected.insert(QStringLiteral("$SPILLOVER"), transform->matrixText(mManager->liveRun()));
+        expected.insert(QStringLiteral("ZRV$SPILLOVERUUID"), transform->uuid().toString());
+    }
+    QFile json(target + QStringLiteral(".json"));
+    ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+    json.write(QJsonDocument(expected).toJson());
+}
+
 // ---------------------------------------------------------------------------------------------------
 // At start-up.
 
@@ -459,5 +506,34 @@ TEST_F(AcqSettingsFile, TheStartUpFileIsRetrievedWithoutQuestions)
     EXPECT_EQ(mManager->analysisMethod()->name(0), QStringLiteral("startup.zst"));
     EXPECT_FALSE(mManager->isAdjusting());
     EXPECT_TRUE(controlsEnabledAgain());
+}
+
+// In link mode the worklist start reads the worklist's own settings file: no dialog, no question; the
+// start-up file is the companion's business.
+TEST_F(AcqSettingsFile, InLinkModeTheWorklistsSettingsFileIsReadWithoutAsking)
+{
+    build("plate", {QStringLiteral("-ZarvoLink")});
+    ASSERT_TRUE(mManager->isLinkMode());
+    const QString file = writeSettings(QStringLiteral("linked.zst"), 3333, QStringLiteral("Lymphs"),
+                                       methodText(QStringLiteral("Linked")));
+    mManager->setTerminationCount(1);
+
+    // Without a worklist editor there is no file to read, and nothing is said.
+    mManager->slotBtnRetrieveSettingsClicked(true);
+    EXPECT_TRUE(mAsked.empty());
+    EXPECT_EQ(mManager->terminationCount(), 1);
+    EXPECT_FALSE(mManager->retrieveStartupSettings(file));
+    EXPECT_EQ(mManager->terminationCount(), 1);
+
+    auto* editor = new TTrovlaneDialog(mWindow.get(), mManager);
+    mManager->setWorklistEditor(editor);
+    ASSERT_NE(editor->worklist(), nullptr);
+    editor->worklist()->settingsFile = file;
+    mManager->slotBtnRetrieveSettingsClicked(true);
+    EXPECT_TRUE(mAsked.empty());
+    EXPECT_EQ(mManager->terminationCount(), 3333);
+    ASSERT_NE(mManager->countGate(), nullptr);
+    EXPECT_EQ(mManager->countGate()->name(), QStringLiteral("Lymphs"));
+    EXPECT_FALSE(mManager->isAdjusting());
 }
 } // namespace
