@@ -78,9 +78,9 @@ void TAcqManager::slotBtnSaveSettingsClicked(bool)
             method->slotMethodChanged();
     }
 
-    const QString path = TDialogRunner::getSaveFileName(mMainWindow, QStringLiteral("Save Instrument Settings Dialog"),
-                                                        startFolder(),
-                                                        QStringLiteral("Quorla Settings files (*.zst)"));
+    const QString path =
+        TDialogRunner::getSaveFileName(mMainWindow, QStringLiteral("Save Instrument Settings Dialog"),
+                                       startFolder(), QStringLiteral("Quorla Settings files (*.zst)"));
     if (path.isEmpty())
     {
         updateControls();
@@ -89,7 +89,8 @@ void TAcqManager::slotBtnSaveSettingsClicked(bool)
     rememberFolderOf(path);
 
     // The new file is written beside an existing one and takes its name only once it is whole, so a failed
-    // save leaves the old file as it was; one that could not be replaced is refused before anything is written.
+    // save leaves the old file as it was; one that could not be replaced is refused before anything is
+    // written.
     if (QFileInfo::exists(path) && (CZarvoFile::IsReadOnly(path) || !QFileInfo(path).isWritable()))
     {
         TMessageBox::warning(mMainWindow, windowTitle(),
@@ -100,8 +101,8 @@ void TAcqManager::slotBtnSaveSettingsClicked(bool)
 
     CZarvoPersistenceEngine* persistence = mAssayEngine ? mAssayEngine->GetPersistenceEngine() : nullptr;
     CZarvoFCSSession* file = nullptr;
-    if (!persistence || persistence->OpenFCSSession(path.toUtf8().constData(), ZarvoCreate, file, true, false) != 0 ||
-        !file)
+    if (!persistence ||
+        persistence->OpenFCSSession(path.toUtf8().constData(), ZarvoCreate, file, true, false) != 0 || !file)
     {
         TMessageBox::warning(mMainWindow, windowTitle(), tr("Failed to create the settings file."));
         updateControls();
@@ -125,9 +126,11 @@ bool TAcqManager::loadSettingsFile(const QString& fileName)
         return false;
     rememberFolderOf(fileName);
 
-    const auto tell = [this](const QString& text) { TMessageBox::information(mMainWindow, windowTitle(), text); };
-    const QString unreadable = tr("Sorry, this settings file does not appear to be the correct type for this Assay, "
-                                  "or there was a problem reading it.");
+    const auto tell = [this](const QString& text)
+    { TMessageBox::information(mMainWindow, windowTitle(), text); };
+    const QString unreadable =
+        tr("Sorry, this settings file does not appear to be the correct type for this Assay, "
+           "or there was a problem reading it.");
     CZarvoPersistenceEngine* persistence = mAssayEngine ? mAssayEngine->GetPersistenceEngine() : nullptr;
     const QByteArray path = fileName.toUtf8();
     switch (persistence ? persistence->DetermineFCSAssayCompatibility(path.constData(), false, true) : 0)

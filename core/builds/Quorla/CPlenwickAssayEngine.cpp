@@ -185,7 +185,8 @@ int CPlenwickAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
     if (!WriteFCSKeywordValuePair(file, kAssayKeyword, kAssayType))
         result = 1;
     // A settings data set holds no events; FCS readers still need its event count.
-    if (file && file->isSettingsFile() && !WriteFCSKeywordValuePair(file, QStringLiteral("$TOT"), QStringLiteral("0")))
+    if (file && file->isSettingsFile() &&
+        !WriteFCSKeywordValuePair(file, QStringLiteral("$TOT"), QStringLiteral("0")))
         result = 1;
     for (const auto& [keyword, value] : m_vecPendingKeywords)
         if (!WriteFCSKeywordValuePair(file, keyword, value))

@@ -6,9 +6,9 @@
 #include "acq/TAcqGainControls.h"
 #include "acq/TAcqRunItem.h"
 #include "kit/TPopupMenu.h"
+#include "model/CZarvoEventTransform2.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
-#include "model/CZarvoEventTransform2.h"
 #include "model/TGroupModel.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TAnalysisTreeModel.h"
@@ -29,11 +29,11 @@
 #include <QComboBox>
 #include <QDomDocument>
 #include <QFile>
-#include <QList>
-#include <QPair>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QList>
+#include <QPair>
 
 #include <gtest/gtest.h>
 
@@ -44,11 +44,14 @@ namespace
 const QString kSaveCaption = QStringLiteral("Save Instrument Settings Dialog");
 const QString kRetrieveCaption = QStringLiteral("Retrieve Instrument Settings Dialog");
 const QString kAdjustQuestion = QStringLiteral("Do you wish to run Adjust Settings?");
-const QString kUnreadable = QStringLiteral("Sorry, this settings file does not appear to be the correct type for "
-                                           "this Assay, or there was a problem reading it.");
+const QString kUnreadable =
+    QStringLiteral("Sorry, this settings file does not appear to be the correct type for "
+                   "this Assay, or there was a problem reading it.");
 const QString kFailedToCreate = QStringLiteral("Failed to create the settings file.");
-const QString kNoPermission = QStringLiteral("You do not have sufficient permission to delete the selected file.");
-const QString kFiveDecades = QStringLiteral("This instrument cannot run settings created on a 5 decade instrument.");
+const QString kNoPermission =
+    QStringLiteral("You do not have sufficient permission to delete the selected file.");
+const QString kFiveDecades =
+    QStringLiteral("This instrument cannot run settings created on a 5 decade instrument.");
 
 QByteArray contentOf(const QString& path)
 {
@@ -93,16 +96,17 @@ protected:
 
     // A settings file as the save writes it (settings) or an acquired data file of this assay, a data set
     // with events: either with the keywords and method given.
-    QString writeFile(const QString& name, bool settings, long count, const QString& gate, const QString& method,
-                      const QList<QPair<QString, QString>>& more = {})
+    QString writeFile(const QString& name, bool settings, long count, const QString& gate,
+                      const QString& method, const QList<QPair<QString, QString>>& more = {})
     {
         const QString file = path(name);
         // Written as the bench saves it, also for a manager in link mode.
         const bool automation = engine()->GetAutomationMode();
         engine()->SetAutomationMode(false);
         CZarvoFCSSession* session = nullptr;
-        EXPECT_EQ(persistence()->OpenFCSSession(file.toUtf8().constData(), settings ? ZarvoCreate : ZarvoAppend,
-                                                session, settings, false),
+        EXPECT_EQ(persistence()->OpenFCSSession(file.toUtf8().constData(),
+                                                settings ? ZarvoCreate : ZarvoAppend, session, settings,
+                                                false),
                   0);
         engine()->AddKeyPairToFCSDataset(QStringLiteral("ZRV$COUNTGATE"), gate);
         engine()->AddKeyPairToFCSDataset(QStringLiteral("ZRV$TERMCOUNT"), QString::number(count));
@@ -134,14 +138,16 @@ protected:
     // A compensation of two fluorescence channels of the plate instrument, as a data file stores it.
     static QList<QPair<QString, QString>> compensation()
     {
-        return {{QStringLiteral("$SPILLOVER"), QStringLiteral("2,GRN-HLin,RED-HLin,1,0.25,0.125,1")},
-                {QStringLiteral("ZRV$SPILLOVERUUID"), QStringLiteral("{5b3c1a52-9d1e-4f0b-8a9e-2f1c7d6e4b10}")}};
+        return {
+            {QStringLiteral("$SPILLOVER"), QStringLiteral("2,GRN-HLin,RED-HLin,1,0.25,0.125,1")},
+            {QStringLiteral("ZRV$SPILLOVERUUID"), QStringLiteral("{5b3c1a52-9d1e-4f0b-8a9e-2f1c7d6e4b10}")}};
     }
 
     // The retrieve command choosing the file, and answering the adjust-settings question with No.
     void retrieve(const QString& file, bool expectQuestion = true)
     {
-        answer(1, file, [](const TDialogRunner::Request& r) { return r.kind == TDialogRunner::Kind::OpenFile; });
+        answer(1, file,
+               [](const TDialogRunner::Request& r) { return r.kind == TDialogRunner::Kind::OpenFile; });
         if (expectQuestion)
             answer(0, QString(), [](const TDialogRunner::Request& r) { return r.text == kAdjustQuestion; });
         mManager->slotBtnRetrieveSettingsClicked(false);
@@ -149,7 +155,8 @@ protected:
 
     void save(const QString& file)
     {
-        answer(1, file, [](const TDialogRunner::Request& r) { return r.kind == TDialogRunner::Kind::SaveFile; });
+        answer(1, file,
+               [](const TDialogRunner::Request& r) { return r.kind == TDialogRunner::Kind::SaveFile; });
         mManager->slotBtnSaveSettingsClicked(false);
     }
 
@@ -251,10 +258,10 @@ TEST_F(AcqSettingsFile, AFailedSaveLeavesTheOldFileByteForByte)
         const char* what;
         CZarvoFile::FaultHook hook;
     } cases[] = {
-        {"the disk fills while the data set is written",
-         [](ZarvoFileStep step, const QString&, qint64 bytes) { return step == ZarvoFileStep::Write ? bytes / 2 : bytes; }},
-        {"the new file cannot take the old one's name",
-         [](ZarvoFileStep step, const QString&, qint64 bytes) { return step == ZarvoFileStep::Replace ? -1 : bytes; }},
+        {"the disk fills while the data set is written", [](ZarvoFileStep step, const QString&, qint64 bytes)
+         { return step == ZarvoFileStep::Write ? bytes / 2 : bytes; }},
+        {"the new file cannot take the old one's name", [](ZarvoFileStep step, const QString&, qint64 bytes)
+         { return step == ZarvoFileStep::Replace ? -1 : bytes; }},
     };
     for (const auto& c : cases)
     {
@@ -284,7 +291,8 @@ TEST_F(AcqSettingsFile, AReadOnlyFileIsNotReplaced)
     build("plate");
     const QString file = writeSettings(QStringLiteral("locked.zst"), 1234, QString(), QString());
     const QByteArray before = contentOf(file);
-    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
     save(file);
     EXPECT_EQ(messages(), std::vector<QString>{kNoPermission});
     EXPECT_EQ(contentOf(file), before);
@@ -331,7 +339,8 @@ TEST_F(AcqSettingsFile, RetrievingRestoresGainsThresholdMethodAndCountGate)
     EXPECT_EQ(mManager->hiddenAnalysedGroup()->analysisMethod(), mManager->analysisMethod());
     ASSERT_NE(mManager->countGate(), nullptr);
     EXPECT_EQ(mManager->countGate()->name(), QStringLiteral("Lymphs"));
-    EXPECT_EQ(mManager->analysisMethod()->gateManager()->findGate(QStringLiteral("Lymphs")), mManager->countGate());
+    EXPECT_EQ(mManager->analysisMethod()->gateManager()->findGate(QStringLiteral("Lymphs")),
+              mManager->countGate());
     EXPECT_EQ(mManager->runControls()->mCountGateCombo->currentText(), QStringLiteral("Lymphs"));
     EXPECT_EQ(mWorkspace->groupModel()->currentGroupItem(), static_cast<TGroupItem*>(mManager->liveItem()));
     EXPECT_TRUE(log().contains(QStringLiteral("Retrieve settings from file: ") + file));
@@ -350,15 +359,21 @@ TEST_F(AcqSettingsFile, StoredTerminationCountsAreClampedAndUnknownGatesGiveNone
         int count;
         const char* countGate; // null: none
     } cases[] = {
-        {50, "Lymphs", 5000, "Lymphs"},     {250000, "", 5000, nullptr},  {99, "", 5000, nullptr},
-        {100, "", 100, nullptr},            {200000, "", 200000, nullptr}, {200001, "", 5000, nullptr},
-        {2500, "Monocytes", 2500, nullptr}, {2500, " Lymphs ", 2500, "Lymphs"},
+        {50, "Lymphs", 5000, "Lymphs"},
+        {250000, "", 5000, nullptr},
+        {99, "", 5000, nullptr},
+        {100, "", 100, nullptr},
+        {200000, "", 200000, nullptr},
+        {200001, "", 5000, nullptr},
+        {2500, "Monocytes", 2500, nullptr},
+        {2500, " Lymphs ", 2500, "Lymphs"},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.stored);
         SCOPED_TRACE(c.gate);
-        const QString file = writeSettings(QStringLiteral("counted.zst"), c.stored, QLatin1String(c.gate), method);
+        const QString file =
+            writeSettings(QStringLiteral("counted.zst"), c.stored, QLatin1String(c.gate), method);
         mManager->setTerminationCount(1);
         retrieve(file);
         EXPECT_EQ(mManager->terminationCount(), c.count);
@@ -444,9 +459,9 @@ TEST_F(AcqSettingsFile, OnTheSingleTubeInstrumentARetrieveGoesStraightIntoAdjust
         writeSettings(QStringLiteral("tube.zst"), 1500, QString(), methodText(QStringLiteral("Tube")));
     answer(1, file);
     // Adjust settings asks for its control sample at once; not loading it ends the command.
-    answer(0, QString(), [](const TDialogRunner::Request& r) {
-        return r.text == QStringLiteral("Load Control Sample to set the Thresholds.");
-    });
+    answer(0, QString(),
+           [](const TDialogRunner::Request& r)
+           { return r.text == QStringLiteral("Load Control Sample to set the Thresholds."); });
     mManager->slotBtnRetrieveSettingsClicked(false);
     EXPECT_EQ(mAsked.size(), 2u);
     const std::vector<QString> texts = messages();
