@@ -1,5 +1,6 @@
 #include "acq/TAcqManager.h"
 
+#include "acq/TAcqCompControls.h"
 #include "acq/TAcqGainControls.h"
 #include "acq/TAcqMiscControls.h"
 #include "acq/TAcqRunControls.h"
@@ -530,6 +531,13 @@ void TAcqManager::setAssayManager(TAssayManager* assayManager)
     if (mRunDriver)
         connect(mRunDriver, &CZarvoRunDriver::SignalFiveDecadeStateChanged, assayManager,
                 &TAssayManager::signalDecadeRangeChanged);
+    if (TAcqCompControls* comp = assayManager->compControls())
+    {
+        mGeometryPersisters.add(comp, QStringLiteral("TAcqCompControls"), QPoint(500, 200), QSize(450, 300));
+        // Locked and hidden like the other panels until settings are adjusted.
+        comp->hide();
+        comp->setControlsLocked(true);
+    }
     TSettings settings;
     slotReadUserSettings(&settings);
     showLiveRun();
@@ -925,6 +933,8 @@ void TAcqManager::unlockPanels()
         mGainControls->setControlsLocked(false);
     if (mMiscControls)
         mMiscControls->setControlsLocked(false);
+    if (TAcqCompControls* comp = mAssayManager ? mAssayManager->compControls() : nullptr)
+        comp->setControlsLocked(false);
 }
 
 void TAcqManager::hidePanels()
@@ -940,6 +950,11 @@ void TAcqManager::hidePanels()
     {
         mMiscControls->hide();
         mMiscControls->setControlsLocked(true);
+    }
+    if (TAcqCompControls* comp = mAssayManager ? mAssayManager->compControls() : nullptr)
+    {
+        comp->hide();
+        comp->setControlsLocked(true);
     }
 }
 

@@ -1,6 +1,7 @@
 // The commands that run or stop protocols besides the sample and the worklist: adjust settings, the three
 // cleanings, next step, abort, the tray, the protocols' signals and the engine's call-backs.
 #include "acq/TAcqManager.h"
+#include "acq/TAcqCompControls.h"
 
 #include "acq/TAcqGainControls.h"
 #include "acq/TAcqMiscControls.h"
@@ -328,6 +329,8 @@ void TAcqManager::slotStartAdjustSettings(QString& /*strProtocolName*/, CZarvoPr
         unlockPanels();
         if (mGainControls && mGainPanelWasVisible)
             mGainControls->show();
+        if (TAcqCompControls* comp = mAssayManager ? mAssayManager->compControls() : nullptr; comp && mCompPanelWasVisible)
+            comp->show();
         if (mMiscControls && mMiscPanelWasVisible)
             mMiscControls->show();
         mRememberPanels = true;
@@ -405,6 +408,8 @@ void TAcqManager::slotEndAdjustSettings(QString& /*strProtocolName*/, QString& s
     if (mRememberPanels)
     {
         mGainPanelWasVisible = mGainControls && !mGainControls->isHidden();
+        TAcqCompControls* comp = mAssayManager ? mAssayManager->compControls() : nullptr;
+        mCompPanelWasVisible = comp && !comp->isHidden();
         mMiscPanelWasVisible = mMiscControls && !mMiscControls->isHidden();
         mRememberPanels = false;
     }

@@ -25,3 +25,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/eventlog.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/settingstable.cmake OPTIONAL)
 # Instrument settings files list their sources in a file of their own here.
 include(${CMAKE_CURRENT_LIST_DIR}/settings.cmake OPTIONAL)
+# The compensation panel lists its sources in a file of its own here.
+include(${CMAKE_CURRENT_LIST_DIR}/compcontrols.cmake OPTIONAL)

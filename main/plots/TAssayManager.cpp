@@ -1,5 +1,6 @@
 #include "plots/TAssayManager.h"
 
+#include "acq/TAcqCompControls.h"
 #include "acq/TAcqManager.h"
 #include "kit/TAspectRatioWidget.h"
 #include "kit/TMainWindowServices.h"
@@ -61,6 +62,8 @@ TAssayManager::~TAssayManager()
         delete mDisplayManager;
     if (mOverlayDialog && !mOverlayDialog->parent())
         delete mOverlayDialog;
+    if (mCompControls && !mCompControls->parent())
+        delete mCompControls;
     if (gInstance == this)
         gInstance = nullptr;
 }
@@ -109,6 +112,12 @@ void TAssayManager::createViews()
     mOverlayDialog = new TOverlayDialog(window);
     connect(mGroupModel, &TGroupModel::currentGroupItemChanged, mOverlayDialog,
             &TOverlayDialog::slotCurrentGroupItemChanged);
+    mCompControls = new TAcqCompControls(window, this);
+}
+
+TAcqCompControls* TAssayManager::compControls() const
+{
+    return mCompControls;
 }
 
 TTableProxyView* TAssayManager::plateView() const
@@ -180,6 +189,33 @@ void TAssayManager::setStage(int stage)
         connectAnalysedGroup(mAnalysedGroupList->child(i));
     for (int i = 0; i < mHeatMapGroupList->childCount(); ++i)
         connectAnalysedGroup(mHeatMapGroupList->child(i));
+    if (mCompControls)
+        connectCompControls();
+}
+
+// The main window's side goes by name: a window without those members (a tool's, a test's) leaves them out.
+// Entering the mode is a direct call, so that the panel finds the mode on when its signal returns.
+void TAssayManager::connectCompControls()
+{
+    connect(mGroupModel, &TGroupModel::currentGroupItemChanged, mCompControls,
+            &TAcqCompControls::slotCurrentGroupItemChanged);
+    const auto connectToWindow = [this](QObject* sender, const char* signal, QObject* receiver, const char* slot) {
+        if (!sender || !receiver)
+            return;
+        const QByteArray signalSignature = QMetaObject::normalizedSignature(signal + 1);
+        const QByteArray slotSignature = QMetaObject::normalizedSignature(slot + 1);
+        if (sender->metaObject()->indexOfSignal(signalSignature.constData()) < 0
+            || receiver->metaObject()->indexOfSlot(slotSignature.constData()) < 0)
+            return;
+        connect(sender, signal, receiver, slot, Qt::DirectConnection);
+    };
+    connectToWindow(mMainWindow, SIGNAL(signalReadUserSettings(QSettings*)), mCompControls,
+                    SLOT(slotReadUserSettings(QSettings*)));
+    connectToWindow(mMainWindow, SIGNAL(signalWriteUserSettings(QSettings*)), mCompControls,
+                    SLOT(slotWriteUserSettings(QSettings*)));
+    connect(mCompControls, &TAcqCompControls::signalUpdatePlots, this, &TAssayManager::slotUpdatePlots);
+    connectToWindow(mCompControls, SIGNAL(signalClose()), mMainWindow, SLOT(slotExitAutoCompMode()));
+    connectToWindow(mCompControls, SIGNAL(signalSetup()), mMainWindow, SLOT(slotEnterAutoCompMode()));
 }
 
 void TAssayManager::connectWithGroupModel(TPlotBase* plot)

@@ -18,6 +18,7 @@ class QMenu;
 class QSettings;
 class QTimerEvent;
 class QWidget;
+class TAcqCompControls;
 class TAcqManager;
 class TAnalysedGroup;
 class TAnalysedGroupList;
@@ -105,6 +106,7 @@ public:
     TDisplayManager* displayManager() const;
     TIC50Frame* ic50Frame() const;
     TOverlayDialog* overlayDialog() const;
+    TAcqCompControls* compControls() const;
 
     // Plot layouts: the built-in workspace layouts by name, the layout menu and the grid.
     void loadBasicLayouts();
@@ -176,6 +178,7 @@ private:
     // Whether the data view hides the top-level row: it hides only the hidden item tree's.
     bool isTopLevelRowHidden(int row) const;
     void connectWithGroupModel(TPlotBase* plot);
+    void connectCompControls();
     TPieLegend* pieLegend() const;
     void enterAutoCompMode();
     void leaveAutoCompMode();
@@ -205,6 +208,7 @@ private:
     QPointer<TDisplayManager> mDisplayManager;
     QPointer<TIC50Frame> mIC50Frame;
     QPointer<TOverlayDialog> mOverlayDialog;
+    QPointer<TAcqCompControls> mCompControls;
     QPointer<QObject> mRegionListWindow;
     QPointer<QObject> mGateListWindow;
     QPointer<QObject> mGroupBeforeAutoComp;

@@ -282,6 +282,17 @@ def tools(size):
     return image
 
 
+def shuffle(size):
+    """The compensation panel: two crossing arrows, light moved from one channel to another."""
+    image, draw, n = canvas(size)
+    width = round(0.10 * n)
+    for (x0, y0, x1, y1), colour in (((0.10, 0.78, 0.72, 0.22), BLUE), ((0.10, 0.22, 0.72, 0.78), PLAY)):
+        draw.line(box(n, x0, y0, x1, y1), fill=colour, width=width)
+        tip = (0.92 * n, y1 * n)
+        draw.polygon([tip, (0.66 * n, (y1 - 0.16) * n), (0.66 * n, (y1 + 0.16) * n)], fill=colour)
+    return image
+
+
 ALL_SIZES = (32, 24, 16)
 RUN_CONTROL_ICONS = {  # base name: drawing, sizes
     "play": (play, (32,)), "pause": (pause, ALL_SIZES), "forwd": (forwd, ALL_SIZES), "skipf": (skipf, ALL_SIZES),
@@ -290,6 +301,7 @@ RUN_CONTROL_ICONS = {  # base name: drawing, sizes
     "effects": (effects, (32,)), "last": (last, ALL_SIZES), "previous": (previous, ALL_SIZES),
     "SaveSettings": (SaveSettings, (32,)), "RetrieveSettings": (RetrieveSettings, (32,)), "tools": (tools, (32,)),
     "save": (save_icon, (32,)),
+    "shuffle": (shuffle, ALL_SIZES),
 }
 
 

@@ -1,0 +1,4 @@
+# The compensation panel of the Acquire mode with its control wells.
+list(APPEND QUORLA_SOURCES
+    acq/TAcqCompControls.cpp
+)
