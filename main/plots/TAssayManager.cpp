@@ -198,7 +198,7 @@ void TAssayManager::setStage(int stage)
 void TAssayManager::connectCompControls()
 {
     connect(mGroupModel, &TGroupModel::currentGroupItemChanged, mCompControls,
-            &TAcqCompControls::slotCurrentGroupItemChanged);
+            &TAcqCompControls::slotCurrentGroupItemChanged, Qt::UniqueConnection);
     const auto connectToWindow = [this](QObject* sender, const char* signal, QObject* receiver, const char* slot) {
         if (!sender || !receiver)
             return;
@@ -207,13 +207,14 @@ void TAssayManager::connectCompControls()
         if (sender->metaObject()->indexOfSignal(signalSignature.constData()) < 0
             || receiver->metaObject()->indexOfSlot(slotSignature.constData()) < 0)
             return;
-        connect(sender, signal, receiver, slot, Qt::DirectConnection);
+        connect(sender, signal, receiver, slot, Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
     };
     connectToWindow(mMainWindow, SIGNAL(signalReadUserSettings(QSettings*)), mCompControls,
                     SLOT(slotReadUserSettings(QSettings*)));
     connectToWindow(mMainWindow, SIGNAL(signalWriteUserSettings(QSettings*)), mCompControls,
                     SLOT(slotWriteUserSettings(QSettings*)));
-    connect(mCompControls, &TAcqCompControls::signalUpdatePlots, this, &TAssayManager::slotUpdatePlots);
+    connect(mCompControls, &TAcqCompControls::signalUpdatePlots, this, &TAssayManager::slotUpdatePlots,
+            Qt::UniqueConnection);
     connectToWindow(mCompControls, SIGNAL(signalClose()), mMainWindow, SLOT(slotExitAutoCompMode()));
     connectToWindow(mCompControls, SIGNAL(signalSetup()), mMainWindow, SLOT(slotEnterAutoCompMode()));
 }
