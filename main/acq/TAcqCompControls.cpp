@@ -537,6 +537,14 @@ void TAcqCompControls::setControlsLocked(bool lock)
     const bool live = mRunItem && QLatin1String(mRunItem->metaObject()->className()) == QLatin1String("TAcqRunItem");
     const bool uncompensated = mRunItem && mRunItem->hasLegacyParameterNames();
     mSetupButton->setEnabled(!mLocked && !live && !uncompensated);
+    // A lock holds the automated compensation's buttons too; in the mode they follow the lock both ways.
+    if (isAutoCompMode())
+        updateButtons();
+    else if (mLocked)
+    {
+        mAutoButton->setEnabled(false);
+        mFinishButton->setEnabled(false);
+    }
 }
 
 void TAcqCompControls::setColumnEnabled(int column, bool on)
@@ -902,7 +910,11 @@ void TAcqCompControls::slotBtnFinishClicked()
             plot->show();
     }
     if (mAssayManager->isAutoCompMode())
+    {
         emit signalClose();
+        // Out of the mode now: its buttons give way to "Setup".
+        updateButtons();
+    }
 }
 
 void TAcqCompControls::announceChange()

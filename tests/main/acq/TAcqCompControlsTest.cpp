@@ -392,6 +392,12 @@ TEST(AcqCompControls, SetupEntersTheModeAndFinishLeavesIt)
     EXPECT_TRUE(panel.autoButton()->isEnabled());
     EXPECT_TRUE(panel.finishButton()->isEnabled());
     EXPECT_TRUE(panel.well(0)->isEnabled());
+    // The end of adjust settings locks the mode's buttons too, until the next.
+    panel.setControlsLocked(true);
+    EXPECT_FALSE(panel.autoButton()->isEnabled());
+    EXPECT_FALSE(panel.finishButton()->isEnabled());
+    panel.setControlsLocked(false);
+    EXPECT_TRUE(panel.autoButton()->isEnabled());
     const QList<TPlotBase*> plots = rig.window.workspace->autoCompPlots();
     ASSERT_EQ(plots.size(), 10);
     for (int i = 0; i < plots.size(); ++i)
@@ -406,6 +412,9 @@ TEST(AcqCompControls, SetupEntersTheModeAndFinishLeavesIt)
     panel.finishButton()->click();
     EXPECT_EQ(close.count(), 1);
     EXPECT_FALSE(rig.window.workspace->isAutoCompMode());
+    EXPECT_TRUE(panel.setupButton()->isEnabled());
+    EXPECT_FALSE(panel.autoButton()->isEnabled());
+    EXPECT_FALSE(panel.finishButton()->isEnabled());
     EXPECT_FALSE(panel.well(0)->isEnabled());
     EXPECT_FALSE(panel.isotypeWell()->isHighlighted());
     for (TPlotBase* plot : rig.window.workspace->plotList())
