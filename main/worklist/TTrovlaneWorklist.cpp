@@ -13,8 +13,8 @@ namespace
 const QString kFormatError =
     QStringLiteral("The file format is incorrect. Please verify that the specified file "
                    "is a valid Quorla Worklist file.");
-// A worklist names at most ten tubes and 384 wells; anything this large is no worklist.
-constexpr qint64 kMaxFileSize = 4 * 1024 * 1024;
+// A worklist names at most sixteen tubes and 384 wells; anything this large is no worklist.
+constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
 // Root, worklist, tray, position: nothing deeper is read.
 constexpr int kMaxDepth = 4;
 
@@ -116,6 +116,96 @@ QList<QPair<QString, QVariant>> TTrovlaneGeneralProperties::toList() const
             {QStringLiteral("quickCleanFrequency"), quickCleanFrequency},
             {QStringLiteral("highConcWarningLimit"), highConcWarningLimit},
             {QStringLiteral("cleanType"), cleanType}};
+}
+
+void TTrovlaneWorklist::clampToEditorLimits()
+{
+    acquisitionOrder = acquisitionOrder == 1 ? 1 : 0;
+    washCapillaryTime = qBound(0, washCapillaryTime, 9);
+    mixerTime = qBound(0, mixerTime, 9);
+    mixerSpeed = qBound(0, mixerSpeed, 5);
+    if (quickCleanFrequency != 12 && quickCleanFrequency != 24 && quickCleanFrequency != 48)
+        quickCleanFrequency = 96;
+    if (cleanType != 2)
+        cleanType = 1;
+    if (cleanType == 1 && quickCleanFrequency == 12)
+        quickCleanFrequency = 24;
+    if (limitConcentration < 50 || limitConcentration > 9999)
+        limitConcentration = 500;
+    if (parkingTube < 1 || parkingTube > 9)
+    {
+        parkingTube = 0;
+        parkCapillary = false;
+    }
+    if (cleanShutDownParking < 5 || cleanShutDownParking > 9)
+        cleanShutDownParking = 0;
+    if (!std::isfinite(clogThreshold) || clogThreshold == 0.0)
+        clogThreshold = 1.0;
+    clogThreshold = qBound(0.5, clogThreshold, 1000.0);
+    if (!mTray)
+        return;
+    const auto clampPosition = [](TSampleContainer& position, bool tube)
+    {
+        position.eventsToAcquire = qBound(100, position.eventsToAcquire, 200000);
+        position.timeToAcquire = qBound(1, position.timeToAcquire, 600);
+        position.replicates = qBound(1, position.replicates, tube ? 15 : 8);
+        // The readers take a dilution a little below 0.01 as written: 0.0099 is 0.01 typed short.
+        if (!std::isfinite(position.dilutionFactor) || position.dilutionFactor < 0.0099f)
+            position.dilutionFactor = std::isfinite(position.dilutionFactor) ? 0.01f : 1.0f;
+        position.dilutionFactor = qMin(position.dilutionFactor, 100000.0f);
+        if (!std::isfinite(position.originalVolume))
+            position.originalVolume = 10.0f;
+        position.originalVolume = qBound(0.1f, position.originalVolume, 10000000.0f);
+        position.mixSpeed = qBound(0, position.mixSpeed, 2);
+        position.mixTime = qBound(0, position.mixTime, 9);
+    };
+    for (TSampleContainer& well : mTray->wells)
+        clampPosition(well, false);
+    for (TSampleContainer& tube : mTray->tubes)
+    {
+        clampPosition(tube, true);
+        if (!isSelectableTube(tube.column))
+            tube.acquire = false;
+    }
+}
+
+QString TTrovlaneWorklist::cellReference(int column, int line)
+{
+    return QString(QChar(u'A' + column)) + QString::number(line);
+}
+
+// Every read goes into a copy that replaces the worklist only when the file was read.
+template <typename Read>
+static int readThroughCopy(TTrovlaneWorklist& worklist, Read read)
+{
+    TTrovlaneWorklist copy(worklist);
+    copy.errorText.clear();
+    const int result = read(copy);
+    if (result < 0)
+    {
+        worklist.errorText = copy.errorText.isEmpty() ? kFormatError : copy.errorText;
+        return -1;
+    }
+    copy.clampToEditorLimits();
+    worklist = std::move(copy);
+    return result;
+}
+
+int TTrovlaneWorklist::readXml(const QString& path)
+{
+    return readThroughCopy(*this, [&](TTrovlaneWorklist& copy) { return copy.readXmlInto(path); });
+}
+
+int TTrovlaneWorklist::readCsv(const QString& path)
+{
+    return readThroughCopy(*this, [&](TTrovlaneWorklist& copy) { return copy.readCsvInto(path); });
+}
+
+int TTrovlaneWorklist::readBinary(const QString& path)
+{
+    if (path.indexOf(QLatin1String(".xml"), 2, Qt::CaseInsensitive) >= 2)
+        return readXml(path);
+    return readThroughCopy(*this, [&](TTrovlaneWorklist& copy) { return copy.readBinaryInto(path); });
 }
 
 void TTrovlaneWorklist::newTray(int trayType, int tubes)
@@ -233,10 +323,9 @@ int TTrovlaneWorklist::writeXml(const QString& path)
     xml.writeAttribute(QStringLiteral("washMixerState"), flag(washMixerState));
     if (!mixPerWell)
     {
-        xml.writeAttribute(QStringLiteral("mixerTime"),
-                           QString::number(mixerTime >= 0 && mixerTime <= 9 ? mixerTime + 1 : 0));
-        xml.writeAttribute(QStringLiteral("mixerSpeed"),
-                           QString::number(mixerSpeed >= 0 && mixerSpeed <= 5 ? 2500 + 500 * mixerSpeed : 0));
+        // Within the bounds the reader takes: a time it refuses would make the whole file unreadable.
+        xml.writeAttribute(QStringLiteral("mixerTime"), QString::number(qBound(0, mixerTime, 9) + 1));
+        xml.writeAttribute(QStringLiteral("mixerSpeed"), QString::number(2500 + 500 * qBound(0, mixerSpeed, 5)));
     }
     xml.writeAttribute(QStringLiteral("mixPerWell"), flag(mixPerWell));
     xml.writeAttribute(QStringLiteral("quickCleanFrequency"), QString::number(quickCleanFrequency));
@@ -247,9 +336,9 @@ int TTrovlaneWorklist::writeXml(const QString& path)
     xml.writeAttribute(QStringLiteral("parkingTube"), QString::number(parkingTube < 1 ? 0 : parkingTube));
 
     xml.writeStartElement(QStringLiteral("Tray"));
-    xml.writeAttribute(QStringLiteral("maxRow"), QStringLiteral("8"));
-    xml.writeAttribute(QStringLiteral("maxCol"), QStringLiteral("12"));
-    xml.writeAttribute(QStringLiteral("maxTube"), QStringLiteral("16"));
+    xml.writeAttribute(QStringLiteral("maxRow"), QString::number(mTray->rows));
+    xml.writeAttribute(QStringLiteral("maxCol"), QString::number(mTray->columns));
+    xml.writeAttribute(QStringLiteral("maxTube"), QString::number(mTray->tubeCount));
     const auto writePosition = [&](const TSampleContainer& position, int row, int column)
     {
         if (!position.acquire)
@@ -309,7 +398,7 @@ int TTrovlaneWorklist::writeXml(const QString& path)
     return 0;
 }
 
-int TTrovlaneWorklist::readXml(const QString& path)
+int TTrovlaneWorklist::readXmlInto(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -373,6 +462,13 @@ int TTrovlaneWorklist::readXml(const QString& path)
             }
             mixerTime = seconds - 1;
         }
+        else if (named(attribute, "mixerSpeed"))
+        {
+            // 2500 to 5000 rpm in steps of 500; another speed keeps the one the worklist has.
+            const int rpm = intIn(value, 2500, 5000, 0);
+            if (rpm != 0 && rpm % 500 == 0)
+                mixerSpeed = (rpm - 2500) / 500;
+        }
         else if (named(attribute, "mixSpeed"))
         {
             errorText = kFormatError;
@@ -398,10 +494,8 @@ int TTrovlaneWorklist::readXml(const QString& path)
         }
         else if (named(attribute, "limitConcentration"))
         {
-            // A number beyond 16 bits reads as no number rather than wrapping to another limit.
-            bool ok = false;
-            const short limit = value.toShort(&ok);
-            limitConcentration = ok ? limit : 0;
+            // The editor's bounds: a limit outside them, or no number, is the default.
+            limitConcentration = short(intIn(value, 50, 9999, 500));
         }
         else if (named(attribute, "parkingTube"))
         {
@@ -412,13 +506,22 @@ int TTrovlaneWorklist::readXml(const QString& path)
     }
     applyCleanRule();
 
+    // The plate the file names: 16 x 24 for a 384-well plate, else 8 x 12.
     int tubes = 16;
+    int rows = 8;
+    int columns = 12;
     const TXmlNode* trayNode = worklist.children.empty() ? nullptr : &worklist.children.front();
     if (trayNode)
         for (const QXmlStreamAttribute& attribute : trayNode->attributes)
+        {
             if (named(attribute, "maxTube"))
                 tubes = intIn(attribute.value(), 0, 16, 16);
-    newTray(0, tubes);
+            else if (named(attribute, "maxRow"))
+                rows = intIn(attribute.value(), 0, 1000, 8);
+            else if (named(attribute, "maxCol"))
+                columns = intIn(attribute.value(), 0, 1000, 12);
+        }
+    newTray(rows == 16 && columns == 24 ? 1 : 0, tubes);
 
     if (trayNode)
         for (const TXmlNode& position : trayNode->children)
@@ -494,7 +597,8 @@ void TTrovlaneWorklist::readPosition(const QXmlStreamAttributes& attributes)
             column = attribute.value().toInt(&columnOk);
     }
     TSampleContainer* position = rowOk && columnOk ? sample(row, column) : nullptr;
-    if (!position)
+    // A tube the editor cannot mark is skipped like a position the tray does not have.
+    if (!position || (row < 0 && !isSelectableTube(column + 1)))
         return;
     position->acquire = true;
     for (const QXmlStreamAttribute& attribute : attributes)

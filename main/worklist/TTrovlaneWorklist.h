@@ -49,6 +49,11 @@ class TTrovlaneWorklist
 {
 public:
     TTrovlaneWorklist() = default;
+    // A copy has a tray of its own: the readers fill a copy and keep it only when the file was read.
+    TTrovlaneWorklist(const TTrovlaneWorklist&) = default;
+    TTrovlaneWorklist& operator=(const TTrovlaneWorklist&) = default;
+    TTrovlaneWorklist(TTrovlaneWorklist&&) noexcept = default;
+    TTrovlaneWorklist& operator=(TTrovlaneWorklist&&) noexcept = default;
 
     // A new tray; the editor starts with (0, 16): an 8 x 12 plate and 16 tube positions.
     void newTray(int trayType, int tubeCount);
@@ -80,10 +85,26 @@ public:
     int clogActionCode() const;
     int clogThresholdValue(float& threshold) const;
 
-    // 0, or -1 when the file cannot be written (the file is then left as it was).
+    // Every reader and writer answers 0, or -1 with errorText set; a failed read leaves the worklist as it
+    // was (errorText aside) and a failed write leaves the file as it was.
     int writeXml(const QString& path);
-    // 0, or -1 with errorText set. The tray is replaced; settings the file does not name keep their values.
+    // The tray is replaced; settings the file does not name keep their values.
     int readXml(const QString& path);
+    // Every position, one line each, Latin-1 with CR LF line ends.
+    int writeCsv(const QString& path);
+    // 2 when the file was read but some cells were replaced by defaults: errorText lists them ("E3, F4,").
+    int readCsv(const QString& path);
+    // A binary ".zwl" worklist of the suite, read by the core library; a name with ".xml" is read as XML.
+    int readBinary(const QString& path);
+
+    // "E3": the 0-based column as a letter from "A", then the 1-based line.
+    static QString cellReference(int column, int line);
+    // The text of a general-settings cell of CSV line 2 to 10, empty for any other line.
+    QString generalSettingsCsvCell(int line) const;
+    // Brings every setting and position into the bounds the editor keeps them in: what the readers do last.
+    void clampToEditorLimits();
+    // Tubes the editor cannot mark: the cleaning tube 10 and the special positions 11 to 16.
+    static bool isSelectableTube(int tube) { return tube >= 1 && tube <= 9; }
 
     // Run-wide settings.
     int acquisitionOrder = 0; // 0 by row, 1 by column
@@ -120,6 +141,34 @@ public:
 
 private:
     void readPosition(const QXmlStreamAttributes& attributes);
+    int readXmlInto(const QString& path);
+    int readCsvInto(const QString& path);
+    int readBinaryInto(const QString& path);
 
-    std::unique_ptr<TTrovlaneTray> mTray;
+    // Owns the tray; a copied worklist gets a copy of it.
+    class TrayHolder
+    {
+    public:
+        TrayHolder() = default;
+        TrayHolder(const TrayHolder& other) : tray(other.tray ? new TTrovlaneTray(*other.tray) : nullptr) {}
+        TrayHolder& operator=(const TrayHolder& other)
+        {
+            tray.reset(other.tray ? new TTrovlaneTray(*other.tray) : nullptr);
+            return *this;
+        }
+        TrayHolder(TrayHolder&&) noexcept = default;
+        TrayHolder& operator=(TrayHolder&&) noexcept = default;
+        TrayHolder& operator=(std::unique_ptr<TTrovlaneTray> other)
+        {
+            tray = std::move(other);
+            return *this;
+        }
+        TTrovlaneTray* get() const { return tray.get(); }
+        TTrovlaneTray* operator->() const { return tray.get(); }
+        explicit operator bool() const { return bool(tray); }
+
+    private:
+        std::unique_ptr<TTrovlaneTray> tray;
+    };
+    TrayHolder mTray;
 };

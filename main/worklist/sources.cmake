@@ -11,4 +11,6 @@ list(APPEND QUORLA_SOURCES
     worklist/TTrovlaneTubeDelegate.cpp
     worklist/TTrovlaneTubeView.cpp
     worklist/TTrovlaneWorklist.cpp
+    worklist/TTrovlaneWorklistBinary.cpp
+    worklist/TTrovlaneWorklistCsv.cpp
 )

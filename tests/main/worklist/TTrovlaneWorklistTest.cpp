@@ -240,14 +240,18 @@ TEST_F(WorklistFileTest, WithoutPerSampleMixingOnlyTheMixerTimeComesBack)
     ASSERT_EQ(read.readXml(path("list.xml")), 0) << read.errorText.toStdString();
     EXPECT_FALSE(read.mixPerWell);
     EXPECT_EQ(read.mixerTime, 5);
-    EXPECT_EQ(read.mixerSpeed, 1) << "the speed in rpm is not read back";
+    EXPECT_EQ(read.mixerSpeed, 4) << "the speed in rpm is read back";
     EXPECT_EQ(read.sample(2, 4)->mixTime, 2) << "the wells' mixing is not written";
     EXPECT_EQ(read.sample(2, 4)->mixSpeed, 2);
 
-    // A mixer time index outside 0 to 9 is written as 0, which no reader takes.
+    // A mixer time index outside 0 to 9 is written within the bounds, so that the file stays readable.
     written.mixerTime = 12;
+    written.mixerSpeed = -3;
     ASSERT_EQ(written.writeXml(path("bad.xml")), 0);
-    EXPECT_EQ(TTrovlaneWorklist().readXml(path("bad.xml")), -1);
+    TTrovlaneWorklist clamped;
+    ASSERT_EQ(clamped.readXml(path("bad.xml")), 0) << clamped.errorText.toStdString();
+    EXPECT_EQ(clamped.mixerTime, 9);
+    EXPECT_EQ(clamped.mixerSpeed, 0);
 }
 
 TEST_F(WorklistFileTest, AFailedWriteSaysSo)
@@ -323,14 +327,16 @@ TEST_F(WorklistFileTest, AWorklistElementTheReaderCannotTakeStopsTheRead)
         worklist.selectSample(0, 0);
         EXPECT_EQ(worklist.readXml(writeWorklist(c.attributes, "<Well row=\"3\" col=\"3\"/>")), c.ok ? 0 : -1)
             << c.attributes;
-        EXPECT_EQ(worklist.assayType, QStringLiteral("Quorla")) << "attributes before the fault stay applied";
+        EXPECT_EQ(worklist.assayType, QStringLiteral("Quorla"));
         EXPECT_EQ(worklist.sample(0, 0)->acquire, !c.ok) << "the tray is replaced only by a complete read";
+        EXPECT_EQ(worklist.errorText.isEmpty(), c.ok) << "every failure says why";
         EXPECT_EQ(worklist.sample(3, 3)->acquire, c.ok) << c.attributes;
     }
     TTrovlaneWorklist worklist = newWorklist();
     EXPECT_EQ(worklist.readXml(writeText("<TrovlaneInfo docVersion=\"4\"/>")), -1)
         << "a root without a worklist";
-    EXPECT_EQ(worklist.docVersion, 4);
+    EXPECT_EQ(worklist.docVersion, 11) << "a failed read changes nothing";
+    EXPECT_FALSE(worklist.errorText.isEmpty());
 }
 
 TEST_F(WorklistFileTest, PositionsTakeTheirValuesWithinBoundsAndDamagedOnesSelectNothing)
@@ -394,12 +400,12 @@ TEST_F(WorklistFileTest, AttributeNamesReadInAnyCaseAndOnlyTheRootsFirstGivesThe
     EXPECT_EQ(worklist.quickCleanFrequency, 12) << "quick clean may run every 12 samples";
     EXPECT_TRUE(worklist.parkCapillary);
     EXPECT_EQ(worklist.parkingTube, 4);
-    EXPECT_EQ(worklist.limitConcentration, 0) << "a limit beyond 16 bits is no number";
+    EXPECT_EQ(worklist.limitConcentration, 500) << "a limit beyond the editor's bounds is the default";
     EXPECT_EQ(worklist.sample(1, 1)->sampleID, QStringLiteral("x"));
     EXPECT_EQ(worklist.sample(-1, 10), nullptr) << "the tray has the file's ten tubes";
     EXPECT_TRUE(worklist.zarvoLinkEnabled);
     EXPECT_EQ(worklist.settingsFile, QStringLiteral("s.zst"));
-    EXPECT_EQ(worklist.clogThreshold, 0.0);
+    EXPECT_EQ(worklist.clogThreshold, 1.0) << "no number is the editor's 1";
     EXPECT_EQ(worklist.clogAction, 0);
     EXPECT_EQ(worklist.cleanShutDownParking, 0);
 
