@@ -79,6 +79,11 @@ TAcqManager::TAcqManager(QObject* parent)
 {
 }
 
+bool TAcqManager::isRunControlsVisible() const
+{
+    return mRunControls && mRunControls->isVisible();
+}
+
 TAcqManager::TAcqManager(QWidget* mainWindow, const QStringList& arguments)
     : QObject(mainWindow), mMainWindow(mainWindow)
 {

@@ -92,7 +92,7 @@ public:
     // telling the user why not; false when it cannot, or when the file is not there.
     virtual bool loadSettingsFile(const QString& fileName);
 
-    bool isAcquisitionEnabled() const { return mAcquisitionEnabled; }
+    virtual bool isAcquisitionEnabled() const { return mAcquisitionEnabled; }
     bool isBusy() const { return mBusy; }
     void setBusy(bool busy) { mBusy = busy; }
     bool isExitAllowed() const { return mExitAllowed; }
@@ -100,8 +100,8 @@ public:
     bool isSingleSampleMode() const { return mSingleSampleMode; }
     bool isWorklistRunning() const { return mSequencer != nullptr; }
     bool isWorklistPaused() const { return mWorklistPaused; }
-    bool isProtocolRunning() const { return mCurrentProtocol != nullptr; }
-    bool isTrayEjected() const { return mTrayEjected; }
+    virtual bool isProtocolRunning() const { return mCurrentProtocol != nullptr; }
+    virtual bool isTrayEjected() const { return mTrayEjected; }
     bool isSettingsAdjusted() const { return mSettingsAdjusted; }
     bool isSamplePending() const { return mSamplePending; }
     bool isSessionOpen() const;
@@ -157,6 +157,8 @@ public:
 
     // Parts of the mode that tests and the main window reach.
     TAcqRunControls* runControls() const { return mRunControls; }
+    // Whether the run-control panel is shown: the worklist editor starts a run only then.
+    virtual bool isRunControlsVisible() const;
     TAcqGainControls* gainControls() const { return mGainControls; }
     TAcqMiscControls* miscControls() const { return mMiscControls; }
     TAcqTrayView* trayView() const;

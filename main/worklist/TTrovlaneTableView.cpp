@@ -80,9 +80,14 @@ void TTrovlaneTableView::setMenuText(QString text)
     mAcquisitionAction->setText(text);
 }
 
+QString TTrovlaneTableView::menuText() const
+{
+    return mAcquisitionAction->text();
+}
+
 void TTrovlaneTableView::appendToAcquisitionList(int row, int column)
 {
-    if (mModel && mModel->hasCell(row, column))
+    if (mModel && mModel->hasCell(row, column) && !mAcquisitionList.contains(mModel->index(row, column)))
         mAcquisitionList.append(mModel->index(row, column));
 }
 
@@ -91,8 +96,12 @@ void TTrovlaneTableView::markSelectionForAcquisition(bool add)
     const QModelIndexList selected = selectedIndexes();
     for (const QModelIndex& index : selected)
     {
+        // A cell already marked keeps its place: the list names each cell once.
         if (add)
-            mAcquisitionList.append(index);
+        {
+            if (!mAcquisitionList.contains(index))
+                mAcquisitionList.append(index);
+        }
         else
             removeAllOccurrences(mAcquisitionList, index);
     }

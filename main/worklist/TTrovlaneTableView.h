@@ -31,11 +31,12 @@ public:
 
     // The acquisition action's text follows the editor's "Acquire this sample" box.
     void setMenuText(QString text);
+    QString menuText() const;
 
     // The acquisition list.
     QModelIndexList acquisitionList() const { return mAcquisitionList; }
     void appendToAcquisitionList(int row, int column);
-    // Appends every selected cell (add), or removes every occurrence of each selected cell.
+    // Appends every selected cell not yet listed (add), or removes every occurrence of each selected cell.
     void markSelectionForAcquisition(bool add);
     void clearAcquisitionList() { mAcquisitionList.clear(); }
     bool isInAcquisitionList(const QModelIndex& index) const { return mAcquisitionList.contains(index); }

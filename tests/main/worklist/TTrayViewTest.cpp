@@ -219,7 +219,8 @@ TEST_F(TrayViewTest, TablesLabelTheirHeadersAndSortTheirAcquisitionLists)
     view->markSelectionForAcquisition(true);
     view->appendToAcquisitionList(0, 5);
     view->appendToAcquisitionList(8, 0);
-    EXPECT_EQ(view->acquisitionList(), (QModelIndexList{well(2, 3), well(2, 3), well(0, 5)}));
+    view->appendToAcquisitionList(0, 5);
+    EXPECT_EQ(view->acquisitionList(), (QModelIndexList{well(2, 3), well(0, 5)})) << "marked twice, listed once";
     view->sortPlateAcquisitionList(false);
     EXPECT_EQ(view->acquisitionList(), (QModelIndexList{well(2, 3), well(0, 5)}))
         << "column by column, once each";

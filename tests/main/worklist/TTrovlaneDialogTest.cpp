@@ -117,7 +117,8 @@ TEST(TrovlaneDialog, OpenFileLoadsTheWorklistOrReportsWhyNot)
     ASSERT_EQ(answers.messages.size(), 1);
     EXPECT_EQ(answers.messages[0].title, QStringLiteral("XML file Error"));
     EXPECT_TRUE(answers.messages[0].text.startsWith(QStringLiteral("The file format is incorrect.")));
-    EXPECT_EQ(editor.markedCount(), 0);
+    EXPECT_EQ(editor.markedCount(), 1) << "a failed open changes nothing";
+    EXPECT_TRUE(editor.worklist()->sample(6, 6)->acquire);
     EXPECT_TRUE(editor.currentFileName().isEmpty());
 
     answers.file = good;
