@@ -24,7 +24,6 @@
 #include <QRegularExpressionValidator>
 #include <QSettings>
 #include <QSignalBlocker>
-#include <QGuiApplication>
 #include <QVBoxLayout>
 
 namespace
@@ -877,13 +876,13 @@ void TTrovlaneDialog::slotSortAcqList()
 
 void TTrovlaneDialog::slotPlateClicked(const QModelIndex&)
 {
-    if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
+    if (!(mTrayView->plateView()->pressModifiers() & Qt::ControlModifier))
         mTrayView->tubeView()->clearSelection();
 }
 
 void TTrovlaneDialog::slotTubeClicked(const QModelIndex&)
 {
-    if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
+    if (!(mTrayView->tubeView()->pressModifiers() & Qt::ControlModifier))
         mTrayView->plateView()->clearSelection();
 }
 
@@ -924,8 +923,9 @@ void TTrovlaneDialog::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
+    // The walk takes the key: passed on, it would press the default button, Run Worklist.
     mTrayView->handleKeyPress(event);
-    QDialog::keyPressEvent(event);
+    event->accept();
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QToolTip>
 
 TTrovlaneTableView::TTrovlaneTableView(QWidget* parent) : QTableView(parent)
@@ -134,9 +135,14 @@ void TTrovlaneTableView::mousePressEvent(QMouseEvent* event)
     const QModelIndex index = indexAt(event->position().toPoint());
     const QModelIndexList only = {index};
     const bool wasOnly = index.isValid() && selectionModel() && selectionModel()->selectedIndexes() == only;
+    mPressModifiers = event->modifiers();
     QTableView::mousePressEvent(event);
+    mPressModifiers = Qt::NoModifier;
     if (wasOnly && selectionModel()->selectedIndexes() == only)
+    {
+        const QScopedValueRollback pressed(mPressModifiers, event->modifiers());
         emit itemClicked(index);
+    }
 }
 
 void TTrovlaneTableView::paintEvent(QPaintEvent* event)

@@ -42,6 +42,9 @@ public:
     bool isInAcquisitionList(const QModelIndex& index) const { return mAcquisitionList.contains(index); }
     static int removeAllOccurrences(QModelIndexList& list, const QModelIndex& index);
 
+    // The keys held at the mouse press being handled; none outside a press (a selection made by code).
+    Qt::KeyboardModifiers pressModifiers() const { return mPressModifiers; }
+
 signals:
     void signalShowWellParams();
     void signalContextMenuEvent();
@@ -76,4 +79,5 @@ private:
     QAction* mAcquisitionAction = nullptr;
     QAction* mCopyAction = nullptr;
     QAction* mExportAction = nullptr;
+    Qt::KeyboardModifiers mPressModifiers;
 };

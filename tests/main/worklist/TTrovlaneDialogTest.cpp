@@ -68,18 +68,28 @@ TEST(TrovlaneDialog, AcquireThisSampleMarksTheSelectionOnce)
 {
     TTrovlaneDialog editor(nullptr, nullptr);
     TTrayView* tray = editor.trayView();
-    tray->selectWell(1, 1);
-    tray->selectTube(4);
-    EXPECT_TRUE(editor.cbAcquire->isEnabled());
-    for (int times = 0; times < 2; ++times)
+    // A plain click (or selection) in one table clears the other's.
+    for (const bool tube : {false, true})
     {
-        editor.cbAcquire->setChecked(true);
-        editor.slotAcquireClicked();
+        if (tube)
+            tray->selectTube(4);
+        else
+            tray->selectWell(1, 1);
+        EXPECT_TRUE(editor.cbAcquire->isEnabled());
+        for (int times = 0; times < 2; ++times)
+        {
+            editor.cbAcquire->setChecked(true);
+            editor.slotAcquireClicked();
+        }
     }
     EXPECT_EQ(wellsOf(editor.plateAcquisitionIndexes()), QList<TWellLocation>{TWellLocation(1, 1)});
     EXPECT_EQ(editor.tubeAcquisitionNumbers(), QList<int>{4});
     EXPECT_EQ(editor.markedCount(), 2);
 
+    editor.cbAcquire->setChecked(false);
+    editor.slotAcquireClicked();
+    EXPECT_EQ(editor.markedCount(), 1);
+    tray->selectWell(1, 1);
     editor.cbAcquire->setChecked(false);
     editor.slotAcquireClicked();
     EXPECT_EQ(editor.markedCount(), 0);

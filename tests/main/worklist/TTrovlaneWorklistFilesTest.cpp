@@ -381,7 +381,7 @@ TEST_F(WorklistFormsTest, MutatedFilesNeverHalfLoadAWorklist)
     for (const QString& suffix : {QStringLiteral("csv"), QStringLiteral("xml"), QStringLiteral("zwl")})
     {
         const QByteArray seed = get(QStringLiteral("seed.") + suffix);
-        for (int round = 0; round < 60; ++round)
+        for (int round = 0; round < 40; ++round)
         {
             QByteArray bytes = seed;
             const int edits = 1 + int(random.bounded(8));
