@@ -715,6 +715,7 @@ void TTrovlaneDialog::slotUpdateWellFields()
         }
     }
 
+    cbAcquire->setChecked(allMarked);
     if (protocolRunning())
     {
         disableForProtocol();
@@ -933,6 +934,14 @@ void TTrovlaneDialog::keyPressEvent(QKeyEvent* event)
 
 void TTrovlaneDialog::slotUpdateUI()
 {
+    // The plate table takes the worklist's plate: 8 x 12, or 16 x 24 for a 384-well worklist.
+    if (const TTrovlaneTray* tray = mWorklist->tray();
+        tray && (tray->rows != mTrayView->plateModel()->rowCount() ||
+                 tray->columns != mTrayView->plateModel()->columnCount()))
+    {
+        mTrayView->plateModel()->setSize(tray->rows, tray->columns);
+        mTrayView->plateView()->fitCellsToViewport();
+    }
     refreshTray();
     const TTrovlaneGeneralProperties general = mWorklist->generalProperties();
     {

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -22,6 +23,9 @@ TTrovlaneTableView::TTrovlaneTableView(QWidget* parent) : QTableView(parent)
     setDropIndicatorShown(true);
     // The tray view switches the menu on when its owner allows it.
     setContextMenuPolicy(Qt::NoContextMenu);
+    // The cells share the viewport: the 24 columns of a 384-well plate are narrower than a header's default.
+    horizontalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setMinimumSectionSize(1);
 
     mAcquisitionAction = new QAction(tr("Select for Acquisition"), this);
     connect(mAcquisitionAction, &QAction::triggered, this, &TTrovlaneTableView::createGroup);
