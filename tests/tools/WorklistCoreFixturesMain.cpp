@@ -1,0 +1,30 @@
+// Writes the core library's binary worklists the worklist tool's check reads: versions 4, 8, 9 and 11 on a
+// 96- and a 384-well plate, into the folder given.
+#include "CoreWorklistFixture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (app.arguments().size() != 2)
+    {
+        std::fprintf(stderr, "usage: quorla_worklist_core_fixtures FOLDER\n");
+        return 2;
+    }
+    const QDir folder(app.arguments().at(1));
+    for (const int version : {4, 8, 9, 11})
+        for (const bool large : {false, true})
+        {
+            const QString name = folder.filePath(QStringLiteral("core-v%1-%2.zwl").arg(version).arg(large ? 384 : 96));
+            if (writeCoreWorklist(name, version, large) != 0)
+            {
+                std::fprintf(stderr, "%s: not written\n", qPrintable(name));
+                return 1;
+            }
+        }
+    return 0;
+}

@@ -1,0 +1,210 @@
+"""An independent reader and writer of the suite's binary worklist files ("ZBin0.93").
+
+Everything is little-endian; a flag is an int16, a text an int32 byte count and that many Latin-1 bytes.
+The file: magic, assay code, acquisition order, sample group name, capillary wash flag and time, mixer
+wash flag, mixing flag, mixer time and speed, time allowed after mixing, four reserved ints, the format
+version, the quick-clean frequency, an eight-byte block (the third int16 is the concentration limit),
+for version 3 the settings file, clog action and adjust-settings well, the plate format and four ints,
+a record per well (96 or 384), ten tube records and six wash records; then, by version, the companion
+settings (above 4), the washing tube (8 and above), the clean type (9 and above), the clean-and-shutdown
+tube (11 and above) and an optional trailing text.
+"""
+import struct
+
+MAGIC = b"ZBin0.93"
+
+
+class Reader:
+    def __init__(self, data):
+        self.data = data
+        self.at = 0
+
+    def take(self, n):
+        if n < 0 or self.at + n > len(self.data):
+            raise ValueError("file ends early")
+        chunk = self.data[self.at:self.at + n]
+        self.at += n
+        return chunk
+
+    def int16(self):
+        return struct.unpack("<h", self.take(2))[0]
+
+    def int32(self):
+        return struct.unpack("<i", self.take(4))[0]
+
+    def double(self):
+        return struct.unpack("<d", self.take(8))[0]
+
+    def flag(self):
+        return self.int16() != 0
+
+    def text(self):
+        return self.take(self.int32()).decode("latin-1")
+
+    def left(self):
+        return len(self.data) - self.at
+
+
+def read_record(r):
+    rec = {}
+    rec["row"] = r.int32()
+    rec["number"] = r.int32()
+    rec["acquire"] = r.flag()
+    rec["events"] = r.int32()
+    rec["time"] = r.int32()
+    rec["sampleID"] = r.text()
+    rec["autoSave"] = r.flag()
+    rec["replicates"] = r.int32()
+    rec["mixSpeed"] = r.int32()
+    rec["mixTime"] = r.int32()
+    r.int32()
+    r.int32()
+    rec["dilution"] = r.double()
+    rec["volume"] = r.double()
+    r.flag()
+    r.flag()
+    return rec
+
+
+def read_worklist(path):
+    """The file's fields as a dictionary; raises ValueError for a file that is not sound."""
+    with open(path, "rb") as f:
+        r = Reader(f.read())
+    if r.take(8) != MAGIC:
+        raise ValueError("no binary worklist")
+    w = {"assayCode": r.int32(), "acquisitionOrder": r.int32()}
+    if w["acquisitionOrder"] not in (0, 1):
+        raise ValueError("order")
+    w["sampleGroupName"] = r.text()
+    w["washCapillaryState"] = r.flag()
+    w["washCapillaryTime"] = r.int32()
+    w["washMixerState"] = r.flag()
+    w["doMixing"] = r.flag()
+    w["mixerTime"] = r.int32()
+    w["mixerSpeed"] = r.int32()
+    w["maxTimeAfterMix"] = r.int32()
+    for _ in range(4):
+        r.int32()
+    w["docVersion"] = r.int32()
+    w["quickCleanFrequency"] = r.int32()
+    block = r.take(8)
+    w["limit"] = struct.unpack("<h", block[4:6])[0]
+    w["settingsFile"], w["clogAction"], w["adjustSettingWell"] = "", 0, "A1"
+    if w["docVersion"] == 3:
+        w["settingsFile"] = r.text()
+        w["clogAction"] = r.int32()
+        w["adjustSettingWell"] = r.text()
+    w["plateFormat"] = r.int32()
+    if w["plateFormat"] not in (0, 1):
+        raise ValueError("plate format")
+    for _ in range(4):
+        r.int32()
+    rows, columns = (16, 24) if w["plateFormat"] == 1 else (8, 12)
+    w["rows"], w["columns"] = rows, columns
+    w["wells"] = [read_record(r) for _ in range(rows * columns)]
+    w["tubes"] = [read_record(r) for _ in range(10)]
+    for _ in range(6):
+        read_record(r)
+    version = w["docVersion"]
+    w["backflushWell"], w["quickCleanWell"], w["clogThreshold"] = "w1", "w4", 1.0
+    if version > 4:
+        w["settingsFile"] = r.text() or w["settingsFile"]
+        w["clogAction"] = r.int32()
+        w["adjustSettingWell"] = r.text() or "A1"
+        w["backflushWell"] = r.text() or "w1"
+        w["quickCleanWell"] = r.text() or "w4"
+        w["clogThreshold"] = r.double()
+        r.text()
+        r.text()
+        r.int32()
+    w["washingTube"] = 0
+    if version >= 8:
+        r.flag()
+        w["washingTube"] = r.int32()
+    w["cleanType"] = r.int16() if version >= 9 else 1
+    if version >= 11:
+        r.int16()
+    if r.left() >= 4:
+        r.text()
+    return w
+
+
+class Writer:
+    def __init__(self):
+        self.parts = []
+
+    def int16(self, v):
+        self.parts.append(struct.pack("<h", v))
+
+    def int32(self, v):
+        self.parts.append(struct.pack("<i", v))
+
+    def double(self, v):
+        self.parts.append(struct.pack("<d", v))
+
+    def flag(self, v):
+        self.int16(1 if v else 0)
+
+    def text(self, s):
+        b = s.encode("latin-1")
+        self.int32(len(b))
+        self.parts.append(b)
+
+    def bytes(self):
+        return b"".join(self.parts)
+
+
+def write_record(out, row, number, rec):
+    out.int32(row)
+    out.int32(number)
+    out.flag(rec.get("acquire", False))
+    out.int32(rec.get("events", 1000))
+    out.int32(rec.get("time", 60))
+    out.text(rec.get("sampleID", ""))
+    out.flag(rec.get("autoSave", False))
+    out.int32(rec.get("replicates", 1))
+    out.int32(rec.get("mixSpeed", 2))
+    out.int32(rec.get("mixTime", 2))
+    out.int32(0)
+    out.int32(0)
+    out.double(rec.get("dilution", 1.0))
+    out.double(rec.get("volume", 10.0))
+    out.flag(False)
+    out.flag(False)
+
+
+def write_version3(path, wells, tubes, settings_file="old.zst", clog=2, adjust="C03"):
+    """A format-version-3 worklist of a 96-well plate: wells and tubes are dictionaries by position."""
+    out = Writer()
+    out.parts.append(MAGIC)
+    out.int32(0)  # Ferrowin
+    out.int32(0)
+    out.text("Old group")
+    out.flag(False)
+    out.int32(2)
+    out.flag(True)
+    out.flag(True)
+    out.int32(4)
+    out.int32(1)
+    out.int32(120)
+    for _ in range(4):
+        out.int32(0)
+    out.int32(3)
+    out.int32(48)
+    out.parts.append(b"\0" * 8)
+    out.text(settings_file)
+    out.int32(clog)
+    out.text(adjust)
+    out.int32(0)
+    for v in (0, 8, 12, 10):
+        out.int32(v)
+    for row in range(8):
+        for column in range(12):
+            write_record(out, row + 1, column + 1, wells.get((row, column), {}))
+    for n in range(10):
+        write_record(out, 0, n + 1, tubes.get(n, {}))
+    for n in range(6):
+        write_record(out, 0, n + 1, {"sampleID": "000"})
+    out.text("Ferrowin 1.0")
+    with open(path, "wb") as f:
+        f.write(out.bytes())
