@@ -795,28 +795,25 @@ void TTrovlaneDialog::slotTimeExit()
     applyToSelection([time](TSampleContainer& s) { return std::exchange(s.timeToAcquire, time) != time; });
 }
 
+// Brings the field's number within its bounds (the field shows the corrected number) and gives it.
+static float correctedNumber(QLineEdit* field, double low, double high)
+{
+    const double value = field->text().toDouble();
+    if (value < low || value > high)
+        field->setText(QString::number(qBound(low, value, high), 'g', 6));
+    return float(field->text().toDouble());
+}
+
 void TTrovlaneDialog::slotDilutionExit()
 {
-    double value = mDilution->text().toDouble();
-    if (value < 0.01 || value > 100000.0)
-    {
-        value = qBound(0.01, value, 100000.0);
-        mDilution->setText(number6(value));
-    }
-    const float dilution = float(mDilution->text().toDouble());
+    const float dilution = correctedNumber(mDilution, 0.01, 100000.0);
     applyToSelection([dilution](TSampleContainer& s)
                      { return std::exchange(s.dilutionFactor, dilution) != dilution; });
 }
 
 void TTrovlaneDialog::slotVolumeExit()
 {
-    double value = mVolume->text().toDouble();
-    if (value < 0.1 || value > 10000000.0)
-    {
-        value = qBound(0.1, value, 10000000.0);
-        mVolume->setText(number6(value));
-    }
-    const float volume = float(mVolume->text().toDouble());
+    const float volume = correctedNumber(mVolume, 0.1, 10000000.0);
     applyToSelection([volume](TSampleContainer& s) { return std::exchange(s.originalVolume, volume) != volume; });
 }
 

@@ -1,5 +1,7 @@
 #include "worklist/TTrovlaneWorklist.h"
 
+#include "worklist/TTrovlaneFileText.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -10,24 +12,15 @@
 
 namespace
 {
-const QString kFormatError =
-    QStringLiteral("The file format is incorrect. Please verify that the specified file "
-                   "is a valid Quorla Worklist file.");
-// A worklist names at most sixteen tubes and 384 wells; anything this large is no worklist.
-constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+using TrovlaneFileText::kMaxFileSize;
+using TrovlaneFileText::speedName;
+const QString kFormatError = TrovlaneFileText::formatError();
 // Root, worklist, tray, position: nothing deeper is read.
 constexpr int kMaxDepth = 4;
 
 const char* flag(bool on)
 {
     return on ? "true" : "false";
-}
-
-QString speedName(int speed)
-{
-    return speed == 0   ? QStringLiteral("Low")
-           : speed == 1 ? QStringLiteral("Medium")
-                        : QStringLiteral("High");
 }
 
 // The elements of a file as far as the reader looks, attributes in file order.

@@ -2,6 +2,8 @@
 // and value pairs beside the first nine positions. Latin-1 text with CR LF line ends.
 #include "worklist/TTrovlaneWorklist.h"
 
+#include "worklist/TTrovlaneFileText.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -10,10 +12,9 @@
 
 namespace
 {
-const QString kFormatError =
-    QStringLiteral("The file format is incorrect. Please verify that the specified file "
-                   "is a valid Quorla Worklist file.");
-constexpr qint64 kMaxFileSize = 16 * 1024 * 1024;
+using TrovlaneFileText::kMaxFileSize;
+using TrovlaneFileText::speedName;
+const QString kFormatError = TrovlaneFileText::formatError();
 // A position line of the writer is about a hundred characters, a long sample ID included.
 constexpr qsizetype kMaxLineLength = 4096;
 // The error list names at most this many cells; a file with more is no worklist someone edited.
@@ -41,11 +42,6 @@ enum Column
 const std::array<const char*, ColumnCount> kColumnNames = {
     "Sample ID", "Sample well", "Sample volume", "Dilution factor", "Events",          "Time Limit",
     "Replicates", "Autosave",  "Mix Time",      "Mix Speed",       "General settings"};
-
-QString speedName(int speed)
-{
-    return speed == 0 ? QStringLiteral("Low") : speed == 1 ? QStringLiteral("Medium") : QStringLiteral("High");
-}
 
 bool has(const QString& text, const char* part)
 {

@@ -425,3 +425,36 @@ TEST_F(WorklistFormsTest, MutatedFilesNeverHalfLoadAWorklist)
         }
     }
 }
+
+TEST_F(WorklistFormsTest, NumberingOfPositionsInMemoryAndInTheXmlFile)
+{
+    TTrovlaneWorklist worklist = newWorklist();
+    // The containers count from 1, the worklist's addresses from 0 with a tube as (-1, number - 1).
+    EXPECT_EQ(worklist.sample(0, 0)->row, 1);
+    EXPECT_EQ(worklist.sample(0, 0)->column, 1);
+    EXPECT_EQ(worklist.sample(-1, 0)->row, 0);
+    EXPECT_EQ(worklist.sample(-1, 0)->column, 1);
+    EXPECT_EQ(worklist.sample(-1, 0)->sampleID, QStringLiteral("T01"));
+
+    worklist.selectSample(-1, 2);
+    worklist.mixPerWell = false;
+    worklist.mixerSpeed = 4;
+    worklist.mixerTime = 0;
+    ASSERT_EQ(worklist.writeXml(path(QStringLiteral("n.xml"))), 0);
+    const QByteArray text = get(QStringLiteral("n.xml"));
+    EXPECT_TRUE(text.contains("row=\"-1\" col=\"2\"")) << text.constData();
+    EXPECT_TRUE(text.contains("mixerSpeed=\"4500\"")) << "the speed in rpm";
+    EXPECT_TRUE(text.contains("mixerTime=\"1\"")) << "the time in seconds";
+    EXPECT_TRUE(text.contains("maxRow=\"8\" maxCol=\"12\" maxTube=\"16\""));
+
+    // A tube the editor cannot mark is skipped; a sample tube is marked.
+    TTrovlaneWorklist read;
+    ASSERT_EQ(read.readXml(put("<TrovlaneInfo docVersion=\"11\"><WorkList><Tray maxTube=\"16\">"
+                               "<Well row=\"-1\" col=\"9\"/><Well row=\"-1\" col=\"11\"/><Well col=\"8\"/>"
+                               "</Tray></WorkList></TrovlaneInfo>",
+                               QStringLiteral("tubes.xml"))),
+              0);
+    EXPECT_FALSE(read.sample(-1, 9)->acquire) << "tube 10";
+    EXPECT_FALSE(read.sample(-1, 11)->acquire) << "tube 12";
+    EXPECT_TRUE(read.sample(-1, 8)->acquire) << "tube 9, the row left out";
+}
