@@ -104,7 +104,7 @@ void TPlateDialog::setMessage(const QString& text)
 
 void TPlateDialog::setExcludedTubes(const QList<int>& tubes)
 {
-    mTrayWidget->setExcludedTubes(tubes);
+    mTrayWidget->setUnselectableTubes(tubes);
 }
 
 QList<int> TPlateDialog::excludedTubes() const
@@ -140,7 +140,7 @@ void TPlateDialog::slotWellSelected(int row, int column)
     mSelectedTube = 0;
     // One position is chosen: a tube left highlighted would look chosen as well.
     mTrayWidget->tubeView()->clearSelection();
-    mSelectedWell->setText(mTrayWidget->selectedPositionName());
+    mSelectedWell->setText(mTrayWidget->currentName());
     setOkEnabled(true);
 }
 
@@ -150,6 +150,6 @@ void TPlateDialog::slotTubeSelected(int tubeNo)
     mSelectedColumn = -1;
     mSelectedTube = tubeNo;
     mTrayWidget->plateView()->clearSelection();
-    mSelectedWell->setText(mTrayWidget->selectedPositionName());
+    mSelectedWell->setText(mTrayWidget->currentName());
     setOkEnabled(true);
 }

@@ -37,7 +37,6 @@ public:
     void setSelectionBehavior(QAbstractItemView::SelectionBehavior behavior);
     // Tubes that can be neither clicked nor selected.
     void setUnselectableTubes(const QList<int>& tubes);
-    void setExcludedTubes(const QList<int>& tubes) { setUnselectableTubes(tubes); }
     QList<int> unselectableTubes() const { return mUnselectableTubes; }
 
     // The tube table's cell of tube 1 to 16; invalid for any other number.
@@ -67,7 +66,6 @@ public:
     int currentColumn() const { return mCurrentColumn; }
     int currentTube() const { return mCurrentTube; }
     QString currentName() const { return mCurrentName; }
-    QString selectedPositionName() const { return mCurrentName; }
 
     TTrovlanePlateModel* plateModel() const { return mPlateModel; }
     TTrovlanePlateView* plateView() const { return mPlateView; }
