@@ -400,7 +400,8 @@ int TTrovlaneWorklist::readXmlInto(const QString& path)
         return -1;
     }
     TXmlNode root;
-    if (file.size() > kMaxFileSize || !parseFile(file, root))
+    // Only plain files of a sane size: a pipe or device could deliver text without end.
+    if (file.isSequential() || file.size() > kMaxFileSize || !parseFile(file, root))
     {
         errorText = kFormatError;
         return -1;

@@ -126,6 +126,8 @@ TEST_F(EditorTest, MarkEditSaveResetReopenAndRunFromTheEditor)
     EXPECT_FALSE(editor.gbZarvoLink->isVisibleTo(&editor));
     EXPECT_FALSE(editor.capFile->isVisibleTo(&editor));
     EXPECT_FALSE(editor.mAllowApendFCS->isVisibleTo(&editor));
+    EXPECT_EQ(editor.minimumSize(), editor.maximumSize()) << "the dialog cannot be resized";
+    EXPECT_EQ(editor.size(), QSize(1055, 732));
 
     selectWells({{0, 0}, {0, 1}, {0, 2}});
     mark();

@@ -458,3 +458,11 @@ TEST_F(WorklistFormsTest, NumberingOfPositionsInMemoryAndInTheXmlFile)
     EXPECT_FALSE(read.sample(-1, 11)->acquire) << "tube 12";
     EXPECT_TRUE(read.sample(-1, 8)->acquire) << "tube 9, the row left out";
 }
+
+TEST_F(WorklistFormsTest, ADeviceThatNeverEndsIsNoWorklist)
+{
+    TTrovlaneWorklist worklist = newWorklist();
+    EXPECT_EQ(worklist.readXml(QStringLiteral("/dev/zero")), -1);
+    EXPECT_EQ(worklist.readBinary(QStringLiteral("/dev/zero")), -1);
+    EXPECT_FALSE(worklist.errorText.isEmpty());
+}
