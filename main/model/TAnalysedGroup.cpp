@@ -249,6 +249,7 @@ TAnalysedGroupItem* TAnalysedGroup::addRun(TRunItem* run)
     readStoredSubRegions(item);
     setCurrentItem(item);
     mStatModel->setGroup(mSourceGroup);
+    mSettingsModel->fillRows(mSourceGroup);
     return item;
 }
 
