@@ -4,6 +4,7 @@
 #pragma once
 
 #include "acq/TAcqManager.h"
+#include "acq/TAcqPrepareDialog.h"
 #include "acq/TAcqRunControls.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TPlainMainWindow.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -92,6 +94,25 @@ protected:
         mManager->setRunControlTabs(mTabs);
         mTabs->setCurrentIndex(1);
         mTabs->setCurrentIndex(0);
+    }
+
+    // Starts a new session file under name through the preparation dialog and ends its adjust settings.
+    void openSession(const QString& name)
+    {
+        answer(1, QString(), [](const TDialogRunner::Request& request) {
+            auto* dialog = qobject_cast<TAcqPrepareDialog*>(request.dialog);
+            if (dialog)
+                dialog->mSelectOutputFCSFileButton->click();
+            return dialog != nullptr;
+        });
+        answer(1, path(name));
+        // The control sample of adjust settings.
+        answer(1);
+        mManager->slotBtnOpenNewDatasetClicked();
+        ASSERT_NE(mManager->session(), nullptr);
+        ASSERT_TRUE(runUntil([this] { return mManager->isRefreshTimerRunning(); }));
+        mManager->slotBtnNextStepClicked(false);
+        ASSERT_TRUE(runUntil([this] { return mManager->isSettingsAdjusted() && !mManager->isProtocolRunning(); }));
     }
 
     // The recording the offline driver plays in demonstration mode: Samples/<program>.RAW.

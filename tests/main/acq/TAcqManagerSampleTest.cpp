@@ -205,25 +205,6 @@ protected:
         settings.setValue(QStringLiteral("LastDataSetDir"), mFolder.path());
     }
 
-    // Starts a new session file under name and ends its adjust settings.
-    void openSession(const QString& name)
-    {
-        answer(1, QString(), [](const TDialogRunner::Request& request) {
-            auto* dialog = qobject_cast<TAcqPrepareDialog*>(request.dialog);
-            if (dialog)
-                dialog->mSelectOutputFCSFileButton->click();
-            return dialog != nullptr;
-        });
-        answer(1, path(name));
-        // The control sample of adjust settings.
-        answer(1);
-        mManager->slotBtnOpenNewDatasetClicked();
-        ASSERT_NE(mManager->session(), nullptr);
-        ASSERT_TRUE(runUntil([this] { return mManager->isRefreshTimerRunning(); }));
-        mManager->slotBtnNextStepClicked(false);
-        ASSERT_TRUE(runUntil([this] { return mManager->isSettingsAdjusted() && !mManager->isProtocolRunning(); }));
-    }
-
     // Acquires one sample of count events and leaves it pending.
     void acquire(int count)
     {

@@ -4,7 +4,6 @@
 #include "TAcqManagerFixture.h"
 
 #include "acq/TAcqManager.h"
-#include "acq/TAcqPrepareDialog.h"
 #include "acq/TAcqRunControls.h"
 #include "acq/TInstrumentSettingsModel.h"
 #include "acq/TInstrumentSettingsPanel.h"
@@ -27,20 +26,7 @@ protected:
         panel = new TInstrumentSettingsPanel(mWindow.get());
         TSettings settings;
         settings.setValue(QStringLiteral("LastDataSetDir"), mFolder.path());
-        // A new session file, its adjust settings ended with Next Step.
-        answer(1, QString(), [](const TDialogRunner::Request& request) {
-            auto* dialog = qobject_cast<TAcqPrepareDialog*>(request.dialog);
-            if (dialog)
-                dialog->mSelectOutputFCSFileButton->click();
-            return dialog != nullptr;
-        });
-        answer(1, path(QStringLiteral("session.fcs")));
-        answer(1);
-        mManager->slotBtnOpenNewDatasetClicked();
-        ASSERT_NE(mManager->session(), nullptr);
-        ASSERT_TRUE(runUntil([this] { return mManager->isRefreshTimerRunning(); }));
-        mManager->slotBtnNextStepClicked(false);
-        ASSERT_TRUE(runUntil([this] { return mManager->isSettingsAdjusted() && !mManager->isProtocolRunning(); }));
+        openSession(QStringLiteral("session.fcs"));
     }
 
     void acquireAndSave(int count)
