@@ -2,6 +2,7 @@
 
 #include "acq/TInstrumentSettingsDelegate.h"
 #include "acq/TInstrumentSettingsModel.h"
+#include "kit/TUtility.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -111,17 +112,7 @@ void TInstrumentSettingsTableView::applySetupVisibility(bool hidden)
 
 void TInstrumentSettingsTableView::relabelRows()
 {
-    if (!mCurrentModel)
-        return;
-    const QString blanks = QStringLiteral("  ");
-    for (int row = 1; row < mCurrentModel->rowCount(); ++row)
-    {
-        QStandardItem* header = mCurrentModel->verticalHeaderItem(row);
-        if (!header)
-            mCurrentModel->setVerticalHeaderItem(row, new QStandardItem(blanks));
-        else if (header->text() != blanks)
-            header->setText(blanks);
-    }
+    blankRowHeaders(mCurrentModel);
 }
 
 void TInstrumentSettingsTableView::dataChanged(const QModelIndex&, const QModelIndex&, const QList<int>&)

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLineF>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QStandardPaths>
 #include <QTableView>
 
@@ -262,6 +263,21 @@ QString tableText(const QAbstractItemModel* model, bool rowHeaders, bool columnH
 QString modelToText(const QAbstractItemModel* model, bool rowHeaders, bool columnHeaders)
 {
     return tableText(model, rowHeaders, columnHeaders, [](int) { return true; });
+}
+
+void blankRowHeaders(QStandardItemModel* model)
+{
+    if (!model)
+        return;
+    const QString blanks = QStringLiteral("  ");
+    for (int row = 1; row < model->rowCount(); ++row)
+    {
+        QStandardItem* header = model->verticalHeaderItem(row);
+        if (!header)
+            model->setVerticalHeaderItem(row, new QStandardItem(blanks));
+        else if (header->text() != blanks)
+            header->setText(blanks);
+    }
 }
 
 QString tableViewToText(const QTableView* view, bool rowHeaders, bool columnHeaders)

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVariant>
 
+class QStandardItemModel;
+
 class QAbstractItemModel;
 class QFontMetrics;
 class QImage;
@@ -47,6 +49,8 @@ int maxLineWidth(const QFontMetrics& metrics, const QString& text);
 QString csvQuote(const QString& text);
 QString modelToText(const QAbstractItemModel* model, bool rowHeaders, bool columnHeaders);
 QString tableViewToText(const QTableView* view, bool rowHeaders, bool columnHeaders);
+// Rows below the Show row carry blank headers, so the row numbers the view would draw stay out of the way.
+void blankRowHeaders(QStandardItemModel* model);
 int indexOfCaseInsensitive(const QStringList& list, const QString& text);
 void removeAllCaseInsensitive(QStringList& list, const QString& text);
 

@@ -1,5 +1,6 @@
 #include "stats/TStatItemTableView.h"
 
+#include "kit/TUtility.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TGroupItem.h"
 #include "model/TStatMimeType.h"
@@ -141,17 +142,7 @@ void TStatItemTableView::applyVisualOrder()
 
 void TStatItemTableView::resetRowHeaders()
 {
-    if (!mTemplate)
-        return;
-    const QString blanks = QStringLiteral("  ");
-    for (int row = 1; row < mTemplate->rowCount(); ++row)
-    {
-        QStandardItem* header = mTemplate->verticalHeaderItem(row);
-        if (!header)
-            mTemplate->setVerticalHeaderItem(row, new QStandardItem(blanks));
-        else if (header->text() != blanks)
-            header->setText(blanks);
-    }
+    blankRowHeaders(mTemplate);
 }
 
 void TStatItemTableView::setLiveMode(int mode)

@@ -1,5 +1,6 @@
 #include "stats/TStatRunItemTableView.h"
 
+#include "kit/TUtility.h"
 #include "stats/TStatItemModel.h"
 #include "stats/TStatRunItemDelegate.h"
 #include "stats/TStatTemplate.h"
@@ -117,16 +118,7 @@ void TStatRunItemTableView::applyShowFlags(bool displayMode)
 
 void TStatRunItemTableView::resetRowHeaders()
 {
-    if (!mModel)
-        return;
-    const QString blanks = QStringLiteral("  ");
-    for (int row = 1; row < mModel->rowCount(); ++row)
-    {
-        if (QStandardItem* header = mModel->verticalHeaderItem(row))
-            header->setText(blanks);
-        else
-            mModel->setVerticalHeaderItem(row, new QStandardItem(blanks));
-    }
+    blankRowHeaders(mModel);
 }
 
 QSize TStatRunItemTableView::sizeHint() const
