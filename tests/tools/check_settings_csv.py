@@ -7,31 +7,16 @@ runs), "high_calibration" (the detector names of the high-calibration columns) a
 name, one value per run; numbers compared as floats after reading the cell).
 Exits 0 when the file matches, else prints the first difference and exits 1.
 """
-import csv
-import io
 import json
 import re
 import sys
 
-
-def fail(message):
-    print(message)
-    sys.exit(1)
+from crlf_csv import fail, read_crlf_csv
 
 
 def main():
-    data = open(sys.argv[1], 'rb').read()
+    text, rows = read_crlf_csv(sys.argv[1])
     expected = json.load(open(sys.argv[2], encoding='utf-8'))
-    if not data.endswith(b'\r\n'):
-        fail('the last line does not end with CR LF')
-    quoted = False
-    for i, byte in enumerate(data):
-        if byte == ord('"'):
-            quoted = not quoted
-        elif byte == ord('\n') and not quoted and (i == 0 or data[i - 1] != ord('\r')):
-            fail('a line ends with a bare LF at byte %d' % i)
-    text = data.decode('latin-1')
-    rows = list(csv.reader(io.StringIO(text, newline=''), skipinitialspace=True))
     if len(rows) < 8:
         fail('only %d lines' % len(rows))
     preamble = [r[0] if r else '' for r in rows[:4]]
