@@ -146,6 +146,9 @@ void TAcqManager::construct(const QStringList& arguments)
         mSingleSampleMode = mRunDriver->IsConnectedToVimo2Instrument();
         if (mSingleSampleMode)
             mRunControls->setSingleSampleMode();
+        // Set-up enabled the controls before it knew acquisition to be possible: without a tray to report
+        // (the single-tube instrument) nothing else would enable them.
+        updateControls();
     }
     if (mLinkMode && mSingleSampleMode)
     {

@@ -191,3 +191,23 @@ TEST_F(AcqManager, ChannelsWithAVioletMarkAreNotOfferedForTheThreshold)
         EXPECT_FALSE(box->itemText(i).contains(QLatin1String("-V"))) << box->itemText(i).toStdString();
 }
 } // namespace
+
+// Set-up enables the run controls once it knows acquisition is possible, also where no tray report
+// follows to enable them (the single-tube instrument), and never on the offline driver without "-demo".
+TEST_F(AcqManager, TheRunControlsAreReadyAfterSetUpWithoutATrayReport)
+{
+    const struct
+    {
+        const char* model;
+        QStringList arguments;
+        bool startEnabled;
+    } cases[] = {{"tube", {}, true}, {"", {QStringLiteral("-demo")}, true}, {"", {}, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.model) + " " + c.arguments.join(' ').toStdString());
+        build(c.model, c.arguments);
+        EXPECT_EQ(mManager->runControls()->mStartWorklistAction->isEnabled(), c.startEnabled);
+        TearDown();
+        SetUp();
+    }
+}
