@@ -6,6 +6,8 @@
 #include "acq/TAcqRunItem.h"
 #include "acq/TAcqSession.h"
 #include "acq/TAcqRunControls.h"
+#include "model/TAnalysedGroup.h"
+#include "regions/TAnalysisMethod.h"
 
 #include "CPlenwickAssayEngine.h"
 #include "drivers/CZarvoRunDriver.h"
@@ -139,6 +141,28 @@ TEST_F(AcqManager, TheCountStopsTheAcquisitionAtTheTerminationCount)
     EXPECT_EQ(mManager->gatedCount(), 1000);
     EXPECT_EQ(mManager->scannedEvents(), 1000);
     EXPECT_EQ(repositoryEvents(), 1000) << "the events after the 1000th are dropped";
+}
+
+// With the session's method on the live run the tick assigns region bits first; the count still sees each
+// event once, and the cut never reaches past the events there are.
+TEST_F(AcqManager, WithAMethodEachTickCountsOnlyTheNewEvents)
+{
+    buildLive();
+    TAnalysisMethod method;
+    mManager->hiddenAnalysedGroup()->setAnalysisMethod(&method);
+    mManager->setTerminationCount(1000);
+    addEvents(600);
+    mManager->refreshTick();
+    addEvents(300);
+    mManager->refreshTick();
+    EXPECT_EQ(mManager->gatedCount(), 900);
+    EXPECT_EQ(mManager->scannedEvents(), 900);
+    EXPECT_EQ(repositoryEvents(), 900);
+    addEvents(300);
+    mManager->refreshTick();
+    EXPECT_EQ(mManager->gatedCount(), 1000);
+    EXPECT_EQ(repositoryEvents(), 1000);
+    mManager->hiddenAnalysedGroup()->setAnalysisMethod(nullptr);
 }
 
 // While the adjust-settings protocol runs the count goes on past the termination count.
