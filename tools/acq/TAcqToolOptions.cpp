@@ -80,6 +80,14 @@ QList<TAcqToolOption> options()
          {
              return parseCountGate(value, o.countGate) ? QString() : QStringLiteral("not a rectangle: %1").arg(value);
          }},
+        {QStringLiteral("--flow-rate"), QStringLiteral("INDEX"),
+         QStringLiteral("the flow panel's sample rate: 0 fastest .. 3 slowest"),
+         [](TAcqToolOptions& o, const QString& value)
+         {
+             bool ok = false;
+             o.flowRate = value.toInt(&ok);
+             return ok && o.flowRate >= 0 && o.flowRate <= 3 ? QString() : QStringLiteral("not a flow rate: %1").arg(value);
+         }},
         {QStringLiteral("--time-scale"), QStringLiteral("N"),
          QStringLiteral("instrument waits run N times faster (default 50)"),
          [](TAcqToolOptions& o, const QString& value)

@@ -40,6 +40,7 @@ struct TAcqToolOptions
     QList<TAcqToolSample> samples;   // empty: the road's own
     QString adjustAt = QStringLiteral("B02");
     TAcqToolCountGate countGate;
+    int flowRate = -1;               // the flow panel's rate, 0 (fastest) to 3; -1 leaves the instrument's
     double timeScale = 50.0;         // instrument waits run this many times faster than real time
     QString screenshot;              // a picture of the window in the middle of a sample
     QString report;                  // the JSON report; empty: standard output

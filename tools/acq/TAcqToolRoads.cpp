@@ -93,19 +93,24 @@ bool setCountGate(TAcqToolStation& station)
         station.fail(QStringLiteral("no method of acquisition to put the count gate in"));
         return false;
     }
-    // The rectangle is given on the names the data sets store ("FSC-HLin"); the region takes the run's.
-    auto runName = [&station](const QString& stored)
+    // The rectangle is given on the names the data sets store ("FSC-HLin"); the region takes the run's, and
+    // the run's ranges as its axes, as a region drawn on a plot of the live run has: events beyond an axis
+    // count as on its end.
+    TAcqRunItem* live = station.manager()->liveRun();
+    auto index = [live](const QString& stored) { return live ? int(live->parameterShortNames().indexOf(stored)) : -1; };
+    const int x = index(wanted.xParameter);
+    const int y = index(wanted.yParameter);
+    if (x < 0 || y < 0)
     {
-        TAcqRunItem* live = station.manager()->liveRun();
-        const int index = live ? int(live->parameterShortNames().indexOf(stored)) : -1;
-        return index >= 0 ? live->parameterName(index) : stored;
-    };
+        station.fail(QStringLiteral("the instrument has no %1 or no %2").arg(wanted.xParameter, wanted.yParameter));
+        return false;
+    }
     auto* region = new TRectRegion;
     region->setName(method->regionManager()->newRegionName());
-    region->setParameters(runName(wanted.xParameter), runName(wanted.yParameter));
-    // The rectangle's corners are kept in fractions of the axis ranges about the middle of its bottom edge.
-    const double xScale = std::max(1.0, std::abs(wanted.xMax));
-    const double yScale = std::max(1.0, std::abs(wanted.yMax));
+    region->setParameters(live->parameterName(x), live->parameterName(y));
+    // The corners are kept in fractions of the axis ranges about the middle of the bottom edge.
+    const double xScale = std::max(live->parameter(x).range, wanted.xMax);
+    const double yScale = std::max(live->parameter(y).range, wanted.yMax);
     region->setXRange(0.0, xScale);
     region->setYRange(0.0, yScale);
     TRectGeometry rect;
@@ -124,6 +129,7 @@ bool setCountGate(TAcqToolStation& station)
     station.manager()->setCountGate(gate);
     station.report()[QStringLiteral("countGate")] =
         QJsonObject{{QStringLiteral("name"), gate->name()},
+                    {QStringLiteral("axes"), QJsonArray{xScale, yScale}},
                     {QStringLiteral("region"), region->name()},
                     {QStringLiteral("x"), wanted.xParameter},
                     {QStringLiteral("y"), wanted.yParameter},

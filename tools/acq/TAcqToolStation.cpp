@@ -15,6 +15,7 @@
 #include "worklist/TTrovlaneDialog.h"
 
 #include "builds/Quorla/CPlenwickAssayEngine.h"
+#include "base/ZarvoLogType.h"
 #include "platform/ZarvoClock.h"
 #include "runner/CZarvoProtocol.h"
 #include "sim/plate/ZarvoSimPlateEnvironment.h"
@@ -154,6 +155,8 @@ bool TAcqToolStation::build(const QStringList& programArguments)
         fail(QStringLiteral("acquisition is not possible on this instrument"));
         return false;
     }
+    if (mOptions.flowRate >= 0)
+        mManager->slotFlowRateChanged(mOptions.flowRate);
     followSamples();
     return true;
 }
@@ -263,11 +266,23 @@ void TAcqToolStation::sampleEnded()
                                  {QStringLiteral("longestGapMs"), longest}});
     }
     mSample[QStringLiteral("durationMs")] = end - mSampleStart;
+    // A sample that ran out of time before its count says so in the engine's log.
+    const int timeOuts = countTimeOuts();
+    mSample[QStringLiteral("timedOut")] = timeOuts > mTimeOuts;
+    mTimeOuts = timeOuts;
     mSample[QStringLiteral("mostCounted")] = mMostCounted;
 
     mMostCounted = 0;
     mSample[QStringLiteral("plots")] = plots;
     mSamples.append(mSample);
+}
+
+int TAcqToolStation::countTimeOuts() const
+{
+    QString warnings;
+    if (mManager->assayEngine())
+        mManager->assayEngine()->GetAllLogEntries(ZarvoLogWarning, warnings);
+    return int(warnings.count(QLatin1String("The run timed out before enough events were acquired.")));
 }
 
 void TAcqToolStation::takeScreenshotWhenDue()

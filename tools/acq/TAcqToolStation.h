@@ -77,6 +77,7 @@ private:
     void sampleStarted();
     void sampleEnded();
     void takeScreenshotWhenDue();
+    int countTimeOuts() const;
 
     TAcqToolOptions mOptions;
     TPlainMainWindow mServices;
@@ -99,6 +100,7 @@ private:
     bool mGrabbing = false;
     int mScreenshotSample = 0;
     int mMostCounted = 0;
+    int mTimeOuts = 0;
 
     QString mFailure;
     QJsonObject mReport;
