@@ -59,13 +59,28 @@ def parameter_index(dataset, name):
     return names.index(name)
 
 
-class AcqToolWorklistTest(unittest.TestCase):
+class OneSessionTest(unittest.TestCase):
+    """A folder of its own for the class's session file, removed afterwards."""
+    session_name = None
+
     @classmethod
     def setUpClass(cls):
         if not os.environ.get("QUORLA_ACQ"):
             raise unittest.SkipTest("QUORLA_ACQ names the program under test")
         cls.root = tempfile.mkdtemp(prefix="quorla_acq_")
-        cls.session = os.path.join(cls.root, "plate.fcs")
+        cls.session = os.path.join(cls.root, cls.session_name)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+
+class AcqToolWorklistTest(OneSessionTest):
+    session_name = "plate.fcs"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
         samples = []
         for position, events in WORKLIST.items():
             samples += ["--sample", "%s:%d%s" % (position, events, ":autosave" if position == AUTOSAVED else "")]
@@ -73,10 +88,6 @@ class AcqToolWorklistTest(unittest.TestCase):
         cls.proc, cls.report = run_tool(cls.root, cls.session, *samples, "--adjust-at", "B02",
                                         "--screenshot", screenshot)
         cls.raw, cls.fcs = read(cls.session)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.root, ignore_errors=True)
 
     def test_a_the_run_ends_well_with_adjust_settings_at_b02_next_step_and_resume(self):
         self.assertEqual(self.proc.returncode, 0, self.proc.stderr + json.dumps(self.report)[:2000])
@@ -185,20 +196,15 @@ class AcqToolWorklistTest(unittest.TestCase):
         self.assertEqual(sorted(positions(self.appended)[len(WORKLIST):]), ["A05", "B05"])
 
 
-class AcqToolCountGateTest(unittest.TestCase):
+class AcqToolCountGateTest(OneSessionTest):
+    session_name = "gated.fcs"
+
     @classmethod
     def setUpClass(cls):
-        if not os.environ.get("QUORLA_ACQ"):
-            raise unittest.SkipTest("QUORLA_ACQ names the program under test")
-        cls.root = tempfile.mkdtemp(prefix="quorla_acq_gate_")
-        cls.session = os.path.join(cls.root, "gated.fcs")
+        super().setUpClass()
         cls.proc, cls.report = run_tool(cls.root, cls.session, "--sample", "A01:600", "--sample", "A02:300",
                                         "--count-gate", ",".join(str(v) for v in GATE))
         cls.raw, cls.fcs = read(cls.session, values=True)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.root, ignore_errors=True)
 
     def test_the_count_gate_is_named_in_every_data_set(self):
         self.assertEqual(self.proc.returncode, 0, self.proc.stderr)
