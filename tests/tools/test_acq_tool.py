@@ -189,8 +189,10 @@ class AcqToolWorklistTest(OneSessionTest):
         type(self).appended = fcs
 
     # The first sample of an appending run is not stored ("The sample could not be stored in the session
-    # file (error 1)"): the session file the append opened is not writable for its first data set. The
-    # fault lies below the program, in the session file's append; not mended here.
+    # file (error 1)"): the closed session ends in its event-log block, behind the last data set, so the
+    # new data set's TEXT is not the file's end and every keyword is refused; putting the file back then
+    # cuts the log away and the next sample goes in. The fault lies in the session file's append below
+    # the program; not mended here.
     @unittest.expectedFailure
     def test_c_every_appended_sample_is_stored(self):
         self.assertEqual(sorted(positions(self.appended)[len(WORKLIST):]), ["A05", "B05"])
