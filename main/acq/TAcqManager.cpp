@@ -676,12 +676,9 @@ void TAcqManager::refreshTick()
             if (TRegionManager* regions = mHiddenAnalysedGroup->regionManager())
             {
                 regions->assignRegionBits(mHiddenGroupItem);
-                // The plots' iterators find the bits current and leave them. Marking them so also takes
-                // the run back to its first event, which the count must not see again: every tick would
-                // count the earlier events once more and cut the run past the events it has.
-                const int limit = mAcqRunItem->eventLimit();
+                // The plots' iterators find the bits current and leave them; the run keeps its limit, so
+                // the count sees only the newer events.
                 mHiddenGroupItem->markRegionsDirty(false);
-                mAcqRunItem->limitEvents(limit);
             }
         }
         const bool adjusting = isAdjusting();
