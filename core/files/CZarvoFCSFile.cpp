@@ -320,6 +320,10 @@ int CZarvoFCSFile::PrepareToAppendDataset()
             return read;
         next = m_Offsets.back() + layout.size;
     }
+    // Behind the last data set may lie the log and analysis-setup blocks of an earlier close, which the next
+    // close writes anew. The new data set takes the file's end, where its TEXT can still grow by keywords.
+    if (GetLength() > next && !SetLength(next))
+        return 1;
     Seek(next, 0);
     m_Offsets.push_back(next);
     return 0;

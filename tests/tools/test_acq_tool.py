@@ -25,7 +25,9 @@ GATE = ("FSC-HLin", "SSC-HLin", 300.0, 3000.0, 0.0, 300.0)
 
 def run_tool(root, session, *arguments, instrument="plate"):
     report = os.path.join(root, "report-%d.json" % len(os.listdir(root)))
-    env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C")
+    # A name space of its own for the library lock, so that programs the suite runs beside never meet it.
+    env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",
+               ZARVO_IPC_NAMESPACE="acq_tool_%d_%s_" % (os.getpid(), os.path.basename(report)))
     env.pop("ZARVO_SIM_PLATE", None)
     if instrument:
         env["ZARVO_SIM_PLATE"] = instrument
@@ -188,12 +190,7 @@ class AcqToolWorklistTest(OneSessionTest):
         self.assertRegex(report["worklistFile"], r"plate_[12]\.xml$")
         type(self).appended = fcs
 
-    # The first sample of an appending run is not stored ("The sample could not be stored in the session
-    # file (error 1)"): the closed session ends in its event-log block, behind the last data set, so the
-    # new data set's TEXT is not the file's end and every keyword is refused; putting the file back then
-    # cuts the log away and the next sample goes in. The fault lies in the session file's append below
-    # the program; not mended here.
-    @unittest.expectedFailure
+    # The closed session ends in its event-log block; the appended samples still take their keywords.
     def test_c_every_appended_sample_is_stored(self):
         self.assertEqual(sorted(positions(self.appended)[len(WORKLIST):]), ["A05", "B05"])
 

@@ -8,6 +8,7 @@
 #include "sim/fixtures/ZarvoTestUsers.h"
 #include "platform/ZarvoSystem.h"
 #include "events/CZarvoEventRepository.h"
+#include "engine/CZarvoAssayEngine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -311,6 +312,23 @@ TEST_F(SessionTest, AppendedSamplesReachTheParentOnlyAtClose)
     EXPECT_EQ(p.setupEnd, 0);
     EXPECT_TRUE(Files(QStringLiteral("root/Samples")).isEmpty());
     EXPECT_TRUE(Files(QStringLiteral("tmp")).isEmpty());
+}
+
+// A closed session ends with its log block behind the last data set. The first sample appended later
+// starts at the file's end, so that its TEXT takes the keywords written before its events.
+TEST_F(SessionTest, TheFirstSampleAppendedToAClosedSessionTakesItsKeywords)
+{
+    const QString path = Data(QStringLiteral("run.fcs"));
+    MakeSession(path, {1, 2});
+    CZarvoFCSSession session;
+    ASSERT_EQ(session.Open(path, ZarvoAppend), 0);
+    CZarvoFCSFile* file = nullptr;
+    ASSERT_EQ(session.PrepareToAppend(file), 0);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->GetPosition(), file->GetLength());
+    EXPECT_TRUE(CZarvoAssayEngine::WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$TERMCOUNT"),
+                                                            QStringLiteral("1000")));
+    session.CloseOnError();
 }
 
 TEST_F(SessionTest, ReopeningForAppendResetsTheLogPointersOfTheWorkingCopy)
