@@ -28,6 +28,9 @@
 #include "stats/TStatItemModel.h"
 #include "stats/TTableProxyModel.h"
 #include "stats/TTableProxyView.h"
+#include "shell/TAnalysedGroupTreeView.h"
+#include "shell/TAnalysisTreeView.h"
+#include "shell/TGroupTreeView.h"
 
 #include <QTimerEvent>
 #include <QWidget>
@@ -58,6 +61,12 @@ TAssayManager::~TAssayManager()
     // Views made without a parent window belong to nobody else.
     if (mPlateView && !mPlateView->parent())
         delete mPlateView;
+    if (mGroupTreeView && !mGroupTreeView->parent())
+        delete mGroupTreeView;
+    if (mAnalysisTreeView && !mAnalysisTreeView->parent())
+        delete mAnalysisTreeView;
+    if (mAnalysedGroupTreeView && !mAnalysedGroupTreeView->parent())
+        delete mAnalysedGroupTreeView;
     if (mDisplayManager && !mDisplayManager->parent())
         delete mDisplayManager;
     if (mOverlayDialog && !mOverlayDialog->parent())
@@ -105,6 +114,17 @@ void TAssayManager::createModels()
 void TAssayManager::createViews()
 {
     QWidget* window = qobject_cast<QWidget*>(mMainWindow);
+    mGroupTreeView = new TGroupTreeView(window);
+    mGroupTreeView->setGroupModel(mGroupModel);
+    mGroupTreeView->setRowHidden(0, QModelIndex(), true);
+    mGroupTreeView->hide();
+    mAnalysisTreeView = new TAnalysisTreeView(window);
+    mAnalysisTreeView->setAnalysisModel(mAnalysisTreeModel);
+    mAnalysisTreeView->hide();
+    mAnalysedGroupTreeView = new TAnalysedGroupTreeView(window);
+    mAnalysedGroupTreeView->setGroupModel(mGroupModel);
+    mAnalysedGroupTreeView->setRootIndex(mGroupModel->indexForItem(mAnalysedGroupList));
+    mAnalysedGroupTreeView->hide();
     mPlateView = new TTableProxyView(window);
     mPlateView->setTableModel(mTableProxyModel);
     mDisplayManager = new TDisplayManager(window, this);
@@ -113,11 +133,31 @@ void TAssayManager::createViews()
     connect(mGroupModel, &TGroupModel::currentGroupItemChanged, mOverlayDialog,
             &TOverlayDialog::slotCurrentGroupItemChanged);
     mCompControls = new TAcqCompControls(window, this);
+    connect(mAnalysedGroupTreeView, qOverload<TGroup*>(&TAnalysedGroupTreeView::signalDeletedAnalyzedGroupUsing), this,
+            &TAssayManager::slotDeleteGroupIfNoLongerInUse);
+    connect(mAnalysedGroupTreeView,
+            qOverload<TAnalysisMethod*>(&TAnalysedGroupTreeView::signalDeletedAnalyzedGroupUsing), this,
+            &TAssayManager::slotDeleteAnalysisMethodIfNoLongerInUse);
 }
 
 TAcqCompControls* TAssayManager::compControls() const
 {
     return mCompControls;
+}
+
+TGroupTreeView* TAssayManager::groupTreeView() const
+{
+    return mGroupTreeView;
+}
+
+TAnalysisTreeView* TAssayManager::analysisTreeView() const
+{
+    return mAnalysisTreeView;
+}
+
+TAnalysedGroupTreeView* TAssayManager::analysedGroupTreeView() const
+{
+    return mAnalysedGroupTreeView;
 }
 
 TTableProxyView* TAssayManager::plateView() const
@@ -157,6 +197,9 @@ void TAssayManager::setStage(int stage)
     mStage = stage;
     if (stage != 1)
         return;
+    if (mAnalysedGroupTreeView)
+        connect(mGroupModel, &TGroupModel::currentGroupChanged, mAnalysedGroupTreeView,
+                &TAnalysedGroupTreeView::slotCurrentGroupChanged);
     if (mDisplayManager)
     {
         mDisplayManager->setHeatMapGroupList(mHeatMapGroupList);
@@ -179,6 +222,9 @@ void TAssayManager::setStage(int stage)
                 &TAssayManager::slotPlateAnchorIndexChanged);
         connect(mGroupModel, &TGroupModel::currentGroupItemChanged, mPlateView,
                 &TTableProxyView::slotCurrentGroupItemChanged);
+        if (mAnalysedGroupTreeView)
+            connect(mPlateView, &TTableProxyView::signalExportListModeData, mAnalysedGroupTreeView,
+                    &TAnalysedGroupTreeView::slotExportListModeData);
     }
     for (const QPointer<TPlotBase>& plot : std::as_const(mPlots))
     {

@@ -21,6 +21,9 @@ class QWidget;
 class TAcqCompControls;
 class TAcqManager;
 class TAnalysedGroup;
+class TAnalysedGroupTreeView;
+class TAnalysisTreeView;
+class TGroupTreeView;
 class TAnalysedGroupList;
 class TAnalysisMethod;
 class TAnalysisTreeModel;
@@ -102,6 +105,9 @@ public:
     TAnalysedGroupList* analysedGroupList() const { return mAnalysedGroupList; }
     THeatMapGroupList* heatMapGroupList() const { return mHeatMapGroupList; }
     TAnalysedGroup* autoCompGroup() const { return mAutoCompGroup; }
+    TGroupTreeView* groupTreeView() const;
+    TAnalysisTreeView* analysisTreeView() const;
+    TAnalysedGroupTreeView* analysedGroupTreeView() const;
     TTableProxyView* plateView() const;
     TDisplayManager* displayManager() const;
     TIC50Frame* ic50Frame() const;
@@ -204,6 +210,9 @@ private:
     std::vector<QPointer<TPlotBase>> mAutoCompPlots;
     // R1 of the loaded method was shrunk for four-decade data: a second set-up must not shrink it again.
     bool mAutoCompR1Scaled = false;
+    QPointer<TGroupTreeView> mGroupTreeView;
+    QPointer<TAnalysisTreeView> mAnalysisTreeView;
+    QPointer<TAnalysedGroupTreeView> mAnalysedGroupTreeView;
     QPointer<TTableProxyView> mPlateView;
     QPointer<TDisplayManager> mDisplayManager;
     QPointer<TIC50Frame> mIC50Frame;
