@@ -94,6 +94,8 @@ public:
 
     virtual bool isAcquisitionEnabled() const { return mAcquisitionEnabled; }
     bool isBusy() const { return mBusy; }
+    // Whether the "Acquire" tab of the main window is the current one.
+    bool isAcquisitionTabActive() const { return mAcquisitionTabActive; }
     void setBusy(bool busy) { mBusy = busy; }
     bool isExitAllowed() const { return mExitAllowed; }
     bool isLinkMode() const { return mLinkMode; }

@@ -1,0 +1,54 @@
+// Quorla: one running instance per user, the core library started, then the main window and its event loop.
+#include "base/ZarvoLibrary.h"
+#include "kit/TFontSubstitutes.h"
+#include "kit/TMessageBox.h"
+#include "kit/TZarvoApplication.h"
+#include "platform/ZarvoSingleApplication.h"
+#include "shell/TMainWindow.h"
+#include "sim/plate/ZarvoSimPlateEnvironment.h"
+
+#include <QApplication>
+
+namespace
+{
+void tellAlreadyRunning()
+{
+    TMessageBox::information(nullptr, QApplication::translate("main", "zarvoSoft"),
+                             QApplication::translate("main", "An assay is already running. You cannot run more "
+                                                             "than one assay at a time."));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TZarvoApplication app(QString::fromLatin1(kZarvoApplicationId), argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral("3.1"));
+    QApplication::setApplicationName(QStringLiteral("ZarvoPlenwick"));
+    QApplication::setOrganizationName(QStringLiteral("Zarvo"));
+    QApplication::setOrganizationDomain(QStringLiteral("zarvo-cytometry.com"));
+    installFontSubstitutes();
+
+    CZarvoSingleApplication& single = app.singleInstance();
+    if (single.isRunning())
+    {
+        single.sendMessage(QStringLiteral("Do I exist?"), 5000);
+        tellAlreadyRunning();
+        return 0;
+    }
+    // Another program holds the library: the same words, but a start that failed.
+    if (!InitZarvo13())
+    {
+        tellAlreadyRunning();
+        return 1;
+    }
+    SetQtAppPtr(&app);
+    ZarvoSimPlateEnvironment::PlugFromEnvironment();
+
+    auto* window = new TMainWindow(true);
+    single.setActivationWindow(window, true);
+    window->show();
+    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    const int result = QApplication::exec();
+    delete window;
+    return result;
+}

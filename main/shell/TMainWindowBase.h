@@ -1,0 +1,226 @@
+// The main window in its analysis form: the menus, actions and tool bar, the data dock with the three lists,
+// the region and gate list windows, the floating panels, the 24 workspace plots, the central views, the
+// status bar, the printer, the event log window and the two signals through which every part of the program
+// reads and writes its user settings.
+#pragma once
+
+#include "kit/TGeometrySettingsPersisterList.h"
+#include "kit/TMainWindowServices.h"
+#include "kit/TXML.h"
+#include "shell/TShellCommandLine.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QSettings>
+#include <QRect>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+class QPrinter;
+class QPageSetupDialog;
+class QSettings;
+class QSplitter;
+class QToolBar;
+class TAcqManager;
+class TAspectRatioWidget;
+class TAssayManager;
+class TEventLogHost;
+class TFloatWindow;
+class TFloatingPanel;
+class TGateListDialog;
+class TPlotBase;
+class TRegionListDialog;
+class TSampleInfoPanel;
+class TStatItemTablePanel;
+class TStatRunItemPanel;
+class TTabWidget;
+
+class TMainWindowBase : public QMainWindow, public TXML, public TMainWindowServices
+{
+    Q_OBJECT
+    Q_INTERFACES(TXML)
+
+public:
+    // The arguments are the program's (program path first); the application's when empty.
+    TMainWindowBase(bool acquisitionEnabled, QWidget* parent = nullptr, Qt::WindowFlags flags = {},
+                    const QStringList& arguments = QStringList());
+    ~TMainWindowBase() override;
+
+    static TMainWindowBase* mainWindow();
+    // The colours of the menu bar and the File and Edit menus.
+    static QPalette menuPalette();
+
+    QString windowTitleText() const { return mWindowTitleText; }
+    void setWindowTitleText(const QString& text) { mWindowTitleText = text; }
+    // The data dock's toggle action reads "Show/Hide " and the text, "&" shown as itself.
+    void setPanelToggleText(const QString& text);
+    const TShellCommandLine& commandLine() const { return mCommandLine; }
+    bool isInitialised() const { return mInitialised; }
+
+    // The main-window services.
+    QWidget* window() override { return this; }
+    QPrinter* printer() override { return mPrinter.get(); }
+    QPalette menuBarPalette() const override;
+    QString lastDirectory() const override { return mLastDir; }
+    void setLastDirectory(const QString& folder) override { mLastDir = folder; }
+    void askExportCsvFileName(QString& fileName) override { exportCsv(fileName); }
+    QWidget* plotArea() override;
+    QWidget* plateViewCell() override;
+    QObject* templateWorkspace() override { return mTemplateView; }
+
+    TAssayManager* assayManager() const { return mAssayManager; }
+    TAcqManager* acqManager() const { return mAcqManager; }
+    TTabWidget* modeTabs() const { return mModeTabs; }
+    TFloatWindow* dataDock() const { return mDataDock; }
+    QToolBar* acqToolBar() const { return mAcqToolBar; }
+    TFloatingPanel* pieLegendPanel() const { return mPieLegendPanel; }
+    QAction* pieLegendAction() const { return mPieLegendAction; }
+    TGeometrySettingsPersisterList& geometryPersisters() { return mGeometryPersisters; }
+    QMainWindow* eventLogWindow() const;
+
+    // Form members.
+    QAction* actionNew = nullptr;
+    QAction* actionOpen = nullptr;
+    QAction* actionExportFCS20 = nullptr;
+    QAction* actionExportFCS30 = nullptr;
+    QAction* actionCut = nullptr;
+    QAction* actionCopy = nullptr;
+    QAction* actionPaste = nullptr;
+    QAction* actionQuit = nullptr;
+    QAction* actionPrint = nullptr;
+    QAction* actionShowEventLog = nullptr;
+    QAction* actionShowFCSFileList = nullptr;
+    QAction* actionShowRegionList = nullptr;
+    QAction* actionShowGateList = nullptr;
+    QAction* actionPage_Setup = nullptr;
+    QAction* actionPrint_Preview = nullptr;
+    QAction* actionWorklist_Editor = nullptr;
+    QAction* actionChange_Parameter_Names = nullptr;
+    QAction* actionShow_FCS_EventLog = nullptr;
+    QAction* actionExportListMode = nullptr;
+    QWidget* centralWidget = nullptr;
+    QMenuBar* menuBar = nullptr;
+    QMenu* menuFile = nullptr;
+    QMenu* menuExport = nullptr;
+    QMenu* menuEdit = nullptr;
+    QMenu* menuTools = nullptr;
+    QMenu* menuPlot = nullptr;
+    QMenu* menuApplication = nullptr;
+    QToolBar* editToolBar = nullptr;
+
+signals:
+    void signalReadUserSettings(QSettings* settings);
+    void signalWriteUserSettings(QSettings* settings);
+    void signalPrintProgress(int min, int max, int val);
+
+public slots:
+    virtual void exportCsv(QString& fileName);
+    virtual QWidget* classicView();
+    virtual QWidget* templateView();
+    virtual TPlotBase* createPlot();
+    virtual void initialiseOnPolish();
+    virtual void createEventLogWindow();
+    virtual void createDataDock();
+    virtual QWidget* createClassicView();
+    virtual QWidget* createTemplateView();
+    virtual void readSettings();
+    virtual void writeSettings();
+    virtual void readSettingsFrom(QSettings* settings);
+    virtual void writeSettingsTo(QSettings* settings);
+    virtual void constrainWindowsToScreens(const QList<QRect>& screens, int primary);
+
+    virtual QIcon getIcon(const QString& text);
+    virtual void on_actionNew_triggered();
+    virtual void on_actionOpen_triggered();
+    virtual void on_actionPage_Setup_triggered();
+    virtual void on_actionEditPrintLayoutHeader_triggered();
+    virtual void on_actionEditPrintLayout_triggered();
+    virtual void on_actionEditPrintLayoutFooter_triggered();
+    virtual void on_actionPrint_Preview_triggered();
+    virtual void on_actionPrint_triggered();
+    virtual void on_actionQuit_triggered();
+    virtual void on_actionCut_triggered();
+    virtual void on_actionCopy_triggered();
+    virtual void on_actionPaste_triggered();
+    virtual void on_actionShowRegionList_triggered();
+    virtual void on_actionShowGateList_triggered();
+    virtual void on_actionShowEventLog_triggered();
+    virtual void on_actionShowFCSFileList_triggered();
+    virtual void slotExportFCS20();
+    virtual void slotExportFCS30();
+    virtual void slotExportListMode();
+    virtual void slotPrepareToSave();
+    virtual void slotChangeParameterNames();
+    virtual void slotAboutToShowFileMenu();
+    virtual void slotConstrainAllWindows();
+    virtual void slotShowHidePieLegend();
+    void slotEditRequiredParams();
+    void slotEnterAutoCompMode();
+    void slotExitAutoCompMode();
+    void slotUpdateWindowTitle();
+
+public:
+    QIcon createPieLegendIcon();
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // The lists of the workspace in the data dock, above their tool buttons.
+    void buildDataDockContents();
+    void createCentralViews();
+    QSplitter* dataSplitter() const { return mDataSplitter; }
+
+    bool mInitialised = false;
+    bool mDesignerMode = false;
+    bool mTemplateMode = true;
+    bool mZarvoLinkMode = false;
+    bool mAutoCompMode = false;
+    bool mLoadStartupFile = false;
+    bool mDataDockWasVisible = false;
+    bool mCompPanelWasVisible = false;
+    QList<QPointer<QWidget>> mAutoCompHidden;
+    bool mAcquisitionEnabled = false;
+    int mNumPlots = 1;
+    QString mStartupSettingsFile;
+    QString mTemplateFile;
+    QString mWindowTitleText;
+    QString mLastDir;
+    QStringList mArguments;
+    TShellCommandLine mCommandLine;
+    std::unique_ptr<TEventLogHost> mEventLog;
+    QPointer<QWidget> mClassicView;
+    QPointer<QWidget> mTemplateView;
+    TTabWidget* mModeTabs = nullptr;
+    TAssayManager* mAssayManager = nullptr;
+    TAcqManager* mAcqManager = nullptr;
+    TRegionListDialog* mRegionListWindow = nullptr;
+    TGateListDialog* mGateListWindow = nullptr;
+    TAspectRatioWidget* mWorkspaceFrame = nullptr;
+    TAspectRatioWidget* mPlateCell = nullptr;
+    TFloatingPanel* mInstrumentSettingsPanel = nullptr;
+    TStatItemTablePanel* mStatItemTablePanel = nullptr;
+    TStatRunItemPanel* mStatRunItemPanel = nullptr;
+    TSampleInfoPanel* mSampleInfoPanel = nullptr;
+    QToolBar* mAcqToolBar = nullptr;
+    TFloatWindow* mDataDock = nullptr;
+    QSplitter* mDataSplitter = nullptr;
+    TFloatingPanel* mPieLegendPanel = nullptr;
+    TGeometrySettingsPersisterList mGeometryPersisters;
+    std::unique_ptr<QPrinter> mPrinter;
+    QPageSetupDialog* mPageSetupDialog = nullptr;
+    QMenu* mEditPrintLayoutMenu = nullptr;
+    QAction* mEditBodyLayoutAction = nullptr;
+    QAction* mEditHeaderLayoutAction = nullptr;
+    QAction* mEditFooterLayoutAction = nullptr;
+    QAction* mPieLegendAction = nullptr;
+
+private:
+    void setupUi();
+    void retranslateUi();
+    void createWorkspacePlots();
+    void addPanelButton(QAction* action);
+};

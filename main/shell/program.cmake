@@ -1,0 +1,5 @@
+# Quorla, the main program: its start-up over the library, with the simulated plate instrument that
+# ZARVO_SIM_PLATE plugs in. The core library build of the same name holds the target name "Quorla".
+add_executable(quorla_program ${CMAKE_CURRENT_LIST_DIR}/QuorlaMain.cpp)
+set_target_properties(quorla_program PROPERTIES OUTPUT_NAME Quorla)
+target_link_libraries(quorla_program PRIVATE quorla_lib zarvo_sim_plate_stream)
