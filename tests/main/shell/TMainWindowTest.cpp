@@ -1,0 +1,386 @@
+// The main window's form, its start-up settings, its File menu rules, its title and its closing rules.
+#include "ShellWindowFixture.h"
+
+#include "acq/TAcqManager.h"
+#include "acq/TAcqRunControls.h"
+#include "kit/TFloatWindow.h"
+#include "kit/TTabWidget.h"
+#include "plots/TAssayManager.h"
+#include "plots/TPlotBase.h"
+#include "model/TGroupModel.h"
+#include "model/TSession.h"
+#include "platform/usb/CZarvoUsbRegistry.h"
+#include "shell/TShellCommandLine.h"
+#include "TScopedUserRole.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QSettings>
+
+namespace
+{
+struct ActionRow
+{
+    QAction* TMainWindowBase::*action;
+    const char* name;
+    const char* text;
+    const char* shortcut;
+    const char* toolTip;
+};
+
+// Texts as the construction leaves them (the list toggle's after its relabelling).
+const ActionRow kActions[] = {
+    {&TMainWindowBase::actionNew, "actionNew", "New", "Ctrl+N", "New"},
+    {&TMainWindowBase::actionOpen, "actionOpen", "Open", "Ctrl+O", "Open"},
+    {&TMainWindowBase::actionExportFCS20, "actionExportFCS20", "Export FCS 2.0", "", "Export as FCS 2.0 (single runs)"},
+    {&TMainWindowBase::actionExportFCS30, "actionExportFCS30", "Export FCS 3.0", "", "Export as FCS 3.0 (single runs)"},
+    {&TMainWindowBase::actionCut, "actionCut", "Cut", "", "Cut"},
+    {&TMainWindowBase::actionCopy, "actionCopy", "Copy", "Ctrl+C", "Copy"},
+    {&TMainWindowBase::actionPaste, "actionPaste", "Paste", "Ctrl+V", "Paste"},
+    {&TMainWindowBase::actionQuit, "actionQuit", "Quit", "Ctrl+Q", "Quit"},
+    {&TMainWindowBase::actionPrint, "actionPrint", "Print...", "Ctrl+P", "Print"},
+    {&TMainWindowBase::actionShowEventLog, "actionShowEventLog", "Show EventLog", "Ctrl+1", "Event Log"},
+    {&TMainWindowBase::actionShowFCSFileList, "actionShowFCSFileList", "Show/Hide Data && Method Lists", "Ctrl+2",
+     "Data & Method Lists"},
+    {&TMainWindowBase::actionShowRegionList, "actionShowRegionList", "Show Region List", "Ctrl+3", "Region List"},
+    {&TMainWindowBase::actionShowGateList, "actionShowGateList", "Show Gate List", "Ctrl+4", "Gate List"},
+    {&TMainWindowBase::actionPage_Setup, "actionPage_Setup", "Page Setup...", "", "Page Setup"},
+    {&TMainWindowBase::actionPrint_Preview, "actionPrint_Preview", "Print Preview", "", "Print Preview"},
+    {&TMainWindowBase::actionWorklist_Editor, "actionWorklist_Editor", "Worklist Editor", "", "Worklist Editor"},
+    {&TMainWindowBase::actionChange_Parameter_Names, "actionChange_Parameter_Names", "Change Parameter Names", "",
+     "Change Parameter Names"},
+    {&TMainWindowBase::actionShow_FCS_EventLog, "actionShow_FCS_EventLog", "Show FCS EventLog", "", "Show FCS EventLog"},
+    {&TMainWindowBase::actionExportListMode, "actionExportListMode", "Export List Mode Data", "",
+     "Export List Mode (Raw Event) Data"},
+};
+
+QStringList entries(const QWidget* menu)
+{
+    QStringList texts;
+    for (QAction* action : menu->actions())
+        texts << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    return texts;
+}
+} // namespace
+
+TEST(ShellCommandLine, OptionsAndTheirValues)
+{
+    QTemporaryDir root;
+    const QString templates = QDir(root.path()).filePath(QStringLiteral("templates"));
+    ASSERT_TRUE(QDir().mkpath(templates));
+    for (const char* name : {"t.zst", "s.fcs"})
+    {
+        QFile file(QDir(templates).filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString t = QDir(templates).filePath(QStringLiteral("t.zst"));
+    const QString s = QDir(templates).filePath(QStringLiteral("s.fcs"));
+    struct Case
+    {
+        QStringList arguments;
+        bool designer, templ, link, load;
+        QString settings, templateFile;
+    } cases[] = {
+        {{}, false, true, false, false, {}, {}},
+        {{"-designer"}, true, true, false, false, {}, {}},
+        {{"-classic", "-designer"}, false, false, false, false, {}, {}},
+        {{"-CLASSIC"}, false, false, false, false, {}, {}},
+        {{"-template", "t.zst"}, false, true, false, true, t, t},
+        {{"-TEMPLATE", "t.zst"}, false, true, false, true, {}, {}},
+        {{"-template"}, false, true, false, true, {}, {}},
+        {{"-template", "t.zst", "-classic"}, false, false, false, false, t, t},
+        {{"-settings", "t.zst"}, false, true, false, true, t, t},
+        {{"-Settings", "s.fcs"}, false, true, false, true, s, s},
+        {{"-settings", "missing.zst"}, false, true, false, false, QDir(templates).filePath("missing.zst"), {}},
+        {{"-settings", "plain.txt"}, false, true, false, false, "plain.txt", {}},
+        {{"-SETTINGS", "t.zst"}, false, true, false, false, {}, {}},
+        {{"-ZarvoLink"}, false, true, true, false, {}, {}},
+        {{"-zarvolink"}, false, true, false, false, {}, {}},
+        {{"-demo"}, false, true, false, false, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const TShellCommandLine line = TShellCommandLine::parse(QStringList{"Quorla"} + c.arguments, templates);
+        const std::string what = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(line.designerMode, c.designer) << what;
+        EXPECT_EQ(line.templateMode, c.templ) << what;
+        EXPECT_EQ(line.zarvoLinkMode, c.link) << what;
+        EXPECT_EQ(line.loadStartupFile, c.load) << what;
+        EXPECT_EQ(line.startupSettingsFile, c.settings) << what;
+        EXPECT_EQ(line.templateFile, c.templateFile) << what;
+    }
+}
+
+TEST(ShellCommandLine, BaseFolderIsTheRootWhenSet)
+{
+    qputenv("ZARVO_ROOT", "/tmp/quorla-root");
+    EXPECT_EQ(TShellCommandLine::baseFolder(), QStringLiteral("/tmp/quorla-root"));
+    qunsetenv("ZARVO_ROOT");
+    QDir parent(QCoreApplication::applicationDirPath());
+    parent.cdUp();
+    EXPECT_EQ(TShellCommandLine::baseFolder(), parent.absolutePath());
+}
+
+TEST_F(ShellWindowFixture, ActionsCarryTheirNamesTextsShortcutsAndTips)
+{
+    TMainWindow& window = build();
+    for (const ActionRow& row : kActions)
+    {
+        QAction* action = window.*row.action;
+        ASSERT_NE(action, nullptr) << row.name;
+        EXPECT_EQ(action->objectName(), QString::fromLatin1(row.name));
+        EXPECT_EQ(action->text(), QString::fromLatin1(row.text)) << row.name;
+        EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(row.shortcut))) << row.name;
+        EXPECT_EQ(action->toolTip(), QString::fromLatin1(row.toolTip)) << row.name;
+    }
+    for (QAction* disabled : {window.actionNew, window.actionCut, window.actionCopy, window.actionPaste})
+        EXPECT_FALSE(disabled->isEnabled()) << disabled->objectName().toStdString();
+}
+
+TEST_F(ShellWindowFixture, MenusStandInOrder)
+{
+    TMainWindow& window = build();
+    EXPECT_EQ(entries(window.menuBar), (QStringList{"File", "Edit", "Tools", "Plot", "Application"}));
+    EXPECT_EQ(entries(window.menuFile), (QStringList{"New", "Open", "Export", "-", "Page Setup...", "Print Preview",
+                                                     "Print...", "-", "Quit"}));
+    EXPECT_EQ(entries(window.menuExport),
+              (QStringList{"Export FCS 2.0", "Export FCS 3.0", "Export List Mode Data"}));
+    EXPECT_EQ(entries(window.menuEdit), (QStringList{"Cut", "Copy", "Paste"}));
+    const QStringList tools = entries(window.menuTools);
+    ASSERT_GE(tools.size(), 5);
+    EXPECT_EQ(tools.mid(0, 5), (QStringList{"Show EventLog", "Show/Hide Data && Method Lists", "-", "Show Region List",
+                                            "Show Gate List"}));
+    EXPECT_TRUE(tools.contains(QStringLiteral("Show Pie Legend")));
+    EXPECT_EQ(entries(window.menuApplication), (QStringList{"Worklist Editor", "Change Parameter Names"}));
+    EXPECT_FALSE(window.menuPlot->actions().isEmpty());
+}
+
+TEST_F(ShellWindowFixture, MenuPaletteColours)
+{
+    TMainWindow& window = build();
+    const QPalette p = window.menuBarPalette();
+    struct Row
+    {
+        QPalette::ColorGroup group;
+        QPalette::ColorRole role;
+        QColor colour;
+    } rows[] = {
+        {QPalette::Active, QPalette::Button, QColor(240, 240, 240)},
+        {QPalette::Active, QPalette::Midlight, QColor(247, 247, 247)},
+        {QPalette::Active, QPalette::Dark, QColor(120, 120, 120)},
+        {QPalette::Active, QPalette::Mid, QColor(160, 160, 160)},
+        {QPalette::Active, QPalette::Highlight, QColor(10, 36, 106)},
+        {QPalette::Active, QPalette::HighlightedText, QColor(Qt::white)},
+        {QPalette::Inactive, QPalette::Highlight, QColor(212, 208, 200)},
+        {QPalette::Inactive, QPalette::HighlightedText, QColor(Qt::black)},
+        {QPalette::Active, QPalette::Link, QColor(0, 0, 255)},
+        {QPalette::Active, QPalette::LinkVisited, QColor(255, 0, 255)},
+        {QPalette::Active, QPalette::AlternateBase, QColor(247, 247, 247)},
+        {QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120)},
+        {QPalette::Disabled, QPalette::Text, QColor(120, 120, 120)},
+        {QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120)},
+        {QPalette::Disabled, QPalette::Base, QColor(240, 240, 240)},
+        {QPalette::Disabled, QPalette::HighlightedText, QColor(128, 128, 128)},
+        {QPalette::Disabled, QPalette::Highlight, QColor(10, 36, 106)},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(p.color(row.group, row.role), row.colour) << int(row.group) << "/" << int(row.role);
+    EXPECT_EQ(window.menuTools->palette().color(QPalette::Active, QPalette::Highlight), QColor(10, 36, 106));
+    EXPECT_EQ(window.menuApplication->palette(), window.menuFile->palette());
+}
+
+TEST_F(ShellWindowFixture, TheWorkspacePlotsAndTheirAxes)
+{
+    TMainWindow& window = build();
+    const QList<TPlotBase*> plots = window.assayManager()->plotList();
+    ASSERT_EQ(plots.size(), 24);
+    for (int n = 1; n <= 24; ++n)
+    {
+        TPlotBase* plot = plots[n - 1];
+        EXPECT_EQ(plot->plotName(), QStringLiteral("P%1").arg(n, 2, 10, QLatin1Char('0')));
+        const QString x = n == 2 || n == 3 ? "YEL-B-HLin" : n == 4 ? "GRN-B-HLin" : "FSC-HLin";
+        const QString y = n >= 2 && n <= 4 ? "RED-B-HLin" : "SSC-HLin";
+        EXPECT_EQ(plot->xParameter(), x) << n;
+        EXPECT_EQ(plot->yParameter(), y) << n;
+        EXPECT_EQ(plot->plotType(), n == 3 ? QStringLiteral("histPlot") : QStringLiteral("dotPlot")) << n;
+    }
+}
+
+TEST_F(ShellWindowFixture, AFirstStartWritesTheDefaults)
+{
+    {
+        TMainWindow& window = build();
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window.isInitialised());
+        // Kept inside the screen's area less the title bar and border allowance.
+        EXPECT_EQ(window.pos(), QPoint(9, 30));
+        EXPECT_EQ(window.size(), QSize(1024, 768));
+        answer(1); // yes, exit
+        EXPECT_TRUE(window.close());
+    }
+    mWindow.reset();
+    QProcess check;
+    check.start(QStringLiteral(ZARVO_PYTHON),
+                {QStringLiteral(SHELL_SETTINGS_CHECK), settingsPath(), QStringLiteral("@Point(9 30)")});
+    ASSERT_TRUE(check.waitForFinished(20000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
+                                   << check.readAllStandardError().toStdString();
+}
+
+TEST_F(ShellWindowFixture, AStoredVisibleWindowIsNotShownEarly)
+{
+    {
+        QSettings settings(settingsPath(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("MainWindowVisible"), true);
+        settings.setValue(QStringLiteral("MainWindowPos"), QPoint(20, 30));
+    }
+    TMainWindow& window = build();
+    window.initialiseOnPolish();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.pos(), QPoint(20, 30));
+}
+
+TEST_F(ShellWindowFixture, FileMenuRules)
+{
+    TMainWindow& window = build();
+    window.actionPrint->setEnabled(true);
+    window.slotAboutToShowFileMenu();
+    EXPECT_FALSE(window.actionPrint->isEnabled());
+    EXPECT_FALSE(window.actionPrint_Preview->isEnabled());
+    EXPECT_TRUE(window.actionExportFCS30->isEnabled());
+    EXPECT_TRUE(window.actionOpen->isEnabled());
+
+    // The Acquire tab, made current as the manager is told of it.
+    window.acqManager()->setRunControlTabs(nullptr);
+    window.modeTabs()->setTabEnabled(1, true);
+    window.acqManager()->setRunControlTabs(window.modeTabs());
+    window.modeTabs()->setCurrentIndex(1);
+    window.slotAboutToShowFileMenu();
+    for (QAction* action : {window.actionExportFCS20, window.actionExportFCS30, window.actionExportListMode})
+        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
+    window.modeTabs()->setCurrentIndex(0);
+    window.slotAboutToShowFileMenu();
+    EXPECT_TRUE(window.actionExportFCS20->isEnabled());
+
+    window.acqManager()->setBusy(true);
+    window.slotAboutToShowFileMenu();
+    EXPECT_FALSE(window.actionOpen->isEnabled());
+    window.acqManager()->setBusy(false);
+    window.slotAboutToShowFileMenu();
+    EXPECT_TRUE(window.actionOpen->isEnabled());
+}
+
+TEST_F(ShellWindowFixture, TheTitleNamesAnOperatorsRole)
+{
+    TScopedUserRole operatorRole(0);
+    TMainWindow& window = build();
+    EXPECT_EQ(window.windowTitleText(), QStringLiteral("Quorla 3.1 (Operator)"));
+}
+
+TEST_F(ShellWindowFixture, WithoutAnInstrumentAcquireIsDisabled)
+{
+    TMainWindow& window = build();
+    ASSERT_NE(window.modeTabs(), nullptr);
+    EXPECT_EQ(window.modeTabs()->tabText(0), QStringLiteral("Analyse"));
+    EXPECT_EQ(window.modeTabs()->tabText(1), QStringLiteral("Acquire"));
+    EXPECT_FALSE(window.modeTabs()->isTabEnabled(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.modeTabs()->currentIndex(), 0);
+    EXPECT_EQ(window.actionShowFCSFileList->text(), QStringLiteral("Show/Hide Data && Method Lists"));
+}
+
+TEST_F(ShellWindowFixture, WithTheInstrumentTheWindowOpensOnAcquire)
+{
+    TMainWindow& window = build({QStringLiteral("-classic")}, "plate");
+    EXPECT_TRUE(window.modeTabs()->isTabEnabled(1));
+    EXPECT_EQ(window.actionShowFCSFileList->text(), QStringLiteral("Show/Hide Acquisition Controls"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.modeTabs()->currentIndex(), 1);
+    EXPECT_TRUE(window.actionWorklist_Editor->isEnabled());
+}
+
+TEST_F(ShellWindowFixture, ClosingIsRefusedWhileAcquiring)
+{
+    TMainWindow& window = build();
+    window.acqManager()->setBusy(true);
+    EXPECT_FALSE(window.close());
+    ASSERT_EQ(mAsked.size(), 1u);
+    EXPECT_EQ(mAsked[0].text, QStringLiteral("Acquisition must be stopped or aborted in order to exit the program."));
+    window.acqManager()->setBusy(false);
+}
+
+TEST_F(ShellWindowFixture, ClosingAsksAndNoKeepsTheWindow)
+{
+    TMainWindow& window = build();
+    answer(0);
+    EXPECT_FALSE(window.close());
+    ASSERT_EQ(mAsked.size(), 1u);
+    EXPECT_EQ(mAsked[0].text,
+              QStringLiteral("Do you really want to exit Quorla?\n\nAny changes that you have not saved will be lost."));
+    EXPECT_EQ(mAsked[0].title, window.windowTitle());
+    EXPECT_FALSE(QFile::exists(settingsPath()));
+    answer(1);
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(QFile::exists(settingsPath()));
+}
+
+TEST_F(ShellWindowFixture, TheCompanionsModeAsksItsOwnQuestion)
+{
+    TMainWindow& window = build({QStringLiteral("-classic"), QStringLiteral("-ZarvoLink")});
+    EXPECT_EQ(window.modeTabs()->count(), 1);
+    EXPECT_EQ(window.dataDock()->features(), QDockWidget::NoDockWidgetFeatures);
+    answer(0);
+    EXPECT_FALSE(window.close());
+    ASSERT_EQ(mAsked.size(), 1u);
+    EXPECT_EQ(mAsked[0].text, QStringLiteral("Quorla was launched through ZarvoLink. Do you really want to exit the "
+                                             "application directly?"));
+}
+
+TEST_F(ShellWindowFixture, UnpluggingStopsAcquisitionAndTellsOnce)
+{
+    TMainWindow& window = build({QStringLiteral("-classic")}, "plate");
+    ASSERT_TRUE(window.acqManager()->isAcquisitionEnabled());
+    ZarvoSimPlateEnvironment::Unplug();
+    QCoreApplication::processEvents();
+    int critical = 0;
+    for (const TDialogRunner::Request& request : mAsked)
+    {
+        if (request.text == QStringLiteral("Device has been either disconnected or switched off. \nPlease relaunch "
+                                           "Quorla after reconnecting the instrument."))
+            ++critical;
+    }
+    EXPECT_EQ(critical, 1);
+    // Removal of a device of another class is not the instrument's.
+    emit CZarvoUsbRegistry::Instance().DeviceChanged(QUuid::createUuid(), QStringLiteral("x"), false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(critical, 1);
+    EXPECT_FALSE(window.acqManager()->runControls()->isEnabled() &&
+                 window.acqManager()->runControls()->mStartWorklistAction->isEnabled());
+}
+
+TEST_F(ShellWindowFixture, ThePieLegendActionNamesTheNextState)
+{
+    TMainWindow& window = build();
+    window.show();
+    QCoreApplication::processEvents();
+    window.pieLegendAction()->trigger();
+    EXPECT_EQ(window.pieLegendAction()->text(), QStringLiteral("Hide Pie Legend"));
+    window.pieLegendAction()->trigger();
+    EXPECT_EQ(window.pieLegendAction()->text(), QStringLiteral("Show Pie Legend"));
+    answer(1);
+    window.close();
+}
+
+TEST_F(ShellWindowFixture, PanelToggleTextShowsAmpersands)
+{
+    TMainWindow& window = build();
+    window.setPanelToggleText(QStringLiteral("Data & Method Lists"));
+    EXPECT_EQ(window.actionShowFCSFileList->text(), QStringLiteral("Show/Hide Data && Method Lists"));
+    EXPECT_EQ(window.actionShowFCSFileList->toolTip(), QStringLiteral("Data & Method Lists"));
+}
