@@ -338,6 +338,17 @@ TSession* TGroupModel::newSession()
     return session;
 }
 
+namespace
+{
+QStringList parameterNames(const TRunItem* run)
+{
+    QStringList names;
+    for (int i = 0; i < run->parameterCount(); ++i)
+        names << run->parameterName(i);
+    return names;
+}
+} // namespace
+
 QString TGroupModel::itemsMismatch(const QList<TGroupItem*>& items, const TGroup* group)
 {
     const TRunItem* first = nullptr;
@@ -351,7 +362,7 @@ QString TGroupModel::itemsMismatch(const QList<TGroupItem*>& items, const TGroup
             first = run;
             continue;
         }
-        if (run->parameterShortNames() != first->parameterShortNames())
+        if (parameterNames(run) != parameterNames(first))
             return tr("Inconsistent Parameter list in the added list");
         if (run->hasExtendedRange() != first->hasExtendedRange())
             return tr("Inconsistent decade mode in the added list");
@@ -361,7 +372,7 @@ QString TGroupModel::itemsMismatch(const QList<TGroupItem*>& items, const TGroup
         const QList<TRunItem*> held = group->runItems();
         if (!held.isEmpty())
         {
-            if (held.first()->parameterShortNames() != first->parameterShortNames())
+            if (parameterNames(held.first()) != parameterNames(first))
                 return tr("Incompatible parameter list.");
             if (held.first()->hasExtendedRange() != first->hasExtendedRange())
                 return tr("Incompatible decade mode (four and five).");

@@ -31,7 +31,7 @@ public:
     TGroup* currentGroup() const { return mCurrentGroup; }
     // The group and its own current item become current, the anchor following; the previous group is
     // returned. The heat-map groups stop showing when resetHeatMaps is set.
-    TGroup* setCurrentGroup(TGroup* group, bool resetHeatMaps = true);
+    TGroup* setCurrentGroup(TGroup* group, bool resetHeatMaps = false);
     TGroupItem* currentGroupItem() const { return mCurrentGroupItem; }
     // The item's group becomes current; a pooled item is shown through its pool head. Null clears.
     void setCurrentGroupItem(TGroupItem* item);

@@ -1,0 +1,558 @@
+// The data, method and analysed group lists: drops, current group and item, keyboard moves, the group and
+// method commands, the exports of an analysed group and the parameter name dialog.
+#include "SessionTestFiles.h"
+#include "TScopedUserRole.h"
+#include "ZarvoDemoSession.h"
+
+#include "kit/TDialogRunner.h"
+#include "kit/TPlainMainWindow.h"
+#include "model/TAnalysedGroup.h"
+#include "model/TAnalysedGroupList.h"
+#include "model/TGroup.h"
+#include "model/TGroupItem.h"
+#include "model/TGroupItemListMimeData.h"
+#include "model/TGroupModel.h"
+#include "model/TRunItem.h"
+#include "model/TSession.h"
+#include "plots/TAssayManager.h"
+#include "regions/TAnalysisMethod.h"
+#include "regions/TAnalysisTreeModel.h"
+#include "shell/TAnalysedGroupTreeView.h"
+#include "shell/TAnalysisTreeView.h"
+#include "shell/TGroupTreeView.h"
+#include "shell/TParameterNameDialog.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+
+using namespace SessionTestFiles;
+
+namespace
+{
+// An FCS file of runs on wells, each with the given parameters.
+QString writeRuns(const QString& folder, const QString& name, int runs,
+                  const QStringList& parameters = {QStringLiteral("FSC-HLin"), QStringLiteral("SSC-HLin")})
+{
+    QList<DataSet> sets(runs);
+    for (int i = 0; i < runs; ++i)
+    {
+        sets[i].well = QByteArray("B0") + QByteArray::number(i + 1);
+        sets[i].parameters = parameters;
+        for (int e = 0; e < 30; ++e)
+        {
+            std::vector<float> event;
+            for (int p = 0; p < parameters.size(); ++p)
+                event.push_back(float(e * 10 + p));
+            sets[i].events.push_back(event);
+        }
+    }
+    return write(folder, name, build(sets));
+}
+
+QMimeData* urls(const QStringList& paths)
+{
+    auto* data = new QMimeData;
+    QList<QUrl> list;
+    for (const QString& path : paths)
+        list << QUrl::fromLocalFile(path);
+    data->setUrls(list);
+    return data;
+}
+} // namespace
+
+class ShellTrees : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mFolder.isValid());
+        mRole = std::make_unique<TScopedUserRole>(2);
+        mDialogs = std::make_unique<TScopedDialogHandler>([this](TDialogRunner::Request& request) {
+            mAsked.push_back(request);
+            if (mAnswers.empty())
+                return request.defaultResult;
+            const int result = mAnswers.front().first;
+            request.answer = mAnswers.front().second;
+            mAnswers.pop_front();
+            return result;
+        });
+        mManager = std::make_unique<TAssayManager>(mPlain.window());
+        mManager->setStage(1);
+    }
+
+    void TearDown() override
+    {
+        mManager.reset();
+        mDialogs.reset();
+        mRole.reset();
+    }
+
+    TGroupModel* model() const { return mManager->groupModel(); }
+    TGroupTreeView* dataView() const { return mManager->groupTreeView(); }
+    void answer(int result, const QString& text = QString()) { mAnswers.emplace_back(result, text); }
+    QStringList asked() const
+    {
+        QStringList texts;
+        for (const TDialogRunner::Request& request : mAsked)
+            texts << request.title + QStringLiteral(": ") + request.text;
+        return texts;
+    }
+
+    TSession* openRuns(const QString& name, int runs)
+    {
+        return model()->openFcsFile(writeRuns(mFolder.path(), name, runs));
+    }
+
+    QTemporaryDir mFolder;
+    std::unique_ptr<TScopedUserRole> mRole;
+    TPlainMainWindow mPlain;
+    std::unique_ptr<TAssayManager> mManager;
+    std::unique_ptr<TScopedDialogHandler> mDialogs;
+    std::deque<std::pair<int, QString>> mAnswers;
+    std::vector<TDialogRunner::Request> mAsked;
+};
+
+TEST_F(ShellTrees, OfDroppedFilesTheFirstFcsOneOpens)
+{
+    const QString first = writeRuns(mFolder.path(), QStringLiteral("first.FCS"), 1);
+    const QString second = writeRuns(mFolder.path(), QStringLiteral("second.fcs"), 2);
+    const QString text = mFolder.filePath(QStringLiteral("notes.txt"));
+    std::unique_ptr<QMimeData> data(urls({text, first, second}));
+    EXPECT_TRUE(model()->dropMimeData(data.get(), Qt::CopyAction, -1, -1, QModelIndex()));
+    const QList<TGroup*> groups = model()->topLevelGroups();
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0]->groupItems().size(), 1);
+    // Its analysed group is current.
+    ASSERT_NE(qobject_cast<TAnalysedGroup*>(model()->currentGroup()), nullptr);
+    EXPECT_EQ(static_cast<TAnalysedGroup*>(model()->currentGroup())->sourceGroup(), groups[0]);
+
+    std::unique_ptr<QMimeData> none(urls({text}));
+    EXPECT_FALSE(model()->dropMimeData(none.get(), Qt::CopyAction, -1, -1, QModelIndex()));
+}
+
+TEST_F(ShellTrees, AFileThatDoesNotOpenIsShownWithTheReadersReason)
+{
+    QFile broken(mFolder.filePath(QStringLiteral("broken.fcs")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("FCS3.0    garbage");
+    broken.close();
+    EXPECT_EQ(model()->openFcsFile(broken.fileName()), nullptr);
+    ASSERT_EQ(mAsked.size(), 1u);
+    EXPECT_EQ(mAsked[0].title, QStringLiteral("Open File"));
+    EXPECT_TRUE(mAsked[0].text.contains(broken.fileName()));
+    EXPECT_GT(mAsked[0].text.size(), broken.fileName().size() + 30);
+    EXPECT_TRUE(model()->topLevelGroups().isEmpty());
+}
+
+TEST_F(ShellTrees, ItemsDroppedOnAGroupsSecondItemLandAtRowTwo)
+{
+    TSession* session = openRuns(QStringLiteral("plate.fcs"), 4);
+    ASSERT_NE(session, nullptr);
+    const QList<TGroupItem*> runs = session->groupItems();
+    TGroup* group = model()->createGroupFromItems({runs[0], runs[1], runs[2]});
+    ASSERT_NE(group, nullptr);
+    model()->appendTopLevelItem(group);
+    auto* data = new TGroupItemListMimeData;
+    data->setItems({runs[3]});
+    const QModelIndex second = model()->indexForItem(group->child(1));
+    EXPECT_TRUE(model()->dropMimeData(data, Qt::CopyAction, -1, -1, second));
+    delete data;
+    ASSERT_EQ(group->childCount(), 4);
+    EXPECT_EQ(group->child(2)->name(0), runs[3]->name(0));
+    EXPECT_NE(group->child(2), runs[3]);
+}
+
+TEST_F(ShellTrees, ANewGroupOfMismatchedRunsIsRefusedWithTheReason)
+{
+    TSession* a = model()->openFcsFile(writeRuns(mFolder.path(), QStringLiteral("a.fcs"), 1));
+    TSession* b = model()->openFcsFile(
+        writeRuns(mFolder.path(), QStringLiteral("b.fcs"), 1, {QStringLiteral("FSC-HLin"), QStringLiteral("RED-B-HLin")}));
+    ASSERT_TRUE(a && b);
+    mAsked.clear();
+    EXPECT_EQ(model()->createGroupFromItems({a->groupItems()[0], b->groupItems()[0]}), nullptr);
+    EXPECT_EQ(asked(), QStringList{QStringLiteral("New Group: Inconsistent Parameter list in the added list")});
+}
+
+TEST_F(ShellTrees, SetAnchorIndexTellsGroupThenItemThenAnchor)
+{
+    TSession* first = openRuns(QStringLiteral("one.fcs"), 2);
+    TSession* second = openRuns(QStringLiteral("two.fcs"), 2);
+    ASSERT_TRUE(first && second);
+    model()->setCurrentGroup(first, true);
+    QStringList order;
+    QObject::connect(model(), &TGroupModel::currentGroupChanged, [&] { order << "group"; });
+    QObject::connect(model(), &TGroupModel::currentGroupItemChanged, [&] { order << "item"; });
+    QObject::connect(model(), &TObjectTreeModel::signalAnchorIndexChanged, [&] { order << "anchor"; });
+    model()->setAnchorIndex(model()->indexForItem(second->groupItems()[1]));
+    EXPECT_EQ(order, (QStringList{"group", "item", "anchor"}));
+    EXPECT_EQ(model()->currentGroupItem(), second->groupItems()[1]);
+    order.clear();
+    model()->setCurrentGroup(second, true);
+    EXPECT_TRUE(order.isEmpty());
+}
+
+TEST_F(ShellTrees, HomeGoesToTheFirstVisibleGroup)
+{
+    TSession* first = openRuns(QStringLiteral("one.fcs"), 1);
+    TSession* second = openRuns(QStringLiteral("two.fcs"), 1);
+    ASSERT_TRUE(first && second);
+    model()->setCurrentGroup(second, true);
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QCoreApplication::sendEvent(dataView(), &home);
+    EXPECT_EQ(dataView()->currentIndex().row(), 1);
+    EXPECT_FALSE(dataView()->currentIndex().parent().isValid());
+    EXPECT_EQ(model()->currentGroup(), first);
+}
+
+TEST_F(ShellTrees, AGroupInUseDeletesNothing)
+{
+    TSession* session = openRuns(QStringLiteral("plate.fcs"), 2);
+    TSession* other = openRuns(QStringLiteral("other.fcs"), 1);
+    ASSERT_TRUE(session && other);
+    TGroup* group = model()->createGroupFromItems(session->groupItems());
+    model()->appendTopLevelItem(group);
+    group->setName(0, QStringLiteral("Mine"));
+    const int before = model()->rootItem()->childCount();
+    dataView()->selectionModel()->select(model()->indexForItem(other), QItemSelectionModel::Select);
+    dataView()->selectionModel()->select(model()->indexForItem(session), QItemSelectionModel::Select);
+    mAsked.clear();
+    dataView()->slotDeleteGroup();
+    EXPECT_EQ(model()->rootItem()->childCount(), before);
+    EXPECT_EQ(asked(), QStringList{QStringLiteral("Group In Use: Group \"plate.fcs\" is referenced by group \"Mine\" "
+                                                  "and can not be deleted.\n")});
+}
+
+TEST_F(ShellTrees, RemoveItemOrItems)
+{
+    TSession* session = openRuns(QStringLiteral("plate.fcs"), 3);
+    ASSERT_NE(session, nullptr);
+    TGroup* group = model()->createGroupFromItems(session->groupItems());
+    model()->appendTopLevelItem(group);
+    dataView()->show();
+    dataView()->expandAll();
+    const QModelIndex a = model()->indexForItem(group->child(0));
+    const QModelIndex b = model()->indexForItem(group->child(1));
+    const QPoint at = dataView()->visualRect(a).center();
+    dataView()->selectionModel()->select(a, QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(dataView()->prepareContextMenu(at));
+    EXPECT_EQ(dataView()->removeAction()->text(), QStringLiteral("Remove Item"));
+    EXPECT_TRUE(dataView()->removeAction()->isEnabled());
+    dataView()->selectionModel()->select(b, QItemSelectionModel::Select);
+    ASSERT_TRUE(dataView()->prepareContextMenu(at));
+    EXPECT_EQ(dataView()->removeAction()->text(), QStringLiteral("Remove Items"));
+    dataView()->removeAction()->trigger();
+    EXPECT_EQ(group->childCount(), 1);
+    // A session's runs stay with their file.
+    dataView()->selectionModel()->select(model()->indexForItem(session), QItemSelectionModel::ClearAndSelect);
+    ASSERT_TRUE(dataView()->prepareContextMenu(dataView()->visualRect(model()->indexForItem(session)).center()));
+    EXPECT_FALSE(dataView()->removeAction()->isEnabled());
+    // An empty area shows no menu.
+    EXPECT_FALSE(dataView()->prepareContextMenu(QPoint(5, dataView()->viewport()->height() - 2)));
+}
+
+TEST_F(ShellTrees, AMethodSavedAsBBecomesB)
+{
+    TAnalysisTreeView* view = mManager->analysisTreeView();
+    TAnalysisMethod* method = mManager->analysisTreeModel()->newMethod();
+    ASSERT_NE(method, nullptr);
+    method->setName(0, QStringLiteral("A"));
+    mManager->analysisTreeModel()->setAnchorIndex(mManager->analysisTreeModel()->indexForItem(method));
+    const QString path = mFolder.filePath(QStringLiteral("B.zpk"));
+    answer(QDialog::Accepted, path);
+    view->slotSaveAnalysis();
+    EXPECT_EQ(method->name(0), QStringLiteral("B"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("B"));
+
+    // A file that cannot be written leaves the name and says so.
+    answer(QDialog::Accepted, mFolder.filePath(QStringLiteral("missing/C.zpk")));
+    mAsked.clear();
+    view->slotSaveAnalysis();
+    EXPECT_EQ(method->name(0), QStringLiteral("B"));
+    ASSERT_EQ(mAsked.size(), 2u);
+    EXPECT_EQ(mAsked[1].title, QStringLiteral("Save Method"));
+}
+
+TEST_F(ShellTrees, SavingWithoutAMethodSelectedWarns)
+{
+    mAsked.clear();
+    mManager->analysisTreeView()->slotSaveAnalysis();
+    EXPECT_EQ(asked(), QStringList{QStringLiteral("Save Method: A Method  to be saved was not selected.  Please select "
+                                                  "a Method by left-clicking and then click on Save.")});
+}
+
+TEST_F(ShellTrees, DisableMethodChangeBlocksNewDeleteAndDrops)
+{
+    mManager.reset();
+    mRole = std::make_unique<TScopedUserRole>(0);
+    mManager = std::make_unique<TAssayManager>(mPlain.window());
+    TAnalysedGroupTreeView* view = mManager->analysedGroupTreeView();
+    EXPECT_FALSE(view->newAction()->isEnabled());
+    EXPECT_FALSE(view->deleteAction()->isEnabled());
+    EXPECT_TRUE(view->openAction()->isEnabled());
+    EXPECT_TRUE(view->saveAction()->isEnabled());
+    std::unique_ptr<QMimeData> data(urls({writeRuns(mFolder.path(), QStringLiteral("x.fcs"), 1)}));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(true);
+    QCoreApplication::sendEvent(view->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+}
+
+TEST_F(ShellTrees, OnlyFcsFilesAreTakenAtDragEnter)
+{
+    TAnalysedGroupTreeView* view = mManager->analysedGroupTreeView();
+    view->show();
+    for (const auto& [name, accepted] : {std::pair{"a.FCS", true}, {"b.fcs", true}, {"c.ZSZ", false}, {"d.txt", false}})
+    {
+        std::unique_ptr<QMimeData> data(urls({mFolder.filePath(QString::fromLatin1(name))}));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        enter.setAccepted(false);
+        QCoreApplication::sendEvent(view->viewport(), &enter);
+        EXPECT_EQ(enter.isAccepted(), accepted) << name;
+    }
+}
+
+TEST_F(ShellTrees, AnAnalysedGroupWithItemsGoesOnlyWhenConfirmed)
+{
+    TSession* session = openRuns(QStringLiteral("plate.fcs"), 2);
+    ASSERT_NE(session, nullptr);
+    auto* analysed = qobject_cast<TAnalysedGroup*>(model()->currentGroup());
+    ASSERT_NE(analysed, nullptr);
+    TAnalysedGroupTreeView* view = mManager->analysedGroupTreeView();
+    model()->storeAnchorIndex(model()->indexForItem(analysed));
+    answer(0);
+    view->slotDeleteAnalysedGroup();
+    EXPECT_EQ(mManager->analysedGroupList()->childCount(), 1);
+    QStringList order;
+    QObject::connect(view, qOverload<TGroup*>(&TAnalysedGroupTreeView::signalDeletedAnalyzedGroupUsing),
+                     [&] { order << "group"; });
+    QObject::connect(view, qOverload<TAnalysisMethod*>(&TAnalysedGroupTreeView::signalDeletedAnalyzedGroupUsing),
+                     [&] { order << "method"; });
+    model()->storeAnchorIndex(model()->indexForItem(analysed));
+    answer(1);
+    view->slotDeleteAnalysedGroup();
+    EXPECT_EQ(mManager->analysedGroupList()->childCount(), 0);
+    EXPECT_EQ(order, (QStringList{"group", "method"}));
+}
+
+TEST_F(ShellTrees, ListModeExportNamesItsFolderAndRefusesADuplicate)
+{
+    TSession* session = openRuns(QStringLiteral("Plate.fcs"), 2);
+    ASSERT_NE(session, nullptr);
+    TAnalysedGroupTreeView* view = mManager->analysedGroupTreeView();
+    const QString d = mFolder.filePath(QStringLiteral("D"));
+    ASSERT_TRUE(QDir().mkpath(d));
+    view->setLastAnalysedGroupDir(d);
+    answer(QDialog::Accepted, d + QStringLiteral("/Run1.csv"));
+    mAsked.clear();
+    view->slotExportListModeData(session->groupItems());
+    ASSERT_FALSE(mAsked.empty());
+    EXPECT_EQ(mAsked[0].title, QStringLiteral("Export List Mode Data to CSV File"));
+    EXPECT_EQ(mAsked[0].text, d + QStringLiteral("/Plate.CSV"));
+    EXPECT_TRUE(QFileInfo(d + QStringLiteral("/Run1")).isDir());
+    EXPECT_FALSE(QDir(d + QStringLiteral("/Run1")).entryList(QDir::Files).isEmpty());
+    answer(QDialog::Accepted, d + QStringLiteral("/Run1.csv"));
+    mAsked.clear();
+    view->slotExportListModeData(session->groupItems());
+    ASSERT_EQ(mAsked.size(), 2u);
+    EXPECT_EQ(mAsked[1].title, QStringLiteral("Duplicate Directory"));
+    EXPECT_EQ(mAsked[1].text,
+              QStringLiteral("This CSV file directory already exists:\n\nRun1\n\nPlease use a different name."));
+}
+
+TEST_F(ShellTrees, ParameterNamesDropTheirShortNameAndGetItBackOnce)
+{
+    EXPECT_EQ(TParameterNameDialog::stripShortName(QStringLiteral("CD4 (FL1)"), QStringLiteral("FL1")),
+              QStringLiteral("CD4"));
+    EXPECT_EQ(TParameterNameDialog::stripShortName(QStringLiteral("CD4"), QStringLiteral("FL1")), QStringLiteral("CD4"));
+    EXPECT_EQ(TParameterNameDialog::stripShortName(QStringLiteral("CD4 (fl1)"), QStringLiteral("FL1")),
+              QStringLiteral("CD4 (fl1)"));
+    EXPECT_EQ(TParameterNameDialog::joinNames(QStringLiteral("CD4"), QStringLiteral("FL1")), QStringLiteral("CD4 (FL1)"));
+
+    // Two runs whose parameters stand in different orders: each is matched by its short name.
+    QList<DataSet> sets(2);
+    sets[0].parameters = {QStringLiteral("FL1"), QStringLiteral("FL2")};
+    sets[1].parameters = {QStringLiteral("FL2"), QStringLiteral("FL1")};
+    sets[0].keywords = {{"$P1S", "CD4 (FL1)"}};
+    for (DataSet& set : sets)
+        set.events = {{1.0f, 2.0f}, {3.0f, 4.0f}};
+    TSession* session = model()->openFcsFile(write(mFolder.path(), QStringLiteral("names.fcs"), build(sets)));
+    ASSERT_NE(session, nullptr);
+    auto* analysed = qobject_cast<TAnalysedGroup*>(model()->currentGroup());
+    ASSERT_NE(analysed, nullptr);
+    ASSERT_GE(analysed->groupItems().size(), 2);
+    model()->setCurrentGroupItem(analysed->groupItems()[0]);
+    TRunItem* first = analysed->groupItems()[0]->runItem();
+    TRunItem* second = analysed->groupItems()[1]->runItem();
+    ASSERT_TRUE(first && second);
+
+    // The program names the channels; the first linear parameter stands for "FL1" of the example.
+    int index = -1;
+    for (int i = 0; i < first->parameterCount() && index < 0; ++i)
+    {
+        if (first->parameter(i).decades == 0.0)
+            index = i;
+    }
+    ASSERT_GE(index, 0);
+    const QString name = first->parameterName(index);
+    const QString other = first->parameterName(index == 0 ? 1 : 0);
+    ASSERT_GE(second->parameterIndex(name), 0);
+    ASSERT_NE(second->parameterIndex(name), index) << "the runs' orders differ";
+    first->setParameterShortName(index, QStringLiteral("CD4 (%1)").arg(name));
+
+    TParameterNameDialog dialog(nullptr, mManager.get(), nullptr);
+    TParameterNameTable* table = dialog.table();
+    int row = -1;
+    for (int r = 0; r < table->rowCount(); ++r)
+    {
+        if (table->item(r, 0) && table->item(r, 0)->data(Qt::UserRole + 2).toString() == name)
+            row = r;
+    }
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(table->item(row, 0)->text() + QStringLiteral("Lin"), name);
+    EXPECT_EQ(table->item(row, 1)->text(), QStringLiteral("CD4"));
+    EXPECT_FALSE(dialog.updateButton()->isEnabled());
+    table->item(row, 1)->setText(QStringLiteral("CD8"));
+    EXPECT_TRUE(dialog.updateButton()->isEnabled());
+    dialog.slotBtnUpdateClicked();
+    EXPECT_EQ(first->parameter(index).shortName, QStringLiteral("CD8 (%1)").arg(name));
+    EXPECT_EQ(second->parameter(second->parameterIndex(name)).shortName, QStringLiteral("CD8 (%1)").arg(name));
+    EXPECT_EQ(second->parameter(second->parameterIndex(other)).shortName.count(QLatin1Char('(')),
+              first->parameter(first->parameterIndex(other)).shortName.count(QLatin1Char('(')));
+}
+
+TEST_F(ShellTrees, ParameterNamesAreReadOnlyUnderDisableMethodChange)
+{
+    TSession* session = openRuns(QStringLiteral("plate.fcs"), 1);
+    ASSERT_NE(session, nullptr);
+    model()->setCurrentGroupItem(session->groupItems()[0]);
+    TScopedUserRole operatorRole(0);
+    TParameterNameDialog dialog(nullptr, mManager.get(), nullptr);
+    ASSERT_GT(dialog.table()->rowCount(), 0);
+    EXPECT_FALSE(dialog.table()->item(0, 1)->flags() & Qt::ItemIsEditable);
+    dialog.table()->item(0, 1)->setText(QStringLiteral("changed"));
+    EXPECT_FALSE(dialog.updateButton()->isEnabled());
+}
+
+// The demo session's analysed group saved and exported, each file read by the independent reader.
+class ShellExports : public ShellTrees
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        sFolder = new QTemporaryDir;
+        QString error;
+        sSession = new QString(runDemoSession(sFolder->path(), error));
+        if (sSession->isEmpty())
+            std::fprintf(stderr, "demo session: %s\n", qPrintable(error));
+    }
+    static void TearDownTestSuite()
+    {
+        delete sSession;
+        delete sFolder;
+    }
+
+    QJsonArray read(const QStringList& paths)
+    {
+        QJsonArray all;
+        for (const QString& path : paths)
+        {
+            QProcess python;
+            python.start(QStringLiteral(ZARVO_PYTHON), {QStringLiteral(FCS_READER), path, QStringLiteral("--json")});
+            EXPECT_TRUE(python.waitForFinished(30000));
+            all.append(QJsonDocument::fromJson(python.readAllStandardOutput()).object());
+        }
+        return all;
+    }
+
+    static QTemporaryDir* sFolder;
+    static QString* sSession;
+};
+
+QTemporaryDir* ShellExports::sFolder = nullptr;
+QString* ShellExports::sSession = nullptr;
+
+TEST_F(ShellExports, SaveAndExportsGiveFilesTheReaderOpens)
+{
+    ASSERT_FALSE(sSession->isEmpty());
+    TSession* session = model()->openFcsFile(*sSession);
+    ASSERT_NE(session, nullptr);
+    auto* analysed = qobject_cast<TAnalysedGroup*>(model()->currentGroup());
+    ASSERT_NE(analysed, nullptr);
+    const int runs = int(session->runItems().size());
+    ASSERT_GT(runs, 0);
+    QList<int> totals;
+    for (TRunItem* run : session->runItems())
+        totals << run->eventCount();
+    TAnalysedGroupTreeView* view = mManager->analysedGroupTreeView();
+    model()->storeAnchorIndex(model()->indexForItem(analysed));
+
+    struct Case
+    {
+        const char* file;
+        bool fcs3, onePerRun, own;
+        const char* version;
+        const char* spillover;
+    } cases[] = {
+        {"saved.fcs", true, false, false, "FCS3.0", "$SPILLOVER"},
+        {"three.fcs", true, true, false, "FCS3.0", "$SPILLOVER"},
+        {"two.fcs", false, true, true, "FCS2.0", "ZRV$SPILLOVER"},
+    };
+    for (const Case& c : cases)
+    {
+        const QString path = mFolder.filePath(QString::fromLatin1(c.file));
+        answer(QDialog::Accepted, path);
+        mAsked.clear();
+        view->saveAnalysedGroup(c.fcs3, c.onePerRun, c.own);
+        ASSERT_EQ(mAsked.size(), 1u) << c.file << ": " << asked().join('|').toStdString();
+        QStringList files;
+        if (c.onePerRun)
+        {
+            const QDir folder(mFolder.filePath(QFileInfo(path).completeBaseName()));
+            for (const QString& name : folder.entryList({QStringLiteral("*.fcs")}, QDir::Files, QDir::Name))
+                files << folder.filePath(name);
+            EXPECT_EQ(files.size(), runs) << c.file;
+        }
+        else
+            files << path;
+        const QJsonArray results = read(files);
+        QList<int> found;
+        for (const QJsonValue& value : results)
+        {
+            const QJsonObject result = value.toObject();
+            EXPECT_TRUE(result.value("valid").toBool()) << c.file;
+            for (const QJsonValue& set : result.value("datasets").toArray())
+            {
+                const QJsonObject dataset = set.toObject();
+                const QJsonObject keywords = dataset.value("keywords").toObject();
+                found << dataset.value("tot").toInt();
+                EXPECT_EQ(dataset.value("header").toObject().value("version").toString(),
+                          QString::fromLatin1(c.version))
+                    << c.file;
+                EXPECT_TRUE(keywords.contains(QString::fromLatin1(c.spillover))) << c.file;
+                EXPECT_TRUE(keywords.contains(QStringLiteral("ZRV$SUBREGIONLIST"))) << c.file;
+            }
+        }
+        std::sort(found.begin(), found.end());
+        QList<int> expected = totals;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected) << c.file;
+    }
+}
