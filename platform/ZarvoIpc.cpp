@@ -1,6 +1,7 @@
 #include "platform/ZarvoIpc.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,15 +15,35 @@ QString Key(const QString& name)
     return qEnvironmentVariable("ZARVO_IPC_NAMESPACE") + name;
 }
 
+namespace
+{
+// A folder only this user can change: a real directory (not a link), owned by the user, closed to others.
+bool IsPrivateFolder(const QString& folder)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0)
+        return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+QString MakePrivateFolder(const QString& folder)
+{
+    QDir().mkpath(folder);
+    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    return IsPrivateFolder(folder) ? folder : QString();
+}
+} // namespace
+
 QString RuntimeFolder()
 {
     QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (base.isEmpty() || !QDir(base).exists())
         base = QDir::tempPath();
-    const QString folder = base + QStringLiteral("/zarvo-%1").arg(getuid());
-    QDir().mkpath(folder);
-    // Lock files and sockets live here: no other user may add, remove or replace them.
-    ::chmod(QFile::encodeName(folder).constData(), 0700);
+    // Lock files and sockets live here: no other user may add, remove or replace them. A folder of that
+    // name that someone else made (in a shared temporary folder) is passed over for one in the user's home.
+    QString folder = MakePrivateFolder(base + QStringLiteral("/zarvo-%1").arg(getuid()));
+    if (folder.isEmpty())
+        folder = MakePrivateFolder(QDir::homePath() + QStringLiteral("/.zarvo-runtime"));
     return folder;
 }
 } // namespace ZarvoIpc

@@ -1,7 +1,12 @@
 #include "platform/ZarvoIpc.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,4 +52,27 @@ TEST(ZarvoInstanceMarker, HolderInAnotherProcessIsSeenAndItsDeathFreesTheMarker)
     ASSERT_EQ(write(toChild[1], &go, 1), 1);
     waitpid(pid, nullptr, 0);
     EXPECT_TRUE(mine.Acquire());
+}
+
+TEST(ZarvoIpc, ARuntimeFolderSomeoneElseMadeIsPassedOver)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", base.path().toLocal8Bit());
+    const QString planted = base.path() + QStringLiteral("/zarvo-%1").arg(getuid());
+    ASSERT_TRUE(QDir().mkpath(planted));
+    ::chmod(QFile::encodeName(planted).constData(), 0777);
+    const uid_t other = getuid() == 0 ? 65534 : getuid();
+    const bool plantedByOther = ::chown(QFile::encodeName(planted).constData(), other, other) == 0 && other != getuid();
+    const QString folder = ZarvoIpc::RuntimeFolder();
+    if (plantedByOther)
+        EXPECT_NE(folder, planted);
+    else
+        EXPECT_EQ(folder, planted); // made by the user: taken, closed to others
+    struct stat info {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, getuid());
+    EXPECT_EQ(info.st_mode & 077, 0u);
+    qputenv("XDG_RUNTIME_DIR", previous);
 }

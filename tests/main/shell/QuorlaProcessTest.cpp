@@ -1,0 +1,121 @@
+// The program started twice off screen: the second start tells the one-assay message and ends at once with
+// status 0; with the core library held by another program the message comes with a failed status.
+#include "platform/ZarvoIpc.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QEventLoop>
+#include <QFileSystemWatcher>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char kMessage[] = "An assay is already running. You cannot run more than one assay at a time.";
+
+class QuorlaProcess : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(mRoot.isValid()); }
+
+    void TearDown() override
+    {
+        if (mFirst.state() != QProcess::NotRunning)
+        {
+            mFirst.kill();
+            mFirst.waitForFinished(10000);
+        }
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZARVO_ROOT"), mRoot.path());
+        env.insert(QStringLiteral("ZARVO_DIALOG_LOG"), log());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), mRoot.filePath(QStringLiteral("xdg")));
+        return env;
+    }
+
+    QString log() const { return mRoot.filePath(QStringLiteral("dialogs.log")); }
+
+    QStringList loggedLines() const
+    {
+        QFile file(log());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // Whether a socket of this test's namespace appeared in the runtime folder within the time: the folder is
+    // watched, nothing polls.
+    static bool waitForListener(int limitMs)
+    {
+        const QString folder = ZarvoIpc::RuntimeFolder();
+        const QString stem = ZarvoIpc::Key(QString());
+        auto present = [&] {
+            return !QDir(folder).entryList({stem + QStringLiteral("*.sock")}, QDir::System).isEmpty();
+        };
+        if (present())
+            return true;
+        QEventLoop loop;
+        QFileSystemWatcher watcher({folder});
+        QObject::connect(&watcher, &QFileSystemWatcher::directoryChanged, &loop, [&] {
+            if (present())
+                loop.quit();
+        });
+        QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        return present();
+    }
+
+    QTemporaryDir mRoot;
+    QProcess mFirst;
+};
+
+TEST_F(QuorlaProcess, ASecondStartTellsAndEndsWithStatusZero)
+{
+    mFirst.setProcessEnvironment(environment());
+    mFirst.start(QStringLiteral(QUORLA_PROGRAM), {QStringLiteral("-classic")});
+    ASSERT_TRUE(mFirst.waitForStarted(10000));
+    ASSERT_TRUE(waitForListener(20000)) << mFirst.readAllStandardError().toStdString();
+
+    QProcess second;
+    second.setProcessEnvironment(environment());
+    QElapsedTimer timer;
+    timer.start();
+    second.start(QStringLiteral(QUORLA_PROGRAM), {QStringLiteral("-classic")});
+    ASSERT_TRUE(second.waitForFinished(6000));
+    EXPECT_LT(timer.elapsed(), 6000);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    const QStringList lines = loggedLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    const QStringList fields = lines[0].split(QLatin1Char('\t'));
+    ASSERT_GE(fields.size(), 3);
+    EXPECT_EQ(fields[0], QStringLiteral("message"));
+    EXPECT_EQ(fields[1], QStringLiteral("zarvoSoft"));
+    EXPECT_EQ(fields[2], QString::fromLatin1(kMessage));
+    EXPECT_EQ(mFirst.state(), QProcess::Running);
+}
+
+TEST_F(QuorlaProcess, ALibraryHeldElsewhereFailsTheStart)
+{
+    // The core library's own lock, held as another program using it would.
+    CZarvoInstanceMarker library(QStringLiteral("mumlpyeq01"));
+    ASSERT_TRUE(library.Acquire());
+    QProcess start;
+    start.setProcessEnvironment(environment());
+    start.start(QStringLiteral(QUORLA_PROGRAM), {QStringLiteral("-classic")});
+    ASSERT_TRUE(start.waitForFinished(20000));
+    EXPECT_EQ(start.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(start.exitCode(), 0);
+    const QStringList lines = loggedLines();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].contains(QString::fromLatin1(kMessage)));
+}
+} // namespace
