@@ -29,6 +29,25 @@
 #include <QMimeData>
 #include <QUrl>
 
+namespace
+{
+// An analysed group keeps its own current item, one of its analysed items.
+TGroupItem* currentItemOf(TGroup* group)
+{
+    if (auto* analysed = qobject_cast<TAnalysedGroup*>(group))
+        return analysed->currentItem();
+    return group ? group->currentItem() : nullptr;
+}
+
+void setCurrentItemOf(TGroup* group, TGroupItem* item)
+{
+    if (auto* analysed = qobject_cast<TAnalysedGroup*>(group))
+        analysed->setCurrentItem(item);
+    else if (group)
+        group->setCurrentItem(item);
+}
+} // namespace
+
 TGroupModel::TGroupModel(QObject* parent)
     : TObjectTreeModel(parent)
 {
@@ -107,7 +126,7 @@ TGroup* TGroupModel::setCurrentGroup(TGroup* group, bool resetHeatMaps)
     storeAnchorIndex(indexForItem(group));
     if (group)
     {
-        TGroupItem* item = group->currentItem();
+        TGroupItem* item = currentItemOf(group);
         switchItem(item);
         if (item)
             storeAnchorIndex(indexForItem(item));
@@ -136,7 +155,7 @@ void TGroupModel::setCurrentGroupItem(TGroupItem* item)
         switchGroup(item->parentGroup(), true);
     switchItem(item);
     if (item && item->parentGroup())
-        item->parentGroup()->setCurrentItem(item);
+        setCurrentItemOf(item->parentGroup(), item);
 }
 
 void TGroupModel::storeAnchorIndex(const QModelIndex& index)
@@ -156,12 +175,12 @@ void TGroupModel::setAnchorIndex(const QModelIndex& index)
         group = asItem->parentGroup();
         groupItem = asItem;
         if (group)
-            group->setCurrentItem(asItem);
+            setCurrentItemOf(group, asItem);
     }
     else if (auto* asGroup = qobject_cast<TGroup*>(item))
     {
         group = asGroup;
-        groupItem = asGroup->currentItem();
+        groupItem = currentItemOf(asGroup);
     }
     switchGroup(group, true);
     switchItem(groupItem);
@@ -447,7 +466,6 @@ TSession* TGroupModel::openFcsFile(const QString& path)
     if (!problem.isEmpty())
     {
         traceLine(problem);
-        TMessageBox::warning(nullptr, tr("Open File"), problem);
         return nullptr;
     }
     auto* session = new TSession;
@@ -505,6 +523,9 @@ TAnalysedGroup* TGroupModel::createAnalysedGroupForSession(TSession* session)
         analysed->slotSyncAllSubRegions();
         analysed->slotUpdateAllSubRegionsFromKeyword();
     }
+    // The plots show the analysed group's first run when it becomes current.
+    if (!analysed->currentItem() && !analysed->groupItems().isEmpty())
+        analysed->setCurrentItem(analysed->groupItems().first());
     // Pooled samples follow the item of the well their "ZRV$POOLHEAD" names.
     QHash<QString, TAnalysedGroupItem*> byWell;
     const QList<TAnalysedGroupItem*> analysedItems = analysed->analysedItems();

@@ -68,8 +68,8 @@ public:
     // group's; false (the user told why) otherwise.
     bool addItemsToGroup(TGroup* group, int row, const QList<TGroupItem*>& items);
     // A new session read from the FCS file, appended at the top level with its analysed group, which is made
-    // current; null when the file is missing, unreadable or not read: the trace gets a line and the user a
-    // warning with the reader's reason.
+    // current; null when the file is missing or unreadable (a trace line) or not read (a trace line, and a
+    // warning with the reader's reason for the user).
     TSession* openFcsFile(const QString& path);
     // The session's analysed group with the method its runs carry (else a new one); null without a method.
     TAnalysedGroup* createAnalysedGroupForSession(TSession* session);

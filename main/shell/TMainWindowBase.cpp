@@ -189,6 +189,9 @@ TMainWindowBase::TMainWindowBase(bool acquisitionEnabled, QWidget* parent, Qt::W
     if (mAssayManager->plateView())
         mPlateCell->setWidget(mAssayManager->plateView());
     mPlateCell->hide();
+    // The heat-map and dose-response frame opens in the plate-view cell when asked for, never over the window.
+    if (mAssayManager->displayManager())
+        mAssayManager->displayManager()->hide();
     // 11.
     slotUpdateWindowTitle();
     // 12. The plots are placed in the classic view's area by the layouts.
@@ -330,7 +333,7 @@ TMainWindowBase::TMainWindowBase(bool acquisitionEnabled, QWidget* parent, Qt::W
     else
     {
         menuPlot->setPalette(menuFile->palette());
-        mAssayManager->fillLayoutMenu(menuPlot, !(mDesignerMode || mTemplateMode));
+        mAssayManager->fillLayoutMenu(menuPlot, mDesignerMode || mTemplateMode);
         for (QAction* action : menuPlot->actions())
         {
             if (!action->isSeparator() && !action->menu())

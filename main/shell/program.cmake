@@ -3,3 +3,6 @@
 add_executable(quorla_program ${CMAKE_CURRENT_LIST_DIR}/QuorlaMain.cpp)
 set_target_properties(quorla_program PROPERTIES OUTPUT_NAME Quorla)
 target_link_libraries(quorla_program PRIVATE quorla_lib zarvo_sim_plate_stream)
+# The screens of the main window run the demo session and the simulated instruments.
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL
+    target_link_libraries quorla_screens PRIVATE zarvo_demo_lib zarvo_sim_plate_stream zarvo_rawgen_lib)
