@@ -6,3 +6,6 @@ target_link_libraries(quorla_program PRIVATE quorla_lib zarvo_sim_plate_stream)
 # The screens of the main window run the demo session and the simulated instruments.
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL
     target_link_libraries quorla_screens PRIVATE zarvo_demo_lib zarvo_sim_plate_stream zarvo_rawgen_lib)
+# The benchmarks of the lists join the benchmark program once it exists.
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL
+    target_sources zarvo_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench/ShellBench.cpp)
