@@ -368,6 +368,19 @@ QStringList parameterNames(const TRunItem* run)
 }
 } // namespace
 
+void TGroupModel::insertCopies(TGroup* group, int row, const QList<TGroupItem*>& items)
+{
+    int at = std::clamp(row, 0, group->childCount());
+    for (TGroupItem* source : items)
+    {
+        auto* copy = source ? qobject_cast<TGroupItem*>(source->clone()) : nullptr;
+        if (!copy)
+            continue;
+        copy->setName(0, source->name(0));
+        group->insertChild(at++, copy);
+    }
+}
+
 QString TGroupModel::itemsMismatch(const QList<TGroupItem*>& items, const TGroup* group)
 {
     const TRunItem* first = nullptr;
@@ -414,20 +427,9 @@ TGroup* TGroupModel::createGroupFromItems(const QList<TGroupItem*>& items) const
     if (name.isEmpty())
         traceLine(QStringLiteral("ERROR - could not find a unique group name."));
     group->setName(0, name);
-    TGroupItem* first = nullptr;
-    for (TGroupItem* source : items)
-    {
-        if (!source)
-            continue;
-        auto* copy = qobject_cast<TGroupItem*>(source->clone());
-        if (!copy)
-            continue;
-        copy->setName(0, source->name(0));
-        group->appendChild(copy);
-        if (!first)
-            first = copy;
-    }
-    group->setCurrentItem(first);
+    insertCopies(group, 0, items);
+    const QList<TGroupItem*> copies = group->groupItems();
+    group->setCurrentItem(copies.isEmpty() ? nullptr : copies.first());
     return group;
 }
 
@@ -441,17 +443,7 @@ bool TGroupModel::addItemsToGroup(TGroup* group, int row, const QList<TGroupItem
         TMessageBox::information(nullptr, tr("New Group"), mismatch);
         return false;
     }
-    int at = std::clamp(row, 0, group->childCount());
-    for (TGroupItem* source : items)
-    {
-        if (!source)
-            continue;
-        auto* copy = qobject_cast<TGroupItem*>(source->clone());
-        if (!copy)
-            continue;
-        copy->setName(0, source->name(0));
-        group->insertChild(at++, copy);
-    }
+    insertCopies(group, row, items);
     return true;
 }
 

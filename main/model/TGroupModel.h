@@ -97,6 +97,8 @@ private:
     void switchItem(TGroupItem* item);
     // The first mismatch among the items' runs (and the group's first run), as the user is told; empty when
     // they match.
+    // Copies of the items, named like them, from the row on.
+    static void insertCopies(TGroup* group, int row, const QList<TGroupItem*>& items);
     static QString itemsMismatch(const QList<TGroupItem*>& items, const TGroup* group);
     TAnalysedGroupList* analysedGroupList() const;
     THeatMapGroupList* heatMapGroupList() const;

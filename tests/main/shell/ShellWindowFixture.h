@@ -2,6 +2,7 @@
 // by the test and written down.
 #pragma once
 
+#include "ShellDialogAnswers.h"
 #include "kit/TAccessRights.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TSettings.h"
@@ -32,15 +33,7 @@ protected:
         TAccessRights::resetProgramState();
         ZarvoClock::SetTimeScale(50.0);
         QCoreApplication::setApplicationVersion(QStringLiteral("3.1"));
-        mDialogs = std::make_unique<TScopedDialogHandler>([this](TDialogRunner::Request& request) {
-            mAsked.push_back(request);
-            if (mAnswers.empty())
-                return request.defaultResult;
-            const int result = mAnswers.front().first;
-            request.answer = mAnswers.front().second;
-            mAnswers.pop_front();
-            return result;
-        });
+        mDialogs = std::make_unique<ShellDialogAnswers>();
     }
 
     void TearDown() override
@@ -65,12 +58,11 @@ protected:
         return *mWindow;
     }
 
-    void answer(int result, const QString& text = QString()) { mAnswers.emplace_back(result, text); }
+    void answer(int result, const QString& text = QString()) { mDialogs->answer(result, text); }
     QString settingsPath() const { return TSettings::storePath(); }
 
     QTemporaryDir mRoot;
     std::unique_ptr<TMainWindow> mWindow;
-    std::unique_ptr<TScopedDialogHandler> mDialogs;
-    std::deque<std::pair<int, QString>> mAnswers;
-    std::vector<TDialogRunner::Request> mAsked;
+    std::unique_ptr<ShellDialogAnswers> mDialogs;
+    const std::vector<TDialogRunner::Request>& asked() const { return mDialogs->asked; }
 };

@@ -310,8 +310,8 @@ TEST_F(ShellWindowFixture, ClosingIsRefusedWhileAcquiring)
     TMainWindow& window = build();
     window.acqManager()->setBusy(true);
     EXPECT_FALSE(window.close());
-    ASSERT_EQ(mAsked.size(), 1u);
-    EXPECT_EQ(mAsked[0].text, QStringLiteral("Acquisition must be stopped or aborted in order to exit the program."));
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0].text, QStringLiteral("Acquisition must be stopped or aborted in order to exit the program."));
     window.acqManager()->setBusy(false);
 }
 
@@ -320,10 +320,10 @@ TEST_F(ShellWindowFixture, ClosingAsksAndNoKeepsTheWindow)
     TMainWindow& window = build();
     answer(0);
     EXPECT_FALSE(window.close());
-    ASSERT_EQ(mAsked.size(), 1u);
-    EXPECT_EQ(mAsked[0].text,
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0].text,
               QStringLiteral("Do you really want to exit Quorla?\n\nAny changes that you have not saved will be lost."));
-    EXPECT_EQ(mAsked[0].title, window.windowTitle());
+    EXPECT_EQ(asked()[0].title, window.windowTitle());
     EXPECT_FALSE(QFile::exists(settingsPath()));
     answer(1);
     EXPECT_TRUE(window.close());
@@ -337,8 +337,8 @@ TEST_F(ShellWindowFixture, TheCompanionsModeAsksItsOwnQuestion)
     EXPECT_EQ(window.dataDock()->features(), QDockWidget::NoDockWidgetFeatures);
     answer(0);
     EXPECT_FALSE(window.close());
-    ASSERT_EQ(mAsked.size(), 1u);
-    EXPECT_EQ(mAsked[0].text, QStringLiteral("Quorla was launched through ZarvoLink. Do you really want to exit the "
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0].text, QStringLiteral("Quorla was launched through ZarvoLink. Do you really want to exit the "
                                              "application directly?"));
 }
 
@@ -349,7 +349,7 @@ TEST_F(ShellWindowFixture, UnpluggingStopsAcquisitionAndTellsOnce)
     ZarvoSimPlateEnvironment::Unplug();
     QCoreApplication::processEvents();
     int critical = 0;
-    for (const TDialogRunner::Request& request : mAsked)
+    for (const TDialogRunner::Request& request : asked())
     {
         if (request.text == QStringLiteral("Device has been either disconnected or switched off. \nPlease relaunch "
                                            "Quorla after reconnecting the instrument."))

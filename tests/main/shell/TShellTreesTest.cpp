@@ -1,6 +1,7 @@
 // The data, method and analysed group lists: drops, current group and item, keyboard moves, the group and
 // method commands, the exports of an analysed group and the parameter name dialog.
 #include "SessionTestFiles.h"
+#include "ShellDialogAnswers.h"
 #include "TScopedUserRole.h"
 #include "ZarvoDemoSession.h"
 
@@ -83,15 +84,7 @@ protected:
     {
         ASSERT_TRUE(mFolder.isValid());
         mRole = std::make_unique<TScopedUserRole>(2);
-        mDialogs = std::make_unique<TScopedDialogHandler>([this](TDialogRunner::Request& request) {
-            mAsked.push_back(request);
-            if (mAnswers.empty())
-                return request.defaultResult;
-            const int result = mAnswers.front().first;
-            request.answer = mAnswers.front().second;
-            mAnswers.pop_front();
-            return result;
-        });
+        mDialogs = std::make_unique<ShellDialogAnswers>();
         mManager = std::make_unique<TAssayManager>(mPlain.window());
         mManager->setStage(1);
     }
@@ -105,11 +98,11 @@ protected:
 
     TGroupModel* model() const { return mManager->groupModel(); }
     TGroupTreeView* dataView() const { return mManager->groupTreeView(); }
-    void answer(int result, const QString& text = QString()) { mAnswers.emplace_back(result, text); }
+    void answer(int result, const QString& text = QString()) { mDialogs->answer(result, text); }
     QStringList asked() const
     {
         QStringList texts;
-        for (const TDialogRunner::Request& request : mAsked)
+        for (const TDialogRunner::Request& request : mDialogs->asked)
             texts << request.title + QStringLiteral(": ") + request.text;
         return texts;
     }
@@ -123,9 +116,7 @@ protected:
     std::unique_ptr<TScopedUserRole> mRole;
     TPlainMainWindow mPlain;
     std::unique_ptr<TAssayManager> mManager;
-    std::unique_ptr<TScopedDialogHandler> mDialogs;
-    std::deque<std::pair<int, QString>> mAnswers;
-    std::vector<TDialogRunner::Request> mAsked;
+    std::unique_ptr<ShellDialogAnswers> mDialogs;
 };
 
 TEST_F(ShellTrees, OfDroppedFilesTheFirstFcsOneOpens)
@@ -153,10 +144,10 @@ TEST_F(ShellTrees, AFileThatDoesNotOpenIsShownWithTheReadersReason)
     broken.write("FCS3.0    garbage");
     broken.close();
     EXPECT_EQ(model()->openFcsFile(broken.fileName()), nullptr);
-    ASSERT_EQ(mAsked.size(), 1u);
-    EXPECT_EQ(mAsked[0].title, QStringLiteral("Open File"));
-    EXPECT_TRUE(mAsked[0].text.contains(broken.fileName()));
-    EXPECT_GT(mAsked[0].text.size(), broken.fileName().size() + 30);
+    ASSERT_EQ(mDialogs->asked.size(), 1u);
+    EXPECT_EQ(mDialogs->asked[0].title, QStringLiteral("Open File"));
+    EXPECT_TRUE(mDialogs->asked[0].text.contains(broken.fileName()));
+    EXPECT_GT(mDialogs->asked[0].text.size(), broken.fileName().size() + 30);
     EXPECT_TRUE(model()->topLevelGroups().isEmpty());
 }
 
@@ -184,7 +175,7 @@ TEST_F(ShellTrees, ANewGroupOfMismatchedRunsIsRefusedWithTheReason)
     TSession* b = model()->openFcsFile(
         writeRuns(mFolder.path(), QStringLiteral("b.fcs"), 1, {QStringLiteral("FSC-HLin"), QStringLiteral("RED-B-HLin")}));
     ASSERT_TRUE(a && b);
-    mAsked.clear();
+    mDialogs->asked.clear();
     EXPECT_EQ(model()->createGroupFromItems({a->groupItems()[0], b->groupItems()[0]}), nullptr);
     EXPECT_EQ(asked(), QStringList{QStringLiteral("New Group: Inconsistent Parameter list in the added list")});
 }
@@ -231,7 +222,7 @@ TEST_F(ShellTrees, AGroupInUseDeletesNothing)
     const int before = model()->rootItem()->childCount();
     dataView()->selectionModel()->select(model()->indexForItem(other), QItemSelectionModel::Select);
     dataView()->selectionModel()->select(model()->indexForItem(session), QItemSelectionModel::Select);
-    mAsked.clear();
+    mDialogs->asked.clear();
     dataView()->slotDeleteGroup();
     EXPECT_EQ(model()->rootItem()->childCount(), before);
     EXPECT_EQ(asked(), QStringList{QStringLiteral("Group In Use: Group \"plate.fcs\" is referenced by group \"Mine\" "
@@ -283,16 +274,16 @@ TEST_F(ShellTrees, AMethodSavedAsBBecomesB)
 
     // A file that cannot be written leaves the name and says so.
     answer(QDialog::Accepted, mFolder.filePath(QStringLiteral("missing/C.zpk")));
-    mAsked.clear();
+    mDialogs->asked.clear();
     view->slotSaveAnalysis();
     EXPECT_EQ(method->name(0), QStringLiteral("B"));
-    ASSERT_EQ(mAsked.size(), 2u);
-    EXPECT_EQ(mAsked[1].title, QStringLiteral("Save Method"));
+    ASSERT_EQ(mDialogs->asked.size(), 2u);
+    EXPECT_EQ(mDialogs->asked[1].title, QStringLiteral("Save Method"));
 }
 
 TEST_F(ShellTrees, SavingWithoutAMethodSelectedWarns)
 {
-    mAsked.clear();
+    mDialogs->asked.clear();
     mManager->analysisTreeView()->slotSaveAnalysis();
     EXPECT_EQ(asked(), QStringList{QStringLiteral("Save Method: A Method  to be saved was not selected.  Please select "
                                                   "a Method by left-clicking and then click on Save.")});
@@ -361,19 +352,19 @@ TEST_F(ShellTrees, ListModeExportNamesItsFolderAndRefusesADuplicate)
     ASSERT_TRUE(QDir().mkpath(d));
     view->setLastAnalysedGroupDir(d);
     answer(QDialog::Accepted, d + QStringLiteral("/Run1.csv"));
-    mAsked.clear();
+    mDialogs->asked.clear();
     view->slotExportListModeData(session->groupItems());
-    ASSERT_FALSE(mAsked.empty());
-    EXPECT_EQ(mAsked[0].title, QStringLiteral("Export List Mode Data to CSV File"));
-    EXPECT_EQ(mAsked[0].text, d + QStringLiteral("/Plate.CSV"));
+    ASSERT_FALSE(mDialogs->asked.empty());
+    EXPECT_EQ(mDialogs->asked[0].title, QStringLiteral("Export List Mode Data to CSV File"));
+    EXPECT_EQ(mDialogs->asked[0].text, d + QStringLiteral("/Plate.CSV"));
     EXPECT_TRUE(QFileInfo(d + QStringLiteral("/Run1")).isDir());
     EXPECT_FALSE(QDir(d + QStringLiteral("/Run1")).entryList(QDir::Files).isEmpty());
     answer(QDialog::Accepted, d + QStringLiteral("/Run1.csv"));
-    mAsked.clear();
+    mDialogs->asked.clear();
     view->slotExportListModeData(session->groupItems());
-    ASSERT_EQ(mAsked.size(), 2u);
-    EXPECT_EQ(mAsked[1].title, QStringLiteral("Duplicate Directory"));
-    EXPECT_EQ(mAsked[1].text,
+    ASSERT_EQ(mDialogs->asked.size(), 2u);
+    EXPECT_EQ(mDialogs->asked[1].title, QStringLiteral("Duplicate Directory"));
+    EXPECT_EQ(mDialogs->asked[1].text,
               QStringLiteral("This CSV file directory already exists:\n\nRun1\n\nPlease use a different name."));
 }
 
@@ -519,9 +510,9 @@ TEST_F(ShellExports, SaveAndExportsGiveFilesTheReaderOpens)
     {
         const QString path = mFolder.filePath(QString::fromLatin1(c.file));
         answer(QDialog::Accepted, path);
-        mAsked.clear();
+        mDialogs->asked.clear();
         view->saveAnalysedGroup(c.fcs3, c.onePerRun, c.own);
-        ASSERT_EQ(mAsked.size(), 1u) << c.file << ": " << asked().join('|').toStdString();
+        ASSERT_EQ(mDialogs->asked.size(), 1u) << c.file << ": " << asked().join('|').toStdString();
         QStringList files;
         if (c.onePerRun)
         {
