@@ -1,9 +1,11 @@
 #include "shell/TMainWindow.h"
 
 #include "acq/TAcqManager.h"
+#include "acq/TAcqEventLogDialog.h"
 #include "acq/TAcqGainControls.h"
 #include "acq/TAcqMiscControls.h"
 #include "acq/TAcqRunControls.h"
+#include "kit/TDialogRunner.h"
 #include "kit/TFloatWindow.h"
 #include "kit/TFloatingPanel.h"
 #include "kit/TMessageBox.h"
@@ -132,9 +134,10 @@ void TMainWindow::slotShowTrovlaneEditor()
         mWorklistEditor->toggleVisible();
 }
 
-// The acquisition event log dialog belongs to the Acquire side; it is run from here once it exists.
 void TMainWindow::on_actionShowEventLog_triggered()
 {
+    TAcqEventLogDialog dialog(this, mAcqManager);
+    TDialogRunner::exec(dialog, TDialogRunner::Request{TDialogRunner::Kind::Dialog, dialog.windowTitle()});
 }
 
 void TMainWindow::slotAboutToShowFileMenu()

@@ -1,6 +1,9 @@
 #include "shell/TMainWindowBase.h"
 
+#include "acq/TAcqCompControls.h"
+#include "acq/TEventLogDialog.h"
 #include "acq/TEventLogHost.h"
+#include "acq/TInstrumentSettingsPanel.h"
 #include "kit/TAccessRights.h"
 #include "kit/TAspectRatioWidget.h"
 #include "kit/TDialogRunner.h"
@@ -263,7 +266,7 @@ TMainWindowBase::TMainWindowBase(bool acquisitionEnabled, QWidget* parent, Qt::W
     editToolBar->addSeparator();
     for (QAction* action : {actionShowRegionList, actionShowGateList})
         addPanelButton(action);
-    // 23. The instrument settings panel belongs to the Acquire side; it takes its place here once it exists.
+    // 23.
     mStatItemTablePanel = new TStatItemTablePanel(this);
     mGeometryPersisters.add(mStatItemTablePanel, QStringLiteral("TStatItemTable"), QPoint(300, 200), QSize(200, 400));
     connect(mAssayManager->groupModel(), SIGNAL(currentGroupItemChanged(TGroupItem *, TGroupItem *)),
@@ -272,8 +275,15 @@ TMainWindowBase::TMainWindowBase(bool acquisitionEnabled, QWidget* parent, Qt::W
     mGeometryPersisters.add(mStatRunItemPanel, QStringLiteral("TStatRunItemPanel"), QPoint(300, 200), QSize(200, 400));
     connect(mAssayManager->groupModel(), SIGNAL(currentGroupChanged(TGroup *, TGroup *)), mStatRunItemPanel,
             SLOT(slotCurrentGroupChanged (TGroup*)));
+    mInstrumentSettingsPanel = new TInstrumentSettingsPanel(this);
+    mGeometryPersisters.add(mInstrumentSettingsPanel, QStringLiteral("TInstrumentSettingsPanel"), QPoint(300, 200),
+                            QSize(200, 400));
+    connect(mAssayManager->groupModel(), SIGNAL(currentGroupChanged(TGroup *, TGroup *)), mInstrumentSettingsPanel,
+            SLOT(slotCurrentGroupChanged (TGroup*)));
+    // 24. The compensation panel, when the workspace has one.
     for (TFloatingPanel* panel : {static_cast<TFloatingPanel*>(mStatItemTablePanel),
-                                  static_cast<TFloatingPanel*>(mStatRunItemPanel), mInstrumentSettingsPanel})
+                                  static_cast<TFloatingPanel*>(mStatRunItemPanel), mInstrumentSettingsPanel,
+                                  static_cast<TFloatingPanel*>(mAssayManager->compControls())})
     {
         if (!panel || !panel->showHideAction())
             continue;
@@ -1022,6 +1032,11 @@ void TMainWindowBase::slotEnterAutoCompMode()
     editToolBar->hide();
     if (mAcqToolBar)
         mAcqToolBar->hide();
+    if (QWidget* comp = mAssayManager->compControls())
+    {
+        mCompPanelWasVisible = comp->isVisible();
+        comp->show();
+    }
     mAssayManager->setAutoCompMode(true);
 }
 
@@ -1041,6 +1056,8 @@ void TMainWindowBase::slotExitAutoCompMode()
             widget->show();
     }
     mAutoCompHidden.clear();
+    if (QWidget* comp = mAssayManager ? mAssayManager->compControls() : nullptr)
+        comp->setVisible(mCompPanelWasVisible);
     for (QAction* action : menuBar->actions())
         action->setEnabled(true);
 }
@@ -1119,9 +1136,10 @@ void TMainWindowBase::on_actionShowGateList_triggered()
     toggleListWindow(mGateListWindow);
 }
 
-// The event log dialogs belong to the Acquire side; they are shown from here once they exist.
 void TMainWindowBase::on_actionShowEventLog_triggered()
 {
+    TEventLogDialog dialog(this);
+    TDialogRunner::exec(dialog, TDialogRunner::Request{TDialogRunner::Kind::Dialog, dialog.windowTitle()});
 }
 
 void TMainWindowBase::on_actionShowFCSFileList_triggered()

@@ -29,6 +29,7 @@ class TAssayManager;
 class TEventLogHost;
 class TFloatWindow;
 class TFloatingPanel;
+class TInstrumentSettingsPanel;
 class TGateListDialog;
 class TPlotBase;
 class TRegionListDialog;
