@@ -31,20 +31,16 @@
 
 namespace
 {
-// An analysed group keeps its own current item, one of its analysed items.
+// The group's framed item: an analysed group's own current item is its 100 % reference, not this one.
 TGroupItem* currentItemOf(TGroup* group)
 {
-    if (auto* analysed = qobject_cast<TAnalysedGroup*>(group))
-        return analysed->currentItem();
-    return group ? group->currentItem() : nullptr;
+    return group ? group->TGroup::currentItem() : nullptr;
 }
 
 void setCurrentItemOf(TGroup* group, TGroupItem* item)
 {
-    if (auto* analysed = qobject_cast<TAnalysedGroup*>(group))
-        analysed->setCurrentItem(item);
-    else if (group)
-        group->setCurrentItem(item);
+    if (group)
+        group->TGroup::setCurrentItem(item);
 }
 } // namespace
 
@@ -516,8 +512,8 @@ TAnalysedGroup* TGroupModel::createAnalysedGroupForSession(TSession* session)
         analysed->slotUpdateAllSubRegionsFromKeyword();
     }
     // The plots show the analysed group's first run when it becomes current.
-    if (!analysed->currentItem() && !analysed->groupItems().isEmpty())
-        analysed->setCurrentItem(analysed->groupItems().first());
+    if (!currentItemOf(analysed) && !analysed->groupItems().isEmpty())
+        setCurrentItemOf(analysed, analysed->groupItems().first());
     // Pooled samples follow the item of the well their "ZRV$POOLHEAD" names.
     QHash<QString, TAnalysedGroupItem*> byWell;
     const QList<TAnalysedGroupItem*> analysedItems = analysed->analysedItems();
