@@ -122,10 +122,13 @@ TGroup* TGroupModel::setCurrentGroup(TGroup* group, bool resetHeatMaps)
     storeAnchorIndex(indexForItem(group));
     if (group)
     {
-        TGroupItem* item = currentItemOf(group);
-        switchItem(item);
-        if (item)
+        // A group that has not framed an item yet leaves the current item to the one shown before (the
+        // automated compensation's group is made current while the run it was started on stays shown).
+        if (TGroupItem* item = currentItemOf(group))
+        {
+            switchItem(item);
             storeAnchorIndex(indexForItem(item));
+        }
     }
     else
     {
