@@ -1149,10 +1149,20 @@ void CZarvoRunDriverTivan96::ReadDataStep()
     if (m_lnOutstandingBytes > 0)
     {
         unsigned long read = 0;
-        if (!m_pUSB->GetDataReadResult(read, false))
+        bool done = m_pUSB->GetDataReadResult(read, false);
+        bool inFlight = false;
+        if (!done)
         {
+            // The read may end between the two looks at it: once it is no longer in flight its result
+            // decides, and only a failed one stops the acquisition.
             CZarvoUSBLink* link = m_pUSB->GetLink();
-            if (!link || !link->IsBulkReadInFlight())
+            inFlight = link && link->IsBulkReadInFlight();
+            if (link && !inFlight)
+                done = m_pUSB->GetDataReadResult(read, false);
+        }
+        if (!done)
+        {
+            if (!inFlight)
             {
                 AcquisitionFault(
                     QStringLiteral("Raw data transfer from the instrument failed. DAQ Stopped!!!"));
