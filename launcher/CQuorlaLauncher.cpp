@@ -1,6 +1,8 @@
 #include "CQuorlaLauncher.h"
+#include "updateDlg.h"
 
 #include "kit/TAccessRights.h"
+#include "kit/TDialogRunner.h"
 #include "kit/TDropStyle.h"
 #include "kit/TMessageBox.h"
 
@@ -479,6 +481,11 @@ void CQuorlaLauncher::slotBtnSetupClicked()
 
 void CQuorlaLauncher::slotCheckUpdateClicked()
 {
+    updateDlg dialog(highestInstalledVersion(QStringLiteral("Quorla")), this);
+    TDialogRunner::Request request;
+    request.kind = TDialogRunner::Kind::Dialog;
+    request.title = dialog.windowTitle();
+    TDialogRunner::exec(dialog, request);
 }
 
 // ---- starting programs ------------------------------------------------------------------------------------
