@@ -238,6 +238,8 @@ void updateDlg::startServerCheck()
 {
     if (mHostIndex >= mHosts.size())
     {
+        // No host to ask: the drives are the only way.
+        mRequestKind = 1;
         checkConnection();
         return;
     }
