@@ -1,4 +1,5 @@
 #include "CQuorlaLauncher.h"
+#include "CZarvoSetupDlg.h"
 #include "updateDlg.h"
 
 #include "kit/TAccessRights.h"
@@ -477,6 +478,30 @@ void CQuorlaLauncher::slotBtnCleaningClicked()
 // The set-up dialog and the template update dialog are classes of their own, not part of the start page.
 void CQuorlaLauncher::slotBtnSetupClicked()
 {
+    CZarvoSetupDlg dialog(this);
+    dialog.setGeometry(geometry());
+    dialog.mFavorites = mFavorites.nameList();
+    dialog.mLinks = mLinks;
+    dialog.mFavoriteFolder = mFavoriteFolder;
+    TDialogRunner::Request request;
+    request.kind = TDialogRunner::Kind::Dialog;
+    request.title = dialog.windowTitle();
+    // Closing the window applies the changes as "DONE" does.
+    TDialogRunner::exec(dialog, request);
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (int i = int(dialog.mFavorites.size()) - 1; i >= 0; --i)
+    {
+        if (dialog.mFavorites[i].isEmpty() && i < mFavorites.count())
+            mFavorites.removeAt(i);
+    }
+    refreshFavoriteButtons();
+    if (dialog.mLinks != mLinks)
+        mLinks = dialog.mLinks;
+    mFavoriteFolder = dialog.mFavoriteFolder;
+    updateLinksAndFolder();
+    mCboAssayName->setEditText(QString());
+    QApplication::restoreOverrideCursor();
 }
 
 void CQuorlaLauncher::slotCheckUpdateClicked()

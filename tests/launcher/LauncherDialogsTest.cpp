@@ -1,0 +1,227 @@
+// The set-up dialog's favourites and the access-rights editor, with the files checked by Python.
+#include "LauncherTestSupport.h"
+
+#include "CQuorlaLauncher.h"
+#include "CZarvoSetupDlg.h"
+#include "LauncherResources.h"
+#include "TAccessRightsDialog.h"
+#include "kit/TAccessRights.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace LauncherTest;
+
+namespace
+{
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs Python on an INI file: prints what the expression gives for the parsed file `p`.
+QString python(const QString& path, const QString& expression)
+{
+    const QString script = QStringLiteral("import configparser,sys\n"
+                                          "p=configparser.ConfigParser(interpolation=None,strict=False)\n"
+                                          "p.optionxform=str\n"
+                                          "p.read(sys.argv[1],encoding='utf-8')\n"
+                                          "print(%1)\n")
+                               .arg(expression);
+    QProcess process;
+    process.start(QStringLiteral(ZARVO_PYTHON), {QStringLiteral("-c"), script, path});
+    process.waitForFinished(20000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed() + QString::fromUtf8(process.readAllStandardError());
+}
+
+class launcher_dialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        initLauncherResources();
+        QCoreApplication::setApplicationVersion(QStringLiteral("3.1.1"));
+        TAccessRights::resetProgramState();
+        TAccessRights::setFileAccess({});
+    }
+    void TearDown() override
+    {
+        TAccessRights::resetProgramState();
+        TAccessRights::setFileAccess({});
+    }
+    QString rightsFolder() const { return root.file("Apps/AccessRights"); }
+    void startRights(bool administrator)
+    {
+        QDir().mkpath(rightsFolder());
+        if (administrator)
+            QFile(rightsFolder() + "/Administrator.txt").open(QIODevice::WriteOnly);
+        TAccessRights::initialize(root.file("Apps"));
+    }
+    // Opens the editor; the handler sees it and gives its answer.
+    void edit(const std::function<int(TAccessRightsDialog&)>& answer)
+    {
+        bool asked = false;
+        TScopedDialogHandler handler(
+            [&](TDialogRunner::Request& request)
+            {
+                auto* dialog = qobject_cast<TAccessRightsDialog*>(request.dialog);
+                EXPECT_NE(dialog, nullptr);
+                asked = true;
+                return dialog != nullptr ? answer(*dialog) : 0;
+            });
+        editAccessRights(nullptr);
+        EXPECT_TRUE(asked);
+    }
+    static QCheckBox* box(TAccessRightsDialog& dialog, const QString& rowText, int column)
+    {
+        for (int row = 0; row < dialog.mTableWidget->rowCount(); ++row)
+            if (dialog.mTableWidget->verticalHeaderItem(row)->text() == rowText)
+                return qobject_cast<QCheckBox*>(dialog.mTableWidget->cellWidget(row, column));
+        return nullptr;
+    }
+    Root root;
+};
+
+TEST_F(launcher_dialogs, UntickingTheSecondFavouriteRemovesExactlyIt)
+{
+    for (const bool byDone : {true, false})
+    {
+        SCOPED_TRACE(byDone ? "DONE" : "closed");
+        const QString user = CQuorlaLauncher::currentUserName();
+        {
+            QFile::remove(root.settingsPath());
+            QSettings s(root.settingsPath(), QSettings::IniFormat);
+            for (int i = 1; i <= 3; ++i)
+            {
+                const QString path = root.file(QStringLiteral("f%1.zst").arg(i));
+                QFile(path).open(QIODevice::WriteOnly);
+                s.setValue(user + "/Favorites/" + TLauncherFavorites::storageKey(i, QStringLiteral("F%1").arg(i)), path);
+            }
+        }
+        {
+            auto launcher = std::make_unique<CQuorlaLauncher>();
+            launcher->ensurePolished();
+            ASSERT_EQ(launcher->favorites().nameList(), QStringList({"F1", "F2", "F3"}));
+            TScopedDialogHandler handler(
+                [&](TDialogRunner::Request& request)
+                {
+                    auto* dialog = qobject_cast<CZarvoSetupDlg*>(request.dialog);
+                    EXPECT_NE(dialog, nullptr);
+                    if (dialog == nullptr)
+                        return 0;
+                    EXPECT_EQ(request.title, "Customize zarvoSoft");
+                    dialog->ensurePolished();
+                    EXPECT_EQ(dialog->mFavoritesGroup->buttons().size(), 3);
+                    // Unticking and ticking again keeps the first.
+                    dialog->mFavoritesGroup->button(0)->click();
+                    dialog->mFavoritesGroup->button(0)->click();
+                    dialog->mFavoritesGroup->button(1)->click();
+                    if (byDone)
+                        dialog->mBtnExit->click();
+                    else
+                        dialog->close();
+                    return dialog->result();
+                });
+            launcher->slotBtnSetupClicked();
+            EXPECT_EQ(launcher->favorites().nameList(), QStringList({"F1", "F3"}));
+        }
+        const QStringList keys = python(root.settingsPath(), QStringLiteral("','.join(sorted(p['%1']))").arg(user)).split(',');
+        EXPECT_EQ(keys, QStringList({"Favorites\\1%23F1", "Favorites\\2%23F3"}));
+    }
+}
+
+TEST_F(launcher_dialogs, AnAdministratorUnticksOperatorOverwriteAndBothFilesFollow)
+{
+    // Every right on for both roles, as the rights file of an installation holds them.
+    {
+        QDir().mkpath(rightsFolder());
+        QSettings s(rightsFolder() + "/AccessRights.ini", QSettings::IniFormat);
+        for (const QString& role : {"Operator", "Supervisor"})
+            for (const QString& key : TAccessRights::configurableKeys())
+                s.setValue(role + "/" + key, true);
+    }
+    startRights(true);
+    const QString machine = root.file("config/machine.ini");
+    edit(
+        [&](TAccessRightsDialog& dialog)
+        {
+            EXPECT_FALSE(dialog.isReadOnly());
+            EXPECT_EQ(dialog.mTableWidget->horizontalHeaderItem(0)->text(), "Operator");
+            EXPECT_EQ(dialog.mTableWidget->horizontalHeaderItem(1)->text(), "Supervisor");
+            QCheckBox* overwrite = box(dialog, "Disable Overwrite Files", 0);
+            EXPECT_NE(overwrite, nullptr);
+            if (overwrite == nullptr)
+                return 0;
+            EXPECT_TRUE(overwrite->isChecked() && overwrite->isEnabled());
+            overwrite->setChecked(false);
+            return 1;
+        });
+    EXPECT_EQ(python(rightsFolder() + "/AccessRights.ini", "p['Operator']['Disable_Overwrite_Files'], "
+                                                           "p['Supervisor']['Disable_Overwrite_Files']"),
+              "false true");
+    const QString user = python(machine, "''.join(v for s in p.sections() for k, v in p[s].items() if k.endswith('AccessRights\\\\User'))");
+    const QString supervisor = python(machine, "''.join(v for s in p.sections() for k, v in p[s].items() if k.endswith('AccessRights\\\\Supervisor'))");
+    bool ok = false;
+    const unsigned userBits = user.toUInt(&ok);
+    ASSERT_TRUE(ok) << user.toStdString();
+    EXPECT_EQ(userBits & 0x02u, 0u);
+    EXPECT_NE(userBits & 0x01u, 0u);
+    EXPECT_NE(supervisor.toUInt() & 0x02u, 0u);
+}
+
+TEST_F(launcher_dialogs, ANonAdministratorSeesTheDefaultsDisabledAndOkChangesNothing)
+{
+    startRights(false);
+    QDir().mkpath(root.file("config"));
+    QFile(root.file("config/machine.ini")).open(QIODevice::WriteOnly);
+    const QByteArray machineBefore = readAll(root.file("config/machine.ini"));
+    ASSERT_FALSE(QFile::exists(rightsFolder() + "/AccessRights.ini"));
+    edit(
+        [&](TAccessRightsDialog& dialog)
+        {
+            EXPECT_TRUE(dialog.isReadOnly());
+            EXPECT_EQ(dialog.mTableWidget->rowCount(), 7);
+            for (int row = 0; row < dialog.mTableWidget->rowCount(); ++row)
+            {
+                const QString text = dialog.mTableWidget->verticalHeaderItem(row)->text();
+                for (int column = 0; column < 2; ++column)
+                {
+                    auto* cell = qobject_cast<QCheckBox*>(dialog.mTableWidget->cellWidget(row, column));
+                    EXPECT_FALSE(cell->isEnabled());
+                    EXPECT_EQ(cell->isChecked(), text != "Disable retrieval of Quorla Settings") << text.toStdString();
+                }
+            }
+            box(dialog, "Disable Overwrite Files", 0)->setChecked(false);
+            return 1;
+        });
+    EXPECT_FALSE(QFile::exists(rightsFolder() + "/AccessRights.ini"));
+    EXPECT_EQ(readAll(root.file("config/machine.ini")), machineBefore);
+}
+
+TEST_F(launcher_dialogs, WithoutTheRightsFolderTheEditorOnlyShows)
+{
+    TAccessRights::initialize(root.file("Apps"));
+    ASSERT_EQ(TAccessRights::currentUserLevel(), -1);
+    edit(
+        [&](TAccessRightsDialog& dialog)
+        {
+            EXPECT_TRUE(dialog.isReadOnly());
+            return 1;
+        });
+    EXPECT_FALSE(QFile::exists(rightsFolder() + "/AccessRights.ini"));
+    EXPECT_FALSE(QFile::exists(root.file("config/machine.ini")));
+}
+} // namespace
