@@ -34,6 +34,8 @@ TAccessRightsDialog::TAccessRightsDialog(QWidget* parent) : QDialog(parent)
     mInfoPanel->setTextInteractionFlags(Qt::NoTextInteraction);
     mInfoPanel->setReadOnly(true);
     mInfoPanel->setMinimumSize(100, 80);
+    // The note is four short lines: the table takes the rest.
+    mInfoPanel->setMaximumHeight(90);
     mInfoPanel->setAutoFillBackground(true);
     mInfoPanel->setHtml(tr("<p style=\"margin:0; font-size:8pt;\">Assign access rights for Operators and Supervisors.</p>"
                            "<p style=\"margin:0; font-size:8pt;\">Only administrators may modify access rights.</p>"
