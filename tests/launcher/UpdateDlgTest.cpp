@@ -190,10 +190,6 @@ TEST_F(launcher_updater_http, AMissingLinkFileOffersTheDrives)
 // Each hostile body leaves "templates" as it was and says why.
 TEST_F(launcher_updater_http, HostilePackagesLeaveTheTemplatesUntouched)
 {
-    QList<Entry> many;
-    for (int i = 0; i < 100000; ++i)
-        many.append(Entry(QStringLiteral("t%1.zst").arg(i), QByteArray()));
-    many.append(Entry("version.txt", "VERS 1.0.0.2\n"));
     const QByteArray good = package("1.0.0.2");
     // An entry whose headers claim 10 GB unpacked.
     QByteArray huge = good;
@@ -212,7 +208,7 @@ TEST_F(launcher_updater_http, HostilePackagesLeaveTheTemplatesUntouched)
     } cases[] = {
         {"truncated", good.left(good.size() / 2), "is not a readable zip archive"},
         {"not a zip", "<html>hello</html>", "is not a readable zip archive"},
-        {"100,000 entries", zip(many), "has more than 2000 entries"},
+        {"100,000 entries", emptyEntries(100000), "has more than 2000 entries"},
         {"claims 10 GB", huge, "unpacks to more than 256 MB"},
         {"no version", zip({{"a.zst", "a"}}), "holds no version.txt"},
         {"other version", package("1.0.0.3"), "is version 1.0.0.3, not 1.0.0.2"},

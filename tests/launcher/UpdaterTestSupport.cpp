@@ -113,6 +113,64 @@ QByteArray zip(const QList<Entry>& entries)
     return data;
 }
 
+namespace
+{
+void put(QByteArray& out, quint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+} // namespace
+
+QByteArray emptyEntries(int count)
+{
+    QByteArray out;
+    QByteArray central;
+    for (int i = 0; i < count; ++i)
+    {
+        const QByteArray name = QStringLiteral("t%1.zst").arg(i).toLatin1();
+        const quint64 offset = quint64(out.size());
+        put(out, 0x04034b50, 4);
+        put(out, 20, 2);
+        put(out, 0, 2 + 2 + 2 + 2 + 4 + 4 + 4); // flags, method, time, date, crc, sizes
+        put(out, quint64(name.size()), 2);
+        put(out, 0, 2);
+        out.append(name);
+        put(central, 0x02014b50, 4);
+        put(central, 20, 2);
+        put(central, 20, 2);
+        put(central, 0, 2 + 2 + 2 + 2 + 4 + 4 + 4);
+        put(central, quint64(name.size()), 2);
+        put(central, 0, 2 + 2 + 2 + 2 + 4); // extra, comment, disk, internal, external
+        put(central, offset, 4);
+        central.append(name);
+    }
+    const quint64 centralOffset = quint64(out.size());
+    out.append(central);
+    const quint64 zip64Offset = quint64(out.size());
+    put(out, 0x06064b50, 4);
+    put(out, 44, 8);
+    put(out, 45, 2);
+    put(out, 45, 2);
+    put(out, 0, 4 + 4);
+    put(out, quint64(count), 8);
+    put(out, quint64(count), 8);
+    put(out, quint64(central.size()), 8);
+    put(out, centralOffset, 8);
+    put(out, 0x07064b50, 4);
+    put(out, 0, 4);
+    put(out, zip64Offset, 8);
+    put(out, 1, 4);
+    put(out, 0x06054b50, 4);
+    put(out, 0, 2 + 2);
+    put(out, quint64(qMin(count, 0xFFFF)), 2);
+    put(out, quint64(qMin(count, 0xFFFF)), 2);
+    put(out, quint64(central.size()), 4);
+    put(out, centralOffset, 4);
+    put(out, 0, 2);
+    return out;
+}
+
 bool writeFile(const QString& path, const QByteArray& data)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

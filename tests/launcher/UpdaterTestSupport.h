@@ -33,6 +33,9 @@ QString closedHost();
 
 using Entry = QPair<QString, QByteArray>;
 QByteArray zip(const QList<Entry>& entries);
+// An archive of that many empty stored entries (zip64 when more than 65535), written directly: QuaZip
+// takes seconds for 100,000.
+QByteArray emptyEntries(int count);
 bool writeFile(const QString& path, const QByteArray& data);
 QByteArray readFile(const QString& path);
 // Every file of a folder with its bytes, for comparing a folder before and after.
