@@ -387,3 +387,17 @@ TEST_F(launcher_updater_drives, AnExportWithoutDrivesSaysSoAndTheDialogGoesOn)
     EXPECT_TRUE(dialog.messages().endsWith("\n\nNo USB thumb drive is attached\nUpdate not installed."));
 }
 } // namespace
+
+namespace
+{
+TEST_F(launcher_updater_drives, AnExportWithoutAnInstalledPackageSaysWhy)
+{
+    QFile::remove(templates + "/version.txt");
+    updateDlg dialog("3.1.0.5");
+    EXPECT_TRUE(dialog.messages().startsWith("You currently have no Templates installed"));
+    EXPECT_FALSE(dialog.btnUSB->isVisibleTo(&dialog));
+    dialog.slotExportToUSB();
+    EXPECT_TRUE(dialog.messages().endsWith("\n\nNo Templates were installed when this window opened. Export not done."));
+    EXPECT_TRUE(QDir(driveA).isEmpty() && QDir(driveB).isEmpty());
+}
+} // namespace
