@@ -45,7 +45,6 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
-#include <QLocalServer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QProgressBar>
@@ -58,7 +57,6 @@
 #include <QToolBar>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace
 {
@@ -130,14 +128,7 @@ void TAcqManager::construct(const QStringList& arguments)
     connect(mTrayView, &TAcqTrayView::signalTubeSelected, this, &TAcqManager::slotTubeClicked);
 
     if (hasArgument(arguments, QStringLiteral("-ZarvoLink")))
-    {
-        mLinkMode = true;
-        mLinkServer = new QLocalServer(this);
-        connect(mLinkServer, &QLocalServer::newConnection, this, &TAcqManager::slotZarvoLinkConnection);
-        mLinkServer->listen(QStringLiteral("QuorlaApplication"));
-        std::fputs("Quorla Ready\n", stdout);
-        std::fflush(stdout);
-    }
+        startLinkServer();
 
     mDemoArgument = hasArgument(arguments, QStringLiteral("-demo"));
     mAcquisitionEnabled = setupInstrument();
@@ -1164,46 +1155,3 @@ void TAcqManager::setRunPanelsEnabled(bool enabled)
 
 // --- the companion channel: the least the runs need ---
 
-void TAcqManager::slotZarvoLinkConnection()
-{
-    if (!mLinkServer)
-        return;
-    while (QLocalSocket* socket = mLinkServer->nextPendingConnection())
-    {
-        // One companion at a time: a second connection is closed at once.
-        if (mLinkSocket)
-        {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        mLinkSocket = socket;
-        connect(socket, &QLocalSocket::readyRead, this, &TAcqManager::slotReadZarvoLinkCommand);
-        connect(socket, &QLocalSocket::errorOccurred, this, &TAcqManager::slotZarvoLinkSocketError);
-    }
-}
-
-void TAcqManager::slotReadZarvoLinkCommand()
-{
-    if (mLinkSocket)
-        mLinkPacket.append(mLinkSocket->readAll());
-}
-
-void TAcqManager::slotZarvoLinkSocketError(QLocalSocket::LocalSocketError)
-{
-    if (mLinkSocket)
-        mLinkSocket->deleteLater();
-    mLinkSocket = nullptr;
-    mLinkPacket.clear();
-}
-
-// A reply is the code as a 16-bit little-endian signed number.
-void TAcqManager::sendLinkReply(int code)
-{
-    if (!mLinkMode || !mLinkSocket)
-        return;
-    const quint16 value = quint16(qint16(code));
-    const char bytes[2] = {char(value & 0xff), char(value >> 8)};
-    mLinkSocket->write(bytes, 2);
-    mLinkSocket->flush();
-}

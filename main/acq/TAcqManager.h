@@ -5,6 +5,7 @@
 // session file; the sample run; the worklist run; the protocol commands.
 #pragma once
 
+#include "acq/TAcqLinkReader.h"
 #include "kit/TGeometrySettingsPersisterList.h"
 
 #include <QList>
@@ -30,6 +31,7 @@ class CZarvoProtocolEngine;
 class CZarvoRunDriver;
 class QAbstractItemModel;
 class QDateTime;
+struct TAcqLinkState;
 class QLocalServer;
 class QAction;
 class QMenu;
@@ -290,8 +292,6 @@ private:
     void stopRefreshTimer();
     // Makes the plots show the hidden item and the panels follow the session's analysed group.
     void selectLiveItem();
-    // Sends a reply code to the companion in link mode.
-    void sendLinkReply(int code);
     // Shows a message in the main window's status bar.
     void showStatus(const QString& text);
     // The main window's title for message boxes.
@@ -374,6 +374,32 @@ private:
     // The positions the editor selects, as the engine names them ("C05", "T03").
     QStringList worklistPositions() const;
 
+    // The companion link channel (TAcqManagerLink.cpp).
+public:
+    // The companion channel's socket as the system names it (on Linux its path); empty outside link mode.
+    QString linkServerFullName() const;
+
+private:
+    // Sets link mode up: the server listening for the companion, and "Quorla Ready" on the standard output.
+    void startLinkServer();
+    // Sends a reply code to the companion in link mode.
+    void sendLinkReply(int code);
+    void sendLinkBytes(const QByteArray& bytes);
+    // Runs every complete packet waiting in the reader; false when the stream was given up.
+    bool runLinkPackets();
+    void runLinkCommand(const TAcqLinkReader::Packet& packet);
+    TAcqLinkState linkState(int dataLength) const;
+    // A fault of the channel: to the trace and the engine's log as an error, never a box that would hold an
+    // unattended program.
+    void reportLinkFault(const QString& text);
+    void closeLinkSocket(bool lastReplyFirst = false);
+    // The commands' effects; the reply to send now, none when it comes later or was sent on the way.
+    int linkLoadWorklistFile(const QByteArray& data);
+    int linkTrayCommand(bool eject);
+    int linkRunWorklist(const QByteArray& data);
+    int linkPauseWorklist();
+    int linkCleaning(const QString& protocolName);
+
     // The protocol commands (TAcqManagerCommands.cpp).
 public:
     // Registers with the engine the call-backs its protocols make on this manager, their host: the
@@ -455,11 +481,10 @@ private:
     QLocalServer* mLinkServer = nullptr;
     QPointer<QLocalSocket> mLinkSocket;
     QString mLinkSessionName;
-    // Companion packet reader state.
-    bool mLinkHeaderRead = false;
-    qint32 mLinkPacketLength = 0;
-    QByteArray mLinkHeader;
-    QByteArray mLinkPacket;
+    // Companion packet reader state; the replies written, so that a command can tell whether it was answered.
+    TAcqLinkReader mLinkReader;
+    bool mLinkReading = false;
+    int mLinkReplies = 0;
 
     // Not of the Acquire mode itself: the worklist editor, the session file moved aside for an overwrite,
     // and the test seams of the bare manager.

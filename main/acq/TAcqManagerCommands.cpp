@@ -723,7 +723,8 @@ void TAcqManager::slotUpdateLoadButton(long lnTrayState)
             eject->setEnabled(true);
         }
     }
-    if (mLinkMode && mLinkReplyPending)
+    // The tray tells that it moves (3) before it tells where it is: the companion hears of the end only.
+    if (mLinkMode && mLinkReplyPending && (lnTrayState == 0 || lnTrayState == 1))
     {
         mLinkReplyPending = false;
         sendLinkReply(0);

@@ -88,8 +88,10 @@ void TAcqManager::slotBtnStartWorklistClicked(bool /*bClick*/)
 
     disableAllControls();
     addLogEntry(QStringLiteral("Start worklist button clicked"));
-    // An abort of an earlier worklist must not keep this one from parking at its end.
-    mLinkWorklistAborted = false;
+    // An abort of an earlier worklist must not keep this one from parking at its end. The companion's run
+    // command clears it itself once the worklist runs, so that a start that fails still reports the abort.
+    if (!mLinkMode)
+        mLinkWorklistAborted = false;
     slotClearEvents();
     CZarvoAssayEngine* assay = engine();
     if (assay)

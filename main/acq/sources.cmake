@@ -27,3 +27,5 @@ include(${CMAKE_CURRENT_LIST_DIR}/settingstable.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/settings.cmake OPTIONAL)
 # The compensation panel lists its sources in a file of its own here.
 include(${CMAKE_CURRENT_LIST_DIR}/compcontrols.cmake OPTIONAL)
+# The companion link channel lists its sources in a file of its own here.
+include(${CMAKE_CURRENT_LIST_DIR}/link.cmake OPTIONAL)
