@@ -1,0 +1,232 @@
+"""The companion link channel end to end: a headless link-mode host on the simulated plate instrument,
+driven through its local socket by the companion's client, byte for byte."""
+
+import os
+import select
+import shutil
+import socket
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+HOST = os.environ.get("QUORLA_LINK_HOST")
+CLIENT = os.environ.get("ZRVQ_CLIENT") or os.path.join(os.path.dirname(__file__), "..", "..", "tools",
+                                                        "zrvq_client.py")
+sys.path.insert(0, os.path.dirname(os.path.abspath(CLIENT)))
+import zrvq_client as zrvq  # noqa: E402
+
+TIME_SCALE = "60"
+LONG = 90.0
+
+NO_SUCH_COMMAND = b"\x65\x00"
+DONE = b"\x00\x00"
+
+
+def reply(code):
+    return struct.pack("<h", code)
+
+
+def worklist(path, positions):
+    with open(path, "w") as out:
+        out.write('<?xml version="1.0" encoding="utf-8" ?>\n<TrovlaneInfo docVersion="11"><WorkList>'
+                  '<Tray maxRow="8" maxCol="12" maxTube="16">%s</Tray></WorkList>'
+                  '<ZarvoLink adjustSettingWell="B3"/></TrovlaneInfo>\n' % positions)
+    return path
+
+
+@unittest.skipUnless(HOST and os.path.exists(HOST), "QUORLA_LINK_HOST names no host program")
+class LinkChannel(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="zrvq-")
+        env = dict(os.environ)
+        # The socket, the settings and the logs of this host stay in the test's own folder.
+        env.update({"TMPDIR": self.folder, "ZARVO_ROOT": os.path.join(self.folder, "root"),
+                    "ZARVO_SIM_PLATE": "plate", "QT_QPA_PLATFORM": "offscreen"})
+        os.makedirs(env["ZARVO_ROOT"])
+        self.errors = open(os.path.join(self.folder, "host.err"), "w+")
+        self.host = subprocess.Popen([HOST, "--time-scale", TIME_SCALE], stdout=subprocess.PIPE,
+                                     stderr=self.errors, env=env)
+        self.clients = []
+        ready = self.read_stdout(len(b"Quorla Ready"), 60)
+        self.assertEqual(ready, b"Quorla Ready")
+        self.path = os.path.join(os.path.realpath(self.folder), "QuorlaApplication")
+
+    def tearDown(self):
+        for client in self.clients:
+            client.close()
+        self.host.terminate()
+        try:
+            self.host.wait(20)
+        except subprocess.TimeoutExpired:
+            self.host.kill()
+            self.host.wait()
+        self.host.stdout.close()
+        self.errors.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def read_stdout(self, count, timeout):
+        got = b""
+        deadline = time.monotonic() + timeout
+        while len(got) < count and time.monotonic() < deadline:
+            ready, _, _ = select.select([self.host.stdout], [], [], 0.2)
+            if ready:
+                chunk = os.read(self.host.stdout.fileno(), count - len(got))
+                if not chunk:
+                    break
+                got += chunk
+        return got
+
+    def connect(self):
+        client = zrvq.ZrvqClient(self.path, timeout=20)
+        self.clients.append(client)
+        return client
+
+    def wait_for_status(self, client, expected, timeout=LONG):
+        """Asks for the status until it answers the expected bytes; the answers seen on the way."""
+        seen = []
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            client.send(zrvq.packet(zrvq.STATUS))
+            code = client.receive(2)
+            answer = code + (client.receive(4) if code == DONE else b"")
+            if not seen or seen[-1] != answer:
+                seen.append(answer)
+            if answer == expected:
+                return seen
+            time.sleep(0.05)
+        self.fail("status never answered %s; seen %s" % (expected.hex(" "), [s.hex(" ") for s in seen]))
+
+    def wait_for_reply(self, client, number, expected, timeout=LONG):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if client.command(number) == expected:
+                return
+            time.sleep(0.05)
+        self.fail("command %d never answered %d" % (number, expected))
+
+    def test_refusals_tray_and_the_byte_stream(self):
+        # Nothing follows the ready text: no line end.
+        self.assertEqual(self.read_stdout(1, 0.3), b"")
+        client = self.connect()
+        self.assertEqual(client.status(), (1, None, None, None))
+        for number in (0, 9, 13):
+            client.send(zrvq.packet(number))
+            self.assertEqual(client.receive(2), NO_SUCH_COMMAND, number)
+        self.assertEqual(client.load_worklist(os.path.join(self.folder, "missing.xml")), 2)
+        # The companion writes its paths with backslashes.
+        lists = worklist(os.path.join(self.folder, "plate.xml"), '<Well row="1" col="2"/>')
+        self.assertEqual(client.command(zrvq.LOAD_WORKLIST, zrvq.text(lists.replace("/", "\\"))), 0)
+        self.assertEqual(client.load_worklist(lists), 4)
+        client.send(zrvq.packet(zrvq.RUN_WORKLIST))
+        self.assertEqual(client.receive(2), reply(5))
+        self.assertEqual(client.status(), (2, None, None, None))
+        self.assertEqual(client.command(zrvq.ALLOW_EXIT), 0)
+        self.assertEqual(client.command(zrvq.ALLOW_EXIT_12), 0)
+
+        # The tray: in already answers at once; eject answers once the tray is out, after a status asked
+        # in the same write; out already answers at once.
+        self.assertEqual(client.command(zrvq.LOAD_TRAY), 0)
+        client.send(zrvq.packet(zrvq.EJECT_TRAY) + zrvq.packet(zrvq.STATUS))
+        self.assertEqual(client.receive(2), reply(2))
+        self.assertEqual(client.receive(2, LONG), DONE)
+        self.assertEqual(client.command(zrvq.EJECT_TRAY), 0)
+        self.assertEqual(client.run_worklist("PLATE-1", os.path.join(self.folder, "run")), 99)
+        self.assertEqual(client.command(zrvq.BACKFLUSH), 5)
+        self.assertEqual(client.command(zrvq.QUICK_CLEAN), 5)
+        self.assertEqual(client.command(zrvq.LOAD_TRAY, timeout=LONG), 0)
+        self.assertTrue(client.nothing_more())
+
+        # A packet split over two writes, and then two packets in one write.
+        whole = zrvq.packet(zrvq.STATUS)
+        client.send(whole[:7])
+        self.assertTrue(client.nothing_more(0.3))
+        client.send(whole[7:])
+        self.assertEqual(client.receive(2), reply(2))
+        client.send(zrvq.packet(9) + zrvq.packet(zrvq.STATUS))
+        self.assertEqual(client.receive(4), NO_SUCH_COMMAND + reply(2))
+        # A bad start is dropped with its 12 bytes and reading goes on.
+        client.send(b"ZRVX" + whole[4:] + zrvq.packet(13))
+        self.assertEqual(client.receive(2), NO_SUCH_COMMAND)
+        self.assertTrue(client.nothing_more())
+
+        # A second companion replaces the first, whose socket is closed.
+        second = self.connect()
+        self.assertTrue(client.closed_by_server())
+        self.assertEqual(second.status(), (2, None, None, None))
+
+        # A length the channel has no room for is answered 101 and ends the connection.
+        second.send(zrvq.packet(zrvq.STATUS, length=1025) + zrvq.packet(zrvq.ALLOW_EXIT))
+        self.assertEqual(second.receive(2), NO_SUCH_COMMAND)
+        self.assertTrue(second.closed_by_server())
+        third = self.connect()
+        third.send(zrvq.packet(zrvq.STATUS, length=-1))
+        self.assertEqual(third.receive(2), NO_SUCH_COMMAND)
+        self.assertTrue(third.closed_by_server())
+        self.assertEqual(self.connect().status(), (2, None, None, None))
+        # No dialog was raised by any of it.
+        self.errors.seek(0)
+        self.assertNotIn("dialog:", self.errors.read())
+
+    def test_worklist_runs_status_cleaning_pause_and_abort(self):
+        client = self.connect()
+        lists = worklist(os.path.join(self.folder, "plate.xml"),
+                         '<Well row="1" col="2" eventsToAcquire="300"/><Well col="3" eventsToAcquire="300"/>')
+        self.assertEqual(client.load_worklist(lists), 0)
+
+        # The path's trailing backslash goes and ".FCS" is appended.
+        runs = os.path.join(self.folder, "runs")
+        os.makedirs(runs)
+        self.assertEqual(client.run_worklist("PLATE-1", (runs + "/first\\").replace("/", "\\")), 0)
+        self.wait_for_status(client, bytes.fromhex("00 00 00 00 0f 00"))
+        # While it runs.
+        for number, code in ((zrvq.RUN_WORKLIST, 7), (zrvq.ALLOW_EXIT, 2), (zrvq.ALLOW_EXIT_12, 2),
+                             (zrvq.EJECT_TRAY, 3), (zrvq.LOAD_TRAY, 3), (zrvq.BACKFLUSH, 2),
+                             (zrvq.QUICK_CLEAN, 2), (zrvq.LOAD_WORKLIST, 4)):
+            data = zrvq.text("x") + zrvq.text(runs + "/other") if number == zrvq.RUN_WORKLIST else b""
+            self.assertEqual(client.command(number, data), code, number)
+        self.wait_for_status(client, bytes.fromhex("00 00 00 01 04 00"))
+        self.wait_for_status(client, bytes.fromhex("00 00 01 00 00 00"))
+        self.assertTrue(os.path.exists(os.path.join(runs, "first.FCS")))
+        self.assertTrue(os.path.exists(os.path.join(runs, "first.csv")))
+        self.assertFalse(os.path.exists(os.path.join(runs, "other.FCS")))
+        self.assertEqual(client.command(zrvq.ABORT_WORKLIST), 3)
+        self.assertEqual(client.command(zrvq.PAUSE_WORKLIST), 4)
+
+        # Quick clean, and the other cleaning while it runs.
+        self.assertEqual(client.command(zrvq.QUICK_CLEAN), 0)
+        self.assertEqual(client.command(zrvq.BACKFLUSH), 3)
+        self.assertEqual(client.command(zrvq.QUICK_CLEAN), 4)
+        self.assertEqual(client.command(zrvq.ALLOW_EXIT), 3)
+        self.assertEqual(client.command(zrvq.ALLOW_EXIT_12), 4)
+        self.wait_for_reply(client, zrvq.ALLOW_EXIT, 0)
+
+        # A second run, whose path keeps its own suffix: paused, then aborted.
+        self.assertEqual(client.run_worklist("PLATE-2", os.path.join(runs, "second.fcs")), 0)
+        self.assertEqual(client.command(zrvq.PAUSE_WORKLIST), 0)
+        self.wait_for_status(client, bytes.fromhex("00 00 03 00 00 00"))
+        self.assertEqual(client.command(zrvq.PAUSE_WORKLIST), 3)
+        self.assertEqual(client.command(zrvq.ABORT_WORKLIST), 0)
+        self.assertEqual(client.status(), (0, 2, 0, 0))
+        # A session that got no sample leaves no FCS file; its result CSV shows the name it had.
+        self.assertIn("second.csv", os.listdir(runs))
+        self.assertNotIn("second.fcs.csv", os.listdir(runs))
+        # The abort sends the tray out; the companion brings it back.
+        self.assertEqual(client.command(zrvq.EJECT_TRAY, timeout=LONG), 0)
+        self.assertEqual(client.command(zrvq.LOAD_TRAY, timeout=LONG), 0)
+        self.assertEqual(client.status(), (0, 2, 0, 0))
+        self.assertTrue(client.nothing_more())
+
+
+class PacketForm(unittest.TestCase):
+    def test_packets_are_little_endian_and_carry_the_spare_bytes(self):
+        self.assertEqual(zrvq.packet(7).hex(" "), "5a 52 56 51 00 00 00 00 00 00 07 00")
+        self.assertEqual(zrvq.packet(5, b"ab\0", spare=b"\1\2\3\4").hex(" "),
+                         "5a 52 56 51 03 00 01 02 03 04 05 00 61 62 00")
+        self.assertEqual(zrvq.packet(1, length=-2)[4:6], b"\xfe\xff")
+
+
+if __name__ == "__main__":
+    unittest.main()
