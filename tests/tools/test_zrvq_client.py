@@ -18,7 +18,7 @@ CLIENT = os.environ.get("ZRVQ_CLIENT") or os.path.join(os.path.dirname(__file__)
 sys.path.insert(0, os.path.dirname(os.path.abspath(CLIENT)))
 import zrvq_client as zrvq  # noqa: E402
 
-TIME_SCALE = "60"
+TIME_SCALE = "150"
 LONG = 90.0
 
 NO_SUCH_COMMAND = b"\x65\x00"
@@ -106,6 +106,21 @@ class LinkChannel(unittest.TestCase):
                 return
             time.sleep(0.05)
         self.fail("command %d never answered %d" % (number, expected))
+
+    def pause(self, client, timeout=LONG):
+        """Pauses the running worklist. The sequencer takes a pause only while it runs a step of its own, so
+        the request is repeated (answered 0) until the status tells that it is paused."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            code, state, _, _ = client.status()
+            self.assertEqual(code, 0)
+            if state == 3:
+                self.assertEqual(client.status(), (0, 3, 0, 0))
+                return
+            self.assertEqual(state, 0, "the worklist ended before it paused")
+            self.assertIn(client.command(zrvq.PAUSE_WORKLIST), (0, 3))
+            time.sleep(0.2)
+        self.fail("the worklist never paused")
 
     def test_refusals_tray_and_the_byte_stream(self):
         # Nothing follows the ready text: no line end.
@@ -205,8 +220,8 @@ class LinkChannel(unittest.TestCase):
 
         # A second run, whose path keeps its own suffix: paused, then aborted.
         self.assertEqual(client.run_worklist("PLATE-2", os.path.join(runs, "second.fcs")), 0)
-        self.assertEqual(client.command(zrvq.PAUSE_WORKLIST), 0)
-        self.wait_for_status(client, bytes.fromhex("00 00 03 00 00 00"))
+        self.wait_for_status(client, bytes.fromhex("00 00 00 00 0f 00"))
+        self.pause(client)
         self.assertEqual(client.command(zrvq.PAUSE_WORKLIST), 3)
         self.assertEqual(client.command(zrvq.ABORT_WORKLIST), 0)
         self.assertEqual(client.status(), (0, 2, 0, 0))
