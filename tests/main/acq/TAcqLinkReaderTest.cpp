@@ -1,6 +1,8 @@
 // The companion's packet reader: packets cut into writes anywhere or written together, bad starts and
 // lengths the channel has no room for; and random streams cut at random points read exactly as a plain parse
 // of the whole stream reads them.
+#include "TAcqLinkPackets.h"
+
 #include "acq/TAcqLinkReader.h"
 
 #include <QByteArray>
@@ -8,27 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace
 {
-// The packet's length field says how many data bytes follow, unless a test gives another.
-constexpr int kDataSize = std::numeric_limits<int>::min();
-
-QByteArray int16(int value)
-{
-    const quint16 bits = quint16(qint16(value));
-    const char bytes[2] = {char(bits & 0xff), char(bits >> 8)};
-    return QByteArray(bytes, 2);
-}
-
-QByteArray packet(int command, const QByteArray& data, int length = kDataSize, const QByteArray& spare = "abcd")
-{
-    return QByteArray("ZRVQ") + int16(length == kDataSize ? int(data.size()) : length) + spare + int16(command) + data;
-}
+using namespace TAcqLinkPackets;
 
 // What the reader gives, as text: "P<command>:<data size>", "B" for a bad start, "L" for a bad length.
 struct Outcome

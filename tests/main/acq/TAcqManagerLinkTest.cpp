@@ -2,6 +2,7 @@
 // socket: the owner-only server that replaces a stale socket, the newest companion winning, faults of the
 // stream written to the trace and the engine's log instead of a box, the commands that load a worklist, move
 // the tray and refuse a run, and random streams of which only the valid commands act.
+#include "TAcqLinkPackets.h"
 #include "TAcqManagerFixture.h"
 
 #include "acq/TEventLog.h"
@@ -18,26 +19,11 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <random>
 
 namespace
 {
-// The packet's length field says how many data bytes follow, unless a test gives another.
-constexpr int kDataSize = std::numeric_limits<int>::min();
-
-QByteArray int16(int value)
-{
-    const quint16 bits = quint16(qint16(value));
-    const char bytes[2] = {char(bits & 0xff), char(bits >> 8)};
-    return QByteArray(bytes, 2);
-}
-
-QByteArray packet(int command, const QByteArray& data = {}, int length = kDataSize)
-{
-    return QByteArray("ZRVQ") + int16(length == kDataSize ? int(data.size()) : length) + QByteArray(4, '\0') +
-           int16(command) + data;
-}
+using namespace TAcqLinkPackets;
 
 QByteArray reply(int code)
 {
@@ -186,6 +172,20 @@ TEST_F(AcqLink, ABadStartIsTracedAndLoggedWithoutABoxAndReadingGoesOn)
     EXPECT_TRUE(mTraceLines.lines.contains(QStringLiteral("Error in packet - Initial validation failed.")));
     EXPECT_EQ(engineErrors(), errorsBefore + 1);
     EXPECT_FALSE(mManager->isExitAllowed());
+}
+
+TEST_F(AcqLink, ACompanionThatGoesAwayIsTracedAndLoggedWithoutABox)
+{
+    buildLinked();
+    QLocalSocket* client = connectClient();
+    const int errorsBefore = engineErrors();
+    client->abort();
+    ASSERT_TRUE(runUntil([this] { return !mTraceLines.lines.filter(QStringLiteral("ZarvoLink socket error")).isEmpty(); },
+                         3000));
+    EXPECT_EQ(engineErrors(), errorsBefore + 1);
+    EXPECT_TRUE(mAsked.empty());
+    // The next companion is served.
+    EXPECT_EQ(exchange(connectClient(), packet(7), 2), reply(1));
 }
 
 TEST_F(AcqLink, ALengthOutOfRangeAnswers101AndClosesTheConnection)
