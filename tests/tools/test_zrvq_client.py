@@ -210,13 +210,19 @@ class LinkChannel(unittest.TestCase):
         self.assertEqual(client.command(zrvq.ABORT_WORKLIST), 3)
         self.assertEqual(client.command(zrvq.PAUSE_WORKLIST), 4)
 
-        # Quick clean, and the other cleaning while it runs.
+        # Quick clean and backflush, each refusing the other and the tray and run commands while it runs.
         self.assertEqual(client.command(zrvq.QUICK_CLEAN), 0)
         self.assertEqual(client.command(zrvq.BACKFLUSH), 3)
         self.assertEqual(client.command(zrvq.QUICK_CLEAN), 4)
         self.assertEqual(client.command(zrvq.ALLOW_EXIT), 3)
         self.assertEqual(client.command(zrvq.ALLOW_EXIT_12), 4)
         self.wait_for_reply(client, zrvq.ALLOW_EXIT, 0)
+        self.assertEqual(client.command(zrvq.BACKFLUSH), 0)
+        self.assertEqual(client.command(zrvq.QUICK_CLEAN), 3)
+        self.assertEqual(client.command(zrvq.BACKFLUSH), 4)
+        self.assertEqual(client.command(zrvq.EJECT_TRAY), 4)
+        self.assertEqual(client.command(zrvq.RUN_WORKLIST, zrvq.text("x") + zrvq.text(runs + "/other")), 8)
+        self.wait_for_reply(client, zrvq.ALLOW_EXIT_12, 0)
 
         # A second run, whose path keeps its own suffix: paused, then aborted.
         self.assertEqual(client.run_worklist("PLATE-2", os.path.join(runs, "second.fcs")), 0)
