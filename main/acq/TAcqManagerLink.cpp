@@ -107,6 +107,9 @@ void TAcqManager::slotReadZarvoLinkCommand()
             break;
     }
     mLinkReading = false;
+    // A companion that connected while a command ran may have written already: its notice was let go.
+    if (mLinkSocket && mLinkSocket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &TAcqManager::slotReadZarvoLinkCommand, Qt::QueuedConnection);
 }
 
 bool TAcqManager::runLinkPackets()
