@@ -229,6 +229,16 @@ TEST_F(AcqLink, AWorklistFileLoadsIntoTheEditorOnceAndABadFileAnswers2)
     EXPECT_TRUE(mAsked.empty());
 }
 
+TEST_F(AcqLink, OnTheSingleTubeInstrumentAWorklistCannotBeLoaded)
+{
+    buildLinked("tube");
+    ASSERT_FALSE(mManager->isAcquisitionEnabled());
+    QLocalSocket* client = connectClient();
+    const QString file = writeWorklist("<Well row=\"1\" col=\"2\"/>");
+    EXPECT_EQ(exchange(client, packet(1, QFile::encodeName(file) + '\0'), 2), reply(99));
+    EXPECT_EQ(mEditor->markedCount(), 0);
+}
+
 TEST_F(AcqLink, TheTrayAnswersWhenItIsInPlaceAndAtOnceWhenItIsThereAlready)
 {
     buildLinked();
