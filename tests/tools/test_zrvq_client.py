@@ -1,5 +1,6 @@
-"""The companion link channel end to end: a headless link-mode host on the simulated plate instrument,
-driven through its local socket by the companion's client, byte for byte."""
+"""The companion link channel end to end: the Acquire mode run headless in link mode (quorla_acq's link
+road) on the simulated plate instrument, driven through its local socket by the companion's client, byte
+for byte."""
 
 import os
 import select
@@ -12,7 +13,7 @@ import tempfile
 import time
 import unittest
 
-HOST = os.environ.get("QUORLA_LINK_HOST")
+HOST = os.environ.get("QUORLA_ACQ")
 CLIENT = os.environ.get("ZRVQ_CLIENT") or os.path.join(os.path.dirname(__file__), "..", "..", "tools",
                                                         "zrvq_client.py")
 sys.path.insert(0, os.path.dirname(os.path.abspath(CLIENT)))
@@ -37,7 +38,7 @@ def worklist(path, positions):
     return path
 
 
-@unittest.skipUnless(HOST and os.path.exists(HOST), "QUORLA_LINK_HOST names no host program")
+@unittest.skipUnless(HOST and os.path.exists(HOST), "QUORLA_ACQ names no quorla_acq program")
 class LinkChannel(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="zrvq-")
@@ -47,8 +48,11 @@ class LinkChannel(unittest.TestCase):
                     "ZARVO_SIM_PLATE": "plate", "QT_QPA_PLATFORM": "offscreen"})
         os.makedirs(env["ZARVO_ROOT"])
         self.errors = open(os.path.join(self.folder, "host.err"), "w+")
-        self.host = subprocess.Popen([HOST, "--time-scale", TIME_SCALE], stdout=subprocess.PIPE,
-                                     stderr=self.errors, env=env)
+        # The Acquire mode headless in link mode; its report goes to a file, so that the standard output
+        # carries only what the companion reads.
+        self.host = subprocess.Popen([HOST, "--road", "link", "--time-scale", TIME_SCALE, "--timeout", "900",
+                                      "--report", os.path.join(self.folder, "report.json")],
+                                     stdout=subprocess.PIPE, stderr=self.errors, env=env)
         self.clients = []
         ready = self.read_stdout(len(b"Quorla Ready"), 60)
         self.assertEqual(ready, b"Quorla Ready")

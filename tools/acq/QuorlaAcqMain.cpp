@@ -20,7 +20,7 @@ int main(int argc, char** argv)
     const QList<TAcqToolRoad> roads = TAcqToolRoads::roads();
     const QString error = TAcqToolOptionTable::parse(app.arguments().mid(1), options);
     const TAcqToolRoad* road = TAcqToolRoads::find(roads, options.road);
-    if (options.help || !error.isEmpty() || !road || (options.session.isEmpty()))
+    if (options.help || !error.isEmpty() || !road || (road->needsSessionFile && options.session.isEmpty()))
     {
         if (!error.isEmpty())
             std::fprintf(stderr, "quorla_acq: %s\n", qPrintable(error));

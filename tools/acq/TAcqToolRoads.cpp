@@ -29,9 +29,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMainWindow>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 
 namespace
@@ -244,6 +246,22 @@ void runSingleSamples(TAcqToolStation& station)
 
 // The offline driver plays the recording named after the program from the samples folder; one is
 // generated when there is none.
+// Link mode: the companion drives the mode through its local socket, naming its worklists and session
+// files; the run lasts until the companion's worklist closes the program (or the time is up).
+void runLink(TAcqToolStation& station)
+{
+    station.report()[QStringLiteral("linkServer")] = station.manager()->linkServerFullName();
+    std::fprintf(stderr, "\nlink server: %s\n", qPrintable(station.manager()->linkServerFullName()));
+    // Nothing may wait for a user while the companion drives: each dialog is told at once, then answered
+    // as in any run.
+    station.setRoadAnswers([](TDialogRunner::Request& request) {
+        std::fprintf(stderr, "dialog: %s | %s\n", qPrintable(request.title), qPrintable(request.text));
+        return -1;
+    });
+    QMainWindow* window = station.window();
+    station.waitFor(QStringLiteral("the companion to close the program"), [window] { return !window->isVisible(); });
+}
+
 QString writeRecording(TAcqToolOptions&)
 {
     const QByteArray root = qgetenv("ZARVO_ROOT");
@@ -286,6 +304,12 @@ QList<TAcqToolRoad> roads()
          {},
          nullptr,
          runSingleSamples},
+        {QStringLiteral("link"),
+         QStringLiteral("\"-ZarvoLink\": the companion drives the mode through its local socket until it closes it"),
+         {QStringLiteral("-ZarvoLink")},
+         nullptr,
+         runLink,
+         false},
     };
 }
 

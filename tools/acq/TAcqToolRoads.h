@@ -19,6 +19,8 @@ struct TAcqToolRoad
     // Before the mode is built (a recording to play, say); an error text, empty when ready.
     std::function<QString(TAcqToolOptions&)> prepare;
     std::function<void(TAcqToolStation&)> run;
+    // The run acquires into the session file the options name; a companion's run names its own.
+    bool needsSessionFile = true;
 };
 
 namespace TAcqToolRoads
