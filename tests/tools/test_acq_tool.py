@@ -50,9 +50,13 @@ def positions(fcs):
 
 
 def timed_out(report):
-    """The positions whose sample ran out of time before its count (the simulated wells hold about a
-    thousand cells for the two minutes a sample may take)."""
+    """The positions whose sample ran out of time before its count."""
     return {s["position"] for s in report["samples"] if s.get("timedOut")}
+
+
+# The simulated cells come in real time, about 500 a second, while the instrument's waits are time-scaled:
+# runs that must reach every count give each sample's two minutes at a tenth of their length.
+FULL_COUNT = ("--time-scale", "10")
 
 
 def parameter_index(dataset, name):
@@ -88,7 +92,7 @@ class AcqToolWorklistTest(OneSessionTest):
             samples += ["--sample", "%s:%d%s" % (position, events, ":autosave" if position == AUTOSAVED else "")]
         screenshot = os.environ.get("QUORLA_ACQ_SCREENSHOT", os.path.join(cls.root, "live.png"))
         cls.proc, cls.report = run_tool(cls.root, cls.session, *samples, "--adjust-at", "B02",
-                                        "--screenshot", screenshot)
+                                        "--screenshot", screenshot, *FULL_COUNT)
         cls.raw, cls.fcs = read(cls.session)
 
     def test_a_the_run_ends_well_with_adjust_settings_at_b02_next_step_and_resume(self):
@@ -108,10 +112,8 @@ class AcqToolWorklistTest(OneSessionTest):
             position = kw["$WELLID"]
             with self.subTest(position=position):
                 self.assertTrue(dataset["data_length_ok"])
-                if position in timed_out(self.report):
-                    self.assertLess(dataset["tot"], WORKLIST[position])
-                else:
-                    self.assertEqual(dataset["tot"], WORKLIST[position])
+                self.assertNotIn(position, timed_out(self.report))
+                self.assertEqual(dataset["tot"], WORKLIST[position])
                 self.assertEqual(kw.get("ZRV$TERMCOUNT"), str(WORKLIST[position]))
                 # Counted without a gate: the keyword is there and empty.
                 self.assertIn("ZRV$COUNTGATE", kw)
@@ -201,8 +203,8 @@ class AcqToolCountGateTest(OneSessionTest):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.proc, cls.report = run_tool(cls.root, cls.session, "--sample", "A01:600", "--sample", "A02:300",
-                                        "--count-gate", ",".join(str(v) for v in GATE))
+        cls.proc, cls.report = run_tool(cls.root, cls.session, "--sample", "A01:1000", "--sample", "A02:300",
+                                        "--count-gate", ",".join(str(v) for v in GATE), *FULL_COUNT)
         cls.raw, cls.fcs = read(cls.session, values=True)
 
     def test_the_count_gate_is_named_in_every_data_set(self):
@@ -212,9 +214,9 @@ class AcqToolCountGateTest(OneSessionTest):
 
     def test_the_stored_events_end_with_the_counted_event_inside_the_rectangle(self):
         x_name, y_name, x0, x1, y0, y1 = GATE
-        counted = [d for d in self.fcs["datasets"] if d["keywords"]["$WELLID"] not in timed_out(self.report)]
-        self.assertTrue(counted)
-        for dataset in counted:
+        self.assertEqual(timed_out(self.report), set())
+        self.assertEqual(len(self.fcs["datasets"]), 2)
+        for dataset in self.fcs["datasets"]:
             x, y = parameter_index(dataset, x_name), parameter_index(dataset, y_name)
             inside = [x0 <= v[x] <= x1 and y0 <= v[y] <= y1 for v in dataset["values"]]
             with self.subTest(position=dataset["keywords"]["$WELLID"]):
