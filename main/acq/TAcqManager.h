@@ -415,6 +415,8 @@ private:
     friend bool acqAdjustWellSelection(intptr_t host, long& row, long& column);
     friend bool acqLoadSampleMessage(intptr_t host);
     friend void acqShowSelectedWell(intptr_t host, long row, long column);
+    friend void acqSetSampleInfo(intptr_t host, long sample, char* sampleId, long events, bool saveFcs20,
+                                 float originalVolume, float dilutionFactor);
     // Quick clean and backflush: the same command with its own texts, protocol and position question.
     void runCleaningCommand(int kind);
     // A worklist's session objects are given up: the session item and analysed group deleted, the method

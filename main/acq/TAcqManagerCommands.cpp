@@ -246,6 +246,21 @@ void acqShowSelectedWell(intptr_t host, long row, long column)
     }
 }
 
+// The sequencer hands over each tube or well it takes: its number, ID, volume and dilution go with the
+// sample's data set, so that worklist samples are numbered in turn and keep what the worklist says of them.
+void acqSetSampleInfo(intptr_t host, long sample, char* sampleId, long /*events*/, bool /*saveFcs20*/,
+                      float originalVolume, float dilutionFactor)
+{
+    TAcqManager* manager = hostManager(host);
+    CZarvoAssayEngine* assay = manager ? manager->engine() : nullptr;
+    if (!assay)
+        return;
+    assay->SetSampleCounter(int(sample));
+    assay->SetSampleID(sampleId ? QString::fromLocal8Bit(sampleId) : QString());
+    assay->SetOriginalVolume(originalVolume);
+    assay->SetDilutionFactor(dilutionFactor);
+}
+
 void TAcqManager::registerEngineCallbacks()
 {
     CZarvoAssayEngine* assay = engine();
@@ -256,6 +271,7 @@ void TAcqManager::registerEngineCallbacks()
     assay->RegisterAdjustWellSelectionCallback(&acqAdjustWellSelection);
     assay->RegisterLoadSampleMsgCallback(&acqLoadSampleMessage);
     assay->RegisterShowSlectedWellCallback(mLinkMode ? &acqShowSelectedWell : nullptr);
+    assay->RegisterSetSampleInfoCallback(&acqSetSampleInfo);
 }
 
 // --- adjust settings ---------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "model/TAnalysedGroupItem.h"
 #include "model/TGroupModel.h"
 #include "model/TSession.h"
+#include "worklist/TSampleContainer.h"
 #include "worklist/TTrayView.h"
 #include "worklist/TTrovlaneDialog.h"
 
@@ -417,7 +418,10 @@ protected:
     bool runToEnd() { return runUntil([this] { return !mManager->isWorklistRunning(); }, 120000); }
 
     // The positions of the data sets stored in the session file, in order.
-    QStringList storedPositions() const
+    QStringList storedPositions() const { return storedValues(QStringLiteral("$WELLID")); }
+
+    // One keyword's values in the data sets stored in the session file, in order.
+    QStringList storedValues(const QString& keyword) const
     {
         CZarvoPersistenceEngine* persistence = mManager->engine()->GetPersistenceEngine();
         CZarvoFCSSession* file = nullptr;
@@ -426,9 +430,9 @@ protected:
             return positions;
         for (int index = 0; index < file->GetNumDatasets(); ++index)
         {
-            QString well;
-            file->GetKeywordValue(index, QStringLiteral("$WELLID"), well);
-            positions << well.trimmed();
+            QString value;
+            file->GetKeywordValue(index, keyword, value);
+            positions << value.trimmed();
         }
         persistence->CloseFCSSessionWithoutChanges(file);
         return positions;
@@ -461,6 +465,32 @@ TEST_F(AcqWorklistRun, TwoWellsAreAcquiredIntoTheSessionFileAndTheEndClosesIt)
     EXPECT_EQ(session->name(0), QFileInfo(mSessionFile).fileName());
     EXPECT_EQ(storedPositions(), (QStringList{QStringLiteral("A01"), QStringLiteral("A02")}));
     EXPECT_TRUE(action(&TAcqRunControls::mStartWorklistAction)->isEnabled());
+}
+
+// Each worklist sample is numbered in turn and keeps the ID, volume and dilution the worklist gives it.
+TEST_F(AcqWorklistRun, WorklistSamplesAreNumberedInTurnAndKeepTheirWorklistValues)
+{
+    const struct
+    {
+        int column;
+        const char* id;
+        float dilution;
+    } samples[] = {{0, "Donor 1", 2.0f}, {1, "Donor 2", 4.0f}};
+    for (const auto& sample : samples)
+    {
+        TSampleContainer* container = mEditor->worklist()->sample(0, sample.column);
+        container->sampleID = QString::fromLatin1(sample.id);
+        container->dilutionFactor = sample.dilution;
+    }
+    start({TWellLocation(0, 0), TWellLocation(0, 1)}, true);
+    ASSERT_TRUE(runToEnd());
+    EXPECT_EQ(storedValues(QStringLiteral("$SMNO")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(storedValues(QStringLiteral("ZRV$SAMPLEID")),
+              (QStringList{QStringLiteral("Donor 1"), QStringLiteral("Donor 2")}));
+    const QStringList dilutions = storedValues(QStringLiteral("ZRV$DILUTIONFACTOR"));
+    ASSERT_EQ(dilutions.size(), 2);
+    EXPECT_FLOAT_EQ(dilutions[0].toFloat(), 2.0f);
+    EXPECT_FLOAT_EQ(dilutions[1].toFloat(), 4.0f);
 }
 
 TEST_F(AcqWorklistRun, ASecondStartWhileRunningOnlyDisablesTheStartButton)
