@@ -25,19 +25,25 @@ function(zarvo_version_source file version what)
     endif()
 endfunction()
 
-# zarvo_core_generation(<gen> SOURCES ... [VERSION a.b.c.d]): the core sources of one generation as a
-# position-independent object library zarvo_core_<gen>, plus a static archive zarvo_core_<gen>_static of
-# the same objects for programs and tests that link the core directly. VERSION is the version that a
-# build of this generation reports when it gives none of its own (default 3.1.1.3, the current core's).
+# zarvo_core_generation(<gen> SOURCES ... [FACTORY <source>] [VERSION a.b.c.d]): the core sources of one
+# generation as a position-independent object library zarvo_core_<gen>, plus a static archive
+# zarvo_core_<gen>_static of the same objects for programs and tests that link the core directly.
+# FACTORY is the one source that defines the generation's ZarvoGeneration() (default: the current
+# core's); the shared sources create every class a generation varies through it. VERSION is the version
+# that a build of this generation reports when it gives none of its own (default 3.1.1.3, the current
+# core's).
 function(zarvo_core_generation gen)
-    cmake_parse_arguments(ARG "" "VERSION" "SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "VERSION;FACTORY" "SOURCES" ${ARGN})
     if(NOT ARG_VERSION)
         set(ARG_VERSION 3.1.1.3)
+    endif()
+    if(NOT ARG_FACTORY)
+        set(ARG_FACTORY ${PROJECT_SOURCE_DIR}/core/engine/ZarvoCurrentGenerationFactory.cpp)
     endif()
     set(version_file ${PROJECT_BINARY_DIR}/exports/generations/${gen}/ZarvoGenerationVersion.cpp)
     zarvo_version_source(${version_file} ${ARG_VERSION} "zarvo_core_generation(${gen})")
     set_property(GLOBAL PROPERTY ZARVO_GENERATION_VERSION_${gen} ${ARG_VERSION})
-    add_library(zarvo_core_${gen} OBJECT ${ARG_SOURCES})
+    add_library(zarvo_core_${gen} OBJECT ${ARG_SOURCES} ${ARG_FACTORY})
     target_include_directories(zarvo_core_${gen} PUBLIC ${PROJECT_SOURCE_DIR}/core ${PROJECT_SOURCE_DIR}
         ${PROJECT_BINARY_DIR}/exports/include)
     target_compile_definitions(zarvo_core_${gen} PUBLIC ZARVO_BUILDING_CORE)

@@ -7,6 +7,7 @@
 #include "engine/CZarvoCellularEventListener.h"
 #include "base/CZarvoUtility.h"
 #include "base/ZarvoAccessRights.h"
+#include "base/ZarvoGeneration.h"
 #include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
@@ -182,12 +183,12 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
         connect(m_pPersistenceEngine, &CZarvoPersistenceEngine::FCSSessionClosed, this,
                 &CZarvoAssayEngine::SessionClosed);
     }
-    m_pDefaultEventRepository = new CZarvoEventRepository(IsTimeInSeconds());
+    m_pDefaultEventRepository = ZarvoGeneration().CreateEventRepository(IsTimeInSeconds());
     SetActiveEventRepository(m_pDefaultEventRepository);
     if (run)
         connect(run, &CZarvoRunDriver::SignalSetLinearScale, m_pDefaultEventRepository,
                 &CZarvoEventRepository::SetLinearScale);
-    m_pEventDetection = new CZarvoEventDetection();
+    m_pEventDetection = ZarvoGeneration().CreateEventDetection();
     m_pEventDetection->SetBaselineRefreshPolicy([this] { return GetBaselineRefreshesPerSecond(); });
     if (PrepareEventDetection() != 0)
     {
@@ -201,7 +202,7 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
         Shutdown();
         return 1;
     }
-    m_pRegionGatingEngine = new CZarvoRegionGatingEngine();
+    m_pRegionGatingEngine = ZarvoGeneration().CreateRegionGatingEngine();
     if (m_pRegionGatingEngine->SetEventRepository(m_pActiveEventRepository) != 0)
     {
         Shutdown();
@@ -862,7 +863,7 @@ int CZarvoAssayEngine::LoadOverlayDataset(int plotIndex, int datasetIndex)
     SwitchToDefaultEventRepository();
     if (!m_pDefaultEventRepository)
         return 1;
-    auto* overlay = new CZarvoEventRepository(IsTimeInSeconds());
+    auto* overlay = ZarvoGeneration().CreateEventRepository(IsTimeInSeconds());
     const auto fail = [this, overlay] {
         m_pActiveEventRepository = m_pDefaultEventRepository;
         if (m_pRegionGatingEngine)

@@ -4,6 +4,7 @@ list(APPEND ZARVO_CORE_SOURCES
     engine/CZarvoAssayEngineKeywords.cpp
     engine/CZarvoAssayEngineCSV.cpp
     engine/CZarvoAssayEngineTraits.cpp
+    engine/CZarvoCoreGeneration.cpp
     engine/CZarvoPersistenceEngine.cpp
     engine/CZarvoRAWDataFile.cpp
 )

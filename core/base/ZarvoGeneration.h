@@ -1,0 +1,25 @@
+// The core classes whose form differs between generations of the library are made through the
+// generation's factory. Each generation links exactly one definition of ZarvoGeneration(), so a build
+// gets its generation's forms without any switch at run time; the shared sources only ever ask here.
+#pragma once
+
+#include "platform/ZarvoExport.h"
+
+class CZarvoEventDetection;
+class CZarvoEventRepository;
+class CZarvoRegionGatingEngine;
+
+class ZARVO_EXPORT IZarvoGeneration
+{
+public:
+    virtual ~IZarvoGeneration() = default;
+
+    // The generation's name as zarvo_core_generation() was given it ("current", "2011", ...).
+    virtual const char* GetName() const = 0;
+    virtual CZarvoEventDetection* CreateEventDetection() const = 0;
+    virtual CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const = 0;
+    virtual CZarvoRegionGatingEngine* CreateRegionGatingEngine() const = 0;
+};
+
+// The factory of the generation this code was linked into.
+ZARVO_EXPORT const IZarvoGeneration& ZarvoGeneration();

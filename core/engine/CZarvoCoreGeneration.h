@@ -1,0 +1,14 @@
+// The current core's forms of the classes that generations vary; an older generation derives its
+// factory from this one and overrides only what it changes.
+#pragma once
+
+#include "base/ZarvoGeneration.h"
+
+class ZARVO_EXPORT CZarvoCoreGeneration : public IZarvoGeneration
+{
+public:
+    const char* GetName() const override;
+    CZarvoEventDetection* CreateEventDetection() const override;
+    CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
+    CZarvoRegionGatingEngine* CreateRegionGatingEngine() const override;
+};

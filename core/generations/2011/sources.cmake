@@ -1,0 +1,6 @@
+# Sources of the 2011 generation's own forms, relative to core/. Its factory (Zarvo2011GenerationFactory.cpp)
+# is given to zarvo_core_generation as FACTORY; later generations that reuse 2011 forms list these.
+set(ZARVO_2011_SOURCES
+    generations/2011/CZarvo2011Generation.cpp
+    generations/2011/CZarvoEventDetection2011.cpp
+)

@@ -1,0 +1,226 @@
+// Shared behaviour of the core generations: this file is compiled once against each generation's
+// archive. Everything here must agree between generations, except the rows of the differences table,
+// which name what a generation changes and what each generation answers.
+#include "base/ZarvoGeneration.h"
+#include "events/CZarvoEventDetection.h"
+#include "events/CZarvoEventRepository.h"
+#include "gating/CZarvoRegionGatingEngine.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
+#if ZARVO_TEST_GENERATION_2011
+#include "generations/2011/CZarvoEventDetection2011.h"
+#endif
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kChannels = 4;
+constexpr int kMaster = 3;
+constexpr int kBaseline = 200;
+
+std::string Generation()
+{
+    return ZARVO_TEST_GENERATION;
+}
+
+// What one generation changes, probed through the factory-made objects; "-" where it has no such thing.
+struct Difference
+{
+    const char* what;
+    std::function<std::string()> probe;
+    const char* current;
+    const char* y2011;
+};
+
+std::string DetectionSetting(const std::function<std::string(CZarvoEventDetection&)>& read)
+{
+    std::unique_ptr<CZarvoEventDetection> detection(ZarvoGeneration().CreateEventDetection());
+    return read(*detection);
+}
+
+#if ZARVO_TEST_GENERATION_2011
+CZarvoEventDetection2011* As2011(CZarvoEventDetection& detection)
+{
+    return dynamic_cast<CZarvoEventDetection2011*>(&detection);
+}
+#endif
+
+const std::vector<Difference>& Differences()
+{
+    static const std::vector<Difference> rows = {
+        {"generation name", [] { return std::string(ZarvoGeneration().GetName()); }, "current", "2011"},
+        {"minimum samples per event: initial, 1, 2, 5, 6",
+         [] {
+             return DetectionSetting([](CZarvoEventDetection& d) -> std::string {
+#if ZARVO_TEST_GENERATION_2011
+                 auto* d2011 = As2011(d);
+                 if (!d2011)
+                     return "not the 2011 form";
+                 std::string out = std::to_string(d2011->GetMinSamplesPerEvent());
+                 for (int n : {1, 2, 5, 6})
+                 {
+                     const int result = d2011->SetMinSamplesPerEvent(n);
+                     out += " " + std::to_string(result) + ":" + std::to_string(d2011->GetMinSamplesPerEvent());
+                 }
+                 return out;
+#else
+                 (void)d;
+                 return "-";
+#endif
+             });
+         },
+         "-", "3 6:3 0:2 0:5 6:5"},
+        {"Gaussian-noise option: initial, switched off",
+         [] {
+             return DetectionSetting([](CZarvoEventDetection& d) -> std::string {
+#if ZARVO_TEST_GENERATION_2011
+                 auto* d2011 = As2011(d);
+                 const bool initial = d2011->IsGaussianNoiseEnabled();
+                 d2011->EnableGaussianNoise(false);
+                 return std::string(initial ? "on" : "off") + " " + (d2011->IsGaussianNoiseEnabled() ? "on" : "off");
+#else
+                 (void)d;
+                 return "-";
+#endif
+             });
+         },
+         "-", "on off"},
+        {"peak search of cut-off presets 0, 5, 6, 7, 11, 12",
+         [] {
+             return DetectionSetting([](CZarvoEventDetection& d) -> std::string {
+                 std::string out;
+                 for (int preset : {0, 5, 6, 7, 11, 12})
+                 {
+                     const int result = d.SetUpsamplingCutoffFrequency(preset);
+                     out += std::to_string(result) + ":" + std::to_string(d.GetUpsamplingCutoffFrequency());
+#if ZARVO_TEST_GENERATION_2011
+                     out += As2011(d)->GetPeakSearch() == CZarvoEventDetection2011::PeakSearch::NearMasterPeak
+                                ? "n"
+                                : "w";
+#endif
+                     out += " ";
+                 }
+                 out.pop_back();
+                 return out;
+             });
+         },
+         "0:0 0:5 0:0 0:1 0:5 6:5", "0:0w 0:5w 0:0n 0:1n 0:5n 6:5n"},
+    };
+    return rows;
+}
+
+TEST(GenerationDifferences, EachGenerationAnswersAsTabled)
+{
+    for (const Difference& row : Differences())
+    {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(row.probe(), Generation() == "2011" ? row.y2011 : row.current);
+    }
+}
+
+// ---- shared behaviour: must agree in every generation ----------------------------------------------
+
+struct Pulse
+{
+    double centre;
+    double sigma;
+    double heights[kChannels];
+};
+
+std::vector<short> MakeSignal(long frames, const std::vector<Pulse>& pulses)
+{
+    std::vector<double> v(static_cast<size_t>(frames) * kChannels, kBaseline);
+    for (const Pulse& p : pulses)
+        for (long i = std::max(0L, static_cast<long>(p.centre - 8 * p.sigma));
+             i < std::min(frames, static_cast<long>(p.centre + 8 * p.sigma) + 1); ++i)
+        {
+            const double g = std::exp(-0.5 * (i - p.centre) * (i - p.centre) / (p.sigma * p.sigma));
+            for (int c = 0; c < kChannels; ++c)
+                v[static_cast<size_t>(i) * kChannels + c] += p.heights[c] * g;
+        }
+    std::vector<short> out(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        out[i] = static_cast<short>(std::lround(std::clamp(v[i], -32768.0, 32767.0)));
+    return out;
+}
+
+// An engine whose detection, repository and gating engine the generation's factory made.
+struct Rig
+{
+    CTestInstrumentDriver driver{kChannels, 40000, 12};
+    CTestAssayEngine engine;
+
+    Rig()
+    {
+        engine.prepareDetection = [](CTestAssayEngine& e) {
+            CZarvoEventRepository* r = e.GetActiveEventRepository();
+            if (r->Create(7, false) != 0)
+                return 1;
+            const char* names[] = {"FL3-P", "FL2-P", "FL1-P", "FS-P", "TIME", "FS-W", "FS-A"};
+            for (int i = 0; i < 7; ++i)
+                r->SetParameterName(i, QString("P%1").arg(i), names[i], i == 6, i == 5);
+            return 0;
+        };
+        EXPECT_EQ(engine.Initialize(&driver), 0);
+        CZarvoEventDetection* d = engine.GetEventDetectionEngine();
+        d->SetMasterChannel(kMaster);
+        d->SetMasterThreshold(100);
+        for (int c = 0; c < kChannels; ++c)
+            d->SetBaselineValue(c, kBaseline);
+    }
+    ~Rig() { engine.Shutdown(); }
+};
+
+TEST(GenerationShared, TheEngineDetectsWithTheGenerationsOwnObjects)
+{
+    Rig rig;
+    std::unique_ptr<CZarvoEventDetection> made(ZarvoGeneration().CreateEventDetection());
+    EXPECT_EQ(typeid(*rig.engine.GetEventDetectionEngine()), typeid(*made));
+    std::unique_ptr<CZarvoEventRepository> repository(ZarvoGeneration().CreateEventRepository(false));
+    EXPECT_EQ(typeid(*rig.engine.GetActiveEventRepository()), typeid(*repository));
+    std::unique_ptr<CZarvoRegionGatingEngine> gating(ZarvoGeneration().CreateRegionGatingEngine());
+    EXPECT_EQ(typeid(*rig.engine.GetRegionGatingEngine()), typeid(*gating));
+    QString name, version;
+    made->GetAlgorithmName(name);
+    made->GetAlgorithmVersion(version);
+    EXPECT_EQ(name, "Zarvo Default Event Detection Algorithm");
+    EXPECT_EQ(version, "0.1");
+}
+
+TEST(GenerationShared, SpacedPulsesBecomeOneEventEachWithTheirHeights)
+{
+    Rig rig;
+    std::vector<Pulse> pulses;
+    for (int i = 0; i < 12; ++i)
+        pulses.push_back({200.0 + i * 150, 1.3, {300.0 + 50 * i, 800.0, 1500.0, 1000.0 + 100 * i}});
+    std::vector<short> signal = MakeSignal(2200, pulses);
+    ASSERT_EQ(rig.engine.GetEventDetectionEngine()->DetectEvents(signal.data(), 2200), 0);
+    CZarvoEventRepository* r = rig.engine.GetActiveEventRepository();
+    ASSERT_EQ(r->GetNumEvents(), 12);
+    for (int i = 0; i < 12; ++i)
+    {
+        float* row = nullptr;
+        ASSERT_EQ(r->GetEvent(i, row), 0);
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(row[kMaster], 1000.0 + 100 * i, 0.03 * (1000.0 + 100 * i));
+        EXPECT_NEAR(row[1], 800.0, 0.03 * 800.0);
+    }
+}
+
+TEST(GenerationShared, ParameterNamesAndFlagsComeBackAsSet)
+{
+    std::unique_ptr<CZarvoEventRepository> r(ZarvoGeneration().CreateEventRepository(false));
+    ASSERT_EQ(r->Create(3, false), 0);
+    EXPECT_EQ(r->SetParameterName(0, "Forward Scatter (FSC-HLin)", "FSC-HLin", false, false), 0);
+    EXPECT_EQ(r->SetParameterName(1, "Forward Scatter Width (FSC-W)", "FSC-W", false, true), 0);
+    EXPECT_EQ(r->FindParameterNum("FSC-W"), 1);
+    EXPECT_EQ(r->FindParameterNum("none"), -1);
+}
+} // namespace
