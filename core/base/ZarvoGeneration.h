@@ -6,6 +6,7 @@
 #include "platform/ZarvoExport.h"
 
 class CZarvoEventDetection;
+class IZarvoDriverSettingsForm;
 class CZarvoEventRepository;
 class CZarvoRegionGatingEngine;
 
@@ -19,6 +20,8 @@ public:
     virtual CZarvoEventDetection* CreateEventDetection() const = 0;
     virtual CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const = 0;
     virtual CZarvoRegionGatingEngine* CreateRegionGatingEngine() const = 0;
+    // Each instrument driver's settings form; null where the driver's own form holds.
+    virtual IZarvoDriverSettingsForm* CreateDriverSettingsForm() const = 0;
 };
 
 // The factory of the generation this code was linked into.

@@ -1,6 +1,8 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 
 #include "base/CZarvoUtility.h"
+#include "base/ZarvoGeneration.h"
+#include "drivers/IZarvoDriverSettingsForm.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "drivers/ZarvoDriverStatus.h"
 #include "files/CZarvoFCSFile.h"
@@ -10,11 +12,31 @@
 #include <cmath>
 #include <limits>
 
-CZarvoInstrumentDriver::CZarvoInstrumentDriver() = default;
+CZarvoInstrumentDriver::CZarvoInstrumentDriver()
+    : m_pSettingsForm(ZarvoGeneration().CreateDriverSettingsForm())
+{
+}
 
-// A copy carries the detector mapping and the serial number; drivers that copy more extend this.
-CZarvoInstrumentDriver::CZarvoInstrumentDriver(const CZarvoInstrumentDriver& other) = default;
-CZarvoInstrumentDriver& CZarvoInstrumentDriver::operator=(const CZarvoInstrumentDriver& other) = default;
+// A copy carries the detector mapping, the serial number and its own copy of the settings form; drivers
+// that copy more extend this.
+CZarvoInstrumentDriver::CZarvoInstrumentDriver(const CZarvoInstrumentDriver& other)
+    : m_mapPDParamNo(other.m_mapPDParamNo), m_mapPMTParamNo(other.m_mapPMTParamNo),
+      m_strSerialNumber(other.m_strSerialNumber),
+      m_pSettingsForm(other.m_pSettingsForm ? other.m_pSettingsForm->Clone() : nullptr)
+{
+}
+
+CZarvoInstrumentDriver& CZarvoInstrumentDriver::operator=(const CZarvoInstrumentDriver& other)
+{
+    if (this != &other)
+    {
+        m_mapPDParamNo = other.m_mapPDParamNo;
+        m_mapPMTParamNo = other.m_mapPMTParamNo;
+        m_strSerialNumber = other.m_strSerialNumber;
+        m_pSettingsForm.reset(other.m_pSettingsForm ? other.m_pSettingsForm->Clone() : nullptr);
+    }
+    return *this;
+}
 
 CZarvoInstrumentDriver::~CZarvoInstrumentDriver() = default;
 
@@ -279,6 +301,8 @@ int CZarvoInstrumentDriver::WriteSettingsFCS(CZarvoFCSFile* file, int parameterC
 // that name their cytometer ($CYT); older files of the single-tube instrument hold gain indices.
 int CZarvoInstrumentDriver::ReadSettingsFCS(CZarvoFCSFile* file)
 {
+    if (m_pSettingsForm)
+        return m_pSettingsForm->ReadSettingsFCS(*this, file);
     CZarvoRunDriver* run = GetRunDriver();
     if (!file || !run)
         return 1;

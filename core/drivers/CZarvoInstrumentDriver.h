@@ -7,10 +7,13 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
+
 class CZarvoCSVFile;
 class CZarvoFCSFile;
 class CZarvoLoadDriver;
 class CZarvoRunDriver;
+class IZarvoDriverSettingsForm;
 
 class ZARVO_EXPORT CZarvoInstrumentDriver
 {
@@ -63,6 +66,9 @@ public:
     virtual int RegisterDvcNotification(long windowHandle);
     virtual int GetSupportedNumChannels();
 
+    // The generation's settings form, when it has one of its own (see IZarvoDriverSettingsForm).
+    IZarvoDriverSettingsForm* GetSettingsForm() const { return m_pSettingsForm.get(); }
+
     void SetPDParamNo(int channel, int parameter);
     void SetPMTParamNo(int channel, int parameter);
     void ClearPDParamMapping();
@@ -78,4 +84,7 @@ protected:
     QMap<int, int> m_mapPDParamNo;
     QMap<int, int> m_mapPMTParamNo;
     QString m_strSerialNumber;
+
+private:
+    std::unique_ptr<IZarvoDriverSettingsForm> m_pSettingsForm;
 };

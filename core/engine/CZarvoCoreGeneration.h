@@ -11,4 +11,5 @@ public:
     CZarvoEventDetection* CreateEventDetection() const override;
     CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
     CZarvoRegionGatingEngine* CreateRegionGatingEngine() const override;
+    IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override { return nullptr; }
 };

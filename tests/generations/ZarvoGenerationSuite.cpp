@@ -2,11 +2,13 @@
 // archive. Everything here must agree between generations, except the rows of the differences table,
 // which name what a generation changes and what each generation answers.
 #include "base/ZarvoGeneration.h"
+#include "drivers/IZarvoDriverSettingsForm.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 #if ZARVO_TEST_GENERATION_2011
+#include "generations/2011/CZarvoDriverSettings2011.h"
 #include "generations/2011/CZarvoEventDetection2011.h"
 #endif
 
@@ -56,6 +58,25 @@ const std::vector<Difference>& Differences()
 {
     static const std::vector<Difference> rows = {
         {"generation name", [] { return std::string(ZarvoGeneration().GetName()); }, "current", "2011"},
+        {"instrument driver's settings from data sets: pairs of configuration 3's channel 0",
+         []() -> std::string {
+             CTestInstrumentDriver driver(4, 40000, 12);
+             if (!driver.GetSettingsForm())
+                 return "-";
+#if ZARVO_TEST_GENERATION_2011
+             auto* form = CZarvoDriverSettings2011::Of(&driver);
+             form->ReadSettings(driver, [](const QString& keyword, QString& value) {
+                 value = keyword == "ZRV$INSTRUMENTTYPE" ? "3" : "1,5";
+                 return keyword == "ZRV$INSTRUMENTTYPE" || keyword == "ZRV$CHAN0TOPARAM";
+             });
+             const auto& pd = form->PDParamMap();
+             return "PD 1 " + std::to_string(pd.at(1).first) + "," + std::to_string(pd.at(1).second) + "; PMTs " +
+                    std::to_string(form->PMTParamMap().size());
+#else
+             return "unknown form";
+#endif
+         },
+         "-", "PD 1 1,5; PMTs 0"},
         {"minimum samples per event: initial, 1, 2, 5, 6",
          [] {
              return DetectionSetting([](CZarvoEventDetection& d) -> std::string {

@@ -8,4 +8,5 @@ class ZARVO_EXPORT CZarvo2011Generation : public CZarvoCoreGeneration
 public:
     const char* GetName() const override;
     CZarvoEventDetection* CreateEventDetection() const override;
+    IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override;
 };

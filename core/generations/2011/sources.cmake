@@ -2,5 +2,6 @@
 # is given to zarvo_core_generation as FACTORY; later generations that reuse 2011 forms list these.
 set(ZARVO_2011_SOURCES
     generations/2011/CZarvo2011Generation.cpp
+    generations/2011/CZarvoDriverSettings2011.cpp
     generations/2011/CZarvoEventDetection2011.cpp
 )

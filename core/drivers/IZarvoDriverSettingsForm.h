@@ -1,0 +1,18 @@
+// A generation's own form of how an instrument driver reads its settings back from a data set. The
+// driver asks its generation's factory for one when it is made; without one (the current core) the
+// driver reads them itself.
+#pragma once
+
+#include "platform/ZarvoExport.h"
+
+class CZarvoFCSFile;
+class CZarvoInstrumentDriver;
+
+class ZARVO_EXPORT IZarvoDriverSettingsForm
+{
+public:
+    virtual ~IZarvoDriverSettingsForm() = default;
+    // A copy for a copied driver.
+    virtual IZarvoDriverSettingsForm* Clone() const = 0;
+    virtual int ReadSettingsFCS(CZarvoInstrumentDriver& driver, CZarvoFCSFile* file) = 0;
+};
