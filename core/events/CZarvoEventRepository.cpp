@@ -763,6 +763,29 @@ int ChannelOfKeyword(const QByteArray& keyword)
 }
 } // namespace
 
+QByteArray CZarvoEventRepository::AmplificationValue(int) const
+{
+    return QByteArrayLiteral("0.0,0.0");
+}
+
+QByteArray CZarvoEventRepository::ChannelMapValue(int, int parameter) const
+{
+    return Number(parameter);
+}
+
+void CZarvoEventRepository::ApplyChannelMap(const std::map<int, QByteArray>& values)
+{
+    std::map<int, int> channels;
+    for (const auto& [channel, value] : values)
+    {
+        qint64 parameter = 0;
+        if (ZarvoFcsFormat::ParseNumber(value, parameter) && parameter <= INT_MAX)
+            channels.emplace(channel, int(parameter));
+    }
+    if (!channels.empty())
+        m_ChannelMap = std::move(channels);
+}
+
 bool CZarvoEventRepository::TimeConversion(int& timeParameter) const
 {
     timeParameter = FindParameterNum(kTimeParameter);
@@ -802,11 +825,11 @@ QByteArray CZarvoEventRepository::ParameterKeywords(char delimiter, int events, 
         int type = 0;
         GetParamType(n - 1, type);
         add(ParameterKey("$P", n, "N"), name(n - 1, false));
-        add(ParameterKey("$P", n, "E"), "0.0,0.0");
+        add(ParameterKey("$P", n, "E"), AmplificationValue(n - 1));
         add(ParameterKey("ZRV$PARAM", n, "TYPE"), Number(type));
     }
     for (const auto& [channel, parameter] : m_ChannelMap)
-        add(ParameterKey("ZRV$CHAN", channel, "TOPARAM"), Number(parameter));
+        add(ParameterKey("ZRV$CHAN", channel, "TOPARAM"), ChannelMapValue(channel, parameter));
     add("$DATE", FcsDate(m_TimeStamp));
     if (withTotal)
         add("$TOT", Number(events));
@@ -1046,16 +1069,14 @@ void CZarvoEventRepository::ApplyParameterKeywords(const DatasetText& text, int 
 
     // Every channel the data set maps, however many and with gaps; a data set without a map leaves the
     // one already set (older data sets imply theirs).
-    std::map<int, int> channels;
+    std::map<int, QByteArray> values;
     for (const ZarvoFcsFormat::TextPair& pair : text.pairs)
     {
         const int channel = ChannelOfKeyword(pair.keyword.text);
-        qint64 parameter = 0;
-        if (channel >= 0 && ZarvoFcsFormat::ParseNumber(pair.value.text, parameter) && parameter <= INT_MAX)
-            channels.emplace(channel, int(parameter));
+        if (channel >= 0)
+            values.emplace(channel, pair.value.text);
     }
-    if (!channels.empty())
-        m_ChannelMap = std::move(channels);
+    ApplyChannelMap(values);
 
     qint64 timeScale = 0;
     if (!text.Number("ZRV$TIMESCALE", timeScale) || timeScale > 600 || SetTimeScale(int(timeScale)) != 0)

@@ -104,6 +104,14 @@ public slots:
 signals:
     void AllEventsCleared();
 
+protected:
+    // What a generation writes and reads differently in a data set's parameter keywords: the "$P%dE"
+    // value of a parameter, the "ZRV$CHAN%dTOPARAM" value of a channel map entry, and the channel map from
+    // the values of those keywords a data set holds (by channel).
+    virtual QByteArray AmplificationValue(int index) const;
+    virtual QByteArray ChannelMapValue(int channel, int parameter) const;
+    virtual void ApplyChannelMap(const std::map<int, QByteArray>& values);
+
 private:
     struct ParameterDescription
     {

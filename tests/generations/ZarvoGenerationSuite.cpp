@@ -10,7 +10,10 @@
 #if ZARVO_TEST_GENERATION_2011
 #include "generations/2011/CZarvoDriverSettings2011.h"
 #include "generations/2011/CZarvoEventDetection2011.h"
+#include "generations/2011/CZarvoEventRepository2011.h"
 #endif
+
+#include "GenerationTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,31 @@ const std::vector<Difference>& Differences()
 #endif
          },
          "-", "PD 1 1,5; PMTs 0"},
+        {"keywords of a logarithmic height and of its channel",
+         []() -> std::string {
+             std::unique_ptr<CZarvoEventRepository> r(ZarvoGeneration().CreateEventRepository(false));
+             r->Create(2, false);
+#if ZARVO_TEST_GENERATION_2011
+             auto* r2011 = CZarvoEventRepository2011::Of(r.get());
+             r2011->SetParameterName(0, "Forward Scatter (FSC-HLin)", "FSC-HLin", true, false, false);
+             r2011->SetParameterName(1, "Forward Scatter (FSC-HLog)", "FSC-HLog", false, false, false);
+             r2011->MapChannelToParam(7, 0, 1);
+#else
+             r->SetParameterName(0, "Forward Scatter (FSC-HLin)", "FSC-HLin", false, false);
+             r->SetParameterName(1, "Forward Scatter (FSC-HLog)", "FSC-HLog", false, false);
+             r->MapChannelToParam(7, 0);
+#endif
+             const QByteArray bytes = WriteParameters(*r);
+             const auto value = [&bytes](const QByteArray& keyword) {
+                 const qsizetype at = bytes.indexOf("/" + keyword + "/");
+                 if (at < 0)
+                     return std::string("none");
+                 const qsizetype from = at + keyword.size() + 2;
+                 return bytes.mid(from, bytes.indexOf('/', from) - from).toStdString();
+             };
+             return "$P2E " + value("$P2E") + "; ZRV$CHAN7TOPARAM " + value("ZRV$CHAN7TOPARAM");
+         },
+         "$P2E 0.0,0.0; ZRV$CHAN7TOPARAM 0", "$P2E 4.0,1.0; ZRV$CHAN7TOPARAM 0,1"},
         {"minimum samples per event: initial, 1, 2, 5, 6",
          [] {
              return DetectionSetting([](CZarvoEventDetection& d) -> std::string {

@@ -2,6 +2,7 @@
 
 #include "generations/2011/CZarvoDriverSettings2011.h"
 #include "generations/2011/CZarvoEventDetection2011.h"
+#include "generations/2011/CZarvoEventRepository2011.h"
 
 const char* CZarvo2011Generation::GetName() const
 {
@@ -16,4 +17,9 @@ CZarvoEventDetection* CZarvo2011Generation::CreateEventDetection() const
 IZarvoDriverSettingsForm* CZarvo2011Generation::CreateDriverSettingsForm() const
 {
     return new CZarvoDriverSettings2011();
+}
+
+CZarvoEventRepository* CZarvo2011Generation::CreateEventRepository(bool timeInSeconds) const
+{
+    return new CZarvoEventRepository2011(timeInSeconds);
 }

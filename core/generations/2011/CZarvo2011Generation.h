@@ -8,5 +8,6 @@ class ZARVO_EXPORT CZarvo2011Generation : public CZarvoCoreGeneration
 public:
     const char* GetName() const override;
     CZarvoEventDetection* CreateEventDetection() const override;
+    CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
     IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override;
 };
