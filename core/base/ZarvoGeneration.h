@@ -7,6 +7,7 @@
 
 class CZarvoEventDetection;
 class IZarvoDriverSettingsForm;
+class IZarvoEngineForm;
 class CZarvoEventRepository;
 class CZarvoRegionGatingEngine;
 
@@ -22,6 +23,8 @@ public:
     virtual CZarvoRegionGatingEngine* CreateRegionGatingEngine() const = 0;
     // Each instrument driver's settings form; null where the driver's own form holds.
     virtual IZarvoDriverSettingsForm* CreateDriverSettingsForm() const = 0;
+    // Each assay engine's form of the base operations a generation changes; null where the base's hold.
+    virtual IZarvoEngineForm* CreateEngineForm() const = 0;
 };
 
 // The factory of the generation this code was linked into.

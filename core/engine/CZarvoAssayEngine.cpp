@@ -5,6 +5,7 @@
 #include "drivers/CZarvoRunDriver.h"
 #include "drivers/IZarvoAcquisitionSink.h"
 #include "engine/CZarvoCellularEventListener.h"
+#include "engine/IZarvoEngineForm.h"
 #include "base/CZarvoUtility.h"
 #include "base/ZarvoAccessRights.h"
 #include "base/ZarvoGeneration.h"
@@ -114,7 +115,7 @@ public:
 LibraryAcquisitionSink g_librarySink;
 } // namespace
 
-CZarvoAssayEngine::CZarvoAssayEngine() = default;
+CZarvoAssayEngine::CZarvoAssayEngine() : m_pGenerationForm(ZarvoGeneration().CreateEngineForm()) {}
 
 CZarvoAssayEngine::~CZarvoAssayEngine()
 {
@@ -1405,11 +1406,15 @@ long CZarvoAssayEngine::ResetPMTVoltage(int channel, bool high)
     const short voltage = high ? m_EEPROMParams[6 + slot] : m_EEPROMParams[12 + slot];
     run->SetHighCalibrationVoltage(pmt, high);
     run->SetPMHighVoltage(pmt, voltage);
+    if (m_pGenerationForm)
+        m_pGenerationForm->PMTVoltageReset(channel, high);
     return voltage;
 }
 
 bool CZarvoAssayEngine::IsHighCalibrationVoltageSet(int channel)
 {
+    if (m_pGenerationForm)
+        return m_pGenerationForm->IsHighCalibrationVoltageSet(channel);
     CZarvoRunDriver* run = GetRunDriver();
     return run && run->IsHighCalibrationVoltageSet(channel);
 }
@@ -1567,6 +1572,8 @@ bool CZarvoAssayEngine::IsTimeInSeconds()
 
 int CZarvoAssayEngine::GetChannelName(int channel, char* buffer, int size)
 {
+    if (m_pGenerationForm)
+        return m_pGenerationForm->GetChannelName(*this, channel, buffer, size);
     if (!buffer || size < 6)
         return 0;
     const char* name = ChannelName(m_shInstrumentType, channel);

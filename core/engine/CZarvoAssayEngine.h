@@ -26,6 +26,7 @@ class CZarvoFCSFile;
 class CZarvoFCSSession;
 class CZarvoGate;
 class CZarvoInstrumentDriver;
+class IZarvoEngineForm;
 class CZarvoPersistenceEngine;
 class CZarvoProtocol;
 class CZarvoProtocolEngine;
@@ -380,6 +381,8 @@ protected:
     short m_EEPROMParams[100] = {};
     short m_AppParams[21] = {};
     int m_nChannelsToUse = 0x3FFF;
+    // The generation's own forms of some base operations (see IZarvoEngineForm); null in the current core.
+    std::unique_ptr<IZarvoEngineForm> m_pGenerationForm;
     int m_nPMTMask = 0x3;
     bool m_bCustomTimeToAcquireAllowed = false;
     long m_lnMaxTimeToAcquire = 120000;

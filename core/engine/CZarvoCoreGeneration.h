@@ -12,4 +12,5 @@ public:
     CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
     CZarvoRegionGatingEngine* CreateRegionGatingEngine() const override;
     IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override { return nullptr; }
+    IZarvoEngineForm* CreateEngineForm() const override { return nullptr; }
 };

@@ -105,6 +105,28 @@ const std::vector<Difference>& Differences()
              return "$P2E " + value("$P2E") + "; ZRV$CHAN7TOPARAM " + value("ZRV$CHAN7TOPARAM");
          },
          "$P2E 0.0,0.0; ZRV$CHAN7TOPARAM 0", "$P2E 4.0,1.0; ZRV$CHAN7TOPARAM 0,1"},
+        {"channel 0 of configuration 7 into 5 and 4 bytes; calibration voltage of PMTs 4, 6 after PMT 4's",
+         []() -> std::string {
+             struct Engine : CTestAssayEngine
+             {
+                 std::string Name(int size)
+                 {
+                     m_shInstrumentType = 7;
+                     char buffer[8] = "-";
+                     const int result = GetChannelName(0, buffer, size);
+                     return std::to_string(result) + ":" + buffer;
+                 }
+             } engine;
+             CTestInstrumentDriver driver(8, 40000, 16);
+             EXPECT_EQ(engine.Initialize(&driver), 0);
+             std::string out = engine.Name(5) + " " + engine.Name(4);
+             engine.ResetPMTVoltage(4, true);
+             out += std::string(" ") + (engine.IsHighCalibrationVoltageSet(4) ? "1" : "0") +
+                    (engine.IsHighCalibrationVoltageSet(6) ? "1" : "0");
+             engine.Shutdown();
+             return out;
+         },
+         "0:- 0:- 11", "0:NIR2 6:- 11"},
         {"minimum samples per event: initial, 1, 2, 5, 6",
          [] {
              return DetectionSetting([](CZarvoEventDetection& d) -> std::string {

@@ -1,6 +1,7 @@
 #include "generations/2011/CZarvo2011Generation.h"
 
 #include "generations/2011/CZarvoDriverSettings2011.h"
+#include "generations/2011/CZarvoEngineForm2011.h"
 #include "generations/2011/CZarvoEventDetection2011.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
 
@@ -22,4 +23,9 @@ IZarvoDriverSettingsForm* CZarvo2011Generation::CreateDriverSettingsForm() const
 CZarvoEventRepository* CZarvo2011Generation::CreateEventRepository(bool timeInSeconds) const
 {
     return new CZarvoEventRepository2011(timeInSeconds);
+}
+
+IZarvoEngineForm* CZarvo2011Generation::CreateEngineForm() const
+{
+    return new CZarvoEngineForm2011();
 }

@@ -10,4 +10,5 @@ public:
     CZarvoEventDetection* CreateEventDetection() const override;
     CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
     IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override;
+    IZarvoEngineForm* CreateEngineForm() const override;
 };

@@ -3,6 +3,7 @@
 set(ZARVO_2011_SOURCES
     generations/2011/CZarvo2011Generation.cpp
     generations/2011/CZarvoDriverSettings2011.cpp
+    generations/2011/CZarvoEngineForm2011.cpp
     generations/2011/CZarvoEventDetection2011.cpp
     generations/2011/CZarvoEventRepository2011.cpp
 )

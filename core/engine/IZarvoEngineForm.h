@@ -1,0 +1,17 @@
+// A generation's own form of a few operations of the engine base. The engine asks its generation's
+// factory for one when it is made; without one (the current core) the base's own forms hold.
+#pragma once
+
+#include "platform/ZarvoExport.h"
+
+class CZarvoAssayEngine;
+
+class ZARVO_EXPORT IZarvoEngineForm
+{
+public:
+    virtual ~IZarvoEngineForm() = default;
+    virtual int GetChannelName(const CZarvoAssayEngine& engine, int channel, char* buffer, int size) const = 0;
+    // After the engine set a PMT channel's calibration voltage.
+    virtual void PMTVoltageReset(int channel, bool high) = 0;
+    virtual bool IsHighCalibrationVoltageSet(int channel) const = 0;
+};

@@ -1,0 +1,90 @@
+// The 2011 engine base's channel names and calibration-voltage record.
+#include "generations/2011/CZarvoEngineForm2011.h"
+
+#include "sim/fixtures/ZarvoTestDrivers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+struct Engine : CTestAssayEngine
+{
+    void Set(short configuration, int channelsInUse)
+    {
+        m_shInstrumentType = configuration;
+        m_nChannelsToUse = channelsInUse;
+    }
+};
+
+// Result and name of every channel 0-7 of a configuration, e.g. "0:NIR 0:GRN ... 1:".
+std::string Names(short configuration, int size = 8, int inUse = 0xFF)
+{
+    Engine engine;
+    engine.Set(configuration, inUse);
+    std::string out;
+    for (int channel = 0; channel < 8; ++channel)
+    {
+        char buffer[16] = "untouched";
+        const int result = engine.GetChannelName(channel, buffer, size);
+        out += std::to_string(result) + ":" + (result == 0 ? buffer : "") + " ";
+    }
+    out.pop_back();
+    return out;
+}
+} // namespace
+
+TEST(EngineForm2011, ChannelNamesByConfiguration)
+{
+    struct Row
+    {
+        short configuration;
+        const char* names;
+    };
+    const Row rows[] = {
+        {7, "0:NIR2 0:RED2 0:NIR 0:GRN 0:RED 0:YEL 0:SSC 0:FSC"},
+        {6, "0:NIR 0:GRN 0:RED 0:YEL 1: 0:FSC 1: 1:"},
+        {5, "0:NIR 0:GRN 0:RED 0:YEL 0:SSC 0:FSC 1: 1:"},
+        {4, "0:GRN 0:RED 0:YEL 0:SSC 0:FSC 1: 1: 1:"},
+        {3, "0:SSC 0:RED 0:YEL 0:FSC 1: 1: 1: 1:"},
+        {2, "0:GRN 0:RED 0:YEL 0:FSC 1: 1: 1: 1:"},
+        {1, "1: 0:RED 0:YEL 0:FSC 1: 1: 1: 1:"},
+        {9, "1: 0:RED 0:YEL 0:FSC 1: 1: 1: 1:"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(Names(row.configuration), row.names) << row.configuration;
+}
+
+TEST(EngineForm2011, ChannelsNotInUseAndSmallBuffers)
+{
+    // Configuration 7 withholds the names of channels not in use: success with an empty buffer.
+    EXPECT_EQ(Names(7, 5, 0xFE), "0: 0:RED2 0:NIR 0:GRN 0:RED 0:YEL 0:SSC 0:FSC");
+    // Five bytes hold "NIR2"; four do not and nothing is written.
+    Engine engine;
+    engine.Set(7, 0xFF);
+    char buffer[8] = "keep";
+    EXPECT_EQ(engine.GetChannelName(0, buffer, 4), 6);
+    EXPECT_STREQ(buffer, "keep");
+    EXPECT_EQ(engine.GetChannelName(0, nullptr, 8), 6);
+    engine.Set(6, 0xFF);
+    EXPECT_EQ(engine.GetChannelName(4, buffer, 8), 1);
+}
+
+TEST(EngineForm2011, HighCalibrationVoltageIsTheEnginesOwnRecord)
+{
+    CTestInstrumentDriver driver(8, 40000, 16);
+    CTestAssayEngine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    for (int pmt = -1; pmt <= 7; ++pmt)
+        EXPECT_FALSE(engine.IsHighCalibrationVoltageSet(pmt)) << pmt;
+    engine.ResetPMTVoltage(4, true);
+    EXPECT_TRUE(engine.IsHighCalibrationVoltageSet(4));
+    EXPECT_TRUE(engine.IsHighCalibrationVoltageSet(6));
+    EXPECT_FALSE(engine.IsHighCalibrationVoltageSet(7));
+    engine.ResetPMTVoltage(2, true);
+    engine.ResetPMTVoltage(4, false);
+    EXPECT_TRUE(engine.IsHighCalibrationVoltageSet(2));
+    EXPECT_FALSE(engine.IsHighCalibrationVoltageSet(6));
+    engine.Shutdown();
+}
