@@ -27,5 +27,6 @@ public:
     virtual IZarvoEngineForm* CreateEngineForm() const = 0;
 };
 
-// The factory of the generation this code was linked into.
-ZARVO_EXPORT const IZarvoGeneration& ZarvoGeneration();
+// The factory of the generation this code was linked into. Never exported: a build loaded beside another
+// generation's (the main program links the current one) must not have its calls bound to that one's.
+const IZarvoGeneration& ZarvoGeneration();
