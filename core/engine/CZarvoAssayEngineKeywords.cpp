@@ -1,6 +1,7 @@
 // The engine's own keywords in FCS data sets: writing them, reading them back and telling whether a file
 // belongs to the engine.
 #include "engine/CZarvoAssayEngine.h"
+#include "engine/IZarvoEngineForm.h"
 
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
@@ -327,6 +328,8 @@ int CZarvoAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
             run && run->IsHighCalibrationVoltageSet(gain.channel) ? QStringLiteral("1") : QStringLiteral("0"));
     add("ZRV$LASERACTIVATIONMASK", Int(laserMask));
 
+    if (m_pGenerationForm)
+        m_pGenerationForm->EditWrittenKeywords(*this, pairs);
     bool all = true;
     for (const auto& [keyword, value] : pairs)
         all = WriteFCSKeywordValuePair(file, keyword, value) && all;
@@ -431,17 +434,23 @@ int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
         row.restore(*this, present, text);
     }
 
-    // Only "1" means high; a missing flag too.
-    for (const HighGainChannel& gain : kHighGainChannels)
+    if (m_pGenerationForm)
+        m_pGenerationForm->ReadCalibrationVoltages(*this, file);
+    else
     {
-        const bool present = file->GetKeywordValue(QStringLiteral("ZRV$HIGHGAIN.") + QLatin1String(gain.suffix), text) == 0;
+        // Only "1" means high; a missing flag too.
+        for (const HighGainChannel& gain : kHighGainChannels)
+        {
+            const bool present =
+                file->GetKeywordValue(QStringLiteral("ZRV$HIGHGAIN.") + QLatin1String(gain.suffix), text) == 0;
+            if (run)
+                ResetPMTVoltage(gain.channel, !present || text == QLatin1String("1"));
+        }
+        const int lasers = KeywordValue(file, "ZRV$LASERACTIVATIONMASK", text) ? ScanInt(text) : 7;
         if (run)
-            ResetPMTVoltage(gain.channel, !present || text == QLatin1String("1"));
+            for (int line = 0; line < 3; ++line)
+                run->SetLaserLineState(line, (lasers & (1 << line)) != 0);
     }
-    const int lasers = KeywordValue(file, "ZRV$LASERACTIVATIONMASK", text) ? ScanInt(text) : 7;
-    if (run)
-        for (int line = 0; line < 3; ++line)
-            run->SetLaserLineState(line, (lasers & (1 << line)) != 0);
 
     if (file->isSettingsFile())
     {

@@ -1,5 +1,6 @@
 #include "GenerationTestFiles.h"
 
+#include "engine/CZarvoAssayEngine.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFCSFile.h"
 
@@ -34,6 +35,21 @@ QByteArray WriteParameters(CZarvoEventRepository& r)
     CZarvoFCSFile file;
     EXPECT_EQ(file.Open(path, ZarvoUpdate), 0);
     EXPECT_EQ(r.WriteEventParameters(&file), 0);
+    file.close();
+    QFile in(path);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    return in.readAll();
+}
+
+QByteArray WrittenKeywords(CZarvoAssayEngine& engine, const QString& path)
+{
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(Target(1));
+    out.close();
+    CZarvoFCSFile file;
+    EXPECT_EQ(file.Open(path, ZarvoUpdate), 0);
+    EXPECT_EQ(engine.BeginWriteFCS(&file), 0);
     file.close();
     QFile in(path);
     EXPECT_TRUE(in.open(QIODevice::ReadOnly));

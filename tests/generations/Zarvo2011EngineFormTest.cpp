@@ -1,7 +1,13 @@
 // The 2011 engine base's channel names and calibration-voltage record.
 #include "generations/2011/CZarvoEngineForm2011.h"
 
+#include "files/CZarvoFCSFile.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
+
+#include "GenerationTestFiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -87,4 +93,49 @@ TEST(EngineForm2011, HighCalibrationVoltageIsTheEnginesOwnRecord)
     EXPECT_TRUE(engine.IsHighCalibrationVoltageSet(2));
     EXPECT_FALSE(engine.IsHighCalibrationVoltageSet(6));
     engine.Shutdown();
+}
+
+TEST(EngineForm2011, KeywordsNameTheCytometerAndThePmtsOnHighVoltage)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("k.fcs");
+    CTestInstrumentDriver driver(8, 40000, 16);
+    CTestAssayEngine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    engine.ResetPMTVoltage(4, true);
+    QString version;
+    engine.GetVersion(version);
+    const QByteArray bytes = WrittenKeywords(engine, path);
+    EXPECT_TRUE(bytes.contains("/$CYT/Zarvo Tivan(tm), Fennoxar " + version.toLatin1() + "/")) << bytes.constData();
+    EXPECT_FALSE(bytes.contains("HIGHGAIN"));
+    EXPECT_FALSE(bytes.contains("LASERACTIVATIONMASK"));
+    EXPECT_TRUE(bytes.contains("/ZRV$PMT1USEHIGHVOLTAGE/0/ZRV$PMT2USEHIGHVOLTAGE/0/ZRV$PMT3USEHIGHVOLTAGE/0/"
+                               "ZRV$PMT4USEHIGHVOLTAGE/0/ZRV$PMT5USEHIGHVOLTAGE/1/ZRV$PMT6USEHIGHVOLTAGE/0/"));
+    engine.SetAutomationMode(true);
+    EXPECT_TRUE(WrittenKeywords(engine, dir.filePath("a.fcs")).contains("/$CYT/Zarvo Tivan(tm), ZarvoLink Automation Server "));
+    engine.Shutdown();
+
+    // Read back by another engine: PMT 4 high. A data set without the keywords leaves the flags alone.
+    CTestInstrumentDriver driver2(8, 40000, 16);
+    CTestAssayEngine reader;
+    ASSERT_EQ(reader.Initialize(&driver2), 0);
+    reader.ResetPMTVoltage(2, true);
+    CZarvoFCSFile file;
+    ASSERT_EQ(file.Open(path, ZarvoRead), 0);
+    ASSERT_EQ(file.ParseDataset(0), 0);
+    reader.BeginReadFCS(&file);
+    EXPECT_TRUE(reader.IsHighCalibrationVoltageSet(4));
+    EXPECT_FALSE(reader.IsHighCalibrationVoltageSet(2));
+    file.close();
+
+    QFile bare(dir.filePath("bare.fcs"));
+    ASSERT_TRUE(bare.open(QIODevice::WriteOnly));
+    bare.write(Target(1));
+    bare.close();
+    CZarvoFCSFile other;
+    ASSERT_EQ(other.Open(bare.fileName(), ZarvoRead), 0);
+    ASSERT_EQ(other.ParseDataset(0), 0);
+    reader.BeginReadFCS(&other);
+    EXPECT_TRUE(reader.IsHighCalibrationVoltageSet(4));
+    reader.Shutdown();
 }

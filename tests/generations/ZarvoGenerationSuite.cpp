@@ -15,6 +15,8 @@
 
 #include "GenerationTestFiles.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -127,6 +129,21 @@ const std::vector<Difference>& Differences()
              return out;
          },
          "0:- 0:- 11", "0:NIR2 6:- 11"},
+        {"engine keywords: $CYT of the Tivan(tm) form, high-gain, laser mask and PMT high-voltage keywords",
+         []() -> std::string {
+             QTemporaryDir dir;
+             CTestInstrumentDriver driver(8, 40000, 16);
+             CTestAssayEngine engine;
+             EXPECT_EQ(engine.Initialize(&driver), 0);
+             const QByteArray bytes = WrittenKeywords(engine, dir.filePath("k.fcs"));
+             engine.Shutdown();
+             std::string out;
+             for (const char* part : {"/$CYT/Zarvo Tivan(tm), ", "/ZRV$HIGHGAIN.", "/ZRV$LASERACTIVATIONMASK/",
+                                      "/ZRV$PMT1USEHIGHVOLTAGE/"})
+                 out += bytes.contains(part) ? "1" : "0";
+             return out;
+         },
+         "0110", "1001"},
         {"minimum samples per event: initial, 1, 2, 5, 6",
          [] {
              return DetectionSetting([](CZarvoEventDetection& d) -> std::string {

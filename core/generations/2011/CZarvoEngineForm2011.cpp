@@ -1,6 +1,9 @@
 #include "generations/2011/CZarvoEngineForm2011.h"
 
 #include "engine/CZarvoAssayEngine.h"
+#include "files/CZarvoFCSFile.h"
+
+#include <algorithm>
 
 #include <cstring>
 
@@ -64,4 +67,45 @@ bool CZarvoEngineForm2011::IsHighCalibrationVoltageSet(int channel) const
     if (channel == 6)
         return m_highVoltage[4];
     return channel >= 0 && channel <= 5 && m_highVoltage[channel];
+}
+
+namespace
+{
+QString HighVoltageKeyword(int pmtNumber)
+{
+    return QStringLiteral("ZRV$PMT%1USEHIGHVOLTAGE").arg(pmtNumber);
+}
+} // namespace
+
+void CZarvoEngineForm2011::EditWrittenKeywords(CZarvoAssayEngine& engine, KeywordPairs& pairs) const
+{
+    std::erase_if(pairs, [](const auto& pair) {
+        return pair.first.startsWith(QLatin1String("ZRV$HIGHGAIN.")) || pair.first == QLatin1String("ZRV$LASERACTIVATIONMASK");
+    });
+    QString version;
+    engine.GetVersion(version);
+    const QString cyt = QStringLiteral("Zarvo Tivan(tm), ") +
+                        (engine.GetAutomationMode() ? QStringLiteral("ZarvoLink Automation Server ")
+                                                    : QStringLiteral("Fennoxar ")) +
+                        version;
+    for (auto& [keyword, value] : pairs)
+        if (keyword == QLatin1String("$CYT"))
+            value = cyt.left(255);
+    auto at = std::find_if(pairs.begin(), pairs.end(),
+                           [](const auto& pair) { return pair.first == QLatin1String("ZRV$REFRESHRATE"); });
+    at = at == pairs.end() ? pairs.end() : at + 1;
+    KeywordPairs flags;
+    for (int pmt = 0; pmt < 6; ++pmt)
+        flags.emplace_back(HighVoltageKeyword(pmt + 1), m_highVoltage[pmt] ? QStringLiteral("1") : QStringLiteral("0"));
+    pairs.insert(at, flags.begin(), flags.end());
+}
+
+void CZarvoEngineForm2011::ReadCalibrationVoltages(CZarvoAssayEngine& engine, CZarvoFCSFile* file)
+{
+    for (int pmt = 0; pmt < 6; ++pmt)
+    {
+        QString value;
+        if (file->GetKeywordValue(HighVoltageKeyword(pmt + 1), value) == 0)
+            engine.ResetPMTVoltage(pmt, value == QLatin1String("1"));
+    }
 }

@@ -15,6 +15,12 @@ public:
     void PMTVoltageReset(int channel, bool high) override;
     // PMTs 0-5 by their own flag, 6 by PMT 4's; false for any other.
     bool IsHighCalibrationVoltageSet(int channel) const override;
+    // "$CYT" is "Zarvo Tivan(tm), " with "Fennoxar " or, in automation mode, "ZarvoLink Automation Server ",
+    // and the version; "ZRV$PMT%1USEHIGHVOLTAGE" for PMTs 1-6 follow "ZRV$REFRESHRATE" in place of the
+    // high-gain and laser keywords.
+    void EditWrittenKeywords(CZarvoAssayEngine& engine, KeywordPairs& pairs) const override;
+    // PMTs whose keyword is missing (data sets of other builds) are left as they are.
+    void ReadCalibrationVoltages(CZarvoAssayEngine& engine, CZarvoFCSFile* file) override;
 
     // The detector name of a channel in a configuration; empty when it names none.
     static const char* ChannelName(int configuration, int channel);
