@@ -3,6 +3,7 @@
 #include "PlateTestRig.h"
 
 #include "acq/CAcqBuffMgr.h"
+#include "drivers/IZarvoAcquisitionSink.h"
 #include "engine/CZarvoAssayEngine.h"
 
 #include <QSignalSpy>
@@ -52,6 +53,68 @@ protected:
     }
 
     CZarvoRampSampleSource ramp;
+};
+
+// Stands in front of the raw stream and lets it queue data only at the second poll of each instant of the
+// project clock: a read pending at the driver's first look ends at the poll after it.
+class CLateStreamGate : public IZarvoSimPlateExtension
+{
+public:
+    CLateStreamGate(CZarvoSimPlateDevice& device, CZarvoSimRawStream& stream)
+        : m_device(device), m_stream(stream)
+    {
+        m_device.RemoveExtension(&m_stream);
+        m_device.AddExtension(this);
+    }
+    ~CLateStreamGate() override
+    {
+        m_device.RemoveExtension(this);
+        m_device.AddExtension(&m_stream);
+    }
+    bool HandleCommand(CZarvoSimPlateDevice& device, quint16 code, const QByteArray& data,
+                       QByteArray& replyData) override
+    {
+        return m_stream.HandleCommand(device, code, data, replyData);
+    }
+    void Service(CZarvoSimPlateDevice& device, qint64 nowMs) override
+    {
+        m_polls = nowMs == m_lastMs ? m_polls + 1 : 1;
+        m_lastMs = nowMs;
+        if (m_polls != 2)
+            return;
+        const qint64 blocks = m_stream.BlocksQueued();
+        const qsizetype queued = device.BulkInQueued();
+        m_stream.Service(device, nowMs);
+        // Less left in the pipe than was queued: the pending read took it there and then.
+        if (m_stream.BlocksQueued() > blocks &&
+            device.BulkInQueued() - queued < (m_stream.BlocksQueued() - blocks) * CZarvoSimRawStream::kBlockBytes)
+            ++lateReads;
+    }
+
+    int lateReads = 0;
+
+private:
+    CZarvoSimPlateDevice& m_device;
+    CZarvoSimRawStream& m_stream;
+    qint64 m_lastMs = -1;
+    int m_polls = 0;
+};
+
+// The acquisition faults the run driver reports, in place of the library's sink while it lives.
+class CFaultLog final : public IZarvoAcquisitionSink
+{
+public:
+    CFaultLog() : m_previous(CZarvoRunDriver::GetAcquisitionSink()) { CZarvoRunDriver::SetAcquisitionSink(this); }
+    ~CFaultLog() override { CZarvoRunDriver::SetAcquisitionSink(m_previous); }
+    void OnAcquisitionStarting() override {}
+    void OnRecordingStart() override {}
+    void OnBuffersFilled(unsigned) override {}
+    void OnAcquisitionFault(const QString& text) override { errors << text; }
+
+    QStringList errors;
+
+private:
+    IZarvoAcquisitionSink* m_previous;
 };
 } // namespace
 
@@ -497,4 +560,35 @@ TEST_F(PlateRunTest, AcquisitionFaultsEndItAndTellTheHost)
         device.reset();
         Pool()->ResetAllBuffers();
     }
+}
+
+// A read the driver finds pending may end at its next look, the one that asks whether it is still in flight:
+// that read was a success and its data belong to the block, so the acquisition goes on.
+TEST_F(PlateRunTest, AReadEndingBetweenTheDriversTwoLooksIsTaken)
+{
+    ConnectAndInitializeRun(TypeConfig(15, 0)); // 8 channels: whole blocks of 16,384 samples
+    stream.SetSource(&ramp);
+    CLateStreamGate gate(*device, stream);
+    // Stands for the engine's log (the engine's detector settings would scale the ramp).
+    CFaultLog log;
+    QSignalSpy spy(run, &CZarvoRunDriverTivan96::AcquisitionError);
+    ASSERT_EQ(run->EnableRawDataCollection(), 0);
+    std::vector<short> samples;
+    for (int i = 0; i < 10 && spy.isEmpty(); ++i)
+    {
+        DataTick(10);
+        const std::vector<short> taken = TakeRawData();
+        samples.insert(samples.end(), taken.begin(), taken.end());
+    }
+    EXPECT_TRUE(spy.isEmpty()) << spy.value(0).value(0).toString().toStdString();
+    EXPECT_TRUE(log.errors.isEmpty()) << log.errors.join("\n").toStdString();
+    EXPECT_NE(run->GetDataTimerId(), 0);
+    EXPECT_TRUE(device->IsAcquisitionRunning());
+    EXPECT_GE(gate.lateReads, 5) << "reads that ended at the driver's second look";
+    ASSERT_GE(samples.size(), 10u * 16384);
+    EXPECT_EQ(samples.size() % 16384, 0u) << "whole blocks only";
+    for (size_t i = 0; i < samples.size(); ++i)
+        ASSERT_EQ(samples[i], static_cast<short>(i % 30000)) << "sample " << i;
+    ASSERT_EQ(run->DisableRawDataCollection(), 0);
+    EXPECT_FALSE(device->IsAcquisitionRunning());
 }
