@@ -1,6 +1,9 @@
 #include "report/TTemplateXml.h"
 
+#include "model/TSessionMethodReader.h"
+
 #include <QDomDocument>
+#include <QDomNamedNodeMap>
 
 namespace
 {
@@ -84,4 +87,32 @@ void xmlWritePrintTemplates(const QStringList& header, const QStringList& page, 
     xmlWriteTemplateList(header, QStringLiteral("PrintTemplateHeader"), parent);
     xmlWriteTemplateList(page, QStringLiteral("PrintTemplate"), parent);
     xmlWriteTemplateList(footer, QStringLiteral("PrintTemplateFooter"), parent);
+}
+
+QString xmlExtractFileTemplate(const QString& path)
+{
+    TSessionMethodReader reader(path);
+    if (reader.errorCode() != 0 || reader.methodCount() < 1)
+        return QString();
+    QDomDocument document;
+    const QDomElement method = reader.methodElement(document, 0);
+    if (method.isNull())
+        return QString();
+    QString layout;
+    xmlExtractTemplate(method, layout);
+    return layout;
+}
+
+void xmlReadFirstChildAttributes(const QDomElement& element, QMap<QString, QString>& attributes)
+{
+    attributes.clear();
+    const QDomElement layout = element.firstChildElement(kTemplate);
+    if (layout.isNull())
+        return;
+    const QDomNamedNodeMap all = layout.attributes();
+    for (int i = 0; i < all.count(); ++i)
+    {
+        const QDomAttr attribute = all.item(i).toAttr();
+        attributes.insert(attribute.name(), attribute.value());
+    }
 }

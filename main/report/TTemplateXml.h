@@ -4,6 +4,7 @@
 
 #include <QDomElement>
 #include <QDomNode>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -19,3 +20,8 @@ void xmlReadPrintTemplates(const QDomElement& element, QStringList& header, QStr
                            QStringList& footer);
 void xmlWritePrintTemplates(const QStringList& header, const QStringList& page, const QStringList& footer,
                             QDomNode parent);
+// Every attribute of the element's first "Template" under its plain name; cleared first.
+void xmlReadFirstChildAttributes(const QDomElement& element, QMap<QString, QString>& attributes);
+// The layout carried in the analysis method stored with the first run of a data or settings file that has
+// one; empty when there is none.
+QString xmlExtractFileTemplate(const QString& path);

@@ -4,3 +4,5 @@ list(APPEND QUORLA_SOURCES
 )
 # Printing lists its sources in a file of its own here.
 include(${CMAKE_CURRENT_LIST_DIR}/printing.cmake OPTIONAL)
+# The template workspace, its layout, items and kinds lists its sources in a file of its own here.
+include(${CMAKE_CURRENT_LIST_DIR}/workspace.cmake OPTIONAL)

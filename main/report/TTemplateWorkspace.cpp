@@ -1,0 +1,530 @@
+#include "report/TTemplateWorkspace.h"
+
+#include "kit/TMessageBox.h"
+#include "kit/TUtility.h"
+#include "report/TTemplateLayout.h"
+#include "report/TTemplateWidgetCreator.h"
+#include "report/TXmlWorkspacePersister.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QRegularExpression>
+
+namespace
+{
+const QString kTemplateName = QStringLiteral("{TEMPLATE NAME}");
+const QString kTemplateVersion = QStringLiteral("{TEMPLATE VERSION}");
+const QString kPairedAppName = QStringLiteral("{PAIRED APP NAME}");
+const QString kPairedAppVersion = QStringLiteral("{PAIRED APP VERSION}");
+const QString kSupportedDecades = QStringLiteral(" SUPPORTED DECADES ");
+} // namespace
+
+TTemplateWorkspace::TTemplateWorkspace(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_PaintUnclipped);
+    mLayout = new TTemplateLayout(this, 100, 100);
+    setAcceptDrops(true);
+    setMouseTracking(true);
+    mDesignerMode = false;
+    emit designerModeSet(false);
+    setEditMode(false);
+}
+
+TTemplateWorkspace::~TTemplateWorkspace()
+{
+    mSelection.clear();
+    removeAllItems();
+}
+
+bool TTemplateWorkspace::eventFilter(QObject* object, QEvent* event)
+{
+    return QWidget::eventFilter(object, event);
+}
+
+QStringList TTemplateWorkspace::referencedFieldNames(const QString& text)
+{
+    static const QRegularExpression reference(QStringLiteral("\\[\\[([^\\[\\]]*)\\]\\]"));
+    QStringList names;
+    for (auto it = reference.globalMatch(text); it.hasNext();)
+    {
+        const QString name = it.next().captured(1);
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
+QString TTemplateWorkspace::finishTextFields(const QString& text)
+{
+    static const QRegularExpression reference(QStringLiteral("\\[\\[[^\\[\\]]*\\]\\]"));
+    QString result = text;
+    result.replace(reference, QStringLiteral("---"));
+    result.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    return result;
+}
+
+QString TTemplateWorkspace::fillTextFields(const QString& text)
+{
+    const QStringList names = referencedFieldNames(text);
+    if (names.isEmpty())
+        return text;
+    QString result = text;
+    const QString pattern = tr("[[%1]]");
+    for (auto it = mFields.cbegin(); it != mFields.cend(); ++it)
+    {
+        if (it.value().isNull() || !names.contains(it.key()))
+            continue;
+        // Literal, case-insensitive: names may hold regular-expression characters and "%1".
+        result.replace(pattern.arg(it.key()), it.value(), Qt::CaseInsensitive);
+    }
+    return finishTextFields(result);
+}
+
+int TTemplateWorkspace::indexOfWidget(QWidget* widget) const
+{
+    return mLayout->indexOfWidget(widget);
+}
+
+TTemplateLayoutItem* TTemplateWorkspace::itemAt(int index) const
+{
+    return mLayout->templateItemAt(index);
+}
+
+QWidget* TTemplateWorkspace::itemWidget(int index) const
+{
+    TTemplateLayoutItem* item = itemAt(index);
+    return item ? item->widget() : nullptr;
+}
+
+void TTemplateWorkspace::setStoredGeometry(QWidget* widget, const QRect& rect)
+{
+    TTemplateLayoutItem* item = itemAt(indexOfWidget(widget));
+    if (!item)
+        return;
+    item->setIntProperty(QStringLiteral("OriginalX"), rect.x());
+    item->setIntProperty(QStringLiteral("OriginalY"), rect.y());
+    item->setIntProperty(QStringLiteral("OriginalWidth"), std::max(0, rect.width()));
+    item->setIntProperty(QStringLiteral("OriginalHeight"), std::max(0, rect.height()));
+    widget->setGeometry(storedGeometry(widget));
+    update();
+}
+
+QRect TTemplateWorkspace::storedGeometry(QWidget* widget) const
+{
+    TTemplateLayoutItem* item = itemAt(indexOfWidget(widget));
+    if (!item)
+        return QRect();
+    return QRect(item->intProperty(QStringLiteral("OriginalX")), item->intProperty(QStringLiteral("OriginalY")),
+                 item->intProperty(QStringLiteral("OriginalWidth")),
+                 item->intProperty(QStringLiteral("OriginalHeight")));
+}
+
+void TTemplateWorkspace::moveItem(QWidget* widget, const QPoint& position)
+{
+    QRect rect = storedGeometry(widget);
+    rect.moveTo(position);
+    setStoredGeometry(widget, rect);
+}
+
+void TTemplateWorkspace::resizeItem(QWidget* widget, const QSize& size)
+{
+    QRect rect = storedGeometry(widget);
+    rect.setSize(size.expandedTo(QSize(0, 0)));
+    setStoredGeometry(widget, rect);
+}
+
+bool TTemplateWorkspace::isEditMode() const
+{
+    return mLayout->isEditMode();
+}
+
+void TTemplateWorkspace::removeAllItems()
+{
+    clearSelection();
+    while (mLayout->count() > 0)
+    {
+        auto* item = static_cast<TTemplateLayoutItem*>(mLayout->takeAt(0));
+        if (!item)
+            break;
+        TTemplateWidgetCreator* kind = creatorForType(item->stringProperty(QStringLiteral("ItemType")));
+        if (kind)
+            kind->destroyItem(item);
+        else
+            delete item;
+    }
+}
+
+void TTemplateWorkspace::addWidgetCreator(TTemplateWidgetCreator* creator)
+{
+    if (!creator)
+        return;
+    const QString type = creator->itemType();
+    const auto found = mCreators.constFind(type);
+    if (found != mCreators.cend() && found.value() == creator)
+        return;
+    if (found != mCreators.cend())
+        emit templateWidgetCreatorRemoved(creator);
+    mCreators.insert(type, creator);
+    emit templateWidgetCreatorAdded(creator);
+}
+
+void TTemplateWorkspace::removeWidgetCreator(TTemplateWidgetCreator* creator)
+{
+    if (!creator)
+        return;
+    const auto found = mCreators.find(creator->itemType());
+    if (found == mCreators.end() || found.value() != creator)
+        return;
+    emit templateWidgetCreatorRemoved(creator);
+    mCreators.erase(found);
+}
+
+QStringList TTemplateWorkspace::creatorTypes() const
+{
+    return mCreators.keys();
+}
+
+TTemplateWidgetCreator* TTemplateWorkspace::creatorForType(const QString& type) const
+{
+    return mCreators.value(type).data();
+}
+
+TTemplateLayoutItem* TTemplateWorkspace::createItem(const QString& type, const TPropertyMap& properties)
+{
+    TTemplateWidgetCreator* kind = creatorForType(type);
+    if (!kind)
+        return nullptr;
+    QWidget* widget = kind->createWidget(properties);
+    if (!widget)
+        return nullptr;
+    mLayout->addWidget(widget);
+    TTemplateLayoutItem* item = itemAt(indexOfWidget(widget));
+    if (!item)
+        return nullptr;
+    kind->registerItem(item);
+    kind->restoreItem(item, properties);
+    return item;
+}
+
+void TTemplateWorkspace::addToolbarAction(QAction*) {}
+
+void TTemplateWorkspace::removeToolbarAction(QAction*) {}
+
+void TTemplateWorkspace::setFieldValue(const QString& name, const QString& value)
+{
+    mFields.insert(name, value);
+}
+
+void TTemplateWorkspace::removeField(const QString& name)
+{
+    mFields.remove(name);
+}
+
+QString TTemplateWorkspace::fieldValue(const QString& name) const
+{
+    return mFields.value(name);
+}
+
+bool TTemplateWorkspace::hasField(const QString& name) const
+{
+    return mFields.contains(name);
+}
+
+QStringList TTemplateWorkspace::fieldNames() const
+{
+    return mFields.keys();
+}
+
+void TTemplateWorkspace::clearFields()
+{
+    mFields.clear();
+}
+
+void TTemplateWorkspace::setPrintMode(bool on)
+{
+    mPrintMode = on;
+}
+
+bool TTemplateWorkspace::isPrintMode() const
+{
+    return mPrintMode;
+}
+
+void TTemplateWorkspace::renderToPainter(QPainter* painter, const QPoint& offset)
+{
+    if (!painter || !mLayout)
+        return;
+    mLayout->activate();
+    painter->save();
+    painter->translate(offset);
+    painter->setPen(Qt::black);
+    painter->setBrush(Qt::white);
+    painter->fillRect(QRect(0, 0, width(), height()), Qt::white);
+    for (int i = 0; i < mLayout->count(); ++i)
+    {
+        TTemplateLayoutItem* item = itemAt(i);
+        TTemplateWidgetCreator* kind = item ? item->creator() : nullptr;
+        if (!kind || !item->widget())
+            continue;
+        const QRect place = item->widget()->geometry();
+        painter->save();
+        painter->setClipRect(place, Qt::ReplaceClip);
+        painter->translate(place.topLeft());
+        kind->printItem(painter, item);
+        painter->translate(-place.topLeft());
+        painter->restore();
+    }
+    painter->translate(-offset);
+    painter->restore();
+}
+
+QString TTemplateWorkspace::templateName() const
+{
+    return fieldValue(kTemplateName);
+}
+
+void TTemplateWorkspace::setTemplateName(const QString& name)
+{
+    setFieldValue(kTemplateName, name);
+}
+
+QString TTemplateWorkspace::templateVersion() const
+{
+    return fieldValue(kTemplateVersion);
+}
+
+void TTemplateWorkspace::setTemplateVersion(const QString& version)
+{
+    setFieldValue(kTemplateVersion, version);
+}
+
+QString TTemplateWorkspace::pairedAppName() const
+{
+    return fieldValue(kPairedAppName);
+}
+
+void TTemplateWorkspace::setPairedAppName(const QString& name)
+{
+    setFieldValue(kPairedAppName, name);
+}
+
+QString TTemplateWorkspace::pairedAppVersion() const
+{
+    return fieldValue(kPairedAppVersion);
+}
+
+void TTemplateWorkspace::setPairedAppVersion(const QString& version)
+{
+    setFieldValue(kPairedAppVersion, version);
+}
+
+QList<int> TTemplateWorkspace::supportedDecades() const
+{
+    const QList<int> decades = stringToIntList(fieldValue(kSupportedDecades));
+    return decades.isEmpty() ? QList<int>{4} : decades;
+}
+
+void TTemplateWorkspace::setSupportedDecades(const QList<int>& decades)
+{
+    setFieldValue(kSupportedDecades, intListToString(decades));
+}
+
+void TTemplateWorkspace::writeXML(QDomDocument& document, QDomNode parent, QVariant)
+{
+    TXmlWorkspacePersister persister(this);
+    QDomElement element = parent.toElement();
+    persister.writeTemplate(document, element);
+}
+
+void TTemplateWorkspace::readXML(QDomDocument& document, QDomElement element, QVariant)
+{
+    TXmlWorkspacePersister persister(this);
+    persister.read(document, element);
+}
+
+void TTemplateWorkspace::setDesignerMode(bool on)
+{
+    mDesignerMode = on;
+    emit designerModeSet(on);
+    if (!on)
+        setEditMode(false);
+}
+
+void TTemplateWorkspace::setEditMode(bool on)
+{
+    if (mLayout->isEditMode() != on)
+    {
+        mLayout->setEditMode(on);
+        clearSelection();
+        update();
+        if (on)
+            installEventFilter(this);
+        else
+        {
+            removeEventFilter(this);
+            setCursor(Qt::ArrowCursor);
+        }
+        emit editModeSet(on);
+    }
+    slotUpdateBackground();
+}
+
+void TTemplateWorkspace::loadItemProperties(TTemplateLayoutItem* item)
+{
+    if (!item || !item->widget())
+        return;
+    item->widget()->setGeometry(storedGeometry(item->widget()));
+    updateSelectedRects();
+}
+
+void TTemplateWorkspace::removeItem(TTemplateLayoutItem* item)
+{
+    const int index = item ? indexOfWidget(item->widget()) : -1;
+    if (index < 0)
+        return;
+    slotDeselectItem(index);
+    if (item->widget())
+        item->widget()->hide();
+    mLayout->takeAt(index);
+    if (TTemplateWidgetCreator* kind = creatorForType(item->stringProperty(QStringLiteral("ItemType"))))
+        kind->destroyItem(item);
+    else
+        delete item;
+}
+
+void TTemplateWorkspace::updateSelectedRects()
+{
+    update();
+}
+
+void TTemplateWorkspace::slotImportFromXml(QString text)
+{
+    if (isEditMode())
+        setEditMode(false);
+    QString current;
+    slotExportToXml(current);
+    if (current == text)
+        return;
+    TXmlWorkspacePersister persister(this);
+    if (persister.importFromString(text) < 0)
+    {
+        mLastImportError = persister.lastError();
+        TMessageBox::warning(this, tr("Import Layout"),
+                             tr("The layout could not be read: %1").arg(mLastImportError));
+    }
+    else
+        mLastImportError.clear();
+    for (int i = 0; i < mLayout->count(); ++i)
+        if (QWidget* w = itemWidget(i))
+            w->show();
+    emit signalFinishedLoadingTemplate();
+    slotUpdateBackground();
+}
+
+void TTemplateWorkspace::slotExportToXml(QString& text)
+{
+    TXmlWorkspacePersister persister(this);
+    text.append(persister.exportToString());
+}
+
+void TTemplateWorkspace::clearSelection()
+{
+    const QList<TTemplateLayoutItem*> selected = mSelection;
+    mSelection.clear();
+    for (TTemplateLayoutItem* item : selected)
+    {
+        item->setSelected(false);
+        emit itemDeselected(item);
+    }
+    updateSelectedRects();
+}
+
+void TTemplateWorkspace::slotClearSelection()
+{
+    clearSelection();
+}
+
+void TTemplateWorkspace::slotSelectItem(int index)
+{
+    TTemplateLayoutItem* item = itemAt(index);
+    if (!item || mSelection.contains(item))
+        return;
+    mSelection.append(item);
+    item->setSelected(true);
+    emit itemSelected(item);
+    updateSelectedRects();
+}
+
+void TTemplateWorkspace::slotDeselectItem(int index)
+{
+    TTemplateLayoutItem* item = itemAt(index);
+    if (!item || !mSelection.removeAll(item))
+        return;
+    item->setSelected(false);
+    emit itemDeselected(item);
+    updateSelectedRects();
+}
+
+void TTemplateWorkspace::slotUpdateBackground()
+{
+    if (isEditMode())
+    {
+        QPalette edit = palette();
+        edit.setColor(backgroundRole(), QColor(255, 220, 220));
+        setPalette(edit);
+    }
+    else
+        setPalette(QApplication::palette());
+}
+
+void TTemplateWorkspace::restackSelected(Restack move)
+{
+    if (mSelection.isEmpty() || !mSelection.first()->widget())
+        return;
+    (mLayout->*move)(mSelection.first()->widget());
+    updateSelectedRects();
+}
+
+void TTemplateWorkspace::slotBringToFront()
+{
+    restackSelected(&TTemplateLayout::bringToFront);
+}
+
+void TTemplateWorkspace::slotBringForward()
+{
+    restackSelected(&TTemplateLayout::bringForward);
+}
+
+void TTemplateWorkspace::slotSendBackward()
+{
+    restackSelected(&TTemplateLayout::sendBackward);
+}
+
+void TTemplateWorkspace::slotSendToBack()
+{
+    restackSelected(&TTemplateLayout::sendToBack);
+}
+
+void TTemplateWorkspace::notifyItemMoved(int index)
+{
+    update();
+    if (TTemplateLayoutItem* item = itemAt(index))
+        emit itemMoved(item);
+}
+
+void TTemplateWorkspace::notifyItemResized(int index)
+{
+    if (TTemplateLayoutItem* item = itemAt(index))
+        emit itemResized(item);
+}
+
+void TTemplateWorkspace::paintEvent(QPaintEvent* event)
+{
+    if (mPrintMode)
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        return;
+    }
+    QWidget::paintEvent(event);
+}

@@ -1,0 +1,132 @@
+// The free layout canvas of a report template: items of the registered kinds placed by a TTemplateLayout,
+// a table of text fields substituted into item texts, the template's own attributes, edit, designer and
+// print modes, import and export of the layout as XML text and rendering onto any painter.
+#pragma once
+
+#include "kit/TXML.h"
+#include "report/TTemplateLayoutItem.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QPainter;
+class TTemplateLayout;
+class TTemplateWidgetCreator;
+
+class TTemplateWorkspace : public QWidget, public TXML
+{
+    Q_OBJECT
+    Q_INTERFACES(TXML)
+    Q_PROPERTY(QString templateName READ templateName WRITE setTemplateName)
+    Q_PROPERTY(QString templateVersion READ templateVersion WRITE setTemplateVersion)
+    Q_PROPERTY(QString pairedAppName READ pairedAppName WRITE setPairedAppName)
+    Q_PROPERTY(QString pairedAppVersion READ pairedAppVersion WRITE setPairedAppVersion)
+public:
+    explicit TTemplateWorkspace(QWidget* parent = nullptr);
+    ~TTemplateWorkspace() override;
+
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+    virtual QString fillTextFields(const QString& text);
+    virtual int indexOfWidget(QWidget* widget) const;
+    virtual TTemplateLayoutItem* itemAt(int index) const;
+    virtual QWidget* itemWidget(int index) const;
+    virtual void setStoredGeometry(QWidget* widget, const QRect& rect);
+    virtual QRect storedGeometry(QWidget* widget) const;
+    virtual void moveItem(QWidget* widget, const QPoint& position);
+    virtual void resizeItem(QWidget* widget, const QSize& size);
+    virtual bool isEditMode() const;
+    virtual void removeAllItems();
+    virtual void addWidgetCreator(TTemplateWidgetCreator* creator);
+    virtual void removeWidgetCreator(TTemplateWidgetCreator* creator);
+    virtual QStringList creatorTypes() const;
+    virtual TTemplateWidgetCreator* creatorForType(const QString& type) const;
+    virtual TTemplateLayoutItem* createItem(const QString& type, const TPropertyMap& properties);
+    virtual void addToolbarAction(QAction* action);
+    virtual void removeToolbarAction(QAction* action);
+    virtual void setFieldValue(const QString& name, const QString& value);
+    virtual void removeField(const QString& name);
+    virtual QString fieldValue(const QString& name) const;
+    virtual bool hasField(const QString& name) const;
+    virtual QStringList fieldNames() const;
+    virtual void clearFields();
+    virtual void setPrintMode(bool on);
+    virtual bool isPrintMode() const;
+    virtual void renderToPainter(QPainter* painter, const QPoint& offset);
+    virtual QString templateName() const;
+    virtual void setTemplateName(const QString& name);
+    virtual QString templateVersion() const;
+    virtual void setTemplateVersion(const QString& version);
+    virtual QString pairedAppName() const;
+    virtual void setPairedAppName(const QString& name);
+    virtual QString pairedAppVersion() const;
+    virtual void setPairedAppVersion(const QString& version);
+    virtual QList<int> supportedDecades() const;
+    virtual void setSupportedDecades(const QList<int>& decades);
+
+    void writeXML(QDomDocument& document, QDomNode parent, QVariant context) override;
+    void readXML(QDomDocument& document, QDomElement element, QVariant context) override;
+
+    TTemplateLayout* templateLayout() const { return mLayout; }
+    const QList<TTemplateLayoutItem*>& selection() const { return mSelection; }
+    bool isDesignerMode() const { return mDesignerMode; }
+    // The message of the last import that did not parse; empty after one that did.
+    QString lastImportError() const { return mLastImportError; }
+
+    // Field references: every "[[name]]" of a text, each name once, in order of appearance.
+    static QStringList referencedFieldNames(const QString& text);
+    // Every remaining reference becomes "---", and backslash-n becomes a line break.
+    static QString finishTextFields(const QString& text);
+
+public slots:
+    virtual void setDesignerMode(bool on);
+    virtual void setEditMode(bool on);
+    virtual void loadItemProperties(TTemplateLayoutItem* item);
+    virtual void removeItem(TTemplateLayoutItem* item);
+    virtual void updateSelectedRects();
+    // A text that does not parse leaves the layout as it was and is reported through the dialog seam.
+    virtual void slotImportFromXml(QString text);
+    virtual void slotExportToXml(QString& text);
+    virtual void slotClearSelection();
+    virtual void slotSelectItem(int index);
+    virtual void slotDeselectItem(int index);
+    virtual void slotUpdateBackground();
+    virtual void slotBringToFront();
+    virtual void slotBringForward();
+    virtual void slotSendBackward();
+    virtual void slotSendToBack();
+
+signals:
+    void templateWidgetCreatorAdded(TTemplateWidgetCreator* creator);
+    void templateWidgetCreatorRemoved(TTemplateWidgetCreator* creator);
+    void editModeSet(bool on);
+    void signalFinishedLoadingTemplate();
+    void designerModeSet(bool on);
+    void itemSelected(TTemplateLayoutItem* item);
+    void itemDeselected(TTemplateLayoutItem* item);
+    void itemMoved(TTemplateLayoutItem* item);
+    void itemResized(TTemplateLayoutItem* item);
+    void itemPropertiesChanged(TTemplateLayoutItem* item);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    virtual void notifyItemMoved(int index);
+    virtual void notifyItemResized(int index);
+    virtual void clearSelection();
+
+private:
+    using Restack = int (TTemplateLayout::*)(QWidget*);
+    void restackSelected(Restack move);
+
+    QList<TTemplateLayoutItem*> mSelection;
+    QHash<QString, QString> mFields;
+    TTemplateLayout* mLayout = nullptr;
+    QMap<QString, QPointer<TTemplateWidgetCreator>> mCreators;
+    bool mDesignerMode = false;
+    bool mPrintMode = false;
+    QString mLastImportError;
+};
