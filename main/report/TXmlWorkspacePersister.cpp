@@ -4,6 +4,9 @@
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspace.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QUrl>
 
 namespace
@@ -160,4 +163,42 @@ void TXmlWorkspacePersister::writeItems(QDomDocument& document, QDomElement& ite
             item.setAttribute(encodeKey(it.key()), it.value());
         itemsElement.appendChild(item);
     }
+}
+
+bool TXmlWorkspacePersister::readLayoutFile(const QString& path, QString& text, QString& error)
+{
+    text.clear();
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!info.isFile() && !path.startsWith(QLatin1Char(':')))
+        error = QObject::tr("\"%1\" is not a layout file.").arg(path);
+    else if (info.size() > kMaxFileBytes)
+        error = QObject::tr("\"%1\" is too large for a layout file.").arg(path);
+    else if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+        error = QObject::tr("\"%1\" cannot be read: %2").arg(path, file.errorString());
+    else
+    {
+        const QByteArray bytes = file.read(kMaxFileBytes + 1);
+        if (bytes.size() > kMaxFileBytes)
+            error = QObject::tr("\"%1\" is too large for a layout file.").arg(path);
+        else
+        {
+            text = QString::fromUtf8(bytes);
+            error.clear();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TXmlWorkspacePersister::writeLayoutFile(const QString& path, const QString& text, QString& error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+    {
+        error = QObject::tr("\"%1\" cannot be written: %2").arg(path, file.errorString());
+        return false;
+    }
+    error.clear();
+    return true;
 }

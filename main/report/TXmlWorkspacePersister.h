@@ -34,6 +34,12 @@ public:
     static QString encodeKey(const QString& key);
     static QString decodeKey(const QString& name);
 
+    // Layout files are UTF-8 both ways. Reading refuses what is not a plain file or is larger than
+    // kMaxFileBytes; each gives false with the reason in error.
+    static constexpr qint64 kMaxFileBytes = 256 * 1024 * 1024;
+    static bool readLayoutFile(const QString& path, QString& text, QString& error);
+    static bool writeLayoutFile(const QString& path, const QString& text, QString& error);
+
 private:
     TTemplateWorkspace* mWorkspace;
     QString mError;

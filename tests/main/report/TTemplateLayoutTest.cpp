@@ -1,5 +1,5 @@
 // Placement of items from their stored geometry, property encodings, stacking and the kinds' base.
-#include "TestItemKinds.h"
+#include "report/TPlainItemKind.h"
 
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateLayoutItem.h"
@@ -141,13 +141,14 @@ class LayoutWithItems : public ::testing::Test
 protected:
     void SetUp() override
     {
+        kind.defaults = {{"Default.bool", "true"}};
         workspace.addWidgetCreator(&kind);
         for (int i = 0; i < 3; ++i)
             widgets[i] = workspace.createItem("Test", {{"OriginalX", QString::number(10 * i)}})->widget();
     }
 
     TTemplateWorkspace workspace;
-    TTestItemKind kind{&workspace, "Test"};
+    TPlainItemKind kind{&workspace, "Test"};
     QWidget* widgets[3] = {};
 };
 

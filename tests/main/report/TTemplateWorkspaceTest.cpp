@@ -1,5 +1,5 @@
 // Text fields, template attributes, item kinds and rendering of the template workspace.
-#include "TestItemKinds.h"
+#include "report/TPlainItemKind.h"
 
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspace.h"
@@ -75,9 +75,9 @@ TEST(TemplateWorkspaceKinds, ASecondKindForATypeReplacesTheFirst)
     TTemplateWorkspace workspace;
     QSignalSpy added(&workspace, &TTemplateWorkspace::templateWidgetCreatorAdded);
     QSignalSpy removed(&workspace, &TTemplateWorkspace::templateWidgetCreatorRemoved);
-    TTestItemKind first(&workspace, "Plot");
-    TTestItemKind second(&workspace, "Plot");
-    TTestItemKind table(&workspace, "QTable");
+    TPlainItemKind first(&workspace, "Plot");
+    TPlainItemKind second(&workspace, "Plot");
+    TPlainItemKind table(&workspace, "QTable");
     workspace.addWidgetCreator(&table);
     workspace.addWidgetCreator(&first);
     workspace.addWidgetCreator(&first);
@@ -92,7 +92,7 @@ TEST(TemplateWorkspaceKinds, ASecondKindForATypeReplacesTheFirst)
     EXPECT_EQ(workspace.creatorForType("Plot"), nullptr);
     EXPECT_EQ(workspace.createItem("Plot", {}), nullptr);
     {
-        TTestItemKind shortLived(&workspace, "QImage");
+        TPlainItemKind shortLived(&workspace, "QImage");
         workspace.addWidgetCreator(&shortLived);
     }
     EXPECT_EQ(workspace.creatorForType("QImage"), nullptr);
@@ -101,7 +101,7 @@ TEST(TemplateWorkspaceKinds, ASecondKindForATypeReplacesTheFirst)
 TEST(TemplateWorkspaceRender, PaintsEachItemInItsPlaceOnWhite)
 {
     TTemplateWorkspace workspace;
-    TTestItemKind kind(&workspace, "Test");
+    TPlainItemKind kind(&workspace, "Test");
     workspace.addWidgetCreator(&kind);
     workspace.resize(200, 100);
     TTemplateLayoutItem* item = workspace.createItem("Test", {});
@@ -123,7 +123,7 @@ TEST(TemplateWorkspaceRender, PaintsEachItemInItsPlaceOnWhite)
 TEST(TemplateWorkspaceGeometry, StoredGeometryNeverGoesNegative)
 {
     TTemplateWorkspace workspace;
-    TTestItemKind kind(&workspace, "Test");
+    TPlainItemKind kind(&workspace, "Test");
     workspace.addWidgetCreator(&kind);
     QWidget* widget = workspace.createItem("Test", {})->widget();
     workspace.setStoredGeometry(widget, QRect(10, 10, 30, 30));

@@ -1,6 +1,6 @@
 // The layout document: export and import, item key names, defaults, the built-in layouts, failed imports,
 // mutated documents and the functions that carry layouts inside an analysis method.
-#include "TestItemKinds.h"
+#include "report/TPlainItemKind.h"
 
 #include "../../support/TDocumentMutator.h"
 #include "kit/TDialogRunner.h"
@@ -31,7 +31,7 @@ class LayoutFile : public ::testing::Test
 protected:
     void SetUp() override
     {
-        for (TTestItemKind* kind : {&plot, &plate, &text})
+        for (TPlainItemKind* kind : {&plot, &plate, &text})
             workspace.addWidgetCreator(kind);
     }
 
@@ -47,9 +47,9 @@ protected:
     }
 
     TTemplateWorkspace workspace;
-    TTestItemKind plot{&workspace, "Plot"};
-    TTestItemKind plate{&workspace, "PlateTable"};
-    TTestItemKind text{&workspace, "QTextEdit"};
+    TPlainItemKind plot{&workspace, "Plot"};
+    TPlainItemKind plate{&workspace, "PlateTable"};
+    TPlainItemKind text{&workspace, "QTextEdit"};
     TScopedDialogHandler answers{[this](TDialogRunner::Request& request) {
         warnings << request.text;
         return 1;
@@ -93,8 +93,8 @@ TEST_F(LayoutFile, ExportHasTheDocumentFormAndReimportsUnchanged)
     EXPECT_EQ(finished.count(), 0);
 
     TTemplateWorkspace other;
-    TTestItemKind otherPlot(&other, "Plot");
-    TTestItemKind otherText(&other, "QTextEdit");
+    TPlainItemKind otherPlot(&other, "Plot");
+    TPlainItemKind otherText(&other, "QTextEdit");
     other.addWidgetCreator(&otherPlot);
     other.addWidgetCreator(&otherText);
     QSignalSpy otherFinished(&other, &TTemplateWorkspace::signalFinishedLoadingTemplate);

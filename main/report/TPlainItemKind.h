@@ -1,4 +1,5 @@
-// A small item kind for the workspace tests and screens: its widget paints the item's type and fields.
+// A stand-in item kind for any item type, used by tools, screens and tests where the real kinds are not
+// wanted: its widget paints the item's type, plot name and the {WELL} field.
 #pragma once
 
 #include "report/TTemplateWidgetCreator.h"
@@ -9,10 +10,10 @@
 #include <QPointer>
 #include <QWidget>
 
-class TTestItemWidget : public QWidget
+class TPlainItemWidget : public QWidget
 {
 public:
-    TTestItemWidget(QWidget* parent, QString type) : QWidget(parent), mType(std::move(type)) {}
+    TPlainItemWidget(QWidget* parent, QString type) : QWidget(parent), mType(std::move(type)) {}
 
     TTemplateLayoutItem* item = nullptr;
 
@@ -45,10 +46,10 @@ private:
     QString mType;
 };
 
-class TTestItemKind : public TWidgetCreatorAbstract
+class TPlainItemKind : public TWidgetCreatorAbstract
 {
 public:
-    TTestItemKind(QWidget* owner, const QString& type, const QString& name = QString())
+    TPlainItemKind(QWidget* owner, const QString& type, const QString& name = QString())
         : TWidgetCreatorAbstract(owner, type, name.isEmpty() ? type : name)
     {
     }
@@ -56,7 +57,7 @@ public:
     QWidget* createWidget(const TPropertyMap&) override
     {
         ++created;
-        auto* widget = new TTestItemWidget(owner(), itemType());
+        auto* widget = new TPlainItemWidget(owner(), itemType());
         widget->hide();
         widget->setFocusPolicy(Qt::NoFocus);
         return widget;
@@ -65,8 +66,8 @@ public:
     void registerItem(TTemplateLayoutItem* item) override
     {
         TWidgetCreatorAbstract::registerItem(item);
-        item->setBoolProperty(QStringLiteral("Default.bool"), true);
-        if (auto* widget = dynamic_cast<TTestItemWidget*>(item->widget()))
+        item->setProperties(defaults);
+        if (auto* widget = dynamic_cast<TPlainItemWidget*>(item->widget()))
             widget->item = item;
     }
 
@@ -78,12 +79,14 @@ public:
 
     void printItem(QPainter* painter, TTemplateLayoutItem* item) override
     {
-        if (auto* widget = item ? dynamic_cast<TTestItemWidget*>(item->widget()) : nullptr)
+        if (auto* widget = item ? dynamic_cast<TPlainItemWidget*>(item->widget()) : nullptr)
             widget->paintContent(*painter);
     }
 
     bool ownsItemWidgets() const override { return !keepsWidgets; }
 
+    // Stored on every new item before its own map, as a kind's default values are.
+    TPropertyMap defaults;
     int created = 0;
     bool keepsWidgets = false;
     QMap<TTemplateLayoutItem*, int> refreshes;
