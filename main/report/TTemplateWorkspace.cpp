@@ -3,6 +3,7 @@
 #include "kit/TMessageBox.h"
 #include "kit/TUtility.h"
 #include "report/TTemplateLayout.h"
+#include "report/TTemplateSelectionFrameLayer.h"
 #include "report/TTemplateWidgetCreator.h"
 #include "report/TXmlWorkspacePersister.h"
 
@@ -21,10 +22,14 @@ const QString kSupportedDecades = QStringLiteral(" SUPPORTED DECADES ");
 
 TTemplateWorkspace::TTemplateWorkspace(QWidget* parent) : QWidget(parent)
 {
+    mFrameLayer = new TTemplateSelectionFrameLayer;
     setAttribute(Qt::WA_PaintUnclipped);
     mLayout = new TTemplateLayout(this, 100, 100);
     setAcceptDrops(true);
     setMouseTracking(true);
+    mFrameLayer->setParent(this);
+    mFrameLayer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mFrameLayer->show();
     mDesignerMode = false;
     emit designerModeSet(false);
     setEditMode(false);
@@ -34,11 +39,6 @@ TTemplateWorkspace::~TTemplateWorkspace()
 {
     mSelection.clear();
     removeAllItems();
-}
-
-bool TTemplateWorkspace::eventFilter(QObject* object, QEvent* event)
-{
-    return QWidget::eventFilter(object, event);
 }
 
 QStringList TTemplateWorkspace::referencedFieldNames(const QString& text)
@@ -392,11 +392,6 @@ void TTemplateWorkspace::removeItem(TTemplateLayoutItem* item)
         delete item;
 }
 
-void TTemplateWorkspace::updateSelectedRects()
-{
-    update();
-}
-
 void TTemplateWorkspace::slotImportFromXml(QString text)
 {
     if (isEditMode())
@@ -427,44 +422,6 @@ void TTemplateWorkspace::slotExportToXml(QString& text)
     text.append(persister.exportToString());
 }
 
-void TTemplateWorkspace::clearSelection()
-{
-    const QList<TTemplateLayoutItem*> selected = mSelection;
-    mSelection.clear();
-    for (TTemplateLayoutItem* item : selected)
-    {
-        item->setSelected(false);
-        emit itemDeselected(item);
-    }
-    updateSelectedRects();
-}
-
-void TTemplateWorkspace::slotClearSelection()
-{
-    clearSelection();
-}
-
-void TTemplateWorkspace::slotSelectItem(int index)
-{
-    TTemplateLayoutItem* item = itemAt(index);
-    if (!item || mSelection.contains(item))
-        return;
-    mSelection.append(item);
-    item->setSelected(true);
-    emit itemSelected(item);
-    updateSelectedRects();
-}
-
-void TTemplateWorkspace::slotDeselectItem(int index)
-{
-    TTemplateLayoutItem* item = itemAt(index);
-    if (!item || !mSelection.removeAll(item))
-        return;
-    item->setSelected(false);
-    emit itemDeselected(item);
-    updateSelectedRects();
-}
-
 void TTemplateWorkspace::slotUpdateBackground()
 {
     if (isEditMode())
@@ -475,34 +432,6 @@ void TTemplateWorkspace::slotUpdateBackground()
     }
     else
         setPalette(QApplication::palette());
-}
-
-void TTemplateWorkspace::restackSelected(Restack move)
-{
-    if (mSelection.isEmpty() || !mSelection.first()->widget())
-        return;
-    (mLayout->*move)(mSelection.first()->widget());
-    updateSelectedRects();
-}
-
-void TTemplateWorkspace::slotBringToFront()
-{
-    restackSelected(&TTemplateLayout::bringToFront);
-}
-
-void TTemplateWorkspace::slotBringForward()
-{
-    restackSelected(&TTemplateLayout::bringForward);
-}
-
-void TTemplateWorkspace::slotSendBackward()
-{
-    restackSelected(&TTemplateLayout::sendBackward);
-}
-
-void TTemplateWorkspace::slotSendToBack()
-{
-    restackSelected(&TTemplateLayout::sendToBack);
 }
 
 void TTemplateWorkspace::notifyItemMoved(int index)
@@ -516,6 +445,12 @@ void TTemplateWorkspace::notifyItemResized(int index)
 {
     if (TTemplateLayoutItem* item = itemAt(index))
         emit itemResized(item);
+}
+
+void TTemplateWorkspace::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    mFrameLayer->resize(size());
 }
 
 void TTemplateWorkspace::paintEvent(QPaintEvent* event)

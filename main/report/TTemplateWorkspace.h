@@ -15,6 +15,7 @@
 class QAction;
 class QPainter;
 class TTemplateLayout;
+class TTemplateSelectionFrameLayer;
 class TTemplateWidgetCreator;
 
 class TTemplateWorkspace : public QWidget, public TXML
@@ -71,7 +72,17 @@ public:
     void writeXML(QDomDocument& document, QDomNode parent, QVariant context) override;
     void readXML(QDomDocument& document, QDomElement element, QVariant context) override;
 
+    virtual void selectItemAt(int index, bool on);
+    virtual QWidget* widgetAt(const QPoint& point) const;
+    virtual void updateCursor(const QPoint& point);
+
+    // The palette's drag: the item type (QString), then the hot spot (QPoint) in the dragged entry.
+    static QString paletteMimeType() { return QStringLiteral("application/x-palettetool"); }
+    // A move drag of an item of this workspace: its layout index (int), then the hot spot (QPoint).
+    static QString moveMimeType() { return QStringLiteral("special/local-templateworkspace-object"); }
+
     TTemplateLayout* templateLayout() const { return mLayout; }
+    TTemplateSelectionFrameLayer* frameLayer() const { return mFrameLayer; }
     const QList<TTemplateLayoutItem*>& selection() const { return mSelection; }
     bool isDesignerMode() const { return mDesignerMode; }
     // The message of the last import that did not parse; empty after one that did.
@@ -114,6 +125,14 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     virtual void notifyItemMoved(int index);
     virtual void notifyItemResized(int index);
     virtual void clearSelection();
@@ -122,8 +141,17 @@ private:
     using Restack = int (TTemplateLayout::*)(QWidget*);
     void restackSelected(Restack move);
 
+    bool cycleSelection(Qt::KeyboardModifiers modifiers);
+
     QList<TTemplateLayoutItem*> mSelection;
     QHash<QString, QString> mFields;
+    bool mDragging = false;
+    bool mResizing = false;
+    TTemplateLayoutItem* mDragCandidate = nullptr;
+    QPoint mPressPos;
+    QPoint mDragOrigin;
+    int mActivePart = 0;
+    TTemplateSelectionFrameLayer* mFrameLayer = nullptr;
     TTemplateLayout* mLayout = nullptr;
     QMap<QString, QPointer<TTemplateWidgetCreator>> mCreators;
     bool mDesignerMode = false;

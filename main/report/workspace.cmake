@@ -5,4 +5,6 @@ list(APPEND QUORLA_SOURCES
     report/TTemplateWidgetCreator.cpp
     report/TTemplateWorkspace.cpp
     report/TXmlWorkspacePersister.cpp
+    report/TTemplateSelectionFrameLayer.cpp
+    report/TTemplateWorkspaceEditing.cpp
 )
