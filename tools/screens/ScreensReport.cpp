@@ -1,0 +1,114 @@
+// The report workspace with stand-in kinds for its five item types: a page in view, edit and print mode,
+// and the twelve built-in layouts.
+#include "TScreenRegistry.h"
+
+#include "report/TPlainItemKind.h"
+#include "report/TTemplateLayout.h"
+#include "report/TTemplateWorkspace.h"
+#include "report/TXmlWorkspacePersister.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+
+namespace
+{
+const char* const kTypes[] = {"Plot", "PlateTable", "QImage", "QTable", "QTextEdit"};
+
+// A workspace that owns its kinds, so the screen can be deleted as one widget.
+TTemplateWorkspace* reportWorkspace()
+{
+    auto* workspace = new TTemplateWorkspace;
+    for (const char* type : kTypes)
+    {
+        auto* kind = new TPlainItemKind(workspace, QString::fromLatin1(type));
+        kind->setParent(workspace);
+        workspace->addWidgetCreator(kind);
+    }
+    workspace->setFieldValue(QStringLiteral("{WELL}"), QStringLiteral("B4"));
+    return workspace;
+}
+
+QString item(const char* type, int x, int y, int width, int height, const char* plotName = nullptr)
+{
+    QString text = QStringLiteral("<Item ItemType=\"%1\" OriginalX=\"%2\" OriginalY=\"%3\" OriginalWidth=\"%4\" "
+                                  "OriginalHeight=\"%5\"")
+                       .arg(QString::fromLatin1(type))
+                       .arg(x)
+                       .arg(y)
+                       .arg(width)
+                       .arg(height);
+    if (plotName)
+        text += QStringLiteral(" PlotName=\"%1\"").arg(QString::fromLatin1(plotName));
+    return text + QStringLiteral("/>");
+}
+
+TTemplateWorkspace* reportPage()
+{
+    TTemplateWorkspace* workspace = reportWorkspace();
+    workspace->resize(684, 647);
+    const QString layout = QStringLiteral("<Root><Template><Workspace OriginalFormWidth=\"684\" "
+                                          "OriginalFormHeight=\"647\"><Items>") +
+                           item("Plot", 10, 10, 326, 308, "P01") + item("PlateTable", 346, 10, 326, 308) +
+                           item("QImage", 10, 328, 200, 150) + item("QTable", 220, 328, 452, 150) +
+                           item("QTextEdit", 10, 488, 662, 149) +
+                           QStringLiteral("</Items></Workspace></Template></Root>");
+    workspace->slotImportFromXml(layout);
+    workspace->templateLayout()->setGeometry(workspace->rect());
+    return workspace;
+}
+
+TScreenRegistry::Add view("report", "page-view", [] { return reportPage(); });
+
+TScreenRegistry::Add edit("report", "page-edit",
+                          []
+                          {
+                              TTemplateWorkspace* workspace = reportPage();
+                              workspace->setEditMode(true);
+                              workspace->slotSelectItem(3);
+                              workspace->itemAt(3)->setActive(true);
+                              workspace->selectItemAt(0, true);
+                              return workspace;
+                          });
+
+TScreenRegistry::Add print("report", "page-print",
+                           []
+                           {
+                               TTemplateWorkspace* workspace = reportPage();
+                               workspace->setPrintMode(true);
+                               QPixmap page(workspace->size());
+                               page.fill(Qt::lightGray);
+                               QPainter painter(&page);
+                               workspace->renderToPainter(&painter, QPoint());
+                               painter.end();
+                               delete workspace;
+                               auto* label = new QLabel;
+                               label->setPixmap(page);
+                               label->resize(page.size());
+                               return label;
+                           });
+
+// Registers one screen per built-in layout.
+struct BuiltIns
+{
+    BuiltIns()
+    {
+        for (const char* name : {"2x2", "2x3", "2x4", "3x2", "3x3", "3x4", "4x2", "4x3", "4x4", "4x5", "5x4", "5x5"})
+            TScreenRegistry::Add("report", ("builtin-" + std::string(name)).c_str(),
+                                 [layout = QString::fromLatin1(name)]
+                                 {
+                                     TTemplateWorkspace* workspace = reportWorkspace();
+                                     workspace->resize(684, 647);
+                                     QString text;
+                                     QString error;
+                                     TXmlWorkspacePersister::readLayoutFile(
+                                         QStringLiteral(":/BasicLayouts/BasicLayouts/%1.WLXML").arg(layout), text,
+                                         error);
+                                     workspace->slotImportFromXml(text);
+                                     workspace->templateLayout()->setGeometry(workspace->rect());
+                                     return workspace;
+                                 });
+    }
+};
+BuiltIns builtIns;
+} // namespace
