@@ -63,11 +63,8 @@ QString TTemplateWorkspace::finishTextFields(const QString& text)
     return result;
 }
 
-QString TTemplateWorkspace::fillTextFields(const QString& text)
+QString TTemplateWorkspace::substituteFields(const QString& text, const QStringList& names, bool escape) const
 {
-    const QStringList names = referencedFieldNames(text);
-    if (names.isEmpty())
-        return text;
     QString result = text;
     const QString pattern = tr("[[%1]]");
     for (auto it = mFields.cbegin(); it != mFields.cend(); ++it)
@@ -75,9 +72,25 @@ QString TTemplateWorkspace::fillTextFields(const QString& text)
         if (it.value().isNull() || !names.contains(it.key()))
             continue;
         // Literal, case-insensitive: names may hold regular-expression characters and "%1".
-        result.replace(pattern.arg(it.key()), it.value(), Qt::CaseInsensitive);
+        result.replace(pattern.arg(it.key()), escape ? it.value().toHtmlEscaped() : it.value(), Qt::CaseInsensitive);
     }
-    return finishTextFields(result);
+    return result;
+}
+
+QString TTemplateWorkspace::fillTextFields(const QString& text)
+{
+    const QStringList names = referencedFieldNames(text);
+    if (names.isEmpty())
+        return text;
+    return finishTextFields(substituteFields(text, names, false));
+}
+
+QString TTemplateWorkspace::fillTextFieldsEscaped(const QString& text)
+{
+    const QStringList names = referencedFieldNames(text);
+    if (names.isEmpty())
+        return text;
+    return finishTextFields(substituteFields(text, names, true));
 }
 
 int TTemplateWorkspace::indexOfWidget(QWidget* widget) const

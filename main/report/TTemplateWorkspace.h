@@ -33,6 +33,8 @@ public:
     bool eventFilter(QObject* object, QEvent* event) override;
 
     virtual QString fillTextFields(const QString& text);
+    // The same with every substituted value HTML-escaped, for kinds whose text is rich text.
+    QString fillTextFieldsEscaped(const QString& text);
     virtual int indexOfWidget(QWidget* widget) const;
     virtual TTemplateLayoutItem* itemAt(int index) const;
     virtual QWidget* itemWidget(int index) const;
@@ -92,6 +94,8 @@ public:
     static QStringList referencedFieldNames(const QString& text);
     // Every remaining reference becomes "---", and backslash-n becomes a line break.
     static QString finishTextFields(const QString& text);
+    // Steps of substitution shared with the statistics form: each field of the table named in the text.
+    QString substituteFields(const QString& text, const QStringList& names, bool escape) const;
 
 public slots:
     virtual void setDesignerMode(bool on);

@@ -7,4 +7,5 @@ list(APPEND QUORLA_SOURCES
     report/TXmlWorkspacePersister.cpp
     report/TTemplateSelectionFrameLayer.cpp
     report/TTemplateWorkspaceEditing.cpp
+    report/TTemplateWorkspaceForAnalyzedGroup.cpp
 )
