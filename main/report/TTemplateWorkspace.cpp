@@ -4,6 +4,8 @@
 #include "kit/TUtility.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateSelectionFrameLayer.h"
+#include "report/TTemplateWorkspaceToolbar.h"
+#include "kit/TFloatingPanel.h"
 #include "report/TTemplateWidgetCreator.h"
 #include "report/TXmlWorkspacePersister.h"
 
@@ -23,6 +25,14 @@ const QString kSupportedDecades = QStringLiteral(" SUPPORTED DECADES ");
 TTemplateWorkspace::TTemplateWorkspace(QWidget* parent) : QWidget(parent)
 {
     mFrameLayer = new TTemplateSelectionFrameLayer;
+    mToolbar = new TTemplateWorkspaceToolbar;
+    mToolsPanel = new TFloatingPanel(parent);
+    mToolsPanel->setWindowTitle(tr("Template Tools"));
+    mToolsPanel->panelLayout()->addWidget(mToolbar);
+    mToolsPanel->hide();
+    mToolsPanel->move(100, 0);
+    mToolsPanel->resize(500, 120);
+    mToolsPanel->update();
     setAttribute(Qt::WA_PaintUnclipped);
     mLayout = new TTemplateLayout(this, 100, 100);
     setAcceptDrops(true);
@@ -30,6 +40,16 @@ TTemplateWorkspace::TTemplateWorkspace(QWidget* parent) : QWidget(parent)
     mFrameLayer->setParent(this);
     mFrameLayer->setAttribute(Qt::WA_TransparentForMouseEvents);
     mFrameLayer->show();
+    // The item inspector's panel joins here once it exists.
+    connect(this, &TTemplateWorkspace::templateWidgetCreatorAdded, mToolbar,
+            &TTemplateWorkspaceToolbar::addTemplateWidgetCreator);
+    connect(this, &TTemplateWorkspace::templateWidgetCreatorRemoved, mToolbar,
+            &TTemplateWorkspaceToolbar::removeTemplateWidgetCreator);
+    connect(this, &TTemplateWorkspace::editModeSet, mToolbar, &TTemplateWorkspaceToolbar::setEditMode);
+    connect(mToolbar, &TTemplateWorkspaceToolbar::editModeSet, this, &TTemplateWorkspace::setEditMode);
+    connect(this, &TTemplateWorkspace::designerModeSet, this, &TTemplateWorkspace::slotSetToolbarVisible);
+    connect(mToolbar, &TTemplateWorkspaceToolbar::exportToXml, this, &TTemplateWorkspace::slotExportToXml);
+    connect(mToolbar, &TTemplateWorkspaceToolbar::importFromXml, this, &TTemplateWorkspace::slotImportFromXml);
     mDesignerMode = false;
     emit designerModeSet(false);
     setEditMode(false);
@@ -39,6 +59,43 @@ TTemplateWorkspace::~TTemplateWorkspace()
 {
     mSelection.clear();
     removeAllItems();
+    // A panel with a parent belongs to it; one without would be left to nobody.
+    if (mToolsPanel && !mToolsPanel->parent())
+        delete mToolsPanel;
+}
+
+void TTemplateWorkspace::slotSetToolbarVisible(bool visible)
+{
+    mToolsPanel->setVisible(isVisible() && visible);
+}
+
+void TTemplateWorkspace::slotWorkspaceActivated()
+{
+    slotSetToolbarVisible(mDesignerMode);
+}
+
+void TTemplateWorkspace::slotWorkspaceDeactivated()
+{
+    slotSetToolbarVisible(false);
+}
+
+void TTemplateWorkspace::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (mFirstShow)
+    {
+        mFirstShow = false;
+        const QPoint corner = mapToGlobal(QPoint(0, 0));
+        const int frameHeight = mToolsPanel->frameGeometry().height();
+        mToolsPanel->move(corner.x(), corner.y() - frameHeight);
+    }
+    slotWorkspaceActivated();
+}
+
+void TTemplateWorkspace::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    slotWorkspaceDeactivated();
 }
 
 QStringList TTemplateWorkspace::referencedFieldNames(const QString& text)

@@ -16,6 +16,8 @@ class QAction;
 class QPainter;
 class TTemplateLayout;
 class TTemplateSelectionFrameLayer;
+class TTemplateWorkspaceToolbar;
+class TFloatingPanel;
 class TTemplateWidgetCreator;
 
 class TTemplateWorkspace : public QWidget, public TXML
@@ -85,6 +87,8 @@ public:
 
     TTemplateLayout* templateLayout() const { return mLayout; }
     TTemplateSelectionFrameLayer* frameLayer() const { return mFrameLayer; }
+    TTemplateWorkspaceToolbar* toolbar() const { return mToolbar; }
+    TFloatingPanel* toolsPanel() const { return mToolsPanel; }
     const QList<TTemplateLayoutItem*>& selection() const { return mSelection; }
     bool isDesignerMode() const { return mDesignerMode; }
     // The message of the last import that did not parse; empty after one that did.
@@ -106,6 +110,9 @@ public slots:
     // A text that does not parse leaves the layout as it was and is reported through the dialog seam.
     virtual void slotImportFromXml(QString text);
     virtual void slotExportToXml(QString& text);
+    virtual void slotSetToolbarVisible(bool visible);
+    virtual void slotWorkspaceActivated();
+    virtual void slotWorkspaceDeactivated();
     virtual void slotClearSelection();
     virtual void slotSelectItem(int index);
     virtual void slotDeselectItem(int index);
@@ -130,6 +137,8 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -156,6 +165,9 @@ private:
     QPoint mDragOrigin;
     int mActivePart = 0;
     TTemplateSelectionFrameLayer* mFrameLayer = nullptr;
+    TTemplateWorkspaceToolbar* mToolbar = nullptr;
+    TFloatingPanel* mToolsPanel = nullptr;
+    bool mFirstShow = true;
     TTemplateLayout* mLayout = nullptr;
     QMap<QString, QPointer<TTemplateWidgetCreator>> mCreators;
     bool mDesignerMode = false;

@@ -8,4 +8,5 @@ list(APPEND QUORLA_SOURCES
     report/TTemplateSelectionFrameLayer.cpp
     report/TTemplateWorkspaceEditing.cpp
     report/TTemplateWorkspaceForAnalyzedGroup.cpp
+    report/TTemplateWorkspaceToolbar.cpp
 )

@@ -5,8 +5,12 @@
 #include "report/TPlainItemKind.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspace.h"
+#include "report/TTemplateWorkspaceToolbar.h"
 #include "report/TXmlWorkspacePersister.h"
 
+#include "kit/TFloatingPanel.h"
+
+#include <QAction>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -86,6 +90,31 @@ TScreenRegistry::Add print("report", "page-print",
                                label->setPixmap(page);
                                label->resize(page.size());
                                return label;
+                           });
+
+// The "Template Tools" panel in edit mode as the main window fills it.
+TScreenRegistry::Add tools("report", "template-tools",
+                           []
+                           {
+                               auto* panel = new TFloatingPanel;
+                               panel->setWindowTitle(QStringLiteral("Template Tools"));
+                               auto* toolbar = new TTemplateWorkspaceToolbar;
+                               panel->panelLayout()->addWidget(toolbar);
+                               toolbar->addAction(new QAction(QStringLiteral("Required Params"), toolbar));
+                               toolbar->addAction(new QAction(QStringLiteral("Properties"), toolbar));
+                               const std::pair<const char*, const char*> kinds[] = {{"PlateTable", "Plate View"},
+                                                                                    {"Plot", "Plot"},
+                                                                                    {"QTable", "Table"},
+                                                                                    {"QImage", "Picture"},
+                                                                                    {"QTextEdit", "Text Box"}};
+                               for (const auto& [type, name] : kinds)
+                               {
+                                   TPlainItemKind kind(nullptr, QString::fromLatin1(type), QString::fromLatin1(name));
+                                   toolbar->addTemplateWidgetCreator(&kind);
+                               }
+                               toolbar->setEditMode(true);
+                               panel->resize(760, 120);
+                               return panel;
                            });
 
 // Registers one screen per built-in layout.
