@@ -212,15 +212,10 @@ QRect TTemplateLayout::itemGeometry(TTemplateLayoutItem* item, const QRect& rect
 {
     if (!item)
         return QRect();
-    const Axis x = placeAxis(item->intProperty(QStringLiteral("OriginalX")),
-                             item->intProperty(QStringLiteral("OriginalWidth")), mOriginalSize.width(),
-                             rect.width(), item->boolProperty(QStringLiteral("AnchorLeft")),
-                             item->boolProperty(QStringLiteral("AnchorRight")),
-                             item->boolProperty(QStringLiteral("ResizableHorizontally")));
-    const Axis y = placeAxis(item->intProperty(QStringLiteral("OriginalY")),
-                             item->intProperty(QStringLiteral("OriginalHeight")), mOriginalSize.height(),
-                             rect.height(), item->boolProperty(QStringLiteral("AnchorTop")),
-                             item->boolProperty(QStringLiteral("AnchorBottom")),
-                             item->boolProperty(QStringLiteral("ResizableVertically")));
+    const TItemPlacement& p = item->placement();
+    const Axis x = placeAxis(p.x, p.width, mOriginalSize.width(), rect.width(), p.anchorLeft, p.anchorRight,
+                             p.resizableHorizontally);
+    const Axis y = placeAxis(p.y, p.height, mOriginalSize.height(), rect.height(), p.anchorTop, p.anchorBottom,
+                             p.resizableVertically);
     return QRect(x.start, y.start, x.end - x.start, y.end - y.start);
 }

@@ -28,6 +28,7 @@ void TTemplateLayoutItem::setProperties(const TPropertyMap& properties)
 {
     for (auto it = properties.cbegin(); it != properties.cend(); ++it)
         mProperties.insert(it.key(), it.value());
+    changed();
 }
 
 TPropertyMap TTemplateLayoutItem::properties() const
@@ -63,13 +64,17 @@ bool TTemplateLayoutItem::hasProperty(const QString& key) const
 
 int TTemplateLayoutItem::removeProperty(const QString& key)
 {
+    changed();
     return int(mProperties.remove(key));
 }
 
 QString TTemplateLayoutItem::stringProperty(const QString& key, const QString& defaultValue)
 {
     if (!mProperties.contains(key))
+    {
         mProperties.insert(key, defaultValue);
+        changed();
+    }
     return mProperties.value(key);
 }
 
@@ -81,6 +86,26 @@ QString TTemplateLayoutItem::stringProperty(const QString& key) const
 void TTemplateLayoutItem::setStringProperty(const QString& key, const QString& value)
 {
     mProperties.insert(key, value);
+    changed();
+}
+
+const TItemPlacement& TTemplateLayoutItem::placement() const
+{
+    if (!mPlacementValid)
+    {
+        mPlacement.x = intProperty(QStringLiteral("OriginalX"));
+        mPlacement.y = intProperty(QStringLiteral("OriginalY"));
+        mPlacement.width = intProperty(QStringLiteral("OriginalWidth"));
+        mPlacement.height = intProperty(QStringLiteral("OriginalHeight"));
+        mPlacement.anchorLeft = boolProperty(QStringLiteral("AnchorLeft"));
+        mPlacement.anchorRight = boolProperty(QStringLiteral("AnchorRight"));
+        mPlacement.anchorTop = boolProperty(QStringLiteral("AnchorTop"));
+        mPlacement.anchorBottom = boolProperty(QStringLiteral("AnchorBottom"));
+        mPlacement.resizableHorizontally = boolProperty(QStringLiteral("ResizableHorizontally"));
+        mPlacement.resizableVertically = boolProperty(QStringLiteral("ResizableVertically"));
+        mPlacementValid = true;
+    }
+    return mPlacement;
 }
 
 QStringList TTemplateLayoutItem::stringListProperty(const QString& key, const QStringList& defaultValue)

@@ -16,6 +16,21 @@ class TTemplateWorkspace;
 
 using TPropertyMap = QMap<QString, QString>;
 
+// The stored geometry and placement flags of an item, read from its properties.
+struct TItemPlacement
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool anchorLeft = false;
+    bool anchorRight = false;
+    bool anchorTop = false;
+    bool anchorBottom = false;
+    bool resizableHorizontally = false;
+    bool resizableVertically = false;
+};
+
 class TTemplateLayoutItem : public QObject, public QWidgetItem
 {
     Q_OBJECT
@@ -72,11 +87,18 @@ public:
     virtual bool isLocked() const;
     virtual void applyProperties();
 
+    // Read once per change of the properties: the layout asks for it on every resize.
+    const TItemPlacement& placement() const;
+
 signals:
     void signalGeometryChanged(TTemplateLayoutItem* item, QRect rect);
 
 private:
+    void changed() { mPlacementValid = false; }
+
     TPropertyMap mProperties;
+    mutable TItemPlacement mPlacement;
+    mutable bool mPlacementValid = false;
     bool mSelected = false;
     bool mEditMode = false;
     bool mActive = false;

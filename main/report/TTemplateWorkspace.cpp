@@ -20,6 +20,13 @@ const QString kTemplateVersion = QStringLiteral("{TEMPLATE VERSION}");
 const QString kPairedAppName = QStringLiteral("{PAIRED APP NAME}");
 const QString kPairedAppVersion = QStringLiteral("{PAIRED APP VERSION}");
 const QString kSupportedDecades = QStringLiteral(" SUPPORTED DECADES ");
+
+// A field reference: a name without square brackets between double square brackets.
+const QRegularExpression& namedReference()
+{
+    static const QRegularExpression reference(QStringLiteral("\\[\\[([^\\[\\]]*)\\]\\]"));
+    return reference;
+}
 } // namespace
 
 TTemplateWorkspace::TTemplateWorkspace(QWidget* parent) : QWidget(parent)
@@ -100,9 +107,8 @@ void TTemplateWorkspace::hideEvent(QHideEvent* event)
 
 QStringList TTemplateWorkspace::referencedFieldNames(const QString& text)
 {
-    static const QRegularExpression reference(QStringLiteral("\\[\\[([^\\[\\]]*)\\]\\]"));
     QStringList names;
-    for (auto it = reference.globalMatch(text); it.hasNext();)
+    for (auto it = namedReference().globalMatch(text); it.hasNext();)
     {
         const QString name = it.next().captured(1);
         if (!name.isEmpty() && !names.contains(name))
@@ -120,18 +126,41 @@ QString TTemplateWorkspace::finishTextFields(const QString& text)
     return result;
 }
 
+QString TTemplateWorkspace::replaceReferences(const QString& text,
+                                              const std::function<QString(const QString&)>& valueOf)
+{
+    // One pass over the references, so a value is never read again as a reference.
+    QString result;
+    result.reserve(text.size());
+    qsizetype done = 0;
+    for (auto it = namedReference().globalMatch(text); it.hasNext();)
+    {
+        const QRegularExpressionMatch match = it.next();
+        const QString name = match.captured(1);
+        const QString value = name.isEmpty() ? QString() : valueOf(name);
+        if (value.isNull())
+            continue;
+        result += QStringView(text).mid(done, match.capturedStart() - done);
+        result += value;
+        done = match.capturedEnd();
+    }
+    result += QStringView(text).mid(done);
+    return result;
+}
+
 QString TTemplateWorkspace::substituteFields(const QString& text, const QStringList& names, bool escape) const
 {
-    QString result = text;
-    const QString pattern = tr("[[%1]]");
-    for (auto it = mFields.cbegin(); it != mFields.cend(); ++it)
+    // Fields named in the text (compared as written), each reachable by its name in any case.
+    QHash<QString, QString> byName;
+    for (const QString& name : names)
     {
-        if (it.value().isNull() || !names.contains(it.key()))
-            continue;
-        // Literal, case-insensitive: names may hold regular-expression characters and "%1".
-        result.replace(pattern.arg(it.key()), escape ? it.value().toHtmlEscaped() : it.value(), Qt::CaseInsensitive);
+        const auto found = mFields.constFind(name);
+        if (found != mFields.cend() && !found.value().isNull())
+            byName.insert(name.toCaseFolded(), escape ? found.value().toHtmlEscaped() : found.value());
     }
-    return result;
+    if (byName.isEmpty())
+        return text;
+    return replaceReferences(text, [&](const QString& name) { return byName.value(name.toCaseFolded()); });
 }
 
 QString TTemplateWorkspace::fillTextFields(const QString& text)

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QAction;
 class QPainter;
 class TTemplateLayout;
@@ -100,6 +102,8 @@ public:
     static QString finishTextFields(const QString& text);
     // Steps of substitution shared with the statistics form: each field of the table named in the text.
     QString substituteFields(const QString& text, const QStringList& names, bool escape) const;
+    // Each non-empty reference whose value is not null gets it.
+    static QString replaceReferences(const QString& text, const std::function<QString(const QString&)>& valueOf);
 
 public slots:
     virtual void setDesignerMode(bool on);

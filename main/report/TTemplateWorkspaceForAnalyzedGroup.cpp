@@ -84,17 +84,22 @@ QString TTemplateWorkspaceForAnalyzedGroup::fillWithStats(const QString& text, b
     const QString well = baseWell();
     if (!well.isNull())
     {
-        const QString pattern = tr("[[%1]]");
-        for (const QString& name : names)
-        {
+        QHash<QString, QString> values;
+        result = replaceReferences(result, [&](const QString& name) {
+            const QString key = name.toCaseFolded();
+            auto found = values.constFind(key);
+            if (found != values.cend())
+                return found.value();
             QString value = QStringLiteral("---");
             const QString reference = name.contains(QLatin1Char(':')) ? name : well + QLatin1Char(':') + name;
             const QStringList parts = reference.split(QLatin1Char(':'), Qt::KeepEmptyParts);
             const QVariant cell = statValue(parts.value(0), parts.value(1));
             if (cell.isValid() && !cell.isNull())
                 value = variantToText(cell);
-            result.replace(pattern.arg(name), escape ? value.toHtmlEscaped() : value, Qt::CaseInsensitive);
-        }
+            if (escape)
+                value = value.toHtmlEscaped();
+            return *values.insert(key, value);
+        });
     }
     return finishTextFields(result);
 }
