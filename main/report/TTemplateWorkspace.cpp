@@ -245,12 +245,21 @@ void TTemplateWorkspace::removeAllItems()
         auto* item = static_cast<TTemplateLayoutItem*>(mLayout->takeAt(0));
         if (!item)
             break;
-        TTemplateWidgetCreator* kind = creatorForType(item->stringProperty(QStringLiteral("ItemType")));
-        if (kind)
-            kind->destroyItem(item);
-        else
-            delete item;
+        destroyTakenItem(item);
     }
+}
+
+void TTemplateWorkspace::destroyTakenItem(TTemplateLayoutItem* item)
+{
+    if (TTemplateWidgetCreator* kind = creatorForType(item->stringProperty(QStringLiteral("ItemType"))))
+    {
+        kind->destroyItem(item);
+        return;
+    }
+    // No kind is left to own the widget: it goes with its item rather than staying behind unparented.
+    if (QWidget* widget = item->widget())
+        widget->deleteLater();
+    delete item;
 }
 
 void TTemplateWorkspace::addWidgetCreator(TTemplateWidgetCreator* creator)
@@ -485,10 +494,7 @@ void TTemplateWorkspace::removeItem(TTemplateLayoutItem* item)
     if (item->widget())
         item->widget()->hide();
     mLayout->takeAt(index);
-    if (TTemplateWidgetCreator* kind = creatorForType(item->stringProperty(QStringLiteral("ItemType"))))
-        kind->destroyItem(item);
-    else
-        delete item;
+    destroyTakenItem(item);
 }
 
 void TTemplateWorkspace::slotImportFromXml(QString text)

@@ -159,6 +159,7 @@ private:
     void restackSelected(Restack move);
 
     bool cycleSelection(Qt::KeyboardModifiers modifiers);
+    void destroyTakenItem(TTemplateLayoutItem* item);
 
     QList<TTemplateLayoutItem*> mSelection;
     QHash<QString, QString> mFields;

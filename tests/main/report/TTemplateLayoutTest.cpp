@@ -228,6 +228,16 @@ TEST_F(LayoutWithItems, AKindThatKeepsItsWidgetsGetsThemBack)
     delete widget.data();
 }
 
+TEST_F(LayoutWithItems, ItemsWhoseKindIsGoneLeaveNoWidgetsBehind)
+{
+    QPointer<QWidget> widget = widgets[1];
+    workspace.removeWidgetCreator(&kind);
+    workspace.removeAllItems();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(widget.isNull());
+    EXPECT_EQ(workspace.templateLayout()->count(), 0);
+}
+
 TEST_F(LayoutWithItems, EditModeGivesTheWidgetsFocusAndFilters)
 {
     workspace.setEditMode(true);
