@@ -5,6 +5,7 @@
 
 #include "../model/FcsTestFiles.h"
 
+#include "acq/TAcqManager.h"
 #include "acq/TAcqSession.h"
 #include "acq/TInstrumentSettingsDelegate.h"
 #include "acq/TInstrumentSettingsItem.h"
@@ -298,6 +299,21 @@ TEST_F(SettingsTable, CompensationCellsShowMinus100TimesTheirCoefficient)
         }
     }
     EXPECT_NE(cell(1, 124), QVariant(0.0));
+}
+
+// The companion's compensation push reads the same cells: every pair of the ten channels, once each, in the
+// table's column order.
+TEST_F(SettingsTable, TheLinkPushWalksEveryCompensationCellOfTheTable)
+{
+    TSettingsRun* run = addRun(kTenChannels);
+    run->setEventTransform(makeTransform(&analysed, 10, {{1, 0, 0.05f}}));
+    Model* model = bind();
+    QList<QPoint> expected;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            if (x != y)
+                expected.append(QPoint(y, x));
+    EXPECT_EQ(TAcqManager::compensationCells(model, 1), expected);
 }
 
 TEST_F(SettingsTable, ChannelsARunLacksKeepTheirDashes)
