@@ -136,13 +136,5 @@ void TInstrumentSettingsTableView::slotVerticalSectionMoved(int logicalIndex, in
 
 QSize TInstrumentSettingsTableView::sizeHint() const
 {
-    int height = horizontalHeader()->sizeHint().height() + 4;
-    const int rows = model() ? model()->rowCount() : 0;
-    const int columns = model() ? model()->columnCount() : 0;
-    for (int r = 0; r < rows; ++r)
-        height += rowHeight(r);
-    int width = verticalHeader()->sizeHint().width() + columns - 1;
-    for (int c = 0; c < columns; ++c)
-        width += columnWidth(c);
-    return {width, height};
+    return tableContentsSize(this);
 }

@@ -280,6 +280,20 @@ void blankRowHeaders(QStandardItemModel* model)
     }
 }
 
+QSize tableContentsSize(const QTableView* view)
+{
+    const QAbstractItemModel* shown = view->model();
+    const int rows = shown ? shown->rowCount() : 0;
+    const int columns = shown ? shown->columnCount() : 0;
+    int height = view->horizontalHeader()->sizeHint().height() + 4;
+    for (int row = 0; row < rows; ++row)
+        height += view->rowHeight(row);
+    int width = view->verticalHeader()->sizeHint().width() + std::max(columns - 1, 0);
+    for (int column = 0; column < columns; ++column)
+        width += view->columnWidth(column);
+    return QSize(width, height);
+}
+
 QString tableViewToText(const QTableView* view, bool rowHeaders, bool columnHeaders)
 {
     if (!view)

@@ -9,6 +9,7 @@
 #include <QPolygonF>
 #include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -51,6 +52,8 @@ QString modelToText(const QAbstractItemModel* model, bool rowHeaders, bool colum
 QString tableViewToText(const QTableView* view, bool rowHeaders, bool columnHeaders);
 // Rows below the Show row carry blank headers, so the row numbers the view would draw stay out of the way.
 void blankRowHeaders(QStandardItemModel* model);
+// The size that shows a table view's every row and column with its headers, grid lines included.
+QSize tableContentsSize(const QTableView* view);
 int indexOfCaseInsensitive(const QStringList& list, const QString& text);
 void removeAllCaseInsensitive(QStringList& list, const QString& text);
 

@@ -1,6 +1,7 @@
 #include "plots/TOverlayTableView.h"
 
 #include "kit/TColorDialog.h"
+#include "kit/TUtility.h"
 #include "plots/TOverlayModel.h"
 
 #include <QComboBox>
@@ -368,17 +369,7 @@ void TOverlayTableView::slotRowMoved()
 
 QSize TOverlayTableView::sizeHint() const
 {
-    const QAbstractItemModel* shown = model();
-    int width = verticalHeader()->sizeHint().width();
-    int height = horizontalHeader()->sizeHint().height() + 4;
-    const int columns = shown ? shown->columnCount() : 0;
-    const int rows = shown ? shown->rowCount() : 0;
-    for (int column = 0; column < columns; ++column)
-        width += columnWidth(column);
-    width += std::max(columns - 1, 0);
-    for (int row = 0; row < rows; ++row)
-        height += rowHeight(row);
-    return QSize(width, height);
+    return tableContentsSize(this);
 }
 
 void TOverlayTableView::showEvent(QShowEvent* event)

@@ -155,6 +155,7 @@ protected:
     virtual void clearSelection();
 
 private:
+    bool acceptDrag(QDropEvent* event);
     using Restack = int (TTemplateLayout::*)(QWidget*);
     void restackSelected(Restack move);
 

@@ -374,41 +374,39 @@ bool TTemplateWorkspace::eventFilter(QObject* object, QEvent* event)
     return QWidget::eventFilter(object, event);
 }
 
-void TTemplateWorkspace::dragEnterEvent(QDragEnterEvent* event)
+// In edit mode the workspace takes palette items (copied in) and its own items (moved); the answer is the
+// same on entering and while moving. True for a move, which repaints as it goes.
+bool TTemplateWorkspace::acceptDrag(QDropEvent* event)
 {
     if (!isEditMode())
     {
         event->ignore();
-        return;
+        return false;
     }
     if (event->mimeData()->hasFormat(paletteMimeType()))
+    {
         event->acceptProposedAction();
-    else if (event->mimeData()->hasFormat(moveMimeType()))
+        return false;
+    }
+    if (event->mimeData()->hasFormat(moveMimeType()))
     {
         event->setDropAction(Qt::MoveAction);
         event->accept();
+        return true;
     }
-    else
-        event->ignore();
+    event->ignore();
+    return false;
+}
+
+void TTemplateWorkspace::dragEnterEvent(QDragEnterEvent* event)
+{
+    acceptDrag(event);
 }
 
 void TTemplateWorkspace::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (!isEditMode())
-    {
-        event->ignore();
-        return;
-    }
-    if (event->mimeData()->hasFormat(paletteMimeType()))
-        event->acceptProposedAction();
-    else if (event->mimeData()->hasFormat(moveMimeType()))
-    {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
+    if (acceptDrag(event))
         repaint();
-    }
-    else
-        event->ignore();
 }
 
 void TTemplateWorkspace::dropEvent(QDropEvent* event)
