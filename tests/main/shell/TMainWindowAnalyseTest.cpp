@@ -1,0 +1,86 @@
+// The main window in "Analyse" after a session is opened through it: its plots follow the session's current
+// run and draw its events on the parameters they name.
+#include "ShellWindowFixture.h"
+
+#include "model/TGroupItem.h"
+#include "model/TGroupModel.h"
+#include "model/TRunItem.h"
+#include "plots/TAssayManager.h"
+#include "plots/TPlotBase.h"
+#include "ZarvoDemoSession.h"
+
+#include <QImage>
+#include <QPixmap>
+
+namespace
+{
+// Dark pixels well inside the plot area, away from the frame, the ticks and the axis texts: the events.
+int eventPixels(TPlotBase* plot)
+{
+    plot->redraw();
+    const QImage image = plot->grab().toImage();
+    int count = 0;
+    for (int y = image.height() / 10; y < image.height() * 8 / 10; ++y)
+    {
+        for (int x = image.width() / 5; x < image.width() * 85 / 100; ++x)
+        {
+            if (QColor(image.pixel(x, y)).lightness() < 100)
+                ++count;
+        }
+    }
+    return count;
+}
+
+class ShellAnalyse : public ShellWindowFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        sFolder = new QTemporaryDir;
+        QString error;
+        sSession = new QString(runDemoSession(sFolder->path(), error));
+        if (sSession->isEmpty())
+            qWarning("demo session: %s", qPrintable(error));
+    }
+    static void TearDownTestSuite()
+    {
+        delete sSession;
+        delete sFolder;
+    }
+
+    static QTemporaryDir* sFolder;
+    static QString* sSession;
+};
+
+QTemporaryDir* ShellAnalyse::sFolder = nullptr;
+QString* ShellAnalyse::sSession = nullptr;
+
+TEST_F(ShellAnalyse, AnOpenedSessionsRunReachesThePlotsWhichDrawItsEvents)
+{
+    ASSERT_FALSE(sSession->isEmpty());
+    TMainWindow& window = build();
+    window.initialiseOnPolish();
+    TAssayManager* workspace = window.assayManager();
+    ASSERT_NE(workspace->openDataFile(*sSession), nullptr);
+
+    TGroupItem* current = workspace->groupModel()->currentGroupItem();
+    ASSERT_NE(current, nullptr);
+    TRunItem* run = current->runItem();
+    ASSERT_NE(run, nullptr);
+    ASSERT_GT(run->eventCount(), 0);
+    TPlotBase* p01 = workspace->findPlot(QStringLiteral("P01"));
+    ASSERT_NE(p01, nullptr);
+    ASSERT_NE(p01->plotter(), nullptr);
+    EXPECT_EQ(p01->baseGroupItem(), current);
+
+    // On the scatter heights the demo's runs carry, as a technician picks them from the axis labels.
+    window.resize(1280, 860);
+    window.show();
+    QCoreApplication::processEvents();
+    p01->setXParameter(QStringLiteral("FSC-H"));
+    p01->setYParameter(QStringLiteral("SSC-H"));
+    EXPECT_TRUE(p01->xAxisLabel().contains(QLatin1String("FSC"))) << p01->xAxisLabel().toStdString();
+    EXPECT_TRUE(p01->yAxisLabel().contains(QLatin1String("SSC"))) << p01->yAxisLabel().toStdString();
+    EXPECT_GT(eventPixels(p01), 5);
+}
+} // namespace
