@@ -494,7 +494,7 @@ int CZarvoEventDetection::DetectEvents(short* samples, long n)
     // The engine decides when the baseline follows the signal (while its acquisition protocols run).
     if (repository->GetNumReadingsProcessed() >= m_lnBaselineCounter)
     {
-        const int perSecond = m_baselineRefreshesPerSecond ? m_baselineRefreshesPerSecond() : 0;
+        const int perSecond = BaselineRefreshesPerSecond();
         if (perSecond > 0)
         {
             FindBaseline(samples, n);
@@ -514,11 +514,9 @@ int CZarvoEventDetection::DetectEvents(short* samples, long n)
     const int master = m_nMasterChannel;
     if (master < 0 || master >= C)
         return 3;
-    // Only the channels whose whole trace is read are up-sampled in full; the other channels' heights
-    // are interpolated around each peak, which gives the same values at a fraction of the work.
     for (int c = 0; c < C; ++c)
     {
-        const bool full = c == master || m_bAreaParameters || c == m_nAreaWidthChannel;
+        const bool full = UpsamplesInFull(c);
         m_fullyUpsampled[c] = full;
         if (full)
             UpsampleChannel(c, start, H + n);
@@ -582,6 +580,49 @@ int CZarvoEventDetection::DetectEvents(short* samples, long n)
     return 0;
 }
 
+// Only the channels whose whole trace is read are up-sampled in full; the other channels' heights are
+// interpolated around each peak, which gives the same values at a fraction of the work.
+bool CZarvoEventDetection::UpsamplesInFull(int channel)
+{
+    return channel == m_nMasterChannel || m_bAreaParameters || channel == m_nAreaWidthChannel;
+}
+
+int CZarvoEventDetection::BaselineRefreshesPerSecond()
+{
+    return m_baselineRefreshesPerSecond ? m_baselineRefreshesPerSecond() : 0;
+}
+
+const short* CZarvoEventDetection::RawTrace(int channel) const
+{
+    return m_samples[channel].data() + kGuard;
+}
+
+void CZarvoEventDetection::Slopes(const int32_t* up, long from, long to, long first, long limit, float& largest,
+                                  float& smallest) const
+{
+    largest = 0.0f;
+    smallest = 0.0f;
+    const float* kernel = m_pFilters->kernel;
+    for (long k = std::max(from, first + 8); k <= to && k < limit - 8; ++k)
+    {
+        float d = 0.0f;
+        for (int t = 0; t < ZarvoUpsamplingFilters::kKernelTaps; ++t)
+            d += static_cast<float>(up[k - 8 + t]) * kernel[t];
+        largest = std::max(largest, d);
+        smallest = std::min(smallest, d);
+    }
+}
+
+double CZarvoEventDetection::ScaleWidthOrArea(double value) const
+{
+    const int scale = m_pRepository->GetLinearScale();
+    if (scale == 10000)
+        return std::min(value * 2.44099235534668, 79984.0);
+    if (scale == 100000)
+        return std::min(value * 12.2069730758667, 799984.0);
+    return value;
+}
+
 long long CZarvoEventDetection::ChannelArea(int channel, long left, long right, float steepness, double rate,
                                             long long* signedSum)
 {
@@ -633,7 +674,6 @@ bool CZarvoEventDetection::CreateZarvoEvent(long s, long e, long first, long lim
     }
 
     const double rate = RawDataRate();
-    const float time0 = static_cast<float>(m_pRepository->GetNumReadingsProcessed() + (p - first) / P);
 
     const long long quarter = h[m] / 4;
     long left = -1;
@@ -661,29 +701,17 @@ bool CZarvoEventDetection::CreateZarvoEvent(long s, long e, long first, long lim
 
     float dMax = 0.0f;
     float dMin = 0.0f;
-    const float* kernel = m_pFilters->kernel;
-    for (long k = std::max(left, first + 8); k <= right && k < limit - 8; ++k)
-    {
-        float d = 0.0f;
-        for (int t = 0; t < ZarvoUpsamplingFilters::kKernelTaps; ++t)
-            d += static_cast<float>(up[k - 8 + t]) * kernel[t];
-        dMax = std::max(dMax, d);
-        dMin = std::min(dMin, d);
-    }
+    Slopes(up, left, right, first, limit, dMax, dMin);
     float steepness = static_cast<float>((dMax - dMin) / (2.0 * static_cast<double>(h[m])));
     if (steepness > m_fSteepnessLimit)
     {
         steepness = m_fSteepnessLimit;
         m_pRepository->SetBoundedVelocityEventCount(m_pRepository->GetBoundedVelocityEventCount() + 1);
     }
-    const int scale = m_pRepository->GetLinearScale();
     const double safeRate = rate > 0 ? rate : 1.0;
     const long W = right - left;
-    double width = 2.0 * (steepness * 1066680000.0 / safeRate * W * 16384.0 / P - 200000000.0) / 16384.0;
-    if (scale == 10000)
-        width = std::min(width * 2.44099235534668, 79984.0);
-    else if (scale == 100000)
-        width = std::min(width * 12.2069730758667, 799984.0);
+    const double width =
+        ScaleWidthOrArea(2.0 * (steepness * 1066680000.0 / safeRate * W * 16384.0 / P - 200000000.0) / 16384.0);
 
     long long lastSigned = 0;
     if (m_bAreaParameters)
@@ -703,13 +731,18 @@ bool CZarvoEventDetection::CreateZarvoEvent(long s, long e, long first, long lim
     {
         area = static_cast<double>(lastSigned);
     }
-    area /= 16384.0;
-    if (scale == 10000)
-        area = std::min(area * 2.44099235534668, 79984.0);
-    else if (scale == 100000)
-        area = std::min(area * 12.2069730758667, 799984.0);
+    area = ScaleWidthOrArea(area / 16384.0);
     area = std::max(area, m_nBitsPerSample == 16 ? 8.0 : 1.0);
+    return FinishEvent(p, first, width, area);
+}
 
+bool CZarvoEventDetection::FinishEvent(long p, long first, double width, double area)
+{
+    const int C = m_nChannels;
+    std::vector<long long>& h = m_heights;
+    const double rate = RawDataRate();
+    const double safeRate = rate > 0 ? rate : 1.0;
+    const float time0 = static_cast<float>(m_pRepository->GetNumReadingsProcessed() + (p - first) / m_nFactor);
     float time = time0;
     if (m_pHost->IsTimeInSeconds())
         time = static_cast<float>(time0 / safeRate);
@@ -728,6 +761,7 @@ bool CZarvoEventDetection::CreateZarvoEvent(long s, long e, long first, long lim
         h[i] = sum;
     }
 
+    const int scale = m_pRepository->GetLinearScale();
     const bool wide = m_nBitsPerSample == 16;
     const float floorValue = wide ? 8.0f : 1.0f;
     for (int c = 0; c < C; ++c)

@@ -71,6 +71,33 @@ public:
     static int CompareInt(const void* a, const void* b);
     static int CompareMedians(const void* a, const void* b);
 
+protected:
+    // A generation's form of the detection changes these: which channels are up-sampled over the whole
+    // block, how often the baseline follows the signal, and how one pulse becomes an event.
+    virtual bool UpsamplesInFull(int channel);
+    virtual int BaselineRefreshesPerSecond();
+    virtual bool CreateZarvoEvent(long start, long end, long first, long limit);
+
+    IZarvoDetectionHost* Host() const { return m_pHost; }
+    int Factor() const { return m_nFactor; }
+    long MaxCarry() const { return m_lnMaxCarry; }
+    float SteepnessLimit() const { return m_fSteepnessLimit; }
+    int BitsPerSample() const { return m_nBitsPerSample; }
+    int32_t Baseline(int channel) const { return m_baselines[channel]; }
+    const short* RawTrace(int channel) const;
+    const int32_t* UpsampledTrace(int channel) const { return m_upsampled[channel].data(); }
+    std::vector<long long>& Heights() { return m_heights; }
+    void Upsample8x(const short* in, int32_t* out, long count);
+    int RawDataRate();
+    // Largest and smallest output of the preset's derivative filter over [from, to] of an up-sampled
+    // trace, at the indices whose window lies inside [first, limit); both 0 where none does.
+    void Slopes(const int32_t* up, long from, long to, long first, long limit, float& largest, float& smallest) const;
+    // The linear scale's multiplier and cap of widths and areas.
+    double ScaleWidthOrArea(double value) const;
+    // Fine gains, colour correction, linear and logarithmic heights of Heights(), the event's time from
+    // the peak's up-sampled index, and the event with its width and area in the repository.
+    bool FinishEvent(long peak, long first, double width, double area);
+
 private:
     struct BlockMedian
     {
@@ -78,9 +105,6 @@ private:
         const int32_t* sums;
     };
 
-    void Upsample8x(const short* in, int32_t* out, long count);
-    bool CreateZarvoEvent(long start, long end, long first, long limit);
-    int RawDataRate();
     void EnsureBuffers(long samplesPerChannel);
     void UpsampleChannel(int channel, long fromPosition, long toPosition);
     long long ChannelArea(int channel, long left, long right, float steepness, double rate, long long* signedSum);
