@@ -477,7 +477,9 @@ int CZarvoEventDetection::DetectEvents(short* samples, long n)
         repository->SetBoundedVelocityEventCount(0);
         m_lnBaselineCounter = 0;
         m_bDropWarned = false;
-        SetUpsamplingCutoffFrequency(m_nCutoffPreset);
+        // The filters for the rate now in force; a generation's own form of the setter must not read
+        // the stored filter number as the preset the host chose.
+        CZarvoEventDetection::SetUpsamplingCutoffFrequency(m_nCutoffPreset);
     }
     const int P = m_nFactor;
     const long M = 65 / (2 * P);

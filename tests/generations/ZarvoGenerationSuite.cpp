@@ -6,6 +6,8 @@
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "gating/CZarvoRegionGatingEngine.h"
+#include "runner/CZarvoProtocol.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 #if ZARVO_TEST_GENERATION_2011
 #include "generations/2011/CZarvoDriverSettings2011.h"
@@ -35,6 +37,97 @@ constexpr int kBaseline = 200;
 std::string Generation()
 {
     return ZARVO_TEST_GENERATION;
+}
+
+struct Pulse
+{
+    double centre;
+    double sigma;
+    double heights[kChannels];
+};
+
+std::vector<short> MakeSignal(long frames, const std::vector<Pulse>& pulses)
+{
+    std::vector<double> v(static_cast<size_t>(frames) * kChannels, kBaseline);
+    for (const Pulse& p : pulses)
+        for (long i = std::max(0L, static_cast<long>(p.centre - 8 * p.sigma));
+             i < std::min(frames, static_cast<long>(p.centre + 8 * p.sigma) + 1); ++i)
+        {
+            const double g = std::exp(-0.5 * (i - p.centre) * (i - p.centre) / (p.sigma * p.sigma));
+            for (int c = 0; c < kChannels; ++c)
+                v[static_cast<size_t>(i) * kChannels + c] += p.heights[c] * g;
+        }
+    std::vector<short> out(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        out[i] = static_cast<short>(std::lround(std::clamp(v[i], -32768.0, 32767.0)));
+    return out;
+}
+
+// An engine whose detection, repository and gating engine the generation's factory made.
+struct Rig
+{
+    CTestInstrumentDriver driver{kChannels, 40000, 12};
+    CTestAssayEngine engine;
+
+    Rig()
+    {
+        engine.prepareDetection = [](CTestAssayEngine& e) {
+            CZarvoEventRepository* r = e.GetActiveEventRepository();
+            if (r->Create(7, false) != 0)
+                return 1;
+            const char* names[] = {"FL3-P", "FL2-P", "FL1-P", "FS-P", "TIME", "FS-W", "FS-A"};
+            for (int i = 0; i < 7; ++i)
+                r->SetParameterName(i, QString("P%1").arg(i), names[i], i == 6, i == 5);
+            return 0;
+        };
+        EXPECT_EQ(engine.Initialize(&driver), 0);
+        CZarvoEventDetection* d = engine.GetEventDetectionEngine();
+        d->SetMasterChannel(kMaster);
+        d->SetMasterThreshold(100);
+        for (int c = 0; c < kChannels; ++c)
+            d->SetBaselineValue(c, kBaseline);
+    }
+    ~Rig() { engine.Shutdown(); }
+};
+
+std::string Rounded(double value)
+{
+    return std::to_string(std::lround(value));
+}
+
+// Width, area and the clipped-width count of a slow and a fast pulse with the given area/width channel.
+std::string WidthsAndAreas(int areaWidthChannel)
+{
+    Rig rig;
+    CZarvoEventDetection* d = rig.engine.GetEventDetectionEngine();
+    d->SetChannelForAreaWidthCalc(areaWidthChannel);
+    std::vector<short> signal =
+        MakeSignal(600, {{200.0, 3.0, {0, 0, 0, 1000.0}}, {400.0, 0.6, {0, 0, 0, 2000.0}}});
+    EXPECT_EQ(d->DetectEvents(signal.data(), 600), 0);
+    CZarvoEventRepository* r = rig.engine.GetActiveEventRepository();
+    std::string out;
+    for (int i = 0; i < r->GetNumEvents(); ++i)
+    {
+        float* row = nullptr;
+        r->GetEvent(i, row);
+        out += "W " + Rounded(row[5]) + " A " + Rounded(row[6]) + "; ";
+    }
+    return out + "clipped " + std::to_string(r->GetBoundedVelocityEventCount());
+}
+
+// The master's baseline after a second of readings 500 above it while the named protocol runs.
+std::string BaselineWhileRunning(const char* protocolName)
+{
+    Rig rig;
+    CZarvoProtocol protocol{protocolName};
+    EXPECT_EQ(rig.engine.GetProtocolEngine()->StartProtocol(&protocol, 0), 0);
+    std::vector<short> signal(static_cast<size_t>(40000) * kChannels, kBaseline + 500);
+    CZarvoEventDetection* d = rig.engine.GetEventDetectionEngine();
+    for (long at = 0; at < 40000; at += 2000)
+        EXPECT_EQ(d->DetectEvents(signal.data() + at * kChannels, 2000), 0);
+    const std::string out = std::to_string(d->GetBaselineValue(kMaster));
+    rig.engine.GetProtocolEngine()->AbortProtocol(&protocol);
+    return out;
 }
 
 // What one generation changes, probed through the factory-made objects; "-" where it has no such thing.
@@ -200,6 +293,24 @@ const std::vector<Difference>& Differences()
              });
          },
          "0:0 0:5 0:0 0:1 0:5 6:5", "0:0w 0:5w 0:0n 0:1n 0:5n 6:5n"},
+        {"up-sampling switch of a new detection, after a block",
+         []() -> std::string {
+             Rig rig;
+             CZarvoEventDetection* d = rig.engine.GetEventDetectionEngine();
+             std::unique_ptr<CZarvoEventDetection> made(ZarvoGeneration().CreateEventDetection());
+             d->EnableUpsampling(false);
+             std::vector<short> signal = MakeSignal(100, {});
+             d->DetectEvents(signal.data(), 100);
+             return std::string(made->IsUpsamplingEnabled() ? "on " : "off ") + (d->IsUpsamplingEnabled() ? "on" : "off");
+         },
+         "on off", "off on"},
+        {"master's baseline after a second 500 above it while sampling, while adjusting settings",
+         [] { return BaselineWhileRunning("Sampling Protocol") + " " + BaselineWhileRunning("Adjust Settings Protocol"); },
+         "700 700", "200 700"},
+        {"width and area of a slow and a fast pulse without an area/width channel", [] { return WidthsAndAreas(-1); },
+         "W 2447 A 1; W -3080 A 1; clipped 1", "W 12 A 0; W 2 A 0; clipped 0"},
+        {"width and area of a slow and a fast pulse measured on the master", [] { return WidthsAndAreas(kMaster); },
+         "W 2447 A 829; W -3080 A 1134; clipped 1", "W 1104 A 829; W -7347 A 1134; clipped 1"},
     };
     return rows;
 }
@@ -214,57 +325,6 @@ TEST(GenerationDifferences, EachGenerationAnswersAsTabled)
 }
 
 // ---- shared behaviour: must agree in every generation ----------------------------------------------
-
-struct Pulse
-{
-    double centre;
-    double sigma;
-    double heights[kChannels];
-};
-
-std::vector<short> MakeSignal(long frames, const std::vector<Pulse>& pulses)
-{
-    std::vector<double> v(static_cast<size_t>(frames) * kChannels, kBaseline);
-    for (const Pulse& p : pulses)
-        for (long i = std::max(0L, static_cast<long>(p.centre - 8 * p.sigma));
-             i < std::min(frames, static_cast<long>(p.centre + 8 * p.sigma) + 1); ++i)
-        {
-            const double g = std::exp(-0.5 * (i - p.centre) * (i - p.centre) / (p.sigma * p.sigma));
-            for (int c = 0; c < kChannels; ++c)
-                v[static_cast<size_t>(i) * kChannels + c] += p.heights[c] * g;
-        }
-    std::vector<short> out(v.size());
-    for (size_t i = 0; i < v.size(); ++i)
-        out[i] = static_cast<short>(std::lround(std::clamp(v[i], -32768.0, 32767.0)));
-    return out;
-}
-
-// An engine whose detection, repository and gating engine the generation's factory made.
-struct Rig
-{
-    CTestInstrumentDriver driver{kChannels, 40000, 12};
-    CTestAssayEngine engine;
-
-    Rig()
-    {
-        engine.prepareDetection = [](CTestAssayEngine& e) {
-            CZarvoEventRepository* r = e.GetActiveEventRepository();
-            if (r->Create(7, false) != 0)
-                return 1;
-            const char* names[] = {"FL3-P", "FL2-P", "FL1-P", "FS-P", "TIME", "FS-W", "FS-A"};
-            for (int i = 0; i < 7; ++i)
-                r->SetParameterName(i, QString("P%1").arg(i), names[i], i == 6, i == 5);
-            return 0;
-        };
-        EXPECT_EQ(engine.Initialize(&driver), 0);
-        CZarvoEventDetection* d = engine.GetEventDetectionEngine();
-        d->SetMasterChannel(kMaster);
-        d->SetMasterThreshold(100);
-        for (int c = 0; c < kChannels; ++c)
-            d->SetBaselineValue(c, kBaseline);
-    }
-    ~Rig() { engine.Shutdown(); }
-};
 
 TEST(GenerationShared, TheEngineDetectsWithTheGenerationsOwnObjects)
 {
