@@ -37,8 +37,7 @@ int CZarvoEventDetection2011::DetectEvents(short* samples, long samplesPerChanne
 
 bool CZarvoEventDetection2011::UpsamplesInFull(int channel)
 {
-    return channel == GetMasterChannel() ||
-           channel == GetChannelForAreaWidthCalc();
+    return channel == GetMasterChannel() || channel == GetChannelForAreaWidthCalc();
 }
 
 // Twice per second of readings while the adjust-settings protocol runs, never otherwise: sampling keeps
@@ -192,9 +191,11 @@ bool CZarvoEventDetection2011::CreateZarvoEvent(long s, long e, long first, long
     double w = 0.0;
     double S = 0.0;
     double T = 0.0;
-    const bool useMaster = h[aw] <= 40960000 && (Asymmetry(mLargest, mSmallest, h[m]) <
-                                                     Asymmetry(awLargest, awSmallest, h[aw]) ||
-                                                 awLimited);
+    // A high area/width pulse is measured on itself; a lower one on the master when the master's pulse
+    // is the cleaner of the two or its own summed range was cut short.
+    const bool useMaster =
+        h[aw] <= 40960000 &&
+        (Asymmetry(mLargest, mSmallest, h[m]) < Asymmetry(awLargest, awSmallest, h[aw]) || awLimited);
     if (useMaster)
     {
         w = (static_cast<double>(mLargest) - mSmallest) / (2.0 * static_cast<double>(h[m]));
