@@ -3,6 +3,7 @@
 #include "kit/TMessageBox.h"
 #include "kit/TUtility.h"
 #include "report/TTemplateLayout.h"
+#include "report/TTemplateItemInspector.h"
 #include "report/TTemplateSelectionFrameLayer.h"
 #include "report/TTemplateWorkspaceToolbar.h"
 #include "kit/TFloatingPanel.h"
@@ -32,6 +33,8 @@ const QRegularExpression& namedReference()
 TTemplateWorkspace::TTemplateWorkspace(QWidget* parent) : QWidget(parent)
 {
     mFrameLayer = new TTemplateSelectionFrameLayer;
+    mInspector = new TTemplateItemInspector;
+    mInspectorPanel = new TFloatingPanel(parent);
     mToolbar = new TTemplateWorkspaceToolbar;
     mToolsPanel = new TFloatingPanel(parent);
     mToolsPanel->setWindowTitle(tr("Template Tools"));
@@ -40,6 +43,11 @@ TTemplateWorkspace::TTemplateWorkspace(QWidget* parent) : QWidget(parent)
     mToolsPanel->move(100, 0);
     mToolsPanel->resize(500, 120);
     mToolsPanel->update();
+    mInspectorPanel->setWindowTitle(tr("Item Inspector"));
+    mInspectorPanel->panelLayout()->addWidget(mInspector);
+    mInspectorPanel->hide();
+    mInspectorPanel->resize(300, 430);
+    mInspectorPanel->update();
     setAttribute(Qt::WA_PaintUnclipped);
     mLayout = new TTemplateLayout(this, 100, 100);
     setAcceptDrops(true);
@@ -47,7 +55,6 @@ TTemplateWorkspace::TTemplateWorkspace(QWidget* parent) : QWidget(parent)
     mFrameLayer->setParent(this);
     mFrameLayer->setAttribute(Qt::WA_TransparentForMouseEvents);
     mFrameLayer->show();
-    // The item inspector's panel joins here once it exists.
     connect(this, &TTemplateWorkspace::templateWidgetCreatorAdded, mToolbar,
             &TTemplateWorkspaceToolbar::addTemplateWidgetCreator);
     connect(this, &TTemplateWorkspace::templateWidgetCreatorRemoved, mToolbar,
@@ -57,6 +64,7 @@ TTemplateWorkspace::TTemplateWorkspace(QWidget* parent) : QWidget(parent)
     connect(this, &TTemplateWorkspace::designerModeSet, this, &TTemplateWorkspace::slotSetToolbarVisible);
     connect(mToolbar, &TTemplateWorkspaceToolbar::exportToXml, this, &TTemplateWorkspace::slotExportToXml);
     connect(mToolbar, &TTemplateWorkspaceToolbar::importFromXml, this, &TTemplateWorkspace::slotImportFromXml);
+    connectInspector();
     mDesignerMode = false;
     emit designerModeSet(false);
     setEditMode(false);
@@ -69,6 +77,24 @@ TTemplateWorkspace::~TTemplateWorkspace()
     // A panel with a parent belongs to it; one without would be left to nobody.
     if (mToolsPanel && !mToolsPanel->parent())
         delete mToolsPanel;
+    if (mInspectorPanel && !mInspectorPanel->parent())
+        delete mInspectorPanel;
+}
+
+void TTemplateWorkspace::connectInspector()
+{
+    connect(this, &TTemplateWorkspace::itemSelected, mInspector, &TTemplateItemInspector::setItem);
+    connect(this, &TTemplateWorkspace::itemMoved, mInspector, &TTemplateItemInspector::itemUpdated);
+    connect(this, &TTemplateWorkspace::itemResized, mInspector, &TTemplateItemInspector::itemUpdated);
+    connect(this, &TTemplateWorkspace::itemPropertiesChanged, mInspector, &TTemplateItemInspector::itemUpdated);
+    connect(this, &TTemplateWorkspace::itemDeselected, mInspector, &TTemplateItemInspector::clear);
+    connect(this, &TTemplateWorkspace::editModeSet, this, &TTemplateWorkspace::slotSetItemInspectorVisible);
+    connect(mInspector, &TTemplateItemInspector::itemPropertiesChanged, this, &TTemplateWorkspace::loadItemProperties);
+    connect(mInspector, &TTemplateItemInspector::removeItem, this, &TTemplateWorkspace::removeItem);
+    connect(mInspector, &TTemplateItemInspector::signalBringToFront, this, &TTemplateWorkspace::slotBringToFront);
+    connect(mInspector, &TTemplateItemInspector::signalBringForward, this, &TTemplateWorkspace::slotBringForward);
+    connect(mInspector, &TTemplateItemInspector::signalSendBackward, this, &TTemplateWorkspace::slotSendBackward);
+    connect(mInspector, &TTemplateItemInspector::signalSendToBack, this, &TTemplateWorkspace::slotSendToBack);
 }
 
 void TTemplateWorkspace::slotSetToolbarVisible(bool visible)
@@ -76,14 +102,21 @@ void TTemplateWorkspace::slotSetToolbarVisible(bool visible)
     mToolsPanel->setVisible(isVisible() && visible);
 }
 
+void TTemplateWorkspace::slotSetItemInspectorVisible(bool visible)
+{
+    mInspectorPanel->setVisible(isVisible() && visible);
+}
+
 void TTemplateWorkspace::slotWorkspaceActivated()
 {
     slotSetToolbarVisible(mDesignerMode);
+    slotSetItemInspectorVisible(mDesignerMode && isEditMode());
 }
 
 void TTemplateWorkspace::slotWorkspaceDeactivated()
 {
     slotSetToolbarVisible(false);
+    slotSetItemInspectorVisible(false);
 }
 
 void TTemplateWorkspace::showEvent(QShowEvent* event)

@@ -19,6 +19,7 @@ class QPainter;
 class TTemplateLayout;
 class TTemplateSelectionFrameLayer;
 class TTemplateWorkspaceToolbar;
+class TTemplateItemInspector;
 class TFloatingPanel;
 class TTemplateWidgetCreator;
 
@@ -91,6 +92,8 @@ public:
     TTemplateSelectionFrameLayer* frameLayer() const { return mFrameLayer; }
     TTemplateWorkspaceToolbar* toolbar() const { return mToolbar; }
     TFloatingPanel* toolsPanel() const { return mToolsPanel; }
+    TTemplateItemInspector* inspector() const { return mInspector; }
+    TFloatingPanel* inspectorPanel() const { return mInspectorPanel; }
     const QList<TTemplateLayoutItem*>& selection() const { return mSelection; }
     bool isDesignerMode() const { return mDesignerMode; }
     // The message of the last import that did not parse; empty after one that did.
@@ -115,6 +118,7 @@ public slots:
     virtual void slotImportFromXml(QString text);
     virtual void slotExportToXml(QString& text);
     virtual void slotSetToolbarVisible(bool visible);
+    virtual void slotSetItemInspectorVisible(bool visible);
     virtual void slotWorkspaceActivated();
     virtual void slotWorkspaceDeactivated();
     virtual void slotClearSelection();
@@ -159,6 +163,7 @@ private:
     using Restack = int (TTemplateLayout::*)(QWidget*);
     void restackSelected(Restack move);
 
+    void connectInspector();
     bool cycleSelection(Qt::KeyboardModifiers modifiers);
     void destroyTakenItem(TTemplateLayoutItem* item);
 
@@ -173,6 +178,8 @@ private:
     TTemplateSelectionFrameLayer* mFrameLayer = nullptr;
     TTemplateWorkspaceToolbar* mToolbar = nullptr;
     TFloatingPanel* mToolsPanel = nullptr;
+    TTemplateItemInspector* mInspector = nullptr;
+    TFloatingPanel* mInspectorPanel = nullptr;
     bool mFirstShow = true;
     TTemplateLayout* mLayout = nullptr;
     QMap<QString, QPointer<TTemplateWidgetCreator>> mCreators;

@@ -3,6 +3,7 @@
 #include "TScreenRegistry.h"
 
 #include "report/TPlainItemKind.h"
+#include "report/TTemplateItemInspector.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspace.h"
 #include "report/TTemplateWorkspaceToolbar.h"
@@ -11,6 +12,7 @@
 #include "kit/TFloatingPanel.h"
 
 #include <QAction>
+#include <QTabWidget>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -140,4 +142,44 @@ struct BuiltIns
     }
 };
 BuiltIns builtIns;
+} // namespace
+
+// The "Item Inspector" panel for a picture-like item with its own switches and texts, unlocked and locked.
+namespace
+{
+QWidget* inspectorScreen(bool locked)
+{
+    auto* panel = new TFloatingPanel;
+    panel->setWindowTitle(QStringLiteral("Item Inspector"));
+    TTemplateWorkspace* workspace = reportWorkspace();
+    workspace->setParent(panel);
+    workspace->hide();
+    TTemplateLayoutItem* item = workspace->createItem(
+        QStringLiteral("Plot"), {{QStringLiteral("PlotName"), QStringLiteral("P01")},
+                                 {QStringLiteral("AxisLocked.bool"), QStringLiteral("true")},
+                                 {QStringLiteral("ShowTitle.bool"), QStringLiteral("false")},
+                                 {QStringLiteral("QuadLabels"), QStringLiteral("Q1||\n||Q2||\n||Q3||\n||Q4")},
+                                 {QStringLiteral("FixedAspectRatioAlignment"), QStringLiteral("132")}});
+    workspace->setStoredGeometry(item->widget(), QRect(10, 10, 326, 308));
+    item->setBoolProperty(QStringLiteral("AnchorTop"), true);
+    item->setBoolProperty(QStringLiteral("AnchorLeft"), true);
+    item->setBoolProperty(QStringLiteral("ResizableHorizontally"), true);
+    item->setLocked(locked);
+    auto* inspector = new TTemplateItemInspector;
+    panel->panelLayout()->addWidget(inspector);
+    inspector->setItem(item);
+    panel->resize(300, 430);
+    return panel;
+}
+
+TScreenRegistry::Add inspectorUnlocked("report", "inspector-unlocked", [] { return inspectorScreen(false); });
+TScreenRegistry::Add inspectorLocked("report", "inspector-locked", [] { return inspectorScreen(true); });
+TScreenRegistry::Add inspectorProperties("report", "inspector-properties",
+                                         []
+                                         {
+                                             QWidget* panel = inspectorScreen(false);
+                                             auto* inspector = panel->findChild<TTemplateItemInspector*>();
+                                             inspector->form().tabWidget->setCurrentIndex(1);
+                                             return panel;
+                                         });
 } // namespace
