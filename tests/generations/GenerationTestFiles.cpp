@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 QByteArray Field(qint64 value, int width)
@@ -54,4 +57,25 @@ QByteArray WrittenKeywords(CZarvoAssayEngine& engine, const QString& path)
     QFile in(path);
     EXPECT_TRUE(in.open(QIODevice::ReadOnly));
     return in.readAll();
+}
+
+std::vector<short> PulseSignal(long frames, const std::vector<TestPulse>& pulses, const double (&level)[4])
+{
+    constexpr int channels = 4;
+    std::vector<double> v(static_cast<size_t>(frames) * channels);
+    for (long i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            v[static_cast<size_t>(i) * channels + c] = level[c];
+    for (const TestPulse& p : pulses)
+        for (long i = std::max(0L, static_cast<long>(p.centre - 10 * p.sigma));
+             i < std::min(frames, static_cast<long>(p.centre + 10 * p.sigma) + 1); ++i)
+        {
+            const double g = std::exp(-0.5 * (i - p.centre) * (i - p.centre) / (p.sigma * p.sigma));
+            for (int c = 0; c < channels; ++c)
+                v[static_cast<size_t>(i) * channels + c] += p.heights[c] * g;
+        }
+    std::vector<short> out(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        out[i] = static_cast<short>(std::lround(std::clamp(v[i], -32768.0, 32767.0)));
+    return out;
 }

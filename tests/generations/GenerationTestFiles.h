@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 
+#include <vector>
+
 class CZarvoAssayEngine;
 class CZarvoEventRepository;
 class QString;
@@ -13,3 +15,13 @@ QByteArray Target(int parameters);
 QByteArray WriteParameters(CZarvoEventRepository& r);
 // The bytes of a file at path holding one target data set after the engine wrote its keywords into it.
 QByteArray WrittenKeywords(CZarvoAssayEngine& engine, const QString& path);
+
+// A Gaussian pulse on four channels: its centre and width in frames and each channel's height.
+struct TestPulse
+{
+    double centre;
+    double sigma;
+    double heights[4];
+};
+// Interleaved frames of four channels at the given levels, the pulses added and rounded into 16 bits.
+std::vector<short> PulseSignal(long frames, const std::vector<TestPulse>& pulses, const double (&level)[4]);

@@ -3,6 +3,8 @@
 #include "generations/2011/CZarvoEventDetection2011.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
+#include "GenerationTestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,31 +19,11 @@ constexpr int kBaseline = 200;
 constexpr int kWidth = 5;
 constexpr int kArea = 6;
 
-struct Pulse
-{
-    double centre;
-    double sigma;
-    double heights[kChannels];
-};
+using Pulse = TestPulse;
 
 std::vector<short> MakeSignal(long frames, const std::vector<Pulse>& pulses, const double (&level)[kChannels])
 {
-    std::vector<double> v(static_cast<size_t>(frames) * kChannels);
-    for (long i = 0; i < frames; ++i)
-        for (int c = 0; c < kChannels; ++c)
-            v[static_cast<size_t>(i) * kChannels + c] = level[c];
-    for (const Pulse& p : pulses)
-        for (long i = std::max(0L, static_cast<long>(p.centre - 10 * p.sigma));
-             i < std::min(frames, static_cast<long>(p.centre + 10 * p.sigma) + 1); ++i)
-        {
-            const double g = std::exp(-0.5 * (i - p.centre) * (i - p.centre) / (p.sigma * p.sigma));
-            for (int c = 0; c < kChannels; ++c)
-                v[static_cast<size_t>(i) * kChannels + c] += p.heights[c] * g;
-        }
-    std::vector<short> out(v.size());
-    for (size_t i = 0; i < v.size(); ++i)
-        out[i] = static_cast<short>(std::lround(std::clamp(v[i], -32768.0, 32767.0)));
-    return out;
+    return PulseSignal(frames, pulses, level);
 }
 
 std::vector<short> MakeSignal(long frames, const std::vector<Pulse>& pulses)

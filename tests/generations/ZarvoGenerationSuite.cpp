@@ -39,28 +39,11 @@ std::string Generation()
     return ZARVO_TEST_GENERATION;
 }
 
-struct Pulse
-{
-    double centre;
-    double sigma;
-    double heights[kChannels];
-};
+using Pulse = TestPulse;
 
 std::vector<short> MakeSignal(long frames, const std::vector<Pulse>& pulses)
 {
-    std::vector<double> v(static_cast<size_t>(frames) * kChannels, kBaseline);
-    for (const Pulse& p : pulses)
-        for (long i = std::max(0L, static_cast<long>(p.centre - 8 * p.sigma));
-             i < std::min(frames, static_cast<long>(p.centre + 8 * p.sigma) + 1); ++i)
-        {
-            const double g = std::exp(-0.5 * (i - p.centre) * (i - p.centre) / (p.sigma * p.sigma));
-            for (int c = 0; c < kChannels; ++c)
-                v[static_cast<size_t>(i) * kChannels + c] += p.heights[c] * g;
-        }
-    std::vector<short> out(v.size());
-    for (size_t i = 0; i < v.size(); ++i)
-        out[i] = static_cast<short>(std::lround(std::clamp(v[i], -32768.0, 32767.0)));
-    return out;
+    return PulseSignal(frames, pulses, {kBaseline, kBaseline, kBaseline, kBaseline});
 }
 
 // An engine whose detection, repository and gating engine the generation's factory made.
