@@ -1,77 +1,104 @@
 #include "report/TPrintPageLayoutHelper.h"
 
+#include "report/TPrintHelper.h"
+
 #include <QCoreApplication>
-#include <QFontMetrics>
+#include <QDateTime>
+#include <QFont>
+#include <QLocale>
 #include <QPainter>
+#include <QPrinter>
 
 namespace
 {
-// Gap between header, body and footer, in line heights.
-constexpr double kGapLines = 0.8;
+QRect printerPage(TPrintHelper& helper)
+{
+    QPrinter* printer = helper.printer();
+    return printer ? QRect(0, 0, printer->width(), printer->height()) : QRect();
+}
+
+// One unit wide, black, as every line of a printout.
+QPen linePen()
+{
+    return QPen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+}
 } // namespace
 
 TPrintPageLayoutHelper::TPrintPageLayoutHelper()
-    : mDate(QDate::currentDate())
-    , mTitleFont(QStringLiteral("DejaVu Sans"), 12, QFont::Bold)
-    , mTextFont(QStringLiteral("DejaVu Sans"), 9)
+    : title(QStringLiteral("Quorla"))
+    , printDate(QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("MMM dd, yyyy.  h:mm AP")))
 {
 }
 
 TPrintPageLayoutHelper::~TPrintPageLayoutHelper() = default;
 
-int TPrintPageLayoutHelper::headerHeight(QPainter& painter) const
+void TPrintPageLayoutHelper::setHeaderText(const QString& text)
 {
-    const QFontMetrics title(mTitleFont, painter.device());
-    const QFontMetrics text(mTextFont, painter.device());
-    const int lines = mHeaderText.isEmpty() ? 0 : int(mHeaderText.count(QLatin1Char('\n'))) + 1;
-    return title.lineSpacing() + lines * text.lineSpacing() + int(kGapLines * text.lineSpacing());
+    headerText = text;
+    headerHeight = 12 * int(text.split(QLatin1Char('\n')).size()) + 45;
 }
 
-int TPrintPageLayoutHelper::footerHeight(QPainter& painter) const
+QString TPrintPageLayoutHelper::footerText()
 {
-    const QFontMetrics text(mTextFont, painter.device());
-    return text.lineSpacing() + int(kGapLines * text.lineSpacing());
+    return QCoreApplication::translate("TPrintPageLayoutHelper", "Zarvo flow cytometry");
 }
 
-QRect TPrintPageLayoutHelper::bodyRect(QPainter& painter, const QRect& page) const
+QRect TPrintPageLayoutHelper::contentRect(TPrintHelper& helper)
 {
-    return page.adjusted(0, headerHeight(painter), 0, -footerHeight(painter));
+    const QRect page = printerPage(helper);
+    if (page.isNull())
+        return QRect();
+    return QRect(0, headerHeight + headerGap, page.width(),
+                 page.height() - footerGap - footerHeight - headerHeight - headerGap);
 }
 
-void TPrintPageLayoutHelper::paintHeader(QPainter& painter, const QRect& page) const
+void TPrintPageLayoutHelper::printHeader(TPrintHelper& helper)
 {
-    painter.save();
-    painter.setPen(Qt::black);
-    painter.setFont(mTitleFont);
-    const QFontMetrics title(mTitleFont, painter.device());
-    QRect line(page.left(), page.top(), page.width(), title.lineSpacing());
-    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, mTitle);
-    painter.setFont(mTextFont);
-    const QFontMetrics text(mTextFont, painter.device());
-    painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter, mDate.toString(QStringLiteral("dd-MMM-yyyy")));
-    line.translate(0, line.height());
-    line.setHeight(text.lineSpacing());
-    if (!mHeaderText.isEmpty())
+    if (customHeader)
     {
-        for (const QString& part : mHeaderText.split(QLatin1Char('\n')))
-        {
-            painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, part);
-            line.translate(0, line.height());
-        }
+        emit signalPrintHeader(helper);
+        return;
     }
-    const int y = line.top() + int(kGapLines * text.lineSpacing() / 2);
-    painter.drawLine(page.left(), y, page.right(), y);
+    const QRect page = printerPage(helper);
+    if (page.isNull())
+        return;
+    QPainter& painter = *helper.painter();
+    painter.save();
+    painter.setPen(linePen());
+    painter.setFont(QFont(QStringLiteral("Verdana"), 7));
+    painter.drawText(QPoint(0, 20), printDate);
+    painter.setFont(QFont(QStringLiteral("Verdana"), 9));
+    painter.drawText(QRect(0, 2, page.width(), 20), Qt::AlignRight | Qt::AlignBottom, title);
+    painter.drawLine(0, 25, page.width(), 25);
+    if (headerHeight >= 26)
+    {
+        painter.setFont(QFont(QStringLiteral("Verdana"), 7));
+        const QStringList lines = headerText.split(QLatin1Char('\n'));
+        for (int i = 0; i < lines.size(); ++i)
+            painter.drawText(QPoint(10, 45 + 12 * i), lines.at(i));
+        painter.drawLine(0, headerHeight, page.width(), headerHeight);
+    }
     painter.restore();
 }
 
-void TPrintPageLayoutHelper::paintFooter(QPainter& painter, const QRect& page, int pageNumber) const
+void TPrintPageLayoutHelper::printFooter(TPrintHelper& helper)
 {
+    if (customFooter)
+    {
+        emit signalPrintFooter(helper);
+        return;
+    }
+    const QRect page = printerPage(helper);
+    if (page.isNull())
+        return;
+    QPainter& painter = *helper.painter();
     painter.save();
-    painter.setPen(Qt::black);
-    painter.setFont(mTextFont);
-    const QFontMetrics text(mTextFont, painter.device());
-    const QRect line(page.left(), page.bottom() - text.lineSpacing(), page.width(), text.lineSpacing());
-    painter.drawText(line, Qt::AlignHCenter | Qt::AlignVCenter,
-                     QCoreApplication::translate("TPrintPageLayoutHelper", "Page %1").arg(pageNumber));
+    painter.setPen(linePen());
+    const QRect band(0, page.height() - footerHeight, page.width(), footerHeight);
+    painter.drawLine(band.left(), band.top(), band.left() + band.width(), band.top());
+    painter.setFont(QFont(QStringLiteral("Verdana"), 5));
+    painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, footerText());
+    painter.drawText(band, Qt::AlignRight | Qt::AlignVCenter,
+                     QCoreApplication::translate("TPrintPageLayoutHelper", "Page %1").arg(helper.pageNumber()));
     painter.restore();
 }

@@ -1,40 +1,43 @@
-// The page header and footer of printouts: a title, a multi-line header text and the print date at the top,
-// "Page %d" at the bottom.
+// The page header and footer of printouts: print date, program title and header text lines at the top, a
+// fixed footer text and "Page %d" at the bottom; or, with the custom flags, requests to a listener that
+// paints its own header or footer. Reserves their space around the page content.
 #pragma once
 
-#include <QDate>
-#include <QFont>
+#include <QObject>
 #include <QRect>
 #include <QString>
 
-class QPainter;
+class TPrintHelper;
 
-class TPrintPageLayoutHelper
+class TPrintPageLayoutHelper : public QObject
 {
+    Q_OBJECT
 public:
     TPrintPageLayoutHelper();
-    virtual ~TPrintPageLayoutHelper();
+    ~TPrintPageLayoutHelper() override;
 
-    QString title() const { return mTitle; }
-    void setTitle(const QString& title) { mTitle = title; }
-    QString headerText() const { return mHeaderText; }
-    // Printed under the title on every page; the header grows with its lines.
-    void setHeaderText(const QString& text) { mHeaderText = text; }
-    QDate date() const { return mDate; }
-    void setDate(const QDate& date) { mDate = date; }
+    // Stores the text (lines split at "\n") and makes the header tall enough for its lines.
+    void setHeaderText(const QString& text);
 
-    // The part of the page left for the body once header and footer are drawn.
-    virtual QRect bodyRect(QPainter& painter, const QRect& page) const;
-    virtual void paintHeader(QPainter& painter, const QRect& page) const;
-    virtual void paintFooter(QPainter& painter, const QRect& page, int pageNumber) const;
+    virtual void printHeader(TPrintHelper& helper);
+    virtual void printFooter(TPrintHelper& helper);
+    // What is left of the printer's page for content; null without a printer.
+    virtual QRect contentRect(TPrintHelper& helper);
 
-private:
-    int headerHeight(QPainter& painter) const;
-    int footerHeight(QPainter& painter) const;
+    // The footer's fixed text at its left.
+    static QString footerText();
 
-    QString mTitle;
-    QString mHeaderText;
-    QDate mDate;
-    QFont mTitleFont;
-    QFont mTextFont;
+    QString title;
+    QString headerText;
+    QString printDate;
+    int headerHeight = 70;
+    int footerHeight = 15;
+    int headerGap = 10;
+    int footerGap = 10;
+    bool customHeader = false;
+    bool customFooter = false;
+
+signals:
+    void signalPrintHeader(TPrintHelper& helper);
+    void signalPrintFooter(TPrintHelper& helper);
 };

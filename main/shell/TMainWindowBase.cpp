@@ -1078,31 +1078,7 @@ void TMainWindowBase::on_actionPaste_triggered()
 {
 }
 
-// Printing joins the window later: its commands do nothing meanwhile.
-void TMainWindowBase::on_actionPage_Setup_triggered()
-{
-}
-
-void TMainWindowBase::on_actionEditPrintLayoutHeader_triggered()
-{
-}
-
-void TMainWindowBase::on_actionEditPrintLayout_triggered()
-{
-}
-
-void TMainWindowBase::on_actionEditPrintLayoutFooter_triggered()
-{
-}
-
-void TMainWindowBase::on_actionPrint_Preview_triggered()
-{
-}
-
-void TMainWindowBase::on_actionPrint_triggered()
-{
-}
-
+// Printing: TMainWindowPrinting.cpp.
 void TMainWindowBase::on_actionQuit_triggered()
 {
     close();

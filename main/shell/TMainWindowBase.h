@@ -9,6 +9,7 @@
 #include "kit/TXML.h"
 #include "shell/TShellCommandLine.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSettings>
@@ -18,6 +19,12 @@
 
 class QAction;
 class QMenu;
+class TAnalysedGroup;
+class TGroupItem;
+class TPrintHelper;
+class TPrintPageLayoutHelper;
+class TPrintPreviewDialog;
+class TTemplateWorkspace;
 class QPrinter;
 class QPageSetupDialog;
 class QSettings;
@@ -161,6 +168,9 @@ public slots:
     void slotEnterAutoCompMode();
     void slotExitAutoCompMode();
     void slotUpdateWindowTitle();
+    virtual void slotPrintPreviewRequested(QPrinter* printer);
+    virtual void slotHandlePrintHeaderRequest(TPrintHelper& helper);
+    virtual void slotHandlePrintFooterRequest(TPrintHelper& helper);
 
 public:
     QIcon createPieLegendIcon();
@@ -218,6 +228,42 @@ protected:
     QAction* mEditHeaderLayoutAction = nullptr;
     QAction* mEditFooterLayoutAction = nullptr;
     QAction* mPieLegendAction = nullptr;
+
+    // Printing.
+    struct SampleCaptions
+    {
+        QString sampleId;
+        QString well;
+        QString fileName;
+        QString operatorName; // null without the right to print it
+    };
+    QList<TGroupItem*> selectedPrintItems() const;
+    QStringList printPlotNames() const;
+    void setPrintFields(TTemplateWorkspace* workspace, int page) const;
+    bool printCancelled();
+    void printTemplate(TPrintHelper& helper, TPrintPageLayoutHelper& layout, QList<TGroupItem*> items, int previewPage);
+    void printClassic(TPrintHelper& helper, TPrintPageLayoutHelper& layout, QList<TGroupItem*> items, int previewPage);
+    void printSelectedStats(TPrintHelper& helper, const QList<TGroupItem*>& items, int previewPage);
+    void printGroupBody(TPrintHelper& helper, TAnalysedGroup* group, const QList<TGroupItem*>& items, int previewPage);
+    void printBodyLayout(TPrintHelper& helper, const QList<TGroupItem*>& items, const QString& layout, int previewPage);
+    void printHeaderFooterLayout(TPrintHelper& helper, const QString& layout, bool header);
+    SampleCaptions sampleCaptions(TGroupItem* item) const;
+    void printSampleBlock(TPrintHelper& helper, TGroupItem* item, const QStringList& plotNames, const QRect& band,
+                          int rowsPerSample);
+    void printPlot(TPrintHelper& helper, TGroupItem* item, TPlotBase* plot, const QRect& cell);
+    void printClassicPlots(TPrintHelper& helper, TGroupItem* item, int previewPage);
+    void printStatsTable(TPrintHelper& helper, TGroupItem* item, int previewPage);
+    bool editPrintLayouts(QStringList& layouts, const QString& title, bool bodyMode);
+
+    QDateTime mPrintTime;
+    bool mUseTemplateLayout = true;
+    QString mPrintHeaderLayout;
+    QString mPrintFooterLayout;
+    QStringList mPrintPlotNames;
+    int mSamplesPerPage = 1;
+    int mRowsPerSample = 1;
+    bool mIncludeStats = true;
+    QPointer<TPrintPreviewDialog> mPrintDialog;
 
 private:
     void setupUi();

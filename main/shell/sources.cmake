@@ -8,3 +8,5 @@ list(APPEND QUORLA_SOURCES
 )
 # The main window lists its sources in a file of its own here.
 include(${CMAKE_CURRENT_LIST_DIR}/window.cmake OPTIONAL)
+# The main window's printing lists its sources in a file of its own here.
+include(${CMAKE_CURRENT_LIST_DIR}/printing.cmake OPTIONAL)

@@ -70,10 +70,10 @@ bool paperIsLargeEnough(QPrinter* printer)
 void printView(QPrinter* printer, const QTableView* view, const QString& headerText)
 {
     TPrintPageLayoutHelper layout;
-    layout.setTitle(mainWindowTitle());
+    layout.title = mainWindowTitle();
     layout.setHeaderText(headerText);
     TPrintHelper helper(printer, &layout);
-    helper.printTableView(view, 0, true);
+    helper.printTableView(const_cast<QTableView*>(view), 0, true);
 }
 
 void copyView(const QTableView* view)

@@ -1,0 +1,168 @@
+"""quorla_report: the main window's printout of runs A01-A06 written as PDF, read back with pdfinfo,
+pdftotext and qpdf; the Count of R1 that the template layout prints is checked against an independent count
+of the events inside R1 read with fcs_reader.py."""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+import xml.etree.ElementTree as ET
+
+import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import fcs_reader  # noqa: E402
+from fcs_float_writer import write_fcs  # noqa: E402
+
+TOOL = os.environ.get("QUORLA_REPORT")
+NAMES = ["FSC-HLin", "SSC-HLin", "GRN-B-HLin", "YEL-B-HLin"]
+WELLS = ["A01", "A02", "A03", "A04", "A05", "A06"]
+# R1: FSC 300..800, SSC 200..700 (centre and half sizes as the region stores them, in a 1000 x 1000 frame).
+R1 = dict(type="rectangle", xMax="1000", yMax="1000", x0="550", y0="450", width="500", height="500",
+          rotation="0")
+
+
+def method_text():
+    root = ET.Element("ZarvoQuorlaMethod", version="2.0")
+    method = ET.SubElement(root, "analysisMethod", {
+        "class": "TAnalysisMethod", "objectName": "", "analysisName": "ReportToolMethod", "metric": "kNone",
+        "meanParamString": "", "logDisplay": "false", "requiredParams": "", "statGate": "", "controlGate": ""})
+    gates = ET.SubElement(method, "gateManager", {"class": "TGateManager", "objectName": ""})
+    ET.SubElement(gates, "gate", {"class": "TGate", "objectName": "", "gateIndex": "0", "gateName": "G1",
+                                  "definition": "R1", "colorGate": "false", "color": "ff00ff00"})
+    regions = ET.SubElement(gates, "regionManager", {"class": "TRegionManager", "objectName": "regionManager"})
+    ET.SubElement(regions, "region", dict(regionName="R1", regionIndex="0", xsPar="FSC-HLin", ysPar="SSC-HLin",
+                                          **R1))
+    template = ET.SubElement(method, "statTemplate")
+    ET.SubElement(template, "showStat", {"showItem.%d" % i: "1" for i in range(9)})
+    ET.SubElement(template, "visualItem", visualOrder=",".join(str(i) for i in range(9)))
+    for name, metric, units, extra in (("Count", "1", "", {"regionName": "R1"}),
+                                       ("%Gated", "0", "%", {"gateName": "G1"})):
+        ET.SubElement(template, "stat", dict({"index": "0", "statName": name, "metric": metric, "units": units,
+                                              "quadRegion": "0", "paramStr": "", "expression": ""}, **extra))
+    return ('<?xml version="1.0" encoding="UTF-8"?>\n<!DOCTYPE ZarvoQuorlaMethod>\n' +
+            ET.tostring(root, encoding="unicode") + "\n")
+
+
+def events(seed, count):
+    rng = np.random.default_rng(seed)
+    values = np.column_stack([rng.uniform(0, 1000, count) for _ in NAMES]).astype(np.float32)
+    # Clear of R1's edges, so float rounding cannot move an event across one.
+    for column, low, high in ((0, 300, 800), (1, 200, 700)):
+        for edge in (low, high):
+            near = np.abs(values[:, column] - edge) < 0.5
+            values[near, column] += 1.0
+    return values
+
+
+def write_inputs(folder):
+    method = os.path.join(folder, "method.zpk")
+    with open(method, "w", encoding="utf-8") as handle:
+        handle.write(method_text())
+    fcs = os.path.join(folder, "runs.fcs")
+    write_fcs(fcs, NAMES, [events(20 + i, 1500 + 250 * i) for i in range(len(WELLS))],
+              per_run=[[("$WELLID", w), ("ZRV$SAMPLEID", "S-%s" % w), ("ZRV$USERNAME", "tech%d" % i)]
+                       for i, w in enumerate(WELLS)])
+    return method, fcs
+
+
+def r1_counts(fcs):
+    with open(fcs, "rb") as handle:
+        datasets = fcs_reader.read_fcs(handle.read(), True)["datasets"]
+    counts = []
+    for dataset in datasets:
+        v = np.asarray(dataset["values"], dtype=np.float64)
+        inside = (v[:, 0] >= 300) & (v[:, 0] < 800) & (v[:, 1] >= 200) & (v[:, 1] < 700)
+        counts.append(int(inside.sum()))
+    return counts
+
+
+def run(folder, *options):
+    method, fcs = write_inputs(folder)
+    pdf = os.path.join(folder, "report.pdf")
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZARVO_ROOT=folder)
+    result = subprocess.run([TOOL, method, fcs, pdf] + list(options), capture_output=True, text=True, env=env,
+                            timeout=120)
+    return result, pdf, fcs
+
+
+def pages(pdf):
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
+    return int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+
+
+def text(pdf, *options):
+    return subprocess.run(["pdftotext"] + list(options) + [pdf, "-"], capture_output=True, text=True,
+                          check=True).stdout
+
+
+def qpdf_check(test, pdf):
+    result = subprocess.run(["qpdf", "--check", pdf], capture_output=True, text=True)
+    test.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
+@unittest.skipUnless(TOOL, "QUORLA_REPORT names the program")
+class ReportToolTest(unittest.TestCase):
+    def test_custom_layout_puts_three_samples_on_a_page_with_their_captions(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result, pdf, _ = run(folder, "--layout", "custom", "--samples-per-page", "3", "--plots", "P01,P02")
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            qpdf_check(self, pdf)
+            self.assertEqual(pages(pdf), 2)
+            shown = text(pdf)
+            full = re.search(r"^full name: (.*)$", result.stdout, re.M).group(1)
+            for i, well in enumerate(WELLS):
+                self.assertIn("Well Number: %s" % well, shown)
+                self.assertIn("Sample ID: S-%s" % well, shown)
+                self.assertIn("Operator: tech%d" % i, shown)
+            self.assertEqual(shown.count("File Name:"), 6)
+            self.assertIn("Printed By: %s" % full, shown)
+            self.assertIn("Reviewed By:", shown)
+            self.assertIn("Page 1", shown)
+            self.assertIn("Page 2", shown)
+            self.assertIn("Quorla 3.1", shown)
+
+    def test_an_administrator_prints_no_caption_and_no_operator(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result, pdf, _ = run(folder, "--layout", "custom", "--role", "Administrator")
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            shown = text(pdf)
+            self.assertIn("Well Number: A06", shown)
+            self.assertNotIn("Printed By:", shown)
+            self.assertNotIn("Reviewed By:", shown)
+            self.assertNotIn("Operator:", shown)
+            qpdf_check(self, pdf)
+
+    def test_template_layout_prints_each_wells_count_of_r1(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result, pdf, fcs = run(folder, "--layout", "template")
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            qpdf_check(self, pdf)
+            shown = text(pdf)
+            for well, count in zip(WELLS, r1_counts(fcs)):
+                self.assertIn("Well %s" % well, shown)
+                self.assertRegex(shown, r"R1 Count %d\b" % count)
+
+    def test_classic_prints_captions_in_the_page_header(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result, pdf, _ = run(folder, "--layout", "classic")
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            qpdf_check(self, pdf)
+            shown = text(pdf)
+            for well in WELLS:
+                self.assertIn("Well Number: %s" % well, shown)
+                self.assertIn("Sample ID: S-%s" % well, shown)
+            self.assertGreaterEqual(pages(pdf), 6)
+
+    def test_paper_too_small_prints_nothing(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result, pdf, _ = run(folder, "--layout", "custom", "--page", "250x350")
+            self.assertEqual(result.returncode, 1)
+            self.assertIn("Paper is too small to print.", result.stdout)
+            self.assertFalse(os.path.exists(pdf))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,200 @@
+// quorla_report: opens an FCS file's runs in the main window (off screen), analyses them with a method
+// document, selects every run on the plate and prints them as the print preview's Save as PDF does.
+#include "kit/TAccessRights.h"
+#include "kit/TDialogRunner.h"
+#include "model/TAnalysedGroup.h"
+#include "model/TAnalysedGroupList.h"
+#include "model/TGroup.h"
+#include "model/TGroupModel.h"
+#include "model/TSession.h"
+#include "plots/TAssayManager.h"
+#include "plots/TPlotBase.h"
+#include "regions/TAnalysisMethod.h"
+#include "regions/TAnalysisTreeModel.h"
+#include "report/TPrintPreviewDialog.h"
+#include "shell/TMainWindow.h"
+#include "stats/TStatItemModel.h"
+#include "stats/TTableProxyModel.h"
+#include "stats/TTableProxyView.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QTextStream>
+
+namespace
+{
+// A body layout of two plots whose corner labels show the well and the Count of R1 of the bound run.
+QString bodyLayout(const QStringList& plots)
+{
+    QString items;
+    int x = 10;
+    for (const QString& plot : plots)
+    {
+        items += QStringLiteral("<Item ItemType=\"Plot\" PlotName=\"%1\" OriginalX=\"%2\" OriginalY=\"10\" "
+                                "OriginalWidth=\"300\" OriginalHeight=\"280\" QuadLabelUL=\"Well [[{WELL}]]\" "
+                                "QuadLabelUR=\"R1 Count [[Count]]\" QuadLabelLL=\"\" QuadLabelLR=\"\"/>")
+                     .arg(plot)
+                     .arg(x);
+        x += 320;
+    }
+    return QStringLiteral("<Root><Template><Workspace OriginalFormWidth=\"640\" OriginalFormHeight=\"300\"><Items>") +
+           items + QStringLiteral("</Items></Workspace></Template></Root>");
+}
+
+void writeRoleMarker(const QString& role)
+{
+    const QString folder = QDir(qEnvironmentVariable("ZARVO_ROOT")).filePath(QStringLiteral("AccessRights"));
+    QDir().mkpath(folder);
+    for (const char* name : {"Administrator.txt", "Supervisor.txt", "Operator.txt"})
+        QFile::remove(QDir(folder).filePath(QString::fromLatin1(name)));
+    QFile marker(QDir(folder).filePath(role + QStringLiteral(".txt")));
+    if (marker.open(QIODevice::WriteOnly))
+        marker.write("marker\n");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.1"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Prints the runs of FCS.fcs analysed with METHOD.zpk to OUT.pdf through the main window's print preview.\n"
+        "Exit status: 0 written, 1 an input could not be read or nothing was written, 2 usage."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("METHOD.zpk"), QStringLiteral("the method document"));
+    parser.addPositionalArgument(QStringLiteral("FCS.fcs"), QStringLiteral("the runs"));
+    parser.addPositionalArgument(QStringLiteral("OUT.pdf"), QStringLiteral("the PDF written"));
+    const QCommandLineOption layoutOption(QStringLiteral("layout"), QStringLiteral("template, custom or classic"),
+                                          QStringLiteral("kind"), QStringLiteral("template"));
+    const QCommandLineOption samplesOption(QStringLiteral("samples-per-page"), QStringLiteral("custom layout"),
+                                           QStringLiteral("n"), QStringLiteral("3"));
+    const QCommandLineOption rowsOption(QStringLiteral("rows-per-sample"), QStringLiteral("custom layout"),
+                                        QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption plotsOption(QStringLiteral("plots"), QStringLiteral("plot names, comma separated"),
+                                         QStringLiteral("names"), QStringLiteral("P01,P02"));
+    const QCommandLineOption statsOption(QStringLiteral("stats"), QStringLiteral("include the statistics table"));
+    const QCommandLineOption roleOption(QStringLiteral("role"), QStringLiteral("Operator or Administrator"),
+                                        QStringLiteral("role"), QStringLiteral("Operator"));
+    const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("page size WxH in device units"),
+                                        QStringLiteral("size"));
+    const QCommandLineOption marginsOption(QStringLiteral("no-margins"), QStringLiteral("print to the page edges"));
+    for (const auto& option : {layoutOption, samplesOption, rowsOption, plotsOption, statsOption, roleOption,
+                               pageOption, marginsOption})
+        parser.addOption(option);
+    parser.process(app);
+    const QStringList args = parser.positionalArguments();
+    if (args.size() != 3)
+    {
+        err << parser.helpText();
+        return 2;
+    }
+    const QString layoutKind = parser.value(layoutOption);
+    const QStringList plotNames = parser.value(plotsOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
+
+    writeRoleMarker(parser.value(roleOption));
+    TAccessRights::initialize();
+    QStringList messages;
+    QString pdf = QFileInfo(args.at(2)).absoluteFilePath();
+    TScopedDialogHandler answer([&](TDialogRunner::Request& request) {
+        if (auto* preview = qobject_cast<TPrintPreviewDialog*>(request.dialog))
+        {
+            // What a technician does in the preview: choose the layout and plots, then Save as PDF.
+            if (layoutKind == QLatin1String("custom"))
+            {
+                preview->setUseTemplateLayout(false);
+                preview->setPlotList(plotNames, {});
+                preview->setSamplesPerPage(parser.value(samplesOption).toInt());
+                preview->setRowsPerSample(parser.value(rowsOption).toInt());
+            }
+            preview->setIncludeStats(parser.isSet(statsOption));
+            preview->show();
+            QCoreApplication::processEvents();
+            preview->slotSaveAsPDF();
+            return 0;
+        }
+        if (request.kind == TDialogRunner::Kind::SaveFile)
+        {
+            request.answer = pdf;
+            return 1;
+        }
+        messages.append(request.title + QStringLiteral(": ") + request.text);
+        return request.defaultResult;
+    });
+
+    QStringList options{QStringLiteral("Quorla")};
+    if (layoutKind == QLatin1String("classic"))
+        options << QStringLiteral("-classic");
+    TMainWindow window(true, nullptr, Qt::WindowFlags(), options);
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.initialiseOnPolish();
+    window.resize(1280, 900);
+    window.show();
+    QCoreApplication::processEvents();
+    TAssayManager* assay = window.assayManager();
+    if (!assay->openDataFile(args.at(1)))
+    {
+        err << "cannot open the file " << args.at(1) << '\n';
+        return 1;
+    }
+    TAnalysisMethod* method = assay->analysisTreeModel()->openMethodFile(args.at(0));
+    if (!method)
+    {
+        err << "cannot read the method document " << args.at(0) << '\n';
+        return 1;
+    }
+    method->setPrintBodyTemplates({bodyLayout(plotNames)});
+    TGroup* data = assay->groupModel()->currentGroup();
+    TAnalysedGroup* group = assay->analysedGroupList()->newAnalysedGroup();
+    group->setAnalysisMethod(method);
+    group->setGroup(data);
+    assay->groupModel()->setCurrentGroup(group);
+    QCoreApplication::processEvents();
+    if (!group->groupItems().isEmpty())
+        assay->groupModel()->setCurrentGroupItem(group->groupItems().first());
+
+    group->statModel()->slotRecalcStatsSynchronously();
+    for (TPlotBase* plot : assay->plotList())
+        if (plot && plotNames.contains(plot->plotName()))
+        {
+            plot->setXParameter(QStringLiteral("FSC-HLin"));
+            plot->setYParameter(QStringLiteral("SSC-HLin"));
+        }
+    if (TTableProxyView* plate = assay->plateView())
+        plate->selectAll();
+    QCoreApplication::processEvents();
+
+    if (parser.isSet(pageOption) || parser.isSet(marginsOption))
+    {
+        QPrinter* printer = window.printer();
+        printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        if (parser.isSet(pageOption))
+        {
+            const QStringList size = parser.value(pageOption).split(QLatin1Char('x'));
+            const double perUnit = 72.0 / printer->resolution();
+            printer->setPageSize(QPageSize(QSizeF(size.value(0).toDouble() * perUnit, size.value(1).toDouble() * perUnit),
+                                           QPageSize::Point));
+        }
+    }
+
+    out << "full name: " << TAccessRights::fullUserName(true) << '\n';
+    QFile::remove(pdf);
+    QElapsedTimer timer;
+    timer.start();
+    window.on_actionPrint_Preview_triggered();
+    out << "printed in " << timer.elapsed() << " ms\n";
+    for (const QString& message : messages)
+        out << "message: " << message << '\n';
+    out.flush();
+    return QFile::exists(pdf) ? 0 : 1;
+}
