@@ -272,7 +272,13 @@ void TWidgetCreatorPlot::printItem(QPainter* painter, TTemplateLayoutItem* item)
     painter->save();
     painter->translate(r.topLeft());
     painter->setClipRect(QRect(QPoint(0, 0), r.size()), Qt::IntersectClip);
+    // The live plot draws with the item's corner labels.
+    const QStringList own{live->bottomLeftLabel(), live->bottomRightLabel(), live->topLeftLabel(),
+                          live->topRightLabel()};
+    live->setCornerLabels(shown->bottomLeftLabel(), shown->bottomRightLabel(), shown->topLeftLabel(),
+                          shown->topRightLabel(), false);
     renderPlot(painter, live, shown->baseGroupItem(), r.size());
+    live->setCornerLabels(own.at(0), own.at(1), own.at(2), own.at(3), false);
     painter->restore();
 }
 

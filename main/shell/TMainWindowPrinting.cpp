@@ -23,8 +23,6 @@
 #include "report/TWidgetCreatorPlot.h"
 #include "report/TPrintItemKinds.h"
 #include "stats/TStatItemModel.h"
-#include "stats/TStatItemTablePanel.h"
-#include "stats/TStatItemTableView.h"
 #include "stats/TTableProxyModel.h"
 #include "stats/TTableProxyView.h"
 
@@ -36,6 +34,7 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTableView>
 
 #include <memory>
 
@@ -334,25 +333,28 @@ void TMainWindowBase::printTemplate(TPrintHelper& helper, TPrintPageLayoutHelper
 
 void TMainWindowBase::printSelectedStats(TPrintHelper& helper, const QList<TGroupItem*>& items, int previewPage)
 {
-    TStatItemTableView* view = mStatItemTablePanel ? mStatItemTablePanel->view() : nullptr;
-    auto* model = view ? qobject_cast<TStatItemModel*>(view->model()) : nullptr;
-    if (!model)
-        return;
-    view->resizeColumnsToContents();
-    QList<int> shown{0};
+    // The statistics of the printed runs' groups, one table each, row 0 and the printed runs' rows shown.
+    QList<TAnalysedGroup*> groups;
     for (TGroupItem* item : items)
-        if (TAnalysedGroupItem* analysed = item->asAnalysedGroupItem())
-            shown.append(model->rowOf(analysed));
-    QList<int> hidden;
-    for (int row = 1; row < model->rowCount(); ++row)
-        if (!shown.contains(row) && !view->isRowHidden(row))
-        {
-            view->setRowHidden(row, true);
-            hidden.append(row);
-        }
-    helper.printTableView(view, previewPage, true);
-    for (int row : hidden)
-        view->setRowHidden(row, false);
+        if (item->analysedGroup() && !groups.contains(item->analysedGroup()))
+            groups.append(item->analysedGroup());
+    for (TAnalysedGroup* group : groups)
+    {
+        TStatItemModel* model = group->statModel();
+        if (!model)
+            continue;
+        QTableView view;
+        view.setModel(model);
+        view.resize(helper.pageRect().size());
+        view.resizeColumnsToContents();
+        QList<int> shown{0};
+        for (TGroupItem* item : items)
+            if (TAnalysedGroupItem* analysed = item->asAnalysedGroupItem())
+                shown.append(model->rowOf(analysed));
+        for (int row = 1; row < model->rowCount(); ++row)
+            view.setRowHidden(row, !shown.contains(row));
+        helper.printTableView(&view, previewPage, true);
+    }
 }
 
 void TMainWindowBase::printGroupBody(TPrintHelper& helper, TAnalysedGroup* group, const QList<TGroupItem*>& items,
@@ -543,9 +545,8 @@ void TMainWindowBase::printStatsTable(TPrintHelper& helper, TGroupItem* item, in
     TStatItemModel* model = group ? group->statModel() : nullptr;
     if (!helper.printer() || !model || model->rowCount() < 1)
         return;
-    TStatItemTableView view;
+    QTableView view;
     view.setModel(model);
-    view.bindGroupItem(item);
     view.horizontalHeader()->setStretchLastSection(false);
     view.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -15,13 +15,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import fcs_reader  # noqa: E402
 from fcs_float_writer import write_fcs  # noqa: E402
+from test_regions_tool import local, rect  # noqa: E402
 
 TOOL = os.environ.get("QUORLA_REPORT")
 NAMES = ["FSC-HLin", "SSC-HLin", "GRN-B-HLin", "YEL-B-HLin"]
 WELLS = ["A01", "A02", "A03", "A04", "A05", "A06"]
-# R1: FSC 300..800, SSC 200..700 (centre and half sizes as the region stores them, in a 1000 x 1000 frame).
-R1 = dict(type="rectangle", xMax="1000", yMax="1000", x0="550", y0="450", width="500", height="500",
-          rotation="0")
+# R1 on FSC and SSC; its membership is the closed form of the rectangle in test_regions_tool.
+R1 = dict(type="rectangle", xMax="1000", yMax="1000", x0="500", y0="200", rotation="0")
+R1_INSIDE = rect(500, 200, 1000, 1000, 0)
 
 
 def method_text():
@@ -50,10 +51,11 @@ def events(seed, count):
     rng = np.random.default_rng(seed)
     values = np.column_stack([rng.uniform(0, 1000, count) for _ in NAMES]).astype(np.float32)
     # Clear of R1's edges, so float rounding cannot move an event across one.
-    for column, low, high in ((0, 300, 800), (1, 200, 700)):
-        for edge in (low, high):
-            near = np.abs(values[:, column] - edge) < 0.5
-            values[near, column] += 1.0
+    for _ in range(3):
+        u, v = local(values[:, 0].astype(np.float64), values[:, 1].astype(np.float64), 500, 200, 1000, 1000, 0)
+        near = (np.abs(np.abs(u) - 0.125) < 1e-3) | (np.abs(v) < 1e-3) | (np.abs(v - 0.5) < 1e-3)
+        values[near, 0] += 2.0
+        values[near, 1] += 2.0
     return values
 
 
@@ -73,9 +75,8 @@ def r1_counts(fcs):
         datasets = fcs_reader.read_fcs(handle.read(), True)["datasets"]
     counts = []
     for dataset in datasets:
-        v = np.asarray(dataset["values"], dtype=np.float64)
-        inside = (v[:, 0] >= 300) & (v[:, 0] < 800) & (v[:, 1] >= 200) & (v[:, 1] < 700)
-        counts.append(int(inside.sum()))
+        v = np.asarray(dataset["values"], dtype=np.float32).astype(np.float64)
+        counts.append(int(R1_INSIDE(v[:, 0], v[:, 1], None).sum()))
     return counts
 
 
