@@ -265,6 +265,10 @@ void TPrintHelper::printTableView(QTableView* view, int onlyPage, bool firstColu
         const int height = headerHeight + rowsHeight;
         for (const QList<int>& columnsOfBlock : columnBlocks)
         {
+            // A block taller than what is left of the page (a row block after a shorter one, a row taller
+            // than the page) starts a page rather than running off this one.
+            if (top != area.top() && top + height > area.bottom())
+                top = area.top();
             if (top == area.top())
                 newPage();
             if (onlyPage < 1 || onlyPage == mPageCount)
