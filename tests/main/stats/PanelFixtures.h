@@ -39,7 +39,8 @@ public:
     }
     QPrinter* printer() override { return &mPrinter; }
 
-    QPrinter mPrinter{QPrinter::HighResolution};
+    // As the main window's printer: printouts are laid out in screen pixels.
+    QPrinter mPrinter{QPrinter::ScreenResolution};
 };
 
 // Every question the panels ask, kept with the answer given.
