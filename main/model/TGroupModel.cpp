@@ -256,6 +256,8 @@ bool TGroupModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int
         return dropGroup(data, action, row, column, parent);
     if (data->hasFormat(TAnalysisMimeType::kFormat))
         return dropAnalysisMethod(data, action, row, column, parent);
+    if (data->hasFormat(TRegionMimeType::kFormat))
+        return dropRegion(data, action, row, column, parent);
     if (data->hasUrls())
     {
         for (const QUrl& url : data->urls())
@@ -346,6 +348,17 @@ bool TGroupModel::dropAnalysisMethod(const QMimeData* data, Qt::DropAction, int,
     analysed->setAnalysisMethod(method);
     setCurrentGroup(analysed, true);
     return true;
+}
+
+bool TGroupModel::dropRegion(const QMimeData* data, Qt::DropAction, int, int, const QModelIndex& parent)
+{
+    TObjectItem* target = itemFromIndex(parent);
+    auto* analysed = qobject_cast<TAnalysedGroup*>(target);
+    if (auto* placeholder = qobject_cast<TMethodPlaceholder*>(target))
+        analysed = qobject_cast<TAnalysedGroup*>(placeholder->parentItem());
+    TRegionMimeType payload;
+    payload.fromMimeData(data);
+    return analysed && payload.makeStatistic(analysed->analysisMethod(), tr("Metric"));
 }
 
 TSession* TGroupModel::newSession()

@@ -58,6 +58,10 @@ public:
                            const QModelIndex& parent);
     virtual bool dropAnalysisMethod(const QMimeData* data, Qt::DropAction action, int row, int column,
                                     const QModelIndex& parent);
+    // A region dropped on an analysed group of its method (or on its method row) becomes the method's
+    // statistic region, within the gate of the plot it was dragged from.
+    virtual bool dropRegion(const QMimeData* data, Qt::DropAction action, int row, int column,
+                            const QModelIndex& parent);
 
     // A new empty session, appended and made current.
     TSession* newSession();

@@ -1,6 +1,11 @@
 #include "model/TRegionMimeType.h"
 
 #include "model/TDragToken.h"
+#include "regions/TAnalysisMethod.h"
+#include "regions/TGate.h"
+#include "regions/TGateManager.h"
+#include "regions/TRegion.h"
+#include "regions/TRegionManager.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -33,4 +38,51 @@ void TRegionMimeType::fromMimeData(const QMimeData* data)
         stream >> value;
     if (stream.status() == QDataStream::Ok && token == dragProcessToken())
         mValues = values;
+}
+
+TRegion* TRegionMimeType::region(const TAnalysisMethod* method) const
+{
+    TRegionManager* regions = method ? method->regionManager() : nullptr;
+    if (!regions || value(0) == 0)
+        return nullptr;
+    for (int i = 0; i < regions->count(); ++i)
+    {
+        TRegion* candidate = regions->regionAt(i);
+        if (candidate && quint64(quintptr(candidate)) == value(0))
+            return candidate;
+    }
+    return nullptr;
+}
+
+bool TRegionMimeType::gate(const TAnalysisMethod* method, TGate*& gate) const
+{
+    gate = nullptr;
+    if (value(2) == 0)
+        return true;
+    TGateManager* gates = method ? method->gateManager() : nullptr;
+    for (int i = 0; gates && i < gates->gateCount(); ++i)
+    {
+        if (TGate* candidate = gates->gate(i); candidate && quint64(quintptr(candidate)) == value(2))
+        {
+            gate = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool TRegionMimeType::makeStatistic(TAnalysisMethod* method, const QString& ungatedName) const
+{
+    TRegion* found = region(method);
+    TGate* plotGate = nullptr;
+    if (!found || !gate(method, plotGate) || !method->gateManager())
+        return false;
+    const QString name = (plotGate ? plotGate->name() : ungatedName) + QLatin1Char('.') + found->name();
+    TGate* statGate = method->gateManager()->newGate(plotGate, found, name, false);
+    if (!statGate)
+        return false;
+    method->setMeanParamString(found->xParameter());
+    method->setStatGate(statGate);
+    method->setControlGate(plotGate);
+    return true;
 }

@@ -91,38 +91,6 @@ TAnalysisMethod* liveMethod(const TGroupModel* model, quint64 address)
     return nullptr;
 }
 
-TRegion* liveRegion(const TAnalysisMethod* method, quint64 address)
-{
-    TRegionManager* regions = method ? method->regionManager() : nullptr;
-    if (!regions || address == 0)
-        return nullptr;
-    for (int i = 0; i < regions->count(); ++i)
-    {
-        TRegion* region = regions->regionAt(i);
-        if (region && addressOf(region) == address)
-            return region;
-    }
-    return nullptr;
-}
-
-// True with the gate found, or with none named.
-bool liveGate(const TAnalysisMethod* method, quint64 address, TGate*& gate)
-{
-    gate = nullptr;
-    if (address == 0)
-        return true;
-    TGateManager* gates = method ? method->gateManager() : nullptr;
-    for (int i = 0; gates && i < gates->gateCount(); ++i)
-    {
-        if (TGate* candidate = gates->gate(i); candidate && addressOf(candidate) == address)
-        {
-            gate = candidate;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool isHubFormat(const QMimeData* data)
 {
     return data->hasFormat(TAnalysedGroupMimeData::kFormat) || data->hasFormat(TGroupMimeData::kFormat) ||
@@ -658,24 +626,14 @@ bool TPieLegend::dropRegion(const QMimeData* data, int sector)
                              tr("There is no Analysis Method to which the stat region can be assigned."));
         return false;
     }
-    TRegion* region = liveRegion(method, payload.value(0));
+    TRegion* region = payload.region(method);
     if (!region)
     {
         TMessageBox::warning(this, title,
                              tr("This region does not belong to the Analysis Method's region list."));
         return false;
     }
-    TGate* gate = nullptr;
-    if (!liveGate(method, payload.value(2), gate) || !method->gateManager())
-        return false;
-    const QString name = (gate ? gate->name() : QStringLiteral("Metric")) + QLatin1Char('.') + region->name();
-    TGate* statGate = method->gateManager()->newGate(gate, region, name, false);
-    if (!statGate)
-        return false;
-    method->setMeanParamString(region->xParameter());
-    method->setStatGate(statGate);
-    method->setControlGate(gate);
-    return true;
+    return payload.makeStatistic(method, QStringLiteral("Metric"));
 }
 
 bool TPieLegend::dropStatistic(const QMimeData* data, int& sector)

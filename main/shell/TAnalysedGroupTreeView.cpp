@@ -434,9 +434,9 @@ void TAnalysedGroupTreeView::dragEnterEvent(QDragEnterEvent* event)
         mDraggedAnalysis = data;
     else if (data->hasFormat(TRegionMimeType::kFormat))
     {
-        TRegionMimeType reference;
-        reference.fromMimeData(data);
-        mDraggedRegion = reinterpret_cast<TRegion*>(quintptr(reference.value(0)));
+        // The region is found among the target method's own regions as the drag moves: the payload's address
+        // is never followed.
+        mDraggedRegion = nullptr;
         mDraggedRegionData = data;
     }
     else if (data->hasFormat(TGroupItemListMimeData::kFormat))
@@ -485,13 +485,15 @@ void TAnalysedGroupTreeView::dragMoveEvent(QDragMoveEvent* event)
         pass = onItem && (analysed || qobject_cast<TMethodPlaceholder*>(item));
     else if (mDraggedRegionData)
     {
-        TAnalysisMethod* regionMethod = mDraggedRegion ? mDraggedRegion->analysisMethod() : nullptr;
         TAnalysisMethod* target = nullptr;
         if (auto* placeholder = qobject_cast<TMethodPlaceholder*>(item))
             target = placeholder->method();
         else if (analysed)
             target = analysed->analysisMethod();
-        pass = onItem && regionMethod && target && regionMethod == target;
+        TRegionMimeType reference;
+        reference.fromMimeData(mDraggedRegionData);
+        mDraggedRegion = reference.region(target);
+        pass = onItem && mDraggedRegion;
     }
     else if (mDraggedGroupItems)
     {

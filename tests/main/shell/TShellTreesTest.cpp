@@ -16,8 +16,14 @@
 #include "model/TRunItem.h"
 #include "model/TSession.h"
 #include "plots/TAssayManager.h"
+#include "model/TGroupPlaceholder.h"
+#include "model/TRegionMimeType.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TAnalysisTreeModel.h"
+#include "regions/TGate.h"
+#include "regions/TGateManager.h"
+#include "regions/TRectRegion.h"
+#include "regions/TRegionManager.h"
 #include "shell/TAnalysedGroupTreeView.h"
 #include "shell/TAnalysisTreeView.h"
 #include "shell/TGroupTreeView.h"
@@ -366,6 +372,171 @@ TEST_F(ShellTrees, ListModeExportNamesItsFolderAndRefusesADuplicate)
     EXPECT_EQ(mDialogs->asked[1].title, QStringLiteral("Duplicate Directory"));
     EXPECT_EQ(mDialogs->asked[1].text,
               QStringLiteral("This CSV file directory already exists:\n\nRun1\n\nPlease use a different name."));
+}
+
+namespace
+{
+quint64 addressOf(const void* object)
+{
+    return quint64(quintptr(object));
+}
+
+// A region drag as a plot starts it: the region, the plot, the plot's gate and the group.
+std::unique_ptr<QMimeData> regionDrag(const void* region, const void* gate, const void* group = nullptr)
+{
+    TRegionMimeType values;
+    values.setValue(0, addressOf(region));
+    values.setValue(1, 0);
+    values.setValue(2, addressOf(gate));
+    values.setValue(3, addressOf(group));
+    auto data = std::make_unique<QMimeData>();
+    values.toMimeData(data.get());
+    return data;
+}
+
+TRectRegion* addRegion(TAnalysisMethod* method, const QString& name, const QString& xParameter)
+{
+    auto* region = new TRectRegion;
+    region->setName(name);
+    region->setParameters(xParameter, QStringLiteral("SSC-HLin"));
+    method->regionManager()->setRegion(region, method->regionManager()->freeIndex());
+    return region;
+}
+
+TGate* addGate(TAnalysisMethod* method, const QString& name, const QString& definition)
+{
+    auto* gate = new TGate;
+    gate->setName(name);
+    gate->setDefinition(definition);
+    method->gateManager()->setGate(gate, 0);
+    return gate;
+}
+} // namespace
+
+TEST_F(ShellTrees, ARegionDroppedOnItsAnalysedGroupBecomesTheStatistic)
+{
+    ASSERT_NE(openRuns(QStringLiteral("plate.fcs"), 2), nullptr);
+    auto* analysed = qobject_cast<TAnalysedGroup*>(model()->currentGroup());
+    ASSERT_NE(analysed, nullptr);
+    TAnalysisMethod* method = analysed->analysisMethod();
+    ASSERT_NE(method, nullptr);
+    TRectRegion* r1 = addRegion(method, QStringLiteral("R1"), QStringLiteral("FSC-HLin"));
+    TRectRegion* r2 = addRegion(method, QStringLiteral("R2"), QStringLiteral("SSC-HLin"));
+    addRegion(method, QStringLiteral("R3"), QStringLiteral("FSC-HLin"));
+    TGate* plotGate = addGate(method, QStringLiteral("G1"), QStringLiteral("R3"));
+    int changed = 0;
+    QObject::connect(method, &TAnalysisMethod::signalMethodChanged, [&] { ++changed; });
+
+    // From a gated plot onto the group: the statistic lies within the plot's gate.
+    std::unique_ptr<QMimeData> gated = regionDrag(r2, plotGate, analysed);
+    EXPECT_TRUE(model()->dropMimeData(gated.get(), Qt::CopyAction, -1, -1, model()->indexForItem(analysed)));
+    ASSERT_NE(method->statGate(), nullptr);
+    EXPECT_EQ(method->statGate()->name(), QStringLiteral("G1.R2"));
+    EXPECT_EQ(method->statGate()->definition(), QStringLiteral("(R3) AND R2"));
+    EXPECT_EQ(method->controlGate(), plotGate);
+    EXPECT_EQ(method->meanParamString(), QStringLiteral("SSC-HLin"));
+    EXPECT_GE(changed, 3);
+
+    // From an ungated plot onto the method row.
+    TObjectItem* methodRow = nullptr;
+    for (int row = 0; row < analysed->childCount(); ++row)
+    {
+        if (qobject_cast<TMethodPlaceholder*>(analysed->child(row)))
+            methodRow = analysed->child(row);
+    }
+    ASSERT_NE(methodRow, nullptr);
+    std::unique_ptr<QMimeData> ungated = regionDrag(r1, nullptr);
+    EXPECT_TRUE(model()->dropMimeData(ungated.get(), Qt::CopyAction, -1, -1, model()->indexForItem(methodRow)));
+    ASSERT_NE(method->statGate(), nullptr);
+    EXPECT_EQ(method->statGate()->name(), QStringLiteral("Metric.R1"));
+    EXPECT_EQ(method->controlGate(), nullptr);
+    EXPECT_EQ(method->meanParamString(), QStringLiteral("FSC-HLin"));
+}
+
+// Over the list, a region is taken only on an analysed group of its own method, on the item itself.
+TEST_F(ShellTrees, ARegionDragIsTakenOnlyOnAGroupOfItsMethod)
+{
+    ASSERT_NE(openRuns(QStringLiteral("a.fcs"), 1), nullptr);
+    auto* own = qobject_cast<TAnalysedGroup*>(model()->currentGroup());
+    ASSERT_NE(openRuns(QStringLiteral("b.fcs"), 1), nullptr);
+    auto* other = qobject_cast<TAnalysedGroup*>(model()->currentGroup());
+    ASSERT_TRUE(own && other && own->analysisMethod() != other->analysisMethod());
+    TRectRegion* region = addRegion(own->analysisMethod(), QStringLiteral("R1"), QStringLiteral("FSC-HLin"));
+    std::unique_ptr<QMimeData> data = regionDrag(region, nullptr, own);
+
+    TAnalysedGroupTreeView* view = mManager->analysedGroupTreeView();
+    view->resize(300, 400);
+    view->show();
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &enter);
+    auto takenAt = [&](const QPoint& point)
+    {
+        QDragMoveEvent move(point, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        move.setAccepted(false);
+        QCoreApplication::sendEvent(view->viewport(), &move);
+        return move.isAccepted();
+    };
+    const QRect ownRow = view->visualRect(model()->indexForItem(own));
+    const QRect otherRow = view->visualRect(model()->indexForItem(other));
+    ASSERT_TRUE(ownRow.isValid() && otherRow.isValid());
+    EXPECT_TRUE(takenAt(ownRow.center()));
+    EXPECT_FALSE(takenAt(otherRow.center()));
+    EXPECT_FALSE(takenAt(QPoint(5, view->viewport()->height() - 5)));
+
+    // Dropped there, the model makes it the method's statistic.
+    QDropEvent drop(QPointF(ownRow.center()), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &drop);
+    ASSERT_NE(own->analysisMethod()->statGate(), nullptr);
+    EXPECT_EQ(own->analysisMethod()->statGate()->name(), QStringLiteral("Metric.R1"));
+
+    // Removed during the drag: nothing is taken, and nothing is followed.
+    QDragEnterEvent again(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view->viewport(), &again);
+    own->analysisMethod()->regionManager()->removeRegion(region);
+    EXPECT_FALSE(takenAt(ownRow.center()));
+}
+
+// A payload naming a region or gate the method does not hold, or a target without a method, changes nothing.
+TEST_F(ShellTrees, ARegionDropThatNamesNothingOfTheMethodIsRefused)
+{
+    TSession* session = openRuns(QStringLiteral("plate.fcs"), 2);
+    ASSERT_NE(session, nullptr);
+    auto* analysed = qobject_cast<TAnalysedGroup*>(model()->currentGroup());
+    ASSERT_NE(analysed, nullptr);
+    TAnalysisMethod* method = analysed->analysisMethod();
+    TRectRegion* own = addRegion(method, QStringLiteral("R1"), QStringLiteral("FSC-HLin"));
+    TGate* gate = addGate(method, QStringLiteral("G1"), QStringLiteral("R1"));
+    TAnalysisMethod foreign;
+    TRectRegion* foreignRegion = addRegion(&foreign, QStringLiteral("R1"), QStringLiteral("FSC-HLin"));
+    TGate* foreignGate = addGate(&foreign, QStringLiteral("G1"), QStringLiteral("R1"));
+    TRectRegion* gone = addRegion(method, QStringLiteral("R9"), QStringLiteral("FSC-HLin"));
+    const quint64 goneAddress = addressOf(gone);
+    method->regionManager()->removeRegion(gone);
+
+    auto* methodless = new TAnalysedGroup;
+    model()->appendTopLevelItem(methodless);
+    struct
+    {
+        const char* what;
+        std::unique_ptr<QMimeData> data;
+        TObjectItem* target;
+    } cases[] = {
+        {"a region of another method", regionDrag(foreignRegion, gate), analysed},
+        {"a gate of another method", regionDrag(own, foreignGate), analysed},
+        {"no region", regionDrag(nullptr, gate), analysed},
+        {"onto the session", regionDrag(own, gate), session},
+        {"onto a group without a method", regionDrag(own, nullptr), methodless},
+    };
+    for (auto& c : cases)
+    {
+        EXPECT_FALSE(model()->dropMimeData(c.data.get(), Qt::CopyAction, -1, -1, model()->indexForItem(c.target)))
+            << c.what;
+        EXPECT_EQ(method->statGate(), nullptr) << c.what;
+        EXPECT_TRUE(method->meanParamString().isEmpty()) << c.what;
+    }
+    TRegionMimeType stale;
+    stale.setValue(0, goneAddress);
+    EXPECT_EQ(stale.region(method), nullptr);
 }
 
 TEST_F(ShellTrees, ParameterNamesDropTheirShortNameAndGetItBackOnce)
