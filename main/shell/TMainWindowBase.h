@@ -31,6 +31,7 @@ class QSettings;
 class QSplitter;
 class QToolBar;
 class TAcqManager;
+class TAnalysisMethod;
 class TAspectRatioWidget;
 class TAssayManager;
 class TEventLogHost;
@@ -159,6 +160,10 @@ public slots:
     virtual void slotExportFCS20();
     virtual void slotExportFCS30();
     virtual void slotExportListMode();
+    // The template view's plot layout of a method: the method's own, else the workspace's layout for the
+    // method's grid; the text is left as it is when neither has one.
+    virtual void slotLoadLayoutSettings(TAnalysisMethod* method, QString& layout);
+    virtual void slotSaveLayoutSettings(TAnalysisMethod* method, const QString& layout);
     virtual void slotPrepareToSave();
     virtual void slotChangeParameterNames();
     virtual void slotAboutToShowFileMenu();
@@ -174,6 +179,14 @@ public slots:
 
 public:
     QIcon createPieLegendIcon();
+
+    // The window's part of a saved workspace: the "mainWindow" element and, under it, the method list's.
+    void writeXML(QDomDocument& document, QDomNode parent, QVariant context) override;
+    // "numPlots" (1 to 4) and the workspace's "analysisManager" element; "plot" and other elements are skipped.
+    void readXML(QDomDocument& document, QDomElement element, QVariant context) override;
+    // The method list resolves the "analysisManager" elements; the title bar is refreshed in the next turn.
+    void resolveXML(QDomDocument& document, QDomElement element, QVariant context) override;
+    int numPlots() const { return mNumPlots; }
 
 protected:
     bool event(QEvent* event) override;

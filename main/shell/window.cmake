@@ -2,6 +2,7 @@
 list(APPEND QUORLA_SOURCES
     shell/TMainWindow.cpp
     shell/TMainWindowBase.cpp
+    shell/TMainWindowBaseXml.cpp
     shell/TParameterNameDialog.cpp
     shell/TShellCommandLine.cpp
 )

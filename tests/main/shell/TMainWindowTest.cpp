@@ -7,6 +7,7 @@
 #include "kit/TTabWidget.h"
 #include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
+#include "regions/TAnalysisMethod.h"
 #include "model/TGroupModel.h"
 #include "model/TSession.h"
 #include "platform/usb/CZarvoUsbRegistry.h"
@@ -16,6 +17,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -383,4 +385,75 @@ TEST_F(ShellWindowFixture, PanelToggleTextShowsAmpersands)
     window.setPanelToggleText(QStringLiteral("Data & Method Lists"));
     EXPECT_EQ(window.actionShowFCSFileList->text(), QStringLiteral("Show/Hide Data && Method Lists"));
     EXPECT_EQ(window.actionShowFCSFileList->toolTip(), QStringLiteral("Data & Method Lists"));
+}
+
+TEST_F(ShellWindowFixture, TheWindowWritesItsElementIntoAWorkspace)
+{
+    TMainWindow& window = build();
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("Workspace"));
+    document.appendChild(root);
+    window.writeXML(document, root, QVariant());
+    const QDomElement element = root.firstChildElement();
+    EXPECT_EQ(element.tagName(), QStringLiteral("mainWindow"));
+    EXPECT_EQ(element.attribute(QStringLiteral("class")), QStringLiteral("TMainWindow"));
+    EXPECT_EQ(element.attribute(QStringLiteral("objectName")), window.objectName());
+    EXPECT_FALSE(window.objectName().isEmpty());
+    EXPECT_TRUE(element.nextSiblingElement().isNull());
+}
+
+TEST_F(ShellWindowFixture, ReadingTheWorkspaceClampsThePlotCount)
+{
+    TMainWindow& window = build();
+    const std::pair<const char*, int> cases[] = {{"0", 1}, {"1", 1}, {"3", 3}, {"4", 4}, {"7", 4}, {"-2", 1}, {"x", 1}};
+    for (const auto& [text, expected] : cases)
+    {
+        QDomDocument document;
+        QDomElement element = document.createElement(QStringLiteral("mainWindow"));
+        element.setAttribute(QStringLiteral("numPlots"), QString::fromLatin1(text));
+        // Elements the window does not read are passed over.
+        element.appendChild(document.createElement(QStringLiteral("plot")));
+        element.appendChild(document.createElement(QStringLiteral("analysisManager")));
+        element.appendChild(document.createElement(QStringLiteral("other")));
+        window.readXML(document, element, QVariant());
+        EXPECT_EQ(window.numPlots(), expected) << text;
+        window.resolveXML(document, element, QVariant());
+    }
+}
+
+// The title bar is refreshed once the event loop turns after a workspace was read.
+TEST_F(ShellWindowFixture, ResolvingTheWorkspaceRefreshesTheTitleLater)
+{
+    TMainWindow& window = build();
+    QCoreApplication::processEvents();
+    window.setWindowTitleText(QStringLiteral("Quorla 3.1 - Plate"));
+    QDomDocument document;
+    window.resolveXML(document, document.createElement(QStringLiteral("mainWindow")), QVariant());
+    EXPECT_NE(window.windowTitle(), QStringLiteral("Quorla 3.1 - Plate"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quorla 3.1 - Plate"));
+}
+
+TEST_F(ShellWindowFixture, TheTemplateViewsLayoutsAreKeptWithTheMethod)
+{
+    TMainWindow& window = build();
+    TAssayManager* workspace = window.assayManager();
+    ASSERT_NE(workspace, nullptr);
+    TAnalysisMethod method;
+    const QString grid = workspace->layoutXmlForSetup(method.plotSetup());
+    ASSERT_FALSE(grid.isEmpty()) << "the program's layouts are built in";
+
+    QString text = QStringLiteral("as it was");
+    window.slotLoadLayoutSettings(nullptr, text);
+    EXPECT_EQ(text, QStringLiteral("as it was"));
+    window.slotLoadLayoutSettings(&method, text);
+    EXPECT_EQ(text, grid) << "without its own layout the method's grid layout is taken";
+
+    window.slotSaveLayoutSettings(&method, QStringLiteral("<Root/>"));
+    EXPECT_EQ(method.layoutSettings(), QStringLiteral("<Root/>"));
+    text.clear();
+    window.slotLoadLayoutSettings(&method, text);
+    EXPECT_EQ(text, QStringLiteral("<Root/>"));
+    window.slotSaveLayoutSettings(nullptr, QStringLiteral("<Other/>"));
+    EXPECT_EQ(method.layoutSettings(), QStringLiteral("<Root/>"));
 }
