@@ -596,8 +596,49 @@ TEST_F(ShellTrees, ParameterNamesDropTheirShortNameAndGetItBackOnce)
     dialog.slotBtnUpdateClicked();
     EXPECT_EQ(first->parameter(index).shortName, QStringLiteral("CD8 (%1)").arg(name));
     EXPECT_EQ(second->parameter(second->parameterIndex(name)).shortName, QStringLiteral("CD8 (%1)").arg(name));
+    // Each run's logarithmic companion of the parameter is named too, with its own short name.
+    for (TRunItem* run : {first, second})
+    {
+        const QString companion = run->logPartnerName(name);
+        ASSERT_FALSE(companion.isEmpty());
+        ASSERT_NE(companion, name);
+        EXPECT_EQ(run->parameter(run->parameterIndex(companion)).shortName, QStringLiteral("CD8 (%1)").arg(companion));
+    }
     EXPECT_EQ(second->parameter(second->parameterIndex(other)).shortName.count(QLatin1Char('(')),
               first->parameter(first->parameterIndex(other)).shortName.count(QLatin1Char('(')));
+}
+
+// A single-scale run lists every parameter under its whole short name, and only the named one changes.
+TEST_F(ShellTrees, ASingleScaleRunListsEveryParameterAndNamesNoCompanion)
+{
+    QList<DataSet> sets(1);
+    sets[0].parameters = {QStringLiteral("FSC-HLin"), QStringLiteral("FSC-HLog")};
+    sets[0].keywords = {{"$CYT", "Zarvo Tivan(tm) 2"}, {"$P2E", "4,1"}};
+    sets[0].events = {{1.0f, 2.0f}, {3.0f, 4.0f}};
+    TSession* session = model()->openFcsFile(write(mFolder.path(), QStringLiteral("tube.fcs"), build(sets)));
+    ASSERT_NE(session, nullptr);
+    model()->setCurrentGroupItem(session->groupItems()[0]);
+    TRunItem* run = session->groupItems()[0]->runItem();
+    ASSERT_TRUE(run && run->isSingleTubeFile());
+
+    TParameterNameDialog dialog(nullptr, mManager.get(), nullptr);
+    TParameterNameTable* table = dialog.table();
+    ASSERT_EQ(table->rowCount(), run->parameterCount());
+    QStringList shown;
+    for (int row = 0; row < table->rowCount(); ++row)
+        shown << table->item(row, 0)->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("FSC-HLin"))) << shown.join(',').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("FSC-HLog"))) << shown.join(',').toStdString();
+    const int linRow = int(shown.indexOf(QStringLiteral("FSC-HLin")));
+    const QString logBefore = run->parameter(run->parameterIndex(QStringLiteral("FSC-HLog"))).shortName;
+    const QString logShown = table->item(int(shown.indexOf(QStringLiteral("FSC-HLog"))), 1)->text();
+    table->item(linRow, 1)->setText(QStringLiteral("Size"));
+    dialog.slotBtnUpdateClicked();
+    EXPECT_EQ(run->parameter(run->parameterIndex(QStringLiteral("FSC-HLin"))).shortName,
+              QStringLiteral("Size (FSC-HLin)"));
+    EXPECT_EQ(run->parameter(run->parameterIndex(QStringLiteral("FSC-HLog"))).shortName,
+              TParameterNameDialog::joinNames(logShown, QStringLiteral("FSC-HLog")))
+        << "was " << logBefore.toStdString();
 }
 
 TEST_F(ShellTrees, ParameterNamesAreReadOnlyUnderDisableMethodChange)
