@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Draws the command icons of the workspace lists and the main window's tool bar into icons/ (run by hand;
-the PNGs are committed): add, open, save, copy, remove, the data drive and the note pad.
+the PNGs are committed): add, open, save, copy, remove, the data drive and the note pad, and the panel buttons
+of the tool strip: sample information, group statistics, instrument settings, gain and miscellaneous controls.
 
 Shapes are filled on a grid eight times finer than the icon and averaged down, so edges are smooth; only numpy
 and the standard library are used.
@@ -42,6 +43,26 @@ class Canvas:
 
     def circle(self, cx, cy, r):
         return (self.x - cx) ** 2 + (self.y - cy) ** 2 <= r * r
+
+    def segment(self, x0, y0, x1, y1, width):
+        """A stroke of the given width from (x0, y0) to (x1, y1) with round ends."""
+        dx, dy = x1 - x0, y1 - y0
+        t = np.clip(((self.x - x0) * dx + (self.y - y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0)
+        return (self.x - x0 - t * dx) ** 2 + (self.y - y0 - t * dy) ** 2 <= (width / 2) ** 2
+
+    def triangle(self, points):
+        """The inside of a triangle given as three (x, y) corners."""
+        (ax, ay), (bx, by), (cx, cy) = points
+
+        def side(px, py, qx, qy):
+            return (qx - px) * (self.y - py) - (qy - py) * (self.x - px)
+
+        d1, d2, d3 = side(ax, ay, bx, by), side(bx, by, cx, cy), side(cx, cy, ax, ay)
+        return ((d1 >= 0) & (d2 >= 0) & (d3 >= 0)) | ((d1 <= 0) & (d2 <= 0) & (d3 <= 0))
+
+    def polar(self):
+        dx, dy = self.x - 0.5, self.y - 0.5
+        return np.sqrt(dx * dx + dy * dy), np.arctan2(dy, dx)
 
     def outlined(self, mask_outer, mask_inner, fill, line=INK):
         self.paint(mask_outer, line)
@@ -119,6 +140,58 @@ def notep(c):
         c.paint(c.rect(0.26, top, 0.74, top + 0.035), (130, 150, 190))
 
 
+def about(c):
+    # Sample information: the white "i" on a blue disc.
+    c.outlined(c.circle(0.5, 0.5, 0.46), c.circle(0.5, 0.5, 0.40), (50, 110, 200))
+    c.paint(c.circle(0.5, 0.29, 0.075), (255, 255, 255))
+    c.paint(c.rect(0.43, 0.42, 0.57, 0.76, 0.03), (255, 255, 255))
+    c.paint(c.rect(0.36, 0.70, 0.64, 0.77), (255, 255, 255))
+
+
+def cal(c):
+    # Group statistics: a bar chart of the group's runs on its axes.
+    c.outlined(c.rect(0.06, 0.06, 0.94, 0.94, 0.08), c.rect(0.10, 0.10, 0.90, 0.90, 0.06), (250, 250, 252))
+    for left, top, colour in ((0.22, 0.52, (70, 130, 210)), (0.38, 0.30, (70, 130, 210)),
+                              (0.54, 0.42, (70, 130, 210)), (0.70, 0.20, (230, 140, 50))):
+        c.outlined(c.rect(left, top, left + 0.13, 0.80), c.rect(left + 0.025, top + 0.025, left + 0.105, 0.80),
+                   colour)
+    c.paint(c.rect(0.16, 0.79, 0.86, 0.83), INK)
+    c.paint(c.rect(0.16, 0.16, 0.20, 0.83), INK)
+
+
+def confg(c):
+    # Instrument settings: a steel cog wheel.
+    r, theta = c.polar()
+    teeth = np.cos(8 * theta) > -0.1
+    wheel = (r <= 0.33) | ((r <= 0.46) & teeth)
+    inner = (r <= 0.28) | ((r <= 0.41) & (np.cos(8 * theta) > 0.15))
+    c.paint(wheel, INK)
+    c.paint(inner, (168, 176, 190))
+    c.paint(r <= 0.19, INK)
+    c.rgba[r <= 0.14] = 0.0
+
+
+def equalizer(c):
+    # Gain controls: an amplifier, a small signal in and a large one out.
+    c.paint(c.triangle(((0.24, 0.16), (0.24, 0.84), (0.78, 0.50))), INK)
+    c.paint(c.triangle(((0.285, 0.25), (0.285, 0.75), (0.69, 0.50))), (246, 176, 60))
+    c.paint(c.segment(0.04, 0.50, 0.24, 0.50, 0.07), INK)
+    c.paint(c.segment(0.78, 0.50, 0.96, 0.50, 0.07), INK)
+    c.paint(c.rect(0.345, 0.47, 0.495, 0.53), INK)
+    c.paint(c.rect(0.39, 0.40, 0.45, 0.60), INK)
+
+
+def opts(c):
+    # Miscellaneous controls: a short list of options, two of them ticked.
+    c.outlined(c.rect(0.08, 0.06, 0.92, 0.94, 0.06), c.rect(0.12, 0.10, 0.88, 0.90, 0.04), (250, 250, 252))
+    for top, ticked in ((0.18, True), (0.42, False), (0.66, True)):
+        c.outlined(c.rect(0.18, top, 0.38, top + 0.20, 0.02), c.rect(0.22, top + 0.04, 0.34, top + 0.16), (255, 255, 255))
+        c.paint(c.rect(0.46, top + 0.08, 0.80, top + 0.12), (120, 140, 170))
+        if ticked:
+            c.paint(c.segment(0.21, top + 0.10, 0.28, top + 0.17, 0.06), (40, 150, 60))
+            c.paint(c.segment(0.28, top + 0.17, 0.41, top - 0.02, 0.06), (40, 150, 60))
+
+
 ICONS = {
     "add": (add, (32, 24, 16)),
     "remov": (remov, (32, 24, 16)),
@@ -127,6 +200,11 @@ ICONS = {
     "copy": (copy, (32, 24, 16)),
     "hd": (hd, (32,)),
     "notep": (notep, (32, 24, 16)),
+    "about": (about, (32, 24, 16)),
+    "cal": (cal, (32,)),
+    "confg": (confg, (32,)),
+    "equalizer": (equalizer, (32, 24, 16)),
+    "opts": (opts, (32, 24, 16)),
 }
 
 
