@@ -12,17 +12,21 @@
 #include "model/TSession.h"
 #include "platform/usb/CZarvoUsbRegistry.h"
 #include "shell/TShellCommandLine.h"
+#include "TAcqLinkPackets.h"
 #include "TScopedUserRole.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDomDocument>
+#include <QElapsedTimer>
+#include <QLocalSocket>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QSettings>
+#include <QToolBar>
 
 namespace
 {
@@ -337,6 +341,12 @@ TEST_F(ShellWindowFixture, TheCompanionsModeAsksItsOwnQuestion)
     TMainWindow& window = build({QStringLiteral("-classic"), QStringLiteral("-ZarvoLink")});
     EXPECT_EQ(window.modeTabs()->count(), 1);
     EXPECT_EQ(window.dataDock()->features(), QDockWidget::NoDockWidgetFeatures);
+    EXPECT_TRUE(window.QMainWindow::menuBar()->isHidden());
+    EXPECT_TRUE(window.editToolBar->isHidden());
+    ASSERT_NE(window.acqToolBar(), nullptr);
+    EXPECT_TRUE(window.acqToolBar()->isHidden());
+    for (TPlotBase* plot : window.assayManager()->plotList())
+        EXPECT_FALSE(plot->isEnabled()) << plot->plotName().toStdString();
     answer(0);
     EXPECT_FALSE(window.close());
     ASSERT_EQ(asked().size(), 1u);
@@ -456,4 +466,27 @@ TEST_F(ShellWindowFixture, TheTemplateViewsLayoutsAreKeptWithTheMethod)
     EXPECT_EQ(text, QStringLiteral("<Root/>"));
     window.slotSaveLayoutSettings(nullptr, QStringLiteral("<Other/>"));
     EXPECT_EQ(method.layoutSettings(), QStringLiteral("<Root/>"));
+}
+
+// When the companion has said the program may end, closing asks nothing.
+TEST_F(ShellWindowFixture, TheCompanionsLeaveClosesWithoutAQuestion)
+{
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", mRoot.path().toLocal8Bit());
+    TMainWindow& window = build({QStringLiteral("-classic"), QStringLiteral("-ZarvoLink")}, "plate");
+    QLocalSocket companion;
+    companion.connectToServer(window.acqManager()->linkServerFullName());
+    ASSERT_TRUE(companion.waitForConnected(2000)) << companion.errorString().toStdString();
+    companion.write(TAcqLinkPackets::packet(2));
+    companion.flush();
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.acqManager()->isExitAllowed() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(window.acqManager()->isExitAllowed());
+    EXPECT_TRUE(window.close());
+    EXPECT_TRUE(asked().empty());
+    companion.abort();
+    mWindow.reset();
+    qputenv("TMPDIR", oldTmp);
 }
