@@ -47,6 +47,7 @@
 
 #include <deque>
 #include <memory>
+#include <tuple>
 
 using namespace SessionTestFiles;
 
@@ -372,6 +373,42 @@ TEST_F(ShellTrees, ListModeExportNamesItsFolderAndRefusesADuplicate)
     EXPECT_EQ(mDialogs->asked[1].title, QStringLiteral("Duplicate Directory"));
     EXPECT_EQ(mDialogs->asked[1].text,
               QStringLiteral("This CSV file directory already exists:\n\nRun1\n\nPlease use a different name."));
+}
+
+// Exports that fail are told to the user, not only to the trace.
+TEST_F(ShellTrees, FailedExportsAreTold)
+{
+    TSession* session = openRuns(QStringLiteral("Plate.fcs"), 2);
+    ASSERT_NE(session, nullptr);
+    auto* analysed = qobject_cast<TAnalysedGroup*>(model()->currentGroup());
+    ASSERT_NE(analysed, nullptr);
+    TAnalysedGroupTreeView* view = mManager->analysedGroupTreeView();
+    // A plain file where the folder would be: nothing can be made below it.
+    const QString missing = mFolder.filePath(QStringLiteral("blocker"));
+    QFile blocker(missing);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    answer(QDialog::Accepted, missing + QStringLiteral("/Run2.csv"));
+    mDialogs->asked.clear();
+    view->slotExportListModeData(session->groupItems());
+    ASSERT_EQ(mDialogs->asked.size(), 2u);
+    EXPECT_EQ(mDialogs->asked[1].title, QStringLiteral("Export List Mode Data to CSV File"));
+    EXPECT_TRUE(mDialogs->asked[1].text.contains(missing + QStringLiteral("/Run2"))) << asked().join('|').toStdString();
+
+    model()->storeAnchorIndex(model()->indexForItem(analysed));
+    for (const auto& [fcs3, onePerRun, title] : {std::tuple{true, false, "Save Analysed Group"},
+                                                 std::tuple{true, true, "Export to FCS 3.0"},
+                                                 std::tuple{false, true, "Export to FCS 2.0"}})
+    {
+        answer(QDialog::Accepted, missing + QStringLiteral("/group.fcs"));
+        mDialogs->asked.clear();
+        view->saveAnalysedGroup(fcs3, onePerRun, !fcs3);
+        ASSERT_EQ(mDialogs->asked.size(), 2u) << title;
+        EXPECT_EQ(mDialogs->asked[1].title, QString::fromLatin1(title));
+        EXPECT_TRUE(mDialogs->asked[1].text.contains(missing + QStringLiteral("/group.fcs"))) << title;
+    }
+    EXPECT_TRUE(QFileInfo(missing).isFile());
 }
 
 namespace
