@@ -172,13 +172,13 @@ def confg(c):
 
 
 def equalizer(c):
-    # Gain controls: an amplifier, a small signal in and a large one out.
-    c.paint(c.triangle(((0.24, 0.16), (0.24, 0.84), (0.78, 0.50))), INK)
-    c.paint(c.triangle(((0.285, 0.25), (0.285, 0.75), (0.69, 0.50))), (246, 176, 60))
-    c.paint(c.segment(0.04, 0.50, 0.24, 0.50, 0.07), INK)
-    c.paint(c.segment(0.78, 0.50, 0.96, 0.50, 0.07), INK)
-    c.paint(c.rect(0.345, 0.47, 0.495, 0.53), INK)
-    c.paint(c.rect(0.39, 0.40, 0.45, 0.60), INK)
+    # Gain controls: an amplifier with its input and output.
+    c.paint(c.triangle(((0.16, 0.06), (0.16, 0.94), (0.88, 0.50))), INK)
+    c.paint(c.triangle(((0.215, 0.165), (0.215, 0.835), (0.775, 0.50))), (246, 176, 60))
+    c.paint(c.segment(0.02, 0.50, 0.16, 0.50, 0.08), INK)
+    c.paint(c.segment(0.88, 0.50, 0.98, 0.50, 0.08), INK)
+    c.paint(c.rect(0.27, 0.46, 0.49, 0.54), INK)
+    c.paint(c.rect(0.34, 0.39, 0.42, 0.61), INK)
 
 
 def opts(c):

@@ -16,6 +16,7 @@
 #include "TScopedUserRole.h"
 
 #include <QAction>
+#include <QImage>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDomDocument>
@@ -27,6 +28,9 @@
 #include <QProcess>
 #include <QSettings>
 #include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
 
 namespace
 {
@@ -489,4 +493,35 @@ TEST_F(ShellWindowFixture, TheCompanionsLeaveClosesWithoutAQuestion)
     companion.abort();
     mWindow.reset();
     qputenv("TMPDIR", oldTmp);
+}
+
+// Every button of the two tool strips shows a picture: the lettered stand-in, drawn in greys only, shows that
+// a picture is missing from the program.
+TEST_F(ShellWindowFixture, TheToolStripsShowPicturesNotLetters)
+{
+    TMainWindow& window = build({QStringLiteral("-classic")}, "plate");
+    int buttons = 0;
+    for (QToolBar* strip : {window.editToolBar, window.acqToolBar()})
+    {
+        ASSERT_NE(strip, nullptr);
+        for (QToolButton* button : strip->findChildren<QToolButton*>())
+        {
+            QAction* action = button->defaultAction();
+            if (!action)
+                continue;
+            ++buttons;
+            const QImage image = action->icon().pixmap(32, 32).toImage().convertToFormat(QImage::Format_RGB32);
+            bool coloured = false;
+            for (int y = 0; y < image.height() && !coloured; ++y)
+            {
+                for (int x = 0; x < image.width() && !coloured; ++x)
+                {
+                    const QColor c = image.pixelColor(x, y);
+                    coloured = std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 15;
+                }
+            }
+            EXPECT_TRUE(coloured) << action->text().toStdString();
+        }
+    }
+    EXPECT_GE(buttons, 12);
 }
