@@ -153,6 +153,7 @@ int CZarvoEventRepository::CreatePool(int parameters, bool shared, bool touch)
     m_nParameters = parameters < 0 ? 0 : parameters;
     m_ParameterDescriptions.clear();
     m_ChannelMap.clear();
+    ParameterTableCleared();
     m_TimeStamp = ZarvoClock::WallSeconds();
     // Old rows do not match the new columns, and a smaller pool would leave the count beyond its end.
     m_nEvents.store(0, std::memory_order_relaxed);
@@ -1062,6 +1063,7 @@ void CZarvoEventRepository::ApplyParameterKeywords(const DatasetText& text, int 
         text.Number(ParameterKey("ZRV$PARAM", n, "TYPE"), type);
         SetParameterName(n - 1, latin(ParameterKey("$P", n, "S")), latin(ParameterKey("$P", n, "N")),
                          type == 2, type == 3);
+        ApplyParameterForm(n - 1, text.Find(ParameterKey("$P", n, "E")));
     }
 
     qint64 scale = 0;

@@ -111,6 +111,11 @@ protected:
     virtual QByteArray AmplificationValue(int index) const;
     virtual QByteArray ChannelMapValue(int channel, int parameter) const;
     virtual void ApplyChannelMap(const std::map<int, QByteArray>& values);
+    // A data set's parameter has just been named from its keywords; amplification is its "$P%dE" value
+    // (null when the data set has none), so a generation can take its own flags back from it.
+    virtual void ApplyParameterForm(int /*index*/, const QByteArray* /*amplification*/) {}
+    // Create and the readers have emptied the parameter table and channel map.
+    virtual void ParameterTableCleared() {}
 
 private:
     struct ParameterDescription

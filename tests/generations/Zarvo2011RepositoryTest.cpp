@@ -140,3 +140,48 @@ TEST(Repository2011, PairValuesReadAsTheirFirstAndLastField)
     EXPECT_EQ(probe.ChannelPairs(),
               (std::map<int, std::pair<int, int>>{{1, {14, 6}}, {2, {5, 5}}, {3, {0, 7}}, {4, {1, 3}}, {5, {0, 0}}}));
 }
+
+// A data set read back gives each parameter its linear, width and area flags again, so kinds and the
+// corresponding parameters of a read data set are those of the layout that wrote it.
+TEST(Repository2011, ReadBackKeepsLinearWidthAndAreaFlags)
+{
+    Layout l;
+    l.r.SetLinearScale(100000);
+    QTemporaryDir dir;
+    QFile out(dir.filePath("r.fcs"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(WriteParameters(l.r));
+    out.close();
+    CZarvoFCSFile file;
+    ASSERT_EQ(file.Open(out.fileName(), ZarvoUpdate), 0);
+    CZarvoEventRepository2011 back(false);
+    ASSERT_EQ(back.Create(2, false), 0);
+    ASSERT_EQ(back.SetParameterName(0, "Old", "OLD-W", false, true, false), 0);
+    ASSERT_EQ(back.ReadEventParameters(&file), 0);
+    for (int i = 0; i < 6; ++i)
+    {
+        int linear = -1, kind = -1, backLinear = -1, backKind = -1;
+        ASSERT_EQ(l.r.GetParamType(i, linear, kind), 0);
+        ASSERT_EQ(back.GetParamType(i, backLinear, backKind), 0) << i;
+        EXPECT_EQ(backLinear, linear) << i;
+        EXPECT_EQ(backKind, kind) << i;
+        EXPECT_EQ(back.GetCorrespondingLinParam(i), l.r.GetCorrespondingLinParam(i)) << i;
+        EXPECT_EQ(back.GetCorrespondingLogParam(i), l.r.GetCorrespondingLogParam(i)) << i;
+    }
+    int linear = -1, kind = -1;
+    EXPECT_EQ(back.GetParamType(6, linear, kind), 3);
+}
+
+// A new layout starts from an empty table: no flags or pairs of the previous one survive.
+TEST(Repository2011, CreateForgetsTheOldLayout)
+{
+    Layout l;
+    ASSERT_EQ(l.r.Create(3, false), 0);
+    int linear = -1, kind = -1, lin = -1, log = -1;
+    EXPECT_EQ(l.r.GetParamType(0, linear, kind), 3);
+    EXPECT_EQ(l.r.GetParamsForChannel(7, lin, log), 3);
+    ASSERT_EQ(l.r.SetParameterName(0, "Forward Scatter (FSC-HLog)", "FSC-HLog", false, false, false), 0);
+    EXPECT_EQ(l.r.GetParamType(0, linear, kind), 0);
+    EXPECT_EQ(linear, 0);
+    EXPECT_EQ(l.r.FindParameterNum("FSC-HLog"), 0);
+}

@@ -18,7 +18,7 @@ int CZarvoEventRepository2011::SetParameterName(int number, const QString& longN
     const int result = CZarvoEventRepository::SetParameterName(index, longName, shortName, area, width);
     if (result != 0)
         return result;
-    const Entry entry{linear, width, area};
+    const Entry entry{true, linear, width, area};
     if (index == static_cast<int>(m_entries.size()))
         m_entries.push_back(entry);
     else
@@ -28,7 +28,7 @@ int CZarvoEventRepository2011::SetParameterName(int number, const QString& longN
 
 int CZarvoEventRepository2011::GetParamType(int number, int& linear, int& kind) const
 {
-    if (number < 0 || number >= static_cast<int>(m_entries.size()))
+    if (number < 0 || number >= static_cast<int>(m_entries.size()) || !m_entries[number].described)
         return 3;
     const Entry& entry = m_entries[number];
     linear = entry.linear ? 1 : 0;
@@ -141,4 +141,29 @@ void CZarvoEventRepository2011::ApplyChannelMap(const std::map<int, QByteArray>&
             logarithmic = 0;
         MapChannelToParam(channel, linear, logarithmic);
     }
+}
+
+void CZarvoEventRepository2011::ApplyParameterForm(int index, const QByteArray* amplification)
+{
+    int type = 0;
+    if (index < 0 || CZarvoEventRepository::GetParamType(index, type) != 0)
+        return;
+    // "$P%dE/decades,offset/": no decades (or no keyword) is a linear parameter.
+    bool logarithmic = false;
+    if (amplification)
+    {
+        bool ok = false;
+        const double decades = amplification->split(',').first().trimmed().toDouble(&ok);
+        logarithmic = ok && decades > 0.0;
+    }
+    if (static_cast<int>(m_entries.size()) <= index)
+        m_entries.resize(static_cast<size_t>(index) + 1, Entry{false});
+    // The core's type keyword: 2 an area, 3 a width.
+    m_entries[static_cast<size_t>(index)] = Entry{true, !logarithmic, type == 3, type == 2};
+}
+
+void CZarvoEventRepository2011::ParameterTableCleared()
+{
+    m_entries.clear();
+    m_channels.clear();
 }

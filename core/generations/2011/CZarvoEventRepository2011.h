@@ -52,10 +52,15 @@ protected:
     QByteArray AmplificationValue(int index) const override;
     QByteArray ChannelMapValue(int channel, int parameter) const override;
     void ApplyChannelMap(const std::map<int, QByteArray>& values) override;
+    // Read back: logarithmic when "$P%dE" gives decades, width or area as the type keyword says.
+    void ApplyParameterForm(int index, const QByteArray* amplification) override;
+    void ParameterTableCleared() override;
 
 private:
     struct Entry
     {
+        // False for a parameter a data set left unnamed.
+        bool described = true;
         bool linear = true;
         bool width = false;
         bool area = false;
