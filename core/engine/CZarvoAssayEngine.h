@@ -101,6 +101,8 @@ public:
     int GetCurrentWellNo(QString& well);
     int SetCurrentWellNo(const QString& well);
     bool GetAutomationMode() const override { return m_bAutomationMode; }
+    // The generation's own form of some base operations; null in the current core.
+    const IZarvoEngineForm* GetGenerationForm() const { return m_pGenerationForm.get(); }
     void SetAutomationMode(bool on) { m_bAutomationMode = on; }
     void SetRefreshRate(int rate) { m_nRefreshRate = rate; }
     // The lasers the host chose for the acquisitions that follow.

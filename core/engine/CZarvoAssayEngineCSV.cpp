@@ -1,5 +1,6 @@
 // One result CSV row per sample: the sample columns, an engine's own columns and the instrument trailer.
 #include "engine/CZarvoAssayEngine.h"
+#include "engine/IZarvoEngineForm.h"
 
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
@@ -586,7 +587,7 @@ int CZarvoAssayEngine::WriteCSV(CZarvoCSVFile* file)
     if (GetTerminationCount(figures.count, figures.gateName) != 0)
     {
         figures.count = figures.events;
-        figures.gateName = QStringLiteral("---");
+        figures.gateName = m_pGenerationForm ? m_pGenerationForm->UnknownCountGate() : QStringLiteral("---");
     }
     figures.dilution = double(m_fDilutionFactor);
     figures.originalVolume = double(m_fOriginalVolume);

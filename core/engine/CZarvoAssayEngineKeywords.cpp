@@ -428,8 +428,13 @@ int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
         {"$SPILLOVER", [](CZarvoAssayEngine& e, bool p, const QString& v) { if (p) e.m_strSpillover = v; }},
         {"ZRV$SPILLOVERUUID", [](CZarvoAssayEngine& e, bool p, const QString& v) { if (p) e.m_strSpilloverUUID = v; }},
     };
+    const auto reads = [this](const char* keyword) {
+        return !m_pGenerationForm || m_pGenerationForm->ReadsKeyword(QLatin1String(keyword));
+    };
     for (const Row& row : kRows)
     {
+        if (!reads(row.keyword))
+            continue;
         const bool present = KeywordValue(file, row.keyword, text);
         row.restore(*this, present, text);
     }
@@ -454,7 +459,7 @@ int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
 
     if (file->isSettingsFile())
     {
-        if (m_pActiveEventRepository)
+        if (m_pActiveEventRepository && reads("$P1R"))
         {
             KeywordValue(file, "$P1R", text);
             m_pActiveEventRepository->SetLinearScale(text.isEmpty() ? 4096 : ScanInt(text));
@@ -556,9 +561,11 @@ int CZarvoAssayEngine::EndReadFCS(CZarvoFCSFile* file)
     QString text;
     const bool settings = file->isSettingsFile();
 
-    KeywordValue(file, "$P1R", text);
-    if (run)
+    if (run && (!m_pGenerationForm || m_pGenerationForm->ReadsKeyword(QStringLiteral("$P1R"))))
+    {
+        KeywordValue(file, "$P1R", text);
         run->SetFiveDecadeAcquisition(!text.isEmpty() && ScanLong(text) >= 100000);
+    }
 
     // The name is whatever stands before the first comma, however long.
     if (KeywordValue(file, "$TR", text) && m_pActiveEventRepository && m_pEventDetection)

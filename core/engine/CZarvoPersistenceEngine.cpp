@@ -2,6 +2,7 @@
 
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "engine/CZarvoAssayEngine.h"
+#include "engine/IZarvoEngineForm.h"
 #include "base/CZarvoUtility.h"
 #include "base/ZarvoAccessRights.h"
 #include "base/ZarvoLibrary.h"
@@ -452,9 +453,11 @@ int CZarvoPersistenceEngine::OpenFCSSession(const char* fileName, ZarvoAccessMod
         if (!settingsSession)
         {
             const bool fresh = mode == ZarvoCreate || (mode == ZarvoAppend && created->GetNumDatasets() == 0);
-            m_pEngine->AddLogEntry(ZarvoLogAction, (fresh ? QStringLiteral("Data File Created: %1")
-                                                          : QStringLiteral("Data File Opened: %1"))
-                                                       .arg(name));
+            const IZarvoEngineForm* form = m_pEngine->GetGenerationForm();
+            const QString line = form ? form->SessionOpenedLine(mode, fresh)
+                                      : (fresh ? QStringLiteral("Data File Created: %1")
+                                               : QStringLiteral("Data File Opened: %1"));
+            m_pEngine->AddLogEntry(ZarvoLogAction, line.arg(name));
             m_pEngine->SetActiveFCSSession(created.get());
         }
         auto entry = std::make_unique<SessionEntry>();

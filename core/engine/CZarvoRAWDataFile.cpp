@@ -3,6 +3,7 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "engine/CZarvoAssayEngine.h"
+#include "engine/IZarvoEngineForm.h"
 #include "platform/ZarvoSystem.h"
 
 #include <QFileInfo>
@@ -163,7 +164,10 @@ int CZarvoRAWDataFile::BuildHeader(ZarvoRawFormat::Header& header) const
     CZarvoRunDriver* run = driver->GetRunDriver();
     int speed = 0;
     m_pEngine->GetCapillaryRunSpeed(speed);
-    return ZarvoRawFormat::BuildHeader(header, m_pEngine->GetInstrumentType(), driver->GetSupportedNumChannels(),
+    const IZarvoEngineForm* form = m_pEngine->GetGenerationForm();
+    const int configuration =
+        form ? form->RawHeaderConfiguration(m_pEngine->GetInstrumentType()) : m_pEngine->GetInstrumentType();
+    return ZarvoRawFormat::BuildHeader(header, configuration, driver->GetSupportedNumChannels(),
                                        run ? run->GetRawDataRate() : 0, speed);
 }
 

@@ -26,4 +26,18 @@ public:
     virtual void EditWrittenKeywords(CZarvoAssayEngine& engine, KeywordPairs& pairs) const = 0;
     // Restores the PMTs' calibration voltages from a data set being read, in place of the base's keywords.
     virtual void ReadCalibrationVoltages(CZarvoAssayEngine& engine, CZarvoFCSFile* file) = 0;
+
+    // The rest have the current core's answers, so a generation overrides only what it changes.
+    // Whether the engine base reads this keyword of a data set back.
+    virtual bool ReadsKeyword(const QString& /*keyword*/) const { return true; }
+    // The count gate of a result row whose termination count cannot be had.
+    virtual QString UnknownCountGate() const { return QStringLiteral("---"); }
+    // The log line of a session opened in mode (ZarvoAccessMode), "%1" the path; fresh: created, or an
+    // append to a session without data sets.
+    virtual QString SessionOpenedLine(int /*mode*/, bool fresh) const
+    {
+        return fresh ? QStringLiteral("Data File Created: %1") : QStringLiteral("Data File Opened: %1");
+    }
+    // The configuration whose channel names a raw-data recording's header carries.
+    virtual int RawHeaderConfiguration(int configuration) const { return configuration; }
 };

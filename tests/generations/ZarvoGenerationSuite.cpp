@@ -3,6 +3,8 @@
 // which name what a generation changes and what each generation answers.
 #include "base/ZarvoGeneration.h"
 #include "drivers/IZarvoDriverSettingsForm.h"
+#include "engine/IZarvoEngineForm.h"
+#include "files/CZarvoFile.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "gating/CZarvoRegionGatingEngine.h"
@@ -220,6 +222,19 @@ const std::vector<Difference>& Differences()
              return out;
          },
          "0110", "1001"},
+        {"engine base: reads $P1R, ZRV$SPILLOVERUUID; unknown count gate; append log line; raw header of 9",
+         []() -> std::string {
+             CTestAssayEngine engine;
+             const IZarvoEngineForm* form = engine.GetGenerationForm();
+             if (!form)
+                 return "-";
+             return std::string(form->ReadsKeyword("$P1R") ? "1" : "0") +
+                    (form->ReadsKeyword("ZRV$SPILLOVERUUID") ? "1" : "0") + " '" +
+                    form->UnknownCountGate().toStdString() + "' " +
+                    form->SessionOpenedLine(ZarvoAppend, false).toStdString() + " " +
+                    std::to_string(form->RawHeaderConfiguration(9));
+         },
+         "-", "00 '' Data File Appended: %1 0"},
         {"minimum samples per event: initial, 1, 2, 5, 6",
          [] {
              return DetectionSetting([](CZarvoEventDetection& d) -> std::string {

@@ -2,6 +2,7 @@
 
 #include "engine/CZarvoAssayEngine.h"
 #include "files/CZarvoFCSFile.h"
+#include "files/CZarvoFile.h"
 
 #include <algorithm>
 
@@ -108,4 +109,21 @@ void CZarvoEngineForm2011::ReadCalibrationVoltages(CZarvoAssayEngine& engine, CZ
         if (file->GetKeywordValue(HighVoltageKeyword(pmt + 1), value) == 0)
             engine.ResetPMTVoltage(pmt, value == QLatin1String("1"));
     }
+}
+
+bool CZarvoEngineForm2011::ReadsKeyword(const QString& keyword) const
+{
+    return keyword != QLatin1String("$P1R") && keyword != QLatin1String("ZRV$SPILLOVERUUID");
+}
+
+QString CZarvoEngineForm2011::SessionOpenedLine(int mode, bool fresh) const
+{
+    if (fresh)
+        return QStringLiteral("Data File Created: %1");
+    return mode == ZarvoAppend ? QStringLiteral("Data File Appended: %1") : QStringLiteral("Data File Opened: %1");
+}
+
+int CZarvoEngineForm2011::RawHeaderConfiguration(int configuration) const
+{
+    return configuration >= 1 && configuration <= 7 ? configuration : 0;
 }

@@ -22,6 +22,15 @@ public:
     // PMTs whose keyword is missing (data sets of other builds) are left as they are.
     void ReadCalibrationVoltages(CZarvoAssayEngine& engine, CZarvoFCSFile* file) override;
 
+    // No "$P1R" and no "ZRV$SPILLOVERUUID".
+    bool ReadsKeyword(const QString& keyword) const override;
+    // Empty: the row then counts all its events.
+    QString UnknownCountGate() const override { return {}; }
+    // An append to a session holding data sets logs "Data File Appended: %1".
+    QString SessionOpenedLine(int mode, bool fresh) const override;
+    // No ten-channel configuration: its recordings get the default names.
+    int RawHeaderConfiguration(int configuration) const override;
+
     // The detector name of a channel in a configuration; empty when it names none.
     static const char* ChannelName(int configuration, int channel);
 
