@@ -1,0 +1,299 @@
+#include "CZarvoSallowmarAssayEngine.h"
+
+#include "drivers/CZarvoInstrumentDriver.h"
+#include "drivers/CZarvoRunDriver.h"
+#include "events/CZarvoEventDetection.h"
+#include "events/CZarvoEventRepository.h"
+#include "files/CZarvoFCSFile.h"
+#include "gating/CZarvoRegionGatingEngine.h"
+#include "generations/2011/CZarvoEventRepository2011.h"
+
+#include <algorithm>
+
+namespace Tables = Zarvo2011EngineTables;
+
+namespace
+{
+CZarvoSallowmarAssayEngine::GainAndVoltageCallback g_gainAndVoltageCallback = nullptr;
+
+// A 16-bit word of the stored parameter block by its byte offset.
+short BlockWord(const short* block, int byteOffset)
+{
+    return block[byteOffset / 2];
+}
+} // namespace
+
+CZarvoSallowmarAssayEngine::CZarvoSallowmarAssayEngine()
+{
+    m_lnMaxTimeToAcquire = 300000;
+    m_bCustomTimeToAcquireAllowed = true;
+}
+
+int CZarvoSallowmarAssayEngine::GetName(QString& name)
+{
+    name = QStringLiteral("SolvanePro");
+    return 0;
+}
+
+int CZarvoSallowmarAssayEngine::GetExtName(QString& name)
+{
+    name = QStringLiteral("PRO");
+    return 0;
+}
+
+int CZarvoSallowmarAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
+{
+    if (const int result = CZarvoAssayEngine::Initialize(driver))
+        return result;
+    if (CZarvoEventRepository* repository = GetActiveEventRepository())
+        repository->SetLinearScale(10000);
+    UpdateInstrumentDriver(driver, GetInstrumentType(), true);
+    CZarvoRunDriver* run = GetRunDriver();
+    if (run)
+        run->SetCompensationState(true);
+    if (CZarvoEventDetection* detection = GetEventDetectionEngine())
+    {
+        const bool sixteen = run && run->GetNumBitsPerSample() == 16;
+        detection->EnableUpsampling(sixteen);
+        if (sixteen)
+            detection->SetUpsamplingCutoffFrequency(1);
+    }
+    ApplyAssaySettings();
+    return 0;
+}
+
+// ---- layout and events ------------------------------------------------------------------------------
+
+int CZarvoSallowmarAssayEngine::PrepareEventDetection()
+{
+    CZarvoEventRepository* repository = GetActiveEventRepository();
+    if (!repository)
+        return 1;
+    CZarvoEventDetection* detection = GetEventDetectionEngine();
+    const int areaWidth = detection ? detection->GetChannelForAreaWidthCalc() : -1;
+    m_fill.Invalidate();
+    Tables::Layout layout;
+    if (!Tables::BuildLayout(GetInstrumentType(), areaWidth, Tables::Spelling::YEL, layout))
+        return 0;
+    return Tables::ApplyLayout(*repository, layout);
+}
+
+void CZarvoSallowmarAssayEngine::SetEventParameters(float* linear, float* logarithmic, int channels, float width,
+                                                    float area, float time, float* values)
+{
+    CZarvoEventRepository* repository = GetActiveEventRepository();
+    if (!repository || !values)
+        return;
+    const int configuration = GetConnectedInstrumentType();
+    if (!m_fill.IsResolvedFor(repository, repository->GetNumParameters(), configuration))
+        m_fill.Resolve(*repository, configuration);
+    CZarvoRunDriver* run = GetRunDriver();
+    m_fill.Fill(linear, logarithmic, channels, width, area, time, run && run->GetNumBitsPerSample() == 16, values);
+}
+
+void CZarvoSallowmarAssayEngine::UpdateInstrumentDriver(CZarvoInstrumentDriver* driver, int configuration,
+                                                        bool engineLayout)
+{
+    Tables::UpdateInstrumentDriver(driver, configuration, engineLayout);
+}
+
+void CZarvoSallowmarAssayEngine::ResetAssayParams()
+{
+    CZarvoEventRepository* repository = GetActiveEventRepository();
+    const int parameters = repository ? repository->GetNumParameters() : 0;
+    const short connected = GetConnectedInstrumentType();
+    if (m_shInstrumentType != connected || !Tables::IsEngineLayout(m_shInstrumentType, parameters))
+    {
+        m_shInstrumentType = connected;
+        PrepareEventDetection();
+        if (CZarvoRegionGatingEngine* gating = GetRegionGatingEngine())
+            gating->SetEventRepository(GetActiveEventRepository());
+        UpdateInstrumentDriver(GetInstrumentDriver(), connected, true);
+        CZarvoAssayEngine::ResetAssayParams();
+        if (ZarvoUpdateDisplayForInstTypeCallback display = CallUpdateDisplayForInstType())
+            display(GetHostContext(), connected);
+    }
+    if (CZarvoEventRepository* active = GetActiveEventRepository())
+        active->SetLinearScale(10000);
+}
+
+// ---- application record, times, counts ----------------------------------------------------------------
+
+int CZarvoSallowmarAssayEngine::GetApplicationParams()
+{
+    std::fill(std::begin(m_AppParams), std::end(m_AppParams), short(0));
+    const short* block = GetEEPROMParams();
+    const int configuration = GetConnectedInstrumentType();
+    CZarvoRunDriver* run = GetRunDriver();
+    m_AppParams[0] = static_cast<short>(BlockWord(block, 80) + (run ? run->GetPDGainCorrectionFactor() : 0));
+    m_AppParams[1] = configuration >= 5 && configuration <= 7 ? BlockWord(block, 40) : 0;
+    m_AppParams[2] = BlockWord(block, 82);
+    m_AppParams[3] = BlockWord(block, 84);
+    m_AppParams[4] = BlockWord(block, 44);
+    m_AppParams[5] = BlockWord(block, 42);
+    if (configuration == 7)
+    {
+        for (int i = 0; i < 6; ++i)
+            m_AppParams[6 + i] = BlockWord(block, 12 + 2 * i);
+        // The base's record keeps the master and threshold at 13 and 14: these follow them.
+        for (int i = 0; i < 4; ++i)
+            m_AppParams[15 + i] = BlockWord(block, 54 + 2 * i);
+    }
+    const int channels = GetInstrumentDriver() ? GetInstrumentDriver()->GetSupportedNumChannels() : 0;
+    m_AppParams[13] = channels == 8 ? 7 : channels == 6 ? 5 : channels == 5 ? 4 : 3;
+    m_AppParams[14] = 100;
+    return 0;
+}
+
+long CZarvoSallowmarAssayEngine::GetMaxTimeToAcquire(bool extended, bool well)
+{
+    m_lnMaxTimeToAcquire = 300000;
+    int speed = 0;
+    if (GetCapillaryRunSpeed(speed) != 0)
+        speed = 0;
+    m_lnMaxTimeToAcquire = Tables::MaxTimeToAcquire(speed, extended, well);
+    return m_lnMaxTimeToAcquire;
+}
+
+int CZarvoSallowmarAssayEngine::SetCapillaryRunSpeed(int speed)
+{
+    // The adjust-settings protocol re-derives its step times from the speed once it exists.
+    return CZarvoAssayEngine::SetCapillaryRunSpeed(speed);
+}
+
+int CZarvoSallowmarAssayEngine::ErrorWarningEntries()
+{
+    return GetNumLogEntriesBySeverity(ZarvoLogWarning) + GetNumLogEntriesBySeverity(ZarvoLogError);
+}
+
+void CZarvoSallowmarAssayEngine::UpdateLastNumErrWarnings()
+{
+    m_lnErrWarnAtStart = ErrorWarningEntries();
+    m_lnErrWarnCount = -1;
+    m_bCountValid = true;
+    if (CZarvoEventDetection* detection = GetEventDetectionEngine())
+        for (int channel = 0; channel < std::min(kStoredBaselines, detection->GetNumChannels()); ++channel)
+            m_baselines[channel] = detection->GetBaselineValue(channel);
+}
+
+void CZarvoSallowmarAssayEngine::UpdateNumErrWarnings()
+{
+    m_lnErrWarnCount = ErrorWarningEntries() - m_lnErrWarnAtStart;
+}
+
+void CZarvoSallowmarAssayEngine::GetNumErrorWarnings(bool& valid, long& count)
+{
+    if (m_lnErrWarnCount < 0)
+    {
+        UpdateNumErrWarnings();
+        m_bCountValid = true;
+    }
+    valid = m_bCountValid;
+    count = m_lnErrWarnCount;
+}
+
+long CZarvoSallowmarAssayEngine::GetBaselineValue(long channel) const
+{
+    return channel >= 0 && channel < kStoredBaselines ? m_baselines[channel] : 0;
+}
+
+void CZarvoSallowmarAssayEngine::SetBaselineValue(long channel, long value)
+{
+    if (channel >= 0 && channel < kStoredBaselines)
+        m_baselines[channel] = value;
+}
+
+int CZarvoSallowmarAssayEngine::GetLiveBaseline(int channel)
+{
+    CZarvoEventDetection* detection = GetEventDetectionEngine();
+    return detection ? detection->GetBaselineValue(channel) : 0;
+}
+
+void CZarvoSallowmarAssayEngine::RegisterUpdateGainAndVoltageCallback(GainAndVoltageCallback callback)
+{
+    g_gainAndVoltageCallback = callback;
+}
+
+CZarvoSallowmarAssayEngine::GainAndVoltageCallback CZarvoSallowmarAssayEngine::GetUpdateGainAndVoltageCallback()
+{
+    return g_gainAndVoltageCallback;
+}
+
+// ---- data sets ------------------------------------------------------------------------------------------
+
+int CZarvoSallowmarAssayEngine::DetermineFCSAssayCompatibility(CZarvoFCSFile* file, bool forAppend, bool forSettings)
+{
+    const QString keyword = QStringLiteral("ZRV$ASSAYTYPE");
+    int verdict = 0;
+    if (IsAssayCompatible(file, keyword, kAssayType, forAppend))
+        verdict = 1;
+    else if (!forAppend && !forSettings &&
+             IsAssayCompatible(file, keyword, QStringLiteral("SOLVANEPRO, SALLOWMAR, SOLVANEPRO80"), false))
+        return 1;
+    else if (!forAppend && IsAssayCompatible(file, keyword, QStringLiteral("SOLVANEPLUS20, 4PARAMSOLVANEPLUS"), false))
+        verdict = 2;
+    else
+        return 0;
+    if (!forAppend && !forSettings)
+        return verdict;
+    return DetermineFCSInstrumentType(file) == GetConnectedInstrumentType() ? verdict : 0;
+}
+
+int CZarvoSallowmarAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
+{
+    CZarvoAssayEngine::BeginWriteFCS(file);
+    WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), kAssayType);
+    if (m_lnErrWarnCount < 0)
+    {
+        UpdateNumErrWarnings();
+        m_bCountValid = true;
+    }
+    if (m_bCountValid)
+        WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ERRORCOUNT"), QString::number(m_lnErrWarnCount));
+    WriteCompensationMatrixFCS(file);
+    CZarvoEventDetection* detection = GetEventDetectionEngine();
+    const int channels = detection ? detection->GetNumChannels() : 0;
+    for (int channel = 0; channel < channels; ++channel)
+        WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$CHANNEL%1BASELINE").arg(channel),
+                                 QString::number(GetBaselineValue(channel)));
+    return 0;
+}
+
+int CZarvoSallowmarAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
+{
+    if (const int result = CZarvoAssayEngine::BeginReadFCS(file))
+        return result;
+    QString text;
+    CZarvoEventRepository* repository = GetActiveEventRepository();
+    if (repository && file->GetKeywordValue(QStringLiteral("ZRV$CHAN0TOPARAM"), text) != 0)
+    {
+        if (const int missing = file->GetKeywordValue(QStringLiteral("$PAR"), text))
+            return missing;
+        const int count = text.trimmed().toInt();
+        if (count != repository->GetNumParameters())
+            if (const int result = repository->Create(count, false))
+                return result;
+        for (const auto& [channel, pair] : Tables::ImpliedChannelMap(GetInstrumentType()))
+            if (auto* r2011 = CZarvoEventRepository2011::Of(repository))
+                r2011->MapChannelToParam(channel, pair.first, pair.second);
+    }
+    ReadCompensationMatrixFCS(file);
+    UpdateInstrumentDriver(GetInstrumentDriver(), GetInstrumentType(), false);
+    if (file->GetKeywordValue(QStringLiteral("ZRV$ERRORCOUNT"), text) == 0)
+    {
+        m_lnErrWarnCount = text.trimmed().toLong();
+        m_bCountValid = true;
+    }
+    else
+    {
+        m_lnErrWarnCount = 0;
+        m_bCountValid = false;
+    }
+    CZarvoEventDetection* detection = GetEventDetectionEngine();
+    const int channels = detection ? detection->GetNumChannels() : 0;
+    for (int channel = 0; channel < std::min(channels, kStoredBaselines); ++channel)
+        if (file->GetKeywordValue(QStringLiteral("ZRV$CHANNEL%1BASELINE").arg(channel), text) == 0)
+            m_baselines[channel] = text.trimmed().toLong();
+    m_fill.Invalidate();
+    return 0;
+}

@@ -1,0 +1,78 @@
+// The protein-expression build's hand-written exports: its engine factory, the channel count of the
+// current data set's configuration, the channel baselines and the firmware check.
+#include "ZarvoSolvanePro.h"
+
+#include "CZarvoSallowmarAssayEngine.h"
+
+#include "exports/ZarvoExports.h"
+#include "generations/2011/Zarvo2011EngineTables.h"
+
+#include <new>
+
+using namespace ZarvoExports;
+
+namespace
+{
+CZarvoSallowmarAssayEngine* ProEngine(ZarvoHandle handle)
+{
+    return dynamic_cast<CZarvoSallowmarAssayEngine*>(Engine(handle));
+}
+} // namespace
+
+extern "C" {
+
+ZARVO_EXPORT ZarvoHandle CreateZarvoSallowmarAssayEngine(ZarvoHandle driver, int* result)
+{
+    std::unique_ptr<CZarvoAssayEngine> engine(new (std::nothrow) CZarvoSallowmarAssayEngine());
+    if (!engine)
+    {
+        if (result)
+            *result = 1;
+        return 0;
+    }
+    int status = 1;
+    const ZarvoHandle handle = AdoptEngine(std::move(engine), driver, &status);
+    if (result)
+        *result = handle ? status : 1;
+    return handle;
+}
+
+// The detector channels of the current data set's configuration. The older form answered 4 for the six-
+// and eight-channel configurations, so hosts laid out too few channels.
+ZARVO_EXPORT int32_t ZarvoInstrumentDriver_GetSupportedNumChannels(ZarvoHandle engine)
+{
+    CZarvoSallowmarAssayEngine* pro = ProEngine(engine);
+    if (!pro)
+        return -1;
+    switch (pro->GetCurrentDatasetInstrumentType())
+    {
+    case 1: return 3;
+    case 4: return 5;
+    case 5:
+    case 6: return 6;
+    case 7: return 8;
+    default: return 4;
+    }
+}
+
+ZARVO_EXPORT int32_t ZarvoSallowmarAssayEngine_GetChannelBaseline(ZarvoHandle engine, int32_t channel, bool stored)
+{
+    CZarvoSallowmarAssayEngine* pro = ProEngine(engine);
+    if (!pro)
+        return 0;
+    return stored ? static_cast<int32_t>(pro->GetBaselineValue(channel)) : pro->GetLiveBaseline(channel);
+}
+
+ZARVO_EXPORT bool ZarvoSallowmarAssayEngine_CanAcquire(ZarvoHandle engine)
+{
+    CZarvoSallowmarAssayEngine* pro = ProEngine(engine);
+    return pro && Zarvo2011EngineTables::CanAcquire(pro->GetInstrumentDriver());
+}
+
+ZARVO_EXPORT void ZarvoSallowmarAssayEngine_RegisterUpdateGainAndVoltageCallback(
+    ZarvoUpdateGainAndVoltageCallback callback)
+{
+    CZarvoSallowmarAssayEngine::RegisterUpdateGainAndVoltageCallback(callback);
+}
+
+} // extern "C"

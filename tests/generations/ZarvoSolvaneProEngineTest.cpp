@@ -1,0 +1,304 @@
+// The protein-expression engine and the 2011 engine tables: layouts of every configuration, driver maps,
+// implied maps, acquisition times, the application record, event filling and its data-set keywords.
+#include "CZarvoSallowmarAssayEngine.h"
+
+#include "files/CZarvoFCSFile.h"
+#include "generations/2011/CZarvoDriverSettings2011.h"
+#include "generations/2011/CZarvoEventRepository2011.h"
+#include "generations/2011/Zarvo2011EngineTables.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
+
+#include "GenerationTestFiles.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace T = Zarvo2011EngineTables;
+
+namespace
+{
+QString ShortNames(const T::Layout& layout)
+{
+    QStringList names;
+    for (const T::Parameter& p : layout.parameters)
+        names << p.shortName;
+    return names.join(' ');
+}
+
+std::string Pairs(const T::ChannelPairs& pairs)
+{
+    std::string out;
+    for (auto it = pairs.rbegin(); it != pairs.rend(); ++it)
+        out += std::to_string(it->first) + ":" + std::to_string(it->second.first) + "," +
+               std::to_string(it->second.second) + " ";
+    return out;
+}
+} // namespace
+
+TEST(SolvaneProLayout, EveryConfigurationWithAndWithoutAreaWidth)
+{
+    struct Row
+    {
+        int configuration;
+        int areaWidth;
+        int count;
+        const char* names;
+        const char* channels;
+    };
+    const Row rows[] = {
+        {1, -1, 7, "FSC-HLin YEL-HLog RED-HLog FSC-HLog YEL-HLin RED-HLin TIME", "3:0,3 2:4,1 1:5,2 "},
+        {1, 3, 10, "FSC-HLin YEL-HLog RED-HLog FSC-HLog YEL-HLin RED-HLin TIME FSC-A FSC-ALog FSC-W", "3:0,3 2:4,1 1:5,2 "},
+        {1, 0, 10, "FSC-HLin YEL-HLog RED-HLog FSC-HLog YEL-HLin RED-HLin TIME", "3:0,3 2:4,1 1:5,2 "},
+        {2, 0, 12, "FSC-HLin GRN-HLog YEL-HLog RED-HLog FSC-HLog GRN-HLin YEL-HLin RED-HLin TIME GRN-A GRN-ALog GRN-W",
+         "3:0,4 2:6,2 1:7,3 0:5,1 "},
+        {3, 0, 10, "FSC-HLin SSC-HLin YEL-HLog RED-HLog FSC-HLog SSC-HLog YEL-HLin RED-HLin TIME SSC-W",
+         "3:0,4 2:6,2 1:7,3 0:1,5 "},
+        {4, -1, 11, "FSC-HLin SSC-HLin GRN-HLog YEL-HLog RED-HLog FSC-HLog SSC-HLog GRN-HLin YEL-HLin RED-HLin TIME",
+         "4:0,5 3:1,6 2:8,3 1:9,4 0:7,2 "},
+        {5, -1, 13,
+         "FSC-HLin SSC-HLin GRN-HLog YEL-HLog RED-HLog NIR-HLog FSC-HLog SSC-HLog GRN-HLin YEL-HLin RED-HLin NIR-HLin TIME",
+         "5:0,6 4:1,7 3:9,3 2:10,4 1:8,2 0:11,5 "},
+        {6, 5, 14,
+         "FSC-HLin GRN-HLog YEL-HLog RED-HLog NIR-HLog FSC-HLog GRN-HLin YEL-HLin RED-HLin NIR-HLin TIME FSC-A FSC-ALog FSC-W",
+         "5:0,5 3:7,2 2:8,3 1:6,1 0:9,4 "},
+        {6, 4, 14, "FSC-HLin GRN-HLog YEL-HLog RED-HLog NIR-HLog FSC-HLog GRN-HLin YEL-HLin RED-HLin NIR-HLin TIME",
+         "5:0,5 3:7,2 2:8,3 1:6,1 0:9,4 "},
+        {7, 1, 20,
+         "FSC-HLin SSC-HLin GRN-HLog YEL-HLog RED-HLog NIR-HLog RED2-HLog NIR2-HLog FSC-HLog SSC-HLog GRN-HLin "
+         "YEL-HLin RED-HLin NIR-HLin RED2-HLin NIR2-HLin TIME RED2-A RED2-ALog RED2-W",
+         "7:0,8 6:1,9 5:11,3 4:12,4 3:10,2 2:13,5 1:14,6 0:15,7 "},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.configuration) + "/" + std::to_string(row.areaWidth));
+        T::Layout layout;
+        ASSERT_TRUE(T::BuildLayout(row.configuration, row.areaWidth, T::Spelling::YEL, layout));
+        EXPECT_EQ(layout.count, row.count);
+        EXPECT_EQ(ShortNames(layout).toStdString(), row.names);
+        EXPECT_EQ(Pairs(layout.channels), row.channels);
+    }
+    T::Layout layout;
+    EXPECT_FALSE(T::BuildLayout(0, -1, T::Spelling::YEL, layout));
+    EXPECT_FALSE(T::BuildLayout(8, -1, T::Spelling::YEL, layout));
+    ASSERT_TRUE(T::BuildLayout(7, 1, T::Spelling::YEL, layout));
+    EXPECT_EQ(layout.parameters[0].longName, "Forward Scatter (FSC-HLin)");
+    EXPECT_EQ(layout.parameters[17].longName, "Red2 Fluorescence Area (RED2-A)");
+    EXPECT_EQ(layout.parameters[18].longName, "Red2 Fluorescence Area (RED2-ALog)");
+    EXPECT_EQ(layout.parameters[19].longName, "Red2 Fluorescence Width (RED2-W)");
+    EXPECT_TRUE(layout.parameters[17].area && layout.parameters[17].linear);
+    EXPECT_TRUE(layout.parameters[18].area && !layout.parameters[18].linear);
+    EXPECT_TRUE(layout.parameters[19].width);
+    ASSERT_TRUE(T::BuildLayout(2, -1, T::Spelling::YLW, layout));
+    EXPECT_EQ(layout.parameters[2].shortName, "YLW-HLog");
+    EXPECT_EQ(layout.parameters[2].longName, "Yellow Fluorescence (YLW-HLog)");
+}
+
+// The engine's layout and the driver's maps agree: each PMT's pair is its colour's heights.
+TEST(SolvaneProLayout, DriverMapsAndImpliedMaps)
+{
+    struct Row
+    {
+        int configuration;
+        bool engineLayout;
+        short pmtMask, pdMask;
+        const char* pmts;
+    };
+    const Row rows[] = {
+        {1, true, 3, 1, "0:4,1 1:5,2 | 0:0,3"},
+        {2, true, 7, 1, "0:6,2 1:7,3 2:5,1 | 0:0,4"},
+        {3, true, 3, 3, "0:6,2 1:7,3 | 0:0,4 1:1,5"},
+        {4, true, 15, 1, "0:8,3 1:9,4 2:7,2 3:1,6 | 0:0,5"},
+        {5, true, 31, 1, "0:9,3 1:10,4 2:8,2 3:1,7 4:11,5 | 0:0,6"},
+        {5, false, 31, 1, "0:8,3 1:9,4 2:7,2 3:1,6 4:12,11 | 0:0,5"},
+        {6, false, 23, 1, "0:7,2 1:8,3 2:6,1 4:9,4 | 0:0,5"},
+        {7, true, 127, 1, "0:11,3 1:12,4 2:10,2 3:1,9 4:13,5 5:14,6 6:15,7 | 0:0,8"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.configuration);
+        CTestInstrumentDriver driver(8, 40000, 16);
+        T::UpdateInstrumentDriver(&driver, row.configuration, row.engineLayout);
+        EXPECT_EQ(driver.Run().GetPMTstoUse(), row.pmtMask);
+        EXPECT_EQ(driver.Run().GetPDstoUse(), row.pdMask);
+        auto* settings = CZarvoDriverSettings2011::Of(&driver);
+        ASSERT_NE(settings, nullptr);
+        std::string out;
+        for (const auto& [pmt, pair] : settings->PMTParamMap())
+            out += std::to_string(pmt) + ":" + std::to_string(pair.first) + "," + std::to_string(pair.second) + " ";
+        out += "|";
+        for (const auto& [pd, pair] : settings->PDParamMap())
+            out += " " + std::to_string(pd) + ":" + std::to_string(pair.first) + "," + std::to_string(pair.second);
+        EXPECT_EQ(out, row.pmts);
+    }
+    CTestInstrumentDriver untouched(8, 40000, 16);
+    untouched.Run().SetPMTstoUse(5);
+    T::UpdateInstrumentDriver(&untouched, 0, true);
+    EXPECT_EQ(untouched.Run().GetPMTstoUse(), 5);
+
+    EXPECT_EQ(Pairs(T::ImpliedChannelMap(3)), "3:0,4 2:6,2 1:7,3 0:1,5 ");
+    EXPECT_EQ(Pairs(T::ImpliedChannelMap(7)), "7:0,8 6:1,9 5:11,3 4:12,4 3:10,2 2:13,5 1:15,6 0:14,7 ");
+    EXPECT_EQ(Pairs(T::ImpliedChannelMap(6)), "5:0,5 4:1,6 3:8,3 2:9,4 1:7,2 0:12,11 ");
+}
+
+TEST(SolvaneProEngine, AcquisitionTimes)
+{
+    struct Row
+    {
+        int speed;
+        long plain, tube, well;
+    };
+    const Row rows[] = {{-3, 600000, 1904000, 1647000}, {1, 600000, 1904000, 1647000}, {2, 420000, 947000, 819000},
+                        {4, 420000, 947000, 819000},    {5, 210000, 377000, 325000},   {9, 210000, 377000, 325000},
+                        {10, 105000, 185000, 159000},   {50, 105000, 185000, 159000}};
+    for (const Row& row : rows)
+    {
+        EXPECT_EQ(T::MaxTimeToAcquire(row.speed, false, false), row.plain) << row.speed;
+        EXPECT_EQ(T::MaxTimeToAcquire(row.speed, false, true), row.plain) << row.speed;
+        EXPECT_EQ(T::MaxTimeToAcquire(row.speed, true, false), row.tube) << row.speed;
+        EXPECT_EQ(T::MaxTimeToAcquire(row.speed, true, true), row.well) << row.speed;
+    }
+    CTestInstrumentDriver driver(4, 40000, 12);
+    CZarvoSallowmarAssayEngine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    EXPECT_TRUE(engine.IsCustomTimeToAcquireAllowed());
+    engine.SetCapillaryRunSpeed(10);
+    EXPECT_EQ(engine.GetMaxTimeToAcquire(false, false), 105000);
+    engine.SetCapillaryRunSpeed(0); // stores 5
+    EXPECT_EQ(engine.GetMaxTimeToAcquire(true, true), 325000);
+    // Not the plate instrument: acquisition is always allowed, at 40000 Hz.
+    EXPECT_TRUE(T::CanAcquire(&driver));
+    EXPECT_EQ(T::PlateRawDataRate(&driver), 40000);
+    engine.Shutdown();
+}
+
+TEST(SolvaneProEngine, FreshEngineAndApplicationRecord)
+{
+    CTestInstrumentDriver driver(6, 40000, 16);
+    const int words[][2] = {{40, 333}, {41, 601}, {42, 602}, {20, 420}, {21, 421}, {22, 422}};
+    for (const auto& [word, value] : words)
+        driver.SetSettingsWord(word, static_cast<short>(value));
+    CZarvoSallowmarAssayEngine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    QString name, ext;
+    engine.GetName(name);
+    engine.GetExtName(ext);
+    EXPECT_EQ(name, "SolvanePro");
+    EXPECT_EQ(ext, "PRO");
+    EXPECT_EQ(engine.GetESFStepTime(), 10000);
+    EXPECT_EQ(engine.GetBaselineValue(0), 0);
+    EXPECT_EQ(engine.GetBaselineValue(8), 0);
+    bool valid = false;
+    long count = -1;
+    engine.GetNumErrorWarnings(valid, count);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(count, 0);
+    const short* a = engine.GetApplicationParamsArray();
+    EXPECT_EQ(a[0], 333 + driver.Run().GetPDGainCorrectionFactor()); // block byte 80
+    EXPECT_EQ(a[2], 601);                                             // byte 82
+    EXPECT_EQ(a[3], 602);                                             // byte 84
+    EXPECT_EQ(a[4], 422);                                             // byte 44
+    EXPECT_EQ(a[5], 421);                                             // byte 42
+    EXPECT_EQ(a[1], 420);                                             // byte 40, configuration 5
+    EXPECT_EQ(a[13], 5);                                              // master: six channels
+    EXPECT_EQ(a[14], 100);
+    EXPECT_EQ(engine.GetInstrumentType(), 6); // the test instrument cannot use side scatter
+    EXPECT_EQ(engine.GetActiveEventRepository()->GetNumParameters(), 11);
+    EXPECT_EQ(engine.GetActiveEventRepository()->GetLinearScale(), 10000);
+    engine.Shutdown();
+}
+
+// Each parameter by its short name: heights of the connected instrument's channels, 16-bit scaling,
+// logarithmic areas raised to at least 1, aliases, and nothing for unknown names.
+TEST(SolvaneProEngine, EventValuesByName)
+{
+    for (const int bits : {16, 12})
+    {
+        SCOPED_TRACE(bits);
+        CTestInstrumentDriver driver(8, 40000, bits);
+        CZarvoSallowmarAssayEngine engine;
+        ASSERT_EQ(engine.Initialize(&driver), 0);
+        auto* r = CZarvoEventRepository2011::Of(engine.GetActiveEventRepository());
+        ASSERT_NE(r, nullptr);
+        ASSERT_EQ(r->Create(9, true), 0);
+        const char* names[] = {"FSC-HLin", "YLW-HLin", "RD2-HLog", "TIME", "NI2-W", "GRN-A", "RED-ALog", "OTHER", "FSC-HLog"};
+        for (int i = 0; i < 9; ++i)
+            ASSERT_EQ(r->SetParameterName(i, QString("L %1").arg(names[i]), names[i], true, false, false), 0);
+        float linear[8], logarithmic[8];
+        for (int c = 0; c < 8; ++c)
+        {
+            linear[c] = 1000.0f * (c + 1);
+            logarithmic[c] = 0.5f + c;
+        }
+        float values[9];
+        std::fill(std::begin(values), std::end(values), -7.0f);
+        const float area = bits == 16 ? 8.0f : 100.0f;
+        engine.SetEventParameters(linear, logarithmic, 8, 40.0f, area, 12.5f, values);
+        const float scale = bits == 16 ? 0.125f : 1.0f;
+        EXPECT_FLOAT_EQ(values[0], 8000.0f * scale); // FSC: channel 7
+        EXPECT_FLOAT_EQ(values[1], 6000.0f * scale); // YEL: channel 5
+        EXPECT_FLOAT_EQ(values[2], 1.5f);            // RED2: channel 1, unchanged
+        EXPECT_FLOAT_EQ(values[3], 12.5f);
+        EXPECT_FLOAT_EQ(values[4], 40.0f * scale);
+        EXPECT_FLOAT_EQ(values[5], area * scale);
+        EXPECT_FLOAT_EQ(values[6], bits == 16 ? 0.0f : 2.0f);
+        EXPECT_FLOAT_EQ(values[7], -7.0f);
+        EXPECT_FLOAT_EQ(values[8], 7.5f);
+        // Half an area unit is raised to 1: log 0.
+        engine.SetEventParameters(linear, logarithmic, 8, 40.0f, 0.5f, 12.5f, values);
+        EXPECT_FLOAT_EQ(values[6], 0.0f);
+        // Fewer channels measured than the layout names: those heights are not read.
+        values[0] = -7.0f;
+        engine.SetEventParameters(linear, logarithmic, 4, 40.0f, area, 12.5f, values);
+        EXPECT_FLOAT_EQ(values[0], -7.0f);
+        engine.Shutdown();
+    }
+}
+
+// The keywords every data set carries, read back by another engine.
+TEST(SolvaneProEngine, DataSetKeywordsRoundTrip)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.fcs");
+    CTestInstrumentDriver driver(8, 40000, 16);
+    CZarvoSallowmarAssayEngine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    ASSERT_EQ(engine.ResetLogFile(), 0);
+    engine.AddLogEntry(ZarvoLogWarning, "before the sample");
+    engine.UpdateLastNumErrWarnings();
+    engine.AddLogEntry(ZarvoLogWarning, "w");
+    engine.AddLogEntry(ZarvoLogError, "e");
+    engine.SetBaselineValue(2, 345);
+    const QByteArray bytes = WrittenKeywords(engine, path);
+    EXPECT_TRUE(bytes.contains("/ZRV$ASSAYTYPE/SOLVANEPRO80/"));
+    EXPECT_TRUE(bytes.contains("/ZRV$ERRORCOUNT/2/"));
+    EXPECT_TRUE(bytes.contains("/ZRV$CHANNEL2BASELINE/345/"));
+    EXPECT_TRUE(bytes.contains("/ZRV$CHANNEL7BASELINE/0/"));
+    EXPECT_TRUE(bytes.contains("/ZRV$INSTRUMENTTYPE/7/"));
+    engine.Shutdown();
+
+    CTestInstrumentDriver driver2(8, 40000, 16);
+    CZarvoSallowmarAssayEngine reader;
+    ASSERT_EQ(reader.Initialize(&driver2), 0);
+    CZarvoFCSFile file;
+    ASSERT_EQ(file.Open(path, ZarvoRead), 0);
+    ASSERT_EQ(file.ParseDataset(0), 0);
+    // No stored channel map: the one configuration 7 implies, on a repository of the data set's count.
+    ASSERT_EQ(reader.BeginReadFCS(&file), 0);
+    EXPECT_EQ(reader.GetBaselineValue(2), 345);
+    bool valid = false;
+    long count = 0;
+    reader.GetNumErrorWarnings(valid, count);
+    EXPECT_TRUE(valid);
+    EXPECT_EQ(count, 2);
+    auto* r = CZarvoEventRepository2011::Of(reader.GetActiveEventRepository());
+    EXPECT_EQ(r->GetNumParameters(), 1);
+    int lin = -1, log = -1;
+    EXPECT_EQ(r->GetParamsForChannel(1, lin, log), 0);
+    EXPECT_EQ(lin, 15);
+    EXPECT_EQ(log, 6);
+    reader.Shutdown();
+}
