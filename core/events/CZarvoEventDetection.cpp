@@ -615,6 +615,11 @@ void CZarvoEventDetection::Slopes(const int32_t* up, long from, long to, long fi
     }
 }
 
+double CZarvoEventDetection::PulseWidth(double steepness, double rate, double span)
+{
+    return std::max(0.0, 2.0 * (steepness * 1066680000.0 / rate * span - 200000000.0) / 16384.0);
+}
+
 double CZarvoEventDetection::ScaleWidthOrArea(double value) const
 {
     const int scale = m_pRepository->GetLinearScale();
@@ -712,8 +717,7 @@ bool CZarvoEventDetection::CreateZarvoEvent(long s, long e, long first, long lim
     }
     const double safeRate = rate > 0 ? rate : 1.0;
     const long W = right - left;
-    const double width =
-        ScaleWidthOrArea(2.0 * (steepness * 1066680000.0 / safeRate * W * 16384.0 / P - 200000000.0) / 16384.0);
+    const double width = ScaleWidthOrArea(PulseWidth(steepness, safeRate, W * 16384.0 / P));
 
     long long lastSigned = 0;
     if (m_bAreaParameters)

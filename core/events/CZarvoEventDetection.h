@@ -94,6 +94,9 @@ protected:
     void Slopes(const int32_t* up, long from, long to, long first, long limit, float& largest, float& smallest) const;
     // The linear scale's multiplier and cap of widths and areas.
     double ScaleWidthOrArea(double value) const;
+    // A pulse's width before scaling from its steepness ratio, the raw data rate and its span in raw
+    // samples times 16384. Never below 0: the formula's offset would make fast pulses negative.
+    static double PulseWidth(double steepness, double rate, double span);
     // Fine gains, colour correction, linear and logarithmic heights of Heights(), the event's time from
     // the peak's up-sampled index, and the event with its width and area in the repository.
     bool FinishEvent(long peak, long first, double width, double area);

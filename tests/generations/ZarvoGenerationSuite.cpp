@@ -306,9 +306,9 @@ const std::vector<Difference>& Differences()
          [] { return BaselineWhileRunning("Sampling Protocol") + " " + BaselineWhileRunning("Adjust Settings Protocol"); },
          "700 700", "200 700"},
         {"width and area of a slow and a fast pulse without an area/width channel", [] { return WidthsAndAreas(-1); },
-         "W 2447 A 1; W -3080 A 1; clipped 1", "W 12 A 0; W 2 A 0; clipped 0"},
+         "W 2447 A 1; W 0 A 1; clipped 1", "W 12 A 0; W 2 A 0; clipped 0"},
         {"width and area of a slow and a fast pulse measured on the master", [] { return WidthsAndAreas(kMaster); },
-         "W 2447 A 829; W -3080 A 1134; clipped 1", "W 1104 A 829; W -7347 A 1134; clipped 1"},
+         "W 2447 A 829; W 0 A 1134; clipped 1", "W 1104 A 829; W 0 A 1134; clipped 1"},
     };
     return rows;
 }
@@ -357,6 +357,27 @@ TEST(GenerationShared, SpacedPulsesBecomeOneEventEachWithTheirHeights)
         SCOPED_TRACE(i);
         EXPECT_NEAR(row[kMaster], 1000.0 + 100 * i, 0.03 * (1000.0 + 100 * i));
         EXPECT_NEAR(row[1], 800.0, 0.03 * 800.0);
+    }
+}
+
+// However fast the pulse, its width is never below 0 (the formula's offset alone would make it so).
+TEST(GenerationShared, FastPulsesHaveNoNegativeWidth)
+{
+    Rig rig;
+    CZarvoEventDetection* d = rig.engine.GetEventDetectionEngine();
+    d->SetChannelForAreaWidthCalc(kMaster);
+    std::vector<Pulse> pulses;
+    for (int i = 0; i < 8; ++i)
+        pulses.push_back({150.0 + i * 100, 0.4 + 0.15 * i, {0, 0, 0, 1500.0 + 300 * i}});
+    std::vector<short> signal = MakeSignal(1000, pulses);
+    ASSERT_EQ(d->DetectEvents(signal.data(), 1000), 0);
+    CZarvoEventRepository* r = rig.engine.GetActiveEventRepository();
+    ASSERT_GT(r->GetNumEvents(), 4);
+    for (int i = 0; i < r->GetNumEvents(); ++i)
+    {
+        float* row = nullptr;
+        ASSERT_EQ(r->GetEvent(i, row), 0);
+        EXPECT_GE(row[5], 0.0f) << i;
     }
 }
 

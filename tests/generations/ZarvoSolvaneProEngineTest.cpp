@@ -2,6 +2,9 @@
 // implied maps, acquisition times, the application record, event filling and its data-set keywords.
 #include "CZarvoSallowmarAssayEngine.h"
 
+#include "base/CZarvoHandleRegistry.h"
+#include "base/ZarvoLibrary.h"
+#include "exports/ZarvoExports.h"
 #include "files/CZarvoFCSFile.h"
 #include "generations/2011/CZarvoDriverSettings2011.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
@@ -301,4 +304,48 @@ TEST(SolvaneProEngine, DataSetKeywordsRoundTrip)
     EXPECT_EQ(lin, 15);
     EXPECT_EQ(log, 6);
     reader.Shutdown();
+}
+
+// The 2011 export of parameter names: both names whole or nothing.
+extern "C" int32_t ZarvoAssayEngine_GetParameterName(ZarvoHandle engine, int32_t parameter, char* longName,
+                                                     int32_t longSize, char* shortName, int32_t shortSize);
+extern "C" void ZarvoInstrumentDriver_SetReadCalibrationSettings(ZarvoHandle driver, bool on);
+
+TEST(SolvaneProExports, ParameterNamesCopyWholeOrNothing)
+{
+    CZarvoLibraryContext::Instance().Reset();
+    ZarvoExports::ResetHandles();
+    ASSERT_TRUE(InitZarvo13());
+    auto* instrument = new CTestInstrumentDriver(8, 40000, 16);
+    const ZarvoHandle driver =
+        CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoInstrumentDriver*>(instrument), CZarvoHandleRegistry::Kind::Driver);
+    int status = -1;
+    const ZarvoHandle engine =
+        ZarvoExports::AdoptEngine(std::make_unique<CZarvoSallowmarAssayEngine>(), driver, &status);
+    ASSERT_EQ(status, 0);
+    char longName[64] = "keep", shortName[9] = "keep";
+    EXPECT_EQ(ZarvoAssayEngine_GetParameterName(engine, 0, longName, 64, shortName, 9), 0);
+    EXPECT_STREQ(longName, "Forward Scatter (FSC-HLin)");
+    EXPECT_STREQ(shortName, "FSC-HLin");
+    // A short-name buffer of exactly the name's length has no room for the terminator.
+    char small[8] = "keep";
+    char other[64] = "keep";
+    EXPECT_EQ(ZarvoAssayEngine_GetParameterName(engine, 0, other, 64, small, 8), -1);
+    EXPECT_STREQ(small, "keep");
+    EXPECT_STREQ(other, "keep");
+    EXPECT_EQ(ZarvoAssayEngine_GetParameterName(engine, 99, other, 64, small, 8), -1);
+    EXPECT_EQ(ZarvoAssayEngine_GetParameterName(0, 0, other, 64, small, 8), -1);
+    EXPECT_EQ(ZarvoAssayEngine_GetParameterName(engine, 0, nullptr, 64, small, 8), -1);
+
+    // The calibration switch keeps PMT 0's gain and gives it back.
+    CZarvoRunDriver* run = instrument->GetRunDriver();
+    run->SetPMGain(0, 300);
+    ZarvoInstrumentDriver_SetReadCalibrationSettings(driver, true);
+    run->SetPMGain(0, 40);
+    ZarvoInstrumentDriver_SetReadCalibrationSettings(driver, false);
+    int gain = 0;
+    EXPECT_EQ(run->GetPMGain(0, gain), 0);
+    EXPECT_EQ(gain, 300);
+    ZarvoInstrumentDriver_SetReadCalibrationSettings(0, true);
+    ZarvoExports::ResetHandles();
 }

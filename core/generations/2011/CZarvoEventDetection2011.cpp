@@ -222,7 +222,7 @@ bool CZarvoEventDetection2011::CreateZarvoEvent(long s, long e, long first, long
     const double areaGain = 1.0;
     const double widthGain = 1.0;
     double area = ScaleWidthOrArea(w * 97659.2265625 / R * S / 16384.0 * areaGain);
-    const double width = ScaleWidthOrArea(2.0 * (w * 1066680000.0 / R * T - 200000000.0) / 16384.0 * widthGain);
+    const double width = ScaleWidthOrArea(PulseWidth(w, R, T) * widthGain);
     area = std::max(area, BitsPerSample() == 16 ? 8.0 : 1.0);
     return FinishEvent(p, first, width, area);
 }
