@@ -1,14 +1,25 @@
 #include "CZarvoSallowmarAssayEngine.h"
 
+#include "CZarvoMaybeCleanProtocol.h"
+#include "CZarvoSallowmarPlateProtocols.h"
+#include "CZarvoSolvaneProTubeProtocols.h"
+
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFCSFile.h"
 #include "gating/CZarvoRegionGatingEngine.h"
+#include "protocols/CZarvoBackFlushProtocol.h"
+#include "protocols/CZarvoBackFlushProtocolTivan96.h"
+#include "protocols/CZarvoQuickCleanProtocol.h"
+#include "protocols/CZarvoQuickCleanProtocolTivan96.h"
+#include "protocols/CZarvoSequencerProtocol.h"
+#include "runner/ZarvoProtocolNames.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace Tables = Zarvo2011EngineTables;
 
@@ -157,8 +168,55 @@ long CZarvoSallowmarAssayEngine::GetMaxTimeToAcquire(bool extended, bool well)
 
 int CZarvoSallowmarAssayEngine::SetCapillaryRunSpeed(int speed)
 {
-    // The adjust-settings protocol re-derives its step times from the speed once it exists.
-    return CZarvoAssayEngine::SetCapillaryRunSpeed(speed);
+    CZarvoAssayEngine::SetCapillaryRunSpeed(speed);
+    RefreshAdjustSettingsProtocol();
+    return 0;
+}
+
+void CZarvoSallowmarAssayEngine::SetESFStepTime(long value)
+{
+    m_lnESFStepTime = value;
+    RefreshAdjustSettingsProtocol();
+}
+
+void CZarvoSallowmarAssayEngine::RefreshAdjustSettingsProtocol()
+{
+    CZarvoProtocol* protocol = nullptr;
+    if (FindProtocol(ZarvoProtocolNames::kAdjustSettings, protocol) == 0)
+        if (auto* plate = dynamic_cast<CZarvoSallowmarAdjustSettingsProtocol*>(protocol))
+            plate->ApplyCapillarySpeed();
+}
+
+int CZarvoSallowmarAssayEngine::PrepareProtocols()
+{
+    std::vector<std::unique_ptr<CZarvoProtocol>> protocols;
+    CZarvoRunDriver* run = GetRunDriver();
+    if (run && run->IsConnectedToVimo2Instrument())
+    {
+        protocols.push_back(std::make_unique<CZarvoSolvaneProAdjustSettingsProtocolBlue>());
+        protocols.push_back(std::make_unique<CZarvoSolvaneProSamplingProtocolBlue>());
+        protocols.push_back(std::make_unique<CZarvoQuickCleanProtocol>());
+        protocols.push_back(std::make_unique<CZarvoBackFlushProtocol>());
+        for (auto& protocol : protocols)
+            protocol->Create(this);
+    }
+    else
+    {
+        protocols.push_back(std::make_unique<CZarvoSequencerProtocol>());
+        protocols.push_back(std::make_unique<CZarvoSallowmarAdjustSettingsProtocol>());
+        protocols.push_back(std::make_unique<CZarvoSallowmarSamplingProtocol>());
+        protocols.push_back(std::make_unique<CZarvoQuickCleanProtocolTivan96>());
+        protocols.push_back(std::make_unique<CZarvoBackFlushProtocolTivan96>());
+        protocols.push_back(std::make_unique<CZarvoMaybeCleanProtocol>());
+        for (auto& protocol : protocols)
+            protocol->Create(this);
+        // The two plate cleaning protocols show no text for their first step.
+        protocols[3]->ChangeStepDescription(0, QString());
+        protocols[4]->ChangeStepDescription(0, QString());
+    }
+    for (auto& protocol : protocols)
+        m_vecProtocols.push_back(protocol.release());
+    return 0;
 }
 
 int CZarvoSallowmarAssayEngine::ErrorWarningEntries()

@@ -28,6 +28,7 @@ public:
                             float* values) override;
     long GetMaxTimeToAcquire(bool extended, bool well) override;
     int PrepareEventDetection() override;
+    int PrepareProtocols() override;
     int PrepareRegions() override { return 0; }
     int PrepareGates() override { return 0; }
     int GetApplicationParams() override;
@@ -39,7 +40,7 @@ public:
     void UpdateLastNumErrWarnings();
     void UpdateNumErrWarnings();
     long GetESFStepTime() const { return m_lnESFStepTime; }
-    void SetESFStepTime(long value) { m_lnESFStepTime = value; }
+    void SetESFStepTime(long value);
     short GetCurrentDatasetInstrumentType() { return GetInstrumentType(); }
     // The live baseline of a channel, 0 without event detection.
     int GetLiveBaseline(int channel);
@@ -54,6 +55,8 @@ protected:
 
 private:
     int ErrorWarningEntries();
+    // The prepared adjust-settings protocol takes its step times from the capillary run speed again.
+    void RefreshAdjustSettingsProtocol();
 
     long m_baselines[kStoredBaselines] = {};
     long m_lnErrWarnAtStart = 0;
