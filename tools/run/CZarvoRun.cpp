@@ -143,7 +143,7 @@ void DisplayDialog(intptr_t, char* text)
 {
     Call(QStringLiteral("DisplayDialog %1").arg(Text(text)));
     if (CZarvoRun* run = Current())
-        run->OnDialog();
+        run->OnDialog(Text(text));
 }
 // Nobody is there to free disk space: the file is given up.
 bool DisplayFileWriteError(const char* message, const char*, const char*)
@@ -264,9 +264,12 @@ void CZarvoRun::ApplyTriggers(const QString& line)
         m_pSim->SetTrayErrorReply(m_options.trayErrorCode.toLatin1(), 3);
 }
 
-void CZarvoRun::OnDialog()
+void CZarvoRun::OnDialog(const QString& text)
 {
-    // The operator reads the prompt, does what it says and goes on.
+    // The operator reads the prompt, does what it says and goes on: asked to load a sample on the small-tube
+    // instrument, the tube goes into its holder.
+    if (m_pSim && text.contains(QLatin1String("Load Control Sample")))
+        m_pSim->InsertSampleTube();
     m_bNextStepPending = true;
 }
 
@@ -398,6 +401,14 @@ QString CZarvoRun::CreateEngine()
         m_engine = m_api.CreateZarvoCleanShutdownAssayEngine(m_driver, &result);
         Line(QStringLiteral("engine CreateZarvoCleanShutdownAssayEngine result %1").arg(result));
     }
+    else if (m_api.CreateZarvoSallowmarAssayEngine)
+    {
+        int result = -1;
+        m_engine = m_api.CreateZarvoSallowmarAssayEngine(m_driver, &result);
+        Line(QStringLiteral("engine CreateZarvoSallowmarAssayEngine result %1").arg(result));
+        if (m_engine)
+            Line(QStringLiteral("can acquire %1").arg(m_api.ZarvoSallowmarAssayEngine_CanAcquire(m_engine) ? 1 : 0));
+    }
     else if (m_api.CreateZarvoCheckAssayEngine)
     {
         m_engine = m_api.CreateZarvoCheckAssayEngine(m_driver);
@@ -516,6 +527,12 @@ void CZarvoRun::Poll()
     if (m_pCheck)
         m_pCheck->Poll();
     WatchSteps(m_protocol, m_nLastStep, "step ");
+    if (m_driver)
+        if (const int rate = m_api.ZarvoRunDriverDriverTivan_GetRawDataRate(m_driver); rate != m_nLastRawDataRate)
+        {
+            m_nLastRawDataRate = rate;
+            Line(QStringLiteral("raw data rate %1").arg(rate));
+        }
     WatchSteps(m_child, m_nLastChildStep, "child step ");
     if (m_bNextStepPending)
     {
@@ -567,22 +584,28 @@ int CZarvoRun::Run()
 {
     if (m_options.start.isEmpty())
         return 0;
-    if (m_api.ZarvoAssayEngine_FindProtocol(m_engine, m_options.start.toLatin1().constData(), &m_protocol) != 0 ||
-        !m_protocol)
-    {
-        Line(QStringLiteral("no protocol \"%1\"").arg(m_options.start));
-        return 2;
-    }
     m_wall.start();
-    // The operator may start the protocol again once it has ended.
-    for (int run = 1; run <= std::max(m_options.runs, 1); ++run)
+    // The operator may start the protocol again once it has ended, and then the next one named.
+    QStringList starts;
+    for (const QString& name : m_options.start.split(QLatin1Char('\n')))
+        for (int run = 1; run <= std::max(m_options.runs, 1); ++run)
+            starts << name;
+    for (const QString& name : starts)
     {
-        if (const int result = m_api.ZarvoProtocolEngine_StartProtocol(m_engine, m_protocol, 0); result != 0)
+        m_protocol = 0;
+        m_strRunning = name;
+        if (m_api.ZarvoAssayEngine_FindProtocol(m_engine, name.toLatin1().constData(), &m_protocol) != 0 ||
+            !m_protocol)
         {
-            Line(QStringLiteral("\"%1\" did not start (%2)").arg(m_options.start).arg(result));
+            Line(QStringLiteral("no protocol \"%1\"").arg(name));
             return 2;
         }
-        Line(QStringLiteral("started \"%1\"").arg(m_options.start));
+        if (const int result = m_api.ZarvoProtocolEngine_StartProtocol(m_engine, m_protocol, 0); result != 0)
+        {
+            Line(QStringLiteral("\"%1\" did not start (%2)").arg(name).arg(result));
+            return 2;
+        }
+        Line(QStringLiteral("started \"%1\"").arg(name));
         m_bStarted = true;
         m_bFinished = false;
         m_nLastStep = -1;

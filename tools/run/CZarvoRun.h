@@ -81,7 +81,7 @@ public:
     void Callback(const QString& nameAndArguments);
 
     // Host answers, called from the call-backs.
-    void OnDialog();
+    void OnDialog(const QString& text);
     void OnChildStarted(intptr_t protocol);
     void OnSequencerComplete() { m_bSequencerComplete = true; }
     void OnAbortCallback() { ++m_nAbortCallbacks; }
@@ -99,7 +99,8 @@ private:
     double InstrumentMs() const;
     int TrayCommandCount() const;
     QString CreateEngine();
-    bool IsSequencer() const { return m_options.start == QLatin1String("Zarvo Sequencer"); }
+    bool IsSequencer() const { return m_strRunning == QLatin1String("Zarvo Sequencer"); }
+    QString m_strRunning; // the protocol started last
 
     Options m_options;
     void* m_library = nullptr;
@@ -112,6 +113,7 @@ private:
     intptr_t m_child = 0;
     int m_nLastStep = -1;
     int m_nLastChildStep = -1;
+    int m_nLastRawDataRate = -1;
     bool m_bStarted = false;
     bool m_bFinished = false;
     bool m_bNextStepPending = false;

@@ -106,3 +106,9 @@ void CZarvoRunSim::SetTrayErrorReply(const QByteArray& code, int times)
     if (m_pTray)
         m_pTray->SetErrorReply(code, times);
 }
+
+void CZarvoRunSim::InsertSampleTube()
+{
+    if (m_pDevice)
+        m_pDevice->SetAutoloaderPresent(true);
+}

@@ -41,6 +41,8 @@ public:
     // What the instrument did: lasers switched, pump strokes.
     QStringList DeviceEvents() const;
     void SetTrayErrorReply(const QByteArray& code, int times);
+    // The small-tube instrument's holder now holds a tube.
+    void InsertSampleTube();
     static QStringList Kinds() { return {"plate", "small-tube", "single-tube", "playback"}; }
 
 private:

@@ -44,7 +44,7 @@ int main(int argc, char** argv)
                                        QStringLiteral("FILE.RAW"));
     const QCommandLineOption scale(QStringLiteral("time-scale"), QStringLiteral("Instrument waits divided by this."),
                                    QStringLiteral("x"), QStringLiteral("1"));
-    const QCommandLineOption start(QStringLiteral("start"), QStringLiteral("Protocol to start."), QStringLiteral("name"));
+    const QCommandLineOption start(QStringLiteral("start"), QStringLiteral("Protocol to start (again: then the next)."), QStringLiteral("name"));
     const QCommandLineOption stopAt(QStringLiteral("stop-at"),
                                     QStringLiteral("Stop the sequencer at the N-th printed line containing TEXT."),
                                     QStringLiteral("TEXT[@N]"));
@@ -112,7 +112,8 @@ int main(int argc, char** argv)
     options.trayFirmware = parser.value(trayFw);
     options.trayLocation = parser.value(trayAt);
     options.recording = parser.value(recording);
-    options.start = parser.value(start);
+    // Several --start options run their protocols one after the other.
+    options.start = parser.values(start).join(QLatin1Char('\n'));
     options.stopAt = CZarvoRun::Trigger::Parse(parser.value(stopAt));
     options.abortAt = CZarvoRun::Trigger::Parse(parser.value(abortAt));
     options.abortChildAt = CZarvoRun::Trigger::Parse(parser.value(abortChildAt));

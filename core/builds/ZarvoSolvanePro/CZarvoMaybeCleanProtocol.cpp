@@ -1,5 +1,6 @@
 #include "CZarvoMaybeCleanProtocol.h"
 
+#include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoLoadDriver.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "engine/CZarvoAssayEngine.h"
@@ -20,8 +21,9 @@ CZarvoMaybeCleanProtocol::CZarvoMaybeCleanProtocol() : CZarvoProtocol(kName, QSt
 
 int CZarvoMaybeCleanProtocol::Create(IZarvoProtocolHost* host)
 {
-    if (!TakeEngineObjects(host) || !m_pProtocolEngine || !m_pInstrumentDriver)
+    if (!TakeEngineObjects(host) || !m_pEngine || !m_pProtocolEngine || !m_pInstrumentDriver)
         return 1;
+    m_pLoadDriver = m_pInstrumentDriver->GetLoadDriver();
     m_nState = 0;
     return 0;
 }
