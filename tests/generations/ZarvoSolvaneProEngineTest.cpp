@@ -13,6 +13,8 @@
 
 #include "GenerationTestFiles.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -348,4 +350,96 @@ TEST(SolvaneProExports, ParameterNamesCopyWholeOrNothing)
     EXPECT_EQ(gain, 300);
     ZarvoInstrumentDriver_SetReadCalibrationSettings(0, true);
     ZarvoExports::ResetHandles();
+}
+
+// ---- conversion of the older expression assays' files --------------------------------------------------
+
+extern "C" ZarvoHandle ZarvoAssayEngine_OpenFCSSession(ZarvoHandle engine, const char* path, int16_t mode, bool append,
+                                                       bool settings);
+extern "C" int32_t ZarvoAssayEngine_CloseFCSSession(ZarvoHandle engine, ZarvoHandle session, const char* path);
+
+namespace
+{
+int OldFiles(const char* command, const QString& folder, QString* output = nullptr)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(ZARVO_OLD_FILES_SCRIPT), QString::fromLatin1(command), folder});
+    python.waitForFinished(60000);
+    if (output)
+        *output = QString::fromLocal8Bit(python.readAllStandardOutput() + python.readAllStandardError());
+    return python.exitStatus() == QProcess::NormalExit ? python.exitCode() : -1;
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct ConversionRig
+{
+    ZarvoHandle engine = 0;
+
+    ConversionRig()
+    {
+        CZarvoLibraryContext::Instance().Reset();
+        ZarvoExports::ResetHandles();
+        EXPECT_TRUE(InitZarvo13());
+        const ZarvoHandle driver = CZarvoHandleRegistry::Instance().Add(
+            static_cast<CZarvoInstrumentDriver*>(new CTestInstrumentDriver(4, 40000, 12)),
+            CZarvoHandleRegistry::Kind::Driver);
+        int status = -1;
+        engine = ZarvoExports::AdoptEngine(std::make_unique<CZarvoSallowmarAssayEngine>(), driver, &status);
+        EXPECT_EQ(status, 0);
+    }
+    ~ConversionRig() { ZarvoExports::ResetHandles(); }
+
+    // The handle of the session opened for analysis, 0 or -1 when it was refused.
+    ZarvoHandle Open(const QString& path) const
+    {
+        return ZarvoAssayEngine_OpenFCSSession(engine, QFile::encodeName(path).constData(), ZarvoUpdate, false, false);
+    }
+};
+} // namespace
+
+// Opening the older assays' files converts them in place: the independent reader finds the new numbering,
+// names and configurations; a five-parameter file is stamped as this engine's.
+TEST(SolvaneProConversion, OlderFilesAreConvertedWhenOpened)
+{
+    QTemporaryDir dir;
+    QString output;
+    ASSERT_EQ(OldFiles("write", dir.path(), &output), 0) << output.toStdString();
+    ConversionRig rig;
+    for (const char* name : {"four.fcs", "plus20.fcs"})
+    {
+        SCOPED_TRACE(name);
+        const QString path = dir.filePath(name);
+        const ZarvoHandle session = rig.Open(path);
+        ASSERT_GT(session, 0);
+        // Saved under its own name, as the host saves an analysed file.
+        EXPECT_EQ(ZarvoAssayEngine_CloseFCSSession(rig.engine, session, QFile::encodeName(path).constData()), 0);
+    }
+    EXPECT_EQ(OldFiles("check", dir.path(), &output), 0) << output.toStdString();
+    CZarvoFCSFile plus20;
+    ASSERT_EQ(plus20.Open(dir.filePath("plus20.fcs"), ZarvoRead), 0);
+    ASSERT_EQ(plus20.ParseDataset(0), 0);
+    QString assay;
+    EXPECT_EQ(plus20.GetKeywordValue("ZRV$ASSAYTYPE", assay), 0);
+    EXPECT_EQ(assay, "SOLVANEPRO80");
+}
+
+// A file whose second data set cannot be converted (nine parameters where the maps need ten) is refused
+// and left byte for byte as it was, its first data set included.
+TEST(SolvaneProConversion, AFileFailingMidwayStaysAsItWas)
+{
+    QTemporaryDir dir;
+    QString output;
+    ASSERT_EQ(OldFiles("write", dir.path(), &output), 0) << output.toStdString();
+    const QString path = dir.filePath("broken.fcs");
+    const QByteArray before = Bytes(path);
+    ASSERT_FALSE(before.isEmpty());
+    ConversionRig rig;
+    EXPECT_LE(rig.Open(path), 0);
+    EXPECT_EQ(Bytes(path), before);
 }

@@ -8,7 +8,10 @@
 #include "drivers/CZarvoRunDriver.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
+#include "engine/CZarvoPersistenceEngine.h"
 #include "files/CZarvoFCSFile.h"
+#include "files/CZarvoFCSSession.h"
+#include "generations/2011/CZarvoDriverSettings2011.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "protocols/CZarvoBackFlushProtocol.h"
 #include "protocols/CZarvoBackFlushProtocolTivan96.h"
@@ -19,6 +22,7 @@
 #include "generations/2011/CZarvoEventRepository2011.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace Tables = Zarvo2011EngineTables;
@@ -354,4 +358,169 @@ int CZarvoSallowmarAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
             m_baselines[channel] = text.trimmed().toLong();
     m_fill.Invalidate();
     return 0;
+}
+
+// ---- conversion of the older expression assays ------------------------------------------------------------
+
+namespace
+{
+constexpr int kFourParameterCount = 10;
+
+struct OldLayout
+{
+    int renumber[kFourParameterCount]; // old parameter number -> new
+    struct
+    {
+        const char* shortName;
+        const char* longName;
+        bool linear;
+        bool width;
+    } names[kFourParameterCount]; // by new number
+};
+
+const OldLayout kFourParameter[2] = {
+    // configuration 1
+    {{0, 4, 5, 8, 7, 6, 3, 1, 2, 9},
+     {{"FSC-HLin", "Forward Scatter (FSC-HLin)", true, false},
+      {"YEL-HLog", "Yellow Fluorescence (YEL-HLog)", false, false},
+      {"RED-HLog", "Red Fluorescence (RED-HLog)", false, false},
+      {"FSC-HLog", "Forward Scatter (FSC-HLog)", false, false},
+      {"YEL-HLin", "Yellow Fluorescence (YEL-HLin)", true, false},
+      {"RED-HLin", "Red Fluorescence (RED-HLin)", true, false},
+      {"TIME", "Time", true, false},
+      {"FSC-W", "Forward Scatter (FSC-W)", true, true},
+      {"YEL-W", "Yellow Fluorescence (YEL-W)", true, true},
+      {"RED-W", "Red Fluorescence (RED-W)", true, true}}},
+    // configuration 2
+    {{0, 6, 7, 5, 9, 8, 4, 2, 3, 1},
+     {{"FSC-HLin", "Forward Scatter (FSC-HLin)", true, false},
+      {"GRN-HLog", "Green Fluorescence (GRN-HLog)", false, false},
+      {"YEL-HLog", "Yellow Fluorescence (YEL-HLog)", false, false},
+      {"RED-HLog", "Red Fluorescence (RED-HLog)", false, false},
+      {"FSC-HLog", "Forward Scatter (FSC-HLog)", false, false},
+      {"GRN-HLin", "Green Fluorescence (GRN-HLin)", true, false},
+      {"YEL-HLin", "Yellow Fluorescence (YEL-HLin)", true, false},
+      {"RED-HLin", "Red Fluorescence (RED-HLin)", true, false},
+      {"TIME", "Time", true, false},
+      {"FSC-W", "Forward Scatter (FSC-W)", true, true}}},
+};
+
+int Renumbered(const OldLayout& layout, int parameter)
+{
+    return parameter >= 0 && parameter < kFourParameterCount ? layout.renumber[parameter] : parameter;
+}
+} // namespace
+
+int CZarvoSallowmarAssayEngine::ConvertOldFCS(CZarvoFCSSession* session)
+{
+    CZarvoPersistenceEngine* files = GetPersistenceEngine();
+    if (!session || !files)
+        return 1;
+    for (int dataset = 0; dataset < session->GetNumDatasets(); ++dataset)
+    {
+        QString assay;
+        if (session->GetKeywordValue(dataset, QStringLiteral("ZRV$ASSAYTYPE"), assay) != 0)
+            return 1;
+        if (assay == QLatin1String("SOLVANEPLUS20"))
+        {
+            if (files->ReadFCSDataset(session, dataset, true) != 0 || files->UpdateFCSDataset(session, dataset) != 0)
+                return 1;
+            SetDataModifiedFlag(false);
+            continue;
+        }
+        if (assay != QLatin1String("4PARAMSOLVANEPLUS") || ConvertFourParameterDataset(session, dataset) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+int CZarvoSallowmarAssayEngine::ConvertFourParameterDataset(CZarvoFCSSession* session, int dataset)
+{
+    // The maps and names cover ten parameters: another count would move values past the event's end.
+    QString text;
+    if (session->GetKeywordValue(dataset, QStringLiteral("$PAR"), text) != 0 || text.trimmed().toInt() != kFourParameterCount)
+        return 1;
+    m_shInstrumentType = 1;
+    for (int n = 1; n <= 11; ++n)
+        if (session->GetKeywordValue(dataset, QStringLiteral("$P%1S").arg(n), text) == 0 &&
+            text == QLatin1String("PM3Max"))
+            m_shInstrumentType = 2;
+    CZarvoPersistenceEngine* files = GetPersistenceEngine();
+    files->ReadFCSDataset(session, dataset, true);
+    const OldLayout& layout = kFourParameter[m_shInstrumentType - 1];
+
+    CZarvoFCSFile* file = nullptr;
+    if (session->PrepareToRead(dataset, file) == 0 && file)
+        ReadSolvanePlus10InstrumentSettings(GetInstrumentDriver(), file);
+
+    auto* repository = CZarvoEventRepository2011::Of(GetActiveEventRepository());
+    if (!repository || repository->GetNumParameters() != kFourParameterCount)
+        return 1;
+    for (int number = 0; number < kFourParameterCount; ++number)
+    {
+        const auto& name = layout.names[number];
+        repository->SetParameterName(number, QLatin1String(name.longName), QLatin1String(name.shortName),
+                                     name.linear, name.width, false);
+    }
+    float scratch[kFourParameterCount];
+    for (int event = 0; event < repository->GetNumEvents(); ++event)
+    {
+        float* row = nullptr;
+        if (repository->GetEvent(event, row) != 0 || !row)
+            continue;
+        for (int p = 0; p < kFourParameterCount; ++p)
+            scratch[Renumbered(layout, p)] = row[p];
+        std::copy(std::begin(scratch), std::end(scratch), row);
+    }
+    if (CZarvoRegionGatingEngine* gating = GetRegionGatingEngine())
+        for (int plot = 0; plot < CZarvoRegionGatingEngine::kPlotCount; ++plot)
+        {
+            quint16 mask = 0;
+            int x = 0, y = 0, histogram = 0;
+            if (gating->GetDotPlotParams(plot, x, y) == 0)
+                gating->SetDotPlotParams(plot, Renumbered(layout, x), Renumbered(layout, y), mask);
+            if (gating->GetHistogramParam(plot, histogram) == 0 && histogram >= 0 && histogram < kFourParameterCount)
+                gating->SetHistogramParam(plot, Renumbered(layout, histogram), mask);
+        }
+    m_fill.Invalidate();
+    if (files->UpdateFCSDataset(session, dataset) != 0)
+        return 1;
+    SetDataModifiedFlag(false);
+    return 0;
+}
+
+void CZarvoSallowmarAssayEngine::ReadSolvanePlus10InstrumentSettings(CZarvoInstrumentDriver* driver,
+                                                                    CZarvoFCSFile* file)
+{
+    CZarvoRunDriver* run = driver ? driver->GetRunDriver() : nullptr;
+    if (!run || !file)
+        return;
+    QString text;
+    const auto number = [&](const QString& keyword, int& value) {
+        if (file->GetKeywordValue(keyword, text) != 0)
+            return false;
+        value = text.trimmed().toInt();
+        return true;
+    };
+    int value = 0;
+    for (int pd = 0; pd < 2; ++pd)
+        if ((run->GetPDstoUse() & (1 << pd)) && number(QStringLiteral("$P%1G").arg(pd + 1), value))
+            run->SetPDGain(pd, value);
+    // High voltages only within the instrument's range, as data sets of this build are read.
+    const auto voltage = [&](int pmt, const QString& keyword) {
+        if ((run->GetPMTstoUse() & (1 << pmt)) && number(keyword, value) &&
+            value >= CZarvoDriverSettings2011::kHighVoltageLow && value <= CZarvoDriverSettings2011::kHighVoltageHigh)
+            run->SetPMHighVoltage(pmt, value);
+    };
+    voltage(0, QStringLiteral("$P4V"));
+    for (int pmt = 1; pmt <= 7; ++pmt)
+        voltage(pmt, QStringLiteral("$P%1V").arg(pmt + 6));
+    if (file->GetKeywordValue(QStringLiteral("$TIMESTEP"), text) == 0)
+    {
+        const double step = text.trimmed().toDouble();
+        if (step != 0.0 && std::isfinite(step) && std::abs(1.0 / step) < 1e9)
+            run->SetRawDataRate(static_cast<long>(1.0 / step));
+    }
+    if (file->GetKeywordValue(QStringLiteral("$CYTSN"), text) == 0)
+        driver->SetSerialNumber(text);
 }

@@ -22,6 +22,9 @@ public:
     int DetermineFCSAssayCompatibility(CZarvoFCSFile* file, bool forAppend, bool forSettings) override;
     int BeginReadFCS(CZarvoFCSFile* file) override;
     int BeginWriteFCS(CZarvoFCSFile* file) override;
+    // Rewrites every data set of the older expression assays in this engine's form; 1 at the first that
+    // cannot be converted (the caller then discards the session's working copy).
+    int ConvertOldFCS(CZarvoFCSSession* session) override;
     int SetCapillaryRunSpeed(int speed) override;
     void ResetAssayParams() override;
     void SetEventParameters(float* linear, float* logarithmic, int channels, float width, float area, float time,
@@ -55,6 +58,8 @@ protected:
 
 private:
     int ErrorWarningEntries();
+    int ConvertFourParameterDataset(CZarvoFCSSession* session, int dataset);
+    void ReadSolvanePlus10InstrumentSettings(CZarvoInstrumentDriver* driver, CZarvoFCSFile* file);
     // The prepared adjust-settings protocol takes its step times from the capillary run speed again.
     void RefreshAdjustSettingsProtocol();
 
