@@ -4,6 +4,8 @@
     old_expression_files.py write DIR   writes four.fcs (two "4PARAMSOLVANEPLUS" data sets, the second with
                                         "PM3Max"), plus20.fcs ("SOLVANEPLUS20") and broken.fcs (a good
                                         "4PARAMSOLVANEPLUS" data set, then one of nine parameters)
+    old_expression_files.py many FILE N EVENTS
+                                        writes N "4PARAMSOLVANEPLUS" data sets of EVENTS events each
     old_expression_files.py check DIR   reads the converted four.fcs with the independent reader and checks
                                         the renumbered values and names; exits 1 with the reasons otherwise
 
@@ -68,6 +70,13 @@ def write(folder):
         handle.write(bytes(first) + second)
 
 
+def many(path, datasets, count):
+    common = [("ZRV$NUMPLOTS", "0"), ("$TIMESTEP", "0.000025")]
+    rows = [[100.0 * p + e % 1000 for p in range(10)] for e in range(count)]
+    write_fcs(path, OLD[2], [rows] * datasets, extra=[("ZRV$ASSAYTYPE", "4PARAMSOLVANEPLUS")] + common,
+              per_run=[names_pairs(OLD[2])] * datasets)
+
+
 def check(folder):
     problems = []
     with open(os.path.join(folder, "four.fcs"), "rb") as handle:
@@ -103,6 +112,8 @@ def check(folder):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) == 5 and sys.argv[1] == "many":
+        sys.exit(many(sys.argv[2], int(sys.argv[3]), int(sys.argv[4])) or 0)
     if len(sys.argv) != 3 or sys.argv[1] not in ("write", "check"):
         print(__doc__)
         sys.exit(2)
