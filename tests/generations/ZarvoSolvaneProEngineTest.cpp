@@ -1,6 +1,9 @@
 // The protein-expression engine and the 2011 engine tables: layouts of every configuration, driver maps,
 // implied maps, acquisition times, the application record, event filling and its data-set keywords.
 #include "CZarvoSallowmarAssayEngine.h"
+#include "ZarvoSolvaneProSteps.h"
+#include "CZarvoSallowmarPlateProtocols.h"
+#include "CZarvoSolvaneProTubeProtocols.h"
 
 #include "base/CZarvoHandleRegistry.h"
 #include "base/ZarvoLibrary.h"
@@ -442,4 +445,95 @@ TEST(SolvaneProConversion, AFileFailingMidwayStaysAsItWas)
     ConversionRig rig;
     EXPECT_LE(rig.Open(path), 0);
     EXPECT_EQ(Bytes(path), before);
+}
+
+// ---- protocols ---------------------------------------------------------------------------------------------
+
+// Every step of the four step protocols is well-formed XML by an independent parser, and the tables have
+// the lengths, descriptions and forced-step rows of the build.
+TEST(SolvaneProProtocols, StepTablesAreWellFormed)
+{
+    namespace S = ZarvoSolvaneProSteps;
+    struct Table
+    {
+        const char* name;
+        S::Steps steps;
+        int count;
+        int skipStep; // the one step the host may force
+        const char* last;
+    };
+    const Table tables[] = {
+        {"tube adjust", S::TubeAdjustSettings(), 17, 8, "Begin a New Data Set"},
+        {"tube sampling", S::TubeSampling(), 12, 7, "Ready for Next Sample"},
+        {"plate adjust", S::PlateAdjustSettings(), 8, 4, "Adjust Settings Completed"},
+        {"plate sampling", S::PlateSampling(40000), 12, 7, "Current Sample Acquired"},
+    };
+    QTemporaryDir dir;
+    QStringList files;
+    for (const Table& table : tables)
+    {
+        SCOPED_TRACE(table.name);
+        ASSERT_EQ(static_cast<int>(table.steps.size()), table.count);
+        EXPECT_EQ(table.steps.back().strDescription, table.last);
+        for (const auto& step : table.steps)
+        {
+            EXPECT_EQ(step.bAllowForcedNextStep, step.nStepNumber == table.skipStep) << step.nStepNumber;
+            const QString path = dir.filePath(QStringLiteral("%1-%2.xml").arg(files.size()).arg(step.nStepNumber));
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(step.strXML.toUtf8());
+            files << path;
+        }
+    }
+    EXPECT_TRUE(S::PlateSampling(20000)[0].strXML.contains("<RawDataRate freq='20000' />"));
+    EXPECT_TRUE(S::PlateSampling(40000)[0].strXML.contains("<RawDataRate freq='40000' />"));
+    EXPECT_TRUE(S::TubeSampling()[9].strXML.contains("speed='250'"));
+    EXPECT_TRUE(S::PlateSampling(40000)[9].strXML.contains("speed='500'"));
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + files);
+    ASSERT_TRUE(lint.waitForFinished(60000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+}
+
+// Step times follow the capillary run speed: speeds the table does not name keep the times the last run
+// left, and the host's time to acquire goes to the acquiring step.
+TEST(SolvaneProProtocols, StepTimesFollowTheCapillarySpeed)
+{
+    CTestInstrumentDriver driver(8, 40000, 16);
+    CZarvoSallowmarAssayEngine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    struct Plate : CZarvoSallowmarSamplingProtocol
+    {
+        long Time(int step) const { return m_vecSteps[static_cast<size_t>(step - 1)].lnTimeAllocated; }
+    } plate;
+    struct Tube : CZarvoSolvaneProAdjustSettingsProtocolBlue
+    {
+        long Time(int step) const { return m_vecSteps[static_cast<size_t>(step - 1)].lnTimeAllocated; }
+    } tube;
+    ASSERT_EQ(plate.Create(&engine), 0);
+    ASSERT_EQ(tube.Create(&engine), 0);
+    const auto run = [&](CZarvoProtocol& protocol, int speed) {
+        engine.SetCapillaryRunSpeed(speed);
+        protocol.OnStart();
+        protocol.ReinitializeProtocolState();
+    };
+    struct Row
+    {
+        int speed;
+        long plateFlow, tubeFlow, tubeAdjust;
+    };
+    const Row rows[] = {{7, 6000, 6000, 210000}, {10, 4000, 6000, 210000}, {7, 4000, 6000, 210000},
+                        {1, 10000, 12000, 600000}, {2, 8000, 10000, 420000}, {5, 4000, 6000, 210000}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.speed);
+        run(plate, row.speed);
+        run(tube, row.speed);
+        EXPECT_EQ(plate.Time(4), row.plateFlow);
+        EXPECT_EQ(tube.Time(4), row.tubeFlow);
+        EXPECT_EQ(tube.Time(8), row.tubeAdjust);
+    }
+    plate.ChangeMaxTimeToAcquire(4321);
+    EXPECT_EQ(plate.Time(7), 4321);
+    engine.Shutdown();
 }
