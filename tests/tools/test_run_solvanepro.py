@@ -12,16 +12,28 @@ import itertools
 import os
 import re
 import subprocess
+import sys
 import tempfile
 import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import fcs_reader  # noqa: E402
 
 RUN = os.environ.get("ZARVO_RUN")
 LIB = os.environ.get("ZARVO_SOLVANEPRO_LIB")
 RUN_NUMBERS = itertools.count()
+RAWGEN = os.environ.get("ZARVO_RAWGEN")
+# Configuration 7's layout, and the channel pairs (linear, logarithmic) the repository writes for it.
+LAYOUT_7 = ["FSC-HLin", "SSC-HLin", "GRN-HLog", "YEL-HLog", "RED-HLog", "NIR-HLog", "RED2-HLog", "NIR2-HLog",
+            "FSC-HLog", "SSC-HLog", "GRN-HLin", "YEL-HLin", "RED-HLin", "NIR-HLin", "RED2-HLin", "NIR2-HLin", "TIME"]
+PAIRS_7 = {0: "15,7", 1: "14,6", 2: "13,5", 3: "10,2", 4: "12,4", 5: "11,3", 6: "1,9", 7: "0,8"}
 
 
-def run(*args):
+def run(*args, files=()):
+    """The harness's result, its lines, its tray commands and the bytes of the files it was to write."""
     with tempfile.TemporaryDirectory() as root:
+        args = [a.replace("{root}", root) for a in args]
         tray = os.path.join(root, "tray.txt")
         env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen",
                    ZARVO_IPC_NAMESPACE="prorun%d_%d_" % (os.getpid(), next(RUN_NUMBERS)))
@@ -32,6 +44,15 @@ def run(*args):
                 commands = handle.read().splitlines()
         except OSError:
             commands = []
+        written = {}
+        for name in files:
+            try:
+                with open(os.path.join(root, name), "rb") as handle:
+                    written[name] = handle.read()
+            except OSError:
+                written[name] = b""
+        if files:
+            return result, result.stdout.splitlines(), commands, written
         return result, result.stdout.splitlines(), commands
 
 
@@ -46,9 +67,76 @@ class SolvaneProRuns(unittest.TestCase):
             "tube": ["--sim", "small-tube", "--channels", "8", "--start", "Adjust Settings Protocol",
                      "--start", "Sampling Protocol"],
         }
-        with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        cls.tmp = tempfile.TemporaryDirectory()
+        recording = os.path.join(cls.tmp.name, "cells.RAW")
+        acquisitions = {}
+        if RAWGEN:
+            subprocess.run([RAWGEN, "--out", recording, "--channels", "8", "--pulses", "3000"], check=True,
+                           capture_output=True, timeout=120)
+            # The simulated plate streams its recording in real time: its watchdog needs a smaller time scale.
+            wells = ["--sim", "plate", "--channels", "8", "--dsp-fw", "700", "--time-scale", "10", "--recording",
+                     recording, "--wells", "A1,A2,A3", "--events", "1000", "--session", "{root}/p.fcs", "--csv",
+                     "{root}/p.csv"]
+            acquisitions = {"wells": wells, "area": wells + ["--aw-channel", "7"]}
+        with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
             futures = {name: pool.submit(run, *args) for name, args in runs.items()}
+            futures.update({name: pool.submit(run, *args, files=("p.fcs", "p.csv"))
+                            for name, args in acquisitions.items()})
             cls.runs = {name: future.result() for name, future in futures.items()}
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def datasets(self, name):
+        result, lines, _, files = self.runs[name]
+        self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr)
+        read = fcs_reader.read_fcs(files["p.fcs"])
+        self.assertEqual(read["errors"], [])
+        return read["datasets"], files, lines
+
+    @unittest.skipUnless(RAWGEN, "ZARVO_RAWGEN names the recording generator")
+    def test_wells_are_acquired_into_a_session_of_configuration_7(self):
+        for name, layout in (("wells", LAYOUT_7), ("area", LAYOUT_7 + ["FSC-A", "FSC-ALog", "FSC-W"])):
+            with self.subTest(name):
+                datasets, files, lines = self.datasets(name)
+                self.assertEqual(len(datasets), 3)
+                for number, dataset in enumerate(datasets, 1):
+                    kw = dataset["keywords"]
+                    self.assertEqual(kw["$PAR"], str(len(layout)))
+                    self.assertEqual([kw["$P%dN" % (p + 1)] for p in range(len(layout))], layout)
+                    self.assertEqual(kw["ZRV$ASSAYTYPE"], "SOLVANEPRO80")
+                    self.assertEqual(kw["ZRV$INSTRUMENTTYPE"], "7")
+                    self.assertTrue(kw["$CYT"].startswith("Zarvo Tivan(tm), Fennoxar "), kw["$CYT"])
+                    self.assertRegex(kw["ZRV$FLOWRATECAL"], r"^\d+\.\d{6}$")
+                    self.assertRegex(kw["ZRV$ERRORCOUNT"], r"^-?\d+$")
+                    self.assertEqual({c: kw.get("ZRV$CHAN%dTOPARAM" % c) for c in range(8)}, PAIRS_7)
+                    for c in range(8):
+                        self.assertRegex(kw["ZRV$CHANNEL%dBASELINE" % c], r"^-?\d+$")
+                    for p, short in enumerate(layout, 1):
+                        logarithmic = short.endswith("Log")
+                        self.assertEqual(kw["$P%dE" % p], "4.0,1.0" if logarithmic else "0.0,0.0", short)
+                    self.assertEqual(kw["$TOT"], "1000")
+                    self.assertEqual(kw["ZRV$SAMPLEID"], "Well A%d" % number)
+                self.assertIn("settings adjusted: next step 0", lines)
+
+    @unittest.skipUnless(RAWGEN, "ZARVO_RAWGEN names the recording generator")
+    def test_the_result_csv_counts_all_events_of_each_well(self):
+        _, files, _ = self.datasets("wells")
+        with tempfile.NamedTemporaryFile(suffix=".csv", delete=False) as handle:
+            handle.write(files["p.csv"])
+        try:
+            check = subprocess.run([sys.executable, os.path.join(HERE, "csv_result_check.py"), handle.name, "3"],
+                                   capture_output=True, text=True)
+        finally:
+            os.unlink(handle.name)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+        rows = [line.split(",") for line in files["p.csv"].decode("latin-1").split("\r\n")
+                if line.startswith(" ") and line[1:2].isdigit()]
+        self.assertEqual(len(rows), 3)
+        for number, row in enumerate(rows, 1):
+            self.assertEqual([cell.strip() for cell in row[:5]],
+                             [str(number), "Well A%d" % number, "1000", "1000", "All Events"])
 
     def test_clean_and_rinse_loads_its_five_tubes_in_order(self):
         result, lines, tray = self.runs["rinse"]

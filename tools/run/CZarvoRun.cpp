@@ -59,9 +59,15 @@ CZarvoRunCheck* Check()
 {
     return Current() ? Current()->Check() : nullptr;
 }
+CZarvoRunAcquire* Acquire()
+{
+    return Current() ? Current()->Acquire() : nullptr;
+}
 void StartSampling(intptr_t, intptr_t protocol)
 {
     Call(QStringLiteral("StartSampling"));
+    if (CZarvoRunAcquire* acquire = Acquire())
+        acquire->StartSampling(protocol);
     if (CZarvoRunCheck* check = Check())
         check->StartSampling(protocol);
 }
@@ -76,6 +82,8 @@ void SamplingRunComplete(intptr_t)
     Call(QStringLiteral("SamplingRunComplete"));
     if (CZarvoRunCheck* check = Check())
         check->SamplingRunComplete();
+    if (CZarvoRunAcquire* acquire = Acquire())
+        acquire->SamplingRunComplete();
 }
 bool PromptZarvoCheckTubes(intptr_t, long* row, long* column)
 {
@@ -128,6 +136,8 @@ void CheckSequencerProtocolComplete(intptr_t)
 void SetPauseResumeBtnText(intptr_t, bool resumed)
 {
     Call(QStringLiteral("SetPauseResumeBtnText %1").arg(resumed ? "true" : "false"));
+    if (CZarvoRunAcquire* acquire = Acquire())
+        acquire->PauseResume(resumed);
 }
 void StartChild(const char* name, intptr_t protocol)
 {
@@ -174,9 +184,16 @@ void ShowEjectedTrayWarning() { Call(QStringLiteral("ShowEjectedTrayWarning")); 
 void SetSampleInfo(intptr_t, long sample, char* id, long events, bool, float, float)
 {
     Call(QStringLiteral("SetSampleInfo %1 %2 %3").arg(sample).arg(Text(id)).arg(events));
+    if (CZarvoRunAcquire* acquire = Acquire())
+        acquire->SampleInfo(sample, id, events);
 }
 void PrepareForNextReplicate(intptr_t) { Call(QStringLiteral("PrepareForNextReplicate")); }
-void StartAdjustSettings(intptr_t, intptr_t) { Call(QStringLiteral("StartAdjustSettings")); }
+void StartAdjustSettings(intptr_t, intptr_t protocol)
+{
+    Call(QStringLiteral("StartAdjustSettings"));
+    if (CZarvoRunAcquire* acquire = Acquire())
+        acquire->StartAdjustSettings(protocol);
+}
 void AdjustSettingsComplete(intptr_t) { Call(QStringLiteral("AdjustSettingsComplete")); }
 void AdjustSettingsAborted(intptr_t) { Call(QStringLiteral("AdjustSettingsAborted")); }
 // The operator keeps the settings shown and goes on.
@@ -185,11 +202,12 @@ int DisplaySettings(intptr_t)
     Call(QStringLiteral("DisplaySettings"));
     return 1;
 }
-// No session or worklist file of the host's own: the library's defaults stand.
-bool StartNewSession(intptr_t, intptr_t*, intptr_t*)
+// No session or worklist file of the host's own, unless the acquisition road was asked for a session.
+bool StartNewSession(intptr_t, intptr_t* session, intptr_t* csv)
 {
     Call(QStringLiteral("StartNewSession"));
-    return false;
+    CZarvoRunAcquire* acquire = Acquire();
+    return acquire && acquire->NewSession(session, csv);
 }
 bool GetWorklistFileName(intptr_t, char*)
 {
@@ -451,6 +469,12 @@ QString CZarvoRun::CreateEngine()
     if (m_pCheck)
         if (const QString error = m_pCheck->PrepareEngine(); !error.isEmpty())
             return error;
+    if (!m_options.acquire.wells.isEmpty())
+    {
+        m_pAcquire = std::make_unique<CZarvoRunAcquire>(*this, m_options.acquire);
+        if (const QString error = m_pAcquire->PrepareEngine(); !error.isEmpty())
+            return error;
+    }
     if (m_options.parkGiven && f.ZarvoCleanShutdownAssayEngine_SetParkingLocation)
         f.ZarvoCleanShutdownAssayEngine_SetParkingLocation(m_engine, m_options.parkRow, m_options.parkColumn);
     return QString();
@@ -565,6 +589,10 @@ void CZarvoRun::Poll()
         else
             m_api.ZarvoProtocolEngine_AbortProtocol(m_engine, m_protocol);
     }
+    if (m_pAcquire)
+        m_pAcquire->Poll();
+    if (m_pAcquire && m_pAcquire->TakeResumeRequest())
+        Line(QStringLiteral("resuming the sequencer: %1").arg(m_api.ZarvoProtocolEngine_ResumeProtocol(m_engine, m_protocol)));
     if (m_bPausePending)
         Pause();
     if (m_bPaused && InstrumentMs() - m_dPausedAtMs >= m_options.pauseMs)
@@ -625,6 +653,14 @@ int CZarvoRun::Run()
     {
         Line(QStringLiteral("the run did not end within %1 instrument minutes").arg(m_options.limitMinutes));
         return 1;
+    }
+    if (m_pAcquire)
+    {
+        if (const QString error = m_pAcquire->Finish(); !error.isEmpty())
+        {
+            std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(error));
+            return 1;
+        }
     }
     if (m_pCheck)
     {

@@ -4,6 +4,7 @@
 // and answered as an operator would; one protocol started and watched to its end.
 #pragma once
 
+#include "CZarvoRunAcquire.h"
 #include "CZarvoRunCheck.h"
 #include "ZarvoRunLoader.h"
 
@@ -58,6 +59,7 @@ public:
         int parkRow = 0;
         int parkColumn = -1;
         CZarvoRunCheck::Options check;
+        CZarvoRunAcquire::Options acquire; // used when wells are given
         qint64 diskBytes = -1; // the free space the disk reports (-1: the real disk's)
         std::function<void(const QString&)> onLine;
     };
@@ -77,6 +79,7 @@ public:
     intptr_t Engine() const { return m_engine; }
     intptr_t Driver() const { return m_driver; }
     CZarvoRunCheck* Check() const { return m_pCheck.get(); }
+    CZarvoRunAcquire* Acquire() const { return m_pAcquire.get(); }
     void Line(const QString& text);
     void Callback(const QString& nameAndArguments);
 
@@ -107,6 +110,7 @@ private:
     ZarvoLoader::Functions m_api;
     std::unique_ptr<CZarvoRunSim> m_pSim;
     std::unique_ptr<CZarvoRunCheck> m_pCheck;
+    std::unique_ptr<CZarvoRunAcquire> m_pAcquire;
     intptr_t m_driver = 0;
     intptr_t m_engine = 0;
     intptr_t m_protocol = 0;

@@ -83,6 +83,19 @@ int main(int argc, char** argv)
                                        QStringLiteral("The disk reports this many free bytes (a full disk: 0)."),
                                        QStringLiteral("bytes"));
     parser.addOptions({serviceLog, lot, expiry, expected, diskBytes});
+    const QCommandLineOption wells(QStringLiteral("wells"),
+                                   QStringLiteral("Adjust settings, then acquire these wells through the sequencer."),
+                                   QStringLiteral("A1,A2,..."));
+    const QCommandLineOption session(QStringLiteral("session"), QStringLiteral("With --wells: the session file."),
+                                     QStringLiteral("FILE.fcs"));
+    const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("With --wells: the result CSV file."),
+                                 QStringLiteral("FILE.csv"));
+    const QCommandLineOption areaWidth(QStringLiteral("aw-channel"),
+                                       QStringLiteral("With --wells: the channel of area and width."),
+                                       QStringLiteral("n"), QStringLiteral("-1"));
+    const QCommandLineOption events(QStringLiteral("events"), QStringLiteral("With --wells: events to acquire a well."),
+                                    QStringLiteral("n"), QStringLiteral("0"));
+    parser.addOptions({wells, session, csv, areaWidth, events});
     parser.addOptions({lib, sim, channels, dsp, trayFw, trayAt, motion, recording, scale, start, stopAt, abortAt, pauseAt,
                        pauseMs, trayError, trayLog, deviceLog, park, limit});
     parser.process(app);
@@ -137,6 +150,29 @@ int main(int argc, char** argv)
             return Fail(QStringLiteral("--disk-bytes needs a count"));
     }
     options.deviceLog = parser.value(deviceLog);
+    if (parser.isSet(wells))
+    {
+        options.acquire.wells = parser.value(wells).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString& well : options.acquire.wells)
+        {
+            int row = 0;
+            int column = 0;
+            if (!CZarvoRunAcquire::ParseWell(well, row, column))
+                return Fail(QStringLiteral("--wells: %1 is no well").arg(well));
+        }
+        if (parser.isSet(session))
+            options.acquire.session = QFileInfo(parser.value(session)).absoluteFilePath();
+        if (parser.isSet(csv))
+            options.acquire.csv = QFileInfo(parser.value(csv)).absoluteFilePath();
+        options.acquire.areaWidthChannel = parser.value(areaWidth).toInt(&ok);
+        if (!ok)
+            return Fail(QStringLiteral("--aw-channel needs a channel"));
+        options.acquire.eventsToAcquire = parser.value(events).toInt(&ok);
+        if (!ok || options.acquire.eventsToAcquire < 0)
+            return Fail(QStringLiteral("--events needs a count"));
+        if (!parser.isSet(start))
+            options.start = QStringLiteral("Zarvo Sequencer");
+    }
     if (parser.isSet(park))
     {
         const QStringList parts = parser.value(park).split(QLatin1Char(','));

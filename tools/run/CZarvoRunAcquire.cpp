@@ -1,0 +1,179 @@
+#include "CZarvoRunAcquire.h"
+
+#include "CZarvoRun.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cstring>
+
+CZarvoRunAcquire::CZarvoRunAcquire(CZarvoRun& run, const Options& options) : m_run(run), m_options(options) {}
+
+bool CZarvoRunAcquire::ParseWell(const QString& name, int& row, int& column)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([A-Ha-h])([0-9]{1,2})$"));
+    const QRegularExpressionMatch match = pattern.match(name.trimmed());
+    if (!match.hasMatch())
+        return false;
+    row = match.captured(1).toUpper().at(0).unicode() - 'A' + 1;
+    column = match.captured(2).toInt();
+    return column >= 1 && column <= 12;
+}
+
+QString CZarvoRunAcquire::PrepareEngine()
+{
+    const ZarvoLoader::Functions& f = m_run.Api();
+    const intptr_t engine = m_run.Engine();
+    if (m_options.areaWidthChannel >= 0 &&
+        f.ZarvoAssayEngine_SetChannelForAreaWidthCalc(engine, m_options.areaWidthChannel) != 0)
+        return QStringLiteral("the area/width channel %1 was refused").arg(m_options.areaWidthChannel);
+    if (f.CreateWorklist(engine) != 0)
+        return QStringLiteral("no worklist could be made");
+    ZarvoWorklistProperties properties;
+    std::memset(&properties, 0, sizeof properties);
+    std::strcpy(properties.worklistName, "zarvo_run wells");
+    properties.docVersion = 2;
+    properties.maxAllowedTimeAfterMix = 500;
+    if (f.SetWorklistProperties(engine, &properties) != 0)
+        return QStringLiteral("the worklist properties were refused");
+    for (const QString& name : m_options.wells)
+    {
+        int row = 0;
+        int column = 0;
+        if (!ParseWell(name, row, column))
+            return QStringLiteral("%1 is no well").arg(name);
+        ZarvoContainerProperties well;
+        std::memset(&well, 0, sizeof well);
+        well.row = static_cast<int16_t>(row);
+        well.column = static_cast<int16_t>(column);
+        const QByteArray id = QStringLiteral("Well %1").arg(name.trimmed().toUpper()).toLatin1();
+        std::strncpy(well.sampleID, id.constData(), sizeof well.sampleID - 1);
+        well.acquisitionState = 1;
+        well.numReplicates = 1;
+        well.eventsToAcquire = m_options.eventsToAcquire;
+        well.dilutionFactor = 1.0f;
+        if (f.SetContainerProperties(engine, &well) != 0)
+            return QStringLiteral("well %1 was refused").arg(name);
+    }
+    if (f.SetWorklistLoaded(engine, true) != 0 || f.StartLoadedWorklist(engine) != 0)
+        return QStringLiteral("the worklist could not be started");
+    return QString();
+}
+
+bool CZarvoRunAcquire::NewSession(intptr_t* session, intptr_t* csv)
+{
+    if (m_options.session.isEmpty())
+        return false;
+    QFile::remove(m_options.session);
+    m_session = m_run.Api().ZarvoAssayEngine_OpenFCSSession(m_run.Engine(), QFile::encodeName(m_options.session).constData(),
+                                                            0, false, false);
+    if (m_session == 0 || m_session == -1)
+    {
+        m_session = 0;
+        return false;
+    }
+    if (session)
+        *session = m_session;
+    if (csv)
+        *csv = 0;
+    return true;
+}
+
+void CZarvoRunAcquire::SampleInfo(long sample, const char* id, long events)
+{
+    const ZarvoLoader::Functions& f = m_run.Api();
+    f.ZarvoAssayEngine_SetSampleID(m_run.Engine(), id ? id : "");
+    f.ZarvoAssayEngine_SetSampleCounter(m_run.Engine(), static_cast<int32_t>(sample));
+    m_lnTarget = events;
+    if (events > 0)
+        f.ZarvoAssayEngine_SetTerminationCountOnly(m_run.Engine(), static_cast<int32_t>(events));
+}
+
+void CZarvoRunAcquire::StartSampling(intptr_t protocol)
+{
+    m_sampling = protocol;
+    m_run.Api().ZarvoAssayEngine_ClearEventRepository(m_run.Engine());
+}
+
+void CZarvoRunAcquire::StartAdjustSettings(intptr_t protocol)
+{
+    m_adjusting = protocol;
+}
+
+namespace
+{
+QString StepOf(const ZarvoLoader::Functions& f, intptr_t protocol)
+{
+    char text[256] = "";
+    if (f.ZarvoProtocol_GetStatus(protocol) != 1 || f.ZarvoProtocol_GetStepDescription(protocol, text, sizeof text) != 0)
+        return QString();
+    return QString::fromLatin1(text);
+}
+} // namespace
+
+void CZarvoRunAcquire::Poll()
+{
+    const ZarvoLoader::Functions& f = m_run.Api();
+    if (m_adjusting && StepOf(f, m_adjusting) == QLatin1String("Adjust Settings..."))
+    {
+        m_run.Line(QStringLiteral("settings adjusted: next step %1").arg(f.ZarvoProtocol_NextStep(m_adjusting)));
+        m_adjusting = 0;
+    }
+    if (m_sampling && m_lnTarget > 0 && StepOf(f, m_sampling) == QLatin1String("Acquiring...") &&
+        f.Zarvo13_GetNumEvents(m_run.Engine()) >= m_lnTarget)
+    {
+        m_run.Line(QStringLiteral("events acquired: next step %1").arg(f.ZarvoProtocol_NextStep(m_sampling)));
+        m_sampling = 0;
+    }
+}
+
+void CZarvoRunAcquire::SamplingRunComplete()
+{
+    const ZarvoLoader::Functions& f = m_run.Api();
+    const int events = f.Zarvo13_GetNumEvents(m_run.Engine());
+    const int appended = m_session ? f.ZarvoAssayEngine_AppendFCSDataset(m_run.Engine(), m_session) : -1;
+    ++m_nSamples;
+    m_run.Line(QStringLiteral("sample %1 events %2 append %3").arg(m_nSamples).arg(events).arg(appended));
+}
+
+void CZarvoRunAcquire::PauseResume(bool running)
+{
+    if (!running)
+        m_bResumePending = true;
+}
+
+QString CZarvoRunAcquire::Finish()
+{
+    if (!m_session)
+        return m_options.session.isEmpty() ? QString() : QStringLiteral("no session was opened");
+    const ZarvoLoader::Functions& f = m_run.Api();
+    const intptr_t engine = m_run.Engine();
+    const int datasets = f.ZarvoFCSSession_GetNumDatasets(m_session);
+    // The run's warnings and errors, for whoever reads a failure.
+    char* problems = nullptr;
+    f.ZarvoAssayEngine_GetAllLogEntries(engine, 4 | 8, &problems);
+    if (problems)
+    {
+        for (const QString& line : QString::fromLatin1(problems).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            m_run.Line(QStringLiteral("logged %1").arg(line.trimmed()));
+        f.FreeLogBuffer(problems);
+    }
+    m_run.Line(QStringLiteral("session %1 data sets %2").arg(m_options.session).arg(datasets));
+    QString error;
+    if (!m_options.csv.isEmpty())
+    {
+        QFile::remove(m_options.csv);
+        const int exported = f.ZarvoAssayEngine_ExportToCSVFile(engine, m_session, QFile::encodeName(m_options.csv).constData(),
+                                                                0, nullptr);
+        m_run.Line(QStringLiteral("csv %1 export %2").arg(m_options.csv).arg(exported));
+        if (exported != 0)
+            error = QStringLiteral("the CSV file was not exported (%1)").arg(exported);
+    }
+    const int closed = f.ZarvoAssayEngine_CloseFCSSession(engine, m_session, QFile::encodeName(m_options.session).constData());
+    m_session = 0;
+    if (closed != 0 && error.isEmpty())
+        error = QStringLiteral("the session was not closed (%1)").arg(closed);
+    if (datasets != m_options.wells.size() && error.isEmpty())
+        error = QStringLiteral("%1 data sets for %2 wells").arg(datasets).arg(m_options.wells.size());
+    return error;
+}

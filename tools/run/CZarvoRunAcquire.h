@@ -1,0 +1,62 @@
+// zarvo_run's acquisition road: adjust settings, then the given wells through the sequencer and the
+// sampling protocol, each sample appended to a session file, the session exported as a result CSV file,
+// all through the build's exported functions as a module program does it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class CZarvoRun;
+
+class CZarvoRunAcquire
+{
+public:
+    struct Options
+    {
+        QStringList wells;      // "A1", "B12"
+        QString session;        // the session file samples are appended to
+        QString csv;            // the result CSV file exported at the end; none when empty
+        int areaWidthChannel = -1;
+        int eventsToAcquire = 0; // 0: until the sample's time is over
+    };
+
+    CZarvoRunAcquire(CZarvoRun& run, const Options& options);
+
+    // A well name as (row from 1, column from 1); false for a name that is none.
+    static bool ParseWell(const QString& name, int& row, int& column);
+
+    // The area/width channel and the worklist of the wells. An empty text on success.
+    QString PrepareEngine();
+    bool NewSession(intptr_t* session, intptr_t* csv);
+    void SampleInfo(long sample, const char* id, long events);
+    void StartSampling(intptr_t protocol);
+    void StartAdjustSettings(intptr_t protocol);
+    // Between ticks: the operator ends adjusting settings at once, and a sample once it has its events.
+    void Poll();
+    void SamplingRunComplete();
+    // The operator resumes the sequencer whenever it pauses (it does after adjusting settings).
+    void PauseResume(bool running);
+    // Exports the CSV file and closes the session. An empty text on success.
+    QString Finish();
+
+private:
+    CZarvoRun& m_run;
+    Options m_options;
+    intptr_t m_session = 0;
+    intptr_t m_sampling = 0;
+    intptr_t m_adjusting = 0;
+    long m_lnTarget = 0;
+    int m_nSamples = 0;
+    bool m_bResumePending = false;
+
+public:
+    bool TakeResumeRequest()
+    {
+        const bool pending = m_bResumePending;
+        m_bResumePending = false;
+        return pending;
+    }
+    int Samples() const { return m_nSamples; }
+};
