@@ -16,6 +16,7 @@
 
 #include "GenerationTestFiles.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -430,6 +431,49 @@ TEST(SolvaneProConversion, OlderFilesAreConvertedWhenOpened)
     QString assay;
     EXPECT_EQ(plus20.GetKeywordValue("ZRV$ASSAYTYPE", assay), 0);
     EXPECT_EQ(assay, "SOLVANEPRO80");
+}
+
+// Which files the engine opens for analysis, appends to, and takes settings from (1 as they are, 2 after
+// conversion, 0 not at all), on an instrument of configuration 2.
+TEST(SolvaneProConversion, CompatibilityVerdicts)
+{
+    QTemporaryDir dir;
+    const QString version = QStringLiteral("2.2.1.4");
+    QCoreApplication::setApplicationVersion(version);
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(ZARVO_OLD_FILES_SCRIPT), QStringLiteral("verdicts"), dir.path(), version});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    CTestInstrumentDriver driver(4, 40000, 12);
+    CZarvoSallowmarAssayEngine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    ASSERT_EQ(engine.GetConnectedInstrumentType(), 2);
+    struct Row
+    {
+        const char* file;
+        int analysis, append, settings;
+    };
+    const Row rows[] = {
+        {"own.fcs", 1, 1, 1},
+        {"own_other_configuration.fcs", 1, 0, 0},
+        {"own_other_version.fcs", 1, 0, 1},
+        {"sallowmar.fcs", 1, 0, 0},
+        {"plus20.fcs", 2, 0, 2},
+        {"plus20_other_configuration.fcs", 2, 0, 0},
+        {"mixed.fcs", 0, 0, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.file);
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(dir.filePath(row.file), ZarvoRead), 0);
+        EXPECT_EQ(engine.DetermineFCSAssayCompatibility(&file, false, false), row.analysis);
+        EXPECT_EQ(engine.DetermineFCSAssayCompatibility(&file, true, false), row.append);
+        EXPECT_EQ(engine.DetermineFCSAssayCompatibility(&file, false, true), row.settings);
+    }
+    QCoreApplication::setApplicationVersion(QString());
+    engine.Shutdown();
 }
 
 // A file whose second data set cannot be converted (nine parameters where the maps need ten) is refused

@@ -6,6 +6,8 @@
                                         "4PARAMSOLVANEPLUS" data set, then one of nine parameters)
     old_expression_files.py many FILE N EVENTS
                                         writes N "4PARAMSOLVANEPLUS" data sets of EVENTS events each
+    old_expression_files.py verdicts DIR VERSION
+                                        writes one file per compatibility case (see VERDICTS)
     old_expression_files.py check DIR   reads the converted four.fcs with the independent reader and checks
                                         the renumbered values and names; exits 1 with the reasons otherwise
 
@@ -77,6 +79,26 @@ def many(path, datasets, count):
               per_run=[names_pairs(OLD[2])] * datasets)
 
 
+# File name: (assay type, configuration, $CYT version) of each data set.
+VERDICTS = {
+    "own.fcs": [("SOLVANEPRO80", "2", None)],
+    "own_other_configuration.fcs": [("SOLVANEPRO80", "7", None)],
+    "own_other_version.fcs": [("SOLVANEPRO80", "2", "1.0")],
+    "sallowmar.fcs": [("SALLOWMAR", "7", None)],
+    "plus20.fcs": [("SOLVANEPLUS20", "2", None)],
+    "plus20_other_configuration.fcs": [("SOLVANEPLUS20", "7", None)],
+    "mixed.fcs": [("SOLVANEPRO80", "2", None), ("SOLVANEPLUS20", "2", None)],
+}
+
+
+def verdicts(folder, version):
+    for name, datasets in VERDICTS.items():
+        per_run = [[("ZRV$ASSAYTYPE", assay), ("ZRV$INSTRUMENTTYPE", configuration),
+                    ("$CYT", "Zarvo Tivan(tm), Fennoxar " + (own or version))]
+                   for assay, configuration, own in datasets]
+        write_fcs(os.path.join(folder, name), ["FSC-HLin"], [[[1.0]]] * len(datasets), per_run=per_run)
+
+
 def check(folder):
     problems = []
     with open(os.path.join(folder, "four.fcs"), "rb") as handle:
@@ -112,6 +134,8 @@ def check(folder):
 
 
 if __name__ == "__main__":
+    if len(sys.argv) == 4 and sys.argv[1] == "verdicts":
+        sys.exit(verdicts(sys.argv[2], sys.argv[3]) or 0)
     if len(sys.argv) == 5 and sys.argv[1] == "many":
         sys.exit(many(sys.argv[2], int(sys.argv[3]), int(sys.argv[4])) or 0)
     if len(sys.argv) != 3 or sys.argv[1] not in ("write", "check"):
