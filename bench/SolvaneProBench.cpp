@@ -22,6 +22,7 @@
 extern "C" ZarvoHandle ZarvoAssayEngine_OpenFCSSession(ZarvoHandle engine, const char* path, int16_t mode, bool append,
                                                        bool settings);
 extern "C" int32_t ZarvoAssayEngine_CloseFCSSession(ZarvoHandle engine, ZarvoHandle session, const char* path);
+extern "C" void ShutdownZarvoAssayEngine(ZarvoHandle engine);
 
 namespace
 {
@@ -81,8 +82,9 @@ void BM_SolvaneProConvert96Datasets(benchmark::State& state)
     CZarvoLibraryContext::Instance().Reset();
     ZarvoExports::ResetHandles();
     InitZarvo13();
-    const ZarvoHandle driver = CZarvoHandleRegistry::Instance().Add(
-        static_cast<CZarvoInstrumentDriver*>(new CTestInstrumentDriver(4, 40000, 12)), CZarvoHandleRegistry::Kind::Driver);
+    CTestInstrumentDriver instrument(4, 40000, 12);
+    const ZarvoHandle driver = CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoInstrumentDriver*>(&instrument),
+                                                                    CZarvoHandleRegistry::Kind::Driver);
     int status = -1;
     const ZarvoHandle engine =
         ZarvoExports::AdoptEngine(std::make_unique<CZarvoSallowmarAssayEngine>(), driver, &status);
@@ -101,6 +103,7 @@ void BM_SolvaneProConvert96Datasets(benchmark::State& state)
             break;
         }
     }
+    ShutdownZarvoAssayEngine(engine);
     ZarvoExports::ResetHandles();
 }
 BENCHMARK(BM_SolvaneProConvert96Datasets)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <new>
 
 class CZarvoAssayEngine;
 class CZarvoCSVFile;
@@ -95,6 +96,17 @@ ZARVO_EXPORT ZarvoHandle AdoptEngine(std::unique_ptr<CZarvoAssayEngine> engine, 
 // failed.
 ZARVO_EXPORT ZarvoHandle AdoptInitialisedEngine(std::unique_ptr<CZarvoAssayEngine> engine,
                                                 ZarvoHandle driver);
+// A build's engine factory: a new Engine initialised with the driver; result receives Initialize's status,
+// or 1 with a null handle when the engine cannot be made.
+template <class Engine> ZarvoHandle CreateBuildEngine(ZarvoHandle driver, int* result)
+{
+    std::unique_ptr<CZarvoAssayEngine> engine(new (std::nothrow) Engine());
+    int status = 1;
+    const ZarvoHandle handle = engine ? AdoptEngine(std::move(engine), driver, &status) : 0;
+    if (result)
+        *result = handle ? status : 1;
+    return handle;
+}
 // Forgets every handle (tests and library reset).
 ZARVO_EXPORT void ResetHandles();
 } // namespace ZarvoExports

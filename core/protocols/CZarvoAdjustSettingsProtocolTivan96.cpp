@@ -3,6 +3,7 @@
 #include "drivers/plate/CZarvoLoadDriverTivan96.h"
 #include "drivers/CZarvoLoadDriver.h"
 #include "engine/CZarvoAssayEngine.h"
+#include "base/CZarvoHandleRegistry.h"
 #include "base/CZarvoUtility.h"
 #include "runner/CZarvoProtocolEngine.h"
 #include "protocols/CZarvoSequencerProtocol.h"
@@ -460,5 +461,29 @@ int CZarvoAdjustSettingsProtocolTivan96::DoCheckAdjustSteps()
     if (advance)
         ++m_nPreparationPhase;
     m_bBusy = false;
+    return 0;
+}
+
+int CZarvoAdjustSettingsProtocolTivan96::ServicePreparationThenSteps(const std::function<void()>& beforeFirstStep)
+{
+    if (const int result = ServiceOrReset(m_pRunDriver != nullptr))
+        return result;
+    if (m_nCurrentStepNumber != 0 || !m_pLoadDriver)
+        return OnServiceXML();
+    if (m_nPreparationPhase == 0)
+        StartPreparation();
+    if (m_nPreparationPhase < kPreparationDone)
+        return DoAdjustSteps();
+    m_nPreparationPhase = 0;
+    if (beforeFirstStep)
+        beforeFirstStep();
+    const int first = OnServiceXML();
+    if (first != 0 || m_nStatus != ProtocolRunning || !m_pEngine)
+        return first;
+    if (ZarvoStartAdjustSettingsCallback start = m_pEngine->CallStartAdjustSettings())
+        start(CZarvoAssayEngine::GetHostContext(),
+              CZarvoHandleRegistry::Instance().ForHost(static_cast<const CZarvoAssayEngine*>(m_pEngine),
+                                                       static_cast<CZarvoProtocol*>(this),
+                                                       CZarvoHandleRegistry::Kind::Protocol));
     return 0;
 }

@@ -5,6 +5,8 @@
 
 #include "runner/CZarvoProtocol.h"
 
+#include <functional>
+
 class CZarvoWorklist;
 
 class ZARVO_EXPORT CZarvoAdjustSettingsProtocolTivan96 : public CZarvoProtocol
@@ -29,6 +31,10 @@ protected:
     // A subclass starts a preparation with phase 1 and busy cleared.
     void StartPreparation();
     int DoAdjustSteps();
+    // A subclass's tick: the base tick, then the tray preparation where there is a tray, then the steps
+    // from the tick the preparation ends on; beforeFirstStep runs just before the first step, and the host
+    // hears that adjusting began.
+    int ServicePreparationThenSteps(const std::function<void()>& beforeFirstStep = {});
     int KemwaSetAdjustWell();
     int CheckAndDoWashing();
     void CheckMixTime();

@@ -26,6 +26,7 @@
 extern "C" ZarvoHandle ZarvoAssayEngine_OpenFCSSession(ZarvoHandle engine, const char* path, int16_t mode, bool append,
                                                        bool settings);
 extern "C" int32_t ZarvoAssayEngine_CloseFCSSession(ZarvoHandle engine, ZarvoHandle session, const char* path);
+extern "C" void ShutdownZarvoAssayEngine(ZarvoHandle engine);
 
 namespace
 {
@@ -87,7 +88,8 @@ TEST(Fuzz2011, MutatedDataSetsNeitherCrashNorHang)
     CZarvoLibraryContext::Instance().Reset();
     ZarvoExports::ResetHandles();
     ASSERT_TRUE(InitZarvo13());
-    auto* instrument = new CTestInstrumentDriver(8, 40000, 16);
+    CTestInstrumentDriver device(8, 40000, 16);
+    CTestInstrumentDriver* instrument = &device;
     const ZarvoHandle driver = CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoInstrumentDriver*>(instrument),
                                                                     CZarvoHandleRegistry::Kind::Driver);
     int status = -1;
@@ -147,5 +149,6 @@ TEST(Fuzz2011, MutatedDataSetsNeitherCrashNorHang)
         if (session > 0)
             ZarvoAssayEngine_CloseFCSSession(handle, session, nullptr);
     }
+    ShutdownZarvoAssayEngine(handle);
     ZarvoExports::ResetHandles();
 }

@@ -316,13 +316,15 @@ TEST(SolvaneProEngine, DataSetKeywordsRoundTrip)
 extern "C" int32_t ZarvoAssayEngine_GetParameterName(ZarvoHandle engine, int32_t parameter, char* longName,
                                                      int32_t longSize, char* shortName, int32_t shortSize);
 extern "C" void ZarvoInstrumentDriver_SetReadCalibrationSettings(ZarvoHandle driver, bool on);
+extern "C" void ShutdownZarvoAssayEngine(ZarvoHandle engine);
 
 TEST(SolvaneProExports, ParameterNamesCopyWholeOrNothing)
 {
     CZarvoLibraryContext::Instance().Reset();
     ZarvoExports::ResetHandles();
     ASSERT_TRUE(InitZarvo13());
-    auto* instrument = new CTestInstrumentDriver(8, 40000, 16);
+    CTestInstrumentDriver owned(8, 40000, 16);
+    CTestInstrumentDriver* instrument = &owned;
     const ZarvoHandle driver =
         CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoInstrumentDriver*>(instrument), CZarvoHandleRegistry::Kind::Driver);
     int status = -1;
@@ -353,6 +355,7 @@ TEST(SolvaneProExports, ParameterNamesCopyWholeOrNothing)
     EXPECT_EQ(run->GetPMGain(0, gain), 0);
     EXPECT_EQ(gain, 300);
     ZarvoInstrumentDriver_SetReadCalibrationSettings(0, true);
+    ShutdownZarvoAssayEngine(engine);
     ZarvoExports::ResetHandles();
 }
 
@@ -383,6 +386,7 @@ QByteArray Bytes(const QString& path)
 
 struct ConversionRig
 {
+    CTestInstrumentDriver instrument{4, 40000, 12};
     ZarvoHandle engine = 0;
 
     ConversionRig()
@@ -391,13 +395,16 @@ struct ConversionRig
         ZarvoExports::ResetHandles();
         EXPECT_TRUE(InitZarvo13());
         const ZarvoHandle driver = CZarvoHandleRegistry::Instance().Add(
-            static_cast<CZarvoInstrumentDriver*>(new CTestInstrumentDriver(4, 40000, 12)),
-            CZarvoHandleRegistry::Kind::Driver);
+            static_cast<CZarvoInstrumentDriver*>(&instrument), CZarvoHandleRegistry::Kind::Driver);
         int status = -1;
         engine = ZarvoExports::AdoptEngine(std::make_unique<CZarvoSallowmarAssayEngine>(), driver, &status);
         EXPECT_EQ(status, 0);
     }
-    ~ConversionRig() { ZarvoExports::ResetHandles(); }
+    ~ConversionRig()
+    {
+        ShutdownZarvoAssayEngine(engine);
+        ZarvoExports::ResetHandles();
+    }
 
     // The handle of the session opened for analysis, 0 or -1 when it was refused.
     ZarvoHandle Open(const QString& path) const

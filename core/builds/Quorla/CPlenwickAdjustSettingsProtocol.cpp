@@ -1,6 +1,5 @@
 #include "CPlenwickAdjustSettingsProtocol.h"
 
-#include "base/CZarvoHandleRegistry.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "engine/CZarvoAssayEngine.h"
 #include "runner/ZarvoProtocolNames.h"
@@ -60,24 +59,7 @@ int CPlenwickAdjustSettingsProtocol::Create(IZarvoProtocolHost* host)
 // The tray preparation runs only where there is a tray; the steps follow on the same tick it ends.
 int CPlenwickAdjustSettingsProtocol::OnService()
 {
-    if (const int result = ServiceOrReset(m_pRunDriver != nullptr))
-        return result;
-    if (m_nCurrentStepNumber != 0 || !m_pLoadDriver)
-        return OnServiceXML();
-    if (m_nPreparationPhase == 0)
-        StartPreparation();
-    if (m_nPreparationPhase < kPreparationDone)
-        return DoAdjustSteps();
-    m_nPreparationPhase = 0;
-    const int first = OnServiceXML();
-    if (first != 0 || m_nStatus != ProtocolRunning)
-        return first;
-    if (ZarvoStartAdjustSettingsCallback start = m_pEngine->CallStartAdjustSettings())
-        start(CZarvoAssayEngine::GetHostContext(),
-              CZarvoHandleRegistry::Instance().ForHost(static_cast<const CZarvoAssayEngine*>(m_pEngine),
-                                                       static_cast<CZarvoProtocol*>(this),
-                                                       CZarvoHandleRegistry::Kind::Protocol));
-    return 0;
+    return ServicePreparationThenSteps();
 }
 
 int CPlenwickAdjustSettingsProtocol::OnComplete()

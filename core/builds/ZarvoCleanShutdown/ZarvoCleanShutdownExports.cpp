@@ -30,18 +30,7 @@ extern "C" {
 
 ZARVO_EXPORT ZarvoHandle CreateZarvoCleanShutdownAssayEngine(ZarvoHandle driver, int* result)
 {
-    std::unique_ptr<CZarvoAssayEngine> engine(new (std::nothrow) CZarvoCleanShutdownAssayEngine());
-    if (!engine)
-    {
-        if (result)
-            *result = 1;
-        return 0;
-    }
-    int status = 1;
-    const ZarvoHandle handle = AdoptEngine(std::move(engine), driver, &status);
-    if (result)
-        *result = handle ? status : 1;
-    return handle;
+    return CreateBuildEngine<CZarvoCleanShutdownAssayEngine>(driver, result);
 }
 
 ZARVO_EXPORT bool ZarvoCleanShutdownAssayEngine_CanPerformParking(ZarvoHandle engine)

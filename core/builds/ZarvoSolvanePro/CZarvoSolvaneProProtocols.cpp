@@ -5,7 +5,6 @@
 #include "CZarvoSallowmarAssayEngine.h"
 #include "ZarvoSolvaneProSteps.h"
 
-#include "base/CZarvoHandleRegistry.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
@@ -157,26 +156,11 @@ int CZarvoSallowmarAdjustSettingsProtocol::OnStart()
 
 int CZarvoSallowmarAdjustSettingsProtocol::OnService()
 {
-    if (const int result = ServiceOrReset(m_pRunDriver != nullptr))
-        return result;
-    if (m_nCurrentStepNumber != 0 || !m_pLoadDriver)
-        return OnServiceXML();
-    if (m_nPreparationPhase == 0)
-        StartPreparation();
-    if (m_nPreparationPhase < kPreparationDone)
-        return DoAdjustSteps();
-    m_nPreparationPhase = 0;
-    if (m_pEngine && m_pEngine->GetAutomationMode())
-        Steps::SetStepTime(m_vecSteps, 4, 100);
-    const int first = OnServiceXML();
-    if (first != 0 || m_nStatus != ProtocolRunning)
-        return first;
-    if (ZarvoStartAdjustSettingsCallback start = m_pEngine->CallStartAdjustSettings())
-        start(CZarvoAssayEngine::GetHostContext(),
-              CZarvoHandleRegistry::Instance().ForHost(static_cast<const CZarvoAssayEngine*>(m_pEngine),
-                                                       static_cast<CZarvoProtocol*>(this),
-                                                       CZarvoHandleRegistry::Kind::Protocol));
-    return 0;
+    // In automation mode the adjusting step only passes.
+    return ServicePreparationThenSteps([this] {
+        if (m_pEngine && m_pEngine->GetAutomationMode())
+            Steps::SetStepTime(m_vecSteps, 4, 100);
+    });
 }
 
 int CZarvoSallowmarAdjustSettingsProtocol::OnAbort()

@@ -23,18 +23,7 @@ extern "C" {
 
 ZARVO_EXPORT ZarvoHandle CreateZarvoSallowmarAssayEngine(ZarvoHandle driver, int* result)
 {
-    std::unique_ptr<CZarvoAssayEngine> engine(new (std::nothrow) CZarvoSallowmarAssayEngine());
-    if (!engine)
-    {
-        if (result)
-            *result = 1;
-        return 0;
-    }
-    int status = 1;
-    const ZarvoHandle handle = AdoptEngine(std::move(engine), driver, &status);
-    if (result)
-        *result = handle ? status : 1;
-    return handle;
+    return CreateBuildEngine<CZarvoSallowmarAssayEngine>(driver, result);
 }
 
 // The detector channels of the current data set's configuration. The older form answered 4 for the six-
