@@ -985,6 +985,8 @@ bool CZarvoAssayEngine::CheckShMemControlPage()
         applied = true;
     }
     m_pControlPage->unlock();
+    if (applied)
+        ControlPageApplied();
     return applied;
 }
 

@@ -172,6 +172,8 @@ public:
     // The shared control page "ZarvoControlPage": created (or attached) and zeroed by Initialize; another
     // process may set the photodiode gain and PMT voltages there. Applies what changed; true if anything.
     bool CheckShMemControlPage();
+    // After CheckShMemControlPage applied a value another process set; a build may tell its host.
+    virtual void ControlPageApplied() {}
 
     // Gate statistics and flow figures.
     virtual int GetEventCount(CZarvoGate* gate);

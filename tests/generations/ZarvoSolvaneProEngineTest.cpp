@@ -1,6 +1,7 @@
 // The protein-expression engine and the 2011 engine tables: layouts of every configuration, driver maps,
 // implied maps, acquisition times, the application record, event filling and its data-set keywords.
 #include "CZarvoSallowmarAssayEngine.h"
+#include "ZarvoSolvanePro.h"
 #include "ZarvoSolvaneProSteps.h"
 #include "CZarvoSallowmarPlateProtocols.h"
 #include "CZarvoSolvaneProTubeProtocols.h"
@@ -8,7 +9,9 @@
 #include "base/CZarvoHandleRegistry.h"
 #include "base/ZarvoLibrary.h"
 #include "exports/ZarvoExports.h"
+#include "events/CZarvoEventDetection.h"
 #include "files/CZarvoFCSFile.h"
+#include "platform/ZarvoIpc.h"
 #include "generations/2011/CZarvoDriverSettings2011.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
 #include "generations/2011/Zarvo2011EngineTables.h"
@@ -19,12 +22,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
+#include <QSharedMemory>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace T = Zarvo2011EngineTables;
 
@@ -313,10 +318,6 @@ TEST(SolvaneProEngine, DataSetKeywordsRoundTrip)
 }
 
 // The 2011 export of parameter names: both names whole or nothing.
-extern "C" int32_t ZarvoAssayEngine_GetParameterName(ZarvoHandle engine, int32_t parameter, char* longName,
-                                                     int32_t longSize, char* shortName, int32_t shortSize);
-extern "C" void ZarvoInstrumentDriver_SetReadCalibrationSettings(ZarvoHandle driver, bool on);
-extern "C" void ShutdownZarvoAssayEngine(ZarvoHandle engine);
 
 TEST(SolvaneProExports, ParameterNamesCopyWholeOrNothing)
 {
@@ -361,9 +362,6 @@ TEST(SolvaneProExports, ParameterNamesCopyWholeOrNothing)
 
 // ---- conversion of the older expression assays' files --------------------------------------------------
 
-extern "C" ZarvoHandle ZarvoAssayEngine_OpenFCSSession(ZarvoHandle engine, const char* path, int16_t mode, bool append,
-                                                       bool settings);
-extern "C" int32_t ZarvoAssayEngine_CloseFCSSession(ZarvoHandle engine, ZarvoHandle session, const char* path);
 
 namespace
 {
@@ -587,4 +585,71 @@ TEST(SolvaneProProtocols, StepTimesFollowTheCapillarySpeed)
     plate.ChangeMaxTimeToAcquire(4321);
     EXPECT_EQ(plate.Time(7), 4321);
     engine.Shutdown();
+}
+
+// Gains and voltages another process set in the control page reach the instrument, and the one
+// process-wide call-back hears of it once per check that applied something.
+TEST(SolvaneProEngine, ControlPageChangesCallTheGainAndVoltageCallback)
+{
+    static int calls = 0;
+    calls = 0;
+    CTestInstrumentDriver driver(8, 40000, 16);
+    CZarvoSallowmarAssayEngine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    CZarvoSallowmarAssayEngine::RegisterUpdateGainAndVoltageCallback([] { ++calls; });
+    {
+        QSharedMemory page(ZarvoIpc::Key("ZarvoControlPage"));
+        ASSERT_TRUE(page.attach());
+        ASSERT_TRUE(page.lock());
+        auto* bytes = static_cast<unsigned char*>(page.data());
+        const qint16 voltage = 612;
+        std::memcpy(bytes + 3 + 2 * 4, &voltage, 2);
+        bytes[19 + 4] = 1;
+        page.unlock();
+    }
+    EXPECT_TRUE(engine.CheckShMemControlPage());
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(engine.CheckShMemControlPage());
+    EXPECT_EQ(calls, 1);
+    CZarvoSallowmarAssayEngine::RegisterUpdateGainAndVoltageCallback(nullptr);
+    engine.Shutdown();
+}
+
+// The build's own exports: the channel count of the current data set's configuration (six and eight for
+// configurations 5 to 7, where the older form answered four), the baselines and the firmware check.
+TEST(SolvaneProExports, ChannelCountsBaselinesAndFirmware)
+{
+    CZarvoLibraryContext::Instance().Reset();
+    ZarvoExports::ResetHandles();
+    ASSERT_TRUE(InitZarvo13());
+    CTestInstrumentDriver device(8, 40000, 16);
+    const ZarvoHandle driver = CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoInstrumentDriver*>(&device),
+                                                                    CZarvoHandleRegistry::Kind::Driver);
+    int status = -1;
+    const ZarvoHandle engine = CreateZarvoSallowmarAssayEngine(driver, &status);
+    ASSERT_NE(engine, 0);
+    ASSERT_EQ(status, 0);
+    struct Probe : CZarvoSallowmarAssayEngine
+    {
+        static void Set(CZarvoAssayEngine* e, short configuration) { static_cast<Probe*>(e)->m_shInstrumentType = configuration; }
+    };
+    const int expected[] = {4, 3, 4, 4, 5, 6, 6, 8, 4};
+    for (short configuration = 0; configuration <= 8; ++configuration)
+    {
+        Probe::Set(ZarvoExports::Engine(engine), configuration);
+        EXPECT_EQ(ZarvoInstrumentDriver_GetSupportedNumChannels(engine), expected[configuration]) << configuration;
+    }
+    EXPECT_EQ(ZarvoInstrumentDriver_GetSupportedNumChannels(0), -1);
+    auto* pro = dynamic_cast<CZarvoSallowmarAssayEngine*>(ZarvoExports::Engine(engine));
+    pro->SetBaselineValue(3, 1234);
+    pro->GetEventDetectionEngine()->SetBaselineValue(3, 777);
+    EXPECT_EQ(ZarvoSallowmarAssayEngine_GetChannelBaseline(engine, 3, true), 1234);
+    EXPECT_EQ(ZarvoSallowmarAssayEngine_GetChannelBaseline(engine, 3, false), 777);
+    EXPECT_EQ(ZarvoSallowmarAssayEngine_GetChannelBaseline(engine, 8, true), 0);
+    EXPECT_EQ(ZarvoSallowmarAssayEngine_GetChannelBaseline(0, 3, true), 0);
+    // Not a plate run driver: acquisition is allowed.
+    EXPECT_TRUE(ZarvoSallowmarAssayEngine_CanAcquire(engine));
+    EXPECT_FALSE(ZarvoSallowmarAssayEngine_CanAcquire(0));
+    ShutdownZarvoAssayEngine(engine);
+    ZarvoExports::ResetHandles();
 }

@@ -276,6 +276,12 @@ void CZarvoSallowmarAssayEngine::RegisterUpdateGainAndVoltageCallback(GainAndVol
     g_gainAndVoltageCallback = callback;
 }
 
+void CZarvoSallowmarAssayEngine::ControlPageApplied()
+{
+    if (g_gainAndVoltageCallback)
+        g_gainAndVoltageCallback();
+}
+
 CZarvoSallowmarAssayEngine::GainAndVoltageCallback CZarvoSallowmarAssayEngine::GetUpdateGainAndVoltageCallback()
 {
     return g_gainAndVoltageCallback;

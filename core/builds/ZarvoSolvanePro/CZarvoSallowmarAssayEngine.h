@@ -36,6 +36,8 @@ public:
     int PrepareGates() override { return 0; }
     int GetApplicationParams() override;
     void GetNumErrorWarnings(bool& valid, long& count) override;
+    // Calls the process-wide gain-and-voltage call-back when one is registered.
+    void ControlPageApplied() override;
 
     long GetBaselineValue(long channel) const;
     void SetBaselineValue(long channel, long value);
