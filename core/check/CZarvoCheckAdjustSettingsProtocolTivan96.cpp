@@ -3,7 +3,6 @@
 #include "check/CZarvoCheckAssayEngine.h"
 #include "check/ZarvoCheckStepTables.h"
 #include "drivers/CZarvoInstrumentDriver.h"
-#include "base/CZarvoHandleRegistry.h"
 #include "runner/ZarvoProtocolNames.h"
 
 CZarvoCheckAdjustSettingsProtocolTivan96::CZarvoCheckAdjustSettingsProtocolTivan96()
@@ -46,11 +45,7 @@ int CZarvoCheckAdjustSettingsProtocolTivan96::OnService()
     const int first = OnServiceXML();
     if (first != 0 || m_nStatus != ProtocolRunning)
         return first;
-    if (ZarvoStartAdjustSettingsCallback start = m_pEngine->CallStartAdjustSettings())
-        start(CZarvoAssayEngine::GetHostContext(),
-              CZarvoHandleRegistry::Instance().ForHost(static_cast<const CZarvoAssayEngine*>(m_pEngine),
-                                                       static_cast<CZarvoProtocol*>(this),
-                                                       CZarvoHandleRegistry::Kind::Protocol));
+    TellHostAdjustingBegan();
     NextStep();
     return 0;
 }

@@ -478,12 +478,19 @@ int CZarvoAdjustSettingsProtocolTivan96::ServicePreparationThenSteps(const std::
     if (beforeFirstStep)
         beforeFirstStep();
     const int first = OnServiceXML();
-    if (first != 0 || m_nStatus != ProtocolRunning || !m_pEngine)
+    if (first != 0 || m_nStatus != ProtocolRunning)
         return first;
+    TellHostAdjustingBegan();
+    return 0;
+}
+
+void CZarvoAdjustSettingsProtocolTivan96::TellHostAdjustingBegan()
+{
+    if (!m_pEngine)
+        return;
     if (ZarvoStartAdjustSettingsCallback start = m_pEngine->CallStartAdjustSettings())
         start(CZarvoAssayEngine::GetHostContext(),
               CZarvoHandleRegistry::Instance().ForHost(static_cast<const CZarvoAssayEngine*>(m_pEngine),
                                                        static_cast<CZarvoProtocol*>(this),
                                                        CZarvoHandleRegistry::Kind::Protocol));
-    return 0;
 }

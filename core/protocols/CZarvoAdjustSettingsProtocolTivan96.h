@@ -35,6 +35,8 @@ protected:
     // from the tick the preparation ends on; beforeFirstStep runs just before the first step, and the host
     // hears that adjusting began.
     int ServicePreparationThenSteps(const std::function<void()>& beforeFirstStep = {});
+    // The host's start-adjust-settings call-back with this protocol, when registered.
+    void TellHostAdjustingBegan();
     int KemwaSetAdjustWell();
     int CheckAndDoWashing();
     void CheckMixTime();
