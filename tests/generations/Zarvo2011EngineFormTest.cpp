@@ -1,7 +1,9 @@
 // The 2011 engine base's channel names and calibration-voltage record.
 #include "generations/2011/CZarvoEngineForm2011.h"
 
+#include "engine/CZarvoPersistenceEngine.h"
 #include "files/CZarvoFCSFile.h"
+#include "files/CZarvoFCSSession.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include "GenerationTestFiles.h"
@@ -138,4 +140,37 @@ TEST(EngineForm2011, KeywordsNameTheCytometerAndThePmtsOnHighVoltage)
     reader.BeginReadFCS(&other);
     EXPECT_TRUE(reader.IsHighCalibrationVoltageSet(4));
     reader.Shutdown();
+}
+
+// The session log of the 2011 builds names an append to a session that holds data sets as such, and an
+// append to an empty one as a creation.
+TEST(EngineForm2011, SessionLogNamesAppends)
+{
+    QTemporaryDir dir;
+    CTestInstrumentDriver driver(4, 40000, 12);
+    CTestAssayEngine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
+    const auto logAfterAppend = [&](const QString& path, bool withDataset) {
+        const QByteArray name = QFile::encodeName(path);
+        CZarvoFCSSession* session = nullptr;
+        EXPECT_EQ(files->OpenFCSSession(name.constData(), ZarvoCreate, session, false, false), 0);
+        if (withDataset)
+            EXPECT_EQ(files->AppendFCSDataset(session, true), 0);
+        EXPECT_EQ(files->CloseFCSSession(session, name.constData()), 0);
+        EXPECT_EQ(files->OpenFCSSession(name.constData(), ZarvoAppend, session, false, false), 0);
+        QString log;
+        engine.GetAllLogEntries(0xF, log);
+        files->CloseFCSSessionWithoutChanges(session);
+        return log;
+    };
+    const QString full = dir.filePath("full.fcs");
+    const QString log = logAfterAppend(full, true);
+    EXPECT_TRUE(log.contains("Data File Appended: " + full)) << log.toStdString();
+    EXPECT_FALSE(log.contains("Data File Opened: " + full));
+    const QString empty = dir.filePath("empty.fcs");
+    const QString emptyLog = logAfterAppend(empty, false);
+    EXPECT_FALSE(emptyLog.contains("Data File Appended: " + empty)) << emptyLog.toStdString();
+    EXPECT_TRUE(emptyLog.contains("Data File Created: " + empty));
+    engine.Shutdown();
 }
