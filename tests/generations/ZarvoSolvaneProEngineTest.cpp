@@ -11,6 +11,7 @@
 #include "exports/ZarvoExports.h"
 #include "events/CZarvoEventDetection.h"
 #include "files/CZarvoFCSFile.h"
+#include "protocols/CZarvoQuickCleanProtocolTivan96.h"
 #include "platform/ZarvoIpc.h"
 #include "generations/2011/CZarvoDriverSettings2011.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
@@ -652,4 +653,24 @@ TEST(SolvaneProExports, ChannelCountsBaselinesAndFirmware)
     EXPECT_FALSE(ZarvoSallowmarAssayEngine_CanAcquire(0));
     ShutdownZarvoAssayEngine(engine);
     ZarvoExports::ResetHandles();
+}
+
+// Aborting the clean-and-rinse chain leaves no flag of its own on the quick clean, which a quick clean
+// started elsewhere would otherwise inherit.
+TEST(SolvaneProProtocols, AbortedRinseClearsTheQuickCleanFlags)
+{
+    CTestInstrumentDriver driver(8, 40000, 16);
+    CZarvoSallowmarAssayEngine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    CZarvoProtocol* rinse = nullptr;
+    CZarvoProtocol* quick = nullptr;
+    ASSERT_EQ(engine.FindProtocol("MaybeClean Protocol", rinse), 0);
+    ASSERT_EQ(engine.FindProtocol("Quick Clean Protocol", quick), 0);
+    auto* quickClean = dynamic_cast<CZarvoQuickCleanProtocolTivan96*>(quick);
+    ASSERT_NE(quickClean, nullptr);
+    quickClean->SetMaybeCleanFlag(true);
+    EXPECT_EQ(rinse->OnAbort(), 0);
+    EXPECT_FALSE(quickClean->IsMaybeClean());
+    EXPECT_EQ(rinse->GetStatus(), CZarvoProtocol::ProtocolIdle);
+    engine.Shutdown();
 }
