@@ -18,11 +18,6 @@ constexpr int kHeaderHeight = 20;
 // Pixels of the header that must stay on a screen while the panel is dragged.
 constexpr int kHeaderMargin = 20;
 
-int primaryScreenIndex()
-{
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    return static_cast<int>(screens.indexOf(QGuiApplication::primaryScreen()));
-}
 } // namespace
 
 TFloatingPanel::TFloatingPanel(QWidget* parent)

@@ -4,6 +4,13 @@
 #include <QScreen>
 #include <QWidget>
 
+int primaryScreenIndex()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return -1;
+    return static_cast<int>(QGuiApplication::screens().indexOf(QGuiApplication::primaryScreen()));
+}
+
 TScreenList availableScreenGeometries()
 {
     TScreenList screens;

@@ -11,6 +11,8 @@ using TScreenList = QList<QRect>;
 
 // The available geometry of every screen, screen 0 first; empty without a graphical application.
 TScreenList availableScreenGeometries();
+// The primary screen's index in that list; -1 without a graphical application.
+int primaryScreenIndex();
 // Moves r, never resizing it, into bounds: top, then bottom, then left, then right.
 QRect constrainRect(QRect r, const QRect& bounds);
 

@@ -3,6 +3,7 @@
 #include "plots/TAbstractPlotter.h"
 
 #include "kit/TConstants.h"
+#include "kit/TMainWindowServices.h"
 #include "kit/TMessageBox.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TGroupItem.h"
@@ -12,6 +13,7 @@
 #include "plots/TPlotBase.h"
 #include "plots/TPlotQuadLabelEditor.h"
 #include "regions/TGateManager.h"
+#include "report/TTemplateWorkspaceForAnalyzedGroup.h"
 #include "stats/TStatItemModel.h"
 #include "stats/TStatTemplate.h"
 
@@ -222,10 +224,14 @@ void TAbstractPlotter::updatePlotCursor()
         plot->unsetCursor();
 }
 
+// The plot's analysis workspace leads to the main window, whose template workspace counts when it is one
+// bound to analysed groups.
 TTemplateWorkspaceForAnalyzedGroup* TAbstractPlotter::reportWorkspace() const
 {
-    // The analysed-group report workspace is not part of the program yet.
-    return nullptr;
+    if (!plot || !plot->assayManager())
+        return nullptr;
+    TMainWindowServices* window = TMainWindowServices::instance();
+    return window ? qobject_cast<TTemplateWorkspaceForAnalyzedGroup*>(window->templateWorkspace()) : nullptr;
 }
 
 TPlotLabelWorkspace* TAbstractPlotter::labelWorkspace() const

@@ -18,13 +18,6 @@ namespace
 {
 // The highlight of the button of the parameter shown now.
 const char* const kCurrentStyle = "background-color: #6DB4F0";
-
-int primaryScreenIndex()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return -1;
-    return static_cast<int>(QGuiApplication::screens().indexOf(QGuiApplication::primaryScreen()));
-}
 } // namespace
 
 TParameterSelector::TParameterSelector(QWidget* parent)

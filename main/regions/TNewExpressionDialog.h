@@ -28,8 +28,11 @@ public:
     void setExpressionText(const QString& text);
     void setNameVisible(bool visible);
     void setNameEnabled(bool enabled);
+    // Without an editable name the name row goes and no name is checked.
+    void setNameEditable(bool editable) { setNameVisible(editable); }
     void setExcludeExpressions(bool exclude) { mExcludeExpressions = exclude; }
     void setHelpText(const QString& text);
+    void setMessage(const QString& text) { setHelpText(text); }
 
     QLineEdit* nameEdit() const { return mStatNameLE; }
     TStatTextEdit* expressionEdit() const { return mExpressionTE; }

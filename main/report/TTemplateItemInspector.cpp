@@ -1,5 +1,7 @@
 #include "report/TTemplateItemInspector.h"
 
+#include "report/TItemPropertyDelegate.h"
+
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateLayoutItem.h"
 
@@ -177,6 +179,8 @@ TTemplateItemInspector::TTemplateItemInspector(QWidget* parent)
       mUnlockIcon(QStringLiteral(":/Auvelle/ulock_16x16.png"))
 {
     ui.setupUi(this);
+    mDelegate = new TItemPropertyDelegate(ui.propertyTable);
+    ui.propertyTable->setItemDelegateForColumn(1, mDelegate);
     connect(ui.actionApply, &QAction::triggered, this, &TTemplateItemInspector::apply);
     // Cancel throws away what was typed: the panel shows the item's stored values again.
     connect(ui.actionCancel, &QAction::triggered, this, &TTemplateItemInspector::cancel);
@@ -189,7 +193,11 @@ TTemplateItemInspector::TTemplateItemInspector(QWidget* parent)
     setItem(nullptr);
 }
 
-TTemplateItemInspector::~TTemplateItemInspector() = default;
+TTemplateItemInspector::~TTemplateItemInspector()
+{
+    ui.propertyTable->setItemDelegateForColumn(1, nullptr);
+    delete mDelegate;
+}
 
 QList<QCheckBox*> TTemplateItemInspector::checkBoxes() const
 {
@@ -204,6 +212,7 @@ void TTemplateItemInspector::setItem(TTemplateLayoutItem* item)
                             static_cast<QWidget*>(ui.applyButton)})
         widget->setEnabled(on);
     mItem = item;
+    mDelegate->setItem(item);
     if (item)
     {
         itemUpdated(item);

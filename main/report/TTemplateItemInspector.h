@@ -18,6 +18,7 @@ class QRadioButton;
 class QTabWidget;
 class QTableWidget;
 class TTemplateLayoutItem;
+class TItemPropertyDelegate;
 
 class TTemplateItemInspectorClass
 {
@@ -75,6 +76,7 @@ public:
     const TTemplateItemInspectorClass& form() const { return ui; }
     const QIcon& lockIcon() const { return mLockIcon; }
     const QIcon& unlockIcon() const { return mUnlockIcon; }
+    TItemPropertyDelegate* delegate() const { return mDelegate; }
 
 public slots:
     void setItem(TTemplateLayoutItem* item);
@@ -101,4 +103,5 @@ private:
     QPointer<TTemplateLayoutItem> mItem;
     QIcon mLockIcon;
     QIcon mUnlockIcon;
+    TItemPropertyDelegate* mDelegate = nullptr;
 };

@@ -68,6 +68,7 @@ TTemplateWorkspace::TTemplateWorkspace(QWidget* parent) : QWidget(parent)
     mDesignerMode = false;
     emit designerModeSet(false);
     setEditMode(false);
+    connectDesktop();
 }
 
 TTemplateWorkspace::~TTemplateWorkspace()
@@ -347,9 +348,17 @@ TTemplateLayoutItem* TTemplateWorkspace::createItem(const QString& type, const T
     return item;
 }
 
-void TTemplateWorkspace::addToolbarAction(QAction*) {}
+void TTemplateWorkspace::addToolbarAction(QAction* action)
+{
+    if (action)
+        mToolbar->addAction(action);
+}
 
-void TTemplateWorkspace::removeToolbarAction(QAction*) {}
+void TTemplateWorkspace::removeToolbarAction(QAction* action)
+{
+    if (action)
+        mToolbar->removeAction(action);
+}
 
 void TTemplateWorkspace::setFieldValue(const QString& name, const QString& value)
 {

@@ -16,6 +16,7 @@
 
 class QAction;
 class QPainter;
+class QScreen;
 class TTemplateLayout;
 class TTemplateSelectionFrameLayer;
 class TTemplateWorkspaceToolbar;
@@ -129,6 +130,14 @@ public slots:
     virtual void slotBringForward();
     virtual void slotSendBackward();
     virtual void slotSendToBack();
+    // A screen changed size or work area, or screens came or went: the panels are brought back onto one.
+    virtual void slotDesktopResized(int screen);
+    virtual void slotDesktopScreenCountChanged(int count);
+    virtual void slotDesktopWorkAreaResized(int screen);
+
+public:
+    // The "Template Tools" panel, then the "Item Inspector" panel, moved onto the screens there are now.
+    virtual void keepPanelsOnScreen();
 
 signals:
     void templateWidgetCreatorAdded(TTemplateWidgetCreator* creator);
@@ -164,6 +173,8 @@ private:
     void restackSelected(Restack move);
 
     void connectInspector();
+    void connectDesktop();
+    void connectScreen(QScreen* screen);
     bool cycleSelection(Qt::KeyboardModifiers modifiers);
     void destroyTakenItem(TTemplateLayoutItem* item);
 

@@ -6,6 +6,7 @@
 #include "model/TAnalysedGroupItem.h"
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"
+#include "plots/TPlotBase.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWidgetCreator.h"
 #include "stats/TStatItemModel.h"
@@ -60,13 +61,17 @@ TAnalysisMethod* TTemplateWorkspaceForAnalyzedGroup::baseMethod() const
     return item->analysedGroup()->analysisMethod();
 }
 
-QVariant TTemplateWorkspaceForAnalyzedGroup::statValue(const QString& well, const QString& statName) const
+TStatItemModel* TTemplateWorkspaceForAnalyzedGroup::statModel() const
 {
     TGroupItem* item = mBaseGroupItem.data();
     TAnalysedGroup* group = item ? item->analysedGroup() : nullptr;
-    if (!group || !group->statModel())
-        return QVariant();
-    return group->statModel()->valueAt(well, statName);
+    return group ? group->statModel() : nullptr;
+}
+
+QVariant TTemplateWorkspaceForAnalyzedGroup::statValue(const QString& well, const QString& statName) const
+{
+    TStatItemModel* stats = statModel();
+    return stats ? stats->valueAt(well, statName) : QVariant();
 }
 
 QString TTemplateWorkspaceForAnalyzedGroup::baseWell() const
@@ -129,6 +134,7 @@ void TTemplateWorkspaceForAnalyzedGroup::setPlotCornerLabels(const QString& plot
             continue;
         for (int k = 0; k < 4; ++k)
             item->setStringProperty(QString::fromLatin1(kCornerKeys[k]), labels.value(k));
+        slotItemPropertiesUpdated(item);
         return;
     }
 }
@@ -182,8 +188,13 @@ void TTemplateWorkspaceForAnalyzedGroup::setEditMode(bool on)
     emit editModeSet(false);
 }
 
-void TTemplateWorkspaceForAnalyzedGroup::slotItemPropertiesUpdated()
+void TTemplateWorkspaceForAnalyzedGroup::slotItemPropertiesUpdated(TTemplateLayoutItem* item)
 {
+    if (!item)
+        return;
+    if (TTemplateWidgetCreator* kind = item->creator())
+        kind->refreshItem(item);
+    emit itemPropertiesChanged(item);
     saveLayoutToMethod();
 }
 
@@ -239,9 +250,11 @@ void TTemplateWorkspaceForAnalyzedGroup::slotSetBaseGroupItem(TGroupItem* newBas
     {
         setSampleFields(newBaseItem);
         loadLayoutFromMethod();
-        if (TStatItemModel* stats = newBaseItem->analysedGroup()->statModel())
+        TAnalysedGroup* group = newBaseItem->analysedGroup();
+        if (TStatItemModel* stats = group->statModel())
             connect(stats, &TStatItemModel::statsUpdated, this, &TTemplateWorkspaceForAnalyzedGroup::slotApplyStats,
                     Qt::QueuedConnection);
+        connect(group, &TGroup::signalGroupChanged, this, &TTemplateWorkspaceForAnalyzedGroup::slotApplyStats);
     }
     else
         clearSampleFields();
@@ -272,6 +285,23 @@ void TTemplateWorkspaceForAnalyzedGroup::slotApplyStatsHandler()
             kind->refreshItem(item);
     }
     update();
+}
+
+void TTemplateWorkspaceForAnalyzedGroup::slotResetPlotAxisRanges()
+{
+    for (int i = 0; i < templateLayout()->count(); ++i)
+    {
+        TTemplateLayoutItem* item = itemAt(i);
+        QWidget* widget = item->widget();
+        if (!widget || item->stringProperty(QStringLiteral("ItemType")) != QLatin1String("Plot"))
+            continue;
+        // The plot kind may frame its plot in a holder widget.
+        auto* plot = qobject_cast<TPlotBase*>(widget);
+        if (!plot)
+            plot = widget->findChild<TPlotBase*>();
+        if (plot)
+            plot->relayout();
+    }
 }
 
 void TTemplateWorkspaceForAnalyzedGroup::loadLayoutFromMethod()

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 class TAnalysisMethod;
+class TStatItemModel;
 
 class TTemplateWorkspaceForAnalyzedGroup : public TTemplateWorkspace
 {
@@ -30,6 +31,8 @@ public:
 
     TGroupItem* baseGroupItem() const { return mBaseGroupItem.data(); }
     TAnalysisMethod* baseMethod() const;
+    // The statistics table of the bound sample's analysed group; null without one.
+    virtual TStatItemModel* statModel() const;
 
     // A statistic's value for a well; null when the table lacks it. Tests stand in for the table.
     virtual QVariant statValue(const QString& well, const QString& statName) const;
@@ -38,10 +41,12 @@ public:
 
 public slots:
     void setEditMode(bool on) override;
-    virtual void slotItemPropertiesUpdated();
+    virtual void slotItemPropertiesUpdated(TTemplateLayoutItem* item);
     virtual void slotSetBaseGroupItem(TGroupItem* newBaseItem, TGroupItem* oldBaseItem);
     virtual void slotApplyStats();
     virtual void slotApplyStatsHandler();
+    // Every plot of the "Plot" items lays its axes out anew (the decade range changed).
+    virtual void slotResetPlotAxisRanges();
     virtual void loadLayoutFromMethod();
     virtual void saveLayoutToMethod();
 

@@ -31,6 +31,9 @@
 #include "regions/TGateListDialog.h"
 #include "regions/TRegionListDialog.h"
 #include "regions/TRequiredParamEditor.h"
+#include "report/TTemplateKinds.h"
+#include "report/TTemplatePropertiesDlg.h"
+#include "report/TTemplateWorkspaceForAnalyzedGroup.h"
 #include "shell/TAnalysedGroupTreeView.h"
 #include "shell/TAnalysisTreeView.h"
 #include "shell/TGroupTreeView.h"
@@ -682,14 +685,62 @@ QWidget* TMainWindowBase::createClassicView()
     return view;
 }
 
-// The report workspace is not part of this program yet: its tab holds an empty page.
+// The report workspace of designer and template mode, with the palette's item kinds.
 QWidget* TMainWindowBase::createTemplateView()
 {
     if (!mDesignerMode && !mTemplateMode)
         return nullptr;
-    auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("TemplateView"));
-    return view;
+    auto* requiredParams = new QAction(tr("Required Params"), this);
+    connect(requiredParams, &QAction::triggered, this, &TMainWindowBase::slotEditRequiredParams);
+    auto* properties = new QAction(tr("Properties"), this);
+    connect(properties, &QAction::triggered, this, &TMainWindowBase::slotEditTemplateProperties);
+    auto* workspace = new TTemplateWorkspaceForAnalyzedGroup(this);
+    workspace->setObjectName(QStringLiteral("TemplateView"));
+    workspace->setDesignerMode(mDesignerMode);
+    connect(workspace, &TTemplateWorkspaceForAnalyzedGroup::signalLoadLayoutSettings, this,
+            &TMainWindowBase::slotLoadLayoutSettings);
+    connect(workspace, &TTemplateWorkspaceForAnalyzedGroup::signalSaveLayoutSettings, this,
+            &TMainWindowBase::slotSaveLayoutSettings);
+    if (mAssayManager)
+        connect(mAssayManager, &TAssayManager::signalDecadeRangeChanged, workspace,
+                &TTemplateWorkspaceForAnalyzedGroup::slotResetPlotAxisRanges);
+    workspace->addToolbarAction(requiredParams);
+    workspace->addToolbarAction(properties);
+    TTemplateKindContext kinds;
+    kinds.owner = this;
+    kinds.analysis = mAssayManager;
+    kinds.fonts = readSupportedFonts(QCoreApplication::applicationDirPath());
+    registerTemplateKinds(workspace, templateKindFactories(), kinds);
+    workspace->setDesignerMode(mDesignerMode);
+    if (mAssayManager && mAssayManager->groupModel())
+        connect(mAssayManager->groupModel(), &TGroupModel::currentGroupItemChanged, workspace,
+                &TTemplateWorkspaceForAnalyzedGroup::slotSetBaseGroupItem);
+    connect(workspace, &TTemplateWorkspace::signalFinishedLoadingTemplate, this,
+            &TMainWindowBase::slotUpdateWindowTitle);
+    return workspace;
+}
+
+void TMainWindowBase::slotEditTemplateProperties()
+{
+    if (editTemplateProperties(qobject_cast<TTemplateWorkspace*>(mTemplateView.data()), this))
+        slotUpdateWindowTitle();
+}
+
+void TMainWindowBase::slotLoadLayoutSettings(TAnalysisMethod* method, QString& text)
+{
+    if (!method)
+        return;
+    QString layout = method->layoutSettings();
+    if (layout.isEmpty() && mAssayManager)
+        layout = mAssayManager->layoutXmlForSetup(method->plotSetup());
+    if (!layout.isEmpty())
+        text = layout;
+}
+
+void TMainWindowBase::slotSaveLayoutSettings(TAnalysisMethod* method, const QString& text)
+{
+    if (method)
+        method->setLayoutSettings(text);
 }
 
 QWidget* TMainWindowBase::classicView()
@@ -910,6 +961,13 @@ void TMainWindowBase::slotUpdateWindowTitle()
     const int level = TAccessRights::currentUserLevel();
     if (level == 0 || level == 1)
         title += QStringLiteral(" (") + TAccessRights::roleName(level) + QStringLiteral(")");
+    if (auto* workspace = qobject_cast<TTemplateWorkspace*>(mTemplateView.data());
+        workspace && !workspace->templateName().isEmpty())
+    {
+        title += QStringLiteral(" - ") + workspace->templateName();
+        if (!workspace->templateVersion().isEmpty())
+            title += QStringLiteral(" ") + workspace->templateVersion();
+    }
     setWindowTitleText(title);
     setWindowTitle(title);
 }
@@ -975,8 +1033,11 @@ void TMainWindowBase::slotExportListMode()
                          tr("No Data group was selected for export. Please select a group and try again."));
 }
 
+// The layout is saved as it is shown.
 void TMainWindowBase::slotPrepareToSave()
 {
+    if (auto* workspace = qobject_cast<TTemplateWorkspace*>(mTemplateView.data()); workspace && workspace->isEditMode())
+        workspace->setEditMode(false);
 }
 
 void TMainWindowBase::slotChangeParameterNames()

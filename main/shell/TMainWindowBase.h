@@ -33,6 +33,7 @@ class QToolBar;
 class TAcqManager;
 class TAnalysisMethod;
 class TAspectRatioWidget;
+class TAnalysisMethod;
 class TAssayManager;
 class TEventLogHost;
 class TFloatWindow;
@@ -77,7 +78,8 @@ public:
     void askExportCsvFileName(QString& fileName) override { exportCsv(fileName); }
     QWidget* plotArea() override;
     QWidget* plateViewCell() override;
-    QObject* templateWorkspace() override { return mTemplateView; }
+    // The report workspace behind the "Template" tab, made on first request.
+    QObject* templateWorkspace() override { return templateView(); }
 
     TAssayManager* assayManager() const { return mAssayManager; }
     TAcqManager* acqManager() const { return mAcqManager; }
@@ -170,6 +172,9 @@ public slots:
     virtual void slotConstrainAllWindows();
     virtual void slotShowHidePieLegend();
     void slotEditRequiredParams();
+    void slotEditTemplateProperties();
+    virtual void slotLoadLayoutSettings(TAnalysisMethod* method, QString& text);
+    virtual void slotSaveLayoutSettings(TAnalysisMethod* method, const QString& text);
     void slotEnterAutoCompMode();
     void slotExitAutoCompMode();
     void slotUpdateWindowTitle();

@@ -1,0 +1,150 @@
+// The report workspace bound to samples of a real analysed group: the sample's fields and statistics, an
+// edit made with palette, keys and inspector kept as the method's layout, a sample of the same method
+// keeping it, edit mode refused once no sample is bound, and many refresh requests making one.
+#include "BoundGroupFixture.h"
+
+#include "kit/TUtility.h"
+#include "report/TTemplateItemInspector.h"
+#include "report/TTemplateLayout.h"
+#include "report/TTemplateWorkspaceToolbar.h"
+#include "stats/TStatItemModel.h"
+
+#include <QDataStream>
+#include <QDomDocument>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+
+namespace
+{
+QPushButton* editButton(TTemplateWorkspace& workspace)
+{
+    for (auto* button : workspace.toolbar()->findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("Edit"))
+            return button;
+    return nullptr;
+}
+
+void dropFromPalette(TTemplateWorkspace& workspace, const QString& type, QPointF at, QPoint hotSpot)
+{
+    QMimeData mime;
+    QByteArray payload;
+    QDataStream stream(&payload, QIODevice::WriteOnly);
+    stream << type << hotSpot;
+    mime.setData(TTemplateWorkspace::paletteMimeType(), payload);
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(&workspace)->event(&drop);
+}
+
+// Each stored item's geometry as "x,y wxh".
+QStringList storedItems(const QString& layout)
+{
+    QDomDocument document;
+    if (!document.setContent(layout))
+        return {"unparsed"};
+    QStringList found;
+    const QDomNodeList items = document.elementsByTagName(QStringLiteral("Item"));
+    for (int i = 0; i < items.count(); ++i)
+    {
+        const QDomElement item = items.at(i).toElement();
+        found << item.attribute("ItemType") + " " + item.attribute("OriginalX") + "," + item.attribute("OriginalY") +
+                     " " + item.attribute("OriginalWidth") + "x" + item.attribute("OriginalHeight");
+    }
+    return found;
+}
+} // namespace
+
+TEST_F(BoundGroup, TheBoundSampleFillsItsFieldsAndStatistics)
+{
+    workspace->slotSetBaseGroupItem(items[1], nullptr);
+    EXPECT_EQ(workspace->baseGroupItem(), items[1]);
+    EXPECT_EQ(workspace->statModel(), group.statModel());
+    const std::pair<const char*, QString> fields[] = {
+        {"{WELL}", "B02"},
+        {"{SAMPLE}", "Donor 2"},
+        {"{DATE}", "19-Dec-2026"},
+        {"{TIME}", "07:31:00"},
+        {"{OPERATOR}", "Ana <Lab> & Co"},
+        {"{INSTRUMENT MODEL}", "Model 7"},
+        {"{INSTRUMENT SERIAL NUMBER}", "QX-4711"},
+        {"{FILE NAME}", "plate.fcs"},
+        {"{FILE PATH}", QFileInfo(path).absoluteFilePath()},
+        {"{KEYWORD:$CYTSN}", "QX-4711"},
+        {"{KEYWORD:$TOT}", "50"},
+    };
+    for (const auto& [name, value] : fields)
+        EXPECT_EQ(workspace->fieldValue(QString::fromLatin1(name)), value) << name;
+
+    // FSC-HLin is 20 e over events 0 to 49: its mean is 490.
+    EXPECT_EQ(workspace->fillTextFieldsWithStats("[[Events]] [[b03:events]] [[MeanFSC]] [[{WELL}]] [[Nothing]]"),
+              "50 60 490.00 B02 ---");
+    const QVariant inRegion = group.statModel()->valueAt(QStringLiteral("B02"), QStringLiteral("InR1"));
+    ASSERT_TRUE(inRegion.isValid());
+    EXPECT_EQ(workspace->fillTextFieldsWithStats("[[InR1]]"), variantToText(inRegion));
+    EXPECT_EQ(workspace->fillTextFieldsWithStatsEscaped("[[{OPERATOR}]]"), "Ana &lt;Lab&gt; &amp; Co");
+
+    workspace->slotSetBaseGroupItem(nullptr, items[1]);
+    EXPECT_EQ(workspace->fillTextFieldsWithStats("[[{WELL}]]/[[{KEYWORD:$CYTSN}]]/[[Events]]"), "---/---/---");
+}
+
+TEST_F(BoundGroup, AnEditOfTheBoundSampleIsKeptAsTheMethodsLayout)
+{
+    workspace->show();
+    workspace->slotSetBaseGroupItem(items[0], nullptr);
+    QPushButton* edit = editButton(*workspace);
+    ASSERT_NE(edit, nullptr);
+    edit->click();
+    ASSERT_TRUE(workspace->isEditMode());
+
+    dropFromPalette(*workspace, QStringLiteral("Test"), QPointF(300, 200), QPoint(10, 10));
+    ASSERT_EQ(workspace->templateLayout()->count(), 1);
+    QWidget* widget = workspace->itemWidget(0);
+    QTest::keyClick(widget, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(widget, Qt::Key_Up, Qt::AltModifier);
+    const TTemplateItemInspectorClass& inspector = workspace->inspector()->form();
+    EXPECT_EQ(inspector.mXLE->text(), "300");
+    inspector.mXLE->setText(QStringLiteral("50"));
+    inspector.applyButton->click();
+
+    saves.clear();
+    edit->click();
+    EXPECT_FALSE(workspace->isEditMode());
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(storedItems(saves.first()), QStringList{"Test 50,190 200x101"});
+
+    // Another sample of the same method keeps the layout; its own fields come in.
+    workspace->slotSetBaseGroupItem(items[2], items[0]);
+    EXPECT_EQ(workspace->templateLayout()->count(), 1);
+    EXPECT_EQ(workspace->storedGeometry(workspace->itemWidget(0)), QRect(50, 190, 200, 101));
+    EXPECT_EQ(workspace->fieldValue("{WELL}"), "B03");
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+
+    // Without a sample the Edit button warns and comes back off.
+    workspace->slotSetBaseGroupItem(nullptr, items[2]);
+    edit->click();
+    EXPECT_FALSE(workspace->isEditMode());
+    EXPECT_FALSE(edit->isChecked());
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_EQ(warnings.first(), "Error: To edit a template layout, first select an analyzed group containing a "
+                                "valid analysis method.");
+}
+
+TEST_F(BoundGroup, ManyRefreshRequestsOfTheGroupMakeOneRefreshPerItem)
+{
+    stored = QStringLiteral("<Root><Template><Workspace OriginalFormWidth=\"600\" OriginalFormHeight=\"400\"><Items>"
+                            "<Item ItemType=\"Test\" OriginalWidth=\"50\" OriginalHeight=\"50\"/>"
+                            "<Item ItemType=\"Test\" OriginalX=\"60\" OriginalWidth=\"50\" OriginalHeight=\"50\"/>"
+                            "</Items></Workspace></Template></Root>");
+    workspace->slotSetBaseGroupItem(items[0], nullptr);
+    ASSERT_EQ(workspace->templateLayout()->count(), 2);
+    settle();
+    kind.refreshes.clear();
+    for (int i = 0; i < 10; ++i)
+        workspace->slotApplyStats();
+    // The group's own change and its statistics asking again join the same refresh.
+    emit group.signalGroupChanged();
+    settle();
+    EXPECT_EQ(kind.refreshes.value(workspace->itemAt(0)), 1);
+    EXPECT_EQ(kind.refreshes.value(workspace->itemAt(1)), 1);
+}
