@@ -1,6 +1,9 @@
 #include "kit/TDialogRunner.h"
 
+#include <QAbstractItemDelegate>
 #include <QDialog>
+#include <QPointer>
+#include <QTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QTextStream>
@@ -132,4 +135,22 @@ TScopedDialogHandler::TScopedDialogHandler(TDialogRunner::Handler handler)
 TScopedDialogHandler::~TScopedDialogHandler()
 {
     TDialogRunner::setHandler(std::move(mPrevious));
+}
+
+void TDialogRunner::askAsEditor(QAbstractItemDelegate* delegate, QDialog* dialog)
+{
+    if (!delegate || !dialog || dialog->property("asked").toBool())
+        return;
+    dialog->setProperty("asked", true);
+    QPointer<QAbstractItemDelegate> owner(delegate);
+    QPointer<QDialog> guard(dialog);
+    QTimer::singleShot(0, dialog,
+                       [owner, guard]
+                       {
+                           exec(*guard, Request());
+                           if (!guard || !owner)
+                               return;
+                           emit owner->commitData(guard);
+                           emit owner->closeEditor(guard);
+                       });
 }

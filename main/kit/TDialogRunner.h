@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAbstractItemDelegate;
 class QDialog;
 class QWidget;
 
@@ -50,6 +51,9 @@ public:
     static QString getSaveFileName(QWidget* parent, const QString& caption, const QString& folder,
                                    const QString& filter);
     static QString getExistingDirectory(QWidget* parent, const QString& caption, const QString& folder);
+    // A dialog that is an item view's editor: it asks once the view has opened it (only the first time),
+    // then the delegate commits its answer and closes it.
+    static void askAsEditor(QAbstractItemDelegate* delegate, QDialog* dialog);
 };
 
 // Installs a handler for the lifetime of a test and puts the previous one back.

@@ -7,7 +7,6 @@
 #include "stats/TStatItemModel.h"
 
 #include <QTableWidget>
-#include <QTimer>
 
 TItemPropertyDelegate::TItemPropertyDelegate(QTableWidget* table) : QItemDelegate(table), mTable(table) {}
 
@@ -60,21 +59,7 @@ void TItemPropertyDelegate::setEditorData(QWidget* editor, const QModelIndex& in
     const QTableWidgetItem* value = mTable->item(index.row(), 1);
     dialog->setWindowTitle(tr("Edit %1").arg(key ? key->text() : QString()));
     dialog->setExpressionText(value ? value->text() : QString());
-    // The dialog is the editor: it asks once the view has opened it, then hands its answer back.
-    if (dialog->property("asked").toBool())
-        return;
-    dialog->setProperty("asked", true);
-    QPointer<TNewExpressionDialog> guard(dialog);
-    QTimer::singleShot(0, dialog,
-                       [this, guard]
-                       {
-                           TDialogRunner::exec(*guard, TDialogRunner::Request());
-                           if (!guard)
-                               return;
-                           auto* self = const_cast<TItemPropertyDelegate*>(this);
-                           emit self->commitData(guard);
-                           emit self->closeEditor(guard);
-                       });
+    TDialogRunner::askAsEditor(const_cast<TItemPropertyDelegate*>(this), dialog);
 }
 
 void TItemPropertyDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const

@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStandardItemModel>
-#include <QTimer>
 
 namespace
 {
@@ -289,21 +288,7 @@ void TStatItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index)
             const QStandardItem* nameCell = rowCell(index, TStatTemplate::kStatNameColumn);
             dialog->setName(nameCell ? nameCell->text() : QString());
             dialog->setExpressionText(item->data(TStatItem::kDataRole).toString());
-            // The dialog is the editor: it asks once the view has opened it, then hands its answer back.
-            QPointer<TNewExpressionDialog> guard(dialog);
-            QTimer::singleShot(0, dialog,
-                               [this, guard]
-                               {
-                                   if (!guard || guard->property("asked").toBool())
-                                       return;
-                                   guard->setProperty("asked", true);
-                                   TDialogRunner::exec(*guard, TDialogRunner::Request());
-                                   if (!guard)
-                                       return;
-                                   auto* self = const_cast<TStatItemDelegate*>(this);
-                                   emit self->commitData(guard);
-                                   emit self->closeEditor(guard);
-                               });
+            TDialogRunner::askAsEditor(const_cast<TStatItemDelegate*>(this), dialog);
             return;
         }
         break;
