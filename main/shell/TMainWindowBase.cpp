@@ -32,6 +32,7 @@
 #include "regions/TRegionListDialog.h"
 #include "regions/TRequiredParamEditor.h"
 #include "report/TTemplateKinds.h"
+#include "report/TTemplatePlotLayoutTarget.h"
 #include "report/TTemplatePropertiesDlg.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
 #include "shell/TAnalysedGroupTreeView.h"
@@ -715,6 +716,8 @@ QWidget* TMainWindowBase::createTemplateView()
     if (mAssayManager && mAssayManager->groupModel())
         connect(mAssayManager->groupModel(), &TGroupModel::currentGroupItemChanged, workspace,
                 &TTemplateWorkspaceForAnalyzedGroup::slotSetBaseGroupItem);
+    if (mAssayManager)
+        connect(mAssayManager, &TAssayManager::layoutChanged, this, &TMainWindowBase::slotApplyPlotLayoutTemplateXML);
     connect(workspace, &TTemplateWorkspace::signalFinishedLoadingTemplate, this,
             &TMainWindowBase::slotUpdateWindowTitle);
     return workspace;
@@ -741,6 +744,13 @@ void TMainWindowBase::slotSaveLayoutSettings(TAnalysisMethod* method, const QStr
 {
     if (method)
         method->setLayoutSettings(text);
+}
+
+void TMainWindowBase::slotApplyPlotLayoutTemplateXML(const QString& xml)
+{
+    TTemplatePlotLayoutTarget target(qobject_cast<TTemplateWorkspace*>(mTemplateView.data()),
+                                     mAssayManager ? mAssayManager->plotList() : QList<TPlotBase*>());
+    applyPlotLayoutTemplateXml(target, xml);
 }
 
 QWidget* TMainWindowBase::classicView()

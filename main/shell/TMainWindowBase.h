@@ -175,6 +175,8 @@ public slots:
     void slotEditTemplateProperties();
     virtual void slotLoadLayoutSettings(TAnalysisMethod* method, QString& text);
     virtual void slotSaveLayoutSettings(TAnalysisMethod* method, const QString& text);
+    // The plot layout applied to the shown report workspace, the plots' corner labels kept.
+    virtual void slotApplyPlotLayoutTemplateXML(const QString& xml);
     void slotEnterAutoCompMode();
     void slotExitAutoCompMode();
     void slotUpdateWindowTitle();

@@ -1,9 +1,12 @@
 // The report workspace bound to samples of a real analysed group: the sample's fields and statistics, an
 // edit made with palette, keys and inspector kept as the method's layout, a sample of the same method
-// keeping it, edit mode refused once no sample is bound, and many refresh requests making one.
+// keeping it, edit mode refused once no sample is bound, many refresh requests making one, and a plot layout
+// template applied with the plots' corner labels kept.
 #include "BoundGroupFixture.h"
 
 #include "kit/TUtility.h"
+#include "plots/TPlotBase.h"
+#include "report/TTemplatePlotLayoutTarget.h"
 #include "report/TTemplateItemInspector.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspaceToolbar.h"
@@ -13,6 +16,7 @@
 #include <QDomDocument>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -147,4 +151,66 @@ TEST_F(BoundGroup, ManyRefreshRequestsOfTheGroupMakeOneRefreshPerItem)
     settle();
     EXPECT_EQ(kind.refreshes.value(workspace->itemAt(0)), 1);
     EXPECT_EQ(kind.refreshes.value(workspace->itemAt(1)), 1);
+}
+
+namespace
+{
+// The live plot moves into the holder of each new item, as the plot kind keeps its plots.
+class TPlotHolderKind : public TPlainItemKind
+{
+public:
+    TPlotHolderKind() : TPlainItemKind(nullptr, QStringLiteral("Plot")) { keepsWidgets = true; }
+    QWidget* createWidget(const TPropertyMap&) override
+    {
+        auto* holder = new QWidget;
+        holder->hide();
+        holders.emplace_back(holder);
+        plot.setParent(holder);
+        return holder;
+    }
+    TPlotBase plot;
+    std::vector<QPointer<QWidget>> holders;
+};
+
+QString plotLayout(int x, const QString& labels)
+{
+    return QStringLiteral("<Root><Template><Workspace OriginalFormWidth=\"600\" OriginalFormHeight=\"400\"><Items>"
+                          "<Item ItemType=\"Plot\" PlotName=\"P01\" OriginalX=\"%1\" OriginalWidth=\"200\" "
+                          "OriginalHeight=\"150\" %2/></Items></Workspace></Template></Root>")
+        .arg(x)
+        .arg(labels);
+}
+} // namespace
+
+TEST_F(BoundGroup, APlotLayoutTemplateKeepsTheCornerLabelsOfThePlots)
+{
+    TPlotHolderKind plots;
+    plots.plot.setPlotName(QStringLiteral("P01"));
+    workspace->addWidgetCreator(&plots);
+    workspace->slotSetBaseGroupItem(items[0], nullptr);
+    workspace->slotImportFromXml(plotLayout(10, "QuadLabelUL=\"live\" QuadLabelLR=\"dead [[Events]]\""));
+    ASSERT_EQ(workspace->templateLayout()->count(), 1);
+
+    // Not shown: nothing is applied.
+    TTemplatePlotLayoutTarget hidden(workspace.get(), {&plots.plot});
+    applyPlotLayoutTemplateXml(hidden, plotLayout(300, ""));
+    EXPECT_EQ(workspace->storedGeometry(workspace->itemWidget(0)).x(), 10);
+
+    workspace->show();
+    saves.clear();
+    TTemplatePlotLayoutTarget target(workspace.get(), {&plots.plot});
+    applyPlotLayoutTemplateXml(target, plotLayout(300, ""));
+    ASSERT_EQ(workspace->templateLayout()->count(), 1);
+    TTemplateLayoutItem* item = workspace->itemAt(0);
+    EXPECT_EQ(workspace->storedGeometry(item->widget()).x(), 300);
+    EXPECT_EQ(workspace->plotCornerLabels("P01"), (QStringList{"live", "", "", "dead [[Events]]"}));
+    EXPECT_EQ(plots.plot.parentWidget(), item->widget());
+    // The labels reached the method's layout.
+    ASSERT_FALSE(saves.isEmpty());
+    EXPECT_TRUE(saves.last().contains("QuadLabelUL=\"live\""));
+    workspace->removeAllItems();
+    for (const QPointer<QWidget>& holder : plots.holders)
+        if (holder && holder != plots.plot.parentWidget())
+            delete holder;
+    plots.plot.setParent(nullptr);
 }
