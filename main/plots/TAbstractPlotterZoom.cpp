@@ -236,7 +236,8 @@ TTemplateWorkspaceForAnalyzedGroup* TAbstractPlotter::reportWorkspace() const
 
 TPlotLabelWorkspace* TAbstractPlotter::labelWorkspace() const
 {
-    return nullptr;
+    TTemplateWorkspaceForAnalyzedGroup* workspace = reportWorkspace();
+    return workspace ? workspace->plotLabels() : nullptr;
 }
 
 void TAbstractPlotter::cornerLabels(QString& upperLeft, QString& upperRight, QString& lowerLeft,

@@ -8,6 +8,7 @@
 #include "model/TRunItem.h"
 #include "plots/TPlotBase.h"
 #include "report/TTemplateLayout.h"
+#include "report/TTemplatePlotLabels.h"
 #include "report/TTemplateWidgetCreator.h"
 #include "stats/TStatItemModel.h"
 
@@ -153,6 +154,13 @@ QStringList TTemplateWorkspaceForAnalyzedGroup::plotCornerLabels(const QString& 
         return labels;
     }
     return QStringList();
+}
+
+TPlotLabelWorkspace* TTemplateWorkspaceForAnalyzedGroup::plotLabels()
+{
+    if (!mPlotLabels)
+        mPlotLabels = std::make_unique<TTemplatePlotLabels>(this);
+    return mPlotLabels.get();
 }
 
 QStringList TTemplateWorkspaceForAnalyzedGroup::plotNames() const

@@ -8,8 +8,11 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class TAnalysisMethod;
 class TStatItemModel;
+class TPlotLabelWorkspace;
 
 class TTemplateWorkspaceForAnalyzedGroup : public TTemplateWorkspace
 {
@@ -28,6 +31,8 @@ public:
     virtual void setPlotCornerLabels(const QString& plotName, const QStringList& labels);
     virtual QStringList plotCornerLabels(const QString& plotName);
     virtual QStringList plotNames() const;
+    // The corner labels as the plots' label editor asks for them.
+    TPlotLabelWorkspace* plotLabels();
 
     TGroupItem* baseGroupItem() const { return mBaseGroupItem.data(); }
     TAnalysisMethod* baseMethod() const;
@@ -66,4 +71,5 @@ private:
     QPointer<TGroupItem> mBaseGroupItem;
     QStringList mKeywordFieldNames;
     bool mStatsPending = false;
+    std::unique_ptr<TPlotLabelWorkspace> mPlotLabels;
 };

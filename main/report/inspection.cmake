@@ -7,5 +7,6 @@ list(APPEND QUORLA_SOURCES
     report/TTemplateWorkspaceDesktop.cpp
     report/TTemplateKinds.cpp
     report/TTemplatePlotLayoutTarget.cpp
+    report/TTemplatePlotLabels.cpp
 )
 list(APPEND QUORLA_LIBRARY_HOOKS ${CMAKE_CURRENT_LIST_DIR}/kinds.cmake)

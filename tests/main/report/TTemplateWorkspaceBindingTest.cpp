@@ -6,6 +6,7 @@
 
 #include "kit/TUtility.h"
 #include "plots/TPlotBase.h"
+#include "report/TTemplatePlotLabels.h"
 #include "report/TTemplatePlotLayoutTarget.h"
 #include "report/TTemplateItemInspector.h"
 #include "report/TTemplateLayout.h"
@@ -208,6 +209,18 @@ TEST_F(BoundGroup, APlotLayoutTemplateKeepsTheCornerLabelsOfThePlots)
     // The labels reached the method's layout.
     ASSERT_FALSE(saves.isEmpty());
     EXPECT_TRUE(saves.last().contains("QuadLabelUL=\"live\""));
+
+    // The plot's label editor reads and writes the same item.
+    TPlotLabelWorkspace* labels = workspace->plotLabels();
+    EXPECT_EQ(labels->workspaceWidget(), workspace.get());
+    EXPECT_EQ(labels->statItemModel(), group.statModel());
+    labels->setPlotCornerLabels(&plots.plot, "a", "b", "c", "[[Events]]");
+    EXPECT_EQ(item->stringProperty("QuadLabelLR"), "[[Events]]");
+    EXPECT_TRUE(saves.last().contains("QuadLabelLR=\"[[Events]]\""));
+    QString upperLeft, upperRight, lowerLeft, lowerRight;
+    labels->plotCornerLabels(&plots.plot, upperLeft, upperRight, lowerLeft, lowerRight);
+    EXPECT_EQ(QStringList({upperLeft, upperRight, lowerLeft, lowerRight}), (QStringList{"a", "b", "c", "[[Events]]"}));
+
     workspace->removeAllItems();
     for (const QPointer<QWidget>& holder : plots.holders)
         if (holder && holder != plots.plot.parentWidget())
