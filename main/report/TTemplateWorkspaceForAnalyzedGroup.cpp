@@ -39,10 +39,18 @@ TTemplateWorkspaceForAnalyzedGroup::~TTemplateWorkspaceForAnalyzedGroup() = defa
 void TTemplateWorkspaceForAnalyzedGroup::addWidgetCreator(TTemplateWidgetCreator* creator)
 {
     TTemplateWorkspace::addWidgetCreator(creator);
+    // A printout binds each sample in turn: a kind that follows the sample itself (the plots) is told.
+    if (creator && isPrintMode() &&
+        creator->metaObject()->indexOfSlot("slotBaseGroupItemUpdated(TGroupItem*)") >= 0)
+        connect(this, SIGNAL(signalBaseGroupItemUpdated(TGroupItem*)), creator,
+                SLOT(slotBaseGroupItemUpdated(TGroupItem*)), Qt::UniqueConnection);
 }
 
 void TTemplateWorkspaceForAnalyzedGroup::removeWidgetCreator(TTemplateWidgetCreator* creator)
 {
+    if (!creator)
+        return;
+    disconnect(this, &TTemplateWorkspaceForAnalyzedGroup::signalBaseGroupItemUpdated, creator, nullptr);
     TTemplateWorkspace::removeWidgetCreator(creator);
 }
 

@@ -119,3 +119,39 @@ TEST(AnalysedGroupWorkspace, KeepsCornerLabelsOnThePlotOfThatName)
     EXPECT_TRUE(workspace.plotCornerLabels("P09").isEmpty());
 }
 } // namespace
+
+namespace
+{
+// A kind that follows the bound sample itself, as the plot kind does.
+class TFollowingKind : public TPlainItemKind
+{
+    Q_OBJECT
+public:
+    using TPlainItemKind::TPlainItemKind;
+    QList<TGroupItem*> told;
+public slots:
+    void slotBaseGroupItemUpdated(TGroupItem* item) { told.append(item); }
+};
+} // namespace
+
+TEST(AnalysedGroupWorkspace, InPrintModeAKindThatFollowsTheSampleIsToldOfEachBinding)
+{
+    TTemplateWorkspaceForAnalyzedGroup printing;
+    printing.setPrintMode(true);
+    TFollowingKind plot(&printing, "Plot");
+    printing.addWidgetCreator(&plot);
+    printing.addWidgetCreator(&plot);
+    emit printing.signalBaseGroupItemUpdated(nullptr);
+    EXPECT_EQ(plot.told.size(), 1);
+    printing.removeWidgetCreator(&plot);
+    emit printing.signalBaseGroupItemUpdated(nullptr);
+    EXPECT_EQ(plot.told.size(), 1);
+
+    TTemplateWorkspaceForAnalyzedGroup shown;
+    TFollowingKind other(&shown, "Plot");
+    shown.addWidgetCreator(&other);
+    emit shown.signalBaseGroupItemUpdated(nullptr);
+    EXPECT_TRUE(other.told.isEmpty());
+}
+
+#include "TTemplateWorkspaceForAnalyzedGroupTest.moc"
