@@ -10,6 +10,7 @@
 #include "report/TTemplateLayout.h"
 #include "report/TTemplatePlotLabels.h"
 #include "report/TTemplateWidgetCreator.h"
+#include "report/TWidgetCreatorPlot.h"
 #include "stats/TStatItemModel.h"
 
 #include <QFileInfo>
@@ -305,19 +306,11 @@ void TTemplateWorkspaceForAnalyzedGroup::slotApplyStatsHandler()
 
 void TTemplateWorkspaceForAnalyzedGroup::slotResetPlotAxisRanges()
 {
+    if (!qobject_cast<TWidgetCreatorPlot*>(creatorForType(QStringLiteral("Plot"))))
+        return;
     for (int i = 0; i < templateLayout()->count(); ++i)
-    {
-        TTemplateLayoutItem* item = itemAt(i);
-        QWidget* widget = item->widget();
-        if (!widget || item->stringProperty(QStringLiteral("ItemType")) != QLatin1String("Plot"))
-            continue;
-        // The plot kind may frame its plot in a holder widget.
-        auto* plot = qobject_cast<TPlotBase*>(widget);
-        if (!plot)
-            plot = widget->findChild<TPlotBase*>();
-        if (plot)
+        if (TPlotBase* plot = TWidgetCreatorPlot::plotOf(itemAt(i)))
             plot->relayout();
-    }
 }
 
 void TTemplateWorkspaceForAnalyzedGroup::loadLayoutFromMethod()

@@ -50,7 +50,7 @@ public slots:
     virtual void slotSetBaseGroupItem(TGroupItem* newBaseItem, TGroupItem* oldBaseItem);
     virtual void slotApplyStats();
     virtual void slotApplyStatsHandler();
-    // Every plot of the "Plot" items lays its axes out anew (the decade range changed).
+    // Every plot of the plot kind's items lays its axes out anew (the decade range changed).
     virtual void slotResetPlotAxisRanges();
     virtual void loadLayoutFromMethod();
     virtual void saveLayoutToMethod();

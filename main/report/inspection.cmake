@@ -8,5 +8,7 @@ list(APPEND QUORLA_SOURCES
     report/TTemplateKinds.cpp
     report/TTemplatePlotLayoutTarget.cpp
     report/TTemplatePlotLabels.cpp
+    report/TTemplateMainKinds.cpp
 )
+list(APPEND QUORLA_TEMPLATE_KINDS "Plot=createPlotTemplateKind")
 list(APPEND QUORLA_LIBRARY_HOOKS ${CMAKE_CURRENT_LIST_DIR}/kinds.cmake)

@@ -729,23 +729,6 @@ void TMainWindowBase::slotEditTemplateProperties()
         slotUpdateWindowTitle();
 }
 
-void TMainWindowBase::slotLoadLayoutSettings(TAnalysisMethod* method, QString& text)
-{
-    if (!method)
-        return;
-    QString layout = method->layoutSettings();
-    if (layout.isEmpty() && mAssayManager)
-        layout = mAssayManager->layoutXmlForSetup(method->plotSetup());
-    if (!layout.isEmpty())
-        text = layout;
-}
-
-void TMainWindowBase::slotSaveLayoutSettings(TAnalysisMethod* method, const QString& text)
-{
-    if (method)
-        method->setLayoutSettings(text);
-}
-
 void TMainWindowBase::slotApplyPlotLayoutTemplateXML(const QString& xml)
 {
     TTemplatePlotLayoutTarget target(qobject_cast<TTemplateWorkspace*>(mTemplateView.data()),

@@ -173,8 +173,6 @@ public slots:
     virtual void slotShowHidePieLegend();
     void slotEditRequiredParams();
     void slotEditTemplateProperties();
-    virtual void slotLoadLayoutSettings(TAnalysisMethod* method, QString& text);
-    virtual void slotSaveLayoutSettings(TAnalysisMethod* method, const QString& text);
     // The plot layout applied to the shown report workspace, the plots' corner labels kept.
     virtual void slotApplyPlotLayoutTemplateXML(const QString& xml);
     void slotEnterAutoCompMode();
