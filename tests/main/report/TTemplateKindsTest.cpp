@@ -1,17 +1,13 @@
 // The main window's item kinds join the palette in their slot order with their captions and pictures, the
-// fonts file is read, toolbar actions become buttons, and the floating panels come back onto the screens.
+// fonts file is read, and the floating panels come back onto the screens.
 #include "kit/TFloatingPanel.h"
 #include "kit/TScreenFitting.h"
 #include "report/TPlainItemKind.h"
 #include "report/TTemplateKinds.h"
 #include "report/TTemplateWorkspace.h"
-#include "report/TTemplateWorkspaceToolbar.h"
 
-#include <QAction>
 #include <QFile>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -19,20 +15,6 @@
 
 namespace
 {
-QStringList toolbarTexts(TTemplateWorkspaceToolbar* toolbar)
-{
-    QStringList texts;
-    for (int i = 0; i < toolbar->layout()->count(); ++i)
-    {
-        QWidget* widget = toolbar->layout()->itemAt(i)->widget();
-        if (auto* button = qobject_cast<QPushButton*>(widget))
-            texts << button->text();
-        else if (auto* label = qobject_cast<QLabel*>(widget))
-            texts << (label->pixmap().isNull() ? label->text() : "picture");
-    }
-    return texts;
-}
-
 QStringList seen;
 
 TTemplateWidgetCreator* makeKind(const TTemplateKindContext& context, const char* type)
@@ -65,14 +47,6 @@ TEST(TemplateKinds, JoinThePaletteInSlotOrderWithTheirCaptionsAndPictures)
         ASSERT_NE(kind->icon(), nullptr);
         EXPECT_FALSE(kind->icon()->isNull());
     }
-    workspace->addToolbarAction(new QAction("Required Params", workspace));
-    auto* properties = new QAction("Properties", workspace);
-    workspace->addToolbarAction(properties);
-    EXPECT_EQ(toolbarTexts(workspace->toolbar()),
-              (QStringList{"Edit", "Import from XML", "Export to XML", "Required Params", "Properties", "picture",
-                           "picture"}));
-    workspace->removeToolbarAction(properties);
-    EXPECT_EQ(toolbarTexts(workspace->toolbar()).size(), 6);
     EXPECT_TRUE(registerTemplateKinds(nullptr, factories, context).isEmpty());
     // The build's own table names only slots of the palette.
     for (const QString& slot : templateKindFactories().keys())

@@ -92,4 +92,18 @@ TEST(WorkspaceToolbar, ExportsAndImportsLayoutFilesAsUtf8)
     other.toolbar()->importAction()->trigger();
     EXPECT_EQ(other.templateLayout()->count(), 1);
 }
+TEST(WorkspaceToolbar, TheWorkspacesActionsStandBeforeThePalette)
+{
+    TTemplateWorkspace workspace;
+    TPlainItemKind plate(&workspace, "PlateTable", "Plate View");
+    workspace.addWidgetCreator(&plate);
+    workspace.addToolbarAction(new QAction("Required Params", &workspace));
+    auto* properties = new QAction("Properties", &workspace);
+    workspace.addToolbarAction(properties);
+    EXPECT_EQ(entries(workspace.toolbar()), (QStringList{"Edit", "Import from XML", "Export to XML", "Required Params",
+                                                         "Properties", "[Plate View]"}));
+    workspace.removeToolbarAction(properties);
+    workspace.addToolbarAction(nullptr);
+    EXPECT_EQ(entries(workspace.toolbar()).size(), 5);
+}
 } // namespace
