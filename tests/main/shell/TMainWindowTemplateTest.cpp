@@ -7,12 +7,15 @@
 #include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
 #include "regions/TAnalysisMethod.h"
+#include "report/TTemplateLayout.h"
 #include "report/TTemplatePropertiesDlg.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
 #include "report/TTemplateWorkspaceToolbar.h"
+#include "report/TWidgetCreatorPlot.h"
 #include "shell/TMainWindow.h"
 
 #include <QAction>
+#include <QFile>
 #include <QPushButton>
 
 TEST_F(ShellWindowFixture, TheDesignersWindowHoldsTheReportWorkspaceWithItsTools)
@@ -30,6 +33,17 @@ TEST_F(ShellWindowFixture, TheDesignersWindowHoldsTheReportWorkspaceWithItsTools
     for (TPlotBase* plot : window.assayManager()->plotList())
         if (plot->plotter())
             EXPECT_EQ(plot->plotter()->reportWorkspace(), workspace);
+
+    // The palette's plot kind lends the window's plots to the layouts applied to the workspace.
+    ASSERT_NE(qobject_cast<TWidgetCreatorPlot*>(workspace->creatorForType(QStringLiteral("Plot"))), nullptr);
+    QFile layout(QStringLiteral(":/BasicLayouts/BasicLayouts/2x2.WLXML"));
+    ASSERT_TRUE(layout.open(QIODevice::ReadOnly));
+    emit window.assayManager()->layoutChanged(QString::fromUtf8(layout.readAll()));
+    EXPECT_EQ(workspace->plotNames(), (QStringList{"P01", "P02", "P03"}));
+    for (int i = 0; i < workspace->templateLayout()->count(); ++i)
+        if (TPlotBase* plot = TWidgetCreatorPlot::plotOf(workspace->itemAt(i)))
+            EXPECT_EQ(plot->plotName(), workspace->itemAt(i)->stringProperty(QStringLiteral("PlotName")));
+    emit window.assayManager()->signalDecadeRangeChanged();
 
     QAction* properties = nullptr;
     for (QAction* action : workspace->toolbar()->actions())
