@@ -85,6 +85,10 @@ public:
     using CheckBackupNameCallback = bool (*)(char* fileName, int32_t size);
     CheckBackupNameCallback GetCheckBackupNameCallback() const { return m_checkBackupName.load(); }
     void SetCheckBackupNameCallback(CheckBackupNameCallback callback) { m_checkBackupName.store(callback); }
+    // Which of its forms a generation that carries more than one takes (0: its first); the build sets it
+    // on loading, before any engine is made. A property of the build, not state: Reset keeps it.
+    int GetGenerationForm() const { return m_generationForm.load(); }
+    void SetGenerationForm(int form) { m_generationForm.store(form); }
 
     // Qt hosting: the application object's address, or -1 when another program holds the instance id.
     intptr_t CreateQtApplication(const char* executablePath);
@@ -115,6 +119,7 @@ private:
     CZarvoUSBLink* m_usbLink = nullptr;
     std::mutex m_usbLinkLock;
     std::atomic<CheckBackupNameCallback> m_checkBackupName{nullptr};
+    std::atomic<int> m_generationForm{0};
 
     QPointer<QCoreApplication> m_app;
     bool m_bAppOwned = false;

@@ -1408,15 +1408,15 @@ long CZarvoAssayEngine::ResetPMTVoltage(int channel, bool high)
     const short voltage = high ? m_EEPROMParams[6 + slot] : m_EEPROMParams[12 + slot];
     run->SetHighCalibrationVoltage(pmt, high);
     run->SetPMHighVoltage(pmt, voltage);
-    if (m_pGenerationForm)
-        m_pGenerationForm->PMTVoltageReset(channel, high);
+    if (IZarvoEngineForm* form = GenerationForm(IZarvoEngineForm::kCalibrationVoltages))
+        form->PMTVoltageReset(channel, high);
     return voltage;
 }
 
 bool CZarvoAssayEngine::IsHighCalibrationVoltageSet(int channel)
 {
-    if (m_pGenerationForm)
-        return m_pGenerationForm->IsHighCalibrationVoltageSet(channel);
+    if (IZarvoEngineForm* form = GenerationForm(IZarvoEngineForm::kCalibrationVoltages))
+        return form->IsHighCalibrationVoltageSet(channel);
     CZarvoRunDriver* run = GetRunDriver();
     return run && run->IsHighCalibrationVoltageSet(channel);
 }
@@ -1572,10 +1572,22 @@ bool CZarvoAssayEngine::IsTimeInSeconds()
     return true;
 }
 
-int CZarvoAssayEngine::GetChannelName(int channel, char* buffer, int size)
+IZarvoEngineForm* CZarvoAssayEngine::GenerationForm(unsigned what) const
+{
+    return m_pGenerationForm && (m_pGenerationForm->Overrides() & what) ? m_pGenerationForm.get() : nullptr;
+}
+
+QString CZarvoAssayEngine::CompensationKeyword(int first, int second) const
 {
     if (m_pGenerationForm)
-        return m_pGenerationForm->GetChannelName(*this, channel, buffer, size);
+        return m_pGenerationForm->CompensationKeyword(first, second);
+    return QStringLiteral("ZRV$COMPENSATIONPM%1PM%2").arg(first).arg(second);
+}
+
+int CZarvoAssayEngine::GetChannelName(int channel, char* buffer, int size)
+{
+    if (IZarvoEngineForm* form = GenerationForm(IZarvoEngineForm::kChannelNames))
+        return form->GetChannelName(*this, channel, buffer, size);
     if (!buffer || size < 6)
         return 0;
     const char* name = ChannelName(m_shInstrumentType, channel);

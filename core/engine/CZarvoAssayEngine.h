@@ -387,6 +387,9 @@ protected:
     int m_nChannelsToUse = 0x3FFF;
     // The generation's own forms of some base operations (see IZarvoEngineForm); null in the current core.
     std::unique_ptr<IZarvoEngineForm> m_pGenerationForm;
+    // The generation's form when it changes the operations what names, else null.
+    IZarvoEngineForm* GenerationForm(unsigned what) const;
+    QString CompensationKeyword(int first, int second) const;
     int m_nPMTMask = 0x3;
     bool m_bCustomTimeToAcquireAllowed = false;
     long m_lnMaxTimeToAcquire = 120000;

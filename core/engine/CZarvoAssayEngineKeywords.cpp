@@ -328,8 +328,8 @@ int CZarvoAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
             run && run->IsHighCalibrationVoltageSet(gain.channel) ? QStringLiteral("1") : QStringLiteral("0"));
     add("ZRV$LASERACTIVATIONMASK", Int(laserMask));
 
-    if (m_pGenerationForm)
-        m_pGenerationForm->EditWrittenKeywords(*this, pairs);
+    if (IZarvoEngineForm* form = GenerationForm(IZarvoEngineForm::kWrittenKeywords))
+        form->EditWrittenKeywords(*this, pairs);
     bool all = true;
     for (const auto& [keyword, value] : pairs)
         all = WriteFCSKeywordValuePair(file, keyword, value) && all;
@@ -346,7 +346,7 @@ void CZarvoAssayEngine::WriteCompensationMatrixFCS(CZarvoFCSFile* file)
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
             if (i != j)
-                WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$COMPENSATIONPM%1PM%2").arg(n - i).arg(n - j),
+                WriteFCSKeywordValuePair(file, CompensationKeyword(n - i, n - j),
                                          QString::number(m_pEventDetection->GetColorCorrectionMatrixElement(i, j),
                                                          'f', 4));
 }
@@ -439,8 +439,8 @@ int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
         row.restore(*this, present, text);
     }
 
-    if (m_pGenerationForm)
-        m_pGenerationForm->ReadCalibrationVoltages(*this, file);
+    if (IZarvoEngineForm* form = GenerationForm(IZarvoEngineForm::kCalibrationVoltages))
+        form->ReadCalibrationVoltages(*this, file);
     else
     {
         // Only "1" means high; a missing flag too.
@@ -652,7 +652,7 @@ void CZarvoAssayEngine::ReadCompensationMatrixFCS(CZarvoFCSFile* file)
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
             if (i != j &&
-                file->GetKeywordValue(QStringLiteral("ZRV$COMPENSATIONPM%1PM%2").arg(n - i).arg(n - j), text) == 0)
+                file->GetKeywordValue(CompensationKeyword(n - i, n - j), text) == 0)
                 m_pEventDetection->SetColorCorrectionMatrixElement(i, j, ScanFloat(text));
 }
 

@@ -16,6 +16,21 @@ class ZARVO_EXPORT IZarvoEngineForm
 {
 public:
     virtual ~IZarvoEngineForm() = default;
+
+    // The operations a form changes; the base's own forms hold for the others.
+    enum EOverride : unsigned
+    {
+        kChannelNames = 1,        // GetChannelName
+        kCalibrationVoltages = 2, // PMTVoltageReset, IsHighCalibrationVoltageSet, ReadCalibrationVoltages
+        kWrittenKeywords = 4,     // EditWrittenKeywords
+        kAll = 7,
+    };
+    virtual unsigned Overrides() const { return kAll; }
+    // The compensation keyword of colour pair (first, second), numbered as written.
+    virtual QString CompensationKeyword(int first, int second) const
+    {
+        return QStringLiteral("ZRV$COMPENSATIONPM%1PM%2").arg(first).arg(second);
+    }
     virtual int GetChannelName(const CZarvoAssayEngine& engine, int channel, char* buffer, int size) const = 0;
     // After the engine set a PMT channel's calibration voltage.
     virtual void PMTVoltageReset(int channel, bool high) = 0;

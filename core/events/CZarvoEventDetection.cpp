@@ -311,13 +311,13 @@ int CZarvoEventDetection::SetUpsamplingCutoffFrequency(int preset)
     if (preset < 0 || preset > 11)
         return 6;
     m_nCutoffPreset = preset % 6;
-    m_pFilters = &ZarvoUpsamplingFilters::ForPreset(m_nCutoffPreset, RawDataRate() == 60000);
+    m_pFilters = &FilterForPreset(m_nCutoffPreset);
     m_nFactor = m_pFilters->factor;
     m_fSteepnessLimit = m_pFilters->steepnessLimit;
     const int P = m_nFactor;
     const int K = 16 / P;
-    for (int q = 0; q < 4; ++q)
-        m_phaseTaps[q].clear();
+    for (auto& taps : m_phaseTaps)
+        taps.clear();
     for (int q = 0; q < P; ++q)
     {
         std::vector<float>& taps = m_phaseTaps[q];
@@ -327,6 +327,11 @@ int CZarvoEventDetection::SetUpsamplingCutoffFrequency(int preset)
             taps.push_back(m_pFilters->taps[64]);
     }
     return 0;
+}
+
+const ZarvoUpsamplingFilters::FilterSet& CZarvoEventDetection::FilterForPreset(int preset)
+{
+    return ZarvoUpsamplingFilters::ForPreset(preset, RawDataRate() == 60000);
 }
 
 int CZarvoEventDetection::GetUpsamplingCutoffFrequency()
@@ -672,7 +677,7 @@ bool CZarvoEventDetection::CreateZarvoEvent(long s, long e, long first, long lim
             if (raw[x] > raw[q])
                 q = x;
         const long count = q == e / P ? 2 : 3;
-        int32_t local[12];
+        int32_t local[24]; // three samples at up to eight-fold
         Upsample8x(raw + q - 1, local, count);
         int32_t best = local[0];
         for (long k = 1; k < count * P; ++k)

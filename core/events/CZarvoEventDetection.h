@@ -77,7 +77,15 @@ protected:
     virtual bool UpsamplesInFull(int channel);
     virtual int BaselineRefreshesPerSecond();
     virtual bool CreateZarvoEvent(long start, long end, long first, long limit);
+    // The filter set of a cut-off preset (0..5, already reduced); a generation's own list may up-sample by 8.
+    virtual const ZarvoUpsamplingFilters::FilterSet& FilterForPreset(int preset);
 
+    // A generation that converts the master threshold its own way hands the scan its raw value here.
+    int SetInternalThreshold(long raw)
+    {
+        m_lnInternalThreshold = raw;
+        return 0;
+    }
     IZarvoDetectionHost* Host() const { return m_pHost; }
     int Factor() const { return m_nFactor; }
     long MaxCarry() const { return m_lnMaxCarry; }
@@ -129,7 +137,7 @@ private:
     bool m_bUpsampling = true;
     const ZarvoUpsamplingFilters::FilterSet* m_pFilters = nullptr;
     // Phase coefficients arranged for the up-sampler: phase q's 4K taps, phase 0 with tap 64 appended.
-    std::vector<float> m_phaseTaps[4];
+    std::vector<float> m_phaseTaps[8];
     int m_nFactor = 4;
     float m_fSteepnessLimit = 0.16f;
     std::vector<std::vector<short>> m_samples;

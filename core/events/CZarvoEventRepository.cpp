@@ -797,15 +797,9 @@ bool CZarvoEventRepository::TimeConversion(int& timeParameter) const
 QByteArray CZarvoEventRepository::ParameterKeywords(char delimiter, int events, qint64 dataBegin,
                                                     qint64 dataEnd, bool withTotal) const
 {
-    QByteArray text;
-    text.reserve(256 + 160 * m_nParameters);
-    const auto add = [&](const QByteArray& keyword, const QByteArray& value)
-    {
-        text += keyword;
-        text += delimiter;
-        text += TextValue(value, delimiter);
-        text += delimiter;
-    };
+    KeywordPairs pairs;
+    pairs.reserve(static_cast<size_t>(12 + 6 * m_nParameters + m_ChannelMap.size()));
+    const auto add = [&pairs](const QByteArray& keyword, const QByteArray& value) { pairs.emplace_back(keyword, value); };
     const auto name = [&](int index, bool longName)
     {
         QString longText, shortText;
@@ -837,8 +831,21 @@ QByteArray CZarvoEventRepository::ParameterKeywords(char delimiter, int events, 
     add("ZRV$TIMESCALE", Number(m_nTimeScale));
     add("$BEGINDATA", FixedWidth(dataBegin, kDataOffsetWidth));
     add("$ENDDATA", FixedWidth(dataEnd, kDataOffsetWidth));
+    EditParameterKeywords(pairs, withTotal);
+
+    QByteArray text;
+    text.reserve(256 + 160 * m_nParameters);
+    for (const auto& [keyword, value] : pairs)
+    {
+        text += keyword;
+        text += delimiter;
+        text += TextValue(value, delimiter);
+        text += delimiter;
+    }
     return text;
 }
+
+void CZarvoEventRepository::EditParameterKeywords(KeywordPairs&, bool) const {}
 
 // TIME goes into the file as readings, converted on the way out: dividing the matrix in place, as the
 // data set writer once did, left TIME in readings for gating and export and divided it a second time when

@@ -14,6 +14,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 class CZarvoCSVFile;
 class CZarvoFCSFile;
@@ -116,6 +118,10 @@ protected:
     virtual void ApplyParameterForm(int /*index*/, const QByteArray* /*amplification*/) {}
     // Create and the readers have emptied the parameter table and channel map.
     virtual void ParameterTableCleared() {}
+    // The parameter keywords in writing order, before they are written; withEvents is false for a data
+    // set without events. "$BEGINDATA" and "$ENDDATA" must stay, with their values.
+    using KeywordPairs = std::vector<std::pair<QByteArray, QByteArray>>;
+    virtual void EditParameterKeywords(KeywordPairs& pairs, bool withEvents) const;
 
 private:
     struct ParameterDescription

@@ -40,6 +40,8 @@ constexpr Design kSetB[2] = {{4, 0.16f, 0.80, 5.0, 1.0}, {4, 0.16f, 0.62, 5.0, 1
 constexpr Design kSetC[1] = {{4, 0.16f, 0.65, 5.0, 1.2}};
 constexpr Design kSetD[2] = {{2, 0.08f, 0.60, 5.0, 0.8}, {2, 0.08f, 0.48, 5.0, 0.8}};
 constexpr Design kSetE[2] = {{2, 0.04f, 0.45, 5.0, 1.0}, {2, 0.04f, 0.36, 5.0, 1.0}};
+// The older generation's factor-8 filters; their kernels are twice as wide in up-sampled points.
+constexpr Design kSetF[2] = {{8, 0.32f, 0.90, 5.0, 1.6}, {8, 0.16f, 0.80, 5.0, 2.0}};
 
 double besselI0(double x)
 {
@@ -137,21 +139,28 @@ FilterSet build(const Design& d)
 
 struct Table
 {
-    FilterSet a[2], b[2], c, d[2], e[2];
+    FilterSet a[2], b[2], c, d[2], e[2], f[2];
     // Preset 2 at 60 kHz: set D's filter and kernel, but its own (wider) steepness limit.
     FilterSet preset2At60k;
     Table()
         : a{build(kSetA[0]), build(kSetA[1])}, b{build(kSetB[0]), build(kSetB[1])}, c(build(kSetC[0])),
-          d{build(kSetD[0]), build(kSetD[1])}, e{build(kSetE[0]), build(kSetE[1])}, preset2At60k(d[1])
+          d{build(kSetD[0]), build(kSetD[1])}, e{build(kSetE[0]), build(kSetE[1])},
+          f{build(kSetF[0]), build(kSetF[1])}, preset2At60k(d[1])
     {
         preset2At60k.steepnessLimit = 0.16f;
     }
 };
 } // namespace
 
-const FilterSet& ForPreset(int preset, bool rate60k)
+static const Table& Filters()
 {
     static const Table table;
+    return table;
+}
+
+const FilterSet& ForPreset(int preset, bool rate60k)
+{
+    const Table& table = Filters();
     const int r = rate60k ? 1 : 0;
     switch (preset)
     {
@@ -165,6 +174,26 @@ const FilterSet& ForPreset(int preset, bool rate60k)
         return table.e[r];
     default: // 1 and 5
         return table.b[r];
+    }
+}
+
+const FilterSet& ForOlderPosition(int position)
+{
+    const Table& table = Filters();
+    switch (position)
+    {
+    case 0:
+        return table.f[0];
+    case 2:
+        return table.c;
+    case 3:
+        return table.d[0];
+    case 4:
+        return table.e[0];
+    case 5:
+        return table.f[1];
+    default: // 1
+        return table.b[0];
     }
 }
 } // namespace ZarvoUpsamplingFilters

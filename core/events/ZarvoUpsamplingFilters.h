@@ -11,7 +11,7 @@ constexpr int kKernelTaps = 17;
 
 struct FilterSet
 {
-    int factor;             // up-sampling factor P: 4 or 2
+    int factor;             // up-sampling factor P: 8, 4 or 2
     float steepnessLimit;   // cap of the pulse steepness measure
     float taps[kTaps];      // symmetric, integer-valued; every phase sums to 16384
     float kernel[kKernelTaps]; // antisymmetric, zero centre; slope 1 per up-sampled point for a ramp
@@ -19,4 +19,7 @@ struct FilterSet
 
 // preset 0..5 (already reduced), rate60k: the run driver's raw-data rate is exactly 60000.
 ZARVO_EXPORT const FilterSet& ForPreset(int preset, bool rate60k);
+// The older generation's list (position 0..5): 0 factor 8 cut-off 0.32, 1 and 2 factor 4 0.16 (two
+// filters), 3 factor 2 0.08, 4 factor 2 0.04, 5 factor 8 0.16.
+ZARVO_EXPORT const FilterSet& ForOlderPosition(int position);
 } // namespace ZarvoUpsamplingFilters

@@ -27,7 +27,9 @@ QByteArray Target(int parameters)
            Field(0, 8) + text;
 }
 
-QByteArray WriteParameters(CZarvoEventRepository& r)
+namespace
+{
+QByteArray WrittenTarget(CZarvoEventRepository& r, bool events)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("p.fcs");
@@ -37,11 +39,31 @@ QByteArray WriteParameters(CZarvoEventRepository& r)
     out.close();
     CZarvoFCSFile file;
     EXPECT_EQ(file.Open(path, ZarvoUpdate), 0);
-    EXPECT_EQ(r.WriteEventParameters(&file), 0);
+    EXPECT_EQ(events ? r.WriteEventsFCS(&file) : r.WriteEventParameters(&file), 0);
     file.close();
     QFile in(path);
     EXPECT_TRUE(in.open(QIODevice::ReadOnly));
     return in.readAll();
+}
+} // namespace
+
+QByteArray WriteEvents(CZarvoEventRepository& r)
+{
+    return WrittenTarget(r, true);
+}
+
+std::string KeywordIn(const QByteArray& bytes, const QByteArray& keyword)
+{
+    const qsizetype at = bytes.indexOf("/" + keyword + "/");
+    if (at < 0)
+        return "none";
+    const qsizetype from = at + keyword.size() + 2;
+    return "[" + bytes.mid(from, bytes.indexOf('/', from) - from).toStdString() + "]";
+}
+
+QByteArray WriteParameters(CZarvoEventRepository& r)
+{
+    return WrittenTarget(r, false);
 }
 
 QByteArray WrittenKeywords(CZarvoAssayEngine& engine, const QString& path)

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 
+#include <string>
 #include <vector>
 
 class CZarvoAssayEngine;
@@ -13,6 +14,10 @@ class QString;
 QByteArray Target(int parameters);
 // The bytes of a target data set after the repository wrote its parameter keywords into it.
 QByteArray WriteParameters(CZarvoEventRepository& r);
+// The same with the repository's events, written as a data set's parameter keywords and DATA.
+QByteArray WriteEvents(CZarvoEventRepository& r);
+// The value of a keyword in the bytes of a data set, in brackets; "none" when it is missing.
+std::string KeywordIn(const QByteArray& bytes, const QByteArray& keyword);
 // The bytes of a file at path holding one target data set after the engine wrote its keywords into it.
 QByteArray WrittenKeywords(CZarvoAssayEngine& engine, const QString& path);
 

@@ -7,18 +7,24 @@
 #include "files/CZarvoFile.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
+#include "files/CZarvoFCSFile.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "runner/CZarvoProtocol.h"
 #include "runner/CZarvoProtocolEngine.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
-#if ZARVO_TEST_GENERATION_2011
+#if ZARVO_TEST_GENERATION_2011 || ZARVO_TEST_GENERATION_OLDER
 #include "generations/2011/CZarvoDriverSettings2011.h"
 #include "generations/2011/CZarvoEventDetection2011.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
 #endif
 
 #include "GenerationTestFiles.h"
+#if ZARVO_TEST_GENERATION_OLDER
+#include "GenerationOlderAnswers.h"
+#include "generations/older/CZarvoDriverSettingsOlder.h"
+#endif
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -146,9 +152,16 @@ const std::vector<Difference>& Differences()
              CTestInstrumentDriver driver(4, 40000, 12);
              if (!driver.GetSettingsForm())
                  return "-";
-#if ZARVO_TEST_GENERATION_2011
+#if ZARVO_TEST_GENERATION_2011 || ZARVO_TEST_GENERATION_OLDER
              auto* form = CZarvoDriverSettings2011::Of(&driver);
-             form->ReadSettings(driver, [](const QString& keyword, QString& value) {
+             const auto read = [&](const CZarvoDriverSettings2011::KeywordLookup& keyword) {
+#if ZARVO_TEST_GENERATION_OLDER
+                 return dynamic_cast<CZarvoDriverSettingsOlder&>(*form).ReadSettings(driver, keyword);
+#else
+                 return form->ReadSettings(driver, keyword);
+#endif
+             };
+             read([](const QString& keyword, QString& value) {
                  value = keyword == "ZRV$INSTRUMENTTYPE" ? "3" : "1,5";
                  return keyword == "ZRV$INSTRUMENTTYPE" || keyword == "ZRV$CHAN0TOPARAM";
              });
@@ -164,7 +177,7 @@ const std::vector<Difference>& Differences()
          []() -> std::string {
              std::unique_ptr<CZarvoEventRepository> r(ZarvoGeneration().CreateEventRepository(false));
              r->Create(2, false);
-#if ZARVO_TEST_GENERATION_2011
+#if ZARVO_TEST_GENERATION_2011 || ZARVO_TEST_GENERATION_OLDER
              auto* r2011 = CZarvoEventRepository2011::Of(r.get());
              r2011->SetParameterName(0, "Forward Scatter (FSC-HLin)", "FSC-HLin", true, false, false);
              r2011->SetParameterName(1, "Forward Scatter (FSC-HLog)", "FSC-HLog", false, false, false);
@@ -309,8 +322,121 @@ const std::vector<Difference>& Differences()
          "W 2447 A 1; W 0 A 1; clipped 1", "W 12 A 0; W 2 A 0; clipped 0"},
         {"width and area of a slow and a fast pulse measured on the master", [] { return WidthsAndAreas(kMaster); },
          "W 2447 A 829; W 0 A 1134; clipped 1", "W 1104 A 829; W 0 A 1134; clipped 1"},
+        {"16-bit master threshold stored/read back: 100 and 5000, then 100 at linear scale 10000",
+         []() -> std::string {
+             CTestInstrumentDriver driver(kChannels, 40000, 16);
+             CTestAssayEngine engine;
+             EXPECT_EQ(engine.Initialize(&driver), 0);
+             CZarvoEventDetection* d = engine.GetEventDetectionEngine();
+             std::string out;
+             for (int scale : {4095, 10000})
+             {
+                 engine.GetActiveEventRepository()->SetLinearScale(scale);
+                 for (long threshold : {100L, 5000L})
+                 {
+                     if (scale == 10000 && threshold == 5000)
+                         continue;
+                     d->SetMasterThreshold(threshold);
+                     out += std::to_string(d->GetInternalThreshold()) + "/" + std::to_string(d->GetMasterThreshold()) +
+                            " ";
+                 }
+             }
+             engine.Shutdown();
+             out.pop_back();
+             return out;
+         },
+         "800/100 32767/5000 306/100", "800/100 32767/5000 306/100"},
+        {"keywords of a data set with events: $P1R, ZRV$PARAM1TYPE, ZRV$CHAN0TOPARAM, ZRV$TIMESCALE, $DATE, $ETIM",
+         []() -> std::string {
+             std::unique_ptr<CZarvoEventRepository> r(ZarvoGeneration().CreateEventRepository(false));
+             r->Create(2, false);
+             r->SetParameterName(0, "Forward Scatter (FSC-HLin)", "FSC-HLin", false, false);
+             r->SetParameterName(1, "TIME", "TIME", false, false);
+             r->MapChannelToParam(0, 0);
+             r->SetTimeStamp(0);
+             r->SetLinearScale(10000);
+             float* row = nullptr;
+             EXPECT_EQ(r->CreateEventA(row), 0);
+             const QByteArray bytes = WriteEvents(*r);
+             std::string out;
+             for (const char* keyword : {"$P1R", "ZRV$PARAM1TYPE", "ZRV$CHAN0TOPARAM", "ZRV$TIMESCALE", "$DATE", "$ETIM"})
+                 out += KeywordIn(bytes, keyword);
+             return out;
+         },
+         "[10000][0][0][60][01-JAN-1970 ]none", "[10000][0][0,0][60][01-JAN-1970 ]none"},
+        {"keywords of a data set without events: $BYTEORD, $P1B, $P1S, $P1E, ZRV$PARAM1TYPE, $DATE",
+         []() -> std::string {
+             std::unique_ptr<CZarvoEventRepository> r(ZarvoGeneration().CreateEventRepository(false));
+             r->Create(1, false);
+             r->SetParameterName(0, "Forward/Side (FSC-HLin)", "FSC-HLin", false, false);
+             const QByteArray bytes = WriteParameters(*r);
+             std::string out;
+             for (const char* keyword : {"$BYTEORD", "$P1B", "$P1S", "$P1E", "ZRV$PARAM1TYPE", "$DATE"})
+                 out += KeywordIn(bytes, keyword) == "none" ? "-" : "+";
+             return out + " " + (bytes.contains("Forward//Side") ? "doubled" : "single");
+         },
+         "++++++ doubled", "++++++ doubled"},
+        {"compensation keyword of colours 0 and 1 of a five-channel detection",
+         []() -> std::string {
+             struct Engine : CTestAssayEngine
+             {
+                 using CZarvoAssayEngine::WriteCompensationMatrixFCS;
+             } engine;
+             CTestInstrumentDriver driver(5, 40000, 12);
+             EXPECT_EQ(engine.Initialize(&driver), 0);
+             QTemporaryDir dir;
+             const QString path = dir.filePath("c.fcs");
+             QFile out(path);
+             EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+             out.write(Target(1));
+             out.close();
+             {
+                 CZarvoFCSFile file;
+                 EXPECT_EQ(file.Open(path, ZarvoUpdate), 0);
+                 file.Seek(0, 0);
+                 engine.WriteCompensationMatrixFCS(&file);
+             }
+             engine.Shutdown();
+             QFile in(path);
+             EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+             const QByteArray bytes = in.readAll();
+             const qsizetype at = bytes.indexOf("PM3PM2/");
+             if (at < 0)
+                 return "none";
+             const qsizetype from = bytes.lastIndexOf('/', at) + 1;
+             return bytes.mid(from, bytes.indexOf('/', at + 7) - from).toStdString();
+         },
+         "ZRV$COMPENSATIONPM3PM2/0.0000", "ZRV$COMPENSATIONPM3PM2/0.0000"},
+        {"channel 3 of configuration 5 into 4 and 3 bytes",
+         []() -> std::string {
+             struct Engine : CTestAssayEngine
+             {
+                 std::string Name(int size)
+                 {
+                     m_shInstrumentType = 5;
+                     char buffer[8] = "-";
+                     const int result = GetChannelName(3, buffer, size);
+                     return std::to_string(result) + ":" + buffer;
+                 }
+             } engine;
+             return engine.Name(4) + " " + engine.Name(3);
+         },
+         "0:- 0:-", "6:- 6:-"},
     };
     return rows;
+}
+
+// The older generation answers a row as the current core unless its own table names it.
+std::string Expected(const Difference& row)
+{
+    if (Generation() == "2011")
+        return row.y2011;
+#if ZARVO_TEST_GENERATION_OLDER
+    const auto it = OlderAnswers().find(row.what);
+    if (it != OlderAnswers().end())
+        return OlderFiveParameterForm() ? it->second.fiveParameter : it->second.quantitation;
+#endif
+    return row.current;
 }
 
 TEST(GenerationDifferences, EachGenerationAnswersAsTabled)
@@ -318,9 +444,21 @@ TEST(GenerationDifferences, EachGenerationAnswersAsTabled)
     for (const Difference& row : Differences())
     {
         SCOPED_TRACE(row.what);
-        EXPECT_EQ(row.probe(), Generation() == "2011" ? row.y2011 : row.current);
+        EXPECT_EQ(row.probe(), Expected(row));
     }
 }
+
+#if ZARVO_TEST_GENERATION_OLDER
+TEST(GenerationDifferences, TheOlderTableNamesOnlyRowsOfTheSuite)
+{
+    for (const auto& [what, answer] : OlderAnswers())
+    {
+        const auto& rows = Differences();
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Difference& row) { return row.what == what; }))
+            << what;
+    }
+}
+#endif
 
 // ---- shared behaviour: must agree in every generation ----------------------------------------------
 

@@ -1,0 +1,16 @@
+// The older generation's factory: the current core with the quantitation and five-parameter builds'
+// forms of the classes they change; which form a made object takes is the library context's choice.
+#pragma once
+
+#include "engine/CZarvoCoreGeneration.h"
+
+class ZARVO_EXPORT CZarvoOlderGeneration : public CZarvoCoreGeneration
+{
+public:
+    const char* GetName() const override;
+    CZarvoEventDetection* CreateEventDetection() const override;
+    CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
+    // The quantitation form's; the five-parameter build's drivers read settings as the current core's.
+    IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override;
+    IZarvoEngineForm* CreateEngineForm() const override;
+};

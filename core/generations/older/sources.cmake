@@ -1,0 +1,9 @@
+# Sources of the older generation's own forms, relative to core/. Its factory (ZarvoOlderGenerationFactory.cpp)
+# is given to zarvo_core_generation as FACTORY.
+set(ZARVO_OLDER_SOURCES
+    generations/older/CZarvoOlderGeneration.cpp
+    generations/older/CZarvoDriverSettingsOlder.cpp
+    generations/older/CZarvoEngineFormOlder.cpp
+    generations/older/CZarvoEventDetectionOlder.cpp
+    generations/older/CZarvoEventRepositoryOlder.cpp
+)
