@@ -86,6 +86,8 @@ protected:
         m_lnInternalThreshold = raw;
         return 0;
     }
+    // Sizes the buffers for blocks of up to samplesPerChannel now, so that no later block reallocates them.
+    void ReserveBlock(long samplesPerChannel) { EnsureBuffers(samplesPerChannel); }
     IZarvoDetectionHost* Host() const { return m_pHost; }
     int Factor() const { return m_nFactor; }
     long MaxCarry() const { return m_lnMaxCarry; }

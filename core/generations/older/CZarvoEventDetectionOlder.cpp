@@ -1,5 +1,6 @@
 #include "generations/older/CZarvoEventDetectionOlder.h"
 
+#include "base/ZarvoLibrary.h"
 #include "events/CZarvoEventRepository.h"
 
 #include <algorithm>
@@ -79,5 +80,9 @@ int CZarvoEventDetectionOlder::DetectEvents(short* samples, long samplesPerChann
     // The quantitation build always detects on the interpolated master, whatever the host set.
     if (m_form == EZarvoOlderForm::Quantitation)
         EnableUpsampling(true);
+    // These builds sized their buffers from the first block, which a larger later one overran: they hold
+    // the pool's blocks from the start.
+    if (GetEventRepository())
+        ReserveBlock(std::max(samplesPerChannel, CZarvoLibraryContext::kBufferSize));
     return CZarvoEventDetection::DetectEvents(samples, samplesPerChannel);
 }

@@ -1,0 +1,16 @@
+# The older generation in each of its two forms: the generation suite again, the form set before any test
+# runs; and the older forms' own tables, against the older archive.
+foreach(form quant 5param)
+    zarvo_add_test(test_generation_older_${form}
+        SOURCES ZarvoGenerationSuite.cpp GenerationTestFiles.cpp GenerationOlderAnswers.cpp
+            ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
+        LIBS zarvo_core_older_static)
+    target_compile_definitions(test_generation_older_${form} PRIVATE ZARVO_TEST_GENERATION="older"
+        ZARVO_TEST_GENERATION_2011=0 ZARVO_TEST_GENERATION_OLDER=1 ZARVO_TEST_OLDER_FORM="${form}")
+endforeach()
+
+zarvo_add_test(test_generation_older_forms
+    SOURCES ZarvoOlderDetectionTest.cpp
+        GenerationTestFiles.cpp
+        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
+    LIBS zarvo_core_older_static)
