@@ -488,6 +488,10 @@ int CZarvoEventDetection::DetectEvents(short* samples, long n)
     }
     const int P = m_nFactor;
     const long M = 65 / (2 * P);
+    // The last R raw samples are scanned with the next block: the interpolator needs M of look-ahead, and
+    // a pulse that rises just before the next scan's start must still have its quarter point inside it
+    // (at eight-fold up-sampling M alone is too short for that).
+    const long R = std::max(M, 8L);
     if (repository->GetNumReadingsProcessed() == 0)
     {
         for (int c = 0; c < C; ++c)
@@ -534,7 +538,7 @@ int CZarvoEventDetection::DetectEvents(short* samples, long n)
     const long long threshold = static_cast<long long>(m_lnInternalThreshold) * 16384 + m_baselines[master];
     const int32_t* up = m_upsampled[master].data();
     const long first = P * start;
-    const long limit = P * (H + n);
+    const long limit = P * (M + H + n - R);
     // A pulse is measured in this block only when its quarter-height edges and its derivative window
     // lie inside the scanned range; one that ends closer to the block's end is carried into the next
     // block like an open pulse, and so is a margin of signal before it, so that it is measured whole.
@@ -576,7 +580,7 @@ int CZarvoEventDetection::DetectEvents(short* samples, long n)
         repository->SetNumReadingsProcessed(repository->GetNumReadingsProcessed() + (consumedTo - first) / P);
 
     if (m_lnCarry == 0)
-        m_lnCarry = M;
+        m_lnCarry = R;
     for (int c = 0; c < C; ++c)
     {
         short* s = m_samples[c].data() + kGuard;

@@ -84,6 +84,12 @@ std::vector<short> Signal(long frames, const std::vector<TestPulse>& pulses)
     return PulseSignal(frames, pulses, {kBaseline, kBaseline, kBaseline, kBaseline});
 }
 
+// Raw samples at a block's end that are scanned with the next block.
+long Rescan(OlderRig& rig)
+{
+    return std::max(rig.Detection().GetLeadIn(), 8);
+}
+
 const char* FormName(EZarvoOlderForm form)
 {
     return form == EZarvoOlderForm::FiveParameter ? "5param" : "quant";
@@ -204,8 +210,8 @@ TEST(OlderDetection, APulseAcrossBlocksIsOneEventWithItsHeight)
         const float truth[] = {1500.0f, 1200.0f, 900.0f};
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(heights[i], truth[i], 0.02 * truth[i]) << i;
-        // The last lead-in waits for the next block's look-ahead.
-        EXPECT_EQ(rig.Repository().GetNumReadingsProcessed(), 3000 - rig.Detection().GetLeadIn());
+        // The last samples wait for the next block's look-ahead.
+        EXPECT_EQ(rig.Repository().GetNumReadingsProcessed(), 3000 - Rescan(rig));
     }
 }
 
@@ -223,7 +229,7 @@ TEST(OlderDetection, APulseBeyondTheCarryLimitGivesNoEventButCounts)
         const std::vector<float> heights = rig.MasterHeights();
         ASSERT_EQ(heights.size(), 2u);
         EXPECT_NEAR(heights[1], 1000.0, 20.0);
-        EXPECT_EQ(rig.Repository().GetNumReadingsProcessed(), 20000 - rig.Detection().GetLeadIn());
+        EXPECT_EQ(rig.Repository().GetNumReadingsProcessed(), 20000 - Rescan(rig));
     }
 }
 
@@ -237,7 +243,7 @@ TEST(OlderDetection, ABlockLargerThanTheFirstIsDetectedWhole)
     std::vector<short> signal = Signal(50100, pulses);
     rig.Feed(signal, {100, 50000});
     EXPECT_EQ(rig.MasterHeights().size(), 40u);
-    EXPECT_EQ(rig.Repository().GetNumReadingsProcessed(), 50100 - rig.Detection().GetLeadIn());
+    EXPECT_EQ(rig.Repository().GetNumReadingsProcessed(), 50100 - Rescan(rig));
 }
 
 // The quantitation form interpolates whatever the host set; the five-parameter form keeps the switch.
@@ -252,5 +258,21 @@ TEST(OlderDetection, OnlyTheQuantitationFormForcesUpSampling)
         EXPECT_EQ(rig.Detection().IsUpsamplingEnabled(), form == EZarvoOlderForm::Quantitation) << FormName(form);
         EXPECT_EQ(rig.MasterHeights().size(), 1u);
     }
+}
+// A small pulse that crosses the threshold within the last samples of a block is found in the next one,
+// with its quarter points, at every factor (eight-fold once lost it).
+TEST(OlderDetection, APulseRisingAtABlocksEndIsFound)
+{
+    for (int preset : {0, 1, 3})
+        for (double offset : {-1.0, -0.5, 0.0, 0.5, 1.0})
+        {
+            SCOPED_TRACE("preset " + std::to_string(preset) + " offset " + std::to_string(offset));
+            OlderRig rig(EZarvoOlderForm::Quantitation, 12, preset);
+            std::vector<short> signal = Signal(3000, {{1000.0 + offset, 2.5, {0, 0, 0, 250.0}}});
+            rig.Feed(signal, {1000, 2000});
+            const std::vector<float> heights = rig.MasterHeights();
+            ASSERT_EQ(heights.size(), 1u);
+            EXPECT_NEAR(heights[0], 250.0, 5.0);
+        }
 }
 } // namespace

@@ -69,7 +69,7 @@ bool Run(const QString& recording, const ZarvoDetectionOptions& options, ZarvoDe
 {
     result = ZarvoDetectedEvents();
     ZarvoRawFormat::CRawReader reader;
-    if (!reader.Open(recording))
+    if (!reader.Open(recording, options.headerlessChannels, options.headerlessRate))
     {
         result.error = reader.ErrorString();
         return false;
@@ -97,7 +97,7 @@ bool Run(const QString& recording, const ZarvoDetectionOptions& options, ZarvoDe
     }
     bool ok = false;
     {
-        CZarvoRecordingInstrumentDriver driver(channels, rate, 16);
+        CZarvoRecordingInstrumentDriver driver(channels, rate, options.bitsPerSample);
         CZarvoProtocol sampling(QStringLiteral("Sampling Protocol"));
         CZarvoChannelEngine engine(names);
         if (engine.Initialize(&driver) != 0)
@@ -195,6 +195,7 @@ bool Run(const QString& recording, const ZarvoDetectionOptions& options, ZarvoDe
                 std::copy(row, row + result.columns, result.rows.begin() + static_cast<long>(i) * result.columns);
             }
             result.boundedVelocityEvents = repository->GetBoundedVelocityEventCount();
+            result.readingsProcessed = repository->GetNumReadingsProcessed();
             result.endOfSample = ends.ends;
             const QString parameter = names[master] + QStringLiteral("-H");
             result.statistics.push_back(statisticsOf(engine, parameter, nullptr, QStringLiteral("All Events")));

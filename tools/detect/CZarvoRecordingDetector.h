@@ -17,6 +17,10 @@ struct ZarvoDetectionOptions
     // A rectangle on the master channel (x) and the channel before it (y), in event units, whose gate the
     // statistics are also given for; empty for none.
     QList<float> gateRect;
+    int bitsPerSample = 16;
+    // The channel count and rate of a recording without header (0: headed recordings only).
+    int headerlessChannels = 0;
+    int headerlessRate = 0;
 };
 
 struct ZarvoGateStatistics
@@ -34,6 +38,7 @@ struct ZarvoDetectedEvents
     int rate = 0;
     int linearScale = 0;
     qint64 frames = 0;
+    long readingsProcessed = 0; // as the repository counted them
     int columns = 0;           // channels, then time (s), width, area
     std::vector<float> rows;   // events x columns
     int boundedVelocityEvents = 0;

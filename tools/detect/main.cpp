@@ -1,6 +1,9 @@
 // zarvo_detect: runs a ".RAW" recording through the core's event detection and writes the events as CSV.
 #include "detect/CZarvoRecordingDetector.h"
 #include "base/ZarvoLibrary.h"
+#if ZARVO_DETECT_OLDER
+#include "generations/older/ZarvoOlderForm.h"
+#endif
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -30,7 +33,17 @@ int main(int argc, char** argv)
     QCommandLineOption gate(QStringLiteral("gate"),
                             QStringLiteral("Rectangle x1,y1,x2,y2 on the master channel and the one before it."),
                             QStringLiteral("rect"));
-    parser.addOptions({out, truth, threshold, preset, master, terminate, gate});
+    QCommandLineOption bits(QStringLiteral("bits"), QStringLiteral("Bits per sample, 12 or 16 (default 16)."),
+                            QStringLiteral("n"), QStringLiteral("16"));
+    QCommandLineOption headerless(QStringLiteral("headerless"),
+                                  QStringLiteral("A recording without header: its channel count and rate."),
+                                  QStringLiteral("channels,rate"));
+    parser.addOptions({out, truth, threshold, preset, master, terminate, gate, bits, headerless});
+#if ZARVO_DETECT_OLDER
+    QCommandLineOption form(QStringLiteral("form"), QStringLiteral("The build's form: quant or 5param (default quant)."),
+                            QStringLiteral("form"), QStringLiteral("quant"));
+    parser.addOption(form);
+#endif
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -53,11 +66,31 @@ int main(int argc, char** argv)
         }
         ok5 = ok5 && options.gateRect.size() == 4;
     }
-    if (!ok1 || !ok2 || !ok3 || !ok4 || !ok5 || options.preset < 0 || options.preset > 5 || options.threshold < 0 ||
-        options.terminationCount < 0)
+    bool ok6 = false;
+    options.bitsPerSample = parser.value(bits).toInt(&ok6);
+    ok6 = ok6 && (options.bitsPerSample == 12 || options.bitsPerSample == 16);
+    bool ok7 = true;
+    if (parser.isSet(headerless))
+    {
+        const QStringList fields = parser.value(headerless).split(QLatin1Char(','));
+        bool okChannels = false, okRate = false;
+        options.headerlessChannels = fields.value(0).toInt(&okChannels);
+        options.headerlessRate = fields.value(1).toInt(&okRate);
+        ok7 = fields.size() == 2 && okChannels && okRate && options.headerlessChannels > 0 &&
+              options.headerlessChannels <= 14 && options.headerlessRate > 0;
+    }
+    bool ok8 = true;
+#if ZARVO_DETECT_OLDER
+    ok8 = parser.value(form) == QLatin1String("quant") || parser.value(form) == QLatin1String("5param");
+    SetZarvoOlderForm(parser.value(form) == QLatin1String("5param") ? EZarvoOlderForm::FiveParameter
+                                                                     : EZarvoOlderForm::Quantitation);
+#endif
+    if (!ok1 || !ok2 || !ok3 || !ok4 || !ok5 || !ok6 || !ok7 || !ok8 || options.preset < 0 || options.preset > 5 ||
+        options.threshold < 0 || options.terminationCount < 0)
     {
         std::fprintf(stderr, "zarvo_detect: threshold, preset, master and terminate must be numbers (preset 0-5), "
-                             "gate four numbers.\n");
+                             "gate four numbers, bits 12 or 16, headerless a channel count (1-14) and a rate, "
+                             "form quant or 5param.\n");
         return 2;
     }
 
@@ -77,6 +110,7 @@ int main(int argc, char** argv)
     std::printf("Recording: %lld frames of %lld channels at %d samples/s (%.2f s)\n",
                 static_cast<long long>(events.frames), static_cast<long long>(events.channels.size()), events.rate,
                 seconds);
+    std::printf("Readings processed: %ld\n", events.readingsProcessed);
     std::printf("Events: %d (%.0f per second), bounded steepness %d, dropped %d\n", events.EventCount(),
                 seconds > 0 ? events.EventCount() / seconds : 0.0, events.boundedVelocityEvents, events.droppedEvents);
     for (int c = 0; c < events.channels.size(); ++c)
