@@ -1072,8 +1072,8 @@ int CZarvoSequencerProtocol::MixWell(const CZarvoWell* well, int speed, int time
 bool CZarvoSequencerProtocol::MixContainer(CZarvoSampleContainer* container, int speed, int time,
                                            bool restartClock)
 {
-    if (restartClock)
-        container->SetMixStartTime(static_cast<int>(CZarvoUtility::GetTickCount() / 1000));
+    // The mixing time is renewed only once the loader has taken the mix: a refused mix leaves it due.
+    const int now = static_cast<int>(CZarvoUtility::GetTickCount() / 1000);
     int result = 0;
     QString text;
     if (auto* well = dynamic_cast<CZarvoWell*>(container))
@@ -1104,6 +1104,8 @@ bool CZarvoSequencerProtocol::MixContainer(CZarvoSampleContainer* container, int
     }
     if (result != 0)
         return false;
+    if (restartClock)
+        container->SetMixStartTime(now);
     LogStatus(text);
     m_bOperationPending = true;
     return true;
@@ -1141,9 +1143,10 @@ bool CZarvoSequencerProtocol::DoForwardMix(CZarvoWell* well)
     if (column > tray->GetNumColumns() || tray->GetWell(well->GetRow(), column, next) != 0 || !next ||
         !next->GetAcquisitionState())
         return false;
-    next->SetMixStartTime(static_cast<int>(CZarvoUtility::GetTickCount() / 1000));
+    const int now = static_cast<int>(CZarvoUtility::GetTickCount() / 1000);
     if (MixWell(next, next->GetMixSpeed(), next->GetMixTime()) != 0)
         return false;
+    next->SetMixStartTime(now);
     m_bOperationPending = true;
     LogStatus(QStringLiteral("Mixing Well %1 ,for %2 sec, Speed: %3 rpm")
                   .arg(PositionName(next))

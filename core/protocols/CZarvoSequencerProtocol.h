@@ -47,6 +47,14 @@ protected:
     explicit CZarvoSequencerProtocol(const QString& version);
     // Starts the named protocol as this one's child: 0, or the code it could not start with.
     int LaunchChild(const QString& name, bool useDefaultTube, int thread);
+    // Mixes the current position before sampling when its last mix is too long ago; true when a mix was
+    // requested (the state machine then waits for it).
+    virtual bool CheckMixTime();
+    void SetOperationPending(bool on) { m_bOperationPending = on; }
+    bool IsCheckEngine() const { return m_bCheckEngine; }
+    // Selects the well for mixing and mixes it: 0, or the load driver's code.
+    int MixWell(const CZarvoWell* well, int speed, int time);
+    void LogStatus(const QString& text);
 
 private:
     int RunState();
@@ -65,13 +73,10 @@ private:
     // 0, or the code the run was aborted with.
     int StartChild(const QString& name, bool useDefaultTube);
     bool ChildFinished();
-    bool CheckMixTime();
     bool DoForwardMix(CZarvoWell* well);
     // 7 when the run must end because every wash tube is used, else 0.
     int CheckAndDoWashing();
     bool MixContainer(CZarvoSampleContainer* container, int speed, int time, bool restartClock);
-    int MixWell(const CZarvoWell* well, int speed, int time);
-    void LogStatus(const QString& text);
     void ClearStartLoadedFlag();
     int BeginRunList();
     // Ends the run early (still cleaning and unloading) and tells the host why; it never completes.

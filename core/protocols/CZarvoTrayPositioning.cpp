@@ -52,13 +52,14 @@ void CZarvoTrayPositioning::ReportCompletion(CZarvoProtocol* protocol, CZarvoAss
     if (m_bCompletionReported)
         return;
     m_bCompletionReported = true;
-    ZarvoDriverCallbacks::ShowProtocolStatusMsg(m_Form.completionText, 0, 0);
+    if (!(m_bCallbacksOnly && endText == m_Form.abortText))
+        ZarvoDriverCallbacks::ShowProtocolStatusMsg(m_Form.completionText, 0, 0);
     if (engine)
     {
         if (ZarvoProtocolCompleteCallback complete = (engine->*m_Form.complete)())
             complete(CZarvoAssayEngine::GetHostContext());
     }
-    if (endText && protocol)
+    if (endText && protocol && !m_bCallbacksOnly)
         emit protocol->EndOfProtocol(protocol->GetProtocolName(), QString::fromLatin1(endText));
 }
 
@@ -189,6 +190,7 @@ int CZarvoTrayPositioning::WaitForTray(const Context& context)
         return 0;
     context.startSteps();
     CallHostStart(context.protocol, context.engine);
-    emit context.protocol->StartProtocol(context.protocol->GetProtocolName(), context.protocol);
+    if (!m_bCallbacksOnly)
+        emit context.protocol->StartProtocol(context.protocol->GetProtocolName(), context.protocol);
     return 0;
 }

@@ -59,6 +59,9 @@ protected:
     void ReportCompletion(CZarvoProtocol* protocol, CZarvoAssayEngine* engine, const char* endText);
     void ForgetCompletionReport() { m_bCompletionReported = false; }
     void CallHostStart(CZarvoProtocol* protocol, CZarvoAssayEngine* engine);
+    // The host hears of the run through its call-backs only: no start or end signal of the positioning's
+    // own, and a failed selection or load calls the complete call-back without the status text.
+    void SetCallbacksOnly(bool on) { m_bCallbacksOnly = on; }
 
 private:
     int Choose(const Context& context);
@@ -74,4 +77,5 @@ private:
     bool m_bUseDefaultTube = false;
     bool m_bPositionGiven = false;
     bool m_bCompletionReported = false;
+    bool m_bCallbacksOnly = false;
 };

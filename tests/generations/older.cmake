@@ -14,3 +14,10 @@ zarvo_add_test(test_generation_older_forms
         GenerationTestFiles.cpp
         ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
     LIBS zarvo_core_older_static)
+
+# Mixing and plate cleaning, on the scripted instrument of the protocol tests.
+zarvo_add_test(test_generation_older_protocols
+    SOURCES ZarvoOlderProtocolsTest.cpp ${PROJECT_SOURCE_DIR}/tests/core/detached/ProtocolRigs.cpp
+        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
+    LIBS zarvo_core_older_static)
+target_include_directories(test_generation_older_protocols PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/detached)

@@ -6,4 +6,5 @@ set(ZARVO_OLDER_SOURCES
     generations/older/CZarvoEngineFormOlder.cpp
     generations/older/CZarvoEventDetectionOlder.cpp
     generations/older/CZarvoEventRepositoryOlder.cpp
+    generations/older/CZarvoSequencerProtocolOlder.cpp
 )

@@ -526,3 +526,15 @@ TEST_F(SequencerTest, NoForwardMixBeyondTheLastColumn)
     EXPECT_EQ(engine->log.filter("Mixing Well A11").size(), 1);
     EXPECT_EQ(engine->log.filter("Mixing Well A13").size(), 0);
 }
+
+// A mix the loader refuses is not done: the well's mixing time stays as it was, so it is still due.
+TEST_F(SequencerTest, ARefusedMixLeavesTheWellsMixingTime)
+{
+    Use(Well(1, 1), "a1");
+    Use(Well(1, 3), "a3");
+    instrument.Load().results = {{"MixWell", 5}};
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(engine->log.filter("Mixing Well").size(), 0);
+    EXPECT_EQ(Well(1, 1)->GetMixStartTime(), 0);
+    EXPECT_EQ(Well(1, 3)->GetMixStartTime(), 0);
+}
