@@ -62,9 +62,10 @@ public:
 
 protected:
     int ListIndex() const override;
+    // Empties the definition.
+    void Clear();
 
 private:
-    void Clear();
     bool Parse(QString text);
     bool ResolveToken(const QString& token);
     bool BuildTruthTable();

@@ -22,6 +22,9 @@ public:
     int GetLabelHeight() const { return m_nLabelHeight; }
     void SetLabelHeight(int height) { m_nLabelHeight = height; }
 
+protected:
+    void SetParameterIndex(int parameter) { m_nParam = parameter; }
+
 private:
     int m_nParam = -1;
     float m_fLower = 0.0f;

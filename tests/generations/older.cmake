@@ -21,3 +21,14 @@ zarvo_add_test(test_generation_older_protocols
         ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
     LIBS zarvo_core_older_static)
 target_include_directories(test_generation_older_protocols PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/detached)
+
+# The five-parameter gating keywords, with the gating tests' data-set files.
+find_package(Python3 COMPONENTS Interpreter)
+zarvo_add_test(test_generation_older_gating
+    SOURCES ZarvoOlderGatingKeywordsTest.cpp
+    LIBS zarvo_core_older_static)
+target_include_directories(test_generation_older_gating PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/gating)
+if(Python3_Interpreter_FOUND)
+    target_compile_definitions(test_generation_older_gating PRIVATE ZARVO_PYTHON3="${Python3_EXECUTABLE}"
+        ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")
+endif()

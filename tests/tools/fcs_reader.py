@@ -5,7 +5,10 @@ Written from the public FCS standard with the Python standard library only; it s
 suite's own reader. It walks the $NEXTDATA chain, reports each data set's HEADER offsets, TEXT keywords and
 DATA extent, checks $TOT x $PAR x bytes against the DATA length and can decode the DATA values.
 
-    fcs_reader.py FILE --json [--values] [--max-events N]
+    fcs_reader.py FILE --json [--values] [--max-events N] [--lenient]
+
+Strict by default: a data set without $BYTEORD, $DATATYPE or $MODE is reported in its problems. With
+--lenient those keywords default to 1,2,3,4, F and L (the five-parameter build's settings data sets lack them).
 
 Every offset is checked against the file size before use, so a broken file gives errors, not exceptions.
 """
@@ -167,7 +170,10 @@ def decode_values(raw, dataset, max_events=None):
     return [list(row.unpack_from(raw, start + e * row.size)) for e in range(events)]
 
 
-def read_fcs(raw, with_values=False, max_events=None):
+LENIENT_DEFAULTS = (("$BYTEORD", "1,2,3,4"), ("$DATATYPE", "F"), ("$MODE", "L"))
+
+
+def read_fcs(raw, with_values=False, max_events=None, lenient=False):
     """Reads every data set of the chain. Returns a dict; problems go to its 'errors' and never raise."""
     result = {"size": len(raw), "datasets": [], "errors": [], "warnings": []}
     offset = 0
@@ -179,7 +185,7 @@ def read_fcs(raw, with_values=False, max_events=None):
             break
         seen.add(offset)
         try:
-            dataset = read_dataset(raw, offset)
+            dataset = read_dataset(raw, offset, lenient)
         except FcsError as exc:
             result["errors"].append("data set at %d: %s" % (offset, exc))
             break
@@ -210,7 +216,7 @@ def read_fcs(raw, with_values=False, max_events=None):
     return result
 
 
-def read_dataset(raw, offset):
+def read_dataset(raw, offset, lenient=False):
     header = parse_header(raw[offset:offset + HEADER_SIZE])
     size = len(raw)
     errors = []
@@ -250,6 +256,14 @@ def read_dataset(raw, offset):
         raise FcsError("; ".join(errors))
 
     problems = []
+    for key, default in LENIENT_DEFAULTS:
+        if key in keywords:
+            continue
+        if lenient:
+            keywords[key] = default
+            warnings.append("%s missing, taken as %s" % (key, default))
+        else:
+            problems.append("%s missing" % key)
     par = _keyword_int(keywords, "$PAR")
     tot = _keyword_int(keywords, "$TOT")
     datatype = keywords.get("$DATATYPE", "").strip(" ").upper()
@@ -292,6 +306,8 @@ def main(argv=None):
     parser.add_argument("--json", action="store_true", help="print the whole result as JSON")
     parser.add_argument("--values", action="store_true", help="include the decoded DATA values")
     parser.add_argument("--max-events", type=int, default=None, help="decode at most this many events")
+    parser.add_argument("--lenient", action="store_true",
+                        help="take a missing $BYTEORD, $DATATYPE or $MODE as 1,2,3,4, F and L")
     args = parser.parse_args(argv)
     try:
         with open(args.file, "rb") as handle:
@@ -299,7 +315,7 @@ def main(argv=None):
     except OSError as exc:
         print("cannot read %s: %s" % (args.file, exc), file=sys.stderr)
         return 2
-    result = read_fcs(raw, args.values, args.max_events)
+    result = read_fcs(raw, args.values, args.max_events, args.lenient)
     result["file"] = args.file
     if args.json:
         json.dump(result, sys.stdout, ensure_ascii=True)

@@ -85,6 +85,23 @@ class ReadFcs(unittest.TestCase):
         self.assertEqual(ds["values"], ROWS)
         self.assertEqual(result["trailing_bytes"], 0)
 
+    def test_missing_byte_order_type_and_mode_default_only_when_lenient(self):
+        # A five-parameter settings data set: parameter names and amplification only, no events.
+        kw = [("$NEXTDATA", "0"), ("$PAR", "1"), ("$P1S", "Forward//Side"), ("$P1N", "FSC-HLog"),
+              ("$P1E", "4.0,1.0")]
+        strict = fcs_reader.read_fcs(dataset(kw))
+        self.assertTrue(strict["valid"], strict["errors"])
+        self.assertEqual(strict["datasets"][0]["problems"],
+                         ["$BYTEORD missing", "$DATATYPE missing", "$MODE missing"])
+        lenient = fcs_reader.read_fcs(dataset(kw), lenient=True)
+        ds = lenient["datasets"][0]
+        self.assertEqual(ds["problems"], [])
+        self.assertEqual((ds["keywords"]["$BYTEORD"], ds["datatype"], ds["keywords"]["$MODE"]), ("1,2,3,4", "F", "L"))
+        # With events the defaults decode the DATA as little-endian floats.
+        kw = [k for k in float_keywords(2, 3) if k[0] not in ("$BYTEORD", "$DATATYPE", "$MODE")]
+        ds = fcs_reader.read_fcs(dataset(kw, floats(ROWS)), with_values=True, lenient=True)["datasets"][0]
+        self.assertEqual(ds["values"], ROWS)
+
     def test_big_endian_and_lowercase_keywords(self):
         kw = [(k.lower(), v) for k, v in float_keywords(2, 3, order="4,3,2,1")]
         ds = fcs_reader.read_fcs(dataset(kw, floats(ROWS, ">")), with_values=True)["datasets"][0]

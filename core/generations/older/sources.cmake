@@ -2,9 +2,12 @@
 # is given to zarvo_core_generation as FACTORY.
 set(ZARVO_OLDER_SOURCES
     generations/older/CZarvoOlderGeneration.cpp
+    generations/older/CZarvoDotPlotMarkerOlder.cpp
     generations/older/CZarvoDriverSettingsOlder.cpp
     generations/older/CZarvoEngineFormOlder.cpp
     generations/older/CZarvoEventDetectionOlder.cpp
     generations/older/CZarvoEventRepositoryOlder.cpp
+    generations/older/CZarvoGateOlder.cpp
+    generations/older/CZarvoHistogramMarkerOlder.cpp
     generations/older/CZarvoSequencerProtocolOlder.cpp
 )
