@@ -32,3 +32,9 @@ if(Python3_Interpreter_FOUND)
     target_compile_definitions(test_generation_older_gating PRIVATE ZARVO_PYTHON3="${Python3_EXECUTABLE}"
         ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")
 endif()
+
+# Mutated recordings, keywords and data sets; run under the sanitizers too (-DZARVO_SANITIZE=ON).
+zarvo_add_test(test_generation_older_fuzz
+    SOURCES ZarvoOlderFuzzTest.cpp GenerationTestFiles.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
+    LIBS zarvo_core_older_static)
+target_include_directories(test_generation_older_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/gating)
