@@ -9,6 +9,7 @@ class CZarvoEventDetection;
 class IZarvoDriverSettingsForm;
 class IZarvoEngineForm;
 class CZarvoEventRepository;
+class CZarvoPersistenceEngine;
 class CZarvoRegionGatingEngine;
 
 class ZARVO_EXPORT IZarvoGeneration
@@ -25,6 +26,8 @@ public:
     virtual IZarvoDriverSettingsForm* CreateDriverSettingsForm() const = 0;
     // Each assay engine's form of the base operations a generation changes; null where the base's hold.
     virtual IZarvoEngineForm* CreateEngineForm() const = 0;
+    // Each assay engine's persistence engine (sessions, data sets, CSV files).
+    virtual CZarvoPersistenceEngine* CreatePersistenceEngine() const = 0;
 };
 
 // The factory of the generation this code was linked into. Never exported: a build loaded beside another

@@ -157,13 +157,25 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
     const int channels = driver->GetSupportedNumChannels();
     const bool sideScatter = run && run->CanUseSideScatter();
     m_nPMTMask = 0x3;
-    for (const ChannelLayout& layout : kLayouts)
+    short formType = -1;
+    int formMask = m_nPMTMask;
+    if (m_pGenerationForm && m_pGenerationForm->LayoutForChannels(channels, formType, formMask))
     {
-        if (layout.channels != channels)
-            continue;
-        m_shConnectedInstrumentType = m_shInstrumentType = sideScatter ? layout.type : layout.typeWithoutSideScatter;
-        m_nPMTMask = sideScatter ? layout.pmtMask : layout.pmtMaskWithoutSideScatter;
-        break;
+        if (formType >= 0)
+            m_shConnectedInstrumentType = m_shInstrumentType = formType;
+        m_nPMTMask = formMask;
+    }
+    else
+    {
+        for (const ChannelLayout& layout : kLayouts)
+        {
+            if (layout.channels != channels)
+                continue;
+            m_shConnectedInstrumentType = m_shInstrumentType =
+                sideScatter ? layout.type : layout.typeWithoutSideScatter;
+            m_nPMTMask = sideScatter ? layout.pmtMask : layout.pmtMaskWithoutSideScatter;
+            break;
+        }
     }
     if (run)
     {
@@ -179,7 +191,7 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
     }
     if (!m_pPersistenceEngine)
     {
-        m_pPersistenceEngine = new CZarvoPersistenceEngine();
+        m_pPersistenceEngine = ZarvoGeneration().CreatePersistenceEngine();
         m_pPersistenceEngine->Initialize(this);
         connect(m_pPersistenceEngine, &CZarvoPersistenceEngine::FCSSessionClosed, this,
                 &CZarvoAssayEngine::SessionClosed);

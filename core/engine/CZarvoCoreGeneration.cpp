@@ -1,5 +1,6 @@
 #include "engine/CZarvoCoreGeneration.h"
 
+#include "engine/CZarvoPersistenceEngine.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "gating/CZarvoRegionGatingEngine.h"
@@ -22,4 +23,9 @@ CZarvoEventRepository* CZarvoCoreGeneration::CreateEventRepository(bool timeInSe
 CZarvoRegionGatingEngine* CZarvoCoreGeneration::CreateRegionGatingEngine() const
 {
     return new CZarvoRegionGatingEngine();
+}
+
+CZarvoPersistenceEngine* CZarvoCoreGeneration::CreatePersistenceEngine() const
+{
+    return new CZarvoPersistenceEngine();
 }

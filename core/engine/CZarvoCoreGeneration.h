@@ -13,4 +13,5 @@ public:
     CZarvoRegionGatingEngine* CreateRegionGatingEngine() const override;
     IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override { return nullptr; }
     IZarvoEngineForm* CreateEngineForm() const override { return nullptr; }
+    CZarvoPersistenceEngine* CreatePersistenceEngine() const override;
 };

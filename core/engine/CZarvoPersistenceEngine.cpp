@@ -436,7 +436,7 @@ int CZarvoPersistenceEngine::OpenFCSSession(const char* fileName, ZarvoAccessMod
             {
                 QString worklistName;
                 worklist->GetWorklistFileName(worklistName);
-                if (worklistName == QLatin1String("Temp file"))
+                if (worklistName == QLatin1String("Temp file") && NamesUnsavedWorklistByDataFile())
                 {
                     worklistName = name;
                     worklistName.replace(QStringLiteral(".FCS"), QStringLiteral(".ZWL"), Qt::CaseInsensitive);
@@ -458,7 +458,8 @@ int CZarvoPersistenceEngine::OpenFCSSession(const char* fileName, ZarvoAccessMod
                                       : (fresh ? QStringLiteral("Data File Created: %1")
                                                : QStringLiteral("Data File Opened: %1"));
             m_pEngine->AddLogEntry(ZarvoLogAction, line.arg(name));
-            m_pEngine->SetActiveFCSSession(created.get());
+            if (ActivatesOpenedSession())
+                m_pEngine->SetActiveFCSSession(created.get());
         }
         auto entry = std::make_unique<SessionEntry>();
         entry->session = std::move(created);
@@ -473,6 +474,11 @@ int CZarvoPersistenceEngine::OpenFCSSession(const char* fileName, ZarvoAccessMod
     if (!settingsSession && (mode == ZarvoCreate || mode == ZarvoAppend) && IsRecording())
         SetRAWDataBaseName(name);
     return 0;
+}
+
+bool CZarvoPersistenceEngine::LogsClose(const QString&, bool active) const
+{
+    return active;
 }
 
 // The close writes a rebuilt file in the "Samples" folder and copies it beside the target: both drives
@@ -526,7 +532,7 @@ int CZarvoPersistenceEngine::CloseFCSSession(CZarvoFCSSession*& session, const c
         QString parent;
         session->GetParentFileName(parent);
         QString logText;
-        if (active)
+        if (m_pEngine && LogsClose(parent, active))
         {
             if (!target.isEmpty() && target.toUpper() != parent.toUpper())
                 m_pEngine->AddLogEntry(ZarvoLogAction, QStringLiteral("Data File Created: %1").arg(target));

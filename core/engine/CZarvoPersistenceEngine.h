@@ -36,8 +36,8 @@ public:
     // Sessions and CSV files belong to this engine until their close call, which sets the caller's pointer
     // to null. A session given up after a failure (result 11, or 1 from a read) stays a valid object that
     // refuses every operation until it is closed. File names are UTF-8; a null target is no target.
-    int OpenFCSSession(const char* fileName, ZarvoAccessMode mode, CZarvoFCSSession*& session,
-                       bool settingsSession, bool analysisSession);
+    virtual int OpenFCSSession(const char* fileName, ZarvoAccessMode mode, CZarvoFCSSession*& session,
+                               bool settingsSession, bool analysisSession);
     int CloseFCSSession(CZarvoFCSSession*& session, const char* targetName);
     int CloseFCSSessionWithoutChanges(CZarvoFCSSession*& session);
     // A session of this engine that has not been given up.
@@ -76,6 +76,14 @@ public:
 
 signals:
     void FCSSessionClosed();
+
+protected:
+    // What a generation's form of the sessions changes (the opening line is the engine form's): whether an
+    // opened session becomes the engine's active one; whether a close writes the closing log lines (the
+    // base: for the active session); whether an unsaved worklist ("Temp file") is named after the data file.
+    virtual bool ActivatesOpenedSession() const { return true; }
+    virtual bool LogsClose(const QString& parentFile, bool active) const;
+    virtual bool NamesUnsavedWorklistByDataFile() const { return true; }
 
 private:
     struct SessionEntry;

@@ -26,6 +26,15 @@ public:
         kAll = 7,
     };
     virtual unsigned Overrides() const { return kAll; }
+    // The instrument and data-set configuration and the PMT mask that a set-up on an instrument with this
+    // many channels gives; false where the base's table holds. A type left at -1 keeps both configurations.
+    virtual bool LayoutForChannels(int channels, short& type, int& pmtMask) const
+    {
+        (void)channels;
+        (void)type;
+        (void)pmtMask;
+        return false;
+    }
     // The compensation keyword of colour pair (first, second), numbered as written.
     virtual QString CompensationKeyword(int first, int second) const
     {

@@ -38,3 +38,11 @@ zarvo_add_test(test_generation_older_fuzz
     SOURCES ZarvoOlderFuzzTest.cpp GenerationTestFiles.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
     LIBS zarvo_core_older_static)
 target_include_directories(test_generation_older_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/gating)
+
+# Sessions of both forms, on the persistence tests' engine and folder.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+zarvo_add_test(test_generation_older_sessions
+    SOURCES ZarvoOlderSessionTest.cpp ${PROJECT_SOURCE_DIR}/tests/core/persistence/PersistenceTestRig.cpp
+        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
+    LIBS zarvo_core_older_static Qt6::Test)
+target_include_directories(test_generation_older_sessions PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/persistence)

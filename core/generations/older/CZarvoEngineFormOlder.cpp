@@ -1,6 +1,7 @@
 #include "generations/older/CZarvoEngineFormOlder.h"
 
 #include "engine/CZarvoAssayEngine.h"
+#include "files/CZarvoFile.h"
 
 #include <cstring>
 
@@ -48,4 +49,36 @@ int CZarvoEngineFormOlder::GetChannelName(const CZarvoAssayEngine& engine, int c
     std::strncpy(buffer, name, static_cast<size_t>(size) - 1);
     buffer[size - 1] = '\0';
     return 0;
+}
+
+bool CZarvoEngineFormOlder::LayoutForChannels(int channels, short& type, int& pmtMask) const
+{
+    if (m_form != EZarvoOlderForm::FiveParameter)
+        return false;
+    switch (channels)
+    {
+    case 5:
+        type = 4;
+        pmtMask = 15;
+        break;
+    case 4:
+        type = 2;
+        pmtMask = 7;
+        break;
+    case 3:
+        type = 1;
+        pmtMask = 3;
+        break;
+    default:
+        pmtMask = 3;
+        break;
+    }
+    return true;
+}
+
+QString CZarvoEngineFormOlder::SessionOpenedLine(int mode, bool fresh) const
+{
+    if (fresh)
+        return QStringLiteral("Data File Created: %1");
+    return mode == ZarvoAppend ? QStringLiteral("Data File Appended: %1") : QStringLiteral("Data File Opened: %1");
 }

@@ -16,6 +16,11 @@ public:
 
     unsigned Overrides() const override { return m_form == EZarvoOlderForm::Quantitation ? kChannelNames : 0u; }
     QString CompensationKeyword(int first, int second) const override;
+    // "Data File Appended: %1" for an append to a file with data sets, in both forms.
+    QString SessionOpenedLine(int mode, bool fresh) const override;
+    // Five-parameter form: 5 channels configuration 4 and PMTs 0-3, 4 channels 2 and PMTs 0-2, 3 channels
+    // 1 and PMTs 0-1; any other count keeps the configurations (type stays -1) and uses PMTs 0-1.
+    bool LayoutForChannels(int channels, short& type, int& pmtMask) const override;
     // 0 with the name written; 1 for a channel the configuration does not name; 6 for a buffer below 4
     // bytes, nothing written (the build answered 0 there, which callers took for a name).
     int GetChannelName(const CZarvoAssayEngine& engine, int channel, char* buffer, int size) const override;

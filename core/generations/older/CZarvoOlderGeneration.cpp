@@ -4,6 +4,7 @@
 #include "generations/older/CZarvoEngineFormOlder.h"
 #include "generations/older/CZarvoEventDetectionOlder.h"
 #include "generations/older/CZarvoEventRepositoryOlder.h"
+#include "generations/older/CZarvoPersistenceEngineOlder.h"
 
 const char* CZarvoOlderGeneration::GetName() const
 {
@@ -28,4 +29,9 @@ IZarvoDriverSettingsForm* CZarvoOlderGeneration::CreateDriverSettingsForm() cons
 IZarvoEngineForm* CZarvoOlderGeneration::CreateEngineForm() const
 {
     return new CZarvoEngineFormOlder(ZarvoOlderForm());
+}
+
+CZarvoPersistenceEngine* CZarvoOlderGeneration::CreatePersistenceEngine() const
+{
+    return new CZarvoPersistenceEngineOlder(ZarvoOlderForm());
 }

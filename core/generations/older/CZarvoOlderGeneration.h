@@ -13,4 +13,5 @@ public:
     // The quantitation form's; the five-parameter build's drivers read settings as the current core's.
     IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override;
     IZarvoEngineForm* CreateEngineForm() const override;
+    CZarvoPersistenceEngine* CreatePersistenceEngine() const override;
 };

@@ -9,5 +9,6 @@ set(ZARVO_OLDER_SOURCES
     generations/older/CZarvoEventRepositoryOlder.cpp
     generations/older/CZarvoGateOlder.cpp
     generations/older/CZarvoHistogramMarkerOlder.cpp
+    generations/older/CZarvoPersistenceEngineOlder.cpp
     generations/older/CZarvoSequencerProtocolOlder.cpp
 )
