@@ -1,6 +1,7 @@
 // The older generation's event detection on one second of a six-channel, 16-bit, 40 kHz stream with 5,000
 // pulses, in plate-instrument reads, in each form and factor; the target is at most 20 ms per second of
 // data, and no allocation once the first block has been detected.
+#include "DetectionBenchSignal.h"
 #include "events/CZarvoEventRepository.h"
 #include "generations/older/CZarvoEventDetectionOlder.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
@@ -43,41 +44,11 @@ constexpr int kChannels = 6;
 constexpr int kRate = 40000;
 constexpr long kBlock = (16384 - 4) / kChannels;
 
-std::vector<short> MakeSecond()
-{
-    std::mt19937 random(2007);
-    std::normal_distribution<double> noise(0.0, 6.0);
-    std::uniform_real_distribution<double> height(4000.0, 20000.0);
-    std::uniform_real_distribution<double> sigma(0.8, 1.2);
-    std::vector<double> v(static_cast<size_t>(kRate) * kChannels, 1600.0);
-    for (double& x : v)
-        x += noise(random);
-    for (int pulse = 0; pulse < 5000; ++pulse)
-    {
-        const double centre = 4.0 + pulse * (kRate / 5000.0);
-        const double s = sigma(random);
-        double heights[kChannels];
-        for (double& h : heights)
-            h = height(random);
-        for (long i = std::max(0L, static_cast<long>(centre - 4 * s)); i <= static_cast<long>(centre + 4 * s) && i < kRate;
-             ++i)
-        {
-            const double g = std::exp(-0.5 * (i - centre) * (i - centre) / (s * s));
-            for (int c = 0; c < kChannels; ++c)
-                v[static_cast<size_t>(i) * kChannels + c] += heights[c] * g;
-        }
-    }
-    std::vector<short> out(v.size());
-    for (size_t i = 0; i < v.size(); ++i)
-        out[i] = static_cast<short>(std::lround(std::clamp(v[i], -32768.0, 32767.0)));
-    return out;
-}
-
 // Arguments: form (0 quantitation, 1 five-parameter) and the cut-off preset (quantitation: 0 eight-fold,
 // 1 four-fold, 3 two-fold).
 void DetectOlderOneSecond(benchmark::State& state)
 {
-    std::vector<short> samples = MakeSecond();
+    std::vector<short> samples = MakeDetectionSecond(kChannels, kRate, 2007);
     SetZarvoOlderForm(state.range(0) == 1 ? EZarvoOlderForm::FiveParameter : EZarvoOlderForm::Quantitation);
     CTestInstrumentDriver driver(kChannels, kRate, 16);
     CTestAssayEngine engine;

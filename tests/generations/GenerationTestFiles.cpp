@@ -3,6 +3,7 @@
 #include "engine/CZarvoAssayEngine.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFCSFile.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -100,4 +101,15 @@ std::vector<short> PulseSignal(long frames, const std::vector<TestPulse>& pulses
     for (size_t i = 0; i < v.size(); ++i)
         out[i] = static_cast<short>(std::lround(std::clamp(v[i], -32768.0, 32767.0)));
     return out;
+}
+
+int PrepareSevenParameters(CTestAssayEngine& engine)
+{
+    CZarvoEventRepository* r = engine.GetActiveEventRepository();
+    if (r->Create(7, false) != 0)
+        return 1;
+    const char* names[] = {"FL3-P", "FL2-P", "FL1-P", "FS-P", "TIME", "FS-W", "FS-A"};
+    for (int i = 0; i < 7; ++i)
+        r->SetParameterName(i, QString("P%1").arg(i), names[i], i == 6, i == 5);
+    return 0;
 }

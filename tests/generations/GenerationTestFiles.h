@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class CTestAssayEngine;
 class CZarvoAssayEngine;
 class CZarvoEventRepository;
 class QString;
@@ -20,6 +21,9 @@ QByteArray WriteEvents(CZarvoEventRepository& r);
 std::string KeywordIn(const QByteArray& bytes, const QByteArray& keyword);
 // The bytes of a file at path holding one target data set after the engine wrote its keywords into it.
 QByteArray WrittenKeywords(CZarvoAssayEngine& engine, const QString& path);
+
+// The detection tests' event layout: heights of four channels, TIME, a width and an area (0 or 1).
+int PrepareSevenParameters(CTestAssayEngine& engine);
 
 // A Gaussian pulse on four channels: its centre and width in frames and each channel's height.
 struct TestPulse

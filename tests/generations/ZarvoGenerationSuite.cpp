@@ -21,7 +21,6 @@
 #include "GenerationTestFiles.h"
 #if ZARVO_TEST_GENERATION_OLDER
 #include "GenerationOlderAnswers.h"
-#include "generations/older/CZarvoDriverSettingsOlder.h"
 #endif
 
 #include <QFile>
@@ -62,15 +61,7 @@ struct Rig
 
     Rig()
     {
-        engine.prepareDetection = [](CTestAssayEngine& e) {
-            CZarvoEventRepository* r = e.GetActiveEventRepository();
-            if (r->Create(7, false) != 0)
-                return 1;
-            const char* names[] = {"FL3-P", "FL2-P", "FL1-P", "FS-P", "TIME", "FS-W", "FS-A"};
-            for (int i = 0; i < 7; ++i)
-                r->SetParameterName(i, QString("P%1").arg(i), names[i], i == 6, i == 5);
-            return 0;
-        };
+        engine.prepareDetection = PrepareSevenParameters;
         EXPECT_EQ(engine.Initialize(&driver), 0);
         CZarvoEventDetection* d = engine.GetEventDetectionEngine();
         d->SetMasterChannel(kMaster);
@@ -154,14 +145,7 @@ const std::vector<Difference>& Differences()
                  return "-";
 #if ZARVO_TEST_GENERATION_2011 || ZARVO_TEST_GENERATION_OLDER
              auto* form = CZarvoDriverSettings2011::Of(&driver);
-             const auto read = [&](const CZarvoDriverSettings2011::KeywordLookup& keyword) {
-#if ZARVO_TEST_GENERATION_OLDER
-                 return dynamic_cast<CZarvoDriverSettingsOlder&>(*form).ReadSettings(driver, keyword);
-#else
-                 return form->ReadSettings(driver, keyword);
-#endif
-             };
-             read([](const QString& keyword, QString& value) {
+             form->ReadSettings(driver, [](const QString& keyword, QString& value) {
                  value = keyword == "ZRV$INSTRUMENTTYPE" ? "3" : "1,5";
                  return keyword == "ZRV$INSTRUMENTTYPE" || keyword == "ZRV$CHAN0TOPARAM";
              });

@@ -28,15 +28,7 @@ struct OlderRig
     {
         SetZarvoOlderForm(form);
         driver = std::make_unique<CTestInstrumentDriver>(kChannels, 40000, bits);
-        engine.prepareDetection = [](CTestAssayEngine& e) {
-            CZarvoEventRepository* r = e.GetActiveEventRepository();
-            if (r->Create(7, false) != 0)
-                return 1;
-            const char* names[] = {"FL3-P", "FL2-P", "FL1-P", "FS-P", "TIME", "FS-W", "FS-A"};
-            for (int i = 0; i < 7; ++i)
-                r->SetParameterName(i, QString("P%1").arg(i), names[i], i == 6, i == 5);
-            return 0;
-        };
+        engine.prepareDetection = PrepareSevenParameters;
         EXPECT_EQ(engine.Initialize(driver.get()), 0);
         Detection().SetMasterChannel(kMaster);
         Detection().SetUpsamplingCutoffFrequency(preset);

@@ -121,18 +121,6 @@ TEST_F(OlderMixTest, TheInstrumentCheckMixesEveryWellAndKeepsItsTime)
 
 // ---- quick clean and backflush ------------------------------------------------------------------------
 
-struct Seen
-{
-    QStringList signals_;
-    explicit Seen(CZarvoProtocol* p)
-    {
-        QObject::connect(p, &CZarvoProtocol::StartProtocol,
-                         [this](const QString& name, CZarvoProtocol*) { signals_ << "start " + name; });
-        QObject::connect(p, &CZarvoProtocol::EndOfProtocol,
-                         [this](const QString&, const QString& text) { signals_ << "end " + text; });
-    }
-};
-
 class OlderCleanTest : public ProtocolRigTest
 {
 protected:
@@ -172,7 +160,7 @@ TEST_F(OlderCleanTest, TheDefaultTubesAreLoadedWithoutAskingAndTheHostHearsThrou
         host.calls.clear();
         instrument.Load().calls.clear();
         WorklistLines().clear();
-        Seen seen(c.protocol);
+        ProtocolSignals seen(c.protocol);
         c.positioning->UseDefaultTube(true);
         instrument.Load().state = 0x02; // loading
         ASSERT_EQ(engine->GetProtocolEngine()->StartProtocol(c.protocol, 0), 0);
@@ -188,8 +176,8 @@ TEST_F(OlderCleanTest, TheDefaultTubesAreLoadedWithoutAskingAndTheHostHearsThrou
         ASSERT_TRUE(TickUntil([&] { return Idle(c.protocol); }, 600));
         EXPECT_EQ(host.calls, c.host); // the start call-back once, no selection asked
         // No start signal of the positioning's; the run's end is the base's, with the last step's text.
-        EXPECT_FALSE(seen.signals_.join(' ').contains("start "));
-        EXPECT_LE(seen.signals_.size(), 1);
+        EXPECT_FALSE(seen.seen.join(' ').contains("start "));
+        EXPECT_LE(seen.seen.size(), 1);
     }
 }
 
@@ -229,7 +217,7 @@ TEST_F(OlderCleanTest, TheHostsChoiceIsLoadedAndShown)
 TEST_F(OlderCleanTest, ADeclinedSelectionCompletesThenAborts)
 {
     auto* backflush = Make<CZarvoBackFlushProtocolTivan96Older>();
-    Seen seen(backflush);
+    ProtocolSignals seen(backflush);
     host.selectionAnswer = false;
     ASSERT_EQ(engine->GetProtocolEngine()->StartProtocol(backflush, 0), 0);
     Tick();
@@ -237,6 +225,6 @@ TEST_F(OlderCleanTest, ADeclinedSelectionCompletesThenAborts)
     EXPECT_EQ(host.calls, QStringList({"BackFlushWellSelection(0,0)", "BackflushComplete"}));
     EXPECT_TRUE(instrument.Load().calls.isEmpty());
     // No "BackFlush protocol aborted" end signal of the positioning's own.
-    EXPECT_FALSE(seen.signals_.join(' ').contains("aborted"));
+    EXPECT_FALSE(seen.seen.join(' ').contains("aborted"));
 }
 } // namespace

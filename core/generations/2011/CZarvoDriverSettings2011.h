@@ -28,7 +28,7 @@ public:
     IZarvoDriverSettingsForm* Clone() const override { return new CZarvoDriverSettings2011(*this); }
     int ReadSettingsFCS(CZarvoInstrumentDriver& driver, CZarvoFCSFile* file) override;
     // The same over any keyword source. 0, or 1 without a run driver.
-    int ReadSettings(CZarvoInstrumentDriver& driver, const KeywordLookup& keyword);
+    virtual int ReadSettings(CZarvoInstrumentDriver& driver, const KeywordLookup& keyword);
 
     // The newest pair of a detector wins.
     void SetPMTParamNo(int pmt, int linear, int logarithmic) { m_pmt[pmt] = {linear, logarithmic}; }

@@ -2,7 +2,6 @@
 
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
-#include "files/CZarvoFCSFile.h"
 
 #include <cmath>
 #include <limits>
@@ -48,15 +47,6 @@ long CZarvoDriverSettingsOlder::TruncatedRateOfTimeStep(const QString& text)
         return 0;
     // A step written with few digits ("0.00005") must not lose a whole hertz to the last bit of 1/t.
     return static_cast<long>(std::floor(rate * (1.0 + 1e-12)));
-}
-
-int CZarvoDriverSettingsOlder::ReadSettingsFCS(CZarvoInstrumentDriver& driver, CZarvoFCSFile* file)
-{
-    if (!file)
-        return 1;
-    return ReadSettings(driver, [file](const QString& keyword, QString& value) {
-        return file->GetKeywordValue(keyword, value) == 0;
-    });
 }
 
 int CZarvoDriverSettingsOlder::ReadSettings(CZarvoInstrumentDriver& driver, const KeywordLookup& keyword)

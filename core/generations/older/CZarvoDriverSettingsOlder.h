@@ -10,10 +10,9 @@ class ZARVO_EXPORT CZarvoDriverSettingsOlder : public CZarvoDriverSettings2011
 {
 public:
     IZarvoDriverSettingsForm* Clone() const override { return new CZarvoDriverSettingsOlder(*this); }
-    int ReadSettingsFCS(CZarvoInstrumentDriver& driver, CZarvoFCSFile* file) override;
-    // The same over any keyword source. 0, or 1 without a run driver. A "$P%dV" outside 250..999 (a
-    // damaged or foreign file) is not applied: the instrument would be driven beyond its detectors' range.
-    int ReadSettings(CZarvoInstrumentDriver& driver, const KeywordLookup& keyword);
+    // 0, or 1 without a run driver. A "$P%dV" outside 250..999 (a damaged or foreign file) is not applied:
+    // the instrument would be driven beyond its detectors' range.
+    int ReadSettings(CZarvoInstrumentDriver& driver, const KeywordLookup& keyword) override;
 
     // The raw-data rate of a $TIMESTEP value, 1/t truncated; 0 for none.
     static long TruncatedRateOfTimeStep(const QString& text);

@@ -8,18 +8,7 @@
 
 namespace
 {
-// The protocol's start and end signals.
-struct Signals
-{
-    QStringList seen;
-    explicit Signals(CZarvoProtocol* p)
-    {
-        QObject::connect(p, &CZarvoProtocol::StartProtocol,
-                         [this](const QString& name, CZarvoProtocol*) { seen << "start " + name; });
-        QObject::connect(p, &CZarvoProtocol::EndOfProtocol,
-                         [this](const QString&, const QString& text) { seen << "end " + text; });
-    }
-};
+using Signals = ProtocolSignals;
 
 class BuiltInTest : public ProtocolRigTest
 {

@@ -89,6 +89,19 @@ struct HostLog
 QStringList& WorklistLines();
 void RegisterWorklistLog();
 
+// A protocol's start and end signals as "start <name>" and "end <text>".
+struct ProtocolSignals
+{
+    QStringList seen;
+    explicit ProtocolSignals(CZarvoProtocol* p)
+    {
+        QObject::connect(p, &CZarvoProtocol::StartProtocol,
+                         [this](const QString& name, CZarvoProtocol*) { seen << "start " + name; });
+        QObject::connect(p, &CZarvoProtocol::EndOfProtocol,
+                         [this](const QString&, const QString& text) { seen << "end " + text; });
+    }
+};
+
 // Engine, instrument, and a manual clock; ticks drive the protocol engine without an event loop.
 class ProtocolRigTest : public ::testing::Test
 {
