@@ -46,3 +46,9 @@ zarvo_add_test(test_generation_older_sessions
         ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
     LIBS zarvo_core_older_static Qt6::Test)
 target_include_directories(test_generation_older_sessions PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/persistence)
+
+# The older plate run driver on the simulated plate instrument.
+zarvo_add_test(test_generation_older_plate
+    SOURCES ZarvoOlderPlateDriverTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
+    LIBS zarvo_core_older_static zarvo_sim_plate)
+target_include_directories(test_generation_older_plate PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/usb)

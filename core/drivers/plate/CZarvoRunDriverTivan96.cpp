@@ -249,10 +249,11 @@ int CZarvoRunDriverTivan96::Initialize()
     m_fFlowConstant = CZarvoTivan96SettingsImage::FlowConstant(bytes);
     int channels = m_nSupportedNumChannels;
     bool vimo2 = m_bConnectedToVimo2;
-    CZarvoTivan96SettingsImage::ChannelsAndModel(bytes, dsp, channels, vimo2);
+    ChannelsFromImage(bytes, dsp, channels, vimo2);
     m_nSupportedNumChannels = channels;
     m_bConnectedToVimo2 = vimo2;
-    SetSideScatterState(bytes[CZarvoTivan96SettingsImage::kOffsetSideScatterAbsent] == 0);
+    if (ReadsSideScatterFromImage())
+        SetSideScatterState(bytes[CZarvoTivan96SettingsImage::kOffsetSideScatterAbsent] == 0);
     if (m_bConnectedToVimo2)
     {
         bool present = false;

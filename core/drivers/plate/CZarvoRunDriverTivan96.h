@@ -140,6 +140,13 @@ public:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    // What a generation's form of the set-up changes: the channel count (and the large instruments'
+    // model) from the settings image and the DSP version, and whether the image's side-scatter byte counts.
+    virtual void ChannelsFromImage(const unsigned char* image, int dspVersion, int& channels, bool& vimo2)
+    {
+        CZarvoTivan96SettingsImage::ChannelsAndModel(image, dspVersion, channels, vimo2);
+    }
+    virtual bool ReadsSideScatterFromImage() const { return true; }
 
 private:
     bool PDChannelOk(int channel) const;

@@ -10,5 +10,6 @@ set(ZARVO_OLDER_SOURCES
     generations/older/CZarvoGateOlder.cpp
     generations/older/CZarvoHistogramMarkerOlder.cpp
     generations/older/CZarvoPersistenceEngineOlder.cpp
+    generations/older/CZarvoRunDriverTivan96Older.cpp
     generations/older/CZarvoSequencerProtocolOlder.cpp
 )

@@ -1,0 +1,30 @@
+// The plate run driver of the quantitation and five-parameter builds: channel counts from the settings
+// image's codes 11 to 14 (14, six channels, only in the quantitation form) or else from the DSP version
+// (up to 618 three, 620 four, and in the quantitation form 698 six; any other sets nothing); the image's
+// side-scatter byte only in the quantitation form; photodiode gains as three-bit codes in register 6.
+#pragma once
+
+#include "drivers/plate/CZarvoRunDriverTivan96.h"
+#include "generations/older/ZarvoOlderForm.h"
+
+class ZARVO_EXPORT CZarvoRunDriverTivan96Older : public CZarvoRunDriverTivan96
+{
+    Q_OBJECT
+public:
+    explicit CZarvoRunDriverTivan96Older(EZarvoOlderForm form) : m_form(form) {}
+
+    // Steps 1 to 8 are codes 0 to 7, any other step code 4: photodiode 0's code in bits 0-2 of register 6,
+    // photodiode 1's in bits 3-5, the other bits kept. 0; 6 for a photodiode not in use; 1 when the register
+    // cannot be read or written, the stored code then unchanged (these builds stored it first).
+    int SetPDGain(int channel, int step) override;
+    // The step last set (code + 1); 6 for a photodiode not in use.
+    int GetPDGain(int channel, int& step) override;
+
+protected:
+    void ChannelsFromImage(const unsigned char* image, int dspVersion, int& channels, bool& vimo2) override;
+    bool ReadsSideScatterFromImage() const override { return m_form == EZarvoOlderForm::Quantitation; }
+
+private:
+    EZarvoOlderForm m_form;
+    int m_codes[2] = {4, 4};
+};

@@ -1,0 +1,119 @@
+// The older plate run driver on the simulated plate instrument: channel counts from the settings image
+// and the DSP version in each form, the side-scatter byte, and photodiode gains in register 6.
+#include "UsbTestRig.h"
+
+#include "drivers/plate/CZarvoInstrumentDriverTivan96.h"
+#include "drivers/plate/ZarvoTivan96Registers.h"
+#include "generations/older/CZarvoRunDriverTivan96Older.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
+
+#include <memory>
+#include <string>
+
+namespace
+{
+class OlderPlateDriver : public UsbTest
+{
+protected:
+    CZarvoRunDriverTivan96Older* Connect(EZarvoOlderForm form, const ZarvoSimPlateConfig& config)
+    {
+        Plug(config);
+        auto* run = new CZarvoRunDriverTivan96Older(form);
+        driver = std::make_unique<CZarvoInstrumentDriverTivan96>(run, new CTestLoadDriver);
+        EXPECT_EQ(driver->Connect(), 0);
+        return run;
+    }
+    void TearDown() override
+    {
+        driver.reset();
+        UsbTest::TearDown();
+    }
+    std::unique_ptr<CZarvoInstrumentDriverTivan96> driver;
+};
+
+TEST_F(OlderPlateDriver, ChannelsComeFromTheImageCodeOrTheDspVersionByForm)
+{
+    const EZarvoOlderForm Q = EZarvoOlderForm::Quantitation;
+    const EZarvoOlderForm F = EZarvoOlderForm::FiveParameter;
+    struct Case
+    {
+        EZarvoOlderForm form;
+        int code;
+        int dsp;
+        int channels; // 0: left as it was
+        int bits;
+    };
+    const Case cases[] = {
+        {Q, 11, 705, 3, 16}, {F, 12, 705, 4, 16}, {F, 13, 620, 5, 12}, {Q, 14, 620, 6, 12},
+        {F, 14, 618, 3, 12}, {F, 14, 620, 4, 12}, {Q, 0, 650, 0, 12}, {F, 0, 650, 0, 12},
+        {Q, 0, 688, 0, 16},  {Q, 17, 698, 6, 16}, {F, 17, 698, 0, 16}, {F, 16, 705, 0, 16},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.form == Q ? "quant" : "5param") + " code " + std::to_string(c.code) + " DSP " +
+                     std::to_string(c.dsp));
+        ZarvoSimPlateConfig config;
+        config.settings.instrumentType = c.code;
+        config.versionWords[0] = c.dsp;
+        CZarvoRunDriverTivan96Older* run = Connect(c.form, config);
+        const int before = driver->GetSupportedNumChannels();
+        ASSERT_EQ(driver->Initialize(), 0);
+        EXPECT_EQ(driver->GetSupportedNumChannels(), c.channels ? c.channels : before);
+        EXPECT_EQ(run->GetNumBitsPerSample(), c.bits);
+        EXPECT_FALSE(run->IsConnectedToVimo2Instrument());
+        driver.reset();
+    }
+}
+
+TEST_F(OlderPlateDriver, OnlyTheQuantitationFormReadsTheSideScatterByte)
+{
+    for (EZarvoOlderForm form : {EZarvoOlderForm::Quantitation, EZarvoOlderForm::FiveParameter})
+    {
+        bool usable[2] = {};
+        for (bool absent : {false, true})
+        {
+            ZarvoSimPlateConfig config;
+            config.settings.instrumentType = 13;
+            config.settings.sideScatterAbsent = absent;
+            CZarvoRunDriverTivan96Older* run = Connect(form, config);
+            ASSERT_EQ(driver->Initialize(), 0);
+            usable[absent] = run->CanUseSideScatter();
+            driver.reset();
+        }
+        if (form == EZarvoOlderForm::Quantitation)
+        {
+            EXPECT_TRUE(usable[0]);
+            EXPECT_FALSE(usable[1]);
+        }
+        else
+        {
+            EXPECT_EQ(usable[0], usable[1]);
+        }
+    }
+}
+
+TEST_F(OlderPlateDriver, PhotodiodeGainsAreThreeBitCodesInRegisterSix)
+{
+    CZarvoRunDriverTivan96Older* run = Connect(EZarvoOlderForm::Quantitation, ZarvoSimPlateConfig());
+    run->SetPDstoUse(3);
+    device->SetRegister(ZarvoTivan96::kRegPhotodiode, 0xC0 | (2 << 3) | 7);
+    // Step 9 is no step: code 4; the other bits stay.
+    ASSERT_EQ(run->SetPDGain(0, 9), 0);
+    EXPECT_EQ(device->Register(ZarvoTivan96::kRegPhotodiode), 0xC0 | (2 << 3) | 4);
+    ASSERT_EQ(run->SetPDGain(1, 8), 0);
+    EXPECT_EQ(device->Register(ZarvoTivan96::kRegPhotodiode), 0xC0 | (7 << 3) | 4);
+    int step = 0;
+    ASSERT_EQ(run->GetPDGain(1, step), 0);
+    EXPECT_EQ(step, 8);
+
+    // A register the instrument does not answer for leaves the stored gain as it was.
+    device->SetFault(EZarvoSimFault::NoReply, 1);
+    EXPECT_EQ(run->SetPDGain(1, 2), 1);
+    ASSERT_EQ(run->GetPDGain(1, step), 0);
+    EXPECT_EQ(step, 8);
+
+    run->SetPDstoUse(1);
+    EXPECT_EQ(run->SetPDGain(1, 3), 6);
+    EXPECT_EQ(run->GetPDGain(1, step), 6);
+}
+} // namespace
