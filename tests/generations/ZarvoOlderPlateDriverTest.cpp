@@ -117,3 +117,105 @@ TEST_F(OlderPlateDriver, PhotodiodeGainsAreThreeBitCodesInRegisterSix)
     EXPECT_EQ(run->GetPDGain(1, step), 6);
 }
 } // namespace
+
+// ---- parking, on the simulated tray controller ------------------------------------------------------------
+
+#include "PlateTestRig.h"
+#include "generations/older/CZarvoLoadDriverTivan96Older.h"
+
+namespace
+{
+QStringList g_trayStatus;
+QStringList g_protocolStatus;
+
+class OlderParking : public PlateTest
+{
+protected:
+    void SetUp() override
+    {
+        PlateTest::SetUp();
+        Plug();
+        device->AddExtension(&tray);
+        device->AddExtension(&stream);
+        tray.SetFirmware("0204");
+        load = new CZarvoLoadDriverTivan96Older;
+        instrument = std::make_unique<CZarvoInstrumentDriverTivan96>(nullptr, load);
+        ASSERT_EQ(load->Connect(), 0);
+        ZarvoDriverCallbacks& callbacks = ZarvoDriverCallbacks::Instance();
+        g_trayStatus.clear();
+        g_protocolStatus.clear();
+        callbacks.showTrayStatus = [](intptr_t, const char* text) { g_trayStatus << QString::fromLatin1(text); };
+        callbacks.showProtocolStatusMsg = [](intptr_t, const char* text, int, int) {
+            g_protocolStatus << QString::fromLatin1(text);
+        };
+        ASSERT_EQ(load->Initialize(), 0);
+        for (int i = 0; i < 600 && !(load->QueuedCommands().isEmpty() &&
+                                     load->GetControllerState() == CZarvoLoadDriverTivan96::kIdle);
+             ++i)
+        {
+            clock.Advance(100);
+            load->TrayControllerProc();
+        }
+        g_trayStatus.clear();
+        g_protocolStatus.clear();
+    }
+    long State()
+    {
+        long state = 0;
+        load->GetStatus(state);
+        return state;
+    }
+};
+
+TEST_F(OlderParking, TubesAndWellsAreNamedAsTheseBuildsNamedThem)
+{
+    struct Case
+    {
+        bool tube;
+        int position;
+        const char* command;
+        const char* protocolStatus;
+    };
+    for (const Case& c : {Case{true, 12, "@$ZPT12", "Parking Capillary in Tube no. w2"},
+                          Case{true, 0, "@$ZPT00", "Parking Capillary in Tube no. 0"},
+                          Case{true, 10, "@$ZPT10", "Parking Capillary in Tube no. 10"},
+                          Case{false, 13, "@$ZPB02", "Parking Capillary in Well B02"}})
+    {
+        SCOPED_TRACE(c.command);
+        g_trayStatus.clear();
+        g_protocolStatus.clear();
+        const int result = c.tube ? load->PlaceCapillaryInTube(c.position) : load->PlaceCapillaryInWell(0, c.position);
+        ASSERT_EQ(result, 0);
+        ASSERT_FALSE(load->QueuedCommands().isEmpty());
+        EXPECT_EQ(load->QueuedCommands().last(), c.command);
+        EXPECT_EQ(g_trayStatus.first(), "Parking the Capillary.");
+        EXPECT_EQ(g_protocolStatus.first(), c.protocolStatus);
+        EXPECT_TRUE(State() & CZarvoLoadDriverTivan96::kTrayPlacingCapillary);
+        for (int i = 0; i < 1200 && !load->QueuedCommands().isEmpty(); ++i)
+        {
+            clock.Advance(100);
+            load->TrayControllerProc();
+        }
+    }
+    EXPECT_EQ(load->PlaceCapillaryInTube(17), 6);
+    EXPECT_EQ(load->PlaceCapillaryInTube(-1), 6);
+    EXPECT_EQ(load->PlaceCapillaryInWell(0, 96), 6);
+    EXPECT_EQ(load->PlaceCapillaryInWell(1, 0), 6);
+}
+
+// Without a free command buffer the parking answers 1 and the loader stays as it was (these builds left it
+// "parking", not ready).
+TEST_F(OlderParking, NoFreeCommandBufferLeavesTheLoaderAsItWas)
+{
+    int queued = 0;
+    while (load->GetFreeCommandCount() > 0 && queued < 1000)
+    {
+        ASSERT_EQ(load->QueueZZCommand(), 0);
+        ++queued;
+    }
+    const long before = State();
+    EXPECT_EQ(load->PlaceCapillaryInTube(12), 1);
+    EXPECT_EQ(State(), before);
+    EXPECT_FALSE(State() & CZarvoLoadDriverTivan96::kTrayPlacingCapillary);
+}
+} // namespace

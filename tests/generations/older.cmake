@@ -50,5 +50,6 @@ target_include_directories(test_generation_older_sessions PRIVATE ${PROJECT_SOUR
 # The older plate run driver on the simulated plate instrument.
 zarvo_add_test(test_generation_older_plate
     SOURCES ZarvoOlderPlateDriverTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_older_static zarvo_sim_plate)
+        ${PROJECT_SOURCE_DIR}/sim/fixtures/CZarvoRampSampleSource.cpp
+    LIBS zarvo_core_older_static zarvo_sim_plate_stream zarvo_sim_plate)
 target_include_directories(test_generation_older_plate PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/usb)

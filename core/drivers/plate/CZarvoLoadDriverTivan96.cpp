@@ -614,11 +614,12 @@ int CZarvoLoadDriverTivan96::PlaceCapillaryInTube(int tube)
 {
     if (!CanPerformParking())
         return kDriverNotSupported;
-    if (tube < 1 || tube > kNumTubes)
+    if (tube < LowestParkingTube() || tube > kNumTubes)
         return kDriverInvalid;
+    QString trayStatus, protocolStatus;
+    ParkingTexts(true, tube, trayStatus, protocolStatus);
     const int result =
-        Queue(kPlaceCapillary, QStringLiteral("@$ZP") + TubeText(tube), 1,
-              TubeNumberText("Placing Capillary in Tube no. %d", "Placing Capillary in Tube no. w%d", tube));
+        Queue(kPlaceCapillary, QStringLiteral("@$ZP") + TubeText(tube), 1, trayStatus, 0, protocolStatus);
     return TrayBusyWith(result, kTrayPlacingCapillary);
 }
 
@@ -628,9 +629,17 @@ int CZarvoLoadDriverTivan96::PlaceCapillaryInWell(int plate, int well)
         return kDriverNotSupported;
     if (plate != 0 || well < 0 || well >= kNumWells)
         return kDriverInvalid;
-    const int result = Queue(kPlaceCapillary, QStringLiteral("@$ZP") + WellText(well), 1,
-                             QStringLiteral("Placing Capillary in Well %1").arg(WellText(well)));
+    QString trayStatus, protocolStatus;
+    ParkingTexts(false, well, trayStatus, protocolStatus);
+    const int result =
+        Queue(kPlaceCapillary, QStringLiteral("@$ZP") + WellText(well), 1, trayStatus, 0, protocolStatus);
     return TrayBusyWith(result, kTrayPlacingCapillary);
+}
+
+void CZarvoLoadDriverTivan96::ParkingTexts(bool tube, int position, QString& trayStatus, QString&) const
+{
+    trayStatus = tube ? TubeNumberText("Placing Capillary in Tube no. %d", "Placing Capillary in Tube no. w%d", position)
+                      : QStringLiteral("Placing Capillary in Well %1").arg(WellText(position));
 }
 
 bool CZarvoLoadDriverTivan96::CanPerformParking()

@@ -145,6 +145,10 @@ public:
 protected:
     void timerEvent(QTimerEvent* event) override;
     void connectNotify(const QMetaMethod& signal) override;
+    // What a generation's form of the parking changes: the lowest tube it parks in, and the tray and
+    // protocol status texts of parking in a tube or a well (an empty protocol text repeats the tray's).
+    virtual int LowestParkingTube() const { return 1; }
+    virtual void ParkingTexts(bool tube, int position, QString& trayStatus, QString& protocolStatus) const;
 
 private:
     CZarvoTrayCommand* TakeCommand();

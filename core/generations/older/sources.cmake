@@ -9,6 +9,7 @@ set(ZARVO_OLDER_SOURCES
     generations/older/CZarvoEventRepositoryOlder.cpp
     generations/older/CZarvoGateOlder.cpp
     generations/older/CZarvoHistogramMarkerOlder.cpp
+    generations/older/CZarvoLoadDriverTivan96Older.cpp
     generations/older/CZarvoPersistenceEngineOlder.cpp
     generations/older/CZarvoRunDriverTivan96Older.cpp
     generations/older/CZarvoSequencerProtocolOlder.cpp
