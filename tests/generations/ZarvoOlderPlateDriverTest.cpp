@@ -112,6 +112,8 @@ TEST_F(OlderPlateDriver, PhotodiodeGainsAreThreeBitCodesInRegisterSix)
     ASSERT_EQ(run->GetPDGain(1, step), 0);
     EXPECT_EQ(step, 8);
 
+    EXPECT_EQ(run->GetSwitchStatus(0), 1);
+    EXPECT_EQ(run->GetSwitchStatus(3), 1);
     run->SetPDstoUse(1);
     EXPECT_EQ(run->SetPDGain(1, 3), 6);
     EXPECT_EQ(run->GetPDGain(1, step), 6);

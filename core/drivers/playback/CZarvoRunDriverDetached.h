@@ -114,7 +114,7 @@ public:
     void EnableRAWDataFileSelection(bool on) { m_optRAWFileSelection = on; }
     bool IsRAWDataFileSelectionEnabled() const;
     int SelectRAWPlaybackFile();
-    bool CanUseThisRAWFile(QString& path);
+    virtual bool CanUseThisRAWFile(QString& path);
     int GetPersistentSettings(char* buffer, long size, long& length);
 
     // PMT gain step and voltage equivalent of each other.

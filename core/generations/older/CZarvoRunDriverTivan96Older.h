@@ -19,6 +19,8 @@ public:
     int SetPDGain(int channel, int step) override;
     // The step last set (code + 1); 6 for a photodiode not in use.
     int GetPDGain(int channel, int& step) override;
+    // These builds answer every fluidics switch as set.
+    int GetSwitchStatus(unsigned char) override { return 1; }
 
 protected:
     void ChannelsFromImage(const unsigned char* image, int dspVersion, int& channels, bool& vimo2) override;
