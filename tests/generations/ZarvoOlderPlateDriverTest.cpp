@@ -3,6 +3,7 @@
 #include "UsbTestRig.h"
 
 #include "drivers/plate/CZarvoInstrumentDriverTivan96.h"
+#include "drivers/plate/CZarvoRunDriverUSB.h"
 #include "drivers/plate/ZarvoTivan96Registers.h"
 #include "generations/older/CZarvoRunDriverTivan96Older.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
@@ -111,6 +112,20 @@ TEST_F(OlderPlateDriver, PhotodiodeGainsAreThreeBitCodesInRegisterSix)
     EXPECT_EQ(run->SetPDGain(1, 2), 1);
     ASSERT_EQ(run->GetPDGain(1, step), 0);
     EXPECT_EQ(step, 8);
+
+    // Measured voltages: the reading for channel PMT + 1 at 5000/1024 volts a count; PMTs not in use give the
+    // voltage last set.
+    run->SetPMTstoUse(0x7);
+    ASSERT_EQ(run->SetPMHighVoltage(1, 600), 0);
+    ASSERT_EQ(run->SetPMHighVoltage(2, 700), 0);
+    run->SetPMTstoUse(0x3);
+    short reading = 0;
+    ASSERT_TRUE(run->GetTransport()->GetMeasuredHighVoltage(2, reading));
+    int volts = -1;
+    EXPECT_EQ(run->GetMeasuredPMHighVoltage(1, volts), 0);
+    EXPECT_EQ(volts, reading * 5000 / 1024);
+    EXPECT_EQ(run->GetMeasuredPMHighVoltage(2, volts), 1);
+    EXPECT_EQ(volts, 700);
 
     EXPECT_EQ(run->GetSwitchStatus(0), 1);
     EXPECT_EQ(run->GetSwitchStatus(3), 1);

@@ -67,3 +67,25 @@ int CZarvoRunDriverTivan96Older::GetPDGain(int channel, int& step)
     step = m_codes[channel] + 1;
     return 0;
 }
+
+int CZarvoRunDriverTivan96Older::GetMeasuredPMHighVoltage(int pmt, int& voltage)
+{
+    CZarvoRunDriverUSB* usb = GetTransport();
+    short reading = 0;
+    if (pmt >= 0 && pmt < 16 && (GetPMTstoUse() >> pmt & 1) && usb && usb->GetMeasuredHighVoltage(pmt + 1, reading))
+    {
+        voltage = static_cast<int>(reading) * 5000 / 1024;
+        return 0;
+    }
+    if (pmt >= 0 && pmt < 16)
+        voltage = m_lastVolts[pmt];
+    return 1;
+}
+
+int CZarvoRunDriverTivan96Older::SetPMHighVoltage(int pmt, int setting)
+{
+    const int result = CZarvoRunDriverTivan96::SetPMHighVoltage(pmt, setting);
+    if (result == 0 && pmt >= 0 && pmt < 16)
+        m_lastVolts[pmt] = setting;
+    return result;
+}

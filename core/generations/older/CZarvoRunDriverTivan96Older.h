@@ -19,6 +19,10 @@ public:
     int SetPDGain(int channel, int step) override;
     // The step last set (code + 1); 6 for a photodiode not in use.
     int GetPDGain(int channel, int& step) override;
+    // The instrument's reading for channel PMT + 1 as reading x 5000 / 1024: 0. A PMT not in use, or a
+    // reading that fails, gives the last voltage set for it: 1.
+    int GetMeasuredPMHighVoltage(int pmt, int& voltage) override;
+    int SetPMHighVoltage(int pmt, int setting) override;
     // These builds answer every fluidics switch as set.
     int GetSwitchStatus(unsigned char) override { return 1; }
 
@@ -29,4 +33,5 @@ protected:
 private:
     EZarvoOlderForm m_form;
     int m_codes[2] = {4, 4};
+    int m_lastVolts[16] = {};
 };
