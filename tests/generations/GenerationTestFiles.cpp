@@ -67,19 +67,25 @@ QByteArray WriteParameters(CZarvoEventRepository& r)
     return WrittenTarget(r, false);
 }
 
-QByteArray WrittenKeywords(CZarvoAssayEngine& engine, const QString& path)
+QByteArray WrittenInto(const QString& path, const std::function<void(CZarvoFCSFile&)>& write)
 {
     QFile out(path);
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(Target(1));
     out.close();
-    CZarvoFCSFile file;
-    EXPECT_EQ(file.Open(path, ZarvoUpdate), 0);
-    EXPECT_EQ(engine.BeginWriteFCS(&file), 0);
-    file.close();
+    {
+        CZarvoFCSFile file;
+        EXPECT_EQ(file.Open(path, ZarvoUpdate), 0);
+        write(file);
+    }
     QFile in(path);
     EXPECT_TRUE(in.open(QIODevice::ReadOnly));
     return in.readAll();
+}
+
+QByteArray WrittenKeywords(CZarvoAssayEngine& engine, const QString& path)
+{
+    return WrittenInto(path, [&engine](CZarvoFCSFile& file) { EXPECT_EQ(engine.BeginWriteFCS(&file), 0); });
 }
 
 std::vector<short> PulseSignal(long frames, const std::vector<TestPulse>& pulses, const double (&level)[4])

@@ -3,11 +3,13 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class CTestAssayEngine;
 class CZarvoAssayEngine;
+class CZarvoFCSFile;
 class CZarvoEventRepository;
 class QString;
 
@@ -19,6 +21,8 @@ QByteArray WriteParameters(CZarvoEventRepository& r);
 QByteArray WriteEvents(CZarvoEventRepository& r);
 // The value of a keyword in the bytes of a data set, in brackets; "none" when it is missing.
 std::string KeywordIn(const QByteArray& bytes, const QByteArray& keyword);
+// The bytes of a file at path holding one target data set after write wrote into it (opened for update).
+QByteArray WrittenInto(const QString& path, const std::function<void(CZarvoFCSFile&)>& write);
 // The bytes of a file at path holding one target data set after the engine wrote its keywords into it.
 QByteArray WrittenKeywords(CZarvoAssayEngine& engine, const QString& path);
 

@@ -23,7 +23,6 @@
 #include "GenerationOlderAnswers.h"
 #endif
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -369,21 +368,11 @@ const std::vector<Difference>& Differences()
              CTestInstrumentDriver driver(5, 40000, 12);
              EXPECT_EQ(engine.Initialize(&driver), 0);
              QTemporaryDir dir;
-             const QString path = dir.filePath("c.fcs");
-             QFile out(path);
-             EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-             out.write(Target(1));
-             out.close();
-             {
-                 CZarvoFCSFile file;
-                 EXPECT_EQ(file.Open(path, ZarvoUpdate), 0);
+             const QByteArray bytes = WrittenInto(dir.filePath("c.fcs"), [&engine](CZarvoFCSFile& file) {
                  file.Seek(0, 0);
                  engine.WriteCompensationMatrixFCS(&file);
-             }
+             });
              engine.Shutdown();
-             QFile in(path);
-             EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-             const QByteArray bytes = in.readAll();
              const qsizetype at = bytes.indexOf("PM3PM2/");
              if (at < 0)
                  return "none";
