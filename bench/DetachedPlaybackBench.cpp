@@ -67,8 +67,8 @@ void BM_DetachedPlaybackDetectGateRecord(benchmark::State& state)
         CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
         auto* rect = new CZarvoRectRegion();
         rect->SetName(QStringLiteral("Cells"));
-        rect->SetEngineAndParameters(gating, names[13] + QStringLiteral("-H"),
-                                     names[12] + QStringLiteral("-H"));
+        rect->SetEngineAndParameters(gating, CZarvoChannelEngine::HeightName(names[13]),
+                                     CZarvoChannelEngine::HeightName(names[12]));
         rect->SetRect(50, 50, 5000, 5000);
         if (gating->AddRegion(rect) != 0)
             delete rect;

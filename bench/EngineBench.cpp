@@ -68,7 +68,8 @@ struct EngineSetup
         engine.PrepareEventDetection();
         CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
         gating->SetEventRepository(r);
-        const char* pairs[4][2] = {{"FSC-H", "SSC-H"}, {"FL1-H", "FL2-H"}, {"FSC-H", "FL1-H"}, {"SSC-H", "FL2-H"}};
+        const char* pairs[4][2] = {
+            {"FSC-HLin", "SSC-HLin"}, {"FL1-HLin", "FL2-HLin"}, {"FSC-HLin", "FL1-HLin"}, {"SSC-HLin", "FL2-HLin"}};
         for (int i = 0; i < 4; ++i)
         {
             auto* rect = new CZarvoRectRegion;
@@ -149,13 +150,13 @@ void GateStatistic(benchmark::State& state)
         switch (which)
         {
         case 0:
-            result = setup.engine.CalculateMean(QStringLiteral("FSC-H"), setup.firstGate);
+            result = setup.engine.CalculateMean(QStringLiteral("FSC-HLin"), setup.firstGate);
             break;
         case 1:
-            result = setup.engine.CalculateStdev(QStringLiteral("FSC-H"), setup.firstGate);
+            result = setup.engine.CalculateStdev(QStringLiteral("FSC-HLin"), setup.firstGate);
             break;
         default:
-            result = setup.engine.CalculateMedian(QStringLiteral("FSC-H"), setup.firstGate);
+            result = setup.engine.CalculateMedian(QStringLiteral("FSC-HLin"), setup.firstGate);
             break;
         }
         benchmark::DoNotOptimize(result);

@@ -1,8 +1,8 @@
 """quorla_metrics against an independent computation from the same FCS file.
 
-The file is read with tests/tools/fcs_reader.py; where the run's names are current ones its linear values are
-clamped at 0 and their logarithmic partners are base-10 logarithms (0 at or below 1); the legacy names of the
-demo session have no partners and are taken as stored. The tool names, per run, the file columns of its parameter and of the parameter's
+The file is read with tests/tools/fcs_reader.py; where the run's names are current ones (the demo session's too)
+its linear values are clamped at 0 and their logarithmic partners are base-10 logarithms (0 at or below 1);
+legacy names have no partners and are taken as stored. The tool names, per run, the file columns of its parameter and of the parameter's
 logarithmic partner and the run's acquired volume; every metric is recomputed from the values.
 """
 import os
@@ -106,18 +106,18 @@ class MetricsToolTest(unittest.TestCase):
         return got
 
     def test_demo_session(self):
-        got = self.check(self.demo, ["--param", "GRN-H", "--pool"], None, None, True)
+        got = self.check(self.demo, ["--param", "GRN-HLin", "--pool"], None, None, False)
         self.assertTrue(all(row["percent"] == 100.0 for row in got))
         self.assertEqual(got[-1]["count"], sum(row["count"] for row in got[:-1]))
 
     def test_demo_session_in_a_rectangle(self):
-        rows = run_tool(self.demo, "--param", "GRN-H")
+        rows = run_tool(self.demo, "--param", "GRN-HLin")
         with open(self.demo, "rb") as handle:
             names = fcs_reader.read_fcs(handle.read())["datasets"][0]["keywords"]
         column = {names["$P%dN" % (i + 1)]: i for i in range(int(names["$PAR"]))}
-        rect = (column["FSC-H"], column["SSC-H"], 100.0, 2000.0, 50.0, 3000.0)
-        got = self.check(self.demo, ["--param", "GRN-H", "--rect", "FSC-H,SSC-H,100,2000,50,3000", "--pool"],
-                         rect, None, True)
+        rect = (column["FSC-HLin"], column["SSC-HLin"], 100.0, 2000.0, 50.0, 3000.0)
+        got = self.check(self.demo, ["--param", "GRN-HLin", "--rect", "FSC-HLin,SSC-HLin,100,2000,50,3000", "--pool"],
+                         rect, None, False)
         self.assertTrue(any(0 < row["percent"] < 100 for row in got))
         self.assertEqual(len(rows) + 1, len(got))
 

@@ -43,13 +43,17 @@ int CZarvoChannelEngine::PrepareEventDetection()
         return 1;
     for (int c = 0; c < channels; ++c)
     {
-        repository->SetParameterName(c, m_names[c] + QStringLiteral(" Height"), m_names[c] + QStringLiteral("-H"),
-                                     false, false);
+        repository->SetParameterName(c, m_names[c] + QStringLiteral(" Height"), HeightName(m_names[c]), false,
+                                     false);
         repository->MapChannelToParam(c, c);
     }
     repository->SetParameterName(TimeColumn(), QStringLiteral("Time"), QStringLiteral("TIME"), false, false);
-    repository->SetParameterName(WidthColumn(), QStringLiteral("Width"), QStringLiteral("WIDTH"), false, true);
-    repository->SetParameterName(AreaColumn(), QStringLiteral("Area"), QStringLiteral("AREA"), true, false);
+    // Width and area are the master pulse's, named after its channel (the last).
+    const QString master = channels > 0 ? m_names.last() : QStringLiteral("FSC");
+    repository->SetParameterName(WidthColumn(), master + QStringLiteral(" Width"), master + QStringLiteral("-WLin"),
+                                 false, true);
+    repository->SetParameterName(AreaColumn(), master + QStringLiteral(" Area"), master + QStringLiteral("-ALin"), true,
+                                 false);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 // The detection tool's assay engine: one height parameter per detector channel, plus time, width and
-// area, so that every channel of a recording can be checked.
+// area, so that every channel of a recording can be checked. Heights are named as the instrument's own
+// assay engine names them ("FSC-HLin"), so that the main program's plots and its logarithmic partners
+// find them in a demo session; width and area are the master channel's ("FSC-WLin", "FSC-ALin").
 #pragma once
 
 #include "drivers/CZarvoInstrumentDriver.h"
@@ -99,6 +101,8 @@ public:
                             float* values) override;
 
     const QStringList& ChannelNames() const { return m_names; }
+    // The short name of a channel's height: "FSC" gives "FSC-HLin".
+    static QString HeightName(const QString& channel) { return channel + QStringLiteral("-HLin"); }
     // Columns of the event rows: channels first, then these.
     int TimeColumn() const { return static_cast<int>(m_names.size()); }
     int WidthColumn() const { return TimeColumn() + 1; }

@@ -127,8 +127,8 @@ bool Run(const QString& recording, const ZarvoDetectionOptions& options, ZarvoDe
                 CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
                 auto* rect = new CZarvoRectRegion();
                 rect->SetName(QStringLiteral("Demo"));
-                rect->SetEngineAndParameters(gating, names[master] + QStringLiteral("-H"),
-                                             names[master - 1] + QStringLiteral("-H"));
+                rect->SetEngineAndParameters(gating, CZarvoChannelEngine::HeightName(names[master]),
+                                             CZarvoChannelEngine::HeightName(names[master - 1]));
                 rect->SetRect(options.gateRect[0], options.gateRect[1], options.gateRect[2], options.gateRect[3]);
                 if (gating->AddRegion(rect) != 0)
                     delete rect;
@@ -197,7 +197,7 @@ bool Run(const QString& recording, const ZarvoDetectionOptions& options, ZarvoDe
             result.boundedVelocityEvents = repository->GetBoundedVelocityEventCount();
             result.readingsProcessed = repository->GetNumReadingsProcessed();
             result.endOfSample = ends.ends;
-            const QString parameter = names[master] + QStringLiteral("-H");
+            const QString parameter = CZarvoChannelEngine::HeightName(names[master]);
             result.statistics.push_back(statisticsOf(engine, parameter, nullptr, QStringLiteral("All Events")));
             if (gate)
                 result.statistics.push_back(statisticsOf(engine, parameter, gate, QStringLiteral("Demo Gate")));
@@ -223,7 +223,7 @@ bool WriteEventsCsv(const ZarvoDetectedEvents& events, const QString& path, QStr
     out.setRealNumberNotation(QTextStream::FixedNotation);
     out << "event";
     for (const QString& name : events.channels)
-        out << ',' << name << "-H";
+        out << ',' << CZarvoChannelEngine::HeightName(name);
     out << ",TIME,WIDTH,AREA\n";
     for (int i = 0; i < events.EventCount(); ++i)
     {

@@ -4,12 +4,9 @@
 
 #include "acq/TAcqManager.h"
 #include "kit/TFloatWindow.h"
-#include "model/TGroupModel.h"
 #include "model/TSession.h"
 #include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
-#include "model/TGroupItem.h"
-#include "model/TRunItem.h"
 #include "shell/TMainWindow.h"
 #include "shell/TParameterNameDialog.h"
 
@@ -94,21 +91,6 @@ QWidget* makeAnalyse()
     window->setAttribute(Qt::WA_DontShowOnScreen);
     window->show();
     QCoreApplication::processEvents();
-    // The demo's runs name their parameters by channel height ("FSC-H"), not as the instrument does
-    // ("FSC-HLin"): the plots are put on those parameters, as a technician picks them from the axis labels.
-    TGroupItem* current = window->assayManager()->groupModel()->currentGroupItem();
-    const TRunItem* run = current ? current->runItem() : nullptr;
-    const char* const axes[][3] = {{"P01", "FSC-H", "SSC-H"}, {"P02", "YEL-H", "RED-H"},
-                                   {"P03", "YEL-H", "RED-H"}, {"P04", "GRN-H", "RED-H"}};
-    for (const auto& [name, x, y] : axes)
-    {
-        TPlotBase* plot = window->assayManager()->findPlot(QString::fromLatin1(name));
-        if (!plot || !run || run->parameterIndex(QString::fromLatin1(x)) < 0 ||
-            run->parameterIndex(QString::fromLatin1(y)) < 0)
-            continue;
-        plot->setXParameter(QString::fromLatin1(x));
-        plot->setYParameter(QString::fromLatin1(y));
-    }
     for (TPlotBase* plot : window->assayManager()->plotList())
     {
         if (plot)

@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QSet>
 
 namespace
 {
@@ -73,12 +74,23 @@ TEST_F(ShellAnalyse, AnOpenedSessionsRunReachesThePlotsWhichDrawItsEvents)
     ASSERT_NE(p01->plotter(), nullptr);
     EXPECT_EQ(p01->baseGroupItem(), current);
 
-    // On the scatter heights the demo's runs carry, as a technician picks them from the axis labels.
+    // P01 stays on the scatter heights it starts on, which the demo's runs carry by the instrument's names.
     window.resize(1280, 860);
     window.show();
     QCoreApplication::processEvents();
-    p01->setXParameter(QStringLiteral("FSC-H"));
-    p01->setYParameter(QStringLiteral("SSC-H"));
+    EXPECT_GE(run->parameterIndex(QStringLiteral("FSC-HLin")), 0);
+    EXPECT_GE(run->parameterIndex(QStringLiteral("SSC-HLin")), 0);
+    // Each height is listed once, with the logarithm the program adds beside it (the instrument's unused
+    // channels aside, which all carry one name).
+    QStringList names;
+    for (int i = 0; i < run->parameterCount(); ++i)
+    {
+        if (!run->parameter(i).name.startsWith(QLatin1String("UNUSED")))
+            names << run->parameter(i).name;
+    }
+    EXPECT_EQ(names.count(QStringLiteral("FSC-HLin")), 1) << names.join(',').toStdString();
+    EXPECT_EQ(names.count(QStringLiteral("FSC-HLog")), 1) << names.join(',').toStdString();
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), names.size()) << names.join(',').toStdString();
     EXPECT_TRUE(p01->xAxisLabel().contains(QLatin1String("FSC"))) << p01->xAxisLabel().toStdString();
     EXPECT_TRUE(p01->yAxisLabel().contains(QLatin1String("SSC"))) << p01->yAxisLabel().toStdString();
     EXPECT_GT(eventPixels(p01), 5);
