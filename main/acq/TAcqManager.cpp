@@ -35,15 +35,20 @@
 #include "drivers/CZarvoRunDriver.h"
 #include "drivers/plate/CZarvoInstrumentDriverTivan96.h"
 #include "drivers/playback/CZarvoInstrumentDriverDetached.h"
+#include "drivers/playback/CZarvoRunDriverDetached.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
+#include "protocols/CZarvoSequencerProtocol.h"
 #include "runner/CZarvoProtocol.h"
+#include "worklist/CZarvoTube.h"
+#include "worklist/CZarvoWell.h"
 #include "runner/CZarvoProtocolEngine.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -57,6 +62,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <cstring>
 
 namespace
 {
@@ -93,6 +99,7 @@ TAcqManager::TAcqManager(QWidget* mainWindow, const QStringList& arguments)
 TAcqManager::~TAcqManager()
 {
     stopRefreshTimer();
+    CZarvoRunDriverDetached::RegisterGetRAWFileNameCallback(nullptr);
     if (mAssayEngine)
     {
         mAssayEngine->Shutdown();
@@ -179,6 +186,36 @@ void TAcqManager::createMiscControls()
     connect(mMiscControls, &TAcqMiscControls::signalRefreshRateChanged, this, &TAcqManager::slotRefreshRateChanged);
 }
 
+namespace
+{
+// In demo mode the sequencer lets the host choose the recording before every sample: the one named after
+// the position about to be acquired ("A01.RAW" in the samples folder) when there is one, so that each well
+// plays its own sample; otherwise the recording playing goes on.
+bool chooseRecordingOfPosition(intptr_t host, char* buffer)
+{
+    auto* manager = reinterpret_cast<TAcqManager*>(host);
+    CZarvoAssayEngine* assay = manager ? manager->engine() : nullptr;
+    CZarvoProtocol* protocol = nullptr;
+    if (!assay || !buffer || assay->FindProtocol(CPlenwickAssayEngine::kSequencer, protocol) != 0)
+        return false;
+    auto* sequencer = dynamic_cast<CZarvoSequencerProtocol*>(protocol);
+    CZarvoSampleContainer* next = sequencer ? sequencer->GetCurrentContainer() : nullptr;
+    QString position;
+    if (auto* well = dynamic_cast<CZarvoWell*>(next); well && well->GetRow() >= 1 && well->GetRow() <= 16)
+        position = QChar(u'A' + well->GetRow() - 1) + QStringLiteral("%1").arg(well->GetColumn(), 2, 10, QLatin1Char('0'));
+    else if (auto* tube = dynamic_cast<CZarvoTube*>(next))
+        position = QStringLiteral("T%1").arg(tube->GetTubeNumber(), 2, 10, QLatin1Char('0'));
+    if (position.isEmpty())
+        return false;
+    const QString path = CZarvoRunDriverDetached::SamplesFolder() + QLatin1Char('/') + position + QStringLiteral(".RAW");
+    const QByteArray local = path.toLocal8Bit();
+    if (!QFileInfo(path).isFile() || local.size() >= 1024)
+        return false;
+    std::memcpy(buffer, local.constData(), size_t(local.size()) + 1);
+    return true;
+}
+} // namespace
+
 bool TAcqManager::setupInstrument()
 {
     bool connected = false;
@@ -214,6 +251,7 @@ bool TAcqManager::setupInstrument()
         mInstrumentDriver = offline;
         demo = mDemoArgument;
         EnableRAWDataFileSelection(demo);
+        CZarvoRunDriverDetached::RegisterGetRAWFileNameCallback(demo ? &chooseRecordingOfPosition : nullptr);
         if (offline->Connect() != 0)
         {
             traceLine(QStringLiteral("Could not initialize instrument driver."));

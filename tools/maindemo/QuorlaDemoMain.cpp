@@ -1,0 +1,91 @@
+// quorla_demo: the main program's demo told headless. The real main window runs offscreen in demo mode
+// ("-demo": the offline driver plays the demo plate's recording) and is driven through its actions, widgets
+// and the dialog seam: a worklist of the demo plate acquired into a session file, then analysed. Each step
+// and where each output is are printed.
+#include "TDemoSeries.h"
+#include "TDemoStory.h"
+
+#include "base/ZarvoLibrary.h"
+#include "kit/TFontSubstitutes.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdio>
+
+namespace
+{
+const char kUsage[] =
+    "usage: quorla_demo [--time-scale N] [--timeout SECONDS] [--recordings PROGRAM]\n"
+    "\n"
+    "Runs the demo in $ZARVO_ROOT (default build/demo beside the program): the demo plate's wells A01-A08\n"
+    "(a dilution series) and B01-B02 (controls) acquired in \"Acquire\" on the offline driver, then\n"
+    "analysed in \"Analyse\". Prints every step and the paths of its outputs; screenshots go to\n"
+    "$ZARVO_ROOT/screenshots. --recordings PROGRAM only writes the wells' recordings into\n"
+    "$ZARVO_ROOT/Samples, and the one the offline driver plays for PROGRAM, and exits.\n"
+    "Exit status: 0 done, 1 a step failed (the reason on standard error), 2 usage.\n";
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationVersion(QStringLiteral("3.1"));
+    QApplication::setApplicationName(QStringLiteral("ZarvoPlenwick"));
+    QApplication::setOrganizationName(QStringLiteral("Zarvo"));
+    QApplication::setOrganizationDomain(QStringLiteral("zarvo-cytometry.com"));
+
+    TDemoOptions options;
+    const QStringList arguments = app.arguments().mid(1);
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const QString& a = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        bool ok = true;
+        if (a == QLatin1String("--time-scale") && hasValue)
+            options.timeScale = arguments[++i].toDouble(&ok);
+        else if (a == QLatin1String("--timeout") && hasValue)
+            options.limitSeconds = arguments[++i].toInt(&ok);
+        else if (a == QLatin1String("--recordings") && hasValue)
+        {
+            const QString samples = qEnvironmentVariable("ZARVO_ROOT", QStringLiteral(".")) + QStringLiteral("/Samples");
+            QDir().mkpath(samples);
+            const QString problem =
+                TDemoSeries::writeRecordings(samples, samples + QLatin1Char('/') + arguments[++i] + QStringLiteral(".RAW"));
+            if (!problem.isEmpty())
+                std::fprintf(stderr, "quorla_demo: %s\n", qPrintable(problem));
+            return problem.isEmpty() ? 0 : 1;
+        }
+        else
+        {
+            std::fprintf(a == QLatin1String("--help") ? stdout : stderr, "%s", kUsage);
+            return a == QLatin1String("--help") ? 0 : 2;
+        }
+        if (!ok || options.timeScale <= 0 || options.limitSeconds <= 0)
+        {
+            std::fprintf(stderr, "quorla_demo: %s needs a number above 0\n%s", qPrintable(a), kUsage);
+            return 2;
+        }
+    }
+    options.root = qEnvironmentVariable("ZARVO_ROOT");
+    if (options.root.isEmpty())
+    {
+        options.root = QDir::cleanPath(QApplication::applicationDirPath() + QStringLiteral("/../demo"));
+        qputenv("ZARVO_ROOT", options.root.toLocal8Bit());
+    }
+    installFontSubstitutes();
+    if (!InitZarvo13())
+    {
+        std::fprintf(stderr, "quorla_demo: the core library is in use by another program\n");
+        return 1;
+    }
+    SetQtAppPtr(&app);
+    int result = 1;
+    {
+        TDemoStory story(options);
+        result = story.run();
+    }
+    TerminateZarvo13();
+    return result;
+}

@@ -1,0 +1,549 @@
+#include "TDemoStory.h"
+
+#include "acq/TAcqManager.h"
+#include "acq/TAcqPrepareDialog.h"
+#include "acq/TAcqRunControls.h"
+#include "acq/TPlateDialog.h"
+#include "kit/TFloatWindow.h"
+#include "model/TAnalysedGroup.h"
+#include "model/TAnalysedGroupItem.h"
+#include "model/TGroupModel.h"
+#include "plots/TAbstractPlotter.h"
+#include "plots/TAssayManager.h"
+#include "plots/TDisplayManager.h"
+#include "plots/TPlotBase.h"
+#include "regions/TAnalysisMethod.h"
+#include "regions/TGate.h"
+#include "regions/TGateManager.h"
+#include "regions/TRectRegion.h"
+#include "regions/TRegionManager.h"
+#include "stats/TIC50Frame.h"
+#include "stats/TIC50SetupDialog.h"
+#include "stats/TStatItemTablePanel.h"
+#include "stats/TStatRunItemPanel.h"
+#include "kit/TTabWidget.h"
+#include "kit/TWellLocation.h"
+#include "shell/TMainWindow.h"
+#include "worklist/TSampleContainer.h"
+#include "worklist/TTrayView.h"
+#include "worklist/TTrovlaneDialog.h"
+#include "worklist/TTrovlaneWorklist.h"
+
+#include "builds/Quorla/CPlenwickAssayEngine.h"
+#include "platform/ZarvoClock.h"
+#include "runner/CZarvoProtocol.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <cstdio>
+
+namespace
+{
+const QString kChoice = QStringLiteral("Select an option:");
+const QString kRunLoaded = QStringLiteral("Run Loaded Worklist ");
+
+int tabNamed(TTabWidget* tabs, const QString& name)
+{
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+    {
+        if (tabs->tabText(i) == name)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+TDemoStory::TDemoStory(const TDemoOptions& options) : mOptions(options)
+{
+    ZarvoClock::SetTimeScale(mOptions.timeScale);
+    mDialogs = std::make_unique<TScopedDialogHandler>([this](TDialogRunner::Request& r) { return answer(r); });
+    const QString data = mOptions.root + QStringLiteral("/Data");
+    mSessionFile = data + QStringLiteral("/demo-plate.fcs");
+    // Saved where the manager would write it beside the session file.
+    mWorklistFile = data + QStringLiteral("/demo-plate.xml");
+    mCsvFile = data + QStringLiteral("/demo-plate-statistics.csv");
+    mShots = mOptions.root + QStringLiteral("/screenshots");
+}
+
+TDemoStory::~TDemoStory()
+{
+    mWindow.reset();
+    mDialogs.reset();
+    ZarvoClock::SetTimeScale(1.0);
+}
+
+void TDemoStory::step(const QString& text)
+{
+    std::printf("step: %s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+void TDemoStory::output(const QString& what, const QString& path)
+{
+    std::printf("%s: %s\n", qPrintable(what), qPrintable(QDir::cleanPath(path)));
+    std::fflush(stdout);
+}
+
+bool TDemoStory::fail(const QString& why)
+{
+    if (mFailure.isEmpty())
+        mFailure = why;
+    return false;
+}
+
+bool TDemoStory::waitFor(const QString& what, const std::function<bool()>& done)
+{
+    while (!done())
+    {
+        if (ZarvoClock::MonotonicMs() > mDeadline)
+            return fail(QStringLiteral("timed out waiting for %1").arg(what));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+bool TDemoStory::click(QAction* action, const QString& name)
+{
+    if (!action || !waitFor(name + QStringLiteral(" to be enabled"),
+                            [action] { return action->isEnabled() && action->isVisible(); }))
+        return fail(QStringLiteral("%1 cannot be clicked").arg(name));
+    action->trigger();
+    return true;
+}
+
+void TDemoStory::screenshot(QWidget* widget, const QString& name)
+{
+    if (!widget)
+        return;
+    QCoreApplication::processEvents();
+    QDir().mkpath(mShots);
+    const QString file = mShots + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (widget->grab().toImage().save(file, "PNG"))
+        ++mScreenshots;
+    else
+        fail(QStringLiteral("the screenshot %1 could not be saved").arg(file));
+}
+
+int TDemoStory::answer(TDialogRunner::Request& request)
+{
+    // What the program asked, for whoever follows the story on standard error.
+    std::fprintf(stderr, "dialog: %s | %s\n", qPrintable(request.title),
+                 qPrintable(QString(request.text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+    if (request.text.startsWith(kChoice))
+    {
+        request.answer = kRunLoaded;
+        return 1;
+    }
+    if (auto* prepare = qobject_cast<TAcqPrepareDialog*>(request.dialog))
+    {
+        // The session file, then "Acquire": the demo plate needs no settings adjusted.
+        prepare->mSelectOutputFCSFileButton->click();
+        prepare->mSkipAdjustSettingsButton->click();
+        return QDialog::Accepted;
+    }
+    if (auto* plate = qobject_cast<TPlateDialog*>(request.dialog))
+    {
+        // The adjust-settings position, asked even when settings are not adjusted: the unstimulated control.
+        const TWellLocation control(QStringLiteral("B01"));
+        plate->mTrayWidget->selectWell(control.row(), control.column());
+        return QDialog::Accepted;
+    }
+    if (request.kind == TDialogRunner::Kind::SaveFile)
+    {
+        if (request.title == QLatin1String("Save WorkList File"))
+            request.answer = mWorklistFile;
+        else if (request.title == QLatin1String("Export CSV"))
+            request.answer = mCsvFile;
+        else
+            request.answer = mSessionFile;
+        return 1;
+    }
+    if (request.title == QLatin1String("New Region Name"))
+    {
+        request.answer = mNextName;
+        return 1;
+    }
+    if (request.dialog && request.dialog->inherits("TNewStatDialog"))
+    {
+        // Count, %Gated and Mean of the marker, named after it.
+        QDialog* dialog = request.dialog;
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("mMarkerNameLE")))
+        {
+            name->setText(mNextName);
+            emit name->editingFinished();
+        }
+        if (auto* prefix = dialog->findChild<QLineEdit*>(QStringLiteral("mStatNameBaseLE")))
+        {
+            prefix->setText(QStringLiteral("Stat.") + mNextName);
+            emit prefix->textEdited(prefix->text());
+        }
+        for (const char* box : {"mStatNamePercentCB", "mStatNameCountCB", "mStatNameMeanCB"})
+        {
+            if (auto* check = dialog->findChild<QCheckBox*>(QLatin1String(box)))
+                check->setChecked(true);
+        }
+        auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("mOkButton"));
+        if (!ok || !ok->isEnabled())
+            return QDialog::Rejected;
+        ok->click();
+        return QDialog::Accepted;
+    }
+    if (auto* setup = qobject_cast<TIC50SetupDialog*>(request.dialog))
+    {
+        // The doses typed into the quantity column, the controls left at 0.
+        QTableWidget* table = setup->table();
+        for (int row = 0; row < table->rowCount(); ++row)
+        {
+            const QTableWidgetItem* well = table->item(row, TIC50SetupDialog::kWellColumn);
+            for (const TDemoWell& demo : TDemoSeries::wells())
+            {
+                if (well && TWellLocation(well->text()) == TWellLocation(demo.position) && demo.dose > 0)
+                {
+                    if (!table->item(row, TIC50SetupDialog::kQuantityColumn))
+                        table->setItem(row, TIC50SetupDialog::kQuantityColumn, new QTableWidgetItem);
+                    table->item(row, TIC50SetupDialog::kQuantityColumn)->setText(QString::number(demo.dose));
+                }
+            }
+        }
+        screenshot(setup, QStringLiteral("dose-response-setup"));
+        setup->accept();
+        return QDialog::Accepted;
+    }
+    if (request.text.contains(QLatin1String("File already exists. Do you wish to")))
+        return 2; // " Overwrite "
+    return request.defaultResult;
+}
+
+int TDemoStory::run()
+{
+    mDeadline = ZarvoClock::MonotonicMs() + qint64(mOptions.limitSeconds) * 1000;
+    QDir().mkpath(QFileInfo(mSessionFile).absolutePath());
+    // The demo's user holds every role, as the set-up grants the lab's administrator.
+    const QString rights = mOptions.root + QStringLiteral("/AccessRights");
+    QDir().mkpath(rights);
+    for (const char* role : {"Operator.txt", "Supervisor.txt", "Administrator.txt"})
+    {
+        QFile marker(rights + QLatin1Char('/') + QLatin1String(role));
+        if (!marker.exists())
+            marker.open(QIODevice::WriteOnly);
+    }
+    for (const QString& old : {mSessionFile, mWorklistFile, mCsvFile})
+        QFile::remove(old);
+
+    // The offline driver plays the recording named after the program.
+    const QString recording = mOptions.root + QStringLiteral("/Samples/") +
+                              QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral(".RAW");
+    step(QStringLiteral("the demo plate's recording: A01-A08 doses 0.03 to 100, B01 and B02 controls"));
+    QDir().mkpath(QFileInfo(recording).absolutePath());
+    if (const QString problem = TDemoSeries::writeRecordings(QFileInfo(recording).path(), recording);
+        !problem.isEmpty())
+        fail(problem);
+    else
+        output(QStringLiteral("recordings"), QFileInfo(recording).path());
+
+    if (mFailure.isEmpty())
+    {
+        step(QStringLiteral("Quorla -demo: the main window on the offline driver"));
+        mWindow = std::make_unique<TMainWindow>(true, nullptr, Qt::WindowFlags(),
+                                                QStringList{QStringLiteral("Quorla"), QStringLiteral("-demo"),
+                                                            QStringLiteral("-classic")});
+        mWindow->resize(1400, 900);
+        mWindow->show();
+        QCoreApplication::processEvents();
+        if (!mWindow->acqManager() || !mWindow->acqManager()->isAcquisitionEnabled())
+            fail(QStringLiteral("acquisition is not possible in demo mode"));
+    }
+    if (mFailure.isEmpty())
+        acquire() && analyse();
+
+    if (!mFailure.isEmpty())
+    {
+        std::fprintf(stderr, "quorla_demo: %s\n", qPrintable(mFailure));
+        return 1;
+    }
+    output(QStringLiteral("screenshots"), mShots);
+    step(QStringLiteral("done"));
+    return 0;
+}
+
+bool TDemoStory::acquire()
+{
+    TAcqManager* manager = mWindow->acqManager();
+    TTabWidget* tabs = mWindow->modeTabs();
+    step(QStringLiteral("\"Acquire\""));
+    // The mode tabs live in the data dock: Tools shows it when it is hidden.
+    if (!mWindow->dataDock()->isVisible())
+        mWindow->actionShowFCSFileList->trigger();
+    tabs->setCurrentIndex(tabNamed(tabs, QStringLiteral("Acquire")));
+    QCoreApplication::processEvents();
+
+    step(QStringLiteral("Application > Worklist Editor: mark A01-A08, B01, B02 with sample IDs and %1 events")
+             .arg(TDemoSeries::kEvents));
+    mWindow->actionWorklist_Editor->trigger();
+    TTrovlaneDialog* editor = mWindow->worklistEditor();
+    TTrayView* tray = editor ? editor->findChild<TTrayView*>() : nullptr;
+    if (!editor || !tray)
+        return fail(QStringLiteral("the worklist editor did not open"));
+    for (const TDemoWell& well : TDemoSeries::wells())
+    {
+        const TWellLocation at(well.position);
+        if (!editor->markForAcquisition(at))
+            return fail(QStringLiteral("the editor cannot mark %1").arg(well.position));
+        tray->selectWell(at.row(), at.column());
+        editor->mSampleID->setText(well.sampleId);
+        emit editor->mSampleID->editingFinished();
+        editor->mEvents->setText(QString::number(TDemoSeries::kEvents));
+        emit editor->mEvents->editingFinished();
+        const TSampleContainer* sample = editor->worklist()->sample(at.row(), at.column());
+        if (!sample || sample->sampleID != well.sampleId || sample->eventsToAcquire != TDemoSeries::kEvents)
+            return fail(QStringLiteral("the editor did not take %1's sample ID and events").arg(well.position));
+    }
+    screenshot(editor, QStringLiteral("worklist-editor-series"));
+
+    step(QStringLiteral("Save: the worklist file"));
+    editor->slotSaveFile();
+    if (!QFileInfo::exists(mWorklistFile))
+        return fail(QStringLiteral("the worklist was not saved"));
+    output(QStringLiteral("worklist XML"), mWorklistFile);
+
+    step(QStringLiteral("Run Worklist"));
+    editor->slotRunLoaded();
+    if (!waitFor(QStringLiteral("the worklist to start"), [manager] { return manager->isWorklistRunning(); }))
+        return false;
+    output(QStringLiteral("session file (acquiring)"), mSessionFile);
+
+    // Demo mode pauses before every sample for the next recording: the operator resumes.
+    TAcqRunControls* controls = manager->runControls();
+    int samplesStarted = 0;
+    bool shotDuringRun = false;
+    QString lastWell;
+    while (manager->isWorklistRunning())
+    {
+        const bool waited = waitFor(QStringLiteral("the worklist to go on"), [&] {
+            QString well;
+            if (manager->assayEngine())
+                manager->assayEngine()->GetCurrentWellNo(well);
+            well = well.trimmed();
+            if (!well.isEmpty() && well != lastWell && manager->isProtocolRunning())
+            {
+                lastWell = well;
+                ++samplesStarted;
+                step(QStringLiteral("acquiring %1").arg(well));
+            }
+            return !manager->isWorklistRunning() ||
+                   (manager->isWorklistPaused() && controls->mResumeWorklistAction->isEnabled()) ||
+                   (!shotDuringRun && samplesStarted >= 4 && manager->liveRun() &&
+                    manager->gatedCount() > TDemoSeries::kEvents / 2);
+        });
+        if (!waited)
+            return false;
+        if (!manager->isWorklistRunning())
+            break;
+        if (!shotDuringRun && samplesStarted >= 4 && !manager->isWorklistPaused())
+        {
+            shotDuringRun = true;
+            screenshot(mWindow.get(), QStringLiteral("acquire-during-run"));
+            continue;
+        }
+        if (manager->isWorklistPaused())
+        {
+            controls->mResumeWorklistAction->trigger();
+            waitFor(QStringLiteral("the worklist to resume"),
+                    [manager] { return !manager->isWorklistPaused() || !manager->isWorklistRunning(); });
+        }
+    }
+    if (!mFailure.isEmpty())
+        return false;
+    step(QStringLiteral("the worklist has ended"));
+    screenshot(mWindow.get(), QStringLiteral("acquire-after-run"));
+    output(QStringLiteral("session file"), mSessionFile);
+    return true;
+}
+
+// The corners of a rectangle in the parameters' own units, as dragging its handles leaves them: the region
+// keeps them about the middle of its bottom edge, in fractions of its axis ranges.
+void TDemoStory::placeRectangle(TRegion* region, const TDemoRectangle& corners)
+{
+    auto* rect = dynamic_cast<TRectRegion*>(region);
+    if (!rect)
+        return;
+    const double xScale = rect->xMax() > 0 ? rect->xMax() : 1.0;
+    const double yScale = rect->yMax() > 0 ? rect->yMax() : 1.0;
+    TRectGeometry geometry;
+    geometry.x0 = (corners.x0 + corners.x1) / 2.0;
+    geometry.y0 = corners.y0;
+    geometry.topLeft = QPointF(-(corners.x1 - corners.x0) / 2.0 / xScale, (corners.y1 - corners.y0) / yScale);
+    geometry.bottomRight = QPointF((corners.x1 - corners.x0) / 2.0 / xScale, 0.0);
+    rect->setGeometry(geometry);
+    rect->emitSignalRegionChanged();
+}
+
+bool TDemoStory::analyse()
+{
+    TAssayManager* workspace = mWindow->assayManager();
+    TGroupModel* groups = workspace->groupModel();
+    TTabWidget* tabs = mWindow->modeTabs();
+    step(QStringLiteral("\"Analyse\""));
+    tabs->setCurrentIndex(tabNamed(tabs, QStringLiteral("Analyse")));
+    QCoreApplication::processEvents();
+
+    // The session the worklist wrote, with its analysed group and method from the acquisition.
+    TAnalysedGroup* analysed = nullptr;
+    for (TAnalysedGroup* group : groups->analysedGroups())
+    {
+        if (group->sourceGroup() && group->analysedItems().size() == TDemoSeries::wells().size())
+            analysed = group;
+    }
+    if (!analysed)
+        return fail(QStringLiteral("no analysed group holds the ten wells"));
+    TAnalysisMethod* method = analysed->analysisMethod();
+    if (!method || !method->regionManager() || !method->gateManager() || !method->statTemplate())
+        return fail(QStringLiteral("the analysed group has no method"));
+    groups->setCurrentGroup(analysed);
+    groups->setCurrentGroupItem(analysed->analysedItems().first());
+    QCoreApplication::processEvents();
+
+    TPlotBase* scatter = workspace->findPlot(QStringLiteral("P01"));
+    TPlotBase* green = workspace->findPlot(QStringLiteral("P02"));
+    if (!scatter || !green || !scatter->plotter() || !green->plotter())
+        return fail(QStringLiteral("the plots P01 and P02 are missing"));
+
+    step(QStringLiteral("P01 on FSC-HLin and SSC-HLin: Plot > New Region > Rectangle \"Scatter\""));
+    scatter->setXParameter(QStringLiteral("FSC-HLin"));
+    scatter->setYParameter(QStringLiteral("SSC-HLin"));
+    mNextName = QStringLiteral("Scatter");
+    // The plot menu's command, as its action calls it.
+    QMetaObject::invokeMethod(scatter->plotter(), "slotNewRectRegion", Q_ARG(bool, true));
+    TRegion* cells = method->regionManager()->findRegion(QStringLiteral("Scatter"));
+    if (!cells)
+    {
+        QStringList names;
+        for (int i = 0; i < method->regionManager()->count(); ++i)
+        {
+            if (TRegion* region = method->regionManager()->regionAt(i))
+                names << region->name();
+        }
+        TGroupItem* base = scatter->baseGroupItem();
+        names << QStringLiteral("plot on %1, method %2").arg(base ? QStringLiteral("an item") : QStringLiteral("nothing"))
+                     .arg(base && base->analysisMethod() == method);
+        return fail(QStringLiteral("the region Scatter was not made (the method has: %1)").arg(names.join(", ")));
+    }
+    placeRectangle(cells, kCells);
+    step(QStringLiteral("a gate of the region: \"Cells\""));
+    TGate* cellsGate = method->gateManager()->newGate(nullptr, cells, QStringLiteral("Cells"), false);
+    if (!cellsGate)
+        return fail(QStringLiteral("the gate Cells was not made"));
+
+    step(QStringLiteral("P02 on GRN-HLin and SSC-HLin gated on Cells: a rectangle stat marker \"Green\" "
+                        "with Count, %Gated and Mean through the new-stat dialog"));
+    green->setXParameter(QStringLiteral("GRN-HLin"));
+    green->setYParameter(QStringLiteral("SSC-HLin"));
+    green->setGate(cellsGate);
+    mNextName = QStringLiteral("Green");
+    QMetaObject::invokeMethod(green->plotter(), "slotNewRectStatMarker", Q_ARG(bool, true));
+    TRegion* responding = method->regionManager()->findRegion(QStringLiteral("Green"));
+    if (!responding)
+        return fail(QStringLiteral("the stat marker Green was not made"));
+    placeRectangle(responding, kResponding);
+    TGate* respondingGate =
+        method->gateManager()->newGate(cellsGate, responding, QStringLiteral("Responding"), false);
+    if (!respondingGate)
+        return fail(QStringLiteral("the gate Responding was not made"));
+    for (TPlotBase* plot : workspace->plotList())
+    {
+        if (plot)
+            plot->redraw();
+    }
+    screenshot(mWindow.get(), QStringLiteral("analyse-regions-and-gates"));
+
+    step(QStringLiteral("Tools > Region List and Gate List"));
+    mWindow->actionShowRegionList->trigger();
+    mWindow->actionShowGateList->trigger();
+    QCoreApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets())
+    {
+        if (top->isVisible() && top->inherits("TRegionListDialog"))
+            screenshot(top, QStringLiteral("region-list"));
+        else if (top->isVisible() && top->inherits("TGateListDialog"))
+            screenshot(top, QStringLiteral("gate-list"));
+    }
+
+    // The method's metric: the responding share of the cells, per well.
+    step(QStringLiteral("the method's metric: % of Responding within Cells"));
+    method->setMetric(TAnalysisMethod::kPercent);
+    method->setStatGate(respondingGate);
+    method->setControlGate(cellsGate);
+
+    step(QStringLiteral("the dose-response tab: Setup, the doses of A01-A08 entered"));
+    TIC50Frame* doses = workspace->ic50Frame();
+    if (!doses)
+        return fail(QStringLiteral("the workspace has no dose-response tab"));
+    // The heat-map and dose-response tabs open in the plate view's cell of the plot grid.
+    workspace->showInPlateViewCell(workspace->displayManager(), true);
+    for (QWidget* parent = doses->parentWidget(); parent; parent = parent->parentWidget())
+    {
+        if (auto* tabs = qobject_cast<QTabWidget*>(parent))
+        {
+            tabs->setCurrentIndex(tabs->indexOf(doses));
+            break;
+        }
+    }
+    QCoreApplication::processEvents();
+    doses->ecRadio()->click();
+    doses->setupButton()->click();
+    QCoreApplication::processEvents();
+    analysed->recompute();
+    if (!waitFor(QStringLiteral("the dose-response fit"), [analysed, doses] {
+            return analysed->isFitted() && !doses->isStale() && !doses->concentrationEdit()->text().isEmpty();
+        }))
+        return fail(mFailure += QStringLiteral(" (fitting %1, %2 points, the tab shown %3)")
+                                   .arg(groups->isCurveFitting())
+                                   .arg(analysed->curvePoints().size())
+                                   .arg(doses->isVisible()) + [analysed] {
+            QString text;
+            for (const QPointF& p : analysed->curvePoints())
+                text += QStringLiteral(" %1:%2").arg(p.x()).arg(p.y());
+            return text;
+        }());
+    const QString shown = doses->concentrationEdit()->text();
+    std::printf("IC50: %s\n", qPrintable(shown));
+    std::printf("fit: bottom %.4g top %.4g midpoint %.4g (the series: %.4g %.4g %.4g)\n", analysed->lowDoseResponse(),
+                analysed->highDoseResponse(), analysed->midpoint(), TDemoSeries::kBottom * 100,
+                TDemoSeries::kTop * 100, TDemoSeries::kMidpoint);
+    std::fflush(stdout);
+    screenshot(mWindow.get(), QStringLiteral("dose-response"));
+
+    step(QStringLiteral("Tools > the statistics panels; Export CSV of the analysed group's statistics"));
+    for (auto* panel : mWindow->findChildren<TFloatingPanel*>())
+    {
+        if (panel->inherits("TStatItemTablePanel") || panel->inherits("TStatRunItemPanel"))
+        {
+            if (panel->showHideAction() && !panel->isVisible())
+                panel->showHideAction()->trigger();
+        }
+    }
+    QCoreApplication::processEvents();
+    auto* runStats = mWindow->findChild<TStatRunItemPanel*>();
+    if (!runStats)
+        return fail(QStringLiteral("the statistics run panel is missing"));
+    screenshot(runStats, QStringLiteral("statistics-run-panel"));
+    if (auto* itemStats = mWindow->findChild<TStatItemTablePanel*>())
+        screenshot(itemStats, QStringLiteral("statistics-item-panel"));
+    runStats->slotExportCSV();
+    if (!QFileInfo::exists(mCsvFile))
+        return fail(QStringLiteral("the statistics CSV was not written"));
+    output(QStringLiteral("statistics CSV"), mCsvFile);
+    return true;
+}

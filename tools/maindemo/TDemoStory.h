@@ -1,0 +1,76 @@
+// The demo's story, told through the real main window as a user would tell it: in "Acquire" the worklist
+// editor marks the demo plate's wells, saves the worklist and runs it into a session file; in "Analyse" the
+// method gets its regions, gate and statistics, the analysed group its doses, and the statistics go out as
+// CSV. Dialogs are answered through the dialog seam. Each step is printed, and where each output is.
+#pragma once
+
+#include "TDemoSeries.h"
+
+#include "kit/TDialogRunner.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QWidget;
+class TMainWindow;
+class TRegion;
+
+// A rectangle in the parameters' own units: x from x0 to x1, y from y0 to y1.
+struct TDemoRectangle
+{
+    double x0, x1, y0, y1;
+};
+
+// The method's regions on the demo plate: cells on FSC-HLin and SSC-HLin, responding cells on GRN-HLin and
+// SSC-HLin.
+constexpr TDemoRectangle kCells{1000.0, 8000.0, 300.0, 4000.0};
+constexpr TDemoRectangle kResponding{800.0, 8000.0, 300.0, 4000.0};
+
+struct TDemoOptions
+{
+    QString root;          // ZARVO_ROOT
+    double timeScale = 10; // instrument waits and playback run this many times faster
+    int limitSeconds = 240;
+};
+
+class TDemoStory : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TDemoStory(const TDemoOptions& options);
+    ~TDemoStory() override;
+
+    // The exit code: 0 when every step was done.
+    int run();
+
+private:
+    bool acquire();
+    bool analyse();
+    static void placeRectangle(TRegion* region, const TDemoRectangle& corners);
+
+    void step(const QString& text);
+    void output(const QString& what, const QString& path);
+    bool fail(const QString& why);
+    bool waitFor(const QString& what, const std::function<bool()>& done);
+    bool click(QAction* action, const QString& name);
+    void screenshot(QWidget* widget, const QString& name);
+    int answer(TDialogRunner::Request& request);
+
+    TDemoOptions mOptions;
+    std::unique_ptr<TScopedDialogHandler> mDialogs;
+    std::unique_ptr<TMainWindow> mWindow;
+    QString mSessionFile;
+    QString mWorklistFile;
+    QString mCsvFile;
+    QString mShots;
+    QString mFailure;
+    // The name the next region or marker is given when the program asks.
+    QString mNextName;
+    qint64 mDeadline = 0;
+    int mScreenshots = 0;
+};
