@@ -18,11 +18,12 @@ namespace
 const char kUsage[] =
     "usage: quorla_demo [--time-scale N] [--timeout SECONDS] [--recordings PROGRAM]\n"
     "\n"
-    "Runs the demo in $ZARVO_ROOT (default build/demo beside the program): the demo plate's wells A01-A08\n"
+    "Runs the demo in $ZARVO_ROOT (default: the build tree's demo folder): the demo plate's wells A01-A08\n"
     "(a dilution series) and B01-B02 (controls) acquired in \"Acquire\" on the offline driver, then\n"
     "analysed in \"Analyse\". Prints every step and the paths of its outputs; screenshots go to\n"
-    "$ZARVO_ROOT/screenshots. --recordings PROGRAM only writes the wells' recordings into\n"
-    "$ZARVO_ROOT/Samples, and the one the offline driver plays for PROGRAM, and exits.\n"
+    "$ZARVO_ROOT/screenshots. --recordings PROGRAM only prepares $ZARVO_ROOT for PROGRAM's demo mode\n"
+    "(the wells' recordings in Samples, the one the offline driver plays for PROGRAM, a user with every\n"
+    "role) and exits.\n"
     "Exit status: 0 done, 1 a step failed (the reason on standard error), 2 usage.\n";
 }
 
@@ -37,6 +38,12 @@ int main(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("zarvo-cytometry.com"));
 
     TDemoOptions options;
+    options.root = qEnvironmentVariable("ZARVO_ROOT");
+    if (options.root.isEmpty())
+    {
+        options.root = QDir::cleanPath(QApplication::applicationDirPath() + QStringLiteral("/../../demo"));
+        qputenv("ZARVO_ROOT", options.root.toLocal8Bit());
+    }
     const QStringList arguments = app.arguments().mid(1);
     for (int i = 0; i < arguments.size(); ++i)
     {
@@ -49,10 +56,8 @@ int main(int argc, char** argv)
             options.limitSeconds = arguments[++i].toInt(&ok);
         else if (a == QLatin1String("--recordings") && hasValue)
         {
-            const QString samples = qEnvironmentVariable("ZARVO_ROOT", QStringLiteral(".")) + QStringLiteral("/Samples");
-            QDir().mkpath(samples);
             const QString problem =
-                TDemoSeries::writeRecordings(samples, samples + QLatin1Char('/') + arguments[++i] + QStringLiteral(".RAW"));
+                TDemoSeries::prepareRoot(options.root, arguments[++i]);
             if (!problem.isEmpty())
                 std::fprintf(stderr, "quorla_demo: %s\n", qPrintable(problem));
             return problem.isEmpty() ? 0 : 1;
@@ -67,12 +72,6 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "quorla_demo: %s needs a number above 0\n%s", qPrintable(a), kUsage);
             return 2;
         }
-    }
-    options.root = qEnvironmentVariable("ZARVO_ROOT");
-    if (options.root.isEmpty())
-    {
-        options.root = QDir::cleanPath(QApplication::applicationDirPath() + QStringLiteral("/../demo"));
-        qputenv("ZARVO_ROOT", options.root.toLocal8Bit());
     }
     installFontSubstitutes();
     if (!InitZarvo13())

@@ -2,6 +2,9 @@
 
 #include "rawgen/ZarvoRawGenerator.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <cmath>
 
 namespace TDemoSeries
@@ -67,5 +70,20 @@ QString writeRecordings(const QString& samplesFolder, const QString& programReco
             return problem;
     }
     return write(programRecording, kBottom, 35);
+}
+
+QString prepareRoot(const QString& root, const QString& program)
+{
+    const QString rights = root + QStringLiteral("/AccessRights");
+    const QString samples = root + QStringLiteral("/Samples");
+    if (!QDir().mkpath(rights) || !QDir().mkpath(samples))
+        return QStringLiteral("cannot make the folders of %1").arg(root);
+    for (const char* role : {"Operator.txt", "Supervisor.txt", "Administrator.txt"})
+    {
+        QFile marker(rights + QLatin1Char('/') + QLatin1String(role));
+        if (!marker.exists() && !marker.open(QIODevice::WriteOnly))
+            return QStringLiteral("cannot write %1").arg(marker.fileName());
+    }
+    return writeRecordings(samples, samples + QLatin1Char('/') + program + QStringLiteral(".RAW"));
 }
 } // namespace TDemoSeries

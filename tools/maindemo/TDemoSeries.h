@@ -29,4 +29,7 @@ QList<TDemoWell> wells();
 // Writes the wells' recordings into the samples folder, and the program's own recording, which the offline
 // driver plays outside the wells (the unstimulated control's cells); an error text, empty when written.
 QString writeRecordings(const QString& samplesFolder, const QString& programRecording);
+// A root the program runs the demo in: the recordings for the named program, and a user who holds every
+// role (as the set-up grants the lab's administrator); an error text, empty when ready.
+QString prepareRoot(const QString& root, const QString& program);
 } // namespace TDemoSeries

@@ -3,6 +3,7 @@
 #include "acq/TAcqManager.h"
 #include "acq/TAcqPrepareDialog.h"
 #include "acq/TAcqRunControls.h"
+#include "acq/TAcqRunItem.h"
 #include "acq/TPlateDialog.h"
 #include "kit/TFloatWindow.h"
 #include "model/TAnalysedGroup.h"
@@ -230,28 +231,16 @@ int TDemoStory::run()
 {
     mDeadline = ZarvoClock::MonotonicMs() + qint64(mOptions.limitSeconds) * 1000;
     QDir().mkpath(QFileInfo(mSessionFile).absolutePath());
-    // The demo's user holds every role, as the set-up grants the lab's administrator.
-    const QString rights = mOptions.root + QStringLiteral("/AccessRights");
-    QDir().mkpath(rights);
-    for (const char* role : {"Operator.txt", "Supervisor.txt", "Administrator.txt"})
-    {
-        QFile marker(rights + QLatin1Char('/') + QLatin1String(role));
-        if (!marker.exists())
-            marker.open(QIODevice::WriteOnly);
-    }
     for (const QString& old : {mSessionFile, mWorklistFile, mCsvFile})
         QFile::remove(old);
 
-    // The offline driver plays the recording named after the program.
-    const QString recording = mOptions.root + QStringLiteral("/Samples/") +
-                              QFileInfo(QCoreApplication::applicationFilePath()).fileName() + QStringLiteral(".RAW");
-    step(QStringLiteral("the demo plate's recording: A01-A08 doses 0.03 to 100, B01 and B02 controls"));
-    QDir().mkpath(QFileInfo(recording).absolutePath());
-    if (const QString problem = TDemoSeries::writeRecordings(QFileInfo(recording).path(), recording);
-        !problem.isEmpty())
+    // The offline driver plays the recording named after the program outside the wells.
+    step(QStringLiteral("the demo plate's recordings: A01-A08 doses 0.03 to 100, B01 and B02 controls"));
+    const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (const QString problem = TDemoSeries::prepareRoot(mOptions.root, program); !problem.isEmpty())
         fail(problem);
     else
-        output(QStringLiteral("recordings"), QFileInfo(recording).path());
+        output(QStringLiteral("recordings"), mOptions.root + QStringLiteral("/Samples"));
 
     if (mFailure.isEmpty())
     {
@@ -278,6 +267,36 @@ int TDemoStory::run()
     return 0;
 }
 
+// P01 on the scatter heights, P02 on green and side scatter, P03 a green histogram. The live run lists its
+// parameters by their descriptions ("FSC Height"), the stored runs by their names ("FSC-HLin"): the plots
+// take the run's own entry, as its axis menu offers it.
+void TDemoStory::placePlots(const TRunItem* live)
+{
+    auto shown = [live](const QString& stored) {
+        for (int i = 0; live && i < live->parameterCount(); ++i)
+        {
+            if (live->parameter(i).shortName == stored)
+                return live->parameter(i).name;
+        }
+        return stored;
+    };
+    const struct
+    {
+        const char* plot;
+        const char* x;
+        const char* y;
+    } axes[] = {{"P01", "FSC-HLin", "SSC-HLin"}, {"P02", "GRN-HLin", "SSC-HLin"}, {"P03", "GRN-HLin", nullptr}};
+    for (const auto& axis : axes)
+    {
+        if (TPlotBase* plot = mWindow->assayManager()->findPlot(QLatin1String(axis.plot)))
+        {
+            plot->setXParameter(shown(QLatin1String(axis.x)));
+            if (axis.y)
+                plot->setYParameter(shown(QLatin1String(axis.y)));
+        }
+    }
+}
+
 bool TDemoStory::acquire()
 {
     TAcqManager* manager = mWindow->acqManager();
@@ -288,7 +307,9 @@ bool TDemoStory::acquire()
         mWindow->actionShowFCSFileList->trigger();
     tabs->setCurrentIndex(tabNamed(tabs, QStringLiteral("Acquire")));
     QCoreApplication::processEvents();
-
+    // The plots on the demo plate's parameters, as picked from their axis labels.
+    step(QStringLiteral("P01 on FSC-HLin and SSC-HLin, P02 on GRN-HLin and SSC-HLin, P03 a GRN-HLin histogram"));
+    placePlots(manager->liveRun());
     step(QStringLiteral("Application > Worklist Editor: mark A01-A08, B01, B02 with sample IDs and %1 events")
              .arg(TDemoSeries::kEvents));
     mWindow->actionWorklist_Editor->trigger();
@@ -415,14 +436,13 @@ bool TDemoStory::analyse()
     groups->setCurrentGroupItem(analysed->analysedItems().first());
     QCoreApplication::processEvents();
 
+    placePlots(nullptr);
     TPlotBase* scatter = workspace->findPlot(QStringLiteral("P01"));
     TPlotBase* green = workspace->findPlot(QStringLiteral("P02"));
     if (!scatter || !green || !scatter->plotter() || !green->plotter())
         return fail(QStringLiteral("the plots P01 and P02 are missing"));
 
-    step(QStringLiteral("P01 on FSC-HLin and SSC-HLin: Plot > New Region > Rectangle \"Scatter\""));
-    scatter->setXParameter(QStringLiteral("FSC-HLin"));
-    scatter->setYParameter(QStringLiteral("SSC-HLin"));
+    step(QStringLiteral("P01: Plot > New Region > Rectangle \"Scatter\""));
     mNextName = QStringLiteral("Scatter");
     // The plot menu's command, as its action calls it.
     QMetaObject::invokeMethod(scatter->plotter(), "slotNewRectRegion", Q_ARG(bool, true));
@@ -446,10 +466,8 @@ bool TDemoStory::analyse()
     if (!cellsGate)
         return fail(QStringLiteral("the gate Cells was not made"));
 
-    step(QStringLiteral("P02 on GRN-HLin and SSC-HLin gated on Cells: a rectangle stat marker \"Green\" "
+    step(QStringLiteral("P02 gated on Cells: a rectangle stat marker \"Green\" "
                         "with Count, %Gated and Mean through the new-stat dialog"));
-    green->setXParameter(QStringLiteral("GRN-HLin"));
-    green->setYParameter(QStringLiteral("SSC-HLin"));
     green->setGate(cellsGate);
     mNextName = QStringLiteral("Green");
     QMetaObject::invokeMethod(green->plotter(), "slotNewRectStatMarker", Q_ARG(bool, true));

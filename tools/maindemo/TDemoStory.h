@@ -18,6 +18,7 @@ class QAction;
 class QWidget;
 class TMainWindow;
 class TRegion;
+class TRunItem;
 
 // A rectangle in the parameters' own units: x from x0 to x1, y from y0 to y1.
 struct TDemoRectangle
@@ -52,6 +53,7 @@ private:
     bool acquire();
     bool analyse();
     static void placeRectangle(TRegion* region, const TDemoRectangle& corners);
+    void placePlots(const TRunItem* live);
 
     void step(const QString& text);
     void output(const QString& what, const QString& path);

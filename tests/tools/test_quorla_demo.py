@@ -1,0 +1,131 @@
+"""The main program's demo end to end: quorla_demo drives the real main window offscreen in demo mode, and what it
+left is read back independently.
+
+The session file holds the demo plate's ten wells, each with its sample ID, its well and at least the events
+asked; the statistics CSV the program exported equals a count over each data set's events inside the method's
+rectangles (the scatter gate "Cells" on FSC-HLin and SSC-HLin, the marker "Green" on GRN-HLin and SSC-HLin within
+it): counts exactly, the percentage of the gate and the mean of GRN-HLin to rounding. The midpoint the
+dose-response tab shows lies within 10 % of the series' own (3); the worklist XML names the ten wells; no
+screenshot is one flat colour.
+"""
+import os
+import re
+import subprocess
+import tempfile
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+import numpy as np
+
+import fcs_reader
+from crlf_csv import read_crlf_csv
+
+DEMO = os.environ.get("QUORLA_DEMO")
+EVENTS = 2000
+MIDPOINT = 3.0
+WELLS = [("A%02d" % (i + 1), "Dose %g" % d) for i, d in enumerate([0.03, 0.1, 0.3, 1, 3, 10, 30, 100])] + [
+    ("B01", "Unstimulated"), ("B02", "Stimulated")]
+# x from, x to, y from, y to: the rectangles quorla_demo draws.
+CELLS = ("FSC-HLin", "SSC-HLin", 1000.0, 8000.0, 300.0, 4000.0)
+GREEN = ("GRN-HLin", "SSC-HLin", 800.0, 8000.0, 300.0, 4000.0)
+
+
+def inside(values, names, rect):
+    x, y, x0, x1, y0, y1 = rect
+    a = values[:, names.index(x)].astype(np.float32)
+    b = values[:, names.index(y)].astype(np.float32)
+    return (a >= x0) & (a < x1) & (b >= y0) & (b < y1)
+
+
+@unittest.skipUnless(DEMO, "QUORLA_DEMO names the program under test")
+class QuorlaDemoTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory(prefix="quorla_demo_")
+        env = dict(os.environ, ZARVO_ROOT=cls.folder.name, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",
+                   ZARVO_IPC_NAMESPACE="quorla_demo_%d_" % os.getpid(), HOME=cls.folder.name)
+        env.pop("ZARVO_SIM_PLATE", None)
+        proc = subprocess.run([DEMO, "--time-scale", "10", "--timeout", "200"], env=env, capture_output=True,
+                              text=True, timeout=280)
+        cls.stdout, cls.stderr, cls.code = proc.stdout, proc.stderr, proc.returncode
+        cls.outputs = {}
+        for line in cls.stdout.splitlines():
+            key, _, value = line.partition(": ")
+            cls.outputs.setdefault(key, value)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def setUp(self):
+        self.assertEqual(self.code, 0, self.stderr[-2000:])
+
+    def datasets(self):
+        with open(self.outputs["session file"], "rb") as f:
+            return fcs_reader.read_fcs(f.read(), with_values=True)["datasets"]
+
+    def test_prints_where_each_output_is(self):
+        for key in ("session file", "worklist XML", "statistics CSV", "screenshots"):
+            self.assertIn(key, self.outputs)
+            self.assertTrue(os.path.exists(self.outputs[key]), key)
+            self.assertTrue(self.outputs[key].startswith(self.folder.name), key)
+
+    def test_the_session_holds_every_well_with_its_sample_id_and_events(self):
+        datasets = self.datasets()
+        self.assertEqual(len(datasets), len(WELLS))
+        for dataset, (well, sample_id) in zip(datasets, WELLS):
+            keywords = dataset["keywords"]
+            self.assertEqual(keywords.get("$WELLID"), well)
+            self.assertEqual(keywords.get("ZRV$SAMPLEID"), sample_id)
+            self.assertGreaterEqual(int(keywords["$TOT"]), EVENTS)
+            self.assertEqual(len(dataset["values"]), int(keywords["$TOT"]))
+
+    def test_the_statistics_csv_counts_the_events_in_the_regions_and_gate(self):
+        _, rows = read_crlf_csv(self.outputs["statistics CSV"])
+        header = next(i for i, row in enumerate(rows) if row and row[0].strip() == "Well")
+        columns = [c.strip() for c in rows[header]]
+        percent = next(i for i, c in enumerate(columns) if c.startswith("Stat.Green.Percent"))
+        count = next(i for i, c in enumerate(columns) if c.startswith("Stat.Green.Count"))
+        mean = next(i for i, c in enumerate(columns) if c.startswith("Stat.Green.Mean"))
+        table = {row[0].strip(): row for row in rows[header + 1:] if row and row[0].strip()}
+        self.assertEqual(sorted(table), sorted(w for w, _ in WELLS))
+        for dataset in self.datasets():
+            keywords = dataset["keywords"]
+            names = [keywords["$P%dN" % (n + 1)] for n in range(dataset["par"])]
+            values = np.asarray(dataset["values"], dtype=np.float64)
+            cells = inside(values, names, CELLS)
+            green = cells & inside(values, names, GREEN)
+            row = table[keywords["$WELLID"]]
+            self.assertEqual(row[1].strip(), keywords["ZRV$SAMPLEID"])
+            self.assertEqual(int(row[count]), int(green.sum()), keywords["$WELLID"])
+            self.assertAlmostEqual(float(row[percent]), 100.0 * green.sum() / cells.sum(), places=6)
+            grn = values[green, names.index("GRN-HLin")].astype(np.float32).astype(np.float64)
+            self.assertAlmostEqual(float(row[mean]), grn.mean(), delta=1e-6 * grn.mean())
+
+    def test_the_dose_response_midpoint_is_the_series_own(self):
+        shown = float(self.outputs["IC50"])
+        self.assertLess(abs(shown - MIDPOINT) / MIDPOINT, 0.10, shown)
+        fit = re.search(r"midpoint ([0-9.eE+-]+)", self.outputs["fit"])
+        self.assertLess(abs(float(fit.group(1)) - MIDPOINT) / MIDPOINT, 0.10)
+
+    def test_the_worklist_xml_names_the_wells(self):
+        text = open(self.outputs["worklist XML"], encoding="utf-8").read()
+        ElementTree.fromstring(text)
+        for well, sample_id in WELLS:
+            self.assertIn(sample_id, text)
+
+    def test_no_screenshot_is_flat(self):
+        from PIL import Image
+        folder = self.outputs["screenshots"]
+        shots = sorted(os.listdir(folder))
+        for name in ("acquire-during-run.png", "worklist-editor-series.png", "analyse-regions-and-gates.png",
+                     "dose-response.png", "region-list.png", "gate-list.png", "statistics-run-panel.png"):
+            self.assertIn(name, shots)
+        for name in shots:
+            with Image.open(os.path.join(folder, name)) as image:
+                extrema = image.convert("RGB").getextrema()
+                self.assertTrue(any(low != high for low, high in extrema), name)
+
+
+if __name__ == "__main__":
+    unittest.main()
