@@ -5,8 +5,8 @@ The session file holds the demo plate's ten wells, each with its sample ID, its 
 asked; the statistics CSV the program exported equals a count over each data set's events inside the method's
 rectangles (the scatter gate "Cells" on FSC-HLin and SSC-HLin, the marker "Green" on GRN-HLin and SSC-HLin within
 it): counts exactly, the percentage of the gate and the mean of GRN-HLin to rounding. The midpoint the
-dose-response tab shows lies within 10 % of the series' own (3); the worklist XML names the ten wells; no
-screenshot is one flat colour.
+dose-response tab shows lies within 10 % of the series' own (3); both report PDFs have their pages and show the
+bound well A03 on each; the worklist XML names the ten wells; no screenshot is one flat colour.
 """
 import os
 import re
@@ -65,7 +65,8 @@ class QuorlaDemoTest(unittest.TestCase):
             return fcs_reader.read_fcs(f.read(), with_values=True)["datasets"]
 
     def test_prints_where_each_output_is(self):
-        for key in ("session file", "worklist XML", "statistics CSV", "screenshots"):
+        for key in ("session file", "worklist XML", "statistics CSV", "report PDF (template layout)",
+                    "report PDF (custom layout)", "screenshots"):
             self.assertIn(key, self.outputs)
             self.assertTrue(os.path.exists(self.outputs[key]), key)
             self.assertTrue(self.outputs[key].startswith(self.folder.name), key)
@@ -108,6 +109,19 @@ class QuorlaDemoTest(unittest.TestCase):
         fit = re.search(r"midpoint ([0-9.eE+-]+)", self.outputs["fit"])
         self.assertLess(abs(float(fit.group(1)) - MIDPOINT) / MIDPOINT, 0.10)
 
+    def test_the_report_pdfs_show_the_bound_well_on_every_page(self):
+        for layout in ("template", "custom"):
+            path = self.outputs["report PDF (%s layout)" % layout]
+            info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
+            pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+            # The plots, then the statistics table of the ten wells in two column blocks.
+            self.assertEqual(pages, 3, layout)
+            text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True,
+                                  check=True).stdout
+            self.assertEqual(text.count("Sample ID: Dose 0.3"), pages, layout)
+            self.assertEqual(text.count("Well Number: A03"), pages, layout)
+            self.assertIn("Plot P02, gated on Cells", text)
+
     def test_the_worklist_xml_names_the_wells(self):
         text = open(self.outputs["worklist XML"], encoding="utf-8").read()
         ElementTree.fromstring(text)
@@ -119,7 +133,8 @@ class QuorlaDemoTest(unittest.TestCase):
         folder = self.outputs["screenshots"]
         shots = sorted(os.listdir(folder))
         for name in ("acquire-during-run.png", "worklist-editor-series.png", "analyse-regions-and-gates.png",
-                     "dose-response.png", "region-list.png", "gate-list.png", "statistics-run-panel.png"):
+                     "dose-response.png", "region-list.png", "gate-list.png", "statistics-run-panel.png",
+                     "print-preview-template.png", "print-preview-custom.png", "print-layout-editor.png"):
             self.assertIn(name, shots)
         for name in shots:
             with Image.open(os.path.join(folder, name)) as image:

@@ -18,6 +18,9 @@
 #include "regions/TGateManager.h"
 #include "regions/TRectRegion.h"
 #include "regions/TRegionManager.h"
+#include "report/TEditPrintLayoutDialog.h"
+#include "report/TPrintPreviewDialog.h"
+#include "report/TTemplateWorkspaceForAnalyzedGroup.h"
 #include "stats/TIC50Frame.h"
 #include "stats/TIC50SetupDialog.h"
 #include "stats/TStatItemTablePanel.h"
@@ -36,6 +39,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QMenu>
+#include <QMetaObject>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -43,6 +48,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -54,6 +61,13 @@ namespace
 {
 const QString kChoice = QStringLiteral("Select an option:");
 const QString kRunLoaded = QStringLiteral("Run Loaded Worklist ");
+// The print body layout: the two plots of the method side by side, the page's report items.
+const char kBodyLayout[] = "<Root><Template><Workspace OriginalFormWidth=\"684\" OriginalFormHeight=\"330\"><Items>"
+                           "<Item ItemType=\"Plot\" OriginalX=\"10\" OriginalY=\"10\" OriginalWidth=\"326\" "
+                           "OriginalHeight=\"308\" PlotName=\"P01\"/>"
+                           "<Item ItemType=\"Plot\" OriginalX=\"346\" OriginalY=\"10\" OriginalWidth=\"326\" "
+                           "OriginalHeight=\"308\" PlotName=\"P02\"/>"
+                           "</Items></Workspace></Template></Root>";
 
 int tabNamed(TTabWidget* tabs, const QString& name)
 {
@@ -167,6 +181,8 @@ int TDemoStory::answer(TDialogRunner::Request& request)
             request.answer = mWorklistFile;
         else if (request.title == QLatin1String("Export CSV"))
             request.answer = mCsvFile;
+        else if (request.title == QLatin1String("Save as PDF"))
+            request.answer = mPdfFile;
         else
             request.answer = mSessionFile;
         return 1;
@@ -200,6 +216,31 @@ int TDemoStory::answer(TDialogRunner::Request& request)
             return QDialog::Rejected;
         ok->click();
         return QDialog::Accepted;
+    }
+    if (auto* editor = qobject_cast<TEditPrintLayoutDialog*>(request.dialog))
+    {
+        // The layout arranged in the editor's workspace, as its layout import would place it.
+        editor->mWorkspace->slotImportFromXml(QString::fromLatin1(kBodyLayout));
+        QCoreApplication::processEvents();
+        screenshot(editor, QStringLiteral("print-layout-editor"));
+        editor->okButton->click();
+        return QDialog::Accepted;
+    }
+    if (auto* preview = qobject_cast<TPrintPreviewDialog*>(request.dialog))
+    {
+        if (mTemplateLayout)
+            preview->mUseTemplateLayoutRB->click();
+        else
+            preview->mUseCustomLayoutRB->click();
+        preview->mIncludeStatsCB->setChecked(true);
+        preview->resize(1000, 760);
+        preview->show();
+        QCoreApplication::processEvents();
+        waitFor(QStringLiteral("the preview"), [preview] { return preview->updateCount() > 0; });
+        screenshot(preview, mPreviewShot);
+        preview->mSaveAsPDFButton->click();
+        preview->hide();
+        return QDialog::Rejected;
     }
     if (auto* setup = qobject_cast<TIC50SetupDialog*>(request.dialog))
     {
@@ -255,7 +296,7 @@ int TDemoStory::run()
             fail(QStringLiteral("acquisition is not possible in demo mode"));
     }
     if (mFailure.isEmpty())
-        acquire() && analyse();
+        acquire() && analyse() && report();
 
     if (!mFailure.isEmpty())
     {
@@ -409,6 +450,69 @@ void TDemoStory::placeRectangle(TRegion* region, const TDemoRectangle& corners)
     geometry.bottomRight = QPointF((corners.x1 - corners.x0) / 2.0 / xScale, 0.0);
     rect->setGeometry(geometry);
     rect->emitSignalRegionChanged();
+}
+
+// The PDF's pages as pictures beside the screenshots, when poppler's pdftoppm is there.
+void TDemoStory::pdfPages(const QString& pdf, const QString& stem)
+{
+    const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (tool.isEmpty())
+        return;
+    QProcess process;
+    process.start(tool, {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), pdf,
+                         mShots + QLatin1Char('/') + stem});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        fail(QStringLiteral("pdftoppm could not render %1").arg(pdf));
+}
+
+bool TDemoStory::report()
+{
+    TAssayManager* workspace = mWindow->assayManager();
+    TGroupModel* groups = workspace->groupModel();
+    auto* analysed = qobject_cast<TAnalysedGroup*>(groups->currentGroup());
+    if (!analysed)
+        return fail(QStringLiteral("no analysed group is current for the report"));
+    // The report of the third well of the series.
+    for (TAnalysedGroupItem* item : analysed->analysedItems())
+    {
+        if (item->runItem() && TWellLocation(item->runItem()->row(), item->runItem()->column()) ==
+                                   TWellLocation(QStringLiteral("A03")))
+            groups->setCurrentGroupItem(item);
+    }
+    step(QStringLiteral("File > Edit Print Layout: the method's print body layout, P01 and P02"));
+    // The File menu sets its print commands as it opens; the layout editor's menu is the designer's
+    // ("-designer"), whose command this is.
+    emit mWindow->menuFile->aboutToShow();
+    mWindow->on_actionEditPrintLayout_triggered();
+    if (!analysed->analysisMethod() || analysed->analysisMethod()->printBodyTemplates().isEmpty())
+        return fail(QStringLiteral("the print layout editor kept no body layout"));
+
+    const struct
+    {
+        bool templateLayout;
+        const char* file;
+        const char* shot;
+    } previews[] = {{true, "demo-plate-report-template.pdf", "print-preview-template"},
+                    {false, "demo-plate-report-custom.pdf", "print-preview-custom"}};
+    for (const auto& preview : previews)
+    {
+        step(QStringLiteral("File > Print Preview, %1 layout: Save as PDF")
+                 .arg(preview.templateLayout ? QStringLiteral("template") : QStringLiteral("custom")));
+        mPdfFile = mOptions.root + QStringLiteral("/Data/") + QLatin1String(preview.file);
+        mPreviewShot = QLatin1String(preview.shot);
+        mTemplateLayout = preview.templateLayout;
+        QFile::remove(mPdfFile);
+        emit mWindow->menuFile->aboutToShow();
+        if (!click(mWindow->actionPrint_Preview, QStringLiteral("File > Print Preview")))
+            return false;
+        if (!QFileInfo(mPdfFile).isFile() || QFileInfo(mPdfFile).size() == 0)
+            return fail(QStringLiteral("the print preview wrote no %1").arg(mPdfFile));
+        output(QStringLiteral("report PDF (%1 layout)").arg(preview.templateLayout ? QStringLiteral("template")
+                                                                                   : QStringLiteral("custom")),
+               mPdfFile);
+        pdfPages(mPdfFile, QLatin1String(preview.shot) + QStringLiteral("-page"));
+    }
+    return true;
 }
 
 bool TDemoStory::analyse()

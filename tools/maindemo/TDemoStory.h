@@ -52,6 +52,8 @@ public:
 private:
     bool acquire();
     bool analyse();
+    bool report();
+    void pdfPages(const QString& pdf, const QString& stem);
     static void placeRectangle(TRegion* region, const TDemoRectangle& corners);
     void placePlots(const TRunItem* live);
 
@@ -73,6 +75,10 @@ private:
     QString mFailure;
     // The name the next region or marker is given when the program asks.
     QString mNextName;
+    // The print preview's layout and the PDF it saves.
+    bool mTemplateLayout = true;
+    QString mPdfFile;
+    QString mPreviewShot;
     qint64 mDeadline = 0;
     int mScreenshots = 0;
 };
