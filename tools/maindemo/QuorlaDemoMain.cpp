@@ -2,6 +2,7 @@
 // ("-demo": the offline driver plays the demo plate's recording) and is driven through its actions, widgets
 // and the dialog seam: a worklist of the demo plate acquired into a session file, then analysed. Each step
 // and where each output is are printed.
+#include "TDemoAudit.h"
 #include "TDemoSeries.h"
 #include "TDemoStory.h"
 
@@ -16,7 +17,7 @@
 namespace
 {
 const char kUsage[] =
-    "usage: quorla_demo [--time-scale N] [--timeout SECONDS] [--recordings PROGRAM]\n"
+    "usage: quorla_demo [--time-scale N] [--timeout SECONDS] [--recordings PROGRAM] [--audit]\n"
     "\n"
     "Runs the demo in $ZARVO_ROOT (default: the build tree's demo folder): the demo plate's wells A01-A08\n"
     "(a dilution series) and B01-B02 (controls) acquired in \"Acquire\" on the offline driver, then\n"
@@ -24,6 +25,8 @@ const char kUsage[] =
     "$ZARVO_ROOT/screenshots. --recordings PROGRAM only prepares $ZARVO_ROOT for PROGRAM's demo mode\n"
     "(the wells' recordings in Samples, the one the offline driver plays for PROGRAM, a user with every\n"
     "role) and exits.\n"
+    "--audit triggers every action of the menus and tool bars in \"Analyse\" and in \"Acquire\" instead,\n"
+    "declining each dialog, and prints what each did.\n"
     "Exit status: 0 done, 1 a step failed (the reason on standard error), 2 usage.\n";
 }
 
@@ -38,6 +41,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationDomain(QStringLiteral("zarvo-cytometry.com"));
 
     TDemoOptions options;
+    bool audit = false;
     options.root = qEnvironmentVariable("ZARVO_ROOT");
     if (options.root.isEmpty())
     {
@@ -54,6 +58,8 @@ int main(int argc, char** argv)
             options.timeScale = arguments[++i].toDouble(&ok);
         else if (a == QLatin1String("--timeout") && hasValue)
             options.limitSeconds = arguments[++i].toInt(&ok);
+        else if (a == QLatin1String("--audit"))
+            audit = true;
         else if (a == QLatin1String("--recordings") && hasValue)
         {
             const QString problem =
@@ -82,8 +88,15 @@ int main(int argc, char** argv)
     SetQtAppPtr(&app);
     int result = 1;
     {
-        TDemoStory story(options);
-        result = story.run();
+        if (audit)
+        {
+            result = TDemoAudit::run(options);
+        }
+        else
+        {
+            TDemoStory story(options);
+            result = story.run();
+        }
     }
     TerminateZarvo13();
     return result;
