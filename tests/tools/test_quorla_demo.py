@@ -103,6 +103,21 @@ class QuorlaDemoTest(unittest.TestCase):
             grn = values[green, names.index("GRN-HLin")].astype(np.float32).astype(np.float64)
             self.assertAlmostEqual(float(row[mean]), grn.mean(), delta=1e-6 * grn.mean())
 
+    def test_each_well_plays_its_own_sample(self):
+        # The responding share of the cells follows the well's dose, not the order the wells were acquired in.
+        share = {}
+        for dataset in self.datasets():
+            keywords = dataset["keywords"]
+            names = [keywords["$P%dN" % (n + 1)] for n in range(dataset["par"])]
+            values = np.asarray(dataset["values"], dtype=np.float64)
+            cells = inside(values, names, CELLS)
+            share[keywords["$WELLID"]] = (cells & inside(values, names, GREEN)).sum() / cells.sum()
+        self.assertLess(share["B01"], 0.10)
+        self.assertGreater(share["B02"], 0.70)
+        self.assertLess(share["A01"], share["A05"])
+        self.assertLess(share["A05"], share["A08"])
+        self.assertAlmostEqual(share["A08"], share["B02"], delta=0.05)
+
     def test_the_dose_response_midpoint_is_the_series_own(self):
         shown = float(self.outputs["IC50"])
         self.assertLess(abs(shown - MIDPOINT) / MIDPOINT, 0.10, shown)

@@ -62,8 +62,7 @@ int main(int argc, char** argv)
             audit = true;
         else if (a == QLatin1String("--recordings") && hasValue)
         {
-            const QString problem =
-                TDemoSeries::prepareRoot(options.root, arguments[++i]);
+            const QString problem = TDemoSeries::prepareRoot(options.root, arguments[++i]);
             if (!problem.isEmpty())
                 std::fprintf(stderr, "quorla_demo: %s\n", qPrintable(problem));
             return problem.isEmpty() ? 0 : 1;

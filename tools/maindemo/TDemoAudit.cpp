@@ -41,8 +41,9 @@ struct TSight
 
 QString widgetKey(const QWidget* widget)
 {
-    const QString name = widget->objectName().isEmpty() ? QString::fromLatin1(widget->metaObject()->className())
-                                                        : widget->objectName();
+    const QString name = widget->objectName().isEmpty()
+                             ? QString::fromLatin1(widget->metaObject()->className())
+                             : widget->objectName();
     return name + QLatin1Char('@') + QString::number(quintptr(widget), 16);
 }
 
@@ -106,7 +107,8 @@ QList<TEntry> actionsOf(TMainWindow& window)
 {
     QList<TEntry> entries;
     QSet<QAction*> seen;
-    std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& where) {
+    std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& where)
+    {
         emit menu->aboutToShow();
         for (QAction* action : menu->actions())
         {
@@ -114,7 +116,8 @@ QList<TEntry> actionsOf(TMainWindow& window)
                 continue;
             if (action->menu())
             {
-                walk(action->menu(), where + QStringLiteral(" > ") + action->menu()->title().remove(QLatin1Char('&')));
+                walk(action->menu(),
+                     where + QStringLiteral(" > ") + action->menu()->title().remove(QLatin1Char('&')));
                 continue;
             }
             if (!seen.contains(action))
@@ -124,7 +127,8 @@ QList<TEntry> actionsOf(TMainWindow& window)
             }
         }
     };
-    for (QMenu* menu : {window.menuFile, window.menuEdit, window.menuTools, window.menuPlot, window.menuApplication})
+    for (QMenu* menu :
+         {window.menuFile, window.menuEdit, window.menuTools, window.menuPlot, window.menuApplication})
     {
         if (!menu)
             continue;
@@ -166,12 +170,15 @@ int run(const TDemoOptions& options)
     ZarvoClock::SetTimeScale(options.timeScale);
     QStringList asked;
     bool accept = false;
-    TScopedDialogHandler decline([&asked, &accept](TDialogRunner::Request& request) {
-        asked.append(request.title.isEmpty() ? plain(request.text).left(60) : request.title);
-        request.answer.clear();
-        return accept ? request.defaultResult : 0;
-    });
-    if (const QString problem = TDemoSeries::prepareRoot(options.root, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    TScopedDialogHandler decline(
+        [&asked, &accept](TDialogRunner::Request& request)
+        {
+            asked.append(request.title.isEmpty() ? plain(request.text).left(60) : request.title);
+            request.answer.clear();
+            return accept ? request.defaultResult : 0;
+        });
+    if (const QString problem = TDemoSeries::prepareRoot(
+            options.root, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
         !problem.isEmpty())
     {
         std::fprintf(stderr, "quorla_demo: %s\n", qPrintable(problem));
@@ -215,7 +222,8 @@ int run(const TDemoOptions& options)
             if (name.isEmpty())
                 name = plain(action->toolTip().isEmpty() ? action->objectName() : action->toolTip());
             Q_UNUSED(bar);
-            const bool usable = button ? button->isEnabled() && button->isVisibleTo(window.get()) : action->isEnabled() && action->isVisible();
+            const bool usable = button ? button->isEnabled() && button->isVisibleTo(window.get())
+                                       : action->isEnabled() && action->isVisible();
             if (!usable)
             {
                 std::printf("audit: %s | %s | %s | disabled\n", qPrintable(mode), qPrintable(entry.where),
@@ -238,9 +246,15 @@ int run(const TDemoOptions& options)
             const QSet<QString> shown = after.visible - before.visible;
             const QSet<QString> hidden = before.visible - after.visible;
             if (!shown.isEmpty())
-                did << QStringLiteral("shown %1").arg(QStringList(shown.begin(), shown.end()).join(QLatin1Char(' ')).section(QLatin1Char('@'), 0, 0));
+                did << QStringLiteral("shown %1")
+                           .arg(QStringList(shown.begin(), shown.end())
+                                    .join(QLatin1Char(' '))
+                                    .section(QLatin1Char('@'), 0, 0));
             if (!hidden.isEmpty())
-                did << QStringLiteral("hidden %1").arg(QStringList(hidden.begin(), hidden.end()).join(QLatin1Char(' ')).section(QLatin1Char('@'), 0, 0));
+                did << QStringLiteral("hidden %1")
+                           .arg(QStringList(hidden.begin(), hidden.end())
+                                    .join(QLatin1Char(' '))
+                                    .section(QLatin1Char('@'), 0, 0));
             if (after.checked != before.checked)
                 did << QStringLiteral("checked");
             if (after.mode != before.mode)
@@ -254,7 +268,8 @@ int run(const TDemoOptions& options)
                 did << QStringLiteral("the current layout");
             if (did.isEmpty())
                 ++dead;
-            std::printf("audit: %s | %s | %s | %s\n", qPrintable(mode), qPrintable(entry.where), qPrintable(name),
+            std::printf("audit: %s | %s | %s | %s\n", qPrintable(mode), qPrintable(entry.where),
+                        qPrintable(name),
                         did.isEmpty() ? "NOTHING" : qPrintable(did.join(QStringLiteral("; "))));
             // What the action opened is closed again, so that the next one starts from the same sight.
             for (QWidget* top : QApplication::topLevelWidgets())
@@ -267,7 +282,8 @@ int run(const TDemoOptions& options)
         if (mode == QLatin1String("Acquire"))
         {
             emit window->menuFile->aboutToShow();
-            for (QAction* export_ : {window->actionExportFCS20, window->actionExportFCS30, window->actionExportListMode})
+            for (QAction* export_ :
+                 {window->actionExportFCS20, window->actionExportFCS30, window->actionExportListMode})
             {
                 if (export_ && export_->isEnabled())
                 {
@@ -283,11 +299,13 @@ int run(const TDemoOptions& options)
     accept = true;
     quit->trigger();
     QCoreApplication::processEvents();
-    std::printf("audit: Analyse | File | %s | %s%s\n", qPrintable(plain(quit->text())),
-                window->isVisible() ? "window still open" : "window closed",
-                asked.size() > beforeQuit
-                    ? qPrintable(QStringLiteral("; dialog \"%1\"").arg(asked.mid(beforeQuit).join(QStringLiteral("\", \""))))
-                    : "");
+    std::printf(
+        "audit: Analyse | File | %s | %s%s\n", qPrintable(plain(quit->text())),
+        window->isVisible() ? "window still open" : "window closed",
+        asked.size() > beforeQuit
+            ? qPrintable(
+                  QStringLiteral("; dialog \"%1\"").arg(asked.mid(beforeQuit).join(QStringLiteral("\", \""))))
+            : "");
     std::printf("audit: %d enabled action(s) did nothing, %d rule(s) broken\n", dead, problems);
     window.reset();
     ZarvoClock::SetTimeScale(1.0);

@@ -40,7 +40,8 @@ QString writeRecordings(const QString& samplesFolder, const QString& programReco
     options.pulses = kEvents * 23 / 20;
     options.eventRate = 500.0;
     // Debris low in both scatters; resting and responding cells alike in scatter, apart in green.
-    auto population = [](const char* name, std::initializer_list<std::pair<const char*, double>> heights) {
+    auto population = [](const char* name, std::initializer_list<std::pair<const char*, double>> heights)
+    {
         Population p;
         p.name = QLatin1String(name);
         for (const auto& [channel, height] : heights)
@@ -48,12 +49,15 @@ QString writeRecordings(const QString& samplesFolder, const QString& programReco
         return p;
     };
     options.populations = {
-        population("Debris", {{"FSC", 1600}, {"SSC", 500}, {"GRN", 300}, {"RED", 300}, {"YLW", 300}, {"YEL", 300}}),
-        population("Resting", {{"FSC", 8000}, {"SSC", 3000}, {"GRN", 500}, {"RED", 900}, {"YLW", 700}, {"YEL", 700}}),
+        population("Debris",
+                   {{"FSC", 1600}, {"SSC", 500}, {"GRN", 300}, {"RED", 300}, {"YLW", 300}, {"YEL", 300}}),
+        population("Resting",
+                   {{"FSC", 8000}, {"SSC", 3000}, {"GRN", 500}, {"RED", 900}, {"YLW", 700}, {"YEL", 700}}),
         population("Responding",
                    {{"FSC", 8500}, {"SSC", 3200}, {"GRN", 7000}, {"RED", 1000}, {"YLW", 800}, {"YEL", 800}}),
     };
-    auto write = [&options](const QString& path, double share, quint64 seed) {
+    auto write = [&options](const QString& path, double share, quint64 seed)
+    {
         options.populations[0].weight = kDebris;
         options.populations[1].weight = (1.0 - kDebris) * (1.0 - share);
         options.populations[2].weight = (1.0 - kDebris) * share;
@@ -64,8 +68,8 @@ QString writeRecordings(const QString& samplesFolder, const QString& programReco
     quint64 seed = 35;
     for (const TDemoWell& well : wells())
     {
-        const QString problem = write(samplesFolder + QLatin1Char('/') + well.position + QStringLiteral(".RAW"),
-                                      well.share, ++seed);
+        const QString problem = write(
+            samplesFolder + QLatin1Char('/') + well.position + QStringLiteral(".RAW"), well.share, ++seed);
         if (!problem.isEmpty())
             return problem;
     }

@@ -6,6 +6,8 @@
 #include "acq/TAcqRunItem.h"
 #include "acq/TPlateDialog.h"
 #include "kit/TFloatWindow.h"
+#include "kit/TTabWidget.h"
+#include "kit/TWellLocation.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TGroupModel.h"
@@ -21,13 +23,11 @@
 #include "report/TEditPrintLayoutDialog.h"
 #include "report/TPrintPreviewDialog.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
+#include "shell/TMainWindow.h"
 #include "stats/TIC50Frame.h"
 #include "stats/TIC50SetupDialog.h"
 #include "stats/TStatItemTablePanel.h"
 #include "stats/TStatRunItemPanel.h"
-#include "kit/TTabWidget.h"
-#include "kit/TWellLocation.h"
-#include "shell/TMainWindow.h"
 #include "worklist/TSampleContainer.h"
 #include "worklist/TTrayView.h"
 #include "worklist/TTrovlaneDialog.h"
@@ -38,20 +38,20 @@
 #include "runner/CZarvoProtocol.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QMenu>
-#include <QMetaObject>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMetaObject>
 #include <QPixmap>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 
@@ -62,12 +62,13 @@ namespace
 const QString kChoice = QStringLiteral("Select an option:");
 const QString kRunLoaded = QStringLiteral("Run Loaded Worklist ");
 // The print body layout: the two plots of the method side by side, the page's report items.
-const char kBodyLayout[] = "<Root><Template><Workspace OriginalFormWidth=\"684\" OriginalFormHeight=\"330\"><Items>"
-                           "<Item ItemType=\"Plot\" OriginalX=\"10\" OriginalY=\"10\" OriginalWidth=\"326\" "
-                           "OriginalHeight=\"308\" PlotName=\"P01\"/>"
-                           "<Item ItemType=\"Plot\" OriginalX=\"346\" OriginalY=\"10\" OriginalWidth=\"326\" "
-                           "OriginalHeight=\"308\" PlotName=\"P02\"/>"
-                           "</Items></Workspace></Template></Root>";
+const char kBodyLayout[] =
+    "<Root><Template><Workspace OriginalFormWidth=\"684\" OriginalFormHeight=\"330\"><Items>"
+    "<Item ItemType=\"Plot\" OriginalX=\"10\" OriginalY=\"10\" OriginalWidth=\"326\" "
+    "OriginalHeight=\"308\" PlotName=\"P01\"/>"
+    "<Item ItemType=\"Plot\" OriginalX=\"346\" OriginalY=\"10\" OriginalWidth=\"326\" "
+    "OriginalHeight=\"308\" PlotName=\"P02\"/>"
+    "</Items></Workspace></Template></Root>";
 
 int tabNamed(TTabWidget* tabs, const QString& name)
 {
@@ -83,7 +84,8 @@ int tabNamed(TTabWidget* tabs, const QString& name)
 TDemoStory::TDemoStory(const TDemoOptions& options) : mOptions(options)
 {
     ZarvoClock::SetTimeScale(mOptions.timeScale);
-    mDialogs = std::make_unique<TScopedDialogHandler>([this](TDialogRunner::Request& r) { return answer(r); });
+    mDialogs =
+        std::make_unique<TScopedDialogHandler>([this](TDialogRunner::Request& r) { return answer(r); });
     const QString data = mOptions.root + QStringLiteral("/Data");
     mSessionFile = data + QStringLiteral("/demo-plate.fcs");
     // Saved where the manager would write it beside the session file.
@@ -286,9 +288,9 @@ int TDemoStory::run()
     if (mFailure.isEmpty())
     {
         step(QStringLiteral("Quorla -demo: the main window on the offline driver"));
-        mWindow = std::make_unique<TMainWindow>(true, nullptr, Qt::WindowFlags(),
-                                                QStringList{QStringLiteral("Quorla"), QStringLiteral("-demo"),
-                                                            QStringLiteral("-classic")});
+        mWindow = std::make_unique<TMainWindow>(
+            true, nullptr, Qt::WindowFlags(),
+            QStringList{QStringLiteral("Quorla"), QStringLiteral("-demo"), QStringLiteral("-classic")});
         mWindow->resize(1400, 900);
         mWindow->show();
         QCoreApplication::processEvents();
@@ -313,7 +315,8 @@ int TDemoStory::run()
 // take the run's own entry, as its axis menu offers it.
 void TDemoStory::placePlots(const TRunItem* live)
 {
-    auto shown = [live](const QString& stored) {
+    auto shown = [live](const QString& stored)
+    {
         for (int i = 0; live && i < live->parameterCount(); ++i)
         {
             if (live->parameter(i).shortName == stored)
@@ -326,7 +329,8 @@ void TDemoStory::placePlots(const TRunItem* live)
         const char* plot;
         const char* x;
         const char* y;
-    } axes[] = {{"P01", "FSC-HLin", "SSC-HLin"}, {"P02", "GRN-HLin", "SSC-HLin"}, {"P03", "GRN-HLin", nullptr}};
+    } axes[] = {
+        {"P01", "FSC-HLin", "SSC-HLin"}, {"P02", "GRN-HLin", "SSC-HLin"}, {"P03", "GRN-HLin", nullptr}};
     for (const auto& axis : axes)
     {
         if (TPlotBase* plot = mWindow->assayManager()->findPlot(QLatin1String(axis.plot)))
@@ -349,7 +353,8 @@ bool TDemoStory::acquire()
     tabs->setCurrentIndex(tabNamed(tabs, QStringLiteral("Acquire")));
     QCoreApplication::processEvents();
     // The plots on the demo plate's parameters, as picked from their axis labels.
-    step(QStringLiteral("P01 on FSC-HLin and SSC-HLin, P02 on GRN-HLin and SSC-HLin, P03 a GRN-HLin histogram"));
+    step(QStringLiteral(
+        "P01 on FSC-HLin and SSC-HLin, P02 on GRN-HLin and SSC-HLin, P03 a GRN-HLin histogram"));
     placePlots(manager->liveRun());
     step(QStringLiteral("Application > Worklist Editor: mark A01-A08, B01, B02 with sample IDs and %1 events")
              .arg(TDemoSeries::kEvents));
@@ -370,7 +375,8 @@ bool TDemoStory::acquire()
         emit editor->mEvents->editingFinished();
         const TSampleContainer* sample = editor->worklist()->sample(at.row(), at.column());
         if (!sample || sample->sampleID != well.sampleId || sample->eventsToAcquire != TDemoSeries::kEvents)
-            return fail(QStringLiteral("the editor did not take %1's sample ID and events").arg(well.position));
+            return fail(
+                QStringLiteral("the editor did not take %1's sample ID and events").arg(well.position));
     }
     screenshot(editor, QStringLiteral("worklist-editor-series"));
 
@@ -393,22 +399,25 @@ bool TDemoStory::acquire()
     QString lastWell;
     while (manager->isWorklistRunning())
     {
-        const bool waited = waitFor(QStringLiteral("the worklist to go on"), [&] {
-            QString well;
-            if (manager->assayEngine())
-                manager->assayEngine()->GetCurrentWellNo(well);
-            well = well.trimmed();
-            if (!well.isEmpty() && well != lastWell && manager->isProtocolRunning())
+        const bool waited = waitFor(
+            QStringLiteral("the worklist to go on"),
+            [&]
             {
-                lastWell = well;
-                ++samplesStarted;
-                step(QStringLiteral("acquiring %1").arg(well));
-            }
-            return !manager->isWorklistRunning() ||
-                   (manager->isWorklistPaused() && controls->mResumeWorklistAction->isEnabled()) ||
-                   (!shotDuringRun && samplesStarted >= 4 && manager->liveRun() &&
-                    manager->gatedCount() > TDemoSeries::kEvents / 2);
-        });
+                QString well;
+                if (manager->assayEngine())
+                    manager->assayEngine()->GetCurrentWellNo(well);
+                well = well.trimmed();
+                if (!well.isEmpty() && well != lastWell && manager->isProtocolRunning())
+                {
+                    lastWell = well;
+                    ++samplesStarted;
+                    step(QStringLiteral("acquiring %1").arg(well));
+                }
+                return !manager->isWorklistRunning() ||
+                       (manager->isWorklistPaused() && controls->mResumeWorklistAction->isEnabled()) ||
+                       (!shotDuringRun && samplesStarted >= 4 && manager->liveRun() &&
+                        manager->gatedCount() > TDemoSeries::kEvents / 2);
+            });
         if (!waited)
             return false;
         if (!manager->isWorklistRunning())
@@ -507,8 +516,8 @@ bool TDemoStory::report()
             return false;
         if (!QFileInfo(mPdfFile).isFile() || QFileInfo(mPdfFile).size() == 0)
             return fail(QStringLiteral("the print preview wrote no %1").arg(mPdfFile));
-        output(QStringLiteral("report PDF (%1 layout)").arg(preview.templateLayout ? QStringLiteral("template")
-                                                                                   : QStringLiteral("custom")),
+        output(QStringLiteral("report PDF (%1 layout)")
+                   .arg(preview.templateLayout ? QStringLiteral("template") : QStringLiteral("custom")),
                mPdfFile);
         pdfPages(mPdfFile, QLatin1String(preview.shot) + QStringLiteral("-page"));
     }
@@ -560,9 +569,11 @@ bool TDemoStory::analyse()
                 names << region->name();
         }
         TGroupItem* base = scatter->baseGroupItem();
-        names << QStringLiteral("plot on %1, method %2").arg(base ? QStringLiteral("an item") : QStringLiteral("nothing"))
+        names << QStringLiteral("plot on %1, method %2")
+                     .arg(base ? QStringLiteral("an item") : QStringLiteral("nothing"))
                      .arg(base && base->analysisMethod() == method);
-        return fail(QStringLiteral("the region Scatter was not made (the method has: %1)").arg(names.join(", ")));
+        return fail(
+            QStringLiteral("the region Scatter was not made (the method has: %1)").arg(names.join(", ")));
     }
     placeRectangle(cells, kCells);
     step(QStringLiteral("a gate of the region: \"Cells\""));
@@ -627,23 +638,31 @@ bool TDemoStory::analyse()
     doses->setupButton()->click();
     QCoreApplication::processEvents();
     analysed->recompute();
-    if (!waitFor(QStringLiteral("the dose-response fit"), [analysed, doses] {
-            return analysed->isFitted() && !doses->isStale() && !doses->concentrationEdit()->text().isEmpty();
-        }))
-        return fail(mFailure += QStringLiteral(" (fitting %1, %2 points, the tab shown %3)")
-                                   .arg(groups->isCurveFitting())
-                                   .arg(analysed->curvePoints().size())
-                                   .arg(doses->isVisible()) + [analysed] {
+    if (!waitFor(QStringLiteral("the dose-response fit"),
+                 [analysed, doses] {
+                     return analysed->isFitted() && !doses->isStale() &&
+                            !doses->concentrationEdit()->text().isEmpty();
+                 }))
+    {
+        // What the tab had, to tell why no fit came.
+        mFailure += QStringLiteral(" (fitting %1, %2 points, the tab shown %3)")
+                        .arg(groups->isCurveFitting())
+                        .arg(analysed->curvePoints().size())
+                        .arg(doses->isVisible()) +
+                    [analysed]
+        {
             QString text;
             for (const QPointF& p : analysed->curvePoints())
                 text += QStringLiteral(" %1:%2").arg(p.x()).arg(p.y());
             return text;
-        }());
+        }();
+        return false;
+    }
     const QString shown = doses->concentrationEdit()->text();
     std::printf("IC50: %s\n", qPrintable(shown));
-    std::printf("fit: bottom %.4g top %.4g midpoint %.4g (the series: %.4g %.4g %.4g)\n", analysed->lowDoseResponse(),
-                analysed->highDoseResponse(), analysed->midpoint(), TDemoSeries::kBottom * 100,
-                TDemoSeries::kTop * 100, TDemoSeries::kMidpoint);
+    std::printf("fit: bottom %.4g top %.4g midpoint %.4g (the series: %.4g %.4g %.4g)\n",
+                analysed->lowDoseResponse(), analysed->highDoseResponse(), analysed->midpoint(),
+                TDemoSeries::kBottom * 100, TDemoSeries::kTop * 100, TDemoSeries::kMidpoint);
     std::fflush(stdout);
     screenshot(mWindow.get(), QStringLiteral("dose-response"));
 
