@@ -324,6 +324,7 @@ int CZarvoEventRepository::ClearAllEvents()
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
     m_nEvents.store(0, std::memory_order_relaxed);
     m_nReadingsProcessed = 0;
+    ++m_nClears;
     m_TimeStamp = ZarvoClock::WallSeconds();
     m_nDroppedEvents = 0;
     if (m_bShared)

@@ -78,6 +78,8 @@ public:
     int SetTimeStamp(const qint64& timeStamp);
     int SetNumReadingsProcessed(long readings);
     long GetNumReadingsProcessed() const { return m_nReadingsProcessed; }
+    // How often the events were cleared: a detection tells a new acquisition by it.
+    unsigned GetClearCount() const { return m_nClears; }
     void SetBoundedVelocityEventCount(int count) { m_nBoundedVelocityEventCount = count; }
     int GetBoundedVelocityEventCount() const { return m_nBoundedVelocityEventCount; }
     void SkipEventsForFCS(int count) { m_nSkipCount = count; }
@@ -159,6 +161,7 @@ private:
     int m_nParameters = 0;
     QList<ParameterDescription> m_ParameterDescriptions;
     long m_nReadingsProcessed = 0;
+    unsigned m_nClears = 0;
     qint64 m_TimeStamp = 0;
     float* m_pEvents = nullptr;
     int m_nPoolSize = 1000000;

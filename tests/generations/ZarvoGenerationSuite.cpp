@@ -22,6 +22,9 @@
 #if ZARVO_TEST_GENERATION_OLDER
 #include "GenerationOlderAnswers.h"
 #endif
+#if ZARVO_TEST_GENERATION_BLUE
+#include "GenerationBlueAnswers.h"
+#endif
 
 #include <QTemporaryDir>
 
@@ -399,7 +402,7 @@ const std::vector<Difference>& Differences()
     return rows;
 }
 
-// The older generation answers a row as the current core unless its own table names it.
+// The older and blue generations answer a row as the current core unless their own table names it.
 std::string Expected(const Difference& row)
 {
     if (Generation() == "2011")
@@ -408,6 +411,11 @@ std::string Expected(const Difference& row)
     const auto it = OlderAnswers().find(row.what);
     if (it != OlderAnswers().end())
         return OlderFiveParameterForm() ? it->second.fiveParameter : it->second.quantitation;
+#endif
+#if ZARVO_TEST_GENERATION_BLUE
+    const auto it = BlueAnswers().find(row.what);
+    if (it != BlueAnswers().end())
+        return it->second;
 #endif
     return row.current;
 }
@@ -430,6 +438,16 @@ TEST(GenerationDifferences, TheOlderTableNamesOnlyRowsOfTheSuite)
         EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Difference& row) { return row.what == what; }))
             << what;
     }
+}
+#endif
+
+#if ZARVO_TEST_GENERATION_BLUE
+TEST(GenerationDifferences, TheBlueTableNamesOnlyRowsOfTheSuite)
+{
+    const auto& rows = Differences();
+    for (const auto& [what, answer] : BlueAnswers())
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Difference& row) { return row.what == what; }))
+            << what;
 }
 #endif
 

@@ -1,0 +1,8 @@
+# Sources of the blue-laser generation's own forms, relative to core/. Its factory
+# (ZarvoBlueGenerationFactory.cpp) is given to zarvo_core_generation as FACTORY. What it shares with the
+# 2011 generation is compiled in from there.
+set(ZARVO_BLUE_SOURCES
+    generations/blue/CZarvoBlueGeneration.cpp
+    generations/blue/CZarvoEventDetectionBlue.cpp
+    generations/2011/CZarvoEventRepository2011.cpp
+)
