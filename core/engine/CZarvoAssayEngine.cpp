@@ -157,13 +157,13 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
     const int channels = driver->GetSupportedNumChannels();
     const bool sideScatter = run && run->CanUseSideScatter();
     m_nPMTMask = 0x3;
-    short formType = -1;
-    int formMask = m_nPMTMask;
-    if (m_pGenerationForm && m_pGenerationForm->LayoutForChannels(channels, formType, formMask))
+    short chosenType = -1;
+    int chosenMask = 0x3;
+    if (m_pGenerationForm && m_pGenerationForm->ChooseChannels(channels, sideScatter, chosenType, chosenMask))
     {
-        if (formType >= 0)
-            m_shConnectedInstrumentType = m_shInstrumentType = formType;
-        m_nPMTMask = formMask;
+        m_nPMTMask = chosenMask;
+        if (chosenType >= 0)
+            m_shConnectedInstrumentType = m_shInstrumentType = chosenType;
     }
     else
     {
@@ -193,12 +193,13 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
     {
         m_pPersistenceEngine = ZarvoGeneration().CreatePersistenceEngine();
         m_pPersistenceEngine->Initialize(this);
-        connect(m_pPersistenceEngine, &CZarvoPersistenceEngine::FCSSessionClosed, this,
-                &CZarvoAssayEngine::SessionClosed);
+        if (ConnectsDriverAndSessions())
+            connect(m_pPersistenceEngine, &CZarvoPersistenceEngine::FCSSessionClosed, this,
+                    &CZarvoAssayEngine::SessionClosed);
     }
     m_pDefaultEventRepository = ZarvoGeneration().CreateEventRepository(IsTimeInSeconds());
     SetActiveEventRepository(m_pDefaultEventRepository);
-    if (run)
+    if (run && ConnectsDriverAndSessions())
         connect(run, &CZarvoRunDriver::SignalSetLinearScale, m_pDefaultEventRepository,
                 &CZarvoEventRepository::SetLinearScale);
     m_pEventDetection = ZarvoGeneration().CreateEventDetection();
@@ -239,7 +240,12 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
         Shutdown();
         return 8;
     }
-    return AttachControlPage();
+    return ConnectsDriverAndSessions() ? AttachControlPage() : 0;
+}
+
+bool CZarvoAssayEngine::ConnectsDriverAndSessions() const
+{
+    return !m_pGenerationForm || m_pGenerationForm->ConnectsDriverAndSessions();
 }
 
 int CZarvoAssayEngine::Shutdown()
@@ -1263,6 +1269,12 @@ int CZarvoAssayEngine::ReadEEPROMParams()
 {
     unsigned char block[512] = {};
     std::memset(m_EEPROMParams, 0, sizeof m_EEPROMParams);
+    if (m_pGenerationForm)
+    {
+        const int result = m_pGenerationForm->ReadEEPROMParams(*this, m_EEPROMParams, 100);
+        if (result >= 0)
+            return result;
+    }
     if (!m_pInstrumentDriver)
         return 8;
     long length = 0;
@@ -1281,6 +1293,12 @@ int CZarvoAssayEngine::ReadEEPROMParams()
 int CZarvoAssayEngine::GetApplicationParams()
 {
     std::memset(m_AppParams, 0, sizeof m_AppParams);
+    if (m_pGenerationForm)
+    {
+        const int result = m_pGenerationForm->GetApplicationParams(*this, m_AppParams, 21);
+        if (result >= 0)
+            return result;
+    }
     CZarvoRunDriver* run = GetRunDriver();
     m_AppParams[0] = static_cast<short>(m_EEPROMParams[0] + (run ? run->GetPDGainCorrectionFactor() : 0));
     m_AppParams[2] = 400;

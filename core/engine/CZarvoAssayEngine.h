@@ -193,6 +193,7 @@ public:
     virtual int OnGateChanged(CZarvoGate* gate);
 
     // Instrument settings and calibration.
+    // The generation's stored-settings image and the application settings drawn from it.
     virtual int ReadEEPROMParams();
     virtual int GetApplicationParams();
     virtual int ApplyAssaySettings();
@@ -308,6 +309,9 @@ public slots:
     virtual void SessionClosed();
 
 protected:
+    // False where the generation neither follows the driver's linear scale and the sessions' closing nor
+    // opens the control page.
+    bool ConnectsDriverAndSessions() const;
     void timerEvent(QTimerEvent* event) override;
     // One tick of this engine; false when it failed and the tick ends for every engine.
     bool ServeAcquisitionTick();

@@ -4,6 +4,7 @@
 
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
+#include "engine/IZarvoEngineForm.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoCSVFile.h"
@@ -540,6 +541,8 @@ void CZarvoAssayEngine::GetAssaySpecificCSVStats(QString& titles, QString& value
 
 int CZarvoAssayEngine::WriteCSV(CZarvoCSVFile* file)
 {
+    if (m_pGenerationForm && !m_pGenerationForm->WritesBaseResults())
+        return 0;
     if (!file)
         return 1;
     CZarvoEventRepository* repository = m_pActiveEventRepository;

@@ -356,6 +356,8 @@ void CZarvoAssayEngine::WriteCompensationMatrixFCS(CZarvoFCSFile* file)
 // recorded in those slots, so such a data set is reported rather than given an unreachable segment.
 int CZarvoAssayEngine::EndWriteFCS(CZarvoFCSFile* file)
 {
+    if (m_pGenerationForm && !m_pGenerationForm->WritesBaseResults())
+        return 0;
     if (m_strAnalysisText.isEmpty())
         return 0;
     if (!file)

@@ -26,15 +26,6 @@ public:
         kAll = 7,
     };
     virtual unsigned Overrides() const { return kAll; }
-    // The instrument and data-set configuration and the PMT mask that a set-up on an instrument with this
-    // many channels gives; false where the base's table holds. A type left at -1 keeps both configurations.
-    virtual bool LayoutForChannels(int channels, short& type, int& pmtMask) const
-    {
-        (void)channels;
-        (void)type;
-        (void)pmtMask;
-        return false;
-    }
     // The compensation keyword of colour pair (first, second), numbered as written.
     virtual QString CompensationKeyword(int first, int second) const
     {
@@ -64,4 +55,23 @@ public:
     }
     // The configuration whose channel names a raw-data recording's header carries.
     virtual int RawHeaderConfiguration(int configuration) const { return configuration; }
+    // The engine base's set-up as a generation has it.
+    // The instrument and data-set configuration (-1 keeps both) and the PMT mask that a set-up on an
+    // instrument with this many channels gives; false where the base's table holds.
+    virtual bool ChooseChannels(int /*channels*/, bool /*sideScatter*/, short& /*type*/, int& /*mask*/) const
+    {
+        return false;
+    }
+    // Whether the engine follows its run driver's linear scale and its sessions' closing, and opens the
+    // control page other processes watch.
+    virtual bool ConnectsDriverAndSessions() const { return true; }
+    // The generation's reading of the stored-settings image into the engine's block (words) and its
+    // application settings; -1 leaves it to the base.
+    virtual int ReadEEPROMParams(CZarvoAssayEngine& /*engine*/, short* /*block*/, int /*words*/) const { return -1; }
+    virtual int GetApplicationParams(CZarvoAssayEngine& /*engine*/, short* /*settings*/, int /*count*/) const
+    {
+        return -1;
+    }
+    // Whether the base writes its own analysis segment and result rows (else both do nothing).
+    virtual bool WritesBaseResults() const { return true; }
 };

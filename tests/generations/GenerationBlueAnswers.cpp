@@ -3,11 +3,13 @@
 const std::map<std::string, std::string>& BlueAnswers()
 {
     // The 2011 repository's detector maps (a channel names its linear and logarithmic parameter); the
-    // baseline stays as set during acquisitions; width is the pulse's length in samples and area its
+    // engine base names no channels and keeps no calibration voltages; the baseline stays as set during acquisitions; width is the pulse's length in samples and area its
     // master sum above the baseline, with no clipped widths.
     static const std::map<std::string, std::string> rows = {
         {"generation name", "blue"},
         {"keywords of a logarithmic height and of its channel", "$P2E 0.0,0.0; ZRV$CHAN7TOPARAM 0,0"},
+        {"channel 0 of configuration 7 into 5 and 4 bytes; calibration voltage of PMTs 4, 6 after PMT 4's",
+         "1:- 1:- 00"},
         {"master's baseline after a second 500 above it while sampling, while adjusting settings", "200 200"},
         {"width and area of a slow and a fast pulse without an area/width channel",
          "W 13 A 7280; W 3 A 2961; clipped 0"},

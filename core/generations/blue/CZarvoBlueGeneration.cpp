@@ -1,6 +1,7 @@
 #include "generations/blue/CZarvoBlueGeneration.h"
 
 #include "generations/2011/CZarvoEventRepository2011.h"
+#include "generations/blue/CZarvoEngineFormBlue.h"
 #include "generations/blue/CZarvoEventDetectionBlue.h"
 
 const char* CZarvoBlueGeneration::GetName() const
@@ -16,4 +17,9 @@ CZarvoEventDetection* CZarvoBlueGeneration::CreateEventDetection() const
 CZarvoEventRepository* CZarvoBlueGeneration::CreateEventRepository(bool timeInSeconds) const
 {
     return new CZarvoEventRepository2011(timeInSeconds);
+}
+
+IZarvoEngineForm* CZarvoBlueGeneration::CreateEngineForm() const
+{
+    return new CZarvoEngineFormBlue();
 }

@@ -10,4 +10,5 @@ public:
     const char* GetName() const override;
     CZarvoEventDetection* CreateEventDetection() const override;
     CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
+    IZarvoEngineForm* CreateEngineForm() const override;
 };

@@ -3,6 +3,7 @@
 # 2011 generation is compiled in from there.
 set(ZARVO_BLUE_SOURCES
     generations/blue/CZarvoBlueGeneration.cpp
+    generations/blue/CZarvoEngineFormBlue.cpp
     generations/blue/CZarvoEventDetectionBlue.cpp
     generations/2011/CZarvoEventRepository2011.cpp
 )

@@ -51,7 +51,7 @@ int CZarvoEngineFormOlder::GetChannelName(const CZarvoAssayEngine& engine, int c
     return 0;
 }
 
-bool CZarvoEngineFormOlder::LayoutForChannels(int channels, short& type, int& pmtMask) const
+bool CZarvoEngineFormOlder::ChooseChannels(int channels, bool /*sideScatter*/, short& type, int& pmtMask) const
 {
     if (m_form != EZarvoOlderForm::FiveParameter)
         return false;

@@ -20,7 +20,7 @@ public:
     QString SessionOpenedLine(int mode, bool fresh) const override;
     // Five-parameter form: 5 channels configuration 4 and PMTs 0-3, 4 channels 2 and PMTs 0-2, 3 channels
     // 1 and PMTs 0-1; any other count keeps the configurations (type stays -1) and uses PMTs 0-1.
-    bool LayoutForChannels(int channels, short& type, int& pmtMask) const override;
+    bool ChooseChannels(int channels, bool /*sideScatter*/, short& type, int& pmtMask) const override;
     // 0 with the name written; 1 for a channel the configuration does not name; 6 for a buffer below 4
     // bytes, nothing written (the build answered 0 there, which callers took for a name).
     int GetChannelName(const CZarvoAssayEngine& engine, int channel, char* buffer, int size) const override;
