@@ -6,6 +6,7 @@
 #include "platform/ZarvoExport.h"
 
 class CZarvoEventDetection;
+class CZarvoProtocol;
 class IZarvoDriverSettingsForm;
 class IZarvoEngineForm;
 class CZarvoEventRepository;
@@ -28,6 +29,9 @@ public:
     virtual IZarvoEngineForm* CreateEngineForm() const = 0;
     // Each assay engine's persistence engine (sessions, data sets, CSV files).
     virtual CZarvoPersistenceEngine* CreatePersistenceEngine() const = 0;
+    // Registers the generation's own handlers of protocol step elements over the core's ones; each new
+    // protocol is given them. None by default.
+    virtual void RegisterStepHandlers(CZarvoProtocol& /*protocol*/) const {}
 };
 
 // The factory of the generation this code was linked into. Never exported: a build loaded beside another

@@ -1,6 +1,7 @@
 #include "runner/CZarvoProtocol.h"
 
 #include "acq/CAcqBuffMgr.h"
+#include "base/ZarvoGeneration.h"
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "drivers/ZarvoDriverStatus.h"
@@ -352,6 +353,7 @@ void CZarvoProtocol::RegisterAllXMLEventHandler()
             QString::fromLatin1(name),
             [this, handler](const QString& element, const QXmlStreamAttributes& attributes)
             { return (this->*handler)(element, attributes); });
+    ZarvoGeneration().RegisterStepHandlers(*this);
 }
 
 bool CZarvoProtocol::startElement(const QString& name, const QXmlStreamAttributes& attributes)

@@ -88,6 +88,16 @@ public:
 
     void UseXML(bool on) { m_bXMLSteps = on; }
     void RegisterAllXMLEventHandler();
+    // For a generation's own step handlers: replaces an element's handler; the drivers and the engine
+    // they act on; a pump the handler started or stopped.
+    void ReplaceXMLEventHandler(const QString& name, XMLEventHandler handler)
+    {
+        RegisterXMLEventHandler(name, std::move(handler));
+    }
+    CZarvoRunDriver* GetRunDriver() const { return m_pRunDriver; }
+    IZarvoProtocolHost* GetHost() const { return m_pHost; }
+    bool IsMotorRunning() const { return m_bMotorRunning; }
+    void SetMotorRunning(bool on) { m_bMotorRunning = m_bStartedPump = on; }
 
     int HandleAssayLog(const QString& name, const QXmlStreamAttributes& attributes);
     int HandleDataAcq(const QString& name, const QXmlStreamAttributes& attributes);

@@ -3,6 +3,7 @@
 #include "generations/2011/CZarvoEventRepository2011.h"
 #include "generations/blue/CZarvoEngineFormBlue.h"
 #include "generations/blue/CZarvoEventDetectionBlue.h"
+#include "generations/blue/ZarvoBlueStepHandlers.h"
 
 const char* CZarvoBlueGeneration::GetName() const
 {
@@ -22,4 +23,9 @@ CZarvoEventRepository* CZarvoBlueGeneration::CreateEventRepository(bool timeInSe
 IZarvoEngineForm* CZarvoBlueGeneration::CreateEngineForm() const
 {
     return new CZarvoEngineFormBlue();
+}
+
+void CZarvoBlueGeneration::RegisterStepHandlers(CZarvoProtocol& protocol) const
+{
+    ZarvoBlueStepHandlers::Register(protocol);
 }

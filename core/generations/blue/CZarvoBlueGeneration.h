@@ -11,4 +11,5 @@ public:
     CZarvoEventDetection* CreateEventDetection() const override;
     CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
     IZarvoEngineForm* CreateEngineForm() const override;
+    void RegisterStepHandlers(CZarvoProtocol& protocol) const override;
 };

@@ -5,5 +5,6 @@ set(ZARVO_BLUE_SOURCES
     generations/blue/CZarvoBlueGeneration.cpp
     generations/blue/CZarvoEngineFormBlue.cpp
     generations/blue/CZarvoEventDetectionBlue.cpp
+    generations/blue/ZarvoBlueStepHandlers.cpp
     generations/2011/CZarvoEventRepository2011.cpp
 )
