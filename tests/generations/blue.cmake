@@ -7,7 +7,9 @@ target_compile_definitions(test_generation_blue PRIVATE ZARVO_TEST_GENERATION="b
     ZARVO_TEST_GENERATION_BLUE=1)
 
 zarvo_add_test(test_generation_blue_forms
-    SOURCES ZarvoBlueDetectionTest.cpp ZarvoBlueEngineBaseTest.cpp ZarvoBlueStepHandlersTest.cpp
+    SOURCES ZarvoBlueDetectionTest.cpp ZarvoBlueEngineBaseTest.cpp ZarvoBlueStepHandlersTest.cpp ZarvoBlueFcsTest.cpp
         GenerationTestFiles.cpp
         ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
     LIBS zarvo_core_blue_static)
+target_compile_definitions(test_generation_blue_forms PRIVATE
+    ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")

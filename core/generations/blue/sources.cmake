@@ -2,9 +2,11 @@
 # (ZarvoBlueGenerationFactory.cpp) is given to zarvo_core_generation as FACTORY. What it shares with the
 # 2011 generation is compiled in from there.
 set(ZARVO_BLUE_SOURCES
+    generations/blue/CZarvoBlueFcsSession.cpp
     generations/blue/CZarvoBlueGeneration.cpp
     generations/blue/CZarvoEngineFormBlue.cpp
     generations/blue/CZarvoEventDetectionBlue.cpp
+    generations/blue/ZarvoBlueFcsLayout.cpp
     generations/blue/ZarvoBlueStepHandlers.cpp
     generations/2011/CZarvoEventRepository2011.cpp
 )
