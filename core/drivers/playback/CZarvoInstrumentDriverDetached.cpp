@@ -26,6 +26,11 @@ CZarvoInstrumentDriverDetached::CZarvoInstrumentDriverDetached()
 {
 }
 
+CZarvoInstrumentDriverDetached::CZarvoInstrumentDriverDetached(std::unique_ptr<CZarvoRunDriverDetached> run)
+    : m_pLoadDriver(std::make_unique<CZarvoLoadDriverDetached>()), m_pRunDriver(std::move(run))
+{
+}
+
 CZarvoInstrumentDriverDetached::~CZarvoInstrumentDriverDetached() = default;
 
 void CZarvoInstrumentDriverDetached::GetInstrumentName(char* buffer, int size)

@@ -13,6 +13,8 @@ class ZARVO_EXPORT CZarvoInstrumentDriverDetached : public CZarvoInstrumentDrive
 {
 public:
     CZarvoInstrumentDriverDetached();
+    // A generation's own form of the playback run driver in place of the core's.
+    explicit CZarvoInstrumentDriverDetached(std::unique_ptr<CZarvoRunDriverDetached> run);
     ~CZarvoInstrumentDriverDetached() override;
     CZarvoInstrumentDriverDetached(const CZarvoInstrumentDriverDetached&) = delete;
     CZarvoInstrumentDriverDetached& operator=(const CZarvoInstrumentDriverDetached&) = delete;

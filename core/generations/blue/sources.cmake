@@ -4,6 +4,7 @@
 set(ZARVO_BLUE_SOURCES
     generations/blue/CZarvoBlueFcsSession.cpp
     generations/blue/CZarvoBlueGeneration.cpp
+    generations/blue/CZarvoDriversBlue.cpp
     generations/blue/CZarvoEngineFormBlue.cpp
     generations/blue/CZarvoEventDetectionBlue.cpp
     generations/blue/ZarvoBlueFcsLayout.cpp
