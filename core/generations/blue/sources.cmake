@@ -6,6 +6,7 @@ set(ZARVO_BLUE_SOURCES
     generations/blue/CZarvoBlueGeneration.cpp
     generations/blue/CZarvoDriversBlue.cpp
     generations/blue/CZarvoEngineFormBlue.cpp
+    generations/blue/CZarvoPlateDriversBlue.cpp
     generations/blue/CZarvoEventDetectionBlue.cpp
     generations/blue/ZarvoBlueFcsLayout.cpp
     generations/blue/ZarvoBlueStepHandlers.cpp
