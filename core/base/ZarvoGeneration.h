@@ -6,6 +6,7 @@
 #include "platform/ZarvoExport.h"
 
 class CZarvoEventDetection;
+class CZarvoInstrumentDriver;
 class CZarvoProtocol;
 class IZarvoDriverSettingsForm;
 class IZarvoEngineForm;
@@ -32,6 +33,9 @@ public:
     // Registers the generation's own handlers of protocol step elements over the core's ones; each new
     // protocol is given them. None by default.
     virtual void RegisterStepHandlers(CZarvoProtocol& /*protocol*/) const {}
+    // The generation's own form of the simulated and of the plate instrument driver; null: the core's.
+    virtual CZarvoInstrumentDriver* CreateDetachedDriver() const { return nullptr; }
+    virtual CZarvoInstrumentDriver* CreatePlateDriver() const { return nullptr; }
 };
 
 // The factory of the generation this code was linked into. Never exported: a build loaded beside another

@@ -2,6 +2,7 @@
 #include "exports/ZarvoExports.h"
 
 #include "acq/CAcqBuffMgr.h"
+#include "base/ZarvoGeneration.h"
 #include "drivers/playback/CZarvoInstrumentDriverDetached.h"
 #include "drivers/tube/CZarvoInstrumentDriverTivan.h"
 #include "drivers/plate/CZarvoInstrumentDriverTivan96.h"
@@ -11,6 +12,7 @@
 #include "drivers/tube/ZarvoTivanHardware.h"
 #include "engine/CZarvoAssayEngine.h"
 #include "base/CZarvoUtility.h"
+#include "base/ZarvoGeneration.h"
 #include "base/ZarvoLibrary.h"
 #include "base/CZarvoHandleRegistry.h"
 #include "worklist/CZarvoWorklist.h"
@@ -84,6 +86,16 @@ extern "C"
     {
         if (!InitZarvo13())
             return 0;
+        // A generation's own plate instrument may have no load driver; its run driver is still required.
+        if (CZarvoInstrumentDriver* own = ZarvoGeneration().CreatePlateDriver())
+        {
+            if (!own->GetRunDriver())
+            {
+                delete own;
+                return 0;
+            }
+            return Registry().Add(own, Kind::Driver);
+        }
         CZarvoInstrumentDriverTivan96* driver = nullptr;
         try
         {
@@ -108,7 +120,12 @@ extern "C"
 
     ZARVO_EXPORT ZarvoHandle CreateZarvoInstrumentDriverDetached(void)
     {
-        return CreateStarted<CZarvoInstrumentDriverDetached>();
+        if (!InitZarvo13())
+            return 0;
+        CZarvoInstrumentDriver* driver = ZarvoGeneration().CreateDetachedDriver();
+        if (!driver)
+            driver = new (std::nothrow) CZarvoInstrumentDriverDetached();
+        return Registry().Add(driver, Kind::Driver);
     }
 
     // The analysis-mode driver starts nothing, so that it can be made while another program holds the

@@ -214,6 +214,7 @@ TEST(BlueFcsLayout, ReadersRefuseWhatIsNotTheirsOrDoesNotFit)
         {"cut in the data", good.left(good.size() - 4), 10, 0},
         {"count larger than the data", replaced("/$TOT/4/", "/$TOT/9/"), 10, 0},
         {"count beyond any file", replaced("/$TOT/4/", "/$TOT/999999999999/"), 10, 0},
+        {"count a pool could take but the file cannot", replaced("/$TOT/4/", "/$TOT/99999999/"), 10, 0},
         {"parameters beyond any repository", replaced("/$PAR/3/", "/$PAR/9999999/"), 10, 10},
         {"no count (settings only)", settings, 10, 0},
         {"text end beyond the file", QByteArray(good).replace(18, 8, "99999999"), 10, 10},

@@ -1,9 +1,13 @@
 #include "generations/blue/CZarvoBlueGeneration.h"
 
 #include "generations/2011/CZarvoEventRepository2011.h"
+#include "generations/blue/CZarvoDriversBlue.h"
 #include "generations/blue/CZarvoEngineFormBlue.h"
 #include "generations/blue/CZarvoEventDetectionBlue.h"
+#include "generations/blue/CZarvoPlateDriversBlue.h"
 #include "generations/blue/ZarvoBlueStepHandlers.h"
+
+#include <new>
 
 const char* CZarvoBlueGeneration::GetName() const
 {
@@ -28,4 +32,14 @@ IZarvoEngineForm* CZarvoBlueGeneration::CreateEngineForm() const
 void CZarvoBlueGeneration::RegisterStepHandlers(CZarvoProtocol& protocol) const
 {
     ZarvoBlueStepHandlers::Register(protocol);
+}
+
+CZarvoInstrumentDriver* CZarvoBlueGeneration::CreateDetachedDriver() const
+{
+    return new (std::nothrow) CZarvoInstrumentDriverDetachedBlue();
+}
+
+CZarvoInstrumentDriver* CZarvoBlueGeneration::CreatePlateDriver() const
+{
+    return new (std::nothrow) CZarvoInstrumentDriverTivan96Blue();
 }

@@ -12,4 +12,6 @@ public:
     CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
     IZarvoEngineForm* CreateEngineForm() const override;
     void RegisterStepHandlers(CZarvoProtocol& protocol) const override;
+    CZarvoInstrumentDriver* CreateDetachedDriver() const override;
+    CZarvoInstrumentDriver* CreatePlateDriver() const override;
 };

@@ -137,6 +137,20 @@ int ReadEventsFrom(const Source& source, qint64 start, CZarvoEventRepository& re
     if (!Value(pairs, "$TOT", count) || count > std::numeric_limits<int>::max())
         return 10;
     const int parameters = static_cast<int>(n);
+
+    qint64 dataBegin = header.dataBegin;
+    qint64 dataEnd = header.dataEnd;
+    qint64 value = 0;
+    if (dataBegin == 0 && Value(pairs, "$BEGINDATA", value))
+        dataBegin = value;
+    if (dataEnd == 0 && Value(pairs, "$ENDDATA", value))
+        dataEnd = value;
+    // 64-bit sizes, checked against the file: a count or offset the file cannot hold is refused.
+    const qint64 bytes = count * n * 4;
+    const qint64 left = source.size - start;
+    if (dataBegin <= header.textEnd || dataEnd - dataBegin + 1 != bytes || dataEnd >= left)
+        return 10;
+    // The pool grows only for a count whose DATA the file holds.
     if (repository.GetNumParameters() != parameters || repository.GetCapacity() < count)
     {
         if (repository.GetCapacity() < count && repository.SetPoolSize(static_cast<int>(count)) != 0)
@@ -164,18 +178,6 @@ int ReadEventsFrom(const Source& source, qint64 start, CZarvoEventRepository& re
     if (names != 0)
         return names;
 
-    qint64 dataBegin = header.dataBegin;
-    qint64 dataEnd = header.dataEnd;
-    qint64 value = 0;
-    if (dataBegin == 0 && Value(pairs, "$BEGINDATA", value))
-        dataBegin = value;
-    if (dataEnd == 0 && Value(pairs, "$ENDDATA", value))
-        dataEnd = value;
-    // 64-bit sizes, checked against the file: a count or offset the file cannot hold is refused.
-    const qint64 bytes = count * n * 4;
-    const qint64 left = source.size - start;
-    if (dataBegin <= header.textEnd || dataEnd - dataBegin + 1 != bytes || dataEnd >= left)
-        return 10;
     if (count > 0)
     {
         const QByteArray data = source.read(start + dataBegin, bytes);

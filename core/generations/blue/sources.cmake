@@ -1,6 +1,8 @@
 # Sources of the blue-laser generation's own forms, relative to core/. Its factory
 # (ZarvoBlueGenerationFactory.cpp) is given to zarvo_core_generation as FACTORY. What it shares with the
 # 2011 generation is compiled in from there.
+# Each blue build lists Blue.tbl (its exported functions) after the core's table.
+set(ZARVO_BLUE_TABLE ${CMAKE_CURRENT_LIST_DIR}/Blue.tbl)
 set(ZARVO_BLUE_SOURCES
     generations/blue/CZarvoBlueFcsSession.cpp
     generations/blue/CZarvoBlueGeneration.cpp
@@ -8,6 +10,7 @@ set(ZARVO_BLUE_SOURCES
     generations/blue/CZarvoEngineFormBlue.cpp
     generations/blue/CZarvoPlateDriversBlue.cpp
     generations/blue/CZarvoEventDetectionBlue.cpp
+    generations/blue/ZarvoBlueExports.cpp
     generations/blue/ZarvoBlueFcsLayout.cpp
     generations/blue/ZarvoBlueStepHandlers.cpp
     generations/2011/CZarvoEventRepository2011.cpp
