@@ -242,3 +242,30 @@ TEST(BlueDetectionSettings, TheFilterKeepsFlatTracesFlatAndRawSamplesExact)
         EXPECT_EQ(up[static_cast<size_t>(i) * 8], (i + 4) * 10 * 16384);
 }
 } // namespace
+
+namespace
+{
+TEST(BlueDetectionSettings, TheQuietWindowShortcutKeepsEveryValueAboveTheThreshold)
+{
+    std::vector<short> trace(4000, 200);
+    unsigned seed = 3;
+    for (size_t i = 0; i < trace.size(); ++i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        trace[i] = static_cast<short>(200 + (seed >> 16) % 40 + ((i % 97) < 6 ? 400 : 0));
+    }
+    const long count = 3990;
+    std::vector<int32_t> full(static_cast<size_t>(count) * 8), quick(static_cast<size_t>(count) * 8);
+    CZarvoEventDetectionBlue::Upsample8(trace.data() + 4, full.data(), count);
+    for (long long threshold : {250LL * 16384, 300LL * 16384, 500LL * 16384})
+    {
+        CZarvoEventDetectionBlue::UpsampleAbove(trace.data() + 4, quick.data(), count, threshold);
+        for (size_t j = 0; j < full.size(); ++j)
+        {
+            ASSERT_EQ(full[j] > threshold, quick[j] > threshold) << j;
+            if (full[j] > threshold)
+                ASSERT_EQ(full[j], quick[j]) << j;
+        }
+    }
+}
+} // namespace

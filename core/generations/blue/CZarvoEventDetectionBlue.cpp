@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 // Channel buffers: positions below H + 4 hold history, the block's samples start at H + 4, a carried
 // pulse ends just before H + 4 with its four samples of filter history in front of it, and four zero
@@ -68,19 +69,71 @@ int CZarvoEventDetectionBlue::SetMinSamplesPerEvent(int samples)
     return 0;
 }
 
+namespace
+{
+// Each phase's sums of its positive and of its negative weights: a window whose samples lie in [low, high]
+// gives no value above positive * high + negative * low.
+struct Bounds
+{
+    float positive[kPhases];
+    float negative[kPhases];
+};
+
+const Bounds& WeightBounds()
+{
+    static const Bounds bounds = [] {
+        Bounds b{};
+        for (int q = 0; q < kPhases; ++q)
+            for (float w : Weights()[q])
+                (w > 0 ? b.positive[q] : b.negative[q]) += w;
+        return b;
+    }();
+    return bounds;
+}
+
+int32_t Round(float value)
+{
+    return static_cast<int32_t>(value + (value >= 0.0f ? 0.5f : -0.5f));
+}
+} // namespace
+
 void CZarvoEventDetectionBlue::Upsample8(const short* in, int32_t* out, long count)
 {
+    UpsampleAbove(in, out, count, std::numeric_limits<long long>::min());
+}
+
+void CZarvoEventDetectionBlue::UpsampleAbove(const short* in, int32_t* out, long count, long long threshold)
+{
     const auto& w = Weights();
+    const Bounds& bounds = WeightBounds();
     for (long i = 0; i < count; ++i)
     {
         const short* x = in + i - kFilterHistory;
         out[i * kPhases] = static_cast<int32_t>(in[i]) * 16384;
+        // A quiet window cannot reach the threshold in any phase: its values are never looked at, so the
+        // sample itself (no higher than the threshold either) stands for them.
+        short high = x[0];
+        short low = x[0];
+        for (int t = 1; t < kTaps; ++t)
+        {
+            high = std::max(high, x[t]);
+            low = std::min(low, x[t]);
+        }
+        bool quiet = threshold != std::numeric_limits<long long>::min();
+        for (int q = 1; quiet && q < kPhases; ++q)
+            quiet = static_cast<double>(bounds.positive[q]) * high + static_cast<double>(bounds.negative[q]) * low <=
+                    static_cast<double>(threshold);
+        if (quiet)
+        {
+            std::fill(out + i * kPhases + 1, out + i * kPhases + kPhases, out[i * kPhases]);
+            continue;
+        }
         for (int q = 1; q < kPhases; ++q)
         {
             float acc = 0.0f;
             for (int t = 0; t < kTaps; ++t)
                 acc += w[q][t] * static_cast<float>(x[t]);
-            out[i * kPhases + q] = static_cast<int32_t>(std::lround(acc));
+            out[i * kPhases + q] = Round(acc);
         }
     }
 }
@@ -181,7 +234,7 @@ int CZarvoEventDetectionBlue::DetectEvents(short* samples, long n)
     }
     else
     {
-        Upsample8(master + s, m_up.data() + kPhases * s, e - s);
+        UpsampleAbove(master + s, m_up.data() + kPhases * s, e - s, T);
         const int32_t* up = m_up.data();
         const long end = kPhases * e;
         const long openFrom = kPhases * (e - kFilterHistory);

@@ -40,6 +40,8 @@ public:
 
     // Eight values per sample (scaled by 16384) from a window of four samples on either side.
     static void Upsample8(const short* in, int32_t* out, long count);
+    // The same, but a window that cannot rise above threshold (Q14) in any phase gets its sample's value.
+    static void UpsampleAbove(const short* in, int32_t* out, long count, long long threshold);
 
 private:
     void EnsureBuffers(long frames);
