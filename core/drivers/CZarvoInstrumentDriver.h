@@ -69,6 +69,9 @@ public:
     // The generation's settings form, when it has one of its own (see IZarvoDriverSettingsForm).
     IZarvoDriverSettingsForm* GetSettingsForm() const { return m_pSettingsForm.get(); }
 
+    // Detector channel to the 0-based FCS parameter carrying its signal.
+    const QMap<int, int>& GetPDParamMap() const { return m_mapPDParamNo; }
+    const QMap<int, int>& GetPMTParamMap() const { return m_mapPMTParamNo; }
     void SetPDParamNo(int channel, int parameter);
     void SetPMTParamNo(int channel, int parameter);
     void ClearPDParamMapping();

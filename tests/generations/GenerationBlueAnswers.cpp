@@ -7,6 +7,7 @@ const std::map<std::string, std::string>& BlueAnswers()
     // master sum above the baseline, with no clipped widths.
     static const std::map<std::string, std::string> rows = {
         {"generation name", "blue"},
+        {"instrument driver's settings from data sets: pairs of configuration 3's channel 0", "no channel pairs"},
         {"keywords of a logarithmic height and of its channel", "$P2E 0.0,0.0; ZRV$CHAN7TOPARAM 0,0"},
         {"channel 0 of configuration 7 into 5 and 4 bytes; calibration voltage of PMTs 4, 6 after PMT 4's",
          "1:- 1:- 00"},

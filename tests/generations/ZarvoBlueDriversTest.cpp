@@ -148,3 +148,80 @@ TEST(BlueSimulatedInstrument, TheLoaderSwitchFollowsTheMarkerFile)
     qunsetenv("ZARVO_ROOT");
 }
 } // namespace
+
+#include "generations/blue/CZarvoDriverSettingsBlue.h"
+
+#include <map>
+
+namespace
+{
+struct SettingsCase
+{
+    const char* what;
+    std::map<QString, QString> keywords;
+    short pmtMask;
+    int pdGain;
+    int pmt0;
+    int pmt1;
+    int rate;
+};
+
+TEST(BlueDriverSettings, SettingsComeBackFromTheNumberedOrTheFixedKeywords)
+{
+    const SettingsCase cases[] = {
+        {"numbered after the trigger",
+         {{"$TR", "FS-P,100"}, {"$P3N", "FS-P"}, {"$P3G", "5"}, {"$P1V", "610"}, {"$P2V", "620"}, {"$P1G", "2"},
+          {"$P4V", "999"}},
+         0x03, 5, 610, 620, 20000},
+        {"fixed keywords", {{"$TR", "SS-P"}, {"$P1G", "3"}, {"$P4V", "500"}, {"$P7V", "650"}}, 0x03, 3, 500, 650, 20000},
+        {"$P7V with only PMT 0 in use", {{"$P4V", "510"}, {"$P7V", "660"}}, 0x01, 0, 510, 660, 20000},
+        {"a zero time step", {{"$TIMESTEP", "0"}}, 0x03, 0, 0, 0, 20000},
+        {"a time step that is no number", {{"$TIMESTEP", "fast"}}, 0x03, 0, 0, 0, 20000},
+        {"a time step", {{"$TIMESTEP", "0.0000333"}}, 0x03, 0, 0, 0, 30030},
+    };
+    for (const SettingsCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CTestInstrumentDriver driver(5, 20000, 16);
+        driver.Run().SetPMTstoUse(c.pmtMask);
+        driver.Run().SetPDstoUse(0x01);
+        driver.SetPDParamNo(0, 2);
+        driver.SetPMTParamNo(0, 0);
+        driver.SetPMTParamNo(1, 1);
+        CZarvoDriverSettingsBlue form;
+        const auto lookup = [&](const QString& keyword, QString& value) {
+            const auto it = c.keywords.find(keyword);
+            if (it == c.keywords.end())
+                return false;
+            value = it->second;
+            return true;
+        };
+        EXPECT_EQ(form.ReadSettings(driver, lookup), 0);
+        int gain = 0, v0 = 0, v1 = 0;
+        driver.Run().GetPDGain(0, gain);
+        driver.Run().GetPMHighVoltage(0, v0);
+        driver.Run().GetPMHighVoltage(1, v1);
+        EXPECT_EQ(gain, c.pdGain);
+        EXPECT_EQ(v0, c.pmt0);
+        EXPECT_EQ(v1, c.pmt1);
+        EXPECT_EQ(driver.Run().GetRawDataRate(), c.rate);
+    }
+}
+
+TEST(BlueDriverSettings, TheSerialNumberAndTheMissingParts)
+{
+    CTestInstrumentDriver driver(5, 20000, 16);
+    CZarvoDriverSettingsBlue form;
+    EXPECT_EQ(form.ReadSettings(driver,
+                                [](const QString& keyword, QString& value) {
+                                    value = "SN-42";
+                                    return keyword == "$CYTSN";
+                                }),
+              0);
+    QString serial;
+    driver.GetSerialNumber(serial);
+    EXPECT_EQ(serial, "SN-42");
+    EXPECT_EQ(form.ReadSettingsFCS(driver, nullptr), 1);
+    EXPECT_NE(driver.GetSettingsForm(), nullptr);
+}
+} // namespace

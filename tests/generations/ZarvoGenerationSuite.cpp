@@ -154,6 +154,9 @@ const std::vector<Difference>& Differences()
              const auto& pd = form->PDParamMap();
              return "PD 1 " + std::to_string(pd.at(1).first) + "," + std::to_string(pd.at(1).second) + "; PMTs " +
                     std::to_string(form->PMTParamMap().size());
+#elif ZARVO_TEST_GENERATION_BLUE
+             // The blue form reads gains and voltages, not channel-to-parameter pairs.
+             return "no channel pairs";
 #else
              return "unknown form";
 #endif

@@ -1,6 +1,7 @@
 #include "generations/blue/CZarvoBlueGeneration.h"
 
 #include "generations/2011/CZarvoEventRepository2011.h"
+#include "generations/blue/CZarvoDriverSettingsBlue.h"
 #include "generations/blue/CZarvoDriversBlue.h"
 #include "generations/blue/CZarvoEngineFormBlue.h"
 #include "generations/blue/CZarvoEventDetectionBlue.h"
@@ -42,4 +43,9 @@ CZarvoInstrumentDriver* CZarvoBlueGeneration::CreateDetachedDriver() const
 CZarvoInstrumentDriver* CZarvoBlueGeneration::CreatePlateDriver() const
 {
     return new (std::nothrow) CZarvoInstrumentDriverTivan96Blue();
+}
+
+IZarvoDriverSettingsForm* CZarvoBlueGeneration::CreateDriverSettingsForm() const
+{
+    return new CZarvoDriverSettingsBlue();
 }

@@ -11,6 +11,7 @@ public:
     CZarvoEventDetection* CreateEventDetection() const override;
     CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
     IZarvoEngineForm* CreateEngineForm() const override;
+    IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override;
     void RegisterStepHandlers(CZarvoProtocol& protocol) const override;
     CZarvoInstrumentDriver* CreateDetachedDriver() const override;
     CZarvoInstrumentDriver* CreatePlateDriver() const override;

@@ -6,6 +6,7 @@ set(ZARVO_BLUE_TABLE ${CMAKE_CURRENT_LIST_DIR}/Blue.tbl)
 set(ZARVO_BLUE_SOURCES
     generations/blue/CZarvoBlueFcsSession.cpp
     generations/blue/CZarvoBlueGeneration.cpp
+    generations/blue/CZarvoDriverSettingsBlue.cpp
     generations/blue/CZarvoDriversBlue.cpp
     generations/blue/CZarvoEngineFormBlue.cpp
     generations/blue/CZarvoPlateDriversBlue.cpp
