@@ -11,6 +11,8 @@ const std::map<std::string, std::string>& BlueAnswers()
         {"keywords of a logarithmic height and of its channel", "$P2E 0.0,0.0; ZRV$CHAN7TOPARAM 0,0"},
         {"channel 0 of configuration 7 into 5 and 4 bytes; calibration voltage of PMTs 4, 6 after PMT 4's",
          "1:- 1:- 00"},
+        {"engine base: reads $P1R, ZRV$SPILLOVERUUID; unknown count gate; append log line; raw header of 9",
+         "11 '---' Data File Appended: %1 9"},
         {"master's baseline after a second 500 above it while sampling, while adjusting settings", "200 200"},
         {"width and area of a slow and a fast pulse without an area/width channel",
          "W 13 A 7280; W 3 A 2961; clipped 0"},

@@ -21,6 +21,13 @@ int CZarvoEngineFormBlue::GetChannelName(const CZarvoAssayEngine&, int, char*, i
     return 1;
 }
 
+QString CZarvoEngineFormBlue::SessionOpenedLine(int mode, bool fresh) const
+{
+    if (fresh)
+        return QStringLiteral("Data File Created: %1");
+    return mode == 3 ? QStringLiteral("Data File Appended: %1") : QStringLiteral("Data File Opened: %1");
+}
+
 bool CZarvoEngineFormBlue::ChooseChannels(int channels, bool sideScatter, short& type, int& mask) const
 {
     switch (channels)

@@ -24,6 +24,8 @@ public:
     int ReadEEPROMParams(CZarvoAssayEngine& engine, short* block, int words) const override;
     int GetApplicationParams(CZarvoAssayEngine& engine, short* settings, int count) const override;
     bool WritesBaseResults() const override { return false; }
+    // An append to a file that already holds data sets is logged as such.
+    QString SessionOpenedLine(int mode, bool fresh) const override;
 
     // The channel count a run driver is given for an image's channel code (byte 476); 0 keeps its count.
     static int ChannelsOfCode(int code, CZarvoAssayEngine& engine);
