@@ -685,6 +685,32 @@ int CZarvoProtocol::SetRAWDataCollectionState(bool on)
     return result;
 }
 
+bool CZarvoProtocol::PumpSteps(const QString& action, PumpStep& prepare, PumpStep& start)
+{
+    static const struct
+    {
+        const char* action;
+        PumpStep prepare;
+        PumpStep start;
+    } kSteps[] = {
+        {"Waste", &CZarvoRunDriver::PrepareForWaste, &CZarvoRunDriver::StartWaste},
+        {"BackFlush", &CZarvoRunDriver::PrepareForBackFlush, &CZarvoRunDriver::StartBackFlush},
+        {"Reset", &CZarvoRunDriver::PrepareForReset, &CZarvoRunDriver::StartReset},
+        {"Clean", &CZarvoRunDriver::PrepareForCapillaryRun, &CZarvoRunDriver::StartCapillaryRun},
+        {"Capillary", &CZarvoRunDriver::PrepareForCapillaryRun, &CZarvoRunDriver::StartCapillaryRun},
+    };
+    for (const auto& step : kSteps)
+    {
+        if (action == QLatin1String(step.action))
+        {
+            prepare = step.prepare;
+            start = step.start;
+            return true;
+        }
+    }
+    return false;
+}
+
 int CZarvoProtocol::DoMotorOperation(const QString& action, const QString& speed, const QString& capSpeed,
                                      const QString& onComplete)
 {
@@ -698,34 +724,12 @@ int CZarvoProtocol::DoMotorOperation(const QString& action, const QString& speed
         return StopPump();
     }
 
-    int (CZarvoRunDriver::*prepare)() = nullptr;
-    int (CZarvoRunDriver::*start)() = nullptr;
+    PumpStep prepare = nullptr;
+    PumpStep start = nullptr;
     const bool clean = action == QLatin1String("Clean");
     const bool capillary = action == QLatin1String("Capillary");
-    if (action == QLatin1String("Waste"))
-    {
-        prepare = &CZarvoRunDriver::PrepareForWaste;
-        start = &CZarvoRunDriver::StartWaste;
-    }
-    else if (action == QLatin1String("BackFlush"))
-    {
-        prepare = &CZarvoRunDriver::PrepareForBackFlush;
-        start = &CZarvoRunDriver::StartBackFlush;
-    }
-    else if (action == QLatin1String("Reset"))
-    {
-        prepare = &CZarvoRunDriver::PrepareForReset;
-        start = &CZarvoRunDriver::StartReset;
-    }
-    else if (clean || capillary)
-    {
-        prepare = &CZarvoRunDriver::PrepareForCapillaryRun;
-        start = &CZarvoRunDriver::StartCapillaryRun;
-    }
-    else
-    {
+    if (!PumpSteps(action, prepare, start))
         return 6;
-    }
 
     int flowRate = toInt(speed);
     if (capillary && capSpeed == QLatin1String("yes") && m_pHost)

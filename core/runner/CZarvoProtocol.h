@@ -95,6 +95,9 @@ public:
         RegisterXMLEventHandler(name, std::move(handler));
     }
     CZarvoRunDriver* GetRunDriver() const { return m_pRunDriver; }
+    // The run driver's preparation and start of a "Motor" action other than "Stop"; false for no such action.
+    using PumpStep = int (CZarvoRunDriver::*)();
+    static bool PumpSteps(const QString& action, PumpStep& prepare, PumpStep& start);
     IZarvoProtocolHost* GetHost() const { return m_pHost; }
     bool IsMotorRunning() const { return m_bMotorRunning; }
     void SetMotorRunning(bool on) { m_bMotorRunning = m_bStartedPump = on; }

@@ -64,34 +64,12 @@ int Motor(CZarvoProtocol& protocol, const QString& name, const QXmlStreamAttribu
             run->SetIntakeValveStatus(false);
         return run->Abort();
     }
-    int (CZarvoRunDriver::*prepare)() = nullptr;
-    int (CZarvoRunDriver::*start)() = nullptr;
+    CZarvoProtocol::PumpStep prepare = nullptr;
+    CZarvoProtocol::PumpStep start = nullptr;
     const bool clean = action == QLatin1String("Clean");
     const bool capillary = action == QLatin1String("Capillary");
-    if (action == QLatin1String("Waste"))
-    {
-        prepare = &CZarvoRunDriver::PrepareForWaste;
-        start = &CZarvoRunDriver::StartWaste;
-    }
-    else if (action == QLatin1String("BackFlush"))
-    {
-        prepare = &CZarvoRunDriver::PrepareForBackFlush;
-        start = &CZarvoRunDriver::StartBackFlush;
-    }
-    else if (action == QLatin1String("Reset"))
-    {
-        prepare = &CZarvoRunDriver::PrepareForReset;
-        start = &CZarvoRunDriver::StartReset;
-    }
-    else if (clean || capillary)
-    {
-        prepare = &CZarvoRunDriver::PrepareForCapillaryRun;
-        start = &CZarvoRunDriver::StartCapillaryRun;
-    }
-    else
-    {
+    if (!CZarvoProtocol::PumpSteps(action, prepare, start))
         return Invalid(protocol, QStringLiteral("Motor step: unknown action '%1'.").arg(action));
-    }
     if (capillary && Attribute(attributes, "capSpeed") == QLatin1String("yes") && protocol.GetHost() &&
         protocol.GetHost()->GetAssayEngine())
     {
