@@ -1,0 +1,10 @@
+# The report item kinds: table, plate view, picture and text box, with the formatting palette.
+list(APPEND QUORLA_SOURCES
+    report/TSimpleTextEdit.cpp
+    report/TRTFPalette.cpp
+    report/TWidgetCreatorTextEdit.cpp
+    report/TWidgetCreatorImage.cpp
+    report/TWidgetCreatorPlateTable.cpp
+    report/TWidgetCreatorTable.cpp
+    report/TWidgetCreatorTableEditing.cpp
+)
