@@ -19,6 +19,17 @@ QPushButton* squareButton(QWidget* parent, const char* name, const QString& text
     button->setFixedSize(width, 24);
     return button;
 }
+// The family's sizes in its upright style: families that name it otherwise ("Book", "Regular") would
+// leave the list empty under "Normal".
+QList<int> smoothSizesOf(const QString& family)
+{
+    QList<int> sizes = QFontDatabase::smoothSizes(family, QStringLiteral("Normal"));
+    if (sizes.isEmpty())
+        sizes = QFontDatabase::smoothSizes(family, QFontDatabase::styleString(QFont(family)));
+    if (sizes.isEmpty())
+        sizes = QFontDatabase::standardSizes();
+    return sizes;
+}
 } // namespace
 
 TRTFPalette::TRTFPalette(QWidget* parent) : QWidget(parent)
@@ -191,7 +202,7 @@ void TRTFPalette::slotUpdateFontSizeList(QString familyName)
     const int kept = currentFontSize();
     mRebuildingSizes = true;
     mSizeCB->clear();
-    for (int size : QFontDatabase::smoothSizes(familyName, QStringLiteral("Normal")))
+    for (int size : smoothSizesOf(familyName))
         mSizeCB->addItem(QString::number(size));
     slotSetFontSize(kept);
     mRebuildingSizes = false;

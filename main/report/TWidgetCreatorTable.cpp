@@ -237,7 +237,7 @@ void TWidgetCreatorTable::restoreHeaderOrder(TTemplateLayoutItem* item, QHeaderV
 QString TWidgetCreatorTable::defaultFontFamily() const
 {
     const QString arial = QStringLiteral("Arial");
-    const QStringList fonts = mFontPalette->acceptableFontList();
+    const QStringList& fonts = mAcceptableFonts;
     if (!fonts.isEmpty() && !fonts.contains(arial, Qt::CaseSensitive))
         return fonts.first();
     return arial;
@@ -255,6 +255,7 @@ QColor TWidgetCreatorTable::textColor(TTemplateLayoutItem* item) const
 
 void TWidgetCreatorTable::setAcceptableFontList(const QStringList& fonts)
 {
+    mAcceptableFonts = fonts;
     mFontPalette->slotSetAcceptableFontList(fonts);
 }
 

@@ -4,6 +4,7 @@
 // point. Everything an item defines lives in its string properties.
 #pragma once
 
+#include "kit/TFloatingPanel.h"
 #include "report/TTemplateWidgetCreator.h"
 
 #include <QColor>
@@ -15,7 +16,6 @@ class QAction;
 class QHeaderView;
 class QTableWidget;
 class QTableWidgetItem;
-class TFloatingPanel;
 class TRTFPalette;
 class TStatTemplate;
 class TTablePalette;
@@ -135,4 +135,6 @@ private:
     bool mReloading = false;
     TTemplateLayoutItem* mCurrentItem = nullptr;
     QList<QAction*> mTableActions;
+    // The list the creating window gave; the palette offers every family until then.
+    QStringList mAcceptableFonts;
 };

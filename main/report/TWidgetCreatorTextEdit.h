@@ -2,12 +2,12 @@
 // filled in and edited raw in place, with the "Text Formatting Palette" beside it.
 #pragma once
 
+#include "kit/TFloatingPanel.h"
 #include "report/TTemplateWidgetCreator.h"
 
 #include <QPointer>
 #include <QTextDocument>
 
-class TFloatingPanel;
 class TRTFPalette;
 class TSimpleTextEdit;
 

@@ -1,0 +1,6 @@
+# Tests of the report item kinds.
+target_sources(test_main_report PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/TWidgetCreatorTableTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TWidgetCreatorTableEditingTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TRTFPaletteTest.cpp
+)
