@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QResizeEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -53,6 +55,18 @@ constexpr int kDecimalPointAt = 8;
 TTableWidgetWithEditableHeaders* tableOf(TTemplateLayoutItem* item)
 {
     return item ? qobject_cast<TTableWidgetWithEditableHeaders*>(item->widget()) : nullptr;
+}
+
+// A table that was resized while hidden lays out its viewport only when shown; pages are printed hidden.
+int viewportWidth(QTableWidget* table)
+{
+    if (table->testAttribute(Qt::WA_PendingResizeEvent))
+    {
+        QResizeEvent resize(table->size(), QSize());
+        QCoreApplication::sendEvent(table, &resize);
+        table->setAttribute(Qt::WA_PendingResizeEvent, false);
+    }
+    return table->viewport()->width();
 }
 
 QList<int> identity(int count)
@@ -443,7 +457,7 @@ void TWidgetCreatorTable::slotReadColumnWidths(TTemplateLayoutItem* item)
     if (!table)
         return;
     // A hidden or collapsed table has no width to take shares of.
-    const int width = table->viewport()->width();
+    const int width = viewportWidth(table);
     if (width <= 0)
         return;
     QList<float> percent;
@@ -459,7 +473,7 @@ void TWidgetCreatorTable::slotApplyColumnWidths(TTemplateLayoutItem* item)
         return;
     const QList<float> percent = item->floatListProperty(kColumnWidths);
     const int columns = table->columnCount();
-    const int width = table->viewport()->width();
+    const int width = viewportWidth(table);
     if (percent.isEmpty() || percent.size() != columns || width <= 0)
         return;
     int used = 0;

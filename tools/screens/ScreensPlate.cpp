@@ -1,5 +1,6 @@
 // The plate map: a 96-well plate of heat circles with a selection, the framed well and a pool; the tube
 // rack; three-sector pies; the drag miniature; and the report's table palette.
+#include "ScreensPlate.h"
 #include "TScreenRegistry.h"
 
 #include "kit/TWellLocation.h"
@@ -93,6 +94,8 @@ double doseResponse(int i)
     return 100.0 / (1.0 + std::pow(1.6, column - 5.5)) * (0.85 + 0.02 * row);
 }
 
+} // namespace
+
 TTableProxyView* makePlateMap()
 {
     TGroupModel* model;
@@ -110,6 +113,8 @@ TTableProxyView* makePlateMap()
     return view;
 }
 
+namespace
+{
 TTableProxyView* makeTubeRack()
 {
     TGroupModel* model;

@@ -6,6 +6,7 @@
 #include "report/TRTFPalette.h"
 #include "stats/TTablePalette.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
@@ -36,7 +37,11 @@ Qt::ItemFlags flagsAt(TTemplateLayoutItem* item, int row, int column)
 TEST(TableItemEditing, ActivationShowsThePalettesLoadsThemAndAddsTheTableCommands)
 {
     Edited f;
-    TTemplateLayoutItem* item = f.activate({{"FontSize", "12"}, {"FontBold", "true"}});
+    TTemplateLayoutItem* item = f.activate({{"FontSize", "12"}, {"FontBold", "true"}, {"ShowRowHeader.bool", "false"}});
+    auto* rowHeader = f.kind.tablePalette()->findChild<QCheckBox*>("mShowRowHeaderCB");
+    ASSERT_NE(rowHeader, nullptr);
+    EXPECT_FALSE(rowHeader->isChecked());
+    EXPECT_EQ(item->stringProperty("ShowRowHeader.bool"), "false");
     EXPECT_EQ(f.kind.currentItem(), item);
     EXPECT_FALSE(f.kind.tablePalettePanel()->isHidden());
     EXPECT_FALSE(f.kind.fontPalettePanel()->isHidden());
