@@ -226,7 +226,8 @@ TEST(TableItem, AViewportWithoutWidthLeavesTheStoredWidthsAlone)
     TableFixture f;
     TTemplateLayoutItem* item = f.create({{"ColumnWidthsPercent", "10||\n||90"}});
     auto* table = TableFixture::table(item);
-    table->viewport()->resize(0, 0);
+    // Collapsed while hidden.
+    table->resize(0, 0);
     f.kind.slotReadColumnWidths(item);
     EXPECT_EQ(item->stringProperty("ColumnWidthsPercent"), "10||\n||90");
 }
