@@ -24,6 +24,8 @@
 #include <QTextCursor>
 #include <QTextTable>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace
@@ -209,10 +211,16 @@ QStringList TWidgetCreatorTable::extraNames(TTemplateLayoutItem* item, const QSt
                                             const QString& nameFormat)
 {
     QStringList names;
-    const int count = item->intProperty(countKey, 0);
+    item->intProperty(countKey, 0);
+    const int count = extraCount(item, countKey);
     for (int n = 1; n <= count; ++n)
         names << item->stringProperty(nameFormat.arg(n), QString());
     return names;
+}
+
+int TWidgetCreatorTable::extraCount(TTemplateLayoutItem* item, const QString& countKey)
+{
+    return std::clamp(item->intProperty(countKey), 0, kMaxExtraLines);
 }
 
 bool TWidgetCreatorTable::isPermutation(const QList<int>& order, int count)
@@ -476,6 +484,10 @@ void TWidgetCreatorTable::slotApplyColumnWidths(TTemplateLayoutItem* item)
     const int width = viewportWidth(table);
     if (percent.isEmpty() || percent.size() != columns || width <= 0)
         return;
+    // Shares from a file: each must be a share of the width.
+    for (float share : percent)
+        if (!std::isfinite(share) || share < 0.0f || share > 100.0f)
+            return;
     int used = 0;
     for (int c = 0; c + 1 < columns; ++c)
     {

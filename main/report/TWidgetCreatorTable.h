@@ -63,6 +63,10 @@ public:
                              const QString& value);
     static void removeCellValue(TTemplateLayoutItem* item, const QString& stat, const QString& property);
     static bool hasCellValue(TTemplateLayoutItem* item, const QString& stat, const QString& property);
+    // Extra lines a table holds at most: a count from a file beyond it would build a table without end.
+    static constexpr int kMaxExtraLines = 1000;
+    // The stored count of extra lines, within 0 and the limit.
+    static int extraCount(TTemplateLayoutItem* item, const QString& countKey);
     static QStringList extraNames(TTemplateLayoutItem* item, const QString& countKey, const QString& nameFormat);
     static void saveHeaderOrder(TTemplateLayoutItem* item, QHeaderView* header, const QString& key);
     static void restoreHeaderOrder(TTemplateLayoutItem* item, QHeaderView* header, const QString& key);

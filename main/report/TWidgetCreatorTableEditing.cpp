@@ -162,8 +162,8 @@ void TWidgetCreatorTable::dropStaleCells(TTemplateLayoutItem* item)
     const QStringList properties = item->stringListProperty(kPropertyList);
     const int s = int(stats.size());
     const int p = int(properties.size());
-    const int es = item->intProperty(kExtraStatCount);
-    const int ep = item->intProperty(kExtraPropertyCount);
+    const int es = extraCount(item, kExtraStatCount);
+    const int ep = extraCount(item, kExtraPropertyCount);
     int k = es;
     if (!properties.isEmpty())
         while (hasCellValue(item, kExtraStatName.arg(k + 1), properties.first()))
@@ -341,7 +341,9 @@ void TWidgetCreatorTable::addExtraStat()
 {
     if (!mCurrentItem)
         return;
-    const int count = mCurrentItem->intProperty(kExtraStatCount) + 1;
+    const int count = extraCount(mCurrentItem, kExtraStatCount) + 1;
+    if (count > kMaxExtraLines)
+        return;
     mCurrentItem->setIntProperty(kExtraStatCount, count);
     emit signalExtraStatCountChanged(mCurrentItem, count);
 }
@@ -350,7 +352,9 @@ void TWidgetCreatorTable::addExtraProperty()
 {
     if (!mCurrentItem)
         return;
-    const int count = mCurrentItem->intProperty(kExtraPropertyCount) + 1;
+    const int count = extraCount(mCurrentItem, kExtraPropertyCount) + 1;
+    if (count > kMaxExtraLines)
+        return;
     mCurrentItem->setIntProperty(kExtraPropertyCount, count);
     emit signalExtraPropertyCountChanged(mCurrentItem, count);
 }
@@ -419,8 +423,8 @@ void TWidgetCreatorTable::removeStatAt(int index)
         return;
     QStringList stats = item->stringListProperty(kStatList);
     const QStringList properties = item->stringListProperty(kPropertyList);
-    const int es = item->intProperty(kExtraStatCount);
-    const int ep = item->intProperty(kExtraPropertyCount);
+    const int es = extraCount(item, kExtraStatCount);
+    const int ep = extraCount(item, kExtraPropertyCount);
     if (index < stats.size())
     {
         const QString name = stats.takeAt(index);
@@ -457,8 +461,8 @@ void TWidgetCreatorTable::removePropertyAt(int index)
         return;
     const QStringList stats = item->stringListProperty(kStatList);
     QStringList properties = item->stringListProperty(kPropertyList);
-    const int es = item->intProperty(kExtraStatCount);
-    const int ep = item->intProperty(kExtraPropertyCount);
+    const int es = extraCount(item, kExtraStatCount);
+    const int ep = extraCount(item, kExtraPropertyCount);
     if (index < properties.size())
     {
         const QString name = properties.takeAt(index);

@@ -6,4 +6,5 @@ target_sources(test_main_report PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/TWidgetCreatorImageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TWidgetCreatorPlateTableTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TWidgetCreatorTextEditTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ReportItemsLayoutTest.cpp
 )

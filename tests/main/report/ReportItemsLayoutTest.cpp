@@ -1,0 +1,125 @@
+// Layouts with the real item kinds: a table's keys, a picture and a text box survive the layout file, and
+// mutated layouts of them never break the workspace.
+#include "ReportItemsFixture.h"
+
+#include "../../support/TDocumentMutator.h"
+#include "kit/TDialogRunner.h"
+#include "report/TWidgetCreatorImage.h"
+#include "report/TWidgetCreatorTextEdit.h"
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <random>
+
+namespace
+{
+struct AllKinds : TableFixture
+{
+    AllKinds() : picture(&workspace, "Picture"), text(&workspace, "Text Box")
+    {
+        workspace.addWidgetCreator(&picture);
+        workspace.addWidgetCreator(&text);
+    }
+
+    QString exported()
+    {
+        QString xml;
+        workspace.slotExportToXml(xml);
+        return xml;
+    }
+
+    TWidgetCreatorImage picture;
+    TWidgetCreatorTextEdit text;
+};
+
+// A layout of one table, one picture and one text box with keys of every kind.
+QString sampleLayout()
+{
+    AllKinds f;
+    TTemplateLayoutItem* table = f.create({{"StatList", "Count||\n||Mean"},
+                                           {"PropertyList", "StatName||\n||Value"},
+                                           {"ExtraStatCount", "1"},
+                                           {"ExtraStatName_1", "Note"},
+                                           {"StatOrder", "2||\n||0||\n||1"},
+                                           {"ColumnWidthsPercent", "40||\n||60"},
+                                           {"CustomPropertyName_Value", "Result %2"}});
+    TWidgetCreatorTable::setCellValue(table, "ExtraStatName_1", "Value", "by hand\n<b>&</b>");
+    QImage image(8, 4, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    f.picture.setItemImage(f.workspace.createItem("QImage", {}), image);
+    f.workspace.createItem("QTextEdit", {{"HTMLText", "<p>Well [[{WELL}]] <b>[[Count]]</b></p>"}});
+    return f.exported();
+}
+} // namespace
+
+TEST(ReportItemsLayout, TableKeysPicturesAndTextComeBackFromTheLayoutFile)
+{
+    const QString xml = sampleLayout();
+    AllKinds f;
+    f.workspace.slotImportFromXml(xml);
+    ASSERT_EQ(f.workspace.templateLayout()->count(), 3);
+    TTemplateLayoutItem* table = f.workspace.itemAt(0);
+    EXPECT_EQ(TWidgetCreatorTable::cellValue(table, "ExtraStatName_1", "Value"), "by hand\n<b>&</b>");
+    EXPECT_EQ(table->stringProperty("CustomPropertyName_Value"), "Result %2");
+    auto* widget = TableFixture::table(table);
+    ASSERT_EQ(widget->rowCount(), 3);
+    EXPECT_EQ(widget->horizontalHeaderItem(1)->text(), "Result %2");
+    EXPECT_EQ(widget->item(2, 1)->text(), "by hand\n<b>&</b>");
+    EXPECT_EQ(widget->verticalHeader()->visualIndex(0), 2);
+    EXPECT_EQ(TWidgetCreatorImage::decodeImage(f.workspace.itemAt(1)->stringProperty("ImageData")).size(), QSize(8, 4));
+    EXPECT_EQ(f.workspace.itemAt(2)->stringProperty("HTMLText"), "<p>Well [[{WELL}]] <b>[[Count]]</b></p>");
+    EXPECT_EQ(f.exported(), xml);
+}
+
+TEST(ReportItemsLayout, ATableCountFromAFileBeyondTheLimitBuildsNoEndlessTable)
+{
+    TableFixture f;
+    TTemplateLayoutItem* item = f.create({{"StatList", "Count"},
+                                          {"PropertyList", "Value"},
+                                          {"ExtraStatCount", "2147483647"},
+                                          {"ExtraPropertyCount", "-7"}});
+    auto* table = TableFixture::table(item);
+    EXPECT_EQ(table->rowCount(), 1 + TWidgetCreatorTable::kMaxExtraLines);
+    EXPECT_EQ(table->columnCount(), 1);
+    item->setStringProperty("ColumnWidthsPercent", "nan");
+    table->setColumnWidth(0, 33);
+    f.kind.slotApplyColumnWidths(item);
+    EXPECT_EQ(table->columnWidth(0), 33);
+}
+
+TEST(ReportItemsLayout, MutatedLayoutsOfTheRealKindsNeverBreakTheWorkspace)
+{
+    static const std::array<const char*, 10> pieces = {
+        " ExtraStatCount=\"2147483647\"", " ExtraPropertyCount=\"-5\"", " StatOrder=\"9||&#10;||-1\"",
+        " ImageData=\"89504e47zz\"", " ColumnWidthsPercent=\"nan||&#10;||1e30\"", " FontSize=\"-3\"",
+        " HTMLText=\"&lt;table&gt;[[[[{WELL}]]&lt;b&gt;]]\"", " StatsAsRows.2Ebool=\"false\"", "&#0;",
+        "<Item ItemType=\"QTable\"/>"};
+    const TDocumentMutator mutate{pieces};
+    int refused = 0;
+    TScopedDialogHandler answers([&](TDialogRunner::Request&) {
+        ++refused;
+        return 1;
+    });
+    std::mt19937 random(4321);
+    const QByteArray source = sampleLayout().toUtf8();
+    AllKinds f;
+    for (int i = 0; i < 150; ++i)
+    {
+        f.workspace.slotImportFromXml(QString::fromUtf8(mutate(source, random)));
+        f.workspace.templateLayout()->setGeometry(QRect(0, 0, 300 + i % 200, 300));
+        if (f.workspace.templateLayout()->count() > 0)
+        {
+            TTemplateLayoutItem* first = f.workspace.itemAt(0);
+            first->setActive(true);
+            first->setActive(false);
+        }
+        f.workspace.slotApplyStatsHandler();
+        ASSERT_FALSE(f.exported().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_GT(refused, 0);
+}
