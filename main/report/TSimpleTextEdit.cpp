@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTextCursor>
 #include <QTextTable>
 
@@ -117,6 +118,20 @@ bool TSimpleTextEdit::viewportEvent(QEvent* event)
         }
     }
     return QTextEdit::viewportEvent(event);
+}
+
+void TSimpleTextEdit::printContents(QPainter* painter, QTextDocument& document) const
+{
+    if (!painter)
+        return;
+    document.setUndoRedoEnabled(false);
+    document.setTextWidth(width());
+    document.setHtml(toHtml());
+    document.setUseDesignMetrics(true);
+    QTextOption option;
+    option.setAlignment(Qt::AlignLeft);
+    document.setDefaultTextOption(option);
+    document.drawContents(painter);
 }
 
 void TSimpleTextEdit::insertCellTable(int rows, int columns, int padding, int spacing, int border,

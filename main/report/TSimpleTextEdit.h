@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QStringList>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <functional>
@@ -22,6 +23,10 @@ public:
     QStringList statNames() const { return mStatNames; }
     QStringList wellLocations() const { return mWellLocations; }
     bool isEditing() const { return mEditing; }
+
+    // Draws the text at the painter's origin, wrapped at the widget's width, as the page shows it; also for
+    // an edit that was never shown, whose own rendering would be blank.
+    void printContents(QPainter* painter, QTextDocument& document) const;
 
     // Inserts, in a new block at the cursor, a horizontally centred table whose cells get cellText(row, column)
     // row by row.

@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QResizeEvent>
 #include <QHeaderView>
+#include <QPainter>
+#include <QTextDocument>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
@@ -385,6 +387,23 @@ void TWidgetCreatorTable::applyItemProperties(TTemplateLayoutItem* item)
     connect(item, &TTemplateLayoutItem::signalGeometryChanged, this, &TWidgetCreatorTable::slotItemGeometryChanged,
             Qt::UniqueConnection);
     fillTableWidget(item);
+}
+
+void TWidgetCreatorTable::printItem(QPainter* painter, TTemplateLayoutItem* item)
+{
+    // The rich-text table is drawn as a document: a hidden edit renders blank.
+    auto* edit = item ? qobject_cast<TSimpleTextEdit*>(item->widget()) : nullptr;
+    if (!edit)
+    {
+        TWidgetCreatorAbstract::printItem(painter, item);
+        return;
+    }
+    if (!painter)
+        return;
+    QTextDocument document;
+    painter->save();
+    edit->printContents(painter, document);
+    painter->restore();
 }
 
 void TWidgetCreatorTable::refreshItem(TTemplateLayoutItem* item)

@@ -30,6 +30,7 @@ public:
     QWidget* createWidget(const TPropertyMap& properties) override;
     void applyItemProperties(TTemplateLayoutItem* item) override;
     void refreshItem(TTemplateLayoutItem* item) override;
+    void printItem(QPainter* painter, TTemplateLayoutItem* item) override;
     void setItemEditMode(TTemplateLayoutItem* item, bool on) override;
     void setItemActive(TTemplateLayoutItem* item, bool active) override;
     void setItemLocked(TTemplateLayoutItem* item, bool locked) override;

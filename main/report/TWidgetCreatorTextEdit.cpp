@@ -241,15 +241,7 @@ void TWidgetCreatorTextEdit::printItem(QPainter* painter, TTemplateLayoutItem* i
         return;
     painter->save();
     if (TSimpleTextEdit* edit = editOf(item))
-    {
-        mPrintDocument.setTextWidth(edit->width());
-        mPrintDocument.setHtml(edit->toHtml());
-        mPrintDocument.setUseDesignMetrics(true);
-        QTextOption option;
-        option.setAlignment(Qt::AlignLeft);
-        mPrintDocument.setDefaultTextOption(option);
-        mPrintDocument.drawContents(painter);
-    }
+        edit->printContents(painter, mPrintDocument);
     painter->restore();
 }
 

@@ -6,6 +6,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
@@ -267,4 +273,44 @@ TEST(TableItem, FontKeysGiveTheTableFont)
     // A font list without Arial gives its first entry as the default.
     f.kind.setAcceptableFontList({"DejaVu Serif", "DejaVu Sans"});
     EXPECT_EQ(f.kind.defaultFontFamily(), "DejaVu Serif");
+}
+
+TEST(TableItem, PrintedInTextModeTheValuesStandOnTheDecimalPointInThePdfText)
+{
+    const QString pdftotext = QStringLiteral("/usr/bin/pdftotext");
+    if (!QFile::exists(pdftotext))
+        GTEST_SKIP() << "no pdftotext";
+    TableFixture f(true);
+    f.setValue("Count", 1234.5);
+    f.setValue("%Gated", 7.25);
+    f.setValue("Mean", 98765.4);
+    TTemplateLayoutItem* item = f.create({{"PropertyList", "StatName||\n||Value||\n||Units"}});
+    item->widget()->resize(500, 200);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("table.pdf");
+    {
+        QPdfWriter writer(pdf);
+        writer.setResolution(96);
+        QPainter painter(&writer);
+        f.kind.printItem(&painter, item);
+    }
+    // The layout's columns at the pitch of the value font, in points.
+    QFont mono(QStringLiteral("Monospace"));
+    mono.setStyleHint(QFont::TypeWriter);
+    mono.setPointSize(10);
+    QPdfWriter probe(dir.filePath("probe.pdf"));
+    probe.setResolution(96);
+    const double pitch = QFontMetricsF(mono, &probe).horizontalAdvance(QLatin1Char('0')) * 72.0 / 96.0;
+    QProcess text;
+    text.start(pdftotext, {"-layout", "-fixed", QString::number(pitch, 'f', 3), pdf, "-"});
+    ASSERT_TRUE(text.waitForFinished());
+    const QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split('\n');
+    QList<qsizetype> points;
+    for (const QString& line : lines)
+        for (const char* stat : {"Count", "%Gated"})
+            if (line.trimmed().startsWith(QLatin1String(stat)))
+                points << line.indexOf('.');
+    ASSERT_EQ(points.size(), 2) << lines.join('\n').toStdString();
+    EXPECT_GT(points.at(0), 0);
+    EXPECT_EQ(points.at(0), points.at(1)) << lines.join('\n').toStdString();
 }
