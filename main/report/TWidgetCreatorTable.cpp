@@ -90,6 +90,9 @@ struct TWidgetCreatorTable::Lines
     QStringList extraProperties;
     bool statsAsRows = true;
     TStatTemplate* statTemplate = nullptr;
+    // The workspace's bound sample, whose own values the "Value" column shows.
+    TTemplateWorkspaceForAnalyzedGroup* host = nullptr;
+    QString well;
     QStringList availableStats;
     QStringList availableProperties;
 
@@ -309,6 +312,9 @@ TWidgetCreatorTable::Lines TWidgetCreatorTable::readLines(TTemplateLayoutItem* i
     lines.extraStats = extraNames(item, kExtraStatCount, kExtraStatName);
     lines.extraProperties = extraNames(item, kExtraPropertyCount, kExtraPropertyName);
     lines.statTemplate = statTemplate(item);
+    lines.host = qobject_cast<TTemplateWorkspaceForAnalyzedGroup*>(item->workspace());
+    if (lines.host)
+        lines.well = lines.host->baseWell();
     if (lines.statTemplate)
     {
         lines.availableStats = lines.statTemplate->statNames();
@@ -336,15 +342,23 @@ TWidgetCreatorTable::Lines TWidgetCreatorTable::readLines(TTemplateLayoutItem* i
     return lines;
 }
 
-QString TWidgetCreatorTable::computedText(const Lines& lines, const QString& stat, const QString& property) const
+QVariant TWidgetCreatorTable::computedValue(const Lines& lines, const QString& stat, const QString& property) const
 {
     if (!lines.statTemplate)
-        return QString();
+        return QVariant();
     const int row = lines.statTemplate->findStat(stat);
     const int column = int(lines.availableProperties.indexOf(property));
     if (row < 0 || column < 0)
-        return QString();
-    return variantToText(lines.statTemplate->index(row, column).data(Qt::DisplayRole));
+        return QVariant();
+    // The template's value column follows the analysis side's current sample; a page bound to another
+    // sample shows that sample's value.
+    if (column == kValueProperty && lines.host && !lines.well.isEmpty())
+    {
+        const QVariant bound = lines.host->statValue(lines.well, stat);
+        if (bound.isValid())
+            return bound;
+    }
+    return lines.statTemplate->index(row, column).data(Qt::DisplayRole);
 }
 
 // ---- the creator interface
@@ -565,7 +579,7 @@ void TWidgetCreatorTable::fillTableWidget(TTemplateLayoutItem* item)
             const QString stat = lines.statAt(s);
             const QString property = lines.propertyAt(p);
             auto* cell = new QTableWidgetItem(extra ? cellValue(item, stat, property)
-                                                    : computedText(lines, stat, property));
+                                                    : variantToText(computedValue(lines, stat, property)));
             cell->setBackground(QBrush(Qt::white, Qt::SolidPattern));
             cell->setFont(font);
             cell->setForeground(brush);
@@ -663,12 +677,10 @@ void TWidgetCreatorTable::fillTextTable(TTemplateLayoutItem* item)
                 write(row, column, cellValue(item, stat, property), tableFormat);
                 continue;
             }
-            const int templateRow = lines.statTemplate ? lines.statTemplate->findStat(stat) : -1;
-            const int templateColumn = int(lines.availableProperties.indexOf(property));
-            if (templateRow < 0 || templateColumn < 0)
+            const QVariant value = computedValue(lines, stat, property);
+            if (!value.isValid())
                 continue;
-            const QVariant value = lines.statTemplate->index(templateRow, templateColumn).data(Qt::DisplayRole);
-            if (templateColumn == kValueProperty)
+            if (lines.availableProperties.indexOf(property) == kValueProperty)
             {
                 QString text = variantToText(value);
                 qsizetype point = text.indexOf(QLatin1Char('.'));

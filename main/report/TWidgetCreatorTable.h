@@ -124,7 +124,7 @@ private:
     struct Lines;
     Lines readLines(TTemplateLayoutItem* item, bool fillEmpty);
     QFont tableFont(TTemplateLayoutItem* item) const;
-    QString computedText(const Lines& lines, const QString& stat, const QString& property) const;
+    QVariant computedValue(const Lines& lines, const QString& stat, const QString& property) const;
     void setExtraCellsEditable(TTemplateLayoutItem* item, bool editable);
     void dropStaleCells(TTemplateLayoutItem* item);
     void connectFontPalette(bool on);

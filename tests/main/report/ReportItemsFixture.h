@@ -21,6 +21,19 @@ public:
     TStatTemplate* stats = nullptr;
 };
 
+// Bound to a well with statistics of its own once the test names the well.
+class TBoundWorkspace : public TTemplateWorkspaceForAnalyzedGroup
+{
+public:
+    QString baseWell() const override { return well; }
+    QVariant statValue(const QString& w, const QString& stat) const override
+    {
+        return w == well ? values.value(stat) : QVariant();
+    }
+    QString well;
+    QMap<QString, QVariant> values;
+};
+
 struct TableFixture
 {
     explicit TableFixture(bool textMode = false) : kind(&workspace, QStringLiteral("Table"), textMode)
@@ -62,7 +75,7 @@ struct TableFixture
         return labels;
     }
 
-    TTemplateWorkspaceForAnalyzedGroup workspace;
+    TBoundWorkspace workspace;
     TStatTemplate stats;
     TTestTableKind kind;
 };

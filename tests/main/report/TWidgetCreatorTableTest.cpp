@@ -314,3 +314,26 @@ TEST(TableItem, PrintedInTextModeTheValuesStandOnTheDecimalPointInThePdfText)
     EXPECT_GT(points.at(0), 0);
     EXPECT_EQ(points.at(0), points.at(1)) << lines.join('\n').toStdString();
 }
+
+TEST(TableItem, AWorkspaceBoundToASampleShowsThatSamplesValuesInBothModes)
+{
+    for (bool textMode : {false, true})
+    {
+        TableFixture f(textMode);
+        f.workspace.well = "C5";
+        f.workspace.values = {{"Count", 77}, {"Mean", 2.5}};
+        TTemplateLayoutItem* item = f.create({{"PropertyList", "StatName||\n||Value"}});
+        QStringList values;
+        if (textMode)
+        {
+            const auto cells = textTableCells(qobject_cast<QTextEdit*>(item->widget()));
+            for (int r = 1; r < cells.size(); ++r)
+                values << cells.at(r).at(1).trimmed();
+        }
+        else
+            for (int r = 0; r < 3; ++r)
+                values << TableFixture::table(item)->item(r, 1)->text();
+        // %Gated has no value of the sample: the template's stands.
+        EXPECT_EQ(values, (QStringList{"77", "12.50", "2.50"})) << textMode;
+    }
+}
