@@ -3,7 +3,10 @@
 #include "kit/TMessageBox.h"
 #include "regions/TAnalysisMethod.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
+#include "report/TWidgetCreatorImage.h"
 #include "report/TWidgetCreatorPlot.h"
+#include "report/TWidgetCreatorTable.h"
+#include "report/TWidgetCreatorTextEdit.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -63,30 +66,36 @@ TEditPrintLayoutDialog::TEditPrintLayoutDialog(QWidget* parent, bool full, TAssa
     mWorkspace->setAutoFillBackground(true);
 
     const QStringList fonts = readSupportedFonts(QCoreApplication::applicationDirPath());
-    Q_UNUSED(fonts);
+    auto add = [this](TTemplateWidgetCreator* kind, const char* icon)
+    {
+        kind->setParent(mWorkspace);
+        kind->setIcon(QString::fromLatin1(icon));
+        mWorkspace->addWidgetCreator(kind);
+    };
     if (full && assayManager)
     {
         auto* plots = new TWidgetCreatorPlot(assayManager, mWorkspace, tr("Plot"), true, false);
-        plots->setParent(mWorkspace);
-        plots->setIcon(QStringLiteral(":/ButtonPlot.png"));
-        mWorkspace->addWidgetCreator(plots);
+        add(plots, ":/ButtonPlot.png");
         connect(mWorkspace, &TTemplateWorkspaceForAnalyzedGroup::signalBaseGroupItemUpdated, plots,
                 &TWidgetCreatorPlot::slotBaseGroupItemUpdated);
     }
+    auto* text = new TWidgetCreatorTextEdit(mWorkspace, tr("Text Box"));
+    text->setAcceptableFontList(fonts);
+    add(text, ":/ButtonHTML.png");
+    if (full)
+    {
+        auto* table = new TWidgetCreatorTable(mWorkspace, tr("Table"), false);
+        table->setAcceptableFontList(fonts);
+        add(table, ":/ButtonTable.png");
+    }
+    add(new TWidgetCreatorImage(mWorkspace, tr("Picture")), ":/ButtonImage.png");
 }
 
 TEditPrintLayoutDialog::~TEditPrintLayoutDialog() = default;
 
 QStringList TEditPrintLayoutDialog::readSupportedFonts(const QString& folder)
 {
-    QStringList fonts;
-    QFile file(folder + QStringLiteral("/SupportedFonts.txt"));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return fonts;
-    QTextStream in(&file);
-    while (!in.atEnd())
-        fonts.append(in.readLine());
-    return fonts;
+    return readTextLines(folder + QStringLiteral("/SupportedFonts.txt"));
 }
 
 void TEditPrintLayoutDialog::loadForGroupItem(TGroupItem* item)
