@@ -1,4 +1,5 @@
 #include "report/TWidgetCreatorTable.h"
+#include "report/TWidgetCreatorTableKeys.h"
 
 #include "kit/TFloatingPanel.h"
 #include "kit/TUtility.h"
@@ -30,36 +31,14 @@
 #include <cmath>
 #include <utility>
 
+using namespace TableKeys;
+
 namespace
 {
-const QString kStatsAsRows = QStringLiteral("StatsAsRows.bool");
-const QString kShowRowHeader = QStringLiteral("ShowRowHeader.bool");
-const QString kShowColumnHeader = QStringLiteral("ShowColumnHeader.bool");
-const QString kStatList = QStringLiteral("StatList");
-const QString kPropertyList = QStringLiteral("PropertyList");
-const QString kExtraStatCount = QStringLiteral("ExtraStatCount");
-const QString kExtraPropertyCount = QStringLiteral("ExtraPropertyCount");
-const QString kExtraStatName = QStringLiteral("ExtraStatName_%1");
-const QString kExtraPropertyName = QStringLiteral("ExtraPropertyName_%1");
-const QString kCustomPropertyName = QStringLiteral("CustomPropertyName_");
-const QString kStatOrder = QStringLiteral("StatOrder");
-const QString kPropertyOrder = QStringLiteral("PropertyOrder");
-const QString kColumnWidths = QStringLiteral("ColumnWidthsPercent");
-const QString kFontName = QStringLiteral("FontName");
-const QString kFontSize = QStringLiteral("FontSize");
-const QString kFontColor = QStringLiteral("FontColor");
-const QString kFontBold = QStringLiteral("FontBold");
-const QString kFontItalic = QStringLiteral("FontItalic");
-
 // The "Value" column's position among the template's properties.
 constexpr int kValueProperty = 1;
 // Computed values are padded so that their decimal point stands at this index.
 constexpr int kDecimalPointAt = 8;
-
-TTableWidgetWithEditableHeaders* tableOf(TTemplateLayoutItem* item)
-{
-    return item ? qobject_cast<TTableWidgetWithEditableHeaders*>(item->widget()) : nullptr;
-}
 
 // A table that was resized while hidden lays out its viewport only when shown; pages are printed hidden.
 int viewportWidth(QTableWidget* table)

@@ -128,6 +128,7 @@ private:
     void setExtraCellsEditable(TTemplateLayoutItem* item, bool editable);
     void dropStaleCells(TTemplateLayoutItem* item);
     void connectFontPalette(bool on);
+    void fontFlagChanged(const QString& key, bool on);
     void moveLastSection(QHeaderView* header, int visual);
     void boolSetting(const QString& key, bool value, void (TWidgetCreatorTable::*changed)(TTemplateLayoutItem*, bool));
 

@@ -1,6 +1,7 @@
 // Editing a table item in place: activation and lock, the palettes' commands, typed cells and header
 // labels, adding and removing lines, and what deactivation saves.
 #include "report/TWidgetCreatorTable.h"
+#include "report/TWidgetCreatorTableKeys.h"
 
 #include "kit/TFloatingPanel.h"
 #include "report/TRTFPalette.h"
@@ -13,26 +14,7 @@
 #include <QAction>
 #include <QHeaderView>
 
-namespace
-{
-const QString kStatsAsRows = QStringLiteral("StatsAsRows.bool");
-const QString kShowRowHeader = QStringLiteral("ShowRowHeader.bool");
-const QString kShowColumnHeader = QStringLiteral("ShowColumnHeader.bool");
-const QString kStatList = QStringLiteral("StatList");
-const QString kPropertyList = QStringLiteral("PropertyList");
-const QString kExtraStatCount = QStringLiteral("ExtraStatCount");
-const QString kExtraPropertyCount = QStringLiteral("ExtraPropertyCount");
-const QString kExtraStatName = QStringLiteral("ExtraStatName_%1");
-const QString kExtraPropertyName = QStringLiteral("ExtraPropertyName_%1");
-const QString kCustomPropertyName = QStringLiteral("CustomPropertyName_");
-const QString kStatOrder = QStringLiteral("StatOrder");
-const QString kPropertyOrder = QStringLiteral("PropertyOrder");
-
-TTableWidgetWithEditableHeaders* tableOf(TTemplateLayoutItem* item)
-{
-    return item ? qobject_cast<TTableWidgetWithEditableHeaders*>(item->widget()) : nullptr;
-}
-} // namespace
+using namespace TableKeys;
 
 void TWidgetCreatorTable::setItemLocked(TTemplateLayoutItem* item, bool locked)
 {
@@ -122,13 +104,13 @@ void TWidgetCreatorTable::setItemActive(TTemplateLayoutItem* item, bool active)
         if (TTemplateWorkspace* host = item->workspace())
             connect(this, &TWidgetCreatorTable::signalPropertiesChanged, host,
                     &TTemplateWorkspace::itemPropertiesChanged, Qt::UniqueConnection);
-        const QString family = item->stringProperty(QStringLiteral("FontName"), defaultFontFamily());
+        const QString family = item->stringProperty(kFontName, defaultFontFamily());
         if (!family.isEmpty())
             mFontPalette->slotSetFontFamily(family);
-        mFontPalette->slotSetFontSize(item->intProperty(QStringLiteral("FontSize"), 10));
-        mFontPalette->slotSetTextColor(item->colorProperty(QStringLiteral("FontColor"), Qt::black));
-        mFontPalette->slotSetBold(item->boolProperty(QStringLiteral("FontBold"), false));
-        mFontPalette->slotSetItalic(item->boolProperty(QStringLiteral("FontItalic"), false));
+        mFontPalette->slotSetFontSize(item->intProperty(kFontSize, 10));
+        mFontPalette->slotSetTextColor(item->colorProperty(kFontColor, Qt::black));
+        mFontPalette->slotSetBold(item->boolProperty(kFontBold, false));
+        mFontPalette->slotSetItalic(item->boolProperty(kFontItalic, false));
         connectFontPalette(true);
     }
     else
@@ -250,7 +232,7 @@ void TWidgetCreatorTable::slotFontFamilyChanged(QString family)
     const QString old = fontFamily(mCurrentItem);
     if (!mCurrentItem)
         return;
-    mCurrentItem->setStringProperty(QStringLiteral("FontName"), family);
+    mCurrentItem->setStringProperty(kFontName, family);
     if (family != old)
         slotReloadTable();
 }
@@ -259,30 +241,30 @@ void TWidgetCreatorTable::slotFontSizeChanged(int size)
 {
     if (!mCurrentItem)
         return;
-    const int old = mCurrentItem->intProperty(QStringLiteral("FontSize"), 10);
-    mCurrentItem->setIntProperty(QStringLiteral("FontSize"), size);
+    const int old = mCurrentItem->intProperty(kFontSize, 10);
+    mCurrentItem->setIntProperty(kFontSize, size);
     if (size != old)
+        slotReloadTable();
+}
+
+void TWidgetCreatorTable::fontFlagChanged(const QString& key, bool on)
+{
+    if (!mCurrentItem)
+        return;
+    const bool old = mCurrentItem->boolProperty(key, false);
+    mCurrentItem->setBoolProperty(key, on);
+    if (on != old)
         slotReloadTable();
 }
 
 void TWidgetCreatorTable::slotBoldChanged(bool bold)
 {
-    if (!mCurrentItem)
-        return;
-    const bool old = mCurrentItem->boolProperty(QStringLiteral("FontBold"), false);
-    mCurrentItem->setBoolProperty(QStringLiteral("FontBold"), bold);
-    if (bold != old)
-        slotReloadTable();
+    fontFlagChanged(kFontBold, bold);
 }
 
 void TWidgetCreatorTable::slotItalicChanged(bool italic)
 {
-    if (!mCurrentItem)
-        return;
-    const bool old = mCurrentItem->boolProperty(QStringLiteral("FontItalic"), false);
-    mCurrentItem->setBoolProperty(QStringLiteral("FontItalic"), italic);
-    if (italic != old)
-        slotReloadTable();
+    fontFlagChanged(kFontItalic, italic);
 }
 
 void TWidgetCreatorTable::slotTextColorChanged(QColor color)
@@ -290,7 +272,7 @@ void TWidgetCreatorTable::slotTextColorChanged(QColor color)
     if (!mCurrentItem)
         return;
     const QColor old = textColor(mCurrentItem);
-    mCurrentItem->setColorProperty(QStringLiteral("FontColor"), color);
+    mCurrentItem->setColorProperty(kFontColor, color);
     if (color != old)
         slotReloadTable();
 }

@@ -209,13 +209,14 @@ QWidget* withPanels(QWidget* page, const QList<QWidget*>& panels)
     return label;
 }
 
-QWidget* editing(int index)
+// The page in edit mode with item index active.
+TTemplateLayoutItem* edit(const Page& page, int index)
 {
-    Page page = reportPage();
     page.workspace->TTemplateWorkspace::setEditMode(true);
     page.workspace->slotSelectItem(index);
-    page.workspace->itemAt(index)->setActive(true);
-    return page.workspace;
+    TTemplateLayoutItem* item = page.workspace->itemAt(index);
+    item->setActive(true);
+    return item;
 }
 
 TScreenRegistry::Add view("report", "items-view", [] { return reportPage().workspace; });
@@ -224,10 +225,7 @@ TScreenRegistry::Add editTable("report", "items-edit-table",
                                []
                                {
                                    Page page = reportPage();
-                                   page.workspace->TTemplateWorkspace::setEditMode(true);
-                                   page.workspace->slotSelectItem(3);
-                                   TTemplateLayoutItem* table = page.workspace->itemAt(3);
-                                   table->setActive(true);
+                                   TTemplateLayoutItem* table = edit(page, 3);
                                    if (auto* widget = qobject_cast<QTableWidget*>(table->widget()))
                                        widget->setCurrentCell(1, 4);
                                    return withPanels(page.workspace, {page.table->tablePalettePanel(),
@@ -238,22 +236,25 @@ TScreenRegistry::Add editText("report", "items-edit-text",
                               []
                               {
                                   Page page = reportPage();
-                                  page.workspace->TTemplateWorkspace::setEditMode(true);
-                                  page.workspace->slotSelectItem(4);
-                                  TTemplateLayoutItem* text = page.workspace->itemAt(4);
-                                  text->setActive(true);
+                                  TTemplateLayoutItem* text = edit(page, 4);
                                   // The palette follows the selected word.
-                                  if (auto* edit = qobject_cast<QTextEdit*>(text->widget()))
+                                  if (auto* box = qobject_cast<QTextEdit*>(text->widget()))
                                   {
-                                      QTextCursor cursor = edit->textCursor();
+                                      QTextCursor cursor = box->textCursor();
                                       cursor.setPosition(0);
                                       cursor.setPosition(4, QTextCursor::KeepAnchor);
-                                      edit->setTextCursor(cursor);
+                                      box->setTextCursor(cursor);
                                   }
                                   return withPanels(page.workspace, {page.text->fontPalettePanel()});
                               });
 
-TScreenRegistry::Add editPicture("report", "items-edit-picture", [] { return editing(2); });
+TScreenRegistry::Add editPicture("report", "items-edit-picture",
+                                 []
+                                 {
+                                     Page page = reportPage();
+                                     edit(page, 2);
+                                     return page.workspace;
+                                 });
 
 TScreenRegistry::Add print("report", "items-print",
                            []
