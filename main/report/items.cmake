@@ -7,4 +7,8 @@ list(APPEND QUORLA_SOURCES
     report/TWidgetCreatorPlateTable.cpp
     report/TWidgetCreatorTable.cpp
     report/TWidgetCreatorTableEditing.cpp
+    report/TReportItemKinds.cpp
 )
+# The palette's factories of these kinds, by slot.
+list(APPEND QUORLA_TEMPLATE_KINDS "PlateTable=createPlateTableTemplateKind" "Table=createTableTemplateKind"
+    "Picture=createPictureTemplateKind" "TextBox=createTextBoxTemplateKind")
