@@ -1,6 +1,5 @@
 // The factories through which the main window's palette makes the plate view, table, picture and text box
-// kinds, once the palette builds its kinds from the factories the kinds' .cmake lists name.
-#if __has_include("report/TTemplateKinds.h")
+// kinds (built where the palette makes its kinds from the factories the kinds' .cmake lists name).
 #include "report/TTemplateKinds.h"
 
 #include "kit/TAspectRatioWidget.h"
@@ -45,4 +44,3 @@ TTemplateWidgetCreator* createTextBoxTemplateKind(const TTemplateKindContext& co
     kind->setAcceptableFontList(context.fonts);
     return kind;
 }
-#endif

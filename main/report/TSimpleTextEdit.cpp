@@ -10,9 +10,8 @@
 #include <QTextTable>
 
 // The autofiller dialog belongs to the template dialogs; without it the "Table" button offers nothing.
-#if __has_include("report/TTemplateTextboxLayoutDialog.h")
+#ifdef ZARVO_HAS_AUTOFILLER
 #include "report/TTemplateTextboxLayoutDialog.h"
-#define ZARVO_HAS_AUTOFILLER 1
 #endif
 
 TSimpleTextEdit::TSimpleTextEdit(QWidget* parent) : QTextEdit(parent)
