@@ -3,26 +3,19 @@
 #include "report/TTemplateKinds.h"
 
 #include "kit/TAspectRatioWidget.h"
+#include "kit/TMainWindowServices.h"
 #include "report/TWidgetCreatorImage.h"
 #include "report/TWidgetCreatorPlateTable.h"
 #include "report/TWidgetCreatorTable.h"
 #include "report/TWidgetCreatorTextEdit.h"
-#include "stats/TTableProxyModel.h"
-#include "stats/TTableProxyView.h"
 
 #include <QWidget>
 
-// The owner's plate frame is the one that holds its plate view.
+// The plate frame is the main window's plate-view cell.
 TTemplateWidgetCreator* createPlateTableTemplateKind(const TTemplateKindContext& context)
 {
-    TAspectRatioWidget* plateFrame = nullptr;
-    if (context.owner)
-        for (TAspectRatioWidget* frame : context.owner->findChildren<TAspectRatioWidget*>())
-            if (qobject_cast<TTableProxyView*>(frame->widget()))
-            {
-                plateFrame = frame;
-                break;
-            }
+    auto* window = dynamic_cast<TMainWindowServices*>(context.owner);
+    auto* plateFrame = window ? qobject_cast<TAspectRatioWidget*>(window->plateViewCell()) : nullptr;
     return new TWidgetCreatorPlateTable(context.owner, context.displayName, plateFrame);
 }
 
