@@ -1,5 +1,6 @@
 // The report workspace with stand-in kinds for its five item types: a page in view, edit and print mode,
 // and the twelve built-in layouts.
+#include "ScreensReportPage.h"
 #include "TScreenRegistry.h"
 
 #include "report/TPlainItemKind.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
+
+#include <tuple>
 
 namespace
 {
@@ -82,16 +85,7 @@ TScreenRegistry::Add print("report", "page-print",
                            {
                                TTemplateWorkspace* workspace = reportPage();
                                workspace->setPrintMode(true);
-                               QPixmap page(workspace->size());
-                               page.fill(Qt::lightGray);
-                               QPainter painter(&page);
-                               workspace->renderToPainter(&painter, QPoint());
-                               painter.end();
-                               delete workspace;
-                               auto* label = new QLabel;
-                               label->setPixmap(page);
-                               label->resize(page.size());
-                               return label;
+                               return printedPage(workspace, Qt::lightGray);
                            });
 
 // The "Template Tools" panel in edit mode as the main window fills it.
@@ -104,14 +98,17 @@ TScreenRegistry::Add tools("report", "template-tools",
                                panel->panelLayout()->addWidget(toolbar);
                                toolbar->addAction(new QAction(QStringLiteral("Required Params"), toolbar));
                                toolbar->addAction(new QAction(QStringLiteral("Properties"), toolbar));
-                               const std::pair<const char*, const char*> kinds[] = {{"PlateTable", "Plate View"},
-                                                                                    {"Plot", "Plot"},
-                                                                                    {"QTable", "Table"},
-                                                                                    {"QImage", "Picture"},
-                                                                                    {"QTextEdit", "Text Box"}};
-                               for (const auto& [type, name] : kinds)
+                               // Each entry with the palette picture its kind has in the main window.
+                               const std::tuple<const char*, const char*, const char*> kinds[] = {
+                                   {"PlateTable", "Plate View", ":/ButtonPlateGrid.png"},
+                                   {"Plot", "Plot", ":/ButtonPlot.png"},
+                                   {"QTable", "Table", ":/ButtonTable.png"},
+                                   {"QImage", "Picture", ":/ButtonImage.png"},
+                                   {"QTextEdit", "Text Box", ":/ButtonHTML.png"}};
+                               for (const auto& [type, name, icon] : kinds)
                                {
                                    TPlainItemKind kind(nullptr, QString::fromLatin1(type), QString::fromLatin1(name));
+                                   kind.setIcon(QString::fromLatin1(icon));
                                    toolbar->addTemplateWidgetCreator(&kind);
                                }
                                toolbar->setEditMode(true);

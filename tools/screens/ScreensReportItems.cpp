@@ -1,11 +1,10 @@
 // The report page with the real item kinds: in view, with the table, the text box and the picture edited
 // (their palettes beside the page), printed, and the table as the template printout writes it.
 #include "ScreensPlate.h"
+#include "ScreensReportPage.h"
 #include "TScreenRegistry.h"
 
 #include "kit/TAspectRatioWidget.h"
-#include "kit/TFloatingPanel.h"
-#include "report/TTemplateWorkspaceToolbar.h"
 #include "report/TPlainItemKind.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
@@ -17,7 +16,6 @@
 #include "stats/TTableProxyModel.h"
 #include "stats/TTableProxyView.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -265,16 +263,7 @@ TScreenRegistry::Add print("report", "items-print",
                                Page page = reportPage();
                                page.workspace->setPrintMode(true);
                                page.workspace->slotApplyStatsHandler();
-                               QPixmap sheet(page.workspace->size());
-                               sheet.fill(Qt::white);
-                               QPainter painter(&sheet);
-                               page.workspace->renderToPainter(&painter, QPoint());
-                               painter.end();
-                               delete page.workspace;
-                               auto* label = new QLabel;
-                               label->setPixmap(sheet);
-                               label->resize(sheet.size());
-                               return label;
+                               return printedPage(page.workspace, Qt::white);
                            });
 
 // The table as the template printout writes it: rich text, values on the decimal point.
@@ -295,36 +284,4 @@ TScreenRegistry::Add textTable("report", "items-table-text",
                                    workspace->templateLayout()->setGeometry(workspace->rect());
                                    return workspace;
                                });
-} // namespace
-
-// The "Template Tools" panel of the main window with the real kinds and their palette pictures.
-namespace
-{
-TScreenRegistry::Add tools("report", "items-template-tools",
-                           []
-                           {
-                               auto* panel = new TFloatingPanel;
-                               panel->setWindowTitle(QStringLiteral("Template Tools"));
-                               auto* toolbar = new TTemplateWorkspaceToolbar;
-                               panel->panelLayout()->addWidget(toolbar);
-                               toolbar->addAction(new QAction(QStringLiteral("Required Params"), toolbar));
-                               toolbar->addAction(new QAction(QStringLiteral("Properties"), toolbar));
-                               TWidgetCreatorPlateTable plate(nullptr, QStringLiteral("Plate View"));
-                               TPlainItemKind plot(nullptr, QStringLiteral("Plot"));
-                               TWidgetCreatorTable table(nullptr, QStringLiteral("Table"), false);
-                               TWidgetCreatorImage picture(nullptr, QStringLiteral("Picture"));
-                               TWidgetCreatorTextEdit text(nullptr, QStringLiteral("Text Box"));
-                               const std::pair<TTemplateWidgetCreator*, const char*> kinds[] = {
-                                   {&plate, ":/ButtonPlateGrid.png"}, {&plot, ":/ButtonPlot.png"},
-                                   {&table, ":/ButtonTable.png"},     {&picture, ":/ButtonImage.png"},
-                                   {&text, ":/ButtonHTML.png"}};
-                               for (const auto& [kind, icon] : kinds)
-                               {
-                                   kind->setIcon(QString::fromLatin1(icon));
-                                   toolbar->addTemplateWidgetCreator(kind);
-                               }
-                               toolbar->setEditMode(true);
-                               panel->resize(640, 120);
-                               return panel;
-                           });
 } // namespace
