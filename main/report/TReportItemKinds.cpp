@@ -1,5 +1,5 @@
 // The factories through which the main window's palette makes the plate view, table, picture and text box
-// kinds (built where the palette makes its kinds from the factories the kinds' .cmake lists name).
+// kinds.
 #include "report/TTemplateKinds.h"
 
 #include "kit/TAspectRatioWidget.h"

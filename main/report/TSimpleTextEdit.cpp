@@ -1,6 +1,7 @@
 #include "report/TSimpleTextEdit.h"
 
 #include "kit/TDialogRunner.h"
+#include "report/TTemplateTextboxLayoutDialog.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,11 +9,6 @@
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextTable>
-
-// The autofiller dialog belongs to the template dialogs; without it the "Table" button offers nothing.
-#ifdef ZARVO_HAS_AUTOFILLER
-#include "report/TTemplateTextboxLayoutDialog.h"
-#endif
 
 TSimpleTextEdit::TSimpleTextEdit(QWidget* parent) : QTextEdit(parent)
 {
@@ -156,7 +152,6 @@ void TSimpleTextEdit::insertCellTable(int rows, int columns, int padding, int sp
 
 void TSimpleTextEdit::slotCreateTable()
 {
-#ifdef ZARVO_HAS_AUTOFILLER
     TTemplateTextboxLayoutDialog dialog(parentWidget());
     dialog.setStatNames(mStatNames);
     dialog.setWellLocations(mWellLocations);
@@ -165,11 +160,9 @@ void TSimpleTextEdit::slotCreateTable()
     request.title = dialog.windowTitle();
     request.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
     request.defaultResult = 0;
-    request.dialog = &dialog;
     if (TDialogRunner::exec(dialog, request) != QDialog::Accepted)
         return;
     dialog.buildCells();
     insertCellTable(dialog.rowCount(), dialog.columnCount(), dialog.cellPadding(), dialog.cellSpacing(),
                     dialog.borderWidth(), [&dialog](int r, int c) { return dialog.cellText(r, c); });
-#endif
 }

@@ -5,8 +5,14 @@
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
 #include "report/TWidgetCreatorTextEdit.h"
+#include "report/TTemplateTextboxLayoutDialog.h"
 
+#include "kit/TDialogRunner.h"
+
+#include <QListWidget>
 #include <QPainter>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
@@ -163,4 +169,66 @@ TEST(TextBoxItem, PrintingWrapsAtTheWidgetsWidth)
     }
     EXPECT_GT(inkBottom(narrow), 2 * inkBottom(wide));
     EXPECT_GT(inkBottom(wide), 0);
+}
+
+TEST(TextBoxItem, ThePalettesTableButtonInsertsTheAutofillersTableOrNothingWhenCancelled)
+{
+    TextBoxes f;
+    TTemplateLayoutItem* item = f.create();
+    item->setActive(true);
+    TSimpleTextEdit* edit = TextBoxes::edit(item);
+    edit->setStatNames({"Count", "Mean"});
+    edit->setWellLocations({"A1", "A2", "A3"});
+    auto tables = [edit] {
+        QList<QTextTable*> found;
+        for (QTextFrame* frame : edit->document()->rootFrame()->childFrames())
+            if (auto* table = qobject_cast<QTextTable*>(frame))
+                found << table;
+        return found;
+    };
+    {
+        TScopedDialogHandler cancel([](TDialogRunner::Request&) { return 0; });
+        f.kind.fontPalette()->tableButton()->click();
+    }
+    EXPECT_TRUE(tables().isEmpty());
+
+    QStringList expected;
+    QStringList offered;
+    int rows = 0, columns = 0, border = 0;
+    TScopedDialogHandler accept([&](TDialogRunner::Request& request) {
+        auto* dialog = qobject_cast<TTemplateTextboxLayoutDialog*>(request.dialog);
+        if (!dialog)
+            return 0;
+        for (int i = 0; i < dialog->form().mStatNameList->count(); ++i)
+        {
+            offered << dialog->form().mStatNameList->item(i)->text();
+            dialog->form().mStatNameList->item(i)->setCheckState(Qt::Checked);
+        }
+        dialog->form().mBorderWidthSpinner->setValue(3);
+        dialog->buildCells();
+        rows = dialog->rowCount();
+        columns = dialog->columnCount();
+        border = dialog->borderWidth();
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c)
+                expected << dialog->cellText(r, c);
+        return 1;
+    });
+    f.kind.fontPalette()->tableButton()->click();
+    EXPECT_EQ(offered, (QStringList{"Count", "Mean"}));
+    ASSERT_EQ(tables().size(), 1);
+    QTextTable* table = tables().first();
+    ASSERT_GT(rows, 0);
+    EXPECT_EQ(table->rows(), rows);
+    EXPECT_EQ(table->columns(), columns);
+    EXPECT_EQ(table->format().border(), border);
+    QStringList cells;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+        {
+            QTextCursor cursor = table->cellAt(r, c).firstCursorPosition();
+            cursor.setPosition(table->cellAt(r, c).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            cells << cursor.selectedText();
+        }
+    EXPECT_EQ(cells, expected);
 }
