@@ -13,6 +13,7 @@ class IZarvoEngineForm;
 class CZarvoEventRepository;
 class CZarvoPersistenceEngine;
 class CZarvoRegionGatingEngine;
+struct ZarvoFcs20Form;
 
 class ZARVO_EXPORT IZarvoGeneration
 {
@@ -21,6 +22,8 @@ public:
 
     // The generation's name as zarvo_core_generation() was given it ("current", "2011", ...).
     virtual const char* GetName() const = 0;
+    // How the generation's FCS 2.0 export turns float events into integers; null where the core's rule holds.
+    virtual const ZarvoFcs20Form* GetFcs20Form() const = 0;
     virtual CZarvoEventDetection* CreateEventDetection() const = 0;
     virtual CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const = 0;
     virtual CZarvoRegionGatingEngine* CreateRegionGatingEngine() const = 0;

@@ -8,6 +8,7 @@ class ZARVO_EXPORT CZarvoCoreGeneration : public IZarvoGeneration
 {
 public:
     const char* GetName() const override;
+    const ZarvoFcs20Form* GetFcs20Form() const override { return nullptr; }
     CZarvoEventDetection* CreateEventDetection() const override;
     CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
     CZarvoRegionGatingEngine* CreateRegionGatingEngine() const override;

@@ -86,12 +86,12 @@ public:
 
     // The parameter keywords and DATA of the data set whose HEADER is at the file's position. 0, or 1 for a
     // HEADER that is not FCS or DATA too large for its offset keywords.
-    int WriteEventsFCS(CZarvoFCSFile* file);
+    virtual int WriteEventsFCS(CZarvoFCSFile* file);
     // The parameter keywords alone, for a data set without events. 0 or 1.
     int WriteEventParameters(CZarvoFCSFile* file);
     // 0; 1 no room for the events; 10 not a data set of float events that fit its TEXT and DATA (FCS 3.0,
     // or FCS 2.0 of our own).
-    int ReadEventsFCS(CZarvoFCSFile* file);
+    virtual int ReadEventsFCS(CZarvoFCSFile* file);
     // Parameter names, scales and channel map without events. 0 (also without $P1S), 1 or 10.
     int ReadEventParameters(CZarvoFCSFile* file);
     // Why the last ReadEventsFCS or ReadEventParameters gave 1 or 10, e.g. "integer data"; empty after a
@@ -124,6 +124,8 @@ protected:
     // set without events. "$BEGINDATA" and "$ENDDATA" must stay, with their values.
     using KeywordPairs = std::vector<std::pair<QByteArray, QByteArray>>;
     virtual void EditParameterKeywords(KeywordPairs& pairs, bool withEvents) const;
+    // Room for events of parameters (the pool made again for another count). 0 or 1.
+    int PrepareReadPool(int parameters, int events);
 
 private:
     struct ParameterDescription
@@ -152,7 +154,6 @@ private:
                                  bool withTotal) const;
     void WriteRows(CZarvoFCSFile* file, int first, int events);
     bool TimeConversion(int& timeParameter) const;
-    int PrepareReadPool(int parameters, int events);
     struct DatasetText;
     int ReadRefused(int result, const QString& reason);
     static QString ParameterCountProblem(const DatasetText& text, qint64 parameters);

@@ -1,5 +1,7 @@
 #include "files/CZarvoFCSFile.h"
 
+#include "base/ZarvoGeneration.h"
+
 #include <QFileInfo>
 #include <QtEndian>
 
@@ -107,6 +109,15 @@ bool Number(const TextPair* pair, qint64& value)
 int CounterValue(const CZarvoFCSFile& file)
 {
     QString text;
+    if (const ZarvoFcs20Form* form = ZarvoGeneration().GetFcs20Form(); form && form->sampleNumber)
+    {
+        QString cyt, counter, smno;
+        const bool hasCyt = file.GetKeywordValue(QStringLiteral("$CYT"), cyt) == 0;
+        const bool hasCounter = file.GetKeywordValue(QStringLiteral("ZRV$SAMPLECOUNTER"), counter) == 0;
+        const bool hasSmno = file.GetKeywordValue(QStringLiteral("$SMNO"), smno) == 0;
+        return form->sampleNumber(hasCyt ? &cyt : nullptr, hasCounter ? &counter : nullptr,
+                                  hasSmno ? &smno : nullptr);
+    }
     if (file.GetKeywordValue(QStringLiteral("ZRV$SAMPLECOUNTER"), text) != 0 &&
         file.GetKeywordValue(QStringLiteral("$SMNO"), text) != 0)
         return 0;
@@ -415,6 +426,9 @@ int CZarvoFCSFile::IntegerConversion(const QByteArray& dataset, const DatasetLay
         return Problem(1, QStringLiteral("no usable $PAR"));
 
     std::vector<ParameterClass> classes;
+    std::vector<QByteArray> names;
+    const ZarvoFcs20Form* form = ZarvoGeneration().GetFcs20Form();
+    const auto scale = form ? form->scale : nullptr;
     bool scale10000 = false;
     for (int n = 1; n <= parameters; ++n)
     {
@@ -430,6 +444,7 @@ int CZarvoFCSFile::IntegerConversion(const QByteArray& dataset, const DatasetLay
         else if (r != "4096")
             return Problem(1, QStringLiteral("parameter %1 has range %2").arg(n).arg(QString::fromLatin1(r)));
         classes.push_back(Classify(name->value.text));
+        names.push_back(name->value.text);
     }
 
     const qint64 dataLength = layout.data.end - layout.data.begin + 1;
@@ -521,7 +536,8 @@ int CZarvoFCSFile::IntegerConversion(const QByteArray& dataset, const DatasetLay
             if (p + 1 == dropped)
                 continue;
             const float v = bigEndian ? qFromBigEndian<float>(source) : qFromLittleEndian<float>(source);
-            qToBigEndian<quint16>(ToUInt16(Scaled(v, classes[size_t(p)], scale10000)), target);
+            const double scaled = scale ? scale(names[size_t(p)], v) : Scaled(v, classes[size_t(p)], scale10000);
+            qToBigEndian<quint16>(ToUInt16(scaled), target);
             target += 2;
         }
     }

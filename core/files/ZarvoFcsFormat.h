@@ -114,3 +114,13 @@ ZARVO_EXPORT QString TimeText(qint64 seconds);
 // is missing, points back into the data set or before it, or leaves no room for a HEADER in the file.
 ZARVO_EXPORT int NextDataset(const DatasetLayout& layout, qint64 fileSize, qint64& next, QString& reason);
 } // namespace ZarvoFcsFormat
+
+// A generation's own rule for the FCS 2.0 export (ZarvoGeneration().GetFcs20Form()).
+struct ZARVO_EXPORT ZarvoFcs20Form
+{
+    // The value to truncate to 16 bits for a float of the parameter with this short name ($PnN).
+    double (*scale)(QByteArrayView shortName, double value) = nullptr;
+    // The sample number of the file name from the data set's $CYT, "ZRV$SAMPLECOUNTER" and "$SMNO" values
+    // (null when missing).
+    int (*sampleNumber)(const QString* cyt, const QString* sampleCounter, const QString* smno) = nullptr;
+};

@@ -1,0 +1,12 @@
+// The early generation's factory: the current core with the early forms of the classes it changes.
+#pragma once
+
+#include "engine/CZarvoCoreGeneration.h"
+
+class ZARVO_EXPORT CZarvoEarlyGeneration : public CZarvoCoreGeneration
+{
+public:
+    const char* GetName() const override;
+    const ZarvoFcs20Form* GetFcs20Form() const override;
+    CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
+};

@@ -1,0 +1,7 @@
+# Sources of the early generation's own forms, relative to core/. Its factory (ZarvoEarlyGenerationFactory.cpp)
+# is given to zarvo_core_generation as FACTORY.
+set(ZARVO_EARLY_SOURCES
+    generations/early/CZarvoEarlyGeneration.cpp
+    generations/early/CZarvoEventRepositoryEarly.cpp
+    generations/early/ZarvoEarlyFcs20.cpp
+)
