@@ -1,0 +1,3 @@
+# The early core's data sets, in a program of its own: a program links exactly one core generation.
+add_executable(zarvo_bench_early BenchMain.cpp EarlyDatasetBench.cpp)
+target_link_libraries(zarvo_bench_early PRIVATE zarvo_core_early_static benchmark::benchmark Qt6::Widgets)
