@@ -7,3 +7,8 @@ if(Python3_Interpreter_FOUND)
     target_compile_definitions(test_generation_early_forms PRIVATE ZARVO_PYTHON3="${Python3_EXECUTABLE}"
         ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")
 endif()
+
+# The early step service, on the test instrument.
+zarvo_add_test(test_generation_early_steps
+    SOURCES ZarvoEarlyStepsTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
+    LIBS zarvo_core_early_static)

@@ -2,6 +2,7 @@
 # is given to zarvo_core_generation as FACTORY.
 set(ZARVO_EARLY_SOURCES
     generations/early/CZarvoEarlyGeneration.cpp
+    generations/early/CZarvoEarlyStepProtocol.cpp
     generations/early/CZarvoEventRepositoryEarly.cpp
     generations/early/ZarvoEarlyFcs20.cpp
 )
