@@ -67,6 +67,18 @@ bool CZarvoLibraryContext::Start()
     return true;
 }
 
+void CZarvoLibraryContext::RenewBufferPool()
+{
+    if (m_pool)
+    {
+        m_pool->ResetAllBuffers();
+        return;
+    }
+    auto pool = std::make_unique<CAcqBuffMgr>(kBufferSize);
+    pool->AddBuffers(kBufferCount);
+    m_pool = std::move(pool);
+}
+
 // The original also closed every C stream still open; here that would close the host's own streams,
 // and the library's files close themselves.
 void CZarvoLibraryContext::Terminate()
@@ -86,10 +98,37 @@ void CZarvoLibraryContext::Reset()
     m_hostContext.store(0);
     m_acquisitionSink.store(nullptr);
     m_checkBackupName.store(nullptr);
+    m_currentDetection.store(nullptr);
+    m_rememberedDriver.store(nullptr);
+    SetAddPeak(0, nullptr);
     // A part not made yet is still in its fresh state.
     for (auto& entry : m_parts)
         if (CZarvoLibraryPart* part = entry.load(std::memory_order_acquire))
             part->Reset();
+}
+
+void CZarvoLibraryContext::ForgetEventDetection(const CZarvoEventDetection* detection)
+{
+    CZarvoEventDetection* expected = const_cast<CZarvoEventDetection*>(detection);
+    m_currentDetection.compare_exchange_strong(expected, nullptr);
+}
+
+void CZarvoLibraryContext::RememberDriver(CZarvoInstrumentDriver* driver)
+{
+    CZarvoInstrumentDriver* none = nullptr;
+    m_rememberedDriver.compare_exchange_strong(none, driver);
+}
+
+void CZarvoLibraryContext::ForgetDriver(const CZarvoInstrumentDriver* driver)
+{
+    CZarvoInstrumentDriver* expected = const_cast<CZarvoInstrumentDriver*>(driver);
+    m_rememberedDriver.compare_exchange_strong(expected, nullptr);
+}
+
+void CZarvoLibraryContext::SetAddPeak(intptr_t context, AddPeakCallback callback)
+{
+    m_addPeakContext.store(context);
+    m_addPeak.store(callback);
 }
 
 // A host that is a Qt program already has its application object: Qt allows one per process, so it

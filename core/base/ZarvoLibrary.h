@@ -17,6 +17,8 @@
 
 class CAcqBuffMgr;
 class CZarvoAssayEngine;
+class CZarvoEventDetection;
+class CZarvoInstrumentDriver;
 class CZarvoInstanceMarker;
 class CZarvoSingleApplication;
 class CZarvoUSBLink;
@@ -43,6 +45,7 @@ public:
         HandleRegistry,  // the handles of the exported interface
         ProtocolTimers,  // the protocol engines' direct-mode timers and thread numbers
         CheckHistory,    // the channels of the check history's headings
+        BaselinePhase,   // the baseline phase's timer and raw-data store of the early builds
         Count
     };
 
@@ -66,6 +69,9 @@ public:
     }
 
     CAcqBuffMgr* GetBufferPool() const { return m_pool.get(); }
+    // A fresh pool of kBufferCount buffers: an existing one gets all its buffers back (run drivers may hold
+    // its address), else one is made.
+    void RenewBufferPool();
     std::vector<CZarvoAssayEngine*>& GetEngines() { return m_engines; }
     bool IsRAWDataFileGenerationEnabled() const { return m_bRawGeneration; }
     void SetRAWDataFileGeneration(bool on) { m_bRawGeneration = on; }
@@ -89,6 +95,23 @@ public:
     // on loading, before any engine is made. A property of the build, not state: Reset keeps it.
     int GetGenerationForm() const { return m_generationForm.load(); }
     void SetGenerationForm(int form) { m_generationForm.store(form); }
+
+    // The event detection of the engine initialised last and the instrument driver a baseline phase
+    // remembered (the early builds' exports act on them); each is forgotten when its object goes.
+    CZarvoEventDetection* GetCurrentEventDetection() const { return m_currentDetection.load(); }
+    void SetCurrentEventDetection(CZarvoEventDetection* detection) { m_currentDetection.store(detection); }
+    void ForgetEventDetection(const CZarvoEventDetection* detection);
+    CZarvoInstrumentDriver* GetRememberedDriver() const { return m_rememberedDriver.load(); }
+    // Only the first driver is remembered.
+    void RememberDriver(CZarvoInstrumentDriver* driver);
+    void ForgetDriver(const CZarvoInstrumentDriver* driver);
+    // Called on every acquisition tick with the readings processed, the events, the flow rate and the
+    // raw-data rate; null for none.
+    using AddPeakCallback = void (*)(intptr_t context, int32_t readings, int32_t events, int32_t flowRate,
+                                     int32_t rawDataRate);
+    AddPeakCallback GetAddPeakCallback() const { return m_addPeak.load(); }
+    intptr_t GetAddPeakContext() const { return m_addPeakContext.load(); }
+    void SetAddPeak(intptr_t context, AddPeakCallback callback);
 
     // Qt hosting: the application object's address, or -1 when another program holds the instance id.
     intptr_t CreateQtApplication(const char* executablePath);
@@ -120,6 +143,10 @@ private:
     std::mutex m_usbLinkLock;
     std::atomic<CheckBackupNameCallback> m_checkBackupName{nullptr};
     std::atomic<int> m_generationForm{0};
+    std::atomic<CZarvoEventDetection*> m_currentDetection{nullptr};
+    std::atomic<CZarvoInstrumentDriver*> m_rememberedDriver{nullptr};
+    std::atomic<AddPeakCallback> m_addPeak{nullptr};
+    std::atomic<intptr_t> m_addPeakContext{0};
 
     QPointer<QCoreApplication> m_app;
     bool m_bAppOwned = false;

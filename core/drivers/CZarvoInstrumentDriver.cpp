@@ -1,5 +1,7 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 
+#include "base/ZarvoLibrary.h"
+
 #include "base/CZarvoUtility.h"
 #include "base/ZarvoGeneration.h"
 #include "drivers/IZarvoDriverSettingsForm.h"
@@ -38,7 +40,10 @@ CZarvoInstrumentDriver& CZarvoInstrumentDriver::operator=(const CZarvoInstrument
     return *this;
 }
 
-CZarvoInstrumentDriver::~CZarvoInstrumentDriver() = default;
+CZarvoInstrumentDriver::~CZarvoInstrumentDriver()
+{
+    CZarvoLibraryContext::Instance().ForgetDriver(this);
+}
 
 int CZarvoInstrumentDriver::GetFirmwareVersion(char*, int)
 {

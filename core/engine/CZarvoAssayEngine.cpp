@@ -216,6 +216,7 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
         Shutdown();
         return 1;
     }
+    CZarvoLibraryContext::Instance().SetCurrentEventDetection(m_pEventDetection);
     m_pRegionGatingEngine = ZarvoGeneration().CreateRegionGatingEngine();
     if (m_pRegionGatingEngine->SetEventRepository(m_pActiveEventRepository) != 0)
     {
@@ -636,12 +637,33 @@ bool CZarvoAssayEngine::ServeAcquisitionTick()
         if (from < to)
             repository->WriteSharedEventCount();
     }
+    CallAddPeak(*repository);
     // Back to 0, not to "none": a request after this tick starts its update at event 0 whatever its first
     // event, since only a smaller first event replaces the bound.
     m_bUpdatePending = false;
     m_lnUpdateFirst = 0;
     m_lnUpdateLast = 0;
     return true;
+}
+
+// The host's add-peak call-back hears of every tick, new events or not.
+void CZarvoAssayEngine::CallAddPeak(CZarvoEventRepository& repository)
+{
+    CZarvoLibraryContext& context = CZarvoLibraryContext::Instance();
+    const CZarvoLibraryContext::AddPeakCallback callback = context.GetAddPeakCallback();
+    if (!callback)
+        return;
+    int flowRate = 0;
+    int rawDataRate = 0;
+    if (CZarvoRunDriver* run = GetRunDriver())
+    {
+        run->GetFlowRate(flowRate);
+        rawDataRate = run->GetRawDataRate();
+    }
+    if (rawDataRate <= 0)
+        rawDataRate = 20000;
+    callback(context.GetAddPeakContext(), int32_t(repository.GetNumReadingsProcessed()),
+             int32_t(repository.GetNumEvents()), flowRate, rawDataRate);
 }
 
 int CZarvoAssayEngine::SetCellularEventUpdateInterval(long interval)

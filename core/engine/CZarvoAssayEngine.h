@@ -315,6 +315,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     // One tick of this engine; false when it failed and the tick ends for every engine.
     bool ServeAcquisitionTick();
+    void CallAddPeak(CZarvoEventRepository& repository);
     // Hands the events the base per-event hook gathered during the tick on to OnUpdateCellularEvents.
     void FlushEventUpdates();
     // Cuts the repository at the termination count; true when it did.

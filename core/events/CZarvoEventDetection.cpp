@@ -1,5 +1,7 @@
 #include "events/CZarvoEventDetection.h"
 
+#include "base/ZarvoLibrary.h"
+
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "events/IZarvoDetectionHost.h"
@@ -38,7 +40,11 @@ CZarvoEventDetection::CZarvoEventDetection()
     SetUpsamplingCutoffFrequency(1);
 }
 
-CZarvoEventDetection::~CZarvoEventDetection() = default;
+CZarvoEventDetection::~CZarvoEventDetection()
+{
+    // The library's exports must not act on a detection that is gone.
+    CZarvoLibraryContext::Instance().ForgetEventDetection(this);
+}
 
 int CZarvoEventDetection::GetAlgorithmName(QString& name)
 {

@@ -4,7 +4,7 @@
 #include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
 #include "runner/CZarvoProtocolEngine.h"
-#include "sim/fixtures/ZarvoTestDrivers.h"
+#include "EarlyTestDrivers.h"
 
 #include <QStringList>
 
@@ -14,60 +14,7 @@
 
 namespace
 {
-// A run driver whose pump runs until the test stops it and whose raw data come in blocks of the test's
-// size.
-class CScriptedRun : public CTestRunDriver
-{
-public:
-    CScriptedRun() : CTestRunDriver(4, 20000, 12) {}
-    bool pumpBusy = false;
-    long rawBlock = 0;
-    short rawValue = 200;
-
-    int GetStatus(long& status) override
-    {
-        CTestRunDriver::GetStatus(status);
-        if (pumpBusy)
-            status |= 8;
-        return 0;
-    }
-    int StartWaste() override
-    {
-        pumpBusy = true;
-        return CTestRunDriver::StartWaste();
-    }
-    int GetRawData(short* buffer, long size, long& bytes) override
-    {
-        bytes = std::min(size, rawBlock) & ~1L;
-        std::fill(buffer, buffer + bytes / 2, rawValue);
-        return 0;
-    }
-};
-
-class CScriptedInstrument : public CTestInstrumentDriver
-{
-public:
-    CScriptedInstrument() : CTestInstrumentDriver(4, 20000, 12) {}
-    CScriptedRun run;
-    CZarvoRunDriver* GetRunDriver() override { return &run; }
-};
-
-class CLogEngine : public CTestAssayEngine
-{
-public:
-    QStringList log;
-    int AddLogEntry(EZarvoLogType type, const QString& text) override
-    {
-        log << QString::number(int(type)) + " " + text;
-        return 0;
-    }
-    template <typename T> T* Add(std::unique_ptr<T> protocol)
-    {
-        T* raw = protocol.release();
-        m_vecProtocols.push_back(raw);
-        return raw;
-    }
-};
+using namespace early_test;
 
 class CSteps : public CZarvoEarlyStepProtocol
 {

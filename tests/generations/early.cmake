@@ -12,3 +12,8 @@ endif()
 zarvo_add_test(test_generation_early_steps
     SOURCES ZarvoEarlyStepsTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
     LIBS zarvo_core_early_static)
+
+# The early builds' exports on the library's current detection and remembered driver.
+zarvo_add_test(test_generation_early_exports
+    SOURCES ZarvoEarlyExportsTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
+    LIBS zarvo_core_early_static)

@@ -1,8 +1,10 @@
 # Sources of the early generation's own forms, relative to core/. Its factory (ZarvoEarlyGenerationFactory.cpp)
 # is given to zarvo_core_generation as FACTORY.
 set(ZARVO_EARLY_SOURCES
+    generations/early/CZarvoBaselinePhase.cpp
     generations/early/CZarvoEarlyGeneration.cpp
     generations/early/CZarvoEarlyStepProtocol.cpp
     generations/early/CZarvoEventRepositoryEarly.cpp
+    generations/early/ZarvoEarlyExports.cpp
     generations/early/ZarvoEarlyFcs20.cpp
 )
