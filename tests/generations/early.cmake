@@ -17,3 +17,16 @@ zarvo_add_test(test_generation_early_steps
 zarvo_add_test(test_generation_early_exports
     SOURCES ZarvoEarlyExportsTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
     LIBS zarvo_core_early_static)
+
+# A library build of the early generation: the test build's engine with the early exports. The
+# library-builds test loads it with every other build and checks its exported names.
+set(test_build ${PROJECT_SOURCE_DIR}/tests/c_host/ZarvoTestBuild)
+zarvo_library_build(ZarvoTestEarly
+    GENERATION early
+    SOURCES
+        ${test_build}/CZarvoTestBuildEngine.cpp
+        ${test_build}/CZarvoTestBuildSamplingProtocol.cpp
+        ${test_build}/ZarvoTestBuildFactory.cpp
+    TABLES ${test_build}/ZarvoTestBuild.tbl ${PROJECT_SOURCE_DIR}/core/generations/early/ZarvoEarly.tbl)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/early_alias/ZarvoTestBuild.h "#include \"ZarvoTestEarly.h\"\n")
+target_include_directories(ZarvoTestEarly PRIVATE ${test_build} ${CMAKE_CURRENT_BINARY_DIR}/early_alias)
