@@ -101,8 +101,9 @@ private:
     bool Ask(const QString& message, const char* first, const char* second);
     void Tell(const QString& message);
     void RefreshUser();
-    void BeginDataset(CZarvoFCSFile* file, qint64 start, const char* version, const char* beginning,
-                      const QString& fileName);
+    // The data set's HEADER and fixed TEXT start; a generation writes its own.
+    virtual void BeginDataset(CZarvoFCSFile* file, qint64 start, const char* version, const char* beginning,
+                              const QString& fileName);
     int AppendOnce(SessionEntry& entry, bool fcs30, bool& retry);
     void PlaceSessionFile(CZarvoFCSSession& session);
     int AppendNoEventsOnce(SessionEntry& entry);

@@ -30,3 +30,12 @@ zarvo_library_build(ZarvoTestEarly
     TABLES ${test_build}/ZarvoTestBuild.tbl ${PROJECT_SOURCE_DIR}/core/generations/early/ZarvoEarly.tbl)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/early_alias/ZarvoTestBuild.h "#include \"ZarvoTestEarly.h\"\n")
 target_include_directories(ZarvoTestEarly PRIVATE ${test_build} ${CMAKE_CURRENT_BINARY_DIR}/early_alias)
+
+# The early persistence engine's data sets and session log lines.
+zarvo_add_test(test_generation_early_session
+    SOURCES ZarvoEarlySessionTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
+    LIBS zarvo_core_early_static)
+if(Python3_Interpreter_FOUND)
+    target_compile_definitions(test_generation_early_session PRIVATE ZARVO_PYTHON3="${Python3_EXECUTABLE}"
+        ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")
+endif()

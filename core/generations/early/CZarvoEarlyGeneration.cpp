@@ -1,6 +1,8 @@
 #include "generations/early/CZarvoEarlyGeneration.h"
 
+#include "generations/early/CZarvoEngineFormEarly.h"
 #include "generations/early/CZarvoEventRepositoryEarly.h"
+#include "generations/early/CZarvoPersistenceEngineEarly.h"
 #include "generations/early/ZarvoEarlyFcs20.h"
 
 const char* CZarvoEarlyGeneration::GetName() const
@@ -16,4 +18,14 @@ const ZarvoFcs20Form* CZarvoEarlyGeneration::GetFcs20Form() const
 CZarvoEventRepository* CZarvoEarlyGeneration::CreateEventRepository(bool timeInSeconds) const
 {
     return new CZarvoEventRepositoryEarly(timeInSeconds);
+}
+
+CZarvoPersistenceEngine* CZarvoEarlyGeneration::CreatePersistenceEngine() const
+{
+    return new CZarvoPersistenceEngineEarly();
+}
+
+IZarvoEngineForm* CZarvoEarlyGeneration::CreateEngineForm() const
+{
+    return new CZarvoEngineFormEarly();
 }

@@ -9,4 +9,6 @@ public:
     const char* GetName() const override;
     const ZarvoFcs20Form* GetFcs20Form() const override;
     CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
+    CZarvoPersistenceEngine* CreatePersistenceEngine() const override;
+    IZarvoEngineForm* CreateEngineForm() const override;
 };
