@@ -1,7 +1,7 @@
 # The early forms' own tables, against the early archive.
 find_package(Python3 COMPONENTS Interpreter)
 zarvo_add_test(test_generation_early_forms
-    SOURCES ZarvoEarlyRepositoryTest.cpp ZarvoEarlyFcs20Test.cpp ZarvoEarlyFuzzTest.cpp
+    SOURCES ZarvoEarlyRepositoryTest.cpp ZarvoEarlyFcs20Test.cpp ZarvoEarlyFuzzTest.cpp ZarvoEarlyDriversTest.cpp
     LIBS zarvo_core_early_static)
 if(Python3_Interpreter_FOUND)
     target_compile_definitions(test_generation_early_forms PRIVATE ZARVO_PYTHON3="${Python3_EXECUTABLE}"

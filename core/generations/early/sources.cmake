@@ -3,10 +3,12 @@
 set(ZARVO_EARLY_SOURCES
     generations/early/CZarvoBaselinePhase.cpp
     generations/early/CZarvoEarlyGeneration.cpp
+    generations/early/CZarvoEarlyPumpTracker.cpp
     generations/early/CZarvoEarlyStepProtocol.cpp
     generations/early/CZarvoEngineFormEarly.cpp
     generations/early/CZarvoEventRepositoryEarly.cpp
     generations/early/CZarvoPersistenceEngineEarly.cpp
+    generations/early/ZarvoEarlyDrivers.cpp
     generations/early/ZarvoEarlyExports.cpp
     generations/early/ZarvoEarlyFcs20.cpp
 )
