@@ -25,6 +25,9 @@
 #if ZARVO_TEST_GENERATION_BLUE
 #include "GenerationBlueAnswers.h"
 #endif
+#if ZARVO_TEST_GENERATION_EARLY
+#include "GenerationEarlyAnswers.h"
+#endif
 
 #include <QTemporaryDir>
 
@@ -405,7 +408,7 @@ const std::vector<Difference>& Differences()
     return rows;
 }
 
-// The older and blue generations answer a row as the current core unless their own table names it.
+// The older, blue and early generations answer a row as the current core unless their own table names it.
 std::string Expected(const Difference& row)
 {
     if (Generation() == "2011")
@@ -418,6 +421,11 @@ std::string Expected(const Difference& row)
 #if ZARVO_TEST_GENERATION_BLUE
     const auto it = BlueAnswers().find(row.what);
     if (it != BlueAnswers().end())
+        return it->second;
+#endif
+#if ZARVO_TEST_GENERATION_EARLY
+    const auto it = EarlyAnswers().find(row.what);
+    if (it != EarlyAnswers().end())
         return it->second;
 #endif
     return row.current;
@@ -441,6 +449,16 @@ TEST(GenerationDifferences, TheOlderTableNamesOnlyRowsOfTheSuite)
         EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Difference& row) { return row.what == what; }))
             << what;
     }
+}
+#endif
+
+#if ZARVO_TEST_GENERATION_EARLY
+TEST(GenerationDifferences, TheEarlyTableNamesOnlyRowsOfTheSuite)
+{
+    const auto& rows = Differences();
+    for (const auto& [what, answer] : EarlyAnswers())
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const Difference& row) { return row.what == what; }))
+            << what;
 }
 #endif
 

@@ -1,3 +1,12 @@
+# The generation suite against the early archive; its answers where they differ from the current core's
+# are in GenerationEarlyAnswers.cpp.
+zarvo_add_test(test_generation_early
+    SOURCES ZarvoGenerationSuite.cpp GenerationTestFiles.cpp GenerationEarlyAnswers.cpp
+        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
+    LIBS zarvo_core_early_static)
+target_compile_definitions(test_generation_early PRIVATE ZARVO_TEST_GENERATION="early"
+    ZARVO_TEST_GENERATION_2011=0 ZARVO_TEST_GENERATION_EARLY=1)
+
 # The early forms' own tables, against the early archive.
 find_package(Python3 COMPONENTS Interpreter)
 zarvo_add_test(test_generation_early_forms
