@@ -6,6 +6,7 @@
 #include "engine/CZarvoAssayEngine.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFCSSession.h"
+#include "files/CZarvoFile.h"
 #include "platform/ZarvoClock.h"
 
 #include "EarlyTestDrivers.h"
@@ -128,6 +129,33 @@ TEST_F(EarlySession, OpeningAndClosingLogTheEarlyLines)
     ASSERT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoRead, session, false, false), 0);
     EXPECT_TRUE(engine->log.contains("1 Data File Opened: " + path));
     ASSERT_EQ(files->CloseFCSSession(session, nullptr), 0);
+}
+
+// A data set that cannot be written whole fails its append: the file is cut back to the data sets before
+// it and the previous data set's $NEXTDATA is as it was.
+TEST_F(EarlySession, AFullDiskFailsTheAppendAndLeavesTheEarlierDataSets)
+{
+    const QString path = dir.filePath("full.fcs");
+    CZarvoFCSSession* session = nullptr;
+    ASSERT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoCreate, session, false, false), 0);
+    AddEvents(3);
+    ASSERT_EQ(files->AppendFCSDataset(session, true), 0);
+    const QByteArray before = Bytes(path);
+    AddEvents(50);
+    long written = 0;
+    CZarvoFile::SetFaultHook(
+        [&](ZarvoFileStep step, const QString&, qint64 bytes) -> qint64
+        {
+            if (step != ZarvoFileStep::Write)
+                return bytes;
+            // The disk fills up in the middle of the new data set.
+            written += long(bytes);
+            return written > 400 ? 0 : bytes;
+        });
+    EXPECT_NE(files->AppendFCSDataset(session, true), 0);
+    CZarvoFile::SetFaultHook(nullptr);
+    EXPECT_EQ(Bytes(path), before);
+    files->CloseFCSSessionWithoutChanges(session);
 }
 
 #ifdef ZARVO_FCS_READER
