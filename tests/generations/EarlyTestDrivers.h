@@ -2,12 +2,23 @@
 // an instrument driver around it, and an engine that keeps its log.
 #pragma once
 
+#include "base/ZarvoLibrary.h"
+#include "events/CZarvoEventRepository.h"
+#include "files/CZarvoFCSFile.h"
+#include "gating/CZarvoKeywordWriter.h"
+#include "platform/ZarvoClock.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace early_test
 {
@@ -73,4 +84,60 @@ public:
     }
 };
 
+// A started library and the manual clock for every test.
+class EarlyLibraryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CZarvoLibraryContext::Instance().Reset();
+        ASSERT_TRUE(CZarvoLibraryContext::Instance().Start());
+        ZarvoClock::SetSource(&clock);
+        ZarvoClock::SetTimeScale(1.0);
+    }
+    void TearDown() override
+    {
+        ZarvoClock::SetSource(nullptr);
+        CZarvoLibraryContext::Instance().Reset();
+    }
+
+    CZarvoManualClock clock;
+};
+
+// What a command printed; status its exit status.
+inline std::string RunCommand(const std::string& command, int& status)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+    {
+        status = -1;
+        return output;
+    }
+    char line[512];
+    while (fgets(line, sizeof line, pipe))
+        output += line;
+    status = pclose(pipe);
+    return output;
+}
+
+// A data set at offset 0 of a new file at path: a HEADER and TEXT with the given pairs, then the
+// repository's events. The repository's result.
+inline int WriteEventsDataset(const QString& path, CZarvoEventRepository& r,
+                              const std::vector<std::pair<QByteArray, QString>>& before)
+{
+    CZarvoFCSFile file;
+    if (file.Open(path, ZarvoCreate) != 0)
+        return -1;
+    CZarvoKeywordWriter::Target target;
+    if (CZarvoKeywordWriter::OpenTarget(&file, true, target) != 0)
+        return -1;
+    CZarvoKeywordWriter pairs;
+    for (const auto& [key, value] : before)
+        pairs.Add(key, value);
+    if (!before.empty() && CZarvoKeywordWriter::AppendToText(&file, target, pairs.Text()) != 0)
+        return -1;
+    file.Seek(0, 0);
+    return r.WriteEventsFCS(&file);
+}
 } // namespace early_test

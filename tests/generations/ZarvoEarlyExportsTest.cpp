@@ -21,22 +21,15 @@ using namespace early_test;
 
 namespace
 {
-class EarlyExports : public ::testing::Test
+class EarlyExports : public EarlyLibraryTest
 {
 protected:
-    void SetUp() override
-    {
-        CZarvoLibraryContext::Instance().Reset();
-        ASSERT_TRUE(CZarvoLibraryContext::Instance().Start());
-        ZarvoClock::SetSource(&clock);
-    }
     void TearDown() override
     {
         for (auto& engine : engines)
             engine->Shutdown();
         engines.clear();
-        ZarvoClock::SetSource(nullptr);
-        CZarvoLibraryContext::Instance().Reset();
+        EarlyLibraryTest::TearDown();
     }
     CLogEngine& Engine(CZarvoInstrumentDriver& driver)
     {
@@ -49,7 +42,6 @@ protected:
         return CZarvoHandleRegistry::Instance().Add(&driver, CZarvoHandleRegistry::Kind::Driver);
     }
 
-    CZarvoManualClock clock;
     std::vector<std::unique_ptr<CLogEngine>> engines;
 };
 

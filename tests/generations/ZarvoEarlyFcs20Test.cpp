@@ -6,6 +6,8 @@
 #include "files/CZarvoFCSFile.h"
 #include "gating/CZarvoKeywordWriter.h"
 
+#include "EarlyTestDrivers.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -34,17 +36,9 @@ void WriteSource(const QString& path, const std::vector<std::pair<QByteArray, QS
         ASSERT_EQ(r.CreateEventA(row), 0);
         std::copy(values.begin(), values.end(), row);
     }
-    CZarvoFCSFile file;
-    ASSERT_EQ(file.Open(path, ZarvoCreate), 0);
-    CZarvoKeywordWriter::Target target;
-    ASSERT_EQ(CZarvoKeywordWriter::OpenTarget(&file, true, target), 0);
-    CZarvoKeywordWriter pairs;
-    pairs.Add("$NEXTDATA", QByteArrayView("         0"));
-    for (const auto& [key, value] : keywords)
-        pairs.Add(key, value);
-    ASSERT_EQ(CZarvoKeywordWriter::AppendToText(&file, target, pairs.Text()), 0);
-    file.Seek(0, 0);
-    ASSERT_EQ(r.WriteEventsFCS(&file), 0);
+    std::vector<std::pair<QByteArray, QString>> pairs = {{"$NEXTDATA", "         0"}};
+    pairs.insert(pairs.end(), keywords.begin(), keywords.end());
+    ASSERT_EQ(early_test::WriteEventsDataset(path, r, pairs), 0);
 }
 
 int Export(const QString& source, const QString& base)
@@ -163,13 +157,9 @@ TEST(Fcs20Early, AnIndependentConversionGivesTheSameIntegers)
     const std::string script = QFileInfo(__FILE__).absolutePath().toStdString() + "/early_fcs20_check.py";
     const std::string command = std::string(ZARVO_PYTHON3) + " " + script + " " + source.toStdString() + " " +
                                 dir.filePath("run_0001.FCS").toStdString();
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char line[512];
-    while (fgets(line, sizeof line, pipe))
-        output += line;
-    EXPECT_EQ(pclose(pipe), 0) << output;
+    int status = -1;
+    const std::string output = early_test::RunCommand(command, status);
+    EXPECT_EQ(status, 0) << output;
     EXPECT_EQ(output, "ok\n");
 }
 #endif

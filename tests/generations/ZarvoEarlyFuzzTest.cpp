@@ -6,6 +6,8 @@
 #include "files/CZarvoFCSFile.h"
 #include "gating/CZarvoKeywordWriter.h"
 
+#include "EarlyTestDrivers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -58,6 +60,12 @@ QByteArray Mutated(QByteArray bytes)
     return bytes;
 }
 
+bool Save(const QString& path, const QByteArray& bytes)
+{
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+}
+
 QByteArray Source(const QString& path)
 {
     CZarvoEventRepositoryEarly r(false);
@@ -73,18 +81,7 @@ QByteArray Source(const QString& path)
         row[1] = float(e) * 0.2f;
         row[2] = float(e) * 7.5f;
     }
-    {
-        CZarvoFCSFile file;
-        EXPECT_EQ(file.Open(path, ZarvoCreate), 0);
-        CZarvoKeywordWriter::Target target;
-        CZarvoKeywordWriter::OpenTarget(&file, true, target);
-        CZarvoKeywordWriter pairs;
-        pairs.Add("$NEXTDATA", QByteArrayView("         0"));
-        pairs.Add("$SMNO", QByteArrayView("4"));
-        CZarvoKeywordWriter::AppendToText(&file, target, pairs.Text());
-        file.Seek(0, 0);
-        EXPECT_EQ(r.WriteEventsFCS(&file), 0);
-    }
+    EXPECT_EQ(early_test::WriteEventsDataset(path, r, {{"$NEXTDATA", "         0"}, {"$SMNO", "4"}}), 0);
     QFile in(path);
     in.open(QIODevice::ReadOnly);
     return in.readAll();
@@ -99,11 +96,7 @@ TEST(EarlyFuzz, MutatedDataSetsAreReadOrRefused)
     for (int round = 0; round < 400; ++round)
     {
         const QByteArray bytes = Mutated(good);
-        {
-            QFile out(path);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write(bytes);
-        }
+        ASSERT_TRUE(Save(path, bytes));
         CZarvoEventRepositoryEarly r(false);
         ASSERT_EQ(r.Create(3, false), 0);
         CZarvoFCSFile file;
@@ -130,11 +123,7 @@ TEST(EarlyFuzz, MutatedDataSetsAreExportedOrRefused)
     for (int round = 0; round < 300; ++round)
     {
         const QByteArray bytes = Mutated(good);
-        {
-            QFile out(path);
-            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            out.write(bytes);
-        }
+        ASSERT_TRUE(Save(path, bytes));
         CZarvoFCSFile file;
         if (file.Open(path, ZarvoRead) != 0 || file.GetNumDatasets() < 1)
             continue;

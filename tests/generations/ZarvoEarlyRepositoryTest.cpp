@@ -4,6 +4,8 @@
 #include "files/CZarvoFCSFile.h"
 #include "gating/CZarvoKeywordWriter.h"
 
+#include "EarlyTestDrivers.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -45,20 +47,7 @@ struct Events
 QByteArray WriteDataset(const QString& path, CZarvoEventRepository& r,
                         const std::vector<std::pair<QByteArray, QString>>& before = {})
 {
-    CZarvoFCSFile file;
-    EXPECT_EQ(file.Open(path, ZarvoCreate), 0);
-    CZarvoKeywordWriter::Target target;
-    EXPECT_EQ(CZarvoKeywordWriter::OpenTarget(&file, true, target), 0);
-    CZarvoKeywordWriter pairs;
-    for (const auto& [key, value] : before)
-        pairs.Add(key, value);
-    if (!before.empty())
-    {
-        EXPECT_EQ(CZarvoKeywordWriter::AppendToText(&file, target, pairs.Text()), 0);
-    }
-    file.Seek(0, 0);
-    EXPECT_EQ(r.WriteEventsFCS(&file), 0);
-    file.close();
+    EXPECT_EQ(early_test::WriteEventsDataset(path, r, before), 0);
     QFile in(path);
     EXPECT_TRUE(in.open(QIODevice::ReadOnly));
     return in.readAll();
@@ -253,11 +242,8 @@ TEST(RepositoryEarly, TheIndependentReaderFindsTheSameEvents)
                                 "r=f.read_fcs(open(sys.argv[2],'rb').read(), True, None); d=r['datasets'][0]; "
                                 "print(r['valid'], d['data_length_ok'], d['tot'], d['values'][4][0], d['values'][4][2])\" " +
                                 QFileInfo(ZARVO_FCS_READER).absolutePath().toStdString() + " " + path.toStdString();
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[256] = {};
-    fgets(line, sizeof line, pipe);
-    EXPECT_EQ(pclose(pipe), 0);
-    EXPECT_EQ(std::string(line), "True True 5 104.5 53.75\n");
+    int status = -1;
+    EXPECT_EQ(early_test::RunCommand(command, status), "True True 5 104.5 53.75\n");
+    EXPECT_EQ(status, 0);
 }
 #endif

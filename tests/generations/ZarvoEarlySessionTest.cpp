@@ -25,14 +25,12 @@ using namespace early_test;
 
 namespace
 {
-class EarlySession : public ::testing::Test
+class EarlySession : public EarlyLibraryTest
 {
 protected:
     void SetUp() override
     {
-        CZarvoLibraryContext::Instance().Reset();
-        ASSERT_TRUE(CZarvoLibraryContext::Instance().Start());
-        ZarvoClock::SetSource(&clock);
+        EarlyLibraryTest::SetUp();
         engine = std::make_unique<CLogEngine>();
         ASSERT_EQ(engine->Initialize(&instrument), 0);
         files = engine->GetPersistenceEngine();
@@ -47,8 +45,7 @@ protected:
     {
         engine->Shutdown();
         engine.reset();
-        ZarvoClock::SetSource(nullptr);
-        CZarvoLibraryContext::Instance().Reset();
+        EarlyLibraryTest::TearDown();
     }
     void AddEvents(int count)
     {
@@ -68,7 +65,6 @@ protected:
         return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
     }
 
-    CZarvoManualClock clock;
     CScriptedInstrument instrument;
     std::unique_ptr<CLogEngine> engine;
     CZarvoPersistenceEngine* files = nullptr;
@@ -171,13 +167,9 @@ TEST_F(EarlySession, TheIndependentReaderValidatesTheClosedFile)
     }
     ASSERT_EQ(files->CloseFCSSession(session, nullptr), 0);
     const std::string command = std::string(ZARVO_PYTHON3) + " " + ZARVO_FCS_READER + " " + path.toStdString();
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string output;
-    char line[512];
-    while (fgets(line, sizeof line, pipe))
-        output += line;
-    EXPECT_EQ(pclose(pipe), 0) << output;
+    int status = -1;
+    const std::string output = RunCommand(command, status);
+    EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("$TOT 4"), std::string::npos) << output;
     EXPECT_NE(output.find("$TOT 6"), std::string::npos) << output;
 }

@@ -23,15 +23,12 @@ public:
     using CZarvoEarlyStepProtocol::SetSteps;
 };
 
-class EarlySteps : public ::testing::Test
+class EarlySteps : public EarlyLibraryTest
 {
 protected:
     void SetUp() override
     {
-        CZarvoLibraryContext::Instance().Reset();
-        ASSERT_TRUE(CZarvoLibraryContext::Instance().Start());
-        ZarvoClock::SetSource(&clock);
-        ZarvoClock::SetTimeScale(1.0);
+        EarlyLibraryTest::SetUp();
         engine = std::make_unique<CLogEngine>();
         ASSERT_EQ(engine->Initialize(&instrument), 0);
     }
@@ -39,8 +36,7 @@ protected:
     {
         engine->Shutdown();
         engine.reset();
-        ZarvoClock::SetSource(nullptr);
-        CZarvoLibraryContext::Instance().Reset();
+        EarlyLibraryTest::TearDown();
     }
 
     // A protocol of steps (allocated ms, inner XML), started.
@@ -72,7 +68,6 @@ protected:
     }
     QStringList Calls() const { return instrument.run.calls; }
 
-    CZarvoManualClock clock;
     CScriptedInstrument instrument;
     std::unique_ptr<CLogEngine> engine;
     QStringList ends;

@@ -139,37 +139,16 @@ int CZarvoEarlyStepProtocol::DoMotorOperation(const QString& action, const QStri
         m_bMotorRunning = false;
         return run->Abort();
     }
-    int (CZarvoRunDriver::*prepare)() = nullptr;
-    int (CZarvoRunDriver::*start)() = nullptr;
-    if (action == QLatin1String("Waste"))
-    {
-        prepare = &CZarvoRunDriver::PrepareForWaste;
-        start = &CZarvoRunDriver::StartWaste;
-    }
-    else if (action == QLatin1String("BackFlush"))
-    {
-        prepare = &CZarvoRunDriver::PrepareForBackFlush;
-        start = &CZarvoRunDriver::StartBackFlush;
-    }
-    else if (action == QLatin1String("Reset"))
-    {
-        prepare = &CZarvoRunDriver::PrepareForReset;
-        start = &CZarvoRunDriver::StartReset;
-    }
-    else if (action == QLatin1String("Capillary"))
-    {
-        prepare = &CZarvoRunDriver::PrepareForCapillaryRun;
-        start = &CZarvoRunDriver::StartCapillaryRun;
-        if (capSpeed == QLatin1String("yes") && m_pHost)
-        {
-            const int result = m_pHost->GetCapillaryRunSpeed(speed);
-            if (result != 0)
-                return result;
-        }
-    }
-    else
-    {
+    PumpStep prepare = nullptr;
+    PumpStep start = nullptr;
+    // These builds have no clean run.
+    if (action == QLatin1String("Clean") || !PumpSteps(action, prepare, start))
         return 6;
+    if (action == QLatin1String("Capillary") && capSpeed == QLatin1String("yes") && m_pHost)
+    {
+        const int result = m_pHost->GetCapillaryRunSpeed(speed);
+        if (result != 0)
+            return result;
     }
     if (speed < 1)
         return 6;
