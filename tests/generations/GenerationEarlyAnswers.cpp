@@ -4,6 +4,18 @@ const std::map<std::string, std::string>& EarlyAnswers()
 {
     static const std::map<std::string, std::string> answers = {
         {"generation name", "early"},
+        {"engine base: reads $P1R, ZRV$SPILLOVERUUID; unknown count gate; append log line; raw header of 9",
+         "11 '---' Data File Appended: %1 9"},
+        // Only the cut-offs 10 and 15 exist.
+        {"peak search of cut-off presets 0, 5, 6, 7, 11, 12", "6:10 6:10 6:10 6:10 6:10 6:10"},
+        {"up-sampling switch of a new detection, after a block", "off off"},
+        {"width and area of a slow and a fast pulse without an area/width channel", "W 0 A 1; W 0 A 1; clipped 0"},
+        {"width and area of a slow and a fast pulse measured on the master", "W 0 A 383; W 0 A 347; clipped 0"},
+        {"16-bit master threshold stored/read back: 100 and 5000, then 100 at linear scale 10000",
+         "800/100 32767/4095 800/100"},
+        // The early repository writes its own parameter keywords, with the trailing blanks of $DATE and $ETIM.
+        {"keywords of a data set with events: $P1R, ZRV$PARAM1TYPE, ZRV$CHAN0TOPARAM, ZRV$TIMESCALE, $DATE, $ETIM",
+         "[4096]nonenonenone[01-JAN-1970 ][00:00:00 ]"},
     };
     return answers;
 }

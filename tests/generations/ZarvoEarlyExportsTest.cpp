@@ -78,8 +78,11 @@ TEST_F(EarlyExports, TheLastInitialisedEngineOwnsTheCurrentDetectionUntilItShuts
     EXPECT_EQ(pm1, detection->GetBaselineValue(2));
     EXPECT_EQ(pm2, detection->GetBaselineValue(1));
     EXPECT_NE(fsc, pm1);
+    EXPECT_EQ(ZarvoAssayEngine_SetMinConsecutiveSamples(0, 6), 6);
+    EXPECT_EQ(ZarvoAssayEngine_SetMinConsecutiveSamples(0, 1), 0);
     b.Shutdown();
     EXPECT_EQ(CZarvoLibraryContext::Instance().GetCurrentEventDetection(), nullptr);
+    EXPECT_EQ(ZarvoAssayEngine_SetMinConsecutiveSamples(0, 2), 1);
     EXPECT_EQ(ComputeBaseline(&fsc, &pm1, &pm2), 1);
 }
 

@@ -490,6 +490,9 @@ TEST(GenerationShared, TheEngineDetectsWithTheGenerationsOwnObjects)
     EXPECT_EQ(version, "0.1");
 }
 
+// The early filters (cut-off 10 or 15) smooth a narrow pulse's height well beyond 3 %; the early
+// detection's own tests cover its events.
+#if !ZARVO_TEST_GENERATION_EARLY
 TEST(GenerationShared, SpacedPulsesBecomeOneEventEachWithTheirHeights)
 {
     Rig rig;
@@ -509,6 +512,7 @@ TEST(GenerationShared, SpacedPulsesBecomeOneEventEachWithTheirHeights)
         EXPECT_NEAR(row[1], 800.0, 0.03 * 800.0);
     }
 }
+#endif
 
 // However fast the pulse, its width is never below 0 (the formula's offset alone would make it so).
 TEST(GenerationShared, FastPulsesHaveNoNegativeWidth)

@@ -11,6 +11,7 @@ target_compile_definitions(test_generation_early PRIVATE ZARVO_TEST_GENERATION="
 find_package(Python3 COMPONENTS Interpreter)
 zarvo_add_test(test_generation_early_forms
     SOURCES ZarvoEarlyRepositoryTest.cpp ZarvoEarlyFcs20Test.cpp ZarvoEarlyFuzzTest.cpp ZarvoEarlyDriversTest.cpp
+        ZarvoEarlyDetectionTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
     LIBS zarvo_core_early_static)
 if(Python3_Interpreter_FOUND)
     target_compile_definitions(test_generation_early_forms PRIVATE ZARVO_PYTHON3="${Python3_EXECUTABLE}"

@@ -1,6 +1,7 @@
 #include "generations/early/CZarvoEarlyGeneration.h"
 
 #include "generations/early/CZarvoEngineFormEarly.h"
+#include "generations/early/CZarvoEventDetectionEarly.h"
 #include "generations/early/CZarvoEventRepositoryEarly.h"
 #include "generations/early/CZarvoPersistenceEngineEarly.h"
 #include "generations/early/ZarvoEarlyFcs20.h"
@@ -28,4 +29,9 @@ CZarvoPersistenceEngine* CZarvoEarlyGeneration::CreatePersistenceEngine() const
 IZarvoEngineForm* CZarvoEarlyGeneration::CreateEngineForm() const
 {
     return new CZarvoEngineFormEarly();
+}
+
+CZarvoEventDetection* CZarvoEarlyGeneration::CreateEventDetection() const
+{
+    return new CZarvoEventDetectionEarly();
 }

@@ -8,6 +8,7 @@ class ZARVO_EXPORT CZarvoEarlyGeneration : public CZarvoCoreGeneration
 public:
     const char* GetName() const override;
     const ZarvoFcs20Form* GetFcs20Form() const override;
+    CZarvoEventDetection* CreateEventDetection() const override;
     CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
     CZarvoPersistenceEngine* CreatePersistenceEngine() const override;
     IZarvoEngineForm* CreateEngineForm() const override;

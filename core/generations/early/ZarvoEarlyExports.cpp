@@ -8,6 +8,7 @@
 #include "events/CZarvoEventRepository.h"
 #include "exports/ZarvoExports.h"
 #include "generations/early/CZarvoBaselinePhase.h"
+#include "generations/early/CZarvoEventDetectionEarly.h"
 
 #include <array>
 
@@ -92,5 +93,12 @@ int32_t ZarvoRunDriverDriverTivan_DisableEventDetection(ZarvoHandle driver)
 {
     CZarvoRunDriver* run = ZarvoExports::RunDriver(driver);
     return run ? run->DisableEventDetection() : 1;
+}
+
+int32_t ZarvoAssayEngine_SetMinConsecutiveSamples(ZarvoHandle /*engine*/, int32_t samples)
+{
+    auto* detection =
+        dynamic_cast<CZarvoEventDetectionEarly*>(CZarvoLibraryContext::Instance().GetCurrentEventDetection());
+    return detection ? detection->SetMinConsecutiveSamples(samples) : 1;
 }
 }

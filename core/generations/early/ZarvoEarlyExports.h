@@ -20,4 +20,6 @@ ZARVO_EXPORT int32_t ComputeBaseline(int32_t* fsc, int32_t* pm1, int32_t* pm2);
 ZARVO_EXPORT int32_t SetBaselinePhase(ZarvoHandle driver, bool start);
 ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_EnableEventDetection(ZarvoHandle driver);
 ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_DisableEventDetection(ZarvoHandle driver);
+// The engine handle is not used: the current detection's minimum pulse width.
+ZARVO_EXPORT int32_t ZarvoAssayEngine_SetMinConsecutiveSamples(ZarvoHandle engine, int32_t samples);
 }

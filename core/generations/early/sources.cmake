@@ -6,9 +6,12 @@ set(ZARVO_EARLY_SOURCES
     generations/early/CZarvoEarlyPumpTracker.cpp
     generations/early/CZarvoEarlyStepProtocol.cpp
     generations/early/CZarvoEngineFormEarly.cpp
+    generations/early/CZarvoEventDetectionEarly.cpp
     generations/early/CZarvoEventRepositoryEarly.cpp
     generations/early/CZarvoPersistenceEngineEarly.cpp
     generations/early/ZarvoEarlyDrivers.cpp
     generations/early/ZarvoEarlyExports.cpp
     generations/early/ZarvoEarlyFcs20.cpp
+    # The older five-parameter form's scan, carry-over and threshold rule, which the early detection shares.
+    generations/older/CZarvoEventDetectionOlder.cpp
 )
