@@ -1,6 +1,7 @@
 // Damaged data sets fed to the blue readers (parameters and events) and to the session's chain walk, built
 // with the address and undefined-behaviour sanitizers: no crash, no read outside the bytes, no hang and no
 // event pool larger than the bytes could fill.
+#include "base/ZarvoGeneration.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
 #include "generations/blue/CZarvoBlueFcsSession.h"
 #include "generations/blue/ZarvoBlueFcsLayout.h"
@@ -14,6 +15,30 @@
 #include <vector>
 
 namespace Layout = ZarvoBlueFcsLayout;
+
+// The readers compiled here ask the generation only for its FCS 2.0 form; the blue one has none, so this
+// stand-in keeps the sanitized program free of the rest of the core.
+namespace
+{
+class CFuzzGeneration final : public IZarvoGeneration
+{
+public:
+    const char* GetName() const override { return "blue"; }
+    const ZarvoFcs20Form* GetFcs20Form() const override { return nullptr; }
+    CZarvoEventDetection* CreateEventDetection() const override { return nullptr; }
+    CZarvoEventRepository* CreateEventRepository(bool) const override { return nullptr; }
+    CZarvoRegionGatingEngine* CreateRegionGatingEngine() const override { return nullptr; }
+    IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override { return nullptr; }
+    IZarvoEngineForm* CreateEngineForm() const override { return nullptr; }
+    CZarvoPersistenceEngine* CreatePersistenceEngine() const override { return nullptr; }
+};
+} // namespace
+
+const IZarvoGeneration& ZarvoGeneration()
+{
+    static const CFuzzGeneration generation;
+    return generation;
+}
 
 namespace
 {
