@@ -302,6 +302,21 @@ void TAssayManager::removePlot(TPlotBase* plot)
     disconnect(mGroupModel, &TGroupModel::currentGroupItemChanged, plot, &TPlotBase::slotSetBaseGroupItem);
 }
 
+void TAssayManager::addPlotCopy(TPlotBase* copy)
+{
+    if (!copy || !mGroupModel)
+        return;
+    connectWithGroupModel(copy);
+    if (TGroupItem* item = mGroupModel->currentGroupItem())
+        copy->slotSetBaseGroupItem(item);
+}
+
+void TAssayManager::removePlotCopy(TPlotBase* copy)
+{
+    if (copy && mGroupModel)
+        disconnect(mGroupModel, &TGroupModel::currentGroupItemChanged, copy, &TPlotBase::slotSetBaseGroupItem);
+}
+
 void TAssayManager::clearPlots()
 {
     mPlots.clear();

@@ -70,6 +70,10 @@ public:
     virtual void clearPlots();
     virtual TPlotBase* findPlot(const QString& plotName) const;
     QList<TPlotBase*> plotList() const;
+    // A report's copy of a plot follows the current group item like the plots do, but stays out of the plot
+    // list: it carries a plot's name, and findPlot must keep finding the plot itself.
+    void addPlotCopy(TPlotBase* copy);
+    void removePlotCopy(TPlotBase* copy);
 
     // A new plot set-up for the method holding the current plots' settings; null without a method.
     virtual TPlotSetup* createPlotSetup(TAnalysisMethod* method);

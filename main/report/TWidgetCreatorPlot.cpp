@@ -111,6 +111,7 @@ QWidget* TWidgetCreatorPlot::createWidget(const TPropertyMap& properties)
         settings.capture(plot);
         copy->applySettings(&settings);
         copy->slotSetBaseGroupItem(plot->baseGroupItem());
+        mAssayManager->addPlotCopy(copy);
         auto* holder = new TAspectRatioWidget(owner());
         holder->setWidget(copy);
         frame = holder;
@@ -175,6 +176,8 @@ void TWidgetCreatorPlot::destroyItem(TTemplateLayoutItem* item)
         disconnect(plot, nullptr, this, nullptr);
         plot->setCornerLabels(QString(), QString(), QString(), QString(), false);
         mUsedPlots.removeAll(plot);
+        if (mCopyPlots && mAssayManager)
+            mAssayManager->removePlotCopy(plot);
         if (frame)
             frame->hide();
     }

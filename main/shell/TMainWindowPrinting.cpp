@@ -23,6 +23,7 @@
 #include "report/TWidgetCreatorPlot.h"
 #include "report/TPrintItemKinds.h"
 #include "stats/TStatItemModel.h"
+#include "stats/TStatRunItemTableView.h"
 #include "stats/TTableProxyModel.h"
 #include "stats/TTableProxyView.h"
 
@@ -306,15 +307,18 @@ void TMainWindowBase::printTemplate(TPrintHelper& helper, TPrintPageLayoutHelper
         int w = 0;
         for (TGroupItem* item : batch)
         {
-            if (workspace)
-            {
-                workspace->slotSetBaseGroupItem(nullptr, workspace->baseGroupItem());
-                workspace->slotSetBaseGroupItem(item, nullptr);
-            }
             if (w == 0)
                 helper.newPage();
+            // Only the samples of the page drawn are bound: a preview page costs one page of samples.
             if (pageShown(helper, previewPage))
+            {
+                if (workspace)
+                {
+                    workspace->slotSetBaseGroupItem(nullptr, workspace->baseGroupItem());
+                    workspace->slotSetBaseGroupItem(item, nullptr);
+                }
                 printSampleBlock(helper, item, mPrintPlotNames, bands.at(w), mRowsPerSample);
+            }
             emit signalPrintProgress(0, total, ++done);
             if ((cancelled = printCancelled()))
                 break;
@@ -343,8 +347,10 @@ void TMainWindowBase::printSelectedStats(TPrintHelper& helper, const QList<TGrou
         TStatItemModel* model = group->statModel();
         if (!model)
             continue;
-        QTableView view;
-        view.setModel(model);
+        // The group statistics as their panel shows them: the chosen columns, no Show row.
+        TStatRunItemTableView view;
+        view.showModel(model);
+        view.applyShowFlags(true);
         view.resize(helper.pageRect().size());
         view.resizeColumnsToContents();
         QList<int> shown{0};
@@ -451,6 +457,8 @@ void TMainWindowBase::printSampleBlock(TPrintHelper& helper, TGroupItem* item, c
     QFont font(QStringLiteral("Verdana"), 7);
     font.setBold(false);
     painter->save();
+    // Many samples on a small page: a sample stays within its band.
+    painter->setClipRect(band, Qt::IntersectClip);
     painter->setFont(font);
     const int line = QFontMetrics(font, helper.printer()).height();
     const SampleCaptions captions = sampleCaptions(item);
@@ -545,8 +553,9 @@ void TMainWindowBase::printStatsTable(TPrintHelper& helper, TGroupItem* item, in
     TStatItemModel* model = group ? group->statModel() : nullptr;
     if (!helper.printer() || !model || model->rowCount() < 1)
         return;
-    QTableView view;
-    view.setModel(model);
+    TStatRunItemTableView view;
+    view.showModel(model);
+    view.applyShowFlags(true);
     view.horizontalHeader()->setStretchLastSection(false);
     view.setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

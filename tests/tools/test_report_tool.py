@@ -20,9 +20,12 @@ from test_regions_tool import local, rect  # noqa: E402
 TOOL = os.environ.get("QUORLA_REPORT")
 NAMES = ["FSC-HLin", "SSC-HLin", "GRN-B-HLin", "YEL-B-HLin"]
 WELLS = ["A01", "A02", "A03", "A04", "A05", "A06"]
+# Events spread over most of the 262144 channels the runs declare, so the printed plots show them.
+SCALE = 200.0
 # R1 on FSC and SSC; its membership is the closed form of the rectangle in test_regions_tool.
-R1 = dict(type="rectangle", xMax="1000", yMax="1000", x0="500", y0="200", rotation="0")
-R1_INSIDE = rect(500, 200, 1000, 1000, 0)
+R1 = dict(type="rectangle", xMax="%g" % (1000 * SCALE), yMax="%g" % (1000 * SCALE), x0="%g" % (500 * SCALE),
+          y0="%g" % (200 * SCALE), rotation="0")
+R1_INSIDE = rect(500 * SCALE, 200 * SCALE, 1000 * SCALE, 1000 * SCALE, 0)
 
 
 def method_text():
@@ -49,24 +52,24 @@ def method_text():
 
 def events(seed, count):
     rng = np.random.default_rng(seed)
-    values = np.column_stack([rng.uniform(0, 1000, count) for _ in NAMES]).astype(np.float32)
+    values = np.column_stack([rng.uniform(0, 1000, count) for _ in NAMES])
     # Clear of R1's edges, so float rounding cannot move an event across one.
     for _ in range(3):
         u, v = local(values[:, 0].astype(np.float64), values[:, 1].astype(np.float64), 500, 200, 1000, 1000, 0)
         near = (np.abs(np.abs(u) - 0.125) < 1e-3) | (np.abs(v) < 1e-3) | (np.abs(v - 0.5) < 1e-3)
         values[near, 0] += 2.0
         values[near, 1] += 2.0
-    return values
+    return (values.astype(np.float64) * SCALE).astype(np.float32)
 
 
-def write_inputs(folder):
+def write_inputs(folder, wells=WELLS):
     method = os.path.join(folder, "method.zpk")
     with open(method, "w", encoding="utf-8") as handle:
         handle.write(method_text())
     fcs = os.path.join(folder, "runs.fcs")
-    write_fcs(fcs, NAMES, [events(20 + i, 1500 + 250 * i) for i in range(len(WELLS))],
+    write_fcs(fcs, NAMES, [events(20 + i, 1500 + 250 * (i % 6)) for i in range(len(wells))],
               per_run=[[("$WELLID", w), ("ZRV$SAMPLEID", "S-%s" % w), ("ZRV$USERNAME", "tech%d" % i)]
-                       for i, w in enumerate(WELLS)])
+                       for i, w in enumerate(wells)])
     return method, fcs
 
 
@@ -80,8 +83,8 @@ def r1_counts(fcs):
     return counts
 
 
-def run(folder, *options):
-    method, fcs = write_inputs(folder)
+def run(folder, *options, wells=WELLS):
+    method, fcs = write_inputs(folder, wells)
     pdf = os.path.join(folder, "report.pdf")
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZARVO_ROOT=folder)
     result = subprocess.run([TOOL, method, fcs, pdf] + list(options), capture_output=True, text=True, env=env,
@@ -97,6 +100,32 @@ def pages(pdf):
 def text(pdf, *options):
     return subprocess.run(["pdftotext"] + list(options) + [pdf, "-"], capture_output=True, text=True,
                           check=True).stdout
+
+
+def page_texts(pdf):
+    return text(pdf, "-layout").split("\f")[:pages(pdf)]
+
+
+def without_print_time(shown):
+    return re.sub(r"^.*\d{4}\.\s+\d+:\d\d [AP]M.*$", "", shown, flags=re.M)
+
+
+def specks(pdf, page):
+    """Dark pixels of the page at 100 dpi with at most one dark neighbour: the dots of the plots, not the
+    axes, lines and letters."""
+    pgm = subprocess.run(["pdftoppm", "-gray", "-r", "100", "-f", str(page), "-l", str(page), pdf],
+                         capture_output=True, check=True).stdout
+    magic, size, depth, raster = pgm.split(b"\n", 3)
+    width, height = map(int, size.split())
+    dark = np.frombuffer(raster[:width * height], dtype=np.uint8).reshape(height, width) < 200
+    padded = np.pad(dark, 1)
+    neighbours = sum(np.roll(np.roll(padded, dy, 0), dx, 1) for dy in (-1, 0, 1) for dx in (-1, 0, 1)
+                     if dy or dx)[1:-1, 1:-1]
+    return int((dark & (neighbours <= 1)).sum())
+
+
+def plate_wells(count):
+    return ["%s%02d" % (row, column) for row in "ABCDEFGH" for column in range(1, 13)][:count]
 
 
 def qpdf_check(test, pdf):
@@ -124,6 +153,8 @@ class ReportToolTest(unittest.TestCase):
             self.assertIn("Page 1", shown)
             self.assertIn("Page 2", shown)
             self.assertIn("Quorla 3.1", shown)
+            # The plots show the runs' events: page 1 holds three samples of two plots.
+            self.assertGreater(specks(pdf, 1), 4000)
 
     def test_an_administrator_prints_no_caption_and_no_operator(self):
         with tempfile.TemporaryDirectory() as folder:
@@ -156,6 +187,75 @@ class ReportToolTest(unittest.TestCase):
                 self.assertIn("Well Number: %s" % well, shown)
                 self.assertIn("Sample ID: S-%s" % well, shown)
             self.assertGreaterEqual(pages(pdf), 6)
+
+    def test_include_stats_prints_a_wide_long_table_in_row_bands_by_column_bands(self):
+        wells = plate_wells(40)
+        with tempfile.TemporaryDirectory() as folder:
+            result, pdf, _ = run(folder, "--layout", "custom", "--samples-per-page", "20", "--stats",
+                                 "--page", "320x420", wells=wells)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            qpdf_check(self, pdf)
+            tables = [page for page in page_texts(pdf) if "Well Number:" not in page]
+            self.assertGreater(len(tables), 3)
+            bands = []
+            for page in tables:
+                # The header row and the row-header column on every page of the table.
+                self.assertRegex(page, r"\bWell\b")
+                shown = re.findall(r"^\s*([A-H]\d\d)\s", page, re.M)
+                self.assertTrue(shown, page)
+                first = "Sample ID" in page and "Count" in page
+                second = "%Gated" in page and "Sample ID" not in page
+                self.assertTrue(first != second, page)
+                bands.append((first, shown))
+            # Each row band on a page with the first column band, then on one with the second.
+            self.assertEqual([first for first, _ in bands], [True, False] * (len(bands) // 2))
+            for (_, rows), (_, same) in zip(bands[0::2], bands[1::2]):
+                self.assertEqual(rows, same)
+            self.assertEqual([well for first, rows in bands if first for well in rows], wells)
+
+    def test_the_preview_paints_only_the_samples_of_its_page(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result, pdf, _ = run(folder, "--layout", "custom", "--samples-per-page", "3", "--stats",
+                                 "--preview-page", "2")
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            every = page_texts(pdf)
+            self.assertEqual(len(every), 3)
+            self.assertEqual(re.findall(r"Well Number: (\w+)", every[1]), ["A04", "A05", "A06"])
+            for i in (0, 2):
+                # Counted, with header, footer and captions, but left empty.
+                self.assertNotIn("Well Number:", every[i])
+                self.assertNotIn("Count", every[i])
+                self.assertIn("Page %d" % (i + 1), every[i])
+                self.assertIn("Printed By:", every[i])
+
+    def test_cancel_stops_after_the_current_sample(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result, pdf, _ = run(folder, "--layout", "custom", "--samples-per-page", "1", "--stats",
+                                 "--preview-page", "1", "--cancel-after", "2")
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            # Two samples painted, neither the others nor the statistics table.
+            self.assertEqual(pages(pdf), 2)
+            self.assertIn("Well Number: A01", text(pdf))
+
+    def test_save_as_pdf_writes_what_printing_writes(self):
+        for layout in ("custom", "template"):
+            with self.subTest(layout=layout), tempfile.TemporaryDirectory() as folder:
+                saved, pdf, _ = run(folder, "--layout", layout, "--stats")
+                self.assertEqual(saved.returncode, 0, saved.stdout + saved.stderr)
+                saved_text = without_print_time(text(pdf, "-layout"))
+                saved_pages = pages(pdf)
+                printed, pdf, _ = run(folder, "--layout", layout, "--stats", "--print")
+                self.assertEqual(printed.returncode, 0, printed.stdout + printed.stderr)
+                qpdf_check(self, pdf)
+                self.assertEqual(pages(pdf), saved_pages)
+                self.assertEqual(without_print_time(text(pdf, "-layout")), saved_text)
+
+    def test_cancel_while_saving_as_pdf_leaves_no_file(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result, pdf, _ = run(folder, "--layout", "custom", "--samples-per-page", "1", "--cancel-after", "2")
+            self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+            self.assertFalse(os.path.exists(pdf))
+            self.assertEqual([name for name in os.listdir(folder) if name.startswith("report")], [])
 
     def test_paper_too_small_prints_nothing(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -19,6 +19,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialogButtonBox>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -89,8 +92,17 @@ int main(int argc, char** argv)
     const QCommandLineOption pageOption(QStringLiteral("page"), QStringLiteral("page size WxH in device units"),
                                         QStringLiteral("size"));
     const QCommandLineOption marginsOption(QStringLiteral("no-margins"), QStringLiteral("print to the page edges"));
+    const QCommandLineOption printOption(QStringLiteral("print"),
+                                         QStringLiteral("OK in the preview: print on the printer, to OUT.pdf"));
+    const QCommandLineOption previewOption(
+        QStringLiteral("preview-page"),
+        QStringLiteral("turn the preview to page n and write what it paints for that page (all pages counted)"),
+        QStringLiteral("n"));
+    const QCommandLineOption cancelOption(QStringLiteral("cancel-after"),
+                                          QStringLiteral("press Cancel once n samples are painted"),
+                                          QStringLiteral("n"));
     for (const auto& option : {layoutOption, samplesOption, rowsOption, plotsOption, statsOption, roleOption,
-                               pageOption, marginsOption})
+                               pageOption, marginsOption, printOption, previewOption, cancelOption})
         parser.addOption(option);
     parser.process(app);
     const QStringList args = parser.positionalArguments();
@@ -106,6 +118,7 @@ int main(int argc, char** argv)
     TAccessRights::initialize();
     QStringList messages;
     QString pdf = QFileInfo(args.at(2)).absoluteFilePath();
+    TMainWindow* window = nullptr;
     TScopedDialogHandler answer([&](TDialogRunner::Request& request) {
         if (auto* preview = qobject_cast<TPrintPreviewDialog*>(request.dialog))
         {
@@ -120,6 +133,36 @@ int main(int argc, char** argv)
             preview->setIncludeStats(parser.isSet(statsOption));
             preview->show();
             QCoreApplication::processEvents();
+            out << "preview pages: " << preview->findChild<QPrintPreviewWidget*>()->pageCount() << '\n';
+            if (parser.isSet(cancelOption))
+            {
+                const int after = parser.value(cancelOption).toInt();
+                QObject::connect(window, &TMainWindowBase::signalPrintProgress, preview, [=](int, int max, int done) {
+                    if (max > 0 && done >= after && !preview->cancelRequested)
+                        preview->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+                });
+            }
+            if (parser.isSet(printOption))
+            {
+                window->printer()->setOutputFileName(pdf);
+                return 1;
+            }
+            if (parser.isSet(previewOption))
+            {
+                const int page = parser.value(previewOption).toInt();
+                while (preview->currentPreviewPage() < page && preview->currentPreviewPage() <
+                                                                    preview->findChild<QPrintPreviewWidget*>()->pageCount())
+                {
+                    preview->slotNextPage();
+                    QCoreApplication::processEvents();
+                }
+                // What the preview paints for its page, into a file instead of the screen.
+                QPrinter file(QPrinter::ScreenResolution);
+                file.setPageLayout(window->printer()->pageLayout());
+                file.setOutputFileName(pdf);
+                emit preview->paintRequested(&file);
+                return 0;
+            }
             preview->slotSaveAsPDF();
             return 0;
         }
@@ -135,13 +178,14 @@ int main(int argc, char** argv)
     QStringList options{QStringLiteral("Quorla")};
     if (layoutKind == QLatin1String("classic"))
         options << QStringLiteral("-classic");
-    TMainWindow window(true, nullptr, Qt::WindowFlags(), options);
-    window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.initialiseOnPolish();
-    window.resize(1280, 900);
-    window.show();
+    TMainWindow mainWindow(true, nullptr, Qt::WindowFlags(), options);
+    window = &mainWindow;
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->initialiseOnPolish();
+    window->resize(1280, 900);
+    window->show();
     QCoreApplication::processEvents();
-    TAssayManager* assay = window.assayManager();
+    TAssayManager* assay = window->assayManager();
     if (!assay->openDataFile(args.at(1)))
     {
         err << "cannot open the file " << args.at(1) << '\n';
@@ -176,7 +220,7 @@ int main(int argc, char** argv)
 
     if (parser.isSet(pageOption) || parser.isSet(marginsOption))
     {
-        QPrinter* printer = window.printer();
+        QPrinter* printer = window->printer();
         printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         if (parser.isSet(pageOption))
         {
@@ -191,7 +235,7 @@ int main(int argc, char** argv)
     QFile::remove(pdf);
     QElapsedTimer timer;
     timer.start();
-    window.on_actionPrint_Preview_triggered();
+    window->on_actionPrint_Preview_triggered();
     out << "printed in " << timer.elapsed() << " ms\n";
     for (const QString& message : messages)
         out << "message: " << message << '\n';
