@@ -1,21 +1,11 @@
 // quorla_report: opens an FCS file's runs in the main window (off screen), analyses them with a method
 // document, selects every run on the plate and prints them as the print preview's Save as PDF does.
+#include "ReportRuns.h"
+
 #include "kit/TAccessRights.h"
 #include "kit/TDialogRunner.h"
-#include "model/TAnalysedGroup.h"
-#include "model/TAnalysedGroupList.h"
-#include "model/TGroup.h"
-#include "model/TGroupModel.h"
-#include "model/TSession.h"
-#include "plots/TAssayManager.h"
-#include "plots/TPlotBase.h"
-#include "regions/TAnalysisMethod.h"
-#include "regions/TAnalysisTreeModel.h"
 #include "report/TPrintPreviewDialog.h"
 #include "shell/TMainWindow.h"
-#include "stats/TStatItemModel.h"
-#include "stats/TTableProxyModel.h"
-#include "stats/TTableProxyView.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -32,24 +22,6 @@
 
 namespace
 {
-// A body layout of two plots whose corner labels show the well and the Count of R1 of the bound run.
-QString bodyLayout(const QStringList& plots)
-{
-    QString items;
-    int x = 10;
-    for (const QString& plot : plots)
-    {
-        items += QStringLiteral("<Item ItemType=\"Plot\" PlotName=\"%1\" OriginalX=\"%2\" OriginalY=\"10\" "
-                                "OriginalWidth=\"300\" OriginalHeight=\"280\" QuadLabelUL=\"Well [[{WELL}]]\" "
-                                "QuadLabelUR=\"R1 Count [[Count]]\" QuadLabelLL=\"\" QuadLabelLR=\"\"/>")
-                     .arg(plot)
-                     .arg(x);
-        x += 320;
-    }
-    return QStringLiteral("<Root><Template><Workspace OriginalFormWidth=\"640\" OriginalFormHeight=\"300\"><Items>") +
-           items + QStringLiteral("</Items></Workspace></Template></Root>");
-}
-
 void writeRoleMarker(const QString& role)
 {
     const QString folder = QDir(qEnvironmentVariable("ZARVO_ROOT")).filePath(QStringLiteral("AccessRights"));
@@ -175,48 +147,14 @@ int main(int argc, char** argv)
         return request.defaultResult;
     });
 
-    QStringList options{QStringLiteral("Quorla")};
-    if (layoutKind == QLatin1String("classic"))
-        options << QStringLiteral("-classic");
-    TMainWindow mainWindow(true, nullptr, Qt::WindowFlags(), options);
-    window = &mainWindow;
-    window->setAttribute(Qt::WA_DontShowOnScreen);
-    window->initialiseOnPolish();
-    window->resize(1280, 900);
-    window->show();
-    QCoreApplication::processEvents();
-    TAssayManager* assay = window->assayManager();
-    if (!assay->openDataFile(args.at(1)))
+    std::unique_ptr<TMainWindow> mainWindow = reportruns::openWindow(layoutKind == QLatin1String("classic"));
+    window = mainWindow.get();
+    QString error;
+    if (!reportruns::analyseRuns(*window, args.at(1), args.at(0), plotNames, error))
     {
-        err << "cannot open the file " << args.at(1) << '\n';
+        err << error << '\n';
         return 1;
     }
-    TAnalysisMethod* method = assay->analysisTreeModel()->openMethodFile(args.at(0));
-    if (!method)
-    {
-        err << "cannot read the method document " << args.at(0) << '\n';
-        return 1;
-    }
-    method->setPrintBodyTemplates({bodyLayout(plotNames)});
-    TGroup* data = assay->groupModel()->currentGroup();
-    TAnalysedGroup* group = assay->analysedGroupList()->newAnalysedGroup();
-    group->setAnalysisMethod(method);
-    group->setGroup(data);
-    assay->groupModel()->setCurrentGroup(group);
-    QCoreApplication::processEvents();
-    if (!group->groupItems().isEmpty())
-        assay->groupModel()->setCurrentGroupItem(group->groupItems().first());
-
-    group->statModel()->slotRecalcStatsSynchronously();
-    for (TPlotBase* plot : assay->plotList())
-        if (plot && plotNames.contains(plot->plotName()))
-        {
-            plot->setXParameter(QStringLiteral("FSC-HLin"));
-            plot->setYParameter(QStringLiteral("SSC-HLin"));
-        }
-    if (TTableProxyView* plate = assay->plateView())
-        plate->selectAll();
-    QCoreApplication::processEvents();
 
     if (parser.isSet(pageOption) || parser.isSet(marginsOption))
     {

@@ -1,0 +1,143 @@
+// The main window's custom-layout printout of a 96-run plate of 10,000 events each, four plots per sample:
+// Save as PDF of every page (under 20 s, peak resident memory under 1 GB) and one preview page of it (under
+// 500 ms).
+#include "tools/report/ReportRuns.h"
+
+#include "kit/TDialogRunner.h"
+#include "report/TPrintPreviewDialog.h"
+#include "shell/TMainWindow.h"
+
+#include "tests/main/model/FcsTestFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+const QStringList kPlots = {QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"),
+                            QStringLiteral("P04")};
+
+QString plateFile(const QTemporaryDir& dir)
+{
+    const QList<QByteArray> names = {"FSC-HLin", "SSC-HLin", "GRN-B-HLin", "YEL-B-HLin"};
+    std::vector<float> events(size_t(10000) * size_t(names.size()));
+    // Spread over most of the channel range, so the plots draw every event.
+    for (size_t i = 0; i < events.size(); ++i)
+        events[i] = float((i * 7919 + i / 4 * 104729) % 200000) + 0.5f;
+    QList<fcstest::DataSet> sets;
+    for (int i = 0; i < 96; ++i)
+    {
+        const QByteArray well =
+            QByteArray(1, char('A' + i / 12)) + QByteArray::number(i % 12 + 1).rightJustified(2, '0');
+        sets.append(fcstest::floatDataSet(names, events, {{"$WELLID", well}, {"ZRV$SAMPLEID", "Sample " + well}}));
+    }
+    const QString path = dir.filePath(QStringLiteral("plate.fcs"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(fcstest::buildFile(sets));
+    return path;
+}
+
+double peakResidentMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Opens the preview of the plate in the custom layout, three samples a page, and hands the shown dialog to
+// what is measured; false when the plate could not be opened.
+bool withPreview(const QTemporaryDir& dir, const QString& pdf,
+                 const std::function<void(TPrintPreviewDialog*)>& measure)
+{
+    qputenv("ZARVO_ROOT", QFile::encodeName(dir.path()));
+    const QString plate = plateFile(dir);
+    std::unique_ptr<TMainWindow> window = reportruns::openWindow(false);
+    QString error;
+    if (!reportruns::analyseRuns(*window, plate, QString(), kPlots, error))
+        return false;
+    TScopedDialogHandler answer([&](TDialogRunner::Request& request) {
+        if (auto* preview = qobject_cast<TPrintPreviewDialog*>(request.dialog))
+        {
+            preview->setUseTemplateLayout(false);
+            preview->setPlotList(kPlots, {});
+            preview->setSamplesPerPage(3);
+            preview->setRowsPerSample(2);
+            preview->setIncludeStats(false);
+            preview->show();
+            QCoreApplication::processEvents();
+            measure(preview);
+            return 0;
+        }
+        request.answer = pdf;
+        return 1;
+    });
+    window->on_actionPrint_Preview_triggered();
+    return true;
+}
+
+QString benchFolder()
+{
+    return QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/zarvo-print-XXXXXX")
+                                                     : QDir::tempPath() + QStringLiteral("/zarvo-print-XXXXXX");
+}
+
+void BM_PrintCustomLayout96Samples4PlotsToPdf(benchmark::State& state)
+{
+    QTemporaryDir dir(benchFolder());
+    const QString pdf = dir.filePath(QStringLiteral("plate.pdf"));
+    const bool opened = withPreview(dir, pdf, [&](TPrintPreviewDialog* preview) {
+        for (auto _ : state)
+        {
+            QFile::remove(pdf);
+            QElapsedTimer timer;
+            timer.start();
+            preview->slotSaveAsPDF();
+            state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+            if (!QFile::exists(pdf))
+            {
+                state.SkipWithError("no PDF written");
+                break;
+            }
+        }
+        state.counters["pdf_MB"] = double(QFileInfo(pdf).size()) / 1e6;
+    });
+    if (!opened)
+        state.SkipWithError("the plate was not opened");
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+BENCHMARK(BM_PrintCustomLayout96Samples4PlotsToPdf)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+void BM_PrintPreviewOnePageOf96Samples(benchmark::State& state)
+{
+    QTemporaryDir dir(benchFolder());
+    const bool opened = withPreview(dir, QString(), [&](TPrintPreviewDialog* preview) {
+        for (auto _ : state)
+        {
+            // Forth and back: each page change paints the page shown.
+            QElapsedTimer timer;
+            timer.start();
+            if (preview->currentPreviewPage() == 1)
+                preview->slotNextPage();
+            else
+                preview->slotPreviousPage();
+            QCoreApplication::processEvents();
+            state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        }
+    });
+    if (!opened)
+        state.SkipWithError("the plate was not opened");
+}
+BENCHMARK(BM_PrintPreviewOnePageOf96Samples)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+} // namespace

@@ -1,0 +1,92 @@
+// The plot kind in copy mode, as the print layout editor uses it: each item shows a copy of its plot that
+// follows the analysis workspace's current run, while the workspace keeps finding its own plots by name.
+#include "kit/TAspectRatioWidget.h"
+#include "kit/TPlainMainWindow.h"
+#include "model/TGroup.h"
+#include "model/TGroupItem.h"
+#include "model/TGroupModel.h"
+#include "plots/TAssayManager.h"
+#include "plots/TPlotBase.h"
+#include "report/TTemplateWorkspaceForAnalyzedGroup.h"
+#include "report/TWidgetCreatorPlot.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+const char* const kTwoPlots =
+    "<Root><Template><Workspace OriginalFormWidth=\"640\" OriginalFormHeight=\"300\"><Items>"
+    "<Item ItemType=\"Plot\" PlotName=\"P01\" OriginalX=\"10\" OriginalY=\"10\" OriginalWidth=\"300\" "
+    "OriginalHeight=\"280\"/>"
+    "<Item ItemType=\"Plot\" PlotName=\"P02\" OriginalX=\"330\" OriginalY=\"10\" OriginalWidth=\"300\" "
+    "OriginalHeight=\"280\"/>"
+    "</Items></Workspace></Template></Root>";
+
+class PlotCopies : public ::testing::Test
+{
+protected:
+    PlotCopies()
+    {
+        mMain.addPlotArea(QSize(900, 700));
+        mAssay = new TAssayManager(mMain.window());
+        for (const char* name : {"P01", "P02"})
+        {
+            auto* container = new TAspectRatioWidget(mMain.plotArea());
+            auto* plot = new TPlotBase(nullptr, mAssay, true);
+            plot->setPlotName(QString::fromLatin1(name));
+            container->setWidget(plot);
+            mAssay->addPlot(plot);
+            mLive.append(plot);
+        }
+        auto* group = new TGroup;
+        mAssay->groupModel()->appendTopLevelItem(group);
+        group->appendChild(mFirst);
+        group->appendChild(mSecond);
+        mAssay->groupModel()->setCurrentGroupItem(mFirst);
+    }
+
+    TPlainMainWindow mMain;
+    TAssayManager* mAssay = nullptr;
+    QList<TPlotBase*> mLive;
+    TGroupItem* mFirst = new TGroupItem;
+    TGroupItem* mSecond = new TGroupItem;
+};
+
+TEST_F(PlotCopies, FollowTheCurrentRunWhileTheWorkspaceFindsItsOwnPlots)
+{
+    for (const bool printRendering : {false, true})
+    {
+        SCOPED_TRACE(printRendering ? "print rendering" : "editor");
+        {
+            TTemplateWorkspaceForAnalyzedGroup workspace;
+            auto* kind = new TWidgetCreatorPlot(mAssay, &workspace, QStringLiteral("Plot"), true, printRendering);
+            kind->setParent(&workspace);
+            workspace.addWidgetCreator(kind);
+            workspace.slotImportFromXml(QString::fromLatin1(kTwoPlots));
+            ASSERT_EQ(kind->usedPlots().size(), 2);
+            for (int i = 0; i < 2; ++i)
+            {
+                TPlotBase* copy = kind->usedPlots().at(i);
+                EXPECT_NE(copy, mLive.at(i));
+                EXPECT_EQ(copy->plotName(), mLive.at(i)->plotName());
+                EXPECT_EQ(copy->baseGroupItem(), mAssay->groupModel()->currentGroupItem());
+            }
+            EXPECT_EQ(mAssay->findPlot(QStringLiteral("P01")), mLive.at(0));
+            EXPECT_EQ(mAssay->findPlot(QStringLiteral("P02")), mLive.at(1));
+            EXPECT_EQ(mAssay->plotList(), mLive);
+
+            TGroupItem* other = mAssay->groupModel()->currentGroupItem() == mFirst ? mSecond : mFirst;
+            mAssay->groupModel()->setCurrentGroupItem(other);
+            for (TPlotBase* copy : kind->usedPlots())
+                EXPECT_EQ(copy->baseGroupItem(), other);
+        }
+        // The copies went with their items: changing the run reaches only the workspace's plots.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        mAssay->groupModel()->setCurrentGroupItem(mAssay->groupModel()->currentGroupItem() == mFirst ? mSecond
+                                                                                                     : mFirst);
+        EXPECT_EQ(mAssay->plotList(), mLive);
+    }
+}
+} // namespace

@@ -1,0 +1,90 @@
+#include "ReportRuns.h"
+
+#include "model/TAnalysedGroup.h"
+#include "model/TAnalysedGroupList.h"
+#include "model/TGroup.h"
+#include "model/TGroupModel.h"
+#include "plots/TAssayManager.h"
+#include "plots/TPlotBase.h"
+#include "regions/TAnalysisMethod.h"
+#include "regions/TAnalysisTreeModel.h"
+#include "shell/TMainWindow.h"
+#include "stats/TStatItemModel.h"
+#include "stats/TTableProxyModel.h"
+#include "stats/TTableProxyView.h"
+
+#include <QCoreApplication>
+
+namespace reportruns
+{
+std::unique_ptr<TMainWindow> openWindow(bool classic)
+{
+    QStringList options{QStringLiteral("Quorla")};
+    if (classic)
+        options << QStringLiteral("-classic");
+    auto window = std::make_unique<TMainWindow>(true, nullptr, Qt::WindowFlags(), options);
+    window->setAttribute(Qt::WA_DontShowOnScreen);
+    window->initialiseOnPolish();
+    window->resize(1280, 900);
+    window->show();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+TAnalysedGroup* analyseRuns(TMainWindow& window, const QString& fcsPath, const QString& methodPath,
+                            const QStringList& plotNames, QString& error)
+{
+    TAssayManager* assay = window.assayManager();
+    if (!assay->openDataFile(fcsPath))
+    {
+        error = QStringLiteral("cannot open the file ") + fcsPath;
+        return nullptr;
+    }
+    TAnalysisMethod* method = methodPath.isEmpty() ? assay->analysisTreeModel()->newMethod()
+                                                   : assay->analysisTreeModel()->openMethodFile(methodPath);
+    if (!method)
+    {
+        error = QStringLiteral("cannot read the method document ") + methodPath;
+        return nullptr;
+    }
+    setPlotBodyLayout(method, plotNames);
+    TGroup* data = assay->groupModel()->currentGroup();
+    TAnalysedGroup* group = assay->analysedGroupList()->newAnalysedGroup();
+    group->setAnalysisMethod(method);
+    group->setGroup(data);
+    assay->groupModel()->setCurrentGroup(group);
+    QCoreApplication::processEvents();
+    if (!group->groupItems().isEmpty())
+        assay->groupModel()->setCurrentGroupItem(group->groupItems().first());
+
+    group->statModel()->slotRecalcStatsSynchronously();
+    for (TPlotBase* plot : assay->plotList())
+        if (plot && plotNames.contains(plot->plotName()))
+        {
+            plot->setXParameter(QStringLiteral("FSC-HLin"));
+            plot->setYParameter(QStringLiteral("SSC-HLin"));
+        }
+    if (TTableProxyView* plate = assay->plateView())
+        plate->selectAll();
+    QCoreApplication::processEvents();
+    return group;
+}
+
+void setPlotBodyLayout(TAnalysisMethod* method, const QStringList& plotNames)
+{
+    QString items;
+    int x = 10;
+    for (const QString& plot : plotNames)
+    {
+        items += QStringLiteral("<Item ItemType=\"Plot\" PlotName=\"%1\" OriginalX=\"%2\" OriginalY=\"10\" "
+                                "OriginalWidth=\"300\" OriginalHeight=\"280\" QuadLabelUL=\"Well [[{WELL}]]\" "
+                                "QuadLabelUR=\"R1 Count [[Count]]\" QuadLabelLL=\"\" QuadLabelLR=\"\"/>")
+                     .arg(plot)
+                     .arg(x);
+        x += 320;
+    }
+    method->setPrintBodyTemplates(
+        {QStringLiteral("<Root><Template><Workspace OriginalFormWidth=\"640\" OriginalFormHeight=\"300\"><Items>") +
+         items + QStringLiteral("</Items></Workspace></Template></Root>")});
+}
+} // namespace reportruns

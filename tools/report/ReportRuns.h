@@ -1,0 +1,28 @@
+// The starting point of a main-window printout off screen: the window, and an FCS file's runs analysed with a
+// method, every run selected on the plate and the plots named drawing FSC-HLin against SSC-HLin. quorla_report
+// and the printing benchmark start from it.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class TAnalysedGroup;
+class TAnalysisMethod;
+class TMainWindow;
+
+namespace reportruns
+{
+// The main window, shown off screen; classic without the template modes.
+std::unique_ptr<TMainWindow> openWindow(bool classic);
+
+// Opens the runs and analyses them with the method document (a new empty method when methodPath is empty).
+// Null, with the reason in error, when the file or the document cannot be read.
+TAnalysedGroup* analyseRuns(TMainWindow& window, const QString& fcsPath, const QString& methodPath,
+                            const QStringList& plotNames, QString& error);
+
+// The method of the group with a body layout of the plots named, each with the well and the Count of R1 of
+// its run in its upper corner labels.
+void setPlotBodyLayout(TAnalysisMethod* method, const QStringList& plotNames);
+} // namespace reportruns
