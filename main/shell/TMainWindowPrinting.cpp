@@ -33,6 +33,8 @@
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QPageSetupDialog>
+#include <QPainter>
+#include <QPicture>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTableView>
@@ -564,7 +566,12 @@ void TMainWindowBase::printStatsTable(TPrintHelper& helper, TGroupItem* item, in
     const int pageWidth = helper.printer()->width();
     const int pageHeight = helper.printer()->height();
     const int rows = model->rowCount();
-    const int columns = model->columnCount();
+    // The columns the panel shows; the column bands run over them.
+    QList<int> shown;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!view.isColumnHidden(c))
+            shown.append(c);
+    const int columns = int(shown.size());
     int firstRow = 1;
     int firstColumn = 0;
     while (true)
@@ -589,24 +596,30 @@ void TMainWindowBase::printStatsTable(TPrintHelper& helper, TGroupItem* item, in
         for (int r = nextRow; r < rows; ++r)
             view.setRowHidden(r, true);
         for (int c = 0; c < columns; ++c)
-            view.setColumnHidden(c, c < firstColumn);
+            view.setColumnHidden(shown.at(c), c < firstColumn);
         int width = view.verticalHeader()->isHidden() ? 0 : view.verticalHeader()->width();
         int nextColumn = columns;
         for (int c = firstColumn; c < columns; ++c)
         {
-            if (c > firstColumn && width + view.columnWidth(c) > pageWidth)
+            if (c > firstColumn && width + view.columnWidth(shown.at(c)) > pageWidth)
             {
                 nextColumn = c;
                 break;
             }
-            width += view.columnWidth(c);
+            width += view.columnWidth(shown.at(c));
         }
         for (int c = nextColumn; c < columns; ++c)
-            view.setColumnHidden(c, true);
+            view.setColumnHidden(shown.at(c), true);
         view.resize(width, height);
         if (pageShown(helper, previewPage))
-            view.render(helper.painter(), QPoint((pageWidth - width) / 2, 120), QRegion(),
-                        QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        {
+            // Rendered on a printer a widget becomes a picture of pixels; recorded first, it prints as text.
+            QPicture picture;
+            QPainter recorder(&picture);
+            view.render(&recorder, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+            recorder.end();
+            helper.painter()->drawPicture(QPoint((pageWidth - width) / 2, 120), picture);
+        }
         if (nextColumn < columns)
             firstColumn = nextColumn;
         else if (nextRow < rows)

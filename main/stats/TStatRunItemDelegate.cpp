@@ -6,6 +6,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 TStatRunItemDelegate::TStatRunItemDelegate(QObject* parent)
     : QItemDelegate(parent)
 {
@@ -31,13 +33,7 @@ void TStatRunItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setFont(option.font);
     painter->setPen(option.palette.color(QPalette::Text));
     if (item->type() == TStatItem::ValueItem)
-    {
-        const QVariant value = item->data(Qt::DisplayRole);
-        const QString text = item->data(TStatItem::kNumberFormatRole).toInt() == 3
-                                 ? formatScientific(value.toDouble())
-                                 : variantToText(value);
-        drawNumberText(*painter, rect, text, 0);
-    }
+        drawNumberText(*painter, rect, valueText(index), 0);
     else
     {
         painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
@@ -52,4 +48,31 @@ void TStatRunItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->drawLine(line.bottomLeft(), line.bottomRight());
     }
     painter->restore();
+}
+
+QString TStatRunItemDelegate::valueText(const QModelIndex& index) const
+{
+    const QStandardItem* item = mModel && index.row() > 0 ? mModel->itemFromIndex(index) : nullptr;
+    if (!TStatItem::isStatItem(item) || item->type() != TStatItem::ValueItem)
+        return QString();
+    const QVariant value = item->data(Qt::DisplayRole);
+    return item->data(TStatItem::kNumberFormatRole).toInt() == 3 ? formatScientific(value.toDouble())
+                                                                 : variantToText(value);
+}
+
+QSize TStatRunItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QSize size = QItemDelegate::sizeHint(option, index);
+    const QString text = valueText(index);
+    if (text.isNull())
+        return size;
+    // The painting's inset, six digits before the point, the rest of the number and a margin.
+    const QFontMetrics metrics(option.font);
+    qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        point = text.size();
+    const int width = 4 + metrics.horizontalAdvance(QStringLiteral("000000")) +
+                      metrics.horizontalAdvance(text.mid(point) + QLatin1Char(' ')) + 4;
+    size.setWidth(std::max(size.width(), width));
+    return size;
 }

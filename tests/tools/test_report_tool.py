@@ -18,6 +18,8 @@ from fcs_float_writer import write_fcs  # noqa: E402
 from test_regions_tool import local, rect  # noqa: E402
 
 TOOL = os.environ.get("QUORLA_REPORT")
+# Where the printouts are kept as PNG pages to be looked at (build/screenshots/report); none: not kept.
+PAGES = os.environ.get("QUORLA_REPORT_PAGES")
 NAMES = ["FSC-HLin", "SSC-HLin", "GRN-B-HLin", "YEL-B-HLin"]
 WELLS = ["A01", "A02", "A03", "A04", "A05", "A06"]
 # Events spread over most of the 262144 channels the runs declare, so the printed plots show them.
@@ -128,9 +130,22 @@ def plate_wells(count):
     return ["%s%02d" % (row, column) for row in "ABCDEFGH" for column in range(1, 13)][:count]
 
 
-def qpdf_check(test, pdf):
+def qpdf_check(test, pdf, part=""):
     result = subprocess.run(["qpdf", "--check", pdf], capture_output=True, text=True)
     test.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+    keep_pages(test, pdf, part)
+
+
+def keep_pages(test, pdf, part=""):
+    """The printout as PNG pages named after the test (pdf-<test>-<page>.png)."""
+    if not PAGES:
+        return
+    os.makedirs(PAGES, exist_ok=True)
+    name = test.id().split(".")[-1].replace("test_", "", 1) + part
+    for old in os.listdir(PAGES):
+        if old.startswith("pdf-%s-" % name):
+            os.remove(os.path.join(PAGES, old))
+    subprocess.run(["pdftoppm", "-r", "72", "-png", pdf, os.path.join(PAGES, "pdf-" + name)], check=True)
 
 
 @unittest.skipUnless(TOOL, "QUORLA_REPORT names the program")
@@ -218,6 +233,7 @@ class ReportToolTest(unittest.TestCase):
             result, pdf, _ = run(folder, "--layout", "custom", "--samples-per-page", "3", "--stats",
                                  "--preview-page", "2")
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            qpdf_check(self, pdf)
             every = page_texts(pdf)
             self.assertEqual(len(every), 3)
             self.assertEqual(re.findall(r"Well Number: (\w+)", every[1]), ["A04", "A05", "A06"])
@@ -233,6 +249,7 @@ class ReportToolTest(unittest.TestCase):
             result, pdf, _ = run(folder, "--layout", "custom", "--samples-per-page", "1", "--stats",
                                  "--preview-page", "1", "--cancel-after", "2")
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            qpdf_check(self, pdf)
             # Two samples painted, neither the others nor the statistics table.
             self.assertEqual(pages(pdf), 2)
             self.assertIn("Well Number: A01", text(pdf))
@@ -246,7 +263,7 @@ class ReportToolTest(unittest.TestCase):
                 saved_pages = pages(pdf)
                 printed, pdf, _ = run(folder, "--layout", layout, "--stats", "--print")
                 self.assertEqual(printed.returncode, 0, printed.stdout + printed.stderr)
-                qpdf_check(self, pdf)
+                qpdf_check(self, pdf, "-" + layout)
                 self.assertEqual(pages(pdf), saved_pages)
                 self.assertEqual(without_print_time(text(pdf, "-layout")), saved_text)
 
@@ -254,8 +271,34 @@ class ReportToolTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             result, pdf, _ = run(folder, "--layout", "custom", "--samples-per-page", "1", "--cancel-after", "2")
             self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+            # Run with a sanitized build (ASAN_OPTIONS=detect_leaks=0) this also shows no fault.
+            self.assertNotIn("Sanitizer", result.stderr)
+            self.assertNotIn("runtime error:", result.stderr)
             self.assertFalse(os.path.exists(pdf))
             self.assertEqual([name for name in os.listdir(folder) if name.startswith("report")], [])
+
+    def test_classic_prints_each_samples_wide_long_table_in_row_bands_by_column_bands(self):
+        wells = plate_wells(12)
+        with tempfile.TemporaryDirectory() as folder:
+            result, pdf, _ = run(folder, "--layout", "classic", "--page", "320x420", wells=wells)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            qpdf_check(self, pdf)
+            every = page_texts(pdf)
+            first = [page for page in every if "Sample ID: S-A01" in page]
+            tables = [page for page in first if "Date" in page or "%Gated" in page]
+            # Row band 1 with column bands 1 and 2, then row band 2 with both; the panel's hidden Run Stats
+            # column is not printed.
+            self.assertEqual(["Date" in page for page in tables], [True, False, True, False])
+            rows = []
+            for columns, values in zip(tables[0::2], tables[1::2]):
+                self.assertNotIn("Run Stats", columns)
+                self.assertIn("Count", columns)
+                shown = re.findall(r"^\s*([A-H]\d\d)\s+S-", columns, re.M)
+                self.assertEqual(len(re.findall(r"\b100\.00\b", values)), len(shown))
+                rows += shown
+            self.assertEqual(rows, wells)
+            # Every sample gets its own table after its plots.
+            self.assertEqual(sum("Date" in page for page in every), 2 * len(wells))
 
     def test_paper_too_small_prints_nothing(self):
         with tempfile.TemporaryDirectory() as folder:
