@@ -77,7 +77,8 @@ void setPlotBodyLayout(TAnalysisMethod* method, const QStringList& plotNames)
     for (const QString& plot : plotNames)
     {
         items += QStringLiteral("<Item ItemType=\"Plot\" PlotName=\"%1\" OriginalX=\"%2\" OriginalY=\"10\" "
-                                "OriginalWidth=\"300\" OriginalHeight=\"280\" QuadLabelUL=\"Well [[{WELL}]]\" "
+                                "OriginalWidth=\"300\" OriginalHeight=\"280\" ResizableHorizontally=\"true\" "
+                                "ResizableVertically=\"true\" QuadLabelUL=\"Well [[{WELL}]]\" "
                                 "QuadLabelUR=\"R1 Count [[Count]]\" QuadLabelLL=\"\" QuadLabelLR=\"\"/>")
                      .arg(plot)
                      .arg(x);
