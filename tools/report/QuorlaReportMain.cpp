@@ -4,6 +4,8 @@
 
 #include "kit/TAccessRights.h"
 #include "kit/TDialogRunner.h"
+#include "model/TAnalysedGroup.h"
+#include "regions/TAnalysisMethod.h"
 #include "report/TPrintPreviewDialog.h"
 #include "shell/TMainWindow.h"
 
@@ -73,7 +75,13 @@ int main(int argc, char** argv)
     const QCommandLineOption cancelOption(QStringLiteral("cancel-after"),
                                           QStringLiteral("press Cancel once n samples are painted"),
                                           QStringLiteral("n"));
-    for (const auto& option : {layoutOption, samplesOption, rowsOption, plotsOption, statsOption, roleOption,
+    const QCommandLineOption headerOption(QStringLiteral("header"),
+                                          QStringLiteral("a page header layout, 60 high, of one text box"),
+                                          QStringLiteral("text"));
+    const QCommandLineOption footerOption(QStringLiteral("footer"),
+                                          QStringLiteral("a page footer layout, 40 high, of one text box"),
+                                          QStringLiteral("text"));
+    for (const auto& option : {headerOption, footerOption, layoutOption, samplesOption, rowsOption, plotsOption, statsOption, roleOption,
                                pageOption, marginsOption, printOption, previewOption, cancelOption})
         parser.addOption(option);
     parser.process(app);
@@ -150,11 +158,18 @@ int main(int argc, char** argv)
     std::unique_ptr<TMainWindow> mainWindow = reportruns::openWindow(layoutKind == QLatin1String("classic"));
     window = mainWindow.get();
     QString error;
-    if (!reportruns::analyseRuns(*window, args.at(1), args.at(0), plotNames, error))
+    TAnalysedGroup* group = reportruns::analyseRuns(*window, args.at(1), args.at(0), plotNames, error);
+    if (!group)
     {
         err << error << '\n';
         return 1;
     }
+    if (parser.isSet(headerOption))
+        group->analysisMethod()->setPrintHeaderTemplates(
+            {reportruns::textLayout(parser.value(headerOption), 60)});
+    if (parser.isSet(footerOption))
+        group->analysisMethod()->setPrintFooterTemplates(
+            {reportruns::textLayout(parser.value(footerOption), 40)});
 
     if (parser.isSet(pageOption) || parser.isSet(marginsOption))
     {

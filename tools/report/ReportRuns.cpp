@@ -88,4 +88,14 @@ void setPlotBodyLayout(TAnalysisMethod* method, const QStringList& plotNames)
         {QStringLiteral("<Root><Template><Workspace OriginalFormWidth=\"640\" OriginalFormHeight=\"300\"><Items>") +
          items + QStringLiteral("</Items></Workspace></Template></Root>")});
 }
+
+QString textLayout(const QString& text, int height)
+{
+    // The text as HTML, written into an attribute.
+    return QStringLiteral("<Root><Template><Workspace OriginalFormWidth=\"640\" OriginalFormHeight=\"%1\"><Items>"
+                          "<Item ItemType=\"QTextEdit\" OriginalX=\"0\" OriginalY=\"0\" OriginalWidth=\"640\" "
+                          "OriginalHeight=\"%1\" HTMLText=\"%2\"/></Items></Workspace></Template></Root>")
+        .arg(height)
+        .arg(text.toHtmlEscaped().toHtmlEscaped());
+}
 } // namespace reportruns

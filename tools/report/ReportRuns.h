@@ -25,4 +25,7 @@ TAnalysedGroup* analyseRuns(TMainWindow& window, const QString& fcsPath, const Q
 // The method of the group with a body layout of the plots named, each with the well and the Count of R1 of
 // its run in its upper corner labels.
 void setPlotBodyLayout(TAnalysisMethod* method, const QStringList& plotNames);
+
+// A page header or footer layout of one text box holding text (fields and all), 640 wide and height high.
+QString textLayout(const QString& text, int height);
 } // namespace reportruns
