@@ -252,6 +252,11 @@ void TPrintHelper::printTableView(QTableView* view, int onlyPage, bool firstColu
         columnBlocks.append(columnBlock);
 
     const QColor shade(220, 220, 220);
+    // The widest text of a column was measured in whole units: elided only when wider than that.
+    auto fitted = [&](const QString& text, int width) {
+        return bodyMetrics.horizontalAdvance(text) <= width ? text
+                                                            : bodyMetrics.elidedText(text, Qt::ElideMiddle, width);
+    };
     auto inset = [&](int c) {
         const int pad = (printed.value(c) - content.value(c)) / 2;
         return pad < 0 ? 3 : pad;
@@ -322,8 +327,7 @@ void TPrintHelper::printTableView(QTableView* view, int onlyPage, bool firstColu
                             drawNumberText(mPainter, inner, numberText(index, value), 0);
                         else
                             mPainter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
-                                              bodyMetrics.elidedText(value.toString(), Qt::ElideMiddle,
-                                                                     inner.width()));
+                                              fitted(value.toString(), inner.width()));
                         cx += printed.value(c);
                     }
                     filled = !filled;

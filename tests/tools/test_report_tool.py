@@ -266,6 +266,10 @@ class ReportToolTest(unittest.TestCase):
                 qpdf_check(self, pdf, "-" + layout)
                 self.assertEqual(pages(pdf), saved_pages)
                 self.assertEqual(without_print_time(text(pdf, "-layout")), saved_text)
+                # The statistics table on the last page, its texts whole.
+                table = page_texts(pdf)[-1]
+                for well in WELLS:
+                    self.assertRegex(table, r"\b%s\s+S-%s\b" % (well, well))
 
     def test_cancel_while_saving_as_pdf_leaves_no_file(self):
         with tempfile.TemporaryDirectory() as folder:
