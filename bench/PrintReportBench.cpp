@@ -7,8 +7,6 @@
 #include "report/TPrintPreviewDialog.h"
 #include "shell/TMainWindow.h"
 
-#include "tests/main/model/FcsTestFiles.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,33 +19,11 @@
 #include <sys/resource.h>
 
 #include <functional>
-#include <vector>
 
 namespace
 {
 const QStringList kPlots = {QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03"),
                             QStringLiteral("P04")};
-
-QString plateFile(const QTemporaryDir& dir)
-{
-    const QList<QByteArray> names = {"FSC-HLin", "SSC-HLin", "GRN-B-HLin", "YEL-B-HLin"};
-    std::vector<float> events(size_t(10000) * size_t(names.size()));
-    // Spread over most of the channel range, so the plots draw every event.
-    for (size_t i = 0; i < events.size(); ++i)
-        events[i] = float((i * 7919 + i / 4 * 104729) % 200000) + 0.5f;
-    QList<fcstest::DataSet> sets;
-    for (int i = 0; i < 96; ++i)
-    {
-        const QByteArray well =
-            QByteArray(1, char('A' + i / 12)) + QByteArray::number(i % 12 + 1).rightJustified(2, '0');
-        sets.append(fcstest::floatDataSet(names, events, {{"$WELLID", well}, {"ZRV$SAMPLEID", "Sample " + well}}));
-    }
-    const QString path = dir.filePath(QStringLiteral("plate.fcs"));
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(fcstest::buildFile(sets));
-    return path;
-}
 
 double peakResidentMegabytes()
 {
@@ -62,7 +38,9 @@ bool withPreview(const QTemporaryDir& dir, const QString& pdf,
                  const std::function<void(TPrintPreviewDialog*)>& measure)
 {
     qputenv("ZARVO_ROOT", QFile::encodeName(dir.path()));
-    const QString plate = plateFile(dir);
+    const QString plate = dir.filePath(QStringLiteral("plate.fcs"));
+    if (!reportruns::writePlate(plate, 96, 10000))
+        return false;
     std::unique_ptr<TMainWindow> window = reportruns::openWindow(false);
     QString error;
     if (!reportruns::analyseRuns(*window, plate, QString(), kPlots, error))

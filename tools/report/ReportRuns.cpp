@@ -13,10 +13,45 @@
 #include "stats/TTableProxyModel.h"
 #include "stats/TTableProxyView.h"
 
+#include "tests/main/model/FcsTestFiles.h"
+
 #include <QCoreApplication>
+#include <QFile>
+
+#include <vector>
 
 namespace reportruns
 {
+bool writePlate(const QString& path, int runs, int eventsPerRun)
+{
+    const QList<QByteArray> names = {"FSC-HLin", "SSC-HLin", "GRN-B-HLin", "YEL-B-HLin"};
+    std::vector<float> events(size_t(eventsPerRun) * size_t(names.size()));
+    // A fixed pseudo-random spread, the same on every run.
+    quint32 state = 12345;
+    for (float& value : events)
+    {
+        state = state * 1103515245u + 12345u;
+        value = float((state >> 8) % 200000u) + 0.5f;
+    }
+    QList<fcstest::DataSet> sets;
+    for (int i = 0; i < runs; ++i)
+    {
+        const QByteArray well =
+            QByteArray(1, char('A' + i / 12)) + QByteArray::number(i % 12 + 1).rightJustified(2, '0');
+        fcstest::DataSet set = fcstest::floatDataSet(names, events, {{"$WELLID", well}, {"ZRV$SAMPLEID", "S-" + well}});
+        // The instrument's channel range, its parameters named without a stain.
+        for (int p = 0; p < names.size(); ++p)
+        {
+            const QByteArray key = "$P" + QByteArray::number(p + 1);
+            fcstest::setKeyword(set, key + "R", "262144");
+            fcstest::setKeyword(set, key + "S", names.at(p));
+        }
+        sets.append(set);
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(fcstest::buildFile(sets)) > 0;
+}
+
 std::unique_ptr<TMainWindow> openWindow(bool classic)
 {
     QStringList options{QStringLiteral("Quorla")};

@@ -14,6 +14,10 @@ class TMainWindow;
 
 namespace reportruns
 {
+// A plate of runs (A01, A02 ...) on FSC-HLin, SSC-HLin, GRN-B-HLin and YEL-B-HLin, the events spread over
+// most of the channel range, each run with the sample ID "S-<well>"; written as an FCS file at path.
+bool writePlate(const QString& path, int runs, int eventsPerRun);
+
 // The main window, shown off screen; classic without the template modes.
 std::unique_ptr<TMainWindow> openWindow(bool classic);
 
