@@ -12,12 +12,19 @@
 
 namespace
 {
+// The preview's printer, a base of the preview so that it outlives the dialog's destruction, which still
+// clears the printer's output file.
+struct TScreenPrinter
+{
+    QPrinter mScreenPrinter{QPrinter::ScreenResolution};
+};
+
 // A preview that owns its printer and paints sample blocks as the main window lays them out.
-class TScreenPreview : public TPrintPreviewDialog
+class TScreenPreview : private TScreenPrinter, public TPrintPreviewDialog
 {
 public:
     explicit TScreenPreview(bool custom)
-        : TPrintPreviewDialog(nullptr, mPrinter = new QPrinter(QPrinter::ScreenResolution))
+        : TPrintPreviewDialog(nullptr, &mScreenPrinter)
     {
         setTemplateLayoutAvailable(true);
         setPlotList({QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03")}, {QStringLiteral("P03")});
@@ -27,7 +34,6 @@ public:
         connect(this, &TPrintPreviewDialog::paintRequested, this, [this](QPrinter* printer) { paint(printer); });
         resize(900, 640);
     }
-    ~TScreenPreview() override { delete mPrinter; }
 
 private:
     void paint(QPrinter* printer)
@@ -56,7 +62,6 @@ private:
                 painter->drawRect(cell.adjusted(0, 0, -1, -1));
         }
     }
-    QPrinter* mPrinter = nullptr;
 };
 
 TScreenRegistry::Add previewTemplate("report", "print-preview-template", [] {

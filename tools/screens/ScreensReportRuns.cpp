@@ -12,8 +12,29 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace
 {
+// The window the preview prints through; a base of the preview so that it outlives the dialog's own
+// destruction, which still reaches the window's printer.
+struct TPlateWindow
+{
+    std::unique_ptr<TMainWindow> mPlateWindow;
+};
+
+class TPlatePreview : private TPlateWindow, public TPrintPreviewDialog
+{
+public:
+    explicit TPlatePreview(std::unique_ptr<TMainWindow> plateWindow)
+        : TPlateWindow{std::move(plateWindow)}
+        , TPrintPreviewDialog(nullptr, mPlateWindow->printer())
+    {
+        connect(this, &TPrintPreviewDialog::paintRequested, mPlateWindow.get(),
+                &TMainWindowBase::slotPrintPreviewRequested);
+    }
+};
+
 QWidget* makePreview(bool custom)
 {
     // The program's lock and instance are this process's own; its settings and runs live in a folder of
@@ -25,21 +46,18 @@ QWidget* makePreview(bool custom)
     qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
     const QString plate = root.filePath(QStringLiteral("plate.fcs"));
     const QStringList plots{QStringLiteral("P01"), QStringLiteral("P02"), QStringLiteral("P03")};
-    TMainWindow* window = nullptr;
+    std::unique_ptr<TMainWindow> window;
     QString error;
     if (reportruns::writePlate(plate, 6, 3000))
     {
-        window = reportruns::openWindow(false).release();
+        window = reportruns::openWindow(false);
         if (!reportruns::analyseRuns(*window, plate, QString(), plots.mid(0, 2), error))
             qWarning("report runs: %s", qPrintable(error));
     }
     qputenv("ZARVO_ROOT", previous);
     if (!window)
         return nullptr;
-    auto* preview = new TPrintPreviewDialog(nullptr, window->printer());
-    QObject::connect(preview, &QObject::destroyed, window, &QObject::deleteLater);
-    QObject::connect(preview, &TPrintPreviewDialog::paintRequested, window,
-                     &TMainWindowBase::slotPrintPreviewRequested);
+    auto* preview = new TPlatePreview(std::move(window));
     preview->documentName = QStringLiteral("plate");
     preview->setTemplateLayoutAvailable(true);
     preview->setPlotList(plots, {plots.last()});

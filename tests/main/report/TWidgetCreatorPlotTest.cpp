@@ -90,3 +90,35 @@ TEST_F(PlotCopies, FollowTheCurrentRunWhileTheWorkspaceFindsItsOwnPlots)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(PlotCopies, PlotSettingsAreAppliedWithAndWithoutTheirRootAndNotWhenUnreadable)
+{
+    // Parameters bind to a run's data; the histogram count stands without one.
+    TPlotBase* source = mLive.at(0);
+    source->setHistoCount(37, false);
+    const QString text = TWidgetCreatorPlot::plotSettingsText(source);
+    ASSERT_TRUE(text.startsWith(QLatin1String("<Root>"))) << text.toStdString();
+    ASSERT_TRUE(text.endsWith(QLatin1String("</Root>")));
+    const qsizetype from = text.indexOf(QLatin1String("<plotSettings"));
+    const qsizetype to = text.indexOf(QLatin1String("</plotSettings>")) + qsizetype(strlen("</plotSettings>"));
+    ASSERT_GT(from, 0);
+    const QString bare = text.mid(from, to - from);
+
+    for (const QString& given : {text, bare})
+    {
+        TPlotBase target(nullptr, nullptr, true);
+        target.setPlotName(source->plotName());
+        EXPECT_TRUE(TWidgetCreatorPlot::applyPlotSettingsText(&target, given));
+        EXPECT_EQ(target.histoCount(), 37);
+    }
+    TPlotBase untouched(nullptr, nullptr, true);
+    untouched.setHistoCount(12, false);
+    for (const QString& given : {QStringLiteral("<Root><plotSettings"), QStringLiteral("<Root><other/></Root>")})
+    {
+        EXPECT_FALSE(TWidgetCreatorPlot::applyPlotSettingsText(&untouched, given));
+        EXPECT_EQ(untouched.histoCount(), 12);
+    }
+}
+} // namespace
