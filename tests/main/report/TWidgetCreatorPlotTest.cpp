@@ -122,3 +122,70 @@ TEST_F(PlotCopies, PlotSettingsAreAppliedWithAndWithoutTheirRootAndNotWhenUnread
     }
 }
 } // namespace
+
+#include "tests/main/model/AnalysedFixtures.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace
+{
+int darkPixels(const QImage& image, const QRect& area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (QColor(image.pixel(x, y)).lightness() < 100)
+                ++dark;
+    return dark;
+}
+
+TEST_F(PlotCopies, APrintedPlotItemDrawsTheLivePlotForItsOwnRun)
+{
+    // Two runs apart: the first's events at the left of the range, the second's at the right.
+    TTestRun left({QStringLiteral("FSC-HLin"), QStringLiteral("SSC-HLin")});
+    left.fill(400, [](int e, int p) { return p == 0 ? float(40 + e % 60) : float(200 + e % 600); });
+    TTestRun right({QStringLiteral("FSC-HLin"), QStringLiteral("SSC-HLin")});
+    right.fill(400, [](int e, int p) { return p == 0 ? float(900 + e % 60) : float(200 + e % 600); });
+    auto* group = new TGroup;
+    mAssay->groupModel()->appendTopLevelItem(group);
+    auto* leftItem = new TGroupItem(&left);
+    auto* rightItem = new TGroupItem(&right);
+    group->appendChild(leftItem);
+    group->appendChild(rightItem);
+    TPlotBase* live = mLive.at(0);
+    live->setXParameter(QStringLiteral("FSC-HLin"));
+    live->setYParameter(QStringLiteral("SSC-HLin"));
+    live->resize(300, 280);
+    mAssay->groupModel()->setCurrentGroupItem(leftItem);
+
+    TTemplateWorkspaceForAnalyzedGroup workspace;
+    workspace.setPrintMode(true);
+    auto* kind = new TWidgetCreatorPlot(mAssay, &workspace, QStringLiteral("Plot"), true, true);
+    kind->setParent(&workspace);
+    workspace.addWidgetCreator(kind);
+    workspace.slotImportFromXml(QString::fromLatin1(kTwoPlots));
+    workspace.resize(640, 300);
+    QCoreApplication::processEvents();
+    kind->slotBaseGroupItemUpdated(rightItem);
+    TTemplateLayoutItem* item = workspace.itemAt(0);
+    ASSERT_TRUE(item);
+    ASSERT_EQ(TWidgetCreatorPlot::plotOf(item)->plotName(), QStringLiteral("P01"));
+
+    // The layout printed as the printouts do; the first item's plot lies in the left 320 units.
+    QImage image(640, 300, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        workspace.renderToPainter(&painter, QPoint(0, 0));
+    }
+    // The first plot's axis runs from 0 to 1024 between about x = 45 and 250: strips inside its frame
+    // where the left run's events (40 to 100) and the right run's (900 to 960) fall.
+    const int leftDots = darkPixels(image, QRect(48, 60, 25, 170));
+    const int rightDots = darkPixels(image, QRect(218, 60, 28, 170));
+    EXPECT_GT(rightDots, 50);
+    EXPECT_EQ(leftDots, 0) << rightDots;
+    // The live plot goes back to the workspace's run.
+    EXPECT_EQ(live->baseGroupItem(), leftItem);
+}
+} // namespace
