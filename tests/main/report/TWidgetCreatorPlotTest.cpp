@@ -11,6 +11,8 @@
 #include "report/TWidgetCreatorPlot.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,14 @@ const char* const kTwoPlots =
     "<Item ItemType=\"Plot\" PlotName=\"P02\" OriginalX=\"330\" OriginalY=\"10\" OriginalWidth=\"300\" "
     "OriginalHeight=\"280\"/>"
     "</Items></Workspace></Template></Root>";
+
+// The main window as the plot kind sees it: it names the report workspace whose items show its plots.
+class TReportWindow : public TPlainMainWindow
+{
+public:
+    QObject* templateWorkspace() override { return workspace; }
+    QPointer<QObject> workspace;
+};
 
 class PlotCopies : public ::testing::Test
 {
@@ -47,7 +57,7 @@ protected:
         mAssay->groupModel()->setCurrentGroupItem(mFirst);
     }
 
-    TPlainMainWindow mMain;
+    TReportWindow mMain;
     TAssayManager* mAssay = nullptr;
     QList<TPlotBase*> mLive;
     TGroupItem* mFirst = new TGroupItem;
@@ -187,5 +197,34 @@ TEST_F(PlotCopies, APrintedPlotItemDrawsTheLivePlotForItsOwnRun)
     EXPECT_EQ(leftDots, 0) << rightDots;
     // The live plot goes back to the workspace's run.
     EXPECT_EQ(live->baseGroupItem(), leftItem);
+}
+} // namespace
+
+namespace
+{
+TEST_F(PlotCopies, ALivePlotsZoomLandsInTheItemShowingIt)
+{
+    TTemplateWorkspaceForAnalyzedGroup workspace;
+    mMain.workspace = &workspace;
+    auto* kind = new TWidgetCreatorPlot(mAssay, &workspace, QStringLiteral("Plot"), false, false);
+    kind->setParent(&workspace);
+    workspace.addWidgetCreator(kind);
+    workspace.slotImportFromXml(QString::fromLatin1(kTwoPlots));
+    ASSERT_EQ(kind->usedPlots(), mLive) << "live mode lends the workspace's own plots";
+    TTemplateLayoutItem* item = TWidgetCreatorPlot::findPlotItem(mLive.at(0));
+    ASSERT_TRUE(item);
+    ASSERT_EQ(item->stringProperty(QStringLiteral("PlotName")), QStringLiteral("P01"));
+
+    QSignalSpy changed(&workspace, &TTemplateWorkspace::itemPropertiesChanged);
+    mLive.at(0)->setWorldRect(QRectF(QPointF(100, 700), QPointF(300, 200)));
+    emit mLive.at(0)->signalPlotZoomChanged(mLive.at(0));
+    const QString stored = item->stringProperty(QStringLiteral("PlotSettings"));
+    EXPECT_EQ(stored, TWidgetCreatorPlot::plotSettingsText(mLive.at(0)));
+    EXPECT_TRUE(stored.contains(QLatin1String("worldRect.right=\"300\""))) << stored.toStdString();
+    EXPECT_EQ(changed.count(), 1);
+    // A change signal that leaves the settings as they were tells the workspace nothing.
+    emit mLive.at(0)->signalPlotZoomChanged(mLive.at(0));
+    EXPECT_EQ(changed.count(), 1);
+    mMain.workspace = nullptr;
 }
 } // namespace
