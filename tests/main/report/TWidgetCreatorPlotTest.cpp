@@ -228,3 +228,32 @@ TEST_F(PlotCopies, ALivePlotsZoomLandsInTheItemShowingIt)
     mMain.workspace = nullptr;
 }
 } // namespace
+
+#include "report/TEditPrintLayoutDialog.h"
+
+#include <QPushButton>
+
+namespace
+{
+TEST_F(PlotCopies, ThePrintLayoutEditorOffersPlotsInFullModeOnAnAssayManagerOnly)
+{
+    struct Case
+    {
+        bool full;
+        bool withAssay;
+        bool plots;
+    };
+    for (const Case& c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}})
+    {
+        SCOPED_TRACE(std::string(c.full ? "full" : "reduced") + (c.withAssay ? " with" : " without"));
+        TEditPrintLayoutDialog editor(nullptr, c.full, c.withAssay ? mAssay : nullptr);
+        EXPECT_EQ(editor.mWorkspace->creatorForType(QStringLiteral("Plot")) != nullptr, c.plots);
+        EXPECT_EQ(editor.mResetButton->isVisibleTo(&editor), c.full);
+        // The editor's plots are copies: the workspace's own stay where they are.
+        editor.setLayoutList({QString::fromLatin1(kTwoPlots)});
+        editor.loadForGroupItem(mFirst);
+        EXPECT_EQ(mAssay->plotList(), mLive);
+        EXPECT_EQ(mAssay->findPlot(QStringLiteral("P01")), mLive.at(0));
+    }
+}
+} // namespace
