@@ -1,5 +1,6 @@
-// The plot kind in copy mode, as the print layout editor uses it: each item shows a copy of its plot that
-// follows the analysis workspace's current run, while the workspace keeps finding its own plots by name.
+// The plot kind: in copy mode (the print layout editor) and print rendering each item shows a copy of its
+// plot that follows the analysis workspace's current run, while the workspace keeps finding its own plots by
+// name; plot-settings texts, a printed item drawing its own run, a live plot's zoom landing in its item.
 #include "kit/TAspectRatioWidget.h"
 #include "kit/TPlainMainWindow.h"
 #include "model/TGroup.h"
@@ -7,11 +8,16 @@
 #include "model/TGroupModel.h"
 #include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
+#include "report/TEditPrintLayoutDialog.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
 #include "report/TWidgetCreatorPlot.h"
+#include "tests/main/model/AnalysedFixtures.h"
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -99,10 +105,7 @@ TEST_F(PlotCopies, FollowTheCurrentRunWhileTheWorkspaceFindsItsOwnPlots)
         EXPECT_EQ(mAssay->plotList(), mLive);
     }
 }
-} // namespace
 
-namespace
-{
 TEST_F(PlotCopies, PlotSettingsAreAppliedWithAndWithoutTheirRootAndNotWhenUnreadable)
 {
     // Parameters bind to a run's data; the histogram count stands without one.
@@ -131,15 +134,7 @@ TEST_F(PlotCopies, PlotSettingsAreAppliedWithAndWithoutTheirRootAndNotWhenUnread
         EXPECT_EQ(untouched.histoCount(), 12);
     }
 }
-} // namespace
 
-#include "tests/main/model/AnalysedFixtures.h"
-
-#include <QImage>
-#include <QPainter>
-
-namespace
-{
 int darkPixels(const QImage& image, const QRect& area)
 {
     int dark = 0;
@@ -198,10 +193,7 @@ TEST_F(PlotCopies, APrintedPlotItemDrawsTheLivePlotForItsOwnRun)
     // The live plot goes back to the workspace's run.
     EXPECT_EQ(live->baseGroupItem(), leftItem);
 }
-} // namespace
 
-namespace
-{
 TEST_F(PlotCopies, ALivePlotsZoomLandsInTheItemShowingIt)
 {
     TTemplateWorkspaceForAnalyzedGroup workspace;
@@ -227,14 +219,7 @@ TEST_F(PlotCopies, ALivePlotsZoomLandsInTheItemShowingIt)
     EXPECT_EQ(changed.count(), 1);
     mMain.workspace = nullptr;
 }
-} // namespace
 
-#include "report/TEditPrintLayoutDialog.h"
-
-#include <QPushButton>
-
-namespace
-{
 TEST_F(PlotCopies, ThePrintLayoutEditorOffersPlotsInFullModeOnAnAssayManagerOnly)
 {
     struct Case
