@@ -192,6 +192,29 @@ class ReportToolTest(unittest.TestCase):
                 self.assertIn("Well %s" % well, shown)
                 self.assertRegex(shown, r"R1 Count %d\b" % count)
 
+    def test_template_header_and_footer_number_the_pages_the_body_height_gives(self):
+        with tempfile.TemporaryDirectory() as folder:
+            result, pdf, _ = run(folder, "--layout", "template", "--role", "Administrator",
+                                 "--header", "Header page [[{#}]]", "--footer", "Footer page [[{#}]] of the run")
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            qpdf_check(self, pdf)
+            # Device units are screen pixels (96 per inch); the printable area lies within the printer's
+            # margins of 0.75 inch left, top and right and 0.5 inch at the bottom.
+            info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
+            width_pt, height_pt = map(float, re.search(r"Page size:\s+([\d.]+) x ([\d.]+) pts", info).groups())
+            width = round(width_pt * 96 / 72 - 1.5 * 96)
+            height = round(height_pt * 96 / 72 - 1.25 * 96)
+            # Header 60 and footer 40 high, 10 between each and the body; the 640 x 300 body scaled to the width.
+            block = 300 * width // 640
+            per_page = (height - 60 - 10 - 10 - 40) // block
+            expected = -(-len(WELLS) // per_page)
+            self.assertEqual(pages(pdf), expected)
+            shown = page_texts(pdf)
+            for number, page in enumerate(shown, 1):
+                self.assertIn("Header page %d" % number, page)
+                self.assertIn("Footer page %d of the run" % number, page)
+            self.assertEqual(re.findall(r"Well (A\d\d)", "".join(shown))[::2], WELLS)
+
     def test_classic_prints_captions_in_the_page_header(self):
         with tempfile.TemporaryDirectory() as folder:
             result, pdf, _ = run(folder, "--layout", "classic")

@@ -220,7 +220,7 @@ TEST_F(PlotCopies, ALivePlotsZoomLandsInTheItemShowingIt)
     mMain.workspace = nullptr;
 }
 
-TEST_F(PlotCopies, ThePrintLayoutEditorOffersPlotsInFullModeOnAnAssayManagerOnly)
+TEST_F(PlotCopies, ThePrintLayoutEditorOffersPlotsAndTablesInFullModeOnly)
 {
     struct Case
     {
@@ -233,6 +233,10 @@ TEST_F(PlotCopies, ThePrintLayoutEditorOffersPlotsInFullModeOnAnAssayManagerOnly
         SCOPED_TRACE(std::string(c.full ? "full" : "reduced") + (c.withAssay ? " with" : " without"));
         TEditPrintLayoutDialog editor(nullptr, c.full, c.withAssay ? mAssay : nullptr);
         EXPECT_EQ(editor.mWorkspace->creatorForType(QStringLiteral("Plot")) != nullptr, c.plots);
+        // Text boxes and pictures in every mode, tables in full mode.
+        EXPECT_TRUE(editor.mWorkspace->creatorForType(QStringLiteral("QTextEdit")));
+        EXPECT_TRUE(editor.mWorkspace->creatorForType(QStringLiteral("QImage")));
+        EXPECT_EQ(editor.mWorkspace->creatorForType(QStringLiteral("QTable")) != nullptr, c.full);
         EXPECT_EQ(editor.mResetButton->isVisibleTo(&editor), c.full);
         // The editor's plots are copies: the workspace's own stay where they are.
         editor.setLayoutList({QString::fromLatin1(kTwoPlots)});
