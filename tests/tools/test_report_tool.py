@@ -113,8 +113,8 @@ def without_print_time(shown):
 
 
 def specks(pdf, page):
-    """Dark pixels of the page at 100 dpi with at most one dark neighbour: the dots of the plots, not the
-    axes, lines and letters."""
+    """Dark pixels of the left and the right half of the page at 100 dpi with at most one dark neighbour:
+    the dots of the plots, not the axes, lines and letters."""
     pgm = subprocess.run(["pdftoppm", "-gray", "-r", "100", "-f", str(page), "-l", str(page), pdf],
                          capture_output=True, check=True).stdout
     magic, size, depth, raster = pgm.split(b"\n", 3)
@@ -123,7 +123,8 @@ def specks(pdf, page):
     padded = np.pad(dark, 1)
     neighbours = sum(np.roll(np.roll(padded, dy, 0), dx, 1) for dy in (-1, 0, 1) for dx in (-1, 0, 1)
                      if dy or dx)[1:-1, 1:-1]
-    return int((dark & (neighbours <= 1)).sum())
+    lone = dark & (neighbours <= 1)
+    return int(lone[:, :width // 2].sum()), int(lone[:, width // 2:].sum())
 
 
 def plate_wells(count):
@@ -168,8 +169,10 @@ class ReportToolTest(unittest.TestCase):
             self.assertIn("Page 1", shown)
             self.assertIn("Page 2", shown)
             self.assertIn("Quorla 3.1", shown)
-            # The plots show the runs' events: page 1 holds three samples of two plots.
-            self.assertGreater(specks(pdf, 1), 4000)
+            # Both plots show the runs' events: page 1 holds three samples, P01 at the left, P02 at the right.
+            left, right = specks(pdf, 1)
+            self.assertGreater(left, 1500)
+            self.assertGreater(right, 1500)
 
     def test_an_administrator_prints_no_caption_and_no_operator(self):
         with tempfile.TemporaryDirectory() as folder:

@@ -96,8 +96,10 @@ TAnalysedGroup* analyseRuns(TMainWindow& window, const QString& fcsPath, const Q
     for (TPlotBase* plot : assay->plotList())
         if (plot && plotNames.contains(plot->plotName()))
         {
+            // As a technician picks them: the choice is told, so the report items showing the plot keep it.
             plot->setXParameter(QStringLiteral("FSC-HLin"));
             plot->setYParameter(QStringLiteral("SSC-HLin"));
+            plot->emitParameterChanged();
         }
     if (TTableProxyView* plate = assay->plateView())
         plate->selectAll();
