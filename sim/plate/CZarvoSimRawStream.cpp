@@ -116,6 +116,8 @@ void CZarvoSimRawStream::Begin(CZarvoSimPlateDevice& device)
                                  static_cast<int>(config.versionWords[0]));
     m_rate = static_cast<int>(std::min<quint32>(parameters.rate, 1000000));
     m_blocksDue = 0;
+    m_lastMs = m_startMs;
+    m_streamMs = 0.0;
     m_blocksQueued = 0;
     m_overruns = 0;
     m_carry.clear();
@@ -272,13 +274,29 @@ void CZarvoSimRawStream::Service(CZarvoSimPlateDevice& device, qint64 nowMs)
     if (m_channels <= 0 || m_rate <= 0)
         return;
     const qint64 bytesPerSecond = static_cast<qint64>(m_rate) * m_channels * 2;
-    const qint64 due = std::max<qint64>(nowMs - m_startMs, 0) * bytesPerSecond / 1000 / kBlockBytes;
+    qint64 due = 0;
+    if (m_followTimeScale)
+    {
+        m_streamMs += static_cast<double>(std::max<qint64>(nowMs - m_lastMs, 0)) * ZarvoClock::TimeScale();
+        m_lastMs = std::max(nowMs, m_lastMs);
+        due = static_cast<qint64>(m_streamMs * static_cast<double>(bytesPerSecond) / 1000.0 / kBlockBytes);
+    }
+    else
+    {
+        due = std::max<qint64>(nowMs - m_startMs, 0) * bytesPerSecond / 1000 / kBlockBytes;
+    }
     const bool twelveBits = device.Config().versionWords[0] < 688;
     qint64 made = 0;
     while (m_blocksDue < due)
     {
         if (++made > kMaxBlocksPerService || device.BulkInQueued() >= qint64(kMaxQueuedBlocks) * kBlockBytes)
         {
+            if (m_followTimeScale)
+            {
+                // Scaled time waits for the host: the stream's time goes back to the blocks it made.
+                m_streamMs = static_cast<double>(m_blocksDue) * kBlockBytes * 1000.0 / static_cast<double>(bytesPerSecond);
+                break;
+            }
             m_overruns += due - m_blocksDue;
             m_blocksDue = due;
             break;

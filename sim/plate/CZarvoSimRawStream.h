@@ -28,6 +28,10 @@ public:
     void Service(CZarvoSimPlateDevice& device, qint64 nowMs) override;
 
     void SetSource(IZarvoSimSampleSource* source);
+    // Off (the default): the stream runs in real time. On: it runs at the clock's time scale, as the
+    // instrument waits do, and a host slower than that holds the stream back instead of losing blocks.
+    void SetFollowTimeScale(bool follow) { m_followTimeScale = follow; }
+    bool FollowsTimeScale() const { return m_followTimeScale; }
     // Channels of the running (or last) acquisition, from the mask byte and the instrument's settings.
     int Channels() const { return m_channels; }
     int Rate() const { return m_rate; }
@@ -57,6 +61,9 @@ private:
     bool m_running = false;
     bool m_restart = false;
     qint64 m_startMs = 0;
+    bool m_followTimeScale = false;
+    qint64 m_lastMs = 0;     // when the scaled stream time last moved
+    double m_streamMs = 0.0; // the stream's own time, scaled
     qint64 m_blocksDue = 0;
     qint64 m_blocksQueued = 0;
     qint64 m_overruns = 0;

@@ -347,6 +347,42 @@ TEST_F(SimExtensionTest, StopEndsTheStreamAndAFullFifoCountsOverruns)
     EXPECT_EQ(sim->BulkInQueued(), 0);
 }
 
+// The harness's stream runs at the time scale; a host slower than that holds it back, nothing is lost, and
+// no backlog bursts out once the host reads again. The real-time stream ignores the scale.
+TEST_F(SimExtensionTest, AStreamFollowingTheTimeScaleRunsAtItAndWaitsForTheHost)
+{
+    struct ScaleGuard
+    {
+        ~ScaleGuard() { ZarvoClock::SetTimeScale(1.0); }
+    } guard;
+    ZarvoClock::SetTimeScale(200.0);
+    config.settings.instrumentType = 15;
+    Plug();
+    for (const bool follow : {false, true})
+    {
+        stream.SetFollowTimeScale(follow);
+        StartAcquisition(0xFF, 40000);
+        for (int step = 0; step < 30; ++step)
+        {
+            clock.Advance(1);
+            sim->Service();
+            sim->ClearBulkIn();
+        }
+        // 30 ms of 640,000 bytes a second, real or two hundred times faster.
+        EXPECT_EQ(stream.BlocksQueued(), follow ? 117 : 0) << follow;
+        EXPECT_EQ(stream.Overruns(), 0) << follow;
+    }
+    clock.Advance(60000);
+    sim->Service();
+    EXPECT_EQ(stream.BlocksQueued(), 117 + CZarvoSimRawStream::kMaxQueuedBlocks);
+    EXPECT_EQ(stream.Overruns(), 0);
+    sim->ClearBulkIn();
+    clock.Advance(1);
+    sim->Service();
+    EXPECT_EQ(stream.BlocksQueued(), 117 + CZarvoSimRawStream::kMaxQueuedBlocks + 3);
+    EXPECT_EQ(stream.Overruns(), 0);
+}
+
 TEST_F(SimExtensionTest, RecordingIsPlayedWithoutTheUnusedChannelOnThreeChannelInstruments)
 {
     QTemporaryDir folder;

@@ -75,6 +75,8 @@ QString CZarvoRunSim::Plug()
         m_pSource = std::make_unique<CZarvoSimGeneratorSource>(4000);
     }
     m_pStream = std::make_unique<CZarvoSimRawStream>(m_pSource.get());
+    // The harness runs the instrument at its time scale: the data stream too, or its watchdog fires first.
+    m_pStream->SetFollowTimeScale(true);
     m_pDevice->AddExtension(m_pStream.get());
     if (!m_pDevice->Plug())
         return QStringLiteral("the simulated %1 instrument cannot be plugged in").arg(m_config.kind);
