@@ -32,9 +32,11 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <functional>
 #include <limits>
 #include <random>
@@ -132,34 +134,56 @@ QString WriteFailure(const QIODevice& device)
         return QStringLiteral("The recording cannot be written: %1").arg(cause);
     return QStringLiteral("%1 cannot be written: %2").arg(file->fileName(), cause);
 }
+
+// Columns by population; rows by channel, with the channel's other spellings.
+struct PopulationRow
+{
+    const char* channel;
+    std::array<double, 3> heights;
+};
+
+std::vector<Population> PopulationsOf(const std::array<std::pair<const char*, double>, 3>& names,
+                                      std::initializer_list<PopulationRow> rows)
+{
+    std::vector<Population> populations;
+    for (const auto& [name, weight] : names)
+        populations.push_back({QString::fromLatin1(name), weight, {}});
+    for (const PopulationRow& row : rows)
+        for (size_t p = 0; p < populations.size(); ++p)
+            populations[p].medianHeights.insert(QString::fromLatin1(row.channel), row.heights[p]);
+    return populations;
+}
 } // namespace
 
 std::vector<Population> DefaultPopulations()
 {
-    // Columns: Lymphocytes, Monocytes, Granulocytes. FSC rises in that order; SSC sets granulocytes apart.
-    struct Row
-    {
-        const char* channel;
-        double heights[3];
-    };
-    static const Row rows[] = {
-        {"FSC", {4000, 8000, 11000}}, {"SSC", {1500, 4000, 12000}}, {"GRN", {2500, 600, 300}},
-        {"RED", {400, 3000, 800}},    {"YEL", {800, 1200, 5000}},   {"YLW", {800, 1200, 5000}},
-        {"NIR", {300, 1500, 600}},    {"NIR2", {350, 700, 1400}},   {"NI2", {350, 700, 1400}},
-        {"RED2", {1200, 500, 350}},   {"RD2", {1200, 500, 350}},    {"BLUV", {1000, 2000, 700}},
-        {"REDV", {500, 900, 2200}},   {"YELV", {1800, 400, 900}},   {"GRNV", {700, 2600, 400}},
-    };
-    std::vector<Population> populations = {
-        {QStringLiteral("Lymphocytes"), 0.45, {}},
-        {QStringLiteral("Monocytes"), 0.15, {}},
-        {QStringLiteral("Granulocytes"), 0.40, {}},
-    };
-    for (const Row& row : rows)
-    {
-        for (int p = 0; p < 3; ++p)
-            populations[p].medianHeights.insert(QString::fromLatin1(row.channel), row.heights[p]);
-    }
-    return populations;
+    // FSC rises from lymphocytes to granulocytes; SSC sets granulocytes apart.
+    return PopulationsOf({{{"Lymphocytes", 0.45}, {"Monocytes", 0.15}, {"Granulocytes", 0.40}}},
+                         {{"FSC", {4000, 8000, 11000}}, {"SSC", {1500, 4000, 12000}}, {"GRN", {2500, 600, 300}},
+                          {"RED", {400, 3000, 800}},    {"YEL", {800, 1200, 5000}},   {"YLW", {800, 1200, 5000}},
+                          {"NIR", {300, 1500, 600}},    {"NIR2", {350, 700, 1400}},   {"NI2", {350, 700, 1400}},
+                          {"RED2", {1200, 500, 350}},   {"RD2", {1200, 500, 350}},    {"BLUV", {1000, 2000, 700}},
+                          {"REDV", {500, 900, 2200}},   {"YELV", {1800, 400, 900}},   {"GRNV", {700, 2600, 400}}});
+}
+
+std::vector<Population> ProteinExpressionPopulations()
+{
+    return PopulationsOf({{{"NonExpressing", 0.40}, {"LowExpressing", 0.35}, {"HighExpressing", 0.25}}},
+                         {{"FSC", {1700, 2200, 2800}},   {"SSC", {300, 380, 450}},
+                          {"GRN", {12, 120, 1200}},     {"YEL", {25, 45, 200}},
+                          {"YLW", {25, 45, 200}},       {"RED", {30, 40, 50}},
+                          {"NIR", {150, 200, 250}},     {"RED2", {200, 250, 300}},
+                          {"RD2", {200, 250, 300}},     {"NIR2", {150, 200, 250}},
+                          {"NI2", {150, 200, 250}}});
+}
+
+std::vector<Population> PopulationsNamed(const QString& name)
+{
+    if (name == QLatin1String("blood"))
+        return DefaultPopulations();
+    if (name == QLatin1String("expression"))
+        return ProteinExpressionPopulations();
+    return {};
 }
 
 int InstrumentTypeForChannels(int channels)

@@ -20,6 +20,11 @@ struct Population
 };
 
 std::vector<Population> DefaultPopulations();
+// Cells of a protein-expression assay on the eight detectors: none, low and high expression of a green
+// reporter, a decade apart, each with its own forward scatter.
+std::vector<Population> ProteinExpressionPopulations();
+// "blood" (the default populations) or "expression"; empty for any other name.
+std::vector<Population> PopulationsNamed(const QString& name);
 
 struct Options
 {

@@ -201,6 +201,36 @@ TEST(Generator, TruthFileLayout)
     }
 }
 
+// The protein-expression cells on eight detectors: their green medians a decade apart, so that an assay can
+// tell them apart; the kinds are found by name, an unknown one is none.
+TEST(Generator, ProteinExpressionCellsLieADecadeApartInGreen)
+{
+    Options options;
+    options.channels = 8;
+    options.pulses = 2000;
+    options.populations = PopulationsNamed(QStringLiteral("expression"));
+    const Generated g = GenerateAndRead(options);
+    const Recording& r = g.recording;
+    ASSERT_EQ(r.populationNames, QStringList({QStringLiteral("NonExpressing"), QStringLiteral("LowExpressing"),
+                                              QStringLiteral("HighExpressing")}));
+    const int green = static_cast<int>(r.channelNames.indexOf(QStringLiteral("GRN")));
+    ASSERT_GE(green, 0);
+    std::vector<double> heights[3];
+    for (const Pulse& p : r.pulses)
+        heights[p.population].push_back(p.heights[static_cast<size_t>(green)]);
+    double medians[3] = {};
+    for (int p = 0; p < 3; ++p)
+    {
+        ASSERT_FALSE(heights[p].empty()) << p;
+        std::nth_element(heights[p].begin(), heights[p].begin() + heights[p].size() / 2, heights[p].end());
+        medians[p] = heights[p][heights[p].size() / 2];
+    }
+    EXPECT_NEAR(medians[1] / medians[0], 10.0, 1.0);
+    EXPECT_NEAR(medians[2] / medians[1], 10.0, 1.0);
+    EXPECT_EQ(PopulationsNamed(QStringLiteral("blood")).size(), DefaultPopulations().size());
+    EXPECT_TRUE(PopulationsNamed(QStringLiteral("plasma")).empty());
+}
+
 TEST(Generator, PopulationsAndArrivalsAsDesigned)
 {
     Options options; // 3000 cells at 500 per second

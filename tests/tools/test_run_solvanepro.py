@@ -8,9 +8,11 @@ Standard library only.
 """
 
 import concurrent.futures
+import csv
 import itertools
 import os
 import re
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -28,6 +30,15 @@ RAWGEN = os.environ.get("ZARVO_RAWGEN")
 LAYOUT_7 = ["FSC-HLin", "SSC-HLin", "GRN-HLog", "YEL-HLog", "RED-HLog", "NIR-HLog", "RED2-HLog", "NIR2-HLog",
             "FSC-HLog", "SSC-HLog", "GRN-HLin", "YEL-HLin", "RED-HLin", "NIR-HLin", "RED2-HLin", "NIR2-HLin", "TIME"]
 PAIRS_7 = {0: "15,7", 1: "14,6", 2: "13,5", 3: "10,2", 4: "12,4", 5: "11,3", 6: "1,9", 7: "0,8"}
+PULSES = 400
+EVENTS = 1200
+# The recording's populations, dimmest green first, and its frame layout (channels in the instrument's order).
+POPULATIONS = ["NonExpressing", "LowExpressing", "HighExpressing"]
+CHANNELS_8 = ["NIR2", "RED2", "NIR", "GRN", "RED", "YEL", "SSC", "FSC"]
+RAW_HEADER = 256
+# Forward scatter on the simulated plate: the photodiode's gain as the build sets it (65535 / divider 8191),
+# then the detection's linear scale 10000 for 16-bit samples (x 9998 / 30567).
+FSC_SCALE = 65535 / 8191 * 9998 / 30567
 
 
 def run(*args, files=()):
@@ -71,11 +82,13 @@ class SolvaneProRuns(unittest.TestCase):
         recording = os.path.join(cls.tmp.name, "cells.RAW")
         acquisitions = {}
         if RAWGEN:
-            subprocess.run([RAWGEN, "--out", recording, "--channels", "8", "--pulses", "3000"], check=True,
-                           capture_output=True, timeout=120)
-            # The simulated plate streams its recording in real time: its watchdog needs a smaller time scale.
-            wells = ["--sim", "plate", "--channels", "8", "--dsp-fw", "700", "--time-scale", "10", "--recording",
-                     recording, "--wells", "A1,A2,A3", "--events", "1000", "--session", "{root}/p.fcs", "--csv",
+            # Protein-expression cells, few enough a second that hardly two share a pulse; each well takes
+            # three passes of the looped recording.
+            subprocess.run([RAWGEN, "--out", recording, "--truth", cls.truth_path(), "--channels", "8",
+                            "--pulses", str(PULSES), "--event-rate", "50", "--populations", "expression"],
+                           check=True, capture_output=True, timeout=120)
+            wells = ["--sim", "plate", "--channels", "8", "--dsp-fw", "700", "--recording", recording,
+                     "--wells", "A1,A2,A3", "--events", str(EVENTS), "--session", "{root}/p.fcs", "--csv",
                      "{root}/p.csv"]
             acquisitions = {"wells": wells, "area": wells + ["--aw-channel", "7"]}
         with concurrent.futures.ThreadPoolExecutor(max_workers=6) as pool:
@@ -83,6 +96,10 @@ class SolvaneProRuns(unittest.TestCase):
             futures.update({name: pool.submit(run, *args, files=("p.fcs", "p.csv"))
                             for name, args in acquisitions.items()})
             cls.runs = {name: future.result() for name, future in futures.items()}
+
+    @classmethod
+    def truth_path(cls):
+        return os.path.join(cls.tmp.name, "cells.csv")
 
     @classmethod
     def tearDownClass(cls):
@@ -107,7 +124,8 @@ class SolvaneProRuns(unittest.TestCase):
                     self.assertEqual([kw["$P%dN" % (p + 1)] for p in range(len(layout))], layout)
                     self.assertEqual(kw["ZRV$ASSAYTYPE"], "SOLVANEPRO80")
                     self.assertEqual(kw["ZRV$INSTRUMENTTYPE"], "7")
-                    self.assertTrue(kw["$CYT"].startswith("Zarvo Tivan(tm), Fennoxar "), kw["$CYT"])
+                    # The host's file version follows.
+                    self.assertRegex(kw["$CYT"], r"^Zarvo Tivan\(tm\), Fennoxar \d+(\.\d+){1,3}$")
                     self.assertRegex(kw["ZRV$FLOWRATECAL"], r"^\d+\.\d{6}$")
                     self.assertRegex(kw["ZRV$ERRORCOUNT"], r"^-?\d+$")
                     self.assertEqual({c: kw.get("ZRV$CHAN%dTOPARAM" % c) for c in range(8)}, PAIRS_7)
@@ -116,7 +134,7 @@ class SolvaneProRuns(unittest.TestCase):
                     for p, short in enumerate(layout, 1):
                         logarithmic = short.endswith("Log")
                         self.assertEqual(kw["$P%dE" % p], "4.0,1.0" if logarithmic else "0.0,0.0", short)
-                    self.assertEqual(kw["$TOT"], "1000")
+                    self.assertEqual(kw["$TOT"], str(EVENTS))
                     self.assertEqual(kw["ZRV$SAMPLEID"], "Well A%d" % number)
                 self.assertIn("settings adjusted: next step 0", lines)
 
@@ -136,7 +154,38 @@ class SolvaneProRuns(unittest.TestCase):
         self.assertEqual(len(rows), 3)
         for number, row in enumerate(rows, 1):
             self.assertEqual([cell.strip() for cell in row[:5]],
-                             [str(number), "Well A%d" % number, "1000", "1000", "All Events"])
+                             [str(number), "Well A%d" % number, str(EVENTS), str(EVENTS), "All Events"])
+
+    @unittest.skipUnless(RAWGEN, "ZARVO_RAWGEN names the recording generator")
+    def test_each_well_counts_the_generated_cells_and_their_forward_scatter(self):
+        with open(self.truth_path()) as handle:
+            truth = list(csv.DictReader(handle))
+        frames = (os.path.getsize(os.path.join(self.tmp.name, "cells.RAW")) - RAW_HEADER) // (2 * len(CHANNELS_8))
+        fsc = "h%d" % CHANNELS_8.index("FSC")
+        shares = {p: sum(1 for row in truth if row["population"] == p) / len(truth) for p in POPULATIONS}
+        medians = {p: statistics.median(float(row[fsc]) for row in truth if row["population"] == p)
+                   for p in POPULATIONS}
+        datasets, _, _ = self.datasets("wells")
+        read = fcs_reader.read_fcs(self.runs["wells"][3]["p.fcs"], with_values=True)["datasets"]
+        for number, dataset in enumerate(read, 1):
+            with self.subTest(well=number):
+                kw = dataset["keywords"]
+                names = [kw["$P%dN" % (p + 1)] for p in range(int(kw["$PAR"]))]
+                events = dataset["values"]
+                # The cells of the stretch of the looped recording the well read.
+                generated = int(kw["ZRV$TOTALNUMREADINGS"]) * len(truth) / frames
+                self.assertLess(abs(len(events) - generated), 0.02 * generated, (len(events), generated))
+                # Populations lie a decade apart in green: the dimmest events by each population's share.
+                green = names.index("GRN-HLin")
+                ordered = sorted(events, key=lambda values: values[green])
+                start = 0
+                for population in POPULATIONS:
+                    count = round(shares[population] * len(ordered))
+                    group = ordered[start:start + count]
+                    start += count
+                    measured = statistics.median(values[names.index("FSC-HLin")] for values in group)
+                    expected = medians[population] * FSC_SCALE
+                    self.assertLess(abs(measured - expected), 0.05 * expected, (population, measured, expected))
 
     def test_clean_and_rinse_loads_its_five_tubes_in_order(self):
         result, lines, tray = self.runs["rinse"]

@@ -42,7 +42,10 @@ int main(int argc, char** argv)
                                   QStringLiteral("1"));
     const QCommandLineOption noise(QStringLiteral("noise"), QStringLiteral("Noise sigma in counts."),
                                    QStringLiteral("counts"), QStringLiteral("2.0"));
-    parser.addOptions({out, truth, channels, rate, pulses, eventRate, seed, noise});
+    const QCommandLineOption populations(QStringLiteral("populations"),
+                                         QStringLiteral("blood (lymphocytes, monocytes, granulocytes) or expression."),
+                                         QStringLiteral("kind"), QStringLiteral("blood"));
+    parser.addOptions({out, truth, channels, rate, pulses, eventRate, seed, noise, populations});
     parser.process(app);
 
     if (!parser.isSet(out) || parser.value(out).isEmpty())
@@ -62,6 +65,10 @@ int main(int argc, char** argv)
         if (!ok[i])
             return Usage(QStringLiteral("%1 needs a number").arg(QLatin1String(names[i])));
     }
+
+    options.populations = ZarvoRawGenerator::PopulationsNamed(parser.value(populations));
+    if (options.populations.empty())
+        return Usage(QStringLiteral("--populations: %1 is no kind of populations").arg(parser.value(populations)));
 
     QString error;
     if (!ZarvoRawGenerator::WriteFiles(options, parser.value(out), parser.value(truth), nullptr, &error))

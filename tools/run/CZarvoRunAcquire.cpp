@@ -114,7 +114,11 @@ QString StepOf(const ZarvoLoader::Functions& f, intptr_t protocol)
 void CZarvoRunAcquire::Poll()
 {
     const ZarvoLoader::Functions& f = m_run.Api();
-    if (m_adjusting && StepOf(f, m_adjusting) == QLatin1String("Adjust Settings..."))
+    // As a technician would, settings are taken once the control sample shows events: the detection's
+    // baseline is tracked while the adjust-settings protocol acquires.
+    constexpr int kEventsToAdjust = 200;
+    if (m_adjusting && StepOf(f, m_adjusting) == QLatin1String("Adjust Settings...") &&
+        f.Zarvo13_GetNumEvents(m_run.Engine()) >= kEventsToAdjust)
     {
         m_run.Line(QStringLiteral("settings adjusted: next step %1").arg(f.ZarvoProtocol_NextStep(m_adjusting)));
         m_adjusting = 0;

@@ -23,6 +23,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zarvo_run"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(ZARVO_RUN_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Runs a library build on a simulated instrument."));
     parser.addHelpOption();
