@@ -4,6 +4,7 @@
 #include "generations/2011/CZarvoEngineForm2011.h"
 #include "generations/2011/CZarvoEventDetection2011.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
+#include "generations/2011/CZarvoPlateDrivers2011.h"
 
 const char* CZarvo2011Generation::GetName() const
 {
@@ -28,4 +29,9 @@ CZarvoEventRepository* CZarvo2011Generation::CreateEventRepository(bool timeInSe
 IZarvoEngineForm* CZarvo2011Generation::CreateEngineForm() const
 {
     return new CZarvoEngineForm2011();
+}
+
+CZarvoInstrumentDriver* CZarvo2011Generation::CreatePlateDriver() const
+{
+    return CreatePlateDriver2011();
 }

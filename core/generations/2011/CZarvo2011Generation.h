@@ -11,4 +11,5 @@ public:
     CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
     IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override;
     IZarvoEngineForm* CreateEngineForm() const override;
+    CZarvoInstrumentDriver* CreatePlateDriver() const override;
 };

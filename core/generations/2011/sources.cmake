@@ -6,6 +6,7 @@ set(ZARVO_2011_SOURCES
     generations/2011/CZarvoEngineForm2011.cpp
     generations/2011/CZarvoEventDetection2011.cpp
     generations/2011/CZarvoEventRepository2011.cpp
+    generations/2011/CZarvoPlateDrivers2011.cpp
     generations/2011/Zarvo2011EngineTables.cpp
 )
 # What every 2011 library build adds to its own sources and export tables: the 2011 export table.
