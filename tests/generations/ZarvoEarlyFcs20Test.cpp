@@ -154,7 +154,7 @@ TEST(Fcs20Early, AnIndependentConversionGivesTheSameIntegers)
         rows.push_back({float(e * 20.5), float(e) * 0.02f, float(e * e) * 3.3f - 500.0f});
     WriteSource(source, {{"$SMNO", "1"}}, rows);
     ASSERT_EQ(Export(source, dir.filePath("run")), 0);
-    const std::string script = QFileInfo(__FILE__).absolutePath().toStdString() + "/early_fcs20_check.py";
+    const std::string script = std::string(ZARVO_SOURCE_DIR) + "/tests/generations/early_fcs20_check.py";
     const std::string command = std::string(ZARVO_PYTHON3) + " " + script + " " + source.toStdString() + " " +
                                 dir.filePath("run_0001.FCS").toStdString();
     int status = -1;
