@@ -1243,6 +1243,17 @@ int CZarvoPersistenceEngine::ReadFCSDatasetEventRepository(CZarvoFCSSession* ses
     }
 }
 
+int CZarvoPersistenceEngine::ExportFCS20(CZarvoFCSSession* session, int index, const QString& baseName,
+                                         int leaveOutParameter)
+{
+    return session ? session->ExportFCS20(index, baseName, leaveOutParameter) : 1;
+}
+
+int CZarvoPersistenceEngine::GetNumDatasets(const CZarvoFCSSession* session) const
+{
+    return session ? session->GetNumDatasets() : 0;
+}
+
 int CZarvoPersistenceEngine::DetermineFCSAssayCompatibility(const char* fileName, bool first, bool second)
 {
     if (m_pEngine && m_pEngine->GetAutomationMode())

@@ -38,27 +38,31 @@ public:
     // refuses every operation until it is closed. File names are UTF-8; a null target is no target.
     virtual int OpenFCSSession(const char* fileName, ZarvoAccessMode mode, CZarvoFCSSession*& session,
                                bool settingsSession, bool analysisSession);
-    int CloseFCSSession(CZarvoFCSSession*& session, const char* targetName);
-    int CloseFCSSessionWithoutChanges(CZarvoFCSSession*& session);
+    virtual int CloseFCSSession(CZarvoFCSSession*& session, const char* targetName);
+    virtual int CloseFCSSessionWithoutChanges(CZarvoFCSSession*& session);
     // A session of this engine that has not been given up.
-    bool IsSessionUsable(const CZarvoFCSSession* session) const;
+    virtual bool IsSessionUsable(const CZarvoFCSSession* session) const;
 
-    int AppendFCSDataset(CZarvoFCSSession* session, bool fcs30);
-    int AppendFCSDatasetNoEvents(CZarvoFCSSession* session);
-    int UpdateFCSDataset(CZarvoFCSSession* session, int index);
+    virtual int AppendFCSDataset(CZarvoFCSSession* session, bool fcs30);
+    virtual int AppendFCSDatasetNoEvents(CZarvoFCSSession* session);
+    virtual int UpdateFCSDataset(CZarvoFCSSession* session, int index);
     // Not supported: 1, the session untouched.
     int UpdateFCSDatasetNoEvents(CZarvoFCSSession* session, int index);
     // File errors are passed on as CZarvoFileException, after the export file has been removed.
     int ExportDatasetToFCS(const QString& target);
 
-    int ReadFCSDataset(CZarvoFCSSession* session, int index, bool evaluate);
-    int ReadFCSDatasetNoEvents(CZarvoFCSSession* session, int index);
+    virtual int ReadFCSDataset(CZarvoFCSSession* session, int index, bool evaluate);
+    virtual int ReadFCSDatasetNoEvents(CZarvoFCSSession* session, int index);
+    // The session's data set as FCS 2.0 (<base>_<counter>.FCS), optionally without one parameter.
+    // CZarvoFileException passes through.
+    virtual int ExportFCS20(CZarvoFCSSession* session, int index, const QString& baseName, int leaveOutParameter);
+    virtual int GetNumDatasets(const CZarvoFCSSession* session) const;
     int ReadFCSDatasetRegionsGates(CZarvoFCSSession* session, int index);
     int ReadFCSDatasetEventRepository(CZarvoFCSSession* session, int index);
     int DetermineFCSAssayCompatibility(const char* fileName, bool first, bool second);
 
     int OpenCSVFile(const char* target, ZarvoAccessMode mode, CZarvoCSVFile*& file);
-    int AppendCSVDataset(CZarvoCSVFile* file);
+    virtual int AppendCSVDataset(CZarvoCSVFile* file);
     int CloseCSVFile(CZarvoCSVFile*& file);
     const QString& GetCSVTargetPath() const { return m_strCSVTargetPath; }
 

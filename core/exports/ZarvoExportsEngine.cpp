@@ -70,7 +70,7 @@ int ReadDataset(ZarvoHandle engine, ZarvoHandle session, int32_t dataset, bool a
     if (!t)
         return -1;
     // Checked first: a data set that is not there must not cost the current one its pending changes.
-    if (dataset < 0 || dataset >= t.fcs->GetNumDatasets())
+    if (dataset < 0 || dataset >= t.files->GetNumDatasets(t.fcs))
         return -1;
     if (const int status = t.WriteBackChanges())
         return status;
@@ -348,7 +348,7 @@ extern "C"
         const int time = repository ? repository->FindParameterNum(QStringLiteral("TIME")) : -1;
         try
         {
-            return t.fcs->ExportFCS20(dataset, FromC(path), time);
+            return t.files->ExportFCS20(t.fcs, dataset, FromC(path), time);
         }
         catch (const CZarvoFileException&)
         {
@@ -363,13 +363,14 @@ extern "C"
         CZarvoFCSSession* fcs = Session(engine, session);
         if (!assay || !fcs)
             return -1;
-        const int count = fcs->GetNumDatasets();
+        CZarvoPersistenceEngine* files = assay->GetPersistenceEngine();
+        const int count = files ? files->GetNumDatasets(fcs) : 0;
         if (count <= 0)
             return 1;
         const int last = count - 1;
         try
         {
-            return fcs->ExportFCS20(last, FromC(path), timeParameter);
+            return files->ExportFCS20(fcs, last, FromC(path), timeParameter);
         }
         catch (const CZarvoFileException& error)
         {
@@ -459,7 +460,7 @@ extern "C"
         const QByteArray name = FileName(csvPath);
         if (t.files->OpenCSVFile(name.constData(), ZarvoCreate, csv) != 0 || !csv)
             return 12;
-        const int count = t.fcs->GetNumDatasets();
+        const int count = t.files->GetNumDatasets(t.fcs);
         for (int i = 0; i < count; ++i)
         {
             if (progress && !progress(hostValue, i, count))

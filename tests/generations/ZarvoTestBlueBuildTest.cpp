@@ -1,6 +1,9 @@
 // libZarvoTestBlue.so, opened as a host opens it: the simulated instrument it makes is the blue one, and
 // the blue exports answer for its engine.
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -65,5 +68,44 @@ TEST(TestBlueBuild, TheSimulatedInstrumentAndTheEngineAnswerInTheBlueForm)
 
     // Like every driver factory it starts the library, which a process does once: here it already ran.
     EXPECT_EQ(createUEI(), 0);
+}
+// The session exports of a blue build reach the blue session: data sets in the blue layout appended in
+// place, and the close that stores the engine's log in front of the first data set.
+TEST(TestBlueBuild, SessionExportsWriteTheBlueLayoutWithTheLogAtClose)
+{
+    Library lib;
+    ASSERT_NE(lib.handle, nullptr) << dlerror();
+    auto createDriver = lib.Get<Handle (*)()>("CreateZarvoInstrumentDriverDetached");
+    auto createEngine = lib.Get<Handle (*)(Handle)>("CreateZarvoTestAssayEngine");
+    auto open = lib.Get<Handle (*)(Handle, const char*, int16_t, bool, bool)>("ZarvoAssayEngine_OpenFCSSession");
+    auto append = lib.Get<int32_t (*)(Handle, Handle)>("ZarvoAssayEngine_AppendFCSDataset");
+    auto close = lib.Get<int32_t (*)(Handle, Handle, const char*)>("ZarvoAssayEngine_CloseFCSSession");
+    auto shutdown = lib.Get<void (*)(Handle)>("ShutdownZarvoAssayEngine");
+    ASSERT_TRUE(createDriver && createEngine && open && append && close && shutdown);
+
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("run.fcs")).toUtf8();
+    const Handle engine = createEngine(createDriver());
+    ASSERT_NE(engine, 0);
+    const Handle session = open(engine, path.constData(), 3, false, false);
+    ASSERT_NE(session, 0);
+    ASSERT_EQ(append(engine, session), 0);
+    ASSERT_EQ(append(engine, session), 0);
+    // Appended in place: the data sets are in the session file before the close.
+    QFile file(QString::fromUtf8(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(64).startsWith("FCS3.0"));
+    file.close();
+    ASSERT_EQ(close(engine, session, nullptr), 0);
+    shutdown(engine);
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.mid(58, 14), "/ZRV$BEGINLOG/");
+    EXPECT_TRUE(bytes.contains("/$BEGINANALYSIS/0/"));
+    EXPECT_EQ(bytes.count("FCS3.0"), 2);
+    EXPECT_TRUE(bytes.contains("Data File Created: " + path)) << bytes.right(600).constData();
+    EXPECT_TRUE(bytes.contains("Session Closed"));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromUtf8(path) + QStringLiteral("1")));
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "generations/blue/CZarvoDriversBlue.h"
 #include "generations/blue/CZarvoEngineFormBlue.h"
 #include "generations/blue/CZarvoEventDetectionBlue.h"
+#include "generations/blue/CZarvoPersistenceEngineBlue.h"
 #include "generations/blue/CZarvoPlateDriversBlue.h"
 #include "generations/blue/ZarvoBlueStepHandlers.h"
 
@@ -48,4 +49,9 @@ CZarvoInstrumentDriver* CZarvoBlueGeneration::CreatePlateDriver() const
 IZarvoDriverSettingsForm* CZarvoBlueGeneration::CreateDriverSettingsForm() const
 {
     return new CZarvoDriverSettingsBlue();
+}
+
+CZarvoPersistenceEngine* CZarvoBlueGeneration::CreatePersistenceEngine() const
+{
+    return new CZarvoPersistenceEngineBlue();
 }

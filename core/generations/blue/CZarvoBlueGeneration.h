@@ -15,4 +15,5 @@ public:
     void RegisterStepHandlers(CZarvoProtocol& protocol) const override;
     CZarvoInstrumentDriver* CreateDetachedDriver() const override;
     CZarvoInstrumentDriver* CreatePlateDriver() const override;
+    CZarvoPersistenceEngine* CreatePersistenceEngine() const override;
 };

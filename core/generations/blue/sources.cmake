@@ -9,6 +9,7 @@ set(ZARVO_BLUE_SOURCES
     generations/blue/CZarvoDriverSettingsBlue.cpp
     generations/blue/CZarvoDriversBlue.cpp
     generations/blue/CZarvoEngineFormBlue.cpp
+    generations/blue/CZarvoPersistenceEngineBlue.cpp
     generations/blue/CZarvoPlateDriversBlue.cpp
     generations/blue/CZarvoEventDetectionBlue.cpp
     generations/blue/ZarvoBlueExports.cpp

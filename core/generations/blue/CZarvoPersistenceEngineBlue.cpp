@@ -1,0 +1,415 @@
+#include "generations/blue/CZarvoPersistenceEngineBlue.h"
+
+#include "base/ZarvoAccessRights.h"
+#include "drivers/CZarvoInstrumentDriver.h"
+#include "engine/CZarvoAssayEngine.h"
+#include "events/CZarvoEventRepository.h"
+#include "files/CZarvoCSVFile.h"
+#include "files/CZarvoFCSFile.h"
+#include "files/CZarvoFCSSession.h"
+#include "files/CZarvoFileException.h"
+#include "files/ZarvoFcsFormat.h"
+#include "gating/CZarvoRegionGatingEngine.h"
+#include "generations/blue/ZarvoBlueFcsLayout.h"
+#include "worklist/CZarvoWorklist.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace Layout = ZarvoBlueFcsLayout;
+
+// The handle the exports and the engine hold: a core session object that is never opened, carrying the
+// blue session that does the work.
+struct CZarvoPersistenceEngineBlue::Handle : CZarvoFCSSession
+{
+    CZarvoBlueFcsSession blue;
+    bool settings = false;
+};
+
+namespace
+{
+// Keywords the blue layout writes itself (prefix, parameter block, data offsets).
+bool WrittenByLayout(const QByteArray& keyword)
+{
+    static const QRegularExpression own(
+        QStringLiteral("^(\\$(NEXTDATA|SYS|FIL|PAR|TOT|BYTEORD|DATATYPE|MODE|BEGINDATA|ENDDATA|DATE|ETIM|"
+                       "BEGINANALYSIS|ENDANALYSIS|BEGINSTEXT|ENDSTEXT)|ZRV\\$DATASETNAME|\\$P\\d+[BRSNE])$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return own.match(QString::fromLatin1(keyword)).hasMatch();
+}
+
+QString Utf8(const char* text)
+{
+    return text ? QString::fromUtf8(text) : QString();
+}
+} // namespace
+
+CZarvoPersistenceEngineBlue::CZarvoPersistenceEngineBlue() = default;
+
+CZarvoPersistenceEngineBlue::~CZarvoPersistenceEngineBlue()
+{
+    if (GetEngine())
+        for (const auto& handle : m_handles)
+            if (GetEngine()->GetActiveFCSSession() == handle.get())
+                GetEngine()->SetActiveFCSSession(nullptr);
+}
+
+CZarvoPersistenceEngineBlue::Handle* CZarvoPersistenceEngineBlue::Find(const CZarvoFCSSession* session) const
+{
+    const auto it = std::find_if(m_handles.begin(), m_handles.end(),
+                                 [session](const auto& handle) { return handle.get() == session; });
+    return it != m_handles.end() ? it->get() : nullptr;
+}
+
+CZarvoBlueFcsSession* CZarvoPersistenceEngineBlue::BlueSession(const CZarvoFCSSession* session) const
+{
+    Handle* handle = Find(session);
+    return handle ? &handle->blue : nullptr;
+}
+
+bool CZarvoPersistenceEngineBlue::IsSessionUsable(const CZarvoFCSSession* session) const
+{
+    return Find(session) != nullptr;
+}
+
+int CZarvoPersistenceEngineBlue::GetNumDatasets(const CZarvoFCSSession* session) const
+{
+    const Handle* handle = Find(session);
+    return handle ? handle->blue.GetNumDatasets() : 0;
+}
+
+bool CZarvoPersistenceEngineBlue::AskOperator(const QString& message, const QString& first,
+                                              const QString& second) const
+{
+    CZarvoAssayEngine* engine = GetEngine();
+    ZarvoDisplayFileWriteErrorCallback callback = engine ? engine->CallDisplayFileWriteError() : nullptr;
+    if (!callback)
+        return false;
+    const QByteArray text = message.toLatin1();
+    const QByteArray a = first.toLatin1();
+    const QByteArray b = second.toLatin1();
+    return callback(text.constData(), a.constData(), b.constData());
+}
+
+void CZarvoPersistenceEngineBlue::Connect(CZarvoBlueFcsSession& session)
+{
+    session.SetDialog([this](const QString& message, const QString& first, const QString& second)
+                      { return AskOperator(message, first, second); });
+    session.SetLog(
+        [this](EZarvoLogType type, const QString& text)
+        {
+            if (GetEngine())
+                GetEngine()->AddLogEntry(type, text);
+        });
+    if (m_freeSpace)
+        session.SetFreeSpace(m_freeSpace);
+}
+
+int CZarvoPersistenceEngineBlue::OpenFCSSession(const char* fileName, ZarvoAccessMode mode,
+                                                CZarvoFCSSession*& session, bool settingsSession, bool)
+{
+    session = nullptr;
+    CZarvoAssayEngine* engine = GetEngine();
+    const QString name = Utf8(fileName);
+    if (!engine || mode < ZarvoCreate || mode > ZarvoAppend || name.isEmpty())
+        return 1;
+    const bool settings = settingsSession || CZarvoBlueFcsSession::IsSettingsFile(name);
+    if (!settings)
+    {
+        if (mode == ZarvoCreate)
+        {
+            engine->ResetLogFile();
+            engine->LogSessionInfo(false);
+        }
+        else
+        {
+            if (engine->ExtractLog(name) != 0)
+                return 1;
+            engine->LogSessionInfo(mode != ZarvoAppend);
+        }
+        if (CZarvoWorklist* worklist = engine->GetActiveWorklist())
+        {
+            QString worklistName;
+            worklist->GetWorklistFileName(worklistName);
+            engine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Worklist Filename: %1").arg(worklistName));
+        }
+    }
+    auto handle = std::make_unique<Handle>();
+    handle->settings = settings;
+    Connect(handle->blue);
+    if (const int result = handle->blue.Open(name, int(mode)))
+        return result;
+    if (!settings)
+    {
+        const bool created = mode == ZarvoCreate || (mode == ZarvoAppend && handle->blue.GetNumDatasets() == 0);
+        const QString line = mode == ZarvoCreate || mode == ZarvoAppend
+                                 ? (created ? QStringLiteral("Data File Created: %1")
+                                            : QStringLiteral("Data File Appended: %1"))
+                                 : QStringLiteral("Data File Opened: %1");
+        engine->AddLogEntry(ZarvoLogAction, line.arg(name));
+        engine->SetActiveFCSSession(handle.get());
+        if ((mode == ZarvoCreate || mode == ZarvoAppend) && IsRecording())
+            SetRAWDataBaseName(name);
+    }
+    session = handle.get();
+    m_handles.push_back(std::move(handle));
+    return 0;
+}
+
+void CZarvoPersistenceEngineBlue::Destroy(CZarvoFCSSession*& session)
+{
+    CZarvoAssayEngine* engine = GetEngine();
+    if (engine && engine->GetActiveFCSSession() == session)
+        engine->SetActiveFCSSession(nullptr);
+    m_handles.erase(std::remove_if(m_handles.begin(), m_handles.end(),
+                                   [session](const auto& handle) { return handle.get() == session; }),
+                    m_handles.end());
+    session = nullptr;
+}
+
+int CZarvoPersistenceEngineBlue::CloseFCSSession(CZarvoFCSSession*& session, const char* targetName)
+{
+    Handle* handle = Find(session);
+    CZarvoAssayEngine* engine = GetEngine();
+    if (!handle || !engine)
+    {
+        CloseRAWDataFile();
+        return 1;
+    }
+    const QString file = handle->blue.FileName();
+    const QString newName = Utf8(targetName);
+    QByteArray logText;
+    if (!handle->settings)
+    {
+        if (!newName.isEmpty() && newName.toUpper() != file.toUpper())
+            engine->AddLogEntry(ZarvoLogAction, QStringLiteral("Data File Created: %1").arg(newName));
+        engine->AddLogEntry(ZarvoLogAction, QStringLiteral("Data File Closed: %1").arg(file));
+        engine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Session Closed"));
+        QString text;
+        engine->GetAllLogEntries(15, text);
+        logText = text.toLatin1();
+    }
+    // A new name that differs only in letter case is the same file.
+    const QString target = !newName.isEmpty() && newName.toUpper() != file.toUpper() ? newName : QString();
+    const int mode = handle->blue.GetMode();
+    const int result = handle->blue.CloseChecked(target, logText);
+    // A file rewritten in place becomes read-only for users whose rights say so.
+    if (result == 0 && target.isEmpty() && mode == 3 && QFileInfo::exists(file))
+    {
+        const int role = GetAccessRights();
+        if (GetUserAttributePermission(role, 1) && GetUserAttributePermission(role, 2))
+            QFile::setPermissions(file, QFile::permissions(file) &
+                                            ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup |
+                                              QFile::WriteOther));
+    }
+    if (!handle->settings)
+    {
+        engine->ResetLogFile();
+        engine->SetCurrentDatasetNum(-1);
+    }
+    Destroy(session);
+    CloseRAWDataFile();
+    return result;
+}
+
+int CZarvoPersistenceEngineBlue::CloseFCSSessionWithoutChanges(CZarvoFCSSession*& session)
+{
+    Handle* handle = Find(session);
+    if (!handle)
+        return 1;
+    handle->blue.Close(QString(), QByteArray(), true);
+    if (GetEngine() && !handle->settings)
+    {
+        GetEngine()->ResetLogFile();
+        GetEngine()->SetCurrentDatasetNum(-1);
+    }
+    Destroy(session);
+    return 0;
+}
+
+int CZarvoPersistenceEngineBlue::CollectKeywords(QByteArray& keywords, int parameters)
+{
+    keywords.clear();
+    CZarvoAssayEngine* engine = GetEngine();
+    if (!engine)
+        return 1;
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return 1;
+    CZarvoFCSFile file;
+    if (file.Open(folder.filePath(QStringLiteral("keywords.fcs")), ZarvoCreate) != 0)
+        return 1;
+    const QByteArray text = "/$NEXTDATA/         0/";
+    const QByteArray start = Layout::HeaderBytes("FCS3.0", Layout::kHeaderSize + text.size() - 1, 0, 0) + text;
+    file.WriteBlock(start.constData(), quint32(start.size()));
+    CZarvoRegionGatingEngine* gating = engine->GetRegionGatingEngine();
+    CZarvoInstrumentDriver* driver = engine->GetInstrumentDriver();
+    const std::function<int()> writers[] = {
+        [&] { return engine->BeginWriteFCS(&file); },
+        [&] { return driver ? driver->WriteSettingsFCS(&file, parameters) : 0; },
+        [&] { return gating ? gating->WriteRegionsFCS(&file) : 0; },
+        [&] { return gating ? gating->WriteGatesFCS(&file) : 0; },
+        [&] { return gating ? gating->WritePlotsFCS(&file, true) : 0; },
+    };
+    for (const auto& writer : writers)
+    {
+        file.Seek(0, 0);
+        if (const int result = writer())
+            return result;
+    }
+    QByteArray written;
+    char delimiter = '/';
+    if (file.GetTextBuffer(0, written, delimiter) != 0)
+        return 1;
+    std::vector<ZarvoFcsFormat::TextPair> pairs;
+    if (!ZarvoFcsFormat::SplitText(written, delimiter, true, pairs))
+        return 1;
+    for (const auto& pair : pairs)
+        if (!WrittenByLayout(pair.keyword.text))
+            keywords += Layout::Pair(pair.keyword.text, pair.value.text);
+    return 0;
+}
+
+int CZarvoPersistenceEngineBlue::AppendFCSDataset(CZarvoFCSSession* session, bool fcs30)
+{
+    Handle* handle = Find(session);
+    CZarvoAssayEngine* engine = GetEngine();
+    CZarvoEventRepository* repository = engine ? engine->GetActiveEventRepository() : nullptr;
+    if (!handle || !repository)
+        return 1;
+    QByteArray keywords;
+    try
+    {
+        if (const int result = CollectKeywords(keywords, repository->GetNumParameters()))
+            return result;
+    }
+    catch (const CZarvoFileException&)
+    {
+        return 1;
+    }
+    const int result = handle->blue.AppendDataset(keywords, *repository, true, fcs30);
+    // The recorder moves to its next file after each FCS 3.0 data set, written or not.
+    if (fcs30 && IsRecording())
+        PrepareNextRAWDataFile();
+    return result;
+}
+
+int CZarvoPersistenceEngineBlue::AppendFCSDatasetNoEvents(CZarvoFCSSession* session)
+{
+    Handle* handle = Find(session);
+    CZarvoAssayEngine* engine = GetEngine();
+    CZarvoEventRepository* repository = engine ? engine->GetActiveEventRepository() : nullptr;
+    if (!handle || !repository)
+        return 1;
+    QByteArray keywords;
+    try
+    {
+        if (const int result = CollectKeywords(keywords, repository->GetNumParameters()))
+            return result;
+    }
+    catch (const CZarvoFileException&)
+    {
+        return 1;
+    }
+    return handle->blue.AppendDataset(keywords, *repository, false);
+}
+
+int CZarvoPersistenceEngineBlue::UpdateFCSDataset(CZarvoFCSSession* session, int index)
+{
+    Handle* handle = Find(session);
+    CZarvoAssayEngine* engine = GetEngine();
+    CZarvoEventRepository* repository = engine ? engine->GetActiveEventRepository() : nullptr;
+    if (!handle || !repository)
+        return 1;
+    QByteArray keywords;
+    try
+    {
+        if (const int result = CollectKeywords(keywords, repository->GetNumParameters()))
+            return result;
+    }
+    catch (const CZarvoFileException&)
+    {
+        return 1;
+    }
+    return handle->blue.UpdateDataset(index, keywords, *repository);
+}
+
+int CZarvoPersistenceEngineBlue::Read(CZarvoFCSSession* session, int index, bool events, bool evaluate)
+{
+    Handle* handle = Find(session);
+    CZarvoAssayEngine* engine = GetEngine();
+    CZarvoEventRepository* repository = engine ? engine->GetActiveEventRepository() : nullptr;
+    if (!handle || !repository)
+        return 1;
+    const int result = handle->blue.ReadDataset(index, *repository, events);
+    if (result != 0 || !events)
+        return result;
+    engine->SetCurrentDatasetNum(index);
+    if (CZarvoRegionGatingEngine* gating = engine->GetRegionGatingEngine(); gating && evaluate)
+    {
+        gating->SetEventRepository(repository);
+        gating->EvaluateAllEvents();
+        gating->EvaluateAllActiveGates();
+    }
+    return 0;
+}
+
+int CZarvoPersistenceEngineBlue::ReadFCSDataset(CZarvoFCSSession* session, int index, bool evaluate)
+{
+    return Read(session, index, true, evaluate);
+}
+
+int CZarvoPersistenceEngineBlue::ReadFCSDatasetNoEvents(CZarvoFCSSession* session, int index)
+{
+    return Read(session, index, false, false);
+}
+
+int CZarvoPersistenceEngineBlue::ExportFCS20(CZarvoFCSSession* session, int index, const QString& baseName,
+                                             int leaveOutParameter)
+{
+    Handle* handle = Find(session);
+    if (!handle)
+        return 1;
+    try
+    {
+        // The session file is written in place: its chain is read as it stands.
+        CZarvoFCSFile file;
+        if (file.Open(handle->blue.FileName(), ZarvoRead) != 0)
+            return 1;
+        return file.ExportFCS20(index, baseName, leaveOutParameter);
+    }
+    catch (const CZarvoFileException& error)
+    {
+        const QString reason = error.GetErrorText();
+        AskOperator(QStringLiteral("ERROR:: FCS 2.0 file could not be generated for dataset no. %1 due to "
+                                   "following file error: '%2'. You may re-generate FCS 2.0 files from Analysis "
+                                   "mode.")
+                        .arg(index)
+                        .arg(reason),
+                    QStringLiteral("OK"), QString());
+        if (GetEngine())
+            GetEngine()->AddLogEntry(ZarvoLogWarning,
+                                     QStringLiteral("FCS 2.0 file could not be generated for dataset no. %1 due "
+                                                    "to following file error: '%2'.")
+                                         .arg(index)
+                                         .arg(reason));
+        return 11;
+    }
+}
+
+int CZarvoPersistenceEngineBlue::AppendCSVDataset(CZarvoCSVFile* file)
+{
+    CZarvoAssayEngine* engine = GetEngine();
+    if (!file || !engine)
+        return 1;
+    const CZarvoBlueFcsSession::Dialog dialog = [this](const QString& message, const QString& first,
+                                                       const QString& second)
+    { return AskOperator(message, first, second); };
+    const CZarvoBlueFcsSession::Log log = [engine](EZarvoLogType type, const QString& text)
+    { engine->AddLogEntry(type, text); };
+    return CZarvoBlueFcsSession::AppendCSV(
+        *file, [engine, file](CZarvoFile&) { return engine->WriteCSV(file); }, dialog, log);
+}
