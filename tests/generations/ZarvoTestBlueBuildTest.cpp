@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -64,6 +65,17 @@ TEST(TestBlueBuild, TheSimulatedInstrumentAndTheEngineAnswerInTheBlueForm)
     EXPECT_EQ(paramType(engine, 0, &type), 0);
     EXPECT_EQ(type, 1);
     EXPECT_EQ(paramType(engine, 999, &type), 3);
+    // Long name first, short second; both whole or neither.
+    auto names = lib.Get<int32_t (*)(Handle, int32_t, char*, int32_t, char*, int32_t)>(
+        "ZarvoAssayEngine_GetParameterName");
+    ASSERT_TRUE(names);
+    char longName[64] = "keep", shortName[16] = "keep";
+    ASSERT_EQ(names(engine, 0, longName, 64, shortName, 16), 0);
+    EXPECT_GT(std::strlen(longName), std::strlen(shortName)) << longName << " / " << shortName;
+    char tiny[2] = "k";
+    EXPECT_EQ(names(engine, 0, longName, 64, tiny, 2), -1);
+    EXPECT_STREQ(tiny, "k");
+    EXPECT_EQ(names(engine, 999, longName, 64, shortName, 16), -1);
     shutdown(engine);
 
     // Like every driver factory it starts the library, which a process does once: here it already ran.

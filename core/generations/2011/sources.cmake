@@ -10,5 +10,6 @@ set(ZARVO_2011_SOURCES
     generations/2011/Zarvo2011EngineTables.cpp
 )
 # What every 2011 library build adds to its own sources and export tables: the 2011 export table.
-set(ZARVO_2011_BUILD_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Zarvo2011Exports.cpp)
+set(ZARVO_2011_BUILD_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Zarvo2011Exports.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ZarvoParameterNameExport.cpp)
 set(ZARVO_2011_BUILD_TABLES ${CMAKE_CURRENT_LIST_DIR}/Zarvo2011.tbl)

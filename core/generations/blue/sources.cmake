@@ -16,4 +16,5 @@ set(ZARVO_BLUE_SOURCES
     generations/blue/ZarvoBlueFcsLayout.cpp
     generations/blue/ZarvoBlueStepHandlers.cpp
     generations/2011/CZarvoEventRepository2011.cpp
+    generations/2011/ZarvoParameterNameExport.cpp
 )
