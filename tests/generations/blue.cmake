@@ -8,6 +8,7 @@ target_compile_definitions(test_generation_blue PRIVATE ZARVO_TEST_GENERATION="b
 
 zarvo_add_test(test_generation_blue_forms
     SOURCES ZarvoBlueDetectionTest.cpp ZarvoBlueEngineBaseTest.cpp ZarvoBlueStepHandlersTest.cpp ZarvoBlueFcsTest.cpp
+        ZarvoBluePersistenceTest.cpp
         ZarvoBlueDriversTest.cpp
         GenerationTestFiles.cpp
         ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp

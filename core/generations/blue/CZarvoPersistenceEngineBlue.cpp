@@ -9,6 +9,8 @@
 #include "files/CZarvoFCSSession.h"
 #include "files/CZarvoFileException.h"
 #include "files/ZarvoFcsFormat.h"
+#include "events/CZarvoEventDetection.h"
+#include "gating/CZarvoHistogramMarker.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "generations/blue/ZarvoBlueFcsLayout.h"
 #include "worklist/CZarvoWorklist.h"
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <map>
 
 namespace Layout = ZarvoBlueFcsLayout;
 
@@ -267,9 +270,66 @@ int CZarvoPersistenceEngineBlue::CollectKeywords(QByteArray& keywords, int param
     std::vector<ZarvoFcsFormat::TextPair> pairs;
     if (!ZarvoFcsFormat::SplitText(written, delimiter, true, pairs))
         return 1;
+    // Histogram markers and the compensation matrix are written in the blue form in place of the core's.
+    std::map<int, QByteArray> markers;
+    if (gating)
+        for (int n = 1; n <= gating->GetGlobalRegionCount(); ++n)
+        {
+            CZarvoRegion* region = nullptr;
+            const auto* marker = gating->GetRegionAt(n - 1, region) == 0
+                                     ? dynamic_cast<const CZarvoHistogramMarker*>(region)
+                                     : nullptr;
+            if (!marker)
+                continue;
+            int color = 0;
+            marker->GetColor(color);
+            QString name;
+            marker->GetName(name);
+            // An empty value would read as an escaped delimiter: a blank, as the core writes it.
+            if (name.isEmpty())
+                name = QStringLiteral(" ");
+            const int components[3] = {color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF};
+            markers[n] = Layout::HistogramMarkerKeywords(n, name, components, marker->GetParameter(),
+                                                         marker->GetLowerBound(), marker->GetUpperBound());
+        }
+    static const QRegularExpression regionKey(QStringLiteral("^(?:ZRV\\$R(\\d+)(?:S|COL|TYP|DEF)|\\$R(\\d+)I)$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression compensationKey(QStringLiteral("^ZRV\\$COMPENSATIONPM\\d+PM\\d+$"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+    bool compensation = false;
     for (const auto& pair : pairs)
-        if (!WrittenByLayout(pair.keyword.text))
-            keywords += Layout::Pair(pair.keyword.text, pair.value.text);
+    {
+        const QString keyword = QString::fromLatin1(pair.keyword.text);
+        if (WrittenByLayout(pair.keyword.text))
+            continue;
+        if (compensationKey.match(keyword).hasMatch())
+        {
+            // The matrix goes where the engine wrote it, all of it at once.
+            if (!compensation)
+            {
+                CZarvoEventDetection* detection = engine->GetEventDetectionEngine();
+                if (detection)
+                    keywords += Layout::CompensationKeywords(
+                        detection->GetNumChannels(),
+                        [detection](int i, int j) { return detection->GetColorCorrectionMatrixElement(i, j); });
+                compensation = true;
+            }
+            continue;
+        }
+        if (const QRegularExpressionMatch match = regionKey.match(keyword); match.hasMatch())
+        {
+            const int n = (match.captured(1).isEmpty() ? match.captured(2) : match.captured(1)).toInt();
+            if (const auto it = markers.find(n); it != markers.end())
+            {
+                // The marker's keywords in place of its name, the first of them.
+                if (!it->second.isEmpty())
+                    keywords += it->second;
+                it->second.clear();
+                continue;
+            }
+        }
+        keywords += Layout::Pair(pair.keyword.text, pair.value.text);
+    }
     return 0;
 }
 
