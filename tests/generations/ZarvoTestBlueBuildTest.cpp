@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -119,5 +120,51 @@ TEST(TestBlueBuild, SessionExportsWriteTheBlueLayoutWithTheLogAtClose)
     EXPECT_TRUE(bytes.contains("Data File Created: " + path)) << bytes.right(600).constData();
     EXPECT_TRUE(bytes.contains("Session Closed"));
     EXPECT_FALSE(QFileInfo::exists(QString::fromUtf8(path) + QStringLiteral("1")));
+    // The independent reader follows the chain of both data sets, with their keywords.
+    QProcess reader;
+    reader.start("/usr/bin/python3", {ZARVO_FCS_READER, QString::fromUtf8(path), "--json"});
+    ASSERT_TRUE(reader.waitForFinished(20000));
+    const QByteArray out = reader.readAllStandardOutput();
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().constData();
+    EXPECT_EQ(out.count("\"header\": {\"version\": \"FCS3.0\""), 2) << out.left(2000).constData();
+    EXPECT_EQ(out.count("\"$TOT\": \"0\""), 2);
+}
+// A close under another name (here one differing only in letter case, which is another file on this
+// system) writes the new file with the log and leaves the session file as the appends left it.
+TEST(TestBlueBuild, ACloseUnderANewNameLeavesTheSessionFileAndLogsTheNewFile)
+{
+    Library lib;
+    ASSERT_NE(lib.handle, nullptr) << dlerror();
+    auto createDriver = lib.Get<Handle (*)()>("CreateZarvoInstrumentDriverDetached");
+    auto createEngine = lib.Get<Handle (*)(Handle)>("CreateZarvoTestAssayEngine");
+    auto open = lib.Get<Handle (*)(Handle, const char*, int16_t, bool, bool)>("ZarvoAssayEngine_OpenFCSSession");
+    auto append = lib.Get<int32_t (*)(Handle, Handle)>("ZarvoAssayEngine_AppendFCSDataset");
+    auto close = lib.Get<int32_t (*)(Handle, Handle, const char*)>("ZarvoAssayEngine_CloseFCSSession");
+    auto shutdown = lib.Get<void (*)(Handle)>("ShutdownZarvoAssayEngine");
+    ASSERT_TRUE(createDriver && createEngine && open && append && close && shutdown);
+
+    QTemporaryDir dir;
+    const QByteArray path = dir.filePath(QStringLiteral("run.fcs")).toUtf8();
+    const QByteArray renamed = dir.filePath(QStringLiteral("RUN.fcs")).toUtf8();
+    const Handle engine = createEngine(createDriver());
+    ASSERT_NE(engine, 0);
+    const Handle session = open(engine, path.constData(), 3, false, false);
+    ASSERT_NE(session, 0);
+    ASSERT_EQ(append(engine, session), 0);
+    QFile file(QString::fromUtf8(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray appended = file.readAll();
+    file.close();
+    ASSERT_EQ(close(engine, session, renamed.constData()), 0);
+    shutdown(engine);
+
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), appended);
+    QFile output(QString::fromUtf8(renamed));
+    ASSERT_TRUE(output.open(QIODevice::ReadOnly));
+    const QByteArray bytes = output.readAll();
+    EXPECT_EQ(bytes.mid(58, 14), "/ZRV$BEGINLOG/");
+    EXPECT_TRUE(bytes.contains("Data File Created: " + renamed));
+    EXPECT_TRUE(bytes.contains("Data File Closed: " + path));
 }
 } // namespace

@@ -40,7 +40,8 @@ zarvo_add_test(test_generation_blue_build
     SOURCES ZarvoTestBlueBuildTest.cpp
     LIBS Qt6::Core ${CMAKE_DL_LIBS})
 add_dependencies(test_generation_blue_build ZarvoTestBlue)
-target_compile_definitions(test_generation_blue_build PRIVATE ZARVO_TEST_BLUE_LIB="$<TARGET_FILE:ZarvoTestBlue>")
+target_compile_definitions(test_generation_blue_build PRIVATE ZARVO_TEST_BLUE_LIB="$<TARGET_FILE:ZarvoTestBlue>"
+    ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")
 
 # The blue readers under the address and undefined-behaviour sanitizers, compiled from their sources so
 # that the rest of the suite keeps its normal build.

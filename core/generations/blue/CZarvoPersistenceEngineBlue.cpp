@@ -187,7 +187,7 @@ int CZarvoPersistenceEngineBlue::CloseFCSSession(CZarvoFCSSession*& session, con
     QByteArray logText;
     if (!handle->settings)
     {
-        if (!newName.isEmpty() && newName.toUpper() != file.toUpper())
+        if (!newName.isEmpty() && newName != file)
             engine->AddLogEntry(ZarvoLogAction, QStringLiteral("Data File Created: %1").arg(newName));
         engine->AddLogEntry(ZarvoLogAction, QStringLiteral("Data File Closed: %1").arg(file));
         engine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Session Closed"));
@@ -195,8 +195,8 @@ int CZarvoPersistenceEngineBlue::CloseFCSSession(CZarvoFCSSession*& session, con
         engine->GetAllLogEntries(15, text);
         logText = text.toLatin1();
     }
-    // A new name that differs only in letter case is the same file.
-    const QString target = !newName.isEmpty() && newName.toUpper() != file.toUpper() ? newName : QString();
+    // Names compare exactly: on this system a name in another letter case is another file.
+    const QString target = !newName.isEmpty() && newName != file ? newName : QString();
     const int mode = handle->blue.GetMode();
     const int result = handle->blue.CloseChecked(target, logText);
     // A file rewritten in place becomes read-only for users whose rights say so.
