@@ -32,6 +32,21 @@ struct Library
     }
 };
 
+// The exports a session test calls.
+struct SessionApi
+{
+    Library lib;
+    Handle (*createDriver)() = lib.Get<Handle (*)()>("CreateZarvoInstrumentDriverDetached");
+    Handle (*createEngine)(Handle) = lib.Get<Handle (*)(Handle)>("CreateZarvoTestAssayEngine");
+    Handle (*open)(Handle, const char*, int16_t, bool, bool) =
+        lib.Get<Handle (*)(Handle, const char*, int16_t, bool, bool)>("ZarvoAssayEngine_OpenFCSSession");
+    int32_t (*append)(Handle, Handle) = lib.Get<int32_t (*)(Handle, Handle)>("ZarvoAssayEngine_AppendFCSDataset");
+    int32_t (*close)(Handle, Handle, const char*) =
+        lib.Get<int32_t (*)(Handle, Handle, const char*)>("ZarvoAssayEngine_CloseFCSSession");
+    void (*shutdown)(Handle) = lib.Get<void (*)(Handle)>("ShutdownZarvoAssayEngine");
+    bool Loaded() const { return lib.handle && createDriver && createEngine && open && append && close && shutdown; }
+};
+
 TEST(TestBlueBuild, TheSimulatedInstrumentAndTheEngineAnswerInTheBlueForm)
 {
     Library lib;
@@ -86,15 +101,9 @@ TEST(TestBlueBuild, TheSimulatedInstrumentAndTheEngineAnswerInTheBlueForm)
 // place, and the close that stores the engine's log in front of the first data set.
 TEST(TestBlueBuild, SessionExportsWriteTheBlueLayoutWithTheLogAtClose)
 {
-    Library lib;
-    ASSERT_NE(lib.handle, nullptr) << dlerror();
-    auto createDriver = lib.Get<Handle (*)()>("CreateZarvoInstrumentDriverDetached");
-    auto createEngine = lib.Get<Handle (*)(Handle)>("CreateZarvoTestAssayEngine");
-    auto open = lib.Get<Handle (*)(Handle, const char*, int16_t, bool, bool)>("ZarvoAssayEngine_OpenFCSSession");
-    auto append = lib.Get<int32_t (*)(Handle, Handle)>("ZarvoAssayEngine_AppendFCSDataset");
-    auto close = lib.Get<int32_t (*)(Handle, Handle, const char*)>("ZarvoAssayEngine_CloseFCSSession");
-    auto shutdown = lib.Get<void (*)(Handle)>("ShutdownZarvoAssayEngine");
-    ASSERT_TRUE(createDriver && createEngine && open && append && close && shutdown);
+    SessionApi api;
+    ASSERT_TRUE(api.Loaded()) << dlerror();
+    const auto& [lib, createDriver, createEngine, open, append, close, shutdown] = api;
 
     QTemporaryDir dir;
     const QByteArray path = dir.filePath(QStringLiteral("run.fcs")).toUtf8();
@@ -133,15 +142,9 @@ TEST(TestBlueBuild, SessionExportsWriteTheBlueLayoutWithTheLogAtClose)
 // system) writes the new file with the log and leaves the session file as the appends left it.
 TEST(TestBlueBuild, ACloseUnderANewNameLeavesTheSessionFileAndLogsTheNewFile)
 {
-    Library lib;
-    ASSERT_NE(lib.handle, nullptr) << dlerror();
-    auto createDriver = lib.Get<Handle (*)()>("CreateZarvoInstrumentDriverDetached");
-    auto createEngine = lib.Get<Handle (*)(Handle)>("CreateZarvoTestAssayEngine");
-    auto open = lib.Get<Handle (*)(Handle, const char*, int16_t, bool, bool)>("ZarvoAssayEngine_OpenFCSSession");
-    auto append = lib.Get<int32_t (*)(Handle, Handle)>("ZarvoAssayEngine_AppendFCSDataset");
-    auto close = lib.Get<int32_t (*)(Handle, Handle, const char*)>("ZarvoAssayEngine_CloseFCSSession");
-    auto shutdown = lib.Get<void (*)(Handle)>("ShutdownZarvoAssayEngine");
-    ASSERT_TRUE(createDriver && createEngine && open && append && close && shutdown);
+    SessionApi api;
+    ASSERT_TRUE(api.Loaded()) << dlerror();
+    const auto& [lib, createDriver, createEngine, open, append, close, shutdown] = api;
 
     QTemporaryDir dir;
     const QByteArray path = dir.filePath(QStringLiteral("run.fcs")).toUtf8();

@@ -333,23 +333,32 @@ int CZarvoPersistenceEngineBlue::CollectKeywords(QByteArray& keywords, int param
     return 0;
 }
 
-int CZarvoPersistenceEngineBlue::AppendFCSDataset(CZarvoFCSSession* session, bool fcs30)
+// The session, the active repository and the keywords a data set written now carries.
+int CZarvoPersistenceEngineBlue::PrepareWrite(const CZarvoFCSSession* session, Handle*& handle,
+                                              CZarvoEventRepository*& repository, QByteArray& keywords)
 {
-    Handle* handle = Find(session);
+    handle = Find(session);
     CZarvoAssayEngine* engine = GetEngine();
-    CZarvoEventRepository* repository = engine ? engine->GetActiveEventRepository() : nullptr;
+    repository = engine ? engine->GetActiveEventRepository() : nullptr;
     if (!handle || !repository)
         return 1;
-    QByteArray keywords;
     try
     {
-        if (const int result = CollectKeywords(keywords, repository->GetNumParameters()))
-            return result;
+        return CollectKeywords(keywords, repository->GetNumParameters());
     }
     catch (const CZarvoFileException&)
     {
         return 1;
     }
+}
+
+int CZarvoPersistenceEngineBlue::AppendFCSDataset(CZarvoFCSSession* session, bool fcs30)
+{
+    Handle* handle = nullptr;
+    CZarvoEventRepository* repository = nullptr;
+    QByteArray keywords;
+    if (const int result = PrepareWrite(session, handle, repository, keywords))
+        return result;
     const int result = handle->blue.AppendDataset(keywords, *repository, true, fcs30);
     // The recorder moves to its next file after each FCS 3.0 data set, written or not.
     if (fcs30 && IsRecording())
@@ -359,41 +368,21 @@ int CZarvoPersistenceEngineBlue::AppendFCSDataset(CZarvoFCSSession* session, boo
 
 int CZarvoPersistenceEngineBlue::AppendFCSDatasetNoEvents(CZarvoFCSSession* session)
 {
-    Handle* handle = Find(session);
-    CZarvoAssayEngine* engine = GetEngine();
-    CZarvoEventRepository* repository = engine ? engine->GetActiveEventRepository() : nullptr;
-    if (!handle || !repository)
-        return 1;
+    Handle* handle = nullptr;
+    CZarvoEventRepository* repository = nullptr;
     QByteArray keywords;
-    try
-    {
-        if (const int result = CollectKeywords(keywords, repository->GetNumParameters()))
-            return result;
-    }
-    catch (const CZarvoFileException&)
-    {
-        return 1;
-    }
+    if (const int result = PrepareWrite(session, handle, repository, keywords))
+        return result;
     return handle->blue.AppendDataset(keywords, *repository, false);
 }
 
 int CZarvoPersistenceEngineBlue::UpdateFCSDataset(CZarvoFCSSession* session, int index)
 {
-    Handle* handle = Find(session);
-    CZarvoAssayEngine* engine = GetEngine();
-    CZarvoEventRepository* repository = engine ? engine->GetActiveEventRepository() : nullptr;
-    if (!handle || !repository)
-        return 1;
+    Handle* handle = nullptr;
+    CZarvoEventRepository* repository = nullptr;
     QByteArray keywords;
-    try
-    {
-        if (const int result = CollectKeywords(keywords, repository->GetNumParameters()))
-            return result;
-    }
-    catch (const CZarvoFileException&)
-    {
-        return 1;
-    }
+    if (const int result = PrepareWrite(session, handle, repository, keywords))
+        return result;
     return handle->blue.UpdateDataset(index, keywords, *repository);
 }
 

@@ -6,8 +6,12 @@
 #include "engine/CZarvoPersistenceEngine.h"
 #include "generations/blue/CZarvoBlueFcsSession.h"
 
+#include <QByteArray>
+
 #include <memory>
 #include <vector>
+
+class CZarvoEventRepository;
 
 class ZARVO_EXPORT CZarvoPersistenceEngineBlue : public CZarvoPersistenceEngine
 {
@@ -43,6 +47,8 @@ public:
 private:
     struct Handle;
     Handle* Find(const CZarvoFCSSession* session) const;
+    int PrepareWrite(const CZarvoFCSSession* session, Handle*& handle, CZarvoEventRepository*& repository,
+                     QByteArray& keywords);
     void Destroy(CZarvoFCSSession*& session);
     bool AskOperator(const QString& message, const QString& first, const QString& second) const;
     void Connect(CZarvoBlueFcsSession& session);
