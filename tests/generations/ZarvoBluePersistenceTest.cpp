@@ -7,6 +7,14 @@
 #include "generations/blue/CZarvoPersistenceEngineBlue.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
+#include "files/CZarvoFile.h"
+#include "platform/ZarvoSystem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -66,5 +74,45 @@ TEST(BluePersistence, KeywordsCarryTheBlueCompensationFormAndLeaveTheLayoutsOwn)
         EXPECT_FALSE(("/" + keywords).contains(own)) << own;
     EXPECT_TRUE(keywords.contains("$CYT/"));
     engine.Shutdown();
+}
+// A user whose role has both permission bits leaves a session file rewritten at its close read-only; one
+// without them leaves it writable.
+TEST(BluePersistence, ACloseMakesTheFileReadOnlyWhenTheRoleSaysSo)
+{
+    for (const unsigned bits : {3u, 1u})
+    {
+        SCOPED_TRACE(bits);
+        QTemporaryDir root;
+        const bool hadRoot = qEnvironmentVariableIsSet("ZARVO_ROOT");
+        const QByteArray previous = qgetenv("ZARVO_ROOT");
+        qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
+        QDir().mkpath(ZarvoSystem::AccessRightsFolder());
+        QFile marker(ZarvoSystem::AccessRightsFolder() + QStringLiteral("/Operator.txt"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        marker.close();
+        {
+            QDir().mkpath(ZarvoSystem::MachineConfigFolder());
+            QSettings store(ZarvoSystem::MachineSettingsPath(), QSettings::IniFormat);
+            store.setValue(QStringLiteral("SOFTWARE/Zarvo/Fennoxar/AccessRights/User"), bits);
+        }
+
+        CTestInstrumentDriver driver(5, 20000, 13);
+        Engine engine;
+        ASSERT_EQ(engine.Initialize(&driver), 0);
+        CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
+        const QString path = root.filePath(QStringLiteral("run.fcs"));
+        CZarvoFCSSession* session = nullptr;
+        ASSERT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoAppend, session, false, false), 0);
+        ASSERT_EQ(files->AppendFCSDataset(session, true), 0);
+        ASSERT_EQ(files->CloseFCSSession(session, nullptr), 0);
+        EXPECT_EQ(session, nullptr);
+        EXPECT_EQ(CZarvoFile::IsReadOnly(path), bits == 3u);
+        engine.Shutdown();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        if (hadRoot)
+            qputenv("ZARVO_ROOT", previous);
+        else
+            qunsetenv("ZARVO_ROOT");
+    }
 }
 } // namespace
