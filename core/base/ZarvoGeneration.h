@@ -39,6 +39,10 @@ public:
     // The generation's own form of the simulated and of the plate instrument driver; null: the core's.
     virtual CZarvoInstrumentDriver* CreateDetachedDriver() const { return nullptr; }
     virtual CZarvoInstrumentDriver* CreatePlateDriver() const { return nullptr; }
+    // The generation's own worklist sequencer and plate quick clean and backflush; null: the core's.
+    virtual CZarvoProtocol* CreateSequencerProtocol() const { return nullptr; }
+    virtual CZarvoProtocol* CreatePlateQuickCleanProtocol() const { return nullptr; }
+    virtual CZarvoProtocol* CreatePlateBackFlushProtocol() const { return nullptr; }
 };
 
 // The factory of the generation this code was linked into. Never exported: a build loaded beside another

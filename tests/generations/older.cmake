@@ -10,7 +10,7 @@ foreach(form quant 5param)
 endforeach()
 
 zarvo_add_test(test_generation_older_forms
-    SOURCES ZarvoOlderDetectionTest.cpp ZarvoOlderDriverSettingsTest.cpp
+    SOURCES ZarvoOlderDetectionTest.cpp ZarvoOlderDriverSettingsTest.cpp ZarvoOlderFactoryTest.cpp
         GenerationTestFiles.cpp
         ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
     LIBS zarvo_core_older_static)

@@ -1,10 +1,20 @@
 #include "generations/older/CZarvoOlderGeneration.h"
 
+#include "drivers/playback/CZarvoInstrumentDriverDetached.h"
+#include "drivers/plate/CZarvoInstrumentDriverTivan96.h"
 #include "generations/older/CZarvoDriverSettingsOlder.h"
 #include "generations/older/CZarvoEngineFormOlder.h"
 #include "generations/older/CZarvoEventDetectionOlder.h"
 #include "generations/older/CZarvoEventRepositoryOlder.h"
+#include "generations/older/CZarvoLoadDriverTivan96Older.h"
 #include "generations/older/CZarvoPersistenceEngineOlder.h"
+#include "generations/older/CZarvoRunDriverDetachedOlder.h"
+#include "generations/older/CZarvoRunDriverTivan96Older.h"
+#include "generations/older/CZarvoSequencerProtocolOlder.h"
+#include "generations/older/CZarvoTrayProtocolsOlder.h"
+
+#include <memory>
+#include <new>
 
 const char* CZarvoOlderGeneration::GetName() const
 {
@@ -34,4 +44,36 @@ IZarvoEngineForm* CZarvoOlderGeneration::CreateEngineForm() const
 CZarvoPersistenceEngine* CZarvoOlderGeneration::CreatePersistenceEngine() const
 {
     return new CZarvoPersistenceEngineOlder(ZarvoOlderForm());
+}
+
+CZarvoInstrumentDriver* CZarvoOlderGeneration::CreateDetachedDriver() const
+{
+    auto run = std::unique_ptr<CZarvoRunDriverDetachedOlder>(new (std::nothrow)
+                                                                 CZarvoRunDriverDetachedOlder(ZarvoOlderForm()));
+    if (!run)
+        return nullptr;
+    return new (std::nothrow) CZarvoInstrumentDriverDetached(std::move(run));
+}
+
+// A run driver that could not be made leaves the instrument without one, which the export refuses.
+CZarvoInstrumentDriver* CZarvoOlderGeneration::CreatePlateDriver() const
+{
+    return new (std::nothrow) CZarvoInstrumentDriverTivan96(new (std::nothrow)
+                                                                CZarvoRunDriverTivan96Older(ZarvoOlderForm()),
+                                                            new (std::nothrow) CZarvoLoadDriverTivan96Older());
+}
+
+CZarvoProtocol* CZarvoOlderGeneration::CreateSequencerProtocol() const
+{
+    return new (std::nothrow) CZarvoSequencerProtocolOlder();
+}
+
+CZarvoProtocol* CZarvoOlderGeneration::CreatePlateQuickCleanProtocol() const
+{
+    return new (std::nothrow) CZarvoQuickCleanProtocolTivan96Older();
+}
+
+CZarvoProtocol* CZarvoOlderGeneration::CreatePlateBackFlushProtocol() const
+{
+    return new (std::nothrow) CZarvoBackFlushProtocolTivan96Older();
 }

@@ -14,4 +14,11 @@ public:
     IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override;
     IZarvoEngineForm* CreateEngineForm() const override;
     CZarvoPersistenceEngine* CreatePersistenceEngine() const override;
+    // The simulated instrument with the older playback run driver; the plate instrument with the older
+    // run and load drivers.
+    CZarvoInstrumentDriver* CreateDetachedDriver() const override;
+    CZarvoInstrumentDriver* CreatePlateDriver() const override;
+    CZarvoProtocol* CreateSequencerProtocol() const override;
+    CZarvoProtocol* CreatePlateQuickCleanProtocol() const override;
+    CZarvoProtocol* CreatePlateBackFlushProtocol() const override;
 };

@@ -13,6 +13,8 @@ class ZARVO_EXPORT CZarvoRunDriverTivan96Older : public CZarvoRunDriverTivan96
 public:
     explicit CZarvoRunDriverTivan96Older(EZarvoOlderForm form) : m_form(form) {}
 
+    EZarvoOlderForm GetForm() const { return m_form; }
+
     // Steps 1 to 8 are codes 0 to 7, any other step code 4: photodiode 0's code in bits 0-2 of register 6,
     // photodiode 1's in bits 3-5, the other bits kept. 0; 6 for a photodiode not in use; 1 when the register
     // cannot be read or written, the stored code then unchanged (these builds stored it first).
