@@ -326,6 +326,8 @@ protected:
     QByteArray ReadWholeLog();
     void WriteCompensationMatrixFCS(CZarvoFCSFile* file);
     void ReadCompensationMatrixFCS(CZarvoFCSFile* file);
+    // "ZRV$TOTALNUMREADINGS" and "ZRV$TERMINATIONCOUNT" of a data set: 1 when the count's gate is missing.
+    int RestoreCountKeywords(CZarvoFCSFile* file);
     short DetermineFCSInstrumentType(CZarvoFCSFile* file);
     virtual void GetAssaySpecificCSVStats(QString& titles, QString& values);
 

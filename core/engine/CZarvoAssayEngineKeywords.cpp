@@ -554,10 +554,30 @@ int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
     return 0;
 }
 
+int CZarvoAssayEngine::RestoreCountKeywords(CZarvoFCSFile* file)
+{
+    QString text;
+    if (KeywordValue(file, "ZRV$TOTALNUMREADINGS", text) && ScanLong(text) > 0 && m_pActiveEventRepository)
+        m_pActiveEventRepository->SetNumReadingsProcessed(long(ScanLong(text)));
+    if (KeywordValue(file, "ZRV$TERMINATIONCOUNT", text) && !text.trimmed().isEmpty())
+    {
+        const int comma = text.indexOf(QLatin1Char(','));
+        const QString gateName = comma >= 0 ? text.left(comma).trimmed() : QString();
+        const long count = long(ScanLong(comma >= 0 ? text.mid(comma + 1) : text));
+        CZarvoGate* gate = nullptr;
+        if (!gateName.isEmpty() && (!m_pRegionGatingEngine || m_pRegionGatingEngine->FindGate(gateName, gate) != 0))
+            return 1;
+        SetTerminationCount(count, gate);
+    }
+    return 0;
+}
+
 int CZarvoAssayEngine::EndReadFCS(CZarvoFCSFile* file)
 {
     if (!file)
         return 1;
+    if (m_pGenerationForm && m_pGenerationForm->RestoresOnlyCounts())
+        return RestoreCountKeywords(file);
     const qint64 start = file->GetPosition();
     CZarvoRunDriver* run = GetRunDriver();
     QString text;
@@ -606,18 +626,8 @@ int CZarvoAssayEngine::EndReadFCS(CZarvoFCSFile* file)
 
     if (!settings)
     {
-        if (KeywordValue(file, "ZRV$TOTALNUMREADINGS", text) && ScanLong(text) > 0 && m_pActiveEventRepository)
-            m_pActiveEventRepository->SetNumReadingsProcessed(long(ScanLong(text)));
-        if (KeywordValue(file, "ZRV$TERMINATIONCOUNT", text) && !text.trimmed().isEmpty())
-        {
-            const int comma = text.indexOf(QLatin1Char(','));
-            const QString gateName = comma >= 0 ? text.left(comma).trimmed() : QString();
-            const long count = long(ScanLong(comma >= 0 ? text.mid(comma + 1) : text));
-            CZarvoGate* gate = nullptr;
-            if (!gateName.isEmpty() && (!m_pRegionGatingEngine || m_pRegionGatingEngine->FindGate(gateName, gate) != 0))
-                return 1;
-            SetTerminationCount(count, gate);
-        }
+        if (RestoreCountKeywords(file) != 0)
+            return 1;
         TakeKeyword(file, "$DATE", m_strDatasetDate);
         TakeKeyword(file, "$ETIM", m_strDatasetEndTime);
         TakeKeyword(file, "$CYTSN", m_strDatasetSerial);

@@ -111,8 +111,10 @@ bool CZarvoRAWDataFile::Start()
                  .arg(freeMB));
         return false;
     }
-    ZarvoRawFormat::Header header;
-    const int padding = BuildHeader(header);
+    const IZarvoEngineForm* form = m_pEngine ? m_pEngine->GetGenerationForm() : nullptr;
+    const bool headed = !form || form->WritesRawHeader();
+    ZarvoRawFormat::Header header{};
+    const int padding = headed ? BuildHeader(header) : 0;
     if (padding < 0)
     {
         Warn(QStringLiteral("Raw data recording %1 not started: no header for this instrument.").arg(m_strPending));
@@ -132,8 +134,8 @@ bool CZarvoRAWDataFile::Start()
         return false;
     }
     const QByteArray blanks(padding, ' ');
-    if (write(header.data(), qint64(header.size())) != qint64(header.size()) ||
-        write(blanks.constData(), blanks.size()) != blanks.size())
+    if (headed && (write(header.data(), qint64(header.size())) != qint64(header.size()) ||
+                   write(blanks.constData(), blanks.size()) != blanks.size()))
     {
         Warn(QStringLiteral("Raw data recording %1 could not be written: %2").arg(m_strPending, errorString()));
         close();

@@ -53,6 +53,8 @@ public:
     {
         return fresh ? QStringLiteral("Data File Created: %1") : QStringLiteral("Data File Opened: %1");
     }
+    // Whether a raw-data recording starts with a header (else it holds the samples only).
+    virtual bool WritesRawHeader() const { return true; }
     // The configuration whose channel names a raw-data recording's header carries.
     virtual int RawHeaderConfiguration(int configuration) const { return configuration; }
     // The engine base's set-up as a generation has it.
@@ -72,6 +74,9 @@ public:
     {
         return -1;
     }
+    // Whether the engine restores only the processed readings and the termination count at the end of
+    // reading a data set.
+    virtual bool RestoresOnlyCounts() const { return false; }
     // Whether the base writes its own analysis segment and result rows (else both do nothing).
     virtual bool WritesBaseResults() const { return true; }
 };

@@ -922,6 +922,22 @@ int CZarvoEventRepository::WriteEventParameters(CZarvoFCSFile* file)
     if (file == nullptr)
         return 1;
     const qint64 start = file->GetPosition();
+    if (StartsEmptyFile() && file->GetLength() == 0)
+    {
+        // A TEXT readers take: its delimiter first, a $NEXTDATA that ends the chain (and that the next
+        // append links), the parameter count last.
+        const QByteArray text = "/$NEXTDATA/         0/" + ParameterKeywords('/', 0, 0, 0, false) + "$PAR/" +
+                                QByteArray::number(m_nParameters) + "/";
+        const qint64 textEnd = kHeaderSize + text.size() - 1;
+        if (textEnd > ZarvoFcsFormat::kMaxHeaderOffset)
+            return 1;
+        const QByteArray fresh = "FCS3.0    " + ZarvoFcsFormat::FormatHeaderField(kHeaderSize) +
+                                 ZarvoFcsFormat::FormatHeaderField(textEnd) +
+                                 ZarvoFcsFormat::FormatHeaderField(0).repeated(4) + text;
+        file->Seek(start, 0);
+        file->WriteBlock(fresh.constData(), quint32(fresh.size()));
+        return 0;
+    }
     ZarvoFcsFormat::Header header;
     char delimiter = '/';
     if (!ReadWriteTarget(file, start, header, delimiter))

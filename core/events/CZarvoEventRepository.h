@@ -126,6 +126,9 @@ protected:
     virtual void EditParameterKeywords(KeywordPairs& pairs, bool withEvents) const;
     // Room for events of parameters (the pool made again for another count). 0 or 1.
     int PrepareReadPool(int parameters, int events);
+    // Whether a data set without events written into an empty file starts it with a HEADER of its own
+    // (else such a file is refused).
+    virtual bool StartsEmptyFile() const { return false; }
 
 private:
     struct ParameterDescription

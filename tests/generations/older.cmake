@@ -42,10 +42,15 @@ target_include_directories(test_generation_older_fuzz PRIVATE ${PROJECT_SOURCE_D
 # Sessions of both forms, on the persistence tests' engine and folder.
 find_package(Qt6 REQUIRED COMPONENTS Test)
 zarvo_add_test(test_generation_older_sessions
-    SOURCES ZarvoOlderSessionTest.cpp ${PROJECT_SOURCE_DIR}/tests/core/persistence/PersistenceTestRig.cpp
+    SOURCES ZarvoOlderSessionTest.cpp ZarvoOlderEngineBaseTest.cpp
+        ${PROJECT_SOURCE_DIR}/tests/core/persistence/PersistenceTestRig.cpp
         ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
     LIBS zarvo_core_older_static Qt6::Test)
 target_include_directories(test_generation_older_sessions PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/persistence)
+if(Python3_Interpreter_FOUND)
+    target_compile_definitions(test_generation_older_sessions PRIVATE ZARVO_PYTHON3="${Python3_EXECUTABLE}"
+        ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")
+endif()
 
 # The older plate run driver on the simulated plate instrument.
 zarvo_add_test(test_generation_older_plate

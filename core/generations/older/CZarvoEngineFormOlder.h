@@ -28,6 +28,10 @@ public:
     bool IsHighCalibrationVoltageSet(int) const override { return false; }
     void EditWrittenKeywords(CZarvoAssayEngine&, KeywordPairs&) const override {}
     void ReadCalibrationVoltages(CZarvoAssayEngine&, CZarvoFCSFile*) override {}
+    // The five-parameter form reads back only "ZRV$TOTALNUMREADINGS" and "ZRV$TERMINATIONCOUNT".
+    bool RestoresOnlyCounts() const override { return m_form == EZarvoOlderForm::FiveParameter; }
+    // The five-parameter form's recordings hold the samples only.
+    bool WritesRawHeader() const override { return m_form != EZarvoOlderForm::FiveParameter; }
 
     // The quantitation form's detector name of a channel in a configuration; empty when it names none.
     static const char* ChannelName(int configuration, int channel);

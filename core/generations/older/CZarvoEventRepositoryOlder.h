@@ -21,6 +21,8 @@ public:
 protected:
     QByteArray AmplificationValue(int index) const override;
     void EditParameterKeywords(KeywordPairs& pairs, bool withEvents) const override;
+    // The five-parameter form starts an empty settings file with a HEADER of its own.
+    bool StartsEmptyFile() const override { return m_form == EZarvoOlderForm::FiveParameter; }
 
 private:
     EZarvoOlderForm m_form;
