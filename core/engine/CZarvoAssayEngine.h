@@ -234,6 +234,8 @@ public:
     // engine) and rows may still be appended to it; null otherwise. The address is only compared.
     virtual CZarvoCSVFile* OwnCSVFile(const void* /*address*/) const { return nullptr; }
     virtual int ConvertOldFCS(CZarvoFCSSession* session);
+    // The older builds' question about a file before a session opens it: 0 when it can be used as it is.
+    virtual int ConvertOldFCSFile(const QString& /*fileName*/) { return 0; }
     // Replaces the ANALYSIS text written into every following data set.
     int AddAnalysisDataToFCSDataset(const QString& text);
     QString GetAnalysisData() const { return m_strAnalysisText; }

@@ -444,6 +444,8 @@ int CZarvoPersistenceEngine::OpenFCSSession(const char* fileName, ZarvoAccessMod
                 m_pEngine->AddLogEntry(ZarvoLogStatus, QStringLiteral("Worklist Filename: %1").arg(worklistName));
             }
         }
+        if (mode != ZarvoCreate && AsksToConvertOldFiles() && m_pEngine->ConvertOldFCSFile(name) != 0)
+            return 1;
         if (mode != ZarvoCreate && m_pEngine->ExtractAssaySpecificSection(name) != 0)
             return 1;
         auto created = std::make_unique<CZarvoFCSSession>();

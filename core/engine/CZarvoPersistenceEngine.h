@@ -88,6 +88,8 @@ protected:
     virtual bool ActivatesOpenedSession() const { return true; }
     virtual bool LogsClose(const QString& parentFile, bool active) const;
     virtual bool NamesUnsavedWorklistByDataFile() const { return true; }
+    // Whether the engine is asked about an existing file (ConvertOldFCSFile) before a session opens it.
+    virtual bool AsksToConvertOldFiles() const { return false; }
 
 private:
     struct SessionEntry;

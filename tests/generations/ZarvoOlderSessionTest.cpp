@@ -121,6 +121,50 @@ TEST_F(OlderSession, FiveParameterSettingsFilesAreNotLogged)
     EXPECT_TRUE(CZarvoPersistenceEngineOlder::IsSettingsFileName("C:\\x\\B.ZsT"));
 }
 
+// The quantitation form asks the engine about every existing file before opening it (settings sessions
+// too) and fails with 1, handing out no session, when the engine says it must be converted; the
+// five-parameter form never asks, nor does a new file.
+TEST_F(OlderSession, TheQuantitationFormAsksWhetherAnExistingFileMustBeConverted)
+{
+    struct Case
+    {
+        EZarvoOlderForm form;
+        ZarvoAccessMode mode;
+        bool settings;
+        int answer;
+        bool asked;
+        int result;
+    };
+    const Case cases[] = {
+        {EZarvoOlderForm::Quantitation, ZarvoRead, false, 0, true, 0},
+        {EZarvoOlderForm::Quantitation, ZarvoUpdate, false, 1, true, 1},
+        {EZarvoOlderForm::Quantitation, ZarvoAppend, true, 1, true, 1},
+        {EZarvoOlderForm::Quantitation, ZarvoAppend, false, 0, true, 0},
+        {EZarvoOlderForm::Quantitation, ZarvoCreate, false, 1, false, 0},
+        {EZarvoOlderForm::FiveParameter, ZarvoRead, false, 1, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << Name(c.form) << " mode " << int(c.mode) << " answer " << c.answer);
+        Make(c.form);
+        Prepare("old.fcs");
+        rig->engine.convertAnswer = c.answer;
+        CZarvoFCSSession* session = reinterpret_cast<CZarvoFCSSession*>(1);
+        const QByteArray path = rig->Utf8(c.mode == ZarvoCreate ? "new.fcs" : "old.fcs");
+        EXPECT_EQ(rig->persistence->OpenFCSSession(path.constData(), c.mode, session, c.settings, false), c.result);
+        EXPECT_EQ(rig->engine.convertAsked, c.asked ? QStringList{QString::fromUtf8(path)} : QStringList{});
+        if (c.result != 0)
+        {
+            EXPECT_EQ(session, nullptr);
+        }
+        else
+        {
+            ASSERT_NE(session, nullptr);
+            EXPECT_EQ(rig->persistence->CloseFCSSession(session, nullptr), 0);
+        }
+    }
+}
+
 // With too little space the host is offered "Retry" and "Close File"; "Close File" closes without the log.
 // A close that cannot save (the drive does not answer) reports failure, keeps the working copy and leaves
 // the user's file exactly as it was.

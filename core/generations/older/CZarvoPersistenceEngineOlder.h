@@ -3,7 +3,7 @@
 // names an append to a file with data sets "Data File Appended: %s". The five-parameter form takes a file whose
 // name ends in ".zst" (any case) for an instrument settings file and logs nothing for it, logs the close
 // of every other session, makes no session the engine's active one, and names an unsaved worklist as it
-// is.
+// is. The quantitation form asks the engine whether an existing file must be converted before opening it.
 #pragma once
 
 #include "engine/CZarvoPersistenceEngine.h"
@@ -27,6 +27,8 @@ protected:
     bool ActivatesOpenedSession() const override { return m_form != EZarvoOlderForm::FiveParameter; }
     bool LogsClose(const QString& parentFile, bool active) const override;
     bool NamesUnsavedWorklistByDataFile() const override { return m_form != EZarvoOlderForm::FiveParameter; }
+    // The quantitation form asks the engine about every existing file, settings files too.
+    bool AsksToConvertOldFiles() const override { return m_form == EZarvoOlderForm::Quantitation; }
 
 private:
     EZarvoOlderForm m_form;

@@ -44,12 +44,20 @@ public:
     bool throwInEndWrite = false;
     bool throwInBeginRead = false;
     int csvRows = 0;
+    // The answer to the older builds' conversion question and the files it was asked about.
+    int convertAnswer = 0;
+    QStringList convertAsked;
 
     int BeginWriteFCS(CZarvoFCSFile* file) override;
     int EndWriteFCS(CZarvoFCSFile* file) override;
     int BeginReadFCS(CZarvoFCSFile* file) override;
     int GetAssaySpecificSectionText(QString& text) override;
     int WriteCSV(CZarvoCSVFile* file) override;
+    int ConvertOldFCSFile(const QString& fileName) override
+    {
+        convertAsked << fileName;
+        return convertAnswer;
+    }
 };
 
 // The answers the host gives to file-write-error questions, in order (true: the first button), and the
