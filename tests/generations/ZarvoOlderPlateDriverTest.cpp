@@ -66,6 +66,44 @@ TEST_F(OlderPlateDriver, ChannelsComeFromTheImageCodeOrTheDspVersionByForm)
     }
 }
 
+// A settings image whose CRC (CRC-16/XMODEM of bytes 0 to 509, high byte first, checked against Python's
+// binascii.crc_hqx) does not match gives 1 and is never cached: the next call reads the instrument again.
+TEST_F(OlderPlateDriver, ABadCrcImageGivesOneAndIsNeverCached)
+{
+    for (EZarvoOlderForm form : {EZarvoOlderForm::Quantitation, EZarvoOlderForm::FiveParameter})
+    {
+        SCOPED_TRACE(form == EZarvoOlderForm::Quantitation ? "quant" : "5param");
+        ZarvoSimPlateConfig config;
+        config.settings.instrumentType = 13;
+        Connect(form, config);
+        const QByteArray good = device->SettingsImage();
+        const int crc = PythonCrcHqx(good.left(510));
+        if (crc < 0)
+            ADD_FAILURE() << "Python's binascii is needed for the independent CRC";
+        else
+            EXPECT_EQ((quint8(good[510]) << 8) | quint8(good[511]), crc);
+
+        char buffer[512];
+        long length = 0;
+        const auto reads = [this] { return device->CommandCodes().count(27); };
+        device->SetFault(EZarvoSimFault::BadCrc);
+        qsizetype before = reads();
+        EXPECT_NE(driver->Initialize(), 0);
+        EXPECT_EQ(reads(), before + 1);
+        device->SetFault(EZarvoSimFault::BadCrc);
+        EXPECT_EQ(driver->RetrieveNextPersistentSettingsPacket(buffer, sizeof buffer, length), 1);
+        EXPECT_EQ(reads(), before + 2) << "the bad image of the set-up was not kept";
+        device->ClearFaults();
+        EXPECT_EQ(driver->RetrieveNextPersistentSettingsPacket(buffer, sizeof buffer, length), 0);
+        EXPECT_EQ(reads(), before + 3) << "the bad image was not kept";
+        EXPECT_EQ(QByteArray(buffer, 512), good);
+        EXPECT_EQ(driver->RetrieveNextPersistentSettingsPacket(buffer, sizeof buffer, length), 0);
+        EXPECT_EQ(reads(), before + 3) << "a good image is kept";
+        EXPECT_EQ(driver->Initialize(), 0);
+        driver.reset();
+    }
+}
+
 TEST_F(OlderPlateDriver, OnlyTheQuantitationFormReadsTheSideScatterByte)
 {
     for (EZarvoOlderForm form : {EZarvoOlderForm::Quantitation, EZarvoOlderForm::FiveParameter})

@@ -86,7 +86,9 @@ TEST_F(OlderSession, AppendingToAFileWithDataSetsIsLoggedAsAppended)
         // The five-parameter form logs the close of a session that is not the active one too (the active
         // one's log goes into the file with its close).
         if (form == EZarvoOlderForm::FiveParameter)
+        {
             EXPECT_TRUE(Log().contains("ACTION : Data File Closed: " + rig->Path("full.fcs")));
+        }
         EXPECT_TRUE(ReadAll(rig->Path("full.fcs")).contains("Data File Closed: "));
 
         CZarvoFCSSession* empty = rig->Open("empty.fcs", ZarvoAppend);

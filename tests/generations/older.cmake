@@ -58,6 +58,9 @@ zarvo_add_test(test_generation_older_plate
         ${PROJECT_SOURCE_DIR}/sim/fixtures/CZarvoRampSampleSource.cpp
     LIBS zarvo_core_older_static zarvo_sim_plate_stream zarvo_sim_plate)
 target_include_directories(test_generation_older_plate PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/usb)
+if(Python3_Interpreter_FOUND)
+    target_compile_definitions(test_generation_older_plate PRIVATE ZARVO_PYTHON="${Python3_EXECUTABLE}")
+endif()
 
 # The older simulated (playback) instrument.
 zarvo_add_test(test_generation_older_playback
