@@ -178,3 +178,38 @@ TEST_F(OlderEngineBase, FiveParameterRecordingsHoldTheSamplesOnly)
     }
 }
 } // namespace
+
+namespace
+{
+// Every data set either form writes through a session (with events, without events, a settings file of
+// its own) reads with the independent reader; the five-parameter settings data sets only leniently.
+TEST_F(OlderEngineBase, EveryDataSetWrittenReadsWithTheIndependentReader)
+{
+#ifdef ZARVO_PYTHON3
+    for (EZarvoOlderForm form : {EZarvoOlderForm::Quantitation, EZarvoOlderForm::FiveParameter})
+    {
+        SCOPED_TRACE(form == EZarvoOlderForm::Quantitation ? "quant" : "5param");
+        Make(form);
+        for (const char* name : {"run.fcs", "set.zst"})
+        {
+            CZarvoFCSSession* session = rig->Open(name, ZarvoCreate);
+            ASSERT_NE(session, nullptr);
+            rig->FillSample(1, 120);
+            rig->LayoutForSample(1);
+            ASSERT_EQ(rig->persistence->AppendFCSDataset(session, true), 0);
+            ASSERT_EQ(rig->persistence->AppendFCSDatasetNoEvents(session), 0);
+            ASSERT_EQ(rig->persistence->CloseFCSSession(session, nullptr), 0);
+            const QJsonObject verdict = ReaderVerdict(rig->Path(name));
+            EXPECT_TRUE(verdict["valid"].toBool()) << name << QJsonDocument(verdict).toJson().toStdString();
+            const QJsonArray datasets = verdict["datasets"].toArray();
+            ASSERT_EQ(datasets.size(), 2) << name;
+            const QJsonObject events = datasets[0].toObject()["keywords"].toObject();
+            EXPECT_EQ(events["$TOT"].toString(), "120") << name;
+            EXPECT_TRUE(events.contains("$ETIM")) << name;
+        }
+    }
+#else
+    GTEST_SKIP() << "no Python";
+#endif
+}
+} // namespace
