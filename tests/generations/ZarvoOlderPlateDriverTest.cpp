@@ -104,6 +104,36 @@ TEST_F(OlderPlateDriver, ABadCrcImageGivesOneAndIsNeverCached)
     }
 }
 
+// The older set-up refuses no firmware (the current one refuses analog PLD versions below 3), switches
+// laser line 0 and photodiode 0 on and takes the flow-rate constant from the image, in both forms.
+TEST_F(OlderPlateDriver, TheSetUpTakesAnyFirmwareAndSwitchesLaserAndPhotodiodeOn)
+{
+    for (EZarvoOlderForm form : {EZarvoOlderForm::Quantitation, EZarvoOlderForm::FiveParameter})
+    {
+        for (quint8 firmware : {quint8(0x21), quint8(0x42)})
+        {
+            SCOPED_TRACE(testing::Message() << (form == EZarvoOlderForm::Quantitation ? "quant" : "5param")
+                                            << " firmware " << int(firmware));
+            ZarvoSimPlateConfig config;
+            config.firmwareByte = firmware;
+            config.settings.instrumentType = 12;
+            config.settings.flowConstant = 0.0875f;
+            CZarvoRunDriverTivan96Older* run = Connect(form, config);
+            device->SetRegister(ZarvoTivan96::kRegPhotodiode, 0);
+            ASSERT_EQ(driver->Initialize(), 0);
+            EXPECT_TRUE(device->Register(ZarvoTivan96::kRegPhotodiode) & (1 << ZarvoTivan96::kBitPhotodiode0));
+            bool on = false;
+            EXPECT_EQ(run->GetLaserLineState(0, on), 0);
+            EXPECT_TRUE(on);
+            float constant = 0;
+            EXPECT_EQ(run->GetFlowConstant(constant), 0);
+            EXPECT_FLOAT_EQ(constant, 0.0875f);
+            EXPECT_EQ(driver->GetSupportedNumChannels(), 4);
+            driver.reset();
+        }
+    }
+}
+
 TEST_F(OlderPlateDriver, OnlyTheQuantitationFormReadsTheSideScatterByte)
 {
     for (EZarvoOlderForm form : {EZarvoOlderForm::Quantitation, EZarvoOlderForm::FiveParameter})

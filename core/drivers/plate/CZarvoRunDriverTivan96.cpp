@@ -201,16 +201,24 @@ int CZarvoRunDriverTivan96::Initialize()
     // never asked.
     if (!m_pUSB)
         return 1;
-    const int firmware = QueryFirmwareVersion();
-    const QStringList arguments = QCoreApplication::arguments();
-    const bool ignoreFirmware = std::any_of(
-        arguments.begin(), arguments.end(),
-        [](const QString& a) { return a.compare(QLatin1String("-IgnoreFWVer"), Qt::CaseInsensitive) == 0; });
-    if (!ignoreFirmware && ((firmware >> 4) & 0x0F) < 3)
-        return kDriverRefused;
+    const bool early = HasEarlySetUp();
+    if (!early)
+    {
+        const int firmware = QueryFirmwareVersion();
+        const QStringList arguments = QCoreApplication::arguments();
+        const bool ignoreFirmware = std::any_of(
+            arguments.begin(), arguments.end(),
+            [](const QString& a) { return a.compare(QLatin1String("-IgnoreFWVer"), Qt::CaseInsensitive) == 0; });
+        if (!ignoreFirmware && ((firmware >> 4) & 0x0F) < 3)
+            return kDriverRefused;
+    }
 
     const int dsp = GetDSPVersion();
+    if (early)
+        SetLaserLineState(0, true);
     m_pUSB->WriteRegisterBit(kRegControl, kBitIntakeValve, false);
+    if (early)
+        m_pUSB->WriteRegisterBit(kRegPhotodiode, kBitPhotodiode0, true);
 
     char image[CZarvoTivan96SettingsImage::kImageSize];
     long length = 0;
@@ -221,7 +229,7 @@ int CZarvoRunDriverTivan96::Initialize()
     m_bRedLaserAvailable = false;
     m_bVioletLaserAvailable = false;
     m_bBlueLaserOnlyAvailable = false;
-    if (PLDVersion() >= 3)
+    if (!early && PLDVersion() >= 3)
     {
         m_pUSB->WriteRegisterBit(kRegStartup, kBitStartup, true);
         SetLaserLineState(0, true);
@@ -240,7 +248,7 @@ int CZarvoRunDriverTivan96::Initialize()
             m_bBlueLaserOnlyAvailable = true;
         }
     }
-    else
+    else if (!early)
     {
         SetLaserLineState(0, true);
         SetPDChannelState(0, true);
@@ -254,7 +262,7 @@ int CZarvoRunDriverTivan96::Initialize()
     m_bConnectedToVimo2 = vimo2;
     if (ReadsSideScatterFromImage())
         SetSideScatterState(bytes[CZarvoTivan96SettingsImage::kOffsetSideScatterAbsent] == 0);
-    if (m_bConnectedToVimo2)
+    if (m_bConnectedToVimo2 && !early)
     {
         bool present = false;
         if (ReadAutoLoaderSwitch(present))

@@ -147,6 +147,9 @@ protected:
         CZarvoTivan96SettingsImage::ChannelsAndModel(image, dspVersion, channels, vimo2);
     }
     virtual bool ReadsSideScatterFromImage() const { return true; }
+    // The older builds' set-up: no firmware-version refusal, laser line 0 and photodiode 0 switched on before
+    // the settings are read whatever the PLD version, no laser-line or auto-loader detection.
+    virtual bool HasEarlySetUp() const { return false; }
 
 private:
     bool PDChannelOk(int channel) const;

@@ -1,7 +1,9 @@
 // The plate run driver of the quantitation and five-parameter builds: channel counts from the settings
 // image's codes 11 to 14 (14, six channels, only in the quantitation form) or else from the DSP version
 // (up to 618 three, 620 four, and in the quantitation form 698 six; any other sets nothing); the image's
-// side-scatter byte only in the quantitation form; photodiode gains as three-bit codes in register 6.
+// side-scatter byte only in the quantitation form; photodiode gains as three-bit codes in register 6. Its
+// set-up refuses no firmware version and switches laser line 0 and photodiode 0 on before reading the
+// settings, then takes the flow-rate constant from the image.
 #pragma once
 
 #include "drivers/plate/CZarvoRunDriverTivan96.h"
@@ -31,6 +33,7 @@ public:
 protected:
     void ChannelsFromImage(const unsigned char* image, int dspVersion, int& channels, bool& vimo2) override;
     bool ReadsSideScatterFromImage() const override { return m_form == EZarvoOlderForm::Quantitation; }
+    bool HasEarlySetUp() const override { return true; }
 
 private:
     EZarvoOlderForm m_form;
