@@ -409,14 +409,19 @@ bool Generate(const Options& options, QIODevice& raw, Recording& recording, QStr
     double reach = 0.0;
     if (!Plan(options, result, reach, error))
         return false;
-    ZarvoRawFormat::Header header;
-    const int padding =
-        ZarvoRawFormat::BuildHeader(header, result.instrumentType, result.channels, options.rate, 0);
-    if (padding < 0)
-        return Fail(error, QStringLiteral("Cannot build the recording header"));
-    const QByteArray blanks(padding, ' ');
-    if (!WriteAll(raw, header.data(), header.size()) || !WriteAll(raw, blanks.constData(), blanks.size()))
-        return Fail(error, WriteFailure(raw));
+    if (options.header != Options::HeaderForm::None)
+    {
+        ZarvoRawFormat::Header header;
+        const int padding =
+            ZarvoRawFormat::BuildHeader(header, result.instrumentType, result.channels, options.rate, 0);
+        if (padding < 0)
+            return Fail(error, QStringLiteral("Cannot build the recording header"));
+        if (options.header == Options::HeaderForm::Version1000)
+            std::memcpy(header.data() + 4, "1000", 4);
+        const QByteArray blanks(padding, ' ');
+        if (!WriteAll(raw, header.data(), header.size()) || !WriteAll(raw, blanks.constData(), blanks.size()))
+            return Fail(error, WriteFailure(raw));
+    }
     QByteArray bytes;
     const auto write = [&](const qint16* samples, int frames)
     {

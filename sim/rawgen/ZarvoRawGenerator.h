@@ -35,6 +35,15 @@ struct Options
     quint64 seed = 1;
     double noise = 2.0;
     std::vector<Population> populations = DefaultPopulations();
+    // The recording's header: the current one ("1001"), the refused older version "1000", or none at all
+    // (frames from the first byte, as the five-parameter instruments recorded).
+    enum class HeaderForm
+    {
+        Current,
+        Version1000,
+        None,
+    };
+    HeaderForm header = HeaderForm::Current;
 };
 
 struct Pulse
@@ -67,7 +76,7 @@ constexpr qint64 kMaxSampleBytes = qint64(1) << 32;
 int InstrumentTypeForChannels(int channels);
 // Empty when the options can be generated.
 QString CheckOptions(const Options& options);
-// Writes header, padding and frames to raw.
+// Writes header and padding (unless the options ask for none) and frames to raw.
 bool Generate(const Options& options, QIODevice& raw, Recording& recording, QString* error);
 // The frames alone, frames x channels samples, as Generate writes them.
 bool GenerateFrames(const Options& options, std::vector<qint16>& frames, Recording& recording, QString* error);

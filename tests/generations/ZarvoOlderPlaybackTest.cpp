@@ -1,7 +1,9 @@
 // The older simulated (playback) instrument: its defaults by form, the quantitation form's reading of a
 // recording's header (checked before use), and which recordings it plays.
 #include "generations/older/CZarvoRunDriverDetachedOlder.h"
+#include "rawgen/ZarvoRawGenerator.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -19,6 +21,23 @@ QByteArray Header(const char* version, int length, int channels, int period, con
     h = h.leftJustified(32, ' ') + names;
     return h.leftJustified(length, '\0', true);
 }
+
+// A generated recording of a few cells in the given header form.
+QByteArray Generated(int channels, ZarvoRawGenerator::Options::HeaderForm header)
+{
+    ZarvoRawGenerator::Options options;
+    options.channels = channels;
+    options.pulses = 20;
+    options.header = header;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ZarvoRawGenerator::Recording recording;
+    QString error;
+    EXPECT_TRUE(ZarvoRawGenerator::Generate(options, buffer, recording, &error)) << error.toStdString();
+    return bytes;
+}
+using Form = ZarvoRawGenerator::Options::HeaderForm;
 
 struct Playback : ::testing::Test
 {
@@ -61,9 +80,9 @@ TEST_F(Playback, TheQuantitationFormPlaysHeaderlessRecordingsAndVersion1001Only)
         bool quant;
     };
     const Case cases[] = {
-        {"headerless.RAW", QByteArray(4000, '\x10'), true},
-        {"v1001.RAW", Header("1001", 64, 4, 25) + QByteArray(400, '\0'), true},
-        {"v1000.RAW", Header("1000", 64, 4, 25) + QByteArray(400, '\0'), false},
+        {"headerless.RAW", Generated(6, Form::None), true},
+        {"v1001.RAW", Generated(4, Form::Current), true},
+        {"v1000.RAW", Generated(4, Form::Version1000), false},
         {"short.RAW", QByteArray("RawD"), false},
         {"empty.RAW", QByteArray(), false},
     };
@@ -93,13 +112,14 @@ TEST_F(Playback, TheQuantitationSetUpTakesAHeadersChannelsAndRateWhenTheyAreSoun
     sixNames.replace(64, 6, "UNUSED");
     const Case cases[] = {
         {"five.RAW", Header("1001", 128, 5, 50) + QByteArray(100, '\0'), 5, 20000, false},
+        {"generated-five.RAW", Generated(5, Form::Current), 5, 40000, false},
         {"four-unused.RAW", Header("1001", 128, 4, 25, "UNUSED") + QByteArray(100, '\0'), 3, 40000, false},
         {"six-unused.RAW", Header("1001", 128, 6, 25, sixNames) + QByteArray(100, '\0'), 6, 40000, true},
         {"no-period.RAW", Header("1001", 128, 5, 0) + QByteArray(100, '\0'), 5, 19240, false},
         // The header's own numbers are checked: a header longer than the file, or 99 channels.
         {"long-header.RAW", Header("1001", 64, 5, 50).replace(8, 4, "9000") + QByteArray(10, '\0'), 6, 19240, false},
         {"many-channels.RAW", Header("1001", 128, 99, 50) + QByteArray(100, '\0'), 6, 19240, false},
-        {"headerless.RAW", QByteArray(4000, '\x10'), 6, 19240, false},
+        {"headerless.RAW", Generated(5, Form::None), 6, 19240, false},
     };
     for (const Case& c : cases)
     {

@@ -65,4 +65,4 @@ endif()
 # The older simulated (playback) instrument.
 zarvo_add_test(test_generation_older_playback
     SOURCES ZarvoOlderPlaybackTest.cpp
-    LIBS zarvo_core_older_static)
+    LIBS zarvo_core_older_static zarvo_rawgen_lib)

@@ -45,7 +45,12 @@ int main(int argc, char** argv)
     const QCommandLineOption populations(QStringLiteral("populations"),
                                          QStringLiteral("blood (lymphocytes, monocytes, granulocytes) or expression."),
                                          QStringLiteral("kind"), QStringLiteral("blood"));
-    parser.addOptions({out, truth, channels, rate, pulses, eventRate, seed, noise, populations});
+    const QCommandLineOption headerless(QStringLiteral("headerless"),
+                                        QStringLiteral("Write the frames only, without a header."));
+    const QCommandLineOption version(QStringLiteral("format-version"),
+                                     QStringLiteral("Header version: 1001, or the older 1000."), QStringLiteral("n"),
+                                     QStringLiteral("1001"));
+    parser.addOptions({out, truth, channels, rate, pulses, eventRate, seed, noise, populations, headerless, version});
     parser.process(app);
 
     if (!parser.isSet(out) || parser.value(out).isEmpty())
@@ -69,6 +74,15 @@ int main(int argc, char** argv)
     options.populations = ZarvoRawGenerator::PopulationsNamed(parser.value(populations));
     if (options.populations.empty())
         return Usage(QStringLiteral("--populations: %1 is no kind of populations").arg(parser.value(populations)));
+    const QString versionText = parser.value(version);
+    if (versionText != QLatin1String("1001") && versionText != QLatin1String("1000"))
+        return Usage(QStringLiteral("--format-version must be 1001 or 1000"));
+    if (parser.isSet(headerless) && parser.isSet(version))
+        return Usage(QStringLiteral("--headerless and --format-version exclude each other"));
+    if (parser.isSet(headerless))
+        options.header = ZarvoRawGenerator::Options::HeaderForm::None;
+    else if (versionText == QLatin1String("1000"))
+        options.header = ZarvoRawGenerator::Options::HeaderForm::Version1000;
 
     QString error;
     if (!ZarvoRawGenerator::WriteFiles(options, parser.value(out), parser.value(truth), nullptr, &error))
