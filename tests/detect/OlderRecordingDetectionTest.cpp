@@ -3,6 +3,7 @@
 // maximum pulse length is none (its readings still counted), and heights are those of the pulses.
 #include "detect/CZarvoRecordingDetector.h"
 #include "generations/older/ZarvoOlderForm.h"
+#include "rawgen/ZarvoRawGenerator.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -129,4 +130,43 @@ INSTANTIATE_TEST_SUITE_P(Forms, OlderRecording,
                                            Case{EZarvoOlderForm::Quantitation, 1, "quant4x"},
                                            Case{EZarvoOlderForm::Quantitation, 0, "quant8x"}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+} // namespace
+
+namespace
+{
+// A headerless recording of the generator's cell populations: every separable cell found once, none
+// invented, heights within 2 % of the truth, in each form and up-sampling factor.
+TEST_P(OlderRecording, FindsTheCellsOfAGeneratedHeaderlessRecording)
+{
+    const Case c = GetParam();
+    QTemporaryDir dir;
+    ZarvoRawGenerator::Options generated;
+    generated.channels = kChannels;
+    generated.rate = kRate;
+    generated.pulses = 400;
+    generated.header = ZarvoRawGenerator::Options::HeaderForm::None;
+    const QString raw = dir.filePath("cells.RAW");
+    const QString truth = dir.filePath("cells.csv");
+    QString error;
+    ASSERT_TRUE(ZarvoRawGenerator::WriteFiles(generated, raw, truth, nullptr, &error)) << qPrintable(error);
+
+    SetZarvoOlderForm(c.form);
+    ZarvoDetectionOptions options;
+    options.threshold = 100;
+    options.preset = c.preset;
+    options.bitsPerSample = 16;
+    options.headerlessChannels = kChannels;
+    options.headerlessRate = kRate;
+    ZarvoDetectedEvents events;
+    ASSERT_TRUE(ZarvoRecordingDetector::Run(raw, options, events)) << qPrintable(events.error);
+    SetZarvoOlderForm(EZarvoOlderForm::Quantitation);
+    const ZarvoTruthComparison cmp = ZarvoRecordingDetector::CompareWithTruth(events, truth);
+    ASSERT_TRUE(cmp.error.isEmpty()) << qPrintable(cmp.error);
+    EXPECT_EQ(cmp.pulses, 400);
+    EXPECT_GT(cmp.separable, 200);
+    EXPECT_EQ(cmp.found, cmp.separable);
+    EXPECT_EQ(cmp.duplicated, 0);
+    EXPECT_EQ(cmp.phantoms, 0);
+    EXPECT_LE(cmp.worstMasterError, 0.02);
+}
 } // namespace
