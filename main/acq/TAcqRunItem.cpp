@@ -81,9 +81,10 @@ void TAcqRunItem::updateParameters(TSession* session)
     mRawEventSize = 4 * n;
     for (int i = 0; i < n; ++i)
     {
+        // The repository gives the label first ("$P%dS") and the name plots address second ("$P%dN").
         QString name;
         QString shortName;
-        repository->GetParameterName(i, name, shortName);
+        repository->GetParameterName(i, shortName, name);
         int channel = -1;
         repository->GetChannelForParam(i, channel);
         TParamInfo info;
@@ -221,7 +222,7 @@ bool TAcqRunItem::setParameterShortName(int index, const QString& text)
     {
         int type = 0;
         repository->GetParamType(index, type);
-        repository->SetParameterName(index, info.name, text, int(info.detectorChannel), type == 2, type == 3);
+        repository->SetParameterName(index, text, info.name, int(info.detectorChannel), type == 2, type == 3);
     }
     emit signalParameterShortNameChanged(index);
     return true;
@@ -297,7 +298,7 @@ QString TAcqRunItem::thresholdParameterName() const
         return QString();
     QString name;
     QString shortName;
-    repository->GetParameterName(parameter, name, shortName);
+    repository->GetParameterName(parameter, shortName, name);
     return name;
 }
 

@@ -310,20 +310,9 @@ int TDemoStory::run()
     return 0;
 }
 
-// P01 on the scatter heights, P02 on green and side scatter, P03 a green histogram. The live run lists its
-// parameters by their descriptions ("FSC Height"), the stored runs by their names ("FSC-HLin"): the plots
-// take the run's own entry, as its axis menu offers it.
-void TDemoStory::placePlots(const TRunItem* live)
+// P01 on the scatter heights, P02 on green and side scatter, P03 a green histogram.
+void TDemoStory::placePlots()
 {
-    auto shown = [live](const QString& stored)
-    {
-        for (int i = 0; live && i < live->parameterCount(); ++i)
-        {
-            if (live->parameter(i).shortName == stored)
-                return live->parameter(i).name;
-        }
-        return stored;
-    };
     const struct
     {
         const char* plot;
@@ -335,9 +324,9 @@ void TDemoStory::placePlots(const TRunItem* live)
     {
         if (TPlotBase* plot = mWindow->assayManager()->findPlot(QLatin1String(axis.plot)))
         {
-            plot->setXParameter(shown(QLatin1String(axis.x)));
+            plot->setXParameter(QLatin1String(axis.x));
             if (axis.y)
-                plot->setYParameter(shown(QLatin1String(axis.y)));
+                plot->setYParameter(QLatin1String(axis.y));
         }
     }
 }
@@ -352,10 +341,10 @@ bool TDemoStory::acquire()
         mWindow->actionShowFCSFileList->trigger();
     tabs->setCurrentIndex(tabNamed(tabs, QStringLiteral("Acquire")));
     QCoreApplication::processEvents();
-    // The plots on the demo plate's parameters, as picked from their axis labels.
+    // The plots on the demo plate's parameters by their names.
     step(QStringLiteral(
         "P01 on FSC-HLin and SSC-HLin, P02 on GRN-HLin and SSC-HLin, P03 a GRN-HLin histogram"));
-    placePlots(manager->liveRun());
+    placePlots();
     step(QStringLiteral("Application > Worklist Editor: mark A01-A08, B01, B02 with sample IDs and %1 events")
              .arg(TDemoSeries::kEvents));
     mWindow->actionWorklist_Editor->trigger();
@@ -549,7 +538,7 @@ bool TDemoStory::analyse()
     groups->setCurrentGroupItem(analysed->analysedItems().first());
     QCoreApplication::processEvents();
 
-    placePlots(nullptr);
+    placePlots();
     TPlotBase* scatter = workspace->findPlot(QStringLiteral("P01"));
     TPlotBase* green = workspace->findPlot(QStringLiteral("P02"));
     if (!scatter || !green || !scatter->plotter() || !green->plotter())

@@ -18,7 +18,6 @@ class QAction;
 class QWidget;
 class TMainWindow;
 class TRegion;
-class TRunItem;
 
 // A rectangle in the parameters' own units: x from x0 to x1, y from y0 to y1.
 struct TDemoRectangle
@@ -55,7 +54,7 @@ private:
     bool report();
     void pdfPages(const QString& pdf, const QString& stem);
     static void placeRectangle(TRegion* region, const TDemoRectangle& corners);
-    void placePlots(const TRunItem* live);
+    void placePlots();
 
     void step(const QString& text);
     void output(const QString& what, const QString& path);

@@ -59,9 +59,9 @@ struct PanelRig
             CZarvoEventRepository* r = e.GetActiveEventRepository();
             if (r->Create(4, false) != 0)
                 return 1;
-            r->SetParameterName(0, "FSC-HLin", "FSC", false, false);
-            r->SetParameterName(1, "SSC-HLin", "SSC", false, false);
-            r->SetParameterName(2, "GRN-HLin", "GRN", true, false);
+            r->SetParameterName(0, "FSC Height", "FSC-HLin", false, false);
+            r->SetParameterName(1, "SSC Height", "SSC-HLin", false, false);
+            r->SetParameterName(2, "GRN Height", "GRN-HLin", true, false);
             r->SetParameterName(3, "Time", "TIME", false, false);
             return 0;
         };

@@ -81,9 +81,9 @@ struct LiveRig
             CZarvoEventRepository* r = e.GetActiveEventRepository();
             if (r->Create(kParameters, false) != 0)
                 return 1;
-            r->SetParameterName(0, "FSC-HLin", "FSC", false, false);
-            r->SetParameterName(1, "SSC-HLin", "SSC", false, false);
-            r->SetParameterName(2, "GRN-HLin", "GRN", true, false);
+            r->SetParameterName(0, "FSC Height", "FSC-HLin", false, false);
+            r->SetParameterName(1, "SSC Height", "SSC-HLin", false, false);
+            r->SetParameterName(2, "GRN Height", "GRN-HLin", true, false);
             r->SetParameterName(3, "Time", "TIME", false, false);
             r->MapChannelToParam(2, 2);
             return 0;
@@ -142,8 +142,9 @@ TEST(AcqRunItem, FollowsTheRepositoryDuringAndAfterPlayback)
     EXPECT_EQ(run->rawParameterCount(), kParameters);
     EXPECT_GE(run->parameterIndex("FSC-HLog"), 0);
     EXPECT_GE(run->parameterIndex("GRN-HLog"), 0);
-    EXPECT_GE(run->parameterIndex("Time"), 0);
-    EXPECT_EQ(run->rawParameter(1).shortName, "SSC");
+    EXPECT_GE(run->parameterIndex("TIME"), 0);
+    EXPECT_EQ(run->rawParameter(1).shortName, "SSC Height");
+    EXPECT_EQ(run->rawParameter(1).name, "SSC-HLin");
     EXPECT_EQ(run->eventCount(), 0);
     ASSERT_NE(run->eventTransform(), nullptr); // identity compensation of the session
 
@@ -192,9 +193,9 @@ TEST(AcqRunItem, FollowsTheEnginesAcquisitionTicks)
         CZarvoEventRepository* r = e.GetActiveEventRepository();
         if (r->Create(kParameters, false) != 0)
             return 1;
-        r->SetParameterName(0, "FSC-HLin", "FSC", false, false);
-        r->SetParameterName(1, "SSC-HLin", "SSC", false, false);
-        r->SetParameterName(2, "GRN-HLin", "GRN", false, false);
+        r->SetParameterName(0, "FSC Height", "FSC-HLin", false, false);
+        r->SetParameterName(1, "SSC Height", "SSC-HLin", false, false);
+        r->SetParameterName(2, "GRN Height", "GRN-HLin", false, false);
         r->SetParameterName(3, "Time", "TIME", false, false);
         return 0;
     };
@@ -294,11 +295,11 @@ TEST(AcqRunItem, RenamingAParameterKeepsItsChannelAndType)
     int typeBefore = -1;
     rig.repository->GetParamType(2, typeBefore);
     ASSERT_TRUE(run.setParameterShortName(2, "Green"));
+    QString label;
     QString name;
-    QString shortName;
-    rig.repository->GetParameterName(2, name, shortName);
+    rig.repository->GetParameterName(2, label, name);
+    EXPECT_EQ(label, "Green");
     EXPECT_EQ(name, "GRN-HLin");
-    EXPECT_EQ(shortName, "Green");
     int channel = -1;
     rig.repository->GetChannelForParam(2, channel);
     EXPECT_EQ(channel, 2);

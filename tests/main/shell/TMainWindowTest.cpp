@@ -3,6 +3,9 @@
 
 #include "acq/TAcqManager.h"
 #include "acq/TAcqRunControls.h"
+#include "acq/TAcqRunItem.h"
+#include "builds/Quorla/CPlenwickAssayEngine.h"
+#include "events/CZarvoEventRepository.h"
 #include "kit/TFloatWindow.h"
 #include "kit/TTabWidget.h"
 #include "plots/TAssayManager.h"
@@ -313,6 +316,66 @@ TEST_F(ShellWindowFixture, WithTheInstrumentTheWindowOpensOnAcquire)
     QCoreApplication::processEvents();
     EXPECT_EQ(window.modeTabs()->currentIndex(), 1);
     EXPECT_TRUE(window.actionWorklist_Editor->isEnabled());
+}
+
+// A plot set to a parameter's name ("FSC-HLin", as stored runs and the method name it) draws the live run.
+TEST_F(ShellWindowFixture, AnAcquirePlotOnAParametersNameDrawsTheLiveRun)
+{
+    TMainWindow& window = build({QStringLiteral("-classic")}, "plate");
+    window.show();
+    QCoreApplication::processEvents();
+    TAcqManager* manager = window.acqManager();
+    ASSERT_NE(manager->assayEngine(), nullptr);
+    CZarvoEventRepository* repository = manager->assayEngine()->GetActiveEventRepository();
+    ASSERT_NE(repository, nullptr);
+    if (repository->GetNumParameters() == 0)
+        ASSERT_EQ(manager->assayEngine()->PrepareEventDetection(), 0);
+    manager->showLiveRun();
+    TAcqRunItem* live = manager->liveRun();
+    ASSERT_NE(live, nullptr);
+    // As a sample's start does: the run takes its session's compensation.
+    live->updateParameters(qobject_cast<TSession*>(live->parent()));
+    ASSERT_NE(live->eventTransform(), nullptr);
+    TPlotBase* plot = window.assayManager()->findPlot(QStringLiteral("P01"));
+    ASSERT_NE(plot, nullptr);
+    plot->resize(300, 300);
+    plot->setXParameter(QStringLiteral("FSC-HLin"));
+    plot->setYParameter(QStringLiteral("SSC-HLin"));
+    const int fsc = live->parameterIndex(QStringLiteral("FSC-HLin"));
+    ASSERT_GE(fsc, 0);
+    EXPECT_EQ(live->parameter(fsc).shortName, QStringLiteral("FSC Height"));
+    const QImage empty = plot->grab().toImage();
+
+    int fscColumn = -1;
+    int sscColumn = -1;
+    for (int i = 0; i < repository->GetNumParameters(); ++i)
+    {
+        QString label;
+        QString name;
+        repository->GetParameterName(i, label, name);
+        if (name == QLatin1String("FSC-HLin"))
+            fscColumn = i;
+        if (name == QLatin1String("SSC-HLin"))
+            sscColumn = i;
+    }
+    ASSERT_GE(fscColumn, 0);
+    ASSERT_GE(sscColumn, 0);
+    for (int e = 0; e < 500; ++e)
+    {
+        float* row = nullptr;
+        ASSERT_EQ(repository->CreateEventA(row), 0);
+        for (int p = 0; p < repository->GetNumParameters(); ++p)
+            row[p] = 0.0f;
+        row[fscColumn] = float(repository->GetLinearScale()) * float(10 + e % 80) / 100.0f;
+        row[sscColumn] = float(repository->GetLinearScale()) * float(10 + (e * 7) % 80) / 100.0f;
+    }
+    manager->refreshTick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(live->eventCount(), 500);
+    EXPECT_EQ(plot->baseGroupItem() ? plot->baseGroupItem()->runItem() : nullptr, live);
+    EXPECT_GE(plot->xParameterIndex(), 0);
+    const QImage drawn = plot->grab().toImage();
+    EXPECT_NE(drawn, empty) << "the plot stays empty during the run";
 }
 
 TEST_F(ShellWindowFixture, ClosingIsRefusedWhileAcquiring)
