@@ -2,11 +2,18 @@
 // run and draw its events on the parameters they name.
 #include "ShellWindowFixture.h"
 
+#include "model/TAnalysedGroup.h"
+#include "model/TAnalysedGroupItem.h"
+#include "model/TAnalysedGroupList.h"
 #include "model/TGroupItem.h"
 #include "model/TGroupModel.h"
 #include "model/TRunItem.h"
 #include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
+#include "regions/TAnalysisMethod.h"
+#include "report/TTemplateLayout.h"
+#include "report/TTemplateWorkspaceForAnalyzedGroup.h"
+#include "model/TSession.h"
 #include "ZarvoDemoSession.h"
 
 #include <QImage>
@@ -95,4 +102,47 @@ TEST_F(ShellAnalyse, AnOpenedSessionsRunReachesThePlotsWhichDrawItsEvents)
     EXPECT_TRUE(p01->yAxisLabel().contains(QLatin1String("SSC"))) << p01->yAxisLabel().toStdString();
     EXPECT_GT(eventPixels(p01), 5);
 }
+// The report workspace keeps its layouts in the analysed group's method through the main window: a method's
+// layout is shown when its group is bound, and an edit in the workspace is stored back into the method.
+TEST_F(ShellAnalyse, TheReportWorkspaceLoadsAndStoresTheMethodsLayout)
+{
+    ASSERT_FALSE(sSession->isEmpty());
+    TMainWindow& window = build({QStringLiteral("-designer")});
+    window.initialiseOnPolish();
+    TAssayManager* analysis = window.assayManager();
+    auto* workspace = qobject_cast<TTemplateWorkspaceForAnalyzedGroup*>(window.templateWorkspace());
+    ASSERT_NE(workspace, nullptr);
+    auto* session = qobject_cast<TSession*>(analysis->openDataFile(*sSession));
+    ASSERT_NE(session, nullptr);
+    ASSERT_NE(analysis->analysedGroupList(), nullptr);
+    TAnalysedGroup* group = analysis->analysedGroupList()->newAnalysedGroup();
+    ASSERT_NE(group, nullptr);
+    auto* method = new TAnalysisMethod;
+    method->setLayoutSettings(QStringLiteral(
+        "<Root><Template><Workspace OriginalFormWidth=\"684\" OriginalFormHeight=\"330\"><Items>"
+        "<Item ItemType=\"Plot\" OriginalX=\"10\" OriginalY=\"10\" OriginalWidth=\"326\" "
+        "OriginalHeight=\"308\" PlotName=\"P01\"/>"
+        "<Item ItemType=\"Plot\" OriginalX=\"346\" OriginalY=\"10\" OriginalWidth=\"326\" "
+        "OriginalHeight=\"308\" PlotName=\"P02\"/>"
+        "</Items></Workspace></Template></Root>"));
+    group->setGroup(session);
+    group->setAnalysisMethod(method);
+    ASSERT_FALSE(group->analysedItems().isEmpty());
+    ASSERT_NE(workspace->plotNames(), (QStringList{"P01", "P02"}));
+
+    analysis->groupModel()->setCurrentGroup(group);
+    analysis->groupModel()->setCurrentGroupItem(group->analysedItems().first());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(workspace->plotNames(), (QStringList{"P01", "P02"}));
+
+    // An edit: one plot removed; leaving edit mode stores the layout in the method.
+    workspace->setEditMode(true);
+    ASSERT_TRUE(workspace->isEditMode());
+    workspace->removeItem(workspace->itemAt(1));
+    workspace->setEditMode(false);
+    const QString stored = method->layoutSettings();
+    EXPECT_TRUE(stored.contains(QLatin1String("P01"))) << stored.toStdString();
+    EXPECT_FALSE(stored.contains(QLatin1String("P02"))) << stored.toStdString();
+}
+
 } // namespace
