@@ -25,7 +25,6 @@
 #include "model/TSampleInfoPanel.h"
 #include "plots/TAssayManager.h"
 #include "plots/TDisplayManager.h"
-#include "plots/TPieLegend.h"
 #include "plots/TPlotBase.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGateListDialog.h"
@@ -196,9 +195,6 @@ TMainWindowBase::TMainWindowBase(bool acquisitionEnabled, QWidget* parent, Qt::W
     if (mAssayManager->plateView())
         mPlateCell->setWidget(mAssayManager->plateView());
     mPlateCell->hide();
-    // The heat-map and dose-response frame opens in the plate-view cell when asked for, never over the window.
-    if (mAssayManager->displayManager())
-        mAssayManager->displayManager()->hide();
     // 11.
     slotUpdateWindowTitle();
     // 12. The plots are placed in the classic view's area by the layouts.
@@ -313,12 +309,12 @@ TMainWindowBase::TMainWindowBase(bool acquisitionEnabled, QWidget* parent, Qt::W
     mPieLegendPanel->move(200, 200);
     mPieLegendPanel->resize(500, 400);
     mPieLegendPanel->setAcceptDrops(true);
-    TPieLegend* legend = mAssayManager->displayManager() ? mAssayManager->displayManager()->pieLegend() : nullptr;
-    if (legend)
+    // The workspace's display tabs: the pie legend's "HeatMap" and the dose-response "IC-50".
+    if (TDisplayManager* displays = mAssayManager->displayManager())
     {
-        legend->setMinimumSize(400, 300);
+        displays->setMinimumSize(400, 300);
         auto* frame = new TAspectRatioWidget(mPieLegendPanel);
-        frame->setWidget(legend);
+        frame->setWidget(displays);
         mPieLegendPanel->panelLayout()->addWidget(frame);
     }
     connect(mPieLegendAction, &QAction::triggered, mPieLegendPanel, &TFloatingPanel::slotToggleShowHide);

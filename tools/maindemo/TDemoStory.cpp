@@ -612,8 +612,9 @@ bool TDemoStory::analyse()
     TIC50Frame* doses = workspace->ic50Frame();
     if (!doses)
         return fail(QStringLiteral("the workspace has no dose-response tab"));
-    // The heat-map and dose-response tabs open in the plate view's cell of the plot grid.
-    workspace->showInPlateViewCell(workspace->displayManager(), true);
+    // Tools > Show Pie Legend opens the workspace's display tabs; the dose-response one is "IC-50".
+    if (!doses->isVisible() && !mWindow->pieLegendPanel()->isVisible())
+        mWindow->pieLegendAction()->trigger();
     for (QWidget* parent = doses->parentWidget(); parent; parent = parent->parentWidget())
     {
         if (auto* tabs = qobject_cast<QTabWidget*>(parent))

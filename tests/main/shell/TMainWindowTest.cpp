@@ -9,6 +9,10 @@
 #include "kit/TFloatWindow.h"
 #include "kit/TTabWidget.h"
 #include "plots/TAssayManager.h"
+#include "plots/TDisplayManager.h"
+#include "plots/TPieLegend.h"
+#include "stats/TIC50Frame.h"
+#include "kit/TFloatingPanel.h"
 #include "plots/TPlotBase.h"
 #include "regions/TAnalysisMethod.h"
 #include "model/TGroupModel.h"
@@ -441,6 +445,33 @@ TEST_F(ShellWindowFixture, UnpluggingStopsAcquisitionAndTellsOnce)
     EXPECT_EQ(critical, 1);
     EXPECT_FALSE(window.acqManager()->runControls()->isEnabled() &&
                  window.acqManager()->runControls()->mStartWorklistAction->isEnabled());
+}
+
+// Show Pie Legend opens the workspace's display tabs, the dose-response frame among them.
+TEST_F(ShellWindowFixture, ThePieLegendPanelHoldsTheHeatMapAndDoseResponseTabs)
+{
+    TMainWindow& window = build();
+    window.show();
+    QCoreApplication::processEvents();
+    TDisplayManager* displays = window.assayManager()->displayManager();
+    ASSERT_NE(displays, nullptr);
+    ASSERT_NE(window.assayManager()->ic50Frame(), nullptr);
+    EXPECT_FALSE(displays->isVisible());
+    window.pieLegendAction()->trigger();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window.pieLegendPanel()->isVisible());
+    EXPECT_TRUE(window.pieLegendPanel()->isAncestorOf(displays));
+    EXPECT_TRUE(displays->isVisible());
+    ASSERT_EQ(displays->count(), 2);
+    EXPECT_EQ(displays->tabText(0), QStringLiteral("HeatMap"));
+    EXPECT_EQ(displays->tabText(1), QStringLiteral("IC-50"));
+    EXPECT_TRUE(displays->pieLegend()->isVisible());
+    displays->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.assayManager()->ic50Frame()->isVisible());
+    window.pieLegendAction()->trigger();
+    answer(1);
+    window.close();
 }
 
 TEST_F(ShellWindowFixture, ThePieLegendActionNamesTheNextState)
