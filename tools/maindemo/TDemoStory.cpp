@@ -654,7 +654,7 @@ bool TDemoStory::analyse()
                 analysed->lowDoseResponse(), analysed->highDoseResponse(), analysed->midpoint(),
                 TDemoSeries::kBottom * 100, TDemoSeries::kTop * 100, TDemoSeries::kMidpoint);
     std::fflush(stdout);
-    screenshot(mWindow.get(), QStringLiteral("dose-response"));
+    screenshot(mWindow->pieLegendPanel(), QStringLiteral("dose-response"));
 
     step(QStringLiteral("Tools > the statistics panels; Export CSV of the analysed group's statistics"));
     for (auto* panel : mWindow->findChildren<TFloatingPanel*>())
