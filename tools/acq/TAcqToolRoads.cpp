@@ -95,11 +95,10 @@ bool setCountGate(TAcqToolStation& station)
         station.fail(QStringLiteral("no method of acquisition to put the count gate in"));
         return false;
     }
-    // The rectangle is given on the names the data sets store ("FSC-HLin"); the region takes the run's, and
-    // the run's ranges as its axes, as a region drawn on a plot of the live run has: events beyond an axis
-    // count as on its end.
+    // The rectangle is given on the parameters' names ("FSC-HLin"), and takes the run's ranges as its axes, as
+    // a region drawn on a plot of the live run has: events beyond an axis count as on its end.
     TAcqRunItem* live = station.manager()->liveRun();
-    auto index = [live](const QString& stored) { return live ? int(live->parameterShortNames().indexOf(stored)) : -1; };
+    auto index = [live](const QString& name) { return live ? live->parameterIndex(name) : -1; };
     const int x = index(wanted.xParameter);
     const int y = index(wanted.yParameter);
     if (x < 0 || y < 0)
