@@ -97,6 +97,28 @@ int CZarvoDriverSettings2011::ReadSettingsFCS(CZarvoInstrumentDriver& driver, CZ
     });
 }
 
+bool CZarvoDriverSettings2011::ParameterKeyword(const KeywordLookup& keyword, const char* form, int parameter,
+                                                int& number)
+{
+    QString value;
+    if (!keyword(QString::fromLatin1(form).arg(parameter + 1), value))
+        return false;
+    number = Decimal(value);
+    return true;
+}
+
+void CZarvoDriverSettings2011::ApplyPhotodiodeGains(CZarvoRunDriver& run, const KeywordLookup& keyword) const
+{
+    const short pdMask = run.GetPDstoUse();
+    for (int pd = 0; pd < 2; ++pd)
+    {
+        const auto it = m_pd.find(pd);
+        int gain = 0;
+        if (InMask(pdMask, pd) && it != m_pd.end() && ParameterKeyword(keyword, "$P%1G", it->second.first, gain))
+            run.SetPDGain(pd, gain);
+    }
+}
+
 int CZarvoDriverSettings2011::ReadSettings(CZarvoInstrumentDriver& driver, const KeywordLookup& keyword)
 {
     CZarvoRunDriver* run = driver.GetRunDriver();
@@ -126,19 +148,9 @@ int CZarvoDriverSettings2011::ReadSettings(CZarvoInstrumentDriver& driver, const
     }
 
     const auto parameterKeyword = [&](const char* form, int parameter, int& number) {
-        if (!keyword(QString::fromLatin1(form).arg(parameter + 1), value))
-            return false;
-        number = Decimal(value);
-        return true;
+        return ParameterKeyword(keyword, form, parameter, number);
     };
-    const short pdMask = run->GetPDstoUse();
-    for (int pd = 0; pd < 2; ++pd)
-    {
-        const auto it = m_pd.find(pd);
-        int gain = 0;
-        if (InMask(pdMask, pd) && it != m_pd.end() && parameterKeyword("$P%1G", it->second.first, gain))
-            run->SetPDGain(pd, gain);
-    }
+    ApplyPhotodiodeGains(*run, keyword);
     const short pmtMask = run->GetPMTstoUse();
     if (configuration < 7)
         for (int pmt = 0; pmt < kDetectors; ++pmt)

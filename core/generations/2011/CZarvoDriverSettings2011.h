@@ -11,6 +11,8 @@
 #include <map>
 #include <utility>
 
+class CZarvoRunDriver;
+
 class ZARVO_EXPORT CZarvoDriverSettings2011 : public IZarvoDriverSettingsForm
 {
 public:
@@ -48,6 +50,12 @@ public:
     static ParamPair Pair(const QString& text);
     // The raw-data rate of a $TIMESTEP value, 1/t with an exact half rounded down; 0 for none.
     static long RateOfTimeStep(const QString& text);
+
+protected:
+    // The number a per-parameter keyword (form "$P%1G") of the 0-based parameter holds; false without it.
+    static bool ParameterKeyword(const KeywordLookup& keyword, const char* form, int parameter, int& number);
+    // Each photodiode in use takes the gain of its mapped linear parameter's "$P%dG".
+    void ApplyPhotodiodeGains(CZarvoRunDriver& run, const KeywordLookup& keyword) const;
 
 private:
     ParamMap m_pd;

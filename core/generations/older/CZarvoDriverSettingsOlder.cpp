@@ -84,19 +84,9 @@ int CZarvoDriverSettingsOlder::ReadSettings(CZarvoInstrumentDriver& driver, cons
     }
 
     const auto parameterKeyword = [&](const char* form, int parameter, int& number) {
-        if (!keyword(QString::fromLatin1(form).arg(parameter + 1), value))
-            return false;
-        number = Decimal(value);
-        return true;
+        return ParameterKeyword(keyword, form, parameter, number);
     };
-    const short pdMask = run->GetPDstoUse();
-    for (int pd = 0; pd < 2; ++pd)
-    {
-        const auto it = PDParamMap().find(pd);
-        int gain = 0;
-        if (InMask(pdMask, pd) && it != PDParamMap().end() && parameterKeyword("$P%1G", it->second.first, gain))
-            run->SetPDGain(pd, gain);
-    }
+    ApplyPhotodiodeGains(*run, keyword);
     const short pmtMask = run->GetPMTstoUse();
     for (int pmt = 0; pmt < kDetectors; ++pmt)
     {
