@@ -6,6 +6,9 @@
 #include "platform/ZarvoExport.h"
 
 class CZarvoEventDetection;
+class CZarvoGate;
+class CZarvoRegion;
+class QByteArray;
 class CZarvoInstrumentDriver;
 class CZarvoProtocol;
 class IZarvoDriverSettingsForm;
@@ -43,6 +46,15 @@ public:
     virtual CZarvoProtocol* CreateSequencerProtocol() const { return nullptr; }
     virtual CZarvoProtocol* CreatePlateQuickCleanProtocol() const { return nullptr; }
     virtual CZarvoProtocol* CreatePlateBackFlushProtocol() const { return nullptr; }
+    // The generation's own form of a region kind, by the type word of its keywords ("DOTMARKER",
+    // "HISTMARKER", ...), and of a gate; null: the core's.
+    virtual CZarvoRegion* CreateRegion(const QByteArray& /*type*/) const { return nullptr; }
+    virtual CZarvoGate* CreateGate() const { return nullptr; }
+    // The regions one region-gating engine holds at most (the events carry 32 region bits).
+    virtual int GetMaxRegions() const { return 16; }
+    // Whether regions, markers and gates write and read their colours as three four-digit hexadecimal
+    // groups (red, green, blue) instead of one number.
+    virtual bool WritesColourGroups() const { return false; }
 };
 
 // The factory of the generation this code was linked into. Never exported: a build loaded beside another

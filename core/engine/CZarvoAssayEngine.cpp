@@ -1131,11 +1131,17 @@ float CZarvoAssayEngine::CalculateMean(const QString& parameter, CZarvoGate* gat
     return count ? static_cast<float>(sum / count) : 0.0f;
 }
 
+bool CZarvoAssayEngine::CollectValues(const QString& parameter, CZarvoGate* gate, std::vector<float>& values)
+{
+    values.clear();
+    return forEachSelected(m_pActiveEventRepository, m_pRegionGatingEngine, parameter, gate, 0,
+                           std::numeric_limits<long>::max() - 1, [&values](float v) { values.push_back(v); });
+}
+
 float CZarvoAssayEngine::CalculateMedian(const QString& parameter, CZarvoGate* gate)
 {
     std::vector<float> values;
-    if (!forEachSelected(m_pActiveEventRepository, m_pRegionGatingEngine, parameter, gate, 0,
-                         std::numeric_limits<long>::max() - 1, [&values](float v) { values.push_back(v); }))
+    if (!CollectValues(parameter, gate, values))
         return -1.0f;
     if (values.empty())
         return 0.0f;

@@ -183,6 +183,9 @@ public:
     virtual float CalculateMedian(const QString& parameter, CZarvoGate* gate);
     virtual float CalculateStdev(const QString& parameter, CZarvoGate* gate);
     virtual float CalculateStdev(const QString& parameter, CZarvoGate* gate, long first, long last);
+    // The values of a parameter (short name) over the events of a gate (null: all events), for engines that
+    // take several statistics of one selection; false when the parameter or gate is not there.
+    bool CollectValues(const QString& parameter, CZarvoGate* gate, std::vector<float>& values);
     virtual float CalculateFlowRate();
     virtual long CalculateFlowDuration();
     virtual float CalculateFlowVolume();

@@ -59,11 +59,11 @@ int CZarvoGate::ReadKeywords(const CZarvoKeywordReader& in, int n)
     const QByteArray* name = in.Find(CZarvoKeywordWriter::Key("ZRV$G", n, "S"));
     const QByteArray* colorText = in.Find(CZarvoKeywordWriter::Key("ZRV$G", n, "COL"));
     const QByteArray* definition = in.Find(CZarvoKeywordWriter::Key("ZRV$G", n, "DEF"));
-    quint32 color = 0;
-    if (!name || !colorText || !definition || !CZarvoKeywordReader::ToHex(*colorText, color))
+    int color = 0;
+    if (!name || !colorText || !definition || !ReadColor(*colorText, color))
         return 1;
     m_strName = CZarvoKeywordReader::ToName(*name);
-    m_nColor = int(color);
+    m_nColor = color;
     if (SetDefinition(CZarvoKeywordReader::ToName(*definition)) != 0)
         Clear();
     return 0;

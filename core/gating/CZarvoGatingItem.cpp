@@ -3,6 +3,8 @@
 #include "gating/CZarvoKeywordReader.h"
 #include "gating/CZarvoKeywordWriter.h"
 #include "gating/CZarvoRegionGatingEngine.h"
+#include "gating/ZarvoColourGroups.h"
+#include "base/ZarvoGeneration.h"
 
 int CZarvoGatingItem::WriteFCS(CZarvoFCSFile* file)
 {
@@ -27,7 +29,21 @@ int CZarvoGatingItem::Reserved(int)
 void CZarvoGatingItem::ComposeNameAndColor(CZarvoKeywordWriter& out, const char* prefix, int n) const
 {
     out.Add(CZarvoKeywordWriter::Key(prefix, n, "S"), m_strName);
-    out.AddHex(CZarvoKeywordWriter::Key(prefix, n, "COL"), quint32(m_nColor));
+    if (ZarvoGeneration().WritesColourGroups())
+        out.Add(CZarvoKeywordWriter::Key(prefix, n, "COL"), QByteArrayView(ZarvoColourGroups::Groups(m_nColor)));
+    else
+        out.AddHex(CZarvoKeywordWriter::Key(prefix, n, "COL"), quint32(m_nColor));
+}
+
+bool CZarvoGatingItem::ReadColor(QByteArrayView text, int& color)
+{
+    if (ZarvoGeneration().WritesColourGroups())
+        return ZarvoColourGroups::FromGroups(text, color);
+    quint32 value = 0;
+    if (!CZarvoKeywordReader::ToHex(text, value))
+        return false;
+    color = int(value);
+    return true;
 }
 
 int CZarvoGatingItem::GetName(QString& name) const

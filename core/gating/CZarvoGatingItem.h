@@ -4,6 +4,7 @@
 
 #include "platform/ZarvoExport.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 class CZarvoFCSFile;
@@ -48,6 +49,8 @@ protected:
     virtual int ListIndex() const = 0;
     // Name and colour under prefix ("ZRV$R", "ZRV$G").
     void ComposeNameAndColor(CZarvoKeywordWriter& out, const char* prefix, int n) const;
+    // A colour as the generation writes it; false for a text that is none.
+    static bool ReadColor(QByteArrayView text, int& color);
 
     CZarvoRegionGatingEngine* m_pEngine = nullptr;
     QString m_strName;

@@ -35,11 +35,11 @@ int CZarvoRegion::ReadCommon(const CZarvoKeywordReader& in, int n)
 {
     const QByteArray* name = in.Find(CZarvoKeywordWriter::Key("ZRV$R", n, "S"));
     const QByteArray* colorText = in.Find(CZarvoKeywordWriter::Key("ZRV$R", n, "COL"));
-    quint32 color = 0;
-    if (!name || !colorText || !CZarvoKeywordReader::ToHex(*colorText, color))
+    int color = 0;
+    if (!name || !colorText || !ReadColor(*colorText, color))
         return 1;
     SetName(CZarvoKeywordReader::ToName(*name));
-    SetColor(int(color));
+    SetColor(color);
     return 0;
 }
 

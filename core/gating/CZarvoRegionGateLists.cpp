@@ -1,6 +1,7 @@
 #include "gating/CZarvoRegionGateLists.h"
 
 #include "events/CZarvoEventRepository.h"
+#include "base/ZarvoGeneration.h"
 #include "files/CZarvoFCSFile.h"
 #include "gating/CZarvoCluster.h"
 #include "gating/CZarvoDotPlotMarker.h"
@@ -85,6 +86,11 @@ template <typename Item> int findNamed(const std::vector<Item*>& list, const QSt
 }
 } // namespace
 
+int CZarvoRegionGateLists::RegionLimit()
+{
+    return std::clamp(ZarvoGeneration().GetMaxRegions(), 1, 32);
+}
+
 CZarvoRegionGateLists::CZarvoRegionGateLists(CZarvoRegionGatingEngine& engine, ZarvoPlotLayouts& plots)
     : m_Engine(engine), m_Plots(plots)
 {
@@ -125,7 +131,7 @@ int CZarvoRegionGateLists::AddRegion(CZarvoRegion* region)
         *empty = region;
         return 0;
     }
-    if (static_cast<int>(m_Regions.size()) >= kMaxRegions)
+    if (static_cast<int>(m_Regions.size()) >= RegionLimit())
         return 1;
     m_Regions.push_back(region);
     return 0;
@@ -167,7 +173,7 @@ int CZarvoRegionGateLists::CreateGate(const QString& name, const QString& defini
     if (FindGate(name, existing) == 0)
         return 1;
     // The list owns the gate once it is added.
-    auto gate = std::make_unique<CZarvoGate>();
+    auto gate = std::unique_ptr<CZarvoGate>(NewGate());
     gate->SetEngine(&m_Engine);
     if (gate->SetName(name) != 0)
         return 14;
@@ -515,7 +521,7 @@ Key keyOf(const char* prefix, int n, const char* suffix)
     return CZarvoKeywordWriter::Key(prefix, n, suffix);
 }
 
-CZarvoRegion* newRegionOfType(const QByteArray& type)
+CZarvoRegion* coreRegionOfType(const QByteArray& type)
 {
     if (type == "DOTMARKER")
         return new CZarvoDotPlotMarker;
@@ -542,6 +548,20 @@ bool readCount(const CZarvoKeywordReader& in, const char* keyword, int limit, in
     return CZarvoKeywordReader::ToInt(*value, count) && count >= 0 && count <= limit;
 }
 } // namespace
+
+CZarvoRegion* CZarvoRegionGateLists::NewRegionOfType(const QByteArray& type)
+{
+    if (CZarvoRegion* own = ZarvoGeneration().CreateRegion(type))
+        return own;
+    return coreRegionOfType(type);
+}
+
+CZarvoGate* CZarvoRegionGateLists::NewGate()
+{
+    if (CZarvoGate* own = ZarvoGeneration().CreateGate())
+        return own;
+    return new CZarvoGate;
+}
 
 int CZarvoRegionGateLists::WriteRegionsFCS(CZarvoFCSFile* file)
 {
@@ -591,12 +611,12 @@ int CZarvoRegionGateLists::ReadRegionsFCS(CZarvoFCSFile* file)
     ClearRegions();
     CZarvoKeywordReader in;
     int count = 0;
-    if (in.Load(file) != 0 || !readCount(in, "ZRV$NREGIONS", kMaxRegions, count))
+    if (in.Load(file) != 0 || !readCount(in, "ZRV$NREGIONS", RegionLimit(), count))
         return 1;
     for (int n = 1; n <= count; ++n)
     {
         const QByteArray* type = in.Find(keyOf("ZRV$R", n, "TYP"));
-        CZarvoRegion* region = type ? newRegionOfType(*type) : nullptr;
+        CZarvoRegion* region = type ? NewRegionOfType(*type) : nullptr;
         if (!region)
         {
             m_Regions.push_back(nullptr);
@@ -626,7 +646,7 @@ int CZarvoRegionGateLists::ReadGatesFCS(CZarvoFCSFile* file)
         return 1;
     for (int n = 1; n <= count; ++n)
     {
-        auto* gate = new CZarvoGate;
+        CZarvoGate* gate = NewGate();
         const QByteArray* active = in.Find(keyOf("ZRV$G", n, "ACT"));
         gate->SetEngine(&m_Engine);
         gate->SetState(active && *active == "1");

@@ -5,6 +5,7 @@
 #include "gating/ZarvoPlotLayout.h"
 #include "platform/ZarvoExport.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -22,6 +23,12 @@ class ZARVO_EXPORT CZarvoRegionGateLists
 public:
     static constexpr int kMaxRegions = 16;
     static constexpr int kMaxGates = 32;
+    // The regions the generation's engine holds at most: kMaxRegions in the current core, up to 32.
+    static int RegionLimit();
+    // A new region of a keyword type word ("RECTREGION", "HISTMARKER", ...) and a new gate, in the
+    // generation's form; null for an unknown type.
+    static CZarvoRegion* NewRegionOfType(const QByteArray& type);
+    static CZarvoGate* NewGate();
 
     // Regions and gates made here are attached to `engine`; `plots` drop what the lists destroy.
     CZarvoRegionGateLists(CZarvoRegionGatingEngine& engine, ZarvoPlotLayouts& plots);

@@ -69,6 +69,8 @@ public:
     virtual int NextStep();
     void ChangeStepDescription(long index, const QString& text);
     int GetStepCount() const { return static_cast<int>(m_vecSteps.size()); }
+    // Step number (from 1) of the table; null for a number it does not have.
+    const ProtocolStep* GetStep(int number) const { return StepAt(number); }
     int GetRunCount() const { return m_nRunCount; }
 
     virtual int OnStart();

@@ -4,4 +4,5 @@ list(APPEND ZARVO_CORE_SOURCES
     runner/CZarvoProtocolEngine.cpp
     runner/CZarvoProtocolThread.cpp
     runner/CZarvoStepReader.cpp
+    runner/ZarvoStepTable.cpp
 )

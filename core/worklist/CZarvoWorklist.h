@@ -108,6 +108,18 @@ public:
     void SetAutomaticClogDetection(ZarvoAutomaticClog clog);
     void SetClogThreshold(double threshold);
     int GetHighConcWarningLimit(short& limit) const;
+    // The five-parameter build's three high-concentration triggers, for capillary speeds 1, 2 and 5
+    // (index 0 to 2); a value outside 50 to 9999 gives that speed's default (1200, 800, 500).
+    short GetHighConcentrationTrigger(int index) const
+    {
+        return index >= 0 && index < 3 ? m_ashHighConcTriggers[index] : short(500);
+    }
+    void SetHighConcentrationTrigger(int index, int value)
+    {
+        static constexpr short kDefaults[3] = {1200, 800, 500};
+        if (index >= 0 && index < 3)
+            m_ashHighConcTriggers[index] = value >= 50 && value <= 9999 ? short(value) : kDefaults[index];
+    }
     bool IsRCSEnable() const { return m_bViabilityClustering; }
     bool IsWorklistLoaded() const { return m_bLoaded; }
     int SetWorklistLoaded(bool loaded);
@@ -163,6 +175,7 @@ private:
     int m_nClusteringWord = 0;
     int m_nReservedAfterClustering = 0;
     short m_shHighConcWarningLimit = 500;
+    short m_ashHighConcTriggers[3] = {1200, 800, 500};
     QString m_strSettingsFileName;
     ZarvoAutomaticClog m_eAutomaticClog = ZarvoClogOff;
     QString m_strAdjustSettingsWell = QStringLiteral("A1");

@@ -1,32 +1,12 @@
 #include "ZarvoSolvaneProSteps.h"
 
+#include "runner/ZarvoStepTable.h"
+
 namespace ZarvoSolvaneProSteps
 {
 namespace
 {
-struct Row
-{
-    const char* description;
-    long ms;
-    bool skip;
-    const char* xml;
-};
-
-Steps Build(std::initializer_list<Row> rows)
-{
-    Steps steps;
-    for (const Row& row : rows)
-    {
-        CZarvoProtocol::ProtocolStep step;
-        step.nStepNumber = static_cast<int>(steps.size()) + 1;
-        step.strDescription = QString::fromLatin1(row.description);
-        step.lnTimeAllocated = row.ms;
-        step.bAllowForcedNextStep = row.skip;
-        step.strXML = QString::fromLatin1(row.xml);
-        steps.push_back(step);
-    }
-    return steps;
-}
+using ZarvoStepTable::Build;
 
 #define LOG "<AssayLog str='' />"
 #define STOP "<Motor action='Stop' />"
@@ -110,7 +90,6 @@ Steps PlateSampling(int rawDataRate)
 
 void SetStepTime(Steps& steps, int number, long ms)
 {
-    if (number >= 1 && number <= static_cast<int>(steps.size()))
-        steps[static_cast<size_t>(number - 1)].lnTimeAllocated = ms;
+    ZarvoStepTable::SetStepTime(steps, number, ms);
 }
 } // namespace ZarvoSolvaneProSteps

@@ -295,7 +295,7 @@ void CEventFill::Resolve(CZarvoEventRepository& repository, int connectedConfigu
 }
 
 void CEventFill::Fill(const float* linear, const float* logarithmic, int channels, float width, float area,
-                      float time, bool sixteenBits, float* values) const
+                      float time, bool sixteenBits, float* values, bool scaleWidths) const
 {
     const float scale = sixteenBits ? 0.125f : 1.0f;
     for (size_t number = 0; number < m_entries.size(); ++number)
@@ -318,7 +318,7 @@ void CEventFill::Fill(const float* linear, const float* logarithmic, int channel
             values[number] = time;
             break;
         case Source::Width:
-            values[number] = width * scale;
+            values[number] = scaleWidths ? width * scale : width;
             break;
         case Source::Area:
             values[number] = area * scale;

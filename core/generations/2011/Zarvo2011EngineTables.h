@@ -97,9 +97,10 @@ public:
     {
         return m_pResolved == repository && m_nParameters == parameters && m_nConfiguration == configuration;
     }
-    // channels: entries of the height arrays; sixteenBits: the run driver's samples are 16 bits wide.
+    // channels: entries of the height arrays; sixteenBits: the run driver's samples are 16 bits wide;
+    // scaleWidths false keeps widths as measured (the five-parameter build scales heights only).
     void Fill(const float* linear, const float* logarithmic, int channels, float width, float area, float time,
-              bool sixteenBits, float* values) const;
+              bool sixteenBits, float* values, bool scaleWidths = true) const;
 
 private:
     enum class Source : unsigned char

@@ -8,6 +8,7 @@ set(ZARVO_2011_SOURCES
     generations/2011/CZarvoEventRepository2011.cpp
     generations/2011/CZarvoPlateDrivers2011.cpp
     generations/2011/Zarvo2011EngineTables.cpp
+    generations/2011/ZarvoStepTables.cpp
 )
 # What every 2011 library build adds to its own sources and export tables: the 2011 export table.
 set(ZARVO_2011_BUILD_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Zarvo2011Exports.cpp

@@ -2,7 +2,10 @@
 
 #include "drivers/playback/CZarvoInstrumentDriverDetached.h"
 #include "drivers/plate/CZarvoInstrumentDriverTivan96.h"
+#include "generations/older/CZarvoDotPlotMarkerOlder.h"
 #include "generations/older/CZarvoDriverSettingsOlder.h"
+#include "generations/older/CZarvoGateOlder.h"
+#include "generations/older/CZarvoHistogramMarkerOlder.h"
 #include "generations/older/CZarvoEngineFormOlder.h"
 #include "generations/older/CZarvoEventDetectionOlder.h"
 #include "generations/older/CZarvoEventRepositoryOlder.h"
@@ -76,4 +79,25 @@ CZarvoProtocol* CZarvoOlderGeneration::CreatePlateQuickCleanProtocol() const
 CZarvoProtocol* CZarvoOlderGeneration::CreatePlateBackFlushProtocol() const
 {
     return new (std::nothrow) CZarvoBackFlushProtocolTivan96Older();
+}
+
+CZarvoRegion* CZarvoOlderGeneration::CreateRegion(const QByteArray& type) const
+{
+    if (ZarvoOlderForm() != EZarvoOlderForm::FiveParameter)
+        return nullptr;
+    if (type == "DOTMARKER")
+        return new CZarvoDotPlotMarkerOlder;
+    if (type == "HISTMARKER")
+        return new CZarvoHistogramMarkerOlder;
+    return nullptr;
+}
+
+CZarvoGate* CZarvoOlderGeneration::CreateGate() const
+{
+    return ZarvoOlderForm() == EZarvoOlderForm::FiveParameter ? new CZarvoGateOlder : nullptr;
+}
+
+bool CZarvoOlderGeneration::WritesColourGroups() const
+{
+    return ZarvoOlderForm() == EZarvoOlderForm::FiveParameter;
 }

@@ -21,4 +21,10 @@ public:
     CZarvoProtocol* CreateSequencerProtocol() const override;
     CZarvoProtocol* CreatePlateQuickCleanProtocol() const override;
     CZarvoProtocol* CreatePlateBackFlushProtocol() const override;
+    // The five-parameter form's dot-plot and histogram markers and gates; colours in three groups there.
+    CZarvoRegion* CreateRegion(const QByteArray& type) const override;
+    CZarvoGate* CreateGate() const override;
+    bool WritesColourGroups() const override;
+    // The older builds' region-gating engine holds 32 regions.
+    int GetMaxRegions() const override { return 32; }
 };

@@ -11,6 +11,7 @@ set(ZARVO_OLDER_SOURCES
     generations/older/CZarvoHistogramMarkerOlder.cpp
     generations/older/CZarvoLoadDriverTivan96Older.cpp
     generations/older/CZarvoPersistenceEngineOlder.cpp
+    generations/older/CZarvoPumpResetProtocol.cpp
     generations/older/CZarvoRunDriverDetachedOlder.cpp
     generations/older/CZarvoRunDriverTivan96Older.cpp
     generations/older/CZarvoSequencerProtocolOlder.cpp

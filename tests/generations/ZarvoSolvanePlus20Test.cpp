@@ -1,0 +1,846 @@
+// The five-parameter expression engine on the older core in its five-parameter form: layouts, driver
+// numbering and event filling by configuration, data-set keywords and compatibility, default regions and
+// gates, acquisition times and triggers, the protocols' step tables and the result CSV file.
+#include "CZarvo5ParamSolvanePlusAssayEngine.h"
+#include "CZarvoSolvanePlusProtocols.h"
+#include "ZarvoSolvanePlusCsv.h"
+
+#include "events/CZarvoEventDetection.h"
+#include "files/CZarvoCSVFile.h"
+#include "files/CZarvoFCSFile.h"
+#include "gating/CZarvoDotPlotMarker.h"
+#include "gating/CZarvoEllipticalRegion.h"
+#include "gating/CZarvoHistogramMarker.h"
+#include "gating/CZarvoRectRegion.h"
+#include "gating/CZarvoRegionGatingEngine.h"
+#include "generations/2011/CZarvoEventRepository2011.h"
+#include "generations/older/CZarvoPumpResetProtocol.h"
+#include "generations/older/ZarvoOlderForm.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
+#include "worklist/CZarvoWorklist.h"
+
+#include "GenerationTestFiles.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Engine = CZarvo5ParamSolvanePlusAssayEngine;
+
+// An engine whose instrument is of the configuration given (3 only comes from files otherwise).
+struct Probe : Engine
+{
+    void BecomeConfiguration(short configuration)
+    {
+        m_shConnectedInstrumentType = m_shInstrumentType = configuration;
+        PrepareEventDetection();
+        GetRegionGatingEngine()->SetEventRepository(GetActiveEventRepository());
+        PrepareRegions();
+    }
+    using Engine::GetHighConcentrationTrigger;
+};
+
+QString Names(CZarvoEventRepository* r)
+{
+    QStringList names;
+    for (int i = 0; i < r->GetNumParameters(); ++i)
+    {
+        QString longName, shortName;
+        r->GetParameterName(i, longName, shortName);
+        names << shortName;
+    }
+    return names.join(' ');
+}
+
+std::string Channels(CZarvoEventRepository* repository)
+{
+    std::string out;
+    auto* r = CZarvoEventRepository2011::Of(repository);
+    for (int channel = 4; channel >= 0; --channel)
+    {
+        int linear = -1, logarithmic = -1;
+        if (r->GetParamsForChannel(channel, linear, logarithmic) == 0 && linear >= 0)
+            out += std::to_string(channel) + ":" + std::to_string(linear) + "," + std::to_string(logarithmic) + " ";
+    }
+    return out;
+}
+
+struct Form : ::testing::Environment
+{
+    void SetUp() override { SetZarvoOlderForm(EZarvoOlderForm::FiveParameter); }
+};
+const auto* const kForm = ::testing::AddGlobalTestEnvironment(new Form);
+} // namespace
+
+TEST(SolvanePlusLayout, EveryConfigurationItsParametersAndChannels)
+{
+    struct Row
+    {
+        int configuration;
+        const char* names;
+        const char* channels;
+    };
+    const Row rows[] = {
+        {1, "FSC-HLin YLW-HLog RED-HLog FSC-HLog YLW-HLin RED-HLin TIME FSC-W YLW-W RED-W", "3:0,3 2:4,1 1:5,2 "},
+        {2, "FSC-HLin GRN-HLog YLW-HLog RED-HLog FSC-HLog GRN-HLin YLW-HLin RED-HLin TIME FSC-W",
+         "3:0,4 2:6,2 1:7,3 0:5,1 "},
+        {3, "FSC-HLin SSC-HLin YLW-HLog RED-HLog FSC-HLog SSC-HLog YLW-HLin RED-HLin TIME FSC-W",
+         "3:0,4 2:6,2 1:7,3 0:1,5 "},
+        {4, "FSC-HLin SSC-HLin GRN-HLog YLW-HLog RED-HLog FSC-HLog SSC-HLog GRN-HLin YLW-HLin RED-HLin TIME",
+         "4:0,5 3:1,6 2:8,3 1:9,4 0:7,2 "},
+        {9, "FSC-HLin SSC-HLin GRN-HLog YLW-HLog RED-HLog FSC-HLog SSC-HLog GRN-HLin YLW-HLin RED-HLin TIME",
+         "4:0,5 3:1,6 2:8,3 1:9,4 0:7,2 "},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.configuration);
+        CTestInstrumentDriver driver(5, 40000, 12);
+        Probe engine;
+        ASSERT_EQ(engine.Initialize(&driver), 0);
+        engine.BecomeConfiguration(static_cast<short>(row.configuration));
+        CZarvoEventRepository* r = engine.GetActiveEventRepository();
+        EXPECT_EQ(Names(r).toStdString(), row.names);
+        EXPECT_EQ(Channels(r), row.channels);
+        QString longName, shortName;
+        r->GetParameterName(1, longName, shortName);
+        if (shortName == "SSC-HLin")
+            EXPECT_EQ(longName, "Side Scatter (SSC-HLin)");
+        r->GetParameterName(r->GetNumParameters() - 1, longName, shortName);
+        EXPECT_TRUE(longName == "Time" || longName.endsWith(" (" + shortName + ")")) << longName.toStdString();
+        engine.Shutdown();
+    }
+    // The conversion's layout writes side scatter's long name without a blank.
+    EXPECT_EQ(Engine::LayoutOf(3, true).parameters[1].longName, "Side Scatter(SSC-HLin)");
+}
+
+TEST(SolvanePlusLayout, DriverNumberingByConfiguration)
+{
+    struct Row
+    {
+        int channels;
+        int configuration;
+        short pmtMask;
+        short pdMask;
+        int pmt0; // the linear parameter of PMT 0 (yellow)
+    };
+    const Row rows[] = {{3, 1, 3, 1, 4}, {4, 2, 7, 1, 6}, {5, 4, 15, 1, 8}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.channels);
+        CTestInstrumentDriver driver(row.channels, 40000, 12);
+        Engine engine;
+        ASSERT_EQ(engine.Initialize(&driver), 0);
+        EXPECT_EQ(engine.GetInstrumentType(), row.configuration);
+        EXPECT_EQ(driver.Run().GetPMTstoUse(), row.pmtMask);
+        EXPECT_EQ(driver.Run().GetPDstoUse(), row.pdMask);
+        // The master channel follows the channel count.
+        EXPECT_EQ(engine.GetEventDetectionEngine()->GetMasterChannel(), row.channels == 5 ? 4 : 3);
+        // Configuration 3 numbers side scatter from the second photodiode; 0 changes nothing.
+        Engine::UpdateInstrumentDriver(&driver, 3);
+        EXPECT_EQ(driver.Run().GetPDstoUse(), 3);
+        Engine::UpdateInstrumentDriver(&driver, 0);
+        EXPECT_EQ(driver.Run().GetPDstoUse(), 3);
+        engine.Shutdown();
+    }
+}
+
+// Heights are scaled on a 16-bit instrument (800 -> 100); logarithmic heights and widths are not.
+TEST(SolvanePlusEngine, EventValuesByConfiguration)
+{
+    for (const int bits : {16, 12})
+    {
+        for (const int channels : {5, 4})
+        {
+            SCOPED_TRACE(bits * 10 + channels);
+            CTestInstrumentDriver driver(channels, 40000, bits);
+            Engine engine;
+            ASSERT_EQ(engine.Initialize(&driver), 0);
+            float linear[5] = {100, 200, 300, 400, 800};
+            float logarithmic[5] = {1.0f, 1.5f, 2.0f, 2.5f, 3.0f};
+            float values[11];
+            std::fill(std::begin(values), std::end(values), -1.0f);
+            engine.SetEventParameters(linear, logarithmic, 5, 24.0f, 99.0f, 7.0f, values);
+            const float s = bits == 16 ? 0.125f : 1.0f;
+            if (channels == 5)
+            {
+                EXPECT_FLOAT_EQ(values[0], 800 * s); // FSC channel 4
+                EXPECT_FLOAT_EQ(values[1], 400 * s); // SSC channel 3
+                EXPECT_FLOAT_EQ(values[2], 1.0f);    // GRN-HLog channel 0
+                EXPECT_FLOAT_EQ(values[5], 3.0f);    // FSC-HLog unscaled
+                EXPECT_FLOAT_EQ(values[10], 7.0f);   // TIME
+            }
+            else
+            {
+                EXPECT_FLOAT_EQ(values[0], 400 * s); // FSC channel 3
+                EXPECT_FLOAT_EQ(values[5], 100 * s); // GRN-HLin channel 0
+                EXPECT_FLOAT_EQ(values[9], 24.0f);   // FSC-W unscaled
+            }
+            engine.Shutdown();
+        }
+    }
+}
+
+TEST(SolvanePlusEngine, ApplicationRecordOfBothEngines)
+{
+    for (const bool tube : {false, true})
+    {
+        SCOPED_TRACE(tube);
+        CTestInstrumentDriver driver(5, 40000, 12);
+        driver.Run().SetPDGainCorrectionFactor(1);
+        const int words[][2] = {{40, 7}, {41, 601}, {42, 602}, {21, 421}, {22, 422}};
+        for (const auto& [word, value] : words)
+            driver.SetSettingsWord(word, static_cast<short>(value));
+        std::unique_ptr<Engine> engine = tube ? std::make_unique<CZarvo5ParamSolvanePlusAssayEngineTivan>()
+                                              : std::make_unique<Engine>();
+        ASSERT_EQ(engine->Initialize(&driver), 0);
+        const short* a = engine->GetApplicationParamsArray();
+        EXPECT_EQ(a[0], tube ? 7 : 8);
+        EXPECT_EQ(a[1], 0);
+        EXPECT_EQ(a[2], 601);
+        EXPECT_EQ(a[3], 602);
+        EXPECT_EQ(a[4], tube ? 0 : 422);
+        EXPECT_EQ(a[5], tube ? 0 : 421);
+        EXPECT_EQ(a[6], tube ? 3 : 4);
+        EXPECT_EQ(a[7], 100);
+        QString name, ext;
+        engine->GetName(name);
+        engine->GetExtName(ext);
+        EXPECT_EQ(name, "SolvanePlus");
+        EXPECT_EQ(ext, "SP5");
+        engine->Shutdown();
+    }
+}
+
+TEST(SolvanePlusEngine, TriggerAndTimesBySpeed)
+{
+    struct Row
+    {
+        int speed;
+        long trigger;
+        long worklistTrigger;
+        long maxTime;
+        long tubeAcquiring;
+    };
+    const Row rows[] = {{1, 1200, 1500, 600000, 600000}, {2, 800, 900, 420000, 420000}, {3, 500, 500, 420000, 420000},
+                        {5, 500, 70, 210000, 210000},    {10, 500, 500, 210000, 210000}, {0, 500, 70, 210000, 210000},
+                        {-3, 500, 70, 210000, 210000}};
+    CTestInstrumentDriver driver(5, 40000, 12);
+    CZarvo5ParamSolvanePlusAssayEngineTivan engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    EXPECT_TRUE(engine.IsCustomTimeToAcquireAllowed());
+    CZarvoWorklist worklist;
+    worklist.SetHighConcentrationTrigger(0, 1500);
+    worklist.SetHighConcentrationTrigger(1, 900);
+    worklist.SetHighConcentrationTrigger(2, 70);
+    CZarvoProtocol* sampling = nullptr;
+    ASSERT_EQ(engine.FindProtocol("Sampling Protocol", sampling), 0);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.speed);
+        engine.SetCapillaryRunSpeed(row.speed);
+        engine.SetActiveWorklist(nullptr);
+        EXPECT_EQ(engine.GetHighConcentrationTrigger(), row.trigger);
+        engine.SetActiveWorklist(&worklist);
+        EXPECT_EQ(engine.GetHighConcentrationTrigger(), row.worklistTrigger);
+        EXPECT_EQ(engine.GetStoredTrigger(), row.worklistTrigger);
+        EXPECT_EQ(engine.GetMaxTimeToAcquire(false, false), row.maxTime);
+        // The single-tube sampling protocol takes its acquisition time from the speed alone.
+        sampling->ChangeMaxTimeToAcquire(1234);
+        sampling->OnStart();
+        EXPECT_EQ(sampling->GetStep(6)->lnTimeAllocated, row.tubeAcquiring);
+        sampling->OnAbort();
+    }
+    engine.SetActiveWorklist(nullptr);
+    engine.Shutdown();
+    // Triggers outside 50..9999 fall back to the speed's default.
+    worklist.SetHighConcentrationTrigger(0, 10000);
+    EXPECT_EQ(worklist.GetHighConcentrationTrigger(0), 1200);
+}
+
+// Regions and gates in table order, bound by the instrument configuration; a second preparation only
+// re-binds.
+TEST(SolvanePlusRegions, DefaultSetAndBindings)
+{
+    CTestInstrumentDriver driver(5, 40000, 12);
+    Probe engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    CZarvoRegionGatingEngine* g = engine.GetRegionGatingEngine();
+    ASSERT_EQ(g->GetGlobalRegionCount(), Engine::kRegionCount);
+    ASSERT_EQ(g->GetGateCount(), Engine::kGateCount);
+    QString name, definition;
+    CZarvoRegion* region = nullptr;
+    g->GetRegionAt(6, region);
+    region->GetName(name);
+    EXPECT_EQ(name, "Plot 2: Quadrant Marker X Axis");
+    g->GetRegionAt(16, region);
+    region->GetName(name);
+    EXPECT_EQ(name, "Plot 3: Elliptical Region");
+    g->GetGateNameAndDef(9, name, definition);
+    EXPECT_EQ(name, "Plot 2: Quad Upper Right");
+    EXPECT_EQ(definition, "R6 AND R7");
+    g->GetGateNameAndDef(21, name, definition);
+    EXPECT_EQ(name, "Plot2: Gated Stat Computation 1");
+    EXPECT_EQ(definition, "FALSE");
+
+    struct Row
+    {
+        short configuration;
+        const char* region;
+        const char* x;
+        const char* y; // empty for a histogram marker
+    };
+    const Row rows[] = {
+        {4, "Plot 1: Rectangular Region", "FSC-HLin", "SSC-HLin"},
+        {4, "Plot 1: Histogram", "YLW-HLog", ""},
+        {4, "Plot 2: Quadrant Marker Y Axis", "GRN-HLog", "YLW-HLog"},
+        {4, "Plot 3: Elliptical Region", "YLW-HLog", "RED-HLog"},
+        {1, "Plot 1: Histogram", "FSC-HLog", ""},
+        {1, "Plot 3: Rectangular Region", "FSC-HLog", "RED-HLog"},
+        {1, "Plot 3: Quadrant Marker Y Axis", "RED-HLog", "FSC-HLog"},
+        {2, "Plot 2: Histogram Marker 3", "RED-HLog", ""},
+        {3, "Plot 2: Rectangular Region", "YLW-HLog", "SSC-HLog"},
+        {3, "Plot 3: Histogram Marker 1", "", ""}, // no GRN-HLog in configuration 3
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::to_string(row.configuration) + row.region);
+        engine.BecomeConfiguration(row.configuration);
+        ASSERT_EQ(g->GetGlobalRegionCount(), Engine::kRegionCount);
+        ASSERT_EQ(g->FindRegion(row.region, region), 0);
+        QString x, y;
+        if (auto* marker = dynamic_cast<CZarvoHistogramMarker*>(region))
+        {
+            marker->GetParamName(x);
+            if (!*row.x)
+                EXPECT_EQ(marker->GetParameter(), -1);
+        }
+        else
+            dynamic_cast<CZarvoTwoParameterRegion*>(region)->GetParamNames(x, y);
+        EXPECT_EQ(x.toStdString(), row.x);
+        EXPECT_EQ(y.toStdString(), row.y);
+    }
+    EXPECT_EQ(engine.PrepareRegions(), 0);
+    EXPECT_EQ(g->GetGlobalRegionCount(), Engine::kRegionCount);
+    engine.Shutdown();
+}
+
+// "R6 AND R7" holds the events past both plot-2 quadrant lines.
+TEST(SolvanePlusRegions, QuadrantGateSelectsBothSides)
+{
+    CTestInstrumentDriver driver(5, 40000, 12);
+    Engine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    CZarvoEventRepository* r = engine.GetActiveEventRepository();
+    // YLW-HLog (3) against GRN-HLog (2): four events, one per quadrant.
+    const float points[4][2] = {{1.0f, 1.0f}, {3.0f, 1.0f}, {1.0f, 3.0f}, {3.0f, 3.0f}};
+    for (const auto& p : points)
+    {
+        float* row = nullptr;
+        ASSERT_EQ(r->CreateEventA(row), 0);
+        std::fill(row, row + r->GetNumParameters(), 0.0f);
+        row[3] = p[0];
+        row[2] = p[1];
+    }
+    CZarvoRegionGatingEngine* g = engine.GetRegionGatingEngine();
+    CZarvoRegion* region = nullptr;
+    g->FindRegion("Plot 2: Quadrant Marker X Axis", region);
+    dynamic_cast<CZarvoDotPlotMarker*>(region)->SetIntercept(2.0f);
+    g->FindRegion("Plot 2: Quadrant Marker Y Axis", region);
+    dynamic_cast<CZarvoDotPlotMarker*>(region)->SetIntercept(2.0f);
+    g->EvaluateAllEvents();
+    g->EvaluateAllActiveGates();
+    const char* quadrants[] = {"Plot 2: Quad Lower Left", "Plot 2: Quad Lower Right", "Plot 2: Quad Upper Left",
+                               "Plot 2: Quad Upper Right"};
+    for (int q = 0; q < 4; ++q)
+    {
+        CZarvoGate* gate = nullptr;
+        ASSERT_EQ(g->FindGate(quadrants[q], gate), 0);
+        g->EvaluateGate(gate);
+        EXPECT_EQ(engine.GetEventCount(gate), 1) << quadrants[q];
+        EXPECT_TRUE(r->GetGateCondition(q, g->FindGateIndex(gate))) << quadrants[q];
+    }
+    engine.Shutdown();
+}
+
+// Keywords of a data set read back by another engine; files without them, of the older assay and
+// converted ones.
+TEST(SolvanePlusFiles, KeywordsRoundTripAndDefaults)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.fcs");
+    CTestInstrumentDriver driver(5, 40000, 12);
+    Engine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    // Before any sample: a count of 0.
+    QByteArray bytes = WrittenKeywords(engine, path);
+    EXPECT_EQ(KeywordIn(bytes, "ZRV$ERRORCOUNT"), "[0]");
+    ASSERT_EQ(engine.ResetLogFile(), 0);
+    engine.UpdateLastNumErrWarnings();
+    engine.AddLogEntry(ZarvoLogWarning, "w");
+    engine.AddLogEntry(ZarvoLogError, "e");
+    engine.SetCapillaryRunSpeed(2);
+    engine.GetHighConcentrationTrigger();
+    bytes = WrittenKeywords(engine, path);
+    EXPECT_EQ(KeywordIn(bytes, "ZRV$ASSAYTYPE"), "[SOLVANEPLUS20]");
+    EXPECT_EQ(KeywordIn(bytes, "ZRV$ERRORCOUNT"), "[2]");
+    EXPECT_EQ(KeywordIn(bytes, "ZRV$HIGHCONCTRIGGER"), "[800]");
+    EXPECT_EQ(KeywordIn(bytes, "ZRV$Channel0Baseline"), "[0]");
+    EXPECT_EQ(KeywordIn(bytes, "ZRV$INSTRUMENTTYPE"), "[4]");
+    EXPECT_EQ(KeywordIn(bytes, "ZRV$CompensationPM1PM2").substr(0, 1), "[");
+
+    Engine reader;
+    CTestInstrumentDriver driver2(5, 40000, 12);
+    ASSERT_EQ(reader.Initialize(&driver2), 0);
+    CZarvoFCSFile file;
+    ASSERT_EQ(file.Open(path, ZarvoRead), 0);
+    ASSERT_EQ(file.ParseDataset(0), 0);
+    EXPECT_EQ(reader.BeginReadFCS(&file), 0);
+    EXPECT_EQ(reader.GetStoredTrigger(), 800);
+    EXPECT_TRUE(reader.IsErrorCountValid());
+    EXPECT_EQ(reader.GetErrorCount(), 2);
+    // Same configuration, same assay: opened for appending and for reading; never as another instrument's.
+    EXPECT_TRUE(reader.DetermineFCSAssayCompatibility(&file, false, false));
+    file.close();
+
+    // Keyword texts as other files carry them.
+    struct Row
+    {
+        const char* keywords;
+        int read;          // BeginReadFCS
+        int configuration; // the data set's afterwards (-1: as it was)
+        bool countValid;
+        long trigger;
+        bool append, read4; // verdicts for appending, for reading on another configuration's instrument
+    };
+    const Row rows[] = {
+        {"", 1, -1, true, 800, false, false},
+        {"ZRV$ASSAYTYPE/4PARAMSOLVANEPLUS/", 0, 2, false, 500, false, false},
+        {"ZRV$ASSAYTYPE/SOLVANEPLUS20/", 0, 4, false, 500, false, true}, // no $CYT: not this version's
+        {"ZRV$ASSAYTYPE/SOLVANEPLUS20/ZRV$INSTRUMENTTYPE/1/ZRV$HIGHCONCTRIGGER/1200/", 0, 1, false, 1200, false, true},
+        {"ZRV$ASSAYTYPE/SOLVANEPLUS20/ZRV$CONVERTED/1/", 0, 4, false, 500, false, true},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.keywords);
+        QByteArray data = Target(11);
+        data.insert(58 + 1, row.keywords);
+        const int textEnd = 57 + static_cast<int>(data.size() - 58);
+        data.replace(18, 8, QByteArray::number(textEnd).rightJustified(8, ' '));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(data);
+        out.close();
+        Engine e;
+        CTestInstrumentDriver d(5, 40000, 12);
+        ASSERT_EQ(e.Initialize(&d), 0);
+        e.SetCapillaryRunSpeed(2);
+        e.GetHighConcentrationTrigger();
+        CZarvoFCSFile f;
+        ASSERT_EQ(f.Open(path, ZarvoRead), 0);
+        ASSERT_EQ(f.ParseDataset(0), 0);
+        EXPECT_EQ(e.BeginReadFCS(&f), row.read);
+        if (row.configuration > 0)
+            EXPECT_EQ(e.GetInstrumentType(), row.configuration);
+        EXPECT_EQ(e.IsErrorCountValid(), row.countValid);
+        EXPECT_EQ(e.GetStoredTrigger(), row.trigger);
+        EXPECT_EQ(bool(e.DetermineFCSAssayCompatibility(&f, true, false)), row.append);
+        EXPECT_EQ(bool(e.DetermineFCSAssayCompatibility(&f, false, false)), row.read4);
+        f.close();
+        e.Shutdown();
+    }
+    reader.Shutdown();
+    engine.Shutdown();
+}
+
+// The instrument's serial number decides for a file of the same configuration: "N/A" accepts any.
+TEST(SolvanePlusFiles, SerialNumberRule)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.fcs");
+    QByteArray data = Target(11);
+    data.insert(59, "ZRV$ASSAYTYPE/SOLVANEPLUS20/ZRV$INSTRUMENTTYPE/4/$CYTSN/SN-1/");
+    data.replace(18, 8, QByteArray::number(57 + data.size() - 58).rightJustified(8, ' '));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(data);
+    out.close();
+    CTestInstrumentDriver driver(5, 40000, 12);
+    Engine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    for (const char* serial : {"N/A", "", "SN-1", "SN-2"})
+    {
+        SCOPED_TRACE(serial);
+        driver.SetSerialNumber(serial);
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(path, ZarvoRead), 0);
+        ASSERT_EQ(file.ParseDataset(0), 0);
+        EXPECT_EQ(bool(engine.DetermineFCSAssayCompatibility(&file, false, true)), std::string(serial) != "SN-2");
+    }
+    engine.Shutdown();
+}
+
+// Reading a data set of another configuration and coming back: ResetAssayParams rebuilds the layout and
+// tells the host once; with nothing to undo it does nothing at all.
+namespace
+{
+int g_displayCalls = 0;
+int CountDisplay(intptr_t, short)
+{
+    ++g_displayCalls;
+    return 0;
+}
+} // namespace
+
+TEST(SolvanePlusEngine, ResetAssayParamsReturnsToTheInstrument)
+{
+    CTestInstrumentDriver driver(5, 40000, 12);
+    Probe engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    engine.RegisterUpdateDisplayForInstTypeCallback(&CountDisplay);
+    g_displayCalls = 0;
+    engine.ResetAssayParams();
+    EXPECT_EQ(g_displayCalls, 0);
+    engine.BecomeConfiguration(4); // the same: nothing to do
+    engine.ResetAssayParams();
+    EXPECT_EQ(g_displayCalls, 0);
+    // A data set of configuration 1 was read.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.fcs");
+    QByteArray data = Target(10);
+    data.insert(59, "ZRV$ASSAYTYPE/SOLVANEPLUS20/ZRV$INSTRUMENTTYPE/1/");
+    data.replace(18, 8, QByteArray::number(57 + data.size() - 58).rightJustified(8, ' '));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(data);
+    out.close();
+    CZarvoFCSFile file;
+    ASSERT_EQ(file.Open(path, ZarvoRead), 0);
+    ASSERT_EQ(file.ParseDataset(0), 0);
+    engine.BeginReadFCS(&file);
+    EXPECT_EQ(engine.GetInstrumentType(), 1);
+    EXPECT_EQ(driver.Run().GetPMTstoUse(), 3);
+    engine.ResetAssayParams();
+    EXPECT_EQ(g_displayCalls, 1);
+    EXPECT_EQ(engine.GetInstrumentType(), 4);
+    EXPECT_EQ(engine.GetActiveEventRepository()->GetNumParameters(), 11);
+    EXPECT_EQ(driver.Run().GetPMTstoUse(), 15);
+    EXPECT_EQ(engine.GetRegionGatingEngine()->GetGlobalRegionCount(), Engine::kRegionCount);
+    engine.Shutdown();
+}
+
+// Files written before the ellipses existed get three inactive ones; a plot without its rectangle takes
+// the previous plot's parameters.
+TEST(SolvanePlusRegions, EllipticalRegionCompletion)
+{
+    CTestInstrumentDriver driver(5, 40000, 12);
+    Engine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    CZarvoRegionGatingEngine* g = engine.GetRegionGatingEngine();
+    g->ClearGates();
+    g->ClearRegions();
+    auto* rect = new CZarvoRectRegion;
+    rect->SetName("Plot 1: Rectangular Region");
+    rect->SetEngineAndParameters(g, "FSC-HLin", "GRN-HLog");
+    ASSERT_EQ(g->AddRegion(rect), 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.fcs");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(Target(11));
+    out.close();
+    CZarvoFCSFile file;
+    ASSERT_EQ(file.Open(path, ZarvoRead), 0);
+    ASSERT_EQ(file.ParseDataset(0), 0);
+    EXPECT_EQ(engine.EndReadFCS(&file), 0);
+    ASSERT_EQ(g->GetGlobalRegionCount(), 4);
+    for (const char* name : {"Plot 1: Elliptical Region", "Plot 2: Elliptical Region", "Plot 3: Elliptical Region"})
+    {
+        SCOPED_TRACE(name);
+        CZarvoRegion* region = nullptr;
+        ASSERT_EQ(g->FindRegion(name, region), 0);
+        EXPECT_FALSE(region->IsActive());
+        QString x, y;
+        dynamic_cast<CZarvoTwoParameterRegion*>(region)->GetParamNames(x, y);
+        EXPECT_EQ(x, "FSC-HLin");
+        EXPECT_EQ(y, "GRN-HLog");
+    }
+    // Already there: left as read.
+    EXPECT_EQ(engine.EndReadFCS(&file), 0);
+    EXPECT_EQ(g->GetGlobalRegionCount(), 4);
+    engine.Shutdown();
+}
+
+// ---- protocols --------------------------------------------------------------------------------------------
+
+TEST(SolvanePlusProtocols, PreparedSetsAndWellFormedSteps)
+{
+    struct Set
+    {
+        bool tube;
+        std::vector<std::pair<const char*, int>> protocols; // name, steps
+    };
+    const Set sets[] = {
+        {false,
+         {{"Zarvo Sequencer", -1}, {"Adjust Settings Protocol", 13}, {"Sampling Protocol", 10},
+          {"Quick Clean Protocol", -1}, {"Back Flush Protocol", -1}}},
+        {true,
+         {{"Pump Reset Protocol", 4}, {"Adjust Settings Protocol", 18}, {"Sampling Protocol", 11},
+          {"Quick Clean Protocol", -1}, {"Back Flush Protocol", -1}}},
+    };
+    QTemporaryDir dir;
+    QStringList files;
+    for (const Set& set : sets)
+    {
+        SCOPED_TRACE(set.tube);
+        CTestInstrumentDriver driver(5, 40000, 12);
+        std::unique_ptr<Engine> engine = set.tube ? std::make_unique<CZarvo5ParamSolvanePlusAssayEngineTivan>()
+                                                  : std::make_unique<Engine>();
+        ASSERT_EQ(engine->Initialize(&driver), 0);
+        CZarvoProtocol* protocol = nullptr;
+        engine->FindProtocol("Zarvo Sequencer", protocol);
+        EXPECT_EQ(protocol != nullptr, !set.tube);
+        engine->FindProtocol("Pump Reset Protocol", protocol);
+        EXPECT_EQ(protocol != nullptr, set.tube);
+        for (const auto& [name, steps] : set.protocols)
+        {
+            engine->FindProtocol(name, protocol);
+            ASSERT_NE(protocol, nullptr) << name;
+            if (steps < 0)
+                continue;
+            ASSERT_EQ(protocol->GetStepCount(), steps) << name;
+            for (int n = 1; n <= steps; ++n)
+            {
+                const QString path = dir.filePath(QStringLiteral("%1.xml").arg(files.size()));
+                QFile out(path);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                out.write(protocol->GetStep(n)->strXML.toUtf8());
+                files << path;
+            }
+        }
+        if (!set.tube)
+        {
+            engine->FindProtocol("Adjust Settings Protocol", protocol);
+            EXPECT_EQ(protocol->GetStep(6)->strXML, "<Step><AssayLog str='' /><DataAcq state='Start' /></Step>");
+            EXPECT_EQ(protocol->GetStep(8)->strXML, "<Step><AssayLog str='' /><RawDataColl state='Start' /></Step>");
+            EXPECT_TRUE(protocol->GetStep(6)->bAllowForcedNextStep);
+            engine->FindProtocol("Quick Clean Protocol", protocol);
+            EXPECT_TRUE(protocol->GetStep(1)->strDescription.isEmpty());
+        }
+        else
+        {
+            // The steady-flow time of the prepared adjust protocol changes at once.
+            engine->FindProtocol("Adjust Settings Protocol", protocol);
+            EXPECT_EQ(protocol->GetStep(5)->lnTimeAllocated, 10000);
+            engine->SetESFStepTime(15000);
+            EXPECT_EQ(protocol->GetStep(5)->lnTimeAllocated, 15000);
+        }
+        engine->Shutdown();
+    }
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + files);
+    ASSERT_TRUE(lint.waitForFinished(60000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+}
+
+TEST(SolvanePlusProtocols, PlateStepTimesFollowTheSpeed)
+{
+    CTestInstrumentDriver driver(5, 40000, 12);
+    Engine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    CZarvoProtocol* adjust = nullptr;
+    CZarvoProtocol* sampling = nullptr;
+    ASSERT_EQ(engine.FindProtocol("Adjust Settings Protocol", adjust), 0);
+    ASSERT_EQ(engine.FindProtocol("Sampling Protocol", sampling), 0);
+    struct Row
+    {
+        int speed;
+        long steadyFlow; // adjust step 3
+        long sampling;   // sampling step 4
+    };
+    const Row rows[] = {{1, 12000, 12000}, {2, 10000, 10000}, {3, 6000, 10000}, {10, 6000, 5000}, {5, 6000, 6000}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.speed);
+        engine.SetCapillaryRunSpeed(row.speed);
+        EXPECT_EQ(adjust->GetStep(3)->lnTimeAllocated, row.steadyFlow);
+        sampling->OnStart();
+        EXPECT_EQ(sampling->GetStep(4)->lnTimeAllocated, row.sampling);
+        sampling->OnAbort();
+    }
+    sampling->ChangeMaxTimeToAcquire(123000);
+    EXPECT_EQ(sampling->GetStep(5)->lnTimeAllocated, 123000);
+    engine.Shutdown();
+}
+
+// ---- result CSV ---------------------------------------------------------------------------------------------
+
+namespace
+{
+QList<QByteArray> CsvLines(const QString& path)
+{
+    QFile in(path);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray all = in.readAll();
+    EXPECT_TRUE(all.endsWith("\r\n"));
+    QList<QByteArray> lines = all.split('\n');
+    lines.removeLast();
+    for (QByteArray& line : lines)
+    {
+        EXPECT_TRUE(line.endsWith('\r'));
+        line.chop(1);
+    }
+    return lines;
+}
+
+void WriteRow(Engine& engine, const QString& path)
+{
+    CZarvoCSVFile file;
+    ASSERT_EQ(file.Open(path, QFile::exists(path) ? ZarvoUpdate : ZarvoCreate), 0);
+    ASSERT_EQ(engine.WriteCSV(&file), 0);
+}
+} // namespace
+
+TEST(SolvanePlusCsv, HeadingsByInstrumentTypeAndNewBlocks)
+{
+    struct Row
+    {
+        int channels;
+        int cells;
+        const char* absent;
+    };
+    const Row rows[] = {{5, 250, "SSC Gain"}, {4, 249, "\nSSC,"}, {3, 244, "GRN - %YLW"}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.channels);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("r.csv");
+        CTestInstrumentDriver driver(row.channels, 40000, 12);
+        Engine engine;
+        ASSERT_EQ(engine.Initialize(&driver), 0);
+        engine.SetSampleID("A,1\r\nx");
+        WriteRow(engine, path);
+        WriteRow(engine, path);
+        QList<QByteArray> lines = CsvLines(path);
+        ASSERT_EQ(lines.size(), 9);
+        EXPECT_TRUE(lines[0].startsWith("Current Date - "));
+        EXPECT_EQ(lines[2], "Software Name - SolvanePlus");
+        EXPECT_TRUE(lines[4].isEmpty());
+        EXPECT_EQ(lines[5].count(','), row.cells);
+        EXPECT_EQ(lines[6].count(','), row.cells);
+        EXPECT_EQ(lines[7].count(','), row.cells);
+        EXPECT_EQ(lines[8].count(','), row.cells);
+        EXPECT_TRUE(lines[6].contains("Cells/\xB5L"));
+        EXPECT_FALSE(lines[6].contains(row.absent));
+        EXPECT_TRUE(lines[7].startsWith(" 0, A;1  x, 0,"));
+        // A row after the instrument type changed starts a block of its own.
+        Probe* probe = static_cast<Probe*>(&engine);
+        probe->BecomeConfiguration(row.channels == 5 ? 1 : 4);
+        WriteRow(engine, path);
+        lines = CsvLines(path);
+        ASSERT_EQ(lines.size(), 13);
+        EXPECT_TRUE(lines[9].isEmpty());
+        EXPECT_EQ(lines[10].count(','), row.channels == 5 ? 244 : 250);
+        EXPECT_EQ(lines[12].count(','), lines[11].count(','));
+        engine.Shutdown();
+    }
+}
+
+TEST(SolvanePlusCsv, PositionsAndTexts)
+{
+    namespace C = ZarvoSolvanePlusCsv;
+    struct Row
+    {
+        double value;
+        const char* cell;
+    };
+    const Row rows[] = {{512.5, " 512,"}, {512.6, " 513,"}, {-2.5, " -3,"},          {1000.0, " 1000,"},
+                        {1e12, " 2147483647,"}, {-1e12, " -2147483648,"}, {std::nan(""), " ---,"}};
+    for (const Row& row : rows)
+        EXPECT_EQ(C::PositionCell(row.value), row.cell) << row.value;
+    EXPECT_EQ(C::OutsideText("a,b\rc\nd"), "a;b c d");
+    EXPECT_EQ(C::Titles()[239], "Compensation");
+    EXPECT_EQ(C::Labels()[20], "Type");
+    EXPECT_EQ(C::Labels()[122], "Type");
+    EXPECT_EQ(C::Labels()[251], "User Full Name");
+    EXPECT_EQ(C::Labels().size(), C::kColumns);
+}
+
+// A dot plot with quadrants on plot 2, gated on plot 1's rectangle: counts, percentages and positions.
+TEST(SolvanePlusCsv, QuadrantBlocksAndGatedOn)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.csv");
+    CTestInstrumentDriver driver(5, 40000, 12);
+    Engine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    CZarvoEventRepository* r = engine.GetActiveEventRepository();
+    const float points[4][2] = {{1.0f, 1.0f}, {3.0f, 1.0f}, {1.0f, 3.0f}, {3.0f, 3.0f}};
+    for (const auto& p : points)
+    {
+        float* row = nullptr;
+        ASSERT_EQ(r->CreateEventA(row), 0);
+        std::fill(row, row + r->GetNumParameters(), 0.0f);
+        row[3] = p[0];
+        row[2] = p[1];
+    }
+    CZarvoRegionGatingEngine* g = engine.GetRegionGatingEngine();
+    CZarvoRegion* region = nullptr;
+    g->FindRegion("Plot 2: Quadrant Marker X Axis", region);
+    dynamic_cast<CZarvoDotPlotMarker*>(region)->SetIntercept(2.0f);
+    g->FindRegion("Plot 2: Quadrant Marker Y Axis", region);
+    dynamic_cast<CZarvoDotPlotMarker*>(region)->SetIntercept(2.0f);
+    g->FindRegion("Plot 1: Rectangular Region", region);
+    dynamic_cast<CZarvoRectRegion*>(region)->SetRect(0.0f, 0.0f, 10.0f, 10.0f);
+    // The module program shows dot plots: the histogram markers are switched off.
+    for (const char* marker : {"Plot 1: Histogram", "Plot 2: Histogram Marker 1", "Plot 3: Histogram Marker 1"})
+    {
+        g->FindRegion(marker, region);
+        region->SetState(false);
+    }
+    quint16 mask = 0;
+    g->SetGateDefinition("Plot 2: Gating Condition", "R0", mask);
+    g->SetGateDefinition("Plot3: Gated Stat Computation 1", "R0", mask);
+    const char* quadrants[] = {"(NOT R6) AND (NOT R7)", "R6 AND (NOT R7)", "(NOT R6) AND R7", "R6 AND R7"};
+    for (int k = 0; k < 4; ++k)
+        g->SetGateDefinition(QStringLiteral("Plot2: Gated Stat Computation %1").arg(k + 1), quadrants[k], mask);
+    g->EvaluateAllEvents();
+    g->EvaluateAllActiveGates();
+    for (int i = 0; i < g->GetGateCount(); ++i)
+    {
+        CZarvoGate* gate = nullptr;
+        g->GetGateAt(i, gate);
+        g->EvaluateGate(gate);
+    }
+    WriteRow(engine, path);
+    const QList<QByteArray> lines = CsvLines(path);
+    ASSERT_EQ(lines.size(), 8);
+    const QList<QByteArray> labels = lines[6].split(',');
+    const QList<QByteArray> cells = lines[7].split(',');
+    ASSERT_EQ(cells.size(), labels.size());
+    // Plot 2 starts at column 20: type, axis, gated on, total population, four quadrants.
+    EXPECT_EQ(cells[20], " DotPlot");
+    EXPECT_EQ(cells[21], " Yellow Fluorescence (YLW-HLog) vs Green Fluorescence (GRN-HLog)");
+    EXPECT_EQ(cells[22], " Plot 1");
+    EXPECT_EQ(cells[23], " 4");
+    EXPECT_EQ(cells[24], " 100.00");
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_EQ(cells[32 + 10 * k], " 1") << k;
+        EXPECT_EQ(cells[34 + 10 * k], " 25.00") << k;
+        EXPECT_EQ(cells[35 + 10 * k], " 25.00") << k; // of the gated cells
+    }
+    // The crossing point on two logarithmic axes: 10^2 each; angles 0.
+    EXPECT_EQ(cells[72], " 100");
+    EXPECT_EQ(cells[73], " 100");
+    // Plot 3 not gated: its quadrant marker is active too, its gated-cells field "---".
+    EXPECT_EQ(cells[124], " All Events");
+    // Plot 1's rectangle on linear axes.
+    EXPECT_EQ(cells[9], " 0");
+    EXPECT_EQ(cells[10], " 10");
+    engine.Shutdown();
+}

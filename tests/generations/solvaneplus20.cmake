@@ -1,0 +1,11 @@
+# The five-parameter build's engine, protocols, CSV and conversion, against the older archive.
+include(${PROJECT_SOURCE_DIR}/core/builds/ZarvoSolvanePlus20/sources.cmake)
+set(plus_sources)
+foreach(source IN LISTS ZARVO_SOLVANEPLUS20_SOURCES)
+    list(APPEND plus_sources ${PROJECT_SOURCE_DIR}/core/builds/ZarvoSolvanePlus20/${source})
+endforeach()
+zarvo_add_test(test_generation_older_solvaneplus20
+    SOURCES ZarvoSolvanePlus20Test.cpp GenerationTestFiles.cpp ${plus_sources}
+        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
+    LIBS zarvo_core_older_static)
+target_include_directories(test_generation_older_solvaneplus20 PRIVATE ${PROJECT_SOURCE_DIR}/core/builds/ZarvoSolvanePlus20)
