@@ -427,6 +427,18 @@ QString CZarvoRun::CreateEngine()
         if (m_engine)
             Line(QStringLiteral("can acquire %1").arg(m_api.ZarvoSallowmarAssayEngine_CanAcquire(m_engine) ? 1 : 0));
     }
+    else if (m_api.CreateZarvo5ParamSolvanePlusAssayEngine)
+    {
+        // The single-tube instrument takes the build's variant engine.
+        const bool tube = m_options.sim == QLatin1String("single-tube");
+        int result = -1;
+        m_engine = tube ? m_api.CreateZarvo5ParamSolvanePlusAssayEngineTivan(m_driver, &result)
+                        : m_api.CreateZarvo5ParamSolvanePlusAssayEngine(m_driver, &result);
+        Line(QStringLiteral("engine %1 result %2")
+                 .arg(tube ? QStringLiteral("CreateZarvo5ParamSolvanePlusAssayEngineTivan")
+                           : QStringLiteral("CreateZarvo5ParamSolvanePlusAssayEngine"))
+                 .arg(result));
+    }
     else if (m_api.CreateZarvoCheckAssayEngine)
     {
         m_engine = m_api.CreateZarvoCheckAssayEngine(m_driver);
