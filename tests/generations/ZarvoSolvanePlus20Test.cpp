@@ -21,7 +21,11 @@
 
 #include "GenerationTestFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -842,5 +846,190 @@ TEST(SolvanePlusCsv, QuadrantBlocksAndGatedOn)
     // Plot 1's rectangle on linear axes.
     EXPECT_EQ(cells[9], " 0");
     EXPECT_EQ(cells[10], " 10");
+    engine.Shutdown();
+}
+
+// ---- conversion of version-1.0 files -------------------------------------------------------------------
+
+namespace
+{
+bool OldFile(const QString& path, int configuration, const QStringList& options = {})
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 QStringList{QStringLiteral(ZARVO_PLUS10_FILES_SCRIPT), path, QString::number(configuration)} + options);
+    return python.waitForFinished(60000) && python.exitCode() == 0;
+}
+
+// Data set i's first event and its parameters' short names, as the converted file holds them.
+struct Converted
+{
+    QStringList names;
+    std::vector<float> first;
+    QString rectX, rectY;
+};
+
+Converted ReadConverted(const QString& path, int dataset)
+{
+    Converted out;
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral(ZARVO_FCS_READER), QStringLiteral("--json"), QStringLiteral("--values"),
+                  QStringLiteral("--max-events"), QStringLiteral("1"), path});
+    EXPECT_TRUE(reader.waitForFinished(60000));
+    const QJsonObject set =
+        QJsonDocument::fromJson(reader.readAllStandardOutput()).object()["datasets"].toArray()[dataset].toObject();
+    const QJsonObject keywords = set["keywords"].toObject();
+    for (int p = 1; p <= set["par"].toInt(); ++p)
+        out.names << keywords[QStringLiteral("$P%1N").arg(p)].toString();
+    for (const QJsonValue v : set["values"].toArray()[0].toArray())
+        out.first.push_back(static_cast<float>(v.toDouble()));
+    return out;
+}
+} // namespace
+
+TEST(SolvanePlusConversion, EveryConfigurationIntoTheCurrentLayout)
+{
+    struct Row
+    {
+        int configuration;
+        QStringList options;
+        int read;           // configuration the conversion takes
+        const char* names;  // current layout
+        std::vector<float> first; // first event of data set 0
+    };
+    const Row rows[] = {
+        {3, {}, 3, "FSC-HLin SSC-HLin YLW-HLog RED-HLog FSC-HLog SSC-HLog YLW-HLin RED-HLin TIME FSC-W",
+         {10, 40, 80, 90, 70, 100, 20, 30, 60, 50}},
+        {1, {"--marker", "4PARAM"}, 1, "FSC-HLin YLW-HLog RED-HLog FSC-HLog YLW-HLin RED-HLin TIME FSC-W YLW-W RED-W",
+         {10, 80, 90, 70, 20, 30, 60, 50, 40, 100}},
+        {2, {"--marker", "4PARAMPM3"}, 2, "FSC-HLin GRN-HLog YLW-HLog RED-HLog FSC-HLog GRN-HLin YLW-HLin RED-HLin TIME FSC-W",
+         {10, 100, 80, 90, 70, 40, 20, 30, 60, 50}},
+        {4, {"--marker", "5PARAM"}, 4,
+         "FSC-HLin SSC-HLin GRN-HLog YLW-HLog RED-HLog FSC-HLog SSC-HLog GRN-HLin YLW-HLin RED-HLin TIME",
+         {10, 50, 100, 80, 90, 70, 110, 40, 20, 30, 60}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.configuration);
+        QTemporaryDir dir;
+        const QString source = dir.filePath("old.fcs");
+        const QString destination = dir.filePath("new.fcs");
+        ASSERT_TRUE(OldFile(source, row.configuration, row.options));
+        const QByteArray before = [&] {
+            QFile f(source);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        CTestInstrumentDriver driver(5, 40000, 12);
+        Engine engine;
+        ASSERT_EQ(engine.Initialize(&driver), 0);
+        CZarvoEventRepository* active = engine.GetActiveEventRepository();
+        ASSERT_TRUE(engine.ConvertSolvanePlus10FCS(source, destination));
+        EXPECT_EQ(engine.GetActiveEventRepository(), active);
+        EXPECT_EQ(engine.GetInstrumentType(), 4);
+        QFile in(destination);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        QByteArray doubled = QFile::encodeName(destination);
+        doubled.replace("/", "//");
+        EXPECT_TRUE(bytes.contains("/ZRV$CONVERTED/1/"));
+        EXPECT_TRUE(bytes.contains("/ZRV$ASSAYTYPE/SOLVANEPLUS20/"));
+        EXPECT_TRUE(bytes.contains("/$FIL/" + doubled + "/"));
+        EXPECT_TRUE(bytes.contains("/ZRV$DataSetName/" + doubled + "/"));
+        if (row.configuration == 3)
+            EXPECT_TRUE(bytes.contains("Side Scatter(SSC-HLin)"));
+        for (int d = 0; d < 2; ++d)
+        {
+            const Converted c = ReadConverted(destination, d);
+            EXPECT_EQ(c.names.join(' ').toStdString(), row.names);
+            ASSERT_EQ(c.first.size(), row.first.size());
+            for (size_t p = 0; p < row.first.size(); ++p)
+                EXPECT_FLOAT_EQ(c.first[p], row.first[p] + d * 1000) << d << " " << p;
+        }
+        // The old file is only read.
+        QFile again(source);
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_EQ(again.readAll(), before);
+        // Converted files are refused for appending, taken for reading.
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(destination, ZarvoRead), 0);
+        ASSERT_EQ(file.ParseDataset(0), 0);
+        EXPECT_FALSE(engine.DetermineFCSAssayCompatibility(&file, true, false));
+        engine.Shutdown();
+    }
+}
+
+// In configuration 3 the rectangle on the old yellow and red linear heights is bound to them again.
+TEST(SolvanePlusConversion, RegionsFollowTheirMeasurements)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("old.fcs");
+    const QString destination = dir.filePath("new.fcs");
+    ASSERT_TRUE(OldFile(source, 3));
+    CTestInstrumentDriver driver(5, 40000, 12);
+    Engine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    ASSERT_TRUE(engine.ConvertSolvanePlus10FCS(source, destination));
+    QFile in(destination);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    // YLW-HLin and RED-HLin are parameters 7 and 8 of the new layout.
+    EXPECT_TRUE(bytes.contains("/$R1I/P7,P8/")) << bytes.mid(bytes.indexOf("$R1I"), 20).toStdString();
+    engine.Shutdown();
+}
+
+TEST(SolvanePlusConversion, FailuresLeaveNothingAndTheEngineAsItWas)
+{
+    struct Row
+    {
+        const char* what;
+        int configuration;
+        QStringList options;
+    };
+    const Row rows[] = {
+        {"second data set broken", 3, {"--bad-dataset", "2"}},
+        {"no assay word", 3, {"--marker", ""}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        QTemporaryDir dir;
+        const QString source = dir.filePath("old.fcs");
+        const QString destination = dir.filePath("new.fcs");
+        ASSERT_TRUE(OldFile(source, row.configuration, row.options));
+        CTestInstrumentDriver driver(5, 40000, 12);
+        Engine engine;
+        ASSERT_EQ(engine.Initialize(&driver), 0);
+        engine.AddLogEntry(ZarvoLogStatus, "kept");
+        QString logBefore;
+        engine.GetAllLogEntries(15, logBefore);
+        CZarvoEventRepository* active = engine.GetActiveEventRepository();
+        QTemporaryDir temporary;
+        const QByteArray tmpBefore = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        EXPECT_FALSE(engine.ConvertSolvanePlus10FCS(source, destination));
+        EXPECT_FALSE(QFile::exists(destination));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"old.fcs"});
+        EXPECT_EQ(engine.GetActiveEventRepository(), active);
+        EXPECT_EQ(engine.GetInstrumentType(), 4);
+        QString logAfter;
+        engine.GetAllLogEntries(15, logAfter);
+        EXPECT_EQ(logAfter, logBefore);
+        EXPECT_EQ(QDir(temporary.path()).entryList(QDir::Files), QStringList());
+        qputenv("TMPDIR", tmpBefore);
+        engine.Shutdown();
+    }
+    // Not FCS 3.0 at all.
+    Engine engine;
+    CTestInstrumentDriver driver(5, 40000, 12);
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    QTemporaryDir dir;
+    QFile junk(dir.filePath("junk.fcs"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("FCS2.0    junk");
+    junk.close();
+    EXPECT_FALSE(engine.ConvertSolvanePlus10FCS(junk.fileName(), dir.filePath("out.fcs")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("out.fcs")));
     engine.Shutdown();
 }

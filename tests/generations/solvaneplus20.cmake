@@ -9,3 +9,6 @@ zarvo_add_test(test_generation_older_solvaneplus20
         ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
     LIBS zarvo_core_older_static)
 target_include_directories(test_generation_older_solvaneplus20 PRIVATE ${PROJECT_SOURCE_DIR}/core/builds/ZarvoSolvanePlus20)
+target_compile_definitions(test_generation_older_solvaneplus20 PRIVATE
+    ZARVO_PLUS10_FILES_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/solvaneplus10_files.py"
+    ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")

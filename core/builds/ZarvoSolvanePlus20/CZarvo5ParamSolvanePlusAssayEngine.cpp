@@ -573,7 +573,7 @@ int CZarvo5ParamSolvanePlusAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
     }
     if (m_bCountValid)
         WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ERRORCOUNT"), QString::number(m_lnErrWarnCount));
-    WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$HIGHCONCTRIGGER"), QString::number(m_lnHighConcentrationTrigger));
+    // "ZRV$HIGHCONCTRIGGER" with the stored trigger is among the base's keywords.
     WriteCompensationMatrixFCS(file);
     CZarvoEventDetection* detection = GetEventDetectionEngine();
     const int channels = detection ? detection->GetNumChannels() : 0;

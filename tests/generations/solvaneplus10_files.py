@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""Writes data files of version 1.0 of the five-parameter software, from the parameter orders of its
+configurations: FCS 3.0 data sets of float events in the old order, each with a rectangle on the yellow and
+red linear heights and one gate.
+
+  solvaneplus10_files.py OUT.fcs CONFIG [--marker 4PARAM|4PARAMPM3|5PARAM|WILDSSC|TYPE] [--events N]
+      [--datasets N] [--bad-dataset K]
+
+Event e of data set d holds 10*(p+1) + d*1000 + e at old position p. --bad-dataset K gives data set K
+(from 1) a parameter count the configuration does not have.
+"""
+import argparse
+import struct
+
+ORDERS = {
+    1: "FSC-HLin YLW-HLin RED-HLin YLW-W FSC-W TIME FSC-HLog YLW-HLog RED-HLog RED-W",
+    2: "FSC-HLin YLW-HLin RED-HLin GRN-HLin FSC-W TIME FSC-HLog YLW-HLog RED-HLog GRN-HLog",
+    3: "FSC-HLin YLW-HLin RED-HLin SSC-HLin FSC-W TIME FSC-HLog YLW-HLog RED-HLog SSC-HLog",
+    4: "FSC-HLin YLW-HLin RED-HLin GRN-HLin SSC-HLin TIME FSC-HLog YLW-HLog RED-HLog GRN-HLog SSC-HLog",
+}
+
+
+def text_of(pairs):
+    return "/" + "".join(f"{k}/{v}/" for k, v in pairs)
+
+
+def dataset(config, marker, index, events, bad):
+    names = ORDERS[config].split()
+    count = len(names) + (1 if bad else 0)
+    if bad:
+        names = names + ["EXTRA"]
+    data = b"".join(struct.pack("<" + "f" * count, *[10.0 * (p + 1) + index * 1000 + e for p in range(count)])
+                    for e in range(events))
+    pairs = [("$BEGINANALYSIS", "0"), ("$ENDANALYSIS", "0"), ("$BEGINSTEXT", "0"), ("$ENDSTEXT", "0"),
+             ("$BEGINDATA", "{BD:>10}"), ("$ENDDATA", "{ED:>10}"), ("$NEXTDATA", "{ND:>10}"),
+             ("$BYTEORD", "1,2,3,4"), ("$DATATYPE", "F"), ("$MODE", "L"), ("$PAR", str(count)),
+             ("$TOT", str(events)), ("$SYS", "Linux"), ("$CYTSN", "OLD-7"), ("$TIMESTEP", "0.00005"),
+             ("$P1G", "3"), ("$P4V", "640"), ("$P8V", "1200"), ("ZRV$ERRORCOUNT", "4")]
+    if marker == "TYPE":
+        pairs.append(("ZRV$INSTRUMENTTYPE", str(config)))
+        pairs.append(("ZRV$ASSAYTYPE", "4PARAMSOLVANEPLUS"))
+    elif marker:
+        pairs.append(("ZRV$ASSAYTYPE", {"4PARAM": "4PARAMSOLVANEPLUS", "4PARAMPM3": "4PARAMSOLVANEPLUS",
+                                        "5PARAM": "5PARAMSOLVANEPLUS", "WILDSSC": "SOLVANEWILDSSC"}[marker]))
+    for p, name in enumerate(names, 1):
+        pairs += [(f"$P{p}N", name), (f"$P{p}S", "PM3Max" if marker == "4PARAMPM3" and p == 4 else name),
+                  (f"$P{p}B", "32"), (f"$P{p}R", "4096"), (f"$P{p}E", "0,0")]
+    pairs += [("ZRV$NREGIONS", "1"), ("ZRV$R1ACT", "1"), ("ZRV$R1S", "Plot 2: Rectangular Region"),
+              ("ZRV$R1COL", "00ff00000000"), ("ZRV$R1TYP", "RECTREGION"), ("$R1I", "P2,P3"),
+              ("ZRV$R1DEF", "1.00000,2.00000,3000.00000,4000.00000"),
+              ("ZRV$NGATES", "1"), ("ZRV$G1ACT", "1"), ("ZRV$G1S", "G1"), ("ZRV$G1COL", "000000ff0000"),
+              ("ZRV$G1DEF", "R0")]
+    template = text_of(pairs)
+    text_start = 58
+    text_len = len(template.format(BD=0, ED=0, ND=0))
+    begin = text_start + text_len
+    end = begin + len(data) - 1
+    nxt = begin + len(data)
+    text = template.format(BD=begin, ED=end, ND=0).encode()
+    header = b"FCS3.0    " + b"".join(str(v).rjust(8).encode() for v in (text_start, text_start + len(text) - 1, begin, end, 0, 0))
+    return header, text, data, nxt
+
+
+def main():
+    a = argparse.ArgumentParser()
+    a.add_argument("out")
+    a.add_argument("config", type=int)
+    a.add_argument("--marker", default="TYPE")
+    a.add_argument("--events", type=int, default=5)
+    a.add_argument("--datasets", type=int, default=2)
+    a.add_argument("--bad-dataset", type=int, default=0)
+    o = a.parse_args()
+    blob = b""
+    for d in range(o.datasets):
+        header, text, data, size = dataset(o.config, o.marker, d, o.events, o.bad_dataset == d + 1)
+        last = d == o.datasets - 1
+        text = text.replace(b"$NEXTDATA/         0/", b"$NEXTDATA/" + str(0 if last else size).rjust(10).encode() + b"/")
+        blob += header + text + data
+    with open(o.out, "wb") as f:
+        f.write(blob)
+
+
+if __name__ == "__main__":
+    main()
