@@ -18,3 +18,4 @@ set(ZARVO_BLUE_SOURCES
     generations/2011/CZarvoEventRepository2011.cpp
     generations/2011/ZarvoParameterNameExport.cpp
 )
+include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)

@@ -1,0 +1,341 @@
+#include "CZarvoFynloreAssayEngine.h"
+
+#include "ZarvoFynloreSteps.h"
+
+#include "drivers/CZarvoInstrumentDriver.h"
+#include "drivers/CZarvoRunDriver.h"
+#include "events/CZarvoEventDetection.h"
+#include "files/CZarvoFCSFile.h"
+#include "generations/2011/CZarvoEventRepository2011.h"
+#include "generations/blue/CZarvoBlueStepProtocol.h"
+#include "generations/blue/ZarvoBlueCompatibility.h"
+#include "generations/blue/ZarvoBlueDetectorMaps.h"
+#include "gating/CZarvoDotPlotMarker.h"
+#include "gating/CZarvoRectRegion.h"
+#include "gating/CZarvoRegionGatingEngine.h"
+
+namespace
+{
+const CZarvoFynloreAssayEngine::Label kPM1{"FL1", "PM1", 2, 0, 0x03};
+const CZarvoFynloreAssayEngine::Label kPM3{"FL3", "PM3", 0, 2, 0x06};
+
+const ZarvoBlueCompatibility::Rule kCompatibility{"FYNLORE", ZarvoBlueCompatibility::Check::InstrumentType, 1, 1};
+
+// "label" stands for the label channel ("FL1" or "FL3"), "LABEL" for its text ("PM1" or "PM3").
+struct ParameterRow
+{
+    const char* name;
+    const char* shortName;
+    bool linear;
+    bool width;
+};
+const ParameterRow kParameters[] = {
+    {"FSCMax", "FS-P", true, false},          {"FSCWidth", "FS-W", true, true},
+    {"LABELMax", "label-P", true, false},     {"LABELWidth", "label-W", true, true},
+    {"PM2Max", "FL2-P", true, false},         {"PM2Width", "FL2-W", true, true},
+    {"TimeMax", "TIME", true, false},         {"FSCLogMax", "FS-PL", false, false},
+    {"LABELLogMax", "label-PL", false, false}, {"PM2LogMax", "FL2-PL", false, false},
+};
+
+struct RegionRow
+{
+    const char* name;
+    bool rectangle;
+    const char* x;
+    const char* y;
+};
+const RegionRow kRegions[] = {
+    {"FSCvsPM1 Orange", true, "FS-PL", "label-PL"},
+    {"Orange PM1", false, "label-PL", "FL2-PL"},
+    {"Red PM2", false, "FL2-PL", "label-PL"},
+    {"FSCvsPM2 Red", true, "FS-PL", "FL2-PL"},
+};
+
+struct GateRow
+{
+    const char* name;
+    const char* definition; // null: a placeholder keeping the numbers after it
+};
+const GateRow kGates[] = {
+    {"FSCvsPM1 Orange", "R0"},
+    {"UL", "(NOT R1) AND R2"},
+    {"UL FSCvsPM1 Dot Plot Gated", "R0 AND (NOT R1) AND R2"},
+    {"UR", "R1 AND R2"},
+    {"UR FSCvsPM1 Dot Plot Gated", "R0 AND R1 AND R2"},
+    {"LL", "(NOT R1) AND (NOT R2)"},
+    {"LL FSCvsPM1 Dot Plot Gated", "R0 AND (NOT R1) AND (NOT R2)"},
+    {"LR", "R1 AND (NOT R2)"},
+    {"LR FSCvsPM1 Dot Plot Gated", "R0 AND R1 AND (NOT R2)"},
+    {"LR plus UR", "R1"},
+    {"LR plus UR FSCvsPM1 Dot Plot Gated", "R0 AND R1"},
+    {"NOT USED", nullptr},
+    {"NOT USED", nullptr},
+    {"FSCvsPM2 Red", "R3"},
+    {"UL FSCvsPM2 Dot Plot Gated", "R3 AND (NOT R1) AND R2"},
+    {"UR FSCvsPM2 Dot Plot Gated", "R3 AND R1 AND R2"},
+    {"LL FSCvsPM2 Dot Plot Gated", "R3 AND (NOT R1) AND (NOT R2)"},
+    {"LR FSCvsPM2 Dot Plot Gated", "R3 AND R1 AND (NOT R2)"},
+    {"LR plus UR FSCvsPM2 Dot Plot Gated", "R3 AND R1"},
+};
+
+QString Labelled(const char* text, const CZarvoFynloreAssayEngine::Label& label)
+{
+    QString s = QString::fromLatin1(text);
+    s.replace(QLatin1String("label"), QLatin1String(label.channel));
+    s.replace(QLatin1String("LABEL"), QLatin1String(label.text));
+    return s;
+}
+
+bool Keyword(CZarvoFCSFile* file, const char* keyword, QString& value)
+{
+    return file && file->GetKeywordValue(QLatin1String(keyword), value) == 0;
+}
+
+int Decimal(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+} // namespace
+
+const CZarvoFynloreAssayEngine::Label& CZarvoFynloreAssayEngine::LabelOf(short dataInstrumentType)
+{
+    return dataInstrumentType == 2 || dataInstrumentType == 4 ? kPM3 : kPM1;
+}
+
+CZarvoFynloreAssayEngine::CZarvoFynloreAssayEngine()
+{
+    m_shInstrumentType = 2;
+    m_shConnectedInstrumentType = 2;
+}
+
+int CZarvoFynloreAssayEngine::GetName(QString& name)
+{
+    name = QStringLiteral("Fynlore");
+    return 0;
+}
+
+int CZarvoFynloreAssayEngine::GetExtName(QString& name)
+{
+    name = QStringLiteral("FYN");
+    return 0;
+}
+
+int CZarvoFynloreAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
+{
+    return CZarvoAssayEngine::Initialize(driver);
+}
+
+void CZarvoFynloreAssayEngine::GetNumErrorWarnings(bool& hasErrors, long& count)
+{
+    hasErrors = false;
+    count = 0;
+}
+
+int CZarvoFynloreAssayEngine::DetermineFCSAssayCompatibility(CZarvoFCSFile* file, bool first, bool second)
+{
+    return ZarvoBlueCompatibility::Determine(kCompatibility, *this, file, first, second);
+}
+
+void CZarvoFynloreAssayEngine::SelectDetectors()
+{
+    const Label& label = CurrentLabel();
+    if (CZarvoRunDriver* run = GetRunDriver())
+        run->SetPMTstoUse(static_cast<short>(label.pmtMask));
+    // Only the label's PMT names the label parameters, so that "$PnV" is written for the detector that
+    // read them.
+    ZarvoBlueDetectorMaps::Set(GetInstrumentDriver(), {{1, 4, 9}, {label.pmt, 2, 8}}, {{0, 0, 7}});
+}
+
+int CZarvoFynloreAssayEngine::PrepareEventDetection()
+{
+    CZarvoEventRepository* active = GetActiveEventRepository();
+    if (!active)
+        return 1;
+    if (const int result = active->Create(10, false))
+        return result;
+    const Label& label = CurrentLabel();
+    CZarvoEventRepository2011* repository = CZarvoEventRepository2011::Of(active);
+    for (int p = 0; p < 10; ++p)
+    {
+        const ParameterRow& row = kParameters[p];
+        if (repository)
+            repository->SetParameterName(p, Labelled(row.name, label), Labelled(row.shortName, label), row.linear,
+                                         row.width, false);
+        else
+            active->SetParameterName(p, Labelled(row.name, label), Labelled(row.shortName, label), false, row.width);
+    }
+    if (GetInstrumentDriver())
+        ZarvoBlueDetectorMaps::Set(GetInstrumentDriver(), {{1, 4, 9}, {label.pmt, 2, 8}}, {{0, 0, 7}});
+    if (repository)
+    {
+        repository->MapChannelToParam(ZarvoBlueDetectorMaps::ForwardScatterChannel(GetInstrumentDriver()), 0, 7);
+        repository->MapChannelToParam(label.detectionChannel, 2, 8);
+        repository->MapChannelToParam(1, 4, 9);
+    }
+    return 0;
+}
+
+int CZarvoFynloreAssayEngine::PrepareRegions()
+{
+    CZarvoRegionGatingEngine* gating = GetRegionGatingEngine();
+    if (!gating)
+        return 1;
+    SetDisplayEventsOption(0);
+    const Label& label = CurrentLabel();
+    for (const RegionRow& row : kRegions)
+    {
+        CZarvoTwoParameterRegion* region = nullptr;
+        if (row.rectangle)
+            region = new CZarvoRectRegion;
+        else
+            region = new CZarvoDotPlotMarker;
+        region->SetName(QLatin1String(row.name));
+        region->SetEngineAndParameters(gating, Labelled(row.x, label), Labelled(row.y, label));
+        if (gating->AddRegion(region) != 0)
+            delete region;
+    }
+    return 0;
+}
+
+int CZarvoFynloreAssayEngine::PrepareGates()
+{
+    CZarvoRegionGatingEngine* gating = GetRegionGatingEngine();
+    if (!gating)
+        return 1;
+    for (const GateRow& row : kGates)
+    {
+        auto* gate = new CZarvoGate;
+        gate->SetName(QLatin1String(row.name));
+        gate->SetEngine(gating);
+        if (row.definition)
+            gate->SetDefinition(QLatin1String(row.definition));
+        if (gating->AddGate(gate) != 0)
+            delete gate;
+    }
+    return 0;
+}
+
+int CZarvoFynloreAssayEngine::PrepareProtocols()
+{
+    return ZarvoBlueProtocols::Prepare(*this, m_vecProtocols, ZarvoFynloreSteps::TubePair(),
+                                       ZarvoFynloreSteps::BluePair());
+}
+
+int CZarvoFynloreAssayEngine::GetApplicationParams()
+{
+    const int result = CZarvoAssayEngine::GetApplicationParams();
+    m_AppParams[4] = 500;
+    return result;
+}
+
+int CZarvoFynloreAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
+{
+    CZarvoAssayEngine::BeginReadFCS(file);
+    SetDisplayEventsOption(0);
+    QString value;
+    if (Keyword(file, "ZRV$DISPLAYEVENTSOPTION", value) && !value.trimmed().isEmpty())
+        SetDisplayEventsOption(static_cast<short>(Decimal(value)));
+    m_shInstrumentType = Keyword(file, "ZRV$INSTRUMENTTYPE", value) ? static_cast<short>(Decimal(value)) : 1;
+    PrepareEventDetection();
+    SelectDetectors();
+    return 0;
+}
+
+void CZarvoFynloreAssayEngine::CallDisplayUpdate(short type)
+{
+    if (m_pfnDisplayUpdate)
+        m_pfnDisplayUpdate(reinterpret_cast<void*>(GetHostContext()), static_cast<uint16_t>(type));
+}
+
+int CZarvoFynloreAssayEngine::EndReadFCS(CZarvoFCSFile* file)
+{
+    CZarvoAssayEngine::EndReadFCS(file);
+    QString value;
+    if (Keyword(file, "ZRV$SOLVANEDOTPLOTAXIS", value))
+    {
+        CZarvoRegionGatingEngine* gating = GetRegionGatingEngine();
+        CZarvoRegion* pm1 = nullptr;
+        CZarvoRegion* pm2 = nullptr;
+        if (!gating || gating->FindRegion(QStringLiteral("FSCvsPM1 Orange"), pm1) != 0 || !pm1 ||
+            gating->FindRegion(QStringLiteral("FSCvsPM2 Red"), pm2) != 0 || !pm2)
+            return 3;
+        const bool againstLabel = Decimal(value) == 0;
+        pm1->SetState(againstLabel);
+        pm2->SetState(!againstLabel);
+    }
+    CallDisplayUpdate(GetInstrumentType());
+    return 0;
+}
+
+int CZarvoFynloreAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
+{
+    CZarvoAssayEngine::BeginWriteFCS(file);
+    WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), QStringLiteral("FYNLORE"));
+    WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$DISPLAYEVENTSOPTION"),
+                             QString::number(GetDisplayEventsOption()));
+    return 0;
+}
+
+int CZarvoFynloreAssayEngine::ReadAdditionalFCSRegionSettings(CZarvoFCSFile* file)
+{
+    QString value;
+    Keyword(file, "ZRV$SOLVANEDOTPLOTAXIS", value);
+    SetDotPlotAxis(static_cast<short>(Decimal(value)));
+    return 0;
+}
+
+int CZarvoFynloreAssayEngine::SetCapillaryRunSpeed(int speed)
+{
+    CZarvoAssayEngine::SetCapillaryRunSpeed(speed);
+    ZarvoBlueProtocols::FollowSpeedChange(*this);
+    return 0;
+}
+
+void CZarvoFynloreAssayEngine::ResetAssayParams()
+{
+    if (GetInstrumentType() == GetConnectedInstrumentType())
+        return;
+    CZarvoAssayEngine::ResetAssayParams();
+    m_shInstrumentType = m_shConnectedInstrumentType;
+    PrepareEventDetection();
+    SelectDetectors();
+    if (CZarvoRegionGatingEngine* gating = GetRegionGatingEngine())
+    {
+        const Label& label = CurrentLabel();
+        for (const RegionRow& row : kRegions)
+        {
+            CZarvoRegion* region = nullptr;
+            if (gating->FindRegion(QLatin1String(row.name), region) == 0)
+                if (auto* two = dynamic_cast<CZarvoTwoParameterRegion*>(region))
+                    two->SetParameters(Labelled(row.x, label), Labelled(row.y, label));
+        }
+    }
+    if (CZarvoEventDetection* detection = GetEventDetectionEngine())
+    {
+        detection->SetMasterChannel(ZarvoBlueDetectorMaps::ForwardScatterChannel(GetInstrumentDriver()));
+        detection->SetMasterThreshold(50);
+    }
+    CallDisplayUpdate(GetConnectedInstrumentType());
+}
+
+int CZarvoFynloreAssayEngine::GetTerminationCountGateName(QString& name, bool gated)
+{
+    if (!gated)
+        return CZarvoAssayEngine::GetTerminationCountGateName(name, gated);
+    name.clear();
+    CZarvoRegionGatingEngine* gating = GetRegionGatingEngine();
+    if (!gating)
+        return 0;
+    for (const char* candidate : {"FSCvsPM1 Orange", "FSCvsPM2 Red"})
+    {
+        CZarvoGate* gate = nullptr;
+        if (gating->FindGate(QLatin1String(candidate), gate) == 0 && gate && gate->IsActive())
+        {
+            name = QLatin1String(candidate);
+            break;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,174 @@
+#include "generations/blue/ZarvoBlueResultText.h"
+
+#include "drivers/CZarvoInstrumentDriver.h"
+#include "drivers/CZarvoRunDriver.h"
+#include "engine/CZarvoAssayEngine.h"
+#include "events/CZarvoEventDetection.h"
+#include "events/CZarvoEventRepository.h"
+#include "files/ZarvoFcsFormat.h"
+#include "gating/CZarvoDotPlotMarker.h"
+#include "platform/ZarvoClock.h"
+#include "worklist/CZarvoWorklist.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace ZarvoBlueResultText
+{
+CRow& CRow::Int(long long value)
+{
+    m_text += QLatin1Char(' ') + QString::number(value) + QLatin1Char(',');
+    return *this;
+}
+
+CRow& CRow::Fixed(double value, int decimals)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, " %.*f,", decimals, value);
+    m_text += QLatin1String(buffer);
+    return *this;
+}
+
+CRow& CRow::Text(const QString& text)
+{
+    m_text += QLatin1Char(' ') + text + QLatin1Char(',');
+    return *this;
+}
+
+CRow& CRow::Dashes(int count, const char* dash)
+{
+    for (int i = 0; i < count; ++i)
+        m_text += QLatin1Char(' ') + QLatin1String(dash) + QLatin1Char(',');
+    return *this;
+}
+
+CRow& CRow::Raw(const QString& text)
+{
+    m_text += text;
+    return *this;
+}
+
+QString Clean(QString text)
+{
+    return text.replace(QLatin1Char(','), QLatin1Char(';'));
+}
+
+QString SerialNumber(CZarvoAssayEngine& engine)
+{
+    QString serial;
+    if (CZarvoInstrumentDriver* driver = engine.GetInstrumentDriver())
+        driver->GetSerialNumber(serial);
+    return serial;
+}
+
+QString HeaderBlock(CZarvoAssayEngine& engine, const HeaderForm& form)
+{
+    QString name;
+    QString version;
+    engine.GetName(name);
+    engine.GetVersion(version);
+    if (engine.GetAutomationMode())
+        name += QStringLiteral(" for ZarvoLink Automation Server");
+    const QString indent = form.indentLines ? QStringLiteral(" ") : QString();
+    QString text;
+    if (form.dateLine)
+        text += QStringLiteral("Date - ") + DateText(ZarvoClock::WallSeconds()) + QStringLiteral("\r\n");
+    text += QStringLiteral("Instrument Serial Number - ") + Clean(SerialNumber(engine)) + QStringLiteral("\r\n");
+    text += indent + QStringLiteral("Software Name - ") + Clean(name) + QStringLiteral("\r\n");
+    text += indent + QStringLiteral("Version Number - ") + Clean(version) + QStringLiteral("\r\n");
+    if (engine.GetAutomationMode())
+        text += QStringLiteral("Plate Barcode - ") + engine.GetPlateBarcode() + QStringLiteral("\r\n");
+    text += QStringLiteral("\r\n");
+    return text;
+}
+
+QString WorklistName(CZarvoAssayEngine& engine)
+{
+    QString name = engine.GetWorklistFileName();
+    if (CZarvoWorklist* worklist = engine.GetActiveWorklist())
+        worklist->GetWorklistFileName(name);
+    return name;
+}
+
+QString DateText(qint64 seconds)
+{
+    return ZarvoFcsFormat::DateText(seconds);
+}
+
+QString TimeText(qint64 seconds)
+{
+    return ZarvoFcsFormat::TimeText(seconds);
+}
+
+qint64 AcquisitionStamp(CZarvoAssayEngine& engine)
+{
+    qint64 stamp = 0;
+    if (CZarvoEventRepository* repository = engine.GetActiveEventRepository())
+        repository->GetTimeStamp(stamp);
+    return stamp;
+}
+
+long long RoundHalfDown(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    const double whole = std::floor(value);
+    return static_cast<long long>(value - whole > 0.5 ? whole + 1.0 : whole);
+}
+
+double Decades(double stored, bool linear)
+{
+    return linear ? stored : std::pow(10.0, stored);
+}
+
+long FscGain(int setting)
+{
+    return setting < 1 || setting > 31 ? 0 : 1L << (setting - 1);
+}
+
+double Ratio(double numerator, double denominator, double scale)
+{
+    return denominator == 0.0 ? 0.0 : numerator * scale / denominator;
+}
+
+Crossing MarkerCrossing(double p1, double a1, double p2, double a2)
+{
+    const double k1 = a1 == 0.0 ? 0.0 : CZarvoDotPlotMarker::Tangent(static_cast<float>(a1));
+    const double k2 = a2 == 0.0 ? 0.0 : CZarvoDotPlotMarker::Tangent(static_cast<float>(a2));
+    const double denominator = 1.0 - k1 * k2;
+    const double y = denominator == 0.0 ? 0.0 : (k2 * p1 + p2) / denominator;
+    return {p1 + k1 * y, y};
+}
+
+double PercentCV(CZarvoAssayEngine& engine, const QString& parameter, CZarvoGate* gate)
+{
+    const double mean = engine.CalculateMean(parameter, gate);
+    if (mean == 0.0)
+        return 0.0;
+    return engine.CalculateStdev(parameter, gate) / mean * 100.0;
+}
+
+int HighVoltage(CZarvoAssayEngine& engine, int pmt)
+{
+    int volts = 0;
+    if (CZarvoRunDriver* run = engine.GetRunDriver())
+        if (run->GetPMHighVoltage(pmt, volts) != 0)
+            volts = 0;
+    return volts;
+}
+
+long ForwardScatterGain(CZarvoAssayEngine& engine)
+{
+    int setting = 0;
+    if (CZarvoRunDriver* run = engine.GetRunDriver())
+        if (run->GetPDGain(0, setting) != 0)
+            setting = 0;
+    return FscGain(setting);
+}
+
+long MasterThreshold(CZarvoAssayEngine& engine)
+{
+    CZarvoEventDetection* detection = engine.GetEventDetectionEngine();
+    return detection ? detection->GetMasterThreshold() : 0;
+}
+} // namespace ZarvoBlueResultText

@@ -1,0 +1,8 @@
+# The pieces the blue engines share as data: step-table protocols with their speed rule, result text,
+# compatibility and detector maps.
+list(APPEND ZARVO_BLUE_SOURCES
+    generations/blue/CZarvoBlueStepProtocol.cpp
+    generations/blue/ZarvoBlueCompatibility.cpp
+    generations/blue/ZarvoBlueDetectorMaps.cpp
+    generations/blue/ZarvoBlueResultText.cpp
+)
