@@ -6,12 +6,11 @@
 #include "drivers/CZarvoRunDriver.h"
 #include "events/CZarvoEventDetection.h"
 #include "files/CZarvoFCSFile.h"
-#include "generations/2011/CZarvoEventRepository2011.h"
+#include "events/CZarvoEventRepository.h"
 #include "generations/blue/CZarvoBlueStepProtocol.h"
 #include "generations/blue/ZarvoBlueCompatibility.h"
 #include "generations/blue/ZarvoBlueDetectorMaps.h"
-#include "gating/CZarvoDotPlotMarker.h"
-#include "gating/CZarvoRectRegion.h"
+#include "generations/blue/ZarvoBlueLayout.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 
 namespace
@@ -21,15 +20,10 @@ const CZarvoFynloreAssayEngine::Label kPM3{"FL3", "PM3", 0, 2, 0x06};
 
 const ZarvoBlueCompatibility::Rule kCompatibility{"FYNLORE", ZarvoBlueCompatibility::Check::InstrumentType, 1, 1};
 
+using namespace ZarvoBlueLayout;
+
 // "label" stands for the label channel ("FL1" or "FL3"), "LABEL" for its text ("PM1" or "PM3").
-struct ParameterRow
-{
-    const char* name;
-    const char* shortName;
-    bool linear;
-    bool width;
-};
-const ParameterRow kParameters[] = {
+const std::vector<ParameterRow> kParameters = {
     {"FSCMax", "FS-P", true, false},          {"FSCWidth", "FS-W", true, true},
     {"LABELMax", "label-P", true, false},     {"LABELWidth", "label-W", true, true},
     {"PM2Max", "FL2-P", true, false},         {"PM2Width", "FL2-W", true, true},
@@ -37,26 +31,14 @@ const ParameterRow kParameters[] = {
     {"LABELLogMax", "label-PL", false, false}, {"PM2LogMax", "FL2-PL", false, false},
 };
 
-struct RegionRow
-{
-    const char* name;
-    bool rectangle;
-    const char* x;
-    const char* y;
-};
-const RegionRow kRegions[] = {
-    {"FSCvsPM1 Orange", true, "FS-PL", "label-PL"},
-    {"Orange PM1", false, "label-PL", "FL2-PL"},
-    {"Red PM2", false, "FL2-PL", "label-PL"},
-    {"FSCvsPM2 Red", true, "FS-PL", "FL2-PL"},
+const std::vector<RegionRow> kRegions = {
+    {"FSCvsPM1 Orange", RegionKind::Rectangle, "FS-PL", "label-PL"},
+    {"Orange PM1", RegionKind::DotPlotMarker, "label-PL", "FL2-PL"},
+    {"Red PM2", RegionKind::DotPlotMarker, "FL2-PL", "label-PL"},
+    {"FSCvsPM2 Red", RegionKind::Rectangle, "FS-PL", "FL2-PL"},
 };
 
-struct GateRow
-{
-    const char* name;
-    const char* definition; // null: a placeholder keeping the numbers after it
-};
-const GateRow kGates[] = {
+const std::vector<GateRow> kGates = {
     {"FSCvsPM1 Orange", "R0"},
     {"UL", "(NOT R1) AND R2"},
     {"UL FSCvsPM1 Dot Plot Gated", "R0 AND (NOT R1) AND R2"},
@@ -78,12 +60,15 @@ const GateRow kGates[] = {
     {"LR plus UR FSCvsPM2 Dot Plot Gated", "R3 AND R1"},
 };
 
-QString Labelled(const char* text, const CZarvoFynloreAssayEngine::Label& label)
+TextFilter Labelled(const CZarvoFynloreAssayEngine::Label& label)
 {
-    QString s = QString::fromLatin1(text);
-    s.replace(QLatin1String("label"), QLatin1String(label.channel));
-    s.replace(QLatin1String("LABEL"), QLatin1String(label.text));
-    return s;
+    return [&label](const char* text)
+    {
+        QString s = QString::fromLatin1(text);
+        s.replace(QLatin1String("label"), QLatin1String(label.channel));
+        s.replace(QLatin1String("LABEL"), QLatin1String(label.text));
+        return s;
+    };
 }
 
 bool Keyword(CZarvoFCSFile* file, const char* keyword, QString& value)
@@ -143,78 +128,41 @@ void CZarvoFynloreAssayEngine::SelectDetectors()
     const Label& label = CurrentLabel();
     if (CZarvoRunDriver* run = GetRunDriver())
         run->SetPMTstoUse(static_cast<short>(label.pmtMask));
+    MapDetectors();
+}
+
+void CZarvoFynloreAssayEngine::MapDetectors()
+{
     // Only the label's PMT names the label parameters, so that "$PnV" is written for the detector that
     // read them.
-    ZarvoBlueDetectorMaps::Set(GetInstrumentDriver(), {{1, 4, 9}, {label.pmt, 2, 8}}, {{0, 0, 7}});
+    ZarvoBlueDetectorMaps::Set(GetInstrumentDriver(), {{1, 4, 9}, {CurrentLabel().pmt, 2, 8}}, {{0, 0, 7}});
 }
 
 int CZarvoFynloreAssayEngine::PrepareEventDetection()
 {
-    CZarvoEventRepository* active = GetActiveEventRepository();
-    if (!active)
+    CZarvoEventRepository* repository = GetActiveEventRepository();
+    if (!repository)
         return 1;
-    if (const int result = active->Create(10, false))
-        return result;
     const Label& label = CurrentLabel();
-    CZarvoEventRepository2011* repository = CZarvoEventRepository2011::Of(active);
-    for (int p = 0; p < 10; ++p)
-    {
-        const ParameterRow& row = kParameters[p];
-        if (repository)
-            repository->SetParameterName(p, Labelled(row.name, label), Labelled(row.shortName, label), row.linear,
-                                         row.width, false);
-        else
-            active->SetParameterName(p, Labelled(row.name, label), Labelled(row.shortName, label), false, row.width);
-    }
-    if (GetInstrumentDriver())
-        ZarvoBlueDetectorMaps::Set(GetInstrumentDriver(), {{1, 4, 9}, {label.pmt, 2, 8}}, {{0, 0, 7}});
-    if (repository)
-    {
-        repository->MapChannelToParam(ZarvoBlueDetectorMaps::ForwardScatterChannel(GetInstrumentDriver()), 0, 7);
-        repository->MapChannelToParam(label.detectionChannel, 2, 8);
-        repository->MapChannelToParam(1, 4, 9);
-    }
+    const int fsc = ZarvoBlueDetectorMaps::ForwardScatterChannel(GetInstrumentDriver());
+    if (const int result = SetParameters(repository, kParameters,
+                                         {{fsc, 0, 7}, {label.detectionChannel, 2, 8}, {1, 4, 9}}, Labelled(label)))
+        return result;
+    MapDetectors();
     return 0;
 }
 
 int CZarvoFynloreAssayEngine::PrepareRegions()
 {
-    CZarvoRegionGatingEngine* gating = GetRegionGatingEngine();
-    if (!gating)
+    if (!GetRegionGatingEngine())
         return 1;
     SetDisplayEventsOption(0);
-    const Label& label = CurrentLabel();
-    for (const RegionRow& row : kRegions)
-    {
-        CZarvoTwoParameterRegion* region = nullptr;
-        if (row.rectangle)
-            region = new CZarvoRectRegion;
-        else
-            region = new CZarvoDotPlotMarker;
-        region->SetName(QLatin1String(row.name));
-        region->SetEngineAndParameters(gating, Labelled(row.x, label), Labelled(row.y, label));
-        if (gating->AddRegion(region) != 0)
-            delete region;
-    }
-    return 0;
+    return AddRegions(GetRegionGatingEngine(), kRegions, Labelled(CurrentLabel()));
 }
 
 int CZarvoFynloreAssayEngine::PrepareGates()
 {
-    CZarvoRegionGatingEngine* gating = GetRegionGatingEngine();
-    if (!gating)
-        return 1;
-    for (const GateRow& row : kGates)
-    {
-        auto* gate = new CZarvoGate;
-        gate->SetName(QLatin1String(row.name));
-        gate->SetEngine(gating);
-        if (row.definition)
-            gate->SetDefinition(QLatin1String(row.definition));
-        if (gating->AddGate(gate) != 0)
-            delete gate;
-    }
-    return 0;
+    return AddGates(GetRegionGatingEngine(), kGates);
 }
 
 int CZarvoFynloreAssayEngine::PrepareProtocols()
@@ -301,17 +249,7 @@ void CZarvoFynloreAssayEngine::ResetAssayParams()
     m_shInstrumentType = m_shConnectedInstrumentType;
     PrepareEventDetection();
     SelectDetectors();
-    if (CZarvoRegionGatingEngine* gating = GetRegionGatingEngine())
-    {
-        const Label& label = CurrentLabel();
-        for (const RegionRow& row : kRegions)
-        {
-            CZarvoRegion* region = nullptr;
-            if (gating->FindRegion(QLatin1String(row.name), region) == 0)
-                if (auto* two = dynamic_cast<CZarvoTwoParameterRegion*>(region))
-                    two->SetParameters(Labelled(row.x, label), Labelled(row.y, label));
-        }
-    }
+    RetargetRegions(GetRegionGatingEngine(), kRegions, Labelled(CurrentLabel()));
     if (CZarvoEventDetection* detection = GetEventDetectionEngine())
     {
         detection->SetMasterChannel(ZarvoBlueDetectorMaps::ForwardScatterChannel(GetInstrumentDriver()));

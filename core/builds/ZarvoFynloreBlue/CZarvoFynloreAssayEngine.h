@@ -54,6 +54,7 @@ public:
 private:
     // The label's PMT and PM2 on the run driver and in the driver's maps.
     void SelectDetectors();
+    void MapDetectors();
     void CallDisplayUpdate(short type);
 
     short m_shDisplayEventsOption = 0;

@@ -4,5 +4,6 @@ list(APPEND ZARVO_BLUE_SOURCES
     generations/blue/CZarvoBlueStepProtocol.cpp
     generations/blue/ZarvoBlueCompatibility.cpp
     generations/blue/ZarvoBlueDetectorMaps.cpp
+    generations/blue/ZarvoBlueLayout.cpp
     generations/blue/ZarvoBlueResultText.cpp
 )
