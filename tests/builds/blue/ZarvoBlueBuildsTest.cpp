@@ -1,0 +1,547 @@
+// The cytotoxicity and DNA-fragmentation builds on the blue generation's shared tables: step tables against
+// their transcription, the capillary-speed rule on the test clock, the label rule, the layout switch with
+// its call-back, and both result rows.
+#include "CZarvoFynloreAssayEngine.h"
+#include "CZarvoMarloAssayEngine.h"
+#include "ZarvoFynloreSteps.h"
+#include "ZarvoMarloSteps.h"
+
+#include "drivers/CZarvoRunDriver.h"
+#include "events/CZarvoEventDetection.h"
+#include "events/CZarvoEventRepository.h"
+#include "files/CZarvoCSVFile.h"
+#include "generations/blue/CZarvoBlueStepProtocol.h"
+#include "generations/blue/ZarvoBlueResultText.h"
+#include "gating/CZarvoDotPlotMarker.h"
+#include "gating/CZarvoHistogramMarker.h"
+#include "gating/CZarvoRectRegion.h"
+#include "gating/CZarvoRegionGatingEngine.h"
+#include "platform/ZarvoClock.h"
+#include "runner/ZarvoProtocolNames.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace ZarvoBlueProtocols;
+
+struct Fynlore : CZarvoFynloreAssayEngine
+{
+    using CZarvoAssayEngine::m_shInstrumentType;
+};
+
+QString Dump(const char* title, const ProtocolTable& table)
+{
+    QString text = QStringLiteral("== %1\nname: %2\nversion: %3\n")
+                       .arg(QLatin1String(title), QLatin1String(table.name), QLatin1String(table.version));
+    int number = 0;
+    for (const StepRow& row : table.steps)
+        text += QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
+                    .arg(++number)
+                    .arg(QLatin1String(row.description))
+                    .arg(row.ms)
+                    .arg(row.forcedNext ? QStringLiteral("yes") : QStringLiteral("no"))
+                    .arg(QLatin1String(row.xml));
+    return text;
+}
+
+const std::vector<std::pair<const char*, const ProtocolTable*>>& AllTables()
+{
+    static const std::vector<std::pair<const char*, const ProtocolTable*>> tables = {
+        {"Fynlore tube adjust settings", &ZarvoFynloreSteps::TubeAdjustSettings()},
+        {"Fynlore tube sampling", &ZarvoFynloreSteps::TubeSampling()},
+        {"Fynlore blue adjust settings", &ZarvoFynloreSteps::BlueAdjustSettings()},
+        {"Fynlore blue sampling", &ZarvoFynloreSteps::BlueSampling()},
+        {"Marlo tube adjust settings", &ZarvoMarloSteps::TubeAdjustSettings()},
+        {"Marlo tube sampling", &ZarvoMarloSteps::TubeSampling()},
+        {"Marlo blue adjust settings", &ZarvoMarloSteps::BlueAdjustSettings()},
+        {"Marlo blue sampling", &ZarvoMarloSteps::BlueSampling()},
+        {"Pump reset", &PumpResetTable()},
+    };
+    return tables;
+}
+
+TEST(BlueBuildSteps, EveryTableEqualsItsTranscriptionAndEachStepIsWellFormedXml)
+{
+    QString dump;
+    for (const auto& [title, table] : AllTables())
+        dump += Dump(title, *table);
+    QFile transcription(QStringLiteral(ZARVO_BLUE_STEPS));
+    ASSERT_TRUE(transcription.open(QIODevice::ReadOnly));
+    const QStringList expected = QString::fromLatin1(transcription.readAll()).split(QLatin1Char('\n'));
+    const QStringList actual = dump.split(QLatin1Char('\n'));
+    for (int i = 0; i < std::max(expected.size(), actual.size()); ++i)
+        ASSERT_EQ(actual.value(i).toStdString(), expected.value(i).toStdString()) << "line " << i + 1;
+
+    QTemporaryDir dir;
+    QStringList files;
+    for (const auto& [title, table] : AllTables())
+        for (const StepRow& row : table->steps)
+        {
+            QFile file(dir.filePath(QStringLiteral("step%1.xml").arg(files.size())));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.xml);
+            files << file.fileName();
+        }
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + files);
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+}
+
+template <class Engine> struct Rig
+{
+    explicit Rig(int channels = 4) : driver(channels, 20000, 12)
+    {
+        driver.SettingsImage()[476] = 0;
+        EXPECT_EQ(engine.Initialize(&driver), 0);
+    }
+    ~Rig() { engine.Shutdown(); }
+    CZarvoProtocol* Protocol(const QString& name)
+    {
+        CZarvoProtocol* protocol = nullptr;
+        engine.FindProtocol(name, protocol);
+        return protocol;
+    }
+    CTestInstrumentDriver driver;
+    Engine engine;
+};
+
+TEST(BlueBuildSteps, ThePlateAndBlueDriversGetTheBluePairWithoutPumpReset)
+{
+    Rig<CZarvoFynloreAssayEngine> rig;
+    for (const QString& name : {ZarvoProtocolNames::kAdjustSettings, ZarvoProtocolNames::kSampling,
+                                ZarvoProtocolNames::kQuickClean, ZarvoProtocolNames::kBackFlush})
+        EXPECT_NE(rig.Protocol(name), nullptr) << name.toStdString();
+    EXPECT_EQ(rig.Protocol(QStringLiteral("Pump Reset Protocol")), nullptr);
+    auto* adjust = dynamic_cast<CZarvoBlueStepProtocol*>(rig.Protocol(ZarvoProtocolNames::kAdjustSettings));
+    ASSERT_NE(adjust, nullptr);
+    EXPECT_EQ(&adjust->Table(), &ZarvoFynloreSteps::BlueAdjustSettings());
+    EXPECT_EQ(adjust->GetStepCount(), 17);
+    // The prompt comes from the Dialog element, not the description.
+    EXPECT_TRUE(adjust->Steps()[0].strDescription.isEmpty());
+}
+
+// Runs the protocol on the test clock to the given step, forcing each step on.
+void RunTo(CZarvoProtocol& protocol, int step)
+{
+    protocol.OnStart();
+    for (int tick = 0; tick < 200 && protocol.GetStepNumber() != step; ++tick)
+    {
+        protocol.NextStep();
+        protocol.OnService();
+    }
+    ASSERT_EQ(protocol.GetStepNumber(), step);
+}
+
+template <class Engine> void SpeedRuleCases()
+{
+    struct Case
+    {
+        int speed;
+        int speedAfter;
+        long settleMs;
+        int restartsAtStep8;
+    };
+    // A speed the rule does not know becomes 5 through the engine, which runs the rule again: at a restart
+    // step the capillary restarts twice.
+    const Case cases[] = {{1, 5, 5000, 2}, {2, 2, 10000, 1}, {3, 5, 5000, 2}, {5, 5, 5000, 1}};
+    CZarvoManualClock clock;
+    ZarvoClock::SetSource(&clock);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.speed);
+        Rig<Engine> rig;
+        auto* adjust = dynamic_cast<CZarvoBlueStepProtocol*>(rig.Protocol(ZarvoProtocolNames::kAdjustSettings));
+        auto* sampling = dynamic_cast<CZarvoBlueStepProtocol*>(rig.Protocol(ZarvoProtocolNames::kSampling));
+        ASSERT_TRUE(adjust && sampling);
+
+        // At the start.
+        rig.engine.CZarvoAssayEngine::SetCapillaryRunSpeed(c.speed);
+        sampling->OnStart();
+        int speed = 0;
+        rig.engine.GetCapillaryRunSpeed(speed);
+        EXPECT_EQ(speed, c.speedAfter);
+        EXPECT_EQ(sampling->Steps()[2].lnTimeAllocated, c.settleMs);
+        rig.engine.CZarvoAssayEngine::SetCapillaryRunSpeed(c.speed);
+        rig.driver.Run().calls.clear();
+        adjust->OnStart();
+        rig.engine.GetCapillaryRunSpeed(speed);
+        EXPECT_EQ(speed, c.speedAfter);
+        EXPECT_EQ(adjust->Steps()[3].lnTimeAllocated, c.settleMs);
+        EXPECT_EQ(rig.driver.Run().calls.count(QStringLiteral("StartCapillaryRun")), 0);
+
+        // While running: step 8 restarts the capillary at the engine's speed, step 9 does not.
+        for (int step : {8, 9})
+        {
+            SCOPED_TRACE(step);
+            rig.engine.CZarvoAssayEngine::SetCapillaryRunSpeed(5);
+            RunTo(*adjust, step);
+            clock.Advance(10);
+            rig.driver.Run().calls.clear();
+            rig.engine.SetCapillaryRunSpeed(c.speed);
+            rig.engine.GetCapillaryRunSpeed(speed);
+            EXPECT_EQ(speed, c.speedAfter);
+            EXPECT_EQ(adjust->Steps()[3].lnTimeAllocated, c.settleMs);
+            const int restarts = step == 8 ? c.restartsAtStep8 : 0;
+            EXPECT_EQ(rig.driver.Run().calls.count(QStringLiteral("StartCapillaryRun")), restarts);
+            EXPECT_EQ(rig.driver.Run().calls.count(QStringLiteral("PrepareForCapillaryRun")), restarts);
+            int flow = 0;
+            if (restarts)
+            {
+                rig.driver.Run().GetFlowRate(flow);
+                EXPECT_EQ(flow, c.speedAfter);
+            }
+            adjust->OnAbort();
+        }
+    }
+    ZarvoClock::SetSource(nullptr);
+}
+
+TEST(BlueBuildSteps, TheCytotoxicitySpeedRuleAtStartAndWhileRunning)
+{
+    SpeedRuleCases<CZarvoFynloreAssayEngine>();
+}
+
+TEST(BlueBuildSteps, TheDnaFragmentationSpeedRuleAtStartAndWhileRunning)
+{
+    SpeedRuleCases<CZarvoMarloAssayEngine>();
+}
+
+TEST(BlueBuildSteps, SamplingStartsLogTheSampleCounter)
+{
+    Rig<CZarvoMarloAssayEngine> rig;
+    ASSERT_EQ(rig.engine.ResetLogFile(), 0);
+    rig.engine.SetSampleCounter(7);
+    rig.Protocol(ZarvoProtocolNames::kSampling)->OnStart();
+    QString log;
+    rig.engine.GetAllLogEntries(0xF, log);
+    EXPECT_NE(log.indexOf(QStringLiteral("Sampling Protocol Started for Sample # 7")), -1) << log.toStdString();
+}
+
+// ---- cytotoxicity engine ---------------------------------------------------------------------------------
+
+TEST(FynloreEngine, TheLabelFollowsTheDataInstrumentType)
+{
+    struct Case
+    {
+        int channels;
+        short type;
+        const char* label;
+        int labelPmt;
+        int otherPmt;
+        int mask;
+    };
+    for (const Case& c : {Case{3, 1, "FL1-P", 0, 2, 0x03}, Case{4, 2, "FL3-P", 2, 0, 0x06}})
+    {
+        SCOPED_TRACE(c.channels);
+        Rig<CZarvoFynloreAssayEngine> rig(c.channels);
+        EXPECT_EQ(rig.engine.GetInstrumentType(), c.type);
+        CZarvoEventRepository* repository = rig.engine.GetActiveEventRepository();
+        EXPECT_EQ(repository->FindParameterNum(QLatin1String(c.label)), 2);
+        EXPECT_EQ(repository->FindParameterNum(QString::fromLatin1(c.label) + QStringLiteral("L")), 8);
+        // Only the label's PMT names the label parameter, PM2 the PM2 parameter.
+        EXPECT_EQ(rig.driver.PMTParamMap().value(c.labelPmt, -1), 2);
+        EXPECT_EQ(rig.driver.PMTParamMap().value(1, -1), 4);
+        EXPECT_FALSE(rig.driver.PMTParamMap().contains(c.otherPmt));
+        EXPECT_EQ(rig.driver.PDParamMap().value(0, -1), 0);
+        CZarvoRegionGatingEngine* gating = rig.engine.GetRegionGatingEngine();
+        EXPECT_EQ(gating->GetGateCount(), 19);
+        CZarvoGate* gate = nullptr;
+        ASSERT_EQ(gating->GetGateAt(13, gate), 0);
+        QString name;
+        gate->GetName(name);
+        EXPECT_EQ(name, QStringLiteral("FSCvsPM2 Red"));
+    }
+}
+
+void Record(void* form, uint16_t type);
+std::vector<std::pair<void*, int>> g_calls;
+void Record(void* form, uint16_t type)
+{
+    g_calls.emplace_back(form, type);
+}
+
+TEST(FynloreEngine, ResettingAfterAFiveChannelDataSetSwitchesBackAndCallsTheHostOnce)
+{
+    Rig<Fynlore> rig(3);
+    g_calls.clear();
+    rig.engine.RegisterDisplayUpdateCallback(&Record);
+    // A type-4 data set was read on the three-channel instrument.
+    rig.engine.m_shInstrumentType = 4;
+    rig.engine.PrepareEventDetection();
+    CZarvoEventRepository* repository = rig.engine.GetActiveEventRepository();
+    EXPECT_EQ(repository->FindParameterNum(QStringLiteral("FL3-PL")), 8);
+    EXPECT_EQ(rig.driver.PMTParamMap().value(2, -1), 2);
+
+    rig.engine.ResetAssayParams();
+    EXPECT_EQ(rig.engine.GetInstrumentType(), 1);
+    repository = rig.engine.GetActiveEventRepository();
+    EXPECT_EQ(repository->FindParameterNum(QStringLiteral("FL1-PL")), 8);
+    EXPECT_FALSE(rig.driver.PMTParamMap().contains(2));
+    EXPECT_EQ(rig.driver.Run().GetPMTstoUse(), 0x03);
+    CZarvoRegion* region = nullptr;
+    ASSERT_EQ(rig.engine.GetRegionGatingEngine()->FindRegion(QStringLiteral("Orange PM1"), region), 0);
+    QString x;
+    QString y;
+    static_cast<CZarvoTwoParameterRegion*>(region)->GetParamNames(x, y);
+    EXPECT_EQ(x, QStringLiteral("FL1-PL"));
+    EXPECT_EQ(rig.engine.GetEventDetectionEngine()->GetMasterThreshold(), 50);
+    ASSERT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_calls[0].second, 1);
+
+    rig.engine.ResetAssayParams();
+    EXPECT_EQ(g_calls.size(), 1u);
+}
+
+TEST(FynloreEngine, TheTerminationGateIsTheActiveGatingGate)
+{
+    Rig<CZarvoFynloreAssayEngine> rig;
+    CZarvoRegionGatingEngine* gating = rig.engine.GetRegionGatingEngine();
+    CZarvoGate* pm1 = nullptr;
+    CZarvoGate* pm2 = nullptr;
+    gating->GetGateAt(0, pm1);
+    gating->GetGateAt(13, pm2);
+    QString name;
+    for (auto [a, b, expected] : {std::tuple{true, true, "FSCvsPM1 Orange"}, std::tuple{false, true, "FSCvsPM2 Red"},
+                                  std::tuple{false, false, ""}})
+    {
+        pm1->SetState(a);
+        pm2->SetState(b);
+        rig.engine.GetTerminationCountGateName(name, true);
+        EXPECT_EQ(name, QLatin1String(expected));
+    }
+}
+
+TEST(BlueResultText, RoundingGainsDecadesAndTheMarkerCrossing)
+{
+    using namespace ZarvoBlueResultText;
+    EXPECT_EQ(RoundHalfDown(316.23), 316);
+    EXPECT_EQ(RoundHalfDown(2.5), 2);
+    EXPECT_EQ(RoundHalfDown(2.51), 3);
+    EXPECT_EQ(RoundHalfDown(std::nan("")), 0);
+    EXPECT_EQ(FscGain(0), 0);
+    EXPECT_EQ(FscGain(1), 1);
+    EXPECT_EQ(FscGain(4), 8);
+    EXPECT_DOUBLE_EQ(Decades(2.0, false), 100.0);
+    EXPECT_DOUBLE_EQ(Decades(2.0, true), 2.0);
+    const Crossing flat = MarkerCrossing(1.5, 0.0, 2.0, 0.0);
+    EXPECT_DOUBLE_EQ(flat.x, 1.5);
+    EXPECT_DOUBLE_EQ(flat.y, 2.0);
+    const Crossing tilted = MarkerCrossing(1.0, 10.0, 2.0, 0.0);
+    EXPECT_NEAR(tilted.x, 1.0 + std::tan(10.0 * M_PI / 180.0) * 2.0, 1e-6);
+    // Lines at 45 degrees each are parallel here: y is 0, not a division by zero.
+    const Crossing parallel = MarkerCrossing(1.0, 45.0, 2.0, 45.0);
+    EXPECT_TRUE(std::isfinite(parallel.x));
+    EXPECT_DOUBLE_EQ(parallel.y, 0.0);
+    EXPECT_DOUBLE_EQ(parallel.x, 1.0);
+    EXPECT_EQ(Clean(QStringLiteral("a,b,,c")), QStringLiteral("a;b;;c"));
+}
+
+// Adds events with the given parameter values (by number) and evaluates every gate.
+void AddEvents(CZarvoAssayEngine& engine, const std::vector<std::vector<std::pair<int, float>>>& events)
+{
+    CZarvoEventRepository* repository = engine.GetActiveEventRepository();
+    for (const auto& values : events)
+    {
+        float* row = nullptr;
+        ASSERT_EQ(repository->CreateEventA(row), 0);
+        for (int p = 0; p < repository->GetNumParameters(); ++p)
+            row[p] = 0.0f;
+        for (auto [parameter, value] : values)
+            row[parameter] = value;
+    }
+    engine.GetRegionGatingEngine()->EvaluateAllEvents();
+}
+
+QByteArray WriteRow(CZarvoAssayEngine& engine, const QString& path)
+{
+    CZarvoCSVFile file;
+    EXPECT_EQ(file.Open(path, ZarvoAppend), 0);
+    file.SeekToEnd();
+    EXPECT_EQ(engine.WriteCSV(&file), 0);
+    file.close();
+    QFile read(path);
+    read.open(QIODevice::ReadOnly);
+    return read.readAll();
+}
+
+int Cells(const QByteArray& line)
+{
+    return static_cast<int>(line.count(','));
+}
+
+TEST(FynloreResultCsv, HeaderCaptionColumnsAndRowsOf158Cells)
+{
+    Rig<CZarvoFynloreAssayEngine> rig(3);
+    CZarvoRegionGatingEngine* gating = rig.engine.GetRegionGatingEngine();
+    CZarvoRegion* region = nullptr;
+    gating->GetRegionAt(1, region);
+    static_cast<CZarvoDotPlotMarker*>(region)->SetIntercept(2.0f);
+    gating->GetRegionAt(2, region);
+    static_cast<CZarvoDotPlotMarker*>(region)->SetIntercept(1.5f);
+    // Label log 8, PM2 log 9: two live targets, one dead target, three live effectors, one dead effector.
+    AddEvents(rig.engine, {{{8, 2.5f}, {9, 1.0f}, {2, 300.f}},
+                           {{8, 2.6f}, {9, 1.0f}, {2, 400.f}},
+                           {{8, 2.5f}, {9, 2.0f}, {2, 300.f}},
+                           {{8, 1.0f}, {9, 1.0f}},
+                           {{8, 1.0f}, {9, 1.0f}},
+                           {{8, 1.0f}, {9, 1.0f}},
+                           {{8, 1.0f}, {9, 2.0f}}});
+    for (int g = 0; g < 19; ++g)
+    {
+        CZarvoGate* gate = nullptr;
+        gating->GetGateAt(g, gate);
+        gate->SetState(g != 0 && g != 13 && !(g >= 2 && g <= 10 && g % 2 == 0) && g < 13);
+    }
+    gating->EvaluateAllEvents();
+    gating->EvaluateAllActiveGates();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("f.csv"));
+    WriteRow(rig.engine, path);
+    const QByteArray text = WriteRow(rig.engine, path);
+    const QList<QByteArray> lines = text.split('\n');
+    ASSERT_GE(lines.size(), 9);
+    EXPECT_TRUE(lines[0].startsWith("Date - "));
+    EXPECT_TRUE(lines[1].startsWith("Instrument Serial Number - "));
+    EXPECT_EQ(lines[2], QByteArray("Software Name - Fynlore\r"));
+    EXPECT_EQ(lines[4], QByteArray("\r"));
+    EXPECT_TRUE(lines[5].startsWith(",,,,, Total Cell Count By Region,,,,,Total Cell Concentration"));
+    EXPECT_NE(lines[5].indexOf("Mean Fluorescence for PM1 Signal"), -1);
+    EXPECT_NE(lines[6].indexOf("Total Cells/\xB5L"), -1);
+    EXPECT_EQ(Cells(lines[6]), 158);
+    for (int l : {7, 8})
+    {
+        SCOPED_TRACE(l);
+        EXPECT_EQ(Cells(lines[l]), 158) << lines[l].toStdString();
+        EXPECT_TRUE(lines[l].endsWith("\r"));
+    }
+    const QList<QByteArray> cells = lines[8].split(',');
+    // No gating: "No", killed = 1 / (1 + 2) dead targets, counts LL LR UR UL and all targets.
+    EXPECT_EQ(cells[3], QByteArray("No"));
+    EXPECT_EQ(cells[4], QByteArray(" 33.33"));
+    EXPECT_EQ(cells.mid(5, 5), (QList<QByteArray>{" 3", " 2", " 1", " 1", " 3"}));
+    // Percent of total.
+    EXPECT_EQ(cells[15], QByteArray(" 42.86"));
+    // Label mean of live targets (LR).
+    EXPECT_EQ(cells[21], QByteArray(" 350.00"));
+    EXPECT_EQ(cells[65], QByteArray(" ---"));
+    // Field 19 (N) stays.
+    EXPECT_EQ(cells[82], QByteArray(" 7"));
+    // Both markers at angle 0: (10^2, 10^1.5 = 31.62) rounded, a fraction above one half going up.
+    EXPECT_EQ(cells.mid(139, 4), (QList<QByteArray>{" 100", " 32", " 0", " 0"}));
+    EXPECT_EQ(cells[144], QByteArray(" ---"));
+}
+
+TEST(FynloreResultCsv, MissingGatesWriteNothing)
+{
+    Rig<CZarvoFynloreAssayEngine> rig;
+    quint16 mask = 0;
+    rig.engine.GetRegionGatingEngine()->RemoveGate(QStringLiteral("FSCvsPM2 Red"), mask);
+    QTemporaryDir dir;
+    CZarvoCSVFile file;
+    ASSERT_EQ(file.Open(dir.filePath(QStringLiteral("f.csv")), ZarvoAppend), 0);
+    EXPECT_EQ(rig.engine.WriteCSV(&file), 1);
+    EXPECT_EQ(file.GetLength(), 0);
+}
+
+// ---- DNA-fragmentation engine ----------------------------------------------------------------------------
+
+TEST(MarloResultCsv, MarkersOffGiveDashesAndTheRowKeepsItsColumns)
+{
+    Rig<CZarvoMarloAssayEngine> rig(3);
+    CZarvoRegionGatingEngine* gating = rig.engine.GetRegionGatingEngine();
+    const float bounds[3][2] = {{100, 200}, {300, 400}, {500, 600}};
+    for (int k = 0; k < 3; ++k)
+    {
+        CZarvoRegion* region = nullptr;
+        gating->GetRegionAt(k, region);
+        static_cast<CZarvoHistogramMarker*>(region)->SetLowerBound(bounds[k][0]);
+        static_cast<CZarvoHistogramMarker*>(region)->SetUpperBound(bounds[k][1]);
+    }
+    CZarvoRegion* rect = nullptr;
+    gating->GetRegionAt(4, rect);
+    static_cast<CZarvoRectRegion*>(rect)->SetRect(0.f, 2.5f, 1000.f, 4.0f);
+    AddEvents(rig.engine, {{{2, 150.f}, {0, 10.f}, {8, 3.0f}},
+                           {{2, 160.f}, {0, 30.f}, {8, 3.0f}},
+                           {{2, 350.f}, {0, 20.f}, {8, 1.0f}},
+                           {{2, 550.f}, {0, 20.f}, {8, 3.0f}}});
+    struct Case
+    {
+        bool m1, m2, m3, gated;
+        int dashedMarkerCells;
+    };
+    QTemporaryDir dir;
+    int file = 0;
+    for (const Case& c : {Case{true, true, true, false, 0}, Case{true, false, true, true, 22},
+                          Case{false, true, true, false, 33}})
+    {
+        SCOPED_TRACE(file);
+        const bool states[11] = {c.gated, c.m1, c.m2, c.m3, false, false, false, false, false, false, false};
+        for (int g = 0; g < 11; ++g)
+        {
+            CZarvoGate* gate = nullptr;
+            gating->GetGateAt(g, gate);
+            gate->SetState(states[g]);
+        }
+        gating->EvaluateAllEvents();
+        gating->EvaluateAllActiveGates();
+    gating->EvaluateAllActiveGates();
+        const QByteArray text = WriteRow(rig.engine, dir.filePath(QStringLiteral("m%1.csv").arg(file++)));
+        const QList<QByteArray> lines = text.split('\n');
+        ASSERT_GE(lines.size(), 8);
+        EXPECT_TRUE(lines[0].startsWith("Instrument Serial Number - "));
+        EXPECT_EQ(lines[1], QByteArray(" Software Name - MARLO\r"));
+        EXPECT_TRUE(lines[2].startsWith(" Version Number - "));
+        EXPECT_EQ(Cells(lines[5]), 65);
+        EXPECT_EQ(Cells(lines[6]), 65) << lines[6].toStdString();
+        const QList<QByteArray> cells = lines[6].split(',');
+        EXPECT_EQ(cells[3], c.gated ? QByteArray(" Yes") : QByteArray(" No"));
+        EXPECT_EQ(cells.mid(4, 33).count(" -"), c.dashedMarkerCells);
+        if (c.dashedMarkerCells == 0)
+        {
+            EXPECT_EQ(cells.mid(34, 3), (QList<QByteArray>{" 2", " 1", " 1"}));
+            // "% of Gated" and "Gated Cells/mL" are 0 without gating.
+            EXPECT_EQ(cells.mid(10, 6), (QList<QByteArray>(6, " 0.00")));
+            EXPECT_EQ(cells[16], QByteArray(" 20.00")); // FSC mean of M1: 10 and 30
+            EXPECT_EQ(cells.mid(49, 6), (QList<QByteArray>{" 100.00", " 200.00", " 300.00", " 400.00", " 500.00", " 600.00"}));
+            EXPECT_EQ(cells.mid(45, 4), (QList<QByteArray>(4, " -")));
+        }
+        if (c.gated)
+        {
+            // The events-of-interest rectangle: X on the linear FS-P as stored, Y 10^2.5 = 316.
+            EXPECT_EQ(cells.mid(45, 4), (QList<QByteArray>{" 0", " 316", " 1000", " 10000"}));
+            EXPECT_EQ(cells[4], QByteArray(" 50.00")); // M1: 2 of the 4 events
+        }
+        // The threshold as a number with decimals; no rate means no time.
+        EXPECT_EQ(cells[61], QByteArray(" 50.00"));
+    }
+}
+
+TEST(MarloEngine, TimeAndVolumeComeFromTheRawReadings)
+{
+    Rig<CZarvoMarloAssayEngine> rig(5);
+    rig.engine.GetActiveEventRepository()->SetNumReadingsProcessed(40000);
+    rig.driver.Run().SetRawDataRate(20000);
+    EXPECT_DOUBLE_EQ(rig.engine.AcquisitionSeconds(), 2.0);
+    EXPECT_DOUBLE_EQ(rig.engine.AcquiredVolume(), rig.engine.CalculateFlowRate() * 2.0);
+    rig.driver.Run().SetRawDataRate(0);
+    EXPECT_DOUBLE_EQ(rig.engine.AcquisitionSeconds(), 0.0);
+    int speed = 0;
+    rig.engine.SetCapillaryRunSpeed(0);
+    rig.engine.GetCapillaryRunSpeed(speed);
+    EXPECT_EQ(speed, 5);
+    // Five channels: forward scatter from detection channel 4.
+    int linear = 0;
+    int logarithmic = 0;
+    EXPECT_EQ(rig.engine.GetApplicationParamsArray()[2], 500);
+    EXPECT_EQ(rig.engine.GetApplicationParamsArray()[3], 500);
+    (void)linear;
+    (void)logarithmic;
+}
+} // namespace
