@@ -1110,6 +1110,20 @@ bool forEachSelected(CZarvoEventRepository* repository, CZarvoRegionGatingEngine
     }
     return true;
 }
+// 0 for no values; the values are reordered.
+float MedianOf(std::vector<float>& values)
+{
+    if (values.empty())
+        return 0.0f;
+    const size_t m = values.size();
+    // Selecting the middle is enough; a full sort of a million values is not needed.
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(m / 2), values.end());
+    const float upper = values[m / 2];
+    if (m % 2)
+        return upper;
+    const float lower = *std::max_element(values.begin(), values.begin() + static_cast<long>(m / 2));
+    return static_cast<float>((static_cast<double>(lower) + upper) / 2.0);
+}
 } // namespace
 
 float CZarvoAssayEngine::CalculateMean(const QString& parameter, CZarvoGate* gate)
@@ -1143,16 +1157,7 @@ float CZarvoAssayEngine::CalculateMedian(const QString& parameter, CZarvoGate* g
     std::vector<float> values;
     if (!CollectValues(parameter, gate, values))
         return -1.0f;
-    if (values.empty())
-        return 0.0f;
-    const size_t m = values.size();
-    // Selecting the middle is enough; a full sort of a million values is not needed.
-    std::nth_element(values.begin(), values.begin() + static_cast<long>(m / 2), values.end());
-    const float upper = values[m / 2];
-    if (m % 2)
-        return upper;
-    const float lower = *std::max_element(values.begin(), values.begin() + static_cast<long>(m / 2));
-    return static_cast<float>((static_cast<double>(lower) + upper) / 2.0);
+    return MedianOf(values);
 }
 
 float CZarvoAssayEngine::CalculateStdev(const QString& parameter, CZarvoGate* gate)
@@ -1175,6 +1180,39 @@ float CZarvoAssayEngine::CalculateStdev(const QString& parameter, CZarvoGate* ga
     if (count < 2)
         return 0.0f;
     return static_cast<float>(std::fabs(std::sqrt(squares / static_cast<double>(count - 1))));
+}
+
+int CZarvoAssayEngine::CalculateStatistics(const QStringList& parameters, CZarvoGate* gate,
+                                           std::vector<ParameterStatistics>& out)
+{
+    out.assign(static_cast<size_t>(parameters.size()), ParameterStatistics{});
+    std::vector<std::vector<float>> values(static_cast<size_t>(parameters.size()));
+    for (int k = 0; k < parameters.size(); ++k)
+        if (!CollectValues(parameters[k], gate, values[static_cast<size_t>(k)]))
+            return 1;
+    for (size_t k = 0; k < values.size(); ++k)
+    {
+        std::vector<float>& v = values[k];
+        ParameterStatistics& s = out[k];
+        if (v.empty())
+            continue;
+        double sum = 0.0;
+        for (float x : v)
+            sum += x;
+        s.mean = static_cast<float>(sum / static_cast<double>(v.size()));
+        if (v.size() >= 2)
+        {
+            double squares = 0.0;
+            for (float x : v)
+            {
+                const double d = static_cast<double>(x) - s.mean;
+                squares += d * d;
+            }
+            s.stdev = static_cast<float>(std::fabs(std::sqrt(squares / static_cast<double>(v.size() - 1))));
+        }
+        s.median = MedianOf(v);
+    }
+    return 0;
 }
 
 float CZarvoAssayEngine::CalculateFlowRate()

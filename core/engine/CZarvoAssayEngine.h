@@ -186,6 +186,15 @@ public:
     // The values of a parameter (short name) over the events of a gate (null: all events), for engines that
     // take several statistics of one selection; false when the parameter or gate is not there.
     bool CollectValues(const QString& parameter, CZarvoGate* gate, std::vector<float>& values);
+    // Mean, median and standard deviation of several parameters in a gate from one pass over the events,
+    // each as the single-parameter calculations give it. 1 for an unknown parameter or gate.
+    struct ParameterStatistics
+    {
+        float mean = 0.0f;
+        float median = 0.0f;
+        float stdev = 0.0f;
+    };
+    int CalculateStatistics(const QStringList& parameters, CZarvoGate* gate, std::vector<ParameterStatistics>& out);
     virtual float CalculateFlowRate();
     virtual long CalculateFlowDuration();
     virtual float CalculateFlowVolume();

@@ -161,16 +161,21 @@ int CZarvoFynloreAssayEngine::WriteCSV(CZarvoCSVFile* file)
         }
         row.Fixed(v[UR] + v[LR], 2);
     };
+    // Mean, median and %CV of the label, PM2 and forward scatter, each over the five gates.
+    const QStringList parameters{labelParameter, QStringLiteral("FL2-P"), QStringLiteral("FS-P")};
     auto statistics = [&](const Quadrants& q)
     {
-        for (const QString& parameter : {labelParameter, QStringLiteral("FL2-P"), QStringLiteral("FS-P")})
+        std::array<std::vector<ParameterStatistics>, 5> stats;
+        for (int i = LL; i <= All; ++i)
+            CalculateStatistics(parameters, gates[q.gates[i]], stats[i]);
+        for (size_t p = 0; p < 3; ++p)
         {
             for (int i = LL; i <= All; ++i)
-                row.Fixed(CalculateMean(parameter, gates[q.gates[i]]), 2);
+                row.Fixed(stats[i][p].mean, 2);
             for (int i = LL; i <= All; ++i)
-                row.Fixed(CalculateMedian(parameter, gates[q.gates[i]]), 2);
+                row.Fixed(stats[i][p].median, 2);
             for (int i = LL; i <= All; ++i)
-                row.Fixed(PercentCV(*this, parameter, gates[q.gates[i]]), 2);
+                row.Fixed(PercentCV(stats[i][p].mean, stats[i][p].stdev), 2);
         }
     };
 

@@ -92,18 +92,24 @@ int CZarvoMarloAssayEngine::WriteCSV(CZarvoCSVFile* file)
     // A marker's cells are written while it and every marker before it are on.
     std::array<bool, 3> shown{on[0], on[0] && on[1], on[0] && on[1] && on[2]};
 
+    // Forward scatter and PM1 in each marker that is on.
+    std::array<std::vector<ParameterStatistics>, 3> stats;
+    for (int k = 0; k < 3; ++k)
+        if (on[k])
+            CalculateStatistics({QStringLiteral("FS-P"), QStringLiteral("FL1-P")}, marker[k], stats[k]);
+    auto stat = [&](int k, int parameter) { return stats[k].empty() ? ParameterStatistics{} : stats[k][parameter]; };
     using Value = std::function<double(int)>;
     const std::array<Value, 10> values = {
         [&](int k) { return Ratio(c[k], T, 100.0); },
         [&](int k) { return Ratio(c[k], V, 1000.0); },
         [&](int k) { return gated ? Ratio(c[k], G, 100.0) : 0.0; },
         [&](int k) { return gated ? Ratio(count(gates[kFirstGatedMarker + k]), V, 1000.0) : 0.0; },
-        [&](int k) { return CalculateMean(QStringLiteral("FS-P"), marker[k]); },
-        [&](int k) { return CalculateMean(QStringLiteral("FL1-P"), marker[k]); },
-        [&](int k) { return CalculateMedian(QStringLiteral("FS-P"), marker[k]); },
-        [&](int k) { return CalculateMedian(QStringLiteral("FL1-P"), marker[k]); },
-        [&](int k) { return PercentCV(*this, QStringLiteral("FS-P"), marker[k]); },
-        [&](int k) { return PercentCV(*this, QStringLiteral("FL1-P"), marker[k]); },
+        [&](int k) { return stat(k, 0).mean; },
+        [&](int k) { return stat(k, 1).mean; },
+        [&](int k) { return stat(k, 0).median; },
+        [&](int k) { return stat(k, 1).median; },
+        [&](int k) { return PercentCV(stat(k, 0).mean, stat(k, 0).stdev); },
+        [&](int k) { return PercentCV(stat(k, 1).mean, stat(k, 1).stdev); },
     };
 
     CRow row;

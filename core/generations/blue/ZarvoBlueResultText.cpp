@@ -140,12 +140,9 @@ Crossing MarkerCrossing(double p1, double a1, double p2, double a2)
     return {p1 + k1 * y, y};
 }
 
-double PercentCV(CZarvoAssayEngine& engine, const QString& parameter, CZarvoGate* gate)
+double PercentCV(double mean, double stdev)
 {
-    const double mean = engine.CalculateMean(parameter, gate);
-    if (mean == 0.0)
-        return 0.0;
-    return engine.CalculateStdev(parameter, gate) / mean * 100.0;
+    return mean == 0.0 ? 0.0 : stdev / mean * 100.0;
 }
 
 int HighVoltage(CZarvoAssayEngine& engine, int pmt)

@@ -74,8 +74,8 @@ struct Crossing
 };
 ZARVO_EXPORT Crossing MarkerCrossing(double p1, double a1, double p2, double a2);
 
-// Standard deviation over mean times 100 of a parameter in a gate; 0 when the mean is 0.
-ZARVO_EXPORT double PercentCV(CZarvoAssayEngine& engine, const QString& parameter, CZarvoGate* gate);
+// Standard deviation over mean times 100; 0 when the mean is 0.
+ZARVO_EXPORT double PercentCV(double mean, double stdev);
 
 // The instrument settings of a row, 0 where the driver or detection is missing: a PMT's high voltage, the
 // forward-scatter gain (photodiode 0) and the master threshold.

@@ -450,6 +450,35 @@ TEST(FynloreResultCsv, MissingGatesWriteNothing)
     EXPECT_EQ(file.GetLength(), 0);
 }
 
+TEST(BlueResultText, OnePassStatisticsEqualTheSingleParameterOnes)
+{
+    Rig<CZarvoMarloAssayEngine> rig(3);
+    std::vector<std::vector<std::pair<int, float>>> events;
+    for (int i = 0; i < 501; ++i)
+        events.push_back({{0, float((i * 37) % 101) + 0.25f}, {2, float((i * 53) % 211) * 1.5f}, {8, i % 3 ? 3.0f : 1.0f}});
+    CZarvoRegion* rect = nullptr;
+    rig.engine.GetRegionGatingEngine()->GetRegionAt(4, rect);
+    static_cast<CZarvoRectRegion*>(rect)->SetRect(0.f, 2.0f, 1000.f, 4.0f);
+    AddEvents(rig.engine, events);
+    rig.engine.GetRegionGatingEngine()->EvaluateAllActiveGates();
+    CZarvoGate* gate = nullptr;
+    rig.engine.GetRegionGatingEngine()->GetGateAt(0, gate);
+    for (CZarvoGate* g : {static_cast<CZarvoGate*>(nullptr), gate})
+    {
+        std::vector<CZarvoAssayEngine::ParameterStatistics> stats;
+        const QStringList parameters{QStringLiteral("FS-P"), QStringLiteral("FL1-P")};
+        ASSERT_EQ(rig.engine.CalculateStatistics(parameters, g, stats), 0);
+        for (int p = 0; p < 2; ++p)
+        {
+            EXPECT_EQ(stats[p].mean, rig.engine.CalculateMean(parameters[p], g));
+            EXPECT_EQ(stats[p].median, rig.engine.CalculateMedian(parameters[p], g));
+            EXPECT_EQ(stats[p].stdev, rig.engine.CalculateStdev(parameters[p], g));
+        }
+    }
+    std::vector<CZarvoAssayEngine::ParameterStatistics> stats;
+    EXPECT_EQ(rig.engine.CalculateStatistics({QStringLiteral("NONE")}, nullptr, stats), 1);
+}
+
 // ---- DNA-fragmentation engine ----------------------------------------------------------------------------
 
 TEST(MarloResultCsv, MarkersOffGiveDashesAndTheRowKeepsItsColumns)
