@@ -1,0 +1,172 @@
+// The cytotoxicity engine end to end: generated live and dead effector and target cells with known counts
+// go into data sets of a session and rows of the result CSV as the module program makes them; an
+// independent Python check reads both and recomputes every figure of the rows from the events.
+#include "CZarvoFynloreAssayEngine.h"
+
+#include "engine/CZarvoPersistenceEngine.h"
+#include "events/CZarvoEventRepository.h"
+#include "files/CZarvoCSVFile.h"
+#include "files/CZarvoFCSSession.h"
+#include "gating/CZarvoDotPlotMarker.h"
+#include "gating/CZarvoRectRegion.h"
+#include "gating/CZarvoRegionGatingEngine.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+struct Population
+{
+    double label;
+    double pm2;
+    int count;
+};
+// Live effectors (LL), live targets (LR), dead targets (UR), dead effectors (UL), in decades.
+const Population kPopulations[] = {{1.0, 1.0, 1200}, {3.0, 1.0, 800}, {3.0, 3.0, 300}, {1.0, 3.0, 200}};
+
+constexpr int kDebris = 150;
+
+enum class Gating
+{
+    PM1,
+    PM2,
+    None
+};
+
+struct CytoRun
+{
+    int channels;
+    float angle;
+    Gating gating;
+};
+
+void Generate(CZarvoEventRepository& repository)
+{
+    std::mt19937 random(46);
+    std::normal_distribution<double> spread(0.0, 0.15);
+    auto add = [&](double fsc, double label, double pm2)
+    {
+        float* row = nullptr;
+        ASSERT_EQ(repository.CreateEventA(row), 0);
+        const double values[10] = {std::pow(10.0, fsc), 6, std::pow(10.0, label), 5, std::pow(10.0, pm2), 5,
+                                   0, fsc, label, pm2};
+        for (int p = 0; p < 10; ++p)
+            row[p] = static_cast<float>(values[p]);
+    };
+    for (const Population& population : kPopulations)
+        for (int i = 0; i < population.count; ++i)
+            add(2.5 + spread(random), population.label + spread(random), population.pm2 + spread(random));
+    // Debris below the cells' forward scatter, outside both gating rectangles.
+    for (int i = 0; i < kDebris; ++i)
+        add(0.6 + spread(random), 1.0 + spread(random), 1.0 + spread(random));
+}
+
+class FynloreEndToEnd : public testing::TestWithParam<CytoRun>
+{
+};
+
+TEST_P(FynloreEndToEnd, RowsAgreeWithAnIndependentRecount)
+{
+    const CytoRun run = GetParam();
+    QTemporaryDir dir;
+    CTestInstrumentDriver driver(run.channels, 20000, 12);
+    driver.SettingsImage()[476] = 0;
+    driver.Run().SetSideScatter(true);
+    driver.Run().SetFlowConstant(0.1f);
+    CZarvoFynloreAssayEngine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    const char* label = engine.CurrentLabel().text;
+
+    CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
+    CZarvoRegion* region = nullptr;
+    const float rect0[4] = {1.5f, 0.0f, 3.5f, 4.0f};
+    const float rect3[4] = {1.5f, 0.0f, 3.5f, 4.0f};
+    gating->GetRegionAt(0, region);
+    static_cast<CZarvoRectRegion*>(region)->SetRect(rect0[0], rect0[1], rect0[2], rect0[3]);
+    gating->GetRegionAt(3, region);
+    static_cast<CZarvoRectRegion*>(region)->SetRect(rect3[0], rect3[1], rect3[2], rect3[3]);
+    gating->GetRegionAt(1, region);
+    static_cast<CZarvoDotPlotMarker*>(region)->SetIntercept(2.0f);
+    static_cast<CZarvoDotPlotMarker*>(region)->SetAngle(run.angle);
+    gating->GetRegionAt(2, region);
+    static_cast<CZarvoDotPlotMarker*>(region)->SetIntercept(2.0f);
+    static_cast<CZarvoDotPlotMarker*>(region)->SetAngle(run.angle);
+    for (int g = 0; g < gating->GetGateCount(); ++g)
+    {
+        CZarvoGate* gate = nullptr;
+        gating->GetGateAt(g, gate);
+        const bool pm1Set = g == 0 || (g >= 2 && g <= 10 && g % 2 == 0);
+        const bool pm2Set = g >= 13;
+        bool on = (g >= 1 && g <= 9 && g % 2 == 1);
+        if (run.gating == Gating::PM1)
+            on = on || pm1Set;
+        if (run.gating == Gating::PM2)
+            on = on || pm2Set;
+        gate->SetState(on);
+    }
+
+    CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
+    const QString session = dir.filePath(QStringLiteral("f.fcs"));
+    const QString csvPath = dir.filePath(QStringLiteral("f.csv"));
+    CZarvoFCSSession* open = nullptr;
+    CZarvoCSVFile* csv = nullptr;
+    ASSERT_EQ(files->OpenFCSSession(session.toUtf8().constData(), ZarvoAppend, open, false, false), 0);
+    ASSERT_EQ(files->OpenCSVFile(csvPath.toUtf8().constData(), ZarvoAppend, csv), 0);
+    for (int sample = 1; sample <= 2; ++sample)
+    {
+        engine.SetSampleCounter(sample);
+        engine.SetSampleID(QStringLiteral("Cyto, %1").arg(sample));
+        CZarvoEventRepository* repository = engine.GetActiveEventRepository();
+        repository->ClearAllEvents();
+        Generate(*repository);
+        repository->SetNumReadingsProcessed(200000);
+        gating->EvaluateAllEvents();
+        gating->EvaluateAllActiveGates();
+        ASSERT_EQ(files->AppendFCSDataset(open, true), 0);
+        ASSERT_EQ(files->AppendCSVDataset(csv), 0);
+    }
+    ASSERT_EQ(files->CloseCSVFile(csv), 0);
+    ASSERT_EQ(files->CloseFCSSession(open, nullptr), 0);
+    engine.Shutdown();
+
+    auto list = [](const float* v, int n)
+    {
+        QStringList parts;
+        for (int i = 0; i < n; ++i)
+            parts << QString::number(static_cast<double>(v[i]), 'g', 9);
+        return parts.join(QLatin1Char(','));
+    };
+    const float marker[2] = {2.0f, run.angle};
+    // The debris falls in the live-effector quadrant and outside the gating rectangles.
+    QStringList truth;
+    for (const Population& population : kPopulations)
+        truth << QString::number(population.count + (&population == kPopulations ? kDebris : 0));
+    QProcess check;
+    check.start(QStringLiteral("/usr/bin/python3"),
+                QStringList{QStringLiteral(ZARVO_CYTO_CHECK), session, csvPath, QStringLiteral("--label"), QString::fromLatin1(label),
+                 QStringLiteral("--marker1"), list(marker, 2), QStringLiteral("--marker2"), list(marker, 2),
+                 QStringLiteral("--rect0"), list(rect0, 4), QStringLiteral("--rect3"), list(rect3, 4),
+                 QStringLiteral("--gating"),
+                 run.gating == Gating::PM1   ? QStringLiteral("pm1")
+                 : run.gating == Gating::PM2 ? QStringLiteral("pm2")
+                                             : QStringLiteral("none"),
+                 QStringLiteral("--truth"), truth.join(QLatin1Char(',')), QStringLiteral("--debris"),
+                            QString::number(kDebris)});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    const QByteArray out = check.readAllStandardOutput() + check.readAllStandardError();
+    EXPECT_EQ(check.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("2 passed, 0 failed")) << out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, FynloreEndToEnd,
+                         testing::Values(CytoRun{3, 0.0f, Gating::PM1}, CytoRun{3, 10.0f, Gating::PM1},
+                                         CytoRun{5, 0.0f, Gating::PM1}, CytoRun{5, 10.0f, Gating::PM2},
+                                         CytoRun{3, 0.0f, Gating::PM2}, CytoRun{3, 0.0f, Gating::None}));
+} // namespace
