@@ -29,8 +29,9 @@ def fail(message):
     sys.exit(1)
 
 
-def close(a, b, what, tolerance=0.011):
-    if abs(a - b) > tolerance * max(1.0, abs(b)):
+def close(a, b, what, relative=1e-5):
+    # Two decimals as written, and the single precision of the stored events.
+    if abs(a - b) > 0.011 + relative * abs(b):
         fail("%s: CSV %r, recomputed %r" % (what, a, b))
 
 
@@ -155,7 +156,7 @@ def main():
                     v = values[q]
                     m = statistics.fmean(v) if v else 0.0
                     cv = statistics.stdev(v) / m * 100.0 if len(v) > 1 and m else 0.0
-                    close(float(cells[k]), fixed(cv), "cv %s %s" % (p, q), 0.02)
+                    close(float(cells[k]), fixed(cv), "cv %s %s" % (p, q))
                     k += 1
 
         stats_of(sets, 20)
