@@ -17,6 +17,7 @@
 #include "gating/CZarvoRectRegion.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "platform/ZarvoClock.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "runner/ZarvoProtocolNames.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
@@ -222,6 +223,66 @@ TEST(BlueBuildSteps, SamplingStartsLogTheSampleCounter)
     QString log;
     rig.engine.GetAllLogEntries(0xF, log);
     EXPECT_NE(log.indexOf(QStringLiteral("Sampling Protocol Started for Sample # 7")), -1) << log.toStdString();
+}
+
+struct Marlo : CZarvoMarloAssayEngine
+{
+    using CZarvoAssayEngine::m_vecProtocols;
+};
+
+TEST(BlueBuildSteps, TheTubeSamplingRunsThePumpResetAsItsChild)
+{
+    CZarvoManualClock clock;
+    ZarvoClock::SetSource(&clock);
+    {
+        Rig<Marlo> rig;
+        // The single-tube pair on a driver that needs no card: the tables and the child are what matter.
+        auto* sampling = new CZarvoBlueStepProtocol(ZarvoMarloSteps::TubeSampling());
+        auto* pumpReset = new CZarvoBlueStepProtocol(PumpResetTable());
+        ASSERT_EQ(sampling->Create(&rig.engine), 0);
+        ASSERT_EQ(pumpReset->Create(&rig.engine), 0);
+        rig.engine.m_vecProtocols.insert(rig.engine.m_vecProtocols.begin(), {sampling, pumpReset});
+        ASSERT_EQ(rig.engine.ResetLogFile(), 0);
+        CZarvoProtocolEngine* engine = rig.engine.GetProtocolEngine();
+        ASSERT_EQ(engine->StartProtocol(sampling, 0), 0);
+        int childTicks = 0;
+        for (int tick = 0; tick < 5000 && sampling->GetStatus() == CZarvoProtocol::ProtocolRunning; ++tick)
+        {
+            clock.Advance(100);
+            engine->ServiceTick();
+            if (pumpReset->GetStatus() == CZarvoProtocol::ProtocolRunning)
+                ++childTicks;
+            // The operator ends the long acquisition.
+            QString text;
+            sampling->GetStepDescription(text);
+            if (text == QLatin1String("Acquiring..."))
+                sampling->NextStep();
+        }
+        EXPECT_NE(sampling->GetStatus(), CZarvoProtocol::ProtocolRunning);
+        // The child ran its four steps (each ends when the test pump stops) while the parent waited.
+        EXPECT_GE(childTicks, 4);
+        const QStringList& calls = rig.driver.Run().calls;
+        EXPECT_EQ(calls.count(QStringLiteral("StartReset")), 1);
+        EXPECT_LT(calls.indexOf(QStringLiteral("StartReset")), calls.indexOf(QStringLiteral("StartCapillaryRun")));
+        QString log;
+        rig.engine.GetAllLogEntries(0xF, log);
+        for (const char* line : {"Pump Reset protocol to start", "Pump Reset Protocol Started",
+                                 "Pump Reset Protocol Completed", "Samplings Protocol Completed"})
+            EXPECT_NE(log.indexOf(QLatin1String(line)), -1) << line;
+        EXPECT_LT(log.indexOf(QStringLiteral("Pump Reset Protocol Completed")),
+                  log.indexOf(QStringLiteral("Samplings Protocol Completed")));
+    }
+    ZarvoClock::SetSource(nullptr);
+}
+
+TEST(BlueBuildSteps, TheTubeAdjustSettingsPromptsOnlyThroughItsFirstDescription)
+{
+    for (const ProtocolTable* table : {&ZarvoFynloreSteps::TubeAdjustSettings(), &ZarvoMarloSteps::TubeAdjustSettings()})
+    {
+        EXPECT_EQ(QLatin1String(table->steps[0].description).left(5), QStringLiteral("MSG::"));
+        for (const StepRow& row : table->steps)
+            EXPECT_EQ(QLatin1String(row.xml).indexOf(QStringLiteral("<Dialog")), -1);
+    }
 }
 
 // ---- cytotoxicity engine ---------------------------------------------------------------------------------
