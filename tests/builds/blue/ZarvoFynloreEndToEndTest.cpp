@@ -2,16 +2,19 @@
 // go into data sets of a session and rows of the result CSV as the module program makes them; an
 // independent Python check reads both and recomputes every figure of the rows from the events.
 #include "CZarvoFynloreAssayEngine.h"
+#include "CZarvoMarloAssayEngine.h"
 
 #include "engine/CZarvoPersistenceEngine.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoCSVFile.h"
+#include "files/CZarvoFCSFile.h"
 #include "files/CZarvoFCSSession.h"
 #include "gating/CZarvoDotPlotMarker.h"
 #include "gating/CZarvoRectRegion.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -169,4 +172,103 @@ INSTANTIATE_TEST_SUITE_P(Runs, FynloreEndToEnd,
                          testing::Values(CytoRun{3, 0.0f, Gating::PM1}, CytoRun{3, 10.0f, Gating::PM1},
                                          CytoRun{5, 0.0f, Gating::PM1}, CytoRun{5, 10.0f, Gating::PM2},
                                          CytoRun{3, 0.0f, Gating::PM2}, CytoRun{3, 0.0f, Gating::None}));
+} // namespace
+
+namespace
+{
+std::vector<int> g_types;
+void RecordType(void*, uint16_t type)
+{
+    g_types.push_back(type);
+}
+
+// One data set of the engine's, with its events, in a closed session.
+template <class Engine> QString WriteSession(Engine& engine, const QString& path, short displayOption)
+{
+    if constexpr (std::is_same_v<Engine, CZarvoFynloreAssayEngine>)
+        engine.SetDisplayEventsOption(displayOption);
+    Generate(*engine.GetActiveEventRepository());
+    CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
+    CZarvoFCSSession* session = nullptr;
+    EXPECT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoAppend, session, false, false), 0);
+    EXPECT_EQ(files->AppendFCSDataset(session, true), 0);
+    EXPECT_EQ(files->CloseFCSSession(session, nullptr), 0);
+    return path;
+}
+
+TEST(FynloreReading, AFiveChannelDataSetOnAThreeChannelInstrumentSwitchesToPM3UntilReset)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("five.fcs"));
+    {
+        CTestInstrumentDriver driver(5, 20000, 12);
+        driver.SettingsImage()[476] = 0;
+        driver.Run().SetSideScatter(true);
+        CZarvoFynloreAssayEngine writer;
+        ASSERT_EQ(writer.Initialize(&driver), 0);
+        ASSERT_EQ(writer.GetConnectedInstrumentType(), 4);
+        WriteSession(writer, path, 1);
+        EXPECT_EQ(writer.GetPersistenceEngine()->DetermineFCSAssayCompatibility(path.toUtf8().constData(), true, false), 1);
+        writer.Shutdown();
+    }
+    CTestInstrumentDriver driver(3, 20000, 12);
+    driver.SettingsImage()[476] = 0;
+    CZarvoFynloreAssayEngine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    ASSERT_EQ(engine.GetConnectedInstrumentType(), 1);
+    CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
+    // With the instrument check the data set of another instrument type is refused, without it taken.
+    EXPECT_EQ(files->DetermineFCSAssayCompatibility(path.toUtf8().constData(), true, false), 0);
+    EXPECT_EQ(files->DetermineFCSAssayCompatibility(path.toUtf8().constData(), false, false), 1);
+
+    g_types.clear();
+    engine.RegisterDisplayUpdateCallback(&RecordType);
+    // The engine's read hooks on the data set as the file holds it.
+    CZarvoFCSFile file;
+    ASSERT_EQ(file.Open(path, ZarvoRead), 0);
+    ASSERT_EQ(file.ParseDataset(0), 0);
+    ASSERT_EQ(engine.BeginReadFCS(&file), 0);
+    ASSERT_EQ(engine.EndReadFCS(&file), 0);
+    file.close();
+    EXPECT_EQ(engine.GetInstrumentType(), 4);
+    EXPECT_EQ(engine.GetConnectedInstrumentType(), 1);
+    EXPECT_EQ(engine.GetDisplayEventsOption(), 1);
+    EXPECT_STREQ(engine.CurrentLabel().text, "PM3");
+    EXPECT_EQ(engine.GetActiveEventRepository()->FindParameterNum(QStringLiteral("FL3-PL")), 8);
+    EXPECT_EQ(driver.Run().GetPMTstoUse(), 0x06);
+    EXPECT_EQ(driver.PMTParamMap().value(2, -1), 2);
+    EXPECT_FALSE(driver.PMTParamMap().contains(0));
+    EXPECT_EQ(g_types, (std::vector<int>{4}));
+
+    engine.ResetAssayParams();
+    EXPECT_EQ(engine.GetInstrumentType(), 1);
+    EXPECT_EQ(engine.GetActiveEventRepository()->FindParameterNum(QStringLiteral("FL1-PL")), 8);
+    EXPECT_EQ(driver.Run().GetPMTstoUse(), 0x03);
+    EXPECT_EQ(g_types, (std::vector<int>{4, 1}));
+    engine.ResetAssayParams();
+    EXPECT_EQ(g_types.size(), 2u);
+    engine.Shutdown();
+}
+
+TEST(MarloReading, ItsDataSetsCarryTheAssayTypeThatOnlyItTakes)
+{
+    QTemporaryDir dir;
+    CTestInstrumentDriver driver(3, 20000, 12);
+    driver.SettingsImage()[476] = 0;
+    const QString path = dir.filePath(QStringLiteral("marlo.fcs"));
+    {
+        CZarvoMarloAssayEngine marlo;
+        ASSERT_EQ(marlo.Initialize(&driver), 0);
+        WriteSession(marlo, path, 0);
+        EXPECT_EQ(marlo.GetPersistenceEngine()->DetermineFCSAssayCompatibility(path.toUtf8().constData(), true, true), 1);
+        marlo.Shutdown();
+    }
+    CZarvoFynloreAssayEngine fynlore;
+    ASSERT_EQ(fynlore.Initialize(&driver), 0);
+    EXPECT_EQ(fynlore.GetPersistenceEngine()->DetermineFCSAssayCompatibility(path.toUtf8().constData(), false, false), 0);
+    fynlore.Shutdown();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_NE(file.readAll().indexOf("ZRV$ASSAYTYPE/MARLO/"), -1);
+}
 } // namespace
