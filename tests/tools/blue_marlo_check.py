@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Independent check of a DNA-fragmentation session and its result CSV.
+
+Reads the CSV as Latin-1 (CR LF lines): the header block without a date line, both header rows and rows of
+65 cells under a row 2 of 65. From each data set's events (fcs_reader.py) and the marker bounds given it
+counts FL1-P inside each marker, ungated or inside the events-of-interest rectangle as switched, compares
+the counts, shares and statistics with the row and, within 3 %, with the generator's truth; markers that
+are off must be " -"; the acquisition time is the readings over the raw rate.
+
+    blue_marlo_check.py SESSION.fcs RESULT.csv --markers L,U,L,U,L,U --on 1,1,1 --gated 0|1
+        --rect X1,Y1,X2,Y2 --seconds S --truth N1,N2,N3 [--truth-gated N1,N2,N3]
+"""
+
+import argparse
+import os
+import statistics
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fcs_reader  # noqa: E402
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def close(a, b, what):
+    if abs(a - b) > 0.011 + 1e-5 * abs(b):
+        fail("%s: CSV %r, recomputed %r" % (what, a, b))
+
+
+def fixed(x):
+    return float("%.2f" % x)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("session")
+    ap.add_argument("csv")
+    ap.add_argument("--markers", required=True)
+    ap.add_argument("--on", required=True)
+    ap.add_argument("--gated", type=int, required=True)
+    ap.add_argument("--rect", required=True)
+    ap.add_argument("--seconds", type=float, required=True)
+    ap.add_argument("--truth", required=True)
+    a = ap.parse_args()
+    bounds = [float(v) for v in a.markers.split(",")]
+    on = [v == "1" for v in a.on.split(",")]
+    shown = [on[0], on[0] and on[1], on[0] and on[1] and on[2]]
+    x1, y1, x2, y2 = (float(v) for v in a.rect.split(","))
+    truth = [int(v) for v in a.truth.split(",")]
+
+    raw = open(a.csv, "rb").read()
+    if b"\n" in raw.replace(b"\r\n", b""):
+        fail("a line does not end in CR LF")
+    lines = raw.decode("latin-1").split("\r\n")
+    if not lines[0].startswith("Instrument Serial Number - ") or not lines[1].startswith(" Software Name - MARLO"):
+        fail("header block: %r" % lines[:2])
+    if not lines[2].startswith(" Version Number - ") or lines[3] != "":
+        fail("header block ends wrongly: %r" % lines[2:4])
+    row1, row2, rows = lines[4], lines[5], [l for l in lines[6:] if l]
+    if not row1.startswith(",,,, % of Total,,,") or row2.count(",") != 65:
+        fail("header rows: %r / %d cells" % (row1[:20], row2.count(",")))
+    if b"Total volume (\xb5L)" not in raw:
+        fail("the micro sign is not the Latin-1 byte B5")
+
+    fcs = fcs_reader.read_fcs(open(a.session, "rb").read(), with_values=True)
+    if not fcs["valid"] or len(fcs["datasets"]) != len(rows):
+        fail("session: %s, %d data sets for %d rows" % (fcs["errors"], len(fcs["datasets"]), len(rows)))
+    for ds, row in zip(fcs["datasets"], rows):
+        cells = row.split(",")
+        if row.count(",") != 65:
+            fail("row has %d cells" % row.count(","))
+        kw = ds["keywords"]
+        col = {kw.get("$P%dN" % (i + 1)): i for i in range(ds["par"])}
+        fl1, fsc, fl1l = col["FL1-P"], col["FS-P"], col["FL1-PL"]
+        events = ds["values"]
+        t = len(events)
+
+        def eoi(e):
+            return min(x1, x2) <= e[fsc] <= max(x1, x2) and min(y1, y2) <= e[fl1l] <= max(y1, y2)
+
+        def inside(e, k):
+            return bounds[2 * k] <= e[fl1] <= bounds[2 * k + 1]
+
+        g = len([e for e in events if eoi(e)]) if a.gated else 0
+        if int(cells[2]) != t or cells[3] != (" Yes" if a.gated else " No"):
+            fail("events or gating: %r %r" % (cells[2], cells[3]))
+        volume = float(cells[43])
+        for k in range(3):
+            group = [e for e in events if inside(e, k) and (eoi(e) if a.gated else True)]
+            c = len(group)
+            cellsk = [cells[4 + 3 * v + k] for v in range(11)]
+            if not shown[k]:
+                if any(x != " -" for x in cellsk):
+                    fail("marker %d is off but has values %r" % (k + 1, cellsk))
+                continue
+            if int(cellsk[10]) != c:
+                fail("M%d events: CSV %s, recounted %d" % (k + 1, cellsk[10], c))
+            if abs(c - truth[k]) > 0.03 * truth[k]:
+                fail("M%d count %d is not within 3 %% of the truth %d" % (k + 1, c, truth[k]))
+            close(float(cellsk[0]), fixed(100.0 * c / t), "%% of total M%d" % (k + 1))
+            close(float(cellsk[1]), fixed(c / volume * 1000.0 if volume else 0.0), "cells/mL M%d" % (k + 1))
+            close(float(cellsk[2]), fixed(100.0 * c / g if a.gated and g else 0.0), "%% of gated M%d" % (k + 1))
+            for v, (param, kind) in enumerate(((fsc, "mean"), (fl1, "mean"), (fsc, "median"), (fl1, "median"),
+                                               (fsc, "cv"), (fl1, "cv"))):
+                values = [e[param] for e in group]
+                if kind == "mean":
+                    want = statistics.fmean(values) if values else 0.0
+                elif kind == "median":
+                    want = statistics.median(values) if values else 0.0
+                else:
+                    m = statistics.fmean(values) if values else 0.0
+                    want = statistics.stdev(values) / m * 100.0 if len(values) > 1 and m else 0.0
+                close(float(cellsk[4 + v]), fixed(want), "%s M%d" % (kind, k + 1))
+        if int(cells[37]) != t or int(cells[39]) != g:
+            fail("total and gated events %r %r" % (cells[37], cells[39]))
+        close(float(cells[44]), float("%.1f" % a.seconds), "Acq. Time")
+        for k in range(3):
+            want = [" %.2f" % bounds[2 * k], " %.2f" % bounds[2 * k + 1]] if on[k] else [" -", " -"]
+            if cells[49 + 2 * k:51 + 2 * k] != want:
+                fail("M%d cursor %r, want %r" % (k + 1, cells[49 + 2 * k:51 + 2 * k], want))
+    print("%d passed, 0 failed" % len(rows))
+
+
+if __name__ == "__main__":
+    main()
