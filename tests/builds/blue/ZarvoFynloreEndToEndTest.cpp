@@ -272,3 +272,52 @@ TEST(MarloReading, ItsDataSetsCarryTheAssayTypeThatOnlyItTakes)
     EXPECT_NE(file.readAll().indexOf("ZRV$ASSAYTYPE/MARLO/"), -1);
 }
 } // namespace
+
+#include "ZarvoFynloreBlue.h"
+
+#include "base/CZarvoHandleRegistry.h"
+#include "exports/ZarvoExports.h"
+
+namespace
+{
+struct DataType : CZarvoFynloreAssayEngine
+{
+    void Set(short type) { m_shInstrumentType = type; }
+};
+
+TEST(FynloreExports, TheBuildsOwnFunctionsAndTheCoresAnswerApart)
+{
+    CTestInstrumentDriver driver(3, 20000, 12);
+    driver.SettingsImage()[476] = 0;
+    const ZarvoHandle driverHandle = CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoInstrumentDriver*>(&driver),
+                                                                          CZarvoHandleRegistry::Kind::Driver);
+    int status = -1;
+    const ZarvoHandle engine = CreateZarvoFynloreTivanAssayEngine(driverHandle, &status);
+    ASSERT_NE(engine, 0);
+    EXPECT_EQ(status, 0);
+    ZarvoFynloreAssayEngine_SetDotPlotAxis(engine, 1);
+    EXPECT_EQ(ZarvoFynloreAssayEngine_GetDotPlotAxis(engine), 0);
+    // The option marks the data modified even when it does not change.
+    auto* fynlore = dynamic_cast<CZarvoFynloreAssayEngine*>(ZarvoExports::Engine(engine));
+    ASSERT_NE(fynlore, nullptr);
+    fynlore->SetDataModifiedFlag(false);
+    ZarvoFynloreAssayEngine_SetDisplayEventsOption(engine, 0);
+    EXPECT_TRUE(fynlore->GetDataModifiedFlag());
+    ZarvoFynloreAssayEngine_SetDisplayEventsOption(engine, -2);
+    EXPECT_EQ(ZarvoFynloreAssayEngine_GetDisplayEventsOption(engine), -2);
+    // The connected instrument's type against the data's.
+    // As after reading a five-channel data set (the reading itself is tested above).
+    static_cast<DataType*>(fynlore)->Set(4);
+    EXPECT_EQ(ZarvoFynloreAssayEngine_GetInstrumentType(engine), 1);
+    EXPECT_EQ(ZarvoAssayEngine_GetInstrumentType(engine), 4);
+    g_types.clear();
+    ZarvoFynloreAssayEngine_RegisterDisplayUpdateCallback(engine, &RecordType);
+    ZarvoFynloreAssayEngine_ResetAssayParams(engine);
+    EXPECT_EQ(ZarvoAssayEngine_GetInstrumentType(engine), 1);
+    // The core's export reaches the same operation: nothing is left to reset.
+    ZarvoAssayEngine_ResetAssayParams(engine);
+    EXPECT_EQ(g_types, (std::vector<int>{1}));
+    ZarvoFynloreAssayEngine_RegisterDisplayUpdateCallback(engine, nullptr);
+    ShutdownZarvoAssayEngine(engine);
+}
+} // namespace
