@@ -4,6 +4,7 @@
 #include "drivers/CZarvoRunDriver.h"
 #include "drivers/tube/CZarvoInstrumentDriverTivan.h"
 #include "engine/CZarvoAssayEngine.h"
+#include "generations/older/CZarvoPumpResetProtocol.h"
 #include "protocols/CZarvoBackFlushProtocol.h"
 #include "protocols/CZarvoQuickCleanProtocol.h"
 #include "runner/IZarvoProtocolHost.h"
@@ -14,28 +15,6 @@
 
 namespace ZarvoBlueProtocols
 {
-const ProtocolTable& PumpResetTable()
-{
-    static const ProtocolTable table{
-        "Pump Reset Protocol",
-        "1.3",
-        {
-            {"Pump Reset Cycle (Reset)", 10000, false,
-             "<Step><DataAcq state='Stop' /><RawDataColl state='Stop' /><Motor speed='250' action='Reset' />"
-             "<AssayLog str='Pump Reset Protocol Started' /><AssayLog str='' /></Step>"},
-            {"Pump Reset Cycle", 100, false, "<Step><AssayLog str='' /><Motor action='Stop' /></Step>"},
-            {"Pump Reset Cycle (Waste)", 10000, false,
-             "<Step><AssayLog str='' /><Motor speed='250' action='Waste' /></Step>"},
-            {"End of Pump Reset Cycle", 100, false,
-             "<Step><AssayLog str='Pump Reset Protocol Completed' /><Motor action='Stop' /></Step>"},
-        },
-        StartLog::None,
-        {},
-        false,
-    };
-    return table;
-}
-
 int Prepare(CZarvoAssayEngine& engine, std::vector<CZarvoProtocol*>& list, const ProtocolPair& tube,
             const ProtocolPair& blue)
 {
@@ -45,7 +24,7 @@ int Prepare(CZarvoAssayEngine& engine, std::vector<CZarvoProtocol*>& list, const
     protocols.push_back(std::make_unique<CZarvoBlueStepProtocol>(*pair.adjust));
     protocols.push_back(std::make_unique<CZarvoBlueStepProtocol>(*pair.sampling));
     if (single)
-        protocols.push_back(std::make_unique<CZarvoBlueStepProtocol>(PumpResetTable()));
+        protocols.push_back(std::make_unique<CZarvoPumpResetProtocol>());
     protocols.push_back(std::make_unique<CZarvoQuickCleanProtocol>());
     protocols.push_back(std::make_unique<CZarvoBackFlushProtocol>());
     for (auto& protocol : protocols)
@@ -76,9 +55,7 @@ CZarvoBlueStepProtocol::CZarvoBlueStepProtocol(const ProtocolTable& table)
 
 int CZarvoBlueStepProtocol::Create(IZarvoProtocolHost* host)
 {
-    // The pump reset is started as a child of the tube forms and needs no more than the engine.
-    const bool lenient = &m_table == &PumpResetTable();
-    if (lenient ? !TakeEngineObjects(host) : CZarvoProtocol::Create(host) != 0)
+    if (CZarvoProtocol::Create(host) != 0)
         return 1;
     UseXML(true);
     m_vecSteps.clear();

@@ -73,8 +73,6 @@ ZARVO_EXPORT int Prepare(CZarvoAssayEngine& engine, std::vector<CZarvoProtocol*>
 // After the engine stored a new run speed: the prepared adjust-settings protocol follows it when its table
 // says so.
 ZARVO_EXPORT void FollowSpeedChange(CZarvoAssayEngine& engine);
-// The table of the pump reset that the tube forms start as their child.
-ZARVO_EXPORT const ProtocolTable& PumpResetTable();
 } // namespace ZarvoBlueProtocols
 
 class ZARVO_EXPORT CZarvoBlueStepProtocol : public CZarvoProtocol

@@ -1,6 +1,6 @@
 # Sources of the blue-laser generation's own forms, relative to core/. Its factory
 # (ZarvoBlueGenerationFactory.cpp) is given to zarvo_core_generation as FACTORY. What it shares with the
-# 2011 generation is compiled in from there.
+# 2011 and older generations is compiled in from there (the older one's pump reset, for the tube forms).
 # Each blue build lists Blue.tbl (its exported functions) after the core's table.
 set(ZARVO_BLUE_TABLE ${CMAKE_CURRENT_LIST_DIR}/Blue.tbl)
 set(ZARVO_BLUE_SOURCES
@@ -17,5 +17,6 @@ set(ZARVO_BLUE_SOURCES
     generations/blue/ZarvoBlueStepHandlers.cpp
     generations/2011/CZarvoEventRepository2011.cpp
     generations/2011/ZarvoParameterNameExport.cpp
+    generations/older/CZarvoPumpResetProtocol.cpp
 )
 include(${CMAKE_CURRENT_LIST_DIR}/helpers.cmake)

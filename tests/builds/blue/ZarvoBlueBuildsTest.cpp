@@ -11,6 +11,7 @@
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoCSVFile.h"
 #include "generations/blue/CZarvoBlueStepProtocol.h"
+#include "generations/older/CZarvoPumpResetProtocol.h"
 #include "generations/blue/ZarvoBlueResultText.h"
 #include "gating/CZarvoDotPlotMarker.h"
 #include "gating/CZarvoHistogramMarker.h"
@@ -62,7 +63,6 @@ const std::vector<std::pair<const char*, const ProtocolTable*>>& AllTables()
         {"Marlo tube sampling", &ZarvoMarloSteps::TubeSampling()},
         {"Marlo blue adjust settings", &ZarvoMarloSteps::BlueAdjustSettings()},
         {"Marlo blue sampling", &ZarvoMarloSteps::BlueSampling()},
-        {"Pump reset", &PumpResetTable()},
     };
     return tables;
 }
@@ -238,7 +238,7 @@ TEST(BlueBuildSteps, TheTubeSamplingRunsThePumpResetAsItsChild)
         Rig<Marlo> rig;
         // The single-tube pair on a driver that needs no card: the tables and the child are what matter.
         auto* sampling = new CZarvoBlueStepProtocol(ZarvoMarloSteps::TubeSampling());
-        auto* pumpReset = new CZarvoBlueStepProtocol(PumpResetTable());
+        auto* pumpReset = new CZarvoPumpResetProtocol();
         ASSERT_EQ(sampling->Create(&rig.engine), 0);
         ASSERT_EQ(pumpReset->Create(&rig.engine), 0);
         rig.engine.m_vecProtocols.insert(rig.engine.m_vecProtocols.begin(), {sampling, pumpReset});
