@@ -29,3 +29,8 @@ void CZarvoRegionGatingEngine::AttachEventRepository(CZarvoEventRepository* repo
 {
     CZarvoRegionGateLists::SetEventRepository(repository);
 }
+
+int CZarvoRegionGatingEngine::SetDotPlotParams(int plot, int xParam, int yParam, quint16& plotMask)
+{
+    return CZarvoPlotMarkers::SetDotPlotParams(plot, xParam, yParam, plotMask);
+}

@@ -36,7 +36,7 @@ public:
     using CZarvoPlotMarkers::kOutside;
 
     CZarvoRegionGatingEngine();
-    ~CZarvoRegionGatingEngine();
+    virtual ~CZarvoRegionGatingEngine();
     CZarvoRegionGatingEngine(const CZarvoRegionGatingEngine&) = delete;
     CZarvoRegionGatingEngine& operator=(const CZarvoRegionGatingEngine&) = delete;
 
@@ -130,7 +130,8 @@ public:
     using CZarvoPlotMarkers::RemoveMarkerFromPlot;
     using CZarvoPlotMarkers::RemoveMarkerFromRegionList;
     using CZarvoPlotMarkers::SetCSVSettingsForMarker;
-    using CZarvoPlotMarkers::SetDotPlotParams;
+    // A generation may give a dot plot's new parameters to its markers its own way; this is the core's.
+    virtual int SetDotPlotParams(int plot, int xParam, int yParam, quint16& plotMask);
     using CZarvoPlotMarkers::SetEllipticalMarkerPos;
     using CZarvoPlotMarkers::SetHistogramMarkerPos;
     using CZarvoPlotMarkers::SetHistogramMarkerYPos;

@@ -8,6 +8,10 @@
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFCSFile.h"
+#include "gating/CZarvoEllipticalRegion.h"
+#include "gating/CZarvoOctagonalRegion.h"
+#include "gating/CZarvoQuadstatMarker.h"
+#include "gating/CZarvoRectRegion.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "runner/CZarvoProtocol.h"
 #include "runner/CZarvoProtocolEngine.h"
@@ -34,8 +38,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +122,36 @@ std::string BaselineWhileRunning(const char* protocolName)
     rig.engine.GetProtocolEngine()->AbortProtocol(&protocol);
     return out;
 }
+
+// The factory's repository of four named parameters and its gating engine, with plot 0 a dot plot of the
+// first two.
+struct GatingRig
+{
+    static constexpr const char* kNames[] = {"FSC-HLin", "YEL-HLog", "RED-HLog", "GRN-HLog"};
+    std::unique_ptr<CZarvoEventRepository> repository{ZarvoGeneration().CreateEventRepository(false)};
+    std::unique_ptr<CZarvoRegionGatingEngine> gating{ZarvoGeneration().CreateRegionGatingEngine()};
+
+    GatingRig()
+    {
+        EXPECT_EQ(repository->Create(4, false), 0);
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(repository->SetParameterName(p, kNames[p], kNames[p], false, false), 0);
+        gating->SetEventRepository(repository.get());
+        quint16 mask = 0;
+        EXPECT_EQ(gating->SetDotPlotParams(0, 0, 1, mask), 0);
+        EXPECT_EQ(gating->SetPlotType(0, ZarvoDotPlot, mask), 0);
+    }
+    void AddEvent(std::initializer_list<float> values)
+    {
+        float* row = nullptr;
+        ASSERT_EQ(repository->CreateEventA(row), 0);
+        std::copy(values.begin(), values.end(), row);
+    }
+    CZarvoRegion* Marker(int plot, int slot) const
+    {
+        return gating->GetPlotLayout(plot)->dotPlotMarkers.at(static_cast<std::size_t>(slot)).region;
+    }
+};
 
 // What one generation changes, probed through the factory-made objects; "-" where it has no such thing.
 struct Difference
@@ -389,6 +425,20 @@ const std::vector<Difference>& Differences()
              return bytes.mid(from, bytes.indexOf('/', at + 7) - from).toStdString();
          },
          "ZRV$COMPENSATIONPM3PM2/0.0000", "ZRV$COMPENSATIONPM3PM2/0.0000"},
+        {"dot plot parameters for plots -1 and 8: result, plot mask; plot 0's afterwards",
+         []() -> std::string {
+             GatingRig rig;
+             std::string out;
+             for (int plot : {-1, 8})
+             {
+                 quint16 mask = 0;
+                 out += std::to_string(rig.gating->SetDotPlotParams(plot, 2, 3, mask)) + ":" + std::to_string(mask) + " ";
+             }
+             int x = -1, y = -1;
+             rig.gating->GetDotPlotParams(0, x, y);
+             return out + std::to_string(x) + "," + std::to_string(y);
+         },
+         "6:0 6:0 0,1", "0:0 0:0 0,1"},
         {"channel 3 of configuration 5 into 4 and 3 bytes",
          []() -> std::string {
              struct Engine : CTestAssayEngine
@@ -532,6 +582,97 @@ TEST(GenerationShared, FastPulsesHaveNoNegativeWidth)
         float* row = nullptr;
         ASSERT_EQ(r->GetEvent(i, row), 0);
         EXPECT_GE(row[5], 0.0f) << i;
+    }
+}
+
+// Sixteen regions at most; a slot emptied by removing a global marker is taken by the next one.
+TEST(GenerationShared, TheRegionListHoldsSixteenAndReusesEmptiedSlots)
+{
+    GatingRig rig;
+    CZarvoRegionGatingEngine& g = *rig.gating;
+    for (int i = 0; i < 17; ++i)
+    {
+        const QString name = QStringLiteral("Box%1").arg(i);
+        ASSERT_EQ(g.AddRectMarkerToPlot(0, name, 0, 0, 10, 10, 255), 0) << i;
+        EXPECT_EQ(g.AddPlotMarkerToRegionList(0, name), i < 16 ? 0 : 1) << i;
+    }
+    EXPECT_EQ(g.GetGlobalRegionCount(), 16);
+    auto extra = std::make_unique<CZarvoRectRegion>();
+    EXPECT_EQ(g.AddRegion(extra.get()), 1);
+    quint16 plots = 0;
+    quint32 gates = 0;
+    ASSERT_EQ(g.RemoveMarkerFromPlot(0, "Box5", plots, gates), 0);
+    EXPECT_EQ(g.AddPlotMarkerToRegionList(0, "Box16"), 0);
+    CZarvoRegion* region = nullptr;
+    ASSERT_EQ(g.FindRegion("Box16", region), 0);
+    EXPECT_EQ(g.GetRegionIndex(region), 5);
+    EXPECT_EQ(g.GetGlobalRegionCount(), 16);
+    EXPECT_EQ(g.AddRegion(extra.get()), 1);
+}
+
+// New dot-plot parameters reach every marker of the plot by name: the shapes take both, a quadrant
+// marker's lines take (x, y) and (y, x); a global marker's bits follow the new parameters at once.
+TEST(GenerationShared, NewDotPlotParametersRebindThePlotsMarkers)
+{
+    GatingRig rig;
+    CZarvoRegionGatingEngine& g = *rig.gating;
+    rig.AddEvent({500, 500, 50, 50});
+    rig.AddEvent({50, 50, 500, 500});
+    ASSERT_EQ(g.AddRectMarkerToPlot(0, "Box", 0, 0, 100, 100, 7), 0);
+    ASSERT_EQ(g.AddEllipticalMarkerToPlot(0, "Oval", 50, 50, 40, 20, 0, 7), 0);
+    const std::array<float, 16> corners = {1, 2, 3, 3, 2, 1, 0, 0, 0, 0, 1, 2, 3, 3, 2, 1};
+    ASSERT_EQ(g.AddOctagonalMarkerToPlot(0, "Oct", corners, 7), 0);
+    ASSERT_EQ(g.AddQuadstatMarkerToPlot(0, "Quad", 100, 100, 0, 0), 0);
+    ASSERT_EQ(g.SetQuadstatMarkerColor(0, "Quad", {1, 2, 3, 4}), 0);
+    EXPECT_EQ(g.EvaluateMarker(0, 0, "Quad"), 4);
+    ASSERT_EQ(g.AddPlotMarkerToRegionList(0, "Box"), 0);
+    EXPECT_EQ(g.EvaluateMarker(0, 0, "Box"), 32768);
+    EXPECT_EQ(g.EvaluateMarker(0, 1, "Box"), 7);
+
+    quint16 mask = 0;
+    ASSERT_EQ(g.SetDotPlotParams(0, 2, 3, mask), 0);
+    EXPECT_EQ(mask & 1, 1);
+    for (int slot = 0; slot < 4; ++slot)
+    {
+        auto* region = dynamic_cast<CZarvoTwoParameterRegion*>(rig.Marker(0, slot));
+        ASSERT_NE(region, nullptr) << slot;
+        EXPECT_EQ(region->GetXParameter(), 2) << slot;
+        EXPECT_EQ(region->GetYParameter(), 3) << slot;
+    }
+    auto* quadrants = dynamic_cast<CZarvoQuadstatMarker*>(rig.Marker(0, 3));
+    ASSERT_NE(quadrants, nullptr);
+    EXPECT_EQ(quadrants->GetLineA()->GetXParameter(), 2);
+    EXPECT_EQ(quadrants->GetLineA()->GetYParameter(), 3);
+    EXPECT_EQ(quadrants->GetLineB()->GetXParameter(), 3);
+    EXPECT_EQ(quadrants->GetLineB()->GetYParameter(), 2);
+    EXPECT_EQ(g.EvaluateMarker(0, 0, "Box"), 7);
+    EXPECT_EQ(g.EvaluateMarker(0, 1, "Box"), 32768);
+    EXPECT_EQ(g.EvaluateMarker(0, 0, "Quad"), 1);
+    EXPECT_EQ(g.EvaluateMarker(0, 1, "Quad"), 4);
+}
+
+// Binding a region by its parameter names: both numbers and the scale of the repository's linear full
+// scale; an unknown name gives 1 and no parameter, a missing engine 1 and nothing bound.
+TEST(GenerationShared, RegionsBindToTheirParametersByName)
+{
+    GatingRig rig;
+    rig.repository->SetLinearScale(8190);
+    std::vector<std::unique_ptr<CZarvoTwoParameterRegion>> regions;
+    regions.push_back(std::make_unique<CZarvoRectRegion>());
+    regions.push_back(std::make_unique<CZarvoEllipticalRegion>());
+    regions.push_back(std::make_unique<CZarvoOctagonalRegion>());
+    for (auto& region : regions)
+    {
+        SCOPED_TRACE(typeid(*region).name());
+        EXPECT_EQ(region->SetEngineAndParameters(nullptr, "RED-HLog", "GRN-HLog"), 1);
+        EXPECT_EQ(region->GetXParameter(), -1);
+        EXPECT_EQ(region->SetEngineAndParameters(rig.gating.get(), "RED-HLog", "GRN-HLog"), 0);
+        EXPECT_EQ(region->GetXParameter(), 2);
+        EXPECT_EQ(region->GetYParameter(), 3);
+        EXPECT_FLOAT_EQ(region->GetScale(), 2.0f);
+        EXPECT_EQ(region->SetEngineAndParameters(rig.gating.get(), "YEL-HLog", "RED-H"), 1);
+        EXPECT_EQ(region->GetXParameter(), 1);
+        EXPECT_EQ(region->GetYParameter(), -1);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "generations/2011/CZarvoEventDetection2011.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
 #include "generations/2011/CZarvoPlateDrivers2011.h"
+#include "generations/2011/CZarvoRegionGatingEngine2011.h"
 
 const char* CZarvo2011Generation::GetName() const
 {
@@ -24,6 +25,11 @@ IZarvoDriverSettingsForm* CZarvo2011Generation::CreateDriverSettingsForm() const
 CZarvoEventRepository* CZarvo2011Generation::CreateEventRepository(bool timeInSeconds) const
 {
     return new CZarvoEventRepository2011(timeInSeconds);
+}
+
+CZarvoRegionGatingEngine* CZarvo2011Generation::CreateRegionGatingEngine() const
+{
+    return new CZarvoRegionGatingEngine2011();
 }
 
 IZarvoEngineForm* CZarvo2011Generation::CreateEngineForm() const

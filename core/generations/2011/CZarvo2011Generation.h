@@ -9,6 +9,7 @@ public:
     const char* GetName() const override;
     CZarvoEventDetection* CreateEventDetection() const override;
     CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
+    CZarvoRegionGatingEngine* CreateRegionGatingEngine() const override;
     IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override;
     IZarvoEngineForm* CreateEngineForm() const override;
     CZarvoInstrumentDriver* CreatePlateDriver() const override;

@@ -7,6 +7,7 @@ set(ZARVO_2011_SOURCES
     generations/2011/CZarvoEventDetection2011.cpp
     generations/2011/CZarvoEventRepository2011.cpp
     generations/2011/CZarvoPlateDrivers2011.cpp
+    generations/2011/CZarvoRegionGatingEngine2011.cpp
     generations/2011/Zarvo2011EngineTables.cpp
     generations/2011/ZarvoStepTables.cpp
 )
