@@ -14,6 +14,7 @@ public:
     void SetMaybeCleanFlag(bool on) { m_bMaybeClean = on; }
     bool IsMaybeClean() const { return m_bMaybeClean; }
     void SetPumpResetFlag(bool on) { m_bPumpReset = on; }
+    bool IsPumpReset() const { return m_bPumpReset; }
     void DoWasteWithoutPumpReset(bool on) { m_bWasteWithoutPumpReset = on; }
 
 protected:
