@@ -421,6 +421,13 @@ TEST(SolvaneProConversion, OlderFilesAreConvertedWhenOpened)
     QString output;
     ASSERT_EQ(OldFiles("write", dir.path(), &output), 0) << output.toStdString();
     ConversionRig rig;
+    // The old files' settings reach the instrument only within its range: "$P4V" 610 for PMT 0, not
+    // "$P8V" 1200 for PMT 2.
+    CZarvoRunDriver& run = rig.instrument.Run();
+    ASSERT_TRUE(run.GetPMTstoUse() & (1 << 2));
+    int before = 0;
+    ASSERT_EQ(run.GetPMHighVoltage(2, before), 0);
+    ASSERT_NE(before, 1200);
     for (const char* name : {"four.fcs", "plus20.fcs"})
     {
         SCOPED_TRACE(name);
@@ -430,6 +437,11 @@ TEST(SolvaneProConversion, OlderFilesAreConvertedWhenOpened)
         // Saved under its own name, as the host saves an analysed file.
         EXPECT_EQ(ZarvoAssayEngine_CloseFCSSession(rig.engine, session, QFile::encodeName(path).constData()), 0);
     }
+    int volts = 0;
+    EXPECT_EQ(run.GetPMHighVoltage(0, volts), 0);
+    EXPECT_EQ(volts, 610);
+    EXPECT_EQ(run.GetPMHighVoltage(2, volts), 0);
+    EXPECT_EQ(volts, before);
     EXPECT_EQ(OldFiles("check", dir.path(), &output), 0) << output.toStdString();
     CZarvoFCSFile plus20;
     ASSERT_EQ(plus20.Open(dir.filePath("plus20.fcs"), ZarvoRead), 0);
