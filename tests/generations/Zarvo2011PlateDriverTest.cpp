@@ -70,4 +70,26 @@ TEST_F(PlateDriver2011, OneLaserWhateverTheLineAndAtMost40000Hz)
         driver.reset();
     }
 }
+// On eight channels PMT 6 shares PMT 4's supply: its high voltage follows PMT 4's; a PMT not in use has
+// none (1).
+TEST_F(PlateDriver2011, PmtSixReportsPmtFoursHighVoltageOnEightChannels)
+{
+    CZarvoRunDriverTivan96* run = Connect(new CZarvoPlateRunDriver2011);
+    run->SetSupportedNumChannels(8);
+    run->SetPMTstoUse(0x7F);
+    int volts = 0;
+    for (int setting : {700, 650})
+    {
+        run->SetPMHighVoltage(4, setting);
+        ASSERT_EQ(run->GetPMHighVoltage(6, volts), 0);
+        EXPECT_EQ(volts, setting);
+    }
+    run->SetPMHighVoltage(2, 500);
+    ASSERT_EQ(run->GetPMHighVoltage(2, volts), 0);
+    EXPECT_EQ(volts, 500);
+    EXPECT_EQ(run->GetPMHighVoltage(4, volts), 0);
+    EXPECT_EQ(volts, 650);
+    run->SetPMTstoUse(0x3F);
+    EXPECT_EQ(run->GetPMHighVoltage(6, volts), 1);
+}
 } // namespace
