@@ -638,18 +638,21 @@ TEST(SolvaneProExports, ChannelCountsBaselinesAndFirmware)
     CTestInstrumentDriver device(8, 40000, 16);
     const ZarvoHandle driver = CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoInstrumentDriver*>(&device),
                                                                     CZarvoHandleRegistry::Kind::Driver);
-    int status = -1;
-    const ZarvoHandle engine = CreateZarvoSallowmarAssayEngine(driver, &status);
-    ASSERT_NE(engine, 0);
-    ASSERT_EQ(status, 0);
+    // The engine as the factory makes it, with the data set's configuration settable.
     struct Probe : CZarvoSallowmarAssayEngine
     {
-        static void Set(CZarvoAssayEngine* e, short configuration) { static_cast<Probe*>(e)->m_shInstrumentType = configuration; }
+        void Set(short configuration) { m_shInstrumentType = configuration; }
     };
+    auto made = std::make_unique<Probe>();
+    Probe* probe = made.get();
+    int status = -1;
+    const ZarvoHandle engine = ZarvoExports::AdoptEngine(std::move(made), driver, &status);
+    ASSERT_NE(engine, 0);
+    ASSERT_EQ(status, 0);
     const int expected[] = {4, 3, 4, 4, 5, 6, 6, 8, 4};
     for (short configuration = 0; configuration <= 8; ++configuration)
     {
-        Probe::Set(ZarvoExports::Engine(engine), configuration);
+        probe->Set(configuration);
         EXPECT_EQ(ZarvoInstrumentDriver_GetSupportedNumChannels(engine), expected[configuration]) << configuration;
     }
     EXPECT_EQ(ZarvoInstrumentDriver_GetSupportedNumChannels(0), -1);
