@@ -44,8 +44,6 @@ protected:
         ASSERT_EQ(engine.Initialize(&driver), 0);
         engine.RegisterAbortProtocolCallback([](intptr_t) { ++Aborts(); });
         Aborts() = 0;
-        driver.Load().PlaceCapillaryInTube(1);
-        driver.Load().calls.clear();
         CZarvoProtocol* found = nullptr;
         ASSERT_EQ(engine.FindProtocol("MaybeClean Protocol", found), 0);
         rinse = dynamic_cast<CZarvoMaybeCleanProtocol*>(found);
@@ -74,6 +72,14 @@ protected:
         }
         return done();
     }
+    // Starts the chain on a tray that knows where it is, or on one that has to be homed first.
+    void Start(bool homed = true)
+    {
+        if (homed)
+            driver.Load().PlaceCapillaryInTube(1);
+        driver.Load().calls.clear();
+        ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(rinse, 0), 0);
+    }
     bool Idle() const { return rinse->GetStatus() == CZarvoProtocol::ProtocolIdle; }
     // The tubes the capillary was sent to, in order.
     QStringList Tubes()
@@ -96,7 +102,7 @@ protected:
 // a quick clean started later fills the pump again.
 TEST_F(RinseTest, TheChainEndsWithTheQuickCleansFlagsCleared)
 {
-    ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(rinse, 0), 0);
+    Start();
     ASSERT_TRUE(TickUntil([&] { return rinse->GetState() == 12; }));
     EXPECT_TRUE(quick->IsPumpReset());
     ASSERT_TRUE(TickUntil([&] { return Idle(); }));
@@ -110,7 +116,7 @@ TEST_F(RinseTest, TheChainEndsWithTheQuickCleansFlagsCleared)
 // Aborted while a quick clean with the pump reset runs: the child is aborted and no flag stays set.
 TEST_F(RinseTest, AbortDuringAPumpResetCleanClearsTheFlag)
 {
-    ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(rinse, 0), 0);
+    Start();
     ASSERT_TRUE(TickUntil([&] { return rinse->GetState() == 6; }));
     ASSERT_TRUE(quick->IsPumpReset());
     ASSERT_EQ(quick->GetStatus(), CZarvoProtocol::ProtocolRunning);
@@ -125,7 +131,7 @@ TEST_F(RinseTest, AbortDuringAPumpResetCleanClearsTheFlag)
 TEST_F(RinseTest, AMissingChildIsErrorOneAndClearsThePumpReset)
 {
     engine.Drop(ZarvoProtocolNames::kBackFlush);
-    ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(rinse, 0), 0);
+    Start();
     ASSERT_TRUE(TickUntil([&] { return rinse->GetState() == 7; }));
     ASSERT_TRUE(quick->IsPumpReset());
     EXPECT_EQ(rinse->OnService(), 1);
@@ -141,9 +147,37 @@ TEST_F(RinseTest, AMissingChildIsErrorOneAndClearsThePumpReset)
 TEST_F(RinseTest, ALoaderErrorStopsTheChainWithItsCode)
 {
     driver.Load().results["GetTrayLocation"] = 4;
-    ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(rinse, 0), 0);
+    Start();
     EXPECT_EQ(rinse->OnService(), 4);
     EXPECT_EQ(Aborts(), 1);
     EXPECT_TRUE(Tubes().isEmpty());
+}
+
+// A tray that does not know where it is gets homed, and the chain waits while it moves.
+TEST_F(RinseTest, AnUnhomedTrayIsHomedAndWaitedForFirst)
+{
+    driver.Load().state = 8;
+    Start(false);
+    ASSERT_TRUE(TickUntil([&] { return rinse->GetState() == 2; }, 5));
+    TickUntil([] { return false; }, 10);
+    EXPECT_EQ(rinse->GetState(), 2);
+    EXPECT_EQ(driver.Load().Commands(), QStringList({"HomeTray()"}));
+    driver.Load().state.reset();
+    ASSERT_TRUE(TickUntil([&] { return rinse->GetState() == 4; }, 5));
+    ASSERT_TRUE(TickUntil([&] { return Tubes().size() == 1; }));
+    EXPECT_EQ(Tubes(), QStringList({"LoadTube(14)"}));
+}
+
+// An aborted child ends like a finished one: the chain goes on with the next.
+TEST_F(RinseTest, AnAbortedChildLetsTheChainGoOn)
+{
+    Start();
+    ASSERT_TRUE(TickUntil([&] { return rinse->GetState() == 4 && quick->GetStatus() == CZarvoProtocol::ProtocolRunning; }));
+    ASSERT_EQ(engine.GetProtocolEngine()->AbortProtocol(quick), 0);
+    ASSERT_TRUE(TickUntil([&] { return rinse->GetState() == 6; }, 20));
+    EXPECT_TRUE(quick->IsPumpReset());
+    ASSERT_TRUE(TickUntil([&] { return Idle(); }));
+    EXPECT_EQ(Tubes().last(), "LoadTube(14)");
+    EXPECT_FALSE(quick->IsPumpReset());
 }
 } // namespace
