@@ -23,6 +23,7 @@ const std::map<std::string, OlderAnswer>& OlderAnswers()
 {
     static const std::map<std::string, OlderAnswer> rows = {
         {"generation name", {"older", "older"}},
+        {"regions one gating engine holds at most", {"32", "32"}},
         {"keywords of a logarithmic height and of its channel",
          {"$P2E 4.0,1.0; ZRV$CHAN7TOPARAM 0,1", "$P2E 4.0,1.0; ZRV$CHAN7TOPARAM none"}},
         {"instrument driver's settings from data sets: pairs of configuration 3's channel 0",

@@ -153,6 +153,20 @@ struct GatingRig
     }
 };
 
+// Adds rectangles "Box0".. to plot 0 and makes each global; the number the region list took.
+int GlobalMarkersHeld(CZarvoRegionGatingEngine& g, int tries)
+{
+    int held = 0;
+    for (int i = 0; i < tries; ++i)
+    {
+        const QString name = QStringLiteral("Box%1").arg(i);
+        EXPECT_EQ(g.AddRectMarkerToPlot(0, name, 0, 0, 10, 10, 255), 0) << i;
+        if (g.AddPlotMarkerToRegionList(0, name) == 0)
+            ++held;
+    }
+    return held;
+}
+
 // What one generation changes, probed through the factory-made objects; "-" where it has no such thing.
 struct Difference
 {
@@ -425,6 +439,12 @@ const std::vector<Difference>& Differences()
              return bytes.mid(from, bytes.indexOf('/', at + 7) - from).toStdString();
          },
          "ZRV$COMPENSATIONPM3PM2/0.0000", "ZRV$COMPENSATIONPM3PM2/0.0000"},
+        {"regions one gating engine holds at most",
+         []() -> std::string {
+             GatingRig rig;
+             return std::to_string(GlobalMarkersHeld(*rig.gating, 40));
+         },
+         "16", "16"},
         {"dot plot parameters for plots -1 and 8: result, plot mask; plot 0's afterwards",
          []() -> std::string {
              GatingRig rig;
@@ -585,28 +605,25 @@ TEST(GenerationShared, FastPulsesHaveNoNegativeWidth)
     }
 }
 
-// Sixteen regions at most; a slot emptied by removing a global marker is taken by the next one.
-TEST(GenerationShared, TheRegionListHoldsSixteenAndReusesEmptiedSlots)
+// The generation's number of regions at most (tabled above); a slot emptied by removing a global marker
+// is taken by the next one.
+TEST(GenerationShared, TheRegionListIsBoundedAndReusesEmptiedSlots)
 {
     GatingRig rig;
     CZarvoRegionGatingEngine& g = *rig.gating;
-    for (int i = 0; i < 17; ++i)
-    {
-        const QString name = QStringLiteral("Box%1").arg(i);
-        ASSERT_EQ(g.AddRectMarkerToPlot(0, name, 0, 0, 10, 10, 255), 0) << i;
-        EXPECT_EQ(g.AddPlotMarkerToRegionList(0, name), i < 16 ? 0 : 1) << i;
-    }
-    EXPECT_EQ(g.GetGlobalRegionCount(), 16);
+    const int limit = GlobalMarkersHeld(g, 40);
+    ASSERT_GT(limit, 5);
     auto extra = std::make_unique<CZarvoRectRegion>();
     EXPECT_EQ(g.AddRegion(extra.get()), 1);
     quint16 plots = 0;
     quint32 gates = 0;
     ASSERT_EQ(g.RemoveMarkerFromPlot(0, "Box5", plots, gates), 0);
-    EXPECT_EQ(g.AddPlotMarkerToRegionList(0, "Box16"), 0);
+    const QString last = QStringLiteral("Box%1").arg(limit);
+    EXPECT_EQ(g.AddPlotMarkerToRegionList(0, last), 0);
     CZarvoRegion* region = nullptr;
-    ASSERT_EQ(g.FindRegion("Box16", region), 0);
+    ASSERT_EQ(g.FindRegion(last, region), 0);
     EXPECT_EQ(g.GetRegionIndex(region), 5);
-    EXPECT_EQ(g.GetGlobalRegionCount(), 16);
+    EXPECT_EQ(g.GetGlobalRegionCount(), limit);
     EXPECT_EQ(g.AddRegion(extra.get()), 1);
 }
 
