@@ -223,46 +223,9 @@ int CZarvoSallowmarAssayEngine::PrepareProtocols()
     return 0;
 }
 
-int CZarvoSallowmarAssayEngine::ErrorWarningEntries()
-{
-    return GetNumLogEntriesBySeverity(ZarvoLogWarning) + GetNumLogEntriesBySeverity(ZarvoLogError);
-}
-
-void CZarvoSallowmarAssayEngine::UpdateLastNumErrWarnings()
-{
-    m_lnErrWarnAtStart = ErrorWarningEntries();
-    m_lnErrWarnCount = -1;
-    m_bCountValid = true;
-    if (CZarvoEventDetection* detection = GetEventDetectionEngine())
-        for (int channel = 0; channel < std::min(kStoredBaselines, detection->GetNumChannels()); ++channel)
-            m_baselines[channel] = detection->GetBaselineValue(channel);
-}
-
-void CZarvoSallowmarAssayEngine::UpdateNumErrWarnings()
-{
-    m_lnErrWarnCount = ErrorWarningEntries() - m_lnErrWarnAtStart;
-}
-
 void CZarvoSallowmarAssayEngine::GetNumErrorWarnings(bool& valid, long& count)
 {
-    if (m_lnErrWarnCount < 0)
-    {
-        UpdateNumErrWarnings();
-        m_bCountValid = true;
-    }
-    valid = m_bCountValid;
-    count = m_lnErrWarnCount;
-}
-
-long CZarvoSallowmarAssayEngine::GetBaselineValue(long channel) const
-{
-    return channel >= 0 && channel < kStoredBaselines ? m_baselines[channel] : 0;
-}
-
-void CZarvoSallowmarAssayEngine::SetBaselineValue(long channel, long value)
-{
-    if (channel >= 0 && channel < kStoredBaselines)
-        m_baselines[channel] = value;
+    m_Sample.GetNumErrorWarnings(*this, valid, count);
 }
 
 int CZarvoSallowmarAssayEngine::GetLiveBaseline(int channel)
@@ -311,19 +274,9 @@ int CZarvoSallowmarAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 {
     CZarvoAssayEngine::BeginWriteFCS(file);
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), kAssayType);
-    if (m_lnErrWarnCount < 0)
-    {
-        UpdateNumErrWarnings();
-        m_bCountValid = true;
-    }
-    if (m_bCountValid)
-        WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ERRORCOUNT"), QString::number(m_lnErrWarnCount));
+    m_Sample.WriteErrorCount(*this, file);
     WriteCompensationMatrixFCS(file);
-    CZarvoEventDetection* detection = GetEventDetectionEngine();
-    const int channels = detection ? detection->GetNumChannels() : 0;
-    for (int channel = 0; channel < channels; ++channel)
-        WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$CHANNEL%1BASELINE").arg(channel),
-                                 QString::number(GetBaselineValue(channel)));
+    m_Sample.WriteBaselines(*this, file);
     return 0;
 }
 
@@ -331,37 +284,12 @@ int CZarvoSallowmarAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
 {
     if (const int result = CZarvoAssayEngine::BeginReadFCS(file))
         return result;
-    QString text;
-    CZarvoEventRepository* repository = GetActiveEventRepository();
-    if (repository && file->GetKeywordValue(QStringLiteral("ZRV$CHAN0TOPARAM"), text) != 0)
-    {
-        if (const int missing = file->GetKeywordValue(QStringLiteral("$PAR"), text))
-            return missing;
-        const int count = text.trimmed().toInt();
-        if (count != repository->GetNumParameters())
-            if (const int result = repository->Create(count, false))
-                return result;
-        for (const auto& [channel, pair] : Tables::ImpliedChannelMap(GetInstrumentType()))
-            if (auto* r2011 = CZarvoEventRepository2011::Of(repository))
-                r2011->MapChannelToParam(channel, pair.first, pair.second);
-    }
+    if (CZarvoEventRepository* repository = GetActiveEventRepository())
+        if (const int result = Tables::RepairMissingChannelMap(*repository, *file, Tables::ImpliedChannelMap(GetInstrumentType())))
+            return result;
     ReadCompensationMatrixFCS(file);
     UpdateInstrumentDriver(GetInstrumentDriver(), GetInstrumentType(), false);
-    if (file->GetKeywordValue(QStringLiteral("ZRV$ERRORCOUNT"), text) == 0)
-    {
-        m_lnErrWarnCount = text.trimmed().toLong();
-        m_bCountValid = true;
-    }
-    else
-    {
-        m_lnErrWarnCount = 0;
-        m_bCountValid = false;
-    }
-    CZarvoEventDetection* detection = GetEventDetectionEngine();
-    const int channels = detection ? detection->GetNumChannels() : 0;
-    for (int channel = 0; channel < std::min(channels, kStoredBaselines); ++channel)
-        if (file->GetKeywordValue(QStringLiteral("ZRV$CHANNEL%1BASELINE").arg(channel), text) == 0)
-            m_baselines[channel] = text.trimmed().toLong();
+    m_Sample.Read(*this, file);
     m_fill.Invalidate();
     return 0;
 }
@@ -457,7 +385,7 @@ int CZarvoSallowmarAssayEngine::ConvertFourParameterDataset(CZarvoFCSSession* se
 
     CZarvoFCSFile* file = nullptr;
     if (session->PrepareToRead(dataset, file) == 0 && file)
-        ReadSolvanePlus10InstrumentSettings(GetInstrumentDriver(), file);
+        Tables::ReadSolvanePlus10InstrumentSettings(GetInstrumentDriver(), file);
 
     auto* repository = CZarvoEventRepository2011::Of(GetActiveEventRepository());
     if (!repository || repository->GetNumParameters() != kFourParameterCount)
@@ -493,40 +421,4 @@ int CZarvoSallowmarAssayEngine::ConvertFourParameterDataset(CZarvoFCSSession* se
         return 1;
     SetDataModifiedFlag(false);
     return 0;
-}
-
-void CZarvoSallowmarAssayEngine::ReadSolvanePlus10InstrumentSettings(CZarvoInstrumentDriver* driver,
-                                                                    CZarvoFCSFile* file)
-{
-    CZarvoRunDriver* run = driver ? driver->GetRunDriver() : nullptr;
-    if (!run || !file)
-        return;
-    QString text;
-    const auto number = [&](const QString& keyword, int& value) {
-        if (file->GetKeywordValue(keyword, text) != 0)
-            return false;
-        value = text.trimmed().toInt();
-        return true;
-    };
-    int value = 0;
-    for (int pd = 0; pd < 2; ++pd)
-        if ((run->GetPDstoUse() & (1 << pd)) && number(QStringLiteral("$P%1G").arg(pd + 1), value))
-            run->SetPDGain(pd, value);
-    // High voltages only within the instrument's range, as data sets of this build are read.
-    const auto voltage = [&](int pmt, const QString& keyword) {
-        if ((run->GetPMTstoUse() & (1 << pmt)) && number(keyword, value) &&
-            value >= CZarvoDriverSettings2011::kHighVoltageLow && value <= CZarvoDriverSettings2011::kHighVoltageHigh)
-            run->SetPMHighVoltage(pmt, value);
-    };
-    voltage(0, QStringLiteral("$P4V"));
-    for (int pmt = 1; pmt <= 7; ++pmt)
-        voltage(pmt, QStringLiteral("$P%1V").arg(pmt + 6));
-    if (file->GetKeywordValue(QStringLiteral("$TIMESTEP"), text) == 0)
-    {
-        const double step = text.trimmed().toDouble();
-        if (step != 0.0 && std::isfinite(step) && std::abs(1.0 / step) < 1e9)
-            run->SetRawDataRate(static_cast<long>(1.0 / step));
-    }
-    if (file->GetKeywordValue(QStringLiteral("$CYTSN"), text) == 0)
-        driver->SetSerialNumber(text);
 }

@@ -5,9 +5,10 @@
 #pragma once
 
 #include "engine/CZarvoAssayEngine.h"
+#include "generations/2011/CZarvo2011SampleRecord.h"
 #include "generations/2011/Zarvo2011EngineTables.h"
 
-class ZARVO_EXPORT CZarvoSallowmarAssayEngine : public CZarvoAssayEngine
+class ZARVO_EXPORT CZarvoSallowmarAssayEngine : public CZarvoAssayEngine, public IZarvo2011SampleStart
 {
 public:
     static inline const QString kAssayType = QStringLiteral("SOLVANEPRO80");
@@ -39,11 +40,10 @@ public:
     // Calls the process-wide gain-and-voltage call-back when one is registered.
     void ControlPageApplied() override;
 
-    long GetBaselineValue(long channel) const;
-    void SetBaselineValue(long channel, long value);
+    long GetBaselineValue(long channel) const { return m_Sample.GetBaseline(channel); }
+    void SetBaselineValue(long channel, long value) { m_Sample.SetBaseline(channel, value); }
     // Sample start: the error/warning total so far and the live baselines.
-    void UpdateLastNumErrWarnings();
-    void UpdateNumErrWarnings();
+    void UpdateLastNumErrWarnings() override { m_Sample.SampleStarted(*this); }
     long GetESFStepTime() const { return m_lnESFStepTime; }
     void SetESFStepTime(long value);
     short GetCurrentDatasetInstrumentType() { return GetInstrumentType(); }
@@ -59,16 +59,11 @@ protected:
     void UpdateInstrumentDriver(CZarvoInstrumentDriver* driver, int configuration, bool engineLayout);
 
 private:
-    int ErrorWarningEntries();
     int ConvertFourParameterDataset(CZarvoFCSSession* session, int dataset);
-    void ReadSolvanePlus10InstrumentSettings(CZarvoInstrumentDriver* driver, CZarvoFCSFile* file);
     // The prepared adjust-settings protocol takes its step times from the capillary run speed again.
     void RefreshAdjustSettingsProtocol();
 
-    long m_baselines[kStoredBaselines] = {};
-    long m_lnErrWarnAtStart = 0;
-    long m_lnErrWarnCount = 0;
-    bool m_bCountValid = true;
+    CZarvo2011SampleRecord m_Sample{kStoredBaselines, QStringLiteral("ZRV$CHANNEL%1BASELINE")};
     long m_lnESFStepTime = 10000;
     Zarvo2011EngineTables::CEventFill m_fill;
 };

@@ -2,35 +2,17 @@
 // the position, and sampling at the raw-data rate the plate firmware allows.
 #pragma once
 
-#include "protocols/CZarvoAdjustSettingsProtocolTivan96.h"
+#include "generations/2011/CZarvo2011PlateProtocols.h"
 
-class CZarvoSallowmarAdjustSettingsProtocol : public CZarvoAdjustSettingsProtocolTivan96
+class CZarvoSallowmarAdjustSettingsProtocol : public CZarvo2011PlateAdjustSettingsProtocol
 {
 public:
-    CZarvoSallowmarAdjustSettingsProtocol();
-    int Create(IZarvoProtocolHost* host) override;
-    int OnStart() override;
-    int OnService() override;
-    int OnAbort() override;
-    int OnComplete() override;
-    // The steady-flow step's time from the capillary run speed; while it or the adjusting step runs, the
-    // capillary is restarted at that speed.
-    void ApplyCapillarySpeed();
+    // The steady-flow step 3; the capillary restarted during it and the adjusting step 4, which passes
+    // at once in automation mode.
+    CZarvoSallowmarAdjustSettingsProtocol() : CZarvo2011PlateAdjustSettingsProtocol({3, {3, 4}, 4}) {}
 
-private:
-    bool m_bAborted = false;
+protected:
+    Zarvo2011Steps::Steps MakeSteps() override;
 };
 
-class CZarvoSallowmarSamplingProtocol : public CZarvoProtocol
-{
-public:
-    CZarvoSallowmarSamplingProtocol();
-    int Create(IZarvoProtocolHost* host) override;
-    int OnStart() override;
-    int OnService() override;
-    int OnComplete() override;
-    void ChangeMaxTimeToAcquire(long ms) override;
-};
-
-// Both sampling protocols: warns of the events above the maximum velocity.
-void WarnOfMaximumVelocity(CZarvoProtocol& protocol, CZarvoAssayEngine* engine, CZarvoEventDetection* detection);
+using CZarvoSallowmarSamplingProtocol = CZarvo2011PlateSamplingProtocol;

@@ -1,5 +1,5 @@
-// The protein-expression build's hand-written exports: its engine factory, the channel count of the
-// current data set's configuration, the channel baselines and the firmware check.
+// The protein-expression build's hand-written exports: its engine factory, the channel baselines and the
+// firmware check.
 #include "ZarvoSolvanePro.h"
 
 #include "CZarvoSallowmarAssayEngine.h"
@@ -24,24 +24,6 @@ extern "C" {
 ZARVO_EXPORT ZarvoHandle CreateZarvoSallowmarAssayEngine(ZarvoHandle driver, int* result)
 {
     return CreateBuildEngine<CZarvoSallowmarAssayEngine>(driver, result);
-}
-
-// The detector channels of the current data set's configuration. The older form answered 4 for the six-
-// and eight-channel configurations, so hosts laid out too few channels.
-ZARVO_EXPORT int32_t ZarvoInstrumentDriver_GetSupportedNumChannels(ZarvoHandle engine)
-{
-    CZarvoSallowmarAssayEngine* pro = ProEngine(engine);
-    if (!pro)
-        return -1;
-    switch (pro->GetCurrentDatasetInstrumentType())
-    {
-    case 1: return 3;
-    case 4: return 5;
-    case 5:
-    case 6: return 6;
-    case 7: return 8;
-    default: return 4;
-    }
 }
 
 ZARVO_EXPORT int32_t ZarvoSallowmarAssayEngine_GetChannelBaseline(ZarvoHandle engine, int32_t channel, bool stored)

@@ -78,14 +78,7 @@ Steps PlateAdjustSettings()
 
 Steps PlateSampling(int rawDataRate)
 {
-    Steps steps = Build({
-        {"Loading Sample...", 1000, false, "<Step>" LOG STOP "<RawDataRate freq='40000' /></Step>"},
-        SAMPLING_STEPS("500"),
-        {"Current Sample Acquired", 0, false, "<Step><AssayLog str='Sampling Protocol Completed' /></Step>"},
-    });
-    if (rawDataRate == 20000)
-        steps[0].strXML = QStringLiteral("<Step>" LOG STOP "<RawDataRate freq='20000' /></Step>");
-    return steps;
+    return Zarvo2011Steps::PlateSampling(rawDataRate);
 }
 
 void SetStepTime(Steps& steps, int number, long ms)

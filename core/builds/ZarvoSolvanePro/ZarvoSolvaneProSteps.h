@@ -1,13 +1,13 @@
 // The step tables of the protein-expression protocols, small-tube and plate.
 #pragma once
 
-#include "runner/CZarvoProtocol.h"
+#include "generations/2011/Zarvo2011Steps.h"
 
 #include <vector>
 
 namespace ZarvoSolvaneProSteps
 {
-using Steps = std::vector<CZarvoProtocol::ProtocolStep>;
+using Steps = Zarvo2011Steps::Steps;
 Steps TubeAdjustSettings();
 Steps TubeSampling();
 Steps PlateAdjustSettings();

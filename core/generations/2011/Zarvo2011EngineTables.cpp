@@ -3,6 +3,7 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "drivers/plate/CZarvoRunDriverTivan96.h"
+#include "files/CZarvoFCSFile.h"
 #include "generations/2011/CZarvoDriverSettings2011.h"
 #include "generations/2011/CZarvoEngineForm2011.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
@@ -30,10 +31,36 @@ constexpr Colour kColours[] = {
     {"RED2", "Red2 Fluorescence", false},   {"NIR2", "Near IR2", false},
 };
 
+// The apoptosis-enzyme engine's long names carry its reagents.
+struct Reagent
+{
+    const char* code;
+    const char* word;
+};
+constexpr Reagent kReagents[] = {
+    {"GRN", "FAM-Peptide Fluor"},
+    {"YEL", "SR-Peptide Fluor"},
+    {"RED", "7-AAD Fluor"},
+};
+
 QString Spelled(const char* code, Spelling spelling)
 {
     const QString text = QLatin1String(code);
-    return spelling == Spelling::YLW && text == QLatin1String("YEL") ? QStringLiteral("YLW") : text;
+    return spelling != Spelling::YEL && text == QLatin1String("YEL") ? QStringLiteral("YLW") : text;
+}
+
+QString Word(const Colour& colour, Spelling spelling)
+{
+    if (spelling == Spelling::Reagents)
+        for (const Reagent& reagent : kReagents)
+            if (std::strcmp(reagent.code, colour.code) == 0)
+                return QLatin1String(reagent.word);
+    return QLatin1String(colour.word);
+}
+
+int LastConfiguration(Spelling spelling)
+{
+    return spelling == Spelling::Reagents ? 6 : 7;
 }
 
 // The channel of a colour in a configuration; -1 where it is absent.
@@ -64,7 +91,7 @@ QString ChannelColour(int configuration, int channel)
 bool BuildLayout(int configuration, int areaWidthChannel, Spelling spelling, Layout& layout)
 {
     layout = Layout();
-    if (configuration < 1 || configuration > 7)
+    if (configuration < 1 || configuration > LastConfiguration(spelling))
         return false;
     struct Present
     {
@@ -77,7 +104,7 @@ bool BuildLayout(int configuration, int areaWidthChannel, Spelling spelling, Lay
             present.push_back({&colour, channel});
     const auto height = [&](const Colour& colour, bool linear) {
         const QString shortName = Spelled(colour.code, spelling) + (linear ? "-HLin" : "-HLog");
-        layout.parameters.push_back({shortName, QLatin1String(colour.word) + " (" + shortName + ")", linear});
+        layout.parameters.push_back({shortName, Word(colour, spelling) + " (" + shortName + ")", linear});
     };
     std::map<int, int> linearOf, logOf; // channel: parameter number
     // Scatter linear, fluorescence logarithmic, scatter logarithmic, fluorescence linear, then TIME.
@@ -97,7 +124,7 @@ bool BuildLayout(int configuration, int areaWidthChannel, Spelling spelling, Lay
         if (const Colour* colour = ColourOf(ChannelColour(configuration, areaWidthChannel)))
         {
             const QString code = Spelled(colour->code, spelling);
-            const QString word = QLatin1String(colour->word);
+            const QString word = Word(*colour, spelling);
             if (!widthOnly)
             {
                 layout.parameters.push_back({code + "-A", word + " Area (" + code + "-A)", true, false, true});
@@ -111,12 +138,12 @@ bool BuildLayout(int configuration, int areaWidthChannel, Spelling spelling, Lay
     return true;
 }
 
-int ApplyLayout(CZarvoEventRepository& repository, const Layout& layout)
+int ApplyLayout(CZarvoEventRepository& repository, const Layout& layout, bool shared)
 {
     CZarvoEventRepository2011* r = CZarvoEventRepository2011::Of(&repository);
     if (!r)
         return 1;
-    if (const int result = r->Create(layout.count, true))
+    if (const int result = r->Create(layout.count, shared))
         return result;
     for (size_t i = 0; i < layout.parameters.size(); ++i)
     {
@@ -191,6 +218,71 @@ ChannelPairs ImpliedChannelMap(int configuration)
     case 7:
         return {{7, {0, 8}}, {6, {1, 9}}, {5, {11, 3}}, {4, {12, 4}}, {3, {10, 2}}, {2, {13, 5}}, {1, {15, 6}}, {0, {14, 7}}};
     default: return {{5, {0, 5}}, {4, {1, 6}}, {3, {8, 3}}, {2, {9, 4}}, {1, {7, 2}}, {0, {12, 11}}};
+    }
+}
+
+int RepairMissingChannelMap(CZarvoEventRepository& repository, CZarvoFCSFile& file, const ChannelPairs& implied)
+{
+    QString text;
+    if (file.GetKeywordValue(QStringLiteral("ZRV$CHAN0TOPARAM"), text) == 0)
+        return 0;
+    if (const int missing = file.GetKeywordValue(QStringLiteral("$PAR"), text))
+        return missing;
+    const int count = text.trimmed().toInt();
+    if (count != repository.GetNumParameters())
+        if (const int result = repository.Create(count, false))
+            return result;
+    if (auto* r2011 = CZarvoEventRepository2011::Of(&repository))
+        for (const auto& [channel, pair] : implied)
+            r2011->MapChannelToParam(channel, pair.first, pair.second);
+    return 0;
+}
+
+void ReadSolvanePlus10InstrumentSettings(CZarvoInstrumentDriver* driver, CZarvoFCSFile* file)
+{
+    CZarvoRunDriver* run = driver ? driver->GetRunDriver() : nullptr;
+    if (!run || !file)
+        return;
+    QString text;
+    const auto number = [&](const QString& keyword, int& value) {
+        if (file->GetKeywordValue(keyword, text) != 0)
+            return false;
+        value = text.trimmed().toInt();
+        return true;
+    };
+    int value = 0;
+    for (int pd = 0; pd < 2; ++pd)
+        if ((run->GetPDstoUse() & (1 << pd)) && number(QStringLiteral("$P%1G").arg(pd + 1), value))
+            run->SetPDGain(pd, value);
+    // High voltages only within the instrument's range, as data sets of these builds are read.
+    const auto voltage = [&](int pmt, const QString& keyword) {
+        if ((run->GetPMTstoUse() & (1 << pmt)) && number(keyword, value) &&
+            value >= CZarvoDriverSettings2011::kHighVoltageLow && value <= CZarvoDriverSettings2011::kHighVoltageHigh)
+            run->SetPMHighVoltage(pmt, value);
+    };
+    voltage(0, QStringLiteral("$P4V"));
+    for (int pmt = 1; pmt <= 7; ++pmt)
+        voltage(pmt, QStringLiteral("$P%1V").arg(pmt + 6));
+    if (file->GetKeywordValue(QStringLiteral("$TIMESTEP"), text) == 0)
+    {
+        const double step = text.trimmed().toDouble();
+        if (step != 0.0 && std::isfinite(step) && std::abs(1.0 / step) < 1e9)
+            run->SetRawDataRate(static_cast<long>(1.0 / step));
+    }
+    if (file->GetKeywordValue(QStringLiteral("$CYTSN"), text) == 0)
+        driver->SetSerialNumber(text);
+}
+
+int SupportedChannels(int configuration)
+{
+    switch (configuration)
+    {
+    case 1: return 3;
+    case 4: return 5;
+    case 5:
+    case 6: return 6;
+    case 7: return 8;
+    default: return 4;
     }
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CZarvoEventRepository;
+class CZarvoFCSFile;
 class CZarvoInstrumentDriver;
 
 namespace Zarvo2011EngineTables
@@ -21,6 +22,8 @@ enum class Spelling
 {
     YEL,
     YLW,
+    // The apoptosis-enzyme engine's: "YLW", the reagents in the long names, configurations 1 to 6 only.
+    Reagents,
 };
 
 struct Parameter
@@ -45,11 +48,11 @@ struct Layout
 // configurations 1 to 7; empty where it carries none.
 QString ChannelColour(int configuration, int channel);
 // The layout of a configuration with or without the area/width parameters (areaWidthChannel -1: none).
-// False for a configuration outside 1 to 7.
+// False for a configuration the spelling's engine does not lay out (outside 1 to 7, 1 to 6 for Reagents).
 bool BuildLayout(int configuration, int areaWidthChannel, Spelling spelling, Layout& layout);
-// Makes the repository for the layout (Create(count, true)), names its parameters in number order and
+// Makes the repository for the layout (Create(count, shared)), names its parameters in number order and
 // maps its channels. 0, 1 for a repository of another generation, or Create's error.
-int ApplyLayout(CZarvoEventRepository& repository, const Layout& layout);
+int ApplyLayout(CZarvoEventRepository& repository, const Layout& layout, bool shared = true);
 // Whether (configuration, parameter count) is a layout the engine builds itself.
 bool IsEngineLayout(int configuration, int parameters);
 
@@ -74,6 +77,16 @@ bool DriverMapOf(int configuration, bool engineLayout, DriverMap& map);
 void UpdateInstrumentDriver(CZarvoInstrumentDriver* driver, int configuration, bool engineLayout);
 // The channel map that a data set without "ZRV$CHAN0TOPARAM" implies.
 ChannelPairs ImpliedChannelMap(int configuration);
+// A data set without "ZRV$CHAN0TOPARAM": the repository made anew for its "$PAR" when that differs
+// (Create(count, false)) and mapped as `implied`. 0, the "$PAR" lookup's error or Create's.
+int RepairMissingChannelMap(CZarvoEventRepository& repository, CZarvoFCSFile& file, const ChannelPairs& implied);
+// The instrument settings of a data set of the older assays: the photodiodes' gains, the PMTs' high voltages
+// (within the instrument's range), the raw-data rate and the serial number.
+void ReadSolvanePlus10InstrumentSettings(CZarvoInstrumentDriver* driver, CZarvoFCSFile* file);
+
+// The detector channels of a configuration as the builds' channel-count export answers: 3, 4, 5, 6 or 8
+// (the older form answered 4 for the six- and eight-channel configurations).
+int SupportedChannels(int configuration);
 
 // Milliseconds an acquisition may take at a capillary run speed.
 long MaxTimeToAcquire(int capillarySpeed, bool extended, bool well);
