@@ -344,6 +344,10 @@ protected:
     int RestoreCountKeywords(CZarvoFCSFile* file);
     short DetermineFCSInstrumentType(CZarvoFCSFile* file);
     virtual void GetAssaySpecificCSVStats(QString& titles, QString& values);
+    // Whether the base result file's sample columns end with the dilution factor and the original volume.
+    virtual bool BaseCSVHasDilutionColumns() const { return true; }
+    // The base result file's next row starts a new block of titles.
+    void ForgetCSVLayout() { m_bCSVTitlesDue = true; }
 
     struct HostCallbacks
     {
@@ -440,5 +444,6 @@ protected:
     // The result CSV's column layout of the last row written, to know when titles are due again.
     QString m_strCSVLayout;
     bool m_bCSVLayoutKnown = false;
+    bool m_bCSVTitlesDue = false;
     QString m_strCSVAssayTitles;
 };

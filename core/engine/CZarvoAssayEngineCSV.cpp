@@ -571,6 +571,11 @@ int CZarvoAssayEngine::WriteCSV(CZarvoCSVFile* file)
         m_strCSVAssayTitles = assayTitles;
         titles = true;
     }
+    if (m_bCSVTitlesDue)
+    {
+        m_bCSVTitlesDue = false;
+        titles = true;
+    }
     QString out;
     if (file->GetLength() == 0)
     {
@@ -596,8 +601,10 @@ int CZarvoAssayEngine::WriteCSV(CZarvoCSVFile* file)
     figures.originalVolume = double(m_fOriginalVolume);
     Lines lines;
     lines.titles = titles;
-    for (const Column& column : kSampleColumns)
-        lines.Add(column, figures);
+    // Without the dilution factor and the original volume the sample part ends with the count gate.
+    const std::size_t sampleColumns = BaseCSVHasDilutionColumns() ? std::size(kSampleColumns) : 5;
+    for (std::size_t column = 0; column < sampleColumns; ++column)
+        lines.Add(kSampleColumns[column], figures);
 
     if (m_pRegionGatingEngine && !requests.empty())
     {

@@ -86,6 +86,9 @@ class Function:
         params = ", ".join(p.c_text() for p in self.params) or "void"
         return "%s %s(%s);" % (self.result, self.name, params)
 
+    def signature(self):
+        return (self.prototype(), self.bad)
+
     def handles(self):
         return [p for p in self.params if p.kind]
 
@@ -195,12 +198,18 @@ def read_table(path, table):
                     raise TableError("%s: a row has 3 or 4 cells and may end with a forward" % where)
                 if not re.match(r"^[A-Za-z_][A-Za-z0-9_]*$", cells[1]):
                     raise TableError("%s: bad function name %r" % (where, cells[1]))
+                function = Function(cells[0], cells[1], cells[2], cells[3] if len(cells) == 4 else None, section,
+                                    where, path, forward)
                 if cells[1] in names:
-                    raise TableError("%s: %s is listed twice" % (where, cells[1]))
+                    # Two builds may offer one function under one name: a host that knows both tables
+                    # (the harness) takes it once, when both rows say the same.
+                    same = [f for f in table.functions if f.name == cells[1] and f.table != path and
+                            f.signature() == function.signature() and not f.forward and not forward]
+                    if not same:
+                        raise TableError("%s: %s is listed twice" % (where, cells[1]))
+                    continue
                 names.add(cells[1])
-                table.functions.append(
-                    Function(cells[0], cells[1], cells[2], cells[3] if len(cells) == 4 else None, section, where,
-                             path, forward))
+                table.functions.append(function)
 
 
 def strip_comments(text):

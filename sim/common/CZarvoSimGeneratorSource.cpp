@@ -4,6 +4,12 @@
 
 CZarvoSimGeneratorSource::CZarvoSimGeneratorSource(int pulses, quint64 seed) : m_pulses(pulses), m_seed(seed) {}
 
+void CZarvoSimGeneratorSource::SetPopulations(const std::vector<ZarvoRawGenerator::Population>& populations)
+{
+    m_populations = populations;
+    m_rewind = true;
+}
+
 // The generator knows the instruments of 4 to 14 channels at 40,000 and 60,000 samples per second: a
 // three-channel instrument gets the four-channel signal without its first (unused) channel, and other
 // rates the nearer of the two. Every acquisition starts a new stretch of cells, as a new sample would bring;
@@ -25,6 +31,7 @@ bool CZarvoSimGeneratorSource::Start(int channels, int rate, QString* error)
     options.rate = generatorRate;
     options.pulses = m_pulses;
     options.seed = m_seed;
+    options.populations = m_populations;
     if (!m_stream.Start(options, error))
         return false;
     m_channels = channels;

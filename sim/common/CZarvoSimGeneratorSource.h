@@ -12,6 +12,8 @@ class CZarvoSimGeneratorSource : public IZarvoSimSampleSource
 public:
     explicit CZarvoSimGeneratorSource(int pulses = 400, quint64 seed = 1);
 
+    // The cells of the next start; the demo populations until set.
+    void SetPopulations(const std::vector<ZarvoRawGenerator::Population>& populations);
     bool Start(int channels, int rate, QString* error) override;
     void Fill(qint16* samples, int frames) override;
     // The next acquisition plays the first stretch again, as the first acquisition did.
@@ -28,6 +30,7 @@ private:
     int m_channels = 0;
     int m_rate = 0;
     bool m_rewind = false;
+    std::vector<ZarvoRawGenerator::Population> m_populations = ZarvoRawGenerator::DefaultPopulations();
     CZarvoRawCellStream m_stream;
     std::vector<qint16> m_frames;
 };

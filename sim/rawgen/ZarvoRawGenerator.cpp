@@ -177,8 +177,19 @@ std::vector<Population> ProteinExpressionPopulations()
                           {"NI2", {150, 200, 250}}});
 }
 
+std::vector<Population> ApoptosisPopulations()
+{
+    return PopulationsOf({{{"Live", 0.50}, {"Apoptotic", 0.30}, {"Dead", 0.20}}},
+                         {{"FSC", {2500, 2200, 1900}}, {"SSC", {400, 450, 500}}, {"GRN", {30, 900, 1100}},
+                          {"YEL", {30, 900, 1100}},    {"YLW", {30, 900, 1100}}, {"RED", {30, 40, 1200}},
+                          {"NIR", {150, 160, 170}},    {"RED2", {200, 200, 200}}, {"RD2", {200, 200, 200}},
+                          {"NIR2", {150, 150, 150}},   {"NI2", {150, 150, 150}}});
+}
+
 std::vector<Population> PopulationsNamed(const QString& name)
 {
+    if (name == QLatin1String("apoptosis"))
+        return ApoptosisPopulations();
     if (name == QLatin1String("blood"))
         return DefaultPopulations();
     if (name == QLatin1String("expression"))

@@ -23,7 +23,10 @@ std::vector<Population> DefaultPopulations();
 // Cells of a protein-expression assay on the eight detectors: none, low and high expression of a green
 // reporter, a decade apart, each with its own forward scatter.
 std::vector<Population> ProteinExpressionPopulations();
-// "blood" (the default populations) or "expression"; empty for any other name.
+// Cells of an apoptosis-enzyme assay: live cells (substrate and dead-cell dye dim), apoptotic cells (the
+// substrate cleaved: bright on YLW and GRN) and dead cells (bright on both and on RED), half, 30 % and 20 %.
+std::vector<Population> ApoptosisPopulations();
+// "blood" (the default populations), "expression" or "apoptosis"; empty for any other name.
 std::vector<Population> PopulationsNamed(const QString& name);
 
 struct Options

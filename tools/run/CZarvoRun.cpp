@@ -389,6 +389,7 @@ QString CZarvoRun::Setup()
     sim.trayLocation = m_options.trayLocation.toLatin1();
     sim.trayMotionMs = m_options.trayMotionMs;
     sim.recording = m_options.recording;
+    sim.populations = m_options.populations;
     m_pSim = std::make_unique<CZarvoRunSim>(sim);
     if (const QString error = m_pSim->Plug(); !error.isEmpty())
         return error;
@@ -439,6 +440,18 @@ QString CZarvoRun::CreateEngine()
                            : QStringLiteral("CreateZarvo5ParamSolvanePlusAssayEngine"))
                  .arg(result));
     }
+    else if (m_api.CreateZarvoDrevaneAssayEngine)
+    {
+        int result = -1;
+        m_engine = m_api.CreateZarvoDrevaneAssayEngine(m_driver, &result);
+        Line(QStringLiteral("engine CreateZarvoDrevaneAssayEngine result %1").arg(result));
+        if (m_engine)
+        {
+            Line(QStringLiteral("can acquire %1").arg(m_api.ZarvoDrevaneAssayEngine_CanAcquire(m_engine) ? 1 : 0));
+            if (m_options.mode >= 0)
+                m_api.ZarvoDrevaneAssayEngine_SetDrevaneMode(m_engine, m_options.mode);
+        }
+    }
     else if (m_api.CreateZarvoCheckAssayEngine)
     {
         m_engine = m_api.CreateZarvoCheckAssayEngine(m_driver);
@@ -487,6 +500,8 @@ QString CZarvoRun::CreateEngine()
         if (const QString error = m_pAcquire->PrepareEngine(); !error.isEmpty())
             return error;
     }
+    if (const QString error = m_options.script.Apply(f, m_engine); !error.isEmpty())
+        return error;
     if (m_options.parkGiven && f.ZarvoCleanShutdownAssayEngine_SetParkingLocation)
         f.ZarvoCleanShutdownAssayEngine_SetParkingLocation(m_engine, m_options.parkRow, m_options.parkColumn);
     return QString();

@@ -6,6 +6,7 @@
 
 #include "CZarvoRunAcquire.h"
 #include "CZarvoRunCheck.h"
+#include "CZarvoRunScript.h"
 #include "ZarvoRunLoader.h"
 
 #include <QElapsedTimer>
@@ -61,6 +62,9 @@ public:
         CZarvoRunCheck::Options check;
         CZarvoRunAcquire::Options acquire; // used when wells are given
         qint64 diskBytes = -1; // the free space the disk reports (-1: the real disk's)
+        CZarvoRunScript script;   // plots, markers and gates set up before the first sample
+        int mode = -1;            // the apoptosis-enzyme build's mode (-1: left as the build has it)
+        QString populations;      // the simulated cells (empty: the generator's own)
         std::function<void(const QString&)> onLine;
     };
 

@@ -72,7 +72,15 @@ QString CZarvoRunSim::Plug()
     }
     else
     {
-        m_pSource = std::make_unique<CZarvoSimGeneratorSource>(4000);
+        auto generator = std::make_unique<CZarvoSimGeneratorSource>(4000);
+        if (!m_config.populations.isEmpty())
+        {
+            const auto populations = ZarvoRawGenerator::PopulationsNamed(m_config.populations);
+            if (populations.empty())
+                return QStringLiteral("no cells are named %1").arg(m_config.populations);
+            generator->SetPopulations(populations);
+        }
+        m_pSource = std::move(generator);
     }
     m_pStream = std::make_unique<CZarvoSimRawStream>(m_pSource.get());
     // The harness runs the instrument at its time scale: the data stream too, or its watchdog fires first.

@@ -27,6 +27,7 @@ public:
         QByteArray trayLocation = "Z00X";
         int trayMotionMs = 1500;
         QString recording;
+        QString populations; // the generator's cells by name (ZarvoRawGenerator::PopulationsNamed)
     };
 
     explicit CZarvoRunSim(const Config& config);

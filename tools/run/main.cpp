@@ -97,6 +97,15 @@ int main(int argc, char** argv)
     const QCommandLineOption events(QStringLiteral("events"), QStringLiteral("With --wells: events to acquire a well."),
                                     QStringLiteral("n"), QStringLiteral("0"));
     parser.addOptions({wells, session, csv, areaWidth, events});
+    const QCommandLineOption script(QStringLiteral("script"),
+                                    QStringLiteral("Plots, markers and gates to set up before the first sample."),
+                                    QStringLiteral("FILE.txt"));
+    const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("Apoptosis-enzyme build: its mode (0, 1, 2)."),
+                                  QStringLiteral("n"));
+    const QCommandLineOption populations(QStringLiteral("populations"),
+                                         QStringLiteral("The simulated cells: blood, expression or apoptosis."),
+                                         QStringLiteral("name"));
+    parser.addOptions({script, mode, populations});
     parser.addOptions({lib, sim, channels, dsp, trayFw, trayAt, motion, recording, scale, start, stopAt, abortAt, pauseAt,
                        pauseMs, trayError, trayLog, deviceLog, park, limit});
     parser.process(app);
@@ -151,6 +160,16 @@ int main(int argc, char** argv)
             return Fail(QStringLiteral("--disk-bytes needs a count"));
     }
     options.deviceLog = parser.value(deviceLog);
+    if (parser.isSet(script))
+        if (const QString error = options.script.Load(parser.value(script)); !error.isEmpty())
+            return Fail(error);
+    options.populations = parser.isSet(populations) ? parser.value(populations) : options.script.Populations();
+    if (parser.isSet(mode))
+    {
+        options.mode = parser.value(mode).toInt(&ok);
+        if (!ok)
+            return Fail(QStringLiteral("--mode needs a number"));
+    }
     if (parser.isSet(wells))
     {
         options.acquire.wells = parser.value(wells).split(QLatin1Char(','), Qt::SkipEmptyParts);

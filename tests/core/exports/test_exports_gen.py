@@ -114,6 +114,25 @@ class ExportsGeneratorTest(unittest.TestCase):
                 self.assertEqual(done.returncode, 1)
                 self.assertIn(message, done.stderr)
 
+    def test_two_builds_tables_may_offer_one_function_under_one_name(self):
+        row = "int32_t | Shared_GetBaseline | ZarvoHandle engine, int32_t channel, bool stored | 0\n"
+        first = self.table(row, "A.tbl")
+        same = self.table("# another build's\n" + row, "B.tbl")
+        out = os.path.join(self.tmp.name, "H.h")
+        done = self.run_generator([first, same], "--header", out, "--guard", "G")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(out, encoding="utf-8") as f:
+            self.assertEqual(f.read().count("Shared_GetBaseline("), 1)
+        for other in ("int32_t | Shared_GetBaseline | ZarvoHandle engine, int32_t channel | 0\n",
+                      "int32_t | Shared_GetBaseline | ZarvoHandle engine, int32_t channel, bool stored | -1\n"):
+            with self.subTest(other=other):
+                done = self.run_generator([first, self.table(other, "C.tbl")], "--header", out, "--guard", "G")
+                self.assertEqual(done.returncode, 1)
+                self.assertIn("listed twice", done.stderr)
+        # Within one table a name stays one row.
+        done = self.run_generator([self.table(row + row, "D.tbl")], "--header", out, "--guard", "G")
+        self.assertEqual(done.returncode, 1)
+
     def test_the_public_header_is_the_same_without_the_forwards(self):
         with open(CORE_TABLE, encoding="utf-8") as f:
             text = f.read()

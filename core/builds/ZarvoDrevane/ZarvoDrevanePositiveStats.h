@@ -1,0 +1,16 @@
+// The two populations a quadrant marker's lines make positive: past line 1 (quadrants 1 and 3) and past
+// line 2 (quadrants 2 and 3), each with its count, means, medians, %CVs and geometric means of the linear
+// values and its percentages. The apoptosis-enzyme result file writes them beside the four quadrants.
+#pragma once
+
+#include "gating/ZarvoGatingStats.h"
+
+#include <QString>
+
+class CZarvoRegionGatingEngine;
+
+// Entry 0 of each array: positive on line 1; entry 1: positive on line 2; entries 2 and 3 stay 0. Events
+// first to last (-1: the last stored). 6, the record untouched, for a plot that is no dot plot, a name no
+// marker of it bears or a marker that is no quadrant marker; else 0.
+int ComputeMarkerPositiveStats(CZarvoRegionGatingEngine& gating, int plot, const QString& name,
+                               ZarvoQuadrantStats& stats, long first, long last);
