@@ -3,7 +3,9 @@
 
 #include <QByteArray>
 
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@ class CTestAssayEngine;
 class CZarvoAssayEngine;
 class CZarvoFCSFile;
 class CZarvoEventRepository;
+class CZarvoInstrumentDriver;
 class QString;
 
 // A data set's HEADER and TEXT holding only $NEXTDATA and $PAR, ready for the parameter keywords.
@@ -38,3 +41,13 @@ struct TestPulse
 };
 // Interleaved frames of four channels at the given levels, the pulses added and rounded into 16 bits.
 std::vector<short> PulseSignal(long frames, const std::vector<TestPulse>& pulses, const double (&level)[4]);
+
+// A data set's bytes with one keyword value of a kind the readers take replaced by a hostile text (or a few),
+// or bytes flipped past the HEADER.
+QByteArray MutateDataSet(const QByteArray& original, std::mt19937& random);
+using ZarvoHandle = intptr_t;
+// Rounds of mutated seeds written to path and fed to the instrument's settings reader, the engine's keyword
+// readers, the 2011 event reader and, through the exports (handle), compatibility, conversion and closing.
+// Nothing may crash or hang.
+void FuzzReaders(CZarvoAssayEngine& engine, CZarvoInstrumentDriver& instrument, ZarvoHandle handle,
+                 const std::vector<QByteArray>& seeds, int rounds, unsigned seed, const QString& path);
