@@ -24,21 +24,9 @@
 
 namespace Tables = Zarvo2011EngineTables;
 
-namespace
-{
-constexpr int kLastConfiguration = 6;
-
-// A 16-bit word of the stored parameter block by its byte offset.
-short BlockWord(const short* block, int byteOffset)
-{
-    return block[byteOffset / 2];
-}
-} // namespace
-
 CZarvoDrevaneAssayEngine::CZarvoDrevaneAssayEngine()
+    : CZarvo2011AssayEngine({Tables::Spelling::Reagents, false, kStoredBaselines, "ZRV$Channel%1Baseline"})
 {
-    m_lnMaxTimeToAcquire = 300000;
-    m_bCustomTimeToAcquireAllowed = true;
 }
 
 int CZarvoDrevaneAssayEngine::GetName(QString& name)
@@ -62,114 +50,21 @@ int CZarvoDrevaneAssayEngine::GetExtName(QString& name)
 int CZarvoDrevaneAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
 {
     // Larger instruments are driven as six-channel ones, so that the base finds one of configurations 1-6.
-    if (driver && driver->GetSupportedNumChannels() > kLastConfiguration)
+    if (driver && driver->GetSupportedNumChannels() > 6)
         if (CZarvoRunDriver* run = driver->GetRunDriver())
             run->SetSupportedNumChannels(6);
     if (const int result = CZarvoAssayEngine::Initialize(driver))
         return result;
-    if (CZarvoEventRepository* repository = GetActiveEventRepository())
-        repository->SetLinearScale(10000);
-    UpdateInstrumentDriver(driver, GetInstrumentType(), true);
-    CZarvoRunDriver* run = GetRunDriver();
-    if (run)
-        run->SetCompensationState(true);
-    if (CZarvoEventDetection* detection = GetEventDetectionEngine())
-    {
-        const bool sixteen = run && run->GetNumBitsPerSample() == 16;
-        detection->EnableUpsampling(sixteen);
-        if (sixteen)
-            detection->SetUpsamplingCutoffFrequency(1);
-    }
-    ApplyAssaySettings();
+    FinishInitialize(driver);
     return 0;
 }
 
-// ---- layout and events ------------------------------------------------------------------------------
-
-int CZarvoDrevaneAssayEngine::PrepareEventDetection()
-{
-    CZarvoEventRepository* repository = GetActiveEventRepository();
-    if (!repository)
-        return 1;
-    CZarvoEventDetection* detection = GetEventDetectionEngine();
-    const int areaWidth = detection ? detection->GetChannelForAreaWidthCalc() : -1;
-    m_fill.Invalidate();
-    Tables::Layout layout;
-    if (!Tables::BuildLayout(GetInstrumentType(), areaWidth, Tables::Spelling::Reagents, layout))
-        return 0;
-    return Tables::ApplyLayout(*repository, layout, false);
-}
-
-void CZarvoDrevaneAssayEngine::SetEventParameters(float* linear, float* logarithmic, int channels, float width,
-                                                  float area, float time, float* values)
-{
-    CZarvoEventRepository* repository = GetActiveEventRepository();
-    if (!repository || !values)
-        return;
-    const int configuration = GetConnectedInstrumentType();
-    if (!m_fill.IsResolvedFor(repository, repository->GetNumParameters(), configuration))
-        m_fill.Resolve(*repository, configuration);
-    CZarvoRunDriver* run = GetRunDriver();
-    m_fill.Fill(linear, logarithmic, channels, width, area, time, run && run->GetNumBitsPerSample() == 16, values);
-}
-
-void CZarvoDrevaneAssayEngine::UpdateInstrumentDriver(CZarvoInstrumentDriver* driver, int configuration,
-                                                      bool engineLayout)
-{
-    if (configuration >= 1 && configuration <= kLastConfiguration)
-        Tables::UpdateInstrumentDriver(driver, configuration, engineLayout);
-}
-
-void CZarvoDrevaneAssayEngine::ResetAssayParams()
-{
-    CZarvoEventRepository* repository = GetActiveEventRepository();
-    const int parameters = repository ? repository->GetNumParameters() : 0;
-    const short connected = GetConnectedInstrumentType();
-    const bool own = m_shInstrumentType <= kLastConfiguration && Tables::IsEngineLayout(m_shInstrumentType, parameters);
-    if (m_shInstrumentType != connected || !own)
-    {
-        m_shInstrumentType = connected;
-        PrepareEventDetection();
-        if (CZarvoRegionGatingEngine* gating = GetRegionGatingEngine())
-            gating->SetEventRepository(GetActiveEventRepository());
-        UpdateInstrumentDriver(GetInstrumentDriver(), connected, true);
-        CZarvoAssayEngine::ResetAssayParams();
-        if (ZarvoUpdateDisplayForInstTypeCallback display = CallUpdateDisplayForInstType())
-            display(GetHostContext(), connected);
-    }
-    if (CZarvoEventRepository* active = GetActiveEventRepository())
-        active->SetLinearScale(10000);
-}
-
-// ---- application record, times, counts ----------------------------------------------------------------
-
-int CZarvoDrevaneAssayEngine::GetApplicationParams()
-{
-    std::fill(std::begin(m_AppParams), std::end(m_AppParams), short(0));
-    const short* block = GetEEPROMParams();
-    const int configuration = GetConnectedInstrumentType();
-    CZarvoRunDriver* run = GetInstrumentDriver() ? GetRunDriver() : nullptr;
-    m_AppParams[0] = static_cast<short>(BlockWord(block, 80) + (run ? run->GetPDGainCorrectionFactor() : 0));
-    m_AppParams[1] = configuration == 5 || configuration == 6 ? BlockWord(block, 40) : 0;
-    m_AppParams[2] = BlockWord(block, 82);
-    m_AppParams[3] = BlockWord(block, 84);
-    m_AppParams[4] = BlockWord(block, 44);
-    m_AppParams[5] = BlockWord(block, 42);
-    // The base's record keeps the master channel and its threshold at 13 and 14.
-    const int channels = GetInstrumentDriver() ? GetInstrumentDriver()->GetSupportedNumChannels() : 0;
-    m_AppParams[13] = channels == 6 ? 5 : channels == 5 ? 4 : 3;
-    m_AppParams[14] = 100;
-    return 0;
-}
+// ---- times and protocols ------------------------------------------------------------------------------
 
 long CZarvoDrevaneAssayEngine::GetMaxTimeToAcquire(bool, bool)
 {
-    m_lnMaxTimeToAcquire = 300000;
-    int speed = 0;
-    if (GetCapillaryRunSpeed(speed) != 0)
-        speed = 0;
-    m_lnMaxTimeToAcquire = Tables::MaxTimeToAcquire(speed, false, false);
-    return m_lnMaxTimeToAcquire;
+    // The same limits for tubes and wells, extended or not.
+    return CapillaryTimeLimit(false, false);
 }
 
 int CZarvoDrevaneAssayEngine::SetCapillaryRunSpeed(int speed)
@@ -192,8 +87,7 @@ int CZarvoDrevaneAssayEngine::PrepareProtocols()
         protocols.push_back(std::make_unique<CZarvoDrevaneVimo2SamplingProtocol>());
         protocols.push_back(std::make_unique<CZarvoQuickCleanProtocol>());
         protocols.push_back(std::make_unique<CZarvoBackFlushProtocol>());
-        for (auto& protocol : protocols)
-            protocol->Create(this);
+        AdoptProtocols(protocols);
     }
     else
     {
@@ -202,26 +96,9 @@ int CZarvoDrevaneAssayEngine::PrepareProtocols()
         protocols.push_back(std::make_unique<CZarvoDrevaneSamplingProtocol>());
         protocols.push_back(std::make_unique<CZarvoQuickCleanProtocolTivan96>());
         protocols.push_back(std::make_unique<CZarvoBackFlushProtocolTivan96>());
-        for (auto& protocol : protocols)
-            protocol->Create(this);
-        // The two plate cleaning protocols show no text for their first step.
-        protocols[3]->ChangeStepDescription(0, QString());
-        protocols[4]->ChangeStepDescription(0, QString());
+        AdoptProtocols(protocols, 3);
     }
-    for (auto& protocol : protocols)
-        m_vecProtocols.push_back(protocol.release());
     return 0;
-}
-
-void CZarvoDrevaneAssayEngine::GetNumErrorWarnings(bool& valid, long& count)
-{
-    m_Sample.GetNumErrorWarnings(*this, valid, count);
-}
-
-int CZarvoDrevaneAssayEngine::GetLiveBaseline(int channel)
-{
-    CZarvoEventDetection* detection = GetEventDetectionEngine();
-    return detection ? detection->GetBaselineValue(channel) : 0;
 }
 
 // ---- data sets ------------------------------------------------------------------------------------------
@@ -288,7 +165,7 @@ int CZarvoDrevaneAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
     UpdateInstrumentDriver(GetInstrumentDriver(), configuration, false);
     m_Sample.Read(*this, file);
     ReadMode(file);
-    m_fill.Invalidate();
+    LayoutChanged();
     return 0;
 }
 
@@ -433,7 +310,7 @@ int CZarvoDrevaneAssayEngine::ConvertOldDataset(CZarvoFCSSession* session, int d
                 gating->SetHistogramParam(plot, renumbered(histogram), mask);
         }
     }
-    m_fill.Invalidate();
+    LayoutChanged();
     if (files->UpdateFCSDataset(session, dataset) != 0)
         return 1;
     SetDataModifiedFlag(false);

@@ -4,11 +4,9 @@
 // stamped into every data set, the conversion of the legacy engine's data sets and its result CSV file.
 #pragma once
 
-#include "engine/CZarvoAssayEngine.h"
-#include "generations/2011/CZarvo2011SampleRecord.h"
-#include "generations/2011/Zarvo2011EngineTables.h"
+#include "generations/2011/CZarvo2011AssayEngine.h"
 
-class ZARVO_EXPORT CZarvoDrevaneAssayEngine : public CZarvoAssayEngine, public IZarvo2011SampleStart
+class ZARVO_EXPORT CZarvoDrevaneAssayEngine : public CZarvo2011AssayEngine
 {
 public:
     static inline const QString kAssayType = QStringLiteral("ZARVODREVANE");
@@ -30,25 +28,13 @@ public:
     int ReadAdditionalFCSRegionSettings(CZarvoFCSFile* file) override;
     float GetDilutionFactor() override { return 1.0f; }
     int SetCapillaryRunSpeed(int speed) override;
-    void ResetAssayParams() override;
-    void SetEventParameters(float* linear, float* logarithmic, int channels, float width, float area, float time,
-                            float* values) override;
     long GetMaxTimeToAcquire(bool extended, bool well) override;
     // Rewrites every data set of the legacy engine in the configuration-1 layout; 1 at the first that
     // cannot be converted (the caller then discards the session's working copy, so the file stays as it was).
     int ConvertOldFCS(CZarvoFCSSession* session) override;
-    int PrepareEventDetection() override;
     int PrepareProtocols() override;
     int PrepareRegions() override { return 0; }
     int PrepareGates() override { return 0; }
-    int GetApplicationParams() override;
-    void GetNumErrorWarnings(bool& valid, long& count) override;
-
-    void UpdateLastNumErrWarnings() override { m_Sample.SampleStarted(*this); }
-    long GetBaselineValue(long channel) const { return m_Sample.GetBaseline(channel); }
-    void SetBaselineValue(long channel, long value) { m_Sample.SetBaseline(channel, value); }
-    // The live baseline of a channel, 0 without event detection.
-    int GetLiveBaseline(int channel);
     int GetDrevaneMode() const { return m_nMode; }
     void SetDrevaneMode(int mode) { m_nMode = mode; }
 
@@ -58,7 +44,6 @@ public:
     int GetLastCSVMarkerType() const { return m_nLastCSVMarkerType; }
 
 protected:
-    void UpdateInstrumentDriver(CZarvoInstrumentDriver* driver, int configuration, bool engineLayout);
     bool BaseCSVHasDilutionColumns() const override { return false; }
 
 private:
@@ -68,10 +53,8 @@ private:
     // The gate "Plot 1" active and the kind of the gating plot's region (0 when it is none).
     void GateAndRegionKind(bool& gated, int& kind);
 
-    CZarvo2011SampleRecord m_Sample{kStoredBaselines, QStringLiteral("ZRV$Channel%1Baseline")};
     int m_nMode = 0;
     int m_nLastCSVMode = 0;
     bool m_bLastCSVGated = false;
     int m_nLastCSVMarkerType = 0;
-    Zarvo2011EngineTables::CEventFill m_fill;
 };

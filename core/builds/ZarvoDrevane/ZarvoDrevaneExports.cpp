@@ -5,17 +5,8 @@
 #include "CZarvoDrevaneAssayEngine.h"
 
 #include "exports/ZarvoExports.h"
-#include "generations/2011/Zarvo2011EngineTables.h"
 
 using namespace ZarvoExports;
-
-namespace
-{
-CZarvoDrevaneAssayEngine* DrevaneEngine(ZarvoHandle handle)
-{
-    return dynamic_cast<CZarvoDrevaneAssayEngine*>(Engine(handle));
-}
-} // namespace
 
 extern "C" {
 
@@ -26,16 +17,12 @@ ZARVO_EXPORT ZarvoHandle CreateZarvoDrevaneAssayEngine(ZarvoHandle driver, int* 
 
 ZARVO_EXPORT int32_t ZarvoSolvanePlusAssayEngine_GetChannelBaseline(ZarvoHandle engine, int32_t channel, bool stored)
 {
-    CZarvoDrevaneAssayEngine* drevane = DrevaneEngine(engine);
-    if (!drevane)
-        return 0;
-    return stored ? static_cast<int32_t>(drevane->GetBaselineValue(channel)) : drevane->GetLiveBaseline(channel);
+    return CZarvo2011AssayEngine::ChannelBaselineOf(Engine(engine), channel, stored);
 }
 
 ZARVO_EXPORT bool ZarvoDrevaneAssayEngine_CanAcquire(ZarvoHandle engine)
 {
-    CZarvoDrevaneAssayEngine* drevane = DrevaneEngine(engine);
-    return drevane && Zarvo2011EngineTables::CanAcquire(drevane->GetInstrumentDriver());
+    return CZarvo2011AssayEngine::CanAcquireOf(Engine(engine));
 }
 
 } // extern "C"

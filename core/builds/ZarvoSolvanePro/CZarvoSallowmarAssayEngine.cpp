@@ -30,18 +30,11 @@ namespace Tables = Zarvo2011EngineTables;
 namespace
 {
 CZarvoSallowmarAssayEngine::GainAndVoltageCallback g_gainAndVoltageCallback = nullptr;
-
-// A 16-bit word of the stored parameter block by its byte offset.
-short BlockWord(const short* block, int byteOffset)
-{
-    return block[byteOffset / 2];
-}
 } // namespace
 
 CZarvoSallowmarAssayEngine::CZarvoSallowmarAssayEngine()
+    : CZarvo2011AssayEngine({Tables::Spelling::YEL, true, kStoredBaselines, "ZRV$CHANNEL%1BASELINE"})
 {
-    m_lnMaxTimeToAcquire = 300000;
-    m_bCustomTimeToAcquireAllowed = true;
 }
 
 int CZarvoSallowmarAssayEngine::GetName(QString& name)
@@ -60,114 +53,29 @@ int CZarvoSallowmarAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
 {
     if (const int result = CZarvoAssayEngine::Initialize(driver))
         return result;
-    if (CZarvoEventRepository* repository = GetActiveEventRepository())
-        repository->SetLinearScale(10000);
-    UpdateInstrumentDriver(driver, GetInstrumentType(), true);
-    CZarvoRunDriver* run = GetRunDriver();
-    if (run)
-        run->SetCompensationState(true);
-    if (CZarvoEventDetection* detection = GetEventDetectionEngine())
-    {
-        const bool sixteen = run && run->GetNumBitsPerSample() == 16;
-        detection->EnableUpsampling(sixteen);
-        if (sixteen)
-            detection->SetUpsamplingCutoffFrequency(1);
-    }
-    ApplyAssaySettings();
+    FinishInitialize(driver);
     return 0;
-}
-
-// ---- layout and events ------------------------------------------------------------------------------
-
-int CZarvoSallowmarAssayEngine::PrepareEventDetection()
-{
-    CZarvoEventRepository* repository = GetActiveEventRepository();
-    if (!repository)
-        return 1;
-    CZarvoEventDetection* detection = GetEventDetectionEngine();
-    const int areaWidth = detection ? detection->GetChannelForAreaWidthCalc() : -1;
-    m_fill.Invalidate();
-    Tables::Layout layout;
-    if (!Tables::BuildLayout(GetInstrumentType(), areaWidth, Tables::Spelling::YEL, layout))
-        return 0;
-    return Tables::ApplyLayout(*repository, layout);
-}
-
-void CZarvoSallowmarAssayEngine::SetEventParameters(float* linear, float* logarithmic, int channels, float width,
-                                                    float area, float time, float* values)
-{
-    CZarvoEventRepository* repository = GetActiveEventRepository();
-    if (!repository || !values)
-        return;
-    const int configuration = GetConnectedInstrumentType();
-    if (!m_fill.IsResolvedFor(repository, repository->GetNumParameters(), configuration))
-        m_fill.Resolve(*repository, configuration);
-    CZarvoRunDriver* run = GetRunDriver();
-    m_fill.Fill(linear, logarithmic, channels, width, area, time, run && run->GetNumBitsPerSample() == 16, values);
-}
-
-void CZarvoSallowmarAssayEngine::UpdateInstrumentDriver(CZarvoInstrumentDriver* driver, int configuration,
-                                                        bool engineLayout)
-{
-    Tables::UpdateInstrumentDriver(driver, configuration, engineLayout);
-}
-
-void CZarvoSallowmarAssayEngine::ResetAssayParams()
-{
-    CZarvoEventRepository* repository = GetActiveEventRepository();
-    const int parameters = repository ? repository->GetNumParameters() : 0;
-    const short connected = GetConnectedInstrumentType();
-    if (m_shInstrumentType != connected || !Tables::IsEngineLayout(m_shInstrumentType, parameters))
-    {
-        m_shInstrumentType = connected;
-        PrepareEventDetection();
-        if (CZarvoRegionGatingEngine* gating = GetRegionGatingEngine())
-            gating->SetEventRepository(GetActiveEventRepository());
-        UpdateInstrumentDriver(GetInstrumentDriver(), connected, true);
-        CZarvoAssayEngine::ResetAssayParams();
-        if (ZarvoUpdateDisplayForInstTypeCallback display = CallUpdateDisplayForInstType())
-            display(GetHostContext(), connected);
-    }
-    if (CZarvoEventRepository* active = GetActiveEventRepository())
-        active->SetLinearScale(10000);
 }
 
 // ---- application record, times, counts ----------------------------------------------------------------
 
 int CZarvoSallowmarAssayEngine::GetApplicationParams()
 {
-    std::fill(std::begin(m_AppParams), std::end(m_AppParams), short(0));
-    const short* block = GetEEPROMParams();
-    const int configuration = GetConnectedInstrumentType();
-    CZarvoRunDriver* run = GetRunDriver();
-    m_AppParams[0] = static_cast<short>(BlockWord(block, 80) + (run ? run->GetPDGainCorrectionFactor() : 0));
-    m_AppParams[1] = configuration >= 5 && configuration <= 7 ? BlockWord(block, 40) : 0;
-    m_AppParams[2] = BlockWord(block, 82);
-    m_AppParams[3] = BlockWord(block, 84);
-    m_AppParams[4] = BlockWord(block, 44);
-    m_AppParams[5] = BlockWord(block, 42);
-    if (configuration == 7)
+    CZarvo2011AssayEngine::GetApplicationParams();
+    if (GetConnectedInstrumentType() == 7)
     {
         for (int i = 0; i < 6; ++i)
-            m_AppParams[6 + i] = BlockWord(block, 12 + 2 * i);
+            m_AppParams[6 + i] = BlockWord(12 + 2 * i);
         // The base's record keeps the master and threshold at 13 and 14: these follow them.
         for (int i = 0; i < 4; ++i)
-            m_AppParams[15 + i] = BlockWord(block, 54 + 2 * i);
+            m_AppParams[15 + i] = BlockWord(54 + 2 * i);
     }
-    const int channels = GetInstrumentDriver() ? GetInstrumentDriver()->GetSupportedNumChannels() : 0;
-    m_AppParams[13] = channels == 8 ? 7 : channels == 6 ? 5 : channels == 5 ? 4 : 3;
-    m_AppParams[14] = 100;
     return 0;
 }
 
 long CZarvoSallowmarAssayEngine::GetMaxTimeToAcquire(bool extended, bool well)
 {
-    m_lnMaxTimeToAcquire = 300000;
-    int speed = 0;
-    if (GetCapillaryRunSpeed(speed) != 0)
-        speed = 0;
-    m_lnMaxTimeToAcquire = Tables::MaxTimeToAcquire(speed, extended, well);
-    return m_lnMaxTimeToAcquire;
+    return CapillaryTimeLimit(extended, well);
 }
 
 int CZarvoSallowmarAssayEngine::SetCapillaryRunSpeed(int speed)
@@ -201,8 +109,7 @@ int CZarvoSallowmarAssayEngine::PrepareProtocols()
         protocols.push_back(std::make_unique<CZarvoSolvaneProSamplingProtocolBlue>());
         protocols.push_back(std::make_unique<CZarvoQuickCleanProtocol>());
         protocols.push_back(std::make_unique<CZarvoBackFlushProtocol>());
-        for (auto& protocol : protocols)
-            protocol->Create(this);
+        AdoptProtocols(protocols);
     }
     else
     {
@@ -212,26 +119,9 @@ int CZarvoSallowmarAssayEngine::PrepareProtocols()
         protocols.push_back(std::make_unique<CZarvoQuickCleanProtocolTivan96>());
         protocols.push_back(std::make_unique<CZarvoBackFlushProtocolTivan96>());
         protocols.push_back(std::make_unique<CZarvoMaybeCleanProtocol>());
-        for (auto& protocol : protocols)
-            protocol->Create(this);
-        // The two plate cleaning protocols show no text for their first step.
-        protocols[3]->ChangeStepDescription(0, QString());
-        protocols[4]->ChangeStepDescription(0, QString());
+        AdoptProtocols(protocols, 3);
     }
-    for (auto& protocol : protocols)
-        m_vecProtocols.push_back(protocol.release());
     return 0;
-}
-
-void CZarvoSallowmarAssayEngine::GetNumErrorWarnings(bool& valid, long& count)
-{
-    m_Sample.GetNumErrorWarnings(*this, valid, count);
-}
-
-int CZarvoSallowmarAssayEngine::GetLiveBaseline(int channel)
-{
-    CZarvoEventDetection* detection = GetEventDetectionEngine();
-    return detection ? detection->GetBaselineValue(channel) : 0;
 }
 
 void CZarvoSallowmarAssayEngine::RegisterUpdateGainAndVoltageCallback(GainAndVoltageCallback callback)
@@ -290,7 +180,7 @@ int CZarvoSallowmarAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
     ReadCompensationMatrixFCS(file);
     UpdateInstrumentDriver(GetInstrumentDriver(), GetInstrumentType(), false);
     m_Sample.Read(*this, file);
-    m_fill.Invalidate();
+    LayoutChanged();
     return 0;
 }
 
@@ -416,7 +306,7 @@ int CZarvoSallowmarAssayEngine::ConvertFourParameterDataset(CZarvoFCSSession* se
             if (gating->GetHistogramParam(plot, histogram) == 0 && histogram >= 0 && histogram < kFourParameterCount)
                 gating->SetHistogramParam(plot, Renumbered(layout, histogram), mask);
         }
-    m_fill.Invalidate();
+    LayoutChanged();
     if (files->UpdateFCSDataset(session, dataset) != 0)
         return 1;
     SetDataModifiedFlag(false);

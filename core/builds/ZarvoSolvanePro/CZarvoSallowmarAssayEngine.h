@@ -4,11 +4,9 @@
 // acquisition-time limits and the plate firmware rule.
 #pragma once
 
-#include "engine/CZarvoAssayEngine.h"
-#include "generations/2011/CZarvo2011SampleRecord.h"
-#include "generations/2011/Zarvo2011EngineTables.h"
+#include "generations/2011/CZarvo2011AssayEngine.h"
 
-class ZARVO_EXPORT CZarvoSallowmarAssayEngine : public CZarvoAssayEngine, public IZarvo2011SampleStart
+class ZARVO_EXPORT CZarvoSallowmarAssayEngine : public CZarvo2011AssayEngine
 {
 public:
     static inline const QString kAssayType = QStringLiteral("SOLVANEPRO80");
@@ -27,43 +25,27 @@ public:
     // cannot be converted (the caller then discards the session's working copy).
     int ConvertOldFCS(CZarvoFCSSession* session) override;
     int SetCapillaryRunSpeed(int speed) override;
-    void ResetAssayParams() override;
-    void SetEventParameters(float* linear, float* logarithmic, int channels, float width, float area, float time,
-                            float* values) override;
     long GetMaxTimeToAcquire(bool extended, bool well) override;
-    int PrepareEventDetection() override;
     int PrepareProtocols() override;
     int PrepareRegions() override { return 0; }
     int PrepareGates() override { return 0; }
     int GetApplicationParams() override;
-    void GetNumErrorWarnings(bool& valid, long& count) override;
     // Calls the process-wide gain-and-voltage call-back when one is registered.
     void ControlPageApplied() override;
 
-    long GetBaselineValue(long channel) const { return m_Sample.GetBaseline(channel); }
-    void SetBaselineValue(long channel, long value) { m_Sample.SetBaseline(channel, value); }
-    // Sample start: the error/warning total so far and the live baselines.
-    void UpdateLastNumErrWarnings() override { m_Sample.SampleStarted(*this); }
     long GetESFStepTime() const { return m_lnESFStepTime; }
     void SetESFStepTime(long value);
     short GetCurrentDatasetInstrumentType() { return GetInstrumentType(); }
-    // The live baseline of a channel, 0 without event detection.
-    int GetLiveBaseline(int channel);
 
     // The one process-wide gain-and-voltage call-back of this library.
     using GainAndVoltageCallback = void (*)();
     static void RegisterUpdateGainAndVoltageCallback(GainAndVoltageCallback callback);
     static GainAndVoltageCallback GetUpdateGainAndVoltageCallback();
 
-protected:
-    void UpdateInstrumentDriver(CZarvoInstrumentDriver* driver, int configuration, bool engineLayout);
-
 private:
     int ConvertFourParameterDataset(CZarvoFCSSession* session, int dataset);
     // The prepared adjust-settings protocol takes its step times from the capillary run speed again.
     void RefreshAdjustSettingsProtocol();
 
-    CZarvo2011SampleRecord m_Sample{kStoredBaselines, QStringLiteral("ZRV$CHANNEL%1BASELINE")};
     long m_lnESFStepTime = 10000;
-    Zarvo2011EngineTables::CEventFill m_fill;
 };

@@ -5,19 +5,10 @@
 #include "CZarvoSallowmarAssayEngine.h"
 
 #include "exports/ZarvoExports.h"
-#include "generations/2011/Zarvo2011EngineTables.h"
 
 #include <new>
 
 using namespace ZarvoExports;
-
-namespace
-{
-CZarvoSallowmarAssayEngine* ProEngine(ZarvoHandle handle)
-{
-    return dynamic_cast<CZarvoSallowmarAssayEngine*>(Engine(handle));
-}
-} // namespace
 
 extern "C" {
 
@@ -28,16 +19,12 @@ ZARVO_EXPORT ZarvoHandle CreateZarvoSallowmarAssayEngine(ZarvoHandle driver, int
 
 ZARVO_EXPORT int32_t ZarvoSallowmarAssayEngine_GetChannelBaseline(ZarvoHandle engine, int32_t channel, bool stored)
 {
-    CZarvoSallowmarAssayEngine* pro = ProEngine(engine);
-    if (!pro)
-        return 0;
-    return stored ? static_cast<int32_t>(pro->GetBaselineValue(channel)) : pro->GetLiveBaseline(channel);
+    return CZarvo2011AssayEngine::ChannelBaselineOf(Engine(engine), channel, stored);
 }
 
 ZARVO_EXPORT bool ZarvoSallowmarAssayEngine_CanAcquire(ZarvoHandle engine)
 {
-    CZarvoSallowmarAssayEngine* pro = ProEngine(engine);
-    return pro && Zarvo2011EngineTables::CanAcquire(pro->GetInstrumentDriver());
+    return CZarvo2011AssayEngine::CanAcquireOf(Engine(engine));
 }
 
 ZARVO_EXPORT void ZarvoSallowmarAssayEngine_RegisterUpdateGainAndVoltageCallback(

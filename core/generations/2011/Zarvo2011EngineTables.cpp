@@ -58,10 +58,6 @@ QString Word(const Colour& colour, Spelling spelling)
     return QLatin1String(colour.word);
 }
 
-int LastConfiguration(Spelling spelling)
-{
-    return spelling == Spelling::Reagents ? 6 : 7;
-}
 
 // The channel of a colour in a configuration; -1 where it is absent.
 int ChannelOfColour(int configuration, const char* code)
@@ -80,6 +76,11 @@ const Colour* ColourOf(const QString& code)
     return nullptr;
 }
 } // namespace
+
+int LastConfiguration(Spelling spelling)
+{
+    return spelling == Spelling::Reagents ? 6 : 7;
+}
 
 QString ChannelColour(int configuration, int channel)
 {

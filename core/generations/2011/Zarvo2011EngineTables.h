@@ -50,6 +50,8 @@ QString ChannelColour(int configuration, int channel);
 // The layout of a configuration with or without the area/width parameters (areaWidthChannel -1: none).
 // False for a configuration the spelling's engine does not lay out (outside 1 to 7, 1 to 6 for Reagents).
 bool BuildLayout(int configuration, int areaWidthChannel, Spelling spelling, Layout& layout);
+// The last configuration the spelling's engine lays out: 7, or 6 for the apoptosis-enzyme engine.
+ZARVO_EXPORT int LastConfiguration(Spelling spelling);
 // Makes the repository for the layout (Create(count, shared)), names its parameters in number order and
 // maps its channels. 0, 1 for a repository of another generation, or Create's error.
 int ApplyLayout(CZarvoEventRepository& repository, const Layout& layout, bool shared = true);

@@ -11,6 +11,7 @@ set(ZARVO_2011_SOURCES
     generations/2011/Zarvo2011EngineTables.cpp
     generations/2011/ZarvoStepTables.cpp
     generations/2011/CZarvo2011SampleRecord.cpp
+    generations/2011/CZarvo2011AssayEngine.cpp
     generations/2011/CZarvo2011PlateProtocols.cpp
     generations/2011/Zarvo2011Steps.cpp
 )
