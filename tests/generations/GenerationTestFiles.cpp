@@ -3,7 +3,10 @@
 #include "engine/CZarvoAssayEngine.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFCSFile.h"
+#include "base/CZarvoHandleRegistry.h"
+#include "base/ZarvoLibrary.h"
 #include "drivers/CZarvoInstrumentDriver.h"
+#include "exports/ZarvoExports.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
@@ -212,4 +215,38 @@ void FuzzReaders(CZarvoAssayEngine& engine, CZarvoInstrumentDriver& instrument, 
         if (session > 0)
             ZarvoAssayEngine_CloseFCSSession(handle, session, nullptr);
     }
+}
+
+extern "C" void ShutdownZarvoAssayEngine(ZarvoHandle engine);
+
+ExportedEngineRig::ExportedEngineRig(int channels, const Factory& make)
+    : instrument(std::make_unique<CTestInstrumentDriver>(channels, 40000, 12))
+{
+    CZarvoLibraryContext::Instance().Reset();
+    ZarvoExports::ResetHandles();
+    EXPECT_TRUE(InitZarvo13());
+    driver = CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoInstrumentDriver*>(instrument.get()),
+                                                  CZarvoHandleRegistry::Kind::Driver);
+    int status = -1;
+    engine = make(driver, &status);
+    EXPECT_EQ(status, 0);
+}
+
+ExportedEngineRig::~ExportedEngineRig()
+{
+    ShutdownZarvoAssayEngine(engine);
+    ZarvoExports::ResetHandles();
+}
+
+ZarvoHandle ExportedEngineRig::Open(const QString& path) const
+{
+    return ZarvoAssayEngine_OpenFCSSession(engine, QFile::encodeName(path).constData(), ZarvoUpdate, false, false);
+}
+
+QByteArray OwnDataSet(CZarvoAssayEngine& engine, const QString& path)
+{
+    return WrittenInto(path, [&engine](CZarvoFCSFile& file) {
+        EXPECT_EQ(engine.BeginWriteFCS(&file), 0);
+        EXPECT_EQ(engine.GetActiveEventRepository()->WriteEventParameters(&file), 0);
+    });
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,3 +52,23 @@ using ZarvoHandle = intptr_t;
 // Nothing may crash or hang.
 void FuzzReaders(CZarvoAssayEngine& engine, CZarvoInstrumentDriver& instrument, ZarvoHandle handle,
                  const std::vector<QByteArray>& seeds, int rounds, unsigned seed, const QString& path);
+
+// An engine of a library build made through the exports (the library context reset, handles forgotten first)
+// on a test instrument of `channels` channels; shut down and forgotten again at the end.
+class CTestInstrumentDriver;
+struct ExportedEngineRig
+{
+    using Factory = std::function<ZarvoHandle(ZarvoHandle driver, int* status)>;
+    ExportedEngineRig(int channels, const Factory& make);
+    ~ExportedEngineRig();
+    ExportedEngineRig(const ExportedEngineRig&) = delete;
+    ExportedEngineRig& operator=(const ExportedEngineRig&) = delete;
+    // The handle of the session opened for analysis, 0 or -1 when it was refused.
+    ZarvoHandle Open(const QString& path) const;
+
+    std::unique_ptr<CTestInstrumentDriver> instrument;
+    ZarvoHandle driver = 0;
+    ZarvoHandle engine = 0;
+};
+// The bytes of a file at path holding one data set of the engine's keywords and its repository's parameters.
+QByteArray OwnDataSet(CZarvoAssayEngine& engine, const QString& path);

@@ -47,18 +47,7 @@ TEST(Fuzz2011, MutatedDataSetsNeitherCrashNorHang)
     ASSERT_EQ(status, 0);
 
     // A data set of this engine's own, with every keyword the 2011 readers take.
-    const QString own = dir.filePath("own.fcs");
-    {
-        QFile out(own);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(Target(1));
-    }
-    {
-        CZarvoFCSFile file;
-        ASSERT_EQ(file.Open(own, ZarvoUpdate), 0);
-        ASSERT_EQ(engine->BeginWriteFCS(&file), 0);
-        ASSERT_EQ(engine->GetActiveEventRepository()->WriteEventParameters(&file), 0);
-    }
+    OwnDataSet(*engine, dir.filePath("own.fcs"));
     std::vector<QByteArray> seeds;
     for (const char* name : {"own.fcs", "four.fcs", "plus20.fcs", "broken.fcs"})
     {

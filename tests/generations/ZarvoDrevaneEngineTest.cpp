@@ -356,34 +356,12 @@ TEST(DrevaneKeywords, RoundTrip)
 
 namespace
 {
-struct ConversionRig
+struct ConversionRig : ExportedEngineRig
 {
-    CTestInstrumentDriver instrument{4, 40000, 12};
-    ZarvoHandle engine = 0;
-
-    ConversionRig()
-    {
-        CZarvoLibraryContext::Instance().Reset();
-        ZarvoExports::ResetHandles();
-        EXPECT_TRUE(InitZarvo13());
-        const ZarvoHandle driver = CZarvoHandleRegistry::Instance().Add(
-            static_cast<CZarvoInstrumentDriver*>(&instrument), CZarvoHandleRegistry::Kind::Driver);
-        int status = -1;
-        engine = CreateZarvoDrevaneAssayEngine(driver, &status);
-        EXPECT_EQ(status, 0);
-    }
-    ~ConversionRig()
-    {
-        ShutdownZarvoAssayEngine(engine);
-        ZarvoExports::ResetHandles();
-    }
+    ConversionRig() : ExportedEngineRig(4, &CreateZarvoDrevaneAssayEngine) {}
     CZarvoDrevaneAssayEngine* Drevane() const
     {
         return dynamic_cast<CZarvoDrevaneAssayEngine*>(ZarvoExports::Engine(engine));
-    }
-    ZarvoHandle Open(const QString& path) const
-    {
-        return ZarvoAssayEngine_OpenFCSSession(engine, QFile::encodeName(path).constData(), ZarvoUpdate, false, false);
     }
 };
 } // namespace

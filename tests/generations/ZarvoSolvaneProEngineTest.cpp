@@ -383,32 +383,13 @@ QByteArray Bytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-struct ConversionRig
+struct ConversionRig : ExportedEngineRig
 {
-    CTestInstrumentDriver instrument{4, 40000, 12};
-    ZarvoHandle engine = 0;
-
     ConversionRig()
+        : ExportedEngineRig(4, [](ZarvoHandle driver, int* status) {
+              return ZarvoExports::AdoptEngine(std::make_unique<CZarvoSallowmarAssayEngine>(), driver, status);
+          })
     {
-        CZarvoLibraryContext::Instance().Reset();
-        ZarvoExports::ResetHandles();
-        EXPECT_TRUE(InitZarvo13());
-        const ZarvoHandle driver = CZarvoHandleRegistry::Instance().Add(
-            static_cast<CZarvoInstrumentDriver*>(&instrument), CZarvoHandleRegistry::Kind::Driver);
-        int status = -1;
-        engine = ZarvoExports::AdoptEngine(std::make_unique<CZarvoSallowmarAssayEngine>(), driver, &status);
-        EXPECT_EQ(status, 0);
-    }
-    ~ConversionRig()
-    {
-        ShutdownZarvoAssayEngine(engine);
-        ZarvoExports::ResetHandles();
-    }
-
-    // The handle of the session opened for analysis, 0 or -1 when it was refused.
-    ZarvoHandle Open(const QString& path) const
-    {
-        return ZarvoAssayEngine_OpenFCSSession(engine, QFile::encodeName(path).constData(), ZarvoUpdate, false, false);
     }
 };
 } // namespace
