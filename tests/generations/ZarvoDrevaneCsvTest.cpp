@@ -181,6 +181,7 @@ TEST(DrevaneCsv, BlocksFollowTheLayout)
         std::function<void()> change;
         int labels;     // 0: no new block
         int positions;  // position cells of the gate region
+        bool gated = true;
     };
     const auto setGateRegion = [&](const std::function<void()>& add) {
         quint16 plotMask = 0;
@@ -205,8 +206,11 @@ TEST(DrevaneCsv, BlocksFollowTheLayout)
         {"ellipse", [&] { setGateRegion([&] { rig.gating->AddEllipticalMarkerToPlot(0, "GR", 3, 2, 2.5f, 2.6f, 0, 255); }); },
          93, 5},
         {"octagon", [&] { setGateRegion([&] { rig.gating->AddOctagonalMarkerToPlot(0, "GR", octagon, 255); }); }, 96, 8},
-        {"gate off", [&] { GateState(false); }, 80, 0},
+        {"gate off", [&] { GateState(false); }, 80, 0, false},
         {"gate on again", [&] { GateState(true); }, 96, 8},
+        // A quadrant marker as the gate region: gated, without position columns or their title.
+        {"quadrant gate region", [&] { setGateRegion([&] { rig.gating->AddQuadstatMarkerToPlot(0, "GR", 3, 2, 0, 0); }); },
+         88, 0},
     };
     for (const Step& step : steps)
     {
@@ -225,7 +229,8 @@ TEST(DrevaneCsv, BlocksFollowTheLayout)
         const QStringList labels = Cells(lines[before + 2]);
         EXPECT_EQ(labels.size(), step.labels);
         EXPECT_EQ(Cells(lines[before + 3]).size(), step.labels - 1);
-        EXPECT_EQ(lines[before + 3].section(',', 3, 3), step.positions ? " Yes" : " No");
+        EXPECT_EQ(lines[before + 3].section(',', 3, 3), step.gated ? " Yes" : " No");
+        EXPECT_EQ(lines[before + 1].contains("Dot Plot Gate Position"), step.positions > 0);
         if (step.positions == 8)
         {
             EXPECT_EQ(labels[66], " Vertex 1");
@@ -258,7 +263,7 @@ TEST(DrevaneCsv, BlocksFollowTheLayout)
     text = DrevaneCsv::Write(rig.engine, path);
     lines = Lines(text);
     ASSERT_EQ(lines.size(), before + 4);
-    EXPECT_EQ(Cells(lines[before + 2]).size(), 96);
+    EXPECT_EQ(Cells(lines[before + 2]).size(), 88);
 }
 
 // Modes 0 and 1 differ only in whose voltage "YLW OR GRN" holds (PMT 0 or PMT 2), and switching between them

@@ -47,13 +47,13 @@ def script_lines():
     return commands
 
 
-def run(*args):
+def run(*args, channels="6", wells="A1,A2"):
     """The harness's result and the bytes of its session and CSV files."""
     with tempfile.TemporaryDirectory() as root:
         args = [a.replace("{root}", root) for a in args]
         env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen",
                    ZARVO_IPC_NAMESPACE="drevanerun%d_%d_" % (os.getpid(), next(RUN_NUMBERS)))
-        result = subprocess.run([RUN, "--lib", LIB, "--sim", "plate", "--channels", "6", "--wells", "A1,A2",
+        result = subprocess.run([RUN, "--lib", LIB, "--sim", "plate", "--channels", channels, "--wells", wells,
                                  "--script", SCRIPT, "--session", root + "/d.fcs", "--csv", root + "/d.csv",
                                  "--time-scale", "200", "--events", str(EVENTS)] + list(args),
                                 env=env, capture_output=True, text=True, timeout=280)
@@ -98,6 +98,7 @@ class DrevaneRuns(unittest.TestCase):
                        timeout=120)
         # The script's own cells (the generator drawing them afresh), and the recording with its truth.
         cls.runs = {"generated": run(), "recorded": run("--recording", recording)}
+        cls.eight = run(channels="8", wells="A1")
 
     @classmethod
     def tearDownClass(cls):
@@ -231,6 +232,21 @@ class DrevaneRuns(unittest.TestCase):
                                  " SR-peptide OR FAM-peptide(-) 7-AAD(+)", " SR-peptide OR FAM-peptide(+) 7-AAD(+)"][q]
                         close(self, float(column[label][1]), quadrants[q] * 1000 / volume, (label, "cells/mL"), by_volume)
                     close(self, float(column[" Gated Cells/\xb5L"][0]), r["gated"] / volume, "gated cells/uL", by_volume)
+
+    def test_an_eight_channel_instrument_is_driven_as_six(self):
+        result, files = self.eight
+        self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr)
+        self.assertIn("library libZarvoDrevane.so version 1.3.1.3", result.stdout.splitlines())
+        read = fcs_reader.read_fcs(files["d.fcs"])
+        self.assertEqual(read["errors"], [])
+        self.assertEqual(len(read["datasets"]), 1)
+        kw = read["datasets"][0]["keywords"]
+        self.assertEqual(kw["ZRV$INSTRUMENTTYPE"], "5")
+        self.assertEqual([kw["$P%dN" % (p + 1)] for p in range(int(kw["$PAR"]))], LAYOUT_5)
+        # Keywords are read case-blind; the bytes keep this engine's spelling.
+        self.assertEqual(sorted(k for k in kw if k.startswith("ZRV$CHANNEL") and k.endswith("BASELINE")),
+                         ["ZRV$CHANNEL%dBASELINE" % c for c in range(6)])
+        self.assertIn(b"/ZRV$Channel5Baseline/", files["d.fcs"])
 
     def test_quadrant_counts_follow_the_recorded_cells(self):
         with open(self.truth) as handle:
