@@ -26,17 +26,9 @@ struct DrevaneProbe : CZarvoDrevaneAssayEngine
         m_strUserName = login;
         m_strFullUserName = full;
     }
-    // The run driver reports the small tube instrument.
-    static void MakeSmallTube(CTestRunDriver& run)
-    {
-        struct Tube : CTestRunDriver
-        {
-            static void Set(CTestRunDriver& r) { static_cast<Tube&>(r).m_bConnectedToVimo2 = true; }
-        };
-        Tube::Set(run);
-    }
 };
 
+// A protocol of the test's own whose step times it reads.
 template <class Protocol> struct StepTimes : Protocol
 {
     long Time(int step) const { return this->m_vecSteps[static_cast<std::size_t>(step - 1)].lnTimeAllocated; }

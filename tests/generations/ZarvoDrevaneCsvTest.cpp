@@ -238,8 +238,10 @@ TEST(DrevaneCsv, BlocksFollowTheLayout)
             EXPECT_EQ(lines[before + 3].section(',', 66, 67), " 1;100, 10;1");
         }
         if (step.positions == 5)
+        {
             // Centre as powers of ten, the axes as they are: 2.5 rounds down, 2.6 up.
             EXPECT_EQ(lines[before + 3].section(',', 66, 70), " 1000, 100, 2, 3, 0");
+        }
     }
 
     // Mode 2: the base layout with this build's heading; back in mode 0 a block of this layout again.
@@ -287,8 +289,10 @@ TEST(DrevaneCsv, ModesZeroAndOneDifferInTheVoltageOnly)
     const int voltage = int(labels.indexOf(" YLW OR GRN"));
     ASSERT_GT(voltage, 0);
     for (int i = 0; i < zero.size(); ++i)
+    {
         if (i != voltage)
             EXPECT_EQ(zero[i], one[i]) << labels.value(i).toStdString();
+    }
     EXPECT_EQ(zero[voltage], " 510");
     EXPECT_EQ(one[voltage], " 720");
     EXPECT_EQ(zero[voltage + 1], " 630");

@@ -515,16 +515,17 @@ TEST(DrevaneProtocols, PlateProtocolsAndTheirTimes)
     EXPECT_FALSE(Has(engine, "MaybeClean Protocol"));
     CZarvoProtocol* found = nullptr;
     ASSERT_EQ(engine.FindProtocol("Adjust Settings Protocol", found), 0);
-    auto* adjust = static_cast<StepTimes<CZarvoDrevaneAdjustSettingsProtocol>*>(
-        dynamic_cast<CZarvoDrevaneAdjustSettingsProtocol*>(found));
-    ASSERT_NE(adjust, nullptr);
+    EXPECT_NE(dynamic_cast<CZarvoDrevaneAdjustSettingsProtocol*>(found), nullptr);
+    StepTimes<CZarvoDrevaneAdjustSettingsProtocol> adjust;
+    ASSERT_EQ(adjust.Create(&engine), 0);
     for (const auto& [speed, ms] : {std::pair{1, 12000L}, {2, 10000L}, {5, 6000L}, {10, 6000L}})
     {
         engine.SetCapillaryRunSpeed(speed);
-        EXPECT_EQ(adjust->Time(3), ms) << speed;
+        adjust.ApplyCapillarySpeed();
+        EXPECT_EQ(adjust.Time(3), ms) << speed;
     }
-    EXPECT_EQ(adjust->Time(6), 300000);
-    EXPECT_EQ(adjust->Time(7), 1000);
+    EXPECT_EQ(adjust.Time(6), 300000);
+    EXPECT_EQ(adjust.Time(7), 1000);
     engine.Shutdown();
 }
 
@@ -532,7 +533,7 @@ TEST(DrevaneProtocols, PlateProtocolsAndTheirTimes)
 TEST(DrevaneProtocols, SmallTubeProtocolsForceSpeedFive)
 {
     CTestInstrumentDriver driver(6, 40000, 16);
-    DrevaneProbe::MakeSmallTube(driver.Run());
+    driver.Run().SetSmallTube(true);
     CZarvoDrevaneAssayEngine engine;
     ASSERT_EQ(engine.Initialize(&driver), 0);
     CZarvoProtocol* protocol = nullptr;
@@ -541,13 +542,15 @@ TEST(DrevaneProtocols, SmallTubeProtocolsForceSpeedFive)
     EXPECT_TRUE(Has(engine, "Quick Clean Protocol"));
     EXPECT_TRUE(Has(engine, "Back Flush Protocol"));
     ASSERT_EQ(engine.FindProtocol("Adjust Settings Protocol", protocol), 0);
-    auto* adjust = static_cast<StepTimes<CZarvoDrevaneVimo2AdjustSettingsProtocol>*>(
-        dynamic_cast<CZarvoDrevaneVimo2AdjustSettingsProtocol*>(protocol));
-    ASSERT_NE(adjust, nullptr);
+    EXPECT_NE(dynamic_cast<CZarvoDrevaneVimo2AdjustSettingsProtocol*>(protocol), nullptr);
     ASSERT_EQ(engine.FindProtocol("Sampling Protocol", protocol), 0);
-    auto* sampling = static_cast<StepTimes<CZarvoDrevaneVimo2SamplingProtocol>*>(
-        dynamic_cast<CZarvoDrevaneVimo2SamplingProtocol*>(protocol));
-    ASSERT_NE(sampling, nullptr);
+    EXPECT_NE(dynamic_cast<CZarvoDrevaneVimo2SamplingProtocol*>(protocol), nullptr);
+    StepTimes<CZarvoDrevaneVimo2AdjustSettingsProtocol> tubeAdjust;
+    StepTimes<CZarvoDrevaneVimo2SamplingProtocol> tubeSampling;
+    ASSERT_EQ(tubeAdjust.Create(&engine), 0);
+    ASSERT_EQ(tubeSampling.Create(&engine), 0);
+    auto* adjust = &tubeAdjust;
+    auto* sampling = &tubeSampling;
     struct Row
     {
         int speed;
