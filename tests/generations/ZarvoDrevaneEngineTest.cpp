@@ -458,18 +458,18 @@ TEST(DrevaneConversion, AFileFailingMidwayStaysAsItWas)
 // independent parser.
 TEST(DrevaneProtocols, StepTablesAreWellFormed)
 {
-    namespace S = Zarvo2011Steps;
+    namespace S = ZarvoStepTables;
     struct Table
     {
         const char* name;
-        S::Steps steps;
+        ZarvoStepTable::Steps steps;
         int count;
         int skipStep;
         const char* last;
     };
     const Table tables[] = {
-        {"plate adjust", S::PlateAdjustSettingsWithThresholds(40000), 13, 6, "Adjust Settings Completed"},
-        {"plate adjust 20000", S::PlateAdjustSettingsWithThresholds(20000), 13, 6, "Adjust Settings Completed"},
+        {"plate adjust", S::DrevanePlateAdjustSettings(40000), 13, 6, "Adjust Settings Completed"},
+        {"plate adjust 20000", S::DrevanePlateAdjustSettings(20000), 13, 6, "Adjust Settings Completed"},
         {"plate sampling", S::PlateSampling(40000), 12, 7, "Current Sample Acquired"},
         {"tube adjust", ZarvoDrevaneSteps::TubeAdjustSettings(), 14, 7, "Begin a New Data Set"},
         {"tube sampling", ZarvoDrevaneSteps::TubeSampling(), 9, 4, "Current Sample Acquired"},
@@ -491,9 +491,9 @@ TEST(DrevaneProtocols, StepTablesAreWellFormed)
             files << path;
         }
     }
-    EXPECT_TRUE(S::PlateAdjustSettingsWithThresholds(20000)[0].strXML.contains("<RawDataRate freq='20000' />"));
-    EXPECT_TRUE(S::PlateAdjustSettingsWithThresholds(40000)[0].strXML.contains("<RawDataRate freq='40000' />"));
-    EXPECT_EQ(S::PlateAdjustSettingsWithThresholds(40000)[8].strXML,
+    EXPECT_TRUE(S::DrevanePlateAdjustSettings(20000)[0].strXML.contains("<RawDataRate freq='20000' />"));
+    EXPECT_TRUE(S::DrevanePlateAdjustSettings(40000)[0].strXML.contains("<RawDataRate freq='40000' />"));
+    EXPECT_EQ(S::DrevanePlateAdjustSettings(40000)[8].strXML,
               "<Step><AssayLog str='' /><RawDataColl state='Stop' /><ComputeBaseline /></Step>");
     EXPECT_TRUE(ZarvoDrevaneSteps::TubeAdjustSettings()[0].strDescription.isEmpty());
     QProcess lint;

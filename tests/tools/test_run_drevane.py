@@ -28,7 +28,7 @@ LIB = os.environ.get("ZARVO_DREVANE_LIB")
 RAWGEN = os.environ.get("ZARVO_RAWGEN")
 SCRIPT = os.path.join(HERE, "drevane_rect_quad.txt")
 RUN_NUMBERS = itertools.count()
-PULSES = 400
+PULSES = 2000
 EVENTS = 2000
 # Configuration 5's layout (six channels), the reagents in the long names.
 LAYOUT_5 = ["FSC-HLin", "SSC-HLin", "GRN-HLog", "YLW-HLog", "RED-HLog", "NIR-HLog", "FSC-HLog", "SSC-HLog",
@@ -55,7 +55,7 @@ def run(*args, channels="6", wells="A1,A2"):
                    ZARVO_IPC_NAMESPACE="drevanerun%d_%d_" % (os.getpid(), next(RUN_NUMBERS)))
         result = subprocess.run([RUN, "--lib", LIB, "--sim", "plate", "--channels", channels, "--wells", wells,
                                  "--script", SCRIPT, "--session", root + "/d.fcs", "--csv", root + "/d.csv",
-                                 "--time-scale", "200", "--events", str(EVENTS)] + list(args),
+                                 "--time-scale", "100", "--events", str(EVENTS)] + list(args),
                                 env=env, capture_output=True, text=True, timeout=280)
         files = {}
         for name in ("d.fcs", "d.csv"):
@@ -92,9 +92,9 @@ class DrevaneRuns(unittest.TestCase):
         recording = os.path.join(cls.tmp.name, "cells.RAW")
         cls.truth = os.path.join(cls.tmp.name, "cells.csv")
         # Live, apoptotic and dead cells, few enough a second that hardly two share a pulse; each well takes
-        # five passes of the looped recording, so where a well starts in it hardly matters.
+        # about one pass of the looped recording, so its cells are nearly all of the recording's.
         subprocess.run([RAWGEN, "--out", recording, "--truth", cls.truth, "--channels", "6", "--pulses", str(PULSES),
-                        "--event-rate", "50", "--populations", "apoptosis"], check=True, capture_output=True,
+                        "--event-rate", "100", "--populations", "apoptosis"], check=True, capture_output=True,
                        timeout=120)
         # The script's own cells (the generator drawing them afresh), and the recording with its truth.
         cls.runs = {"generated": run(), "recorded": run("--recording", recording)}

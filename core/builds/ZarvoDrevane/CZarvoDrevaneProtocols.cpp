@@ -12,15 +12,15 @@ namespace
 #define WASTE "<Step>" LOG "<Motor speed='250' action='Waste' /></Step>"
 
 // The small tube runs at capillary speed 2 (10 s of steady flow) or else at 5 (5 s).
-void ApplyTubeSpeed(CZarvoAssayEngine* engine, Zarvo2011Steps::Steps& steps, int steadyFlowStep)
+void ApplyTubeSpeed(CZarvoAssayEngine* engine, ZarvoStepTable::Steps& steps, int steadyFlowStep)
 {
     const int speed = Zarvo2011Protocols::CapillarySpeed(engine);
     if (speed == 2)
     {
-        Zarvo2011Steps::SetStepTime(steps, steadyFlowStep, 10000);
+        ZarvoStepTable::SetStepTime(steps, steadyFlowStep, 10000);
         return;
     }
-    Zarvo2011Steps::SetStepTime(steps, steadyFlowStep, 5000);
+    ZarvoStepTable::SetStepTime(steps, steadyFlowStep, 5000);
     if (engine && speed != 5)
         engine->SetCapillaryRunSpeed(5);
 }
@@ -28,9 +28,9 @@ void ApplyTubeSpeed(CZarvoAssayEngine* engine, Zarvo2011Steps::Steps& steps, int
 
 namespace ZarvoDrevaneSteps
 {
-Zarvo2011Steps::Steps TubeAdjustSettings()
+ZarvoStepTable::Steps TubeAdjustSettings()
 {
-    return Zarvo2011Steps::Build({
+    return ZarvoStepTable::Build({
         {"", 0, false,
          "<Step><AssayLog str='AdjustSettings Protocol Started' /><Dialog text='MSG::Load Control Sample to set the "
          "Thresholds. ##TITLE::Ready for Control Sample '/>" STOP "<RawDataRate freq='40000' /></Step>"},
@@ -50,9 +50,9 @@ Zarvo2011Steps::Steps TubeAdjustSettings()
     });
 }
 
-Zarvo2011Steps::Steps TubeSampling()
+ZarvoStepTable::Steps TubeSampling()
 {
-    return Zarvo2011Steps::Build({
+    return ZarvoStepTable::Build({
         {"Start of Experiment", 1000, false, "<Step>" LOG STOP "<RawDataRate freq='40000' /></Step>"},
         {"Purging System...", 3000, false, "<Step>" LOG "<Motor speed='25' action='Capillary' /></Step>"},
         {"Establishing Steady Flow", 5000, false, "<Step>" LOG CAPILLARY "</Step>"},
@@ -66,9 +66,9 @@ Zarvo2011Steps::Steps TubeSampling()
 }
 } // namespace ZarvoDrevaneSteps
 
-Zarvo2011Steps::Steps CZarvoDrevaneAdjustSettingsProtocol::MakeSteps()
+ZarvoStepTable::Steps CZarvoDrevaneAdjustSettingsProtocol::MakeSteps()
 {
-    return Zarvo2011Steps::PlateAdjustSettingsWithThresholds(Zarvo2011EngineTables::PlateRawDataRate(m_pInstrumentDriver));
+    return ZarvoStepTables::DrevanePlateAdjustSettings(Zarvo2011EngineTables::PlateRawDataRate(m_pInstrumentDriver));
 }
 
 CZarvoDrevaneVimo2AdjustSettingsProtocol::CZarvoDrevaneVimo2AdjustSettingsProtocol()

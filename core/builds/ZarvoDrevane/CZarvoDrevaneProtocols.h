@@ -13,7 +13,7 @@ public:
     CZarvoDrevaneAdjustSettingsProtocol() : CZarvo2011PlateAdjustSettingsProtocol({3, {3, 6, 7}, 7}) {}
 
 protected:
-    Zarvo2011Steps::Steps MakeSteps() override;
+    ZarvoStepTable::Steps MakeSteps() override;
 };
 
 class CZarvoDrevaneSamplingProtocol : public CZarvo2011PlateSamplingProtocol
@@ -38,6 +38,6 @@ public:
 
 namespace ZarvoDrevaneSteps
 {
-Zarvo2011Steps::Steps TubeAdjustSettings();
-Zarvo2011Steps::Steps TubeSampling();
+ZarvoStepTable::Steps TubeAdjustSettings();
+ZarvoStepTable::Steps TubeSampling();
 } // namespace ZarvoDrevaneSteps

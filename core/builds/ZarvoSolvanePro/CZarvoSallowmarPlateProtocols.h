@@ -12,7 +12,7 @@ public:
     CZarvoSallowmarAdjustSettingsProtocol() : CZarvo2011PlateAdjustSettingsProtocol({3, {3, 4}, 4}) {}
 
 protected:
-    Zarvo2011Steps::Steps MakeSteps() override;
+    ZarvoStepTable::Steps MakeSteps() override;
 };
 
 using CZarvoSallowmarSamplingProtocol = CZarvo2011PlateSamplingProtocol;

@@ -86,7 +86,7 @@ int CZarvoSolvaneProSamplingProtocolBlue::OnComplete()
 
 // ---- plate --------------------------------------------------------------------------------------------
 
-Zarvo2011Steps::Steps CZarvoSallowmarAdjustSettingsProtocol::MakeSteps()
+ZarvoStepTable::Steps CZarvoSallowmarAdjustSettingsProtocol::MakeSteps()
 {
     return Steps::PlateAdjustSettings();
 }

@@ -1,5 +1,6 @@
 #include "ZarvoSolvaneProSteps.h"
 
+#include "generations/2011/ZarvoStepTables.h"
 #include "runner/ZarvoStepTable.h"
 
 namespace ZarvoSolvaneProSteps
@@ -78,7 +79,7 @@ Steps PlateAdjustSettings()
 
 Steps PlateSampling(int rawDataRate)
 {
-    return Zarvo2011Steps::PlateSampling(rawDataRate);
+    return ZarvoStepTables::PlateSampling(rawDataRate);
 }
 
 void SetStepTime(Steps& steps, int number, long ms)

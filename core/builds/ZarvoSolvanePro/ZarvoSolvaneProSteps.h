@@ -1,13 +1,13 @@
 // The step tables of the protein-expression protocols, small-tube and plate.
 #pragma once
 
-#include "generations/2011/Zarvo2011Steps.h"
+#include "runner/ZarvoStepTable.h"
 
 #include <vector>
 
 namespace ZarvoSolvaneProSteps
 {
-using Steps = Zarvo2011Steps::Steps;
+using Steps = ZarvoStepTable::Steps;
 Steps TubeAdjustSettings();
 Steps TubeSampling();
 Steps PlateAdjustSettings();

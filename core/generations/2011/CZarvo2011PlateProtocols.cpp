@@ -37,12 +37,12 @@ void WarnOfMaximumVelocity(CZarvoAssayEngine* engine, CZarvoEventDetection* dete
         engine->AddLogEntry(ZarvoLogWarning, QStringLiteral("Maximum Velocity Exceeded For %1 Events").arg(count));
 }
 
-void SetTimeBySpeed(Zarvo2011Steps::Steps& steps, int number, int speed, long one, long two, long fiveOrTen,
+void SetTimeBySpeed(ZarvoStepTable::Steps& steps, int number, int speed, long one, long two, long fiveOrTen,
                     long other)
 {
     const long ms = speed == 1 ? one : speed == 2 ? two : (speed == 5 || speed == 10) ? fiveOrTen : other;
     if (ms >= 0)
-        Zarvo2011Steps::SetStepTime(steps, number, ms);
+        ZarvoStepTable::SetStepTime(steps, number, ms);
 }
 } // namespace Zarvo2011Protocols
 
@@ -66,7 +66,7 @@ int CZarvo2011PlateAdjustSettingsProtocol::Create(IZarvoProtocolHost* host)
 void CZarvo2011PlateAdjustSettingsProtocol::ApplyCapillarySpeed()
 {
     const int speed = Zarvo2011Protocols::CapillarySpeed(m_pEngine);
-    Zarvo2011Steps::SetStepTime(m_vecSteps, m_Timing.steadyFlowStep, speed == 1 ? 12000 : speed == 2 ? 10000 : 6000);
+    ZarvoStepTable::SetStepTime(m_vecSteps, m_Timing.steadyFlowStep, speed == 1 ? 12000 : speed == 2 ? 10000 : 6000);
     const auto& restart = m_Timing.restartSteps;
     if (m_pRunDriver && m_nStatus == ProtocolRunning &&
         std::find(restart.begin(), restart.end(), m_nCurrentStepNumber) != restart.end())
@@ -90,7 +90,7 @@ int CZarvo2011PlateAdjustSettingsProtocol::OnService()
     // In automation mode the end of settings only passes.
     return ServicePreparationThenSteps([this] {
         if (m_pEngine && m_pEngine->GetAutomationMode())
-            Zarvo2011Steps::SetStepTime(m_vecSteps, m_Timing.automationStep, 100);
+            ZarvoStepTable::SetStepTime(m_vecSteps, m_Timing.automationStep, 100);
     });
 }
 
@@ -125,7 +125,7 @@ int CZarvo2011PlateSamplingProtocol::Create(IZarvoProtocolHost* host)
 {
     if (const int result = CZarvoProtocol::Create(host))
         return result;
-    m_vecSteps = Zarvo2011Steps::PlateSampling(Zarvo2011EngineTables::PlateRawDataRate(m_pInstrumentDriver));
+    m_vecSteps = ZarvoStepTables::PlateSampling(Zarvo2011EngineTables::PlateRawDataRate(m_pInstrumentDriver));
     return 0;
 }
 
@@ -152,5 +152,5 @@ int CZarvo2011PlateSamplingProtocol::OnComplete()
 
 void CZarvo2011PlateSamplingProtocol::ChangeMaxTimeToAcquire(long ms)
 {
-    Zarvo2011Steps::SetStepTime(m_vecSteps, 7, ms);
+    ZarvoStepTable::SetStepTime(m_vecSteps, 7, ms);
 }

@@ -3,7 +3,7 @@
 // firmware allows. Each build gives the adjust-settings protocol its table and the steps its speed rules.
 #pragma once
 
-#include "generations/2011/Zarvo2011Steps.h"
+#include "generations/2011/ZarvoStepTables.h"
 #include "protocols/CZarvoAdjustSettingsProtocolTivan96.h"
 
 #include <vector>
@@ -20,7 +20,7 @@ ZARVO_EXPORT void LogSampleStart(CZarvoAssayEngine* engine, int sampleNumber);
 // Warns of the events above the maximum velocity.
 ZARVO_EXPORT void WarnOfMaximumVelocity(CZarvoAssayEngine* engine, CZarvoEventDetection* detection);
 // The time of step `number` by speed: 1, 2, 5 or 10, and any other; a negative time leaves it as it is.
-ZARVO_EXPORT void SetTimeBySpeed(Zarvo2011Steps::Steps& steps, int number, int speed, long one, long two,
+ZARVO_EXPORT void SetTimeBySpeed(ZarvoStepTable::Steps& steps, int number, int speed, long one, long two,
                                  long fiveOrTen, long other);
 } // namespace Zarvo2011Protocols
 
@@ -45,7 +45,7 @@ public:
     void ApplyCapillarySpeed();
 
 protected:
-    virtual Zarvo2011Steps::Steps MakeSteps() = 0;
+    virtual ZarvoStepTable::Steps MakeSteps() = 0;
 
 private:
     Timing m_Timing;

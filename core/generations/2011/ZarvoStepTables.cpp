@@ -36,4 +36,24 @@ Steps DrevanePlateAdjustSettings(int rawDataRate)
                                          "<RawDataRate freq='20000' /><Motor speed='500' action='Waste' /></Step>");
     return steps;
 }
+
+Steps PlateSampling(int rawDataRate)
+{
+    Steps steps = Build({
+        {"Loading Sample...", 1000, false, ""},
+        {"Purging System...", 1000, false, "<Step>" LOG "<Motor speed='5' action='Capillary' /></Step>"},
+        {"Purging System...", 2000, false, "<Step>" LOG "<Motor speed='15' action='Capillary' /></Step>"},
+        {"Establishing Steady Flow...", 6000, false, "<Step>" LOG CAPILLARY "</Step>"},
+        {"Setting Thresholds...", 2000, false, "<Step>" LOG "<RawDataColl state='Start' /></Step>"},
+        {"Thresholds Set", 100, false, "<Step>" LOG "<RawDataColl state='Stop' /><ComputeBaseline /></Step>"},
+        {"Acquiring...", 300000, true, "<Step>" LOG "<DataAcq state='Start' /></Step>"},
+        {"Acquisition Complete", 1000, false, "<Step>" LOG "<DataAcq state='Stop' /></Step>"},
+        {"Calculating...", 1000, false, "<Step>" LOG STOP "</Step>"},
+        {"Waste Cycle...", 10000, false, "<Step>" LOG "<Motor speed='500' action='Waste' /></Step>"},
+        {"End of Waste Cycle", 1000, false, "<Step>" LOG STOP "</Step>"},
+        {"Current Sample Acquired", 0, false, "<Step><AssayLog str='Sampling Protocol Completed' /></Step>"},
+    });
+    steps[0].strXML = QStringLiteral("<Step>" LOG STOP "<RawDataRate freq='%1' /></Step>").arg(rawDataRate == 20000 ? 20000 : 40000);
+    return steps;
+}
 } // namespace ZarvoStepTables

@@ -13,7 +13,6 @@ set(ZARVO_2011_SOURCES
     generations/2011/CZarvo2011SampleRecord.cpp
     generations/2011/CZarvo2011AssayEngine.cpp
     generations/2011/CZarvo2011PlateProtocols.cpp
-    generations/2011/Zarvo2011Steps.cpp
 )
 # What every 2011 library build adds to its own sources and export tables: the 2011 export table.
 set(ZARVO_2011_BUILD_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Zarvo2011Exports.cpp
