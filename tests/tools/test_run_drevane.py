@@ -67,6 +67,17 @@ def run(*args, channels="6", wells="A1,A2"):
         return result, files
 
 
+def firmware_run(number):
+    """The sampling protocol alone on a plate instrument of the given DSP firmware: its printed lines."""
+    with tempfile.TemporaryDirectory() as root:
+        env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen",
+                   ZARVO_IPC_NAMESPACE="drevanerun%d_%d_" % (os.getpid(), next(RUN_NUMBERS)))
+        result = subprocess.run([RUN, "--lib", LIB, "--sim", "plate", "--channels", "6", "--dsp-fw", number,
+                                 "--time-scale", "200", "--start", "Sampling Protocol"],
+                                env=env, capture_output=True, text=True, timeout=280)
+        return result
+
+
 def close(test, measured, expected, what, relative=2e-5):
     """A CSV number printed with two decimals against the value recomputed here."""
     test.assertLessEqual(abs(measured - expected), max(0.006, relative * abs(expected)), (what, measured, expected))
@@ -99,6 +110,7 @@ class DrevaneRuns(unittest.TestCase):
         # The script's own cells (the generator drawing them afresh), and the recording with its truth.
         cls.runs = {"generated": run(), "recorded": run("--recording", recording)}
         cls.eight = run(channels="8", wells="A1")
+        cls.firmware = {number: firmware_run(number) for number in ("687", "700")}
 
     @classmethod
     def tearDownClass(cls):
@@ -247,6 +259,16 @@ class DrevaneRuns(unittest.TestCase):
         self.assertEqual(sorted(k for k in kw if k.startswith("ZRV$CHANNEL") and k.endswith("BASELINE")),
                          ["ZRV$CHANNEL%dBASELINE" % c for c in range(6)])
         self.assertIn(b"/ZRV$Channel5Baseline/", files["d.fcs"])
+
+    def test_plate_firmware_below_688_samples_at_20000_hz_and_cannot_acquire(self):
+        for number, can, rates in (("687", "0", ["40000", "20000"]), ("700", "1", ["40000"])):
+            with self.subTest(number):
+                result = self.firmware[number]
+                self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr)
+                lines = result.stdout.splitlines()
+                self.assertIn("can acquire " + can, lines)
+                self.assertEqual([line.split()[-1] for line in lines if line.startswith("raw data rate ")], rates)
+                self.assertIn("step 7 Acquiring...", lines)
 
     def test_quadrant_counts_follow_the_recorded_cells(self):
         with open(self.truth) as handle:
