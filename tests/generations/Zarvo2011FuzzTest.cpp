@@ -12,7 +12,7 @@
 #include "generations/2011/CZarvoEventRepository2011.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
-#include "GenerationTestFiles.h"
+#include "Generation2011TestFiles.h"
 
 #include <QFile>
 #include <QProcess>

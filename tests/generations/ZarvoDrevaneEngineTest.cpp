@@ -16,7 +16,7 @@
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include "DrevaneTestSupport.h"
-#include "GenerationTestFiles.h"
+#include "Generation2011TestFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>

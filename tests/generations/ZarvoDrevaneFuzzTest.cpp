@@ -10,7 +10,7 @@
 #include "files/CZarvoFCSFile.h"
 
 #include "DrevaneTestSupport.h"
-#include "GenerationTestFiles.h"
+#include "Generation2011TestFiles.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

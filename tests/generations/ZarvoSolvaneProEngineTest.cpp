@@ -18,7 +18,7 @@
 #include "generations/2011/Zarvo2011EngineTables.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
-#include "GenerationTestFiles.h"
+#include "Generation2011TestFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>

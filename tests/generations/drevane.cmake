@@ -5,7 +5,7 @@ include(${PROJECT_SOURCE_DIR}/core/builds/ZarvoDrevane/sources.cmake)
 set(drevane_forwarders ${PROJECT_BINARY_DIR}/exports/ZarvoDrevane/ZarvoDrevaneForwarders.cpp)
 set_source_files_properties(${drevane_forwarders} PROPERTIES GENERATED ON)
 zarvo_add_test(test_generation_2011_drevane
-    SOURCES ZarvoDrevaneEngineTest.cpp ZarvoDrevaneCsvTest.cpp ZarvoDrevaneFuzzTest.cpp GenerationTestFiles.cpp
+    SOURCES ZarvoDrevaneEngineTest.cpp ZarvoDrevaneCsvTest.cpp ZarvoDrevaneFuzzTest.cpp GenerationTestFiles.cpp Generation2011TestFiles.cpp
         ${ZARVO_DREVANE_SOURCES} ${ZARVO_DREVANE_EXPORTS} ${drevane_forwarders}
         ${PROJECT_SOURCE_DIR}/core/generations/2011/Zarvo2011Exports.cpp
         ${PROJECT_SOURCE_DIR}/core/generations/2011/ZarvoParameterNameExport.cpp

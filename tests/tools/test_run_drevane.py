@@ -55,7 +55,7 @@ def run(*args, channels="6", wells="A1,A2"):
                    ZARVO_IPC_NAMESPACE="drevanerun%d_%d_" % (os.getpid(), next(RUN_NUMBERS)))
         result = subprocess.run([RUN, "--lib", LIB, "--sim", "plate", "--channels", channels, "--wells", wells,
                                  "--script", SCRIPT, "--session", root + "/d.fcs", "--csv", root + "/d.csv",
-                                 "--time-scale", "100", "--events", str(EVENTS)] + list(args),
+                                 "--time-scale", "50", "--events", str(EVENTS)] + list(args),
                                 env=env, capture_output=True, text=True, timeout=280)
         files = {}
         for name in ("d.fcs", "d.csv"):
