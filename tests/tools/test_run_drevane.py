@@ -12,6 +12,7 @@ them the tests are skipped. Standard library only.
 import csv
 import itertools
 import math
+import re
 import os
 import statistics
 import subprocess
@@ -67,15 +68,13 @@ def run(*args, channels="6", wells="A1,A2"):
         return result, files
 
 
-def firmware_run(number):
-    """The sampling protocol alone on a plate instrument of the given DSP firmware: its printed lines."""
+def protocols_run(*args):
+    """Protocols started alone on a simulated instrument of six channels: the harness's result."""
     with tempfile.TemporaryDirectory() as root:
         env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen",
                    ZARVO_IPC_NAMESPACE="drevanerun%d_%d_" % (os.getpid(), next(RUN_NUMBERS)))
-        result = subprocess.run([RUN, "--lib", LIB, "--sim", "plate", "--channels", "6", "--dsp-fw", number,
-                                 "--time-scale", "200", "--start", "Sampling Protocol"],
-                                env=env, capture_output=True, text=True, timeout=280)
-        return result
+        return subprocess.run([RUN, "--lib", LIB, "--channels", "6", "--time-scale", "200"] + list(args),
+                              env=env, capture_output=True, text=True, timeout=280)
 
 
 def close(test, measured, expected, what, relative=2e-5):
@@ -110,7 +109,10 @@ class DrevaneRuns(unittest.TestCase):
         # The script's own cells (the generator drawing them afresh), and the recording with its truth.
         cls.runs = {"generated": run(), "recorded": run("--recording", recording)}
         cls.eight = run(channels="8", wells="A1")
-        cls.firmware = {number: firmware_run(number) for number in ("687", "700")}
+        cls.firmware = {number: protocols_run("--sim", "plate", "--dsp-fw", number, "--start", "Sampling Protocol")
+                        for number in ("687", "700")}
+        cls.tube = protocols_run("--sim", "small-tube", "--start", "Adjust Settings Protocol", "--start",
+                                 "Sampling Protocol")
 
     @classmethod
     def tearDownClass(cls):
@@ -269,6 +271,24 @@ class DrevaneRuns(unittest.TestCase):
                 self.assertIn("can acquire " + can, lines)
                 self.assertEqual([line.split()[-1] for line in lines if line.startswith("raw data rate ")], rates)
                 self.assertIn("step 7 Acquiring...", lines)
+
+    def test_small_tube_adjusts_settings_after_the_control_sample_prompt_then_samples(self):
+        result = self.tube
+        self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr)
+        lines = result.stdout.splitlines()
+        prompt = lines.index("call-back DisplayDialog MSG::Load Control Sample to set the Thresholds. "
+                             "##TITLE::Ready for Control Sample ")
+        starts = [i for i, line in enumerate(lines) if line.startswith("started ")]
+        self.assertEqual([lines[i] for i in starts], ['started "Adjust Settings Protocol"', 'started "Sampling Protocol"'])
+        self.assertLess(starts[0], prompt)
+        adjust = [line for line in lines[starts[0]:starts[1]] if re.match(r"^step \d+ ", line)]
+        sample = [line for line in lines[starts[1]:] if re.match(r"^step \d+ ", line)]
+        self.assertEqual(adjust[6], "step 7 Adjust Settings...")
+        self.assertEqual(adjust[-1], "step 13 Thresholds Set")
+        self.assertEqual(sample[0], "step 1 Start of Experiment")
+        self.assertEqual(sample[3], "step 4 Acquiring...")
+        self.assertEqual(sample[-1], "step 8 End of Waste Cycle")
+        self.assertEqual(sum(line.startswith("protocol ended: status 0") for line in lines), 2)
 
     def test_quadrant_counts_follow_the_recorded_cells(self):
         with open(self.truth) as handle:
