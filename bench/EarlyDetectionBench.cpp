@@ -1,5 +1,6 @@
 // The early detection on 10 s of four 12-bit channels at 20 kHz with 5,000 pulses (target at most 20 ms
-// up-sampled), and its baseline measurement of 125,000 readings (at most 5 ms).
+// up-sampled, at least 100 M samples/s without), and its baseline measurement of 125,000 readings (at
+// most 5 ms).
 #include "generations/early/CZarvoEventDetectionEarly.h"
 
 #include "events/CZarvoEventRepository.h"
@@ -64,6 +65,7 @@ static void BM_EarlyDetectEvents(benchmark::State& state)
 {
     const std::vector<short> recording = MakeRecording();
     Detector d;
+    d.detection->EnableUpsampling(state.range(0) != 0);
     CZarvoEventRepository* repository = d.engine.GetActiveEventRepository();
     std::vector<short> block(size_t(kBlock) * kChannels);
     long events = 0;
@@ -81,7 +83,7 @@ static void BM_EarlyDetectEvents(benchmark::State& state)
     state.counters["samples/s"] =
         benchmark::Counter(double(kFrames) * kChannels, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_EarlyDetectEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EarlyDetectEvents)->ArgName("upsampled")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 static void BM_EarlyFindBaseline(benchmark::State& state)
 {

@@ -324,6 +324,8 @@ int CZarvoEventDetection::SetUpsamplingCutoffFrequency(int preset)
     const int K = 16 / P;
     for (auto& taps : m_phaseTaps)
         taps.clear();
+    for (auto& taps : m_phaseTapsInt)
+        taps.clear();
     for (int q = 0; q < P; ++q)
     {
         std::vector<float>& taps = m_phaseTaps[q];
@@ -331,6 +333,16 @@ int CZarvoEventDetection::SetUpsamplingCutoffFrequency(int preset)
             taps.push_back(m_pFilters->taps[w * P + ((P - q) % P)]);
         if (q == 0)
             taps.push_back(m_pFilters->taps[64]);
+        for (float tap : taps)
+            m_phaseTapsInt[q].push_back(static_cast<int32_t>(std::lround(tap)));
+    }
+    m_eightPhaseTaps.assign(64, 0);
+    if (P == 8)
+    {
+        // Row w holds each phase's coefficient of in[i - 3 + w].
+        for (int w = 0; w < 8; ++w)
+            for (int q = 0; q < 8; ++q)
+                m_eightPhaseTaps[size_t(w * 8 + q)] = q == 0 ? m_phaseTapsInt[0][size_t(w + 1)] : m_phaseTapsInt[q][size_t(w)];
     }
     return 0;
 }
@@ -425,6 +437,44 @@ void CZarvoEventDetection::Upsample8x(const short* in, int32_t* out, long count)
     const int P = m_nFactor;
     const int K = 16 / P;
     const int taps = 4 * K;
+    if (m_policy.integerFilter && P == 8)
+    {
+        // All eight phases of input i at once: phases 1 to 7 read in[i - 3 .. i + 4], phase 0 one sample
+        // earlier as well (its tap 0).
+        const int32_t* lanes = m_eightPhaseTaps.data();
+        const int32_t first = m_phaseTapsInt[0][0];
+        for (long i = 0; i < count; ++i)
+        {
+            const short* x = in + i - 3;
+            int32_t acc[8] = {first * in[i - 4], 0, 0, 0, 0, 0, 0, 0};
+            for (int w = 0; w < 8; ++w)
+            {
+                const int32_t v = x[w];
+                for (int q = 0; q < 8; ++q)
+                    acc[q] += lanes[w * 8 + q] * v;
+            }
+            std::copy(acc, acc + 8, out + i * 8);
+        }
+        return;
+    }
+    if (m_policy.integerFilter)
+    {
+        for (long i = 0; i < count; ++i)
+        {
+            for (int q = 0; q < P; ++q)
+            {
+                const int32_t* c = m_phaseTapsInt[q].data();
+                const short* x = q == 0 ? in + i - 2 * K : in + i - 2 * K + 1;
+                int32_t sum = 0;
+                for (int w = 0; w < taps; ++w)
+                    sum += c[w] * x[w];
+                if (q == 0)
+                    sum += c[taps] * x[taps];
+                out[i * P + q] = sum;
+            }
+        }
+        return;
+    }
     for (long i = 0; i < count; ++i)
     {
         for (int q = 0; q < P; ++q)
@@ -488,6 +538,7 @@ int CZarvoEventDetection::DetectEvents(short* samples, long n)
         repository->SetBoundedVelocityEventCount(0);
         m_lnBaselineCounter = 0;
         m_bDropWarned = false;
+        m_bSkipping = false;
         // The filters for the rate now in force; a generation's own form of the setter must not read
         // the stored filter number as the preset the host chose.
         CZarvoEventDetection::SetUpsamplingCutoffFrequency(m_nCutoffPreset);
@@ -497,13 +548,14 @@ int CZarvoEventDetection::DetectEvents(short* samples, long n)
     // The last R raw samples are scanned with the next block: the interpolator needs M of look-ahead, and
     // a pulse that rises just before the next scan's start must still have its quarter point inside it
     // (at eight-fold up-sampling M alone is too short for that).
-    const long R = std::max(M, 8L);
+    const bool ownEnds = m_policy.heldBack >= 0;
+    const long R = ownEnds ? m_policy.heldBack : std::max(M, 8L);
     if (repository->GetNumReadingsProcessed() == 0)
     {
         for (int c = 0; c < C; ++c)
         {
             short* s = m_samples[c].data() + kGuard;
-            std::fill(s + H, s + M + H, samples[c]);
+            std::fill(s + H, s + M + H, m_policy.historyFromFirstSample ? samples[c] : short(0));
         }
     }
     const long start = M + H - m_lnCarry;
@@ -548,10 +600,20 @@ int CZarvoEventDetection::DetectEvents(short* samples, long n)
     // A pulse is measured in this block only when its quarter-height edges and its derivative window
     // lie inside the scanned range; one that ends closer to the block's end is carried into the next
     // block like an open pulse, and so is a margin of signal before it, so that it is measured whole.
-    const long endMargin = P * M;
+    const long endMargin = ownEnds ? 0 : P * M;
     long consumedTo = limit; // up-sampled index up to which the block's readings are used up
     long lastEnd = first;    // no carried margin reaches back into the previous pulse
     long u = first;
+    if (m_bSkipping)
+    {
+        while (u < limit && up[u] > threshold)
+            ++u;
+        if (u < limit)
+        {
+            m_bSkipping = false;
+            ++u;
+        }
+    }
     while (u < limit)
     {
         if (up[u] <= threshold)
@@ -570,14 +632,21 @@ int CZarvoEventDetection::DetectEvents(short* samples, long n)
             u = end + 1;
             continue;
         }
-        const long carryStart = std::max({start, pulseStart / P - M, (lastEnd + P - 1) / P});
+        const long carryStart = m_policy.carryLeadIn
+                                    ? std::max({start, pulseStart / P - M, (lastEnd + P - 1) / P})
+                                    : std::max(start, pulseStart / P);
         const long carry = (M + H + n) - carryStart;
-        if (carry <= H)
+        const bool tooLong = m_policy.longestCarried > 0 && limit - pulseStart > m_policy.longestCarried * P;
+        if (carry <= H && !tooLong)
         {
             m_lnCarry = carry;
             consumedTo = P * carryStart;
         }
-        // else: longer than the carry limit; the pulse is given up.
+        else if (m_policy.skipDropped)
+        {
+            // Given up for its length; what follows of it is no pulse of its own.
+            m_bSkipping = true;
+        }
         break;
     }
     // Every up-sampled point is elapsed time, whether its pulse became an event or not.

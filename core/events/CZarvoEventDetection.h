@@ -72,6 +72,27 @@ public:
     static int CompareMedians(const void* a, const void* b);
 
 protected:
+    // How the block scan treats a block's ends and the filter's sums. The defaults are the current core's;
+    // a generation's form of the detection sets its own once, before its first block.
+    struct ScanPolicy
+    {
+        // Raw samples at a block's end scanned with the next block; -1: the interpolator's look-ahead (at
+        // least 8), with pulses that end within the look-ahead of the end also measured with the next block.
+        long heldBack = -1;
+        // A carried pulse takes the interpolator's lead-in of signal before it; false: it is carried from
+        // the raw sample holding its first up-sampled position, so it is scanned again exactly as it began.
+        bool carryLeadIn = true;
+        // The first block's filter history repeats its first sample; false: zeros.
+        bool historyFromFirstSample = true;
+        // Longest pulse in raw samples carried into the next block (0: the carry limit decides). With
+        // skipDropped the rest of a pulse given up is no pulse in the next block either.
+        long longestCarried = 0;
+        bool skipDropped = false;
+        // Up-sampling in integers, exactly the filter's sums; false: single-precision sums.
+        bool integerFilter = false;
+    };
+    void SetScanPolicy(const ScanPolicy& policy) { m_policy = policy; }
+
     // A generation's form of the detection changes these: which channels are up-sampled over the whole
     // block, how often the baseline follows the signal, and how one pulse becomes an event.
     virtual bool UpsamplesInFull(int channel);
@@ -140,6 +161,10 @@ private:
     const ZarvoUpsamplingFilters::FilterSet* m_pFilters = nullptr;
     // Phase coefficients arranged for the up-sampler: phase q's 4K taps, phase 0 with tap 64 appended.
     std::vector<float> m_phaseTaps[8];
+    std::vector<int32_t> m_phaseTapsInt[8];
+    std::vector<int32_t> m_eightPhaseTaps; // eight-fold integer taps by input offset, then phase
+    ScanPolicy m_policy;
+    bool m_bSkipping = false; // the rest of a pulse given up for its length is still running
     int m_nFactor = 4;
     float m_fSteepnessLimit = 0.16f;
     std::vector<std::vector<short>> m_samples;

@@ -54,6 +54,9 @@ constexpr double kJitterSigma = 0.10;
 constexpr double kFastRateGain = 2.2;
 constexpr int kFscDraws = 32;
 constexpr int kBlockFrames = 4096;
+constexpr double kEarlySigmaFrames = 2.0;
+constexpr double kLongestPlateau = 6500.0;
+constexpr long kEarlyTop = 4095;
 
 double Uniform(std::mt19937_64& rng)
 {
@@ -186,6 +189,16 @@ std::vector<Population> ApoptosisPopulations()
                           {"NIR2", {150, 150, 150}},   {"NI2", {150, 150, 150}}});
 }
 
+std::vector<Population> EarlyPlatePopulations()
+{
+    // Dim cells reach the logarithm's dithered decades.
+    return PopulationsOf({{{"Cells", 0.70}, {"Bright", 0.20}, {"Dim", 0.10}}},
+                         {{"FSC", {1200, 1600, 700}},
+                          {"PM1", {300, 1500, 40}},
+                          {"PM2", {150, 600, 20}},
+                          {"PM3", {80, 300, 6}}});
+}
+
 std::vector<Population> PopulationsNamed(const QString& name)
 {
     if (name == QLatin1String("apoptosis"))
@@ -204,9 +217,9 @@ int InstrumentTypeForChannels(int channels)
 
 QString CheckOptions(const Options& options)
 {
-    if (InstrumentTypeForChannels(options.channels) == 0)
+    if (!options.early && InstrumentTypeForChannels(options.channels) == 0)
         return QStringLiteral("Channels must be 14, 8, 6, 5 or 4");
-    if (options.rate != 40000 && options.rate != 60000)
+    if (!options.early && options.rate != 40000 && options.rate != 60000)
         return QStringLiteral("Rate must be 40000 or 60000");
     if (options.pulses < 0 || options.pulses > kMaxPulses)
         return QStringLiteral("Pulses must be 0 to %1").arg(kMaxPulses);
@@ -248,12 +261,17 @@ bool Plan(const Options& options, Recording& result, double& reach, QString* err
     if (!problem.isEmpty())
         return Fail(error, problem);
 
-    const int channels = options.channels;
-    const bool fast = options.rate == 60000;
+    const bool early = options.early;
+    const int channels = early ? 4 : options.channels;
+    const int rate = early ? kEarlyRate : options.rate;
+    const bool fast = rate == 60000;
     result.instrumentType = InstrumentTypeForChannels(channels);
     result.channels = channels;
-    result.rate = options.rate;
-    result.channelNames = ZarvoRawFormat::ChannelNames(result.instrumentType);
+    result.rate = rate;
+    result.early = early;
+    result.channelNames = early ? QStringList{QStringLiteral("PM3"), QStringLiteral("PM2"), QStringLiteral("PM1"),
+                                              QStringLiteral("FSC")}
+                                : ZarvoRawFormat::ChannelNames(result.instrumentType);
     for (const Population& population : options.populations)
         result.populationNames << population.name;
 
@@ -262,15 +280,17 @@ bool Plan(const Options& options, Recording& result, double& reach, QString* err
 
     result.baselines.resize(channels);
     for (int& baseline : result.baselines)
-        baseline = fast ? -32100 + UniformInt(cells, -20, 20) : UniformInt(cells, 300, 900);
+        baseline = early ? UniformInt(cells, 150, 250)
+                         : fast ? -32100 + UniformInt(cells, -20, 20) : UniformInt(cells, 300, 900);
 
-    const double nominalSigma = kSigmaSeconds * options.rate;
+    // The early instrument's slower flow gives pulses of about two samples' sigma at its rate.
+    const double nominalSigma = early ? kEarlySigmaFrames : kSigmaSeconds * rate;
     const double maxSigma = nominalSigma * (1.0 + kSigmaSpread);
-    reach = std::ceil(kWindowSigmas * maxSigma);
+    reach = std::ceil(kWindowSigmas * maxSigma + (early ? kLongestPlateau / 2.0 : 0.0));
     const double gain = fast ? kFastRateGain : 1.0;
-    const double fscLow = fast ? 3000.0 : 1500.0;
-    const double fscHigh = fast ? 55000.0 : 25000.0;
-    const double framesPerEvent = options.rate / options.eventRate;
+    const double fscLow = early ? 300.0 : fast ? 3000.0 : 1500.0;
+    const double fscHigh = early ? 3500.0 : fast ? 55000.0 : 25000.0;
+    const double framesPerEvent = rate / options.eventRate;
     const int master = channels - 1;
 
     std::vector<double> cumulative;
@@ -292,9 +312,19 @@ bool Plan(const Options& options, Recording& result, double& reach, QString* err
 
     result.pulses.resize(options.pulses);
     double time = kQuietFrames + reach;
-    for (Pulse& pulse : result.pulses)
+    int longPulses = 0;
+    for (size_t index = 0; index < result.pulses.size(); ++index)
     {
+        Pulse& pulse = result.pulses[index];
         time += -std::log(1.0 - Uniform(cells)) * framesPerEvent;
+        if (early && index % kLongPulseEvery == kLongPulseEvery / 2)
+        {
+            // Alternately carried across blocks and given up for its length; clear of its neighbours.
+            const bool overLong = longPulses++ % 2 == 1;
+            pulse.plateauFrames = overLong ? UniformInt(cells, kEarlyMaxPulseWidth + 200, int(kLongestPlateau))
+                                           : UniformInt(cells, 1000, kEarlyMaxPulseWidth - 200);
+            time += pulse.plateauFrames / 2.0 + reach;
+        }
         const double pick = Uniform(cells) * weightSum;
         pulse.population =
             int(std::upper_bound(cumulative.begin(), cumulative.end(), pick) - cumulative.begin());
@@ -315,6 +345,8 @@ bool Plan(const Options& options, Recording& result, double& reach, QString* err
             pulse.heights[master] = std::clamp(pulse.heights[master], fscLow, fscHigh);
         for (int c = 0; c < master; ++c)
             pulse.heights[c] = median[c] * size * std::exp(kJitterSigma * cellNormal.Next());
+        if (pulse.plateauFrames > 0.0)
+            time += pulse.plateauFrames / 2.0 + reach;
     }
 
     const double lastFrame = std::ceil(time + reach) + kQuietFrames;
@@ -354,14 +386,15 @@ bool Render(const Options& options, Recording& result, double reach,
         for (size_t i = firstPulse; i < pulses.size() && pulses[i].centreFrame - reach < start + count; ++i)
         {
             const Pulse& pulse = pulses[i];
-            const double halfWidth = kWindowSigmas * pulse.sigmaFrames;
+            const double plateau = pulse.plateauFrames / 2.0;
+            const double halfWidth = kWindowSigmas * pulse.sigmaFrames + plateau;
             const qint64 from = std::max<qint64>(start, qint64(std::ceil(pulse.centreFrame - halfWidth)));
             const qint64 to =
                 std::min<qint64>(start + count - 1, qint64(std::floor(pulse.centreFrame + halfWidth)));
             const double inverse = 1.0 / (2.0 * pulse.sigmaFrames * pulse.sigmaFrames);
             for (qint64 f = from; f <= to; ++f)
             {
-                const double d = f - pulse.centreFrame;
+                const double d = std::max(0.0, std::abs(f - pulse.centreFrame) - plateau);
                 const double shape = std::exp(-d * d * inverse);
                 double* frame = &signal[size_t(f - start) * channels];
                 for (int c = 0; c < channels; ++c)
@@ -374,12 +407,14 @@ bool Render(const Options& options, Recording& result, double reach,
             for (int c = 0; c < channels; ++c)
             {
                 long value = std::lround(signal[size_t(f) * channels + c]);
-                if (value > std::numeric_limits<qint16>::max())
+                // The early instrument's converter has 12 bits.
+                const long top = result.early ? kEarlyTop : std::numeric_limits<qint16>::max();
+                if (value > top)
                 {
-                    value = std::numeric_limits<qint16>::max();
+                    value = top;
                     clipped = true;
                 }
-                value = std::max<long>(value, std::numeric_limits<qint16>::min());
+                value = std::max<long>(value, result.early ? 0 : std::numeric_limits<qint16>::min());
                 samples[size_t(f) * channels + c] = qint16(value);
             }
             if (clipped)
@@ -396,7 +431,7 @@ bool Render(const Options& options, Recording& result, double reach,
                                    [](const Pulse& p, double t) { return p.centreFrame < t; });
         for (; it != result.pulses.end() && it->centreFrame <= frame + reach; ++it)
         {
-            if (std::abs(frame - it->centreFrame) <= kWindowSigmas * it->sigmaFrames)
+            if (std::abs(frame - it->centreFrame) <= kWindowSigmas * it->sigmaFrames + it->plateauFrames / 2.0)
                 it->saturated = true;
         }
     }
@@ -408,7 +443,8 @@ bool Render(const Options& options, Recording& result, double reach,
             nearest = pulse.centreFrame - result.pulses[i - 1].centreFrame;
         if (i + 1 < result.pulses.size())
             nearest = std::min(nearest, result.pulses[i + 1].centreFrame - pulse.centreFrame);
-        pulse.separable = !pulse.saturated && nearest > kSeparationSigmas * pulse.sigmaFrames;
+        pulse.separable = !pulse.saturated && pulse.plateauFrames == 0.0 &&
+                          nearest > kSeparationSigmas * pulse.sigmaFrames;
     }
     return true;
 }
@@ -424,7 +460,10 @@ bool Generate(const Options& options, QIODevice& raw, Recording& recording, QStr
     {
         ZarvoRawFormat::Header header;
         const int padding =
-            ZarvoRawFormat::BuildHeader(header, result.instrumentType, result.channels, options.rate, 0);
+            result.early ? (ZarvoRawFormat::BuildHeaderWithNames(header, 4, kEarlyRate, 0, result.channelNames)
+                                ? ZarvoRawFormat::WriterPadding(result.instrumentType)
+                                : -1)
+                         : ZarvoRawFormat::BuildHeader(header, result.instrumentType, result.channels, options.rate, 0);
         if (padding < 0)
             return Fail(error, QStringLiteral("Cannot build the recording header"));
         if (options.header == Options::HeaderForm::Version1000)
@@ -472,6 +511,8 @@ QByteArray TruthCsv(const Recording& recording)
     QByteArray csv("index,population,centre_frame,sigma_frames,separable,saturated");
     for (int c = 0; c < recording.channels; ++c)
         csv += ",h" + QByteArray::number(c);
+    if (recording.early)
+        csv += ",plateau_frames";
     csv += '\n';
     for (size_t i = 0; i < recording.pulses.size(); ++i)
     {
@@ -483,6 +524,8 @@ QByteArray TruthCsv(const Recording& recording)
                (pulse.saturated ? '1' : '0');
         for (double height : pulse.heights)
             csv += ',' + QByteArray::number(height, 'f', 2);
+        if (recording.early)
+            csv += ',' + QByteArray::number(pulse.plateauFrames, 'f', 0);
         csv += '\n';
     }
     return csv;

@@ -26,6 +26,8 @@ std::vector<Population> ProteinExpressionPopulations();
 // Cells of an apoptosis-enzyme assay: live cells (substrate and dead-cell dye dim), apoptotic cells (the
 // substrate cleaved: bright on YLW and GRN) and dead cells (bright on both and on RED), half, 30 % and 20 %.
 std::vector<Population> ApoptosisPopulations();
+// Cells of the early plate instrument on its four detectors PM3, PM2, PM1 and FSC, in 12-bit counts.
+std::vector<Population> EarlyPlatePopulations();
 // "blood" (the default populations), "expression" or "apoptosis"; empty for any other name.
 std::vector<Population> PopulationsNamed(const QString& name);
 
@@ -47,7 +49,15 @@ struct Options
         None,
     };
     HeaderForm header = HeaderForm::Current;
+    // The early plate instrument: channels PM3, PM2, PM1, FSC at 20,000 samples per second, 12-bit
+    // samples, wider pulses; one cell in kLongPulseEvery is a long plateau, alternately shorter and longer
+    // than kEarlyMaxPulseWidth. Channel count and rate are then fixed.
+    bool early = false;
 };
+
+constexpr int kEarlyRate = 20000;
+constexpr int kLongPulseEvery = 100;
+constexpr int kEarlyMaxPulseWidth = 5000;
 
 struct Pulse
 {
@@ -56,6 +66,8 @@ struct Pulse
     double sigmaFrames = 0.0;
     bool separable = false;
     bool saturated = false;
+    // Frames at full height in the middle of a long pulse (0: a plain Gaussian pulse).
+    double plateauFrames = 0.0;
     std::vector<double> heights;
 };
 
@@ -69,6 +81,7 @@ struct Recording
     QStringList populationNames;
     std::vector<int> baselines;
     std::vector<Pulse> pulses;
+    bool early = false;
 };
 
 constexpr int kQuietFrames = 2000;

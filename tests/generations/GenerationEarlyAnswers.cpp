@@ -9,8 +9,11 @@ const std::map<std::string, std::string>& EarlyAnswers()
         // Only the cut-offs 10 and 15 exist.
         {"peak search of cut-off presets 0, 5, 6, 7, 11, 12", "6:10 6:10 6:10 6:10 6:10 6:10"},
         {"up-sampling switch of a new detection, after a block", "off off"},
-        {"width and area of a slow and a fast pulse without an area/width channel", "W 0 A 1; W 0 A 1; clipped 0"},
-        {"width and area of a slow and a fast pulse measured on the master", "W 0 A 383; W 0 A 347; clipped 0"},
+        // Raw scan: the width is the pulse's samples above the trigger level, no area.
+        {"width and area of a slow and a fast pulse without an area/width channel", "W 13 A 0; W 3 A 0; clipped 0"},
+        {"width and area of a slow and a fast pulse measured on the master", "W 13 A 0; W 3 A 0; clipped 0"},
+        // The baseline is measured only when asked (ComputeBaseline, the baseline phase).
+        {"master's baseline after a second 500 above it while sampling, while adjusting settings", "200 200"},
         {"16-bit master threshold stored/read back: 100 and 5000, then 100 at linear scale 10000",
          "800/100 32767/4095 800/100"},
         // The early repository writes its own parameter keywords, with the trailing blanks of $DATE and $ETIM.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -121,7 +122,7 @@ TEST_F(EarlyDetection, TheCutOffChoosesOneOfTwoTables)
     }
 }
 
-// The scan runs on the eight-fold up-sampled master: a pulse's width counts in raw samples times 8.
+// A pulse of two samples, raw or up-sampled (where widths count eight-fold), by the minimum width.
 TEST_F(EarlyDetection, PulsesNarrowerThanTheMinimumAreNoEvents)
 {
     for (int c = 0; c < kChannels; ++c)
@@ -130,23 +131,69 @@ TEST_F(EarlyDetection, PulsesNarrowerThanTheMinimumAreNoEvents)
     detection->SetMasterThreshold(100);
     EXPECT_EQ(detection->SetMinConsecutiveSamples(6), 6);
     EXPECT_EQ(detection->SetMinConsecutiveSamples(0), 6);
-    // Counted by height: the lower a one-sample pulse, the narrower it is above the trigger level.
-    const auto found = [&](int minimum)
+    EXPECT_EQ(detection->GetMinConsecutiveSamples(), 3);
+    const struct
     {
-        EXPECT_EQ(detection->SetMinConsecutiveSamples(minimum), 0);
-        int n = 0;
-        for (short height = 320; height <= 1200; height += 40)
-            n += Detect(Pulse(4000, 200, 1000, 1, height));
-        return n;
+        bool upsampled;
+        int minimum;
+        int events;
+    } cases[] = {{false, 3, 0}, {false, 2, 1}, {false, 1, 1}, {true, 3, 0}, {true, 1, 1}};
+    for (const auto& c : cases)
+    {
+        detection->EnableUpsampling(c.upsampled);
+        ASSERT_EQ(detection->SetMinConsecutiveSamples(c.minimum), 0);
+        EXPECT_EQ(Detect(Pulse(4000, 200, 1000, 2, 500)), c.events) << c.upsampled << " " << c.minimum;
+    }
+    // Three samples are enough for the default.
+    detection->EnableUpsampling(false);
+    ASSERT_EQ(detection->SetMinConsecutiveSamples(3), 0);
+    EXPECT_EQ(Detect(Pulse(4000, 200, 1000, 3, 900)), 1);
+}
+
+// Heights less the baseline, at least 1; a small one's logarithm dithered upwards, a larger one exact.
+TEST_F(EarlyDetection, SmallHeightsGetADitheredLogarithm)
+{
+    struct CCapture : CLogEngine
+    {
+        std::vector<float> linear, logarithm;
+        void SetEventParameters(float* peaks, float* levels, int count, float width, float area, float time,
+                                float* row) override
+        {
+            linear.push_back(peaks[0]);
+            logarithm.push_back(levels[0]);
+            CLogEngine::SetEventParameters(peaks, levels, count, width, area, time, row);
+        }
     };
-    const int one = found(1);
-    const int three = found(3);
-    const int five = found(5);
-    EXPECT_GT(one, three);
-    EXPECT_GT(three, five);
-    EXPECT_GT(one, 0);
-    EXPECT_EQ(detection->SetMinConsecutiveSamples(5), 0);
-    EXPECT_EQ(Detect(Pulse(4000, 200, 1000, 8, 900)), 1);
+    CCapture capture;
+    ASSERT_EQ(capture.Initialize(&instrument), 0);
+    CZarvoEventDetection* d = capture.GetEventDetectionEngine();
+    capture.GetActiveEventRepository()->Create(kChannels, false);
+    for (int c = 0; c < kChannels; ++c)
+        d->SetBaselineValue(c, 200);
+    d->SetMasterChannel(0);
+    d->SetMasterThreshold(3);
+    const struct
+    {
+        short level;
+        double low, high;
+    } cases[] = {{205, std::log10(5.0), std::log10(5.99)}, {250, std::log10(50.0), std::log10(50.9)},
+                 {350, std::log10(150.0), std::log10(150.0)}};
+    for (const auto& c : cases)
+    {
+        for (int repeat = 0; repeat < 20; ++repeat)
+        {
+            capture.linear.clear();
+            capture.logarithm.clear();
+            capture.GetActiveEventRepository()->ClearAllEvents();
+            std::vector<short> block = Pulse(2000, 200, 500, 5, c.level);
+            d->DetectEvents(block.data(), 2000);
+            ASSERT_EQ(capture.linear.size(), 1u) << c.level;
+            EXPECT_EQ(capture.linear[0], float(c.level - 200));
+            EXPECT_GE(capture.logarithm[0], float(c.low) - 1e-6f) << c.level;
+            EXPECT_LE(capture.logarithm[0], float(c.high) + 1e-6f) << c.level;
+        }
+    }
+    capture.Shutdown();
 }
 
 TEST_F(EarlyDetection, BaselinesLeaveOutThePulsesAndSixSamplesAroundThem)

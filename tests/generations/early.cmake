@@ -49,3 +49,12 @@ if(Python3_Interpreter_FOUND)
     target_compile_definitions(test_generation_early_session PRIVATE ZARVO_PYTHON3="${Python3_EXECUTABLE}"
         ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")
 endif()
+
+# The early detection on a generated early recording, against the independent reference in Python.
+if(Python3_Interpreter_FOUND)
+    zarvo_add_test(test_generation_early_recording
+        SOURCES ZarvoEarlyRecordingDetectionTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
+        LIBS zarvo_core_early_static zarvo_rawgen_lib)
+    target_compile_definitions(test_generation_early_recording PRIVATE ZARVO_PYTHON3="${Python3_EXECUTABLE}"
+        ZARVO_EARLY_DETECT_REF="${PROJECT_SOURCE_DIR}/tests/tools/early_detect_ref.py")
+endif()

@@ -50,7 +50,11 @@ int main(int argc, char** argv)
     const QCommandLineOption version(QStringLiteral("format-version"),
                                      QStringLiteral("Header version: 1001, or the older 1000."), QStringLiteral("n"),
                                      QStringLiteral("1001"));
-    parser.addOptions({out, truth, channels, rate, pulses, eventRate, seed, noise, populations, headerless, version});
+    const QCommandLineOption early(QStringLiteral("early"),
+                                   QStringLiteral("The early plate instrument: PM3, PM2, PM1, FSC at 20000 samples "
+                                                  "per second in 12 bits, some pulses longer than 5000 samples."));
+    parser.addOptions(
+        {out, truth, channels, rate, pulses, eventRate, seed, noise, populations, headerless, version, early});
     parser.process(app);
 
     if (!parser.isSet(out) || parser.value(out).isEmpty())
@@ -71,7 +75,11 @@ int main(int argc, char** argv)
             return Usage(QStringLiteral("%1 needs a number").arg(QLatin1String(names[i])));
     }
 
-    options.populations = ZarvoRawGenerator::PopulationsNamed(parser.value(populations));
+    options.early = parser.isSet(early);
+    if (options.early && (parser.isSet(channels) || parser.isSet(rate) || parser.isSet(populations)))
+        return Usage(QStringLiteral("--early fixes the channels, the rate and the populations"));
+    options.populations = options.early ? ZarvoRawGenerator::EarlyPlatePopulations()
+                                        : ZarvoRawGenerator::PopulationsNamed(parser.value(populations));
     if (options.populations.empty())
         return Usage(QStringLiteral("--populations: %1 is no kind of populations").arg(parser.value(populations)));
     const QString versionText = parser.value(version);

@@ -5,7 +5,13 @@
 #include "events/CZarvoEventRepository.h"
 #include "events/IZarvoDetectionHost.h"
 
+#include "base/ZarvoLibrary.h"
+#include "platform/ZarvoClock.h"
+
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -86,31 +92,261 @@ int CZarvoEventDetectionEarly::SetMinConsecutiveSamples(int samples)
     return 0;
 }
 
-bool CZarvoEventDetectionEarly::CreateZarvoEvent(long start, long end, long first, long limit)
+int CZarvoEventDetectionEarly::Initialize(CZarvoEventRepository* repository, int channels, int colors,
+                                          long maximumPulseWidth, int bitsPerSample, IZarvoDetectionHost* host)
 {
-    // The scan runs on the up-sampled master whatever the switch: positions are up-sampled ones.
-    const long k = Factor();
-    if (end - start < m_nMinSamples * k)
-        return false;
+    // Room for a pulse of the maximum width that still waits for the filter's look-ahead.
+    const long carried = maximumPulseWidth >= 1 ? maximumPulseWidth + 8 : maximumPulseWidth;
+    const int result =
+        CZarvoEventDetectionOlder::Initialize(repository, channels, colors, carried, bitsPerSample, host);
+    if (result != 0)
+        return result;
+    m_nMaxWidth = maximumPulseWidth;
+    ScanPolicy policy;
+    policy.heldBack = 4;
+    policy.carryLeadIn = false;
+    policy.historyFromFirstSample = false;
+    policy.longestCarried = maximumPulseWidth;
+    policy.skipDropped = true;
+    policy.integerFilter = true;
+    SetScanPolicy(policy);
+    m_raw.assign(size_t(channels), {});
+    m_rawTraces.assign(size_t(channels), nullptr);
+    m_nRawCarry = 0;
+    m_bRawSkipping = false;
+    return 0;
+}
+
+int CZarvoEventDetectionEarly::DetectEvents(short* samples, long samplesPerChannel)
+{
+    if (!GetEventRepository())
+        return 1;
+    if (IsUpsamplingEnabled())
+        return CZarvoEventDetectionOlder::DetectEvents(samples, samplesPerChannel);
+    return DetectRaw(samples, samplesPerChannel);
+}
+
+int CZarvoEventDetectionEarly::DetectRaw(const short* samples, long n)
+{
+    if (!samples || n < 1)
+        return 6;
+    const int C = GetNumChannels();
+    const int master = GetMasterChannel();
+    if (master < 0 || master >= C)
+        return 3;
     CZarvoEventRepository* repository = GetEventRepository();
-    if (repository && repository->GetNumEvents() >= repository->GetCapacity())
+    const long W = m_nMaxWidth;
+    if (repository->GetNumReadingsProcessed() == 0)
     {
-        // Events dropped without a word would make a full sample look complete.
-        if (!m_bFullReported && Host())
-        {
-            m_bFullReported = true;
-            Host()->AddLogEntry(ZarvoLogWarning,
-                                QStringLiteral("The event list is full (%1 events): event detection was stopped.")
-                                    .arg(repository->GetCapacity()));
-            if (CZarvoInstrumentDriver* driver = Host()->GetInstrumentDriver())
-                if (CZarvoRunDriver* run = driver->GetRunDriver())
-                    run->DisableEventDetection();
-        }
-        return false;
+        m_nRawCarry = 0;
+        m_bRawSkipping = false;
     }
-    if (repository && repository->GetNumEvents() == 0)
+    // New samples at W .. W + n - 1, the carried ones just before them.
+    const size_t size = size_t(W + std::max(n, CZarvoLibraryContext::kBufferSize));
+    for (int c = 0; c < C; ++c)
+    {
+        if (m_raw[size_t(c)].size() < size_t(W + n))
+            m_raw[size_t(c)].resize(size);
+        m_rawTraces[size_t(c)] = m_raw[size_t(c)].data();
+    }
+    if (C == 4)
+    {
+        short* d0 = m_raw[0].data() + W;
+        short* d1 = m_raw[1].data() + W;
+        short* d2 = m_raw[2].data() + W;
+        short* d3 = m_raw[3].data() + W;
+        for (long i = 0; i < n; ++i)
+        {
+            const short* f = samples + 4 * i;
+            d0[i] = f[0];
+            d1[i] = f[1];
+            d2[i] = f[2];
+            d3[i] = f[3];
+        }
+    }
+    else
+    {
+        for (int c = 0; c < C; ++c)
+        {
+            short* d = m_raw[size_t(c)].data() + W;
+            for (long i = 0; i < n; ++i)
+                d[i] = samples[i * C + c];
+        }
+    }
+
+    const short* s = m_raw[size_t(master)].data();
+    const long b = W - m_nRawCarry;
+    const long e = W + n;
+    const long level = Baseline(master) / 16384 + GetStoredThreshold();
+    long carry = 0;
+    long u = b;
+    if (m_bRawSkipping)
+    {
+        while (u < e && s[u] > level)
+            ++u;
+        if (u < e)
+        {
+            m_bRawSkipping = false;
+            ++u;
+        }
+    }
+    while (u < e)
+    {
+        while (u < e && s[u] <= level)
+            ++u;
+        if (u >= e)
+            break;
+        const long start = u;
+        while (u < e && s[u] > level)
+            ++u;
+        if (u < e)
+        {
+            MakeEvent(start, u, b, 1, m_rawTraces.data(), nullptr);
+            ++u;
+            continue;
+        }
+        if (e - start > W)
+            m_bRawSkipping = true; // given up; its samples count as processed
+        else
+            carry = e - start;
+        break;
+    }
+    repository->SetNumReadingsProcessed(repository->GetNumReadingsProcessed() + (e - b) - carry);
+    for (int c = 0; c < C && carry > 0; ++c)
+    {
+        short* d = m_raw[size_t(c)].data();
+        std::memmove(d + W - carry, d + e - carry, size_t(carry) * sizeof(short));
+    }
+    m_nRawCarry = carry;
+    repository->SetTimeStamp(ZarvoClock::WallSeconds());
+    return 0;
+}
+
+bool CZarvoEventDetectionEarly::CreateZarvoEvent(long start, long end, long first, long /*limit*/)
+{
+    const int C = GetNumChannels();
+    const short* raw[kMaxChannels];
+    for (int c = 0; c < C; ++c)
+        raw[c] = RawTrace(c);
+    return MakeEvent(start, end, first, Factor(), raw, UpsampledTrace(GetMasterChannel()));
+}
+
+bool CZarvoEventDetectionEarly::ReserveRow(float*& row)
+{
+    CZarvoEventRepository* repository = GetEventRepository();
+    if (repository->GetNumEvents() == 0)
         m_bFullReported = false;
-    return CZarvoEventDetectionOlder::CreateZarvoEvent(start, end, first, limit);
+    if (repository->GetNumEvents() < repository->GetCapacity() && repository->CreateEventA(row) == 0 && row)
+        return true;
+    // Events dropped without a word would make a full sample look complete.
+    if (!m_bFullReported && Host())
+    {
+        m_bFullReported = true;
+        Host()->AddLogEntry(ZarvoLogWarning,
+                            QStringLiteral("The event list is full (%1 events): event detection was stopped.")
+                                .arg(repository->GetCapacity()));
+        if (CZarvoInstrumentDriver* driver = Host()->GetInstrumentDriver())
+            if (CZarvoRunDriver* run = driver->GetRunDriver())
+                run->DisableEventDetection();
+    }
+    return false;
+}
+
+bool CZarvoEventDetectionEarly::MakeEvent(long s, long e, long first, int k, const short* const* raw,
+                                          const int32_t* upMaster)
+{
+    const long w = e - s;
+    if (w < long(m_nMinSamples) * k || w > m_nMaxWidth * k)
+        return false;
+    float* row = nullptr;
+    if (!ReserveRow(row))
+        return false;
+
+    const int C = GetNumChannels();
+    const int m = GetMasterChannel();
+    const bool up = upMaster != nullptr;
+    const long long scale = up ? 16384 : 1;
+    const bool wide = BitsPerSample() == 16;
+    const long long floorValue = (wide ? 8 : 1) * scale;
+    const long long ceiling = (wide ? 32760 : 4095) * scale;
+    long long h[kMaxChannels];
+    long peak = s;
+    if (up)
+    {
+        for (long x = s + 1; x < e; ++x)
+            if (upMaster[x] > upMaster[peak])
+                peak = x;
+        int32_t local[8];
+        for (int c = 0; c < C; ++c)
+        {
+            if (c == m)
+            {
+                h[c] = upMaster[peak] - (long long)Baseline(c);
+                continue;
+            }
+            Upsample8x(raw[c] + peak / 8, local, 1);
+            h[c] = local[peak % 8] - (long long)Baseline(c);
+        }
+    }
+    else
+    {
+        for (int c = 0; c < C; ++c)
+        {
+            const short* x = raw[c];
+            long top = s;
+            for (long i = s + 1; i < e; ++i)
+                if (x[i] > x[top])
+                    top = i;
+            if (c == m)
+                peak = top;
+            h[c] = x[top] - (long long)(Baseline(c) / 16384);
+        }
+    }
+    for (int c = 0; c < C; ++c)
+    {
+        h[c] = std::max(h[c], floorValue);
+        const int gain = GetSoftwareFineGain(c);
+        if (gain != 100)
+            h[c] = std::clamp((long long)(double(h[c]) * gain * 0.01), floorValue, ceiling);
+    }
+    const float width = up ? float(w) / 8.0f : float(w);
+    const float time = float(GetEventRepository()->GetNumReadingsProcessed() + (peak - first) / k);
+
+    long long previous[kMaxChannels];
+    std::copy(h, h + C, previous);
+    for (int i = 0; i < C; ++i)
+    {
+        long long sum = 0;
+        for (int j = 0; j < C; ++j)
+            sum += (long long)(double(previous[j]) * double(GetColorCorrectionMatrixElement(i, j)));
+        h[i] = std::max(sum, floorValue);
+    }
+
+    float linear[kMaxChannels];
+    float logarithm[kMaxChannels];
+    for (int c = 0; c < C; ++c)
+    {
+        double v = double(h[c]) / double(scale);
+        linear[c] = float(v);
+        if (wide)
+        {
+            v *= 0.125;
+            if (up)
+                v = std::min(v, 4095.0);
+        }
+        else if (v < 10.0)
+        {
+            v += double(m_dither() % 100) * 0.01;
+        }
+        else if (v < 100.0)
+        {
+            v += double(m_dither() % 10) * 0.1;
+        }
+        const double l = v > 0.0 ? std::log10(v) : 0.0;
+        logarithm[c] = float(l < 0.0 ? 0.0 : l);
+    }
+    Host()->SetEventParameters(linear, logarithm, C, width, 0.0f, time, row);
+    return true;
 }
 
 int CZarvoEventDetectionEarly::FindBaseline(short* samples, long samplesPerChannel)
