@@ -9,6 +9,8 @@ const std::map<std::string, std::string>& EarlyAnswers()
         // Only the cut-offs 10 and 15 exist.
         {"peak search of cut-off presets 0, 5, 6, 7, 11, 12", "6:10 6:10 6:10 6:10 6:10 6:10"},
         {"up-sampling switch of a new detection, after a block", "off off"},
+        // The nineteen engine keywords of the early builds only.
+        {"engine keywords: $CYT of the Tivan(tm) form, high-gain, laser mask and PMT high-voltage keywords", "1000"},
         // Raw scan: the width is the pulse's samples above the trigger level, no area.
         {"width and area of a slow and a fast pulse without an area/width channel", "W 13 A 0; W 3 A 0; clipped 0"},
         {"width and area of a slow and a fast pulse measured on the master", "W 13 A 0; W 3 A 0; clipped 0"},

@@ -1,9 +1,11 @@
 // The early persistence engine: data sets written pair by pair into the session file behind the early
 // fixed TEXT start, chained by "$NEXTDATA", read back, and the log lines of opening and closing.
+#include "generations/early/CZarvoEngineFormEarly.h"
 #include "generations/early/CZarvoPersistenceEngineEarly.h"
 
 #include "base/ZarvoLibrary.h"
 #include "engine/CZarvoAssayEngine.h"
+#include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFCSSession.h"
 #include "files/CZarvoFile.h"
@@ -17,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -174,3 +178,96 @@ TEST_F(EarlySession, TheIndependentReaderValidatesTheClosedFile)
     EXPECT_NE(output.find("$TOT 6"), std::string::npos) << output;
 }
 #endif
+
+namespace
+{
+// The keyword/value pairs of the data set at offset, in their order ("//" is a "/" of a value).
+std::vector<std::pair<std::string, std::string>> TextPairs(const QByteArray& file, int offset)
+{
+    const int begin = offset + file.mid(offset + 10, 8).trimmed().toInt();
+    const int end = offset + file.mid(offset + 18, 8).trimmed().toInt();
+    const QByteArray text = file.mid(begin, end - begin + 1);
+    std::vector<std::string> fields;
+    std::string field;
+    for (int i = 1; i < text.size(); ++i)
+    {
+        if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '/')
+        {
+            field += '/';
+            ++i;
+        }
+        else if (text[i] == '/')
+        {
+            fields.push_back(field);
+            field.clear();
+        }
+        else
+        {
+            field += text[i];
+        }
+    }
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (size_t k = 0; k + 1 < fields.size(); k += 2)
+        pairs.emplace_back(fields[k], fields[k + 1]);
+    return pairs;
+}
+} // namespace
+
+// The engine's keywords come in the early builds' order and forms: the plate trigger names, a termination
+// count without gate, dates with a trailing blank, "ZRV$ChannelnFineGain".
+TEST_F(EarlySession, TheEngineKeywordsComeInTheEarlyOrder)
+{
+    CZarvoEventDetection* detection = engine->GetEventDetectionEngine();
+    detection->SetMasterChannel(3);
+    detection->SetMasterThreshold(60);
+    detection->SetSoftwareFineGain(1, 150);
+    engine->SetSampleID("x/$TOT/5/P1S/y");
+    const QString path = dir.filePath("keys.fcs");
+    CZarvoFCSSession* session = nullptr;
+    ASSERT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoCreate, session, false, false), 0);
+    AddEvents(2);
+    ASSERT_EQ(files->AppendFCSDataset(session, true), 0);
+    files->CloseFCSSessionWithoutChanges(session);
+    const auto pairs = TextPairs(Bytes(path), 0);
+    std::vector<std::string> keys;
+    std::map<std::string, std::string> values;
+    for (const auto& [key, value] : pairs)
+    {
+        keys.push_back(key);
+        values[key] = value;
+    }
+    const std::vector<std::string> order = {"ZRV$DILUTIONFACTOR", "ZRV$ORIGINALVOLUME", "ZRV$TOTALNUMREADINGS",
+                                            "ZRV$PUMPSAMPLESPEED", "ZRV$FLOWRATECAL", "$CYT", "$TR", "ZRV$SAMPLEID",
+                                            "$SMNO", "ZRV$TERMINATIONCOUNT", "ZRV$ACCESSRIGHTS", "ZRV$ANALYSISDATE",
+                                            "ZRV$ANALYSISTIME", "ZRV$USERNAME", "ZRV$FULLUSERNAME", "ZRV$INSTRUMENTTYPE",
+                                            "ZRV$Channel0FineGain", "ZRV$Channel1FineGain", "ZRV$Channel2FineGain",
+                                            "ZRV$Channel3FineGain"};
+    auto at = std::find(keys.begin(), keys.end(), order.front());
+    ASSERT_NE(at, keys.end());
+    EXPECT_EQ(std::vector<std::string>(at, at + std::min<long>(long(order.size()), keys.end() - at)), order);
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), "$PAR"), 1);
+    EXPECT_EQ(values["$TR"], "FS,60");
+    EXPECT_EQ(values["ZRV$SAMPLEID"], "x/$TOT/5/P1S/y");
+    EXPECT_EQ(values["ZRV$TERMINATIONCOUNT"].substr(0, 1), ",");
+    // The test clock stands at 1700000000 s (run with TZ=UTC).
+    EXPECT_EQ(values["ZRV$ANALYSISDATE"], "14-NOV-2023 ");
+    EXPECT_EQ(values["ZRV$ANALYSISTIME"], "22:13:20 ");
+    EXPECT_EQ(values["ZRV$Channel1FineGain"], "150");
+    EXPECT_EQ(values["$CYT"].rfind("Zarvo Tivan(tm), Fennoxar ", 0), 0u) << values["$CYT"];
+}
+
+TEST(EarlyTrigger, NamesByEngineAndMasterChannel)
+{
+    const struct
+    {
+        const char* engine;
+        int master;
+        const char* text;
+    } cases[] = {{"6-Parameter Tivan-96", 0, "FL5,7"}, {"6-Parameter Tivan-96", 5, "FS,7"},
+                 {"SolvaneWildSSC", 3, "SS,7"},       {"SolvaneWildSSC", 5, ""},
+                 {"Proliferation", 3, "FS,7"},        {"Proliferation", 4, ""},
+                 {"Proliferation", -1, ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CZarvoEngineFormEarly::Trigger(c.engine, c.master, 7).toStdString(), c.text)
+            << c.engine << " " << c.master;
+}
