@@ -50,6 +50,8 @@ protected:
     // Mixes the current position before sampling when its last mix is too long ago; true when a mix was
     // requested (the state machine then waits for it).
     virtual bool CheckMixTime();
+    // Mixes the well two columns to the right of the one about to be sampled, when it is to be acquired.
+    virtual bool DoForwardMix(CZarvoWell* well);
     void SetOperationPending(bool on) { m_bOperationPending = on; }
     bool IsCheckEngine() const { return m_bCheckEngine; }
     // Selects the well for mixing and mixes it: 0, or the load driver's code.
@@ -73,7 +75,6 @@ private:
     // 0, or the code the run was aborted with.
     int StartChild(const QString& name, bool useDefaultTube);
     bool ChildFinished();
-    bool DoForwardMix(CZarvoWell* well);
     // 7 when the run must end because every wash tube is used, else 0.
     int CheckAndDoWashing();
     bool MixContainer(CZarvoSampleContainer* container, int speed, int time, bool restartClock);

@@ -58,3 +58,10 @@ if(Python3_Interpreter_FOUND)
     target_compile_definitions(test_generation_early_recording PRIVATE ZARVO_PYTHON3="${Python3_EXECUTABLE}"
         ZARVO_EARLY_DETECT_REF="${PROJECT_SOURCE_DIR}/tests/tools/early_detect_ref.py")
 endif()
+
+# The early sequencer's mixing and abort, on the scripted instrument of the protocol tests.
+zarvo_add_test(test_generation_early_mixing
+    SOURCES ZarvoEarlyMixingTest.cpp ${PROJECT_SOURCE_DIR}/tests/core/detached/ProtocolRigs.cpp
+        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
+    LIBS zarvo_core_early_static)
+target_include_directories(test_generation_early_mixing PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/detached)

@@ -1,9 +1,12 @@
 #include "generations/early/CZarvoEarlyGeneration.h"
 
+#include <new>
+
 #include "generations/early/CZarvoEngineFormEarly.h"
 #include "generations/early/CZarvoEventDetectionEarly.h"
 #include "generations/early/CZarvoEventRepositoryEarly.h"
 #include "generations/early/CZarvoPersistenceEngineEarly.h"
+#include "generations/early/CZarvoSequencerProtocolEarly.h"
 #include "generations/early/ZarvoEarlyFcs20.h"
 
 const char* CZarvoEarlyGeneration::GetName() const
@@ -34,4 +37,9 @@ IZarvoEngineForm* CZarvoEarlyGeneration::CreateEngineForm() const
 CZarvoEventDetection* CZarvoEarlyGeneration::CreateEventDetection() const
 {
     return new CZarvoEventDetectionEarly();
+}
+
+CZarvoProtocol* CZarvoEarlyGeneration::CreateSequencerProtocol() const
+{
+    return new (std::nothrow) CZarvoSequencerProtocolEarly();
 }

@@ -12,4 +12,5 @@ public:
     CZarvoEventRepository* CreateEventRepository(bool timeInSeconds) const override;
     CZarvoPersistenceEngine* CreatePersistenceEngine() const override;
     IZarvoEngineForm* CreateEngineForm() const override;
+    CZarvoProtocol* CreateSequencerProtocol() const override;
 };
