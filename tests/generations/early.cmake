@@ -65,3 +65,10 @@ zarvo_add_test(test_generation_early_mixing
         ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
     LIBS zarvo_core_early_static)
 target_include_directories(test_generation_early_mixing PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/detached)
+
+# The protocol trace tool on the early core.
+zarvo_add_test(test_generation_early_trace
+    SOURCES ZarvoEarlyTraceTest.cpp
+    LIBS zarvo_protocol_trace_early_lib)
+target_compile_definitions(test_generation_early_trace PRIVATE
+    ZARVO_EARLY_TRACE_EXAMPLE="${PROJECT_SOURCE_DIR}/tools/protocol/examples/early_sampling.txt")

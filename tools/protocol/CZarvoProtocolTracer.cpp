@@ -7,6 +7,14 @@
 
 #include <functional>
 
+// The early builds' trace runs the script's protocols on their own step service.
+#ifdef ZARVO_TRACE_EARLY
+#include "generations/early/CZarvoEarlyStepProtocol.h"
+using TraceProtocolBase = CZarvoEarlyStepProtocol;
+#else
+using TraceProtocolBase = CZarvoProtocol;
+#endif
+
 namespace
 {
 using Sink = std::function<void(const QString&)>;
@@ -77,11 +85,11 @@ private:
 };
 
 // A protocol made of the script's steps that reports every step and element it reads.
-class TraceProtocol : public CZarvoProtocol
+class TraceProtocol : public TraceProtocolBase
 {
 public:
     TraceProtocol(const CZarvoProtocolScript::Protocol& source, Sink sink)
-        : CZarvoProtocol(source.name), m_sink(std::move(sink))
+        : TraceProtocolBase(source.name), m_sink(std::move(sink))
     {
         m_vecSteps = source.steps;
         m_lnServiceInterval = m_lnDefaultServiceInterval = source.interval;
@@ -89,7 +97,18 @@ public:
     }
 
 protected:
+#ifdef ZARVO_TRACE_EARLY
+    void ElementRead(const QString& name, const QXmlStreamAttributes& attributes) override { Trace(name, attributes); }
+#else
     bool startElement(const QString& name, const QXmlStreamAttributes& attributes) override
+    {
+        Trace(name, attributes);
+        return CZarvoProtocol::startElement(name, attributes);
+    }
+#endif
+
+private:
+    void Trace(const QString& name, const QXmlStreamAttributes& attributes)
     {
         if (name == QLatin1String("Step"))
         {
@@ -105,10 +124,8 @@ protected:
                 element += QStringLiteral(" %1=\"%2\"").arg(attribute.qualifiedName(), attribute.value());
             m_sink(QStringLiteral("%1: %2>").arg(m_strProtocolName, element));
         }
-        return CZarvoProtocol::startElement(name, attributes);
     }
 
-private:
     Sink m_sink;
 };
 

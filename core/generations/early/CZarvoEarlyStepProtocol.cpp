@@ -187,6 +187,7 @@ bool CZarvoEarlyStepProtocol::ParseEarlyStep(const ProtocolStep& step)
         xml,
         [this](const QString& name, const QXmlStreamAttributes& attributes)
         {
+            ElementRead(name, attributes);
             if (name == QLatin1String("Step"))
                 return true;
             const auto it = m_mapXMLEventHandlers.find(name);

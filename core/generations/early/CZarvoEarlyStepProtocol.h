@@ -29,6 +29,8 @@ public:
 
 protected:
     void SetSteps(std::vector<ProtocolStep> steps) { m_vecSteps = std::move(steps); }
+    // Each element of a step's text as it is read, the enclosing Step first, before it runs.
+    virtual void ElementRead(const QString& /*name*/, const QXmlStreamAttributes& /*attributes*/) {}
 
 private:
     void RegisterEarlyHandlers();
