@@ -231,6 +231,56 @@ TEST(Generator, ProteinExpressionCellsLieADecadeApartInGreen)
     EXPECT_TRUE(PopulationsNamed(QStringLiteral("plasma")).empty());
 }
 
+// The early plate instrument: PM3, PM2, PM1, FSC at 20 kHz in 12 bits, with long plateaus on either side of
+// the detection's 5,000-sample limit; the program's --early writes the same recording.
+TEST(Generator, EarlyRecordingsHaveTwelveBitsAndLongPulses)
+{
+    Options options;
+    options.early = true;
+    options.channels = 4;
+    options.rate = kEarlyRate;
+    options.pulses = 400;
+    options.populations = EarlyPlatePopulations();
+    const Generated g = GenerateAndRead(options);
+    EXPECT_EQ(g.recording.channelNames, QStringList({"PM3", "PM2", "PM1", "FSC"}));
+    const auto [low, high] = std::minmax_element(g.samples.begin(), g.samples.end());
+    EXPECT_GE(*low, 0);
+    EXPECT_LE(*high, 4095);
+    int shorter = 0, longer = 0;
+    for (const Pulse& p : g.recording.pulses)
+    {
+        shorter += p.plateauFrames > 0 && p.plateauFrames < kEarlyMaxPulseWidth;
+        longer += p.plateauFrames > kEarlyMaxPulseWidth;
+        if (p.plateauFrames > 0)
+        {
+            // Full height over the whole plateau on the master.
+            const qint64 from = qint64(std::ceil(p.centreFrame - p.plateauFrames / 2));
+            const qint64 to = qint64(std::floor(p.centreFrame + p.plateauFrames / 2));
+            const int baseline = g.recording.baselines[3];
+            for (qint64 f = from; f <= to; f += 97)
+                EXPECT_GT(g.samples[size_t(f * 4 + 3)], baseline + 0.8 * p.heights[3]);
+        }
+    }
+    EXPECT_EQ(shorter, 2);
+    EXPECT_EQ(longer, 2);
+    EXPECT_TRUE(g.truth.startsWith("index,population,centre_frame,sigma_frames,separable,saturated,h0,h1,h2,h3,"
+                                   "plateau_frames\n"));
+
+    QTemporaryDir dir;
+    QProcess run;
+    run.start(QStringLiteral(ZARVO_BINARY_DIR "/tools/zarvo_rawgen"),
+              {"--early", "--out", dir.filePath("e.RAW"), "--pulses", "400"});
+    ASSERT_TRUE(run.waitForFinished(10000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    QFile raw(dir.filePath("e.RAW"));
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(raw.readAll() == g.raw);
+    run.start(QStringLiteral(ZARVO_BINARY_DIR "/tools/zarvo_rawgen"),
+              {"--early", "--channels", "8", "--out", dir.filePath("x.RAW")});
+    ASSERT_TRUE(run.waitForFinished(10000));
+    EXPECT_NE(run.exitCode(), 0);
+}
+
 TEST(Generator, PopulationsAndArrivalsAsDesigned)
 {
     Options options; // 3000 cells at 500 per second
