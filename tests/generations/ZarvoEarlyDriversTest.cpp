@@ -2,8 +2,13 @@
 // interval.
 #include "generations/early/CZarvoEarlyPumpTracker.h"
 #include "generations/early/ZarvoEarlyDrivers.h"
+#include "generations/early/CZarvoRunDriverDetachedEarly.h"
+#include "base/ZarvoGeneration.h"
+#include "drivers/CZarvoInstrumentDriver.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace
 {
@@ -84,4 +89,28 @@ TEST(EarlyDetached, ThePlaybackIntervalFollowsTheRateUpTo500)
     EXPECT_EQ(ZarvoEarlyDrivers::PlaybackInterval(1000), 4096);
     EXPECT_EQ(ZarvoEarlyDrivers::UsedPlaybackInterval(1000), 500);
     EXPECT_EQ(ZarvoEarlyDrivers::PlaybackInterval(0), 0);
+}
+
+// The generation's simulated instrument: four 12-bit channels at 19,240 Hz, the playback interval of the
+// early rule (212 ms at 19,240 Hz, the 500 ms limit for 1,000 Hz), a rate of 0 refused.
+TEST(EarlyDetached, TheFactorysSimulatedInstrumentPlaysAtTheEarlyInterval)
+{
+    std::unique_ptr<CZarvoInstrumentDriver> driver(ZarvoGeneration().CreateDetachedDriver());
+    ASSERT_NE(driver, nullptr);
+    auto* run = dynamic_cast<CZarvoRunDriverDetachedEarly*>(driver->GetRunDriver());
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->GetNumBitsPerSample(), 12);
+    EXPECT_EQ(run->GetRawDataRate(), 19240);
+    EXPECT_EQ(run->GetSupportedNumChannels(), 4);
+    EXPECT_EQ(run->GetPDstoUse(), 1);
+    EXPECT_EQ(run->GetPMTstoUse(), 3);
+    for (long rate : {19240L, 1000L, 20000L})
+    {
+        run->SetRawDataRate(rate);
+        EXPECT_EQ(run->GetPlaybackInterval(), ZarvoEarlyDrivers::UsedPlaybackInterval(rate)) << rate;
+    }
+    run->SetRawDataRate(19240);
+    EXPECT_EQ(run->GetPlaybackInterval(), 212);
+    run->SetRawDataRate(0);
+    EXPECT_EQ(run->GetRawDataRate(), 19240);
 }

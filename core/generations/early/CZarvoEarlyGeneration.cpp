@@ -1,11 +1,14 @@
 #include "generations/early/CZarvoEarlyGeneration.h"
 
+#include <memory>
 #include <new>
 
 #include "generations/early/CZarvoEngineFormEarly.h"
 #include "generations/early/CZarvoEventDetectionEarly.h"
 #include "generations/early/CZarvoEventRepositoryEarly.h"
+#include "drivers/playback/CZarvoInstrumentDriverDetached.h"
 #include "generations/early/CZarvoPersistenceEngineEarly.h"
+#include "generations/early/CZarvoRunDriverDetachedEarly.h"
 #include "generations/early/CZarvoSequencerProtocolEarly.h"
 #include "generations/early/ZarvoEarlyFcs20.h"
 
@@ -42,4 +45,12 @@ CZarvoEventDetection* CZarvoEarlyGeneration::CreateEventDetection() const
 CZarvoProtocol* CZarvoEarlyGeneration::CreateSequencerProtocol() const
 {
     return new (std::nothrow) CZarvoSequencerProtocolEarly();
+}
+
+CZarvoInstrumentDriver* CZarvoEarlyGeneration::CreateDetachedDriver() const
+{
+    std::unique_ptr<CZarvoRunDriverDetached> run(new (std::nothrow) CZarvoRunDriverDetachedEarly());
+    if (!run)
+        return nullptr;
+    return new (std::nothrow) CZarvoInstrumentDriverDetached(std::move(run));
 }

@@ -13,4 +13,5 @@ public:
     CZarvoPersistenceEngine* CreatePersistenceEngine() const override;
     IZarvoEngineForm* CreateEngineForm() const override;
     CZarvoProtocol* CreateSequencerProtocol() const override;
+    CZarvoInstrumentDriver* CreateDetachedDriver() const override;
 };

@@ -9,6 +9,7 @@ set(ZARVO_EARLY_SOURCES
     generations/early/CZarvoEventDetectionEarly.cpp
     generations/early/CZarvoEventRepositoryEarly.cpp
     generations/early/CZarvoPersistenceEngineEarly.cpp
+    generations/early/CZarvoRunDriverDetachedEarly.cpp
     generations/early/CZarvoSequencerProtocolEarly.cpp
     generations/early/ZarvoEarlyDrivers.cpp
     generations/early/ZarvoEarlyExports.cpp
