@@ -37,9 +37,13 @@ zarvo_library_build(ZarvoTestEarly
         ${test_build}/CZarvoTestBuildEngine.cpp
         ${test_build}/CZarvoTestBuildSamplingProtocol.cpp
         ${test_build}/ZarvoTestBuildFactory.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/CZarvoTestEarlyBaselineProtocol.cpp
     TABLES ${test_build}/ZarvoTestBuild.tbl ${PROJECT_SOURCE_DIR}/core/generations/early/ZarvoEarly.tbl)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/early_alias/ZarvoTestBuild.h "#include \"ZarvoTestEarly.h\"\n")
 target_include_directories(ZarvoTestEarly PRIVATE ${test_build} ${CMAKE_CURRENT_BINARY_DIR}/early_alias)
+# Its engine adds the early baseline protocol.
+target_compile_definitions(ZarvoTestEarly PRIVATE ZARVO_TEST_BUILD_EARLY=1)
+target_include_directories(ZarvoTestEarly PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 # The early persistence engine's data sets and session log lines.
 zarvo_add_test(test_generation_early_session
@@ -72,3 +76,13 @@ zarvo_add_test(test_generation_early_trace
     LIBS zarvo_protocol_trace_early_lib)
 target_compile_definitions(test_generation_early_trace PRIVATE
     ZARVO_EARLY_TRACE_EXAMPLE="${PROJECT_SOURCE_DIR}/tools/protocol/examples/early_sampling.txt")
+
+# The early test build run by the harness: baseline phase, add-peak call-back, baselines of a flat recording.
+if(Python3_Interpreter_FOUND)
+    add_test(NAME tools_run_early_py
+        COMMAND ${Python3_EXECUTABLE} -m unittest -v test_run_early
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/tools)
+    set_tests_properties(tools_run_early_py PROPERTIES
+        TIMEOUT 300
+        ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;TZ=UTC;LC_ALL=C;ZARVO_RUN=$<TARGET_FILE:zarvo_run>;ZARVO_EARLY_LIB=$<TARGET_FILE:ZarvoTestEarly>")
+endif()

@@ -77,6 +77,15 @@ void StartingNextReplicate(intptr_t)
     if (CZarvoRunCheck* check = Check())
         check->StartingNextReplicate();
 }
+// The early builds' add-peak call-back, on every acquisition tick.
+void AddPeak(intptr_t, int32_t readings, int32_t events, int32_t flowRate, int32_t rawDataRate)
+{
+    Call(QStringLiteral("AddPeak readings %1 events %2 flow rate %3 raw-data rate %4")
+             .arg(readings)
+             .arg(events)
+             .arg(flowRate)
+             .arg(rawDataRate));
+}
 void SamplingRunComplete(intptr_t)
 {
     Call(QStringLiteral("SamplingRunComplete"));
@@ -457,6 +466,12 @@ QString CZarvoRun::CreateEngine()
         m_engine = m_api.CreateZarvoCheckAssayEngine(m_driver);
         Line(QStringLiteral("engine CreateZarvoCheckAssayEngine"));
     }
+    else if (m_api.CreateZarvoTestAssayEngine)
+    {
+        // The test builds of each generation.
+        m_engine = m_api.CreateZarvoTestAssayEngine(m_driver);
+        Line(QStringLiteral("engine CreateZarvoTestAssayEngine"));
+    }
     if (!m_engine)
         return QStringLiteral("the build made no engine");
     using namespace Host;
@@ -504,6 +519,14 @@ QString CZarvoRun::CreateEngine()
         return error;
     if (m_options.parkGiven && f.ZarvoCleanShutdownAssayEngine_SetParkingLocation)
         f.ZarvoCleanShutdownAssayEngine_SetParkingLocation(m_engine, m_options.parkRow, m_options.parkColumn);
+    if (m_options.addPeak)
+    {
+        if (!f.InitAddPeak)
+            return QStringLiteral("%1 has no add-peak call-back (InitAddPeak)").arg(m_options.library);
+        Line(QStringLiteral("InitAddPeak -> %1").arg(f.InitAddPeak(0, 0, 0, 0, 0, &Host::AddPeak)));
+    }
+    if ((m_options.baselinePhase && !f.SetBaselinePhase) || (m_options.computeBaseline && !f.ComputeBaseline))
+        return QStringLiteral("%1 has no baseline phase (SetBaselinePhase, ComputeBaseline)").arg(m_options.library);
     return QString();
 }
 
@@ -645,6 +668,16 @@ int CZarvoRun::Run()
     for (const QString& name : m_options.start.split(QLatin1Char('\n')))
         for (int run = 1; run <= std::max(m_options.runs, 1); ++run)
             starts << name;
+    if (m_options.baselinePhase)
+    {
+        // A second of the instrument's raw data drained by the library before the protocol runs, as the
+        // early hosts measure baselines before sampling.
+        Line(QStringLiteral("SetBaselinePhase start -> %1").arg(m_api.SetBaselinePhase(m_driver, true)));
+        const double until = InstrumentMs() + 1000.0;
+        while (InstrumentMs() < until)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        Line(QStringLiteral("SetBaselinePhase stop -> %1").arg(m_api.SetBaselinePhase(m_driver, false)));
+    }
     for (const QString& name : starts)
     {
         m_protocol = 0;
@@ -674,6 +707,12 @@ int CZarvoRun::Run()
         ShowDeviceEvents();
         if (InstrumentMs() > m_options.limitMinutes * 60000.0)
             break;
+    }
+    if (m_options.computeBaseline)
+    {
+        int32_t fsc = 0, pm1 = 0, pm2 = 0;
+        const int result = m_api.ComputeBaseline(&fsc, &pm1, &pm2);
+        Line(QStringLiteral("ComputeBaseline -> %1: FSC=%2, PM1=%3, PM2=%4").arg(result).arg(fsc).arg(pm1).arg(pm2));
     }
     Line(QStringLiteral("wall time %1 ms").arg(m_wall.elapsed()));
     if (InstrumentMs() > m_options.limitMinutes * 60000.0)

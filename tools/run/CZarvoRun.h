@@ -65,6 +65,11 @@ public:
         CZarvoRunScript script;   // plots, markers and gates set up before the first sample
         int mode = -1;            // the apoptosis-enzyme build's mode (-1: left as the build has it)
         QString populations;      // the simulated cells (empty: the generator's own)
+        // Early builds: the add-peak call-back, a second's baseline phase before the run, the baselines
+        // after it.
+        bool addPeak = false;
+        bool baselinePhase = false;
+        bool computeBaseline = false;
         std::function<void(const QString&)> onLine;
     };
 

@@ -106,6 +106,12 @@ int main(int argc, char** argv)
                                          QStringLiteral("The simulated cells: blood, expression or apoptosis."),
                                          QStringLiteral("name"));
     parser.addOptions({script, mode, populations});
+    const QCommandLineOption addPeak(QStringLiteral("add-peak"), QStringLiteral("Early builds: print the add-peak call-back."));
+    const QCommandLineOption baselinePhase(QStringLiteral("baseline-phase"),
+                                           QStringLiteral("Early builds: a second's baseline phase before the protocol."));
+    const QCommandLineOption computeBaseline(QStringLiteral("compute-baseline"),
+                                             QStringLiteral("Early builds: print the baselines after the run."));
+    parser.addOptions({addPeak, baselinePhase, computeBaseline});
     parser.addOptions({lib, sim, channels, dsp, trayFw, trayAt, motion, recording, scale, start, stopAt, abortAt, pauseAt,
                        pauseMs, trayError, trayLog, deviceLog, park, limit});
     parser.process(app);
@@ -170,6 +176,9 @@ int main(int argc, char** argv)
         if (!ok)
             return Fail(QStringLiteral("--mode needs a number"));
     }
+    options.addPeak = parser.isSet(addPeak);
+    options.baselinePhase = parser.isSet(baselinePhase);
+    options.computeBaseline = parser.isSet(computeBaseline);
     if (parser.isSet(wells))
     {
         options.acquire.wells = parser.value(wells).split(QLatin1Char(','), Qt::SkipEmptyParts);

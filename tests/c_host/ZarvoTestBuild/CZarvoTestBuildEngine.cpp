@@ -1,6 +1,9 @@
 #include "CZarvoTestBuildEngine.h"
 
 #include "CZarvoTestBuildSamplingProtocol.h"
+#ifdef ZARVO_TEST_BUILD_EARLY
+#include "CZarvoTestEarlyBaselineProtocol.h"
+#endif
 
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
@@ -70,5 +73,15 @@ int CZarvoTestBuildEngine::PrepareProtocols()
         return 1;
     }
     m_vecProtocols.push_back(sampling);
+#ifdef ZARVO_TEST_BUILD_EARLY
+    // The early build's own protocol on its step service.
+    auto* baseline = new CZarvoTestEarlyBaselineProtocol();
+    if (baseline->Create(this) != 0)
+    {
+        delete baseline;
+        return 1;
+    }
+    m_vecProtocols.push_back(baseline);
+#endif
     return 0;
 }
