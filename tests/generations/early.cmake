@@ -86,3 +86,9 @@ if(Python3_Interpreter_FOUND)
         TIMEOUT 300
         ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;TZ=UTC;LC_ALL=C;ZARVO_RUN=$<TARGET_FILE:zarvo_run>;ZARVO_EARLY_LIB=$<TARGET_FILE:ZarvoTestEarly>")
 endif()
+
+# The early regions' and markers' keywords, with the gating tests' data-set files.
+zarvo_add_test(test_generation_early_regions
+    SOURCES ZarvoEarlyRegionsTest.cpp
+    LIBS zarvo_core_early_static)
+target_include_directories(test_generation_early_regions PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/gating)

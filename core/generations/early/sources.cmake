@@ -14,6 +14,10 @@ set(ZARVO_EARLY_SOURCES
     generations/early/ZarvoEarlyDrivers.cpp
     generations/early/ZarvoEarlyExports.cpp
     generations/early/ZarvoEarlyFcs20.cpp
-    # The older five-parameter form's scan, carry-over and threshold rule, which the early detection shares.
+    generations/early/ZarvoEarlyRegions.cpp
+    # The older five-parameter form's scan, carry-over and threshold rule, which the early detection shares,
+    # and its dot-plot marker test and histogram marker keywords, which the early regions share.
     generations/older/CZarvoEventDetectionOlder.cpp
+    generations/older/CZarvoDotPlotMarkerOlder.cpp
+    generations/older/CZarvoHistogramMarkerOlder.cpp
 )
