@@ -224,6 +224,8 @@ long CZarvoInstrumentDriver::RateFromTimeStep(const QString& value)
 
 int CZarvoInstrumentDriver::WriteSettingsFCS(CZarvoFCSFile* file, int parameterCount)
 {
+    if (m_pSettingsForm && m_pSettingsForm->WritesSettings())
+        return m_pSettingsForm->WriteSettingsFCS(*this, file);
     CZarvoRunDriver* run = GetRunDriver();
     if (!file || !run)
         return 1;
@@ -306,7 +308,7 @@ int CZarvoInstrumentDriver::WriteSettingsFCS(CZarvoFCSFile* file, int parameterC
 // that name their cytometer ($CYT); older files of the single-tube instrument hold gain indices.
 int CZarvoInstrumentDriver::ReadSettingsFCS(CZarvoFCSFile* file)
 {
-    if (m_pSettingsForm)
+    if (m_pSettingsForm && m_pSettingsForm->ReadsSettings())
         return m_pSettingsForm->ReadSettingsFCS(*this, file);
     CZarvoRunDriver* run = GetRunDriver();
     if (!file || !run)

@@ -1,6 +1,6 @@
-// A generation's own form of how an instrument driver reads its settings back from a data set. The
-// driver asks its generation's factory for one when it is made; without one (the current core) the
-// driver reads them itself.
+// A generation's own form of how an instrument driver reads its settings back from a data set, and may
+// write them. The driver asks its generation's factory for one when it is made; without one (the current
+// core) the driver reads and writes them itself.
 #pragma once
 
 #include "platform/ZarvoExport.h"
@@ -15,4 +15,8 @@ public:
     // A copy for a copied driver.
     virtual IZarvoDriverSettingsForm* Clone() const = 0;
     virtual int ReadSettingsFCS(CZarvoInstrumentDriver& driver, CZarvoFCSFile* file) = 0;
+    // Whether the form reads (else the driver's own reading holds) and writes the settings keywords.
+    virtual bool ReadsSettings() const { return true; }
+    virtual bool WritesSettings() const { return false; }
+    virtual int WriteSettingsFCS(CZarvoInstrumentDriver& /*driver*/, CZarvoFCSFile* /*file*/) { return 1; }
 };

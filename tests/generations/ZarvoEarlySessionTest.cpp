@@ -1,5 +1,6 @@
 // The early persistence engine: data sets written pair by pair into the session file behind the early
 // fixed TEXT start, chained by "$NEXTDATA", read back, and the log lines of opening and closing.
+#include "generations/early/CZarvoDriverSettingsEarly.h"
 #include "generations/early/CZarvoEngineFormEarly.h"
 #include "generations/early/CZarvoPersistenceEngineEarly.h"
 
@@ -270,4 +271,53 @@ TEST(EarlyTrigger, NamesByEngineAndMasterChannel)
     for (const auto& c : cases)
         EXPECT_EQ(CZarvoEngineFormEarly::Trigger(c.engine, c.master, 7).toStdString(), c.text)
             << c.engine << " " << c.master;
+}
+
+// The instrument's keywords: thirteen gains (1 for a photodiode not in use), the voltages with PMT 0 as
+// parameter 4, the serial number with "/" doubled, the time step of the rate and "$BTIM" of no start.
+TEST_F(EarlySession, TheInstrumentKeywordsComeInFiveBlocks)
+{
+    CScriptedRun& run = instrument.run;
+    run.SetPDstoUse(1);
+    run.SetPDGain(0, 3);
+    run.SetPMTstoUse(1); // PMT 0 only
+    run.SetPMHighVoltage(0, 640);
+    run.SetPMHighVoltage(1, 700);
+    run.SetRawDataRate(20000);
+    instrument.SetSerialNumber("SN/12");
+    const QString path = dir.filePath("settings.fcs");
+    CZarvoFCSSession* session = nullptr;
+    ASSERT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoCreate, session, false, false), 0);
+    AddEvents(1);
+    ASSERT_EQ(files->AppendFCSDataset(session, true), 0);
+    files->CloseFCSSessionWithoutChanges(session);
+    const auto pairs = TextPairs(Bytes(path), 0);
+    std::vector<std::string> keys;
+    std::map<std::string, std::string> values;
+    for (const auto& [key, value] : pairs)
+    {
+        keys.push_back(key);
+        values[key] = value;
+    }
+    std::vector<std::string> order;
+    for (int n = 1; n <= 13; ++n)
+        order.push_back("$P" + std::to_string(n) + "G");
+    for (int n = 1; n <= 13; ++n)
+        order.push_back("$P" + std::to_string(n) + "V");
+    for (const char* key : {"$CYTSN", "$TIMESTEP", "$BTIM"})
+        order.push_back(key);
+    auto at = std::find(keys.begin(), keys.end(), order.front());
+    ASSERT_NE(at, keys.end());
+    EXPECT_EQ(std::vector<std::string>(at, at + std::min<long>(long(order.size()), keys.end() - at)), order);
+    EXPECT_EQ(values["$P1G"], "3");
+    EXPECT_EQ(values["$P2G"], "1");
+    EXPECT_EQ(values["$P4V"], "640");
+    EXPECT_EQ(values["$P7V"], "0");
+    EXPECT_EQ(values["$P1V"], "0");
+    EXPECT_EQ(values["$CYTSN"], "SN/12");
+    EXPECT_EQ(values["$TIMESTEP"], "0.000050");
+    EXPECT_EQ(values["$BTIM"], "00:00:00");
+
+    run.SetRawDataRate(0);
+    EXPECT_TRUE(CZarvoDriverSettingsEarly::Keywords(instrument).contains("$TIMESTEP/0.000000/"));
 }

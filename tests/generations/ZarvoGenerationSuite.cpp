@@ -210,6 +210,9 @@ const std::vector<Difference>& Differences()
 #elif ZARVO_TEST_GENERATION_BLUE
              // The blue form reads gains and voltages, not channel-to-parameter pairs.
              return "no channel pairs";
+#elif ZARVO_TEST_GENERATION_EARLY
+             // The early form only writes; the driver's own reading holds.
+             return driver.GetSettingsForm()->ReadsSettings() ? "reads" : "writes only";
 #else
              return "unknown form";
 #endif

@@ -7,6 +7,7 @@
 #include "generations/early/CZarvoEventDetectionEarly.h"
 #include "generations/early/CZarvoEventRepositoryEarly.h"
 #include "drivers/playback/CZarvoInstrumentDriverDetached.h"
+#include "generations/early/CZarvoDriverSettingsEarly.h"
 #include "generations/early/CZarvoPersistenceEngineEarly.h"
 #include "generations/early/CZarvoRunDriverDetachedEarly.h"
 #include "generations/early/CZarvoSequencerProtocolEarly.h"
@@ -53,4 +54,9 @@ CZarvoInstrumentDriver* CZarvoEarlyGeneration::CreateDetachedDriver() const
     if (!run)
         return nullptr;
     return new (std::nothrow) CZarvoInstrumentDriverDetached(std::move(run));
+}
+
+IZarvoDriverSettingsForm* CZarvoEarlyGeneration::CreateDriverSettingsForm() const
+{
+    return new (std::nothrow) CZarvoDriverSettingsEarly();
 }

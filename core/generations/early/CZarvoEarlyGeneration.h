@@ -14,4 +14,5 @@ public:
     IZarvoEngineForm* CreateEngineForm() const override;
     CZarvoProtocol* CreateSequencerProtocol() const override;
     CZarvoInstrumentDriver* CreateDetachedDriver() const override;
+    IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override;
 };

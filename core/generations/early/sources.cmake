@@ -2,6 +2,7 @@
 # is given to zarvo_core_generation as FACTORY.
 set(ZARVO_EARLY_SOURCES
     generations/early/CZarvoBaselinePhase.cpp
+    generations/early/CZarvoDriverSettingsEarly.cpp
     generations/early/CZarvoEarlyGeneration.cpp
     generations/early/CZarvoEarlyPumpTracker.cpp
     generations/early/CZarvoEarlyStepProtocol.cpp
