@@ -92,3 +92,10 @@ zarvo_add_test(test_generation_early_regions
     SOURCES ZarvoEarlyRegionsTest.cpp
     LIBS zarvo_core_early_static)
 target_include_directories(test_generation_early_regions PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/gating)
+
+# The early plate run driver on the simulated plate instrument.
+zarvo_add_test(test_generation_early_plate
+    SOURCES ZarvoEarlyPlateDriverTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
+        ${PROJECT_SOURCE_DIR}/sim/fixtures/CZarvoRampSampleSource.cpp
+    LIBS zarvo_core_early_static zarvo_sim_plate_stream zarvo_sim_plate)
+target_include_directories(test_generation_early_plate PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/usb)

@@ -1007,7 +1007,7 @@ int CZarvoRunDriverTivan96::StartAcquisition()
     m_nFailedStarts = 0;
     if (!m_pUSB->GetAcquisitionParameters(a, mask, rate, block))
         return 1;
-    StartTimer(m_nDataTimerId, kDataTimerMs);
+    StartTimer(m_nDataTimerId, DataTimerMs());
     return 0;
 }
 

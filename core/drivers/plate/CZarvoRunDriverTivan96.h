@@ -132,6 +132,8 @@ public:
     bool IsConnected() const { return m_pUSB != nullptr; }
     CZarvoRunDriverUSB* GetTransport() const { return m_pUSB.get(); }
     int GetDataTimerId() const { return m_nDataTimerId; }
+    // The data timer's period in ms (before the harness's time scale).
+    int GetDataTimerPeriod() const { return DataTimerMs(); }
     int GetMotorTimerId() const { return m_nMotorTimerId; }
     int GetAutoLoaderTimerId() const { return m_nAutoLoaderTimerId; }
     int GetDataTimerTicks() const { return m_nDataTimerTicks; }
@@ -150,6 +152,7 @@ protected:
     // The older builds' set-up: no firmware-version refusal, laser line 0 and photodiode 0 switched on before
     // the settings are read whatever the PLD version, no laser-line or auto-loader detection.
     virtual bool HasEarlySetUp() const { return false; }
+    virtual int DataTimerMs() const { return kDataTimerMs; }
 
 private:
     bool PDChannelOk(int channel) const;

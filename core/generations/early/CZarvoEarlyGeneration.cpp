@@ -6,10 +6,13 @@
 #include "generations/early/CZarvoEngineFormEarly.h"
 #include "generations/early/CZarvoEventDetectionEarly.h"
 #include "generations/early/CZarvoEventRepositoryEarly.h"
+#include "drivers/plate/CZarvoInstrumentDriverTivan96.h"
+#include "drivers/plate/CZarvoLoadDriverTivan96.h"
 #include "drivers/playback/CZarvoInstrumentDriverDetached.h"
 #include "generations/early/CZarvoDriverSettingsEarly.h"
 #include "generations/early/CZarvoPersistenceEngineEarly.h"
 #include "generations/early/CZarvoRunDriverDetachedEarly.h"
+#include "generations/early/CZarvoRunDriverTivan96Early.h"
 #include "generations/early/CZarvoSequencerProtocolEarly.h"
 #include "generations/early/ZarvoEarlyFcs20.h"
 
@@ -59,4 +62,11 @@ CZarvoInstrumentDriver* CZarvoEarlyGeneration::CreateDetachedDriver() const
 IZarvoDriverSettingsForm* CZarvoEarlyGeneration::CreateDriverSettingsForm() const
 {
     return new (std::nothrow) CZarvoDriverSettingsEarly();
+}
+
+// A run driver that could not be made leaves the instrument without one, which the export refuses.
+CZarvoInstrumentDriver* CZarvoEarlyGeneration::CreatePlateDriver() const
+{
+    return new (std::nothrow) CZarvoInstrumentDriverTivan96(new (std::nothrow) CZarvoRunDriverTivan96Early(),
+                                                            new (std::nothrow) CZarvoLoadDriverTivan96());
 }

@@ -14,5 +14,6 @@ public:
     IZarvoEngineForm* CreateEngineForm() const override;
     CZarvoProtocol* CreateSequencerProtocol() const override;
     CZarvoInstrumentDriver* CreateDetachedDriver() const override;
+    CZarvoInstrumentDriver* CreatePlateDriver() const override;
     IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override;
 };

@@ -21,4 +21,6 @@ set(ZARVO_EARLY_SOURCES
     generations/older/CZarvoEventDetectionOlder.cpp
     generations/older/CZarvoDotPlotMarkerOlder.cpp
     generations/older/CZarvoHistogramMarkerOlder.cpp
+    # and its plate run driver's set-up and photodiode register, which the early plate driver shares.
+    generations/older/CZarvoRunDriverTivan96Older.cpp
 )
