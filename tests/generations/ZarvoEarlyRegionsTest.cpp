@@ -181,3 +181,53 @@ TEST_F(EarlyRegions, AFlatMarkerHoldsTheEventsRightOfItsIntercept)
     EXPECT_FALSE(marker->IsInside(0));
     EXPECT_TRUE(marker->IsInside(1));
 }
+
+// Mutated region keywords (bytes changed, cut, doubled delimiters) through each early reader: read or
+// refused, never a crash; run under the sanitizers too.
+TEST_F(EarlyRegions, MutatedKeywordsAreReadOrRefused)
+{
+    const QByteArray good = "ZRV$R1S/A//B/ZRV$R1COL/000000ff0000/ZRV$R1TYP/DOTMARKER/$R1I/P1,P2/"
+                            "ZRV$R1DEF/1.5,2.5,3.5,4.5/";
+    const char alphabet[] = "/,P0123456789.-eE$ZRV ";
+    quint32 seed = 1109;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 300; ++round)
+    {
+        QByteArray text = good;
+        for (int k = int(next() % 4); k >= 0 && !text.isEmpty(); --k)
+        {
+            const int at = int(next() % quint32(text.size()));
+            switch (next() % 3)
+            {
+            case 0:
+                text[at] = alphabet[next() % (sizeof alphabet - 1)];
+                break;
+            case 1:
+                text.truncate(at);
+                break;
+            default:
+                text.insert(at, alphabet[next() % (sizeof alphabet - 1)]);
+                break;
+            }
+        }
+        if (text.isEmpty() || !text.endsWith('/'))
+            text += '/';
+        dataset.Create(BaseText(text));
+        SecondEngine second;
+        auto* marker = new CZarvoDotPlotMarkerEarly();
+        auto* rect = new CZarvoRectRegionEarly();
+        auto* histogram = new CZarvoHistogramMarkerEarly();
+        marker->SetEngineAndParameters(&second.engine, "FSC", "SSC");
+        rect->SetEngineAndParameters(&second.engine, "FSC", "SSC");
+        histogram->SetEngineAndParameters(&second.engine, "FL1");
+        second.engine.AddRegion(marker);
+        second.engine.AddRegion(rect);
+        second.engine.AddRegion(histogram);
+        for (CZarvoGatingItem* item : std::initializer_list<CZarvoGatingItem*>{marker, rect, histogram})
+        {
+            // -1: the file itself is refused when opened.
+            const int result = ReadBack(dataset.path, *item);
+            EXPECT_TRUE(result >= -1 && result <= 1) << result << " " << text.constData();
+        }
+    }
+}
