@@ -404,7 +404,7 @@ TEST(SolvaneProConversion, OlderFilesAreConvertedWhenOpened)
     ConversionRig rig;
     // The old files' settings reach the instrument only within its range: "$P4V" 610 for PMT 0, not
     // "$P8V" 1200 for PMT 2.
-    CZarvoRunDriver& run = rig.instrument.Run();
+    CZarvoRunDriver& run = rig.instrument->Run();
     ASSERT_TRUE(run.GetPMTstoUse() & (1 << 2));
     int before = 0;
     ASSERT_EQ(run.GetPMHighVoltage(2, before), 0);
