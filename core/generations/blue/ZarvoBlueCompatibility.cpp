@@ -21,6 +21,8 @@ int Determine(const Rule& rule, CZarvoAssayEngine& engine, CZarvoFCSFile* file, 
                    ? 1
                    : 0;
     CZarvoInstrumentDriver* driver = engine.GetInstrumentDriver();
+    if (!driver && rule.acceptWithoutDriver)
+        return 1;
     QString serial;
     if (!driver || driver->GetSerialNumber(serial) != 0)
         return 0;

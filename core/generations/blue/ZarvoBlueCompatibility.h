@@ -27,6 +27,8 @@ struct Rule
     // instrument check on.
     int versionFlag = 1;
     int checkFlag = 1;
+    // The serial check passes when the engine has no instrument driver (else it refuses).
+    bool acceptWithoutDriver = false;
 };
 
 // 1 compatible, 0 not.

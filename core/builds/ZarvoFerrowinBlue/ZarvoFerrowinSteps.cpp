@@ -1,0 +1,128 @@
+#include "ZarvoFerrowinSteps.h"
+
+using namespace ZarvoBlueProtocols;
+
+namespace ZarvoFerrowinSteps
+{
+namespace
+{
+#define LOG "<AssayLog str='' />"
+#define STOP "<Motor action='Stop' />"
+#define CAPILLARY "<Motor speed='5' action='Capillary' capSpeed='yes' />"
+#define WASTE "<Motor speed='250' action='Waste' />"
+#define PROMPT "MSG::Load Stained Sample to Adjust the Settings. ##TITLE::Ready for Stained Sample"
+
+// Steps 3 to 16 of the tube adjust-settings protocol, 2 to 15 of the blue one.
+#define ADJUST_STEPS                                                                                           \
+    {"Waste Cycle", 10000, false, "<Step>" LOG WASTE "</Step>"},                                               \
+    {"End of Waste Cycle", 1000, false, "<Step>" LOG STOP "</Step>"},                                          \
+    {"Establishing Steady Flow", 10000, false, "<Step>" LOG CAPILLARY "</Step>"},                              \
+    {"Setting Thresholds...", 3000, false, "<Step>" LOG "<RawDataColl state='Start' /></Step>"},               \
+    {"Thresholds Set", 100, false, "<Step>" LOG "<RawDataColl state='Stop' /><ComputeBaseline /></Step>"},     \
+    {"Adjust Settings...", 300000, true, "<Step>" LOG "<DataAcq state='Start' /></Step>"},                     \
+    {"End of Settings", 1000, false, "<Step>" LOG "<DataAcq state='Stop' />" STOP "</Step>"},                  \
+    {"Waste Cycle", 10000, false, "<Step>" LOG WASTE "</Step>"},                                               \
+    {"End of Waste Cycle", 1000, false, "<Step>" LOG STOP "</Step>"},                                          \
+    {"Setting Thresholds...", 1000, false, "<Step>" LOG CAPILLARY "</Step>"},                                  \
+    {"Setting Thresholds...", 3000, false, "<Step><RawDataColl state='Start' /></Step>"},                      \
+    {"Thresholds Set", 100, false, "<Step>" LOG "<RawDataColl state='Stop' /><ComputeBaseline /></Step>"},     \
+    {"Thresholds Set", 100, false, "<Step>" STOP "</Step>"},                                                   \
+    {"Begin a New Data Set", 0, false, "<Step><AssayLog str='AdjustSettings Protocol completed' /></Step>"}
+
+#define START_OF_EXPERIMENT                                                                                    \
+    {"Start of Experiment", 1000, false, "<Step>" LOG STOP "<RawDataRate freq='20000' /></Step>"}
+// Steps 3 to 11 of the tube sampling protocol, 2 to 10 of the blue one.
+#define SAMPLING_STEPS                                                                                         \
+    {"Purging System...", 3000, false, "<Step>" LOG "<Motor speed='25' action='Capillary' /></Step>"},         \
+    {"Purge Complete", 1000, false, "<Step>" LOG CAPILLARY "</Step>"},                                         \
+    {"Establishing Steady Flow", 10000, false, "<Step>" LOG "</Step>"},                                        \
+    {"Acquiring...", 120000, true, "<Step>" LOG "<DataAcq state='Start' /></Step>"},                           \
+    {"Acquisition Complete", 1000, false, "<Step>" LOG "<DataAcq state='Stop' /></Step>"},                     \
+    {"Calculating...", 1000, false, "<Step>" LOG STOP "</Step>"},                                              \
+    {"Waste Cycle", 10000, false, "<Step>" LOG WASTE "</Step>"},                                               \
+    {"End of Waste Cycle", 1000, false, "<Step>" LOG STOP "</Step>"},                                          \
+    {"Ready for Next Sample", 0, false, "<Step>" LOG "<AssayLog str='Sampling Protocol completed' /></Step>"}
+} // namespace
+
+const ProtocolTable& TubeAdjustSettings()
+{
+    static const ProtocolTable table{
+        "Adjust Settings Protocol",
+        "1.3",
+        {
+            // The tube prompt keeps its trailing blank.
+            {"", 0, false, "<Step><Dialog text='" PROMPT " ' />" STOP "<RawDataRate freq='20000' /></Step>"},
+            {"", 0, false,
+             "<Step><AssayLog str='AdjustSettings Protocol Started' />"
+             "<ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' /></Step>"},
+            ADJUST_STEPS,
+        },
+        StartLog::None,
+        {},
+        false,
+    };
+    return table;
+}
+
+const ProtocolTable& BlueAdjustSettings()
+{
+    static const ProtocolTable table{
+        "Adjust Settings Protocol",
+        "1.3",
+        {
+            {"", 0, false, "<Step>" STOP "<Dialog text='" PROMPT "' /><RawDataRate freq='20000' /></Step>"},
+            ADJUST_STEPS,
+        },
+        StartLog::None,
+        {},
+        false,
+    };
+    return table;
+}
+
+const ProtocolTable& TubeSampling()
+{
+    static const ProtocolTable table{
+        "Sampling Protocol",
+        "1.3",
+        {
+            START_OF_EXPERIMENT,
+            {"", 0, false,
+             "<Step><ChildProtocol name='Pump Reset Protocol' onFirstRun='yes' repeatAtRun='20' /></Step>"},
+            SAMPLING_STEPS,
+        },
+        StartLog::Counter,
+        {},
+        false,
+    };
+    return table;
+}
+
+const ProtocolTable& BlueSampling()
+{
+    static const ProtocolTable table{
+        "Sampling Protocol",
+        "1.3",
+        {
+            START_OF_EXPERIMENT,
+            SAMPLING_STEPS,
+        },
+        StartLog::Counter,
+        {},
+        false,
+    };
+    return table;
+}
+
+const ProtocolPair& TubePair()
+{
+    static const ProtocolPair pair{&TubeAdjustSettings(), &TubeSampling()};
+    return pair;
+}
+
+const ProtocolPair& BluePair()
+{
+    static const ProtocolPair pair{&BlueAdjustSettings(), &BlueSampling()};
+    return pair;
+}
+} // namespace ZarvoFerrowinSteps
