@@ -538,3 +538,70 @@ TEST(FerrowinBenchmark, StandInLabellingAMillionEventsAndOneRow)
                 repository->GetNumEvents());
 }
 } // namespace
+
+namespace
+{
+// Apoptosis marker intercept in decades of FL1-PL; below 0: the marker is off.
+class FerrowinEndToEnd : public testing::TestWithParam<double>
+{
+};
+
+TEST_P(FerrowinEndToEnd, RowsAgreeWithAnIndependentRecountAndTheClusteringReference)
+{
+    const double apoptotic = GetParam();
+    QTemporaryDir dir;
+    Rig rig(QStringLiteral(ZARVO_CLUSTER_LIBRARY));
+    ASSERT_EQ(rig.status, 0);
+    rig.driver.Run().SetFlowConstant(0.1f);
+    rig.engine.SetReagentLotNumber(QStringLiteral("L1,2"));
+    rig.engine.SetReagentExpirationDate(QStringLiteral("2031-01"));
+    CZarvoRegionGatingEngine* gating = rig.engine.GetRegionGatingEngine();
+    CZarvoRegion* region = nullptr;
+    ASSERT_EQ(gating->FindRegion(QStringLiteral("Apoptotic"), region), 0);
+    region->SetState(apoptotic >= 0.0);
+    if (apoptotic >= 0.0)
+        static_cast<CZarvoDotPlotMarker*>(region)->SetIntercept(static_cast<float>(apoptotic));
+
+    CZarvoPersistenceEngine* files = rig.engine.GetPersistenceEngine();
+    const QString session = dir.filePath(QStringLiteral("v.fcs"));
+    const QString csvPath = dir.filePath(QStringLiteral("v.csv"));
+    CZarvoFCSSession* open = nullptr;
+    CZarvoCSVFile* csv = nullptr;
+    ASSERT_EQ(files->OpenFCSSession(session.toUtf8().constData(), ZarvoAppend, open, false, false), 0);
+    ASSERT_EQ(files->OpenCSVFile(csvPath.toUtf8().constData(), ZarvoAppend, csv), 0);
+    for (int sample = 1; sample <= 2; ++sample)
+    {
+        rig.engine.SetSampleCounter(sample);
+        CZarvoEventRepository* repository = rig.engine.GetActiveEventRepository();
+        repository->ClearAllEvents();
+        Generate(*repository);
+        repository->SetNumReadingsProcessed(200000);
+        gating->EvaluateAllEvents();
+        gating->EvaluateAllActiveGates();
+        ASSERT_EQ(rig.engine.PerformClustering(), 0);
+        ASSERT_EQ(files->AppendFCSDataset(open, true), 0);
+        ASSERT_EQ(files->AppendCSVDataset(csv), 0);
+    }
+    ASSERT_EQ(files->CloseCSVFile(csv), 0);
+    ASSERT_EQ(files->CloseFCSSession(open, nullptr), 0);
+
+    QStringList truth;
+    for (const Population& population : kPopulations)
+        truth << QString::number(population.count);
+    QStringList arguments{QStringLiteral(ZARVO_FERROWIN_CHECK), session, csvPath,
+                          QStringLiteral("--nucleated"), QString::number(std::log10(122.0), 'g', 9),
+                          QStringLiteral("--viability"), QString::number(std::log10(61.0), 'g', 9),
+                          QStringLiteral("--truth"), truth.join(QLatin1Char(',')),
+                          QStringLiteral("--lot"), QStringLiteral("L1,2"), QStringLiteral("--failed"), QStringLiteral("0,0")};
+    if (apoptotic >= 0.0)
+        arguments << QStringLiteral("--apoptotic") << QString::number(static_cast<double>(static_cast<float>(apoptotic)), 'g', 9);
+    QProcess check;
+    check.start(QStringLiteral("/usr/bin/python3"), arguments);
+    ASSERT_TRUE(check.waitForFinished(120000));
+    const QByteArray out = check.readAllStandardOutput() + check.readAllStandardError();
+    EXPECT_EQ(check.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("2 passed, 0 failed")) << out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Markers, FerrowinEndToEnd, testing::Values(-1.0, 2.5));
+} // namespace

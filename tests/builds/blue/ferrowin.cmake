@@ -14,6 +14,7 @@ target_include_directories(test_builds_ferrowin PRIVATE ${ferrowin} ${PROJECT_BI
     ${PROJECT_BINARY_DIR}/exports/FerrowinCluster/include)
 add_dependencies(test_builds_ferrowin ZarvoFerrowinBlue FerrowinCluster ferrowin_cluster_standin)
 target_compile_definitions(test_builds_ferrowin PRIVATE
+    ZARVO_FERROWIN_CHECK="${PROJECT_SOURCE_DIR}/tests/tools/blue_ferrowin_check.py"
     ZARVO_FERROWIN_STEPS="${CMAKE_CURRENT_SOURCE_DIR}/ferrowin_steps.txt"
     ZARVO_CLUSTER_LIBRARY="$<TARGET_FILE:FerrowinCluster>"
     ZARVO_CLUSTER_STANDIN="$<TARGET_FILE:ferrowin_cluster_standin>")
