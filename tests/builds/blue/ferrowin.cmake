@@ -18,3 +18,15 @@ target_compile_definitions(test_builds_ferrowin PRIVATE
     ZARVO_FERROWIN_STEPS="${CMAKE_CURRENT_SOURCE_DIR}/ferrowin_steps.txt"
     ZARVO_CLUSTER_LIBRARY="$<TARGET_FILE:FerrowinCluster>"
     ZARVO_CLUSTER_STANDIN="$<TARGET_FILE:ferrowin_cluster_standin>")
+
+# The build's own functions are in its dynamic symbols, and its public header works from C11.
+add_test(NAME blue_build_exports_ferrowin
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/blue_exports_check.py
+        $<TARGET_FILE:ZarvoFerrowinBlue> ${CMAKE_CURRENT_SOURCE_DIR}/ferrowin_exports.txt)
+add_executable(zarvo_ferrowin_c_host zarvo_ferrowin_c_host.c)
+set_target_properties(zarvo_ferrowin_c_host PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+target_compile_options(zarvo_ferrowin_c_host PRIVATE -Wpedantic -Werror)
+target_link_libraries(zarvo_ferrowin_c_host PRIVATE ZarvoFerrowinBlue)
+add_dependencies(zarvo_ferrowin_c_host FerrowinCluster)
+add_test(NAME blue_build_c_host_ferrowin COMMAND zarvo_ferrowin_c_host)
+set_tests_properties(blue_build_c_host_ferrowin PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
