@@ -6,6 +6,7 @@
 #include "ZarvoFerrowinSteps.h"
 
 #include "base/CZarvoHandleRegistry.h"
+#include "drivers/playback/CZarvoInstrumentDriverDetached.h"
 #include "engine/CZarvoPersistenceEngine.h"
 #include "events/CZarvoEventRepository.h"
 #include "exports/ZarvoExports.h"
@@ -383,11 +384,12 @@ TEST(FerrowinResults, SessionKeywordsAndRowsOf85CellsWithTheAutomaticColumns)
 }
 
 // A data set with only the given keywords.
-QString DataSet(const QDir& dir, const QStringList& keywords)
+QString DataSet(const QDir& dir, const QStringList& keywords, const QString& serial = QString())
 {
-    QString path = dir.filePath(QStringLiteral("k%1.fcs").arg(qHash(keywords.join(QLatin1Char('|')))));
+    QString path = dir.filePath(QStringLiteral("k%1.fcs").arg(qHash(keywords.join(QLatin1Char('|')) + serial)));
     CTestInstrumentDriver driver(4, 20000, 12);
     driver.SettingsImage()[476] = 0;
+    driver.SetSerialNumber(serial);
     struct Plain : Ferrowin
     {
         QStringList words;
@@ -478,6 +480,30 @@ TEST(FerrowinReading, ManualFlagRuleCompatibilityAndClusterRegionsAddedSwitchedO
     ASSERT_EQ(again.Open(plain, ZarvoRead), 0);
     ASSERT_EQ(again.ParseDataset(0), 0);
     EXPECT_EQ(detached.DetermineFCSAssayCompatibility(&again, false, true), 1);
+}
+
+TEST(FerrowinReading, AnotherSerialNumberIsRefusedOnlyWithTheCheckOnAConnectedInstrument)
+{
+    QTemporaryDir dir;
+    const QString path = DataSet(QDir(dir.path()), {QStringLiteral("ZRV$ASSAYTYPE"), QStringLiteral("FERROWINRCS")},
+                                 QStringLiteral("S-1"));
+    CZarvoFCSFile file;
+    ASSERT_EQ(file.Open(path, ZarvoRead), 0);
+    ASSERT_EQ(file.ParseDataset(0), 0);
+    Rig rig;
+    rig.driver.SetSerialNumber(QStringLiteral("S-2"));
+    // The caller's second flag switches the serial check on; its first is the version check.
+    EXPECT_EQ(rig.engine.DetermineFCSAssayCompatibility(&file, false, true), 0);
+    EXPECT_EQ(rig.engine.DetermineFCSAssayCompatibility(&file, true, false), 1);
+    rig.driver.SetSerialNumber(QStringLiteral("S-1"));
+    EXPECT_EQ(rig.engine.DetermineFCSAssayCompatibility(&file, false, true), 1);
+    rig.driver.SetSerialNumber(QString());
+    EXPECT_EQ(rig.engine.DetermineFCSAssayCompatibility(&file, false, true), 1);
+    CZarvoInstrumentDriverDetached detached;
+    detached.SetSerialNumber(QStringLiteral("S-2"));
+    rig.engine.SetInstrumentDriver(&detached);
+    EXPECT_EQ(rig.engine.DetermineFCSAssayCompatibility(&file, false, true), 1);
+    rig.engine.SetInstrumentDriver(&rig.driver);
 }
 
 TEST(FerrowinExports, ReagentGettersLeaveTheBufferAloneWhenEmptyOrTooLongAndSettersMarkModified)
