@@ -446,8 +446,26 @@ TEST(FerrowinReading, ManualFlagRuleCompatibilityAndClusterRegionsAddedSwitchedO
         EXPECT_EQ(rig.engine.GetAllowManualSettings(), c.manual);
     }
 
-    // A plain engine's data set: the gating engine then holds only R0-R2.
-    const QString plain = DataSet(QDir(dir.path()), {QStringLiteral("ZRV$ASSAYTYPE"), QStringLiteral("FERROWIN")});
+    // A data set of the plain engine (markers R0-R2 and six gates only), read through the session.
+    const QString plain = dir.filePath(QStringLiteral("plain.fcs"));
+    {
+        struct Plain : Ferrowin
+        {
+            int PrepareRegions() override { return CZarvoFerrowinAssayEngine::PrepareRegions(); }
+            int PrepareGates() override { return CZarvoFerrowinAssayEngine::PrepareGates(); }
+        } writer;
+        CTestInstrumentDriver driver(4, 20000, 12);
+        driver.SettingsImage()[476] = 0;
+        ASSERT_EQ(writer.Initialize(&driver), 0);
+        ASSERT_EQ(writer.GetRegionGatingEngine()->GetGlobalRegionCount(), 3);
+        Generate(*writer.GetActiveEventRepository(), 1, 200);
+        CZarvoFCSSession* session = nullptr;
+        ASSERT_EQ(writer.GetPersistenceEngine()->OpenFCSSession(plain.toUtf8().constData(), ZarvoAppend, session, false, false), 0);
+        ASSERT_EQ(writer.GetPersistenceEngine()->AppendFCSDataset(session, true), 0);
+        ASSERT_EQ(writer.GetPersistenceEngine()->CloseFCSSession(session, nullptr), 0);
+        writer.Shutdown();
+    }
+    // The gating engine as the plain engine's regions and gates leave it, then the engine's read hooks.
     Rig rig;
     CZarvoRegionGatingEngine* gating = rig.engine.GetRegionGatingEngine();
     gating->ClearGates();
@@ -457,6 +475,7 @@ TEST(FerrowinReading, ManualFlagRuleCompatibilityAndClusterRegionsAddedSwitchedO
     CZarvoFCSFile file;
     ASSERT_EQ(file.Open(plain, ZarvoRead), 0);
     ASSERT_EQ(file.ParseDataset(0), 0);
+    ASSERT_EQ(rig.engine.BeginReadFCS(&file), 0);
     ASSERT_EQ(rig.engine.EndReadFCS(&file), 0);
     ASSERT_EQ(gating->GetGlobalRegionCount(), 7);
     ASSERT_EQ(gating->GetGateCount(), 11);
@@ -464,7 +483,7 @@ TEST(FerrowinReading, ManualFlagRuleCompatibilityAndClusterRegionsAddedSwitchedO
     {
         CZarvoRegion* region = nullptr;
         gating->GetRegionAt(r, region);
-        EXPECT_NE(dynamic_cast<CZarvoCluster*>(region), nullptr);
+        ASSERT_NE(dynamic_cast<CZarvoCluster*>(region), nullptr) << r;
         EXPECT_FALSE(region->IsActive()) << r;
     }
     for (int g = 6; g < 11; ++g)
