@@ -6,6 +6,7 @@
 
 #include "exports/ZarvoExports.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -18,12 +19,18 @@ CZarvoFerrowinClusteringAssayEngine* FerrowinEngine(ZarvoHandle handle)
     return dynamic_cast<CZarvoFerrowinClusteringAssayEngine*>(Engine(handle));
 }
 
-// Copies text with its terminator only when it is not empty and fits; the buffer is left alone otherwise.
+// The text with its terminator; an empty one gives "", one that does not fit "" and 1, so that the caller
+// never keeps an earlier engine's text in its buffer.
 int32_t CopyReagentText(const QString& text, char* buffer, uint32_t size)
 {
+    if (!buffer || size == 0)
+        return 1;
     const QByteArray bytes = text.toLatin1();
-    if (bytes.isEmpty() || !buffer || static_cast<uint32_t>(bytes.size()) >= size)
-        return 0;
+    if (static_cast<uint32_t>(bytes.size()) >= size)
+    {
+        buffer[0] = '\0';
+        return 1;
+    }
     std::memcpy(buffer, bytes.constData(), static_cast<size_t>(bytes.size()) + 1);
     return 0;
 }

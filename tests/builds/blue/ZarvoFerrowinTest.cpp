@@ -525,7 +525,7 @@ TEST(FerrowinReading, AnotherSerialNumberIsRefusedOnlyWithTheCheckOnAConnectedIn
     rig.engine.SetInstrumentDriver(&rig.driver);
 }
 
-TEST(FerrowinExports, ReagentGettersLeaveTheBufferAloneWhenEmptyOrTooLongAndSettersMarkModified)
+TEST(FerrowinExports, ReagentGettersWriteAnEmptyTextWhenEmptyOrTooLongAndSettersMarkModified)
 {
     CTestInstrumentDriver driver(4, 20000, 12);
     driver.SettingsImage()[476] = 0;
@@ -542,14 +542,16 @@ TEST(FerrowinExports, ReagentGettersLeaveTheBufferAloneWhenEmptyOrTooLongAndSett
     ferrowin->SetDataModifiedFlag(false);
     EXPECT_EQ(ZarvoFerrowinAssayEngine_SetReagentExpirationDate(engine, ""), 0);
     EXPECT_TRUE(ferrowin->GetDataModifiedFlag());
+    // An empty text gives "", one that does not fit with its terminator "" and 1: never an older text.
     EXPECT_EQ(ZarvoFerrowinAssayEngine_GetReagentExpirationDate(engine, buffer, sizeof buffer), 0);
-    EXPECT_STREQ(buffer, "keep");
+    EXPECT_STREQ(buffer, "");
+    ZarvoFerrowinAssayEngine_SetReagentLotNumber(engine, "1234567");
+    EXPECT_EQ(ZarvoFerrowinAssayEngine_GetReagentLotNumber(engine, buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "1234567");
     ZarvoFerrowinAssayEngine_SetReagentLotNumber(engine, "12345678");
-    EXPECT_EQ(ZarvoFerrowinAssayEngine_GetReagentLotNumber(engine, buffer, sizeof buffer), 0);
-    EXPECT_STREQ(buffer, "keep");
-    ZarvoFerrowinAssayEngine_SetReagentLotNumber(engine, "123456");
-    EXPECT_EQ(ZarvoFerrowinAssayEngine_GetReagentLotNumber(engine, buffer, sizeof buffer), 0);
-    EXPECT_STREQ(buffer, "123456");
+    EXPECT_EQ(ZarvoFerrowinAssayEngine_GetReagentLotNumber(engine, buffer, sizeof buffer), 1);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(ZarvoFerrowinAssayEngine_GetReagentLotNumber(engine, buffer, 0), 1);
     ferrowin->SetDataModifiedFlag(false);
     ZarvoFerrowinClusteringAssayEngine_SetAllowManualSettings(engine, 0);
     EXPECT_TRUE(ferrowin->GetDataModifiedFlag());
