@@ -55,6 +55,9 @@ public:
     // Whether regions, markers and gates write and read their colours as three four-digit hexadecimal
     // groups (red, green, blue) instead of one number.
     virtual bool WritesColourGroups() const { return false; }
+    // Whether the instrument driver's settings keywords carry "$ETIM" (the acquisition end time). False
+    // where the event repository writes "$ETIM" itself, so that a data set holds the keyword once.
+    virtual bool DriverWritesEndTime() const { return true; }
 };
 
 // The factory of the generation this code was linked into. Never exported: a build loaded beside another

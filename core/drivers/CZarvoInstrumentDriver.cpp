@@ -298,7 +298,8 @@ int CZarvoInstrumentDriver::WriteSettingsFCS(CZarvoFCSFile* file, int parameterC
     const QString end = run->GetDataAcquisitionEndTime();
     text += Pair("$TIMESTEP", FormatTimeStep(run->GetRawDataRate()), delimiter);
     text += Pair("$BTIM", begin.isEmpty() ? QByteArrayLiteral("00:00:00") : begin.toLatin1(), delimiter);
-    text += Pair("$ETIM", end.isEmpty() ? QByteArrayLiteral("00:00:00") : end.toLatin1(), delimiter);
+    if (ZarvoGeneration().DriverWritesEndTime())
+        text += Pair("$ETIM", end.isEmpty() ? QByteArrayLiteral("00:00:00") : end.toLatin1(), delimiter);
 
     return file->AppendToText(start, header, text);
 }

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -205,7 +206,14 @@ TEST_F(OlderEngineBase, EveryDataSetWrittenReadsWithTheIndependentReader)
             ASSERT_EQ(datasets.size(), 2) << name;
             const QJsonObject events = datasets[0].toObject()["keywords"].toObject();
             EXPECT_EQ(events["$TOT"].toString(), "120") << name;
-            EXPECT_TRUE(events.contains("$ETIM")) << name;
+            // "$ETIM" once, the repository's acquisition time with its trailing blank; the driver's end time
+            // is not written beside it.
+            EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d $").match(events["$ETIM"].toString()).hasMatch())
+                << name << events["$ETIM"].toString().toStdString();
+            for (const QJsonValue& dataset : datasets)
+                for (const QJsonValue& warning : dataset.toObject()["warnings"].toArray())
+                    EXPECT_FALSE(warning.toString().startsWith("duplicate keyword")) << name << warning.toString().toStdString();
+            EXPECT_TRUE(events.contains("$BTIM")) << name;
         }
     }
 #else

@@ -98,6 +98,42 @@ TEST_F(OlderSession, AppendingToAFileWithDataSetsIsLoggedAsAppended)
     }
 }
 
+// Appending to a file with data sets drops its log block's pointers in the working copy only: the user's
+// file stays as it was until the close, which writes the whole log (the earlier lines and this session's)
+// once behind the last data set.
+TEST_F(OlderSession, AppendingRewritesTheWholeLogAtTheCloseAndLeavesTheFileAloneUntilThen)
+{
+    for (EZarvoOlderForm form : {EZarvoOlderForm::FiveParameter, EZarvoOlderForm::Quantitation})
+    {
+        SCOPED_TRACE(Name(form));
+        Make(form);
+        Prepare("log.fcs");
+        // A first appending session leaves the file with a log block.
+        CZarvoFCSSession* first = rig->Open("log.fcs", ZarvoAppend);
+        ASSERT_NE(first, nullptr);
+        ASSERT_EQ(AppendSample(first, 2), 0);
+        ASSERT_EQ(rig->persistence->CloseFCSSession(first, nullptr), 0);
+        rig->engine.ResetLogFile();
+        const QByteArray before = ReadAll(rig->Path("log.fcs"));
+        ASSERT_EQ(before.mid(58, 14), "/ZRV$BEGINLOG/");
+        ASSERT_GT(before.mid(72, 10).trimmed().toLongLong(), 0);
+        CZarvoFCSSession* session = rig->Open("log.fcs", ZarvoAppend);
+        ASSERT_NE(session, nullptr);
+        ASSERT_EQ(AppendSample(session, 3), 0);
+        EXPECT_EQ(ReadAll(rig->Path("log.fcs")), before);
+        ASSERT_EQ(rig->persistence->CloseFCSSession(session, nullptr), 0);
+
+        const QByteArray after = ReadAll(rig->Path("log.fcs"));
+        const qint64 begin = after.mid(72, 10).trimmed().toLongLong();
+        const qint64 end = after.mid(94, 10).trimmed().toLongLong();
+        ASSERT_GT(begin, 0);
+        ASSERT_EQ(end, after.size());
+        const QByteArray log = after.mid(begin, end - begin);
+        EXPECT_EQ(log.count("Data File Appended: "), 2) << log.toStdString();
+        EXPECT_EQ(log.count("Session Closed"), 2) << log.toStdString();
+    }
+}
+
 // A settings file is known by its suffix in any case; a name merely containing ".zst" is a data file.
 TEST_F(OlderSession, FiveParameterSettingsFilesAreNotLogged)
 {

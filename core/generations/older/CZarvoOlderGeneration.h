@@ -27,4 +27,7 @@ public:
     bool WritesColourGroups() const override;
     // The older builds' region-gating engine holds 32 regions.
     int GetMaxRegions() const override { return 32; }
+    // The repository writes "$ETIM" with "$DATE" (the acquisition time, its trailing blank), which the
+    // readers of these builds' data sets take for the acquisition time.
+    bool DriverWritesEndTime() const override { return false; }
 };
