@@ -1,8 +1,10 @@
 // Mutated input for the older generation: random recordings and block sizes through both detection forms,
 // mutated gate and marker keywords and HEADER offsets, and mutated data sets written by both repository
-// forms. Each must give a result or an error, never a fault (this program also runs under the sanitizers).
+// forms, the five-parameter read-back of counts and its settings data sets written into mutated files. Each
+// must give a result or an error, never a fault (this program also runs under the sanitizers).
 #include "GatingKeywordSupport.h"
 
+#include "files/CZarvoFileException.h"
 #include "generations/older/CZarvoEventDetectionOlder.h"
 #include "generations/older/CZarvoEventRepositoryOlder.h"
 #include "generations/older/CZarvoGateOlder.h"
@@ -169,6 +171,101 @@ TEST(OlderFuzz, MutatedDataSetsOfBothFormsAreReadOrRefused)
             if (round < 2)
                 EXPECT_EQ(result, 0) << "the unmutated data set reads";
         }
+    }
+}
+} // namespace
+
+namespace
+{
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile in(path);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+// The five-parameter engine reads back only the processed readings and the termination count: mutated
+// values of both (names of missing gates, no comma, huge or negative numbers) give 0 or 1.
+TEST(OlderFuzz, MutatedCountsOfTheFiveParameterReadBackGiveAResult)
+{
+    SetZarvoOlderForm(EZarvoOlderForm::FiveParameter);
+    CTestInstrumentDriver driver(5, 40000, 16);
+    CTestAssayEngine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    const QByteArray text = "/$NEXTDATA/         0/$PAR/1/ZRV$TERMINATIONCOUNT/,5000/ZRV$TOTALNUMREADINGS/123/";
+    const auto field = [](qint64 value) { return QByteArray::number(value).rightJustified(8, ' '); };
+    const QByteArray good = "FCS3.0    " + field(58) + field(57 + text.size()) + field(0).repeated(4) + text;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("counts.fcs");
+    for (int round = 0; round < 400; ++round)
+    {
+        WriteFile(path, round == 0 ? good : good.left(58) + Mutated(good.mid(58)));
+        CZarvoFCSFile file;
+        if (file.Open(path, ZarvoRead) != 0 || file.ParseDataset(0) != 0 || file.SeekToDataset(0) != 0)
+            continue;
+        const int result = engine.EndReadFCS(&file);
+        EXPECT_TRUE(result == 0 || result == 1) << result;
+        if (round == 0)
+            EXPECT_EQ(result, 0);
+    }
+    engine.Shutdown();
+    SetZarvoOlderForm(EZarvoOlderForm::Quantitation);
+}
+
+// A five-parameter settings data set written into an empty file starts it with a HEADER of its own; into a
+// file holding a mutated data set or other bytes it is appended to that TEXT or refused, a refused file
+// left exactly as it was.
+TEST(OlderFuzz, SettingsDataSetsIntoMutatedFilesAreWrittenOrRefused)
+{
+    CZarvoEventRepositoryOlder r(false, EZarvoOlderForm::FiveParameter);
+    ASSERT_EQ(r.SetPoolSize(64), 0);
+    ASSERT_EQ(r.Create(2, false), 0);
+    r.SetParameterName(0, "Forward/Side (FSC-HLin)", "FSC-HLin", true, false, false);
+    r.SetParameterName(1, "Forward (FSC-HLog)", "FSC-HLog", false, false, false);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("set.zst");
+    WriteFile(path, {});
+    {
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(path, ZarvoUpdate), 0);
+        ASSERT_EQ(r.WriteEventParameters(&file), 0);
+    }
+    const QByteArray first = ReadFile(path);
+    ASSERT_TRUE(first.startsWith("FCS3.0"));
+    for (int round = 0; round < 400; ++round)
+    {
+        const int kind = Pick(4);
+        QByteArray before;
+        if (kind == 0)
+            before = QByteArray(1 + Pick(200), char(Pick(256)));
+        else if (kind == 1)
+            before = Mutated(first.left(58)).leftJustified(58, ' ', true) + first.mid(58);
+        else
+            before = first.left(58) + Mutated(first.mid(58));
+        WriteFile(path, before);
+        int result = -1;
+        try
+        {
+            CZarvoFCSFile file;
+            ASSERT_EQ(file.Open(path, ZarvoUpdate), 0);
+            file.SeekToBegin();
+            result = r.WriteEventParameters(&file);
+        }
+        catch (const CZarvoFileException&)
+        {
+            result = 1; // the persistence engine takes a file error for a failed append
+        }
+        EXPECT_TRUE(result == 0 || result == 1) << result;
+        if (result != 0)
+            EXPECT_EQ(ReadFile(path), before);
+        else
+            EXPECT_GE(ReadFile(path).size(), before.size());
     }
 }
 } // namespace
