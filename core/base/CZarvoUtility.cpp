@@ -149,3 +149,14 @@ int CZarvoUtility::RegisterDvcNotification(long window)
                ? -1
                : 0;
 }
+
+QByteArray CZarvoUtility::ToEightBit(const QString& text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+    {
+        const char16_t c = text[i].unicode();
+        bytes[i] = c == 0x2122 ? char(0x99) : c < 0x100 ? char(c) : '?';
+    }
+    return bytes;
+}

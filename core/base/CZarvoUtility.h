@@ -12,6 +12,9 @@ public:
     // Table-driven CRC-16 (polynomial 0x1021, augmented form, no reflection or final XOR).
     static unsigned ComputeCRC16(unsigned start, const unsigned char* data, long length);
     // Gain factor 2^(index/16).
+    // 8-bit text as the host programs take it: Latin-1, with the trade-mark sign as byte 0x99 (its
+    // Windows-1252 code); other characters outside Latin-1 become "?".
+    static QByteArray ToEightBit(const QString& text);
     static float GetGainFromIndex(int index);
     static int GetIndexFromGain(float gain);
     static float GetGainOffsetFromIndex(int index);

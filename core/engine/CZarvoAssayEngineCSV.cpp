@@ -1,5 +1,7 @@
 // One result CSV row per sample: the sample columns, an engine's own columns and the instrument trailer.
 #include "engine/CZarvoAssayEngine.h"
+
+#include "base/CZarvoUtility.h"
 #include "engine/IZarvoEngineForm.h"
 
 #include "drivers/CZarvoInstrumentDriver.h"
@@ -654,7 +656,7 @@ int CZarvoAssayEngine::WriteCSV(CZarvoCSVFile* file)
     if (titles)
         out += QStringLiteral("\r\n\r\n") + lines.group + QStringLiteral("\r\n") + lines.title;
     out += QStringLiteral("\r\n") + lines.row;
-    const QByteArray bytes = out.toLatin1();
+    const QByteArray bytes = CZarvoUtility::ToEightBit(out);
     file->SeekToEnd();
     file->WriteBlock(bytes.constData(), quint32(bytes.size()));
     return 0;

@@ -212,7 +212,9 @@ TEST(OlderFuzz, MutatedCountsOfTheFiveParameterReadBackGiveAResult)
         const int result = engine.EndReadFCS(&file);
         EXPECT_TRUE(result == 0 || result == 1) << result;
         if (round == 0)
+        {
             EXPECT_EQ(result, 0);
+        }
     }
     engine.Shutdown();
     SetZarvoOlderForm(EZarvoOlderForm::Quantitation);
@@ -263,9 +265,13 @@ TEST(OlderFuzz, SettingsDataSetsIntoMutatedFilesAreWrittenOrRefused)
         }
         EXPECT_TRUE(result == 0 || result == 1) << result;
         if (result != 0)
+        {
             EXPECT_EQ(ReadFile(path), before);
+        }
         else
+        {
             EXPECT_GE(ReadFile(path).size(), before.size());
+        }
     }
 }
 } // namespace
