@@ -242,8 +242,10 @@ int CZarvoKelvaraAssayEngine::DetermineFCSAssayCompatibility(CZarvoFCSFile* file
         return 0;
     if (serial.isEmpty() || serial == QLatin1String("N/A"))
         return 1;
+    // A file just opened has no data set read yet: its first one tells.
     QString recorded;
-    if (file->GetKeywordValue(QStringLiteral("$CYTSN"), recorded) != 0)
+    if (file->GetKeywordValue(QStringLiteral("$CYTSN"), recorded) != 0 &&
+        (file->ParseDataset(0) != 0 || file->GetKeywordValue(QStringLiteral("$CYTSN"), recorded) != 0))
         return 0;
     return recorded == serial ? 1 : 0;
 }
