@@ -1,7 +1,8 @@
-# The quantitation build's engine, plate map and exports, against the older archive in its quantitation form.
+# The quantitation build's engine, plate map and exports, against the older archive in its quantitation form;
+# its fuzz tests run under the sanitizers too (-DZARVO_SANITIZE=ON).
 set(kelvara ${PROJECT_SOURCE_DIR}/core/builds/ZarvoKelvara)
 zarvo_add_test(test_generation_older_kelvara
-    SOURCES ZarvoKelvaraPlateMapTest.cpp ZarvoKelvaraEngineTest.cpp GenerationTestFiles.cpp
+    SOURCES ZarvoKelvaraPlateMapTest.cpp ZarvoKelvaraEngineTest.cpp ZarvoKelvaraFuzzTest.cpp GenerationTestFiles.cpp
         ${kelvara}/CZarvoKelvaraAssayEngine.cpp
         ${kelvara}/CZarvoKelvaraPlateMap.cpp
         ${kelvara}/ZarvoKelvaraExports.cpp
