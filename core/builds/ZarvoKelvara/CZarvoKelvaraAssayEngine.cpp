@@ -485,6 +485,8 @@ int CZarvoKelvaraAssayEngine::UpdateMFI()
     CZarvoPersistenceEngine* files = GetPersistenceEngine();
     if (!session || !files)
         return 1;
+    // Each read takes the sample counter from its data set: the newest sample is the one before them.
+    const int newest = GetSampleCounter() - 1;
     for (int well = 0; well < CZarvoKelvaraPlateMap::kWells; ++well)
     {
         KVWellInfo* record = m_map.Well(well);
@@ -494,7 +496,7 @@ int CZarvoKelvaraAssayEngine::UpdateMFI()
         record->mfi = ComputeCurrentMFI();
         GetSampleID(record->label);
     }
-    return files->ReadFCSDataset(session, GetSampleCounter() - 1, true);
+    return files->ReadFCSDataset(session, newest, true);
 }
 
 // ---- the standard curve -------------------------------------------------------------------------------------
