@@ -10,6 +10,7 @@
 #include "events/CZarvoEventDetection.h"
 #include "exports/ZarvoExports.h"
 #include "files/CZarvoFCSFile.h"
+#include "files/CZarvoFile.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
 #include "generations/older/ZarvoOlderForm.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
@@ -530,6 +531,12 @@ TEST(KelvaraExports, BufferRules)
     EXPECT_EQ(ZarvoKelvaraAssayEngine_WriteStdCurveSettings(engine, QFile::encodeName(dir.filePath("ok.ZKV")).constData(),
                                                             message), 0);
     EXPECT_STREQ(message, "Could not open settings file.") << "the message is copied only on failure";
+    // A full disk: the file error's text.
+    CZarvoFile::SetFaultHook([](ZarvoFileStep, const QString&, qint64) { return qint64(0); });
+    EXPECT_EQ(ZarvoKelvaraAssayEngine_WriteStdCurveSettings(engine, QFile::encodeName(dir.filePath("full.ZKV")).constData(),
+                                                            message), 1);
+    CZarvoFile::SetFaultHook(nullptr);
+    EXPECT_STREQ(message, "No space left on device");
 
     // Bad handles.
     EXPECT_EQ(ZarvoKelvaraAssayEngine_GetStdCurveParameter(0), -1);
