@@ -4,12 +4,15 @@
     zarvo_exports_gen.py --root CORE_DIR --table T1 [--table T2 ...] [--header OUT --guard NAME]
                          [--names OUT] [--probes OUT] [--c-probes OUT --c-include HEADER]
                          [--forwarders OUT --forwarders-table T --forwarders-include HEADER]
-                         [--loader OUT --loader-include HEADER]
+                         [--loader OUT --loader-include HEADER] [--calls OUT --calls-include HEADER]
 
 --header  the public header: records, call-back types and one prototype per table row;
 --names   every exported name as a C string literal, one per line (for the test that resolves them);
 --probes  C++ rows for the test that calls every function with null and wrong-kind handles.
 --c-probes  the same rows in C11 for a host that includes only the build's public header (--c-include).
+--calls   a C++ header (including --calls-include, the --loader header of the same tables) with the
+            function that calls a row by its name, the arguments given as words and typed from the row:
+            the harness's scripts call any export this way.
 --loader  a C++ header (including --loader-include, the public header of the same tables) with one
             function-pointer member per row, typed from the row's prototype, and the function that resolves
             them by name: hosts that open a build at run time (dlopen) call it through this table.
@@ -512,6 +515,145 @@ def loader_text(table, sources, include):
     out += ["}", "} // namespace ZarvoLoader", ""]
     return "\n".join(out)
 
+# Numbers a call by name reads from a word, and the conversion of the word.
+CALL_NUMBERS = {t: "Integer" for t in INTEGER_TYPES + ("long", "int64_t")}
+CALL_NUMBERS.update({"float": "Float", "double": "Float", "bool": "Bool"})
+CALL_BUFFER = 256
+
+
+def call_lines(fn):
+    """The branch of Call for one row, or None when a parameter cannot be given as a word or the result is
+    not a number."""
+    if fn.result not in CALL_NUMBERS and fn.result not in ("void", "ZarvoHandle"):
+        return None
+    lines, args, outs, word = [], [], [], 1
+    params = fn.params
+    skip_size = set()
+    for i, p in enumerate(params):
+        if i in skip_size:
+            continue
+        local = "a%d" % i
+        if p.kind:
+            args.append("handles.%s" % p.kind)
+        elif p.type in CALL_NUMBERS:
+            lines.append("        %s %s{};" % (p.type, local))
+            lines.append("        if (!Read%s(words.value(%d), %s))" % (CALL_NUMBERS[p.type], word, local))
+            lines.append('            return Refuse(error, name, "%s");' % p.name)
+            args.append(local)
+            word += 1
+        elif p.type == "const char*":
+            lines.append("        const QByteArray %s = words.value(%d).toLatin1();" % (local, word))
+            args.append("%s.constData()" % local)
+            word += 1
+        elif p.type == "char*":
+            lines.append("        char %s[%d] = {};" % (local, CALL_BUFFER))
+            args.append(local)
+            outs.append('"%s=\\"" + QString::fromLatin1(%s) + "\\""' % (p.name, local))
+            if i + 1 < len(params) and params[i + 1].type in INTEGER_TYPES and not params[i + 1].kind:
+                skip_size.add(i + 1)
+                args.append("%d" % CALL_BUFFER)
+        elif p.type.endswith("*") and p.type[:-1] in CALL_NUMBERS:
+            lines.append("        %s %s{};" % (p.type[:-1], local))
+            args.append("&%s" % local)
+            outs.append('"%s=" + Printed(%s)' % (p.name, local))
+        else:
+            return None
+    call = "f.%s(%s)" % (fn.name, ", ".join(args))
+    out = ["    if (name == QLatin1String(\"%s\"))" % fn.name, "    {",
+           "        if (!f.%s)" % fn.name,
+           '            return Refuse(error, name, nullptr);',
+           "        if (words.size() != %d)" % word,
+           '            return Refuse(error, name, "%d words");' % (word - 1)]
+    out += lines
+    if fn.result == "void":
+        out.append("        %s;" % call)
+        out.append("        QStringList parts;")
+    else:
+        out.append("        const auto result = %s;" % call)
+        out.append('        QStringList parts{QStringLiteral("= ") + Printed(result)};')
+    for o in outs:
+        out.append("        parts << %s;" % o)
+    out.append('        printed = name + QLatin1Char(\' \') + parts.join(QStringLiteral("; "));')
+    out += ["        return true;", "    }"]
+    return out
+
+
+def calls_text(table, sources, include):
+    out = ["// Calls the functions of a Zarvo core library build by name, for scripts.",
+           "// Generated from %s: edit the table, not this file." % ", ".join(sources),
+           "#pragma once",
+           "",
+           '#include "%s"' % include,
+           "",
+           "#include <QString>",
+           "#include <QStringList>",
+           "",
+           "#include <type_traits>",
+           "",
+           "namespace ZarvoLoader",
+           "{",
+           "// The handles a call is given for its handle parameters.",
+           "struct CallHandles",
+           "{"]
+    out += ["    ZarvoHandle %s = 0;" % k for k in HANDLE_KINDS]
+    out += ["};",
+            "",
+            "namespace CallWords",
+            "{",
+            "template <class T> bool ReadInteger(const QString& word, T& value)",
+            "{",
+            "    bool ok = false;",
+            "    const qlonglong number = word.toLongLong(&ok, 0);",
+            "    value = static_cast<T>(number);",
+            "    return ok && static_cast<qlonglong>(value) == number;",
+            "}",
+            "template <class T> bool ReadFloat(const QString& word, T& value)",
+            "{",
+            "    bool ok = false;",
+            "    value = static_cast<T>(word.toDouble(&ok));",
+            "    return ok;",
+            "}",
+            "inline bool ReadBool(const QString& word, bool& value)",
+            "{",
+            '    value = word == QLatin1String("1") || word == QLatin1String("true");',
+            '    return value || word == QLatin1String("0") || word == QLatin1String("false");',
+            "}",
+            "template <class T> QString Printed(T value)",
+            "{",
+            "    if constexpr (std::is_same_v<T, bool>)",
+            '        return value ? QStringLiteral("true") : QStringLiteral("false");',
+            "    else if constexpr (std::is_floating_point_v<T>)",
+            "        return QString::number(static_cast<double>(value), 'g', 9);",
+            "    else",
+            "        return QString::number(static_cast<qlonglong>(value));",
+            "}",
+            "inline bool Refuse(QString& error, const QString& name, const char* why)",
+            "{",
+            '    error = why ? name + QStringLiteral(": the arguments are ") + QLatin1String(why)',
+            '                : name + QStringLiteral(": the build does not export it");',
+            "    return false;",
+            "}",
+            "} // namespace CallWords",
+            "",
+            "// words: the function's name, then one word per parameter that is neither a handle nor a text",
+            "// buffer (buffers are 256 bytes; pointers to numbers are handed back). True with the result and",
+            "// what came back in printed; false with the reason in error.",
+            "inline bool Call(const Functions& f, const CallHandles& handles, const QStringList& words, QString& printed,",
+            "                 QString& error)",
+            "{",
+            "    using namespace CallWords;",
+            "    const QString name = words.value(0);"]
+    for fn in table.functions:
+        lines = call_lines(fn)
+        if lines:
+            out += lines
+    out += ['    error = name + QStringLiteral(": no function of this name can be called by name");',
+            "    return false;",
+            "}",
+            "} // namespace ZarvoLoader",
+            ""]
+    return "\n".join(out)
+
 
 def main(argv):
     parser = argparse.ArgumentParser()
@@ -528,6 +670,8 @@ def main(argv):
     parser.add_argument("--forwarders-include")
     parser.add_argument("--loader")
     parser.add_argument("--loader-include")
+    parser.add_argument("--calls")
+    parser.add_argument("--calls-include")
     args = parser.parse_args(argv)
     table = Table()
     try:
@@ -548,6 +692,10 @@ def main(argv):
             if not args.loader_include:
                 raise TableError("--loader needs --loader-include")
             write_if_changed(args.loader, loader_text(table, sources, args.loader_include))
+        if args.calls:
+            if not args.calls_include:
+                raise TableError("--calls needs --calls-include")
+            write_if_changed(args.calls, calls_text(table, sources, args.calls_include))
         if args.forwarders:
             if not args.forwarders_include:
                 raise TableError("--forwarders needs --forwarders-include")

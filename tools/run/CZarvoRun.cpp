@@ -1,6 +1,7 @@
 #include "CZarvoRun.h"
 
 #include "CZarvoRunSim.h"
+#include "ZarvoRunCalls.h"
 
 #include "platform/ZarvoClock.h"
 #include "platform/ZarvoSystem.h"
@@ -461,6 +462,14 @@ QString CZarvoRun::CreateEngine()
                 m_api.ZarvoDrevaneAssayEngine_SetDrevaneMode(m_engine, m_options.mode);
         }
     }
+    else if (m_api.CreateZarvoKelvaraAssayEngine)
+    {
+        int result = -1;
+        m_engine = m_api.CreateZarvoKelvaraAssayEngine(m_driver, &result);
+        Line(QStringLiteral("engine CreateZarvoKelvaraAssayEngine result %1").arg(result));
+        if (m_engine)
+            Line(QStringLiteral("can acquire %1").arg(m_api.ZarvoKelvaraAssayEngine_CanAcquire(m_engine) ? 1 : 0));
+    }
     else if (m_api.CreateZarvoCheckAssayEngine)
     {
         m_engine = m_api.CreateZarvoCheckAssayEngine(m_driver);
@@ -527,7 +536,16 @@ QString CZarvoRun::CreateEngine()
     }
     if ((m_options.baselinePhase && !f.SetBaselinePhase) || (m_options.computeBaseline && !f.ComputeBaseline))
         return QStringLiteral("%1 has no baseline phase (SetBaselinePhase, ComputeBaseline)").arg(m_options.library);
-    return QString();
+    return RunCalls(CZarvoRunCalls::Phase::Before);
+}
+
+QString CZarvoRun::RunCalls(CZarvoRunCalls::Phase phase)
+{
+    ZarvoLoader::CallHandles handles;
+    handles.engine = m_engine;
+    handles.driver = m_driver;
+    handles.protocol = m_protocol;
+    return m_options.calls.Run(phase, m_api, handles, [this](const QString& text) { Line(text); });
 }
 
 void CZarvoRun::RegisterCallbacks()
@@ -661,7 +679,14 @@ void CZarvoRun::Poll()
 int CZarvoRun::Run()
 {
     if (m_options.start.isEmpty())
+    {
+        if (const QString error = RunCalls(CZarvoRunCalls::Phase::After); !error.isEmpty())
+        {
+            std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(error));
+            return 1;
+        }
         return 0;
+    }
     m_wall.start();
     // The operator may start the protocol again once it has ended, and then the next one named.
     QStringList starts;
@@ -718,6 +743,12 @@ int CZarvoRun::Run()
     if (InstrumentMs() > m_options.limitMinutes * 60000.0)
     {
         Line(QStringLiteral("the run did not end within %1 instrument minutes").arg(m_options.limitMinutes));
+        return 1;
+    }
+    // The calls after acquisition see the session still open.
+    if (const QString error = RunCalls(CZarvoRunCalls::Phase::After); !error.isEmpty())
+    {
+        std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(error));
         return 1;
     }
     if (m_pAcquire)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "CZarvoRunAcquire.h"
+#include "CZarvoRunCalls.h"
 #include "CZarvoRunCheck.h"
 #include "CZarvoRunScript.h"
 #include "ZarvoRunLoader.h"
@@ -70,6 +71,7 @@ public:
         bool addPeak = false;
         bool baselinePhase = false;
         bool computeBaseline = false;
+        CZarvoRunCalls calls;  // exported functions called by name before and after the protocols
         std::function<void(const QString&)> onLine;
     };
 
@@ -111,6 +113,8 @@ private:
     double InstrumentMs() const;
     int TrayCommandCount() const;
     QString CreateEngine();
+    // The script's calls of a phase; an empty text on success.
+    QString RunCalls(CZarvoRunCalls::Phase phase);
     bool IsSequencer() const { return m_strRunning == QLatin1String("Zarvo Sequencer"); }
     QString m_strRunning; // the protocol started last
 

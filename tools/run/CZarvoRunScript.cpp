@@ -16,7 +16,8 @@ QString CZarvoRunScript::Load(const QString& path)
     for (QString line : lines)
     {
         line = line.section(QLatin1Char('#'), 0, 0).trimmed();
-        if (line.isEmpty())
+        // Exported functions called by name begin with a capital, and "after" divides them (CZarvoRunCalls).
+        if (line.isEmpty() || line.at(0).isUpper() || line == QLatin1String("after"))
             continue;
         if (line.startsWith(QLatin1String("populations ")))
             m_strPopulations = line.section(QLatin1Char(' '), 1).trimmed();

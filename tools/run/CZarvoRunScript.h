@@ -10,7 +10,8 @@
 //   gate NAME DEFINITION                 a gate over regions (names or R1, R2, ...)
 //   applygate PLOT GATE
 //   gatestate GATE on|off
-// A name with blanks is written in double quotes ("Plot 1").
+// A name with blanks is written in double quotes ("Plot 1"). Lines that begin with a capital call exported
+// functions by name (CZarvoRunCalls), in the same file.
 #pragma once
 
 #include <QString>

@@ -98,7 +98,8 @@ int main(int argc, char** argv)
                                     QStringLiteral("n"), QStringLiteral("0"));
     parser.addOptions({wells, session, csv, areaWidth, events});
     const QCommandLineOption script(QStringLiteral("script"),
-                                    QStringLiteral("Plots, markers and gates to set up before the first sample."),
+                                    QStringLiteral("Plots, markers and gates to set up before the first sample, and exported "
+                                                   "functions to call by name before and after the protocols."),
                                     QStringLiteral("FILE.txt"));
     const QCommandLineOption mode(QStringLiteral("mode"), QStringLiteral("Apoptosis-enzyme build: its mode (0, 1, 2)."),
                                   QStringLiteral("n"));
@@ -167,8 +168,12 @@ int main(int argc, char** argv)
     }
     options.deviceLog = parser.value(deviceLog);
     if (parser.isSet(script))
+    {
         if (const QString error = options.script.Load(parser.value(script)); !error.isEmpty())
             return Fail(error);
+        if (const QString error = options.calls.Load(parser.value(script)); !error.isEmpty())
+            return Fail(error);
+    }
     options.populations = parser.isSet(populations) ? parser.value(populations) : options.script.Populations();
     if (parser.isSet(mode))
     {

@@ -99,6 +99,28 @@ class ExportsGeneratorTest(unittest.TestCase):
         self.assertIn("Own(", text)
         self.assertNotIn("Core(", text)
 
+    def test_calls_by_name_take_numbers_and_texts_from_words_and_hand_back_buffers_and_pointers(self):
+        path = self.table("@typedef engine/ZarvoHostCallbacks.h ZarvoLogCallback\n"
+                          "float | F | ZarvoHandle engine, int well, const char* unit, char* label, int size, float* mfi\n"
+                          "void | G | ZarvoHandle driver, long time, bool on\n"
+                          "void | H | ZarvoHandle engine, ZarvoLogCallback callback\n")
+        out = os.path.join(self.tmp.name, "C.h")
+        done = self.run_generator([path], "--calls", out, "--calls-include", "L.h")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(out, encoding="utf-8") as f:
+            text = f.read()
+        f_branch = text[text.index('QLatin1String("F")'):text.index('QLatin1String("G")')]
+        # Two words (well and unit); the buffer is given with its size, the pointer handed back.
+        self.assertIn("words.size() != 3", f_branch)
+        self.assertIn("f.F(handles.engine, a1, a2.constData(), a3, 256, &a5)", f_branch)
+        self.assertIn('"label=', f_branch)
+        self.assertIn('"mfi=" + Printed(a5)', f_branch)
+        self.assertIn("Printed(result)", f_branch)
+        self.assertIn("f.G(handles.driver, a1, a2)", text)
+        # A call-back cannot be given as a word: no branch.
+        self.assertNotIn('QLatin1String("H")', text)
+        self.assertEqual(self.run_generator([path], "--calls", out).returncode, 1)
+
     def test_refused_tables(self):
         cases = [
             ("int32_t | F | ZarvoHandle engine | => nothing.G\n", "no @target nothing"),

@@ -1,0 +1,42 @@
+// zarvo_run's call script: exported functions of the build called by name, one a line beginning with the
+// function's name ("#" starts a comment; lines in lower case are the analysis commands of CZarvoRunScript), their arguments as words typed from the export tables (texts with blanks in double quotes);
+// handles are the run's own. The calls before a line "after" run once the engine is made, the others once
+// the protocols have ended, while the session is still open. Each call's result and what it handed back
+// is printed as "call NAME = result; out=value; ...".
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace ZarvoLoader
+{
+struct Functions;
+struct CallHandles;
+}
+
+class CZarvoRunCalls
+{
+public:
+    enum class Phase
+    {
+        Before,
+        After,
+    };
+
+    // Reads the script; an empty text on success.
+    QString Load(const QString& path);
+    bool IsEmpty() const { return m_Before.empty() && m_After.empty(); }
+    // Calls the phase's lines in order, each printed through line; an empty text on success, else the call
+    // that could not be made.
+    QString Run(Phase phase, const ZarvoLoader::Functions& api, const ZarvoLoader::CallHandles& handles,
+                const std::function<void(const QString&)>& line) const;
+    // A line's words: blanks separate them, double quotes keep a word with blanks together.
+    static QStringList Words(const QString& line);
+
+private:
+    std::vector<QStringList> m_Before;
+    std::vector<QStringList> m_After;
+};
