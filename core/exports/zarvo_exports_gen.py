@@ -205,9 +205,10 @@ def read_table(path, table):
                                     where, path, forward)
                 if cells[1] in names:
                     # Two builds may offer one function under one name: a host that knows both tables
-                    # (the harness) takes it once, when both rows say the same.
+                    # (the harness) takes it once, when both rows say the same. How each build forwards it
+                    # is its own.
                     same = [f for f in table.functions if f.name == cells[1] and f.table != path and
-                            f.signature() == function.signature() and not f.forward and not forward]
+                            f.signature() == function.signature()]
                     if not same:
                         raise TableError("%s: %s is listed twice" % (where, cells[1]))
                     continue

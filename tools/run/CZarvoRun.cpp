@@ -1,6 +1,7 @@
 #include "CZarvoRun.h"
 
 #include "CZarvoRunSim.h"
+#include "CZarvoRunWellSource.h"
 #include "ZarvoRunCalls.h"
 
 #include "platform/ZarvoClock.h"
@@ -400,6 +401,14 @@ QString CZarvoRun::Setup()
     sim.trayMotionMs = m_options.trayMotionMs;
     sim.recording = m_options.recording;
     sim.populations = m_options.populations;
+    sim.concentrationChannel = m_options.concentrationChannel;
+    sim.concentrations = m_options.concentrations;
+    for (auto it = m_options.concentrations.cbegin(); it != m_options.concentrations.cend(); ++it)
+        Line(QStringLiteral("truth well %1 concentration %2 channel %3 scale %4")
+                 .arg(it.key())
+                 .arg(it.value())
+                 .arg(m_options.concentrationChannel)
+                 .arg(CZarvoRunWellSource::Scale(it.value()), 0, 'g', 9));
     m_pSim = std::make_unique<CZarvoRunSim>(sim);
     if (const QString error = m_pSim->Plug(); !error.isEmpty())
         return error;

@@ -11,6 +11,7 @@
 #include "ZarvoRunLoader.h"
 
 #include <QElapsedTimer>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,8 @@ public:
         QString trayLocation = QStringLiteral("Z00X");
         int trayMotionMs = 1500;
         QString recording;
+        int concentrationChannel = -1;         // the simulated plate's channel that follows concentrations
+        QMap<QString, double> concentrations;  // by well ("A01")
         double timeScale = 1.0;
         QString start;
         Trigger stopAt;

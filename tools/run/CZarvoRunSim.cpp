@@ -1,4 +1,5 @@
 #include "CZarvoRunSim.h"
+#include "CZarvoRunWellSource.h"
 
 #include "sim/common/CZarvoSimGeneratorSource.h"
 #include "sim/common/CZarvoSimRecordingSource.h"
@@ -69,6 +70,12 @@ QString CZarvoRunSim::Plug()
         if (!recording->Open(m_config.recording, &error))
             return QStringLiteral("the recording %1 cannot be played: %2").arg(m_config.recording, error);
         m_pSource = std::move(recording);
+    }
+    else if (m_config.concentrationChannel >= 0 && !m_config.concentrations.isEmpty())
+    {
+        m_pSource = std::make_unique<CZarvoRunWellSource>(
+            m_config.concentrationChannel, m_config.concentrations,
+            [this] { return m_pTray ? m_pTray->Location() : QByteArray(); });
     }
     else
     {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +29,9 @@ public:
         int trayMotionMs = 1500;
         QString recording;
         QString populations; // the generator's cells by name (ZarvoRawGenerator::PopulationsNamed)
+        // Wells whose channel's pulses follow their concentration (CZarvoRunWellSource); none: -1.
+        int concentrationChannel = -1;
+        QMap<QString, double> concentrations;
     };
 
     explicit CZarvoRunSim(const Config& config);

@@ -3,6 +3,7 @@
 // call-back, answers as an operator would, starts a protocol and watches it to its end.
 #include "CZarvoRun.h"
 #include "CZarvoRunSim.h"
+#include "CZarvoRunWellSource.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -113,6 +114,14 @@ int main(int argc, char** argv)
     const QCommandLineOption computeBaseline(QStringLiteral("compute-baseline"),
                                              QStringLiteral("Early builds: print the baselines after the run."));
     parser.addOptions({addPeak, baselinePhase, computeBaseline});
+    const QCommandLineOption concentrations(
+        QStringLiteral("concentrations"),
+        QStringLiteral("Simulated plate: wells whose --concentration-channel follows their concentration."),
+        QStringLiteral("A1=10,B2=25,..."));
+    const QCommandLineOption concentrationChannel(QStringLiteral("concentration-channel"),
+                                                  QStringLiteral("The channel that follows the concentrations."),
+                                                  QStringLiteral("n"), QStringLiteral("-1"));
+    parser.addOptions({concentrations, concentrationChannel});
     parser.addOptions({lib, sim, channels, dsp, trayFw, trayAt, motion, recording, scale, start, stopAt, abortAt, pauseAt,
                        pauseMs, trayError, trayLog, deviceLog, park, limit});
     parser.process(app);
@@ -167,6 +176,12 @@ int main(int argc, char** argv)
             return Fail(QStringLiteral("--disk-bytes needs a count"));
     }
     options.deviceLog = parser.value(deviceLog);
+    if (parser.isSet(concentrations) &&
+        !CZarvoRunWellSource::ParseConcentrations(parser.value(concentrations), options.concentrations))
+        return Fail(QStringLiteral("--concentrations needs well=concentration pairs"));
+    options.concentrationChannel = parser.value(concentrationChannel).toInt(&ok);
+    if (!ok)
+        return Fail(QStringLiteral("--concentration-channel needs a channel"));
     if (parser.isSet(script))
     {
         if (const QString error = options.script.Load(parser.value(script)); !error.isEmpty())

@@ -208,10 +208,10 @@ ZARVO_EXPORT int ZarvoKelvaraAssayEngine_ReadStdCurveSettings(ZarvoHandle engine
     return result;
 }
 
-ZARVO_EXPORT void ZarvoSolvanePlusAssayEngine_SetESFStepTime(ZarvoHandle engine, long time)
+ZARVO_EXPORT void ZarvoSolvanePlusAssayEngine_SetESFStepTime(ZarvoHandle engine, long ms)
 {
     if (CZarvoKelvaraAssayEngine* k = Kelvara(engine))
-        k->SetESFStepTime(time);
+        k->SetESFStepTime(ms);
 }
 
 } // extern "C"

@@ -121,6 +121,14 @@ class ExportsGeneratorTest(unittest.TestCase):
         self.assertNotIn('QLatin1String("H")', text)
         self.assertEqual(self.run_generator([path], "--calls", out).returncode, 1)
 
+    def test_two_builds_may_forward_one_shared_function_each_their_own_way(self):
+        a = self.table(TARGETS + "void | F | ZarvoHandle engine, long ms | => engine.G\n", "A.tbl")
+        b = self.table("void | F | ZarvoHandle engine, long ms\n", "B.tbl")
+        out = os.path.join(self.tmp.name, "N.txt")
+        self.assertEqual(self.run_generator([a, b], "--names", out).returncode, 0)
+        with open(out, encoding="utf-8") as f:
+            self.assertEqual(f.read().count('"F"'), 1)
+
     def test_refused_tables(self):
         cases = [
             ("int32_t | F | ZarvoHandle engine | => nothing.G\n", "no @target nothing"),
