@@ -574,7 +574,7 @@ def call_lines(fn):
         out.append('        QStringList parts{QStringLiteral("= ") + Printed(result)};')
     for o in outs:
         out.append("        parts << %s;" % o)
-    out.append('        printed = name + QLatin1Char(\' \') + parts.join(QStringLiteral("; "));')
+    out.append('        printed = words.join(QLatin1Char(\' \')) + QStringLiteral(" => ") + parts.join(QStringLiteral("; "));')
     out += ["        return true;", "    }"]
     return out
 
@@ -637,8 +637,9 @@ def calls_text(table, sources, include):
             "} // namespace CallWords",
             "",
             "// words: the function's name, then one word per parameter that is neither a handle nor a text",
-            "// buffer (buffers are 256 bytes; pointers to numbers are handed back). True with the result and",
-            "// what came back in printed; false with the reason in error.",
+            "// buffer (buffers are 256 bytes; pointers to numbers are handed back). True with the words, the",
+            "// result and what came back in printed (\"NAME ARGS => = result; out=value\"); false with the reason",
+            "// in error.",
             "inline bool Call(const Functions& f, const CallHandles& handles, const QStringList& words, QString& printed,",
             "                 QString& error)",
             "{",

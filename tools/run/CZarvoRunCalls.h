@@ -2,7 +2,7 @@
 // function's name ("#" starts a comment; lines in lower case are the analysis commands of CZarvoRunScript), their arguments as words typed from the export tables (texts with blanks in double quotes);
 // handles are the run's own. The calls before a line "after" run once the engine is made, the others once
 // the protocols have ended, while the session is still open. Each call's result and what it handed back
-// is printed as "call NAME = result; out=value; ...".
+// is printed as "call NAME ARGS => = result; out=value; ...".
 #pragma once
 
 #include <QString>
