@@ -66,7 +66,7 @@ bool CZarvoRunAcquire::NewSession(intptr_t* session, intptr_t* csv)
         return false;
     QFile::remove(m_options.session);
     m_session = m_run.Api().ZarvoAssayEngine_OpenFCSSession(m_run.Engine(), QFile::encodeName(m_options.session).constData(),
-                                                            0, false, false);
+                                                            m_options.append ? 3 : 0, false, false);
     if (m_session == 0 || m_session == -1)
     {
         m_session = 0;

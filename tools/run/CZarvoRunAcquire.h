@@ -20,6 +20,9 @@ public:
         QString csv;            // the result CSV file exported at the end; none when empty
         int areaWidthChannel = -1;
         int eventsToAcquire = 0; // 0: until the sample's time is over
+        // Open the session for appending (a new file is created so): its close writes the log and the
+        // analysis setup behind the data sets, as a session of the module programs that append.
+        bool append = false;
     };
 
     CZarvoRunAcquire(CZarvoRun& run, const Options& options);

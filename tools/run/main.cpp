@@ -98,6 +98,10 @@ int main(int argc, char** argv)
     const QCommandLineOption events(QStringLiteral("events"), QStringLiteral("With --wells: events to acquire a well."),
                                     QStringLiteral("n"), QStringLiteral("0"));
     parser.addOptions({wells, session, csv, areaWidth, events});
+    const QCommandLineOption append(QStringLiteral("append"),
+                                    QStringLiteral("With --wells: open the session for appending; its close writes the log "
+                                                   "and the analysis setup."));
+    parser.addOption(append);
     const QCommandLineOption script(QStringLiteral("script"),
                                     QStringLiteral("Plots, markers and gates to set up before the first sample, and exported "
                                                    "functions to call by name before and after the protocols."),
@@ -216,6 +220,7 @@ int main(int argc, char** argv)
         options.acquire.areaWidthChannel = parser.value(areaWidth).toInt(&ok);
         if (!ok)
             return Fail(QStringLiteral("--aw-channel needs a channel"));
+        options.acquire.append = parser.isSet(append);
         options.acquire.eventsToAcquire = parser.value(events).toInt(&ok);
         if (!ok || options.acquire.eventsToAcquire < 0)
             return Fail(QStringLiteral("--events needs a count"));
