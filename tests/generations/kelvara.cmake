@@ -2,7 +2,8 @@
 # its fuzz tests run under the sanitizers too (-DZARVO_SANITIZE=ON).
 set(kelvara ${PROJECT_SOURCE_DIR}/core/builds/ZarvoKelvara)
 zarvo_add_test(test_generation_older_kelvara
-    SOURCES ZarvoKelvaraPlateMapTest.cpp ZarvoKelvaraEngineTest.cpp ZarvoKelvaraFuzzTest.cpp GenerationTestFiles.cpp
+    SOURCES ZarvoKelvaraPlateMapTest.cpp ZarvoKelvaraEngineTest.cpp ZarvoKelvaraFuzzTest.cpp ZarvoKelvaraProtocolsTest.cpp
+        GenerationTestFiles.cpp
         ${kelvara}/CZarvoKelvaraAssayEngine.cpp
         ${kelvara}/CZarvoKelvaraPlateMap.cpp
         ${kelvara}/CZarvoKelvaraProtocols.cpp ${PROJECT_SOURCE_DIR}/core/builds/ZarvoSolvanePro/ZarvoSolvaneProSteps.cpp

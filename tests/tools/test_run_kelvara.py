@@ -110,6 +110,15 @@ class KelvaraRuns(unittest.TestCase):
                     steps = [l for l in lines if l.startswith("step ")]
                     self.assertEqual(steps[6], "step 7 Acquiring...")
 
+    def test_an_aborted_sample_stops_the_pump(self):
+        with tempfile.TemporaryDirectory() as root:
+            result, lines = run(root, "--dsp-fw", "700", "--start", "Sampling Protocol", "--abort-at",
+                                "step 7 Acquiring...")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        after = lines[lines.index("aborting"):]
+        self.assertTrue([l for l in after if l.startswith("device pump stroke stop")], "\n".join(lines))
+        self.assertFalse([l for l in after if l.startswith("step 8")])
+
 
 if __name__ == "__main__":
     unittest.main()

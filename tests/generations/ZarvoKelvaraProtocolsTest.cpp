@@ -1,0 +1,144 @@
+// The quantitation engine's protocols: the prepared set, step times by capillary speed and the capillary
+// restarted while a steady-flow or adjusting step runs, and the end of a sample updating its well only
+// when the run completed.
+#include "CZarvoKelvaraAssayEngine.h"
+#include "CZarvoKelvaraProtocols.h"
+
+#include "generations/older/CZarvoSequencerProtocolOlder.h"
+#include "generations/older/ZarvoOlderForm.h"
+#include "sim/fixtures/ZarvoTestDrivers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Reaches the protocol's state as its service would leave it.
+struct Steps : CZarvoProtocol
+{
+    long Time(int step) const { return m_vecSteps[static_cast<size_t>(step - 1)].lnTimeAllocated; }
+    void Running(int step)
+    {
+        m_nStatus = ProtocolRunning;
+        m_nCurrentStepNumber = step;
+    }
+};
+
+Steps& StepsOf(CZarvoProtocol* protocol)
+{
+    return *static_cast<Steps*>(protocol);
+}
+
+struct KelvaraProtocols : ::testing::Test
+{
+    CTestInstrumentDriver driver{6, 40000, 16};
+    CZarvoKelvaraAssayEngine engine;
+
+    void SetUp() override
+    {
+        SetZarvoOlderForm(EZarvoOlderForm::Quantitation);
+        ASSERT_EQ(engine.Initialize(&driver), 0);
+    }
+    void TearDown() override { engine.Shutdown(); }
+    CZarvoProtocol* Find(const char* name)
+    {
+        CZarvoProtocol* protocol = nullptr;
+        EXPECT_EQ(engine.FindProtocol(QString::fromLatin1(name), protocol), 0) << name;
+        return protocol;
+    }
+};
+
+TEST_F(KelvaraProtocols, ThePlateSetIsPrepared)
+{
+    struct Row
+    {
+        const char* name;
+        const char* version;
+    };
+    for (const Row& row : {Row{"Zarvo Sequencer", nullptr}, Row{"Adjust Settings Protocol", "1.3"},
+                           Row{"Sampling Protocol", "2.5"}, Row{"Quick Clean Protocol", nullptr},
+                           Row{"Back Flush Protocol", nullptr}})
+    {
+        CZarvoProtocol* protocol = Find(row.name);
+        ASSERT_NE(protocol, nullptr) << row.name;
+        QString version;
+        protocol->GetProtocolVersion(version);
+        if (row.version)
+            EXPECT_EQ(version, row.version);
+    }
+    EXPECT_NE(dynamic_cast<CZarvoSequencerProtocolOlder*>(Find("Zarvo Sequencer")), nullptr);
+    EXPECT_NE(dynamic_cast<CZarvoKelvaraAdjustSettingsProtocol*>(Find("Adjust Settings Protocol")), nullptr);
+    EXPECT_NE(dynamic_cast<CZarvoKelvaraSamplingProtocol*>(Find("Sampling Protocol")), nullptr);
+    for (const char* cleaning : {"Quick Clean Protocol", "Back Flush Protocol"})
+        EXPECT_TRUE(Find(cleaning)->GetStep(1)->strDescription.isEmpty()) << cleaning;
+}
+
+// Speeds the tables do not name keep the sampling time the last run left; the adjust-settings protocol
+// follows every change at once, and the steady-flow time too.
+TEST_F(KelvaraProtocols, StepTimesFollowTheCapillarySpeed)
+{
+    CZarvoProtocol* sampling = Find("Sampling Protocol");
+    CZarvoProtocol* adjust = Find("Adjust Settings Protocol");
+    struct Row
+    {
+        int speed;
+        long steadyFlow, adjustSteadyFlow;
+    };
+    const Row rows[] = {{7, 6000, 6000}, {10, 4000, 6000}, {7, 4000, 6000}, {1, 10000, 12000},
+                        {2, 8000, 10000}, {5, 4000, 6000}, {0, 4000, 6000}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.speed);
+        engine.SetCapillaryRunSpeed(row.speed);
+        sampling->OnStart();
+        sampling->ReinitializeProtocolState();
+        EXPECT_EQ(StepsOf(sampling).Time(4), row.steadyFlow);
+        EXPECT_EQ(StepsOf(adjust).Time(CZarvoKelvaraAdjustSettingsProtocol::kSteadyFlowStep), row.adjustSteadyFlow);
+    }
+    int speed = 0;
+    engine.GetCapillaryRunSpeed(speed);
+    EXPECT_EQ(speed, 5) << "a speed of 0 is taken as 5";
+    sampling->ChangeMaxTimeToAcquire(4321);
+    EXPECT_EQ(StepsOf(sampling).Time(7), 4321);
+}
+
+TEST_F(KelvaraProtocols, ANewSpeedRestartsTheCapillaryOnlyWhileItFlows)
+{
+    CZarvoProtocol* adjust = Find("Adjust Settings Protocol");
+    for (int step = 1; step <= 8; ++step)
+    {
+        SCOPED_TRACE(step);
+        driver.Run().calls.clear();
+        StepsOf(adjust).Running(step);
+        engine.SetCapillaryRunSpeed(2);
+        const bool restarted = driver.Run().calls.contains(QStringLiteral("StartCapillaryRun"));
+        EXPECT_EQ(restarted, step == 3 || step == 6 || step == 7);
+        driver.Run().calls.clear();
+        engine.SetESFStepTime(8000);
+        EXPECT_EQ(driver.Run().calls.contains(QStringLiteral("StartCapillaryRun")), restarted);
+    }
+    adjust->ReinitializeProtocolState();
+    EXPECT_EQ(engine.GetESFStepTime(), 8000);
+}
+
+// An aborted run stops the pump and leaves the well as it was; the next completed run gives the well its
+// data set and MFI.
+TEST_F(KelvaraProtocols, OnlyACompletedSampleUpdatesItsWell)
+{
+    CZarvoProtocol* sampling = Find("Sampling Protocol");
+    engine.SetCurrentWellNo(QStringLiteral("B03"));
+    engine.SetSampleCounter(4);
+    ASSERT_EQ(engine.ResetLogFile(), 0);
+    sampling->OnStart();
+    driver.Run().calls.clear();
+    sampling->OnAbort();
+    EXPECT_TRUE(driver.Run().calls.contains(QStringLiteral("Abort"))) << driver.Run().calls.join(' ').toStdString();
+    EXPECT_EQ(engine.PlateMap().Well(14)->dataset, -1);
+    sampling->OnStart();
+    sampling->OnComplete();
+    EXPECT_EQ(engine.PlateMap().Well(14)->dataset, 3);
+    EXPECT_FLOAT_EQ(engine.PlateMap().Well(14)->mfi, 0.0f) << "no events";
+    QString log;
+    engine.GetAllLogEntries(0xF, log);
+    EXPECT_TRUE(log.contains(QStringLiteral("Sampling Protocol Started for Sample # 5")));
+}
+} // namespace
