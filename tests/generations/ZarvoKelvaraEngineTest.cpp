@@ -271,6 +271,65 @@ TEST_F(KelvaraEngine, DataSetKeywordsRoundTrip)
     EXPECT_FALSE(WrittenKeywords(engine, Path("again.fcs")).contains("ZRV$ERRORCOUNT"));
 }
 
+// A data set written before the channel map was stored: the map its configuration implies, on a
+// repository of its parameter count; without "$PAR" the read fails.
+TEST_F(KelvaraEngine, ImpliedChannelMaps)
+{
+    struct Row
+    {
+        int configuration;
+        const char* pairs; // channel:linear,logarithmic from the highest channel down
+    };
+    const Row rows[] = {
+        {1, "3:0,3 2:4,1 1:5,2"},
+        {2, "3:0,4 2:6,2 1:7,3 0:5,1"},
+        {3, "3:0,4 2:6,2 1:7,3 0:1,5"},
+        {4, "4:0,5 3:1,6 2:8,3 1:9,4 0:7,2"},
+        {5, "5:0,5 4:1,6 3:8,3 2:9,4 1:7,2 0:12,11"},
+        {6, "5:0,5 4:1,6 3:8,3 2:9,4 1:7,2 0:12,11"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.configuration);
+        const QString path = Path("implied.fcs");
+        WrittenInto(path, [&](CZarvoFCSFile& f) {
+            CZarvoAssayEngine::WriteFCSKeywordValuePair(&f, "ZRV$INSTRUMENTTYPE", QString::number(row.configuration));
+        });
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(path, ZarvoRead), 0);
+        ASSERT_EQ(file.ParseDataset(0), 0);
+        ASSERT_EQ(engine.BeginReadFCS(&file), 0);
+        auto* r = CZarvoEventRepository2011::Of(engine.GetActiveEventRepository());
+        EXPECT_EQ(r->GetNumParameters(), 1) << "the data set's $PAR";
+        QStringList pairs;
+        for (int channel = 5; channel >= 0; --channel)
+        {
+            int lin = -1, log = -1;
+            if (r->GetParamsForChannel(channel, lin, log) == 0 && lin >= 0)
+                pairs << QStringLiteral("%1:%2,%3").arg(channel).arg(lin).arg(log);
+        }
+        EXPECT_EQ(pairs.join(' ').toStdString(), row.pairs);
+    }
+}
+
+// Once no session is open the acquired data go; the standards keep their concentrations.
+TEST_F(KelvaraEngine, SessionClosedClearsTheAcquiredData)
+{
+    engine.SetWellInfo(0, 0, 10.0f, 1.0f, 0);
+    engine.SetWellInfo(1, 1, -1.0f, 1.0f, 1);
+    for (int well : {0, 1})
+    {
+        engine.PlateMap().Well(well)->dataset = well;
+        engine.PlateMap().Well(well)->mfi = 5.0f;
+        engine.PlateMap().Well(well)->quantity = 3.0f;
+    }
+    engine.SessionClosed();
+    EXPECT_EQ(engine.PlateMap().Well(0)->dataset, -1);
+    EXPECT_FLOAT_EQ(engine.PlateMap().Well(0)->quantity, 3.0f);
+    EXPECT_FLOAT_EQ(engine.PlateMap().Well(1)->quantity, -1.0f);
+    EXPECT_FLOAT_EQ(engine.PlateMap().Well(1)->mfi, -1.0f);
+}
+
 struct SerialFails : CTestInstrumentDriver
 {
     using CTestInstrumentDriver::CTestInstrumentDriver;
