@@ -8,6 +8,10 @@
 #include "generations/older/ZarvoOlderForm.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -70,6 +74,26 @@ TEST_F(KelvaraProtocols, ThePlateSetIsPrepared)
     EXPECT_NE(dynamic_cast<CZarvoKelvaraSamplingProtocol*>(Find("Sampling Protocol")), nullptr);
     for (const char* cleaning : {"Quick Clean Protocol", "Back Flush Protocol"})
         EXPECT_TRUE(Find(cleaning)->GetStep(1)->strDescription.isEmpty()) << cleaning;
+    // Every step of the engine's own protocols is well-formed XML.
+    QTemporaryDir dir;
+    QStringList files;
+    for (const char* name : {"Adjust Settings Protocol", "Sampling Protocol"})
+    {
+        CZarvoProtocol* protocol = Find(name);
+        for (int step = 1; step <= protocol->GetStepCount(); ++step)
+        {
+            files << dir.filePath(QStringLiteral("%1.xml").arg(files.size()));
+            QFile out(files.back());
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(protocol->GetStep(step)->strXML.toUtf8());
+        }
+    }
+    EXPECT_EQ(Find("Sampling Protocol")->GetStepCount(), 12);
+    EXPECT_TRUE(Find("Sampling Protocol")->GetStep(1)->strXML.contains(QStringLiteral("freq='40000'")));
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + files);
+    ASSERT_TRUE(lint.waitForFinished(60000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
 }
 
 // Speeds the tables do not name keep the sampling time the last run left; the adjust-settings protocol

@@ -22,6 +22,7 @@ import kelvara_check  # noqa: E402
 
 RUN = os.environ.get("ZARVO_RUN")
 LIB = os.environ.get("ZARVO_KELVARA_LIB")
+RAWGEN = os.environ.get("ZARVO_RAWGEN")
 RUN_NUMBERS = itertools.count()
 SCRIPT = os.path.join(HERE, "kelvara_plate.txt")
 WELLS = "A1,A2,A3,A4,A5,A6,B1,B2,B3,C1"
@@ -30,10 +31,10 @@ UNKNOWNS = ["B01=15", "B02=25", "B03=35", "C01=30"]
 GATE = ["FSC-HLin", "RED-HLin", "800", "60", "9000", "3000"]
 
 
-def run(root, *args):
+def run(root, *args, sim="plate"):
     env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen",
                ZARVO_IPC_NAMESPACE="klvrun%d_%d_" % (os.getpid(), next(RUN_NUMBERS)))
-    result = subprocess.run([RUN, "--lib", LIB, "--sim", "plate", "--channels", "6", "--time-scale", "200"]
+    result = subprocess.run([RUN, "--lib", LIB, "--sim", sim, "--channels", "6", "--time-scale", "200"]
                             + list(args), env=env, capture_output=True, text=True, timeout=280, encoding="latin-1")
     return result, result.stdout.splitlines()
 
@@ -109,6 +110,19 @@ class KelvaraRuns(unittest.TestCase):
                     self.assertEqual([l.split()[-1] for l in lines if l.startswith("raw data rate ")], rates)
                     steps = [l for l in lines if l.startswith("step ")]
                     self.assertEqual(steps[6], "step 7 Acquiring...")
+
+    def test_the_single_tube_and_playback_instruments_can_acquire(self):
+        with tempfile.TemporaryDirectory() as root:
+            result, lines = run(root, sim="single-tube")
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertIn("can acquire 1", lines)
+            if RAWGEN:
+                recording = os.path.join(root, "r.RAW")
+                subprocess.run([RAWGEN, "--out", recording, "--channels", "6", "--pulses", "50"], check=True,
+                               capture_output=True, timeout=60)
+                result, lines = run(root, "--recording", recording, sim="playback")
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertIn("can acquire 1", lines)
 
     def test_an_aborted_sample_stops_the_pump(self):
         with tempfile.TemporaryDirectory() as root:
