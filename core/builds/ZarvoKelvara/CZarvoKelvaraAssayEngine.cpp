@@ -3,7 +3,6 @@
 #include "CZarvoKelvaraProtocols.h"
 
 #include "base/CZarvoUtility.h"
-#include "base/ZarvoGeneration.h"
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "engine/CZarvoPersistenceEngine.h"
@@ -16,9 +15,7 @@
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "gating/ZarvoPlotLayout.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
-#include "protocols/CZarvoBackFlushProtocolTivan96.h"
-#include "protocols/CZarvoQuickCleanProtocolTivan96.h"
-#include "protocols/CZarvoSequencerProtocol.h"
+#include "generations/older/ZarvoOlderPlateProtocols.h"
 #include "runner/ZarvoProtocolNames.h"
 
 #include <algorithm>
@@ -744,15 +741,6 @@ int CZarvoKelvaraAssayEngine::ExtractAssaySpecificSection(const QString& fileNam
 
 // ---- protocols ------------------------------------------------------------------------------------------------
 
-namespace
-{
-// The generation's own form of a protocol, else the core's.
-template <class Core> std::unique_ptr<CZarvoProtocol> GenerationsOr(CZarvoProtocol* own)
-{
-    return own ? std::unique_ptr<CZarvoProtocol>(own) : std::make_unique<Core>();
-}
-} // namespace
-
 void CZarvoKelvaraAssayEngine::RefreshAdjustSettingsProtocol()
 {
     CZarvoProtocol* protocol = nullptr;
@@ -764,19 +752,7 @@ void CZarvoKelvaraAssayEngine::RefreshAdjustSettingsProtocol()
 // The plate instrument's set only: this build has no small-tube protocols.
 int CZarvoKelvaraAssayEngine::PrepareProtocols()
 {
-    std::vector<std::unique_ptr<CZarvoProtocol>> protocols;
-    const IZarvoGeneration& generation = ZarvoGeneration();
-    protocols.push_back(GenerationsOr<CZarvoSequencerProtocol>(generation.CreateSequencerProtocol()));
-    protocols.push_back(std::make_unique<CZarvoKelvaraAdjustSettingsProtocol>());
-    protocols.push_back(std::make_unique<CZarvoKelvaraSamplingProtocol>());
-    protocols.push_back(GenerationsOr<CZarvoQuickCleanProtocolTivan96>(generation.CreatePlateQuickCleanProtocol()));
-    protocols.push_back(GenerationsOr<CZarvoBackFlushProtocolTivan96>(generation.CreatePlateBackFlushProtocol()));
-    for (auto& protocol : protocols)
-        protocol->Create(this);
-    // The two plate cleaning protocols show no text for their first step.
-    protocols[3]->ChangeStepDescription(0, QString());
-    protocols[4]->ChangeStepDescription(0, QString());
-    for (auto& protocol : protocols)
-        m_vecProtocols.push_back(protocol.release());
+    ZarvoOlderPlateProtocols::Prepare(*this, m_vecProtocols, std::make_unique<CZarvoKelvaraAdjustSettingsProtocol>(),
+                                      std::make_unique<CZarvoKelvaraSamplingProtocol>());
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "generations/2011/CZarvoEventRepository2011.h"
 #include "generations/older/CZarvoPumpResetProtocol.h"
 #include "generations/older/ZarvoOlderForm.h"
+#include "generations/older/ZarvoOlderPlateProtocols.h"
 #include "protocols/CZarvoBackFlushProtocol.h"
 #include "protocols/CZarvoQuickCleanProtocol.h"
 #include "protocols/CZarvoQuickCleanProtocolTivan96.h"
@@ -44,12 +45,6 @@ int LayoutConfiguration(int configuration)
 
 // Without a worklist, the high-concentration triggers of capillary speeds 1, 2 and 5.
 constexpr long kDefaultTriggers[3] = {1200, 800, 500};
-
-// The generation's own form of a protocol, else the core's.
-template <class Core> std::unique_ptr<CZarvoProtocol> GenerationsOr(CZarvoProtocol* own)
-{
-    return own ? std::unique_ptr<CZarvoProtocol>(own) : std::make_unique<Core>();
-}
 
 short BlockWord(const short* block, int byteOffset)
 {
@@ -434,20 +429,8 @@ int CZarvo5ParamSolvanePlusAssayEngine::GetLiveBaseline(int channel)
 
 int CZarvo5ParamSolvanePlusAssayEngine::PrepareProtocols()
 {
-    std::vector<std::unique_ptr<CZarvoProtocol>> protocols;
-    const IZarvoGeneration& generation = ZarvoGeneration();
-    protocols.push_back(GenerationsOr<CZarvoSequencerProtocol>(generation.CreateSequencerProtocol()));
-    protocols.push_back(std::make_unique<CZarvo5ParamSolvanePlusAdjustSettingsProtocol>());
-    protocols.push_back(std::make_unique<CZarvo5ParamSolvanePlusSamplingProtocol>());
-    protocols.push_back(GenerationsOr<CZarvoQuickCleanProtocolTivan96>(generation.CreatePlateQuickCleanProtocol()));
-    protocols.push_back(GenerationsOr<CZarvoBackFlushProtocolTivan96>(generation.CreatePlateBackFlushProtocol()));
-    for (auto& protocol : protocols)
-        protocol->Create(this);
-    // The two plate cleaning protocols show no text for their first step.
-    protocols[3]->ChangeStepDescription(0, QString());
-    protocols[4]->ChangeStepDescription(0, QString());
-    for (auto& protocol : protocols)
-        m_vecProtocols.push_back(protocol.release());
+    ZarvoOlderPlateProtocols::Prepare(*this, m_vecProtocols, std::make_unique<CZarvo5ParamSolvanePlusAdjustSettingsProtocol>(),
+                                      std::make_unique<CZarvo5ParamSolvanePlusSamplingProtocol>());
     return 0;
 }
 

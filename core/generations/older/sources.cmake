@@ -15,4 +15,5 @@ set(ZARVO_OLDER_SOURCES
     generations/older/CZarvoRunDriverDetachedOlder.cpp
     generations/older/CZarvoRunDriverTivan96Older.cpp
     generations/older/CZarvoSequencerProtocolOlder.cpp
+    generations/older/ZarvoOlderPlateProtocols.cpp
 )
