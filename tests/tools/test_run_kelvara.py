@@ -47,13 +47,14 @@ class KelvaraRuns(unittest.TestCase):
         root = cls.tmp.name
         cls.session = os.path.join(root, "k.fcs")
         cls.zkv = os.path.join(root, "k.ZKV")
+        cls.csv = os.path.join(root, "k.csv")
         with open(SCRIPT, encoding="utf-8") as f:
             script = f.read().replace("/tmp/k.ZKV", cls.zkv)
         cls.script = os.path.join(root, "plate.txt")
         with open(cls.script, "w", encoding="utf-8") as f:
             f.write(script)
         cls.result, cls.lines = run(root, "--dsp-fw", "700", "--script", cls.script, "--wells", WELLS, "--session",
-                                    cls.session, "--append", "--concentrations", CONCENTRATIONS,
+                                    cls.session, "--csv", cls.csv, "--append", "--concentrations", CONCENTRATIONS,
                                     "--concentration-channel", "3", "--events", "8000")
         cls.log = os.path.join(root, "run.txt")
         with open(cls.log, "w", encoding="latin-1") as f:
@@ -71,6 +72,13 @@ class KelvaraRuns(unittest.TestCase):
         self.assertEqual(checked["failures"], [], json.dumps(checked, default=str)[:3000])
         self.assertGreaterEqual(checked["r2"], 0.99)
         self.assertEqual(sorted(checked["quantities"]), [12, 13, 14, 24])
+
+    def test_the_result_file_names_the_software_in_8_bit_text(self):
+        self.assertEqual(self.result.returncode, 0, self.result.stderr)
+        with open(self.csv, "rb") as f:
+            text = f.read()
+        # The trade-mark sign is byte 0x99, as the host programs' 8-bit texts have it.
+        self.assertIn(b"Software Name - Zarvo Kelvara\x99", text)
 
     def test_a_fresh_engine_restores_all_112_records_from_the_settings_file(self):
         self.assertEqual(self.result.returncode, 0, self.result.stderr)
