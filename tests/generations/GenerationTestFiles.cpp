@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -118,4 +119,36 @@ int PrepareSevenParameters(CTestAssayEngine& engine)
     for (int i = 0; i < 7; ++i)
         r->SetParameterName(i, QString("P%1").arg(i), names[i], i == 6, i == 5);
     return 0;
+}
+
+int CFuzzEdits::Pick(int n)
+{
+    return std::uniform_int_distribution<int>(0, n - 1)(m_random);
+}
+
+QByteArray CFuzzEdits::Mutated(QByteArray bytes, int maxEdits, const char* typed, const char* inserted)
+{
+    const int edits = 1 + Pick(maxEdits);
+    const int typedCount = static_cast<int>(std::strlen(typed));
+    const int insertedCount = static_cast<int>(std::strlen(inserted));
+    for (int e = 0; e < edits && !bytes.isEmpty(); ++e)
+    {
+        const int at = Pick(int(bytes.size()));
+        switch (Pick(4))
+        {
+        case 0:
+            bytes[at] = char(Pick(256));
+            break;
+        case 1:
+            bytes[at] = typed[Pick(typedCount)];
+            break;
+        case 2:
+            bytes.remove(at, 1 + Pick(4));
+            break;
+        default:
+            bytes.insert(at, QByteArray(1 + Pick(3), inserted[Pick(insertedCount)]));
+            break;
+        }
+    }
+    return bytes;
 }

@@ -4,6 +4,7 @@
 #include <QByteArray>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -38,3 +39,17 @@ struct TestPulse
 };
 // Interleaved frames of four channels at the given levels, the pulses added and rounded into 16 bits.
 std::vector<short> PulseSignal(long frames, const std::vector<TestPulse>& pulses, const double (&level)[4]);
+
+// The random edits of the fuzz tests, repeatable from their seed: a few bytes changed to any value or to one
+// of typed, removed, or runs of one of inserted put in.
+class CFuzzEdits
+{
+public:
+    explicit CFuzzEdits(unsigned seed) : m_random(seed) {}
+    // 0 to n - 1.
+    int Pick(int n);
+    QByteArray Mutated(QByteArray bytes, int maxEdits, const char* typed, const char* inserted);
+
+private:
+    std::mt19937 m_random;
+};

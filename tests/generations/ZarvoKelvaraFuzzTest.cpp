@@ -6,49 +6,30 @@
 #include "generations/older/ZarvoOlderForm.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
+#include "GenerationTestFiles.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 namespace
 {
-std::mt19937& Random()
+CFuzzEdits& Edits()
 {
-    static std::mt19937 random(0x4b56u);
-    return random;
+    static CFuzzEdits edits(0x4b56u);
+    return edits;
 }
 
 int Pick(int n)
 {
-    return std::uniform_int_distribution<int>(0, n - 1)(Random());
+    return Edits().Pick(n);
 }
 
-QByteArray Mutated(QByteArray bytes)
+QByteArray Mutated(const QByteArray& bytes)
 {
-    const int edits = 1 + Pick(6);
-    for (int e = 0; e < edits && !bytes.isEmpty(); ++e)
-    {
-        const int at = Pick(int(bytes.size()));
-        switch (Pick(4))
-        {
-        case 0:
-            bytes[at] = char(Pick(256));
-            break;
-        case 1:
-            bytes[at] = ",;$0123456789-. 9"[Pick(17)];
-            break;
-        case 2:
-            bytes.remove(at, 1 + Pick(4));
-            break;
-        default:
-            bytes.insert(at, QByteArray(1 + Pick(3), ",;$9"[Pick(4)]));
-            break;
-        }
-    }
-    return bytes;
+    return Edits().Mutated(bytes, 6, ",;$0123456789-. 9", ",;$9");
 }
 
 void WriteAll(const QString& path, const QByteArray& bytes)
