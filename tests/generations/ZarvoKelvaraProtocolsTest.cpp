@@ -16,21 +16,20 @@
 
 namespace
 {
-// Reaches the protocol's state as its service would leave it.
-struct Steps : CZarvoProtocol
+long Time(CZarvoProtocol* protocol, int step)
 {
-    long Time(int step) const { return m_vecSteps[static_cast<size_t>(step - 1)].lnTimeAllocated; }
+    return protocol->GetStep(step)->lnTimeAllocated;
+}
+
+// The adjust-settings protocol in the state its service leaves it in at a step.
+struct RunningAdjust : CZarvoKelvaraAdjustSettingsProtocol
+{
     void Running(int step)
     {
         m_nStatus = ProtocolRunning;
         m_nCurrentStepNumber = step;
     }
 };
-
-Steps& StepsOf(CZarvoProtocol* protocol)
-{
-    return *static_cast<Steps*>(protocol);
-}
 
 struct KelvaraProtocols : ::testing::Test
 {
@@ -115,33 +114,35 @@ TEST_F(KelvaraProtocols, StepTimesFollowTheCapillarySpeed)
         engine.SetCapillaryRunSpeed(row.speed);
         sampling->OnStart();
         sampling->ReinitializeProtocolState();
-        EXPECT_EQ(StepsOf(sampling).Time(4), row.steadyFlow);
-        EXPECT_EQ(StepsOf(adjust).Time(CZarvoKelvaraAdjustSettingsProtocol::kSteadyFlowStep), row.adjustSteadyFlow);
+        EXPECT_EQ(Time(sampling, 4), row.steadyFlow);
+        EXPECT_EQ(Time(adjust, CZarvoKelvaraAdjustSettingsProtocol::kSteadyFlowStep), row.adjustSteadyFlow);
     }
     int speed = 0;
     engine.GetCapillaryRunSpeed(speed);
     EXPECT_EQ(speed, 5) << "a speed of 0 is taken as 5";
     sampling->ChangeMaxTimeToAcquire(4321);
-    EXPECT_EQ(StepsOf(sampling).Time(7), 4321);
+    EXPECT_EQ(Time(sampling, 7), 4321);
 }
 
 TEST_F(KelvaraProtocols, ANewSpeedRestartsTheCapillaryOnlyWhileItFlows)
 {
-    CZarvoProtocol* adjust = Find("Adjust Settings Protocol");
+    RunningAdjust adjust;
+    ASSERT_EQ(adjust.Create(&engine), 0);
+    engine.SetCapillaryRunSpeed(2);
     for (int step = 1; step <= 8; ++step)
     {
         SCOPED_TRACE(step);
         driver.Run().calls.clear();
-        StepsOf(adjust).Running(step);
-        engine.SetCapillaryRunSpeed(2);
-        const bool restarted = driver.Run().calls.contains(QStringLiteral("StartCapillaryRun"));
-        EXPECT_EQ(restarted, step == 3 || step == 6 || step == 7);
-        driver.Run().calls.clear();
-        engine.SetESFStepTime(8000);
-        EXPECT_EQ(driver.Run().calls.contains(QStringLiteral("StartCapillaryRun")), restarted);
+        adjust.Running(step);
+        adjust.ApplyCapillarySpeed();
+        EXPECT_EQ(driver.Run().calls.contains(QStringLiteral("StartCapillaryRun")), step == 3 || step == 6 || step == 7);
+        EXPECT_EQ(Time(&adjust, CZarvoKelvaraAdjustSettingsProtocol::kSteadyFlowStep), 10000);
     }
-    adjust->ReinitializeProtocolState();
+    // The prepared protocol is not running: a new steady-flow time starts nothing.
+    driver.Run().calls.clear();
+    engine.SetESFStepTime(8000);
     EXPECT_EQ(engine.GetESFStepTime(), 8000);
+    EXPECT_FALSE(driver.Run().calls.contains(QStringLiteral("StartCapillaryRun")));
 }
 
 // An aborted run stops the pump and leaves the well as it was; the next completed run gives the well its
