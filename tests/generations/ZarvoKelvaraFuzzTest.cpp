@@ -94,7 +94,9 @@ TEST_F(KelvaraFuzz, MutatedSettingsFilesAreReadOrRefused)
             EXPECT_FALSE(message.isEmpty());
         }
         if (round % 50 == 0)
+        {
             ASSERT_EQ(engine.ReadStdCurveSettings(good, message), 0);
+        }
     }
     EXPECT_GT(read, 0);
 }

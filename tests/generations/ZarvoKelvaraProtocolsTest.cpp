@@ -66,7 +66,9 @@ TEST_F(KelvaraProtocols, ThePlateSetIsPrepared)
         QString version;
         protocol->GetProtocolVersion(version);
         if (row.version)
+        {
             EXPECT_EQ(version, row.version);
+        }
     }
     EXPECT_NE(dynamic_cast<CZarvoSequencerProtocolOlder*>(Find("Zarvo Sequencer")), nullptr);
     EXPECT_NE(dynamic_cast<CZarvoKelvaraAdjustSettingsProtocol*>(Find("Adjust Settings Protocol")), nullptr);

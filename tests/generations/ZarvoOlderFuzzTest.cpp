@@ -148,7 +148,9 @@ TEST(OlderFuzz, MutatedDataSetsOfBothFormsAreReadOrRefused)
             const int result = round % 2 ? back.ReadEventsFCS(&file) : back.ReadEventParameters(&file);
             EXPECT_TRUE(result == 0 || result == 1 || result == 10) << result;
             if (round < 2)
+            {
                 EXPECT_EQ(result, 0) << "the unmutated data set reads";
+            }
         }
     }
 }
