@@ -6,13 +6,13 @@ zarvo_add_test(test_generation_older_kelvara
         GenerationTestFiles.cpp
         ${kelvara}/CZarvoKelvaraAssayEngine.cpp
         ${kelvara}/CZarvoKelvaraPlateMap.cpp
-        ${kelvara}/CZarvoKelvaraProtocols.cpp ${PROJECT_SOURCE_DIR}/core/builds/ZarvoSolvanePro/ZarvoSolvaneProSteps.cpp
+        ${kelvara}/CZarvoKelvaraProtocols.cpp
         ${kelvara}/ZarvoKelvaraExports.cpp
         ${PROJECT_SOURCE_DIR}/core/generations/2011/Zarvo2011Exports.cpp
         ${PROJECT_SOURCE_DIR}/core/generations/2011/ZarvoParameterNameExport.cpp
         ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
     LIBS zarvo_core_older_static)
 # The build's own hand-written exports include its generated public header.
-target_include_directories(test_generation_older_kelvara PRIVATE ${kelvara} ${PROJECT_SOURCE_DIR}/core/builds/ZarvoSolvanePro
+target_include_directories(test_generation_older_kelvara PRIVATE ${kelvara}
     ${PROJECT_BINARY_DIR}/exports/ZarvoKelvara/include)
 add_dependencies(test_generation_older_kelvara ZarvoKelvara)

@@ -2,6 +2,8 @@
 
 #include "CZarvoKelvaraProtocols.h"
 
+#include "generations/2011/CZarvo2011PlateProtocols.h"
+
 #include "base/CZarvoUtility.h"
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
@@ -48,9 +50,8 @@ bool ParameterIsLinear(CZarvoEventRepository* repository, int parameter)
 } // namespace
 
 CZarvoKelvaraAssayEngine::CZarvoKelvaraAssayEngine()
+    : CZarvo2011AssayEngine({Tables::Spelling::YLW, false, kStoredBaselines, "ZRV$Channel%1Baseline"})
 {
-    m_lnMaxTimeToAcquire = 300000;
-    m_bCustomTimeToAcquireAllowed = true;
 }
 
 int CZarvoKelvaraAssayEngine::GetName(QString& name)
@@ -75,20 +76,7 @@ int CZarvoKelvaraAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
 {
     if (const int result = CZarvoAssayEngine::Initialize(driver))
         return result;
-    if (CZarvoEventRepository* repository = GetActiveEventRepository())
-        repository->SetLinearScale(10000);
-    Tables::UpdateInstrumentDriver(driver, GetInstrumentType(), true);
-    CZarvoRunDriver* run = GetRunDriver();
-    if (run)
-        run->SetCompensationState(true);
-    if (CZarvoEventDetection* detection = GetEventDetectionEngine())
-    {
-        const bool sixteen = run && run->GetNumBitsPerSample() == 16;
-        detection->EnableUpsampling(sixteen);
-        if (sixteen)
-            detection->SetUpsamplingCutoffFrequency(1);
-    }
-    ApplyAssaySettings();
+    FinishInitialize(driver);
     ResetWellMap();
     m_settings.unit = QStringLiteral("pg/µL");
     return 0;
@@ -98,84 +86,23 @@ int CZarvoKelvaraAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
 
 int CZarvoKelvaraAssayEngine::PrepareEventDetection()
 {
-    CZarvoEventRepository* repository = GetActiveEventRepository();
-    if (!repository)
-        return 1;
     const int configuration = GetInstrumentType();
-    if (configuration < 1 || configuration > 6)
-        return 0;
-    CZarvoEventDetection* detection = GetEventDetectionEngine();
-    const int areaWidth = detection ? detection->GetChannelForAreaWidthCalc() : -1;
-    m_fill.Invalidate();
-    Tables::Layout layout;
-    Tables::BuildLayout(configuration, areaWidth, Tables::Spelling::YLW, layout);
-    if (const int result = Tables::ApplyLayout(*repository, layout))
+    if (configuration < 1 || configuration > LastConfiguration())
+        return GetActiveEventRepository() ? 0 : 1;
+    if (const int result = CZarvo2011AssayEngine::PrepareEventDetection())
         return result;
     // The first fluorescence logarithmic height.
-    for (size_t i = 0; i < layout.parameters.size(); ++i)
+    CZarvoEventRepository* repository = GetActiveEventRepository();
+    for (int i = 0; i < repository->GetNumParameters(); ++i)
     {
-        const QString& name = layout.parameters[i].shortName;
-        if (name.endsWith(QLatin1String("-HLog")) && !name.startsWith(QLatin1String("FSC")) &&
-            !name.startsWith(QLatin1String("SSC")))
+        QString longName, name;
+        if (repository->GetParameterName(i, longName, name) == 0 && name.endsWith(QLatin1String("-HLog")) &&
+            !name.startsWith(QLatin1String("FSC")) && !name.startsWith(QLatin1String("SSC")))
         {
-            m_settings.parameter = static_cast<int>(i);
+            m_settings.parameter = i;
             break;
         }
     }
-    return 0;
-}
-
-void CZarvoKelvaraAssayEngine::SetEventParameters(float* linear, float* logarithmic, int channels, float width,
-                                                  float area, float time, float* values)
-{
-    CZarvoEventRepository* repository = GetActiveEventRepository();
-    if (!repository || !values)
-        return;
-    const int configuration = GetConnectedInstrumentType();
-    if (!m_fill.IsResolvedFor(repository, repository->GetNumParameters(), configuration))
-        m_fill.Resolve(*repository, configuration);
-    CZarvoRunDriver* run = GetRunDriver();
-    m_fill.Fill(linear, logarithmic, channels, width, area, time, run && run->GetNumBitsPerSample() == 16, values);
-}
-
-void CZarvoKelvaraAssayEngine::ResetAssayParams()
-{
-    CZarvoEventRepository* repository = GetActiveEventRepository();
-    const int parameters = repository ? repository->GetNumParameters() : 0;
-    const short connected = GetConnectedInstrumentType();
-    const bool current = m_shInstrumentType >= 1 && m_shInstrumentType <= 6 &&
-                         Tables::IsEngineLayout(m_shInstrumentType, parameters);
-    if (m_shInstrumentType != connected || !current)
-    {
-        m_shInstrumentType = connected;
-        PrepareEventDetection();
-        if (CZarvoRegionGatingEngine* gating = GetRegionGatingEngine())
-            gating->SetEventRepository(GetActiveEventRepository());
-        Tables::UpdateInstrumentDriver(GetInstrumentDriver(), connected, true);
-        CZarvoAssayEngine::ResetAssayParams();
-        if (ZarvoUpdateDisplayForInstTypeCallback display = CallUpdateDisplayForInstType())
-            display(GetHostContext(), connected);
-    }
-    if (CZarvoEventRepository* active = GetActiveEventRepository())
-        active->SetLinearScale(10000);
-}
-
-int CZarvoKelvaraAssayEngine::GetApplicationParams()
-{
-    std::fill(std::begin(m_AppParams), std::end(m_AppParams), short(0));
-    const short* block = GetEEPROMParams();
-    const int configuration = GetConnectedInstrumentType();
-    CZarvoRunDriver* run = GetRunDriver();
-    m_AppParams[0] = static_cast<short>(BlockWord(block, 80) + (run ? run->GetPDGainCorrectionFactor() : 0));
-    m_AppParams[1] = configuration == 5 || configuration == 6 ? BlockWord(block, 40) : 0;
-    m_AppParams[2] = BlockWord(block, 82);
-    m_AppParams[3] = BlockWord(block, 84);
-    m_AppParams[4] = BlockWord(block, 44);
-    m_AppParams[5] = BlockWord(block, 42);
-    // The base's record keeps the master channel and its threshold at 13 and 14.
-    const int channels = GetInstrumentDriver() ? GetInstrumentDriver()->GetSupportedNumChannels() : 0;
-    m_AppParams[13] = channels == 6 ? 5 : channels == 5 ? 4 : 3;
-    m_AppParams[14] = 100;
     return 0;
 }
 
@@ -190,44 +117,6 @@ void CZarvoKelvaraAssayEngine::SetESFStepTime(long value)
 {
     m_lnESFStepTime = value;
     RefreshAdjustSettingsProtocol();
-}
-
-// ---- error count and baselines ---------------------------------------------------------------------------
-
-int CZarvoKelvaraAssayEngine::ErrorWarningEntries()
-{
-    return GetNumLogEntriesBySeverity(ZarvoLogWarning) + GetNumLogEntriesBySeverity(ZarvoLogError);
-}
-
-void CZarvoKelvaraAssayEngine::UpdateLastNumErrWarnings()
-{
-    m_lnErrWarnAtStart = ErrorWarningEntries();
-    m_lnErrWarnCount = -1;
-    m_bCountValid = true;
-    if (CZarvoEventDetection* detection = GetEventDetectionEngine())
-        for (int channel = 0; channel < std::min(kStoredBaselines, detection->GetNumChannels()); ++channel)
-            m_baselines[channel] = detection->GetBaselineValue(channel);
-}
-
-void CZarvoKelvaraAssayEngine::UpdateNumErrWarnings()
-{
-    m_lnErrWarnCount = ErrorWarningEntries() - m_lnErrWarnAtStart;
-}
-
-void CZarvoKelvaraAssayEngine::GetNumErrorWarnings(bool& valid, long& count)
-{
-    if (m_lnErrWarnCount < 0)
-    {
-        UpdateNumErrWarnings();
-        m_bCountValid = true;
-    }
-    valid = m_bCountValid;
-    count = m_lnErrWarnCount;
-}
-
-long CZarvoKelvaraAssayEngine::GetBaselineValue(long channel) const
-{
-    return channel >= 0 && channel < kStoredBaselines ? m_baselines[channel] : 0;
 }
 
 // ---- data sets ------------------------------------------------------------------------------------------
@@ -259,19 +148,9 @@ int CZarvoKelvaraAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 {
     CZarvoAssayEngine::BeginWriteFCS(file);
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), kAssayType);
-    if (m_lnErrWarnCount < 0)
-    {
-        UpdateNumErrWarnings();
-        m_bCountValid = true;
-    }
-    if (m_bCountValid)
-        WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ERRORCOUNT"), QString::number(m_lnErrWarnCount));
+    m_Sample.WriteErrorCount(*this, file);
     WriteCompensationMatrixFCS(file);
-    CZarvoEventDetection* detection = GetEventDetectionEngine();
-    const int channels = detection ? detection->GetNumChannels() : 0;
-    for (int channel = 0; channel < channels; ++channel)
-        WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$Channel%1Baseline").arg(channel),
-                                 QString::number(GetBaselineValue(channel)));
+    m_Sample.WriteBaselines(*this, file);
     return 0;
 }
 
@@ -279,40 +158,17 @@ int CZarvoKelvaraAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
 {
     if (const int result = CZarvoAssayEngine::BeginReadFCS(file))
         return result;
-    QString text;
-    CZarvoEventRepository* repository = GetActiveEventRepository();
-    if (repository && file->GetKeywordValue(QStringLiteral("ZRV$CHAN0TOPARAM"), text) != 0)
-    {
-        if (const int missing = file->GetKeywordValue(QStringLiteral("$PAR"), text))
-            return missing;
-        const int count = text.trimmed().toInt();
-        if (count != repository->GetNumParameters())
-            if (const int result = repository->Create(count, false))
-                return result;
-        // This build knows no eight-channel map: anything but 1 to 4 takes the six-channel one.
-        const int configuration = GetInstrumentType();
-        if (auto* r2011 = CZarvoEventRepository2011::Of(repository))
-            for (const auto& [channel, pair] : Tables::ImpliedChannelMap(configuration >= 1 && configuration <= 4 ? configuration : 5))
-                r2011->MapChannelToParam(channel, pair.first, pair.second);
-    }
+    // Data sets written before the channel map was stored: the map their configuration implies (the
+    // six-channel numbering for every configuration past 4).
+    const int configuration = GetInstrumentType();
+    if (CZarvoEventRepository* repository = GetActiveEventRepository())
+        if (const int result = Tables::RepairMissingChannelMap(
+                *repository, *file, Tables::ImpliedChannelMap(configuration <= 4 ? configuration : 0)))
+            return result;
     ReadCompensationMatrixFCS(file);
-    Tables::UpdateInstrumentDriver(GetInstrumentDriver(), GetInstrumentType(), false);
-    if (file->GetKeywordValue(QStringLiteral("ZRV$ERRORCOUNT"), text) == 0)
-    {
-        m_lnErrWarnCount = text.trimmed().toLong();
-        m_bCountValid = true;
-    }
-    else
-    {
-        m_lnErrWarnCount = 0;
-        m_bCountValid = false;
-    }
-    CZarvoEventDetection* detection = GetEventDetectionEngine();
-    const int channels = detection ? detection->GetNumChannels() : 0;
-    for (int channel = 0; channel < std::min(channels, kStoredBaselines); ++channel)
-        if (file->GetKeywordValue(QStringLiteral("ZRV$Channel%1Baseline").arg(channel), text) == 0)
-            m_baselines[channel] = text.trimmed().toLong();
-    m_fill.Invalidate();
+    UpdateInstrumentDriver(GetInstrumentDriver(), configuration, false);
+    m_Sample.Read(*this, file);
+    LayoutChanged();
     return 0;
 }
 
@@ -745,7 +601,7 @@ void CZarvoKelvaraAssayEngine::RefreshAdjustSettingsProtocol()
 {
     CZarvoProtocol* protocol = nullptr;
     if (FindProtocol(ZarvoProtocolNames::kAdjustSettings, protocol) == 0)
-        if (auto* adjust = dynamic_cast<CZarvoKelvaraAdjustSettingsProtocol*>(protocol))
+        if (auto* adjust = dynamic_cast<CZarvo2011PlateAdjustSettingsProtocol*>(protocol))
             adjust->ApplyCapillarySpeed();
 }
 

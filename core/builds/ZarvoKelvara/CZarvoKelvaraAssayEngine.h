@@ -7,10 +7,9 @@
 
 #include "CZarvoKelvaraPlateMap.h"
 
-#include "engine/CZarvoAssayEngine.h"
-#include "generations/2011/Zarvo2011EngineTables.h"
+#include "generations/2011/CZarvo2011AssayEngine.h"
 
-class ZARVO_EXPORT CZarvoKelvaraAssayEngine : public CZarvoAssayEngine
+class ZARVO_EXPORT CZarvoKelvaraAssayEngine : public CZarvo2011AssayEngine
 {
 public:
     static inline const QString kAssayType = QStringLiteral("KELVARA");
@@ -33,9 +32,6 @@ public:
     int BeginReadFCS(CZarvoFCSFile* file) override;
     int BeginWriteFCS(CZarvoFCSFile* file) override;
     int SetCapillaryRunSpeed(int speed) override;
-    void ResetAssayParams() override;
-    void SetEventParameters(float* linear, float* logarithmic, int channels, float width, float area, float time,
-                            float* values) override;
     int ExtractAssaySpecificSection(const QString& fileName) override;
     int GetAssaySpecificSectionText(QString& text) override;
     void SessionClosed() override;
@@ -43,14 +39,9 @@ public:
     int PrepareProtocols() override;
     int PrepareRegions() override { return 0; }
     int PrepareGates() override { return 0; }
-    int GetApplicationParams() override;
-    void GetNumErrorWarnings(bool& valid, long& count) override;
 
     void SetESFStepTime(long value);
     long GetESFStepTime() const { return m_lnESFStepTime; }
-    long GetBaselineValue(long channel) const;
-    // Sample start: the error/warning total so far and the live baselines.
-    void UpdateLastNumErrWarnings();
 
     // The plate map.
     CZarvoKelvaraPlateMap& PlateMap() { return m_map; }
@@ -96,8 +87,6 @@ public:
     int ReadStdCurveSettings(const QString& path, QString& message);
 
 private:
-    int ErrorWarningEntries();
-    void UpdateNumErrWarnings();
     // Plot 1's histogram and plot 0's y parameter become the curve parameter; true when one was changed.
     bool AdjustPlots();
     void ConvertGateRegionScale(bool toLinear);
@@ -108,10 +97,5 @@ private:
     CZarvoKelvaraPlateMap m_map;
     CZarvoKelvaraPlateMap::Settings m_settings;
     CZarvoKelvaraPlateMap::Curve m_curve;
-    long m_baselines[kStoredBaselines] = {};
-    long m_lnErrWarnAtStart = 0;
-    long m_lnErrWarnCount = 0;
-    bool m_bCountValid = true;
     long m_lnESFStepTime = 10000;
-    Zarvo2011EngineTables::CEventFill m_fill;
 };

@@ -1,41 +1,29 @@
-// The quantitation protocols of the plate instrument: adjust settings after the tray has loaded the
-// position, its steady-flow step following the capillary run speed, and sampling at the raw-data rate the
-// plate firmware allows, each completed sample updating its well.
+// The quantitation protocols of the plate instrument, on the plate protocols the 2011 builds share: adjust
+// settings by the apoptosis-enzyme table, and sampling whose every completed sample updates its well.
 #pragma once
 
-#include "protocols/CZarvoAdjustSettingsProtocolTivan96.h"
+#include "generations/2011/CZarvo2011PlateProtocols.h"
 
-class CZarvoKelvaraAdjustSettingsProtocol : public CZarvoAdjustSettingsProtocolTivan96
+class CZarvoKelvaraAdjustSettingsProtocol : public CZarvo2011PlateAdjustSettingsProtocol
 {
 public:
     static constexpr int kSteadyFlowStep = 3;
     static constexpr int kEndOfSettingsStep = 7;
 
-    CZarvoKelvaraAdjustSettingsProtocol();
-    int Create(IZarvoProtocolHost* host) override;
-    int OnStart() override;
-    int OnService() override;
-    int OnAbort() override;
-    int OnComplete() override;
-    // The steady-flow step's time from the capillary run speed; while it or the adjusting steps run, the
-    // capillary is restarted at that speed.
-    void ApplyCapillarySpeed();
+    // The steady-flow step 3; a new speed restarts the capillary during steps 3, 6 and 7; "End of
+    // Settings" (7) passes at once in automation mode.
+    CZarvoKelvaraAdjustSettingsProtocol() : CZarvo2011PlateAdjustSettingsProtocol({kSteadyFlowStep, {3, 6, 7}, kEndOfSettingsStep}) {}
 
-private:
-    bool m_bAborted = false;
+protected:
+    ZarvoStepTable::Steps MakeSteps() override;
 };
 
-class CZarvoKelvaraSamplingProtocol : public CZarvoProtocol
+class CZarvoKelvaraSamplingProtocol : public CZarvo2011PlateSamplingProtocol
 {
 public:
-    CZarvoKelvaraSamplingProtocol();
-    int Create(IZarvoProtocolHost* host) override;
-    int OnStart() override;
-    int OnService() override;
     int OnAbort() override;
     // Completed: the well of the sample gets its data set, MFI and label; aborted: nothing.
     int OnComplete() override;
-    void ChangeMaxTimeToAcquire(long ms) override;
 
 private:
     bool m_bAborted = false;

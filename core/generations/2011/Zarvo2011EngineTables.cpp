@@ -79,7 +79,8 @@ const Colour* ColourOf(const QString& code)
 
 int LastConfiguration(Spelling spelling)
 {
-    return spelling == Spelling::Reagents ? 6 : 7;
+    // The apoptosis-enzyme and quantitation engines know no eight-channel configuration.
+    return spelling == Spelling::YEL ? 7 : 6;
 }
 
 QString ChannelColour(int configuration, int channel)

@@ -21,6 +21,7 @@ namespace Zarvo2011EngineTables
 enum class Spelling
 {
     YEL,
+    // The quantitation engine's (and the five-parameter layouts'): configurations 1 to 6.
     YLW,
     // The apoptosis-enzyme engine's: "YLW", the reagents in the long names, configurations 1 to 6 only.
     Reagents,
