@@ -1,8 +1,9 @@
 // zarvo_run's call script: exported functions of the build called by name, one a line beginning with the
-// function's name ("#" starts a comment; lines in lower case are the analysis commands of CZarvoRunScript), their arguments as words typed from the export tables (texts with blanks in double quotes);
-// handles are the run's own. The calls before a line "after" run once the engine is made, the others once
-// the protocols have ended, while the session is still open. Each call's result and what it handed back
-// is printed as "call NAME ARGS => = result; out=value; ...".
+// function's name ("#" starts a comment; lines in lower case are the analysis commands of CZarvoRunScript),
+// their arguments as words typed from the export tables (texts with blanks in double quotes); handles are
+// the run's own. The calls before a line "after" run once the engine is made, the others once the protocols
+// have ended, while the session is still open. Each call's result and what it handed back is printed as
+// "call NAME ARGS => = result; out=value; ...".
 #pragma once
 
 #include <QString>
