@@ -15,9 +15,12 @@ class EarlyRun(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             flat = os.path.join(folder, "flat.raw")
             np.tile(np.array([200, 210, 220, 230], dtype="<i2"), 40000).tofile(flat)
+            # A machine folder and library lock of its own, so runs beside other harness tests do not meet.
+            env = dict(os.environ, ZARVO_ROOT=folder, QT_QPA_PLATFORM="offscreen",
+                       ZARVO_IPC_NAMESPACE="earlyrun%d_%d_" % (os.getpid(), id(extra)))
             done = subprocess.run([os.environ["ZARVO_RUN"], "--lib", os.environ["ZARVO_EARLY_LIB"], "--sim",
                                    "playback", "--recording", flat, "--start", "Baseline Protocol", *extra],
-                                  capture_output=True, text=True, timeout=120)
+                                  env=env, capture_output=True, text=True, timeout=120)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         return done.stdout
 
