@@ -497,6 +497,9 @@ void TMainWindowBase::printPlot(TPrintHelper& helper, TGroupItem* item, TPlotBas
         size = QSize(cell.width(), int(cell.width() * aspect));
     else
         size = QSize(int(cell.height() / aspect), cell.height());
+    // A plot much flatter or taller than its cell can come out less than a pixel high or wide.
+    if (size.isEmpty())
+        return;
     QPainter* painter = helper.painter();
     painter->save();
     painter->translate(cell.topLeft());
