@@ -5,8 +5,9 @@ The session file holds the demo plate's ten wells, each with its sample ID, its 
 asked; the statistics CSV the program exported equals a count over each data set's events inside the method's
 rectangles (the scatter gate "Cells" on FSC-HLin and SSC-HLin, the marker "Green" on GRN-HLin and SSC-HLin within
 it): counts exactly, the percentage of the gate and the mean of GRN-HLin to rounding. The midpoint the
-dose-response tab shows lies within 10 % of the series' own (3); both report PDFs have their pages and show the
-bound well A03 on each; the worklist XML names the ten wells; no screenshot is one flat colour.
+dose-response tab shows lies within 10 % of the series' own (3); both report PDFs print every well with its
+sample ID, on the pages their layouts give, and their statistics (as text) equal the same independent count; the
+worklist XML names the ten wells; no screenshot is one flat colour.
 """
 import os
 import re
@@ -14,6 +15,7 @@ import subprocess
 import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
+from math import ceil
 
 import numpy as np
 
@@ -28,6 +30,9 @@ WELLS = [("A%02d" % (i + 1), "Dose %g" % d) for i, d in enumerate([0.03, 0.1, 0.
 # x from, x to, y from, y to: the rectangles quorla_demo draws.
 CELLS = ("FSC-HLin", "SSC-HLin", 1000.0, 8000.0, 300.0, 4000.0)
 GREEN = ("GRN-HLin", "SSC-HLin", 800.0, 8000.0, 300.0, 4000.0)
+# The custom layout's samples on a page; the template's body layout, 684 x 350.
+SAMPLES_PER_PAGE = 5
+BODY = (684, 350)
 
 
 def inside(values, names, rect):
@@ -81,6 +86,48 @@ class QuorlaDemoTest(unittest.TestCase):
             self.assertGreaterEqual(int(keywords["$TOT"]), EVENTS)
             self.assertEqual(len(dataset["values"]), int(keywords["$TOT"]))
 
+    def expected(self):
+        """Each well's sample ID, Green count, percentage of the cells and mean GRN-HLin, counted here."""
+        wells = {}
+        for dataset in self.datasets():
+            keywords = dataset["keywords"]
+            names = [keywords["$P%dN" % (n + 1)] for n in range(dataset["par"])]
+            values = np.asarray(dataset["values"], dtype=np.float64)
+            cells = inside(values, names, CELLS)
+            green = cells & inside(values, names, GREEN)
+            grn = values[green, names.index("GRN-HLin")].astype(np.float32).astype(np.float64)
+            wells[keywords["$WELLID"]] = (keywords["ZRV$SAMPLEID"], int(green.sum()),
+                                          100.0 * green.sum() / cells.sum(), grn.mean())
+        return wells
+
+    def pdf(self, layout):
+        path = self.outputs["report PDF (%s layout)" % layout]
+        info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
+        pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+        size = tuple(map(float, re.search(r"Page size:\s+([\d.]+) x ([\d.]+) pts", info).groups()))
+        text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True,
+                              check=True).stdout
+        return pages, size, text.split("\f")[:pages]
+
+    def assert_statistics_table(self, pages, layout):
+        """The statistics table after the samples: every well's row with its values, the mean in the next column
+        band; its pages hold nothing else."""
+        expected = self.expected()
+        table = [page for page in pages if "Stat.Green.Count" in page or "Stat.Green.Mean" in page]
+        self.assertTrue(table, layout)
+        text = "\n".join(table)
+        rows = re.findall(r"^\s*([AB]\d\d)\s+(.+?)\s+\d\d\.\d\d\.\d{4}\s+([\d.]+)\s+(\d+)\s*$", text, re.M)
+        self.assertEqual([row[0] for row in rows], sorted(expected), layout)
+        means = re.findall(r"^\s*([AB]\d\d)\s+([\d.]+)\s*$", text, re.M)
+        self.assertEqual([well for well, _ in means], sorted(expected), layout)
+        for (well, sample_id, percent, count), (_, mean) in zip(rows, means):
+            want = expected[well]
+            self.assertEqual(sample_id, want[0], well)
+            self.assertEqual(int(count), want[1], well)
+            self.assertAlmostEqual(float(percent), want[2], delta=0.005 + 1e-9, msg=well)
+            self.assertAlmostEqual(float(mean), want[3], delta=0.005 + 1e-9, msg=well)
+        return len(table)
+
     def test_the_statistics_csv_counts_the_events_in_the_regions_and_gate(self):
         _, rows = read_crlf_csv(self.outputs["statistics CSV"])
         header = next(i for i, row in enumerate(rows) if row and row[0].strip() == "Well")
@@ -124,18 +171,43 @@ class QuorlaDemoTest(unittest.TestCase):
         fit = re.search(r"midpoint ([0-9.eE+-]+)", self.outputs["fit"])
         self.assertLess(abs(float(fit.group(1)) - MIDPOINT) / MIDPOINT, 0.10)
 
-    def test_the_report_pdfs_show_the_bound_well_on_every_page(self):
-        for layout in ("template", "custom"):
-            path = self.outputs["report PDF (%s layout)" % layout]
-            info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True).stdout
-            pages = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
-            # The plots, then the statistics table of the ten wells in two column blocks.
-            self.assertEqual(pages, 3, layout)
-            text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True,
-                                  check=True).stdout
-            self.assertEqual(text.count("Sample ID: Dose 0.3"), pages, layout)
-            self.assertEqual(text.count("Well Number: A03"), pages, layout)
-            self.assertIn("Plot P02, gated on Cells", text)
+    def test_the_custom_layout_report_prints_every_well_and_its_statistics(self):
+        pages, _, texts = self.pdf("custom")
+        expected = self.expected()
+        blocks = [re.findall(r"Well Number: ([AB]\d\d)\s+Sample ID: (.+?)\s*$", page, re.M) for page in texts]
+        samples = [page for page in blocks if page]
+        # Five samples a page, each with its well and sample ID, the plots' titles naming the gate.
+        self.assertEqual([len(page) for page in samples], [SAMPLES_PER_PAGE] * ceil(len(WELLS) / SAMPLES_PER_PAGE))
+        self.assertEqual([sample for page in samples for sample in page],
+                         [(well, expected[well][0]) for well, _ in WELLS])
+        self.assertIn("Plot P02, gated on P01.Scatter", texts[0])
+        table = self.assert_statistics_table(texts, "custom")
+        self.assertEqual(pages, len(samples) + table)
+
+    def test_the_template_layout_report_prints_each_wells_body_with_its_values(self):
+        pages, (width_pt, height_pt), texts = self.pdf("template")
+        expected = self.expected()
+        line = r"Well ([AB]\d\d) \| (.+?) \| Green count (\d+) \| Green percent ([\d.]+) \| Green mean ([\d.]+)"
+        bodies = [re.findall(line, page) for page in texts]
+        shown = [body for page in bodies for body in page]
+        self.assertEqual([body[0] for body in shown], [well for well, _ in WELLS])
+        for well, sample_id, count, percent, mean in shown:
+            want = expected[well]
+            self.assertEqual(sample_id, want[0], well)
+            self.assertEqual(int(count), want[1], well)
+            self.assertAlmostEqual(float(percent), want[2], delta=0.005 + 1e-9, msg=well)
+            self.assertAlmostEqual(float(mean), want[3], delta=0.005 + 1e-9, msg=well)
+        # Bodies scaled to the printable width (screen pixels, margins 0.75 inch left and right) and stacked
+        # down the page below the header and captions; as many a page as fit.
+        width = width_pt * 96 / 72 - 1.5 * 96
+        height = height_pt * 96 / 72 - 1.25 * 96
+        block = BODY[1] * width / BODY[0]
+        per_page = int((height - 25 - 15 - 60) // block)
+        self.assertGreaterEqual(per_page, 1)
+        body_pages = [len(page) for page in bodies if page]
+        self.assertEqual(body_pages, [per_page] * (len(WELLS) // per_page) + ([len(WELLS) % per_page] if len(WELLS) % per_page else []))
+        table = self.assert_statistics_table(texts, "template")
+        self.assertEqual(pages, len(body_pages) + table)
 
     def test_the_worklist_xml_names_the_wells(self):
         text = open(self.outputs["worklist XML"], encoding="utf-8").read()
@@ -149,7 +221,9 @@ class QuorlaDemoTest(unittest.TestCase):
         shots = sorted(os.listdir(folder))
         for name in ("acquire-during-run.png", "worklist-editor-series.png", "analyse-regions-and-gates.png",
                      "dose-response.png", "region-list.png", "gate-list.png", "statistics-run-panel.png",
-                     "print-preview-template.png", "print-preview-custom.png", "print-layout-editor.png"):
+                     "print-preview-template.png", "print-preview-custom.png", "print-layout-editor.png",
+                     "report-bound-to-A03.png", "designer-edit-mode.png", "colour-picker.png",
+                     "print-preview-template-page-1.png", "print-preview-custom-page-1.png"):
             self.assertIn(name, shots)
         for name in shots:
             with Image.open(os.path.join(folder, name)) as image:

@@ -5,6 +5,7 @@
 #include "acq/TAcqRunControls.h"
 #include "acq/TAcqRunItem.h"
 #include "acq/TPlateDialog.h"
+#include "kit/TColorPickerDialog.h"
 #include "kit/TFloatWindow.h"
 #include "kit/TTabWidget.h"
 #include "kit/TWellLocation.h"
@@ -18,12 +19,19 @@
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
+#include "regions/TAnalysisTreeModel.h"
 #include "regions/TRectRegion.h"
+#include "regions/TStatsItem.h"
+#include "regions/TGateListDialog.h"
 #include "regions/TRegionManager.h"
 #include "report/TEditPrintLayoutDialog.h"
 #include "report/TPrintPreviewDialog.h"
+#include "report/TTemplateWorkspaceToolbar.h"
 #include "report/TTemplateWorkspaceForAnalyzedGroup.h"
+#include "shell/TAnalysisTreeView.h"
 #include "shell/TMainWindow.h"
+#include "stats/TTableProxyModel.h"
+#include "stats/TTableProxyView.h"
 #include "stats/TIC50Frame.h"
 #include "stats/TIC50SetupDialog.h"
 #include "stats/TStatItemTablePanel.h"
@@ -40,6 +48,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QSpinBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,19 +70,48 @@
 #include <QTableWidget>
 
 #include <cstdio>
+#include <memory>
 
 namespace
 {
 const QString kChoice = QStringLiteral("Select an option:");
 const QString kRunLoaded = QStringLiteral("Run Loaded Worklist ");
-// The print body layout: the two plots of the method side by side, the page's report items.
+// The print body layout: a line naming the sample with its statistics, the two plots of the method side by
+// side below it.
 const char kBodyLayout[] =
-    "<Root><Template><Workspace OriginalFormWidth=\"684\" OriginalFormHeight=\"330\"><Items>"
-    "<Item ItemType=\"Plot\" OriginalX=\"10\" OriginalY=\"10\" OriginalWidth=\"326\" "
+    "<Root><Template><Workspace OriginalFormWidth=\"684\" OriginalFormHeight=\"350\"><Items>"
+    "<Item ItemType=\"QTextEdit\" OriginalX=\"10\" OriginalY=\"4\" OriginalWidth=\"664\" "
+    "OriginalHeight=\"28\" HTMLText=\"Well [[{WELL}]] | [[{SAMPLE}]] | Green count [[Stat.Green.Count]] | "
+    "Green percent [[Stat.Green.Percent]] | Green mean [[Stat.Green.Mean]]\"/>"
+    "<Item ItemType=\"Plot\" OriginalX=\"10\" OriginalY=\"36\" OriginalWidth=\"326\" "
     "OriginalHeight=\"308\" PlotName=\"P01\"/>"
-    "<Item ItemType=\"Plot\" OriginalX=\"346\" OriginalY=\"10\" OriginalWidth=\"326\" "
+    "<Item ItemType=\"Plot\" OriginalX=\"346\" OriginalY=\"36\" OriginalWidth=\"326\" "
     "OriginalHeight=\"308\" PlotName=\"P02\"/>"
     "</Items></Workspace></Template></Root>";
+// The gate a region dropped on another plot makes: the source plot's name and the region's.
+const QString kCellsGate = QStringLiteral("P01.Scatter");
+// The custom layout's samples on a page.
+constexpr int kSamplesPerPage = 5;
+
+QMenu* subMenu(QMenu* menu, const QString& title)
+{
+    for (QAction* action : menu ? menu->actions() : QList<QAction*>())
+    {
+        if (action->menu() && action->menu()->title().remove(QLatin1Char('&')) == title)
+            return action->menu();
+    }
+    return nullptr;
+}
+
+QAction* actionNamed(const QList<QAction*>& actions, const QString& text)
+{
+    for (QAction* action : actions)
+    {
+        if (action->text().remove(QLatin1Char('&')) == text)
+            return action;
+    }
+    return nullptr;
+}
 
 int tabNamed(TTabWidget* tabs, const QString& name)
 {
@@ -235,6 +278,7 @@ int TDemoStory::answer(TDialogRunner::Request& request)
         else
             preview->mUseCustomLayoutRB->click();
         preview->mIncludeStatsCB->setChecked(true);
+        preview->mSamplesPerPageSB->setValue(kSamplesPerPage);
         preview->resize(1000, 760);
         preview->show();
         QCoreApplication::processEvents();
@@ -265,6 +309,15 @@ int TDemoStory::answer(TDialogRunner::Request& request)
         setup->accept();
         return QDialog::Accepted;
     }
+    if (auto* picker = qobject_cast<TColorPickerDialog*>(request.dialog))
+    {
+        picker->resize(picker->sizeHint());
+        picker->show();
+        QCoreApplication::processEvents();
+        screenshot(picker, QStringLiteral("colour-picker"));
+        picker->hide();
+        return QDialog::Rejected;
+    }
     if (request.text.contains(QLatin1String("File already exists. Do you wish to")))
         return 2; // " Overwrite "
     return request.defaultResult;
@@ -287,10 +340,11 @@ int TDemoStory::run()
 
     if (mFailure.isEmpty())
     {
-        step(QStringLiteral("Quorla -demo: the main window on the offline driver"));
+        // Designer mode: the report workspace shows the plots, and File > Edit Print Layout is there.
+        step(QStringLiteral("Quorla -demo -designer: the main window on the offline driver"));
         mWindow = std::make_unique<TMainWindow>(
             true, nullptr, Qt::WindowFlags(),
-            QStringList{QStringLiteral("Quorla"), QStringLiteral("-demo"), QStringLiteral("-classic")});
+            QStringList{QStringLiteral("Quorla"), QStringLiteral("-demo"), QStringLiteral("-designer")});
         mWindow->resize(1400, 900);
         mWindow->show();
         QCoreApplication::processEvents();
@@ -432,6 +486,85 @@ bool TDemoStory::acquire()
     return true;
 }
 
+QAction* TDemoStory::plotAction(TPlotBase* plot, const QString& text)
+{
+    return plot && plot->plotter() ? actionNamed(plot->plotter()->findChildren<QAction*>(), text) : nullptr;
+}
+
+bool TDemoStory::drop(TPlotBase* plot, const QMimeData* data)
+{
+    const QPointF at(plot->width() / 2.0, plot->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &dropped);
+    return dropped.isAccepted();
+}
+
+bool TDemoStory::chooseMetric(TAnalysisMethod* method, int metric)
+{
+    TAssayManager* workspace = mWindow->assayManager();
+    TAnalysisTreeView* view = workspace->analysisTreeView();
+    TAnalysisTreeModel* model = workspace->analysisTreeModel();
+    const QModelIndex index =
+        model && method->statsItem() ? model->indexForItem(method->statsItem()) : QModelIndex();
+    if (!view || !index.isValid())
+        return fail(QStringLiteral("the Analysis Methods list shows no metric of the method"));
+    view->scrollTo(index);
+    view->setCurrentIndex(index);
+    view->edit(index);
+    QCoreApplication::processEvents();
+    auto* combo = view->viewport()->findChild<QComboBox*>();
+    const int at = combo ? combo->findText(TAnalysisMethod::metricDisplayName(metric)) : -1;
+    if (at < 0)
+        return fail(QStringLiteral("the metric list offers no %1").arg(TAnalysisMethod::metricDisplayName(metric)));
+    combo->setCurrentIndex(at);
+    emit combo->activated(at);
+    // Return closes the editor, as the user's key does.
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(combo, &press);
+    QCoreApplication::processEvents();
+    if (method->metric() != metric)
+        return fail(QStringLiteral("the method's metric is not %1").arg(TAnalysisMethod::metricDisplayName(metric)));
+    return true;
+}
+
+void TDemoStory::gateColourPicker()
+{
+    // The region list has no colour column (its four columns are name, type and parameters); the gate list,
+    // beside it in the Tools menu, has one.
+    QTableWidget* table = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+    {
+        if (top->isVisible() && qobject_cast<TGateListDialog*>(top))
+            table = qobject_cast<TGateListDialog*>(top)->findChild<QTableWidget*>();
+    }
+    int colour = -1;
+    for (int c = 0; table && c < table->columnCount() && colour < 0; ++c)
+    {
+        if (table->horizontalHeaderItem(c) && table->horizontalHeaderItem(c)->text().trimmed() == QLatin1String("Color"))
+            colour = c;
+    }
+    int row = -1;
+    for (int r = 0; table && r < table->rowCount() && row < 0; ++r)
+    {
+        if (table->item(r, 0) && table->item(r, 0)->text().trimmed() == kCellsGate)
+            row = r;
+    }
+    if (colour < 0 || row < 0)
+    {
+        fail(QStringLiteral("the gate list shows no colour of %1").arg(kCellsGate));
+        return;
+    }
+    // The picker opens through the dialog seam, where its picture is taken.
+    table->edit(table->model()->index(row, colour));
+    QCoreApplication::processEvents();
+    if (!QFileInfo::exists(mShots + QStringLiteral("/colour-picker.png")))
+        fail(QStringLiteral("the gate list's colour cell opened no colour picker"));
+}
+
 // The corners of a rectangle in the parameters' own units, as dragging its handles leaves them: the region
 // keeps them about the middle of its bottom edge, in fractions of its axis ranges.
 void TDemoStory::placeRectangle(TRegion* region, const TDemoRectangle& corners)
@@ -477,13 +610,39 @@ bool TDemoStory::report()
                                    TWellLocation(QStringLiteral("A03")))
             groups->setCurrentGroupItem(item);
     }
-    step(QStringLiteral("File > Edit Print Layout: the method's print body layout, P01 and P02"));
-    // The File menu sets its print commands as it opens; the layout editor's menu is the designer's
-    // ("-designer"), whose command this is.
+    QCoreApplication::processEvents();
+    if (auto* report = qobject_cast<TTemplateWorkspaceForAnalyzedGroup*>(mWindow->templateWorkspace()))
+    {
+        screenshot(mWindow.get(), QStringLiteral("report-bound-to-A03"));
+        step(QStringLiteral("the report workspace's Edit: designer edit mode"));
+        QPushButton* edit = report->toolbar() ? report->toolbar()->editButton() : nullptr;
+        if (!edit)
+            return fail(QStringLiteral("the report workspace has no Edit button"));
+        edit->click();
+        QCoreApplication::processEvents();
+        if (!report->isEditMode())
+            return fail(QStringLiteral("the report workspace did not enter edit mode"));
+        screenshot(mWindow.get(), QStringLiteral("designer-edit-mode"));
+        edit->click();
+        QCoreApplication::processEvents();
+    }
+
+    step(QStringLiteral("File > Edit Print Layout > Body: the method's print body layout, the sample's line, "
+                        "P01 and P02"));
+    // The File menu sets its print commands as it opens.
     emit mWindow->menuFile->aboutToShow();
-    mWindow->on_actionEditPrintLayout_triggered();
+    QMenu* layouts = subMenu(mWindow->menuFile, QStringLiteral("Edit Print Layout"));
+    if (!click(layouts ? actionNamed(layouts->actions(), QStringLiteral("Body")) : nullptr,
+               QStringLiteral("File > Edit Print Layout > Body")))
+        return false;
     if (!analysed->analysisMethod() || analysed->analysisMethod()->printBodyTemplates().isEmpty())
         return fail(QStringLiteral("the print layout editor kept no body layout"));
+
+    // Every well of the plate printed: the plate's corner selects them all.
+    step(QStringLiteral("the plate's wells selected for printing"));
+    if (TTableProxyView* plate = workspace->plateView())
+        plate->selectAll();
+    QCoreApplication::processEvents();
 
     const struct
     {
@@ -544,10 +703,10 @@ bool TDemoStory::analyse()
     if (!scatter || !green || !scatter->plotter() || !green->plotter())
         return fail(QStringLiteral("the plots P01 and P02 are missing"));
 
-    step(QStringLiteral("P01: Plot > New Region > Rectangle \"Scatter\""));
+    step(QStringLiteral("P01: New Region > New Rectangle Region \"Scatter\""));
     mNextName = QStringLiteral("Scatter");
-    // The plot menu's command, as its action calls it.
-    QMetaObject::invokeMethod(scatter->plotter(), "slotNewRectRegion", Q_ARG(bool, true));
+    if (!click(plotAction(scatter, QStringLiteral("New Rectangle Region")), QStringLiteral("New Rectangle Region")))
+        return false;
     TRegion* cells = method->regionManager()->findRegion(QStringLiteral("Scatter"));
     if (!cells)
     {
@@ -565,24 +724,24 @@ bool TDemoStory::analyse()
             QStringLiteral("the region Scatter was not made (the method has: %1)").arg(names.join(", ")));
     }
     placeRectangle(cells, kCells);
-    step(QStringLiteral("a gate of the region: \"Cells\""));
-    TGate* cellsGate = method->gateManager()->newGate(nullptr, cells, QStringLiteral("Cells"), false);
-    if (!cellsGate)
-        return fail(QStringLiteral("the gate Cells was not made"));
+    step(QStringLiteral("Scatter dragged from P01 onto P02: the gate \"%1\" on P02").arg(kCellsGate));
+    std::unique_ptr<QMimeData> scatterDrag(scatter->plotter()->regionDragData());
+    if (!scatterDrag || !drop(green, scatterDrag.get()))
+        return fail(QStringLiteral("P02 took no gate from the region Scatter"));
+    TGate* cellsGate = green->gate();
+    if (!cellsGate || cellsGate->name() != kCellsGate)
+        return fail(QStringLiteral("P02 is not gated on %1").arg(kCellsGate));
 
-    step(QStringLiteral("P02 gated on Cells: a rectangle stat marker \"Green\" "
+    step(QStringLiteral("P02: New Stat Marker > New Rectangle Stat Marker \"Green\" "
                         "with Count, %Gated and Mean through the new-stat dialog"));
-    green->setGate(cellsGate);
     mNextName = QStringLiteral("Green");
-    QMetaObject::invokeMethod(green->plotter(), "slotNewRectStatMarker", Q_ARG(bool, true));
+    if (!click(plotAction(green, QStringLiteral("New Rectangle Stat Marker")),
+               QStringLiteral("New Rectangle Stat Marker")))
+        return false;
     TRegion* responding = method->regionManager()->findRegion(QStringLiteral("Green"));
     if (!responding)
         return fail(QStringLiteral("the stat marker Green was not made"));
     placeRectangle(responding, kResponding);
-    TGate* respondingGate =
-        method->gateManager()->newGate(cellsGate, responding, QStringLiteral("Responding"), false);
-    if (!respondingGate)
-        return fail(QStringLiteral("the gate Responding was not made"));
     for (TPlotBase* plot : workspace->plotList())
     {
         if (plot)
@@ -601,12 +760,21 @@ bool TDemoStory::analyse()
         else if (top->isVisible() && top->inherits("TGateListDialog"))
             screenshot(top, QStringLiteral("gate-list"));
     }
+    step(QStringLiteral("Gate List: the colour cell of %1, the colour picker").arg(kCellsGate));
+    gateColourPicker();
+    if (!mFailure.isEmpty())
+        return false;
 
     // The method's metric: the responding share of the cells, per well.
-    step(QStringLiteral("the method's metric: % of Responding within Cells"));
-    method->setMetric(TAnalysisMethod::kPercent);
-    method->setStatGate(respondingGate);
-    method->setControlGate(cellsGate);
+    step(QStringLiteral("Green dragged from P02 onto the analysed group: the method's statistic, "
+                        "in the Analysis Methods list its metric Percent"));
+    std::unique_ptr<QMimeData> greenDrag(green->plotter()->regionDragData());
+    if (!greenDrag || !groups->dropMimeData(greenDrag.get(), Qt::CopyAction, -1, -1, groups->indexForItem(analysed)))
+        return fail(QStringLiteral("the analysed group took no statistic from the region Green"));
+    if (!method->statGate() || method->controlGate() != cellsGate)
+        return fail(QStringLiteral("the method's statistic is not Green within %1").arg(kCellsGate));
+    if (!chooseMetric(method, TAnalysisMethod::kPercent))
+        return false;
 
     step(QStringLiteral("the dose-response tab: Setup, the doses of A01-A08 entered"));
     TIC50Frame* doses = workspace->ic50Frame();

@@ -15,8 +15,11 @@
 #include <memory>
 
 class QAction;
+class QMimeData;
 class QWidget;
+class TAnalysisMethod;
 class TMainWindow;
+class TPlotBase;
 class TRegion;
 
 // A rectangle in the parameters' own units: x from x0 to x1, y from y0 to y1.
@@ -55,6 +58,14 @@ private:
     void pdfPages(const QString& pdf, const QString& stem);
     static void placeRectangle(TRegion* region, const TDemoRectangle& corners);
     void placePlots();
+    // A command of the plot's menus, by its text.
+    static QAction* plotAction(TPlotBase* plot, const QString& text);
+    // What dropping a drag's data on the plot does; whether the plot took it.
+    static bool drop(TPlotBase* plot, const QMimeData* data);
+    // The metric picked in the Analysis Methods list, where the method shows it.
+    bool chooseMetric(TAnalysisMethod* method, int metric);
+    // The colour cell of the gate list's gate clicked: the colour picker.
+    void gateColourPicker();
 
     void step(const QString& text);
     void output(const QString& what, const QString& path);
