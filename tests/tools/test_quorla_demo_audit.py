@@ -1,14 +1,77 @@
-"""The action audit of the main window: quorla_demo --audit triggers every action of the File, Edit, Tools, Plot and
-Application menus and of both tool bars in "Analyse" and in "Acquire", declining each dialog, and prints what each
-did. Every enabled action is seen to act; the exports are disabled in "Acquire"; File > Open asks for a file, the
-Tools menu's lists and the worklist editor show their windows, and Quit closes the window.
+"""The action audit of the main window: quorla_demo --audit opens a plate of analysed runs in designer mode and
+triggers every action of the File, Edit, Tools, Plot and Application menus and of both tool bars in "Analyse" and in
+"Acquire", answering each file to save with a path of its own and declining every other dialog, and prints what
+each did. Every action is found in the table below with what its Part says it does: the dialog it opens through
+the dialog seam (by title), the file it writes, the panel or window it shows, the plots it lays out, or that it is
+disabled. Quit, last, closes the window.
 """
 import os
+import re
 import subprocess
 import tempfile
 import unittest
 
 DEMO = os.environ.get("QUORLA_DEMO")
+
+BOTH = ("Analyse", "Acquire")
+# Mode(s), where the action is, its text, what it does (a regular expression matched at the start of its outcome).
+TABLE = [
+    (BOTH, "File", "New", r"disabled$"),
+    (BOTH, "File", "Open", r'dialog "Open File"$'),
+    (("Analyse",), "File > Export", "Export FCS 2.0",
+     r'dialog "Export to FCS 2\.0"; file written audit/export-\d+/export-\d+-1\.fcs .*-3\.fcs$'),
+    (("Analyse",), "File > Export", "Export FCS 3.0",
+     r'dialog "Export to FCS 3\.0"; file written audit/export-\d+/export-\d+-1\.fcs .*-3\.fcs$'),
+    (("Analyse",), "File > Export", "Export List Mode Data",
+     r'dialog "Export List Mode Data to CSV File"; file written .*\.A01\.CSV .*\.A02\.CSV .*\.A03\.CSV$'),
+    (("Acquire",), "File > Export", "Export FCS 2.0", r"disabled$"),
+    (("Acquire",), "File > Export", "Export FCS 3.0", r"disabled$"),
+    (("Acquire",), "File > Export", "Export List Mode Data", r"disabled$"),
+    (BOTH, "File", "Page Setup...", r'dialog "Page Setup"$'),
+    (("Analyse",), "File > Edit Print Layout", "Header", r'dialog "Edit Print Header Layout"'),
+    (("Analyse",), "File > Edit Print Layout", "Body", r'dialog "Edit Print Body Layout"'),
+    (("Analyse",), "File > Edit Print Layout", "Footer", r'dialog "Edit Print Footer Layout"'),
+    (("Acquire",), "File > Edit Print Layout", "Header", r"disabled$"),
+    (("Acquire",), "File > Edit Print Layout", "Body", r"disabled$"),
+    (("Acquire",), "File > Edit Print Layout", "Footer", r"disabled$"),
+    (("Analyse",), "File", "Print Preview", r'dialog "Print Preview"'),
+    (("Analyse",), "File", "Print...", r'dialog "Print"'),
+    (("Acquire",), "File", "Print Preview", r"disabled$"),
+    (("Acquire",), "File", "Print...", r"disabled$"),
+    (BOTH, "Edit", "Cut", r"disabled$"),
+    (BOTH, "Edit", "Copy", r"disabled$"),
+    (BOTH, "Edit", "Paste", r"disabled$"),
+    (BOTH, "Tools", "Show EventLog", r'dialog "FCS Event Log"'),
+    (BOTH, "Tools", "Show/Hide Acquisition Controls", r"hidden Float; checked"),
+    (BOTH, "Tools", "Show Region List", r"shown TRegionListDialog"),
+    (BOTH, "Tools", "Show Gate List", r"shown TGateListDialog"),
+    (BOTH, "Tools", "Show Current Run Stats", r"shown TStatItemTablePanel"),
+    (BOTH, "Tools", "Show Group Stats", r"shown TStatRunItemPanel"),
+    (BOTH, "Tools", "Show Instrument Settings", r"shown TInstrumentSettingsPanel"),
+    (BOTH, "Tools", "Show Compensation Controls", r"shown TAcqCompControls"),
+    (BOTH, "Tools", "(Show|Hide) Pie Legend", r"shown Pie Legend"),
+    (BOTH, "Tools", "Show Sample Info", r"shown TSampleInfoPanel"),
+    (BOTH, "Tools", "Show Gain Controls", r"shown TAcqGainControls"),
+    (BOTH, "Tools", "Show Miscellaneous Controls", r"shown TAcqMiscControls"),
+    (BOTH, "Application", "Worklist Editor", r"shown TrovlaneDialog"),
+    (BOTH, "Application", "Change Parameter Names", r'dialog "Parameter Names"$'),
+    (BOTH, "tool strip", "Event Log", r'dialog "FCS Event Log"'),
+    (BOTH, "tool strip", "Acquisition Controls", r"shown Float; checked"),
+    (BOTH, "tool strip", "Region List", r"shown TRegionListDialog"),
+    (BOTH, "tool strip", "Gate List", r"shown TGateListDialog"),
+    (BOTH, "tool strip", "Show Current Run Stats", r"shown TStatItemTablePanel"),
+    (BOTH, "tool strip", "Show Group Stats", r"shown TStatRunItemPanel"),
+    (BOTH, "tool strip", "Show Instrument Settings", r"shown TInstrumentSettingsPanel"),
+    (BOTH, "tool strip", "Show Compensation Controls", r"shown TAcqCompControls"),
+    (BOTH, "tool strip", "(Show|Hide) Pie Legend", r"shown Pie Legend"),
+    (BOTH, "tool strip", "Show Sample Info", r"shown TSampleInfoPanel"),
+    (BOTH, "acquisition tool bar", "Show Gain Controls", r"shown TAcqGainControls"),
+    (BOTH, "acquisition tool bar", "Show Miscellaneous Controls", r"shown TAcqMiscControls"),
+    (("Analyse",), "File", "Quit", r"window closed"),
+]
+# The Plot menu's layouts: rows by columns of cells, one of them the plate, the others plots.
+TABLE += [(BOTH, "Plot", "%dx%d" % (r, c), r"(checked; )?plots laid out \(%d\)$" % (r * c - 1))
+          for r, c in ((5, 5), (5, 4), (4, 5), (4, 4), (4, 3), (4, 2), (3, 4), (3, 3), (3, 2), (2, 4), (2, 3), (2, 2))]
 
 
 @unittest.skipUnless(DEMO, "QUORLA_DEMO names the program under test")
@@ -31,30 +94,23 @@ class QuorlaDemoAuditTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.folder.cleanup()
 
-    def did(self, mode, name):
-        found = [row[3] for row in self.rows if row[0] == mode and row[2] == name]
-        self.assertTrue(found, "%s: no action %s" % (mode, name))
-        return found[0]
+    def test_every_action_does_what_its_table_row_says(self):
+        self.assertEqual(self.code, 0, self.stdout[-3000:] + self.stderr[-1000:])
+        unmatched = list(self.rows)
+        for modes, where, name, outcome in TABLE:
+            for mode in modes:
+                with self.subTest(mode=mode, where=where, name=name):
+                    found = [row for row in self.rows
+                             if row[0] == mode and row[1] == where and re.fullmatch(name, row[2])]
+                    self.assertEqual(len(found), 1, "%s | %s | %s: %s" % (mode, where, name, found))
+                    self.assertRegex(found[0][3], "^" + outcome)
+                    unmatched.remove(found[0])
+        # Every action the audit met has its row: nothing new goes unchecked.
+        self.assertEqual(unmatched, [])
 
-    def test_every_enabled_action_acts(self):
-        self.assertGreater(len(self.rows), 20)
+    def test_no_enabled_action_does_nothing(self):
         dead = [row for row in self.rows if row[3] == "NOTHING"]
         self.assertEqual(dead, [], "\n".join(" | ".join(row) for row in dead))
-        self.assertEqual(self.code, 0, self.stdout[-3000:] + self.stderr[-1000:])
-
-    def test_both_modes_are_audited(self):
-        self.assertEqual({row[0] for row in self.rows}, {"Analyse", "Acquire"})
-
-    def test_the_named_effects(self):
-        self.assertIn("dialog", self.did("Analyse", "Open"))
-        for name in ("Show Region List", "Show Gate List"):
-            rows = [row for row in self.rows if row[0] == "Analyse" and name.lower() in row[2].lower()]
-            if rows:
-                self.assertIn("shown", rows[0][3])
-        self.assertIn("window closed", self.did("Analyse", "Quit"))
-        exports = [row for row in self.rows if row[0] == "Acquire" and row[1].startswith("File > Export")]
-        self.assertTrue(exports)
-        self.assertTrue(all(row[3] == "disabled" for row in exports), exports)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "TDemoAudit.h"
 
+#include "ReportRuns.h"
+
 #include "TDemoSeries.h"
 #include "TDemoStory.h"
 
@@ -7,7 +9,12 @@
 #include "kit/TDialogRunner.h"
 #include "kit/TFloatWindow.h"
 #include "kit/TTabWidget.h"
+#include "model/TAnalysedGroup.h"
+#include "model/TAnalysedGroupList.h"
+#include "model/TGroupModel.h"
+#include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
+#include "shell/TAnalysedGroupTreeView.h"
 #include "shell/TMainWindow.h"
 
 #include "platform/ZarvoClock.h"
@@ -19,6 +26,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QSet>
 #include <QToolBar>
 
@@ -90,8 +98,9 @@ TSight look(TMainWindow& window, const QString& root)
         files.next();
         if (files.filePath().startsWith(settings) || files.filePath().startsWith(userSettings))
             continue;
-        sight.files.insert(files.filePath() + QLatin1Char('@') +
-                           QString::number(files.fileInfo().lastModified().toMSecsSinceEpoch()));
+        sight.files.insert(QDir(root).relativeFilePath(files.filePath()) + QLatin1Char('@') +
+                           QString::number(files.fileInfo().lastModified().toMSecsSinceEpoch()) +
+                           QLatin1Char('@') + QString::number(files.fileInfo().size()));
     }
     return sight;
 }
@@ -170,11 +179,22 @@ int run(const TDemoOptions& options)
     ZarvoClock::SetTimeScale(options.timeScale);
     QStringList asked;
     bool accept = false;
+    int saved = 0;
+    const QString exports = QDir(options.root).filePath(QStringLiteral("audit"));
     TScopedDialogHandler decline(
-        [&asked, &accept](TDialogRunner::Request& request)
+        [&](TDialogRunner::Request& request)
         {
             asked.append(request.title.isEmpty() ? plain(request.text).left(60) : request.title);
             request.answer.clear();
+            // A file to save to is given, in the audit's folder, so that what the command writes can be seen.
+            if (request.kind == TDialogRunner::Kind::SaveFile)
+            {
+                const bool csv = request.title.contains(QLatin1String("CSV")) ||
+                                 request.filter.contains(QLatin1String("csv"), Qt::CaseInsensitive);
+                request.answer = QDir(exports).filePath(
+                    QStringLiteral("export-%1.%2").arg(++saved).arg(csv ? QStringLiteral("csv") : QStringLiteral("fcs")));
+                return 1;
+            }
             return accept ? request.defaultResult : 0;
         });
     if (const QString problem = TDemoSeries::prepareRoot(
@@ -184,14 +204,41 @@ int run(const TDemoOptions& options)
         std::fprintf(stderr, "quorla_demo: %s\n", qPrintable(problem));
         return 1;
     }
+    QDir().mkpath(exports);
+    // Designer mode, as the demo's story: its menus are the fullest (File > Edit Print Layout).
     auto window = std::make_unique<TMainWindow>(
         true, nullptr, Qt::WindowFlags(),
-        QStringList{QStringLiteral("Quorla"), QStringLiteral("-demo"), QStringLiteral("-classic")});
+        QStringList{QStringLiteral("Quorla"), QStringLiteral("-demo"), QStringLiteral("-designer")});
     window->resize(1400, 900);
     window->show();
     QCoreApplication::processEvents();
     if (!window->dataDock()->isVisible())
         window->actionShowFCSFileList->trigger();
+    // Runs analysed with a method, so that the commands on analysed data (exports, printing, print layouts)
+    // have something to act on.
+    const QString plate = QDir(exports).filePath(QStringLiteral("audit-plate.fcs"));
+    QString error;
+    TAnalysedGroup* analysed = nullptr;
+    if (!reportruns::writePlate(plate, 3, 500) ||
+        !(analysed = reportruns::analyseRuns(*window, plate, QString(), {QStringLiteral("P01"), QStringLiteral("P02")},
+                                             error)))
+    {
+        std::fprintf(stderr, "quorla_demo: the audit's runs could not be analysed: %s\n", qPrintable(error));
+        return 1;
+    }
+    // The analysed group clicked in its list, as the exports want it.
+    if (auto* list = window->findChild<TAnalysedGroupTreeView*>())
+    {
+        const QModelIndex row = window->assayManager()->groupModel()->indexForItem(analysed);
+        list->scrollTo(row);
+        const QPoint at = list->visualRect(row).center();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        {
+            QMouseEvent click(type, at, list->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(list->viewport(), &click);
+        }
+    }
 
     int dead = 0;
     int problems = 0;
@@ -262,7 +309,13 @@ int run(const TDemoOptions& options)
             if (after.plots != before.plots)
                 did << QStringLiteral("plots laid out (%1)").arg(after.plots.size());
             if (after.files != before.files)
-                did << QStringLiteral("file written");
+            {
+                QStringList written;
+                for (const QString& file : after.files - before.files)
+                    written << file.section(QLatin1Char('@'), 0, 0);
+                written.sort();
+                did << QStringLiteral("file written %1").arg(written.join(QLatin1Char(' ')));
+            }
             // The layout already shown, chosen again, leaves the grid as it is.
             if (did.isEmpty() && chosen && entry.where == QLatin1String("Plot"))
                 did << QStringLiteral("the current layout");
