@@ -325,8 +325,12 @@ TRegion* TAbstractPlotter::createRectRegion(const QString& name)
     auto* region = static_cast<TRectRegion*>(prepareNewRegion(new TRectRegion, name, false));
     if (!region)
         return nullptr;
-    region->setMinWidth(region->xMax() * 0.5);
-    region->setMinHeight(region->yMax() * 0.25);
+    // Half the X range wide and a quarter of the Y range high at least, in the rectangle's local units
+    // (fractions of the ranges): in data units the minimum made every per-run copy thousands of ranges
+    // wide. The region's own corners keep the minimum too, so its copies match it.
+    region->setMinWidth(0.5);
+    region->setMinHeight(0.25);
+    region->setGeometry(TRectGeometry(region->rect()));
     return registerNewRegion(region);
 }
 

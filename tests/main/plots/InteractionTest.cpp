@@ -22,8 +22,10 @@
 #include "regions/TPolyRegion.h"
 #include "regions/TQuadRegion.h"
 #include "regions/TRectRegion.h"
+#include "regions/TRectRegionAdapter.h"
 #include "regions/TRegionListItem.h"
 #include "regions/TRegionManager.h"
+#include "regions/TSubRegionManager.h"
 #include "stats/TStatTemplate.h"
 #include "stats/TStatTextEdit.h"
 #include "support/TScopedUserRole.h"
@@ -359,6 +361,32 @@ TEST(PlotInteraction, TheDefaultNameIsTheFirstFreeSlotAndANameInUseIsAskedAgain)
     ASSERT_EQ(p.requests.size(), 1) << "no name is asked";
     EXPECT_EQ(p.requests[0].text,
               QStringLiteral("No space is available on the region list -- please delete a region first."));
+}
+
+TEST(PlotInteraction, ANewRectangleAndItsRunsCopyKeepTheMinimumSizeInFractionsOfTheRanges)
+{
+    TInteraction p;
+    p.answer = nameWith(QStringLiteral("R9"));
+    p.regionMenuEntry(QStringLiteral("New Rectangle Region"))->trigger();
+    auto* rect = qobject_cast<TRectRegion*>(p.region(QStringLiteral("R9")));
+    ASSERT_NE(rect, nullptr);
+    auto* copy = dynamic_cast<TRectSubRegion*>(p.item->subRegionManager()->findSubRegion(rect));
+    ASSERT_NE(copy, nullptr);
+    for (const TRectGeometry* g : {&rect->rect(), &copy->rect()})
+    {
+        // Half the X range wide, from the default right edge; the default height is above a quarter.
+        EXPECT_DOUBLE_EQ(g->bottomRight.x() - g->topLeft.x(), 0.5);
+        EXPECT_DOUBLE_EQ(g->topLeft.y() - g->bottomRight.y(), 0.5);
+    }
+    EXPECT_EQ(copy->rect().topLeft, rect->rect().topLeft);
+    EXPECT_EQ(copy->rect().bottomRight, rect->rect().bottomRight);
+    // Its handles lie on the plot's scale, not thousands of plot widths away.
+    auto* adapter = dynamic_cast<TRectRegionAdapter*>(p.plotter->currentAdapterOf());
+    ASSERT_NE(adapter, nullptr);
+    adapter->updateMapping();
+    const QRectF near = QRectF(p.plot.rect()).adjusted(-p.plot.width(), -p.plot.height(), p.plot.width(), p.plot.height());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(near.contains(adapter->handle(i))) << i << " " << adapter->handle(i).x() << "," << adapter->handle(i).y();
 }
 
 TEST(PlotInteraction, HistogramRegionsTakeLevelsAboveAndBelowTheMiddle)
