@@ -3,8 +3,8 @@ left is read back independently.
 
 The session file holds the demo plate's ten wells, each with its sample ID, its well and at least the events
 asked; the statistics CSV the program exported equals a count over each data set's events inside the method's
-rectangles (the scatter gate "Cells" on FSC-HLin and SSC-HLin, the marker "Green" on GRN-HLin and SSC-HLin within
-it): counts exactly, the percentage of the gate and the mean of GRN-HLin to rounding. The midpoint the
+rectangles, where their corners were dragged (the region "Scatter" on FSC-HLin and SSC-HLin, whose gate P01.Scatter
+P02 shows, and the marker "Green" on GRN-HLin and SSC-HLin within it): counts exactly, the percentage of the gate and the mean of GRN-HLin to rounding. The midpoint the
 dose-response tab shows lies within 10 % of the series' own (3); both report PDFs print every well with its
 sample ID, on the pages their layouts give, and their statistics (as text) equal the same independent count; the
 worklist XML names the ten wells; no screenshot is one flat colour.
@@ -27,19 +27,22 @@ EVENTS = 2000
 MIDPOINT = 3.0
 WELLS = [("A%02d" % (i + 1), "Dose %g" % d) for i, d in enumerate([0.03, 0.1, 0.3, 1, 3, 10, 30, 100])] + [
     ("B01", "Unstimulated"), ("B02", "Stimulated")]
-# x from, x to, y from, y to: the rectangles quorla_demo draws.
-CELLS = ("FSC-HLin", "SSC-HLin", 1000.0, 8000.0, 300.0, 4000.0)
-GREEN = ("GRN-HLin", "SSC-HLin", 800.0, 8000.0, 300.0, 4000.0)
+# The rectangles quorla_demo drags on the plots, x from, x to, y from, y to; they land to the pixel, and the
+# demo prints where: "region Scatter: FSC-HLin 1017.3 to 7988.0, SSC-HLin 304.6 to 4004.4".
+AIMED = {"Scatter": ("FSC-HLin", "SSC-HLin", 1000.0, 8000.0, 300.0, 4000.0),
+         "Green": ("GRN-HLin", "SSC-HLin", 800.0, 8000.0, 300.0, 4000.0)}
+REGION = re.compile(r"^region (\w+): (\S+) (\S+) to (\S+), (\S+) (\S+) to (\S+)$", re.M)
 # The custom layout's samples on a page; the template's body layout, 684 x 350.
 SAMPLES_PER_PAGE = 5
 BODY = (684, 350)
 
 
 def inside(values, names, rect):
+    """The closed rectangle, edges included."""
     x, y, x0, x1, y0, y1 = rect
-    a = values[:, names.index(x)].astype(np.float32)
-    b = values[:, names.index(y)].astype(np.float32)
-    return (a >= x0) & (a < x1) & (b >= y0) & (b < y1)
+    a = values[:, names.index(x)].astype(np.float32).astype(np.float64)
+    b = values[:, names.index(y)].astype(np.float32).astype(np.float64)
+    return (a >= x0) & (a <= x1) & (b >= y0) & (b <= y1)
 
 
 @unittest.skipUnless(DEMO, "QUORLA_DEMO names the program under test")
@@ -57,6 +60,8 @@ class QuorlaDemoTest(unittest.TestCase):
         for line in cls.stdout.splitlines():
             key, _, value = line.partition(": ")
             cls.outputs.setdefault(key, value)
+        cls.regions = {m.group(1): (m.group(2), m.group(5)) + tuple(float(m.group(i)) for i in (3, 4, 6, 7))
+                       for m in REGION.finditer(cls.stdout)}
 
     @classmethod
     def tearDownClass(cls):
@@ -93,8 +98,8 @@ class QuorlaDemoTest(unittest.TestCase):
             keywords = dataset["keywords"]
             names = [keywords["$P%dN" % (n + 1)] for n in range(dataset["par"])]
             values = np.asarray(dataset["values"], dtype=np.float64)
-            cells = inside(values, names, CELLS)
-            green = cells & inside(values, names, GREEN)
+            cells = inside(values, names, self.regions["Scatter"])
+            green = cells & inside(values, names, self.regions["Green"])
             grn = values[green, names.index("GRN-HLin")].astype(np.float32).astype(np.float64)
             wells[keywords["$WELLID"]] = (keywords["ZRV$SAMPLEID"], int(green.sum()),
                                           100.0 * green.sum() / cells.sum(), grn.mean())
@@ -128,6 +133,15 @@ class QuorlaDemoTest(unittest.TestCase):
             self.assertAlmostEqual(float(mean), want[3], delta=0.005 + 1e-9, msg=well)
         return len(table)
 
+    def test_the_rectangles_are_dragged_where_they_were_aimed(self):
+        self.assertEqual(sorted(self.regions), sorted(AIMED))
+        for name, (x, y, x0, x1, y0, y1) in AIMED.items():
+            shown = self.regions[name]
+            self.assertEqual(shown[:2], (x, y), name)
+            # Within two pixels of a plot about 300 pixels across 10,000 channels.
+            for got, want in zip(shown[2:], (x0, x1, y0, y1)):
+                self.assertLess(abs(got - want), 70, name)
+
     def test_the_statistics_csv_counts_the_events_in_the_regions_and_gate(self):
         _, rows = read_crlf_csv(self.outputs["statistics CSV"])
         header = next(i for i, row in enumerate(rows) if row and row[0].strip() == "Well")
@@ -141,8 +155,8 @@ class QuorlaDemoTest(unittest.TestCase):
             keywords = dataset["keywords"]
             names = [keywords["$P%dN" % (n + 1)] for n in range(dataset["par"])]
             values = np.asarray(dataset["values"], dtype=np.float64)
-            cells = inside(values, names, CELLS)
-            green = cells & inside(values, names, GREEN)
+            cells = inside(values, names, self.regions["Scatter"])
+            green = cells & inside(values, names, self.regions["Green"])
             row = table[keywords["$WELLID"]]
             self.assertEqual(row[1].strip(), keywords["ZRV$SAMPLEID"])
             self.assertEqual(int(row[count]), int(green.sum()), keywords["$WELLID"])
@@ -157,8 +171,8 @@ class QuorlaDemoTest(unittest.TestCase):
             keywords = dataset["keywords"]
             names = [keywords["$P%dN" % (n + 1)] for n in range(dataset["par"])]
             values = np.asarray(dataset["values"], dtype=np.float64)
-            cells = inside(values, names, CELLS)
-            share[keywords["$WELLID"]] = (cells & inside(values, names, GREEN)).sum() / cells.sum()
+            cells = inside(values, names, self.regions["Scatter"])
+            share[keywords["$WELLID"]] = (cells & inside(values, names, self.regions["Green"])).sum() / cells.sum()
         self.assertLess(share["B01"], 0.10)
         self.assertGreater(share["B02"], 0.70)
         self.assertLess(share["A01"], share["A05"])

@@ -21,6 +21,7 @@
 #include "regions/TGateManager.h"
 #include "regions/TAnalysisTreeModel.h"
 #include "regions/TRectRegion.h"
+#include "regions/TRectRegionAdapter.h"
 #include "regions/TStatsItem.h"
 #include "regions/TGateListDialog.h"
 #include "regions/TRegionManager.h"
@@ -53,6 +54,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <QDir>
 #include <QFile>
@@ -69,6 +71,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
+#include <cmath>
+#include <functional>
 #include <cstdio>
 #include <memory>
 
@@ -134,6 +138,7 @@ TDemoStory::TDemoStory(const TDemoOptions& options) : mOptions(options)
     // Saved where the manager would write it beside the session file.
     mWorklistFile = data + QStringLiteral("/demo-plate.xml");
     mCsvFile = data + QStringLiteral("/demo-plate-statistics.csv");
+    mLayoutFile = data + QStringLiteral("/demo-plate-body.WLXML");
     mShots = mOptions.root + QStringLiteral("/screenshots");
 }
 
@@ -262,10 +267,22 @@ int TDemoStory::answer(TDialogRunner::Request& request)
         ok->click();
         return QDialog::Accepted;
     }
+    if (request.kind == TDialogRunner::Kind::OpenFile && request.title == QLatin1String("Load Workspace Layout"))
+    {
+        request.answer = mLayoutFile;
+        return 1;
+    }
     if (auto* editor = qobject_cast<TEditPrintLayoutDialog*>(request.dialog))
     {
-        // The layout arranged in the editor's workspace, as its layout import would place it.
-        editor->mWorkspace->slotImportFromXml(QString::fromLatin1(kBodyLayout));
+        // The layout loaded from its file through the editor workspace's "Import from XML".
+        TTemplateWorkspaceToolbar* bar = editor->mWorkspace ? editor->mWorkspace->toolbar() : nullptr;
+        QAction* import = bar ? actionNamed(bar->actions(), QStringLiteral("Import from XML")) : nullptr;
+        if (!import || !import->isEnabled())
+        {
+            fail(QStringLiteral("the print layout editor offers no Import from XML"));
+            return QDialog::Rejected;
+        }
+        import->trigger();
         QCoreApplication::processEvents();
         screenshot(editor, QStringLiteral("print-layout-editor"));
         editor->okButton->click();
@@ -327,7 +344,7 @@ int TDemoStory::run()
 {
     mDeadline = ZarvoClock::MonotonicMs() + qint64(mOptions.limitSeconds) * 1000;
     QDir().mkpath(QFileInfo(mSessionFile).absolutePath());
-    for (const QString& old : {mSessionFile, mWorklistFile, mCsvFile})
+    for (const QString& old : {mSessionFile, mWorklistFile, mCsvFile, mLayoutFile})
         QFile::remove(old);
 
     // The offline driver plays the recording named after the program outside the wells.
@@ -565,22 +582,101 @@ void TDemoStory::gateColourPicker()
         fail(QStringLiteral("the gate list's colour cell opened no colour picker"));
 }
 
-// The corners of a rectangle in the parameters' own units, as dragging its handles leaves them: the region
-// keeps them about the middle of its bottom edge, in fractions of its axis ranges.
-void TDemoStory::placeRectangle(TRegion* region, const TDemoRectangle& corners)
+namespace
+{
+void mouse(TPlotBase* plot, QEvent::Type type, const QPointF& at)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, plot->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(plot, &event);
+    QCoreApplication::processEvents();
+}
+
+TRectRegionAdapter* rectAdapter(TPlotBase* plot, TRegion* region)
+{
+    for (TAbstractRegionAdapter* adapter : plot->regionAdapters())
+    {
+        if (adapter->region() == region)
+            return dynamic_cast<TRectRegionAdapter*>(adapter);
+    }
+    return nullptr;
+}
+
+// The rectangle's corners in the parameters' own units: the local frame is anchored at the middle of the
+// bottom edge, in fractions of the axis ranges.
+TDemoRectangle cornersOf(TRectRegion* rect)
+{
+    const TRectGeometry& g = rect->rect();
+    const QTransform& frame = rect->frames().frame;
+    const QPointF low = frame.map(QPointF(g.topLeft.x(), g.bottomRight.y()));
+    const QPointF high = frame.map(QPointF(g.bottomRight.x(), g.topLeft.y()));
+    return {low.x(), high.x(), low.y(), high.y()};
+}
+} // namespace
+
+bool TDemoStory::dragRectangle(TPlotBase* plot, TRegion* region, const TDemoRectangle& corners)
 {
     auto* rect = dynamic_cast<TRectRegion*>(region);
+    TRectRegionAdapter* adapter = rect ? rectAdapter(plot, region) : nullptr;
+    if (!adapter || !adapter->isSelected())
+        return fail(QStringLiteral("the rectangle %1 is not selected on %2").arg(region->name(), plot->plotName()));
+    plot->updateMapping();
+    const QTransform& pixel = plot->mapping();
+    // A new rectangle stands at the axis' start, part of it off the plot: its right edge drags it across
+    // until its middle is the target's, then its top left and bottom right handles go to the corners.
+    const struct
+    {
+        std::function<QPointF(const TDemoRectangle&)> from;
+        std::function<QPointF(const TDemoRectangle&)> to;
+    } drags[] = {
+        {[&](const TDemoRectangle& now) { return pixel.map(QPointF(now.x1, (now.y0 + now.y1) / 2)); },
+         [&](const TDemoRectangle& now) {
+             return pixel.map(QPointF(now.x1 + (corners.x0 + corners.x1 - now.x0 - now.x1) / 2, (now.y0 + now.y1) / 2));
+         }},
+        {[&](const TDemoRectangle& now) { return pixel.map(QPointF(now.x0, now.y1)); },
+         [&](const TDemoRectangle&) { return pixel.map(QPointF(corners.x0, corners.y1)); }},
+        {[&](const TDemoRectangle& now) { return pixel.map(QPointF(now.x1, now.y0)); },
+         [&](const TDemoRectangle&) { return pixel.map(QPointF(corners.x1, corners.y0)); }},
+    };
+    for (const auto& drag : drags)
+    {
+        const TDemoRectangle now = cornersOf(rect);
+        const QPointF from = drag.from(now);
+        const QPointF to = drag.to(now);
+        mouse(plot, QEvent::MouseButtonPress, from);
+        for (int step = 1; step <= 4; ++step)
+            mouse(plot, QEvent::MouseMove, from + (to - from) * step / 4.0);
+        mouse(plot, QEvent::MouseButtonRelease, to);
+        // A release leaves the region selected, but no longer pressed.
+        if (!rectAdapter(plot, region) || !rectAdapter(plot, region)->isSelected())
+            return fail(QStringLiteral("%1 was let go of on %2").arg(region->name(), plot->plotName()));
+    }
+    // Where the drags left it, to the pixel: what the statistics count.
+    const TDemoRectangle shown = cornersOf(rect);
+    std::printf("region %s: %s %.17g to %.17g, %s %.17g to %.17g\n", qPrintable(region->name()),
+                qPrintable(plot->xParameter()), shown.x0, shown.x1, qPrintable(plot->yParameter()), shown.y0,
+                shown.y1);
+    std::fflush(stdout);
+    const double xPixel = std::abs(plot->inverseMapping().map(QPointF(1, 0)).x() - plot->inverseMapping().map(QPointF(0, 0)).x());
+    const double yPixel = std::abs(plot->inverseMapping().map(QPointF(0, 1)).y() - plot->inverseMapping().map(QPointF(0, 0)).y());
+    if (std::abs(shown.x0 - corners.x0) > 2 * xPixel || std::abs(shown.x1 - corners.x1) > 2 * xPixel ||
+        std::abs(shown.y0 - corners.y0) > 2 * yPixel || std::abs(shown.y1 - corners.y1) > 2 * yPixel)
+        return fail(QStringLiteral("the drags left %1 elsewhere").arg(region->name()));
+    return true;
+}
+
+QMimeData* TDemoStory::pickUp(TPlotBase* plot, TRegion* region)
+{
+    // Pressed inside, the selected region is what a drag would carry.
+    auto* rect = dynamic_cast<TRectRegion*>(region);
     if (!rect)
-        return;
-    const double xScale = rect->xMax() > 0 ? rect->xMax() : 1.0;
-    const double yScale = rect->yMax() > 0 ? rect->yMax() : 1.0;
-    TRectGeometry geometry;
-    geometry.x0 = (corners.x0 + corners.x1) / 2.0;
-    geometry.y0 = corners.y0;
-    geometry.topLeft = QPointF(-(corners.x1 - corners.x0) / 2.0 / xScale, (corners.y1 - corners.y0) / yScale);
-    geometry.bottomRight = QPointF((corners.x1 - corners.x0) / 2.0 / xScale, 0.0);
-    rect->setGeometry(geometry);
-    rect->emitSignalRegionChanged();
+        return nullptr;
+    const TDemoRectangle corners = cornersOf(rect);
+    const QPointF inside = plot->mapping().map(QPointF((corners.x0 + corners.x1) / 2, (corners.y0 + corners.y1) / 2));
+    mouse(plot, QEvent::MouseButtonPress, inside);
+    QMimeData* data = plot->plotter()->regionDragData();
+    mouse(plot, QEvent::MouseButtonRelease, inside);
+    return data;
 }
 
 // The PDF's pages as pictures beside the screenshots, when poppler's pdftoppm is there.
@@ -627,8 +723,14 @@ bool TDemoStory::report()
         QCoreApplication::processEvents();
     }
 
-    step(QStringLiteral("File > Edit Print Layout > Body: the method's print body layout, the sample's line, "
-                        "P01 and P02"));
+    step(QStringLiteral("File > Edit Print Layout > Body, Import from XML: the print body layout file, the "
+                        "sample's line, P01 and P02"));
+    {
+        QFile layout(mLayoutFile);
+        if (!layout.open(QIODevice::WriteOnly) || layout.write(kBodyLayout) < 0)
+            return fail(QStringLiteral("the layout file %1 could not be written").arg(mLayoutFile));
+    }
+    output(QStringLiteral("print body layout"), mLayoutFile);
     // The File menu sets its print commands as it opens.
     emit mWindow->menuFile->aboutToShow();
     QMenu* layouts = subMenu(mWindow->menuFile, QStringLiteral("Edit Print Layout"));
@@ -723,9 +825,12 @@ bool TDemoStory::analyse()
         return fail(
             QStringLiteral("the region Scatter was not made (the method has: %1)").arg(names.join(", ")));
     }
-    placeRectangle(cells, kCells);
+    step(QStringLiteral("P01: Scatter's corners dragged to FSC-HLin %1 to %2, SSC-HLin %3 to %4")
+             .arg(kCells.x0).arg(kCells.x1).arg(kCells.y0).arg(kCells.y1));
+    if (!dragRectangle(scatter, cells, kCells))
+        return false;
     step(QStringLiteral("Scatter dragged from P01 onto P02: the gate \"%1\" on P02").arg(kCellsGate));
-    std::unique_ptr<QMimeData> scatterDrag(scatter->plotter()->regionDragData());
+    std::unique_ptr<QMimeData> scatterDrag(pickUp(scatter, cells));
     if (!scatterDrag || !drop(green, scatterDrag.get()))
         return fail(QStringLiteral("P02 took no gate from the region Scatter"));
     TGate* cellsGate = green->gate();
@@ -741,7 +846,10 @@ bool TDemoStory::analyse()
     TRegion* responding = method->regionManager()->findRegion(QStringLiteral("Green"));
     if (!responding)
         return fail(QStringLiteral("the stat marker Green was not made"));
-    placeRectangle(responding, kResponding);
+    step(QStringLiteral("P02: Green's corners dragged to GRN-HLin %1 to %2, SSC-HLin %3 to %4")
+             .arg(kResponding.x0).arg(kResponding.x1).arg(kResponding.y0).arg(kResponding.y1));
+    if (!dragRectangle(green, responding, kResponding))
+        return false;
     for (TPlotBase* plot : workspace->plotList())
     {
         if (plot)
@@ -768,7 +876,7 @@ bool TDemoStory::analyse()
     // The method's metric: the responding share of the cells, per well.
     step(QStringLiteral("Green dragged from P02 onto the analysed group: the method's statistic, "
                         "in the Analysis Methods list its metric Percent"));
-    std::unique_ptr<QMimeData> greenDrag(green->plotter()->regionDragData());
+    std::unique_ptr<QMimeData> greenDrag(pickUp(green, responding));
     if (!greenDrag || !groups->dropMimeData(greenDrag.get(), Qt::CopyAction, -1, -1, groups->indexForItem(analysed)))
         return fail(QStringLiteral("the analysed group took no statistic from the region Green"));
     if (!method->statGate() || method->controlGate() != cellsGate)

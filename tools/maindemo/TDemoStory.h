@@ -56,7 +56,11 @@ private:
     bool analyse();
     bool report();
     void pdfPages(const QString& pdf, const QString& stem);
-    static void placeRectangle(TRegion* region, const TDemoRectangle& corners);
+    // The rectangle's top left and bottom right handles dragged with the mouse to the corners; printed where
+    // they landed.
+    bool dragRectangle(TPlotBase* plot, TRegion* region, const TDemoRectangle& corners);
+    // A press inside the region on its plot: what dragging it away carries.
+    static QMimeData* pickUp(TPlotBase* plot, TRegion* region);
     void placePlots();
     // A command of the plot's menus, by its text.
     static QAction* plotAction(TPlotBase* plot, const QString& text);
@@ -81,6 +85,7 @@ private:
     QString mSessionFile;
     QString mWorklistFile;
     QString mCsvFile;
+    QString mLayoutFile;
     QString mShots;
     QString mFailure;
     // The name the next region or marker is given when the program asks.
