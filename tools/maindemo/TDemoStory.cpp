@@ -15,6 +15,7 @@
 #include "plots/TAbstractPlotter.h"
 #include "plots/TAssayManager.h"
 #include "plots/TDisplayManager.h"
+#include "plots/TParameterSelector.h"
 #include "plots/TPlotBase.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
@@ -56,6 +57,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSpinBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,6 +118,8 @@ QAction* actionNamed(const QList<QAction*>& actions, const QString& text)
     }
     return nullptr;
 }
+
+void mouse(TPlotBase* plot, QEvent::Type type, const QPointF& at);
 
 int tabNamed(TTabWidget* tabs, const QString& name)
 {
@@ -323,8 +327,15 @@ int TDemoStory::answer(TDialogRunner::Request& request)
             }
         }
         screenshot(setup, QStringLiteral("dose-response-setup"));
-        setup->accept();
-        return QDialog::Accepted;
+        auto* buttons = setup->findChild<QDialogButtonBox*>();
+        QPushButton* ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+        if (!ok)
+        {
+            fail(QStringLiteral("the dose-response set-up has no OK"));
+            return QDialog::Rejected;
+        }
+        ok->click();
+        return setup->result();
     }
     if (auto* picker = qobject_cast<TColorPickerDialog*>(request.dialog))
     {
@@ -381,8 +392,9 @@ int TDemoStory::run()
     return 0;
 }
 
-// P01 on the scatter heights, P02 on green and side scatter, P03 a green histogram.
-void TDemoStory::placePlots()
+// P01 on the scatter heights, P02 on green and side scatter, P03 a green histogram: each axis label clicked
+// and the parameter picked in its selector, among the parameters of the run the plot shows.
+bool TDemoStory::placePlots()
 {
     const struct
     {
@@ -393,13 +405,33 @@ void TDemoStory::placePlots()
         {"P01", "FSC-HLin", "SSC-HLin"}, {"P02", "GRN-HLin", "SSC-HLin"}, {"P03", "GRN-HLin", nullptr}};
     for (const auto& axis : axes)
     {
-        if (TPlotBase* plot = mWindow->assayManager()->findPlot(QLatin1String(axis.plot)))
+        TPlotBase* plot = mWindow->assayManager()->findPlot(QLatin1String(axis.plot));
+        if (!plot)
+            return fail(QStringLiteral("the plot %1 is missing").arg(QLatin1String(axis.plot)));
+        for (const bool x : {true, false})
         {
-            plot->setXParameter(QLatin1String(axis.x));
-            if (axis.y)
-                plot->setYParameter(QLatin1String(axis.y));
+            const QString name = QLatin1String(x ? axis.x : axis.y);
+            if (name.isEmpty() || (x ? plot->xParameter() : plot->yParameter()) == name)
+                continue;
+            const QPointF label = (x ? plot->xLabelRect() : plot->yLabelRect()).center();
+            mouse(plot, QEvent::MouseButtonPress, label);
+            mouse(plot, QEvent::MouseButtonRelease, label);
+            QPushButton* button = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+            {
+                if (top->isVisible() && qobject_cast<TParameterSelector*>(top))
+                    button = top->findChild<QPushButton*>(name);
+            }
+            if (!button)
+                return fail(QStringLiteral("the %1 label of %2 offers no %3")
+                                .arg(x ? QStringLiteral("X") : QStringLiteral("Y"), plot->plotName(), name));
+            button->click();
+            QCoreApplication::processEvents();
+            if ((x ? plot->xParameter() : plot->yParameter()) != name)
+                return fail(QStringLiteral("%1 did not take %2").arg(plot->plotName(), name));
         }
     }
+    return true;
 }
 
 bool TDemoStory::acquire()
@@ -412,10 +444,6 @@ bool TDemoStory::acquire()
         mWindow->actionShowFCSFileList->trigger();
     tabs->setCurrentIndex(tabNamed(tabs, QStringLiteral("Acquire")));
     QCoreApplication::processEvents();
-    // The plots on the demo plate's parameters by their names.
-    step(QStringLiteral(
-        "P01 on FSC-HLin and SSC-HLin, P02 on GRN-HLin and SSC-HLin, P03 a GRN-HLin histogram"));
-    placePlots();
     step(QStringLiteral("Application > Worklist Editor: mark A01-A08, B01, B02 with sample IDs and %1 events")
              .arg(TDemoSeries::kEvents));
     mWindow->actionWorklist_Editor->trigger();
@@ -426,9 +454,13 @@ bool TDemoStory::acquire()
     for (const TDemoWell& well : TDemoSeries::wells())
     {
         const TWellLocation at(well.position);
-        if (!editor->markForAcquisition(at))
-            return fail(QStringLiteral("the editor cannot mark %1").arg(well.position));
+        // The well clicked on the plate, then "Acquire this sample".
         tray->selectWell(at.row(), at.column());
+        QCoreApplication::processEvents();
+        if (!editor->cbAcquire->isEnabled())
+            return fail(QStringLiteral("the editor cannot mark %1").arg(well.position));
+        if (!editor->cbAcquire->isChecked())
+            editor->cbAcquire->click();
         editor->mSampleID->setText(well.sampleId);
         emit editor->mSampleID->editingFinished();
         editor->mEvents->setText(QString::number(TDemoSeries::kEvents));
@@ -441,13 +473,13 @@ bool TDemoStory::acquire()
     screenshot(editor, QStringLiteral("worklist-editor-series"));
 
     step(QStringLiteral("Save: the worklist file"));
-    editor->slotSaveFile();
+    editor->btSave->click();
     if (!QFileInfo::exists(mWorklistFile))
         return fail(QStringLiteral("the worklist was not saved"));
     output(QStringLiteral("worklist XML"), mWorklistFile);
 
     step(QStringLiteral("Run Worklist"));
-    editor->slotRunLoaded();
+    editor->btRunWorklist->click();
     if (!waitFor(QStringLiteral("the worklist to start"), [manager] { return manager->isWorklistRunning(); }))
         return false;
     output(QStringLiteral("session file (acquiring)"), mSessionFile);
@@ -456,6 +488,7 @@ bool TDemoStory::acquire()
     TAcqRunControls* controls = manager->runControls();
     int samplesStarted = 0;
     bool shotDuringRun = false;
+    bool plotsPlaced = false;
     QString lastWell;
     while (manager->isWorklistRunning())
     {
@@ -474,6 +507,7 @@ bool TDemoStory::acquire()
                     step(QStringLiteral("acquiring %1").arg(well));
                 }
                 return !manager->isWorklistRunning() ||
+                       (!plotsPlaced && samplesStarted >= 1 && manager->liveRun() && manager->gatedCount() > 0) ||
                        (manager->isWorklistPaused() && controls->mResumeWorklistAction->isEnabled()) ||
                        (!shotDuringRun && samplesStarted >= 4 && manager->liveRun() &&
                         manager->gatedCount() > TDemoSeries::kEvents / 2);
@@ -482,6 +516,16 @@ bool TDemoStory::acquire()
             return false;
         if (!manager->isWorklistRunning())
             break;
+        if (!plotsPlaced && manager->liveRun() && manager->gatedCount() > 0)
+        {
+            // The first sample's events arrive: the plots' axes picked from the live run's parameters.
+            plotsPlaced = true;
+            step(QStringLiteral("the plots' axis labels: P01 FSC-HLin by SSC-HLin, P02 GRN-HLin by SSC-HLin, "
+                                "P03 a GRN-HLin histogram"));
+            if (!placePlots())
+                return false;
+            continue;
+        }
         if (!shotDuringRun && samplesStarted >= 4 && !manager->isWorklistPaused())
         {
             shotDuringRun = true;
@@ -799,7 +843,9 @@ bool TDemoStory::analyse()
     groups->setCurrentGroupItem(analysed->analysedItems().first());
     QCoreApplication::processEvents();
 
-    placePlots();
+    // The plots keep the axes picked in "Acquire".
+    if (!placePlots())
+        return false;
     TPlotBase* scatter = workspace->findPlot(QStringLiteral("P01"));
     TPlotBase* green = workspace->findPlot(QStringLiteral("P02"));
     if (!scatter || !green || !scatter->plotter() || !green->plotter())
@@ -903,7 +949,6 @@ bool TDemoStory::analyse()
     doses->ecRadio()->click();
     doses->setupButton()->click();
     QCoreApplication::processEvents();
-    analysed->recompute();
     if (!waitFor(QStringLiteral("the dose-response fit"),
                  [analysed, doses] {
                      return analysed->isFitted() && !doses->isStale() &&
@@ -948,7 +993,10 @@ bool TDemoStory::analyse()
     screenshot(runStats, QStringLiteral("statistics-run-panel"));
     if (auto* itemStats = mWindow->findChild<TStatItemTablePanel*>())
         screenshot(itemStats, QStringLiteral("statistics-item-panel"));
-    runStats->slotExportCSV();
+    auto* exportButton = runStats->findChild<QPushButton*>(QStringLiteral("exportCsvButton"));
+    if (!exportButton || !exportButton->isEnabled())
+        return fail(QStringLiteral("the statistics run panel's Export To CSV cannot be clicked"));
+    exportButton->click();
     if (!QFileInfo::exists(mCsvFile))
         return fail(QStringLiteral("the statistics CSV was not written"));
     output(QStringLiteral("statistics CSV"), mCsvFile);

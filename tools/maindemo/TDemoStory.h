@@ -61,7 +61,7 @@ private:
     bool dragRectangle(TPlotBase* plot, TRegion* region, const TDemoRectangle& corners);
     // A press inside the region on its plot: what dragging it away carries.
     static QMimeData* pickUp(TPlotBase* plot, TRegion* region);
-    void placePlots();
+    bool placePlots();
     // A command of the plot's menus, by its text.
     static QAction* plotAction(TPlotBase* plot, const QString& text);
     // What dropping a drag's data on the plot does; whether the plot took it.
