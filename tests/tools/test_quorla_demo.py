@@ -126,12 +126,16 @@ class QuorlaDemoTest(unittest.TestCase):
         means = re.findall(r"^\s*([AB]\d\d)\s+([\d.]+)\s*$", text, re.M)
         self.assertEqual([well for well, _ in means], sorted(expected), layout)
         for (well, sample_id, percent, count), (_, mean) in zip(rows, means):
-            want = expected[well]
-            self.assertEqual(sample_id, want[0], well)
-            self.assertEqual(int(count), want[1], well)
-            self.assertAlmostEqual(float(percent), want[2], delta=0.005 + 1e-9, msg=well)
-            self.assertAlmostEqual(float(mean), want[3], delta=0.005 + 1e-9, msg=well)
+            self.assert_printed(expected, well, sample_id, count, percent, mean)
         return len(table)
+
+    def assert_printed(self, expected, well, sample_id, count, percent, mean):
+        """A well's values as printed with two decimals."""
+        want = expected[well]
+        self.assertEqual(sample_id, want[0], well)
+        self.assertEqual(int(count), want[1], well)
+        self.assertAlmostEqual(float(percent), want[2], delta=0.005 + 1e-9, msg=well)
+        self.assertAlmostEqual(float(mean), want[3], delta=0.005 + 1e-9, msg=well)
 
     def test_the_rectangles_are_dragged_where_they_were_aimed(self):
         self.assertEqual(sorted(self.regions), sorted(AIMED))
@@ -151,28 +155,16 @@ class QuorlaDemoTest(unittest.TestCase):
         mean = next(i for i, c in enumerate(columns) if c.startswith("Stat.Green.Mean"))
         table = {row[0].strip(): row for row in rows[header + 1:] if row and row[0].strip()}
         self.assertEqual(sorted(table), sorted(w for w, _ in WELLS))
-        for dataset in self.datasets():
-            keywords = dataset["keywords"]
-            names = [keywords["$P%dN" % (n + 1)] for n in range(dataset["par"])]
-            values = np.asarray(dataset["values"], dtype=np.float64)
-            cells = inside(values, names, self.regions["Scatter"])
-            green = cells & inside(values, names, self.regions["Green"])
-            row = table[keywords["$WELLID"]]
-            self.assertEqual(row[1].strip(), keywords["ZRV$SAMPLEID"])
-            self.assertEqual(int(row[count]), int(green.sum()), keywords["$WELLID"])
-            self.assertAlmostEqual(float(row[percent]), 100.0 * green.sum() / cells.sum(), places=6)
-            grn = values[green, names.index("GRN-HLin")].astype(np.float32).astype(np.float64)
-            self.assertAlmostEqual(float(row[mean]), grn.mean(), delta=1e-6 * grn.mean())
+        for well, (sample_id, green, percent_of_cells, grn_mean) in self.expected().items():
+            row = table[well]
+            self.assertEqual(row[1].strip(), sample_id)
+            self.assertEqual(int(row[count]), green, well)
+            self.assertAlmostEqual(float(row[percent]), percent_of_cells, places=6)
+            self.assertAlmostEqual(float(row[mean]), grn_mean, delta=1e-6 * grn_mean)
 
     def test_each_well_plays_its_own_sample(self):
         # The responding share of the cells follows the well's dose, not the order the wells were acquired in.
-        share = {}
-        for dataset in self.datasets():
-            keywords = dataset["keywords"]
-            names = [keywords["$P%dN" % (n + 1)] for n in range(dataset["par"])]
-            values = np.asarray(dataset["values"], dtype=np.float64)
-            cells = inside(values, names, self.regions["Scatter"])
-            share[keywords["$WELLID"]] = (cells & inside(values, names, self.regions["Green"])).sum() / cells.sum()
+        share = {well: values[2] / 100 for well, values in self.expected().items()}
         self.assertLess(share["B01"], 0.10)
         self.assertGreater(share["B02"], 0.70)
         self.assertLess(share["A01"], share["A05"])
@@ -206,11 +198,7 @@ class QuorlaDemoTest(unittest.TestCase):
         shown = [body for page in bodies for body in page]
         self.assertEqual([body[0] for body in shown], [well for well, _ in WELLS])
         for well, sample_id, count, percent, mean in shown:
-            want = expected[well]
-            self.assertEqual(sample_id, want[0], well)
-            self.assertEqual(int(count), want[1], well)
-            self.assertAlmostEqual(float(percent), want[2], delta=0.005 + 1e-9, msg=well)
-            self.assertAlmostEqual(float(mean), want[3], delta=0.005 + 1e-9, msg=well)
+            self.assert_printed(expected, well, sample_id, count, percent, mean)
         # Bodies scaled to the printable width (screen pixels, margins 0.75 inch left and right) and stacked
         # down the page below the header and captions; as many a page as fit.
         width = width_pt * 96 / 72 - 1.5 * 96
