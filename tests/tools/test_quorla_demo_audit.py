@@ -1,7 +1,8 @@
 """The action audit of the main window: quorla_demo --audit opens a plate of analysed runs in designer mode and
 triggers every action of the File, Edit, Tools, Plot and Application menus and of both tool bars in "Analyse" and in
-"Acquire", answering each file to save with a path of its own and declining every other dialog, and prints what
-each did. Every action is found in the table below with what its Part says it does: the dialog it opens through
+"Acquire" (there also the Acquire page's commands), answering each file to save with a path of its own and
+declining every other dialog (the instrument's position questions take what they propose), and prints what each
+did. Every action is found in the table below with what its Part says it does: the dialog it opens through
 the dialog seam (by title), the file it writes, the panel or window it shows, the plots it lays out, or that it is
 disabled. Quit, last, closes the window.
 """
@@ -69,6 +70,32 @@ TABLE = [
     (BOTH, "acquisition tool bar", "Show Miscellaneous Controls", r"shown TAcqMiscControls"),
     (("Analyse",), "File", "Quit", r"window closed"),
 ]
+# The Acquire page's commands, its position questions answered with what they propose: the cleaning protocols run
+# to their end; what needs a session or a running worklist is disabled; the tray, ejected in demo mode, is never
+# heard of again, so Load waits; Adjust Settings asks its position (and the sample's own Adjust Settings waits
+# for it).
+ACQUIRE = ("Acquire",)
+TABLE += [
+    (ACQUIRE, "run controls", "Backflush", r'protocol run; dialog "Backflush"$'),
+    (ACQUIRE, "run controls", "Quick Clean", r'protocol run; dialog "Quick Clean"$'),
+    (ACQUIRE, "run controls", r"Clean\s+Rinse", r'protocol run; dialog "Clean and Rinse"$'),
+    (ACQUIRE, "run controls", "Save Settings", r"disabled$"),
+    (ACQUIRE, "run controls", "Retrieve Settings", r"disabled$"),
+    (ACQUIRE, "run controls", "Capillary Cleaning Tools", r"menu Backflush, Clean\s+Rinse, Quick Clean$"),
+    (ACQUIRE, "run controls", "Edit Worklist", r"shown TrovlaneDialog"),
+    (ACQUIRE, "run controls", "Start Worklist", r'dialog "Open WorkList File"$'),
+    (ACQUIRE, "run controls", "Pause Worklist", r"disabled$"),
+    (ACQUIRE, "run controls", "Resume Worklist", r"disabled$"),
+    (ACQUIRE, "run controls", "Next Step", r"disabled$"),
+    (ACQUIRE, "run controls", "Stop Worklist", r"disabled$"),
+    (ACQUIRE, "run controls", "Abort Worklist", r"disabled$"),
+    (ACQUIRE, "run controls", "Save and Close Current Sample", r"disabled$"),
+    (ACQUIRE, "run controls", "Stop and Close Session File", r"disabled$"),
+    (ACQUIRE, "run controls", "Eject Tray", r"page shows Load Tray \(disabled\)$"),
+    (ACQUIRE, "run controls", "Load Tray", r"disabled$"),
+    (ACQUIRE, "run controls", "Adjust Settings", r'page shows Eject Tray; dialog "Adjust Settings"$'),
+    (ACQUIRE, "run controls", "Adjust Settings", r"disabled$"),
+]
 # The Plot menu's layouts: rows by columns of cells, one of them the plate, the others plots.
 TABLE += [(BOTH, "Plot", "%dx%d" % (r, c), r"(checked; )?plots laid out \(%d\)$" % (r * c - 1))
           for r, c in ((5, 5), (5, 4), (4, 5), (4, 4), (4, 3), (4, 2), (3, 4), (3, 3), (3, 2), (2, 4), (2, 3), (2, 2))]
@@ -100,9 +127,10 @@ class QuorlaDemoAuditTest(unittest.TestCase):
         for modes, where, name, outcome in TABLE:
             for mode in modes:
                 with self.subTest(mode=mode, where=where, name=name):
-                    found = [row for row in self.rows
+                    # A name listed twice (two commands of one text) takes the rows in their order.
+                    found = [row for row in unmatched
                              if row[0] == mode and row[1] == where and re.fullmatch(name, row[2])]
-                    self.assertEqual(len(found), 1, "%s | %s | %s: %s" % (mode, where, name, found))
+                    self.assertTrue(found, "%s | %s | %s" % (mode, where, name))
                     self.assertRegex(found[0][3], "^" + outcome)
                     unmatched.remove(found[0])
         # Every action the audit met has its row: nothing new goes unchecked.

@@ -1,7 +1,7 @@
 // quorla_demo: the main program's demo told headless. The real main window runs offscreen in demo mode
-// ("-demo": the offline driver plays the demo plate's recording) and is driven through its actions, widgets
-// and the dialog seam: a worklist of the demo plate acquired into a session file, then analysed. Each step
-// and where each output is are printed.
+// ("-demo": the offline driver plays the demo plate's recording; "-designer", whose File menu edits the print
+// layouts) and is driven through its actions, widgets and the dialog seam: a worklist of the demo plate
+// acquired into a session file, then analysed and printed. Each step and where each output is are printed.
 #include "TDemoAudit.h"
 #include "TDemoSeries.h"
 #include "TDemoStory.h"

@@ -6,6 +6,7 @@
 #include "TDemoStory.h"
 
 #include "acq/TAcqManager.h"
+#include "acq/TAcqRunControls.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TFloatWindow.h"
 #include "kit/TTabWidget.h"
@@ -29,6 +30,7 @@
 #include <QMouseEvent>
 #include <QSet>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +38,11 @@
 
 namespace
 {
+QString plain(QString text)
+{
+    return text.remove(QLatin1Char('&')).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
+}
+
 // What can be seen of the program: its visible windows, panels and docks, the checked actions, the mode.
 struct TSight
 {
@@ -112,7 +119,49 @@ struct TEntry
     QWidget* button = nullptr; // the tool bar's own widget for the action, when it has one
 };
 
-QList<TEntry> actionsOf(TMainWindow& window)
+// The Acquire page's commands: the fluidics, settings and worklist ones first, then the tray, then Adjust
+// Settings (in demo mode no tray answers an eject, and a declined adjust-settings position leaves the page
+// disabled: either ends what the page can do).
+QList<QAction*> runCommands(TAcqRunControls* c)
+{
+    return {c->mBackflushAction,        c->mQuickCleanAction,       c->mCleanAndRinseAction,
+            c->mSaveSettingsAction,     c->mRetrieveSettingsAction, c->mCleaningToolsAction,
+            c->mEditWorklistAction,     c->mStartWorklistAction,    c->mPauseWorklistAction,
+            c->mResumeWorklistAction,   c->mNextStepAction,         c->mStopWorklistAction,
+            c->mAbortAction,            c->mSaveCurrentSampleAction, c->mCloseSessionAction,
+            c->mEjectTrayAction,        c->mLoadTrayAction,         c->mAdjustSettingsAction,
+            c->mAdjustSampleSettingsAction};
+}
+
+// The menu a command's tool button opens instead of acting, as its entries; empty for a plain command.
+QString buttonMenu(QWidget* page, QAction* action)
+{
+    for (QToolButton* button : page ? page->findChildren<QToolButton*>() : QList<QToolButton*>())
+    {
+        if (button->defaultAction() == action && button->menu())
+        {
+            QStringList entries;
+            for (QAction* entry : button->menu()->actions())
+                entries << plain(entry->text());
+            return entries.join(QStringLiteral(", "));
+        }
+    }
+    return QString();
+}
+
+// The commands of the Acquire page shown, those disabled marked.
+QStringList runCommandStates(TAcqRunControls* controls)
+{
+    QStringList states;
+    for (const QAction* action : runCommands(controls))
+    {
+        if (action && action->isVisible())
+            states << plain(action->toolTip()) + (action->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+    }
+    return states;
+}
+
+QList<TEntry> actionsOf(TMainWindow& window, bool acquire)
 {
     QList<TEntry> entries;
     QSet<QAction*> seen;
@@ -163,13 +212,19 @@ QList<TEntry> actionsOf(TMainWindow& window)
             }
         }
     }
+    TAcqRunControls* controls = window.acqManager() ? window.acqManager()->runControls() : nullptr;
+    for (QAction* action : acquire && controls ? runCommands(controls) : QList<QAction*>())
+    {
+        if (action && !seen.contains(action))
+        {
+            seen.insert(action);
+            entries.append({QStringLiteral("run controls"), action});
+        }
+    }
     return entries;
 }
 
-QString plain(QString text)
-{
-    return text.remove(QLatin1Char('&')).replace(QLatin1Char('\n'), QLatin1Char(' ')).trimmed();
-}
+
 } // namespace
 
 namespace TDemoAudit
@@ -252,7 +307,7 @@ int run(const TDemoOptions& options)
                 tabs->setCurrentIndex(i);
         }
         QCoreApplication::processEvents();
-        for (const TEntry& entry : actionsOf(*window))
+        for (const TEntry& entry : actionsOf(*window, mode == QLatin1String("Acquire")))
         {
             QAction* action = entry.action;
             if (action == quit)
@@ -278,6 +333,18 @@ int run(const TDemoOptions& options)
                 continue;
             }
             const bool chosen = action->isCheckable() && action->isChecked();
+            // The instrument's commands are let run: their position questions take what they propose.
+            const bool instrument = entry.where == QLatin1String("run controls");
+            TAcqRunControls* controls = window->acqManager() ? window->acqManager()->runControls() : nullptr;
+            const QStringList commandsBefore = instrument ? runCommandStates(controls) : QStringList();
+            // A button that opens a menu: the menu's entries are the commands, audited on their own.
+            if (const QString menu = instrument ? buttonMenu(controls, action) : QString(); !menu.isEmpty())
+            {
+                std::printf("audit: %s | %s | %s | menu %s\n", qPrintable(mode), qPrintable(entry.where),
+                            qPrintable(name), qPrintable(menu));
+                continue;
+            }
+            accept = instrument;
             const TSight before = look(*window, options.root);
             const qsizetype dialogs = asked.size();
             if (button)
@@ -286,8 +353,34 @@ int run(const TDemoOptions& options)
                 action->trigger();
             for (int n = 0; n < 5; ++n)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            // A protocol the command starts runs to its end, and the page is usable again, before the next.
+            TAcqManager* manager = window->acqManager();
+            bool ran = false;
+            const qint64 started = ZarvoClock::MonotonicMs();
+            while (instrument && manager && ZarvoClock::MonotonicMs() < started + 30000)
+            {
+                ran = ran || manager->isProtocolRunning();
+                // Without a protocol the page settles within a few seconds of the program's time.
+                if (!manager->isProtocolRunning() &&
+                    (controls->mStartWorklistAction->isEnabled() || ZarvoClock::MonotonicMs() > started + 3000))
+                    break;
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+            accept = false;
             const TSight after = look(*window, options.root);
             QStringList did;
+            if (ran)
+                did << QStringLiteral("protocol run");
+            if (instrument && runCommandStates(controls) != commandsBefore)
+            {
+                QStringList changed;
+                for (const QString& state : runCommandStates(controls))
+                {
+                    if (!commandsBefore.contains(state))
+                        changed << state;
+                }
+                did << QStringLiteral("page shows %1").arg(changed.join(QStringLiteral(", ")));
+            }
             if (asked.size() > dialogs)
                 did << QStringLiteral("dialog \"%1\"").arg(asked.mid(dialogs).join(QStringLiteral("\", \"")));
             const QSet<QString> shown = after.visible - before.visible;

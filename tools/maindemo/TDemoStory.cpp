@@ -64,7 +64,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMetaObject>
 #include <QPixmap>
 #include <QProcess>
 #include <QPushButton>
