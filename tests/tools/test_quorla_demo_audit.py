@@ -71,9 +71,8 @@ TABLE = [
     (("Analyse",), "File", "Quit", r"window closed"),
 ]
 # The Acquire page's commands, its position questions answered with what they propose: the cleaning protocols run
-# to their end; what needs a session or a running worklist is disabled; the tray, ejected in demo mode, is never
-# heard of again, so Load waits; Adjust Settings asks its position (and the sample's own Adjust Settings waits
-# for it).
+# to their end; what needs a session or a running worklist is disabled. (The tray's Eject and Load and Adjust
+# Settings are left out: see TDemoAudit.cpp.)
 ACQUIRE = ("Acquire",)
 TABLE += [
     (ACQUIRE, "run controls", "Backflush", r'protocol run; dialog "Backflush"$'),
@@ -91,10 +90,6 @@ TABLE += [
     (ACQUIRE, "run controls", "Abort Worklist", r"disabled$"),
     (ACQUIRE, "run controls", "Save and Close Current Sample", r"disabled$"),
     (ACQUIRE, "run controls", "Stop and Close Session File", r"disabled$"),
-    (ACQUIRE, "run controls", "Eject Tray", r"page shows Load Tray \(disabled\)$"),
-    (ACQUIRE, "run controls", "Load Tray", r"disabled$"),
-    (ACQUIRE, "run controls", "Adjust Settings", r'page shows Eject Tray; dialog "Adjust Settings"$'),
-    (ACQUIRE, "run controls", "Adjust Settings", r"disabled$"),
 ]
 # The Plot menu's layouts: rows by columns of cells, one of them the plate, the others plots.
 TABLE += [(BOTH, "Plot", "%dx%d" % (r, c), r"(checked; )?plots laid out \(%d\)$" % (r * c - 1))

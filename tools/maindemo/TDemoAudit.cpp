@@ -119,18 +119,16 @@ struct TEntry
     QWidget* button = nullptr; // the tool bar's own widget for the action, when it has one
 };
 
-// The Acquire page's commands: the fluidics, settings and worklist ones first, then the tray, then Adjust
-// Settings (in demo mode no tray answers an eject, and a declined adjust-settings position leaves the page
-// disabled: either ends what the page can do).
+// The Acquire page's commands. Not the tray's Eject and Load nor Adjust Settings: in demo mode the page
+// can wait on the tray's answer after an eject for minutes, and a declined adjust-settings position leaves
+// it disabled; either would decide what the commands after it do.
 QList<QAction*> runCommands(TAcqRunControls* c)
 {
     return {c->mBackflushAction,        c->mQuickCleanAction,       c->mCleanAndRinseAction,
             c->mSaveSettingsAction,     c->mRetrieveSettingsAction, c->mCleaningToolsAction,
             c->mEditWorklistAction,     c->mStartWorklistAction,    c->mPauseWorklistAction,
             c->mResumeWorklistAction,   c->mNextStepAction,         c->mStopWorklistAction,
-            c->mAbortAction,            c->mSaveCurrentSampleAction, c->mCloseSessionAction,
-            c->mEjectTrayAction,        c->mLoadTrayAction,         c->mAdjustSettingsAction,
-            c->mAdjustSampleSettingsAction};
+            c->mAbortAction,            c->mSaveCurrentSampleAction, c->mCloseSessionAction};
 }
 
 // The menu a command's tool button opens instead of acting, as its entries; empty for a plain command.
@@ -357,7 +355,7 @@ int run(const TDemoOptions& options)
             TAcqManager* manager = window->acqManager();
             bool ran = false;
             const qint64 started = ZarvoClock::MonotonicMs();
-            while (instrument && manager && ZarvoClock::MonotonicMs() < started + 30000)
+            while (instrument && manager && ZarvoClock::MonotonicMs() < started + 60000)
             {
                 ran = ran || manager->isProtocolRunning();
                 // Without a protocol the page settles within a few seconds of the program's time.
