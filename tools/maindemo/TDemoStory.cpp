@@ -82,16 +82,16 @@ namespace
 const QString kChoice = QStringLiteral("Select an option:");
 const QString kRunLoaded = QStringLiteral("Run Loaded Worklist ");
 // The print body layout: a line naming the sample with its statistics, the two plots of the method side by
-// side below it.
+// side below it, all scaled with the page's width.
 const char kBodyLayout[] =
     "<Root><Template><Workspace OriginalFormWidth=\"684\" OriginalFormHeight=\"350\"><Items>"
     "<Item ItemType=\"QTextEdit\" OriginalX=\"10\" OriginalY=\"4\" OriginalWidth=\"664\" "
-    "OriginalHeight=\"28\" HTMLText=\"Well [[{WELL}]] | [[{SAMPLE}]] | Green count [[Stat.Green.Count]] | "
-    "Green percent [[Stat.Green.Percent]] | Green mean [[Stat.Green.Mean]]\"/>"
+    "OriginalHeight=\"28\" ResizableHorizontally=\"true\" HTMLText=\"Well [[{WELL}]] | [[{SAMPLE}]] | "
+    "Green count [[Stat.Green.Count]] | Green percent [[Stat.Green.Percent]] | Green mean [[Stat.Green.Mean]]\"/>"
     "<Item ItemType=\"Plot\" OriginalX=\"10\" OriginalY=\"36\" OriginalWidth=\"326\" "
-    "OriginalHeight=\"308\" PlotName=\"P01\"/>"
+    "OriginalHeight=\"308\" ResizableHorizontally=\"true\" ResizableVertically=\"true\" PlotName=\"P01\"/>"
     "<Item ItemType=\"Plot\" OriginalX=\"346\" OriginalY=\"36\" OriginalWidth=\"326\" "
-    "OriginalHeight=\"308\" PlotName=\"P02\"/>"
+    "OriginalHeight=\"308\" ResizableHorizontally=\"true\" ResizableVertically=\"true\" PlotName=\"P02\"/>"
     "</Items></Workspace></Template></Root>";
 // The gate a region dropped on another plot makes: the source plot's name and the region's.
 const QString kCellsGate = QStringLiteral("P01.Scatter");
