@@ -286,8 +286,13 @@ int TDemoStory::answer(TDialogRunner::Request& request)
             return QDialog::Rejected;
         }
         import->trigger();
-        QCoreApplication::processEvents();
+        // Shown as its run would show it, for its picture.
+        editor->resize(1000, 700);
+        editor->show();
+        for (int n = 0; n < 20; ++n)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         screenshot(editor, QStringLiteral("print-layout-editor"));
+        editor->hide();
         editor->okButton->click();
         return QDialog::Accepted;
     }
