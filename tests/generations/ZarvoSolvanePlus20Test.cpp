@@ -16,6 +16,8 @@
 #include "generations/2011/CZarvoEventRepository2011.h"
 #include "generations/older/CZarvoPumpResetProtocol.h"
 #include "generations/older/ZarvoOlderForm.h"
+#include "platform/ZarvoClock.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 #include "worklist/CZarvoWorklist.h"
 
@@ -679,6 +681,74 @@ TEST(SolvanePlusProtocols, PlateStepTimesFollowTheSpeed)
     sampling->ChangeMaxTimeToAcquire(123000);
     EXPECT_EQ(sampling->GetStep(5)->lnTimeAllocated, 123000);
     engine.Shutdown();
+}
+
+// The single-tube protocols run on the test clock: the pump reset runs as a child on the adjust protocol's
+// first run only and on the sampling protocol's first and every twentieth run.
+TEST(SolvanePlusProtocols, SingleTubeRunsResetThePumpOnTheirRuns)
+{
+    CZarvoManualClock clock;
+    ZarvoClock::SetSource(&clock);
+    CTestInstrumentDriver driver(4, 40000, 12);
+    CZarvo5ParamSolvanePlusAssayEngineTivan engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    CZarvoProtocol* adjust = nullptr;
+    CZarvoProtocol* sampling = nullptr;
+    CZarvoProtocol* reset = nullptr;
+    ASSERT_EQ(engine.FindProtocol("Adjust Settings Protocol", adjust), 0);
+    ASSERT_EQ(engine.FindProtocol("Sampling Protocol", sampling), 0);
+    ASSERT_EQ(engine.FindProtocol("Pump Reset Protocol", reset), 0);
+    int resets = 0;
+    QObject::connect(reset, &CZarvoProtocol::StartProtocol, [&](const QString&, CZarvoProtocol*) { ++resets; });
+    QStringList& calls = driver.Run().calls;
+    // One run to its end; the prompt of a step without a time limit is answered at once. Whether the child
+    // ran, and whether it drove the syringe home on the way.
+    auto run = [&](CZarvoProtocol* protocol, std::vector<long>* stepTimes = nullptr) -> std::pair<bool, bool>
+    {
+        const int before = resets;
+        calls.clear();
+        EXPECT_EQ(engine.GetProtocolEngine()->StartProtocol(protocol, 0), 0);
+        if (stepTimes)
+            for (int n = 1; n <= protocol->GetStepCount(); ++n)
+                stepTimes->push_back(protocol->GetStep(n)->lnTimeAllocated);
+        for (int i = 0; i < 400 && protocol->GetStatus() != CZarvoProtocol::ProtocolIdle; ++i)
+        {
+            if (reset->GetStatus() != CZarvoProtocol::ProtocolRunning && protocol->GetStepNumber() == 1)
+                protocol->NextStep();
+            clock.Advance(700000);
+            engine.GetProtocolEngine()->ServiceTick();
+        }
+        EXPECT_EQ(protocol->GetStatus(), CZarvoProtocol::ProtocolIdle);
+        EXPECT_EQ(reset->GetStatus(), CZarvoProtocol::ProtocolIdle);
+        return {resets - before == 1, calls.contains("StartReset")};
+    };
+    for (int number = 1; number <= 3; ++number)
+    {
+        SCOPED_TRACE(number);
+        const auto [child, home] = run(adjust);
+        EXPECT_EQ(child, number == 1);
+        EXPECT_EQ(home, number == 1);
+    }
+    // Acquisition by speed (step 6), the steady flow from the engine (step 4) at every start.
+    engine.SetESFStepTime(15000);
+    for (int number = 1; number <= 41; ++number)
+    {
+        SCOPED_TRACE(number);
+        const int speed = number == 20 ? 1 : number == 21 ? 2 : 5;
+        engine.SetCapillaryRunSpeed(speed);
+        std::vector<long> times;
+        const auto [child, home] = run(sampling, &times);
+        const bool expected = number == 1 || number == 20 || number == 40;
+        EXPECT_EQ(child, expected);
+        EXPECT_EQ(home, expected);
+        ASSERT_EQ(times.size(), 11u);
+        EXPECT_EQ(times[3], 15000);
+        EXPECT_EQ(times[5], speed == 1 ? 600000 : speed == 2 ? 420000 : 210000);
+    }
+    sampling->ChangeMaxTimeToAcquire(1234);
+    EXPECT_EQ(sampling->GetStep(6)->lnTimeAllocated, 210000);
+    engine.Shutdown();
+    ZarvoClock::SetSource(nullptr);
 }
 
 // ---- result CSV ---------------------------------------------------------------------------------------------

@@ -257,6 +257,43 @@ TEST(Protocol, MotorOperations)
     }
 }
 
+// The single-tube driver refuses a stroke to the end the syringe already stands at: such a reset, waste or
+// backflush is done (the step goes on as after a finished stroke); any other refusal still fails the step.
+TEST(Protocol, AStrokeRefusedAtItsOwnEndCountsAsDone)
+{
+    struct Case
+    {
+        const char* action;
+        const char* failing;
+        int answer;
+        int result;
+    } cases[] = {
+        {"Reset", "StartReset", 5, 0},         // the stand-in syringe stands at home
+        {"Waste", "StartWaste", 5, 5},         // ... and not at the waste end
+        {"BackFlush", "StartBackFlush", 5, 5},
+        {"Reset", "StartReset", 1, 1},
+        {"Capillary", "StartCapillaryRun", 5, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.action);
+        ProtocolRig rig;
+        TestProtocol* p = rig.Add("P", {{"Reset", 10000, QStringLiteral("<Step><Motor action=\"%1\" speed=\"250\"/></Step>")
+                                                             .arg(QLatin1String(c.action))},
+                                        {"After", 0, "<Step><AssayLog str=\"after\"/></Step>"}});
+        rig.Run().FailCall(c.failing, c.answer);
+        EXPECT_EQ(p->HandleMotor("Motor", attrs({{"action", c.action}, {"speed", "250"}})), c.result);
+        EXPECT_FALSE(rig.Run().IsPumpRunning());
+        EXPECT_EQ(p->IsMotorRunning(), c.result == 0);
+        p->SetMotorRunning(false);
+        // Run as a step: a done stroke passes to the next step at the next tick, well before its 10 s.
+        ASSERT_EQ(rig.Engine()->StartProtocol(p, 0), 0);
+        for (int i = 0; i < 4; ++i)
+            rig.Tick();
+        EXPECT_EQ(rig.engine.log.contains("STATUS after"), c.result == 0) << rig.engine.log.join(" | ").toStdString();
+    }
+}
+
 // A clean run that fails after opening the intake valve closes it again.
 TEST(Protocol, FailedCleanRunClosesTheIntakeValve)
 {
