@@ -343,6 +343,10 @@ bool CZarvoWorklistFile::Parser::AssayBlock()
     if (HasLimitsBlock(w.m_strAssayName))
     {
         w.m_nClusteringWord = 0;
+        // The editor's limits for the three slowest capillary speeds, which the five-parameter build
+        // takes as its per-speed triggers.
+        for (int i = 0; i < 3; ++i)
+            w.SetHighConcentrationTrigger(i, qFromLittleEndian<qint16>(block + 2 * i));
     }
     else
     {

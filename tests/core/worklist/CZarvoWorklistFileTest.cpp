@@ -533,6 +533,34 @@ TEST_F(WorklistFile, LimitsOutsideTheirRangeBecome500)
     }
 }
 
+// The limits block's first three values are the triggers of capillary speeds 1, 2 and 5; one outside
+// 50..9999 gives that speed's default. Assays without the block keep the defaults.
+TEST_F(WorklistFile, TheThreeLimitsAreThePerSpeedTriggers)
+{
+    struct Case
+    {
+        qint32 assayCode;
+        qint16 limits[3];
+        short triggers[3];
+    } cases[] = {
+        {19, {1500, 900, 70}, {1500, 900, 70}},
+        {19, {20, 10000, -5}, {1200, 800, 500}},
+        {19, {50, 9999, 49}, {50, 9999, 500}},
+        {0, {1500, 900, 70}, {1200, 800, 500}}, // the clustering form
+    };
+    for (const Case& c : cases)
+    {
+        Layout layout;
+        layout.assayCode = c.assayCode;
+        layout.clusteringForm = c.assayCode == 0;
+        std::copy(std::begin(c.limits), std::end(c.limits), layout.limits);
+        CZarvoWorklist read;
+        ASSERT_EQ(read.CreateFromFile(Put(Build(layout))), 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(read.GetHighConcentrationTrigger(i), c.triggers[i]) << c.limits[0] << " " << i;
+    }
+}
+
 TEST_F(WorklistFile, Version4FileResetsTheLaterFieldsItLacks)
 {
     Layout layout;
