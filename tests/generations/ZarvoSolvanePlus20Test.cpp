@@ -824,6 +824,29 @@ TEST(SolvanePlusCsv, HeadingsByInstrumentTypeAndNewBlocks)
     }
 }
 
+// In automation mode the header names the automation server and carries the plate barcode, its commas ";"
+// like the other outside texts (the serial number's too), so that the header's fields stay where they are.
+TEST(SolvanePlusCsv, AutomationHeaderWithTheBarcode)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.csv");
+    CTestInstrumentDriver driver(5, 40000, 12);
+    Engine engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    driver.SetSerialNumber("SN,7");
+    engine.SetAutomationMode(true);
+    engine.SetPlateBarcode("PL,00,12\r\nB");
+    WriteRow(engine, path);
+    const QList<QByteArray> lines = CsvLines(path);
+    ASSERT_EQ(lines.size(), 9);
+    EXPECT_EQ(lines[1], "Instrument Serial Number - SN;7");
+    EXPECT_EQ(lines[2], "Software Name - SolvanePlus for ZarvoLink Automation Server");
+    EXPECT_EQ(lines[4], "Plate Barcode - PL;00;12  B");
+    EXPECT_TRUE(lines[5].isEmpty());
+    EXPECT_EQ(lines[6].count(','), 250);
+    engine.Shutdown();
+}
+
 TEST(SolvanePlusCsv, PositionsAndTexts)
 {
     namespace C = ZarvoSolvanePlusCsv;
@@ -1026,6 +1049,41 @@ TEST(SolvanePlusConversion, EveryConfigurationIntoTheCurrentLayout)
         ASSERT_EQ(file.Open(destination, ZarvoRead), 0);
         ASSERT_EQ(file.ParseDataset(0), 0);
         EXPECT_FALSE(engine.DetermineFCSAssayCompatibility(&file, true, false));
+        engine.Shutdown();
+    }
+}
+
+// Version-1.0 voltages reach the detectors only within 250..999; any other value leaves the voltage.
+TEST(SolvanePlusConversion, OldVoltagesOnlyWithinTheirRange)
+{
+    struct Row
+    {
+        const char* written; // $P4V (PMT 0) and $P8V (PMT 2)
+        int pmt0, pmt2;
+    };
+    const Row rows[] = {{"250,999", 250, 999}, {"249,1000", 500, 500}, {"640,-700", 640, 500},
+                        {"abc,65536", 500, 500}, {"998, 251", 998, 251}};
+    QTemporaryDir dir;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.written);
+        const QString source = dir.filePath("old.fcs");
+        ASSERT_TRUE(OldFile(source, 4, {"--marker", "5PARAM", "--voltages", row.written}));
+        CTestInstrumentDriver driver(5, 40000, 12);
+        Engine engine;
+        ASSERT_EQ(engine.Initialize(&driver), 0);
+        CZarvoRunDriver& run = driver.Run();
+        run.SetPMHighVoltage(0, 500);
+        run.SetPMHighVoltage(2, 500);
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(source, ZarvoRead), 0);
+        ASSERT_EQ(file.ParseDataset(0), 0);
+        Engine::ReadSolvanePlus10InstrumentSettings(&driver, &file);
+        int voltage = 0;
+        run.GetPMHighVoltage(0, voltage);
+        EXPECT_EQ(voltage, row.pmt0);
+        run.GetPMHighVoltage(2, voltage);
+        EXPECT_EQ(voltage, row.pmt2);
         engine.Shutdown();
     }
 }
