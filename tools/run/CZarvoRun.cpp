@@ -192,11 +192,11 @@ bool GetRAWFileName(intptr_t, char* buffer)
     return answered;
 }
 void ShowEjectedTrayWarning() { Call(QStringLiteral("ShowEjectedTrayWarning")); }
-void SetSampleInfo(intptr_t, long sample, char* id, long events, bool, float, float)
+void SetSampleInfo(intptr_t, long sample, char* id, long events, bool, float originalVolume, float dilution)
 {
     Call(QStringLiteral("SetSampleInfo %1 %2 %3").arg(sample).arg(Text(id)).arg(events));
     if (CZarvoRunAcquire* acquire = Acquire())
-        acquire->SampleInfo(sample, id, events);
+        acquire->SampleInfo(sample, id, events, originalVolume, dilution);
 }
 void PrepareForNextReplicate(intptr_t) { Call(QStringLiteral("PrepareForNextReplicate")); }
 void StartAdjustSettings(intptr_t, intptr_t protocol)

@@ -52,6 +52,7 @@ QString CZarvoRunAcquire::PrepareEngine()
         well.numReplicates = 1;
         well.eventsToAcquire = m_options.eventsToAcquire;
         well.dilutionFactor = 1.0f;
+        well.originalVolume = 1.0f;
         if (f.SetContainerProperties(engine, &well) != 0)
             return QStringLiteral("well %1 was refused").arg(name);
     }
@@ -79,10 +80,12 @@ bool CZarvoRunAcquire::NewSession(intptr_t* session, intptr_t* csv)
     return true;
 }
 
-void CZarvoRunAcquire::SampleInfo(long sample, const char* id, long events)
+void CZarvoRunAcquire::SampleInfo(long sample, const char* id, long events, float originalVolume, float dilution)
 {
     const ZarvoLoader::Functions& f = m_run.Api();
     f.ZarvoAssayEngine_SetSampleID(m_run.Engine(), id ? id : "");
+    f.ZarvoAssayEngine_SetDilutionFactor(m_run.Engine(), dilution);
+    f.ZarvoAssayEngine_SetOriginalVolume(m_run.Engine(), originalVolume);
     f.ZarvoAssayEngine_SetSampleCounter(m_run.Engine(), static_cast<int32_t>(sample));
     m_lnTarget = events;
     if (events > 0)

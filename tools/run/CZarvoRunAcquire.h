@@ -33,7 +33,8 @@ public:
     // The area/width channel and the worklist of the wells. An empty text on success.
     QString PrepareEngine();
     bool NewSession(intptr_t* session, intptr_t* csv);
-    void SampleInfo(long sample, const char* id, long events);
+    // The well's values, handed to the engine as the module program does (the CSV's concentrations use them).
+    void SampleInfo(long sample, const char* id, long events, float originalVolume, float dilution);
     void StartSampling(intptr_t protocol);
     void StartAdjustSettings(intptr_t protocol);
     // Between ticks: the operator ends adjusting settings at once, and a sample once it has its events.
