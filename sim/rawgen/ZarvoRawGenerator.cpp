@@ -199,10 +199,37 @@ std::vector<Population> EarlyPlatePopulations()
                           {"PM3", {80, 300, 6}}});
 }
 
+std::vector<Population> QuadrantPopulations()
+{
+    constexpr double dim = 60.0;
+    constexpr double bright = 1500.0;
+    struct Cells
+    {
+        const char* name;
+        double weight, yellow, red, green;
+    };
+    static const Cells kCells[] = {{"Dim", 0.40, dim, dim, bright},
+                                   {"YellowOnly", 0.30, bright, dim, dim},
+                                   {"RedOnly", 0.20, dim, bright, dim},
+                                   {"YellowRed", 0.10, bright, bright, bright}};
+    std::vector<Population> populations;
+    for (const Cells& c : kCells)
+    {
+        Population p{QString::fromLatin1(c.name), c.weight, {}};
+        p.medianHeights = {{"FSC", 3000}, {"SSC", 800}, {"YEL", c.yellow}, {"YLW", c.yellow},
+                           {"RED", c.red}, {"GRN", c.green}, {"NIR", 150}, {"RED2", 200},
+                           {"RD2", 200},   {"NIR2", 150},     {"NI2", 150}};
+        populations.push_back(p);
+    }
+    return populations;
+}
+
 std::vector<Population> PopulationsNamed(const QString& name)
 {
     if (name == QLatin1String("apoptosis"))
         return ApoptosisPopulations();
+    if (name == QLatin1String("quadrants"))
+        return QuadrantPopulations();
     if (name == QLatin1String("blood"))
         return DefaultPopulations();
     if (name == QLatin1String("expression"))

@@ -28,7 +28,12 @@ std::vector<Population> ProteinExpressionPopulations();
 std::vector<Population> ApoptosisPopulations();
 // Cells of the early plate instrument on its four detectors PM3, PM2, PM1 and FSC, in 12-bit counts.
 std::vector<Population> EarlyPlatePopulations();
-// "blood" (the default populations), "expression" or "apoptosis"; empty for any other name.
+// Cells of the five-parameter expression assay, each in its own quadrant of both colour plots: on
+// YLW/RED dim (40 %), yellow only (30 %), red only (20 %) and both (10 %); green is bright in the first and
+// last, so on YLW/GRN they lie upper left, lower right, lower left and upper right. Dim is 60 counts,
+// bright 1500 (1.4 decades apart); forward and side scatter alike for all.
+std::vector<Population> QuadrantPopulations();
+// "blood" (the default populations), "expression", "apoptosis" or "quadrants"; empty for any other name.
 std::vector<Population> PopulationsNamed(const QString& name);
 
 struct Options
