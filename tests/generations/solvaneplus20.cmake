@@ -21,3 +21,14 @@ zarvo_add_test(test_generation_older_solvaneplus20_fuzz
 target_include_directories(test_generation_older_solvaneplus20_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/core/builds/ZarvoSolvanePlus20)
 target_compile_definitions(test_generation_older_solvaneplus20_fuzz PRIVATE
     ZARVO_PLUS10_FILES_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/solvaneplus10_files.py")
+
+# The build run by the harness: plate wells and their result CSV against the session, the firmware rule and
+# the single-tube protocols with their pump resets.
+if(Python3_Interpreter_FOUND)
+    add_test(NAME tools_run_solvaneplus_py
+        COMMAND ${Python3_EXECUTABLE} -m unittest -v test_run_solvaneplus
+        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/tools)
+    set_tests_properties(tools_run_solvaneplus_py PROPERTIES
+        TIMEOUT 300
+        ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;TZ=UTC;LC_ALL=C;ZARVO_RUN=$<TARGET_FILE:zarvo_run>;ZARVO_SOLVANEPLUS_LIB=$<TARGET_FILE:ZarvoSolvanePlus20>")
+endif()

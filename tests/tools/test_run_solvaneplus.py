@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""Runs the five-parameter build with the harness zarvo_run on the simulated instruments: wells acquired on
+the plate instrument of three, four and five channels, their result CSV read as Latin-1 against the session
+read by the independent FCS reader (plots 2 and 3 as the engine sets them up, recomputed here from the
+events); the plate firmware rule; and the single-tube variant's protocols with their pump resets.
+
+ZARVO_RUN names the harness and ZARVO_SOLVANEPLUS_LIB the build; without them the tests are skipped.
+Standard library only.
+"""
+
+import itertools
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import fcs_reader  # noqa: E402
+
+RUN = os.environ.get("ZARVO_RUN")
+LIB = os.environ.get("ZARVO_SOLVANEPLUS_LIB")
+RUN_NUMBERS = itertools.count()
+EVENTS = 1000
+# Heading cells by channel count (instrument types 4, 2 and 1), the label row's " WorkList" not counted.
+HEADING_CELLS = {5: 250, 4: 249, 3: 244}
+
+
+def harness(*args, sim="plate", channels=5):
+    """The harness's result (text) with the files it wrote under its root."""
+    with tempfile.TemporaryDirectory() as root:
+        env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen",
+                   ZARVO_IPC_NAMESPACE="plusrun%d_%d_" % (os.getpid(), next(RUN_NUMBERS)))
+        args = [a.replace("{root}", root) for a in args]
+        result = subprocess.run([RUN, "--lib", LIB, "--sim", sim, "--channels", str(channels)] + args,
+                                env=env, capture_output=True, text=True, timeout=280)
+        files = {}
+        for name in ("s.fcs", "s.csv"):
+            try:
+                with open(os.path.join(root, name), "rb") as handle:
+                    files[name] = handle.read()
+            except OSError:
+                files[name] = b""
+        return result, files
+
+
+def wells(channels):
+    return harness("--dsp-fw", "700", "--time-scale", "200", "--wells", "A1,A2", "--events", str(EVENTS),
+                   "--session", "{root}/s.fcs", "--csv", "{root}/s.csv", channels=channels)
+
+
+def close(test, measured, expected, what):
+    """A CSV number printed with two decimals against the value recomputed here."""
+    test.assertLessEqual(abs(measured - expected), max(0.006, 2e-5 * abs(expected)), (what, measured, expected))
+
+
+def stats(values):
+    """Mean, median and %CV as the engine computes them (sample standard deviation)."""
+    if not values:
+        return 0.0, 0.0, 0.0
+    mean = sum(values) / len(values)
+    cv = statistics.stdev(values) / mean * 100 if len(values) > 1 and mean != 0 else 0.0
+    return mean, statistics.median(values), cv
+
+
+@unittest.skipUnless(RUN and LIB, "ZARVO_RUN and ZARVO_SOLVANEPLUS_LIB name the harness and the build")
+class SolvanePlusPlate(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.runs = {channels: wells(channels) for channels in (5, 4, 3)}
+
+    def files(self, channels):
+        result, files = self.runs[channels]
+        self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr)
+        return files
+
+    def lines(self, channels):
+        raw = self.files(channels)["s.csv"]
+        self.assertTrue(raw.endswith(b"\r\n"))
+        self.assertNotIn(b"\n", raw.replace(b"\r\n", b""))
+        self.assertNotIn(b"\r", raw.replace(b"\r\n", b""))
+        self.assertIn(b"Cells/\xb5L", raw)
+        return raw.decode("latin-1").split("\r\n")[:-1]
+
+    def test_header_headings_and_rows_line_up(self):
+        for channels, cells in HEADING_CELLS.items():
+            with self.subTest(channels=channels):
+                lines = self.lines(channels)
+                self.assertEqual(len(lines), 9)
+                self.assertTrue(lines[0].startswith("Current Date - "))
+                self.assertTrue(lines[1].startswith("Instrument Serial Number - "))
+                self.assertEqual(lines[2], "Software Name - SolvanePlus")
+                self.assertTrue(lines[3].startswith("Version Number - "))
+                self.assertEqual(lines[4], "")
+                titles, labels = lines[5].split(","), lines[6].split(",")
+                self.assertEqual(titles[-1], "")
+                self.assertEqual(labels[-1], "")
+                self.assertEqual(len(titles) - 1, cells)
+                # The run had a worklist: its column follows the others.
+                self.assertEqual(labels[-2], " WorkList")
+                self.assertEqual(len(labels) - 2, cells)
+                self.assertEqual(labels[0], "Sample Number")
+                self.assertEqual("SSC Gain" in labels, False)
+                self.assertEqual("Voltages" in titles, channels == 5)
+                for number, row in enumerate(lines[7:], 1):
+                    row_cells = row.split(",")
+                    self.assertEqual(len(row_cells), len(labels), row)
+                    self.assertEqual(row_cells[:3], [" %d" % number, " Well A%d" % number, " %d" % EVENTS])
+                    self.assertEqual(row_cells[-2], "zarvo_run wells")
+
+    def test_session_keywords_regions_and_gates(self):
+        read = fcs_reader.read_fcs(self.files(5)["s.fcs"])
+        self.assertEqual(read["errors"], [])
+        self.assertEqual(len(read["datasets"]), 2)
+        for dataset in read["datasets"]:
+            kw = dataset["keywords"]
+            self.assertEqual(kw["ZRV$ASSAYTYPE"], "SOLVANEPLUS20")
+            self.assertEqual(kw["$PAR"], "11")
+            self.assertEqual({kw["$P%dR" % p] for p in range(1, 12)}, {"4096"})
+            self.assertEqual(kw["ZRV$HIGHCONCTRIGGER"], "500")
+            self.assertEqual(kw["ZRV$NREGIONS"], "17")
+            self.assertEqual(kw["ZRV$NGATES"], "29")
+            for key in [k for k in kw if re.fullmatch(r"ZRV\$[RG]\d+COL", k)]:
+                self.assertRegex(kw[key], r"^[0-9a-f]{12}$", key)
+            self.assertEqual(kw["ZRV$R7S"], "Plot 2: Quadrant Marker X Axis")
+            self.assertEqual(kw["ZRV$G10DEF"], "R6 AND R7")
+
+    def test_the_plots_statistics_are_recomputed_from_the_events(self):
+        files = self.files(5)
+        read = fcs_reader.read_fcs(files["s.fcs"], with_values=True)
+        lines = self.lines(5)
+        labels = lines[6].split(",")
+        for dataset, row in zip(read["datasets"], lines[7:]):
+            kw = dataset["keywords"]
+            names = [kw["$P%dN" % (p + 1)] for p in range(int(kw["$PAR"]))]
+            values = dataset["values"]
+            cells = [c.strip() for c in row.split(",")]
+            n = len(values)
+            self.assertEqual(int(cells[2]), n)
+            # The volume as the cells per µL give it, more exactly than its own two decimals; what is divided
+            # by it is as exact as that.
+            per_ul = float(cells[labels.index("Cells/\xb5L")])
+            volume = n / per_ul
+            by_volume = 0.0051 / per_ul + 1e-6
+            self.assertLessEqual(abs(volume - float(cells[labels.index("Total Volume (\xb5L)")])), 0.005 + volume * by_volume)
+            dilution = float(cells[5])
+            self.assertEqual(dilution, 1.0)
+            # Plots 2 and 3 start as histograms of RED-HLog and GRN-HLog on all events; their statistics
+            # are those of the linear heights of the same detectors.
+            for start, histogram, linear in ((20, "RED-HLog", "RED-HLin"), (122, "GRN-HLog", "GRN-HLin")):
+                self.assertEqual(cells[start], "Histogram")
+                self.assertIn("(%s)" % histogram, cells[start + 1])
+                self.assertEqual(cells[start + 2], "All Events")
+                self.assertEqual(int(cells[start + 3]), n)
+                close(self, float(cells[start + 4]), 100.0, "% of all")
+                expected = dilution * n / volume * 1000
+                self.assertLessEqual(abs(float(cells[start + 5]) - expected), 0.006 + expected * by_volume, "cells/mL")
+                mean, median, cv = stats([v[names.index(linear)] for v in values])
+                close(self, float(cells[start + 6]), mean, (linear, "mean"))
+                close(self, float(cells[start + 7]), median, (linear, "median"))
+                close(self, float(cells[start + 8]), cv, (linear, "%CV"))
+                self.assertEqual(cells[start + 9:start + 12], ["---"] * 3)
+
+
+@unittest.skipUnless(RUN and LIB, "ZARVO_RUN and ZARVO_SOLVANEPLUS_LIB name the harness and the build")
+class SolvanePlusProtocols(unittest.TestCase):
+    def test_plate_firmware_sets_the_raw_data_rate(self):
+        for firmware, rate in ((687, "20000"), (688, "40000"), (0, "40000")):
+            for protocol in ("Adjust Settings Protocol", "Sampling Protocol"):
+                with self.subTest(firmware=firmware, protocol=protocol):
+                    result, _ = harness("--dsp-fw", str(firmware), "--time-scale", "500", "--start", protocol,
+                                        "--limit-minutes", "1")
+                    rates = [l.split()[-1] for l in result.stdout.splitlines() if l.startswith("raw data rate")]
+                    self.assertEqual(rates[-1], rate, result.stdout[-2000:])
+
+    def test_single_tube_has_no_sequencer(self):
+        result, _ = harness("--time-scale", "500", "--start", "Zarvo Sequencer", sim="single-tube", channels=4)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn('no protocol "Zarvo Sequencer"', result.stdout + result.stderr)
+
+    def runs(self, protocol, count):
+        result, _ = harness("--time-scale", "2000", "--start", protocol, "--runs", str(count), "--limit-minutes",
+                            "100000", sim="single-tube", channels=4)
+        self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr)
+        self.assertIn("engine CreateZarvo5ParamSolvanePlusAssayEngineTivan result 0", result.stdout)
+        return result.stdout.split('started "%s"' % protocol)[1:]
+
+    def test_adjust_prompts_for_the_control_sample_and_resets_the_pump_on_its_first_run(self):
+        runs = self.runs("Adjust Settings Protocol", 2)
+        self.assertEqual(len(runs), 2)
+        for run in runs:
+            self.assertIn("DisplayDialog MSG::Load Control Sample to set the Thresholds.", run)
+            self.assertIn("protocol ended: status 0", run)
+        self.assertEqual(["Pump Reset Cycle (Waste)" in run for run in runs], [True, False])
+
+    def test_sampling_resets_the_pump_on_runs_1_20_and_40(self):
+        runs = self.runs("Sampling Protocol", 41)
+        self.assertEqual(len(runs), 41)
+        self.assertEqual([n for n, run in enumerate(runs, 1) if "Pump Reset Cycle" in run], [1, 20, 40])
+
+
+if __name__ == "__main__":
+    unittest.main()
