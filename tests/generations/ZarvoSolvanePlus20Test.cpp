@@ -213,6 +213,22 @@ TEST(SolvanePlusEngine, ApplicationRecordOfBothEngines)
         EXPECT_EQ(a[5], tube ? 0 : 421);
         EXPECT_EQ(a[6], tube ? 3 : 4);
         EXPECT_EQ(a[7], 100);
+        // Applied in this build's form: the gain and voltages set, the master channel and its threshold
+        // from words 6 and 7 (the core's longer record would leave the threshold at 0).
+        CTestRunDriver& run = driver.Run();
+        int value = 0;
+        run.GetPDGain(0, value);
+        EXPECT_EQ(value, a[0]);
+        const int voltages[] = {601, 602, tube ? 0 : 422, tube ? 0 : 421};
+        for (int pmt = 0; pmt < 4; ++pmt)
+        {
+            run.GetPMHighVoltage(pmt, value);
+            EXPECT_EQ(value, voltages[pmt]) << pmt;
+        }
+        CZarvoEventDetection* detection = engine->GetEventDetectionEngine();
+        // Initialize then makes the five-channel instrument's FSC the master, in both engines.
+        EXPECT_EQ(detection->GetMasterChannel(), 4);
+        EXPECT_EQ(detection->GetMasterThreshold(), 100);
         QString name, ext;
         engine->GetName(name);
         engine->GetExtName(ext);
@@ -794,7 +810,7 @@ TEST(SolvanePlusCsv, HeadingsByInstrumentTypeAndNewBlocks)
         QTemporaryDir dir;
         const QString path = dir.filePath("r.csv");
         CTestInstrumentDriver driver(row.channels, 40000, 12);
-        Engine engine;
+        Probe engine;
         ASSERT_EQ(engine.Initialize(&driver), 0);
         engine.SetSampleID("A,1\r\nx");
         WriteRow(engine, path);
@@ -812,8 +828,7 @@ TEST(SolvanePlusCsv, HeadingsByInstrumentTypeAndNewBlocks)
         EXPECT_FALSE(lines[6].contains(row.absent));
         EXPECT_TRUE(lines[7].startsWith(" 0, A;1  x, 0,"));
         // A row after the instrument type changed starts a block of its own.
-        Probe* probe = static_cast<Probe*>(&engine);
-        probe->BecomeConfiguration(row.channels == 5 ? 1 : 4);
+        engine.BecomeConfiguration(row.channels == 5 ? 1 : 4);
         WriteRow(engine, path);
         lines = CsvLines(path);
         ASSERT_EQ(lines.size(), 13);

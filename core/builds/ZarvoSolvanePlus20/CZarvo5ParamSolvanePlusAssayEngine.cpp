@@ -339,6 +339,30 @@ int CZarvo5ParamSolvanePlusAssayEngine::GetApplicationParams()
     return 0;
 }
 
+// The eight words of GetApplicationParams: the core's longer record keeps master and threshold elsewhere,
+// and applying this one through it left the detection at threshold 0, every noise blip an event.
+int CZarvo5ParamSolvanePlusAssayEngine::ApplyAssaySettings()
+{
+    CZarvoRunDriver* run = GetRunDriver();
+    if (!GetInstrumentDriver() || !run)
+        return 8;
+    for (int pd = 0; pd < 2; ++pd)
+        if (m_AppParams[pd] > 0)
+            run->SetPDGain(pd, m_AppParams[pd]);
+    for (int pmt = 0; pmt < 4; ++pmt)
+        if (m_AppParams[2 + pmt] > 0)
+            run->SetPMHighVoltage(pmt, m_AppParams[2 + pmt]);
+    CZarvoEventDetection* detection = GetEventDetectionEngine();
+    if (!detection)
+        return 8;
+    if (m_AppParams[6] < detection->GetNumChannels())
+    {
+        detection->SetMasterChannel(m_AppParams[6]);
+        detection->SetMasterThreshold(m_AppParams[7]);
+    }
+    return 0;
+}
+
 long CZarvo5ParamSolvanePlusAssayEngine::GetMaxTimeToAcquire(bool, bool)
 {
     int speed = 0;

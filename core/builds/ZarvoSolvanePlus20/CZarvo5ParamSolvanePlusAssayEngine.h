@@ -40,6 +40,8 @@ public:
     int PrepareRegions() override;
     int PrepareGates() override;
     int GetApplicationParams() override;
+    // This build's record: photodiodes 0 and 1, PMTs 0 to 3, then the master channel and its threshold.
+    int ApplyAssaySettings() override;
     void GetNumErrorWarnings(bool& valid, long& count) override;
 
     // The detector numbering of a configuration (1 to 4) in the driver; 0 and other codes change nothing.
