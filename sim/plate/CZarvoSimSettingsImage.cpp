@@ -61,6 +61,9 @@ QByteArray CZarvoSimSettingsImage::Build(const ZarvoSimInstrumentSettings& s)
     image[477] = static_cast<char>(length);
     for (int i = 0; i < length; ++i)
         image[478 + i] = s.serialNumber[i];
+    for (const auto& [offset, value] : s.words)
+        if (offset >= 0 && offset + 1 < 510)
+            putWord(offset, value);
     Stamp(image);
     return image;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <array>
+#include <utility>
+#include <vector>
 
 // What the instrument's persistent-settings image says about it.
 struct ZarvoSimInstrumentSettings
@@ -19,6 +21,8 @@ struct ZarvoSimInstrumentSettings
     float flowConstant = 0.118f;
     QByteArray serialNumber = "ZRV0123456";
     char formatDigit = '3';
+    // 16-bit words written over the image at these byte offsets (little-endian), after everything else.
+    std::vector<std::pair<int, quint16>> words;
 };
 
 struct ZarvoSimPlateConfig

@@ -4,10 +4,11 @@ the plate instrument of three, four and five channels, their result CSV read as 
 read by the independent FCS reader (plots 2 and 3 as the engine sets them up, recomputed here from the
 events); the plate firmware rule; and the single-tube variant's protocols with their pump resets.
 
-ZARVO_RUN names the harness and ZARVO_SOLVANEPLUS_LIB the build; without them the tests are skipped.
-Standard library only.
+ZARVO_RUN names the harness, ZARVO_SOLVANEPLUS_LIB the build and ZARVO_RAWGEN the recording generator;
+without them the tests are skipped. Standard library only.
 """
 
+import csv
 import itertools
 import os
 import re
@@ -23,6 +24,7 @@ import fcs_reader  # noqa: E402
 
 RUN = os.environ.get("ZARVO_RUN")
 LIB = os.environ.get("ZARVO_SOLVANEPLUS_LIB")
+RAWGEN = os.environ.get("ZARVO_RAWGEN")
 RUN_NUMBERS = itertools.count()
 EVENTS = 1000
 # Heading cells by channel count (instrument types 4, 2 and 1), the label row's " WorkList" not counted.
@@ -47,9 +49,9 @@ def harness(*args, sim="plate", channels=5):
         return result, files
 
 
-def wells(channels):
-    return harness("--dsp-fw", "700", "--time-scale", "200", "--wells", "A1,A2", "--events", str(EVENTS),
-                   "--session", "{root}/s.fcs", "--csv", "{root}/s.csv", channels=channels)
+def wells(channels, *more, events=EVENTS):
+    return harness("--dsp-fw", "700", "--time-scale", "200", "--wells", "A1,A2", "--events", str(events),
+                   "--session", "{root}/s.fcs", "--csv", "{root}/s.csv", *more, channels=channels)
 
 
 def close(test, measured, expected, what):
@@ -163,6 +165,54 @@ class SolvanePlusPlate(unittest.TestCase):
                 close(self, float(cells[start + 7]), median, (linear, "median"))
                 close(self, float(cells[start + 8]), cv, (linear, "%CV"))
                 self.assertEqual(cells[start + 9:start + 12], ["---"] * 3)
+
+
+# The generator's quadrant cells by the plots' quadrants (lower left, lower right, upper left, upper right):
+# plot 2 is YLW across and GRN up, plot 3 YLW across and RED up.
+QUADRANTS = {"YLW-HLog GRN-HLog": {"RedOnly": 0, "YellowOnly": 1, "Dim": 2, "YellowRed": 3},
+             "YLW-HLog RED-HLog": {"Dim": 0, "YellowOnly": 1, "RedOnly": 2, "YellowRed": 3}}
+# Dim cells stand about 0.8 decades high, bright ones about 2.3.
+SPLIT = 1.5
+
+
+@unittest.skipUnless(RUN and LIB and RAWGEN, "ZARVO_RUN, ZARVO_SOLVANEPLUS_LIB and ZARVO_RAWGEN name the tools")
+class SolvanePlusQuadrantCells(unittest.TestCase):
+    """The five-channel instrument playing the generator's quadrant cells: each plot's quadrants hold the
+    recorded cells' shares, within 3 %."""
+
+    def test_quadrant_counts_follow_the_recorded_cells(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            recording = os.path.join(tmp, "cells.RAW")
+            truth = os.path.join(tmp, "cells.csv")
+            # Few enough cells a second that hardly two share a pulse; each well takes several passes of the
+            # looped recording, so where a well starts in it hardly matters.
+            subprocess.run([RAWGEN, "--out", recording, "--truth", truth, "--channels", "5", "--pulses", "400",
+                            "--event-rate", "50", "--populations", "quadrants"], check=True, capture_output=True,
+                           timeout=120)
+            with open(truth) as handle:
+                rows = list(csv.DictReader(handle))
+            # Five whole passes of the recording's 400 cells a well.
+            result, files = wells(5, "--recording", recording, events=2000)
+        self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr)
+        read = fcs_reader.read_fcs(files["s.fcs"], with_values=True)
+        self.assertEqual(read["errors"], [])
+        for plot, owner in QUADRANTS.items():
+            shares = [0.0] * 4
+            for row in rows:
+                shares[owner[row["population"]]] += 1 / len(rows)
+            for number, dataset in enumerate(read["datasets"], 1):
+                with self.subTest(plot=plot, well=number):
+                    kw = dataset["keywords"]
+                    names = [kw["$P%dN" % (p + 1)] for p in range(int(kw["$PAR"]))]
+                    x, y = (names.index(n) for n in plot.split())
+                    counts = [0] * 4
+                    for v in dataset["values"]:
+                        counts[int(v[x] > SPLIT) + 2 * int(v[y] > SPLIT)] += 1
+                    n = len(dataset["values"])
+                    for q in range(4):
+                        expected = shares[q] * n
+                        self.assertLessEqual(abs(counts[q] - expected), 0.03 * max(expected, 1.0),
+                                             (q, counts, expected))
 
 
 @unittest.skipUnless(RUN and LIB, "ZARVO_RUN and ZARVO_SOLVANEPLUS_LIB name the harness and the build")

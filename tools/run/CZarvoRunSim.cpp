@@ -1,6 +1,8 @@
 #include "CZarvoRunSim.h"
 #include "CZarvoRunWellSource.h"
 
+#include "sim/plate/CZarvoSimSettingsImage.h"
+
 #include "sim/common/CZarvoSimGeneratorSource.h"
 #include "sim/common/CZarvoSimRecordingSource.h"
 #include "sim/plate/CZarvoSimPlateDevice.h"
@@ -51,6 +53,12 @@ QString CZarvoRunSim::Plug()
     ZarvoSimPlateConfig device;
     device.versionWords[0] = static_cast<quint32>(m_config.dspFirmware);
     device.settings.instrumentType = InstrumentType(m_config.kind, m_config.channels);
+    // A plate instrument of three to five detectors carries the five-parameter build's detector settings:
+    // side scatter, green, yellow and red at the reference voltage (there the image holds calibration data
+    // otherwise, which drove green and side scatter at some 15,000 V).
+    if (m_config.kind == QLatin1String("plate") && m_config.channels <= 5)
+        for (int offset : {42, 44, 82, 84})
+            device.settings.words.emplace_back(offset, quint16(CZarvoSimSettingsImage::kHighCalibrationVoltage));
     const bool tray = m_config.kind == QLatin1String("plate");
     device.autoloaderPresent = tray;
     m_pDevice = std::make_unique<CZarvoSimPlateDevice>(device);
