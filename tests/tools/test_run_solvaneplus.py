@@ -215,6 +215,119 @@ class SolvanePlusQuadrantCells(unittest.TestCase):
                                              (q, counts, expected))
 
 
+SCRIPT = os.path.join(HERE, "solvaneplus_quadrants.txt")
+
+
+def script_values():
+    """The plot-1 rectangle's corners and the plot-2 quadrant lines' positions the script sets."""
+    rect, lines = None, {}
+    with open(SCRIPT) as handle:
+        for line in handle:
+            words = next(csv.reader([line.split("#", 1)[0].strip()], delimiter=" ", quotechar='"',
+                                    skipinitialspace=True), [])
+            if words[:2] == ["ChangeRegion_SetRect", "Plot 1: Rectangular Region"]:
+                rect = [float(v) for v in words[2:6]]
+            elif words[:1] == ["ChangeRegion_XIntercept"]:
+                lines[words[1]] = float(words[2])
+    return rect, lines["Plot 2: Quadrant Marker X Axis"], lines["Plot 2: Quadrant Marker Y Axis"]
+
+
+def rounded(value):
+    """The CSV's positions: to the nearest integer, an exact half down."""
+    lower = int(value // 1)
+    return lower + 1 if value - lower > 0.5 else lower
+
+
+@unittest.skipUnless(RUN and LIB and RAWGEN, "ZARVO_RUN, ZARVO_SOLVANEPLUS_LIB and ZARVO_RAWGEN name the tools")
+class SolvanePlusScriptedQuadrants(unittest.TestCase):
+    """The module program's analysis set up by the script solvaneplus_quadrants.txt (plot 1's scatter
+    rectangle gating plot 2, plot 2's quadrants of YLW across and GRN up) on wells playing the generator's
+    quadrant cells: plot 2's cells of the CSV recomputed here from the session's events, cell by cell, and
+    its quadrant counts within 3 % of the recorded cells' shares."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        recording = os.path.join(cls.tmp.name, "cells.RAW")
+        truth = os.path.join(cls.tmp.name, "cells.csv")
+        subprocess.run([RAWGEN, "--out", recording, "--truth", truth, "--channels", "5", "--pulses", "400",
+                        "--event-rate", "50", "--populations", "quadrants"], check=True, capture_output=True,
+                       timeout=120)
+        with open(truth) as handle:
+            cls.truth = list(csv.DictReader(handle))
+        cls.result, cls.files = wells(5, "--recording", recording, "--script", SCRIPT, events=2000)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def test_plot_2_is_recomputed_cell_by_cell(self):
+        self.assertEqual(self.result.returncode, 0, self.result.stdout[-3000:] + self.result.stderr)
+        read = fcs_reader.read_fcs(self.files["s.fcs"], with_values=True)
+        self.assertEqual(read["errors"], [])
+        lines = self.files["s.csv"].decode("latin-1").split("\r\n")
+        rect, qx, qy = script_values()
+        shares = [0.0] * 4
+        for row in self.truth:
+            shares[QUADRANTS["YLW-HLog GRN-HLog"][row["population"]]] += 1 / len(self.truth)
+        self.assertEqual(len(read["datasets"]), 2)
+        for number, (dataset, row) in enumerate(zip(read["datasets"], lines[7:]), 1):
+            with self.subTest(well=number):
+                kw = dataset["keywords"]
+                names = [kw["$P%dN" % (p + 1)] for p in range(int(kw["$PAR"]))]
+                at = {name: i for i, name in enumerate(names)}
+                values = dataset["values"]
+                cells = [c.strip() for c in row.split(",")]
+                n = len(values)
+                per_ul = float(cells[224])
+                volume = n / per_ul
+                by_volume = 0.0051 / per_ul + 1e-6
+                dilution = float(cells[5])
+
+                def concentration(cell, count):
+                    expected = dilution * count / volume * 1000
+                    self.assertLessEqual(abs(float(cell) - expected), 0.006 + expected * by_volume, (cell, count))
+
+                # Plot 1: a dot plot of the scatters with the script's rectangle.
+                self.assertEqual(cells[7:9], ["DotPlot", "Forward Scatter (FSC-HLin) vs Side Scatter (SSC-HLin)"])
+                x1, x2, y1, y2 = rect
+                self.assertEqual(cells[9:13], [str(rounded(v)) for v in (x1, x2, y1, y2)])
+                gated = [v for v in values
+                         if x1 <= v[at["FSC-HLin"]] <= x2 and y1 <= v[at["SSC-HLin"]] <= y2]
+                # Plot 2: gated on plot 1, its quadrants split where the script put the lines.
+                self.assertEqual(cells[20:23], ["DotPlot", "Yellow Fluorescence (YLW-HLog) vs Green Fluorescence "
+                                                           "(GRN-HLog)", "Plot 1"])
+                np_ = len(gated)
+                self.assertEqual(int(cells[23]), np_)
+                close(self, float(cells[24]), np_ / n * 100, "% of all")
+                concentration(cells[25], np_)
+                xs, ys = at["YLW-HLin"], at["GRN-HLin"]
+                for offset, column in ((26, xs), (29, ys)):
+                    for k, value in enumerate(stats([v[column] for v in gated])):
+                        close(self, float(cells[offset + k]), value, ("total", offset + k))
+                quadrants = [[], [], [], []]
+                for v in gated:
+                    quadrants[int(v[at["YLW-HLog"]] > qx) + 2 * int(v[at["GRN-HLog"]] > qy)].append(v)
+                for q, members in enumerate(quadrants):
+                    block = cells[32 + 10 * q:42 + 10 * q]
+                    count = len(members)
+                    self.assertEqual(int(block[0]), count, q)
+                    concentration(block[1], count)
+                    close(self, float(block[2]), count / n * 100, (q, "% total"))
+                    close(self, float(block[3]), count / np_ * 100, (q, "% gated"))
+                    for k, value in enumerate(stats([v[xs] for v in members]) + stats([v[ys] for v in members])):
+                        close(self, float(block[4 + k]), value, (q, k))
+                    expected = shares[q] * np_
+                    self.assertLessEqual(abs(count - expected), 0.03 * max(expected, 1.0), (q, expected))
+                # The crossing point of two upright lines on logarithmic axes, and their angles.
+                self.assertEqual(cells[72:76], [str(rounded(10 ** qx)), str(rounded(10 ** qy)), "0", "0"])
+                self.assertEqual(cells[76:103], ["---"] * 27)
+                # The region block: the lower-left statistics gate and the plot's rectangle where it stands.
+                self.assertEqual(cells[103:113], cells[32:42])
+                self.assertEqual(cells[113:117], ["1", "10", "1", "10"])
+                self.assertEqual(cells[117:122], ["---"] * 5)
+
+
 @unittest.skipUnless(RUN and LIB, "ZARVO_RUN and ZARVO_SOLVANEPLUS_LIB name the harness and the build")
 class SolvanePlusProtocols(unittest.TestCase):
     def test_plate_firmware_sets_the_raw_data_rate(self):
