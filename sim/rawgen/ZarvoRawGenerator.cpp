@@ -208,10 +208,10 @@ std::vector<Population> QuadrantPopulations()
         const char* name;
         double weight, yellow, red, green;
     };
-    static const Cells kCells[] = {{"Dim", 0.40, dim, dim, bright},
-                                   {"YellowOnly", 0.30, bright, dim, dim},
-                                   {"RedOnly", 0.20, dim, bright, dim},
-                                   {"YellowRed", 0.10, bright, bright, bright}};
+    static const Cells kCells[] = {{"Dim", 0.30, dim, dim, bright},
+                                   {"YellowOnly", 0.25, bright, dim, dim},
+                                   {"RedOnly", 0.25, dim, bright, dim},
+                                   {"YellowRed", 0.20, bright, bright, bright}};
     std::vector<Population> populations;
     for (const Cells& c : kCells)
     {

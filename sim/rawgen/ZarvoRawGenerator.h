@@ -29,7 +29,7 @@ std::vector<Population> ApoptosisPopulations();
 // Cells of the early plate instrument on its four detectors PM3, PM2, PM1 and FSC, in 12-bit counts.
 std::vector<Population> EarlyPlatePopulations();
 // Cells of the five-parameter expression assay, each in its own quadrant of both colour plots: on
-// YLW/RED dim (40 %), yellow only (30 %), red only (20 %) and both (10 %); green is bright in the first and
+// YLW/RED dim (30 %), yellow only (25 %), red only (25 %) and both (20 %); green is bright in the first and
 // last, so on YLW/GRN they lie upper left, lower right, lower left and upper right. Dim is 60 counts,
 // bright 1500 (1.4 decades apart); forward and side scatter alike for all.
 std::vector<Population> QuadrantPopulations();

@@ -184,10 +184,11 @@ class SolvanePlusQuadrantCells(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             recording = os.path.join(tmp, "cells.RAW")
             truth = os.path.join(tmp, "cells.csv")
-            # Few enough cells a second that hardly two share a pulse; each well takes several passes of the
+            # Few enough cells a second that hardly two share a pulse (the coincidences of a busier recording
+            # fill the smallest quadrant by 3 %); each well takes several passes of the
             # looped recording, so where a well starts in it hardly matters.
             subprocess.run([RAWGEN, "--out", recording, "--truth", truth, "--channels", "5", "--pulses", "400",
-                            "--event-rate", "50", "--populations", "quadrants"], check=True, capture_output=True,
+                            "--event-rate", "20", "--populations", "quadrants"], check=True, capture_output=True,
                            timeout=120)
             with open(truth) as handle:
                 rows = list(csv.DictReader(handle))
@@ -251,7 +252,7 @@ class SolvanePlusScriptedQuadrants(unittest.TestCase):
         recording = os.path.join(cls.tmp.name, "cells.RAW")
         truth = os.path.join(cls.tmp.name, "cells.csv")
         subprocess.run([RAWGEN, "--out", recording, "--truth", truth, "--channels", "5", "--pulses", "400",
-                        "--event-rate", "50", "--populations", "quadrants"], check=True, capture_output=True,
+                        "--event-rate", "20", "--populations", "quadrants"], check=True, capture_output=True,
                        timeout=120)
         with open(truth) as handle:
             cls.truth = list(csv.DictReader(handle))
