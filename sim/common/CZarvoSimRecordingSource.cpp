@@ -30,7 +30,7 @@ bool CZarvoSimRecordingSource::Start(int channels, int, QString* error)
         m_channels = 0;
         return false;
     }
-    const bool sameLayout = m_started && m_channels == channels;
+    const bool sameLayout = m_started && m_channels == channels && !m_replay;
     m_channels = channels;
     m_skip = recorded - channels;
     if (sameLayout)
@@ -49,6 +49,12 @@ void CZarvoSimRecordingSource::Fill(qint16* samples, int frames)
     while (done < frames && m_channels > 0)
     {
         const qint64 got = m_reader.ReadFrames(m_block, frames - done);
+        if (got == 0 && m_replay)
+        {
+            // Played once: the recording's quiet end goes on, as a sample tube run dry gives the baseline.
+            HoldTail(samples, done, frames);
+            return;
+        }
         if (got <= 0)
         {
             if (got < 0 || rewound || !m_reader.Rewind())
@@ -62,6 +68,29 @@ void CZarvoSimRecordingSource::Fill(qint16* samples, int frames)
                         samples + (done + f) * m_channels);
         done += static_cast<int>(got);
     }
+    KeepTail(samples, done);
     std::fill(samples + static_cast<qint64>(done) * std::max(m_channels, 0),
               samples + static_cast<qint64>(frames) * std::max(m_channels, 0), qint16(0));
+}
+
+void CZarvoSimRecordingSource::KeepTail(const qint16* samples, int frames)
+{
+    if (!m_replay || m_channels <= 0 || frames <= 0)
+        return;
+    const int kept = std::min(frames, kTailFrames);
+    m_tail.assign(samples + static_cast<qint64>(frames - kept) * m_channels, samples + static_cast<qint64>(frames) * m_channels);
+}
+
+void CZarvoSimRecordingSource::HoldTail(qint16* samples, int done, int frames)
+{
+    KeepTail(samples, done);
+    const qint64 tailFrames = m_channels > 0 ? static_cast<qint64>(m_tail.size()) / m_channels : 0;
+    for (int f = done; f < frames; ++f)
+    {
+        qint16* frame = samples + static_cast<qint64>(f) * m_channels;
+        if (tailFrames > 0)
+            std::copy_n(m_tail.data() + ((f - done) % tailFrames) * m_channels, m_channels, frame);
+        else
+            std::fill_n(frame, m_channels, qint16(0));
+    }
 }

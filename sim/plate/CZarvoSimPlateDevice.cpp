@@ -517,7 +517,7 @@ bool CZarvoSimPlateDevice::HandleCoreCommand(quint16 code, const QByteArray& dat
     case 18: // acquisition parameters: byte a, byte mask, 32-bit rate, 32-bit block size
         m_acquisition.a = data.size() > 0 ? static_cast<quint8>(data[0]) : 0;
         m_acquisition.channelMask = data.size() > 1 ? static_cast<quint8>(data[1]) : 0;
-        m_acquisition.rate = dword(data, 2);
+        m_acquisition.rate = m_config.fixedRate > 0 ? m_config.fixedRate : dword(data, 2);
         m_acquisition.blockSize = dword(data, 6);
         m_acquiring = true;
         [[fallthrough]];

@@ -112,8 +112,9 @@ void CZarvoSimRawStream::Begin(CZarvoSimPlateDevice& device)
 {
     const CZarvoSimPlateDevice::AcquisitionParameters parameters = device.Acquisition();
     const ZarvoSimPlateConfig& config = device.Config();
-    m_channels = ChannelsForMask(parameters.channelMask, config.settings.instrumentType,
-                                 static_cast<int>(config.versionWords[0]));
+    m_channels = config.frameChannels > 0 ? config.frameChannels
+                                          : ChannelsForMask(parameters.channelMask, config.settings.instrumentType,
+                                                            static_cast<int>(config.versionWords[0]));
     m_rate = static_cast<int>(std::min<quint32>(parameters.rate, 1000000));
     m_blocksDue = 0;
     m_lastMs = m_startMs;

@@ -34,6 +34,11 @@ struct ZarvoSimPlateConfig
     quint8 firmwareByte = 0x42;
     int numEndpoints = 2;
     bool autoloaderPresent = true;
+    // Samples per second whatever rate the host asks for (a blue-laser instrument's one rate); 0: the asked.
+    quint32 fixedRate = 0;
+    // Samples per frame whatever the channel mask says (the blue-laser three-channel instrument's four, its
+    // first unused); 0: as the mask and the instrument type give.
+    int frameChannels = 0;
     ZarvoSimInstrumentSettings settings;
     // When not empty, served as the configuration descriptor instead of the built one.
     QByteArray configurationDescriptor;

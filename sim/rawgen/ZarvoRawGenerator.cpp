@@ -57,6 +57,15 @@ constexpr int kBlockFrames = 4096;
 constexpr double kEarlySigmaFrames = 2.0;
 constexpr double kLongestPlateau = 6500.0;
 constexpr long kEarlyTop = 4095;
+// The blue-laser instruments' slower rates: pulses of a sample's sigma, above the threshold over some five
+// samples.
+constexpr double kBlueSigmaFrames = 1.0;
+constexpr int kThreeChannelFrame = 4;
+
+bool IsBlueRate(int rate)
+{
+    return rate == 20000 || rate == 3000;
+}
 
 double Uniform(std::mt19937_64& rng)
 {
@@ -239,15 +248,16 @@ std::vector<Population> PopulationsNamed(const QString& name)
 
 int InstrumentTypeForChannels(int channels)
 {
-    return ZarvoRawFormat::InstrumentTypeOfChannels(channels);
+    // Three channels: the blue-laser layout, whose frames keep an unused first channel.
+    return channels == 3 ? 1 : ZarvoRawFormat::InstrumentTypeOfChannels(channels);
 }
 
 QString CheckOptions(const Options& options)
 {
     if (!options.early && InstrumentTypeForChannels(options.channels) == 0)
-        return QStringLiteral("Channels must be 14, 8, 6, 5 or 4");
-    if (!options.early && options.rate != 40000 && options.rate != 60000)
-        return QStringLiteral("Rate must be 40000 or 60000");
+        return QStringLiteral("Channels must be 14, 8, 6, 5, 4 or 3");
+    if (!options.early && options.rate != 40000 && options.rate != 60000 && !IsBlueRate(options.rate))
+        return QStringLiteral("Rate must be 40000, 60000, 20000 or 3000");
     if (options.pulses < 0 || options.pulses > kMaxPulses)
         return QStringLiteral("Pulses must be 0 to %1").arg(kMaxPulses);
     if (!std::isfinite(options.eventRate) || options.eventRate <= 0.0)
@@ -289,10 +299,10 @@ bool Plan(const Options& options, Recording& result, double& reach, QString* err
         return Fail(error, problem);
 
     const bool early = options.early;
-    const int channels = early ? 4 : options.channels;
     const int rate = early ? kEarlyRate : options.rate;
     const bool fast = rate == 60000;
-    result.instrumentType = InstrumentTypeForChannels(channels);
+    result.instrumentType = InstrumentTypeForChannels(early ? 4 : options.channels);
+    const int channels = early ? 4 : options.channels == 3 ? kThreeChannelFrame : options.channels;
     result.channels = channels;
     result.rate = rate;
     result.early = early;
@@ -311,7 +321,7 @@ bool Plan(const Options& options, Recording& result, double& reach, QString* err
                          : fast ? -32100 + UniformInt(cells, -20, 20) : UniformInt(cells, 300, 900);
 
     // The early instrument's slower flow gives pulses of about two samples' sigma at its rate.
-    const double nominalSigma = early ? kEarlySigmaFrames : kSigmaSeconds * rate;
+    const double nominalSigma = early ? kEarlySigmaFrames : IsBlueRate(rate) ? kBlueSigmaFrames : kSigmaSeconds * rate;
     const double maxSigma = nominalSigma * (1.0 + kSigmaSpread);
     reach = std::ceil(kWindowSigmas * maxSigma + (early ? kLongestPlateau / 2.0 : 0.0));
     const double gain = fast ? kFastRateGain : 1.0;

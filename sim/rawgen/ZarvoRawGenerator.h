@@ -38,7 +38,9 @@ std::vector<Population> PopulationsNamed(const QString& name);
 
 struct Options
 {
+    // 3: the blue-laser three-channel layout, frames of an unused channel, RED, YEL and FSC.
     int channels = 14;
+    // 40000 or 60000; the blue-laser instruments' 20000 and 3000 give pulses of about five samples.
     int rate = 40000;
     int pulses = 3000;
     double eventRate = 500.0;

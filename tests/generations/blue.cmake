@@ -35,6 +35,8 @@ zarvo_library_build(ZarvoTestBlue
     TABLES ${test_build}/ZarvoTestBuild.tbl ${ZARVO_BLUE_TABLE})
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/blue_alias/ZarvoTestBuild.h "#include \"ZarvoTestBlue.h\"\n")
 target_include_directories(ZarvoTestBlue PRIVATE ${test_build} ${CMAKE_CURRENT_BINARY_DIR}/blue_alias)
+# Its peaks carry the blue builds' names (FS-P, FL1-P, ...).
+target_compile_definitions(ZarvoTestBlue PRIVATE ZARVO_TEST_BUILD_BLUE)
 
 zarvo_add_test(test_generation_blue_build
     SOURCES ZarvoTestBlueBuildTest.cpp

@@ -29,10 +29,10 @@ int main(int argc, char** argv)
     const QCommandLineOption truth(QStringLiteral("truth"),
                                    QStringLiteral("Ground-truth CSV of every pulse."),
                                    QStringLiteral("FILE.csv"));
-    const QCommandLineOption channels(QStringLiteral("channels"), QStringLiteral("14, 8, 6, 5 or 4."),
+    const QCommandLineOption channels(QStringLiteral("channels"), QStringLiteral("14, 8, 6, 5, 4 or 3 (the blue-laser layout: an unused channel, RED, YEL, FSC)."),
                                       QStringLiteral("n"), QStringLiteral("14"));
     const QCommandLineOption rate(QStringLiteral("rate"),
-                                  QStringLiteral("40000 or 60000 samples per second."), QStringLiteral("n"),
+                                  QStringLiteral("40000 or 60000 samples per second; 20000 or 3000 for the blue-laser instruments."), QStringLiteral("n"),
                                   QStringLiteral("40000"));
     const QCommandLineOption pulses(QStringLiteral("pulses"), QStringLiteral("Number of cells."),
                                     QStringLiteral("n"), QStringLiteral("3000"));

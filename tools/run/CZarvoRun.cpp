@@ -4,6 +4,8 @@
 #include "CZarvoRunWellSource.h"
 #include "ZarvoRunCalls.h"
 
+#include "sim/common/CZarvoSimRecordingSource.h"
+
 #include "platform/ZarvoClock.h"
 #include "platform/ZarvoSystem.h"
 
@@ -18,6 +20,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -172,7 +175,7 @@ bool DisplayFileWriteError(const char* message, const char*, const char*)
     Call(QStringLiteral("DisplayFileWriteError %1").arg(Text(message).section(QLatin1Char('\n'), 0, 0)));
     if (CZarvoRunCheck* check = Check())
         check->FileWriteError(Text(message));
-    return false;
+    return Current() && Current()->AnswerFileWriteError();
 }
 void ShowTrayStatus(intptr_t, const char* text) { Call(QStringLiteral("ShowTrayStatus %1").arg(Text(text))); }
 void WorklistAbort(intptr_t) { Call(QStringLiteral("WorklistAbort")); }
@@ -318,6 +321,17 @@ bool CZarvoRun::AnswerWellSelection(long& row, long& column)
     return true;
 }
 
+bool CZarvoRun::AnswerFileWriteError()
+{
+    return m_pSamples && m_pSamples->AnswerFileWriteError();
+}
+
+void CZarvoRun::FreeDisk()
+{
+    if (m_pFreeBytes)
+        m_pFreeBytes->store(std::numeric_limits<qint64>::max() / 2);
+}
+
 bool CZarvoRun::AnswerRawFileName(char* buffer)
 {
     if (!buffer || m_options.recording.isEmpty())
@@ -372,6 +386,7 @@ QString CZarvoRun::Setup()
     {
         // A disk that holds only so many more bytes. The platform is shared: the build's writes meet it too.
         auto free = std::make_shared<std::atomic<qint64>>(m_options.diskBytes);
+        m_pFreeBytes = free;
         ZarvoSystem::Services services;
         services.freeBytes = [free](const QString&) { return free->load(); };
         services.writeAllowance = [free](const QString&, qint64 bytes)
@@ -420,10 +435,20 @@ QString CZarvoRun::Setup()
         m_driver = m_api.CreateZarvoInstrumentDriverDetached();
     if (!m_driver)
         return QStringLiteral("the build made no instrument driver");
+    // A blue-laser build in demo mode, as its module programs set it: raw-file selection, demo mode 1, and
+    // the channel count the host supports.
+    const bool bluePlayback = m_options.sim == QLatin1String("playback") && m_api.ZarvoInstrumentDriverDetached_SetInstrumentInDemoMode;
+    if (bluePlayback)
+    {
+        m_api.ZarvoInstrumentDriverDetached_EnableRAWDataFileSelection(m_driver, true);
+        m_api.ZarvoInstrumentDriverDetached_SetInstrumentInDemoMode(m_driver, 1);
+    }
     if (!m_api.ZarvoInstrumentDriverTivan_CanConnect(m_driver) || m_api.ZarvoInstrumentDriverTivan_Connect(m_driver) != 0)
         return QStringLiteral("the instrument driver cannot connect");
     if (const int result = m_api.ZarvoInstrumentDriverTivan_Initialize(m_driver); result != 0)
         return QStringLiteral("the instrument driver did not start (%1)").arg(result);
+    if (bluePlayback)
+        m_api.ZarvoInstrumentDriver_SetNumChannelsSupported(m_driver, m_options.channels);
     char name[128] = "";
     m_api.ZarvoInstrumentDriverTivan_GetInstrumentName(m_driver, name, sizeof name);
     Line(QStringLiteral("instrument %1").arg(QString::fromLatin1(name)));
@@ -535,6 +560,21 @@ QString CZarvoRun::CreateEngine()
     }
     if (const QString error = m_options.script.Apply(f, m_engine); !error.isEmpty())
         return error;
+    if (const QString error = m_options.settings.Apply(f, m_engine, [this](const QString& text) { Line(text); });
+        !error.isEmpty())
+        return error;
+    if (m_options.samples.samples > 0)
+    {
+        // The plate instrument plays the recording anew in each sample; playback goes on through it.
+        qint64 frames = m_pSim->RecordingFrames();
+        if (!m_pSim->IsUsb() && !m_options.recording.isEmpty())
+        {
+            CZarvoSimRecordingSource probe;
+            if (probe.Open(m_options.recording, nullptr))
+                frames = probe.FrameCount();
+        }
+        m_pSamples = std::make_unique<CZarvoRunSamples>(*this, m_options.samples, frames);
+    }
     if (m_options.parkGiven && f.ZarvoCleanShutdownAssayEngine_SetParkingLocation)
         f.ZarvoCleanShutdownAssayEngine_SetParkingLocation(m_engine, m_options.parkRow, m_options.parkColumn);
     if (m_options.addPeak)
@@ -668,6 +708,8 @@ void CZarvoRun::Poll()
     }
     if (m_pAcquire)
         m_pAcquire->Poll();
+    if (m_pSamples)
+        m_pSamples->Poll(m_protocol);
     if (m_pAcquire && m_pAcquire->TakeResumeRequest())
         Line(QStringLiteral("resuming the sequencer: %1").arg(m_api.ZarvoProtocolEngine_ResumeProtocol(m_engine, m_protocol)));
     if (m_bPausePending)
@@ -687,7 +729,7 @@ void CZarvoRun::Poll()
 
 int CZarvoRun::Run()
 {
-    if (m_options.start.isEmpty())
+    if (m_options.start.isEmpty() && !m_pSamples)
     {
         if (const QString error = RunCalls(CZarvoRunCalls::Phase::After); !error.isEmpty())
         {
@@ -702,6 +744,15 @@ int CZarvoRun::Run()
     for (const QString& name : m_options.start.split(QLatin1Char('\n')))
         for (int run = 1; run <= std::max(m_options.runs, 1); ++run)
             starts << name;
+    if (m_pSamples)
+    {
+        starts = m_pSamples->Starts();
+        if (const QString error = m_pSamples->Open(); !error.isEmpty())
+        {
+            std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(error));
+            return 1;
+        }
+    }
     if (m_options.baselinePhase)
     {
         // A second of the instrument's raw data drained by the library before the protocol runs, as the
@@ -716,6 +767,8 @@ int CZarvoRun::Run()
     {
         m_protocol = 0;
         m_strRunning = name;
+        if (m_pSamples)
+            m_pSamples->BeforeStart(name);
         if (m_api.ZarvoAssayEngine_FindProtocol(m_engine, name.toLatin1().constData(), &m_protocol) != 0 ||
             !m_protocol)
         {
@@ -739,6 +792,8 @@ int CZarvoRun::Run()
             Poll();
         }
         ShowDeviceEvents();
+        if (m_pSamples)
+            m_pSamples->AfterEnd(name);
         if (InstrumentMs() > m_options.limitMinutes * 60000.0)
             break;
     }
@@ -759,6 +814,14 @@ int CZarvoRun::Run()
     {
         std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(error));
         return 1;
+    }
+    if (m_pSamples)
+    {
+        if (const QString error = m_pSamples->Finish(); !error.isEmpty())
+        {
+            std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(error));
+            return 1;
+        }
     }
     if (m_pAcquire)
     {

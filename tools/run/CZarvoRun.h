@@ -7,7 +7,9 @@
 #include "CZarvoRunAcquire.h"
 #include "CZarvoRunCalls.h"
 #include "CZarvoRunCheck.h"
+#include "CZarvoRunSamples.h"
 #include "CZarvoRunScript.h"
+#include "CZarvoRunSettings.h"
 #include "ZarvoRunLoader.h"
 
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -75,6 +78,8 @@ public:
         bool baselinePhase = false;
         bool computeBaseline = false;
         CZarvoRunCalls calls;  // exported functions called by name before and after the protocols
+        CZarvoRunSamples::Options samples; // the blue-laser builds' sample road
+        CZarvoRunSettings settings;        // regions, gates and compensation set before the first protocol
         std::function<void(const QString&)> onLine;
     };
 
@@ -104,6 +109,10 @@ public:
     void OnAbortCallback() { ++m_nAbortCallbacks; }
     bool AnswerWellSelection(long& row, long& column);
     bool AnswerRawFileName(char* buffer);
+    // "Retry" or "Close File" for a file-write error.
+    bool AnswerFileWriteError();
+    // The operator frees disk space: a disk of --disk-bytes has room again.
+    void FreeDisk();
 
 private:
     void Poll();
@@ -127,6 +136,8 @@ private:
     std::unique_ptr<CZarvoRunSim> m_pSim;
     std::unique_ptr<CZarvoRunCheck> m_pCheck;
     std::unique_ptr<CZarvoRunAcquire> m_pAcquire;
+    std::unique_ptr<CZarvoRunSamples> m_pSamples;
+    std::shared_ptr<std::atomic<qint64>> m_pFreeBytes;
     intptr_t m_driver = 0;
     intptr_t m_engine = 0;
     intptr_t m_protocol = 0;

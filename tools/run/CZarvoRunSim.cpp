@@ -28,6 +28,13 @@ int InstrumentType(const QString& kind, int channels)
     default: return 17;
     }
 }
+// The blue-laser instrument's stored settings: forward-scatter gain code 2, photomultipliers at 400 V and the
+// words its engines read, as the blue builds' simulated instrument keeps them.
+const std::pair<int, quint16> kBlueWords[] = {
+    {0, 2},    {2, 400},   {4, 400},   {6, 100},   {8, 150},  {10, 50},  {40, 2},   {42, 250},  {44, 400},
+    {80, 2},   {82, 400},  {84, 400},  {86, 123},  {120, 255}, {122, 250}, {124, 400}, {126, 0}, {128, 200},
+    {130, 11},
+};
 } // namespace
 
 CZarvoRunSim::CZarvoRunSim(const Config& config) : m_config(config) {}
@@ -40,7 +47,7 @@ CZarvoRunSim::~CZarvoRunSim()
 
 bool CZarvoRunSim::IsUsb() const
 {
-    return m_config.kind == QLatin1String("plate") || m_config.kind == QLatin1String("small-tube");
+    return m_config.kind == QLatin1String("plate") || m_config.kind == QLatin1String("small-tube") || IsBlue();
 }
 
 QString CZarvoRunSim::Plug()
@@ -50,9 +57,20 @@ QString CZarvoRunSim::Plug()
         qputenv("ZARVO_CARD_LIBRARY_DIR", QByteArray(ZARVO_SIM_CARD_DIR));
     if (!IsUsb())
         return QString();
+    if (IsBlue() && (m_config.channels < 3 || m_config.channels > 5))
+        return QStringLiteral("the blue-laser instrument has 3, 4 or 5 channels");
     ZarvoSimPlateConfig device;
     device.versionWords[0] = static_cast<quint32>(m_config.dspFirmware);
     device.settings.instrumentType = InstrumentType(m_config.kind, m_config.channels);
+    if (IsBlue())
+    {
+        // The "EE0" image with its channel code (11, 12, 13), sampling at 20 kHz, frames of four samples on
+        // three channels; no tray, no autoloader.
+        for (const auto& word : kBlueWords)
+            device.settings.words.push_back(word);
+        device.fixedRate = kBlueRate;
+        device.frameChannels = m_config.channels == 3 ? 4 : 0;
+    }
     // A plate instrument of three to five detectors carries the five-parameter build's detector settings:
     // side scatter, green, yellow and red at the reference voltage (there the image holds calibration data
     // otherwise, which drove green and side scatter at some 15,000 V).
@@ -77,6 +95,9 @@ QString CZarvoRunSim::Plug()
         QString error;
         if (!recording->Open(m_config.recording, &error))
             return QStringLiteral("the recording %1 cannot be played: %2").arg(m_config.recording, error);
+        // A blue-laser sample plays the whole recording: each acquisition starts at its first sample.
+        recording->SetReplayEachAcquisition(IsBlue());
+        m_llRecordingFrames = recording->FrameCount();
         m_pSource = std::move(recording);
     }
     else if (m_config.concentrationChannel >= 0 && !m_config.concentrations.isEmpty())

@@ -21,7 +21,7 @@ class CZarvoRunSim
 public:
     struct Config
     {
-        QString kind; // plate, small-tube, single-tube, playback
+        QString kind; // plate, small-tube, single-tube, playback, blue
         int channels = 14;
         int dspFirmware = 705;
         QByteArray trayFirmware = "0204";
@@ -48,7 +48,12 @@ public:
     void SetTrayErrorReply(const QByteArray& code, int times);
     // The small-tube instrument's holder now holds a tube.
     void InsertSampleTube();
-    static QStringList Kinds() { return {"plate", "small-tube", "single-tube", "playback"}; }
+    static QStringList Kinds() { return {"plate", "small-tube", "single-tube", "playback", "blue"}; }
+    // The plate instrument as a blue-laser instrument of 3, 4 or 5 channels.
+    bool IsBlue() const { return m_config.kind == QLatin1String("blue"); }
+    static constexpr int kBlueRate = 20000;
+    // Frames of the recording the instrument plays (0: none).
+    qint64 RecordingFrames() const { return m_llRecordingFrames; }
 
 private:
     Config m_config;
@@ -56,4 +61,5 @@ private:
     std::unique_ptr<CZarvoSimRawStream> m_pStream;
     std::unique_ptr<CZarvoSimTrayController> m_pTray;
     std::unique_ptr<CZarvoSimPlateDevice> m_pDevice;
+    qint64 m_llRecordingFrames = 0;
 };

@@ -2,6 +2,8 @@
 // creates the instrument driver and the build's engine through its exported functions, prints every host
 // call-back, answers as an operator would, starts a protocol and watches it to its end.
 #include "CZarvoRun.h"
+#include "CZarvoRunSamples.h"
+#include "CZarvoRunSettings.h"
 #include "CZarvoRunSim.h"
 #include "CZarvoRunWellSource.h"
 
@@ -29,7 +31,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Runs a library build on a simulated instrument."));
     parser.addHelpOption();
     const QCommandLineOption lib(QStringLiteral("lib"), QStringLiteral("The library build to open."), QStringLiteral("FILE.so"));
-    const QCommandLineOption sim(QStringLiteral("sim"), QStringLiteral("plate, small-tube, single-tube or playback."),
+    const QCommandLineOption sim(QStringLiteral("sim"), QStringLiteral("plate, small-tube, single-tube, playback or blue (the plate instrument as a blue-laser "
+                                                "instrument of --channels 3, 4 or 5)."),
                                  QStringLiteral("kind"), QStringLiteral("plate"));
     const QCommandLineOption channels(QStringLiteral("channels"), QStringLiteral("Detector channels (3, 4, 5, 6, 8, 14)."),
                                       QStringLiteral("n"), QStringLiteral("14"));
@@ -128,6 +131,8 @@ int main(int argc, char** argv)
     parser.addOptions({concentrations, concentrationChannel});
     parser.addOptions({lib, sim, channels, dsp, trayFw, trayAt, motion, recording, scale, start, stopAt, abortAt, pauseAt,
                        pauseMs, trayError, trayLog, deviceLog, park, limit});
+    CZarvoRunSamples::AddOptions(parser);
+    CZarvoRunSettings::AddOptions(parser);
     parser.process(app);
 
     if (!parser.isSet(lib))
@@ -136,7 +141,11 @@ int main(int argc, char** argv)
     options.library = parser.value(lib);
     options.sim = parser.value(sim);
     if (!CZarvoRunSim::Kinds().contains(options.sim))
-        return Fail(QStringLiteral("--sim is plate, small-tube, single-tube or playback"));
+        return Fail(QStringLiteral("--sim is plate, small-tube, single-tube, playback or blue"));
+    if (const QString error = CZarvoRunSamples::ReadOptions(parser, options.samples); !error.isEmpty())
+        return Fail(error);
+    if (const QString error = options.settings.Read(parser); !error.isEmpty())
+        return Fail(error);
     bool ok = true;
     auto number = [&](const QCommandLineOption& option) {
         bool good = false;

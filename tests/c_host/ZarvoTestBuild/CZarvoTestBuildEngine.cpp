@@ -30,6 +30,30 @@ void CZarvoTestBuildEngine::GetNumErrorWarnings(bool& hasErrors, long& count)
     count = 0;
 }
 
+#ifdef ZARVO_TEST_BUILD_BLUE
+namespace
+{
+// The blue-laser builds' names of the detectors' peaks: photomultipliers 3, 2, 1 in frame order, then side
+// and forward scatter.
+void BlueName(const QString& channel, QString& name, QString& shortName)
+{
+    static const struct
+    {
+        const char* channel;
+        const char* name;
+        const char* shortName;
+    } names[] = {{"GRN", "PM3Max", "FL3-P"}, {"RED", "PM2Max", "FL2-P"}, {"YEL", "PM1Max", "FL1-P"},
+                 {"SSC", "SSCMax", "SS-P"},  {"FSC", "FSCMax", "FS-P"}};
+    for (const auto& n : names)
+        if (channel == QLatin1String(n.channel))
+        {
+            name = QLatin1String(n.name);
+            shortName = QLatin1String(n.shortName);
+        }
+}
+} // namespace
+#endif
+
 // One height per channel of the instrument type Initialize derived, then time, width and area.
 int CZarvoTestBuildEngine::PrepareEventDetection()
 {
@@ -40,8 +64,12 @@ int CZarvoTestBuildEngine::PrepareEventDetection()
         return 1;
     for (int c = 0; c < channels; ++c)
     {
-        repository->SetParameterName(c, m_names[c] + QStringLiteral(" Height"),
-                                     m_names[c] + QStringLiteral("-H"), false, false);
+        QString name = m_names[c] + QStringLiteral(" Height");
+        QString shortName = m_names[c] + QStringLiteral("-H");
+#ifdef ZARVO_TEST_BUILD_BLUE
+        BlueName(m_names[c], name, shortName);
+#endif
+        repository->SetParameterName(c, name, shortName, false, false);
         repository->MapChannelToParam(c, c);
     }
     repository->SetParameterName(channels, QStringLiteral("Time"), QStringLiteral("TIME"), false, false);

@@ -1,0 +1,183 @@
+#include "CZarvoRunSamples.h"
+
+#include "CZarvoRun.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
+
+namespace
+{
+const QString kSampling = QStringLiteral("Sampling Protocol");
+const QString kAdjust = QStringLiteral("Adjust Settings Protocol");
+// Free space the operator is asked for before a sample, as the module programs test it.
+constexpr int kMinimumMB = 10;
+} // namespace
+
+void CZarvoRunSamples::AddOptions(QCommandLineParser& parser)
+{
+    parser.addOption({QStringLiteral("samples"),
+                      QStringLiteral("Blue-laser builds: acquire this many samples with the \"Sampling Protocol\" into "
+                                     "--session and --csv, each until the recording has played."),
+                      QStringLiteral("n")});
+    parser.addOption({QStringLiteral("adjust"), QStringLiteral("With --samples: run the \"Adjust Settings Protocol\" first.")});
+    parser.addOption({QStringLiteral("speed"), QStringLiteral("With --samples: the capillary run speed."),
+                      QStringLiteral("n")});
+    parser.addOption({QStringLiteral("file-error"),
+                      QStringLiteral("The operator's answer to a file-write error: retry (after freeing the disk) or "
+                                     "close."),
+                      QStringLiteral("retry|close"), QStringLiteral("close")});
+}
+
+QString CZarvoRunSamples::ReadOptions(const QCommandLineParser& parser, Options& options)
+{
+    bool ok = true;
+    if (parser.isSet(QStringLiteral("samples")))
+    {
+        options.samples = parser.value(QStringLiteral("samples")).toInt(&ok);
+        if (!ok || options.samples < 1)
+            return QStringLiteral("--samples needs a count");
+        if (!parser.isSet(QStringLiteral("session")))
+            return QStringLiteral("--samples needs --session");
+        options.session = QFileInfo(parser.value(QStringLiteral("session"))).absoluteFilePath();
+        if (parser.isSet(QStringLiteral("csv")))
+            options.csv = QFileInfo(parser.value(QStringLiteral("csv"))).absoluteFilePath();
+    }
+    options.adjust = parser.isSet(QStringLiteral("adjust"));
+    if (parser.isSet(QStringLiteral("speed")))
+    {
+        options.speed = parser.value(QStringLiteral("speed")).toInt(&ok);
+        if (!ok)
+            return QStringLiteral("--speed needs a number");
+    }
+    const QString answer = parser.value(QStringLiteral("file-error"));
+    if (answer != QLatin1String("retry") && answer != QLatin1String("close"))
+        return QStringLiteral("--file-error is retry or close");
+    options.retryFileErrors = answer == QLatin1String("retry");
+    return QString();
+}
+
+CZarvoRunSamples::CZarvoRunSamples(CZarvoRun& run, const Options& options, qint64 recordingFrames)
+    : m_run(run), m_options(options), m_llRecordingFrames(recordingFrames)
+{
+}
+
+QStringList CZarvoRunSamples::Starts() const
+{
+    QStringList starts;
+    if (m_options.adjust)
+        starts << kAdjust;
+    for (int i = 0; i < m_options.samples; ++i)
+        starts << kSampling;
+    return starts;
+}
+
+QString CZarvoRunSamples::Open()
+{
+    const ZarvoLoader::Functions& f = m_run.Api();
+    const intptr_t engine = m_run.Engine();
+    if (m_options.speed != 0)
+        m_run.Line(QStringLiteral("capillary run speed %1: %2")
+                       .arg(m_options.speed)
+                       .arg(f.ZarvoAssayEngine_SetCapillaryRunSpeed(engine, m_options.speed)));
+    // Mode 3 appends, creating the file: its close rewrites it with the session's log in front.
+    QFile::remove(m_options.session);
+    m_session = f.ZarvoAssayEngine_OpenFCSSession(engine, QFile::encodeName(m_options.session).constData(), 3, false, false);
+    if (m_session == 0 || m_session == -1)
+    {
+        m_session = 0;
+        return QStringLiteral("the session %1 could not be opened").arg(m_options.session);
+    }
+    m_run.Line(QStringLiteral("session %1 opened").arg(m_options.session));
+    if (!m_options.csv.isEmpty())
+    {
+        QFile::remove(m_options.csv);
+        m_csv = f.ZarvoAssayEngine_OpenCSVFile(engine, QFile::encodeName(m_options.csv).constData(), 0);
+        if (m_csv == 0 || m_csv == -1)
+        {
+            m_csv = 0;
+            return QStringLiteral("the CSV file %1 could not be opened").arg(m_options.csv);
+        }
+        m_run.Line(QStringLiteral("csv %1 opened").arg(m_options.csv));
+    }
+    return QString();
+}
+
+void CZarvoRunSamples::BeforeStart(const QString& protocol)
+{
+    const ZarvoLoader::Functions& f = m_run.Api();
+    const intptr_t engine = m_run.Engine();
+    m_bForced = false;
+    m_bSampling = protocol == kSampling;
+    if (m_bSampling)
+    {
+        ++m_nSample;
+        const QByteArray id = QStringLiteral("Sample %1").arg(m_nSample).toLatin1();
+        f.ZarvoAssayEngine_SetSampleID(engine, id.constData());
+        f.ZarvoAssayEngine_SetSampleCounter(engine, m_nSample);
+        int32_t freeMB = 0;
+        const QByteArray folder = QFile::encodeName(QFileInfo(m_options.session).absolutePath());
+        const bool space = f.ZarvoUtility_IsMinimumDiskSpaceAvailable(folder.constData(), kMinimumMB, &freeMB);
+        m_run.Line(QStringLiteral("sample %1 id \"%2\" disk space %3").arg(m_nSample).arg(QString::fromLatin1(id)).arg(space ? 1 : 0));
+    }
+    f.ZarvoAssayEngine_ClearEventRepository(engine);
+}
+
+void CZarvoRunSamples::Poll(intptr_t protocol)
+{
+    if (m_bForced || m_llRecordingFrames <= 0 || !protocol)
+        return;
+    const ZarvoLoader::Functions& f = m_run.Api();
+    const qint64 readings = f.ZarvoAssayEngine_GetNumOfReadings(m_run.Engine());
+    // A recording played anew by each acquisition is whole once all its frames are read (then only its quiet
+    // tail follows). One that plays on from where the last acquisition stopped and loops (playback) holds
+    // every cell once in as many frames, from wherever it stands.
+    const bool whole = readings >= m_llRecordingFrames;
+    if (!whole || f.ZarvoProtocol_GetStatus(protocol) != 1)
+        return;
+    m_bForced = true;
+    m_run.Line(QStringLiteral("recording played: readings %1, next step %2").arg(readings).arg(f.ZarvoProtocol_NextStep(protocol)));
+}
+
+void CZarvoRunSamples::AfterEnd(const QString& protocol)
+{
+    if (protocol != kSampling)
+        return;
+    const ZarvoLoader::Functions& f = m_run.Api();
+    const intptr_t engine = m_run.Engine();
+    const int events = f.Zarvo13_GetNumEvents(engine);
+    const int readings = f.ZarvoAssayEngine_GetNumOfReadings(engine);
+    const int appended = f.ZarvoAssayEngine_AppendFCSDataset(engine, m_session);
+    const int row = m_csv ? f.ZarvoAssayEngine_AppendCSVDataset(engine, m_csv) : -1;
+    m_run.Line(QStringLiteral("sample %1 events %2 readings %3 append %4 csv %5")
+                   .arg(m_nSample)
+                   .arg(events)
+                   .arg(readings)
+                   .arg(appended)
+                   .arg(row));
+}
+
+QString CZarvoRunSamples::Finish()
+{
+    const ZarvoLoader::Functions& f = m_run.Api();
+    const intptr_t engine = m_run.Engine();
+    if (m_csv)
+        m_run.Line(QStringLiteral("csv closed: %1").arg(f.ZarvoAssayEngine_CloseCSVFile(engine, m_csv)));
+    m_csv = 0;
+    if (!m_session)
+        return QStringLiteral("no session was opened");
+    const int datasets = f.ZarvoFCSSession_GetNumDatasets(m_session);
+    const int closed = f.ZarvoAssayEngine_CloseFCSSession(engine, m_session, nullptr);
+    m_session = 0;
+    m_run.Line(QStringLiteral("session %1 data sets %2 closed: %3").arg(m_options.session).arg(datasets).arg(closed));
+    return QString();
+}
+
+bool CZarvoRunSamples::AnswerFileWriteError()
+{
+    if (!m_options.retryFileErrors || m_nRetries >= kRetries)
+        return false;
+    ++m_nRetries;
+    m_run.FreeDisk();
+    return true;
+}
