@@ -10,14 +10,27 @@ void CZarvoSimGeneratorSource::SetPopulations(const std::vector<ZarvoRawGenerato
     m_rewind = true;
 }
 
+void CZarvoSimGeneratorSource::SetEarly()
+{
+    m_early = true;
+    SetPopulations(ZarvoRawGenerator::EarlyPlatePopulations());
+}
+
 // The generator knows the instruments of 4 to 14 channels at 40,000 and 60,000 samples per second: a
 // three-channel instrument gets the four-channel signal without its first (unused) channel, and other
 // rates the nearer of the two. Every acquisition starts a new stretch of cells, as a new sample would bring;
 // the stretches depend on the seed alone, so runs repeat; a rewound source makes them again from the first.
 bool CZarvoSimGeneratorSource::Start(int channels, int rate, QString* error)
 {
+    // The early instrument's cells come on its four channels at its own rate.
+    if (m_early && channels != 4)
+    {
+        if (error)
+            *error = QStringLiteral("The early plate instrument has four channels, not %1").arg(channels);
+        return false;
+    }
     const int generated = channels == 3 ? 4 : channels;
-    const int generatorRate = rate >= 50000 ? 60000 : 40000;
+    const int generatorRate = m_early ? ZarvoRawGenerator::kEarlyRate : rate >= 50000 ? 60000 : 40000;
     const bool sameLayout = m_channels == channels && m_rate == generatorRate && m_stream.Channels() == generated;
     if (sameLayout && !m_rewind)
     {
@@ -32,6 +45,7 @@ bool CZarvoSimGeneratorSource::Start(int channels, int rate, QString* error)
     options.pulses = m_pulses;
     options.seed = m_seed;
     options.populations = m_populations;
+    options.early = m_early;
     if (!m_stream.Start(options, error))
         return false;
     m_channels = channels;

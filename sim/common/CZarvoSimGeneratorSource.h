@@ -14,6 +14,9 @@ public:
 
     // The cells of the next start; the demo populations until set.
     void SetPopulations(const std::vector<ZarvoRawGenerator::Population>& populations);
+    // The early plate instrument's cells: PM3, PM2, PM1 and FSC at 20,000 samples per second in 12-bit
+    // counts, with its own populations until others are set.
+    void SetEarly();
     bool Start(int channels, int rate, QString* error) override;
     void Fill(qint16* samples, int frames) override;
     // The next acquisition plays the first stretch again, as the first acquisition did.
@@ -30,6 +33,7 @@ private:
     int m_channels = 0;
     int m_rate = 0;
     bool m_rewind = false;
+    bool m_early = false;
     std::vector<ZarvoRawGenerator::Population> m_populations = ZarvoRawGenerator::DefaultPopulations();
     CZarvoRawCellStream m_stream;
     std::vector<qint16> m_frames;

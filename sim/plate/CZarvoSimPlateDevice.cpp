@@ -253,7 +253,7 @@ quint8 CZarvoSimPlateDevice::Register(int reg)
         value = static_cast<quint8>(value & ~(kBitSwitch | kBitNotAtWasteEnd));
         if (!m_config.autoloaderPresent)
             value |= kBitSwitch;
-        if (!IsAtWasteEnd())
+        if (m_config.endSwitchStuck || !IsAtWasteEnd())
             value |= kBitNotAtWasteEnd;
     }
     return value;

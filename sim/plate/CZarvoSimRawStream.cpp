@@ -241,7 +241,8 @@ QByteArray CZarvoSimRawStream::NextBlock(CZarvoSimPlateDevice& device, bool twel
         quint16 value = static_cast<quint16>(m_carry[static_cast<size_t>(i)]);
         if (twelveBits)
         {
-            const int code = std::clamp(static_cast<int>(m_carry[static_cast<size_t>(i)]) / 8, 0, 4095);
+            const int sample = m_carry[static_cast<size_t>(i)];
+            const int code = std::clamp(m_twelveBitSource ? sample : sample / 8, 0, 4095);
             value = static_cast<quint16>((code << 3) | 0x5);
         }
         put(i, value);

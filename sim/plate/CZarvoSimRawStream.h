@@ -32,6 +32,9 @@ public:
     // instrument waits do, and a host slower than that holds the stream back instead of losing blocks.
     void SetFollowTimeScale(bool follow) { m_followTimeScale = follow; }
     bool FollowsTimeScale() const { return m_followTimeScale; }
+    // On: the source's samples are 12-bit counts already (the early instrument's recordings and cells),
+    // sent as the converter's codes; off: 16-bit signals whose upper 12 bits a 12-bit DSP keeps.
+    void SetTwelveBitSource(bool on) { m_twelveBitSource = on; }
     // Channels of the running (or last) acquisition, from the mask byte and the instrument's settings.
     int Channels() const { return m_channels; }
     int Rate() const { return m_rate; }
@@ -62,6 +65,7 @@ private:
     bool m_restart = false;
     qint64 m_startMs = 0;
     bool m_followTimeScale = false;
+    bool m_twelveBitSource = false;
     qint64 m_lastMs = 0;     // when the scaled stream time last moved
     double m_streamMs = 0.0; // the stream's own time, scaled
     qint64 m_blocksDue = 0;

@@ -18,3 +18,11 @@ QString ZarvoSimLogEntry::ToString() const
     }
     return QString();
 }
+
+ZarvoSimPlateConfig EarlyPlateConfig()
+{
+    ZarvoSimPlateConfig config;
+    config.versionWords[0] = 620; // below 688: 12-bit samples in the words' upper bits
+    config.settings.instrumentType = 12;
+    return config;
+}

@@ -42,7 +42,12 @@ struct ZarvoSimPlateConfig
     ZarvoSimInstrumentSettings settings;
     // When not empty, served as the configuration descriptor instead of the built one.
     QByteArray configurationDescriptor;
+    // The end switch of register 0 (bit 7) reads 1, not at the end, wherever the syringe is.
+    bool endSwitchStuck = false;
 };
+
+// The early plate instrument: a DSP of 12-bit samples and four detectors (instrument type 12).
+ZarvoSimPlateConfig EarlyPlateConfig();
 
 struct ZarvoSimLogEntry
 {

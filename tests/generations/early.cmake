@@ -38,10 +38,11 @@ zarvo_library_build(ZarvoTestEarly
         ${test_build}/CZarvoTestBuildSamplingProtocol.cpp
         ${test_build}/ZarvoTestBuildFactory.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/CZarvoTestEarlyBaselineProtocol.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/ZarvoTestEarlyRegions.cpp
     TABLES ${test_build}/ZarvoTestBuild.tbl ${PROJECT_SOURCE_DIR}/core/generations/early/ZarvoEarly.tbl)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/early_alias/ZarvoTestBuild.h "#include \"ZarvoTestEarly.h\"\n")
 target_include_directories(ZarvoTestEarly PRIVATE ${test_build} ${CMAKE_CURRENT_BINARY_DIR}/early_alias)
-# Its engine adds the early baseline protocol.
+# Its engine adds the early baseline protocol and a region of each early kind.
 target_compile_definitions(ZarvoTestEarly PRIVATE ZARVO_TEST_BUILD_EARLY=1)
 target_include_directories(ZarvoTestEarly PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 

@@ -294,6 +294,11 @@ void CZarvoRun::ApplyTriggers(const QString& line)
     if (m_options.trayErrorAt.Matches(line) && m_pSim)
         // Every try of the next command is refused: its retries run out.
         m_pSim->SetTrayErrorReply(m_options.trayErrorCode.toLatin1(), 3);
+    if (m_options.readFaultAt.Matches(line) && m_pSim)
+    {
+        Line(QStringLiteral("instrument read fault"));
+        m_pSim->FailRegisterReads(1);
+    }
 }
 
 void CZarvoRun::OnDialog(const QString& text)
@@ -558,6 +563,14 @@ QString CZarvoRun::CreateEngine()
         if (const QString error = m_pAcquire->PrepareEngine(); !error.isEmpty())
             return error;
     }
+    else if (!m_options.acquire.session.isEmpty() && m_options.samples.samples == 0)
+    {
+        // --samples appends its own samples to the session.
+        m_pAcquire = std::make_unique<CZarvoRunAcquire>(*this, m_options.acquire);
+        if (!m_pAcquire->NewSession(nullptr, nullptr))
+            return QStringLiteral("the session %1 could not be opened").arg(m_options.acquire.session);
+        Line(QStringLiteral("session %1 opened").arg(m_options.acquire.session));
+    }
     if (const QString error = m_options.script.Apply(f, m_engine); !error.isEmpty())
         return error;
     if (const QString error = m_options.settings.Apply(f, m_engine, [this](const QString& text) { Line(text); });
@@ -594,6 +607,7 @@ QString CZarvoRun::RunCalls(CZarvoRunCalls::Phase phase)
     handles.engine = m_engine;
     handles.driver = m_driver;
     handles.protocol = m_protocol;
+    handles.session = m_pAcquire ? m_pAcquire->Session() : 0;
     return m_options.calls.Run(phase, m_api, handles, [this](const QString& text) { Line(text); });
 }
 

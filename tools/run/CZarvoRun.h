@@ -59,6 +59,7 @@ public:
         int pauseMs = 5000;       // instrument time a pause lasts before the operator resumes
         Trigger trayErrorAt;
         QString trayErrorCode = QStringLiteral("E05");
+        Trigger readFaultAt; // the instrument's next reply fails to come
         QString trayLog;
         QString deviceLog;
         double limitMinutes = 240; // instrument minutes before the run counts as stuck

@@ -65,9 +65,11 @@ bool CZarvoRunAcquire::NewSession(intptr_t* session, intptr_t* csv)
 {
     if (m_options.session.isEmpty())
         return false;
-    QFile::remove(m_options.session);
+    if (m_options.mode < 0)
+        QFile::remove(m_options.session);
+    const int mode = m_options.mode >= 0 ? m_options.mode : m_options.append ? 3 : 0;
     m_session = m_run.Api().ZarvoAssayEngine_OpenFCSSession(m_run.Engine(), QFile::encodeName(m_options.session).constData(),
-                                                            m_options.append ? 3 : 0, false, false);
+                                                            mode, false, false);
     if (m_session == 0 || m_session == -1)
     {
         m_session = 0;
@@ -180,7 +182,7 @@ QString CZarvoRunAcquire::Finish()
     m_session = 0;
     if (closed != 0 && error.isEmpty())
         error = QStringLiteral("the session was not closed (%1)").arg(closed);
-    if (datasets != m_options.wells.size() && error.isEmpty())
+    if (!m_options.wells.isEmpty() && datasets != m_options.wells.size() && error.isEmpty())
         error = QStringLiteral("%1 data sets for %2 wells").arg(datasets).arg(m_options.wells.size());
     return error;
 }

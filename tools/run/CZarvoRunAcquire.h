@@ -1,6 +1,7 @@
 // zarvo_run's acquisition road: adjust settings, then the given wells through the sequencer and the
 // sampling protocol, each sample appended to a session file, the session exported as a result CSV file,
-// all through the build's exported functions as a module program does it.
+// all through the build's exported functions as a module program does it. Without wells, the session is
+// opened before the protocols start and takes a data set at the end of every sampling run.
 #pragma once
 
 #include <QString>
@@ -23,6 +24,8 @@ public:
         // Open the session for appending (a new file is created so): its close writes the log and the
         // analysis setup behind the data sets, as a session of the module programs that append.
         bool append = false;
+        // The session's access mode, the file kept as it is (-1: created anew, or appended with append).
+        int mode = -1;
     };
 
     CZarvoRunAcquire(CZarvoRun& run, const Options& options);
@@ -33,6 +36,7 @@ public:
     // The area/width channel and the worklist of the wells. An empty text on success.
     QString PrepareEngine();
     bool NewSession(intptr_t* session, intptr_t* csv);
+    intptr_t Session() const { return m_session; }
     // The well's values, handed to the engine as the module program does (the CSV's concentrations use them).
     void SampleInfo(long sample, const char* id, long events, float originalVolume, float dilution);
     void StartSampling(intptr_t protocol);

@@ -47,7 +47,17 @@ CZarvoRunSim::~CZarvoRunSim()
 
 bool CZarvoRunSim::IsUsb() const
 {
-    return m_config.kind == QLatin1String("plate") || m_config.kind == QLatin1String("small-tube") || IsBlue();
+    return IsPlate() || m_config.kind == QLatin1String("small-tube") || IsBlue();
+}
+
+bool CZarvoRunSim::IsPlate() const
+{
+    return m_config.kind == QLatin1String("plate") || IsEarly();
+}
+
+bool CZarvoRunSim::IsEarly() const
+{
+    return m_config.kind == QLatin1String("early-plate");
 }
 
 QString CZarvoRunSim::Plug()
@@ -59,9 +69,13 @@ QString CZarvoRunSim::Plug()
         return QString();
     if (IsBlue() && (m_config.channels < 3 || m_config.channels > 5))
         return QStringLiteral("the blue-laser instrument has 3, 4 or 5 channels");
-    ZarvoSimPlateConfig device;
-    device.versionWords[0] = static_cast<quint32>(m_config.dspFirmware);
-    device.settings.instrumentType = InstrumentType(m_config.kind, m_config.channels);
+    // The early plate instrument is one model: four 12-bit detectors.
+    ZarvoSimPlateConfig device = IsEarly() ? EarlyPlateConfig() : ZarvoSimPlateConfig();
+    if (!IsEarly())
+    {
+        device.versionWords[0] = static_cast<quint32>(m_config.dspFirmware);
+        device.settings.instrumentType = InstrumentType(m_config.kind, m_config.channels);
+    }
     if (IsBlue())
     {
         // The "EE0" image with its channel code (11, 12, 13), sampling at 20 kHz, frames of four samples on
@@ -77,7 +91,7 @@ QString CZarvoRunSim::Plug()
     if (m_config.kind == QLatin1String("plate") && m_config.channels <= 5)
         for (int offset : {42, 44, 82, 84})
             device.settings.words.emplace_back(offset, quint16(CZarvoSimSettingsImage::kHighCalibrationVoltage));
-    const bool tray = m_config.kind == QLatin1String("plate");
+    const bool tray = IsPlate();
     device.autoloaderPresent = tray;
     m_pDevice = std::make_unique<CZarvoSimPlateDevice>(device);
     if (tray)
@@ -109,6 +123,8 @@ QString CZarvoRunSim::Plug()
     else
     {
         auto generator = std::make_unique<CZarvoSimGeneratorSource>(4000);
+        if (IsEarly())
+            generator->SetEarly();
         if (!m_config.populations.isEmpty())
         {
             const auto populations = ZarvoRawGenerator::PopulationsNamed(m_config.populations);
@@ -121,6 +137,8 @@ QString CZarvoRunSim::Plug()
     m_pStream = std::make_unique<CZarvoSimRawStream>(m_pSource.get());
     // The harness runs the instrument at its time scale: the data stream too, or its watchdog fires first.
     m_pStream->SetFollowTimeScale(true);
+    // The early instrument's recordings and cells are in its converter's counts.
+    m_pStream->SetTwelveBitSource(IsEarly());
     m_pDevice->AddExtension(m_pStream.get());
     if (!m_pDevice->Plug())
         return QStringLiteral("the simulated %1 instrument cannot be plugged in").arg(m_config.kind);
@@ -151,6 +169,12 @@ void CZarvoRunSim::SetTrayErrorReply(const QByteArray& code, int times)
 {
     if (m_pTray)
         m_pTray->SetErrorReply(code, times);
+}
+
+void CZarvoRunSim::FailRegisterReads(int times)
+{
+    if (m_pDevice)
+        m_pDevice->SetFault(EZarvoSimFault::NoReply, times);
 }
 
 void CZarvoRunSim::InsertSampleTube()

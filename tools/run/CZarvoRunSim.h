@@ -1,5 +1,6 @@
 // The simulated instruments zarvo_run plugs in: the plate instrument (USB device and tray controller), the
-// small-tube instrument (the same device reporting the small tube model, without a tray), the single-tube
+// small-tube instrument (the same device reporting the small tube model, without a tray), the early plate
+// instrument (four 12-bit detectors PM3, PM2, PM1, FSC at 20 kHz, with the tray), the single-tube
 // instrument (the simulated data-acquisition card library) and recordings played by the build's own
 // playback driver.
 #pragma once
@@ -21,7 +22,7 @@ class CZarvoRunSim
 public:
     struct Config
     {
-        QString kind; // plate, small-tube, single-tube, playback, blue
+        QString kind; // plate, early-plate, small-tube, single-tube, playback, blue
         int channels = 14;
         int dspFirmware = 705;
         QByteArray trayFirmware = "0204";
@@ -40,15 +41,19 @@ public:
     // Plugs a USB instrument in; an empty text on success (nothing to plug for playback).
     QString Plug();
     bool IsUsb() const;
+    bool IsPlate() const; // with a tray
+    bool IsEarly() const;
     void Service();
     // The commands the tray controller received, in order.
     QStringList TrayCommands() const;
     // What the instrument did: lasers switched, pump strokes.
     QStringList DeviceEvents() const;
     void SetTrayErrorReply(const QByteArray& code, int times);
+    // The instrument's next replies fail to come: register reads (the end switch's too) fail.
+    void FailRegisterReads(int times);
     // The small-tube instrument's holder now holds a tube.
     void InsertSampleTube();
-    static QStringList Kinds() { return {"plate", "small-tube", "single-tube", "playback", "blue"}; }
+    static QStringList Kinds() { return {"plate", "early-plate", "small-tube", "single-tube", "playback", "blue"}; }
     // The plate instrument as a blue-laser instrument of 3, 4 or 5 channels.
     bool IsBlue() const { return m_config.kind == QLatin1String("blue"); }
     static constexpr int kBlueRate = 20000;

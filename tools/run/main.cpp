@@ -31,8 +31,8 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Runs a library build on a simulated instrument."));
     parser.addHelpOption();
     const QCommandLineOption lib(QStringLiteral("lib"), QStringLiteral("The library build to open."), QStringLiteral("FILE.so"));
-    const QCommandLineOption sim(QStringLiteral("sim"), QStringLiteral("plate, small-tube, single-tube, playback or blue (the plate instrument as a blue-laser "
-                                                "instrument of --channels 3, 4 or 5)."),
+    const QCommandLineOption sim(QStringLiteral("sim"), CZarvoRunSim::Kinds().join(QStringLiteral(", ")) +
+                                     QStringLiteral(" (blue: the plate instrument as a blue-laser instrument of --channels 3, 4 or 5)."),
                                  QStringLiteral("kind"), QStringLiteral("plate"));
     const QCommandLineOption channels(QStringLiteral("channels"), QStringLiteral("Detector channels (3, 4, 5, 6, 8, 14)."),
                                       QStringLiteral("n"), QStringLiteral("14"));
@@ -91,7 +91,7 @@ int main(int argc, char** argv)
     const QCommandLineOption wells(QStringLiteral("wells"),
                                    QStringLiteral("Adjust settings, then acquire these wells through the sequencer."),
                                    QStringLiteral("A1,A2,..."));
-    const QCommandLineOption session(QStringLiteral("session"), QStringLiteral("With --wells: the session file."),
+    const QCommandLineOption session(QStringLiteral("session"), QStringLiteral("The session file samples are appended to."),
                                      QStringLiteral("FILE.fcs"));
     const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("With --wells: the result CSV file."),
                                  QStringLiteral("FILE.csv"));
@@ -121,6 +121,17 @@ int main(int argc, char** argv)
     const QCommandLineOption computeBaseline(QStringLiteral("compute-baseline"),
                                              QStringLiteral("Early builds: print the baselines after the run."));
     parser.addOptions({addPeak, baselinePhase, computeBaseline});
+    const QCommandLineOption hostVersion(QStringLiteral("host-version"),
+                                         QStringLiteral("The host's file version the build writes (else the harness's)."),
+                                         QStringLiteral("text"));
+    const QCommandLineOption readFault(QStringLiteral("read-fault-at"),
+                                       QStringLiteral("There the instrument's next reply fails to come."),
+                                       QStringLiteral("TEXT[@N]"));
+    const QCommandLineOption sessionMode(QStringLiteral("session-mode"),
+                                         QStringLiteral("Open the session so (0 create, 1 read, 2 update, 3 append), "
+                                                        "keeping the file there."),
+                                         QStringLiteral("n"));
+    parser.addOptions({hostVersion, readFault, sessionMode});
     const QCommandLineOption concentrations(
         QStringLiteral("concentrations"),
         QStringLiteral("Simulated plate: wells whose --concentration-channel follows their concentration."),
@@ -141,7 +152,7 @@ int main(int argc, char** argv)
     options.library = parser.value(lib);
     options.sim = parser.value(sim);
     if (!CZarvoRunSim::Kinds().contains(options.sim))
-        return Fail(QStringLiteral("--sim is plate, small-tube, single-tube, playback or blue"));
+        return Fail(QStringLiteral("--sim is one of ") + CZarvoRunSim::Kinds().join(QStringLiteral(", ")));
     if (const QString error = CZarvoRunSamples::ReadOptions(parser, options.samples); !error.isEmpty())
         return Fail(error);
     if (const QString error = options.settings.Read(parser); !error.isEmpty())
@@ -212,6 +223,18 @@ int main(int argc, char** argv)
     options.addPeak = parser.isSet(addPeak);
     options.baselinePhase = parser.isSet(baselinePhase);
     options.computeBaseline = parser.isSet(computeBaseline);
+    if (parser.isSet(hostVersion))
+        QCoreApplication::setApplicationVersion(parser.value(hostVersion));
+    options.readFaultAt = CZarvoRun::Trigger::Parse(parser.value(readFault));
+    // Without wells the session takes a data set at the end of every sampling run of the protocols started.
+    if (parser.isSet(session))
+        options.acquire.session = QFileInfo(parser.value(session)).absoluteFilePath();
+    if (parser.isSet(sessionMode))
+    {
+        options.acquire.mode = parser.value(sessionMode).toInt(&ok);
+        if (!ok || options.acquire.mode < 0 || options.acquire.mode > 3)
+            return Fail(QStringLiteral("--session-mode is 0, 1, 2 or 3"));
+    }
     if (parser.isSet(wells))
     {
         options.acquire.wells = parser.value(wells).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -222,8 +245,6 @@ int main(int argc, char** argv)
             if (!CZarvoRunAcquire::ParseWell(well, row, column))
                 return Fail(QStringLiteral("--wells: %1 is no well").arg(well));
         }
-        if (parser.isSet(session))
-            options.acquire.session = QFileInfo(parser.value(session)).absoluteFilePath();
         if (parser.isSet(csv))
             options.acquire.csv = QFileInfo(parser.value(csv)).absoluteFilePath();
         options.acquire.areaWidthChannel = parser.value(areaWidth).toInt(&ok);

@@ -778,6 +778,8 @@ void CZarvoRunDriverTivan96::MotorTimerProc()
         unsigned char pump = 0;
         if (m_pUSB && m_pUSB->ReadRegister(kRegPump, pump))
             m_bAtWasteEnd = !((pump >> kBitWasteEnd) & 1);
+        else if (EndSwitchFailsSafe())
+            m_bAtWasteEnd = true;
         if (!m_bAtWasteEnd && m_fPumpPosition < kWasteEndFallback)
         {
             m_bAtWasteEnd = true;

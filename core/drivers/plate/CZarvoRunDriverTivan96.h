@@ -153,6 +153,8 @@ protected:
     // the settings are read whatever the PLD version, no laser-line or auto-loader detection.
     virtual bool HasEarlySetUp() const { return false; }
     virtual int DataTimerMs() const { return kDataTimerMs; }
+    // Whether a failed read of the end switch counts as the pump at that end (else the last reading holds).
+    virtual bool EndSwitchFailsSafe() const { return false; }
 
 private:
     bool PDChannelOk(int channel) const;

@@ -3,6 +3,7 @@
 #include "CZarvoTestBuildSamplingProtocol.h"
 #ifdef ZARVO_TEST_BUILD_EARLY
 #include "CZarvoTestEarlyBaselineProtocol.h"
+#include "ZarvoTestEarlyRegions.h"
 #endif
 
 #include "drivers/CZarvoInstrumentDriver.h"
@@ -90,6 +91,16 @@ void CZarvoTestBuildEngine::SetEventParameters(float* peaks, float*, int count, 
     values[channels] = time;
     values[channels + 1] = width;
     values[channels + 2] = area;
+}
+
+int CZarvoTestBuildEngine::PrepareRegions()
+{
+#ifdef ZARVO_TEST_BUILD_EARLY
+    // One region of each early kind, for the early data sets' region keywords.
+    return ZarvoTestEarlyRegions::Add(*this);
+#else
+    return 0;
+#endif
 }
 
 int CZarvoTestBuildEngine::PrepareProtocols()

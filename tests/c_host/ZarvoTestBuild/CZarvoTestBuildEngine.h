@@ -1,5 +1,5 @@
 // The engine of the test library build: channel heights of the connected instrument as parameters, one
-// sampling protocol, no regions or gates of its own.
+// sampling protocol, no gates of its own; regions only in the early build.
 #pragma once
 
 #include "engine/CZarvoAssayEngine.h"
@@ -11,7 +11,7 @@ class CZarvoTestBuildEngine : public CZarvoAssayEngine
 public:
     int GetName(QString& name) override;
     int GetExtName(QString& name) override;
-    int PrepareRegions() override { return 0; }
+    int PrepareRegions() override;
     int PrepareGates() override { return 0; }
     int PrepareProtocols() override;
     int PrepareEventDetection() override;
