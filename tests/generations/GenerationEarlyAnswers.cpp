@@ -23,6 +23,8 @@ const std::map<std::string, std::string>& EarlyAnswers()
         // The early repository writes its own parameter keywords, with the trailing blanks of $DATE and $ETIM.
         {"keywords of a data set with events: $P1R, ZRV$PARAM1TYPE, ZRV$CHAN0TOPARAM, ZRV$TIMESCALE, $DATE, $ETIM",
          "[4096]nonenonenone[01-JAN-1970 ][00:00:00 ]"},
+        // The mitochondrial-potential build writes the compensation keywords in mixed case.
+        {"compensation keyword of colours 0 and 1 of a five-channel detection", "ZRV$CompensationPM3PM2/0.0000"},
     };
     return answers;
 }

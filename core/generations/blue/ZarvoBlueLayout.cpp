@@ -1,5 +1,6 @@
 #include "generations/blue/ZarvoBlueLayout.h"
 
+#include "base/ZarvoGeneration.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
 #include "gating/CZarvoDotPlotMarker.h"
 #include "gating/CZarvoHistogramMarker.h"
@@ -13,6 +14,14 @@ namespace
 QString Apply(const TextFilter& filter, const char* text)
 {
     return filter ? filter(text) : QString::fromLatin1(text);
+}
+
+// The generation's own form of a region kind (the early builds' keywords), else the core's.
+template <class Core> Core* Generations(const char* type)
+{
+    if (auto* own = dynamic_cast<Core*>(ZarvoGeneration().CreateRegion(QByteArray(type))))
+        return own;
+    return new Core;
 }
 } // namespace
 
@@ -52,7 +61,7 @@ int AddRegions(CZarvoRegionGatingEngine* gating, const std::vector<RegionRow>& r
         CZarvoRegion* region = nullptr;
         if (row.kind == RegionKind::HistogramMarker)
         {
-            auto* marker = new CZarvoHistogramMarker;
+            auto* marker = Generations<CZarvoHistogramMarker>("HISTMARKER");
             marker->SetName(QString::fromLatin1(row.name));
             marker->SetEngineAndParameters(gating, Apply(filter, row.x));
             region = marker;
@@ -61,9 +70,9 @@ int AddRegions(CZarvoRegionGatingEngine* gating, const std::vector<RegionRow>& r
         {
             CZarvoTwoParameterRegion* two = nullptr;
             if (row.kind == RegionKind::Rectangle)
-                two = new CZarvoRectRegion;
+                two = Generations<CZarvoRectRegion>("RECTREGION");
             else
-                two = new CZarvoDotPlotMarker;
+                two = Generations<CZarvoDotPlotMarker>("DOTMARKER");
             two->SetName(QString::fromLatin1(row.name));
             two->SetEngineAndParameters(gating, Apply(filter, row.x), Apply(filter, row.y));
             region = two;

@@ -72,7 +72,7 @@ QString HeaderBlock(CZarvoAssayEngine& engine, const HeaderForm& form)
     const QString indent = form.indentLines ? QStringLiteral(" ") : QString();
     QString text;
     if (form.dateLine)
-        text += QStringLiteral("Date - ") + DateText(ZarvoClock::WallSeconds()) + QStringLiteral("\r\n");
+        text += QLatin1String(form.dateLabel) + DateText(ZarvoClock::WallSeconds()) + QStringLiteral("\r\n");
     text += QStringLiteral("Instrument Serial Number - ") + Clean(SerialNumber(engine)) + QStringLiteral("\r\n");
     text += indent + QStringLiteral("Software Name - ") + Clean(name) + QStringLiteral("\r\n");
     text += indent + QStringLiteral("Version Number - ") + Clean(version) + QStringLiteral("\r\n");

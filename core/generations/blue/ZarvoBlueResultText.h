@@ -39,6 +39,8 @@ struct HeaderForm
     bool dateLine;
     // The software name and version lines begin with a blank.
     bool indentLines;
+    // What the date line begins with.
+    const char* dateLabel = "Date - ";
 };
 
 // "," becomes ";".

@@ -6,4 +6,5 @@ list(APPEND ZARVO_BLUE_SOURCES
     generations/blue/ZarvoBlueDetectorMaps.cpp
     generations/blue/ZarvoBlueLayout.cpp
     generations/blue/ZarvoBlueResultText.cpp
+    generations/blue/ZarvoSybrathAssay.cpp
 )

@@ -15,6 +15,7 @@
 #include "generations/early/CZarvoRunDriverTivan96Early.h"
 #include "generations/early/CZarvoSequencerProtocolEarly.h"
 #include "generations/early/ZarvoEarlyFcs20.h"
+#include "generations/early/ZarvoEarlyRegions.h"
 
 const char* CZarvoEarlyGeneration::GetName() const
 {
@@ -69,4 +70,15 @@ CZarvoInstrumentDriver* CZarvoEarlyGeneration::CreatePlateDriver() const
 {
     return new (std::nothrow) CZarvoInstrumentDriverTivan96(new (std::nothrow) CZarvoRunDriverTivan96Early(),
                                                             new (std::nothrow) CZarvoLoadDriverTivan96());
+}
+
+CZarvoRegion* CZarvoEarlyGeneration::CreateRegion(const QByteArray& type) const
+{
+    if (type == "DOTMARKER")
+        return new (std::nothrow) CZarvoDotPlotMarkerEarly();
+    if (type == "HISTMARKER")
+        return new (std::nothrow) CZarvoHistogramMarkerEarly();
+    if (type == "RECTREGION")
+        return new (std::nothrow) CZarvoRectRegionEarly();
+    return nullptr;
 }

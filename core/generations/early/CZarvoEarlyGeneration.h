@@ -16,4 +16,6 @@ public:
     CZarvoInstrumentDriver* CreateDetachedDriver() const override;
     CZarvoInstrumentDriver* CreatePlateDriver() const override;
     IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override;
+    // The early keywords' forms of the dot-plot marker, histogram marker and rectangle.
+    CZarvoRegion* CreateRegion(const QByteArray& type) const override;
 };

@@ -1,5 +1,7 @@
 #include "generations/early/CZarvoEarlyStepProtocol.h"
 
+#include "protocols/CZarvoAdjustSettingsProtocolTivan96.h"
+
 #include "drivers/CZarvoRunDriver.h"
 #include "drivers/ZarvoDriverStatus.h"
 #include "events/CZarvoEventDetection.h"
@@ -33,14 +35,15 @@ long RunStatus(CZarvoRunDriver* run)
 }
 } // namespace
 
-CZarvoEarlyStepProtocol::CZarvoEarlyStepProtocol(const QString& name, const QString& version)
-    : CZarvoProtocol(name, version), m_RawBuffer(size_t(kRawBufferBytes))
+template <class Base>
+TZarvoEarlySteps<Base>::TZarvoEarlySteps(const QString& name, const QString& version)
+    : Base(name, version), m_RawBuffer(size_t(kRawBufferBytes))
 {
-    UseXML(true);
+    this->UseXML(true);
     RegisterEarlyHandlers();
 }
 
-void CZarvoEarlyStepProtocol::RegisterEarlyHandlers()
+template <class Base> void TZarvoEarlySteps<Base>::RegisterEarlyHandlers()
 {
     m_mapXMLEventHandlers.clear();
     using Handler = int (CZarvoProtocol::*)(const QString&, const QXmlStreamAttributes&);
@@ -51,7 +54,7 @@ void CZarvoEarlyStepProtocol::RegisterEarlyHandlers()
     for (const auto& [element, handler] : shared)
         RegisterXMLEventHandler(QString::fromLatin1(element),
                                 [this, handler](const QString& n, const QXmlStreamAttributes& a)
-                                { return (this->*handler)(n, a); });
+                                { return (static_cast<CZarvoProtocol*>(this)->*handler)(n, a); });
     RegisterXMLEventHandler(QStringLiteral("RawDataColl"),
                             [this](const QString& n, const QXmlStreamAttributes& a)
                             {
@@ -114,7 +117,7 @@ void CZarvoEarlyStepProtocol::RegisterEarlyHandlers()
                             });
 }
 
-int CZarvoEarlyStepProtocol::ComputeBaselineFromBuffer()
+template <class Base> int TZarvoEarlySteps<Base>::ComputeBaselineFromBuffer()
 {
     if (!m_pEventDetection)
         return 1;
@@ -127,7 +130,7 @@ int CZarvoEarlyStepProtocol::ComputeBaselineFromBuffer()
     return m_pEventDetection->FindBaseline(reinterpret_cast<short*>(m_RawBuffer.data()), readings);
 }
 
-int CZarvoEarlyStepProtocol::DoMotorOperation(const QString& action, const QString& speedText,
+template <class Base> int TZarvoEarlySteps<Base>::DoMotorOperation(const QString& action, const QString& speedText,
                                               const QString& capSpeed)
 {
     if (!m_pRunDriver)
@@ -142,7 +145,7 @@ int CZarvoEarlyStepProtocol::DoMotorOperation(const QString& action, const QStri
     PumpStep prepare = nullptr;
     PumpStep start = nullptr;
     // These builds have no clean run.
-    if (action == QLatin1String("Clean") || !PumpSteps(action, prepare, start))
+    if (action == QLatin1String("Clean") || !CZarvoProtocol::PumpSteps(action, prepare, start))
         return 6;
     if (action == QLatin1String("Capillary") && capSpeed == QLatin1String("yes") && m_pHost)
     {
@@ -162,9 +165,9 @@ int CZarvoEarlyStepProtocol::DoMotorOperation(const QString& action, const QStri
     return result;
 }
 
-int CZarvoEarlyStepProtocol::OnService()
+template <class Base> int TZarvoEarlySteps<Base>::OnService()
 {
-    if (GetStatus() != ProtocolRunning)
+    if (GetStatus() != CZarvoProtocol::ProtocolRunning)
     {
         ReinitializeProtocolState();
         return 1;
@@ -173,13 +176,13 @@ int CZarvoEarlyStepProtocol::OnService()
     return OnServiceXML();
 }
 
-void CZarvoEarlyStepProtocol::ReinitializeProtocolState()
+template <class Base> void TZarvoEarlySteps<Base>::ReinitializeProtocolState()
 {
-    CZarvoProtocol::ReinitializeProtocolState();
+    Base::ReinitializeProtocolState();
     m_nCollected = 0;
 }
 
-bool CZarvoEarlyStepProtocol::ParseEarlyStep(const ProtocolStep& step)
+template <class Base> bool TZarvoEarlySteps<Base>::ParseEarlyStep(const ProtocolStep& step)
 {
     // A copy: a handler may change the step table.
     const QString xml = step.strXML;
@@ -196,17 +199,17 @@ bool CZarvoEarlyStepProtocol::ParseEarlyStep(const ProtocolStep& step)
     return outcome == CZarvoStepReader::Completed;
 }
 
-void CZarvoEarlyStepProtocol::CompleteRun()
+template <class Base> void TZarvoEarlySteps<Base>::CompleteRun()
 {
     OnComplete();
     const QString last = m_vecSteps.empty() ? QString() : m_vecSteps.back().strDescription;
-    emit EndOfProtocol(GetProtocolName(), last);
+    emit this->EndOfProtocol(this->GetProtocolName(), last);
     ReinitializeProtocolState();
 }
 
-int CZarvoEarlyStepProtocol::OnServiceXML()
+template <class Base> int TZarvoEarlySteps<Base>::OnServiceXML()
 {
-    if (GetStatus() != ProtocolRunning)
+    if (GetStatus() != CZarvoProtocol::ProtocolRunning)
     {
         ReinitializeProtocolState();
         return 1;
@@ -223,7 +226,7 @@ int CZarvoEarlyStepProtocol::OnServiceXML()
     {
         return number >= 1 && number <= int(m_vecSteps.size()) ? &m_vecSteps[size_t(number - 1)] : nullptr;
     };
-    if (m_nCurrentStepNumber >= 1 && m_nCurrentStepNumber != kChildStepNumber)
+    if (m_nCurrentStepNumber >= 1 && m_nCurrentStepNumber != CZarvoProtocol::kChildStepNumber)
     {
         if (const ProtocolStep* step = stepAt(m_nCurrentStepNumber))
         {
@@ -231,7 +234,7 @@ int CZarvoEarlyStepProtocol::OnServiceXML()
                 step->lnTimeAllocated > 0
                     ? qint64(double(quint32(ZarvoClock::TickCount() - m_ulStepStartTick)) * ZarvoClock::TimeScale())
                     : 0;
-            emit ShowStatus(step->strDescription, int(step->lnTimeAllocated / 1000), int(elapsed / 1000));
+            emit this->ShowStatus(step->strDescription, int(step->lnTimeAllocated / 1000), int(elapsed / 1000));
         }
     }
     if (m_nNextStepIndex == 0)
@@ -245,7 +248,7 @@ int CZarvoEarlyStepProtocol::OnServiceXML()
     if (m_pChildProtocol)
     {
         const int status = m_pChildProtocol->GetStatus();
-        if (status == ProtocolRunning || status == ProtocolSuspended)
+        if (status == CZarvoProtocol::ProtocolRunning || status == CZarvoProtocol::ProtocolSuspended)
         {
             if (m_bForcedNextStep)
                 m_pChildProtocol->NextStep();
@@ -310,7 +313,7 @@ int CZarvoEarlyStepProtocol::OnServiceXML()
         ReinitializeProtocolState();
         return 0;
     }
-    if (GetStatus() != ProtocolRunning)
+    if (GetStatus() != CZarvoProtocol::ProtocolRunning)
         return 0;
     if (m_nNextStepIndex != 0)
         ++m_nNextStepIndex;
@@ -318,3 +321,6 @@ int CZarvoEarlyStepProtocol::OnServiceXML()
         CompleteRun();
     return 0;
 }
+
+template class TZarvoEarlySteps<CZarvoProtocol>;
+template class TZarvoEarlySteps<CZarvoAdjustSettingsProtocolTivan96>;

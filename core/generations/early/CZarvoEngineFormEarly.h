@@ -9,6 +9,11 @@ class ZARVO_EXPORT CZarvoEngineFormEarly : public IZarvoEngineForm
 {
 public:
     unsigned Overrides() const override { return kWrittenKeywords; }
+    // In the mixed case these builds write.
+    QString CompensationKeyword(int first, int second) const override
+    {
+        return QStringLiteral("ZRV$CompensationPM%1PM%2").arg(first).arg(second);
+    }
     // Not asked: the base's forms hold (Overrides).
     int GetChannelName(const CZarvoAssayEngine&, int, char*, int) const override { return 1; }
     void PMTVoltageReset(int, bool) override {}

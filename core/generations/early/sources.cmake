@@ -2,6 +2,7 @@
 # is given to zarvo_core_generation as FACTORY.
 set(ZARVO_EARLY_SOURCES
     generations/early/CZarvoBaselinePhase.cpp
+    generations/early/CZarvoEarlyAssayProtocols.cpp
     generations/early/CZarvoDriverSettingsEarly.cpp
     generations/early/CZarvoEarlyGeneration.cpp
     generations/early/CZarvoEarlyPumpTracker.cpp
@@ -23,4 +24,12 @@ set(ZARVO_EARLY_SOURCES
     generations/older/CZarvoHistogramMarkerOlder.cpp
     # and its plate run driver's set-up and photodiode register, which the early plate driver shares.
     generations/older/CZarvoRunDriverTivan96Older.cpp
+    # and its plate protocol list (sequencer, adjust settings, sampling, quick clean, backflush).
+    generations/older/ZarvoOlderPlateProtocols.cpp
+    # The mitochondrial-potential assay's regions, gates and result row, shared with its blue-laser form,
+    # and the blue result-text and layout helpers it is written with.
+    generations/blue/ZarvoSybrathAssay.cpp
+    generations/blue/ZarvoBlueResultText.cpp
+    generations/blue/ZarvoBlueLayout.cpp
+    generations/2011/CZarvoEventRepository2011.cpp
 )

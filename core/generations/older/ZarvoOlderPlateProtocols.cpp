@@ -16,21 +16,30 @@ template <class Core> std::unique_ptr<CZarvoProtocol> GenerationsOr(CZarvoProtoc
 
 namespace ZarvoOlderPlateProtocols
 {
-void Prepare(IZarvoProtocolHost& engine, std::vector<CZarvoProtocol*>& list,
-             std::unique_ptr<CZarvoProtocol> adjustSettings, std::unique_ptr<CZarvoProtocol> sampling)
+int Prepare(IZarvoProtocolHost& engine, std::vector<CZarvoProtocol*>& list,
+            std::unique_ptr<CZarvoProtocol> adjustSettings, std::unique_ptr<CZarvoProtocol> sampling,
+            std::unique_ptr<CZarvoProtocol> beforeBackFlush)
 {
     std::vector<std::unique_ptr<CZarvoProtocol>> protocols;
     const IZarvoGeneration& generation = ZarvoGeneration();
     protocols.push_back(GenerationsOr<CZarvoSequencerProtocol>(generation.CreateSequencerProtocol()));
     protocols.push_back(std::move(adjustSettings));
     protocols.push_back(std::move(sampling));
-    protocols.push_back(GenerationsOr<CZarvoQuickCleanProtocolTivan96>(generation.CreatePlateQuickCleanProtocol()));
-    protocols.push_back(GenerationsOr<CZarvoBackFlushProtocolTivan96>(generation.CreatePlateBackFlushProtocol()));
+    auto quickClean = GenerationsOr<CZarvoQuickCleanProtocolTivan96>(generation.CreatePlateQuickCleanProtocol());
+    auto backFlush = GenerationsOr<CZarvoBackFlushProtocolTivan96>(generation.CreatePlateBackFlushProtocol());
+    CZarvoProtocol* cleaning[2] = {quickClean.get(), backFlush.get()};
+    protocols.push_back(std::move(quickClean));
+    if (beforeBackFlush)
+        protocols.push_back(std::move(beforeBackFlush));
+    protocols.push_back(std::move(backFlush));
+    int result = 0;
     for (auto& protocol : protocols)
-        protocol->Create(&engine);
-    protocols[3]->ChangeStepDescription(0, QString());
-    protocols[4]->ChangeStepDescription(0, QString());
+        if (protocol->Create(&engine) != 0)
+            result = 1;
+    for (CZarvoProtocol* protocol : cleaning)
+        protocol->ChangeStepDescription(0, QString());
     for (auto& protocol : protocols)
         list.push_back(protocol.release());
+    return result;
 }
 } // namespace ZarvoOlderPlateProtocols
