@@ -34,6 +34,8 @@ public:
 
     int GetName(QString& name) const;
     int SetName(const QString& name);
+    // A placeholder's name ("NOT USED"), which keeps later numbers and no definition names: not checked.
+    void SetPlaceholderName(const QString& name) { m_strName = name; }
     int GetColor(int& color) const;
     int GetState(bool& active) const;
     int SetState(bool active);

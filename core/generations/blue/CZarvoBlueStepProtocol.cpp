@@ -91,6 +91,14 @@ int CZarvoBlueStepProtocol::OnStart()
     return result;
 }
 
+int CZarvoBlueStepProtocol::OnComplete()
+{
+    const int result = CZarvoProtocol::OnComplete();
+    if (m_table.completeLog && m_pEngine)
+        m_pEngine->AddLogEntry(ZarvoLogStatus, QLatin1String(m_table.completeLog));
+    return m_table.completeLog ? 0 : result;
+}
+
 void CZarvoBlueStepProtocol::ApplySpeedRule(bool withRunDriver)
 {
     const SpeedRule& rule = m_table.rule;

@@ -57,6 +57,8 @@ struct ProtocolTable
     SpeedRule rule;
     // The start log line comes before the speed rule rather than after it.
     bool logBeforeRule = false;
+    // A STATUS line logged when the protocol completes (null: none).
+    const char* completeLog = nullptr;
 };
 
 // An adjust-settings and a sampling protocol of one instrument class.
@@ -83,6 +85,7 @@ public:
     // 1 without steps when the engine's parts are missing (the pump reset needs the engine only).
     int Create(IZarvoProtocolHost* host) override;
     int OnStart() override;
+    int OnComplete() override;
 
     const ZarvoBlueProtocols::ProtocolTable& Table() const { return m_table; }
     const std::vector<ProtocolStep>& Steps() const { return m_vecSteps; }

@@ -90,7 +90,10 @@ int AddGates(CZarvoRegionGatingEngine* gating, const std::vector<GateRow>& rows)
     for (const GateRow& row : rows)
     {
         auto* gate = new CZarvoGate;
-        gate->SetName(QString::fromLatin1(row.name));
+        if (row.definition)
+            gate->SetName(QString::fromLatin1(row.name));
+        else
+            gate->SetPlaceholderName(QString::fromLatin1(row.name));
         gate->SetEngine(gating);
         if (row.definition)
             gate->SetDefinition(QString::fromLatin1(row.definition));

@@ -1,5 +1,5 @@
-# The pieces the blue engines share as data: step-table protocols with their speed rule, result text,
-# compatibility and detector maps.
+# The pieces the blue engines share as data: step-table protocols with their speed rule, result text (and
+# the proliferation row, which the early proliferation build shares), compatibility and detector maps.
 list(APPEND ZARVO_BLUE_SOURCES
     generations/blue/CZarvoBlueStepProtocol.cpp
     generations/blue/ZarvoBlueCompatibility.cpp
@@ -7,4 +7,5 @@ list(APPEND ZARVO_BLUE_SOURCES
     generations/blue/ZarvoBlueLayout.cpp
     generations/blue/ZarvoBlueResultText.cpp
     generations/blue/ZarvoSybrathAssay.cpp
+    generations/blue/ZarvoBrastelResultRow.cpp
 )
