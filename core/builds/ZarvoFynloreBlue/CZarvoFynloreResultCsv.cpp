@@ -4,10 +4,8 @@
 
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoCSVFile.h"
-#include "generations/2011/CZarvoEventRepository2011.h"
 #include "generations/blue/ZarvoBlueResultText.h"
 #include "gating/CZarvoDotPlotMarker.h"
-#include "gating/CZarvoRectRegion.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 
 #include <array>
@@ -130,7 +128,6 @@ int CZarvoFynloreAssayEngine::WriteCSV(CZarvoCSVFile* file)
     const double G = GetEventCount(gatingGate);
     const double V = CalculateFlowVolume();
     const double R = CalculateFlowRate();
-    const double T = static_cast<double>(CalculateFlowDuration());
 
     CRow row;
     QString sampleID;
@@ -215,45 +212,14 @@ int CZarvoFynloreAssayEngine::WriteCSV(CZarvoCSVFile* file)
     else
         row.Dashes(45, kDash).Dashes(2, kDash);
 
-    auto* rect = dynamic_cast<CZarvoRectRegion*>(gatingRect);
-    if (gatingGate->IsActive() && rect)
-    {
-        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        rect->GetRect(x1, y1, x2, y2);
-        int linear = 0;
-        int kind = 0;
-        CZarvoEventRepository2011* blue = CZarvoEventRepository2011::Of(repository);
-        const bool xLinear = blue && blue->GetParamType(rect->GetXParameter(), linear, kind) == 0 && linear == 1;
-        row.Fixed(Decades(x1, xLinear), 2).Fixed(Decades(y1, false), 2);
-        row.Fixed(Decades(x2, xLinear), 2).Fixed(Decades(y2, false), 2);
-    }
-    else
-        row.Dashes(4, kDash);
-
-    auto* orange = dynamic_cast<CZarvoDotPlotMarker*>(regions[1]);
-    auto* red = dynamic_cast<CZarvoDotPlotMarker*>(regions[2]);
-    const double p1 = orange ? orange->GetIntercept() : 0.0, a1 = orange ? orange->GetAngle() : 0.0;
-    const double p2 = red ? red->GetIntercept() : 0.0, a2 = red ? red->GetAngle() : 0.0;
-    const Crossing cross = MarkerCrossing(p1, a1, p2, a2);
-    row.Int(RoundHalfDown(Decades(cross.x, false))).Int(RoundHalfDown(Decades(cross.y, false)));
-    row.Int(static_cast<long long>(a1)).Int(static_cast<long long>(a2));
-
-    const qint64 stamp = AcquisitionStamp(*this);
-    row.Fixed(Ratio(E, V), 1);
-    if (anyGating)
-        row.Fixed(Ratio(G, V), 1);
-    else
-        row.Dashes(1, kDash);
-    row.Fixed(V, 2).Fixed(T * 0.001, 1);
-    row.Text(DateText(stamp)).Text(TimeText(stamp)).Text(DateText(GetAnalysisTime())).Text(TimeText(GetAnalysisTime()));
+    GatingCorners(row, *this, gatingGate->IsActive() ? gatingRect : nullptr);
+    MarkerCross(row, dynamic_cast<CZarvoDotPlotMarker*>(regions[1]), dynamic_cast<CZarvoDotPlotMarker*>(regions[2]),
+                AngleRule::Truncate);
+    TimesAndVolume(row, *this, anyGating ? &G : nullptr);
 
     row.Int(HighVoltage(*this, GetInstrumentType() == 1 ? 0 : 2)).Int(HighVoltage(*this, 1));
     row.Int(ForwardScatterGain(*this)).Int(MasterThreshold(*this)).Fixed(R, 2);
-    QString login;
-    QString fullName;
-    GetCurrentUserInfo(login, fullName);
-    row.Text(Clean(login)).Text(Clean(fullName));
-    row.Raw(Clean(worklist)).Raw(QStringLiteral("\r\n"));
+    UsersAndWorklist(row, *this, worklist);
     file->WriteString(row.Line());
     return 0;
 }

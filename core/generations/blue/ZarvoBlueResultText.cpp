@@ -6,7 +6,9 @@
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/ZarvoFcsFormat.h"
+#include "generations/2011/CZarvoEventRepository2011.h"
 #include "gating/CZarvoDotPlotMarker.h"
+#include "gating/CZarvoRectRegion.h"
 #include "platform/ZarvoClock.h"
 #include "worklist/CZarvoWorklist.h"
 
@@ -167,5 +169,61 @@ long MasterThreshold(CZarvoAssayEngine& engine)
 {
     CZarvoEventDetection* detection = engine.GetEventDetectionEngine();
     return detection ? detection->GetMasterThreshold() : 0;
+}
+
+void GatingCorners(CRow& row, CZarvoAssayEngine& engine, CZarvoRegion* rectangle)
+{
+    auto* rect = dynamic_cast<CZarvoRectRegion*>(rectangle);
+    CZarvoEventRepository* repository = engine.GetActiveEventRepository();
+    if (!rect || !repository)
+    {
+        row.Dashes(4, "---");
+        return;
+    }
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    rect->GetRect(x1, y1, x2, y2);
+    int linear = 0;
+    int kind = 0;
+    CZarvoEventRepository2011* blue = CZarvoEventRepository2011::Of(repository);
+    const bool xLinear = blue && blue->GetParamType(rect->GetXParameter(), linear, kind) == 0 && linear == 1;
+    row.Fixed(Decades(x1, xLinear), 2).Fixed(Decades(y1, false), 2);
+    row.Fixed(Decades(x2, xLinear), 2).Fixed(Decades(y2, false), 2);
+}
+
+void MarkerCross(CRow& row, const CZarvoDotPlotMarker* first, const CZarvoDotPlotMarker* second, AngleRule angles)
+{
+    const double p1 = first ? first->GetIntercept() : 0.0, a1 = first ? first->GetAngle() : 0.0;
+    const double p2 = second ? second->GetIntercept() : 0.0, a2 = second ? second->GetAngle() : 0.0;
+    const Crossing cross = MarkerCrossing(p1, a1, p2, a2);
+    row.Int(RoundHalfDown(Decades(cross.x, false))).Int(RoundHalfDown(Decades(cross.y, false)));
+    if (angles == AngleRule::RoundHalfDown)
+        row.Int(RoundHalfDown(a1)).Int(RoundHalfDown(a2));
+    else
+        row.Int(static_cast<long long>(a1)).Int(static_cast<long long>(a2));
+}
+
+void TimesAndVolume(CRow& row, CZarvoAssayEngine& engine, const double* gatedCount)
+{
+    CZarvoEventRepository* repository = engine.GetActiveEventRepository();
+    const double events = repository ? repository->GetNumEvents() : 0.0;
+    const double volume = engine.CalculateFlowVolume();
+    const qint64 stamp = AcquisitionStamp(engine);
+    row.Fixed(Ratio(events, volume), 1);
+    if (gatedCount)
+        row.Fixed(Ratio(*gatedCount, volume), 1);
+    else
+        row.Dashes(1, "---");
+    row.Fixed(volume, 2).Fixed(static_cast<double>(engine.CalculateFlowDuration()) * 0.001, 1);
+    row.Text(DateText(stamp)).Text(TimeText(stamp));
+    row.Text(DateText(engine.GetAnalysisTime())).Text(TimeText(engine.GetAnalysisTime()));
+}
+
+void UsersAndWorklist(CRow& row, CZarvoAssayEngine& engine, const QString& worklist)
+{
+    QString login;
+    QString fullName;
+    engine.GetCurrentUserInfo(login, fullName);
+    row.Text(Clean(login)).Text(Clean(fullName));
+    row.Raw(Clean(worklist)).Raw(QStringLiteral("\r\n"));
 }
 } // namespace ZarvoBlueResultText

@@ -11,7 +11,9 @@
 
 class CZarvoAssayEngine;
 class CZarvoCSVFile;
+class CZarvoDotPlotMarker;
 class CZarvoGate;
+class CZarvoRegion;
 
 namespace ZarvoBlueResultText
 {
@@ -84,4 +86,22 @@ ZARVO_EXPORT double PercentCV(double mean, double stdev);
 ZARVO_EXPORT int HighVoltage(CZarvoAssayEngine& engine, int pmt);
 ZARVO_EXPORT long ForwardScatterGain(CZarvoAssayEngine& engine);
 ZARVO_EXPORT long MasterThreshold(CZarvoAssayEngine& engine);
+
+// Pieces of the quadrant rows.
+// X1, Y1, X2, Y2 of a gating rectangle: X in decades unless its parameter is linear, Y in decades; four
+// dashes without a rectangle.
+ZARVO_EXPORT void GatingCorners(CRow& row, CZarvoAssayEngine& engine, CZarvoRegion* rectangle);
+// X, Y of the two marker lines' crossing (10^x, rounded with an exact half going down) and their angles.
+enum class AngleRule
+{
+    Truncate,
+    RoundHalfDown,
+};
+ZARVO_EXPORT void MarkerCross(CRow& row, const CZarvoDotPlotMarker* first, const CZarvoDotPlotMarker* second,
+                              AngleRule angles);
+// Total and gated cells per uL (a dash without gated count), volume, acquisition time, the acquisition's and
+// the analysis's date and time.
+ZARVO_EXPORT void TimesAndVolume(CRow& row, CZarvoAssayEngine& engine, const double* gatedCount);
+// The user's login and full name, the worklist file name and the line end.
+ZARVO_EXPORT void UsersAndWorklist(CRow& row, CZarvoAssayEngine& engine, const QString& worklist);
 } // namespace ZarvoBlueResultText

@@ -2,6 +2,7 @@
 # the proliferation row, which the early proliferation build shares), compatibility and detector maps.
 list(APPEND ZARVO_BLUE_SOURCES
     generations/blue/CZarvoBlueStepProtocol.cpp
+    generations/blue/ZarvoBlueDyeSteps.cpp
     generations/blue/ZarvoBlueCompatibility.cpp
     generations/blue/ZarvoBlueDetectorMaps.cpp
     generations/blue/ZarvoBlueLayout.cpp

@@ -6,6 +6,8 @@
 #include "ZarvoFynloreSteps.h"
 #include "ZarvoMarloSteps.h"
 
+#include "BlueBuildTestKit.h"
+
 #include "drivers/CZarvoRunDriver.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
@@ -31,30 +33,16 @@
 namespace
 {
 using namespace ZarvoBlueProtocols;
+using namespace BlueBuildTestKit;
 
 struct Fynlore : CZarvoFynloreAssayEngine
 {
     using CZarvoAssayEngine::m_shInstrumentType;
 };
 
-QString Dump(const char* title, const ProtocolTable& table)
+const Tables& AllTables()
 {
-    QString text = QStringLiteral("== %1\nname: %2\nversion: %3\n")
-                       .arg(QLatin1String(title), QLatin1String(table.name), QLatin1String(table.version));
-    int number = 0;
-    for (const StepRow& row : table.steps)
-        text += QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
-                    .arg(++number)
-                    .arg(QLatin1String(row.description))
-                    .arg(row.ms)
-                    .arg(row.forcedNext ? QStringLiteral("yes") : QStringLiteral("no"))
-                    .arg(QLatin1String(row.xml));
-    return text;
-}
-
-const std::vector<std::pair<const char*, const ProtocolTable*>>& AllTables()
-{
-    static const std::vector<std::pair<const char*, const ProtocolTable*>> tables = {
+    static const Tables tables = {
         {"Fynlore tube adjust settings", &ZarvoFynloreSteps::TubeAdjustSettings()},
         {"Fynlore tube sampling", &ZarvoFynloreSteps::TubeSampling()},
         {"Fynlore blue adjust settings", &ZarvoFynloreSteps::BlueAdjustSettings()},
@@ -69,49 +57,8 @@ const std::vector<std::pair<const char*, const ProtocolTable*>>& AllTables()
 
 TEST(BlueBuildSteps, EveryTableEqualsItsTranscriptionAndEachStepIsWellFormedXml)
 {
-    QString dump;
-    for (const auto& [title, table] : AllTables())
-        dump += Dump(title, *table);
-    QFile transcription(QStringLiteral(ZARVO_BLUE_STEPS));
-    ASSERT_TRUE(transcription.open(QIODevice::ReadOnly));
-    const QStringList expected = QString::fromLatin1(transcription.readAll()).split(QLatin1Char('\n'));
-    const QStringList actual = dump.split(QLatin1Char('\n'));
-    for (int i = 0; i < std::max(expected.size(), actual.size()); ++i)
-        ASSERT_EQ(actual.value(i).toStdString(), expected.value(i).toStdString()) << "line " << i + 1;
-
-    QTemporaryDir dir;
-    QStringList files;
-    for (const auto& [title, table] : AllTables())
-        for (const StepRow& row : table->steps)
-        {
-            QFile file(dir.filePath(QStringLiteral("step%1.xml").arg(files.size())));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(row.xml);
-            files << file.fileName();
-        }
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + files);
-    ASSERT_TRUE(lint.waitForFinished(30000));
-    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    ExpectTranscription(AllTables(), QStringLiteral(ZARVO_BLUE_STEPS));
 }
-
-template <class Engine> struct Rig
-{
-    explicit Rig(int channels = 4) : driver(channels, 20000, 12)
-    {
-        driver.SettingsImage()[476] = 0;
-        EXPECT_EQ(engine.Initialize(&driver), 0);
-    }
-    ~Rig() { engine.Shutdown(); }
-    CZarvoProtocol* Protocol(const QString& name)
-    {
-        CZarvoProtocol* protocol = nullptr;
-        engine.FindProtocol(name, protocol);
-        return protocol;
-    }
-    CTestInstrumentDriver driver;
-    Engine engine;
-};
 
 TEST(BlueBuildSteps, ThePlateAndBlueDriversGetTheBluePairWithoutPumpReset)
 {
@@ -128,90 +75,14 @@ TEST(BlueBuildSteps, ThePlateAndBlueDriversGetTheBluePairWithoutPumpReset)
     EXPECT_TRUE(adjust->Steps()[0].strDescription.isEmpty());
 }
 
-// Runs the protocol on the test clock to the given step, forcing each step on.
-void RunTo(CZarvoProtocol& protocol, int step)
-{
-    protocol.OnStart();
-    for (int tick = 0; tick < 200 && protocol.GetStepNumber() != step; ++tick)
-    {
-        protocol.NextStep();
-        protocol.OnService();
-    }
-    ASSERT_EQ(protocol.GetStepNumber(), step);
-}
-
-template <class Engine> void SpeedRuleCases()
-{
-    struct Case
-    {
-        int speed;
-        int speedAfter;
-        long settleMs;
-        int restartsAtStep8;
-    };
-    // A speed the rule does not know becomes 5 through the engine, which runs the rule again: at a restart
-    // step the capillary restarts twice.
-    const Case cases[] = {{1, 5, 5000, 2}, {2, 2, 10000, 1}, {3, 5, 5000, 2}, {5, 5, 5000, 1}};
-    CZarvoManualClock clock;
-    ZarvoClock::SetSource(&clock);
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.speed);
-        Rig<Engine> rig;
-        auto* adjust = dynamic_cast<CZarvoBlueStepProtocol*>(rig.Protocol(ZarvoProtocolNames::kAdjustSettings));
-        auto* sampling = dynamic_cast<CZarvoBlueStepProtocol*>(rig.Protocol(ZarvoProtocolNames::kSampling));
-        ASSERT_TRUE(adjust && sampling);
-
-        // At the start.
-        rig.engine.CZarvoAssayEngine::SetCapillaryRunSpeed(c.speed);
-        sampling->OnStart();
-        int speed = 0;
-        rig.engine.GetCapillaryRunSpeed(speed);
-        EXPECT_EQ(speed, c.speedAfter);
-        EXPECT_EQ(sampling->Steps()[2].lnTimeAllocated, c.settleMs);
-        rig.engine.CZarvoAssayEngine::SetCapillaryRunSpeed(c.speed);
-        rig.driver.Run().calls.clear();
-        adjust->OnStart();
-        rig.engine.GetCapillaryRunSpeed(speed);
-        EXPECT_EQ(speed, c.speedAfter);
-        EXPECT_EQ(adjust->Steps()[3].lnTimeAllocated, c.settleMs);
-        EXPECT_EQ(rig.driver.Run().calls.count(QStringLiteral("StartCapillaryRun")), 0);
-
-        // While running: step 8 restarts the capillary at the engine's speed, step 9 does not.
-        for (int step : {8, 9})
-        {
-            SCOPED_TRACE(step);
-            rig.engine.CZarvoAssayEngine::SetCapillaryRunSpeed(5);
-            RunTo(*adjust, step);
-            clock.Advance(10);
-            rig.driver.Run().calls.clear();
-            rig.engine.SetCapillaryRunSpeed(c.speed);
-            rig.engine.GetCapillaryRunSpeed(speed);
-            EXPECT_EQ(speed, c.speedAfter);
-            EXPECT_EQ(adjust->Steps()[3].lnTimeAllocated, c.settleMs);
-            const int restarts = step == 8 ? c.restartsAtStep8 : 0;
-            EXPECT_EQ(rig.driver.Run().calls.count(QStringLiteral("StartCapillaryRun")), restarts);
-            EXPECT_EQ(rig.driver.Run().calls.count(QStringLiteral("PrepareForCapillaryRun")), restarts);
-            int flow = 0;
-            if (restarts)
-            {
-                rig.driver.Run().GetFlowRate(flow);
-                EXPECT_EQ(flow, c.speedAfter);
-            }
-            adjust->OnAbort();
-        }
-    }
-    ZarvoClock::SetSource(nullptr);
-}
-
 TEST(BlueBuildSteps, TheCytotoxicitySpeedRuleAtStartAndWhileRunning)
 {
-    SpeedRuleCases<CZarvoFynloreAssayEngine>();
+    SpeedRuleCases<CZarvoFynloreAssayEngine>(5000);
 }
 
 TEST(BlueBuildSteps, TheDnaFragmentationSpeedRuleAtStartAndWhileRunning)
 {
-    SpeedRuleCases<CZarvoMarloAssayEngine>();
+    SpeedRuleCases<CZarvoMarloAssayEngine>(5000);
 }
 
 TEST(BlueBuildSteps, SamplingStartsLogTheSampleCounter)
@@ -402,39 +273,6 @@ TEST(BlueResultText, RoundingGainsDecadesAndTheMarkerCrossing)
     EXPECT_DOUBLE_EQ(parallel.y, 0.0);
     EXPECT_DOUBLE_EQ(parallel.x, 1.0);
     EXPECT_EQ(Clean(QStringLiteral("a,b,,c")), QStringLiteral("a;b;;c"));
-}
-
-// Adds events with the given parameter values (by number) and evaluates every gate.
-void AddEvents(CZarvoAssayEngine& engine, const std::vector<std::vector<std::pair<int, float>>>& events)
-{
-    CZarvoEventRepository* repository = engine.GetActiveEventRepository();
-    for (const auto& values : events)
-    {
-        float* row = nullptr;
-        ASSERT_EQ(repository->CreateEventA(row), 0);
-        for (int p = 0; p < repository->GetNumParameters(); ++p)
-            row[p] = 0.0f;
-        for (auto [parameter, value] : values)
-            row[parameter] = value;
-    }
-    engine.GetRegionGatingEngine()->EvaluateAllEvents();
-}
-
-QByteArray WriteRow(CZarvoAssayEngine& engine, const QString& path)
-{
-    CZarvoCSVFile file;
-    EXPECT_EQ(file.Open(path, ZarvoAppend), 0);
-    file.SeekToEnd();
-    EXPECT_EQ(engine.WriteCSV(&file), 0);
-    file.close();
-    QFile read(path);
-    read.open(QIODevice::ReadOnly);
-    return read.readAll();
-}
-
-int Cells(const QByteArray& line)
-{
-    return static_cast<int>(line.count(','));
 }
 
 TEST(FynloreResultCsv, HeaderCaptionColumnsAndRowsOf158Cells)

@@ -5,6 +5,8 @@
 #include "ZarvoFerrowinBlue.h"
 #include "ZarvoFerrowinSteps.h"
 
+#include "BlueBuildTestKit.h"
+
 #include "base/CZarvoHandleRegistry.h"
 #include "drivers/playback/CZarvoInstrumentDriverDetached.h"
 #include "engine/CZarvoPersistenceEngine.h"
@@ -109,53 +111,13 @@ int Errors(CZarvoAssayEngine& engine, const QString& text)
     return found;
 }
 
-QString Dump(const char* title, const ProtocolTable& table)
-{
-    QString text = QStringLiteral("== %1\nname: %2\nversion: %3\n")
-                       .arg(QLatin1String(title), QLatin1String(table.name), QLatin1String(table.version));
-    int number = 0;
-    for (const StepRow& row : table.steps)
-        text += QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
-                    .arg(++number)
-                    .arg(QLatin1String(row.description))
-                    .arg(row.ms)
-                    .arg(row.forcedNext ? QStringLiteral("yes") : QStringLiteral("no"))
-                    .arg(QLatin1String(row.xml));
-    return text;
-}
-
 TEST(FerrowinSteps, TheFourTablesEqualTheirTranscriptionAndAreWellFormedXml)
 {
-    const std::pair<const char*, const ProtocolTable*> tables[] = {
-        {"Ferrowin tube adjust settings", &ZarvoFerrowinSteps::TubeAdjustSettings()},
-        {"Ferrowin tube sampling", &ZarvoFerrowinSteps::TubeSampling()},
-        {"Ferrowin blue adjust settings", &ZarvoFerrowinSteps::BlueAdjustSettings()},
-        {"Ferrowin blue sampling", &ZarvoFerrowinSteps::BlueSampling()},
-    };
-    QString dump;
-    for (const auto& [title, table] : tables)
-        dump += Dump(title, *table);
-    QFile transcription(QStringLiteral(ZARVO_FERROWIN_STEPS));
-    ASSERT_TRUE(transcription.open(QIODevice::ReadOnly));
-    const QStringList expected = QString::fromLatin1(transcription.readAll()).split(QLatin1Char('\n'));
-    const QStringList actual = dump.split(QLatin1Char('\n'));
-    for (int i = 0; i < std::max(expected.size(), actual.size()); ++i)
-        ASSERT_EQ(actual.value(i).toStdString(), expected.value(i).toStdString()) << "line " << i + 1;
-
-    QTemporaryDir dir;
-    QStringList files;
-    for (const auto& [title, table] : tables)
-        for (const StepRow& row : table->steps)
-        {
-            QFile file(dir.filePath(QStringLiteral("step%1.xml").arg(files.size())));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(row.xml);
-            files << file.fileName();
-        }
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + files);
-    ASSERT_TRUE(lint.waitForFinished(30000));
-    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    BlueBuildTestKit::ExpectTranscription({{"Ferrowin tube adjust settings", &ZarvoFerrowinSteps::TubeAdjustSettings()},
+                                           {"Ferrowin tube sampling", &ZarvoFerrowinSteps::TubeSampling()},
+                                           {"Ferrowin blue adjust settings", &ZarvoFerrowinSteps::BlueAdjustSettings()},
+                                           {"Ferrowin blue sampling", &ZarvoFerrowinSteps::BlueSampling()}},
+                                          QStringLiteral(ZARVO_FERROWIN_STEPS));
 }
 
 TEST(FerrowinEngine, SettingsMarkersProtocolsAndOneStatusLineAtSamplingStart)

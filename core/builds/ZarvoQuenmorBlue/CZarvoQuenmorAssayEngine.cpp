@@ -1,0 +1,280 @@
+#include "CZarvoQuenmorAssayEngine.h"
+
+#include "ZarvoQuenmorSteps.h"
+
+#include "drivers/CZarvoInstrumentDriver.h"
+#include "drivers/CZarvoRunDriver.h"
+#include "events/CZarvoEventDetection.h"
+#include "events/CZarvoEventRepository.h"
+#include "files/CZarvoFCSFile.h"
+#include "generations/blue/ZarvoBlueCompatibility.h"
+#include "generations/blue/ZarvoBlueDetectorMaps.h"
+#include "generations/blue/ZarvoBlueLayout.h"
+#include "gating/CZarvoRegionGatingEngine.h"
+
+namespace
+{
+using Dye = CZarvoQuenmorAssayEngine::Dye;
+const Dye kPM1Orange{"FL1", "PM1", "Orange", "Orange (PM1)", 2, 0};
+const Dye kPM2Red{"FL2", "PM2", "Red", "Red (PM2)", 1, 1};
+const Dye kPM3Green{"FL3", "PM3", "Green", "Green (PM3)", 0, 2};
+const CZarvoQuenmorAssayEngine::Dyes kThreeChannels{kPM1Orange, kPM2Red, 0x03};
+const CZarvoQuenmorAssayEngine::Dyes kGreenAndOrange{kPM3Green, kPM1Orange, 0x05};
+// A type the engine does not know reads the dyes as three channels do and leaves the PMT selection.
+const CZarvoQuenmorAssayEngine::Dyes kOtherType{kPM1Orange, kPM2Red, 0};
+
+// The first of the caller's flags checks the version and switches on the instrument-type check.
+const ZarvoBlueCompatibility::Rule kCompatibility{"QUENMOR", ZarvoBlueCompatibility::Check::InstrumentType, 1, 1};
+
+using namespace ZarvoBlueLayout;
+
+// "dye1"/"dye2" stand for the dyes' channels ("FL3"), "DYE1"/"DYE2" for their names ("PM3").
+const std::vector<ParameterRow> kParameters = {
+    {"FSCMax", "FS-P", true, false},         {"FSCWidth", "FS-W", true, true},
+    {"DYE1Max", "dye1-P", true, false},      {"DYE1Width", "dye1-W", true, true},
+    {"DYE2Max", "dye2-P", true, false},      {"DYE2Width", "dye2-W", true, true},
+    {"TimeMax", "TIME", true, false},        {"FSCLogMax", "FS-PL", false, false},
+    {"DYE1LogMax", "dye1-PL", false, false}, {"DYE2LogMax", "dye2-PL", false, false},
+};
+
+const char* const kFirstGating = "FSCvsPM1 Events of Interest";
+const char* const kSecondGating = "FSCvsPM2 Events of Interest";
+
+const std::vector<RegionRow> kRegions = {
+    {kFirstGating, RegionKind::Rectangle, "FS-PL", "dye1-PL"},
+    {"PM1 Orange", RegionKind::DotPlotMarker, "dye1-PL", "dye2-PL"},
+    {"PM2 Red", RegionKind::DotPlotMarker, "dye2-PL", "dye1-PL"},
+    {kSecondGating, RegionKind::Rectangle, "FS-PL", "dye2-PL"},
+};
+
+// The four unused gates hold a blank definition, so that the second gating set begins at 13.
+const std::vector<GateRow> kGates = {
+    {kFirstGating, "R0"},
+    {"UL", "(NOT R1) AND R2"},
+    {"UL FSCvsPM1 Dot Plot Gated", "R0 AND (NOT R1) AND R2"},
+    {"UR", "R1 AND R2"},
+    {"UR FSCvsPM1 Dot Plot Gated", "R0 AND R1 AND R2"},
+    {"LL", "(NOT R1) AND (NOT R2)"},
+    {"LL FSCvsPM1 Dot Plot Gated", "R0 AND (NOT R1) AND (NOT R2)"},
+    {"LR", "R1 AND (NOT R2)"},
+    {"LR FSCvsPM1 Dot Plot Gated", "R0 AND R1 AND (NOT R2)"},
+    {"NOT USED 1", " "},
+    {"NOT USED 2", " "},
+    {"NOT USED 3", " "},
+    {"NOT USED 4", " "},
+    {kSecondGating, "R3"},
+    {"UL FSCvsPM2 Dot Plot Gated", "R3 AND (NOT R1) AND R2"},
+    {"UR FSCvsPM2 Dot Plot Gated", "R3 AND R1 AND R2"},
+    {"LL FSCvsPM2 Dot Plot Gated", "R3 AND (NOT R1) AND (NOT R2)"},
+    {"LR FSCvsPM2 Dot Plot Gated", "R3 AND R1 AND (NOT R2)"},
+};
+
+TextFilter Dyed(const CZarvoQuenmorAssayEngine::Dyes& dyes)
+{
+    return [&dyes](const char* text)
+    {
+        QString s = QString::fromLatin1(text);
+        s.replace(QLatin1String("dye1"), QLatin1String(dyes.first.channel));
+        s.replace(QLatin1String("dye2"), QLatin1String(dyes.second.channel));
+        s.replace(QLatin1String("DYE1"), QLatin1String(dyes.first.pm));
+        s.replace(QLatin1String("DYE2"), QLatin1String(dyes.second.pm));
+        return s;
+    };
+}
+
+bool Keyword(CZarvoFCSFile* file, const char* keyword, QString& value)
+{
+    return file && file->GetKeywordValue(QLatin1String(keyword), value) == 0;
+}
+
+int Decimal(const QString& text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+} // namespace
+
+const CZarvoQuenmorAssayEngine::Dyes& CZarvoQuenmorAssayEngine::DyesOf(short dataInstrumentType)
+{
+    switch (dataInstrumentType)
+    {
+    case 1:
+        return kThreeChannels;
+    case 2:
+    case 4:
+        return kGreenAndOrange;
+    default:
+        return kOtherType;
+    }
+}
+
+CZarvoQuenmorAssayEngine::CZarvoQuenmorAssayEngine() = default;
+
+int CZarvoQuenmorAssayEngine::GetName(QString& name)
+{
+    name = QStringLiteral("Quenmor");
+    return 0;
+}
+
+int CZarvoQuenmorAssayEngine::GetExtName(QString& name)
+{
+    name = QStringLiteral("QNM");
+    return 0;
+}
+
+int CZarvoQuenmorAssayEngine::DetermineFCSAssayCompatibility(CZarvoFCSFile* file, bool first, bool second)
+{
+    return ZarvoBlueCompatibility::Determine(kCompatibility, *this, file, first, second);
+}
+
+void CZarvoQuenmorAssayEngine::MapDetectors()
+{
+    // Each dye's PMT names its parameters, so that "$PnV" is written for the detector that read them.
+    const Dyes& dyes = CurrentDyes();
+    ZarvoBlueDetectorMaps::Set(GetInstrumentDriver(), {{dyes.second.pmt, 4, 9}, {dyes.first.pmt, 2, 8}},
+                               {{0, 0, 7}});
+}
+
+void CZarvoQuenmorAssayEngine::SelectDetectors()
+{
+    CZarvoRunDriver* run = GetRunDriver();
+    if (run && CurrentDyes().pmtMask != 0)
+        run->SetPMTstoUse(static_cast<short>(CurrentDyes().pmtMask));
+    MapDetectors();
+}
+
+int CZarvoQuenmorAssayEngine::PrepareEventDetection()
+{
+    CZarvoEventRepository* repository = GetActiveEventRepository();
+    if (!repository)
+        return 1;
+    const Dyes& dyes = CurrentDyes();
+    const int fsc = ZarvoBlueDetectorMaps::ForwardScatterChannel(GetInstrumentDriver());
+    if (const int result = SetParameters(
+            repository, kParameters,
+            {{fsc, 0, 7}, {dyes.first.detectionChannel, 2, 8}, {dyes.second.detectionChannel, 4, 9}}, Dyed(dyes)))
+        return result;
+    // By the data's type: a three-channel instrument reads its dyes on PMT 0 and 1.
+    MapDetectors();
+    return 0;
+}
+
+int CZarvoQuenmorAssayEngine::PrepareRegions()
+{
+    return AddRegions(GetRegionGatingEngine(), kRegions, Dyed(CurrentDyes()));
+}
+
+int CZarvoQuenmorAssayEngine::PrepareGates()
+{
+    return AddGates(GetRegionGatingEngine(), kGates);
+}
+
+int CZarvoQuenmorAssayEngine::PrepareProtocols()
+{
+    return ZarvoBlueProtocols::Prepare(*this, m_vecProtocols, ZarvoQuenmorSteps::Steps().TubePair(),
+                                       ZarvoQuenmorSteps::Steps().BluePair());
+}
+
+int CZarvoQuenmorAssayEngine::GetApplicationParams()
+{
+    const int result = CZarvoAssayEngine::GetApplicationParams();
+    m_AppParams[4] = 500;
+    return result;
+}
+
+void CZarvoQuenmorAssayEngine::GetNumErrorWarnings(bool& hasErrors, long& count)
+{
+    hasErrors = false;
+    count = 0;
+}
+
+int CZarvoQuenmorAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
+{
+    CZarvoAssayEngine::BeginReadFCS(file);
+    QString value;
+    if (Keyword(file, "ZRV$SOLVANEDOTPLOTAXIS", value) && !value.trimmed().isEmpty())
+        SetDotPlotAxis(static_cast<short>(Decimal(value)));
+    PrepareEventDetection();
+    SelectDetectors();
+    ReadCompensationMatrixFCS(file);
+    return 0;
+}
+
+void CZarvoQuenmorAssayEngine::CallDisplayUpdate(short type)
+{
+    if (m_pfnDisplayUpdate)
+        m_pfnDisplayUpdate(reinterpret_cast<void*>(GetHostContext()), static_cast<uint16_t>(type));
+}
+
+int CZarvoQuenmorAssayEngine::EndReadFCS(CZarvoFCSFile* file)
+{
+    CZarvoAssayEngine::EndReadFCS(file);
+    QString value;
+    CZarvoRegionGatingEngine* gating = GetRegionGatingEngine();
+    CZarvoRegion* first = nullptr;
+    CZarvoRegion* second = nullptr;
+    if (Keyword(file, "ZRV$SOLVANEDOTPLOTAXIS", value) && gating &&
+        gating->FindRegion(QLatin1String(kFirstGating), first) == 0 && first &&
+        gating->FindRegion(QLatin1String(kSecondGating), second) == 0 && second)
+    {
+        const bool byFirstDye = Decimal(value) == 0;
+        first->SetState(byFirstDye);
+        second->SetState(!byFirstDye);
+    }
+    CallDisplayUpdate(GetInstrumentType());
+    return 0;
+}
+
+int CZarvoQuenmorAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
+{
+    CZarvoAssayEngine::BeginWriteFCS(file);
+    WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), QStringLiteral("QUENMOR"));
+    WriteCompensationMatrixFCS(file);
+    return 0;
+}
+
+int CZarvoQuenmorAssayEngine::ReadAdditionalFCSRegionSettings(CZarvoFCSFile* file)
+{
+    QString value;
+    Keyword(file, "ZRV$SOLVANEDOTPLOTAXIS", value);
+    SetDotPlotAxis(static_cast<short>(Decimal(value)));
+    return 0;
+}
+
+int CZarvoQuenmorAssayEngine::SetCapillaryRunSpeed(int speed)
+{
+    CZarvoAssayEngine::SetCapillaryRunSpeed(speed);
+    ZarvoBlueProtocols::FollowSpeedChange(*this);
+    return 0;
+}
+
+void CZarvoQuenmorAssayEngine::ResetAssayParams()
+{
+    ResetToInstrumentType();
+}
+
+short CZarvoQuenmorAssayEngine::ResetToInstrumentType()
+{
+    if (GetInstrumentType() == GetConnectedInstrumentType())
+        return GetInstrumentType();
+    CZarvoAssayEngine::ResetAssayParams();
+    m_shInstrumentType = m_shConnectedInstrumentType;
+    PrepareEventDetection();
+    SelectDetectors();
+    RetargetRegions(GetRegionGatingEngine(), kRegions, Dyed(CurrentDyes()));
+    if (CZarvoEventDetection* detection = GetEventDetectionEngine())
+    {
+        detection->SetMasterChannel(ZarvoBlueDetectorMaps::ForwardScatterChannel(GetInstrumentDriver()));
+        detection->SetMasterThreshold(50);
+    }
+    CallDisplayUpdate(GetConnectedInstrumentType());
+    return GetConnectedInstrumentType();
+}
+
+CZarvoQuenmorAssayEngine::DisplayUpdateCallback
+CZarvoQuenmorAssayEngine::RegisterDisplayUpdateCallback(DisplayUpdateCallback callback)
+{
+    m_pfnDisplayUpdate = callback;
+    return callback;
+}
