@@ -1,7 +1,8 @@
-// The cytotoxicity and DNA-fragmentation result rows over 1,000,000 events: one Fynlore row with every gate
-// active in at most 1 s, one Marlo row in at most 300 ms.
+// The cytotoxicity, DNA-fragmentation and dye-tracking result rows over 1,000,000 events: one Fynlore row
+// with every gate active in at most 1 s, one Marlo row in at most 300 ms, one Quenmor row in at most 500 ms.
 #include "CZarvoFynloreAssayEngine.h"
 #include "CZarvoMarloAssayEngine.h"
+#include "CZarvoQuenmorAssayEngine.h"
 
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoCSVFile.h"
@@ -70,22 +71,32 @@ template <class Engine> void Row(benchmark::State& state, void (*place)(CZarvoRe
     engine.Shutdown();
 }
 
+void PlaceQuadrants(CZarvoRegionGatingEngine& gating)
+{
+    CZarvoRegion* region = nullptr;
+    gating.GetRegionAt(0, region);
+    static_cast<CZarvoRectRegion*>(region)->SetRect(0.5f, 0.5f, 3.5f, 3.5f);
+    gating.GetRegionAt(1, region);
+    static_cast<CZarvoDotPlotMarker*>(region)->SetIntercept(2.0f);
+    gating.GetRegionAt(2, region);
+    static_cast<CZarvoDotPlotMarker*>(region)->SetIntercept(2.0f);
+    static_cast<CZarvoDotPlotMarker*>(region)->SetAngle(10.0f);
+    gating.GetRegionAt(3, region);
+    static_cast<CZarvoRectRegion*>(region)->SetRect(1.0f, 1.0f, 3.0f, 3.0f);
+}
+
 void BM_FynloreRowAllGates(benchmark::State& state)
 {
-    Row<CZarvoFynloreAssayEngine>(state, [](CZarvoRegionGatingEngine& gating) {
-        CZarvoRegion* region = nullptr;
-        gating.GetRegionAt(0, region);
-        static_cast<CZarvoRectRegion*>(region)->SetRect(0.5f, 0.5f, 3.5f, 3.5f);
-        gating.GetRegionAt(1, region);
-        static_cast<CZarvoDotPlotMarker*>(region)->SetIntercept(2.0f);
-        gating.GetRegionAt(2, region);
-        static_cast<CZarvoDotPlotMarker*>(region)->SetIntercept(2.0f);
-        static_cast<CZarvoDotPlotMarker*>(region)->SetAngle(10.0f);
-        gating.GetRegionAt(3, region);
-        static_cast<CZarvoRectRegion*>(region)->SetRect(1.0f, 1.0f, 3.0f, 3.0f);
-    });
+    Row<CZarvoFynloreAssayEngine>(state, &PlaceQuadrants);
 }
 BENCHMARK(BM_FynloreRowAllGates)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every gate on: the gated statistics of both dyes over the first gating set.
+void BM_QuenmorRowAllGates(benchmark::State& state)
+{
+    Row<CZarvoQuenmorAssayEngine>(state, &PlaceQuadrants);
+}
+BENCHMARK(BM_QuenmorRowAllGates)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MarloRow(benchmark::State& state)
 {

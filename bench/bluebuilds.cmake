@@ -1,9 +1,11 @@
-# The cytotoxicity and DNA-fragmentation result rows, over the blue generation.
+# The cytotoxicity, DNA-fragmentation and dye-tracking result rows, over the blue generation.
 set(fynlore ${PROJECT_SOURCE_DIR}/core/builds/ZarvoFynloreBlue)
 set(marlo ${PROJECT_SOURCE_DIR}/core/builds/ZarvoMarloBlue)
+set(quenmor ${PROJECT_SOURCE_DIR}/core/builds/ZarvoQuenmorBlue)
 add_executable(zarvo_bench_bluebuilds BenchMain.cpp BlueBuildsBench.cpp
     ${fynlore}/CZarvoFynloreAssayEngine.cpp ${fynlore}/CZarvoFynloreResultCsv.cpp ${fynlore}/ZarvoFynloreSteps.cpp
     ${marlo}/CZarvoMarloAssayEngine.cpp ${marlo}/CZarvoMarloResultCsv.cpp ${marlo}/ZarvoMarloSteps.cpp
+    ${quenmor}/CZarvoQuenmorAssayEngine.cpp ${quenmor}/CZarvoQuenmorResultCsv.cpp ${quenmor}/ZarvoQuenmorSteps.cpp
     ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp)
-target_include_directories(zarvo_bench_bluebuilds PRIVATE ${fynlore} ${marlo})
+target_include_directories(zarvo_bench_bluebuilds PRIVATE ${fynlore} ${marlo} ${quenmor})
 target_link_libraries(zarvo_bench_bluebuilds PRIVATE zarvo_core_blue_static benchmark::benchmark Qt6::Widgets)
