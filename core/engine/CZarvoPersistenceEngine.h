@@ -91,6 +91,8 @@ protected:
     // Whether the engine is asked about an existing file (ConvertOldFCSFile) before a session opens it.
     virtual bool AsksToConvertOldFiles() const { return false; }
 
+    // The termination count keeps its gate by name, found again among the gates a read made.
+    void KeepTerminationGate(const QString& name);
 private:
     struct SessionEntry;
     struct CSVEntry;
@@ -121,7 +123,6 @@ private:
                     const char* later);
     int WriteAnalysisSetupSection(CZarvoFCSFile* file);
     int CheckFreeSpace(CZarvoFCSSession* session, const QString& target, long required, long& freeMB);
-    void KeepTerminationGate(const QString& name);
     using DatasetReader = std::function<int(CZarvoFCSFile* file, qint64 start, CZarvoRegionGatingEngine* gating,
                                             CZarvoEventRepository* repository, const QString& terminationGate)>;
     int ReadGuarded(CZarvoFCSSession* session, int index, bool needsRepository, const DatasetReader& read);

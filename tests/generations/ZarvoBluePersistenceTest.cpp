@@ -2,6 +2,8 @@
 // core writes them, with the compensation matrix in the blue form and nothing the blue layout writes itself.
 #include "engine/CZarvoPersistenceEngine.h"
 #include "events/CZarvoEventDetection.h"
+#include "events/CZarvoEventRepository.h"
+#include "gating/CZarvoGate.h"
 #include "gating/CZarvoHistogramMarker.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "generations/blue/CZarvoPersistenceEngineBlue.h"
@@ -75,6 +77,92 @@ TEST(BluePersistence, KeywordsCarryTheBlueCompensationFormAndLeaveTheLayoutsOwn)
     EXPECT_TRUE(keywords.contains("$CYT/"));
     engine.Shutdown();
 }
+// An engine that counts its reads of a data set's keywords.
+struct CountingEngine : Engine
+{
+    int begins = 0;
+    int ends = 0;
+    int BeginReadFCS(CZarvoFCSFile* file) override
+    {
+        ++begins;
+        return CZarvoAssayEngine::BeginReadFCS(file);
+    }
+    int EndReadFCS(CZarvoFCSFile* file) override
+    {
+        ++ends;
+        return CZarvoAssayEngine::EndReadFCS(file);
+    }
+};
+
+// Reading a data set back gives the engine its keywords (its begin and end of the read), the driver its
+// settings, the histogram markers their bounds and the gates their states, with the events or without.
+TEST(BluePersistence, ReadingADataSetRestoresItsSettingsRegionsAndGates)
+{
+    for (const bool events : {true, false})
+    {
+        SCOPED_TRACE(events);
+        QTemporaryDir folder;
+        CTestInstrumentDriver driver(5, 20000, 13);
+        CountingEngine engine;
+        ASSERT_EQ(engine.Initialize(&driver), 0);
+        CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
+        CZarvoEventRepository* repository = engine.GetActiveEventRepository();
+        ASSERT_EQ(repository->Create(2, false), 0);
+        repository->SetParameterName(0, QStringLiteral("FSCMax"), QStringLiteral("FS-P"), true, false);
+        repository->SetParameterName(1, QStringLiteral("TimeMax"), QStringLiteral("TIME"), true, false);
+        CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
+        auto* marker = new CZarvoHistogramMarker;
+        marker->SetEngine(gating);
+        marker->SetName(QStringLiteral("M1"));
+        ASSERT_EQ(marker->SetParamByName(QStringLiteral("FS-P")), 0);
+        marker->SetLowerBound(1.5f);
+        marker->SetUpperBound(20.0f);
+        ASSERT_EQ(gating->AddRegion(marker), 0);
+        const int index = gating->GetRegionIndex(marker);
+        const QString r = QStringLiteral("R%1").arg(index);
+        ASSERT_EQ(gating->CreateGate(QStringLiteral("Inside M1"), r), 0);
+        CZarvoGate* gate = nullptr;
+        ASSERT_EQ(gating->FindGate(QStringLiteral("Inside M1"), gate), 0);
+        ASSERT_NE(gate, nullptr);
+        gate->SetState(false);
+        const int pmt = driver.PMTParamMap().isEmpty() ? 0 : driver.PMTParamMap().firstKey();
+        ASSERT_EQ(driver.Run().SetPMHighVoltage(pmt, 612), 0);
+
+        const QString path = folder.filePath(QStringLiteral("read.fcs"));
+        CZarvoFCSSession* session = nullptr;
+        ASSERT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoAppend, session, false, false), 0);
+        ASSERT_EQ(files->AppendFCSDataset(session, true), 0);
+
+        // Everything moved after the write.
+        marker->SetLowerBound(100.0f);
+        marker->SetUpperBound(200.0f);
+        gate->SetState(true);
+        ASSERT_EQ(driver.Run().SetPMHighVoltage(pmt, 300), 0);
+        const int read = events ? files->ReadFCSDataset(session, 0, true) : files->ReadFCSDatasetNoEvents(session, 0);
+        ASSERT_EQ(read, 0);
+        EXPECT_EQ(engine.begins, 1);
+        EXPECT_EQ(engine.ends, 1);
+        CZarvoRegion* region = nullptr;
+        // The read makes the gating engine's regions anew.
+        ASSERT_EQ(gating->GetRegionAt(index, region), 0);
+        auto* restored = dynamic_cast<CZarvoHistogramMarker*>(region);
+        ASSERT_NE(restored, nullptr);
+        EXPECT_FLOAT_EQ(restored->GetLowerBound(), 1.5f);
+        EXPECT_FLOAT_EQ(restored->GetUpperBound(), 20.0f);
+        ASSERT_EQ(gating->FindGate(QStringLiteral("Inside M1"), gate), 0);
+        ASSERT_NE(gate, nullptr);
+        EXPECT_FALSE(gate->IsActive());
+        if (!driver.PMTParamMap().isEmpty())
+        {
+            int voltage = 0;
+            driver.Run().GetPMHighVoltage(pmt, voltage);
+            EXPECT_EQ(voltage, 612);
+        }
+        EXPECT_EQ(files->CloseFCSSession(session, nullptr), 0);
+        engine.Shutdown();
+    }
+}
+
 // A user whose role has both permission bits leaves a session file rewritten at its close read-only; one
 // without them leaves it writable.
 TEST(BluePersistence, ACloseMakesTheFileReadOnlyWhenTheRoleSaysSo)

@@ -363,6 +363,16 @@ int CZarvoBlueFcsSession::ReadDataset(int index, CZarvoEventRepository& reposito
     return events ? Layout::ReadEvents(file, start, repository) : Layout::ReadParameters(file, start, repository);
 }
 
+bool CZarvoBlueFcsSession::DatasetSource(int index, QString& path, qint64& start) const
+{
+    if (!m_file || index < 0 || index >= GetNumDatasets())
+        return false;
+    const auto it = m_rewritten.find(index);
+    path = it != m_rewritten.end() ? SecondPath() : m_path;
+    start = it != m_rewritten.end() ? it->second.start : m_starts[size_t(index)].start;
+    return true;
+}
+
 int CZarvoBlueFcsSession::CloseChecked(const QString& newName, const QByteArray& logText)
 {
     const QString target = newName.isEmpty() ? m_path : newName;

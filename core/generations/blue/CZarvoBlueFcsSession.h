@@ -55,6 +55,8 @@ public:
     int UpdateDataset(int index, const QByteArray& keywords, CZarvoEventRepository& repository);
     // Reads a data set (the rewritten copy when there is one): the layout readers' results, 3 out of range.
     int ReadDataset(int index, CZarvoEventRepository& repository, bool events);
+    // Where a data set lies (the rewritten copy when there is one): false out of range.
+    bool DatasetSource(int index, QString& path, qint64& start) const;
 
     // Required MiB to close a file of the given size: twice its size plus 5.
     static qint64 RequiredMiB(qint64 bytes) { return 2 * bytes / 1048576 + 5; }

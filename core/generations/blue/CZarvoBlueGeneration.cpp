@@ -1,4 +1,5 @@
 #include "generations/blue/CZarvoBlueGeneration.h"
+#include "generations/blue/CZarvoHistogramMarkerBlue.h"
 
 #include "generations/2011/CZarvoEventRepository2011.h"
 #include "generations/blue/CZarvoDriverSettingsBlue.h"
@@ -54,4 +55,9 @@ IZarvoDriverSettingsForm* CZarvoBlueGeneration::CreateDriverSettingsForm() const
 CZarvoPersistenceEngine* CZarvoBlueGeneration::CreatePersistenceEngine() const
 {
     return new CZarvoPersistenceEngineBlue();
+}
+
+CZarvoRegion* CZarvoBlueGeneration::CreateRegion(const QByteArray& type) const
+{
+    return type == "HISTMARKER" ? new (std::nothrow) CZarvoHistogramMarkerBlue : nullptr;
 }

@@ -16,4 +16,6 @@ public:
     CZarvoInstrumentDriver* CreateDetachedDriver() const override;
     CZarvoInstrumentDriver* CreatePlateDriver() const override;
     CZarvoPersistenceEngine* CreatePersistenceEngine() const override;
+    // Histogram markers read in the blue data sets' form.
+    CZarvoRegion* CreateRegion(const QByteArray& type) const override;
 };

@@ -386,24 +386,72 @@ int CZarvoPersistenceEngineBlue::UpdateFCSDataset(CZarvoFCSSession* session, int
     return handle->blue.UpdateDataset(index, keywords, *repository);
 }
 
+// A data set is read as the core reads one: the engine's keywords first (they may change the parameter
+// layout the events then fill), the events or parameters in the blue layout, then the driver's settings, the
+// regions, gates and plots, and the engine's end of the read.
 int CZarvoPersistenceEngineBlue::Read(CZarvoFCSSession* session, int index, bool events, bool evaluate)
 {
     Handle* handle = Find(session);
     CZarvoAssayEngine* engine = GetEngine();
     CZarvoEventRepository* repository = engine ? engine->GetActiveEventRepository() : nullptr;
-    if (!handle || !repository)
+    CZarvoRegionGatingEngine* gating = engine ? engine->GetRegionGatingEngine() : nullptr;
+    if (!handle || !repository || !gating)
         return 1;
-    const int result = handle->blue.ReadDataset(index, *repository, events);
-    if (result != 0 || !events)
+    QString path;
+    qint64 start = 0;
+    if (!handle->blue.DatasetSource(index, path, start))
+        return 3;
+    // The keyword readers look at the parsed table of the data set that starts there.
+    CZarvoFCSFile file;
+    if (file.Open(path, ZarvoRead) != 0)
+        return 1;
+    int parsed = 10;
+    for (int i = 0; i < file.GetNumDatasets(); ++i)
+        if (qint64 offset = -1; file.GetDatasetOffset(i, offset) == 0 && offset == start)
+        {
+            parsed = file.ParseDataset(i) == 0 ? 0 : 10;
+            break;
+        }
+    if (parsed != 0)
+        return parsed;
+    CZarvoInstrumentDriver* driver = engine->GetInstrumentDriver();
+    QString terminationGate;
+    engine->GetTerminationCountGateName(terminationGate, false);
+    const int counter = engine->GetSampleCounter();
+    gating->SetEventRepository(repository);
+    const std::function<int()> readers[] = {
+        [&] { return engine->BeginReadFCS(&file); },
+        [&] { return handle->blue.ReadDataset(index, *repository, events); },
+        [&] { return driver ? driver->ReadSettingsFCS(&file) : 0; },
+        [&] { return gating->ReadRegionsFCS(&file); },
+        [&] { return gating->ReadGatesFCS(&file); },
+        [&] { return gating->ReadPlotsFCS(&file, events); },
+        [&] { return engine->ReadAdditionalFCSRegionSettings(&file); },
+    };
+    int result = 0;
+    for (const auto& reader : readers)
+    {
+        file.Seek(start, 0);
+        if ((result = reader()) != 0)
+            break;
+    }
+    // The count keeps its gate by name, now among the gates read; a settings read keeps the counter.
+    KeepTerminationGate(terminationGate);
+    if (!events)
+        engine->SetSampleCounter(counter);
+    if (result != 0)
+        return result;
+    file.Seek(start, 0);
+    result = engine->EndReadFCS(&file);
+    if (!events)
         return result;
     engine->SetCurrentDatasetNum(index);
-    if (CZarvoRegionGatingEngine* gating = engine->GetRegionGatingEngine(); gating && evaluate)
+    if (evaluate)
     {
-        gating->SetEventRepository(repository);
         gating->EvaluateAllEvents();
         gating->EvaluateAllActiveGates();
     }
-    return 0;
+    return result;
 }
 
 int CZarvoPersistenceEngineBlue::ReadFCSDataset(CZarvoFCSSession* session, int index, bool evaluate)

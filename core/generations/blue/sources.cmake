@@ -12,6 +12,7 @@ set(ZARVO_BLUE_SOURCES
     generations/blue/CZarvoPersistenceEngineBlue.cpp
     generations/blue/CZarvoPlateDriversBlue.cpp
     generations/blue/CZarvoEventDetectionBlue.cpp
+    generations/blue/CZarvoHistogramMarkerBlue.cpp
     generations/blue/ZarvoBlueExports.cpp
     generations/blue/ZarvoBlueFcsLayout.cpp
     generations/blue/ZarvoBlueStepHandlers.cpp
