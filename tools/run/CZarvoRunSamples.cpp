@@ -88,7 +88,7 @@ QString CZarvoRunSamples::Open()
         m_session = 0;
         return QStringLiteral("the session %1 could not be opened").arg(m_options.session);
     }
-    m_run.Line(QStringLiteral("session %1 opened").arg(m_options.session));
+    m_run.Line(QStringLiteral("session %1 opened, recording of %2 frames").arg(m_options.session).arg(m_llRecordingFrames));
     if (!m_options.csv.isEmpty())
     {
         QFile::remove(m_options.csv);

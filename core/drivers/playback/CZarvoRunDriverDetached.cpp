@@ -305,7 +305,7 @@ bool CZarvoRunDriverDetached::CanUseThisRAWFile(QString& path)
     const QByteArray head = file.read(ZarvoRawFormat::kHeaderSize);
     if (head.size() < 8)
         return false;
-    return ZarvoRawFormat::InspectLayout(head, file.size(), m_nSupportedNumChannels).kind !=
+    return ZarvoRawFormat::InspectLayout(head, file.size(), FrameChannels()).kind !=
            ZarvoRawFormat::Kind::Invalid;
 }
 
@@ -364,7 +364,7 @@ bool CZarvoRunDriverDetached::OpenPlaybackFile()
         return false;
     const QByteArray head = m_PlaybackFile.read(ZarvoRawFormat::kHeaderSize);
     const ZarvoRawFormat::Layout layout =
-        ZarvoRawFormat::InspectLayout(head, m_PlaybackFile.size(), m_nSupportedNumChannels);
+        ZarvoRawFormat::InspectLayout(head, m_PlaybackFile.size(), FrameChannels());
     if (layout.kind == ZarvoRawFormat::Kind::Invalid)
     {
         m_PlaybackFile.close();
@@ -375,7 +375,7 @@ bool CZarvoRunDriverDetached::OpenPlaybackFile()
     m_llDataOffset = m_bHasHeader ? layout.dataOffset : 0;
     // A sample goes on where the one before it stopped, so that each draws cells of its own from the
     // recording rather than replaying its start.
-    const qint64 frameBytes = 2 * std::max(1, m_nSupportedNumChannels);
+    const qint64 frameBytes = 2 * FrameChannels();
     qint64 start = m_llDataOffset;
     if (m_llResumePosition > m_llDataOffset && m_llResumePosition < m_PlaybackFile.size())
         start = m_llDataOffset + (m_llResumePosition - m_llDataOffset) / frameBytes * frameBytes;
@@ -437,7 +437,7 @@ void CZarvoRunDriverDetached::AcquireDataTimerProc(int)
         NoteLoaderSwitch(m_bLoaderSwitchState, GetSwitchStatus(0) > 0);
     }
 
-    const int channels = std::max(1, m_nSupportedNumChannels);
+    const int channels = FrameChannels();
     const int frameBytes = 2 * channels;
     const bool trailing = HasTrailingWords();
     const long blockBytes = std::min(m_lnBlockBytes, capacityBytes);
@@ -488,8 +488,8 @@ void CZarvoRunDriverDetached::AcquireDataTimerProc(int)
 // level. The baseline itself (the offset of the converter) does not move with gain or voltage.
 std::vector<double> CZarvoRunDriverDetached::ChannelSignalFactors() const
 {
-    const QStringList names = ZarvoRawFormat::ChannelNames(ZarvoRawFormat::InstrumentTypeOfChannels(m_nSupportedNumChannels));
-    std::vector<double> factors(static_cast<size_t>(std::max(1, m_nSupportedNumChannels)), 1.0);
+    const QStringList names = ZarvoRawFormat::ChannelNames(ZarvoRawFormat::InstrumentTypeOfChannels(FrameChannels()));
+    std::vector<double> factors(static_cast<size_t>(FrameChannels()), 1.0);
     for (size_t c = 0; c < factors.size() && c < static_cast<size_t>(names.size()); ++c)
     {
         const int detector = DetectorOfChannel(names[static_cast<qsizetype>(c)]);
@@ -648,7 +648,7 @@ int CZarvoRunDriverDetached::GetMaxRawDataRate()
 void CZarvoRunDriverDetached::SetRawDataRate(long rate)
 {
     m_lnRawDataRate = rate;
-    const qint64 bytesPerSecond = qint64(rate) * std::max(1, m_nSupportedNumChannels) * 2;
+    const qint64 bytesPerSecond = qint64(rate) * FrameChannels() * 2;
     qint64 interval = kMaxPlaybackIntervalMs;
     if (bytesPerSecond > 0)
         interval = std::min<qint64>(qint64(m_lnBlockBytes) * 1000 / bytesPerSecond, kMaxPlaybackIntervalMs);

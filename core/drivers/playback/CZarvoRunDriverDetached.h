@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -142,6 +143,8 @@ public:
     void AutoLoaderTimerProc(int timerId = 0);
 
 protected:
+    // Samples per frame of the recordings played: one per supported channel.
+    virtual int FrameChannels() const { return std::max(1, m_nSupportedNumChannels); }
     void timerEvent(QTimerEvent* event) override;
     int GetEEPROMSettingsFromFile(char* buffer, long size, long& length);
     void StartMotorTimer();

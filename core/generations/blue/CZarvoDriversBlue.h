@@ -47,6 +47,10 @@ public:
     float GetMeasuredPumpSpeed() const { return m_fMeasuredSpeed; }
     bool GetLoaderFlag() const { return m_bLoader; }
 
+protected:
+    // Three channels come in frames of four, their first unused, as the blue detection reads them.
+    int FrameChannels() const override { return m_nSupportedNumChannels == 3 ? 4 : CZarvoRunDriverDetached::FrameChannels(); }
+
 private:
     int StartPump(bool towardsWaste, int divisor);
 
