@@ -16,7 +16,7 @@ class ZARVO_EXPORT CZarvoFCSSession
 public:
     CZarvoFCSSession();
     // Closes both files; removes none.
-    ~CZarvoFCSSession();
+    virtual ~CZarvoFCSSession();
     CZarvoFCSSession(const CZarvoFCSSession&) = delete;
     CZarvoFCSSession& operator=(const CZarvoFCSSession&) = delete;
 
@@ -29,7 +29,8 @@ public:
     // Gives the session up: closes both files, removes the temporary file, keeps the working copy.
     void CloseOnError();
 
-    int GetNumDatasets() const;
+    // A generation that keeps its data sets in a session of its own answers these three from it.
+    virtual int GetNumDatasets() const;
     // 0 with the file positioned at the data set's HEADER and its TEXT parsed; 1 (wrong mode, no file, index
     // out of range) or 6 (not an FCS data set) with file null.
     int PrepareToRead(int index, CZarvoFCSFile*& file);
@@ -40,14 +41,14 @@ public:
     // before that leaves no file, and never an empty or half-written one, under the target's name. 0, or 1
     // when the file could not take the target's name (tried again on close).
     int DatasetComplete();
-    int GetKeywordValue(int index, const QString& keyword, QString& value);
+    virtual int GetKeywordValue(int index, const QString& keyword, QString& value);
     // 0, 1, or 6 for an index out of range.
     int ExportFCS20(int index, const QString& baseName, int leaveOutParameter);
     void ClearUpdateMapEntry(int index);
     bool GetModifiedFlag() const { return !m_UpdateMap.empty(); }
 
     // 0, or 1 when no file is open.
-    int GetParentFileName(QString& name) const;
+    virtual int GetParentFileName(QString& name) const;
     int GetParentFilePath(QString& name) const;
     qint64 GetParentFileSize() const;
     void GetLocalFileName(QString& name) const { name = m_strLocalFileName; }

@@ -3,6 +3,7 @@
 #include "engine/CZarvoPersistenceEngine.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
+#include "files/CZarvoFCSSession.h"
 #include "gating/CZarvoGate.h"
 #include "gating/CZarvoHistogramMarker.h"
 #include "gating/CZarvoRegionGatingEngine.h"
@@ -95,7 +96,8 @@ struct CountingEngine : Engine
 };
 
 // Reading a data set back gives the engine its keywords (its begin and end of the read), the driver its
-// settings, the histogram markers their bounds and the gates their states, with the events or without.
+// settings, the histogram markers their bounds and the gates their states, with the events or without; the
+// session handle tells its data sets and their keywords.
 TEST(BluePersistence, ReadingADataSetRestoresItsSettingsRegionsAndGates)
 {
     for (const bool events : {true, false})
@@ -132,6 +134,14 @@ TEST(BluePersistence, ReadingADataSetRestoresItsSettingsRegionsAndGates)
         CZarvoFCSSession* session = nullptr;
         ASSERT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoAppend, session, false, false), 0);
         ASSERT_EQ(files->AppendFCSDataset(session, true), 0);
+        // The session the host holds answers from the data sets written.
+        EXPECT_EQ(session->GetNumDatasets(), 1);
+        QString value;
+        EXPECT_EQ(session->GetKeywordValue(0, QStringLiteral("$PAR"), value), 0);
+        EXPECT_EQ(value, QStringLiteral("2"));
+        EXPECT_EQ(session->GetKeywordValue(1, QStringLiteral("$PAR"), value), 1);
+        EXPECT_EQ(session->GetParentFileName(value), 0);
+        EXPECT_EQ(value, path);
 
         // Everything moved after the write.
         marker->SetLowerBound(100.0f);

@@ -2,7 +2,9 @@
 generated recording on the plate instrument as a blue-laser instrument of five, four and three channels, and
 played back on the blue detached driver. The session file is read with fcs_reader.py: the chain of three data
 sets, each HEADER, TEXT and DATA consistent, the blue layout's keyword order and forms, the log block in
-front of the first TEXT naming the log behind the last data set; the events against the generator's truth."""
+front of the first TEXT naming the log behind the last data set; the events against the generator's truth.
+Also the engine's regions, gates and compensation set from the command line, and a full disk answered with
+"Retry" or "Close File"."""
 import bisect
 import csv
 import os
@@ -137,6 +139,7 @@ class BlueRun(unittest.TestCase):
             self.assertAlmostEqual(ds["tot"] / len(pulses), 1.0, delta=0.02)
             self.check_medians(ds, pulses, (4 if channels == 3 else channels) - 1)
         self.assertEqual(len(re.findall(r"recording played: readings \d+, next step 0", out)), 3, out)
+        self.assertRegex(out, r"session .* data sets 3 closed: 0")
 
     def test_five_channels(self):
         self.check_blue(5)
@@ -183,6 +186,66 @@ class BlueRun(unittest.TestCase):
             values = [e["FS-P"] for e in events]
             heights = [2 * 2 ** (-1 / 16) * float(p["h4"]) / 8 for p in pulses]
             self.assertAlmostEqual(statistics.median(values) / statistics.median(heights), 1.0, delta=0.05)
+
+    def harness(self, folder, *extra):
+        env = dict(os.environ, ZARVO_ROOT=folder, QT_QPA_PLATFORM="offscreen",
+                   ZARVO_IPC_NAMESPACE="bluerun%d_%d_" % (os.getpid(), len(extra)))
+        return subprocess.run([os.environ["ZARVO_RUN"], "--lib", os.environ["ZARVO_TEST_BLUE_LIB"], "--sim", "blue",
+                               "--channels", "5", *extra], env=env, capture_output=True, text=True, timeout=300)
+
+    def test_regions_gates_and_compensation_set_by_name_and_number(self):
+        with tempfile.TemporaryDirectory() as folder:
+            script = os.path.join(folder, "set.txt")
+            with open(script, "w") as f:
+                f.write("dotplot 1 FS-P FL1-P\nrect 1 Box 10 10 1000 1000\nregion 1 Box\ngate InBox R1\n"
+                        "after\nZarvoRegion_GetRect Box\nZarvo13_GetGateState InBox\n"
+                        "ZarvoAssayEngine_GetColorCorrectionMatrixElement 0 1\n"
+                        "ZarvoAssayEngine_GetColorCorrectionMatrixElement 2 0\n"
+                        "ZarvoAssayEngine_GetColorCorrectionMatrixElement 3 3\n")
+            for region, gate in (("Box", "InBox"), ("R0", "0")):
+                done = self.harness(folder, "--script", script, "--region", region + "=100,200,3000,4000",
+                                    "--gate", gate + "=off", "--compensation", "1,0.1,0,0;0,1,0,0;0,0,1,0;0,0,0,2",
+                                    "--compensation", "2,0=0.25")
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                out = done.stdout
+                self.assertIn('region "Box" 100,200,3000,4000: 0', out)
+                self.assertIn('gate "InBox" off: 0', out)
+                self.assertIn("call ZarvoRegion_GetRect Box => = 0; x1=100; x2=3000; y1=200; y2=4000", out)
+                self.assertIn("call Zarvo13_GetGateState InBox => = false", out)
+                self.assertRegex(out, r"GetColorCorrectionMatrixElement 0 1 => = 0\.1\d*\n")
+                self.assertIn("GetColorCorrectionMatrixElement 2 0 => = 0.25\n", out)
+                self.assertIn("GetColorCorrectionMatrixElement 3 3 => = 2\n", out)
+            # A region the engine has not, or values of no region, end the run before it starts.
+            for option in ("R7=1,2", "Box=1,2,3", "Box=a@b"):
+                done = self.harness(folder, "--script", script, "--region", option)
+                self.assertEqual(done.returncode, 1, option)
+                self.assertIn("--region", done.stderr)
+
+    def test_a_full_disk_answered_with_retry_or_close_file(self):
+        # The disk of the session holds 1,000 bytes: the first data set cannot be written. "Retry", after the
+        # operator freed the disk, writes it whole; "Close File" leaves none of it.
+        for answer in ("retry", "close"):
+            with tempfile.TemporaryDirectory() as folder:
+                recording = os.path.join(folder, "r.raw")
+                subprocess.run([os.environ["ZARVO_RAWGEN"], "--out", recording, "--channels", "5", "--rate",
+                                str(RATE), "--pulses", "100", "--event-rate", str(EVENT_RATE)], check=True, timeout=120)
+                session = os.path.join(folder, "s", "f.fcs")
+                os.mkdir(os.path.dirname(session))
+                done = self.harness(folder, "--recording", recording, "--time-scale", "500", "--samples", "1",
+                                    "--session", session, "--disk-bytes", "1000", "--file-error", answer)
+                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                self.assertIn("call-back DisplayFileWriteError ERROR:: FCS dataset could not be written to the file "
+                              "due to insufficient disk space.", done.stdout)
+                if answer == "retry":
+                    self.assertRegex(done.stdout, r"sample 1 events \d+ readings \d+ append 0 ")
+                    with open(session, "rb") as f:
+                        fcs = fcs_reader.read_fcs(f.read())
+                    self.assertEqual(fcs["errors"], [])
+                    self.assertEqual(len(fcs["datasets"]), 1)
+                    self.assertTrue(fcs["datasets"][0]["data_length_ok"])
+                else:
+                    self.assertRegex(done.stdout, r"sample 1 events \d+ readings \d+ append 11 ")
+                    self.assertTrue(not os.path.exists(session) or os.path.getsize(session) == 0)
 
 
 if __name__ == "__main__":

@@ -392,10 +392,17 @@ QString CZarvoRun::Setup()
         // A disk that holds only so many more bytes. The platform is shared: the build's writes meet it too.
         auto free = std::make_shared<std::atomic<qint64>>(m_options.diskBytes);
         m_pFreeBytes = free;
+        // With --samples it is the disk of the session's folder; the build's scratch files lie elsewhere.
+        const QString disk = m_options.samples.samples > 0 ? QFileInfo(m_options.samples.session).absolutePath() + '/' : QString();
+        const auto elsewhere = [disk](const QString& path)
+        { return !disk.isEmpty() && !QFileInfo(path).absoluteFilePath().startsWith(disk); };
         ZarvoSystem::Services services;
-        services.freeBytes = [free](const QString&) { return free->load(); };
-        services.writeAllowance = [free](const QString&, qint64 bytes)
+        services.freeBytes = [free, elsewhere](const QString& path)
+        { return elsewhere(path) ? std::numeric_limits<qint64>::max() / 2 : free->load(); };
+        services.writeAllowance = [free, elsewhere](const QString& path, qint64 bytes)
         {
+            if (elsewhere(path))
+                return bytes;
             qint64 left = free->load();
             qint64 taken = 0;
             do

@@ -26,10 +26,45 @@ namespace Layout = ZarvoBlueFcsLayout;
 
 // The handle the exports and the engine hold: a core session object that is never opened, carrying the
 // blue session that does the work.
+namespace
+{
+// Parses the TEXT of the data set that starts at start into the file's keyword table: 0, 1 when the file
+// cannot be opened, 10 when no data set of its chain starts there or it cannot be parsed.
+int ParseDatasetAt(CZarvoFCSFile& file, const QString& path, qint64 start)
+{
+    if (file.Open(path, ZarvoRead) != 0)
+        return 1;
+    for (int i = 0; i < file.GetNumDatasets(); ++i)
+        if (qint64 offset = -1; file.GetDatasetOffset(i, offset) == 0 && offset == start)
+            return file.ParseDataset(i) == 0 ? 0 : 10;
+    return 10;
+}
+} // namespace
+
+// The session handed to the host: the exports that take only a session ask the blue session behind it.
 struct CZarvoPersistenceEngineBlue::Handle : CZarvoFCSSession
 {
     CZarvoBlueFcsSession blue;
     bool settings = false;
+
+    int GetNumDatasets() const override { return blue.GetNumDatasets(); }
+    int GetParentFileName(QString& name) const override
+    {
+        if (blue.FileName().isEmpty())
+            return 1;
+        name = blue.FileName();
+        return 0;
+    }
+    // 1 for a data set out of range or unreadable; the file's answer otherwise (0, or 3 not present).
+    int GetKeywordValue(int index, const QString& keyword, QString& value) override
+    {
+        QString path;
+        qint64 start = 0;
+        CZarvoFCSFile file;
+        if (!blue.DatasetSource(index, path, start) || ParseDatasetAt(file, path, start) != 0)
+            return 1;
+        return file.GetKeywordValue(keyword, value);
+    }
 };
 
 namespace
@@ -403,16 +438,7 @@ int CZarvoPersistenceEngineBlue::Read(CZarvoFCSSession* session, int index, bool
         return 3;
     // The keyword readers look at the parsed table of the data set that starts there.
     CZarvoFCSFile file;
-    if (file.Open(path, ZarvoRead) != 0)
-        return 1;
-    int parsed = 10;
-    for (int i = 0; i < file.GetNumDatasets(); ++i)
-        if (qint64 offset = -1; file.GetDatasetOffset(i, offset) == 0 && offset == start)
-        {
-            parsed = file.ParseDataset(i) == 0 ? 0 : 10;
-            break;
-        }
-    if (parsed != 0)
+    if (const int parsed = ParseDatasetAt(file, path, start); parsed != 0)
         return parsed;
     CZarvoInstrumentDriver* driver = engine->GetInstrumentDriver();
     QString terminationGate;
