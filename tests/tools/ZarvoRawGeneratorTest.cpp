@@ -359,6 +359,56 @@ TEST(Generator, ClippedPulsesAreFlaggedSaturated)
     EXPECT_GT(saturated, 20);
 }
 
+// The blue-laser instruments' rates give pulses that stand above the noise over at least five samples; three
+// channels come in the four-sample frames of their layout, the first unused.
+TEST(Generator, BlueRatesAndTheThreeChannelLayout)
+{
+    for (const int channels : {3, 5})
+        for (const int rate : {20000, 3000})
+        {
+            SCOPED_TRACE(channels * 100000 + rate);
+            Options options;
+            options.channels = channels;
+            options.rate = rate;
+            options.pulses = 200;
+            options.eventRate = rate / 200.0;
+            options.noise = 0.0;
+            std::vector<qint16> frames;
+            Recording r;
+            QString error;
+            ASSERT_TRUE(GenerateFrames(options, frames, r, &error)) << error.toStdString();
+            const int width = channels == 3 ? 4 : channels;
+            ASSERT_EQ(r.channels, width);
+            EXPECT_EQ(r.rate, rate);
+            if (channels == 3)
+                EXPECT_EQ(r.channelNames, QStringList({"UNUSED", "RED", "YEL", "FSC"}));
+            const int master = width - 1;
+            for (const Pulse& p : r.pulses)
+            {
+                int above = 0;
+                for (qint64 f = qint64(p.centreFrame) - 8; f <= qint64(p.centreFrame) + 8; ++f)
+                    above += frames[size_t(f * width + master)] > r.baselines[master] + 20 ? 1 : 0;
+                EXPECT_GE(above, 5) << p.centreFrame;
+                EXPECT_EQ(p.heights[0], channels == 3 ? 0.0 : p.heights[0]);
+            }
+            if (channels == 3)
+                for (qint64 f = 0; f < r.frames; ++f)
+                    ASSERT_EQ(frames[size_t(f * width)], r.baselines[0]) << f;
+        }
+    // The recording's header names the frames' four channels.
+    QTemporaryDir dir;
+    Options options;
+    options.channels = 3;
+    options.rate = 20000;
+    options.pulses = 10;
+    QString error;
+    ASSERT_TRUE(WriteFiles(options, dir.filePath(QStringLiteral("three.RAW")), QString(), nullptr, &error));
+    ZarvoRawFormat::CRawReader reader;
+    ASSERT_TRUE(reader.Open(dir.filePath(QStringLiteral("three.RAW"))));
+    EXPECT_EQ(reader.ChannelCount(), 4);
+    EXPECT_EQ(reader.Rate(), 20000);
+}
+
 TEST(Generator, RefusesUnusableOptions)
 {
     auto with = [](auto change)
@@ -369,7 +419,8 @@ TEST(Generator, RefusesUnusableOptions)
     };
     const Options cases[] = {
         with([](Options& o) { o.channels = 7; }),
-        with([](Options& o) { o.channels = 3; }),
+        with([](Options& o) { o.channels = 2; }),
+        with([](Options& o) { o.rate = 10000; }),
         with([](Options& o) { o.rate = 50000; }),
         with([](Options& o) { o.pulses = -1; }),
         with([](Options& o) { o.pulses = kMaxPulses + 1; }),
