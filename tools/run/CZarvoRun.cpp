@@ -238,7 +238,28 @@ void AutoLoaderStateChanged(intptr_t, bool present)
 {
     Call(QStringLiteral("AutoLoaderStateChanged %1").arg(present ? "true" : "false"));
 }
+// The viability build's automatic analysis reports its progress and its lines; the operator lets it run.
+int ClusteringProgress(int remaining, int total)
+{
+    Call(QStringLiteral("ClusteringProgress %1 %2").arg(remaining).arg(total));
+    return 0;
+}
+void ClusteringLog(int level, const char* text)
+{
+    Call(QStringLiteral("ClusteringLog %1 %2").arg(level).arg(Text(text)));
+}
 } // namespace Host
+
+// The factories of the blue-laser builds that take a driver and give Initialize's result.
+using BlueFactoryFunction = ZarvoHandle (*)(ZarvoHandle, int*);
+std::pair<const char*, BlueFactoryFunction> BlueFactory(const ZarvoLoader::Functions& f)
+{
+    if (f.CreateZarvoFynloreTivanAssayEngine)
+        return {"CreateZarvoFynloreTivanAssayEngine", f.CreateZarvoFynloreTivanAssayEngine};
+    if (f.CreateZarvoMarloAssayEngine)
+        return {"CreateZarvoMarloAssayEngine", f.CreateZarvoMarloAssayEngine};
+    return {nullptr, nullptr};
+}
 } // namespace
 
 CZarvoRun::Trigger CZarvoRun::Trigger::Parse(const QString& option)
@@ -515,6 +536,20 @@ QString CZarvoRun::CreateEngine()
         Line(QStringLiteral("engine CreateZarvoKelvaraAssayEngine result %1").arg(result));
         if (m_engine)
             Line(QStringLiteral("can acquire %1").arg(m_api.ZarvoKelvaraAssayEngine_CanAcquire(m_engine) ? 1 : 0));
+    }
+    else if (const auto blue = BlueFactory(m_api); blue.second)
+    {
+        // The blue-laser builds' factories: the engine, and Initialize's result in the integer.
+        int result = -1;
+        m_engine = blue.second(m_driver, &result);
+        Line(QStringLiteral("engine %1 result %2").arg(QLatin1String(blue.first)).arg(result));
+    }
+    else if (m_api.CreateZarvoFerrowinClusteringAssayEngine)
+    {
+        int result = -1;
+        m_engine = m_api.CreateZarvoFerrowinClusteringAssayEngine(m_driver, &Host::ClusteringProgress,
+                                                                   &Host::ClusteringLog, &result);
+        Line(QStringLiteral("engine CreateZarvoFerrowinClusteringAssayEngine result %1").arg(result));
     }
     else if (m_api.CreateZarvoCheckAssayEngine)
     {
