@@ -753,6 +753,7 @@ int CZarvoPersistenceEngine::AppendOnce(SessionEntry& entry, bool fcs30, bool& r
 
     PendingAppend pending;
     int result = 0;
+    bool restored = false;
     try
     {
         result = BeginAppend(entry, pending, fcs30 ? "FCS3.0" : "FCS2.0", kFirstBeginning, kLaterBeginning);
@@ -793,7 +794,7 @@ int CZarvoPersistenceEngine::AppendOnce(SessionEntry& entry, bool fcs30, bool& r
                                    "the last dataset.\n\nWarning: If you choose to close the file, last dataset "
                                    "would be completely lost."),
                     "Retry", "Close File");
-                const bool restored = pending.Undo();
+                restored = pending.Undo();
                 if (again && restored)
                 {
                     retry = true;
@@ -803,7 +804,7 @@ int CZarvoPersistenceEngine::AppendOnce(SessionEntry& entry, bool fcs30, bool& r
             else
             {
                 m_pEngine->AddLogEntry(ZarvoLogError, QString::fromLatin1(kDiskFullLog));
-                pending.Undo();
+                restored = pending.Undo();
             }
         }
         else
@@ -812,17 +813,18 @@ int CZarvoPersistenceEngine::AppendOnce(SessionEntry& entry, bool fcs30, bool& r
                                 "close the FCS file without the last dataset.\n\nWarning: Last dataset would be "
                                 "completely lost.")
                      .arg(error.GetErrorText()));
-            pending.Undo();
+            restored = pending.Undo();
         }
-        GiveUp(entry);
+        if (!restored || !KeepsSessionAfterFailedAppend())
+            GiveUp(entry);
     }
     catch (...)
     {
         result = 11;
         Tell(QStringLiteral("ERROR::FCS dataset could not be written to the file. System would try to close the "
                             "FCS file without the last dataset.\n\nWarning: Last dataset would be completely lost."));
-        pending.Undo();
-        GiveUp(entry);
+        if (!pending.Undo() || !KeepsSessionAfterFailedAppend())
+            GiveUp(entry);
     }
     if (fcs30 && IsRecording())
         PrepareNextRAWDataFile();

@@ -90,6 +90,9 @@ protected:
     virtual bool NamesUnsavedWorklistByDataFile() const { return true; }
     // Whether the engine is asked about an existing file (ConvertOldFCSFile) before a session opens it.
     virtual bool AsksToConvertOldFiles() const { return false; }
+    // Whether a data set that could not be written, and was cut back off the file, leaves the session open
+    // for the next one (else the session is given up and closes without it).
+    virtual bool KeepsSessionAfterFailedAppend() const { return false; }
 
     // The termination count keeps its gate by name, found again among the gates a read made.
     void KeepTerminationGate(const QString& name);

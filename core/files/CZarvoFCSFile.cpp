@@ -378,6 +378,8 @@ int CZarvoFCSFile::ExportFCS20(int index, const QString& baseName, int leaveOutP
     QByteArray dataset(layout.data.end + 1, Qt::Uninitialized);
     Seek(offset, 0);
     ReadBlock(dataset.data(), quint32(dataset.size()));
+    if (const ZarvoFcs20Form* form = ZarvoGeneration().GetFcs20Form(); form && form->keepsEveryParameter)
+        leaveOutParameter = -1;
     QByteArray output;
     if (IntegerConversion(dataset, layout, pairs, leaveOutParameter, output) != 0)
         return 1;

@@ -123,4 +123,6 @@ struct ZARVO_EXPORT ZarvoFcs20Form
     // The sample number of the file name from the data set's $CYT, "ZRV$SAMPLECOUNTER" and "$SMNO" values
     // (null when missing).
     int (*sampleNumber)(const QString* cyt, const QString* sampleCounter, const QString* smno) = nullptr;
+    // Every parameter is exported, the one a caller would leave out (time) too.
+    bool keepsEveryParameter = false;
 };

@@ -54,7 +54,7 @@ int CZarvoGatingItem::GetName(QString& name) const
 
 int CZarvoGatingItem::SetName(const QString& name)
 {
-    if (!IsValidName(name))
+    if (!AcceptsName(name))
         return 1;
     m_strName = name;
     return 0;

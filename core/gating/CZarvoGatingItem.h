@@ -49,6 +49,8 @@ protected:
     explicit CZarvoGatingItem(int color) : m_nColor(color) {}
     // The item's position in its engine's list, or -1.
     virtual int ListIndex() const = 0;
+    // Whether SetName takes the name (IsValidName unless a generation's item says otherwise).
+    virtual bool AcceptsName(const QString& name) const { return IsValidName(name); }
     // Name and colour under prefix ("ZRV$R", "ZRV$G").
     void ComposeNameAndColor(CZarvoKeywordWriter& out, const char* prefix, int n) const;
     // A colour as the generation writes it; false for a text that is none.

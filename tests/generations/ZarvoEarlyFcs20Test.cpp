@@ -41,12 +41,12 @@ void WriteSource(const QString& path, const std::vector<std::pair<QByteArray, QS
     ASSERT_EQ(early_test::WriteEventsDataset(path, r, pairs), 0);
 }
 
-int Export(const QString& source, const QString& base)
+int Export(const QString& source, const QString& base, int leaveOut = -1)
 {
     CZarvoFCSFile file;
     if (file.Open(source, ZarvoRead) != 0)
         return -1;
-    return file.ExportFCS20(0, base, -1);
+    return file.ExportFCS20(0, base, leaveOut);
 }
 
 QByteArray Bytes(const QString& path)
@@ -117,6 +117,21 @@ TEST(Fcs20Early, ExportsOnceAsARead_onlyFileNamedAfterTheSample)
 
     EXPECT_EQ(Export(source, dir.filePath("run.fcs")), 1);
     EXPECT_EQ(Bytes(target), first);
+}
+
+// The early export converts the data set as it stands: a parameter the caller would leave out (the core's
+// exports name the time parameter) is exported too.
+TEST(Fcs20Early, EveryParameterIsExported)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath("session.fcs");
+    WriteSource(source, {{"$SMNO", "3"}}, {{8.0f, 1.0f, 5.0f}});
+    ASSERT_EQ(Export(source, dir.filePath("all.fcs"), 1), 0);
+    const QByteArray exported = Bytes(dir.filePath("all_0003.FCS"));
+    EXPECT_TRUE(exported.contains("/$PAR/3/")) << exported.constData();
+    const qint64 dataBegin = exported.mid(26, 8).trimmed().toLongLong();
+    const qint64 dataEnd = exported.mid(34, 8).trimmed().toLongLong();
+    EXPECT_EQ(dataEnd - dataBegin + 1, 6);
 }
 
 TEST(Fcs20Early, AFennoxar20DataSetIsNamedByItsSampleCounter)

@@ -75,12 +75,12 @@ TEST_F(EarlyRegions, EachKindIsWrittenAndReadBackWhole)
     dataset.Create(BaseText());
     auto* rect = new CZarvoRectRegionEarly();
     ASSERT_EQ(rect->SetEngineAndParameters(&engine, "SSC", "FL1"), 0);
-    rect->SetName("Box");
+    ASSERT_EQ(rect->SetName("Cells/Box"), 0);
     rect->SetColor(0x0000ff);
     rect->SetRect(1.5f, 2.0f, 300.0f, 400.125f);
     ASSERT_EQ(engine.AddRegion(rect), 0);
     const QByteArray rectWritten = Written(*rect);
-    EXPECT_EQ(rectWritten, "ZRV$R2S/Box/ZRV$R2COL/0000000000ff/ZRV$R2TYP/RECTREGION/$R2I/P2,P3/"
+    EXPECT_EQ(rectWritten, "ZRV$R2S/Cells//Box/ZRV$R2COL/0000000000ff/ZRV$R2TYP/RECTREGION/$R2I/P2,P3/"
                            "ZRV$R2DEF/1.50000,2.00000,300.00000,400.12500/");
     dataset.Create(BaseText(rectWritten));
     SecondEngine third;
@@ -95,6 +95,8 @@ TEST_F(EarlyRegions, EachKindIsWrittenAndReadBackWhole)
     rectBack->GetRect(c[0], c[1], c[2], c[3]);
     EXPECT_FLOAT_EQ(c[3], 400.125f);
     EXPECT_EQ(rectBack->GetXParameter(), kSsc);
+    rectBack->GetName(name);
+    EXPECT_EQ(name, "Cells/Box");
 
     dataset.Create(BaseText());
     auto* histogram = new CZarvoHistogramMarkerEarly();
@@ -229,5 +231,28 @@ TEST_F(EarlyRegions, MutatedKeywordsAreReadOrRefused)
             const int result = ReadBack(dataset.path, *item);
             EXPECT_TRUE(result >= -1 && result <= 1) << result << " " << text.constData();
         }
+    }
+}
+
+// The early regions take names with "/" (doubled in their keywords; the early gates name regions by
+// number), the current core's do not; the other rules hold for both.
+TEST(EarlyRegionNames, SlashesAreTakenOnlyByTheEarlyRegions)
+{
+    const struct
+    {
+        const char* name;
+        bool early, core;
+    } cases[] = {{"Cells/Debris", true, false}, {"M1/M2", true, false}, {"Nucleated Cells", true, true},
+                 {"R/1", false, false},         {"A,B", false, false},  {"NOT/this", false, false}};
+    for (const auto& c : cases)
+    {
+        CZarvoRectRegionEarly early;
+        CZarvoRectRegion core;
+        EXPECT_EQ(early.SetName(c.name) == 0, c.early) << c.name;
+        EXPECT_EQ(core.SetName(c.name) == 0, c.core) << c.name;
+        CZarvoHistogramMarkerEarly histogram;
+        CZarvoDotPlotMarkerEarly marker;
+        EXPECT_EQ(histogram.SetName(c.name) == 0, c.early) << c.name;
+        EXPECT_EQ(marker.SetName(c.name) == 0, c.early) << c.name;
     }
 }

@@ -94,6 +94,11 @@ TEST_F(EarlySession, DataSetsBeginWithTheFixedTextStartAndAreChained)
               CZarvoPersistenceEngineEarly::FixedTextStart(path));
     EXPECT_TRUE(CZarvoPersistenceEngineEarly::FixedTextStart(path).contains("/$SYS/ /ZRV$DataSetName/"));
     EXPECT_TRUE(CZarvoPersistenceEngineEarly::FixedTextStart(path).contains("run//1.fcs/$FIL/"));
+    // A path from the root begins behind a blank, so that "ZRV$DataSetName" and "$FIL" stay keywords of their
+    // own; a name that does not begin with "/" is written as it is.
+    ASSERT_TRUE(path.startsWith('/'));
+    EXPECT_TRUE(CZarvoPersistenceEngineEarly::FixedTextStart(path).contains("/ZRV$DataSetName/ //"));
+    EXPECT_TRUE(CZarvoPersistenceEngineEarly::FixedTextStart("run/1.fcs").endsWith("/$FIL/run//1.fcs/"));
 
     AddEvents(2);
     ASSERT_EQ(files->AppendFCSDataset(session, true), 0);
@@ -320,4 +325,45 @@ TEST_F(EarlySession, TheInstrumentKeywordsComeInFiveBlocks)
 
     run.SetRawDataRate(0);
     EXPECT_TRUE(CZarvoDriverSettingsEarly::Keywords(instrument).contains("$TIMESTEP/0.000000/"));
+}
+
+// A data set that cannot be written (the disk fills up, or the session's file is open for reading only)
+// fails its append and leaves the session open with the data sets before it: the next append follows
+// them, and the close writes the file.
+TEST_F(EarlySession, AFailedAppendLeavesTheSessionOpen)
+{
+    const QString path = dir.filePath("stays.fcs");
+    CZarvoFCSSession* session = nullptr;
+    ASSERT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoAppend, session, false, false), 0);
+    AddEvents(3);
+    ASSERT_EQ(files->AppendFCSDataset(session, true), 0);
+    long written = 0;
+    CZarvoFile::SetFaultHook(
+        [&](ZarvoFileStep step, const QString&, qint64 bytes) -> qint64
+        {
+            if (step != ZarvoFileStep::Write)
+                return bytes;
+            written += long(bytes);
+            return written > 400 ? 0 : bytes;
+        });
+    AddEvents(50);
+    EXPECT_NE(files->AppendFCSDataset(session, true), 0);
+    CZarvoFile::SetFaultHook(nullptr);
+    EXPECT_TRUE(files->IsSessionUsable(session));
+    EXPECT_EQ(files->GetNumDatasets(session), 1);
+    AddEvents(2);
+    ASSERT_EQ(files->AppendFCSDataset(session, true), 0);
+    EXPECT_EQ(files->GetNumDatasets(session), 2);
+    ASSERT_EQ(files->CloseFCSSession(session, nullptr), 0);
+
+    ASSERT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoRead, session, false, false), 0);
+    const QByteArray before = Bytes(path);
+    AddEvents(4);
+    EXPECT_NE(files->AppendFCSDataset(session, true), 0);
+    EXPECT_TRUE(files->IsSessionUsable(session));
+    EXPECT_EQ(files->GetNumDatasets(session), 2);
+    ASSERT_EQ(files->ReadFCSDataset(session, 1, false), 0);
+    EXPECT_EQ(engine->GetActiveEventRepository()->GetNumEvents(), 2);
+    ASSERT_EQ(files->CloseFCSSession(session, nullptr), 0);
+    EXPECT_EQ(Bytes(path), before);
 }

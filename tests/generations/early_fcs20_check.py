@@ -33,8 +33,8 @@ def expected(name, value):
     return min(65535, int(value))
 
 
-def main():
-    source, export = dataset(sys.argv[1]), dataset(sys.argv[2])
+def differences(source, export):
+    """What differs between an export and its source data set (both as fcs_reader reads them with values)."""
     problems = []
     if export["header"]["version"] != "FCS2.0":
         problems.append("version %s" % export["header"]["version"])
@@ -55,9 +55,13 @@ def main():
             problems.append("event %d: %s, expected %s" % (e, got, want))
     if len(source["values"]) != len(export["values"]):
         problems.append("event counts differ")
+    return problems
+
+
+def main():
+    problems = differences(dataset(sys.argv[1]), dataset(sys.argv[2]))
     print("ok" if not problems else "\n".join(problems))
     return 0 if not problems else 1
-
 
 if __name__ == "__main__":
     sys.exit(main())

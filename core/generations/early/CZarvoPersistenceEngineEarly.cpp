@@ -7,11 +7,15 @@ using namespace ZarvoFcsFormat;
 
 namespace
 {
-// A value as these builds write it: the delimiter doubled, a single blank for an empty text.
+// A value as these builds write it: the delimiter doubled, a single blank for an empty text. A value
+// that would begin with the delimiter (a path from the root) gets a blank in front: a reader cannot tell a
+// doubled delimiter right behind the keyword's from the end of the keyword.
 QByteArray Value(const QString& text)
 {
     const QByteArray bytes = text.toLatin1();
-    return bytes.isEmpty() ? QByteArray(" ") : EscapeDelimiter(bytes, '/');
+    if (bytes.isEmpty())
+        return QByteArray(" ");
+    return (bytes.startsWith('/') ? QByteArray(" ") : QByteArray()) + EscapeDelimiter(bytes, '/');
 }
 } // namespace
 

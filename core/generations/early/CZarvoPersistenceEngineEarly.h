@@ -1,6 +1,6 @@
 // The persistence engine of the early builds: each data set begins with the early HEADER and fixed TEXT
 // start ("$BEGINANALYSIS" to "$ENDSTEXT" as 0, "$NEXTDATA", "$SYS", "ZRV$DataSetName", "$FIL"), and the
-// worklist line names the worklist's own file.
+// worklist line names the worklist's own file; a data set that cannot be written leaves the session open.
 #pragma once
 
 #include "engine/CZarvoPersistenceEngine.h"
@@ -16,6 +16,8 @@ public:
 
 protected:
     bool NamesUnsavedWorklistByDataFile() const override { return false; }
+    // The early builds go on with the session: the next sample is appended behind the data sets before.
+    bool KeepsSessionAfterFailedAppend() const override { return true; }
 
 private:
     void BeginDataset(CZarvoFCSFile* file, qint64 start, const char* version, const char* beginning,

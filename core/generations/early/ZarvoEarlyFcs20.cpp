@@ -23,7 +23,8 @@ int SampleNumber(const QString* cyt, const QString* sampleCounter, const QString
 
 const ZarvoFcs20Form& Form()
 {
-    static const ZarvoFcs20Form form{&Scale, &SampleNumber};
+    // The early export converts the data set as it stands, time included.
+    static const ZarvoFcs20Form form{&Scale, &SampleNumber, true};
     return form;
 }
 } // namespace ZarvoEarlyFcs20

@@ -45,6 +45,11 @@ template <typename... Steps> int InOrder(Steps&&... steps)
 }
 } // namespace
 
+bool ZarvoEarlyRegions::AcceptsName(const QString& name)
+{
+    return CZarvoGatingItem::IsValidName(QString(name).remove(QLatin1Char('/')));
+}
+
 void CZarvoDotPlotMarkerEarly::ComposeKeywords(CZarvoKeywordWriter& out, int n) const
 {
     ComposeEarlyCommon(out, n, m_strName, m_nColor, "DOTMARKER");
