@@ -79,13 +79,14 @@ TEST_F(EarlyMixTest, AContainerIsMixedAgainOnlyOnceItsAllowedTimeHasPassed)
     EXPECT_TRUE(sequencer->CheckMixTimeForWell(well));
     EXPECT_EQ(well->GetMixStartTime(), Now());
     EXPECT_FALSE(sequencer->CheckMixTimeForWell(nullptr));
-    // A refused mix is not done: no line, the well stays due.
+    // A refused mix is not done: a warning, the well stays due.
     clock.Advance(61000);
     const int before = well->GetMixStartTime();
     instrument.Load().results = {{"MixWell", 5}};
     EXPECT_FALSE(sequencer->CheckMixTimeForWell(well));
     EXPECT_EQ(well->GetMixStartTime(), before);
-    EXPECT_EQ(Mixes().size(), 1);
+    EXPECT_EQ(Mixes().filter("STATUS").size(), 1);
+    EXPECT_EQ(Mixes().filter("WARNING"), QStringList({"WARNING Mixing Well A01 failed: the loader answered 5"}));
 }
 
 TEST_F(EarlyMixTest, TubesAreNamedByTheirNumbers)
@@ -111,6 +112,13 @@ TEST_F(EarlyMixTest, TubesAreNamedByTheirNumbers)
         EXPECT_EQ(Mixes(), QStringList({c.line}));
     }
     EXPECT_FALSE(sequencer->CheckMixTimeForTube(Well(1, 1)));
+    // A tube the loader cannot mix: a warning, no line of a mix done.
+    engine->log.clear();
+    instrument.Load().results = {{"MixTube", 4}};
+    CZarvoTube tube;
+    tube.SetTubeNumber(12);
+    EXPECT_FALSE(sequencer->CheckMixTimeForTube(&tube));
+    EXPECT_EQ(Mixes(), QStringList({"WARNING Mixing Tube w2 failed: the loader answered 4"}));
 }
 
 TEST_F(EarlyMixTest, MixingAheadTargetsTheWellTwoColumnsOn)
@@ -124,11 +132,13 @@ TEST_F(EarlyMixTest, MixingAheadTargetsTheWellTwoColumnsOn)
     EXPECT_TRUE(Mixes().isEmpty());
     EXPECT_TRUE(sequencer->DoForwardMix(Well(2, 10)));
     EXPECT_EQ(Mixes(), QStringList({"STATUS Mixing Well B12 ,for 1 sec, Speed: Low rpm"}));
-    // A refused mix is still logged.
+    // A refused mix is not logged as done: it is a warning, and the well stays due.
     engine->log.clear();
     instrument.Load().results = {{"MixWell", 5}};
+    const int before = Well(2, 3)->GetMixStartTime();
     EXPECT_FALSE(sequencer->DoForwardMix(Well(2, 1)));
-    EXPECT_EQ(Mixes(), QStringList({"STATUS Mixing Well B03 ,for 1 sec, Speed: Low rpm"}));
+    EXPECT_EQ(Mixes(), QStringList({"WARNING Mixing Well B03 failed: the loader answered 5"}));
+    EXPECT_EQ(Well(2, 3)->GetMixStartTime(), before);
     // A well not to be acquired is not mixed.
     Well(2, 5)->SetAcquisitionState(false);
     engine->log.clear();

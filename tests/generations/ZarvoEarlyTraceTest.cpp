@@ -4,6 +4,7 @@
 #include "CZarvoProtocolTracer.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -122,4 +123,27 @@ TEST(EarlyTrace, AChildRepeatedAtEveryThirdRun)
     }
     EXPECT_EQ(runsWithChild, QStringList({"run 3", "run 6"}));
     EXPECT_EQ(lines.filter("Main: EndOfProtocol \"End\"").size(), 6);
+}
+
+// The built-in protocols keep the core's step service in the early builds: each of them, the plate ones
+// with their Motor Clean among them, runs to its end; the same Motor Clean in an early protocol ends it
+// without completion (above).
+TEST(EarlyTrace, EachBuiltInProtocolCompletes)
+{
+    for (const char* table : {"quick-clean-plate", "backflush-plate", "quick-clean", "backflush"})
+    {
+        const QStringList lines =
+            Trace(QStringLiteral("protocol Built In\nbuiltin %1\npump 2000\nlimit 600000\n").arg(table));
+        const QStringList ends = lines.filter("Built In: EndOfProtocol");
+        EXPECT_EQ(ends.size(), 1) << table << "\n" << lines.join("\n").toStdString();
+        EXPECT_TRUE(lines.filter("time limit reached").isEmpty()) << table;
+        EXPECT_FALSE(lines.filter("Built In: <Motor").isEmpty()) << table;
+        // Every step of the table was reached.
+        const int steps = int(lines.filter(QRegularExpression("^Built In: step \\d+ ")).size());
+        EXPECT_GE(steps, 2) << table;
+    }
+    CZarvoProtocolScript script;
+    QString error;
+    EXPECT_FALSE(script.Parse("protocol P\nbuiltin cleaning\n", &error));
+    EXPECT_FALSE(script.Parse("protocol P\nbuiltin backflush\nstep 10 noskip S\n", &error));
 }

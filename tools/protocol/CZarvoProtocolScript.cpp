@@ -16,6 +16,8 @@ bool readNumber(const QString& text, qint64 minimum, qint64 maximum, qint64& val
 
 // Format, one item a line ('#' starts a comment line):
 //   protocol <name>                 a new protocol; the first one is run, the others are its children
+//   builtin <table>                 the current protocol is a built-in one: quick-clean, backflush,
+//                                   quick-clean-plate or backflush-plate, on the core's step service
 //   interval <ms>                   the current protocol's service interval
 //   step <ms> <skip|noskip> <text>  a new step: time allocation (0 none), operator skip, description
 //   <Step>...</Step>                every other line belongs to the XML of the current step
@@ -32,8 +34,9 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
             *error = QStringLiteral("line %1: %2").arg(line).arg(reason);
         return false;
     };
-    const QStringList keywords = {"protocol", "interval", "step", "pump", "acquisition", "channels",
-                                  "runs",     "limit",    "at",   "fail", "automation",  "dialogs"};
+    const QStringList keywords = {"protocol", "interval", "step",       "pump",    "acquisition",
+                                  "channels", "runs",     "limit",      "at",      "fail",
+                                  "automation", "dialogs", "builtin"};
     for (int i = 0; i < lines.size(); ++i)
     {
         const int lineNo = i + 1;
@@ -57,7 +60,15 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
         {
             if (rest.isEmpty())
                 return fail(lineNo, QStringLiteral("a protocol needs a name"));
-            protocols.push_back(Protocol{rest, 100, {}});
+            protocols.push_back(Protocol{rest, 100, {}, {}});
+        }
+        else if (keyword == QLatin1String("builtin"))
+        {
+            static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
+            if (protocols.empty() || !protocols.back().steps.empty() || !tables.contains(rest))
+                return fail(lineNo, QStringLiteral("builtin needs a protocol without steps and one of: %1")
+                                        .arg(tables.join(QStringLiteral(", "))));
+            protocols.back().builtIn = rest;
         }
         else if (keyword == QLatin1String("interval"))
         {
@@ -69,7 +80,7 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
         {
             const QString ms = rest.section(QLatin1Char(' '), 0, 0);
             const QString skip = rest.section(QLatin1Char(' '), 1, 1);
-            if (protocols.empty() || !readNumber(ms, 0, kMaxLimitMs, number) ||
+            if (protocols.empty() || !protocols.back().builtIn.isEmpty() || !readNumber(ms, 0, kMaxLimitMs, number) ||
                 (skip != QLatin1String("skip") && skip != QLatin1String("noskip")))
                 return fail(lineNo, QStringLiteral("expected: step <ms> <skip|noskip> <description>"));
             CZarvoProtocol::ProtocolStep step;

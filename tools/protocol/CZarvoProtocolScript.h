@@ -16,6 +16,7 @@ struct CZarvoProtocolScript
         QString name;
         long interval = 100;
         std::vector<CZarvoProtocol::ProtocolStep> steps;
+        QString builtIn; // a built-in step table in place of the steps, on the core's step service
     };
     struct Action
     {

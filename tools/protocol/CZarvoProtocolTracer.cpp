@@ -7,13 +7,12 @@
 
 #include <functional>
 
-// The early builds' trace runs the script's protocols on their own step service.
+// The early builds' trace runs the script's protocols on their own step service; the built-in protocols
+// keep the core's, as in those builds.
 #ifdef ZARVO_TRACE_EARLY
 #include "generations/early/CZarvoEarlyStepProtocol.h"
-using TraceProtocolBase = CZarvoEarlyStepProtocol;
-#else
-using TraceProtocolBase = CZarvoProtocol;
 #endif
+#include "protocols/ZarvoBuiltInSteps.h"
 
 namespace
 {
@@ -84,50 +83,86 @@ private:
     Sink m_sink;
 };
 
-// A protocol made of the script's steps that reports every step and element it reads.
-class TraceProtocol : public TraceProtocolBase
+// The steps of a built-in protocol by its table's name ("quick-clean", "backflush" and their plate forms).
+std::vector<CZarvoProtocol::ProtocolStep> BuiltInSteps(const QString& table)
+{
+    if (table == QLatin1String("quick-clean"))
+        return ZarvoBuiltInSteps::QuickClean();
+    if (table == QLatin1String("quick-clean-plate"))
+        return ZarvoBuiltInSteps::QuickCleanTivan96();
+    if (table == QLatin1String("backflush"))
+        return ZarvoBuiltInSteps::BackFlush();
+    return ZarvoBuiltInSteps::BackFlushTivan96();
+}
+
+// A protocol made of the script's steps (or a built-in table's) that reports every step and element it
+// reads, on the step service of Base.
+template <class Base> class TraceProtocol : public Base
 {
 public:
     TraceProtocol(const CZarvoProtocolScript::Protocol& source, Sink sink)
-        : TraceProtocolBase(source.name), m_sink(std::move(sink))
+        : Base(source.name), m_sink(std::move(sink))
     {
-        m_vecSteps = source.steps;
-        m_lnServiceInterval = m_lnDefaultServiceInterval = source.interval;
-        UseXML(true);
+        this->m_vecSteps = source.builtIn.isEmpty() ? source.steps : BuiltInSteps(source.builtIn);
+        this->m_lnServiceInterval = this->m_lnDefaultServiceInterval = source.interval;
+        this->UseXML(true);
     }
 
 protected:
-#ifdef ZARVO_TRACE_EARLY
-    void ElementRead(const QString& name, const QXmlStreamAttributes& attributes) override { Trace(name, attributes); }
-#else
-    bool startElement(const QString& name, const QXmlStreamAttributes& attributes) override
-    {
-        Trace(name, attributes);
-        return CZarvoProtocol::startElement(name, attributes);
-    }
-#endif
-
-private:
     void Trace(const QString& name, const QXmlStreamAttributes& attributes)
     {
         if (name == QLatin1String("Step"))
         {
             QString description;
-            GetStepDescription(description);
+            this->GetStepDescription(description);
             m_sink(QStringLiteral("%1: step %2 \"%3\"")
-                       .arg(m_strProtocolName, QString::number(m_nCurrentStepNumber), description));
+                       .arg(this->m_strProtocolName, QString::number(this->m_nCurrentStepNumber), description));
         }
         else
         {
             QString element = QLatin1Char('<') + name;
             for (const QXmlStreamAttribute& attribute : attributes)
                 element += QStringLiteral(" %1=\"%2\"").arg(attribute.qualifiedName(), attribute.value());
-            m_sink(QStringLiteral("%1: %2>").arg(m_strProtocolName, element));
+            m_sink(QStringLiteral("%1: %2>").arg(this->m_strProtocolName, element));
         }
     }
 
+private:
     Sink m_sink;
 };
+
+class CoreTraceProtocol : public TraceProtocol<CZarvoProtocol>
+{
+public:
+    using TraceProtocol::TraceProtocol;
+
+protected:
+    bool startElement(const QString& name, const QXmlStreamAttributes& attributes) override
+    {
+        Trace(name, attributes);
+        return CZarvoProtocol::startElement(name, attributes);
+    }
+};
+
+#ifdef ZARVO_TRACE_EARLY
+class EarlyTraceProtocol : public TraceProtocol<CZarvoEarlyStepProtocol>
+{
+public:
+    using TraceProtocol::TraceProtocol;
+
+protected:
+    void ElementRead(const QString& name, const QXmlStreamAttributes& attributes) override { Trace(name, attributes); }
+};
+#endif
+
+CZarvoProtocol* MakeProtocol(const CZarvoProtocolScript::Protocol& source, const Sink& sink)
+{
+#ifdef ZARVO_TRACE_EARLY
+    if (source.builtIn.isEmpty())
+        return new EarlyTraceProtocol(source, sink);
+#endif
+    return new CoreTraceProtocol(source, sink);
+}
 
 struct ClockGuard
 {
@@ -166,10 +201,10 @@ QStringList CZarvoProtocolTracer::Run(const CZarvoProtocolScript& script)
     if (script.dialogs)
         engine.RegisterDisplayDialog(&showDialog);
 
-    std::vector<TraceProtocol*> protocols;
+    std::vector<CZarvoProtocol*> protocols;
     for (const CZarvoProtocolScript::Protocol& source : script.protocols)
     {
-        auto* protocol = new TraceProtocol(source, sink);
+        CZarvoProtocol* protocol = MakeProtocol(source, sink);
         engine.AddProtocol(protocol);
         protocol->Create(&engine);
         QObject::connect(protocol, &CZarvoProtocol::StartProtocol,
@@ -182,7 +217,7 @@ QStringList CZarvoProtocolTracer::Run(const CZarvoProtocolScript& script)
     }
 
     CZarvoProtocolEngine* protocolEngine = engine.GetProtocolEngine();
-    TraceProtocol* main = protocols.front();
+    CZarvoProtocol* main = protocols.front();
     const qint64 tick = std::max(1L, main->GetServiceInterval());
     for (int runNo = 1; runNo <= script.runs; ++runNo)
     {
@@ -197,7 +232,7 @@ QStringList CZarvoProtocolTracer::Run(const CZarvoProtocolScript& script)
             if (time.clock.MonotonicMs() - runStart >= script.limitMs)
             {
                 sink(QStringLiteral("time limit reached"));
-                for (TraceProtocol* protocol : protocols)
+                for (CZarvoProtocol* protocol : protocols)
                     protocolEngine->AbortProtocol(protocol);
                 break;
             }

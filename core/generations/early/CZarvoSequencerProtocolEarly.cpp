@@ -64,8 +64,10 @@ bool CZarvoSequencerProtocolEarly::CheckMixTimeForWell(CZarvoSampleContainer* co
     SetOperationPending(false);
     auto* well = dynamic_cast<CZarvoWell*>(container);
     int speed = 0, time = 0, now = 0;
-    if (!well || !Due(*well, speed, time, now) || MixWell(well, speed, time) != 0)
+    if (!well || !Due(*well, speed, time, now))
         return false;
+    if (const int error = MixWell(well, speed, time); error != 0)
+        return MixFailed(QStringLiteral("Well ") + WellText(*well), error);
     well->SetMixStartTime(now);
     LogStatus(QStringLiteral("Mixing Well %1 ,for %2 sec, Speed: %3").arg(WellText(*well)).arg(time + 1).arg(SpeedText(speed)));
     SetOperationPending(true);
@@ -80,8 +82,11 @@ bool CZarvoSequencerProtocolEarly::CheckMixTimeForTube(CZarvoSampleContainer* co
     if (!tube || !Due(*tube, speed, time, now))
         return false;
     const int number = tube->GetTubeNumber();
-    if (m_pLoadDriver->SetMixTubePosition(number) != 0 || m_pLoadDriver->MixTube(number, speed, time) != 0)
-        return false;
+    int error = m_pLoadDriver->SetMixTubePosition(number);
+    if (error == 0)
+        error = m_pLoadDriver->MixTube(number, speed, time);
+    if (error != 0)
+        return MixFailed(QStringLiteral("Tube ") + TubeText(number), error);
     tube->SetMixStartTime(now);
     LogStatus(QStringLiteral("Mixing Tube %1, Time: %2, Speed: %3").arg(TubeText(number)).arg(time + 1).arg(SpeedText(speed)));
     SetOperationPending(true);
@@ -102,17 +107,26 @@ bool CZarvoSequencerProtocolEarly::DoForwardMix(CZarvoWell* well)
         return false;
     const int now = static_cast<int>(CZarvoUtility::GetTickCount() / 1000);
     const int index = (target->GetRow() - 1) * 12 + (target->GetColumn() - 1);
-    if (m_pLoadDriver->SetMixWellPosition(0, index) != 0)
-        return false;
     const int speed = worklist->GetMixSpeed();
     const int time = worklist->GetMixTime();
-    const bool mixed = m_pLoadDriver->MixWell(0, index, speed, time) == 0;
-    SetOperationPending(mixed);
-    if (mixed)
-        target->SetMixStartTime(now);
-    // Logged whether or not the loader took the mix.
+    int error = m_pLoadDriver->SetMixWellPosition(0, index);
+    if (error == 0)
+        error = m_pLoadDriver->MixWell(0, index, speed, time);
+    // A mix the loader refused is not logged as done: it is a warning.
+    if (error != 0)
+        return MixFailed(QStringLiteral("Well ") + WellText(*target), error);
+    SetOperationPending(true);
+    target->SetMixStartTime(now);
     LogStatus(QStringLiteral("Mixing Well %1 ,for %2 sec, Speed: %3").arg(WellText(*target)).arg(time + 1).arg(SpeedText(speed)));
-    return mixed;
+    return true;
+}
+
+bool CZarvoSequencerProtocolEarly::MixFailed(const QString& container, int error)
+{
+    if (m_pEngine)
+        m_pEngine->AddLogEntry(ZarvoLogWarning,
+                               QStringLiteral("Mixing %1 failed: the loader answered %2").arg(container).arg(error));
+    return false;
 }
 
 int CZarvoSequencerProtocolEarly::OnAbort()

@@ -1,6 +1,6 @@
 // The worklist sequencer of the early plate builds: wells and tubes are mixed with the worklist's codes
-// and these builds' log lines, a well two columns ahead is mixed while one is sampled, and an aborted run
-// ends without a log line or an end report.
+// and these builds' log lines, a well two columns ahead is mixed while one is sampled, a mix the loader
+// refuses is a WARNING, and an aborted run ends without a log line or an end report.
 #pragma once
 
 #include "protocols/CZarvoSequencerProtocol.h"
@@ -31,4 +31,6 @@ protected:
 private:
     // The worklist's codes and whether the container is due; false without a worklist.
     bool Due(const CZarvoSampleContainer& container, int& speed, int& time, int& now) const;
+    // A mix the loader refused: a WARNING naming the container and the loader's answer; false.
+    bool MixFailed(const QString& container, int error);
 };
