@@ -42,6 +42,8 @@ public:
     // The generation's own form of the simulated and of the plate instrument driver; null: the core's.
     virtual CZarvoInstrumentDriver* CreateDetachedDriver() const { return nullptr; }
     virtual CZarvoInstrumentDriver* CreatePlateDriver() const { return nullptr; }
+    // The single-tube instrument driver of the generation; null where the core's holds.
+    virtual CZarvoInstrumentDriver* CreateTubeDriver() const { return nullptr; }
     // The generation's own worklist sequencer and plate quick clean and backflush; null: the core's.
     virtual CZarvoProtocol* CreateSequencerProtocol() const { return nullptr; }
     virtual CZarvoProtocol* CreatePlateQuickCleanProtocol() const { return nullptr; }

@@ -100,6 +100,7 @@ void CZarvoLibraryContext::Reset()
     m_checkBackupName.store(nullptr);
     m_currentDetection.store(nullptr);
     m_rememberedDriver.store(nullptr);
+    m_tubeStatusSkip.store(false);
     SetAddPeak(0, nullptr);
     // A part not made yet is still in its fresh state.
     for (auto& entry : m_parts)
@@ -113,8 +114,13 @@ void CZarvoLibraryContext::ForgetEventDetection(const CZarvoEventDetection* dete
     m_currentDetection.compare_exchange_strong(expected, nullptr);
 }
 
-void CZarvoLibraryContext::RememberDriver(CZarvoInstrumentDriver* driver)
+void CZarvoLibraryContext::RememberDriver(CZarvoInstrumentDriver* driver, bool replace)
 {
+    if (replace)
+    {
+        m_rememberedDriver.store(driver);
+        return;
+    }
     CZarvoInstrumentDriver* none = nullptr;
     m_rememberedDriver.compare_exchange_strong(none, driver);
 }

@@ -102,9 +102,12 @@ public:
     void SetCurrentEventDetection(CZarvoEventDetection* detection) { m_currentDetection.store(detection); }
     void ForgetEventDetection(const CZarvoEventDetection* detection);
     CZarvoInstrumentDriver* GetRememberedDriver() const { return m_rememberedDriver.load(); }
-    // Only the first driver is remembered.
-    void RememberDriver(CZarvoInstrumentDriver* driver);
+    // Only the first driver is remembered, unless it is to replace the one remembered.
+    void RememberDriver(CZarvoInstrumentDriver* driver, bool replace = false);
     void ForgetDriver(const CZarvoInstrumentDriver* driver);
+    // The early single-tube status step's skip flag: set when the card's acquisition starts.
+    bool GetTubeStatusSkip() const { return m_tubeStatusSkip.load(); }
+    void SetTubeStatusSkip(bool skip) { m_tubeStatusSkip.store(skip); }
     // Called on every acquisition tick with the readings processed, the events, the flow rate and the
     // raw-data rate; null for none.
     using AddPeakCallback = void (*)(intptr_t context, int32_t readings, int32_t events, int32_t flowRate,
@@ -145,6 +148,7 @@ private:
     std::atomic<int> m_generationForm{0};
     std::atomic<CZarvoEventDetection*> m_currentDetection{nullptr};
     std::atomic<CZarvoInstrumentDriver*> m_rememberedDriver{nullptr};
+    std::atomic<bool> m_tubeStatusSkip{false};
     std::atomic<AddPeakCallback> m_addPeak{nullptr};
     std::atomic<intptr_t> m_addPeakContext{0};
 

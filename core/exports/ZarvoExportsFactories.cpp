@@ -52,11 +52,15 @@ void ReleaseRetiredDrivers()
         TerminateZarvo13();
 }
 
-template <typename Driver> ZarvoHandle CreateStarted()
+// The generation's driver of that kind, else the core's, once the library is started.
+template <typename CoreDriver>
+ZarvoHandle CreateStarted(CZarvoInstrumentDriver* (IZarvoGeneration::*generations)() const)
 {
     if (!InitZarvo13())
         return 0;
-    CZarvoInstrumentDriver* driver = new (std::nothrow) Driver();
+    CZarvoInstrumentDriver* driver = (ZarvoGeneration().*generations)();
+    if (!driver)
+        driver = new (std::nothrow) CoreDriver();
     return Registry().Add(driver, Kind::Driver);
 }
 
@@ -115,17 +119,12 @@ extern "C"
 
     ZARVO_EXPORT ZarvoHandle CreateZarvoInstrumentDriverTivan(void)
     {
-        return CreateStarted<CZarvoInstrumentDriverTivan>();
+        return CreateStarted<CZarvoInstrumentDriverTivan>(&IZarvoGeneration::CreateTubeDriver);
     }
 
     ZARVO_EXPORT ZarvoHandle CreateZarvoInstrumentDriverDetached(void)
     {
-        if (!InitZarvo13())
-            return 0;
-        CZarvoInstrumentDriver* driver = ZarvoGeneration().CreateDetachedDriver();
-        if (!driver)
-            driver = new (std::nothrow) CZarvoInstrumentDriverDetached();
-        return Registry().Add(driver, Kind::Driver);
+        return CreateStarted<CZarvoInstrumentDriverDetached>(&IZarvoGeneration::CreateDetachedDriver);
     }
 
     // The analysis-mode driver starts nothing, so that it can be made while another program holds the

@@ -64,6 +64,19 @@ protected:
                 row[p] = float(e * 10 + p);
         }
     }
+    // Writes fail once this many more bytes have been written.
+    void FillTheDiskAfter(long bytes)
+    {
+        auto written = std::make_shared<long>(0);
+        CZarvoFile::SetFaultHook(
+            [written, bytes](ZarvoFileStep step, const QString&, qint64 size) -> qint64
+            {
+                if (step != ZarvoFileStep::Write)
+                    return size;
+                *written += long(size);
+                return *written > bytes ? 0 : size;
+            });
+    }
     QByteArray Bytes(const QString& path)
     {
         QFile in(path);
@@ -148,16 +161,8 @@ TEST_F(EarlySession, AFullDiskFailsTheAppendAndLeavesTheEarlierDataSets)
     ASSERT_EQ(files->AppendFCSDataset(session, true), 0);
     const QByteArray before = Bytes(path);
     AddEvents(50);
-    long written = 0;
-    CZarvoFile::SetFaultHook(
-        [&](ZarvoFileStep step, const QString&, qint64 bytes) -> qint64
-        {
-            if (step != ZarvoFileStep::Write)
-                return bytes;
-            // The disk fills up in the middle of the new data set.
-            written += long(bytes);
-            return written > 400 ? 0 : bytes;
-        });
+    // The disk fills up in the middle of the new data set.
+    FillTheDiskAfter(400);
     EXPECT_NE(files->AppendFCSDataset(session, true), 0);
     CZarvoFile::SetFaultHook(nullptr);
     EXPECT_EQ(Bytes(path), before);
@@ -337,15 +342,7 @@ TEST_F(EarlySession, AFailedAppendLeavesTheSessionOpen)
     ASSERT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoAppend, session, false, false), 0);
     AddEvents(3);
     ASSERT_EQ(files->AppendFCSDataset(session, true), 0);
-    long written = 0;
-    CZarvoFile::SetFaultHook(
-        [&](ZarvoFileStep step, const QString&, qint64 bytes) -> qint64
-        {
-            if (step != ZarvoFileStep::Write)
-                return bytes;
-            written += long(bytes);
-            return written > 400 ? 0 : bytes;
-        });
+    FillTheDiskAfter(400);
     AddEvents(50);
     EXPECT_NE(files->AppendFCSDataset(session, true), 0);
     CZarvoFile::SetFaultHook(nullptr);

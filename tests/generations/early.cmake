@@ -100,3 +100,11 @@ zarvo_add_test(test_generation_early_plate
         ${PROJECT_SOURCE_DIR}/sim/fixtures/CZarvoRampSampleSource.cpp
     LIBS zarvo_core_early_static zarvo_sim_plate_stream zarvo_sim_plate)
 target_include_directories(test_generation_early_plate PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/usb)
+
+# The early single-tube run driver's status step on the simulated card.
+zarvo_add_test(test_generation_early_tube
+    SOURCES ZarvoEarlyTubeDriverTest.cpp
+    LIBS zarvo_core_early_static)
+target_include_directories(test_generation_early_tube PRIVATE ${PROJECT_SOURCE_DIR}/tests/core ${PROJECT_SOURCE_DIR}/tools)
+target_compile_definitions(test_generation_early_tube PRIVATE ZARVO_SIM_CARD_DIR="$<TARGET_FILE_DIR:zarvo_sim_card>")
+add_dependencies(test_generation_early_tube zarvo_sim_card)

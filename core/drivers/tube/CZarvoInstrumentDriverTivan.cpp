@@ -21,6 +21,11 @@ CZarvoInstrumentDriverTivan::CZarvoInstrumentDriverTivan()
 {
 }
 
+CZarvoInstrumentDriverTivan::CZarvoInstrumentDriverTivan(std::unique_ptr<CZarvoRunDriverTivan> run)
+    : m_pRunDriver(run ? std::move(run) : std::make_unique<CZarvoRunDriverTivan>())
+{
+}
+
 CZarvoInstrumentDriverTivan::~CZarvoInstrumentDriverTivan() = default;
 
 // The name is written only when it fits with its terminator; a buffer of 10 or 11 characters would

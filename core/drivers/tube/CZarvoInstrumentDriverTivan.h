@@ -12,6 +12,8 @@ class ZARVO_EXPORT CZarvoInstrumentDriverTivan : public CZarvoSettingsMemoryInst
 {
 public:
     CZarvoInstrumentDriverTivan();
+    // With a generation's form of the run driver.
+    explicit CZarvoInstrumentDriverTivan(std::unique_ptr<CZarvoRunDriverTivan> run);
     ~CZarvoInstrumentDriverTivan() override;
     CZarvoInstrumentDriverTivan(const CZarvoInstrumentDriverTivan&) = delete;
     CZarvoInstrumentDriverTivan& operator=(const CZarvoInstrumentDriverTivan&) = delete;

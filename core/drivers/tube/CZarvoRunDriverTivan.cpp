@@ -348,6 +348,7 @@ int CZarvoRunDriverTivan::StartAcquisition()
     StopTimer(m_nWatchdogTimerId);
     m_nWatchdogTimerId = startTimer(kWatchdogMs);
     TivanSetWatchdogFlag();
+    WatchdogStarted();
     if (!StartDoubleBufferedAcquisition(kCardChannels, m_lnRawDataRate, m_bAcquiring,
                                         TivanAcquisitionBuffer(), kTivanAcquisitionBufferSize))
     {
@@ -510,9 +511,14 @@ void CZarvoRunDriverTivan::WatchdogTick()
     if (!TivanTestAndClearWatchdogFlag())
     {
         TivanCheckAcquisition();
-        StopDoubleBufferedAcquisition(m_bAcquiring);
-        StartAcquisition();
+        RestartAcquisition();
     }
+}
+
+int CZarvoRunDriverTivan::RestartAcquisition()
+{
+    StopDoubleBufferedAcquisition(m_bAcquiring);
+    return StartAcquisition();
 }
 
 void CZarvoRunDriverTivan::timerEvent(QTimerEvent* event)

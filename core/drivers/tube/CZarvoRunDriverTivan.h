@@ -80,6 +80,8 @@ public:
     int GetSupportedNumChannels() override { return 3; }
 
     int StartAcquisition();
+    // Stops the card's double-buffered acquisition and starts it again.
+    int RestartAcquisition();
     int StopAcquisitionIfIdle();
     void PollSwitches();
     // Reports a transfer the card's thread stopped: an ERROR in every engine's log and AcquisitionError.
@@ -93,12 +95,15 @@ public:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    // The watchdog timer's step: an acquisition without a call-back since the last one is restarted.
+    virtual void WatchdogTick();
+    // Every start of the acquisition (and of its watchdog timer) ends here.
+    virtual void WatchdogStarted() {}
 
 private:
     bool CardReady() const;
     int StartStroke(bool (*stroke)(int), long bit);
     void StopAll();
-    void WatchdogTick();
 
     std::unique_ptr<CZarvoUtility> m_pUtility;
     int m_nWatchdogTimerId = 0;

@@ -13,6 +13,9 @@
 #include "generations/early/CZarvoPersistenceEngineEarly.h"
 #include "generations/early/CZarvoRunDriverDetachedEarly.h"
 #include "generations/early/CZarvoRunDriverTivan96Early.h"
+#include "generations/early/CZarvoRunDriverTivanEarly.h"
+#include "base/ZarvoLibrary.h"
+#include "drivers/tube/CZarvoInstrumentDriverTivan.h"
 #include "generations/early/CZarvoSequencerProtocolEarly.h"
 #include "generations/early/ZarvoEarlyFcs20.h"
 #include "generations/early/ZarvoEarlyRegions.h"
@@ -70,6 +73,14 @@ CZarvoInstrumentDriver* CZarvoEarlyGeneration::CreatePlateDriver() const
 {
     return new (std::nothrow) CZarvoInstrumentDriverTivan96(new (std::nothrow) CZarvoRunDriverTivan96Early(),
                                                             new (std::nothrow) CZarvoLoadDriverTivan96());
+}
+
+CZarvoInstrumentDriver* CZarvoEarlyGeneration::CreateTubeDriver() const
+{
+    auto* driver = new (std::nothrow) CZarvoInstrumentDriverTivan(std::make_unique<CZarvoRunDriverTivanEarly>());
+    if (driver)
+        CZarvoLibraryContext::Instance().RememberDriver(driver, true);
+    return driver;
 }
 
 CZarvoRegion* CZarvoEarlyGeneration::CreateRegion(const QByteArray& type) const

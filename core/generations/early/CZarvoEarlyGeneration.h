@@ -15,6 +15,8 @@ public:
     CZarvoProtocol* CreateSequencerProtocol() const override;
     CZarvoInstrumentDriver* CreateDetachedDriver() const override;
     CZarvoInstrumentDriver* CreatePlateDriver() const override;
+    // The single-tube instrument with the early run driver; it remembers itself as the library's driver.
+    CZarvoInstrumentDriver* CreateTubeDriver() const override;
     IZarvoDriverSettingsForm* CreateDriverSettingsForm() const override;
     // The early keywords' forms of the dot-plot marker, histogram marker and rectangle.
     CZarvoRegion* CreateRegion(const QByteArray& type) const override;

@@ -12,6 +12,7 @@ set(ZARVO_EARLY_SOURCES
     generations/early/CZarvoEventRepositoryEarly.cpp
     generations/early/CZarvoPersistenceEngineEarly.cpp
     generations/early/CZarvoRunDriverDetachedEarly.cpp
+    generations/early/CZarvoRunDriverTivanEarly.cpp
     generations/early/CZarvoSequencerProtocolEarly.cpp
     generations/early/ZarvoEarlyDrivers.cpp
     generations/early/ZarvoEarlyExports.cpp

@@ -1,0 +1,77 @@
+// The early single-tube instrument on the simulated card with the test clock: it remembers itself, and its
+// status step skips the tick after a start of the acquisition, then polls the card and restarts the
+// remembered driver's acquisition on every full tick.
+#include "tivan/TivanTestRig.h"
+
+#include "base/ZarvoGeneration.h"
+#include "drivers/tube/CZarvoInstrumentDriverTivan.h"
+#include "generations/early/CZarvoRunDriverTivanEarly.h"
+
+#include <memory>
+
+namespace
+{
+class EarlyTubeDriver : public TivanTest
+{
+protected:
+    void SetUp() override
+    {
+        TivanTest::SetUp();
+        driver.reset(ZarvoGeneration().CreateTubeDriver());
+        ASSERT_NE(driver, nullptr);
+        run = dynamic_cast<CZarvoRunDriverTivanEarly*>(driver->GetRunDriver());
+        ASSERT_NE(run, nullptr);
+        ASSERT_EQ(driver->Connect(), 0);
+        ASSERT_EQ(driver->Initialize(), 0);
+        run->SetRawDataRate(30000);
+    }
+    void TearDown() override
+    {
+        driver.reset();
+        TivanTest::TearDown();
+    }
+    // One status step: whether it polled the card and whether it restarted the acquisition.
+    std::pair<bool, bool> Step()
+    {
+        sim.ClearCommandLog();
+        run->StatusStep();
+        const std::string log = sim.Log();
+        return {log.find("DAQ_Check") != std::string::npos, log.find("Lab_ISCAN_Start") != std::string::npos};
+    }
+
+    std::unique_ptr<CZarvoInstrumentDriver> driver;
+    CZarvoRunDriverTivanEarly* run = nullptr;
+};
+} // namespace
+
+TEST_F(EarlyTubeDriver, TheStatusStepSkipsOnceAfterEveryStart)
+{
+    CZarvoLibraryContext& library = CZarvoLibraryContext::Instance();
+    EXPECT_EQ(library.GetRememberedDriver(), driver.get());
+    ASSERT_EQ(run->EnableEventDetection(nullptr), 0);
+    EXPECT_TRUE(library.GetTubeStatusSkip());
+    EXPECT_NE(run->GetWatchdogTimerId(), 0);
+
+    // The tick after the start only clears the flag.
+    EXPECT_EQ(Step(), std::make_pair(false, false));
+    EXPECT_FALSE(library.GetTubeStatusSkip());
+    // A full tick polls the card and restarts the remembered driver's acquisition; the restart's flag is
+    // cleared at the end, so the next tick runs in full again.
+    for (int tick = 0; tick < 2; ++tick)
+    {
+        clock.Advance(1000);
+        EXPECT_EQ(Step(), std::make_pair(true, true)) << tick;
+        EXPECT_FALSE(library.GetTubeStatusSkip());
+        EXPECT_TRUE(run->IsAcquiring());
+    }
+
+    // Without a remembered single-tube driver the step polls the card only.
+    library.ForgetDriver(driver.get());
+    clock.Advance(1000);
+    EXPECT_EQ(Step(), std::make_pair(true, false));
+    // A baseline phase's driver is remembered only when none is; the single-tube driver replaces it.
+    std::unique_ptr<CZarvoInstrumentDriver> second(ZarvoGeneration().CreateTubeDriver());
+    EXPECT_EQ(library.GetRememberedDriver(), second.get());
+    second.reset();
+    EXPECT_EQ(library.GetRememberedDriver(), nullptr);
+}
