@@ -119,6 +119,14 @@ void CZarvoBlueStepProtocol::ApplySpeedRule(bool withRunDriver)
         return;
     if (std::find(rule.restartSteps.begin(), rule.restartSteps.end(), m_nCurrentStepNumber) == rule.restartSteps.end())
         return;
+    RestartCapillaryRun();
+}
+
+void CZarvoBlueStepProtocol::RestartCapillaryRun()
+{
+    if (!m_pEngine || !m_pRunDriver)
+        return;
+    int speed = 0;
     m_pEngine->GetCapillaryRunSpeed(speed);
     m_pRunDriver->SetFlowRate(speed);
     m_pRunDriver->PrepareForCapillaryRun();

@@ -91,6 +91,9 @@ public:
     const std::vector<ProtocolStep>& Steps() const { return m_vecSteps; }
     // The speed rule; withRunDriver restarts the capillary run where the table's restart steps say.
     void ApplySpeedRule(bool withRunDriver);
+    // The run driver takes the engine's capillary run speed and runs the capillary at it at once; nothing
+    // without engine or run driver.
+    void RestartCapillaryRun();
 
 private:
     const ZarvoBlueProtocols::ProtocolTable& m_table;

@@ -18,8 +18,10 @@ void Set(CZarvoInstrumentDriver* driver, std::initializer_list<Entry> pmts, std:
         driver->SetPDParamNo(e.detector, e.linear);
 }
 
-int ForwardScatterChannel(CZarvoInstrumentDriver* driver)
+int ForwardScatterChannel(CZarvoInstrumentDriver* driver, int withoutDriver)
 {
-    return driver && driver->GetSupportedNumChannels() == 5 ? 4 : 3;
+    if (!driver)
+        return withoutDriver;
+    return driver->GetSupportedNumChannels() == 5 ? 4 : 3;
 }
 } // namespace ZarvoBlueDetectorMaps

@@ -21,6 +21,6 @@ struct Entry
 // layout still names a parameter (its "$PnV" would be written for the wrong detector).
 ZARVO_EXPORT void Set(CZarvoInstrumentDriver* driver, std::initializer_list<Entry> pmts,
                       std::initializer_list<Entry> photodiodes);
-// 4 when the driver reports 5 channels, else 3 (also without a driver).
-ZARVO_EXPORT int ForwardScatterChannel(CZarvoInstrumentDriver* driver);
+// 4 when the driver reports 5 channels, else 3; without a driver the engine's own choice.
+ZARVO_EXPORT int ForwardScatterChannel(CZarvoInstrumentDriver* driver, int withoutDriver = 3);
 } // namespace ZarvoBlueDetectorMaps

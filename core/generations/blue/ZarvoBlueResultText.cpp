@@ -133,8 +133,16 @@ double Ratio(double numerator, double denominator, double scale)
     return denominator == 0.0 ? 0.0 : numerator * scale / denominator;
 }
 
-Crossing MarkerCrossing(double p1, double a1, double p2, double a2)
+Crossing MarkerCrossing(double p1, double a1, double p2, double a2, float degreeFactor)
 {
+    if (degreeFactor != 0.0f)
+    {
+        const float t1 = std::tan(static_cast<float>(a1) * degreeFactor);
+        const float t2 = std::tan(static_cast<float>(a2) * degreeFactor);
+        const float d = 1.0f - t1 * t2;
+        const float y = d == 0.0f ? 0.0f : (t2 * static_cast<float>(p1) + static_cast<float>(p2)) / d;
+        return {t1 * y + static_cast<float>(p1), y};
+    }
     const double k1 = a1 == 0.0 ? 0.0 : CZarvoDotPlotMarker::Tangent(static_cast<float>(a1));
     const double k2 = a2 == 0.0 ? 0.0 : CZarvoDotPlotMarker::Tangent(static_cast<float>(a2));
     const double denominator = 1.0 - k1 * k2;

@@ -70,13 +70,14 @@ ZARVO_EXPORT long FscGain(int setting);
 ZARVO_EXPORT double Ratio(double numerator, double denominator, double scale = 1.0);
 
 // Where the lines x = p1 + tan(a1) y and y = p2 + tan(a2) x cross (angles in degrees); at parallel lines
-// (a zero denominator) y is 0.
+// (a zero denominator) y is 0. A degree factor other than 0 takes the tangents and the crossing in single
+// precision with that factor, as an engine that fixed its own constant for pi/180 did.
 struct Crossing
 {
     double x;
     double y;
 };
-ZARVO_EXPORT Crossing MarkerCrossing(double p1, double a1, double p2, double a2);
+ZARVO_EXPORT Crossing MarkerCrossing(double p1, double a1, double p2, double a2, float degreeFactor = 0.0f);
 
 // Standard deviation over mean times 100; 0 when the mean is 0.
 ZARVO_EXPORT double PercentCV(double mean, double stdev);
