@@ -233,8 +233,35 @@ std::vector<Population> QuadrantPopulations()
     return populations;
 }
 
+std::vector<Population> SybrathPopulations()
+{
+    struct Cells
+    {
+        const char* name;
+        double weight, fsc, orange, red, green;
+    };
+    // Bright is 100 counts, dim 3 (1.5 decades apart), so that the blue instrument's PMTs at 500 V (some
+    // fifteen times their 400 V gain) do not saturate; debris sits at the forward-scatter floor.
+    static const Cells kCells[] = {{"Polarized", 0.40, 3000, 100, 3, 3},
+                                   {"Depolarized", 0.30, 3000, 3, 3, 100},
+                                   {"Dead", 0.20, 2500, 100, 100, 100},
+                                   {"Debris", 0.10, 50, 3, 3, 3}};
+    std::vector<Population> populations;
+    for (const Cells& c : kCells)
+    {
+        Population p{QString::fromLatin1(c.name), c.weight, {}};
+        p.medianHeights = {{"FSC", c.fsc},   {"SSC", 400},     {"YEL", c.orange}, {"YLW", c.orange},
+                           {"PM1", c.orange}, {"RED", c.red},  {"PM2", c.red},    {"GRN", c.green},
+                           {"PM3", c.green}};
+        populations.push_back(p);
+    }
+    return populations;
+}
+
 std::vector<Population> PopulationsNamed(const QString& name)
 {
+    if (name == QLatin1String("sybrath"))
+        return SybrathPopulations();
     if (name == QLatin1String("apoptosis"))
         return ApoptosisPopulations();
     if (name == QLatin1String("quadrants"))

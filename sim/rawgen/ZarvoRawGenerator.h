@@ -33,7 +33,13 @@ std::vector<Population> EarlyPlatePopulations();
 // last, so on YLW/GRN they lie upper left, lower right, lower left and upper right. Dim is 60 counts,
 // bright 1500 (1.4 decades apart); forward and side scatter alike for all.
 std::vector<Population> QuadrantPopulations();
-// "blood" (the default populations), "expression", "apoptosis" or "quadrants"; empty for any other name.
+// Cells of the mitochondrial-potential assay on JC-1 green (PM3, GRN), JC-1 orange (PM1, YLW) and 7-AAD
+// (PM2, RED): polarised (orange bright, green dim, 40 %), depolarised (green bright, orange dim, 30 %),
+// dead (all three dyes bright, 20 %) and debris low on forward scatter (10 %); names of the blue-laser and
+// the early plate channels alike, heights that fit the early plate's 12 bits.
+std::vector<Population> SybrathPopulations();
+// "blood" (the default populations), "expression", "apoptosis", "quadrants" or "sybrath"; empty for any
+// other name.
 std::vector<Population> PopulationsNamed(const QString& name);
 
 struct Options

@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     const QCommandLineOption noise(QStringLiteral("noise"), QStringLiteral("Noise sigma in counts."),
                                    QStringLiteral("counts"), QStringLiteral("2.0"));
     const QCommandLineOption populations(QStringLiteral("populations"),
-                                         QStringLiteral("blood (lymphocytes, monocytes, granulocytes), expression, apoptosis or quadrants."),
+                                         QStringLiteral("blood (lymphocytes, monocytes, granulocytes), expression, apoptosis, quadrants or sybrath."),
                                          QStringLiteral("kind"), QStringLiteral("blood"));
     const QCommandLineOption headerless(QStringLiteral("headerless"),
                                         QStringLiteral("Write the frames only, without a header."));
@@ -76,10 +76,11 @@ int main(int argc, char** argv)
     }
 
     options.early = parser.isSet(early);
-    if (options.early && (parser.isSet(channels) || parser.isSet(rate) || parser.isSet(populations)))
-        return Usage(QStringLiteral("--early fixes the channels, the rate and the populations"));
-    options.populations = options.early ? ZarvoRawGenerator::EarlyPlatePopulations()
-                                        : ZarvoRawGenerator::PopulationsNamed(parser.value(populations));
+    if (options.early && (parser.isSet(channels) || parser.isSet(rate)))
+        return Usage(QStringLiteral("--early fixes the channels and the rate"));
+    options.populations = options.early && !parser.isSet(populations)
+                              ? ZarvoRawGenerator::EarlyPlatePopulations()
+                              : ZarvoRawGenerator::PopulationsNamed(parser.value(populations));
     if (options.populations.empty())
         return Usage(QStringLiteral("--populations: %1 is no kind of populations").arg(parser.value(populations)));
     const QString versionText = parser.value(version);

@@ -258,6 +258,8 @@ std::pair<const char*, BlueFactoryFunction> BlueFactory(const ZarvoLoader::Funct
         return {"CreateZarvoFynloreTivanAssayEngine", f.CreateZarvoFynloreTivanAssayEngine};
     if (f.CreateZarvoMarloAssayEngine)
         return {"CreateZarvoMarloAssayEngine", f.CreateZarvoMarloAssayEngine};
+    if (f.CreateZarvoSybrathAssayEngineBlue)
+        return {"CreateZarvoSybrathAssayEngineBlue", f.CreateZarvoSybrathAssayEngineBlue};
     return {nullptr, nullptr};
 }
 } // namespace
@@ -550,6 +552,11 @@ QString CZarvoRun::CreateEngine()
         m_engine = m_api.CreateZarvoFerrowinClusteringAssayEngine(m_driver, &Host::ClusteringProgress,
                                                                    &Host::ClusteringLog, &result);
         Line(QStringLiteral("engine CreateZarvoFerrowinClusteringAssayEngine result %1").arg(result));
+    }
+    else if (m_api.CreateZarvoSybrathAssayEngine)
+    {
+        m_engine = m_api.CreateZarvoSybrathAssayEngine(m_driver);
+        Line(QStringLiteral("engine CreateZarvoSybrathAssayEngine"));
     }
     else if (m_api.CreateZarvoCheckAssayEngine)
     {
