@@ -14,6 +14,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 using namespace ZarvoBlueResultText;
 using ZarvoBlueLayout::GateRow;
@@ -254,7 +255,8 @@ public:
 
 private:
     CZarvoGate* Gate(const char* name) const;
-    Figures Measure(CZarvoGate* gate, bool present) const;
+    // The count and the statistics of the channels asked for (each of them is a pass over the events).
+    Figures Measure(CZarvoGate* gate, bool present, std::initializer_list<Channel> channels) const;
     void Blocks(CRow& row, const std::array<Figures, 6>& populations, double base, double volume) const;
     // Whether the axis word of R0's X parameter is "Log".
     bool LogX(CZarvoTwoParameterRegion& region) const;
@@ -275,18 +277,23 @@ CZarvoGate* CReport::Gate(const char* name) const
     return gate;
 }
 
-Figures CReport::Measure(CZarvoGate* gate, bool present) const
+Figures CReport::Measure(CZarvoGate* gate, bool present, std::initializer_list<Channel> channels) const
 {
     Figures f;
     if (!present)
         return f;
     const int count = m_engine.GetEventCount(gate);
+    QStringList names;
+    for (Channel channel : channels)
+        names << m_names[channel];
     std::vector<CZarvoAssayEngine::ParameterStatistics> stats;
-    if (count < 0 || m_engine.CalculateStatistics(m_names, gate, stats) != 0)
+    if (count < 0 || m_engine.CalculateStatistics(names, gate, stats) != 0)
         return f;
     f.present = true;
     f.count = count;
-    std::copy(stats.begin(), stats.end(), f.stats.begin());
+    size_t k = 0;
+    for (Channel channel : channels)
+        f.stats[channel] = stats[k++];
     return f;
 }
 
@@ -361,7 +368,8 @@ QString CReport::Row()
     for (size_t p = 0; p < kPopulations.size(); ++p)
     {
         CZarvoGate* gate = Gate(gated ? kPopulations[p].gated : kPopulations[p].gate);
-        populations[p] = Measure(gate, gate != nullptr);
+        // The quadrants report PM3 and PM1, the 7-AAD sides PM1 and PM2.
+        populations[p] = p < 4 ? Measure(gate, gate != nullptr, {PM3, PM1}) : Measure(gate, gate != nullptr, {PM1, PM2});
     }
 
     CRow row;
@@ -395,7 +403,7 @@ QString CReport::Row()
             m_gating->EvaluateGate(counting);
         fscGate = counting;
     }
-    const Figures fsc = Measure(fscGate, true);
+    const Figures fsc = Measure(fscGate, true, {FSC});
     if (fsc.present)
         row.Fixed(fsc.stats[FSC].mean, 2).Fixed(fsc.stats[FSC].median, 2).Fixed(CV(fsc.stats[FSC]), 2);
     else

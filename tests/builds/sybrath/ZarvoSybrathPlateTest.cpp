@@ -7,6 +7,7 @@
 
 #include "engine/CZarvoPersistenceEngine.h"
 #include "files/CZarvoCSVFile.h"
+#include "files/CZarvoFCSFile.h"
 #include "files/CZarvoFCSSession.h"
 #include "generations/early/CZarvoEarlyAssayProtocols.h"
 #include "runner/ZarvoProtocolNames.h"
@@ -387,4 +388,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, SybrathPlateRows,
                                          RowCase{"noUR", true, 1, ""}, RowCase{"noLeft", false, 5, ""},
                                          RowCase{"worklist", true, -1, "plate,1.zwl"}),
                          [](const testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+} // namespace
+
+namespace
+{
+TEST(SybrathPlate, OnlyItsOwnAssaysDataSetsAreTakenAndAFailedBaseWriteIsPassedOn)
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString& type)
+    {
+        const QString path = dir.filePath(type + QStringLiteral(".fcs"));
+        struct Writer : Engine
+        {
+            QString type;
+            int BeginWriteFCS(CZarvoFCSFile* file) override
+            {
+                CZarvoAssayEngine::BeginWriteFCS(file);
+                WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), type);
+                return 0;
+            }
+        } writer;
+        writer.type = type;
+        CTestInstrumentDriver driver(4, 20000, 12);
+        driver.SettingsImage()[476] = 0;
+        EXPECT_EQ(writer.Initialize(&driver), 0);
+        Fill(writer, Cells());
+        CZarvoFCSSession* session = nullptr;
+        CZarvoPersistenceEngine* files = writer.GetPersistenceEngine();
+        EXPECT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoAppend, session, false, false), 0);
+        EXPECT_EQ(files->AppendFCSDataset(session, true), 0);
+        EXPECT_EQ(files->CloseFCSSession(session, nullptr), 0);
+        writer.Shutdown();
+        return path;
+    };
+    Rig rig;
+    for (const auto& [type, compatible] : {std::pair{"SYBRATH", 1}, {"BRASTEL", 0}, {"TRAMO", 0}, {"SYBRATHX", 0}})
+    {
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(write(QLatin1String(type)), ZarvoRead), 0);
+        ASSERT_EQ(file.ParseDataset(0), 0);
+        EXPECT_EQ(rig.engine.DetermineFCSAssayCompatibility(&file, false, false), compatible) << type;
+    }
+    EXPECT_NE(rig.engine.BeginWriteFCS(nullptr), 0);
+}
 } // namespace
