@@ -12,6 +12,8 @@
 #include "platform/ZarvoClock.h"
 #include "worklist/CZarvoWorklist.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -114,6 +116,8 @@ long long RoundHalfDown(double value)
 {
     if (!std::isfinite(value))
         return 0;
+    // The rows print these with "%d": 10^x of a far marker is held to the int range.
+    value = std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX));
     const double whole = std::floor(value);
     return static_cast<long long>(value - whole > 0.5 ? whole + 1.0 : whole);
 }

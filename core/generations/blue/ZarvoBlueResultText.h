@@ -60,7 +60,7 @@ ZARVO_EXPORT QString TimeText(qint64 seconds);
 // The events' acquisition time stamp of the active repository, 0 without one.
 ZARVO_EXPORT qint64 AcquisitionStamp(CZarvoAssayEngine& engine);
 
-// A fraction above one half goes up, one half and below down.
+// A fraction above one half goes up, one half and below down; held to the int range.
 ZARVO_EXPORT long long RoundHalfDown(double value);
 // 10 to the stored value, or the value itself on a linear axis.
 ZARVO_EXPORT double Decades(double stored, bool linear);

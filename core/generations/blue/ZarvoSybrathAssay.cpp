@@ -11,7 +11,6 @@
 #include "gating/CZarvoRegionGatingEngine.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -182,13 +181,6 @@ const std::vector<GateRow> kGates = {
     {"Right Dot Plot Gated", "R0 AND R3"},
     {"Left Dot Plot Gated", "R0 AND (NOT R3)"},
 };
-
-// A position or angle as "%d" prints it: rounded with an exact half going down, held to the int range.
-long long Whole(double value)
-{
-    const long long whole = RoundHalfDown(value);
-    return std::clamp<long long>(whole, INT_MIN, INT_MAX);
-}
 
 // Standard deviation over mean times 100, 0 unless the mean is above 0.
 double CV(const CZarvoAssayEngine::ParameterStatistics& s)
@@ -419,8 +411,8 @@ QString CReport::Row()
         float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         rect->GetRect(x1, y1, x2, y2);
         const bool xLinear = !LogX(*rect);
-        row.Int(Whole(Decades(x1, xLinear))).Int(Whole(Decades(x2, xLinear)));
-        row.Int(Whole(Decades(y1, false))).Int(Whole(Decades(y2, false)));
+        row.Int(RoundHalfDown(Decades(x1, xLinear))).Int(RoundHalfDown(Decades(x2, xLinear)));
+        row.Int(RoundHalfDown(Decades(y1, false))).Int(RoundHalfDown(Decades(y2, false)));
     }
 
     auto marker = [this](const char* name) -> CZarvoDotPlotMarker*
@@ -430,16 +422,9 @@ QString CReport::Row()
             return nullptr;
         return dynamic_cast<CZarvoDotPlotMarker*>(region);
     };
-    CZarvoDotPlotMarker* green = marker("JC-1 Green{PM3}");
-    CZarvoDotPlotMarker* orange = marker("JC-1 Orange{PM1}");
-    const double g = green ? green->GetIntercept() : 0.0;
-    const double ag = green ? green->GetAngle() : 0.0;
-    const double o = orange ? orange->GetIntercept() : 0.0;
-    const double ao = orange ? orange->GetAngle() : 0.0;
-    const Crossing centre = MarkerCrossing(g, ag, o, ao);
-    row.Int(Whole(std::pow(10.0, centre.x))).Int(Whole(std::pow(10.0, centre.y))).Int(Whole(ag)).Int(Whole(ao));
+    MarkerCross(row, marker("JC-1 Green{PM3}"), marker("JC-1 Orange{PM1}"), AngleRule::RoundHalfDown);
     if (CZarvoDotPlotMarker* red = marker("7-AAD Red{PM2}"))
-        row.Int(Whole(std::pow(10.0, red->GetIntercept()))).Int(Whole(red->GetAngle()));
+        row.Int(RoundHalfDown(std::pow(10.0, red->GetIntercept()))).Int(RoundHalfDown(red->GetAngle()));
     else
         row.Int(1).Int(0);
 
@@ -454,11 +439,7 @@ QString CReport::Row()
     for (const auto& [i, j] : {std::pair{2, 1}, {2, 0}, {1, 2}, {0, 2}})
         row.Raw(Fixed(" %2.1f,", compensation(i, j)));
     row.Int(ForwardScatterGain(m_engine)).Int(MasterThreshold(m_engine)).Fixed(m_engine.CalculateFlowRate(), 2);
-    QString login;
-    QString fullName;
-    m_engine.GetCurrentUserInfo(login, fullName);
-    row.Text(Clean(login)).Text(Clean(fullName));
-    row.Raw(Clean(WorklistName(m_engine))).Raw(QStringLiteral("\r\n"));
+    UsersAndWorklist(row, m_engine, WorklistName(m_engine));
     return row.Line();
 }
 } // namespace

@@ -12,6 +12,8 @@
 #include "files/CZarvoFCSSession.h"
 #include "generations/blue/CZarvoBlueStepProtocol.h"
 #include "generations/blue/ZarvoBlueDetectorMaps.h"
+#include "generations/blue/ZarvoBlueResultText.h"
+#include "generations/blue/ZarvoSybrathAssay.h"
 #include "platform/ZarvoClock.h"
 #include "runner/ZarvoProtocolNames.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
@@ -22,6 +24,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
 
 namespace
 {
@@ -130,6 +135,26 @@ TEST(SybrathBlue, ParametersDetectorMapsVoltagesAndTheBluePair)
         rig.engine.GetCapillaryRunSpeed(stored);
         EXPECT_EQ(stored, 5) << speed;
     }
+}
+
+TEST(SybrathBlue, PositionsRoundAnExactHalfDownAndStayInTheIntRange)
+{
+    const std::pair<double, long long> cases[] = {{2.5, 2},         {2.5000001, 3}, {-0.5, -1}, {-0.4, 0},
+                                                  {316.5, 316},     {1e30, INT_MAX}, {-1e30, INT_MIN},
+                                                  {std::nan(""), 0}};
+    for (const auto& [value, printed] : cases)
+        EXPECT_EQ(ZarvoBlueResultText::RoundHalfDown(value), printed) << value;
+    // A 7-AAD marker thirty decades out prints the int range's end.
+    Rig rig;
+    CZarvoRegion* region = nullptr;
+    ASSERT_EQ(rig.engine.GetRegionGatingEngine()->GetRegionAt(3, region), 0);
+    static_cast<CZarvoDotPlotMarker*>(region)->SetIntercept(30.0f);
+    Fill(rig.engine, Cells());
+    Evaluate(rig.engine);
+    const QString row = ZarvoSybrathAssay::Row(rig.engine, {"FS-P", "FL1-P", "FL2-P", "FL3-P",
+                                                            ZarvoSybrathAssay::AxisWord::LinearFlag,
+                                                            ZarvoSybrathAssay::ForwardScatterGate::RegionGate});
+    EXPECT_EQ(row.split(QLatin1Char(','))[76].toStdString(), " 2147483647");
 }
 
 // Runs the protocol on the test clock to the given step, forcing each step on.
