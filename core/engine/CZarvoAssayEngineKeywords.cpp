@@ -1,6 +1,7 @@
 // The engine's own keywords in FCS data sets: writing them, reading them back and telling whether a file
 // belongs to the engine.
 #include "engine/CZarvoAssayEngine.h"
+#include "engine/ZarvoWrittenVersion.h"
 #include "engine/IZarvoEngineForm.h"
 
 #include "drivers/CZarvoInstrumentDriver.h"
@@ -152,21 +153,26 @@ QStringList SplitValues(const QString& text)
     return values;
 }
 
-// The three version characters of a "$CYT" value: prefix, ", ", name, blank, version.
-std::optional<QByteArray> WrittenVersion(const QByteArray& cyt)
+// The first characters of the version in a "$CYT" value: prefix, ", ", name, blank, version.
+std::optional<QByteArray> WrittenVersion(const QByteArray& cyt, int length = 3)
 {
     static const QByteArray kOldPrefix = "Zarvo Tivan(tm)";
     if (cyt.startsWith(kOldPrefix))
-        return cyt.mid(kOldPrefix.size() + 11, 3);
+        return cyt.mid(kOldPrefix.size() + 11, length);
     const qsizetype comma = cyt.indexOf(", ");
     if (comma < 0)
         return std::nullopt;
     const qsizetype blank = cyt.indexOf(' ', comma + 2);
     if (blank < 0)
         return std::nullopt;
-    return cyt.mid(blank + 1, 3);
+    return cyt.mid(blank + 1, length);
 }
 } // namespace
+
+std::optional<QByteArray> ZarvoWrittenSoftwareVersion(const QByteArray& cyt, int length)
+{
+    return WrittenVersion(cyt, length);
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Writing

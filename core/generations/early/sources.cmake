@@ -33,4 +33,7 @@ set(ZARVO_EARLY_SOURCES
     generations/blue/ZarvoBlueResultText.cpp
     generations/blue/ZarvoBlueLayout.cpp
     generations/2011/CZarvoEventRepository2011.cpp
+    generations/blue/ZarvoBrastelResultRow.cpp
+    # The older generation's pump reset, which the early plate builds list.
+    generations/older/CZarvoPumpResetProtocol.cpp
 )

@@ -1,0 +1,412 @@
+// The early proliferation build: its tables, protocols against their transcription, the compatibility
+// rule by assay type and written version, the display options, the factory, and the result row, which
+// it shares with the blue proliferation build (the same cases, byte for byte).
+#include "CZarvoBrastelAssayEngineTivan96.h"
+#include "CZarvoBrastelProtocolsTivan96.h"
+#include "ZarvoBrastel.h"
+
+#include "base/CZarvoHandleRegistry.h"
+#include "engine/CZarvoPersistenceEngine.h"
+#include "exports/ZarvoExports.h"
+#include "files/CZarvoCSVFile.h"
+#include "files/CZarvoFCSSession.h"
+#include "generations/blue/ZarvoBrastelResultRow.h"
+#include "generations/early/ZarvoEarlyRegions.h"
+#include "runner/ZarvoProtocolNames.h"
+#include "tests/builds/blue/BrastelRowCases.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QXmlStreamReader>
+
+namespace
+{
+using Engine = BrastelRowCases::WithUser<CZarvoBrastelAssayEngineTivan96>;
+
+struct Rig
+{
+    explicit Rig(int channels = 4) : driver(channels, 20000, 12)
+    {
+        driver.SettingsImage()[476] = 0;
+        EXPECT_EQ(engine.Initialize(&driver), 0);
+    }
+    ~Rig() { engine.Shutdown(); }
+    CZarvoProtocol* Protocol(const QString& name)
+    {
+        CZarvoProtocol* protocol = nullptr;
+        engine.FindProtocol(name, protocol);
+        return protocol;
+    }
+    CTestInstrumentDriver driver;
+    Engine engine;
+};
+
+TEST(BrastelEarlyEngine, TenParametersSevenEarlyRegionsAndTwentyNineActiveGates)
+{
+    Rig rig;
+    CZarvoEventRepository* repository = rig.engine.GetActiveEventRepository();
+    const std::pair<const char*, const char*> parameters[] = {
+        {"FSCMax", "FS-P"},   {"FSCWidth", "FS-W"},   {"PM3Max", "FL3-P"},     {"PM3Width", "FL3-W"},
+        {"PM2Max", "FL2-P"},  {"PM2Width", "FL2-W"},  {"TimeMax", "TIME"},     {"FSCLogMax", "FS-PL"},
+        {"PM3LogMax", "FL3-PL"}, {"PM2LogMax", "FL2-PL"}};
+    for (int p = 0; p < 10; ++p)
+    {
+        QString name;
+        QString shortName;
+        ASSERT_EQ(repository->GetParameterName(p, name, shortName), 0);
+        EXPECT_EQ(name, QLatin1String(parameters[p].first));
+        EXPECT_EQ(shortName, QLatin1String(parameters[p].second));
+    }
+    CZarvoRegionGatingEngine* gating = rig.engine.GetRegionGatingEngine();
+    ASSERT_EQ(gating->GetGlobalRegionCount(), 7);
+    const char* regions[] = {"FSCvsPM1 Orange", "Orange PM1",   "Red PM2",     "FSCvsPM2 Red",
+                             "Histogram M1",    "Histogram M2", "Histogram M3"};
+    for (int r = 0; r < 7; ++r)
+    {
+        CZarvoRegion* region = nullptr;
+        ASSERT_EQ(gating->GetRegionAt(r, region), 0);
+        QString name;
+        region->GetName(name);
+        EXPECT_EQ(name, QLatin1String(regions[r]));
+        const bool early = r == 0 || r == 3   ? dynamic_cast<CZarvoRectRegionEarly*>(region) != nullptr
+                           : r < 3            ? dynamic_cast<CZarvoDotPlotMarkerEarly*>(region) != nullptr
+                                              : dynamic_cast<CZarvoHistogramMarkerEarly*>(region) != nullptr;
+        EXPECT_TRUE(early) << r;
+    }
+    ASSERT_EQ(gating->GetGateCount(), 29);
+    for (int g = 0; g < 29; ++g)
+    {
+        CZarvoGate* gate = nullptr;
+        ASSERT_EQ(gating->GetGateAt(g, gate), 0);
+        QString name;
+        QString definition;
+        gate->GetName(name);
+        gate->GetDefinition(definition);
+        const bool unused = g == 11 || g == 12 || g == 19;
+        EXPECT_EQ(name == QLatin1String("NOT USED"), unused) << g;
+        EXPECT_EQ(definition.isEmpty(), unused) << g;
+        EXPECT_TRUE(gate->IsActive()) << g;
+    }
+    CZarvoGate* gate = nullptr;
+    gating->GetGateAt(21, gate);
+    QString name;
+    gate->GetName(name);
+    EXPECT_EQ(name, QStringLiteral("M1 Histogram FSCvsPM1 Dot Plot Gated"));
+    // The base starts with PM1 and PM2; the engine works with PM2 and PM3.
+    EXPECT_EQ(rig.driver.Run().GetPMTstoUse(), 6);
+}
+
+TEST(BrastelEarlyEngine, AnEventInR0OnTheHighPM3AndLowPM2SidePassesItsQuadrantGatesOnly)
+{
+    Rig rig;
+    BrastelRowCases::Place(rig.engine, 0.0f, 0.0f);
+    CZarvoEventRepository* repository = rig.engine.GetActiveEventRepository();
+    repository->ClearAllEvents();
+    float* row = nullptr;
+    ASSERT_EQ(repository->CreateEventA(row), 0);
+    const float values[10] = {500, 6, 1000, 5, 10, 5, 0, std::log10(500.0f), 3.0f, 1.0f};
+    std::copy(values, values + 10, row);
+    rig.engine.GetRegionGatingEngine()->EvaluateAllEvents();
+    rig.engine.GetRegionGatingEngine()->EvaluateAllActiveGates();
+    const std::set<int> passed = {0, 7, 8, 9, 10, 13, 17, 18, 20, 21, 26};
+    for (int g = 0; g < 29; ++g)
+        EXPECT_EQ(repository->GetGateCondition(0, g), passed.count(g) == 1) << g;
+}
+
+TEST(BrastelEarlyProtocols, SixProtocolsInOrderWithTheirStepsAndEmptyFirstDescriptions)
+{
+    struct Inspect : Engine
+    {
+        using CZarvoAssayEngine::m_vecProtocols;
+    };
+    CTestInstrumentDriver driver(4, 20000, 12);
+    driver.SettingsImage()[476] = 0;
+    Inspect engine;
+    ASSERT_EQ(engine.Initialize(&driver), 0);
+    const char* names[] = {"Zarvo Sequencer", "Adjust Settings Protocol", "Sampling Protocol",
+                           "Quick Clean Protocol", "Pump Reset Protocol", "Back Flush Protocol"};
+    ASSERT_EQ(engine.m_vecProtocols.size(), 6u);
+    for (size_t i = 0; i < 6; ++i)
+    {
+        QString name;
+        engine.m_vecProtocols[i]->GetProtocolName(name);
+        EXPECT_EQ(name.toStdString(), names[i]);
+    }
+    for (size_t i : {size_t(3), size_t(5)})
+        EXPECT_TRUE(engine.m_vecProtocols[i]->GetStep(1)->strDescription.isEmpty()) << i;
+    auto* adjust = engine.m_vecProtocols[1];
+    auto* sampling = engine.m_vecProtocols[2];
+    EXPECT_NE(dynamic_cast<CZarvoBrastelAdjustSettingsProtocolTivan96*>(adjust), nullptr);
+    EXPECT_NE(dynamic_cast<CZarvoBrastelSamplingProtocolTivan96*>(sampling), nullptr);
+    ASSERT_EQ(adjust->GetStepCount(), 16);
+    ASSERT_EQ(sampling->GetStepCount(), 10);
+    for (int s = 1; s <= 16; ++s)
+        EXPECT_EQ(adjust->GetStep(s)->bAllowForcedNextStep, s == 7) << s;
+    for (int s = 1; s <= 10; ++s)
+        EXPECT_EQ(sampling->GetStep(s)->bAllowForcedNextStep, s == 5) << s;
+
+    // The dump against the transcription; each step well-formed XML of the ten early elements only.
+    QString dump;
+    const std::set<QString> early = {"Step",    "AssayLog", "DataAcq", "RawDataColl",   "Motor",        "ReInitProtocol",
+                                     "Laser",   "PMT",      "RawDataRate", "ChildProtocol", "ComputeBaseline"};
+    QTemporaryDir dir;
+    QStringList files;
+    for (auto [title, protocol] : {std::pair{"Brastel adjust settings", adjust}, std::pair{"Brastel sampling", sampling}})
+    {
+        QString name;
+        QString version;
+        protocol->GetProtocolName(name);
+        protocol->GetProtocolVersion(version);
+        dump += QStringLiteral("== %1\nname: %2\nversion: %3\n").arg(QLatin1String(title), name, version);
+        for (int s = 1; s <= protocol->GetStepCount(); ++s)
+        {
+            const CZarvoProtocol::ProtocolStep* step = protocol->GetStep(s);
+            dump += QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
+                        .arg(s)
+                        .arg(step->strDescription)
+                        .arg(step->lnTimeAllocated)
+                        .arg(step->bAllowForcedNextStep ? QStringLiteral("yes") : QStringLiteral("no"))
+                        .arg(step->strXML);
+            QXmlStreamReader xml(step->strXML);
+            while (xml.readNextStartElement() || (!xml.atEnd() && !xml.hasError()))
+                if (xml.isStartElement())
+                    EXPECT_TRUE(early.count(xml.name().toString())) << xml.name().toString().toStdString();
+            QFile file(dir.filePath(QStringLiteral("step%1.xml").arg(files.size())));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(step->strXML.toLatin1());
+            files << file.fileName();
+        }
+    }
+    QFile transcription(QStringLiteral(ZARVO_BRASTEL_EARLY_STEPS));
+    ASSERT_TRUE(transcription.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dump.toStdString(), QString::fromLatin1(transcription.readAll()).toStdString());
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + files);
+    ASSERT_TRUE(lint.waitForFinished(30000));
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    engine.Shutdown();
+}
+
+TEST(BrastelEarlyProtocols, TheSamplingStartNamesTheNextSampleAndTheAdjustSettingsEndIsLogged)
+{
+    Rig rig;
+    ASSERT_EQ(rig.engine.ResetLogFile(), 0);
+    rig.engine.SetSampleCounter(4);
+    rig.Protocol(ZarvoProtocolNames::kSampling)->OnStart();
+    EXPECT_EQ(rig.Protocol(ZarvoProtocolNames::kAdjustSettings)->OnComplete(), 0);
+    QString log;
+    rig.engine.GetAllLogEntries(0xF, log);
+    EXPECT_NE(log.indexOf(QStringLiteral("Sampling Protocol Started for Sample # 5")), -1) << log.toStdString();
+    EXPECT_NE(log.indexOf(QStringLiteral("AdjustSettings Protocol Completed")), -1) << log.toStdString();
+}
+
+// An engine whose data sets carry another assay type.
+template <const char* Token> struct Writer : Engine
+{
+    int BeginWriteFCS(CZarvoFCSFile* file) override
+    {
+        CZarvoAssayEngine::BeginWriteFCS(file);
+        WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), QLatin1String(Token));
+        return 0;
+    }
+};
+constexpr char kFynlore[] = "FYNLORE";
+constexpr char kSybrath[] = "SYBRATH";
+
+template <class E> QString WriteSession(const QString& path, const char* version)
+{
+    QCoreApplication::setApplicationVersion(QLatin1String(version));
+    CTestInstrumentDriver driver(4, 20000, 12);
+    driver.SettingsImage()[476] = 0;
+    E engine;
+    EXPECT_EQ(engine.Initialize(&driver), 0);
+    engine.SetDotPlotAxis(2);
+    engine.SetDisplayEventsOption(-3);
+    engine.SetHistoDisplayEventsOption(5);
+    BrastelRowCases::Fill(engine);
+    CZarvoFCSSession* session = nullptr;
+    CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
+    EXPECT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoAppend, session, false, false), 0);
+    EXPECT_EQ(files->AppendFCSDataset(session, true), 0);
+    EXPECT_EQ(files->CloseFCSSession(session, nullptr), 0);
+    engine.Shutdown();
+    return path;
+}
+
+TEST(BrastelEarlyCompatibility, ByAssayTypeAndTheWrittenVersion)
+{
+    QTemporaryDir dir;
+    const QString before = QCoreApplication::applicationVersion();
+    struct Case
+    {
+        const char* file;
+        const char* written;
+        int without;
+        int with;
+    };
+    const std::vector<std::pair<Case, QString>> cases = {
+        {{"own, other version", "3.1.4", 1, 0}, WriteSession<Engine>(dir.filePath("a.fcs"), "3.1.4")},
+        {{"own, running version", "3.2.7", 1, 1}, WriteSession<Engine>(dir.filePath("b.fcs"), "3.2.7")},
+        {{"cytotoxicity 3.1.4", "3.1.4", 1, 0}, WriteSession<Writer<kFynlore>>(dir.filePath("c.fcs"), "3.1.4")},
+        {{"cytotoxicity 3.4x", "3.45.1", 1, 0}, WriteSession<Writer<kFynlore>>(dir.filePath("d.fcs"), "3.45.1")},
+        {{"cytotoxicity 3.2.0", "3.2.0", 0, 1}, WriteSession<Writer<kFynlore>>(dir.filePath("e.fcs"), "3.2.0")},
+        {{"mitochondrial", "3.2.0", 0, 0}, WriteSession<Writer<kSybrath>>(dir.filePath("f.fcs"), "3.2.0")},
+    };
+    // The running program is version 3.2.
+    QCoreApplication::setApplicationVersion(QStringLiteral("3.2.0"));
+    Rig rig;
+    for (const auto& [c, path] : cases)
+    {
+        SCOPED_TRACE(c.file);
+        CZarvoPersistenceEngine* files = rig.engine.GetPersistenceEngine();
+        EXPECT_EQ(files->DetermineFCSAssayCompatibility(path.toUtf8().constData(), false, false), c.without);
+        EXPECT_EQ(files->DetermineFCSAssayCompatibility(path.toUtf8().constData(), true, false), c.with);
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(path, ZarvoRead), 0);
+        QString version;
+        ASSERT_TRUE(CZarvoBrastelAssayEngineTivan96::ReadFileSoftwareVersion(&file, version));
+        EXPECT_EQ(version, QLatin1String(c.written).left(5));
+    }
+    QCoreApplication::setApplicationVersion(before);
+}
+
+TEST(BrastelEarlyReading, TheDisplayValuesAndTheMaskComeBackFromADataSet)
+{
+    QTemporaryDir dir;
+    const QString path = WriteSession<Engine>(dir.filePath("r.fcs"), "3.2.0");
+    Rig rig;
+    rig.driver.Run().SetPMTstoUse(1);
+    rig.engine.SetHistoDisplayEventsOption(9);
+    CZarvoFCSFile file;
+    ASSERT_EQ(file.Open(path, ZarvoRead), 0);
+    ASSERT_EQ(file.ParseDataset(0), 0);
+    ASSERT_EQ(rig.engine.BeginReadFCS(&file), 0);
+    EXPECT_EQ(rig.engine.GetDotPlotAxis(), 2);
+    EXPECT_EQ(rig.engine.GetDisplayEventsOption(), -3);
+    EXPECT_EQ(rig.engine.GetHistoDisplayEventsOption(), 5);
+    EXPECT_EQ(rig.driver.Run().GetPMTstoUse(), 6);
+    QFile raw(path);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    for (const char* pair : {"ZRV$ASSAYTYPE/BRASTEL/", "ZRV$SOLVANEDOTPLOTAXIS/2/", "ZRV$DISPLAYEVENTSOPTION/-3/",
+                             "ZRV$HISTODISPLAYEVENTSOPTION/5/"})
+        EXPECT_NE(bytes.indexOf(pair), -1) << pair;
+}
+
+TEST(BrastelEarlyExports, TheFactoryHandsOutOnlyAnInitialisedEngineAndTheOptionsKeepTheirSign)
+{
+    CTestInstrumentDriver driver(4, 20000, 12);
+    driver.SettingsImage()[476] = 0;
+    auto handleOf = [](CTestInstrumentDriver& d)
+    {
+        return CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoInstrumentDriver*>(&d),
+                                                    CZarvoHandleRegistry::Kind::Driver);
+    };
+    const ZarvoHandle engine = CreateZarvoBrastelAssayEngine(handleOf(driver));
+    ASSERT_NE(engine, 0);
+    auto* brastel = dynamic_cast<CZarvoBrastelAssayEngineTivan96*>(ZarvoExports::Engine(engine));
+    ASSERT_NE(brastel, nullptr);
+    brastel->SetDataModifiedFlag(false);
+    ZarvoBrastelAssayEngine_SetDotPlotAxis(engine, 3);
+    EXPECT_FALSE(brastel->GetDataModifiedFlag());
+    EXPECT_EQ(ZarvoBrastelAssayEngine_GetDotPlotAxis(engine), 3);
+    ZarvoBrastelAssayEngine_SetDisplayEventsOption(engine, -4);
+    EXPECT_TRUE(brastel->GetDataModifiedFlag());
+    EXPECT_EQ(ZarvoBrastelAssayEngine_GetDisplayEventsOption(engine), -4);
+    brastel->SetDataModifiedFlag(false);
+    ZarvoBrastelAssayEngine_SetHistoDisplayEventsOption(engine, 65535);
+    EXPECT_TRUE(brastel->GetDataModifiedFlag());
+    EXPECT_EQ(ZarvoBrastelAssayEngine_GetHistoDisplayEventsOption(engine), -1);
+    // Preparing the regions resets the axis and the dot plot's option, not the histogram's.
+    brastel->PrepareRegions();
+    EXPECT_EQ(ZarvoBrastelAssayEngine_GetDotPlotAxis(engine), 0);
+    EXPECT_EQ(ZarvoBrastelAssayEngine_GetDisplayEventsOption(engine), 0);
+    EXPECT_EQ(ZarvoBrastelAssayEngine_GetHistoDisplayEventsOption(engine), -1);
+    ShutdownZarvoAssayEngine(engine);
+
+    // Stored settings that cannot be read fail Initialize: no engine is handed out.
+    CTestInstrumentDriver unreadable(4, 20000, 12);
+    unreadable.SetSettingsReadable(false);
+    EXPECT_EQ(CreateZarvoBrastelAssayEngine(handleOf(unreadable)), 0);
+}
+
+TEST(BrastelEarlyEngine, TheTerminationGateIsTheActiveForwardScatterGate)
+{
+    Rig rig;
+    CZarvoRegionGatingEngine* gating = rig.engine.GetRegionGatingEngine();
+    CZarvoGate* orange = nullptr;
+    CZarvoGate* red = nullptr;
+    gating->GetGateAt(0, orange);
+    gating->GetGateAt(13, red);
+    for (auto [a, b, expected] : {std::tuple{true, true, "FSCvsPM1 Orange"}, std::tuple{false, true, "FSCvsPM2 Red"},
+                                  std::tuple{false, false, ""}})
+    {
+        orange->SetState(a);
+        red->SetState(b);
+        QString name = QStringLiteral("left over");
+        EXPECT_EQ(rig.engine.GetTerminationCountGateName(name, true), 0);
+        EXPECT_EQ(name, QLatin1String(expected));
+    }
+}
+
+TEST(BrastelEarlyRow, TheBlueBuildsCasesByteForByteWithTheEarlyAnalysisTexts)
+{
+    for (const BrastelRowCases::Case& c : BrastelRowCases::All())
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        BrastelRowCases::Check(rig.engine, rig.driver, c, " ");
+    }
+}
+
+TEST(BrastelEarlyRow, TheMarkerTableCases)
+{
+    BrastelRowCases::MarkerCases<Rig>();
+}
+
+TEST(BrastelEarlyRow, HeaderOnlyOnAnEmptyFileTextsInLatin1AndAFailedWriteLeavesTheFile)
+{
+    Rig rig;
+    BrastelRowCases::Fill(rig.engine);
+    // A character Latin-1 lacks becomes "?"; commas become ";" in the written copy only.
+    rig.engine.SetSampleID(QString::fromUtf8("Well \u03a9, A1"));
+    QString text;
+    BrastelRowCases::RowOf(rig.engine, &text);
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 9);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Date - ")));
+    EXPECT_EQ(lines[2], QStringLiteral("Software Name - Brastel"));
+    EXPECT_TRUE(lines[4].isEmpty());
+    EXPECT_EQ(lines[5], ZarvoBrastelResultRow::Caption().chopped(2));
+    EXPECT_TRUE(lines[6].endsWith(QStringLiteral(" User Login Name, User Full Name,")));
+    EXPECT_TRUE(lines[7].startsWith(QStringLiteral(" 0, Well ?; A1,")));
+    QString id;
+    rig.engine.GetSampleID(id);
+    EXPECT_EQ(id, QString::fromUtf8("Well \u03a9, A1"));
+    EXPECT_TRUE(text.toLatin1().contains("Total Cells/\xb5L"));
+
+    // A file that takes no writes: 11, nothing added.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ro.csv"));
+    QFile(path).open(QIODevice::WriteOnly);
+    CZarvoCSVFile file;
+    ASSERT_EQ(file.Open(path, ZarvoRead), 0);
+    EXPECT_EQ(rig.engine.WriteCSV(&file), 11);
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+}
+
+TEST(BrastelEarlyRow, AMissingPlaceholderGateWritesNothing)
+{
+    Rig rig;
+    BrastelRowCases::Fill(rig.engine);
+    quint16 plots = 0;
+    ASSERT_EQ(rig.engine.GetRegionGatingEngine()->RemoveGate(QStringLiteral("M3 Histogram FSCvsPM2 Dot Plot Gated"), plots), 0);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("m.csv"));
+    CZarvoCSVFile file;
+    ASSERT_EQ(file.Open(path, ZarvoCreate), 0);
+    EXPECT_EQ(rig.engine.WriteCSV(&file), 1);
+    EXPECT_EQ(file.GetLength(), 0);
+}
+} // namespace
