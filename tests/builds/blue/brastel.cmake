@@ -18,3 +18,9 @@ target_compile_definitions(test_builds_brastel PRIVATE ZARVO_BRASTEL_STEPS="${CM
 add_test(NAME blue_build_exports_brastel
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/blue_exports_check.py
         $<TARGET_FILE:ZarvoBrastelBlue> ${CMAKE_CURRENT_SOURCE_DIR}/brastel_exports.txt)
+add_executable(zarvo_brastel_c_host zarvo_brastel_c_host.c)
+set_target_properties(zarvo_brastel_c_host PROPERTIES C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
+target_compile_options(zarvo_brastel_c_host PRIVATE -Wpedantic -Werror)
+target_link_libraries(zarvo_brastel_c_host PRIVATE ZarvoBrastelBlue)
+add_test(NAME blue_build_c_host_brastel COMMAND zarvo_brastel_c_host)
+set_tests_properties(blue_build_c_host_brastel PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

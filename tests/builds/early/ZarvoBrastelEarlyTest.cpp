@@ -410,3 +410,73 @@ TEST(BrastelEarlyRow, AMissingPlaceholderGateWritesNothing)
     EXPECT_EQ(file.GetLength(), 0);
 }
 } // namespace
+
+namespace
+{
+QStringList RowsOf(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    // Four identification lines, the blank line and two caption lines.
+    return lines.mid(7);
+}
+
+TEST(BrastelEarlyExports, ExportingTheSessionWritesTheRowsOfTheLiveAppends)
+{
+    QTemporaryDir dir;
+    const QByteArray session = dir.filePath(QStringLiteral("s.BRS.FCS")).toUtf8();
+    const QByteArray live = dir.filePath(QStringLiteral("live.BRS.CSV")).toUtf8();
+    const QByteArray exported = dir.filePath(QStringLiteral("export.BRS.CSV")).toUtf8();
+    CTestInstrumentDriver driver(4, 20000, 12);
+    driver.SettingsImage()[476] = 0;
+    driver.Run().SetFlowConstant(0.1f);
+    const ZarvoHandle engine = CreateZarvoBrastelAssayEngine(CZarvoHandleRegistry::Instance().Add(
+        static_cast<CZarvoInstrumentDriver*>(&driver), CZarvoHandleRegistry::Kind::Driver));
+    ASSERT_NE(engine, 0);
+    auto* brastel = dynamic_cast<CZarvoBrastelAssayEngineTivan96*>(ZarvoExports::Engine(engine));
+    BrastelRowCases::Place(*brastel, 10.0f, -5.0f);
+    const ZarvoHandle fcs = ZarvoAssayEngine_OpenFCSSession(engine, session.constData(), ZarvoAppend, false, false);
+    const ZarvoHandle csv = ZarvoAssayEngine_OpenCSVFile(engine, live.constData(), ZarvoAppend);
+    ASSERT_TRUE(fcs && csv);
+    for (int sample = 1; sample <= 3; ++sample)
+    {
+        brastel->SetSampleCounter(sample);
+        brastel->SetSampleID(QStringLiteral("A%1, plate").arg(sample));
+        CZarvoGate* gate = nullptr;
+        // The second sample without forward-scatter gating, the third in histogram mode.
+        brastel->GetRegionGatingEngine()->GetGateAt(0, gate);
+        gate->SetState(sample != 2);
+        brastel->GetRegionGatingEngine()->GetGateAt(13, gate);
+        gate->SetState(sample != 2);
+        for (int g : {1, 2, 14})
+        {
+            brastel->GetRegionGatingEngine()->GetGateAt(g, gate);
+            gate->SetState(sample != 3);
+        }
+        BrastelRowCases::Fill(*brastel);
+        ASSERT_EQ(ZarvoAssayEngine_AppendFCSDataset(engine, fcs), 0);
+        ASSERT_EQ(ZarvoAssayEngine_AppendCSVDataset(engine, csv), 0);
+    }
+    ASSERT_EQ(ZarvoAssayEngine_CloseCSVFile(engine, csv), 0);
+    ASSERT_EQ(ZarvoAssayEngine_ExportToCSVFile(engine, fcs, exported.constData(), 0, nullptr), 0);
+    ZarvoAssayEngine_CloseFCSSession(engine, fcs, nullptr);
+    const QStringList rows = RowsOf(QString::fromUtf8(live));
+    ASSERT_EQ(rows.size(), 4); // three rows and the empty piece after the last line end
+    const QStringList again = RowsOf(QString::fromUtf8(exported));
+    ASSERT_EQ(again.size(), rows.size());
+    // Cells 123 and 124 are the instrument's PMT voltages as the run driver holds them when the row is
+    // written; reading a data set hands the driver its settings, which the plate driver reads in its own
+    // layout, so they are compared apart.
+    auto withoutVoltages = [](const QString& row)
+    {
+        QStringList cells = row.split(QLatin1Char(','));
+        if (cells.size() > 124)
+            cells.remove(122, 2);
+        return cells.join(QLatin1Char(',')).toStdString();
+    };
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(withoutVoltages(again[i]), withoutVoltages(rows[i])) << "row " << i + 1;
+    ShutdownZarvoAssayEngine(engine);
+}
+} // namespace
