@@ -478,5 +478,33 @@ TEST(BrastelEarlyExports, ExportingTheSessionWritesTheRowsOfTheLiveAppends)
     for (int i = 0; i < rows.size(); ++i)
         EXPECT_EQ(withoutVoltages(again[i]), withoutVoltages(rows[i])) << "row " << i + 1;
     ShutdownZarvoAssayEngine(engine);
+
+    // The independent check recomputes both files from the session's events and keywords; a copy with one
+    // count changed fails it.
+    const QByteArray tampered = dir.filePath(QStringLiteral("tampered.BRS.CSV")).toUtf8();
+    {
+        QFile in(QString::fromUtf8(live));
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        const qsizetype at = bytes.indexOf(",FSC vs PM3 gated, 50.00, 4,");
+        ASSERT_NE(at, -1);
+        bytes.replace(at, 28, ",FSC vs PM3 gated, 50.00, 5,");
+        QFile out(QString::fromUtf8(tampered));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    for (const QByteArray& csvPath : {live, exported, tampered})
+    {
+        QStringList arguments{QStringLiteral(ZARVO_EARLY_RESULT_CHECK), QString::fromUtf8(session),
+                              QString::fromUtf8(csvPath)};
+        if (csvPath == exported)
+            arguments << QStringLiteral("--no-settings");
+        QProcess check;
+        check.start(QStringLiteral("/usr/bin/python3"), arguments);
+        ASSERT_TRUE(check.waitForFinished(60000));
+        const QByteArray out = check.readAllStandardOutput() + check.readAllStandardError();
+        EXPECT_EQ(check.exitCode(), csvPath == tampered ? 1 : 0) << out.toStdString();
+        EXPECT_EQ(out.contains(" passed, 0 failed"), csvPath != tampered) << out.toStdString();
+    }
 }
 } // namespace
