@@ -7,7 +7,7 @@ add_executable(zarvo_bench_brastel_blue BenchMain.cpp BrastelBench.cpp
 target_include_directories(zarvo_bench_brastel_blue PRIVATE ${brastel_blue})
 target_link_libraries(zarvo_bench_brastel_blue PRIVATE zarvo_core_blue_static benchmark::benchmark Qt6::Widgets)
 add_executable(zarvo_bench_brastel_early BenchMain.cpp BrastelBench.cpp
-    ${brastel_early}/CZarvoBrastelAssayEngineTivan96.cpp ${brastel_early}/CZarvoBrastelProtocolsTivan96.cpp
+    ${brastel_early}/CZarvoBrastelAssayEngineTivan96.cpp ${brastel_early}/ZarvoBrastelProtocols.cpp
     ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp)
 target_include_directories(zarvo_bench_brastel_early PRIVATE ${brastel_early})
 target_compile_definitions(zarvo_bench_brastel_early PRIVATE ZARVO_BRASTEL_EARLY=1)

@@ -1,20 +1,20 @@
 #include "CZarvoBrastelAssayEngineTivan96.h"
 
-#include "CZarvoBrastelProtocolsTivan96.h"
+#include "ZarvoBrastelProtocols.h"
 
 #include "drivers/CZarvoRunDriver.h"
-#include "base/ZarvoGeneration.h"
 #include "engine/ZarvoWrittenVersion.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoCSVFile.h"
 #include "files/CZarvoFCSFile.h"
 #include "files/CZarvoFileException.h"
+#include "generations/blue/ZarvoBlueLayout.h"
 #include "generations/blue/ZarvoBrastelResultRow.h"
+#include "generations/early/CZarvoEarlyAssayProtocols.h"
 #include "generations/early/ZarvoEarlyRegions.h"
 #include "generations/older/CZarvoPumpResetProtocol.h"
+#include "generations/older/ZarvoOlderPlateProtocols.h"
 #include "gating/CZarvoRegionGatingEngine.h"
-#include "protocols/CZarvoBackFlushProtocolTivan96.h"
-#include "protocols/CZarvoQuickCleanProtocolTivan96.h"
 
 #include <memory>
 
@@ -52,12 +52,7 @@ const Region kRegions[] = {
     {"Histogram M3", Kind::HistogramMarker, "FL3-P", nullptr},
 };
 
-struct Gate
-{
-    const char* name;
-    const char* definition; // null: a placeholder keeping the numbers after it
-};
-const Gate kGates[] = {
+const std::vector<ZarvoBlueLayout::GateRow> kGates = {
     {"FSCvsPM1 Orange", "R0"},
     {"UL", "(NOT R1) AND R2"},
     {"UL FSCvsPM1 Dot Plot Gated", "R0 AND (NOT R1) AND R2"},
@@ -214,48 +209,17 @@ int CZarvoBrastelAssayEngineTivan96::PrepareRegions()
 
 int CZarvoBrastelAssayEngineTivan96::PrepareGates()
 {
-    CZarvoRegionGatingEngine* gating = GetRegionGatingEngine();
-    if (!gating)
-        return 1;
-    for (const Gate& row : kGates)
-    {
-        auto gate = std::make_unique<CZarvoGate>();
-        if (row.definition)
-            gate->SetName(QLatin1String(row.name));
-        else
-            gate->SetPlaceholderName(QLatin1String(row.name));
-        gate->SetEngine(gating);
-        if (row.definition)
-            gate->SetDefinition(QLatin1String(row.definition));
-        if (gating->AddGate(gate.get()) == 0)
-            gate.release();
-    }
-    return 0;
+    return ZarvoBlueLayout::AddGates(GetRegionGatingEngine(), kGates);
 }
 
-// The worklist sequencer, the own pair and the plate's fluidics. A protocol whose Create fails (it has no
-// steps then) fails the preparation, and so the engine's Initialize: listed it would run nothing.
+// The worklist sequencer, the own pair and the plate's fluidics with the pump reset before the backflush.
+// A protocol whose Create fails (it has no steps then) fails the preparation, and so the engine's
+// Initialize: listed it would run nothing.
 int CZarvoBrastelAssayEngineTivan96::PrepareProtocols()
 {
-    std::vector<std::unique_ptr<CZarvoProtocol>> protocols;
-    protocols.emplace_back(ZarvoGeneration().CreateSequencerProtocol());
-    protocols.push_back(std::make_unique<CZarvoBrastelAdjustSettingsProtocolTivan96>());
-    protocols.push_back(std::make_unique<CZarvoBrastelSamplingProtocolTivan96>());
-    protocols.push_back(std::make_unique<CZarvoQuickCleanProtocolTivan96>());
-    protocols.push_back(std::make_unique<CZarvoPumpResetProtocol>());
-    protocols.push_back(std::make_unique<CZarvoBackFlushProtocolTivan96>());
-    int result = 0;
-    for (auto& protocol : protocols)
-    {
-        if (!protocol || protocol->Create(this) != 0)
-            result = 1;
-        if (protocol)
-            m_vecProtocols.push_back(protocol.release());
-    }
-    // The quick clean and the back flush show no description in their first step.
-    for (CZarvoProtocol* protocol : {m_vecProtocols[m_vecProtocols.size() - 3], m_vecProtocols.back()})
-        protocol->ChangeStepDescription(0, QString());
-    return result;
+    return ZarvoOlderPlateProtocols::Prepare(*this, m_vecProtocols, ZarvoBrastelProtocols::AdjustSettings(),
+                                             ZarvoBrastelProtocols::Sampling(),
+                                             std::make_unique<CZarvoPumpResetProtocol>());
 }
 
 int CZarvoBrastelAssayEngineTivan96::BeginWriteFCS(CZarvoFCSFile* file)

@@ -2,7 +2,7 @@
 // rule by assay type and written version, the display options, the factory, and the result row, which
 // it shares with the blue proliferation build (the same cases, byte for byte).
 #include "CZarvoBrastelAssayEngineTivan96.h"
-#include "CZarvoBrastelProtocolsTivan96.h"
+#include "generations/early/CZarvoEarlyAssayProtocols.h"
 #include "ZarvoBrastel.h"
 
 #include "base/CZarvoHandleRegistry.h"
@@ -137,8 +137,8 @@ TEST(BrastelEarlyProtocols, SixProtocolsInOrderWithTheirStepsAndEmptyFirstDescri
         EXPECT_TRUE(engine.m_vecProtocols[i]->GetStep(1)->strDescription.isEmpty()) << i;
     auto* adjust = engine.m_vecProtocols[1];
     auto* sampling = engine.m_vecProtocols[2];
-    EXPECT_NE(dynamic_cast<CZarvoBrastelAdjustSettingsProtocolTivan96*>(adjust), nullptr);
-    EXPECT_NE(dynamic_cast<CZarvoBrastelSamplingProtocolTivan96*>(sampling), nullptr);
+    EXPECT_NE(dynamic_cast<CZarvoEarlyAdjustSettingsProtocol*>(adjust), nullptr);
+    EXPECT_NE(dynamic_cast<CZarvoEarlySamplingProtocol*>(sampling), nullptr);
     ASSERT_EQ(adjust->GetStepCount(), 16);
     ASSERT_EQ(sampling->GetStepCount(), 10);
     for (int s = 1; s <= 16; ++s)
