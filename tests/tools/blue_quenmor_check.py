@@ -109,9 +109,19 @@ def check_dataset(ds, cells, a, rect, truth):
                 fail("count %d is not within 3 %% of the truth %d" % (got, want))
     volume = float(cells[94])
 
+    def per_volume(written, count, scale, what, decimals=2):
+        # The volume is read back with two decimals: its half unit bounds the error of count / volume.
+        want = count * scale / volume if volume else 0.0
+        slack = count * scale * 0.005 / (volume * (volume - 0.005)) if volume > 0.005 else 0.0
+        if abs(written - want) > slack + 0.6 * 10 ** -decimals + 1e-5 * abs(want):
+            fail("%s: CSV %r, recomputed %r" % (what, written, want))
+
     def shares(at, group, of, scale, what):
         for i, q in enumerate(QUADRANTS):
-            close(float(cells[at + i]), fixed(len(group[q]) * scale / of if of else 0.0), "%s %s" % (what, q))
+            if of is volume:
+                per_volume(float(cells[at + i]), len(group[q]), scale, "%s %s" % (what, q))
+            else:
+                close(float(cells[at + i]), fixed(len(group[q]) * scale / of if of else 0.0), "%s %s" % (what, q))
 
     def stats_of(group, at):
         k = at
@@ -136,7 +146,7 @@ def check_dataset(ds, cells, a, rect, truth):
     stats_of(sets, 16)
     if int(cells[53]) != n:
         fail("Cell Count(Total) %s" % cells[53])
-    close(float(cells[92]), fixed(n / volume if volume else 0.0, 1), "cells per uL")
+    per_volume(float(cells[92]), n, 1.0, "cells per uL", 1)
     if gated_on:
         gcounts = [int(c) for c in cells[40:44]]
         gexpected = [len(gsets[q]) for q in QUADRANTS]
@@ -157,7 +167,7 @@ def check_dataset(ds, cells, a, rect, truth):
         x1, y1, x2, y2 = rect[gate_rect]
         for c, want in zip(cells[84:88], (10 ** x1, 10 ** y1, 10 ** x2, 10 ** y2)):
             close(float(c), fixed(want), "gate position")
-        close(float(cells[93]), fixed(g / volume if volume else 0.0, 1), "gated cells per uL")
+        per_volume(float(cells[93]), g, 1.0, "gated cells per uL", 1)
     elif any(c != " ---" for c in cells[40:53] + cells[54:88] + [cells[93]]):
         fail("ungated row has values where dashes belong")
     k1 = float(np.tan(np.float32(3.1415927) * np.float32(a1) / np.float32(180.0), dtype=np.float32)) if a1 else 0.0
@@ -191,7 +201,8 @@ def main():
     rect = {0: [float(v) for v in a.rect0.split(",")], 3: [float(v) for v in a.rect3.split(",")]}
     truth = [int(v) for v in a.truth.split(",")] if a.truth else None
 
-    raw = open(a.csv, "rb").read()
+    with open(a.csv, "rb") as handle:
+        raw = handle.read()
     if b"\n" in raw.replace(b"\r\n", b""):
         fail("a line does not end in CR LF")
     lines = raw.decode("latin-1").split("\r\n")
@@ -203,7 +214,8 @@ def main():
     if b"Total Cells/\xb5L" not in raw:
         fail("the micro sign is not the Latin-1 byte B5")
 
-    fcs = fcs_reader.read_fcs(open(a.session, "rb").read(), with_values=True)
+    with open(a.session, "rb") as handle:
+        fcs = fcs_reader.read_fcs(handle.read(), with_values=True)
     if not fcs["valid"]:
         fail("session: %s" % fcs["errors"])
     datasets = fcs["datasets"]

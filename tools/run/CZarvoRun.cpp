@@ -234,6 +234,11 @@ int UpdateDisplayForInstType(intptr_t, short type)
     Call(QStringLiteral("UpdateDisplayForInstType %1").arg(type));
     return 0;
 }
+// The two-dye builds' own call-back when their layout follows another instrument type.
+void DisplayUpdate(void*, uint16_t type)
+{
+    Call(QStringLiteral("DisplayUpdate %1").arg(type));
+}
 void AutoLoaderStateChanged(intptr_t, bool present)
 {
     Call(QStringLiteral("AutoLoaderStateChanged %1").arg(present ? "true" : "false"));
@@ -557,6 +562,14 @@ QString CZarvoRun::CreateEngine()
     {
         m_engine = m_api.CreateZarvoSybrathAssayEngine(m_driver);
         Line(QStringLiteral("engine CreateZarvoSybrathAssayEngine"));
+    }
+    else if (m_api.CreateZarvoQuenmorTivanAssayEngine)
+    {
+        int result = -1;
+        m_engine = m_api.CreateZarvoQuenmorTivanAssayEngine(m_driver, &result);
+        Line(QStringLiteral("engine CreateZarvoQuenmorTivanAssayEngine result %1").arg(result));
+        if (m_engine)
+            m_api.ZarvoQuenmorAssayEngine_RegisterDisplayUpdateCallback(m_engine, &Host::DisplayUpdate);
     }
     else if (m_api.CreateZarvoCheckAssayEngine)
     {
