@@ -321,6 +321,34 @@ struct AxisWriter : CZarvoQuenmorAssayEngine
     }
 };
 
+TEST(QuenmorEngine, ReadingThroughTheSessionRunsTheEnginesReadHooks)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("four.fcs"));
+    {
+        Rig<AxisWriter> writer(4);
+        writer.engine.axis = QStringLiteral("1");
+        WriteSession(writer.engine, path);
+    }
+    Rig<CZarvoQuenmorAssayEngine> rig(3);
+    g_calls.clear();
+    rig.engine.RegisterDisplayUpdateCallback(&Record);
+    CZarvoPersistenceEngine* files = rig.engine.GetPersistenceEngine();
+    CZarvoFCSSession* session = nullptr;
+    ASSERT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoRead, session, false, false), 0);
+    ASSERT_EQ(files->ReadFCSDataset(session, 0, true), 0);
+    EXPECT_EQ(rig.engine.GetInstrumentType(), 2);
+    EXPECT_EQ(rig.engine.GetActiveEventRepository()->GetNumEvents(), 2);
+    EXPECT_EQ(rig.engine.GetActiveEventRepository()->FindParameterNum(QStringLiteral("FL3-PL")), 8);
+    EXPECT_EQ(rig.driver.Run().GetPMTstoUse(), 0x05);
+    EXPECT_EQ(rig.engine.GetRegionGatingEngine()->GetGlobalRegionCount(), 4);
+    CZarvoRegion* second = nullptr;
+    ASSERT_EQ(rig.engine.GetRegionGatingEngine()->GetRegionAt(3, second), 0);
+    EXPECT_TRUE(second->IsActive());
+    EXPECT_EQ(g_calls.size(), 1u);
+    ASSERT_EQ(files->CloseFCSSession(session, nullptr), 0);
+}
+
 TEST(QuenmorEngine, TheDotPlotAxisKeywordChoosesTheGatingRegion)
 {
     struct Case
