@@ -90,7 +90,8 @@ int AddGates(CZarvoRegionGatingEngine* gating, const std::vector<GateRow>& rows)
     for (const GateRow& row : rows)
     {
         auto* gate = new CZarvoGate;
-        if (row.definition)
+        // A blank definition holds no region term either.
+        if (row.definition && !QLatin1String(row.definition).trimmed().isEmpty())
             gate->SetName(QString::fromLatin1(row.name));
         else
             gate->SetPlaceholderName(QString::fromLatin1(row.name));

@@ -43,7 +43,7 @@ struct RegionRow
 struct GateRow
 {
     const char* name;
-    const char* definition; // null: a placeholder that keeps the numbers after it
+    const char* definition; // null or blank: a placeholder that keeps the numbers after it
 };
 
 struct ChannelRow

@@ -224,6 +224,9 @@ TEST(QuenmorEngine, EighteenGatesWithBlankPlaceholdersAndPM3DefaultVoltage)
     Rig<CZarvoQuenmorAssayEngine> rig(3);
     CZarvoRegionGatingEngine* gating = rig.engine.GetRegionGatingEngine();
     ASSERT_EQ(gating->GetGateCount(), 18);
+    AddEvents(rig.engine, {{{7, 2.5f}, {8, 2.5f}}, {{7, 1.0f}, {9, 2.5f}}});
+    gating->EvaluateAllActiveGates();
+    ASSERT_EQ(rig.engine.GetEventCount(nullptr), 2);
     const char* names[] = {"FSCvsPM1 Events of Interest", "UL", "UL FSCvsPM1 Dot Plot Gated", "UR",
                            "UR FSCvsPM1 Dot Plot Gated", "LL", "LL FSCvsPM1 Dot Plot Gated", "LR",
                            "LR FSCvsPM1 Dot Plot Gated", "NOT USED 1", "NOT USED 2", "NOT USED 3", "NOT USED 4",
@@ -235,8 +238,10 @@ TEST(QuenmorEngine, EighteenGatesWithBlankPlaceholdersAndPM3DefaultVoltage)
         ASSERT_EQ(gating->GetGateAt(g, gate), 0);
         QString name;
         gate->GetName(name);
-        // A gate's name may hold no operator word: the placeholders keep their numbers unnamed.
-        EXPECT_EQ(name, g >= 9 && g <= 12 ? QString() : QLatin1String(names[g])) << g;
+        EXPECT_EQ(name, QLatin1String(names[g])) << g;
+        // The placeholders' blank definition holds no region: they take no event.
+        if (g >= 9 && g <= 12)
+            EXPECT_EQ(rig.engine.GetEventCount(gate), 0) << g;
     }
     ASSERT_EQ(rig.engine.GetApplicationParams(), 0);
     EXPECT_EQ(rig.engine.GetApplicationParamsArray()[4], 500);
