@@ -6,13 +6,20 @@
 
 #include "generations/older/CZarvoSequencerProtocolOlder.h"
 #include "generations/older/ZarvoOlderForm.h"
+#include "platform/ZarvoClock.h"
+#include "runner/CZarvoProtocolEngine.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
+#include "worklist/CZarvoTray.h"
+#include "worklist/CZarvoWorklist.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
 
 namespace
 {
@@ -28,6 +35,17 @@ struct RunningAdjust : CZarvoKelvaraAdjustSettingsProtocol
     {
         m_nStatus = ProtocolRunning;
         m_nCurrentStepNumber = step;
+    }
+};
+
+// A sampling protocol that notes the status each reinitialisation finds.
+struct WatchedSampling : CZarvoKelvaraSamplingProtocol
+{
+    std::vector<int> statuses;
+    void ReinitializeProtocolState() override
+    {
+        statuses.push_back(m_nStatus);
+        CZarvoKelvaraSamplingProtocol::ReinitializeProtocolState();
     }
 };
 
@@ -167,5 +185,99 @@ TEST_F(KelvaraProtocols, OnlyACompletedSampleUpdatesItsWell)
     QString log;
     engine.GetAllLogEntries(0xF, log);
     EXPECT_TRUE(log.contains(QStringLiteral("Sampling Protocol Started for Sample # 5")));
+}
+// On the test clock: "End of Settings" passes in 100 ms in automation mode (the position taken from the
+// worklist) and keeps its second outside it (the position asked of the host); "Adjust Settings..." offers
+// its 300 s either way.
+TEST_F(KelvaraProtocols, EndOfSettingsLasts100MsInAutomationMode)
+{
+    CZarvoManualClock clock;
+    ZarvoClock::SetSource(&clock);
+    CZarvoWorklist worklist;
+    worklist.Create(CZarvoTray::ZarvoPlate96, 10);
+    worklist.SetAdjustSettingsWellName(QStringLiteral("A01"));
+    engine.RegisterAdjustWellSelectionCallback([](intptr_t, long& row, long& column) {
+        row = 0;
+        column = 1;
+        return true;
+    });
+    CZarvoProtocol* adjust = Find("Adjust Settings Protocol");
+    ASSERT_NE(adjust, nullptr);
+    CZarvoProtocolEngine* protocols = engine.GetProtocolEngine();
+    for (const bool automation : {false, true})
+    {
+        SCOPED_TRACE(automation);
+        engine.SetAutomationMode(automation);
+        engine.SetActiveWorklist(automation ? &worklist : nullptr);
+        ASSERT_EQ(protocols->StartProtocol(adjust, 0), 0);
+        std::map<int, qint64> began;
+        long offered = 0;
+        for (int i = 0; i < 100000 && adjust->GetStatus() != CZarvoProtocol::ProtocolIdle; ++i)
+        {
+            const int step = adjust->GetStepNumber();
+            if (step > 0 && !began.count(step))
+            {
+                began[step] = ZarvoClock::MonotonicMs();
+                // The operator ends the adjusting at once.
+                if (step == 6)
+                {
+                    offered = Time(adjust, 6);
+                    adjust->NextStep();
+                }
+            }
+            clock.Advance(10);
+            protocols->ServiceTick();
+        }
+        EXPECT_EQ(adjust->GetStatus(), CZarvoProtocol::ProtocolIdle);
+        ASSERT_TRUE(began.count(7) && began.count(8)) << began.size() << " steps";
+        EXPECT_NEAR(double(began[8] - began[7]), automation ? 100.0 : 1000.0, 10.0);
+        EXPECT_EQ(offered, 300000);
+        EXPECT_EQ(Time(adjust, 6), 300000);
+    }
+    engine.SetAutomationMode(false);
+    engine.SetActiveWorklist(nullptr);
+    ZarvoClock::SetSource(nullptr);
+}
+
+// Through the protocol engine on the test clock: aborted at "Acquiring...", the run stops the pump, ends
+// with status 3, which the reinitialisation returns to 0 so that it can start again, and leaves the well
+// as it was; the next run, let complete, gives the well its data set.
+TEST_F(KelvaraProtocols, AnAbortedRunEndsWithStatus3AndTheNextCompletedOneUpdatesTheWell)
+{
+    CZarvoManualClock clock;
+    ZarvoClock::SetSource(&clock);
+    WatchedSampling sampling;
+    ASSERT_EQ(sampling.Create(&engine), 0);
+    sampling.ChangeMaxTimeToAcquire(500);
+    CZarvoProtocolEngine* protocols = engine.GetProtocolEngine();
+    engine.SetCurrentWellNo(QStringLiteral("B03"));
+    engine.SetSampleCounter(4);
+    auto serviceUntil = [&](auto done) {
+        for (int i = 0; i < 100000 && !done(); ++i)
+        {
+            clock.Advance(10);
+            protocols->ServiceTick();
+        }
+    };
+    ASSERT_EQ(protocols->StartProtocol(&sampling, 0), 0);
+    serviceUntil([&] { return sampling.GetStepNumber() == 7 || sampling.GetStatus() == CZarvoProtocol::ProtocolIdle; });
+    ASSERT_EQ(sampling.GetStepNumber(), 7);
+    ASSERT_EQ(sampling.GetStep(7)->strDescription, "Acquiring...");
+    driver.Run().calls.clear();
+    sampling.statuses.clear();
+    ASSERT_EQ(protocols->AbortProtocol(&sampling), 0);
+    EXPECT_TRUE(driver.Run().calls.contains(QStringLiteral("Abort"))) << driver.Run().calls.join(' ').toStdString();
+    EXPECT_EQ(sampling.statuses, std::vector<int>{CZarvoProtocol::ProtocolEnded});
+    EXPECT_EQ(sampling.GetStatus(), CZarvoProtocol::ProtocolIdle);
+    EXPECT_EQ(engine.PlateMap().Well(14)->dataset, -1);
+    // Nothing of the aborted run goes on being serviced.
+    serviceUntil([] { return false; });
+    EXPECT_EQ(engine.PlateMap().Well(14)->dataset, -1);
+
+    ASSERT_EQ(protocols->StartProtocol(&sampling, 0), 0);
+    serviceUntil([&] { return sampling.GetStatus() == CZarvoProtocol::ProtocolIdle; });
+    EXPECT_EQ(sampling.GetStatus(), CZarvoProtocol::ProtocolIdle);
+    EXPECT_EQ(engine.PlateMap().Well(14)->dataset, 3);
+    ZarvoClock::SetSource(nullptr);
 }
 } // namespace
