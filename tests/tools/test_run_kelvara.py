@@ -53,6 +53,10 @@ class KelvaraRuns(unittest.TestCase):
         cls.script = os.path.join(root, "plate.txt")
         with open(cls.script, "w", encoding="utf-8") as f:
             f.write(script)
+        # The plate run as the module program makes it: its session opened for appending, whose close writes
+        # the analysis setup (a session opened anew writes none), and the wells' truth handed to the simulated
+        # plate, which otherwise plays every well alike (the plate map knows the standards' concentrations
+        # only).
         cls.result, cls.lines = run(root, "--dsp-fw", "700", "--script", cls.script, "--wells", WELLS, "--session",
                                     cls.session, "--csv", cls.csv, "--append", "--concentrations", CONCENTRATIONS,
                                     "--concentration-channel", "3", "--events", "8000")
@@ -140,6 +144,9 @@ class KelvaraRuns(unittest.TestCase):
         after = lines[lines.index("aborting"):]
         self.assertTrue([l for l in after if l.startswith("device pump stroke stop")], "\n".join(lines))
         self.assertFalse([l for l in after if l.startswith("step 8")])
+        # The abort ends the run with status 3, which its reinitialisation returns to 0 (idle, ready to start
+        # again): the status the harness reads afterwards.
+        self.assertTrue([l for l in after if l.startswith("protocol ended: status 0 ")], "\n".join(after))
 
 
 if __name__ == "__main__":
