@@ -208,12 +208,16 @@ bool acqAdjustWellSelection(intptr_t host, long& row, long& column)
         return false;
     TPlateDialog dialog(manager->mMainWindow);
     setUpPositionDialog(dialog, AdjustSettingsPosition);
-    if (runPositionDialog(dialog) != QDialog::Accepted)
-        return false;
     long chosenRow = 0;
     long chosenColumn = 1;
-    if (!chosenPosition(dialog, chosenRow, chosenColumn))
+    if (runPositionDialog(dialog) != QDialog::Accepted || !chosenPosition(dialog, chosenRow, chosenColumn))
+    {
+        // The protocol gives the run up without a word to the page, which the command disabled: it is usable
+        // again. A worklist's adjust step hears of it through the sequencer's end.
+        if (!manager->mSequencer)
+            manager->updateControls();
         return false;
+    }
     row = chosenRow;
     column = chosenColumn;
     return true;

@@ -378,6 +378,24 @@ protected:
         ASSERT_TRUE(runUntil([this] { return mManager->isRefreshTimerRunning(); }));
     }
 
+    // Adjust Settings from the run controls, its position declined.
+    void declineAdjustSettings()
+    {
+        ASSERT_TRUE(waitForTray());
+        ASSERT_TRUE(runUntil([this] { return controls()->mAdjustSettingsAction->isEnabled(); }));
+        mPositionDialogs.clear();
+        answerPosition(0);
+        controls()->mAdjustSettingsAction->trigger();
+        ASSERT_TRUE(runUntil([this] { return mPositionDialogs.size() == 1 && !isRunning(QStringLiteral("Adjust Settings Protocol")); }));
+        EXPECT_EQ(mPositionDialogs.front().windowTitle, QStringLiteral("Adjust Settings"));
+        EXPECT_FALSE(mManager->isProtocolRunning());
+        EXPECT_FALSE(mManager->isSettingsAdjusted());
+        for (QAction* action : {controls()->mAdjustSettingsAction, controls()->mStartWorklistAction,
+                                controls()->mQuickCleanAction, controls()->mEjectTrayAction})
+            EXPECT_TRUE(action->isEnabled()) << action->toolTip().toStdString();
+        EXPECT_TRUE(log().contains(QStringLiteral("AdjustSettings protocol aborted")));
+    }
+
     std::vector<TSeenPositionDialog> mPositionDialogs;
 };
 
@@ -810,6 +828,43 @@ TEST_F(AcqCommands, TheTrayReportSettlesBothTrayActions)
     EXPECT_TRUE(log().contains(QStringLiteral("Load Tray button clicked")));
     ASSERT_TRUE(
         runUntil([this] { return !mManager->isTrayEjected() && controls()->mEjectTrayAction->isEnabled(); }));
+}
+
+// In demonstration mode the offline driver's tray answers every command at once: Eject, then Load, each
+// settled by the tray's report, leave the page as it was.
+TEST_F(AcqCommands, InDemoModeTheTrayEjectsAndLoadsAgain)
+{
+    build("", {QStringLiteral("-demo")});
+    ASSERT_NE(mManager->loadDriver(), nullptr);
+    ASSERT_TRUE(waitForTray());
+    ASSERT_TRUE(runUntil([this] { return controls()->mEjectTrayAction->isEnabled(); }));
+    EXPECT_TRUE(controls()->mStartWorklistAction->isEnabled());
+    controls()->mEjectTrayAction->trigger();
+    EXPECT_FALSE(controls()->mLoadTrayAction->isEnabled());
+    ASSERT_TRUE(runUntil([this] { return mManager->isTrayEjected() && controls()->mLoadTrayAction->isEnabled(); },
+                         5000));
+    EXPECT_FALSE(controls()->mEjectTrayAction->isVisible());
+    EXPECT_FALSE(controls()->mStartWorklistAction->isEnabled()) << "no worklist with the tray out";
+    ASSERT_TRUE(waitForTray());
+    controls()->mLoadTrayAction->trigger();
+    ASSERT_TRUE(runUntil([this] { return !mManager->isTrayEjected() && controls()->mEjectTrayAction->isEnabled(); },
+                         5000));
+    EXPECT_FALSE(controls()->mLoadTrayAction->isVisible());
+    EXPECT_TRUE(controls()->mStartWorklistAction->isEnabled());
+}
+
+// The adjust-settings position declined: the protocol gives its run up and the page is usable again, with
+// the settings still to be adjusted; on the plate instrument and in demonstration mode.
+TEST_F(AcqCommands, ADeclinedAdjustSettingsPositionGivesThePageBack)
+{
+    build("plate");
+    declineAdjustSettings();
+}
+
+TEST_F(AcqCommands, ADeclinedAdjustSettingsPositionGivesThePageBackInDemoMode)
+{
+    build("", {QStringLiteral("-demo")});
+    declineAdjustSettings();
 }
 
 TEST_F(AcqCommands, InLinkModeThePositionAcquiredIsKeptForTheCompanion)
