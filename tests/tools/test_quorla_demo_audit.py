@@ -71,8 +71,9 @@ TABLE = [
     (("Analyse",), "File", "Quit", r"window closed"),
 ]
 # The Acquire page's commands, its position questions answered with what they propose: the cleaning protocols run
-# to their end; what needs a session or a running worklist is disabled. (The tray's Eject and Load and Adjust
-# Settings are left out: see TDemoAudit.cpp.)
+# to their end; what needs a session or a running worklist is disabled; Adjust Settings, its position declined
+# (nothing is proposed), gives the page back as it was; the tray ejects, which leaves only Load usable of the
+# instrument's commands, and loads again, which gives them back.
 ACQUIRE = ("Acquire",)
 TABLE += [
     (ACQUIRE, "run controls", "Backflush", r'protocol run; dialog "Backflush"$'),
@@ -90,6 +91,13 @@ TABLE += [
     (ACQUIRE, "run controls", "Abort Worklist", r"disabled$"),
     (ACQUIRE, "run controls", "Save and Close Current Sample", r"disabled$"),
     (ACQUIRE, "run controls", "Stop and Close Session File", r"disabled$"),
+    (ACQUIRE, "run controls", "Adjust Settings", r'dialog "Adjust Settings"$'),
+    (ACQUIRE, "run controls", "Eject Tray",
+     r"page shows Backflush \(disabled\), Quick Clean \(disabled\), Clean\s+Rinse \(disabled\), "
+     r"Capillary Cleaning Tools \(disabled\), Start Worklist \(disabled\), Adjust Settings \(disabled\), Load Tray$"),
+    (ACQUIRE, "run controls", "Load Tray",
+     r"page shows Backflush, Quick Clean, Clean\s+Rinse, Capillary Cleaning Tools, Start Worklist, Adjust Settings, "
+     r"Eject Tray$"),
 ]
 # The Plot menu's layouts: rows by columns of cells, one of them the plate, the others plots.
 TABLE += [(BOTH, "Plot", "%dx%d" % (r, c), r"(checked; )?plots laid out \(%d\)$" % (r * c - 1))

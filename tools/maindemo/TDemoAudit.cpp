@@ -18,6 +18,7 @@
 #include "shell/TAnalysedGroupTreeView.h"
 #include "shell/TMainWindow.h"
 
+#include "drivers/CZarvoLoadDriver.h"
 #include "platform/ZarvoClock.h"
 
 #include <QAbstractButton>
@@ -119,16 +120,30 @@ struct TEntry
     QWidget* button = nullptr; // the tool bar's own widget for the action, when it has one
 };
 
-// The Acquire page's commands. Not the tray's Eject and Load nor Adjust Settings: in demo mode the page
-// can wait on the tray's answer after an eject for minutes, and a declined adjust-settings position leaves
-// it disabled; either would decide what the commands after it do.
+// The Acquire page's commands; the tray's last: Eject, then Load, which only the tray out shows, so that the
+// page ends as it began.
 QList<QAction*> runCommands(TAcqRunControls* c)
 {
     return {c->mBackflushAction,        c->mQuickCleanAction,       c->mCleanAndRinseAction,
             c->mSaveSettingsAction,     c->mRetrieveSettingsAction, c->mCleaningToolsAction,
             c->mEditWorklistAction,     c->mStartWorklistAction,    c->mPauseWorklistAction,
             c->mResumeWorklistAction,   c->mNextStepAction,         c->mStopWorklistAction,
-            c->mAbortAction,            c->mSaveCurrentSampleAction, c->mCloseSessionAction};
+            c->mAbortAction,            c->mSaveCurrentSampleAction, c->mCloseSessionAction,
+            c->mAdjustSettingsAction,   c->mEjectTrayAction,        c->mLoadTrayAction};
+}
+
+// The tray has answered: it no longer moves, and neither tray command is shown disabled, as they are until
+// the tray reports where it is.
+bool traySettled(TAcqManager* manager, TAcqRunControls* c)
+{
+    if (CZarvoLoadDriver* tray = manager->loadDriver(); tray && tray->IsTrayMoving())
+        return false;
+    for (const QAction* action : {c->mEjectTrayAction, c->mLoadTrayAction})
+    {
+        if (action && action->isVisible() && !action->isEnabled())
+            return false;
+    }
+    return true;
 }
 
 // The menu a command's tool button opens instead of acting, as its entries; empty for a plain command.
@@ -358,8 +373,9 @@ int run(const TDemoOptions& options)
             while (instrument && manager && ZarvoClock::MonotonicMs() < started + 60000)
             {
                 ran = ran || manager->isProtocolRunning();
-                // Without a protocol the page settles within a few seconds of the program's time.
-                if (!manager->isProtocolRunning() &&
+                // Without a protocol the page settles within a few seconds of the program's time, once the
+                // tray has answered.
+                if (!manager->isProtocolRunning() && traySettled(manager, controls) &&
                     (controls->mStartWorklistAction->isEnabled() || ZarvoClock::MonotonicMs() > started + 3000))
                     break;
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
