@@ -107,11 +107,16 @@ QWidget* TWidgetCreatorPlot::createWidget(const TPropertyMap& properties)
     {
         auto* copy = new TPlotBase(nullptr, nullptr, !mPrintRendering);
         copy->setPlotName(plot->plotName());
+        // A plot without parameters takes none, nor a range, from settings: the copy starts on the plot's
+        // parameters and group, then takes its settings.
+        mAssayManager->addPlotCopy(copy);
+        copy->slotSetBaseGroupItem(plot->baseGroupItem());
+        if (!plot->xParameter().isEmpty())
+            copy->setXParameter(plot->xParameter());
+        copy->setYParameter(plot->yParameter());
         TPlotSettings2 settings;
         settings.capture(plot);
         copy->applySettings(&settings);
-        copy->slotSetBaseGroupItem(plot->baseGroupItem());
-        mAssayManager->addPlotCopy(copy);
         auto* holder = new TAspectRatioWidget(owner());
         holder->setWidget(copy);
         frame = holder;

@@ -106,6 +106,49 @@ TEST_F(PlotCopies, FollowTheCurrentRunWhileTheWorkspaceFindsItsOwnPlots)
     }
 }
 
+// A layout whose plot items carry no stored settings (one written by hand, or imported): the editor's copies
+// show their plots as they are, on the same parameters, range and gate, not an empty plot.
+TEST_F(PlotCopies, EditorCopiesWithoutStoredSettingsShowTheirPlotsAsTheyAre)
+{
+    TTestRun run({QStringLiteral("FSC-HLin"), QStringLiteral("SSC-HLin"), QStringLiteral("GRN-HLin")});
+    run.fill(200, [](int e, int p) { return float(100 * (p + 1) + e); });
+    auto* group = new TGroup;
+    mAssay->groupModel()->appendTopLevelItem(group);
+    auto* runItem = new TGroupItem(&run);
+    group->appendChild(runItem);
+    mAssay->groupModel()->setCurrentGroupItem(runItem);
+    struct Shown
+    {
+        const char* x;
+        const char* y;
+        QRectF range;
+    };
+    const Shown shown[] = {{"FSC-HLin", "SSC-HLin", QRectF(0, 0, 800, 600)},
+                           {"GRN-HLin", "SSC-HLin", QRectF(50, 20, 400, 300)}};
+    for (int i = 0; i < 2; ++i)
+    {
+        mLive.at(i)->setXParameter(QString::fromLatin1(shown[i].x));
+        mLive.at(i)->setYParameter(QString::fromLatin1(shown[i].y));
+        mLive.at(i)->setWorldRect(shown[i].range);
+    }
+    TTemplateWorkspaceForAnalyzedGroup workspace;
+    auto* kind = new TWidgetCreatorPlot(mAssay, &workspace, QStringLiteral("Plot"), true, false);
+    kind->setParent(&workspace);
+    workspace.addWidgetCreator(kind);
+    workspace.slotImportFromXml(QString::fromLatin1(kTwoPlots));
+    ASSERT_EQ(kind->usedPlots().size(), 2);
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        TPlotBase* copy = kind->usedPlots().at(i);
+        ASSERT_NE(copy, mLive.at(i));
+        EXPECT_EQ(copy->xParameter(), QString::fromLatin1(shown[i].x));
+        EXPECT_EQ(copy->yParameter(), QString::fromLatin1(shown[i].y));
+        EXPECT_EQ(copy->worldRect(), mLive.at(i)->worldRect());
+        EXPECT_EQ(copy->baseGroupItem(), runItem);
+    }
+}
+
 TEST_F(PlotCopies, PlotSettingsAreAppliedWithAndWithoutTheirRootAndNotWhenUnreadable)
 {
     // Parameters bind to a run's data; the histogram count stands without one.
