@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 
 namespace Tables = Zarvo2011EngineTables;
@@ -246,17 +247,22 @@ float CZarvoKelvaraAssayEngine::ComputeCurrentMFI()
             p = r2011->GetCorrespondingLinParam(parameter);
     if (p < 0 || p >= repository->GetNumParameters())
         return 0.0f;
+    // One pass over the event matrix and the gate words, not a locked look-up per event: a well holds up
+    // to a million events.
+    const int events = repository->GetNumEvents();
+    const float* rows = repository->GetEventList();
+    const quint32* gates = repository->GetGateBits();
+    if (events <= 0 || !rows || (gate >= 0 && (gate > 31 || !gates)))
+        return 0.0f;
+    const std::size_t stride = static_cast<std::size_t>(repository->GetNumParameters());
+    const quint32 mask = gate >= 0 ? quint32(1) << gate : 0u;
     double sum = 0.0;
     long count = 0;
-    const int events = repository->GetNumEvents();
     for (int i = 0; i < events; ++i)
     {
-        if (gate >= 0 && !repository->GetGateCondition(i, gate))
+        if (mask && !(gates[i] & mask))
             continue;
-        float* row = nullptr;
-        if (repository->GetEvent(i, row) != 0 || !row)
-            continue;
-        sum += row[p];
+        sum += rows[static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(p)];
         ++count;
     }
     return count ? static_cast<float>(sum / count) : 0.0f;
