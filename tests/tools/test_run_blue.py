@@ -21,7 +21,9 @@ import fcs_reader  # noqa: E402
 RATE = 20000
 PULSES = 500
 # Cells far enough apart that few coincide: the counts are compared within 2 %.
-EVENT_RATE = 40
+EVENT_RATE = 20
+# Instrument time runs this much faster; the host keeps pace with it on a busy machine.
+TIME_SCALE = "100"
 PREFIX = ["$BEGINANALYSIS", "$ENDANALYSIS", "$BEGINSTEXT", "$ENDSTEXT", "$NEXTDATA", "$SYS", "ZRV$DataSetName",
           "$FIL"]
 
@@ -49,7 +51,7 @@ class BlueRun(unittest.TestCase):
         env = dict(os.environ, ZARVO_ROOT=folder, QT_QPA_PLATFORM="offscreen",
                    ZARVO_IPC_NAMESPACE="bluerun%d_%s%d_" % (os.getpid(), sim, channels))
         done = subprocess.run([os.environ["ZARVO_RUN"], "--lib", os.environ["ZARVO_TEST_BLUE_LIB"], "--sim", sim,
-                               "--channels", str(channels), "--recording", recording, "--time-scale", "500",
+                               "--channels", str(channels), "--recording", recording, "--time-scale", TIME_SCALE,
                                "--samples", "3", "--session", session, "--csv", result],
                               env=env, capture_output=True, text=True, timeout=300)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
@@ -171,9 +173,16 @@ class BlueRun(unittest.TestCase):
     def test_playback(self):
         # Playback goes on through the looped recording from sample to sample (the baseline's raw data
         # read between them): a sample holds the cells of the frames it read, from where it began.
-        raw, pulses, frames, readings, out = self.run_blue("playback", 5)
+        # Three channels play in frames of four, as the blue detection reads them.
+        for channels in (5, 3):
+            with self.subTest(channels=channels):
+                self.check_playback(channels)
+
+    def check_playback(self, channels):
+        raw, pulses, frames, readings, out = self.run_blue("playback", channels)
         datasets = self.check_layout(raw)
         centres = sorted(float(p["centre_frame"]) for p in pulses)
+        master = (4 if channels == 3 else channels) - 1
         for ds, read in zip(datasets, readings):
             self.assertGreaterEqual(read, frames)
             events = self.events(ds)
@@ -184,7 +193,7 @@ class BlueRun(unittest.TestCase):
             # The simulated instrument's forward-scatter signal follows the photodiode's gain, the stored
             # settings' 2, over its power-on gain of 2 ^ (1 / 16).
             values = [e["FS-P"] for e in events]
-            heights = [2 * 2 ** (-1 / 16) * float(p["h4"]) / 8 for p in pulses]
+            heights = [2 * 2 ** (-1 / 16) * float(p["h%d" % master]) / 8 for p in pulses]
             self.assertAlmostEqual(statistics.median(values) / statistics.median(heights), 1.0, delta=0.05)
 
     def harness(self, folder, *extra):

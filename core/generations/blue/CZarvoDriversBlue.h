@@ -50,6 +50,9 @@ public:
 protected:
     // Three channels come in frames of four, their first unused, as the blue detection reads them.
     int FrameChannels() const override { return m_nSupportedNumChannels == 3 ? 4 : CZarvoRunDriverDetached::FrameChannels(); }
+public:
+    // Its frames of four carry 16-bit samples, as the four- and five-channel ones do.
+    int GetNumBitsPerSample() override { return FrameChannels() < 4 ? 12 : 16; }
 
 private:
     int StartPump(bool towardsWaste, int divisor);
