@@ -1194,6 +1194,7 @@ int CZarvoAssayEngine::CalculateStatistics(const QStringList& parameters, CZarvo
     {
         std::vector<float>& v = values[k];
         ParameterStatistics& s = out[k];
+        s.count = static_cast<int>(v.size());
         if (v.empty())
             continue;
         double sum = 0.0;
@@ -1613,7 +1614,7 @@ int CZarvoAssayEngine::SetChannelForAreaWidthCalc(int channel)
     return 0;
 }
 
-void CZarvoAssayEngine::SetEventParameters(float* peaks, float* peakLevels, int /*count*/, float width,
+void CZarvoAssayEngine::SetEventParameters(float* peaks, float* peakLevels, int count, float width,
                                            float area, float time, float* values)
 {
     CZarvoEventRepository* repository = m_pActiveEventRepository;
@@ -1661,6 +1662,8 @@ void CZarvoAssayEngine::SetEventParameters(float* peaks, float* peakLevels, int 
             break;
         }
     }
+    if (m_pGenerationForm)
+        m_pGenerationForm->MapEventParameters(*this, peaks, peakLevels, count, peakFactor, values);
 }
 
 bool CZarvoAssayEngine::IsTimeInSeconds()

@@ -193,6 +193,8 @@ public:
         float mean = 0.0f;
         float median = 0.0f;
         float stdev = 0.0f;
+        // The events the gate holds.
+        int count = 0;
     };
     int CalculateStatistics(const QStringList& parameters, CZarvoGate* gate, std::vector<ParameterStatistics>& out);
     virtual float CalculateFlowRate();

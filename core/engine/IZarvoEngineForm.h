@@ -26,6 +26,12 @@ public:
         kAll = 7,
     };
     virtual unsigned Overrides() const { return kAll; }
+    // After the base filled an event's parameters by their names: a generation whose repository maps each
+    // detection channel to its own pair of parameters puts the channels' heights there.
+    virtual void MapEventParameters(CZarvoAssayEngine& /*engine*/, const float* /*peaks*/, const float* /*levels*/,
+                                    int /*channels*/, float /*peakFactor*/, float* /*values*/) const
+    {
+    }
     // The compensation keyword of colour pair (first, second), numbered as written.
     virtual QString CompensationKeyword(int first, int second) const
     {

@@ -115,9 +115,14 @@ int CZarvoTramoAssayEngine::WriteCSV(CZarvoCSVFile* file)
     const int N = repository->GetNumEvents();
     const float V = CalculateFlowVolume();
     const int D = nonDebris ? GetEventCount(nonDebris) : N;
+    // One pass per gate gives its statistics and its count.
+    std::array<std::vector<ParameterStatistics>, kSix> stats;
+    for (int q = 0; q < kSix; ++q)
+        if (CalculateStatistics({QStringLiteral("FL1-P"), QStringLiteral("FL2-P")}, six[q], stats[q]) != 0)
+            stats[q].assign(2, ParameterStatistics{});
     std::array<int, kSix> counts{};
     for (int q = 0; q < 4; ++q)
-        counts[q] = GetEventCount(six[q]);
+        counts[q] = stats[q][0].count;
     counts[4] = counts[1] + counts[3];
     counts[5] = counts[1] + counts[0];
     const float k = V == 0.0f ? 0.0f : 1.0f / V;
@@ -138,10 +143,6 @@ int CZarvoTramoAssayEngine::WriteCSV(CZarvoCSVFile* file)
     for (int q = 1; q < kSix; ++q)
         row.Fixed(static_cast<float>(counts[q]) * perD * 100.0f, 1);
 
-    std::array<std::vector<ParameterStatistics>, kSix> stats;
-    for (int q = 0; q < kSix; ++q)
-        if (CalculateStatistics({QStringLiteral("FL1-P"), QStringLiteral("FL2-P")}, six[q], stats[q]) != 0)
-            stats[q].assign(2, ParameterStatistics{});
     for (size_t p = 0; p < 2; ++p)
     {
         for (int q = 0; q < kSix; ++q)

@@ -6,6 +6,7 @@
 #include "drivers/playback/CZarvoInstrumentDriverDetached.h"
 #include "drivers/tube/CZarvoRunDriverTivan.h"
 #include "engine/CZarvoAssayEngine.h"
+#include "generations/2011/CZarvoEventRepository2011.h"
 
 #include <algorithm>
 
@@ -123,4 +124,22 @@ int CZarvoEngineFormBlue::GetApplicationParams(CZarvoAssayEngine& engine, short*
     settings[13] = driver && driver->GetSupportedNumChannels() == 5 ? 4 : 3;
     settings[14] = 50;
     return 0;
+}
+
+void CZarvoEngineFormBlue::MapEventParameters(CZarvoAssayEngine& engine, const float* peaks, const float* levels,
+                                              int channels, float peakFactor, float* values) const
+{
+    CZarvoEventRepository2011* repository = CZarvoEventRepository2011::Of(engine.GetActiveEventRepository());
+    if (!repository || !peaks || !levels || !values)
+        return;
+    const int parameters = repository->GetNumParameters();
+    for (const auto& [channel, pair] : repository->ChannelPairs())
+    {
+        if (channel < 0 || channel >= channels)
+            continue;
+        if (pair.first >= 0 && pair.first < parameters)
+            values[pair.first] = peaks[channel] * peakFactor;
+        if (pair.second >= 0 && pair.second < parameters)
+            values[pair.second] = levels[channel];
+    }
 }

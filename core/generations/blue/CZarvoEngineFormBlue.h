@@ -24,6 +24,9 @@ public:
     int ReadEEPROMParams(CZarvoAssayEngine& engine, short* block, int words) const override;
     int GetApplicationParams(CZarvoAssayEngine& engine, short* settings, int count) const override;
     bool WritesBaseResults() const override { return false; }
+    // Heights by the repository's channel pairs: forward scatter is channel 4 on five channels, not 3.
+    void MapEventParameters(CZarvoAssayEngine& engine, const float* peaks, const float* levels, int channels,
+                            float peakFactor, float* values) const override;
     // An append to a file that already holds data sets is logged as such.
     QString SessionOpenedLine(int mode, bool fresh) const override;
 
