@@ -1,8 +1,11 @@
-// The cytotoxicity, DNA-fragmentation and dye-tracking result rows over 1,000,000 events: one Fynlore row
-// with every gate active in at most 1 s, one Marlo row in at most 300 ms, one Quenmor row in at most 500 ms.
+// The cytotoxicity, DNA-fragmentation, dye-tracking, membrane-marker apoptosis and DNA-content result rows
+// over 1,000,000 events: one Fynlore row with every gate active in at most 1 s, one Marlo row in at most
+// 300 ms, one Quenmor row in at most 500 ms, one Tramo and one Orbanel row in at most 300 ms each.
 #include "CZarvoFynloreAssayEngine.h"
 #include "CZarvoMarloAssayEngine.h"
+#include "CZarvoOrbanelAssayEngine.h"
 #include "CZarvoQuenmorAssayEngine.h"
+#include "CZarvoTramoAssayEngine.h"
 
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoCSVFile.h"
@@ -114,4 +117,38 @@ void BM_MarloRow(benchmark::State& state)
     });
 }
 BENCHMARK(BM_MarloRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every gate on: the plain quadrant gates, outside excess debris, both cursors.
+void BM_TramoRowAllGates(benchmark::State& state)
+{
+    Row<CZarvoTramoAssayEngine>(state, [](CZarvoRegionGatingEngine& gating) {
+        CZarvoRegion* region = nullptr;
+        gating.GetRegionAt(0, region);
+        static_cast<CZarvoRectRegion*>(region)->SetRect(0.5f, 0.5f, 3.5f, 3.5f);
+        for (int r = 1; r < 3; ++r)
+        {
+            gating.GetRegionAt(r, region);
+            static_cast<CZarvoDotPlotMarker*>(region)->SetIntercept(2.0f);
+            static_cast<CZarvoDotPlotMarker*>(region)->SetAngle(8.0f);
+        }
+    });
+}
+BENCHMARK(BM_TramoRowAllGates)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every gate on: both blocks of four markers and the events-of-interest rectangle.
+void BM_OrbanelRowAllGates(benchmark::State& state)
+{
+    Row<CZarvoOrbanelAssayEngine>(state, [](CZarvoRegionGatingEngine& gating) {
+        CZarvoRegion* region = nullptr;
+        gating.GetRegionAt(0, region);
+        static_cast<CZarvoRectRegion*>(region)->SetRect(0.5f, 500.0f, 3.5f, 3500.0f);
+        for (int k = 1; k < 5; ++k)
+        {
+            gating.GetRegionAt(k, region);
+            static_cast<CZarvoHistogramMarker*>(region)->SetLowerBound(800.0f * k - 700.0f);
+            static_cast<CZarvoHistogramMarker*>(region)->SetUpperBound(800.0f * k);
+        }
+    });
+}
+BENCHMARK(BM_OrbanelRowAllGates)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

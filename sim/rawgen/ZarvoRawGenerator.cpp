@@ -258,10 +258,52 @@ std::vector<Population> SybrathPopulations()
     return populations;
 }
 
+std::vector<Population> AnnexinPopulations()
+{
+    constexpr double dim = 6.0;
+    constexpr double bright = 150.0;
+    struct Cells
+    {
+        const char* name;
+        double weight, fsc, annexin, aad;
+    };
+    static const Cells kCells[] = {{"Live", 0.40, 8000, dim, dim},
+                                   {"EarlyApoptotic", 0.25, 8000, bright, dim},
+                                   {"LateApoptotic", 0.15, 8000, bright, bright},
+                                   {"NuclearDebris", 0.10, 8000, dim, bright},
+                                   {"ExcessDebris", 0.10, 1800, dim, dim}};
+    std::vector<Population> populations;
+    for (const Cells& c : kCells)
+        populations.push_back({QString::fromLatin1(c.name), c.weight, {{"FSC", c.fsc}, {"YEL", c.annexin}, {"RED", c.aad}}});
+    return populations;
+}
+
+std::vector<Population> DnaContentPopulations()
+{
+    constexpr double spread = 0.025;
+    struct Cells
+    {
+        const char* name;
+        double weight, fsc, dna, sigma;
+    };
+    static const Cells kCells[] = {{"G0/G1", 0.495, 8000, 300, spread}, {"S", 0.072, 8000, 375, spread},
+                                   {"S", 0.072, 8000, 420, spread},     {"S", 0.072, 8000, 465, spread},
+                                   {"G2/M", 0.189, 8000, 600, spread},  {"Debris", 0.10, 1800, 350, 0.5}};
+    std::vector<Population> populations;
+    for (const Cells& c : kCells)
+        populations.push_back(
+            {QString::fromLatin1(c.name), c.weight, {{"FSC", c.fsc}, {"YEL", 40.0}, {"RED", c.dna}}, c.sigma});
+    return populations;
+}
+
 std::vector<Population> PopulationsNamed(const QString& name)
 {
     if (name == QLatin1String("sybrath"))
         return SybrathPopulations();
+    if (name == QLatin1String("annexin"))
+        return AnnexinPopulations();
+    if (name == QLatin1String("dna"))
+        return DnaContentPopulations();
     if (name == QLatin1String("apoptosis"))
         return ApoptosisPopulations();
     if (name == QLatin1String("quadrants"))
@@ -407,8 +449,10 @@ bool Plan(const Options& options, Recording& result, double& reach, QString* err
         }
         if (median[master] > 0.0)
             pulse.heights[master] = std::clamp(pulse.heights[master], fscLow, fscHigh);
+        const double ownSigma = options.populations[static_cast<size_t>(pulse.population)].ownSigma;
         for (int c = 0; c < master; ++c)
-            pulse.heights[c] = median[c] * size * std::exp(kJitterSigma * cellNormal.Next());
+            pulse.heights[c] = ownSigma > 0.0 ? median[c] * std::exp(ownSigma * cellNormal.Next())
+                                              : median[c] * size * std::exp(kJitterSigma * cellNormal.Next());
         if (pulse.plateauFrames > 0.0)
             time += pulse.plateauFrames / 2.0 + reach;
     }

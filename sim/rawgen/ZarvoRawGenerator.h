@@ -17,6 +17,9 @@ struct Population
     double weight = 1.0;
     // By channel name: median height in raw counts above baseline at 40,000 samples per second.
     QHash<QString, double> medianHeights;
+    // Above 0: the channels besides FSC vary by this log-normal sigma alone, not with the cell's size (a
+    // stain whose amount does not follow the cell's size, such as DNA content).
+    double ownSigma = 0.0;
 };
 
 std::vector<Population> DefaultPopulations();
@@ -38,8 +41,18 @@ std::vector<Population> QuadrantPopulations();
 // dead (all three dyes bright, 20 %) and debris low on forward scatter (10 %); names of the blue-laser and
 // the early plate channels alike, heights that fit the early plate's 12 bits.
 std::vector<Population> SybrathPopulations();
-// "blood" (the default populations), "expression", "apoptosis", "quadrants" or "sybrath"; empty for any
-// other name.
+// Cells of a membrane-marker apoptosis assay on the blue layout: annexin on YEL (PM1) against 7-AAD on RED
+// (PM2): live (both dim, 40 %), early apoptotic (annexin bright, 25 %), late apoptotic (both bright, 15 %),
+// nuclear debris (7-AAD bright, 10 %), dim 6 counts and bright 150 (1.4 decades apart; at the blue builds'
+// 500 V they read about 100 and 2500), at FSC 8000; and
+// excess debris (10 %) of both dyes dim at FSC 1800.
+std::vector<Population> AnnexinPopulations();
+// Cells of a DNA-content assay on the blue layout, DNA on RED (PM2) with a 2.5 % spread: G0/G1 at 300
+// counts (55 %), S phase at 375, 420 and 465 (8 % each, named "S"), G2/M at twice G0/G1 (21 %), all at
+// FSC 8000; and debris (10 % of all) at FSC 1800 spread widely along RED.
+std::vector<Population> DnaContentPopulations();
+// "blood" (the default populations), "expression", "apoptosis", "quadrants", "sybrath", "annexin" or "dna";
+// empty for any other name.
 std::vector<Population> PopulationsNamed(const QString& name);
 
 struct Options

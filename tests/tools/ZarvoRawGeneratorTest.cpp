@@ -231,6 +231,63 @@ TEST(Generator, ProteinExpressionCellsLieADecadeApartInGreen)
     EXPECT_TRUE(PopulationsNamed(QStringLiteral("plasma")).empty());
 }
 
+// The blue-layout assay cells: DNA content on RED with G2/M at twice G0/G1 and a spread of its own (not
+// the cells' size), S phase between; annexin on YEL and 7-AAD on RED 1.5 decades apart, debris at low FSC.
+TEST(Generator, DnaContentAndAnnexinCellsOnTheBlueLayout)
+{
+    auto median = [](std::vector<double> v)
+    {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    Options options;
+    options.channels = 4;
+    options.rate = 20000;
+    options.pulses = 3000;
+    options.populations = PopulationsNamed(QStringLiteral("dna"));
+    const Generated dna = GenerateAndRead(options);
+    const int red = static_cast<int>(dna.recording.channelNames.indexOf(QStringLiteral("RED")));
+    const int fsc = static_cast<int>(dna.recording.channelNames.indexOf(QStringLiteral("FSC")));
+    ASSERT_GE(red, 0);
+    ASSERT_EQ(dna.recording.populationNames,
+              QStringList({QStringLiteral("G0/G1"), QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"),
+                           QStringLiteral("G2/M"), QStringLiteral("Debris")}));
+    std::vector<double> heights[6], scatter[6];
+    for (const Pulse& p : dna.recording.pulses)
+    {
+        heights[p.population].push_back(p.heights[static_cast<size_t>(red)]);
+        scatter[p.population].push_back(p.heights[static_cast<size_t>(fsc)]);
+    }
+    EXPECT_NEAR(median(heights[4]) / median(heights[0]), 2.0, 0.05);
+    for (int s = 1; s <= 3; ++s)
+    {
+        EXPECT_GT(median(heights[s]), median(heights[0]) * 1.1) << s;
+        EXPECT_LT(median(heights[s]), median(heights[4]) / 1.1) << s;
+    }
+    // A G0/G1 spread of 2.5 % leaves nearly every cell within 10 % of its median.
+    const double g1 = median(heights[0]);
+    const auto within = std::count_if(heights[0].begin(), heights[0].end(),
+                                      [g1](double h) { return std::abs(h / g1 - 1.0) < 0.1; });
+    EXPECT_GT(within, static_cast<long>(heights[0].size() * 99 / 100));
+    EXPECT_LT(median(scatter[5]) * 3.0, median(scatter[0]));
+
+    options.populations = PopulationsNamed(QStringLiteral("annexin"));
+    const Generated annexin = GenerateAndRead(options);
+    const int yellow = static_cast<int>(annexin.recording.channelNames.indexOf(QStringLiteral("YEL")));
+    ASSERT_GE(yellow, 0);
+    std::vector<double> pe[5], aad[5];
+    for (const Pulse& p : annexin.recording.pulses)
+    {
+        pe[p.population].push_back(p.heights[static_cast<size_t>(yellow)]);
+        aad[p.population].push_back(p.heights[static_cast<size_t>(red)]);
+    }
+    // Live, early and late apoptotic, nuclear debris, excess debris.
+    EXPECT_NEAR(median(pe[1]) / median(pe[0]), 25.0, 5.0);
+    EXPECT_NEAR(median(aad[2]) / median(aad[1]), 25.0, 5.0);
+    EXPECT_NEAR(median(aad[3]) / median(pe[3]), 25.0, 5.0);
+    EXPECT_NEAR(median(pe[4]) / median(pe[0]), 1.0, 0.3);
+}
+
 // The early plate instrument: PM3, PM2, PM1, FSC at 20 kHz in 12 bits, with long plateaus on either side of
 // the detection's 5,000-sample limit; the program's --early writes the same recording.
 TEST(Generator, EarlyRecordingsHaveTwelveBitsAndLongPulses)

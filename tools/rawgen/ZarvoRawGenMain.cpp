@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     const QCommandLineOption noise(QStringLiteral("noise"), QStringLiteral("Noise sigma in counts."),
                                    QStringLiteral("counts"), QStringLiteral("2.0"));
     const QCommandLineOption populations(QStringLiteral("populations"),
-                                         QStringLiteral("blood (lymphocytes, monocytes, granulocytes), expression, apoptosis, quadrants or sybrath."),
+                                         QStringLiteral("blood (lymphocytes, monocytes, granulocytes), expression, apoptosis, quadrants, sybrath, annexin or dna."),
                                          QStringLiteral("kind"), QStringLiteral("blood"));
     const QCommandLineOption headerless(QStringLiteral("headerless"),
                                         QStringLiteral("Write the frames only, without a header."));

@@ -265,6 +265,10 @@ std::pair<const char*, BlueFactoryFunction> BlueFactory(const ZarvoLoader::Funct
         return {"CreateZarvoMarloAssayEngine", f.CreateZarvoMarloAssayEngine};
     if (f.CreateZarvoSybrathAssayEngineBlue)
         return {"CreateZarvoSybrathAssayEngineBlue", f.CreateZarvoSybrathAssayEngineBlue};
+    if (f.CreateZarvoTramoAssayEngine)
+        return {"CreateZarvoTramoAssayEngine", f.CreateZarvoTramoAssayEngine};
+    if (f.CreateZarvoOrbanelAssayEngineBlue)
+        return {"CreateZarvoOrbanelAssayEngineBlue", f.CreateZarvoOrbanelAssayEngineBlue};
     return {nullptr, nullptr};
 }
 } // namespace
