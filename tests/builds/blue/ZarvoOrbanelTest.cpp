@@ -256,6 +256,30 @@ TEST(OrbanelEngine, NamesParametersRegionsGatesVoltagesAndForwardScatter)
     }
 }
 
+// A detected event's heights go to the parameters the repository maps to their channels: on five channels
+// forward scatter is channel 4, side scatter (channel 3) feeds no parameter of this engine.
+TEST(OrbanelEngine, HeightsFollowTheChannelMapOnFiveChannels)
+{
+    for (const int channels : {4, 5})
+    {
+        SCOPED_TRACE(channels);
+        Rig rig(channels);
+        float peaks[5] = {11.0f, 22.0f, 33.0f, 44.0f, 55.0f};
+        float levels[5] = {1.1f, 2.2f, 3.3f, 4.4f, 5.5f};
+        float values[10] = {};
+        rig.engine.SetEventParameters(peaks, levels, channels, 5.0f, 100.0f, 0.5f, values);
+        const int fsc = channels == 5 ? 4 : 3;
+        EXPECT_FLOAT_EQ(values[0], peaks[fsc]);
+        EXPECT_FLOAT_EQ(values[7], levels[fsc]);
+        EXPECT_FLOAT_EQ(values[2], peaks[2]);
+        EXPECT_FLOAT_EQ(values[8], levels[2]);
+        EXPECT_FLOAT_EQ(values[4], peaks[1]);
+        EXPECT_FLOAT_EQ(values[9], levels[1]);
+        EXPECT_FLOAT_EQ(values[1], 5.0f);
+        EXPECT_FLOAT_EQ(values[6], 0.5f);
+    }
+}
+
 QString DataSet(const QDir& dir, const QString& assayType, const QString& serial)
 {
     const QString path = dir.filePath(QStringLiteral("%1-%2.fcs").arg(assayType, serial));
