@@ -11,8 +11,8 @@
 // its baseline from the start of a block) and followed by 2,000 more. Each cell is a Gaussian pulse in time
 // with the same centre on every channel; sigma is 30 microseconds (1.2 frames at 40 kHz, 1.8 at 60 kHz)
 // times a uniform factor 0.9..1.1. The cell's population is drawn by weight; its height on a channel is the
-// population's median for that channel x a log-normal size factor common to all channels (sigma 0.25,
-// which correlates the channels) x an own log-normal jitter (sigma 0.10). Medians are given for 40 kHz and
+// population's median for that channel x a log-normal size factor common to all channels (sigma 0.25 unless
+// the population says otherwise, which correlates the channels) x an own log-normal jitter (sigma 0.10). Medians are given for 40 kHz and
 // multiplied by 2.2 at 60 kHz, where the signed ADC leaves about twice the headroom. FSC heights are
 // redrawn until they fall within 1,500..25,000 counts (3,000..55,000 at 60 kHz); "UNUSED" channels and
 // channels a population does not name get no pulse.
@@ -49,7 +49,6 @@ constexpr double kSigmaSeconds = 30e-6;
 constexpr double kSigmaSpread = 0.10;
 constexpr double kWindowSigmas = 6.0;
 constexpr double kSeparationSigmas = 12.0;
-constexpr double kSizeSigma = 0.25;
 constexpr double kJitterSigma = 0.10;
 constexpr double kFastRateGain = 2.2;
 constexpr int kFscDraws = 32;
@@ -296,6 +295,50 @@ std::vector<Population> DnaContentPopulations()
     return populations;
 }
 
+std::vector<Population> ProliferationPopulations()
+{
+    struct Cells
+    {
+        const char* name;
+        double weight, green, red;
+    };
+    static const Cells kCells[] = {{"Resting", 0.35, 120, 8},
+                                   {"Generation2", 0.25, 60, 8},
+                                   {"Generation3", 0.20, 30, 8},
+                                   {"Dead", 0.20, 120, 150}};
+    std::vector<Population> populations;
+    for (const Cells& c : kCells)
+        populations.push_back({QString::fromLatin1(c.name), c.weight,
+                               {{"FSC", 3000}, {"SSC", 800}, {"GRN", c.green}, {"RED", c.red}, {"YEL", 60}}, 0.0, 0.05});
+    return populations;
+}
+
+std::vector<Population> EarlyProliferationPopulations()
+{
+    struct Cells
+    {
+        const char* name;
+        double weight, fsc, pm3, pm2;
+    };
+    static const Cells kCells[] = {{"FullDye", 0.30, 1200, 1200, 40}, {"HalfDye", 0.25, 1200, 600, 40},
+                                   {"QuarterDye", 0.20, 1200, 300, 40}, {"Dead", 0.15, 1200, 1200, 1000},
+                                   {"Debris", 0.10, 250, 60, 30}};
+    std::vector<Population> populations;
+    for (const Cells& c : kCells)
+        populations.push_back({QString::fromLatin1(c.name), c.weight,
+                               {{"FSC", c.fsc}, {"PM3", c.pm3}, {"PM2", c.pm2}, {"PM1", 50}}, 0.0, 0.05});
+    return populations;
+}
+
+std::vector<Population> EarlyPopulationsNamed(const QString& name)
+{
+    if (name == QLatin1String("cells"))
+        return EarlyPlatePopulations();
+    if (name == QLatin1String("brastel"))
+        return EarlyProliferationPopulations();
+    return {};
+}
+
 std::vector<Population> PopulationsNamed(const QString& name)
 {
     if (name == QLatin1String("sybrath"))
@@ -304,6 +347,8 @@ std::vector<Population> PopulationsNamed(const QString& name)
         return AnnexinPopulations();
     if (name == QLatin1String("dna"))
         return DnaContentPopulations();
+    if (name == QLatin1String("proliferation"))
+        return ProliferationPopulations();
     if (name == QLatin1String("apoptosis"))
         return ApoptosisPopulations();
     if (name == QLatin1String("quadrants"))
@@ -442,7 +487,7 @@ bool Plan(const Options& options, Recording& result, double& reach, QString* err
         double size = 1.0;
         for (int draw = 0; draw < kFscDraws; ++draw)
         {
-            size = std::exp(kSizeSigma * cellNormal.Next());
+            size = std::exp(options.populations[pulse.population].sizeSigma * cellNormal.Next());
             pulse.heights[master] = median[master] * size * std::exp(kJitterSigma * cellNormal.Next());
             if (pulse.heights[master] >= fscLow && pulse.heights[master] <= fscHigh)
                 break;

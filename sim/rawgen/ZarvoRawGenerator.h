@@ -20,6 +20,9 @@ struct Population
     // Above 0: the channels besides FSC vary by this log-normal sigma alone, not with the cell's size (a
     // stain whose amount does not follow the cell's size, such as DNA content).
     double ownSigma = 0.0;
+    // The log-normal size factor's sigma, common to all channels of a cell (dye-dilution generations are
+    // told apart only when their cells vary little in size).
+    double sizeSigma = 0.25;
 };
 
 std::vector<Population> DefaultPopulations();
@@ -51,9 +54,18 @@ std::vector<Population> AnnexinPopulations();
 // counts (55 %), S phase at 375, 420 and 465 (8 % each, named "S"), G2/M at twice G0/G1 (21 %), all at
 // FSC 8000; and debris (10 % of all) at FSC 1800 spread widely along RED.
 std::vector<Population> DnaContentPopulations();
-// "blood" (the default populations), "expression", "apoptosis", "quadrants", "sybrath", "annexin" or "dna";
-// empty for any other name.
+// Cells of the proliferation assay on the blue-laser layouts: the green dye (GRN, PM3) at full strength in
+// resting cells, at half and a quarter in the second and third generation, and dead cells bright on RED
+// (PM2) with resting green; 35, 25, 20 and 20 %, varying little in size.
+std::vector<Population> ProliferationPopulations();
+// The same assay on the early plate instrument's PM3, PM2, PM1 and FSC (12-bit counts): full, half and
+// quarter dye, PM2-bright dead cells and forward-scatter-dim debris; 30, 25, 20, 15 and 10 %.
+std::vector<Population> EarlyProliferationPopulations();
+// "blood" (the default populations), "expression", "apoptosis", "quadrants", "sybrath", "annexin", "dna" or "proliferation"; empty for
+// any other name.
 std::vector<Population> PopulationsNamed(const QString& name);
+// The early plate instrument's sets: "cells" (the default) or "brastel"; empty for any other name.
+std::vector<Population> EarlyPopulationsNamed(const QString& name);
 
 struct Options
 {

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Independent check of an early plate build's session and its result CSV (standard library only).
+"""Independent check of a session and its result CSV (standard library only): the early plate builds', and
+the blue-laser proliferation build's, which writes the same row.
 
 Reads the CSV as Latin-1 bytes: every line ends CR LF, the micro sign is the byte B5, the four identification
 lines and the blank line, both caption lines as the row layout gives them, then one row per data set of the
@@ -8,9 +9,11 @@ their events, region definitions and gate definitions and active flags from the 
 event itself and recomputes every number of the row with the core's statistics (median of the two middle
 values, deviation over n - 1): counts exactly, the rest to print precision, positions and flow included.
 
-    early_result_check.py SESSION.FCS RESULT.CSV [--truth LL,LR,UR,UL] [--tolerance PERCENT]
+    early_result_check.py SESSION.FCS RESULT.CSV [--truth LL,LR,UR,UL] [--tolerance PERCENT] [--no-settings]
 
-With --truth the quadrant counts of the ungated quadrant gates must lie within the tolerance (3 %) of it.
+With --truth the events of each quadrant must lie within the tolerance (3 %) of the truth's share of the data
+set's events. --no-settings leaves out the PMT voltage cells, which are the instrument's when the row is
+written rather than the data set's.
 Each assay has its row layout in LAYOUTS, chosen by the data sets' "ZRV$ASSAYTYPE"; another assay adds its
 captions and a function that builds its expected row.
 """
@@ -78,6 +81,23 @@ class Dataset:
         except ValueError:
             return default
 
+    def early_layout(self):
+        """The early plate builds' data sets; the blue-laser builds write the same row from another layout."""
+        return self.text("$CYT").startswith("Zarvo Tivan(tm)")
+
+    def instrument_settings(self):
+        """PM3's and PM2's high voltage and the forward-scatter gain 2^(setting - 1) the row reports."""
+        if self.early_layout():
+            # PMT 0 as parameter 4, PMTs 1 to 7 as parameters 7 to 13; "$P1G" is photodiode 0's setting.
+            setting = int(self.number("$P1G"))
+            return (int(self.number("$P8V")), int(self.number("$P7V")), 2 ** (setting - 1) if setting >= 1 else 0)
+        # Each detector's voltage at the parameter it feeds; "$P1G" is the photodiode's gain itself.
+        pm3 = self.index.get("FL3-P", -1) + 1
+        pm2 = self.index.get("FL2-P", -1) + 1
+        gain = self.number("$P1G")
+        return (int(self.number("$P%dV" % pm3)), int(self.number("$P%dV" % pm2)),
+                2 ** round(math.log2(gain)) if gain > 0 else 0)
+
     def _regions(self):
         regions = []
         for n in range(1, int(self.text("ZRV$NREGIONS", "0")) + 1):
@@ -122,6 +142,13 @@ class Dataset:
             code = compile(expression, "gate", "eval")
             result.append([e for e, r in zip(self.values, memberships) if eval(code, {}, {"r": r})])
         return result
+
+
+def quadrant_of(ds, event):
+    """LL, LR, UR or UL by the two marker lines (R1 and R2)."""
+    high3 = ds.inside(ds.regions[1], event)
+    high2 = ds.inside(ds.regions[2], event)
+    return ("U" if high2 else "L") + ("R" if high3 else "L")
 
 
 def stats(values):
@@ -266,10 +293,9 @@ def brastel_row(ds):
     cells.append(("f", ratio(g_count, volume), 1) if gated else dash)
     cells += [("f", volume, 2), ("f", duration_ms * 0.001, 1), ("date",), ("time",),
               ("t", ds.text("ZRV$ANALYSISDATE").strip()), ("t", ds.text("ZRV$ANALYSISTIME").strip())]
-    gain = int(ds.number("$P1G"))
-    cells += [("i", int(ds.number("$P8V"))), ("i", int(ds.number("$P7V"))),
-              ("i", 2 ** (gain - 1) if gain >= 1 else 0), ("i", int(ds.text("$TR", ",0").split(",")[-1] or 0)),
-              ("f", flow_rate, 2)]
+    pm3_volts, pm2_volts, fsc_gain = ds.instrument_settings()
+    cells += [("i", pm3_volts), ("i", pm2_volts), ("i", fsc_gain),
+              ("i", int(ds.text("$TR", ",0").split(",")[-1] or 0)), ("f", flow_rate, 2)]
     cells += [("t", ds.text("ZRV$USERNAME").replace(",", ";")), ("t", ds.text("ZRV$FULLUSERNAME").replace(",", ";"))]
     return cells
 
@@ -308,7 +334,8 @@ def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("session")
     ap.add_argument("csv")
-    ap.add_argument("--truth", help="LL,LR,UR,UL counts of the generated populations")
+    ap.add_argument("--truth", help="LL,LR,UR,UL: the generated cells of each quadrant, in any unit (scaled to "
+                    "each data set's events, since a well may play its recording more than once)")
     ap.add_argument("--tolerance", type=float, default=3.0, help="percent of the truth")
     ap.add_argument("--no-settings", action="store_true",
                     help="leave out the instrument's voltage cells (the driver's, not the data set's)")
@@ -350,13 +377,14 @@ def main(argv=None):
             settings = not (a.no_settings and column in (123, 124))
             compare(actual, cell, "row %d column %d" % (number, column), settings)
         if a.truth:
-            truth = [int(v) for v in a.truth.split(",")]
+            shares = [float(v) for v in a.truth.split(",")]
             gates = ds.gate_events()
-            for name, g, t in zip(("LL", "LR", "UR", "UL"), (5, 7, 3, 1), truth):
-                if ds.gates[g]["active"]:
-                    got = len(gates[g])
-                    check(abs(got - t) <= t * a.tolerance / 100.0,
-                          "row %d %s: %d events, truth %d" % (number, name, got, t))
+            for name, g, share in zip(("LL", "LR", "UR", "UL"), (5, 7, 3, 1), shares):
+                truth = share / sum(shares) * len(ds.values)
+                got = len(gates[g]) if ds.gates[g]["active"] else len(
+                    [e for e in ds.values if quadrant_of(ds, e) == name])
+                check(abs(got - truth) <= truth * a.tolerance / 100.0 + 0.5,
+                      "row %d %s: %d events, truth %.0f" % (number, name, got, truth))
     return finish()
 
 

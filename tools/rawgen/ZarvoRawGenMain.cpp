@@ -43,7 +43,9 @@ int main(int argc, char** argv)
     const QCommandLineOption noise(QStringLiteral("noise"), QStringLiteral("Noise sigma in counts."),
                                    QStringLiteral("counts"), QStringLiteral("2.0"));
     const QCommandLineOption populations(QStringLiteral("populations"),
-                                         QStringLiteral("blood (lymphocytes, monocytes, granulocytes), expression, apoptosis, quadrants, sybrath, annexin or dna."),
+                                         QStringLiteral("blood (lymphocytes, monocytes, granulocytes), expression, apoptosis, "
+                                                        "quadrants, sybrath, annexin, dna or proliferation; with --early cells, "
+                                                        "brastel or sybrath."),
                                          QStringLiteral("kind"), QStringLiteral("blood"));
     const QCommandLineOption headerless(QStringLiteral("headerless"),
                                         QStringLiteral("Write the frames only, without a header."));
@@ -78,9 +80,13 @@ int main(int argc, char** argv)
     options.early = parser.isSet(early);
     if (options.early && (parser.isSet(channels) || parser.isSet(rate)))
         return Usage(QStringLiteral("--early fixes the channels and the rate"));
-    options.populations = options.early && !parser.isSet(populations)
-                              ? ZarvoRawGenerator::EarlyPlatePopulations()
-                              : ZarvoRawGenerator::PopulationsNamed(parser.value(populations));
+    // With --early: the early plate's own sets, else the named set (its channel names fit both instruments).
+    const QString named = parser.value(populations);
+    options.populations = !options.early ? ZarvoRawGenerator::PopulationsNamed(named)
+                          : !parser.isSet(populations) ? ZarvoRawGenerator::EarlyPlatePopulations()
+                          : !ZarvoRawGenerator::EarlyPopulationsNamed(named).empty()
+                              ? ZarvoRawGenerator::EarlyPopulationsNamed(named)
+                              : ZarvoRawGenerator::PopulationsNamed(named);
     if (options.populations.empty())
         return Usage(QStringLiteral("--populations: %1 is no kind of populations").arg(parser.value(populations)));
     const QString versionText = parser.value(version);

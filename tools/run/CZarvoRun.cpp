@@ -265,6 +265,8 @@ std::pair<const char*, BlueFactoryFunction> BlueFactory(const ZarvoLoader::Funct
         return {"CreateZarvoMarloAssayEngine", f.CreateZarvoMarloAssayEngine};
     if (f.CreateZarvoSybrathAssayEngineBlue)
         return {"CreateZarvoSybrathAssayEngineBlue", f.CreateZarvoSybrathAssayEngineBlue};
+    if (f.CreateZarvoBrastelTivanAssayEngine)
+        return {"CreateZarvoBrastelTivanAssayEngine", f.CreateZarvoBrastelTivanAssayEngine};
     if (f.CreateZarvoTramoAssayEngine)
         return {"CreateZarvoTramoAssayEngine", f.CreateZarvoTramoAssayEngine};
     if (f.CreateZarvoOrbanelAssayEngineBlue)
@@ -574,6 +576,11 @@ QString CZarvoRun::CreateEngine()
         Line(QStringLiteral("engine CreateZarvoQuenmorTivanAssayEngine result %1").arg(result));
         if (m_engine)
             m_api.ZarvoQuenmorAssayEngine_RegisterDisplayUpdateCallback(m_engine, &Host::DisplayUpdate);
+    }
+    else if (m_api.CreateZarvoBrastelAssayEngine)
+    {
+        m_engine = m_api.CreateZarvoBrastelAssayEngine(m_driver);
+        Line(QStringLiteral("engine CreateZarvoBrastelAssayEngine"));
     }
     else if (m_api.CreateZarvoCheckAssayEngine)
     {
