@@ -305,9 +305,9 @@ void CZarvoRegionGateLists::WriteRegionBits(const std::vector<int>& regionSlots,
                         });
 }
 
-// Gate bits are written through the repository's per-bit setters. When every gate of the list is
-// written, each event's gate word is cleared and only its passing bits are set, which halves the calls;
-// positions beyond the list hold no gate and are cleared with it. Over many events the gates are first
+// Gate bits are written a word per event. When every gate of the list is written, the word holds only its
+// passing bits (positions beyond the list hold no gate and are cleared with it); otherwise the bits of the
+// gates not written stay. Over many events the gates are first
 // tabulated over the 2^16 possible region words (regions live in bits 0 to 15), so that one look-up
 // gives an event all its gate bits.
 void CZarvoRegionGateLists::WriteGateBits(const std::vector<std::pair<int, bool>>& gates, int first, int last)
@@ -360,25 +360,15 @@ void CZarvoRegionGateLists::WriteGateBits(const std::vector<std::pair<int, bool>
             table[static_cast<std::size_t>(word)] = passing(static_cast<quint32>(word));
     }
 
-    CZarvoEventRepository& repository = *m_pRepository;
+    // The range is checked above: each event's gate word is written at once, the bits of the gates not
+    // written kept.
+    quint32* gateWords = m_pRepository->GetGateBits();
+    const quint32 keep = wholeWords ? 0u : ~written;
     for (int e = first;; ++e)
     {
         const quint32 word = words[e];
-        quint32 result = table.empty() ? passing(word) : table[word & 0xffffu];
-        if (wholeWords)
-        {
-            repository.ClearAllGateConditions(e);
-            while (result)
-            {
-                repository.SetGateCondition(e, std::countr_zero(result), true);
-                result &= result - 1;
-            }
-        }
-        else
-        {
-            for (const int g : bits)
-                repository.SetGateCondition(e, g, (result >> g) & 1u);
-        }
+        const quint32 result = table.empty() ? passing(word) : table[word & 0xffffu];
+        gateWords[e] = (gateWords[e] & keep) | (result & ~keep);
         if (e == last)
             break;
     }
