@@ -71,17 +71,6 @@ TextFilter Labelled(const CZarvoFynloreAssayEngine::Label& label)
     };
 }
 
-bool Keyword(CZarvoFCSFile* file, const char* keyword, QString& value)
-{
-    return file && file->GetKeywordValue(QLatin1String(keyword), value) == 0;
-}
-
-int Decimal(const QString& text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
 } // namespace
 
 const CZarvoFynloreAssayEngine::Label& CZarvoFynloreAssayEngine::LabelOf(short dataInstrumentType)
@@ -110,12 +99,6 @@ int CZarvoFynloreAssayEngine::GetExtName(QString& name)
 int CZarvoFynloreAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
 {
     return CZarvoAssayEngine::Initialize(driver);
-}
-
-void CZarvoFynloreAssayEngine::GetNumErrorWarnings(bool& hasErrors, long& count)
-{
-    hasErrors = false;
-    count = 0;
 }
 
 int CZarvoFynloreAssayEngine::DetermineFCSAssayCompatibility(CZarvoFCSFile* file, bool first, bool second)
@@ -171,13 +154,6 @@ int CZarvoFynloreAssayEngine::PrepareProtocols()
                                        ZarvoFynloreSteps::BluePair());
 }
 
-int CZarvoFynloreAssayEngine::GetApplicationParams()
-{
-    const int result = CZarvoAssayEngine::GetApplicationParams();
-    m_AppParams[4] = 500;
-    return result;
-}
-
 int CZarvoFynloreAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
 {
     CZarvoAssayEngine::BeginReadFCS(file);
@@ -191,28 +167,11 @@ int CZarvoFynloreAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
     return 0;
 }
 
-void CZarvoFynloreAssayEngine::CallDisplayUpdate(short type)
-{
-    if (m_pfnDisplayUpdate)
-        m_pfnDisplayUpdate(reinterpret_cast<void*>(GetHostContext()), static_cast<uint16_t>(type));
-}
-
 int CZarvoFynloreAssayEngine::EndReadFCS(CZarvoFCSFile* file)
 {
     CZarvoAssayEngine::EndReadFCS(file);
-    QString value;
-    if (Keyword(file, "ZRV$SOLVANEDOTPLOTAXIS", value))
-    {
-        CZarvoRegionGatingEngine* gating = GetRegionGatingEngine();
-        CZarvoRegion* pm1 = nullptr;
-        CZarvoRegion* pm2 = nullptr;
-        if (!gating || gating->FindRegion(QStringLiteral("FSCvsPM1 Orange"), pm1) != 0 || !pm1 ||
-            gating->FindRegion(QStringLiteral("FSCvsPM2 Red"), pm2) != 0 || !pm2)
-            return 3;
-        const bool againstLabel = Decimal(value) == 0;
-        pm1->SetState(againstLabel);
-        pm2->SetState(!againstLabel);
-    }
+    if (ChooseGatingRegion(file, "FSCvsPM1 Orange", "FSCvsPM2 Red") != 0)
+        return 3;
     CallDisplayUpdate(GetInstrumentType());
     return 0;
 }
@@ -226,36 +185,11 @@ int CZarvoFynloreAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
     return 0;
 }
 
-int CZarvoFynloreAssayEngine::ReadAdditionalFCSRegionSettings(CZarvoFCSFile* file)
+void CZarvoFynloreAssayEngine::FollowDataInstrumentType()
 {
-    QString value;
-    Keyword(file, "ZRV$SOLVANEDOTPLOTAXIS", value);
-    SetDotPlotAxis(static_cast<short>(Decimal(value)));
-    return 0;
-}
-
-int CZarvoFynloreAssayEngine::SetCapillaryRunSpeed(int speed)
-{
-    CZarvoAssayEngine::SetCapillaryRunSpeed(speed);
-    ZarvoBlueProtocols::FollowSpeedChange(*this);
-    return 0;
-}
-
-void CZarvoFynloreAssayEngine::ResetAssayParams()
-{
-    if (GetInstrumentType() == GetConnectedInstrumentType())
-        return;
-    CZarvoAssayEngine::ResetAssayParams();
-    m_shInstrumentType = m_shConnectedInstrumentType;
     PrepareEventDetection();
     SelectDetectors();
     RetargetRegions(GetRegionGatingEngine(), kRegions, Labelled(CurrentLabel()));
-    if (CZarvoEventDetection* detection = GetEventDetectionEngine())
-    {
-        detection->SetMasterChannel(ZarvoBlueDetectorMaps::ForwardScatterChannel(GetInstrumentDriver()));
-        detection->SetMasterThreshold(50);
-    }
-    CallDisplayUpdate(GetConnectedInstrumentType());
 }
 
 int CZarvoFynloreAssayEngine::GetTerminationCountGateName(QString& name, bool gated)

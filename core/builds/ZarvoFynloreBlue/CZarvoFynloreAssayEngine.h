@@ -3,16 +3,11 @@
 // cells, optionally inside a forward-scatter rectangle; each result row gives the share of targets killed.
 #pragma once
 
-#include "engine/CZarvoAssayEngine.h"
+#include "generations/blue/CZarvoBlueDyeAssayEngine.h"
 
-#include <cstdint>
-
-class ZARVO_EXPORT CZarvoFynloreAssayEngine : public CZarvoAssayEngine
+class ZARVO_EXPORT CZarvoFynloreAssayEngine : public CZarvoBlueDyeAssayEngine
 {
 public:
-    // The host's device-form pointer and the instrument type.
-    using DisplayUpdateCallback = void (*)(void* form, uint16_t type);
-
     // Where the label is read, by the data's instrument type.
     struct Label
     {
@@ -34,29 +29,24 @@ public:
     int EndReadFCS(CZarvoFCSFile* file) override;
     int BeginWriteFCS(CZarvoFCSFile* file) override;
     int WriteCSV(CZarvoCSVFile* file) override;
-    int ReadAdditionalFCSRegionSettings(CZarvoFCSFile* file) override;
-    int SetCapillaryRunSpeed(int speed) override;
-    void ResetAssayParams() override;
     int GetTerminationCountGateName(QString& name, bool gated) override;
     int PrepareProtocols() override;
     int PrepareEventDetection() override;
     int PrepareRegions() override;
     int PrepareGates() override;
-    int GetApplicationParams() override;
-    void GetNumErrorWarnings(bool& hasErrors, long& count) override;
 
     virtual void SetDisplayEventsOption(short option) { m_shDisplayEventsOption = option; }
     virtual short GetDisplayEventsOption() { return m_shDisplayEventsOption; }
 
-    void RegisterDisplayUpdateCallback(DisplayUpdateCallback callback) { m_pfnDisplayUpdate = callback; }
     const Label& CurrentLabel() const { return LabelOf(GetInstrumentType()); }
+
+protected:
+    void FollowDataInstrumentType() override;
 
 private:
     // The label's PMT and PM2 on the run driver and in the driver's maps.
     void SelectDetectors();
     void MapDetectors();
-    void CallDisplayUpdate(short type);
 
     short m_shDisplayEventsOption = 0;
-    DisplayUpdateCallback m_pfnDisplayUpdate = nullptr;
 };

@@ -82,17 +82,6 @@ TextFilter Dyed(const CZarvoQuenmorAssayEngine::Dyes& dyes)
     };
 }
 
-bool Keyword(CZarvoFCSFile* file, const char* keyword, QString& value)
-{
-    return file && file->GetKeywordValue(QLatin1String(keyword), value) == 0;
-}
-
-int Decimal(const QString& text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    return ok ? value : 0;
-}
 } // namespace
 
 const CZarvoQuenmorAssayEngine::Dyes& CZarvoQuenmorAssayEngine::DyesOf(short dataInstrumentType)
@@ -176,19 +165,6 @@ int CZarvoQuenmorAssayEngine::PrepareProtocols()
                                        ZarvoQuenmorSteps::Steps().BluePair());
 }
 
-int CZarvoQuenmorAssayEngine::GetApplicationParams()
-{
-    const int result = CZarvoAssayEngine::GetApplicationParams();
-    m_AppParams[4] = 500;
-    return result;
-}
-
-void CZarvoQuenmorAssayEngine::GetNumErrorWarnings(bool& hasErrors, long& count)
-{
-    hasErrors = false;
-    count = 0;
-}
-
 int CZarvoQuenmorAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
 {
     CZarvoAssayEngine::BeginReadFCS(file);
@@ -201,27 +177,11 @@ int CZarvoQuenmorAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
     return 0;
 }
 
-void CZarvoQuenmorAssayEngine::CallDisplayUpdate(short type)
-{
-    if (m_pfnDisplayUpdate)
-        m_pfnDisplayUpdate(reinterpret_cast<void*>(GetHostContext()), static_cast<uint16_t>(type));
-}
-
 int CZarvoQuenmorAssayEngine::EndReadFCS(CZarvoFCSFile* file)
 {
     CZarvoAssayEngine::EndReadFCS(file);
-    QString value;
-    CZarvoRegionGatingEngine* gating = GetRegionGatingEngine();
-    CZarvoRegion* first = nullptr;
-    CZarvoRegion* second = nullptr;
-    if (Keyword(file, "ZRV$SOLVANEDOTPLOTAXIS", value) && gating &&
-        gating->FindRegion(QLatin1String(kFirstGating), first) == 0 && first &&
-        gating->FindRegion(QLatin1String(kSecondGating), second) == 0 && second)
-    {
-        const bool byFirstDye = Decimal(value) == 0;
-        first->SetState(byFirstDye);
-        second->SetState(!byFirstDye);
-    }
+    // Without both gating regions their states stay.
+    ChooseGatingRegion(file, kFirstGating, kSecondGating);
     CallDisplayUpdate(GetInstrumentType());
     return 0;
 }
@@ -234,47 +194,9 @@ int CZarvoQuenmorAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
     return 0;
 }
 
-int CZarvoQuenmorAssayEngine::ReadAdditionalFCSRegionSettings(CZarvoFCSFile* file)
+void CZarvoQuenmorAssayEngine::FollowDataInstrumentType()
 {
-    QString value;
-    Keyword(file, "ZRV$SOLVANEDOTPLOTAXIS", value);
-    SetDotPlotAxis(static_cast<short>(Decimal(value)));
-    return 0;
-}
-
-int CZarvoQuenmorAssayEngine::SetCapillaryRunSpeed(int speed)
-{
-    CZarvoAssayEngine::SetCapillaryRunSpeed(speed);
-    ZarvoBlueProtocols::FollowSpeedChange(*this);
-    return 0;
-}
-
-void CZarvoQuenmorAssayEngine::ResetAssayParams()
-{
-    ResetToInstrumentType();
-}
-
-short CZarvoQuenmorAssayEngine::ResetToInstrumentType()
-{
-    if (GetInstrumentType() == GetConnectedInstrumentType())
-        return GetInstrumentType();
-    CZarvoAssayEngine::ResetAssayParams();
-    m_shInstrumentType = m_shConnectedInstrumentType;
     PrepareEventDetection();
     SelectDetectors();
     RetargetRegions(GetRegionGatingEngine(), kRegions, Dyed(CurrentDyes()));
-    if (CZarvoEventDetection* detection = GetEventDetectionEngine())
-    {
-        detection->SetMasterChannel(ZarvoBlueDetectorMaps::ForwardScatterChannel(GetInstrumentDriver()));
-        detection->SetMasterThreshold(50);
-    }
-    CallDisplayUpdate(GetConnectedInstrumentType());
-    return GetConnectedInstrumentType();
-}
-
-CZarvoQuenmorAssayEngine::DisplayUpdateCallback
-CZarvoQuenmorAssayEngine::RegisterDisplayUpdateCallback(DisplayUpdateCallback callback)
-{
-    m_pfnDisplayUpdate = callback;
-    return callback;
 }

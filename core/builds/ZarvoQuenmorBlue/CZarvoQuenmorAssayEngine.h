@@ -4,16 +4,11 @@
 // quadrants' counts and both dyes' statistics.
 #pragma once
 
-#include "engine/CZarvoAssayEngine.h"
+#include "generations/blue/CZarvoBlueDyeAssayEngine.h"
 
-#include <cstdint>
-
-class ZARVO_EXPORT CZarvoQuenmorAssayEngine : public CZarvoAssayEngine
+class ZARVO_EXPORT CZarvoQuenmorAssayEngine : public CZarvoBlueDyeAssayEngine
 {
 public:
-    // The host's device-form pointer and the instrument type.
-    using DisplayUpdateCallback = void (*)(void* form, uint16_t type);
-
     // One dye's detector: its parameter channel ("FL3"), its name ("PM3"), its colour words and where it is
     // read.
     struct Dye
@@ -43,27 +38,18 @@ public:
     int EndReadFCS(CZarvoFCSFile* file) override;
     int BeginWriteFCS(CZarvoFCSFile* file) override;
     int WriteCSV(CZarvoCSVFile* file) override;
-    int ReadAdditionalFCSRegionSettings(CZarvoFCSFile* file) override;
-    int SetCapillaryRunSpeed(int speed) override;
-    void ResetAssayParams() override;
     int PrepareProtocols() override;
     int PrepareEventDetection() override;
     int PrepareRegions() override;
     int PrepareGates() override;
-    int GetApplicationParams() override;
-    void GetNumErrorWarnings(bool& hasErrors, long& count) override;
 
-    // The layout back to the connected instrument's type, which is returned.
-    short ResetToInstrumentType();
-    // Returns the call-back stored.
-    DisplayUpdateCallback RegisterDisplayUpdateCallback(DisplayUpdateCallback callback);
     const Dyes& CurrentDyes() const { return DyesOf(GetInstrumentType()); }
+
+protected:
+    void FollowDataInstrumentType() override;
 
 private:
     // The dyes' PMTs on the run driver and in the driver's maps, by the data's type.
     void SelectDetectors();
     void MapDetectors();
-    void CallDisplayUpdate(short type);
-
-    DisplayUpdateCallback m_pfnDisplayUpdate = nullptr;
 };

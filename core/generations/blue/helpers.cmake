@@ -1,6 +1,7 @@
 # The pieces the blue engines share as data: step-table protocols with their speed rule, result text (and
 # the proliferation row, which the early proliferation build shares), compatibility and detector maps.
 list(APPEND ZARVO_BLUE_SOURCES
+    generations/blue/CZarvoBlueDyeAssayEngine.cpp
     generations/blue/CZarvoBlueStepProtocol.cpp
     generations/blue/ZarvoBlueDyeSteps.cpp
     generations/blue/ZarvoBlueCompatibility.cpp
