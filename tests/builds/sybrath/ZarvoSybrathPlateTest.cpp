@@ -10,6 +10,7 @@
 #include "files/CZarvoFCSFile.h"
 #include "files/CZarvoFCSSession.h"
 #include "generations/early/CZarvoEarlyAssayProtocols.h"
+#include "generations/early/ZarvoEarlyRegions.h"
 #include "runner/ZarvoProtocolNames.h"
 #include "platform/ZarvoClock.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
@@ -430,5 +431,54 @@ TEST(SybrathPlate, OnlyItsOwnAssaysDataSetsAreTakenAndAFailedBaseWriteIsPassedOn
         EXPECT_EQ(rig.engine.DetermineFCSAssayCompatibility(&file, false, false), compatible) << type;
     }
     EXPECT_NE(rig.engine.BeginWriteFCS(nullptr), 0);
+}
+} // namespace
+
+namespace
+{
+TEST(SybrathPlate, AProtocolThatCannotBeCreatedFailsInitialize)
+{
+    // The protocols find no protocol engine while they are created.
+    struct Failing : Engine
+    {
+        bool preparing = false;
+        CZarvoProtocolEngine* GetProtocolEngine() override
+        {
+            return preparing ? nullptr : Engine::GetProtocolEngine();
+        }
+        int PrepareProtocols() override
+        {
+            preparing = true;
+            const int result = Engine::PrepareProtocols();
+            preparing = false;
+            return result;
+        }
+    } engine;
+    CTestInstrumentDriver driver(4, 20000, 12);
+    driver.SettingsImage()[476] = 0;
+    EXPECT_NE(engine.Initialize(&driver), 0);
+    engine.Shutdown();
+}
+
+TEST(SybrathPlate, RegionsWriteTheEarlyKeywordsAndTextsBecomeLatin1)
+{
+    Rig rig;
+    CZarvoRegionGatingEngine* gating = rig.engine.GetRegionGatingEngine();
+    CZarvoRegion* region = nullptr;
+    ASSERT_EQ(gating->GetRegionAt(0, region), 0);
+    EXPECT_NE(dynamic_cast<CZarvoRectRegionEarly*>(region), nullptr);
+    for (int r = 1; r <= 3; ++r)
+    {
+        ASSERT_EQ(gating->GetRegionAt(r, region), 0);
+        EXPECT_NE(dynamic_cast<CZarvoDotPlotMarkerEarly*>(region), nullptr) << r;
+    }
+    Fill(rig.engine, Cells());
+    Evaluate(rig.engine);
+    rig.engine.SetSampleID(QString::fromUtf8("\xce\xa9-\xc2\xb5,1"));
+    Files files(rig.engine);
+    ASSERT_EQ(files.persistence->AppendCSVDataset(files.csv), 0);
+    files.Close();
+    const QByteArray row = files.Csv().split('\n').value(7);
+    EXPECT_TRUE(row.startsWith(" 0, ?-\xb5;1,")) << row.toStdString();
 }
 } // namespace
