@@ -361,10 +361,10 @@ int CZarvoEventDetectionEarly::FindBaseline(short* samples, long samplesPerChann
     const auto at = [&](int c, long i) { return long(samples[size_t(i) * size_t(channels) + size_t(c)]); };
     for (int c = 0; c < channels; ++c)
     {
-        long long sum = GetBaselineValue(c);
+        long long all = 0;
         for (long i = 0; i < n; ++i)
-            sum += at(c, i);
-        const long estimate = long(sum / n) + offset;
+            all += at(c, i);
+        const long estimate = long((all + GetBaselineValue(c)) / n) + offset;
 
         // Spans [start, end]: six samples before a sample above the estimate to six after the last one.
         std::vector<std::pair<long, long>> spans;
@@ -402,19 +402,14 @@ int CZarvoEventDetectionEarly::FindBaseline(short* samples, long samplesPerChann
             i = end + 1;
         }
 
-        long long outside = 0;
-        long count = 0;
-        long long all = 0;
-        size_t s = 0;
-        for (long k = 0; k < n; ++k)
+        // The spans are disjoint and in order: what lies outside them is the whole less what lies inside.
+        long long outside = all;
+        long count = n;
+        for (const auto& [start, end] : spans)
         {
-            all += at(c, k);
-            while (s < spans.size() && k > spans[s].second)
-                ++s;
-            if (s < spans.size() && k >= spans[s].first && k <= spans[s].second)
-                continue;
-            outside += at(c, k);
-            ++count;
+            for (long k = start; k <= end; ++k)
+                outside -= at(c, k);
+            count -= end - start + 1;
         }
         long baseline = 0;
         if (spans.empty())
