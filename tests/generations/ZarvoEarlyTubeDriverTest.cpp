@@ -75,3 +75,45 @@ TEST_F(EarlyTubeDriver, TheStatusStepSkipsOnceAfterEveryStart)
     second.reset();
     EXPECT_EQ(library.GetRememberedDriver(), nullptr);
 }
+
+// Only photodiode 0 and PMTs 0 and 1 exist; the photodiode gain is clamped to 1 to 6 and reaches the card
+// whatever the photodiode mask.
+TEST_F(EarlyTubeDriver, OnePhotodiodeAndTwoPMTs)
+{
+    EXPECT_EQ(run->GetNumPMParameters(), 2);
+    run->SetPMTstoUse(0x3F);
+    run->SetPDstoUse(3);
+    bool on = true;
+    int value = -1;
+    for (int channel : {2, 5})
+    {
+        on = true;
+        EXPECT_EQ(run->GetPMParameterState(channel, on), 1) << channel;
+        EXPECT_FALSE(on);
+        EXPECT_EQ(run->SetPMParameterState(channel, true), 1) << channel;
+        EXPECT_EQ(run->GetPMHighVoltage(channel, value), 1) << channel;
+        EXPECT_EQ(value, 0);
+        value = -1;
+        EXPECT_EQ(run->GetMeasuredPMHighVoltage(channel, value), 1) << channel;
+        EXPECT_EQ(value, 0);
+    }
+    EXPECT_EQ(run->SetPMParameterState(1, true), 0);
+    EXPECT_EQ(run->GetPMParameterState(1, on), 0);
+    EXPECT_TRUE(on);
+    on = true;
+    EXPECT_EQ(run->GetPDParameterState(1, on), 1);
+    EXPECT_FALSE(on);
+    EXPECT_EQ(run->SetPDParameterState(1, true), 1);
+    EXPECT_EQ(run->SetPDParameterState(0, true), 0);
+
+    run->SetPDstoUse(0); // no photodiode in the mask: the gain still reaches the card
+    const struct
+    {
+        int requested, written;
+    } cases[] = {{0, 1}, {3, 3}, {9, 6}};
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(run->SetPDGain(0, c.requested), 0) << c.requested;
+        EXPECT_EQ(sim.GetRegister(4) & 0x0F, 0x08 | c.written) << c.requested;
+    }
+}
