@@ -15,7 +15,7 @@
 
 namespace
 {
-// A colour column the table does not show after its set-up; kept for a table that has one.
+// The swatch of the region's colour; a click opens the picker instead of an editor.
 constexpr int kColorColumn = 4;
 } // namespace
 

@@ -1,4 +1,4 @@
-// The editors of the region list: the name in place.
+// The editors of the region list: the name in place, the colour through the colour picker.
 #pragma once
 
 #include <QItemDelegate>

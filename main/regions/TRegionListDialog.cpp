@@ -73,6 +73,8 @@ void TRegionListDialog::setRegionManager(TRegionManager* manager)
         connect(manager, &TRegionManager::signalRegionManagerChanged, this,
                 &TRegionListDialog::regionManagerChanged);
         connect(manager, &TRegionManager::signalNameChanged, this, &TRegionListDialog::regionManagerChanged);
+        // The swatches repaint; a refill would lose the current cell.
+        connect(manager, &TRegionManager::signalColorChanged, this, [this] { mListWidget->viewport()->update(); });
     }
     regionManagerChanged();
 }

@@ -53,7 +53,7 @@ bool TRegionListWidget::event(QEvent* event)
 void TRegionListWidget::setUp()
 {
     TListNameCheck::setUpTable(this, TRegionManager::kSlotCount,
-                               {tr(" Name "), tr(" Type "), tr(" X-Par "), tr(" Y-Par ")});
+                               {tr(" Name "), tr(" Type "), tr(" X-Par "), tr(" Y-Par "), tr(" Color ")});
     resizeColumnsToContents();
     setMinimumSize(200, 200);
 }

@@ -1,4 +1,4 @@
-// The table of the region list: name, kind and parameters of each region slot of the shown manager.
+// The table of the region list: name, kind, parameters and colour of each region slot of the shown manager.
 #pragma once
 
 #include <QPointer>

@@ -1,8 +1,11 @@
-// The region list: the table of region slots, deleting, the name cell's rules, rights and fitting on zoom.
+// The region list: the table of region slots, deleting, the name cell's rules, rights, the colour swatch and
+// picker, and fitting on zoom.
 #include "ListTestSupport.h"
 
+#include "kit/TColorPickerDialog.h"
 #include "kit/TInputTextDialog.h"
 #include "kit/TZoomEvent.h"
+#include "regions/TAnalysisMethod.h"
 #include "regions/TEllipticRegion.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
@@ -15,6 +18,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -70,13 +74,14 @@ TEST_F(RegionList, ShowsNameKindAndParametersWithBlankRowsForEmptySlots)
 {
     open();
     ASSERT_EQ(table()->rowCount(), 24);
-    ASSERT_EQ(table()->columnCount(), 4);
-    const QStringList headers {" Name ", " Type ", " X-Par ", " Y-Par "};
-    for (int c = 0; c < 4; ++c)
+    ASSERT_EQ(table()->columnCount(), 5);
+    const QStringList headers {" Name ", " Type ", " X-Par ", " Y-Par ", " Color "};
+    for (int c = 0; c < 5; ++c)
         EXPECT_EQ(table()->horizontalHeaderItem(c)->text(), headers[c]);
-    const QStringList first {"R1", "Rectangle", "FSC-HLin", "GRN-B-HLin"};
-    const QStringList third {"E3", "Elliptic", "RED-B-HLin", "YEL-B-HLin"};
-    for (int c = 0; c < 4; ++c)
+    // The colour cell holds no text: its swatch is painted.
+    const QStringList first {"R1", "Rectangle", "FSC-HLin", "GRN-B-HLin", ""};
+    const QStringList third {"E3", "Elliptic", "RED-B-HLin", "YEL-B-HLin", ""};
+    for (int c = 0; c < 5; ++c)
     {
         EXPECT_EQ(cell(0, c), first[c]);
         EXPECT_EQ(cell(1, c), "");
@@ -158,6 +163,94 @@ TEST_F(RegionList, RightsDecideTheDeleteButtonAndTheNameEditor)
         table()->editItem(table()->item(0, column));
         EXPECT_EQ(table()->viewport()->findChild<QLineEdit*>(), nullptr) << "column " << column;
     }
+}
+
+TEST_F(RegionList, ColourCellPaintsTheRegionsColourInsetInABlackOutline)
+{
+    const QColor colour(10, 200, 30);
+    regions()->regionAt(0)->setColor(colour);
+    open();
+    dialog->resize(dialog->sizeHint());
+    dialog->show();
+    const QImage shown = table()->viewport()->grab().toImage();
+    const QRect cell = table()->visualRect(table()->model()->index(0, 4));
+    const QRect swatch = cell.adjusted(3, 3, -4, -4);
+    ASSERT_GT(swatch.width(), 4);
+    ASSERT_GT(swatch.height(), 2);
+    const int x = swatch.center().x();
+    const int y = swatch.center().y();
+    // The one-pixel outline of that rectangle lies on its left and top edges and just beyond its right and
+    // bottom ones.
+    EXPECT_EQ(shown.pixelColor(swatch.left(), y), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(swatch.right() + 1, y), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(x, swatch.top()), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(x, swatch.bottom() + 1), QColor(Qt::black));
+    EXPECT_EQ(shown.pixelColor(swatch.center()), colour);
+    EXPECT_EQ(shown.pixelColor(swatch.left() + 1, swatch.top() + 1), colour);
+    EXPECT_EQ(shown.pixelColor(swatch.right(), swatch.bottom()), colour);
+    // Outside it the cell keeps the table's background.
+    const QColor background = shown.pixelColor(cell.left() + 1, y);
+    EXPECT_NE(background, QColor(Qt::black));
+    EXPECT_NE(background, colour);
+    EXPECT_EQ(shown.pixelColor(swatch.right() + 2, y), background);
+    EXPECT_EQ(shown.pixelColor(x, swatch.top() - 1), background);
+    // An empty slot paints no swatch.
+    const QRect empty = table()->visualRect(table()->model()->index(1, 4));
+    for (const QPoint& at : {empty.topLeft() + QPoint(3, empty.height() / 2), empty.center()})
+        EXPECT_EQ(shown.pixelColor(at), shown.pixelColor(empty.left() + 1, empty.center().y()));
+}
+
+TEST_F(RegionList, ColourCellOpensThePickerAndTheAcceptedColourReachesTheMethod)
+{
+    TAnalysisMethod method;
+    auto* rect = new TRectRegion;
+    rect->setName(QStringLiteral("Cells"));
+    rect->setParameters(QStringLiteral("FSC-HLin"), QStringLiteral("SSC-HLin"));
+    method.regionManager()->setRegion(rect, 0);
+    dialog = std::make_unique<TRegionListDialog>();
+    dialog->setRegionManager(method.regionManager());
+    table()->ensurePolished();
+    dialog->resize(dialog->sizeHint());
+    dialog->show();
+
+    const QColor before = rect->color();
+    const QColor picked(10, 200, 30);
+    TAskedQuestions questions;
+    QColor offered;
+    questions.act = [&](TDialogRunner::Request& request)
+    {
+        if (auto* picker = qobject_cast<TColorPickerDialog*>(request.dialog))
+        {
+            offered = picker->color();
+            picker->setColor(picked);
+        }
+    };
+    // Plots and statistics follow the method's change signal.
+    QSignalSpy methodChanged(&method, &TAnalysisMethod::signalMethodChanged);
+    questions.answer = QDialog::Rejected;
+    table()->editItem(table()->item(0, 4));
+    ASSERT_EQ(questions.asked.size(), 1u);
+    EXPECT_EQ(questions.asked[0].title, "Color Picker Dialog");
+    EXPECT_EQ(questions.asked[0].buttons, QStringList({"OK", "Cancel"}));
+    EXPECT_EQ(offered, before) << "the picker opens on the region's colour";
+    EXPECT_EQ(rect->color(), before) << "cancelled";
+    EXPECT_EQ(methodChanged.count(), 0);
+
+    questions.answer = QDialog::Accepted;
+    table()->editItem(table()->item(0, 4));
+    ASSERT_EQ(questions.asked.size(), 2u);
+    EXPECT_EQ(rect->color(), picked);
+    EXPECT_GE(methodChanged.count(), 1);
+    EXPECT_EQ(table()->viewport()->findChild<QLineEdit*>(), nullptr) << "no editor instead of the picker";
+    const QImage shown = table()->viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(table()->visualRect(table()->model()->index(0, 4)).center()), picked);
+
+    // Neither an empty slot nor a user without the modification right gets the picker.
+    table()->editItem(table()->item(1, 4));
+    TScopedUserRole user(0);
+    table()->editItem(table()->item(0, 4));
+    EXPECT_EQ(questions.asked.size(), 2u);
+    dialog.reset();
 }
 
 TEST_F(RegionList, NameCellKeepsTheOldNameForAnEmptyOneAndRefusesATakenOne)
