@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -211,8 +212,21 @@ void TColorPicker::sliderChanged(int value)
 
 void TColorPicker::editChanged()
 {
-    if (auto* e = qobject_cast<QLineEdit*>(sender()))
-        compose(e, e->text().toInt());
+    auto* e = qobject_cast<QLineEdit*>(sender());
+    if (!e)
+        return;
+    // A field left as it shows the colour (its focus passing on, the dialog closing) keeps the colour:
+    // composed again through hue, saturation and brightness it would come back rounded.
+    const std::pair<QLineEdit*, QSlider*> pairs[] = {
+        {mRedEdit, mRedSlider}, {mGreenEdit, mGreenSlider},           {mBlueEdit, mBlueSlider},
+        {mHueEdit, mHueSlider}, {mSaturationEdit, mSaturationSlider}, {mValueEdit, mValueSlider}};
+    const int value = e->text().toInt();
+    for (const auto& [edit, slider] : pairs)
+    {
+        if (edit == e && slider->value() == value)
+            return;
+    }
+    compose(e, value);
 }
 
 // The sender's value with the other two components of its page, as the sliders hold them.

@@ -198,6 +198,36 @@ TEST(ColorPicker, EachUserChangeIsReportedOnce)
     EXPECT_EQ(spy.count(), 4);
 }
 
+TEST(ColorPicker, FieldsLeftUnchangedKeepAColourThatHsbWouldRound)
+{
+    const QColor colour(30, 144, 255);
+    ASSERT_NE(QColor::fromHsv(colour.hsvHue(), colour.hsvSaturation(), colour.value()), colour);
+    for (const bool typed : {false, true})
+    {
+        SCOPED_TRACE(typed ? "typed in RGB" : "opened with it");
+        TColorPickerDialog dialog;
+        dialog.setColor(typed ? QColor(Qt::black) : colour);
+        TColorPicker& p = *dialog.mColorPicker;
+        if (typed)
+        {
+            finishEditing(p.mRedEdit, QStringLiteral("30"));
+            finishEditing(p.mGreenEdit, QStringLiteral("144"));
+            finishEditing(p.mBlueEdit, QStringLiteral("255"));
+        }
+        ASSERT_EQ(dialog.color(), colour);
+        // Focus leaving a field ends its editing as Return does: the cursor starts in the hue field and
+        // leaves it for OK.
+        QSignalSpy spy(p.mColorTriangle, &QtColorTriangle::colorChanged);
+        for (QLineEdit* edit : {p.mHueEdit, p.mSaturationEdit, p.mValueEdit, p.mRedEdit, p.mGreenEdit, p.mBlueEdit})
+            emit edit->editingFinished();
+        EXPECT_EQ(dialog.color(), colour);
+        EXPECT_EQ(spy.count(), 0);
+        // A field changed still composes through its model.
+        finishEditing(p.mHueEdit, QString::number(colour.hsvHue() + 1));
+        EXPECT_EQ(dialog.color().hsvHue(), colour.hsvHue() + 1);
+    }
+}
+
 TEST(ColorPicker, OutOfRangeFieldChangesNothing)
 {
     TColorPicker picker;
