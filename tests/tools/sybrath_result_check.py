@@ -8,7 +8,7 @@ given it recomputes every count exactly, and percentages, concentrations (by the
 medians (two middle values), coefficients of variation (deviation over n - 1), forward-scatter figures,
 gate and marker positions to print precision; it checks the six compensation keywords of each data set
 in their order against the row, and with --truth the populations against the generator's pulses
-(within 3 % of the pulses of each population among those played).
+(within 3 %: their shares of the recording, of its separable pulses when it was played more than once).
 
     sybrath_result_check.py SESSION.fcs RESULT.csv --captions CAPTIONS.txt --rect X1,Y1,X2,Y2
         --green P --orange P --red P --gated 0|1 --fsc-in-region 0|1 [--worklist NAME] [--truth TRUTH.csv]
@@ -192,9 +192,9 @@ def main():
                     # The recording played once: its populations' shares of the events.
                     want = sum(1 for r in pulses if r["population"] == name) * n / len(pulses)
                 else:
-                    # Played again from its start until the sample ended: the events are the first separable
-                    # pulses of the repeated recording.
-                    want = sum(1 for i in range(n) if truth[i % len(truth)] == name)
+                    # Played again and again until the sample ended: the shares of the pulses that stand
+                    # apart (the others merge into one event).
+                    want = truth.count(name) * n / len(truth)
                 if abs(len(ungated[k]) - want) > 0.03 * want:
                     fail("row %d: %s holds %d events, the truth %.0f" % (number, POPULATIONS[k], len(ungated[k]), want))
     print("%d passed, 0 failed" % len(rows))
