@@ -7,7 +7,8 @@ rectangles, where their corners were dragged (the region "Scatter" on FSC-HLin a
 P02 shows, and the marker "Green" on GRN-HLin and SSC-HLin within it): counts exactly, the percentage of the gate and the mean of GRN-HLin to rounding. The midpoint the
 dose-response tab shows lies within 10 % of the series' own (3); both report PDFs print every well with its
 sample ID, on the pages their layouts give, and their statistics (as text) equal the same independent count; the
-worklist XML names the ten wells; no screenshot is one flat colour.
+worklist XML names the ten wells; no screenshot is one flat colour; the colour typed into the picker the region
+list's colour cell opened fills the picker's new-colour swatch and the region's swatch in the list.
 """
 import os
 import re
@@ -231,6 +232,18 @@ class QuorlaDemoTest(unittest.TestCase):
             with Image.open(os.path.join(folder, name)) as image:
                 extrema = image.convert("RGB").getextrema()
                 self.assertTrue(any(low != high for low, high in extrema), name)
+
+    def test_the_colour_picked_in_the_region_list_shows_in_the_picker_and_the_region_lists_swatch(self):
+        from PIL import Image
+        self.assertIn("step: Region List: the colour cell of Scatter, the colour picker", self.stdout)
+        picked = re.search(r"^step: region Scatter's colour: #([0-9a-f]{6})$", self.stdout, re.M)
+        self.assertIsNotNone(picked)
+        colour = tuple(int(picked.group(1)[i:i + 2], 16) for i in (0, 2, 4))
+        folder = self.outputs["screenshots"]
+        for name, least in (("colour-picker.png", 150 * 40 // 2), ("region-list.png", 20)):
+            with Image.open(os.path.join(folder, name)) as image:
+                pixels = np.asarray(image.convert("RGB")).reshape(-1, 3)
+                self.assertGreaterEqual(int((pixels == colour).all(axis=1).sum()), least, name)
 
 
 if __name__ == "__main__":

@@ -25,6 +25,7 @@
 #include "regions/TRectRegionAdapter.h"
 #include "regions/TStatsItem.h"
 #include "regions/TGateListDialog.h"
+#include "regions/TRegionListDialog.h"
 #include "regions/TRegionManager.h"
 #include "report/TEditPrintLayoutDialog.h"
 #include "report/TPrintPreviewDialog.h"
@@ -95,6 +96,8 @@ const char kBodyLayout[] =
     "</Items></Workspace></Template></Root>";
 // The gate a region dropped on another plot makes: the source plot's name and the region's.
 const QString kCellsGate = QStringLiteral("P01.Scatter");
+// The colour the region Scatter is given in the region list.
+const QColor kRegionColour(30, 144, 255);
 // The custom layout's samples on a page.
 constexpr int kSamplesPerPage = 5;
 
@@ -343,12 +346,29 @@ int TDemoStory::answer(TDialogRunner::Request& request)
     }
     if (auto* picker = qobject_cast<TColorPickerDialog*>(request.dialog))
     {
+        // The new colour typed into the fields of the RGB page, shown beside the old one, then OK.
         picker->resize(picker->sizeHint());
         picker->show();
+        auto* pages = picker->findChild<QTabWidget*>(QStringLiteral("mTabWidget"));
+        if (QWidget* rgb = pages ? pages->findChild<QWidget*>(QStringLiteral("mRGBWidget")) : nullptr)
+            pages->setCurrentWidget(rgb);
+        const int components[] = {kRegionColour.red(), kRegionColour.green(), kRegionColour.blue()};
+        const char* fields[] = {"mRedEdit", "mGreenEdit", "mBlueEdit"};
+        for (int i = 0; i < 3; ++i)
+        {
+            auto* field = picker->findChild<QLineEdit*>(QLatin1String(fields[i]));
+            if (!field)
+            {
+                fail(QStringLiteral("the colour picker has no %1 field").arg(QLatin1String(fields[i])));
+                return QDialog::Rejected;
+            }
+            field->setText(QString::number(components[i]));
+            emit field->editingFinished();
+        }
         QCoreApplication::processEvents();
         screenshot(picker, QStringLiteral("colour-picker"));
-        picker->hide();
-        return QDialog::Rejected;
+        picker->mBtnOK->click();
+        return picker->result();
     }
     if (request.text.contains(QLatin1String("File already exists. Do you wish to")))
         return 2; // " Overwrite "
@@ -596,15 +616,13 @@ bool TDemoStory::chooseMetric(TAnalysisMethod* method, int metric)
     return true;
 }
 
-void TDemoStory::gateColourPicker()
+bool TDemoStory::regionColourPicker(TRegion* region)
 {
-    // The region list has no colour column (its four columns are name, type and parameters); the gate list,
-    // beside it in the Tools menu, has one.
     QTableWidget* table = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
     {
-        if (top->isVisible() && qobject_cast<TGateListDialog*>(top))
-            table = qobject_cast<TGateListDialog*>(top)->findChild<QTableWidget*>();
+        if (top->isVisible() && qobject_cast<TRegionListDialog*>(top))
+            table = top->findChild<QTableWidget*>();
     }
     int colour = -1;
     for (int c = 0; table && c < table->columnCount() && colour < 0; ++c)
@@ -615,19 +633,22 @@ void TDemoStory::gateColourPicker()
     int row = -1;
     for (int r = 0; table && r < table->rowCount() && row < 0; ++r)
     {
-        if (table->item(r, 0) && table->item(r, 0)->text().trimmed() == kCellsGate)
+        if (table->item(r, 0) && table->item(r, 0)->text().trimmed() == region->name())
             row = r;
     }
     if (colour < 0 || row < 0)
-    {
-        fail(QStringLiteral("the gate list shows no colour of %1").arg(kCellsGate));
-        return;
-    }
+        return fail(QStringLiteral("the region list shows no colour of %1").arg(region->name()));
     // The picker opens through the dialog seam, where its picture is taken.
+    table->setCurrentCell(row, colour);
     table->edit(table->model()->index(row, colour));
     QCoreApplication::processEvents();
     if (!QFileInfo::exists(mShots + QStringLiteral("/colour-picker.png")))
-        fail(QStringLiteral("the gate list's colour cell opened no colour picker"));
+        return fail(QStringLiteral("the region list's colour cell opened no colour picker"));
+    if (region->color() != kRegionColour)
+        return fail(QStringLiteral("the region %1 is %2, not %3, after the picker")
+                        .arg(region->name(), region->color().name(), kRegionColour.name()));
+    step(QStringLiteral("region %1's colour: %2").arg(region->name(), region->color().name()));
+    return true;
 }
 
 namespace
@@ -911,6 +932,10 @@ bool TDemoStory::analyse()
     mWindow->actionShowRegionList->trigger();
     mWindow->actionShowGateList->trigger();
     QCoreApplication::processEvents();
+    step(QStringLiteral("Region List: the colour cell of Scatter, the colour picker: R %1, G %2, B %3 typed, OK")
+             .arg(kRegionColour.red()).arg(kRegionColour.green()).arg(kRegionColour.blue()));
+    if (!regionColourPicker(cells))
+        return false;
     for (QWidget* top : QApplication::topLevelWidgets())
     {
         if (top->isVisible() && top->inherits("TRegionListDialog"))
@@ -918,10 +943,6 @@ bool TDemoStory::analyse()
         else if (top->isVisible() && top->inherits("TGateListDialog"))
             screenshot(top, QStringLiteral("gate-list"));
     }
-    step(QStringLiteral("Gate List: the colour cell of %1, the colour picker").arg(kCellsGate));
-    gateColourPicker();
-    if (!mFailure.isEmpty())
-        return false;
 
     // The method's metric: the responding share of the cells, per well.
     step(QStringLiteral("Green dragged from P02 onto the analysed group: the method's statistic, "

@@ -68,8 +68,8 @@ private:
     static bool drop(TPlotBase* plot, const QMimeData* data);
     // The metric picked in the Analysis Methods list, where the method shows it.
     bool chooseMetric(TAnalysisMethod* method, int metric);
-    // The colour cell of the gate list's gate clicked: the colour picker.
-    void gateColourPicker();
+    // The colour cell of the region list's region clicked: the colour picker, the region's new colour.
+    bool regionColourPicker(TRegion* region);
 
     void step(const QString& text);
     void output(const QString& what, const QString& path);
