@@ -2,6 +2,7 @@
 // engine set up from it.
 #include "events/CZarvoEventDetection.h"
 #include "generations/blue/CZarvoDriversBlue.h"
+#include "platform/ZarvoClock.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QDir>
@@ -123,6 +124,64 @@ TEST(BlueSimulatedInstrument, ThePumpStopsItselfAtItsEnds)
         EXPECT_EQ(status & 0x3FF, c.stopped ? 513 : 1);
         driver.Shutdown();
     }
+}
+
+// Each sample draws with capillary runs and ends with a waste cycle: the status shows every run until its
+// pump stops, and the waste cycle's stroke home leaves the next sample's capillary run a stroke to draw.
+TEST(BlueSimulatedInstrument, WasteCyclesBringThePumpHomeForTheNextCapillaryRun)
+{
+    CZarvoManualClock clock;
+    ZarvoClock::SetSource(&clock);
+    CZarvoInstrumentDriverDetachedBlue driver;
+    ASSERT_EQ(driver.Initialize(), 0);
+    CZarvoRunDriverDetachedBlue* run = driver.GetBlueRunDriver();
+    auto status = [run] {
+        long s = 0;
+        run->GetStatus(s);
+        return s & 0x3FF;
+    };
+    // Each stop takes the flow rate to 0; the protocols set it before every run.
+    for (int sample = 1; sample <= 3; ++sample)
+    {
+        SCOPED_TRACE(sample);
+        run->SetFlowRate(100);
+        ASSERT_EQ(run->StartCapillaryRun(), 0);
+        EXPECT_EQ(status(), 4);
+        // 25 s at half of 100 a second: the whole stroke, the run stops at the waste end.
+        for (int tick = 0; tick < 250 && status() == 4; ++tick)
+        {
+            clock.Advance(100);
+            run->PumpTick(ZarvoClock::TickCount());
+        }
+        EXPECT_GT(run->GetPumpPosition(), 1000.0f);
+        EXPECT_EQ(status(), 513);
+        run->SetFlowRate(100);
+        ASSERT_EQ(run->StartWaste(), 0);
+        EXPECT_EQ(status(), 8);
+        clock.Advance(5000);
+        run->PumpTick(ZarvoClock::TickCount());
+        EXPECT_GT(run->GetPumpPosition(), 400.0f);
+        EXPECT_EQ(status(), 8);
+        clock.Advance(6000);
+        run->PumpTick(ZarvoClock::TickCount());
+        EXPECT_EQ(run->GetPumpPosition(), 0.0f);
+        EXPECT_EQ(status(), 513);
+    }
+    for (auto start : {&CZarvoRunDriverDetachedBlue::StartReset, &CZarvoRunDriverDetachedBlue::StartBackFlush})
+    {
+        run->SetFlowRate(100);
+        ASSERT_EQ(run->StartCapillaryRun(), 0);
+        clock.Advance(1000);
+        run->PumpTick(ZarvoClock::TickCount());
+        run->SetFlowRate(100);
+        ASSERT_EQ((run->*start)(), 0);
+        EXPECT_EQ(status(), start == &CZarvoRunDriverDetachedBlue::StartReset ? 16 : 2);
+        clock.Advance(1000);
+        run->PumpTick(ZarvoClock::TickCount());
+        EXPECT_EQ(run->GetPumpPosition(), 0.0f);
+    }
+    driver.Shutdown();
+    ZarvoClock::SetSource(nullptr);
 }
 
 TEST(BlueSimulatedInstrument, TheLoaderSwitchFollowsTheMarkerFile)

@@ -131,40 +131,45 @@ int CZarvoRunDriverDetachedBlue::GetLaserLineState(int, bool& on)
     return 0;
 }
 
-int CZarvoRunDriverDetachedBlue::StartPump(bool towardsWaste, int divisor)
+// The status shows the run until the pump stops: the protocols end a pump step when it no longer does.
+int CZarvoRunDriverDetachedBlue::StartPump(bool towardsWaste, int divisor, long run)
 {
     m_bTowardsWaste = towardsWaste;
     m_nDivisor = divisor;
     m_ulLastTick = ZarvoClock::TickCount();
-    m_lnBlueStatus &= ~kPumpStopped;
+    constexpr long kRuns = kStatusReady | kStatusBackFlush | kStatusCapillaryRun | kStatusWaste | kStatusReset;
+    m_lnBlueStatus = (m_lnBlueStatus & ~(kRuns | kPumpStopped)) | run;
     m_motorTimer.start();
     return 0;
 }
 
+// Capillary runs draw the pump towards the waste end; waste cycles, back flushes and resets bring it home
+// again, so that the next sample's runs have a stroke left.
 int CZarvoRunDriverDetachedBlue::StartWaste()
 {
-    return StartPump(true, 1);
+    return StartPump(false, 1, kStatusWaste);
 }
 
 int CZarvoRunDriverDetachedBlue::StartCapillaryRun()
 {
-    return StartPump(true, 2);
+    return StartPump(true, 2, kStatusCapillaryRun);
 }
 
 int CZarvoRunDriverDetachedBlue::StartBackFlush()
 {
-    return StartPump(false, 1);
+    return StartPump(false, 1, kStatusBackFlush);
 }
 
 int CZarvoRunDriverDetachedBlue::StartReset()
 {
-    return StartPump(false, 1);
+    return StartPump(false, 1, kStatusReset);
 }
 
 int CZarvoRunDriverDetachedBlue::Abort()
 {
     m_motorTimer.stop();
     m_fMeasuredSpeed = 0.0f;
+    m_lnBlueStatus = kStatusReady | kPumpStopped;
     return CZarvoRunDriverDetached::Abort();
 }
 

@@ -1,8 +1,8 @@
 // The simulated instrument of the blue-laser builds: a five-channel blue-laser instrument with side
 // scatter whose stored-settings image is fixed (EE0 version 3, channel code 13, "DemoMode"), a demo mode
 // the module programs set (2 turns side scatter on), a pump that runs between its home end (0) and its
-// waste end (above 1000) and stops itself there, and a loader switch read from the marker file
-// "loaderdown.txt" in the samples folder.
+// waste end (above 1000) and stops itself there (capillary runs towards the waste end, the other runs
+// home), and a loader switch read from the marker file "loaderdown.txt" in the samples folder.
 #pragma once
 
 #include "drivers/playback/CZarvoInstrumentDriverDetached.h"
@@ -55,7 +55,7 @@ public:
     int GetNumBitsPerSample() override { return FrameChannels() < 4 ? 12 : 16; }
 
 private:
-    int StartPump(bool towardsWaste, int divisor);
+    int StartPump(bool towardsWaste, int divisor, long run);
 
     long m_lnBlueStatus = 0;
     bool m_bLaserOn = false;
