@@ -330,6 +330,47 @@ std::vector<Population> EarlyProliferationPopulations()
     return populations;
 }
 
+std::vector<Population> CytotoxicityPopulations()
+{
+    constexpr double dim = 6.0;
+    constexpr double bright = 150.0;
+    struct Cells
+    {
+        const char* name;
+        double weight, fsc, label, dead;
+    };
+    static const Cells kCells[] = {{"LiveEffector", 0.40, 8000, dim, dim},
+                                   {"LiveTarget", 0.25, 8000, bright, dim},
+                                   {"DeadTarget", 0.15, 8000, bright, bright},
+                                   {"DeadEffector", 0.10, 8000, dim, bright},
+                                   {"Debris", 0.10, 1800, dim, dim}};
+    std::vector<Population> populations;
+    for (const Cells& c : kCells)
+        populations.push_back({QString::fromLatin1(c.name), c.weight,
+                               {{"FSC", c.fsc}, {"YEL", c.label}, {"GRN", c.label}, {"RED", c.dead}}});
+    return populations;
+}
+
+std::vector<Population> FragmentationPopulations()
+{
+    struct Cells
+    {
+        const char* name;
+        double weight, fsc, yellow, sigma;
+    };
+    static const Cells kCells[] = {{"NonApoptotic", 0.45, 8000, 150, 0.08},
+                                   {"Apoptotic1", 0.25, 7000, 40, 0.08},
+                                   {"Apoptotic2", 0.20, 6000, 10, 0.08},
+                                   {"Debris", 0.10, 1500, 0.5, 0.15}};
+    std::vector<Population> populations;
+    for (const Cells& c : kCells)
+        populations.push_back({QString::fromLatin1(c.name), c.weight, {{"FSC", c.fsc}, {"YEL", c.yellow}, {"RED", 20}},
+                               c.sigma});
+    // The debris trails off along forward scatter.
+    populations.back().sizeSigma = 0.5;
+    return populations;
+}
+
 std::vector<Population> EarlyPopulationsNamed(const QString& name)
 {
     if (name == QLatin1String("cells"))
@@ -349,6 +390,10 @@ std::vector<Population> PopulationsNamed(const QString& name)
         return DnaContentPopulations();
     if (name == QLatin1String("proliferation"))
         return ProliferationPopulations();
+    if (name == QLatin1String("cytotoxicity"))
+        return CytotoxicityPopulations();
+    if (name == QLatin1String("fragmentation"))
+        return FragmentationPopulations();
     if (name == QLatin1String("apoptosis"))
         return ApoptosisPopulations();
     if (name == QLatin1String("quadrants"))

@@ -61,8 +61,17 @@ std::vector<Population> ProliferationPopulations();
 // The same assay on the early plate instrument's PM3, PM2, PM1 and FSC (12-bit counts): full, half and
 // quarter dye, PM2-bright dead cells and forward-scatter-dim debris; 30, 25, 20, 15 and 10 %.
 std::vector<Population> EarlyProliferationPopulations();
-// "blood" (the default populations), "expression", "apoptosis", "quadrants", "sybrath", "annexin", "dna" or "proliferation"; empty for
-// any other name.
+// Cells of a cytotoxicity assay: effector and target cells, the targets bright on their label (YEL on
+// three channels, GRN on five), the dead ones bright on the dead-cell dye (RED): live effectors (40 %),
+// live targets (25 %), dead targets (15 %), dead effectors (10 %), dim 6 and bright 150 at FSC 8000 (read at
+// 500 V, GRN comes out some four times brighter than YEL at 400); and debris (10 %) of both dim at FSC 1800.
+std::vector<Population> CytotoxicityPopulations();
+// Cells of a DNA-fragmentation assay on YEL (PM1), each 8 % wide: non-apoptotic at 150 (45 %), apoptotic 1
+// at 40 (25 %), apoptotic 2 at 10 (20 %), their forward scatter falling from 8000 to 6000; and debris
+// (10 %) at YEL 0.5 trailing widely down forward scatter from 1500.
+std::vector<Population> FragmentationPopulations();
+// "blood" (the default populations), "expression", "apoptosis", "quadrants", "sybrath", "annexin", "dna",
+// "proliferation", "cytotoxicity" or "fragmentation"; empty for any other name.
 std::vector<Population> PopulationsNamed(const QString& name);
 // The early plate instrument's sets: "cells" (the default) or "brastel"; empty for any other name.
 std::vector<Population> EarlyPopulationsNamed(const QString& name);

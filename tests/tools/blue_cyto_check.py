@@ -35,6 +35,13 @@ def close(a, b, what, relative=1e-5):
         fail("%s: CSV %r, recomputed %r" % (what, a, b))
 
 
+def volume_rounding(text):
+    """The relative error of a volume printed as TEXT: half its last decimal."""
+    value = abs(float(text))
+    decimals = len(text.strip().partition(".")[2])
+    return max(1e-5, 0.5 * 10 ** -decimals / value) if value else 1e-5
+
+
 def fixed(x, decimals=2):
     return float("%.*f" % (decimals, x))
 
@@ -135,8 +142,11 @@ def main():
         ur, lr = expected[2], expected[1]
         close(float(cells[4]), fixed(100.0 * ur / (ur + lr) if ur + lr else 0.0), "killed (total)")
         volume = float(cells[145])
+        # The row's volume is printed rounded: a concentration from the exact one may differ by that much.
+        rounding = volume_rounding(cells[145])
         for i, q in enumerate(order[:4]):
-            close(float(cells[10 + i]), fixed(expected[i] * 1000.0 / volume if volume else 0.0), "conc " + q)
+            close(float(cells[10 + i]), fixed(expected[i] * 1000.0 / volume if volume else 0.0), "conc " + q,
+                  rounding)
             close(float(cells[15 + i]), fixed(100.0 * expected[i] / n), "percent " + q)
         linear = {"lab": col[channel + "-P"], "pm2": col["FL2-P"], "fsc": col["FS-P"]}
 

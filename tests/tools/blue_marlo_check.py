@@ -5,10 +5,10 @@ Reads the CSV as Latin-1 (CR LF lines): the header block without a date line, bo
 65 cells under a row 2 of 65. From each data set's events (fcs_reader.py) and the marker bounds given it
 counts FL1-P inside each marker, ungated or inside the events-of-interest rectangle as switched, compares
 the counts, shares and statistics with the row and, within 3 %, with the generator's truth; markers that
-are off must be " -"; the acquisition time is the readings over the raw rate.
+are off must be " -"; the acquisition time is the readings over the raw rate (one time for all rows, or one a row).
 
     blue_marlo_check.py SESSION.fcs RESULT.csv --markers L,U,L,U,L,U --on 1,1,1 --gated 0|1
-        --rect X1,Y1,X2,Y2 --seconds S --truth N1,N2,N3 [--truth-gated N1,N2,N3]
+        --rect X1,Y1,X2,Y2 --seconds S[,S...] --truth N1,N2,N3 [--truth-gated N1,N2,N3]
 """
 
 import argparse
@@ -25,9 +25,16 @@ def fail(message):
     sys.exit(1)
 
 
-def close(a, b, what):
-    if abs(a - b) > 0.011 + 1e-5 * abs(b):
+def close(a, b, what, relative=1e-5):
+    if abs(a - b) > 0.011 + relative * abs(b):
         fail("%s: CSV %r, recomputed %r" % (what, a, b))
+
+
+def volume_rounding(text):
+    """The relative error of a volume printed as TEXT: half its last decimal."""
+    value = abs(float(text))
+    decimals = len(text.strip().partition(".")[2])
+    return max(1e-5, 0.5 * 10 ** -decimals / value) if value else 1e-5
 
 
 def fixed(x):
@@ -42,7 +49,7 @@ def main():
     ap.add_argument("--on", required=True)
     ap.add_argument("--gated", type=int, required=True)
     ap.add_argument("--rect", required=True)
-    ap.add_argument("--seconds", type=float, required=True)
+    ap.add_argument("--seconds", required=True)
     ap.add_argument("--truth", required=True)
     a = ap.parse_args()
     bounds = [float(v) for v in a.markers.split(",")]
@@ -50,6 +57,7 @@ def main():
     shown = [on[0], on[0] and on[1], on[0] and on[1] and on[2]]
     x1, y1, x2, y2 = (float(v) for v in a.rect.split(","))
     truth = [int(v) for v in a.truth.split(",")]
+    seconds = [float(v) for v in a.seconds.split(",")]
 
     raw = open(a.csv, "rb").read()
     if b"\n" in raw.replace(b"\r\n", b""):
@@ -68,7 +76,7 @@ def main():
     fcs = fcs_reader.read_fcs(open(a.session, "rb").read(), with_values=True)
     if not fcs["valid"] or len(fcs["datasets"]) != len(rows):
         fail("session: %s, %d data sets for %d rows" % (fcs["errors"], len(fcs["datasets"]), len(rows)))
-    for ds, row in zip(fcs["datasets"], rows):
+    for n, (ds, row) in enumerate(zip(fcs["datasets"], rows)):
         cells = row.split(",")
         if row.count(",") != 65:
             fail("row has %d cells" % row.count(","))
@@ -101,7 +109,8 @@ def main():
             if abs(c - truth[k]) > 0.03 * truth[k]:
                 fail("M%d count %d is not within 3 %% of the truth %d" % (k + 1, c, truth[k]))
             close(float(cellsk[0]), fixed(100.0 * c / t), "%% of total M%d" % (k + 1))
-            close(float(cellsk[1]), fixed(c / volume * 1000.0 if volume else 0.0), "cells/mL M%d" % (k + 1))
+            close(float(cellsk[1]), fixed(c / volume * 1000.0 if volume else 0.0), "cells/mL M%d" % (k + 1),
+                  volume_rounding(cells[43]))
             close(float(cellsk[2]), fixed(100.0 * c / g if a.gated and g else 0.0), "%% of gated M%d" % (k + 1))
             for v, (param, kind) in enumerate(((fsc, "mean"), (fl1, "mean"), (fsc, "median"), (fl1, "median"),
                                                (fsc, "cv"), (fl1, "cv"))):
@@ -116,7 +125,7 @@ def main():
                 close(float(cellsk[4 + v]), fixed(want), "%s M%d" % (kind, k + 1))
         if int(cells[37]) != t or int(cells[39]) != g:
             fail("total and gated events %r %r" % (cells[37], cells[39]))
-        close(float(cells[44]), float("%.1f" % a.seconds), "Acq. Time")
+        close(float(cells[44]), float("%.1f" % seconds[min(n, len(seconds) - 1)]), "Acq. Time")
         for k in range(3):
             want = [" %.2f" % bounds[2 * k], " %.2f" % bounds[2 * k + 1]] if on[k] else [" -", " -"]
             if cells[49 + 2 * k:51 + 2 * k] != want:
