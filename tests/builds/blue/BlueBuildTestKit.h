@@ -88,6 +88,49 @@ template <class Engine> struct Rig
     Engine engine;
 };
 
+inline QString NameOf(const CZarvoGatingItem* item)
+{
+    QString name;
+    if (item)
+        item->GetName(name);
+    return name;
+}
+
+// An engine initialised on the test instrument with a flow constant of 0.1, keeping the initialisation's
+// status for the test to check, and its regions, gates and blue step protocols at hand.
+template <class Engine, int DefaultChannels> struct GatingRig
+{
+    explicit GatingRig(int channels = DefaultChannels) : driver(channels, 20000, 12)
+    {
+        driver.SettingsImage()[476] = 0;
+        driver.Run().SetFlowConstant(0.1f);
+        status = engine.Initialize(&driver);
+    }
+    ~GatingRig() { engine.Shutdown(); }
+    CZarvoRegionGatingEngine& Gating() { return *engine.GetRegionGatingEngine(); }
+    template <class Region> Region* RegionAt(int r)
+    {
+        CZarvoRegion* region = nullptr;
+        Gating().GetRegionAt(r, region);
+        return dynamic_cast<Region*>(region);
+    }
+    CZarvoGate* GateAt(int g)
+    {
+        CZarvoGate* gate = nullptr;
+        Gating().GetGateAt(g, gate);
+        return gate;
+    }
+    CZarvoBlueStepProtocol* Protocol(const QString& name)
+    {
+        CZarvoProtocol* protocol = nullptr;
+        engine.FindProtocol(name, protocol);
+        return dynamic_cast<CZarvoBlueStepProtocol*>(protocol);
+    }
+    CTestInstrumentDriver driver;
+    Engine engine;
+    int status = -1;
+};
+
 // Runs the protocol on the test clock to the given step, forcing each step on.
 inline void RunTo(CZarvoProtocol& protocol, int step)
 {

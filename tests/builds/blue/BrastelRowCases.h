@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace BrastelRowCases
@@ -424,6 +425,26 @@ template <class RigT> void MarkerCases()
         for (int i = 0; i < 4; ++i)
             if (expected[i] != QLatin1String("*"))
                 EXPECT_EQ(cells[74 + i].trimmed().toStdString(), expected[i].toStdString()) << i;
+    }
+}
+// The termination count's gate: the first forward-scatter gate (gate 0) while it is on, else the red one
+// (gate 13), else none.
+template <class RigT> void TerminationGateCases(const char* firstGate)
+{
+    RigT rig;
+    CZarvoRegionGatingEngine* gating = rig.engine.GetRegionGatingEngine();
+    CZarvoGate* first = nullptr;
+    CZarvoGate* red = nullptr;
+    gating->GetGateAt(0, first);
+    gating->GetGateAt(13, red);
+    for (auto [a, b, expected] : {std::tuple{true, true, firstGate}, std::tuple{false, true, "FSCvsPM2 Red"},
+                                  std::tuple{false, false, ""}})
+    {
+        first->SetState(a);
+        red->SetState(b);
+        QString name = QStringLiteral("left over");
+        EXPECT_EQ(rig.engine.GetTerminationCountGateName(name, true), 0);
+        EXPECT_EQ(name, QLatin1String(expected));
     }
 }
 } // namespace BrastelRowCases

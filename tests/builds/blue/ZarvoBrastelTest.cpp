@@ -2,6 +2,7 @@
 // speed rules on the test clock, the display options, the compatibility rule, reading data sets of the
 // orange naming and the result row cell by cell against a recount of known events.
 #include "CZarvoBrastelAssayEngine.h"
+#include "BlueBuildTestKit.h"
 #include "CZarvoFynloreAssayEngine.h"
 #include "ZarvoBrastelBlue.h"
 #include "ZarvoBrastelSteps.h"
@@ -36,23 +37,8 @@ namespace
 {
 using namespace ZarvoBlueProtocols;
 
-struct Rig
-{
-    explicit Rig(int channels = 4) : driver(channels, 20000, 12)
-    {
-        driver.SettingsImage()[476] = 0;
-        EXPECT_EQ(engine.Initialize(&driver), 0);
-    }
-    ~Rig() { engine.Shutdown(); }
-    CZarvoProtocol* Protocol(const QString& name)
-    {
-        CZarvoProtocol* protocol = nullptr;
-        engine.FindProtocol(name, protocol);
-        return protocol;
-    }
-    CTestInstrumentDriver driver;
-    BrastelRowCases::WithUser<CZarvoBrastelAssayEngine> engine;
-};
+using Rig = BlueBuildTestKit::Rig<BrastelRowCases::WithUser<CZarvoBrastelAssayEngine>>;
+using BlueBuildTestKit::RunTo;
 
 TEST(BrastelEngine, TenParametersSevenRegionsAndTwentyNineGatesInTableOrder)
 {
@@ -118,53 +104,13 @@ TEST(BrastelEngine, ForwardScatterIsChannelFourOnlyOnFiveChannels)
     }
 }
 
-QString Dump(const char* title, const ProtocolTable& table)
-{
-    QString text = QStringLiteral("== %1\nname: %2\nversion: %3\n")
-                       .arg(QLatin1String(title), QLatin1String(table.name), QLatin1String(table.version));
-    int number = 0;
-    for (const StepRow& row : table.steps)
-        text += QStringLiteral("%1 | %2 | %3 | %4 | %5\n")
-                    .arg(++number)
-                    .arg(QLatin1String(row.description))
-                    .arg(row.ms)
-                    .arg(row.forcedNext ? QStringLiteral("yes") : QStringLiteral("no"))
-                    .arg(QLatin1String(row.xml));
-    return text;
-}
-
 TEST(BrastelSteps, EveryTableEqualsItsTranscriptionAndEachStepIsWellFormedXml)
 {
-    const std::pair<const char*, const ProtocolTable*> tables[] = {
-        {"Brastel tube adjust settings", &ZarvoBrastelSteps::TubeAdjustSettings()},
-        {"Brastel tube sampling", &ZarvoBrastelSteps::TubeSampling()},
-        {"Brastel blue adjust settings", &ZarvoBrastelSteps::BlueAdjustSettings()},
-        {"Brastel blue sampling", &ZarvoBrastelSteps::BlueSampling()},
-    };
-    QString dump;
-    for (const auto& [title, table] : tables)
-        dump += Dump(title, *table);
-    QFile transcription(QStringLiteral(ZARVO_BRASTEL_STEPS));
-    ASSERT_TRUE(transcription.open(QIODevice::ReadOnly));
-    const QStringList expected = QString::fromLatin1(transcription.readAll()).split(QLatin1Char('\n'));
-    const QStringList actual = dump.split(QLatin1Char('\n'));
-    for (int i = 0; i < std::max(expected.size(), actual.size()); ++i)
-        ASSERT_EQ(actual.value(i).toStdString(), expected.value(i).toStdString()) << "line " << i + 1;
-
-    QTemporaryDir dir;
-    QStringList files;
-    for (const auto& [title, table] : tables)
-        for (const StepRow& row : table->steps)
-        {
-            QFile file(dir.filePath(QStringLiteral("step%1.xml").arg(files.size())));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(row.xml);
-            files << file.fileName();
-        }
-    QProcess lint;
-    lint.start(QStringLiteral("xmllint"), QStringList{QStringLiteral("--noout")} + files);
-    ASSERT_TRUE(lint.waitForFinished(30000));
-    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+    BlueBuildTestKit::ExpectTranscription({{"Brastel tube adjust settings", &ZarvoBrastelSteps::TubeAdjustSettings()},
+                                             {"Brastel tube sampling", &ZarvoBrastelSteps::TubeSampling()},
+                                             {"Brastel blue adjust settings", &ZarvoBrastelSteps::BlueAdjustSettings()},
+                                             {"Brastel blue sampling", &ZarvoBrastelSteps::BlueSampling()}},
+                                            QStringLiteral(ZARVO_BRASTEL_STEPS));
 }
 
 TEST(BrastelSteps, ThePlateDriverGetsTheBluePairAndThePromptComesFromTheDialog)
@@ -185,17 +131,6 @@ TEST(BrastelSteps, ThePlateDriverGetsTheBluePairAndThePromptComesFromTheDialog)
         for (const StepRow& row : table->steps)
             if (QLatin1String(row.xml).contains(QLatin1String("RawDataRate")))
                 EXPECT_TRUE(QLatin1String(row.xml).contains(QLatin1String("freq='20000'")));
-}
-
-void RunTo(CZarvoProtocol& protocol, int step)
-{
-    protocol.OnStart();
-    for (int tick = 0; tick < 200 && protocol.GetStepNumber() != step; ++tick)
-    {
-        protocol.NextStep();
-        protocol.OnService();
-    }
-    ASSERT_EQ(protocol.GetStepNumber(), step);
 }
 
 TEST(BrastelSteps, SpeedRulesAtStartAndWhileTheAdjustSettingsRuns)
@@ -334,21 +269,7 @@ TEST(BrastelExports, OptionsKeepSixteenBitsWithTheirSignAndMarkTheDataModified)
 
 TEST(BrastelEngine, TheTerminationGateIsTheActiveForwardScatterGate)
 {
-    Rig rig;
-    CZarvoRegionGatingEngine* gating = rig.engine.GetRegionGatingEngine();
-    CZarvoGate* green = nullptr;
-    CZarvoGate* red = nullptr;
-    gating->GetGateAt(0, green);
-    gating->GetGateAt(13, red);
-    for (auto [a, b, expected] : {std::tuple{true, true, "FSCvsPM3 Green"}, std::tuple{false, true, "FSCvsPM2 Red"},
-                                  std::tuple{false, false, ""}})
-    {
-        green->SetState(a);
-        red->SetState(b);
-        QString name = QStringLiteral("left over");
-        EXPECT_EQ(rig.engine.GetTerminationCountGateName(name, true), 0);
-        EXPECT_EQ(name, QLatin1String(expected));
-    }
+    BrastelRowCases::TerminationGateCases<Rig>("FSCvsPM3 Green");
 }
 
 // One closed session with one data set of the engine's.

@@ -38,13 +38,7 @@ namespace
 {
 using namespace ZarvoBlueProtocols;
 
-QString NameOf(const CZarvoGatingItem* item)
-{
-    QString name;
-    if (item)
-        item->GetName(name);
-    return name;
-}
+using BlueBuildTestKit::NameOf;
 
 struct Orbanel : CZarvoOrbanelAssayEngine
 {
@@ -52,38 +46,7 @@ struct Orbanel : CZarvoOrbanelAssayEngine
     using CZarvoAssayEngine::m_vecProtocols;
 };
 
-struct Rig
-{
-    explicit Rig(int channels = 5) : driver(channels, 20000, 12)
-    {
-        driver.SettingsImage()[476] = 0;
-        driver.Run().SetFlowConstant(0.1f);
-        status = engine.Initialize(&driver);
-    }
-    ~Rig() { engine.Shutdown(); }
-    CZarvoRegionGatingEngine& Gating() { return *engine.GetRegionGatingEngine(); }
-    template <class Region> Region* RegionAt(int r)
-    {
-        CZarvoRegion* region = nullptr;
-        Gating().GetRegionAt(r, region);
-        return dynamic_cast<Region*>(region);
-    }
-    CZarvoGate* GateAt(int g)
-    {
-        CZarvoGate* gate = nullptr;
-        Gating().GetGateAt(g, gate);
-        return gate;
-    }
-    CZarvoBlueStepProtocol* Protocol(const QString& name)
-    {
-        CZarvoProtocol* protocol = nullptr;
-        engine.FindProtocol(name, protocol);
-        return dynamic_cast<CZarvoBlueStepProtocol*>(protocol);
-    }
-    CTestInstrumentDriver driver;
-    Orbanel engine;
-    int status = -1;
-};
+using Rig = BlueBuildTestKit::GatingRig<Orbanel, 5>;
 
 TEST(OrbanelSteps, TheFourTablesEqualTheirTranscriptionAndAreWellFormedXml)
 {

@@ -38,13 +38,7 @@ namespace
 {
 using namespace ZarvoBlueProtocols;
 
-QString NameOf(const CZarvoGatingItem* item)
-{
-    QString name;
-    if (item)
-        item->GetName(name);
-    return name;
-}
+using BlueBuildTestKit::NameOf;
 
 struct Tramo : CZarvoTramoAssayEngine
 {
@@ -53,32 +47,7 @@ struct Tramo : CZarvoTramoAssayEngine
     using CZarvoAssayEngine::m_vecProtocols;
 };
 
-struct Rig
-{
-    explicit Rig(int channels = 3) : driver(channels, 20000, 12)
-    {
-        driver.SettingsImage()[476] = 0;
-        driver.Run().SetFlowConstant(0.1f);
-        status = engine.Initialize(&driver);
-    }
-    ~Rig() { engine.Shutdown(); }
-    CZarvoRegionGatingEngine& Gating() { return *engine.GetRegionGatingEngine(); }
-    template <class Region> Region* RegionAt(int r)
-    {
-        CZarvoRegion* region = nullptr;
-        Gating().GetRegionAt(r, region);
-        return dynamic_cast<Region*>(region);
-    }
-    CZarvoGate* GateAt(int g)
-    {
-        CZarvoGate* gate = nullptr;
-        Gating().GetGateAt(g, gate);
-        return gate;
-    }
-    CTestInstrumentDriver driver;
-    Tramo engine;
-    int status = -1;
-};
+using Rig = BlueBuildTestKit::GatingRig<Tramo, 3>;
 
 TEST(TramoSteps, TheFourTablesEqualTheirTranscriptionAndAreWellFormedXml)
 {

@@ -333,21 +333,7 @@ TEST(BrastelEarlyExports, TheFactoryHandsOutOnlyAnInitialisedEngineAndTheOptions
 
 TEST(BrastelEarlyEngine, TheTerminationGateIsTheActiveForwardScatterGate)
 {
-    Rig rig;
-    CZarvoRegionGatingEngine* gating = rig.engine.GetRegionGatingEngine();
-    CZarvoGate* orange = nullptr;
-    CZarvoGate* red = nullptr;
-    gating->GetGateAt(0, orange);
-    gating->GetGateAt(13, red);
-    for (auto [a, b, expected] : {std::tuple{true, true, "FSCvsPM1 Orange"}, std::tuple{false, true, "FSCvsPM2 Red"},
-                                  std::tuple{false, false, ""}})
-    {
-        orange->SetState(a);
-        red->SetState(b);
-        QString name = QStringLiteral("left over");
-        EXPECT_EQ(rig.engine.GetTerminationCountGateName(name, true), 0);
-        EXPECT_EQ(name, QLatin1String(expected));
-    }
+    BrastelRowCases::TerminationGateCases<Rig>("FSCvsPM1 Orange");
 }
 
 TEST(BrastelEarlyRow, TheBlueBuildsCasesByteForByteWithTheEarlyAnalysisTexts)
