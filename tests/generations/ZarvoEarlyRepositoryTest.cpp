@@ -20,7 +20,7 @@
 
 namespace
 {
-// Three parameters: a linear and a logarithmic height and the time.
+// Three parameters: a linear and a logarithmic height and the time, named as the builds name it.
 struct Events
 {
     CZarvoEventRepositoryEarly r{false};
@@ -30,7 +30,7 @@ struct Events
         EXPECT_EQ(r.Create(3, false), 0);
         r.SetParameterName(0, "Forward Scatter", "FS-P", false, false);
         r.SetParameterName(1, "Green Fluorescence", "FL1-PL", false, false);
-        r.SetParameterName(2, "Time", "TimeMax", false, false);
+        r.SetParameterName(2, "TimeMax", "TIME", false, false);
         for (int e = 0; e < count; ++e)
         {
             float* row = nullptr;
@@ -93,7 +93,7 @@ TEST(RepositoryEarly, WritesItsKeywordsAndDataBehindTheText)
     const QByteArray text = bytes.mid(58, bytes.indexOf("$ENDDATA/") + 19 - 58 + 1);
     EXPECT_TRUE(text.startsWith("/$BYTEORD/1,2,3,4/$DATATYPE/F/$MODE/L/$PAR/3/$P1B/32/$P2B/32/$P3B/32/"
                                 "$P1R/4096/$P2R/4096/$P3R/4096/$P1S/Forward Scatter/$P2S/Green Fluorescence/"
-                                "$P3S/Time/$P1N/FS-P/$P1E/0.0,0.0/$P2N/FL1-PL/$P2E/4.0,1.0/$P3N/TimeMax/"
+                                "$P3S/TimeMax/$P1N/FS-P/$P1E/0.0,0.0/$P2N/FL1-PL/$P2E/4.0,1.0/$P3N/TIME/"
                                 "$P3E/0.0,0.0/$DATE/05-JUL-2005 /$ETIM/14:03:59 /$TOT/2/$BEGINDATA/"))
         << text.toStdString();
     const qint64 textEnd = Field(bytes, 18).trimmed().toLongLong();

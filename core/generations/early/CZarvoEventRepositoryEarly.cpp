@@ -211,7 +211,15 @@ int CZarvoEventRepositoryEarly::ReadEventsFCS(CZarvoFCSFile* file)
     float* row = nullptr;
     for (qint64 e = 0; e < events; ++e)
         CreateEventA(row);
-    const int timeMax = FindParameterNum(QStringLiteral("TimeMax"));
+    // The readings count comes from the parameter named "TimeMax" (its short name is the build's, "TIME").
+    int timeMax = -1;
+    for (int p = 0; p < parameters && timeMax < 0; ++p)
+    {
+        QString name;
+        QString shortName;
+        if (GetParameterName(p, name, shortName) == 0 && name == QLatin1String("TimeMax"))
+            timeMax = p;
+    }
     if (timeMax >= 0 && events > 0)
     {
         const float last = GetEventList()[size_t(events - 1) * size_t(parameters) + size_t(timeMax)];
