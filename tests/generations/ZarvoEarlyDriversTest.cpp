@@ -1,6 +1,5 @@
-// The early plate driver's pump estimate and photodiode register, and the simulated driver's playback
-// interval.
-#include "generations/early/CZarvoEarlyPumpTracker.h"
+// The early plate driver's photodiode register and the simulated driver's playback interval (the pump
+// estimate is the plate driver's, run on the simulated early plate in ZarvoEarlyPlateDriverTest).
 #include "generations/early/ZarvoEarlyDrivers.h"
 #include "generations/early/CZarvoRunDriverDetachedEarly.h"
 #include "base/ZarvoGeneration.h"
@@ -9,66 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-
-namespace
-{
-// Ticks every 100 ms from start until the run ends; the time it took, or -1 after limit ms.
-long RunUntilEnd(CZarvoEarlyPumpTracker& pump, quint32 start, long limit = 20000)
-{
-    for (long t = 100; t <= limit; t += 100)
-    {
-        if (pump.Tick(start + quint32(t)))
-            return t;
-    }
-    return -1;
-}
-} // namespace
-
-TEST(EarlyPump, HomingWithoutTheSwitchStopsPastMinus1500AtZero)
-{
-    CZarvoEarlyPumpTracker pump([] { return true; }); // the line reads 1: no home signal
-    ASSERT_EQ(pump.SetMotor(500, false, CZarvoEarlyPumpTracker::kTowardHome, 1000), 500);
-    EXPECT_EQ(RunUntilEnd(pump, 1000), 3100);
-    EXPECT_EQ(pump.GetPosition(), 0.0f);
-    EXPECT_TRUE(pump.IsAtHome());
-    EXPECT_FALSE(pump.IsMoving());
-    // At home, a move further home is refused.
-    EXPECT_EQ(pump.SetMotor(500, false, CZarvoEarlyPumpTracker::kTowardHome, 5000), 0);
-}
-
-TEST(EarlyPump, TheHomeSwitchStopsHoming)
-{
-    bool line = true;
-    CZarvoEarlyPumpTracker pump([&] { return line; });
-    pump.SetMotor(500, false, CZarvoEarlyPumpTracker::kTowardWaste, 0);
-    pump.Tick(400);
-    pump.SetMotor(500, false, CZarvoEarlyPumpTracker::kTowardHome, 400);
-    EXPECT_FALSE(pump.Tick(500));
-    line = false;
-    EXPECT_TRUE(pump.Tick(600));
-    EXPECT_EQ(pump.GetPosition(), 0.0f);
-}
-
-// About 2 s to the waste end at speed 500, twice as long half-stepping; the tick count wraps on the way.
-TEST(EarlyPump, TheWasteEndIsReachedByTimeAcrossTheTickWrap)
-{
-    const struct
-    {
-        bool half;
-        long expected;
-    } cases[] = {{false, 2100}, {true, 4100}};
-    for (const auto& c : cases)
-    {
-        CZarvoEarlyPumpTracker pump([] { return true; });
-        const quint32 start = 0xFFFFFFFFu - 950;
-        ASSERT_EQ(pump.SetMotor(500, c.half, CZarvoEarlyPumpTracker::kTowardWaste, start), 500);
-        EXPECT_EQ(RunUntilEnd(pump, start), c.expected) << c.half;
-        EXPECT_TRUE(pump.IsAtWaste());
-        EXPECT_GT(pump.GetPosition(), 1000.0f);
-        EXPECT_LT(pump.GetPosition(), 1060.0f);
-        EXPECT_EQ(pump.SetMotor(500, false, CZarvoEarlyPumpTracker::kTowardWaste, start), 0);
-    }
-}
 
 TEST(EarlyPlateRegister, PhotodiodeGainsAreThreeBitIndicesOfRegisterSix)
 {

@@ -5,7 +5,6 @@ set(ZARVO_EARLY_SOURCES
     generations/early/CZarvoEarlyAssayProtocols.cpp
     generations/early/CZarvoDriverSettingsEarly.cpp
     generations/early/CZarvoEarlyGeneration.cpp
-    generations/early/CZarvoEarlyPumpTracker.cpp
     generations/early/CZarvoEarlyStepProtocol.cpp
     generations/early/CZarvoEngineFormEarly.cpp
     generations/early/CZarvoEventDetectionEarly.cpp
