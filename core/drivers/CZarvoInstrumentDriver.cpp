@@ -311,6 +311,11 @@ int CZarvoInstrumentDriver::ReadSettingsFCS(CZarvoFCSFile* file)
 {
     if (m_pSettingsForm && m_pSettingsForm->ReadsSettings())
         return m_pSettingsForm->ReadSettingsFCS(*this, file);
+    return ReadBaseSettingsFCS(file);
+}
+
+int CZarvoInstrumentDriver::ReadBaseSettingsFCS(CZarvoFCSFile* file)
+{
     CZarvoRunDriver* run = GetRunDriver();
     if (!file || !run)
         return 1;

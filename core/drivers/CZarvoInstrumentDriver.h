@@ -59,6 +59,8 @@ public:
     // parameters 1 to min(parameterCount, 13). 0, or 1 without a file or run driver or for a position that
     // holds no FCS data set; file errors throw CZarvoFileException.
     virtual int ReadSettingsFCS(CZarvoFCSFile* file);
+    // The base's reading, for a generation's reading that adds to it.
+    int ReadBaseSettingsFCS(CZarvoFCSFile* file);
     virtual int WriteSettingsFCS(CZarvoFCSFile* file, int parameterCount);
     // 0 without writing: no settings of its own for the CSV file.
     virtual int WriteSettingsCSV(CZarvoCSVFile* file);

@@ -261,11 +261,18 @@ int CZarvoFCSFile::ReadDataset(qint64 offset, DatasetLayout* layout, std::vector
     return 0;
 }
 
+// A value that begins with the delimiter is written behind a blank (the doubled delimiter would otherwise
+// close the keyword): the blank is no part of the value.
 void CZarvoFCSFile::FillKeywordTable(const std::vector<TextPair>& pairs)
 {
     m_Keywords.clear();
     for (const TextPair& pair : pairs)
-        m_Keywords.emplace(QString::fromLatin1(pair.keyword.text), QString::fromLatin1(pair.value.text));
+    {
+        const QByteArray& value = pair.value.text;
+        const bool shielded = value.size() > 1 && value[0] == ' ' && value[1] == m_cDelimiter;
+        m_Keywords.emplace(QString::fromLatin1(pair.keyword.text),
+                           QString::fromLatin1(shielded ? value.mid(1) : value));
+    }
 }
 
 // Every data set is parsed, ours or not: keeping the previous table for a foreign one would answer with

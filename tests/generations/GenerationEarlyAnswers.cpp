@@ -12,7 +12,7 @@ const std::map<std::string, std::string>& EarlyAnswers()
         // The nineteen engine keywords of the early builds only.
         {"engine keywords: $CYT of the Tivan(tm) form, high-gain, laser mask and PMT high-voltage keywords", "1000"},
         // The early form writes the instrument keywords; it reads no channel pairs.
-        {"instrument driver's settings from data sets: pairs of configuration 3's channel 0", "writes only"},
+        {"instrument driver's settings from data sets: pairs of configuration 3's channel 0", "reads"},
         // Raw scan: the width is the pulse's samples above the trigger level, no area.
         {"width and area of a slow and a fast pulse without an area/width channel", "W 13 A 0; W 3 A 0; clipped 0"},
         {"width and area of a slow and a fast pulse measured on the master", "W 13 A 0; W 3 A 0; clipped 0"},

@@ -330,6 +330,10 @@ TEST_F(EarlySession, TheInstrumentKeywordsComeInFiveBlocks)
 
     run.SetRawDataRate(0);
     EXPECT_TRUE(CZarvoDriverSettingsEarly::Keywords(instrument).contains("$TIMESTEP/0.000000/"));
+    // A serial number from the delimiter on stays apart from its keyword: written behind a blank.
+    instrument.SetSerialNumber("/SN");
+    EXPECT_TRUE(CZarvoDriverSettingsEarly::Keywords(instrument).contains("/$CYTSN/ //SN/$TIMESTEP/"))
+        << CZarvoDriverSettingsEarly::Keywords(instrument).toStdString();
 }
 
 // A data set that cannot be written (the disk fills up, or the session's file is open for reading only)

@@ -211,7 +211,7 @@ const std::vector<Difference>& Differences()
              // The blue form reads gains and voltages, not channel-to-parameter pairs.
              return "no channel pairs";
 #elif ZARVO_TEST_GENERATION_EARLY
-             // The early form only writes; the driver's own reading holds.
+             // The early form reads the voltages it wrote over the driver's own reading.
              return driver.GetSettingsForm()->ReadsSettings() ? "reads" : "writes only";
 #else
              return "unknown form";

@@ -9,11 +9,10 @@ their events, region definitions and gate definitions and active flags from the 
 event itself and recomputes every number of the row with the core's statistics (median of the two middle
 values, deviation over n - 1): counts exactly, the rest to print precision, positions and flow included.
 
-    early_result_check.py SESSION.FCS RESULT.CSV [--truth LL,LR,UR,UL] [--tolerance PERCENT] [--no-settings]
+    early_result_check.py SESSION.FCS RESULT.CSV [--truth LL,LR,UR,UL] [--tolerance PERCENT]
 
 With --truth the events of each quadrant must lie within the tolerance (3 %) of the truth's share of the data
-set's events. --no-settings leaves out the PMT voltage cells, which are the instrument's when the row is
-written rather than the data set's.
+set's events.
 Each assay has its row layout in LAYOUTS, chosen by the data sets' "ZRV$ASSAYTYPE"; another assay adds its
 captions and a function that builds its expected row.
 """
@@ -337,8 +336,6 @@ def main(argv=None):
     ap.add_argument("--truth", help="LL,LR,UR,UL: the generated cells of each quadrant, in any unit (scaled to "
                     "each data set's events, since a well may play its recording more than once)")
     ap.add_argument("--tolerance", type=float, default=3.0, help="percent of the truth")
-    ap.add_argument("--no-settings", action="store_true",
-                    help="leave out the instrument's voltage cells (the driver's, not the data set's)")
     a = ap.parse_args(argv)
 
     with open(a.session, "rb") as f:
@@ -374,8 +371,7 @@ def main(argv=None):
         expected = layout["row"](ds)
         check(len(expected) == layout["cells"], "layout of row %d has %d cells" % (number, len(expected)))
         for column, (actual, cell) in enumerate(zip(pieces, expected), 1):
-            settings = not (a.no_settings and column in (123, 124))
-            compare(actual, cell, "row %d column %d" % (number, column), settings)
+            compare(actual, cell, "row %d column %d" % (number, column), True)
         if a.truth:
             shares = [float(v) for v in a.truth.split(",")]
             gates = ds.gate_events()

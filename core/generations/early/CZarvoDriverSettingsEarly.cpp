@@ -4,14 +4,16 @@
 #include "drivers/CZarvoRunDriver.h"
 #include "files/CZarvoFCSFile.h"
 #include "files/ZarvoFcsFormat.h"
+#include "gating/CZarvoKeywordWriter.h"
 
 namespace
 {
+// The keyword writer's form: "/" doubled, an empty value or one starting with "/" behind a blank.
 QByteArray Pair(const QByteArray& key, const QByteArray& value)
 {
-    QByteArray escaped = value;
-    escaped.replace('/', "//");
-    return key + '/' + (escaped.isEmpty() ? QByteArray(" ") : escaped) + '/';
+    CZarvoKeywordWriter pair('/');
+    pair.Add(key, QByteArrayView(value));
+    return pair.Text();
 }
 } // namespace
 
@@ -65,4 +67,24 @@ int CZarvoDriverSettingsEarly::WriteSettingsFCS(CZarvoInstrumentDriver& driver, 
         return 1;
     }
     return file->AppendToText(start, header, Keywords(driver));
+}
+
+int CZarvoDriverSettingsEarly::ReadSettingsFCS(CZarvoInstrumentDriver& driver, CZarvoFCSFile* file)
+{
+    if (const int read = driver.ReadBaseSettingsFCS(file); read != 0)
+        return read;
+    CZarvoRunDriver* run = driver.GetRunDriver();
+    const int pmts = run->GetPMTstoUse();
+    for (int pmt = 0; pmt <= 7; ++pmt)
+    {
+        QString text;
+        bool ok = false;
+        if (!(pmts & (1 << pmt)) ||
+            file->GetKeywordValue(QStringLiteral("$P%1V").arg(pmt == 0 ? 4 : pmt + 6), text) != 0)
+            continue;
+        const int volts = text.trimmed().toInt(&ok);
+        if (ok && volts >= 0)
+            run->SetPMHighVoltage(pmt, volts);
+    }
+    return 0;
 }

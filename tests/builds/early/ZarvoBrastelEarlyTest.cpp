@@ -201,6 +201,61 @@ TEST(BrastelEarlyProtocols, TheSamplingStartNamesTheNextSampleAndTheAdjustSettin
     EXPECT_NE(log.indexOf(QStringLiteral("AdjustSettings Protocol Completed")), -1) << log.toStdString();
 }
 
+// The host's side of an adjust-settings run.
+struct Host
+{
+    static inline int started = 0;
+    static inline int completed = 0;
+    static void Start(intptr_t, ZarvoHandle) { ++started; }
+    static void Complete(intptr_t) { ++completed; }
+    static bool Select(intptr_t, long& row, long& column)
+    {
+        row = 1;
+        column = 1;
+        return true;
+    }
+};
+
+TEST(BrastelEarlyProtocols, AdjustSettingsReadsNoStepBeforeTheLoadingPhasesAndTellsTheHostOnce)
+{
+    Rig rig;
+    ASSERT_EQ(rig.engine.ResetLogFile(), 0);
+    Host::started = Host::completed = 0;
+    rig.engine.RegisterStartAdjustSettingsCallback(&Host::Start);
+    rig.engine.RegisterAdjustSettingsCompleteCallback(&Host::Complete);
+    rig.engine.RegisterAdjustWellSelectionCallback(&Host::Select);
+    auto* adjust = dynamic_cast<CZarvoEarlyAdjustSettingsProtocol*>(rig.Protocol(ZarvoProtocolNames::kAdjustSettings));
+    ASSERT_NE(adjust, nullptr);
+    ASSERT_EQ(adjust->OnStart(), 0);
+    int ticks = 0;
+    while (adjust->GetLoadingPhase() < CZarvoAdjustSettingsProtocolTivan96::kPreparationDone && ticks < 50)
+    {
+        EXPECT_EQ(adjust->OnService(), 0);
+        EXPECT_EQ(adjust->GetStepNumber(), 0) << "tick " << ticks;
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 8);
+    EXPECT_EQ(Host::started, 0);
+    EXPECT_EQ(adjust->OnService(), 0);
+    EXPECT_EQ(adjust->GetStepNumber(), 1);
+    EXPECT_EQ(Host::started, 1);
+    // Forward to "Adjust Settings...", the only step the operator may end early.
+    for (int step = 1; step < 7; ++step)
+    {
+        EXPECT_FALSE(adjust->AllowForcedNextStep()) << step;
+        adjust->NextStep();
+        adjust->OnService();
+    }
+    ASSERT_EQ(adjust->GetStepNumber(), 7);
+    EXPECT_TRUE(adjust->AllowForcedNextStep());
+    adjust->NextStep();
+    adjust->OnService();
+    EXPECT_EQ(adjust->GetStepNumber(), 8);
+    EXPECT_EQ(Host::started, 1);
+    adjust->OnAbort();
+    EXPECT_EQ(Host::completed, 1);
+}
+
 // An engine whose data sets carry another assay type.
 template <const char* Token> struct Writer : Engine
 {
@@ -428,7 +483,8 @@ TEST(BrastelEarlyExports, ExportingTheSessionWritesTheRowsOfTheLiveAppends)
     for (int sample = 1; sample <= 3; ++sample)
     {
         brastel->SetSampleCounter(sample);
-        brastel->SetSampleID(QStringLiteral("A%1, plate").arg(sample));
+        // The third sample ID begins with the TEXT's delimiter.
+        brastel->SetSampleID(sample == 3 ? QStringLiteral("/A3, plate") : QStringLiteral("A%1, plate").arg(sample));
         CZarvoGate* gate = nullptr;
         // The second sample without forward-scatter gating, the third in histogram mode.
         brastel->GetRegionGatingEngine()->GetGateAt(0, gate);
@@ -451,18 +507,8 @@ TEST(BrastelEarlyExports, ExportingTheSessionWritesTheRowsOfTheLiveAppends)
     ASSERT_EQ(rows.size(), 4); // three rows and the empty piece after the last line end
     const QStringList again = RowsOf(QString::fromUtf8(exported));
     ASSERT_EQ(again.size(), rows.size());
-    // Cells 123 and 124 are the instrument's PMT voltages as the run driver holds them when the row is
-    // written; reading a data set hands the driver its settings, which the plate driver reads in its own
-    // layout, so they are compared apart.
-    auto withoutVoltages = [](const QString& row)
-    {
-        QStringList cells = row.split(QLatin1Char(','));
-        if (cells.size() > 124)
-            cells.remove(122, 2);
-        return cells.join(QLatin1Char(',')).toStdString();
-    };
     for (int i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(withoutVoltages(again[i]), withoutVoltages(rows[i])) << "row " << i + 1;
+        EXPECT_EQ(again[i].toStdString(), rows[i].toStdString()) << "row " << i + 1;
     ShutdownZarvoAssayEngine(engine);
 
     // The independent check recomputes both files from the session's events and keywords; a copy with one
@@ -483,8 +529,6 @@ TEST(BrastelEarlyExports, ExportingTheSessionWritesTheRowsOfTheLiveAppends)
     {
         QStringList arguments{QStringLiteral(ZARVO_EARLY_RESULT_CHECK), QString::fromUtf8(session),
                               QString::fromUtf8(csvPath)};
-        if (csvPath == exported)
-            arguments << QStringLiteral("--no-settings");
         QProcess check;
         check.start(QStringLiteral("/usr/bin/python3"), arguments);
         ASSERT_TRUE(check.waitForFinished(60000));
