@@ -6,6 +6,7 @@ keywords, and the quadrant counts lie within 3 % of the generator's truth."""
 import collections
 import csv
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -97,6 +98,8 @@ class BrastelRuns(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             recording, truth = self.generate(folder, "--early", "--pulses", "800", "--event-rate", "20",
                                              "--populations", "brastel", "--seed", "5")
+            with open(truth) as f:
+                pulses = len(list(csv.DictReader(f)))
             for name, off in CASES.items():
                 with self.subTest(case=name):
                     session = os.path.join(folder, "r.BRS.FCS")
@@ -110,12 +113,16 @@ class BrastelRuns(unittest.TestCase):
                     arguments += [a for g in off for a in ("--gate", g + "=off")]
                     done = harness(folder, os.environ["ZARVO_BRASTEL_LIB"], *arguments)
                     self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                    # Each well plays the recording once from its start: its pulses are the recording's.
+                    self.assertEqual(len(re.findall(r"recording played: readings \d+, next step 0", done.stdout)),
+                                     3, done.stdout)
                     with open(session, "rb") as f:
                         fcs = fcs_reader.read_fcs(f.read())
                     self.assertTrue(fcs["valid"], fcs["errors"])
                     self.assertEqual(len(fcs["datasets"]), 3)
                     for dataset in fcs["datasets"]:
                         kw = dataset["keywords"]
+                        self.assertAlmostEqual(int(kw["$TOT"]) / pulses, 1.0, delta=0.02)
                         self.assertEqual(kw["ZRV$ASSAYTYPE"], "BRASTEL")
                         self.assertEqual([kw["$P%dN" % n] for n in range(1, 11)],
                                          ["FS-P", "FS-W", "FL3-P", "FL3-W", "FL2-P", "FL2-W", "TIME", "FS-PL",
@@ -125,8 +132,8 @@ class BrastelRuns(unittest.TestCase):
                         for keyword in ("ZRV$SOLVANEDOTPLOTAXIS", "ZRV$DISPLAYEVENTSOPTION",
                                         "ZRV$HISTODISPLAYEVENTSOPTION"):
                             self.assertEqual(kw[keyword], "0")
-                    # The voltages are the instrument's when each row is written.
-                    self.check(session, result, truth_of(truth, quadrant), "--no-settings")
+                    # The exported rows carry the voltages each data set was acquired with.
+                    self.check(session, result, truth_of(truth, quadrant))
 
 
 if __name__ == "__main__":

@@ -3,13 +3,18 @@
 protocol, the early plate build on the early plate instrument through its adjust settings and sequencer;
 with a compensation matrix, the counting gate on and off, and a worklist. sybrath_result_check.py
 recomputes every row from the session's events."""
+import csv
 import os
+import re
 import subprocess
 import sys
 import tempfile
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import fcs_reader  # noqa: E402
+
 CHECK = os.path.join(HERE, "sybrath_result_check.py")
 CAPTIONS = os.path.join(HERE, "..", "builds", "sybrath", "sybrath_captions.txt")
 # The blue instrument runs its PMTs at 500 V, the early plate engine sets no voltages (PM1 and PM2 at the
@@ -69,12 +74,23 @@ class SybrathRun(unittest.TestCase):
         worklist the rows name."""
         for gated in (True, False):
             with self.subTest(gated=gated), tempfile.TemporaryDirectory() as folder:
-                recording, truth = self.recording(folder, "--early", "--event-rate", "50")
+                recording, truth = self.recording(folder, "--early", "--event-rate", "20")
                 session, result = os.path.join(folder, "r.SYB.FCS"), os.path.join(folder, "r.SYB.CSV")
                 done = harness(folder, os.environ["ZARVO_SYBRATH_LIB"], "--sim", "early-plate", "--recording",
                                recording, "--time-scale", "200", "--wells", "A1,A2", *regions(PLATE, gated),
                                "--session", session, "--csv", result)
                 self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                # Each well plays the recording once from its start: its pulses are the recording's.
+                self.assertEqual(len(re.findall(r"recording played: readings \d+, next step 0", done.stdout)), 2,
+                                 done.stdout)
+                with open(truth) as f:
+                    pulses = len(list(csv.DictReader(f)))
+                with open(session, "rb") as f:
+                    fcs = fcs_reader.read_fcs(f.read())
+                self.assertTrue(fcs["valid"], fcs["errors"])
+                self.assertEqual(len(fcs["datasets"]), 2)
+                for dataset in fcs["datasets"]:
+                    self.assertAlmostEqual(int(dataset["keywords"]["$TOT"]) / pulses, 1.0, delta=0.02)
                 self.check(session, result, PLATE, gated, False, truth, "zarvo_run wells")
 
 

@@ -633,6 +633,8 @@ QString CZarvoRun::CreateEngine()
     if (!m_options.acquire.wells.isEmpty())
     {
         m_pAcquire = std::make_unique<CZarvoRunAcquire>(*this, m_options.acquire);
+        if (m_pSim && m_pSim->IsEarly())
+            m_pAcquire->SetRecordingFrames(m_pSim->RecordingFrames());
         if (const QString error = m_pAcquire->PrepareEngine(); !error.isEmpty())
             return error;
     }

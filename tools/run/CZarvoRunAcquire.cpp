@@ -134,6 +134,18 @@ void CZarvoRunAcquire::Poll()
         m_run.Line(QStringLiteral("events acquired: next step %1").arg(f.ZarvoProtocol_NextStep(m_sampling)));
         m_sampling = 0;
     }
+    // A sample that has played the whole recording holds every pulse of it once; only its quiet end follows.
+    if (m_sampling && m_llRecordingFrames > 0 && StepOf(f, m_sampling) == QLatin1String("Acquiring..."))
+    {
+        const qint64 readings = f.ZarvoAssayEngine_GetNumOfReadings(m_run.Engine());
+        if (readings >= m_llRecordingFrames)
+        {
+            m_run.Line(QStringLiteral("recording played: readings %1, next step %2")
+                           .arg(readings)
+                           .arg(f.ZarvoProtocol_NextStep(m_sampling)));
+            m_sampling = 0;
+        }
+    }
 }
 
 void CZarvoRunAcquire::SamplingRunComplete()

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <cstdint>
 
@@ -41,6 +42,8 @@ public:
     void SampleInfo(long sample, const char* id, long events, float originalVolume, float dilution);
     void StartSampling(intptr_t protocol);
     void StartAdjustSettings(intptr_t protocol);
+    // A recording of this many frames that each sample plays anew: the sample ends once it is played whole.
+    void SetRecordingFrames(qint64 frames) { m_llRecordingFrames = frames; }
     // Between ticks: the operator ends adjusting settings at once, and a sample once it has its events.
     void Poll();
     void SamplingRunComplete();
@@ -56,6 +59,7 @@ private:
     intptr_t m_sampling = 0;
     intptr_t m_adjusting = 0;
     long m_lnTarget = 0;
+    qint64 m_llRecordingFrames = 0;
     int m_nSamples = 0;
     bool m_bResumePending = false;
 

@@ -109,8 +109,9 @@ QString CZarvoRunSim::Plug()
         QString error;
         if (!recording->Open(m_config.recording, &error))
             return QStringLiteral("the recording %1 cannot be played: %2").arg(m_config.recording, error);
-        // A blue-laser sample plays the whole recording: each acquisition starts at its first sample.
-        recording->SetReplayEachAcquisition(IsBlue());
+        // A blue-laser or early plate sample plays the whole recording: each acquisition starts at its first
+        // sample, so a sample's pulses are the recording's.
+        recording->SetReplayEachAcquisition(IsBlue() || IsEarly());
         m_llRecordingFrames = recording->FrameCount();
         m_pSource = std::move(recording);
     }
