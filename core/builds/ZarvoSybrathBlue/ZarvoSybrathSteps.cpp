@@ -119,13 +119,11 @@ const ProtocolTable& BlueSampling()
 
 const ProtocolPair& TubePair()
 {
-    static const ProtocolPair pair{&TubeAdjustSettings(), &TubeSampling()};
-    return pair;
+    return PairOf<TubeAdjustSettings, TubeSampling>();
 }
 
 const ProtocolPair& BluePair()
 {
-    static const ProtocolPair pair{&BlueAdjustSettings(), &BlueSampling()};
-    return pair;
+    return PairOf<BlueAdjustSettings, BlueSampling>();
 }
 } // namespace ZarvoSybrathSteps
