@@ -1,15 +1,13 @@
 #include "ZarvoFerrowinSteps.h"
 
+#include "generations/blue/ZarvoBlueStepXml.h"
+
 using namespace ZarvoBlueProtocols;
 
 namespace ZarvoFerrowinSteps
 {
 namespace
 {
-#define LOG "<AssayLog str='' />"
-#define STOP "<Motor action='Stop' />"
-#define CAPILLARY "<Motor speed='5' action='Capillary' capSpeed='yes' />"
-#define WASTE "<Motor speed='250' action='Waste' />"
 #define PROMPT "MSG::Load Stained Sample to Adjust the Settings. ##TITLE::Ready for Stained Sample"
 
 // Steps 3 to 16 of the tube adjust-settings protocol, 2 to 15 of the blue one.

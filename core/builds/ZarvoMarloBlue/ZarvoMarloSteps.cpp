@@ -1,15 +1,13 @@
 #include "ZarvoMarloSteps.h"
 
+#include "generations/blue/ZarvoBlueStepXml.h"
+
 using namespace ZarvoBlueProtocols;
 
 namespace ZarvoMarloSteps
 {
 namespace
 {
-#define LOG "<AssayLog str='' />"
-#define STOP "<Motor action='Stop' />"
-#define CAPILLARY "<Motor speed='5' action='Capillary' capSpeed='yes' />"
-#define WASTE "<Motor speed='250' action='Waste' />"
 #define HALT "<DataAcq state='Stop' /><RawDataColl state='Stop' />"
 #define PROMPT "MSG::Load Control Sample to set the Thresholds. ##TITLE::Ready for Control Sample "
 #define STARTED "<AssayLog str='AdjustSettings Protocol Staretd' /><AssayLog str='Ready for Control Sample' />"

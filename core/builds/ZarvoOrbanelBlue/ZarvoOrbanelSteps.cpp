@@ -1,16 +1,14 @@
 #include "ZarvoOrbanelSteps.h"
 
+#include "generations/blue/ZarvoBlueStepXml.h"
+
 using namespace ZarvoBlueProtocols;
 
 namespace ZarvoOrbanelSteps
 {
 namespace
 {
-#define LOG "<AssayLog str='' />"
-#define STOP "<Motor action='Stop' />"
 #define SLOW "<Motor speed='1' action='Capillary' capSpeed='yes' />"
-#define WASTE "<Motor speed='250' action='Waste' />"
-#define RATE "<RawDataRate freq='20000' />"
 #define STARTED "<AssayLog str='AdjustSettings Protocol Started' />"
 #define PROMPT "MSG::Load Control Sample to set the Thresholds. ##TITLE::Ready for Control Sample"
 

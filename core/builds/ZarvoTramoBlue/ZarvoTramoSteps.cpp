@@ -1,16 +1,13 @@
 #include "ZarvoTramoSteps.h"
 
+#include "generations/blue/ZarvoBlueStepXml.h"
+
 using namespace ZarvoBlueProtocols;
 
 namespace ZarvoTramoSteps
 {
 namespace
 {
-#define LOG "<AssayLog str='' />"
-#define STOP "<Motor action='Stop' />"
-#define CAPILLARY "<Motor speed='5' action='Capillary' capSpeed='yes' />"
-#define WASTE "<Motor speed='250' action='Waste' />"
-#define RATE "<RawDataRate freq='20000' />"
 #define STARTED "<AssayLog str='AdjustSettings Protocol Started' />"
 #define PROMPT                                                                                                 \
     "<Dialog text='MSG::Load Negative Control Sample to set the Thresholds. ##TITLE::Ready for Control Sample ' />"
