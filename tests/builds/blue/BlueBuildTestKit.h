@@ -5,14 +5,18 @@
 #pragma once
 
 #include "engine/CZarvoAssayEngine.h"
+#include "engine/CZarvoPersistenceEngine.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoCSVFile.h"
+#include "files/CZarvoFCSFile.h"
+#include "files/CZarvoFCSSession.h"
 #include "generations/blue/CZarvoBlueStepProtocol.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "platform/ZarvoClock.h"
 #include "runner/ZarvoProtocolNames.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -130,6 +134,38 @@ template <class Engine, int DefaultChannels> struct GatingRig
     Engine engine;
     int status = -1;
 };
+
+// A session of one data set with one event, written by the build's engine as the given assay type on a
+// test instrument of the given serial number ("none" in the file name where there is none).
+template <class Engine> QString DataSetAs(const QDir& dir, const QString& assayType, const QString& serial, int channels)
+{
+    const QString path = dir.filePath(QStringLiteral("%1-%2.fcs").arg(assayType, serial.isEmpty() ? QStringLiteral("none") : serial));
+    struct Other : Engine
+    {
+        QString type;
+        int BeginWriteFCS(CZarvoFCSFile* file) override
+        {
+            CZarvoAssayEngine::BeginWriteFCS(file);
+            this->WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), type);
+            return 0;
+        }
+    };
+    CTestInstrumentDriver driver(channels, 20000, 12);
+    driver.SettingsImage()[476] = 0;
+    driver.SetSerialNumber(serial);
+    Other engine;
+    engine.type = assayType;
+    EXPECT_EQ(engine.Initialize(&driver), 0);
+    float* row = nullptr;
+    engine.GetActiveEventRepository()->CreateEventA(row);
+    CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
+    CZarvoFCSSession* session = nullptr;
+    EXPECT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoAppend, session, false, false), 0);
+    EXPECT_EQ(files->AppendFCSDataset(session, true), 0);
+    EXPECT_EQ(files->CloseFCSSession(session, nullptr), 0);
+    engine.Shutdown();
+    return path;
+}
 
 // Runs the protocol on the test clock to the given step, forcing each step on.
 inline void RunTo(CZarvoProtocol& protocol, int step)

@@ -233,32 +233,7 @@ TEST(TramoEngine, ForwardScatterChannelByTheDriversChannelCountAndFourWithoutDri
 // A data set with that assay type, written on an instrument of that serial number.
 QString DataSet(const QDir& dir, const QString& assayType, const QString& serial)
 {
-    const QString path = dir.filePath(QStringLiteral("%1-%2.fcs").arg(assayType, serial.isEmpty() ? QStringLiteral("none") : serial));
-    struct Other : Tramo
-    {
-        QString type;
-        int BeginWriteFCS(CZarvoFCSFile* file) override
-        {
-            CZarvoAssayEngine::BeginWriteFCS(file);
-            WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), type);
-            return 0;
-        }
-    };
-    CTestInstrumentDriver driver(3, 20000, 12);
-    driver.SettingsImage()[476] = 0;
-    driver.SetSerialNumber(serial);
-    Other engine;
-    engine.type = assayType;
-    EXPECT_EQ(engine.Initialize(&driver), 0);
-    float* row = nullptr;
-    engine.GetActiveEventRepository()->CreateEventA(row);
-    CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
-    CZarvoFCSSession* session = nullptr;
-    EXPECT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoAppend, session, false, false), 0);
-    EXPECT_EQ(files->AppendFCSDataset(session, true), 0);
-    EXPECT_EQ(files->CloseFCSSession(session, nullptr), 0);
-    engine.Shutdown();
-    return path;
+    return BlueBuildTestKit::DataSetAs<Tramo>(dir, assayType, serial, 3);
 }
 
 TEST(TramoReading, AssayTypeFirstThenTheSerialNumberOfTheConnectedInstrument)
