@@ -154,6 +154,40 @@ struct Setting
     bool fscInRegion = false;
 };
 
+// A row case: counting gated or not, a population gate gone (-1 none) and the worklist's name.
+struct RowCase
+{
+    const char* name;
+    bool gated;
+    int missing;
+    const char* worklist;
+};
+
+// Takes the case's population gate away, sets counting as the case says, fills the known cells and gives
+// the setting the expected row follows (sample ID and worklist as the row writes them).
+inline void PrepareRowCase(CZarvoAssayEngine& engine, const RowCase& c, const QString& sampleID, Setting& setting)
+{
+    CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
+    const char* populations[6] = {"UL", "UR", "LR", "LL", "Right", "Left"};
+    if (c.missing >= 0)
+    {
+        CZarvoGate* gate = nullptr;
+        const QString name = QLatin1String(populations[c.missing]) + (c.gated ? QStringLiteral(" Dot Plot Gated") : QString());
+        ASSERT_EQ(gating->FindGate(name, gate), 0);
+        gate->SetName(QStringLiteral("gone"));
+    }
+    CZarvoGate* counting = nullptr;
+    ASSERT_EQ(gating->FindGate(QStringLiteral("Events of Interest"), counting), 0);
+    counting->SetState(c.gated);
+    Place(engine);
+    Fill(engine, Cells());
+    Evaluate(engine);
+    setting.gated = c.gated;
+    setting.missing = c.missing;
+    setting.sampleID = sampleID;
+    setting.worklist = QString::fromLatin1(c.worklist).replace(QLatin1Char(','), QLatin1Char(';'));
+}
+
 // The row as the report's columns describe it.
 inline QString Expected(CZarvoAssayEngine& engine, const std::vector<Cell>& cells, const Setting& s)
 {

@@ -333,14 +333,6 @@ TEST(SybrathBlue, DataSetsCarryTheAssayTypeAndSixCompensationKeywordsReadBack)
     EXPECT_FLOAT_EQ(reader.engine.GetEventDetectionEngine()->GetColorCorrectionMatrixElement(0, 1), 0.02f);
 }
 
-struct RowCase
-{
-    const char* name;
-    bool gated;
-    int missing;
-    const char* worklist;
-};
-
 class SybrathBlueRows : public testing::TestWithParam<RowCase>
 {
 };
@@ -355,26 +347,10 @@ TEST_P(SybrathBlueRows, HeaderOnceThenRowsEqualTheColumnRules)
     detection->SetColorCorrectionMatrixElement(1, 2, 0.125f);
     rig.engine.SetSampleID(QStringLiteral("x,y,z"));
     rig.engine.SetWorklistFileName(QLatin1String(c.worklist));
-    CZarvoRegionGatingEngine* gating = rig.engine.GetRegionGatingEngine();
-    const char* populations[6] = {"UL", "UR", "LR", "LL", "Right", "Left"};
-    if (c.missing >= 0)
-    {
-        CZarvoGate* gate = nullptr;
-        const QString name = QLatin1String(populations[c.missing]) + (c.gated ? QStringLiteral(" Dot Plot Gated") : QString());
-        ASSERT_EQ(gating->FindGate(name, gate), 0);
-        gate->SetName(QStringLiteral("gone"));
-    }
-    CZarvoGate* counting = nullptr;
-    ASSERT_EQ(gating->FindGate(QStringLiteral("Events of Interest"), counting), 0);
-    counting->SetState(c.gated);
-    Place(rig.engine);
-    Fill(rig.engine, Cells());
-    Evaluate(rig.engine);
     Setting setting;
-    setting.gated = c.gated;
-    setting.missing = c.missing;
-    setting.sampleID = QStringLiteral("x;y;z");
-    setting.worklist = QString::fromLatin1(c.worklist).replace(QLatin1Char(','), QLatin1Char(';'));
+    PrepareRowCase(rig.engine, c, QStringLiteral("x;y;z"), setting);
+    if (HasFatalFailure())
+        return;
     setting.fscInRegion = true;
     CZarvoPersistenceEngine* files = rig.engine.GetPersistenceEngine();
     CZarvoCSVFile* csv = nullptr;

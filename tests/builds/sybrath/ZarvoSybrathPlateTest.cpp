@@ -312,14 +312,6 @@ TEST(SybrathPlate, DataSetsCarryTheAssayTypeAndSixCompensationKeywordsInOrder)
               "32=0.0200 31=0.0300 23=0.0400 21=0.0600 13=0.0700 12=0.0800");
 }
 
-struct RowCase
-{
-    const char* name;
-    bool gated;
-    int missing;
-    const char* worklist;
-};
-
 class SybrathPlateRows : public testing::TestWithParam<RowCase>
 {
 };
@@ -334,26 +326,10 @@ TEST_P(SybrathPlateRows, HeaderOnceThenRowsEqualTheColumnRules)
     detection->SetColorCorrectionMatrixElement(0, 2, -0.3f);
     rig.engine.SetSampleID(QStringLiteral("A,B"));
     rig.engine.SetWorklistFileName(QLatin1String(c.worklist));
-    CZarvoRegionGatingEngine* gating = rig.engine.GetRegionGatingEngine();
-    const char* populations[6] = {"UL", "UR", "LR", "LL", "Right", "Left"};
-    if (c.missing >= 0)
-    {
-        CZarvoGate* gate = nullptr;
-        const QString name = QLatin1String(populations[c.missing]) + (c.gated ? QStringLiteral(" Dot Plot Gated") : QString());
-        ASSERT_EQ(gating->FindGate(name, gate), 0);
-        gate->SetName(QStringLiteral("gone"));
-    }
-    CZarvoGate* counting = nullptr;
-    ASSERT_EQ(gating->FindGate(QStringLiteral("Events of Interest"), counting), 0);
-    counting->SetState(c.gated);
-    Place(rig.engine);
-    Fill(rig.engine, Cells());
-    Evaluate(rig.engine);
     Setting setting;
-    setting.gated = c.gated;
-    setting.missing = c.missing;
-    setting.sampleID = QStringLiteral("A;B");
-    setting.worklist = QString::fromLatin1(c.worklist).replace(QLatin1Char(','), QLatin1Char(';'));
+    PrepareRowCase(rig.engine, c, QStringLiteral("A;B"), setting);
+    if (HasFatalFailure())
+        return;
     Files files(rig.engine);
     for (int sample = 1; sample <= 2; ++sample)
     {
