@@ -5,7 +5,9 @@
 #include "SybrathRows.h"
 #include "ZarvoSybrath.h"
 
+#include "base/CZarvoHandleRegistry.h"
 #include "engine/CZarvoPersistenceEngine.h"
+#include "exports/ZarvoExports.h"
 #include "files/CZarvoCSVFile.h"
 #include "files/CZarvoFCSFile.h"
 #include "files/CZarvoFCSSession.h"
@@ -412,6 +414,63 @@ TEST(SybrathPlate, OnlyItsOwnAssaysDataSetsAreTakenAndAFailedBaseWriteIsPassedOn
 
 namespace
 {
+// The rows of a result file behind its header lines.
+QStringList RowsOf(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const QByteArray captions = Captions(false);
+    const qsizetype at = bytes.indexOf(captions);
+    EXPECT_NE(at, -1);
+    return QString::fromLatin1(bytes.mid(at + captions.size())).split(QStringLiteral("\r\n"));
+}
+
+TEST(SybrathPlate, ExportingTheSessionWritesTheRowsOfTheLiveAppends)
+{
+    QTemporaryDir dir;
+    const QByteArray session = dir.filePath(QStringLiteral("s.SYB.FCS")).toUtf8();
+    const QByteArray live = dir.filePath(QStringLiteral("live.SYB.CSV")).toUtf8();
+    const QByteArray exported = dir.filePath(QStringLiteral("export.SYB.CSV")).toUtf8();
+    CTestInstrumentDriver driver(4, 20000, 12);
+    driver.SettingsImage()[476] = 0;
+    driver.Run().SetFlowConstant(0.1f);
+    const ZarvoHandle engine = CreateZarvoSybrathAssayEngine(CZarvoHandleRegistry::Instance().Add(
+        static_cast<CZarvoInstrumentDriver*>(&driver), CZarvoHandleRegistry::Kind::Driver));
+    ASSERT_NE(engine, 0);
+    auto* sybrath = dynamic_cast<CZarvoSybrathAssayEngineTivan96*>(ZarvoExports::Engine(engine));
+    ASSERT_NE(sybrath, nullptr);
+    Place(*sybrath);
+    const ZarvoHandle fcs = ZarvoAssayEngine_OpenFCSSession(engine, session.constData(), ZarvoAppend, false, false);
+    const ZarvoHandle csv = ZarvoAssayEngine_OpenCSVFile(engine, live.constData(), ZarvoAppend);
+    ASSERT_TRUE(fcs && csv);
+    std::vector<Cell> cells = Cells();
+    for (int sample = 1; sample <= 3; ++sample)
+    {
+        sybrath->SetSampleCounter(sample);
+        // The third sample ID begins with the TEXT's delimiter.
+        sybrath->SetSampleID(sample == 3 ? QStringLiteral("/C3, plate") : QStringLiteral("C%1, plate").arg(sample));
+        // The second sample counts without its gate.
+        CZarvoGate* gate = nullptr;
+        sybrath->GetRegionGatingEngine()->GetGateAt(0, gate);
+        gate->SetState(sample != 2);
+        Fill(*sybrath, std::vector<Cell>(cells.begin(), cells.end() - (sample - 1)));
+        Evaluate(*sybrath);
+        ASSERT_EQ(ZarvoAssayEngine_AppendFCSDataset(engine, fcs), 0);
+        ASSERT_EQ(ZarvoAssayEngine_AppendCSVDataset(engine, csv), 0);
+    }
+    ASSERT_EQ(ZarvoAssayEngine_CloseCSVFile(engine, csv), 0);
+    ASSERT_EQ(ZarvoAssayEngine_ExportToCSVFile(engine, fcs, exported.constData(), 0, nullptr), 0);
+    ZarvoAssayEngine_CloseFCSSession(engine, fcs, nullptr);
+    ShutdownZarvoAssayEngine(engine);
+    const QStringList rows = RowsOf(QString::fromUtf8(live));
+    ASSERT_EQ(rows.size(), 4); // three rows and the empty piece after the last line end
+    const QStringList again = RowsOf(QString::fromUtf8(exported));
+    ASSERT_EQ(again.size(), rows.size());
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(again[i].toStdString(), rows[i].toStdString()) << "row " << i + 1;
+}
+
 TEST(SybrathPlate, AProtocolThatCannotBeCreatedFailsInitialize)
 {
     // The protocols find no protocol engine while they are created.
