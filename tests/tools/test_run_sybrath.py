@@ -48,11 +48,11 @@ class SybrathRun(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         self.assertRegex(done.stdout, r"\d+ passed, 0 failed")
 
-    def recording(self, folder, *extra):
+    def recording(self, folder, *extra, pulses=1500):
         path = os.path.join(folder, "jc1.raw")
         truth = os.path.join(folder, "jc1.csv")
         done = subprocess.run([os.environ["ZARVO_RAWGEN"], "--out", path, "--truth", truth, "--populations",
-                               "sybrath", "--pulses", "1500", *extra],
+                               "sybrath", "--pulses", str(pulses), *extra],
                               capture_output=True, text=True, timeout=120)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         return path, truth
@@ -74,13 +74,14 @@ class SybrathRun(unittest.TestCase):
         worklist the rows name."""
         for gated in (True, False):
             with self.subTest(gated=gated), tempfile.TemporaryDirectory() as folder:
-                recording, truth = self.recording(folder, "--early", "--event-rate", "20")
+                recording, truth = self.recording(folder, "--early", "--event-rate", "20", pulses=800)
                 session, result = os.path.join(folder, "r.SYB.FCS"), os.path.join(folder, "r.SYB.CSV")
                 done = harness(folder, os.environ["ZARVO_SYBRATH_LIB"], "--sim", "early-plate", "--recording",
                                recording, "--time-scale", "200", "--wells", "A1,A2", *regions(PLATE, gated),
                                "--session", session, "--csv", result)
                 self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-                # Each well plays the recording once from its start: its pulses are the recording's.
+                # Each well plays the recording once from its start: its pulses are the recording's (sparse
+                # enough for few to coincide, short enough to be played whole within a well's time).
                 self.assertEqual(len(re.findall(r"recording played: readings \d+, next step 0", done.stdout)), 2,
                                  done.stdout)
                 with open(truth) as f:
