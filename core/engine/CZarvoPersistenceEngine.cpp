@@ -588,6 +588,11 @@ int CZarvoPersistenceEngine::CloseFCSSession(CZarvoFCSSession*& session, const c
         {
             QString local;
             session->GetLocalFileName(local);
+            // The data and the log stay in the working copy: the event log names it as well as the host.
+            if (m_pEngine)
+                m_pEngine->AddLogEntry(ZarvoLogError,
+                                       QStringLiteral("FCS session could not be closed properly; its data are in %1")
+                                           .arg(local));
             Tell(QStringLiteral("ERROR:: FCS session could not be closed properly. Data is saved in the following "
                                 "local file:\n%1")
                      .arg(local));

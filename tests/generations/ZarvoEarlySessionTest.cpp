@@ -169,6 +169,36 @@ TEST_F(EarlySession, AFullDiskFailsTheAppendAndLeavesTheEarlierDataSets)
     files->CloseFCSSessionWithoutChanges(session);
 }
 
+// A close that cannot replace the session's file keeps the data sets and the log in the working copy and
+// logs that copy's path as an ERROR; the session's file stays as it was.
+TEST_F(EarlySession, AFailedCloseKeepsTheWorkingCopyAndLogsItsPath)
+{
+    const QString path = dir.filePath("kept.fcs");
+    CZarvoFCSSession* session = nullptr;
+    ASSERT_EQ(files->OpenFCSSession(path.toUtf8().constData(), ZarvoAppend, session, false, false), 0);
+    AddEvents(3);
+    ASSERT_EQ(files->AppendFCSDataset(session, true), 0);
+    AddEvents(5);
+    ASSERT_EQ(files->AppendFCSDataset(session, true), 0);
+    const QByteArray before = Bytes(path);
+    engine->log.clear();
+    CZarvoFile::SetFaultHook([&](ZarvoFileStep step, const QString& target, qint64 bytes) -> qint64
+                             { return step == ZarvoFileStep::Replace && target == path ? -1 : bytes; });
+    EXPECT_NE(files->CloseFCSSession(session, nullptr), 0);
+    CZarvoFile::SetFaultHook(nullptr);
+    EXPECT_EQ(Bytes(path), before);
+    const QString marker = "8 FCS session could not be closed properly; its data are in ";
+    const auto error = std::find_if(engine->log.begin(), engine->log.end(),
+                                    [&](const QString& line) { return line.startsWith(marker); });
+    ASSERT_NE(error, engine->log.end()) << engine->log.join("\n").toStdString();
+    const QString local = error->mid(marker.size());
+    EXPECT_NE(local, path);
+    const QByteArray kept = Bytes(local);
+    EXPECT_EQ(kept.count("FCS3.0"), 2);
+    EXPECT_TRUE(kept.contains("ZRV$BEGINLOG")) << "the log stays with the data";
+    QFile::remove(local);
+}
+
 #ifdef ZARVO_FCS_READER
 TEST_F(EarlySession, TheIndependentReaderValidatesTheClosedFile)
 {

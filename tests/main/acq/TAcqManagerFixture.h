@@ -156,8 +156,10 @@ protected:
         Answer next = mAnswers.front();
         mAnswers.pop_front();
         if (next.expect)
+        {
             EXPECT_TRUE(next.expect(request)) << "unexpected dialog: " << request.title.toStdString() << " / "
                                               << request.text.toStdString();
+        }
         request.answer = next.text;
         return next.result;
     }
