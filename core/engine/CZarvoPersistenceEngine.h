@@ -57,7 +57,7 @@ public:
     // CZarvoFileException passes through.
     virtual int ExportFCS20(CZarvoFCSSession* session, int index, const QString& baseName, int leaveOutParameter);
     virtual int GetNumDatasets(const CZarvoFCSSession* session) const;
-    int ReadFCSDatasetRegionsGates(CZarvoFCSSession* session, int index);
+    virtual int ReadFCSDatasetRegionsGates(CZarvoFCSSession* session, int index);
     int ReadFCSDatasetEventRepository(CZarvoFCSSession* session, int index);
     int DetermineFCSAssayCompatibility(const char* fileName, bool first, bool second);
 

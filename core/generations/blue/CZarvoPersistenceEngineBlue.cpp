@@ -423,8 +423,9 @@ int CZarvoPersistenceEngineBlue::UpdateFCSDataset(CZarvoFCSSession* session, int
 
 // A data set is read as the core reads one: the engine's keywords first (they may change the parameter
 // layout the events then fill), the events or parameters in the blue layout, then the driver's settings, the
-// regions, gates and plots, and the engine's end of the read.
-int CZarvoPersistenceEngineBlue::Read(CZarvoFCSSession* session, int index, bool events, bool evaluate)
+// regions, gates and plots, and the engine's end of the read. Regions and gates alone leave the engine's
+// keywords and the driver as they are.
+int CZarvoPersistenceEngineBlue::Read(CZarvoFCSSession* session, int index, Part part, bool evaluate)
 {
     Handle* handle = Find(session);
     CZarvoAssayEngine* engine = GetEngine();
@@ -440,13 +441,15 @@ int CZarvoPersistenceEngineBlue::Read(CZarvoFCSSession* session, int index, bool
     CZarvoFCSFile file;
     if (const int parsed = ParseDatasetAt(file, path, start); parsed != 0)
         return parsed;
-    CZarvoInstrumentDriver* driver = engine->GetInstrumentDriver();
+    const bool events = part == Part::Events;
+    const bool whole = part != Part::RegionsGates;
+    CZarvoInstrumentDriver* driver = whole ? engine->GetInstrumentDriver() : nullptr;
     QString terminationGate;
     engine->GetTerminationCountGateName(terminationGate, false);
     const int counter = engine->GetSampleCounter();
     gating->SetEventRepository(repository);
     const std::function<int()> readers[] = {
-        [&] { return engine->BeginReadFCS(&file); },
+        [&] { return whole ? engine->BeginReadFCS(&file) : 0; },
         [&] { return handle->blue.ReadDataset(index, *repository, events); },
         [&] { return driver ? driver->ReadSettingsFCS(&file) : 0; },
         [&] { return gating->ReadRegionsFCS(&file); },
@@ -465,7 +468,7 @@ int CZarvoPersistenceEngineBlue::Read(CZarvoFCSSession* session, int index, bool
     KeepTerminationGate(terminationGate);
     if (!events)
         engine->SetSampleCounter(counter);
-    if (result != 0)
+    if (result != 0 || !whole)
         return result;
     file.Seek(start, 0);
     result = engine->EndReadFCS(&file);
@@ -482,12 +485,17 @@ int CZarvoPersistenceEngineBlue::Read(CZarvoFCSSession* session, int index, bool
 
 int CZarvoPersistenceEngineBlue::ReadFCSDataset(CZarvoFCSSession* session, int index, bool evaluate)
 {
-    return Read(session, index, true, evaluate);
+    return Read(session, index, Part::Events, evaluate);
 }
 
 int CZarvoPersistenceEngineBlue::ReadFCSDatasetNoEvents(CZarvoFCSSession* session, int index)
 {
-    return Read(session, index, false, false);
+    return Read(session, index, Part::Settings, false);
+}
+
+int CZarvoPersistenceEngineBlue::ReadFCSDatasetRegionsGates(CZarvoFCSSession* session, int index)
+{
+    return Read(session, index, Part::RegionsGates, false);
 }
 
 int CZarvoPersistenceEngineBlue::ExportFCS20(CZarvoFCSSession* session, int index, const QString& baseName,

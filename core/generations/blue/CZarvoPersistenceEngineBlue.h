@@ -35,6 +35,7 @@ public:
     int UpdateFCSDataset(CZarvoFCSSession* session, int index) override;
     int ReadFCSDataset(CZarvoFCSSession* session, int index, bool evaluate) override;
     int ReadFCSDatasetNoEvents(CZarvoFCSSession* session, int index) override;
+    int ReadFCSDatasetRegionsGates(CZarvoFCSSession* session, int index) override;
     // 11 after a file error, told to the operator and logged as a warning.
     int ExportFCS20(CZarvoFCSSession* session, int index, const QString& baseName, int leaveOutParameter) override;
     int GetNumDatasets(const CZarvoFCSSession* session) const override;
@@ -52,7 +53,13 @@ private:
     void Destroy(CZarvoFCSSession*& session);
     bool AskOperator(const QString& message, const QString& first, const QString& second) const;
     void Connect(CZarvoBlueFcsSession& session);
-    int Read(CZarvoFCSSession* session, int index, bool events, bool evaluate);
+    enum class Part
+    {
+        Events,
+        Settings,
+        RegionsGates,
+    };
+    int Read(CZarvoFCSSession* session, int index, Part part, bool evaluate);
 
     std::vector<std::unique_ptr<Handle>> m_handles;
     CZarvoBlueFcsSession::FreeSpace m_freeSpace;

@@ -409,6 +409,84 @@ INSTANTIATE_TEST_SUITE_P(Cursors, TramoEndToEnd,
                                          Setting{{2.0f, 0.0f}, {2.0f, 0.0f}, false, false},
                                          Setting{{1.9f, -8.0f}, {2.0f, 5.0f}, true, false}));
 
+// A session written by the build is read back through the exports by a fresh engine: the regions and gates
+// come back with the data set, and the CSV exported from the session repeats the rows appended live.
+TEST(TramoSessions, ASessionReadBackThroughTheExportsRestoresRegionsGatesAndItsRows)
+{
+    const Setting s{{2.0f, 8.0f}, {2.1f, 6.0f}, true, false};
+    QTemporaryDir dir;
+    const QString session = dir.filePath(QStringLiteral("t.fcs"));
+    const QString live = dir.filePath(QStringLiteral("live.csv"));
+    const QString exported = dir.filePath(QStringLiteral("export.csv"));
+    {
+        Rig rig;
+        ASSERT_EQ(rig.status, 0);
+        Apply(rig, s);
+        CZarvoPersistenceEngine* files = rig.engine.GetPersistenceEngine();
+        CZarvoFCSSession* open = nullptr;
+        CZarvoCSVFile* csv = nullptr;
+        ASSERT_EQ(files->OpenFCSSession(session.toUtf8().constData(), ZarvoAppend, open, false, false), 0);
+        ASSERT_EQ(files->OpenCSVFile(live.toUtf8().constData(), ZarvoAppend, csv), 0);
+        for (int sample = 1; sample <= 2; ++sample)
+        {
+            rig.engine.SetSampleCounter(sample);
+            rig.engine.SetSampleID(QStringLiteral("Apop %1").arg(sample));
+            CZarvoEventRepository* repository = rig.engine.GetActiveEventRepository();
+            repository->ClearAllEvents();
+            Generate(*repository, 1, 60 + sample);
+            repository->SetNumReadingsProcessed(200000);
+            rig.Gating().EvaluateAllEvents();
+            rig.Gating().EvaluateAllActiveGates();
+            ASSERT_EQ(files->AppendFCSDataset(open, true), 0);
+            ASSERT_EQ(files->AppendCSVDataset(csv), 0);
+        }
+        ASSERT_EQ(files->CloseCSVFile(csv), 0);
+        ASSERT_EQ(files->CloseFCSSession(open, nullptr), 0);
+    }
+
+    CTestInstrumentDriver driver(3, 20000, 12);
+    driver.SettingsImage()[476] = 0;
+    driver.Run().SetFlowConstant(0.1f);
+    const ZarvoHandle driverHandle = CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoInstrumentDriver*>(&driver),
+                                                                          CZarvoHandleRegistry::Kind::Driver);
+    int status = -1;
+    const ZarvoHandle engine = CreateZarvoTramoAssayEngine(driverHandle, &status);
+    ASSERT_NE(engine, 0);
+    ASSERT_EQ(status, 0);
+    CZarvoRegionGatingEngine* gating = ZarvoExports::Engine(engine)->GetRegionGatingEngine();
+    const ZarvoHandle read = ZarvoAssayEngine_OpenFCSSession(engine, session.toUtf8().constData(), ZarvoRead, false, false);
+    ASSERT_GT(read, 0);
+    EXPECT_EQ(ZarvoAssayEngine_ReadFCSDatasetRegionsGates(engine, read, 1), 0);
+    CZarvoRegion* region = nullptr;
+    ASSERT_EQ(gating->GetRegionAt(0, region), 0);
+    float rect[4] = {};
+    ASSERT_NE(dynamic_cast<CZarvoRectRegion*>(region), nullptr);
+    dynamic_cast<CZarvoRectRegion*>(region)->GetRect(rect[0], rect[1], rect[2], rect[3]);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_FLOAT_EQ(rect[k], kRect[k]) << k;
+    ASSERT_EQ(gating->GetRegionAt(1, region), 0);
+    ASSERT_NE(dynamic_cast<CZarvoDotPlotMarker*>(region), nullptr);
+    EXPECT_FLOAT_EQ(dynamic_cast<CZarvoDotPlotMarker*>(region)->GetAngle(), s.annexin[1]);
+    for (int g = 0; g < 13; ++g)
+    {
+        CZarvoGate* gate = nullptr;
+        ASSERT_EQ(gating->GetGateAt(g, gate), 0);
+        EXPECT_EQ(gate->IsActive(), g == 0 ? s.nonExcess : (g % 2 == 0) == s.twins) << g;
+    }
+    EXPECT_EQ(ZarvoAssayEngine_ReadFCSDataset(engine, read, 0), 0);
+    EXPECT_EQ(ZarvoExports::Engine(engine)->GetActiveEventRepository()->GetNumEvents(), 2400);
+    EXPECT_EQ(ZarvoAssayEngine_ExportToCSVFile(engine, read, exported.toUtf8().constData(), 0, nullptr), 0);
+    for (int row = 0; row < 2; ++row)
+    {
+        // 79 cells, each closed by its comma.
+        const QStringList cells = RowCells(exported, row);
+        EXPECT_EQ(cells.size(), 80) << row;
+        EXPECT_EQ(cells, RowCells(live, row)) << row;
+    }
+    EXPECT_EQ(ZarvoAssayEngine_CloseFCSSession(engine, read, nullptr), 0);
+    ShutdownZarvoAssayEngine(engine);
+}
+
 TEST(TramoResults, CursorTimeVolumeAndDriverCasesOfOneRow)
 {
     struct Case
