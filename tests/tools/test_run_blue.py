@@ -38,7 +38,7 @@ def parameter_block(n):
 
 
 class BlueRun(unittest.TestCase):
-    def run_blue(self, sim, channels):
+    def run_blue(self, sim, channels, time_scale=TIME_SCALE):
         folder = tempfile.mkdtemp(prefix="bluerun")
         self.addCleanup(lambda: subprocess.run(["rm", "-rf", folder]))
         recording = os.path.join(folder, "r.raw")
@@ -49,9 +49,9 @@ class BlueRun(unittest.TestCase):
         session = os.path.join(folder, "b.fcs")
         result = os.path.join(folder, "b.csv")
         env = dict(os.environ, ZARVO_ROOT=folder, QT_QPA_PLATFORM="offscreen",
-                   ZARVO_IPC_NAMESPACE="bluerun%d_%s%d_" % (os.getpid(), sim, channels))
+                   ZARVO_IPC_NAMESPACE="bluerun%d_%s%d_%s_" % (os.getpid(), sim, channels, time_scale))
         done = subprocess.run([os.environ["ZARVO_RUN"], "--lib", os.environ["ZARVO_TEST_BLUE_LIB"], "--sim", sim,
-                               "--channels", str(channels), "--recording", recording, "--time-scale", TIME_SCALE,
+                               "--channels", str(channels), "--recording", recording, "--time-scale", time_scale,
                                "--samples", "3", "--session", session, "--csv", result],
                               env=env, capture_output=True, text=True, timeout=300)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
@@ -133,8 +133,8 @@ class BlueRun(unittest.TestCase):
             self.assertAlmostEqual(statistics.median(found) / statistics.median(heights), 1.0, delta=0.05,
                                    msg=population)
 
-    def check_blue(self, channels):
-        raw, pulses, frames, readings, out = self.run_blue("blue", channels)
+    def check_blue(self, channels, time_scale=TIME_SCALE):
+        raw, pulses, frames, readings, out = self.run_blue("blue", channels, time_scale)
         datasets = self.check_layout(raw)
         # Every sample plays the whole recording once.
         for ds in datasets:
@@ -151,6 +151,10 @@ class BlueRun(unittest.TestCase):
 
     def test_three_channels(self):
         self.check_blue(3)
+
+    def test_five_channels_at_five_hundred_times_the_instruments_pace(self):
+        # Each of the host's data ticks then stands for many of the instrument's read periods.
+        self.check_blue(5, "500")
 
     @staticmethod
     def loop_position(events, centres, frames):

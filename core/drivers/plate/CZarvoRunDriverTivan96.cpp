@@ -108,7 +108,16 @@ void CZarvoRunDriverTivan96::timerEvent(QTimerEvent* event)
     if (id == 0)
         return;
     if (id == m_nDataTimerId)
-        ReadDataStep();
+    {
+        // A timer cannot fire faster than every millisecond: under a fast demo or test clock each tick
+        // makes the reads of the periods it stands for, or the host would fall behind the instrument and
+        // a timed step (the thresholds' raw collection) would end before its data came in.
+        const int period = DataTimerMs();
+        const double tickMs = ScaledInterval(period, 3600000) * ZarvoClock::TimeScale();
+        const int reads = std::clamp(static_cast<int>(tickMs / period), 1, kMaxReadsPerTick);
+        for (int k = 0; k < reads && m_nDataTimerId == id; ++k)
+            ReadDataStep();
+    }
     else if (id == m_nMotorTimerId)
         MotorTimerProc();
     else if (id == m_nAutoLoaderTimerId && m_bConnectedToVimo2)

@@ -16,6 +16,8 @@ class ZARVO_EXPORT CZarvoRunDriverTivan96 : public CZarvoRunDriver, public IZarv
     Q_OBJECT
 public:
     static constexpr int kDataTimerMs = 10;
+    // Reads one data-timer tick may make when a fast clock packs several periods into it.
+    static constexpr int kMaxReadsPerTick = 64;
     static constexpr int kAutoLoaderTimerMs = 500;
     static constexpr long kBlockBytes = 32768;
     // A bulk read that has not completed after this much instrument time ends the acquisition.
