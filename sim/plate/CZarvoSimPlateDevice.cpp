@@ -509,8 +509,10 @@ bool CZarvoSimPlateDevice::HandleCoreCommand(quint16 code, const QByteArray& dat
     {
         AdvancePump();
         const bool wasRunning = PumpRunning();
+        const quint16 before = m_pumpDivider;
         m_pumpDivider = word(data, 0);
-        if (PumpRunning() != wasRunning)
+        // A new speed while the pump runs is a new stroke as much as a start is.
+        if (PumpRunning() != wasRunning || (wasRunning && m_pumpDivider != before))
             LogPumpStroke();
         return true;
     }

@@ -676,14 +676,14 @@ QString CZarvoRun::CreateEngine()
     return RunCalls(CZarvoRunCalls::Phase::Before);
 }
 
-QString CZarvoRun::RunCalls(CZarvoRunCalls::Phase phase)
+QString CZarvoRun::RunCalls(CZarvoRunCalls::Phase phase, int step)
 {
     ZarvoLoader::CallHandles handles;
     handles.engine = m_engine;
     handles.driver = m_driver;
     handles.protocol = m_protocol;
     handles.session = m_pAcquire ? m_pAcquire->Session() : 0;
-    return m_options.calls.Run(phase, m_api, handles, [this](const QString& text) { Line(text); });
+    return m_options.calls.Run(phase, m_api, handles, [this](const QString& text) { Line(text); }, step);
 }
 
 void CZarvoRun::RegisterCallbacks()
@@ -756,7 +756,15 @@ void CZarvoRun::Poll()
     ShowDeviceEvents();
     if (m_pCheck)
         m_pCheck->Poll();
+    const int before = m_nLastStep;
     WatchSteps(m_protocol, m_nLastStep, "step ");
+    if (m_nLastStep != before && m_options.calls.HasStep(m_nLastStep) && m_strStepCallError.isEmpty())
+    {
+        // What the instrument did so far comes before the calls, so their effect follows them.
+        ShowDeviceEvents();
+        m_strStepCallError = RunCalls(CZarvoRunCalls::Phase::Step, m_nLastStep);
+        ShowDeviceEvents();
+    }
     if (m_driver)
         if (const int rate = m_api.ZarvoRunDriverDriverTivan_GetRawDataRate(m_driver); rate != m_nLastRawDataRate)
         {
@@ -893,6 +901,11 @@ int CZarvoRun::Run()
         Line(QStringLiteral("ComputeBaseline -> %1: FSC=%2, PM1=%3, PM2=%4").arg(result).arg(fsc).arg(pm1).arg(pm2));
     }
     Line(QStringLiteral("wall time %1 ms").arg(m_wall.elapsed()));
+    if (!m_strStepCallError.isEmpty())
+    {
+        std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(m_strStepCallError));
+        return 1;
+    }
     if (InstrumentMs() > m_options.limitMinutes * 60000.0)
     {
         Line(QStringLiteral("the run did not end within %1 instrument minutes").arg(m_options.limitMinutes));

@@ -127,7 +127,7 @@ private:
     int TrayCommandCount() const;
     QString CreateEngine();
     // The script's calls of a phase; an empty text on success.
-    QString RunCalls(CZarvoRunCalls::Phase phase);
+    QString RunCalls(CZarvoRunCalls::Phase phase, int step = 0);
     bool IsSequencer() const { return m_strRunning == QLatin1String("Zarvo Sequencer"); }
     QString m_strRunning; // the protocol started last
 
@@ -144,6 +144,7 @@ private:
     intptr_t m_protocol = 0;
     intptr_t m_child = 0;
     int m_nLastStep = -1;
+    QString m_strStepCallError;  // a call at a step that could not be made ends the run with it
     int m_nLastChildStep = -1;
     int m_nLastRawDataRate = -1;
     bool m_bStarted = false;

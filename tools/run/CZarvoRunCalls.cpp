@@ -51,6 +51,11 @@ QString CZarvoRunCalls::Load(const QString& path)
             phase = &m_After;
             continue;
         }
+        if (const int step = StepLine(line); step > 0)
+        {
+            phase = &m_Steps[step];
+            continue;
+        }
         // The analysis commands' lines (CZarvoRunScript) begin in lower case.
         if (!line.at(0).isUpper())
             continue;
@@ -59,10 +64,24 @@ QString CZarvoRunCalls::Load(const QString& path)
     return QString();
 }
 
-QString CZarvoRunCalls::Run(Phase phase, const ZarvoLoader::Functions& api, const ZarvoLoader::CallHandles& handles,
-                            const std::function<void(const QString&)>& line) const
+int CZarvoRunCalls::StepLine(const QString& line)
 {
-    for (const QStringList& words : phase == Phase::Before ? m_Before : m_After)
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool ok = false;
+    const int step = words.size() == 2 && words[0] == QLatin1String("step") ? words[1].toInt(&ok) : 0;
+    return ok && step > 0 ? step : 0;
+}
+
+QString CZarvoRunCalls::Run(Phase phase, const ZarvoLoader::Functions& api, const ZarvoLoader::CallHandles& handles,
+                            const std::function<void(const QString&)>& line, int step) const
+{
+    static const std::vector<QStringList> kNone;
+    const auto at = m_Steps.find(step);
+    const std::vector<QStringList>& calls = phase == Phase::Before  ? m_Before
+                                            : phase == Phase::After ? m_After
+                                            : at != m_Steps.end()   ? at->second
+                                                                    : kNone;
+    for (const QStringList& words : calls)
     {
         QString printed, error;
         if (!ZarvoLoader::Call(api, handles, words, printed, error))

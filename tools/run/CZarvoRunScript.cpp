@@ -1,5 +1,6 @@
 #include "CZarvoRunScript.h"
 
+#include "CZarvoRunCalls.h"
 #include "ZarvoRunLoader.h"
 
 #include <QFile>
@@ -16,8 +17,9 @@ QString CZarvoRunScript::Load(const QString& path)
     for (QString line : lines)
     {
         line = line.section(QLatin1Char('#'), 0, 0).trimmed();
-        // Exported functions called by name begin with a capital, and "after" divides them (CZarvoRunCalls).
-        if (line.isEmpty() || line.at(0).isUpper() || line == QLatin1String("after"))
+        // Exported functions called by name begin with a capital, and "after" and "step N" divide them
+        // (CZarvoRunCalls).
+        if (line.isEmpty() || line.at(0).isUpper() || line == QLatin1String("after") || CZarvoRunCalls::StepLine(line) > 0)
             continue;
         if (line.startsWith(QLatin1String("populations ")))
             m_strPopulations = line.section(QLatin1Char(' '), 1).trimmed();
