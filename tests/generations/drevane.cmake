@@ -23,6 +23,7 @@ if(Python3_Interpreter_FOUND)
         COMMAND ${Python3_EXECUTABLE} -m unittest -v test_run_drevane
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/tools)
     set_tests_properties(tools_run_drevane_py PROPERTIES
+        PROCESSORS 4
         TIMEOUT 300
         ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;TZ=UTC;LC_ALL=C;ZARVO_RUN=$<TARGET_FILE:zarvo_run>;ZARVO_DREVANE_LIB=$<TARGET_FILE:ZarvoDrevane>;ZARVO_RAWGEN=$<TARGET_FILE:zarvo_rawgen>")
 endif()

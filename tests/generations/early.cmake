@@ -84,6 +84,7 @@ if(Python3_Interpreter_FOUND)
         COMMAND ${Python3_EXECUTABLE} -m unittest -v test_run_early
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/tools)
     set_tests_properties(tools_run_early_py PROPERTIES
+        PROCESSORS 4
         TIMEOUT 300
         ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;TZ=UTC;LC_ALL=C;ZARVO_RUN=$<TARGET_FILE:zarvo_run>;ZARVO_EARLY_LIB=$<TARGET_FILE:ZarvoTestEarly>")
 endif()

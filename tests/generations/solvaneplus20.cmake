@@ -29,6 +29,7 @@ if(Python3_Interpreter_FOUND)
         COMMAND ${Python3_EXECUTABLE} -m unittest -v test_run_solvaneplus
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}/tests/tools)
     set_tests_properties(tools_run_solvaneplus_py PROPERTIES
+        PROCESSORS 4
         TIMEOUT 300
         ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;TZ=UTC;LC_ALL=C;ZARVO_RUN=$<TARGET_FILE:zarvo_run>;ZARVO_SOLVANEPLUS_LIB=$<TARGET_FILE:ZarvoSolvanePlus20>;ZARVO_RAWGEN=$<TARGET_FILE:zarvo_rawgen>")
 endif()

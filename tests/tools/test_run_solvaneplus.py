@@ -49,8 +49,8 @@ def harness(*args, sim="plate", channels=5):
         return result, files
 
 
-def wells(channels, *more, events=EVENTS):
-    return harness("--dsp-fw", "700", "--time-scale", "200", "--wells", "A1,A2", "--events", str(events),
+def wells(channels, *more, events=EVENTS, scale=200):
+    return harness("--dsp-fw", "700", "--time-scale", str(scale), "--wells", "A1,A2", "--events", str(events),
                    "--session", "{root}/s.fcs", "--csv", "{root}/s.csv", *more, channels=channels)
 
 
@@ -173,6 +173,9 @@ QUADRANTS = {"YLW-HLog GRN-HLog": {"RedOnly": 0, "YellowOnly": 1, "Dim": 2, "Yel
              "YLW-HLog RED-HLog": {"Dim": 0, "YellowOnly": 1, "RedOnly": 2, "YellowRed": 3}}
 # Dim cells stand about 0.8 decades high, bright ones about 2.3.
 SPLIT = 1.5
+# The quadrant wells' time scale: the five channels' data at 40 kHz must reach the engine as fast as its
+# timers run, or a well times out short of its count in part of a pass (fewer events, a larger error).
+QUADRANT_SCALE = 40
 
 
 @unittest.skipUnless(RUN and LIB and RAWGEN, "ZARVO_RUN, ZARVO_SOLVANEPLUS_LIB and ZARVO_RAWGEN name the tools")
@@ -193,7 +196,7 @@ class SolvanePlusQuadrantCells(unittest.TestCase):
             with open(truth) as handle:
                 rows = list(csv.DictReader(handle))
             # Five whole passes of the recording's 400 cells a well.
-            result, files = wells(5, "--recording", recording, events=2000)
+            result, files = wells(5, "--recording", recording, events=2000, scale=QUADRANT_SCALE)
         self.assertEqual(result.returncode, 0, result.stdout[-3000:] + result.stderr)
         read = fcs_reader.read_fcs(files["s.fcs"], with_values=True)
         self.assertEqual(read["errors"], [])
@@ -210,6 +213,7 @@ class SolvanePlusQuadrantCells(unittest.TestCase):
                     for v in dataset["values"]:
                         counts[int(v[x] > SPLIT) + 2 * int(v[y] > SPLIT)] += 1
                     n = len(dataset["values"])
+                    self.assertGreaterEqual(n, 2000)
                     for q in range(4):
                         expected = shares[q] * n
                         self.assertLessEqual(abs(counts[q] - expected), 0.03 * max(expected, 1.0),
@@ -256,7 +260,8 @@ class SolvanePlusScriptedQuadrants(unittest.TestCase):
                        timeout=120)
         with open(truth) as handle:
             cls.truth = list(csv.DictReader(handle))
-        cls.result, cls.files = wells(5, "--recording", recording, "--script", SCRIPT, events=2000)
+        cls.result, cls.files = wells(5, "--recording", recording, "--script", SCRIPT, events=2000,
+                                      scale=QUADRANT_SCALE)
 
     @classmethod
     def tearDownClass(cls):
@@ -280,6 +285,8 @@ class SolvanePlusScriptedQuadrants(unittest.TestCase):
                 values = dataset["values"]
                 cells = [c.strip() for c in row.split(",")]
                 n = len(values)
+                # The well's count reached: whole passes of the recording, not a timed-out part.
+                self.assertGreaterEqual(n, 2000)
                 per_ul = float(cells[224])
                 volume = n / per_ul
                 by_volume = 0.0051 / per_ul + 1e-6
