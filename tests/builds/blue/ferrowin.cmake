@@ -28,5 +28,4 @@ set_target_properties(zarvo_ferrowin_c_host PROPERTIES C_STANDARD 11 C_STANDARD_
 target_compile_options(zarvo_ferrowin_c_host PRIVATE -Wpedantic -Werror)
 target_link_libraries(zarvo_ferrowin_c_host PRIVATE ZarvoFerrowinBlue)
 add_dependencies(zarvo_ferrowin_c_host FerrowinCluster)
-add_test(NAME blue_build_c_host_ferrowin COMMAND zarvo_ferrowin_c_host)
-set_tests_properties(blue_build_c_host_ferrowin PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+zarvo_add_host_test(blue_build_c_host_ferrowin zarvo_ferrowin_c_host)

@@ -190,8 +190,9 @@ TEST_F(RepositoryFcsTest, TheDatasetsDelimiterIsUsedAndUnwritableNamesStayReadab
         << file.GetLastProblem().toStdString();
     ASSERT_EQ(file.ParseDataset(0), 0);
     QString value;
+    // Written behind a shielding blank, the name reads back as it was given.
     file.GetKeywordValue("$P1S", value);
-    EXPECT_EQ(value, " |lead");
+    EXPECT_EQ(value, "|lead");
     file.GetKeywordValue("$P1N", value);
     EXPECT_EQ(value, "a|b");
     file.GetKeywordValue("$P2S", value);
