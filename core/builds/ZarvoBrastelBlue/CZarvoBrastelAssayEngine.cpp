@@ -222,7 +222,9 @@ int CZarvoBrastelAssayEngine::EndReadFCS(CZarvoFCSFile* file)
 int CZarvoBrastelAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 {
     // The base writes the data instrument type; it is not written a second time.
-    CZarvoAssayEngine::BeginWriteFCS(file);
+    // A base keyword that could not be written fails the data set.
+    if (const int result = CZarvoAssayEngine::BeginWriteFCS(file))
+        return result;
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), QStringLiteral("BRASTEL"));
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$DISPLAYEVENTSOPTION"), QString::number(GetDisplayEventsOption()));
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$HISTODISPLAYEVENTSOPTION"),

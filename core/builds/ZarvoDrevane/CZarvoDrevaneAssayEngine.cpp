@@ -133,7 +133,9 @@ int CZarvoDrevaneAssayEngine::DetermineFCSAssayCompatibility(CZarvoFCSFile* file
 
 int CZarvoDrevaneAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 {
-    CZarvoAssayEngine::BeginWriteFCS(file);
+    // A base keyword that could not be written fails the data set.
+    if (const int result = CZarvoAssayEngine::BeginWriteFCS(file))
+        return result;
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), kAssayType);
     m_Sample.WriteErrorCount(*this, file);
     WriteCompensationMatrixFCS(file);

@@ -297,7 +297,9 @@ int CZarvoFerrowinClusteringAssayEngine::DetermineFCSAssayCompatibility(CZarvoFC
 
 int CZarvoFerrowinClusteringAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 {
-    CZarvoAssayEngine::BeginWriteFCS(file);
+    // A base keyword that could not be written fails the data set.
+    if (const int result = CZarvoAssayEngine::BeginWriteFCS(file))
+        return result;
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), QStringLiteral("FERROWINRCS"));
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$LOTNUMBER"), m_strReagentLotNumber);
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$EXPIRATIONDATE"), m_strReagentExpirationDate);

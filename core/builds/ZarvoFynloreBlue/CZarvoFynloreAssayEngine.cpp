@@ -178,7 +178,9 @@ int CZarvoFynloreAssayEngine::EndReadFCS(CZarvoFCSFile* file)
 
 int CZarvoFynloreAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 {
-    CZarvoAssayEngine::BeginWriteFCS(file);
+    // A base keyword that could not be written fails the data set.
+    if (const int result = CZarvoAssayEngine::BeginWriteFCS(file))
+        return result;
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), QStringLiteral("FYNLORE"));
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$DISPLAYEVENTSOPTION"),
                              QString::number(GetDisplayEventsOption()));

@@ -147,7 +147,9 @@ int CZarvoKelvaraAssayEngine::DetermineFCSAssayCompatibility(CZarvoFCSFile* file
 
 int CZarvoKelvaraAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 {
-    CZarvoAssayEngine::BeginWriteFCS(file);
+    // A base keyword that could not be written fails the data set.
+    if (const int result = CZarvoAssayEngine::BeginWriteFCS(file))
+        return result;
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), kAssayType);
     m_Sample.WriteErrorCount(*this, file);
     WriteCompensationMatrixFCS(file);

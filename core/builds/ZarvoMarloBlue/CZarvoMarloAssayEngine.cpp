@@ -76,7 +76,9 @@ int CZarvoMarloAssayEngine::DetermineFCSAssayCompatibility(CZarvoFCSFile* file, 
 
 int CZarvoMarloAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 {
-    CZarvoAssayEngine::BeginWriteFCS(file);
+    // A base keyword that could not be written fails the data set.
+    if (const int result = CZarvoAssayEngine::BeginWriteFCS(file))
+        return result;
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), QStringLiteral("MARLO"));
     return 0;
 }

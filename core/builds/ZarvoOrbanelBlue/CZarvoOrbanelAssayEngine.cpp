@@ -69,7 +69,9 @@ int CZarvoOrbanelAssayEngine::DetermineFCSAssayCompatibility(CZarvoFCSFile* file
 
 int CZarvoOrbanelAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 {
-    CZarvoAssayEngine::BeginWriteFCS(file);
+    // A base keyword that could not be written fails the data set.
+    if (const int result = CZarvoAssayEngine::BeginWriteFCS(file))
+        return result;
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), QStringLiteral("ORBANEL"));
     return 0;
 }

@@ -188,7 +188,9 @@ int CZarvoQuenmorAssayEngine::EndReadFCS(CZarvoFCSFile* file)
 
 int CZarvoQuenmorAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 {
-    CZarvoAssayEngine::BeginWriteFCS(file);
+    // A base keyword that could not be written fails the data set.
+    if (const int result = CZarvoAssayEngine::BeginWriteFCS(file))
+        return result;
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), QStringLiteral("QUENMOR"));
     WriteCompensationMatrixFCS(file);
     return 0;

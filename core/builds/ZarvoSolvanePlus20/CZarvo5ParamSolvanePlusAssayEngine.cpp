@@ -571,7 +571,9 @@ int CZarvo5ParamSolvanePlusAssayEngine::DetermineFCSAssayCompatibility(CZarvoFCS
 
 int CZarvo5ParamSolvanePlusAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 {
-    CZarvoAssayEngine::BeginWriteFCS(file);
+    // A base keyword that could not be written fails the data set.
+    if (const int result = CZarvoAssayEngine::BeginWriteFCS(file))
+        return result;
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), kAssayType);
     if (m_lnErrWarnCount < 0)
     {

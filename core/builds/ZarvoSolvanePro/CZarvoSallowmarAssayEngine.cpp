@@ -162,7 +162,9 @@ int CZarvoSallowmarAssayEngine::DetermineFCSAssayCompatibility(CZarvoFCSFile* fi
 
 int CZarvoSallowmarAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 {
-    CZarvoAssayEngine::BeginWriteFCS(file);
+    // A base keyword that could not be written fails the data set.
+    if (const int result = CZarvoAssayEngine::BeginWriteFCS(file))
+        return result;
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), kAssayType);
     m_Sample.WriteErrorCount(*this, file);
     WriteCompensationMatrixFCS(file);

@@ -66,7 +66,9 @@ int CZarvoSybrathAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
 
 int CZarvoSybrathAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 {
-    CZarvoAssayEngine::BeginWriteFCS(file);
+    // A base keyword that could not be written fails the data set.
+    if (const int result = CZarvoAssayEngine::BeginWriteFCS(file))
+        return result;
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), QStringLiteral("SYBRATH"));
     WriteCompensationMatrixFCS(file);
     return 0;

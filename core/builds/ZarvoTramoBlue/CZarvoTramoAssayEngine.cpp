@@ -76,7 +76,9 @@ int CZarvoTramoAssayEngine::DetermineFCSAssayCompatibility(CZarvoFCSFile* file, 
 
 int CZarvoTramoAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 {
-    CZarvoAssayEngine::BeginWriteFCS(file);
+    // A base keyword that could not be written fails the data set.
+    if (const int result = CZarvoAssayEngine::BeginWriteFCS(file))
+        return result;
     WriteFCSKeywordValuePair(file, QStringLiteral("ZRV$ASSAYTYPE"), QStringLiteral("TRAMO"));
     return 0;
 }

@@ -48,6 +48,14 @@ struct Orbanel : CZarvoOrbanelAssayEngine
 
 using Rig = BlueBuildTestKit::GatingRig<Orbanel, 5>;
 
+// A base keyword that cannot be written (no file here) fails the data set instead of passing as written.
+TEST(OrbanelEngine, ABaseKeywordThatCannotBeWrittenFailsTheDataSet)
+{
+    Rig rig;
+    ASSERT_EQ(rig.status, 0);
+    EXPECT_NE(rig.engine.BeginWriteFCS(nullptr), 0);
+}
+
 TEST(OrbanelSteps, TheFourTablesEqualTheirTranscriptionAndAreWellFormedXml)
 {
     BlueBuildTestKit::ExpectTranscription({{"Orbanel tube adjust settings", &ZarvoOrbanelSteps::TubeAdjustSettings()},

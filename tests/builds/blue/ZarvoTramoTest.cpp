@@ -49,6 +49,14 @@ struct Tramo : CZarvoTramoAssayEngine
 
 using Rig = BlueBuildTestKit::GatingRig<Tramo, 3>;
 
+// A base keyword that cannot be written (no file here) fails the data set instead of passing as written.
+TEST(TramoEngine, ABaseKeywordThatCannotBeWrittenFailsTheDataSet)
+{
+    Rig rig;
+    ASSERT_EQ(rig.status, 0);
+    EXPECT_NE(rig.engine.BeginWriteFCS(nullptr), 0);
+}
+
 TEST(TramoSteps, TheFourTablesEqualTheirTranscriptionAndAreWellFormedXml)
 {
     BlueBuildTestKit::ExpectTranscription({{"Tramo tube adjust settings", &ZarvoTramoSteps::TubeAdjustSettings()},
