@@ -11,7 +11,8 @@
 
 namespace
 {
-// Refuses raw-data rates above 60000 by keeping its rate.
+// Refuses raw-data rates above 60000 by keeping its rate; below 5000 it runs the nearest rate its clock
+// divides to, as the card does (3001 for 3000).
 class RefusingRun : public CTestRunDriver
 {
 public:
@@ -19,7 +20,7 @@ public:
     void SetRawDataRate(long rate) override
     {
         if (rate <= 60000)
-            CTestRunDriver::SetRawDataRate(rate);
+            CTestRunDriver::SetRawDataRate(rate < 5000 ? rate + 1 : rate);
     }
 };
 
@@ -154,6 +155,10 @@ TEST(BlueSteps, RawDataRateSetsTheRateOrReportsTheRefusal)
     EXPECT_EQ(rig.Run("RawDataRate", {{"freq", "80000"}}), 1);
     EXPECT_EQ(rig.driver.run.GetRawDataRate(), 30000);
     EXPECT_EQ(rig.Run("RawDataRate", {}), 1);
+    EXPECT_EQ(rig.engine.errors.size(), 2u);
+    // The tube adjust protocols' threshold rate: the card's nearest rate is the one asked for.
+    EXPECT_EQ(rig.Run("RawDataRate", {{"freq", "3000"}}), 0);
+    EXPECT_EQ(rig.driver.run.GetRawDataRate(), 3001);
     EXPECT_EQ(rig.engine.errors.size(), 2u);
 }
 

@@ -2,7 +2,9 @@
 (live and dead) on the simulated blue-laser instrument of three and five channels, their markers level and
 rotated, gated by either forward-scatter rectangle; and fragmenting cells played back on the detached
 driver in demo mode, after the adjust-settings protocol. blue_cyto_check.py and blue_marlo_check.py
-recompute the rows from the session's events and hold the counts against the generator's truth."""
+recompute the rows from the session's events and hold the counts against the generator's truth. A
+five-channel data set read on three channels follows its label until the build's reset; the DNA-fragmentation
+build's tube protocols run on the single-tube instrument with the pump-reset child."""
 import collections
 import os
 import re
@@ -83,6 +85,36 @@ class CytoRun(unittest.TestCase):
     def test_fynlore_only_the_pm2_rectangle_on(self):
         self.fynlore(3, "0", "pm2")
 
+    def test_fynlore_five_channel_data_set_read_on_three_channels_until_the_reset(self):
+        with tempfile.TemporaryDirectory() as folder:
+            raw, _ = self.recording(folder, "cytotoxicity", 5)
+            session = os.path.join(folder, "five.fcs")
+            self.harness(folder, os.environ["ZARVO_FYNLORE_LIB"], "blue", "--channels", "5", "--recording", raw,
+                         "--time-scale", "20", "--samples", "1", "--session", session)
+            reader = os.path.join(folder, "reader")
+            os.mkdir(reader)
+            script = os.path.join(reader, "read.calls")
+            with open(script, "w") as handle:
+                handle.write("after\nZarvoAssayEngine_ReadFCSDataset 0\nZarvoAssayEngine_GetInstrumentType\n"
+                             "ZarvoFynloreAssayEngine_GetInstrumentType\nZarvo13_FindParameterNum FL3-PL\n"
+                             "ZarvoFynloreAssayEngine_ResetAssayParams\nZarvoAssayEngine_GetInstrumentType\n"
+                             "Zarvo13_FindParameterNum FL1-PL\nZarvo13_FindParameterNum FL3-PL\n"
+                             "ZarvoFynloreAssayEngine_ResetAssayParams\n")
+            out = self.harness(reader, os.environ["ZARVO_FYNLORE_LIB"], "blue", "--channels", "3", "--session",
+                               session, "--session-mode", "1", "--script", script)
+            calls = [line for line in out.splitlines() if line.startswith("call ")]
+            self.assertEqual(calls, ["call ZarvoAssayEngine_ReadFCSDataset 0 => = 0",
+                                     "call ZarvoAssayEngine_GetInstrumentType => = 4",
+                                     "call ZarvoFynloreAssayEngine_GetInstrumentType => = 1",
+                                     "call Zarvo13_FindParameterNum FL3-PL => = 8",
+                                     "call ZarvoFynloreAssayEngine_ResetAssayParams => ",
+                                     "call ZarvoAssayEngine_GetInstrumentType => = 1",
+                                     "call Zarvo13_FindParameterNum FL1-PL => = 8",
+                                     "call Zarvo13_FindParameterNum FL3-PL => = -1",
+                                     "call ZarvoFynloreAssayEngine_ResetAssayParams => "], out[-3000:])
+            # The read follows the data set's type, the first reset the instrument's; the second has nothing to do.
+            self.assertEqual(re.findall(r"call-back DisplayUpdate (\d+)", out), ["4", "1"], out[-3000:])
+
     def marlo(self, gated, on):
         with tempfile.TemporaryDirectory() as folder:
             raw, truth = self.recording(folder, "fragmentation", 3)
@@ -120,6 +152,31 @@ class CytoRun(unittest.TestCase):
 
     def test_marlo_marker_2_off(self):
         self.marlo(False, (True, False, True))
+
+    def test_marlo_tube_protocols_on_the_single_tube_instrument(self):
+        with tempfile.TemporaryDirectory() as folder:
+            raw, _ = self.recording(folder, "fragmentation", 3)
+            session, csv = os.path.join(folder, "m.fcs"), os.path.join(folder, "m.csv")
+            out = self.harness(folder, os.environ["ZARVO_MARLO_LIB"], "single-tube", "--channels", "3",
+                               "--recording", raw, "--time-scale", "20", "--adjust", "--samples", "2", "--session",
+                               session, "--csv", csv)
+            lines = out.splitlines()
+            # The tube prompt is step 1's text, answered as the operator would; thresholds are read at the card's
+            # nearest rate to 3000 per second, events at 20000.
+            adjust = lines[lines.index('started "Adjust Settings Protocol"'):lines.index('started "Sampling Protocol"')]
+            self.assertIn("step 1 MSG::Load Control Sample to set the Thresholds. ##TITLE::Ready for Control Sample ",
+                          adjust)
+            rates = [line for line in adjust if line.startswith(("raw data rate", "step 1 ", "step 9 ", "step 14 "))]
+            self.assertEqual(rates[1:], ["step 1 MSG::Load Control Sample to set the Thresholds. ##TITLE::Ready for "
+                                         "Control Sample ", "raw data rate 3001", "raw data rate 20000",
+                                         "step 9 Adjust Settings...", "step 14 Setting Thresholds...",
+                                         "raw data rate 3001"], out)
+            self.assertIn("step 17 Thresholds Set", adjust)
+            # Each sampling resets the pump through its child protocol, then acquires and appends its row.
+            self.assertEqual(out.count("step 2 Pump Reset Cycle\n"), 2, out)
+            self.assertEqual(out.count("step 3 Pump Reset Cycle (Waste)\n"), 2, out)
+            self.assertEqual(len(re.findall(r"sample \d+ events \d+ readings [1-9]\d* append 0 csv 0", out)), 2, out)
+            self.assertEqual(len(re.findall(r"protocol ended: status 0", out)), 3, out)
 
 
 # Non-apoptotic, apoptotic 1 and apoptotic 2 on FL1-P.

@@ -556,6 +556,8 @@ QString CZarvoRun::CreateEngine()
         int result = -1;
         m_engine = blue.second(m_driver, &result);
         Line(QStringLiteral("engine %1 result %2").arg(QLatin1String(blue.first)).arg(result));
+        if (m_engine && m_api.ZarvoFynloreAssayEngine_RegisterDisplayUpdateCallback)
+            m_api.ZarvoFynloreAssayEngine_RegisterDisplayUpdateCallback(m_engine, &Host::DisplayUpdate);
     }
     else if (m_api.CreateZarvoFerrowinClusteringAssayEngine)
     {
@@ -700,17 +702,19 @@ void CZarvoRun::RegisterCallbacks()
     f.ZarvoRunDriver_RegisterAutoLoaderStateChangedCallback(&AutoLoaderStateChanged);
 }
 
-void CZarvoRun::WatchSteps(intptr_t protocol, int& lastStep, const char* prefix)
+QString CZarvoRun::WatchSteps(intptr_t protocol, int& lastStep, const char* prefix)
 {
     if (!protocol)
-        return;
+        return {};
     const int step = m_api.ZarvoProtocol_GetStepNumber(protocol);
     if (step == lastStep || step <= 0)
-        return;
+        return {};
     lastStep = step;
     char description[256] = "";
     m_api.ZarvoProtocol_GetStepDescription(protocol, description, sizeof description);
-    Line(QStringLiteral("%1%2 %3").arg(QLatin1String(prefix)).arg(step).arg(QString::fromLatin1(description)));
+    const QString text = QString::fromLatin1(description);
+    Line(QStringLiteral("%1%2 %3").arg(QLatin1String(prefix)).arg(step).arg(text));
+    return text;
 }
 
 void CZarvoRun::Pause()
@@ -757,7 +761,9 @@ void CZarvoRun::Poll()
     if (m_pCheck)
         m_pCheck->Poll();
     const int before = m_nLastStep;
-    WatchSteps(m_protocol, m_nLastStep, "step ");
+    // A prompt given as the step's text (no dialog) waits for the operator as a dialog does.
+    if (const QString text = WatchSteps(m_protocol, m_nLastStep, "step "); text.startsWith(QLatin1String("MSG::")))
+        OnDialog(text);
     if (m_nLastStep != before && m_options.calls.HasStep(m_nLastStep) && m_strStepCallError.isEmpty())
     {
         // What the instrument did so far comes before the calls, so their effect follows them.

@@ -118,7 +118,8 @@ public:
 private:
     void Poll();
     void ShowDeviceEvents();
-    void WatchSteps(intptr_t protocol, int& lastStep, const char* prefix);
+    // Prints a step the protocol has come to; gives its description (empty when the step is the same).
+    QString WatchSteps(intptr_t protocol, int& lastStep, const char* prefix);
     void ApplyTriggers(const QString& line);
     void Pause();
     void Resume();

@@ -4,6 +4,8 @@
 #include "runner/CZarvoProtocol.h"
 #include "runner/IZarvoProtocolHost.h"
 
+#include <cstdlib>
+
 namespace
 {
 QString Attribute(const QXmlStreamAttributes& attributes, const char* name)
@@ -106,8 +108,10 @@ int RawDataRate(CZarvoProtocol& protocol, const QString& name, const QXmlStreamA
     if (!run)
         return 1;
     run->SetRawDataRate(rate);
-    // The driver keeps its rate when it refuses the new one; the step must not report success then.
-    if (run->GetRawDataRate() != rate)
+    // The driver keeps its rate when it refuses the new one; the step must not report success then. A card
+    // runs the nearest rate its clock divides to (3001 for 3000), which is the rate asked for.
+    const long actual = run->GetRawDataRate();
+    if (actual <= 0 || std::abs(actual - rate) * 20 > rate)
         return Invalid(protocol,
                        QStringLiteral("RawDataRate step: the instrument refused %1 samples per second.").arg(rate));
     return 0;
