@@ -711,17 +711,16 @@ bool CZarvoProtocol::PumpSteps(const QString& action, PumpStep& prepare, PumpSte
     return false;
 }
 
-namespace
+bool CZarvoProtocol::StrokeAlreadyDone(CZarvoRunDriver& run, const QString& action, int result)
 {
-bool AlreadyAtStrokeEnd(CZarvoRunDriver& run, const QString& action)
-{
+    if (result != kDriverRefused)
+        return false;
     if (action == QLatin1String("Reset"))
         return run.IsMotorAtHomeEOS();
     if (action == QLatin1String("Waste") || action == QLatin1String("BackFlush"))
         return run.IsMotorAtWasteEOS();
     return false;
 }
-} // namespace
 
 int CZarvoProtocol::DoMotorOperation(const QString& action, const QString& speed, const QString& capSpeed,
                                      const QString& onComplete)
@@ -766,9 +765,8 @@ int CZarvoProtocol::DoMotorOperation(const QString& action, const QString& speed
         // A clean run that did not start must not leave the intake valve open.
         if (clean)
             run->SetIntakeValveStatus(false);
-        // The single-tube driver refuses a stroke whose syringe already stands at the end it drives to:
-        // that reset, waste or backflush is done, and the step goes on as after a finished stroke.
-        if (result == kDriverRefused && AlreadyAtStrokeEnd(*run, action))
+        // A stroke already done: the step goes on as after a finished stroke.
+        if (StrokeAlreadyDone(*run, action, result))
         {
             m_bMotorRunning = true;
             return 0;

@@ -100,6 +100,9 @@ public:
     // The run driver's preparation and start of a "Motor" action other than "Stop"; false for no such action.
     using PumpStep = int (CZarvoRunDriver::*)();
     static bool PumpSteps(const QString& action, PumpStep& prepare, PumpStep& start);
+    // The single-tube driver refuses a stroke whose syringe already stands at the end it drives to: that reset,
+    // waste or backflush is done. True when a start's result is such a refusal.
+    static bool StrokeAlreadyDone(CZarvoRunDriver& run, const QString& action, int result);
     IZarvoProtocolHost* GetHost() const { return m_pHost; }
     bool IsMotorRunning() const { return m_bMotorRunning; }
     void SetMotorRunning(bool on) { m_bMotorRunning = m_bStartedPump = on; }

@@ -22,6 +22,18 @@ public:
         if (rate <= 60000)
             CTestRunDriver::SetRawDataRate(rate < 5000 ? rate + 1 : rate);
     }
+    // The syringe at home: strokes towards it are refused, as the single-tube driver does.
+    bool atHome = false;
+    int StartReset() override { return atHome ? Refused("StartReset") : CTestRunDriver::StartReset(); }
+    int StartCapillaryRun() override
+    {
+        return atHome ? Refused("StartCapillaryRun") : CTestRunDriver::StartCapillaryRun();
+    }
+    int Refused(const char* call)
+    {
+        calls << QString::fromLatin1(call);
+        return 5;
+    }
 };
 
 class Driver : public CTestInstrumentDriver
@@ -131,6 +143,24 @@ TEST(BlueSteps, StopClosesAnOpenIntakeValveBeforeAborting)
     rig.driver.run.GetIntakeValveStatus(open);
     ASSERT_TRUE(open);
     EXPECT_EQ(rig.Run("Motor", {{"action", "Stop"}}), 0);
+    rig.driver.run.GetIntakeValveStatus(open);
+    EXPECT_FALSE(open);
+    EXPECT_FALSE(rig.protocol.IsMotorRunning());
+}
+
+TEST(BlueSteps, AResetAtHomeIsDoneAndACapillaryRunThereFails)
+{
+    Rig rig;
+    rig.driver.run.atHome = true;
+    // The pump-reset protocol's first step on a syringe that stands at home already.
+    EXPECT_EQ(rig.Run("Motor", {{"action", "Reset"}, {"speed", "250"}}), 0);
+    EXPECT_TRUE(rig.protocol.IsMotorRunning());
+    rig.protocol.SetMotorRunning(false);
+    EXPECT_EQ(rig.Run("Motor", {{"action", "Capillary"}, {"speed", "5"}}), 5);
+    EXPECT_FALSE(rig.protocol.IsMotorRunning());
+    // A clean run that did not start leaves the intake valve closed.
+    EXPECT_EQ(rig.Run("Motor", {{"action", "Clean"}, {"speed", "3"}}), 5);
+    bool open = true;
     rig.driver.run.GetIntakeValveStatus(open);
     EXPECT_FALSE(open);
     EXPECT_FALSE(rig.protocol.IsMotorRunning());

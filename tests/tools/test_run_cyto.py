@@ -172,9 +172,11 @@ class CytoRun(unittest.TestCase):
                                          "step 9 Adjust Settings...", "step 14 Setting Thresholds...",
                                          "raw data rate 3001"], out)
             self.assertIn("step 17 Thresholds Set", adjust)
-            # Each sampling resets the pump through its child protocol, then acquires and appends its row.
-            self.assertEqual(out.count("step 2 Pump Reset Cycle\n"), 2, out)
-            self.assertEqual(out.count("step 3 Pump Reset Cycle (Waste)\n"), 2, out)
+            # The adjustment and each sampling reset the pump through the child protocol (the syringe at home
+            # at first: that reset is done), then each sampling acquires and appends its row.
+            self.assertIn("step 2 Pump Reset Cycle", adjust)
+            self.assertEqual(out.count("step 2 Pump Reset Cycle\n"), 3, out)
+            self.assertEqual(out.count("step 3 Pump Reset Cycle (Waste)\n"), 3, out)
             self.assertEqual(len(re.findall(r"sample \d+ events \d+ readings [1-9]\d* append 0 csv 0", out)), 2, out)
             self.assertEqual(len(re.findall(r"protocol ended: status 0", out)), 3, out)
 

@@ -91,7 +91,14 @@ int Motor(CZarvoProtocol& protocol, const QString& name, const QXmlStreamAttribu
     if (result == 0)
         result = (run->*start)();
     if (result != 0)
-        return result;
+    {
+        // A clean run that did not start must not leave the intake valve open.
+        if (clean)
+            run->SetIntakeValveStatus(false);
+        // A reset at home or a waste stroke at the waste end is done: the step goes on as after the stroke.
+        if (!CZarvoProtocol::StrokeAlreadyDone(*run, action, result))
+            return result;
+    }
     protocol.SetMotorRunning(true);
     return 0;
 }
