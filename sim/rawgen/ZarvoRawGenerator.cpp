@@ -14,7 +14,8 @@
 // population's median for that channel x a log-normal size factor common to all channels (sigma 0.25 unless
 // the population says otherwise, which correlates the channels) x an own log-normal jitter (sigma 0.10). Medians are given for 40 kHz and
 // multiplied by 2.2 at 60 kHz, where the signed ADC leaves about twice the headroom. FSC heights are
-// redrawn until they fall within 1,500..25,000 counts (3,000..55,000 at 60 kHz); "UNUSED" channels and
+// redrawn until they fall within 1,500..25,000 counts (3,000..55,000 at 60 kHz; from its own floor for a
+// population that has one); "UNUSED" channels and
 // channels a population does not name get no pulse.
 //
 // Samples are rounded and clipped to the 16-bit range; a pulse whose window (+-6 sigma) holds a sample
@@ -371,6 +372,35 @@ std::vector<Population> FragmentationPopulations()
     return populations;
 }
 
+std::vector<Population> ViabilityPopulations()
+{
+    // Heights for the viability build's settings on the blue instrument (photomultipliers at 400 V, some
+    // 28 times their reference gain; forward scatter at its power-on gain of 2 ^ (-1 / 16)), so that its
+    // log peak values read: forward scatter 2.5 for cells, 0.8 for debris; PM1 1.0, 2.0 and 3.0 for live,
+    // apoptotic and dead cells; PM2 2.5. Debris triggers on PM2 like the cells, far below the usual
+    // forward-scatter floor.
+    constexpr double spread = 0.12 * 2.302585; // 0.12 decades, in the log-normal's natural units
+    constexpr double cells = 2640, debris = 50, live = 2.87, nuclear = 90;
+    struct Cells
+    {
+        const char* name;
+        double weight, fsc, viability;
+    };
+    static const Cells kCells[] = {{"Debris", 0.125, debris, live},
+                                   {"Live", 0.50, cells, live},
+                                   {"Apoptotic", 0.167, cells, 10 * live},
+                                   {"Dead", 0.208, cells, 100 * live}};
+    std::vector<Population> populations;
+    for (const Cells& c : kCells)
+    {
+        Population p{QString::fromLatin1(c.name), c.weight, {{"FSC", c.fsc}, {"YEL", c.viability}, {"RED", nuclear}},
+                     spread, std::sqrt(spread * spread - kJitterSigma * kJitterSigma)};
+        p.fscFloor = 0.0;
+        populations.push_back(p);
+    }
+    return populations;
+}
+
 std::vector<Population> EarlyPopulationsNamed(const QString& name)
 {
     if (name == QLatin1String("cells"))
@@ -394,6 +424,8 @@ std::vector<Population> PopulationsNamed(const QString& name)
         return CytotoxicityPopulations();
     if (name == QLatin1String("fragmentation"))
         return FragmentationPopulations();
+    if (name == QLatin1String("viability"))
+        return ViabilityPopulations();
     if (name == QLatin1String("apoptosis"))
         return ApoptosisPopulations();
     if (name == QLatin1String("quadrants"))
@@ -530,15 +562,17 @@ bool Plan(const Options& options, Recording& result, double& reach, QString* err
         pulse.heights.assign(channels, 0.0);
         const std::vector<double>& median = medians[pulse.population];
         double size = 1.0;
+        const double floor = options.populations[pulse.population].fscFloor;
+        const double low = floor >= 0.0 ? floor * gain : fscLow;
         for (int draw = 0; draw < kFscDraws; ++draw)
         {
             size = std::exp(options.populations[pulse.population].sizeSigma * cellNormal.Next());
             pulse.heights[master] = median[master] * size * std::exp(kJitterSigma * cellNormal.Next());
-            if (pulse.heights[master] >= fscLow && pulse.heights[master] <= fscHigh)
+            if (pulse.heights[master] >= low && pulse.heights[master] <= fscHigh)
                 break;
         }
         if (median[master] > 0.0)
-            pulse.heights[master] = std::clamp(pulse.heights[master], fscLow, fscHigh);
+            pulse.heights[master] = std::clamp(pulse.heights[master], low, fscHigh);
         const double ownSigma = options.populations[static_cast<size_t>(pulse.population)].ownSigma;
         for (int c = 0; c < master; ++c)
             pulse.heights[c] = ownSigma > 0.0 ? median[c] * std::exp(ownSigma * cellNormal.Next())

@@ -23,6 +23,9 @@ struct Population
     // The log-normal size factor's sigma, common to all channels of a cell (dye-dilution generations are
     // told apart only when their cells vary little in size).
     double sizeSigma = 0.25;
+    // At or above 0: the lowest FSC height drawn instead of the generator's 1,500 counts (debris that
+    // triggers on a fluorescence channel can be far smaller).
+    double fscFloor = -1.0;
 };
 
 std::vector<Population> DefaultPopulations();
@@ -70,8 +73,12 @@ std::vector<Population> CytotoxicityPopulations();
 // at 40 (25 %), apoptotic 2 at 10 (20 %), their forward scatter falling from 8000 to 6000; and debris
 // (10 %) at YEL 0.5 trailing widely down forward scatter from 1500.
 std::vector<Population> FragmentationPopulations();
+// Cells of a viability count on the blue layout, all bright on the nuclear dye (RED, PM2) that triggers:
+// debris far down forward scatter (12.5 %), live (50 %), apoptotic (17 %) and dead cells (21 %) a decade
+// apart each on the viability dye (YEL, PM1), each channel varying on its own by 0.12 decades.
+std::vector<Population> ViabilityPopulations();
 // "blood" (the default populations), "expression", "apoptosis", "quadrants", "sybrath", "annexin", "dna",
-// "proliferation", "cytotoxicity" or "fragmentation"; empty for any other name.
+// "proliferation", "cytotoxicity", "fragmentation" or "viability"; empty for any other name.
 std::vector<Population> PopulationsNamed(const QString& name);
 // The early plate instrument's sets: "cells" (the default) or "brastel"; empty for any other name.
 std::vector<Population> EarlyPopulationsNamed(const QString& name);

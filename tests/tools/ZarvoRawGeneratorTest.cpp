@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <string>
 
 using namespace ZarvoRawGenerator;
@@ -286,6 +287,62 @@ TEST(Generator, DnaContentAndAnnexinCellsOnTheBlueLayout)
     EXPECT_NEAR(median(aad[2]) / median(aad[1]), 25.0, 5.0);
     EXPECT_NEAR(median(aad[3]) / median(pe[3]), 25.0, 5.0);
     EXPECT_NEAR(median(pe[4]) / median(pe[0]), 1.0, 0.3);
+}
+
+// The viability cells: PM1 (YEL) a decade apart from live to apoptotic to dead, PM2 (RED) alike for all,
+// each fluorescence varying on its own (not with the cell's size) by about 0.12 decades, and debris far below
+// the forward-scatter floor of the other sets.
+TEST(Generator, ViabilityCellsOnTheBlueLayout)
+{
+    Options options;
+    options.channels = 4;
+    options.rate = 20000;
+    options.pulses = 3000;
+    options.populations = PopulationsNamed(QStringLiteral("viability"));
+    const Generated g = GenerateAndRead(options);
+    ASSERT_EQ(g.recording.populationNames, QStringList({QStringLiteral("Debris"), QStringLiteral("Live"),
+                                                        QStringLiteral("Apoptotic"), QStringLiteral("Dead")}));
+    const QStringList& names = g.recording.channelNames;
+    const size_t fsc = static_cast<size_t>(names.indexOf(QStringLiteral("FSC")));
+    const size_t pm1 = static_cast<size_t>(names.indexOf(QStringLiteral("YEL")));
+    const size_t pm2 = static_cast<size_t>(names.indexOf(QStringLiteral("RED")));
+    std::vector<double> logs[4][3];
+    double covariance = 0.0;
+    int cells = 0;
+    for (const Pulse& p : g.recording.pulses)
+    {
+        const double values[3] = {std::log10(p.heights[fsc]), std::log10(p.heights[pm1]), std::log10(p.heights[pm2])};
+        for (int c = 0; c < 3; ++c)
+            logs[p.population][c].push_back(values[c]);
+    }
+    auto mean = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / v.size(); };
+    auto sd = [&](const std::vector<double>& v)
+    {
+        const double m = mean(v);
+        double sum = 0.0;
+        for (double x : v)
+            sum += (x - m) * (x - m);
+        return std::sqrt(sum / v.size());
+    };
+    for (int p = 0; p < 4; ++p)
+        ASSERT_GT(logs[p][0].size(), 200u) << p;
+    EXPECT_NEAR(mean(logs[2][1]) - mean(logs[1][1]), 1.0, 0.05);
+    EXPECT_NEAR(mean(logs[3][1]) - mean(logs[2][1]), 1.0, 0.05);
+    for (int p = 1; p < 4; ++p)
+    {
+        EXPECT_NEAR(mean(logs[p][2]), mean(logs[1][2]), 0.05) << p;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(sd(logs[p][c]), 0.12, 0.02) << p << " " << c;
+        // Forward scatter and PM1 of one population do not move together.
+        const double f = mean(logs[p][0]), v = mean(logs[p][1]);
+        for (size_t i = 0; i < logs[p][0].size(); ++i)
+            covariance += (logs[p][0][i] - f) * (logs[p][1][i] - v);
+        cells += static_cast<int>(logs[p][0].size());
+    }
+    EXPECT_LT(std::abs(covariance / cells) / (0.12 * 0.12), 0.1);
+    // Debris 1.7 decades below the cells, under the 1,500 counts the other sets' cells keep to.
+    EXPECT_NEAR(mean(logs[1][0]) - mean(logs[0][0]), 1.7, 0.05);
+    EXPECT_LT(*std::max_element(logs[0][0].begin(), logs[0][0].end()), std::log10(1500.0));
 }
 
 // The early plate instrument: PM3, PM2, PM1, FSC at 20 kHz in 12 bits, with long plateaus on either side of

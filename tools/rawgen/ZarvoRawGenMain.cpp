@@ -44,7 +44,8 @@ int main(int argc, char** argv)
                                    QStringLiteral("counts"), QStringLiteral("2.0"));
     const QCommandLineOption populations(QStringLiteral("populations"),
                                          QStringLiteral("blood (lymphocytes, monocytes, granulocytes), expression, apoptosis, "
-                                                        "quadrants, sybrath, annexin, dna, proliferation, cytotoxicity or fragmentation; with --early cells, "
+                                                        "quadrants, sybrath, annexin, dna, proliferation, cytotoxicity, fragmentation or viability; with "
+                                                        "--early cells, "
                                                         "brastel or sybrath."),
                                          QStringLiteral("kind"), QStringLiteral("blood"));
     const QCommandLineOption headerless(QStringLiteral("headerless"),

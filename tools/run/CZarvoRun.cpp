@@ -243,11 +243,13 @@ void AutoLoaderStateChanged(intptr_t, bool present)
 {
     Call(QStringLiteral("AutoLoaderStateChanged %1").arg(present ? "true" : "false"));
 }
-// The viability build's automatic analysis reports its progress and its lines; the operator lets it run.
+// The viability build's automatic analysis reports its progress and its lines; the operator lets it run,
+// unless told to stop it at one of its calls.
 int ClusteringProgress(int remaining, int total)
 {
-    Call(QStringLiteral("ClusteringProgress %1 %2").arg(remaining).arg(total));
-    return 0;
+    const int answer = Current() ? Current()->AnswerClusteringProgress() : 0;
+    Call(QStringLiteral("ClusteringProgress %1 %2%3").arg(remaining).arg(total).arg(answer ? " => stop" : ""));
+    return answer;
 }
 void ClusteringLog(int level, const char* text)
 {
@@ -363,6 +365,11 @@ bool CZarvoRun::AnswerWellSelection(long& row, long& column)
 bool CZarvoRun::AnswerFileWriteError()
 {
     return m_pSamples && m_pSamples->AnswerFileWriteError();
+}
+
+int CZarvoRun::AnswerClusteringProgress()
+{
+    return ++m_nClusteringProgressCalls == m_options.cancelClusteringAt ? 1 : 0;
 }
 
 void CZarvoRun::FreeDisk()

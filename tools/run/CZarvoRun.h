@@ -78,6 +78,7 @@ public:
         bool addPeak = false;
         bool baselinePhase = false;
         bool computeBaseline = false;
+        int cancelClusteringAt = 0; // the viability analysis's progress call-back answers 1 at this call (0: never)
         CZarvoRunCalls calls;  // exported functions called by name before and after the protocols
         CZarvoRunSamples::Options samples; // the blue-laser builds' sample road
         CZarvoRunSettings settings;        // regions, gates and compensation set before the first protocol
@@ -110,6 +111,8 @@ public:
     void OnAbortCallback() { ++m_nAbortCallbacks; }
     bool AnswerWellSelection(long& row, long& column);
     bool AnswerRawFileName(char* buffer);
+    // The operator's answer to the automatic analysis's progress: 1 stops it.
+    int AnswerClusteringProgress();
     // "Retry" or "Close File" for a file-write error.
     bool AnswerFileWriteError();
     // The operator frees disk space: a disk of --disk-bytes has room again.
@@ -161,6 +164,7 @@ private:
     bool m_bStopped = false;
     bool m_bSequencerComplete = false;
     int m_nAbortCallbacks = 0;
+    int m_nClusteringProgressCalls = 0;
     bool m_bLibraryStarted = false;
     QElapsedTimer m_wall;
     int m_hostContext = 0;

@@ -27,6 +27,14 @@ void CZarvoRunSamples::AddOptions(QCommandLineParser& parser)
                       QStringLiteral("The operator's answer to a file-write error: retry (after freeing the disk) or "
                                      "close."),
                       QStringLiteral("retry|close"), QStringLiteral("close")});
+    parser.addOption({QStringLiteral("cluster"),
+                      QStringLiteral("With --samples: the viability build's automatic analysis after each sample, "
+                                     "before its result row.")});
+    parser.addOption({QStringLiteral("lot"), QStringLiteral("With --samples: the viability build's reagent lot."),
+                      QStringLiteral("text")});
+    parser.addOption({QStringLiteral("expiry"),
+                      QStringLiteral("With --samples: the viability build's reagent expiration date."),
+                      QStringLiteral("text")});
 }
 
 QString CZarvoRunSamples::ReadOptions(const QCommandLineParser& parser, Options& options)
@@ -54,6 +62,13 @@ QString CZarvoRunSamples::ReadOptions(const QCommandLineParser& parser, Options&
     if (answer != QLatin1String("retry") && answer != QLatin1String("close"))
         return QStringLiteral("--file-error is retry or close");
     options.retryFileErrors = answer == QLatin1String("retry");
+    options.cluster = parser.isSet(QStringLiteral("cluster"));
+    options.lotGiven = parser.isSet(QStringLiteral("lot"));
+    options.lot = parser.value(QStringLiteral("lot"));
+    options.expiryGiven = parser.isSet(QStringLiteral("expiry"));
+    options.expiry = parser.value(QStringLiteral("expiry"));
+    if ((options.cluster || options.lotGiven || options.expiryGiven) && options.samples == 0)
+        return QStringLiteral("--cluster, --lot and --expiry need --samples");
     return QString();
 }
 
@@ -100,6 +115,17 @@ QString CZarvoRunSamples::Open()
         }
         m_run.Line(QStringLiteral("csv %1 opened").arg(m_options.csv));
     }
+    if ((m_options.cluster && !f.ZarvoFerrowinClusteringAssayEngine_PerformClustering) ||
+        ((m_options.lotGiven || m_options.expiryGiven) && !f.ZarvoFerrowinAssayEngine_SetReagentLotNumber))
+        return QStringLiteral("the build has no automatic analysis or reagent data (--cluster, --lot, --expiry)");
+    if (m_options.lotGiven)
+        m_run.Line(QStringLiteral("reagent lot \"%1\": %2")
+                       .arg(m_options.lot)
+                       .arg(f.ZarvoFerrowinAssayEngine_SetReagentLotNumber(engine, m_options.lot.toLatin1().constData())));
+    if (m_options.expiryGiven)
+        m_run.Line(QStringLiteral("reagent expiry \"%1\": %2")
+                       .arg(m_options.expiry)
+                       .arg(f.ZarvoFerrowinAssayEngine_SetReagentExpirationDate(engine, m_options.expiry.toLatin1().constData())));
     return QString();
 }
 
@@ -148,6 +174,11 @@ void CZarvoRunSamples::AfterEnd(const QString& protocol)
     const int events = f.Zarvo13_GetNumEvents(engine);
     const int readings = f.ZarvoAssayEngine_GetNumOfReadings(engine);
     const int appended = f.ZarvoAssayEngine_AppendFCSDataset(engine, m_session);
+    if (m_options.cluster)
+        m_run.Line(QStringLiteral("sample %1 clustering %2 status %3")
+                       .arg(m_nSample)
+                       .arg(f.ZarvoFerrowinClusteringAssayEngine_PerformClustering(engine))
+                       .arg(f.ZarvoFerrowinClusteringAssayEngine_GetRCSAnalysisStatus(engine)));
     const int row = m_csv ? f.ZarvoAssayEngine_AppendCSVDataset(engine, m_csv) : -1;
     m_run.Line(QStringLiteral("sample %1 events %2 readings %3 append %4 csv %5")
                    .arg(m_nSample)

@@ -1,7 +1,8 @@
 // zarvo_run's sample road of the blue-laser builds, in the order their module programs drive an engine: the
 // session and the result CSV opened, then for each sample its ID and counter set, the free disk space
 // tested, the "Sampling Protocol" started (after the "Adjust Settings Protocol" once, when asked), its next
-// step forced once the recording has played, and the data set and the result row appended.
+// step forced once the recording has played, and the data set and the result row appended (the viability
+// build's automatic analysis run between the two, when asked).
 #pragma once
 
 #include <QString>
@@ -23,9 +24,15 @@ public:
         QString session;            // the session file (replaced), opened for appending
         QString csv;                // the result CSV file (replaced); none when empty
         bool retryFileErrors = false; // the operator's answer to a file-write error: "Retry" or "Close File"
+        bool cluster = false;         // the viability build's automatic analysis after each sample
+        bool lotGiven = false;        // the viability build's reagent lot and expiry, set before the first sample
+        QString lot;
+        bool expiryGiven = false;
+        QString expiry;
     };
 
-    // --samples, --adjust, --speed and --file-error (--session and --csv are the harness's own).
+    // --samples, --adjust, --speed, --file-error, --cluster, --lot and --expiry (--session and --csv are the
+    // harness's own).
     static void AddOptions(QCommandLineParser& parser);
     // An empty text when the options read.
     static QString ReadOptions(const QCommandLineParser& parser, Options& options);

@@ -140,6 +140,11 @@ int main(int argc, char** argv)
                                                   QStringLiteral("The channel that follows the concentrations."),
                                                   QStringLiteral("n"), QStringLiteral("-1"));
     parser.addOptions({concentrations, concentrationChannel});
+    const QCommandLineOption cancelAt(QStringLiteral("cancel-at"),
+                                      QStringLiteral("Viability build: the automatic analysis's progress call-back "
+                                                     "answers \"stop\" at its N-th call."),
+                                      QStringLiteral("n"));
+    parser.addOption(cancelAt);
     parser.addOptions({lib, sim, channels, dsp, trayFw, trayAt, motion, recording, scale, start, stopAt, abortAt, pauseAt,
                        pauseMs, trayError, trayLog, deviceLog, park, limit});
     CZarvoRunSamples::AddOptions(parser);
@@ -219,6 +224,12 @@ int main(int argc, char** argv)
         options.mode = parser.value(mode).toInt(&ok);
         if (!ok)
             return Fail(QStringLiteral("--mode needs a number"));
+    }
+    if (parser.isSet(cancelAt))
+    {
+        options.cancelClusteringAt = parser.value(cancelAt).toInt(&ok);
+        if (!ok || options.cancelClusteringAt < 1)
+            return Fail(QStringLiteral("--cancel-at needs a count"));
     }
     options.addPeak = parser.isSet(addPeak);
     options.baselinePhase = parser.isSet(baselinePhase);
