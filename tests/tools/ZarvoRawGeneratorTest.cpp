@@ -232,6 +232,20 @@ TEST(Generator, ProteinExpressionCellsLieADecadeApartInGreen)
     EXPECT_TRUE(PopulationsNamed(QStringLiteral("plasma")).empty());
 }
 
+namespace
+{
+// 3,000 cells of the named set on the blue-laser four-channel layout at 20 kHz.
+Options BlueLayout(const char* populations)
+{
+    Options options;
+    options.channels = 4;
+    options.rate = 20000;
+    options.pulses = 3000;
+    options.populations = PopulationsNamed(QString::fromLatin1(populations));
+    return options;
+}
+} // namespace
+
 // The blue-layout assay cells: DNA content on RED with G2/M at twice G0/G1 and a spread of its own (not
 // the cells' size), S phase between; annexin on YEL and 7-AAD on RED 1.5 decades apart, debris at low FSC.
 TEST(Generator, DnaContentAndAnnexinCellsOnTheBlueLayout)
@@ -241,11 +255,7 @@ TEST(Generator, DnaContentAndAnnexinCellsOnTheBlueLayout)
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
         return v[v.size() / 2];
     };
-    Options options;
-    options.channels = 4;
-    options.rate = 20000;
-    options.pulses = 3000;
-    options.populations = PopulationsNamed(QStringLiteral("dna"));
+    Options options = BlueLayout("dna");
     const Generated dna = GenerateAndRead(options);
     const int red = static_cast<int>(dna.recording.channelNames.indexOf(QStringLiteral("RED")));
     const int fsc = static_cast<int>(dna.recording.channelNames.indexOf(QStringLiteral("FSC")));
@@ -294,12 +304,7 @@ TEST(Generator, DnaContentAndAnnexinCellsOnTheBlueLayout)
 // the forward-scatter floor of the other sets.
 TEST(Generator, ViabilityCellsOnTheBlueLayout)
 {
-    Options options;
-    options.channels = 4;
-    options.rate = 20000;
-    options.pulses = 3000;
-    options.populations = PopulationsNamed(QStringLiteral("viability"));
-    const Generated g = GenerateAndRead(options);
+    const Generated g = GenerateAndRead(BlueLayout("viability"));
     ASSERT_EQ(g.recording.populationNames, QStringList({QStringLiteral("Debris"), QStringLiteral("Live"),
                                                         QStringLiteral("Apoptotic"), QStringLiteral("Dead")}));
     const QStringList& names = g.recording.channelNames;
