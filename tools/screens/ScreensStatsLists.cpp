@@ -32,19 +32,22 @@ TGateManager* makeMethodGates(QObject* owner)
         const char* name;
         const char* x;
         const char* y;
+        Qt::GlobalColor color;
     };
+    // Regions drawn in colours of their own, as an operator sets them, so the region list's swatches show them.
     const Region list[] = {
-        {new TRectRegion, "Cells", "FSC-HLin", "SSC-HLin"},
-        {new TEllipticRegion, "Lymphs", "FSC-HLin", "SSC-HLin"},
-        {new TPolyRegion, "Singlets", "FSC-HLin", "FSC-W"},
-        {new THistRegion, "CD4pos", "GRN-B-HLog", ""},
-        {new TQuadRegion, "Q1", "GRN-B-HLog", "RED-R-HLog"},
+        {new TRectRegion, "Cells", "FSC-HLin", "SSC-HLin", Qt::black},
+        {new TEllipticRegion, "Lymphs", "FSC-HLin", "SSC-HLin", Qt::darkGreen},
+        {new TPolyRegion, "Singlets", "FSC-HLin", "FSC-W", Qt::blue},
+        {new THistRegion, "CD4pos", "GRN-B-HLog", "", Qt::red},
+        {new TQuadRegion, "Q1", "GRN-B-HLog", "RED-R-HLog", Qt::darkMagenta},
     };
     int slot = 0;
     for (const Region& r : list)
     {
         r.region->setName(QString::fromLatin1(r.name));
         r.region->setParameters(QString::fromLatin1(r.x), QString::fromLatin1(r.y));
+        r.region->setColor(r.color);
         regions->setRegion(r.region, slot);
         slot += slot == 2 ? 2 : 1; // an empty slot shows as a blank row
     }
