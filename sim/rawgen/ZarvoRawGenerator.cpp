@@ -437,6 +437,14 @@ std::vector<Population> PopulationsNamed(const QString& name)
     return {};
 }
 
+std::vector<Population> PopulationsNamed(const QString& name, bool early)
+{
+    if (early)
+        if (std::vector<Population> own = EarlyPopulationsNamed(name); !own.empty())
+            return own;
+    return PopulationsNamed(name);
+}
+
 int InstrumentTypeForChannels(int channels)
 {
     // Three channels: the blue-laser layout, whose frames keep an unused first channel.

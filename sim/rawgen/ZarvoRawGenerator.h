@@ -82,6 +82,9 @@ std::vector<Population> ViabilityPopulations();
 std::vector<Population> PopulationsNamed(const QString& name);
 // The early plate instrument's sets: "cells" (the default) or "brastel"; empty for any other name.
 std::vector<Population> EarlyPopulationsNamed(const QString& name);
+// The cells of a name for the early plate (its own sets first, then the named set, whose channel names fit
+// both instruments) or for the others.
+std::vector<Population> PopulationsNamed(const QString& name, bool early);
 
 struct Options
 {

@@ -230,6 +230,11 @@ TEST(Generator, ProteinExpressionCellsLieADecadeApartInGreen)
     EXPECT_NEAR(medians[2] / medians[1], 10.0, 1.0);
     EXPECT_EQ(PopulationsNamed(QStringLiteral("blood")).size(), DefaultPopulations().size());
     EXPECT_TRUE(PopulationsNamed(QStringLiteral("plasma")).empty());
+    // The early plate's own sets come first for it, the named sets serve both instruments.
+    EXPECT_EQ(PopulationsNamed(QStringLiteral("brastel"), true).size(),
+              EarlyPopulationsNamed(QStringLiteral("brastel")).size());
+    EXPECT_TRUE(PopulationsNamed(QStringLiteral("brastel"), false).empty());
+    EXPECT_EQ(PopulationsNamed(QStringLiteral("blood"), true).size(), DefaultPopulations().size());
 }
 
 namespace

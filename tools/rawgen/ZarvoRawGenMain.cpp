@@ -83,11 +83,9 @@ int main(int argc, char** argv)
         return Usage(QStringLiteral("--early fixes the channels and the rate"));
     // With --early: the early plate's own sets, else the named set (its channel names fit both instruments).
     const QString named = parser.value(populations);
-    options.populations = !options.early ? ZarvoRawGenerator::PopulationsNamed(named)
-                          : !parser.isSet(populations) ? ZarvoRawGenerator::EarlyPlatePopulations()
-                          : !ZarvoRawGenerator::EarlyPopulationsNamed(named).empty()
-                              ? ZarvoRawGenerator::EarlyPopulationsNamed(named)
-                              : ZarvoRawGenerator::PopulationsNamed(named);
+    options.populations = options.early && !parser.isSet(populations)
+                              ? ZarvoRawGenerator::EarlyPlatePopulations()
+                              : ZarvoRawGenerator::PopulationsNamed(named, options.early);
     if (options.populations.empty())
         return Usage(QStringLiteral("--populations: %1 is no kind of populations").arg(parser.value(populations)));
     const QString versionText = parser.value(version);

@@ -134,8 +134,7 @@ void CZarvoRunSamples::BeforeStart(const QString& protocol)
     const ZarvoLoader::Functions& f = m_run.Api();
     const intptr_t engine = m_run.Engine();
     m_bForced = false;
-    m_bSampling = protocol == kSampling;
-    if (m_bSampling)
+    if (protocol == kSampling)
     {
         ++m_nSample;
         const QByteArray id = QStringLiteral("Sample %1").arg(m_nSample).toLatin1();
@@ -201,7 +200,7 @@ QString CZarvoRunSamples::Finish()
     const int closed = f.ZarvoAssayEngine_CloseFCSSession(engine, m_session, nullptr);
     m_session = 0;
     m_run.Line(QStringLiteral("session %1 data sets %2 closed: %3").arg(m_options.session).arg(datasets).arg(closed));
-    return QString();
+    return closed == 0 ? QString() : QStringLiteral("the session was not closed (%1)").arg(closed);
 }
 
 bool CZarvoRunSamples::AnswerFileWriteError()

@@ -65,6 +65,5 @@ private:
     intptr_t m_csv = 0;
     int m_nSample = 0;
     bool m_bForced = false;
-    bool m_bSampling = false;
     int m_nRetries = 0;
 };

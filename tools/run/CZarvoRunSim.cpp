@@ -128,7 +128,7 @@ QString CZarvoRunSim::Plug()
             generator->SetEarly();
         if (!m_config.populations.isEmpty())
         {
-            const auto populations = ZarvoRawGenerator::PopulationsNamed(m_config.populations);
+            const auto populations = ZarvoRawGenerator::PopulationsNamed(m_config.populations, IsEarly());
             if (populations.empty())
                 return QStringLiteral("no cells are named %1").arg(m_config.populations);
             generator->SetPopulations(populations);
