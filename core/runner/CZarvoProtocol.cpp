@@ -728,16 +728,11 @@ int CZarvoProtocol::DoMotorOperation(const QString& action, const QString& speed
     m_bWaitAfterMotor = false;
     if (!m_pRunDriver)
         return 1;
-    CZarvoRunDriver* run = m_pRunDriver;
     if (action == QLatin1String("Stop"))
-    {
-        m_bMotorRunning = m_bStartedPump = false;
-        return StopPump();
-    }
+        return StopMotor();
 
     PumpStep prepare = nullptr;
     PumpStep start = nullptr;
-    const bool clean = action == QLatin1String("Clean");
     const bool capillary = action == QLatin1String("Capillary");
     if (!PumpSteps(action, prepare, start))
         return 6;
@@ -751,7 +746,26 @@ int CZarvoProtocol::DoMotorOperation(const QString& action, const QString& speed
     }
     if (flowRate <= 0)
         return 6;
+    const int result = StartPumpStroke(action, flowRate);
+    if (result == 0 && capillary && onComplete == QLatin1String("wait"))
+        m_bWaitAfterMotor = true;
+    return result;
+}
 
+int CZarvoProtocol::StopMotor()
+{
+    m_bMotorRunning = m_bStartedPump = false;
+    return m_pRunDriver ? StopPump() : 1;
+}
+
+int CZarvoProtocol::StartPumpStroke(const QString& action, int flowRate)
+{
+    PumpStep prepare = nullptr;
+    PumpStep start = nullptr;
+    if (!m_pRunDriver || !PumpSteps(action, prepare, start))
+        return 6;
+    CZarvoRunDriver* run = m_pRunDriver;
+    const bool clean = action == QLatin1String("Clean");
     int result = run->SetFlowRate(flowRate);
     if (result != 0)
         return result;
@@ -765,7 +779,7 @@ int CZarvoProtocol::DoMotorOperation(const QString& action, const QString& speed
         // A clean run that did not start must not leave the intake valve open.
         if (clean)
             run->SetIntakeValveStatus(false);
-        // A stroke already done: the step goes on as after a finished stroke.
+        // A stroke already done: the step goes on as after a finished stroke, with no pump of its own to stop.
         if (StrokeAlreadyDone(*run, action, result))
         {
             m_bMotorRunning = true;
@@ -773,8 +787,6 @@ int CZarvoProtocol::DoMotorOperation(const QString& action, const QString& speed
         }
         return result;
     }
-    if (capillary && onComplete == QLatin1String("wait"))
-        m_bWaitAfterMotor = true;
     m_bMotorRunning = m_bStartedPump = true;
     return 0;
 }

@@ -100,9 +100,11 @@ public:
     // The run driver's preparation and start of a "Motor" action other than "Stop"; false for no such action.
     using PumpStep = int (CZarvoRunDriver::*)();
     static bool PumpSteps(const QString& action, PumpStep& prepare, PumpStep& start);
-    // The single-tube driver refuses a stroke whose syringe already stands at the end it drives to: that reset,
-    // waste or backflush is done. True when a start's result is such a refusal.
-    static bool StrokeAlreadyDone(CZarvoRunDriver& run, const QString& action, int result);
+    // A "Motor" action other than "Stop" at a flow rate above 0 ("Clean" with the intake valve open): 0 when the
+    // stroke runs or was already done (a reset at home, a waste stroke at the waste end), else the driver's result.
+    int StartPumpStroke(const QString& action, int flowRate);
+    // "Stop": closes an open intake valve and aborts the pump.
+    int StopMotor();
     IZarvoProtocolHost* GetHost() const { return m_pHost; }
     bool IsMotorRunning() const { return m_bMotorRunning; }
     void SetMotorRunning(bool on) { m_bMotorRunning = m_bStartedPump = on; }
@@ -199,6 +201,9 @@ private:
     ParseOutcome ParseStep(int number, QString& failure);
     void EndAfterFailure(int step, const QString& reason);
     int StopPump();
+    // The single-tube driver refuses a stroke whose syringe already stands at the end it drives to: that reset,
+    // waste or backflush is done. True when a start's result is such a refusal.
+    static bool StrokeAlreadyDone(CZarvoRunDriver& run, const QString& action, int result);
 
     // What this run switched on and has not switched off: a failing step or an abort stops these even
     // after a jump to step 0 has cleared the tick's flags.

@@ -58,17 +58,9 @@ int Motor(CZarvoProtocol& protocol, const QString& name, const QXmlStreamAttribu
     const QString speedText = Attribute(attributes, "speed");
     int speed = Number(speedText);
     if (action == QLatin1String("Stop"))
-    {
-        protocol.SetMotorRunning(false);
-        bool open = false;
-        run->GetIntakeValveStatus(open);
-        if (open)
-            run->SetIntakeValveStatus(false);
-        return run->Abort();
-    }
+        return protocol.StopMotor();
     CZarvoProtocol::PumpStep prepare = nullptr;
     CZarvoProtocol::PumpStep start = nullptr;
-    const bool clean = action == QLatin1String("Clean");
     const bool capillary = action == QLatin1String("Capillary");
     if (!CZarvoProtocol::PumpSteps(action, prepare, start))
         return Invalid(protocol, QStringLiteral("Motor step: unknown action '%1'.").arg(action));
@@ -82,25 +74,7 @@ int Motor(CZarvoProtocol& protocol, const QString& name, const QXmlStreamAttribu
     if (speed <= 0)
         return Invalid(protocol, QStringLiteral("Motor step: action '%1' needs a pump speed above 0, not '%2'.")
                                      .arg(action, capillary ? QString::number(speed) : speedText));
-    int result = run->SetFlowRate(speed);
-    if (result != 0)
-        return result;
-    if (clean)
-        run->SetIntakeValveStatus(true);
-    result = (run->*prepare)();
-    if (result == 0)
-        result = (run->*start)();
-    if (result != 0)
-    {
-        // A clean run that did not start must not leave the intake valve open.
-        if (clean)
-            run->SetIntakeValveStatus(false);
-        // A reset at home or a waste stroke at the waste end is done: the step goes on as after the stroke.
-        if (!CZarvoProtocol::StrokeAlreadyDone(*run, action, result))
-            return result;
-    }
-    protocol.SetMotorRunning(true);
-    return 0;
+    return protocol.StartPumpStroke(action, speed);
 }
 
 int RawDataRate(CZarvoProtocol& protocol, const QString& name, const QXmlStreamAttributes& attributes)
