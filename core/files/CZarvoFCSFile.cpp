@@ -261,18 +261,12 @@ int CZarvoFCSFile::ReadDataset(qint64 offset, DatasetLayout* layout, std::vector
     return 0;
 }
 
-// A value that begins with the delimiter is written behind a blank (the doubled delimiter would otherwise
-// close the keyword): the blank is no part of the value.
 void CZarvoFCSFile::FillKeywordTable(const std::vector<TextPair>& pairs)
 {
     m_Keywords.clear();
     for (const TextPair& pair : pairs)
-    {
-        const QByteArray& value = pair.value.text;
-        const bool shielded = value.size() > 1 && value[0] == ' ' && value[1] == m_cDelimiter;
         m_Keywords.emplace(QString::fromLatin1(pair.keyword.text),
-                           QString::fromLatin1(shielded ? value.mid(1) : value));
-    }
+                           QString::fromLatin1(ZarvoFcsFormat::Unshielded(pair.value.text, m_cDelimiter)));
 }
 
 // Every data set is parsed, ours or not: keeping the previous table for a foreign one would answer with

@@ -220,6 +220,11 @@ const TextPair* FindPair(const std::vector<TextPair>& pairs, QByteArrayView keyw
     return nullptr;
 }
 
+QByteArray Unshielded(const QByteArray& value, char delimiter)
+{
+    return value.size() > 1 && value[0] == ' ' && value[1] == delimiter ? value.mid(1) : value;
+}
+
 QByteArray EscapeDelimiter(const QByteArray& text, char delimiter)
 {
     QByteArray escaped;

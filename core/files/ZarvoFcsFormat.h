@@ -90,6 +90,9 @@ ZARVO_EXPORT bool SplitText(const QByteArray& text, char delimiter, bool acceptP
 ZARVO_EXPORT const TextPair* FindPair(const std::vector<TextPair>& pairs, QByteArrayView keyword);
 // Doubles every delimiter in a keyword or value for writing.
 ZARVO_EXPORT QByteArray EscapeDelimiter(const QByteArray& text, char delimiter);
+// A value as read: one that begins with the delimiter is written behind a blank (the doubled delimiter would
+// otherwise close the keyword), and the blank is no part of it.
+ZARVO_EXPORT QByteArray Unshielded(const QByteArray& value, char delimiter);
 
 // A segment from its HEADER pair and its TEXT pair (either may be absent, -1): a HEADER value of 0 defers
 // to the TEXT. Checked to lie after the HEADER, outside the TEXT and inside the file. 0 or 6.

@@ -91,7 +91,7 @@ int CZarvoKeywordReader::Load(CZarvoFCSFile* file)
         return 1;
     m_Values.reserve(pairs.size());
     for (const TextPair& pair : pairs)
-        Add(pair.keyword.text, pair.value.text);
+        Add(pair.keyword.text, Unshielded(pair.value.text, segment[0]));
     return 0;
 }
 

@@ -216,6 +216,26 @@ TEST_F(RegionKeywordsTest, GateNameDelimitersAreDoubledAndReadBack)
                                     "ZRV$G2S/C//D//E/ZRV$G2COL/0x1/ZRV$G2DEF/NOT R0/");
 }
 
+// A value that begins with the delimiter is written behind a blank, which is no part of it: the keyword
+// reader of regions and gates and the file's keyword table read it alike.
+TEST_F(RegionKeywordsTest, AValueShieldedByABlankReadsBackWithoutIt)
+{
+    dataset.Create(BaseText("ZRV$R1S/ //Live/ZRV$R2S/ /"));
+    CZarvoFCSFile file;
+    ASSERT_EQ(file.Open(dataset.path, ZarvoRead), 0);
+    ASSERT_EQ(file.ParseDataset(0), 0);
+    file.SeekToDataset(0);
+    CZarvoKeywordReader reader;
+    ASSERT_EQ(reader.Load(&file), 0);
+    ASSERT_NE(reader.Find("ZRV$R1S"), nullptr);
+    EXPECT_EQ(*reader.Find("ZRV$R1S"), QByteArray("/Live"));
+    ASSERT_NE(reader.Find("ZRV$R2S"), nullptr);
+    EXPECT_EQ(*reader.Find("ZRV$R2S"), QByteArray(" "));
+    QString value;
+    ASSERT_EQ(file.GetKeywordValue(QStringLiteral("ZRV$R1S"), value), 0);
+    EXPECT_EQ(value, QStringLiteral("/Live"));
+}
+
 // Names of any length are formatted dynamically; an empty name or definition is written as a blank so
 // that it cannot be read as a doubled delimiter.
 TEST_F(RegionKeywordsTest, LongAndEmptyNamesSurviveTheRoundTrip)
