@@ -236,38 +236,24 @@ float CZarvoKelvaraAssayEngine::ComputeCurrentMFI()
         return 0.0f;
     CZarvoRegionGatingEngine* gating = GetRegionGatingEngine();
     const int gate = gating ? gating->GetPlotGateNumber(1) : -1;
+    CZarvoGate* object = nullptr;
     if (gate >= 0)
     {
         gating->EvaluateAllEvents();
-        CZarvoGate* object = nullptr;
-        if (gating->GetGateAt(gate, object) == 0 && object)
-            gating->EvaluateGate(object);
+        if (gating->GetGateAt(gate, object) != 0 || !object)
+            return 0.0f;
+        gating->EvaluateGate(object);
     }
     int p = parameter;
     if (!ParameterIsLinear(repository, parameter))
         if (auto* r2011 = CZarvoEventRepository2011::Of(repository))
             p = r2011->GetCorrespondingLinParam(parameter);
-    if (p < 0 || p >= repository->GetNumParameters())
+    QString longName, shortName;
+    if (p < 0 || p >= repository->GetNumParameters() || repository->GetParameterName(p, longName, shortName) != 0)
         return 0.0f;
-    // One pass over the event matrix and the gate words, not a locked look-up per event: a well holds up
-    // to a million events.
-    const int events = repository->GetNumEvents();
-    const float* rows = repository->GetEventList();
-    const quint32* gates = repository->GetGateBits();
-    if (events <= 0 || !rows || (gate >= 0 && (gate > 31 || !gates)))
-        return 0.0f;
-    const std::size_t stride = static_cast<std::size_t>(repository->GetNumParameters());
-    const quint32 mask = gate >= 0 ? quint32(1) << gate : 0u;
-    double sum = 0.0;
-    long count = 0;
-    for (int i = 0; i < events; ++i)
-    {
-        if (mask && !(gates[i] & mask))
-            continue;
-        sum += rows[static_cast<std::size_t>(i) * stride + static_cast<std::size_t>(p)];
-        ++count;
-    }
-    return count ? static_cast<float>(sum / count) : 0.0f;
+    // The engine's mean walks the gate words over batches of event rows: a well holds up to a million events.
+    const float mean = CalculateMean(shortName, object);
+    return mean == -1.0f ? 0.0f : mean;
 }
 
 void CZarvoKelvaraAssayEngine::ConvertGateRegionScale(bool toLinear)

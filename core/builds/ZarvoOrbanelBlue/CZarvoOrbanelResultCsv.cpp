@@ -89,7 +89,7 @@ int CZarvoOrbanelAssayEngine::WriteCSV(CZarvoCSVFile* file)
         if (CalculateStatistics({QStringLiteral("FL2-P")}, g, stats) != 0)
             stats.assign(1, ParameterStatistics{});
         const ParameterStatistics& s = stats[0];
-        const float percent = whole == 0 ? 0.0f : static_cast<float>(GetEventCount(g)) * 100.0f / static_cast<float>(whole);
+        const float percent = whole == 0 ? 0.0f : static_cast<float>(s.count) * 100.0f / static_cast<float>(whole);
         row.Fixed(s.mean, 2).Fixed(s.median, 2).Fixed(s.stdev, 2).Fixed(PercentCV(s.mean, s.stdev), 2).Fixed(percent, 2);
     };
 

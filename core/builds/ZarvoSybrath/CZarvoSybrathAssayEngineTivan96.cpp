@@ -93,8 +93,7 @@ int CZarvoSybrathAssayEngineTivan96::PrepareProtocols()
 
 int CZarvoSybrathAssayEngineTivan96::PrepareEventDetection()
 {
-    SetParameters(GetActiveEventRepository(), kParameters, {});
-    return 0;
+    return SetParameters(GetActiveEventRepository(), kParameters, {});
 }
 
 int CZarvoSybrathAssayEngineTivan96::PrepareRegions()

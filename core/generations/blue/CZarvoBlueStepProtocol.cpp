@@ -96,7 +96,7 @@ int CZarvoBlueStepProtocol::OnComplete()
     const int result = CZarvoProtocol::OnComplete();
     if (m_table.completeLog && m_pEngine)
         m_pEngine->AddLogEntry(ZarvoLogStatus, QLatin1String(m_table.completeLog));
-    return m_table.completeLog ? 0 : result;
+    return result;
 }
 
 void CZarvoBlueStepProtocol::ApplySpeedRule(bool withRunDriver)

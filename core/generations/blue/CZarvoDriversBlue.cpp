@@ -194,7 +194,6 @@ void CZarvoRunDriverDetachedBlue::PumpTick(quint32 now)
     if ((m_fPumpPosition == 0.0f && !m_bTowardsWaste) || (m_fPumpPosition > kWasteEnd && m_bTowardsWaste))
     {
         Abort();
-        m_lnBlueStatus = kStatusReady | kPumpStopped;
     }
 }
 

@@ -1,14 +1,10 @@
 #include "generations/blue/ZarvoBlueDyeSteps.h"
+#include "generations/blue/ZarvoBlueStepXml.h"
 
 namespace ZarvoBlueProtocols
 {
 namespace
 {
-#define LOG "<AssayLog str='' />"
-#define STOP "<Motor action='Stop' />"
-#define CAPILLARY "<Motor speed='5' action='Capillary' capSpeed='yes' />"
-#define WASTE "<Motor speed='250' action='Waste' />"
-#define RATE "<RawDataRate freq='20000' />"
 #define HALT "<DataAcq state='Stop' /><RawDataColl state='Stop' />"
 #define PROMPT "MSG::Load Control Sample to set the Thresholds. ##TITLE::Ready for Control Sample "
 #define STARTED "<AssayLog str='AdjustSettings Protocol Started' /><AssayLog str='Ready for Control Sample' />"

@@ -248,7 +248,7 @@ int Compose(CZarvoAssayEngine& engine, const Form& form, bool withHeader, QStrin
     else
         row.Dashes(5, kDash);
 
-    auto* rect = dynamic_cast<CZarvoRectRegion*>(regions[gatedText.contains(QLatin1String("PM2")) ? 3 : 0]);
+    auto* rect = dynamic_cast<CZarvoRectRegion*>(regions[set.rectangle]);
     if (active(set.gatingGate) && rect)
     {
         float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -328,10 +328,7 @@ int Compose(CZarvoAssayEngine& engine, const Form& form, bool withHeader, QStrin
 
     row.Int(HighVoltage(engine, 2)).Int(HighVoltage(engine, 1)).Int(ForwardScatterGain(engine));
     row.Int(static_cast<short>(MasterThreshold(engine))).Fixed(rate, 2);
-    QString login;
-    QString fullName;
-    engine.GetCurrentUserInfo(login, fullName);
-    row.Text(Clean(login)).Text(Clean(fullName)).Raw(Clean(worklist)).Raw(QStringLiteral("\r\n"));
+    ZarvoBlueResultText::UsersAndWorklist(row, engine, worklist);
     text += row.Line();
     return 0;
 }

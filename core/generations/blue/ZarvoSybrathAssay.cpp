@@ -274,15 +274,15 @@ Figures CReport::Measure(CZarvoGate* gate, bool present, std::initializer_list<C
     Figures f;
     if (!present)
         return f;
-    const int count = m_engine.GetEventCount(gate);
     QStringList names;
     for (Channel channel : channels)
         names << m_names[channel];
     std::vector<CZarvoAssayEngine::ParameterStatistics> stats;
-    if (count < 0 || m_engine.CalculateStatistics(names, gate, stats) != 0)
+    if (names.isEmpty() || m_engine.CalculateStatistics(names, gate, stats) != 0)
         return f;
     f.present = true;
-    f.count = count;
+    // The statistics hold every event of the gate: their count is the gate's.
+    f.count = stats[0].count;
     size_t k = 0;
     for (Channel channel : channels)
         f.stats[channel] = stats[k++];

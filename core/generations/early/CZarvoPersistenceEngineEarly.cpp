@@ -2,22 +2,9 @@
 
 #include "files/CZarvoFCSFile.h"
 #include "files/ZarvoFcsFormat.h"
+#include "gating/CZarvoKeywordWriter.h"
 
 using namespace ZarvoFcsFormat;
-
-namespace
-{
-// A value as these builds write it: the delimiter doubled, a single blank for an empty text. A value
-// that would begin with the delimiter (a path from the root) gets a blank in front: a reader cannot tell a
-// doubled delimiter right behind the keyword's from the end of the keyword.
-QByteArray Value(const QString& text)
-{
-    const QByteArray bytes = text.toLatin1();
-    if (bytes.isEmpty())
-        return QByteArray(" ");
-    return (bytes.startsWith('/') ? QByteArray(" ") : QByteArray()) + EscapeDelimiter(bytes, '/');
-}
-} // namespace
 
 void CZarvoPersistenceEngineEarly::GetOSInfo(QString& /*text*/)
 {
@@ -27,8 +14,16 @@ QByteArray CZarvoPersistenceEngineEarly::FixedTextStart(const QString& fileName)
 {
     QString os;
     GetOSInfo(os);
-    return "/$BEGINANALYSIS/0/$ENDANALYSIS/0/$BEGINSTEXT/0/$ENDSTEXT/0/$NEXTDATA/         0/$SYS/" + Value(os) +
-           "/ZRV$DataSetName/" + Value(fileName) + "/$FIL/" + Value(fileName) + "/";
+    // The keyword writer's values: "/" doubled, a blank for an empty text and before one that begins with "/"
+    // (a path from the root), which a reader could not tell from the end of the keyword.
+    CZarvoKeywordWriter text('/');
+    for (const char* keyword : {"$BEGINANALYSIS", "$ENDANALYSIS", "$BEGINSTEXT", "$ENDSTEXT"})
+        text.Add(keyword, QByteArrayView("0"));
+    text.Add("$NEXTDATA", QByteArrayView("         0"));
+    text.Add("$SYS", os);
+    text.Add("ZRV$DataSetName", fileName);
+    text.Add("$FIL", fileName);
+    return "/" + text.Text();
 }
 
 void CZarvoPersistenceEngineEarly::BeginDataset(CZarvoFCSFile* file, qint64 start, const char* version,

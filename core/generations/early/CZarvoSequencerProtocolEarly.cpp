@@ -106,14 +106,10 @@ bool CZarvoSequencerProtocolEarly::DoForwardMix(CZarvoWell* well)
         !target->GetAcquisitionState())
         return false;
     const int now = static_cast<int>(CZarvoUtility::GetTickCount() / 1000);
-    const int index = (target->GetRow() - 1) * 12 + (target->GetColumn() - 1);
     const int speed = worklist->GetMixSpeed();
     const int time = worklist->GetMixTime();
-    int error = m_pLoadDriver->SetMixWellPosition(0, index);
-    if (error == 0)
-        error = m_pLoadDriver->MixWell(0, index, speed, time);
     // A mix the loader refused is not logged as done: it is a warning.
-    if (error != 0)
+    if (const int error = MixWell(target, speed, time); error != 0)
         return MixFailed(QStringLiteral("Well ") + WellText(*target), error);
     SetOperationPending(true);
     target->SetMixStartTime(now);
