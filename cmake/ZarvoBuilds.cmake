@@ -25,15 +25,17 @@ function(zarvo_version_source file version what)
     endif()
 endfunction()
 
-# zarvo_core_generation(<gen> SOURCES ... [FACTORY <source>] [VERSION a.b.c.d]): the core sources of one
-# generation as a position-independent object library zarvo_core_<gen>, plus a static archive
+# zarvo_core_generation(<gen> SOURCES ... [FACTORY <source>] [VERSION a.b.c.d] [BUILD_SOURCES ...]): the core
+# sources of one generation as a position-independent object library zarvo_core_<gen>, plus a static archive
 # zarvo_core_<gen>_static of the same objects for programs and tests that link the core directly.
 # FACTORY is the one source that defines the generation's ZarvoGeneration() (default: the current
 # core's); the shared sources create every class a generation varies through it. VERSION is the version
 # that a build of this generation reports when it gives none of its own (default 3.1.1.3, the current
-# core's).
+# core's). BUILD_SOURCES are what several builds of the generation add (an export table's functions): they
+# are compiled once, into zarvo_core_<gen>_builds (and its archive), which a build takes with
+# GENERATION_BUILD_SOURCES.
 function(zarvo_core_generation gen)
-    cmake_parse_arguments(ARG "" "VERSION;FACTORY" "SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "VERSION;FACTORY" "SOURCES;BUILD_SOURCES" ${ARGN})
     if(NOT ARG_VERSION)
         set(ARG_VERSION 3.1.1.3)
     endif()
@@ -52,6 +54,13 @@ function(zarvo_core_generation gen)
         QuaZip::QuaZip)
     add_library(zarvo_core_${gen}_static STATIC $<TARGET_OBJECTS:zarvo_core_${gen}> ${version_file})
     target_link_libraries(zarvo_core_${gen}_static PUBLIC zarvo_core_${gen})
+    set_target_properties(zarvo_core_${gen} zarvo_core_${gen}_static PROPERTIES ZARVO_GENERATION ${gen})
+    if(ARG_BUILD_SOURCES)
+        add_library(zarvo_core_${gen}_builds OBJECT ${ARG_BUILD_SOURCES})
+        target_link_libraries(zarvo_core_${gen}_builds PUBLIC zarvo_core_${gen})
+        add_library(zarvo_core_${gen}_builds_static STATIC $<TARGET_OBJECTS:zarvo_core_${gen}_builds>)
+        target_link_libraries(zarvo_core_${gen}_builds_static PUBLIC zarvo_core_${gen}_builds zarvo_core_${gen}_static)
+    endif()
 endfunction()
 
 # zarvo_add_test(<name> [GUI] SOURCES ... LIBS ...): one GoogleTest program, each test its own CTest case;
@@ -122,14 +131,23 @@ function(zarvo_generate_exports_header header)
     set_source_files_properties(${header}.stamp ${byproducts} PROPERTIES SKIP_AUTOGEN ON GENERATED ON)
 endfunction()
 
-# zarvo_library_build(<Name> [GENERATION <gen>] [VERSION a.b.c.d] SOURCES <engine sources>...
-# [TABLES <engine tables>...]): one deliverable shared library lib<Name>.so of a generation's core objects
-# plus its engine folder, reporting VERSION (else its generation's default). Only names marked
-# ZARVO_EXPORT are visible. Its public header <Name>.h (core table plus the engine's own tables) is on the
-# include path of whatever links it, and <Name>Loader.h, the table of its functions for hosts that open it
-# at run time, beside it.
+# zarvo_library_build(<Name> [GENERATION <gen>] [VERSION a.b.c.d] [GENERATION_BUILD_SOURCES]
+#     SOURCES <engine sources>... [TABLES <engine tables>...]): from one call, a build of a generation's core
+# plus its engine folder:
+# - zarvo_build_<Name>_engine: the engine's sources (and the functions generated from its tables) compiled
+#   once, as an object library, so that the shared library keeps every ZARVO_EXPORT name; its folder and its
+#   public header are on the include path of whatever links it. Settings its sources need (include folders,
+#   definitions) go on this target.
+# - zarvo_build_<Name>_engine_static: the same objects as an archive.
+# - lib<Name>.so (target <Name>): the deliverable, reporting VERSION (else its generation's default). Only
+#   names marked ZARVO_EXPORT are visible. Its public header <Name>.h (core table plus the engine's own
+#   tables) is on the include path of whatever links it, and <Name>Loader.h, the table of its functions for
+#   hosts that open it at run time, beside it.
+# - zarvo_build_<Name>_static: what a test or benchmark links to run the build in process: the engine's
+#   archive, the generation's shared build sources when taken, and the generation's core archive.
+# GENERATION_BUILD_SOURCES adds the generation's BUILD_SOURCES (see zarvo_core_generation).
 function(zarvo_library_build name)
-    cmake_parse_arguments(ARG "" "GENERATION;VERSION" "SOURCES;TABLES" ${ARGN})
+    cmake_parse_arguments(ARG "GENERATION_BUILD_SOURCES" "GENERATION;VERSION" "SOURCES;TABLES" ${ARGN})
     if(NOT ARG_GENERATION)
         set(ARG_GENERATION current)
     endif()
@@ -144,9 +162,24 @@ function(zarvo_library_build name)
         NAMES ${dir}/${name}.names
         FORWARDERS ${dir}/${name}Forwarders.cpp
         FORWARDERS_TABLES ${ARG_TABLES})
-    add_library(${name} SHARED ${ARG_SOURCES} ${dir}/include/${name}.h.stamp ${dir}/${name}Forwarders.cpp
-        ${dir}/${name}Version.cpp)
-    target_link_libraries(${name} PRIVATE zarvo_core_${ARG_GENERATION})
+    set(engine zarvo_build_${name}_engine)
+    add_library(${engine} OBJECT ${ARG_SOURCES} ${dir}/include/${name}.h.stamp ${dir}/${name}Forwarders.cpp)
+    target_include_directories(${engine} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${dir}/include)
+    target_link_libraries(${engine} PUBLIC zarvo_core_${ARG_GENERATION})
+    set(shared_sources)
+    if(ARG_GENERATION_BUILD_SOURCES)
+        if(NOT TARGET zarvo_core_${ARG_GENERATION}_builds)
+            message(FATAL_ERROR "zarvo_library_build(${name}): generation ${ARG_GENERATION} has no BUILD_SOURCES")
+        endif()
+        set(shared_sources zarvo_core_${ARG_GENERATION}_builds)
+    endif()
+    # The archive names what its objects need, so that the core's archive comes after it on a link line.
+    add_library(${engine}_static STATIC $<TARGET_OBJECTS:${engine}>)
+    set(shared_archives ${shared_sources})
+    list(TRANSFORM shared_archives APPEND _static)
+    target_link_libraries(${engine}_static PUBLIC ${engine} ${shared_archives} zarvo_core_${ARG_GENERATION}_static)
+    add_library(${name} SHARED ${dir}/${name}Version.cpp)
+    target_link_libraries(${name} PRIVATE ${engine} ${shared_sources} zarvo_core_${ARG_GENERATION})
     target_include_directories(${name} PUBLIC ${dir}/include)
     set_target_properties(${name} PROPERTIES
         OUTPUT_NAME ${name}
@@ -155,6 +188,10 @@ function(zarvo_library_build name)
     if(NOT ZARVO_SANITIZE)
         target_link_options(${name} PRIVATE -Wl,--no-undefined)
     endif()
+
+    add_library(zarvo_build_${name}_static INTERFACE)
+    target_link_libraries(zarvo_build_${name}_static INTERFACE ${engine}_static ${shared_archives}
+        zarvo_core_${ARG_GENERATION}_static)
     set_property(GLOBAL APPEND PROPERTY ZARVO_LIBRARY_BUILDS ${name})
 endfunction()
 
@@ -175,4 +212,101 @@ function(zarvo_add_library_builds_dependency target)
     if(builds)
         add_dependencies(${target} ${builds})
     endif()
+endfunction()
+
+# ---- one generation per program ---------------------------------------------------------------------------
+
+# zarvo_resolve_generations(<manifest>): called once every target exists. A target that links a core
+# generation, directly or through libraries, gets it as its ZARVO_GENERATION property (the fixtures link
+# that generation's core); one that links two fails the configuration. Writes <manifest>, "target
+# generation" per line ("none": no core), from which tests/structure tells a compile's generation.
+function(zarvo_resolve_generations manifest)
+    _zarvo_targets_below(${PROJECT_SOURCE_DIR} targets)
+    set(content "")
+    foreach(target IN LISTS targets)
+        _zarvo_generations_of(${target} gens)
+        list(REMOVE_ITEM gens follows-program)
+        list(LENGTH gens count)
+        if(count GREATER 1)
+            message(FATAL_ERROR "${target} links more than one core generation: ${gens}")
+        endif()
+        get_target_property(follows ${target} ZARVO_FOLLOWS_PROGRAM_GENERATION)
+        if(follows)
+            set(gens none)
+        elseif(count EQUAL 0)
+            _zarvo_generations_of(${target} all)
+            if("follows-program" IN_LIST all)
+                set(gens current)
+            else()
+                set(gens none)
+            endif()
+        endif()
+        if(NOT gens STREQUAL "none")
+            set_target_properties(${target} PROPERTIES ZARVO_GENERATION ${gens})
+        endif()
+        string(APPEND content "${target} ${gens}\n")
+    endforeach()
+    if(EXISTS ${manifest})
+        file(READ ${manifest} old)
+    endif()
+    if(NOT "${old}" STREQUAL "${content}")
+        file(WRITE ${manifest} "${content}")
+    endif()
+endfunction()
+
+function(_zarvo_targets_below dir out)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(sub IN LISTS subdirs)
+        _zarvo_targets_below(${sub} below)
+        list(APPEND targets ${below})
+    endforeach()
+    set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The generations <target> links; "follows-program" where it links a library that takes its program's.
+function(_zarvo_generations_of target out)
+    get_property(known GLOBAL PROPERTY _ZARVO_GENERATIONS_OF_${target} SET)
+    if(known)
+        get_property(gens GLOBAL PROPERTY _ZARVO_GENERATIONS_OF_${target})
+        set(${out} "${gens}" PARENT_SCOPE)
+        return()
+    endif()
+    set_property(GLOBAL PROPERTY _ZARVO_GENERATIONS_OF_${target} "")
+    get_target_property(own ${target} ZARVO_GENERATION)
+    get_target_property(follows ${target} ZARVO_FOLLOWS_PROGRAM_GENERATION)
+    set(gens)
+    if(own)
+        set(gens ${own})
+    elseif(follows)
+        set(gens follows-program)
+    else()
+        get_target_property(type ${target} TYPE)
+        set(items)
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(items ${target} LINK_LIBRARIES)
+        endif()
+        get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
+        foreach(item IN LISTS items interface)
+            if(item MATCHES "^\\$<LINK_ONLY:([^$<>]+)>$")
+                set(item ${CMAKE_MATCH_1})
+            endif()
+            if(item MATCHES "^(\\$<|::@)" OR NOT TARGET "${item}")
+                continue()
+            endif()
+            get_target_property(imported ${item} IMPORTED)
+            if(imported)
+                continue()
+            endif()
+            get_target_property(aliased ${item} ALIASED_TARGET)
+            if(aliased)
+                set(item ${aliased})
+            endif()
+            _zarvo_generations_of(${item} below)
+            list(APPEND gens ${below})
+        endforeach()
+        list(REMOVE_DUPLICATES gens)
+    endif()
+    set_property(GLOBAL PROPERTY _ZARVO_GENERATIONS_OF_${target} "${gens}")
+    set(${out} "${gens}" PARENT_SCOPE)
 endfunction()

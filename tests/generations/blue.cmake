@@ -1,8 +1,7 @@
 # The blue-laser generation: the generation suite on its archive, and its own forms' tables.
 zarvo_add_test(test_generation_blue
     SOURCES ZarvoGenerationSuite.cpp GenerationTestFiles.cpp GenerationBlueAnswers.cpp
-        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_blue_static)
+    LIBS zarvo_fixtures zarvo_core_blue_static)
 target_compile_definitions(test_generation_blue PRIVATE ZARVO_TEST_GENERATION="blue" ZARVO_TEST_GENERATION_2011=0
     ZARVO_TEST_GENERATION_BLUE=1)
 
@@ -11,15 +10,14 @@ zarvo_add_test(test_generation_blue_forms
         ZarvoBluePersistenceTest.cpp
         ZarvoBlueDriversTest.cpp
         GenerationTestFiles.cpp
-        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_blue_static)
+    LIBS zarvo_fixtures zarvo_core_blue_static)
 target_compile_definitions(test_generation_blue_forms PRIVATE
     ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")
 
 # The blue plate forms over the simulated plate instrument.
 zarvo_add_test(test_generation_blue_plate
-    SOURCES ZarvoBluePlateTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_sim_plate zarvo_core_blue_static)
+    SOURCES ZarvoBluePlateTest.cpp
+    LIBS zarvo_sim_plate zarvo_fixtures zarvo_core_blue_static)
 target_include_directories(test_generation_blue_plate PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/usb)
 
 # The test build of the blue generation: the test engine with the blue exports, loaded by its tests and
@@ -34,9 +32,9 @@ zarvo_library_build(ZarvoTestBlue
         ${test_build}/ZarvoTestBuildFactory.cpp
     TABLES ${test_build}/ZarvoTestBuild.tbl ${ZARVO_BLUE_TABLE})
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/blue_alias/ZarvoTestBuild.h "#include \"ZarvoTestBlue.h\"\n")
-target_include_directories(ZarvoTestBlue PRIVATE ${test_build} ${CMAKE_CURRENT_BINARY_DIR}/blue_alias)
+target_include_directories(zarvo_build_ZarvoTestBlue_engine PRIVATE ${test_build} ${CMAKE_CURRENT_BINARY_DIR}/blue_alias)
 # Its peaks carry the blue builds' names (FS-P, FL1-P, ...).
-target_compile_definitions(ZarvoTestBlue PRIVATE ZARVO_TEST_BUILD_BLUE)
+target_compile_definitions(zarvo_build_ZarvoTestBlue_engine PRIVATE ZARVO_TEST_BUILD_BLUE)
 
 zarvo_add_test(test_generation_blue_build
     SOURCES ZarvoTestBlueBuildTest.cpp

@@ -1,19 +1,8 @@
 # The apoptosis-enzyme build: its engine, tables, keywords, conversion, protocols, result file and positive
 # populations against the 2011 archive, and the build run end to end by the harness.
-include(${PROJECT_SOURCE_DIR}/core/builds/ZarvoDrevane/sources.cmake)
-# The build's generated forwarders (mode functions) come with the library build's target.
-set(drevane_forwarders ${PROJECT_BINARY_DIR}/exports/ZarvoDrevane/ZarvoDrevaneForwarders.cpp)
-set_source_files_properties(${drevane_forwarders} PROPERTIES GENERATED ON)
 zarvo_add_test(test_generation_2011_drevane
     SOURCES ZarvoDrevaneEngineTest.cpp ZarvoDrevaneCsvTest.cpp ZarvoDrevaneFuzzTest.cpp GenerationTestFiles.cpp Generation2011TestFiles.cpp
-        ${ZARVO_DREVANE_SOURCES} ${ZARVO_DREVANE_EXPORTS} ${drevane_forwarders}
-        ${PROJECT_SOURCE_DIR}/core/generations/2011/Zarvo2011Exports.cpp
-        ${PROJECT_SOURCE_DIR}/core/generations/2011/ZarvoParameterNameExport.cpp
-        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_2011_static)
-# The build's own hand-written exports include its generated public header.
-target_include_directories(test_generation_2011_drevane PRIVATE ${PROJECT_SOURCE_DIR}/core/builds/ZarvoDrevane
-    ${PROJECT_BINARY_DIR}/exports/ZarvoDrevane/include)
+    LIBS zarvo_fixtures zarvo_build_ZarvoDrevane_static)
 add_dependencies(test_generation_2011_drevane ZarvoDrevane)
 target_compile_definitions(test_generation_2011_drevane PRIVATE
     ZARVO_OLD_DREVANE_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/old_drevane_files.py")

@@ -2,8 +2,7 @@
 # are in GenerationEarlyAnswers.cpp.
 zarvo_add_test(test_generation_early
     SOURCES ZarvoGenerationSuite.cpp GenerationTestFiles.cpp GenerationEarlyAnswers.cpp
-        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_early_static)
+    LIBS zarvo_fixtures zarvo_core_early_static)
 target_compile_definitions(test_generation_early PRIVATE ZARVO_TEST_GENERATION="early"
     ZARVO_TEST_GENERATION_2011=0 ZARVO_TEST_GENERATION_EARLY=1)
 
@@ -11,8 +10,8 @@ target_compile_definitions(test_generation_early PRIVATE ZARVO_TEST_GENERATION="
 find_package(Python3 COMPONENTS Interpreter)
 zarvo_add_test(test_generation_early_forms
     SOURCES ZarvoEarlyRepositoryTest.cpp ZarvoEarlyFcs20Test.cpp ZarvoEarlyFuzzTest.cpp ZarvoEarlyDriversTest.cpp
-        ZarvoEarlyDetectionTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_early_static)
+        ZarvoEarlyDetectionTest.cpp
+    LIBS zarvo_fixtures zarvo_core_early_static)
 if(Python3_Interpreter_FOUND)
     target_compile_definitions(test_generation_early_forms PRIVATE ZARVO_PYTHON3="${Python3_EXECUTABLE}"
         ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")
@@ -20,13 +19,13 @@ endif()
 
 # The early step service, on the test instrument.
 zarvo_add_test(test_generation_early_steps
-    SOURCES ZarvoEarlyStepsTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_early_static)
+    SOURCES ZarvoEarlyStepsTest.cpp
+    LIBS zarvo_fixtures zarvo_core_early_static)
 
 # The early builds' exports on the library's current detection and remembered driver.
 zarvo_add_test(test_generation_early_exports
-    SOURCES ZarvoEarlyExportsTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_early_static)
+    SOURCES ZarvoEarlyExportsTest.cpp
+    LIBS zarvo_fixtures zarvo_core_early_static)
 
 # A library build of the early generation: the test build's engine with the early exports. The
 # library-builds test loads it with every other build and checks its exported names.
@@ -41,15 +40,14 @@ zarvo_library_build(ZarvoTestEarly
         ${CMAKE_CURRENT_SOURCE_DIR}/ZarvoTestEarlyRegions.cpp
     TABLES ${test_build}/ZarvoTestBuild.tbl ${PROJECT_SOURCE_DIR}/core/generations/early/ZarvoEarly.tbl)
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/early_alias/ZarvoTestBuild.h "#include \"ZarvoTestEarly.h\"\n")
-target_include_directories(ZarvoTestEarly PRIVATE ${test_build} ${CMAKE_CURRENT_BINARY_DIR}/early_alias)
+target_include_directories(zarvo_build_ZarvoTestEarly_engine PRIVATE ${test_build} ${CMAKE_CURRENT_BINARY_DIR}/early_alias)
 # Its engine adds the early baseline protocol and a region of each early kind.
-target_compile_definitions(ZarvoTestEarly PRIVATE ZARVO_TEST_BUILD_EARLY=1)
-target_include_directories(ZarvoTestEarly PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_compile_definitions(zarvo_build_ZarvoTestEarly_engine PRIVATE ZARVO_TEST_BUILD_EARLY=1)
 
 # The early persistence engine's data sets and session log lines.
 zarvo_add_test(test_generation_early_session
-    SOURCES ZarvoEarlySessionTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_early_static)
+    SOURCES ZarvoEarlySessionTest.cpp
+    LIBS zarvo_fixtures zarvo_core_early_static)
 if(Python3_Interpreter_FOUND)
     target_compile_definitions(test_generation_early_session PRIVATE ZARVO_PYTHON3="${Python3_EXECUTABLE}"
         ZARVO_FCS_READER="${PROJECT_SOURCE_DIR}/tests/tools/fcs_reader.py")
@@ -58,8 +56,8 @@ endif()
 # The early detection on a generated early recording, against the independent reference in Python.
 if(Python3_Interpreter_FOUND)
     zarvo_add_test(test_generation_early_recording
-        SOURCES ZarvoEarlyRecordingDetectionTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-        LIBS zarvo_core_early_static zarvo_rawgen_lib)
+        SOURCES ZarvoEarlyRecordingDetectionTest.cpp
+        LIBS zarvo_fixtures zarvo_core_early_static zarvo_rawgen_lib)
     target_compile_definitions(test_generation_early_recording PRIVATE ZARVO_PYTHON3="${Python3_EXECUTABLE}"
         ZARVO_EARLY_DETECT_REF="${PROJECT_SOURCE_DIR}/tests/tools/early_detect_ref.py")
 endif()
@@ -67,8 +65,7 @@ endif()
 # The early sequencer's mixing and abort, on the scripted instrument of the protocol tests.
 zarvo_add_test(test_generation_early_mixing
     SOURCES ZarvoEarlyMixingTest.cpp ${PROJECT_SOURCE_DIR}/tests/core/detached/ProtocolRigs.cpp
-        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_early_static)
+    LIBS zarvo_fixtures zarvo_core_early_static)
 target_include_directories(test_generation_early_mixing PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/detached)
 
 # The protocol trace tool on the early core.
@@ -97,9 +94,8 @@ target_include_directories(test_generation_early_regions PRIVATE ${PROJECT_SOURC
 
 # The early plate run driver on the simulated plate instrument.
 zarvo_add_test(test_generation_early_plate
-    SOURCES ZarvoEarlyPlateDriverTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-        ${PROJECT_SOURCE_DIR}/sim/fixtures/CZarvoRampSampleSource.cpp
-    LIBS zarvo_core_early_static zarvo_sim_plate_stream zarvo_sim_plate)
+    SOURCES ZarvoEarlyPlateDriverTest.cpp
+    LIBS zarvo_fixtures zarvo_core_early_static zarvo_sim_plate_stream zarvo_sim_plate)
 target_include_directories(test_generation_early_plate PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/usb)
 
 # The early single-tube run driver's status step on the simulated card.

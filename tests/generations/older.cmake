@@ -3,8 +3,7 @@
 foreach(form quant 5param)
     zarvo_add_test(test_generation_older_${form}
         SOURCES ZarvoGenerationSuite.cpp GenerationTestFiles.cpp GenerationOlderAnswers.cpp
-            ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-        LIBS zarvo_core_older_static)
+        LIBS zarvo_fixtures zarvo_core_older_static)
     target_compile_definitions(test_generation_older_${form} PRIVATE ZARVO_TEST_GENERATION="older"
         ZARVO_TEST_GENERATION_2011=0 ZARVO_TEST_GENERATION_OLDER=1 ZARVO_TEST_OLDER_FORM="${form}")
 endforeach()
@@ -12,14 +11,12 @@ endforeach()
 zarvo_add_test(test_generation_older_forms
     SOURCES ZarvoOlderDetectionTest.cpp ZarvoOlderDriverSettingsTest.cpp ZarvoOlderFactoryTest.cpp
         GenerationTestFiles.cpp
-        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_older_static)
+    LIBS zarvo_fixtures zarvo_core_older_static)
 
 # Mixing and plate cleaning, on the scripted instrument of the protocol tests.
 zarvo_add_test(test_generation_older_protocols
     SOURCES ZarvoOlderProtocolsTest.cpp ${PROJECT_SOURCE_DIR}/tests/core/detached/ProtocolRigs.cpp
-        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_older_static)
+    LIBS zarvo_fixtures zarvo_core_older_static)
 target_include_directories(test_generation_older_protocols PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/detached)
 
 # The five-parameter gating keywords, with the gating tests' data-set files.
@@ -35,8 +32,8 @@ endif()
 
 # Mutated recordings, keywords and data sets; run under the sanitizers too (-DZARVO_SANITIZE=ON).
 zarvo_add_test(test_generation_older_fuzz
-    SOURCES ZarvoOlderFuzzTest.cpp GenerationTestFiles.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_older_static)
+    SOURCES ZarvoOlderFuzzTest.cpp GenerationTestFiles.cpp
+    LIBS zarvo_fixtures zarvo_core_older_static)
 target_include_directories(test_generation_older_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/gating)
 
 # Sessions of both forms, on the persistence tests' engine and folder.
@@ -44,8 +41,7 @@ find_package(Qt6 REQUIRED COMPONENTS Test)
 zarvo_add_test(test_generation_older_sessions
     SOURCES ZarvoOlderSessionTest.cpp ZarvoOlderEngineBaseTest.cpp
         ${PROJECT_SOURCE_DIR}/tests/core/persistence/PersistenceTestRig.cpp
-        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_older_static Qt6::Test)
+    LIBS zarvo_fixtures zarvo_core_older_static Qt6::Test)
 target_include_directories(test_generation_older_sessions PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/persistence)
 if(Python3_Interpreter_FOUND)
     target_compile_definitions(test_generation_older_sessions PRIVATE ZARVO_PYTHON3="${Python3_EXECUTABLE}"
@@ -54,9 +50,8 @@ endif()
 
 # The older plate run driver on the simulated plate instrument.
 zarvo_add_test(test_generation_older_plate
-    SOURCES ZarvoOlderPlateDriverTest.cpp ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-        ${PROJECT_SOURCE_DIR}/sim/fixtures/CZarvoRampSampleSource.cpp
-    LIBS zarvo_core_older_static zarvo_sim_plate_stream zarvo_sim_plate)
+    SOURCES ZarvoOlderPlateDriverTest.cpp
+    LIBS zarvo_fixtures zarvo_core_older_static zarvo_sim_plate_stream zarvo_sim_plate)
 target_include_directories(test_generation_older_plate PRIVATE ${PROJECT_SOURCE_DIR}/tests/core/usb)
 if(Python3_Interpreter_FOUND)
     target_compile_definitions(test_generation_older_plate PRIVATE ZARVO_PYTHON="${Python3_EXECUTABLE}")

@@ -14,7 +14,8 @@ set(ZARVO_2011_SOURCES
     generations/2011/CZarvo2011AssayEngine.cpp
     generations/2011/CZarvo2011PlateProtocols.cpp
 )
-# What every 2011 library build adds to its own sources and export tables: the 2011 export table.
+# What every 2011 library build adds to its own export tables, the 2011 export table, and the sources of
+# its functions (the generation's BUILD_SOURCES, which a build takes with GENERATION_BUILD_SOURCES).
 set(ZARVO_2011_BUILD_SOURCES ${CMAKE_CURRENT_LIST_DIR}/Zarvo2011Exports.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ZarvoParameterNameExport.cpp)
 set(ZARVO_2011_BUILD_TABLES ${CMAKE_CURRENT_LIST_DIR}/Zarvo2011.tbl)

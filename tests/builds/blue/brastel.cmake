@@ -1,16 +1,8 @@
 # The proliferation build: its engine, step tables, result row and exports (the cytotoxicity engine writes
 # the data sets that the proliferation engine also opens).
-set(brastel ${PROJECT_SOURCE_DIR}/core/builds/ZarvoBrastelBlue)
-set(fynlore ${PROJECT_SOURCE_DIR}/core/builds/ZarvoFynloreBlue)
 zarvo_add_test(test_builds_brastel
     SOURCES ZarvoBrastelTest.cpp
-        ${brastel}/CZarvoBrastelAssayEngine.cpp ${brastel}/ZarvoBrastelSteps.cpp
-        ${brastel}/ZarvoBrastelBlueExports.cpp ${PROJECT_BINARY_DIR}/exports/ZarvoBrastelBlue/ZarvoBrastelBlueForwarders.cpp
-        ${fynlore}/CZarvoFynloreAssayEngine.cpp ${fynlore}/CZarvoFynloreResultCsv.cpp ${fynlore}/ZarvoFynloreSteps.cpp
-        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_blue_static)
-target_include_directories(test_builds_brastel PRIVATE ${brastel} ${fynlore}
-    ${PROJECT_BINARY_DIR}/exports/ZarvoBrastelBlue/include)
+    LIBS zarvo_fixtures zarvo_build_ZarvoBrastelBlue_static zarvo_build_ZarvoFynloreBlue_static)
 add_dependencies(test_builds_brastel ZarvoBrastelBlue)
 target_compile_definitions(test_builds_brastel PRIVATE ZARVO_BRASTEL_STEPS="${CMAKE_CURRENT_SOURCE_DIR}/brastel_steps.txt")
 

@@ -1,17 +1,10 @@
 # The viability build: its engine, step tables, automatic analysis (with the clustering library and a
 # stand-in of it), result row and exports.
-set(ferrowin ${PROJECT_SOURCE_DIR}/core/builds/ZarvoFerrowinBlue)
 add_library(ferrowin_cluster_standin SHARED ferrowin_cluster_standin.c)
 set_target_properties(ferrowin_cluster_standin PROPERTIES AUTOMOC OFF C_STANDARD 11)
 zarvo_add_test(test_builds_ferrowin
     SOURCES ZarvoFerrowinTest.cpp
-        ${ferrowin}/CZarvoFerrowinAssayEngine.cpp ${ferrowin}/CZarvoFerrowinClusteringAssayEngine.cpp
-        ${ferrowin}/CZarvoFerrowinResultCsv.cpp ${ferrowin}/ZarvoFerrowinSteps.cpp
-        ${ferrowin}/ZarvoFerrowinBlueExports.cpp ${PROJECT_BINARY_DIR}/exports/ZarvoFerrowinBlue/ZarvoFerrowinBlueForwarders.cpp
-        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_blue_static ${CMAKE_DL_LIBS})
-target_include_directories(test_builds_ferrowin PRIVATE ${ferrowin} ${PROJECT_BINARY_DIR}/exports/ZarvoFerrowinBlue/include
-    ${PROJECT_BINARY_DIR}/exports/FerrowinCluster/include)
+    LIBS zarvo_fixtures zarvo_build_ZarvoFerrowinBlue_static ${CMAKE_DL_LIBS})
 add_dependencies(test_builds_ferrowin ZarvoFerrowinBlue FerrowinCluster ferrowin_cluster_standin)
 target_compile_definitions(test_builds_ferrowin PRIVATE
     ZARVO_FERROWIN_CHECK="${PROJECT_SOURCE_DIR}/tests/tools/blue_ferrowin_check.py"

@@ -1,12 +1,7 @@
 # The dye-tracking build: its engine, step tables, result row, data sets and exports.
-set(quenmor ${PROJECT_SOURCE_DIR}/core/builds/ZarvoQuenmorBlue)
 zarvo_add_test(test_builds_quenmor
     SOURCES ZarvoQuenmorTest.cpp ZarvoQuenmorEndToEndTest.cpp
-        ${quenmor}/CZarvoQuenmorAssayEngine.cpp ${quenmor}/CZarvoQuenmorResultCsv.cpp ${quenmor}/ZarvoQuenmorSteps.cpp
-        ${quenmor}/ZarvoQuenmorBlueExports.cpp ${PROJECT_BINARY_DIR}/exports/ZarvoQuenmorBlue/ZarvoQuenmorBlueForwarders.cpp
-        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_blue_static)
-target_include_directories(test_builds_quenmor PRIVATE ${quenmor} ${PROJECT_BINARY_DIR}/exports/ZarvoQuenmorBlue/include)
+    LIBS zarvo_fixtures zarvo_build_ZarvoQuenmorBlue_static)
 add_dependencies(test_builds_quenmor ZarvoQuenmorBlue)
 target_compile_definitions(test_builds_quenmor PRIVATE
     ZARVO_QUENMOR_STEPS="${CMAKE_CURRENT_SOURCE_DIR}/quenmor_steps.txt"

@@ -1,17 +1,8 @@
 # The serial-checked builds: membrane-marker apoptosis and DNA content, their engines, step tables, result
 # rows and exports against the blue generation.
-set(tramo ${PROJECT_SOURCE_DIR}/core/builds/ZarvoTramoBlue)
-set(orbanel ${PROJECT_SOURCE_DIR}/core/builds/ZarvoOrbanelBlue)
 zarvo_add_test(test_builds_serial
     SOURCES ZarvoTramoTest.cpp ZarvoOrbanelTest.cpp
-        ${tramo}/CZarvoTramoAssayEngine.cpp ${tramo}/CZarvoTramoResultCsv.cpp ${tramo}/ZarvoTramoSteps.cpp
-        ${tramo}/ZarvoTramoBlueExports.cpp
-        ${orbanel}/CZarvoOrbanelAssayEngine.cpp ${orbanel}/CZarvoOrbanelResultCsv.cpp ${orbanel}/ZarvoOrbanelSteps.cpp
-        ${orbanel}/ZarvoOrbanelBlueExports.cpp
-        ${PROJECT_SOURCE_DIR}/sim/fixtures/ZarvoTestDrivers.cpp
-    LIBS zarvo_core_blue_static)
-target_include_directories(test_builds_serial PRIVATE ${tramo} ${orbanel}
-    ${PROJECT_BINARY_DIR}/exports/ZarvoTramoBlue/include ${PROJECT_BINARY_DIR}/exports/ZarvoOrbanelBlue/include)
+    LIBS zarvo_fixtures zarvo_build_ZarvoTramoBlue_static zarvo_build_ZarvoOrbanelBlue_static)
 add_dependencies(test_builds_serial ZarvoTramoBlue ZarvoOrbanelBlue)
 target_compile_definitions(test_builds_serial PRIVATE
     ZARVO_TRAMO_STEPS="${CMAKE_CURRENT_SOURCE_DIR}/tramo_steps.txt"
