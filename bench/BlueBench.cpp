@@ -113,8 +113,13 @@ void BlueAppendMillion(benchmark::State& state)
         CZarvoBlueFcsSession session;
         session.Open(dir.filePath("a.fcs"), 0);
         state.ResumeTiming();
+        // Timing calls after a skip abort the whole run.
         if (session.AppendDataset({}, *r, true) != 0)
+        {
             state.SkipWithError("append failed");
+            session.Close({}, {}, false);
+            break;
+        }
         state.PauseTiming();
         session.Close({}, {}, false);
         state.ResumeTiming();

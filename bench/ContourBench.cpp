@@ -66,12 +66,39 @@ struct TContourBench
     ~TContourBench() { group.setGroup(nullptr); }
 };
 
-TContourBench& bench()
+// The events, shared by the runs: plain numbers, which may outlive the application.
+const std::vector<float>& millionPairs()
 {
-    static TContourBench shared(std::make_unique<TPairBenchRun>("FSC-HLin", "SSC-HLin", cloudPairs(1000000)),
-                                "FSC-HLin", "SSC-HLin");
-    return shared;
+    static const std::vector<float> pairs = cloudPairs(1000000);
+    return pairs;
 }
+
+// The plot is a widget: the fixture owns it for each run, so none outlives the application.
+class ContourFixture : public benchmark::Fixture
+{
+public:
+    void SetUp(const benchmark::State&) override { b = make(); }
+    void TearDown(const benchmark::State&) override { b.reset(); }
+
+protected:
+    virtual std::unique_ptr<TContourBench> make()
+    {
+        return std::make_unique<TContourBench>(
+            std::make_unique<TPairBenchRun>("FSC-HLin", "SSC-HLin", millionPairs()), "FSC-HLin", "SSC-HLin");
+    }
+    std::unique_ptr<TContourBench> b;
+};
+
+// Records of fourteen parameters.
+class WideContourFixture : public ContourFixture
+{
+protected:
+    std::unique_ptr<TContourBench> make() override
+    {
+        return std::make_unique<TContourBench>(std::make_unique<TBenchRun>(1000000, 17), "FSC-HLog",
+                                               "SSC-HLog");
+    }
+};
 
 void timeGrid(benchmark::State& state, TContourBench& b)
 {
@@ -80,23 +107,22 @@ void timeGrid(benchmark::State& state, TContourBench& b)
         benchmark::DoNotOptimize(b.plotter->buildDensityGrid());
 }
 
-void BM_ContourGridMillion(benchmark::State& state)
+BENCHMARK_DEFINE_F(ContourFixture, BM_ContourGridMillion)(benchmark::State& state)
 {
-    timeGrid(state, bench());
+    timeGrid(state, *b);
 }
-BENCHMARK(BM_ContourGridMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK_REGISTER_F(ContourFixture, BM_ContourGridMillion)->Unit(benchmark::kMillisecond);
 
 // The same count in records of fourteen parameters: most of the time goes into reading 56 MB.
-void BM_ContourGridMillionWideRecords(benchmark::State& state)
+BENCHMARK_DEFINE_F(WideContourFixture, BM_ContourGridMillionWideRecords)(benchmark::State& state)
 {
-    static TContourBench wide(std::make_unique<TBenchRun>(1000000, 17), "FSC-HLog", "SSC-HLog");
-    timeGrid(state, wide);
+    timeGrid(state, *b);
 }
-BENCHMARK(BM_ContourGridMillionWideRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK_REGISTER_F(WideContourFixture, BM_ContourGridMillionWideRecords)->Unit(benchmark::kMillisecond);
 
-void BM_ContourSmoothing(benchmark::State& state)
+BENCHMARK_DEFINE_F(ContourFixture, BM_ContourSmoothing)(benchmark::State& state)
 {
-    const TContourGrid raw = bench().plotter->buildDensityGrid();
+    const TContourGrid raw = b->plotter->buildDensityGrid();
     TContourGrid grid = raw;
     grid.smooth(1.5); // the kernel of this sigma is kept from then on
     for (auto _ : state)
@@ -106,14 +132,13 @@ void BM_ContourSmoothing(benchmark::State& state)
         benchmark::DoNotOptimize(grid.maximum);
     }
 }
-BENCHMARK(BM_ContourSmoothing)->Unit(benchmark::kMillisecond);
+BENCHMARK_REGISTER_F(ContourFixture, BM_ContourSmoothing)->Unit(benchmark::kMillisecond);
 
-void BM_ContourLinesTenLevels(benchmark::State& state)
+BENCHMARK_DEFINE_F(ContourFixture, BM_ContourLinesTenLevels)(benchmark::State& state)
 {
-    TContourBench& b = bench();
-    b.plot.setPlotProperty(QStringLiteral("contourPlot.numLevels"), 10);
-    TContourGrid grid = b.plotter->computeGrid();
-    QImage image(b.plot.size(), QImage::Format_ARGB32_Premultiplied);
+    b->plot.setPlotProperty(QStringLiteral("contourPlot.numLevels"), 10);
+    TContourGrid grid = b->plotter->computeGrid();
+    QImage image(b->plot.size(), QImage::Format_ARGB32_Premultiplied);
     int lines = 0;
     for (const TContourLevel& level : grid.contourLevels(10))
         lines += int(level.lines.size());
@@ -121,9 +146,9 @@ void BM_ContourLinesTenLevels(benchmark::State& state)
     {
         image.fill(Qt::white);
         QPainter painter(&image);
-        b.plotter->drawData(&painter, &grid);
+        b->plotter->drawData(&painter, &grid);
     }
     state.counters["lines"] = lines;
 }
-BENCHMARK(BM_ContourLinesTenLevels)->Unit(benchmark::kMillisecond);
+BENCHMARK_REGISTER_F(ContourFixture, BM_ContourLinesTenLevels)->Unit(benchmark::kMillisecond);
 } // namespace

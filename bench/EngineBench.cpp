@@ -57,10 +57,14 @@ struct EngineSetup
     CountingListener listeners[2];
     CZarvoRectRegion* firstRegion = nullptr;
     CZarvoGate* firstGate = nullptr;
+    // False when the library did not start (another program holds it): it then has no buffer pool.
+    bool ready = false;
 
     explicit EngineSetup(int poolSize)
     {
-        InitZarvo13();
+        ready = InitZarvo13();
+        if (!ready)
+            return;
         CZarvoLibraryContext::Instance().GetBufferPool()->SetConsumerActive(0, true);
         engine.Initialize(&driver);
         CZarvoEventRepository* r = engine.GetActiveEventRepository();
@@ -95,6 +99,8 @@ struct EngineSetup
     }
     ~EngineSetup()
     {
+        if (!ready)
+            return;
         engine.Shutdown();
         CZarvoLibraryContext::Instance().Reset();
     }
@@ -111,9 +117,18 @@ struct EngineSetup
     }
 };
 
+bool started(benchmark::State& state, const EngineSetup& setup)
+{
+    if (!setup.ready)
+        state.SkipWithError("the core library did not start");
+    return setup.ready;
+}
+
 void EngineTickOf5000Events(benchmark::State& state)
 {
     EngineSetup setup(1000000);
+    if (!started(state, setup))
+        return;
     CZarvoEventRepository* r = setup.engine.GetActiveEventRepository();
     for (auto _ : state)
     {
@@ -130,6 +145,8 @@ void EngineTickOf5000Events(benchmark::State& state)
 void RegionChangeOverAMillionEvents(benchmark::State& state)
 {
     EngineSetup setup(1000000);
+    if (!started(state, setup))
+        return;
     setup.Tick(1000000);
     for (auto _ : state)
     {
@@ -142,6 +159,8 @@ void RegionChangeOverAMillionEvents(benchmark::State& state)
 void GateStatistic(benchmark::State& state)
 {
     EngineSetup setup(1000000);
+    if (!started(state, setup))
+        return;
     setup.Tick(1000000);
     const int which = static_cast<int>(state.range(0));
     float result = 0;

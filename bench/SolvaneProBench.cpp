@@ -81,7 +81,11 @@ void BM_SolvaneProConvert96Datasets(benchmark::State& state)
     }
     CZarvoLibraryContext::Instance().Reset();
     ZarvoExports::ResetHandles();
-    InitZarvo13();
+    if (!InitZarvo13())
+    {
+        state.SkipWithError("the core library did not start");
+        return;
+    }
     CTestInstrumentDriver instrument(4, 40000, 12);
     const ZarvoHandle driver = CZarvoHandleRegistry::Instance().Add(static_cast<CZarvoInstrumentDriver*>(&instrument),
                                                                     CZarvoHandleRegistry::Kind::Driver);

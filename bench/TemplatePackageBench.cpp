@@ -65,8 +65,12 @@ void BM_TemplatePackageInstallOverFiveOlder(benchmark::State& state)
         state.ResumeTiming();
         const TemplatePackage::Result result =
             TemplatePackage::installData(next, QStringLiteral("ZarvoTemplates_2000.zip"), templates, QStringLiteral("2.0.0.0"));
+        // Timing calls after a skip abort the whole run.
         if (!result.ok)
+        {
             state.SkipWithError(result.error.toUtf8().constData());
+            break;
+        }
         state.PauseTiming();
         root.remove();
         state.ResumeTiming();

@@ -7,6 +7,7 @@ list(APPEND QUORLA_SOURCES
     kit/TParallelSlices.cpp
     kit/TPlainMainWindow.cpp
     kit/TFontSubstitutes.cpp
+    kit/TToolPlatform.cpp
 )
 foreach(group tree settings widgets style)
     include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake OPTIONAL)

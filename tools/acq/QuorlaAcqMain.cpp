@@ -6,14 +6,15 @@
 
 #include "sim/plate/ZarvoSimPlateEnvironment.h"
 
+#include "kit/TToolPlatform.h"
+
 #include <QApplication>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    chooseToolPlatform();
     QApplication app(argc, argv);
 
     TAcqToolOptions options;

@@ -8,6 +8,7 @@
 #include "acq/TAcqRunItem.h"
 #include "acq/TPlateDialog.h"
 #include "kit/TAspectRatioWidget.h"
+#include "kit/TToolPlatform.h"
 #include "plots/TAbstractPlotter.h"
 #include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
@@ -318,7 +319,7 @@ bool TAcqToolStation::waitFor(const QString& what, const std::function<bool()>& 
             fail(QStringLiteral("timed out waiting for: %1").arg(what));
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        waitForEvents();
         takeScreenshotWhenDue();
     }
     return true;

@@ -1,5 +1,6 @@
 // quorla_contours: the contour plotter's grid, levels and lines for given or generated events, as JSON,
 // for checks that recompute them independently.
+#include "kit/TToolPlatform.h"
 #include "model/TRunItem.h"
 #include "plots/TContourPlotter.h"
 #include "plots/TPlotBase.h"
@@ -120,8 +121,7 @@ bool writeEvents(const QString& path, const std::vector<float>& xy)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    chooseToolPlatform();
     QApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList arguments = app.arguments().mid(1);

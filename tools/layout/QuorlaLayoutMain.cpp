@@ -1,6 +1,7 @@
 // quorla_layout: imports a workspace layout file (or a built-in layout by name, such as 2x2) into a report
 // workspace with stand-in kinds for the five item types, lists its items and, given an output path,
 // exports the workspace again.
+#include "kit/TToolPlatform.h"
 #include "report/TPlainItemKind.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspace.h"
@@ -14,8 +15,7 @@
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    chooseToolPlatform();
     QApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);

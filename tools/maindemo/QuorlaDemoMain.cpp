@@ -8,6 +8,7 @@
 
 #include "base/ZarvoLibrary.h"
 #include "kit/TFontSubstitutes.h"
+#include "kit/TToolPlatform.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,8 +33,7 @@ const char kUsage[] =
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    chooseToolPlatform();
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("3.1"));
     QApplication::setApplicationName(QStringLiteral("ZarvoPlenwick"));

@@ -10,6 +10,7 @@
 #include "kit/TDialogRunner.h"
 #include "kit/TFloatWindow.h"
 #include "kit/TTabWidget.h"
+#include "kit/TToolPlatform.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupList.h"
 #include "model/TGroupModel.h"
@@ -378,7 +379,7 @@ int run(const TDemoOptions& options)
                 if (!manager->isProtocolRunning() && traySettled(manager, controls) &&
                     (controls->mStartWorklistAction->isEnabled() || ZarvoClock::MonotonicMs() > started + 3000))
                     break;
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                waitForEvents();
             }
             accept = false;
             const TSight after = look(*window, options.root);

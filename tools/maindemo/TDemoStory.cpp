@@ -8,6 +8,7 @@
 #include "kit/TColorPickerDialog.h"
 #include "kit/TFloatWindow.h"
 #include "kit/TTabWidget.h"
+#include "kit/TToolPlatform.h"
 #include "kit/TWellLocation.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
@@ -180,7 +181,7 @@ bool TDemoStory::waitFor(const QString& what, const std::function<bool()>& done)
     {
         if (ZarvoClock::MonotonicMs() > mDeadline)
             return fail(QStringLiteral("timed out waiting for %1").arg(what));
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        waitForEvents();
     }
     return true;
 }

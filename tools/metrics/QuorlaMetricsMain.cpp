@@ -1,5 +1,6 @@
 // quorla_metrics FILE.fcs --param NAME [--rect X,Y,x0,x1,y0,y1] [--pool]: the group metrics of every run of
 // a session file (and of all runs pooled), optionally within a rectangle in data units on X and Y.
+#include "kit/TToolPlatform.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TEventListIterator.h"
@@ -56,6 +57,15 @@ TSubRegion* TMetricsRectRegion::createSubRegion() const
     return new TMetricsRectSubRegion(this);
 }
 
+// The run's parameter names, for a message naming one it does not have.
+QString parameterList(const TRunItem* run)
+{
+    QStringList names;
+    for (int i = 0; i < run->parameterCount(); ++i)
+        names.append(run->parameterName(i));
+    return names.join(QStringLiteral(", "));
+}
+
 QString number(double value)
 {
     return QString::number(value, 'g', 17);
@@ -80,6 +90,7 @@ void printMetrics(QTextStream& out, const QString& label, TAnalysedGroupItem* it
 
 int main(int argc, char** argv)
 {
+    chooseToolPlatform();
     QGuiApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Group metrics of the runs of an FCS session file."));
@@ -104,6 +115,8 @@ int main(int argc, char** argv)
         err << "cannot open the file (" << code << "): " << session.lastError() << '\n';
         return 1;
     }
+    const QString parameter = parser.value(QStringLiteral("param"));
+    QStringList asked{parameter};
     TAnalysisMethod method;
     const TGate* gate = nullptr;
     if (parser.isSet(QStringLiteral("rect")))
@@ -114,27 +127,53 @@ int main(int argc, char** argv)
             err << "--rect takes X,Y,x0,x1,y0,y1\n";
             return 2;
         }
+        // A limit that is no number would be taken as 0.
+        double limits[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            bool ok = false;
+            limits[i] = parts[i + 2].toDouble(&ok);
+            if (!ok)
+            {
+                err << "--rect takes X,Y,x0,x1,y0,y1: " << parts[i + 2] << " is no number\n";
+                return 2;
+            }
+        }
         auto* rect = new TMetricsRectRegion;
         rect->setName(QStringLiteral("R1"));
         rect->setParameters(parts[0], parts[1]);
-        rect->x0 = parts[2].toDouble();
-        rect->x1 = parts[3].toDouble();
-        rect->y0 = parts[4].toDouble();
-        rect->y1 = parts[5].toDouble();
+        asked << parts[0] << parts[1];
+        rect->x0 = limits[0];
+        rect->x1 = limits[1];
+        rect->y0 = limits[2];
+        rect->y1 = limits[3];
         method.regionManager()->setRegion(rect, 0);
         TGate* inRect = method.gateManager()->gate(0);
         inRect->setDefinition(QStringLiteral("R1"));
         inRect->setName(QStringLiteral("G1"));
         gate = inRect;
     }
+    // A parameter a run does not have would print zeros as if they were its metrics.
+    const QList<TRunItem*> runs = session.runItems();
+    for (int r = 0; r < runs.size(); ++r)
+    {
+        for (const QString& name : asked)
+        {
+            if (runs[r]->parameterIndex(name) < 0)
+            {
+                err << "quorla_metrics: run " << r << " has no parameter " << name
+                    << " (its parameters: " << parameterList(runs[r]) << ")\n";
+                return 1;
+            }
+        }
+    }
     TAnalysedGroup group;
     group.setAnalysisMethod(&method);
     QList<TAnalysedGroupItem*> items;
-    for (TRunItem* run : session.runItems())
+    for (TRunItem* run : runs)
         items.append(group.addRun(run));
 
     QTextStream out(stdout);
-    const QString parameter = parser.value(QStringLiteral("param"));
     for (int i = 0; i < items.size(); ++i)
         printMetrics(out, QStringLiteral("run %1").arg(i), items[i], parameter, gate);
     if (parser.isSet(QStringLiteral("pool")) && !items.isEmpty())

@@ -2,6 +2,7 @@
 // their geometry (plot rectangle, mapping, ticks and tick labels, texts), for checks that recompute them.
 // quorla_plotsnap --kinds [--events N] OUT_DIR: every plot kind of generated wells, with what the checks of
 // their pixels need.
+#include "kit/TToolPlatform.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TRunItem.h"
@@ -521,8 +522,7 @@ int snapKinds(const QDir& out, int events, QTextStream& err)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    chooseToolPlatform();
     QApplication app(argc, argv);
     QTextStream err(stderr);
     QStringList arguments = app.arguments().mid(1);

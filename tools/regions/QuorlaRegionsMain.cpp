@@ -1,5 +1,6 @@
 // quorla_regions eval REGIONS.xml FILE.fcs: for every run of the file, the number of events inside each
 // region of a region document (and, for quadrant regions, in each quadrant), from the runs' region bits.
+#include "kit/TToolPlatform.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
 #include "model/TRegionBitsIterator.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char** argv)
 {
+    chooseToolPlatform();
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList arguments = app.arguments();
@@ -52,10 +54,35 @@ int main(int argc, char** argv)
     regions->readXML(document, element, QVariant());
     regions->resolveXML(document, element, QVariant());
 
+    // A region on a parameter a run does not have holds no event of it, which would pass for a count.
+    const QList<TRunItem*> runs = session.runItems();
+    for (int r = 0; r < runs.size(); ++r)
+    {
+        for (int s = 0; s < regions->count(); ++s)
+        {
+            const TRegion* region = regions->regionAt(s);
+            if (!region)
+                continue;
+            // As the region finds its parameters: an x parameter always, a y parameter where it names one.
+            QStringList needed{region->xParameter()};
+            if (!region->yParameter().isEmpty())
+                needed.append(region->yParameter());
+            for (const QString& name : needed)
+            {
+                if (runs[r]->parameterIndex(name) >= 0)
+                    continue;
+                if (name.isEmpty())
+                    err << "quorla_regions: region " << region->name() << " names no parameter\n";
+                else
+                    err << "quorla_regions: run " << r << " has no parameter " << name << " of region "
+                        << region->name() << '\n';
+                return 1;
+            }
+        }
+    }
     TAnalysedGroup group;
     group.setAnalysisMethod(&method);
     QTextStream out(stdout);
-    const QList<TRunItem*> runs = session.runItems();
     for (int r = 0; r < runs.size(); ++r)
     {
         TAnalysedGroupItem* item = group.addRun(runs[r]);

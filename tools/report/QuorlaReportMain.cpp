@@ -4,6 +4,7 @@
 
 #include "kit/TAccessRights.h"
 #include "kit/TDialogRunner.h"
+#include "kit/TToolPlatform.h"
 #include "model/TAnalysedGroup.h"
 #include "regions/TAnalysisMethod.h"
 #include "report/TPrintPreviewDialog.h"
@@ -38,8 +39,7 @@ void writeRoleMarker(const QString& role)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    chooseToolPlatform();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral("3.1"));
     QTextStream out(stdout);

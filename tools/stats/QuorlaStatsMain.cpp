@@ -2,12 +2,16 @@
 // document, as tab-separated text.
 #include "acq/TEventLog.h"
 #include "kit/TDialogRunner.h"
+#include "kit/TToolPlatform.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TRunItem.h"
 #include "model/TSession.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TAnalysisTreeModel.h"
+#include "regions/TRegion.h"
+#include "regions/TRegionManager.h"
 #include "stats/TStatItemModel.h"
+#include "stats/TStatTemplate.h"
 
 #include <QApplication>
 #include <QStandardItem>
@@ -24,7 +28,8 @@ const char kUsage[] =
     "Numbers are printed with 17 significant digits, counts as integers; a value that cannot be\n"
     "computed prints as \"---\".\n"
     "\n"
-    "Exit status: 0 printed, 1 an input could not be read (the reason on standard error), 2 usage.\n";
+    "Exit status: 0 printed, 1 an input could not be read or a run lacks a parameter the method, one of\n"
+    "its regions or one of its stats needs (the reason on standard error), 2 usage.\n";
 
 // Collects what the program would write to its diagnostic trace, to explain a refused input.
 class TTraceLines : public TEventLogSink
@@ -61,13 +66,46 @@ QString cellText(const QStandardItem* item)
         return flatten(value.toString());
     }
 }
+
+// The first parameter the method, one of its regions or one of its stats needs that the run does not have,
+// followed by what needs it; none when the run has them all.
+QString missingParameter(const TAnalysisMethod& method, const TRunItem& run)
+{
+    for (const QString& name : method.requiredParams())
+        if (run.parameterIndex(name) < 0)
+            return name + QStringLiteral(", which the method requires");
+    const TRegionManager* regions = method.regionManager();
+    for (int s = 0; regions && s < regions->count(); ++s)
+    {
+        const TRegion* region = regions->regionAt(s);
+        if (!region)
+            continue;
+        // As the region finds its parameters: an x parameter always, a y parameter where it names one.
+        if (run.parameterIndex(region->xParameter()) < 0)
+            return region->xParameter() + QStringLiteral(" of region ") + region->name();
+        if (!region->yParameter().isEmpty() && run.parameterIndex(region->yParameter()) < 0)
+            return region->yParameter() + QStringLiteral(" of region ") + region->name();
+    }
+    const TStatTemplate* stats = method.statTemplate();
+    for (int row = 1; stats && row < stats->rowCount(); ++row)
+    {
+        const int metric = stats->metricAt(row);
+        if (metric != TStatTemplate::kMean && metric != TStatTemplate::kMedian &&
+            metric != TStatTemplate::kPercentCV)
+            continue;
+        const QString name = stats->parameterAt(row);
+        if (run.parameterIndex(name) < 0)
+            return name + QStringLiteral(" of stat ") +
+                   stats->data(stats->index(row, TStatTemplate::kStatNameColumn)).toString();
+    }
+    return QString();
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Message boxes are widgets; nothing is ever shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    chooseToolPlatform();
     QApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList arguments = app.arguments();
@@ -81,10 +119,12 @@ int main(int argc, char** argv)
     TEventLog log;
     log.setLogger(&trace);
     QStringList messages;
-    TScopedDialogHandler answer([&messages](TDialogRunner::Request& request) {
-        messages.append(request.title + QLatin1String(": ") + request.text);
-        return request.defaultResult;
-    });
+    TScopedDialogHandler answer(
+        [&messages](TDialogRunner::Request& request)
+        {
+            messages.append(request.title + QLatin1String(": ") + request.text);
+            return request.defaultResult;
+        });
 
     TAnalysisTreeModel tree;
     TAnalysisMethod* method = tree.openMethodFile(arguments[1]);
@@ -98,13 +138,27 @@ int main(int argc, char** argv)
     TSession session;
     if (const int code = session.openFcsFile(arguments[2]))
     {
-        err << "cannot open the file " << arguments[2] << " (" << code << "): " << session.lastError() << '\n';
+        err << "cannot open the file " << arguments[2] << " (" << code << "): " << session.lastError()
+            << '\n';
         return 1;
+    }
+
+    // Without its parameter a stat would print as a value, or "---", that the file could have given.
+    const QList<TRunItem*> runs = session.runItems();
+    for (int r = 0; r < runs.size(); ++r)
+    {
+        const QString missing = missingParameter(*method, *runs[r]);
+        if (!missing.isEmpty())
+        {
+            err << "quorla_stats: run " << r << " of " << arguments[2] << " has no parameter " << missing
+                << '\n';
+            return 1;
+        }
     }
 
     TAnalysedGroup group;
     group.setAnalysisMethod(method);
-    for (TRunItem* run : session.runItems())
+    for (TRunItem* run : runs)
         group.addRun(run);
     // The table has a row per run and a column per stat of the method's template by now; requests queued
     // on the way are served, then one full calculation.
