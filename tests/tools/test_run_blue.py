@@ -47,6 +47,7 @@ class BlueRun(unittest.TestCase):
                         str(channels), "--rate", str(RATE), "--pulses", str(PULSES), "--event-rate", str(EVENT_RATE)],
                        check=True, timeout=120)
         session = os.path.join(folder, "b.fcs")
+        self.session = session
         result = os.path.join(folder, "b.csv")
         env = dict(os.environ, ZARVO_ROOT=folder, QT_QPA_PLATFORM="offscreen",
                    ZARVO_IPC_NAMESPACE="bluerun%d_%s%d_%s_" % (os.getpid(), sim, channels, time_scale))
@@ -100,6 +101,8 @@ class BlueRun(unittest.TestCase):
             self.assertRegex(raw[ds["offset"]:ds["offset"] + head["text_end"] + 1].decode("latin-1"),
                              r"/\$BEGINDATA/[ \d]{9}/\$ENDDATA/[ \d]{9}/$")
             self.assertEqual(kw["$FIL"], kw["ZRV$DATASETNAME"])
+            # The real path of the session, behind the blank that shields a value beginning with "/".
+            self.assertEqual(kw["$FIL"], " " + self.session)
         # The log block: at 72 and 94 the log's first byte and the byte after it, behind the last data set.
         self.assertEqual(raw[58:72], b"/ZRV$BEGINLOG/")
         self.assertEqual(raw[82:94], b"/ZRV$ENDLOG/")
