@@ -147,7 +147,6 @@ void CopyRange(CZarvoFile& from, qint64 start, qint64 count, CZarvoFile& to)
         count -= chunk.size();
     }
 }
-
 } // namespace
 
 CZarvoBlueFcsSession::CZarvoBlueFcsSession() = default;
