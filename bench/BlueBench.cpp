@@ -6,6 +6,7 @@
 #include "generations/2011/CZarvoEventRepository2011.h"
 #include "generations/blue/CZarvoBlueFcsSession.h"
 #include "generations/blue/CZarvoEventDetectionBlue.h"
+#include "platform/ZarvoSystem.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QFile>
@@ -149,6 +150,10 @@ void BlueClose256MB(benchmark::State& state)
     auto r = Million(1600000);
     QTemporaryDir dir;
     const QString path = dir.filePath("c.fcs");
+    // The close measures its writes, not this machine's free space.
+    ZarvoSystem::Services services;
+    services.freeBytes = [](const QString&) { return qint64(1) << 40; };
+    ZarvoSystem::SetServices(services);
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -157,14 +162,11 @@ void BlueClose256MB(benchmark::State& state)
         session.Open(path, 3);
         for (int i = 0; i < 4; ++i)
             session.AppendDataset({}, *r, true);
-        session.SetFreeSpace([](const QString&, qint64& free) {
-            free = 1 << 20;
-            return true;
-        });
         state.ResumeTiming();
         if (session.CloseChecked({}, QByteArray(20000, 'L')) != 0)
             state.SkipWithError("close failed");
     }
+    ZarvoSystem::ResetServices();
 }
 } // namespace
 

@@ -201,9 +201,13 @@ QList<QPair<QString, QString>> accessRightTexts()
 
 namespace
 {
-// The registry stand-in may be written when its file, or its folder while it is absent, is writable.
+// The registry stand-in may be written by the machine's administrators (root and the members of the
+// administrators' group of the machine settings) when its file, or its folder while it is absent, is
+// writable: ZARVO_ROOT may put it where anyone can write.
 bool registryWritable()
 {
+    if (!ZarvoSystem::IsAdministrator(ZarvoSystem::CurrentUser()))
+        return false;
     const QFileInfo file(ZarvoSystem::MachineSettingsPath());
     if (file.exists())
         return file.isWritable();

@@ -146,8 +146,11 @@ struct Extractor
     QByteArray versionText;
     QFile out;
 
-    bool begin(const QString& bare)
+    bool begin(const QString& entry)
     {
+        // The version file is matched whatever its spelling and installed as "version.txt", the one name
+        // the installed version is read from.
+        const QString bare = isVersionEntry(entry) ? kVersionFile : entry;
         current = bare;
         if (bare.isEmpty())
             return true;
@@ -362,6 +365,12 @@ Result installStaged(const QString& name, const QString& templatesDir, const QSt
         }
         if (QFileInfo(old).fileName() != name)
             QFile::remove(old);
+    }
+    // A version file of another spelling, left by an older install, would stand beside the new one.
+    for (const QString& other : templates.entryList(QDir::Files | QDir::Hidden))
+    {
+        if (isVersionEntry(other) && other != kVersionFile)
+            QFile::remove(templates.filePath(other));
     }
     for (const QString& entry : contents.names)
     {

@@ -326,8 +326,14 @@ void updateDlg::slotReplyFinished(QNetworkReply* reply)
     {
         mLinkText = shortText(reply).trimmed();
         const QString name = TemplatePackage::bareName(mLinkText);
-        if (mLinkText.isEmpty() || name.isEmpty())
+        if (mLinkText.isEmpty())
             return;
+        if (name.isEmpty())
+        {
+            // A link to a folder (or to ".."): no package to fetch; the server path ends, and says why.
+            append(tr("\n\nUpdate not installed: the link file names no package but \"%1\".").arg(mLinkText));
+            return;
+        }
         mPackageFileName = name;
         requestServerFile(mPackageFileName, 3);
     }

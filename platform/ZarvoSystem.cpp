@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QSysInfo>
@@ -53,6 +54,7 @@ ZarvoSystem::UserIdentity systemUser()
                 user.groups << QString::fromLocal8Bit(g->gr_name);
         }
     }
+    user.superuser = uid == 0;
     if (name.isEmpty())
         name = qEnvironmentVariable("USER");
     user.loginName = name.isEmpty() ? QString() : QSysInfo::machineHostName() + QLatin1Char('\\') + name;
@@ -138,6 +140,46 @@ UserIdentity CurrentUser()
         user = g_services.user;
     }
     return user ? user() : systemUser();
+}
+
+bool GroupExists(const QString& name)
+{
+    std::function<bool(const QString&)> exists;
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        exists = g_services.groupExists;
+    }
+    if (exists)
+        return exists(name);
+    if (name.isEmpty())
+        return false;
+    group entry{};
+    group* found = nullptr;
+    std::vector<char> buffer(16384);
+    const QByteArray bytes = name.toLocal8Bit();
+    return getgrnam_r(bytes.constData(), &entry, buffer.data(), buffer.size(), &found) == 0 && found;
+}
+
+const char* const kAdministratorsGroupKey = "SOFTWARE/Zarvo/AdministratorsGroup";
+
+QString AdministratorsGroup()
+{
+    const QSettings store(MachineSettingsPath(), QSettings::IniFormat);
+    const QString configured = store.value(QLatin1String(kAdministratorsGroupKey)).toString().trimmed();
+    if (!configured.isEmpty())
+        return configured;
+    for (const char* name : {"Administrators", "sudo", "wheel"})
+        if (GroupExists(QLatin1String(name)))
+            return QLatin1String(name);
+    return {};
+}
+
+bool IsAdministrator(const UserIdentity& user)
+{
+    if (user.superuser)
+        return true;
+    const QString administrators = AdministratorsGroup();
+    return !administrators.isEmpty() && user.groups.contains(administrators, Qt::CaseSensitive);
 }
 
 qint64 WriteAllowance(const QString& path, qint64 bytes)

@@ -42,6 +42,7 @@ struct UserIdentity
     QString loginName; // as "host\name", the form written into data files
     QString fullName;
     QStringList groups;
+    bool superuser = false; // the effective user is root
 };
 
 // Replaceable services; empty members fall back to the real system.
@@ -53,12 +54,22 @@ struct Services
     // Bytes of a block write to path the disk takes (fewer: the disk is full); the core's files ask it, so
     // a host that opened a build at run time can give it a full disk.
     std::function<qint64(const QString& path, qint64 bytes)> writeAllowance;
+    // Whether the local group database has a group of this name.
+    std::function<bool(const QString& name)> groupExists;
 };
 
 ZARVO_EXPORT void SetServices(const Services& services);
 ZARVO_EXPORT void ResetServices();
 
 ZARVO_EXPORT UserIdentity CurrentUser();
+ZARVO_EXPORT bool GroupExists(const QString& name);
+// The machine settings' key naming the local group whose members administer the suite.
+ZARVO_EXPORT extern const char* const kAdministratorsGroupKey;
+// That group: the key's value when set, else the first of "Administrators", "sudo" and "wheel" that exists
+// (empty when none does).
+ZARVO_EXPORT QString AdministratorsGroup();
+// Administrators are root and the members of AdministratorsGroup().
+ZARVO_EXPORT bool IsAdministrator(const UserIdentity& user);
 ZARVO_EXPORT qint64 FreeBytes(const QString& path);
 // What the disk takes of a write of bytes to path: all of them unless a service says otherwise.
 ZARVO_EXPORT qint64 WriteAllowance(const QString& path, qint64 bytes);

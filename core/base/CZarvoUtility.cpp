@@ -108,7 +108,7 @@ void CZarvoUtility::GetUserNameA(char* buffer, unsigned long size)
 
 bool CZarvoUtility::IsUserAllowedToSetAdminConfiguration()
 {
-    return ZarvoSystem::CurrentUser().groups.contains(QStringLiteral("Administrators"), Qt::CaseSensitive);
+    return ZarvoSystem::IsAdministrator(ZarvoSystem::CurrentUser());
 }
 
 int CZarvoUtility::IsMinimumDiskSpaceAvailable(const QString& path, long minimumMB, long& freeMB)

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <span>
 #include <cmath>
 #include <cstring>
@@ -1235,7 +1236,11 @@ long CZarvoAssayEngine::CalculateFlowDuration()
     const long rate = run->GetRawDataRate();
     if (readings <= 0 || rate <= 0)
         return 0;
-    return static_cast<long>(static_cast<long long>(readings) * 1000 / rate);
+    // Whole seconds and the rest apart, so that no count of readings overflows the milliseconds.
+    const long long whole = readings / rate;
+    if (whole > LONG_MAX / 1000 - 1)
+        return LONG_MAX;
+    return static_cast<long>(whole * 1000 + static_cast<long long>(readings % rate) * 1000 / rate);
 }
 
 float CZarvoAssayEngine::CalculateFlowVolume()

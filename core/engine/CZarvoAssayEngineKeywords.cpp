@@ -22,6 +22,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -71,6 +72,28 @@ float ScanFloat(const QString& text)
 {
     const QByteArray bytes = text.toLatin1();
     return std::strtof(bytes.constData(), nullptr);
+}
+
+// The most readings one data set can count: forty days at the fastest raw-data rate of the instruments
+// (100 kHz); a value beyond it, a negative one or one that is no whole number is no instrument's.
+constexpr long long kMaxReadings = 40LL * 24 * 3600 * 100000;
+// A termination count is set through an int of the interface.
+constexpr long long kMinTerminationCount = INT_MIN;
+constexpr long long kMaxTerminationCount = INT_MAX;
+
+// A whole number, blanks around it allowed, within low..high; false for anything else.
+bool BoundedInteger(const QString& text, long long low, long long high, long long& value)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    if (bytes.isEmpty())
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(bytes.constData(), &end, 10);
+    if (errno == ERANGE || end == bytes.constData() || *end != '\0' || number < low || number > high)
+        return false;
+    value = number;
+    return true;
 }
 
 // A keyword's value in the data set read last; false (text as the file leaves it) when it has none.
@@ -563,13 +586,25 @@ int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
 int CZarvoAssayEngine::RestoreCountKeywords(CZarvoFCSFile* file)
 {
     QString text;
-    if (KeywordValue(file, "ZRV$TOTALNUMREADINGS", text) && ScanLong(text) > 0 && m_pActiveEventRepository)
-        m_pActiveEventRepository->SetNumReadingsProcessed(long(ScanLong(text)));
+    // The counts feed the flow time and volume and every concentration of the result files: a value no
+    // instrument can have written refuses the data set rather than print figures of 0 as a result.
+    if (KeywordValue(file, "ZRV$TOTALNUMREADINGS", text))
+    {
+        long long readings = 0;
+        if (!BoundedInteger(text, 0, kMaxReadings, readings))
+            return 1;
+        if (readings > 0 && m_pActiveEventRepository)
+            m_pActiveEventRepository->SetNumReadingsProcessed(long(readings));
+    }
     if (KeywordValue(file, "ZRV$TERMINATIONCOUNT", text) && !text.trimmed().isEmpty())
     {
         const int comma = text.indexOf(QLatin1Char(','));
         const QString gateName = comma >= 0 ? text.left(comma).trimmed() : QString();
-        const long count = long(ScanLong(comma >= 0 ? text.mid(comma + 1) : text));
+        long long bounded = 0;
+        if (!BoundedInteger(comma >= 0 ? text.mid(comma + 1) : text, kMinTerminationCount, kMaxTerminationCount,
+                            bounded))
+            return 1;
+        const long count = long(bounded);
         CZarvoGate* gate = nullptr;
         if (!gateName.isEmpty() && (!m_pRegionGatingEngine || m_pRegionGatingEngine->FindGate(gateName, gate) != 0))
             return 1;

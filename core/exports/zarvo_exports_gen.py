@@ -3,6 +3,7 @@
 
     zarvo_exports_gen.py --root CORE_DIR --table T1 [--table T2 ...] [--header OUT --guard NAME]
                          [--names OUT] [--probes OUT] [--c-probes OUT --c-include HEADER]
+                         [--c-range-probes OUT --c-include HEADER]
                          [--forwarders OUT --forwarders-table T --forwarders-include HEADER]
                          [--loader OUT --loader-include HEADER] [--calls OUT --calls-include HEADER]
 
@@ -10,6 +11,9 @@
 --names   every exported name as a C string literal, one per line (for the test that resolves them);
 --probes  C++ rows for the test that calls every function with null and wrong-kind handles.
 --c-probes  the same rows in C11 for a host that includes only the build's public header (--c-include).
+--c-range-probes  C11 rows for a host that opens any build at run time: every function that takes a handle,
+            called through its resolved address with live handles, out-of-range numbers and null buffers,
+            and the engine factories that take a driver (--c-include names the header of the same tables).
 --calls   a C++ header (including --calls-include, the --loader header of the same tables) with the
             function that calls a row by its name, the arguments given as words and typed from the row:
             the harness's scripts call any export this way.
@@ -398,6 +402,92 @@ def c_probes_text(table, sources, include):
     return "\n".join(out) + "\n"
 
 
+# Numbers a range probe passes as the host's out-of-range value.
+RANGE_INTEGERS = INTEGER_TYPES + ("long", "int64_t", "short", "unsigned long", "size_t", "uint64_t", "char")
+
+
+def range_argument(param, handle_index):
+    """The argument of a range probe: live handles, every number the value under test, every text and
+    buffer null."""
+    t = param.type
+    if param.kind:
+        return "ZarvoRangeHandle(%d)" % handle_index
+    if t.endswith("*") or t.endswith("Callback"):
+        return "NULL"
+    if t == "bool":
+        return "true"
+    if t in ("float", "double"):
+        return "(%s)ZarvoRangeReal()" % t
+    if t in RANGE_INTEGERS:
+        return "(%s)ZarvoRangeInt()" % t
+    raise TableError("no range probe argument for %s %s" % (t, param.name))
+
+
+def c_range_probes_text(table, sources, include):
+    """C11 probes for a host that opens any build at run time: every function that takes a handle, called
+    through the address the host resolved, with live handles, out-of-range numbers and null buffers. Each
+    probe hands back its result as a number (pointers as 0 or 1) and whether it took an output buffer."""
+    out = ["/* Generated from %s: one range probe per function that takes a handle. */" % ", ".join(sources),
+           '#include "%s"' % include, '#include "zarvo_c_range_probe.h"', "", "#include <stddef.h>", ""]
+    rows, factories = [], []
+    for fn in table.functions:
+        params = ", ".join(p.c_text() for p in fn.params) or "void"
+        handles = fn.handles()
+        if (fn.result == "ZarvoHandle" and fn.name.startswith("Create") and "AssayEngine" in fn.name and
+                fn.params and fn.params[0].kind == "driver"):
+            args = ["driver"]
+            for p in fn.params[1:]:
+                if p.type == "int*":
+                    args.append("&status")
+                elif p.type.endswith("*") or p.type.endswith("Callback"):
+                    args.append("NULL")
+                elif p.type in RANGE_INTEGERS:
+                    args.append("1000")  # a time or count the factory needs above 0
+                elif p.type == "bool":
+                    args.append("false")
+                else:
+                    args = None
+                    break
+            if args is not None:
+                out.append("typedef ZarvoHandle (*Factory_%s_t)(%s);" % (fn.name, params))
+                out.append("static ZarvoHandle Factory_%s(ZarvoAnyFunction fn, ZarvoHandle driver)\n{\n    int status = 0;\n"
+                           "    ZarvoHandle engine = ((Factory_%s_t)fn)(%s);\n    (void)status;\n    return engine;\n}\n"
+                           % (fn.name, fn.name, ", ".join(args)))
+                factories.append('    {"%s", Factory_%s},' % (fn.name, fn.name))
+        if not handles:
+            continue
+        args, k = [], 0
+        for p in fn.params:
+            args.append(range_argument(p, k))
+            if p.kind:
+                k += 1
+        call = "((Range_%s_t)fn)(%s)" % (fn.name, ", ".join(args))
+        out.append("typedef %s (*Range_%s_t)(%s);" % (fn.result, fn.name, params))
+        if fn.result == "void":
+            body = "%s;\n    return 0.0;" % call
+        elif fn.result.endswith("*") or fn.result.endswith("Callback"):
+            body = "return %s != NULL ? 1.0 : 0.0;" % call
+        else:
+            body = "return (double)%s;" % call
+        out.append("static double Range_%s(ZarvoAnyFunction fn)\n{\n    %s\n}\n" % (fn.name, body))
+        kinds = ", ".join('"%s"' % p.kind for p in handles)
+        buffer = "1" if any(p.type == "char*" for p in fn.params) else "0"
+        answer = ("void" if fn.result == "void" else "bool" if fn.result == "bool" else
+                  "pointer" if fn.result.endswith("*") or fn.result.endswith("Callback") else "number")
+        rows.append('    {"%s", "%s", %s, %d, {%s}, Range_%s},' % (fn.name, answer, buffer, len(handles), kinds,
+                                                                 fn.name))
+    out.append("const ZarvoRangeProbe g_zarvoRangeProbes[] = {")
+    out += rows
+    out.append("};")
+    out.append("const int g_zarvoRangeProbeCount = (int)(sizeof g_zarvoRangeProbes / sizeof g_zarvoRangeProbes[0]);")
+    out.append("const ZarvoRangeFactory g_zarvoRangeFactories[] = {")
+    out += factories
+    out.append("};")
+    out.append("const int g_zarvoRangeFactoryCount = (int)(sizeof g_zarvoRangeFactories / "
+               "sizeof g_zarvoRangeFactories[0]);")
+    return "\n".join(out) + "\n"
+
+
 def forwarder_lines(fn, targets):
     f = fn.forward
     params = {p.name: p for p in fn.params}
@@ -667,6 +757,7 @@ def main(argv):
     parser.add_argument("--probes")
     parser.add_argument("--c-probes")
     parser.add_argument("--c-include")
+    parser.add_argument("--c-range-probes")
     parser.add_argument("--forwarders")
     parser.add_argument("--forwarders-table", action="append", default=[])
     parser.add_argument("--forwarders-include")
@@ -690,6 +781,10 @@ def main(argv):
             if not args.c_include:
                 raise TableError("--c-probes needs --c-include")
             write_if_changed(args.c_probes, c_probes_text(table, sources, args.c_include))
+        if args.c_range_probes:
+            if not args.c_include:
+                raise TableError("--c-range-probes needs --c-include")
+            write_if_changed(args.c_range_probes, c_range_probes_text(table, sources, args.c_include))
         if args.loader:
             if not args.loader_include:
                 raise TableError("--loader needs --loader-include")

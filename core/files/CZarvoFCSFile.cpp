@@ -198,16 +198,29 @@ bool CZarvoFCSFile::isSeparatorChar(QChar c)
     return c == QLatin1Char('\\') || c == QLatin1Char('/');
 }
 
+// A number outside the chain is a bad argument (6), never an exception: these calls are reached with
+// numbers a host passes through the exported interface.
+bool CZarvoFCSFile::OffsetOf(int index, qint64& offset) const
+{
+    if (index < 0 || size_t(index) >= m_Offsets.size())
+        return false;
+    offset = m_Offsets[size_t(index)];
+    return true;
+}
+
 int CZarvoFCSFile::SeekToDataset(int index)
 {
-    Seek(m_Offsets.at(size_t(index)), 0);
+    qint64 offset = 0;
+    if (!OffsetOf(index, offset))
+        return 6;
+    Seek(offset, 0);
     return 0;
 }
 
 int CZarvoFCSFile::GetDatasetOffset(int index, qint64& offset) const
 {
-    offset = m_Offsets.at(size_t(index));
-    return 0;
+    offset = 0;
+    return OffsetOf(index, offset) ? 0 : 6;
 }
 
 int CZarvoFCSFile::GetTextBuffer(qint64 headerOffset, QByteArray& text, char& delimiter)
@@ -273,7 +286,9 @@ void CZarvoFCSFile::FillKeywordTable(const std::vector<TextPair>& pairs)
 // another data set's keywords.
 int CZarvoFCSFile::ParseDataset(int index)
 {
-    const qint64 offset = m_Offsets.at(size_t(index));
+    qint64 offset = 0;
+    if (!OffsetOf(index, offset))
+        return 6;
     m_Keywords.clear();
     std::vector<TextPair> pairs;
     const int read = ReadDataset(offset, nullptr, pairs);
@@ -285,14 +300,18 @@ int CZarvoFCSFile::ParseDataset(int index)
 
 int CZarvoFCSFile::GetDatasetLayout(int index, DatasetLayout& layout)
 {
-    const qint64 offset = m_Offsets.at(size_t(index));
+    qint64 offset = 0;
+    if (!OffsetOf(index, offset))
+        return 6;
     std::vector<TextPair> pairs;
     return ReadDataset(offset, &layout, pairs);
 }
 
 int CZarvoFCSFile::GetDatasetSize(int index, qint64& size)
 {
-    const qint64 offset = m_Offsets.at(size_t(index));
+    qint64 offset = 0;
+    if (!OffsetOf(index, offset))
+        return 6;
     m_Keywords.clear();
     DatasetLayout layout;
     std::vector<TextPair> pairs;
@@ -359,8 +378,10 @@ int CZarvoFCSFile::AppendToText(qint64 start, const Header& header, const QByteA
 // cannot be converted leaves no half-converted file behind.
 int CZarvoFCSFile::ExportFCS20(int index, const QString& baseName, int leaveOutParameter)
 {
-    SeekToDataset(index);
-    const qint64 offset = m_Offsets.at(size_t(index));
+    qint64 offset = 0;
+    if (!OffsetOf(index, offset))
+        return 6;
+    Seek(offset, 0);
     m_Keywords.clear();
     DatasetLayout layout;
     std::vector<TextPair> pairs;

@@ -71,6 +71,7 @@ public:
     int GetTextBuffer(qint64 headerOffset, QByteArray& text, char& delimiter);
 
 private:
+    bool OffsetOf(int index, qint64& offset) const;
     int ReadText(qint64 offset, qint64 fileSize, ZarvoFcsFormat::Header& header, QByteArray& text,
                  char& delimiter);
     int ReadDataset(qint64 offset, ZarvoFcsFormat::DatasetLayout* layout,

@@ -106,11 +106,17 @@ int main(int argc, char** argv)
     snprintf(folder, sizeof folder, "%s/no-such-folder/export.csv", root);
     CHECK(ZarvoAssayEngine_ExportHistoryLog(engine, folder) != 0, "an export into a missing folder fails");
 
-    /* No event loop has run: the tray controller's firmware reply has not come, its version reads 0. */
+    /* No event loop has run: the tray controller's firmware reply has not come, its version reads 0. Asked
+     * first, the parking question asks the tray itself, whose firmware 0204 parks. */
     CHECK(!ZarvoCleanShutdownAssayEngine_CanPerformParking(engine), "an unknown firmware does not park");
     long firmware = -1;
-    CHECK(!ZarvoCleanShutdownAssayEngine_IsParkingAllowed(engine, &firmware) && firmware == 0,
-          "parking refused gives the firmware version");
+    CHECK(ZarvoCleanShutdownAssayEngine_IsParkingAllowed(engine, &firmware) && firmware == -1,
+          "parking is allowed by the firmware the tray gives when asked");
+    CHECK(ZarvoCleanShutdownAssayEngine_CanPerformParking(engine), "the version read stays");
+    char commands[4096];
+    ZarvoSimPlate_TrayCommands(commands, (int)sizeof commands);
+    const char* first = strstr(commands, "@$FW");
+    CHECK(first != NULL && strstr(first + 1, "@$FW") == NULL, "the firmware is asked for once");
     ZarvoCleanShutdownAssayEngine_SetParkingLocation(engine, 0, 5);
     ZarvoCleanShutdownAssayEngine_SetLaserStatus(engine, true);
     ZarvoCleanShutdownAssayEngine_RegisterSuperCleanMsgCallback(engine, NULL);

@@ -1,9 +1,11 @@
 // The blue data-set layout, its readers over damaged data sets, and the session file with its close and
 // its recovery from failing writes (full disk, a failing CSV, a close that cannot replace the file).
 #include "files/CZarvoFile.h"
+#include "files/ZarvoFcsFormat.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
 #include "generations/blue/CZarvoBlueFcsSession.h"
 #include "generations/blue/ZarvoBlueFcsLayout.h"
+#include "platform/ZarvoSystem.h"
 
 #include <QFile>
 #include <QProcess>
@@ -46,6 +48,18 @@ QByteArray Value(const QByteArray& bytes, const QByteArray& keyword)
         return "none";
     const qsizetype from = at + keyword.size() + 2;
     return bytes.mid(from, bytes.indexOf('/', from) - from);
+}
+
+// A keyword's value as the core's TEXT reader takes it from the data set at the start of bytes.
+QByteArray ReadValue(const QByteArray& bytes, const char* keyword)
+{
+    const qint64 begin = bytes.mid(10, 8).trimmed().toLongLong();
+    const qint64 end = bytes.mid(18, 8).trimmed().toLongLong();
+    std::vector<ZarvoFcsFormat::TextPair> pairs;
+    if (!ZarvoFcsFormat::SplitText(bytes.mid(begin + 1, end - begin), '/', false, pairs))
+        return "unreadable";
+    const ZarvoFcsFormat::TextPair* pair = ZarvoFcsFormat::FindPair(pairs, keyword);
+    return pair ? ZarvoFcsFormat::Unshielded(pair->value.text, '/') : QByteArray("none");
 }
 
 qint64 Number(const QByteArray& bytes, const QByteArray& keyword)
@@ -124,10 +138,15 @@ TEST(BlueFcsLayout, ADataSetWithEventsHasItsKeywordsInOrderAndItsDataBehindTheTe
 TEST(BlueFcsLayout, DelimitersInPathsAndNamesAreDoubled)
 {
     auto r = Repository(1, 0);
-    const QByteArray d = Layout::BuildDataset("FCS3.0", "C:\\runs\\x.fcs", {}, *r, false);
-    EXPECT_TRUE(d.contains("/ZRV$DataSetName/C:\\runs\\x.fcs/$FIL/C:\\runs\\x.fcs/"));
+    const QByteArray d = Layout::BuildDataset("FCS3.0", "runs/2024/x.fcs", {}, *r, false);
+    EXPECT_TRUE(d.contains("/ZRV$DataSetName/runs//2024//x.fcs/$FIL/runs//2024//x.fcs/"));
+    // A path from the root stands behind a blank, and reads back as the real path.
     const QByteArray posix = Layout::BuildDataset("FCS3.0", "/runs/x.fcs", {}, *r, false);
-    EXPECT_TRUE(posix.contains("/ZRV$DataSetName/\\runs\\x.fcs/$FIL/\\runs\\x.fcs/"));
+    EXPECT_TRUE(posix.contains("/ZRV$DataSetName/ //runs//x.fcs/$FIL/ //runs//x.fcs/"));
+    EXPECT_EQ(ReadValue(posix, "$FIL"), "/runs/x.fcs");
+    EXPECT_EQ(ReadValue(posix, "ZRV$DataSetName"), "/runs/x.fcs");
+    EXPECT_EQ(ReadValue(posix, "$SYS"), Layout::OsName());
+    EXPECT_EQ(ReadValue(posix, "$PAR"), "1");
     const int colour[3] = {255, 0, 128};
     const QByteArray m = Layout::HistogramMarkerKeywords(2, "M1/M2", colour, 0, 1.5f, 20.0f);
     EXPECT_EQ(m, "ZRV$R2S/M1//M2/ZRV$R2COL/00ff00000080/ZRV$R2TYP/HISTMARKER/$R2I/P1/ZRV$R2DEF/1.50000,20.00000/");
@@ -269,11 +288,13 @@ struct SessionRig
             return answer;
         });
         session.SetLog([this](EZarvoLogType, const QString& text) { log.push_back(text.toStdString()); });
-        session.SetFreeSpace([](const QString&, qint64& free) {
-            free = 1 << 20;
-            return true;
-        });
+        // The platform's disk: a TiB free unless a test says otherwise.
+        ZarvoSystem::Services services;
+        services.freeBytes = [this](const QString&) { return freeBytes(); };
+        ZarvoSystem::SetServices(services);
     }
+    ~SessionRig() { ZarvoSystem::ResetServices(); }
+    std::function<qint64()> freeBytes = [] { return qint64(1) << 40; };
 };
 
 TEST(BlueFcsSession, AppendedDataSetsAreChainedAndTheCloseStoresTheLog)
@@ -409,12 +430,12 @@ TEST(BlueFcsSession, FreeSpaceIsAskedForUntilThereIsEnoughOrTheFileIsClosedWitho
     auto r = Repository(3, 5);
     ASSERT_EQ(rig.session.AppendDataset({}, *r, true), 0);
     const QByteArray before = ReadAll(rig.path);
-    std::vector<qint64> free = {-1, 3, 4};
-    rig.session.SetFreeSpace([&](const QString&, qint64& value) {
-        value = free.front();
+    std::vector<qint64> free = {-1, 3 << 20, 4 << 20};
+    rig.freeBytes = [&] {
+        const qint64 value = free.front();
         free.erase(free.begin());
-        return value >= 0;
-    });
+        return value;
+    };
     rig.answers = {true, true, false};
     EXPECT_EQ(rig.session.CloseChecked({}, "log\r\n"), 11);
     ASSERT_EQ(rig.dialogs.size(), 3u);

@@ -7,6 +7,7 @@
 #include "files/CZarvoFile.h"
 #include "events/CZarvoEventDetection.h"
 #include "events/CZarvoEventRepository.h"
+#include "files/CZarvoCSVFile.h"
 #include "files/CZarvoFCSFile.h"
 #include "gating/CZarvoEllipticalRegion.h"
 #include "gating/CZarvoOctagonalRegion.h"
@@ -33,6 +34,7 @@
 #include "GenerationEarlyAnswers.h"
 #endif
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -706,3 +708,79 @@ TEST(GenerationShared, ParameterNamesAndFlagsComeBackAsSet)
     EXPECT_EQ(r->FindParameterNum("none"), -1);
 }
 } // namespace
+
+// Count keywords no instrument can have written (more readings than forty days give, negative, not a whole
+// number, beyond 64 bits) refuse the data set with its error; the counts, the flow time the result rows
+// are computed from and the rows themselves stay as the last good data set left them.
+TEST(GenerationShared, HostileCountKeywordsRefuseTheDataSetAndLeaveTheResultRow)
+{
+    Rig rig;
+    CZarvoEventRepository* repository = rig.engine.GetActiveEventRepository();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("counts.fcs");
+    const auto read = [&](const QByteArray& pairs) {
+        const QByteArray text = "/$NEXTDATA/         0/$PAR/1/" + pairs;
+        const auto field = [](qint64 value) { return QByteArray::number(value).rightJustified(8, ' '); };
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write("FCS3.0    " + field(58) + field(57 + text.size()) + field(0).repeated(4) + text);
+        out.close();
+        CZarvoFCSFile file;
+        EXPECT_EQ(file.Open(path, ZarvoRead), 0);
+        EXPECT_EQ(file.ParseDataset(0), 0);
+        EXPECT_EQ(file.SeekToDataset(0), 0);
+        return rig.engine.EndReadFCS(&file);
+    };
+    const auto row = [&] {
+        const QString csvPath = dir.filePath("row.csv");
+        QFile::remove(csvPath);
+        CZarvoCSVFile csv;
+        EXPECT_EQ(csv.Open(csvPath, ZarvoCreate), 0);
+        EXPECT_EQ(rig.engine.WriteCSV(&csv), 0);
+        csv.close();
+        QFile in(csvPath);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        return in.readAll().split('\n').value(6).toStdString();
+    };
+
+    // 80,000 readings at 40 kHz: two seconds of flow.
+    repository->SetNumReadingsProcessed(40000);
+    ASSERT_EQ(read("ZRV$TOTALNUMREADINGS/80000/ZRV$TERMINATIONCOUNT/,500/"), 0);
+    ASSERT_EQ(repository->GetNumReadingsProcessed(), 80000);
+    const long duration = rig.engine.CalculateFlowDuration();
+    EXPECT_EQ(duration, 2000);
+    const std::string good = row();
+
+    const struct
+    {
+        const char* keyword;
+        const char* value;
+    } hostile[] = {
+        {"ZRV$TOTALNUMREADINGS", "9999999999999999999"},
+        {"ZRV$TOTALNUMREADINGS", "99999999999999999999999999"},
+        {"ZRV$TOTALNUMREADINGS", "9223372036854775807"},
+        {"ZRV$TOTALNUMREADINGS", "345600000000001"},
+        {"ZRV$TOTALNUMREADINGS", "-1"},
+        {"ZRV$TOTALNUMREADINGS", "-9223372036854775808"},
+        {"ZRV$TOTALNUMREADINGS", "nan"},
+        {"ZRV$TOTALNUMREADINGS", "1e18"},
+        {"ZRV$TOTALNUMREADINGS", "12abc"},
+        {"ZRV$TERMINATIONCOUNT", ",9999999999999999999"},
+        {"ZRV$TERMINATIONCOUNT", ",2147483648"},
+        {"ZRV$TERMINATIONCOUNT", ",nan"},
+        {"ZRV$TERMINATIONCOUNT", ",-99999999999"},
+    };
+    for (const auto& h : hostile)
+    {
+        SCOPED_TRACE(std::string(h.keyword) + " " + h.value);
+        const int result = read(QByteArray(h.keyword) + "/" + h.value + "/");
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(repository->GetNumReadingsProcessed(), 80000);
+        EXPECT_EQ(rig.engine.CalculateFlowDuration(), duration);
+        long count = -1;
+        CZarvoGate* gate = nullptr;
+        rig.engine.GetTerminationCount(count, gate);
+        EXPECT_EQ(count, 500);
+        EXPECT_EQ(row(), good);
+    }
+}

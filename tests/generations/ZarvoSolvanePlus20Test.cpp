@@ -994,6 +994,15 @@ Converted ReadConverted(const QString& path, int dataset)
         out.first.push_back(static_cast<float>(v.toDouble()));
     return out;
 }
+
+// The independent reader in strict mode: the whole chain and each data set's TEXT as it reads them.
+QJsonObject StrictRead(const QString& path)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ZARVO_FCS_READER), QStringLiteral("--json"), path});
+    EXPECT_TRUE(reader.waitForFinished(60000));
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
 } // namespace
 
 TEST(SolvanePlusConversion, EveryConfigurationIntoTheCurrentLayout)
@@ -1023,7 +1032,8 @@ TEST(SolvanePlusConversion, EveryConfigurationIntoTheCurrentLayout)
         QTemporaryDir dir;
         const QString source = dir.filePath("old.fcs");
         const QString destination = dir.filePath("new.fcs");
-        ASSERT_TRUE(OldFile(source, row.configuration, row.options));
+        // A "$SYS" with the delimiter in it must not end the keyword early in the converted file.
+        ASSERT_TRUE(OldFile(source, row.configuration, row.options + QStringList{"--sys", "GNU/Linux"}));
         const QByteArray before = [&] {
             QFile f(source);
             f.open(QIODevice::ReadOnly);
@@ -1039,12 +1049,35 @@ TEST(SolvanePlusConversion, EveryConfigurationIntoTheCurrentLayout)
         QFile in(destination);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly));
         const QByteArray bytes = in.readAll();
+        // The destination is a path from the root: it stands behind the blank, its "/" doubled.
+        ASSERT_TRUE(destination.startsWith('/'));
         QByteArray doubled = QFile::encodeName(destination);
         doubled.replace("/", "//");
         EXPECT_TRUE(bytes.contains("/ZRV$CONVERTED/1/"));
         EXPECT_TRUE(bytes.contains("/ZRV$ASSAYTYPE/SOLVANEPLUS20/"));
-        EXPECT_TRUE(bytes.contains("/$FIL/" + doubled + "/"));
-        EXPECT_TRUE(bytes.contains("/ZRV$DataSetName/" + doubled + "/"));
+        EXPECT_TRUE(bytes.contains("/$FIL/ " + doubled + "/"));
+        EXPECT_TRUE(bytes.contains("/ZRV$DataSetName/ " + doubled + "/"));
+        const QJsonObject strict = StrictRead(destination);
+        EXPECT_TRUE(strict["valid"].toBool());
+        EXPECT_TRUE(strict["errors"].toArray().isEmpty());
+        const QJsonArray sets = strict["datasets"].toArray();
+        ASSERT_EQ(sets.size(), 2);
+        for (const QJsonValue set : sets)
+        {
+            const QJsonObject o = set.toObject();
+            const QJsonObject keywords = o["keywords"].toObject();
+            EXPECT_TRUE(o["problems"].toArray().isEmpty());
+            EXPECT_TRUE(o["data_length_ok"].toBool());
+            for (const QJsonValue warning : o["warnings"].toArray())
+                ADD_FAILURE() << warning.toString().toStdString();
+            EXPECT_EQ(keywords["$SYS"].toString(), "GNU/Linux");
+            EXPECT_EQ(keywords["$FIL"].toString(), " " + destination);
+            EXPECT_EQ(keywords["ZRV$DATASETNAME"].toString(), " " + destination);
+            // The old file has no dilution or original volume: the neutral factor, and a volume that is
+            // not 0, so that the concentrations can be told.
+            EXPECT_EQ(keywords["ZRV$DILUTIONFACTOR"].toString(), "1.000000");
+            EXPECT_GT(keywords["ZRV$ORIGINALVOLUME"].toString().toDouble(), 0.0);
+        }
         if (row.configuration == 3)
             EXPECT_TRUE(bytes.contains("Side Scatter(SSC-HLin)"));
         for (int d = 0; d < 2; ++d)
@@ -1140,7 +1173,8 @@ TEST(SolvanePlusConversion, FailuresLeaveNothingAndTheEngineAsItWas)
         QTemporaryDir dir;
         const QString source = dir.filePath("old.fcs");
         const QString destination = dir.filePath("new.fcs");
-        ASSERT_TRUE(OldFile(source, row.configuration, row.options));
+        // A "$SYS" with the delimiter in it must not end the keyword early in the converted file.
+        ASSERT_TRUE(OldFile(source, row.configuration, row.options + QStringList{"--sys", "GNU/Linux"}));
         CTestInstrumentDriver driver(5, 40000, 12);
         Engine engine;
         ASSERT_EQ(engine.Initialize(&driver), 0);

@@ -55,7 +55,9 @@ set(blue_fuzz_sources
     ${PROJECT_SOURCE_DIR}/core/files/CZarvoFile.cpp
     ${PROJECT_SOURCE_DIR}/core/files/CZarvoFileException.cpp
     ${PROJECT_SOURCE_DIR}/core/files/CZarvoFCSFile.cpp
-    ${PROJECT_SOURCE_DIR}/core/files/CZarvoCSVFile.cpp)
+    ${PROJECT_SOURCE_DIR}/core/files/CZarvoCSVFile.cpp
+    ${PROJECT_SOURCE_DIR}/core/gating/CZarvoKeywordWriter.cpp
+    ${PROJECT_SOURCE_DIR}/core/base/CZarvoUtility.cpp)
 add_executable(test_generation_blue_fuzz ZarvoBlueFcsFuzzTest.cpp ${blue_fuzz_sources})
 target_include_directories(test_generation_blue_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/core ${PROJECT_SOURCE_DIR})
 target_compile_definitions(test_generation_blue_fuzz PRIVATE ZARVO_BUILDING_CORE)

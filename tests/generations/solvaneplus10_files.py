@@ -4,7 +4,7 @@ configurations: FCS 3.0 data sets of float events in the old order, each with a 
 red linear heights and one gate.
 
   solvaneplus10_files.py OUT.fcs CONFIG [--marker 4PARAM|4PARAMPM3|5PARAM|WILDSSC|TYPE] [--events N]
-      [--datasets N] [--bad-dataset K] [--voltages P4V,P8V]
+      [--datasets N] [--bad-dataset K] [--voltages P4V,P8V] [--sys TEXT]
 
 Event e of data set d holds 10*(p+1) + d*1000 + e at old position p. --bad-dataset K gives data set K
 (from 1) a parameter count the configuration does not have.
@@ -21,10 +21,10 @@ ORDERS = {
 
 
 def text_of(pairs):
-    return "/" + "".join(f"{k}/{v}/" for k, v in pairs)
+    return "/" + "".join("%s/%s/" % (k.replace("/", "//"), v.replace("/", "//")) for k, v in pairs)
 
 
-def dataset(config, marker, index, events, bad, voltages=("640", "1200")):
+def dataset(config, marker, index, events, bad, voltages=("640", "1200"), system="Linux"):
     names = ORDERS[config].split()
     count = len(names) + (1 if bad else 0)
     if bad:
@@ -34,7 +34,7 @@ def dataset(config, marker, index, events, bad, voltages=("640", "1200")):
     pairs = [("$BEGINANALYSIS", "0"), ("$ENDANALYSIS", "0"), ("$BEGINSTEXT", "0"), ("$ENDSTEXT", "0"),
              ("$BEGINDATA", "{BD:>10}"), ("$ENDDATA", "{ED:>10}"), ("$NEXTDATA", "{ND:>10}"),
              ("$BYTEORD", "1,2,3,4"), ("$DATATYPE", "F"), ("$MODE", "L"), ("$PAR", str(count)),
-             ("$TOT", str(events)), ("$SYS", "Linux"), ("$CYTSN", "OLD-7"), ("$TIMESTEP", "0.00005"),
+             ("$TOT", str(events)), ("$SYS", system), ("$CYTSN", "OLD-7"), ("$TIMESTEP", "0.00005"),
              ("$P1G", "3"), ("$P4V", voltages[0]), ("$P8V", voltages[1]), ("ZRV$ERRORCOUNT", "4")]
     if marker == "TYPE":
         pairs.append(("ZRV$INSTRUMENTTYPE", str(config)))
@@ -70,11 +70,12 @@ def main():
     a.add_argument("--datasets", type=int, default=2)
     a.add_argument("--bad-dataset", type=int, default=0)
     a.add_argument("--voltages", default="640,1200")
+    a.add_argument("--sys", default="Linux")
     o = a.parse_args()
     blob = b""
     for d in range(o.datasets):
         header, text, data, size = dataset(o.config, o.marker, d, o.events, o.bad_dataset == d + 1,
-                                     tuple(o.voltages.split(",")))
+                                     tuple(o.voltages.split(",")), o.sys)
         last = d == o.datasets - 1
         text = text.replace(b"$NEXTDATA/         0/", b"$NEXTDATA/" + str(0 if last else size).rjust(10).encode() + b"/")
         blob += header + text + data

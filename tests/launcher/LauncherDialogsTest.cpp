@@ -6,6 +6,7 @@
 #include "LauncherResources.h"
 #include "TAccessRightsDialog.h"
 #include "kit/TAccessRights.h"
+#include "platform/ZarvoSystem.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -61,6 +62,15 @@ protected:
     {
         TAccessRights::resetProgramState();
         TAccessRights::setFileAccess({});
+        ZarvoSystem::ResetServices();
+    }
+    // The user of the stand-in user database, whose local groups are "users", "sudo" and "labadmins".
+    static void actAs(bool superuser, const QStringList& groups)
+    {
+        ZarvoSystem::Services services;
+        services.user = [=] { return ZarvoSystem::UserIdentity{"lab\\someone", "Someone", groups, superuser}; };
+        services.groupExists = [](const QString& name) { return QStringList({"users", "sudo", "labadmins"}).contains(name); };
+        ZarvoSystem::SetServices(services);
     }
     QString rightsFolder() const { return root.file("Apps/AccessRights"); }
     void startRights(bool administrator)
@@ -153,6 +163,7 @@ TEST_F(launcher_dialogs, AnAdministratorUnticksOperatorOverwriteAndBothFilesFoll
             for (const QString& key : TAccessRights::configurableKeys())
                 s.setValue(role + "/" + key, true);
     }
+    actAs(true, {});
     startRights(true);
     const QString machine = root.file("config/machine.ini");
     edit(
@@ -180,6 +191,48 @@ TEST_F(launcher_dialogs, AnAdministratorUnticksOperatorOverwriteAndBothFilesFoll
     EXPECT_EQ(userBits & 0x02u, 0u);
     EXPECT_NE(userBits & 0x01u, 0u);
     EXPECT_NE(supervisor.toUInt() & 0x02u, 0u);
+}
+
+// The machine settings may be changed by the machine's administrators only: root and the members of the
+// configured group (by default the first of "Administrators", "sudo", "wheel" that exists), even where the
+// file itself is writable to all.
+TEST_F(launcher_dialogs, OnlyTheMachinesAdministratorsMayEditWithTheAdministratorRole)
+{
+    const struct
+    {
+        const char* what;
+        bool superuser;
+        QStringList groups;
+        const char* configured;
+        bool editable;
+    } cases[] = {
+        {"root", true, {}, nullptr, true},
+        {"root outside the configured group", true, {"users"}, "labadmins", true},
+        {"member of sudo, the first group that exists", false, {"users", "sudo"}, nullptr, true},
+        {"member of the configured group", false, {"labadmins"}, "labadmins", true},
+        {"sudo while another group is configured", false, {"sudo"}, "labadmins", false},
+        {"no administrators' group", false, {"users"}, nullptr, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TAccessRights::resetProgramState();
+        QDir().mkpath(root.file("config"));
+        {
+            QSettings machine(root.file("config/machine.ini"), QSettings::IniFormat);
+            machine.clear();
+            if (c.configured)
+                machine.setValue(QLatin1String(ZarvoSystem::kAdministratorsGroupKey), QLatin1String(c.configured));
+        }
+        actAs(c.superuser, c.groups);
+        startRights(true);
+        edit(
+            [&](TAccessRightsDialog& dialog)
+            {
+                EXPECT_EQ(dialog.isReadOnly(), !c.editable);
+                return 0;
+            });
+    }
 }
 
 TEST_F(launcher_dialogs, ANonAdministratorSeesTheDefaultsDisabledAndOkChangesNothing)

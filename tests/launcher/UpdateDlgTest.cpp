@@ -232,6 +232,56 @@ TEST_F(launcher_updater_http, HostilePackagesLeaveTheTemplatesUntouched)
     }
 }
 
+// What the server's link file and package spell is taken by one rule: the version file of any spelling
+// becomes the installed "version.txt" (so the same update is not offered again), and a link to a folder
+// says why nothing was installed.
+TEST_F(launcher_updater_http, TheVersionFileOfAnySpellingAndALinkToAFolder)
+{
+    const struct
+    {
+        const char* what;
+        QByteArray link;
+        QList<Entry> entries;
+        const char* end;       // how the messages end
+        QByteArray installed;  // templates/version.txt afterwards
+        bool newFiles;         // the package's templates are installed
+    } cases[] = {
+        {"VERSION.TXT", "pkg/ZarvoTemplates_1002.zip", {{"a.zst", "a"}, {"VERSION.TXT", "VERS 1.0.0.2\n"}},
+         "\n\nTemplates version 1.0.0.2 installed.", "VERS 1.0.0.2\n", true},
+        {"Version.Txt in a folder", "ZarvoTemplates_1002.zip", {{"a.zst", "a"}, {"x/Version.Txt", "VERS 1.0.0.2\n"}},
+         "\n\nTemplates version 1.0.0.2 installed.", "VERS 1.0.0.2\n", true},
+        {"link to a folder", "pkg/", {{"a.zst", "a"}, {"version.txt", "VERS 1.0.0.2\n"}},
+         "\n\nUpdate not installed: the link file names no package but \"pkg/\".", "VERS 1.0.0.1\n", false},
+        {"link to ..", "pkg\\..", {{"a.zst", "a"}, {"version.txt", "VERS 1.0.0.2\n"}},
+         "\n\nUpdate not installed: the link file names no package but \"pkg\\..\".", "VERS 1.0.0.1\n", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        writeFile(templates + "/version.txt", "VERS 1.0.0.1\n");
+        QFile::remove(templates + "/a.zst");
+        server.files.insert(kLinkFile, c.link);
+        server.files.insert("/ZarvoTemplates_1002.zip", zip(c.entries));
+        {
+            updateDlg dialog("3.1.0.5");
+            ASSERT_TRUE(waitFor([&] { return dialog.btnYes->isVisibleTo(&dialog); })) << dialog.messages().toStdString();
+            dialog.btnYes->click();
+            ASSERT_TRUE(waitForEnd(dialog, c.end)) << dialog.messages().toStdString();
+        }
+        EXPECT_EQ(readFile(templates + "/version.txt"), c.installed);
+        EXPECT_EQ(QFileInfo::exists(templates + "/a.zst"), c.newFiles);
+        const QStringList versionFiles = QDir(templates).entryList({"version.txt"}, QDir::Files);
+        EXPECT_EQ(versionFiles, QStringList({"version.txt"}));
+        // A second run finds the installed version and offers nothing more.
+        if (c.newFiles)
+        {
+            updateDlg again("3.1.0.5");
+            ASSERT_TRUE(waitForEnd(again, "required.")) << again.messages().toStdString();
+            EXPECT_TRUE(again.messages().startsWith("You currently have Templates Version 1.0.0.2"));
+        }
+    }
+}
+
 TEST_F(launcher_updater_http, EntryPathsLandAsBareNamesInsideTheTemplates)
 {
     server.files.insert("/ZarvoTemplates_1002.zip",

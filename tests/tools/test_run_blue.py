@@ -47,6 +47,7 @@ class BlueRun(unittest.TestCase):
                         str(channels), "--rate", str(RATE), "--pulses", str(PULSES), "--event-rate", str(EVENT_RATE)],
                        check=True, timeout=120)
         session = os.path.join(folder, "b.fcs")
+        self.session = session
         result = os.path.join(folder, "b.csv")
         env = dict(os.environ, ZARVO_ROOT=folder, QT_QPA_PLATFORM="offscreen",
                    ZARVO_IPC_NAMESPACE="bluerun%d_%s%d_%s_" % (os.getpid(), sim, channels, time_scale))
@@ -100,6 +101,8 @@ class BlueRun(unittest.TestCase):
             self.assertRegex(raw[ds["offset"]:ds["offset"] + head["text_end"] + 1].decode("latin-1"),
                              r"/\$BEGINDATA/[ \d]{9}/\$ENDDATA/[ \d]{9}/$")
             self.assertEqual(kw["$FIL"], kw["ZRV$DATASETNAME"])
+            # The real path of the session, behind the blank that shields a value beginning with "/".
+            self.assertEqual(kw["$FIL"], " " + self.session)
         # The log block: at 72 and 94 the log's first byte and the byte after it, behind the last data set.
         self.assertEqual(raw[58:72], b"/ZRV$BEGINLOG/")
         self.assertEqual(raw[82:94], b"/ZRV$ENDLOG/")
@@ -236,7 +239,8 @@ class BlueRun(unittest.TestCase):
 
     def test_a_full_disk_answered_with_retry_or_close_file(self):
         # The disk of the session holds 1,000 bytes: the first data set cannot be written. "Retry", after the
-        # operator freed the disk, writes it whole; "Close File" leaves none of it.
+        # operator freed the disk, writes it whole; "Close File" leaves none of it, and the close, on the same
+        # full disk, asks again and closes without the log, which fails the run.
         for answer in ("retry", "close"):
             with tempfile.TemporaryDirectory() as folder:
                 recording = os.path.join(folder, "r.raw")
@@ -246,7 +250,7 @@ class BlueRun(unittest.TestCase):
                 os.mkdir(os.path.dirname(session))
                 done = self.harness(folder, "--recording", recording, "--time-scale", "500", "--samples", "1",
                                     "--session", session, "--disk-bytes", "1000", "--file-error", answer)
-                self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+                self.assertEqual(done.returncode, 0 if answer == "retry" else 1, done.stdout + done.stderr)
                 self.assertIn("call-back DisplayFileWriteError ERROR:: FCS dataset could not be written to the file "
                               "due to insufficient disk space.", done.stdout)
                 if answer == "retry":
@@ -258,7 +262,29 @@ class BlueRun(unittest.TestCase):
                     self.assertTrue(fcs["datasets"][0]["data_length_ok"])
                 else:
                     self.assertRegex(done.stdout, r"sample 1 events \d+ readings \d+ append 11 ")
+                    self.assertIn("call-back DisplayFileWriteError Only 0 MB of free disk space left.", done.stdout)
+                    self.assertRegex(done.stdout, r"data sets 0 closed: 11\n")
+                    self.assertIn("the session was not closed (11)", done.stderr)
                     self.assertTrue(not os.path.exists(session) or os.path.getsize(session) == 0)
+
+    def test_the_close_asks_for_free_space_on_the_harness_disk(self):
+        # The data set fits on a disk of 3,000,000 bytes, the close wants 5 MB: the platform's check, which the
+        # harness's disk answers, makes the close ask. "Retry" after the disk was freed closes with the log;
+        # "Close File" closes without it (11), which fails the run.
+        for answer, closed in (("retry", "0"), ("close", "11")):
+            with tempfile.TemporaryDirectory() as folder:
+                recording = os.path.join(folder, "r.raw")
+                subprocess.run([os.environ["ZARVO_RAWGEN"], "--out", recording, "--channels", "5", "--rate",
+                                str(RATE), "--pulses", "100", "--event-rate", str(EVENT_RATE)], check=True, timeout=120)
+                session = os.path.join(folder, "s", "f.fcs")
+                os.mkdir(os.path.dirname(session))
+                done = self.harness(folder, "--recording", recording, "--time-scale", "500", "--samples", "1",
+                                    "--session", session, "--disk-bytes", "3000000", "--file-error", answer)
+                self.assertEqual(done.returncode, 0 if closed == "0" else 1, done.stdout + done.stderr)
+                self.assertRegex(done.stdout, r"sample 1 events \d+ readings \d+ append 0 ")
+                self.assertRegex(done.stdout, r"call-back DisplayFileWriteError Only [0-2] MB of free disk space left\. "
+                                              r"System requires minimum of 5 MB free space")
+                self.assertRegex(done.stdout, r"session .* data sets 1 closed: %s\n" % closed)
 
 
 if __name__ == "__main__":

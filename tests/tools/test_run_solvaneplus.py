@@ -336,6 +336,45 @@ class SolvanePlusScriptedQuadrants(unittest.TestCase):
                 self.assertEqual(cells[117:122], ["---"] * 5)
 
 
+OLD_FILES = os.path.join(HERE, "..", "generations", "solvaneplus10_files.py")
+
+
+@unittest.skipUnless(RUN and LIB, "ZARVO_RUN and ZARVO_SOLVANEPLUS_LIB name the harness and the build")
+class SolvanePlusConversion(unittest.TestCase):
+    def test_a_version_1_0_file_converts_into_one_the_strict_reader_reads(self):
+        """The module program's call: a "$SYS" with the delimiter and a destination from the root come out
+        whole, and the data sets carry a dilution and a volume of their own rather than 0."""
+        for configuration, marker in ((4, "5PARAM"), (1, "4PARAM")):
+            with self.subTest(configuration=configuration), tempfile.TemporaryDirectory() as root:
+                old, new = os.path.join(root, "old.fcs"), os.path.join(root, "new.fcs")
+                subprocess.run([sys.executable, OLD_FILES, old, str(configuration), "--marker", marker,
+                                "--sys", "GNU/Linux"], check=True, timeout=60)
+                script = os.path.join(root, "convert.txt")
+                with open(script, "w", encoding="utf-8") as f:
+                    f.write("Zarvo5ParamSolvanePlusAssayEngine_ConvertSolvanePlus10FCS %s %s\n" % (old, new))
+                env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen",
+                           ZARVO_IPC_NAMESPACE="plusconv%d_%d_" % (os.getpid(), next(RUN_NUMBERS)))
+                result = subprocess.run([RUN, "--lib", LIB, "--sim", "plate", "--channels", "5", "--script", script],
+                                        env=env, capture_output=True, text=True, timeout=120)
+                self.assertEqual(result.returncode, 0, result.stdout[-2000:] + result.stderr)
+                self.assertIn("ConvertSolvanePlus10FCS %s %s => = true" % (old, new), result.stdout)
+                with open(new, "rb") as f:
+                    fcs = fcs_reader.read_fcs(f.read(), with_values=True)
+                self.assertEqual(fcs["errors"], [])
+                self.assertEqual(len(fcs["datasets"]), 2)
+                for ds in fcs["datasets"]:
+                    kw = ds["keywords"]
+                    self.assertEqual((ds["problems"], ds["warnings"]), ([], []))
+                    self.assertTrue(ds["data_length_ok"])
+                    self.assertEqual(kw["$SYS"], "GNU/Linux")
+                    self.assertEqual(kw["$FIL"], " " + new)
+                    self.assertEqual(kw["ZRV$DATASETNAME"], " " + new)
+                    self.assertEqual(kw["ZRV$CONVERTED"], "1")
+                    self.assertEqual(kw["ZRV$DILUTIONFACTOR"], "1.000000")
+                    self.assertGreater(float(kw["ZRV$ORIGINALVOLUME"]), 0.0)
+                    self.assertEqual(len(ds["values"]), 5)
+
+
 @unittest.skipUnless(RUN and LIB, "ZARVO_RUN and ZARVO_SOLVANEPLUS_LIB name the harness and the build")
 class SolvanePlusProtocols(unittest.TestCase):
     def test_plate_firmware_sets_the_raw_data_rate(self):

@@ -435,8 +435,9 @@ QString CZarvoRun::Setup()
         m_pFreeBytes = free;
         // With --samples it is the disk of the session's folder; the build's scratch files lie elsewhere.
         const QString disk = m_options.samples.samples > 0 ? QFileInfo(m_options.samples.session).absolutePath() + '/' : QString();
+        // The folder itself (the free-space checks ask with it) is on that disk as well as what lies in it.
         const auto elsewhere = [disk](const QString& path)
-        { return !disk.isEmpty() && !QFileInfo(path).absoluteFilePath().startsWith(disk); };
+        { return !disk.isEmpty() && !(QFileInfo(path).absoluteFilePath() + '/').startsWith(disk); };
         ZarvoSystem::Services services;
         services.freeBytes = [free, elsewhere](const QString& path)
         { return elsewhere(path) ? std::numeric_limits<qint64>::max() / 2 : free->load(); };

@@ -44,11 +44,14 @@ ZARVO_EXPORT bool ZarvoCleanShutdownAssayEngine_IsParkingAllowed(ZarvoHandle eng
     CZarvoLoadDriver* load = EngineLoadDriver(CleanEngine(engine));
     if (!load)
         return false;
+    // Asked before the tray controller has run, the answer would rest on a version not read yet.
+    auto* plate = dynamic_cast<CZarvoLoadDriverTivan96*>(load);
+    if (plate)
+        plate->AskTrayFirmwareVersion();
     if (load->CanPerformParking())
         return true;
-    if (version)
-        if (auto* plate = dynamic_cast<CZarvoLoadDriverTivan96*>(load))
-            *version = plate->GetTrayFirmwareVersion().toLong();
+    if (version && plate)
+        *version = plate->GetTrayFirmwareVersion().toLong();
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include "files/CZarvoFile.h"
 #include "gating/CZarvoDotPlotMarker.h"
 #include "gating/CZarvoHistogramMarker.h"
+#include "gating/CZarvoKeywordWriter.h"
 #include "gating/CZarvoRectRegion.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
@@ -91,11 +92,6 @@ QByteArray Fixed(qint64 value, int width)
     return QByteArray::number(value).rightJustified(width, ' ');
 }
 
-// A path inside a TEXT value: its delimiters doubled, else the value would end at the first folder.
-QByteArray TextValue(const QString& text)
-{
-    return QFile::encodeName(text).replace("/", "//");
-}
 } // namespace
 
 void CZarvo5ParamSolvanePlusAssayEngine::ReadSolvanePlus10InstrumentSettings(CZarvoInstrumentDriver* driver,
@@ -229,6 +225,9 @@ bool CZarvo5ParamSolvanePlusAssayEngine::ConvertSolvanePlus10FCS(const QString& 
             ReadCompensationMatrixFCS(file);
             QString value;
             const QString system = file->GetKeywordValue(QStringLiteral("$SYS"), value) == 0 ? value : QString();
+            // Version 1.0 knew no dilution or original volume; without them every concentration would be 0.
+            const bool hasDilution = file->GetKeywordValue(QStringLiteral("ZRV$DILUTIONFACTOR"), value) == 0;
+            const bool hasVolume = file->GetKeywordValue(QStringLiteral("ZRV$ORIGINALVOLUME"), value) == 0;
             if (file->GetKeywordValue(QStringLiteral("ZRV$ERRORCOUNT"), value) == 0)
             {
                 m_lnErrWarnCount = value.trimmed().toLong();
@@ -297,12 +296,25 @@ bool CZarvo5ParamSolvanePlusAssayEngine::ConvertSolvanePlus10FCS(const QString& 
             gating->EvaluateAllEvents();
             gating->EvaluateAllActiveGates();
 
+            if (!hasDilution)
+                SetDilutionFactor(1.0f);
+            if (!hasVolume)
+            {
+                const float volume = CalculateFlowVolume();
+                SetOriginalVolume(std::isfinite(volume) && volume > 0.0f ? volume : 1.0f);
+            }
+
             if (session->PrepareToUpdate(i, file) != 0 || !file || !file->isWritable())
                 return restore();
             const qint64 p1 = file->GetPosition();
-            const QByteArray initial = "/$BEGINANALYSIS/0/$ENDANALYSIS/0/$BEGINSTEXT/0/$ENDSTEXT/0/$NEXTDATA/         0/$SYS/" +
-                                       system.toLatin1() + "/ZRV$DataSetName/" + TextValue(destination) + "/$FIL/" +
-                                       TextValue(destination) + "/";
+            // Through the keyword writer: "/" doubled in the copied "$SYS" and in the path, and a path from the
+            // root behind a blank, as the early generation writes them.
+            CZarvoKeywordWriter fixed('/');
+            fixed.Add("$SYS", system);
+            fixed.Add("ZRV$DataSetName", QByteArrayView(QFile::encodeName(destination)));
+            fixed.Add("$FIL", QByteArrayView(QFile::encodeName(destination)));
+            const QByteArray initial =
+                "/$BEGINANALYSIS/0/$ENDANALYSIS/0/$BEGINSTEXT/0/$ENDSTEXT/0/$NEXTDATA/         0/" + fixed.Text();
             const QByteArray header = "FCS3.0    " + Fixed(58, 8) + "       0" + QByteArray("       0").repeated(4);
             file->Seek(p1, 0);
             file->WriteBlock(header.constData(), static_cast<quint32>(header.size()));

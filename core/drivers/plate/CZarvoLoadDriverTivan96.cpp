@@ -4,7 +4,9 @@
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "platform/ZarvoClock.h"
 
+#include <QElapsedTimer>
 #include <QMetaMethod>
+#include <QThread>
 #include <QTimerEvent>
 
 #include <algorithm>
@@ -642,6 +644,27 @@ void CZarvoLoadDriverTivan96::ParkingTexts(bool tube, int position, QString& tra
                       : QStringLiteral("Placing Capillary in Well %1").arg(WellText(position));
 }
 
+QString CZarvoLoadDriverTivan96::AskTrayFirmwareVersion()
+{
+    if (m_bTrayFirmwareRead || !m_pTransport || !m_bTrayControllerStarted || m_nControllerState == kStopped)
+        return m_strTrayFirmwareVersion;
+    const bool asked = std::any_of(m_Queue.cbegin(), m_Queue.cend(),
+                                   [](const CZarvoTrayCommand* command) { return command->nType == kFirmware; });
+    // Next after the command on the wire, so that no tray movement queued before it is waited for.
+    if (!asked && Queue(kFirmware, QStringLiteral("@$FW"), 0, QString(), 0, QString(), true) != 0)
+        return m_strTrayFirmwareVersion;
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_bTrayFirmwareRead && m_nControllerState != kStopped && m_nControllerState != kHoldOff &&
+           waited.elapsed() < kFirmwareQuestionMs)
+    {
+        TrayControllerProc();
+        if (!m_bTrayFirmwareRead)
+            QThread::msleep(1);
+    }
+    return m_strTrayFirmwareVersion;
+}
+
 bool CZarvoLoadDriverTivan96::CanPerformParking()
 {
     const int version = m_strTrayFirmwareVersion.toInt();
@@ -970,6 +993,7 @@ void CZarvoLoadDriverTivan96::Complete()
         break;
     case kFirmware:
         m_strTrayFirmwareVersion = command->strFirstReply.mid(4, 4);
+        m_bTrayFirmwareRead = true;
         break;
     case kPlaceCapillary:
     {

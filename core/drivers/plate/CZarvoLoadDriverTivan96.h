@@ -134,7 +134,16 @@ public:
     long GetLoadButtonState() const { return m_lnLoadButtonState; }
     QString GetTrayLocationText() const { return m_strTrayLocation; }
     QString GetTrayFirmwareVersion() const { return m_strTrayFirmwareVersion; }
-    void SetTrayFirmwareVersion(const QString& version) { m_strTrayFirmwareVersion = version; }
+    void SetTrayFirmwareVersion(const QString& version)
+    {
+        m_strTrayFirmwareVersion = version;
+        m_bTrayFirmwareRead = true;
+    }
+    // The firmware version; when the tray has not answered it yet (a question that comes before the
+    // controller's timer has run), it is asked for first and its reply waited on, at most
+    // kFirmwareQuestionMs. The version stays as it was when no answer comes.
+    QString AskTrayFirmwareVersion();
+    static constexpr int kFirmwareQuestionMs = 3000;
     int GetWellsRun() const { return m_nWellsRun; }
     void SetWellsRun(int wells) { m_nWellsRun = wells; }
     // The queued command texts, front first.
@@ -202,6 +211,7 @@ private:
     bool m_bEjectedTrayListener = false;
     int m_nControllerTimerId = 0;
     QString m_strTrayFirmwareVersion;
+    bool m_bTrayFirmwareRead = false; // a reply (or a caller) has given the version
     int m_nWellsRun = 0;
     std::vector<std::unique_ptr<CZarvoTrayCommand>> m_Commands;
 };

@@ -1,12 +1,13 @@
 #include "generations/blue/CZarvoBlueFcsSession.h"
 
+#include "base/CZarvoUtility.h"
+
 #include "files/CZarvoFileException.h"
 #include "files/ZarvoFcsFormat.h"
 #include "generations/blue/ZarvoBlueFcsLayout.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <algorithm>
 
@@ -145,15 +146,6 @@ void CopyRange(CZarvoFile& from, qint64 start, qint64 count, CZarvoFile& to)
         to.WriteBlock(chunk.constData(), quint32(chunk.size()));
         count -= chunk.size();
     }
-}
-
-bool DefaultFreeSpace(const QString& folder, qint64& freeMiB)
-{
-    const QStorageInfo storage(folder.isEmpty() ? QDir::currentPath() : folder);
-    if (!storage.isValid())
-        return false;
-    freeMiB = storage.bytesAvailable() / 1048576;
-    return true;
 }
 } // namespace
 
@@ -381,15 +373,16 @@ int CZarvoBlueFcsSession::CloseChecked(const QString& newName, const QByteArray&
     bool without = false;
     for (;;)
     {
-        qint64 freeMiB = 0;
-        const bool known = m_freeSpace ? m_freeSpace(folder, freeMiB) : DefaultFreeSpace(folder, freeMiB);
-        if (known && freeMiB >= required)
+        // The platform's one check, which the suite's disk switch reaches; a volume it cannot tell about
+        // shows the required amount as free.
+        long freeMiB = 0;
+        if (CZarvoUtility::IsMinimumDiskSpaceAvailable(folder, long(required), freeMiB) == 1)
             break;
         const QString message =
             QStringLiteral("Only %1 MB of free disk space left. System requires minimum of %2 MB free space to update "
                            "datasets and append log messages.\nClick 'Retry' after clearing required disk space.\n"
                            "Click 'Close File' to close the data files without log and latest changes.")
-                .arg(known ? freeMiB : required)
+                .arg(freeMiB)
                 .arg(required);
         if (!Ask(message, QStringLiteral("Retry"), QStringLiteral("Close File")))
         {

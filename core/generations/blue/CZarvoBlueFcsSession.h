@@ -26,8 +26,6 @@ public:
     // The operator's answer to a message with one or two buttons: true for the first. Without a dialogue
     // the second button (or the only one) is taken.
     using Dialog = std::function<bool(const QString& message, const QString& first, const QString& second)>;
-    // Free MiB on the drive of a folder; false when it cannot be told.
-    using FreeSpace = std::function<bool(const QString& folder, qint64& freeMiB)>;
     using Log = std::function<void(EZarvoLogType type, const QString& text)>;
 
     CZarvoBlueFcsSession();
@@ -36,7 +34,6 @@ public:
     CZarvoBlueFcsSession& operator=(const CZarvoBlueFcsSession&) = delete;
 
     void SetDialog(Dialog dialog) { m_dialog = std::move(dialog); }
-    void SetFreeSpace(FreeSpace freeSpace) { m_freeSpace = std::move(freeSpace); }
     void SetLog(Log log) { m_log = std::move(log); }
 
     // Modes 0 create, 1 and 2 open an existing file, 3 append (creating it). 0, or 1 for another mode, a
@@ -98,6 +95,5 @@ private:
     std::vector<Span> m_starts;
     std::map<int, Span> m_rewritten;
     Dialog m_dialog;
-    FreeSpace m_freeSpace;
     Log m_log;
 };

@@ -142,8 +142,6 @@ void CZarvoPersistenceEngineBlue::Connect(CZarvoBlueFcsSession& session)
             if (GetEngine())
                 GetEngine()->AddLogEntry(type, text);
         });
-    if (m_freeSpace)
-        session.SetFreeSpace(m_freeSpace);
 }
 
 int CZarvoPersistenceEngineBlue::OpenFCSSession(const char* fileName, ZarvoAccessMode mode,
@@ -504,6 +502,9 @@ int CZarvoPersistenceEngineBlue::ExportFCS20(CZarvoFCSSession* session, int inde
     Handle* handle = Find(session);
     if (!handle)
         return 1;
+    // A number outside the session is the host's bad argument, as in the core's session.
+    if (index < 0 || index >= handle->blue.GetNumDatasets())
+        return 6;
     try
     {
         // The session file is written in place: its chain is read as it stands.

@@ -22,8 +22,6 @@ public:
 
     // The blue session behind a handle of this engine; null for any other.
     CZarvoBlueFcsSession* BlueSession(const CZarvoFCSSession* session) const;
-    // The free-space query of the closes (tests give their own; the default asks the system).
-    void SetFreeSpace(CZarvoBlueFcsSession::FreeSpace freeSpace) { m_freeSpace = std::move(freeSpace); }
 
     int OpenFCSSession(const char* fileName, ZarvoAccessMode mode, CZarvoFCSSession*& session, bool settingsSession,
                        bool analysisSession) override;
@@ -62,5 +60,4 @@ private:
     int Read(CZarvoFCSSession* session, int index, Part part, bool evaluate);
 
     std::vector<std::unique_ptr<Handle>> m_handles;
-    CZarvoBlueFcsSession::FreeSpace m_freeSpace;
 };

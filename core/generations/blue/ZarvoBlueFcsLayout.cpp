@@ -4,8 +4,10 @@
 #include "files/CZarvoFile.h"
 #include "files/ZarvoFcsFormat.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
+#include "gating/CZarvoKeywordWriter.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QDir>
 #include <QSysInfo>
 
@@ -270,12 +272,14 @@ QByteArray HeaderBytes(const char* version, qint64 textEnd, qint64 dataBegin, qi
 
 QByteArray Prefix(const QString& sessionPath)
 {
-    // A "/" in the path would end the value (and one at its start cannot be escaped): the path is written
-    // with "\" separators, as the original program's paths are.
-    QByteArray path = QDir::fromNativeSeparators(sessionPath).toLocal8Bit();
-    path.replace('/', '\\');
-    return "/$BEGINANALYSIS/0/$ENDANALYSIS/0/$BEGINSTEXT/0/$ENDSTEXT/0/$NEXTDATA/         0/" +
-           Pair("$SYS", OsName()) + Pair("ZRV$DataSetName", path) + Pair("$FIL", path);
+    // The real path: the keyword writer doubles each "/" and puts a path from the root behind a blank, so
+    // that its first "/" cannot read as the end of the keyword.
+    const QByteArray path = QFile::encodeName(QDir::toNativeSeparators(sessionPath));
+    CZarvoKeywordWriter text('/');
+    text.Add("$SYS", QByteArrayView(OsName()));
+    text.Add("ZRV$DataSetName", QByteArrayView(path));
+    text.Add("$FIL", QByteArrayView(path));
+    return "/$BEGINANALYSIS/0/$ENDANALYSIS/0/$BEGINSTEXT/0/$ENDSTEXT/0/$NEXTDATA/         0/" + text.Text();
 }
 
 QByteArray HistogramMarkerKeywords(int region, const QString& name, const int (&colour)[3], int parameter,

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -25,10 +26,15 @@ struct RightsTest : ::testing::Test
         qunsetenv("ZARVO_ROOT");
         ZarvoSystem::ResetServices();
     }
-    static void SetUser(const QStringList& groups, const QString& login = QStringLiteral("lab\\ann"))
+    // The user, and the local group database of the stand-in (by default an "Administrators" group).
+    static void SetUser(const QStringList& groups, const QString& login = QStringLiteral("lab\\ann"),
+                        bool superuser = false, const QStringList& localGroups = {"users", "Administrators"})
     {
         ZarvoSystem::Services services;
-        services.user = [groups, login] { return ZarvoSystem::UserIdentity{login, login, groups}; };
+        services.user = [groups, login, superuser] {
+            return ZarvoSystem::UserIdentity{login, login, groups, superuser};
+        };
+        services.groupExists = [localGroups](const QString& name) { return localGroups.contains(name); };
         ZarvoSystem::SetServices(services);
     }
     void Marker(const char* name, bool readable = true)
@@ -120,6 +126,7 @@ TEST_F(RightsTest, UserInfoAndAdministratorGroupComeFromTheSystemSeam)
 {
     ZarvoSystem::Services services;
     services.user = [] { return ZarvoSystem::UserIdentity{"lab\\ann", "Ann Example", {"users", "administrators"}}; };
+    services.groupExists = [](const QString& name) { return name == "Administrators"; };
     ZarvoSystem::SetServices(services);
     QString login, full;
     CZarvoUtility::GetUserInfo(login, full);
@@ -139,6 +146,50 @@ TEST_F(RightsTest, UserInfoAndAdministratorGroupComeFromTheSystemSeam)
     EXPECT_EQ(login, "Unknown");
     EXPECT_EQ(full, "Unknown");
     EXPECT_TRUE(CZarvoUtility::IsUserAllowedToSetAdminConfiguration());
+}
+
+// Administrators are root and the members of one local group: the one the machine settings name, else the
+// first of "Administrators", "sudo" and "wheel" that the group database has.
+TEST_F(RightsTest, AdministratorsAreRootAndTheMembersOfTheConfiguredGroup)
+{
+    const struct
+    {
+        const char* what;
+        QStringList localGroups;
+        const char* configured; // the machine settings' group, or null
+        QStringList groups;     // the user's
+        bool superuser;
+        const char* group;      // AdministratorsGroup()
+        bool administrator;
+    } cases[] = {
+        {"Administrators first", {"Administrators", "sudo", "wheel"}, nullptr, {"sudo"}, false, "Administrators", false},
+        {"member of Administrators", {"Administrators", "sudo"}, nullptr, {"users", "Administrators"}, false,
+         "Administrators", true},
+        {"sudo without Administrators", {"sudo", "wheel"}, nullptr, {"sudo"}, false, "sudo", true},
+        {"wheel when sudo is missing", {"wheel"}, nullptr, {"wheel"}, false, "wheel", true},
+        {"wheel is not the first", {"sudo", "wheel"}, nullptr, {"wheel"}, false, "sudo", false},
+        {"no such group", {"users"}, nullptr, {"users", "sudo"}, false, "", false},
+        {"root without any group", {"users"}, nullptr, {}, true, "", true},
+        {"root outside the configured group", {"sudo"}, "labadmins", {"root"}, true, "labadmins", true},
+        {"the configured group", {"sudo", "labadmins"}, "labadmins", {"labadmins"}, false, "labadmins", true},
+        {"sudo when another is configured", {"sudo", "labadmins"}, "labadmins", {"sudo"}, false, "labadmins", false},
+        {"case matters", {"Administrators"}, nullptr, {"administrators"}, false, "Administrators", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        {
+            QSettings store(ZarvoSystem::MachineSettingsPath(), QSettings::IniFormat);
+            if (c.configured)
+                store.setValue(QLatin1String(ZarvoSystem::kAdministratorsGroupKey), QLatin1String(c.configured));
+            else
+                store.remove(QLatin1String(ZarvoSystem::kAdministratorsGroupKey));
+        }
+        SetUser(c.groups, QStringLiteral("lab\\someone"), c.superuser, c.localGroups);
+        EXPECT_EQ(ZarvoSystem::AdministratorsGroup(), QLatin1String(c.group));
+        EXPECT_EQ(CZarvoUtility::IsUserAllowedToSetAdminConfiguration(), c.administrator);
+        EXPECT_EQ(SetUserAttributePermission(1, 0x5), c.administrator);
+    }
 }
 
 TEST_F(RightsTest, MinimumDiskSpace)

@@ -121,6 +121,30 @@ class ExportsGeneratorTest(unittest.TestCase):
         self.assertNotIn('QLatin1String("H")', text)
         self.assertEqual(self.run_generator([path], "--calls", out).returncode, 1)
 
+    def test_range_probes_pass_live_handles_the_value_under_test_and_null_buffers(self):
+        path = self.table("@typedef engine/ZarvoHostCallbacks.h ZarvoLogCallback\n"
+                          "int32_t | F | ZarvoHandle engine, ZarvoHandle session, int32_t index, char* text, int size\n"
+                          "bool | G | ZarvoHandle engine, float level, long* count, const char* name\n"
+                          "ZarvoHandle | CreateXAssayEngine | ZarvoHandle driver, int* result, ZarvoLogCallback log, int ms\n"
+                          "void | H | void\n")
+        out = os.path.join(self.tmp.name, "R.c")
+        done = self.run_generator([path], "--c-range-probes", out, "--c-include", "T.h")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(out, encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("((Range_F_t)fn)(ZarvoRangeHandle(0), ZarvoRangeHandle(1), (int32_t)ZarvoRangeInt(), NULL, "
+                      "(int)ZarvoRangeInt())", text)
+        self.assertIn("return (double)((Range_G_t)fn)(ZarvoRangeHandle(0), (float)ZarvoRangeReal(), NULL, NULL)",
+                      text)
+        self.assertIn('{"F", "number", 1, 2, {"engine", "session"}, Range_F},', text)
+        self.assertIn('{"G", "bool", 0, 1, {"engine"}, Range_G},', text)
+        # The factory is offered with a place for its result, no call-back and a count above 0; a function
+        # without a handle has no probe.
+        self.assertIn("((Factory_CreateXAssayEngine_t)fn)(driver, &status, NULL, 1000)", text)
+        self.assertIn('{"CreateXAssayEngine", Factory_CreateXAssayEngine},', text)
+        self.assertNotIn("Range_H", text)
+        self.assertEqual(self.run_generator([path], "--c-range-probes", out).returncode, 1)
+
     def test_two_builds_may_forward_one_shared_function_each_their_own_way(self):
         a = self.table(TARGETS + "void | F | ZarvoHandle engine, long ms | => engine.G\n", "A.tbl")
         b = self.table("void | F | ZarvoHandle engine, long ms\n", "B.tbl")

@@ -9,10 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
-#include <stdexcept>
 
 using ZarvoFcsFormat::DatasetLayout;
 
@@ -84,8 +85,26 @@ TEST_F(FcsFileTest, IndexesTheChainAndParsesEachDataset)
     }
     ASSERT_EQ(file.SeekToDataset(2), 0);
     EXPECT_EQ(file.GetPosition(), offsets[2]);
-    EXPECT_THROW(file.SeekToDataset(3), std::out_of_range);
-    EXPECT_THROW(file.ParseDataset(-1), std::out_of_range);
+    // A number outside the chain is a bad argument, answered without moving: hosts pass these numbers.
+    const struct
+    {
+        const char* what;
+        std::function<int()> call;
+    } outside[] = {
+        {"SeekToDataset 3", [&] { return file.SeekToDataset(3); }},
+        {"SeekToDataset -1", [&] { return file.SeekToDataset(-1); }},
+        {"ParseDataset -1", [&] { return file.ParseDataset(-1); }},
+        {"ParseDataset 3", [&] { return file.ParseDataset(3); }},
+        {"GetDatasetSize 3", [&] { qint64 size = 0; return file.GetDatasetSize(3, size); }},
+        {"GetDatasetOffset 3", [&] { qint64 offset = -5; return file.GetDatasetOffset(3, offset); }},
+        {"ExportFCS20 3", [&] { return file.ExportFCS20(3, path + "_out", -1); }},
+        {"ExportFCS20 INT_MAX", [&] { return file.ExportFCS20(INT_MAX, path + "_out", -1); }},
+    };
+    for (const auto& c : outside)
+    {
+        EXPECT_EQ(c.call(), 6) << c.what;
+        EXPECT_EQ(file.GetPosition(), offsets[2]) << c.what;
+    }
 
     if (!FcsReaderAvailable())
         GTEST_SKIP() << "python3 not found: the independent reader's cross-check is skipped";
@@ -343,8 +362,9 @@ TEST_F(FcsFileTest, NamesAndSeparators)
     EXPECT_TRUE(CZarvoFCSFile::isSeparatorChar(QLatin1Char('/')));
     EXPECT_TRUE(CZarvoFCSFile::isSeparatorChar(QLatin1Char('\\')));
     EXPECT_FALSE(CZarvoFCSFile::isSeparatorChar(QLatin1Char(':')));
-    qint64 offset = 0;
-    EXPECT_THROW(file.GetDatasetOffset(0, offset), std::out_of_range);
+    qint64 offset = 7;
+    EXPECT_EQ(file.GetDatasetOffset(0, offset), 6);
+    EXPECT_EQ(offset, 0);
 }
 
 namespace

@@ -136,6 +136,24 @@ TEST_F(TrayTest, StartUpReadsFirmwareAndLocation)
     EXPECT_EQ(load->GetControllerTimerId(), 0);
 }
 
+// Asked before the controller's first tick, the version is read from the tray there and then: the start-up's
+// own query answers it, and no second query is sent.
+TEST_F(TrayTest, AVersionAskedBeforeTheFirstTickComesFromTheTray)
+{
+    tray.SetFirmware("0150");
+    Connect();
+    RegisterHostCalls();
+    ASSERT_EQ(load->Initialize(), 0);
+    EXPECT_EQ(load->GetTrayFirmwareVersion(), "0000");
+    EXPECT_FALSE(load->CanPerformParking());
+    EXPECT_EQ(load->AskTrayFirmwareVersion(), "0150");
+    EXPECT_TRUE(load->CanPerformParking());
+    EXPECT_EQ(load->AskTrayFirmwareVersion(), "0150");
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(SentCount("@$FW"), 1);
+    EXPECT_EQ(load->GetTrayFirmwareVersion(), "0150");
+}
+
 TEST_F(TrayTest, HomeIsAcknowledgedThenCompleted)
 {
     Start();
