@@ -797,6 +797,44 @@ const QHash<QString, QColor>& TRunItem::channelColours()
     return channelTables().colours;
 }
 
+// One detector's names through the generations, in the order the instrument settings table tries them:
+// the blue-laser instruments' "YEL-B", the older "YEL", and "YLW" as the simulated instruments write it.
+QString TRunItem::sameDetectorParameter(const QString& name) const
+{
+    static const QStringList kDetectors[] = {
+        {"YEL-B", "YEL", "YLW"}, {"GRN-B", "GRN"},         {"RED-B", "RED"},
+        {"NIR-B", "NIR"},        {"RED-R", "RED2", "RD2"}, {"NIR-R", "NIR2", "NI2", "NR2"},
+    };
+    // The longest channel name the parameter starts with decides, so "RED-B-HLin" is not "RED" + "-B-HLin".
+    const QStringList* family = nullptr;
+    QString rest;
+    qsizetype longest = 0;
+    for (const QStringList& names : kDetectors)
+    {
+        for (const QString& channel : names)
+        {
+            if (channel.size() > longest && name.startsWith(channel) &&
+                name.mid(channel.size()).startsWith(u'-'))
+            {
+                family = &names;
+                rest = name.mid(channel.size());
+                longest = channel.size();
+            }
+        }
+    }
+    if (!family)
+        return QString();
+    if (parameterIndex(name) >= 0)
+        return name;
+    for (const QString& channel : *family)
+    {
+        const QString candidate = channel + rest;
+        if (parameterIndex(candidate) >= 0)
+            return candidate;
+    }
+    return QString();
+}
+
 void TRunItem::rebuildRawToParameterMaps()
 {
     mRawToLinear.fill(-1, mRawParameters.size());

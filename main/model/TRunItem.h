@@ -53,6 +53,9 @@ public:
     virtual QStringList rawParameterNames(bool all) const;
     virtual QStringList parameterShortNames() const;
     virtual QStringList missingParameters(const QStringList& names) const;
+    // The run's parameter of the same detector and kind under another channel name ("YEL-HLin" for
+    // "YEL-B-HLin"), or empty: the name itself when the run has it.
+    QString sameDetectorParameter(const QString& name) const;
     virtual TParamInfo rawParameterByName(const QString& name) const;
     virtual TParamInfo rawParameter(int index) const;
     virtual int rawParameterIndex(const QString& name) const;
@@ -246,6 +249,8 @@ protected:
 
     // Keywords, by upper-case name.
     QMap<QString, QString> mKeywords;
+    // The $PnN values a file without any $PnS had before they became "Pn"; written back on export.
+    QMap<QString, QString> mFileParameterNames;
     char mDelimiter = '/';
 
     // Events. mEvents may share mRawEvents' bytes when nothing is compensated.

@@ -246,7 +246,11 @@ qint64 TRunItem::writeFcs3(QIODevice* device, qint64 position, QByteArray& text,
         if (isOneOf(it.key(), kOwnValues) || isOneOf(it.key(), kNotCopied3) ||
             isParameterField(it.key(), "B"))
             continue;
-        appendKeyword(it.key(), it.value(), text);
+        // A generic "Pn" is this program's own stand-in: the file's reader needs the name the data came with.
+        const auto original = mFileParameterNames.constFind(it.key());
+        const bool generic = original != mFileParameterNames.cend() &&
+                             it.value() == QStringLiteral("P%1").arg(it.key().mid(2).chopped(1));
+        appendKeyword(it.key(), generic ? original.value() : it.value(), text);
     }
     appendRunValues(text);
     // The events are written as held: float32 in this machine's byte order.

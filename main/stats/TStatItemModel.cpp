@@ -72,6 +72,40 @@ void setValueIfChanged(QStandardItem* cell, const QVariant& value)
     if (!sameValue(cell->data(Qt::DisplayRole), value))
         cell->setData(value, Qt::DisplayRole);
 }
+
+// "$DATE" is dd-mmm-yyyy (dd-mmm-yy in FCS 2.0 files), the month in any case; some cytometers write
+// yyyy-mm-dd. Null when it is none of these.
+QDate fcsDate(const QString& text)
+{
+    static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    const QStringList parts = text.trimmed().split(QLatin1Char('-'));
+    if (parts.size() != 3)
+        return QDate();
+    bool dayOk = false, yearOk = false, monthOk = false;
+    if (parts[0].size() == 4)
+        return QDate(parts[0].toInt(&yearOk), parts[1].toInt(&monthOk), parts[2].toInt(&dayOk));
+    const int day = parts[0].toInt(&dayOk);
+    int year = parts[2].toInt(&yearOk);
+    if (!dayOk || !yearOk)
+        return QDate();
+    if (parts[2].size() == 2)
+        year += year < 70 ? 2000 : 1900;
+    for (int m = 0; m < 12; ++m)
+    {
+        if (parts[1].compare(QLatin1String(kMonths[m]), Qt::CaseInsensitive) == 0)
+            return QDate(year, m + 1, day);
+    }
+    return QDate();
+}
+
+// The acquisition's date in the table's form; a date in no known form is shown as stored.
+QString acquisitionDateText(const TRunItem& run)
+{
+    const QString stored = run.acquisitionDate().trimmed();
+    const QDate date = fcsDate(stored);
+    return date.isValid() ? date.toString(QStringLiteral("MM.dd.yyyy")) : stored;
+}
 } // namespace
 
 TStatItemModel::TStatItemModel(TAnalysedGroup* analysedGroup)
@@ -183,7 +217,7 @@ void TStatItemModel::setGroup(TGroup* group)
                 setRowItem(row, item);
                 setItem(row, 0, new TStatItem(TStatItem::WellItem, item->wellLocation().name()));
                 setItem(row, 1, new TStatItem(TStatItem::SampleIdItem, run->sampleId()));
-                setItem(row, 2, new TStatItem(TStatItem::DateItem, today));
+                setItem(row, 2, new TStatItem(TStatItem::DateItem, acquisitionDateText(*run)));
                 auto* runStats = new TStatItem(TStatItem::RunStatsItem);
                 runStats->setData(i, TStatItem::kDataRole);
                 setItem(row, kRunStatsColumn, runStats);

@@ -4,7 +4,6 @@
 
 #include "acq/TAcqSession.h"
 
-#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -34,9 +33,8 @@ TEST_F(StatTable, HasTheShowRowFourFixedColumnsAndOneRowPerRun)
         EXPECT_TRUE(TStatItem::isOfType(table->item(row, 0), TStatItem::WellItem));
         EXPECT_EQ(table->item(row, 0)->text(), wells[row - 1]);
         EXPECT_EQ(table->item(row, 1)->text(), QStringLiteral("Donor %1").arg(row));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}$"))
-                        .match(table->item(row, 2)->text())
-                        .hasMatch());
+        EXPECT_TRUE(TStatItem::isOfType(table->item(row, 2), TStatItem::DateItem));
+        EXPECT_EQ(table->item(row, 2)->text(), QString()) << "a run without $DATE has no date";
         EXPECT_TRUE(TStatItem::isOfType(table->item(row, 3), TStatItem::RunStatsItem));
         EXPECT_EQ(table->item(row, 3)->data(TStatItem::kDataRole).toInt(), row - 1);
     }
@@ -52,6 +50,31 @@ TEST_F(StatTable, HasTheShowRowFourFixedColumnsAndOneRowPerRun)
     lone.slotRecalcStatsSynchronously();
     EXPECT_EQ(lone.rowCount(), 0);
     EXPECT_EQ(lone.rowOf(items[0]), -1);
+}
+
+// The Date column is the day the run was acquired, in the table's MM.dd.yyyy, whatever the file's form.
+TEST_F(StatTable, TheDateColumnShowsTheAcquisitionsDate)
+{
+    const struct
+    {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"28-DEC-2026 ", "12.28.2026"}, // this suite's writers leave a blank behind
+        {"03-Feb-1999", "02.03.1999"},
+        {"05-jan-98", "01.05.1998"},    // FCS 2.0's two-digit year
+        {"2024-07-09", "07.09.2024"},
+        {"31-FEB-2020", "31-FEB-2020"}, // no such day: shown as stored
+        {"yesterday", "yesterday"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        runs[1]->setAcquisitionDate(QString::fromLatin1(c.stored));
+        table->setGroup(&group);
+        ASSERT_EQ(table->rowItem(2), items[1]);
+        EXPECT_EQ(table->item(2, 2)->text(), QString::fromLatin1(c.shown)) << c.stored;
+    }
 }
 
 TEST_F(StatTable, StatColumnsNameTheStatMetricRegionGateAndUnits)
