@@ -2,6 +2,7 @@
 
 #include "model/CZarvoEventTransform2.h"
 #include "model/TSession.h"
+#include "regions/TAnalysisMethod.h"
 #include "regions/TThresholdRegion.h"
 
 #include <QCoreApplication>
@@ -940,6 +941,26 @@ int TRunItem::fileSpilloverIndex(const QString& name) const
 QString TRunItem::fileParameterName(int rawIndex) const
 {
     return mFileParameterNames.value(rawIndex);
+}
+
+QString TRunItem::shownParameterName(const QString& name) const
+{
+    if (name.isEmpty())
+        return {};
+    if (const int index = parameterIndex(name); index >= 0)
+        return mParameters[index].name;
+    for (Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive})
+    {
+        for (int i = 0; i < mFileParameterNames.size() && i < mRawToLinear.size(); ++i)
+        {
+            const int linear = mRawToLinear[i];
+            if (linear >= 0 && linear < mParameters.size() && mFileParameterNames[i].compare(name, sensitivity) == 0)
+                return mParameters[linear].name;
+        }
+    }
+    if (const int index = parameterIndex(TAnalysisMethod::convertParameterName(name)); index >= 0)
+        return mParameters[index].name;
+    return {};
 }
 
 QString TRunItem::spilloverText() const

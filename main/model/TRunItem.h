@@ -139,6 +139,9 @@ public:
     QString spilloverText() const;
     // A raw parameter's $PnN as the file has it, before any renaming; empty when not read from a file.
     QString fileParameterName(int rawIndex) const;
+    // The name the run shows for a parameter named as shown, as the file's $PnN has it ("FSC-A" is shown
+    // as "FSC-ALin") or as the reader normalises it; empty when the run has no such parameter.
+    QString shownParameterName(const QString& name) const;
     void buildCompensationChannels();
     // The session's transforms by UUID text: find one (null when absent), create one (name, UUID).
     using FindTransform = std::function<CZarvoEventTransform2*(const QString& uuid)>;

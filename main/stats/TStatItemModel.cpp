@@ -811,8 +811,12 @@ void TStatItemModel::slotRecalcExpressionsHandler()
                 for (auto it = reference.globalMatch(expression); it.hasNext() && missing.isEmpty();)
                 {
                     const QString field = it.next().captured(1);
-                    if (unknownHere.contains(field, Qt::CaseInsensitive))
-                        missing = QStringLiteral("statistic %1").arg(field);
+                    if (!unknownHere.contains(field, Qt::CaseInsensitive))
+                        continue;
+                    const qsizetype keyword = field.indexOf(QLatin1String("{KEYWORD:"), 0, Qt::CaseInsensitive);
+                    missing = keyword >= 0 && field.endsWith(QLatin1Char('}'))
+                                  ? QStringLiteral("keyword %1").arg(field.mid(keyword + 9).chopped(1))
+                                  : QStringLiteral("statistic %1").arg(field);
                 }
             }
             setMissingInput(cell, value.typeId() == QMetaType::Double ? QString() : missing);

@@ -61,10 +61,13 @@ QString number(double value)
     return QString::number(value, 'g', 17);
 }
 
-void printMetrics(QTextStream& out, const QString& label, TAnalysedGroupItem* item, const QString& parameter,
+void printMetrics(QTextStream& out, const QString& label, TAnalysedGroupItem* item, const QString& requested,
                   const TGate* gate)
 {
     TRunItem* run = item->runItem();
+    // A name as the file gives it finds the parameter under the name the program shows.
+    const QString shown = run->shownParameterName(requested);
+    const QString parameter = shown.isEmpty() ? requested : shown;
     const QString logName = run->logPartnerName(parameter);
     out << label << " source=" << run->parameterByName(parameter).sourceIndex
         << " logsource=" << run->parameterByName(logName).sourceIndex << " volume=" << number(run->acquiredVolume())
@@ -116,7 +119,13 @@ int main(int argc, char** argv)
         }
         auto* rect = new TMetricsRectRegion;
         rect->setName(QStringLiteral("R1"));
-        rect->setParameters(parts[0], parts[1]);
+        // Names as the file gives them are taken as the program shows them, as --param is.
+        auto shown = [&session](const QString& name) {
+            const QString found = session.runItems().isEmpty() ? QString()
+                                                               : session.runItems().first()->shownParameterName(name);
+            return found.isEmpty() ? name : found;
+        };
+        rect->setParameters(shown(parts[0]), shown(parts[1]));
         rect->x0 = parts[2].toDouble();
         rect->x1 = parts[3].toDouble();
         rect->y0 = parts[4].toDouble();
@@ -135,6 +144,26 @@ int main(int argc, char** argv)
 
     QTextStream out(stdout);
     const QString parameter = parser.value(QStringLiteral("param"));
+    // A region on parameters a run lacks would count every event of that run.
+    const TRegion* region = method.regionManager()->regionAt(0);
+    for (int i = 0; i < items.size() && gate && region; ++i)
+    {
+        const QString missing = items[i]->missingInput(QString(), region);
+        if (!missing.isEmpty())
+        {
+            err << "run " << i << " lacks the " << missing << '\n';
+            return 1;
+        }
+    }
+    for (TRunItem* run : session.runItems())
+    {
+        const QString shown = run->shownParameterName(parameter);
+        if (!shown.isEmpty() && shown != parameter)
+        {
+            err << parameter << " is shown as " << shown << '\n';
+            break;
+        }
+    }
     for (int i = 0; i < items.size(); ++i)
         printMetrics(out, QStringLiteral("run %1").arg(i), items[i], parameter, gate);
     if (parser.isSet(QStringLiteral("pool")) && !items.isEmpty())

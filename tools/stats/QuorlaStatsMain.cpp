@@ -24,7 +24,9 @@ const char kUsage[] =
     "Numbers are printed with 17 significant digits, counts as integers; a value that cannot be\n"
     "computed prints as \"---\".\n"
     "\n"
-    "Exit status: 0 printed, 1 an input could not be read (the reason on standard error), 2 usage.\n";
+    "Exit status: 0 printed, 1 an input could not be read (the reason on standard error), 2 usage,\n"
+    "3 printed, but a cell shows \"---\" because its run lacks the parameter, region or statistic it\n"
+    "needs (each named on standard error).\n";
 
 // Collects what the program would write to its diagnostic trace, to explain a refused input.
 class TTraceLines : public TEventLogSink
@@ -125,6 +127,9 @@ int main(int argc, char** argv)
         out << cells.join(QLatin1Char('\t')) << '\n';
     }
     out.flush();
+    const QStringList missing = table->missingInputs();
+    for (const QString& line : missing)
+        err << "no value: " << flatten(line) << '\n';
     group.setGroup(nullptr);
-    return 0;
+    return missing.isEmpty() ? 0 : 3;
 }
