@@ -239,6 +239,7 @@ protected:
                         const std::function<bool(QIODevice*)>& writeData, const QByteArray& analysis,
                         qint64 dataBegin, qint64 dataEnd, qint64 analysisBegin, qint64 analysisEnd);
     void appendRunValues(QByteArray& text);
+    QString spilloverToWrite(CZarvoEventTransform2* transform);
 
     // Texts.
     QString mFilePath;

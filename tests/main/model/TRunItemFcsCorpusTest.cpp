@@ -176,6 +176,20 @@ TEST(FcsCorpus, OtherCytometersFilesGiveTheStandardsStatisticsAndCompensation)
             EXPECT_TRUE(sets[0].toObject().value(QLatin1String("spillover")).toBool());
             EXPECT_GT(compensation.value(QLatin1String("changed")).toInt(), 1000);
         }
+
+        // An export keeps the file's matrix: read back, the events are compensated alike.
+        const QString exported = dir.filePath(name + QStringLiteral(".export.fcs"));
+        {
+            QFile out(exported);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            QByteArray text;
+            ASSERT_GT(session.runItems().first()->writeFcs3(&out, 0, text, {}, {}, false, false), 0);
+        }
+        TSession back;
+        ASSERT_EQ(back.openFcsFile(exported), 0) << back.lastError().toStdString();
+        if (!first.spilloverText().isEmpty())
+            EXPECT_EQ(back.runItems().first()->spilloverText(), first.spilloverText());
+        EXPECT_EQ(shownEvents(*back.runItems().first()), shownEvents(first));
         group.setGroup(nullptr);
     }
     EXPECT_GE(checkedFiles, 1);
