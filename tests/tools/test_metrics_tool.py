@@ -172,6 +172,21 @@ class OtherCytometersTest(unittest.TestCase):
         self.assertAlmostEqual(got["geomean"], textbook, delta=1e-6 * textbook)
         self.assertNotEqual(got["logsource"], -1)
 
+    def test_a_rectangle_on_log_variants_tests_their_logarithms(self):
+        rows = run_tool(self.path, "--param", "FSC-H", "--rect", "FSC-HLog,SSC-HLog,5,5.3,5.2,5.6")
+        values = np.asarray(fcs_reader.read_fcs(self.raw, True)["datasets"][0]["values"], dtype=np.float32)
+
+        def logs(column):
+            x = values[:, column].astype(np.float64)
+            return np.where(x <= 1.0, 0.0, np.log10(np.maximum(x, 1.0))).astype(np.float32)
+
+        fsc, ssc = logs(6), logs(7)
+        inside = (fsc >= 5) & (fsc < 5.3) & (ssc >= 5.2) & (ssc < 5.6)
+        self.assertTrue(0 < inside.sum() < len(inside))
+        self.assertEqual(rows[0][1]["count"], float(inside.sum()))
+        linear = values[:, 6].astype(np.float64)[inside]
+        self.assertAlmostEqual(rows[0][1]["mean"], linear.mean(), delta=1e-9 * linear.mean())
+
     def test_an_area_parameter_is_found_by_its_name_in_the_file(self):
         got, note = self.metrics("FSC-A")
         self.assertEqual(got["source"], 1)
