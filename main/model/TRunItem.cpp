@@ -321,13 +321,19 @@ QString TRunItem::logPartnerName(const QString& name) const
     return {};
 }
 
+// A file without any $PnS has its raw parameters renamed "Pn" on reading while the parameters shown keep
+// the file's names: without the shown name in their place, the lists of parameters to choose would be empty.
 QStringList TRunItem::rawParameterNames(bool all) const
 {
     QStringList names;
-    for (const TParamInfo& info : mRawParameters)
+    for (int i = 0; i < mRawParameters.size(); ++i)
     {
+        const TParamInfo& info = mRawParameters[i];
         if (all || linearPartnerName(info.name) == info.name)
             names.append(info.name);
+        else if (info.name == QStringLiteral("P%1").arg(i + 1) && parameterIndex(info.name) < 0 &&
+                 i < mRawToLinear.size() && mRawToLinear[i] >= 0 && mRawToLinear[i] < mParameters.size())
+            names.append(mParameters[mRawToLinear[i]].name);
     }
     return names;
 }

@@ -432,6 +432,9 @@ TEST_F(FcsReadTest, WithoutShortNamesTheRawParametersGetGenericNames)
     EXPECT_EQ(run->rawParameter(0).name, QStringLiteral("P1"));
     EXPECT_EQ(run->rawParameter(0).shortName, QStringLiteral("FSC-HLin"));
     EXPECT_EQ(run->parameterName(0), QStringLiteral("FSC-HLin"));
+    // The lists to choose a parameter from offer the names shown.
+    EXPECT_EQ(run->rawParameterNames(false), (QStringList{"FSC-HLin", "SSC-HLin", "GRN-HLin"}));
+    EXPECT_EQ(run->rawParameterNames(true), (QStringList{"P1", "P2", "P3"}));
 }
 
 TEST_F(FcsReadTest, TimeScaleSetsTheRangeOfTheTimeParameter)
