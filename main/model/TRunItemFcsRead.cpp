@@ -520,7 +520,8 @@ int TRunItem::interpretKeyword(const QString& key, const QString& value)
             info.gain = toDouble(value);
             break;
         case 'N':
-            mFileParameterNames[n - 1] = value.trimmed();
+            if (n <= mFileParameterNames.size())
+                mFileParameterNames[n - 1] = value.trimmed();
             info.name = TAnalysisMethod::convertParameterName(value);
             if (value == QLatin1String("FS-P"))
                 mLegacyParameterNames = true;
