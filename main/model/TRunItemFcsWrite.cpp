@@ -229,6 +229,19 @@ qint64 TRunItem::writeDataSet(QIODevice* device, qint64 position, const char* ve
     return device->pos();
 }
 
+// The transform writes the matrix of the suite's channels; another cytometer's matrix names none of them
+// and would be written as "0", so the file's own text goes out instead and the export keeps it.
+QString TRunItem::spilloverToWrite(CZarvoEventTransform2* transform)
+{
+    const QString matrix = transform->matrixText(this);
+    if (matrix != QLatin1String("0"))
+        return matrix;
+    const QString own = spilloverText();
+    QVector<SpilloverEntry> entries;
+    bool inverted = false;
+    return parseSpillover(own, entries, &inverted) && inverted ? own : matrix;
+}
+
 qint64 TRunItem::writeFcs3(QIODevice* device, qint64 position, QByteArray& text, const QByteArray& analysis,
                            const QStringList& extraPairs, bool setNext, bool spilloverAsOwnKeyword)
 {
@@ -262,7 +275,7 @@ qint64 TRunItem::writeFcs3(QIODevice* device, qint64 position, QByteArray& text,
     if (CZarvoEventTransform2* transform = eventTransform())
     {
         appendKeyword(spilloverAsOwnKeyword ? QStringLiteral("ZRV$SPILLOVER") : QStringLiteral("$SPILLOVER"),
-                      transform->matrixText(this), text);
+                      spilloverToWrite(transform), text);
         appendKeyword(QStringLiteral("ZRV$SPILLOVERUUID"), transform->uuid().toString(), text);
     }
     for (qsizetype i = 0; i + 1 < extraPairs.size(); i += 2)
@@ -325,7 +338,7 @@ qint64 TRunItem::writeFcs2(QIODevice* device, QByteArray& text, const QStringLis
     if (CZarvoEventTransform2* transform = eventTransform())
     {
         appendKeyword(spilloverAsOwnKeyword ? QStringLiteral("ZRV$SPILLOVER") : QStringLiteral("$SPILLOVER"),
-                      transform->matrixText(this), text);
+                      spilloverToWrite(transform), text);
         appendKeyword(QStringLiteral("ZRV$SPILLOVERUUID"), transform->uuid().toString(), text);
     }
     for (qsizetype i = 0; i + 1 < extraPairs.size(); i += 2)

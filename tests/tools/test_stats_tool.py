@@ -472,7 +472,11 @@ class StatsToolTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             method, fcs = write_inputs(folder)
             out = run_tool(method, fcs)
-            self.assertEqual(out.returncode, 0, out.stderr)
+            # Cells whose run lacks what they read are named, and the tool says so by its status.
+            self.assertEqual(out.returncode, 3, out.stderr)
+            named = {line for line in out.stderr.splitlines() if line.startswith("no value: ")}
+            self.assertEqual(named, {"no value: %s NoWell: statistic H12:Total" % r["well"] for r in RUNS}
+                             | {"no value: C12 KwOwn: keyword TREATMENT"})
             want = expected_table(fcs)
         lines = out.stdout.splitlines()
         header = lines[0].split("\t")

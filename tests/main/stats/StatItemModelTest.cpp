@@ -413,3 +413,39 @@ TEST_F(StatTable, SampleNamesFollowEdits)
     table->slotUpdateSampleName(runs[1]); // a run is no row
     EXPECT_EQ(table->item(2, 1)->text(), "Donor 2");
 }
+
+// What a run lacks gives "---", not 0, and the table names it: a parameter, a region's parameter, a
+// statistic an expression reads. Counts without region and values of present names are unaffected.
+TEST_F(StatTable, CellsOfWhatARunLacksShowNoValueAndNameIt)
+{
+    auto* r2 = new TTestRectRegion(QStringLiteral("NOPE-HLin"), QStringLiteral("GRN-B-HLin"), 0.0, 50.0, -1e9, 1e9);
+    r2->setName(QStringLiteral("R2"));
+    m.method.regionManager()->setRegion(r2, 1);
+    add(QStringLiteral("M"), TStatTemplate::kMean, nullptr, nullptr, QStringLiteral("FSC-H"));
+    add(QStringLiteral("D"), TStatTemplate::kMedian, m.r1, nullptr, QStringLiteral("FSC-HLin"));
+    add(QStringLiteral("V"), TStatTemplate::kPercentCV, nullptr, nullptr, QStringLiteral("NOPE-HLog"));
+    add(QStringLiteral("Q"), TStatTemplate::kCount, r2);
+    add(QStringLiteral("N"), TStatTemplate::kCount);
+    add(QStringLiteral("X"), TStatTemplate::kCustomExpression, nullptr, nullptr, QString(), QStringLiteral("[[CD41]]*2"));
+    add(QStringLiteral("Y"), TStatTemplate::kCustomExpression, nullptr, nullptr, QString(), QStringLiteral("[[N]]*2"));
+    settle();
+    const QVariant none = QVariant(QStringLiteral("---"));
+    for (int k = 0; k < 3; ++k)
+    {
+        SCOPED_TRACE(k);
+        for (const char* stat : {"M", "V", "Q", "X"})
+            EXPECT_EQ(value(k, QLatin1String(stat)), none) << stat;
+        EXPECT_DOUBLE_EQ(value(k, "D").toDouble(), 25.0);
+        EXPECT_EQ(value(k, "N").toInt(), events(k));
+        EXPECT_DOUBLE_EQ(value(k, "Y").toDouble(), 2.0 * events(k));
+    }
+    const QStringList missing = table->missingInputs();
+    for (const char* well : {"A01", "A02", "B01"})
+    {
+        for (const QString& what : {QStringLiteral("M: parameter FSC-H"), QStringLiteral("V: parameter NOPE-HLog"),
+                                    QStringLiteral("Q: parameter NOPE-HLin of region R2"),
+                                    QStringLiteral("X: statistic CD41")})
+            EXPECT_TRUE(missing.contains(QLatin1String(well) + QLatin1Char(' ') + what)) << missing.join('\n').toStdString();
+    }
+    EXPECT_EQ(missing.size(), 12);
+}
