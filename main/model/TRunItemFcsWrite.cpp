@@ -260,10 +260,10 @@ qint64 TRunItem::writeFcs3(QIODevice* device, qint64 position, QByteArray& text,
             isParameterField(it.key(), "B"))
             continue;
         // A generic "Pn" is this program's own stand-in: the file's reader needs the name the data came with.
-        const auto original = mFileParameterNames.constFind(it.key());
-        const bool generic = original != mFileParameterNames.cend() &&
-                             it.value() == QStringLiteral("P%1").arg(it.key().mid(2).chopped(1));
-        appendKeyword(it.key(), generic ? original.value() : it.value(), text);
+        const int n = isParameterField(it.key(), "N") ? it.key().mid(2).chopped(1).toInt() : 0;
+        const QString original = n > 0 ? fileParameterName(n - 1) : QString();
+        const bool generic = !original.isEmpty() && it.value() == QStringLiteral("P%1").arg(n);
+        appendKeyword(it.key(), generic ? original : it.value(), text);
     }
     appendRunValues(text);
     // The events are written as held: float32 in this machine's byte order.
