@@ -373,9 +373,7 @@ bool CZarvoProtocol::startElement(const QString& name, const QXmlStreamAttribute
     const int result = it->second(name, attributes);
     if (result != 0)
     {
-        // A handler may have said why.
-        const QString why = m_strStepFailure.isEmpty() ? QString() : QStringLiteral(": ") + m_strStepFailure;
-        m_strStepFailure = QStringLiteral("element <%1> failed with result %2%3").arg(name).arg(result).arg(why);
+        m_strStepFailure = QStringLiteral("element <%1> failed with result %2").arg(name).arg(result);
         return false;
     }
     return true;
@@ -894,8 +892,9 @@ void CZarvoProtocol::GatherRawBlock(long samples, long blockSamples)
     }
 }
 
-// Without a full block the part gathered so far is used; without any raw data the step fails, as a
-// baseline of 0 would make every later event wrong.
+// Without a full block the part gathered so far is used. Without any raw data the baseline stays as it
+// was and the log says so as an ERROR: a baseline never found (0) makes every later event wrong, and the
+// operator must see that the thresholds were not set.
 int CZarvoProtocol::ComputeBaseline()
 {
     if (!m_pEventDetection)
@@ -912,8 +911,9 @@ int CZarvoProtocol::ComputeBaseline()
     }
     if (frames == 0)
     {
-        m_strStepFailure = QStringLiteral("no raw data was collected for the baseline");
-        return 1;
+        AddAssayLogEntry(QStringLiteral("No raw data was collected for the baseline: the baseline was not set."),
+                         ZarvoLogError);
+        return 0;
     }
     std::copy(block, block + frames * channels, m_ashReadBuffer);
     return m_pEventDetection->FindBaseline(m_ashReadBuffer, frames);

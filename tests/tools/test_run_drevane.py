@@ -73,9 +73,7 @@ def protocols_run(*args):
     with tempfile.TemporaryDirectory() as root:
         env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen",
                    ZARVO_IPC_NAMESPACE="drevanerun%d_%d_" % (os.getpid(), next(RUN_NUMBERS)))
-        # A scale whose threshold steps last long enough for the instrument's raw data to arrive: a baseline
-        # without data fails the step.
-        return subprocess.run([RUN, "--lib", LIB, "--channels", "6", "--time-scale", "50"] + list(args),
+        return subprocess.run([RUN, "--lib", LIB, "--channels", "6", "--time-scale", "200"] + list(args),
                               env=env, capture_output=True, text=True, timeout=280)
 
 

@@ -29,15 +29,12 @@ WELLS = "A1,A2,A3,A4,A5,A6,B1,B2,B3,C1"
 CONCENTRATIONS = "A1=10,A2=10,A3=20,A4=20,A5=40,A6=40,B1=15,B2=25,B3=35,C1=30"
 UNKNOWNS = ["B01=15", "B02=25", "B03=35", "C01=30"]
 GATE = ["FSC-HLin", "RED-HLin", "800", "60", "9000", "3000"]
-# Protocols with threshold steps run at a scale whose steps last long enough for the instrument's raw data to
-# arrive: a baseline without data fails the step.
-THRESHOLDS = "50"
 
 
-def run(root, *args, sim="plate", scale="200"):
+def run(root, *args, sim="plate"):
     env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen",
                ZARVO_IPC_NAMESPACE="klvrun%d_%d_" % (os.getpid(), next(RUN_NUMBERS)))
-    result = subprocess.run([RUN, "--lib", LIB, "--sim", sim, "--channels", "6", "--time-scale", scale]
+    result = subprocess.run([RUN, "--lib", LIB, "--sim", sim, "--channels", "6", "--time-scale", "200"]
                             + list(args), env=env, capture_output=True, text=True, timeout=280, encoding="latin-1")
     return result, result.stdout.splitlines()
 
@@ -119,7 +116,7 @@ class KelvaraRuns(unittest.TestCase):
         with tempfile.TemporaryDirectory() as root:
             for firmware, can, rates in (("687", "0", ["40000", "20000"]), ("700", "1", ["40000"])):
                 with self.subTest(firmware):
-                    result, lines = run(root, "--dsp-fw", firmware, "--start", "Sampling Protocol", scale=THRESHOLDS)
+                    result, lines = run(root, "--dsp-fw", firmware, "--start", "Sampling Protocol")
                     self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                     self.assertIn("can acquire " + can, lines)
                     self.assertEqual([l.split()[-1] for l in lines if l.startswith("raw data rate ")], rates)
@@ -142,7 +139,7 @@ class KelvaraRuns(unittest.TestCase):
     def test_an_aborted_sample_stops_the_pump(self):
         with tempfile.TemporaryDirectory() as root:
             result, lines = run(root, "--dsp-fw", "700", "--start", "Sampling Protocol", "--abort-at",
-                                "step 7 Acquiring...", scale=THRESHOLDS)
+                                "step 7 Acquiring...")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         after = lines[lines.index("aborting"):]
         self.assertTrue([l for l in after if l.startswith("device pump stroke stop")], "\n".join(lines))

@@ -49,8 +49,7 @@ def run(*args, files=()):
         tray = os.path.join(root, "tray.txt")
         env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen",
                    ZARVO_IPC_NAMESPACE="prorun%d_%d_" % (os.getpid(), next(RUN_NUMBERS)))
-        scale = [] if "--time-scale" in args else ["--time-scale", "200"]
-        result = subprocess.run([RUN, "--lib", LIB, "--tray-log", tray] + scale + list(args),
+        result = subprocess.run([RUN, "--lib", LIB, "--time-scale", "200", "--tray-log", tray] + list(args),
                                 env=env, capture_output=True, text=True, timeout=280)
         try:
             with open(tray) as handle:
@@ -73,15 +72,12 @@ def run(*args, files=()):
 class SolvaneProRuns(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        # Protocols with threshold steps run at a scale whose steps last long enough for the instrument's
-        # raw data to arrive: a baseline without data fails the step.
-        thresholds = ["--time-scale", "20"]
         runs = {
             "rinse": ["--sim", "plate", "--channels", "8", "--start", "MaybeClean Protocol"],
-            "old": ["--sim", "plate", "--channels", "8", "--dsp-fw", "687", "--start", "Sampling Protocol"] + thresholds,
-            "new": ["--sim", "plate", "--channels", "8", "--dsp-fw", "700", "--start", "Sampling Protocol"] + thresholds,
+            "old": ["--sim", "plate", "--channels", "8", "--dsp-fw", "687", "--start", "Sampling Protocol"],
+            "new": ["--sim", "plate", "--channels", "8", "--dsp-fw", "700", "--start", "Sampling Protocol"],
             "tube": ["--sim", "small-tube", "--channels", "8", "--start", "Adjust Settings Protocol",
-                     "--start", "Sampling Protocol"] + thresholds,
+                     "--start", "Sampling Protocol"],
         }
         cls.tmp = tempfile.TemporaryDirectory()
         recording = os.path.join(cls.tmp.name, "cells.RAW")

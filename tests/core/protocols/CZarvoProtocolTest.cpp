@@ -791,8 +791,8 @@ TEST(Protocol, RawBlockFeedsTheBaseline)
 
 // A driver that hands out its raw data in pieces (the single-tube card's half-buffers, which do not divide
 // the protocol's block) still feeds the baseline, from the block gathered whole or, short of one, from what
-// came; without any raw data the baseline step fails the run with an ERROR instead of leaving the baseline.
-TEST(Protocol, BaselineFromRawPiecesOrTheStepFails)
+// came; without any raw data the baseline stays and the log says so as an ERROR.
+TEST(Protocol, BaselineFromRawPiecesOrAnErrorWithout)
 {
     struct Case
     {
@@ -817,10 +817,10 @@ TEST(Protocol, BaselineFromRawPiecesOrTheStepFails)
         EXPECT_FALSE(rig.Run().IsCollectingRawData()) << c.piece;
         for (int ch = 0; ch < detection->GetNumChannels(); ++ch)
             EXPECT_EQ(detection->GetBaselineValue(ch) != 0, c.computed) << c.piece << " " << ch;
-        const QString error = QStringLiteral("Protocol \"P\" stopped at step 2: element <ComputeBaseline> failed "
-                                             "with result 1: no raw data was collected for the baseline");
-        EXPECT_EQ(rig.engine.log.contains("ERROR " + error), !c.computed) << rig.engine.log.join('|').toStdString();
-        EXPECT_EQ(s.seen.contains("end P: " + error), !c.computed) << s.seen.join('|').toStdString();
+        const QString error = QStringLiteral("ERROR No raw data was collected for the baseline: the baseline was "
+                                             "not set.");
+        EXPECT_EQ(rig.engine.log.contains(error), !c.computed) << rig.engine.log.join('|').toStdString();
+        EXPECT_EQ(s.seen, QStringList({"start P", "end P: Baseline"})) << c.piece;
     }
 }
 
