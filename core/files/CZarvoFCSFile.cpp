@@ -429,6 +429,52 @@ int CZarvoFCSFile::ExportFCS20(int index, const QString& baseName, int leaveOutP
     return 0;
 }
 
+// The time parameter ("TIME" by name) and how it is written: the range its largest value needs (1024 while
+// they fit, as the others declare) and the divisor that brings them within 16 bits. No parameter: -1.
+namespace
+{
+struct TimeColumn
+{
+    int parameter = -1;
+    qint64 range = 1024;
+    qint64 divisor = 1;
+};
+
+TimeColumn FitTime(const QByteArray& dataset, const ZarvoFcsFormat::DatasetLayout& layout,
+                   const std::vector<QByteArray>& names, const std::vector<ParameterClass>& classes,
+                   qint64 parameters, qint64 events, bool bigEndian, bool scale10000, int dropped)
+{
+    TimeColumn time;
+    for (qint64 p = 0; p < parameters; ++p)
+        if (Trimmed(names[size_t(p)]).toUpper() == "TIME" && p + 1 != dropped)
+            time.parameter = int(p);
+    if (time.parameter < 0)
+        return time;
+    const ZarvoFcs20Form* form = ZarvoGeneration().GetFcs20Form();
+    const auto scale = form ? form->scale : nullptr;
+    double largest = 0.0;
+    const uchar* row = reinterpret_cast<const uchar*>(dataset.constData() + layout.data.begin);
+    for (qint64 e = 0; e < events; ++e, row += 4 * parameters)
+    {
+        const uchar* at = row + 4 * time.parameter;
+        const float v = bigEndian ? qFromBigEndian<float>(at) : qFromLittleEndian<float>(at);
+        const double scaled = scale ? scale(names[size_t(time.parameter)], v)
+                                    : Scaled(v, classes[size_t(time.parameter)], scale10000);
+        if (scaled > largest) // NaN is not
+            largest = scaled;
+    }
+    const double whole = std::trunc(largest);
+    if (whole < 1024.0)
+        return time;
+    time.divisor = whole < 65536.0 ? 1 : qint64(std::floor(whole / 65536.0)) + 1;
+    const qint64 top = qint64(std::floor(whole / double(time.divisor)));
+    time.range = 1024;
+    while (time.range <= top)
+        time.range *= 2;
+    return time;
+}
+} // namespace
+
 // Builds the whole FCS 2.0 data set: HEADER, TEXT rebuilt from the keyword pairs (patched values, the
 // left-out parameter's keywords dropped and the later ones renumbered) and 16-bit big-endian DATA. The TEXT
 // is rebuilt rather than patched in place so that any keyword order and any delimiter come out consistent;
@@ -485,6 +531,12 @@ int CZarvoFCSFile::IntegerConversion(const QByteArray& dataset, const DatasetLay
     if (kept < 1)
         return Problem(1, QStringLiteral("no parameter left"));
 
+    // The time parameter keeps its order: its values would pass the 16 bits and the declared range of the
+    // others, so it declares the range its values need, and beyond 16 bits it counts in a coarser step
+    // (a whole multiple of "$TIMESTEP", which is written so).
+    const TimeColumn time = FitTime(dataset, layout, names, classes, parameters, events, bigEndian, scale10000,
+                                    dropped);
+
     // TEXT, with the places of $BEGINDATA and $ENDDATA noted for when the lengths are known.
     const char delimiter = layout.delimiter;
     QByteArray text(1, delimiter);
@@ -511,8 +563,17 @@ int CZarvoFCSFile::IntegerConversion(const QByteArray& dataset, const DatasetLay
             const QByteArray what = suffix.toUpper();
             if (prefix.toUpper() == "$P" && what == "B")
                 value = "16";
+            else if (prefix.toUpper() == "$P" && what == "R" && n == time.parameter + 1)
+                value = QByteArray::number(time.range);
             else if (prefix.toUpper() == "$P" && what == "R")
                 value = dropping ? QByteArray("1024") : QByteArray("1024").leftJustified(value.size(), ' ');
+        }
+        else if (upper == "$TIMESTEP" && time.divisor > 1)
+        {
+            bool ok = false;
+            const double step = Trimmed(value).toDouble(&ok);
+            if (ok)
+                value = QByteArray::number(step * double(time.divisor), 'g', 9);
         }
         else if (upper == "$SPILLOVER")
             keyword.prepend("ZRV");
@@ -560,7 +621,9 @@ int CZarvoFCSFile::IntegerConversion(const QByteArray& dataset, const DatasetLay
             if (p + 1 == dropped)
                 continue;
             const float v = bigEndian ? qFromBigEndian<float>(source) : qFromLittleEndian<float>(source);
-            const double scaled = scale ? scale(names[size_t(p)], v) : Scaled(v, classes[size_t(p)], scale10000);
+            double scaled = scale ? scale(names[size_t(p)], v) : Scaled(v, classes[size_t(p)], scale10000);
+            if (p == time.parameter)
+                scaled = std::floor(std::trunc(scaled) / double(time.divisor));
             qToBigEndian<quint16>(ToUInt16(scaled), target);
             target += 2;
         }

@@ -559,7 +559,8 @@ int CZarvoProtocol::OnServiceXML()
         }
     }
 
-    if (!advance && m_bRawDataCollectionOn)
+    // Read also in the tick that ends the step: under a fast clock that tick may be the only one.
+    if (m_bRawDataCollectionOn)
     {
         const int channels = m_pEventDetection ? m_pEventDetection->GetNumChannels() : 0;
         if (!m_pRunDriver || channels <= 0)
@@ -587,11 +588,7 @@ int CZarvoProtocol::OnServiceXML()
             if (result != 0)
                 return result;
         }
-        if (bytes == wanted)
-        {
-            std::copy(m_ashReadBuffer, m_ashReadBuffer + wanted / 2, m_ashRawBlock);
-            m_lnRawBlockSize = bytes;
-        }
+        GatherRawBlock(bytes / (2L * channels) * channels, wanted / 2);
     }
 
     if (!advance && !m_bForcedNextStep)
@@ -676,7 +673,7 @@ int CZarvoProtocol::SetRAWDataCollectionState(bool on)
         if (result == 0)
         {
             m_bRawDataCollectionOn = m_bStartedRawCollection = true;
-            m_lnRawBlockSize = 0;
+            m_lnRawBlockSize = m_lnFillingSize = 0;
         }
         return result;
     }
@@ -874,6 +871,30 @@ int CZarvoProtocol::StartChildProtocol(const QString& name, const QString& onFir
     return result;
 }
 
+// Whole frames of the read are appended to the filling block; a block that fills up becomes the last full
+// one and the rest of the read starts the next.
+void CZarvoProtocol::GatherRawBlock(long samples, long blockSamples)
+{
+    long taken = 0;
+    while (taken < samples)
+    {
+        const long room = blockSamples - m_lnFillingSize;
+        const long count = std::min(room, samples - taken);
+        std::copy(m_ashReadBuffer + taken, m_ashReadBuffer + taken + count, m_ashFillingBlock + m_lnFillingSize);
+        m_lnFillingSize += count;
+        taken += count;
+        if (m_lnFillingSize == blockSamples)
+        {
+            std::copy(m_ashFillingBlock, m_ashFillingBlock + blockSamples, m_ashRawBlock);
+            m_lnRawBlockSize = 2L * blockSamples;
+            m_lnFillingSize = 0;
+        }
+    }
+}
+
+// Without a full block the part gathered so far is used. Without any raw data the baseline stays as it
+// was and the log says so as an ERROR: a baseline never found (0) makes every later event wrong, and the
+// operator must see that the thresholds were not set.
 int CZarvoProtocol::ComputeBaseline()
 {
     if (!m_pEventDetection)
@@ -881,10 +902,21 @@ int CZarvoProtocol::ComputeBaseline()
     const int channels = m_pEventDetection->GetNumChannels();
     if (channels <= 0)
         return 0;
-    const long frames = m_lnRawBlockSize / (2L * channels);
+    long frames = m_lnRawBlockSize / (2L * channels);
+    const short* block = m_ashRawBlock;
     if (frames == 0)
+    {
+        frames = m_lnFillingSize / channels;
+        block = m_ashFillingBlock;
+    }
+    if (frames == 0)
+    {
+        AddAssayLogEntry(QStringLiteral("No raw data was collected for the baseline: the baseline was not set."),
+                         ZarvoLogError);
         return 0;
-    return m_pEventDetection->FindBaseline(m_ashRawBlock, frames);
+    }
+    std::copy(block, block + frames * channels, m_ashReadBuffer);
+    return m_pEventDetection->FindBaseline(m_ashReadBuffer, frames);
 }
 
 int CZarvoProtocol::HandleAssayLog(const QString& name, const QXmlStreamAttributes& attributes)

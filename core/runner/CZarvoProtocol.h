@@ -147,6 +147,7 @@ protected:
     int SetAcquisitionFreq(const QString& freq);
     int StartChildProtocol(const QString& name, const QString& onFirstRun, const QString& repeatAtRun);
     int ComputeBaseline();
+    void GatherRawBlock(long samples, long blockSamples);
     int OnServiceXML();
     // The base tick for a protocol that needs `ready` (its drivers) besides: 0 to go on; otherwise the
     // protocol is reinitialised and this is the tick's result.
@@ -176,8 +177,12 @@ protected:
     bool m_bRawDataCollectionOn = false;
     bool m_bDataAcquisitionOn = false;
     bool m_bWaitAfterMotor = false;
+    // The last full raw block, and the one filling from the driver's reads: a driver may hand out its
+    // data in pieces of any size (the single-tube card in half-buffers), so a block is gathered whole.
     long m_lnRawBlockSize = 0;
     short m_ashRawBlock[kRawBlockSamples] = {};
+    long m_lnFillingSize = 0;
+    short m_ashFillingBlock[kRawBlockSamples] = {};
     short m_ashReadBuffer[kRawBlockSamples] = {};
     bool m_bDialogOpen = false;
     int m_nStatus = ProtocolIdle;

@@ -54,6 +54,9 @@ CZarvoSimPlateDevice* Plug(const char* model, ZarvoSimPlateConfig config)
     next->device = std::make_unique<CZarvoSimPlateDevice>(config);
     if (config.settings.instrumentType != 18)
         next->device->AddExtension(&next->tray);
+    // The data stream keeps the clock's time scale, as the instrument's waits do: a timed raw collection
+    // (the thresholds' baseline) would otherwise end before its first block came in.
+    next->stream.SetFollowTimeScale(true);
     next->device->AddExtension(&next->stream);
     if (!next->device->Plug())
         return nullptr;

@@ -146,6 +146,10 @@ def check(args):
         printed = calls.get(("ZarvoKelvaraAssayEngine_GetKVWellInfo", (str(well),)))
         expect(printed is not None and close(float(printed["mfi"]), mfi[well]),
                "well %d: MFI %s printed, %r recomputed" % (well, printed and printed.get("mfi"), mfi[well]))
+        # A well is labelled with the sample ID of its own data set, not of the well acquired after it.
+        expect(printed is not None and printed.get("label") == kw.get("ZRV$SAMPLEID"),
+               "well %d: label %r, its data set's sample ID %r" % (well, printed and printed.get("label"),
+                                                                  kw.get("ZRV$SAMPLEID")))
     result["mfi"] = mfi
 
     # The standard groups' means and the line through them.

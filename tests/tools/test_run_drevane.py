@@ -6,7 +6,7 @@ quadrants and both positive populations are recomputed here from the events the 
 decodes and from the marker lines the script set.
 
 ZARVO_RUN names the harness, ZARVO_DREVANE_LIB the build and ZARVO_RAWGEN the recording generator; without
-them the tests are skipped. Standard library only.
+them the tests are skipped. Standard library only, numpy for the quadrants' linear statistics.
 """
 
 import csv
@@ -188,16 +188,18 @@ class DrevaneRuns(unittest.TestCase):
             lin = {p: names.index(p.replace("-HLog", "-HLin")) for p in plots[1]}
             gated = [v for v in dataset["values"] if x1 <= v[gx] <= x2 and y1 <= v[gy] <= y2]
             quadrants = [0, 0, 0, 0]
+            members = ([], [], [], [])
             populations = ([], [])
             for v in gated:
                 right, up = v[qxp] > qx, v[qyp] > qy
                 quadrants[int(right) + 2 * int(up)] += 1
+                members[int(right) + 2 * int(up)].append(v)
                 if right:
                     populations[0].append(v)
                 if up:
                     populations[1].append(v)
             out.append(dict(kw=kw, column=column, cells=cells, events=len(dataset["values"]), gated=len(gated),
-                            quadrants=quadrants, populations=populations, lin=lin, log=(qxp, qyp),
+                            quadrants=quadrants, members=members, populations=populations, lin=lin, log=(qxp, qyp),
                             plots=plots[1]))
         return out
 
@@ -246,6 +248,36 @@ class DrevaneRuns(unittest.TestCase):
                                  " SR-peptide OR FAM-peptide(-) 7-AAD(+)", " SR-peptide OR FAM-peptide(+) 7-AAD(+)"][q]
                         close(self, float(column[label][1]), quadrants[q] * 1000 / volume, (label, "cells/mL"), by_volume)
                     close(self, float(column[" Gated Cells/\xb5L"][0]), r["gated"] / volume, "gated cells/uL", by_volume)
+
+    def test_every_quadrant_cell_is_recomputed_in_linear_values(self):
+        """Percentages, means, medians and %CVs of the four quadrants, X and Y on the linear partners of the
+        plot's logarithmic axes: the means are numpy's means of the linear values."""
+        import numpy
+        labels = [" SR-peptide OR FAM-peptide(-) 7-AAD(-)", " SR-peptide OR FAM-peptide(+) 7-AAD(-)",
+                  " SR-peptide OR FAM-peptide(-) 7-AAD(+)", " SR-peptide OR FAM-peptide(+) 7-AAD(+)"]
+        for name in self.runs:
+            for number, r in enumerate(self.recomputed(name), 1):
+                for q, label in enumerate(labels):
+                    with self.subTest(run=name, well=number, quadrant=q):
+                        got = [float(v) for v in r["column"][label]]
+                        # Group order: counts, concentrations, % of gated, % of total, mean X, median X,
+                        # %CV X, mean Y, median Y, %CV Y.
+                        self.assertEqual(len(got), 10)
+                        self.assertEqual(int(got[0]), len(r["members"][q]))
+                        close(self, got[2], len(r["members"][q]) / r["gated"] * 100, "% gated")
+                        close(self, got[3], len(r["members"][q]) / r["events"] * 100, "% total")
+                        for axis, offset in ((0, 4), (1, 7)):
+                            values = numpy.array([v[r["lin"][r["plots"][axis]]] for v in r["members"][q]],
+                                                 dtype=numpy.float64)
+                            if len(values) == 0:
+                                self.assertEqual(got[offset:offset + 3], [0.0, 0.0, 0.0])
+                                continue
+                            mean = float(numpy.mean(values))
+                            self.assertGreater(mean, 10.0)  # linear values, not decades
+                            close(self, got[offset], mean, (label, axis, "mean"))
+                            close(self, got[offset + 1], float(numpy.median(values)), (label, axis, "median"))
+                            cv = float(numpy.std(values, ddof=1)) / mean * 100 if len(values) > 1 else 0.0
+                            close(self, got[offset + 2], cv, (label, axis, "%CV"))
 
     def test_an_eight_channel_instrument_is_driven_as_six(self):
         result, files = self.eight

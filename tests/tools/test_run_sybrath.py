@@ -14,6 +14,8 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import fcs_reader  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, "..", "generations"))
+import early_fcs20_check  # noqa: E402
 
 CHECK = os.path.join(HERE, "sybrath_result_check.py")
 CAPTIONS = os.path.join(HERE, "..", "builds", "sybrath", "sybrath_captions.txt")
@@ -93,6 +95,41 @@ class SybrathRun(unittest.TestCase):
                 for dataset in fcs["datasets"]:
                     self.assertAlmostEqual(int(dataset["keywords"]["$TOT"]) / pulses, 1.0, delta=0.02)
                 self.check(session, result, PLATE, gated, False, truth, "zarvo_run wells")
+                if gated:
+                    self.exported_times_keep_their_order(folder, session)
+
+    def exported_times_keep_their_order(self, folder, session):
+        """A well's data set exported as FCS 2.0 keeps its times: in order, in the declared range, in a step
+        that gives the source's seconds."""
+        reader = os.path.join(folder, "reader")
+        os.mkdir(reader)
+        script, export = os.path.join(reader, "export.calls"), os.path.join(reader, "well.fcs")
+        with open(script, "w") as handle:
+            handle.write("after\nZarvoAssayEngine_ExportFCS20 0 %s\n" % export)
+        done = harness(reader, os.environ["ZARVO_SYBRATH_LIB"], "--sim", "early-plate", "--session", session,
+                       "--session-mode", "1", "--script", script)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertIn("call ZarvoAssayEngine_ExportFCS20 0 %s => = 0" % export, done.stdout)
+        exported_path = [os.path.join(reader, n) for n in os.listdir(reader) if n.startswith("well_")]
+        self.assertEqual(len(exported_path), 1, os.listdir(reader))
+        with open(session, "rb") as f:
+            source = fcs_reader.read_fcs(f.read(), True)["datasets"][0]
+        with open(exported_path[0], "rb") as f:
+            exported = fcs_reader.read_fcs(f.read(), True)
+        self.assertTrue(exported["valid"], exported["errors"])
+        exported = exported["datasets"][0]
+        self.assertEqual(early_fcs20_check.differences(source, exported), [])
+        names = [exported["keywords"]["$P%dN" % (p + 1)] for p in range(exported["par"])]
+        time = names.index("TIME")
+        times = [row[time] for row in exported["values"]]
+        declared = int(exported["keywords"]["$P%dR" % (time + 1)])
+        self.assertEqual(times, sorted(times))
+        self.assertLess(max(times), declared)
+        self.assertLess(times.count(65535), 2)  # nothing held at the top of 16 bits
+        # The last event's time in seconds, within one exported step of the source's.
+        step, source_step = float(exported["keywords"]["$TIMESTEP"]), float(source["keywords"]["$TIMESTEP"])
+        source_seconds = source["values"][-1][time] * source_step
+        self.assertLessEqual(abs(times[-1] * step - source_seconds), step)
 
 
 if __name__ == "__main__":

@@ -1,5 +1,7 @@
 #include "CZarvoTraceRunDriver.h"
 
+#include <algorithm>
+
 #include "platform/ZarvoClock.h"
 
 namespace
@@ -70,6 +72,7 @@ void CZarvoTraceRunDriver::Reset()
     m_flowRateSet = 0;
     m_rawReads = 0;
     m_overstateRawData = false;
+    m_rawPieceSamples = -1;
     calls.clear();
 }
 
@@ -133,7 +136,7 @@ int CZarvoTraceRunDriver::GetRawData(short* buffer, long size, long& bytes)
     if (result != 0)
         return result;
     // A flat signal with a little ripple: enough for a baseline.
-    const long samples = size / 2;
+    const long samples = m_rawPieceSamples >= 0 ? std::min(size / 2, m_rawPieceSamples) : size / 2;
     for (long i = 0; i < samples; ++i)
         buffer[i] = static_cast<short>(100 + (i % 7));
     bytes = samples * 2 + (m_overstateRawData ? 2 : 0);

@@ -24,6 +24,9 @@ public:
     void FailCall(const QString& call, int result) { m_failures[call] = result; }
     // GetRawData then claims two bytes more than it was asked for.
     void OverstateRawData(bool on) { m_overstateRawData = on; }
+    // GetRawData hands out at most this many samples a read, as a card does its half-buffers (0: none at all;
+    // -1, the default: as many as asked for).
+    void SetRawPieceSamples(long samples) { m_rawPieceSamples = samples; }
     // Ends the pump run and the acquisition that are due by the clock's time.
     void Advance();
 
@@ -71,6 +74,7 @@ private:
     int m_flowRateSet = 0;
     long m_rawReads = 0;
     bool m_overstateRawData = false;
+    long m_rawPieceSamples = -1;
 };
 
 // The stand-in instrument around a trace run driver (and the test tray of the test instrument).

@@ -84,11 +84,12 @@ bool CZarvoRunAcquire::NewSession(intptr_t* session, intptr_t* csv)
 
 void CZarvoRunAcquire::SampleInfo(long sample, const char* id, long events, float originalVolume, float dilution)
 {
+    // The module program's order: the counter first, then the ID of the sample it counts.
     const ZarvoLoader::Functions& f = m_run.Api();
+    f.ZarvoAssayEngine_SetSampleCounter(m_run.Engine(), static_cast<int32_t>(sample));
     f.ZarvoAssayEngine_SetSampleID(m_run.Engine(), id ? id : "");
     f.ZarvoAssayEngine_SetDilutionFactor(m_run.Engine(), dilution);
     f.ZarvoAssayEngine_SetOriginalVolume(m_run.Engine(), originalVolume);
-    f.ZarvoAssayEngine_SetSampleCounter(m_run.Engine(), static_cast<int32_t>(sample));
     m_lnTarget = events;
     if (events > 0)
         f.ZarvoAssayEngine_SetTerminationCountOnly(m_run.Engine(), static_cast<int32_t>(events));

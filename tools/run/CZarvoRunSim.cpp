@@ -9,6 +9,11 @@
 #include "sim/plate/CZarvoSimRawStream.h"
 #include "sim/plate/CZarvoSimTrayController.h"
 
+#include "platform/ZarvoCardLoader.h"
+#include "platform/ZarvoClock.h"
+#include "sim/card/ZarvoSimCardControl.h"
+
+#include <QFile>
 #include <QtGlobal>
 
 namespace
@@ -65,6 +70,8 @@ QString CZarvoRunSim::Plug()
     // The single-tube instrument's card library is loaded by the build by name: the simulated card's.
     if (m_config.kind == QLatin1String("single-tube") && qEnvironmentVariableIsEmpty("ZARVO_CARD_LIBRARY_DIR"))
         qputenv("ZARVO_CARD_LIBRARY_DIR", QByteArray(ZARVO_SIM_CARD_DIR));
+    if (m_config.kind == QLatin1String("single-tube"))
+        return PlugCard();
     if (!IsUsb())
         return QString();
     if (IsBlue() && (m_config.channels < 3 || m_config.channels > 5))
@@ -143,6 +150,30 @@ QString CZarvoRunSim::Plug()
     m_pDevice->AddExtension(m_pStream.get());
     if (!m_pDevice->Plug())
         return QStringLiteral("the simulated %1 instrument cannot be plugged in").arg(m_config.kind);
+    return QString();
+}
+
+// The card the build loads by name is this one (one library, one card): it plays the recording and keeps
+// the harness's time scale, as the plate instrument's data stream does; else its pulses are its generator's
+// and its half-buffers come in real time while the protocols' steps are scaled.
+QString CZarvoRunSim::PlugCard()
+{
+    m_pCard = ZarvoCardLoader::Load(QStringLiteral("nidaq32"));
+    if (!m_pCard)
+        return QString();
+    const auto setPacing = reinterpret_cast<PFN_ZarvoSimCard_SetPacing>(m_pCard->Resolve("ZarvoSimCard_SetPacing"));
+    const auto setSource =
+        reinterpret_cast<PFN_ZarvoSimCard_SetSampleSource>(m_pCard->Resolve("ZarvoSimCard_SetSampleSource"));
+    if (!setPacing || !setSource)
+        return QString(); // a real card keeps its own pace and signal
+    setPacing(0, ZarvoClock::TimeScale());
+    if (m_config.recording.isEmpty())
+        return QString();
+    if (setSource(QFile::encodeName(m_config.recording).constData()) != 0)
+        return QStringLiteral("the simulated card cannot play the recording %1 (four channels)").arg(m_config.recording);
+    CZarvoSimRecordingSource probe;
+    if (probe.Open(m_config.recording, nullptr))
+        m_llRecordingFrames = probe.FrameCount();
     return QString();
 }
 

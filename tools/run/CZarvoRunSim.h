@@ -12,6 +12,7 @@
 
 #include <memory>
 
+class IZarvoCardLibrary;
 class CZarvoSimPlateDevice;
 class CZarvoSimTrayController;
 class IZarvoSimSampleSource;
@@ -61,10 +62,14 @@ public:
     qint64 RecordingFrames() const { return m_llRecordingFrames; }
 
 private:
+    QString PlugCard();
+
     Config m_config;
     std::unique_ptr<IZarvoSimSampleSource> m_pSource;
     std::unique_ptr<CZarvoSimRawStream> m_pStream;
     std::unique_ptr<CZarvoSimTrayController> m_pTray;
     std::unique_ptr<CZarvoSimPlateDevice> m_pDevice;
+    // The single-tube instrument's simulated card, held open while the build uses it.
+    std::unique_ptr<IZarvoCardLibrary> m_pCard;
     qint64 m_llRecordingFrames = 0;
 };

@@ -175,9 +175,9 @@ int CZarvoDrevaneAssayEngine::WriteCSV(CZarvoCSVFile* file)
     ZarvoQuadrantStats p;
     if (quadrants)
     {
-        ZarvoMarkerStatsResult result;
-        if (gating->ComputeMarkerStats(1, quadrantName, result, 0, -1) == 0 && result.quadrants)
-            q = result.quadrant;
+        // Means, medians and %CVs in linear values: the plot's axes are logarithmic.
+        if (ComputeLinearQuadrantStats(*gating, 1, quadrantName, q, 0, -1) != 0)
+            q = ZarvoQuadrantStats();
         if (ComputeMarkerPositiveStats(*gating, 1, quadrantName, p, 0, -1) != 0)
             p = ZarvoQuadrantStats();
     }

@@ -25,7 +25,7 @@ CZarvoQuadstatMarker* FindQuadrantMarker(const ZarvoPlotLayout& layout, const QS
     return nullptr;
 }
 
-// One positive population: the linear values by the accumulator, the logarithms summed apart (a stored
+// One population: the linear values by the accumulator, the logarithms summed apart (a stored
 // logarithmic value where the parameter has one).
 struct Population
 {
@@ -44,8 +44,18 @@ double Logarithm(const float* row, int logParameter, float value)
 }
 } // namespace
 
-int ComputeMarkerPositiveStats(CZarvoRegionGatingEngine& gating, int plot, const QString& name,
-                               ZarvoQuadrantStats& stats, long first, long last)
+namespace
+{
+// The marker's events sorted into populations on the linear partners of the plot's axes: the four
+// quadrants, or the two populations positive on each line.
+enum class Split
+{
+    Quadrants,
+    Positive,
+};
+
+int ComputeLinearStats(CZarvoRegionGatingEngine& gating, int plot, const QString& name, ZarvoQuadrantStats& stats,
+                       long first, long last, Split split)
 {
     if (plot < 0 || plot >= CZarvoRegionGatingEngine::kPlotCount || gating.GetPlotType(plot) != ZarvoDotPlot)
         return 6;
@@ -87,7 +97,8 @@ int ComputeMarkerPositiveStats(CZarvoRegionGatingEngine& gating, int plot, const
     if (yLog >= columns)
         yLog = -1;
 
-    Population populations[2];
+    const int count = split == Split::Quadrants ? 4 : 2;
+    Population populations[4];
     qint64 gated = 0;
     if (first >= 0 && range > 0)
     {
@@ -102,10 +113,10 @@ int ComputeMarkerPositiveStats(CZarvoRegionGatingEngine& gating, int plot, const
                                     ++gated;
                                     const int q = quadrant[std::size_t(i)] & 3;
                                     const float* row = rows.Row(i);
-                                    for (int p = 0; p < 2; ++p)
+                                    for (int p = 0; p < count; ++p)
                                     {
                                         // Past line 1: quadrants 1 and 3; past line 2: 2 and 3.
-                                        if (!(q & (p + 1)))
+                                        if (split == Split::Quadrants ? q != p : !(q & (p + 1)))
                                             continue;
                                         Population& pop = populations[p];
                                         ++pop.count;
@@ -117,7 +128,7 @@ int ComputeMarkerPositiveStats(CZarvoRegionGatingEngine& gating, int plot, const
                                 }
                             });
     }
-    for (int p = 0; p < 2; ++p)
+    for (int p = 0; p < count; ++p)
     {
         Population& pop = populations[p];
         const qint64 n = pop.count;
@@ -139,4 +150,17 @@ int ComputeMarkerPositiveStats(CZarvoRegionGatingEngine& gating, int plot, const
             stats.percentOfGated[p] = float(double(n) / double(gated) * 100.0);
     }
     return 0;
+}
+} // namespace
+
+int ComputeMarkerPositiveStats(CZarvoRegionGatingEngine& gating, int plot, const QString& name,
+                               ZarvoQuadrantStats& stats, long first, long last)
+{
+    return ComputeLinearStats(gating, plot, name, stats, first, last, Split::Positive);
+}
+
+int ComputeLinearQuadrantStats(CZarvoRegionGatingEngine& gating, int plot, const QString& name,
+                               ZarvoQuadrantStats& stats, long first, long last)
+{
+    return ComputeLinearStats(gating, plot, name, stats, first, last, Split::Quadrants);
 }

@@ -159,6 +159,8 @@ int CZarvoKelvaraAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 
 int CZarvoKelvaraAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
 {
+    // Reading a data set sets the counter as the data set has it: a relabel stays.
+    m_nRelabelledWell = -1;
     if (const int result = CZarvoAssayEngine::BeginReadFCS(file))
         return result;
     // Data sets written before the channel map was stored: the map their configuration implies (the
@@ -177,13 +179,33 @@ int CZarvoKelvaraAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
 
 // ---- the plate map ----------------------------------------------------------------------------------------
 
+// The ID names the well of the data set acquired last. A host that gives the next sample's ID before its
+// counter would so rename the previous well: when the counter then moves on, that well gets its label back.
 int CZarvoKelvaraAssayEngine::SetSampleID(const QString& id)
 {
     CZarvoAssayEngine::SetSampleID(id);
-    if (GetActiveFCSSession())
-        if (KVWellInfo* record = m_map.Well(m_map.WellOfDataset(GetSampleCounter() - 1)))
-            record->label = id;
+    if (!GetActiveFCSSession())
+        return 0;
+    const int well = m_map.WellOfDataset(GetSampleCounter() - 1);
+    if (KVWellInfo* record = m_map.Well(well))
+    {
+        if (m_nRelabelledWell != well)
+        {
+            m_nRelabelledWell = well;
+            m_strLabelBefore = record->label;
+        }
+        record->label = id;
+    }
     return 0;
+}
+
+int CZarvoKelvaraAssayEngine::SetSampleCounter(int counter)
+{
+    if (counter != GetSampleCounter() && m_nRelabelledWell >= 0)
+        if (KVWellInfo* record = m_map.Well(m_nRelabelledWell); record && record->dataset == GetSampleCounter() - 1)
+            record->label = m_strLabelBefore;
+    m_nRelabelledWell = -1;
+    return CZarvoAssayEngine::SetSampleCounter(counter);
 }
 
 void CZarvoKelvaraAssayEngine::SessionClosed()
@@ -308,6 +330,7 @@ void CZarvoKelvaraAssayEngine::UpdateCurrentWellInfo()
     record->dataset = GetSampleCounter() - 1;
     record->mfi = ComputeCurrentMFI();
     GetSampleID(record->label);
+    m_nRelabelledWell = -1;
 }
 
 void CZarvoKelvaraAssayEngine::UpdateLastDatasetInfo(bool adjustPlots)

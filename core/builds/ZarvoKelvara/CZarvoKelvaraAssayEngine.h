@@ -27,6 +27,7 @@ public:
     int GetExtName(QString& name) override;
     int Initialize(CZarvoInstrumentDriver* driver) override;
     int SetSampleID(const QString& id) override;
+    int SetSampleCounter(int counter) override;
     // 1 compatible, 0 not.
     int DetermineFCSAssayCompatibility(CZarvoFCSFile* file, bool sameConfiguration, bool sameInstrument) override;
     int BeginReadFCS(CZarvoFCSFile* file) override;
@@ -98,4 +99,8 @@ private:
     CZarvoKelvaraPlateMap::Settings m_settings;
     CZarvoKelvaraPlateMap::Curve m_curve;
     long m_lnESFStepTime = 10000;
+    // The well a sample ID relabelled and its label before, until the counter moves on or the well's data
+    // set is taken; -1 when none.
+    int m_nRelabelledWell = -1;
+    QString m_strLabelBefore;
 };

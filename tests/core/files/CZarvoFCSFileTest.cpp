@@ -3,12 +3,14 @@
 #include "FcsTestFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -413,7 +415,8 @@ TEST_F(FcsFileTest, ExportWritesSixteenBitValuesByParameterClass)
     const Exported e = ReadExport(target);
     EXPECT_EQ(e.bytes.left(10), QByteArray("FCS2.0    "));
     EXPECT_EQ(e.bytes.mid(42, 16), QByteArray("       0       0"));
-    for (const char* expected : {"/$DATATYPE/I/", "/$BYTEORD/4,3,2,1/", "/$P1B/16/", "/$P9R/1024/",
+    // TIME's 4096 needs a range of its own: the first doubling of 1024 past it.
+    for (const char* expected : {"/$DATATYPE/I/", "/$BYTEORD/4,3,2,1/", "/$P1B/16/", "/$P1R/1024/", "/$P9R/8192/",
                                  "/$NEXTDATA/         0/", "/$BEGINANALYSIS/00000000/", "/$P1N/FSC-HLin/"})
         EXPECT_TRUE(e.text.contains(expected)) << expected;
     // linear v/4, logarithmic v*1023/4, plain v; per event 4096, 100.7, 2.
@@ -575,7 +578,7 @@ TEST_F(FcsFileTest, ExportLeavesOutAParameter)
 TEST_F(FcsFileTest, ExportHoldsOutOfRangeValues)
 {
     FcsTestDataset ds = FloatDataset(
-        {"TIME"}, 5,
+        {"COUNT"}, 5,
         [](int event, int)
         {
             const float v[] = {-5.0f, std::numeric_limits<float>::quiet_NaN(), 1e9f, 65535.9f, 0.99f};
@@ -585,6 +588,47 @@ TEST_F(FcsFileTest, ExportHoldsOutOfRangeValues)
     ASSERT_EQ(file.Open(Make("odd.fcs", BuildFcsFile({ds})), ZarvoRead), 0);
     ASSERT_EQ(file.ExportFCS20(0, Path("odd"), -1), 0);
     EXPECT_EQ(ReadExport(Path("odd_0000.FCS")).values, (std::vector<quint16>{0, 0, 65535, 65535, 0}));
+}
+
+// Times are not held at the top of 16 bits: past them they count in a whole multiple of the time step, the
+// smallest that fits, and stay in order; within 16 bits they keep their ticks and declare the range they need.
+TEST_F(FcsFileTest, ExportKeepsTimesInOrderPastTheDeclaredRange)
+{
+    struct Case
+    {
+        float largest;
+        std::vector<quint16> values;
+        const char* range;
+        const char* step;
+    } cases[] = {
+        {200000.0f, {0, 250, 17500, 35000, 50000}, "/$P2R/65536/", "/$TIMESTEP/0.0002/"},
+        {40000.0f, {0, 1000, 40000, 40000, 40000}, "/$P2R/65536/", "/$TIMESTEP/0.00005/"},
+        {900.0f, {0, 900, 900, 900, 900}, "/$P2R/1024/", "/$TIMESTEP/0.00005/"},
+    };
+    for (const Case& c : cases)
+    {
+        static float largest;
+        largest = c.largest;
+        FcsTestDataset ds = FloatDataset({"FSC-HLin", "TIME"}, 5,
+                                         [](int event, int parameter)
+                                         {
+                                             const float t[] = {0.0f, 1000.0f, 70000.0f, 140000.0f, 200000.0f};
+                                             return parameter == 0 ? 4.0f : std::min(t[event], largest);
+                                         });
+        ds.keywords.push_back({"$TIMESTEP", "0.00005"});
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(Make("t.fcs", BuildFcsFile({ds})), ZarvoRead), 0);
+        QFile::remove(Path("t_0000.FCS"));
+        ASSERT_EQ(file.ExportFCS20(0, Path("t"), -1), 0) << file.GetLastProblem().toStdString();
+        const Exported e = ReadExport(Path("t_0000.FCS"));
+        std::vector<quint16> times;
+        for (size_t i = 1; i < e.values.size(); i += 2)
+            times.push_back(e.values[i]);
+        EXPECT_EQ(times, c.values) << largest;
+        EXPECT_TRUE(e.text.contains(c.range)) << largest << " " << e.text.toStdString();
+        EXPECT_TRUE(e.text.contains(c.step)) << largest << " " << e.text.toStdString();
+        EXPECT_TRUE(e.text.contains("/$P1R/1024/")) << largest;
+    }
 }
 
 TEST_F(FcsFileTest, ExportThatFailsToWriteLeavesNoFile)

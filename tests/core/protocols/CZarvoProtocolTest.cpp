@@ -789,6 +789,41 @@ TEST(Protocol, RawBlockFeedsTheBaseline)
     }
 }
 
+// A driver that hands out its raw data in pieces (the single-tube card's half-buffers, which do not divide
+// the protocol's block) still feeds the baseline, from the block gathered whole or, short of one, from what
+// came; without any raw data the baseline stays and the log says so as an ERROR.
+TEST(Protocol, BaselineFromRawPiecesOrAnErrorWithout)
+{
+    struct Case
+    {
+        long piece;
+        int ticks; // reads while collecting
+        bool computed;
+    } cases[] = {{10000, 4, true}, {1500, 3, true}, {0, 4, false}};
+    for (const Case& c : cases)
+    {
+        ProtocolRig rig;
+        rig.Run().SetRawPieceSamples(c.piece);
+        CZarvoEventDetection* detection = rig.engine.GetEventDetectionEngine();
+        for (int ch = 0; ch < detection->GetNumChannels(); ++ch)
+            detection->SetBaselineValue(ch, 0);
+        TestProtocol* p =
+            rig.Add("P", {{"Collect", 100 * c.ticks, "<Step><RawDataColl state=\"Start\"/></Step>"},
+                          {"Baseline", 0, "<Step><RawDataColl state=\"Stop\"/><ComputeBaseline/></Step>"}});
+        Signals s(p);
+        ASSERT_EQ(rig.Engine()->StartProtocol(p, 0), 0);
+        rig.Tick(c.ticks + 3);
+        EXPECT_EQ(p->GetStatus(), CZarvoProtocol::ProtocolIdle) << c.piece;
+        EXPECT_FALSE(rig.Run().IsCollectingRawData()) << c.piece;
+        for (int ch = 0; ch < detection->GetNumChannels(); ++ch)
+            EXPECT_EQ(detection->GetBaselineValue(ch) != 0, c.computed) << c.piece << " " << ch;
+        const QString error = QStringLiteral("ERROR No raw data was collected for the baseline: the baseline was "
+                                             "not set.");
+        EXPECT_EQ(rig.engine.log.contains(error), !c.computed) << rig.engine.log.join('|').toStdString();
+        EXPECT_EQ(s.seen, QStringList({"start P", "end P: Baseline"})) << c.piece;
+    }
+}
+
 namespace
 {
 // PMT gains kept as indices; the float gains set are recorded.
