@@ -138,6 +138,13 @@ TMainWindowBase::TMainWindowBase(bool acquisitionEnabled, QWidget* parent, Qt::W
     // 2. Rights from the folder beside the program's.
     const QString base = TShellCommandLine::baseFolder();
     TAccessRights::initialize(base);
+    const QString unwritten = TAccessRights::machineStoreWriteFailure();
+    if (!unwritten.isEmpty())
+        TMessageBox::warning(nullptr, tr("Quorla"),
+                             tr("The machine settings could not be written to %1, so the access rights the "
+                                "instrument's library checks were not updated. Ask the computer's administrator "
+                                "to let you write that file.")
+                                 .arg(QDir::toNativeSeparators(unwritten)));
     // 3. The region and gate lists fit themselves to their contents when maximised.
     gMainWindow = this;
     setInstance(this);

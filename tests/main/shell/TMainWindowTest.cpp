@@ -598,6 +598,60 @@ TEST_F(ShellWindowFixture, ThePaperSizeSettingIsThePrintersPaper)
     }
 }
 
+// Without a root the machine folder is the administrators': an ordinary user's window keeps its settings in the
+// user's own configuration folder, and reads them back from there on the next start.
+TEST_F(ShellWindowFixture, WithoutARootTheUsersSettingsAreKeptInTheirOwnFolder)
+{
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString own = mRoot.filePath(QStringLiteral("xdg"));
+    qputenv("XDG_CONFIG_HOME", own.toLocal8Bit());
+    qunsetenv("ZARVO_ROOT");
+    const QString expected = own + QStringLiteral("/Zarvo/ZarvoPlenwick.ini");
+    {
+        TMainWindow& window = build();
+        window.initialiseOnPolish();
+        window.printer()->setPageSize(QPageSize(QPageSize::A4));
+        window.writeSettings();
+        mWindow.reset();
+    }
+    EXPECT_EQ(settingsPath(), expected);
+    EXPECT_EQ(QSettings(expected, QSettings::IniFormat).value(QStringLiteral("Printer.PaperSize")).toInt(), 0);
+    {
+        TMainWindow& window = build();
+        window.initialiseOnPolish();
+        EXPECT_EQ(window.printer()->pageLayout().pageSize().id(), QPageSize::A4);
+        mWindow.reset();
+    }
+    qputenv("ZARVO_ROOT", mRoot.path().toLocal8Bit());
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
+// The administrator's rights are copied into the machine store at each start, where the core library reads
+// them: a store that cannot be written is told, naming the file.
+TEST_F(ShellWindowFixture, AMachineStoreThatCannotBeWrittenIsTold)
+{
+    TScopedUserRole administrator(2);
+    TAccessRights::resetProgramState();
+    TAccessRights::setFileAccess({[](const QString& path) { return QFile(path).open(QIODevice::ReadOnly); },
+                                  [](const QString& path) { return !path.endsWith(QLatin1String("machine.ini")); }});
+    TAccessRights::initialize(qEnvironmentVariable("ZARVO_ROOT"));
+    ASSERT_EQ(TAccessRights::currentUserLevel(), 2);
+    build();
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0].kind, TDialogRunner::Kind::Message);
+    EXPECT_TRUE(asked()[0].text.contains(ZarvoSystem::MachineSettingsPath())) << asked()[0].text.toStdString();
+    mWindow.reset();
+    mDialogs = std::make_unique<ShellDialogAnswers>();
+    TAccessRights::resetProgramState();
+    TAccessRights::setFileAccess({});
+    TAccessRights::initialize(qEnvironmentVariable("ZARVO_ROOT"));
+    build();
+    EXPECT_TRUE(asked().empty()) << "a writable store is not mentioned";
+}
+
 TEST_F(ShellWindowFixture, TheWindowWritesItsElementIntoAWorkspace)
 {
     TMainWindow& window = build();
