@@ -10,6 +10,7 @@
 #include "acq/TAcqTrayView.h"
 #include "acq/TEventLog.h"
 #include "acq/TInstrumentSettingsPanel.h"
+#include "kit/TMainWindowServices.h"
 #include "kit/TPopupMenu.h"
 #include "kit/TSettings.h"
 #include "kit/TToolButton.h"
@@ -47,7 +48,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDockWidget>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -1022,15 +1022,9 @@ void TAcqManager::slotRunControlTabChanged(int index)
     mAcquisitionTabActive = controls;
     if (controls)
         selectLiveItem();
-    // The side title is the dock's that holds the tabs.
-    for (QWidget* w = mRunControlTabs ? mRunControlTabs->parentWidget() : nullptr; w; w = w->parentWidget())
-    {
-        if (auto* dock = qobject_cast<QDockWidget*>(w))
-        {
-            dock->setWindowTitle(controls ? tr(kAcquisitionTitle) : tr(kDataTitle));
-            break;
-        }
-    }
+    // The Tools menu names what its toggle shows or hides now.
+    if (TMainWindowServices* services = TMainWindowServices::instance())
+        services->setPanelToggleText(controls ? tr(kAcquisitionTitle) : tr(kDataTitle));
 }
 
 void TAcqManager::slotWellClicked(int row, int column)

@@ -44,6 +44,7 @@ struct ProgramState
     QStringList configurableKeys;
     QString loginName;
     QString fullName;
+    QString machineWriteFailure; // the machine store the start could not write
 };
 
 ProgramState& state()
@@ -361,7 +362,10 @@ void TAccessRights::initialize(const QString& folder)
     if (isAdministratorFileReadable())
     {
         local.writeSettings(*s.store);
-        local.writeRegistry();
+        // The core library reads its permission bits from the machine store: a copy that could not be
+        // written leaves it with stale ones, which the user must hear of.
+        if (!local.writeRegistry())
+            s.machineWriteFailure = ZarvoSystem::MachineSettingsPath();
     }
 }
 
@@ -455,6 +459,11 @@ bool TAccessRights::isAdministratorFileReadable()
 void TAccessRights::setFileAccess(const FileAccess& access)
 {
     fileAccess() = access;
+}
+
+QString TAccessRights::machineStoreWriteFailure()
+{
+    return state().machineWriteFailure;
 }
 
 void TAccessRights::resetProgramState()

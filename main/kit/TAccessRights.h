@@ -48,6 +48,8 @@ public:
     static QString queryFullUserName();
     static bool isReadableFile(const QString& folder, const QString& fileName);
     static bool isAdministratorFileReadable();
+    // The machine settings file the start could not write the administrator's rights to; empty when written.
+    static QString machineStoreWriteFailure();
     // The seven keys the rights file configures, in their order.
     static QStringList configurableKeys();
 

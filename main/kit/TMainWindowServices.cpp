@@ -35,3 +35,5 @@ QObject* TMainWindowServices::templateWorkspace()
 {
     return nullptr;
 }
+
+void TMainWindowServices::setPanelToggleText(const QString&) {}

@@ -35,4 +35,6 @@ public:
     virtual QWidget* plateViewCell();
     // The report-template workspace behind the "Template" tab; null until there is one.
     virtual QObject* templateWorkspace();
+    // Relabels the data dock's toggle action after the mode shown ("Show/Hide " and the text).
+    virtual void setPanelToggleText(const QString& text);
 };

@@ -1,4 +1,4 @@
-// The main program's settings store: one INI file in the machine settings folder, shared by all users.
+// The main program's settings store: one INI file in the root's configuration folder, else in the user's own.
 #pragma once
 
 #include <QSettings>

@@ -1,5 +1,6 @@
 #include "kit/TZarvoApplication.h"
 
+#include "kit/TDropStyle.h"
 #include "platform/ZarvoSingleApplication.h"
 
 #include <QEvent>
@@ -9,6 +10,8 @@ TZarvoApplication::TZarvoApplication(const QString& id, int& argc, char** argv)
     : QApplication(argc, argv)
     , mSingleInstance(std::make_unique<CZarvoSingleApplication>(id))
 {
+    // Every widget of the program, windows and dialogs alike, draws in the program's own style.
+    QApplication::setStyle(new TDropStyle);
     QFont font = QApplication::font();
     font.setFamily(QStringLiteral("Verdana"));
     font.setBold(true);

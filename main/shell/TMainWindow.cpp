@@ -156,6 +156,14 @@ void TMainWindow::readSettingsFrom(QSettings* settings)
 {
     // The worklist editor keeps its settings under its own keys, as its readSettings wants them.
     TMainWindowBase::readSettingsFrom(settings);
+    // The companion's window has no menu or tool bar to bring the Acquire page back: it stays docked and shown
+    // whatever an earlier run left.
+    if (mZarvoLinkMode && mDataDock)
+    {
+        mDataDock->setFloatingState(false);
+        mDataDock->setFloating(false);
+        mDataDock->show();
+    }
 }
 
 void TMainWindow::writeSettingsTo(QSettings* settings)

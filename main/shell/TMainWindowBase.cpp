@@ -17,6 +17,7 @@
 #include "kit/TTabWidget.h"
 #include "kit/TToolButton.h"
 #include "kit/TUtility.h"
+#include "kit/TZoomEvent.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TGroup.h"
 #include "model/TGroupItem.h"
@@ -56,7 +57,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPageLayout>
-#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrinter>
@@ -138,9 +138,17 @@ TMainWindowBase::TMainWindowBase(bool acquisitionEnabled, QWidget* parent, Qt::W
     // 2. Rights from the folder beside the program's.
     const QString base = TShellCommandLine::baseFolder();
     TAccessRights::initialize(base);
-    // 3.
+    const QString unwritten = TAccessRights::machineStoreWriteFailure();
+    if (!unwritten.isEmpty())
+        TMessageBox::warning(nullptr, tr("Quorla"),
+                             tr("The machine settings could not be written to %1, so the access rights the "
+                                "instrument's library checks were not updated. Ask the computer's administrator "
+                                "to let you write that file.")
+                                 .arg(QDir::toNativeSeparators(unwritten)));
+    // 3. The region and gate lists fit themselves to their contents when maximised.
     gMainWindow = this;
     setInstance(this);
+    installZoomEventFilter();
     // 4.
     setupUi();
     // 5.
@@ -328,7 +336,6 @@ TMainWindowBase::TMainWindowBase(bool acquisitionEnabled, QWidget* parent, Qt::W
     // 29. Margins in inches, in the screen's resolution.
     mPrinter = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
     mPrinter->setPageMargins(QMarginsF(0.75, 0.75, 0.75, 0.5), QPageLayout::Inch);
-    mPageSetupDialog = new QPageSetupDialog(mPrinter.get(), this);
     // 30.
     connect(menuFile, &QMenu::aboutToShow, this, &TMainWindowBase::slotAboutToShowFileMenu);
     menuApplication->setPalette(menuFile->palette());
@@ -833,7 +840,7 @@ void TMainWindowBase::readSettingsFrom(QSettings* settings)
         const double right = settings->value(QStringLiteral("Printer.Margin.Right"), 0.75).toDouble();
         const double bottom = settings->value(QStringLiteral("Printer.Margin.Bottom"), 0.5).toDouble();
         const int paper = settings->value(QStringLiteral("Printer.PaperSize"), 2).toInt();
-        mPrinter->setPageSize(QPageSize(QPageSize::PageSizeId(paper)));
+        mPrinter->setPageSize(QPageSize(pageSizeOfSetting(paper)));
         mPrinter->setPageOrientation(orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
         mPrinter->setPageMargins(QMarginsF(left, top, right, bottom), QPageLayout::Inch);
     }
@@ -855,7 +862,10 @@ void TMainWindowBase::writeSettingsTo(QSettings* settings)
         settings->setValue(QStringLiteral("Printer.Margin.Top"), margins.top());
         settings->setValue(QStringLiteral("Printer.Margin.Right"), margins.right());
         settings->setValue(QStringLiteral("Printer.Margin.Bottom"), margins.bottom());
-        settings->setValue(QStringLiteral("Printer.PaperSize"), int(layout.pageSize().id()));
+        // A size the count lacks leaves the stored one.
+        const int paper = settingOfPageSize(layout.pageSize().id());
+        if (paper >= 0)
+            settings->setValue(QStringLiteral("Printer.PaperSize"), paper);
     }
     settings->setValue(QStringLiteral("MainWindowLastDir"), mLastDir);
     emit signalWriteUserSettings(settings);

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QMainWindow>
+#include <QPageSize>
 #include <QPointer>
 #include <QSettings>
 #include <QRect>
@@ -26,7 +27,6 @@ class TPrintPageLayoutHelper;
 class TPrintPreviewDialog;
 class TTemplateWorkspace;
 class QPrinter;
-class QPageSetupDialog;
 class QSettings;
 class QSplitter;
 class QToolBar;
@@ -61,11 +61,15 @@ public:
     static TMainWindowBase* mainWindow();
     // The colours of the menu bar and the File and Edit menus.
     static QPalette menuPalette();
+    // "Printer.PaperSize" counts paper sizes as the printing system always has (0 A4, 1 B5, 2 Letter ...);
+    // Qt numbers its page sizes otherwise. An unknown number is Letter; a size the count lacks is -1.
+    static QPageSize::PageSizeId pageSizeOfSetting(int paperSize);
+    static int settingOfPageSize(QPageSize::PageSizeId id);
 
     QString windowTitleText() const { return mWindowTitleText; }
     void setWindowTitleText(const QString& text) { mWindowTitleText = text; }
     // The data dock's toggle action reads "Show/Hide " and the text, "&" shown as itself.
-    void setPanelToggleText(const QString& text);
+    void setPanelToggleText(const QString& text) override;
     const TShellCommandLine& commandLine() const { return mCommandLine; }
     bool isInitialised() const { return mInitialised; }
 
@@ -146,9 +150,6 @@ public slots:
     virtual void on_actionNew_triggered();
     virtual void on_actionOpen_triggered();
     virtual void on_actionPage_Setup_triggered();
-    virtual void on_actionEditPrintLayoutHeader_triggered();
-    virtual void on_actionEditPrintLayout_triggered();
-    virtual void on_actionEditPrintLayoutFooter_triggered();
     virtual void on_actionPrint_Preview_triggered();
     virtual void on_actionPrint_triggered();
     virtual void on_actionQuit_triggered();
@@ -183,6 +184,12 @@ public slots:
     virtual void slotHandlePrintFooterRequest(TPrintHelper& helper);
 
 public:
+    // The designer's Edit Print Layout actions, made only in that mode and connected by hand: as slots their
+    // names would send the form's by-name connection looking for actions that do not exist.
+    virtual void on_actionEditPrintLayoutHeader_triggered();
+    virtual void on_actionEditPrintLayout_triggered();
+    virtual void on_actionEditPrintLayoutFooter_triggered();
+
     QIcon createPieLegendIcon();
 
     // The window's part of a saved workspace: the "mainWindow" element and, under it, the method list's.
@@ -240,7 +247,6 @@ protected:
     TFloatingPanel* mPieLegendPanel = nullptr;
     TGeometrySettingsPersisterList mGeometryPersisters;
     std::unique_ptr<QPrinter> mPrinter;
-    QPageSetupDialog* mPageSetupDialog = nullptr;
     QMenu* mEditPrintLayoutMenu = nullptr;
     QAction* mEditBodyLayoutAction = nullptr;
     QAction* mEditHeaderLayoutAction = nullptr;

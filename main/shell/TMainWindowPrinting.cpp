@@ -39,6 +39,7 @@
 #include <QPrinter>
 #include <QTableView>
 
+#include <iterator>
 #include <memory>
 
 namespace
@@ -88,14 +89,46 @@ struct PrintWorkspace
 };
 } // namespace
 
+namespace
+{
+// The printing system's paper count, in its order.
+constexpr QPageSize::PageSizeId kPaperSizes[] = {
+    QPageSize::A4,     QPageSize::B5,      QPageSize::Letter, QPageSize::Legal,  QPageSize::Executive,
+    QPageSize::A0,     QPageSize::A1,      QPageSize::A2,     QPageSize::A3,     QPageSize::A5,
+    QPageSize::A6,     QPageSize::A7,      QPageSize::A8,     QPageSize::A9,     QPageSize::B0,
+    QPageSize::B1,     QPageSize::B10,     QPageSize::B2,     QPageSize::B3,     QPageSize::B4,
+    QPageSize::B6,     QPageSize::B7,      QPageSize::B8,     QPageSize::B9,     QPageSize::C5E,
+    QPageSize::Comm10E, QPageSize::DLE,    QPageSize::Folio,  QPageSize::Ledger, QPageSize::Tabloid,
+};
+} // namespace
+
+QPageSize::PageSizeId TMainWindowBase::pageSizeOfSetting(int paperSize)
+{
+    if (paperSize < 0 || paperSize >= int(std::size(kPaperSizes)))
+        return QPageSize::Letter;
+    return kPaperSizes[paperSize];
+}
+
+int TMainWindowBase::settingOfPageSize(QPageSize::PageSizeId id)
+{
+    for (int i = 0; i < int(std::size(kPaperSizes)); ++i)
+    {
+        if (kPaperSizes[i] == id)
+            return i;
+    }
+    return -1;
+}
+
+// Made when it opens, so that it shows the printer as the stored settings and earlier set-ups left it.
 void TMainWindowBase::on_actionPage_Setup_triggered()
 {
-    if (!mPrinter || !mPageSetupDialog)
+    if (!mPrinter)
         return;
+    QPageSetupDialog dialog(mPrinter.get(), this);
     TDialogRunner::Request request;
-    request.title = mPageSetupDialog->windowTitle();
-    request.dialog = mPageSetupDialog;
-    TDialogRunner::exec(*mPageSetupDialog, request);
+    request.title = dialog.windowTitle();
+    request.dialog = &dialog;
+    TDialogRunner::exec(dialog, request);
 }
 
 void TMainWindowBase::on_actionPrint_triggered()

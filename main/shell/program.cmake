@@ -9,3 +9,6 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL
 # The benchmarks of the lists join the benchmark program once it exists.
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL
     target_sources zarvo_bench PRIVATE ${PROJECT_SOURCE_DIR}/bench/ShellBench.cpp)
+# The version section the launcher finds installed programs by: the application version main() sets.
+include(${PROJECT_SOURCE_DIR}/cmake/ZarvoVersionInfo.cmake)
+zarvo_add_version_info(quorla_program PRODUCT_NAME "Quorla" PRODUCT_VERSION "3.1")

@@ -1,5 +1,6 @@
 #include "worklist/TTrovlanePlateView.h"
 
+#include "worklist/TLineWidget.h"
 #include "worklist/TTrovlanePlateDelegate.h"
 #include "worklist/TTrovlaneTrayModel.h"
 
@@ -14,6 +15,9 @@ TTrovlanePlateView::TTrovlanePlateView(QWidget* parent) : TTrovlaneTableView(par
         header->setHighlightSections(true);
         header->setSectionResizeMode(QHeaderView::Fixed);
     }
+    mLineWidget = new TLineWidget(this);
+    mLineWidget->setGeometry(0, 0, 1, 200);
+    mLineWidget->raise();
 }
 
 int TTrovlanePlateView::heightForWidth(int width) const

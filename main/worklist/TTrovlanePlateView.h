@@ -3,6 +3,8 @@
 
 #include "worklist/TTrovlaneTableView.h"
 
+class TLineWidget;
+
 class TTrovlanePlateView : public TTrovlaneTableView
 {
     Q_OBJECT
@@ -15,6 +17,9 @@ public:
     // Rebuilds the acquisition list in plate order, row by row or column by column, each cell once.
     void sortPlateAcquisitionList(bool byRow);
 
+    // The separator at the view's left edge, above the headers and cells.
+    TLineWidget* lineWidget() const { return mLineWidget; }
+
 signals:
     void signalAnchorIndexChanged(const QModelIndex& newIndex);
 
@@ -22,4 +27,7 @@ protected:
     bool acceptsModel(QAbstractItemModel* model) const override;
     QPoint toolTipPosition(const QModelIndex& index) const override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
+private:
+    TLineWidget* mLineWidget = nullptr;
 };

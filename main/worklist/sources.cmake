@@ -1,5 +1,6 @@
 # The worklist editor and the tray view.
 list(APPEND QUORLA_SOURCES
+    worklist/TLineWidget.cpp
     worklist/TTrayView.cpp
     worklist/TTrovlaneCellDelegate.cpp
     worklist/TTrovlaneDialog.cpp

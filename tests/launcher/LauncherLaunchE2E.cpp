@@ -1,19 +1,23 @@
 // From the search box to the started program: two installed versions, a settings file naming 3.1, the
-// launcher started with "-DEMO"; then a typed executable, the settings file after exit, and a second
-// launcher process.
+// launcher started with "-DEMO"; then a typed executable, the settings file after exit, the built Quorla
+// started for a settings file, and a second launcher process.
 #include "LauncherTestSupport.h"
 
 #include "CQuorlaLauncher.h"
 #include "LauncherResources.h"
 
 #include "kit/TFontSubstitutes.h"
+#include "platform/ZarvoIpc.h"
 #include "platform/ZarvoSingleApplication.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -68,6 +72,55 @@ TEST(LauncherLaunch, StartsTheVersionTheSettingsFileNamesAndKeepsTheFavorites)
     ASSERT_TRUE(check.waitForFinished(20000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
                                    << check.readAllStandardError().toStdString();
+}
+
+// A real installation: the built Quorla, found by its version section, is started for a settings file that
+// names its version, and its window runs (a second start of it is told that an assay is running).
+TEST(LauncherLaunch, StartsTheBuiltQuorlaForASettingsFile)
+{
+    Root root;
+    const QString installed = root.file("Apps/Q31/Quorla");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(installed).absolutePath()));
+    ASSERT_TRUE(QFile::link(QStringLiteral(QUORLA_PROGRAM), installed));
+    const QString settings = root.addFile("x.zst", "templates/x.zst");
+    const QString dialogLog = root.file("dialogs.log");
+    qputenv("ZARVO_DIALOG_LOG", dialogLog.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", root.file("xdg").toLocal8Bit());
+    {
+        DialogRecorder dialogs;
+        CQuorlaLauncher launcher;
+        EXPECT_EQ(launcher.installedPrograms().value("Quorla").value("3.1"), installed);
+        launcher.show();
+        launcher.mCboAssayName->setEditText("x");
+        QSignalSpy ended(&launcher, &CQuorlaLauncher::programEnded);
+        launcher.mBtnLaunch->click();
+        ASSERT_TRUE(launcher.isProgramRunning()) << (dialogs.requests.isEmpty() ? std::string() : dialogs.requests[0].text.toStdString());
+        auto* process = launcher.findChild<QProcess*>();
+        ASSERT_NE(process, nullptr);
+        ASSERT_TRUE(process->waitForStarted(10000));
+
+        const QString listener = ZarvoIpc::RuntimeFolder() + '/' + ZarvoIpc::Key("app-ZarvoFennoxarApplication") + ".sock";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(listener) || !launcher.isProgramRunning(); }, 20000))
+            << listener.toStdString();
+        ASSERT_TRUE(launcher.isProgramRunning()) << process->readAllStandardError().toStdString();
+        QProcess second;
+        second.start(QStringLiteral(QUORLA_PROGRAM), {"-demo"});
+        ASSERT_TRUE(second.waitForFinished(20000));
+        EXPECT_EQ(second.exitCode(), 0);
+        EXPECT_TRUE(readLines(dialogLog).join('\n').contains("An assay is already running"));
+
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(process->processId()));
+        ASSERT_TRUE(commandLine.open(QIODevice::ReadOnly));
+        const QStringList arguments = QString::fromLocal8Bit(commandLine.readAll()).split(QChar(0), Qt::SkipEmptyParts);
+        EXPECT_EQ(arguments, (QStringList{installed, "-demo", "-settings", settings}));
+        EXPECT_TRUE(dialogs.requests.isEmpty());
+
+        process->kill();
+        EXPECT_TRUE(!ended.isEmpty() || ended.wait(10000));
+        EXPECT_FALSE(launcher.isProgramRunning());
+    }
+    qunsetenv("ZARVO_DIALOG_LOG");
+    qunsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(LauncherLaunch, ASecondLauncherSaysSoAndEnds)

@@ -116,19 +116,30 @@ class QuorlaDemoTest(unittest.TestCase):
         return pages, size, text.split("\f")[:pages]
 
     def assert_statistics_table(self, pages, layout):
-        """The statistics table after the samples: every well's row with its values, the mean in the next column
-        band; its pages hold nothing else."""
+        """The statistics table after the samples: every well's row with its values, the mean at the row's end
+        or, when the columns do not fit the page's width, in the next column band; its pages hold nothing
+        else."""
         expected = self.expected()
         table = [page for page in pages if "Stat.Green.Count" in page or "Stat.Green.Mean" in page]
         self.assertTrue(table, layout)
         text = "\n".join(table)
-        rows = re.findall(r"^\s*([AB]\d\d)\s+(.+?)\s+\d\d\.\d\d\.\d{4}\s+([\d.]+)\s+(\d+)\s*$", text, re.M)
+        rows = re.findall(r"^\s*([AB]\d\d)\s+(.+?)\s+\d\d\.\d\d\.\d{4}\s+([\d.]+)\s+(\d+)(?:\s+([\d.]+))?\s*$",
+                          text, re.M)
         self.assertEqual([row[0] for row in rows], sorted(expected), layout)
-        means = re.findall(r"^\s*([AB]\d\d)\s+([\d.]+)\s*$", text, re.M)
+        if all(row[4] for row in rows):
+            means = [(row[0], row[4]) for row in rows]
+        else:
+            means = re.findall(r"^\s*([AB]\d\d)\s+([\d.]+)\s*$", text, re.M)
         self.assertEqual([well for well, _ in means], sorted(expected), layout)
-        for (well, sample_id, percent, count), (_, mean) in zip(rows, means):
+        for (well, sample_id, percent, count, _), (_, mean) in zip(rows, means):
             self.assert_printed(expected, well, sample_id, count, percent, mean)
         return len(table)
+
+    def test_the_reports_are_printed_on_letter_paper(self):
+        # "Printer.PaperSize" 2, the default, is US Letter.
+        for layout in ("custom", "template"):
+            _, size, _ = self.pdf(layout)
+            self.assertEqual(size, (612.0, 792.0), layout)
 
     def assert_printed(self, expected, well, sample_id, count, percent, mean):
         """A well's values as printed with two decimals."""

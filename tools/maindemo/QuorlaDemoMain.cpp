@@ -9,6 +9,7 @@
 #include "base/ZarvoLibrary.h"
 #include "kit/TFontSubstitutes.h"
 #include "kit/TToolPlatform.h"
+#include "kit/TZarvoApplication.h"
 
 #include <QApplication>
 #include <QDir>
@@ -34,7 +35,9 @@ const char kUsage[] =
 int main(int argc, char** argv)
 {
     chooseToolPlatform();
-    QApplication app(argc, argv);
+    // The program's application object, so that the demo's windows have its style and font; under an id of
+    // its own, so that a running Quorla is not taken for this one.
+    TZarvoApplication app(QStringLiteral("ZarvoFennoxarApplicationDemo"), argc, argv);
     QApplication::setApplicationVersion(QStringLiteral("3.1"));
     QApplication::setApplicationName(QStringLiteral("ZarvoPlenwick"));
     QApplication::setOrganizationName(QStringLiteral("Zarvo"));

@@ -3,6 +3,7 @@
 #include "TScreenRegistry.h"
 
 #include "kit/TDialogRunner.h"
+#include "kit/TDropStyle.h"
 #include "kit/TFontSubstitutes.h"
 
 #include <QApplication>
@@ -33,6 +34,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The program's style, as its application object installs it; the launcher's pages set their own.
+    QApplication::setStyle(new TDropStyle);
     installFontSubstitutes();
     // Nothing rendered here may wait for a user.
     TDialogRunner::setHandler([](TDialogRunner::Request& request) { return request.defaultResult; });

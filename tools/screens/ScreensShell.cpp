@@ -4,6 +4,7 @@
 
 #include "acq/TAcqManager.h"
 #include "kit/TFloatWindow.h"
+#include "kit/TTabWidget.h"
 #include "model/TSession.h"
 #include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
@@ -20,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTemporaryDir>
 
 namespace
@@ -113,7 +115,23 @@ QWidget* makeParameterNames()
     return dialog;
 }
 
+// The Tools menu as it reads on a tab of the plate instrument's window: its toggle names that tab's panel.
+// The menu holds the hidden window and deletes it with itself.
+QWidget* makeToolsMenu(int tab)
+{
+    TMainWindow* window = makeWindow({QStringLiteral("-classic")}, "plate", false);
+    QCoreApplication::processEvents();
+    window->modeTabs()->setCurrentIndex(tab);
+    QMenu* menu = window->menuTools;
+    menu->setParent(nullptr, menu->windowFlags());
+    window->hide();
+    window->setParent(menu, Qt::Window);
+    return menu;
+}
+
 const TScreenRegistry::Add kAnalyse("shell", "main-window-analyse", [] { return makeAnalyse(); });
+const TScreenRegistry::Add kToolsAnalyse("shell", "tools-menu-analyse", [] { return makeToolsMenu(0); });
+const TScreenRegistry::Add kToolsAcquire("shell", "tools-menu-acquire", [] { return makeToolsMenu(1); });
 const TScreenRegistry::Add kAcquireDemo("shell", "main-window-acquire-demo", [] {
     return makeWindow({QStringLiteral("-classic"), QStringLiteral("-demo")}, "", true);
 });

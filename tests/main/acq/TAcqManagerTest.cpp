@@ -190,16 +190,21 @@ TEST_F(AcqManager, ClearingTheEventsRestartsTheCount)
     EXPECT_EQ(mManager->gatedCount(), 40);
 }
 
-// The dock that holds the tabs is titled after the tab shown; the main window keeps its title.
-TEST_F(AcqManager, TheDockTitleFollowsTheTab)
+// The main window's toggle action is named after the tab shown; the dock and the window keep their titles.
+TEST_F(AcqManager, TheToggleTextFollowsTheTab)
 {
     build("plate");
+    struct Recorder : TPlainMainWindow
+    {
+        QStringList texts;
+        void setPanelToggleText(const QString& text) override { texts << text; }
+    } recorder;
     QDockWidget dock;
     mTabs->setParent(&dock);
     mTabs->setCurrentIndex(1);
-    EXPECT_EQ(dock.windowTitle(), QStringLiteral("Data & Method Lists"));
     mTabs->setCurrentIndex(0);
-    EXPECT_EQ(dock.windowTitle(), QStringLiteral("Acquisition Controls"));
+    EXPECT_EQ(recorder.texts, (QStringList{QStringLiteral("Data & Method Lists"), QStringLiteral("Acquisition Controls")}));
+    EXPECT_TRUE(dock.windowTitle().isEmpty());
     EXPECT_EQ(mWindow->windowTitle(), QStringLiteral("Quorla"));
     mTabs->setParent(mWindow.get());
 }

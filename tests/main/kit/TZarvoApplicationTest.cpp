@@ -1,8 +1,10 @@
 // The application object tells when the program becomes active or inactive, and floating panels follow.
 // Its own entry point: the program's application object must be the only one in the process.
+#include "kit/TDropStyle.h"
 #include "kit/TFloatingPanel.h"
 #include "kit/TZarvoApplication.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,14 @@ TEST(ZarvoApplication, UsesABoldEightPointVerdana)
     EXPECT_EQ(font.family(), QStringLiteral("Verdana"));
     EXPECT_TRUE(font.bold());
     EXPECT_EQ(font.pointSize(), 8);
+}
+
+// The program's own style is the application's, so every window and dialog, made later, draws with it.
+TEST(ZarvoApplication, EveryWidgetDrawsInTheProgramsStyle)
+{
+    ASSERT_NE(qobject_cast<TDropStyle*>(QApplication::style()), nullptr);
+    QPushButton button(QStringLiteral("OK"));
+    EXPECT_NE(qobject_cast<TDropStyle*>(button.style()), nullptr);
 }
 
 TEST(ZarvoApplication, APanelHidesWhileTheProgramIsInactive)

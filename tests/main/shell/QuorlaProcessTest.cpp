@@ -103,6 +103,33 @@ TEST_F(QuorlaProcess, ASecondStartTellsAndEndsWithStatusZero)
     EXPECT_EQ(mFirst.state(), QProcess::Running);
 }
 
+// A start in each mode prints none of the warnings of a mis-wired window: the second start's probe is
+// answered by the first one's event loop, so its window was built by then.
+TEST_F(QuorlaProcess, StartsWithoutWiringWarnings)
+{
+    for (const char* mode : {"-classic", "-designer"})
+    {
+        mFirst.setProcessEnvironment(environment());
+        mFirst.start(QStringLiteral(QUORLA_PROGRAM), {QString::fromLatin1(mode)});
+        ASSERT_TRUE(mFirst.waitForStarted(10000));
+        ASSERT_TRUE(waitForListener(20000)) << mFirst.readAllStandardError().toStdString();
+        QProcess second;
+        second.setProcessEnvironment(environment());
+        second.start(QStringLiteral(QUORLA_PROGRAM), {QString::fromLatin1(mode)});
+        ASSERT_TRUE(second.waitForFinished(10000));
+        ASSERT_EQ(mFirst.state(), QProcess::Running);
+        mFirst.kill();
+        mFirst.waitForFinished(10000);
+        // The killed instance leaves its socket behind; the next start must not take it for a listener.
+        const QDir runtime(ZarvoIpc::RuntimeFolder());
+        for (const QString& socket : runtime.entryList({ZarvoIpc::Key(QString()) + QStringLiteral("*.sock")}, QDir::System))
+            QFile::remove(runtime.filePath(socket));
+        const QString errors = QString::fromLocal8Bit(mFirst.readAllStandardError());
+        for (const char* warning : {"connectSlotsByName", "QPageSetupDialog", "No matching signal"})
+            EXPECT_FALSE(errors.contains(QLatin1String(warning))) << mode << ": " << errors.toStdString();
+    }
+}
+
 TEST_F(QuorlaProcess, ALibraryHeldElsewhereFailsTheStart)
 {
     // The core library's own lock, held as another program using it would.

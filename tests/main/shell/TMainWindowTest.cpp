@@ -16,6 +16,8 @@
 #include "plots/TPlotBase.h"
 #include "regions/TAnalysisMethod.h"
 #include "model/TGroupItem.h"
+#include "regions/TGateListDialog.h"
+#include "regions/TRegionListDialog.h"
 #include "model/TGroupModel.h"
 #include "model/TRunItem.h"
 #include "model/TSession.h"
@@ -25,6 +27,7 @@
 #include "TScopedUserRole.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QImage>
 #include <QCloseEvent>
 #include <QDir>
@@ -34,6 +37,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QProcess>
 #include <QSettings>
 #include <QToolBar>
@@ -509,6 +513,159 @@ TEST_F(ShellWindowFixture, PanelToggleTextShowsAmpersands)
     EXPECT_EQ(window.actionShowFCSFileList->toolTip(), QStringLiteral("Data & Method Lists"));
 }
 
+// The Tools menu's toggle names the mode's panel each time the operator changes tabs.
+TEST_F(ShellWindowFixture, TheToggleIsRelabelledWithTheMode)
+{
+    TMainWindow& window = build({QStringLiteral("-classic")}, "plate");
+    window.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.modeTabs()->currentIndex(), 1);
+    ASSERT_TRUE(window.menuTools->actions().contains(window.actionShowFCSFileList));
+    const struct
+    {
+        int tab;
+        const char* text;
+        const char* tip;
+    } cases[] = {{0, "Show/Hide Data && Method Lists", "Data & Method Lists"},
+                 {1, "Show/Hide Acquisition Controls", "Acquisition Controls"},
+                 {0, "Show/Hide Data && Method Lists", "Data & Method Lists"}};
+    for (const auto& c : cases)
+    {
+        window.modeTabs()->setCurrentIndex(c.tab);
+        EXPECT_EQ(window.actionShowFCSFileList->text(), QLatin1String(c.text)) << c.tab;
+        EXPECT_EQ(window.actionShowFCSFileList->toolTip(), QLatin1String(c.tip)) << c.tab;
+    }
+    // The dock keeps its empty title: the tabs name the mode.
+    EXPECT_TRUE(window.dataDock()->windowTitle().isEmpty());
+}
+
+// Maximising the region or gate list fits it to its table; the main window maximises as usual.
+TEST_F(ShellWindowFixture, MaximisingAListWindowFitsItInstead)
+{
+    TMainWindow& window = build();
+    window.show();
+    QCoreApplication::processEvents();
+    auto* regions = window.findChild<TRegionListDialog*>();
+    auto* gates = window.findChild<TGateListDialog*>();
+    ASSERT_NE(regions, nullptr);
+    ASSERT_NE(gates, nullptr);
+    for (QAction* action : {window.actionShowRegionList, window.actionShowGateList})
+        action->trigger();
+    for (QWidget* list : {static_cast<QWidget*>(regions), static_cast<QWidget*>(gates)})
+    {
+        ASSERT_TRUE(list->isVisible());
+        list->resize(900, 900);
+        list->showMaximized();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(list->isMaximized()) << list->metaObject()->className();
+        EXPECT_NE(list->size(), QSize(900, 900)) << list->metaObject()->className();
+    }
+    window.showMaximized();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.isMaximized());
+}
+
+// "Printer.PaperSize" counts as the printing system does (0 A4, 1 B5, 2 Letter): the printer gets that paper,
+// Page Setup opens on it, and the window writes the same number back.
+TEST_F(ShellWindowFixture, ThePaperSizeSettingIsThePrintersPaper)
+{
+    const struct
+    {
+        const char* stored; // absent: nothing stored
+        QSizeF points;
+        const char* shown;
+        int written;
+    } cases[] = {{nullptr, {612, 792}, "Letter", 2},
+                 {"0", {595, 842}, "A4", 0},
+                 {"1", {499, 709}, "B5", 1},
+                 {"2", {612, 792}, "Letter", 2},
+                 {"3", {612, 1008}, "Legal", 3},
+                 {"99", {612, 792}, "Letter", 2}};
+    for (const auto& c : cases)
+    {
+        QFile::remove(settingsPath());
+        if (c.stored)
+        {
+            QSettings settings(settingsPath(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("Printer.PaperSize"), QString::fromLatin1(c.stored));
+        }
+        TMainWindow& window = build();
+        window.initialiseOnPolish();
+        ASSERT_NE(window.printer(), nullptr);
+        const QSizeF points = window.printer()->pageLayout().pageSize().size(QPageSize::Point);
+        EXPECT_NEAR(points.width(), c.points.width(), 1.0) << c.shown;
+        EXPECT_NEAR(points.height(), c.points.height(), 1.0) << c.shown;
+        QString shown;
+        TScopedDialogHandler handler([&](TDialogRunner::Request& request) {
+            if (auto* combo = request.dialog ? request.dialog->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"))
+                                             : nullptr)
+                shown = combo->currentText();
+            return 0;
+        });
+        window.actionPage_Setup->trigger();
+        EXPECT_TRUE(shown.startsWith(QLatin1String(c.shown))) << shown.toStdString();
+        window.writeSettings();
+        EXPECT_EQ(QSettings(settingsPath(), QSettings::IniFormat).value(QStringLiteral("Printer.PaperSize")).toInt(),
+                  c.written)
+            << c.shown;
+        mWindow.reset();
+    }
+}
+
+// Without a root the machine folder is the administrators': an ordinary user's window keeps its settings in the
+// user's own configuration folder, and reads them back from there on the next start.
+TEST_F(ShellWindowFixture, WithoutARootTheUsersSettingsAreKeptInTheirOwnFolder)
+{
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QString own = mRoot.filePath(QStringLiteral("xdg"));
+    qputenv("XDG_CONFIG_HOME", own.toLocal8Bit());
+    qunsetenv("ZARVO_ROOT");
+    const QString expected = own + QStringLiteral("/Zarvo/ZarvoPlenwick.ini");
+    {
+        TMainWindow& window = build();
+        window.initialiseOnPolish();
+        window.printer()->setPageSize(QPageSize(QPageSize::A4));
+        window.writeSettings();
+        mWindow.reset();
+    }
+    EXPECT_EQ(settingsPath(), expected);
+    EXPECT_EQ(QSettings(expected, QSettings::IniFormat).value(QStringLiteral("Printer.PaperSize")).toInt(), 0);
+    {
+        TMainWindow& window = build();
+        window.initialiseOnPolish();
+        EXPECT_EQ(window.printer()->pageLayout().pageSize().id(), QPageSize::A4);
+        mWindow.reset();
+    }
+    qputenv("ZARVO_ROOT", mRoot.path().toLocal8Bit());
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+}
+
+// The administrator's rights are copied into the machine store at each start, where the core library reads
+// them: a store that cannot be written is told, naming the file.
+TEST_F(ShellWindowFixture, AMachineStoreThatCannotBeWrittenIsTold)
+{
+    TScopedUserRole administrator(2);
+    TAccessRights::resetProgramState();
+    TAccessRights::setFileAccess({[](const QString& path) { return QFile(path).open(QIODevice::ReadOnly); },
+                                  [](const QString& path) { return !path.endsWith(QLatin1String("machine.ini")); }});
+    TAccessRights::initialize(qEnvironmentVariable("ZARVO_ROOT"));
+    ASSERT_EQ(TAccessRights::currentUserLevel(), 2);
+    build();
+    ASSERT_EQ(asked().size(), 1u);
+    EXPECT_EQ(asked()[0].kind, TDialogRunner::Kind::Message);
+    EXPECT_TRUE(asked()[0].text.contains(ZarvoSystem::MachineSettingsPath())) << asked()[0].text.toStdString();
+    mWindow.reset();
+    mDialogs = std::make_unique<ShellDialogAnswers>();
+    TAccessRights::resetProgramState();
+    TAccessRights::setFileAccess({});
+    TAccessRights::initialize(qEnvironmentVariable("ZARVO_ROOT"));
+    build();
+    EXPECT_TRUE(asked().empty()) << "a writable store is not mentioned";
+}
+
 TEST_F(ShellWindowFixture, TheWindowWritesItsElementIntoAWorkspace)
 {
     TMainWindow& window = build();
@@ -600,6 +757,38 @@ TEST_F(ShellWindowFixture, TheCompanionsLeaveClosesWithoutAQuestion)
     EXPECT_TRUE(asked().empty());
     companion.abort();
     mWindow.reset();
+    qputenv("TMPDIR", oldTmp);
+}
+
+// The companion's window has no menu or tool bar: an Acquire page an earlier run left hidden or floating
+// comes back docked and shown; without the companion the stored state stands.
+TEST_F(ShellWindowFixture, TheCompanionsWindowAlwaysShowsTheAcquirePage)
+{
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", mRoot.path().toLocal8Bit());
+    for (const bool link : {true, false})
+    {
+        {
+            QSettings settings(settingsPath(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("FloatVisible"), false);
+            settings.setValue(QStringLiteral("Floating"), true);
+        }
+        QStringList options{QStringLiteral("-classic")};
+        if (link)
+            options << QStringLiteral("-ZarvoLink");
+        TMainWindow& window = build(options, "plate");
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.dataDock()->isVisible(), link) << link;
+        if (link)
+        {
+            EXPECT_FALSE(window.dataDock()->isFloating());
+            EXPECT_EQ(window.modeTabs()->tabText(window.modeTabs()->currentIndex()), QStringLiteral("Acquire"));
+        }
+        mWindow.reset();
+        ZarvoSimPlateEnvironment::Unplug();
+        CZarvoLibraryContext::Instance().Reset();
+    }
     qputenv("TMPDIR", oldTmp);
 }
 

@@ -1,10 +1,13 @@
 // The tray view: the tube rack's numbering, selecting wells and tubes in code and by a click, the location
 // lists, the Enter walk through the marked cells and the reading of location names.
+#include "worklist/TLineWidget.h"
 #include "worklist/TTrayView.h"
 #include "worklist/TTrovlanePlateView.h"
 #include "worklist/TTrovlaneTrayModel.h"
 #include "worklist/TTrovlaneTubeView.h"
 
+#include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -199,6 +202,25 @@ TEST(TrayViewNames, ParseWellNameReadsWellsAndTubes)
         EXPECT_EQ(row, c.row) << c.name;
         EXPECT_EQ(column, c.column) << c.name;
     }
+}
+
+// The plate shows a one-pixel grey line down its left edge, drawn over the headers and the wells.
+TEST_F(TrayViewTest, ThePlateHasItsSeparatorLineOnTop)
+{
+    TTrovlanePlateView* view = tray.plateView();
+    TLineWidget* line = view->lineWidget();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->parentWidget(), view);
+    EXPECT_EQ(line->geometry(), QRect(0, 0, 1, 200));
+    const QObjectList& stack = view->children();
+    for (QWidget* below : {view->viewport(), static_cast<QWidget*>(view->horizontalHeader()),
+                           static_cast<QWidget*>(view->verticalHeader())})
+        EXPECT_LT(stack.indexOf(below), stack.indexOf(line)) << below->metaObject()->className();
+    const QImage image = view->grab().toImage();
+    ASSERT_GE(image.height(), 200);
+    for (int y : {0, 60, 150, 199})
+        EXPECT_EQ(image.pixelColor(0, y), QColor(Qt::gray)) << y;
+    EXPECT_NE(image.pixelColor(0, std::min(image.height() - 1, 240)), QColor(Qt::gray)) << "200 pixels long";
 }
 
 TEST_F(TrayViewTest, TablesLabelTheirHeadersAndSortTheirAcquisitionLists)
