@@ -146,8 +146,19 @@ endfunction()
 # - zarvo_build_<Name>_static: what a test or benchmark links to run the build in process: the engine's
 #   archive, the generation's shared build sources when taken, and the generation's core archive.
 # GENERATION_BUILD_SOURCES adds the generation's BUILD_SOURCES (see zarvo_core_generation).
+#
+# zarvo_library_build(<Name> OBJECTS <objects> CORE_TABLE <table> VERSION a.b.c.d [TABLES <tables>...]): a
+# build of a design of its own (the legacy library): lib<Name>.so is the object library <objects> with
+# <Name>.h generated from CORE_TABLE (and TABLES) in place of the core's table, and exactly those tables'
+# functions visible. <objects> gets the header on its include path; zarvo_build_<Name>_static is
+# <objects>_static. Such builds are listed apart from the core's (ZARVO_OWN_TABLE_BUILDS).
 function(zarvo_library_build name)
-    cmake_parse_arguments(ARG "GENERATION_BUILD_SOURCES" "GENERATION;VERSION" "SOURCES;TABLES" ${ARGN})
+    cmake_parse_arguments(ARG "GENERATION_BUILD_SOURCES" "GENERATION;VERSION;OBJECTS;CORE_TABLE"
+        "SOURCES;TABLES" ${ARGN})
+    if(ARG_OBJECTS)
+        _zarvo_own_table_build(${name} ${ARG_OBJECTS} ${ARG_CORE_TABLE} "${ARG_VERSION}" "${ARG_TABLES}")
+        return()
+    endif()
     if(NOT ARG_GENERATION)
         set(ARG_GENERATION current)
     endif()
@@ -181,18 +192,61 @@ function(zarvo_library_build name)
     add_library(${name} SHARED ${dir}/${name}Version.cpp)
     target_link_libraries(${name} PRIVATE ${engine} ${shared_sources} zarvo_core_${ARG_GENERATION})
     target_include_directories(${name} PUBLIC ${dir}/include)
-    set_target_properties(${name} PROPERTIES
-        OUTPUT_NAME ${name}
-        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib
-        ZARVO_EXPORT_NAMES ${dir}/${name}.names)
-    if(NOT ZARVO_SANITIZE)
-        target_link_options(${name} PRIVATE -Wl,--no-undefined)
-    endif()
+    _zarvo_library_output(${name} ${dir}/${name}.names)
 
     add_library(zarvo_build_${name}_static INTERFACE)
     target_link_libraries(zarvo_build_${name}_static INTERFACE ${engine}_static ${shared_archives}
         zarvo_core_${ARG_GENERATION}_static)
     set_property(GLOBAL APPEND PROPERTY ZARVO_LIBRARY_BUILDS ${name})
+endfunction()
+
+# A build's shared library: in build/lib, with its names file, and nothing left undefined.
+function(_zarvo_library_output name names)
+    set_target_properties(${name} PROPERTIES
+        OUTPUT_NAME ${name}
+        LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib
+        ZARVO_EXPORT_NAMES ${names})
+    if(NOT ZARVO_SANITIZE)
+        target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
+endfunction()
+
+function(_zarvo_own_table_build name objects table version tables)
+    if(NOT table OR NOT version)
+        message(FATAL_ERROR "zarvo_library_build(${name}): OBJECTS needs CORE_TABLE and VERSION")
+    endif()
+    set(dir ${PROJECT_BINARY_DIR}/exports/${name})
+    zarvo_version_source(${dir}/${name}Version.cpp ${version} "zarvo_library_build(${name})")
+    set(header ${dir}/include/${name}.h)
+    set(script ${dir}/${name}.map)
+    set(options)
+    set(depends ${ZARVO_EXPORTS_GENERATOR})
+    foreach(t IN LISTS table tables)
+        list(APPEND options --table ${t})
+        list(APPEND depends ${t})
+    endforeach()
+    add_custom_command(OUTPUT ${header}.stamp
+        BYPRODUCTS ${header} ${dir}/${name}.names ${script}
+        COMMAND ${Python3_EXECUTABLE} ${ZARVO_EXPORTS_GENERATOR} --root ${PROJECT_SOURCE_DIR}/core ${options}
+            --header ${header} --guard ZARVO_BUILD_${name}_H --names ${dir}/${name}.names
+            --version-script ${script}
+        COMMAND ${CMAKE_COMMAND} -E touch ${header}.stamp
+        DEPENDS ${depends}
+        COMMENT "Generating the exported interface ${header}"
+        VERBATIM)
+    set_source_files_properties(${header}.stamp ${header} ${dir}/${name}.names ${script}
+        PROPERTIES SKIP_AUTOGEN ON GENERATED ON)
+    target_sources(${objects} PRIVATE ${header}.stamp)
+    target_include_directories(${objects} PUBLIC ${dir}/include)
+    add_library(${name} SHARED ${dir}/${name}Version.cpp ${header}.stamp)
+    target_link_libraries(${name} PRIVATE ${objects})
+    target_include_directories(${name} PUBLIC ${dir}/include)
+    target_link_options(${name} PRIVATE -Wl,--version-script=${script})
+    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
+    _zarvo_library_output(${name} ${dir}/${name}.names)
+    add_library(zarvo_build_${name}_static INTERFACE)
+    target_link_libraries(zarvo_build_${name}_static INTERFACE ${objects}_static)
+    set_property(GLOBAL APPEND PROPERTY ZARVO_OWN_TABLE_BUILDS ${name})
 endfunction()
 
 # Writes <file> at generate time: one line per library build, "name|library path|names file".

@@ -4,7 +4,7 @@
 // thread, so every list operation runs under one short lock. Producers and consumers touch the samples
 // of a buffer they hold without the lock: a buffer belongs to exactly one side at a time.
 
-CAcqBuffMgr::CAcqBuffMgr(long bufferSize) : m_bufferSize(bufferSize)
+CAcqBuffMgr::CAcqBuffMgr(long bufferSize, EHandOut handOut) : m_handOut(handOut), m_bufferSize(bufferSize)
 {
 }
 
@@ -45,6 +45,17 @@ void CAcqBuffMgr::PushFree(CAcqBuffer* buffer)
 CAcqBuffer* CAcqBuffMgr::GetFreeBuffer()
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    if (m_handOut == EHandOut::Legacy)
+    {
+        CAcqBuffer* buffer = m_pFreeHead;
+        if (!buffer)
+            return nullptr;
+        m_pFreeHead = buffer->m_pNext;
+        buffer->m_pNext = nullptr;
+        buffer->m_bInUse = true;
+        buffer->m_state = CAcqBuffer::State::Held;
+        return buffer;
+    }
     // The head stays on the list: one buffer is always kept in reserve.
     if (!m_pFreeHead || !m_pFreeHead->m_pNext)
         return nullptr;
@@ -91,7 +102,7 @@ CAcqBuffer* CAcqBuffMgr::GetNextFilledBuffer(int consumer)
             continue;
         // While the producer runs the newest buffer waits for the next one; once it has stopped,
         // the last buffer of the acquisition is handed out as well.
-        if (buffer == m_pFilledHead && !m_bProducerStopped)
+        if (buffer == m_pFilledHead && !m_bProducerStopped && m_handOut == EHandOut::Reserve)
             return nullptr;
         return buffer;
     }

@@ -10,7 +10,16 @@
 class ZARVO_EXPORT CAcqBuffMgr
 {
 public:
-    explicit CAcqBuffMgr(long bufferSize);
+    // Reserve: one free buffer always stays back and the newest filled buffer waits for the next one
+    // while the producer runs. Legacy: the free list's head (the buffer returned last) is handed out and
+    // every filled buffer at once, as the oldest library generation does.
+    enum class EHandOut
+    {
+        Reserve,
+        Legacy
+    };
+
+    explicit CAcqBuffMgr(long bufferSize, EHandOut handOut = EHandOut::Reserve);
     virtual ~CAcqBuffMgr();
     CAcqBuffMgr(const CAcqBuffMgr&) = delete;
     CAcqBuffMgr& operator=(const CAcqBuffMgr&) = delete;
@@ -28,6 +37,7 @@ public:
     bool IsConsumerActive(int consumer) const;
     int GetNumBuffers() const;
     long GetBufferSize() const { return m_bufferSize; }
+    EHandOut GetHandOut() const { return m_handOut; }
     int GetNumFreeBuffers() const;
     int GetNumFilledBuffers() const;
 
@@ -36,6 +46,7 @@ private:
     void PushFree(CAcqBuffer* buffer);
     void UnlinkFilled(CAcqBuffer* buffer);
 
+    const EHandOut m_handOut;
     mutable std::mutex m_lock;
     bool m_bConsumerActive[2] = {false, false};
     int m_nBuffers = 0;

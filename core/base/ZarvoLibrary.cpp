@@ -79,6 +79,21 @@ void CZarvoLibraryContext::RenewBufferPool()
     m_pool = std::move(pool);
 }
 
+bool CZarvoLibraryContext::CreateBufferPool(CAcqBuffMgr::EHandOut handOut)
+{
+    if (m_pool)
+        return false;
+    auto pool = std::make_unique<CAcqBuffMgr>(kBufferSize, handOut);
+    pool->AddBuffers(kBufferCount);
+    m_pool = std::move(pool);
+    return true;
+}
+
+void CZarvoLibraryContext::DeleteBufferPool()
+{
+    m_pool.reset();
+}
+
 // The original also closed every C stream still open; here that would close the host's own streams,
 // and the library's files close themselves.
 void CZarvoLibraryContext::Terminate()

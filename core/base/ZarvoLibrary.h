@@ -2,6 +2,7 @@
 // application it hosts, the parts the layers above keep) and its start-up, shut-down and reset.
 #pragma once
 
+#include "acq/CAcqBuffMgr.h"
 #include "platform/ZarvoExport.h"
 
 #include <QByteArray>
@@ -15,7 +16,6 @@
 #include <mutex>
 #include <vector>
 
-class CAcqBuffMgr;
 class CZarvoAssayEngine;
 class CZarvoEventDetection;
 class CZarvoInstrumentDriver;
@@ -46,6 +46,7 @@ public:
         ProtocolTimers,  // the protocol engines' direct-mode timers and thread numbers
         CheckHistory,    // the channels of the check history's headings
         BaselinePhase,   // the baseline phase's timer and raw-data store of the early builds
+        LegacyInstance,  // the legacy library's instance claim and its live drivers
         Count
     };
 
@@ -72,6 +73,11 @@ public:
     // A fresh pool of kBufferCount buffers: an existing one gets all its buffers back (run drivers may hold
     // its address), else one is made.
     void RenewBufferPool();
+    // A pool of kBufferCount buffers handed out by that rule; false, and the pool kept, when one exists
+    // already (its buffers may be in the hands of a driver).
+    bool CreateBufferPool(CAcqBuffMgr::EHandOut handOut);
+    // No effect without a pool.
+    void DeleteBufferPool();
     std::vector<CZarvoAssayEngine*>& GetEngines() { return m_engines; }
     bool IsRAWDataFileGenerationEnabled() const { return m_bRawGeneration; }
     void SetRAWDataFileGeneration(bool on) { m_bRawGeneration = on; }

@@ -78,3 +78,43 @@ void ZarvoDriverCallbacks::ShowProtocolStatusMsg(const char* text, int value, in
     if (auto callback = Instance().showProtocolStatusMsg)
         callback(host(), text ? text : "", value, seconds);
 }
+
+void ZarvoRunDriver_RegisterAutoLoaderStateChangedCallback(ZarvoAutoLoaderStateChangedCallback callback)
+{
+    ZarvoDriverCallbacks::Instance().autoLoaderStateChanged = callback;
+}
+
+void ZarvoLoadDriver_RegisterUpdateLoadBtnCallback(ZarvoUpdateLoadBtnCallback callback)
+{
+    ZarvoDriverCallbacks::Instance().updateLoadBtn = callback;
+}
+
+void ZarvoLoadDriver_RegisterShowTrayStatusCallback(ZarvoShowTrayStatusCallback callback)
+{
+    ZarvoDriverCallbacks::Instance().showTrayStatus = callback;
+}
+
+void ZarvoLoadDriver_RegisterShowEjectedTrayWarningCallback(ZarvoShowEjectedTrayWarningCallback callback)
+{
+    ZarvoDriverCallbacks::Instance().showEjectedTrayWarning = callback;
+}
+
+void ZarvoLoadDriver_RegisterWorklistAbortCallback(ZarvoWorklistAbortCallback callback)
+{
+    ZarvoDriverCallbacks::Instance().worklistAbort = callback;
+}
+
+void ZarvoLoadDriver_RegisterShowLoadErrMesgCallback(ZarvoShowLoadErrMesgCallback callback)
+{
+    ZarvoDriverCallbacks::Instance().showLoadErrMesg = callback;
+}
+
+void ZarvoLoadDriver_RegisterUpdateButtonStateCallback(ZarvoUpdateButtonStateCallback callback)
+{
+    ZarvoDriverCallbacks::Instance().updateButtonState = callback;
+}
+
+void ZarvoTivan96_RegisterShowProtocolStatusMsgCallback(ZarvoShowProtocolStatusMsgCallback callback)
+{
+    ZarvoDriverCallbacks::Instance().showProtocolStatusMsg = callback;
+}

@@ -23,6 +23,18 @@ extern "C"
     typedef void (*ZarvoLogWorklistMessageCallback)(int level, const char* text);
     // Given the current playback path in a 1024-byte buffer; true when it wrote a chosen path there.
     typedef bool (*ZarvoGetRAWFileNameCallback)(intptr_t host, char* buffer);
+
+    // The host's registrations: each stores its one argument (null clears the slot).
+    ZARVO_EXPORT void ZarvoRunDriver_RegisterAutoLoaderStateChangedCallback(ZarvoAutoLoaderStateChangedCallback callback);
+    ZARVO_EXPORT void ZarvoLoadDriver_RegisterUpdateLoadBtnCallback(ZarvoUpdateLoadBtnCallback callback);
+    ZARVO_EXPORT void ZarvoLoadDriver_RegisterShowTrayStatusCallback(ZarvoShowTrayStatusCallback callback);
+    ZARVO_EXPORT void
+    ZarvoLoadDriver_RegisterShowEjectedTrayWarningCallback(ZarvoShowEjectedTrayWarningCallback callback);
+    ZARVO_EXPORT void ZarvoLoadDriver_RegisterWorklistAbortCallback(ZarvoWorklistAbortCallback callback);
+    ZARVO_EXPORT void ZarvoLoadDriver_RegisterShowLoadErrMesgCallback(ZarvoShowLoadErrMesgCallback callback);
+    ZARVO_EXPORT void ZarvoLoadDriver_RegisterUpdateButtonStateCallback(ZarvoUpdateButtonStateCallback callback);
+    ZARVO_EXPORT void
+    ZarvoTivan96_RegisterShowProtocolStatusMsgCallback(ZarvoShowProtocolStatusMsgCallback callback);
 }
 
 struct ZARVO_EXPORT ZarvoDriverCallbacks : CZarvoLibraryPart

@@ -209,53 +209,12 @@ extern "C"
         delete[] buffer;
     }
 
-    ZARVO_EXPORT void ZarvoLoadDriver_RegisterUpdateLoadBtnCallback(ZarvoUpdateLoadBtnCallback callback)
-    {
-        ZarvoDriverCallbacks::Instance().updateLoadBtn = callback;
-    }
-
-    ZARVO_EXPORT void ZarvoLoadDriver_RegisterShowLoadErrMesgCallback(ZarvoShowLoadErrMesgCallback callback)
-    {
-        ZarvoDriverCallbacks::Instance().showLoadErrMesg = callback;
-    }
-
-    ZARVO_EXPORT void ZarvoLoadDriver_RegisterShowTrayStatusCallback(ZarvoShowTrayStatusCallback callback)
-    {
-        ZarvoDriverCallbacks::Instance().showTrayStatus = callback;
-    }
-
-    ZARVO_EXPORT void
-    ZarvoLoadDriver_RegisterShowEjectedTrayWarningCallback(ZarvoShowEjectedTrayWarningCallback callback)
-    {
-        ZarvoDriverCallbacks::Instance().showEjectedTrayWarning = callback;
-    }
-
-    ZARVO_EXPORT void ZarvoLoadDriver_RegisterWorklistAbortCallback(ZarvoWorklistAbortCallback callback)
-    {
-        ZarvoDriverCallbacks::Instance().worklistAbort = callback;
-    }
-
-    ZARVO_EXPORT void
-    ZarvoLoadDriver_RegisterUpdateButtonStateCallback(ZarvoUpdateButtonStateCallback callback)
-    {
-        ZarvoDriverCallbacks::Instance().updateButtonState = callback;
-    }
-
-    ZARVO_EXPORT void
-    ZarvoTivan96_RegisterShowProtocolStatusMsgCallback(ZarvoShowProtocolStatusMsgCallback callback)
-    {
-        ZarvoDriverCallbacks::Instance().showProtocolStatusMsg = callback;
-    }
+    // The load drivers' and the protocol-status registrations are the call-backs' own
+    // (drivers/ZarvoDriverCallbacks.cpp).
 
     ZARVO_EXPORT void ZarvoRunDriver_RegisterGetRAWFileNameCallback(ZarvoGetRAWFileNameCallback callback)
     {
         CZarvoRunDriverDetached::RegisterGetRAWFileNameCallback(callback);
-    }
-
-    ZARVO_EXPORT void
-    ZarvoRunDriver_RegisterAutoLoaderStateChangedCallback(ZarvoAutoLoaderStateChangedCallback callback)
-    {
-        ZarvoDriverCallbacks::Instance().autoLoaderStateChanged = callback;
     }
 
     // The library never shows a message box itself; the registration is kept for the hosts that make it.

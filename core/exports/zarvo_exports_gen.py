@@ -9,6 +9,8 @@
 
 --header  the public header: records, call-back types and one prototype per table row;
 --names   every exported name as a C string literal, one per line (for the test that resolves them);
+--version-script  a linker version script that leaves exactly the tables' functions visible (a build
+            whose tables are its whole interface);
 --probes  C++ rows for the test that calls every function with null and wrong-kind handles.
 --c-probes  the same rows in C11 for a host that includes only the build's public header (--c-include).
 --c-range-probes  C11 rows for a host that opens any build at run time: every function that takes a handle,
@@ -19,7 +21,8 @@
             the harness's scripts call any export this way.
 --loader  a C++ header (including --loader-include, the public header of the same tables) with one
             function-pointer member per row, typed from the row's prototype, and the function that resolves
-            them by name: hosts that open a build at run time (dlopen) call it through this table.
+            them by name: hosts that open a build at run time (dlopen) call it through this table. Its
+            namespace is --loader-namespace (default ZarvoLoader).
 --forwarders  the C++ definitions of the rows of the --forwarders-table tables that name a forward, each
             looking up its objects, answering the row's bad result without them, and calling one member.
 The output is written only when it changes, so that an unchanged table rebuilds nothing.
@@ -92,6 +95,12 @@ class Function:
     def prototype(self):
         params = ", ".join(p.c_text() for p in self.params) or "void"
         return "%s %s(%s);" % (self.result, self.name, params)
+
+    def pointer_member(self):
+        """The member of a loader table: a pointer typed from the row itself, so that a loader never needs
+        the build's own declaration of the name (two builds may give one name other signatures)."""
+        params = ", ".join(p.c_text() for p in self.params) or "void"
+        return "%s (*%s)(%s) = nullptr;" % (self.result, self.name, params)
 
     def signature(self):
         return (self.prototype(), self.bad)
@@ -577,7 +586,7 @@ def forwarders_text(table, sources, own, include):
     return "\n".join(out) + "\n"
 
 
-def loader_text(table, sources, include):
+def loader_text(table, sources, include, namespace="ZarvoLoader"):
     out = ["// The functions of a Zarvo core library build for a host that opens it at run time.",
            "// Generated from %s: edit the table, not this file." % ", ".join(sources),
            "#pragma once",
@@ -586,13 +595,15 @@ def loader_text(table, sources, include):
            "",
            "#include <vector>",
            "",
-           "namespace ZarvoLoader",
+           "namespace %s" % namespace,
            "{",
+           "inline constexpr int kFunctionCount = %d;" % len(table.functions),
+           "",
            "// One member per exported function, null until resolved (and when the build lacks it).",
            "struct Functions",
            "{"]
     for fn in table.functions:
-        out.append("    decltype(&::%s) %s = nullptr;" % (fn.name, fn.name))
+        out.append("    " + fn.pointer_member())
     out += ["};",
             "",
             "// Every name through lookup(name) -> void*; the names the build does not export go to missing.",
@@ -603,7 +614,7 @@ def loader_text(table, sources, include):
         out.append('    f.%s = reinterpret_cast<decltype(f.%s)>(lookup("%s"));' % (fn.name, fn.name, fn.name))
         out.append('    if (!f.%s && missing)' % fn.name)
         out.append('        missing->push_back("%s");' % fn.name)
-    out += ["}", "} // namespace ZarvoLoader", ""]
+    out += ["}", "} // namespace %s" % namespace, ""]
     return "\n".join(out)
 
 # Numbers a call by name reads from a word, and the conversion of the word.
@@ -747,6 +758,12 @@ def calls_text(table, sources, include):
     return "\n".join(out)
 
 
+def version_script_text(table):
+    """A linker version script that leaves exactly the table's functions visible."""
+    names = "".join("        %s;\n" % fn.name for fn in table.functions)
+    return "/* Generated from the export tables. */\n{\n    global:\n%s    local:\n        *;\n};\n" % names
+
+
 def main(argv):
     parser = argparse.ArgumentParser()
     parser.add_argument("--root", required=True)
@@ -754,6 +771,7 @@ def main(argv):
     parser.add_argument("--header")
     parser.add_argument("--guard", default="ZARVO_EXPORTS_H")
     parser.add_argument("--names")
+    parser.add_argument("--version-script")
     parser.add_argument("--probes")
     parser.add_argument("--c-probes")
     parser.add_argument("--c-include")
@@ -763,6 +781,7 @@ def main(argv):
     parser.add_argument("--forwarders-include")
     parser.add_argument("--loader")
     parser.add_argument("--loader-include")
+    parser.add_argument("--loader-namespace", default="ZarvoLoader")
     parser.add_argument("--calls")
     parser.add_argument("--calls-include")
     args = parser.parse_args(argv)
@@ -775,6 +794,8 @@ def main(argv):
             write_if_changed(args.header, header_text(table, args.root, args.guard, sources))
         if args.names:
             write_if_changed(args.names, names_text(table))
+        if args.version_script:
+            write_if_changed(args.version_script, version_script_text(table))
         if args.probes:
             write_if_changed(args.probes, probes_text(table, sources))
         if args.c_probes:
@@ -788,7 +809,7 @@ def main(argv):
         if args.loader:
             if not args.loader_include:
                 raise TableError("--loader needs --loader-include")
-            write_if_changed(args.loader, loader_text(table, sources, args.loader_include))
+            write_if_changed(args.loader, loader_text(table, sources, args.loader_include, args.loader_namespace))
         if args.calls:
             if not args.calls_include:
                 raise TableError("--calls needs --calls-include")

@@ -43,6 +43,8 @@ constexpr int kSourceRate = 40000;
 // A headerless recording holds the card's four channels at the instrument's own rate.
 constexpr int kHeaderlessRate = 30000;
 thread_local bool t_onCardThread = false;
+// What the supply monitors behind multiplexer channels 12 to 15 read on a healthy instrument.
+constexpr double kOwnSupply[4] = {5.0, 6.0, 6.0, 3.3};
 
 // The image an instrument leaves the factory with: zeros, the settings tag (format 2) at 416, the serial
 // number at 477 (length) and 478, and the CRC-16 (polynomial 0x1021, start 0) of bytes 0-509 in 510-511.
@@ -54,14 +56,7 @@ void FactoryImage(uint8_t* memory)
     const char serial[] = "ZRV0100000";
     memory[477] = sizeof(serial) - 1;
     std::memcpy(memory + 478, serial, sizeof(serial) - 1);
-    unsigned crc = 0;
-    for (int i = 0; i < 510; ++i)
-    {
-        crc ^= static_cast<unsigned>(memory[i]) << 8;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) : (crc << 1);
-        crc &= 0xFFFF;
-    }
+    const uint16_t crc = CZarvoSimCard::SettingsCrc(memory, 510);
     memory[510] = static_cast<uint8_t>(crc >> 8);
     memory[511] = static_cast<uint8_t>(crc & 0xFF);
 }
@@ -104,6 +99,27 @@ CZarvoSimCard::~CZarvoSimCard()
     StopThread(lock);
 }
 
+uint16_t CZarvoSimCard::SettingsCrc(const uint8_t* data, int size)
+{
+    unsigned crc = 0;
+    for (int i = 0; i < size; ++i)
+    {
+        crc ^= static_cast<unsigned>(data[i]) << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 0x8000) ? ((crc << 1) ^ 0x1021) : (crc << 1);
+        crc &= 0xFFFF;
+    }
+    return static_cast<uint16_t>(crc);
+}
+
+void CZarvoSimCard::SetSupplyVoltage(int channel, double volts)
+{
+    if (channel < 12 || channel > 15)
+        return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_supply[channel - 12] = volts < 0 ? kOwnSupply[channel - 12] : volts;
+}
+
 void CZarvoSimCard::Reset()
 {
     std::unique_lock<std::mutex> lock(m_lock);
@@ -113,6 +129,7 @@ void CZarvoSimCard::Reset()
     m_port1 = m_port2 = 0;
     m_firmware = 0x23;
     m_analogOut[0] = m_analogOut[1] = 0.0;
+    std::copy(std::begin(kOwnSupply), std::end(kOwnSupply), std::begin(m_supply));
     m_atHome = true;
     m_switches[0] = m_switches[1] = false;
     std::fill(std::begin(m_counterCount), std::end(m_counterCount), 0);
@@ -372,21 +389,8 @@ int16_t CZarvoSimCard::AIVRead(int16_t board, int16_t channel, int16_t gain, dou
     if (channel == 7)
     {
         // The instrument's supply monitors, selected by register 3.
-        switch (m_registers[3])
-        {
-        case 12:
-            value = 5.0;
-            break;
-        case 13:
-        case 14:
-            value = 6.0;
-            break;
-        case 15:
-            value = 3.3;
-            break;
-        default:
-            break;
-        }
+        if (m_registers[3] >= 12 && m_registers[3] <= 15)
+            value = m_supply[m_registers[3] - 12];
         if (m_faults.IsOn(EZarvoSimFault::PowerOff))
             value = 0.02;
     }

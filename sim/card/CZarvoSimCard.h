@@ -33,6 +33,8 @@ public:
     static constexpr double kReferenceControlVolts = 0.4;
 
     static CZarvoSimCard& Instance();
+    // The settings memory's CRC-16 (polynomial 0x1021, start 0, no reflection, no final XOR).
+    static uint16_t SettingsCrc(const uint8_t* data, int size);
     ~CZarvoSimCard();
 
     // Power-on state: registers cleared, the factory settings image, faults off, log empty, real-time pacing.
@@ -43,6 +45,9 @@ public:
     void SetSwitch(int index, bool on);
     void SetHomeSensor(bool atHome);
     void SetFirmware(uint8_t version);
+    // The supply monitor behind multiplexer channel 12 to 15 reads volts; below 0: its own value again
+    // (12: 5.0, 13 and 14: 6.0, 15: 3.3). So a test can put a supply at a window's bound.
+    void SetSupplyVoltage(int channel, double volts);
     int GetRegister(int reg);
     double GetAnalogOutput(int channel);
     void GetSettingsMemory(uint8_t* out, int size);
@@ -140,6 +145,7 @@ private:
     uint8_t m_port2 = 0;
     uint8_t m_firmware = 0x23;
     double m_analogOut[2] = {0.0, 0.0};
+    double m_supply[4] = {5.0, 6.0, 6.0, 3.3}; // multiplexer channels 12 to 15
     bool m_atHome = true;
     bool m_switches[2] = {false, false};
     int m_counterCount[3] = {0, 0, 0};

@@ -16,6 +16,8 @@ extern "C"
     typedef void (*PFN_ZarvoSimCard_SetSwitch)(int index, int on);
     typedef void (*PFN_ZarvoSimCard_SetHomeSensor)(int atHome);
     typedef void (*PFN_ZarvoSimCard_SetFirmware)(int version);
+    // Multiplexer channel 12 to 15's supply monitor reads volts; below 0: its own value again.
+    typedef void (*PFN_ZarvoSimCard_SetSupplyVoltage)(int channel, double volts);
     typedef int (*PFN_ZarvoSimCard_GetRegister)(int reg);
     typedef double (*PFN_ZarvoSimCard_GetAnalogOutput)(int channel);
     typedef void (*PFN_ZarvoSimCard_GetSettingsMemory)(unsigned char* out, int size);

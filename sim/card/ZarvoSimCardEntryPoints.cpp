@@ -161,6 +161,11 @@ ZARVO_SIM_EXPORT void ZarvoSimCard_SetFirmware(int version)
     Card().SetFirmware(static_cast<uint8_t>(version));
 }
 
+ZARVO_SIM_EXPORT void ZarvoSimCard_SetSupplyVoltage(int channel, double volts)
+{
+    Card().SetSupplyVoltage(channel, volts);
+}
+
 ZARVO_SIM_EXPORT int ZarvoSimCard_GetRegister(int reg)
 {
     return Card().GetRegister(reg);

@@ -407,6 +407,20 @@ std::vector<Population> EarlyPopulationsNamed(const QString& name)
         return EarlyPlatePopulations();
     if (name == QLatin1String("brastel"))
         return EarlyProliferationPopulations();
+    // The legacy assays' stains on the early channels, as sybrath has them: yellow on PM1, red on PM2 and
+    // nothing on PM3, so that the two-PMT instruments see the same cells.
+    if (name == QLatin1String("annexin") || name == QLatin1String("dna") || name == QLatin1String("fragmentation") ||
+        name == QLatin1String("viability"))
+    {
+        std::vector<Population> populations = PopulationsNamed(name);
+        for (Population& p : populations)
+        {
+            p.medianHeights.insert(QStringLiteral("PM1"), p.medianHeights.value(QStringLiteral("YEL")));
+            p.medianHeights.insert(QStringLiteral("PM2"), p.medianHeights.value(QStringLiteral("RED")));
+            p.medianHeights.remove(QStringLiteral("PM3"));
+        }
+        return populations;
+    }
     return {};
 }
 

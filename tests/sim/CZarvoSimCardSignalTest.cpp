@@ -129,6 +129,43 @@ TEST_F(SimCardSignalTest, GainAndVoltagesScaleTheirChannels)
 }
 
 // The card answers to the shared fault names, but only for faults a card can have.
+// A supply at a power window's bound: V(12) 7.0 fails 2 < V < 7 at its exclusive bound, V(13) 2.6 passes
+// 2.5 < V < 10, so the instrument counts as powered; a reset brings the healthy readings back.
+TEST_F(SimCardSignalTest, SupplyMonitorsReadWhatATestSetsThroughTheMultiplexer)
+{
+    auto read = [this](int channel) {
+        WriteRegister(3, channel);
+        double volts = -1.0;
+        EXPECT_EQ(card.AIVRead(kBoard, 7, 1, &volts), 0);
+        return volts;
+    };
+    card.SetSupplyVoltage(12, 7.0);
+    card.SetSupplyVoltage(13, 2.6);
+    card.SetSupplyVoltage(16, 9.0); // no monitor there: nothing changes
+    EXPECT_DOUBLE_EQ(read(12), 7.0);
+    EXPECT_DOUBLE_EQ(read(13), 2.6);
+    EXPECT_DOUBLE_EQ(read(14), 6.0);
+    EXPECT_DOUBLE_EQ(read(11), 0.0);
+    card.SetSupplyVoltage(13, -1.0);
+    EXPECT_DOUBLE_EQ(read(13), 6.0);
+    card.Reset();
+    EXPECT_DOUBLE_EQ(read(12), 5.0);
+}
+
+// The check value of the settings memory's CRC-16 (the XMODEM parameters), and the factory image's CRC
+// high byte first in bytes 510-511.
+TEST_F(SimCardSignalTest, TheSettingsCrcIsTheXmodemCrc)
+{
+    const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(CZarvoSimCard::SettingsCrc(check, 9), 0x31C3);
+    EXPECT_EQ(CZarvoSimCard::SettingsCrc(check, 0), 0);
+    uint8_t image[CZarvoSimCard::kSettingsSize];
+    card.GetSettingsMemory(image, CZarvoSimCard::kSettingsSize);
+    const uint16_t crc = CZarvoSimCard::SettingsCrc(image, 510);
+    EXPECT_EQ(image[510], crc >> 8);
+    EXPECT_EQ(image[511], crc & 0xFF);
+}
+
 TEST_F(SimCardSignalTest, TheCardKnowsItsOwnFaultsByTheSharedNames)
 {
     EXPECT_TRUE(card.SetFault("power-off", true));

@@ -35,6 +35,22 @@ class CheckCoreLayersTest(unittest.TestCase):
         self.assertIn("drivers/A.cpp:2: drivers/ includes engine/", found[0])
         self.assertIn("core/stray/", found[1])
 
+    def test_legacy_folders_include_only_their_own_layers_downwards(self):
+        legacy = {"legacy/CMakeLists.txt": "set(ZARVO_LEGACY_LAYERS base drivers engine exports)\n"}
+        self.assertEqual(self.run_on({
+            **legacy,
+            "legacy/drivers/tivan/T.cpp": '#include "legacy/base/L.h"\n#include "engine/E.h"\n',
+            "legacy/exports/X.cpp": '#include "legacy/engine/E.h"\n#include "Zarvo30.h"\n',
+        }), [])
+        found = self.run_on({
+            **legacy,
+            "legacy/base/L.cpp": '#include "legacy/drivers/D.h"\n',
+            "legacy/odd/O.h": "",
+        })
+        self.assertEqual(len(found), 2)
+        self.assertIn("legacy/base/L.cpp:1: legacy/base/ includes legacy/drivers/", found[0])
+        self.assertIn("core/legacy/odd/", found[1])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -46,7 +46,8 @@ int main(int argc, char** argv)
                                          QStringLiteral("blood (lymphocytes, monocytes, granulocytes), expression, apoptosis, "
                                                         "quadrants, sybrath, annexin, dna, proliferation, cytotoxicity, fragmentation or viability; with "
                                                         "--early cells, "
-                                                        "brastel or sybrath."),
+                                                        "brastel, sybrath, or annexin, dna, fragmentation and "
+                                                        "viability on PM1 and PM2."),
                                          QStringLiteral("kind"), QStringLiteral("blood"));
     const QCommandLineOption headerless(QStringLiteral("headerless"),
                                         QStringLiteral("Write the frames only, without a header."));

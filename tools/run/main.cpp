@@ -6,6 +6,7 @@
 #include "CZarvoRunSettings.h"
 #include "CZarvoRunSim.h"
 #include "CZarvoRunWellSource.h"
+#include "legacy/CZarvoLegacyRun.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -27,6 +28,17 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("zarvo_run"));
     QCoreApplication::setApplicationVersion(QStringLiteral(ZARVO_RUN_VERSION));
+    // The legacy library has options and a loader of its own.
+    {
+        const QStringList arguments = QCoreApplication::arguments();
+        const qsizetype at = arguments.indexOf(QStringLiteral("--lib"));
+        QString path = at >= 0 ? arguments.value(at + 1) : QString();
+        for (const QString& argument : arguments)
+            if (argument.startsWith(QStringLiteral("--lib=")))
+                path = argument.mid(6);
+        if (!path.isEmpty() && ZarvoLegacyRun::IsLegacyLibrary(path))
+            return ZarvoLegacyRun::Main(arguments);
+    }
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Runs a library build on a simulated instrument."));
     parser.addHelpOption();

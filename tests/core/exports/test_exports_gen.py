@@ -187,6 +187,26 @@ class ExportsGeneratorTest(unittest.TestCase):
         done = self.run_generator([self.table(row + row, "D.tbl")], "--header", out, "--guard", "G")
         self.assertEqual(done.returncode, 1)
 
+    def test_a_table_of_its_own_gives_a_version_script_and_a_loader_typed_from_its_rows(self):
+        # Two names the core table gives other signatures: the loader must not take the core's types.
+        path = self.table("bool | InitZarvo13 | int32_t mode\nvoid | DestroyZarvoInstrumentDriverTivan | "
+                          "ZarvoHandle driver?\n@c typedef intptr_t ZarvoHandle;\n", name="Own.tbl")
+        script = os.path.join(self.tmp.name, "Own.map")
+        loader = os.path.join(self.tmp.name, "OwnLoader.h")
+        run = self.run_generator([path], "--version-script", script, "--loader", loader, "--loader-include",
+                                 "Own.h", "--loader-namespace", "OwnLoader")
+        self.assertEqual(run.returncode, 0, run.stderr)
+        text = open(script, encoding="utf-8").read()
+        self.assertEqual(re.findall(r"^\s+(\w+);$", text, flags=re.M),
+                         ["InitZarvo13", "DestroyZarvoInstrumentDriverTivan"])
+        self.assertRegex(text, r"local:\s+\*;")
+        text = open(loader, encoding="utf-8").read()
+        self.assertIn("namespace OwnLoader", text)
+        self.assertIn("kFunctionCount = 2;", text)
+        self.assertIn("bool (*InitZarvo13)(int32_t mode) = nullptr;", text)
+        self.assertIn("void (*DestroyZarvoInstrumentDriverTivan)(ZarvoHandle driver) = nullptr;", text)
+        self.assertNotIn("decltype(&::", text)
+
     def test_the_public_header_is_the_same_without_the_forwards(self):
         with open(CORE_TABLE, encoding="utf-8") as f:
             text = f.read()

@@ -1,0 +1,132 @@
+#include "legacy/base/CZarvoTimerService.h"
+
+#include "platform/ZarvoClock.h"
+
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+namespace ZarvoLegacy
+{
+namespace
+{
+constexpr qint64 kMaxCatchUp = 10000;
+
+// Instrument time moves on from where it was whenever the scale changes, so it never runs backwards.
+struct InstrumentTime
+{
+    std::mutex lock;
+    bool started = false;
+    qint64 clockMs = 0;
+    qint64 instrumentMs = 0;
+    double scale = 1.0;
+};
+
+InstrumentTime& Time()
+{
+    static InstrumentTime time;
+    return time;
+}
+} // namespace
+
+qint64 CZarvoTimerService::InstrumentMs()
+{
+    InstrumentTime& time = Time();
+    std::lock_guard<std::mutex> guard(time.lock);
+    const qint64 now = ZarvoClock::MonotonicMs();
+    const double scale = ZarvoClock::TimeScale();
+    if (!time.started)
+    {
+        time.started = true;
+        time.clockMs = now;
+        time.scale = scale;
+        return time.instrumentMs;
+    }
+    // A test may put back a manual clock that starts earlier: time stands still rather than go back.
+    const qint64 elapsed = std::max<qint64>(0, now - time.clockMs);
+    time.instrumentMs += static_cast<qint64>(static_cast<double>(elapsed) * time.scale);
+    time.clockMs = now;
+    time.scale = scale;
+    return time.instrumentMs;
+}
+
+CZarvoTimerService& CZarvoTimerService::ForThisThread()
+{
+    // Made on the thread's first use and parented to nothing, so it lives as long as the thread.
+    thread_local CZarvoTimerService* service = new CZarvoTimerService();
+    return *service;
+}
+
+CZarvoTimerService::CZarvoTimerService() : m_wake(new QTimer(this))
+{
+    m_wake->setSingleShot(true);
+    m_wake->setTimerType(Qt::PreciseTimer);
+    connect(m_wake, &QTimer::timeout, this, [this] { Service(); });
+}
+
+unsigned CZarvoTimerService::Start(qint64 periodMs, Callback callback)
+{
+    if (periodMs <= 0 || !callback)
+        return 0;
+    do
+        ++m_lastId;
+    while (m_lastId == 0 || m_timers.count(m_lastId));
+    m_timers[m_lastId] = Timer{periodMs, InstrumentMs() + periodMs, std::move(callback)};
+    Reschedule();
+    return m_lastId;
+}
+
+bool CZarvoTimerService::Kill(unsigned id)
+{
+    if (!m_timers.erase(id))
+        return false;
+    Reschedule();
+    return true;
+}
+
+int CZarvoTimerService::Service()
+{
+    int calls = 0;
+    const qint64 now = InstrumentMs();
+    // Ids in order of start; a callback may start or kill timers, so each is looked up again.
+    std::vector<unsigned> ids;
+    for (const auto& [id, timer] : m_timers)
+        ids.push_back(id);
+    for (unsigned id : ids)
+    {
+        for (;;)
+        {
+            auto found = m_timers.find(id);
+            if (found == m_timers.end() || found->second.dueMs > now)
+                break;
+            Timer& timer = found->second;
+            // Far behind (the clock's source was changed): one call, not a burst of thousands.
+            if (now - timer.dueMs > kMaxCatchUp * timer.periodMs)
+                timer.dueMs = now;
+            timer.dueMs += timer.periodMs;
+            Callback callback = timer.callback; // the timer may be killed inside
+            callback();
+            ++calls;
+        }
+    }
+    Reschedule();
+    return calls;
+}
+
+void CZarvoTimerService::Reschedule()
+{
+    if (m_timers.empty())
+    {
+        m_wake->stop();
+        return;
+    }
+    qint64 due = std::numeric_limits<qint64>::max();
+    for (const auto& [id, timer] : m_timers)
+        due = std::min(due, timer.dueMs);
+    const qint64 wait = ZarvoClock::ScaledMs(std::max<qint64>(0, due - InstrumentMs()));
+    m_wake->start(static_cast<int>(std::min<qint64>(wait, std::numeric_limits<int>::max())));
+}
+} // namespace ZarvoLegacy

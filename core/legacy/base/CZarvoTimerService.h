@@ -1,0 +1,55 @@
+// The legacy library's thread timers: every step machine, data timer and watchdog starts its timer here.
+// Periods are in instrument time, which runs ZarvoClock's time scale faster than the clock, so step times
+// and time-outs follow the harness's --time-scale; a test on the manual clock calls Service itself.
+#pragma once
+
+#include "platform/ZarvoExport.h"
+
+#include <QObject>
+#include <QtGlobal>
+
+#include <functional>
+#include <map>
+
+class QTimer;
+
+namespace ZarvoLegacy
+{
+class ZARVO_EXPORT CZarvoTimerService : public QObject
+{
+    Q_OBJECT
+public:
+    using Callback = std::function<void()>;
+
+    // The calling thread's service; its timers run on that thread's Qt event loop.
+    static CZarvoTimerService& ForThisThread();
+
+    // The library's one tick count: instrument milliseconds since the process began.
+    static qint64 InstrumentMs();
+
+    // A non-zero id, or 0 when the period is not positive or there is no callback. The first call comes
+    // one period from now.
+    unsigned Start(qint64 periodMs, Callback callback);
+    // False for an id that runs no timer.
+    bool Kill(unsigned id);
+    bool IsRunning(unsigned id) const { return m_timers.count(id) != 0; }
+
+    // Calls every timer that is due, one call per period passed: a timer a callback kills gets no
+    // further call. The number of calls.
+    int Service();
+
+private:
+    CZarvoTimerService();
+    void Reschedule();
+
+    struct Timer
+    {
+        qint64 periodMs;
+        qint64 dueMs;
+        Callback callback;
+    };
+    std::map<unsigned, Timer> m_timers;
+    unsigned m_lastId = 0;
+    QTimer* m_wake;
+};
+} // namespace ZarvoLegacy

@@ -1,0 +1,4 @@
+# Sources of core/legacy/exports, relative to core/legacy/.
+list(APPEND ZARVO_LEGACY_SOURCES
+    exports/Zarvo30Exports.cpp
+)

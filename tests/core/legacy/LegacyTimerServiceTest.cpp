@@ -1,0 +1,112 @@
+// The legacy timers run in instrument time: on the manual clock by Service, in real time by the event loop.
+#include "legacy/base/CZarvoTimerService.h"
+
+#include "platform/ZarvoClock.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using ZarvoLegacy::CZarvoTimerService;
+
+namespace
+{
+class LegacyTimerServiceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZarvoClock::SetSource(&m_clock);
+        CZarvoTimerService::InstrumentMs(); // time stands at the manual clock from here on
+    }
+    void TearDown() override
+    {
+        for (unsigned id : m_ids)
+            CZarvoTimerService::ForThisThread().Kill(id);
+        ZarvoClock::SetTimeScale(1.0);
+        CZarvoTimerService::InstrumentMs();
+        ZarvoClock::SetSource(nullptr);
+    }
+    unsigned Start(qint64 period, std::function<void()> callback)
+    {
+        const unsigned id = CZarvoTimerService::ForThisThread().Start(period, std::move(callback));
+        m_ids.push_back(id);
+        return id;
+    }
+
+    CZarvoManualClock m_clock;
+    std::vector<unsigned> m_ids;
+};
+
+TEST_F(LegacyTimerServiceTest, ATimerFiresOncePerPeriodOfInstrumentTime)
+{
+    struct Case
+    {
+        double scale;
+        qint64 clockMs; // how far the clock moves
+        int calls;
+    };
+    for (const Case& c : {Case{1.0, 1000, 10}, Case{1.0, 99, 0}, Case{5.0, 200, 10}, Case{500.0, 50, 250}})
+    {
+        SCOPED_TRACE(c.scale);
+        ZarvoClock::SetTimeScale(c.scale);
+        CZarvoTimerService::InstrumentMs();
+        int calls = 0;
+        const unsigned id = Start(100, [&calls] { ++calls; });
+        ASSERT_NE(id, 0u);
+        m_clock.Advance(c.clockMs);
+        EXPECT_EQ(CZarvoTimerService::ForThisThread().Service(), c.calls);
+        EXPECT_EQ(calls, c.calls);
+        EXPECT_TRUE(CZarvoTimerService::ForThisThread().Kill(id));
+    }
+}
+
+TEST_F(LegacyTimerServiceTest, AKilledTimerIsNotCalledAgainAndBadStartsGiveNoId)
+{
+    auto& service = CZarvoTimerService::ForThisThread();
+    EXPECT_EQ(service.Start(0, [] {}), 0u);
+    EXPECT_EQ(service.Start(100, nullptr), 0u);
+    int calls = 0;
+    unsigned id = 0;
+    id = Start(100, [&] {
+        ++calls;
+        service.Kill(id); // a one-shot, as the step machines make them
+    });
+    const unsigned other = Start(250, [] {});
+    EXPECT_NE(other, id);
+    m_clock.Advance(1000);
+    service.Service();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(service.IsRunning(id));
+    EXPECT_FALSE(service.Kill(id));
+    EXPECT_TRUE(service.IsRunning(other));
+}
+
+// Real time: a 25 s wait at time scale 500 ends after about 50 ms on the event loop. Reported, not timed.
+TEST(LegacyTimerServiceRealTime, ALongWaitFollowsTheTimeScale)
+{
+    ZarvoClock::SetTimeScale(500.0);
+    CZarvoTimerService::InstrumentMs();
+    QEventLoop loop;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool fired = false;
+    auto& service = CZarvoTimerService::ForThisThread();
+    unsigned id = 0;
+    id = service.Start(25000, [&] {
+        fired = true;
+        service.Kill(id);
+        loop.quit();
+    });
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit); // a broken service must not hang the suite
+    loop.exec();
+    const qint64 ms = elapsed.elapsed();
+    ZarvoClock::SetTimeScale(1.0);
+    CZarvoTimerService::InstrumentMs();
+    EXPECT_TRUE(fired);
+    RecordProperty("wait_ms", static_cast<int>(ms));
+    std::printf("a 25 s wait at time scale 500 took %lld ms\n", static_cast<long long>(ms));
+}
+} // namespace
