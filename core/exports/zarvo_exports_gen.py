@@ -4,7 +4,8 @@
     zarvo_exports_gen.py --root CORE_DIR --table T1 [--table T2 ...] [--header OUT --guard NAME]
                          [--names OUT] [--probes OUT] [--c-probes OUT --c-include HEADER]
                          [--forwarders OUT --forwarders-table T --forwarders-include HEADER]
-                         [--loader OUT --loader-include HEADER] [--calls OUT --calls-include HEADER]
+                         [--loader OUT --loader-include HEADER [--loader-namespace NAME]]
+                         [--calls OUT --calls-include HEADER]
 
 --header  the public header: records, call-back types and one prototype per table row;
 --names   every exported name as a C string literal, one per line (for the test that resolves them);
@@ -15,7 +16,8 @@
             the harness's scripts call any export this way.
 --loader  a C++ header (including --loader-include, the public header of the same tables) with one
             function-pointer member per row, typed from the row's prototype, and the function that resolves
-            them by name: hosts that open a build at run time (dlopen) call it through this table.
+            them by name: hosts that open a build at run time (dlopen) call it through this table. Its
+            namespace is ZarvoLoader unless --loader-namespace names another (a program's own table).
 --forwarders  the C++ definitions of the rows of the --forwarders-table tables that name a forward, each
             looking up its objects, answering the row's bad result without them, and calling one member.
 The output is written only when it changes, so that an unchanged table rebuilds nothing.
@@ -487,7 +489,7 @@ def forwarders_text(table, sources, own, include):
     return "\n".join(out) + "\n"
 
 
-def loader_text(table, sources, include):
+def loader_text(table, sources, include, namespace="ZarvoLoader"):
     out = ["// The functions of a Zarvo core library build for a host that opens it at run time.",
            "// Generated from %s: edit the table, not this file." % ", ".join(sources),
            "#pragma once",
@@ -496,7 +498,7 @@ def loader_text(table, sources, include):
            "",
            "#include <vector>",
            "",
-           "namespace ZarvoLoader",
+           "namespace %s" % namespace,
            "{",
            "// One member per exported function, null until resolved (and when the build lacks it).",
            "struct Functions",
@@ -513,7 +515,7 @@ def loader_text(table, sources, include):
         out.append('    f.%s = reinterpret_cast<decltype(f.%s)>(lookup("%s"));' % (fn.name, fn.name, fn.name))
         out.append('    if (!f.%s && missing)' % fn.name)
         out.append('        missing->push_back("%s");' % fn.name)
-    out += ["}", "} // namespace ZarvoLoader", ""]
+    out += ["}", "} // namespace %s" % namespace, ""]
     return "\n".join(out)
 
 # Numbers a call by name reads from a word, and the conversion of the word.
@@ -672,6 +674,7 @@ def main(argv):
     parser.add_argument("--forwarders-include")
     parser.add_argument("--loader")
     parser.add_argument("--loader-include")
+    parser.add_argument("--loader-namespace", default="ZarvoLoader")
     parser.add_argument("--calls")
     parser.add_argument("--calls-include")
     args = parser.parse_args(argv)
@@ -693,7 +696,8 @@ def main(argv):
         if args.loader:
             if not args.loader_include:
                 raise TableError("--loader needs --loader-include")
-            write_if_changed(args.loader, loader_text(table, sources, args.loader_include))
+            write_if_changed(args.loader, loader_text(table, sources, args.loader_include,
+                                                        args.loader_namespace))
         if args.calls:
             if not args.calls_include:
                 raise TableError("--calls needs --calls-include")
