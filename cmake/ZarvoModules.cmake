@@ -9,8 +9,8 @@
 # - <Program>_screens: its screens (files Screens*.cpp beside the call, registered in the area named
 #   <Program>, or SCREENS_FOLDER) into build/screenshots/<area>/ (the framework's test program: framework/),
 #   and their CTest --check.
-# - The structure test: the program needs one core build, its own, and holds no exported name of it and no
-#   core class. Without BUILD: no core build at all.
+# - The structure tests (of <Program> and <Program>_demo): the program needs one core build, its own, and
+#   holds no exported name of it and no core class. Without BUILD: no core build at all.
 # - With SCRIPT (a file in tests/modules/<Program>/): the runner's CTest, with a machine folder and IPC
 #   names of its own.
 include(${CMAKE_CURRENT_LIST_DIR}/ZarvoVersionInfo.cmake)
@@ -99,6 +99,7 @@ int main(int argc, char** argv)
     set_tests_properties(${program}_screens_render PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C")
 
     zarvo_add_module_structure_test(${program}_structure ${program} "${ARG_BUILD}")
+    zarvo_add_module_structure_test(${program}_demo_structure ${program}_demo "${ARG_BUILD}")
 
     if(ARG_SCRIPT)
         set(root ${CMAKE_CURRENT_BINARY_DIR}/${program}_run_root)

@@ -5,7 +5,6 @@
 #include <QScreen>
 
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace Vcl
@@ -46,12 +45,6 @@ QString WithThousands(const QString& fixed)
     return (negative ? QStringLiteral("-") : QString()) + whole + rest;
 }
 
-QString Printf(const char* format, double value)
-{
-    char buffer[512];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return QString::fromLatin1(buffer);
-}
 } // namespace
 
 QString Format(const QString& format, std::initializer_list<QVariant> args)
@@ -144,7 +137,8 @@ QString Format(const QString& format, std::initializer_list<QVariant> args)
         case 'm':
         {
             const int decimals = spec.precision < 0 ? 2 : spec.precision;
-            text = Printf(QStringLiteral("%.%1f").arg(decimals).toLatin1().constData(), arg.toDouble());
+            // QString::number is the C locale whatever the process's locale is.
+            text = QString::number(arg.toDouble(), 'f', decimals);
             if (spec.type != QLatin1Char('f'))
                 text = WithThousands(text);
             break;
@@ -153,13 +147,13 @@ QString Format(const QString& format, std::initializer_list<QVariant> args)
         {
             // The toolkit's precision is the number of significant digits (default 15): one before the point.
             const int digits = spec.precision < 0 ? 15 : std::max(1, spec.precision);
-            text = Printf(QStringLiteral("%.%1E").arg(digits - 1).toLatin1().constData(), arg.toDouble());
+            text = QString::number(arg.toDouble(), 'E', digits - 1);
             break;
         }
         case 'g':
         {
             const int digits = spec.precision < 0 ? 15 : std::max(1, spec.precision);
-            text = Printf(QStringLiteral("%.%1G").arg(digits).toLatin1().constData(), arg.toDouble());
+            text = QString::number(arg.toDouble(), 'G', digits);
             break;
         }
         default:

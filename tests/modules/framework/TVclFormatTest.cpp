@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 
 TEST(VclFormat, FormatsAsTheToolkitDid)
 {
@@ -23,20 +22,13 @@ TEST(VclFormat, FormatsAsTheToolkitDid)
         {"%n", {1234567.891}, "1,234,567.89"},
         {"%s and %s", {QStringLiteral("a"), QStringLiteral("b")}, "a and b"},
         {"%x", {255}, "FF"},
+        {"%.3e", {1234.5}, "1.23E+03"},
+        {"%f", {-0.125}, "-0.13"},   // Format rounds halves away from zero (Round does not)
+        {"%.0f", {2.5}, "3"},
         {"100%%", {}, "100%"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Vcl::Format(QString::fromLatin1(c.format), c.args), QString::fromLatin1(c.expected)) << c.format;
-}
-
-TEST(VclFormat, NeverTakesTheLocalesDecimalComma)
-{
-    const char* old = setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    if (!setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no German locale here";
-    EXPECT_EQ(Vcl::Format(QStringLiteral("%f"), {0.5}), QStringLiteral("0.50"));
-    setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(VclFormat, RoundsHalvesToEvenAndTruncatesTowardsZero)
