@@ -4,8 +4,10 @@
 #include "app/TZarvoCore.h"
 #include "forms/TAZarvoMsg.h"
 #include "kit/TFontSubstitutes.h"
+#include "platform/ZarvoSystem.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QWidget>
 
@@ -46,6 +48,8 @@ int StartModule(const TModuleProgram& program, int argc, char** argv)
         ownApp = std::make_unique<QApplication>(argc, argv);
         installFontSubstitutes();
     }
+    // Relative names of the program's files are its own folder's.
+    QDir::setCurrent(ZarvoSystem::ProgramFolder());
     TModuleFolders folders = TModuleFolders::OfProgram();
     SetModuleFolders(folders);
     QStringList failed;
