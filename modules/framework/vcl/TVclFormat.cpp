@@ -13,7 +13,7 @@ namespace
 {
 QRect gWorkArea;
 
-struct Spec
+struct Conversion
 {
     bool left = false;
     int width = -1;
@@ -21,12 +21,12 @@ struct Spec
     QChar type;
 };
 
-QString Pad(QString text, const Spec& spec)
+QString Pad(QString text, const Conversion& conv)
 {
-    if (spec.width > text.size())
+    if (conv.width > text.size())
     {
-        const QString fill(spec.width - text.size(), QLatin1Char(' '));
-        text = spec.left ? text + fill : fill + text;
+        const QString fill(conv.width - text.size(), QLatin1Char(' '));
+        text = conv.left ? text + fill : fill + text;
     }
     return text;
 }
@@ -67,11 +67,11 @@ QString Format(const QString& format, std::initializer_list<QVariant> args)
             ++i;
             continue;
         }
-        Spec spec;
+        Conversion conv;
         int j = i + 1;
         if (j < format.size() && format.at(j) == QLatin1Char('-'))
         {
-            spec.left = true;
+            conv.left = true;
             ++j;
         }
         auto number = [&](int& into) {
@@ -89,70 +89,70 @@ QString Format(const QString& format, std::initializer_list<QVariant> args)
             }
             into = value;
         };
-        number(spec.width);
+        number(conv.width);
         if (j < format.size() && format.at(j) == QLatin1Char('.'))
         {
             ++j;
-            number(spec.precision);
-            if (spec.precision < 0)
-                spec.precision = 0;
+            number(conv.precision);
+            if (conv.precision < 0)
+                conv.precision = 0;
         }
         if (j >= format.size())
         {
             out += format.mid(i);
             break;
         }
-        spec.type = format.at(j).toLower();
+        conv.type = format.at(j).toLower();
         i = j;
         const QVariant arg = take();
         QString text;
-        switch (spec.type.unicode())
+        switch (conv.type.unicode())
         {
         case 'd':
         case 'u':
         {
             const qlonglong v = arg.toLongLong();
-            text = QString::number(spec.type == QLatin1Char('u') ? static_cast<qulonglong>(v) : v);
-            if (spec.precision > 0)
+            text = QString::number(conv.type == QLatin1Char('u') ? static_cast<qulonglong>(v) : v);
+            if (conv.precision > 0)
             {
                 const bool negative = text.startsWith(QLatin1Char('-'));
                 QString digits = negative ? text.mid(1) : text;
-                digits = digits.rightJustified(spec.precision, QLatin1Char('0'));
+                digits = digits.rightJustified(conv.precision, QLatin1Char('0'));
                 text = (negative ? QStringLiteral("-") : QString()) + digits;
             }
             break;
         }
         case 'x':
             text = QString::number(arg.toULongLong(), 16).toUpper();
-            if (spec.precision > 0)
-                text = text.rightJustified(spec.precision, QLatin1Char('0'));
+            if (conv.precision > 0)
+                text = text.rightJustified(conv.precision, QLatin1Char('0'));
             break;
         case 's':
             text = arg.toString();
-            if (spec.precision >= 0)
-                text = text.left(spec.precision);
+            if (conv.precision >= 0)
+                text = text.left(conv.precision);
             break;
         case 'f':
         case 'n':
         case 'm':
         {
-            const int decimals = spec.precision < 0 ? 2 : spec.precision;
+            const int decimals = conv.precision < 0 ? 2 : conv.precision;
             // QString::number is the C locale whatever the process's locale is.
             text = QString::number(arg.toDouble(), 'f', decimals);
-            if (spec.type != QLatin1Char('f'))
+            if (conv.type != QLatin1Char('f'))
                 text = WithThousands(text);
             break;
         }
         case 'e':
         {
             // The toolkit's precision is the number of significant digits (default 15): one before the point.
-            const int digits = spec.precision < 0 ? 15 : std::max(1, spec.precision);
+            const int digits = conv.precision < 0 ? 15 : std::max(1, conv.precision);
             text = QString::number(arg.toDouble(), 'E', digits - 1);
             break;
         }
         case 'g':
         {
-            const int digits = spec.precision < 0 ? 15 : std::max(1, spec.precision);
+            const int digits = conv.precision < 0 ? 15 : std::max(1, conv.precision);
             text = QString::number(arg.toDouble(), 'G', digits);
             break;
         }
@@ -160,7 +160,7 @@ QString Format(const QString& format, std::initializer_list<QVariant> args)
             text = QString();
             break;
         }
-        out += Pad(text, spec);
+        out += Pad(text, conv);
     }
     return out;
 }
