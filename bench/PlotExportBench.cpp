@@ -4,7 +4,7 @@
 
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
-#include "plots/TEmfGenerator.h"
+#include "kit/TEmfGenerator.h"
 #include "plots/TPlotBase.h"
 #include "regions/TAnalysisMethod.h"
 

@@ -63,12 +63,15 @@ function(zarvo_core_generation gen)
     endif()
 endfunction()
 
-# zarvo_add_test(<name> [GUI] SOURCES ... LIBS ...): one GoogleTest program, each test its own CTest case;
-# GUI programs run on an off-screen widget application.
+# zarvo_add_test(<name> [GUI | KIT_GUI] SOURCES ... LIBS ...): one GoogleTest program, each test its own CTest
+# case; GUI programs run on an off-screen widget application with the main program's library, KIT_GUI ones
+# on the interface kit alone.
 function(zarvo_add_test name)
-    cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "GUI;KIT_GUI" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    if(ARG_GUI)
+    if(ARG_KIT_GUI)
+        target_link_libraries(${name} PRIVATE zarvo_gui_test_base)
+    elseif(ARG_GUI)
         target_link_libraries(${name} PRIVATE zarvo_gui_test_support)
     else()
         target_link_libraries(${name} PRIVATE zarvo_test_support)

@@ -1,7 +1,7 @@
 // Finding the installed program versions and the program a settings or data file needs, and starting it.
 #include "CQuorlaLauncher.h"
 
-#include "ZarvoVersion.h"
+#include "kit/ZarvoVersion.h"
 
 #include "kit/TMessageBox.h"
 #include "model/TSessionMethodReader.h"

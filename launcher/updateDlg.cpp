@@ -2,7 +2,7 @@
 
 #include "CQuorlaLauncher.h"
 #include "ProxyAuthenticationDlg.h"
-#include "ZarvoVersion.h"
+#include "kit/ZarvoVersion.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TDropStyle.h"
 #include "kit/TMessageBox.h"

@@ -84,6 +84,13 @@ QString LogFolder()
     return base + QStringLiteral("/Log");
 }
 
+QString CommonFolder()
+{
+    const QString root = qEnvironmentVariable("ZARVO_ROOT");
+    const QString base = root.isEmpty() ? QFileInfo(ProgramFolder()).absolutePath() : root;
+    return base + QStringLiteral("/Common");
+}
+
 QString SamplesFolder()
 {
     const QString root = qEnvironmentVariable("ZARVO_ROOT");

@@ -22,6 +22,8 @@ ZARVO_EXPORT QString SamplesFolder();
 // The "Log" folder of the cleaning and check programs' logs and histories: "$ZARVO_ROOT/Log" when ZARVO_ROOT
 // is set, else "Log" in the program folder's parent. Not made here.
 ZARVO_EXPORT QString LogFolder();
+// The "Common" folder of the module programs' shared files, beside "Samples" and "Log". Not made here.
+ZARVO_EXPORT QString CommonFolder();
 // Folder of the user's own settings files (the per-user keys); made when missing.
 ZARVO_EXPORT QString ConfigFolder();
 // Folder of the machine-wide settings shared by all users (the local-machine keys): "$ZARVO_ROOT/config"

@@ -5,7 +5,8 @@
                          [--names OUT] [--probes OUT] [--c-probes OUT --c-include HEADER]
                          [--c-range-probes OUT --c-include HEADER]
                          [--forwarders OUT --forwarders-table T --forwarders-include HEADER]
-                         [--loader OUT --loader-include HEADER] [--calls OUT --calls-include HEADER]
+                         [--loader OUT --loader-include HEADER [--loader-namespace NAME]]
+                         [--calls OUT --calls-include HEADER]
 
 --header  the public header: records, call-back types and one prototype per table row;
 --names   every exported name as a C string literal, one per line (for the test that resolves them);

@@ -2,5 +2,4 @@
 list(APPEND QUORLA_SOURCES
     acq/TAcqRunControls.cpp
     acq/TAcqRunEnabling.cpp
-    kit/TPopupMenu.cpp
 )

@@ -2,11 +2,10 @@
 // so at most one such item exists at a time.
 #pragma once
 
+#include "kit/TAspectRatioWidget.h"
 #include "report/TTemplateWidgetCreator.h"
 
 #include <QPointer>
-
-class TAspectRatioWidget;
 
 class TWidgetCreatorPlateTable : public TWidgetCreatorAbstract
 {

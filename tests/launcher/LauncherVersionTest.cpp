@@ -3,7 +3,7 @@
 // sanitizers).
 #include "ElfTestImage.h"
 
-#include "ZarvoVersion.h"
+#include "kit/ZarvoVersion.h"
 
 #include <QBuffer>
 #include <QRandomGenerator>

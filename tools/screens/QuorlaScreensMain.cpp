@@ -1,92 +1,11 @@
 // quorla_screens [--area A] [--out FOLDER] [--check]: renders every registered screen off screen to
 // FOLDER/<area>/<name>.png (FOLDER: build/screenshots). --check fails when a picture is one flat colour.
-#include "TScreenRegistry.h"
-
-#include "kit/TDialogRunner.h"
 #include "kit/TDropStyle.h"
-#include "kit/TFontSubstitutes.h"
-
-#include <QApplication>
-#include <QDir>
-#include <QImage>
-#include <QPixmap>
-#include <QWidget>
-
-#include <cstdio>
-#include <memory>
-
-namespace
-{
-bool isFlat(const QImage& image)
-{
-    if (image.isNull() || image.width() == 0 || image.height() == 0)
-        return true;
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
-}
-} // namespace
+#include "kit/TScreenRender.h"
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     // The program's style, as its application object installs it; the launcher's pages set their own.
-    QApplication::setStyle(new TDropStyle);
-    installFontSubstitutes();
-    // Nothing rendered here may wait for a user.
-    TDialogRunner::setHandler([](TDialogRunner::Request& request) { return request.defaultResult; });
-
-    QString area;
-    QString out = QStringLiteral(QUORLA_SCREENSHOTS_DIR);
-    bool check = false;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i)
-    {
-        if (args[i] == QLatin1String("--area") && i + 1 < args.size())
-            area = args[++i];
-        else if (args[i] == QLatin1String("--out") && i + 1 < args.size())
-            out = args[++i];
-        else if (args[i] == QLatin1String("--check"))
-            check = true;
-        else
-        {
-            std::fprintf(stderr, "usage: quorla_screens [--area A] [--out FOLDER] [--check]\n");
-            return 2;
-        }
-    }
-
-    int written = 0;
-    int flat = 0;
-    for (const TScreen& screen : TScreenRegistry::screens())
-    {
-        if (!area.isEmpty() && screen.area != area)
-            continue;
-        std::unique_ptr<QWidget> widget(screen.make());
-        if (!widget)
-            continue;
-        widget->setAttribute(Qt::WA_DontShowOnScreen);
-        widget->show();
-        QApplication::processEvents();
-        const QImage image = widget->grab().toImage();
-        const QString folder = out + QLatin1Char('/') + screen.area;
-        QDir().mkpath(folder);
-        const QString file = folder + QLatin1Char('/') + screen.name + QStringLiteral(".png");
-        if (!image.save(file))
-        {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-            return 1;
-        }
-        ++written;
-        if (check && isFlat(image))
-        {
-            std::fprintf(stderr, "%s is one flat colour\n", qPrintable(file));
-            ++flat;
-        }
-    }
-    std::printf("%d screen(s) written to %s\n", written, qPrintable(out));
-    return flat == 0 ? 0 : 1;
+    return RenderRegisteredScreens(argc, argv, QStringLiteral(QUORLA_SCREENSHOTS_DIR), "quorla_screens",
+                                   []() -> QStyle* { return new TDropStyle; });
 }

@@ -153,6 +153,18 @@ class ExportsGeneratorTest(unittest.TestCase):
         with open(out, encoding="utf-8") as f:
             self.assertEqual(f.read().count('"F"'), 1)
 
+    def test_a_loader_table_takes_the_namespace_it_is_given(self):
+        path = self.table("int32_t | F | int32_t c\n")
+        for options, namespace in (((), "ZarvoLoader"), (("--loader-namespace", "OwnRows"), "OwnRows")):
+            out = os.path.join(self.tmp.name, "L.h")
+            done = self.run_generator([path], "--loader", out, "--loader-include", "T.h", *options)
+            self.assertEqual(done.returncode, 0, done.stderr)
+            with open(out, encoding="utf-8") as f:
+                text = f.read()
+            self.assertIn("namespace %s\n{" % namespace, text)
+            self.assertIn("} // namespace %s" % namespace, text)
+            self.assertEqual(text.count("namespace "), 2, text)
+
     def test_refused_tables(self):
         cases = [
             ("int32_t | F | ZarvoHandle engine | => nothing.G\n", "no @target nothing"),

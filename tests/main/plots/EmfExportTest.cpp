@@ -7,7 +7,7 @@
 #include "VectorToolsSupport.h"
 
 #include "kit/TClipboardVectorPainter.h"
-#include "plots/TEmfGenerator.h"
+#include "kit/TEmfGenerator.h"
 #include "plots/TPlotBase.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "plots/TEmfPaintEngine.h"
+#include "kit/TEmfPaintEngine.h"
 
 #include <QPainterPath>
 #include <QPixmap>

@@ -1,5 +1,5 @@
 # Settings store, geometry persisters and screen fitting, access rights, utilities and constants.
-list(APPEND QUORLA_SOURCES
+list(APPEND ZARVO_KIT_SOURCES
     kit/TSettings.cpp
     kit/TGeometrySettingsPersister.cpp
     kit/TGeometrySettingsFloatPersister.cpp
@@ -7,10 +7,10 @@ list(APPEND QUORLA_SOURCES
     kit/TScreenFitting.cpp
     kit/TConstants.cpp
 )
-list(APPEND QUORLA_SOURCES
+list(APPEND ZARVO_KIT_SOURCES
     kit/TAccessRights.cpp
 )
-list(APPEND QUORLA_SOURCES
+list(APPEND ZARVO_KIT_SOURCES
     kit/TUtility.cpp
     kit/TTemporaryResize.cpp
     kit/TClipboardVectorPainter.cpp

@@ -1,6 +1,6 @@
 # Message dialogs, status bar and tool buttons, floating panels and the float window, the application
 # object and zoom requests, and the small widgets.
-list(APPEND QUORLA_SOURCES
+list(APPEND ZARVO_KIT_SOURCES
     kit/TZarvoApplication.cpp
     kit/TZoomEvent.cpp
     kit/TLogoPicture.cpp

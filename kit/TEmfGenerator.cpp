@@ -1,6 +1,6 @@
-#include "plots/TEmfGenerator.h"
+#include "kit/TEmfGenerator.h"
 
-#include "plots/TEmfPaintEngine.h"
+#include "kit/TEmfPaintEngine.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

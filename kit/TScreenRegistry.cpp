@@ -1,4 +1,4 @@
-#include "TScreenRegistry.h"
+#include "kit/TScreenRegistry.h"
 
 std::vector<TScreen>& TScreenRegistry::screens()
 {

@@ -1,4 +1,4 @@
-#include "ZarvoVersion.h"
+#include "kit/ZarvoVersion.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 # The interface kit: dialogs, settings, rights, panels, object trees and small widgets. Each group of the
 # kit lists its sources in a file of its own here.
-list(APPEND QUORLA_SOURCES
+list(APPEND ZARVO_KIT_SOURCES
     kit/TDialogRunner.cpp
     kit/TDoubleValidator.cpp
     kit/TIntValidator.cpp
@@ -12,3 +12,16 @@ list(APPEND QUORLA_SOURCES
 foreach(group tree settings widgets style)
     include(${CMAKE_CURRENT_LIST_DIR}/${group}.cmake OPTIONAL)
 endforeach()
+# The popup menu, the vector recording of plots (played back as SVG, PDF and bitmap) and the reader of a
+# program's version section.
+list(APPEND ZARVO_KIT_SOURCES
+    kit/TPopupMenu.cpp
+    kit/TEmfPaintEngine.cpp
+    kit/TEmfGenerator.cpp
+    kit/ZarvoVersion.cpp
+)
+# The screens tools' registry and render loop.
+list(APPEND ZARVO_KIT_SOURCES
+    kit/TScreenRegistry.cpp
+    kit/TScreenRender.cpp
+)

@@ -1,6 +1,6 @@
 #include "kit/TClipboardVectorPainter.h"
 
-#include "plots/TEmfGenerator.h"
+#include "kit/TEmfGenerator.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,0 +1,129 @@
+# zarvo_module_program(<Program> [BUILD <build>] VERSION a.b.c.d TITLE <title> SOURCES ... [SCRIPT <file>]):
+# a module program from one call.
+# - <Program>_window: its window sources, compiled once, as a static library on the framework. They define
+#   `const TModuleProgram& ZarvoModuleProgram()`, the program's constants (the build's version it needs
+#   among them).
+# - <Program>: the program, whose main() starts those constants, with its version block (VERSION, TITLE)
+#   and its build lib<build>.so, which the framework reaches only through its table of the exports.
+# - <Program>_demo: the same window under the runner (modules/framework/run/TModuleRunner.h).
+# - <Program>_screens: its screens (files Screens*.cpp beside the call, registered in the area named
+#   <Program>, or SCREENS_FOLDER) into build/screenshots/<area>/ (the framework's test program: framework/),
+#   and their CTest --check.
+# - The structure tests (of <Program> and <Program>_demo): the program needs one core build, its own, and
+#   holds no exported name of it and no core class. Without BUILD: no core build at all.
+# - With SCRIPT (a file in tests/modules/<Program>/): the runner's CTest, with a machine folder and IPC
+#   names of its own.
+include(${CMAKE_CURRENT_LIST_DIR}/ZarvoVersionInfo.cmake)
+
+function(zarvo_module_program program)
+    cmake_parse_arguments(ARG "" "BUILD;VERSION;TITLE;SCRIPT;SCREENS_FOLDER" "SOURCES" ${ARGN})
+    if(NOT ARG_VERSION OR NOT ARG_TITLE OR NOT ARG_SOURCES)
+        message(FATAL_ERROR "zarvo_module_program(${program}) needs VERSION, TITLE and SOURCES")
+    endif()
+    if(NOT ARG_VERSION MATCHES "^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$")
+        message(FATAL_ERROR "zarvo_module_program(${program}): VERSION must be a.b.c.d")
+    endif()
+    if(ARG_BUILD AND NOT TARGET ${ARG_BUILD})
+        message(FATAL_ERROR "zarvo_module_program(${program}): no library build ${ARG_BUILD}")
+    endif()
+    if(NOT ARG_SCREENS_FOLDER)
+        set(ARG_SCREENS_FOLDER ${program})
+    endif()
+    set(gen ${CMAKE_CURRENT_BINARY_DIR}/${program}_generated)
+    string(REGEX MATCH "^[0-9]+\\.[0-9]+\\.[0-9]+" product_version "${ARG_VERSION}")
+
+    add_library(${program}_window STATIC ${ARG_SOURCES})
+    target_include_directories(${program}_window PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(${program}_window PUBLIC zarvo_module_framework)
+
+    file(CONFIGURE OUTPUT ${gen}/${program}Main.cpp CONTENT
+"// Generated: the program starts its constants.
+#include \"app/TModuleStart.h\"
+
+const TModuleProgram& ZarvoModuleProgram();
+
+int main(int argc, char** argv)
+{
+    return StartModule(ZarvoModuleProgram(), argc, argv);
+}
+")
+    file(CONFIGURE OUTPUT ${gen}/${program}Demo.cpp CONTENT
+"// Generated: the program's window under the runner.
+#include \"app/TModuleStart.h\"
+#include \"run/TModuleRunner.h\"
+
+const TModuleProgram& ZarvoModuleProgram();
+
+int main(int argc, char** argv)
+{
+    return RunModuleDemo(ZarvoModuleProgram(), argc, argv);
+}
+")
+    # Each screen's area is the folder it goes to: the program's registrations use ${ARG_SCREENS_FOLDER}.
+    set(screens_dir ${PROJECT_BINARY_DIR}/screenshots)
+    file(CONFIGURE OUTPUT ${gen}/${program}Screens.cpp CONTENT
+"// Generated: the program's screens into build/screenshots/${ARG_SCREENS_FOLDER}/.
+#include \"kit/TScreenRender.h\"
+#include \"vcl/TVclFormat.h\"
+
+int main(int argc, char** argv)
+{
+    Vcl::SetWorkArea(QRect(0, 0, 1280, 800));
+    return RenderRegisteredScreens(argc, argv, QStringLiteral(\"${screens_dir}\"), \"${program}_screens\");
+}
+")
+    set(version_keys PRODUCT_NAME "${ARG_TITLE}" PRODUCT_VERSION "${product_version}" FILE_VERSION "${ARG_VERSION}"
+        FILE_DESCRIPTION "${ARG_TITLE}" INTERNAL_NAME "${program}" ORIGINAL_FILENAME "${program}"
+        COMPANY_NAME "Zarvo Instruments" LEGAL_COPYRIGHT "Copyright (C) Zarvo Instruments. All rights reserved."
+        COMMENTS "${ARG_TITLE} assay program")
+    foreach(target ${program} ${program}_demo)
+        if(target STREQUAL program)
+            add_executable(${target} ${gen}/${program}Main.cpp)
+        else()
+            add_executable(${target} ${gen}/${program}Demo.cpp)
+        endif()
+        target_link_libraries(${target} PRIVATE ${program}_window)
+        if(ARG_BUILD)
+            # The program calls its build only through symbols it looks up, so the link must keep it.
+            target_link_libraries(${target} PRIVATE -Wl,--no-as-needed ${ARG_BUILD} -Wl,--as-needed)
+        endif()
+        zarvo_add_version_info(${target} ${version_keys})
+    endforeach()
+
+    file(GLOB screens CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Screens*.cpp)
+    add_executable(${program}_screens ${gen}/${program}Screens.cpp ${screens})
+    target_link_libraries(${program}_screens PRIVATE ${program}_window)
+    zarvo_add_version_info(${program}_screens ${version_keys})
+    add_test(NAME ${program}_screens_render
+        COMMAND ${program}_screens --check --out ${CMAKE_CURRENT_BINARY_DIR}/${program}_screens-check)
+    set_tests_properties(${program}_screens_render PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C")
+
+    zarvo_add_module_structure_test(${program}_structure ${program} "${ARG_BUILD}")
+    zarvo_add_module_structure_test(${program}_demo_structure ${program}_demo "${ARG_BUILD}")
+
+    if(ARG_SCRIPT)
+        set(root ${CMAKE_CURRENT_BINARY_DIR}/${program}_run_root)
+        add_test(NAME ${program}_run COMMAND ${program}_demo --prepare --root ${root} --script ${ARG_SCRIPT})
+        set_tests_properties(${program}_run PROPERTIES ENVIRONMENT
+            "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C;ZARVO_IPC_NAMESPACE=${program}_run_")
+    endif()
+endfunction()
+
+# zarvo_add_module_structure_test(<test> <program target> <its build or empty>)
+function(zarvo_add_module_structure_test test target build)
+    get_property(written GLOBAL PROPERTY ZARVO_MODULE_BUILDS_MANIFEST_DEFERRED)
+    set(manifest ${PROJECT_BINARY_DIR}/modules/library_builds.txt)
+    if(NOT written)
+        set_property(GLOBAL PROPERTY ZARVO_MODULE_BUILDS_MANIFEST_DEFERRED ON)
+        # Once every build exists.
+        cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL zarvo_write_library_builds_manifest [[${manifest}]])")
+    endif()
+    if(build)
+        set(own --build ${build})
+    else()
+        set(own)
+    endif()
+    add_test(NAME ${test}
+        COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/structure/check_module_program.py
+            --program $<TARGET_FILE:${target}> --builds ${manifest} --core ${PROJECT_SOURCE_DIR}/core ${own})
+endfunction()

@@ -1,0 +1,216 @@
+#include "forms/TAZarvoMsg.h"
+
+#include "kit/TDialogRunner.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+TAZarvoMsg::TAZarvoMsg(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("AZarvoMsg"));
+    setWindowTitle(QStringLiteral("Message"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
+    auto* picture = new QLabel(this);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(48, 48));
+    picture->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    LMsg = new QLabel(this);
+    LMsg->setObjectName(QStringLiteral("LMsg"));
+    LMsg->setWordWrap(true);
+    LMsg->setFixedSize(279, 122);
+    LMsg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    BtOK = new QPushButton(QStringLiteral("OK"), this);
+    BtOK->setObjectName(QStringLiteral("BtOK"));
+    BtCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    BtCancel->setObjectName(QStringLiteral("BtCancel"));
+    for (QPushButton* button : {BtOK, BtCancel})
+    {
+        button->setAutoDefault(false);
+        button->setMinimumWidth(90);
+    }
+    connect(BtOK, &QPushButton::clicked, this, [this] { BtOKClick(); });
+    connect(BtCancel, &QPushButton::clicked, this, [this] { BtCancelClick(); });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(picture);
+    top->addWidget(LMsg);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BtOK);
+    buttons->addWidget(BtCancel);
+    buttons->addStretch();
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+int TAZarvoMsg::ShowMsg(const QString& text, const QString& firstCaption, bool showSecond,
+                        const QString& secondCaption)
+{
+    // The screen-saver query of the original answers false here: a message is shown at once.
+    LMsg->setText(text);
+    BtOK->setText(firstCaption);
+    BtOK->setVisible(true);
+    BtCancel->setText(secondCaption);
+    BtCancel->setVisible(showSecond);
+    TDialogRunner::Request request;
+    request.kind = TDialogRunner::Kind::Message;
+    request.title = windowTitle();
+    request.text = text;
+    request.buttons = showSecond ? QStringList{firstCaption, secondCaption} : QStringList{firstCaption};
+    request.defaultResult = 1;
+    try
+    {
+        return TDialogRunner::exec(*this, request);
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+void TAZarvoMsg::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key())
+    {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        BtOKClick();
+        return;
+    case Qt::Key_Escape:
+        event->accept();
+        BtCancelClick();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TAZarvoMsg::BtOKClick()
+{
+    done(1);
+}
+
+void TAZarvoMsg::BtCancelClick()
+{
+    done(2);
+}
+
+TAZarvoWaitMsg::TAZarvoWaitMsg(QWidget* parent) : TAZarvoMsg(parent)
+{
+    setObjectName(QStringLiteral("AZarvoWaitMsg"));
+    setWindowTitle(QStringLiteral("Wait Message"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    mIdle = new QTimer(this);
+    mIdle->setInterval(0);
+    connect(mIdle, &QTimer::timeout, this, &TAZarvoWaitMsg::OnIdle);
+    mClock = [] {
+        return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+    };
+}
+
+void TAZarvoWaitMsg::SetClock(Clock clock)
+{
+    mClock = std::move(clock);
+}
+
+int64_t TAZarvoWaitMsg::NowSecond() const
+{
+    return mClock() / 1000;
+}
+
+int TAZarvoWaitMsg::ShowWait(const QString& caption, int timeLimit, bool stopCaption, Step step)
+{
+    CancelRequested = false;
+    setWindowTitle(caption);
+    TimeLimit = timeLimit;
+    mStep = std::move(step);
+    BtOK->hide();
+    BtCancel->setText(stopCaption ? QStringLiteral("Stop") : QStringLiteral("Cancel"));
+    BtCancel->show();
+    BtCancel->setEnabled(true);
+    Active = true;
+    StartSecond = NowSecond();
+    setResult(0);
+    int result = 0;
+    // The idle handler lives only while the form is shown: one step per turn, paints and "Stop" served
+    // between them.
+    mIdle->start();
+    try
+    {
+        result = exec();
+    }
+    catch (...)
+    {
+        result = 0;
+    }
+    mIdle->stop();
+    Active = false;
+    mStep = nullptr;
+    return result;
+}
+
+void TAZarvoWaitMsg::OnIdle()
+{
+    if (!Active)
+        return;
+    if (CancelRequested)
+    {
+        mStep = nullptr;
+        CancelRequested = false;
+        done(2);
+        return;
+    }
+    if (mStep)
+    {
+        // The step may finish the job inside the call; a step that throws ends the form as failed.
+        Step step = mStep;
+        try
+        {
+            step();
+        }
+        catch (...)
+        {
+            Active = false;
+            mStep = nullptr;
+            done(0);
+            return;
+        }
+    }
+    if (Active && TimeLimit != 0 && NowSecond() - StartSecond > TimeLimit)
+    {
+        Active = false;
+        mStep = nullptr;
+        done(1);
+    }
+}
+
+void TAZarvoWaitMsg::SetText(const QString& text)
+{
+    LMsg->setText(text);
+}
+
+void TAZarvoWaitMsg::Finish()
+{
+    Active = false;
+    mStep = nullptr;
+    done(1);
+}
+
+void TAZarvoWaitMsg::BtCancelClick()
+{
+    CancelRequested = true;
+    BtCancel->setEnabled(false);
+}

@@ -1,0 +1,547 @@
+#include "run/TModuleRunner.h"
+
+#include "app/TModuleStart.h"
+#include "kit/TDialogRunner.h"
+#include "kit/TFontSubstitutes.h"
+#include "platform/ZarvoClock.h"
+#include "platform/ZarvoSystem.h"
+#include "rawgen/ZarvoRawGenerator.h"
+#include "vcl/TVclFormat.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <unistd.h>
+
+namespace
+{
+struct Line
+{
+    int number = 0;
+    QString command;
+    QString rest;
+    QStringList words;
+};
+
+struct Answer
+{
+    QString text;
+    QString reply;
+};
+
+void Print(const QString& text)
+{
+    std::printf("%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+void Fail(const QString& reason)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", qPrintable(reason));
+    std::fflush(stderr);
+    // The program may stand in nested loops of its forms: end at once.
+    _exit(1);
+}
+
+int Usage(const QString& why)
+{
+    std::fprintf(stderr, "%s\nusage: <program>_demo --script FILE [--root DIR] [--time-scale X] "
+                         "[--timeout SECONDS] [--prepare]\n",
+                 qPrintable(why));
+    return 2;
+}
+
+QStringList Words(const QString& text)
+{
+    // Words split at blanks; "double quotes" keep blanks in one word.
+    QStringList words;
+    QString word;
+    bool quoted = false;
+    bool any = false;
+    for (const QChar c : text)
+    {
+        if (c == QLatin1Char('"'))
+        {
+            quoted = !quoted;
+            any = true;
+        }
+        else if (c.isSpace() && !quoted)
+        {
+            if (any)
+                words << word;
+            word.clear();
+            any = false;
+        }
+        else
+        {
+            word += c;
+            any = true;
+        }
+    }
+    if (any)
+        words << word;
+    return words;
+}
+
+QObject* FindObject(const QString& name)
+{
+    // The modal window first, then the visible windows, then any.
+    QList<QWidget*> windows;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        windows << modal;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !windows.contains(w))
+            windows << w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (!windows.contains(w))
+            windows << w;
+    for (QWidget* w : windows)
+    {
+        if (w->objectName() == name)
+            return w;
+        if (QObject* child = w->findChild<QObject*>(name))
+            return child;
+    }
+    return nullptr;
+}
+
+QString TextOf(QObject* object)
+{
+    if (auto* view = qobject_cast<QAbstractItemView*>(object))
+    {
+        QStringList rows;
+        if (QAbstractItemModel* model = view->model())
+            for (int r = 0; r < model->rowCount(); ++r)
+            {
+                QStringList cells;
+                for (int c = 0; c < model->columnCount(); ++c)
+                    cells << model->index(r, c).data().toString();
+                rows << cells.join(QLatin1Char('\t'));
+            }
+        return rows.join(QLatin1Char('\n'));
+    }
+    if (auto* label = qobject_cast<QLabel*>(object))
+        return label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(object))
+        return edit->text();
+    if (auto* box = qobject_cast<QComboBox*>(object))
+        return box->currentText();
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(object))
+        return spin->text();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(object))
+        return text->toPlainText();
+    if (auto* text = qobject_cast<QTextEdit*>(object))
+        return text->toPlainText();
+    if (auto* check = qobject_cast<QCheckBox*>(object))
+        return check->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    if (auto* button = qobject_cast<QAbstractButton*>(object))
+        return button->text();
+    if (auto* action = qobject_cast<QAction*>(object))
+        return action->text();
+    if (auto* widget = qobject_cast<QWidget*>(object))
+        return widget->windowTitle();
+    return QString();
+}
+
+class TRunner : public QObject
+{
+public:
+    TRunner(const TModuleProgram& program, std::vector<Line> lines, QString root, QString self)
+        : mProgram(program), mLines(std::move(lines)), mRoot(std::move(root)), mSelf(std::move(self))
+    {
+    }
+
+    int Run()
+    {
+        TDialogRunner::setHandler([this](TDialogRunner::Request& request) { return Answer(request); });
+        // Steps before "start" (answers given ahead) run at once.
+        while (mNext < mLines.size() && mLines[mNext].command != QLatin1String("start"))
+            Execute(mLines[mNext++]);
+        if (mNext >= mLines.size())
+            return mFailed ? 1 : 0;
+        const Line& start = mLines[mNext++];
+        Print(QStringLiteral("> ") + start.command + (start.rest.isEmpty() ? QString() : QLatin1Char(' ') + start.rest));
+        QList<QByteArray> args{mSelf.toLocal8Bit()};
+        for (const QString& word : start.words)
+            args << word.toLocal8Bit();
+        std::vector<char*> argv;
+        for (QByteArray& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        QTimer::singleShot(0, this, [this] { Continue(); });
+        const int result = StartModule(mProgram, int(args.size()), argv.data());
+        Print(QStringLiteral("program ended (%1)").arg(result));
+        if (mNext < mLines.size())
+            Fail(QStringLiteral("line %1: the program ended before this step").arg(mLines[mNext].number));
+        return 0;
+    }
+
+private:
+    int Answer(TDialogRunner::Request& request)
+    {
+        const QString shownText = QString(request.text).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                      .replace(QLatin1Char('\r'), QLatin1Char(' '));
+        for (auto it = mAnswers.begin(); it != mAnswers.end(); ++it)
+        {
+            if (!request.title.contains(it->text) && !request.text.contains(it->text))
+                continue;
+            const QString reply = it->reply;
+            mAnswers.erase(it);
+            Print(QStringLiteral("dialog %1 | %2 -> %3").arg(request.title, shownText, reply));
+            const int button = request.buttons.indexOf(reply);
+            if (request.kind == TDialogRunner::Kind::Message)
+            {
+                if (button < 0)
+                    Fail(QStringLiteral("dialog %1: no button \"%2\" (%3)")
+                             .arg(request.title, reply, request.buttons.join(QStringLiteral(", "))));
+                return button + 1;
+            }
+            if (button >= 0)
+                return button == 0 ? 1 : 0;
+            if (reply == QLatin1String("Cancel"))
+                return 0;
+            request.answer = reply;
+            return 1;
+        }
+        Print(QStringLiteral("dialog %1 | %2 -> (no answer)").arg(request.title, shownText));
+        Fail(QStringLiteral("dialog \"%1\" met with no answer given for it").arg(request.title));
+        return 0;
+    }
+
+    void Continue()
+    {
+        if (mNext >= mLines.size())
+            return;
+        const Line& line = mLines[mNext++];
+        if (line.command == QLatin1String("wait"))
+        {
+            Print(QStringLiteral("> ") + line.command + QLatin1Char(' ') + line.rest);
+            StartWait(line);
+            return;
+        }
+        // The next step is due before this one runs: a step that opens a form of its own loop (a wait
+        // form) goes on inside that loop.
+        QTimer::singleShot(0, this, [this] { Continue(); });
+        Execute(line);
+    }
+
+    void StartWait(const Line& line)
+    {
+        if (line.words.size() < 3 || line.words.size() > 4)
+            Fail(QStringLiteral("line %1: wait OBJECTNAME PROPERTY VALUE [SECONDS]").arg(line.number));
+        const double seconds = line.words.size() == 4 ? line.words[3].toDouble() : 10.0;
+        auto deadline = std::make_shared<QDeadlineTimer>(qint64(seconds * 1000));
+        auto* poll = new QTimer(this);
+        poll->setInterval(10);
+        const QStringList words = line.words;
+        const int number = line.number;
+        connect(poll, &QTimer::timeout, this, [this, poll, words, number, deadline] {
+            QObject* object = FindObject(words[0]);
+            const QByteArray property = words[1].toLatin1();
+            const QString value = object ? (property == "text" ? TextOf(object) : object->property(property).toString())
+                                         : QString();
+            if (object && value == words[2])
+            {
+                poll->deleteLater();
+                poll->stop();
+                QTimer::singleShot(0, this, [this] { Continue(); });
+                return;
+            }
+            if (deadline->hasExpired())
+                Fail(QStringLiteral("line %1: %2.%3 is \"%4\", not \"%5\"")
+                         .arg(number)
+                         .arg(words[0], words[1], object ? value : QStringLiteral("(no such object)"), words[2]));
+        });
+        poll->start();
+    }
+
+    QObject* Need(const Line& line, const QString& name)
+    {
+        QObject* object = FindObject(name);
+        if (!object)
+            Fail(QStringLiteral("line %1: no object named %2").arg(line.number).arg(name));
+        return object;
+    }
+
+    void Execute(const Line& line)
+    {
+        Print(QStringLiteral("> ") + line.command + (line.rest.isEmpty() ? QString() : QLatin1Char(' ') + line.rest));
+        const QStringList& w = line.words;
+        if (line.command == QLatin1String("answer"))
+        {
+            const int arrow = line.rest.indexOf(QLatin1String("->"));
+            mAnswers.push_back({line.rest.left(arrow).trimmed(), line.rest.mid(arrow + 2).trimmed()});
+        }
+        else if (line.command == QLatin1String("click"))
+        {
+            QObject* object = Need(line, w[0]);
+            if (auto* button = qobject_cast<QAbstractButton*>(object))
+            {
+                if (!button->isEnabled() || !button->isVisible())
+                    Fail(QStringLiteral("line %1: %2 is not enabled and shown").arg(line.number).arg(w[0]));
+                button->click();
+            }
+            else if (auto* action = qobject_cast<QAction*>(object))
+            {
+                if (!action->isEnabled())
+                    Fail(QStringLiteral("line %1: %2 is not enabled").arg(line.number).arg(w[0]));
+                action->trigger();
+            }
+            else
+                Fail(QStringLiteral("line %1: %2 is no button or action").arg(line.number).arg(w[0]));
+        }
+        else if (line.command == QLatin1String("set"))
+        {
+            QObject* object = Need(line, w[0]);
+            const QString value = w.mid(1).join(QLatin1Char(' '));
+            if (auto* edit = qobject_cast<QLineEdit*>(object))
+                edit->setText(value);
+            else if (auto* spin = qobject_cast<QSpinBox*>(object))
+                spin->setValue(value.toInt());
+            else if (auto* spin = qobject_cast<QDoubleSpinBox*>(object))
+                spin->setValue(value.toDouble());
+            else if (auto* box = qobject_cast<QComboBox*>(object))
+            {
+                const int index = box->findText(value);
+                if (index < 0 && !box->isEditable())
+                    Fail(QStringLiteral("line %1: %2 has no item \"%3\"").arg(line.number).arg(w[0], value));
+                if (index >= 0)
+                    box->setCurrentIndex(index);
+                else
+                    box->setCurrentText(value);
+            }
+            else if (auto* button = qobject_cast<QAbstractButton*>(object); button && button->isCheckable())
+                button->setChecked(value == QLatin1String("1") || value == QLatin1String("true"));
+            else
+                Fail(QStringLiteral("line %1: %2 takes no value").arg(line.number).arg(w[0]));
+        }
+        else if (line.command == QLatin1String("check"))
+        {
+            QObject* object = Need(line, w[0]);
+            if (w.size() > 1)
+            {
+                const QString want = w.mid(1).join(QLatin1Char(' '));
+                const QString text = TextOf(object);
+                if (text != want)
+                    Fail(QStringLiteral("line %1: %2 reads \"%3\", not \"%4\"").arg(line.number).arg(w[0], text, want));
+            }
+        }
+        else if (line.command == QLatin1String("dump"))
+        {
+            const QString text = TextOf(Need(line, w[0]));
+            for (const QString& row : text.split(QLatin1Char('\n')))
+                Print(QStringLiteral("  ") + row);
+        }
+        else if (line.command == QLatin1String("screenshot"))
+        {
+            QWidget* window = QApplication::activeModalWidget();
+            if (!window)
+                window = ModuleMainWindow();
+            if (!window)
+                Fail(QStringLiteral("line %1: no window to picture").arg(line.number));
+            const QString folder = mRoot + QStringLiteral("/screenshots");
+            QDir().mkpath(folder);
+            const QString file = folder + QLatin1Char('/') + w[0] + QStringLiteral(".png");
+            if (!window->grab().save(file))
+                Fail(QStringLiteral("line %1: cannot write %2").arg(line.number).arg(file));
+            Print(QStringLiteral("  ") + file);
+        }
+        else if (line.command == QLatin1String("close"))
+        {
+            QWidget* window = ModuleMainWindow();
+            if (!window)
+                Fail(QStringLiteral("line %1: the program has no window").arg(line.number));
+            window->close();
+        }
+    }
+
+    const TModuleProgram& mProgram;
+    std::vector<Line> mLines;
+    size_t mNext = 0;
+    QString mRoot;
+    QString mSelf;
+    std::deque<::Answer> mAnswers;
+    bool mFailed = false;
+};
+
+// The script's lines, checked before anything runs; empty with the reason in error.
+std::vector<Line> ReadScript(const QString& path, QString& error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    {
+        error = QStringLiteral("cannot read the script %1").arg(path);
+        return {};
+    }
+    struct Shape
+    {
+        const char* name;
+        int least;
+        int most;
+    };
+    static const Shape shapes[] = {{"start", 0, 1000}, {"answer", 0, 1000}, {"click", 1, 1}, {"set", 2, 1000},
+                                   {"check", 1, 1000}, {"wait", 3, 4},      {"dump", 1, 1},  {"screenshot", 1, 1},
+                                   {"close", 0, 0}};
+    std::vector<Line> lines;
+    int number = 0;
+    while (!file.atEnd())
+    {
+        ++number;
+        const QString text = QString::fromUtf8(file.readLine()).trimmed();
+        if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
+            continue;
+        Line line;
+        line.number = number;
+        const int space = text.indexOf(QLatin1Char(' '));
+        line.command = space < 0 ? text : text.left(space);
+        line.rest = space < 0 ? QString() : text.mid(space + 1).trimmed();
+        line.words = Words(line.rest);
+        const Shape* shape = nullptr;
+        for (const Shape& s : shapes)
+            if (line.command == QLatin1String(s.name))
+                shape = &s;
+        if (!shape)
+        {
+            error = QStringLiteral("line %1: unknown command %2").arg(number).arg(line.command);
+            return {};
+        }
+        if (line.words.size() < shape->least || line.words.size() > shape->most ||
+            (line.command == QLatin1String("answer") && !line.rest.contains(QLatin1String("->"))))
+        {
+            error = QStringLiteral("line %1: wrong arguments for %2").arg(number).arg(line.command);
+            return {};
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool Prepare(const TModuleProgram& program, QString& error)
+{
+    QSettings machine(ZarvoSystem::MachineSettingsPath(), QSettings::IniFormat);
+    machine.setValue(QStringLiteral("SOFTWARE/Zarvo/Fennoxar/DemoMode"), QStringLiteral("Allowed"));
+    machine.sync();
+    if (machine.status() != QSettings::NoError)
+    {
+        error = QStringLiteral("cannot write the machine settings %1").arg(ZarvoSystem::MachineSettingsPath());
+        return false;
+    }
+    const QString samples = ZarvoSystem::SamplesFolder();
+    QDir().mkpath(samples);
+    ZarvoRawGenerator::Options options;
+    options.channels = program.channels;
+    options.pulses = 2000;
+    if (!program.populations.isEmpty())
+        options.populations = ZarvoRawGenerator::PopulationsNamed(program.populations);
+    const QString raw = samples + QStringLiteral("/Demo.RAW");
+    if (!ZarvoRawGenerator::WriteFiles(options, raw, samples + QStringLiteral("/Demo-truth.csv"), nullptr, &error))
+        return false;
+    Print(QStringLiteral("prepared %1").arg(raw));
+    const QString rights = ZarvoSystem::AccessRightsFolder();
+    QDir().mkpath(rights);
+    QFile administrator(rights + QStringLiteral("/Administrator.txt"));
+    if (!administrator.open(QIODevice::WriteOnly))
+    {
+        error = QStringLiteral("cannot write %1").arg(administrator.fileName());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int RunModuleDemo(const TModuleProgram& program, int argc, char** argv)
+{
+    QString script;
+    QString root;
+    double timeScale = 1.0;
+    double timeout = 120.0;
+    bool prepare = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        auto value = [&](QString& into) {
+            if (i + 1 >= argc)
+                return false;
+            into = QString::fromLocal8Bit(argv[++i]);
+            return true;
+        };
+        QString text;
+        bool ok = true;
+        if (arg == QLatin1String("--script"))
+            ok = value(script);
+        else if (arg == QLatin1String("--root"))
+            ok = value(root);
+        else if (arg == QLatin1String("--time-scale"))
+        {
+            ok = value(text);
+            timeScale = text.toDouble(&ok);
+            ok = ok && timeScale > 0;
+        }
+        else if (arg == QLatin1String("--timeout"))
+        {
+            ok = value(text);
+            timeout = text.toDouble(&ok);
+            ok = ok && timeout > 0;
+        }
+        else if (arg == QLatin1String("--prepare"))
+            prepare = true;
+        else
+            return Usage(QStringLiteral("unknown option %1").arg(arg));
+        if (!ok)
+            return Usage(QStringLiteral("%1 needs a value").arg(arg));
+    }
+    if (script.isEmpty())
+        return Usage(QStringLiteral("--script is needed"));
+    if (!root.isEmpty())
+        qputenv("ZARVO_ROOT", QDir(root).absolutePath().toLocal8Bit());
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+
+    QApplication app(argc, argv);
+    installFontSubstitutes();
+    Vcl::SetWorkArea(QRect(0, 0, 1280, 800));
+    ZarvoClock::SetTimeScale(timeScale);
+
+    QString error;
+    const std::vector<Line> lines = ReadScript(script, error);
+    if (!error.isEmpty())
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    if (prepare && !Prepare(program, error))
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [timeout] {
+        Fail(QStringLiteral("the script did not end within %1 s").arg(timeout));
+    });
+    deadline.start(int(timeout * 1000));
+    const QString rootFolder = qEnvironmentVariableIsSet("ZARVO_ROOT") ? qEnvironmentVariable("ZARVO_ROOT")
+                                                                        : QDir::currentPath();
+    TRunner runner(program, lines, rootFolder, QString::fromLocal8Bit(argv[0]));
+    return runner.Run();
+}

@@ -1,0 +1,22 @@
+// The runner of a module program's window: runs a script of operator steps against the program, headless,
+// answering its dialogs, and prints what it met.
+//
+//   <Program>_demo --script FILE [--root DIR] [--time-scale X] [--timeout SECONDS] [--prepare]
+//
+// Script commands, one a line ("#" starts a comment):
+//   start ARGS                        starts the program with ARGS
+//   answer TEXT -> REPLY              the next dialog whose title or text holds TEXT gets REPLY (a button's
+//                                     caption, or the file or text a file or text question takes)
+//   click OBJECTNAME                  clicks a button (or triggers an action)
+//   set OBJECTNAME VALUE              an edit's text, a box's value or item, a check box's state (1/0)
+//   check OBJECTNAME [VALUE]          the object exists (and its text is VALUE)
+//   wait OBJECTNAME PROPERTY VALUE [SECONDS]   until the property reads VALUE (default 10 s)
+//   dump OBJECTNAME                   prints a control's text; a grid, list or table row by row
+//   screenshot NAME                   the active window to screenshots/NAME.png in the root
+//   close                             closes the program's window
+// Exit 0 when every step did what it said, 1 (the reason on stderr) otherwise, 2 for a usage error.
+#pragma once
+
+struct TModuleProgram;
+
+int RunModuleDemo(const TModuleProgram& program, int argc, char** argv);

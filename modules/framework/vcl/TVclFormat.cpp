@@ -1,0 +1,250 @@
+#include "vcl/TVclFormat.h"
+
+#include <QColor>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+#include <vector>
+
+namespace Vcl
+{
+namespace
+{
+QRect gWorkArea;
+
+struct Conversion
+{
+    bool left = false;
+    int width = -1;
+    int precision = -1;
+    QChar type;
+};
+
+QString Pad(QString text, const Conversion& conv)
+{
+    if (conv.width > text.size())
+    {
+        const QString fill(conv.width - text.size(), QLatin1Char(' '));
+        text = conv.left ? text + fill : fill + text;
+    }
+    return text;
+}
+
+QString WithThousands(const QString& fixed)
+{
+    // "1234567.89" -> "1,234,567.89"
+    const int dot = fixed.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? fixed : fixed.left(dot);
+    const QString rest = dot < 0 ? QString() : fixed.mid(dot);
+    const bool negative = whole.startsWith(QLatin1Char('-'));
+    if (negative)
+        whole.remove(0, 1);
+    for (int i = whole.size() - 3; i > 0; i -= 3)
+        whole.insert(i, QLatin1Char(','));
+    return (negative ? QStringLiteral("-") : QString()) + whole + rest;
+}
+
+} // namespace
+
+QString Format(const QString& format, std::initializer_list<QVariant> args)
+{
+    const std::vector<QVariant> list(args);
+    size_t next = 0;
+    auto take = [&]() -> QVariant { return next < list.size() ? list[next++] : QVariant(); };
+    QString out;
+    for (int i = 0; i < format.size(); ++i)
+    {
+        const QChar c = format.at(i);
+        if (c != QLatin1Char('%'))
+        {
+            out += c;
+            continue;
+        }
+        if (i + 1 < format.size() && format.at(i + 1) == QLatin1Char('%'))
+        {
+            out += QLatin1Char('%');
+            ++i;
+            continue;
+        }
+        Conversion conv;
+        int j = i + 1;
+        if (j < format.size() && format.at(j) == QLatin1Char('-'))
+        {
+            conv.left = true;
+            ++j;
+        }
+        auto number = [&](int& into) {
+            if (j < format.size() && format.at(j) == QLatin1Char('*'))
+            {
+                into = take().toInt();
+                ++j;
+                return;
+            }
+            int value = -1;
+            while (j < format.size() && format.at(j).isDigit())
+            {
+                value = (value < 0 ? 0 : value * 10) + format.at(j).digitValue();
+                ++j;
+            }
+            into = value;
+        };
+        number(conv.width);
+        if (j < format.size() && format.at(j) == QLatin1Char('.'))
+        {
+            ++j;
+            number(conv.precision);
+            if (conv.precision < 0)
+                conv.precision = 0;
+        }
+        if (j >= format.size())
+        {
+            out += format.mid(i);
+            break;
+        }
+        conv.type = format.at(j).toLower();
+        i = j;
+        const QVariant arg = take();
+        QString text;
+        switch (conv.type.unicode())
+        {
+        case 'd':
+        case 'u':
+        {
+            const qlonglong v = arg.toLongLong();
+            text = QString::number(conv.type == QLatin1Char('u') ? static_cast<qulonglong>(v) : v);
+            if (conv.precision > 0)
+            {
+                const bool negative = text.startsWith(QLatin1Char('-'));
+                QString digits = negative ? text.mid(1) : text;
+                digits = digits.rightJustified(conv.precision, QLatin1Char('0'));
+                text = (negative ? QStringLiteral("-") : QString()) + digits;
+            }
+            break;
+        }
+        case 'x':
+            text = QString::number(arg.toULongLong(), 16).toUpper();
+            if (conv.precision > 0)
+                text = text.rightJustified(conv.precision, QLatin1Char('0'));
+            break;
+        case 's':
+            text = arg.toString();
+            if (conv.precision >= 0)
+                text = text.left(conv.precision);
+            break;
+        case 'f':
+        case 'n':
+        case 'm':
+        {
+            const int decimals = conv.precision < 0 ? 2 : conv.precision;
+            // QString::number is the C locale whatever the process's locale is.
+            text = QString::number(arg.toDouble(), 'f', decimals);
+            if (conv.type != QLatin1Char('f'))
+                text = WithThousands(text);
+            break;
+        }
+        case 'e':
+        {
+            // The toolkit's precision is the number of significant digits (default 15): one before the point.
+            const int digits = conv.precision < 0 ? 15 : std::max(1, conv.precision);
+            text = QString::number(arg.toDouble(), 'E', digits - 1);
+            break;
+        }
+        case 'g':
+        {
+            const int digits = conv.precision < 0 ? 15 : std::max(1, conv.precision);
+            text = QString::number(arg.toDouble(), 'G', digits);
+            break;
+        }
+        default:
+            text = QString();
+            break;
+        }
+        out += Pad(text, conv);
+    }
+    return out;
+}
+
+int64_t Round(double value)
+{
+    return static_cast<int64_t>(std::nearbyint(value)); // the default rounding mode: halves to even
+}
+
+int64_t Trunc(double value)
+{
+    return static_cast<int64_t>(std::trunc(value));
+}
+
+QString MinSec(int64_t milliseconds)
+{
+    const int64_t seconds = std::max<int64_t>(0, milliseconds) / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10,
+                                                                                  QLatin1Char('0'));
+}
+
+namespace
+{
+struct Named
+{
+    const char* name;
+    TColor color;
+};
+constexpr Named kNames[] = {
+    {"clBlack", 0x000000},   {"clMaroon", 0x000080}, {"clGreen", 0x008000},   {"clOlive", 0x008080},
+    {"clNavy", 0x800000},    {"clPurple", 0x800080}, {"clTeal", 0x808000},    {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},  {"clRed", 0x0000FF},    {"clLime", 0x00FF00},    {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},    {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},   {"clWhite", 0xFFFFFF},
+    {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6}, {"clCream", 0xF0FBFF}, {"clMedGray", 0xA4A0A0},
+    {"clNone", clNone},      {"clDefault", clDefault},
+};
+} // namespace
+
+QColor ToQColor(TColor color)
+{
+    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+TColor FromQColor(const QColor& color)
+{
+    return color.red() | (color.green() << 8) | (color.blue() << 16);
+}
+
+QString ColorToString(TColor color)
+{
+    for (const Named& n : kNames)
+        if (n.color == color)
+            return QLatin1String(n.name);
+    return QStringLiteral("$%1").arg(static_cast<uint32_t>(color), 8, 16, QLatin1Char('0')).toUpper();
+}
+
+bool StringToColor(const QString& text, TColor& color)
+{
+    const QString t = text.trimmed();
+    for (const Named& n : kNames)
+        if (t.compare(QLatin1String(n.name), Qt::CaseInsensitive) == 0)
+        {
+            color = n.color;
+            return true;
+        }
+    bool ok = false;
+    const qlonglong v = t.startsWith(QLatin1Char('$')) ? t.mid(1).toLongLong(&ok, 16) : t.toLongLong(&ok, 10);
+    if (!ok || v < INT32_MIN || v > INT32_MAX)
+        return false;
+    color = static_cast<TColor>(v);
+    return true;
+}
+
+QRect WorkArea()
+{
+    if (!gWorkArea.isEmpty())
+        return gWorkArea;
+    if (QGuiApplication::primaryScreen())
+        return QGuiApplication::primaryScreen()->availableGeometry();
+    return QRect(0, 0, 1280, 800);
+}
+
+void SetWorkArea(const QRect& area)
+{
+    gWorkArea = area;
+}
+} // namespace Vcl

@@ -1,0 +1,47 @@
+// The original toolkit's number and text conventions, which the module programs' displays and files
+// keep: C-locale formats, rounding, times and colours.
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <QVariant>
+
+#include <cstdint>
+#include <initializer_list>
+
+namespace Vcl
+{
+// Formats like the toolkit's Format: %d %u %x %s %f %e %g %n %m %% with "-", width and precision, each
+// of which may be "*" (taken from the arguments). "%f", "%e", "%n" and "%m" without a precision have 2
+// decimals. Always the C locale; a missing or unfit argument formats as nothing.
+QString Format(const QString& format, std::initializer_list<QVariant> args);
+
+// Round halves to the even neighbour; Trunc towards zero.
+int64_t Round(double value);
+int64_t Trunc(double value);
+
+// "nn:ss" of a duration in milliseconds (minutes not limited to two digits, negative as 0).
+QString MinSec(int64_t milliseconds);
+
+// Colours as the toolkit keeps them: 0x00BBGGRR, with the named standard colours.
+using TColor = int32_t;
+constexpr TColor clNone = 0x1FFFFFFF;
+constexpr TColor clDefault = 0x20000000;
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clRed = 0x0000FF;
+constexpr TColor clLime = 0x00FF00;
+constexpr TColor clBlue = 0xFF0000;
+QColor ToQColor(TColor color);
+TColor FromQColor(const QColor& color);
+// "clRed" for a named colour, else "$00BBGGRR".
+QString ColorToString(TColor color);
+// A name ("clRed", any case) or a number ("$00FF00", "255"); false when it is neither.
+bool StringToColor(const QString& text, TColor& color);
+
+// The desktop's work area (without task bars). Tests and the runner fix it; offscreen's 800 x 600 is
+// no machine the programs run on.
+QRect WorkArea();
+void SetWorkArea(const QRect& area); // an empty rectangle restores the screen's
+} // namespace Vcl

@@ -1,0 +1,75 @@
+#include "vcl/TVclFormat.h"
+
+#include <gtest/gtest.h>
+
+
+TEST(VclFormat, FormatsAsTheToolkitDid)
+{
+    struct Case
+    {
+        const char* format;
+        std::initializer_list<QVariant> args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"%f", {3.14159}, "3.14"},             // two decimals without a precision
+        {"%*.*f", {8, 3, 2.5}, "   2.500"},   // width and precision from the arguments
+        {"%8.2f", {1234.5f}, " 1234.50"},
+        {"%-6d|", {42}, "42    |"},
+        {"%.3d", {7}, "007"},
+        {"%2.1f", {99.94}, "99.9"},
+        {"%4.2f", {1.5}, "1.50"},
+        {"%n", {1234567.891}, "1,234,567.89"},
+        {"%s and %s", {QStringLiteral("a"), QStringLiteral("b")}, "a and b"},
+        {"%x", {255}, "FF"},
+        {"%.3e", {1234.5}, "1.23E+03"},
+        {"%f", {-0.125}, "-0.13"},   // Format rounds halves away from zero (Round does not)
+        {"%.0f", {2.5}, "3"},
+        {"100%%", {}, "100%"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Vcl::Format(QString::fromLatin1(c.format), c.args), QString::fromLatin1(c.expected)) << c.format;
+}
+
+TEST(VclFormat, RoundsHalvesToEvenAndTruncatesTowardsZero)
+{
+    const std::pair<double, int64_t> rounded[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {-2.5, -2}, {-1.5, -2}, {2.6, 3}};
+    for (const auto& [value, expected] : rounded)
+        EXPECT_EQ(Vcl::Round(value), expected) << value;
+    EXPECT_EQ(Vcl::Trunc(-2.7), -2);
+    EXPECT_EQ(Vcl::Trunc(2.7), 2);
+}
+
+TEST(VclFormat, MinutesAndSecondsOfMilliseconds)
+{
+    EXPECT_EQ(Vcl::MinSec(0), QStringLiteral("00:00"));
+    EXPECT_EQ(Vcl::MinSec(61999), QStringLiteral("01:01"));
+    EXPECT_EQ(Vcl::MinSec(6000000), QStringLiteral("100:00"));
+    EXPECT_EQ(Vcl::MinSec(-5), QStringLiteral("00:00"));
+}
+
+TEST(VclFormat, ColoursAreBgrWithNames)
+{
+    const QColor orange = Vcl::ToQColor(4369917);
+    EXPECT_EQ(orange, QColor(253, 173, 66));
+    EXPECT_EQ(Vcl::FromQColor(QColor(253, 173, 66)), 4369917);
+    EXPECT_EQ(Vcl::ColorToString(Vcl::clRed), QStringLiteral("clRed"));
+    EXPECT_EQ(Vcl::ColorToString(Vcl::clNone), QStringLiteral("clNone"));
+    EXPECT_EQ(Vcl::ColorToString(4369917), QStringLiteral("$0042ADFD"));
+    Vcl::TColor color = 0;
+    ASSERT_TRUE(Vcl::StringToColor(QStringLiteral("$0042ADFD"), color));
+    EXPECT_EQ(color, 4369917);
+    ASSERT_TRUE(Vcl::StringToColor(QStringLiteral("clnone"), color));
+    EXPECT_EQ(color, 0x1FFFFFFF);
+    ASSERT_TRUE(Vcl::StringToColor(QStringLiteral("255"), color));
+    EXPECT_EQ(color, Vcl::clRed);
+    EXPECT_FALSE(Vcl::StringToColor(QStringLiteral("orange"), color));
+}
+
+TEST(VclFormat, TheWorkAreaIsTheOneSet)
+{
+    Vcl::SetWorkArea(QRect(0, 0, 1280, 800));
+    EXPECT_EQ(Vcl::WorkArea(), QRect(0, 0, 1280, 800));
+    Vcl::SetWorkArea(QRect());
+    EXPECT_FALSE(Vcl::WorkArea().isEmpty());
+}
