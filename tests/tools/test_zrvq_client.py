@@ -195,6 +195,12 @@ class LinkChannel(unittest.TestCase):
                          '<Well row="1" col="2" eventsToAcquire="300"/><Well col="3" eventsToAcquire="300"/>')
         self.assertEqual(client.load_worklist(lists), 0)
 
+        # A folder that does not exist is refused before anything starts: no working copy is begun.
+        self.assertEqual(client.run_worklist("PLATE-0", os.path.join(self.folder, "none", "x.fcs")), 5)
+        samples = os.path.join(self.folder, "root", "Samples")
+        self.assertEqual([n for n in os.listdir(samples) if n.upper().endswith(".FCS")] if os.path.isdir(samples)
+                         else [], [])
+
         # The path's trailing backslash goes and ".FCS" is appended.
         runs = os.path.join(self.folder, "runs")
         os.makedirs(runs)

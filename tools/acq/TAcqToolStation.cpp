@@ -17,6 +17,7 @@
 #include "builds/Quorla/CPlenwickAssayEngine.h"
 #include "base/ZarvoLogType.h"
 #include "platform/ZarvoClock.h"
+#include "files/CZarvoFCSSession.h"
 #include "runner/CZarvoProtocol.h"
 #include "sim/plate/ZarvoSimPlateEnvironment.h"
 
@@ -148,6 +149,9 @@ bool TAcqToolStation::build(const QStringList& programArguments)
     }
     QCoreApplication::processEvents();
 
+    // As the program's start does: sessions an ended run left are offered before anything else.
+    mReport[QStringLiteral("leftCopiesFinished")] = mManager->offerLeftWorkingCopies();
+
     mReport[QStringLiteral("singleSample")] = mManager->isSingleSampleMode();
     mReport[QStringLiteral("acquisition")] = mManager->isAcquisitionEnabled();
     if (!mManager->isAcquisitionEnabled())
@@ -275,6 +279,12 @@ void TAcqToolStation::sampleEnded()
     mMostCounted = 0;
     mSample[QStringLiteral("plots")] = plots;
     mSamples.append(mSample);
+    // Said at once, so that whoever stops the run knows what it had stored by then.
+    if (CZarvoFCSSession* session = mManager->assayEngine() ? mManager->assayEngine()->GetActiveFCSSession() : nullptr)
+    {
+        std::fprintf(stderr, "stored data sets: %d\n", session->GetNumDatasets());
+        std::fflush(stderr);
+    }
 }
 
 int TAcqToolStation::countTimeOuts() const
@@ -363,6 +373,13 @@ int TAcqToolStation::answer(TDialogRunner::Request& request)
     if (result >= 0)
     {
     }
+    else if (request.text.startsWith(QLatin1String("A session ended without closing")))
+    {
+        // On one line at once: a run that is stopped later writes no report.
+        std::fprintf(stderr, "offered: %s\n", qPrintable(QString(request.text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        std::fflush(stderr);
+        result = mOptions.finishLeft ? 1 : 0;
+    }
     else if (request.text.startsWith(kChoice))
     {
         request.answer = kRunLoaded;
@@ -415,6 +432,8 @@ void TAcqToolStation::fail(const QString& why)
 
 int TAcqToolStation::finish()
 {
+    if (mManager && !mManager->sessionCloseFailure().isEmpty())
+        fail(QStringLiteral("the session file was not written; its data are in %1").arg(mManager->sessionCloseFailure()));
     mReport[QStringLiteral("ok")] = !failed();
     mReport[QStringLiteral("failure")] = mFailure;
     mReport[QStringLiteral("dialogs")] = mDialogsAsked;
