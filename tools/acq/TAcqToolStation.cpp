@@ -7,10 +7,12 @@
 #include "acq/TAcqRunControls.h"
 #include "acq/TAcqRunItem.h"
 #include "acq/TPlateDialog.h"
+#include "kit/TAccessRights.h"
 #include "kit/TAspectRatioWidget.h"
 #include "plots/TAbstractPlotter.h"
 #include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
+#include "shell/TShellCommandLine.h"
 #include "worklist/TTrayView.h"
 #include "worklist/TTrovlaneDialog.h"
 
@@ -118,6 +120,8 @@ bool TAcqToolStation::build(const QStringList& programArguments)
     mWindow->setCentralWidget(plotArea);
 
     mWorkspace = new TAssayManager(mWindow.get());
+    // The user's role as the program's start finds it, from the rights folder beside the program's.
+    TAccessRights::initialize(TShellCommandLine::baseFolder());
     mManager = new TAcqManager(mWindow.get(), QStringList{QStringLiteral("quorla")} + programArguments);
     mManager->setAssayManager(mWorkspace);
 

@@ -300,6 +300,30 @@ TEST_F(ShellWindowFixture, TheTitleNamesAnOperatorsRole)
     EXPECT_EQ(window.windowTitleText(), QStringLiteral("Quorla 3.1 (Operator)"));
 }
 
+TEST_F(ShellWindowFixture, AMissingRightsFolderTellsTheUserThatTheyHoldNoRole)
+{
+    for (const bool missing : {false, true})
+    {
+        if (missing)
+            QDir(QDir(mRoot.path()).filePath(QStringLiteral("AccessRights"))).removeRecursively();
+        TAccessRights::resetProgramState();
+        const size_t before = asked().size();
+        build();
+        QCoreApplication::processEvents();
+        std::vector<QString> told;
+        for (size_t i = before; i < asked().size(); ++i)
+        {
+            if (asked()[i].text.contains(QLatin1String("you hold no role")))
+                told.push_back(asked()[i].text);
+        }
+        EXPECT_EQ(told.size(), missing ? 1u : 0u) << missing;
+        EXPECT_EQ(TAccessRights::currentUserLevel(), -1);
+        if (missing)
+            EXPECT_TRUE(told.front().contains(QDir::toNativeSeparators(TAccessRights::rightsDir())));
+        mWindow.reset();
+    }
+}
+
 TEST_F(ShellWindowFixture, WithoutAnInstrumentAcquireIsDisabled)
 {
     TMainWindow& window = build();
