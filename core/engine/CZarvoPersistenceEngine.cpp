@@ -1320,6 +1320,8 @@ int CZarvoPersistenceEngine::OpenCSVFile(const char* targetName, ZarvoAccessMode
         }
         path = placeholder.fileName();
         placeholder.close();
+        // A private temporary file: a new target takes its permissions, which are to be the user's usual.
+        QFile::setPermissions(path, ZarvoSystem::NewFilePermissions());
         workingCopy = true;
         if (exists && !CZarvoFile::CopyFile(target, path, false))
         {

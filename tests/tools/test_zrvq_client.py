@@ -225,6 +225,10 @@ class LinkChannel(LinkHost):
         self.wait_for_status(client, bytes.fromhex("00 00 01 00 00 00"))
         self.assertTrue(os.path.exists(os.path.join(runs, "first.FCS")))
         self.assertTrue(os.path.exists(os.path.join(runs, "first.csv")))
+        # The result table is made through a private temporary file, yet gets a new file's usual permissions.
+        umask = os.umask(0o022)
+        os.umask(umask)
+        self.assertEqual(os.stat(os.path.join(runs, "first.csv")).st_mode & 0o777, 0o666 & ~umask)
         self.assertFalse(os.path.exists(os.path.join(runs, "other.FCS")))
         self.assertEqual(client.command(zrvq.ABORT_WORKLIST), 3)
         self.assertEqual(client.command(zrvq.PAUSE_WORKLIST), 4)
