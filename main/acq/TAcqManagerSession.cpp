@@ -110,8 +110,7 @@ QString firstFreeName(const QString& path)
 QString lastDataSetFolder()
 {
     TSettings settings;
-    const QString folder = settings.value(QStringLiteral("LastDataSetDir")).toString();
-    return folder.isEmpty() ? documentsDir().absolutePath() : folder;
+    return existingFolderOr(settings.value(QStringLiteral("LastDataSetDir")).toString());
 }
 
 void rememberFolder(const QString& folder, bool inSettings)

@@ -5,6 +5,8 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
@@ -111,11 +113,14 @@ QDir& documentsFolder()
 bool g_documentsRead = false;
 } // namespace
 
-// The user's documents folder as the desktop names it; read once, as the shell's entry was.
+// The user's documents folder as the desktop names it; read once, as the shell's entry was. A folder
+// that does not exist yet is made, as it is where files go by default; where it cannot be, the user's home
+// serves: a file dialog started in a missing folder takes its name for the file's.
 void initDocumentsDir()
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    documentsFolder() = path.isEmpty() ? QDir() : QDir(path);
+    const bool usable = !path.isEmpty() && (QFileInfo(path).isDir() || QDir().mkpath(path));
+    documentsFolder() = usable ? QDir(path) : QDir::home();
     g_documentsRead = true;
 }
 
@@ -124,6 +129,11 @@ QDir documentsDir()
     if (!g_documentsRead)
         initDocumentsDir();
     return documentsFolder();
+}
+
+QString existingFolderOr(const QString& folder)
+{
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : documentsDir().absolutePath();
 }
 
 QString formatFixed(double value)

@@ -35,6 +35,8 @@ QString applicationVersionText();
 QString applicationDir();
 QDir documentsDir();
 void initDocumentsDir();
+// The folder when it exists, else the documents folder: where a file dialog may start.
+QString existingFolderOr(const QString& folder);
 
 // Numbers in tables and plots.
 QString formatFixed(double value);

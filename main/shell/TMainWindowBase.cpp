@@ -992,7 +992,7 @@ void TMainWindowBase::slotAboutToShowFileMenu()
 
 void TMainWindowBase::on_actionOpen_triggered()
 {
-    const QString start = mLastDir.isEmpty() ? documentsDir().absolutePath() : mLastDir;
+    const QString start = existingFolderOr(mLastDir);
     const QString path = TDialogRunner::getOpenFileName(this, tr("Open File"), start, tr("FCS Files (*.fcs)"));
     if (path.isEmpty())
         return;
