@@ -239,10 +239,14 @@ bool beginsAShield(QStringView text)
 
 QString csvShield(const QString& text)
 {
-    bool number = false;
+    // Numbers and the dashes of an empty cell ("---") run nothing.
+    bool harmless = false;
     if (beginsAFormula(text))
-        text.toDouble(&number);
-    return (beginsAFormula(text) && !number) || beginsAShield(text) ? QLatin1Char('\'') + text : text;
+    {
+        text.toDouble(&harmless);
+        harmless = harmless || std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'-'; });
+    }
+    return (beginsAFormula(text) && !harmless) || beginsAShield(text) ? QLatin1Char('\'') + text : text;
 }
 
 QString csvUnshield(const QString& cell)

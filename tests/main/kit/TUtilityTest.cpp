@@ -97,7 +97,7 @@ TEST(Utility, CsvQuotingAndCaseInsensitiveLists)
         const char* text;
         const char* cell;
     } shields[] = {{"=1+1", "'=1+1"}, {"+a", "'+a"}, {"-a", "'-a"}, {"@a,b", "\"'@a,b\""}, {"-2.5", "-2.5"},
-                   {"+3", "+3"},      {"'=a", "''=a"}, {"'a", "'a"}, {"''", "'''"},        {"'", "'"}};
+                   {"+3", "+3"}, {"---", "---"}, {"'=a", "''=a"}, {"'a", "'a"}, {"''", "'''"},        {"'", "'"}};
     for (const auto& s : shields)
     {
         EXPECT_EQ(csvQuote(QString::fromLatin1(s.text)), QString::fromLatin1(s.cell)) << s.text;
