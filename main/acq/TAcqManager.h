@@ -333,7 +333,7 @@ public:
     QString sessionCloseFailure() const { return mCloseFailure; }
     // The working copies that processes ended without closing: for each the user is told the target and
     // the samples it holds and asked to finish it into its target (Yes) or keep it where it is (No). The
-    // number finished.
+    // number finished. In link mode nothing is asked and the copies stay for a later start.
     int offerLeftWorkingCopies();
 
 private:

@@ -724,6 +724,9 @@ int TAcqManager::closeFcsSession(CZarvoAssayEngine* assay, CZarvoFCSSession*& fi
 
 int TAcqManager::offerLeftWorkingCopies()
 {
+    // Nobody answers while the companion drives: the copies wait for a start with a user.
+    if (mLinkMode)
+        return 0;
     int finished = 0;
     for (const TAcqWorkingCopies::LeftCopy& left : TAcqWorkingCopies::findLeft())
     {
@@ -736,7 +739,7 @@ int TAcqManager::offerLeftWorkingCopies()
                nullptr, int(left.samples.size()))
                 .arg(target, copy, samples);
         traceLine(text);
-        if (mLinkMode || !TMessageBox::question(mMainWindow, windowTitle(), text))
+        if (!TMessageBox::question(mMainWindow, windowTitle(), text))
         {
             TAcqWorkingCopies::keep(left);
             traceLine(tr("The working copy %1 is kept.").arg(copy));

@@ -164,7 +164,12 @@ QList<LeftCopy> findLeft()
             QFile::remove(info.filePath());
             continue;
         }
-        completeEnd(left.workingCopy, left.samples);
+        // A copy that holds no whole data set lost nothing: it goes without a question.
+        if (completeEnd(left.workingCopy, left.samples) == 0)
+        {
+            finish(left);
+            continue;
+        }
         found.append(left);
     }
     return found;

@@ -23,7 +23,8 @@ void claim(const QString& workingCopy, const QString& target);
 // The session closed (or was given up): its note goes, whatever became of the working copy.
 void release(const QString& workingCopy);
 
-// The working copies in the samples folder whose process has ended, oldest first.
+// The working copies in the samples folder whose process has ended and that hold samples, oldest first;
+// those that hold none are removed on the way, with their notes and the files beside their targets.
 QList<LeftCopy> findLeft();
 // Writes the complete data sets of the working copy into its target (replacing it in one step, with the
 // user's umask for a new file), then removes the working copy, its note and the temporary files left

@@ -186,8 +186,7 @@ class KilledRunsTest(unittest.TestCase):
                 count = int(held.group(1))
                 self.assertGreaterEqual(count, run["stored"])
                 finished += 1
-                if count == 0:
-                    continue
+                self.assertGreater(count, 0)  # a copy without samples goes without a question
                 self.assertEqual(held.group(2).split(", "), WORKLIST[:count])
                 fcs = read(run["session"])
                 self.assertTrue(fcs["valid"], fcs["errors"])
