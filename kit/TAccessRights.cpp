@@ -40,6 +40,7 @@ struct ProgramState
     bool initialized = false;
     int level = -1;
     QString folder;
+    bool folderMissing = false;
     std::unique_ptr<QSettings> store; // on the rights file, open for the whole run
     QStringList configurableKeys;
     QString loginName;
@@ -348,6 +349,7 @@ void TAccessRights::initialize(const QString& folder)
     s.initialized = true;
 
     s.level = -1;
+    s.folderMissing = !folderExists;
     if (!folderExists)
     {
         qWarning("The access rights folder %s is missing: the user holds no role.", qPrintable(s.folder));
@@ -367,6 +369,11 @@ void TAccessRights::initialize(const QString& folder)
         if (!local.writeRegistry())
             s.machineWriteFailure = ZarvoSystem::MachineSettingsPath();
     }
+}
+
+bool TAccessRights::isRightsFolderMissing()
+{
+    return state().initialized && state().folderMissing;
 }
 
 int TAccessRights::currentUserLevel()

@@ -39,6 +39,8 @@ public:
     // The rights live in "AccessRights" inside folder; an empty folder means the programs' shared one.
     static void initialize(const QString& folder = QString());
     static int currentUserLevel();
+    // The start-up found no access-rights folder: the user holds no role.
+    static bool isRightsFolderMissing();
     static QString roleName(int level);
     static bool appliesToCurrentUser(const QString& key);
     static QString userName();

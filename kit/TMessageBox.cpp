@@ -75,6 +75,21 @@ bool TMessageBox::question(QWidget* parent, const QString& title, const QString&
     return runMessage(parent, title, text, Kind::Question) == QDialog::Accepted;
 }
 
+bool TMessageBox::choose(QWidget* parent, const QString& title, const QString& text, const QString& first,
+                         const QString& second)
+{
+    TInputTextDialog dialog(parent);
+    TDialogRunner::Request request;
+    request.kind = TDialogRunner::Kind::Message;
+    request.title = title;
+    request.text = text;
+    setUp(dialog, Kind::Question, title, text);
+    dialog.okButton()->setText(first);
+    dialog.cancelButton()->setText(second);
+    request.buttons = {first, second};
+    return TDialogRunner::ask(dialog, request) == QDialog::Accepted;
+}
+
 QString TMessageBox::getText(QWidget* parent, const QString& title, const QString& label, const QString& text,
                              QValidator* validator, bool* ok)
 {

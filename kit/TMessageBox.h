@@ -19,6 +19,9 @@ public:
     static void critical(QWidget* parent, const QString& title, const QString& text);
     // True on "Yes".
     static bool question(QWidget* parent, const QString& title, const QString& text);
+    // A question with buttons of the caller's captions; true on the first.
+    static bool choose(QWidget* parent, const QString& title, const QString& text, const QString& first,
+                       const QString& second);
     // The text when accepted (ok set true); a null string when not (ok left false).
     static QString getText(QWidget* parent, const QString& title, const QString& label, const QString& text,
                            QValidator* validator = nullptr, bool* ok = nullptr);

@@ -5,6 +5,8 @@
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
@@ -111,11 +113,14 @@ QDir& documentsFolder()
 bool g_documentsRead = false;
 } // namespace
 
-// The user's documents folder as the desktop names it; read once, as the shell's entry was.
+// The user's documents folder as the desktop names it; read once, as the shell's entry was. A folder
+// that does not exist yet is made, as it is where files go by default; where it cannot be, the user's home
+// serves: a file dialog started in a missing folder takes its name for the file's.
 void initDocumentsDir()
 {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    documentsFolder() = path.isEmpty() ? QDir() : QDir(path);
+    const bool usable = !path.isEmpty() && (QFileInfo(path).isDir() || QDir().mkpath(path));
+    documentsFolder() = usable ? QDir(path) : QDir::home();
     g_documentsRead = true;
 }
 
@@ -124,6 +129,11 @@ QDir documentsDir()
     if (!g_documentsRead)
         initDocumentsDir();
     return documentsFolder();
+}
+
+QString existingFolderOr(const QString& folder)
+{
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : documentsDir().absolutePath();
 }
 
 QString formatFixed(double value)
@@ -213,8 +223,40 @@ int maxLineWidth(const QFontMetrics& metrics, const QString& text)
     return widest;
 }
 
-QString csvQuote(const QString& text)
+namespace
 {
+bool beginsAFormula(QStringView text)
+{
+    return !text.isEmpty() && QStringView(u"=+-@").contains(text.front());
+}
+
+// An apostrophe that a reader would take for a shield: before a formula character or another apostrophe.
+bool beginsAShield(QStringView text)
+{
+    return text.size() > 1 && text.front() == u'\'' && (beginsAFormula(text.mid(1)) || text.at(1) == u'\'');
+}
+} // namespace
+
+QString csvShield(const QString& text)
+{
+    // Numbers and the dashes of an empty cell ("---") run nothing.
+    bool harmless = false;
+    if (beginsAFormula(text))
+    {
+        text.toDouble(&harmless);
+        harmless = harmless || std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'-'; });
+    }
+    return (beginsAFormula(text) && !harmless) || beginsAShield(text) ? QLatin1Char('\'') + text : text;
+}
+
+QString csvUnshield(const QString& cell)
+{
+    return beginsAShield(cell) ? cell.mid(1) : cell;
+}
+
+QString csvQuote(const QString& cell)
+{
+    const QString text = csvShield(cell);
     if (!text.contains(QLatin1Char('"')) && !text.contains(QLatin1Char('\n')) &&
         !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char(',')))
         return text;

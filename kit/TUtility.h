@@ -35,6 +35,8 @@ QString applicationVersionText();
 QString applicationDir();
 QDir documentsDir();
 void initDocumentsDir();
+// The folder when it exists, else the documents folder: where a file dialog may start.
+QString existingFolderOr(const QString& folder);
 
 // Numbers in tables and plots.
 QString formatFixed(double value);
@@ -47,7 +49,14 @@ void drawVariant(QPainter& painter, const QRect& rect, const QVariant& value, in
 int maxLineWidth(const QFontMetrics& metrics, const QString& text);
 
 // Tables and text.
+// A CSV cell: shielded as csvShield does, in double quotes (its own doubled) when it holds a comma, a quote
+// or a line break.
 QString csvQuote(const QString& text);
+// A text a spreadsheet would take for a formula (it begins with "=", "+", "-" or "@" and is no number)
+// gets an apostrophe in front, as spreadsheets write such cells; so does a text that begins with one, so
+// that csvUnshield gives every text back unchanged.
+QString csvShield(const QString& text);
+QString csvUnshield(const QString& cell);
 QString modelToText(const QAbstractItemModel* model, bool rowHeaders, bool columnHeaders);
 QString tableViewToText(const QTableView* view, bool rowHeaders, bool columnHeaders);
 // Rows below the Show row carry blank headers, so the row numbers the view would draw stay out of the way.

@@ -11,6 +11,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,6 +90,50 @@ QString CommonFolder()
     const QString root = qEnvironmentVariable("ZARVO_ROOT");
     const QString base = root.isEmpty() ? QFileInfo(ProgramFolder()).absolutePath() : root;
     return base + QStringLiteral("/Common");
+}
+
+QFileDevice::Permissions NewFilePermissions()
+{
+    // The umask can only be read by setting it: the system's status file tells it without a change.
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    bool found = false;
+    if (status.open(QIODevice::ReadOnly | QIODevice::Text))
+    {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        {
+            if (line.startsWith("Umask:"))
+            {
+                mask = mode_t(line.mid(6).trimmed().toUInt(&found, 8));
+                break;
+            }
+        }
+    }
+    if (!found)
+    {
+        static std::mutex guard;
+        const std::lock_guard<std::mutex> lock(guard);
+        mask = ::umask(022);
+        ::umask(mask);
+    }
+    const mode_t mode = 0666 & ~mask;
+    QFileDevice::Permissions permissions;
+    const struct
+    {
+        mode_t bit;
+        QFileDevice::Permissions flags;
+    } bits[] = {{0400, QFileDevice::ReadOwner | QFileDevice::ReadUser},
+                {0200, QFileDevice::WriteOwner | QFileDevice::WriteUser},
+                {0040, QFileDevice::ReadGroup},
+                {0020, QFileDevice::WriteGroup},
+                {0004, QFileDevice::ReadOther},
+                {0002, QFileDevice::WriteOther}};
+    for (const auto& b : bits)
+    {
+        if (mode & b.bit)
+            permissions |= b.flags;
+    }
+    return permissions;
 }
 
 QString SamplesFolder()

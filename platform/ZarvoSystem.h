@@ -4,6 +4,7 @@
 
 #include "platform/ZarvoExport.h"
 
+#include <QFileDevice>
 #include <QString>
 #include <QStringList>
 
@@ -30,6 +31,10 @@ ZARVO_EXPORT QString ConfigFolder();
 // when ZARVO_ROOT is set, else "/etc/xdg/Zarvo", which only administrators may write. Never made here:
 // reading needs no rights, and a writer without them must fail rather than fall back to its own folder.
 ZARVO_EXPORT QString MachineConfigFolder();
+
+// The permissions a new file of this user gets (read and write for all, less the process's umask), for
+// files that are made through a private temporary one first.
+ZARVO_EXPORT QFileDevice::Permissions NewFilePermissions();
 
 // The folder of the users' role markers and the rights file, shared by every program of the suite:
 // "$ZARVO_ROOT/AccessRights" when ZARVO_ROOT is set, else "AccessRights" in the program folder's parent.

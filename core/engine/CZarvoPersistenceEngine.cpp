@@ -511,6 +511,7 @@ int CZarvoPersistenceEngine::CheckFreeSpace(CZarvoFCSSession* session, const QSt
 
 int CZarvoPersistenceEngine::CloseFCSSession(CZarvoFCSSession*& session, const char* targetName)
 {
+    m_strKeptFile.clear();
     SessionEntry* entry = FindSession(session);
     if (!entry)
     {
@@ -588,6 +589,7 @@ int CZarvoPersistenceEngine::CloseFCSSession(CZarvoFCSSession*& session, const c
         {
             QString local;
             session->GetLocalFileName(local);
+            m_strKeptFile = local;
             // The data and the log stay in the working copy: the event log names it as well as the host.
             if (m_pEngine)
                 m_pEngine->AddLogEntry(ZarvoLogError,
@@ -1318,6 +1320,8 @@ int CZarvoPersistenceEngine::OpenCSVFile(const char* targetName, ZarvoAccessMode
         }
         path = placeholder.fileName();
         placeholder.close();
+        // A private temporary file: a new target takes its permissions, which are to be the user's usual.
+        QFile::setPermissions(path, ZarvoSystem::NewFilePermissions());
         workingCopy = true;
         if (exists && !CZarvoFile::CopyFile(target, path, false))
         {

@@ -40,6 +40,8 @@ public:
                                bool settingsSession, bool analysisSession);
     virtual int CloseFCSSession(CZarvoFCSSession*& session, const char* targetName);
     virtual int CloseFCSSessionWithoutChanges(CZarvoFCSSession*& session);
+    // The file the last failed close kept the session's data in (result 13); empty after any other close.
+    const QString& GetKeptFileName() const { return m_strKeptFile; }
     // A session of this engine that has not been given up.
     virtual bool IsSessionUsable(const CZarvoFCSSession* session) const;
 
@@ -133,5 +135,6 @@ private:
     CZarvoAssayEngine* m_pEngine = nullptr;
     QString m_strCSVTargetPath;
     std::vector<std::unique_ptr<SessionEntry>> m_Sessions;
+    QString m_strKeptFile;
     std::vector<std::unique_ptr<CSVEntry>> m_CSVFiles;
 };

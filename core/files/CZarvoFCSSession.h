@@ -52,6 +52,8 @@ public:
     int GetParentFilePath(QString& name) const;
     qint64 GetParentFileSize() const;
     void GetLocalFileName(QString& name) const { name = m_strLocalFileName; }
+    // The working copy an appending session gathers its samples in while it is open; empty otherwise.
+    void GetWorkingCopyName(QString& name) const { name = m_strWorkingCopy; }
     bool isSettingsSession() const { return m_bSettingsSession; }
     void SetSettingsSession(bool settings) { m_bSettingsSession = settings; }
 

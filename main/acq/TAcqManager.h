@@ -23,6 +23,7 @@
 class CPlenwickAssayEngine;
 class CZarvoAssayEngine;
 class CZarvoEventDetection;
+class CZarvoFCSSession;
 class CZarvoEventRepository;
 class CZarvoInstrumentDriver;
 class CZarvoLoadDriver;
@@ -327,11 +328,21 @@ public:
     // forgets them (they stay in the workspace), and has the engine take its log from the file; the file's
     // path, empty when no session was open.
     QString closeSessionFile();
+    // Where the samples of the last session whose close failed are (the working copy, else the target);
+    // empty after a good close.
+    QString sessionCloseFailure() const { return mCloseFailure; }
+    // The working copies that processes ended without closing: for each the user is told the target and
+    // the samples it holds and asked to finish it into its target (Yes) or keep it where it is (No). The
+    // number finished. In link mode nothing is asked and the copies stay for a later start.
+    int offerLeftWorkingCopies();
 
 private:
     // A session file that cannot be used: the companion gets the reply code in link mode, else the user
     // the warning.
     void refuseSessionFile(int linkReply, const QString& text);
+    // Closes the session file through the persistence engine; a failed close tells the user (the core
+    // itself when its final copy failed) where the samples are. The core's result.
+    int closeFcsSession(CZarvoAssayEngine* assay, CZarvoFCSSession*& file);
     // The worklist editor's unsaved worklist as XML beside the session file, under the first free name.
     void saveWorklistBesideSession(const QString& sessionPath);
     // An existing session file to be overwritten is moved aside (mOverwrittenBackup) when the preparation
@@ -415,6 +426,7 @@ public:
 private:
     friend bool acqAdjustWellSelection(intptr_t host, long& row, long& column);
     friend bool acqLoadSampleMessage(intptr_t host);
+    friend bool acqDisplayFileWriteError(const char* message, const char* firstButton, const char* secondButton);
     friend void acqShowSelectedWell(intptr_t host, long row, long column);
     friend void acqSetSampleInfo(intptr_t host, long sample, char* sampleId, long events, bool saveFcs20,
                                  float originalVolume, float dilutionFactor);
@@ -427,6 +439,7 @@ private:
     long mLinkSelectedColumn = 0;
 
     QWidget* mMainWindow = nullptr;
+    QString mCloseFailure;
     QPointer<TAssayManager> mAssayManager;
     QPointer<QTabWidget> mRunControlTabs;
     TGeometrySettingsPersisterList mGeometryPersisters;

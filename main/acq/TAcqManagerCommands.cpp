@@ -9,6 +9,7 @@
 #include "acq/TAcqRunItem.h"
 #include "acq/TAcqSession.h"
 #include "acq/TAcqTrayView.h"
+#include "acq/TEventLog.h"
 #include "acq/TPlateDialog.h"
 #include "kit/TAccessRights.h"
 #include "kit/TConstants.h"
@@ -265,6 +266,25 @@ void acqSetSampleInfo(intptr_t host, long sample, char* sampleId, long /*events*
     assay->SetDilutionFactor(dilutionFactor);
 }
 
+// The core tells of a session file it could not write, or asks what to do (Retry / Close File). In link
+// mode nobody is there to answer: the text goes to the trace and the close goes on without a retry.
+bool acqDisplayFileWriteError(const char* message, const char* firstButton, const char* secondButton)
+{
+    TAcqManager* manager = hostManager(CZarvoAssayEngine::GetHostContext());
+    const QString text = QString::fromUtf8(message ? message : "");
+    traceLine(text);
+    if (!manager || manager->isLinkMode())
+        return false;
+    const QString second = QString::fromUtf8(secondButton ? secondButton : "");
+    if (second.isEmpty())
+    {
+        TMessageBox::critical(manager->mMainWindow, manager->windowTitle(), text);
+        return true;
+    }
+    return TMessageBox::choose(manager->mMainWindow, manager->windowTitle(), text,
+                               QString::fromUtf8(firstButton ? firstButton : ""), second);
+}
+
 void TAcqManager::registerEngineCallbacks()
 {
     CZarvoAssayEngine* assay = engine();
@@ -276,6 +296,7 @@ void TAcqManager::registerEngineCallbacks()
     assay->RegisterLoadSampleMsgCallback(&acqLoadSampleMessage);
     assay->RegisterShowSlectedWellCallback(mLinkMode ? &acqShowSelectedWell : nullptr);
     assay->RegisterSetSampleInfoCallback(&acqSetSampleInfo);
+    assay->RegisterDisplayFileWriteError(&acqDisplayFileWriteError);
 }
 
 // --- adjust settings ---------------------------------------------------------------------------------
@@ -638,9 +659,10 @@ void TAcqManager::slotAbortAllProtocols()
         {
             if (CZarvoFCSSession* fcsSession = assay->GetActiveFCSSession())
             {
-                if (CZarvoPersistenceEngine* persistence = assay->GetPersistenceEngine())
-                    persistence->CloseFCSSession(fcsSession, nullptr);
-                assay->SetActiveFCSSession(nullptr);
+                if (assay->GetPersistenceEngine())
+                    closeFcsSession(assay, fcsSession);
+                else
+                    assay->SetActiveFCSSession(nullptr);
             }
         }
     }

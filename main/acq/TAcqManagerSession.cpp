@@ -10,6 +10,7 @@
 #include "acq/TAcqRunItem.h"
 #include "acq/TAcqSession.h"
 #include "acq/TAcqTrayView.h"
+#include "acq/TAcqWorkingCopies.h"
 #include "acq/TEventLog.h"
 #include "kit/TAccessRights.h"
 #include "kit/TConstants.h"
@@ -68,6 +69,13 @@ enum class ExistingFile
     Cancel,
 };
 
+// The session file's folder exists and this user may create files in it.
+bool canWriteInFolder(const QString& path)
+{
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    return !path.isEmpty() && folder.isDir() && folder.isWritable();
+}
+
 bool hasSuffix(const QString& path, QLatin1String suffix)
 {
     return path.endsWith(suffix, Qt::CaseInsensitive);
@@ -102,8 +110,7 @@ QString firstFreeName(const QString& path)
 QString lastDataSetFolder()
 {
     TSettings settings;
-    const QString folder = settings.value(QStringLiteral("LastDataSetDir")).toString();
-    return folder.isEmpty() ? documentsDir().absolutePath() : folder;
+    return existingFolderOr(settings.value(QStringLiteral("LastDataSetDir")).toString());
 }
 
 void rememberFolder(const QString& folder, bool inSettings)
@@ -184,8 +191,12 @@ void giveUpSession(CZarvoAssayEngine* engine, CZarvoFCSSession*& session)
         return;
     if (engine->GetActiveFCSSession() == session)
         engine->SetActiveFCSSession(nullptr);
+    QString working;
+    session->GetWorkingCopyName(working);
     if (CZarvoPersistenceEngine* persistence = engine->GetPersistenceEngine())
         persistence->CloseFCSSessionWithoutChanges(session);
+    if (!QFileInfo::exists(working))
+        TAcqWorkingCopies::release(working);
     session = nullptr;
 }
 
@@ -281,6 +292,14 @@ bool TAcqManager::prepareSessionFile(bool& appending)
         method = tree->newMethod();
     mAnalysisMethod = method;
 
+    // The samples are gathered in a working copy and reach the file only at the close: a folder that cannot
+    // take the file is refused now, not found out after the run.
+    if (!canWriteInFolder(path))
+    {
+        refuseSessionFile(kReplyCannotOpen, tr("Persistence engine could not open the FCS session."));
+        return false;
+    }
+
     // The file to be overwritten goes aside only now that the user has accepted, and comes back unless the
     // session opens.
     if (overwrite && !moveAsideForOverwrite(path))
@@ -299,6 +318,12 @@ bool TAcqManager::prepareSessionFile(bool& appending)
         refuseSessionFile(kReplyCannotOpen, tr("Persistence engine could not open the FCS session."));
         restoreOverwritten(path);
         return false;
+    }
+    {
+        // Should this process die before the close, the next start finds the samples by this note.
+        QString working;
+        session->GetWorkingCopyName(working);
+        TAcqWorkingCopies::claim(working, path);
     }
 
     if (appending && session->GetNumDatasets() > 0)
@@ -650,8 +675,7 @@ QString TAcqManager::closeSessionFile()
         return QString();
     QString fileName;
     file->GetParentFileName(fileName);
-    assay->GetPersistenceEngine()->CloseFCSSession(file, nullptr);
-    assay->SetActiveFCSSession(nullptr);
+    closeFcsSession(assay, file);
 
     const QString name = QFileInfo(fileName).fileName();
     if (mSession)
@@ -662,6 +686,77 @@ QString TAcqManager::closeSessionFile()
     mAnalysedGroup = nullptr;
     assay->ExtractLog(fileName);
     return fileName;
+}
+
+int TAcqManager::closeFcsSession(CZarvoAssayEngine* assay, CZarvoFCSSession*& file)
+{
+    QString target;
+    QString working;
+    file->GetParentFileName(target);
+    file->GetWorkingCopyName(working);
+    mCloseFailure.clear();
+    const int result = assay->GetPersistenceEngine()->CloseFCSSession(file, nullptr);
+    assay->SetActiveFCSSession(nullptr);
+    // The file a failed close kept the samples in stays noted: the next start offers it again.
+    const QString local = result == 13 ? assay->GetPersistenceEngine()->GetKeptFileName() : working;
+    if (result == 0 || !QFileInfo::exists(working) || local != working)
+        TAcqWorkingCopies::release(working);
+    if (result == 0)
+        return 0;
+    if (local != working)
+        TAcqWorkingCopies::claim(local, target);
+    // The core names the working copy itself when the final copy failed (13); after any other failure
+    // the user still learns where the samples are, as long as the working copy is there.
+    const bool kept = !local.isEmpty() && QFileInfo::exists(local);
+    mCloseFailure = kept ? local : target;
+    const QString text = kept ? tr("The session file %1 could not be written. Its data are kept in %2.")
+                                    .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(local))
+                              : tr("The session file %1 could not be written.").arg(QDir::toNativeSeparators(target));
+    traceLine(text);
+    if (result != 13)
+    {
+        assay->AddLogEntry(ZarvoLogError, text);
+        if (!mLinkMode)
+            TMessageBox::critical(mMainWindow, windowTitle(), text);
+    }
+    return result;
+}
+
+int TAcqManager::offerLeftWorkingCopies()
+{
+    // Nobody answers while the companion drives: the copies wait for a start with a user.
+    if (mLinkMode)
+        return 0;
+    int finished = 0;
+    for (const TAcqWorkingCopies::LeftCopy& left : TAcqWorkingCopies::findLeft())
+    {
+        const QString target = QDir::toNativeSeparators(left.target);
+        const QString copy = QDir::toNativeSeparators(left.workingCopy);
+        const QString samples = left.samples.isEmpty() ? tr("none") : left.samples.join(QStringLiteral(", "));
+        const QString text =
+            tr("A session ended without closing its file %1.\nIts working copy %2 holds %n sample(s): %3.\n\n"
+               "Finish the session file now? No keeps the working copy where it is.",
+               nullptr, int(left.samples.size()))
+                .arg(target, copy, samples);
+        traceLine(text);
+        if (!TMessageBox::question(mMainWindow, windowTitle(), text))
+        {
+            TAcqWorkingCopies::keep(left);
+            traceLine(tr("The working copy %1 is kept.").arg(copy));
+            continue;
+        }
+        QString error;
+        if (TAcqWorkingCopies::finish(left, &error))
+        {
+            ++finished;
+            addLogEntry(tr("Data File Finished from a working copy: %1").arg(left.target));
+            continue;
+        }
+        TMessageBox::critical(mMainWindow, windowTitle(),
+                              tr("The session file %1 could not be written (%2). Its data are kept in %3.")
+                                  .arg(target, error, copy));
+    }
+    return finished;
 }
 
 void TAcqManager::refuseSessionFile(int linkReply, const QString& text)

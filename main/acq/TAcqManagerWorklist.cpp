@@ -5,6 +5,8 @@
 #include "acq/TAcqRunControls.h"
 #include "acq/TAcqRunItem.h"
 #include "acq/TAcqTrayView.h"
+#include "kit/TAccessRights.h"
+#include "kit/TConstants.h"
 #include "kit/TDialogRunner.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TSession.h"
@@ -121,7 +123,13 @@ void TAcqManager::slotBtnStartWorklistClicked(bool /*bClick*/)
     if (mLinkMode && assay)
     {
         assay->SetActiveWorklist(assay->GetWorklist());
-        slotBtnRetrieveSettingsClicked(true);
+        // The worklist's settings file overrides the instrument's settings: a role barred from that in the
+        // window is barred from it here too.
+        if (TAccessRights::appliesToCurrentUser(QString::fromLatin1(TConstants::kDisableAcquisitionSettingsOverride)))
+            reportLinkFault(tr("The worklist's settings file is not loaded: this role may not override the "
+                               "acquisition settings."));
+        else
+            slotBtnRetrieveSettingsClicked(true);
     }
 
     CZarvoProtocol* sequencer = nullptr;

@@ -7,7 +7,8 @@ using C = TAcqRunControl;
 
 void TAcqRunState::readUserRights()
 {
-    operatorUser = TAccessRights::currentUserLevel() == 0;
+    // No role is the most restricted of all: what an operator may not do, nor may such a user.
+    operatorUser = TAccessRights::currentUserLevel() <= 0;
     overrideBarred =
         TAccessRights::appliesToCurrentUser(QString::fromLatin1(TConstants::kDisableAcquisitionSettingsOverride));
 }

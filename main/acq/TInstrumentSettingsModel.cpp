@@ -9,6 +9,7 @@
 #include "model/TGroupItem.h"
 #include "model/TRunItem.h"
 
+#include <QRegularExpression>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -37,11 +38,31 @@ bool containsAny(const QString& name, std::initializer_list<const char*> pattern
 }
 
 // The detector a parameter name stands for: its place among the twelve gain columns, -1 for a detector
-// without a column (NIR-V, RED-X), -2 for none. The first match decides.
+// without a column (NIR-V, RED-X), -2 for none. The channel's whole name decides first, as the table's
+// own ("RED-B") or as an instrument gives it ("REDV" is the violet red, "RED" the blue one); only a name
+// neither knows is matched by its parts, the first match deciding.
 int gainDetectorOf(const QString& name)
 {
     if (name.isEmpty())
         return -2;
+    static const QRegularExpression kMeasurement(QStringLiteral("-[A-Z]?L(?:in|og)$"));
+    const QString channel = QString(name).remove(kMeasurement);
+    static const struct
+    {
+        const char* channel;
+        int detector;
+    } wholeNames[] = {
+        {"FSC", 0},    {"SSC", 1},    {"BLU-V", 2}, {"BLUV", 2},  {"GRN-V", 3}, {"GRNV", 3}, {"YEL-V", 4},
+        {"YELV", 4},   {"RED-V", 5},  {"REDV", 5},  {"NIR-V", -1}, {"NIRV", -1}, {"RED-X", -1}, {"REDX", -1},
+        {"GRN-B", 6},  {"GRN", 6},    {"YEL-B", 7}, {"YEL", 7},   {"YLW", 7},   {"RED-B", 8}, {"RED", 8},
+        {"NIR-B", 9},  {"NIR", 9},    {"RED-R", 10}, {"RED2", 10}, {"RD2", 10}, {"NIR-R", 11}, {"NIR2", 11},
+        {"NI2", 11},
+    };
+    for (const auto& whole : wholeNames)
+    {
+        if (channel == QLatin1String(whole.channel))
+            return whole.detector;
+    }
     struct Rule
     {
         std::initializer_list<const char*> patterns;
@@ -79,43 +100,20 @@ const char* const kGainNames[12] = {"FSC Gain", "SSC",   "BLU-V", "GRN-V", "YEL-
 const char* const kCompensationNames[Model::kCompensationChannelCount] = {
     "BLU-V", "GRN-V", "YEL-V", "RED-V", "GRN-B", "YEL-B", "RED-B", "NIR-B", "RED-R", "NIR-R"};
 
-// Per compensation channel, the run parameter it reads (-1 none). The violet channels take the lowest
-// matching index; the others, tested only for names no violet channel takes, keep the first (highest) one.
+// Per compensation channel, the run parameter it reads (-1 none): the detector of each parameter as the
+// gain columns find it, the lowest-indexed parameter of a detector winning, so that the table's gains and
+// its compensation always name the same parameter.
 std::array<int, Model::kCompensationChannelCount> compensationParameters(const TRunItem& run)
 {
     std::array<int, Model::kCompensationChannelCount> index;
     index.fill(-1);
+    // The gain columns from BLU-V on are the compensation channels in their order.
+    constexpr int kFirstCompensationGain = 2;
     for (int i = std::min(run.parameterCount(), kLastDetectorParameter); i >= 0; --i)
     {
-        const QString name = run.parameter(i).name;
-        if (name.isEmpty())
-            continue;
-        bool violet = false;
-        for (int v = 0; v < 4 && !violet; ++v)
-        {
-            if (name.contains(QLatin1String(kCompensationNames[v])))
-            {
-                index[size_t(v)] = i;
-                violet = true;
-            }
-        }
-        if (violet)
-            continue;
-        int channel = -1;
-        if (containsAny(name, {"GRN-B", "GRN"}))
-            channel = 4;
-        else if (containsAny(name, {"YEL-B", "YEL", "YLW"}))
-            channel = 5;
-        else if (containsAny(name, {"RED-R", "RED2", "RD2"}))
-            channel = 8;
-        else if (containsAny(name, {"NIR-R", "NIR2", "NI2"}))
-            channel = 9;
-        else if (containsAny(name, {"RED-B", "RED"}) && !name.contains(QLatin1String("RED-X")))
-            channel = 6;
-        else if (containsAny(name, {"NIR-B", "NIR"}) && !name.contains(QLatin1String("NIR-V")))
-            channel = 7;
-        if (channel >= 0 && index[size_t(channel)] < 0)
-            index[size_t(channel)] = i;
+        const int detector = gainDetectorOf(run.parameter(i).name);
+        if (detector >= kFirstCompensationGain)
+            index[size_t(detector - kFirstCompensationGain)] = i;
     }
     return index;
 }

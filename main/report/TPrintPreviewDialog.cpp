@@ -1,7 +1,9 @@
 #include "report/TPrintPreviewDialog.h"
 
 #include "kit/TDialogRunner.h"
+#include "kit/TMessageBox.h"
 #include "kit/TSettings.h"
+#include "platform/ZarvoSystem.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -427,7 +429,13 @@ void TPrintPreviewDialog::slotSaveAsPDF()
     if (!fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
         fileName += QStringLiteral(".pdf");
     settings.setValue(QStringLiteral("PrintPreview.LastDir"), QFileInfo(fileName).absolutePath());
-    saveAsPdf(fileName);
+    if (!saveAsPdf(fileName) && !cancelRequested)
+    {
+        // The preview stays open, so that another place can be chosen.
+        TMessageBox::critical(this, tr("Save as PDF"), tr("The PDF file %1 could not be written.")
+                                                           .arg(QDir::toNativeSeparators(fileName)));
+        return;
+    }
     reject();
 }
 
@@ -455,6 +463,9 @@ bool TPrintPreviewDialog::saveAsPdf(const QString& fileName)
     savingPdf = false;
     if (cancelRequested || QFileInfo(partName).size() == 0)
         return false;
+    // The file beside it was private: the PDF gets the permissions of the file it replaces, or a new file's.
+    const QFileInfo old(fileName);
+    QFile::setPermissions(partName, old.exists() ? old.permissions() : ZarvoSystem::NewFilePermissions());
     QFile::remove(fileName);
     if (!QFile::rename(partName, fileName))
         return false;

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 
 TMainWindow::TMainWindow(bool acquisitionEnabled, QWidget* parent, Qt::WindowFlags flags, const QStringList& arguments)
@@ -78,6 +79,12 @@ TMainWindow::TMainWindow(bool acquisitionEnabled, QWidget* parent, Qt::WindowFla
     // 8.
     if (mAcqManager && mLoadStartupFile)
         mAcqManager->retrieveStartupSettings(mStartupSettingsFile);
+    // 9. Sessions that an ended run left in their working copies are offered once the window is up.
+    if (mAcqManager)
+    {
+        TAcqManager* manager = mAcqManager;
+        QTimer::singleShot(0, manager, [manager] { manager->offerLeftWorkingCopies(); });
+    }
 
     connect(&CZarvoUsbRegistry::Instance(), &CZarvoUsbRegistry::DeviceChanged, this, &TMainWindow::slotDeviceChanged);
 }

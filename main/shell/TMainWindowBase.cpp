@@ -66,6 +66,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -172,6 +173,18 @@ TMainWindowBase::TMainWindowBase(bool acquisitionEnabled, QWidget* parent, Qt::W
     mLoadStartupFile = mCommandLine.loadStartupFile;
     mStartupSettingsFile = mCommandLine.startupSettingsFile;
     mTemplateFile = mCommandLine.templateFile;
+    // Without the rights folder the user holds no role and is barred from every restricted command: told
+    // once the window is up (unless the companion drives the program and nobody is there to read it).
+    if (TAccessRights::isRightsFolderMissing() && !mZarvoLinkMode)
+    {
+        const QString folder = QDir::toNativeSeparators(TAccessRights::rightsDir());
+        QTimer::singleShot(0, this, [this, folder] {
+            TMessageBox::warning(this, QStringLiteral("Quorla"),
+                                 tr("The access rights folder %1 is missing: you hold no role, and every command "
+                                    "an operator may not use is barred to you.")
+                                     .arg(folder));
+        });
+    }
     // 9.
     mRegionListWindow = new TRegionListDialog(this);
     mGeometryPersisters.add(mRegionListWindow, QStringLiteral("RegionListWindow"), QPoint(200, 200), QSize(400, 400));
@@ -989,7 +1002,7 @@ void TMainWindowBase::slotAboutToShowFileMenu()
 
 void TMainWindowBase::on_actionOpen_triggered()
 {
-    const QString start = mLastDir.isEmpty() ? documentsDir().absolutePath() : mLastDir;
+    const QString start = existingFolderOr(mLastDir);
     const QString path = TDialogRunner::getOpenFileName(this, tr("Open File"), start, tr("FCS Files (*.fcs)"));
     if (path.isEmpty())
         return;

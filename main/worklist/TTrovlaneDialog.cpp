@@ -1205,11 +1205,11 @@ int TTrovlaneDialog::slotOpenFile()
     // The file is read into a copy: a file that cannot be read leaves the editor's worklist and marks alone.
     TTrovlaneWorklist read(*mWorklist);
     read.parkCapillary = false;
-    const bool csv = name.contains(QLatin1String(".csv"), Qt::CaseInsensitive);
+    const bool csv = name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive);
     int result = -1;
     if (csv)
         result = read.readCsv(name);
-    else if (name.contains(QLatin1String(".zwl"), Qt::CaseInsensitive))
+    else if (name.endsWith(QLatin1String(".zwl"), Qt::CaseInsensitive))
         result = read.readBinary(name);
     else
         result = read.readXml(name);
@@ -1243,7 +1243,7 @@ int TTrovlaneDialog::slotOpenFile()
 
 bool TTrovlaneDialog::writeWorklist(const QString& name)
 {
-    const int result = name.contains(QLatin1String(".csv"), Qt::CaseInsensitive) ? mWorklist->writeCsv(name)
+    const int result = name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? mWorklist->writeCsv(name)
                                                                                   : mWorklist->writeXml(name);
     if (result == -1)
     {
@@ -1289,7 +1289,7 @@ void TTrovlaneDialog::slotExportCSV()
                                                   tr("Text files (*.csv)"));
     if (name.isEmpty())
         return;
-    if (!name.contains(QLatin1String(".csv"), Qt::CaseInsensitive))
+    if (!name.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
         name += QStringLiteral(".csv");
     writeWorklist(name);
 }

@@ -2,12 +2,14 @@
 // and value pairs beside the first nine positions. Latin-1 text with CR LF line ends.
 #include "worklist/TTrovlaneWorklist.h"
 
+#include "kit/TUtility.h"
 #include "worklist/TTrovlaneFileText.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <array>
 
 namespace
@@ -48,11 +50,13 @@ bool has(const QString& text, const char* part)
     return text.contains(QLatin1String(part), Qt::CaseInsensitive);
 }
 
-// A sample ID as the first cell: a line break would end the record, so it is written as a blank; an ID
-// with a comma (or one that begins with a quote) goes in double quotes, its own quotes as two apostrophes.
+// A sample ID as the first cell: a line break would end the record, so it is written as a blank; an ID a
+// spreadsheet would run as a formula is shielded (csvShield); an ID with a comma (or one that begins with
+// a quote) goes in double quotes, its own quotes as two apostrophes.
 QString idCell(QString id)
 {
     id.replace(u'\r', u' ').replace(u'\n', u' ');
+    id = csvShield(id);
     if (!id.contains(u',') && !id.startsWith(u'"'))
         return id;
     id.replace(QStringLiteral("\""), QStringLiteral("''"));
@@ -100,6 +104,31 @@ bool numberIn(const QString& value, double low, double high, double& out)
 bool dilutionIn(const QString& value, double& out)
 {
     return numberIn(value, 0.01 - 0.0001 - 1e-12, 100000.0, out);
+}
+
+constexpr QChar kQuotedMark(0xffff);
+
+// The cells of a line. The sample ID's quoted form runs from its quote to the line's last quote, over its
+// commas, its two apostrophes a quote; that cell comes back as it stood, marked by a leading U+FFFF (no
+// Latin-1 text holds it).
+QStringList splitRecord(const QString& text, int idColumn)
+{
+    QStringList cells = text.split(u',');
+    if (idColumn < 0 || idColumn >= cells.size() || !cells.at(idColumn).simplified().startsWith(u'"'))
+        return cells;
+    qsizetype start = 0;
+    for (int k = 0; k < idColumn; ++k)
+        start += cells.at(k).size() + 1;
+    start = text.indexOf(u'"', start);
+    const qsizetype end = text.lastIndexOf(u'"');
+    if (start < 0 || end <= start)
+        return cells;
+    QString id = text.mid(start + 1, end - start - 1);
+    const qsizetype commas = id.count(u',');
+    id.replace(QStringLiteral("''"), QStringLiteral("\""));
+    cells.remove(idColumn + 1, qMin(commas, cells.size() - idColumn - 1));
+    cells[idColumn] = kQuotedMark + id;
+    return cells;
 }
 
 // Optional values of one line or of the general settings.
@@ -161,6 +190,30 @@ int TTrovlaneWorklist::writeCsv(const QString& path)
 {
     const int rows = mTray ? mTray->rows : 8;
     const int columns = mTray ? mTray->columns : 12;
+    // The file is Latin-1: an ID with other characters would come back as question marks. Nothing is
+    // written, and the user learns which positions hold such IDs.
+    QStringList unwritable;
+    const auto check = [&](int row, int column)
+    {
+        const TSampleContainer* position = sample(row, column);
+        if (position && position->acquire &&
+            std::any_of(position->sampleID.cbegin(), position->sampleID.cend(),
+                        [](QChar c) { return c.unicode() > 0xff; }))
+            unwritable << positionName(row, column);
+    };
+    const int tubeCount = mTray ? qMin(10, int(mTray->tubes.size())) : 10;
+    for (int tube = 0; tube < tubeCount; ++tube)
+        check(-1, tube);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            check(row, column);
+    if (!unwritable.isEmpty())
+    {
+        errorText = QStringLiteral("The sample IDs of %1 hold characters a CSV worklist cannot keep; save the "
+                                   "worklist as XML instead.")
+                        .arg(unwritable.join(QStringLiteral(", ")));
+        return -1;
+    }
     QByteArray text = kHeader;
     int line = 2;
     const auto writePosition = [&](int row, int column)
@@ -199,7 +252,7 @@ int TTrovlaneWorklist::writeCsv(const QString& path)
 
 int TTrovlaneWorklist::readCsvInto(const QString& path)
 {
-    if (!path.contains(QLatin1String(".csv"), Qt::CaseInsensitive))
+    if (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
     {
         errorText = QStringLiteral("Not a CSV file.");
         return -1;
@@ -255,12 +308,22 @@ int TTrovlaneWorklist::readCsvInto(const QString& path)
         return -1;
     }
 
-    // A file that names the last well of a 384-well plate is one; the writer names every position.
+    // Each line's cells with the sample ID's quoting undone, so that a quoted comma moves no cell.
+    QList<QStringList> records;
+    records.reserve(lines.size());
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        records.append(splitRecord(QString::fromLatin1(lines.at(i)), columnOf[SampleId]));
+
+    // Any position beyond row H or column 12 makes the file a 384-well plate's.
     bool large = false;
-    for (qsizetype i = 1; i < lines.size() && !large; ++i)
+    static const QRegularExpression kLargePosition(QStringLiteral("^(?:[I-P][0-9]{1,2}|[A-H](?:1[3-9]|2[0-4]))$"));
+    for (const QStringList& cells : std::as_const(records))
     {
-        const QList<QByteArray> cells = lines.at(i).split(',');
-        large = cells.size() > columnOf[SampleWell] && cells.at(columnOf[SampleWell]).trimmed() == "P24";
+        if (cells.size() > columnOf[SampleWell] && kLargePosition.match(cells.at(columnOf[SampleWell]).simplified()).hasMatch())
+        {
+            large = true;
+            break;
+        }
     }
     newTray(large ? 1 : 0, 16);
     const QChar lastRow = QChar(u'A' + mTray->rows - 1);
@@ -398,13 +461,11 @@ int TTrovlaneWorklist::readCsvInto(const QString& path)
 
     static const QRegularExpression kPosition(QStringLiteral("^([A-PT])([0-9]{1,2})$"));
     int lineNumber = 1;
-    for (qsizetype i = 1; i < lines.size(); ++i)
+    for (QStringList& cells : records)
     {
-        const QString text = QString::fromLatin1(lines.at(i));
-        if (text.simplified().isEmpty())
+        if (cells.join(QString()).simplified().isEmpty())
             continue;
         ++lineNumber;
-        QStringList cells = text.split(u',');
         QString id;
         bool havePosition = false;
         int row = 0;
@@ -415,19 +476,10 @@ int TTrovlaneWorklist::readCsvInto(const QString& path)
             const QString cell = cells.at(k).simplified();
             if (k == columnOf[SampleId])
             {
-                if (cell.startsWith(u'"') && text.lastIndexOf(u'"') > 0)
-                {
-                    // The quoted form: the ID runs from the quote to the line's last quote, over its commas.
-                    const qsizetype start = text.indexOf(u'"');
-                    id = text.mid(start + 1, text.lastIndexOf(u'"') - start - 1);
-                    const qsizetype commas = id.count(u',');
-                    id.replace(QStringLiteral("''"), QStringLiteral("\""));
-                    cells.remove(k + 1, qMin(commas, cells.size() - k - 1));
-                }
-                else if (!cell.isEmpty())
-                {
-                    id = cell;
-                }
+                // splitRecord gave the quoted form's ID as it stands; any other is trimmed.
+                const QString& raw = cells.at(k);
+                id = raw.startsWith(kQuotedMark) ? raw.mid(1) : cell;
+                id = csvUnshield(id);
             }
             else if (k == columnOf[SampleWell])
             {

@@ -24,6 +24,10 @@ GATE = ("FSC-HLin", "SSC-HLin", 300.0, 3000.0, 0.0, 300.0)
 
 
 def run_tool(root, session, *arguments, instrument="plate"):
+    # The operator at the bench holds the administrator's role: appending and overwriting are allowed.
+    rights = os.path.join(root, "AccessRights")
+    os.makedirs(rights, exist_ok=True)
+    open(os.path.join(rights, "Administrator.txt"), "a").close()
     report = os.path.join(root, "report-%d.json" % len(os.listdir(root)))
     # A name space of its own for the library lock, so that programs the suite runs beside never meet it.
     env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",

@@ -185,5 +185,95 @@ class WorklistTool(unittest.TestCase):
         self.assertTrue(done.stderr)
 
 
+def plate_xml(path, rows, columns, wells):
+    """A worklist XML of the given plate; wells maps a position name ("P24") to its sample ID."""
+    marks = ""
+    for name, sample_id in wells.items():
+        row, column = ord(name[0]) - ord("A"), int(name[1:]) - 1
+        marks += '<Well sampleID=%s row="%d" col="%d" eventsToAcquire="500"/>' % (
+            xml_quote(sample_id), row, column)
+    with open(path, "w", encoding="utf-8") as out:
+        out.write('<?xml version="1.0" encoding="utf-8" ?>\n<TrovlaneInfo docVersion="11"><WorkList>'
+                  '<Tray maxRow="%d" maxCol="%d" maxTube="16">%s</Tray></WorkList></TrovlaneInfo>\n'
+                  % (rows, columns, marks))
+
+
+def xml_quote(text):
+    return '"%s"' % text.replace("&", "&amp;").replace("<", "&lt;").replace('"', "&quot;")
+
+
+@unittest.skipUnless(TOOL, "QUORLA_WORKLIST names the program under test")
+class WorklistCsvRoundTrips(unittest.TestCase):
+    """XML to CSV and back through the tool: plate size, sample IDs and the files told apart by suffix."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="worklist_csv_")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def tool(self, *args):
+        return subprocess.run([TOOL, *args], capture_output=True, text=True, timeout=60)
+
+    def dump(self, path):
+        done = self.tool("dump", path)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return json.loads(done.stdout)
+
+    @staticmethod
+    def marked(dump):
+        return {chr(ord("A") + w["row"]) + str(w["column"] + 1): w["sampleID"] for w in dump["wells"] if w["acquire"]}
+
+    def test_plates_and_sample_ids_come_back_unchanged(self):
+        # (plate, wells and their IDs, the ID cells a spreadsheet reads from the CSV)
+        cases = [
+            ((16, 24), {"P24": "a,b", "A1": "x"}, {"P24": "a,b"}),
+            ((16, 24), {"I1": "row I only"}, {}),
+            ((16, 24), {"A13": "column 13 only", "H12": "\"quoted, twice\""}, {}),
+            ((8, 12), {"H12": "last, of 96"}, {}),
+            ((8, 12), {"A1": "=1+1", "A2": "+cmd", "A3": "-x", "A4": "@sum", "A5": "'=q", "A6": "-5",
+                       "A7": "'plain", "A8": "'"},
+             {"A1": "'=1+1", "A2": "'+cmd", "A3": "'-x", "A4": "'@sum", "A5": "''=q", "A6": "-5",
+              "A7": "'plain", "A8": "'"}),
+        ]
+        for n, (plate, wells, cells) in enumerate(cases):
+            with self.subTest(plate=plate, wells=wells):
+                source = os.path.join(self.dir, "in%d.xml" % n)
+                csv_path = os.path.join(self.dir, "w%d.csv" % n)
+                back = os.path.join(self.dir, "back%d.xml" % n)
+                plate_xml(source, plate[0], plate[1], wells)
+                for args in (("convert", source, csv_path), ("convert", csv_path, back)):
+                    done = self.tool(*args)
+                    self.assertEqual(done.returncode, 0, done.stderr)
+                got = self.dump(back)
+                self.assertEqual((got["rows"], got["columns"]), plate)
+                self.assertEqual(self.marked(got), wells)
+                with open(csv_path, newline="", encoding="latin-1") as f:
+                    rows = {r[1].strip(): r[0] for r in list(csv.reader(f, skipinitialspace=True))[1:] if len(r) > 1}
+                for position, cell in cells.items():
+                    self.assertEqual(rows[position], cell, position)
+
+    def test_ids_a_csv_file_cannot_hold_are_refused_with_their_wells(self):
+        source = os.path.join(self.dir, "in.xml")
+        target = os.path.join(self.dir, "w.csv")
+        plate_xml(source, 8, 12, {"A1": "fine", "B3": "\u03a9mega", "C7": "\u6837\u54c1"})
+        done = self.tool("convert", source, target)
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("B3, C7", done.stderr)
+        self.assertNotIn("A1", done.stderr)
+        self.assertFalse(os.path.exists(target))
+
+    def test_files_are_told_apart_by_their_suffix_in_any_case(self):
+        source = os.path.join(self.dir, "in.xml")
+        plate_xml(source, 8, 12, {"B2": "b2"})
+        for name in ("upper.CSV", "mixed.Csv", "named.csv.xml"):
+            with self.subTest(name=name):
+                path = os.path.join(self.dir, name)
+                done = self.tool("convert", source, path)
+                self.assertEqual(done.returncode, 0, done.stderr)
+                with open(path, "rb") as f:
+                    head = f.read(5)
+                self.assertEqual(head == b"<?xml", name.endswith(".xml"), head)
+                self.assertEqual(self.marked(self.dump(path)), {"B2": "b2"})
+
+
 if __name__ == "__main__":
     unittest.main()

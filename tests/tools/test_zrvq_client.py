@@ -39,7 +39,12 @@ def worklist(path, positions):
 
 
 @unittest.skipUnless(HOST and os.path.exists(HOST), "QUORLA_ACQ names no quorla_acq program")
-class LinkChannel(unittest.TestCase):
+class LinkHost(unittest.TestCase):
+    """The host started for each test, in a folder of its own."""
+
+    def prepare_root(self, root):
+        pass
+
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="zrvq-")
         env = dict(os.environ)
@@ -47,6 +52,7 @@ class LinkChannel(unittest.TestCase):
         env.update({"TMPDIR": self.folder, "ZARVO_ROOT": os.path.join(self.folder, "root"),
                     "ZARVO_SIM_PLATE": "plate", "QT_QPA_PLATFORM": "offscreen"})
         os.makedirs(env["ZARVO_ROOT"])
+        self.prepare_root(env["ZARVO_ROOT"])
         self.errors = open(os.path.join(self.folder, "host.err"), "w+")
         # The Acquire mode headless in link mode; its report goes to a file, so that the standard output
         # carries only what the companion reads.
@@ -126,6 +132,9 @@ class LinkChannel(unittest.TestCase):
             time.sleep(0.2)
         self.fail("the worklist never paused")
 
+
+
+class LinkChannel(LinkHost):
     def test_refusals_tray_and_the_byte_stream(self):
         # Nothing follows the ready text: no line end.
         self.assertEqual(self.read_stdout(1, 0.3), b"")
@@ -195,6 +204,12 @@ class LinkChannel(unittest.TestCase):
                          '<Well row="1" col="2" eventsToAcquire="300"/><Well col="3" eventsToAcquire="300"/>')
         self.assertEqual(client.load_worklist(lists), 0)
 
+        # A folder that does not exist is refused before anything starts: no working copy is begun.
+        self.assertEqual(client.run_worklist("PLATE-0", os.path.join(self.folder, "none", "x.fcs")), 5)
+        samples = os.path.join(self.folder, "root", "Samples")
+        self.assertEqual([n for n in os.listdir(samples) if n.upper().endswith(".FCS")] if os.path.isdir(samples)
+                         else [], [])
+
         # The path's trailing backslash goes and ".FCS" is appended.
         runs = os.path.join(self.folder, "runs")
         os.makedirs(runs)
@@ -210,6 +225,10 @@ class LinkChannel(unittest.TestCase):
         self.wait_for_status(client, bytes.fromhex("00 00 01 00 00 00"))
         self.assertTrue(os.path.exists(os.path.join(runs, "first.FCS")))
         self.assertTrue(os.path.exists(os.path.join(runs, "first.csv")))
+        # The result table is made through a private temporary file, yet gets a new file's usual permissions.
+        umask = os.umask(0o022)
+        os.umask(umask)
+        self.assertEqual(os.stat(os.path.join(runs, "first.csv")).st_mode & 0o777, 0o666 & ~umask)
         self.assertFalse(os.path.exists(os.path.join(runs, "other.FCS")))
         self.assertEqual(client.command(zrvq.ABORT_WORKLIST), 3)
         self.assertEqual(client.command(zrvq.PAUSE_WORKLIST), 4)
@@ -251,6 +270,42 @@ class PacketForm(unittest.TestCase):
         self.assertEqual(zrvq.packet(5, b"ab\0", spare=b"\1\2\3\4").hex(" "),
                          "5a 52 56 51 03 00 01 02 03 04 05 00 61 62 00")
         self.assertEqual(zrvq.packet(1, length=-2)[4:6], b"\xfe\xff")
+
+
+class LinkSettingsRight(LinkHost):
+    """A worklist's settings file overrides the instrument's settings only where the role may do so."""
+    barred = True
+
+    def prepare_root(self, root):
+        rights = os.path.join(root, "AccessRights")
+        os.makedirs(rights)
+        open(os.path.join(rights, "Operator.txt"), "w").close()
+        with open(os.path.join(rights, "AccessRights.ini"), "w") as ini:
+            ini.write("[Operator]\nDisable_Acquisition_Settings_Override=%s\n" % ("true" if self.barred else "false"))
+
+    def test_the_worklists_settings_file_is_read_only_with_the_right(self):
+        # Not a settings file: reading it tells so, which shows that it was read.
+        settings = os.path.join(self.folder, "not-settings.zst")
+        with open(settings, "w") as out:
+            out.write("plain text\n")
+        lists = os.path.join(self.folder, "plate.xml")
+        with open(lists, "w") as out:
+            out.write('<?xml version="1.0" encoding="utf-8" ?>\n<TrovlaneInfo docVersion="11"><WorkList>'
+                      '<Tray maxRow="8" maxCol="12" maxTube="16"><Well col="2" eventsToAcquire="100"/></Tray>'
+                      '</WorkList><ZarvoLink adjustSettingWell="B3" settingsFile="%s"/></TrovlaneInfo>\n' % settings)
+        client = self.connect()
+        self.assertEqual(client.load_worklist(lists), 0)
+        runs = os.path.join(self.folder, "runs")
+        os.makedirs(runs)
+        self.assertEqual(client.run_worklist("PLATE-R", os.path.join(runs, "r.fcs")), 0)
+        self.wait_for_status(client, bytes.fromhex("00 00 01 00 00 00"))
+        self.errors.seek(0)
+        read = "Sorry, this settings file does not appear" in self.errors.read()
+        self.assertEqual(read, not self.barred)
+
+
+class LinkSettingsAllowed(LinkSettingsRight):
+    barred = False
 
 
 if __name__ == "__main__":

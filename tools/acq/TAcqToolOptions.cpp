@@ -107,6 +107,13 @@ QList<TAcqToolOption> options()
              o.limitSeconds = value.toInt(&ok);
              return ok && o.limitSeconds > 0 ? QString() : QStringLiteral("not a time: %1").arg(value);
          }},
+        {QStringLiteral("--finish-left"), QString(),
+         QStringLiteral("answer Yes when the start offers to finish sessions an ended run left"),
+         [](TAcqToolOptions& o, const QString&)
+         {
+             o.finishLeft = true;
+             return QString();
+         }},
         {QStringLiteral("--help"), QString(), QStringLiteral("this text"),
          [](TAcqToolOptions& o, const QString&)
          {

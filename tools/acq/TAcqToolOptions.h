@@ -46,6 +46,7 @@ struct TAcqToolOptions
     QString report;                  // the JSON report; empty: standard output
     int limitSeconds = 300;          // real seconds a run may take
     QStringList programArguments;    // added to the program's own ("-demo" comes with its road)
+    bool finishLeft = false;         // the start's offer of working copies left by ended runs: Yes
     bool help = false;
 };
 

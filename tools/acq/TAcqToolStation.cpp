@@ -7,17 +7,20 @@
 #include "acq/TAcqRunControls.h"
 #include "acq/TAcqRunItem.h"
 #include "acq/TPlateDialog.h"
+#include "kit/TAccessRights.h"
 #include "kit/TAspectRatioWidget.h"
 #include "kit/TToolPlatform.h"
 #include "plots/TAbstractPlotter.h"
 #include "plots/TAssayManager.h"
 #include "plots/TPlotBase.h"
+#include "shell/TShellCommandLine.h"
 #include "worklist/TTrayView.h"
 #include "worklist/TTrovlaneDialog.h"
 
 #include "builds/Quorla/CPlenwickAssayEngine.h"
 #include "base/ZarvoLogType.h"
 #include "platform/ZarvoClock.h"
+#include "files/CZarvoFCSSession.h"
 #include "runner/CZarvoProtocol.h"
 #include "sim/plate/ZarvoSimPlateEnvironment.h"
 
@@ -118,6 +121,8 @@ bool TAcqToolStation::build(const QStringList& programArguments)
     mWindow->setCentralWidget(plotArea);
 
     mWorkspace = new TAssayManager(mWindow.get());
+    // The user's role as the program's start finds it, from the rights folder beside the program's.
+    TAccessRights::initialize(TShellCommandLine::baseFolder());
     mManager = new TAcqManager(mWindow.get(), QStringList{QStringLiteral("quorla")} + programArguments);
     mManager->setAssayManager(mWorkspace);
 
@@ -148,6 +153,9 @@ bool TAcqToolStation::build(const QStringList& programArguments)
             child->hide();
     }
     QCoreApplication::processEvents();
+
+    // As the program's start does: sessions an ended run left are offered before anything else.
+    mReport[QStringLiteral("leftCopiesFinished")] = mManager->offerLeftWorkingCopies();
 
     mReport[QStringLiteral("singleSample")] = mManager->isSingleSampleMode();
     mReport[QStringLiteral("acquisition")] = mManager->isAcquisitionEnabled();
@@ -276,6 +284,12 @@ void TAcqToolStation::sampleEnded()
     mMostCounted = 0;
     mSample[QStringLiteral("plots")] = plots;
     mSamples.append(mSample);
+    // Said at once, so that whoever stops the run knows what it had stored by then.
+    if (CZarvoFCSSession* session = mManager->assayEngine() ? mManager->assayEngine()->GetActiveFCSSession() : nullptr)
+    {
+        std::fprintf(stderr, "stored data sets: %d\n", session->GetNumDatasets());
+        std::fflush(stderr);
+    }
 }
 
 int TAcqToolStation::countTimeOuts() const
@@ -364,6 +378,13 @@ int TAcqToolStation::answer(TDialogRunner::Request& request)
     if (result >= 0)
     {
     }
+    else if (request.text.startsWith(QLatin1String("A session ended without closing")))
+    {
+        // On one line at once: a run that is stopped later writes no report.
+        std::fprintf(stderr, "offered: %s\n", qPrintable(QString(request.text).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+        std::fflush(stderr);
+        result = mOptions.finishLeft ? 1 : 0;
+    }
     else if (request.text.startsWith(kChoice))
     {
         request.answer = kRunLoaded;
@@ -416,6 +437,8 @@ void TAcqToolStation::fail(const QString& why)
 
 int TAcqToolStation::finish()
 {
+    if (mManager && !mManager->sessionCloseFailure().isEmpty())
+        fail(QStringLiteral("the session file was not written; its data are in %1").arg(mManager->sessionCloseFailure()));
     mReport[QStringLiteral("ok")] = !failed();
     mReport[QStringLiteral("failure")] = mFailure;
     mReport[QStringLiteral("dialogs")] = mDialogsAsked;

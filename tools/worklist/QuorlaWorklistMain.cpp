@@ -17,9 +17,9 @@ namespace
 {
 int readAny(TTrovlaneWorklist& worklist, const QString& path)
 {
-    if (path.contains(QLatin1String(".csv"), Qt::CaseInsensitive))
+    if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
         return worklist.readCsv(path);
-    if (path.contains(QLatin1String(".zwl"), Qt::CaseInsensitive))
+    if (path.endsWith(QLatin1String(".zwl"), Qt::CaseInsensitive))
         return worklist.readBinary(path);
     return worklist.readXml(path);
 }
@@ -117,7 +117,7 @@ int main(int argc, char** argv)
     }
     const QString& out = arguments[2];
     const int written =
-        out.contains(QLatin1String(".csv"), Qt::CaseInsensitive) ? worklist.writeCsv(out) : worklist.writeXml(out);
+        out.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? worklist.writeCsv(out) : worklist.writeXml(out);
     if (written != 0)
     {
         std::fprintf(stderr, "%s: %s\n", qPrintable(out), qPrintable(worklist.errorText));

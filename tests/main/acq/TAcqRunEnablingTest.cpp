@@ -169,6 +169,7 @@ TEST(RunEnabling, UserRightsComeFromTheRoleAndTheOverrideRight)
         bool overrideBarred;
     };
     const Case cases[] = {
+        {-1, -1, true, false}, // no role is restricted as the most restricted role
         {0, -1, true, false}, {0, 0, true, true},    {1, 1, false, true},
         {1, 0, false, false}, {2, 2, false, false}, // an administrator is never restricted
     };

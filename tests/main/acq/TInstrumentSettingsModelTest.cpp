@@ -15,8 +15,11 @@
 #include "model/TGroup.h"
 #include "model/TGroupModel.h"
 
+#include "files/ZarvoRawFormat.h"
+
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QMap>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -177,6 +180,14 @@ TEST_F(SettingsTable, DetectorNameRules)
         {"YLW is YEL-B", {{"YLW-HLin", 48}}, kYelB, 8.0},
         {"NI2 is NIR-R", {{"NI2-HLin", 16}}, kNirR, 2.0},
         {"plain GRN is GRN-B", {{"GRN-HLin", 16}}, kGrnB, 2.0},
+        // The instruments' own names of the violet detectors are whole names, not parts of blue ones.
+        {"REDV is RED-V", {{"REDV-HLin", 32}}, kGain + 5, 4.0},
+        {"REDV is not RED-B", {{"REDV-HLin", 32}}, kRedB, none},
+        {"GRNV is GRN-V, not GRN-B", {{"GRNV-HLin", 16}}, kGrnB, none},
+        {"YELV is YEL-V", {{"YELV-HLin", 48}}, kGain + 4, 8.0},
+        {"BLUV is BLU-V", {{"BLUV-HLin", 16}}, kGain + 2, 2.0},
+        {"RED beside REDV is RED-B", {{"REDV-HLin", 32}, {"RED-HLin", 16}}, kRedB, 2.0},
+        {"an unknown name falls back to its parts", {{"MY-RED-B-X", 16}}, kRedB, 2.0},
         {"the lowest index wins", {{"GRN-B-HLin", 32}, {"GRN-B-HLog", 48}}, kGrnB, 4.0},
         {"a 15th parameter counts", fifteen, kNirR, 4.0},
         {"a 16th parameter does not", sixteen, kNirR, none},
@@ -270,6 +281,50 @@ TEST(SettingsTableFromFcs, KeywordsOfADataSetFillTheRow)
 const QList<QPair<QString, double>> kTenChannels = {
     {"BLU-V-HLin", 0}, {"GRN-V-HLin", 0}, {"YEL-V-HLin", 0}, {"RED-V-HLin", 0}, {"GRN-B-HLin", 0},
     {"YEL-B-HLin", 0}, {"RED-B-HLin", 0}, {"NIR-B-HLin", 0}, {"RED-R-HLin", 0}, {"NIR-R-HLin", 0}};
+
+// The plate instrument's own channel names ("REDV" the violet red beside the blue "RED"): every detector's
+// gain in its own column, and each compensation channel reading the parameter whose gain that column shows.
+TEST_F(SettingsTable, GainsAndCompensationNameTheSameParametersOnTheInstrumentsNames)
+{
+    QList<QPair<QString, double>> parameters;
+    for (const QString& channel : ZarvoRawFormat::ChannelNames(9))
+    {
+        if (channel != QLatin1String("UNUSED"))
+            parameters.append({channel + QStringLiteral("-HLin"), double(16 * (parameters.size() % 4))});
+    }
+    addRun(parameters);
+    Model* model = bind();
+    const QMap<QString, QString> detectorOf = {
+        {"BLUV", "BLU-V"}, {"GRNV", "GRN-V"}, {"YELV", "YEL-V"}, {"REDV", "RED-V"}, {"GRN", "GRN-B"},
+        {"YLW", "YEL-B"},  {"RED", "RED-B"},  {"NIR", "NIR-B"},  {"RD2", "RED-R"},  {"NI2", "NIR-R"}};
+    QMap<QString, int> parameterOf;
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const QString channel = parameters[i].first.chopped(5);
+        if (detectorOf.contains(channel))
+            parameterOf[detectorOf[channel]] = i;
+    }
+    ASSERT_EQ(parameterOf.size(), 10);
+    const QStringList compensation = {"BLU-V", "GRN-V", "YEL-V", "RED-V", "GRN-B",
+                                      "YEL-B", "RED-B", "NIR-B", "RED-R", "NIR-R"};
+    for (int c = 0; c < compensation.size(); ++c)
+    {
+        const QString& detector = compensation[c];
+        SCOPED_TRACE(detector.toStdString());
+        const int gainColumn = kGain + 2 + c;
+        ASSERT_EQ(model->headerData(gainColumn, Qt::Horizontal).toString(), detector);
+        const int parameter = parameterOf[detector];
+        EXPECT_EQ(cell(1, gainColumn), QVariant(std::pow(2.0, parameters[parameter].second / 16.0)));
+        for (int column = Model::kFirstCompensationColumn; column < Model::kFirstCompensationColumn + 90; ++column)
+        {
+            const QString header = model->headerData(column, Qt::Horizontal).toString();
+            if (header.startsWith(detector + QStringLiteral(" - %")))
+                EXPECT_EQ(model->item(1, column)->data(Model::CompensationRowRole), QVariant(parameter)) << header.toStdString();
+            if (header.endsWith(QStringLiteral(" - %") + detector))
+                EXPECT_EQ(model->item(1, column)->data(Model::CompensationColumnRole), QVariant(parameter)) << header.toStdString();
+        }
+    }
+}
 
 TEST_F(SettingsTable, CompensationCellsShowMinus100TimesTheirCoefficient)
 {

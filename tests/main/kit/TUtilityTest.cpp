@@ -91,6 +91,18 @@ TEST(Utility, CsvQuotingAndCaseInsensitiveLists)
     EXPECT_EQ(csvQuote("a,b"), "\"a,b\"");
     EXPECT_EQ(csvQuote("line\r\n"), "\"line\r\n\"");
     EXPECT_EQ(csvQuote("plain text"), "plain text");
+    // A text a spreadsheet would run as a formula is shielded, a number is not; either reads back unchanged.
+    const struct
+    {
+        const char* text;
+        const char* cell;
+    } shields[] = {{"=1+1", "'=1+1"}, {"+a", "'+a"}, {"-a", "'-a"}, {"@a,b", "\"'@a,b\""}, {"-2.5", "-2.5"},
+                   {"+3", "+3"}, {"---", "---"}, {"'=a", "''=a"}, {"'a", "'a"}, {"''", "'''"},        {"'", "'"}};
+    for (const auto& s : shields)
+    {
+        EXPECT_EQ(csvQuote(QString::fromLatin1(s.text)), QString::fromLatin1(s.cell)) << s.text;
+        EXPECT_EQ(csvUnshield(csvShield(QString::fromLatin1(s.text))), QString::fromLatin1(s.text)) << s.text;
+    }
 
     QStringList list{"CD4", "cd8", "Cd4", "FSC"};
     EXPECT_EQ(indexOfCaseInsensitive(list, "cd4"), 0);

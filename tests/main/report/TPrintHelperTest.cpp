@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <vector>
+
 namespace
 {
 struct PdfPrinter
@@ -186,6 +189,52 @@ TEST(TPrintPreviewDialog, SaveAsPdfWritesTheFileOrNothingOnCancel)
     EXPECT_FALSE(dialog.saveAsPdf(cancelled));
     EXPECT_FALSE(QFile::exists(cancelled));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.pdf")});
+}
+
+// The dialog's own Save as PDF: a file that cannot be written is told and the preview stays; a written
+// one has the permissions the user's umask gives a new file.
+TEST(TPrintPreviewDialog, SaveAsPdfTellsAFailureAndKeepsTheUsersUmask)
+{
+    QTemporaryDir dir;
+    qputenv("ZARVO_ROOT", dir.path().toLocal8Bit());
+    const mode_t mask = ::umask(022);
+    QPrinter printer(QPrinter::ScreenResolution);
+    for (const bool writable : {false, true})
+    {
+        TPrintPreviewDialog dialog(nullptr, &printer);
+        QObject::connect(&dialog, &TPrintPreviewDialog::paintRequested, [](QPrinter* target) {
+            TPrintHelper helper(target, nullptr);
+            helper.newPage();
+            helper.painter()->drawText(100, 100, QStringLiteral("sample"));
+        });
+        const QString file = writable ? dir.filePath(QStringLiteral("report.pdf"))
+                                      : dir.filePath(QStringLiteral("missing/report.pdf"));
+        std::vector<TDialogRunner::Request> asked;
+        TScopedDialogHandler answers([&](TDialogRunner::Request& request) {
+            asked.push_back(request);
+            request.answer = file;
+            return 1;
+        });
+        dialog.show();
+        dialog.slotSaveAsPDF();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(asked.front().kind, TDialogRunner::Kind::SaveFile);
+        if (!writable)
+        {
+            ASSERT_EQ(asked.size(), 2u);
+            EXPECT_TRUE(asked[1].text.contains(QDir::toNativeSeparators(file))) << asked[1].text.toStdString();
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_FALSE(QFile::exists(file));
+            continue;
+        }
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_FALSE(dialog.isVisible());
+        struct stat info = {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0644u);
+    }
+    ::umask(mask);
+    qunsetenv("ZARVO_ROOT");
 }
 
 TEST(TPrintPreviewDialog, OptionsFollowAvailabilityAndTheList)

@@ -20,7 +20,12 @@ const char kMessage[] = "An assay is already running. You cannot run more than o
 class QuorlaProcess : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(mRoot.isValid()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(mRoot.isValid());
+        // A rights folder without role markers: no role, and no start-up warning about a missing folder.
+        ASSERT_TRUE(QDir(mRoot.path()).mkpath(QStringLiteral("AccessRights")));
+    }
 
     void TearDown() override
     {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include <deque>
 #include <memory>
 
@@ -28,6 +30,8 @@ protected:
     {
         ASSERT_TRUE(mRoot.isValid());
         qputenv("ZARVO_ROOT", mRoot.path().toLocal8Bit());
+        // A rights folder without role markers: the user holds no role, and no start-up warning says so.
+        QDir(mRoot.path()).mkpath(QStringLiteral("AccessRights"));
         ZarvoSystem::ResetServices();
         CZarvoLibraryContext::Instance().Reset();
         TAccessRights::resetProgramState();

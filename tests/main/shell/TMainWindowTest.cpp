@@ -8,6 +8,7 @@
 #include "events/CZarvoEventRepository.h"
 #include "kit/TFloatWindow.h"
 #include "kit/TTabWidget.h"
+#include "kit/TUtility.h"
 #include "plots/TAssayManager.h"
 #include "plots/TDisplayManager.h"
 #include "plots/TPieLegend.h"
@@ -316,6 +317,64 @@ TEST_F(ShellWindowFixture, TheTitleNamesAnOperatorsRole)
     TScopedUserRole operatorRole(0);
     TMainWindow& window = build();
     EXPECT_EQ(window.windowTitleText(), QStringLiteral("Quorla 3.1 (Operator)"));
+}
+
+TEST_F(ShellWindowFixture, AMissingRightsFolderTellsTheUserThatTheyHoldNoRole)
+{
+    for (const bool missing : {false, true})
+    {
+        if (missing)
+            QDir(QDir(mRoot.path()).filePath(QStringLiteral("AccessRights"))).removeRecursively();
+        TAccessRights::resetProgramState();
+        const size_t before = asked().size();
+        build();
+        QCoreApplication::processEvents();
+        std::vector<QString> told;
+        for (size_t i = before; i < asked().size(); ++i)
+        {
+            if (asked()[i].text.contains(QLatin1String("you hold no role")))
+                told.push_back(asked()[i].text);
+        }
+        EXPECT_EQ(told.size(), missing ? 1u : 0u) << missing;
+        EXPECT_EQ(TAccessRights::currentUserLevel(), -1);
+        if (missing)
+            EXPECT_TRUE(told.front().contains(QDir::toNativeSeparators(TAccessRights::rightsDir())));
+        mWindow.reset();
+    }
+}
+
+// The documents folder is where the Open dialog starts by default: made when it is missing, or the home
+// folder where it cannot be; never a folder that does not exist.
+TEST_F(ShellWindowFixture, TheOpenDialogStartsInAFolderThatExists)
+{
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    for (const bool blocked : {false, true})
+    {
+        QTemporaryDir user;
+        qputenv("HOME", user.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", QDir(user.path()).filePath(QStringLiteral(".config")).toLocal8Bit());
+        const QString documents = QDir(user.path()).filePath(QStringLiteral("Documents"));
+        if (blocked)
+        {
+            QFile file(documents); // a file where the folder would go
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        initDocumentsDir();
+        TMainWindow& window = build();
+        window.actionOpen->trigger();
+        ASSERT_FALSE(asked().empty());
+        const QString start = asked().back().text;
+        EXPECT_EQ(start, blocked ? QDir(user.path()).absolutePath() : documents) << blocked;
+        EXPECT_TRUE(QFileInfo(start).isDir());
+        mWindow.reset();
+    }
+    qputenv("HOME", home);
+    if (config.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", config);
+    initDocumentsDir();
 }
 
 TEST_F(ShellWindowFixture, WithoutAnInstrumentAcquireIsDisabled)

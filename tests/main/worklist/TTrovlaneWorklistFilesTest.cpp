@@ -183,16 +183,19 @@ TEST_F(WorklistFormsTest, CsvCellsThatCannotBeReadTakeDefaultsAndAreListed)
 TEST_F(WorklistFormsTest, CsvPositionsOutsideTheTrayAreDroppedAndTubesTheEditorCannotMarkAreReported)
 {
     TTrovlaneWorklist worklist;
-    const QString file = csv("X, A13, 10, 1, 5000, 600, No, No, 3, High\r\n"
+    // Beyond row H or column 12 a position makes the plate one of 384 wells; beyond those it is outside
+    // every tray.
+    const QString file = csv("X, A25, 10, 1, 5000, 600, No, No, 3, High\r\n"
                              "X, T17, 10, 1, 5000, 600, No, No, 3, High\r\n"
-                             "X, I1, 10, 1, 5000, 600, No, No, 3, High\r\n"
+                             "X, Q1, 10, 1, 5000, 600, No, No, 3, High\r\n"
                              "X, T10, 10, 1, 5000, 600, No, No, 3, High\r\n"
                              "X, T12, 10, 1, 5000, 600, No, No, 3, High\r\n"
                              ", T11, 10, 1, 5000, 600, No, No, 3, High\r\n"
                              "Y, T9, 10, 1, 5000, 600, 15, No, 3, High\r\n"
                              "Z, C3, 10, 1, 5000, 600, 15, No, 3, High\r\n");
     ASSERT_EQ(worklist.readCsv(file), 2);
-    EXPECT_EQ(worklist.errorText, QStringLiteral("B4, B5, B6, G9,")) << "rows I to P, tubes 10 and 12, 15 for a well";
+    EXPECT_EQ(worklist.errorText, QStringLiteral("B4, B5, B6, G9,")) << "row Q, tubes 10 and 12, 15 for a well";
+    EXPECT_EQ(worklist.tray()->rows, 8);
     EXPECT_FALSE(worklist.sample(-1, 9)->acquire);
     EXPECT_FALSE(worklist.sample(-1, 11)->acquire);
     EXPECT_TRUE(worklist.sample(-1, 8)->acquire);
