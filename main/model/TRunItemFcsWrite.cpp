@@ -3,6 +3,7 @@
 #include "model/TRunItem.h"
 
 #include "files/ZarvoFcsFormat.h"
+#include "kit/TParallelSlices.h"
 #include "model/CZarvoEventTransform2.h"
 
 #include <QIODevice>
@@ -413,6 +414,11 @@ QByteArray TRunItem::convertToFcs2Data(int timeIndex) const
     if (columns.isEmpty() || count == 0)
         return {};
     QByteArray data(qsizetype(count * columns.size() * 2), Qt::Uninitialized);
-    convertEvents(mEvents.constData(), mEventSize, columns, 0, count, reinterpret_cast<uchar*>(data.data()));
+    // Events are independent: a large run is converted by a few threads, each into its own rows.
+    uchar* out = reinterpret_cast<uchar*>(data.data());
+    const qint64 rowBytes = qint64(columns.size()) * 2;
+    TParallelSlices::run(0, count, TParallelSlices::count(count, 200000),
+                         [&](int, long long first, long long end)
+                         { convertEvents(mEvents.constData(), mEventSize, columns, first, end - first, out + first * rowBytes); });
     return data;
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -315,4 +316,27 @@ TEST(FcsWrite, Fcs2OfManyEventsHoldsEveryBlockInOrder)
     ASSERT_EQ(data.size(), 140001 * 4 * 2);
     EXPECT_EQ(end, 58 + text.size() + data.size());
     EXPECT_TRUE(bytes.mid(58 + text.size()) == data);
+}
+
+// A run this large is converted by a few threads at once, each into its own rows: the result is the file's
+// data, written a block at a time, and every channel is that of its own event.
+TEST(FcsWrite, Fcs2DataOfALargeRunIsTheFilesData)
+{
+    constexpr int kEvents = 250001;
+    ReadRun r = readBytes(buildFile({floatDataSet({"FSC-HLin", "SSC-HLin", "Time"}, events(kEvents, 3))}));
+    ASSERT_EQ(r.code, 0);
+    QByteArray text;
+    qint64 end = 0;
+    const QByteArray bytes = written([&](QBuffer& b) { return r.run->writeFcs2(&b, text, false); }, &end);
+    const QByteArray data = r.run->convertToFcs2Data(r.run->parameterIndex(QStringLiteral("Time")));
+    ASSERT_EQ(end, 58 + text.size() + data.size());
+    EXPECT_TRUE(bytes.mid(58 + text.size()) == data);
+    const qint64 rowBytes = data.size() / kEvents;
+    for (const int e : {0, 1, 62500, 125000, 187501, kEvents - 1})
+    {
+        const auto* row = reinterpret_cast<const uchar*>(data.constData() + e * rowBytes);
+        // FSC is a linear channel of the 4096 range: a quarter of the value, whole, at most 1023.
+        const int fsc = std::min(1023, (e * 37 % 5000) / 4);
+        EXPECT_EQ(qFromBigEndian<quint16>(row), fsc) << e;
+    }
 }
