@@ -355,6 +355,7 @@ private:
     void showStoredSample();
     // Writes the run read back last as an FCS 2.0 file beside the session; failures go to the log.
     void autoSaveRun();
+    TAnalysedGroupItem* lastStoredItem() const;
 
     // Instrument settings files (TAcqManagerSettings.cpp).
     // The panels and the live run after the engine read instrument settings from a file.

@@ -495,10 +495,19 @@ bool TAcqManager::appendSample()
     return mSession->appendCurrentAcquisition(file, file->GetPosition(), mAnalysedGroup) == 0;
 }
 
+// Each stored sample joins the analysed group last; the group's current item is the user's 100 % reference.
+TAnalysedGroupItem* TAcqManager::lastStoredItem() const
+{
+    if (!mAnalysedGroup)
+        return nullptr;
+    const QList<TAnalysedGroupItem*> items = mAnalysedGroup->analysedItems();
+    return items.isEmpty() ? nullptr : items.last();
+}
+
 void TAcqManager::autoSaveRun()
 {
     CZarvoFCSSession* fcsSession = mAssayEngine ? mAssayEngine->GetActiveFCSSession() : nullptr;
-    TAnalysedGroupItem* item = mAnalysedGroup ? mAnalysedGroup->currentItem() : nullptr;
+    TAnalysedGroupItem* item = lastStoredItem();
     TRunItem* run = item ? item->runItem() : nullptr;
     if (!fcsSession || fcsSession->GetNumDatasets() <= 0 || !run)
         return;
@@ -562,7 +571,7 @@ void TAcqManager::showStoredSample()
         return;
     auto* statsPanel = mMainWindow->findChild<TStatItemTablePanel*>();
     if (statsPanel && statsPanel->isVisible())
-        statsPanel->slotCurrentGroupItemChanged(mAnalysedGroup->currentItem());
+        statsPanel->slotCurrentGroupItemChanged(lastStoredItem());
     auto* runStats = mMainWindow->findChild<TStatRunItemPanel*>();
     if (runStats && runStats->isVisible())
         runStats->slotCurrentGroupChanged(mAnalysedGroup);

@@ -153,12 +153,9 @@ void TAnalysedGroup::setGroup(TGroup* group)
     mCurrentItem = nullptr;
     if (group)
     {
+        // The 100 % reference is the user's choice ("Use as Max", "VC"): the tree's selection is not one.
         for (TGroupItem* source : group->groupItems())
-        {
-            TAnalysedGroupItem* item = appendItemFor(*source);
-            if (source == group->currentItem())
-                setCurrentItem(item);
-        }
+            appendItemFor(*source);
         connect(group, &QObject::destroyed, this, &TAnalysedGroup::slotGroupDestroyed);
     }
     slotSyncAllSubRegions();
@@ -224,6 +221,7 @@ void TAnalysedGroup::rebuildItems()
 {
     if (!mSourceGroup)
         return;
+    bool added = false;
     for (TGroupItem* source : mSourceGroup->groupItems())
     {
         bool present = false;
@@ -236,7 +234,15 @@ void TAnalysedGroup::rebuildItems()
             }
         }
         if (!present)
-            setCurrentItem(appendItemFor(*source));
+        {
+            appendItemFor(*source);
+            added = true;
+        }
+    }
+    if (added)
+    {
+        mChanged = true;
+        emit signalGroupChanged();
     }
     refreshModels();
 }
@@ -247,7 +253,9 @@ TAnalysedGroupItem* TAnalysedGroup::addRun(TRunItem* run)
         return nullptr;
     TAnalysedGroupItem* item = appendItemFor(*run);
     readStoredSubRegions(item);
-    setCurrentItem(item);
+    // A new run changes the curve, not the reference.
+    mChanged = true;
+    emit signalGroupChanged();
     mStatModel->setGroup(mSourceGroup);
     mSettingsModel->fillRows(mSourceGroup);
     return item;

@@ -346,6 +346,30 @@ bool TAnalysedGroupItem::forEachValue(const QString& parameter, const TRegion* r
     });
 }
 
+QString TAnalysedGroupItem::missingInput(const QString& parameter, const TRegion* region)
+{
+    TRunItemCursor cursor(this);
+    for (; TGroupItem* member = cursor.current(); ++cursor.position)
+    {
+        TRunItem* run = member->runItem();
+        if (!run)
+            continue;
+        if (!parameter.isEmpty() && run->parameterIndex(parameter) < 0)
+            return QStringLiteral("parameter %1").arg(parameter);
+        if (!region)
+            continue;
+        TSubRegionManager* subRegions = member->subRegionManager();
+        if (!subRegions || !subRegions->findSubRegion(region))
+            return QStringLiteral("region %1").arg(region->name());
+        for (const QString& axis : {region->xParameter(), region->yParameter()})
+        {
+            if (!axis.isEmpty() && run->parameterIndex(axis) < 0)
+                return QStringLiteral("parameter %1 of region %2").arg(axis, region->name());
+        }
+    }
+    return QString();
+}
+
 double TAnalysedGroupItem::computeMean(const QString& parameter, const TRegion* region, quint32 quadrant,
                                        const TGate* gate, bool geometric)
 {

@@ -70,6 +70,10 @@ public:
     double computeCount(const TRegion* region, quint32 quadrant, const TGate* gate);
     double computeConcentration(const TRegion* region, quint32 quadrant, const TGate* gate);
     double computePercent(const TRegion* region, quint32 quadrant, const TGate* gate, const TGate* denominatorGate);
+    // What a metric of the parameter (empty: none needed) within the region needs that a run of the item
+    // lacks: "parameter NAME", "region NAME" or "parameter NAME of region NAME"; empty when nothing is
+    // missing. A metric that lacks something is 0, which is no value.
+    QString missingInput(const QString& parameter, const TRegion* region);
     // The centre of the fullest of 256 equal bins between the smallest and largest value taken.
     double computeMode(const QString& parameter, const TRegion* region, quint32 quadrant, const TGate* gate);
 

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -188,6 +189,7 @@ int TGroup::exportListModeData(const QString& path, const QList<QObject*>& items
     if (base.endsWith(QStringLiteral(".CSV"), Qt::CaseInsensitive))
         base.chop(4);
 
+    mListModeError.clear();
     int counter = 1;
     for (int index = 0; index < items.size(); ++index)
     {
@@ -212,10 +214,12 @@ int TGroup::exportListModeData(const QString& path, const QList<QObject*>& items
                                       .arg(QFileInfo(fileName).fileName()));
             return -1;
         }
-        QFile file(fileName);
+        // Put in place only when whole: a full disk leaves no truncated file that looks like an export.
+        QSaveFile file(fileName);
         if (!file.open(QIODevice::WriteOnly))
         {
             traceLine(QStringLiteral("ERROR: Could not create FCS file %1").arg(fileName));
+            mListModeError = tr("%1: %2").arg(fileName, file.errorString());
             return -1;
         }
 
@@ -274,12 +278,21 @@ int TGroup::exportListModeData(const QString& path, const QList<QObject*>& items
             events.advance();
             if (out.size() >= kFlushBytes)
             {
-                file.write(out);
+                if (file.write(out) != out.size())
+                    break;
                 out.clear();
             }
         }
-        file.write(out);
-        file.close();
+        // The flush is checked on its own: a commit after a failed flush would still put the file in place.
+        const bool written = file.write(out) == out.size() && file.flush();
+        if (!written || !file.commit())
+        {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            traceLine(QStringLiteral("ERROR writing file %1: %2").arg(fileName, reason));
+            mListModeError = tr("%1: %2").arg(fileName, reason);
+            return -1;
+        }
     }
     return 0;
 }

@@ -55,6 +55,8 @@ public:
     void setSelectedObject(QObject* object);
     // One CSV file of events per run of the items: 0 when all were written, -1 when it stopped.
     int exportListModeData(const QString& path, const QList<QObject*>& items);
+    // The file and the reason the last list-mode export stopped at; empty when it did not.
+    QString listModeError() const { return mListModeError; }
 
 signals:
     void signalGroupChanged();
@@ -66,4 +68,5 @@ private:
     bool mFlag = true;
     QPointer<TGroupItem> mCurrentItem;
     QPointer<QObject> mSelectedObject;
+    QString mListModeError;
 };

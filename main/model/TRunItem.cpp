@@ -2,14 +2,17 @@
 
 #include "model/CZarvoEventTransform2.h"
 #include "model/TSession.h"
+#include "regions/TAnalysisMethod.h"
 #include "regions/TThresholdRegion.h"
 
 #include <QCoreApplication>
 #include <QUuid>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -171,11 +174,22 @@ TParamInfo TRunItem::parameter(int index) const
     return info;
 }
 
+// A log variant named by appending "Log" to a name without the suite's suffixes: its last five
+// characters are no pulse suffix.
+bool TRunItem::hasAppendedLogName(const TParamInfo& info) const
+{
+    if (!(info.decades > kLogDecades) || info.sourceIndex < 0 || info.sourceIndex >= mRawParameters.size())
+        return false;
+    const QString& linear = mRawParameters[info.sourceIndex].name;
+    return !linear.isEmpty() && logNameOf(linear) == linear &&
+           info.name.startsWith(linear + QLatin1String("Log"));
+}
+
 QString TRunItem::channelLabel(int channel) const
 {
     for (const TParamInfo& info : mParameters)
     {
-        if (info.detectorChannel == channel && info.name.size() > 5)
+        if (info.detectorChannel == channel && info.name.size() > 5 && !hasAppendedLogName(info))
             return info.name.left(info.name.size() - 5);
     }
     return {};
@@ -307,13 +321,19 @@ QString TRunItem::logPartnerName(const QString& name) const
     return {};
 }
 
+// A file without any $PnS has its raw parameters renamed "Pn" on reading while the parameters shown keep
+// the file's names: without the shown name in their place, the lists of parameters to choose would be empty.
 QStringList TRunItem::rawParameterNames(bool all) const
 {
     QStringList names;
-    for (const TParamInfo& info : mRawParameters)
+    for (int i = 0; i < mRawParameters.size(); ++i)
     {
+        const TParamInfo& info = mRawParameters[i];
         if (all || linearPartnerName(info.name) == info.name)
             names.append(info.name);
+        else if (info.name == QStringLiteral("P%1").arg(i + 1) && parameterIndex(info.name) < 0 &&
+                 i < mRawToLinear.size() && mRawToLinear[i] >= 0 && mRawToLinear[i] < mParameters.size())
+            names.append(mParameters[mRawToLinear[i]].name);
     }
     return names;
 }
@@ -706,6 +726,20 @@ void TRunItem::buildParameterNames()
                 mParameters.append(info);
             }
         }
+        // The name with "Log" appended, numbered when a parameter of the file already bears it.
+        auto distinctLogName = [this](const QString& linearName) {
+            auto taken = [this](const QString& candidate) {
+                auto same = [&candidate](const TParamInfo& info) {
+                    return info.name.compare(candidate, Qt::CaseInsensitive) == 0;
+                };
+                return std::any_of(mRawParameters.cbegin(), mRawParameters.cend(), same) ||
+                       std::any_of(mParameters.cbegin(), mParameters.cend(), same);
+            };
+            QString candidate = linearName + QLatin1String("Log");
+            for (int n = 2; taken(candidate); ++n)
+                candidate = linearName + QLatin1String("Log") + QString::number(n);
+            return candidate;
+        };
         for (int i = 0; i < mRawParameters.size(); ++i)
         {
             if (!isLinear(i))
@@ -717,6 +751,10 @@ void TRunItem::buildParameterNames()
             info.decades = info.range == 100000.0 ? 5.0 : 4.0;
             const QString oldName = info.name;
             info.name = logNameOf(oldName);
+            // Other cytometers' names (FSC-H, FL3) have no suffix to rewrite: a log variant under the same
+            // name could never be found, since look-up by name finds the linear one first.
+            if (!oldName.isEmpty() && info.name == oldName)
+                info.name = distinctLogName(oldName);
             if (!oldName.isEmpty())
                 info.shortName.replace(oldName, info.name);
             mParameters.append(info);
@@ -795,6 +833,44 @@ const QHash<QString, int>& TRunItem::channelNumbers()
 const QHash<QString, QColor>& TRunItem::channelColours()
 {
     return channelTables().colours;
+}
+
+// One detector's names through the generations, in the order the instrument settings table tries them:
+// the blue-laser instruments' "YEL-B", the older "YEL", and "YLW" as the simulated instruments write it.
+QString TRunItem::sameDetectorParameter(const QString& name) const
+{
+    static const QStringList kDetectors[] = {
+        {"YEL-B", "YEL", "YLW"}, {"GRN-B", "GRN"},         {"RED-B", "RED"},
+        {"NIR-B", "NIR"},        {"RED-R", "RED2", "RD2"}, {"NIR-R", "NIR2", "NI2", "NR2"},
+    };
+    // The longest channel name the parameter starts with decides, so "RED-B-HLin" is not "RED" + "-B-HLin".
+    const QStringList* family = nullptr;
+    QString rest;
+    qsizetype longest = 0;
+    for (const QStringList& names : kDetectors)
+    {
+        for (const QString& channel : names)
+        {
+            if (channel.size() > longest && name.startsWith(channel) &&
+                name.mid(channel.size()).startsWith(u'-'))
+            {
+                family = &names;
+                rest = name.mid(channel.size());
+                longest = channel.size();
+            }
+        }
+    }
+    if (!family)
+        return QString();
+    if (parameterIndex(name) >= 0)
+        return name;
+    for (const QString& channel : *family)
+    {
+        const QString candidate = channel + rest;
+        if (parameterIndex(candidate) >= 0)
+            return candidate;
+    }
+    return QString();
 }
 
 void TRunItem::rebuildRawToParameterMaps()
@@ -891,15 +967,173 @@ int TRunItem::spilloverParameterIndex(const QString& name) const
     return -1;
 }
 
-bool TRunItem::parseSpillover(const QString& text, QVector<SpilloverEntry>& entries) const
+// The names of other cytometers' matrices are their files' $PnN, which the reader may have renamed ("FL1-A"
+// became "FL1-ALin"); the program's current names are tried last.
+int TRunItem::fileSpilloverIndex(const QString& name) const
+{
+    for (Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive})
+    {
+        for (int i = 0; i < mFileParameterNames.size() && i < mRawParameters.size(); ++i)
+        {
+            if (!mFileParameterNames[i].isEmpty() && mFileParameterNames[i].compare(name, sensitivity) == 0)
+                return i;
+        }
+    }
+    return spilloverParameterIndex(name);
+}
+
+QString TRunItem::fileParameterName(int rawIndex) const
+{
+    return mFileParameterNames.value(rawIndex);
+}
+
+QString TRunItem::shownParameterName(const QString& name) const
+{
+    if (name.isEmpty())
+        return {};
+    if (const int index = parameterIndex(name); index >= 0)
+        return mParameters[index].name;
+    for (Qt::CaseSensitivity sensitivity : {Qt::CaseSensitive, Qt::CaseInsensitive})
+    {
+        for (int i = 0; i < mFileParameterNames.size() && i < mRawToLinear.size(); ++i)
+        {
+            const int linear = mRawToLinear[i];
+            if (linear >= 0 && linear < mParameters.size() && mFileParameterNames[i].compare(name, sensitivity) == 0)
+                return mParameters[linear].name;
+        }
+    }
+    if (const int index = parameterIndex(TAnalysisMethod::convertParameterName(name)); index >= 0)
+        return mParameters[index].name;
+    return {};
+}
+
+QString TRunItem::spilloverText() const
+{
+    const QString own = keyword(QStringLiteral("$SPILLOVER"));
+    bool ok = false;
+    if (own.section(QLatin1Char(','), 0, 0).trimmed().toLongLong(&ok) > 0 && ok)
+        return own;
+    const QString spill = keyword(QStringLiteral("SPILL"));
+    return spill.isEmpty() ? own : spill;
+}
+
+namespace
+{
+bool isOwnSpilloverName(const QString& name)
+{
+    for (const char* suffix : {"-HLin", "-ALin", "-WLin"})
+    {
+        if (name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// Gauss-Jordan elimination with partial pivoting, in place of the identity; false when singular.
+bool invertInPlace(std::vector<double>& a, int n, std::vector<double>& inverse)
+{
+    inverse.assign(size_t(n) * size_t(n), 0.0);
+    for (int i = 0; i < n; ++i)
+        inverse[size_t(i) * size_t(n) + size_t(i)] = 1.0;
+    double largest = 0.0;
+    for (const double v : a)
+        largest = std::max(largest, std::fabs(v));
+    if (!(largest > 0.0) || !std::isfinite(largest))
+        return false;
+    auto at = [n](std::vector<double>& m, int r, int c) -> double& { return m[size_t(r) * size_t(n) + size_t(c)]; };
+    for (int column = 0; column < n; ++column)
+    {
+        int pivot = column;
+        for (int r = column + 1; r < n; ++r)
+        {
+            if (std::fabs(at(a, r, column)) > std::fabs(at(a, pivot, column)))
+                pivot = r;
+        }
+        if (std::fabs(at(a, pivot, column)) <= largest * double(n) * 1e-12)
+            return false;
+        for (int c = 0; c < n; ++c)
+        {
+            std::swap(at(a, column, c), at(a, pivot, c));
+            std::swap(at(inverse, column, c), at(inverse, pivot, c));
+        }
+        const double p = at(a, column, column);
+        for (int c = 0; c < n; ++c)
+        {
+            at(a, column, c) /= p;
+            at(inverse, column, c) /= p;
+        }
+        for (int r = 0; r < n; ++r)
+        {
+            const double f = at(a, r, column);
+            if (r == column || f == 0.0)
+                continue;
+            for (int c = 0; c < n; ++c)
+            {
+                at(a, r, c) -= f * at(a, column, c);
+                at(inverse, r, c) -= f * at(inverse, column, c);
+            }
+        }
+    }
+    return std::all_of(inverse.cbegin(), inverse.cend(), [](double v) { return std::isfinite(v); });
+}
+} // namespace
+
+bool TRunItem::parseSpillover(const QString& text, QVector<SpilloverEntry>& entries, bool* inverted) const
 {
     entries.clear();
+    if (inverted)
+        *inverted = false;
     const QStringList parts = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
     bool ok = false;
     const qint64 n = parts.value(0).trimmed().toLongLong(&ok);
     // The count is checked before it is multiplied, so a huge count cannot overflow the comparison.
     if (!ok || n <= 0 || n > parts.size() || n * (n + 1) + 1 != parts.size())
         return false;
+    bool own = true;
+    for (int i = 1; i <= n && own; ++i)
+        own = isOwnSpilloverName(parts[i].trimmed());
+    if (!own)
+    {
+        // S[i][j] is the spill of channel i into detector j: compensated = raw x inverse(S), over the
+        // channels the file has.
+        if (inverted)
+            *inverted = true;
+        QVector<int> indices;
+        QVector<int> positions;
+        for (int i = 0; i < n; ++i)
+        {
+            const int index = fileSpilloverIndex(parts[i + 1].trimmed());
+            if (index >= 0 && !indices.contains(index))
+            {
+                indices.append(index);
+                positions.append(i);
+            }
+        }
+        const int m = int(indices.size());
+        if (m == 0)
+            return true;
+        std::vector<double> matrix(size_t(m) * size_t(m));
+        for (int p = 0; p < m; ++p)
+        {
+            for (int q = 0; q < m; ++q)
+            {
+                bool number = false;
+                matrix[size_t(p) * size_t(m) + size_t(q)] =
+                    parts[int(1 + n + positions[p] * n + positions[q])].trimmed().toDouble(&number);
+                if (!number)
+                    return false;
+            }
+        }
+        std::vector<double> inverse;
+        if (!invertInPlace(matrix, m, inverse))
+            return false;
+        for (int p = 0; p < m; ++p)
+        {
+            for (int q = 0; q < m; ++q)
+                entries.append({indices[q], indices[p], float(inverse[size_t(p) * size_t(m) + size_t(q)])});
+        }
+        return true;
+    }
     QVector<int> indices;
     for (int i = 1; i <= n; ++i)
     {
@@ -925,7 +1159,8 @@ bool TRunItem::parseSpillover(const QString& text, QVector<SpilloverEntry>& entr
     return true;
 }
 
-// The text holds the spill-over k of each channel pair; the compensation coefficient is -k. A matrix that
+// The suite's own text holds the spill-over k of each channel pair, its compensation coefficient -k; any
+// other matrix is inverted as a whole when it is parsed. A matrix that
 // cannot be inverted would make every compensated value meaningless: it is refused and the old coefficients
 // stay.
 bool TRunItem::setSpilloverMatrix(const QString& text)
@@ -934,7 +1169,8 @@ bool TRunItem::setSpilloverMatrix(const QString& text)
     if (!transform)
         return false;
     QVector<SpilloverEntry> entries;
-    if (!parseSpillover(text, entries))
+    bool inverted = false;
+    if (!parseSpillover(text, entries, &inverted))
         return false;
     QVector<int> used;
     for (const SpilloverEntry& entry : std::as_const(entries))
@@ -943,7 +1179,7 @@ bool TRunItem::setSpilloverMatrix(const QString& text)
             used.append(entry.row);
     }
     const int n = int(used.size());
-    if (n > 0)
+    if (n > 0 && !inverted)
     {
         std::vector<float> matrix(size_t(n) * size_t(n), 0.0f);
         for (int i = 0; i < n; ++i)
@@ -1085,7 +1321,7 @@ void TRunItem::setUpNewTransform(CZarvoEventTransform2* transform)
 void TRunItem::applyCompensationFromKeywords(const FindTransform& findTransform,
                                              const CreateTransform& createTransform, const QString& sessionUuid)
 {
-    const QString spillover = keyword(QStringLiteral("$SPILLOVER"));
+    const QString spillover = spilloverText();
     QString uuid = keyword(QStringLiteral("ZRV$SPILLOVERUUID"));
     CZarvoEventTransform2* found = nullptr;
     if (!spillover.isEmpty() && !uuid.isEmpty() && findTransform && (found = findTransform(uuid)))

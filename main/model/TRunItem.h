@@ -53,6 +53,9 @@ public:
     virtual QStringList rawParameterNames(bool all) const;
     virtual QStringList parameterShortNames() const;
     virtual QStringList missingParameters(const QStringList& names) const;
+    // The run's parameter of the same detector and kind under another channel name ("YEL-HLin" for
+    // "YEL-B-HLin"), or empty: the name itself when the run has it.
+    QString sameDetectorParameter(const QString& name) const;
     virtual TParamInfo rawParameterByName(const QString& name) const;
     virtual TParamInfo rawParameter(int index) const;
     virtual int rawParameterIndex(const QString& name) const;
@@ -135,6 +138,13 @@ public:
     void applyCompensation(bool force);
     // False when nothing was loaded: no transform, a malformed text or a singular matrix.
     bool setSpilloverMatrix(const QString& text);
+    // The run's spill-over matrix text: "$SPILLOVER", else the "SPILL" of other cytometers' files.
+    QString spilloverText() const;
+    // A raw parameter's $PnN as the file has it, before any renaming; empty when not read from a file.
+    QString fileParameterName(int rawIndex) const;
+    // The name the run shows for a parameter named as shown, as the file's $PnN has it ("FSC-A" is shown
+    // as "FSC-ALin") or as the reader normalises it; empty when the run has no such parameter.
+    QString shownParameterName(const QString& name) const;
     void buildCompensationChannels();
     // The session's transforms by UUID text: find one (null when absent), create one (name, UUID).
     using FindTransform = std::function<CZarvoEventTransform2*(const QString& uuid)>;
@@ -208,10 +218,15 @@ protected:
         int column;
         float value;
     };
-    // The coefficients a "$SPILLOVER" text sets for this run; false when the text is malformed.
-    bool parseSpillover(const QString& text, QVector<SpilloverEntry>& entries) const;
+    // The coefficients a "$SPILLOVER" text sets for this run; false when the text is malformed. The suite's
+    // own matrices (every name one of its "-HLin", "-ALin", "-WLin" names) give first-order coefficients,
+    // any other gives the inverse of the matrix, as the FCS standard means it (inverted set then: false
+    // when it is singular).
+    bool parseSpillover(const QString& text, QVector<SpilloverEntry>& entries, bool* inverted = nullptr) const;
     // The raw parameter a spill-over channel name stands for, or -1.
     int spilloverParameterIndex(const QString& name) const;
+    int fileSpilloverIndex(const QString& name) const;
+    bool hasAppendedLogName(const TParamInfo& info) const;
 
     // The steps of reading a data set; each gives 0 or its code after refuse().
     int refuse(int code, const QString& reason);
@@ -227,6 +242,7 @@ protected:
                         const std::function<bool(QIODevice*)>& writeData, const QByteArray& analysis,
                         qint64 dataBegin, qint64 dataEnd, qint64 analysisBegin, qint64 analysisEnd);
     void appendRunValues(QByteArray& text);
+    QString spilloverToWrite(CZarvoEventTransform2* transform);
 
     // Texts.
     QString mFilePath;
@@ -237,6 +253,7 @@ protected:
 
     // Parameters.
     QVector<TParamInfo> mRawParameters;
+    QVector<QString> mFileParameterNames;
     QVector<TParamInfo> mParameters;
     int32_t mParameterCountInText = 0;
     int32_t mRawEventSize = 0;
@@ -246,6 +263,8 @@ protected:
 
     // Keywords, by upper-case name.
     QMap<QString, QString> mKeywords;
+    // The $PnN values a file without any $PnS had before they became "Pn"; written back on export.
+    QMap<QString, QString> mFileParameterNames;
     char mDelimiter = '/';
 
     // Events. mEvents may share mRawEvents' bytes when nothing is compensated.

@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 #include <QIODevice>
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <algorithm>
@@ -421,7 +422,21 @@ int TRunItem::parseTextSegment(QIODevice* device, qint64 fileSize)
         }
     }
 
+    // FCS 3.1 writes TEXT in UTF-8; earlier versions, the suite's own files among them, are read as Latin-1.
+    // A 3.1 TEXT that is no valid UTF-8 was written by the older rule and is read by it.
+    bool utf8 = false;
+    if (mFcsVersion == 31)
+    {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString probe = decoder.decode(body);
+        Q_UNUSED(probe);
+        utf8 = !decoder.hasError();
+    }
+    auto decode = [utf8](const QByteArray& bytes) {
+        return utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+    };
     mKeywords.clear();
+    mFileParameterNames.clear();
     for (const TextPair& pair : pairs)
     {
         QByteArray key = pair.keyword.text;
@@ -435,7 +450,7 @@ int TRunItem::parseTextSegment(QIODevice* device, qint64 fileSize)
         QByteArray value = pair.value.text;
         value.replace('\0', ' ');
         if (!key.isEmpty())
-            mKeywords.insert(QString::fromLatin1(key), QString::fromLatin1(value));
+            mKeywords.insert(decode(key), decode(value));
     }
     mKeywordValueCount = int(pairs.size());
 
@@ -506,6 +521,8 @@ int TRunItem::interpretKeyword(const QString& key, const QString& value)
             info.gain = toDouble(value);
             break;
         case 'N':
+            if (n <= mFileParameterNames.size())
+                mFileParameterNames[n - 1] = value.trimmed();
             info.name = TAnalysisMethod::convertParameterName(value);
             if (value == QLatin1String("FS-P"))
                 mLegacyParameterNames = true;
@@ -899,6 +916,7 @@ int TRunItem::readFcsFile()
                 continue;
             const QString former = mKeywords.value(nameKey);
             const QString generic = QStringLiteral("P%1").arg(i + 1);
+            mFileParameterNames.insert(nameKey, former);
             mKeywords.insert(nameKey, generic);
             mKeywords.insert(QStringLiteral("$P%1S").arg(i + 1), former);
             mRawParameters[i].name = generic;
@@ -923,6 +941,7 @@ int TRunItem::readFcsFile()
 int TRunItem::prepareEvents()
 {
     mRawParameters.fill(TParamInfo(), mParameterCountInText);
+    mFileParameterNames.fill(QString(), mParameterCountInText);
     mParameters.fill(TParamInfo(), mParameterCountInText);
     if (const int code = readFcsFile())
         return code;

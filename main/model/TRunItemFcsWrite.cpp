@@ -321,6 +321,19 @@ qint64 TRunItem::writeDataSet(QIODevice* device, qint64 position, const char* ve
     return device->pos();
 }
 
+// The transform writes the matrix of the suite's channels; another cytometer's matrix names none of them
+// and would be written as "0", so the file's own text goes out instead and the export keeps it.
+QString TRunItem::spilloverToWrite(CZarvoEventTransform2* transform)
+{
+    const QString matrix = transform->matrixText(this);
+    if (matrix != QLatin1String("0"))
+        return matrix;
+    const QString own = spilloverText();
+    QVector<SpilloverEntry> entries;
+    bool inverted = false;
+    return parseSpillover(own, entries, &inverted) && inverted ? own : matrix;
+}
+
 qint64 TRunItem::writeFcs3(QIODevice* device, qint64 position, QByteArray& text, const QByteArray& analysis,
                            const QStringList& extraPairs, bool setNext, bool spilloverAsOwnKeyword)
 {
@@ -338,7 +351,11 @@ qint64 TRunItem::writeFcs3(QIODevice* device, qint64 position, QByteArray& text,
         if (isOneOf(it.key(), kOwnValues) || isOneOf(it.key(), kNotCopied3) ||
             isParameterField(it.key(), "B"))
             continue;
-        appendKeyword(it.key(), it.value(), text);
+        // A generic "Pn" is this program's own stand-in: the file's reader needs the name the data came with.
+        const auto original = mFileParameterNames.constFind(it.key());
+        const bool generic = original != mFileParameterNames.cend() &&
+                             it.value() == QStringLiteral("P%1").arg(it.key().mid(2).chopped(1));
+        appendKeyword(it.key(), generic ? original.value() : it.value(), text);
     }
     appendRunValues(text);
     // The events are written as held: float32 in this machine's byte order.
@@ -350,7 +367,7 @@ qint64 TRunItem::writeFcs3(QIODevice* device, qint64 position, QByteArray& text,
     if (CZarvoEventTransform2* transform = eventTransform())
     {
         appendKeyword(spilloverAsOwnKeyword ? QStringLiteral("ZRV$SPILLOVER") : QStringLiteral("$SPILLOVER"),
-                      transform->matrixText(this), text);
+                      spilloverToWrite(transform), text);
         appendKeyword(QStringLiteral("ZRV$SPILLOVERUUID"), transform->uuid().toString(), text);
     }
     for (qsizetype i = 0; i + 1 < extraPairs.size(); i += 2)
@@ -413,7 +430,7 @@ qint64 TRunItem::writeFcs2(QIODevice* device, QByteArray& text, const QStringLis
     if (CZarvoEventTransform2* transform = eventTransform())
     {
         appendKeyword(spilloverAsOwnKeyword ? QStringLiteral("ZRV$SPILLOVER") : QStringLiteral("$SPILLOVER"),
-                      transform->matrixText(this), text);
+                      spilloverToWrite(transform), text);
         appendKeyword(QStringLiteral("ZRV$SPILLOVERUUID"), transform->uuid().toString(), text);
     }
     for (qsizetype i = 0; i + 1 < extraPairs.size(); i += 2)

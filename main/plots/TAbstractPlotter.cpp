@@ -638,12 +638,23 @@ AxisFromParameter axisFromParameter(const TRunItem* run, const QString& name, co
     }
     return result;
 }
+// An axis whose parameter the run lacks says which one, so the user sees why the plot is empty.
+QString missingParameterLabel(const QString& name)
+{
+    return QCoreApplication::translate("TAbstractPlotter", "%1 (not in this run)").arg(name);
+}
+
 // The parameter a plot takes instead of one its run lacks ("-HL" for "-AL" and back), or empty: none while
 // acquiring, and none for the threshold channel's height parameter in area mode.
 QString replacementParameter(TPlotBase* plot, TRunItem* run, const QString& name)
 {
     if (run->parameterIndex(name) >= 0)
         return QString();
+    // The same detector by another generation's name ("YEL-HLin" for "YEL-B-HLin"): the same data, so also
+    // while acquiring.
+    const QString sameDetector = run->sameDetectorParameter(name);
+    if (!sameDetector.isEmpty())
+        return sameDetector;
     bool busy = false;
     if (plot->assayManager())
         plot->assayManager()->slotIsAcqManagerBusy(busy);
@@ -669,7 +680,10 @@ void TAbstractPlotter::updateXAxisFromParameter()
     }
     const AxisFromParameter found = axisFromParameter(run, plot->xParameter(), plot->xAxis(), 20.0);
     if (!found.found)
+    {
+        plot->setXAxisLabel(missingParameterLabel(plot->xParameter()));
         return;
+    }
     plot->mXParameterIndex = found.index;
     plot->setXAxisLabel(found.label);
     plot->setXAxis(found.axis);
@@ -737,7 +751,10 @@ void TAbstractPlotter::updateYAxisFromParameter()
     }
     const AxisFromParameter found = axisFromParameter(run, plot->yParameter(), plot->yAxis(), 200.0);
     if (!found.found)
+    {
+        plot->setYAxisLabel(missingParameterLabel(plot->yParameter()));
         return;
+    }
     plot->mYParameterIndex = found.index;
     plot->setYAxisLabel(found.label);
     plot->setYAxis(found.axis);

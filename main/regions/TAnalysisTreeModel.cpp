@@ -14,10 +14,108 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace
 {
 const QString kRoot = QStringLiteral("ZarvoQuorlaMethod");
+
+// Text escaped as QDom escapes it: in attributes also quotes and line breaks, so they read back as written.
+QString escaped(const QString& text, bool attribute)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+    {
+        const QChar c = text.at(i);
+        switch (c.unicode())
+        {
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '>':
+            out += i >= 2 && text.at(i - 1) == u']' && text.at(i - 2) == u']' ? QLatin1String("&gt;")
+                                                                              : QLatin1String(">");
+            break;
+        case '"':
+            out += attribute ? QLatin1String("&quot;") : QLatin1String("\"");
+            break;
+        case '\r':
+            out += QLatin1String("&#xd;");
+            break;
+        case '\n':
+            out += attribute ? QLatin1String("&#xa;") : QLatin1String("\n");
+            break;
+        case '\t':
+            out += attribute ? QLatin1String("&#x9;") : QLatin1String("\t");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
 }
+
+// QDomDocument::save's layout, but with every element's attributes in name order: QDom keeps them in a hash
+// whose order changes from one run of the program to the next, so two saves of one method would differ.
+void saveNode(QTextStream& stream, const QDomNode& node, int depth, int indent)
+{
+    const QString margin(depth * indent, QLatin1Char(' '));
+    if (node.isProcessingInstruction())
+    {
+        const QDomProcessingInstruction pi = node.toProcessingInstruction();
+        stream << "<?" << pi.target() << ' ' << pi.data() << "?>\n";
+    }
+    else if (node.isCDATASection())
+    {
+        stream << "<![CDATA["
+               << node.nodeValue().replace(QLatin1String("]]>"), QLatin1String("]]]]><![CDATA[>")) << "]]>";
+    }
+    else if (node.isText())
+    {
+        stream << escaped(node.nodeValue(), false);
+    }
+    else if (node.isComment())
+    {
+        stream << margin << "<!--" << node.nodeValue() << "-->\n";
+    }
+    else if (node.isElement())
+    {
+        const QDomElement element = node.toElement();
+        if (!element.previousSibling().isText())
+            stream << margin;
+        stream << '<' << element.tagName();
+        const QDomNamedNodeMap attributes = element.attributes();
+        QList<QDomAttr> sorted;
+        for (int i = 0; i < attributes.count(); ++i)
+            sorted.append(attributes.item(i).toAttr());
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QDomAttr& a, const QDomAttr& b) { return a.name() < b.name(); });
+        for (const QDomAttr& attribute : std::as_const(sorted))
+            stream << ' ' << attribute.name() << "=\"" << escaped(attribute.value(), true) << '"';
+        if (element.hasChildNodes())
+        {
+            stream << '>';
+            if (!element.firstChild().isText())
+                stream << '\n';
+            for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling())
+                saveNode(stream, child, depth + 1, indent);
+            if (!element.lastChild().isText())
+                stream << margin;
+            stream << "</" << element.tagName() << '>';
+        }
+        else
+        {
+            stream << "/>";
+        }
+        if (!element.nextSibling().isText())
+            stream << '\n';
+    }
+}
+} // namespace
 
 TAnalysisTreeModel::TAnalysisTreeModel(QObject* parent)
     : TObjectTreeModel(parent)
@@ -176,7 +274,18 @@ void TAnalysisTreeModel::writeMethod(TAnalysisMethod* method, QTextStream& strea
         QStringLiteral("xml"),
         QStringLiteral("version=\"1.0\" encoding=\"%1\"").arg(QLatin1String(encoding ? encoding : "UTF-8"))));
     writeMethodDocument(document, method);
-    document.save(stream, 3);
+    // As QDom places it: the type declaration after the XML declaration.
+    bool typeWritten = false;
+    for (QDomNode node = document.firstChild(); !node.isNull(); node = node.nextSibling())
+    {
+        const bool declaration = node.isProcessingInstruction() && node.nodeName() == QLatin1String("xml");
+        if (!typeWritten && !declaration)
+        {
+            stream << "<!DOCTYPE " << document.doctype().name() << ">\n";
+            typeWritten = true;
+        }
+        saveNode(stream, node, 0, 3);
+    }
 }
 
 TAnalysisMethod* TAnalysisTreeModel::methodFromDocument(QDomDocument& document, QDomElement root)

@@ -284,9 +284,14 @@ void TAnalysedGroupTreeView::slotExportListModeData(const QList<TGroupItem*>& gr
     const int result = group->exportListModeData(folder + QLatin1Char('/') + base, items);
     dialog->close();
     delete dialog;
+    // The file it stopped at and why (a full disk, say), when the export knows.
     if (result != 0)
-        TMessageBox::warning(this, tr("Export List Mode Data to CSV File"),
-                             tr("The list mode data could not be written completely to:\n%1").arg(folder));
+    {
+        QString text = tr("The list mode data could not be written completely to:\n%1").arg(folder);
+        if (!group->listModeError().isEmpty())
+            text += QStringLiteral("\n\n") + group->listModeError();
+        TMessageBox::warning(this, tr("Export List Mode Data to CSV File"), text);
+    }
 }
 
 void TAnalysedGroupTreeView::slotCurrentGroupChanged(TGroup* newGroup)

@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QSaveFile>
 #include <QSettings>
 #include <QTextStream>
 #include <QUrl>
@@ -130,7 +131,7 @@ void TAnalysisTreeView::slotOpenAnalysis(bool)
     mAnalysisModel->openMethodFile(path);
 }
 
-void TAnalysisTreeView::slotSaveAnalysis(bool)
+bool TAnalysisTreeView::slotSaveAnalysis(bool)
 {
     auto* method = mAnalysisModel
                        ? qobject_cast<TAnalysisMethod*>(mAnalysisModel->itemFromIndex(mAnalysisModel->anchorIndex()))
@@ -140,30 +141,44 @@ void TAnalysisTreeView::slotSaveAnalysis(bool)
         TMessageBox::warning(this, tr("Save Method"),
                              tr("A Method  to be saved was not selected.  Please select a Method by left-clicking "
                                 "and then click on Save."));
-        return;
+        return false;
     }
     const QString path = TDialogRunner::getSaveFileName(
         this, tr("Save Method"), mLastMethodDir + QLatin1Char('/') + method->name(0), tr(kFilter));
     if (path.isEmpty())
-        return;
+        return false;
     emit signalPreparingToSave();
     mLastMethodDir = QFileInfo(path).absolutePath();
-    QFile file(path);
-    // The method is renamed after its file only once the file is there to hold it.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    // Written beside the old file and put in its place only when whole: a full disk leaves the old file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
     {
         TMessageBox::warning(this, tr("Save Method"),
                              tr("The method could not be saved to %1:\n%2").arg(path, file.errorString()));
-        return;
+        return false;
     }
+    // The file holds the method under the file's name; a save that fails gives the old name back.
+    const QString former = method->name(0);
     const QString base = QFileInfo(path).completeBaseName();
-    if (base != method->name(0))
+    if (base != former)
         method->setName(0, base);
     QTextStream stream(&file);
     stream.setEncoding(QStringConverter::Utf8);
     mAnalysisModel->writeMethod(method, stream);
     stream.flush();
-    file.close();
+    // The flush is checked on its own: a commit after a failed flush would still put the file in place.
+    const bool written = stream.status() == QTextStream::Ok && file.flush();
+    if (!written || !file.commit())
+    {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        if (method->name(0) != former)
+            method->setName(0, former);
+        TMessageBox::warning(this, tr("Save Method"),
+                             tr("The method could not be saved to %1:\n%2").arg(path, reason));
+        return false;
+    }
+    return true;
 }
 
 void TAnalysisTreeView::slotDeleteAnalysis(bool)

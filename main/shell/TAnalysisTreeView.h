@@ -43,7 +43,8 @@ signals:
 public slots:
     void slotNewAnalysis(bool checked = false);
     void slotOpenAnalysis(bool checked = false);
-    void slotSaveAnalysis(bool checked = false);
+    // False when nothing was saved; a failed write keeps the old file and tells the user.
+    bool slotSaveAnalysis(bool checked = false);
     void slotDuplicateAnalysis(bool checked = false);
     void slotDeleteAnalysis(bool checked = false);
     void slotGateManagerChanged() { emit signalGateManagerChanged(); }

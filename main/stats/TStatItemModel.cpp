@@ -72,6 +72,40 @@ void setValueIfChanged(QStandardItem* cell, const QVariant& value)
     if (!sameValue(cell->data(Qt::DisplayRole), value))
         cell->setData(value, Qt::DisplayRole);
 }
+
+// "$DATE" is dd-mmm-yyyy (dd-mmm-yy in FCS 2.0 files), the month in any case; some cytometers write
+// yyyy-mm-dd. Null when it is none of these.
+QDate fcsDate(const QString& text)
+{
+    static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    const QStringList parts = text.trimmed().split(QLatin1Char('-'));
+    if (parts.size() != 3)
+        return QDate();
+    bool dayOk = false, yearOk = false, monthOk = false;
+    if (parts[0].size() == 4)
+        return QDate(parts[0].toInt(&yearOk), parts[1].toInt(&monthOk), parts[2].toInt(&dayOk));
+    const int day = parts[0].toInt(&dayOk);
+    int year = parts[2].toInt(&yearOk);
+    if (!dayOk || !yearOk)
+        return QDate();
+    if (parts[2].size() == 2)
+        year += year < 70 ? 2000 : 1900;
+    for (int m = 0; m < 12; ++m)
+    {
+        if (parts[1].compare(QLatin1String(kMonths[m]), Qt::CaseInsensitive) == 0)
+            return QDate(year, m + 1, day);
+    }
+    return QDate();
+}
+
+// The acquisition's date in the table's form; a date in no known form is shown as stored.
+QString acquisitionDateText(const TRunItem& run)
+{
+    const QString stored = run.acquisitionDate().trimmed();
+    const QDate date = fcsDate(stored);
+    return date.isValid() ? date.toString(QStringLiteral("MM.dd.yyyy")) : stored;
+}
 } // namespace
 
 TStatItemModel::TStatItemModel(TAnalysedGroup* analysedGroup)
@@ -183,7 +217,7 @@ void TStatItemModel::setGroup(TGroup* group)
                 setRowItem(row, item);
                 setItem(row, 0, new TStatItem(TStatItem::WellItem, item->wellLocation().name()));
                 setItem(row, 1, new TStatItem(TStatItem::SampleIdItem, run->sampleId()));
-                setItem(row, 2, new TStatItem(TStatItem::DateItem, today));
+                setItem(row, 2, new TStatItem(TStatItem::DateItem, acquisitionDateText(*run)));
                 auto* runStats = new TStatItem(TStatItem::RunStatsItem);
                 runStats->setData(i, TStatItem::kDataRole);
                 setItem(row, kRunStatsColumn, runStats);
@@ -484,7 +518,7 @@ void TStatItemModel::slotTemplateDataChanged(const QModelIndex& topLeft, const Q
 }
 
 // Counts are stored as ints, every other metric as a double; "---" where no value can be computed.
-QVariant TStatItemModel::computeValue(TAnalysedGroupItem* item, int templateRow, int& metric) const
+QVariant TStatItemModel::computeValue(TAnalysedGroupItem* item, int templateRow, int& metric, QString& missing) const
 {
     const QVariant none = tr("---");
     metric = mTemplate->metricAt(templateRow);
@@ -492,6 +526,16 @@ QVariant TStatItemModel::computeValue(TAnalysedGroupItem* item, int templateRow,
     const TGate* gate = mTemplate->gateAt(templateRow);
     const quint32 quadrants = quint32(mTemplate->quadrantsAt(templateRow));
     const QString parameter = mTemplate->parameterAt(templateRow);
+    // A metric that lacks its parameter or region would be 0, indistinguishable from a value.
+    const bool ofParameter = metric == TStatTemplate::kMean || metric == TStatTemplate::kMedian ||
+                             metric == TStatTemplate::kPercentCV;
+    if (ofParameter || metric == TStatTemplate::kPercent || metric == TStatTemplate::kCount ||
+        metric == TStatTemplate::kConcentration)
+    {
+        missing = item->missingInput(ofParameter ? parameter : QString(), region);
+        if (!missing.isEmpty())
+            return none;
+    }
     switch (metric)
     {
     case TStatTemplate::kPercent:
@@ -534,14 +578,16 @@ void TStatItemModel::recalcStats(TAnalysedGroupItem* analysed, bool quiet)
         const int templateRow = cell->data(TStatItem::kDataRole).toInt();
         int metric = TStatTemplate::kCount;
         QVariant value = tr("---");
+        QString missing;
         if (!member && templateRow >= 1 && templateRow < templateRows)
         {
             // Expression cells belong to the expression pass, which writes them only when they change; while
             // a protocol runs that pass does not run, so they show no value rather than a stale one.
             if (mTemplate->metricAt(templateRow) == TStatTemplate::kCustomExpression && mTemplate->liveMode() == 0)
                 continue;
-            value = computeValue(analysed, templateRow, metric);
+            value = computeValue(analysed, templateRow, metric, missing);
         }
+        setMissingInput(cell, missing);
         if (sameValue(cell->data(Qt::DisplayRole), value))
             continue;
         cell->setData(value, Qt::DisplayRole);
@@ -616,6 +662,33 @@ void TStatItemModel::slotRecalcStatsHandler()
     mStatsRecalcPending = false;
 }
 
+void TStatItemModel::setMissingInput(QStandardItem* cell, const QString& missing) const
+{
+    if (cell->data(kMissingInputRole).toString() != missing)
+        cell->setData(missing.isEmpty() ? QVariant() : QVariant(missing), kMissingInputRole);
+}
+
+QStringList TStatItemModel::missingInputs() const
+{
+    QStringList lines;
+    for (int row = 1; row < rowCount(); ++row)
+    {
+        const TAnalysedGroupItem* analysed = rowItem(row);
+        for (int c = kFixedColumns; c < columnCount(); ++c)
+        {
+            const QStandardItem* cell = item(row, c);
+            const QString missing = cell ? cell->data(kMissingInputRole).toString() : QString();
+            if (missing.isEmpty())
+                continue;
+            const QStandardItem* header = horizontalHeaderItem(c);
+            const QString stat = header ? header->data(TStatItem::kDataRole).toString() : QString();
+            const QString well = analysed ? analysed->wellLocation().name() : QString();
+            lines.append(QStringLiteral("%1 %2: %3").arg(well, stat, missing));
+        }
+    }
+    return lines;
+}
+
 QStringList TStatItemModel::referencedFields() const
 {
     static const QRegularExpression reference(QStringLiteral("\\[\\[([^\\[\\]]*)\\]\\]"));
@@ -639,7 +712,7 @@ QStringList TStatItemModel::referencedFields() const
 }
 
 // Names go to the evaluator as UTF-8 of the upper-cased text, as the expression does, so any name matches.
-void TStatItemModel::addRowVariables(QStringList fields, int row, bool crossWell, Variables& variables) const
+QStringList TStatItemModel::addRowVariables(QStringList fields, int row, bool crossWell, Variables& variables) const
 {
     for (auto it = fields.begin(); it != fields.end();)
     {
@@ -649,10 +722,10 @@ void TStatItemModel::addRowVariables(QStringList fields, int row, bool crossWell
             ++it;
     }
     if (fields.isEmpty())
-        return;
+        return fields;
     TAnalysedGroupItem* analysed = rowItem(row);
     if (!analysed || isPooledMember(analysed))
-        return;
+        return {};
     const QString wellName = analysed->wellLocation().name();
     auto variableName = [&](const QString& field) {
         return crossWell ? tr("%1:%2").arg(wellName, field) : field;
@@ -690,7 +763,7 @@ void TStatItemModel::addRowVariables(QStringList fields, int row, bool crossWell
     }
     const TRunItem* run = analysed->runItem();
     if (!run)
-        return;
+        return fields;
     for (const QString& keyword : run->keywordNames())
     {
         if (fields.isEmpty())
@@ -709,6 +782,7 @@ void TStatItemModel::addRowVariables(QStringList fields, int row, bool crossWell
     const QString dilution = variableName(QString::fromLatin1(kFieldDilution));
     if (take(dilution))
         add(dilution, run->dilutionFactor());
+    return fields;
 }
 
 void TStatItemModel::slotRecalcExpressionsHandler()
@@ -727,20 +801,22 @@ void TStatItemModel::slotRecalcExpressionsHandler()
             byWell[field.left(colon).toUpper()].append(field);
     }
     Variables crossWell;
+    QStringList unknown;
     for (auto it = byWell.cbegin(); it != byWell.cend(); ++it)
     {
         const int row = rowOfWell(it.key());
-        if (row >= 1)
-            addRowVariables(it.value(), row, true, crossWell);
+        unknown += row >= 1 ? addRowVariables(it.value(), row, true, crossWell) : it.value();
     }
+    static const QRegularExpression reference(QStringLiteral("\\[\\[([^\\[\\]]*)\\]\\]"));
     const int templateRows = mTemplate ? mTemplate->rowCount() : 0;
     for (int row = 1; row < rowCount(); ++row)
     {
         TAnalysedGroupItem* analysed = rowItem(row);
         const bool member = analysed && isPooledMember(analysed);
         Variables own;
+        QStringList unknownHere = unknown;
         if (analysed)
-            addRowVariables(fields, row, false, own);
+            unknownHere += addRowVariables(fields, row, false, own);
         QList<TExpressionVariable*> variables;
         for (TExpressionVariable& variable : crossWell)
             variables.append(&variable);
@@ -757,13 +833,27 @@ void TStatItemModel::slotRecalcExpressionsHandler()
                 continue;
             const QString expression = mTemplate->expressionAt(templateRow);
             QVariant value = tr("---");
+            QString missing;
             if (!member && !expression.isEmpty())
             {
                 const TExpressionNode node(expression.toUpper().toUtf8(), variables);
                 const double result = node.hasErrorNode() ? TExpressionNode::kErrorValue : node.value();
                 if (result != TExpressionNode::kErrorValue)
                     value = result;
+                // A statistic, keyword or field of no value in this run is named; an expression that
+                // fails otherwise is the user's to mend.
+                for (auto it = reference.globalMatch(expression); it.hasNext() && missing.isEmpty();)
+                {
+                    const QString field = it.next().captured(1);
+                    if (!unknownHere.contains(field, Qt::CaseInsensitive))
+                        continue;
+                    const qsizetype keyword = field.indexOf(QLatin1String("{KEYWORD:"), 0, Qt::CaseInsensitive);
+                    missing = keyword >= 0 && field.endsWith(QLatin1Char('}'))
+                                  ? QStringLiteral("keyword %1").arg(field.mid(keyword + 9).chopped(1))
+                                  : QStringLiteral("statistic %1").arg(field);
+                }
             }
+            setMissingInput(cell, value.typeId() == QMetaType::Double ? QString() : missing);
             setValueIfChanged(cell, value);
         }
     }

@@ -46,6 +46,11 @@ public:
     QString statHeaderText(int templateRow) const;
 
     void recalcStats(TAnalysedGroupItem* item, bool quiet);
+    // The cells that show "---" because a run lacks what their stat needs, one line each: well, stat name
+    // and what is missing ("parameter NAME", "region NAME", "statistic NAME").
+    QStringList missingInputs() const;
+    // Held by such a cell: what is missing.
+    static constexpr int kMissingInputRole = Qt::UserRole + 60;
 
 signals:
     void signalStatRecalcRequest();
@@ -89,9 +94,11 @@ private:
     void requestStats();
     void requestExpressions();
     QStringList referencedFields() const;
-    void addRowVariables(QStringList fields, int row, bool crossWell, Variables& variables) const;
+    // The fields of that kind it found no value for are returned.
+    QStringList addRowVariables(QStringList fields, int row, bool crossWell, Variables& variables) const;
     static bool isPooledMember(const TAnalysedGroupItem* item);
-    QVariant computeValue(TAnalysedGroupItem* item, int templateRow, int& metric) const;
+    QVariant computeValue(TAnalysedGroupItem* item, int templateRow, int& metric, QString& missing) const;
+    void setMissingInput(QStandardItem* cell, const QString& missing) const;
 
     QPointer<TAnalysedGroup> mAnalysedGroup;
     QPointer<TGroup> mGroup;

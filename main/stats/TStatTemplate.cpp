@@ -209,7 +209,8 @@ QString TStatTemplate::distinctName(const QString& name) const
 }
 
 void TStatTemplate::insertStatRow(const QString& name, TRegion* region, TGate* gate, const QString& parameter,
-                                  int metric, int quadrants, bool batch, const QString& expression, int row)
+                                  int metric, int quadrants, bool batch, const QString& expression, int row,
+                                  bool storedName)
 {
     if (metric < 0 || metric >= statMetricNames().size())
         return;
@@ -220,7 +221,8 @@ void TStatTemplate::insertStatRow(const QString& name, TRegion* region, TGate* g
     // A row past the end appends: a stored index must not grow the table by empty rows.
     if (row < 1 || row > rowCount())
         row = rowCount();
-    const QString statName = distinctName(name);
+    // Expressions refer to stats by name: renaming a stored stat would leave them pointing at nothing.
+    const QString statName = storedName ? name : distinctName(name);
 
     const bool expressionRow = metric == kCustomExpression;
     const Qt::ItemFlags editable = Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
@@ -694,9 +696,12 @@ void TStatTemplate::readXML(QDomDocument&, QDomElement element, QVariant)
         if (name.isEmpty())
             continue;
         insertStatRow(name, findRegion(stat.attribute(QStringLiteral("regionName"))),
-                      findGate(stat.attribute(QStringLiteral("gateName"))), stat.attribute(QStringLiteral("paramStr")),
-                      intAttribute(stat, QStringLiteral("metric"), 0), intAttribute(stat, QStringLiteral("quadRegion"), 0),
-                      false, stat.attribute(QStringLiteral("expression")), intAttribute(stat, QStringLiteral("index"), -1));
+                      findGate(stat.attribute(QStringLiteral("gateName"))),
+                      stat.attribute(QStringLiteral("paramStr")),
+                      intAttribute(stat, QStringLiteral("metric"), 0),
+                      intAttribute(stat, QStringLiteral("quadRegion"), 0), false,
+                      stat.attribute(QStringLiteral("expression")),
+                      intAttribute(stat, QStringLiteral("index"), -1), true);
     }
     blockSignals(blocked);
     beginResetModel();

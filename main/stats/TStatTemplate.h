@@ -65,8 +65,10 @@ public:
     int liveMode() const { return mLiveMode; }
     void setLiveMode(int mode);
 
-    void insertStatRow(const QString& name, TRegion* region, TGate* gate, const QString& parameter, int metric,
-                       int quadrants, bool batch, const QString& expression, int row);
+    // A new stat's name is made distinct (CD4 beside CD45 becomes CD41); a stored one is kept as stored.
+    void insertStatRow(const QString& name, TRegion* region, TGate* gate, const QString& parameter,
+                       int metric, int quadrants, bool batch, const QString& expression, int row,
+                       bool storedName = false);
     void addStat(const QString& name, TRegion* region, TGate* gate, const QString& parameter, int metric,
                  const QList<int>& quadrants, bool batch, const QString& expression, int row);
     void addStats(const QStringList& names, const QList<int>& metrics, const QStringList& parameters,

@@ -21,6 +21,7 @@ from fcs_float_writer import write_fcs  # noqa: E402
 
 TOOL = os.environ.get("QUORLA_METRICS")
 DEMO = os.environ.get("ZARVO_DEMO")
+FIXTURES = os.path.join(HERE, "..", "..", "..", "shared", "fixtures", "fcs")
 
 
 def run_tool(path, *arguments):
@@ -136,6 +137,60 @@ class MetricsToolTest(unittest.TestCase):
                                              ["--rect", "FSC-HLin,SSC-HLin,500,3000,1000,3500"])):
             got = self.check(path, ["--param", "GRN-B-HLin", "--pool"] + arguments, rect, spill, False)
             self.assertNotEqual(got[0]["geomean"], got[0]["mean"])
+
+
+@unittest.skipUnless(TOOL, "QUORLA_METRICS names the program")
+class OtherCytometersTest(unittest.TestCase):
+    """Another cytometer's FCS 3.1 file: its names as the file gives them, its log variants reached."""
+
+    def setUp(self):
+        self.path = os.path.join(FIXTURES, "G11.fcs")
+        if not os.path.exists(self.path):
+            self.skipTest("no fixture " + self.path)
+        with open(self.path, "rb") as handle:
+            self.raw = handle.read()
+
+    def metrics(self, name):
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        out = subprocess.run([TOOL, self.path, "--param", name], capture_output=True, text=True, env=env,
+                             timeout=120)
+        self.assertEqual(out.returncode, 0, out.stderr)
+        rows = run_tool(self.path, "--param", name)
+        # Its $SPILLOVER is the identity: the values are the file's.
+        want = expected(self.raw, rows, None, None, False)
+        for key, value in want[0].items():
+            self.assertAlmostEqual(rows[0][1][key], value, delta=1e-9 * max(1.0, abs(value)), msg=key)
+        return rows[0][1], out.stderr
+
+    def test_the_geometric_mean_of_a_height_parameter_is_its_own(self):
+        got, _ = self.metrics("FSC-H")
+        self.assertNotEqual(got["geomean"], got["mean"])
+        x = np.asarray(fcs_reader.read_fcs(self.raw, True)["datasets"][0]["values"], dtype=np.float64)[:, 6]
+        # Every FSC-H value lies above 1, so the stored logarithms' mean is the textbook geometric mean.
+        self.assertTrue(np.all(x > 1.0))
+        textbook = np.exp(np.mean(np.log(x[x > 0])))
+        self.assertAlmostEqual(got["geomean"], textbook, delta=1e-6 * textbook)
+        self.assertNotEqual(got["logsource"], -1)
+
+    def test_a_rectangle_on_log_variants_tests_their_logarithms(self):
+        rows = run_tool(self.path, "--param", "FSC-H", "--rect", "FSC-HLog,SSC-HLog,5,5.3,5.2,5.6")
+        values = np.asarray(fcs_reader.read_fcs(self.raw, True)["datasets"][0]["values"], dtype=np.float32)
+
+        def logs(column):
+            x = values[:, column].astype(np.float64)
+            return np.where(x <= 1.0, 0.0, np.log10(np.maximum(x, 1.0))).astype(np.float32)
+
+        fsc, ssc = logs(6), logs(7)
+        inside = (fsc >= 5) & (fsc < 5.3) & (ssc >= 5.2) & (ssc < 5.6)
+        self.assertTrue(0 < inside.sum() < len(inside))
+        self.assertEqual(rows[0][1]["count"], float(inside.sum()))
+        linear = values[:, 6].astype(np.float64)[inside]
+        self.assertAlmostEqual(rows[0][1]["mean"], linear.mean(), delta=1e-9 * linear.mean())
+
+    def test_an_area_parameter_is_found_by_its_name_in_the_file(self):
+        got, note = self.metrics("FSC-A")
+        self.assertEqual(got["source"], 1)
+        self.assertIn("FSC-A is shown as FSC-ALin", note)
 
 
 if __name__ == "__main__":

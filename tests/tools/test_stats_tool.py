@@ -139,23 +139,24 @@ STATS = [
     stat("UseBlank", EXPRESSION, expression="[[Blank]]*2"),
 ]
 
-# Per run: well, sample ID, event count, seed, and the keywords that give the run's acquired volume (pump
-# speed x flow-rate calibration x time step x readings), dilution, original volume and a free keyword.
+# Per run: well, sample ID, event count, seed, the acquisition's $DATE as stored and as the Date column shows
+# it, and the keywords that give the run's acquired volume (pump speed x flow-rate calibration x time step x
+# readings), dilution, original volume and a free keyword.
 RUNS = [
-    dict(well="B05", sample="S-one", events=4000, seed=11,
+    dict(well="B05", sample="S-one", events=4000, seed=11, date=("28-DEC-2026 ", "12.28.2026"),
          keywords=[("ZRV$PUMPSAMPLESPEED", "0.5"), ("ZRV$FLOWRATECAL", "1.25"), ("$TIMESTEP", "0.01"),
                    ("ZRV$TOTALNUMREADINGS", "6000"), ("ZRV$DILUTIONFACTOR", "2.5"),
                    ("ZRV$ORIGINALVOLUME", "150"), ("TREATMENT", "none")]),
-    dict(well="A01", sample="S-two", events=6000, seed=12,
+    dict(well="A01", sample="S-two", events=6000, seed=12, date=("03-feb-1999", "02.03.1999"),
          keywords=[("ZRV$PUMPSAMPLESPEED", "0.75"), ("ZRV$FLOWRATECAL", "1.1"), ("$TIMESTEP", "0.01"),
                    ("ZRV$TOTALNUMREADINGS", "5000"), ("ZRV$DILUTIONFACTOR", "4"), ("ZRV$ORIGINALVOLUME", "200"),
                    ("TREATMENT", "12.5")]),
     # No dilution, original volume or free keyword: the run model's defaults.
-    dict(well="C12", sample="S-three", events=3000, seed=13,
+    dict(well="C12", sample="S-three", events=3000, seed=13, date=("2024-07-09", "07.09.2024"),
          keywords=[("ZRV$PUMPSAMPLESPEED", "1"), ("ZRV$FLOWRATECAL", "0.9"), ("$TIMESTEP", "0.02"),
                    ("ZRV$TOTALNUMREADINGS", "2500")]),
-    # No volume keywords: concentrations are 0; a dilution of 0 is still a dilution.
-    dict(well="A02", sample="S-four", events=5000, seed=14,
+    # No volume keywords: concentrations are 0; a dilution of 0 is still a dilution. No $DATE: no date.
+    dict(well="A02", sample="S-four", events=5000, seed=14, date=(None, ""),
          keywords=[("ZRV$DILUTIONFACTOR", "0"), ("ZRV$ORIGINALVOLUME", "80.5"), ("TREATMENT", "-3")]),
 ]
 DEFAULT_DILUTION = 1.0
@@ -383,7 +384,8 @@ def expected_table(path):
         for name, text in keywords.items():
             if re.fullmatch(r"[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?", text.strip()):
                 fields["{KEYWORD:%s}" % name] = float(text)
-        rows.append(dict(well=run["well"], sample=run["sample"], values=values, fields=fields))
+        rows.append(dict(well=run["well"], sample=run["sample"], date=run["date"][1], values=values,
+                         fields=fields))
     by_well = {row["well"]: row for row in rows}
 
     for row in rows:
@@ -428,7 +430,8 @@ def write_inputs(folder):
         for b in names:
             assert a == b or not b.upper().startswith(a.upper()), (a, b)
     write_fcs(fcs, NAMES, [clean_events(run["seed"], run["events"]) for run in RUNS],
-              per_run=[[("$WELLID", run["well"]), ("ZRV$SAMPLEID", run["sample"])] + run["keywords"]
+              per_run=[[("$WELLID", run["well"]), ("ZRV$SAMPLEID", run["sample"])] + run["keywords"] +
+                       ([("$DATE", run["date"][0])] if run["date"][0] is not None else [])
                        for run in RUNS])
     return method, fcs
 
@@ -469,7 +472,11 @@ class StatsToolTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             method, fcs = write_inputs(folder)
             out = run_tool(method, fcs)
-            self.assertEqual(out.returncode, 0, out.stderr)
+            # Cells whose run lacks what they read are named, and the tool says so by its status.
+            self.assertEqual(out.returncode, 3, out.stderr)
+            named = {line for line in out.stderr.splitlines() if line.startswith("no value: ")}
+            self.assertEqual(named, {"no value: %s NoWell: statistic H12:Total" % r["well"] for r in RUNS}
+                             | {"no value: C12 KwOwn: keyword TREATMENT"})
             want = expected_table(fcs)
         lines = out.stdout.splitlines()
         header = lines[0].split("\t")
@@ -482,7 +489,7 @@ class StatsToolTest(unittest.TestCase):
             self.assertEqual(len(cells), 4 + len(STATS), line)
             self.assertEqual(cells[0], row["well"])
             self.assertEqual(cells[1], row["sample"])
-            self.assertRegex(cells[2], r"^\d\d\.\d\d\.\d{4}$")
+            self.assertEqual(cells[2], row["date"])
             for s, got in zip(STATS, cells[4:]):
                 value = row["values"][s["name"]]
                 label = "%s %s: tool %s, expected %r" % (row["well"], s["name"], got, value)

@@ -71,10 +71,13 @@ QString number(double value)
     return QString::number(value, 'g', 17);
 }
 
-void printMetrics(QTextStream& out, const QString& label, TAnalysedGroupItem* item, const QString& parameter,
+void printMetrics(QTextStream& out, const QString& label, TAnalysedGroupItem* item, const QString& requested,
                   const TGate* gate)
 {
     TRunItem* run = item->runItem();
+    // A name as the file gives it finds the parameter under the name the program shows.
+    const QString shown = run->shownParameterName(requested);
+    const QString parameter = shown.isEmpty() ? requested : shown;
     const QString logName = run->logPartnerName(parameter);
     out << label << " source=" << run->parameterByName(parameter).sourceIndex
         << " logsource=" << run->parameterByName(logName).sourceIndex << " volume=" << number(run->acquiredVolume())
@@ -116,7 +119,13 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString parameter = parser.value(QStringLiteral("param"));
-    QStringList asked{parameter};
+    // Names as the file gives them are taken as the program shows them.
+    auto shown = [&session](const QString& name) {
+        const QString found =
+            session.runItems().isEmpty() ? QString() : session.runItems().first()->shownParameterName(name);
+        return found.isEmpty() ? name : found;
+    };
+    QStringList asked{shown(parameter)};
     TAnalysisMethod method;
     const TGate* gate = nullptr;
     if (parser.isSet(QStringLiteral("rect")))
@@ -141,8 +150,8 @@ int main(int argc, char** argv)
         }
         auto* rect = new TMetricsRectRegion;
         rect->setName(QStringLiteral("R1"));
-        rect->setParameters(parts[0], parts[1]);
-        asked << parts[0] << parts[1];
+        rect->setParameters(shown(parts[0]), shown(parts[1]));
+        asked << shown(parts[0]) << shown(parts[1]);
         rect->x0 = limits[0];
         rect->x1 = limits[1];
         rect->y0 = limits[2];
@@ -174,6 +183,15 @@ int main(int argc, char** argv)
         items.append(group.addRun(run));
 
     QTextStream out(stdout);
+    for (TRunItem* run : runs)
+    {
+        const QString name = run->shownParameterName(parameter);
+        if (!name.isEmpty() && name != parameter)
+        {
+            err << parameter << " is shown as " << name << '\n';
+            break;
+        }
+    }
     for (int i = 0; i < items.size(); ++i)
         printMetrics(out, QStringLiteral("run %1").arg(i), items[i], parameter, gate);
     if (parser.isSet(QStringLiteral("pool")) && !items.isEmpty())

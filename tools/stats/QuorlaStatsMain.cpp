@@ -29,7 +29,8 @@ const char kUsage[] =
     "computed prints as \"---\".\n"
     "\n"
     "Exit status: 0 printed, 1 an input could not be read or a run lacks a parameter the method, one of\n"
-    "its regions or one of its stats needs (the reason on standard error), 2 usage.\n";
+    "its regions or one of its stats needs (the reason on standard error), 2 usage, 3 printed, but a cell\n"
+    "shows \"---\" because its run lacks what it reads (each named on standard error).\n";
 
 // Collects what the program would write to its diagnostic trace, to explain a refused input.
 class TTraceLines : public TEventLogSink
@@ -179,6 +180,9 @@ int main(int argc, char** argv)
         out << cells.join(QLatin1Char('\t')) << '\n';
     }
     out.flush();
+    const QStringList missing = table->missingInputs();
+    for (const QString& line : missing)
+        err << "no value: " << flatten(line) << '\n';
     group.setGroup(nullptr);
-    return 0;
+    return missing.isEmpty() ? 0 : 3;
 }

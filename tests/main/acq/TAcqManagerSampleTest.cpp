@@ -266,8 +266,10 @@ TEST_F(AcqSample, ASavedSampleCarriesItsKeywordsAndIsReadBackIntoTheSession)
     EXPECT_EQ(run->eventCount(), 400);
     EXPECT_EQ(keyword(0, QStringLiteral("$TOT")), QStringLiteral("400"));
     EXPECT_EQ(run->keyword(QStringLiteral("ZRV$TERMCOUNT")), QStringLiteral("400"));
-    ASSERT_NE(mManager->analysedGroup()->currentItem(), nullptr);
-    EXPECT_EQ(mManager->analysedGroup()->currentItem()->runItem(), run);
+    ASSERT_EQ(mManager->analysedGroup()->analysedItems().size(), 1);
+    EXPECT_EQ(mManager->analysedGroup()->analysedItems().last()->runItem(), run);
+    EXPECT_EQ(mManager->analysedGroup()->currentItem(), nullptr)
+        << "storing a sample chooses no 100 % reference";
     // The default ID is left behind; the next sample counts on.
     EXPECT_EQ(controls()->mSampleIdEdit->text(), QString());
     EXPECT_EQ(controls()->mTotalCountEdit->text(), QStringLiteral("400"));

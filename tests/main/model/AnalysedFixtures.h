@@ -68,6 +68,7 @@ public:
     void dropParameters() { mParameters.clear(); }
     void setWell(const QString& well) { mWellId = well; }
     void setCytometer(const QString& text) { mCytometer = text; }
+    void setAcquisitionDate(const QString& text) { mAcquisitionDate = text; }
     int parameterIndex(const QString& name) const override
     {
         if (throwOnLookup)

@@ -152,7 +152,7 @@ TEST(AnalysedGroupAcquisition, AnAppendedAcquisitionRunJoinsTheAnalysedGroupOnce
     const QList<TAnalysedGroupItem*> items = group.analysedItems();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[1]->runItem(), session.runItems().value(1));
-    EXPECT_EQ(group.currentItem(), items[1]);
+    EXPECT_EQ(group.currentItem(), nullptr) << "a run added is no 100 % reference";
     EXPECT_EQ(group.statModel()->rowCount(), 3); // the Show row and the two runs
     // Rebuilding from the session adds no second item for the same runs.
     group.rebuildItems();

@@ -81,7 +81,7 @@ TEST(AnalysedGroupTest, BindingAGroupMakesOneItemPerGroupItem)
         EXPECT_EQ(items[i]->regionManager(), method.regionManager());
         EXPECT_EQ(items[i]->analysedGroup(), &group);
     }
-    EXPECT_EQ(group.currentItem(), items[1]);
+    EXPECT_EQ(group.currentItem(), nullptr) << "the source group's selection is no 100 % reference";
     EXPECT_EQ(group.itemForRun(plate.runs[2].get()), items[2]);
     EXPECT_EQ(group.addRun(plate.runs[2].get()), nullptr);
     EXPECT_EQ(group.addRun(nullptr), nullptr);
@@ -302,8 +302,15 @@ TEST(AnalysedGroupTest, DoseResponseFitFindsTheGeneratingMidpoint)
     EXPECT_NEAR(group->icValue(), middle, middle * 0.01);
     EXPECT_EQ(group->doseForInhibition(50), group->midpoint());
     EXPECT_NEAR(group->midpoint(), middle, middle * 0.01);
-    // Responses are in percent of the current item's.
-    EXPECT_DOUBLE_EQ(group->curvePoints().last().y(), 100.0);
+    // Adding runs chooses no reference: the largest response is 100 %, until the user uses a well as Max.
+    EXPECT_EQ(group->currentItem(), nullptr);
+    EXPECT_DOUBLE_EQ(group->curvePoints().first().y(), 100.0);
+    EXPECT_LT(group->curvePoints().last().y(), 10.0);
+    group->setCurrentItem(group->itemForRun(runs[3].get()));
+    group->recompute();
+    EXPECT_DOUBLE_EQ(group->curvePoints()[3].y(), 100.0);
+    EXPECT_GT(group->curvePoints().first().y(), 100.0);
+    group->setCurrentItem(nullptr);
 
     model.setCurveFitting(false);
     group->recompute();

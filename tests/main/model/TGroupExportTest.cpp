@@ -2,7 +2,6 @@
 #include "AnalysedFixtures.h"
 #include "SessionTestFiles.h"
 
-#include "support/TTraceRecorder.h"
 #include "kit/TDialogRunner.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
@@ -14,6 +13,8 @@
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
 #include "regions/TRegionManager.h"
+#include "support/TFullDisk.h"
+#include "support/TTraceRecorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,6 +202,26 @@ TEST_F(GroupExport, AFileThatCannotBeCreatedStopsWithATraceLine)
     const QString path = mFolder.path() + QStringLiteral("/no such folder/data");
     EXPECT_EQ(mGroup.exportListModeData(path, items()), -1);
     EXPECT_TRUE(mSink.lines.contains(QStringLiteral("ERROR: Could not create FCS file %1.B03.CSV").arg(path)))
+        << qPrintable(mSink.lines.join('\n'));
+}
+
+// A full disk: the export stops with failure and names the file and the reason; the file it was writing is
+// not left behind as if it were whole.
+TEST_F(GroupExport, AFullDiskStopsTheExportAndLeavesNoTruncatedFile)
+{
+    TFullDisk disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "cannot mount a tmpfs (not root)";
+    ASSERT_TRUE(disk.fill());
+    const QString base = disk.filePath(QStringLiteral("data"));
+    EXPECT_EQ(mGroup.exportListModeData(base, items()), -1);
+    EXPECT_FALSE(QFile::exists(base + QStringLiteral(".B03.CSV")));
+    EXPECT_EQ(QDir(disk.path()).entryList({QStringLiteral("*.CSV")}, QDir::Files), QStringList());
+    EXPECT_TRUE(mGroup.listModeError().startsWith(base + QStringLiteral(".B03.CSV: ")))
+        << qPrintable(mGroup.listModeError());
+    EXPECT_TRUE(mGroup.listModeError().contains(QStringLiteral("No space left on device")))
+        << qPrintable(mGroup.listModeError());
+    EXPECT_TRUE(mSink.lines.filter(QStringLiteral("ERROR writing file")).size() == 1)
         << qPrintable(mSink.lines.join('\n'));
 }
 

@@ -46,6 +46,7 @@ public:
         mEvents = mRawEvents;
     }
     void setKeyword(const QString& name, const QString& value) { mKeywords.insert(name, value); }
+    void setFileNames(const QStringList& names) { mFileParameterNames = QVector<QString>(names.begin(), names.end()); }
     void setAreaMode(bool on) { mAreaModeEnabled = on; }
     float rawValue(int event, int raw) const { return reinterpret_cast<const float*>(mRawEvents.constData())[event * rawParameterCount() + raw]; }
     const float* events() const { return reinterpret_cast<const float*>(mEvents.constData()); }
@@ -360,4 +361,68 @@ TEST(RunCompensation, ARunWithOtherParametersGetsATransformThatFitsIt)
     ASSERT_NE(five.eventTransform(), six.eventTransform());
     EXPECT_EQ(five.eventTransform()->size(), 5);
     EXPECT_EQ(five.eventBytes(), qsizetype(10 * five.parameterCount() * 4));
+}
+
+// Other cytometers' matrices name the channels as their files do and mean compensated = raw x inverse(S):
+// "$SPILLOVER" or, without it, "SPILL".
+TEST(RunCompensation, AnotherCytometersMatrixIsInvertedOverTheNamesItsFileGives)
+{
+    const QStringList names = {"FSC-H", "FL1-ALin", "FL2-ALin", "FL3-H", "Time"};
+    const QStringList fileNames = {"FSC-H", "FL1-A", "FL2-A", "FL3-H", "Time"};
+    const double spill[3][3] = {{1, 0.25, 0.05}, {0.1, 1, 0.3}, {0.02, 0.2, 1}};
+    const QString matrix = QStringLiteral("3,FL1-A,FL2-A,FL3-H,1,0.25,0.05,0.1,1,0.3,0.02,0.2,1");
+    // inverse(spill), worked out by hand with its determinant.
+    const double det = 1 * (1 - 0.06) - 0.25 * (0.1 - 0.006) + 0.05 * (0.02 - 0.02);
+    const double inverse[3][3] = {{0.94 / det, -(0.25 - 0.01) / det, (0.075 - 0.05) / det},
+                                  {-(0.1 - 0.006) / det, (1 - 0.001) / det, -(0.3 - 0.005) / det},
+                                  {(0.02 - 0.02) / det, -(0.2 - 0.005) / det, (1 - 0.025) / det}};
+    for (int i = 0; i < 3; ++i)
+    {
+        for (int j = 0; j < 3; ++j)
+        {
+            double identity = 0;
+            for (int k = 0; k < 3; ++k)
+                identity += spill[i][k] * inverse[k][j];
+            ASSERT_NEAR(identity, i == j ? 1.0 : 0.0, 1e-12);
+        }
+    }
+    for (const char* key : {"$SPILLOVER", "SPILL"})
+    {
+        SCOPED_TRACE(key);
+        TTransformStore store;
+        TCompensationRun run(40, names);
+        run.setFileNames(fileNames);
+        run.setKeyword(QLatin1String(key), matrix);
+        if (QLatin1String(key) == QLatin1String("SPILL"))
+            run.setKeyword(QStringLiteral("$SPILLOVER"), QStringLiteral("0"));
+        store.apply(run);
+        ASSERT_TRUE(run.eventTransform());
+        const int raw[3] = {1, 2, 3};
+        for (int e = 0; e < run.eventCount(); ++e)
+        {
+            for (int q = 0; q < 3; ++q)
+            {
+                double want = 0;
+                double scale = 0;
+                for (int p = 0; p < 3; ++p)
+                {
+                    want += run.rawValue(e, raw[p]) * inverse[p][q];
+                    scale += std::fabs(run.rawValue(e, raw[p]) * inverse[p][q]);
+                }
+                const int linear = run.rawToLinear()[raw[q]];
+                ASSERT_NEAR(run.events()[e * run.parameterCount() + linear], std::max(want, 0.0), 1e-6 * scale)
+                    << "event " << e << " channel " << q;
+            }
+            // The scatter channel outside the matrix is copied.
+            ASSERT_EQ(run.events()[e * run.parameterCount() + run.rawToLinear()[0]], run.rawValue(e, 0));
+        }
+    }
+    // A singular matrix loads nothing.
+    TTransformStore store;
+    TCompensationRun run(40, names);
+    run.setFileNames(fileNames);
+    store.apply(run);
+    EXPECT_FALSE(run.setSpilloverMatrix(QStringLiteral("2,FL1-A,FL2-A,1,2,2,4")));
+    EXPECT_EQ(run.eventTransform()->coefficient(1, 1), 1.0f);
+    EXPECT_EQ(run.eventTransform()->coefficient(2, 1), 0.0f);
 }

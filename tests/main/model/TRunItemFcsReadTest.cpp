@@ -432,6 +432,9 @@ TEST_F(FcsReadTest, WithoutShortNamesTheRawParametersGetGenericNames)
     EXPECT_EQ(run->rawParameter(0).name, QStringLiteral("P1"));
     EXPECT_EQ(run->rawParameter(0).shortName, QStringLiteral("FSC-HLin"));
     EXPECT_EQ(run->parameterName(0), QStringLiteral("FSC-HLin"));
+    // The lists to choose a parameter from offer the names shown.
+    EXPECT_EQ(run->rawParameterNames(false), (QStringList{"FSC-HLin", "SSC-HLin", "GRN-HLin"}));
+    EXPECT_EQ(run->rawParameterNames(true), (QStringList{"P1", "P2", "P3"}));
 }
 
 TEST_F(FcsReadTest, TimeScaleSetsTheRangeOfTheTimeParameter)
@@ -470,6 +473,33 @@ TEST_F(FcsReadTest, KeywordsAreLatin1)
     DataSet set = floatDataSet(kThree, kThreeEvents, {{"ZRV$SAMPLEID", "Z\xFCrich \xB5l"}});
     ASSERT_EQ(read(buildFile({set})), 0);
     EXPECT_EQ(run->sampleId(), QString::fromUtf8("Z\u00FCrich \u00B5l"));
+}
+
+// FCS 3.1 TEXT is UTF-8; a 3.1 TEXT that is no valid UTF-8, and every 3.0 TEXT, is Latin-1.
+TEST_F(FcsReadTest, Version31TextIsUtf8)
+{
+    const QByteArray utf8 = "Alexa Fluor\xE2\x84\xA2 405-A";
+    struct Case
+    {
+        QByteArray version;
+        QByteArray bytes;
+        QString shortName;
+    };
+    const Case cases[] = {
+        {"FCS3.1", utf8, QString::fromUtf8("Alexa Fluor\u2122 405-A")},
+        {"FCS3.0", utf8, QString::fromLatin1(utf8)},
+        {"FCS3.1", "Z\xFCrich", QString::fromUtf8("Z\u00FCrich")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.version.toStdString() + " " + c.bytes.toStdString());
+        DataSet set = floatDataSet(kThree, kThreeEvents, {{"ZRV$SAMPLEID", c.bytes}});
+        setKeyword(set, "$P3S", c.bytes);
+        set.version = c.version;
+        ASSERT_EQ(read(buildFile({set})), 0) << session->lastError().toStdString();
+        EXPECT_EQ(run->sampleId(), c.shortName);
+        EXPECT_EQ(run->parameterShortName(2), c.shortName);
+    }
 }
 
 // Data sets above 99,999,999 bytes keep their DATA offsets in the TEXT only, with 0 in the HEADER.

@@ -148,6 +148,40 @@ TEST(FcsWrite, Fcs3KeepsTheRunsValuesAndDescribesTheEventsAsHeld)
     EXPECT_EQ(QByteArray(back.run->analysisSegment()), QByteArray("analysis"));
 }
 
+// Another cytometer's file without any $PnS: the program shows its parameters under their $PnN, and so must
+// a reader of the export, this program included.
+TEST(FcsWrite, Fcs3OfAFileWithoutShortNamesKeepsItsParameterNames)
+{
+    DataSet set = floatDataSet({"FSC-H", "FL1-A", "Time"}, events(3, 3));
+    Pairs kept;
+    for (const auto& pair : std::as_const(set.keywords))
+    {
+        if (!(pair.first.startsWith("$P") && pair.first.endsWith("S")))
+            kept.append(pair);
+    }
+    set.keywords = kept;
+    ReadRun r = readBytes(buildFile({set}));
+    ASSERT_EQ(r.code, 0) << r.session->lastError().toStdString();
+    ASSERT_EQ(r.run->keyword(QStringLiteral("$P2N")), QStringLiteral("P2"));
+
+    QByteArray text;
+    const QByteArray bytes =
+        written([&](QBuffer& b) { return r.run->writeFcs3(&b, 0, text, {}, {}, false, false); });
+    EXPECT_EQ(textValue(text, "$P1N"), QByteArray("FSC-H"));
+    EXPECT_EQ(textValue(text, "$P2N"), QByteArray("FL1-A"));
+    EXPECT_EQ(textValue(text, "$P3N"), QByteArray("Time"));
+
+    ReadRun back = readBytes(bytes);
+    ASSERT_EQ(back.code, 0) << back.session->lastError().toStdString();
+    ASSERT_EQ(back.run->parameterCount(), r.run->parameterCount());
+    for (int i = 0; i < r.run->parameterCount(); ++i)
+    {
+        EXPECT_EQ(back.run->parameterName(i), r.run->parameterName(i));
+        EXPECT_GE(back.run->parameterIndex(r.run->parameterName(i)), 0);
+    }
+    EXPECT_EQ(back.run->rawEvents(), r.run->rawEvents());
+}
+
 TEST(FcsWrite, Fcs3ChainsDataSetsAndCarriesTheSpillOver)
 {
     std::vector<std::unique_ptr<ReadRun>> runs;

@@ -143,7 +143,7 @@ TEST(RunItem, ShowsEachLinearParameterAndItsLogarithmWithTimeLast)
     fillPlateRun(run);
     EXPECT_EQ(parameterNames(run),
               (QStringList {"FSC-HLin", "SSC-HLin", "FL3", "GRN-W", "YEL-WLin", "RED-B-ALin", "FSC-HLog",
-                            "SSC-HLog", "FL3", "GRN-WLog", "YEL-WLog", "RED-B-ALog", "time"}));
+                            "SSC-HLog", "FL3Log", "GRN-WLog", "YEL-WLog", "RED-B-ALog", "time"}));
     const int sources[] = {0, 1, 4, 5, 6, 7, 0, 1, 4, 5, 6, 7, 3};
     for (int i = 0; i < run.parameterCount(); ++i)
     {
@@ -168,13 +168,57 @@ TEST(RunItem, ShowsEachLinearParameterAndItsLogarithmWithTimeLast)
     EXPECT_EQ(run.rawToLog(), (QVector<int32_t> {6, 7, -1, -1, 8, 9, 10, 11}));
 }
 
+// Other cytometers' names: "Log" appended, numbered past a name the file already uses; the suite's
+// suffixes are rewritten as ever.
+TEST(RunItem, GivesEveryLogVariantANameOfItsOwn)
+{
+    struct Case
+    {
+        QStringList raw;
+        QStringList logs;
+    };
+    const Case cases[] = {
+        {{"FSC-H", "SSC-H", "HDR-CE"}, {"FSC-HLog", "SSC-HLog", "HDR-CELog"}},
+        {{"FSC-HLin", "FSC-H"}, {"FSC-HLog", "FSC-HLog2"}},
+        {{"FL1", "FL1Log"}, {"FL1Log2", "FL1LogLog"}},
+        {{"YEL-B-ALin", "GRN-W", "RED-WLin"}, {"YEL-B-ALog", "GRN-WLog", "RED-WLog"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.raw.join(QLatin1Char(' ')).toStdString());
+        TTestRun run;
+        for (const QString& name : c.raw)
+            run.addRaw(name, 1024.0, 0.0, 4, name + QStringLiteral(" area"));
+        run.buildParameterNames();
+        const int n = int(c.raw.size());
+        ASSERT_EQ(run.parameterCount(), 2 * n);
+        for (int i = 0; i < n; ++i)
+        {
+            EXPECT_EQ(run.parameterName(n + i), c.logs[i]);
+            EXPECT_EQ(run.parameterIndex(c.logs[i]), n + i);
+            EXPECT_EQ(run.logPartnerName(c.raw[i]), c.logs[i]);
+            EXPECT_GT(run.parameter(run.parameterIndex(c.logs[i])).decades, 0.1);
+        }
+    }
+    // The short name follows; the channel label is not cut from an appended name.
+    TTestRun run;
+    run.addRaw(QStringLiteral("FSC-H"), 1024.0, 0.0, 4, QStringLiteral("FSC-H forward"));
+    run.buildParameterNames();
+    EXPECT_EQ(run.parameterShortName(1), QStringLiteral("FSC-HLog forward"));
+    EXPECT_EQ(run.channelLabel(4), QString());
+}
+
 TEST(RunItem, LooksUpPartnersBetweenLinearAndLogarithmicParameters)
 {
     TTestRun run;
     fillPlateRun(run);
-    // Names compare without regard to case; of two equal names the linear one comes first.
+    // Names compare without regard to case; a name without a known suffix has its log variant under a name
+    // of its own.
     EXPECT_EQ(run.parameterIndex(QStringLiteral("fsc-hlin")), 0);
     EXPECT_EQ(run.parameterIndex(QStringLiteral("FL3")), 2);
+    EXPECT_EQ(run.parameterIndex(QStringLiteral("fl3log")), 8);
+    EXPECT_EQ(run.logPartnerName(QStringLiteral("FL3")), QStringLiteral("FL3Log"));
+    EXPECT_EQ(run.linearPartnerName(QStringLiteral("FL3Log")), QStringLiteral("FL3"));
     EXPECT_EQ(run.parameterIndex(QString()), -1);
     EXPECT_EQ(run.rawParameterIndex(QStringLiteral("TIME")), 3);
 

@@ -139,15 +139,44 @@ TEST(Plotter, LabelIsTheShortNameElseTheNameAndTimeGetsSeconds)
     }
 }
 
-TEST(Plotter, MissingParameterLeavesAxisLabelAndIndex)
+// The axis names what the run lacks, so an empty plot says why; the index stays as it was.
+TEST(Plotter, AMissingParameterIsNamedOnItsAxis)
 {
     TShapedRun run({"FSC-HLin", "SSC-HLin"});
     TPlotBase plot;
     showOnPlot(plot, "FSC-HLin", "SSC-HLin", &run);
     plot.setXParameter("RED-B-HLin");
     EXPECT_EQ(plot.xParameter(), QStringLiteral("RED-B-HLin"));
-    EXPECT_EQ(plot.xAxisLabel(), QStringLiteral("FSC-HLin"));
+    EXPECT_EQ(plot.xAxisLabel(), QStringLiteral("RED-B-HLin (not in this run)"));
     EXPECT_EQ(plot.xParameterIndex(), 0);
+    plot.setYParameter("NIR-R-HLin");
+    EXPECT_EQ(plot.yAxisLabel(), QStringLiteral("NIR-R-HLin (not in this run)"));
+}
+
+// A run of another generation names the same detector otherwise: the plot takes it, whichever name it asks.
+TEST(Plotter, TheSameDetectorIsFoundUnderAnotherGenerationsName)
+{
+    const struct
+    {
+        QStringList names;
+        const char* asked;
+        const char* taken;
+    } cases[] = {
+        {{"FSC-HLin", "YEL-HLin"}, "YEL-B-HLin", "YEL-HLin"},
+        {{"FSC-HLin", "YLW-HLog"}, "YEL-B-HLog", "YLW-HLog"},
+        {{"FSC-HLin", "YEL-B-HLin"}, "YLW-HLin", "YEL-B-HLin"},
+        {{"FSC-HLin", "RED-HLin", "RED-R-HLin"}, "RED-B-HLin", "RED-HLin"},
+        {{"FSC-HLin", "RED-HLin", "RED2-HLin"}, "RED-R-HLin", "RED2-HLin"},
+        {{"FSC-HLin", "NIR-HLin"}, "NIR-R-HLin", "NIR-R-HLin"}, // NIR is the blue laser's: not taken
+        {{"FSC-HLin", "GRN-HLin"}, "GRN-V-HLin", "GRN-V-HLin"}, // the violet laser's has no other name
+    };
+    for (const auto& c : cases)
+    {
+        TShapedRun run(c.names);
+        TPlotBase plot;
+        showOnPlot(plot, "FSC-HLin", c.asked, &run);
+        EXPECT_EQ(plot.yParameter(), QString::fromLatin1(c.taken)) << c.asked;
+    }
 }
 
 TEST(Plotter, HeightAndAreaPartnersAreTakenUnlessAnAcquisitionRuns)

@@ -14,11 +14,15 @@
 #include "stats/TStatTemplate.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace
 {
@@ -287,6 +291,44 @@ TEST(MethodDocument, ReadingWithoutATreeModelReadsNothing)
     EXPECT_EQ(method.name(0), "noname");
     EXPECT_EQ(method.metric(), TAnalysisMethod::kPercent);
     EXPECT_EQ(trace.lines, QStringList{"TAnalysisMethod::readXML called with no TAnalysisTreeModel"});
+}
+
+// QDom keeps attributes in a hash whose order changes with every start of the program; the file writes them
+// in name order, so saving a method twice gives the same bytes in any run.
+TEST(MethodDocument, TheFileWritesAttributesInNameOrderSoTwoSavesAreIdentical)
+{
+    TAnalysisTreeModel model;
+    TAnalysisMethod* method = fullMethod(model);
+    const QByteArray file = fileText(model, method);
+    EXPECT_EQ(fileText(model, method), file);
+    EXPECT_TRUE(
+        file.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE ZarvoQuorlaMethod>\n"));
+
+    QXmlStreamReader reader(file);
+    int elements = 0, attributes = 0;
+    while (!reader.atEnd())
+    {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        ++elements;
+        QStringList names;
+        for (const QXmlStreamAttribute& attribute : reader.attributes())
+            names.append(attribute.name().toString());
+        attributes += int(names.size());
+        QStringList sorted = names;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(names, sorted) << reader.name().toString().toStdString();
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_GT(elements, 5);
+    EXPECT_GT(attributes, 20);
+
+    // A value with quotes, line breaks and markup reads back as it was.
+    method->setMeanParamString(QStringLiteral("a\"b<c>&d\ne\tf\rg"));
+    QDomDocument document;
+    ASSERT_TRUE(bool(document.setContent(fileText(model, method))));
+    EXPECT_EQ(document.documentElement().firstChildElement("analysisMethod").attribute("meanParamString"),
+              QStringLiteral("a\"b<c>&d\ne\tf\rg"));
 }
 
 TEST(MethodDocument, TheFileAndTheDataSetTextAreWellFormedXml)

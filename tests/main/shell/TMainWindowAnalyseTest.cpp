@@ -20,6 +20,8 @@
 #include <QPixmap>
 #include <QSet>
 
+#include <algorithm>
+
 namespace
 {
 // Dark pixels well inside the plot area, away from the frame, the ticks and the axis texts: the events.
@@ -33,6 +35,25 @@ int eventPixels(TPlotBase* plot)
         for (int x = image.width() / 5; x < image.width() * 85 / 100; ++x)
         {
             if (QColor(image.pixel(x, y)).lightness() < 100)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// Pixels other than the background inside the plot area, the frame left out: dots or histogram bars
+// wherever the events fall.
+int drawnPixels(TPlotBase* plot)
+{
+    plot->redraw();
+    const QImage image = plot->grab().toImage();
+    const QRect area = plot->plotRect().toAlignedRect().adjusted(3, 3, -3, -3);
+    int count = 0;
+    for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), image.height() - 1); ++y)
+    {
+        for (int x = std::max(area.left(), 0); x <= std::min(area.right(), image.width() - 1); ++x)
+        {
+            if (QColor(image.pixel(x, y)).lightness() < 240)
                 ++count;
         }
     }
@@ -102,6 +123,66 @@ TEST_F(ShellAnalyse, AnOpenedSessionsRunReachesThePlotsWhichDrawItsEvents)
     EXPECT_TRUE(p01->yAxisLabel().contains(QLatin1String("SSC"))) << p01->yAxisLabel().toStdString();
     EXPECT_GT(eventPixels(p01), 5);
 }
+// The demo's runs name their fluorescence channels "YEL-HLin", "RED-HLin", "GRN-HLin": the default plots P02,
+// P03 and P04, which start on the blue-laser names, find them as the settings table does and draw events.
+TEST_F(ShellAnalyse, EveryDefaultPlotOfTheDemoSessionResolvesItsParametersAndDrawsEvents)
+{
+    ASSERT_FALSE(sSession->isEmpty());
+    TMainWindow& window = build();
+    window.initialiseOnPolish();
+    TAssayManager* workspace = window.assayManager();
+    ASSERT_NE(workspace->openDataFile(*sSession), nullptr);
+    window.resize(1280, 860);
+    window.show();
+    QCoreApplication::processEvents();
+    TGroupItem* current = workspace->groupModel()->currentGroupItem();
+    ASSERT_NE(current, nullptr);
+    TRunItem* run = current->runItem();
+    ASSERT_NE(run, nullptr);
+    const struct
+    {
+        const char* plot;
+        const char* x;
+        const char* y; // empty for the histogram, which counts events
+    } cases[] = {
+        {"P01", "FSC-HLin", "SSC-HLin"},
+        {"P02", "YEL-HLin", "RED-HLin"},
+        {"P03", "YEL-HLin", ""},
+        {"P04", "GRN-HLin", "RED-HLin"},
+    };
+    auto label = [run](const QString& name)
+    {
+        const QString shortName = run->shortNameOf(name);
+        return shortName.isEmpty() ? name : shortName;
+    };
+    for (const auto& c : cases)
+    {
+        TPlotBase* plot = workspace->findPlot(QString::fromLatin1(c.plot));
+        ASSERT_NE(plot, nullptr) << c.plot;
+        EXPECT_EQ(plot->baseGroupItem(), current) << c.plot;
+        EXPECT_EQ(plot->xParameter(), QString::fromLatin1(c.x)) << c.plot;
+        EXPECT_GE(run->parameterIndex(plot->xParameter()), 0) << c.plot;
+        EXPECT_EQ(plot->xAxisLabel(), label(plot->xParameter())) << c.plot;
+        if (*c.y)
+        {
+            EXPECT_EQ(plot->yParameter(), QString::fromLatin1(c.y)) << c.plot;
+            EXPECT_EQ(plot->yAxisLabel(), label(plot->yParameter())) << c.plot;
+        }
+        // The first layout may leave a plot out of sight; drawn at a size of its own it shows what it holds.
+        if (plot->width() < 100)
+            plot->resize(400, 400);
+        EXPECT_GT(drawnPixels(plot), 5) << c.plot;
+    }
+
+    // A parameter no run has keeps its plot empty, and the axis says which one is missing.
+    TPlotBase* p05 = workspace->findPlot(QStringLiteral("P05"));
+    ASSERT_NE(p05, nullptr);
+    p05->setXParameter(QStringLiteral("VIO-B-HLin"));
+    EXPECT_EQ(p05->xParameter(), QStringLiteral("VIO-B-HLin"));
+    EXPECT_EQ(p05->xAxisLabel(), QStringLiteral("VIO-B-HLin (not in this run)"));
+    EXPECT_EQ(drawnPixels(p05), 0);
+}
+
 // The report workspace keeps its layouts in the analysed group's method through the main window: a method's
 // layout is shown when its group is bound, and an edit in the workspace is stored back into the method.
 TEST_F(ShellAnalyse, TheReportWorkspaceLoadsAndStoresTheMethodsLayout)

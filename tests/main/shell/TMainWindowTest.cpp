@@ -15,7 +15,9 @@
 #include "kit/TFloatingPanel.h"
 #include "plots/TPlotBase.h"
 #include "regions/TAnalysisMethod.h"
+#include "model/TGroupItem.h"
 #include "model/TGroupModel.h"
+#include "model/TRunItem.h"
 #include "model/TSession.h"
 #include "platform/usb/CZarvoUsbRegistry.h"
 #include "shell/TShellCommandLine.h"
@@ -222,8 +224,20 @@ TEST_F(ShellWindowFixture, TheWorkspacePlotsAndTheirAxes)
         EXPECT_EQ(plot->plotName(), QStringLiteral("P%1").arg(n, 2, 10, QLatin1Char('0')));
         const QString x = n == 2 || n == 3 ? "YEL-B-HLin" : n == 4 ? "GRN-B-HLin" : "FSC-HLin";
         const QString y = n >= 2 && n <= 4 ? "RED-B-HLin" : "SSC-HLin";
-        EXPECT_EQ(plot->xParameter(), x) << n;
-        EXPECT_EQ(plot->yParameter(), y) << n;
+        // The live run names the fluorescence channels as its instrument does: the plots take those.
+        const TRunItem* run = plot->baseGroupItem() ? plot->baseGroupItem()->runItem() : nullptr;
+        auto taken = [run](const QString& name) {
+            const QString same = run ? run->sameDetectorParameter(name) : QString();
+            return same.isEmpty() ? name : same;
+        };
+        EXPECT_EQ(plot->xParameter(), taken(x)) << n;
+        EXPECT_EQ(plot->yParameter(), n == 3 ? y : taken(y)) << n; // a histogram counts: its Y is not looked up
+        if (run && n <= 4)
+        {
+            EXPECT_GE(run->parameterIndex(plot->xParameter()), 0) << n;
+            if (n != 3)
+                EXPECT_GE(run->parameterIndex(plot->yParameter()), 0) << n;
+        }
         EXPECT_EQ(plot->plotType(), n == 3 ? QStringLiteral("histPlot") : QStringLiteral("dotPlot")) << n;
     }
 }

@@ -2,6 +2,7 @@
 // method commands, the exports of an analysed group and the parameter name dialog.
 #include "SessionTestFiles.h"
 #include "ShellDialogAnswers.h"
+#include "TFullDisk.h"
 #include "TScopedUserRole.h"
 #include "ZarvoDemoSession.h"
 
@@ -288,6 +289,46 @@ TEST_F(ShellTrees, AMethodSavedAsBBecomesB)
     EXPECT_EQ(mDialogs->asked[1].title, QStringLiteral("Save Method"));
 }
 
+// A full disk during Method Save: the save reports failure, the old file is as it was, the method keeps its
+// name and the user is told why.
+TEST_F(ShellTrees, AMethodSaveOnAFullDiskKeepsTheOldFileAndSaysSo)
+{
+    TFullDisk disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "cannot mount a tmpfs (not root)";
+    TAnalysisTreeView* view = mManager->analysisTreeView();
+    TAnalysisMethod* method = mManager->analysisTreeModel()->newMethod();
+    ASSERT_NE(method, nullptr);
+    mManager->analysisTreeModel()->setAnchorIndex(mManager->analysisTreeModel()->indexForItem(method));
+    const QString path = disk.filePath(QStringLiteral("B.zpk"));
+    answer(QDialog::Accepted, path);
+    ASSERT_TRUE(view->slotSaveAnalysis());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    ASSERT_TRUE(saved.contains("analysisName=\"B\""));
+
+    ASSERT_TRUE(disk.fill());
+    for (const QString& name : {QStringLiteral("B.zpk"), QStringLiteral("C.zpk")})
+    {
+        answer(QDialog::Accepted, disk.filePath(name));
+        mDialogs->asked.clear();
+        EXPECT_FALSE(view->slotSaveAnalysis()) << qPrintable(name);
+        ASSERT_EQ(mDialogs->asked.size(), 2u) << qPrintable(name);
+        EXPECT_EQ(mDialogs->asked[1].title, QStringLiteral("Save Method"));
+        EXPECT_TRUE(mDialogs->asked[1].text.startsWith(
+            QStringLiteral("The method could not be saved to %1:\n").arg(disk.filePath(name))));
+        EXPECT_TRUE(mDialogs->asked[1].text.contains(QStringLiteral("No space left on device")))
+            << qPrintable(mDialogs->asked[1].text);
+        EXPECT_EQ(method->name(0), QStringLiteral("B")) << qPrintable(name);
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved);
+    EXPECT_FALSE(QFile::exists(disk.filePath(QStringLiteral("C.zpk"))));
+    EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files), QStringList{QStringLiteral("B.zpk")});
+}
+
 TEST_F(ShellTrees, SavingWithoutAMethodSelectedWarns)
 {
     mDialogs->asked.clear();
@@ -373,6 +414,26 @@ TEST_F(ShellTrees, ListModeExportNamesItsFolderAndRefusesADuplicate)
     EXPECT_EQ(mDialogs->asked[1].title, QStringLiteral("Duplicate Directory"));
     EXPECT_EQ(mDialogs->asked[1].text,
               QStringLiteral("This CSV file directory already exists:\n\nRun1\n\nPlease use a different name."));
+}
+
+// A full disk during the list-mode export: the user is told which file stopped it and why.
+TEST_F(ShellTrees, AListModeExportOnAFullDiskSaysWhy)
+{
+    TFullDisk disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "cannot mount a tmpfs (not root)";
+    TSession* session = openRuns(QStringLiteral("Plate.fcs"), 2);
+    ASSERT_NE(session, nullptr);
+    TAnalysedGroupTreeView* view = mManager->analysedGroupTreeView();
+    ASSERT_TRUE(disk.fill());
+    answer(QDialog::Accepted, disk.filePath(QStringLiteral("Run1.csv")));
+    mDialogs->asked.clear();
+    view->slotExportListModeData(session->groupItems());
+    ASSERT_EQ(mDialogs->asked.size(), 2u) << asked().join('|').toStdString();
+    EXPECT_EQ(mDialogs->asked[1].title, QStringLiteral("Export List Mode Data to CSV File"));
+    EXPECT_TRUE(mDialogs->asked[1].text.contains(QStringLiteral("No space left on device")))
+        << qPrintable(mDialogs->asked[1].text);
+    EXPECT_EQ(QDir(disk.filePath(QStringLiteral("Run1"))).entryList(QDir::Files), QStringList());
 }
 
 // Exports that fail are told to the user, not only to the trace.

@@ -152,7 +152,7 @@ TEST_F(GroupStatsCsv, HeaderTextsWithCommasAreQuotedAndStatsFollowTheirShowFlags
     const QList<QByteArray> lines = panel->csvBytes().split('\n');
     ASSERT_GT(lines.size(), 7);
     EXPECT_EQ(lines[6], QByteArray("  Well ,  Sample ID ,  Date ,\r"));
-    EXPECT_EQ(lines[7], QByteArray(" A01, Donor 1, ") + QDate::currentDate().toString(QStringLiteral("MM.dd.yyyy")).toLatin1() + ",\r");
+    EXPECT_EQ(lines[7], QByteArray(" A01, Donor 1, ,\r")) << "a run without $DATE has no date";
 }
 
 TEST_F(GroupStatsCsv, ANonAnalysedGroupExportsTheHeaderBlockAndAnEmptyHeaderLine)

@@ -4,6 +4,7 @@
 
 #include "model/TSampleInfoPanel.h"
 
+#include <QDomDocument>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -151,6 +152,38 @@ TEST_F(StatTable, UnicodeAndVeryLongNamesMatch)
     EXPECT_DOUBLE_EQ(value(0, "E1").toDouble(), 100.0 + 50.0);
     EXPECT_DOUBLE_EQ(value(1, "E2").toDouble(), 55.0);
     EXPECT_DOUBLE_EQ(value(2, "E3").toDouble(), -20.0);
+}
+
+// A stored "CD4" beside "CD45" reads back as "CD4", so the expression naming it still has a value; a new
+// "CD4" added next to them is still numbered.
+TEST_F(StatTable, StoredNamesReadBackExactly)
+{
+    add(QStringLiteral("CD45"), TStatTemplate::kCount, m.r1);
+    add(QStringLiteral("CD4"), TStatTemplate::kCount);
+    ASSERT_EQ(stats().findStat(QStringLiteral("CD4")), -1)
+        << "a new name that starts another one is numbered";
+    stats()
+        .item(stats().findStat(QStringLiteral("CD41")), 0)
+        ->setText(QStringLiteral("CD4")); // renamed by the user
+    add(QStringLiteral("E"), TStatTemplate::kCustomExpression, nullptr, nullptr, QString(),
+        QStringLiteral("[[CD4]]*2"));
+
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("analysisMethod"));
+    document.appendChild(root);
+    stats().writeXML(document, root, QVariant());
+    stats().readXML(document, root.firstChildElement(QStringLiteral("statTemplate")), QVariant());
+    EXPECT_GE(stats().findStat(QStringLiteral("CD45")), 1);
+    EXPECT_GE(stats().findStat(QStringLiteral("CD4")), 1);
+    EXPECT_EQ(stats().findStat(QStringLiteral("CD41")), -1);
+    settle();
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_DOUBLE_EQ(value(k, "CD45").toDouble(), 50.0) << k;
+        EXPECT_DOUBLE_EQ(value(k, "E").toDouble(), 2.0 * events(k)) << k;
+    }
+    add(QStringLiteral("CD4"), TStatTemplate::kCount);
+    EXPECT_GE(stats().findStat(QStringLiteral("CD42")), 1);
 }
 
 // Expressions run after each full calculation on that calculation's values; rows without run take none.

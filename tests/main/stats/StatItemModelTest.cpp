@@ -4,7 +4,6 @@
 
 #include "acq/TAcqSession.h"
 
-#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <algorithm>
@@ -34,9 +33,8 @@ TEST_F(StatTable, HasTheShowRowFourFixedColumnsAndOneRowPerRun)
         EXPECT_TRUE(TStatItem::isOfType(table->item(row, 0), TStatItem::WellItem));
         EXPECT_EQ(table->item(row, 0)->text(), wells[row - 1]);
         EXPECT_EQ(table->item(row, 1)->text(), QStringLiteral("Donor %1").arg(row));
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}$"))
-                        .match(table->item(row, 2)->text())
-                        .hasMatch());
+        EXPECT_TRUE(TStatItem::isOfType(table->item(row, 2), TStatItem::DateItem));
+        EXPECT_EQ(table->item(row, 2)->text(), QString()) << "a run without $DATE has no date";
         EXPECT_TRUE(TStatItem::isOfType(table->item(row, 3), TStatItem::RunStatsItem));
         EXPECT_EQ(table->item(row, 3)->data(TStatItem::kDataRole).toInt(), row - 1);
     }
@@ -52,6 +50,31 @@ TEST_F(StatTable, HasTheShowRowFourFixedColumnsAndOneRowPerRun)
     lone.slotRecalcStatsSynchronously();
     EXPECT_EQ(lone.rowCount(), 0);
     EXPECT_EQ(lone.rowOf(items[0]), -1);
+}
+
+// The Date column is the day the run was acquired, in the table's MM.dd.yyyy, whatever the file's form.
+TEST_F(StatTable, TheDateColumnShowsTheAcquisitionsDate)
+{
+    const struct
+    {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"28-DEC-2026 ", "12.28.2026"}, // this suite's writers leave a blank behind
+        {"03-Feb-1999", "02.03.1999"},
+        {"05-jan-98", "01.05.1998"},    // FCS 2.0's two-digit year
+        {"2024-07-09", "07.09.2024"},
+        {"31-FEB-2020", "31-FEB-2020"}, // no such day: shown as stored
+        {"yesterday", "yesterday"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+    {
+        runs[1]->setAcquisitionDate(QString::fromLatin1(c.stored));
+        table->setGroup(&group);
+        ASSERT_EQ(table->rowItem(2), items[1]);
+        EXPECT_EQ(table->item(2, 2)->text(), QString::fromLatin1(c.shown)) << c.stored;
+    }
 }
 
 TEST_F(StatTable, StatColumnsNameTheStatMetricRegionGateAndUnits)
@@ -389,4 +412,40 @@ TEST_F(StatTable, SampleNamesFollowEdits)
     EXPECT_EQ(table->item(1, 1)->text(), "Renamed");
     table->slotUpdateSampleName(runs[1]); // a run is no row
     EXPECT_EQ(table->item(2, 1)->text(), "Donor 2");
+}
+
+// What a run lacks gives "---", not 0, and the table names it: a parameter, a region's parameter, a
+// statistic an expression reads. Counts without region and values of present names are unaffected.
+TEST_F(StatTable, CellsOfWhatARunLacksShowNoValueAndNameIt)
+{
+    auto* r2 = new TTestRectRegion(QStringLiteral("NOPE-HLin"), QStringLiteral("GRN-B-HLin"), 0.0, 50.0, -1e9, 1e9);
+    r2->setName(QStringLiteral("R2"));
+    m.method.regionManager()->setRegion(r2, 1);
+    add(QStringLiteral("M"), TStatTemplate::kMean, nullptr, nullptr, QStringLiteral("FSC-H"));
+    add(QStringLiteral("D"), TStatTemplate::kMedian, m.r1, nullptr, QStringLiteral("FSC-HLin"));
+    add(QStringLiteral("V"), TStatTemplate::kPercentCV, nullptr, nullptr, QStringLiteral("NOPE-HLog"));
+    add(QStringLiteral("Q"), TStatTemplate::kCount, r2);
+    add(QStringLiteral("N"), TStatTemplate::kCount);
+    add(QStringLiteral("X"), TStatTemplate::kCustomExpression, nullptr, nullptr, QString(), QStringLiteral("[[CD41]]*2"));
+    add(QStringLiteral("Y"), TStatTemplate::kCustomExpression, nullptr, nullptr, QString(), QStringLiteral("[[N]]*2"));
+    settle();
+    const QVariant none = QVariant(QStringLiteral("---"));
+    for (int k = 0; k < 3; ++k)
+    {
+        SCOPED_TRACE(k);
+        for (const char* stat : {"M", "V", "Q", "X"})
+            EXPECT_EQ(value(k, QLatin1String(stat)), none) << stat;
+        EXPECT_DOUBLE_EQ(value(k, "D").toDouble(), 25.0);
+        EXPECT_EQ(value(k, "N").toInt(), events(k));
+        EXPECT_DOUBLE_EQ(value(k, "Y").toDouble(), 2.0 * events(k));
+    }
+    const QStringList missing = table->missingInputs();
+    for (const char* well : {"A01", "A02", "B01"})
+    {
+        for (const QString& what : {QStringLiteral("M: parameter FSC-H"), QStringLiteral("V: parameter NOPE-HLog"),
+                                    QStringLiteral("Q: parameter NOPE-HLin of region R2"),
+                                    QStringLiteral("X: statistic CD41")})
+            EXPECT_TRUE(missing.contains(QLatin1String(well) + QLatin1Char(' ') + what)) << missing.join('\n').toStdString();
+    }
+    EXPECT_EQ(missing.size(), 12);
 }
