@@ -264,7 +264,7 @@ protected:
     // Keywords, by upper-case name.
     QMap<QString, QString> mKeywords;
     // The $PnN values a file without any $PnS had before they became "Pn"; written back on export.
-    QMap<QString, QString> mFileParameterNames;
+    QMap<QString, QString> mFormerParameterNames;
     char mDelimiter = '/';
 
     // Events. mEvents may share mRawEvents' bytes when nothing is compensated.

@@ -436,7 +436,7 @@ int TRunItem::parseTextSegment(QIODevice* device, qint64 fileSize)
         return utf8 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
     };
     mKeywords.clear();
-    mFileParameterNames.clear();
+    mFormerParameterNames.clear();
     for (const TextPair& pair : pairs)
     {
         QByteArray key = pair.keyword.text;
@@ -916,7 +916,7 @@ int TRunItem::readFcsFile()
                 continue;
             const QString former = mKeywords.value(nameKey);
             const QString generic = QStringLiteral("P%1").arg(i + 1);
-            mFileParameterNames.insert(nameKey, former);
+            mFormerParameterNames.insert(nameKey, former);
             mKeywords.insert(nameKey, generic);
             mKeywords.insert(QStringLiteral("$P%1S").arg(i + 1), former);
             mRawParameters[i].name = generic;

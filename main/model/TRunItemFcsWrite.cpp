@@ -352,8 +352,8 @@ qint64 TRunItem::writeFcs3(QIODevice* device, qint64 position, QByteArray& text,
             isParameterField(it.key(), "B"))
             continue;
         // A generic "Pn" is this program's own stand-in: the file's reader needs the name the data came with.
-        const auto original = mFileParameterNames.constFind(it.key());
-        const bool generic = original != mFileParameterNames.cend() &&
+        const auto original = mFormerParameterNames.constFind(it.key());
+        const bool generic = original != mFormerParameterNames.cend() &&
                              it.value() == QStringLiteral("P%1").arg(it.key().mid(2).chopped(1));
         appendKeyword(it.key(), generic ? original.value() : it.value(), text);
     }
