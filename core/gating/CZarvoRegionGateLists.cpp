@@ -282,10 +282,14 @@ void CZarvoRegionGateLists::WriteRegionBits(const std::vector<int>& regionSlots,
     quint32* words = m_pRepository ? m_pRepository->GetRegionBits() : nullptr;
     if (!words || regionSlots.empty() || first > last)
         return;
-    std::vector<quint8> inside(kZarvoEventChunk);
-    ZarvoVisitEventRows(*m_pRepository, first, last,
-                        [&](const ZarvoEventRows& rows)
+    // Each slice of events writes only its own words, and the regions' tests only read.
+    const int slices = ZarvoEventRowSlices(qint64(last) - first + 1);
+    std::vector<std::vector<quint8>> insideOfSlice(static_cast<std::size_t>(slices),
+                                                   std::vector<quint8>(kZarvoEventChunk));
+    ZarvoVisitEventRowsShared(*m_pRepository, first, last, slices,
+                        [&](const ZarvoEventRows& rows, int slice)
                         {
+                            std::vector<quint8>& inside = insideOfSlice[static_cast<std::size_t>(slice)];
                             quint32* chunkWords = words + rows.first;
                             for (const int r : regionSlots)
                             {

@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 class CZarvoEventRepository;
 
@@ -40,4 +43,50 @@ void ZarvoVisitEventRows(CZarvoEventRepository& repository, int first, int last,
             return;
         visit(rows);
     }
+}
+
+// Ranges of at least this many events are shared by a few threads.
+constexpr int kZarvoSharedEventRange = 262144;
+
+// As ZarvoVisitEventRows, but a large range is cut into a few slices of whole runs, each visited by a
+// thread of its own: visit(rows, slice) may only write what belongs to the events of rows, and state of
+// its slice. The runs are the same as those of ZarvoVisitEventRows, so results are too.
+template <typename Visit>
+void ZarvoVisitEventRowsShared(CZarvoEventRepository& repository, int first, int last, int slices, Visit visit)
+{
+    const qint64 chunks = (qint64(last) - first + kZarvoEventChunk) / kZarvoEventChunk;
+    slices = static_cast<int>(std::clamp<qint64>(slices, 1, std::max<qint64>(chunks, 1)));
+    const auto visitSlice = [&](int slice)
+    {
+        const qint64 from = first + chunks * slice / slices * kZarvoEventChunk;
+        const qint64 to = std::min<qint64>(last, first + chunks * (slice + 1) / slices * kZarvoEventChunk - 1);
+        if (from <= to)
+            ZarvoVisitEventRows(repository, static_cast<int>(from), static_cast<int>(to),
+                                [&](const ZarvoEventRows& rows) { visit(rows, slice); });
+    };
+    std::vector<std::thread> threads;
+    for (int s = 1; s < slices; ++s)
+    {
+        try
+        {
+            threads.emplace_back(visitSlice, s);
+        }
+        catch (const std::system_error&)
+        {
+            visitSlice(s); // no thread to be had: this one does the slice
+        }
+    }
+    visitSlice(0);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+// How many slices ZarvoVisitEventRowsShared is given for a range of events: one below the shared size.
+inline int ZarvoEventRowSlices(qint64 events)
+{
+    if (events < kZarvoSharedEventRange)
+        return 1;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    // The walk reads memory more than it computes: beyond four threads little is gained on a shared machine.
+    return static_cast<int>(std::clamp<qint64>(events / kZarvoSharedEventRange, 1, std::clamp(cores, 1, 4)));
 }

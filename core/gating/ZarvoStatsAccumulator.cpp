@@ -17,10 +17,11 @@ void ZarvoStatsAccumulator::Reserve(qint64 values)
         m_Values.reserve(static_cast<std::size_t>(values));
 }
 
-void ZarvoStatsAccumulator::AddLogarithm(double value)
+void ZarvoStatsAccumulator::Renormalise()
 {
-    ++m_nPositive;
-    m_dLogSum += std::log10(value);
+    const auto bits = std::bit_cast<std::uint64_t>(m_dMantissaProduct);
+    m_nExponentSum += static_cast<qint64>(bits >> 52) - 1023;
+    m_dMantissaProduct = std::bit_cast<double>((bits & kMantissaBits) | kOneBits);
 }
 
 double ZarvoStatsAccumulator::Mean() const
@@ -56,5 +57,12 @@ double ZarvoStatsAccumulator::Median()
 
 double ZarvoStatsAccumulator::GeometricMean() const
 {
-    return m_nPositive ? std::pow(10.0, m_dLogSum / static_cast<double>(m_nPositive)) : 0.0;
+    if (!m_nPositive)
+        return 0.0;
+    // The product's rounding grows with the count, but its n-th root divides that error by n again.
+    const double n = static_cast<double>(m_nPositive);
+    const double exponents = static_cast<double>(m_nExponentSum);
+    const double whole = std::floor(exponents / n);
+    const double fraction = (exponents - whole * n + std::log2(m_dMantissaProduct)) / n;
+    return std::ldexp(std::exp2(fraction), static_cast<int>(whole));
 }

@@ -3,7 +3,9 @@
 
 #include <QtGlobal>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 class ZarvoStatsAccumulator
@@ -28,7 +30,7 @@ public:
         if (m_bKeep)
             m_Values.push_back(value);
         if (m_bGeometric && value > 0.0f)
-            AddLogarithm(v);
+            AddFactor(v);
     }
 
     qint64 ValueCount() const { return m_nValues; }
@@ -41,7 +43,21 @@ public:
     double GeometricMean() const;
 
 private:
-    void AddLogarithm(double value);
+    // The geometric mean keeps the product of the values as a power of two times a product of mantissas in
+    // [1, 2): a float is a normal double, so both come from its bits, and no logarithm is taken per value.
+    void AddFactor(double value)
+    {
+        const auto bits = std::bit_cast<std::uint64_t>(value);
+        m_nExponentSum += static_cast<qint64>(bits >> 52) - 1023;
+        m_dMantissaProduct *= std::bit_cast<double>((bits & kMantissaBits) | kOneBits);
+        // 512 factors below 2 stay below 2^512: renormalised well before a double could overflow.
+        if ((++m_nPositive & 511) == 0)
+            Renormalise();
+    }
+    void Renormalise();
+
+    static constexpr std::uint64_t kMantissaBits = 0x000fffffffffffffULL;
+    static constexpr std::uint64_t kOneBits = 0x3ff0000000000000ULL;
 
     bool m_bKeep;
     bool m_bGeometric;
@@ -50,6 +66,7 @@ private:
     double m_dSum = 0.0;
     double m_dSquares = 0.0;
     qint64 m_nPositive = 0;
-    double m_dLogSum = 0.0;
+    qint64 m_nExponentSum = 0;
+    double m_dMantissaProduct = 1.0;
     std::vector<float> m_Values;
 };

@@ -3,6 +3,7 @@
 #include "model/TRunItem.h"
 
 #include "files/ZarvoFcsFormat.h"
+#include "kit/TParallelSlices.h"
 #include "model/CZarvoEventTransform2.h"
 
 #include <QIODevice>
@@ -135,6 +136,81 @@ struct Fcs2Column
     ChannelRule rule;
 };
 
+#ifdef __SSE2__
+// Four columns whose values lie side by side in the event record, converted by one set of instructions.
+// Each lane does the scalar form's operations in its order: (x * first) * second, or (x * first) / second
+// where any of the four divides, with a multiplying lane's divisor 1 and a dividing lane's factor 1, both
+// exact; so the channels are the same.
+struct Fcs2Quad
+{
+    int column = 0;
+    int byteOffset = 0;
+    bool divide = false;
+    __m128d first[2];
+    __m128d times[2];
+    __m128d over[2];
+};
+
+std::vector<Fcs2Quad> fcs2Quads(const QVector<Fcs2Column>& columns, std::vector<bool>& quadded)
+{
+    std::vector<Fcs2Quad> quads;
+    quadded.assign(std::size_t(columns.size()), false);
+    for (int c = 0; c + 4 <= columns.size();)
+    {
+        bool adjacent = true;
+        for (int k = 1; k < 4; ++k)
+            adjacent = adjacent && columns[c + k].byteOffset == columns[c].byteOffset + 4 * k;
+        if (!adjacent)
+        {
+            ++c;
+            continue;
+        }
+        Fcs2Quad quad;
+        quad.column = c;
+        quad.byteOffset = columns[c].byteOffset;
+        double first[4], times[4], over[4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const ChannelRule& rule = columns[c + k].rule;
+            first[k] = rule.first;
+            times[k] = rule.divide ? 1.0 : rule.second;
+            over[k] = rule.divide ? rule.second : 1.0;
+            quad.divide = quad.divide || rule.divide;
+            quadded[std::size_t(c + k)] = true;
+        }
+        for (int h = 0; h < 2; ++h)
+        {
+            quad.first[h] = _mm_set_pd(first[2 * h + 1], first[2 * h]);
+            quad.times[h] = _mm_set_pd(times[2 * h + 1], times[2 * h]);
+            quad.over[h] = _mm_set_pd(over[2 * h + 1], over[2 * h]);
+        }
+        quads.push_back(quad);
+        c += 4;
+    }
+    return quads;
+}
+
+// Four big-endian channels of four adjacent float values.
+inline void convertQuad(const char* values, const Fcs2Quad& quad, quint16* channels)
+{
+    const __m128 four = _mm_loadu_ps(reinterpret_cast<const float*>(values));
+    __m128d half[2] = {_mm_cvtps_pd(four), _mm_cvtps_pd(_mm_movehl_ps(four, four))};
+    __m128i whole[2];
+    for (int h = 0; h < 2; ++h)
+    {
+        __m128d y = _mm_mul_pd(_mm_mul_pd(half[h], quad.first[h]), quad.times[h]);
+        if (quad.divide)
+            y = _mm_div_pd(y, quad.over[h]);
+        // The maximum takes 0 for NaN, as the scalar clamp does.
+        whole[h] = _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(y, _mm_setzero_pd()), _mm_set1_pd(1023.0)));
+    }
+    // 0..1023 in the low halves of the four lanes, packed to 16 bits and byte-swapped.
+    __m128i words = _mm_packs_epi32(_mm_unpacklo_epi64(whole[0], whole[1]), _mm_setzero_si128());
+    words = _mm_or_si128(_mm_slli_epi16(words, 8), _mm_srli_epi16(words, 8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(channels), words);
+}
+#endif
+
 // Events [first, first + count) of every column as big-endian channels into out. Each column's rule is
 // applied in the table's order; columns of the common multiplying rules take no division.
 void convertEvents(const char* events, int eventSize, const QVector<Fcs2Column>& columns, qint64 first,
@@ -143,17 +219,33 @@ void convertEvents(const char* events, int eventSize, const QVector<Fcs2Column>&
     const int n = int(columns.size());
     const Fcs2Column* column = columns.constData();
     quint16* channel = reinterpret_cast<quint16*>(out);
+    std::vector<int> single; // columns converted one at a time
+#ifdef __SSE2__
+    std::vector<bool> quadded;
+    const std::vector<Fcs2Quad> quads = fcs2Quads(columns, quadded);
+    for (int c = 0; c < n; ++c)
+        if (!quadded[std::size_t(c)])
+            single.push_back(c);
+#else
+    for (int c = 0; c < n; ++c)
+        single.push_back(c);
+#endif
     for (qint64 e = first; e < first + count; ++e)
     {
         const char* event = events + e * eventSize;
-        for (int c = 0; c < n; ++c)
+#ifdef __SSE2__
+        for (const Fcs2Quad& quad : quads)
+            convertQuad(event + quad.byteOffset, quad, channel + quad.column);
+#endif
+        for (const int c : single)
         {
             float value;
             std::memcpy(&value, event + column[c].byteOffset, sizeof value);
             const double product = double(value) * column[c].rule.first;
             const double y = column[c].rule.divide ? product / column[c].rule.second : product * column[c].rule.second;
-            *channel++ = qToBigEndian(clampedChannel(y));
+            channel[c] = qToBigEndian(clampedChannel(y));
         }
+        channel += n;
     }
 }
 
@@ -430,6 +522,11 @@ QByteArray TRunItem::convertToFcs2Data(int timeIndex) const
     if (columns.isEmpty() || count == 0)
         return {};
     QByteArray data(qsizetype(count * columns.size() * 2), Qt::Uninitialized);
-    convertEvents(mEvents.constData(), mEventSize, columns, 0, count, reinterpret_cast<uchar*>(data.data()));
+    // Events are independent: a large run is converted by a few threads, each into its own rows.
+    uchar* out = reinterpret_cast<uchar*>(data.data());
+    const qint64 rowBytes = qint64(columns.size()) * 2;
+    TParallelSlices::run(0, count, TParallelSlices::count(count, 200000),
+                         [&](int, long long first, long long end)
+                         { convertEvents(mEvents.constData(), mEventSize, columns, first, end - first, out + first * rowBytes); });
     return data;
 }

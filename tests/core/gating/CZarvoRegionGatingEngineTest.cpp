@@ -518,3 +518,33 @@ TEST_F(RegionGatingEngineTest, GateBitsOverManyEventsMatchTheDefinitions)
     ASSERT_EQ(engine.EvaluateGatesForEvents(1000, 1999), 0);
     check(1000, 1999);
 }
+
+// A range long enough to be shared by threads writes the same bits as the test of each event, from its
+// first event to its last and nowhere else.
+TEST_F(RegionGatingEngineTest, RegionBitsOfALongRangeMatchTheSingleEventTest)
+{
+    constexpr int kEvents = 600000;
+    Prepare(kEvents);
+    std::mt19937 random(23);
+    std::uniform_real_distribution<float> value(0, 1000);
+    for (int e = 0; e < kEvents; ++e)
+        AddEvent(value(random), value(random));
+    CZarvoRectRegion* rect = Rect("Box", 100, 200, 600, 700);
+    auto* ellipse = new CZarvoEllipticalRegion;
+    ellipse->SetEngineAndParameters(&engine, "FSC", "SSC");
+    ellipse->SetName("Round");
+    ellipse->SetSettings(500, 500, 300, 150, 30);
+    ASSERT_EQ(engine.AddRegion(rect), 0);
+    ASSERT_EQ(engine.AddRegion(ellipse), 0);
+    for (int e = 0; e < kEvents; e += 3)
+        repository.SetRegionCondition(e, 1, true);
+    const int first = 1234;
+    const int last = kEvents - 777;
+    ASSERT_EQ(engine.EvaluateRegionsForEvents(first, last), 0);
+    for (int e = 0; e < kEvents; ++e)
+    {
+        const bool written = e >= first && e <= last;
+        ASSERT_EQ(repository.GetRegionCondition(e, 0), written && rect->IsInside(e)) << e;
+        ASSERT_EQ(repository.GetRegionCondition(e, 1), written ? ellipse->IsInside(e) : e % 3 == 0) << e;
+    }
+}

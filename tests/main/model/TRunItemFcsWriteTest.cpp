@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 using namespace fcstest;
@@ -349,4 +351,68 @@ TEST(FcsWrite, Fcs2OfManyEventsHoldsEveryBlockInOrder)
     ASSERT_EQ(data.size(), 140001 * 4 * 2);
     EXPECT_EQ(end, 58 + text.size() + data.size());
     EXPECT_TRUE(bytes.mid(58 + text.size()) == data);
+}
+
+// A run this large is converted by a few threads at once, each into its own rows: the result is the file's
+// data, written a block at a time, and every channel is that of its own event.
+TEST(FcsWrite, Fcs2DataOfALargeRunIsTheFilesData)
+{
+    constexpr int kEvents = 250001;
+    ReadRun r = readBytes(buildFile({floatDataSet({"FSC-HLin", "SSC-HLin", "Time"}, events(kEvents, 3))}));
+    ASSERT_EQ(r.code, 0);
+    QByteArray text;
+    qint64 end = 0;
+    const QByteArray bytes = written([&](QBuffer& b) { return r.run->writeFcs2(&b, text, false); }, &end);
+    const QByteArray data = r.run->convertToFcs2Data(r.run->parameterIndex(QStringLiteral("Time")));
+    ASSERT_EQ(end, 58 + text.size() + data.size());
+    EXPECT_TRUE(bytes.mid(58 + text.size()) == data);
+    const qint64 rowBytes = data.size() / kEvents;
+    for (const int e : {0, 1, 62500, 125000, 187501, kEvents - 1})
+    {
+        const auto* row = reinterpret_cast<const uchar*>(data.constData() + e * rowBytes);
+        // FSC is a linear channel of the 4096 range: a quarter of the value, whole, at most 1023.
+        const int fsc = std::min(1023, (e * 37 % 5000) / 4);
+        EXPECT_EQ(qFromBigEndian<quint16>(row), fsc) << e;
+    }
+}
+
+// Adjacent columns are converted four at a time, dividing and multiplying ones mixed: every channel is
+// still the one value's own by the table, for values off the channels, not finite or on a boundary.
+TEST(FcsWrite, Fcs2ChannelsOfMixedColumnsAreEachValuesOwn)
+{
+    const QList<QByteArray> names = {"FSC-HLin", "SSC-HLog", "FL1-A", "YEL-WLin", "RED-HLin",
+                                     "GRN-HLog", "NIR-A",    "FL3L",  "FSC-W",    "Time"};
+    const char* ranges[] = {"100000", "10000", "4096", "100000", "10000", "100000", "4096", "10000", "1024", "1024"};
+    const float special[] = {0.0f, -0.0f, -40.0f, 2.5f, 1001.0f, 50000.0f, 70000.0f, 1e30f, -1e30f,
+                             std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                             std::nanf(""), 4092.0f, 4095.999f, 511.5f, 3.0e-39f, 99999.0f};
+    constexpr int kEvents = 301;
+    std::vector<float> values;
+    for (int e = 0; e < kEvents; ++e)
+        for (int p = 0; p < names.size(); ++p)
+            values.push_back(special[(e * 7 + p * 3) % std::size(special)] * (e % 2 ? 1.0f : 0.37f));
+    DataSet set = floatDataSet(names, values);
+    for (int p = 0; p < names.size(); ++p)
+        setKeyword(set, "$P" + QByteArray::number(p + 1) + "R", ranges[p]);
+    ReadRun r = readBytes(buildFile({set}));
+    ASSERT_EQ(r.code, 0);
+    const int time = r.run->parameterIndex(QStringLiteral("Time"));
+    const QByteArray data = r.run->convertToFcs2Data(time);
+    // Every parameter but the time has a column; the file's own come first, as read, then their log variants.
+    const int columns = r.run->parameterCount() - 1;
+    ASSERT_EQ(time, columns);
+    ASSERT_EQ(data.size(), kEvents * columns * 2);
+    const auto* channels = reinterpret_cast<const uchar*>(data.constData());
+    for (int e = 0; e < kEvents; ++e)
+    {
+        for (int c = 0; c + 1 < names.size(); ++c)
+        {
+            const TParamInfo info = r.run->parameter(c);
+            ASSERT_EQ(info.byteOffset, 4 * c);
+            const float value = values[std::size_t(e) * names.size() + c];
+            const quint16 expected = TRunItem::fcs2Channel(value, TRunItem::fcs2Kind(info.name), info.range);
+            ASSERT_EQ(qFromBigEndian<quint16>(channels + 2 * (e * columns + c)), expected)
+                << e << " " << info.name.toStdString() << " " << value;
+        }
+    }
 }
