@@ -13,6 +13,7 @@
 #include "sim/plate/CZarvoSimRawStream.h"
 #include "sim/plate/CZarvoSimTrayController.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -635,4 +636,85 @@ TEST_F(SimExtensionTest, RecordingGoesOnWhereTheLastAcquisitionStopped)
     ASSERT_TRUE(recording.Open(path, &error));
     EXPECT_EQ(firstBlock(), start);
     stream.SetSource(nullptr);
+}
+
+// The legacy firmware form, on both plate kinds: register reads at byte 4, plain high-voltage codes, the gain
+// code in register 6, echoed acquisition parameters, the settings image's flow constant and serial, and one
+// transfer of the headerless recording shifted left by 3 per data request.
+TEST_F(SimExtensionTest, LegacyFirmwareFormOfBothPlateKinds)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("legacy.raw");
+    constexpr int kFrames = 20000;
+    std::vector<qint16> recorded(static_cast<size_t>(kFrames) * 4);
+    for (size_t i = 0; i < recorded.size(); ++i)
+        recorded[i] = static_cast<qint16>((i * 7 + (i % 4) * 1000) % 4096);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(recorded.data()), static_cast<qint64>(recorded.size() * 2));
+    }
+
+    for (const bool early : {false, true})
+    {
+        SCOPED_TRACE(early ? "early-plate" : "plate");
+        config = early ? EarlyPlateConfig() : ZarvoSimPlateConfig();
+        config.settings.instrumentType = 12;
+        config.versionWords[0] = 620;
+        config.legacyFirmware = true;
+        CZarvoSimRecordingSource recording;
+        QString error;
+        ASSERT_TRUE(recording.Open(path, &error, 4, 19240)) << error.toStdString();
+        Plug();
+        stream.SetTwelveBitSource(true);
+        stream.SetSource(&recording);
+
+        sim->SetRegister(3, 0xA7);
+        EXPECT_EQ(Command(7, Words({1, 3, 0})), QByteArray("\0\0\0\0\xA7", 5));
+        Command(8, Words({15, 1023}));
+        EXPECT_EQ(sim->HighVoltageCode(15), 1023);
+        EXPECT_DOUBLE_EQ(sim->HighVoltageVolts(15), 5000.0);
+        EXPECT_EQ(Command(9, Words({15})), Words({15, 1023}));
+        Command(6, Words({1, 6, 0xFD}));
+        EXPECT_EQ(sim->GainCode(), 5);
+
+        const QByteArray image = sim->SettingsImage();
+        float flow = 0;
+        std::memcpy(&flow, image.constData() + 440, 4);
+        EXPECT_FLOAT_EQ(flow, config.settings.flowConstant);
+        EXPECT_EQ(image.mid(478, static_cast<quint8>(image[477])), config.settings.serialNumber);
+
+        QByteArray parameters(10, '\0');
+        const quint32 rate = 20000;
+        const quint32 block = 32768;
+        parameters[0] = 1;
+        parameters[1] = 99;
+        std::memcpy(parameters.data() + 2, &rate, 4);
+        std::memcpy(parameters.data() + 6, &block, 4);
+        EXPECT_EQ(Command(18, parameters), parameters);
+        EXPECT_EQ(Command(19), parameters);
+
+        clock.Advance(1000);
+        sim->Service();
+        EXPECT_EQ(sim->BulkInQueued(), 0) << "no transfer before a data request";
+        for (int transfer = 0; transfer < 2; ++transfer)
+        {
+            Command(26);
+            clock.Advance(1);
+            sim->Service();
+            EXPECT_EQ(sim->BulkInQueued(), 32768) << "one transfer per request";
+            const QByteArray data = ReadBlock();
+            ASSERT_EQ(data.size(), 32768);
+            for (int i = 0; i < 16384; ++i)
+            {
+                const auto word = static_cast<quint16>(Sample(data, i));
+                ASSERT_EQ(word, recorded[static_cast<size_t>(transfer * 16384 + i)] << 3) << transfer << " " << i;
+            }
+        }
+        Command(20);
+        stream.SetSource(nullptr);
+        TearDown();
+        SetUp();
+    }
 }
