@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -717,4 +718,92 @@ TEST_F(SimExtensionTest, LegacyFirmwareFormOfBothPlateKinds)
         TearDown();
         SetUp();
     }
+}
+
+// The legacy tray: a wash with a digit and a bare wash-and-mix, each reply fault as the wire log shows it,
+// late replies only after their delay, a split line over two reads, the error reports and a start at "X-1D".
+TEST_F(SimExtensionTest, LegacyTrayCommandsAndReplyFaults)
+{
+    using F = CZarvoSimTrayController::EFault;
+    auto wire = [](const QByteArray& line)
+    {
+        return "tray> " + QString::fromLatin1(line).replace("\r", "\\r").replace("\n", "\\n");
+    };
+    QByteArray wrong = Checked("@&FW0204");
+    wrong[9] = wrong[9] == '0' ? '1' : '0';
+    const struct
+    {
+        const char* name;
+        std::optional<F> fault;
+        QByteArray sent;
+        QByteArray readInMotionTime; // what the host has read once the motion time is over
+        QStringList wire;            // the tray's lines once everything has come
+    } cases[] = {
+        {"wash with a digit", {}, Checked("@$WC1"), Checked("@*WC") + Checked("@&WC1"),
+         {wire(Checked("@*WC")), wire(Checked("@&WC1"))}},
+        {"bare wash and mix", {}, Checked("@$WM"), Checked("@*WM") + Checked("@&WM"),
+         {wire(Checked("@*WM")), wire(Checked("@&WM"))}},
+        {"wash at a position", {}, Checked("@$WCA01"), Checked("@&EECNU"), {wire(Checked("@&EECNU"))}},
+        {"wash and mix at a position", {}, Checked("@$WMT15"), Checked("@&EECNU"), {wire(Checked("@&EECNU"))}},
+        {"late acknowledgement", F::LateAcknowledgement, Checked("@$HI"), QByteArray(),
+         {wire(Checked("@*HI")), wire(Checked("@&HI"))}},
+        {"late final reply", F::LateFinalReply, Checked("@$HI"), Checked("@*HI"),
+         {wire(Checked("@*HI")), wire(Checked("@&HI"))}},
+        {"wrong check digits", F::WrongCrc, Checked("@$FW"), wrong, {wire(wrong)}},
+        {"lower-case check digits", F::LowerCaseCrc, Checked("@$RL"), "@&RLZ00Xa2\r\n", {wire("@&RLZ00Xa2\r\n")}},
+        {"wash-and-mix quirk", F::WmQuirk, Checked("@$WM"), Checked("@*WM") + "@&WMZ00" + Checked("@&WM").mid(4),
+         {wire(Checked("@*WM")), wire("@&WMZ00" + Checked("@&WM").mid(4))}},
+        {"bytes before @", F::BytesBeforeAt, Checked("@$FW"), "~~" + Checked("@&FW0204"),
+         {wire("~~" + Checked("@&FW0204"))}},
+        {"no line end", F::NoLineEnd, Checked("@$FW"), "@&FW020409", {wire("@&FW020409")}},
+        {"split line", F::SplitLine, Checked("@$FW"), Checked("@&FW0204"),
+         {wire(Checked("@&FW0204").left(6)), wire(Checked("@&FW0204").mid(6))}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tray = CZarvoSimTrayController();
+        tray.SetLegacy(true);
+        tray.SetMotionMs(1000);
+        Plug();
+        if (c.fault)
+            tray.SetFault(*c.fault);
+        Write(c.sent);
+        clock.Advance(1000);
+        QByteArray got;
+        QList<int> reads;
+        for (QByteArray piece = Read(); !piece.isEmpty(); piece = Read())
+        {
+            got += piece;
+            reads << static_cast<int>(piece.size());
+        }
+        EXPECT_EQ(got, c.readInMotionTime);
+        if (c.fault == F::SplitLine)
+            EXPECT_EQ(reads, (QList<int>{6, 6})) << "the line comes over two reads";
+        clock.Advance(30000);
+        while (!Read().isEmpty())
+        {
+        }
+        QStringList trayLines;
+        for (const QString& line : tray.WireLines())
+            if (line.startsWith("tray> "))
+                trayLines << line;
+        EXPECT_EQ(trayLines, c.wire);
+        TearDown();
+        SetUp();
+    }
+
+    // The error reports of the controller, and a tray that starts ejected with its mixer down.
+    Plug();
+    tray.SetLegacy(true);
+    for (const QByteArray code : {"INT", "CNU", "CNE", "MIX", "HOM", "SEN", "TRN"})
+    {
+        tray.SetErrorReply(code);
+        Write(Checked("@$HI"));
+        EXPECT_EQ(Read(), Checked("@&EE" + code));
+        EXPECT_EQ(tray.WireLines().last(), wire(Checked("@&EE" + code)));
+    }
+    tray.SetLocation("X-1D");
+    Write(Checked("@$RL"));
+    EXPECT_EQ(Read(), Checked("@&RLX-1D"));
 }
