@@ -308,6 +308,14 @@ quint16 CZarvoSimPlateDevice::HighVoltageCode(int channel) const
     return channel >= 0 && channel < kNumDetectors ? m_hv[static_cast<size_t>(channel)] : 0;
 }
 
+double CZarvoSimPlateDevice::HighVoltageVolts(int channel) const
+{
+    const quint16 code = HighVoltageCode(channel);
+    if (m_config.legacyFirmware)
+        return code > 0 ? (std::min<int>(code, 1023) + 1) * 5000.0 / 1024.0 : 0.0;
+    return (code & 0x8000) ? ((code & 0x7FFF) + 1) * 5000.0 / 2048.0 : 0.0;
+}
+
 quint16 CZarvoSimPlateDevice::GainDivider(int detector) const
 {
     return detector >= 0 && detector < kNumDetectors ? m_gain[static_cast<size_t>(detector)] : 0;
@@ -481,15 +489,22 @@ bool CZarvoSimPlateDevice::HandleCoreCommand(quint16 code, const QByteArray& dat
         SetRegister(word(data, 1) & 0xFF, static_cast<quint8>(word(data, 2)));
         return true;
     case 7: // read register
+        if (m_config.legacyFirmware)
+            reply.append(4, '\0');
         reply.append(static_cast<char>(Register(word(data, 1) & 0xFF)));
         return true;
-    case 8: // set high voltage: channel, code (bit 15 set)
+    case 8: // set high voltage: channel, code (bit 15 set; the legacy form's plain code)
         m_hv[static_cast<size_t>(detector(0))] = word(data, 1);
         return true;
     case 9: // measured high voltage: the set code read back one count above, as the converter does
     {
         const quint16 set = m_hv[static_cast<size_t>(detector(0))];
         appendWord(reply, word(data, 0));
+        if (m_config.legacyFirmware)
+        {
+            appendWord(reply, set);
+            return true;
+        }
         appendWord(reply, (set & 0x8000) ? static_cast<quint16>((set & 0x7FFF) + 1) : 0);
         return true;
     }

@@ -45,6 +45,9 @@ public:
     void Unplug();
     bool IsPlugged() const { return m_plugged; }
     const ZarvoSimPlateConfig& Config() const { return m_config; }
+    // Puts the device in the legacy firmware form (see ZarvoSimPlateConfig::legacyFirmware) or back.
+    void SetLegacyFirmware(bool on) { m_config.legacyFirmware = on; }
+    bool IsLegacyFirmware() const { return m_config.legacyFirmware; }
 
     // The plate instrument's fault switches, all off.
     static CZarvoSimFaultSwitches FaultSwitches();
@@ -79,6 +82,10 @@ public:
     QByteArray SettingsImage() const { return m_image; }
     void SetSettingsImage(const QByteArray& image);
     quint16 HighVoltageCode(int channel) const;
+    // The volts the channel's code stands for in the device's firmware form; 0 for a supply that is off.
+    double HighVoltageVolts(int channel) const;
+    // Legacy firmware form: the gain code of register 6, bits 0-2.
+    int GainCode() const { return m_registers[6] & 0x7; }
     quint16 GainDivider(int detector) const;
     quint16 GainOffset(int detector) const;
     quint16 PumpDivider() const { return m_pumpDivider; }

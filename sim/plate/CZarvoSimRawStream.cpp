@@ -12,6 +12,7 @@ namespace
 {
 constexpr quint16 kSetAcquisitionParameters = 18;
 constexpr quint16 kStopAcquisition = 20;
+constexpr quint16 kRequestData = 26;
 constexpr int kTrailingWords = 4;
 // A clock that jumps far ahead makes at most this many blocks at once (the rest are overruns anyway).
 constexpr qint64 kMaxBlocksPerService = 2 * CZarvoSimRawStream::kMaxQueuedBlocks;
@@ -94,12 +95,17 @@ int CZarvoSimRawStream::ChannelsForMask(quint8 mask, int instrumentType, int dsp
 }
 
 // The stream starts over with every new set of acquisition parameters; the device handles the command.
-bool CZarvoSimRawStream::HandleCommand(CZarvoSimPlateDevice&, quint16 code, const QByteArray&, QByteArray&)
+bool CZarvoSimRawStream::HandleCommand(CZarvoSimPlateDevice& device, quint16 code, const QByteArray&, QByteArray&)
 {
     if (code == kSetAcquisitionParameters)
     {
         m_restart = true;
         m_startMs = ZarvoClock::MonotonicMs();
+        m_armed = 0;
+    }
+    else if (code == kRequestData && device.IsLegacyFirmware())
+    {
+        ++m_armed;
     }
     else if (code == kStopAcquisition)
     {
@@ -162,12 +168,8 @@ std::vector<double> CZarvoSimRawStream::SignalFactors(CZarvoSimPlateDevice& devi
         else if (const quint16 divider = device.GainDivider(wire->detector); divider > 0)
             factor = 65535.0 / divider;
         const int line = channels >= 8 ? wire->voltageLine : wire->voltageLineFewChannels;
-        const quint16 code = line > 0 ? device.HighVoltageCode(line) : 0;
-        if (code & 0x8000)
-        {
-            const double volts = ((code & 0x7FFF) + 1) * 5000.0 / 2048.0;
+        if (const double volts = line > 0 ? device.HighVoltageVolts(line) : 0.0; volts > 0.0)
             factor *= std::pow(volts / kReferenceVoltage, kVoltageExponent);
-        }
         factors[c] = factor;
     }
     return factors;
@@ -213,7 +215,7 @@ void CZarvoSimRawStream::ApplyDetectors(CZarvoSimPlateDevice& device, int frames
 }
 
 // Samples of a DSP below version 688 are 12 bits standing in the word's upper bits (shifted left by 3);
-// the low three bits are not part of the value.
+// the low three bits are not part of the value (the legacy firmware form leaves them 0).
 QByteArray CZarvoSimRawStream::NextBlock(CZarvoSimPlateDevice& device, bool twelveBits)
 {
     const bool trailing = HasTrailingWords(m_channels);
@@ -243,7 +245,7 @@ QByteArray CZarvoSimRawStream::NextBlock(CZarvoSimPlateDevice& device, bool twel
         {
             const int sample = m_carry[static_cast<size_t>(i)];
             const int code = std::clamp(m_twelveBitSource ? sample : sample / 8, 0, 4095);
-            value = static_cast<quint16>((code << 3) | 0x5);
+            value = static_cast<quint16>((code << 3) | (device.IsLegacyFirmware() ? 0 : 0x5));
         }
         put(i, value);
     }
@@ -272,6 +274,18 @@ void CZarvoSimRawStream::Service(CZarvoSimPlateDevice& device, qint64 nowMs)
         if (!m_restart)
             m_startMs = nowMs;
         Begin(device);
+    }
+    if (device.IsLegacyFirmware())
+    {
+        // Each data request arms one transfer; the instrument's FIFO bounds what waits unread.
+        while (m_armed > 0 && m_channels > 0 && device.BulkInQueued() < qint64(kMaxQueuedBlocks) * kBlockBytes)
+        {
+            --m_armed;
+            device.QueueBulkIn(NextBlock(device, true));
+            ++m_blocksDue;
+            ++m_blocksQueued;
+        }
+        return;
     }
     if (m_channels <= 0 || m_rate <= 0)
         return;

@@ -1,5 +1,6 @@
 // The simulated plate instrument's raw-data stream on the bulk-in pipe: while acquisition runs, rate x
-// channels x 2 bytes per second in blocks of 32,768 bytes, from a recording or the generator.
+// channels x 2 bytes per second in blocks of 32,768 bytes, from a recording or the generator; in the legacy
+// firmware form one block for each data request (code 26) instead.
 #pragma once
 
 #include "sim/common/IZarvoSimSampleSource.h"
@@ -69,6 +70,7 @@ private:
     qint64 m_lastMs = 0;     // when the scaled stream time last moved
     double m_streamMs = 0.0; // the stream's own time, scaled
     qint64 m_blocksDue = 0;
+    int m_armed = 0; // legacy firmware form: transfers asked for by code 26 and not yet made
     qint64 m_blocksQueued = 0;
     qint64 m_overruns = 0;
     int m_channels = 0;

@@ -54,6 +54,28 @@ void CZarvoSimTrayController::SetSilent(int times)
     m_silentTimes = times;
 }
 
+void CZarvoSimTrayController::SetFault(EFault fault, int times)
+{
+    m_faults[fault] = times;
+}
+
+bool CZarvoSimTrayController::Consume(EFault fault)
+{
+    const auto found = m_faults.find(fault);
+    if (found == m_faults.end() || found->second == 0)
+        return false;
+    if (found->second > 0)
+        --found->second;
+    return true;
+}
+
+void CZarvoSimTrayController::LogWire(bool fromHost, const QByteArray& line)
+{
+    if (m_wire.size() >= kMaxWireLog)
+        m_wire.removeFirst();
+    m_wire.append({fromHost, line});
+}
+
 QStringList CZarvoSimTrayController::WireLines() const
 {
     QStringList lines;
@@ -85,15 +107,13 @@ bool CZarvoSimTrayController::HandleCommand(CZarvoSimPlateDevice& device, quint1
     {
     case kTrayWrite:
     {
-        if (m_wire.size() >= kMaxWireLog)
-            m_wire.removeFirst();
         m_input += data;
         qsizetype end;
         while ((end = m_input.indexOf("\r\n")) >= 0)
         {
             const QByteArray line = m_input.left(end);
             m_input.remove(0, end + 2);
-            m_wire.append({true, line + "\r\n"});
+            LogWire(true, line + "\r\n");
             Receive(device, line);
         }
         if (m_input.size() > kMaxInput)
@@ -104,38 +124,73 @@ bool CZarvoSimTrayController::HandleCommand(CZarvoSimPlateDevice& device, quint1
         return true;
     case kTrayRead:
         Service(device, ZarvoClock::MonotonicMs());
-        replyData = m_output.left(kReplyData);
+        replyData = m_output.left(m_readLimit >= 0 ? std::min<qsizetype>(kReplyData, m_readLimit) : kReplyData);
         m_output.remove(0, replyData.size());
+        if (m_readLimit >= 0 && (m_readLimit -= replyData.size()) <= 0)
+            m_readLimit = -1;
         return true;
     case kTrayFlush:
         m_output.clear();
         m_input.clear();
+        m_readLimit = -1;
         return true;
     default:
         return false;
     }
 }
 
-// A line that the controller sends: a "bad CRC" fault of the device spoils its checksum.
 void CZarvoSimTrayController::Reply(CZarvoSimPlateDevice& device, const QByteArray& text)
 {
-    QByteArray line = Line(text);
-    if (device.ConsumeFault(EZarvoSimFault::BadCrc))
+    Send(device, Line(text));
+}
+
+// A line that the controller sends: a "bad CRC" fault of the device, or the controller's own faults, spoil it.
+void CZarvoSimTrayController::Send(CZarvoSimPlateDevice& device, QByteArray line)
+{
+    const qsizetype digits = line.size() - 4;
+    if (device.ConsumeFault(EZarvoSimFault::BadCrc) || Consume(EFault::WrongCrc))
+        line[digits + 1] = line[digits + 1] == '0' ? '1' : '0';
+    if (Consume(EFault::LowerCaseCrc))
+        line = line.left(digits) + line.mid(digits, 2).toLower() + line.mid(digits + 2);
+    if (Consume(EFault::NoLineEnd))
+        line.chop(2);
+    if (Consume(EFault::BytesBeforeAt))
+        line.prepend("~~");
+    if (Consume(EFault::SplitLine) && line.size() > 1)
     {
-        const qsizetype at = line.size() - 3;
-        line[at] = line[at] == '0' ? '1' : '0';
+        const qsizetype half = line.size() / 2;
+        m_readLimit = m_output.size() + half;
+        LogWire(false, line.left(half));
+        LogWire(false, line.mid(half));
     }
-    if (m_wire.size() >= kMaxWireLog)
-        m_wire.removeFirst();
-    m_wire.append({false, line});
+    else
+    {
+        LogWire(false, line);
+    }
     m_output += line;
 }
 
 void CZarvoSimTrayController::Move(CZarvoSimPlateDevice& device, const QByteArray& code,
                                    const QByteArray& finalText, const QByteArray& location)
 {
-    Reply(device, "@*" + code);
-    m_pending.push_back({ZarvoClock::MonotonicMs() + ZarvoClock::ScaledMs(m_config.motionMs), finalText, location});
+    const qint64 now = ZarvoClock::MonotonicMs();
+    const qint64 late = ZarvoClock::ScaledMs(m_config.lateMs);
+    qint64 finalDue = now + ZarvoClock::ScaledMs(m_config.motionMs);
+    if (Consume(EFault::LateAcknowledgement))
+    {
+        m_pending.push_back({now + late, "@*" + code, QByteArray()});
+        finalDue += late;
+    }
+    else
+    {
+        Reply(device, "@*" + code);
+    }
+    if (Consume(EFault::LateFinalReply))
+        finalDue += late;
+    QByteArray final = finalText;
+    if (code == "WM" && final == "@&WM" && Consume(EFault::WmQuirk))
+        final += m_config.location.left(3);
+    m_pending.push_back({finalDue, final, location});
 }
 
 void CZarvoSimTrayController::Receive(CZarvoSimPlateDevice& device, const QByteArray& line)
@@ -197,7 +252,11 @@ void CZarvoSimTrayController::Receive(CZarvoSimPlateDevice& device, const QByteA
     else if (code == "MW" && args.size() == 5 && IsPosition(args.left(3)) && isDigit(args[3]) &&
              isDigit(args[4]))
         movement("@&MW", QByteArray());
-    else if ((code == "WC" || code == "WM") && (args.isEmpty() || IsPosition(args)))
+    else if (m_config.legacy && code == "WC" && args.size() == 1 && isDigit(args[0]))
+        movement("@&WC" + args, QByteArray());
+    else if (m_config.legacy && code == "WM" && args.isEmpty())
+        movement("@&WM", QByteArray());
+    else if (!m_config.legacy && (code == "WC" || code == "WM") && (args.isEmpty() || IsPosition(args)))
         movement("@&" + code + args, QByteArray());
     else
         Reply(device, "@&EECNU");
@@ -213,18 +272,8 @@ void CZarvoSimTrayController::Service(CZarvoSimPlateDevice& device, qint64 nowMs
         if (!done.location.isEmpty())
             m_config.location = done.location;
         if (done.line.startsWith("@&WM") && done.line.size() > 4)
-        {
-            QByteArray line = done.line + Line(done.line.left(4)).mid(4);
-            if (device.ConsumeFault(EZarvoSimFault::BadCrc))
-                line[line.size() - 3] = line[line.size() - 3] == '0' ? '1' : '0';
-            if (m_wire.size() >= kMaxWireLog)
-                m_wire.removeFirst();
-            m_wire.append({false, line});
-            m_output += line;
-        }
+            Send(device, done.line + Line(done.line.left(4)).mid(4));
         else
-        {
             Reply(device, done.line);
-        }
     }
 }

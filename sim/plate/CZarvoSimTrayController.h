@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <map>
 
 class CZarvoSimTrayController : public IZarvoSimPlateExtension
 {
@@ -21,6 +22,24 @@ public:
         QByteArray location = "Z00X";
         // Instrument time between a movement's acknowledgement and its final reply.
         qint64 motionMs = 1500;
+        // The legacy firmware form: wash with a digit ("@$WC1") and a bare wash-and-mix ("@$WM").
+        bool legacy = false;
+        // Instrument time a late acknowledgement or final reply comes after its due time.
+        qint64 lateMs = 30000;
+    };
+
+    // Faults of the controller's replies, for the host's recovery; each affects the next `times` replies (or
+    // movements, for the late ones and the wash-and-mix quirk; -1: until cleared).
+    enum class EFault
+    {
+        LateAcknowledgement, // a movement's acknowledgement comes lateMs after it is due, the final reply after it
+        LateFinalReply,      // a movement's final reply comes lateMs after it is due
+        WrongCrc,            // the check digits do not match
+        LowerCaseCrc,        // the check digits are in lower case
+        WmQuirk,             // a wash-and-mix final reply carries the position, its checksum over "@&WM" only
+        BytesBeforeAt,       // "~~" comes before the "@"
+        SplitLine,           // a reply line reaches the host over two reads
+        NoLineEnd,           // a reply line lacks its "\r\n"
     };
 
     struct WireEntry
@@ -39,11 +58,14 @@ public:
     // Fault switches of the controller itself; each affects the next `times` commands.
     void SetErrorReply(const QByteArray& code, int times = 1);
     void SetSilent(int times = 1);
+    void SetFault(EFault fault, int times = 1);
+    void ClearFaults() { m_faults.clear(); }
 
     QByteArray Location() const { return m_config.location; }
     void SetLocation(const QByteArray& location) { m_config.location = location; }
     void SetFirmware(const QByteArray& firmware) { m_config.firmware = firmware; }
     void SetMotionMs(qint64 ms) { m_config.motionMs = ms; }
+    void SetLegacy(bool on) { m_config.legacy = on; }
     bool IsMoving() const { return !m_pending.empty(); }
 
     const QList<WireEntry>& WireLog() const { return m_wire; }
@@ -67,6 +89,10 @@ private:
 
     void Receive(CZarvoSimPlateDevice& device, const QByteArray& line);
     void Reply(CZarvoSimPlateDevice& device, const QByteArray& line);
+    // Sends a finished line (check digits and line end included), as the armed faults spoil it.
+    void Send(CZarvoSimPlateDevice& device, QByteArray line);
+    bool Consume(EFault fault);
+    void LogWire(bool fromHost, const QByteArray& line);
     void Move(CZarvoSimPlateDevice& device, const QByteArray& code, const QByteArray& finalText,
               const QByteArray& location);
     static bool IsPosition(const QByteArray& text);
@@ -78,6 +104,9 @@ private:
     QByteArray m_errorCode;
     int m_errorTimes = 0;
     int m_silentTimes = 0;
+    std::map<EFault, int> m_faults;
+    // Bytes of the output the next read may take at most (a split line's first part); -1: no limit.
+    qsizetype m_readLimit = -1;
     QList<WireEntry> m_wire;
     QList<QByteArray> m_commands;
 };

@@ -44,6 +44,10 @@ struct ZarvoSimPlateConfig
     QByteArray configurationDescriptor;
     // The end switch of register 0 (bit 7) reads 1, not at the end, wherever the syringe is.
     bool endSwitchStuck = false;
+    // The legacy firmware form the oldest library generation drives: code 7 answers at payload byte 4,
+    // code 8 takes the plain code volts x 1024 / 5000 - 1, register 6 holds the gain code in bits 0-2 and
+    // every code 26 arms one transfer of 32,768 bytes of 12-bit samples shifted left by 3.
+    bool legacyFirmware = false;
 };
 
 // The early plate instrument: a DSP of 12-bit samples and four detectors (instrument type 12).

@@ -13,6 +13,7 @@
 #include "sim/plate/CZarvoSimRawStream.h"
 #include "sim/plate/CZarvoSimTrayController.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -635,4 +637,173 @@ TEST_F(SimExtensionTest, RecordingGoesOnWhereTheLastAcquisitionStopped)
     ASSERT_TRUE(recording.Open(path, &error));
     EXPECT_EQ(firstBlock(), start);
     stream.SetSource(nullptr);
+}
+
+// The legacy firmware form, on both plate kinds: register reads at byte 4, plain high-voltage codes, the gain
+// code in register 6, echoed acquisition parameters, the settings image's flow constant and serial, and one
+// transfer of the headerless recording shifted left by 3 per data request.
+TEST_F(SimExtensionTest, LegacyFirmwareFormOfBothPlateKinds)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString path = folder.filePath("legacy.raw");
+    constexpr int kFrames = 20000;
+    std::vector<qint16> recorded(static_cast<size_t>(kFrames) * 4);
+    for (size_t i = 0; i < recorded.size(); ++i)
+        recorded[i] = static_cast<qint16>((i * 7 + (i % 4) * 1000) % 4096);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(recorded.data()), static_cast<qint64>(recorded.size() * 2));
+    }
+
+    for (const bool early : {false, true})
+    {
+        SCOPED_TRACE(early ? "early-plate" : "plate");
+        config = early ? EarlyPlateConfig() : ZarvoSimPlateConfig();
+        config.settings.instrumentType = 12;
+        config.versionWords[0] = 620;
+        config.legacyFirmware = true;
+        CZarvoSimRecordingSource recording;
+        QString error;
+        ASSERT_TRUE(recording.Open(path, &error, 4, 19240)) << error.toStdString();
+        Plug();
+        stream.SetTwelveBitSource(true);
+        stream.SetSource(&recording);
+
+        sim->SetRegister(3, 0xA7);
+        EXPECT_EQ(Command(7, Words({1, 3, 0})), QByteArray("\0\0\0\0\xA7", 5));
+        Command(8, Words({15, 1023}));
+        EXPECT_EQ(sim->HighVoltageCode(15), 1023);
+        EXPECT_DOUBLE_EQ(sim->HighVoltageVolts(15), 5000.0);
+        EXPECT_EQ(Command(9, Words({15})), Words({15, 1023}));
+        Command(6, Words({1, 6, 0xFD}));
+        EXPECT_EQ(sim->GainCode(), 5);
+
+        const QByteArray image = sim->SettingsImage();
+        float flow = 0;
+        std::memcpy(&flow, image.constData() + 440, 4);
+        EXPECT_FLOAT_EQ(flow, config.settings.flowConstant);
+        EXPECT_EQ(image.mid(478, static_cast<quint8>(image[477])), config.settings.serialNumber);
+
+        QByteArray parameters(10, '\0');
+        const quint32 rate = 20000;
+        const quint32 block = 32768;
+        parameters[0] = 1;
+        parameters[1] = 99;
+        std::memcpy(parameters.data() + 2, &rate, 4);
+        std::memcpy(parameters.data() + 6, &block, 4);
+        EXPECT_EQ(Command(18, parameters), parameters);
+        EXPECT_EQ(Command(19), parameters);
+
+        clock.Advance(1000);
+        sim->Service();
+        EXPECT_EQ(sim->BulkInQueued(), 0) << "no transfer before a data request";
+        for (int transfer = 0; transfer < 2; ++transfer)
+        {
+            Command(26);
+            clock.Advance(1);
+            sim->Service();
+            EXPECT_EQ(sim->BulkInQueued(), 32768) << "one transfer per request";
+            const QByteArray data = ReadBlock();
+            ASSERT_EQ(data.size(), 32768);
+            for (int i = 0; i < 16384; ++i)
+            {
+                const auto word = static_cast<quint16>(Sample(data, i));
+                ASSERT_EQ(word, recorded[static_cast<size_t>(transfer * 16384 + i)] << 3) << transfer << " " << i;
+            }
+        }
+        Command(20);
+        stream.SetSource(nullptr);
+        TearDown();
+        SetUp();
+    }
+}
+
+// The legacy tray: a wash with a digit and a bare wash-and-mix, each reply fault as the wire log shows it,
+// late replies only after their delay, a split line over two reads, the error reports and a start at "X-1D".
+TEST_F(SimExtensionTest, LegacyTrayCommandsAndReplyFaults)
+{
+    using F = CZarvoSimTrayController::EFault;
+    auto wire = [](const QByteArray& line)
+    {
+        return "tray> " + QString::fromLatin1(line).replace("\r", "\\r").replace("\n", "\\n");
+    };
+    QByteArray wrong = Checked("@&FW0204");
+    wrong[9] = wrong[9] == '0' ? '1' : '0';
+    const struct
+    {
+        const char* name;
+        std::optional<F> fault;
+        QByteArray sent;
+        QByteArray readInMotionTime; // what the host has read once the motion time is over
+        QStringList wire;            // the tray's lines once everything has come
+    } cases[] = {
+        {"wash with a digit", {}, Checked("@$WC1"), Checked("@*WC") + Checked("@&WC1"),
+         {wire(Checked("@*WC")), wire(Checked("@&WC1"))}},
+        {"bare wash and mix", {}, Checked("@$WM"), Checked("@*WM") + Checked("@&WM"),
+         {wire(Checked("@*WM")), wire(Checked("@&WM"))}},
+        {"wash at a position", {}, Checked("@$WCA01"), Checked("@&EECNU"), {wire(Checked("@&EECNU"))}},
+        {"wash and mix at a position", {}, Checked("@$WMT15"), Checked("@&EECNU"), {wire(Checked("@&EECNU"))}},
+        {"late acknowledgement", F::LateAcknowledgement, Checked("@$HI"), QByteArray(),
+         {wire(Checked("@*HI")), wire(Checked("@&HI"))}},
+        {"late final reply", F::LateFinalReply, Checked("@$HI"), Checked("@*HI"),
+         {wire(Checked("@*HI")), wire(Checked("@&HI"))}},
+        {"wrong check digits", F::WrongCrc, Checked("@$FW"), wrong, {wire(wrong)}},
+        {"lower-case check digits", F::LowerCaseCrc, Checked("@$RL"), "@&RLZ00Xa2\r\n", {wire("@&RLZ00Xa2\r\n")}},
+        {"wash-and-mix quirk", F::WmQuirk, Checked("@$WM"), Checked("@*WM") + "@&WMZ00" + Checked("@&WM").mid(4),
+         {wire(Checked("@*WM")), wire("@&WMZ00" + Checked("@&WM").mid(4))}},
+        {"bytes before @", F::BytesBeforeAt, Checked("@$FW"), "~~" + Checked("@&FW0204"),
+         {wire("~~" + Checked("@&FW0204"))}},
+        {"no line end", F::NoLineEnd, Checked("@$FW"), "@&FW020409", {wire("@&FW020409")}},
+        {"split line", F::SplitLine, Checked("@$FW"), Checked("@&FW0204"),
+         {wire(Checked("@&FW0204").left(6)), wire(Checked("@&FW0204").mid(6))}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tray = CZarvoSimTrayController();
+        tray.SetLegacy(true);
+        tray.SetMotionMs(1000);
+        Plug();
+        if (c.fault)
+            tray.SetFault(*c.fault);
+        Write(c.sent);
+        clock.Advance(1000);
+        QByteArray got;
+        QList<int> reads;
+        for (QByteArray piece = Read(); !piece.isEmpty(); piece = Read())
+        {
+            got += piece;
+            reads << static_cast<int>(piece.size());
+        }
+        EXPECT_EQ(got, c.readInMotionTime);
+        if (c.fault == F::SplitLine)
+            EXPECT_EQ(reads, (QList<int>{6, 6})) << "the line comes over two reads";
+        clock.Advance(30000);
+        while (!Read().isEmpty())
+        {
+        }
+        QStringList trayLines;
+        for (const QString& line : tray.WireLines())
+            if (line.startsWith("tray> "))
+                trayLines << line;
+        EXPECT_EQ(trayLines, c.wire);
+        TearDown();
+        SetUp();
+    }
+
+    // The error reports of the controller, and a tray that starts ejected with its mixer down.
+    Plug();
+    tray.SetLegacy(true);
+    for (const QByteArray code : {"INT", "CNU", "CNE", "MIX", "HOM", "SEN", "TRN"})
+    {
+        tray.SetErrorReply(code);
+        Write(Checked("@$HI"));
+        EXPECT_EQ(Read(), Checked("@&EE" + code));
+        EXPECT_EQ(tray.WireLines().last(), wire(Checked("@&EE" + code)));
+    }
+    tray.SetLocation("X-1D");
+    Write(Checked("@$RL"));
+    EXPECT_EQ(Read(), Checked("@&RLX-1D"));
 }
