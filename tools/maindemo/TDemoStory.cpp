@@ -158,6 +158,8 @@ TDemoStory::~TDemoStory()
 
 void TDemoStory::step(const QString& text)
 {
+    if (mOptions.onStep)
+        mOptions.onStep(text);
     std::printf("step: %s\n", qPrintable(text));
     std::fflush(stdout);
 }

@@ -38,6 +38,8 @@ struct TDemoOptions
     QString root;          // ZARVO_ROOT
     double timeScale = 10; // instrument waits and playback run this many times faster
     int limitSeconds = 240;
+    // Told each step as it begins, before it is printed.
+    std::function<void(const QString&)> onStep;
 };
 
 class TDemoStory : public QObject
