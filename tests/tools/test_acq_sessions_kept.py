@@ -30,6 +30,19 @@ STORED = re.compile(r"stored data sets: (\d+)")
 OFFER = "A session ended without closing its file "
 
 
+def release_shared_memory(pid):
+    """A killed program cannot detach its System V segments; left behind they would stay on the machine and
+    could later be taken for another program's segment whose key file happens to hash alike."""
+    try:
+        listing = subprocess.run(["ipcs", "-m", "-p"], capture_output=True, text=True, timeout=30).stdout
+    except (OSError, subprocess.SubprocessError):
+        return
+    for line in listing.splitlines():
+        words = line.split()
+        if len(words) >= 4 and words[0].isdigit() and words[2] == str(pid):
+            subprocess.run(["ipcrm", "-m", words[0]], capture_output=True, timeout=30)
+
+
 def environment(root):
     env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",
                ZARVO_SIM_PLATE="plate", ZARVO_IPC_NAMESPACE="acq_kept_%d_" % os.getpid())
@@ -152,6 +165,7 @@ class KilledRunsTest(unittest.TestCase):
             except subprocess.TimeoutExpired:
                 proc.kill()
                 proc.wait(timeout=60)
+                release_shared_memory(proc.pid)
             reader.join(timeout=30)
             proc.stderr.close()
             stored = 0
@@ -212,6 +226,7 @@ class KilledRunsTest(unittest.TestCase):
                 proc.kill()
                 break
         proc.wait(timeout=60)
+        release_shared_memory(proc.pid)
         proc.stderr.close()
         copies = working_copies(root)
         _, first = start(root, os.path.join(root, "first.json"))
