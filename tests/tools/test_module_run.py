@@ -20,6 +20,8 @@ class ModuleRunTest(unittest.TestCase):
     def run_demo(self, *args):
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C", TZ="UTC")
         env.pop("ZARVO_ROOT", None)
+        # On the simulated plate the start connects without a message of its own.
+        env["ZARVO_SIM_PLATE"] = "plate"
         return subprocess.run([DEMO] + list(args), capture_output=True, text=True, env=env, timeout=120)
 
     def script(self, text):

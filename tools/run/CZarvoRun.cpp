@@ -1,7 +1,7 @@
 #include "CZarvoRun.h"
 
-#include "CZarvoRunSim.h"
-#include "CZarvoRunWellSource.h"
+#include "sim/instruments/CZarvoRunSim.h"
+#include "sim/instruments/CZarvoRunWellSource.h"
 #include "ZarvoRunCalls.h"
 
 #include "sim/common/CZarvoSimRecordingSource.h"

@@ -2,6 +2,8 @@
 
 #include "CZarvoRun.h"
 
+#include "sim/instruments/CZarvoRunWellSource.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -11,13 +13,7 @@ CZarvoRunAcquire::CZarvoRunAcquire(CZarvoRun& run, const Options& options) : m_r
 
 bool CZarvoRunAcquire::ParseWell(const QString& name, int& row, int& column)
 {
-    static const QRegularExpression pattern(QStringLiteral("^([A-Ha-h])([0-9]{1,2})$"));
-    const QRegularExpressionMatch match = pattern.match(name.trimmed());
-    if (!match.hasMatch())
-        return false;
-    row = match.captured(1).toUpper().at(0).unicode() - 'A' + 1;
-    column = match.captured(2).toInt();
-    return column >= 1 && column <= 12;
+    return CZarvoRunWellSource::ParseWell(name, row, column);
 }
 
 QString CZarvoRunAcquire::PrepareEngine()

@@ -4,8 +4,8 @@
 #include "CZarvoRun.h"
 #include "CZarvoRunSamples.h"
 #include "CZarvoRunSettings.h"
-#include "CZarvoRunSim.h"
-#include "CZarvoRunWellSource.h"
+#include "sim/instruments/CZarvoRunSim.h"
+#include "sim/instruments/CZarvoRunWellSource.h"
 #include "legacy/CZarvoLegacyRun.h"
 
 #include <QCommandLineParser>

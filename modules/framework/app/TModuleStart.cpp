@@ -1,16 +1,21 @@
 #include "app/TModuleStart.h"
 
 #include "app/TCommonZarvo.h"
+#include "app/THard.h"
 #include "app/TZarvoCore.h"
+#include "forms/TALogo.h"
 #include "forms/TAZarvoMsg.h"
 #include "kit/TFontSubstitutes.h"
+#include "platform/ZarvoSingleApplication.h"
 #include "platform/ZarvoSystem.h"
+#include "sim/instruments/ZarvoSimInstrumentEnvironment.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -18,20 +23,54 @@ namespace
 {
 std::unique_ptr<TAZarvoMsg> gMsg;
 std::unique_ptr<TAZarvoWaitMsg> gWaitMsg;
+std::unique_ptr<TALogo> gSplash;
 QPointer<QWidget> gMainWindow;
+QStringList gTrace;
+
+void Trace(const QString& what)
+{
+    gTrace << what;
+}
+
+const char kOneAssay[] = "An assay is already running. You cannot run more than one assay at a time.";
+
+// Step 12, on every way out: the normal cursor, no splash, no message form.
+struct TStartGuard
+{
+    int cursors = 0;
+
+    ~TStartGuard()
+    {
+        while (cursors-- > 0)
+            QApplication::restoreOverrideCursor();
+        if (gSplash)
+        {
+            gSplash->hide();
+            gSplash.reset();
+        }
+        gWaitMsg.reset();
+        gMsg.reset();
+    }
+};
 } // namespace
 
 TAZarvoMsg& ModuleMsg()
 {
     if (!gMsg)
+    {
         gMsg = std::make_unique<TAZarvoMsg>();
+        Trace(QStringLiteral("create TAZarvoMsg"));
+    }
     return *gMsg;
 }
 
 TAZarvoWaitMsg& ModuleWaitMsg()
 {
     if (!gWaitMsg)
+    {
         gWaitMsg = std::make_unique<TAZarvoWaitMsg>();
+        Trace(QStringLiteral("create TAZarvoWaitMsg"));
+    }
     return *gWaitMsg;
 }
 
@@ -40,14 +79,38 @@ QWidget* ModuleMainWindow()
     return gMainWindow;
 }
 
+TALogo* ModuleSplash()
+{
+    return gSplash.get();
+}
+
+const QStringList& ModuleStartTrace()
+{
+    return gTrace;
+}
+
+QString ModuleVersionMessage(const TModuleProgram& program)
+{
+    const uint16_t* v = program.libraryVersion;
+    return QStringLiteral("Please use %1 version %2 with this executable.")
+        .arg(program.libraryFile, QString::asprintf("%d.%d.%d.%d", v[0], v[1], v[2], v[3]));
+}
+
 int StartModule(const TModuleProgram& program, int argc, char** argv)
 {
+    gTrace.clear();
     std::unique_ptr<QApplication> ownApp;
     if (!qApp)
     {
         ownApp = std::make_unique<QApplication>(argc, argv);
         installFontSubstitutes();
     }
+    const QStringList arguments = [&] {
+        QStringList list;
+        for (int i = 0; i < argc; ++i)
+            list << QString::fromLocal8Bit(argv[i]);
+        return list;
+    }();
     // Relative names of the program's files are its own folder's.
     QDir::setCurrent(ZarvoSystem::ProgramFolder());
     TModuleFolders folders = TModuleFolders::OfProgram();
@@ -55,38 +118,151 @@ int StartModule(const TModuleProgram& program, int argc, char** argv)
     QStringList failed;
     folders.MakeFolders(&failed);
 
+    // 1
+    TStartGuard guard;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    guard.cursors = 1;
+    // 2
+    struct TCommonOff
+    {
+        ~TCommonOff() { Trace(QStringLiteral("free TACommonZarvo")); }
+    } commonOff;
     auto common = std::make_unique<TACommonZarvo>();
+    Trace(QStringLiteral("create TACommonZarvo"));
     for (const QString& folder : failed)
         common->EventLog().LogError(QStringLiteral("Cannot create the folder %1.").arg(folder));
+    // The core writes the host's name and version into its data sets.
+    QCoreApplication::setApplicationName(program.title);
+    if (!common->VersionInfo.ProductVersion.isEmpty())
+        QCoreApplication::setApplicationVersion(common->VersionInfo.ProductVersion);
+    // 3
+    gSplash = std::make_unique<TALogo>();
+    Trace(QStringLiteral("create TALogo"));
+    gSplash->ShowAndPaint();
+    // 4
+    QGuiApplication::setApplicationDisplayName(program.title);
+    // 5: the forms that exist, in their order.
     ModuleMsg();
     ModuleWaitMsg();
 
     int result = 0;
     TZarvoCore& core = TZarvoCore::Instance();
     core.SetLog(&common->EventLog());
-    QStringList missing;
-    if (!program.libraryFile.isEmpty() && !core.Resolve(&missing))
+    struct TLogOff
+    {
+        TZarvoCore& core;
+        ~TLogOff() { core.SetLog(nullptr); }
+    } logOff{core};
+    if (program.libraryFile.isEmpty())
+    {
+        // A program without a build: its window alone.
+    }
+    else if (QStringList missing; !core.IsResolved() && !core.Resolve(&missing))
     {
         std::fprintf(stderr, "%s\n", qPrintable(TZarvoCore::MissingText(program.libraryFile, missing)));
         ModuleMsg().ShowMsg(TZarvoCore::MissingText(program.libraryFile, missing));
-        result = 1;
+        return 1;
     }
-    else if (program.createWindow)
+    else
+    {
+        // 6
+        uint16_t parts[4] = {};
+        core.LibraryVersion(parts);
+        if (!std::equal(parts, parts + 4, program.libraryVersion))
+        {
+            ModuleMsg().ShowMsg(ModuleVersionMessage(program));
+            return 1;
+        }
+        // 7
+        const QByteArray path = QCoreApplication::applicationFilePath().toLocal8Bit();
+        if (core.Table().CreateQtApplication(path.constData()) == -1)
+        {
+            ModuleMsg().ShowMsg(QLatin1String(kOneAssay));
+            return 1;
+        }
+    }
+
+    // The simulated instrument the environment names, before the instrument data module looks for one.
+    CZarvoRunSim::Config simDefaults;
+    simDefaults.channels = program.channels;
+    simDefaults.populations = program.populations;
+    QString simError;
+    std::unique_ptr<ZarvoSimInstrumentEnvironment::TPlugged> sim =
+        ZarvoSimInstrumentEnvironment::PlugFromEnvironment(simDefaults, &simError);
+    if (!simError.isEmpty())
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(simError));
+        ModuleMsg().ShowMsg(simError);
+        return 1;
+    }
+
+    // 8
+    std::unique_ptr<THard> hard;
+    struct THardOff
+    {
+        std::unique_ptr<THard>& hard;
+        ~THardOff()
+        {
+            if (hard)
+            {
+                hard.reset();
+                Trace(QStringLiteral("free THard"));
+            }
+        }
+    } hardOff{hard};
+    if (!program.libraryFile.isEmpty())
+    {
+        hard = std::make_unique<THard>(program.title, arguments, program.switches);
+        Trace(QStringLiteral("create THard"));
+        if (gSplash)
+            gSplash->repaint();
+        if (hard->CreateFailed)
+            return 1;
+        if (InstrumentDriver() == 0)
+        {
+            ModuleMsg().ShowMsg(hard->AnotherAssayRuns ? QLatin1String(kOneAssay)
+                                                       : QStringLiteral("The instrument driver could not be started."));
+            return 1;
+        }
+        // 9: the switch compared without case, as the instrument data module compares it.
+        bool channelsGiven = false;
+        if (program.Reads(QStringLiteral("-channels")))
+            for (const QString& argument : arguments.mid(1))
+                channelsGiven = channelsGiven || argument.toLower() == QLatin1String("-channels");
+        if (!hard->IsConnected() && !channelsGiven)
+            core.Table().ZarvoInstrumentDriver_SetNumChannelsSupported(InstrumentDriver(), 8);
+    }
+
+    // 10
+    if (program.createWindow)
     {
         QWidget* window = program.createWindow(*common);
+        Trace(QStringLiteral("create ") + QString::fromLatin1(window->metaObject()->className()));
         gMainWindow = window;
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setWindowTitle(program.title);
+        if (hard && hard->OneInstance)
+            hard->OneInstance->setActivationWindow(window);
+        // 11
+        if (gSplash)
+        {
+            gSplash->hide();
+            gSplash.reset();
+        }
+        while (guard.cursors > 0)
+        {
+            QApplication::restoreOverrideCursor();
+            --guard.cursors;
+        }
         window->show();
+        // Only the assay window's accepted close ends the loop.
         const bool quitOnLast = QApplication::quitOnLastWindowClosed();
         QApplication::setQuitOnLastWindowClosed(false);
         QObject::connect(window, &QObject::destroyed, qApp, [] { QCoreApplication::exit(0); });
         result = QApplication::exec();
         QApplication::setQuitOnLastWindowClosed(quitOnLast);
         delete gMainWindow.data();
+        Trace(QStringLiteral("free main window"));
     }
-    core.SetLog(nullptr);
-    gWaitMsg.reset();
-    gMsg.reset();
     return result;
 }

@@ -1,8 +1,10 @@
-// What a module program is (its constants) and its start: folders, common data module, event log,
-// message forms, the core seam and the assay window, run until the window closes.
+// What a module program is (its constants) and its start: folders, common data module, splash, message
+// forms, the library's version and one-assay checks, the instrument data module, the assay window, run
+// until the window closes.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +13,8 @@ class QWidget;
 class TACommonZarvo;
 class TAZarvoMsg;
 class TAZarvoWaitMsg;
+class THard;
+class TALogo;
 
 struct TModuleProgram
 {
@@ -20,12 +24,25 @@ struct TModuleProgram
     QString populations;             // the demo recordings' cell populations (zarvo_rawgen's names)
     int channels = 8;                // the demo recordings' channels
     std::function<QWidget*(TACommonZarvo&)> createWindow;
+    // The command-line switches the program reads; a build without one leaves it out.
+    QStringList switches{QStringLiteral("-demo"), QStringLiteral("-channels"), QStringLiteral("-nossc"),
+                         QStringLiteral("-d"), QStringLiteral("-w"), QStringLiteral("-s")};
+
+    bool Reads(const QString& option) const { return switches.contains(option); }
 };
 
 // The program's one call of main(); an existing application object is used, else one is made.
 int StartModule(const TModuleProgram& program, int argc, char** argv);
 
-// The program-wide forms and window, while the program runs.
+// The program-wide forms and modules, while the program runs.
 TAZarvoMsg& ModuleMsg();
 TAZarvoWaitMsg& ModuleWaitMsg();
 QWidget* ModuleMainWindow();
+TALogo* ModuleSplash();
+
+// "Please use libZarvoSolvanePro.so version 2.2.1.4 with this executable."
+QString ModuleVersionMessage(const TModuleProgram& program);
+
+// Each form and module the start creates and frees, in order ("create TAZarvoMsg", "free THard" ...),
+// for the start's tests; cleared when a start begins.
+const QStringList& ModuleStartTrace();

@@ -21,6 +21,8 @@ public:
 
     // Every row from the symbols the process has loaded; false with the names not found in missing.
     bool Resolve(QStringList* missing = nullptr);
+    // Once resolved, the start leaves the table as it is (a test's replaced entries stay).
+    bool IsResolved() const { return mResolved; }
     // The same through another lookup (a test's).
     template <class Lookup> bool ResolveWith(Lookup lookup, QStringList* missing = nullptr);
     // What stops the start when rows are missing: the library and the names, one per line.
@@ -48,12 +50,14 @@ private:
 
     Functions mTable;
     TEventLog* mLog = nullptr;
+    bool mResolved = false;
 };
 
 template <class Lookup> bool TZarvoCore::ResolveWith(Lookup lookup, QStringList* missing)
 {
     std::vector<const char*> names;
     ZarvoCoreTable::Resolve(mTable, lookup, &names);
+    mResolved = names.empty();
     if (missing)
         for (const char* name : names)
             missing->append(QLatin1String(name));

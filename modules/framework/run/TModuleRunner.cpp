@@ -18,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -221,7 +222,9 @@ private:
                 return button == 0 ? 1 : 0;
             if (reply == QLatin1String("Cancel"))
                 return 0;
-            request.answer = reply;
+            // A file named from the root (the prepared "Samples/Demo.RAW") is the root's.
+            const QString rooted = mRoot + QLatin1Char('/') + reply;
+            request.answer = QFileInfo(reply).isRelative() && QFileInfo::exists(rooted) ? rooted : reply;
             return 1;
         }
         Print(QStringLiteral("dialog %1 | %2 -> (no answer)").arg(request.title, shownText));
@@ -231,6 +234,18 @@ private:
 
     void Continue()
     {
+        // The start may turn the event loop before its window is up (the instrument's set-up): the steps
+        // wait for the window.
+        if (!ModuleMainWindow() || !ModuleMainWindow()->isVisible())
+        {
+            QTimer::singleShot(10, this, [this] { Continue(); });
+            return;
+        }
+        if (!mWindowShown)
+        {
+            mWindowShown = true;
+            Print(QStringLiteral("window ") + ModuleMainWindow()->windowTitle());
+        }
         if (mNext >= mLines.size())
             return;
         const Line& line = mLines[mNext++];
@@ -383,6 +398,7 @@ private:
     QString mSelf;
     std::deque<::Answer> mAnswers;
     bool mFailed = false;
+    bool mWindowShown = false;
 };
 
 // The script's lines, checked before anything runs; empty with the reason in error.

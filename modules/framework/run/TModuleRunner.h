@@ -6,7 +6,8 @@
 // Script commands, one a line ("#" starts a comment):
 //   start ARGS                        starts the program with ARGS
 //   answer TEXT -> REPLY              the next dialog whose title or text holds TEXT gets REPLY (a button's
-//                                     caption, or the file or text a file or text question takes)
+//                                     caption, or the file or text a file or text question takes; a
+//                                     relative file found in the root is the root's)
 //   click OBJECTNAME                  clicks a button (or triggers an action)
 //   set OBJECTNAME VALUE              an edit's text, a box's value or item, a check box's state (1/0)
 //   check OBJECTNAME [VALUE]          the object exists (and its text is VALUE)
@@ -14,6 +15,7 @@
 //   dump OBJECTNAME                   prints a control's text; a grid, list or table row by row
 //   screenshot NAME                   the active window to screenshots/NAME.png in the root
 //   close                             closes the program's window
+// Once the program's window is up it prints "window TITLE".
 // Exit 0 when every step did what it said, 1 (the reason on stderr) otherwise, 2 for a usage error.
 #pragma once
 

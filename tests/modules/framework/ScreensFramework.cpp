@@ -1,10 +1,14 @@
 // The framework's forms as the operator sees them.
 #include "app/TCommonZarvo.h"
+#include "app/THard.h"
+#include "forms/TALogo.h"
 #include "forms/TAZarvoMsg.h"
 #include "forms/TAboutBox.h"
 #include "kit/TScreenRegistry.h"
 
 #include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 
 namespace
@@ -52,5 +56,32 @@ const TScreenRegistry::Add about("framework", "about-box", [] {
     common = new TACommonZarvo(info, TUserName(QStringLiteral("bench\\technician")));
     common->InstrumentText = QStringLiteral("Instrument: plate reader, serial 0123456789");
     return new TAboutBox(*common);
+});
+// The splash over a checked desktop: what its key colour covers shows the desktop.
+class TSplashOnDesktop : public QWidget
+{
+public:
+    TSplashOnDesktop()
+    {
+        setFixedSize(TALogo::kWidth + 40, TALogo::kHeight + 40);
+        auto* logo = new TALogo;
+        logo->setParent(this, Qt::Widget);
+        logo->move(20, 20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        for (int y = 0; y < height(); y += 16)
+            for (int x = 0; x < width(); x += 16)
+                p.fillRect(x, y, 16, 16, ((x + y) / 16) % 2 ? QColor(200, 200, 200) : QColor(250, 250, 250));
+    }
+};
+
+const TScreenRegistry::Add splash("framework", "splash", [] { return new TSplashOnDesktop; });
+const TScreenRegistry::Add rawOldFormat("framework", "raw-old-format", [] {
+    return new QMessageBox(QMessageBox::Warning, QStringLiteral("Select a RAW Data File"),
+                           THard::OldFormatText(QStringLiteral("/data/Samples/x.raw")), QMessageBox::Ok);
 });
 } // namespace

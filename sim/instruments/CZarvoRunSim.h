@@ -1,4 +1,4 @@
-// The simulated instruments zarvo_run plugs in: the plate instrument (USB device and tray controller), the
+// The simulated instruments zarvo_run and the module programs plug in: the plate instrument (USB device and tray controller), the
 // small-tube instrument (the same device reporting the small tube model, without a tray), the early plate
 // instrument (four 12-bit detectors PM3, PM2, PM1, FSC at 20 kHz, with the tray), the single-tube
 // instrument (the simulated data-acquisition card library) and recordings played by the build's own
@@ -54,6 +54,8 @@ public:
     void FailRegisterReads(int times);
     // The small-tube instrument's holder now holds a tube.
     void InsertSampleTube();
+    // The loader switch the instrument reports (the plate's switches 0 and 1).
+    void SetLoaderSwitch(bool on);
     static QStringList Kinds() { return {"plate", "early-plate", "small-tube", "single-tube", "playback", "blue"}; }
     // The plate instrument as a blue-laser instrument of 3, 4 or 5 channels.
     bool IsBlue() const { return m_config.kind == QLatin1String("blue"); }

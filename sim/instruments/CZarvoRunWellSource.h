@@ -30,6 +30,8 @@ public:
     void Fill(qint16* samples, int frames) override;
     // The factor a concentration scales the channel's pulses by.
     static double Scale(double concentration) { return (concentration + kOffset) / kReference; }
+    // A well's row and column (1-based) of "A1" ... "H12".
+    static bool ParseWell(const QString& name, int& row, int& column);
     // "A1=10,B2=2.5": false for a text that is not such a list.
     static bool ParseConcentrations(const QString& text, QMap<QString, double>& concentrations);
 

@@ -1,9 +1,8 @@
-#include "CZarvoRunWellSource.h"
-
-#include "CZarvoRunAcquire.h"
+#include "sim/instruments/CZarvoRunWellSource.h"
 
 #include "sim/common/CZarvoSimGeneratorSource.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -18,6 +17,17 @@ CZarvoRunWellSource::CZarvoRunWellSource(int channel, QMap<QString, double> conc
 
 CZarvoRunWellSource::~CZarvoRunWellSource() = default;
 
+bool CZarvoRunWellSource::ParseWell(const QString& name, int& row, int& column)
+{
+    static const QRegularExpression pattern(QStringLiteral("^([A-Ha-h])([0-9]{1,2})$"));
+    const QRegularExpressionMatch match = pattern.match(name.trimmed());
+    if (!match.hasMatch())
+        return false;
+    row = match.captured(1).toUpper().at(0).unicode() - 'A' + 1;
+    column = match.captured(2).toInt();
+    return column >= 1 && column <= 12;
+}
+
 bool CZarvoRunWellSource::ParseConcentrations(const QString& text, QMap<QString, double>& concentrations)
 {
     for (const QString& item : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
@@ -26,7 +36,7 @@ bool CZarvoRunWellSource::ParseConcentrations(const QString& text, QMap<QString,
         int row = 0, column = 0;
         bool ok = false;
         const double value = parts.value(1).toDouble(&ok);
-        if (parts.size() != 2 || !ok || value < 0 || !CZarvoRunAcquire::ParseWell(parts[0], row, column))
+        if (parts.size() != 2 || !ok || value < 0 || !ParseWell(parts[0], row, column))
             return false;
         concentrations[QStringLiteral("%1%2").arg(QChar('A' + row - 1)).arg(column, 2, 10, QLatin1Char('0'))] = value;
     }

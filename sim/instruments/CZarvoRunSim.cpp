@@ -1,5 +1,5 @@
-#include "CZarvoRunSim.h"
-#include "CZarvoRunWellSource.h"
+#include "sim/instruments/CZarvoRunSim.h"
+#include "sim/instruments/CZarvoRunWellSource.h"
 
 #include "sim/plate/CZarvoSimSettingsImage.h"
 
@@ -213,4 +213,10 @@ void CZarvoRunSim::InsertSampleTube()
 {
     if (m_pDevice)
         m_pDevice->SetAutoloaderPresent(true);
+}
+
+void CZarvoRunSim::SetLoaderSwitch(bool on)
+{
+    if (m_pDevice)
+        m_pDevice->SetAutoloaderPresent(on);
 }

@@ -1,0 +1,111 @@
+#include "forms/TALogo.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+
+TALogo::TALogo(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("ALogo"));
+    setFixedSize(kWidth, kHeight);
+    mBitmap = Picture().convertToFormat(QImage::Format_RGB888);
+    mRegion = RegionOf(mBitmap);
+    setMask(mRegion);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+    {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2);
+    }
+}
+
+QRegion TALogo::RegionOf(const QImage& picture)
+{
+    const QImage image = picture.convertToFormat(QImage::Format_RGB888);
+    QRegion region(0, 0, image.width(), image.height());
+    if (image.isNull())
+        return region;
+    const QRgb key = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+    {
+        int x = 0;
+        while (x < image.width())
+        {
+            if (image.pixel(x, y) != key)
+            {
+                ++x;
+                continue;
+            }
+            const int first = x;
+            while (x < image.width() && image.pixel(x, y) == key)
+                ++x;
+            region -= QRegion(first, y, x - first, 1);
+        }
+    }
+    return region;
+}
+
+QImage TALogo::Picture()
+{
+    // A rounded card on the key colour: what lies outside the card is see-through.
+    QImage image(kWidth, kHeight, QImage::Format_RGB888);
+    image.fill(QColor(255, 0, 255));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(6, 6, kWidth - 12, kHeight - 12), 36, 36);
+    QLinearGradient shade(0, 0, 0, kHeight);
+    shade.setColorAt(0, QColor(18, 52, 96));
+    shade.setColorAt(1, QColor(8, 24, 48));
+    p.fillPath(card, shade);
+    p.setPen(QPen(QColor(120, 180, 230), 3));
+    p.drawPath(card);
+    // Three scatter clouds, as a dot plot shows them.
+    const struct
+    {
+        QPointF centre;
+        QColor colour;
+        double spread;
+    } clouds[] = {{{190, 250}, QColor(90, 220, 120), 34}, {{300, 170}, QColor(250, 200, 60), 28},
+                  {{420, 270}, QColor(240, 90, 90), 40}};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 8) & 0xffff) / 65535.0;
+    };
+    for (const auto& cloud : clouds)
+    {
+        p.setPen(cloud.colour);
+        for (int i = 0; i < 500; ++i)
+        {
+            const double u = next() * 2 - 1;
+            const double v = next() * 2 - 1;
+            p.drawPoint(cloud.centre + QPointF(u * cloud.spread * (1 + v * 0.3), v * cloud.spread * 0.7));
+        }
+    }
+    QFont title(QStringLiteral("DejaVu Sans"), 40, QFont::Bold);
+    p.setFont(title);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 40, kWidth, 70), Qt::AlignHCenter, QStringLiteral("Zarvo"));
+    QFont line(QStringLiteral("DejaVu Sans"), 14);
+    p.setFont(line);
+    p.setPen(QColor(190, 215, 240));
+    p.drawText(QRect(0, 350, kWidth, 30), Qt::AlignHCenter, QStringLiteral("Bench-top flow cytometry"));
+    p.drawText(QRect(0, 378, kWidth, 30), Qt::AlignHCenter, QStringLiteral("Starting..."));
+    return image;
+}
+
+void TALogo::ShowAndPaint()
+{
+    show();
+    raise();
+    repaint();
+}
+
+void TALogo::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, mBitmap);
+}
