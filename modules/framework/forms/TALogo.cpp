@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QScreen>
 
+#include <cmath>
+
 TALogo::TALogo(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("ALogo"));
@@ -80,9 +82,12 @@ QImage TALogo::Picture()
         p.setPen(cloud.colour);
         for (int i = 0; i < 500; ++i)
         {
-            const double u = next() * 2 - 1;
-            const double v = next() * 2 - 1;
-            p.drawPoint(cloud.centre + QPointF(u * cloud.spread * (1 + v * 0.3), v * cloud.spread * 0.7));
+            // Denser towards the middle, a tilted ellipse.
+            const double r = cloud.spread * next();
+            const double a = 6.283185307 * next();
+            const double x = r * std::cos(a);
+            const double y = r * 0.6 * std::sin(a);
+            p.drawPoint(cloud.centre + QPointF(x * 0.87 - y * 0.5, x * 0.5 + y * 0.87));
         }
     }
     QFont title(QStringLiteral("DejaVu Sans"), 40, QFont::Bold);
