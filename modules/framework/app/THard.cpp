@@ -13,7 +13,11 @@
 #include <QMessageBox>
 #include <QSettings>
 
+#include <QFile>
+
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -22,6 +26,34 @@ bool gConnected = false;
 THard* gHard = nullptr;
 
 const char kDialogTitle[] = "Select a RAW Data File";
+
+// Whether a process other than this one holds the library's instance marker. A refused probe alone
+// cannot tell: this process's library keeps the marker when it started but made no driver. flock's
+// holders are listed in /proc/locks by the inode of the marker's file.
+bool MarkerHeldByAnotherProcess(const QString& name)
+{
+    CZarvoInstanceMarker probe(name);
+    if (probe.Acquire())
+        return false;
+    struct stat info{};
+    const QString path = ZarvoIpc::RuntimeFolder() + QLatin1Char('/') + ZarvoIpc::Key(name) + QStringLiteral(".lock");
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !locks.open(QIODevice::ReadOnly | QIODevice::Text))
+        return true; // cannot tell: someone else
+    const QByteArray inode = ':' + QByteArray::number(qulonglong(info.st_ino));
+    bool listed = false;
+    for (const QByteArray& line : locks.readAll().split('\n'))
+    {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // "1: FLOCK ADVISORY WRITE pid major:minor:inode start end"
+        if (fields.size() < 6 || fields[1] != "FLOCK" || !fields[5].endsWith(inode))
+            continue;
+        listed = true;
+        if (fields[4].toLongLong() != qint64(::getpid()))
+            return true;
+    }
+    return !listed;
+}
 
 ZarvoCoreTable::Functions& Core()
 {
@@ -59,7 +91,8 @@ TRAWFileDialog::TRAWFileDialog(QWidget* parent) : QFileDialog(parent)
     setNameFilters(Vcl::QtNameFilters(QStringLiteral("RAW Data File(*.RAW)|*.raw")));
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
-    setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::ReadOnly);
+    // Qt's own dialog, so that accept() decides; it has no read-only box to hide and keeps the folder.
+    setOptions(QFileDialog::DontUseNativeDialog);
     setSizeGripEnabled(true);
 }
 
@@ -79,7 +112,7 @@ THard::THard(const QString& title, const QStringList& arguments, const QStringLi
     OneInstance = std::make_unique<CZarvoSingleApplication>(title);
     if (OneInstance->isRunning())
     {
-        OneInstance->sendMessage(QString());
+        OneInstance->sendMessage(QString(), kRaiseTimeoutMs);
         ModuleMsg().ShowMsg(QStringLiteral("%1 is already running.").arg(title));
         AlreadyRunning = true;
         CreateFailed = true;
@@ -128,8 +161,7 @@ void THard::DataModuleCreate(const QStringList& arguments, const QStringList& sw
     gInstrumentDriver = core.CreateZarvoInstrumentDriverTivan96();
     if (gInstrumentDriver == 0)
     {
-        CZarvoInstanceMarker probe(QStringLiteral("mumlpyeq01"));
-        AnotherAssayRuns = !probe.Acquire();
+        AnotherAssayRuns = MarkerHeldByAnotherProcess(QStringLiteral("mumlpyeq01"));
         return;
     }
     // 4
@@ -239,9 +271,11 @@ int THard::GetFSCGain() const
     return gain;
 }
 
-bool THard::SetFSCGain(int step) const
+void THard::SetFSCGain(int step) const
 {
-    return Core().ZarvoRunDriverDriverTivan_SetPDGain(gInstrumentDriver, 0, step) == 0;
+    if (step < 1 || step > 8)
+        step = 4;
+    Core().ZarvoRunDriverDriverTivan_SetPDGain(gInstrumentDriver, 0, step);
 }
 
 bool THard::SelectRAWFile(intptr_t, char* buffer)

@@ -49,9 +49,10 @@ public:
     bool IsConnected();
     bool IsSampleLoaderUp() const;
     QString GetFirmwareVersion() const;
-    // The forward-scatter gain step, 1-based; 0 when the instrument cannot tell.
+    // The forward-scatter gain step (1-based) as the run driver reads it; 0 when it cannot be read.
     int GetFSCGain() const;
-    bool SetFSCGain(int step) const;
+    // Sends the step, 4 for one outside 1..8; the driver's status is not looked at.
+    void SetFSCGain(int step) const;
     // The serial number keeps at most 10 characters.
     void SetSerialNumber(const QString& serial) { SerialNumber = serial.left(kSerialNumberLength); }
 
@@ -63,6 +64,8 @@ public:
 
     static constexpr int kSerialNumberLength = 10;
     static constexpr int kPathBufferSize = 1024;
+    // How long a second copy waits for the first to take its message and come forward.
+    static constexpr int kRaiseTimeoutMs = 1000;
 
     bool ConnectedAtStart = false;
     bool DemoMode = false;

@@ -8,13 +8,17 @@
 #include <QScreen>
 
 #include <cmath>
+#include <vector>
 
 TALogo::TALogo(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("ALogo"));
     setFixedSize(kWidth, kHeight);
-    mBitmap = Picture().convertToFormat(QImage::Format_RGB888);
-    mRegion = RegionOf(mBitmap);
+    // The picture and its region are the same every time.
+    static const QImage bitmap = Picture().convertToFormat(QImage::Format_RGB888);
+    static const QRegion region = RegionOf(bitmap);
+    mBitmap = bitmap;
+    mRegion = region;
     setMask(mRegion);
     if (QScreen* screen = QGuiApplication::primaryScreen())
     {
@@ -25,27 +29,31 @@ TALogo::TALogo(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::Framele
 
 QRegion TALogo::RegionOf(const QImage& picture)
 {
+    // The rectangle less each row's runs of the key colour is the union of the rows' other runs.
     const QImage image = picture.convertToFormat(QImage::Format_RGB888);
-    QRegion region(0, 0, image.width(), image.height());
     if (image.isNull())
-        return region;
-    const QRgb key = image.pixel(0, 0);
+        return QRegion();
+    const uchar* first = image.constScanLine(0);
+    const uchar key[3] = {first[0], first[1], first[2]};
+    auto isKey = [&key](const uchar* p) { return p[0] == key[0] && p[1] == key[1] && p[2] == key[2]; };
+    std::vector<QRect> kept;
     for (int y = 0; y < image.height(); ++y)
     {
+        const uchar* row = image.constScanLine(y);
         int x = 0;
         while (x < image.width())
         {
-            if (image.pixel(x, y) != key)
-            {
+            while (x < image.width() && isKey(row + 3 * x))
                 ++x;
-                continue;
-            }
-            const int first = x;
-            while (x < image.width() && image.pixel(x, y) == key)
+            const int start = x;
+            while (x < image.width() && !isKey(row + 3 * x))
                 ++x;
-            region -= QRegion(first, y, x - first, 1);
+            if (x > start)
+                kept.emplace_back(start, y, x - start, 1);
         }
     }
+    QRegion region;
+    region.setRects(kept.data(), int(kept.size()));
     return region;
 }
 

@@ -178,9 +178,50 @@ TEST_F(HardTest, OnTheSimulatedPlateTheLoaderAndFirmwareAreTheInstruments)
     sim.SetLoaderSwitch(false);
     EXPECT_FALSE(hard.IsSampleLoaderUp());
     EXPECT_EQ(hard.GetFirmwareVersion(), QStringLiteral("V 4.2 {DSP v7.0.5}"));
-    // The forward-scatter gain step goes to the instrument and back.
-    ASSERT_TRUE(hard.SetFSCGain(3));
-    EXPECT_EQ(hard.GetFSCGain(), 3);
+    // The forward-scatter gain step goes to the instrument and back; one outside 1..8 is sent as 4.
+    const std::pair<int, int> steps[] = {{3, 3}, {8, 8}, {9, 4}, {0, 4}};
+    for (const auto& [sent, read] : steps)
+    {
+        hard.SetFSCGain(sent);
+        EXPECT_EQ(hard.GetFSCGain(), read) << sent;
+    }
+}
+
+namespace
+{
+decltype(ZarvoCoreTable::Functions::ZarvoInstrumentDriver_SetNumChannelsSupported) gRealChannels = nullptr;
+QList<std::pair<ZarvoHandle, int32_t>> gChannelCalls;
+
+void RecordChannels(ZarvoHandle driver, int32_t channels)
+{
+    gChannelCalls.append({driver, channels});
+    gRealChannels(driver, channels);
+}
+} // namespace
+
+TEST_F(HardTest, TheChannelsSwitchReachesTheConnectedPlate)
+{
+    CZarvoRunSim::Config config;
+    config.kind = QStringLiteral("plate");
+    config.channels = 8;
+    CZarvoRunSim sim(config);
+    ASSERT_EQ(sim.Plug(), QString());
+    auto& table = TZarvoCore::Instance().Table();
+    gRealChannels = table.ZarvoInstrumentDriver_SetNumChannelsSupported;
+    table.ZarvoInstrumentDriver_SetNumChannelsSupported = &RecordChannels;
+    struct Restore
+    {
+        ~Restore() { TZarvoCore::Instance().Table().ZarvoInstrumentDriver_SetNumChannelsSupported = gRealChannels; }
+    } restore;
+    gChannelCalls.clear();
+    {
+        THard hard(QStringLiteral("Zarvo SolvanePro"), {QStringLiteral("p"), QStringLiteral("-channels"), QStringLiteral("3")},
+                   Switches());
+        EXPECT_TRUE(hard.ConnectedAtStart);
+        ASSERT_EQ(gChannelCalls.size(), 1);
+        EXPECT_EQ(gChannelCalls[0].first, InstrumentDriver());
+        EXPECT_EQ(gChannelCalls[0].second, 3);
+    }
 }
 
 TEST_F(HardTest, TheEnvironmentNamesTheInstrumentByTheHarnessKinds)

@@ -9,6 +9,7 @@
 #include "platform/ZarvoSystem.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -254,15 +255,32 @@ TEST_F(StartTest, ARefusedStartShowsOneMessageAndCreatesNoAssayWindow)
     }
 }
 
-TEST_F(StartTest, AnotherHolderOfTheLibrarysMarkerMakesARefusingFactoryTheOneAssayCase)
+TEST_F(StartTest, ARefusingFactoryIsTheOneAssayCaseOnlyWhenAnotherProcessHoldsTheMarker)
 {
     fake.plate = 0;
-    CZarvoInstanceMarker other(QStringLiteral("mumlpyeq01"));
-    ASSERT_TRUE(other.Acquire());
+    const QString oneAssay =
+        QStringLiteral("An assay is already running. You cannot run more than one assay at a time.");
+    {
+        // This process's library keeps the marker when it started and made no driver: not another assay.
+        CZarvoInstanceMarker own(QStringLiteral("mumlpyeq01"));
+        ASSERT_TRUE(own.Acquire());
+        EXPECT_NE(Start({}), 0);
+        EXPECT_EQ(messages, QStringList{QStringLiteral("The instrument driver could not be started.")});
+    }
+    // Another process holds it.
+    const QString path = ZarvoIpc::RuntimeFolder() + QStringLiteral("/") + ZarvoIpc::Key(QStringLiteral("mumlpyeq01")) +
+                         QStringLiteral(".lock");
+    QProcess other;
+    other.start(QStringLiteral("flock"), {path, QStringLiteral("-c"), QStringLiteral("echo held; read line")});
+    ASSERT_TRUE(other.waitForReadyRead(10000));
+    ASSERT_EQ(other.readLine().trimmed(), QByteArray("held"));
+    messages.clear();
+    fake.calls.clear();
     EXPECT_NE(Start({}), 0);
-    EXPECT_EQ(messages,
-              QStringList{QStringLiteral("An assay is already running. You cannot run more than one assay at a time.")});
+    EXPECT_EQ(messages, QStringList{oneAssay});
     EXPECT_FALSE(windowMade);
+    other.closeWriteChannel();
+    other.waitForFinished(10000);
 }
 
 TEST_F(StartTest, FormsAreCreatedInOrderAndTheDriverIsShutDownBeforeTheCommonModuleGoes)
@@ -364,4 +382,15 @@ TEST_F(StartTest, AProgramWithoutTheChannelsSwitchIgnoresIt)
     EXPECT_EQ(StartModule(program, 3, argv), 0);
     EXPECT_EQ(DriverCalls().filter(QStringLiteral("SetNumChannels")),
               QStringList{QStringLiteral("SetNumChannelsSupported(202, 8)")});
+}
+
+TEST_F(StartTest, ASecondCopyOfTheProgramEndsAfterNamingIt)
+{
+    // The first copy, by the title; it takes no message here, so the second waits its time out.
+    CZarvoSingleApplication first(QStringLiteral("Zarvo SolvanePro"));
+    ASSERT_FALSE(first.isRunning());
+    EXPECT_NE(Start({}), 0);
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Zarvo SolvanePro is already running.")});
+    EXPECT_FALSE(fake.calls.contains(QStringLiteral("CreateZarvoInstrumentDriverTivan96")));
+    EXPECT_FALSE(windowMade);
 }
