@@ -41,7 +41,8 @@ private:
 
 // The set-up: the defaults (the program's channels and populations) overridden by the environment's
 // twins. False with the reason for a value that is not one.
-bool ConfigFromEnvironment(CZarvoRunSim::Config& config, QString* trayLog, QString* deviceLog, QString* error);
+bool ConfigFromEnvironment(CZarvoRunSim::Config& config, QString* trayLog, QString* deviceLog,
+                           QString* error);
 
 // Plugs the instrument ZARVO_SIM_PLATE names on the defaults; null when it is unset, or with the reason
 // in error when it names no kind, a twin is wrong or the instrument cannot be plugged.

@@ -35,10 +35,14 @@ bool MarkerHeldByAnotherProcess(const QString& name)
     CZarvoInstanceMarker probe(name);
     if (probe.Acquire())
         return false;
-    struct stat info{};
-    const QString path = ZarvoIpc::RuntimeFolder() + QLatin1Char('/') + ZarvoIpc::Key(name) + QStringLiteral(".lock");
+    struct stat info
+    {
+    };
+    const QString path =
+        ZarvoIpc::RuntimeFolder() + QLatin1Char('/') + ZarvoIpc::Key(name) + QStringLiteral(".lock");
     QFile locks(QStringLiteral("/proc/locks"));
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !locks.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 ||
+        !locks.open(QIODevice::ReadOnly | QIODevice::Text))
         return true; // cannot tell: someone else
     const QByteArray inode = ':' + QByteArray::number(qulonglong(info.st_ino));
     bool listed = false;
@@ -174,7 +178,8 @@ void THard::DataModuleCreate(const QStringList& arguments, const QStringList& sw
             gConnected = false;
     }
     // 5
-    auto dropPlateDriver = [&] {
+    auto dropPlateDriver = [&]
+    {
         core.ZarvoInstrumentDriverTivan_Shutdown(gInstrumentDriver);
         core.DestroyZarvoInstrumentDriverTivan(gInstrumentDriver);
         gInstrumentDriver = 0;
@@ -237,7 +242,8 @@ void THard::DataModuleCreate(const QStringList& arguments, const QStringList& sw
 bool THard::IsDemoModeAllowed()
 {
     const QSettings machine(ZarvoSystem::MachineSettingsPath(), QSettings::IniFormat);
-    return machine.value(QStringLiteral("SOFTWARE/Zarvo/Fennoxar/DemoMode")).toString() == QLatin1String("Allowed");
+    return machine.value(QStringLiteral("SOFTWARE/Zarvo/Fennoxar/DemoMode")).toString() ==
+           QLatin1String("Allowed");
 }
 
 bool THard::IsConnected()
@@ -257,7 +263,8 @@ bool THard::IsSampleLoaderUp() const
 QString THard::GetFirmwareVersion() const
 {
     char buffer[40] = {};
-    if (Core().ZarvoInstrumentDriverTivan_GetFirmwareVersion(gInstrumentDriver, buffer, int32_t(sizeof buffer)) != 0)
+    if (Core().ZarvoInstrumentDriverTivan_GetFirmwareVersion(gInstrumentDriver, buffer,
+                                                             int32_t(sizeof buffer)) != 0)
         return QString();
     buffer[sizeof buffer - 1] = '\0';
     return QString::fromLatin1(buffer);
@@ -305,9 +312,10 @@ bool THard::SelectRAWFile(intptr_t, char* buffer)
         request.answer.clear();
         if (TDialogRunner::ask(dialog, request) != QDialog::Accepted)
             return false;
-        // A user's choice passed accept()'s check; an answer through the seam passes the same one here.
+        // A user's choice passed accept()'s check (and passes it again); an answer through the seam passes
+        // the same check here, and a refused one is asked again.
         chosen = request.answer.isEmpty() ? dialog.selectedFiles().value(0) : request.answer;
-        if (request.answer.isEmpty() || hard->OnCanCloseRAWFileDlg(chosen))
+        if (hard->OnCanCloseRAWFileDlg(chosen))
             break;
     }
     const QByteArray bytes = chosen.toLocal8Bit();

@@ -105,7 +105,8 @@ int StartModule(const TModuleProgram& program, int argc, char** argv)
         ownApp = std::make_unique<QApplication>(argc, argv);
         installFontSubstitutes();
     }
-    const QStringList arguments = [&] {
+    const QStringList arguments = [&]
+    {
         QStringList list;
         for (int i = 0; i < argc; ++i)
             list << QString::fromLocal8Bit(argv[i]);
@@ -220,8 +221,9 @@ int StartModule(const TModuleProgram& program, int argc, char** argv)
             return 1;
         if (InstrumentDriver() == 0)
         {
-            ModuleMsg().ShowMsg(hard->AnotherAssayRuns ? QLatin1String(kOneAssay)
-                                                       : QStringLiteral("The instrument driver could not be started."));
+            ModuleMsg().ShowMsg(hard->AnotherAssayRuns
+                                    ? QLatin1String(kOneAssay)
+                                    : QStringLiteral("The instrument driver could not be started."));
             return 1;
         }
         // 9: the switch compared without case, as the instrument data module compares it.

@@ -26,7 +26,7 @@ struct TModuleProgram
     std::function<QWidget*(TACommonZarvo&)> createWindow;
     // The command-line switches the program reads; a build without one leaves it out.
     QStringList switches{QStringLiteral("-demo"), QStringLiteral("-channels"), QStringLiteral("-nossc"),
-                         QStringLiteral("-d"), QStringLiteral("-w"), QStringLiteral("-s")};
+                         QStringLiteral("-d"),    QStringLiteral("-w"),        QStringLiteral("-s")};
 
     bool Reads(const QString& option) const { return switches.contains(option); }
 };

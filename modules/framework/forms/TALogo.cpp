@@ -78,10 +78,12 @@ QImage TALogo::Picture()
         QPointF centre;
         QColor colour;
         double spread;
-    } clouds[] = {{{190, 250}, QColor(90, 220, 120), 34}, {{300, 170}, QColor(250, 200, 60), 28},
+    } clouds[] = {{{190, 250}, QColor(90, 220, 120), 34},
+                  {{300, 170}, QColor(250, 200, 60), 28},
                   {{420, 270}, QColor(240, 90, 90), 40}};
     uint32_t seed = 12345;
-    auto next = [&seed] {
+    auto next = [&seed]
+    {
         seed = seed * 1103515245u + 12345u;
         return double((seed >> 8) & 0xffff) / 65535.0;
     };

@@ -13,7 +13,9 @@ QStringList QtNameFilters(const QString& vclFilter)
             parts.value(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' ')).trimmed();
         if (text.isEmpty() && patterns.isEmpty())
             continue;
-        filters << (patterns.isEmpty() ? text : (text.isEmpty() ? patterns : text) + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+        filters << (patterns.isEmpty() ? text
+                                       : (text.isEmpty() ? patterns : text) + QStringLiteral(" (") +
+                                             patterns + QLatin1Char(')'));
     }
     return filters;
 }

@@ -38,20 +38,22 @@ struct HardTest : ::testing::Test
     {
         qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
         ASSERT_TRUE(TZarvoCore::Instance().Resolve());
-        handler = std::make_unique<TScopedDialogHandler>([this](TDialogRunner::Request& request) {
-            seen.push_back({request.kind, request.title, request.text});
-            if (request.kind != TDialogRunner::Kind::OpenFile)
-                return 1;
-            if (fileAnswers.empty() || fileAnswers.front().isEmpty())
+        handler = std::make_unique<TScopedDialogHandler>(
+            [this](TDialogRunner::Request& request)
             {
-                if (!fileAnswers.empty())
-                    fileAnswers.pop_front();
-                return 0;
-            }
-            request.answer = fileAnswers.front();
-            fileAnswers.pop_front();
-            return 1;
-        });
+                seen.push_back({request.kind, request.title, request.text});
+                if (request.kind != TDialogRunner::Kind::OpenFile)
+                    return 1;
+                if (fileAnswers.empty() || fileAnswers.front().isEmpty())
+                {
+                    if (!fileAnswers.empty())
+                        fileAnswers.pop_front();
+                    return 0;
+                }
+                request.answer = fileAnswers.front();
+                fileAnswers.pop_front();
+                return 1;
+            });
     }
 
     void TearDown() override
@@ -76,7 +78,8 @@ struct HardTest : ::testing::Test
         options.pulses = 50;
         const QString path = root.filePath(QStringLiteral("Demo.RAW"));
         QString error;
-        EXPECT_TRUE(ZarvoRawGenerator::WriteFiles(options, path, root.filePath(QStringLiteral("truth.csv")), nullptr, &error))
+        EXPECT_TRUE(ZarvoRawGenerator::WriteFiles(options, path, root.filePath(QStringLiteral("truth.csv")),
+                                                  nullptr, &error))
             << error.toStdString();
         return path;
     }
@@ -95,8 +98,9 @@ TEST_F(HardTest, WithoutAnInstrumentItRunsForAnalysisOnTheDetachedDriver)
     EXPECT_FALSE(hard.ConnectedAtStart);
     EXPECT_FALSE(hard.DemoMode);
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, QStringLiteral("The instrument appears to be either off or not connected. You can run in "
-                                           "Analysis mode only."));
+    EXPECT_EQ(seen[0].text,
+              QStringLiteral("The instrument appears to be either off or not connected. You can run in "
+                             "Analysis mode only."));
     EXPECT_EQ(hard.SerialNumber, QStringLiteral("N/A"));
     hard.SetSerialNumber(QStringLiteral("ABCDEFGHIJKLMNOP"));
     EXPECT_EQ(hard.SerialNumber, QStringLiteral("ABCDEFGHIJ"));
@@ -211,12 +215,15 @@ TEST_F(HardTest, TheChannelsSwitchReachesTheConnectedPlate)
     table.ZarvoInstrumentDriver_SetNumChannelsSupported = &RecordChannels;
     struct Restore
     {
-        ~Restore() { TZarvoCore::Instance().Table().ZarvoInstrumentDriver_SetNumChannelsSupported = gRealChannels; }
+        ~Restore()
+        {
+            TZarvoCore::Instance().Table().ZarvoInstrumentDriver_SetNumChannelsSupported = gRealChannels;
+        }
     } restore;
     gChannelCalls.clear();
     {
-        THard hard(QStringLiteral("Zarvo SolvanePro"), {QStringLiteral("p"), QStringLiteral("-channels"), QStringLiteral("3")},
-                   Switches());
+        THard hard(QStringLiteral("Zarvo SolvanePro"),
+                   {QStringLiteral("p"), QStringLiteral("-channels"), QStringLiteral("3")}, Switches());
         EXPECT_TRUE(hard.ConnectedAtStart);
         ASSERT_EQ(gChannelCalls.size(), 1);
         EXPECT_EQ(gChannelCalls[0].first, InstrumentDriver());
@@ -227,7 +234,8 @@ TEST_F(HardTest, TheChannelsSwitchReachesTheConnectedPlate)
 TEST_F(HardTest, TheEnvironmentNamesTheInstrumentByTheHarnessKinds)
 {
     EXPECT_EQ(ZarvoSimInstrumentEnvironment::KindNamed(QStringLiteral("tube")), QStringLiteral("small-tube"));
-    EXPECT_EQ(ZarvoSimInstrumentEnvironment::KindNamed(QStringLiteral("early-plate")), QStringLiteral("early-plate"));
+    EXPECT_EQ(ZarvoSimInstrumentEnvironment::KindNamed(QStringLiteral("early-plate")),
+              QStringLiteral("early-plate"));
     EXPECT_EQ(ZarvoSimInstrumentEnvironment::KindNamed(QStringLiteral("Plate")), QString());
     qputenv("ZARVO_SIM_DSP_FW", "612");
     qputenv("ZARVO_SIM_CHANNELS", "4");
@@ -250,7 +258,8 @@ TEST_F(HardTest, TheEnvironmentNamesTheInstrumentByTheHarnessKinds)
     qunsetenv("ZARVO_SIM_CONCENTRATIONS");
     qputenv("ZARVO_SIM_PLATE", "nothing");
     EXPECT_EQ(ZarvoSimInstrumentEnvironment::PlugFromEnvironment(config, &error), nullptr);
-    EXPECT_TRUE(error.startsWith(QLatin1String("ZARVO_SIM_PLATE names no instrument"))) << error.toStdString();
+    EXPECT_TRUE(error.startsWith(QLatin1String("ZARVO_SIM_PLATE names no instrument")))
+        << error.toStdString();
     qunsetenv("ZARVO_SIM_PLATE");
     error.clear();
     EXPECT_EQ(ZarvoSimInstrumentEnvironment::PlugFromEnvironment(config, &error), nullptr);

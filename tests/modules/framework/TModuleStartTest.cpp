@@ -1,7 +1,7 @@
 // The start of a module program through the core seam (replaced table entries that write down each call)
 // and the dialog seam (every message written down and answered).
-#include "app/THard.h"
 #include "app/TModuleStart.h"
+#include "app/THard.h"
 #include "app/TZarvoCore.h"
 #include "kit/TDialogRunner.h"
 #include "platform/ZarvoIpc.h"
@@ -153,10 +153,12 @@ struct StartTest : ::testing::Test
         t.ZarvoInstrumentDriver_SetNumChannelsSupported = &FakeChannels;
         t.ZarvoInstrumentDriver_SetSideScatterState = &FakeSideScatter;
         t.ZarvoRunDriver_RegisterGetRAWFileNameCallback = &FakeRegisterRaw;
-        handler = std::make_unique<TScopedDialogHandler>([this](TDialogRunner::Request& request) {
-            messages << request.text;
-            return 1;
-        });
+        handler = std::make_unique<TScopedDialogHandler>(
+            [this](TDialogRunner::Request& request)
+            {
+                messages << request.text;
+                return 1;
+            });
     }
 
     void TearDown() override
@@ -180,7 +182,8 @@ struct StartTest : ::testing::Test
         program.libraryFile = QStringLiteral("libZarvoSolvanePro.so");
         const uint16_t wanted[4] = {2, 2, 1, 4};
         std::copy(wanted, wanted + 4, program.libraryVersion);
-        program.createWindow = [this](TACommonZarvo&) {
+        program.createWindow = [this](TACommonZarvo&)
+        {
             windowMade = true;
             auto* window = new QWidget;
             QTimer::singleShot(0, window, &QWidget::close);
@@ -268,10 +271,11 @@ TEST_F(StartTest, ARefusingFactoryIsTheOneAssayCaseOnlyWhenAnotherProcessHoldsTh
         EXPECT_EQ(messages, QStringList{QStringLiteral("The instrument driver could not be started.")});
     }
     // Another process holds it.
-    const QString path = ZarvoIpc::RuntimeFolder() + QStringLiteral("/") + ZarvoIpc::Key(QStringLiteral("mumlpyeq01")) +
-                         QStringLiteral(".lock");
+    const QString path = ZarvoIpc::RuntimeFolder() + QStringLiteral("/") +
+                         ZarvoIpc::Key(QStringLiteral("mumlpyeq01")) + QStringLiteral(".lock");
     QProcess other;
-    other.start(QStringLiteral("flock"), {path, QStringLiteral("-c"), QStringLiteral("echo held; read line")});
+    other.start(QStringLiteral("flock"),
+                {path, QStringLiteral("-c"), QStringLiteral("echo held; read line")});
     ASSERT_TRUE(other.waitForReadyRead(10000));
     ASSERT_EQ(other.readLine().trimmed(), QByteArray("held"));
     messages.clear();
@@ -311,33 +315,62 @@ TEST_F(StartTest, TheSwitchesReachTheDriver)
         const char* name;
         QStringList switches;
         bool connected;
-        QString demoSetting; // empty: none
+        QString demoSetting;  // empty: none
         QStringList expected; // the calls of this kind, in order
         QString kinds;        // which calls to look at: a regular expression
         QStringList messages;
     };
     const QString channels = QStringLiteral("SetNumChannels");
     const Case cases[] = {
-        {"no switch, instrument absent", {}, false, {}, {QStringLiteral("SetNumChannelsSupported(202, 8)")}, channels,
+        {"no switch, instrument absent",
+         {},
+         false,
+         {},
+         {QStringLiteral("SetNumChannelsSupported(202, 8)")},
+         channels,
          {analysisOnly}},
-        {"-channels 4", {QStringLiteral("-channels"), QStringLiteral("4")}, false, {},
-         {QStringLiteral("SetNumChannelsSupported(202, 4)")}, channels, {analysisOnly}},
-        {"-CHANNELS 4", {QStringLiteral("-CHANNELS"), QStringLiteral("4")}, false, {},
-         {QStringLiteral("SetNumChannelsSupported(202, 4)")}, channels, {analysisOnly}},
-        {"-channels 3, connected", {QStringLiteral("-channels"), QStringLiteral("3")}, true, {},
-         {QStringLiteral("SetNumChannelsSupported(101, 3)")}, channels, {}},
+        {"-channels 4",
+         {QStringLiteral("-channels"), QStringLiteral("4")},
+         false,
+         {},
+         {QStringLiteral("SetNumChannelsSupported(202, 4)")},
+         channels,
+         {analysisOnly}},
+        {"-CHANNELS 4",
+         {QStringLiteral("-CHANNELS"), QStringLiteral("4")},
+         false,
+         {},
+         {QStringLiteral("SetNumChannelsSupported(202, 4)")},
+         channels,
+         {analysisOnly}},
+        {"-channels 3, connected",
+         {QStringLiteral("-channels"), QStringLiteral("3")},
+         true,
+         {},
+         {QStringLiteral("SetNumChannelsSupported(101, 3)")},
+         channels,
+         {}},
         {"-channels 7", {QStringLiteral("-channels"), QStringLiteral("7")}, true, {}, {}, channels, {}},
         {"-channels 9", {QStringLiteral("-channels"), QStringLiteral("9")}, true, {}, {}, channels, {}},
-        {"-NOSSC", {QStringLiteral("-NOSSC")}, true, {}, {QStringLiteral("SetSideScatterState(101, 0)")},
-         QStringLiteral("SideScatter"), {}},
+        {"-NOSSC",
+         {QStringLiteral("-NOSSC")},
+         true,
+         {},
+         {QStringLiteral("SetSideScatterState(101, 0)")},
+         QStringLiteral("SideScatter"),
+         {}},
         {"demo allowed, -demo",
          {QStringLiteral("-demo")},
          false,
          QStringLiteral("Allowed"),
-         {QStringLiteral("CreateZarvoInstrumentDriverTivan96"), QStringLiteral("ZarvoInstrumentDriverTivan_Shutdown(101)"),
-          QStringLiteral("DestroyZarvoInstrumentDriverTivan(101)"), QStringLiteral("CreateZarvoInstrumentDriverDetached"),
-          QStringLiteral("EnableRAWDataFileSelection(202, 1)"), QStringLiteral("SetNumChannelsSupported(202, 8)"),
-          QStringLiteral("ZarvoInstrumentDriverTivan_Shutdown(202)"), QStringLiteral("DestroyZarvoInstrumentDriverTivan(202)")},
+         {QStringLiteral("CreateZarvoInstrumentDriverTivan96"),
+          QStringLiteral("ZarvoInstrumentDriverTivan_Shutdown(101)"),
+          QStringLiteral("DestroyZarvoInstrumentDriverTivan(101)"),
+          QStringLiteral("CreateZarvoInstrumentDriverDetached"),
+          QStringLiteral("EnableRAWDataFileSelection(202, 1)"),
+          QStringLiteral("SetNumChannelsSupported(202, 8)"),
+          QStringLiteral("ZarvoInstrumentDriverTivan_Shutdown(202)"),
+          QStringLiteral("DestroyZarvoInstrumentDriverTivan(202)")},
          QStringLiteral("Create|Shutdown|Destroy|EnableRAW|SetNumChannels"),
          {}},
         {"demo \"allowed\", -demo",
@@ -347,8 +380,13 @@ TEST_F(StartTest, TheSwitchesReachTheDriver)
          {QStringLiteral("EnableRAWDataFileSelection(202, 0)")},
          QStringLiteral("EnableRAW"),
          {analysisOnly}},
-        {"demo allowed, no -demo", {}, false, QStringLiteral("Allowed"), {QStringLiteral("EnableRAWDataFileSelection(202, 0)")},
-         QStringLiteral("EnableRAW"), {analysisOnly}},
+        {"demo allowed, no -demo",
+         {},
+         false,
+         QStringLiteral("Allowed"),
+         {QStringLiteral("EnableRAWDataFileSelection(202, 0)")},
+         QStringLiteral("EnableRAW"),
+         {analysisOnly}},
     };
     for (const Case& c : cases)
     {
@@ -372,7 +410,8 @@ TEST_F(StartTest, AProgramWithoutTheChannelsSwitchIgnoresIt)
     program.libraryFile = QStringLiteral("libZarvoSolvanePro.so");
     const uint16_t wanted[4] = {2, 2, 1, 4};
     std::copy(wanted, wanted + 4, program.libraryVersion);
-    program.createWindow = [](TACommonZarvo&) {
+    program.createWindow = [](TACommonZarvo&)
+    {
         auto* window = new QWidget;
         QTimer::singleShot(0, window, &QWidget::close);
         return window;
