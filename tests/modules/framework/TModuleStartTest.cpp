@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <stdexcept>
 
 namespace
 {
@@ -432,4 +433,24 @@ TEST_F(StartTest, ASecondCopyOfTheProgramEndsAfterNamingIt)
     EXPECT_EQ(messages, QStringList{QStringLiteral("Zarvo SolvanePro is already running.")});
     EXPECT_FALSE(fake.calls.contains(QStringLiteral("CreateZarvoInstrumentDriverTivan96")));
     EXPECT_FALSE(windowMade);
+}
+
+TEST_F(StartTest, AnExceptionStillRestoresTheCursorAndFreesTheSplashAndTheDriver)
+{
+    TModuleProgram program;
+    program.title = QStringLiteral("Zarvo SolvanePro");
+    program.libraryFile = QStringLiteral("libZarvoSolvanePro.so");
+    const uint16_t wanted[4] = {2, 2, 1, 4};
+    std::copy(wanted, wanted + 4, program.libraryVersion);
+    program.createWindow = [](TACommonZarvo&) -> QWidget* { throw std::runtime_error("no window"); };
+    fake.canConnect[kPlate] = true;
+    QByteArray a0("p");
+    char* argv[] = {a0.data(), nullptr};
+    EXPECT_THROW(StartModule(program, 1, argv), std::runtime_error);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(ModuleSplash(), nullptr);
+    EXPECT_EQ(InstrumentDriver(), 0);
+    EXPECT_EQ(fake.calls.mid(fake.calls.size() - 2),
+              (QStringList{QStringLiteral("ZarvoInstrumentDriverTivan_Shutdown(101)"),
+                           QStringLiteral("DestroyZarvoInstrumentDriverTivan(101)")}));
 }
