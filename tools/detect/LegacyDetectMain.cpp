@@ -389,6 +389,7 @@ int main(int argc, char** argv)
             best->event = i;
         }
         int considered = 0, found = 0, missed = 0, doubled = 0, longOnes = 0, longFound = 0, heights = 0;
+        int across = 0, acrossOnce = 0;
         double worst = 0, sum = 0;
         for (const Truth& t : truth)
         {
@@ -401,6 +402,12 @@ int main(int argc, char** argv)
             if (!t.separable)
                 continue;
             ++considered;
+            const double reach = t.plateau / 2 + 3 * t.sigma;
+            if (std::floor((t.centre - reach) / block) != std::floor((t.centre + reach) / block))
+            {
+                ++across;
+                acrossOnce += t.matches == 1;
+            }
             if (t.matches == 0)
                 ++missed;
             else if (t.matches > 1)
@@ -423,6 +430,7 @@ int main(int argc, char** argv)
                     "%d longer: %d found; %d phantoms\n",
                     truth.size(), considered, kMaximumEventLength, found, missed, doubled, longOnes, longFound,
                     phantoms);
+        std::printf("across blocks: %d pulses, %d found once\n", across, acrossOnce);
         std::printf("FSC heights: mean error %.2f %%, worst %.2f %% over %d pulses\n",
                     heights ? 100 * sum / heights : 0.0, 100 * worst, heights);
     }

@@ -34,7 +34,8 @@ private:
     {
         if (n < 0 || n >= 32)
             return 3;
-        mask = value ? mask | (1u << n) : mask & ~(1u << n);
+        // Without a branch: the answers of a region over a run of events are as good as random.
+        mask = (mask & ~(1u << n)) | (std::uint32_t(value) << n);
         return 0;
     }
 

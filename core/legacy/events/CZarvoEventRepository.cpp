@@ -25,35 +25,57 @@ int CZarvoEvent::SetParamValue(int n, float value)
 
 CZarvoEventRepository::~CZarvoEventRepository() = default;
 
-int CZarvoEventRepository::Create(int parameters)
+bool CZarvoEventRepository::AddBlock(int records)
 {
-    if (parameters < 1)
-        return 1;
     try
     {
-        std::vector<CZarvoEvent> pool(static_cast<size_t>(m_nCapacity));
-        std::vector<float> values(size_t(m_nCapacity) * size_t(parameters), 0.0f);
-        std::vector<CZarvoEvent*> events;
-        events.reserve(size_t(m_nCapacity));
-        std::lock_guard<std::mutex> lock(m_Lock);
-        m_nParams = parameters;
-        m_Names.assign(size_t(parameters), {});
-        m_bNames = true;
-        ++m_nNamesGeneration;
-        m_Pool = std::move(pool);
-        m_Values = std::move(values);
-        m_Events = std::move(events);
-        m_nUsed = 0;
-        for (size_t i = 0; i < m_Pool.size(); ++i)
+        Block block;
+        block.records = std::make_unique<CZarvoEvent[]>(size_t(records));
+        block.values = std::make_unique<float[]>(size_t(records) * size_t(m_nParams));
+        m_Slots.reserve(m_Slots.size() + size_t(records));
+        for (int i = 0; i < records; ++i)
         {
-            m_Pool[i].m_nParams = parameters;
-            m_Pool[i].m_pValues = m_Values.data() + i * size_t(parameters);
+            CZarvoEvent& record = block.records[size_t(i)];
+            record.m_nParams = m_nParams;
+            record.m_pValues = block.values.get() + size_t(i) * size_t(m_nParams);
+            m_Slots.push_back(&record);
         }
+        m_Blocks.push_back(std::move(block));
     }
     catch (const std::bad_alloc&)
     {
+        return false; // nothing was added
+    }
+    return true;
+}
+
+int CZarvoEventRepository::Create(int parameters)
+{
+    if (parameters < 1 || (long long)parameters * m_nCapacity > (1LL << 31))
+        return 1;
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_nParams = parameters;
+    m_Blocks.clear();
+    m_Slots.clear();
+    m_Events.clear();
+    m_nUsed = 0;
+    try
+    {
+        m_Events.reserve(size_t(m_nCapacity));
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_nParams = 0;
         return 1;
     }
+    if (!AddBlock(m_nCapacity))
+    {
+        m_nParams = 0;
+        return 1;
+    }
+    m_Names.assign(size_t(parameters), {});
+    m_bNames = true;
+    ++m_nNamesGeneration;
     m_tStamp = std::time(nullptr);
     return 0;
 }
@@ -64,40 +86,22 @@ int CZarvoEventRepository::GetNumEvents() const
     return int(m_Events.size());
 }
 
-// Called with the lock held. Everything new is allocated before anything old is given up, so a failed
-// allocation leaves the pool as it was.
+// Called with the lock held. A failed allocation leaves the pool as it was.
 bool CZarvoEventRepository::Grow()
 {
     const long long capacity = (long long)m_nCapacity + kGrowthStep;
-    if (capacity > m_nCapacityLimit || capacity > 0x7fffffff)
+    if (capacity > m_nCapacityLimit || capacity > 0x7fffffff || capacity * m_nParams > (1LL << 33))
         return false;
     try
     {
-        std::vector<CZarvoEvent> pool(static_cast<size_t>(capacity));
-        std::vector<float> values(size_t(capacity) * size_t(m_nParams), 0.0f);
-        std::vector<CZarvoEvent*> events;
-        events.reserve(size_t(capacity));
-        std::copy(m_Values.begin(), m_Values.end(), values.begin());
-        for (size_t i = 0; i < pool.size(); ++i)
-        {
-            if (i < m_Pool.size())
-            {
-                pool[i].m_nRegionMask = m_Pool[i].m_nRegionMask;
-                pool[i].m_nGateMask = m_Pool[i].m_nGateMask;
-            }
-            pool[i].m_nParams = m_nParams;
-            pool[i].m_pValues = values.data() + i * size_t(m_nParams);
-        }
-        for (CZarvoEvent* event : m_Events)
-            events.push_back(&pool[size_t(event - m_Pool.data())]);
-        m_Pool = std::move(pool);
-        m_Values = std::move(values);
-        m_Events = std::move(events);
+        m_Events.reserve(size_t(capacity));
     }
     catch (const std::bad_alloc&)
     {
         return false;
     }
+    if (!AddBlock(kGrowthStep))
+        return false;
     m_nCapacity = int(capacity);
     return true;
 }
@@ -109,7 +113,7 @@ int CZarvoEventRepository::CreateEventA(CZarvoEvent*& event)
         return 1;
     if (m_nUsed >= m_nCapacity && !Grow())
         return 1;
-    CZarvoEvent* record = &m_Pool[size_t(m_nUsed++)];
+    CZarvoEvent* record = m_Slots[size_t(m_nUsed++)];
     record->m_nRegionMask = 0;
     record->m_nGateMask = 0;
     std::fill(record->m_pValues, record->m_pValues + m_nParams, 0.0f);

@@ -1,6 +1,7 @@
-// The legacy event list: records in a pool that grows in steps, their values in one block, the parameter
-// names and the processed-reading count that is the events' time base. One lock guards the list: the
-// detection appends while readers (gating, the host) may run on other threads.
+// The legacy event list: records in a pool that grows in steps, the parameter names and the
+// processed-reading count that is the events' time base. One lock guards the list: the detection appends
+// while readers (gating, the host) may run on other threads. The pool grows by blocks of records and their
+// values, so a growth copies nothing and no record moves.
 #pragma once
 
 #include "legacy/events/CZarvoEvent.h"
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -61,10 +63,18 @@ private:
     bool m_bNames = false;
     int m_nReadings = 0;
     std::time_t m_tStamp = 0;
-    std::vector<CZarvoEvent> m_Pool;
+    struct Block
+    {
+        std::unique_ptr<CZarvoEvent[]> records;
+        std::unique_ptr<float[]> values;
+    };
+    // Allocates a block of that many records, all zero; false when it cannot.
+    bool AddBlock(int records);
+
+    std::vector<Block> m_Blocks;
+    std::vector<CZarvoEvent*> m_Slots; // every record of the pool, in hand-out order
     int m_nUsed = 0;
     int m_nCapacity = kInitialCapacity;
-    std::vector<float> m_Values;
     unsigned m_nNamesGeneration = 0;
     long long m_nCapacityLimit = 0x7fffffff;
     mutable std::mutex m_Lock;

@@ -6,6 +6,7 @@
 
 #include "gating/ZarvoGateDefinition.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -116,20 +117,6 @@ int CZarvoGate::CompileTruthTable()
     if (!m_pEngine)
         return 0;
     return ZarvoGateDefinition::Compile(m_strPostfix, int(m_References.size()), m_Table) ? 1 : 0;
-}
-
-bool CZarvoGate::Passes(std::uint32_t mask, int regionCount) const
-{
-    if (m_Table.empty())
-        return m_strDefinition == "TRUE";
-    std::uint32_t index = 0;
-    for (size_t i = 0; i < m_References.size(); ++i)
-    {
-        const int r = m_References[i];
-        if (r < regionCount && r < 32)
-            index |= ((mask >> r) & 1u) << i;
-    }
-    return m_Table[index] != 0;
 }
 
 bool CZarvoGate::IsEventInside(const CZarvoEvent* event)

@@ -5,6 +5,7 @@
 
 #include "legacy/gating/CZarvoRegion.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -71,7 +72,20 @@ public:
     const std::set<int>& GetReferencedRegions() const { return m_Referenced; }
     const std::vector<std::uint8_t>& GetTruthTable() const { return m_Table; }
     // The answer for an event's region mask, with regions at or above regionCount (gone since) as 0.
-    bool Passes(std::uint32_t regionMask, int regionCount) const;
+    bool Passes(std::uint32_t mask, int regionCount) const
+    {
+        if (m_Table.empty())
+            return m_strDefinition == "TRUE";
+        // Regions at or above the count are gone: their bits read as 0.
+        const std::uint32_t present = regionCount >= 32 ? ~0u : (1u << std::max(regionCount, 0)) - 1u;
+        mask &= present;
+        std::uint32_t index = 0;
+        const int* references = m_References.data();
+        const size_t k = m_References.size();
+        for (size_t i = 0; i < k; ++i)
+            index |= ((mask >> (references[i] & 31)) & 1u) << i;
+        return m_Table[index] != 0;
+    }
 
 private:
     void Clear();

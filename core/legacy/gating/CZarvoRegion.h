@@ -14,6 +14,21 @@ class CZarvoEventRepository;
 class CZarvoRegionGatingEngine;
 struct ZarvoLegacyKeywords;
 
+// A parameter's index in the engine's repository, looked up again only when the repository or its names
+// changed; -1 when there is none.
+struct ZarvoParameterSlot
+{
+    std::string name;
+    const CZarvoEventRepository* repository = nullptr;
+    unsigned generation = 0;
+    int index = -1;
+    void Rename(const std::string& to)
+    {
+        name = to;
+        repository = nullptr;
+    }
+};
+
 struct ZarvoColor
 {
     std::uint16_t red = 0;
@@ -72,23 +87,7 @@ public:
     static bool IsValidName(const std::string& name);
 
 protected:
-    // A parameter's index in the engine's repository, looked up again only when the repository or its
-    // names changed; -1 when there is none.
-    struct ParameterSlot
-    {
-        std::string name;
-        const CZarvoEventRepository* repository = nullptr;
-        unsigned generation = 0;
-        int index = -1;
-        void Rename(const std::string& to)
-        {
-            name = to;
-            repository = nullptr;
-        }
-    };
-    int IndexOf(ParameterSlot& slot) const;
-    // The event's value of a parameter; false when the region, the event or the parameter is missing.
-    bool ValueOf(const CZarvoEvent* event, ParameterSlot& slot, float& value) const;
+    using ParameterSlot = ZarvoParameterSlot;
     // The region's 1-based number in its engine, 0 when it is in none.
     int Number() const;
     void WriteNameAndColor(ZarvoLegacyKeywords& keywords, int number) const;

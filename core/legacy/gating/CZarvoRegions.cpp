@@ -19,6 +19,27 @@ namespace ZarvoLegacy
 {
 namespace
 {
+// The event's value of a parameter; false when the engine, its repository, the event or the parameter is
+// missing. File-local so that it is inlined into every region test.
+inline bool ValueOf(const CZarvoRegionGatingEngine* engine, const CZarvoEvent* event, ZarvoParameterSlot& slot,
+                    float& value)
+{
+    const CZarvoEventRepository* repository = engine ? engine->GetEventRepository() : nullptr;
+    if (!repository || !event)
+        return false;
+    if (slot.repository != repository || slot.generation != repository->NamesGeneration())
+    {
+        slot.repository = repository;
+        slot.generation = repository->NamesGeneration();
+        slot.index = repository->FindParameterNum(slot.name);
+    }
+    const int index = slot.index;
+    if (index < 0 || index >= event->GetNumParams() || !event->Values())
+        return false;
+    value = event->Values()[index];
+    return true;
+}
+
 std::string Key(const char* prefix, int number, const char* suffix)
 {
     return std::string(prefix) + std::to_string(number) + suffix;
@@ -122,29 +143,6 @@ int CZarvoRegion::SetGatingEngine(CZarvoRegionGatingEngine* engine)
     return 0;
 }
 
-int CZarvoRegion::IndexOf(ParameterSlot& slot) const
-{
-    const CZarvoEventRepository* repository = m_pEngine ? m_pEngine->GetEventRepository() : nullptr;
-    if (!repository)
-        return -1;
-    if (slot.repository != repository || slot.generation != repository->NamesGeneration())
-    {
-        slot.repository = repository;
-        slot.generation = repository->NamesGeneration();
-        slot.index = repository->FindParameterNum(slot.name);
-    }
-    return slot.index;
-}
-
-bool CZarvoRegion::ValueOf(const CZarvoEvent* event, ParameterSlot& slot, float& value) const
-{
-    const int index = IndexOf(slot);
-    if (index < 0 || !event || index >= event->GetNumParams() || !event->Values())
-        return false;
-    value = event->Values()[index];
-    return true;
-}
-
 int CZarvoRegion::Number() const
 {
     return m_pEngine ? m_pEngine->GetRegionIndex(this) + 1 : 0;
@@ -218,10 +216,10 @@ int CZarvoRectRegion::SetRect(float x1, float y1, float x2, float y2)
 bool CZarvoRectRegion::IsEventInside(const CZarvoEvent* event, int /*eventIndex*/)
 {
     float x = 0.0f, y = 0.0f;
-    if (!ValueOf(event, m_X, x) || !ValueOf(event, m_Y, y))
+    if (!ValueOf(m_pEngine, event, m_X, x) || !ValueOf(m_pEngine, event, m_Y, y))
         return false;
     // Comparisons with NaN fail: such an event is outside.
-    return m_fLeft <= x && x <= m_fRight && m_fBottom <= y && y <= m_fTop;
+    return (m_fLeft <= x) & (x <= m_fRight) & (m_fBottom <= y) & (y <= m_fTop);
 }
 
 int CZarvoRectRegion::WriteKeywordsFCS(ZarvoLegacyKeywords& keywords)
@@ -315,7 +313,7 @@ void CZarvoDotPlotMarker::Prepare()
 bool CZarvoDotPlotMarker::IsEventInside(const CZarvoEvent* event, int /*eventIndex*/)
 {
     float x = 0.0f, y = 0.0f;
-    if (!ValueOf(event, m_X, x) || !ValueOf(event, m_Y, y))
+    if (!ValueOf(m_pEngine, event, m_X, x) || !ValueOf(m_pEngine, event, m_Y, y))
         return false;
     if (m_bXLog && !m_bYLog)
         y *= m_fScale;
@@ -392,7 +390,7 @@ int CZarvoHistogramMarker::SetUpperBound(float x)
 bool CZarvoHistogramMarker::IsEventInside(const CZarvoEvent* event, int /*eventIndex*/)
 {
     float v = 0.0f;
-    return ValueOf(event, m_Param, v) && m_fLower <= v && v <= m_fUpper;
+    return ValueOf(m_pEngine, event, m_Param, v) && ((m_fLower <= v) & (v <= m_fUpper));
 }
 
 int CZarvoHistogramMarker::WriteKeywordsFCS(ZarvoLegacyKeywords& keywords)
@@ -435,8 +433,8 @@ int CZarvoCluster::Create(CZarvoRegionGatingEngine* engine, std::int32_t cluster
 
 bool CZarvoCluster::IsEventInside(const CZarvoEvent* /*event*/, int eventIndex)
 {
-    return m_pEngine && m_pLabels && eventIndex >= 0 && eventIndex < m_nLabels &&
-           m_pLabels[eventIndex] == m_nCluster;
+    // Without a table there are no labels (SetLabelTable).
+    return m_pEngine && eventIndex >= 0 && eventIndex < m_nLabels && m_pLabels[eventIndex] == m_nCluster;
 }
 
 int CZarvoCluster::WriteKeywordsFCS(ZarvoLegacyKeywords& keywords)
