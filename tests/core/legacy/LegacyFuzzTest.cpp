@@ -14,9 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace ZarvoLegacy;
@@ -219,4 +221,39 @@ TEST(LegacyFuzz, MutatedRecordingsGiveEventsOrRefusals)
             EXPECT_EQ(engine.EvaluateGatesForEvents(0, count - 1), 0);
         }
     }
+}
+
+// Appends, growth included, while another thread counts and fetches: every fetched event is a live record
+// with its values (the sanitizer sees any read of a list or pool given up).
+TEST(LegacyFuzz, ReadersRunWhileThePoolGrows)
+{
+    CZarvoEventRepository repository;
+    Name(repository);
+    std::atomic<bool> done{false};
+    std::atomic<long> fetched{0};
+    std::thread reader(
+        [&]
+        {
+            std::mt19937 random(5);
+            while (!done.load())
+            {
+                const int count = repository.GetNumEvents();
+                CZarvoEvent* event = nullptr;
+                if (count > 0 && repository.GetEvent(int(random() % unsigned(count)), event) == 0)
+                {
+                    EXPECT_EQ(event->GetNumParams(), kLegacyParameterCount);
+                    ++fetched;
+                }
+            }
+        });
+    CZarvoEvent* event = nullptr;
+    for (int i = 0; i < 320000; ++i)
+    {
+        ASSERT_EQ(repository.CreateEventA(event), 0);
+        event->SetParamValue(0, float(i));
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(repository.GetCapacity(), 350000);
+    EXPECT_GT(fetched.load(), 0);
 }
