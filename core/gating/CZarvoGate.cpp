@@ -6,6 +6,7 @@
 #include "gating/CZarvoKeywordWriter.h"
 #include "gating/CZarvoRegion.h"
 #include "gating/CZarvoRegionGatingEngine.h"
+#include "gating/ZarvoGateDefinition.h"
 
 #include <QRegularExpression>
 
@@ -15,11 +16,6 @@
 
 namespace
 {
-bool isLetter(QChar c)
-{
-    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
-}
-
 bool isDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
@@ -120,104 +116,17 @@ int CZarvoGate::SetDefinition(const QString& text)
     return 0;
 }
 
-// Operator precedence by a stack: "!" over "&" over "|", "&" and "|" grouping from the left. The
-// states mirror what may follow: an operand, more of a token, or the second half of "&&" / "||".
 bool CZarvoGate::Parse(QString text)
 {
-    text.replace(QLatin1String(" AND "), QLatin1String("&&"));
-    text.replace(QLatin1String(" OR "), QLatin1String("||"));
-    text.replace(QLatin1String("NOT "), QLatin1String("!"));
-
-    enum class State
-    {
-        ExpectOperand,
-        InOperand,
-        AfterAnd,
-        AfterOr
-    };
-    State state = State::ExpectOperand;
-    QString stack;
-    QString token;
-    int open = 0;
-
-    const auto popWhile = [&](auto keepPopping)
-    {
-        while (!stack.isEmpty() && keepPopping(stack.back()))
-        {
-            m_strPostfix.append(stack.back());
-            stack.chop(1);
-        }
-    };
-    const auto resolvePending = [&]() -> bool
-    {
-        if (token.isEmpty())
-            return true;
-        const bool resolved = ResolveToken(token);
-        token.clear();
-        return resolved;
-    };
-
-    for (const QChar c : text)
-    {
-        switch (state)
-        {
-        case State::ExpectOperand:
-            if (isLetter(c))
-            {
-                m_strPostfix.append(QLatin1Char('R'));
-                token = c;
-                state = State::InOperand;
-            }
-            else if (c == QLatin1Char('('))
-            {
-                stack.append(c);
-                ++open;
-            }
-            else if (c == QLatin1Char('!'))
-                stack.append(c);
-            else
-                return false;
-            break;
-        case State::InOperand:
-            if (!token.isEmpty() && (isLetter(c) || isDigit(c)))
-                token.append(c);
-            else if (c == QLatin1Char('&') || c == QLatin1Char('|'))
-            {
-                if (!resolvePending())
-                    return false;
-                state = c == QLatin1Char('&') ? State::AfterAnd : State::AfterOr;
-            }
-            else if (c == QLatin1Char(')'))
-            {
-                if (open == 0 || !resolvePending())
-                    return false;
-                popWhile([](QChar top) { return top != QLatin1Char('('); });
-                stack.chop(1);
-                --open;
-            }
-            else
-                return false;
-            break;
-        case State::AfterAnd:
-            if (c != QLatin1Char('&'))
-                return false;
-            popWhile([](QChar top) { return top == QLatin1Char('!') || top == QLatin1Char('&'); });
-            stack.append(c);
-            state = State::ExpectOperand;
-            break;
-        case State::AfterOr:
-            if (c != QLatin1Char('|'))
-                return false;
-            popWhile([](QChar top) { return top != QLatin1Char('('); });
-            stack.append(c);
-            state = State::ExpectOperand;
-            break;
-        }
-    }
-    if (!resolvePending() || state != State::InOperand || open != 0)
-        return false;
-    popWhile([](QChar) { return true; });
-    return true;
+    // Non-ASCII characters are no letters of the language: their UTF-8 bytes are refused like any other.
+    const QByteArray bytes = text.toUtf8();
+    std::string postfix;
+    const bool accepted = ZarvoGateDefinition::Convert(
+        std::string_view(bytes.constData(), size_t(bytes.size())), postfix,
+        [this](std::string_view operand)
+        { return ResolveToken(QString::fromLatin1(operand.data(), qsizetype(operand.size()))); });
+    m_strPostfix = QString::fromLatin1(postfix.data(), qsizetype(postfix.size()));
+    return accepted;
 }
 
 bool CZarvoGate::ResolveToken(const QString& token)
@@ -246,61 +155,16 @@ bool CZarvoGate::ResolveToken(const QString& token)
     return true;
 }
 
-// Evaluated 64 entries at a time: operand k's column over p = 64b .. 64b+63 is a fixed pattern for
-// k < 6 and all ones or all zeros (bit k-6 of b) beyond, so even 20 operands take a few thousand
-// passes over the postfix instead of a million.
 bool CZarvoGate::BuildTruthTable()
 {
     const int n = static_cast<int>(m_Operands.size());
-    if (n < 1 || n > kMaxOperands || m_strPostfix.count(QLatin1Char('R')) != n)
+    if (n > kMaxOperands)
         return false;
-    static constexpr std::uint64_t kLowPatterns[6] = {
-        0xAAAAAAAAAAAAAAAAull, 0xCCCCCCCCCCCCCCCCull, 0xF0F0F0F0F0F0F0F0ull,
-        0xFF00FF00FF00FF00ull, 0xFFFF0000FFFF0000ull, 0xFFFFFFFF00000000ull};
-    const std::size_t entries = std::size_t(1) << n;
-    const std::size_t blocks = (entries + 63) / 64;
-    std::vector<quint8> table(entries);
-    std::vector<std::uint64_t> stack;
-    stack.reserve(static_cast<std::size_t>(m_strPostfix.size()));
-    for (std::size_t b = 0; b < blocks; ++b)
-    {
-        stack.clear();
-        int k = 0;
-        for (const QChar c : m_strPostfix)
-        {
-            const char op = c.toLatin1();
-            if (op == 'R')
-            {
-                stack.push_back(k < 6 ? kLowPatterns[k] : (((b >> (k - 6)) & 1u) ? ~0ull : 0ull));
-                ++k;
-                continue;
-            }
-            if (stack.empty())
-                return false;
-            const std::uint64_t a = stack.back();
-            if (op == '!')
-            {
-                stack.back() = ~a;
-                continue;
-            }
-            stack.pop_back();
-            if (stack.empty())
-                return false;
-            if (op == '&')
-                stack.back() &= a;
-            else if (op == '|')
-                stack.back() |= a;
-            else
-                return false;
-        }
-        if (stack.size() != 1)
-            return false;
-        const std::size_t base = b * 64;
-        const std::size_t count = std::min<std::size_t>(64, entries - base);
-        for (std::size_t j = 0; j < count; ++j)
-            table[base + j] = static_cast<quint8>((stack.back() >> j) & 1u);
-    }
-    m_TruthTable = std::move(table);
+    const QByteArray postfix = m_strPostfix.toLatin1();
+    std::vector<std::uint8_t> table;
+    if (!ZarvoGateDefinition::Compile(std::string_view(postfix.constData(), size_t(postfix.size())), n, table))
+        return false;
+    m_TruthTable.assign(table.begin(), table.end());
     return true;
 }
 

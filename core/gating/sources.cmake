@@ -13,6 +13,7 @@ list(APPEND ZARVO_CORE_SOURCES
     gating/CZarvoQuadstatMarker.cpp
     gating/CZarvoCluster.cpp
     gating/CZarvoGate.cpp
+    gating/ZarvoGateDefinition.cpp
     gating/CZarvoGatingItem.cpp
     gating/ZarvoStatsAccumulator.cpp
     gating/ZarvoPlotLayout.cpp

@@ -4,6 +4,7 @@
 #include "drivers/CZarvoRunDriver.h"
 #include "events/CZarvoEventRepository.h"
 #include "events/IZarvoDetectionHost.h"
+#include "generations/early/ZarvoPeakValues.h"
 
 #include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
@@ -314,36 +315,16 @@ bool CZarvoEventDetectionEarly::MakeEvent(long s, long e, long first, int k, con
 
     long long previous[kMaxChannels];
     std::copy(h, h + C, previous);
-    for (int i = 0; i < C; ++i)
-    {
-        long long sum = 0;
-        for (int j = 0; j < C; ++j)
-            sum += (long long)(double(previous[j]) * double(GetColorCorrectionMatrixElement(i, j)));
-        h[i] = std::max(sum, floorValue);
-    }
+    ZarvoPeakValues::CorrectHeights(previous, h, C, floorValue,
+                                    [this](int i, int j) { return GetColorCorrectionMatrixElement(i, j); });
 
     float linear[kMaxChannels];
     float logarithm[kMaxChannels];
     for (int c = 0; c < C; ++c)
     {
-        double v = double(h[c]) / double(scale);
+        const double v = double(h[c]) / double(scale);
         linear[c] = float(v);
-        if (wide)
-        {
-            v *= 0.125;
-            if (up)
-                v = std::min(v, 4095.0);
-        }
-        else if (v < 10.0)
-        {
-            v += double(m_dither() % 100) * 0.01;
-        }
-        else if (v < 100.0)
-        {
-            v += double(m_dither() % 10) * 0.1;
-        }
-        const double l = v > 0.0 ? std::log10(v) : 0.0;
-        logarithm[c] = float(l < 0.0 ? 0.0 : l);
+        logarithm[c] = ZarvoPeakValues::DitheredLog10(v, wide, up, m_dither);
     }
     Host()->SetEventParameters(linear, logarithm, C, width, 0.0f, time, row);
     return true;

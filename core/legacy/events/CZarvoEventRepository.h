@@ -1,0 +1,82 @@
+// The legacy event list: records in a pool that grows in steps, the parameter names and the
+// processed-reading count that is the events' time base. One lock guards the list: the detection appends
+// while readers (gating, the host) may run on other threads. The pool grows by blocks of records and their
+// values, so a growth copies nothing and no record moves.
+#pragma once
+
+#include "legacy/events/CZarvoEvent.h"
+#include "platform/ZarvoExport.h"
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ZarvoLegacy
+{
+class ZARVO_EXPORT CZarvoEventRepository
+{
+public:
+    static constexpr int kInitialCapacity = 200000;
+    static constexpr int kGrowthStep = 50000;
+
+    CZarvoEventRepository() = default;
+    virtual ~CZarvoEventRepository();
+    CZarvoEventRepository(const CZarvoEventRepository&) = delete;
+    CZarvoEventRepository& operator=(const CZarvoEventRepository&) = delete;
+
+    // Once per repository: 1 when the pool cannot be allocated or the count is not positive.
+    int Create(int parameters);
+    int GetNumParams() const { return m_nParams; }
+    int GetNumEvents() const;
+    // The next record, appended under the lock; the pool grows first when full. 1 when the pool cannot
+    // grow (the old one is kept and the event refused) or before Create.
+    int CreateEventA(CZarvoEvent*& event);
+    int GetEvent(int index, CZarvoEvent*& event) const;
+    int ClearAllEvents();
+    int TruncateEvents(int n);
+    int GetParameterName(int n, std::string& name, std::string& shortName) const;
+    int SetParameterName(int n, const std::string& name, const std::string& shortName);
+    int FindParameterNum(const std::string& name) const;
+    int GetNumReadingsProcessed() const { return m_nReadings; }
+    void SetNumReadingsProcessed(int readings) { m_nReadings = readings; }
+    std::time_t GetTimeStamp() const { return m_tStamp; }
+    void SetTimeStamp(std::time_t stamp) { m_tStamp = stamp; }
+
+    int GetCapacity() const { return m_nCapacity; }
+    // Changes with every parameter name set, so regions know when to look their parameters up again.
+    unsigned NamesGeneration() const { return m_nNamesGeneration; }
+
+protected:
+    // The largest pool a growth may allocate; a larger one counts as a failed allocation.
+    void SetCapacityLimit(long long records) { m_nCapacityLimit = records; }
+
+private:
+    bool Grow();
+
+    int m_nParams = 0;
+    std::vector<CZarvoEvent*> m_Events;
+    std::vector<std::pair<std::string, std::string>> m_Names;
+    bool m_bNames = false;
+    int m_nReadings = 0;
+    std::time_t m_tStamp = 0;
+    struct Block
+    {
+        std::unique_ptr<CZarvoEvent[]> records;
+        std::unique_ptr<float[]> values;
+    };
+    // Allocates a block of that many records, all zero; false when it cannot.
+    bool AddBlock(int records);
+
+    std::vector<Block> m_Blocks;
+    std::vector<CZarvoEvent*> m_Slots; // every record of the pool, in hand-out order
+    int m_nUsed = 0;
+    int m_nCapacity = kInitialCapacity;
+    unsigned m_nNamesGeneration = 0;
+    long long m_nCapacityLimit = 0x7fffffff;
+    mutable std::mutex m_Lock;
+};
+} // namespace ZarvoLegacy

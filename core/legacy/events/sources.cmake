@@ -1,0 +1,5 @@
+# Sources of core/legacy/events, relative to core/legacy/.
+list(APPEND ZARVO_LEGACY_SOURCES
+    events/CZarvoEventRepository.cpp
+    events/CZarvoEventDetection.cpp
+)
