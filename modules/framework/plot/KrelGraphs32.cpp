@@ -42,19 +42,39 @@ const TCoupleXY& TDataXY::Item(int index) const
 {
     if (index < 0 || index >= Count())
         IndexError(index);
+    Merge();
     return mPoints[size_t(index)];
 }
 
 void TDataXY::Insert(const TCoupleXY& point)
 {
-    if (!mSorted || mPoints.empty() || mPoints.back().X <= point.X)
-    {
-        mPoints.push_back(point);
+    const bool inOrder = mOrdered == mPoints.size() && (mPoints.empty() || mPoints.back().X <= point.X);
+    mPoints.push_back(point);
+    if (!mSorted || inOrder)
+        mOrdered = mPoints.size();
+}
+
+void TDataXY::Merge() const
+{
+    if (mOrdered >= mPoints.size())
         return;
+    const auto byX = [](const TCoupleXY& a, const TCoupleXY& b) { return a.X < b.X; };
+    const auto middle = mPoints.begin() + std::ptrdiff_t(mOrdered);
+    if (mPoints.size() - mOrdered == 1)
+    {
+        // One point: its place by binary search.
+        const TCoupleXY point = mPoints.back();
+        mPoints.pop_back();
+        const auto at = std::upper_bound(mPoints.begin(), mPoints.end(), point.X,
+                                         [](long double x, const TCoupleXY& p) { return x < p.X; });
+        mPoints.insert(at, point);
     }
-    const auto at = std::upper_bound(mPoints.begin(), mPoints.end(), point.X,
-                                     [](long double x, const TCoupleXY& p) { return x < p.X; });
-    mPoints.insert(at, point);
+    else
+    {
+        std::sort(middle, mPoints.end(), byX);
+        std::inplace_merge(mPoints.begin(), middle, mPoints.end(), byX);
+    }
+    mOrdered = mPoints.size();
 }
 
 void TDataXY::AddPoint(bool logX, bool logY, TColor colour, long double x, long double y)
@@ -91,48 +111,59 @@ void TDataXY::AddLogPoint(TColor colour, long double x, long double y)
     TCoupleXY point;
     point.RawX = x < 0 ? 0 : x;
     point.RawY = y < 0 ? 0 : y;
-    point.X = std::pow(10.0L, point.RawX);
-    point.Y = std::pow(10.0L, point.RawY);
+    // In double: the extended power costs ten times as much, and the display values need no more.
+    point.X = std::pow(10.0, double(point.RawX));
+    point.Y = std::pow(10.0, double(point.RawY));
     point.Tag = colour;
     Insert(point);
 }
 
 void TDataXY::SetX(int index, long double value)
 {
+    Merge();
     if (index >= 0 && index < Count())
         mPoints[size_t(index)].X = value;
 }
 
 void TDataXY::SetY(int index, long double value)
 {
+    Merge();
     if (index >= 0 && index < Count())
         mPoints[size_t(index)].Y = value;
 }
 
 void TDataXY::SetTag(int index, int32_t value)
 {
+    Merge();
     if (index >= 0 && index < Count())
         mPoints[size_t(index)].Tag = value;
 }
 
 void TDataXY::SetSorted(bool sorted)
 {
+    Merge();
     if (sorted && !mSorted)
         std::sort(mPoints.begin(), mPoints.end(), [](const TCoupleXY& a, const TCoupleXY& b) { return a.X < b.X; });
     mSorted = sorted;
+    mOrdered = mPoints.size();
 }
 
 void TDataXY::Clear()
 {
     mPoints.clear();
+    mOrdered = 0;
     AddedCount = 0;
     DrawnIndex = 0;
 }
 
 void TDataXY::RemoveFirst()
 {
+    Merge();
     if (!mPoints.empty())
+    {
         mPoints.pop_front();
+        mOrdered = mPoints.size();
+    }
 }
 
 // ---- marker ----------------------------------------------------------------------------------------------

@@ -100,8 +100,12 @@ public:
 
 private:
     void Insert(const TCoupleXY& point);
+    // Sorted: points that arrived out of order wait behind the ordered ones and are merged in, by
+    // binary search, at the next read; a list read after every addition is kept as by single insertions.
+    void Merge() const;
 
-    std::deque<TCoupleXY> mPoints;
+    mutable std::deque<TCoupleXY> mPoints;
+    mutable size_t mOrdered = 0; // the leading points known to be in order
     bool mSorted = true;
 };
 

@@ -71,6 +71,16 @@ TEST(PlotData, SortedListInsertsInOrderAndTurningSortedOnSortsAtOnce)
     for (int i = 0; i < curve.Data().Count(); ++i)
         xs.push_back(double(curve.Data().GetX(i)));
     EXPECT_EQ(xs, (std::vector<double>{0.5, 1, 3, 3, 5, 9}));
+    // Read after each addition.
+    curve.Data().Clear();
+    for (long double x : {5.0L, 1.0L, 7.0L, 3.0L, 0.0L})
+    {
+        curve.AddPoint(false, false, clRed, x, 0);
+        for (int i = 1; i < curve.Data().Count(); ++i)
+            EXPECT_LE(double(curve.Data().GetX(i - 1)), double(curve.Data().GetX(i))) << double(x);
+    }
+    EXPECT_EQ(double(curve.Data().GetX(0)), 0.0);
+    EXPECT_EQ(double(curve.Data().GetX(4)), 7.0);
 
     curve.SetSortedX(false);
     curve.Data().Clear();
