@@ -264,3 +264,18 @@ TEST(PlotPanel, MenuListsTheCurves)
     TKrelCourbe32::SettingsEditor = nullptr;
     EXPECT_EQ(opened, 1);
 }
+
+TEST(PlotPanel, PanelGoneBeforeItsGraphLeavesNoHandlerBehind)
+{
+    TKrelGraph32 graph;
+    TKrelCourbe32 curve;
+    curve.SetGraph(&graph);
+    {
+        TKrelSystemeAxe32 panel;
+        panel.SetGraphe(&graph);
+    }
+    EXPECT_EQ(graph.Panel(), nullptr);
+    EXPECT_FALSE(graph.OnCourbeChange);
+    EXPECT_FALSE(graph.OnAxesChange);
+    EXPECT_NO_FATAL_FAILURE(curve.SetVisible(false));
+}
