@@ -361,6 +361,8 @@ void TKrelSystemeAxe32::DrawPlotToMetafile(const TRect& rect, TCanvas& canvas)
     back(mPlotArea);
     mGraph->PrintScaleX = 0;
     mGraph->PrintScaleY = 0;
+    // The export cleared the graph's background image: the screen's plot is drawn again.
+    Repaint();
 }
 
 void TKrelSystemeAxe32::paintEvent(QPaintEvent*)

@@ -279,3 +279,23 @@ TEST(PlotPanel, PanelGoneBeforeItsGraphLeavesNoHandlerBehind)
     EXPECT_FALSE(graph.OnAxesChange);
     EXPECT_NO_FATAL_FAILURE(curve.SetVisible(false));
 }
+
+TEST(PlotPanel, ExportLeavesTheScreenPlotWhole)
+{
+    TPanelPlot plot(300, 300);
+    plot.panel.setAttribute(Qt::WA_DontShowOnScreen);
+    plot.panel.show();
+    QApplication::processEvents();
+    plot.y.SetVisibleGrid(false);
+    plot.curve.AddPoint(false, false, clRed, 2048, 2048);
+    plot.panel.RedrawAll();
+    const TRect area = plot.panel.PlotArea();
+    const QPoint grid(area.Left + int(Round(area.Width() / 10.0)), area.Top + 5);
+    ASSERT_EQ(QColor(plot.panel.grab().toImage().pixel(grid)), QColor(Qt::black));
+    QPicture picture;
+    PlotToPicture(plot.panel, picture);
+    plot.panel.DrawNewPoints();
+    const QImage shot = plot.panel.grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(grid)), QColor(Qt::black)) << "the grid";
+    EXPECT_EQ(QColor(shot.pixel(area.Left + area.Width() / 2, area.Top + area.Height() / 2)), QColor(Qt::red));
+}
