@@ -34,6 +34,53 @@ long double LogEnd(long double value)
 {
     return value > 0 ? std::log10(value) : -20.0L;
 }
+
+// A one-pixel line from a to b, without b (the toolkit's LineTo), clipped to the image.
+void ImageLine(QImage& image, QPoint a, QPoint b, uint32_t value)
+{
+    const int w = image.width();
+    const int h = image.height();
+    // Clip the segment to the image (parametric, Liang-Barsky), then step through whole pixels.
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x(), dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {double(a.x()), double(w - 1 - a.x()), double(a.y()), double(h - 1 - a.y())};
+    for (int k = 0; k < 4; ++k)
+    {
+        if (p[k] == 0)
+        {
+            if (q[k] < 0)
+                return;
+            continue;
+        }
+        const double r = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1)
+            return;
+    }
+    const int steps = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+    if (steps == 0)
+        return;
+    const int first = int(std::ceil(t0 * steps - 1e-9));
+    const int last = std::min(steps - 1, int(std::floor(t1 * steps + 1e-9)));
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    // Fixed point, 16 bits of fraction: one addition per pixel and axis.
+    const int64_t incX = (int64_t(b.x() - a.x()) << 16) / steps;
+    const int64_t incY = (int64_t(b.y() - a.y()) << 16) / steps;
+    int64_t fx = (int64_t(a.x()) << 16) + incX * first + 0x8000;
+    int64_t fy = (int64_t(a.y()) << 16) + incY * first + 0x8000;
+    for (int k = first; k <= last; ++k, fx += incX, fy += incY)
+    {
+        const int x = int(fx >> 16);
+        const int y = int(fy >> 16);
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            reinterpret_cast<uint32_t*>(bits + y * stride)[x] = value;
+    }
+}
 } // namespace
 
 // ---- point list ------------------------------------------------------------------------------------------
@@ -360,6 +407,10 @@ void TKrelCourbe32::FastDrawRange(TCanvas& canvas, TRect area, bool printing, in
     QImage* image = canvas.Image();
     const int w = image ? image->width() : 0;
     const int h = image ? image->height() : 0;
+    // Solid thin lines into an image are set pixel by pixel too: a painter call per segment costs more
+    // than the segment.
+    const bool directLines = image && PenCourbe.Style == psSolid && PenCourbe.Width <= 1;
+    QPoint last;
     for (int i = from; i <= to; ++i)
     {
         const TCoupleXY& p = mData.Item(i);
@@ -369,7 +420,14 @@ void TKrelCourbe32::FastDrawRange(TCanvas& canvas, TRect area, bool printing, in
         int py = Pixel(area.Top - (r.maxY - vy) * scaleY, false);
         if (py == area.Bottom)
             --py;
-        if (lines)
+        if (lines && directLines)
+        {
+            if (i > from)
+                ImageLine(*image, last, QPoint(px, py), ToRgb32(p.Tag));
+            last = QPoint(px, py);
+            canvas.MoveTo(px, py);
+        }
+        else if (lines)
         {
             canvas.Pen.Color = p.Tag;
             if (i == from)

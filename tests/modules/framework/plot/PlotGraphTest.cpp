@@ -160,6 +160,35 @@ TEST(PlotCurve, FastDrawingKeepsPointsOnTheMinimumInsideAndSizesDots)
     EXPECT_EQ(plot.At(50, 100), clWhite);
 }
 
+TEST(PlotCurve, FastDrawingJoinsPointsInTheColourOfTheLaterOne)
+{
+    TSmallPlot plot(100, 100, 100, 100);
+    plot.curve.PenCourbe.Style = psSolid;
+    plot.curve.SetSortedX(false);
+    plot.curve.AddPoint(false, false, clRed, 10, 50);
+    plot.curve.AddPoint(false, false, clGreen, 60, 50);
+    plot.curve.AddPoint(false, false, clBlue2, 60, 10);
+    plot.curve.AddPoint(false, false, clRed, 500, 10); // off the image: the line stops at its edge
+    plot.graph.ClearBitmap();
+    plot.DrawAll();
+    for (int px : {10, 35, 59})
+        EXPECT_EQ(plot.At(px, 50), clGreen) << px;
+    EXPECT_EQ(plot.At(60, 50), clBlue2) << "the next segment starts on it";
+    EXPECT_EQ(plot.At(9, 50), clWhite);
+    EXPECT_EQ(plot.At(61, 50), clWhite);
+    EXPECT_EQ(plot.At(35, 49), clWhite);
+    EXPECT_EQ(plot.At(60, 70), clBlue2);
+    EXPECT_EQ(plot.At(60, 89), clBlue2);
+    EXPECT_EQ(plot.At(100, 90), clRed);
+    EXPECT_EQ(plot.At(80, 90), clRed);
+
+    plot.curve.PenCourbe.Style = psClear;
+    plot.graph.ClearBitmap();
+    plot.DrawAll();
+    EXPECT_EQ(plot.At(35, 50), clWhite) << "a clear pen draws no line";
+    EXPECT_EQ(plot.At(60, 50), clGreen);
+}
+
 TEST(PlotCurve, FastDrawingOfAnEmptyRangePutsAllPointsOnOneColumn)
 {
     TSmallPlot plot(100, 100, 0, 100);

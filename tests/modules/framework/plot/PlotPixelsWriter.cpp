@@ -13,7 +13,7 @@
 
 namespace
 {
-struct AxisSpec
+struct AxisSetting
 {
     bool log;
     long double min, max; // LinMin, LinMax or LogMin, LogMax
@@ -22,34 +22,34 @@ struct AxisSpec
 struct Case
 {
     const char* name;
-    AxisSpec x, y;
+    AxisSetting x, y;
     int size;
     int points;
 };
 
-void SetUp(TKrelAxes32& axis, const AxisSpec& spec)
+void SetUp(TKrelAxes32& axis, const AxisSetting& setting)
 {
     axis.SetVisibleGrid(false);
-    if (spec.log)
+    if (setting.log)
     {
-        axis.SetLogMin(spec.min);
-        axis.SetLogMax(spec.max);
+        axis.SetLogMin(setting.min);
+        axis.SetLogMax(setting.max);
         axis.SetLogarithmic(true);
     }
     else
     {
-        axis.LinMin = spec.min;
-        axis.LinMax = spec.max;
+        axis.LinMin = setting.min;
+        axis.LinMax = setting.max;
     }
 }
 
-long double Draw(std::mt19937_64& random, const AxisSpec& spec)
+long double Draw(std::mt19937_64& random, const AxisSetting& setting)
 {
     // Mostly inside, some outside, some on the ends.
     std::uniform_real_distribution<double> u(0, 1);
     const double roll = u(random);
-    const long double lo = spec.log ? std::log10(double(spec.min)) : spec.min;
-    const long double hi = spec.log ? std::log10(double(spec.max)) : spec.max;
+    const long double lo = setting.log ? std::log10(double(setting.min)) : setting.min;
+    const long double hi = setting.log ? std::log10(double(setting.max)) : setting.max;
     if (roll < 0.03)
         return lo;
     if (roll < 0.06)
@@ -97,8 +97,8 @@ bool WriteCase(const Case& c, const QString& folder, std::mt19937_64& random)
         return QString::fromLatin1(text);
     };
     QTextStream out(&file);
-    const auto axisLine = [&](const char* name, const AxisSpec& spec) {
-        out << name << ',' << (spec.log ? 1 : 0) << ',' << number(spec.min) << ',' << number(spec.max) << '\n';
+    const auto axisLine = [&](const char* name, const AxisSetting& setting) {
+        out << name << ',' << (setting.log ? 1 : 0) << ',' << number(setting.min) << ',' << number(setting.max) << '\n';
     };
     axisLine("x", c.x);
     axisLine("y", c.y);
