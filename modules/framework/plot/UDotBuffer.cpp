@@ -26,32 +26,3 @@ void TDotBuffer::Clear()
     }
     mSpare = &mNodes[MaxCapacity];
 }
-
-TDotBuffer::TDotNode* TDotBuffer::AddDot(int32_t x, int32_t y, int32_t color)
-{
-    TDotNode* dropped = nullptr;
-    TDotNode* node = mFreeList;
-    if (node)
-        mFreeList = node->Next;
-    else
-    {
-        node = mSpare;
-        dropped = mHead;
-        mHead = dropped->Next;
-        if (!mHead)
-            mTail = nullptr;
-        --mCount;
-        mSpare = dropped;
-    }
-    node->X = x;
-    node->Y = y;
-    node->Color = color;
-    node->Next = nullptr;
-    if (mTail)
-        mTail->Next = node;
-    else
-        mHead = node;
-    mTail = node;
-    ++mCount;
-    return dropped;
-}

@@ -25,8 +25,36 @@ public:
     // Limited to 1 .. 5000; empties the list.
     void SetCapacity(int32_t capacity);
     void Clear();
-    // The node dropped from the head to make room (readable until the next drop), or none.
-    TDotNode* AddDot(int32_t x, int32_t y, int32_t color);
+    // The node dropped from the head to make room (readable until the next drop), or none. Inline: the
+    // assay windows add every event of a refresh.
+    TDotNode* AddDot(int32_t x, int32_t y, int32_t color)
+    {
+        TDotNode* dropped = nullptr;
+        TDotNode* node = mFreeList;
+        if (node)
+            mFreeList = node->Next;
+        else
+        {
+            node = mSpare;
+            dropped = mHead;
+            mHead = dropped->Next;
+            if (!mHead)
+                mTail = nullptr;
+            --mCount;
+            mSpare = dropped;
+        }
+        node->X = x;
+        node->Y = y;
+        node->Color = color;
+        node->Next = nullptr;
+        if (mTail)
+            mTail->Next = node;
+        else
+            mHead = node;
+        mTail = node;
+        ++mCount;
+        return dropped;
+    }
 
     int32_t Count() const { return mCount; }
     TDotNode* Head() const { return mHead; }
