@@ -112,7 +112,8 @@ QString Format(const QString& format, std::initializer_list<QVariant> args)
         case 'u':
         {
             const qlonglong v = arg.toLongLong();
-            text = QString::number(conv.type == QLatin1Char('u') ? static_cast<qulonglong>(v) : v);
+            // Two calls: one conditional expression would make every value unsigned.
+            text = conv.type == QLatin1Char('u') ? QString::number(static_cast<qulonglong>(v)) : QString::number(v);
             if (conv.precision > 0)
             {
                 const bool negative = text.startsWith(QLatin1Char('-'));

@@ -1,0 +1,272 @@
+// The plot graph of the module programs: its curves with their points, its cursors and axes, and the
+// off-screen images the curves are drawn into. The panel (KrelSysteme32.h) shows it.
+#pragma once
+
+#include "vcl/TVclCanvas.h"
+
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <vector>
+
+class TKrelAxes32;
+class TKrelCourbe32;
+class TKrelCustomCursor;
+class TKrelGraph32;
+class TKrelSystemeAxe32;
+
+// What every plot component has: the toolkit component's free integer.
+class TKrelComponent
+{
+public:
+    virtual ~TKrelComponent() = default;
+    int Tag = 0;
+};
+
+using TNotifyEvent = std::function<void(TKrelComponent* sender)>;
+using TNotifyBornesEvent = std::function<void(TKrelComponent* sender, long double min, long double max)>;
+
+// The place of an axis, also its index in the graph.
+enum TPositionAxe
+{
+    Bas,
+    Haut,
+    Gauche,
+    Droit
+};
+
+enum TMarkerStyle
+{
+    msNone,
+    msSquare,
+    msTriangle,
+    msCircle,
+    msLosange,
+    msHisto
+};
+
+enum TOrientation
+{
+    horizontal,
+    vertical
+};
+
+struct TCoupleXY
+{
+    long double X = 0;
+    long double Y = 0;
+    long double RawX = 0; // the exponent, in decades, on a logarithmic x axis
+    long double RawY = 0;
+    int32_t Tag = 0;      // the point's colour; clNone: no fill
+};
+
+class TDataXY
+{
+public:
+    explicit TDataXY(TKrelCourbe32* owner = nullptr) : Owner(owner) {}
+
+    int Count() const { return int(mPoints.size()); }
+    // Out of range: std::out_of_range, the list's index error.
+    const TCoupleXY& Item(int index) const;
+
+    void AddPoint(bool logX, bool logY, Vcl::TColor colour, long double x, long double y);
+    void AddLogPoint(Vcl::TColor colour, long double x, long double y);
+    // The same with the exponents named as such: below 0 taken as 0, X and Y the powers of ten.
+    void AddLogXY(Vcl::TColor colour, long double logX, long double logY) { AddLogPoint(colour, logX, logY); }
+
+    long double GetX(int index) const { return Item(index).X; }
+    long double GetY(int index) const { return Item(index).Y; }
+    long double GetRawX(int index) const { return Item(index).RawX; }
+    long double GetRawY(int index) const { return Item(index).RawY; }
+    int32_t GetTag(int index) const { return Item(index).Tag; }
+    // Indices outside the list are ignored.
+    void SetX(int index, long double value);
+    void SetY(int index, long double value);
+    void SetTag(int index, int32_t value);
+
+    bool Sorted() const { return mSorted; }
+    void SetSorted(bool sorted); // turning it on sorts at once
+    void SetDrawn(int index) { DrawnIndex = index < 0 ? 0 : index; }
+    void Clear();
+    void RemoveFirst();
+
+    TKrelCourbe32* Owner = nullptr;
+    int32_t AddedCount = 0;
+    int32_t DrawnIndex = 0;
+
+private:
+    void Insert(const TCoupleXY& point);
+    // Sorted: points that arrived out of order wait behind the ordered ones and are merged in, by
+    // binary search, at the next read; a list read after every addition is kept as by single insertions.
+    void Merge() const;
+
+    mutable std::deque<TCoupleXY> mPoints;
+    mutable size_t mOrdered = 0; // the leading points known to be in order
+    bool mSorted = true;
+};
+
+class TMarker
+{
+public:
+    TMarkerStyle Style = msSquare;
+    uint8_t Size = 4;    // 1..10
+    bool Filled = true;
+    uint16_t Space = 10; // a marker on every Space-th point; 0 none
+
+    void Assign(const TMarker& other) { *this = other; }
+    void Draw(Vcl::TCanvas& canvas, QPoint offset, Vcl::TColor colour, int x, int y, double scaleX,
+              double scaleY) const;
+};
+
+class TKrelCourbe32 : public TKrelComponent
+{
+public:
+    TKrelCourbe32();
+    ~TKrelCourbe32() override;
+    TKrelCourbe32(const TKrelCourbe32&) = delete;
+    TKrelCourbe32& operator=(const TKrelCourbe32&) = delete;
+
+    bool SortedX() const { return mData.Sorted(); }
+    void SetSortedX(bool sorted);
+    TKrelGraph32* Graph() const { return mGraph; }
+    void SetGraph(TKrelGraph32* graph);
+    TPositionAxe PosAxeX = Bas;
+    TPositionAxe PosAxeY = Gauche;
+    bool Visible() const { return mVisible; }
+    void SetVisible(bool visible);
+    Vcl::TPen PenCourbe;
+    TMarker Marker;
+    const TMarker& GetMarker() const { return Marker; }
+    QString Caption() const { return mCaption; }
+    void SetCaption(const QString& caption);
+    TNotifyEvent OnStateChange;
+    int32_t MaxDatas = 0;
+    bool Fast = true;
+    // Histogram bars outlined in the pen's colour; otherwise each in its own colour.
+    bool Outline = false;
+
+    TDataXY& Data() { return mData; }
+    const TDataXY& Data() const { return mData; }
+    bool Scrolled() const { return mScrolled; }
+
+    void AddPoint(bool logX, bool logY, Vcl::TColor colour, long double x, long double y);
+    void AddLogPoint(Vcl::TColor colour, long double x, long double y);
+    void ShowSettings();
+
+    TKrelAxes32* AxeX() const;
+    TKrelAxes32* AxeY() const;
+
+    void DrawAll(Vcl::TCanvas& canvas, Vcl::TRect area, bool printing, QPoint offset = {}, long double scaleX = 1,
+                 long double scaleY = 1);
+    void FastDrawAll(Vcl::TCanvas& canvas, Vcl::TRect area, bool printing, QPoint offset = {}, long double scaleX = 1,
+                     long double scaleY = 1);
+    void DrawRange(Vcl::TCanvas& canvas, Vcl::TRect area, bool printing, int from, int to);
+    void FastDrawRange(Vcl::TCanvas& canvas, Vcl::TRect area, bool printing, int from, int to);
+    void DrawNew(Vcl::TCanvas& canvas, Vcl::TRect area, bool printing);
+    void DrawPending(Vcl::TCanvas& canvas, Vcl::TRect area, bool printing, int from, int to);
+
+    // The curve editor, opened by ShowSettings when the editors are linked in.
+    static std::function<void(TKrelCourbe32&)> SettingsEditor;
+
+private:
+    friend class TKrelGraph32;
+    struct Ranges;
+    bool GetRanges(Ranges& ranges) const;
+    void DrawHistogram(Vcl::TCanvas& canvas, const Vcl::TRect& area, const Ranges& r, long double scaleX, long double scaleY);
+
+    TDataXY mData{this};
+    TKrelGraph32* mGraph = nullptr;
+    bool mVisible = true;
+    QString mCaption = QStringLiteral("Courbe XY");
+    bool mScrolled = false;
+};
+
+class TKrelGraph32 : public TKrelComponent
+{
+public:
+    TKrelGraph32();
+    ~TKrelGraph32() override;
+    TKrelGraph32(const TKrelGraph32&) = delete;
+    TKrelGraph32& operator=(const TKrelGraph32&) = delete;
+
+    Vcl::TColor Color = Vcl::clWhite;
+    bool Transparent = false;
+    TNotifyEvent OnCourbeChange;
+    TNotifyEvent OnAxesChange;
+    TNotifyBornesEvent OnAxeBornesChange;
+    TNotifyBornesEvent OnAxeY1Change;
+
+    TKrelAxes32* AxeX1() const { return mAxes[0]; }
+    TKrelAxes32* AxeX2() const { return mAxes[1]; }
+    TKrelAxes32* AxeY1() const { return mAxes[2]; }
+    TKrelAxes32* AxeY2() const { return mAxes[3]; }
+    void SetAxeX1(TKrelAxes32* axis) { SetAxe(0, axis); }
+    void SetAxeX2(TKrelAxes32* axis) { SetAxe(1, axis); }
+    void SetAxeY1(TKrelAxes32* axis) { SetAxe(2, axis); }
+    void SetAxeY2(TKrelAxes32* axis) { SetAxe(3, axis); }
+    // 0 to 3: AxeX1, AxeX2, AxeY1, AxeY2; none otherwise.
+    TKrelAxes32* GetByIndex(int index) const;
+    void SetAxe(int index, TKrelAxes32* axis);
+
+    int CourbeCount() const { return int(mCourbes.size()); }
+    int CursorCount() const { return int(mCursors.size()); }
+    // None on an empty list; std::out_of_range beyond a non-empty one.
+    TKrelCourbe32* GetCourbe(int index) const;
+    TKrelCustomCursor* GetCursor(int index) const;
+
+    Vcl::TRect Area() const { return mArea; }
+    Vcl::TRect AreaAtOrigin() const { return mAreaAtOrigin; }
+    void SetArea(const Vcl::TRect& rect);
+    void SetCursorsArea(const Vcl::TRect& rect);
+    // The panel that shows the graph and takes its display.
+    TKrelSystemeAxe32* Panel() const { return mPanel; }
+    void SetPanel(TKrelSystemeAxe32* panel) { mPanel = panel; }
+
+    QImage& Background() { return mBackground; }
+    QImage& Compose() { return mCompose; }
+    const QImage& Third() const { return mThird; }
+
+    void ClearBitmap();
+    void RefreshDisplay();
+    void DrawCursorsTo(Vcl::TCanvas& canvas, const Vcl::TRect& rect);
+    void AxesChanged();
+    void CourbeChanged(TKrelCourbe32* courbe);
+    void BringCursorToFront();
+    void HoverCursors(int x, int y);
+
+    TKrelCustomCursor* Captured() const { return mCaptured; }
+    void SetCaptured(TKrelCustomCursor* cursor) { mCaptured = cursor; }
+    // The mouse pointer the graph and its cursors ask for over the panel.
+    void SetScreenCursor(Qt::CursorShape shape);
+    Qt::CursorShape ScreenCursor() const { return mScreenCursor; }
+
+    // While exporting, the scale of the target to the panel (0 otherwise, used as 1).
+    int PrintScaleX = 0;
+    int PrintScaleY = 0;
+
+private:
+    friend class TKrelCourbe32;
+    friend class TKrelCustomCursor;
+    friend class TKrelAxes32;
+    void AddCourbe(TKrelCourbe32* courbe);
+    void RemoveCourbe(TKrelCourbe32* courbe);
+    void AddCursor(TKrelCustomCursor* cursor);
+    void RemoveCursor(TKrelCustomCursor* cursor);
+    void RemoveAxe(TKrelAxes32* axis);
+
+    std::vector<TKrelCourbe32*> mCourbes;
+    std::vector<TKrelCustomCursor*> mCursors;
+    Vcl::TRect mArea;
+    Vcl::TRect mAreaAtOrigin;
+    TKrelAxes32* mAxes[4] = {};
+    TKrelCustomCursor* mCaptured = nullptr;
+    QImage mBackground;
+    QImage mCompose;
+    QImage mThird;
+    TKrelSystemeAxe32* mPanel = nullptr;
+    Qt::CursorShape mScreenCursor = Qt::ArrowCursor;
+};

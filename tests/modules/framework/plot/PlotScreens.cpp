@@ -1,0 +1,202 @@
+// The plot package's plots as an operator sees them: build/screenshots/framework/plot/.
+#include "kit/TScreenRegistry.h"
+#include "kit/TScreenRender.h"
+#include "plot/KrelAxes32.h"
+#include "plot/KrelSysteme32.h"
+
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+#include <random>
+
+using namespace Vcl;
+
+namespace
+{
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clNavy = 0x800000;
+constexpr TColor clMaroon = 0x000080;
+constexpr TColor clPurple = 0x800080;
+
+// One panel with its graph, four possible axes and curves, owned by the screen's widget.
+class TPlotScreen : public QWidget
+{
+public:
+    TPlotScreen(int width, int height)
+    {
+        resize(width, height);
+        panel = new TKrelSystemeAxe32(this);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(panel);
+        panel->Color = 0xF0F0F0;
+    }
+    TKrelAxes32& Axis(int index)
+    {
+        if (!axes[index])
+        {
+            axes[index] = std::make_unique<TKrelAxes32>();
+            graph.SetAxe(index, axes[index].get());
+        }
+        return *axes[index];
+    }
+    TKrelCourbe32& Curve()
+    {
+        curves.push_back(std::make_unique<TKrelCourbe32>());
+        curves.back()->SetGraph(&graph);
+        return *curves.back();
+    }
+    void Show() { panel->SetGraphe(&graph); }
+
+    TKrelGraph32 graph;
+    std::unique_ptr<TKrelAxes32> axes[4];
+    std::vector<std::unique_ptr<TKrelCourbe32>> curves;
+    TKrelSystemeAxe32* panel;
+};
+
+void LogAxis(TKrelAxes32& axis, const QString& title)
+{
+    axis.SetLogMin(1);
+    axis.SetLogMax(1e4L);
+    axis.SetLogarithmic(true);
+    axis.SetMax(10000);
+    axis.SetTitre(title);
+    axis.SetColor(0x808080);
+    TFont grad = axis.FontGrad();
+    grad.Color = clBlack;
+    axis.SetFontGrad(grad);
+    TFont titre = axis.FontTitre();
+    titre.Color = clBlack;
+    axis.SetFontTitre(titre);
+}
+
+void LinearAxis(TKrelAxes32& axis, const QString& title, long double max, int ticks)
+{
+    axis.LinMax = max;
+    axis.SetMax(max);
+    axis.SetTickCount(ticks);
+    axis.SetTitre(title);
+    axis.SetColor(0xA0A0A0);
+    TFont grad = axis.FontGrad();
+    grad.Color = clBlack;
+    axis.SetFontGrad(grad);
+    TFont titre = axis.FontTitre();
+    titre.Color = clBlack;
+    axis.SetFontTitre(titre);
+}
+
+// Two populations on a log-log plot, as a sample of stained cells gives them.
+void FillDotPlot(TKrelCourbe32& curve, int count)
+{
+    std::mt19937 random(19116);
+    std::normal_distribution<double> spread(0, 0.22);
+    std::uniform_real_distribution<double> pick(0, 1);
+    curve.SetSortedX(false);
+    curve.PenCourbe.Style = psClear;
+    curve.Marker.Size = 1;
+    for (int i = 0; i < count; ++i)
+    {
+        const double p = pick(random);
+        const bool positive = p < 0.35;
+        const bool debris = p > 0.95;
+        const double cx = debris ? 0.4 : positive ? 2.9 : 1.3;
+        const double cy = debris ? 0.5 : positive ? 2.5 : 1.1;
+        const TColor colour = debris ? 0x808080 : positive ? clRed : clNavy;
+        curve.AddLogPoint(colour, cx + spread(random) * (debris ? 1.6 : 1.0), cy + spread(random));
+    }
+}
+
+const TScreenRegistry::Add dotPlot("framework/plot", "loglog-dot-plot", [] {
+    auto* screen = new TPlotScreen(460, 440);
+    LogAxis(screen->Axis(Bas), QStringLiteral("FL1-H (CD4 FITC)"));
+    LogAxis(screen->Axis(Gauche), QStringLiteral("FL2-H (CD8 PE)"));
+    FillDotPlot(screen->Curve(), 10000);
+    screen->panel->SetAspectRatio(arSquare);
+    screen->Show();
+    return screen;
+});
+
+const TScreenRegistry::Add histogram("framework/plot", "histogram-256-bins", [] {
+    auto* screen = new TPlotScreen(520, 360);
+    LinearAxis(screen->Axis(Bas), QStringLiteral("FL1-H (DNA content)"), 1024, 8);
+    LinearAxis(screen->Axis(Gauche), QStringLiteral("Events"), 600, 6);
+    TKrelCourbe32& curve = screen->Curve();
+    curve.Fast = false;
+    curve.Outline = true;
+    curve.Marker.Style = msHisto;
+    curve.PenCourbe = {clBlack, 1, psSolid};
+    // G0/G1 peak, S phase, G2/M peak: three gated runs, the rest ungated (no fill).
+    for (int bin = 0; bin < 256; ++bin)
+    {
+        const double x = bin * 4.0;
+        const double g1 = 520 * std::exp(-std::pow((x - 260) / 28, 2));
+        const double g2 = 150 * std::exp(-std::pow((x - 520) / 36, 2));
+        const double s = (x > 280 && x < 500) ? 45 + 10 * std::sin(x / 40) : 0;
+        const double debris = 60 * std::exp(-x / 60);
+        const TColor colour = bin < 45 ? clNone : bin < 70 ? clGreen : bin < 120 ? clMaroon : bin < 150 ? clPurple : clNone;
+        curve.AddPoint(false, false, colour, x, g1 + g2 + s + debris);
+    }
+    screen->Show();
+    return screen;
+});
+
+const TScreenRegistry::Add axes("framework/plot", "axes-log-rotated-inverted", [] {
+    auto* screen = new TPlotScreen(560, 420);
+    LogAxis(screen->Axis(Bas), QStringLiteral("Log axis, labels parallel"));
+    screen->Axis(Bas).SetRotate(true);
+    LinearAxis(screen->Axis(Haut), QStringLiteral("Linear axis, labels across"), 1000, 5);
+    LinearAxis(screen->Axis(Gauche), QStringLiteral("Inverted left axis"), 200, 4);
+    screen->Axis(Gauche).SetAxeInverse(true);
+    LogAxis(screen->Axis(Droit), QStringLiteral("Log, rotated"));
+    screen->Axis(Droit).SetLogMin(2);
+    screen->Axis(Droit).SetLogMax(5000);
+    screen->Axis(Droit).SetRotate(true);
+    // A response on the two log axes, and its points on the bottom and inverted left axes.
+    TKrelCourbe32& response = screen->Curve();
+    response.PosAxeY = Droit;
+    response.PenCourbe = {clRed, 1, psSolid};
+    response.Marker.Size = 3;
+    for (int i = 0; i <= 40; ++i)
+        response.AddLogPoint(clRed, i / 10.0, 1.5 + 1.5 * std::tanh((i - 20) / 6.0));
+    // Full drawing: markers, and the inverted axis counts downward.
+    TKrelCourbe32& depth = screen->Curve();
+    depth.Fast = false;
+    depth.Marker.Style = msCircle;
+    depth.Marker.Size = 6;
+    depth.Marker.Space = 4;
+    for (int i = 0; i <= 40; ++i)
+        depth.AddPoint(false, false, clNavy, i / 10.0, 20 + 4 * i); // the full drawing takes the exponent from X
+    screen->Show();
+    return screen;
+});
+
+TPlotScreen* ShapedPanel(TZRVPlotAspectRatio ratio, const QString& caption, int width, int height)
+{
+    auto* screen = new TPlotScreen(width, height);
+    LogAxis(screen->Axis(Bas), QStringLiteral("FSC-H"));
+    LogAxis(screen->Axis(Gauche), QStringLiteral("SSC-H"));
+    FillDotPlot(screen->Curve(), 4000);
+    screen->panel->SetDecalGauche(10);
+    screen->panel->SetAspectRatio(ratio);
+    screen->panel->SetCaption(caption);
+    screen->Show();
+    return screen;
+}
+
+const TScreenRegistry::Add square("framework/plot", "panel-square", [] { return ShapedPanel(arSquare, {}, 640, 320); });
+// The golden plot's height follows the width whatever the room: a panel high enough to show it whole.
+const TScreenRegistry::Add golden("framework/plot", "panel-golden",
+                                  [] { return ShapedPanel(arGoldenRatio, {}, 600, 480); });
+const TScreenRegistry::Add captioned("framework/plot", "panel-caption", [] {
+    auto* screen = ShapedPanel(arNone, QStringLiteral("Sample A3: lymphocytes, 4000 events"), 640, 320);
+    screen->panel->Font.Size = 10;
+    screen->panel->Font.Bold = true;
+    return screen;
+});
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return RenderRegisteredScreens(argc, argv, QStringLiteral(ZARVO_SCREENS_DIR), "plot_screens");
+}
