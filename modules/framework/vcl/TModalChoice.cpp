@@ -37,15 +37,15 @@ int AskModalChoice(QDialog& form, const QString& text, const QList<TModalButton>
     request.title = form.windowTitle();
     request.text = text;
     // A disabled button is listed where it stands but answers nothing.
-    QList<int> results;
+    QList<const TModalButton*> listed;
     for (const TModalButton& button : buttons)
     {
         if (button.Button && button.Button->isHidden())
             continue;
         request.buttons.append(button.Caption);
-        results.append(button.Button && !button.Button->isEnabled() ? 0 : button.Result);
+        listed.append(&button);
     }
-    request.defaultResult = defaultPlace;
+    request.defaultResult = defaultPlace > 0 ? defaultPlace : static_cast<int>(listed.size());
     ShowWatch watch;
     form.installEventFilter(&watch);
     int answer = 0;
@@ -60,7 +60,15 @@ int AskModalChoice(QDialog& form, const QString& text, const QList<TModalButton>
     form.removeEventFilter(&watch);
     if (watch.Shown)
         return answer;
-    const int result = answer >= 1 && answer <= results.size() ? results[answer - 1] : 0;
-    form.setResult(result);
-    return result;
+    // The seam's answer is a click of that button: what the button does, it does now.
+    const TModalButton* chosen = answer >= 1 && answer <= listed.size() ? listed[answer - 1] : nullptr;
+    if (!chosen || (chosen->Button && !chosen->Button->isEnabled()))
+    {
+        form.setResult(0);
+        return 0;
+    }
+    form.setResult(chosen->Result);
+    if (chosen->Button)
+        chosen->Button->click();
+    return form.result();
 }

@@ -1,6 +1,7 @@
 // The worklist model through the real library (the program's build), its port filled from the core seam.
 #include "app/TWorklistCorePort.h"
 #include "app/TZarvoCore.h"
+#include "dialogs/TAParamNamesDlg.h"
 #include "kit/TDialogRunner.h"
 #include "worklist/TSaveAlert.h"
 #include "worklist/TTubeItem.h"
@@ -553,4 +554,16 @@ TEST(SaveAlert, AnswersYesNoOrCancel)
         EXPECT_EQ(shown.result(), result);
         EXPECT_FALSE(shown.isVisible());
     }
+}
+
+TEST_F(WorklistTest, TheParameterNamesGetterComesFromTheBuild)
+{
+    // Not in the common table: the builds of the framework's generations export it beside it.
+    ASSERT_NE(TAParamNamesDlg::GetParameterName, nullptr);
+    Dl_info info{};
+    ASSERT_NE(dladdr(reinterpret_cast<void*>(TAParamNamesDlg::GetParameterName), &info), 0);
+    EXPECT_TRUE(QString::fromLocal8Bit(info.dli_fname).endsWith(QLatin1String("libZarvoSolvanePro.so")));
+    char name[128] = "kept", shortName[128] = "kept";
+    EXPECT_EQ(TAParamNamesDlg::GetParameterName(Engine(), 999, name, 128, shortName, 128), -1);
+    EXPECT_STREQ(name, "kept");
 }
