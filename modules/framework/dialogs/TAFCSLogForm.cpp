@@ -1,7 +1,7 @@
 #include "dialogs/TAFCSLogForm.h"
 
 #include "app/TZarvoCore.h"
-#include "dialogs/TFrameworkLook.h"
+#include "vcl/TFrameworkLook.h"
 #include "app/TModuleStart.h"
 #include "forms/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"

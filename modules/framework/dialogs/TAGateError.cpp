@@ -1,6 +1,6 @@
 #include "dialogs/TAGateError.h"
 
-#include "dialogs/TFrameworkLook.h"
+#include "vcl/TFrameworkLook.h"
 #include "vcl/TModalChoice.h"
 
 #include <QGridLayout>

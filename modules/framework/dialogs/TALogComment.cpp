@@ -2,7 +2,7 @@
 
 #include "app/TZarvoCore.h"
 #include "dialogs/IAcquisitionOwner.h"
-#include "dialogs/TFrameworkLook.h"
+#include "vcl/TFrameworkLook.h"
 #include "vcl/TModalChoice.h"
 
 #include <QHBoxLayout>

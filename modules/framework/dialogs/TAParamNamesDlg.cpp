@@ -2,7 +2,7 @@
 
 #include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
-#include "dialogs/TFrameworkLook.h"
+#include "vcl/TFrameworkLook.h"
 #include "forms/TAZarvoMsg.h"
 #include "vcl/TModalChoice.h"
 

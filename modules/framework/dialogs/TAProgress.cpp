@@ -1,6 +1,6 @@
 #include "dialogs/TAProgress.h"
 
-#include "dialogs/TFrameworkLook.h"
+#include "vcl/TFrameworkLook.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -1,6 +1,6 @@
 #include "dialogs/TASessionMsg.h"
 
-#include "dialogs/TFrameworkLook.h"
+#include "vcl/TFrameworkLook.h"
 #include "vcl/TModalChoice.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "dialogs/TATimeScale.h"
 
 #include "app/TZarvoCore.h"
-#include "dialogs/TFrameworkLook.h"
+#include "vcl/TFrameworkLook.h"
 #include "vcl/TModalChoice.h"
 #include "vcl/TTrackBar.h"
 

@@ -1,7 +1,8 @@
 #include "dialogs/TAWait.h"
 
-#include "dialogs/TFrameworkLook.h"
+#include "vcl/TFrameworkLook.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -22,9 +23,16 @@ TAWait::TAWait(QWidget* mainForm) : QDialog(mainForm)
     QFont font(QStringLiteral("Times New Roman"), 32);
     LbText->setFont(font);
     LbText->setStyleSheet(QStringLiteral("color: red;"));
-    LbText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    // Sunken text: a light edge below and right of each stroke.
+    auto* sunken = new QGraphicsDropShadowEffect(LbText);
+    sunken->setOffset(1, 1);
+    sunken->setBlurRadius(0);
+    sunken->setColor(Qt::white);
+    LbText->setGraphicsEffect(sunken);
     LbText->setAlignment(Qt::AlignCenter);
+    // The three lines of 32 points fill the form's height: no margins to spare.
     auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 0, 6, 0);
     layout->addWidget(Image1);
     layout->addWidget(LbText, 1);
 }

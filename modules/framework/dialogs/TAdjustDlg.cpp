@@ -1,6 +1,6 @@
 #include "dialogs/TAdjustDlg.h"
 
-#include "dialogs/TFrameworkLook.h"
+#include "vcl/TFrameworkLook.h"
 #include "vcl/TModalChoice.h"
 
 #include <QButtonGroup>

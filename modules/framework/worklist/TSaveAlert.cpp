@@ -1,5 +1,6 @@
 #include "worklist/TSaveAlert.h"
 
+#include "vcl/TFrameworkLook.h"
 #include "vcl/TModalChoice.h"
 
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@ TSaveAlert::TSaveAlert(QWidget* owner) : QDialog(owner)
     setObjectName(QStringLiteral("SaveAlert"));
     setWindowTitle(QStringLiteral("Save Alert"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
+    ApplyFrameworkLook(this);
     auto* picture = new QLabel(this);
     picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(48, 48));
     LbText = new QLabel(QStringLiteral("Do you want to save the changes you made to the Worklist?"), this);

@@ -1,4 +1,4 @@
-#include "dialogs/TFrameworkLook.h"
+#include "vcl/TFrameworkLook.h"
 
 #include <QWidget>
 
@@ -10,5 +10,5 @@ void ApplyFrameworkLook(QWidget* form)
         "QPushButton { color: #007a00; font-weight: bold; border: 1px solid #6f8fb0; border-radius: 6px;"
         " padding: 4px 10px; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, stop:1 #d8e4f0); }"
         "QPushButton:disabled { color: #8c8c8c; }"
-        "QCheckBox, QRadioButton, QLabel, QGroupBox { background: transparent; }"));
+        "QLabel { background: transparent; }"));
 }
