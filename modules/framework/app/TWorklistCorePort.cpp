@@ -1,5 +1,6 @@
 #include "app/TWorklistCorePort.h"
 
+#include "worklist/TWorklist.h"
 #include "worklist/TWorklistPort.h"
 
 void FillWorklistPort(TWorklistPort& port, const TZarvoCore::Functions& table, ZarvoHandle engine)
@@ -15,4 +16,15 @@ void FillWorklistPort(TWorklistPort& port, const TZarvoCore::Functions& table, Z
     port.SetWorklistLoaded = table.SetWorklistLoaded;
     port.IsWorklistLoaded = table.IsWorklistLoaded;
     port.GetWorklistStartedStatus = table.GetWorklistStartedStatus;
+}
+
+int TakeWorklistAssay(const TZarvoCore::Functions& table, ZarvoHandle engine)
+{
+    // The library does not look at the size: the buffer must hold any assay name.
+    char name[101] = {};
+    const int code = table.GetAssayName ? table.GetAssayName(engine, name, 100) : -1;
+    name[100] = '\0';
+    WorklistAssayCode = code;
+    WorklistAssayName = QString::fromLatin1(name);
+    return code;
 }

@@ -154,6 +154,16 @@ TEST_F(WorklistTest, ANewWorklistHasTheDefaultsOfItsAssay)
     EXPECT_EQ(WorklistAssayNameOf(20), QString());
 }
 
+TEST_F(WorklistTest, TheAssayComesFromTheLibrary)
+{
+    WorklistAssayCode = 0;
+    EXPECT_EQ(TakeWorklistAssay(TZarvoCore::Instance().Table(), Engine()), 18);
+    EXPECT_EQ(WorklistAssayCode, 18);
+    EXPECT_EQ(WorklistAssayName, QStringLiteral("SolvanePro"));
+    TWorklist worklist(0);
+    EXPECT_EQ(worklist.AssayCode, 18);
+}
+
 TEST_F(WorklistTest, GetWellAddressesWellsAndTubePlacesOfTheTray)
 {
     const TWellArray plate(0);
@@ -178,6 +188,10 @@ TEST_F(WorklistTest, GetWellAddressesWellsAndTubePlacesOfTheTray)
     EXPECT_EQ(TWellArray(1).GetWell(16, 24)->SampleID, QStringLiteral("P24"));
     EXPECT_EQ(TWellArray(2).GetWell(1, 1), nullptr); // no such plate format: no wells
     EXPECT_NE(TWellArray(2).GetWell(0, 5), nullptr); // the tube places all the same
+    TWellArray tray(0);
+    tray.SetAllDilutionFactors(4.0);
+    EXPECT_EQ(tray.GetWell(8, 12)->DilutionFactor, 4.0);
+    EXPECT_EQ(tray.GetTube(16)->DilutionFactor, 4.0);
 }
 
 TEST_F(WorklistTest, TheRecordSentIsWhatAnIndependentReaderUnpacks)
