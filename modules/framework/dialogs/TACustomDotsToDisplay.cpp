@@ -5,6 +5,7 @@
 #include "vcl/TVclFormat.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,6 +28,7 @@ TACustomDotsToDisplay::TACustomDotsToDisplay(QWidget* mainForm) : QDialog(mainFo
     editDTD->setSingleStep(1);
     editDTD->setValue(40);
     editDTD->findChild<QLineEdit*>()->setMaxLength(3);
+    editDTD->installEventFilter(this);
     BtnOK = new QPushButton(QStringLiteral("OK"), this);
     BtnOK->setObjectName(QStringLiteral("BtnOK"));
     BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -56,6 +58,21 @@ int TACustomDotsToDisplay::Execute(double percent)
 {
     editDTD->setValue(static_cast<int>(Vcl::Round(percent)));
     return AskModalChoice(*this, windowTitle(), {{BtnOK, BtnOK->text(), 1}, {BtnCancel, BtnCancel->text(), 2}}, 0);
+}
+
+bool TACustomDotsToDisplay::eventFilter(QObject* object, QEvent* event)
+{
+    // The large step is 5, where the spin box's own page keys step by 10.
+    if (object == editDTD && event->type() == QEvent::KeyPress)
+    {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_PageUp || key == Qt::Key_PageDown)
+        {
+            editDTD->stepBy(key == Qt::Key_PageUp ? 5 : -5);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(object, event);
 }
 
 int TACustomDotsToDisplay::GetDotsToDisplay() const

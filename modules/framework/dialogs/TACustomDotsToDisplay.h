@@ -21,6 +21,7 @@ public:
     QPushButton* BtnCancel = nullptr;
 
 protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void reject() override { done(2); }
 };

@@ -666,6 +666,13 @@ TEST(DotsToDisplay, TakesThePercentRoundedAndGivesTheOperatorsChoice)
     });
     EXPECT_EQ(form.Execute(50), 1);
     EXPECT_EQ(form.GetDotsToDisplay(), 25);
+    // The arrow keys step by 1, the page keys by 5.
+    const std::pair<Qt::Key, int> keys[] = {{Qt::Key_Up, 26}, {Qt::Key_PageUp, 31}, {Qt::Key_PageDown, 26}, {Qt::Key_Down, 25}};
+    for (const auto& [key, value] : keys)
+    {
+        QTest::keyClick(form.editDTD, key);
+        EXPECT_EQ(form.GetDotsToDisplay(), value) << key;
+    }
 }
 
 TEST(AdjustDialog, FlowRateAndStepTimeAreHeldToTheirLimits)
