@@ -41,7 +41,9 @@ TAGateError::TAGateError(QWidget* mainForm) : QDialog(mainForm)
         QStringLiteral("Name may be composed of any printable characters except for the following:\r\ncomma, "
                        "semicolon, 'AND', 'OR', 'NOT', '&&', '/', '|', '!', '(', ')', names of the form 'Rn' where "
                        "'n' is an integer.")
-            .replace(QLatin1String("\r\n"), QLatin1String("\n")),
+            .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+            // The caption's "&&" shows as one "&", as the toolkit's labels show it.
+            .replace(QLatin1String("&&"), QLatin1String("&")),
         this);
     lbNameChars->setObjectName(QStringLiteral("lbNameChars"));
     lbNameChars->setWordWrap(true);

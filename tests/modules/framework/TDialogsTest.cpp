@@ -594,6 +594,15 @@ TEST(TrackBar, ReportsTheEndOfEachScroll)
         {TTrackBar::scEndScroll, 600}, {TTrackBar::scPageUp, 590}, {TTrackBar::scEndScroll, 590}};
     EXPECT_EQ(codes, expected);
     EXPECT_EQ(bar.Position(), 590);
+    // A drag tracks without an end until the thumb is let go.
+    codes.clear();
+    bar.setSliderDown(true);
+    bar.setSliderPosition(400);
+    bar.setSliderPosition(420);
+    EXPECT_EQ(codes, (std::vector<std::pair<int, int>>{{TTrackBar::scTrack, 400}, {TTrackBar::scTrack, 420}}));
+    bar.setSliderDown(false);
+    EXPECT_EQ(codes.back(), (std::pair<int, int>{TTrackBar::scEndScroll, 420}));
+    EXPECT_EQ(bar.Position(), 420);
 }
 
 TEST(GateError, ShowsWhichPartIsWrongAndGivesTheCorrections)
@@ -620,6 +629,7 @@ TEST(GateError, ShowsWhichPartIsWrongAndGivesTheCorrections)
             EXPECT_EQ(!form.Label2->isHidden(), c.definitionShown);
             EXPECT_EQ(!form.lbNameChars->isHidden(), c.rulesShown);
             EXPECT_TRUE(form.lbNameChars->styleSheet().contains(QLatin1String(c.rulesColour)));
+            EXPECT_TRUE(form.lbNameChars->text().contains(QLatin1String("'NOT', '&', '/'")));
             EXPECT_EQ(request.text, QStringLiteral("The gate name is not valid."));
             form.editGateName->setText(QStringLiteral("Live"));
             form.editGateDef->setText(QStringLiteral("R1 AND R2"));
