@@ -48,6 +48,9 @@ TAZarvoSettings::TAZarvoSettings(IAcquisitionOwner& owner, QWidget* parent) : TA
 
 void TAZarvoSettings::BtOKClick()
 {
+    // Return reaches here too: a hidden or disabled Retrieve retrieves nothing.
+    if (BtOK->isHidden() || !BtOK->isEnabled())
+        return;
     TAZarvoMsg::BtOKClick();
     done(8);
 }

@@ -132,6 +132,19 @@ TEST_F(SettingsChoice, EnablesItsChoicesByTheWindowsState)
     EXPECT_EQ(form.AskSettingsChoice(), 0);
     // On screen the captions break their lines.
     EXPECT_EQ(form.btAdjustSettings->text(), QStringLiteral("Adjust\nSettings"));
+    // Return is Retrieve's key, and only while Retrieve can be chosen.
+    for (const bool running : {false, true})
+    {
+        owner.running = running;
+        TAZarvoSettings shown(owner);
+        Seam unanswered;
+        shown.AskSettingsChoice(); // enables its buttons by the state; the seam answers nothing
+        shown.show();
+        QTest::keyClick(&shown, Qt::Key_Return);
+        EXPECT_EQ(shown.isVisible(), running);
+        if (!running)
+            EXPECT_EQ(shown.result(), 8);
+    }
 }
 
 TEST_F(SettingsChoice, TheWorklistQuestionReshapesTheFormForGood)
@@ -167,6 +180,12 @@ TEST_F(SettingsChoice, TheWorklistQuestionReshapesTheFormForGood)
     }
     EXPECT_EQ(form.btAdjustSettings->width(), 110);
     EXPECT_TRUE(form.BtOK->isHidden());
+    // Return cannot give the settings question's Retrieve (8) to the worklist question.
+    form.show();
+    QTest::keyClick(&form, Qt::Key_Return);
+    EXPECT_TRUE(form.isVisible());
+    QTest::keyClick(&form, Qt::Key_Escape);
+    EXPECT_EQ(form.result(), 2);
     // Asked about settings afterwards, it keeps the worklist's buttons: one form per question.
     Seam seam;
     seam.Answer(3);
