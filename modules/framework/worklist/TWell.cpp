@@ -1,0 +1,69 @@
+#include "worklist/TWell.h"
+
+#include "worklist/TWorklistPort.h"
+
+#include <cstring>
+
+TWell::TWell(TWellArray* owner, uint8_t row, uint8_t column, const QString& sampleId)
+    : Owner(owner), Row(row), Column(column), SampleID(sampleId)
+{
+}
+
+bool TWell::IsChanged(const QString& name) const
+{
+    // The time is compared with the library's fresh value (0), not with this object's 600: a container
+    // the model made counts as changed until it was read from the library.
+    return Marker != 0 || MarkerFlag || Acquire || EventsToAcquire != 1000 || TimeToAcquire != 0 ||
+           (!name.isEmpty() && SampleID != name) || SaveFCS20 || Replicates != 1 || DilutionFactor != 20.0 ||
+           OriginalVolume != 10.0 || StatusI || StatusP;
+}
+
+void TWell::ReadProperties()
+{
+    // Zero-filled, the record names row 0 and column 0, which no container has: a record the library
+    // leaves alone is never taken over.
+    ZarvoContainerProperties record;
+    std::memset(&record, 0, sizeof record);
+    WorklistPort().GetContainer(Row, Column, &record);
+    if (record.row != Row || record.column != Column)
+        return;
+    EventsToAcquire = record.eventsToAcquire;
+    TimeToAcquire = record.timeToAcquire;
+    SampleID = QString::fromLatin1(record.sampleID, static_cast<qsizetype>(strnlen(record.sampleID, sizeof record.sampleID)));
+    Acquire = record.acquisitionState != 0;
+    SaveFCS20 = record.autoSaveFCS20 != 0;
+    Replicates = static_cast<uint8_t>(record.numReplicates);
+    DilutionFactor = record.dilutionFactor;
+    OriginalVolume = record.originalVolume;
+    MixSpeed = record.mixSpeed;
+    MixTime = record.mixTime;
+}
+
+int32_t TWell::WriteProperties() const
+{
+    ZarvoContainerProperties record;
+    std::memset(&record, 0, sizeof record);
+    record.row = Row;
+    record.column = Column;
+    const QByteArray id = SampleID.toLatin1().left(static_cast<qsizetype>(sizeof record.sampleID) - 1);
+    std::memcpy(record.sampleID, id.constData(), static_cast<size_t>(id.size()));
+    record.acquisitionState = Acquire ? 1 : 0;
+    record.eventsToAcquire = EventsToAcquire;
+    record.timeToAcquire = TimeToAcquire;
+    record.numReplicates = Replicates;
+    record.dilutionFactor = static_cast<float>(DilutionFactor);
+    record.originalVolume = static_cast<float>(OriginalVolume);
+    record.autoSaveFCS20 = SaveFCS20 ? 1 : 0;
+    record.mixSpeed = MixSpeed;
+    record.mixTime = MixTime;
+    return WorklistPort().SetContainer(&record);
+}
+
+QString TWell::StatusLetter() const
+{
+    if (StatusI)
+        return QStringLiteral("I");
+    if (StatusP)
+        return QStringLiteral("P");
+    return QStringLiteral(" ");
+}
