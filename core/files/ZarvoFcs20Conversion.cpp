@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ZarvoFcsFormat
@@ -48,11 +49,8 @@ double Scaled(double v, ParameterClass kind, bool scale10000)
 // negative or huge reading wrap around (NaN becomes 0).
 quint16 ToUInt16(double v)
 {
-    if (!(v > 0.0))
-        return 0;
-    if (v >= 65535.0)
-        return 65535;
-    return quint16(v);
+    // In this order NaN gives 0, and both compile to one instruction each.
+    return quint16(std::min(65535.0, std::max(0.0, v)));
 }
 
 // "$P<n><suffix>" or "ZRV$PARAM<n>TYPE": the parameter number and the text around it, else 0.
@@ -284,14 +282,32 @@ int IntegerConversion(const QByteArray& dataset, const DatasetLayout& layout, co
     output.resize(dataAt + events * kept * 2);
     const uchar* source = reinterpret_cast<const uchar*>(dataset.constData() + layout.data.begin);
     uchar* target = reinterpret_cast<uchar*>(output.data() + dataAt);
+    // A rule that is a factor per parameter is applied as one: a call per value is most of the time of a
+    // data set of millions of events.
+    std::vector<double> factors;
+    if (form && form->factor)
+    {
+        for (const QByteArray& name : names)
+            factors.push_back(form->factor(name));
+    }
+    const bool plain = !factors.empty() && dropped == 0 && !bigEndian;
     for (qint64 e = 0; e < events; ++e)
     {
+        if (plain && (time.parameter < 0 || time.divisor == 1))
+        {
+            for (int p = 0; p < parameters; ++p, source += 4, target += 2)
+                qToBigEndian<quint16>(ToUInt16(double(qFromLittleEndian<float>(source)) * factors[size_t(p)]),
+                                      target);
+            continue;
+        }
         for (int p = 0; p < parameters; ++p, source += 4)
         {
             if (p + 1 == dropped)
                 continue;
             const float v = bigEndian ? qFromBigEndian<float>(source) : qFromLittleEndian<float>(source);
-            double scaled = scale ? scale(names[size_t(p)], v) : Scaled(v, classes[size_t(p)], scale10000);
+            double scaled = !factors.empty() ? double(v) * factors[size_t(p)]
+                            : scale          ? scale(names[size_t(p)], v)
+                                             : Scaled(v, classes[size_t(p)], scale10000);
             if (p == time.parameter)
                 scaled = std::floor(std::trunc(scaled) / double(time.divisor));
             qToBigEndian<quint16>(ToUInt16(scaled), target);

@@ -23,13 +23,18 @@ int LeadingInteger(const QString& text)
     return int(std::min<qint64>(value, std::numeric_limits<int>::max()));
 }
 
-double Scale(QByteArrayView shortName, double value)
+double Factor(QByteArrayView shortName)
 {
     if (shortName.endsWith('L'))
-        return value * 255.75;
+        return 255.75;
     if (shortName.endsWith('P'))
-        return value * 0.25;
-    return value;
+        return 0.25;
+    return 1.0;
+}
+
+double Scale(QByteArrayView shortName, double value)
+{
+    return value * Factor(shortName);
 }
 
 int SampleNumber(const QString* cyt, const QString* sampleCounter, const QString* smno)
@@ -41,7 +46,7 @@ int SampleNumber(const QString* cyt, const QString* sampleCounter, const QString
 const ZarvoFcs20Form& Form()
 {
     // The early export converts the data set as it stands, time included.
-    static const ZarvoFcs20Form form{&Scale, &SampleNumber, true};
+    static const ZarvoFcs20Form form{&Scale, &SampleNumber, true, &Factor};
     return form;
 }
 } // namespace ZarvoEarlyFcs20

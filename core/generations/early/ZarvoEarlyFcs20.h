@@ -9,6 +9,7 @@
 namespace ZarvoEarlyFcs20
 {
 ZARVO_EXPORT const ZarvoFcs20Form& Form();
+ZARVO_EXPORT double Factor(QByteArrayView shortName);
 ZARVO_EXPORT double Scale(QByteArrayView shortName, double value);
 // The value's leading decimal integer: blanks skipped, an optional sign, digits up to the first other
 // character ("7abc" is 7); none gives 0.

@@ -6,6 +6,7 @@
 #include "platform/ZarvoSystem.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <cstring>
@@ -114,7 +115,7 @@ CZarvoFCSFile::~CZarvoFCSFile()
 }
 
 // The TEXT is read only once it is known to end inside the file, so no size read from the file is trusted.
-int CZarvoFCSFile::GetTextBuffer(qint64 offset, Text& text)
+int CZarvoFCSFile::GetTextBuffer(qint64 offset, Text& text, bool layout)
 {
     const qint64 fileSize = GetLength();
     text.offset = offset;
@@ -129,19 +130,21 @@ int CZarvoFCSFile::GetTextBuffer(qint64 offset, Text& text)
     text.delimiter = segment[0];
     text.text = segment.mid(1);
     SplitText(text.text, text.delimiter, kOptions.acceptTextPadding, text.pairs);
+    if (!layout)
+        return 0;
     QString reason;
     text.layoutResult =
         ResolveLayout(offset, text.header, text.delimiter, text.pairs, fileSize, kOptions, text.layout, reason);
     return 0;
 }
 
-int CZarvoFCSFile::ReadText(int index, Text& text)
+int CZarvoFCSFile::ReadText(int index, Text& text, bool layout)
 {
     if (!isOpen())
         return 1;
     if (index < 0 || size_t(index) >= m_Offsets.size())
         return 6;
-    return GetTextBuffer(m_Offsets[size_t(index)], text);
+    return GetTextBuffer(m_Offsets[size_t(index)], text, layout);
 }
 
 // Every link must lead past the data set it leaves and leave room for a HEADER (NextDataset), so the walk
@@ -173,7 +176,7 @@ int CZarvoFCSFile::Index()
 int CZarvoFCSFile::Open(const QString& fileName, int accessMode)
 {
     m_Offsets.clear();
-    m_Keywords.clear();
+    ClearKeywords();
     ZarvoAccessMode mode;
     switch (accessMode)
     {
@@ -223,31 +226,76 @@ int CZarvoFCSFile::SeekToDataset(int index)
 // data set's keywords to answer for it; so does a data set that cannot be read.
 int CZarvoFCSFile::ParseDataset(int index)
 {
-    m_Keywords.clear();
+    ClearKeywords();
     return Guarded(
         [&]
         {
             Text text;
-            const int read = ReadText(index, text);
+            const int read = ReadText(index, text, false);
             if (read != 0 || !text.text.contains("ZRV$"))
                 return read;
-            for (const TextPair& pair : text.pairs)
-                m_Keywords.emplace(pair.keyword.text, pair.value.text);
+            FillKeywords(std::move(text.pairs));
             return 0;
         });
 }
 
+void CZarvoFCSFile::ClearKeywords()
+{
+    m_Pairs.clear();
+    m_Slots.clear();
+    m_KeywordCount = 0;
+}
+
+void CZarvoFCSFile::FillKeywords(std::vector<TextPair>&& pairs)
+{
+    m_Pairs = std::move(pairs);
+    size_t size = 16;
+    while (size < 2 * m_Pairs.size())
+        size *= 2;
+    m_Slots.assign(size, -1);
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < m_Pairs.size(); ++i)
+    {
+        const QByteArray& keyword = m_Pairs[i].keyword.text;
+        for (size_t slot = qHash(keyword) & mask;; slot = (slot + 1) & mask)
+        {
+            if (m_Slots[slot] < 0)
+            {
+                m_Slots[slot] = int(i);
+                ++m_KeywordCount;
+                break;
+            }
+            if (m_Pairs[size_t(m_Slots[slot])].keyword.text == keyword)
+                break; // the first occurrence stays
+        }
+    }
+}
+
+const TextPair* CZarvoFCSFile::FindKeyword(QByteArrayView keyword) const
+{
+    if (m_Slots.empty())
+        return nullptr;
+    const size_t mask = m_Slots.size() - 1;
+    for (size_t slot = qHash(keyword) & mask; m_Slots[slot] >= 0; slot = (slot + 1) & mask)
+    {
+        const TextPair& pair = m_Pairs[size_t(m_Slots[slot])];
+        if (pair.keyword.text == keyword)
+            return &pair;
+    }
+    return nullptr;
+}
+
 int CZarvoFCSFile::GetKeywordValue(const QString& keyword, QString& value) const
 {
-    if (m_Keywords.empty())
+    if (m_KeywordCount == 0)
         return 1;
-    const auto found = m_Keywords.find(keyword.toLatin1());
-    if (found == m_Keywords.end())
+    const TextPair* found = FindKeyword(keyword.toLatin1());
+    if (found == nullptr)
     {
         value.clear();
         return 3;
     }
-    value = QString::fromLatin1(found->second);
+    value = QString::fromLatin1(found->value.text);
     return 0;
 }
 

@@ -6,12 +6,12 @@
 #pragma once
 
 #include "files/CZarvoFile.h"
+#include "files/ZarvoFcsFormat.h"
 #include "platform/ZarvoExport.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <map>
 #include <vector>
 
 namespace ZarvoLegacy
@@ -19,9 +19,6 @@ namespace ZarvoLegacy
 class ZARVO_EXPORT CZarvoFCSFile : public CZarvoFile
 {
 public:
-    // Keyword to value, both exactly as the TEXT spells them (case-sensitive); the first occurrence wins.
-    using KeywordTable = std::map<QByteArray, QByteArray>;
-
     CZarvoFCSFile();
     ~CZarvoFCSFile() override;
 
@@ -38,9 +35,12 @@ public:
     // Fills the keyword table from the data set's TEXT when it holds "ZRV$"; another program's data set
     // empties it (its queries answer 1). 0; 1 not open or a read failed; 6 out of range or not a data set.
     int ParseDataset(int index);
-    // 1 when the table is empty (value untouched); 0 with the value; 3 with an empty value when absent.
+    // The keyword table: keyword to value, both exactly as the TEXT spells them (case-sensitive), the first
+    // occurrence winning. 1 when the table is empty (value untouched); 0 with the value; 3 with an empty
+    // value when absent.
     int GetKeywordValue(const QString& keyword, QString& value) const;
-    const KeywordTable& GetKeywords() const { return m_Keywords; }
+    // The number of keywords in the table.
+    int GetKeywordCount() const { return m_KeywordCount; }
     // Indexes and moves to where the next data set goes: after the last one's DATA end, its "$ENDDATA"
     // when the HEADER says 0, its TEXT end without either, the file's end when none can be read; never
     // past the file's end. 0, or 1 when the file is not open or a file error.
@@ -56,12 +56,19 @@ public:
 
 private:
     struct Text;
-    int GetTextBuffer(qint64 offset, Text& text);
-    int ReadText(int index, Text& text);
+    int GetTextBuffer(qint64 offset, Text& text, bool layout = true);
+    int ReadText(int index, Text& text, bool layout = true);
     int Index();
     int Export(int index, const QString& fileName);
+    void ClearKeywords();
+    void FillKeywords(std::vector<ZarvoFcsFormat::TextPair>&& pairs);
+    const ZarvoFcsFormat::TextPair* FindKeyword(QByteArrayView keyword) const;
 
-    KeywordTable m_Keywords;
+    // The parsed pairs in TEXT order and an open-addressing hash of the first pair of each keyword (-1:
+    // free), rebuilt by every parse: data sets of the suite carry hundreds of keywords.
+    std::vector<ZarvoFcsFormat::TextPair> m_Pairs;
+    std::vector<int> m_Slots;
+    int m_KeywordCount = 0;
     std::vector<qint64> m_Offsets;
 };
 } // namespace ZarvoLegacy

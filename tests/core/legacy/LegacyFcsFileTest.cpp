@@ -122,7 +122,7 @@ TEST_F(LegacyFcsFileTest, AForeignDataSetEmptiesTheTableAndStillParses)
     int code = -1;
     EXPECT_EQ(Value(file, "ZRV$ASSAYTYPE", &code), "<untouched>");
     EXPECT_EQ(code, 1);
-    EXPECT_TRUE(file.GetKeywords().empty());
+    EXPECT_EQ(file.GetKeywordCount(), 0);
 }
 
 TEST_F(LegacyFcsFileTest, OpenTakesModes0_1And3Only)

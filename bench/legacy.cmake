@@ -1,0 +1,4 @@
+# The legacy library's FCS file (open, parse, FCS 2.0 export and its conversion), in a program of its own:
+# a program links exactly one core generation.
+add_executable(zarvo_bench_legacy BenchMain.cpp LegacyFcsBench.cpp)
+target_link_libraries(zarvo_bench_legacy PRIVATE zarvo_build_Zarvo30_static benchmark::benchmark Qt6::Widgets)
