@@ -104,7 +104,7 @@ QByteArray Seed()
     return BuildFcsFile({ours(6, "1"), big, FloatDataset({"FS-P"}, 3, Value)});
 }
 
-const char* const kPieces[] = {"$NEXTDATA/", "/ZRV$ASSAYTYPE/X/", "FCS3.0    ", "FCS2.0", "/$ENDDATA/99999999999/",
+const char* const kHostile[] = {"$NEXTDATA/", "/ZRV$ASSAYTYPE/X/", "FCS3.0    ", "FCS2.0", "/$ENDDATA/99999999999/",
                                "//", "/$DATATYPE/F/", "/$P1B/32/", "-99999999", "        -1", "$NEXTDATA//",
                                "999999999999999999999"};
 } // namespace
@@ -113,7 +113,7 @@ TEST(LegacyFcsFuzz, MutatedFilesGiveCodesWithinTheFilesSize)
 {
     QTemporaryDir dir;
     const QByteArray seed = Seed();
-    TDocumentMutator mutate{kPieces};
+    TDocumentMutator mutate{kHostile};
     std::mt19937 random(92);
     const QString path = dir.filePath("m.fcs");
     int opened = 0;
