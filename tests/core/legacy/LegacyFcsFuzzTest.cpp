@@ -1,6 +1,6 @@
 // Mutated FCS files through every operation of the legacy FCS file that reads offsets from the file: each
-// answers a code, never throws, never walks for ever and never asks for memory beyond a few times the
-// file's size (run it in a ZARVO_SANITIZE build for the address and undefined-behaviour checks).
+// answers a code, never throws, never walks for ever and never asks for a block of memory larger than
+// the file (run it in a ZARVO_SANITIZE build for the address and undefined-behaviour checks).
 #include "legacy/files/CZarvoFCSFile.h"
 
 #include "FcsTestFiles.h"
@@ -12,77 +12,59 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cstddef>
 
 namespace
 {
-// The largest single request to operator new while watching is on.
+// The largest single block asked of the allocator while watching is on. Qt's containers allocate with
+// malloc, so the allocator itself is wrapped (glibc's own functions do the work); under the address
+// sanitizer, which owns the allocator, only its checks run.
 std::atomic<bool> g_watching{false};
 std::atomic<std::size_t> g_largest{0};
 
-void* Allocate(std::size_t size)
+void Note(std::size_t size)
 {
-    if (g_watching.load(std::memory_order_relaxed))
+    if (!g_watching.load(std::memory_order_relaxed))
+        return;
+    std::size_t seen = g_largest.load(std::memory_order_relaxed);
+    while (size > seen && !g_largest.compare_exchange_weak(seen, size))
     {
-        std::size_t seen = g_largest.load(std::memory_order_relaxed);
-        while (size > seen && !g_largest.compare_exchange_weak(seen, size))
-        {
-        }
     }
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
 }
 } // namespace
 
-void* operator new(std::size_t size)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kWatchingAllocations = false;
+#else
+constexpr bool kWatchingAllocations = true;
+extern "C"
 {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    try
+    void* __libc_malloc(std::size_t size);
+    void* __libc_calloc(std::size_t count, std::size_t size);
+    void* __libc_realloc(void* p, std::size_t size);
+    void __libc_free(void* p);
+
+    void* malloc(std::size_t size) noexcept
     {
-        return Allocate(size);
+        Note(size);
+        return __libc_malloc(size);
     }
-    catch (const std::bad_alloc&)
+    void* calloc(std::size_t count, std::size_t size) noexcept
     {
-        return nullptr;
+        Note(count * size);
+        return __libc_calloc(count, size);
+    }
+    void* realloc(void* p, std::size_t size) noexcept
+    {
+        Note(size);
+        return __libc_realloc(p, size);
+    }
+    void free(void* p) noexcept
+    {
+        __libc_free(p);
     }
 }
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
+#endif
 
 namespace
 {
@@ -106,7 +88,7 @@ QByteArray Seed()
 
 const char* const kHostile[] = {"$NEXTDATA/", "/ZRV$ASSAYTYPE/X/", "FCS3.0    ", "FCS2.0", "/$ENDDATA/99999999999/",
                                "//", "/$DATATYPE/F/", "/$P1B/32/", "-99999999", "        -1", "$NEXTDATA//",
-                               "999999999999999999999"};
+                               "999999999999999999999", "/$ENDDATA/99999999/", "/$ENDDATA/ 4000000/"};
 } // namespace
 
 TEST(LegacyFcsFuzz, MutatedFilesGiveCodesWithinTheFilesSize)
@@ -121,7 +103,8 @@ TEST(LegacyFcsFuzz, MutatedFilesGiveCodesWithinTheFilesSize)
     {
         const QByteArray bytes = mutate(seed, random);
         ASSERT_TRUE(WriteFile(path, bytes));
-        const std::size_t bound = 8 * std::size_t(bytes.size()) + 65536;
+        // The file's size, and room for what any open file needs (Qt's read buffer, a table of slots).
+        const std::size_t bound = std::size_t(bytes.size()) + 65536;
         g_largest = 0;
         g_watching = true;
         {
@@ -151,7 +134,10 @@ TEST(LegacyFcsFuzz, MutatedFilesGiveCodesWithinTheFilesSize)
             EXPECT_LE(at, bytes.size()) << round;
         }
         g_watching = false;
-        EXPECT_LE(g_largest.load(), bound) << round;
+        if (kWatchingAllocations)
+        {
+            EXPECT_LE(g_largest.load(), bound) << round;
+        }
         for (const QString& name : QDir(dir.path()).entryList({"out*"}, QDir::Files))
             QFile::remove(dir.filePath(name));
     }
