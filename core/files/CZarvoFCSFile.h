@@ -77,9 +77,6 @@ private:
     int ReadDataset(qint64 offset, ZarvoFcsFormat::DatasetLayout* layout,
                     std::vector<ZarvoFcsFormat::TextPair>& pairs);
     void FillKeywordTable(const std::vector<ZarvoFcsFormat::TextPair>& pairs);
-    int IntegerConversion(const QByteArray& dataset, const ZarvoFcsFormat::DatasetLayout& layout,
-                          const std::vector<ZarvoFcsFormat::TextPair>& pairs, int leaveOutParameter,
-                          QByteArray& output);
     int Problem(int result, const QString& reason);
 
     ZarvoFcsFormat::ReadOptions m_Options;

@@ -185,8 +185,16 @@ bool SplitText(const QByteArray& text, char delimiter, bool acceptPadding, std::
         for (;;)
         {
             const int j = nextDelimiter(i);
+            const bool doubled = j + 1 < size && bytes[j + 1] == delimiter;
+            // Most tokens are one run: one allocation of their size.
+            if (!doubled && i == out.begin)
+            {
+                out.text = QByteArray(bytes + i, j - i);
+                out.end = j;
+                return j;
+            }
             out.text.append(bytes + i, j - i);
-            if (j + 1 < size && bytes[j + 1] == delimiter)
+            if (doubled)
             {
                 out.text.append(delimiter);
                 i = j + 2;

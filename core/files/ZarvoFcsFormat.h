@@ -128,4 +128,7 @@ struct ZARVO_EXPORT ZarvoFcs20Form
     int (*sampleNumber)(const QString* cyt, const QString* sampleCounter, const QString* smno) = nullptr;
     // Every parameter is exported, the one a caller would leave out (time) too.
     bool keepsEveryParameter = false;
+    // When the rule multiplies each parameter's values by a constant: that constant (scale(name, v) is then
+    // v * factor(name)); null otherwise.
+    double (*factor)(QByteArrayView shortName) = nullptr;
 };

@@ -5,6 +5,7 @@ list(APPEND ZARVO_CORE_SOURCES
     files/CZarvoFCSSession.cpp
     files/CZarvoFile.cpp
     files/CZarvoFileException.cpp
+    files/ZarvoFcs20Conversion.cpp
     files/ZarvoFcsFormat.cpp
     files/ZarvoRawFormat.cpp
     files/ZarvoWriteSteps.cpp

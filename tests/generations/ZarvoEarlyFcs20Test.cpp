@@ -89,6 +89,22 @@ TEST(Fcs20Early, TheSampleNumberComesFromTheCounterOnlyForFennoxar20)
     EXPECT_EQ(ZarvoEarlyFcs20::SampleNumber(&other, &counter, nullptr), 0);
 }
 
+// The legacy library's export names its files by the same rule: the value's leading decimal integer.
+TEST(Fcs20Early, TheSampleNumberIsTheValuesLeadingInteger)
+{
+    const struct
+    {
+        const char* value;
+        int number;
+    } cases[] = {{"7", 7},   {" 7", 7},   {"7abc", 7}, {"", 0},    {"abc", 0},
+                 {"-3", -3}, {"+12", 12}, {"  0042 x", 42}, {"99999999999", 2147483647}};
+    for (const auto& c : cases)
+    {
+        const QString smno = QString::fromLatin1(c.value);
+        EXPECT_EQ(ZarvoEarlyFcs20::SampleNumber(nullptr, nullptr, &smno), c.number) << c.value;
+    }
+}
+
 TEST(Fcs20Early, ExportsOnceAsARead_onlyFileNamedAfterTheSample)
 {
     QTemporaryDir dir;

@@ -51,6 +51,7 @@ set(blue_fuzz_sources
     ${PROJECT_SOURCE_DIR}/core/generations/2011/CZarvoEventRepository2011.cpp
     ${PROJECT_SOURCE_DIR}/core/events/CZarvoEventRepository.cpp
     ${PROJECT_SOURCE_DIR}/core/files/ZarvoFcsFormat.cpp
+    ${PROJECT_SOURCE_DIR}/core/files/ZarvoFcs20Conversion.cpp
     ${PROJECT_SOURCE_DIR}/core/files/ZarvoWriteSteps.cpp
     ${PROJECT_SOURCE_DIR}/core/files/CZarvoFile.cpp
     ${PROJECT_SOURCE_DIR}/core/files/CZarvoFileException.cpp

@@ -3,9 +3,11 @@
 import numpy as np
 
 
-def write_fcs(path, names, runs, extra=(), per_run=None):
+def write_fcs(path, names, runs, extra=(), per_run=None, next_width=None, par_range="262144"):
     """One data set per run (events row by row), chained by $NEXTDATA; extra keyword pairs go in each,
-    per_run[i]'s pairs only in run i's."""
+    per_run[i]'s pairs only in run i's. next_width=10 writes $NEXTDATA right-aligned in ten characters, as
+    the legacy session writer does (else twelve zero-padded digits); par_range is every $PnR."""
+    next_format = "%%%dd" % next_width if next_width else "%012d"
     blobs = []
     for index, events in enumerate(runs):
         data = np.asarray(events, dtype="<f4").tobytes()
@@ -16,12 +18,12 @@ def write_fcs(path, names, runs, extra=(), per_run=None):
             pairs += list(per_run[index])
         for i, name in enumerate(names):
             pairs += [("$P%dB" % (i + 1), "32"), ("$P%dE" % (i + 1), "0,0"), ("$P%dN" % (i + 1), name),
-                      ("$P%dR" % (i + 1), "262144")]
+                      ("$P%dR" % (i + 1), par_range)]
 
         def text(begin, end, nxt, pairs=pairs):
             body = "".join("/%s/%s" % kv for kv in pairs + [("$BEGINDATA", "%012d" % begin),
                                                            ("$ENDDATA", "%012d" % end),
-                                                           ("$NEXTDATA", "%012d" % nxt)])
+                                                           ("$NEXTDATA", next_format % nxt)])
             return (body + "/").encode("latin-1")
 
         length = len(text(0, 0, 0))

@@ -1,0 +1,4 @@
+# Sources of core/legacy/files, relative to core/legacy/.
+list(APPEND ZARVO_LEGACY_SOURCES
+    files/CZarvoFCSFile.cpp
+)
