@@ -113,6 +113,7 @@ void CZarvoLibraryContext::Reset()
     m_hostContext.store(0);
     m_acquisitionSink.store(nullptr);
     m_checkBackupName.store(nullptr);
+    m_messageBox.store(nullptr);
     m_currentDetection.store(nullptr);
     m_rememberedDriver.store(nullptr);
     m_tubeStatusSkip.store(false);
@@ -121,6 +122,16 @@ void CZarvoLibraryContext::Reset()
     for (auto& entry : m_parts)
         if (CZarvoLibraryPart* part = entry.load(std::memory_order_acquire))
             part->Reset();
+}
+
+bool CZarvoLibraryContext::ShowHostMessage(const QString& text) const
+{
+    const MessageBoxCallback callback = m_messageBox.load();
+    if (!callback)
+        return false;
+    const QByteArray bytes = text.toLatin1();
+    callback(bytes.constData());
+    return true;
 }
 
 void CZarvoLibraryContext::ForgetEventDetection(const CZarvoEventDetection* detection)

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QString>
 
 #include <array>
 #include <atomic>
@@ -97,6 +98,12 @@ public:
     using CheckBackupNameCallback = bool (*)(char* fileName, int32_t size);
     CheckBackupNameCallback GetCheckBackupNameCallback() const { return m_checkBackupName.load(); }
     void SetCheckBackupNameCallback(CheckBackupNameCallback callback) { m_checkBackupName.store(callback); }
+    // The host's message box (RegisterCallback_ZarvoMessageBox): shows a text to the operator with "OK".
+    using MessageBoxCallback = void (*)(const char* text);
+    MessageBoxCallback GetMessageBoxCallback() const { return m_messageBox.load(); }
+    void SetMessageBoxCallback(MessageBoxCallback callback) { m_messageBox.store(callback); }
+    // The text in the host's message box; false when the host registered none.
+    bool ShowHostMessage(const QString& text) const;
     // Which of its forms a generation that carries more than one takes (0: its first); the build sets it
     // on loading, before any engine is made. A property of the build, not state: Reset keeps it.
     int GetGenerationForm() const { return m_generationForm.load(); }
@@ -151,6 +158,7 @@ private:
     CZarvoUSBLink* m_usbLink = nullptr;
     std::mutex m_usbLinkLock;
     std::atomic<CheckBackupNameCallback> m_checkBackupName{nullptr};
+    std::atomic<MessageBoxCallback> m_messageBox{nullptr};
     std::atomic<int> m_generationForm{0};
     std::atomic<CZarvoEventDetection*> m_currentDetection{nullptr};
     std::atomic<CZarvoInstrumentDriver*> m_rememberedDriver{nullptr};

@@ -217,10 +217,12 @@ extern "C"
         CZarvoRunDriverDetached::RegisterGetRAWFileNameCallback(callback);
     }
 
-    // The library never shows a message box itself; the registration is kept for the hosts that make it.
+    // The host's message box, void (*)(const char* text); null removes it. Only the blue builds tell the
+    // operator through it (a sample refused before the settings were adjusted).
     ZARVO_EXPORT void RegisterCallback_ZarvoMessageBox(void* callback)
     {
-        (void)callback;
+        CZarvoLibraryContext::Instance().SetMessageBoxCallback(
+            reinterpret_cast<CZarvoLibraryContext::MessageBoxCallback>(callback));
     }
 
     ZARVO_EXPORT bool IsUserAllowedToSetAdminConfiguration(void)

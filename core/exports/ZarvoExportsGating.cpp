@@ -2,6 +2,7 @@
 // gating engine, where they have logic of their own; the ones that only forward are generated. Gate
 // definitions count regions from 1 here and from 0 inside the gating engine.
 #include "exports/ZarvoExportsGating.h"
+#include "gating/IZarvoHostMarkerStats.h"
 
 #include "engine/CZarvoAssayEngine.h"
 #include "events/CZarvoEventRepository.h"
@@ -563,6 +564,19 @@ extern "C"
             return -1;
         const auto whole = [](auto value) { return value; };
         const QString marker = FromC(name);
+        if (auto* own = dynamic_cast<IZarvoHostMarkerStats*>(t.engine))
+        {
+            ZarvoMarkerStatsResult result;
+            const int status = own->ComputeHostMarkerStats(plot, marker, result, first, last);
+            if (status != 0)
+                return status;
+            if (result.quadrants)
+                for (int q = 0; q < 4; ++q)
+                    Fill(statistics[q], result.quadrant, [q](const auto& values) { return values[q]; });
+            else
+                Fill(*statistics, result.single, whole);
+            return 0;
+        }
         if (marker.isEmpty())
         {
             ZarvoMarkerStats stats;

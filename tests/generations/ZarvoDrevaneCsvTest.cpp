@@ -1,6 +1,9 @@
 // The apoptosis-enzyme result CSV file and the positive populations of its quadrant marker: the layout
 // blocks and their memory, the row's fields, and what the row does with texts and positions from outside.
+#include "ZarvoDrevane.h"
 #include "ZarvoDrevanePositiveStats.h"
+
+#include "base/CZarvoHandleRegistry.h"
 
 #include "drivers/CZarvoRunDriver.h"
 #include "gating/CZarvoGate.h"
@@ -119,6 +122,68 @@ TEST(DrevanePositiveStats, PopulationsPastEachLine)
     EXPECT_FLOAT_EQ(p.xMean[1], 20.0f);
     EXPECT_FLOAT_EQ(p.xMedian[1], 20.0f);
     EXPECT_EQ(p.xCV[1], 0.0f);
+}
+
+// What a module program reads through the exports: the quadrants of the marker, another marker and all
+// events of the plot in the linear values behind its logarithmic axes (not in decades), each geometric mean
+// from the stored logarithms; a name the plot lacks answers 6 and leaves the record as it was.
+TEST(DrevaneExports, MarkerStatisticsAnswerInLinearValues)
+{
+    Rig rig;
+    struct Event
+    {
+        float ylw, red;
+    };
+    const Event events[] = {{10, 20}, {500, 30}, {800, 50}, {20, 600}, {900, 700}, {1000, 2000}, {50, 50}};
+    for (const Event& e : events)
+        rig.Add(e.ylw, e.red);
+    rig.Quadrants();
+    ASSERT_EQ(rig.gating->AddRectMarkerToPlot(1, "Box", 1.5f, 1.0f, 2.95f, 2.9f, 255), 0);
+    CZarvoHandleRegistry& registry = CZarvoHandleRegistry::Instance();
+    const ZarvoHandle engine =
+        registry.Add(static_cast<CZarvoAssayEngine*>(&rig.engine), CZarvoHandleRegistry::Kind::Engine);
+
+    struct Expected
+    {
+        std::vector<double> x, y;
+    };
+    const auto check = [](const RegionStatistics& got, const Expected& e, double percentTotal, const char* what)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_EQ(got.count, int(e.x.size()));
+        EXPECT_NEAR(got.xMean, Mean(e.x), 1e-3);
+        EXPECT_NEAR(got.yMean, Mean(e.y), 1e-3);
+        EXPECT_NEAR(got.xMedian, Median(e.x), 1e-3);
+        EXPECT_NEAR(got.yMedian, Median(e.y), 1e-3);
+        EXPECT_NEAR(got.xCV, e.x.size() > 1 ? CV(e.x) : 0.0, 1e-3);
+        EXPECT_NEAR(got.yCV, e.y.size() > 1 ? CV(e.y) : 0.0, 1e-3);
+        double logs = 0.0;
+        for (double v : e.x)
+            logs += std::log10(v);
+        EXPECT_NEAR(got.xGeometricMean, std::pow(10.0, logs / double(e.x.size())), 1e-2);
+        EXPECT_NEAR(got.percentTotal, percentTotal, 1e-4);
+        EXPECT_EQ(got.percentGated, 0.0f);
+    };
+
+    RegionStatistics quadrants[4] = {};
+    ASSERT_EQ(ZarvoAssayEngine_ComputeStatsForMarker(engine, 1, "Q1", quadrants, 0, -1), 0);
+    const Expected inQuadrant[4] = {{{10, 50}, {20, 50}}, {{500, 800}, {30, 50}}, {{20}, {600}},
+                                    {{900, 1000}, {700, 2000}}};
+    const char* names[4] = {"lower left", "lower right", "upper left", "upper right"};
+    for (int q = 0; q < 4; ++q)
+        check(quadrants[q], inQuadrant[q], double(inQuadrant[q].x.size()) / 7 * 100, names[q]);
+
+    RegionStatistics single = {};
+    ASSERT_EQ(ZarvoAssayEngine_ComputeStatsForMarker(engine, 1, "Box", &single, 0, -1), 0);
+    check(single, {{500, 800, 50}, {30, 50, 50}}, 3.0 / 7 * 100, "rectangle");
+    ASSERT_EQ(ZarvoAssayEngine_ComputeStatsForMarker(engine, 1, "", &single, 0, -1), 0);
+    check(single, {{10, 500, 800, 20, 900, 1000, 50}, {20, 30, 50, 600, 700, 2000, 50}}, 100.0, "all events");
+
+    single.count = 12345;
+    EXPECT_EQ(ZarvoAssayEngine_ComputeStatsForMarker(engine, 1, "Nope", &single, 0, -1), 6);
+    EXPECT_EQ(ZarvoAssayEngine_ComputeStatsForMarker(engine, 9, "Q1", &single, 0, -1), 6);
+    EXPECT_EQ(single.count, 12345);
+    registry.Remove(engine, CZarvoHandleRegistry::Kind::Engine);
 }
 
 // Status 6 and the record untouched: no such plot, a plot that is no dot plot, an unknown name, a marker of

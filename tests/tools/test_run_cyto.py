@@ -85,12 +85,39 @@ class CytoRun(unittest.TestCase):
     def test_fynlore_only_the_pm2_rectangle_on(self):
         self.fynlore(3, "0", "pm2")
 
+    def test_sampling_before_adjust_settings_is_refused_and_the_operator_told(self):
+        # Without the adjust-settings protocol the baselines are unmeasured: the sample is not taken, the
+        # warning is logged (the engine's own test reads the log) and shown in the host's message box, and the
+        # session and result file stay empty.
+        text = "The settings have not been adjusted. Please run Adjust Settings before acquiring a sample."
+        for lib in ("ZARVO_FYNLORE_LIB", "ZARVO_MARLO_LIB"):
+            with tempfile.TemporaryDirectory() as folder:
+                raw, _ = self.recording(folder, "cytotoxicity", 3)
+                session, csv = os.path.join(folder, "f.fcs"), os.path.join(folder, "f.csv")
+                env = dict(os.environ, ZARVO_ROOT=folder, QT_QPA_PLATFORM="offscreen",
+                           ZARVO_IPC_NAMESPACE="cytorefused%d_%s_" % (os.getpid(), lib))
+                done = subprocess.run([os.environ["ZARVO_RUN"], "--lib", os.environ[lib], "--sim", "blue",
+                                       "--channels", "3", "--recording", raw, "--time-scale", "20", "--samples",
+                                       "1", "--session", session, "--csv", csv],
+                                      env=env, capture_output=True, text=True, timeout=240)
+                out = done.stdout
+                self.assertEqual(done.returncode, 2, out + done.stderr)
+                self.assertIn("call-back MessageBox " + text + "\n", out)
+                self.assertIn('"Sampling Protocol" did not start (1)', out)
+                self.assertNotIn("started \"Sampling Protocol\"", out)
+                self.assertNotRegex(out, r"sample 1 events")
+                self.assertRegex(out, r"session .*f\.fcs data sets 0 closed: 0\n")
+                # A session closed without data sets leaves no file.
+                self.assertFalse(os.path.exists(session))
+                with open(csv, "rb") as f:
+                    self.assertNotIn(b"Sample 1", f.read())
+
     def test_fynlore_five_channel_data_set_read_on_three_channels_until_the_reset(self):
         with tempfile.TemporaryDirectory() as folder:
             raw, _ = self.recording(folder, "cytotoxicity", 5)
             session = os.path.join(folder, "five.fcs")
             self.harness(folder, os.environ["ZARVO_FYNLORE_LIB"], "blue", "--channels", "5", "--recording", raw,
-                         "--time-scale", "20", "--samples", "1", "--session", session)
+                         "--time-scale", "20", "--adjust", "--samples", "1", "--session", session)
             reader = os.path.join(folder, "reader")
             os.mkdir(reader)
             script = os.path.join(reader, "read.calls")

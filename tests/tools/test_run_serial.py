@@ -126,7 +126,7 @@ class SerialCheckRun(unittest.TestCase):
                         "--populations", populations], check=True, timeout=120)
         session = os.path.join(folder, populations + ".fcs")
         self.harness(folder, os.environ[variable], "--sim", "blue", "--channels", str(channels), "--recording", raw,
-                     "--time-scale", "20", "--samples", "1", "--session", session)
+                     "--time-scale", "20", "--adjust", "--samples", "1", "--session", session)
         with open(session, "rb") as f:
             data = f.read()
         # The same session from another instrument: one character of the serial number changed in place.

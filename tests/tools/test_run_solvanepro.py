@@ -166,6 +166,21 @@ class SolvaneProRuns(unittest.TestCase):
                               "All Events"])
 
     @unittest.skipUnless(RAWGEN, "ZARVO_RAWGEN names the recording generator")
+    def test_every_cell_of_the_rows_is_recomputed_from_the_session(self):
+        for name in ("wells", "area"):
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                _, files, _ = self.datasets(name)
+                for file in ("p.fcs", "p.csv"):
+                    with open(os.path.join(folder, file), "wb") as handle:
+                        handle.write(files[file])
+                check = subprocess.run([sys.executable, os.path.join(HERE, "base_result_check.py"),
+                                        os.path.join(folder, "p.fcs"), os.path.join(folder, "p.csv")],
+                                       capture_output=True, text=True, timeout=120)
+                self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+                self.assertRegex(check.stdout, r"^(\d+) passed, 0 failed")
+                self.assertGreaterEqual(int(check.stdout.split()[0]), 3 * 60)
+
+    @unittest.skipUnless(RAWGEN, "ZARVO_RAWGEN names the recording generator")
     def test_each_well_counts_the_generated_cells_and_their_forward_scatter(self):
         with open(self.truth_path()) as handle:
             truth = list(csv.DictReader(handle))

@@ -229,6 +229,8 @@ bool GetWorklistFileName(intptr_t, char*)
     return false;
 }
 void DisplayFCSLogMsg(intptr_t, char* text) { Call(QStringLiteral("DisplayFCSLogMsg %1").arg(Text(text))); }
+// The library's message box: the operator reads it and clicks "OK".
+void MessageBox(const char* text) { Call(QStringLiteral("MessageBox %1").arg(Text(text))); }
 int UpdateDisplayForInstType(intptr_t, short type)
 {
     Call(QStringLiteral("UpdateDisplayForInstType %1").arg(type));
@@ -637,6 +639,8 @@ QString CZarvoRun::CreateEngine()
     f.ZarvoAssayEngine_RegisterDisplayFCSLogMsgCallback(m_engine, &DisplayFCSLogMsg);
     f.ZarvoAssayEngine_RegisterUpdateDisplayForInstTypeCallback(m_engine, &UpdateDisplayForInstType);
     f.ZarvoAssayEngine_RegisterPromptZarvoCheckTubesCallback(m_engine, &PromptZarvoCheckTubes);
+    if (f.RegisterCallback_ZarvoMessageBox)
+        f.RegisterCallback_ZarvoMessageBox(reinterpret_cast<void*>(&MessageBox));
     if (m_pCheck)
         if (const QString error = m_pCheck->PrepareEngine(); !error.isEmpty())
             return error;
@@ -889,6 +893,9 @@ int CZarvoRun::Run()
         if (const int result = m_api.ZarvoProtocolEngine_StartProtocol(m_engine, m_protocol, 0); result != 0)
         {
             Line(QStringLiteral("\"%1\" did not start (%2)").arg(name).arg(result));
+            // The operator closes the session and the result file as they stand.
+            if (m_pSamples)
+                m_pSamples->Finish();
             return 2;
         }
         Line(QStringLiteral("started \"%1\"").arg(name));

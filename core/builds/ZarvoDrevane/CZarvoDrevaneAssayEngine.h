@@ -4,9 +4,10 @@
 // stamped into every data set, the conversion of the legacy engine's data sets and its result CSV file.
 #pragma once
 
+#include "gating/IZarvoHostMarkerStats.h"
 #include "generations/2011/CZarvo2011AssayEngine.h"
 
-class ZARVO_EXPORT CZarvoDrevaneAssayEngine : public CZarvo2011AssayEngine
+class ZARVO_EXPORT CZarvoDrevaneAssayEngine : public CZarvo2011AssayEngine, public IZarvoHostMarkerStats
 {
 public:
     static inline const QString kAssayType = QStringLiteral("ZARVODREVANE");
@@ -35,6 +36,10 @@ public:
     int PrepareProtocols() override;
     int PrepareRegions() override { return 0; }
     int PrepareGates() override { return 0; }
+    // The host's marker statistics in linear values, as the result file gives them: the plots' axes are
+    // logarithmic.
+    int ComputeHostMarkerStats(int plot, const QString& name, ZarvoMarkerStatsResult& result, int first,
+                               int last) override;
     int GetDrevaneMode() const { return m_nMode; }
     void SetDrevaneMode(int mode) { m_nMode = mode; }
 

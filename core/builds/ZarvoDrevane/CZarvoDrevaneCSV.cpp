@@ -286,3 +286,12 @@ int CZarvoDrevaneAssayEngine::WriteCSV(CZarvoCSVFile* file)
     file->WriteBlock(bytes.constData(), quint32(bytes.size()));
     return 0;
 }
+
+int CZarvoDrevaneAssayEngine::ComputeHostMarkerStats(int plot, const QString& name, ZarvoMarkerStatsResult& result,
+                                                     int first, int last)
+{
+    CZarvoRegionGatingEngine* gating = GetRegionGatingEngine();
+    if (!gating)
+        return 6;
+    return ComputeLinearMarkerStats(*gating, plot, name, result, first, last);
+}

@@ -46,26 +46,36 @@ double Logarithm(const float* row, int logParameter, float value)
 
 namespace
 {
-// The marker's events sorted into populations on the linear partners of the plot's axes: the four
-// quadrants, or the two populations positive on each line.
+// The plot's events sorted into populations on the linear partners of its axes: the four quadrants of a
+// quadrant marker, the two populations positive on each of its lines, the events inside another marker, or
+// every event of the plot.
 enum class Split
 {
     Quadrants,
     Positive,
+    Inside,
+    All,
 };
 
-int ComputeLinearStats(CZarvoRegionGatingEngine& gating, int plot, const QString& name, ZarvoQuadrantStats& stats,
-                       long first, long last, Split split)
+const ZarvoPlotMarker* FindSlot(const std::vector<ZarvoPlotMarker>& markers, const QString& name)
 {
-    if (plot < 0 || plot >= CZarvoRegionGatingEngine::kPlotCount || gating.GetPlotType(plot) != ZarvoDotPlot)
-        return 6;
-    const ZarvoPlotLayout* layout = gating.GetPlotLayout(plot);
-    CZarvoQuadstatMarker* marker = layout ? FindQuadrantMarker(*layout, name) : nullptr;
-    if (!marker)
-        return 6;
+    for (const ZarvoPlotMarker& slot : markers)
+    {
+        QString held;
+        if (slot.region && slot.region->GetName(held) == 0 && held == name)
+            return &slot;
+    }
+    return nullptr;
+}
+
+// marker: the quadrant marker (Quadrants, Positive) or the region (Inside); none for All.
+int ComputeLinearStats(CZarvoRegionGatingEngine& gating, int plot, CZarvoRegion* marker, bool histogram,
+                       ZarvoQuadrantStats& stats, long first, long last, Split split)
+{
     stats = ZarvoQuadrantStats();
+    auto* quadrants = dynamic_cast<CZarvoQuadstatMarker*>(marker);
     CZarvoEventRepository* repository = gating.GetEventRepository();
-    if (!repository || !marker->HasLines())
+    if (!repository || ((split == Split::Quadrants || split == Split::Positive) && !quadrants->HasLines()))
         return 0;
 
     QString gateName;
@@ -80,50 +90,66 @@ int ComputeLinearStats(CZarvoRegionGatingEngine& gating, int plot, const QString
     const qint64 range = qint64(last) - qint64(first) + 1;
 
     int x = -1, y = -1;
-    gating.GetDotPlotParams(plot, x, y);
+    if (histogram)
+        x = gating.GetPlotLayout(plot)->histogramParam;
+    else
+        gating.GetDotPlotParams(plot, x, y);
     int xLog = -1, yLog = -1;
     if (const CZarvoEventRepository2011* r2011 = CZarvoEventRepository2011::Of(repository))
     {
         x = r2011->GetCorrespondingLinParam(x);
-        y = r2011->GetCorrespondingLinParam(y);
         xLog = r2011->GetCorrespondingLogParam(x);
-        yLog = r2011->GetCorrespondingLogParam(y);
+        if (!histogram)
+        {
+            y = r2011->GetCorrespondingLinParam(y);
+            yLog = r2011->GetCorrespondingLogParam(y);
+        }
     }
     const int columns = repository->GetNumParameters();
-    if (x < 0 || y < 0 || x >= columns || y >= columns)
+    if (x < 0 || x >= columns || (!histogram && (y < 0 || y >= columns)))
         return 0;
     if (xLog >= columns)
         xLog = -1;
     if (yLog >= columns)
         yLog = -1;
 
-    const int count = split == Split::Quadrants ? 4 : 2;
+    const int count = split == Split::Quadrants ? 4 : split == Split::Positive ? 2 : 1;
     Population populations[4];
     qint64 gated = 0;
     if (first >= 0 && range > 0)
     {
-        std::vector<quint8> quadrant(kZarvoEventChunk);
+        std::vector<quint8> bin(kZarvoEventChunk);
         ZarvoVisitEventRows(*repository, int(first), int(std::min<qint64>(last, stored - 1)),
                             [&](const ZarvoEventRows& rows) {
-                                marker->QuadrantsOfRows(rows, quadrant.data());
+                                if (quadrants && split != Split::Inside)
+                                    quadrants->QuadrantsOfRows(rows, bin.data());
+                                else if (split == Split::Inside)
+                                    marker->IsInsideRows(rows, bin.data());
                                 for (int i = 0; i < rows.count; ++i)
                                 {
                                     if (gate >= 0 && !repository->GetGateCondition(rows.first + i, gate))
                                         continue;
                                     ++gated;
-                                    const int q = quadrant[std::size_t(i)] & 3;
+                                    const int q = bin[std::size_t(i)] & 3;
                                     const float* row = rows.Row(i);
                                     for (int p = 0; p < count; ++p)
                                     {
                                         // Past line 1: quadrants 1 and 3; past line 2: 2 and 3.
-                                        if (split == Split::Quadrants ? q != p : !(q & (p + 1)))
+                                        const bool member = split == Split::Quadrants ? q == p
+                                                            : split == Split::Positive ? (q & (p + 1)) != 0
+                                                            : split == Split::Inside   ? bin[std::size_t(i)] != 0
+                                                                                       : true;
+                                        if (!member)
                                             continue;
                                         Population& pop = populations[p];
                                         ++pop.count;
                                         pop.x.Add(row[x]);
-                                        pop.y.Add(row[y]);
                                         pop.xLogSum += Logarithm(row, xLog, row[x]);
-                                        pop.yLogSum += Logarithm(row, yLog, row[y]);
+                                        if (!histogram)
+                                        {
+                                            pop.y.Add(row[y]);
+                                            pop.yLogSum += Logarithm(row, yLog, row[y]);
+                                        }
                                     }
                                 }
                             });
@@ -136,14 +162,30 @@ int ComputeLinearStats(CZarvoRegionGatingEngine& gating, int plot, const QString
         if (n == 0)
             continue;
         stats.xMean[p] = float(pop.x.Mean());
-        stats.yMean[p] = float(pop.y.Mean());
         stats.xGeometricMean[p] = float(std::pow(10.0, pop.xLogSum / double(n)));
-        stats.yGeometricMean[p] = float(std::pow(10.0, pop.yLogSum / double(n)));
         stats.xMedian[p] = float(pop.x.Median());
-        stats.yMedian[p] = float(pop.y.Median());
         // A mean of 0 has no %CV: the accumulator gives 0 there.
         stats.xCV[p] = float(pop.x.CV());
-        stats.yCV[p] = float(pop.y.CV());
+        if (!histogram)
+        {
+            stats.yMean[p] = float(pop.y.Mean());
+            stats.yGeometricMean[p] = float(std::pow(10.0, pop.yLogSum / double(n)));
+            stats.yMedian[p] = float(pop.y.Median());
+            stats.yCV[p] = float(pop.y.CV());
+        }
+        if (split == Split::All)
+        {
+            // Every event of the plot: all of the gated ones, or all of the range.
+            if (gate >= 0)
+            {
+                stats.percentOfGated[p] = 100.0f;
+                if (range != 0)
+                    stats.percentOfTotal[p] = float(double(n) * 100.0 / double(range));
+            }
+            else
+                stats.percentOfTotal[p] = 100.0f;
+            continue;
+        }
         if (range != 0)
             stats.percentOfTotal[p] = float(double(n) / double(range) * 100.0);
         if (gate >= 0 && gated != 0)
@@ -151,16 +193,78 @@ int ComputeLinearStats(CZarvoRegionGatingEngine& gating, int plot, const QString
     }
     return 0;
 }
+
+// A quadrant marker of the named dot plot, or 6.
+int QuadrantStats(CZarvoRegionGatingEngine& gating, int plot, const QString& name, ZarvoQuadrantStats& stats,
+                  long first, long last, Split split)
+{
+    if (plot < 0 || plot >= CZarvoRegionGatingEngine::kPlotCount || gating.GetPlotType(plot) != ZarvoDotPlot)
+        return 6;
+    const ZarvoPlotLayout* layout = gating.GetPlotLayout(plot);
+    CZarvoQuadstatMarker* marker = layout ? FindQuadrantMarker(*layout, name) : nullptr;
+    if (!marker)
+        return 6;
+    return ComputeLinearStats(gating, plot, marker, false, stats, first, last, split);
+}
+
+ZarvoMarkerStats Entry(const ZarvoQuadrantStats& in, int p)
+{
+    ZarvoMarkerStats out;
+    out.xMean = in.xMean[p];
+    out.yMean = in.yMean[p];
+    out.xMedian = in.xMedian[p];
+    out.yMedian = in.yMedian[p];
+    out.xCV = in.xCV[p];
+    out.yCV = in.yCV[p];
+    out.count = in.count[p];
+    out.xGeometricMean = in.xGeometricMean[p];
+    out.yGeometricMean = in.yGeometricMean[p];
+    out.percentOfTotal = in.percentOfTotal[p];
+    out.percentOfGated = in.percentOfGated[p];
+    return out;
+}
 } // namespace
+
+int ComputeLinearMarkerStats(CZarvoRegionGatingEngine& gating, int plot, const QString& name,
+                             ZarvoMarkerStatsResult& result, long first, long last)
+{
+    if (plot < 0 || plot >= CZarvoRegionGatingEngine::kPlotCount)
+        return 6;
+    const int type = gating.GetPlotType(plot);
+    const ZarvoPlotLayout* layout = gating.GetPlotLayout(plot);
+    if (!layout || (type != ZarvoDotPlot && type != ZarvoHistogramPlot))
+        return 6;
+    const bool histogram = type == ZarvoHistogramPlot;
+    ZarvoQuadrantStats stats;
+    if (name.isEmpty())
+    {
+        result = ZarvoMarkerStatsResult();
+        ComputeLinearStats(gating, plot, nullptr, histogram, stats, first, last, Split::All);
+        result.single = Entry(stats, 0);
+        return 0;
+    }
+    const ZarvoPlotMarker* slot = FindSlot(histogram ? layout->histogramMarkers : layout->dotPlotMarkers, name);
+    if (!slot)
+        return 6;
+    result = ZarvoMarkerStatsResult();
+    if (auto* quadrants = dynamic_cast<CZarvoQuadstatMarker*>(slot->region))
+    {
+        result.quadrants = true;
+        return ComputeLinearStats(gating, plot, quadrants, false, result.quadrant, first, last, Split::Quadrants);
+    }
+    ComputeLinearStats(gating, plot, slot->region, histogram, stats, first, last, Split::Inside);
+    result.single = Entry(stats, 0);
+    return 0;
+}
 
 int ComputeMarkerPositiveStats(CZarvoRegionGatingEngine& gating, int plot, const QString& name,
                                ZarvoQuadrantStats& stats, long first, long last)
 {
-    return ComputeLinearStats(gating, plot, name, stats, first, last, Split::Positive);
+    return QuadrantStats(gating, plot, name, stats, first, last, Split::Positive);
 }
 
 int ComputeLinearQuadrantStats(CZarvoRegionGatingEngine& gating, int plot, const QString& name,
                                ZarvoQuadrantStats& stats, long first, long last)
 {
-    return ComputeLinearStats(gating, plot, name, stats, first, last, Split::Quadrants);
+    return QuadrantStats(gating, plot, name, stats, first, last, Split::Quadrants);
 }

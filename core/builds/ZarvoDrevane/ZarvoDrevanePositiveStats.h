@@ -19,3 +19,10 @@ int ComputeMarkerPositiveStats(CZarvoRegionGatingEngine& gating, int plot, const
 // axes, as the result file reports them; the same statuses and percentages as the positive populations.
 int ComputeLinearQuadrantStats(CZarvoRegionGatingEngine& gating, int plot, const QString& name,
                                ZarvoQuadrantStats& stats, long first, long last);
+
+// What the exported marker statistics answer: the named marker of a dot plot or histogram (a quadrant
+// marker's four quadrants) or, for an empty name, every event of the plot, on the linear partners of the
+// plot's axes; each geometric mean from the logarithmic partner. 6, the result untouched, for a plot that
+// is neither, or a name no marker of it bears.
+int ComputeLinearMarkerStats(CZarvoRegionGatingEngine& gating, int plot, const QString& name,
+                             ZarvoMarkerStatsResult& result, long first, long last);

@@ -3,6 +3,7 @@
 #include "drivers/CZarvoInstrumentDriver.h"
 #include "drivers/CZarvoRunDriver.h"
 #include "drivers/tube/CZarvoInstrumentDriverTivan.h"
+#include "base/ZarvoLibrary.h"
 #include "engine/CZarvoAssayEngine.h"
 #include "generations/older/CZarvoPumpResetProtocol.h"
 #include "protocols/CZarvoBackFlushProtocol.h"
@@ -72,8 +73,25 @@ int CZarvoBlueStepProtocol::Create(IZarvoProtocolHost* host)
     return 0;
 }
 
+bool CZarvoBlueStepProtocol::SettingsNotAdjusted()
+{
+    if (!m_pEngine || GetProtocolName() != ZarvoProtocolNames::kSampling)
+        return false;
+    CZarvoProtocol* found = nullptr;
+    if (m_pEngine->FindProtocol(ZarvoProtocolNames::kAdjustSettings, found) != 0)
+        return false;
+    const auto* adjust = dynamic_cast<const CZarvoBlueStepProtocol*>(found);
+    return adjust && adjust->GetCompletedRuns() == 0;
+}
+
 int CZarvoBlueStepProtocol::OnStart()
 {
+    if (SettingsNotAdjusted())
+    {
+        m_pEngine->AddLogEntry(ZarvoLogWarning, kNotAdjusted);
+        CZarvoLibraryContext::Instance().ShowHostMessage(kNotAdjusted);
+        return 1;
+    }
     const int result = CZarvoProtocol::OnStart();
     auto log = [this]
     {
@@ -94,6 +112,9 @@ int CZarvoBlueStepProtocol::OnStart()
 int CZarvoBlueStepProtocol::OnComplete()
 {
     const int result = CZarvoProtocol::OnComplete();
+    // An abort or a failed step completes the protocol too, short of its last step.
+    if (m_nNextStepIndex > static_cast<int>(m_vecSteps.size()))
+        ++m_nCompletedRuns;
     if (m_table.completeLog && m_pEngine)
         m_pEngine->AddLogEntry(ZarvoLogStatus, QLatin1String(m_table.completeLog));
     return result;

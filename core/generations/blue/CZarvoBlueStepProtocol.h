@@ -89,10 +89,19 @@ class ZARVO_EXPORT CZarvoBlueStepProtocol : public CZarvoProtocol
 public:
     explicit CZarvoBlueStepProtocol(const ZarvoBlueProtocols::ProtocolTable& table);
 
+    // The operator's word when a sample is to be taken before the settings were adjusted.
+    static inline const QString kNotAdjusted = QStringLiteral(
+        "The settings have not been adjusted. Please run Adjust Settings before acquiring a sample.");
+
     // 1 without steps when the engine's parts are missing (the pump reset needs the engine only).
     int Create(IZarvoProtocolHost* host) override;
+    // The sampling protocol does not start (1) before the engine's adjust-settings protocol has
+    // completed once: its threshold stands on the baselines that protocol measures. It logs kNotAdjusted
+    // as a WARNING and shows it in the host's message box.
     int OnStart() override;
     int OnComplete() override;
+    // How often the protocol ran through its last step (not counting aborts and failed steps).
+    int GetCompletedRuns() const { return m_nCompletedRuns; }
 
     const ZarvoBlueProtocols::ProtocolTable& Table() const { return m_table; }
     const std::vector<ProtocolStep>& Steps() const { return m_vecSteps; }
@@ -103,5 +112,9 @@ public:
     void RestartCapillaryRun();
 
 private:
+    // True when this is a sampling protocol and the engine's adjust-settings protocol never completed.
+    bool SettingsNotAdjusted();
+
     const ZarvoBlueProtocols::ProtocolTable& m_table;
+    int m_nCompletedRuns = 0;
 };

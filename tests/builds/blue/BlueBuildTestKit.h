@@ -179,6 +179,24 @@ inline void RunTo(CZarvoProtocol& protocol, int step)
     ASSERT_EQ(protocol.GetStepNumber(), step);
 }
 
+// Runs the engine's adjust-settings protocol through its last step, each step forced on, so that its
+// sampling protocol may start.
+inline void AdjustSettings(CZarvoAssayEngine& engine)
+{
+    CZarvoProtocol* found = nullptr;
+    ASSERT_EQ(engine.FindProtocol(ZarvoProtocolNames::kAdjustSettings, found), 0);
+    auto* adjust = dynamic_cast<CZarvoBlueStepProtocol*>(found);
+    ASSERT_TRUE(adjust);
+    const int before = adjust->GetCompletedRuns();
+    ASSERT_EQ(adjust->OnStart(), 0);
+    for (int tick = 0; tick < 400 && adjust->GetStatus() == CZarvoProtocol::ProtocolRunning; ++tick)
+    {
+        adjust->NextStep();
+        adjust->OnService();
+    }
+    ASSERT_EQ(adjust->GetCompletedRuns(), before + 1);
+}
+
 // Speeds 1, 2, 3 and 5 at the start of both blue protocols and while the adjust settings runs at step 8
 // (the capillary restarts) and 9 (only the times change); speed 5 and the fallback settle for fiveMs.
 template <class Engine> void SpeedRuleCases(long fiveMs)
@@ -202,6 +220,7 @@ template <class Engine> void SpeedRuleCases(long fiveMs)
         auto* adjust = dynamic_cast<CZarvoBlueStepProtocol*>(rig.Protocol(ZarvoProtocolNames::kAdjustSettings));
         auto* sampling = dynamic_cast<CZarvoBlueStepProtocol*>(rig.Protocol(ZarvoProtocolNames::kSampling));
         ASSERT_TRUE(adjust && sampling);
+        AdjustSettings(rig.engine);
 
         // At the start.
         rig.engine.CZarvoAssayEngine::SetCapillaryRunSpeed(c.speed);

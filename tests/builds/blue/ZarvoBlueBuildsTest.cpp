@@ -3,6 +3,7 @@
 // its call-back, and both result rows.
 #include "CZarvoFynloreAssayEngine.h"
 #include "CZarvoMarloAssayEngine.h"
+#include "ZarvoFynloreBlue.h"
 #include "ZarvoFynloreSteps.h"
 #include "ZarvoMarloSteps.h"
 
@@ -88,12 +89,83 @@ TEST(BlueBuildSteps, TheDnaFragmentationSpeedRuleAtStartAndWhileRunning)
 TEST(BlueBuildSteps, SamplingStartsLogTheSampleCounter)
 {
     Rig<CZarvoMarloAssayEngine> rig;
+    AdjustSettings(rig.engine);
     ASSERT_EQ(rig.engine.ResetLogFile(), 0);
     rig.engine.SetSampleCounter(7);
     rig.Protocol(ZarvoProtocolNames::kSampling)->OnStart();
     QString log;
     rig.engine.GetAllLogEntries(0xF, log);
     EXPECT_NE(log.indexOf(QStringLiteral("Sampling Protocol Started for Sample # 7")), -1) << log.toStdString();
+}
+
+// What the host's message box was given.
+QStringList& HostMessages()
+{
+    static QStringList messages;
+    return messages;
+}
+void HostMessageBox(const char* text)
+{
+    HostMessages() << QString::fromLatin1(text);
+}
+
+int WarningsOf(CZarvoAssayEngine& engine, const QString& text)
+{
+    QString log;
+    engine.GetAllLogEntries(ZarvoLogWarning, log);
+    return static_cast<int>(log.count(text));
+}
+
+// Never adjusted, and adjusted only half-way (aborted): the sampling protocol does not start, logs the
+// warning and tells the host's message box, or only logs it when the host registered none. Once the
+// adjust-settings protocol ran to its end, sampling starts.
+template <class Engine> void SamplingWaitsForAdjustedSettings()
+{
+    CZarvoManualClock clock;
+    ZarvoClock::SetSource(&clock);
+    {
+        Rig<Engine> rig;
+        ASSERT_EQ(rig.engine.ResetLogFile(), 0);
+        HostMessages().clear();
+        RegisterCallback_ZarvoMessageBox(reinterpret_cast<void*>(&HostMessageBox));
+        CZarvoProtocolEngine* protocols = rig.engine.GetProtocolEngine();
+        CZarvoProtocol* sampling = rig.Protocol(ZarvoProtocolNames::kSampling);
+        CZarvoProtocol* adjust = rig.Protocol(ZarvoProtocolNames::kAdjustSettings);
+        ASSERT_TRUE(sampling && adjust);
+        const QString& text = CZarvoBlueStepProtocol::kNotAdjusted;
+
+        EXPECT_EQ(protocols->StartProtocol(sampling, 0), 1);
+        EXPECT_EQ(sampling->GetStatus(), CZarvoProtocol::ProtocolIdle);
+        RunTo(*adjust, 8);
+        adjust->OnAbort();
+        EXPECT_EQ(protocols->StartProtocol(sampling, 0), 1);
+        EXPECT_EQ(sampling->GetStatus(), CZarvoProtocol::ProtocolIdle);
+        EXPECT_EQ(HostMessages(), (QStringList{text, text}));
+        RegisterCallback_ZarvoMessageBox(nullptr);
+        EXPECT_EQ(protocols->StartProtocol(sampling, 0), 1);
+        EXPECT_EQ(HostMessages().size(), 2);
+        EXPECT_EQ(WarningsOf(rig.engine, text), 3);
+        QString log;
+        rig.engine.GetAllLogEntries(0xF, log);
+        EXPECT_EQ(log.indexOf(QStringLiteral("Sampling Protocol Started")), -1) << log.toStdString();
+
+        AdjustSettings(rig.engine);
+        EXPECT_EQ(protocols->StartProtocol(sampling, 0), 0);
+        EXPECT_EQ(sampling->GetStatus(), CZarvoProtocol::ProtocolRunning);
+        EXPECT_EQ(protocols->AbortProtocol(sampling), 0);
+        EXPECT_EQ(WarningsOf(rig.engine, text), 3);
+    }
+    ZarvoClock::SetSource(nullptr);
+}
+
+TEST(BlueBuildSteps, TheCytotoxicitySamplingWaitsForAdjustedSettings)
+{
+    SamplingWaitsForAdjustedSettings<CZarvoFynloreAssayEngine>();
+}
+
+TEST(BlueBuildSteps, TheDnaFragmentationSamplingWaitsForAdjustedSettings)
+{
+    SamplingWaitsForAdjustedSettings<CZarvoMarloAssayEngine>();
 }
 
 struct Marlo : CZarvoMarloAssayEngine
@@ -113,6 +185,8 @@ TEST(BlueBuildSteps, TheTubeSamplingRunsThePumpResetAsItsChild)
         ASSERT_EQ(sampling->Create(&rig.engine), 0);
         ASSERT_EQ(pumpReset->Create(&rig.engine), 0);
         rig.engine.m_vecProtocols.insert(rig.engine.m_vecProtocols.begin(), {sampling, pumpReset});
+        AdjustSettings(rig.engine);
+        rig.driver.Run().calls.clear();
         ASSERT_EQ(rig.engine.ResetLogFile(), 0);
         CZarvoProtocolEngine* engine = rig.engine.GetProtocolEngine();
         ASSERT_EQ(engine->StartProtocol(sampling, 0), 0);

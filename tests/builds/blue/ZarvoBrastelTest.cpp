@@ -157,6 +157,7 @@ TEST(BrastelSteps, SpeedRulesAtStartAndWhileTheAdjustSettingsRuns)
         auto* adjust = dynamic_cast<CZarvoBlueStepProtocol*>(rig.Protocol(ZarvoProtocolNames::kAdjustSettings));
         auto* sampling = dynamic_cast<CZarvoBlueStepProtocol*>(rig.Protocol(ZarvoProtocolNames::kSampling));
         ASSERT_TRUE(adjust && sampling);
+        BlueBuildTestKit::AdjustSettings(rig.engine);
         rig.engine.CZarvoAssayEngine::SetCapillaryRunSpeed(c.speed);
         sampling->OnStart();
         int speed = 0;
@@ -210,6 +211,7 @@ TEST(BrastelSteps, SpeedRulesAtStartAndWhileTheAdjustSettingsRuns)
 TEST(BrastelSteps, StartAndCompleteLogLines)
 {
     Rig rig;
+    BlueBuildTestKit::AdjustSettings(rig.engine);
     ASSERT_EQ(rig.engine.ResetLogFile(), 0);
     rig.engine.SetSampleCounter(7);
     rig.Protocol(ZarvoProtocolNames::kSampling)->OnStart();

@@ -156,6 +156,7 @@ TEST(FerrowinEngine, SettingsMarkersProtocolsAndOneStatusLineAtSamplingStart)
     auto* blue = dynamic_cast<CZarvoBlueStepProtocol*>(sampling);
     ASSERT_NE(blue, nullptr);
     EXPECT_EQ(&blue->Table(), &ZarvoFerrowinSteps::BlueSampling());
+    BlueBuildTestKit::AdjustSettings(rig.engine);
     rig.engine.SetSampleCounter(7);
     const int before = rig.engine.GetNumLogEntries();
     sampling->OnStart();

@@ -107,6 +107,7 @@ TEST(OrbanelSteps, TheBlueSamplingTimesItsAcquisitionByRunSpeedAfterLoggingTheSa
         Rig rig;
         CZarvoBlueStepProtocol* sampling = rig.Protocol(ZarvoProtocolNames::kSampling);
         ASSERT_NE(sampling, nullptr);
+        BlueBuildTestKit::AdjustSettings(rig.engine);
         rig.engine.SetSampleCounter(4);
         rig.engine.ResetLogFile();
         rig.engine.SetCapillaryRunSpeed(c.speed);

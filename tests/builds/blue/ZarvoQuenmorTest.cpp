@@ -93,6 +93,7 @@ TEST(QuenmorSteps, TheBlueSamplingLogsItsCounterAndTheTimeoutLineAndTheTubeAdjus
     {
         Rig<CZarvoQuenmorAssayEngine> rig;
         {
+            AdjustSettings(rig.engine);
             ASSERT_EQ(rig.engine.ResetLogFile(), 0);
             rig.engine.SetSampleCounter(7);
             auto* sampling = rig.Protocol(ZarvoProtocolNames::kSampling);

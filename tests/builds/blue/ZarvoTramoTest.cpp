@@ -114,6 +114,7 @@ TEST(TramoSteps, TheTubeDriverGetsTheTubePairWithPumpResetAndAnyOtherDriverTheBl
 TEST(TramoSteps, SamplingLogsItsSampleAtTheStartAndNoTableCarriesASpeedRule)
 {
     Rig rig;
+    BlueBuildTestKit::AdjustSettings(rig.engine);
     rig.engine.SetSampleCounter(7);
     rig.engine.ResetLogFile();
     CZarvoProtocol* sampling = nullptr;

@@ -2,6 +2,7 @@
 // capillary-speed rule, parameters and detector maps, default voltages, compatibility with the serial
 // check, the data sets' compensation keywords and its result rows byte for byte.
 #include "CZarvoSybrathAssayEngine.h"
+#include "../blue/BlueBuildTestKit.h"
 #include "SybrathRows.h"
 #include "ZarvoSybrathSteps.h"
 
@@ -186,6 +187,7 @@ TEST(SybrathBlue, SpeedRuleRetimesTheSettlingStepsAndRestartsTheCapillaryOnlyAtI
         CZarvoBlueStepProtocol* adjust = rig.Find(ZarvoProtocolNames::kAdjustSettings);
         CZarvoBlueStepProtocol* sampling = rig.Find(ZarvoProtocolNames::kSampling);
         ASSERT_TRUE(adjust && sampling);
+        BlueBuildTestKit::AdjustSettings(rig.engine);
         rig.engine.CZarvoAssayEngine::SetCapillaryRunSpeed(c.speed);
         rig.engine.SetSampleCounter(3);
         sampling->OnStart();
