@@ -1081,8 +1081,9 @@ int TRunItem::readEvents(QIODevice* device)
         {
             std::atomic<bool> complete {true};
             const qint64 dataStart = mDataSetOffset + mDataBegin;
+            char* const raw = mRawEvents.data();
             TParallelSlices::run(0, mEventCount, slices, [&](int, long long first, long long end) {
-                char* events = mRawEvents.data() + first * mRawEventSize;
+                char* events = raw + first * mRawEventSize;
                 const qint64 count = end - first;
                 const qint64 sliceBytes = count * mFileEventSize;
                 if (!readAt(handle, dataStart + first * mFileEventSize, events + count * mRawEventSize - sliceBytes,
