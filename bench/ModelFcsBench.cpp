@@ -1,5 +1,5 @@
 // Runs as FCS data sets, on tmpfs: opening a 1,000,000 x 20 float data set beside reading its bytes (within
-// 2x), writing it as FCS 3.0 beside writing its bytes (within 2x), writing it as FCS 2.0 (under 100 ms) and
+// 1.3x), writing it as FCS 3.0 beside writing its bytes (within 2x), writing it as FCS 2.0 (under 100 ms) and
 // opening 96 data sets of 10,000 events (under 300 ms).
 #include "model/TRunItem.h"
 #include "model/TSession.h"

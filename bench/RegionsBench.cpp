@@ -1,5 +1,5 @@
 // Region bits: assignRegionBits over 1,000,000 events and 24 regions (8 rectangles, 8 ellipses, 4
-// polygons of 32 corners, 4 quadrants; target 120 ms single-threaded), and one drag step, the bits of one
+// polygons of 32 corners, 4 quadrants; target 120 ms, a few threads per region), and one drag step, the bits of one
 // region over 1,000,000 events (target 8 ms).
 #include "BenchRun.h"
 

@@ -88,5 +88,7 @@ inline int ZarvoEventRowSlices(qint64 events)
         return 1;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     // The walk reads memory more than it computes: beyond four threads little is gained on a shared machine.
-    return static_cast<int>(std::clamp<qint64>(events / kZarvoSharedEventRange, 1, std::clamp(cores, 1, 4)));
+    // A part range counts as a slice, so that a million events take all four rather than three.
+    const qint64 ranges = (events + kZarvoSharedEventRange - 1) / kZarvoSharedEventRange;
+    return static_cast<int>(std::clamp<qint64>(ranges, 1, std::clamp(cores, 1, 4)));
 }

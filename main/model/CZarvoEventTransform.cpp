@@ -181,6 +181,13 @@ bool CZarvoEventTransform::isIdentityRow(int row) const
 namespace
 {
 constexpr int kBlock = 64;
+// The blocks are also built for AVX2, picked when the processor has it: twice the lanes, and the same
+// results, since no multiply and add is fused without FMA.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ZARVO_BLOCK_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZARVO_BLOCK_CLONES
+#endif
 // Ranges shorter than this are transformed by the calling thread alone: a refresh tick's 50,000 new
 // events of a live run already gain from a few threads.
 constexpr long long kSerialBelow = 20000;
@@ -206,7 +213,7 @@ inline float Log10Normal(float value)
 
 // Whole blocks with no aliasing, so that the loops vectorise at every optimisation level; lanes past the
 // last event compute on stale values that nobody reads.
-void CompensateBlock(float* __restrict values, const float* __restrict columns, const float* __restrict coefficients, int n)
+ZARVO_BLOCK_CLONES void CompensateBlock(float* __restrict values, const float* __restrict columns, const float* __restrict coefficients, int n)
 {
     for (int k = 0; k < kBlock; ++k)
         values[k] = 0.0f;
@@ -227,7 +234,7 @@ inline bool IsNormalPositive(float value)
 // The logarithms of a block, the floor at or below the threshold; false when a value above the threshold
 // is no normal positive number (infinite, not a number, or tiny with a negative floor): the caller then
 // takes those from the C library.
-bool Log10Block(float* __restrict logs, const float* __restrict values, float threshold, float floor)
+ZARVO_BLOCK_CLONES bool Log10Block(float* __restrict logs, const float* __restrict values, float threshold, float floor)
 {
     for (int k = 0; k < kBlock; ++k)
         logs[k] = Log10Normal(values[k]);

@@ -5,21 +5,30 @@
 
 #include "acq/TEventLog.h"
 #include "files/ZarvoFcsFormat.h"
+#include "kit/TParallelSlices.h"
 #include "model/CZarvoEventTransform2.h"
 #include "model/TSession.h"
 #include "regions/TAnalysisMethod.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -260,6 +269,61 @@ void swapWords(char* data, qint64 words)
     quint32* word = reinterpret_cast<quint32*>(data);
     for (qint64 i = 0; i < words; ++i)
         word[i] = qbswap(word[i]);
+}
+
+// Fewer events than this are read by the calling thread alone.
+constexpr long long kSerialEvents = 20000;
+
+// A large event buffer asks for huge pages before its first write: faulting in 100 MB page by page takes
+// longer than reading the file. Only the whole huge pages inside the allocation are advised.
+QByteArray eventBuffer(qint64 bytes)
+{
+    QByteArray buffer(qsizetype(bytes), Qt::Uninitialized);
+#if defined(Q_OS_LINUX) && defined(MADV_HUGEPAGE)
+    constexpr quintptr kHugePage = quintptr(2) << 20;
+    const quintptr begin = (quintptr(buffer.data()) + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr end = (quintptr(buffer.data()) + quintptr(bytes)) & ~(kHugePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), size_t(end - begin), MADV_HUGEPAGE); // advice only
+#endif
+    return buffer;
+}
+
+// The descriptor of a file only read through its device, whose bytes can then be read at any offset by
+// several threads; -1 for any other device.
+int readOnlyHandle(QIODevice* device)
+{
+#ifdef Q_OS_UNIX
+    const auto* file = qobject_cast<QFile*>(device);
+    if (file && file->isOpen() && !(file->openMode() & QIODevice::WriteOnly))
+        return file->handle();
+#else
+    Q_UNUSED(device);
+#endif
+    return -1;
+}
+
+bool readAt(int handle, qint64 offset, char* target, qint64 length)
+{
+#ifdef Q_OS_UNIX
+    while (length > 0)
+    {
+        const ssize_t got = ::pread(handle, target, size_t(std::min<qint64>(length, qint64(1) << 30)), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        target += got;
+        offset += got;
+        length -= got;
+    }
+    return true;
+#else
+    Q_UNUSED(handle);
+    Q_UNUSED(offset);
+    Q_UNUSED(target);
+    return length == 0;
+#endif
 }
 } // namespace
 
@@ -964,53 +1028,86 @@ int TRunItem::prepareEvents()
 
 // One read of the events' bytes, converted in place. The event count was limited to what the DATA segment
 // holds, and the segment was checked to lie inside the file: the buffer is at most four times the segment.
+// Both buffers are made before the first byte is read, so that a failed allocation reads nothing; a large
+// file is read by a few threads, each converting its own events while they are still in its cache.
 int TRunItem::readEvents(QIODevice* device)
 {
     const qint64 fileBytes = qint64(mEventCount) * mFileEventSize;
     const qint64 bytes = qint64(mEventCount) * mRawEventSize;
     try
     {
-        mRawEvents = QByteArray(qsizetype(bytes), Qt::Uninitialized);
+        mRawEvents = eventBuffer(bytes);
     }
     catch (const std::bad_alloc&)
     {
         return refuse(3, QStringLiteral("cannot allocate %1 bytes for the events").arg(bytes));
     }
+    // Runs of the old names are never compensated and show their events as read.
+    const bool shownAsRead = mLegacyParameterNames && mEventSize == mRawEventSize;
+    const qint64 eventBytes = qint64(mEventCount) * mEventSize;
+    if (!shownAsRead)
+    {
+        try
+        {
+            mEvents = eventBuffer(eventBytes);
+        }
+        catch (const std::bad_alloc&)
+        {
+            mRawEvents = QByteArray();
+            return refuse(3, QStringLiteral("cannot allocate %1 bytes for the compensated events").arg(eventBytes));
+        }
+    }
     if (bytes > 0)
     {
         if (!device->seek(mDataSetOffset + mDataBegin))
             return refuse(3, QStringLiteral("cannot seek to the DATA segment"));
-        if (device->read(mRawEvents.data() + (bytes - fileBytes), fileBytes) != fileBytes)
-            return refuse(6, QStringLiteral("the DATA segment is shorter in the file than its offsets say"));
         const bool fileBigEndian = mByteOrder == '4';
         const bool hostBigEndian = QSysInfo::ByteOrder == QSysInfo::BigEndian;
-        if (mDataType == 'F')
+        // A range of events whose file bytes end where its floats end, converted front to back.
+        auto convert = [&](char* events, qint64 count) {
+            if (mDataType == 'F')
+            {
+                if (fileBigEndian != hostBigEndian)
+                    swapWords(events, count * mRawEventSize / 4);
+            }
+            else if (fileBigEndian)
+                integersToFloats<true>(events, count, mFileBytes, mFileEventSize);
+            else
+                integersToFloats<false>(events, count, mFileBytes, mFileEventSize);
+        };
+        const int handle = readOnlyHandle(device);
+        const int slices = TParallelSlices::count(mEventCount, kSerialEvents);
+        if (handle >= 0 && slices > 1)
         {
-            if (fileBigEndian != hostBigEndian)
-                swapWords(mRawEvents.data(), bytes / 4);
+            std::atomic<bool> complete {true};
+            const qint64 dataStart = mDataSetOffset + mDataBegin;
+            char* const raw = mRawEvents.data();
+            TParallelSlices::run(0, mEventCount, slices, [&](int, long long first, long long end) {
+                char* events = raw + first * mRawEventSize;
+                const qint64 count = end - first;
+                const qint64 sliceBytes = count * mFileEventSize;
+                if (!readAt(handle, dataStart + first * mFileEventSize, events + count * mRawEventSize - sliceBytes,
+                            sliceBytes))
+                {
+                    complete = false;
+                    return;
+                }
+                convert(events, count);
+            });
+            if (!complete)
+                return refuse(6, QStringLiteral("the DATA segment is shorter in the file than its offsets say"));
         }
-        else if (fileBigEndian)
-            integersToFloats<true>(mRawEvents.data(), mEventCount, mFileBytes, mFileEventSize);
         else
-            integersToFloats<false>(mRawEvents.data(), mEventCount, mFileBytes, mFileEventSize);
+        {
+            if (device->read(mRawEvents.data() + (bytes - fileBytes), fileBytes) != fileBytes)
+                return refuse(6, QStringLiteral("the DATA segment is shorter in the file than its offsets say"));
+            convert(mRawEvents.data(), mEventCount);
+        }
     }
 
-    // Runs of the old names are never compensated and show their events as read.
-    if (mLegacyParameterNames && mEventSize == mRawEventSize)
-    {
+    if (shownAsRead)
         mEvents = mRawEvents;
-        return 0;
-    }
-    const qint64 eventBytes = qint64(mEventCount) * mEventSize;
-    try
-    {
-        mEvents = QByteArray(qsizetype(eventBytes), Qt::Uninitialized);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return refuse(3, QStringLiteral("cannot allocate %1 bytes for the compensated events").arg(eventBytes));
-    }
-    if (mLegacyParameterNames)
+    else if (mLegacyParameterNames)
         mEvents.fill('\0');
     return 0;
 }

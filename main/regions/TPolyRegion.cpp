@@ -1,11 +1,13 @@
 #include "regions/TPolyRegion.h"
 
 #include "acq/TEventLog.h"
+#include "kit/TParallelSlices.h"
 #include "model/TEventListIterator.h"
 
 #include <QStringList>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -301,34 +303,40 @@ bool TPolySubRegion::containsEvent(const TEventListIterator& it, const TSubRegio
 }
 
 // Two steps per block of events: the box test for all, without branches, keeping the points inside it;
-// then the edges for those only, so the varying number of edges per band costs few mispredictions.
+// then the edges for those only, so the varying number of edges per band costs few mispredictions. A
+// drag marks a million events at every step: a few threads share them, each writing only its own events'
+// words, so that the step stays short when the events no longer fit in a cache shared with others.
 void TPolySubRegion::markEvents(TEventListIterator& it, quint32 bit, quint32) const
 {
-    constexpr int kBlock = 1024;
-    double us[kBlock];
-    double vs[kBlock];
-    int boxedEvents[kBlock];
     const TInside shape = inside();
-    const char* record = it.data;
+    const char* const records = it.data;
     const qsizetype stride = it.stride;
-    quint32* words = it.bits;
+    quint32* const words = it.bits;
     const quint32 keep = ~bit;
-    const int count = it.count;
-    for (int first = 0; first < count; first += kBlock)
-    {
-        const int end = std::min(count, first + kBlock);
-        int boxed = 0;
-        for (int i = first; i < end; ++i, record += stride)
+    auto markRange = [&](long long rangeFirst, long long rangeEnd) {
+        constexpr int kBlock = 1024;
+        double us[kBlock];
+        double vs[kBlock];
+        int boxedEvents[kBlock];
+        const char* record = records + rangeFirst * stride;
+        for (int first = int(rangeFirst); first < int(rangeEnd); first += kBlock)
         {
-            double u, v;
-            shape.reader.localPoint(record, u, v);
-            words[i] &= keep;
-            us[boxed] = u;
-            vs[boxed] = v;
-            boxedEvents[boxed] = i;
-            boxed += shape.inBox(u, v);
+            const int end = int(std::min<long long>(rangeEnd, first + kBlock));
+            int boxed = 0;
+            for (int i = first; i < end; ++i, record += stride)
+            {
+                double u, v;
+                shape.reader.localPoint(record, u, v);
+                words[i] &= keep;
+                us[boxed] = u;
+                vs[boxed] = v;
+                boxedEvents[boxed] = i;
+                boxed += shape.inBox(u, v);
+            }
+            for (int j = 0; j < boxed; ++j)
+                words[boxedEvents[j]] |= bit & (0u - quint32(shape.crossesOddly(us[j], vs[j])));
         }
-        for (int j = 0; j < boxed; ++j)
-            words[boxedEvents[j]] |= bit & (0u - quint32(shape.crossesOddly(us[j], vs[j])));
-    }
+    };
+    TParallelSlices::run(0, it.count, TParallelSlices::count(it.count, kSharedMarkEvents),
+                         [&markRange](int, long long first, long long end) { markRange(first, end); });
 }

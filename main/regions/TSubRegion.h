@@ -7,6 +7,7 @@
 #include <QPointF>
 #include <QtGlobal>
 
+#include "kit/TParallelSlices.h"
 #include "model/TEventListIterator.h"
 #include "regions/TRegion.h"
 
@@ -135,18 +136,24 @@ protected:
     float eventY(const TEventListIterator& it) const { return reader().y(it.data); }
     void localPoint(const TEventListIterator& it, double& u, double& v) const { reader().localPoint(it.data, u, v); }
     // The bulk loop of a kind: inside(record) decides each remaining event of the iterator, and the bit is
-    // set or cleared without a branch, since membership is about as random as the events.
+    // set or cleared without a branch, since membership is about as random as the events. A drag marks
+    // every event at each step: a large run is shared by a few threads, each writing its own events' words.
     template <typename Inside>
     static void markEach(const TEventListIterator& it, quint32 bit, Inside inside)
     {
-        const char* record = it.data;
+        const char* const records = it.data;
         const qsizetype stride = it.stride;
-        quint32* words = it.bits;
+        quint32* const words = it.bits;
         const quint32 keep = ~bit;
-        const int count = it.count;
-        for (int i = 0; i < count; ++i, record += stride)
-            words[i] = (words[i] & keep) | (bit & (0u - quint32(inside(record))));
+        TParallelSlices::run(0, it.count, TParallelSlices::count(it.count, kSharedMarkEvents),
+                             [&](int, long long first, long long end) {
+                                 const char* record = records + first * stride;
+                                 for (long long i = first; i < end; ++i, record += stride)
+                                     words[i] = (words[i] & keep) | (bit & (0u - quint32(inside(record))));
+                             });
     }
+    // Runs of at least this many events are marked by a few threads.
+    static constexpr long long kSharedMarkEvents = 100000;
     // The parameters, the time rule and the inverse frame, once per pass; false when a parameter is missing.
     bool prepareTwoParameters(const TEventListIterator& it);
     // A global sub-region follows its region's geometry.

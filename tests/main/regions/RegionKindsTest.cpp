@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
+
 namespace
 {
 struct Case
@@ -285,6 +288,74 @@ TEST(RegionBits, AMissingParameterClearsTheBit)
     bench.add(rect, 2);
     const std::vector<bool> got = bench.inside(rect, {QPointF(500, 50), QPointF(480, 20)});
     EXPECT_EQ(got, (std::vector<bool> {false, false}));
+}
+
+// A run large enough to be marked by several threads gets each event's own test in its bit, for every
+// kind, from its first event to its last.
+TEST(RegionBits, ALargeRunsBitsAreEachEventsOwnTest)
+{
+    struct Kind
+    {
+        const char* name;
+        std::function<TRegion*()> make;
+    };
+    const Kind kinds[] = {
+        {"rectangle", [] { return defaultRect(30); }},
+        {"ellipse",
+         [] {
+             auto* ellipse = new TEllipticRegion;
+             ellipse->setParameters("X", "Y");
+             ellipse->setXRange(0, 1000);
+             ellipse->setYRange(0, 1000);
+             ellipse->setCenter(QPointF(500, 500));
+             ellipse->setA(0.3);
+             ellipse->setB(0.1);
+             ellipse->setRotation(25);
+             return ellipse;
+         }},
+        {"histogram",
+         [] {
+             auto* hist = new THistRegion;
+             hist->setParameters("X", QString());
+             hist->setLeftRight(300, 700);
+             return hist;
+         }},
+        {"quadrants",
+         [] {
+             auto* quad = new TQuadRegion;
+             quad->setParameters("X", "Y");
+             quad->setXRange(0, 1000);
+             quad->setYRange(0, 1000);
+             quad->setXAngle(20);
+             quad->setFlags(TQuadRegion::kUpperRight | TQuadRegion::kLowerLeft);
+             return quad;
+         }},
+        {"polygon", [] { return square(35); }},
+    };
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> spread(0.0f, 1000.0f);
+    std::vector<QPointF> points(300007);
+    for (QPointF& point : points)
+        point = QPointF(spread(random), spread(random));
+    for (const Kind& kind : kinds)
+    {
+        SCOPED_TRACE(kind.name);
+        TRegionBench bench;
+        TRegion* region = bench.add(kind.make(), 3);
+        const std::vector<bool> got = bench.inside(region, points);
+        ASSERT_EQ(got.size(), points.size());
+        const TSubRegion* subRegion = bench.subRegion(region);
+        ASSERT_TRUE(subRegion);
+        TRegionBitsIterator it(bench.item, nullptr);
+        size_t inside = 0;
+        for (size_t i = 0; i < points.size(); ++i, it.advance())
+        {
+            ASSERT_EQ(got[i], subRegion->contains(it, region->flags())) << i;
+            inside += got[i];
+        }
+        EXPECT_GT(inside, 0u);
+        EXPECT_LT(inside, points.size());
+    }
 }
 
 TEST(ThresholdRegion, IsARegionOfKindFiveWithoutSubRegions)
