@@ -1,7 +1,8 @@
 """Every blue-laser build's tube protocol pair run by the harness on the single-tube instrument (the simulated
 card playing a generated recording) against the playback run of the same recording: the adjust-settings
 protocol computes non-zero baselines from the raw data it collects, and the sample finds the recording's
-events within 3 % of what playback finds."""
+events within 3 % of what playback finds, per reading: a loaded machine may let either run read a little
+longer than the other."""
 import concurrent.futures
 import os
 import re
@@ -51,20 +52,24 @@ class BlueTubeRuns(unittest.TestCase):
         done = self.runs[(build, sim)]
         self.assertEqual(done.returncode, 0, done.stdout[-3000:] + done.stderr)
         self.assertEqual(done.stdout.count("protocol ended: status 0"), 2, done.stdout[-3000:])
-        events = re.findall(r"sample 1 events (\d+) readings \d+ append 0 csv 0", done.stdout)
+        events = re.findall(r"sample 1 events (\d+) readings (\d+) append 0 csv 0", done.stdout)
         self.assertEqual(len(events), 1, done.stdout[-3000:])
         baselines = [int(b) for b in re.findall(r"call ZarvoAssayEngine_GetChannelBaseline \d => = (-?\d+)", done.stdout)]
         self.assertEqual(len(baselines), 4, done.stdout[-3000:])
-        return int(events[0]), baselines
+        found, readings = (int(n) for n in events[0])
+        self.assertGreater(readings, 0, done.stdout[-3000:])
+        return found, readings, baselines
 
     def test_the_tube_pair_collects_raw_data_and_finds_the_played_events(self):
         for build in BUILDS:
             with self.subTest(build):
-                tube, baselines = self.outcome(build, "single-tube")
-                played, _ = self.outcome(build, "playback")
+                tube, tube_readings, baselines = self.outcome(build, "single-tube")
+                played, played_readings, _ = self.outcome(build, "playback")
                 self.assertTrue(all(b > 0 for b in baselines), baselines)
                 self.assertGreater(played, 500)
-                self.assertLessEqual(abs(tube - played), 0.03 * played, (tube, played))
+                tube_rate, played_rate = tube / tube_readings, played / played_readings
+                self.assertLessEqual(abs(tube_rate - played_rate), 0.03 * played_rate,
+                                     (tube, tube_readings, played, played_readings))
 
 
 if __name__ == "__main__":
