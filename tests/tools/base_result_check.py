@@ -68,7 +68,6 @@ def check(session, result):
             "Total Volume (\xb5L)": (volume, 0.005 + 1e-4 * volume),
             "Acquisition Time (s)": (seconds, 0.05 + 1e-4 * seconds),
             "Date of Acquisition": (" " + kw["$DATE"], None),
-            "Time of Acquisition": (" " + kw["$BTIM"], None),
             "Date of Analysis": (" " + kw["ZRV$ANALYSISDATE"], None),
             "Time of Analysis": (" " + kw["ZRV$ANALYSISTIME"], None),
             "Threshold Parameter": (" " + threshold[0], None),
@@ -83,7 +82,13 @@ def check(session, result):
             expected["WorkList"] = (text(kw["ZRV$WORKLIST"]), None)
         for title, got in cell.items():
             where = "row %d %r" % (number, title)
-            if title in expected:
+            if title == "Time of Acquisition":
+                # The row's time is its events' time stamp, taken while they came in: between the data set's
+                # begin and end (hh:mm:ss compares as text within one day).
+                begin, end = kw["$BTIM"], kw.get("$ETIM", kw["$BTIM"])
+                ok = got.startswith(" ") and begin <= got[1:] <= max(begin, end)
+                detail = "%r, expected from %s to %s" % (got, begin, end)
+            elif title in expected:
                 want, tolerance = expected[title]
                 ok = got == want if tolerance is None else abs(float(got) - want) <= tolerance
                 detail = "%r, expected %r" % (got, want)
