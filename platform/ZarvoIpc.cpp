@@ -2,6 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSharedMemory>
+
+#include <cstdlib>
+#include <mutex>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -45,6 +50,56 @@ QString RuntimeFolder()
     if (folder.isEmpty())
         folder = MakePrivateFolder(QDir::homePath() + QStringLiteral("/.zarvo-runtime"));
     return folder;
+}
+
+namespace
+{
+struct TAttachedSegments
+{
+    std::mutex lock;
+    std::set<QSharedMemory*> segments;
+};
+
+// Never destroyed: the exit handler may run after the library's static objects are gone.
+TAttachedSegments& Attached()
+{
+    static auto* attached = new TAttachedSegments;
+    return *attached;
+}
+
+void DetachAllAtExit()
+{
+    TAttachedSegments& attached = Attached();
+    const std::lock_guard<std::mutex> guard(attached.lock);
+    for (QSharedMemory* segment : attached.segments)
+        segment->detach();
+    attached.segments.clear();
+}
+} // namespace
+
+void DetachAtExit(QSharedMemory* segment)
+{
+    if (!segment)
+        return;
+    TAttachedSegments& attached = Attached();
+    const std::lock_guard<std::mutex> guard(attached.lock);
+    // Registered after Qt's own start-up objects, so it runs before they are destroyed.
+    static const bool registered = std::atexit(DetachAllAtExit) == 0;
+    (void)registered;
+    attached.segments.insert(segment);
+}
+
+void ForgetAtExit(QSharedMemory* segment)
+{
+    TAttachedSegments& attached = Attached();
+    const std::lock_guard<std::mutex> guard(attached.lock);
+    attached.segments.erase(segment);
+}
+
+void TSegmentDeleter::operator()(QSharedMemory* segment) const
+{
+    ForgetAtExit(segment);
+    delete segment;
 }
 } // namespace ZarvoIpc
 

@@ -6,12 +6,28 @@
 
 #include <QString>
 
+#include <memory>
+
+class QSharedMemory;
+
 namespace ZarvoIpc
 {
 // The system-wide key for a named object: the namespace prefix followed by the name.
 ZARVO_EXPORT QString Key(const QString& name);
 // Folder of lock files; created on first use.
 ZARVO_EXPORT QString RuntimeFolder();
+// A segment the process holds attached: should its owner never be destroyed (a host that ends without
+// shutting its engines down), it is detached when the process exits, so that the system does not keep it
+// once its last user is gone. The owner forgets it before it destroys it.
+ZARVO_EXPORT void DetachAtExit(QSharedMemory* segment);
+ZARVO_EXPORT void ForgetAtExit(QSharedMemory* segment);
+
+// The owner of such a segment: forgets it when it destroys it.
+struct TSegmentDeleter
+{
+    ZARVO_EXPORT void operator()(QSharedMemory* segment) const;
+};
+using TSegmentPtr = std::unique_ptr<QSharedMemory, TSegmentDeleter>;
 } // namespace ZarvoIpc
 
 // A named marker whose existence means that some start-up holds it. Backed by an advisory lock on a

@@ -984,7 +984,7 @@ constexpr int kControlPageSize = 27;
 int CZarvoAssayEngine::AttachControlPage()
 {
     if (!m_pControlPage)
-        m_pControlPage = std::make_unique<QSharedMemory>(ZarvoIpc::Key(QStringLiteral("ZarvoControlPage")));
+        m_pControlPage.reset(new QSharedMemory(ZarvoIpc::Key(QStringLiteral("ZarvoControlPage"))));
     if (!m_pControlPage->isAttached() && !m_pControlPage->attach(QSharedMemory::ReadWrite))
     {
         if (!m_pControlPage->create(kControlPageSize, QSharedMemory::ReadWrite) &&
@@ -992,6 +992,7 @@ int CZarvoAssayEngine::AttachControlPage()
               m_pControlPage->attach(QSharedMemory::ReadWrite)))
             return 1;
     }
+    ZarvoIpc::DetachAtExit(m_pControlPage.get());
     if (m_pControlPage->size() < kControlPageSize || !m_pControlPage->lock())
         return 1;
     std::memset(m_pControlPage->data(), 0, kControlPageSize);

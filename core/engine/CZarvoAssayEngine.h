@@ -6,6 +6,7 @@
 #include "base/ZarvoHostCallbacks.h"
 #include "base/ZarvoLogType.h"
 #include "events/IZarvoDetectionHost.h"
+#include "platform/ZarvoIpc.h"
 #include "platform/ZarvoExport.h"
 #include "runner/IZarvoProtocolHost.h"
 
@@ -390,7 +391,7 @@ protected:
     bool m_bTerminationReached = false;
     long m_lnTerminationCut = 0;
     int m_nControlPageTimerId = 0;
-    std::unique_ptr<QSharedMemory> m_pControlPage;
+    ZarvoIpc::TSegmentPtr m_pControlPage;
     long m_lnLastEventCnt_TE = 0;
     long m_lnSatisfiedEventCnt_TE = 0;
     bool m_bTickErrorLogged = false;

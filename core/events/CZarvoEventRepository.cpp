@@ -42,10 +42,10 @@ const QString kTimeParameter = QStringLiteral("TIME");
 // Attach first: QSharedMemory::create resets the segment's lock semaphore, which would break the lock
 // of another repository already using the segment. Create only when nothing exists yet; a creator
 // racing us makes create fail with AlreadyExists, after which the attach is retried once.
-bool attachOrCreate(std::unique_ptr<QSharedMemory>& segment, const QString& name, qsizetype size)
+bool attachOrCreate(ZarvoIpc::TSegmentPtr& segment, const QString& name, qsizetype size)
 {
     if (!segment)
-        segment = std::make_unique<QSharedMemory>(ZarvoIpc::Key(name));
+        segment.reset(new QSharedMemory(ZarvoIpc::Key(name)));
     if (!segment->isAttached() && !segment->attach(QSharedMemory::ReadWrite))
     {
         if (!segment->create(size, QSharedMemory::ReadWrite))
@@ -55,6 +55,7 @@ bool attachOrCreate(std::unique_ptr<QSharedMemory>& segment, const QString& name
                 return false;
         }
     }
+    ZarvoIpc::DetachAtExit(segment.get());
     // An existing segment may have been made by someone else with another size.
     return segment->data() && segment->size() >= size;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ZarvoExport.h"
+#include "platform/ZarvoIpc.h"
 
 #include <QByteArray>
 #include <QList>
@@ -181,8 +182,8 @@ private:
     const bool m_bTimeInSeconds;
     int m_nSkipCount = 0;
     std::recursive_mutex m_Lock;
-    std::unique_ptr<QSharedMemory> m_pCountSegment;
-    std::unique_ptr<QSharedMemory> m_pListSegment;
+    ZarvoIpc::TSegmentPtr m_pCountSegment;
+    ZarvoIpc::TSegmentPtr m_pListSegment;
 
     // What the current pool really holds; m_nPoolSize only applies to the next allocation.
     int m_nPoolEvents = 0;

@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSharedMemory>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -75,4 +78,36 @@ TEST(ZarvoIpc, ARuntimeFolderSomeoneElseMadeIsPassedOver)
     EXPECT_EQ(info.st_uid, getuid());
     EXPECT_EQ(info.st_mode & 077, 0u);
     qputenv("XDG_RUNTIME_DIR", previous);
+}
+
+// A process that ends holding a segment whose owner was never destroyed leaves nothing in the system; one
+// forgotten by its owner is the owner's to detach.
+TEST(ZarvoIpc, SegmentsLeftAttachedAreDetachedWhenTheProcessExits)
+{
+    const QString key = ZarvoIpc::Key(QStringLiteral("exitSegment"));
+    for (const bool forget : {false, true})
+    {
+        SCOPED_TRACE(forget);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            auto* leaked = new QSharedMemory(key); // never destroyed
+            if (!leaked->create(64))
+                _exit(2);
+            ZarvoIpc::DetachAtExit(leaked);
+            if (forget)
+                ZarvoIpc::ForgetAtExit(leaked);
+            std::exit(0); // runs the exit handlers
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        QSharedMemory probe(key);
+        EXPECT_EQ(probe.attach(), forget);
+        // Leave nothing behind either way.
+        if (probe.isAttached())
+            probe.detach();
+    }
 }
