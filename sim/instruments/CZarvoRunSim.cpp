@@ -40,6 +40,56 @@ const std::pair<int, quint16> kBlueWords[] = {
     {80, 2},   {82, 400},  {84, 400},  {86, 123},  {120, 255}, {122, 250}, {124, 400}, {126, 0}, {128, 200},
     {130, 11},
 };
+// The legacy form's recordings have no header: the early layout's four channels at its frame rate.
+constexpr int kHeaderlessChannels = 4;
+constexpr int kHeaderlessRate = 19240;
+
+QString FaultKey(const QString& name)
+{
+    return name.toLower().replace(QLatin1Char('-'), QLatin1Char(' ')).simplified();
+}
+
+// "NAME" or "NAME:N" (N a count, -1 until cleared; 1 when not given).
+bool SplitTimes(const QString& text, QString& name, int& times)
+{
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    name = colon < 0 ? text : text.left(colon);
+    times = 1;
+    if (colon < 0)
+        return true;
+    bool ok = false;
+    times = text.mid(colon + 1).toInt(&ok);
+    return ok && (times > 0 || times == -1);
+}
+
+bool TrayFault(const QString& name, CZarvoSimTrayController::EFault& fault)
+{
+    using F = CZarvoSimTrayController::EFault;
+    static const std::pair<const char*, F> kFaults[] = {
+        {"late acknowledgement", F::LateAcknowledgement},
+        {"late final reply", F::LateFinalReply},
+        {"wrong crc", F::WrongCrc},
+        {"lower case crc", F::LowerCaseCrc},
+        {"wm quirk", F::WmQuirk},
+        {"bytes before @", F::BytesBeforeAt},
+        {"split line", F::SplitLine},
+        {"no line end", F::NoLineEnd},
+    };
+    for (const auto& [key, value] : kFaults)
+        if (FaultKey(name) == QLatin1String(key))
+        {
+            fault = value;
+            return true;
+        }
+    return false;
+}
+
+// The tray's "EE" codes.
+bool IsTrayErrorCode(const QString& code)
+{
+    static const QStringList kCodes = {"INT", "CNU", "CNE", "MIX", "HOM", "SEN", "TRN"};
+    return kCodes.contains(code);
+}
 } // namespace
 
 CZarvoRunSim::CZarvoRunSim(const Config& config) : m_config(config) {}
@@ -76,9 +126,10 @@ QString CZarvoRunSim::Plug()
         return QString();
     if (IsBlue() && (m_config.channels < 3 || m_config.channels > 5))
         return QStringLiteral("the blue-laser instrument has 3, 4 or 5 channels");
-    // The early plate instrument is one model: four 12-bit detectors.
-    ZarvoSimPlateConfig device = IsEarly() ? EarlyPlateConfig() : ZarvoSimPlateConfig();
-    if (!IsEarly())
+    // The early plate instrument is one model: four 12-bit detectors (the legacy form's plate instrument too).
+    ZarvoSimPlateConfig device = HasFourDetectors() ? EarlyPlateConfig() : ZarvoSimPlateConfig();
+    device.legacyFirmware = m_config.legacy;
+    if (!HasFourDetectors())
     {
         device.versionWords[0] = static_cast<quint32>(m_config.dspFirmware);
         device.settings.instrumentType = InstrumentType(m_config.kind, m_config.channels);
@@ -95,7 +146,7 @@ QString CZarvoRunSim::Plug()
     // A plate instrument of three to five detectors carries the five-parameter build's detector settings:
     // side scatter, green, yellow and red at the reference voltage (there the image holds calibration data
     // otherwise, which drove green and side scatter at some 15,000 V).
-    if (m_config.kind == QLatin1String("plate") && m_config.channels <= 5)
+    if (m_config.kind == QLatin1String("plate") && !m_config.legacy && m_config.channels <= 5)
         for (int offset : {42, 44, 82, 84})
             device.settings.words.emplace_back(offset, quint16(CZarvoSimSettingsImage::kHighCalibrationVoltage));
     const bool tray = IsPlate();
@@ -107,18 +158,38 @@ QString CZarvoRunSim::Plug()
         controller.firmware = m_config.trayFirmware;
         controller.location = m_config.trayLocation;
         controller.motionMs = m_config.trayMotionMs;
+        controller.legacy = m_config.legacy;
         m_pTray = std::make_unique<CZarvoSimTrayController>(controller);
         m_pDevice->AddExtension(m_pTray.get());
+        for (const QString& item : m_config.trayFaults)
+        {
+            QString name;
+            int times = 1;
+            CZarvoSimTrayController::EFault fault{};
+            if (!SplitTimes(item, name, times) || !TrayFault(name, fault))
+                return QStringLiteral("no tray fault %1").arg(item);
+            m_pTray->SetFault(fault, times);
+        }
+        if (!m_config.trayError.isEmpty())
+        {
+            QString code;
+            int times = 1;
+            if (!SplitTimes(m_config.trayError, code, times) || !IsTrayErrorCode(code))
+                return QStringLiteral("no tray error %1 (INT, CNU, CNE, MIX, HOM, SEN, TRN)").arg(m_config.trayError);
+            m_pTray->SetErrorReply(code.toLatin1(), times);
+        }
     }
     if (!m_config.recording.isEmpty())
     {
         auto recording = std::make_unique<CZarvoSimRecordingSource>();
         QString error;
-        if (!recording->Open(m_config.recording, &error))
+        const bool headerless = m_config.legacy && HasFourDetectors();
+        if (!recording->Open(m_config.recording, &error, headerless ? kHeaderlessChannels : 0,
+                             headerless ? kHeaderlessRate : 0))
             return QStringLiteral("the recording %1 cannot be played: %2").arg(m_config.recording, error);
         // A blue-laser or early plate sample plays the whole recording: each acquisition starts at its first
         // sample, so a sample's pulses are the recording's.
-        recording->SetReplayEachAcquisition(IsBlue() || IsEarly());
+        recording->SetReplayEachAcquisition(IsBlue() || HasFourDetectors());
         m_llRecordingFrames = recording->FrameCount();
         m_pSource = std::move(recording);
     }
@@ -131,11 +202,11 @@ QString CZarvoRunSim::Plug()
     else
     {
         auto generator = std::make_unique<CZarvoSimGeneratorSource>(4000);
-        if (IsEarly())
+        if (HasFourDetectors())
             generator->SetEarly();
         if (!m_config.populations.isEmpty())
         {
-            const auto populations = ZarvoRawGenerator::PopulationsNamed(m_config.populations, IsEarly());
+            const auto populations = ZarvoRawGenerator::PopulationsNamed(m_config.populations, HasFourDetectors());
             if (populations.empty())
                 return QStringLiteral("no cells are named %1").arg(m_config.populations);
             generator->SetPopulations(populations);
@@ -146,7 +217,7 @@ QString CZarvoRunSim::Plug()
     // The harness runs the instrument at its time scale: the data stream too, or its watchdog fires first.
     m_pStream->SetFollowTimeScale(true);
     // The early instrument's recordings and cells are in its converter's counts.
-    m_pStream->SetTwelveBitSource(IsEarly());
+    m_pStream->SetTwelveBitSource(HasFourDetectors());
     m_pDevice->AddExtension(m_pStream.get());
     if (!m_pDevice->Plug())
         return QStringLiteral("the simulated %1 instrument cannot be plugged in").arg(m_config.kind);
@@ -195,6 +266,20 @@ QStringList CZarvoRunSim::TrayCommands() const
 QStringList CZarvoRunSim::DeviceEvents() const
 {
     return m_pDevice ? m_pDevice->Events() : QStringList();
+}
+
+void CZarvoRunSim::WriteLogs(const QString& trayLog, const QString& deviceLog) const
+{
+    auto write = [](const QString& path, const QStringList& lines) {
+        if (path.isEmpty())
+            return;
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            for (const QString& line : lines)
+                file.write(line.toLatin1() + '\n');
+    };
+    write(trayLog, TrayCommands());
+    write(deviceLog, DeviceEvents());
 }
 
 void CZarvoRunSim::SetTrayErrorReply(const QByteArray& code, int times)

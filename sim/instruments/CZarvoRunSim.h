@@ -34,6 +34,14 @@ public:
         // Wells whose channel's pulses follow their concentration (CZarvoRunWellSource); none: -1.
         int concentrationChannel = -1;
         QMap<QString, double> concentrations;
+        // The legacy library's instruments: both plate kinds in the legacy firmware form (four 12-bit
+        // detectors PM3, PM2, PM1, FSC, headerless recordings), the tray in its legacy form.
+        bool legacy = false;
+        // The tray's fault switches armed from the start, "NAME" or "NAME:N" (N replies or movements, -1
+        // until cleared), names as TrayFault reads them.
+        QStringList trayFaults;
+        // The tray answers its first commands with "@&EE" and this code ("INT", "CNU", ...), "CODE" or "CODE:N".
+        QString trayError;
     };
 
     explicit CZarvoRunSim(const Config& config);
@@ -44,11 +52,15 @@ public:
     bool IsUsb() const;
     bool IsPlate() const; // with a tray
     bool IsEarly() const;
+    // The four detectors of the early plate instrument (the legacy form's plate instrument too).
+    bool HasFourDetectors() const { return IsEarly() || (m_config.legacy && IsPlate()); }
     void Service();
     // The commands the tray controller received, in order.
     QStringList TrayCommands() const;
     // What the instrument did: lasers switched, pump strokes.
     QStringList DeviceEvents() const;
+    // The tray commands and the device events, a line each, to the files named (an empty name: none).
+    void WriteLogs(const QString& trayLog, const QString& deviceLog) const;
     void SetTrayErrorReply(const QByteArray& code, int times);
     // The instrument's next replies fail to come: register reads (the end switch's too) fail.
     void FailRegisterReads(int times);
@@ -56,6 +68,8 @@ public:
     void InsertSampleTube();
     // The loader switch the instrument reports (the plate's switches 0 and 1).
     void SetLoaderSwitch(bool on);
+    // The legacy library's kinds.
+    static QStringList LegacyKinds() { return {"playback", "single-tube", "plate", "early-plate"}; }
     static QStringList Kinds() { return {"plate", "early-plate", "small-tube", "single-tube", "playback", "blue"}; }
     // The plate instrument as a blue-laser instrument of 3, 4 or 5 channels.
     bool IsBlue() const { return m_config.kind == QLatin1String("blue"); }

@@ -2,7 +2,6 @@
 
 #include "sim/instruments/CZarvoRunWellSource.h"
 
-#include <QFile>
 #include <QTimer>
 
 namespace
@@ -26,16 +25,6 @@ bool Number(const char* name, int& into, QString* error)
     }
     into = value;
     return true;
-}
-
-void WriteLines(const QString& path, const QStringList& lines)
-{
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        for (const QString& line : lines)
-            file.write(line.toLatin1() + '\n');
 }
 } // namespace
 
@@ -89,8 +78,7 @@ TPlugged::TPlugged(const CZarvoRunSim::Config& config, QString trayLog, QString 
 TPlugged::~TPlugged()
 {
     mService.reset();
-    WriteLines(mTrayLog, mSim->TrayCommands());
-    WriteLines(mDeviceLog, mSim->DeviceEvents());
+    mSim->WriteLogs(mTrayLog, mDeviceLog);
 }
 
 QString TPlugged::Plug()

@@ -96,6 +96,9 @@ bool CZarvoSimPlateDevice::Plug()
     m_plugged = CZarvoUsbRegistry::Instance().Attach(QUuid(QString::fromLatin1(kInterfaceId)), m_config.path, this);
     if (m_plugged)
         AddLog({ZarvoSimLogEntry::Arrival, 0, 0, {}});
+    // Its host's log says which firmware form the host meets.
+    if (m_plugged && m_config.legacyFirmware)
+        AddLog({ZarvoSimLogEntry::Event, 0, 0, "legacy firmware form"});
     return m_plugged;
 }
 

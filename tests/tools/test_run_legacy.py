@@ -10,6 +10,7 @@ without them the tests are skipped. Standard library only.
 import os
 import re
 import subprocess
+import tempfile
 import unittest
 
 RUN = os.environ.get("ZARVO_RUN")
@@ -58,6 +59,67 @@ class RunLegacyTest(unittest.TestCase):
         self.assertEqual(run.returncode, 1)
         self.assertEqual(run.stdout.splitlines()[1:], ["claimed", "factory CreateNothing: not exported",
                                                        "released"])
+
+
+@unittest.skipUnless(RUN and LIB, "ZARVO_RUN, ZARVO_LEGACY_LIB")
+class RunLegacyInstrumentTest(unittest.TestCase):
+    """The instruments a legacy run plugs in: the plate kinds in the legacy firmware form, with their tray's
+    fault switches from the command line."""
+
+    def run_legacy(self, namespace, *arguments):
+        return subprocess.run([RUN, "--lib", LIB, "--claim-only", *arguments], capture_output=True, text=True,
+                              timeout=60, env=environment(namespace))
+
+    def device_log(self, namespace, *arguments):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "device.log")
+            run = self.run_legacy(namespace, "--device-log", path, *arguments)
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+            self.assertEqual(run.stdout.splitlines()[1:], ["claimed", "released"])
+            with open(path) as log:
+                return log.read().splitlines()
+
+    def test_the_plate_kinds_are_plugged_in_the_legacy_firmware_form(self):
+        cases = [
+            ("plate", []),
+            ("early-plate", []),
+            ("plate", ["--tray-location", "X-1D", "--tray-fault", "late-final-reply:2", "--tray-fault",
+                       "Bytes before @", "--tray-fault", "split line:-1", "--tray-error", "MIX:3"]),
+            ("early-plate", ["--tray-fault", "WM quirk", "--tray-fault", "lower-case CRC", "--tray-error", "TRN"]),
+        ]
+        for kind, extra in cases:
+            with self.subTest(kind=kind, extra=extra):
+                self.assertEqual(self.device_log("runlegacy_form_", "--sim", kind, *extra), ["legacy firmware form"])
+
+    def test_a_headerless_recording_is_played_by_the_legacy_plate(self):
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "early.raw")
+            # Four 12-bit channels without a header: a thousand frames of one flat level.
+            with open(path, "wb") as raw:
+                raw.write((100).to_bytes(2, "little") * 4 * 1000)
+            self.assertEqual(self.device_log("runlegacy_rec_", "--sim", "plate", "--recording", path),
+                             ["legacy firmware form"])
+
+    def test_playback_and_single_tube_plug_no_plate(self):
+        for kind in ("playback", "single-tube"):
+            with self.subTest(kind=kind):
+                self.assertEqual(self.device_log("runlegacy_none_", "--sim", kind), [])
+
+    def test_wrong_instrument_options_fail_before_the_claim(self):
+        cases = [
+            (["--sim", "blue"], "--sim is one of playback, single-tube, plate, early-plate"),
+            (["--sim", "small-tube"], "--sim is one of"),
+            (["--sim", "plate", "--tray-fault", "no such fault"], "no tray fault no such fault"),
+            (["--sim", "plate", "--tray-fault", "split line:x"], "no tray fault split line:x"),
+            (["--sim", "plate", "--tray-error", "E05"], "no tray error E05"),
+            (["--sim", "plate", "--time-scale", "0"], "a number option is not a number"),
+        ]
+        for arguments, text in cases:
+            with self.subTest(arguments=arguments):
+                run = self.run_legacy("runlegacy_bad_", *arguments)
+                self.assertEqual(run.returncode, 1)
+                self.assertIn(text, run.stderr)
+                self.assertNotIn("claimed", run.stdout)
 
 
 if __name__ == "__main__":

@@ -279,24 +279,6 @@ std::pair<const char*, BlueFactoryFunction> BlueFactory(const ZarvoLoader::Funct
 }
 } // namespace
 
-CZarvoRun::Trigger CZarvoRun::Trigger::Parse(const QString& option)
-{
-    Trigger trigger;
-    const qsizetype at = option.lastIndexOf(QLatin1Char('@'));
-    bool ok = false;
-    const int occurrence = at > 0 ? option.mid(at + 1).toInt(&ok) : 0;
-    trigger.text = ok && occurrence > 0 ? option.left(at) : option;
-    trigger.occurrence = ok && occurrence > 0 ? occurrence : 1;
-    return trigger;
-}
-
-bool CZarvoRun::Trigger::Matches(const QString& line)
-{
-    if (!IsSet() || seen >= occurrence || !line.contains(text))
-        return false;
-    return ++seen == occurrence;
-}
-
 CZarvoRun::CZarvoRun(const Options& options) : m_options(options) {}
 
 CZarvoRun::~CZarvoRun()
@@ -316,7 +298,7 @@ void CZarvoRun::Line(const QString& text)
 
 void CZarvoRun::Callback(const QString& nameAndArguments)
 {
-    Line(QStringLiteral("call-back %1").arg(nameAndArguments));
+    Line(ZarvoRunHost::CallbackLine(nameAndArguments));
 }
 
 void CZarvoRun::ApplyTriggers(const QString& line)
@@ -382,9 +364,9 @@ void CZarvoRun::FreeDisk()
 
 bool CZarvoRun::AnswerRawFileName(char* buffer)
 {
-    if (!buffer || m_options.recording.isEmpty())
+    if (!buffer || m_options.instrument.sim.recording.isEmpty())
         return false;
-    const QByteArray path = QFileInfo(m_options.recording).absoluteFilePath().toLocal8Bit();
+    const QByteArray path = QFileInfo(m_options.instrument.sim.recording).absoluteFilePath().toLocal8Bit();
     if (path.size() >= 260)
         return false;
     std::memcpy(buffer, path.constData(), static_cast<size_t>(path.size()) + 1);
@@ -393,7 +375,7 @@ bool CZarvoRun::AnswerRawFileName(char* buffer)
 
 double CZarvoRun::InstrumentMs() const
 {
-    return static_cast<double>(m_wall.elapsed()) * ZarvoClock::TimeScale();
+    return ZarvoRunHost::InstrumentMs(m_wall.elapsed());
 }
 
 int CZarvoRun::TrayCommandCount() const
@@ -404,7 +386,7 @@ int CZarvoRun::TrayCommandCount() const
 QString CZarvoRun::Setup()
 {
     Current() = this;
-    ZarvoClock::SetTimeScale(m_options.timeScale);
+    ZarvoClock::SetTimeScale(m_options.instrument.timeScale);
     // Local: the build's names stay its own; everything it shares with this program comes through the
     // platform library both link.
     m_library = dlopen(QFile::encodeName(m_options.library).constData(), RTLD_NOW | RTLD_LOCAL);
@@ -459,33 +441,22 @@ QString CZarvoRun::Setup()
     if (m_api.CreateZarvoCheckAssayEngine && m_api.ZarvoCheck_WritePlaybackSettings)
     {
         m_pCheck = std::make_unique<CZarvoRunCheck>(*this, m_options.check);
-        if (m_options.sim == QLatin1String("playback"))
-            if (const QString error = m_pCheck->PrepareInstrument(m_options.recording); !error.isEmpty())
+        if (m_options.instrument.sim.kind == QLatin1String("playback"))
+            if (const QString error = m_pCheck->PrepareInstrument(m_options.instrument.sim.recording); !error.isEmpty())
                 return error;
     }
-    CZarvoRunSim::Config sim;
-    sim.kind = m_options.sim;
-    sim.channels = m_options.channels;
-    sim.dspFirmware = m_options.dspFirmware;
-    sim.trayFirmware = m_options.trayFirmware.toLatin1();
-    sim.trayLocation = m_options.trayLocation.toLatin1();
-    sim.trayMotionMs = m_options.trayMotionMs;
-    sim.recording = m_options.recording;
-    sim.populations = m_options.populations;
-    sim.concentrationChannel = m_options.concentrationChannel;
-    sim.concentrations = m_options.concentrations;
-    for (auto it = m_options.concentrations.cbegin(); it != m_options.concentrations.cend(); ++it)
+    const CZarvoRunSim::Config& sim = m_options.instrument.sim;
+    for (auto it = sim.concentrations.cbegin(); it != sim.concentrations.cend(); ++it)
         Line(QStringLiteral("truth well %1 concentration %2 channel %3 scale %4")
                  .arg(it.key())
                  .arg(it.value())
-                 .arg(m_options.concentrationChannel)
+                 .arg(sim.concentrationChannel)
                  .arg(CZarvoRunWellSource::Scale(it.value()), 0, 'g', 9));
-    m_pSim = std::make_unique<CZarvoRunSim>(sim);
-    if (const QString error = m_pSim->Plug(); !error.isEmpty())
+    if (const QString error = ZarvoRunHost::Plug(m_options.instrument, m_pSim); !error.isEmpty())
         return error;
     if (m_pSim->IsUsb())
         m_driver = m_api.CreateZarvoInstrumentDriverTivan96();
-    else if (m_options.sim == QLatin1String("single-tube"))
+    else if (m_options.instrument.sim.kind == QLatin1String("single-tube"))
         m_driver = m_api.CreateZarvoInstrumentDriverTivan();
     else
         m_driver = m_api.CreateZarvoInstrumentDriverDetached();
@@ -493,7 +464,7 @@ QString CZarvoRun::Setup()
         return QStringLiteral("the build made no instrument driver");
     // A blue-laser build in demo mode, as its module programs set it: raw-file selection, demo mode 1, and
     // the channel count the host supports.
-    const bool bluePlayback = m_options.sim == QLatin1String("playback") && m_api.ZarvoInstrumentDriverDetached_SetInstrumentInDemoMode;
+    const bool bluePlayback = m_options.instrument.sim.kind == QLatin1String("playback") && m_api.ZarvoInstrumentDriverDetached_SetInstrumentInDemoMode;
     if (bluePlayback)
     {
         m_api.ZarvoInstrumentDriverDetached_EnableRAWDataFileSelection(m_driver, true);
@@ -504,7 +475,7 @@ QString CZarvoRun::Setup()
     if (const int result = m_api.ZarvoInstrumentDriverTivan_Initialize(m_driver); result != 0)
         return QStringLiteral("the instrument driver did not start (%1)").arg(result);
     if (bluePlayback)
-        m_api.ZarvoInstrumentDriver_SetNumChannelsSupported(m_driver, m_options.channels);
+        m_api.ZarvoInstrumentDriver_SetNumChannelsSupported(m_driver, m_options.instrument.sim.channels);
     char name[128] = "";
     m_api.ZarvoInstrumentDriverTivan_GetInstrumentName(m_driver, name, sizeof name);
     Line(QStringLiteral("instrument %1").arg(QString::fromLatin1(name)));
@@ -531,7 +502,7 @@ QString CZarvoRun::CreateEngine()
     else if (m_api.CreateZarvo5ParamSolvanePlusAssayEngine)
     {
         // The single-tube instrument takes the build's variant engine.
-        const bool tube = m_options.sim == QLatin1String("single-tube");
+        const bool tube = m_options.instrument.sim.kind == QLatin1String("single-tube");
         int result = -1;
         m_engine = tube ? m_api.CreateZarvo5ParamSolvanePlusAssayEngineTivan(m_driver, &result)
                         : m_api.CreateZarvo5ParamSolvanePlusAssayEngine(m_driver, &result);
@@ -669,10 +640,10 @@ QString CZarvoRun::CreateEngine()
     {
         // The plate instrument plays the recording anew in each sample; playback goes on through it.
         qint64 frames = m_pSim->RecordingFrames();
-        if (!m_pSim->IsUsb() && !m_options.recording.isEmpty())
+        if (!m_pSim->IsUsb() && !m_options.instrument.sim.recording.isEmpty())
         {
             CZarvoSimRecordingSource probe;
-            if (probe.Open(m_options.recording, nullptr))
+            if (probe.Open(m_options.instrument.sim.recording, nullptr))
                 frames = probe.FrameCount();
         }
         m_pSamples = std::make_unique<CZarvoRunSamples>(*this, m_options.samples, frames);
@@ -847,10 +818,7 @@ int CZarvoRun::Run()
     if (m_options.start.isEmpty() && !m_pSamples)
     {
         if (const QString error = RunCalls(CZarvoRunCalls::Phase::After); !error.isEmpty())
-        {
-            std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(error));
-            return 1;
-        }
+            return ZarvoRunHost::Fail(error);
         return 0;
     }
     m_wall.start();
@@ -863,10 +831,7 @@ int CZarvoRun::Run()
     {
         starts = m_pSamples->Starts();
         if (const QString error = m_pSamples->Open(); !error.isEmpty())
-        {
-            std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(error));
-            return 1;
-        }
+            return ZarvoRunHost::Fail(error);
     }
     if (m_options.baselinePhase)
     {
@@ -923,10 +888,7 @@ int CZarvoRun::Run()
     }
     Line(QStringLiteral("wall time %1 ms").arg(m_wall.elapsed()));
     if (!m_strStepCallError.isEmpty())
-    {
-        std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(m_strStepCallError));
-        return 1;
-    }
+        return ZarvoRunHost::Fail(m_strStepCallError);
     if (InstrumentMs() > m_options.limitMinutes * 60000.0)
     {
         Line(QStringLiteral("the run did not end within %1 instrument minutes").arg(m_options.limitMinutes));
@@ -934,33 +896,21 @@ int CZarvoRun::Run()
     }
     // The calls after acquisition see the session still open.
     if (const QString error = RunCalls(CZarvoRunCalls::Phase::After); !error.isEmpty())
-    {
-        std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(error));
-        return 1;
-    }
+        return ZarvoRunHost::Fail(error);
     if (m_pSamples)
     {
         if (const QString error = m_pSamples->Finish(); !error.isEmpty())
-        {
-            std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(error));
-            return 1;
-        }
+            return ZarvoRunHost::Fail(error);
     }
     if (m_pAcquire)
     {
         if (const QString error = m_pAcquire->Finish(); !error.isEmpty())
-        {
-            std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(error));
-            return 1;
-        }
+            return ZarvoRunHost::Fail(error);
     }
     if (m_pCheck)
     {
         if (const QString error = m_pCheck->Finish(m_bSequencerComplete && m_nAbortCallbacks == 0); !error.isEmpty())
-        {
-            std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(error));
-            return 1;
-        }
+            return ZarvoRunHost::Fail(error);
     }
     // A run left to itself must end as its protocol ends: a sequencer with its complete call-back.
     const bool asked = m_bAborted || m_bStopped;
@@ -974,22 +924,7 @@ int CZarvoRun::Run()
 void CZarvoRun::Finish()
 {
     if (m_pSim)
-    {
-        if (!m_options.trayLog.isEmpty())
-        {
-            QFile file(m_options.trayLog);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                for (const QString& command : m_pSim->TrayCommands())
-                    file.write(command.toLatin1() + '\n');
-        }
-        if (!m_options.deviceLog.isEmpty())
-        {
-            QFile file(m_options.deviceLog);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                for (const QString& event : m_pSim->DeviceEvents())
-                    file.write(event.toLatin1() + '\n');
-        }
-    }
+        ZarvoRunHost::WriteLogs(m_options.instrument, *m_pSim);
     if (m_engine && m_api.ShutdownZarvoAssayEngine)
         m_api.ShutdownZarvoAssayEngine(m_engine);
     m_engine = 0;

@@ -7,6 +7,7 @@
 #include "CZarvoRunAcquire.h"
 #include "CZarvoRunCalls.h"
 #include "CZarvoRunCheck.h"
+#include "CZarvoRunHost.h"
 #include "CZarvoRunSamples.h"
 #include "CZarvoRunScript.h"
 #include "CZarvoRunSettings.h"
@@ -26,30 +27,14 @@ class CZarvoRunSim;
 class CZarvoRun
 {
 public:
-    struct Trigger
-    {
-        QString text; // a printed line containing it
-        int occurrence = 1;
-        int seen = 0;
-        bool IsSet() const { return !text.isEmpty(); }
-        // "TEXT" or "TEXT@N": the N-th printed line that contains TEXT.
-        static Trigger Parse(const QString& option);
-        bool Matches(const QString& line);
-    };
+    using Trigger = CZarvoRunTrigger;
 
     struct Options
     {
         QString library;
-        QString sim = QStringLiteral("plate");
-        int channels = 14;
-        int dspFirmware = 705;
-        QString trayFirmware = QStringLiteral("0204");
-        QString trayLocation = QStringLiteral("Z00X");
-        int trayMotionMs = 1500;
-        QString recording;
-        int concentrationChannel = -1;         // the simulated plate's channel that follows concentrations
-        QMap<QString, double> concentrations;  // by well ("A01")
-        double timeScale = 1.0;
+        // The simulated instrument, its time scale and logs (its cells and the wells whose channel follows
+        // their concentration too).
+        ZarvoRunHost::Instrument instrument;
         QString start;
         Trigger stopAt;
         Trigger abortAt;
@@ -60,8 +45,6 @@ public:
         Trigger trayErrorAt;
         QString trayErrorCode = QStringLiteral("E05");
         Trigger readFaultAt; // the instrument's next reply fails to come
-        QString trayLog;
-        QString deviceLog;
         double limitMinutes = 240; // instrument minutes before the run counts as stuck
         // Build-specific answers.
         bool parkGiven = false;
@@ -72,7 +55,6 @@ public:
         qint64 diskBytes = -1; // the free space the disk reports (-1: the real disk's)
         CZarvoRunScript script;   // plots, markers and gates set up before the first sample
         int mode = -1;            // the apoptosis-enzyme build's mode (-1: left as the build has it)
-        QString populations;      // the simulated cells (empty: the generator's own)
         // Early builds: the add-peak call-back, a second's baseline phase before the run, the baselines
         // after it.
         bool addPeak = false;

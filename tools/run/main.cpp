@@ -14,14 +14,7 @@
 
 #include <cstdio>
 
-namespace
-{
-int Fail(const QString& text)
-{
-    std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(text));
-    return 1;
-}
-} // namespace
+using ZarvoRunHost::Fail;
 
 int main(int argc, char** argv)
 {
@@ -43,24 +36,6 @@ int main(int argc, char** argv)
     parser.setApplicationDescription(QStringLiteral("Runs a library build on a simulated instrument."));
     parser.addHelpOption();
     const QCommandLineOption lib(QStringLiteral("lib"), QStringLiteral("The library build to open."), QStringLiteral("FILE.so"));
-    const QCommandLineOption sim(QStringLiteral("sim"), CZarvoRunSim::Kinds().join(QStringLiteral(", ")) +
-                                     QStringLiteral(" (blue: the plate instrument as a blue-laser instrument of --channels 3, 4 or 5)."),
-                                 QStringLiteral("kind"), QStringLiteral("plate"));
-    const QCommandLineOption channels(QStringLiteral("channels"), QStringLiteral("Detector channels (3, 4, 5, 6, 8, 14)."),
-                                      QStringLiteral("n"), QStringLiteral("14"));
-    const QCommandLineOption dsp(QStringLiteral("dsp-fw"), QStringLiteral("DSP firmware number."), QStringLiteral("n"),
-                                 QStringLiteral("705"));
-    const QCommandLineOption trayFw(QStringLiteral("tray-fw"), QStringLiteral("Tray controller firmware."),
-                                    QStringLiteral("text"), QStringLiteral("0204"));
-    const QCommandLineOption trayAt(QStringLiteral("tray-location"),
-                                    QStringLiteral("Tray location at start (\"Z00X\"; \"X-1D\" ejected)."),
-                                    QStringLiteral("text"), QStringLiteral("Z00X"));
-    const QCommandLineOption motion(QStringLiteral("tray-motion-ms"), QStringLiteral("Instrument ms per tray motion."),
-                                    QStringLiteral("ms"), QStringLiteral("1500"));
-    const QCommandLineOption recording(QStringLiteral("recording"), QStringLiteral("Recording the instrument plays."),
-                                       QStringLiteral("FILE.RAW"));
-    const QCommandLineOption scale(QStringLiteral("time-scale"), QStringLiteral("Instrument waits divided by this."),
-                                   QStringLiteral("x"), QStringLiteral("1"));
     const QCommandLineOption start(QStringLiteral("start"), QStringLiteral("Protocol to start (again: then the next)."), QStringLiteral("name"));
     const QCommandLineOption stopAt(QStringLiteral("stop-at"),
                                     QStringLiteral("Stop the sequencer at the N-th printed line containing TEXT."),
@@ -79,10 +54,6 @@ int main(int argc, char** argv)
     const QCommandLineOption trayError(QStringLiteral("tray-error-at"),
                                        QStringLiteral("From there the tray controller refuses the next command."),
                                        QStringLiteral("TEXT[@N]"));
-    const QCommandLineOption trayLog(QStringLiteral("tray-log"), QStringLiteral("Write the tray commands here."),
-                                     QStringLiteral("FILE"));
-    const QCommandLineOption deviceLog(QStringLiteral("device-log"), QStringLiteral("Write what the instrument did here."),
-                                       QStringLiteral("FILE"));
     const QCommandLineOption park(QStringLiteral("park"), QStringLiteral("Cleaning build: parking row,column."),
                                   QStringLiteral("row,column"));
     const QCommandLineOption limit(QStringLiteral("limit-minutes"), QStringLiteral("Instrument minutes before giving up."),
@@ -157,8 +128,11 @@ int main(int argc, char** argv)
                                                      "answers \"stop\" at its N-th call."),
                                       QStringLiteral("n"));
     parser.addOption(cancelAt);
-    parser.addOptions({lib, sim, channels, dsp, trayFw, trayAt, motion, recording, scale, start, stopAt, abortAt, pauseAt,
-                       pauseMs, trayError, trayLog, deviceLog, park, limit});
+    parser.addOptions({lib, start, stopAt, abortAt, pauseAt, pauseMs, trayError, park, limit});
+    const ZarvoRunHost::CInstrumentOptions instrument(
+        CZarvoRunSim::Kinds(), QStringLiteral("plate"),
+        QStringLiteral(" (blue: the plate instrument as a blue-laser instrument of --channels 3, 4 or 5)."));
+    instrument.AddTo(parser);
     CZarvoRunSamples::AddOptions(parser);
     CZarvoRunSettings::AddOptions(parser);
     parser.process(app);
@@ -167,9 +141,8 @@ int main(int argc, char** argv)
         return Fail(QStringLiteral("--lib is required"));
     CZarvoRun::Options options;
     options.library = parser.value(lib);
-    options.sim = parser.value(sim);
-    if (!CZarvoRunSim::Kinds().contains(options.sim))
-        return Fail(QStringLiteral("--sim is one of ") + CZarvoRunSim::Kinds().join(QStringLiteral(", ")));
+    if (const QString error = instrument.Read(parser, options.instrument); !error.isEmpty())
+        return Fail(error);
     if (const QString error = CZarvoRunSamples::ReadOptions(parser, options.samples); !error.isEmpty())
         return Fail(error);
     if (const QString error = options.settings.Read(parser); !error.isEmpty())
@@ -181,17 +154,10 @@ int main(int argc, char** argv)
         ok = ok && good;
         return value;
     };
-    options.channels = static_cast<int>(number(channels));
-    options.dspFirmware = static_cast<int>(number(dsp));
-    options.trayMotionMs = static_cast<int>(number(motion));
-    options.timeScale = number(scale);
     options.pauseMs = static_cast<int>(number(pauseMs));
     options.limitMinutes = number(limit);
-    if (!ok || options.timeScale <= 0)
+    if (!ok)
         return Fail(QStringLiteral("a number option is not a number"));
-    options.trayFirmware = parser.value(trayFw);
-    options.trayLocation = parser.value(trayAt);
-    options.recording = parser.value(recording);
     // Several --start options run their protocols one after the other.
     options.start = parser.values(start).join(QLatin1Char('\n'));
     options.stopAt = CZarvoRun::Trigger::Parse(parser.value(stopAt));
@@ -202,7 +168,6 @@ int main(int argc, char** argv)
         return Fail(QStringLiteral("--runs needs a count"));
     options.pauseAt = CZarvoRun::Trigger::Parse(parser.value(pauseAt));
     options.trayErrorAt = CZarvoRun::Trigger::Parse(parser.value(trayError));
-    options.trayLog = parser.value(trayLog);
     if (parser.isSet(serviceLog))
         options.check.serviceLogPath = QFileInfo(parser.value(serviceLog)).absoluteFilePath();
     options.check.beadLot = parser.value(lot);
@@ -216,11 +181,10 @@ int main(int argc, char** argv)
         if (!ok || options.diskBytes < 0)
             return Fail(QStringLiteral("--disk-bytes needs a count"));
     }
-    options.deviceLog = parser.value(deviceLog);
     if (parser.isSet(concentrations) &&
-        !CZarvoRunWellSource::ParseConcentrations(parser.value(concentrations), options.concentrations))
+        !CZarvoRunWellSource::ParseConcentrations(parser.value(concentrations), options.instrument.sim.concentrations))
         return Fail(QStringLiteral("--concentrations needs well=concentration pairs"));
-    options.concentrationChannel = parser.value(concentrationChannel).toInt(&ok);
+    options.instrument.sim.concentrationChannel = parser.value(concentrationChannel).toInt(&ok);
     if (!ok)
         return Fail(QStringLiteral("--concentration-channel needs a channel"));
     if (parser.isSet(script))
@@ -230,7 +194,7 @@ int main(int argc, char** argv)
         if (const QString error = options.calls.Load(parser.value(script)); !error.isEmpty())
             return Fail(error);
     }
-    options.populations = parser.isSet(populations) ? parser.value(populations) : options.script.Populations();
+    options.instrument.sim.populations = parser.isSet(populations) ? parser.value(populations) : options.script.Populations();
     if (parser.isSet(mode))
     {
         options.mode = parser.value(mode).toInt(&ok);
@@ -291,10 +255,7 @@ int main(int argc, char** argv)
             return Fail(QStringLiteral("--park needs row,column"));
         options.parkGiven = true;
     }
-    options.onLine = [](const QString& line) {
-        std::printf("%s\n", qPrintable(line));
-        std::fflush(stdout);
-    };
+    options.onLine = ZarvoRunHost::Print;
 
     CZarvoRun run(options);
     if (const QString error = run.Setup(); !error.isEmpty())

@@ -1,14 +1,11 @@
 #include "legacy/CZarvoLegacyRun.h"
 
+#include "CZarvoRunHost.h"
 #include "Zarvo30Loader.h"
-
-#include "platform/ZarvoClock.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
-#include <QTimer>
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -18,28 +15,8 @@ namespace ZarvoLegacyRun
 {
 namespace
 {
-void Print(const QString& line)
-{
-    std::printf("%s\n", qPrintable(line));
-    std::fflush(stdout);
-}
-
-int Fail(const QString& text)
-{
-    std::fprintf(stderr, "zarvo_run: %s\n", qPrintable(text));
-    return 1;
-}
-
-// Waits on the event loop, so that the library's timers keep running.
-void WaitInstrumentMs(qint64 ms)
-{
-    if (ms <= 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(static_cast<int>(ZarvoClock::ScaledMs(ms)), &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
+using ZarvoRunHost::Fail;
+using ZarvoRunHost::Print;
 using Factory = intptr_t (*)(void);
 } // namespace
 
@@ -65,12 +42,23 @@ int Main(const QStringList& arguments)
     const QCommandLineOption hold(QStringLiteral("hold-ms"),
                                   QStringLiteral("Instrument ms to hold the claim before releasing it."),
                                   QStringLiteral("ms"), QStringLiteral("0"));
-    const QCommandLineOption factory(QStringLiteral("factory"),
-                                     QStringLiteral("A factory to call by name once the instance is claimed."),
-                                     QStringLiteral("NAME"));
-    const QCommandLineOption scale(QStringLiteral("time-scale"), QStringLiteral("Instrument waits divided by this."),
-                                   QStringLiteral("x"), QStringLiteral("1"));
-    parser.addOptions({lib, claimOnly, hold, factory, scale});
+    const QCommandLineOption factory(
+        QStringLiteral("factory"), QStringLiteral("A factory to call by name once the instance is claimed."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption trayFault(
+        QStringLiteral("tray-fault"),
+        QStringLiteral("Plate kinds: arm a tray fault from the start (again: another)."),
+        QStringLiteral("NAME[:N]"));
+    const QCommandLineOption trayError(
+        QStringLiteral("tray-error"),
+        QStringLiteral("Plate kinds: the tray answers its first N commands with this "
+                       "\"EE\" code (INT, CNU, CNE, MIX, HOM, SEN, TRN)."),
+        QStringLiteral("CODE[:N]"));
+    parser.addOptions({lib, claimOnly, hold, factory, trayFault, trayError});
+    const ZarvoRunHost::CInstrumentOptions instrumentOptions(
+        CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
+        QStringLiteral(" (the plate kinds in the legacy firmware form)."));
+    instrumentOptions.AddTo(parser);
     if (!parser.parse(arguments))
         return Fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -82,10 +70,12 @@ int Main(const QStringList& arguments)
     const qint64 holdMs = parser.value(hold).toLongLong(&ok);
     if (!ok || holdMs < 0)
         return Fail(QStringLiteral("--hold-ms: a number of milliseconds"));
-    const double timeScale = parser.value(scale).toDouble(&ok);
-    if (!ok || timeScale <= 0)
-        return Fail(QStringLiteral("--time-scale: a positive number"));
-    ZarvoClock::SetTimeScale(timeScale);
+    ZarvoRunHost::Instrument instrument;
+    if (const QString error = instrumentOptions.Read(parser, instrument); !error.isEmpty())
+        return Fail(error);
+    instrument.sim.legacy = true;
+    instrument.sim.trayFaults = parser.values(trayFault);
+    instrument.sim.trayError = parser.value(trayError);
 
     const QString path = parser.value(lib);
     void* library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
@@ -93,7 +83,8 @@ int Main(const QStringList& arguments)
         return Fail(QStringLiteral("cannot open %1: %2").arg(path, QString::fromLocal8Bit(dlerror())));
     ZarvoLegacyLoader::Functions api;
     std::vector<const char*> missing;
-    ZarvoLegacyLoader::Resolve(api, [library](const char* name) { return dlsym(library, name); }, &missing);
+    ZarvoLegacyLoader::Resolve(
+        api, [library](const char* name) { return dlsym(library, name); }, &missing);
     Print(QStringLiteral("legacy library: %1 functions, %2 missing")
               .arg(ZarvoLegacyLoader::kFunctionCount)
               .arg(missing.size()));
@@ -101,11 +92,20 @@ int Main(const QStringList& arguments)
         Print(QStringLiteral("missing %1").arg(QLatin1String(name)));
     if (!missing.empty())
         return 1;
+    // The instrument is plugged in before the claim, as it stands on the bench before the host starts.
+    std::unique_ptr<CZarvoRunSim> sim;
+    if (const QString error = ZarvoRunHost::Plug(instrument, sim); !error.isEmpty())
+        return Fail(error);
+    const auto finish = [&](int status)
+    {
+        ZarvoRunHost::WriteLogs(instrument, *sim);
+        return status;
+    };
 
     if (!api.ClaimInstrumentDriver())
     {
         Print(QStringLiteral("claim refused"));
-        return 1;
+        return finish(1);
     }
     Print(QStringLiteral("claimed"));
     intptr_t made = 0;
@@ -122,14 +122,16 @@ int Main(const QStringList& arguments)
         else
         {
             made = make();
-            Print(QStringLiteral("factory %1 handle %2").arg(QLatin1String(name)).arg(QLatin1String(made != 0 ? "made" : "0")));
+            Print(QStringLiteral("factory %1 handle %2")
+                      .arg(QLatin1String(name))
+                      .arg(QLatin1String(made != 0 ? "made" : "0")));
             status = made != 0 ? 0 : 1;
         }
     }
-    WaitInstrumentMs(holdMs);
+    ZarvoRunHost::WaitInstrumentMs(holdMs);
     // The last driver takes the claim with it; without one the null handle releases it.
     api.DestroyZarvoInstrumentDriverTivan(made);
     Print(QStringLiteral("released"));
-    return status;
+    return finish(status);
 }
 } // namespace ZarvoLegacyRun
