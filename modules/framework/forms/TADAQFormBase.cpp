@@ -157,6 +157,7 @@ TADAQFormBase::TADAQFormBase(QWidget* parent) : TAAutomatForm(parent)
     connect(ActionThreshold, &QAction::triggered, this, [this] { ActionThresholdExecute(this); });
     ActionList.append(ActionNewSession);
     ActionList.append(ActionThreshold);
+    BuildRuleControls();
 
     // FormCreate
     BaseCaption = windowTitle();
@@ -516,14 +517,25 @@ void TADAQFormBase::UpdateErrorCounts()
         return;
     ErrorCount = Core().ZarvoAssayEngine_GetNumLogEntriesBySeverity(EngineHandle, 8) - ErrorBase;
     WarningCount = Core().ZarvoAssayEngine_GetNumLogEntriesBySeverity(EngineHandle, 4) - WarningBase;
+    QLabel* panel = StatusBar->Panel(3);
+    if (ErrorCount + WarningCount == 0)
+    {
+        panel->setStyleSheet(QStringLiteral("color: black; font-weight: normal;"));
+        panel->setText(QStringLiteral("No Errors or Warnings"));
+    }
+    else
+    {
+        panel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+        panel->setText(QStringLiteral("Errors & Warnings: ") + QString::number(ErrorCount + WarningCount));
+    }
 }
 
 void TADAQFormBase::UpdateChannelBaseline()
 {
     if (!EngineHandle)
         return;
-    MasterChannel = Core().ZarvoAssayEngine_GetMasterChannel(EngineHandle);
     ChannelBaseline = Core().ZarvoAssayEngine_GetChannelBaseline(EngineHandle, MasterChannel) * 10.0 / 4095.0;
+    ShowThresholdVoltage();
 }
 
 void TADAQFormBase::SequenceStarted(QObject* sender)

@@ -9,6 +9,10 @@
 #include <QString>
 
 class QCheckBox;
+class QGroupBox;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
 class QLineEdit;
 class QSpinBox;
 class QTimer;
@@ -72,8 +76,34 @@ public:
     virtual int GetMinConcentration() { return 10; }
     virtual void UpdateErrorCounts();
     virtual void UpdateChannelBaseline();
-    virtual void EnablePumpControls(bool) {}
+    virtual void EnablePumpControls(bool enable);
     virtual bool ConvertOldDataFile() { return false; }
+    virtual void ShowThresholdVoltage();
+    virtual void ClearErrorCounts();
+    virtual void EnableAnalysisControls(bool) {}
+
+    // The enabling rules, the settings edits and the displays.
+    void UpdateControlStates() override;
+    void EnableAcquisitionControls(bool enable) override;
+    void SetSettingsEditable(bool editable) override;
+    void LoadInstrumentSettings() override;
+    void PollInstrumentStatus() override;
+    void ShowPumpState(int action) override;
+    void SetMasterChannel(int channel);
+    void SetMasterThresholdValue(int value);
+    // "PM2" for master channel 1, "PM1" for 2, else "FSC".
+    static QString ThresholdChannelText(int channel);
+    // Threshold and baseline counts of the 12-bit converter over 10 V, as "%4.2f" volts.
+    static QString ThresholdVoltageText(int threshold, double baselineVolts);
+    static double SafeLog10(double x);
+    static QString IntToStr4(int number);
+    bool IsMotorAtEOS() const;
+
+    // Nests; back at 0 the normal cursor returns and the mouse clicks queued meanwhile are dropped.
+    void SetBusy(bool on);
+    int BusyCount = 0;
+    void LockUserInterface();
+    void UnlockUserInterface();
 
     // The sequence actions.
     void ActionStartExecute() override;
@@ -137,11 +167,40 @@ public:
     QLabel* LFlowrate = nullptr;
     QLabel* LVolume = nullptr;
     QLabel* LDuration = nullptr;
+    QGroupBox* GroupBox4 = nullptr;
+    QLabel* LThFSC = nullptr;
+    QLabel* SPDS = nullptr;
+    QSpinBox* SPDG = nullptr;
+    QLabel* LSample = nullptr;
+    QLineEdit* ESampleID = nullptr;
+    QProgressBar* PbEvents = nullptr;
+    QListWidget* SampleListBox = nullptr;
+    QPushButton* BtnAcqAnalysis = nullptr;
+    QLabel* LabelAcqAnalysisMode = nullptr;
+    QPushButton* BtnPreviousSample = nullptr;
+    QPushButton* BtnNextSample = nullptr;
+    QPushButton* BtnUnitPreviousSample = nullptr;
+    QPushButton* BtnUnitNextSample = nullptr;
+    QWidget* AnalysisButtonGroup = nullptr;
+    QPushButton* BtnOpenDataSet = nullptr;
+    QPushButton* BtnApplyChanges = nullptr;
+    QPushButton* BtnExportFCS2 = nullptr;
+    QPushButton* BtnExportSpreadsheet = nullptr;
+    QPushButton* BtnPrint = nullptr;
+    QPushButton* BtnPrintPreview = nullptr;
+    QPushButton* BtnViewEventLog = nullptr;
+    QPushButton* BtnLogComment = nullptr;
+    QLabel* lbShieldAnalysisButtons = nullptr;
 
 protected:
     void FormShow() override;
     void closeEvent(QCloseEvent* event) override;
 
+    void LbPM1Change() override;
+    void LbPM2Change() override;
+    void SPDGChange();
+    void PMChange(int photomultiplier, int value);
+    void BuildRuleControls();
     void NextStep(QObject* sender);
     void Clean(const QString& protocol);
     // Asks the prompt; false when the operator cancelled and the run was aborted.

@@ -7,7 +7,12 @@
 #include "vcl/TVclControls.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 
@@ -519,4 +524,156 @@ TEST_F(DAQFormTest, ACallbackInsideTheStartAndANestedTickAreSafe)
     duringQuestion = nullptr;
     EXPECT_EQ(engine.statusReads, reads + 1);
     EXPECT_EQ(asked.size(), 1u);
+}
+
+TEST_F(DAQFormTest, TheEnablingRulesFollowTheFormsState)
+{
+    struct State
+    {
+        bool run, full, session, adjusted, ready, analysis, analysisFile;
+    };
+    struct Expected
+    {
+        bool mayClose, next, escape, clean, peak, start, acqAnalysis, dumpRaw;
+    };
+    const std::pair<State, Expected> rows[] = {
+        {{false, true, false, false, true, false, false},
+         {true, false, false, true, true, false, true, true}},
+        {{false, true, true, true, true, false, false}, {true, false, false, true, true, true, true, false}},
+        {{false, true, true, false, true, false, false},
+         {true, false, false, true, true, false, true, false}},
+        {{false, true, true, true, false, false, false},
+         {true, false, false, false, false, true, true, false}},
+        {{true, true, true, true, true, false, false},
+         {false, true, true, false, false, false, false, false}},
+        {{true, false, true, true, true, false, false},
+         {false, false, true, false, false, false, false, false}},
+        {{false, true, false, false, true, true, true},
+         {true, false, false, true, false, false, true, false}},
+    };
+    for (const auto& [s, e] : rows)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << s.run << s.full << s.session << s.adjusted << s.ready << s.analysis);
+        Form form;
+        form.CurrentProtocol = s.run ? 12 : 0;
+        form.AccessLevel = s.full ? 2 : 1;
+        form.SessionOpen = s.session;
+        form.SettingsAdjusted = s.adjusted;
+        form.ReadyForNextSample = s.ready;
+        form.AnalysisMode = s.analysis;
+        form.AnalysisFileOpen = s.analysisFile;
+        form.UpdateControlStates();
+        EXPECT_EQ(form.MayClose, e.mayClose);
+        EXPECT_EQ(form.BtClose->isEnabled(), e.mayClose);
+        EXPECT_EQ(form.ActionNext->isEnabled(), e.next);
+        EXPECT_EQ(form.ActionEscape->isEnabled(), e.escape);
+        for (QAction* a :
+             {form.ActionBackFlush, form.ActionQuickClean, form.ActionThreshold, form.ActionNewSession})
+            EXPECT_EQ(a->isEnabled(), e.clean) << a->objectName().toStdString();
+        EXPECT_EQ(form.LPeakNb->isEnabled(), e.peak);
+        EXPECT_EQ(form.ActionStart->isEnabled(), e.start);
+        EXPECT_EQ(form.BtnAcqAnalysis->isEnabled(), e.acqAnalysis);
+        EXPECT_EQ(form.cbDumpRAWData->isEnabled(), e.dumpRaw);
+        EXPECT_FALSE(form.EditSampleNo->isEnabled());
+        EXPECT_EQ(form.SampleListBox->isEnabled(), s.analysis);
+        EXPECT_EQ(form.CBFCS->isHidden(), s.analysis);
+    }
+}
+
+TEST_F(DAQFormTest, TheSelectionEnablesPrintingAndApplying)
+{
+    Form form;
+    form.AnalysisMode = true;
+    form.AnalysisFileOpen = true;
+    for (int i = 0; i < 3; ++i)
+        form.SampleListBox->addItem(QString::number(i));
+    struct Case
+    {
+        int selected;
+        bool print, preview, apply, exports;
+    };
+    const Case cases[] = {
+        {0, false, false, false, false}, {1, true, true, false, true}, {2, true, false, true, true}};
+    for (const Case& c : cases)
+    {
+        form.SampleListBox->clearSelection();
+        for (int i = 0; i < c.selected; ++i)
+            form.SampleListBox->item(i)->setSelected(true);
+        form.SampleListBox->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        form.UpdateControlStates();
+        EXPECT_EQ(form.BtnPrint->isEnabled(), c.print) << c.selected;
+        EXPECT_EQ(form.BtnPrintPreview->isEnabled(), c.preview) << c.selected;
+        EXPECT_EQ(form.BtnApplyChanges->isEnabled(), c.apply) << c.selected;
+        EXPECT_EQ(form.BtnExportFCS2->isEnabled(), c.exports) << c.selected;
+        EXPECT_FALSE(form.BtnPreviousSample->isEnabled());
+        EXPECT_TRUE(form.BtnNextSample->isEnabled());
+    }
+}
+
+TEST_F(DAQFormTest, ThresholdChannelAndVoltage)
+{
+    const std::pair<int, const char*> channels[] = {{1, "PM2"}, {2, "PM1"}, {0, "FSC"}, {3, "FSC"}};
+    for (const auto& [channel, text] : channels)
+        EXPECT_EQ(TADAQFormBase::ThresholdChannelText(channel), QLatin1String(text)) << channel;
+    Form form;
+    TZarvoCore::Instance().Table().ZarvoAssayEngine_GetMasterThreashold = [](ZarvoHandle)
+    { return int32_t(410); };
+    TZarvoCore::Instance().Table().ZarvoRunDriverDriverTivan_GetPMHighVoltage =
+        [](ZarvoHandle, int32_t, int32_t*) { return int32_t(1); };
+    form.LoadInstrumentSettings(); // master channel 3, baseline 205
+    EXPECT_EQ(form.SPDS->text(), QStringLiteral("1.50"));
+    EXPECT_EQ(form.LThFSC->text(), QStringLiteral("FSC"));
+    EXPECT_EQ(form.SPDG->value(), 410);
+    EXPECT_EQ(TADAQFormBase::IntToStr4(7), QStringLiteral("0007"));
+    EXPECT_EQ(TADAQFormBase::IntToStr4(12345), QStringLiteral("12345"));
+    EXPECT_EQ(TADAQFormBase::SafeLog10(-1), 0);
+    EXPECT_DOUBLE_EQ(TADAQFormBase::SafeLog10(1000), 3);
+}
+
+TEST_F(DAQFormTest, TheErrorPanelShowsTheCountsSinceTheFilesStart)
+{
+    Form form;
+    TZarvoCore::Instance().Table().ZarvoAssayEngine_GetNumLogEntriesBySeverity = [](ZarvoHandle, int32_t type)
+    { return type == 8 ? int32_t(3) : int32_t(5); };
+    form.ErrorBase = 3;
+    form.WarningBase = 5;
+    form.UpdateErrorCounts();
+    EXPECT_EQ(form.StatusBar->PanelText(3), QStringLiteral("No Errors or Warnings"));
+    form.WarningBase = 3;
+    form.UpdateErrorCounts();
+    EXPECT_EQ(form.StatusBar->PanelText(3), QStringLiteral("Errors & Warnings: 2"));
+    EXPECT_TRUE(form.StatusBar->Panel(3)->styleSheet().contains(QStringLiteral("red")));
+}
+
+TEST_F(DAQFormTest, BusyNestsAndDropsTheClicksQueuedMeanwhile)
+{
+    Form form;
+    struct Clicks : QWidget
+    {
+        int pressed = 0;
+        void mousePressEvent(QMouseEvent*) override { ++pressed; }
+    } target;
+    auto click = [&target]
+    {
+        QCoreApplication::postEvent(&target,
+                                    new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1),
+                                                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    };
+    form.SetBusy(true);
+    form.SetBusy(true);
+    click();
+    form.SetBusy(false);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_EQ(form.BusyCount, 1);
+    form.SetBusy(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(target.pressed, 0);
+    form.SetBusy(false); // not below 0
+    EXPECT_EQ(form.BusyCount, 0);
+    click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(target.pressed, 1);
 }
