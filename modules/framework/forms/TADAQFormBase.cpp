@@ -11,10 +11,13 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStorageInfo>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -631,6 +634,8 @@ void TADAQFormBase::ActionStartExecute()
         return;
     if (ESampleNb->value() > ESampleNb->maximum())
         ESampleNb->setValue(ESampleNb->maximum());
+    if (SessionOpen && !CheckDiskSpace())
+        return;
     LbSampleNo->setText(QStringLiteral("Current Sample #"));
     Core().ZarvoAssayEngine_SetSampleCounter(EngineHandle, EditSampleNo->value());
     Core().ZarvoAssayEngine_SetSampleID(EngineHandle, EditSampleID->text().toUtf8().constData());
@@ -642,6 +647,45 @@ void TADAQFormBase::ActionStartExecute()
     ClearResults();
     ResetPlots();
     StartProtocol(this, kSamplingProtocol);
+}
+
+bool TADAQFormBase::CheckDiskSpace()
+{
+    static const QString advice =
+        QStringLiteral(" Please free some more disk space before starting data acquisition.");
+    static const QString cancelled = QStringLiteral(" Request to start data acquisition cancelled.");
+    auto enough = [](const QString& path, int32_t* freeMB)
+    {
+        *freeMB = 0;
+        return Core().ZarvoUtility_IsMinimumDiskSpaceAvailable(path.toUtf8().constData(), kMinimumFreeMB,
+                                                               freeMB);
+    };
+    const QString samples =
+        TACommonZarvo::Instance() ? TACommonZarvo::Instance()->GetSamplesFolder() : QString();
+    int32_t freeMB = 0;
+    if (!enough(samples, &freeMB))
+    {
+        const QString state =
+            QStringLiteral("has ") + QString::number(freeMB) + QStringLiteral(" MB of free disk space left.");
+        Question(QStringLiteral("Warning: Your system ") + state + advice, false);
+        AddLogEntry(4, QStringLiteral("System ") + state + cancelled);
+        return false;
+    }
+    const QString folder = QFileInfo(DataFileName).absolutePath();
+    if (!enough(folder, &freeMB))
+    {
+        // The drive is the file system the data file lies on.
+        QString existing = folder;
+        while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+            existing = QFileInfo(existing).absolutePath();
+        const QString drive = QDir::toNativeSeparators(QStorageInfo(existing).rootPath());
+        const QString state = QStringLiteral("Selected drive {") + drive + QStringLiteral("} has ") +
+                              QString::number(freeMB) + QStringLiteral(" MB of free disk space left.");
+        Question(QStringLiteral("Warning: ") + state + advice, false);
+        AddLogEntry(4, state + cancelled);
+        return false;
+    }
+    return true;
 }
 
 void TADAQFormBase::ActionEscapeExecute()

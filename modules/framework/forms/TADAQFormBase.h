@@ -152,6 +152,8 @@ public:
     int ErrorCount = 0;
     int WarningCount = 0;
     int SampleCount = 0; // samples acquired into the open data file
+    QString DataFileName;
+    static constexpr int kMinimumFreeMB = 10;
 
     QAction* ActionNewSession = nullptr;
     QAction* ActionThreshold = nullptr;
@@ -201,6 +203,8 @@ protected:
     void SPDGChange();
     void PMChange(int photomultiplier, int value);
     void BuildRuleControls();
+    // Both drives an acquisition writes to have room; refusing, the operator is told and the log keeps it.
+    bool CheckDiskSpace();
     void NextStep(QObject* sender);
     void Clean(const QString& protocol);
     // Asks the prompt; false when the operator cancelled and the run was aborted.

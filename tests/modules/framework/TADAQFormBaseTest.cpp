@@ -677,3 +677,70 @@ TEST_F(DAQFormTest, BusyNestsAndDropsTheClicksQueuedMeanwhile)
     QCoreApplication::processEvents();
     EXPECT_EQ(target.pressed, 1);
 }
+
+TEST_F(DAQFormTest, AcquireSampleRefusesWithoutDiskSpace)
+{
+    static std::map<std::string, int32_t> freeSpace;
+    TZarvoCore::Instance().Table().ZarvoUtility_IsMinimumDiskSpaceAvailable =
+        [](const char* path, int32_t minimum, int32_t* free)
+    {
+        engine.calls.push_back(std::string("DiskSpace ") + path);
+        *free = freeSpace.count(path) ? freeSpace[path] : 1000;
+        return *free >= minimum;
+    };
+    const TModuleFolders oldFolders = ModuleFolders();
+    SetModuleFolders(TModuleFolders::For(QStringLiteral("/zarvo/bin/"), QStringLiteral("/zarvo")));
+    const std::string samples = ModuleFolders().SamplesFolder.toStdString();
+    struct Case
+    {
+        std::map<std::string, int32_t> space;
+        const char* message;
+        const char* log;
+    };
+    const Case cases[] = {
+        {{{samples, 4}},
+         "Warning: Your system has 4 MB of free disk space left. Please free some more disk space before "
+         "starting data "
+         "acquisition.",
+         "System has 4 MB of free disk space left. Request to start data acquisition cancelled."},
+        {{{"/data", 9}},
+         "Warning: Selected drive {/} has 9 MB of free disk space left. Please free some more disk space "
+         "before starting "
+         "data acquisition.",
+         "Selected drive {/} has 9 MB of free disk space left. Request to start data acquisition cancelled."},
+        {{}, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        freeSpace = c.space;
+        asked.clear();
+        engine.log.clear();
+        engine.calls.clear();
+        Form form;
+        form.SessionOpen = true;
+        form.DataFileName = QStringLiteral("/data/run.FCS");
+        engine.steps = {{"Acquiring...", 300}};
+        form.ActionStartExecute();
+        if (*c.message)
+        {
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0], QString::fromUtf8(c.message));
+            ASSERT_EQ(engine.log.size(), 1u);
+            EXPECT_EQ(engine.log[0], std::make_pair(int32_t(4), std::string(c.log)));
+            EXPECT_FALSE(form.IsProtocolRunning());
+            EXPECT_FALSE(form.SampleRunning);
+        }
+        else
+        {
+            EXPECT_TRUE(form.IsProtocolRunning());
+            // The sample's calls, in order.
+            const std::vector<std::string> expected = {
+                "DiskSpace " + samples, "DiskSpace /data",      "SetSampleCounter 1",
+                "SetSampleID ",         "ClearEventRepository", "FindProtocol Sampling Protocol",
+                "StartProtocol 12",     "SetSampleID "};
+            EXPECT_EQ(engine.calls, expected);
+        }
+    }
+    SetModuleFolders(oldFolders);
+}
