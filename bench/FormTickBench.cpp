@@ -4,6 +4,7 @@
 #include "app/TZarvoCore.h"
 #include "forms/TADAQFormBase.h"
 #include "sim/instruments/ZarvoSimInstrumentEnvironment.h"
+#include "vcl/TVclFormat.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +60,7 @@ struct Bench
             return false;
         }
         InstrumentDriver() = driver;
-        TABasicForm::SetWorkAreaProvider([] { return QRect(0, 0, 1280, 1024); });
+        Vcl::SetWorkArea(QRect(0, 0, 1280, 1024));
         form = std::make_unique<TADAQFormBase>();
         form->EngineHandle = engine;
         return true;

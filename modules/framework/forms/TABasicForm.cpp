@@ -3,37 +3,15 @@
 #include "app/TCommonZarvo.h"
 #include "forms/TAZarvoMsg.h"
 #include "vcl/TVclControls.h"
+#include "vcl/TVclFormat.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace
-{
-TABasicForm::WorkAreaProvider& Provider()
-{
-    static TABasicForm::WorkAreaProvider provider;
-    return provider;
-}
-} // namespace
-
-void TABasicForm::SetWorkAreaProvider(WorkAreaProvider provider)
-{
-    Provider() = std::move(provider);
-}
-
-QRect TABasicForm::WorkArea()
-{
-    if (Provider())
-        return Provider()();
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
-}
 
 TABasicForm::TABasicForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -138,7 +116,7 @@ void TABasicForm::SetCanClose(bool may)
 
 void TABasicForm::FormShow()
 {
-    const QRect area = WorkArea();
+    const QRect area = Vcl::WorkArea();
     setMinimumHeight(kShownHeight);
     setMaximumHeight(kShownHeight);
     if (area.width() > 1200)

@@ -3,10 +3,7 @@
 // from window to window.
 #pragma once
 
-#include <QRect>
 #include <QWidget>
-
-#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -19,11 +16,6 @@ class TABasicForm : public QWidget
     Q_OBJECT
 public:
     explicit TABasicForm(QWidget* parent = nullptr);
-
-    // The desktop work area (the screen without the task bar); tests give their own.
-    using WorkAreaProvider = std::function<QRect()>;
-    static void SetWorkAreaProvider(WorkAreaProvider provider);
-    static QRect WorkArea();
 
     static constexpr int kClientWidth = 1272;
     static constexpr int kClientHeight = 728;

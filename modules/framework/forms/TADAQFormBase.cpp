@@ -224,6 +224,14 @@ void TADAQFormBase::FormShow()
     RealDriver = InstrumentDriver();
 }
 
+void TADAQFormBase::FormHide()
+{
+    if (TACommonZarvo* common = TACommonZarvo::Instance())
+        common->EventLog().AddEntry(QStringLiteral("Leaving assay, log saved & cleared"));
+    TAAutomatForm::FormHide();
+    ClearResults();
+}
+
 void TADAQFormBase::closeEvent(QCloseEvent* event)
 {
     // A running protocol keeps the window open.

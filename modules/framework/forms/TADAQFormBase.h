@@ -196,6 +196,7 @@ public:
 
 protected:
     void FormShow() override;
+    void FormHide() override;
     void closeEvent(QCloseEvent* event) override;
 
     void LbPM1Change() override;

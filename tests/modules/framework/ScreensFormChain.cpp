@@ -4,6 +4,7 @@
 #include "forms/TADAQFormBase.h"
 #include "kit/TScreenRegistry.h"
 #include "vcl/TVclControls.h"
+#include "vcl/TVclFormat.h"
 
 #include <QAction>
 #include <QLabel>
@@ -25,11 +26,12 @@ Pump pump;
 void ScriptDriver(const Pump& state)
 {
     pump = state;
-    TABasicForm::SetWorkAreaProvider([] { return QRect(0, 0, 1280, 1024); });
+    Vcl::SetWorkArea(QRect(0, 0, 1280, 1024));
     auto& t = TZarvoCore::Instance().Table();
     t.ZarvoRunDriver_GetMotorPosition = [](ZarvoHandle) { return pump.position; };
     t.ZarvoRunDriver_GetMotorActualSpeed = [](ZarvoHandle) { return -42.5f; };
-    t.ZarvoRunDriverDriverTivan_GetFlowRate = [](ZarvoHandle, int32_t* rate) {
+    t.ZarvoRunDriverDriverTivan_GetFlowRate = [](ZarvoHandle, int32_t* rate)
+    {
         *rate = 40;
         return int32_t(0);
     };
@@ -38,13 +40,15 @@ void ScriptDriver(const Pump& state)
     t.ZarvoRunDriver_IsMotorAtWaste = [](ZarvoHandle) { return false; };
     t.ZarvoRunDriver_GetMotorHalfStepStatus = [](ZarvoHandle) { return int32_t(0); };
     t.ZarvoRunDriverDriverTivan_Abort = [](ZarvoHandle) { return int32_t(0); };
-    t.ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t pm, int32_t* value) {
+    t.ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t pm, int32_t* value)
+    {
         *value = pm == 0 ? 725 : 650;
         return int32_t(0);
     };
     t.ZarvoRunDriverDriverTivan_SetPMHighVoltage = [](ZarvoHandle, int32_t, int32_t) { return int32_t(0); };
     t.ZarvoRunDriver_GetFlowConstant = [](ZarvoHandle) { return 0.0995f; };
-    t.ZarvoInstrumentDriver_GetSerialNumber = [](ZarvoHandle, char* buffer, int32_t size) {
+    t.ZarvoInstrumentDriver_GetSerialNumber = [](ZarvoHandle, char* buffer, int32_t size)
+    {
         std::strncpy(buffer, "ZS-1042", size_t(size));
         return int32_t(7);
     };
@@ -54,8 +58,8 @@ void ScriptDriver(const Pump& state)
 
 void Lamps(TAHardForm* form, bool lit)
 {
-    for (TLEDLabel* lamp : {form->LedLaser, form->LedPM, form->LEDEOS, form->LEDIsHome, form->LEDMotor, form->LEDCap,
-                            form->LEDNOCARD})
+    for (TLEDLabel* lamp : {form->LedLaser, form->LedPM, form->LEDEOS, form->LEDIsHome, form->LEDMotor,
+                            form->LEDCap, form->LEDNOCARD})
         lamp->SetLit(lit);
 }
 
@@ -73,7 +77,8 @@ struct RunScreen : TADAQFormBase
         ReadyForNextSample = !running;
         UpdateControlStates();
         LED->SetLit(running);
-        LAutoTitle->setText(running ? QStringLiteral("Acquiring...") : QStringLiteral("Current Sample Acquired"));
+        LAutoTitle->setText(running ? QStringLiteral("Acquiring...")
+                                    : QStringLiteral("Current Sample Acquired"));
         LCDTime->setText(running ? QStringLiteral("00:02") : QStringLiteral("00:00"));
         LCDTimeOut->setText(running ? QStringLiteral("00:03") : QStringLiteral("00:00"));
         LFlowrate->setText(QStringLiteral("    0.50"));
@@ -92,39 +97,49 @@ struct RunScreen : TADAQFormBase
     }
 };
 
-const TScreenRegistry::Add basic("framework", "form-basic-frame", [] {
-    ScriptDriver({});
-    auto* form = new TABasicForm;
-    form->LMLTitle->setText(QStringLiteral("Zarvo SolvanePro"));
-    return form;
-});
-const TScreenRegistry::Add hardLit("framework", "form-hardware-lit", [] {
-    ScriptDriver({1000.f, 4, true});
-    auto* form = new TAHardForm;
-    form->LMLTitle->setText(QStringLiteral("Zarvo SolvanePro"));
-    form->LedLaser->show();
-    Lamps(form, true);
-    return form;
-});
-const TScreenRegistry::Add hardDark("framework", "form-hardware-dark", [] {
-    ScriptDriver({});
-    auto* form = new TAHardForm;
-    form->LMLTitle->setText(QStringLiteral("Zarvo SolvanePro"));
-    form->LedLaser->show();
-    Lamps(form, false);
-    return form;
-});
-const TScreenRegistry::Add acquiring("framework", "form-acquiring", [] {
-    ScriptDriver({412.f, 4, false});
-    auto* form = new RunScreen;
-    form->LMLTitle->setText(QStringLiteral("Zarvo SolvanePro"));
-    return form;
-});
-const TScreenRegistry::Add afterRun("framework", "form-after-run", [] {
-    ScriptDriver({1000.f, 0, true});
-    auto* form = new RunScreen;
-    form->running = false;
-    form->LMLTitle->setText(QStringLiteral("Zarvo SolvanePro"));
-    return form;
-});
+const TScreenRegistry::Add basic("framework", "form-basic-frame",
+                                 []
+                                 {
+                                     ScriptDriver({});
+                                     auto* form = new TABasicForm;
+                                     form->LMLTitle->setText(QStringLiteral("Zarvo SolvanePro"));
+                                     return form;
+                                 });
+const TScreenRegistry::Add hardLit("framework", "form-hardware-lit",
+                                   []
+                                   {
+                                       ScriptDriver({1000.f, 4, true});
+                                       auto* form = new TAHardForm;
+                                       form->LMLTitle->setText(QStringLiteral("Zarvo SolvanePro"));
+                                       form->LedLaser->show();
+                                       Lamps(form, true);
+                                       return form;
+                                   });
+const TScreenRegistry::Add hardDark("framework", "form-hardware-dark",
+                                    []
+                                    {
+                                        ScriptDriver({});
+                                        auto* form = new TAHardForm;
+                                        form->LMLTitle->setText(QStringLiteral("Zarvo SolvanePro"));
+                                        form->LedLaser->show();
+                                        Lamps(form, false);
+                                        return form;
+                                    });
+const TScreenRegistry::Add acquiring("framework", "form-acquiring",
+                                     []
+                                     {
+                                         ScriptDriver({412.f, 4, false});
+                                         auto* form = new RunScreen;
+                                         form->LMLTitle->setText(QStringLiteral("Zarvo SolvanePro"));
+                                         return form;
+                                     });
+const TScreenRegistry::Add afterRun("framework", "form-after-run",
+                                    []
+                                    {
+                                        ScriptDriver({1000.f, 0, true});
+                                        auto* form = new RunScreen;
+                                        form->running = false;
+                                        form->LMLTitle->setText(QStringLiteral("Zarvo SolvanePro"));
+                                        return form;
+                                    });
 } // namespace

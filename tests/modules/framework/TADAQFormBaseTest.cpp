@@ -480,6 +480,10 @@ TEST_F(DAQFormTest, AccessRightsWithoutARoleAreRestricted)
     Tick(form);
     EXPECT_FALSE(form.IsProtocolRunning());
     EXPECT_TRUE(form.close());
+    EXPECT_EQ(common->EventLog().last(), QStringLiteral("Leaving assay, log saved & cleared"));
+    // The flow as the hide's clearing left it: 32-bit floats with "%8.2f", the duration "nn:ss".
+    EXPECT_EQ(form.LFlowrate->text(), QStringLiteral("    0.50"));
+    EXPECT_EQ(form.LDuration->text(), QStringLiteral("01:01"));
 }
 
 TEST_F(DAQFormTest, ACallbackInsideTheStartAndANestedTickAreSafe)

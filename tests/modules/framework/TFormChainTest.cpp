@@ -5,6 +5,7 @@
 #include "forms/TAAutomatForm.h"
 #include "kit/TDialogRunner.h"
 #include "vcl/TVclControls.h"
+#include "vcl/TVclFormat.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -84,12 +85,12 @@ struct FormChainTest : ::testing::Test
                 messages.push_back(request.text);
                 return 1;
             });
-        TABasicForm::SetWorkAreaProvider([] { return QRect(0, 0, 1280, 1000); });
+        Vcl::SetWorkArea(QRect(0, 0, 1280, 1000));
     }
 
     void TearDown() override
     {
-        TABasicForm::SetWorkAreaProvider(nullptr);
+        Vcl::SetWorkArea(QRect());
         handler.reset();
         TZarvoCore::Instance().Table() = saved;
     }
@@ -121,7 +122,7 @@ TEST_F(FormChainTest, TheWorkAreaSetsTheWidthOrClosesTheWindow)
     {
         SCOPED_TRACE(c.width);
         messages.clear();
-        TABasicForm::SetWorkAreaProvider([&] { return QRect(0, 0, c.width, 700); });
+        Vcl::SetWorkArea(QRect(0, 0, c.width, 700));
         TABasicForm form;
         form.show();
         QCoreApplication::processEvents();
