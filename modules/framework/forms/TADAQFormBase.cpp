@@ -1,0 +1,752 @@
+#include "forms/TADAQFormBase.h"
+
+#include "app/TCommonZarvo.h"
+#include "app/THard.h"
+#include "app/TZarvoCore.h"
+#include "forms/TAZarvoMsg.h"
+#include "vcl/TVclControls.h"
+#include "vcl/TVclFormat.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStorageInfo>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace
+{
+TADAQFormBase*& CurrentForm()
+{
+    static TADAQFormBase* form = nullptr;
+    return form;
+}
+
+TZarvoCore::Functions& Core()
+{
+    return TZarvoCore::Instance().Table();
+}
+
+} // namespace
+
+TProtocolPrompt TProtocolPrompt::Parse(const QString& description)
+{
+    static const QString message = QStringLiteral("MSG::");
+    static const QString title = QStringLiteral("##TITLE::");
+    TProtocolPrompt prompt;
+    const qsizetype start = description.indexOf(message);
+    if (start < 0)
+    {
+        prompt.title = description;
+        return prompt;
+    }
+    const qsizetype from = start + message.size();
+    const qsizetype end = description.indexOf(title, from);
+    if (end < 0)
+    {
+        prompt.message = description.mid(from);
+        return prompt;
+    }
+    prompt.message = description.mid(from, end - from);
+    prompt.title = description.mid(end + title.size());
+    return prompt;
+}
+
+QString TProtocolPrompt::Question(const QString& message)
+{
+    return message + QStringLiteral("\r\rClick \"OK\" to continue\ror \"Cancel\" to stop the process");
+}
+
+int TADAQFormBase::AccessLevelOf(int rights)
+{
+    // No role marker at all (0) is the lowest role, as the main program gives it.
+    return rights == 2 || rights == 3 ? 2 : 1;
+}
+
+TADAQFormBase* TADAQFormBase::Current()
+{
+    return CurrentForm();
+}
+
+TADAQFormBase::TADAQFormBase(QWidget* parent) : TAAutomatForm(parent)
+{
+    VSControl->setToolTip(QStringLiteral("Shows instrument settings for the current sample"));
+    GBDetection->setEnabled(false);
+    LPDGain->setText(QStringLiteral("FSC Gain : x 8"));
+
+    QWidget* info =
+        VSOutlookBar->AddGroup(QStringLiteral("VSOutlookGroup1"), QStringLiteral("Sample Information"));
+    auto* infoLayout = new QVBoxLayout(info);
+    infoLayout->setContentsMargins(2, 2, 2, 2);
+    auto* original = new QGroupBox(QStringLiteral(" Original Sample Data "), info);
+    original->setObjectName(QStringLiteral("GBOrgSample"));
+    GBOrgSample = original;
+    auto* grid = new QGridLayout(original);
+    LbSampleNo = new QLabel(QStringLiteral("Next Sample #"), original);
+    LbSampleNo->setObjectName(QStringLiteral("LbSampleNo"));
+    EditSampleNo = new TBoundedEdit(0, 9999, 1, original);
+    EditSampleNo->setObjectName(QStringLiteral("EditSampleNo"));
+    EditSampleNo->setEnabled(false);
+    EditSampleID = new QLineEdit(original);
+    EditSampleID->setObjectName(QStringLiteral("EditSampleID"));
+    EditSampleID->setMaxLength(40);
+    auto* events = new QLabel(QStringLiteral("Events to Acquire"), original);
+    events->setObjectName(QStringLiteral("Label16"));
+    LPeakNb = new TBoundedEdit(100, 20000, 1000, original);
+    LPeakNb->setObjectName(QStringLiteral("LPeakNb"));
+    CBFCS = new QCheckBox(QStringLiteral("AutoSave FCS 2.0 Files"), original);
+    CBFCS->setObjectName(QStringLiteral("CBFCS"));
+    cbDumpRAWData = new QCheckBox(QStringLiteral("Create RAW Data Files"), original);
+    cbDumpRAWData->setObjectName(QStringLiteral("cbDumpRAWData"));
+    cbDumpRAWData->hide();
+    ESampleNb = new TBoundedEdit(1, 1, 1, original);
+    ESampleNb->setObjectName(QStringLiteral("ESampleNb"));
+    ESampleNb->hide();
+    grid->addWidget(LbSampleNo, 0, 0);
+    grid->addWidget(EditSampleNo, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Sample ID"), original), 1, 0);
+    grid->addWidget(EditSampleID, 1, 1);
+    grid->addWidget(events, 2, 0);
+    grid->addWidget(LPeakNb, 2, 1);
+    grid->addWidget(CBFCS, 3, 0, 1, 2);
+    grid->addWidget(cbDumpRAWData, 4, 0, 1, 2);
+    infoLayout->addWidget(original);
+    auto* flow = new QGroupBox(QStringLiteral(" Flow Information "), info);
+    flow->setObjectName(QStringLiteral("GBParameters"));
+    auto* flowGrid = new QGridLayout(flow);
+    auto value = [flow](const QString& name)
+    {
+        auto* label = new QLabel(QStringLiteral("0.00"), flow);
+        label->setObjectName(name);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return label;
+    };
+    LFlowrate = value(QStringLiteral("LFlowrate"));
+    LVolume = value(QStringLiteral("LVolume"));
+    LDuration = value(QStringLiteral("LDuration"));
+    LDuration->setText(QStringLiteral("00:00"));
+    const std::tuple<const char*, QLabel*, const char*> rows[] = {{"Flow Rate :", LFlowrate, "\xc2\xb5L / s"},
+                                                                  {"Volume :", LVolume, "\xc2\xb5L"},
+                                                                  {"Duration :", LDuration, "mn:s"}};
+    int row = 0;
+    for (const auto& [caption, label, unit] : rows)
+    {
+        flowGrid->addWidget(new QLabel(QString::fromUtf8(caption), flow), row, 0);
+        flowGrid->addWidget(label, row, 1);
+        flowGrid->addWidget(new QLabel(QString::fromUtf8(unit), flow), row, 2);
+        ++row;
+    }
+    infoLayout->addWidget(flow);
+    CBAutoLoader = new QCheckBox(QStringLiteral("Autostart Acquisition"), info);
+    CBAutoLoader->setObjectName(QStringLiteral("CBAutoLoader"));
+    CBAutoLoader->hide();
+    infoLayout->addWidget(CBAutoLoader);
+    infoLayout->addStretch(1);
+    VSOutlookBar->AddGroup(QStringLiteral("VSAnalysisSampleList"), QStringLiteral("Analysis Sample List"));
+
+    ActionNewSession = new QAction(QStringLiteral("New Data Set"), this);
+    ActionNewSession->setObjectName(QStringLiteral("ActionNewSession"));
+    ActionNewSession->setToolTip(QStringLiteral("Save all data to Excel file and begin a new data set"));
+    ActionThreshold = new QAction(QStringLiteral("Adjust Settings"), this);
+    ActionThreshold->setObjectName(QStringLiteral("ActionThreshold"));
+    ActionThreshold->setToolTip(QStringLiteral("Calculate thresholds and adjust settings"));
+    connect(ActionThreshold, &QAction::triggered, this, [this] { ActionThresholdExecute(this); });
+    ActionList.append(ActionNewSession);
+    ActionList.append(ActionThreshold);
+    BuildRuleControls();
+
+    // FormCreate
+    BaseCaption = windowTitle();
+    StatusTimer = new QTimer(this);
+    StatusTimer->setInterval(100);
+    connect(StatusTimer, &QTimer::timeout, this, [this] { UpdateProtocolStatus(StatusTimer); });
+    RefreshTimer = new QTimer(this);
+    RefreshTimer->setInterval(70);
+    connect(RefreshTimer, &QTimer::timeout, this, [this] { RefreshDuringRun(); });
+    CurrentForm() = this;
+}
+
+TADAQFormBase::~TADAQFormBase()
+{
+    if (CurrentForm() == this)
+        CurrentForm() = nullptr;
+}
+
+void TADAQFormBase::AddLogEntry(int type, const QString& text)
+{
+    if (EngineHandle && Core().ZarvoAssayEngine_AddLogEntry)
+        Core().ZarvoAssayEngine_AddLogEntry(EngineHandle, type, text.toUtf8().constData());
+}
+
+int TADAQFormBase::Question(const QString& text, bool yesNo)
+{
+    TAZarvoMsg message(this);
+    if (yesNo)
+        return message.ShowMsg(text, QStringLiteral("Yes"), true, QStringLiteral("No"));
+    return message.ShowMsg(text);
+}
+
+void TADAQFormBase::FormShow()
+{
+    TEventLog* log = TACommonZarvo::Instance() ? &TACommonZarvo::Instance()->EventLog() : nullptr;
+    if (log)
+    {
+        log->AddEntry(QString());
+        log->AddEntry(QStringLiteral("Entering assay: TADAQFormBase.FormShow"));
+    }
+    ResultsShown = Aborted = SampleRunning = TimedOut = SamplePending = AutoSaveFCS20 = SessionOpen = false;
+    ReadyForNextSample = true;
+    SettingsChanged();
+    TAAutomatForm::FormShow();
+    setWindowTitle(BaseCaption);
+    const int rights = Core().GetAccessRights ? Core().GetAccessRights() : 2;
+    AccessLevel = AccessLevelOf(rights);
+    Adjusting = false;
+    SetAdjustMode(false);
+    UpdateControlStates();
+    VSOutlookBar->setCurrentWidget(VSOutlookBar->Group(QStringLiteral("VSOutlookGroup1")));
+    ShowLaserState();
+    LedPM->hide();
+    LEDNOCARD->hide();
+    if (EngineHandle > 0 && Core().SetUDAQFormDevicePointer &&
+        Core().ZarvoAssayEngine_RegisterDisplayDialogCallback)
+    {
+        Core().SetUDAQFormDevicePointer(TZarvoCore::HostPointer(this));
+        Core().ZarvoAssayEngine_RegisterDisplayDialogCallback(EngineHandle, &TADAQFormBase::OnProtocolDialog);
+    }
+    RealDriver = InstrumentDriver();
+}
+
+void TADAQFormBase::FormHide()
+{
+    if (TACommonZarvo* common = TACommonZarvo::Instance())
+        common->EventLog().AddEntry(QStringLiteral("Leaving assay, log saved & cleared"));
+    TAAutomatForm::FormHide();
+    ClearResults();
+}
+
+void TADAQFormBase::closeEvent(QCloseEvent* event)
+{
+    // A running protocol keeps the window open.
+    if (!MayClose || CurrentProtocol != 0)
+    {
+        event->ignore();
+        return;
+    }
+    ResultsShown = false;
+    TAAutomatForm::closeEvent(event);
+}
+
+void TADAQFormBase::SettingsChanged()
+{
+    SettingsAdjusted = false;
+    ActionStart->setEnabled(false);
+    ResetPlots();
+    ClearResults();
+    if (EngineHandle)
+        Core().ZarvoAssayEngine_SetDataModifiedFlag(EngineHandle, true);
+}
+
+void TADAQFormBase::StartProtocol(QObject* sender, const QString& name)
+{
+    TooDilute = TooConcentrated = false;
+    CurrentProtocol = 0;
+    ZarvoHandle protocol = 0;
+    Core().ZarvoAssayEngine_FindProtocol(EngineHandle, name.toUtf8().constData(), &protocol);
+    if (!protocol)
+        return;
+    // The library runs the first step on this thread and may call back (a prompt, the end) before the
+    // start returns: the form knows its protocol first, and a run that ended inside the start stays ended.
+    CurrentProtocol = protocol;
+    Core().ZarvoProtocolEngine_StartProtocol(EngineHandle, protocol, 0);
+    if (CurrentProtocol != protocol)
+        return;
+    SequenceStarted(sender);
+    StatusTimer->start();
+}
+
+void TADAQFormBase::ProtocolFinished(QObject* sender)
+{
+    StatusTimer->stop();
+    CurrentProtocol = 0;
+    LCDTime->setText(QStringLiteral("00:00"));
+    LCDTimeOut->setText(QStringLiteral("00:00"));
+    LAutoTitle->setText(PhaseAfterRun);
+    SequenceFinished(sender);
+}
+
+void TADAQFormBase::ShowClocks()
+{
+    const int32_t allocated = Core().ZarvoProtocol_GetStepTimeAllocated(CurrentProtocol);
+    if (allocated <= 0)
+    {
+        LCDTime->setText(QStringLiteral("00:00"));
+        LCDTimeOut->setText(QStringLiteral("00:00"));
+        return;
+    }
+    const int32_t remaining = Core().ZarvoProtocol_GetStepTimeRemaining(CurrentProtocol);
+    LCDTime->setText(Vcl::MinSec(allocated - remaining));
+    LCDTimeOut->setText(Vcl::MinSec(allocated));
+}
+
+bool TADAQFormBase::AskPrompt(const QString& message)
+{
+    StatusTimer->stop();
+    const ZarvoHandle protocol = CurrentProtocol;
+    if (Question(TProtocolPrompt::Question(message), false) == 1)
+    {
+        if (protocol)
+            Core().ZarvoProtocol_NextStep(protocol);
+        if (CurrentProtocol)
+            StatusTimer->start();
+        return true;
+    }
+    Aborted = true;
+    PhaseAfterRun = QStringLiteral("Run Aborted");
+    if (protocol)
+        Core().ZarvoProtocolEngine_AbortProtocol(EngineHandle, protocol);
+    ProtocolFinished(this);
+    return false;
+}
+
+void TADAQFormBase::UpdateProtocolStatus(QObject* sender)
+{
+    // A tick can meet the nested loop of a question or a call back from the library: it returns at once.
+    if (mInStatusTick)
+        return;
+    struct Guard
+    {
+        bool& flag;
+        explicit Guard(bool& f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(mInStatusTick);
+
+    if (CurrentProtocol <= 0)
+    {
+        StatusTimer->stop();
+        return;
+    }
+    const ZarvoHandle protocol = CurrentProtocol;
+    const int32_t status = Core().ZarvoProtocol_GetStatus(protocol);
+    if (status == 0 || status == 3)
+    {
+        RefreshTimer->stop();
+        ProtocolFinished(sender);
+        ShowPumpStatus();
+        return;
+    }
+    if (status != 1)
+    {
+        ShowPumpStatus();
+        return;
+    }
+    if (!HasFullAccess())
+    {
+        const bool allowed = Core().ZarvoProtocol_AllowForcedNextStep(protocol);
+        if (ActionNext->isEnabled() != allowed)
+            ActionNext->setEnabled(allowed);
+    }
+    ShowClocks();
+    char buffer[256] = {};
+    Core().ZarvoProtocol_GetStepDescription(protocol, buffer, 254);
+    const QString description = QString::fromUtf8(buffer);
+    const TProtocolPrompt prompt = TProtocolPrompt::Parse(description);
+    if (!prompt.title.isEmpty())
+        LAutoTitle->setText(prompt.title);
+    if (!prompt.message.isEmpty() && !AskPrompt(prompt.message))
+        return;
+
+    const bool adjusting = description == kAdjustStep;
+    const bool acquiring = description == kAcquireStep;
+    if (!adjusting && !acquiring && RefreshTimer->isActive())
+    {
+        RefreshTimer->stop();
+        ResultsShown = true;
+        RedrawPlots(false);
+        ShowFlowInfo();
+        UpdateDisplays();
+    }
+    if (adjusting || acquiring)
+    {
+        const ZarvoHandle driver = InstrumentDriver();
+        if (adjusting)
+        {
+            if (!RefreshTimer->isActive())
+            {
+                SettingsAdjusted = true;
+                UpdateChannelBaseline();
+            }
+            GBDetection->setEnabled(false);
+            LCDTimeOut->setText(QStringLiteral("00:00"));
+            if (Core().ZarvoRunDriver_IsMotorAtEOS(driver))
+            {
+                StatusTimer->stop();
+                Core().ZarvoRunDriverDriverTivan_Abort(driver);
+                Core().ZarvoProtocolEngine_SuspendProtocol(EngineHandle, protocol);
+                if (Question(
+                        QStringLiteral(
+                            "The pump has reached its end position. Are you finished with Adjust Settings?"),
+                        true) == 1)
+                {
+                    Core().ZarvoProtocol_NextStep(protocol);
+                    Core().ZarvoProtocolEngine_ResumeProtocol(EngineHandle, protocol);
+                }
+                else
+                {
+                    Core().ZarvoProtocolEngine_AbortProtocol(EngineHandle, protocol);
+                    Aborted = true;
+                    ResetPlots();
+                    ClearResults();
+                    Core().ZarvoProtocolEngine_StartProtocol(EngineHandle, protocol, 0);
+                }
+                if (CurrentProtocol)
+                    StatusTimer->start();
+            }
+        }
+        else
+        {
+            if (Core().ZarvoRunDriver_IsMotorAtEOS(driver))
+            {
+                StatusTimer->stop();
+                Core().ZarvoRunDriverDriverTivan_Abort(driver);
+                Core().ZarvoProtocolEngine_AbortProtocol(EngineHandle, protocol);
+                Aborted = true;
+                AddLogEntry(
+                    8, QStringLiteral("The pump has reached the end. You should run this sample again."));
+                Question(
+                    QStringLiteral(
+                        "The pump reached the end of its stroke before the termination count was reached. "
+                        "The run has been terminated"),
+                    false);
+                ResetPlots();
+                ClearResults();
+                if (CurrentProtocol)
+                    StatusTimer->start();
+            }
+            const int32_t allocated = Core().ZarvoProtocol_GetStepTimeAllocated(protocol);
+            const int32_t remaining = allocated > 0 ? Core().ZarvoProtocol_GetStepTimeRemaining(protocol) : 0;
+            if (remaining < 200)
+                TimedOut = true;
+        }
+        if (!RefreshTimer->isActive())
+        {
+            RefreshTimer->setInterval(Adjusting ? 70 : 50);
+            RefreshTimer->start();
+        }
+    }
+    ShowPumpStatus();
+}
+
+void TADAQFormBase::RefreshDuringRun()
+{
+    ShowFlowInfo();
+}
+
+void TADAQFormBase::ShowFlowInfo()
+{
+    if (!EngineHandle)
+        return;
+    const float rate = Core().ZarvoAssayEngine_CalculateFlowRate(EngineHandle);
+    const int32_t duration = Core().ZarvoAssayEngine_CalculateFlowDuration(EngineHandle);
+    const float volume = Core().ZarvoAssayEngine_CalculateFlowVolume(EngineHandle);
+    LFlowrate->setText(Vcl::Format(QStringLiteral("%8.2f"), {double(rate)}));
+    LVolume->setText(Vcl::Format(QStringLiteral("%8.2f"), {double(volume)}));
+    LDuration->setText(Vcl::MinSec(duration));
+}
+
+void TADAQFormBase::ClearResults()
+{
+    if (EngineHandle)
+        Core().ZarvoAssayEngine_ClearEventRepository(EngineHandle);
+    ShowFlowInfo();
+    UpdateDisplays();
+}
+
+void TADAQFormBase::SetAdjustMode(bool adjusting)
+{
+    GBOrgSample->setVisible(!adjusting);
+    CBAutoLoader->setVisible(!adjusting);
+    if (Core().EnableRAWDataFileGeneration)
+        Core().EnableRAWDataFileGeneration(!adjusting && cbDumpRAWData->isChecked());
+}
+
+void TADAQFormBase::ApplyTerminationCount()
+{
+    if (EngineHandle)
+        Core().ZarvoAssayEngine_SetTerminationCountOnly(EngineHandle, LPeakNb->value());
+}
+
+void TADAQFormBase::EnableSampleControls(bool enable)
+{
+    const bool running = IsProtocolRunning();
+    if (AnalysisMode)
+        EditSampleID->setEnabled(enable && (SessionOpen || AnalysisFileOpen));
+    else
+        EditSampleID->setEnabled(!running && SessionOpen);
+    LPeakNb->setEnabled(enable && !running && ReadyForNextSample && !AnalysisMode);
+}
+
+void TADAQFormBase::ResetSampleFields()
+{
+    EditSampleNo->setValue(1);
+    EditSampleID->clear();
+}
+
+void TADAQFormBase::SetReadyForNextSample(bool ready)
+{
+    ReadyForNextSample = ready;
+    if (ready)
+    {
+        SaveCurrentSample();
+        ClearResults();
+        ResetPlots();
+        LbSampleNo->setText(QStringLiteral("Next Sample #"));
+        if (EngineHandle)
+            EditSampleNo->setValue(Core().ZarvoAssayEngine_GetSampleCounter(EngineHandle) + 1);
+    }
+    else
+        LbSampleNo->setText(QStringLiteral("Current Sample #"));
+    UpdateControlStates();
+}
+
+void TADAQFormBase::StoreSampleInfo()
+{
+    if (EngineHandle)
+        Core().ZarvoAssayEngine_SetSampleID(EngineHandle, EditSampleID->text().toUtf8().constData());
+}
+
+void TADAQFormBase::UpdateErrorCounts()
+{
+    if (!EngineHandle)
+        return;
+    ErrorCount = Core().ZarvoAssayEngine_GetNumLogEntriesBySeverity(EngineHandle, 8) - ErrorBase;
+    WarningCount = Core().ZarvoAssayEngine_GetNumLogEntriesBySeverity(EngineHandle, 4) - WarningBase;
+    QLabel* panel = StatusBar->Panel(3);
+    if (ErrorCount + WarningCount == 0)
+    {
+        panel->setStyleSheet(QStringLiteral("color: black; font-weight: normal;"));
+        panel->setText(QStringLiteral("No Errors or Warnings"));
+    }
+    else
+    {
+        panel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+        panel->setText(QStringLiteral("Errors & Warnings: ") + QString::number(ErrorCount + WarningCount));
+    }
+}
+
+void TADAQFormBase::UpdateChannelBaseline()
+{
+    if (!EngineHandle)
+        return;
+    ChannelBaseline = Core().ZarvoAssayEngine_GetChannelBaseline(EngineHandle, MasterChannel) * 10.0 / 4095.0;
+    ShowThresholdVoltage();
+}
+
+void TADAQFormBase::SequenceStarted(QObject* sender)
+{
+    StoreSampleInfo();
+    TAAutomatForm::SequenceStarted(sender);
+}
+
+void TADAQFormBase::SequenceFinished(QObject* sender)
+{
+    const int maximum = GetMaxConcentration();
+    const int minimum = GetMinConcentration();
+    if (Adjusting && !Aborted)
+    {
+        SettingsAdjusted = true;
+        UpdateChannelBaseline();
+    }
+    SettingsRetrieved = false;
+    TAAutomatForm::SequenceFinished(sender);
+    if (SampleRunning && !Aborted)
+    {
+        SampleRunning = false;
+        const int32_t events = Core().Zarvo13_GetNumEvents(EngineHandle);
+        const float volume = Core().ZarvoAssayEngine_CalculateFlowVolume(EngineHandle);
+        const double concentration = volume > 0 ? events / double(volume) : 0;
+        TooConcentrated = concentration > maximum;
+        TooDilute = concentration < minimum;
+        if (TooConcentrated)
+            AddLogEntry(4, Vcl::Format(QString::fromUtf8(
+                                           "More than %d particles/\xc2\xb5L. Sample is too concentrated. "
+                                           "Please dilute or accuracy may be compromised."),
+                                       {maximum}));
+        else if (TooDilute)
+            AddLogEntry(
+                4, Vcl::Format(QString::fromUtf8("Less than %d particles/\xc2\xb5L. Sample is too dilute. "
+                                                 "Accuracy may be compromised."),
+                               {minimum}));
+        ConcentrationOK = !TooConcentrated && !TooDilute;
+        if (TimedOut)
+        {
+            if (TACommonZarvo* common = TACommonZarvo::Instance())
+                common->EventLog().LogWarning(
+                    QStringLiteral("The run timed out before enough events were acquired. "
+                                   "The concentration may be too low. You should re-run the sample."));
+            TimedOut = false;
+        }
+        if (SamplePending)
+            SetReadyForNextSample(false);
+        UpdateErrorCounts();
+        if (ResultsShown)
+        {
+            if (ESampleNb->value() == SampleCount + 1)
+                ++SampleCount;
+            ESampleNb->setMaximum(SampleCount + 1);
+            ESampleNb->setValue(SampleCount + 1);
+        }
+    }
+    if (Adjusting || Aborted)
+    {
+        Adjusting = false;
+        SetAdjustMode(false);
+    }
+    Adjusting = false;
+    EnablePumpControls(HasFullAccess());
+}
+
+void TADAQFormBase::ActionThresholdExecute(QObject* sender)
+{
+    if (!InstrumentAvailable || !SaveCurrentSample())
+        return;
+    CBAutoLoader->setChecked(false);
+    Adjusting = true;
+    SetAdjustMode(true);
+    Aborted = false;
+    ResetPlots();
+    ClearResults();
+    PhaseAfterRun =
+        SessionOpen ? QStringLiteral("Ready for next sample") : QStringLiteral("Begin a New Data Set");
+    StartProtocol(sender, kAdjustProtocol);
+}
+
+void TADAQFormBase::ActionStartExecute()
+{
+    if (!InstrumentAvailable)
+        return;
+    THard* hard = THard::Instance();
+    if (hard && hard->IsConnected() && !hard->IsSampleLoaderUp())
+    {
+        Question(QStringLiteral("The Sample Loader is not pushed up..."), false);
+        return;
+    }
+    if (!SaveCurrentSample())
+        return;
+    if (ESampleNb->value() > ESampleNb->maximum())
+        ESampleNb->setValue(ESampleNb->maximum());
+    if (SessionOpen && !CheckDiskSpace())
+        return;
+    LbSampleNo->setText(QStringLiteral("Current Sample #"));
+    Core().ZarvoAssayEngine_SetSampleCounter(EngineHandle, EditSampleNo->value());
+    Core().ZarvoAssayEngine_SetSampleID(EngineHandle, EditSampleID->text().toUtf8().constData());
+    ResultsShown = Aborted = false;
+    PhaseAfterRun = QStringLiteral("Current Sample Acquired");
+    SampleRunning = SamplePending = true;
+    TimedOut = false;
+    AutoSaveFCS20 = CBFCS->isChecked();
+    ClearResults();
+    ResetPlots();
+    StartProtocol(this, kSamplingProtocol);
+}
+
+bool TADAQFormBase::CheckDiskSpace()
+{
+    static const QString advice =
+        QStringLiteral(" Please free some more disk space before starting data acquisition.");
+    static const QString cancelled = QStringLiteral(" Request to start data acquisition cancelled.");
+    auto enough = [](const QString& path, int32_t* freeMB)
+    {
+        *freeMB = 0;
+        return Core().ZarvoUtility_IsMinimumDiskSpaceAvailable(path.toUtf8().constData(), kMinimumFreeMB,
+                                                               freeMB);
+    };
+    const QString samples =
+        TACommonZarvo::Instance() ? TACommonZarvo::Instance()->GetSamplesFolder() : QString();
+    int32_t freeMB = 0;
+    if (!enough(samples, &freeMB))
+    {
+        const QString state =
+            QStringLiteral("has ") + QString::number(freeMB) + QStringLiteral(" MB of free disk space left.");
+        Question(QStringLiteral("Warning: Your system ") + state + advice, false);
+        AddLogEntry(4, QStringLiteral("System ") + state + cancelled);
+        return false;
+    }
+    const QString folder = QFileInfo(DataFileName).absolutePath();
+    if (!enough(folder, &freeMB))
+    {
+        // The drive is the file system the data file lies on.
+        QString existing = folder;
+        while (!QFileInfo::exists(existing) && QFileInfo(existing).absolutePath() != existing)
+            existing = QFileInfo(existing).absolutePath();
+        const QString drive = QDir::toNativeSeparators(QStorageInfo(existing).rootPath());
+        const QString state = QStringLiteral("Selected drive {") + drive + QStringLiteral("} has ") +
+                              QString::number(freeMB) + QStringLiteral(" MB of free disk space left.");
+        Question(QStringLiteral("Warning: ") + state + advice, false);
+        AddLogEntry(4, state + cancelled);
+        return false;
+    }
+    return true;
+}
+
+void TADAQFormBase::ActionEscapeExecute()
+{
+    PhaseAfterRun = QStringLiteral("Run Aborted");
+    if (TACommonZarvo* common = TACommonZarvo::Instance())
+        common->EventLog().LogMessage(QStringLiteral("Abort button Clicked"));
+    if (CurrentProtocol)
+    {
+        Core().ZarvoProtocolEngine_AbortProtocol(EngineHandle, CurrentProtocol);
+        CurrentProtocol = 0;
+    }
+    Core().ZarvoAssayEngine_ClearEventRepository(EngineHandle);
+    Aborted = true;
+    SampleRunning = ResultsShown = false;
+    StartProtocol(this, kPumpResetProtocol);
+    if (!CurrentProtocol)
+        ProtocolFinished(this);
+}
+
+void TADAQFormBase::NextStep(QObject* sender)
+{
+    if (sender)
+        if (TACommonZarvo* common = TACommonZarvo::Instance())
+            common->EventLog().LogMessage(QStringLiteral("Next Step button Clicked"));
+    if (CurrentProtocol)
+        Core().ZarvoProtocol_NextStep(CurrentProtocol);
+}
+
+void TADAQFormBase::Clean(const QString& protocol)
+{
+    if (!InstrumentAvailable)
+        return;
+    SaveCurrentSample();
+    CBAutoLoader->setChecked(false);
+    Aborted = false;
+    PhaseAfterRun = QStringLiteral("Ready for Sample");
+    StartProtocol(this, protocol);
+    ResultsShown = false;
+}
+
+void TADAQFormBase::OnProtocolDialog(intptr_t host, char* text)
+{
+    TADAQFormBase* form = TZarvoCore::HostForm<TADAQFormBase>(host);
+    if (!form || !text)
+        return;
+    const TProtocolPrompt prompt = TProtocolPrompt::Parse(QString::fromUtf8(text));
+    if (prompt.message.isEmpty())
+        return;
+    form->StatusTimer->stop();
+    if (!prompt.title.isEmpty())
+        form->LAutoTitle->setText(prompt.title);
+    if (form->CurrentProtocol)
+        form->ShowClocks();
+    form->AskPrompt(prompt.message);
+}
