@@ -47,6 +47,7 @@ public:
         CheckHistory,    // the channels of the check history's headings
         BaselinePhase,   // the baseline phase's timer and raw-data store of the early builds
         LegacyInstance,  // the legacy library's instance claim and its live drivers
+        LegacyProtocolTimers, // the legacy protocol engines' timers
         Count
     };
 
