@@ -14,7 +14,7 @@ namespace ZarvoLegacy
 CZarvoProtocolTimerRegistry& CZarvoProtocolTimerRegistry::Instance()
 {
     return CZarvoLibraryContext::Instance().Part<CZarvoProtocolTimerRegistry>(
-        CZarvoLibraryContext::EPart::LegacyProtocolTimers);
+        CZarvoLibraryContext::EPart::LegacyTimers);
 }
 
 CZarvoProtocolEngine::~CZarvoProtocolEngine()

@@ -1,0 +1,4 @@
+# Sources of core/legacy/drivers, relative to core/legacy/.
+list(APPEND ZARVO_LEGACY_SOURCES
+    drivers/detached/CZarvoRunDriverDetached.cpp
+)
