@@ -1,0 +1,4 @@
+# Sources of core/legacy/engine, relative to core/legacy/.
+list(APPEND ZARVO_LEGACY_SOURCES
+    engine/CZarvoAssayEngine.cpp
+)

@@ -1,0 +1,285 @@
+// The legacy engine base: defaults, stored settings, listeners, the pending update range, statistics, flow
+// and the termination count, on an engine whose repository and gating engine the test builds itself.
+#include "legacy/drivers/CZarvoInstrumentDriver.h"
+#include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
+#include "legacy/engine/CZarvoAssayEngine.h"
+#include "legacy/events/CZarvoEvent.h"
+#include "legacy/events/CZarvoEventRepository.h"
+#include "legacy/gating/CZarvoGate.h"
+#include "legacy/gating/CZarvoRegionGatingEngine.h"
+#include "legacy/runner/CZarvoProtocolEngine.h"
+
+#include "base/ZarvoLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace ZarvoLegacy;
+
+namespace
+{
+class CTestInstrument : public ZarvoLegacy::CZarvoInstrumentDriver
+{
+public:
+    CZarvoRunDriver* GetRunDriver() override { return &runDriver; }
+    CZarvoRunDriverDetached runDriver;
+};
+
+class CTestEngine : public ZarvoLegacy::CZarvoAssayEngine
+{
+public:
+    int GetName(std::string& name) const override
+    {
+        name = "Test";
+        return 0;
+    }
+    int GetExtName(std::string& name) const override
+    {
+        name = "TST";
+        return 0;
+    }
+    int PrepareRegions() override { return 0; }
+    int PrepareGates() override { return 0; }
+
+    // One parameter "V"; the events' values, and gate 0 set on those flagged.
+    void Build(const std::vector<float>& values, const std::vector<bool>& inGate = {})
+    {
+        if (!m_pDefaultEventRepository)
+        {
+            m_pDefaultEventRepository = new CZarvoEventRepository;
+            m_pDefaultEventRepository->Create(1);
+            m_pDefaultEventRepository->SetParameterName(0, "V", "V");
+            SetActiveEventRepository(m_pDefaultEventRepository);
+            m_pRegionGatingEngine = new CZarvoRegionGatingEngine;
+            m_pRegionGatingEngine->SetEventRepository(m_pDefaultEventRepository);
+            gate = new CZarvoGate;
+            gate->Create(m_pRegionGatingEngine);
+            gate->SetDefinition("TRUE");
+            m_pRegionGatingEngine->AddGate(gate);
+        }
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            CZarvoEvent* event = nullptr;
+            m_pDefaultEventRepository->CreateEventA(event);
+            event->SetParamValue(0, values[i]);
+            event->SetGateCondition(0, i < inGate.size() && inGate[i]);
+        }
+    }
+    void Bind(ZarvoLegacy::CZarvoInstrumentDriver* driver) { m_pInstrumentDriver = driver; }
+
+    CZarvoGate* gate = nullptr;
+};
+
+struct CCountingListener : CZarvoCellularEventListener
+{
+    int OnBeginUpdateCellularEvents(int first, int last) override
+    {
+        ranges.push_back({first, last});
+        return 0;
+    }
+    std::vector<std::pair<int, int>> ranges;
+};
+
+TEST(LegacyAssayEngineTest, ANewEngineHasTheDefaultsAndStoresSpeedsAboveZero)
+{
+    CTestEngine engine;
+    std::string id;
+    engine.GetSampleID(id);
+    EXPECT_EQ(id, " ");
+    EXPECT_EQ(engine.GetDilutionFactor(), 0.0f);
+    EXPECT_EQ(engine.GetOriginalVolume(), 1.0f);
+    EXPECT_EQ(engine.GetCurrentDatasetNum(), -1);
+    int first = 0, last = 0;
+    engine.GetPendingRange(first, last);
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(last, -1);
+    for (const auto& [set, stored] : {std::pair{0, 5}, {-3, 5}, {1, 1}, {9, 9}})
+    {
+        int speed = 0;
+        engine.SetCapillaryRunSpeed(set);
+        engine.GetCapillaryRunSpeed(speed);
+        EXPECT_EQ(speed, stored) << set;
+    }
+    EXPECT_EQ(engine.Shutdown(), 0); // never initialised
+    EXPECT_EQ(engine.Shutdown(), 0);
+    CZarvoProtocol* protocol = reinterpret_cast<CZarvoProtocol*>(&engine);
+    EXPECT_EQ(engine.FindProtocol("Nothing", protocol), 0);
+    EXPECT_EQ(protocol, nullptr);
+    EXPECT_EQ(engine.GetEventCount(nullptr), -1);
+    std::string name = "x";
+    EXPECT_EQ(engine.GetTerminationCountGateName(name, false), 3);
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(engine.SetActiveEventRepository(nullptr), 1);
+}
+
+void Host() {}
+
+TEST(LegacyAssayEngineTest, CallbacksAndListenersAreKeptOnce)
+{
+    CTestEngine engine;
+    engine.RegisterShowSlectedWellCallback(&Host);
+    engine.RegisterTraySelection(&Host);
+    EXPECT_EQ(engine.CallShowSlectedWell(), &Host);
+    EXPECT_EQ(engine.CallTraySelection(), &Host);
+    EXPECT_EQ(engine.CallEoSCleaningDlg(), nullptr);
+    engine.RegisterTraySelection(nullptr);
+    EXPECT_EQ(engine.CallTraySelection(), nullptr);
+    engine.RegisterDisplaySettingsCallback([](int argument) { return argument * 2; });
+    EXPECT_EQ(engine.DisplaySettings(21), 42);
+
+    CCountingListener listener, other;
+    EXPECT_EQ(engine.RegisterCellularEventListener(&listener), 0);
+    EXPECT_EQ(engine.RegisterCellularEventListener(&listener), 0);
+    EXPECT_EQ(engine.UnregisterCellularEventListener(&other), 3);
+    engine.Build({1, 2, 3, 4});
+    engine.ReportEvents(0, 3);
+    EXPECT_EQ(listener.ranges.size(), 1u);
+    EXPECT_EQ(engine.UnregisterCellularEventListener(&listener), 0);
+    EXPECT_EQ(engine.UnregisterCellularEventListener(&listener), 3);
+}
+
+TEST(LegacyAssayEngineTest, ThePendingRangeWidensAndIsClearedByTheTick)
+{
+    CTestEngine engine;
+    engine.Build(std::vector<float>(20, 1.0f));
+    CCountingListener listener;
+    engine.RegisterCellularEventListener(&listener);
+    EXPECT_EQ(engine.PerformCellularEventUpdate(5, 5), 1);
+    EXPECT_EQ(engine.PerformCellularEventUpdate(0, -1), 1);
+    EXPECT_FALSE(engine.IsUpdatePending());
+    EXPECT_EQ(engine.PerformCellularEventUpdate(4, 7), 0);
+    EXPECT_EQ(engine.PerformCellularEventUpdate(2, 9), 0);
+    int first = 0, last = 0;
+    engine.GetPendingRange(first, last);
+    EXPECT_EQ(std::pair(first, last), std::pair(2, 9));
+    engine.ReportEvents(12, 15); // new events and the pending ones in one report
+    engine.GetPendingRange(first, last);
+    EXPECT_EQ(std::pair(first, last), std::pair(-1, -1));
+    EXPECT_FALSE(engine.IsUpdatePending());
+    // A later request starts where it asks, not at event 0.
+    engine.PerformCellularEventUpdate(10, 11);
+    engine.ReportEvents(-1, -1);
+    EXPECT_EQ(listener.ranges, (std::vector<std::pair<int, int>>{{2, 15}, {10, 11}}));
+}
+
+TEST(LegacyAssayEngineTest, StatisticsOverTheEventsOfAGate)
+{
+    struct Case
+    {
+        std::vector<float> values;
+        std::vector<bool> inGate;
+        bool gated;
+        float mean, median, stdev;
+    };
+    const Case cases[] = {
+        {{4, 1, 3, 2}, {}, false, 2.5f, 2.5f, 1.2909944f},
+        {{3, 1, 2}, {}, false, 2.0f, 2.0f, 1.0f},
+        {{3, 1, 2, 9}, {true, false, false, false}, true, 3.0f, 3.0f, 0.0f},
+        {{3, 1}, {false, false}, true, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        CTestEngine engine;
+        engine.Build(c.values, c.inGate);
+        CZarvoGate* gate = c.gated ? engine.gate : nullptr;
+        EXPECT_FLOAT_EQ(engine.CalculateMean("V", gate), c.mean);
+        EXPECT_FLOAT_EQ(engine.CalculateMedian("V", gate), c.median);
+        EXPECT_FLOAT_EQ(engine.CalculateStdev("V", gate), c.stdev);
+        EXPECT_EQ(engine.CalculateMean("W", gate), -1.0f);
+        EXPECT_EQ(engine.GetEventCount(gate),
+                  c.gated ? int(std::count(c.inGate.begin(), c.inGate.end(), true)) : int(c.values.size()));
+    }
+    CTestEngine engine;
+    engine.Build({1});
+    CZarvoGate unknown;
+    EXPECT_EQ(engine.CalculateMedian("V", &unknown), -1.0f);
+    EXPECT_EQ(engine.GetEventCount(&unknown), -1);
+}
+
+TEST(LegacyAssayEngineTest, TheMeanOfManyEventsKeepsItsPrecision)
+{
+    // 10^6 values of 1000.1: a single-precision sum gives a mean of about 1010.
+    CTestEngine engine;
+    engine.Build(std::vector<float>(1000000, 1000.1f));
+    EXPECT_NEAR(engine.CalculateMean("V", nullptr), 1000.1f, 1e-3f);
+    EXPECT_NEAR(engine.CalculateStdev("V", nullptr), 0.0f, 1e-3f);
+}
+
+TEST(LegacyAssayEngineTest, TheTerminationCountCutsTheRepositoryAndStopsDetection)
+{
+    CZarvoLibraryContext::Instance().Reset();
+    CTestInstrument instrument;
+    CTestEngine engine;
+    engine.Bind(&instrument);
+    instrument.runDriver.Initialize();
+    instrument.runDriver.SetEngineHooks({[&engine] { engine.ResetTerminationProgress(); }, {}, {}});
+    instrument.runDriver.EnableEventDetection(nullptr);
+    engine.SetTerminationCount(1000, nullptr);
+    engine.Build(std::vector<float>(800, 1.0f));
+    EXPECT_FALSE(engine.CheckTerminationCount());
+    engine.Build(std::vector<float>(400, 1.0f));
+    EXPECT_TRUE(engine.CheckTerminationCount());
+    EXPECT_EQ(engine.GetEventCount(nullptr), 1000);
+    EXPECT_FALSE(instrument.runDriver.IsDetectionOn());
+    CZarvoLibraryContext::Instance().Reset();
+}
+
+TEST(LegacyAssayEngineTest, EachEngineCountsItsOwnTerminationGateFromTheNextAcquisition)
+{
+    CZarvoLibraryContext::Instance().Reset();
+    CTestInstrument instrument;
+    CTestEngine engine, other;
+    engine.Bind(&instrument);
+    instrument.runDriver.Initialize();
+    instrument.runDriver.SetEngineHooks({[&engine] { engine.ResetTerminationProgress(); }, {}, {}});
+    // Every third event is in the gate: 3 of 9, then the fourth is event 10 (index 9).
+    std::vector<bool> inGate;
+    for (int i = 0; i < 12; ++i)
+        inGate.push_back(i % 3 == 0);
+    engine.Build(std::vector<float>(9, 1.0f), inGate);
+    other.Build(std::vector<float>(12, 1.0f), inGate);
+    engine.SetTerminationCount(4, engine.gate);
+    other.SetTerminationCount(4, other.gate);
+    EXPECT_FALSE(engine.CheckTerminationCount());
+    EXPECT_TRUE(other.CheckTerminationCount()); // unaffected by the first engine's scan
+    EXPECT_EQ(other.GetEventCount(nullptr), 10);
+    engine.Build(std::vector<float>(3, 1.0f), {true, false, false});
+    EXPECT_TRUE(engine.CheckTerminationCount());
+    EXPECT_EQ(engine.GetEventCount(nullptr), 10);
+
+    // Enabling detection starts the count over for the new acquisition.
+    engine.GetActiveEventRepository()->ClearAllEvents();
+    instrument.runDriver.EnableEventDetection(nullptr);
+    engine.Build(std::vector<float>(9, 1.0f), inGate);
+    EXPECT_FALSE(engine.CheckTerminationCount());
+    CZarvoLibraryContext::Instance().Reset();
+}
+
+TEST(LegacyAssayEngineTest, FlowFollowsTheRunDriver)
+{
+    CZarvoLibraryContext::Instance().Reset();
+    CTestEngine engine;
+    EXPECT_EQ(engine.CalculateFlowRate(), 0.0f);
+    EXPECT_EQ(engine.CalculateFlowDuration(), 0);
+    CTestInstrument instrument;
+    engine.Bind(&instrument);
+    instrument.runDriver.Initialize();
+    engine.SetCapillaryRunSpeed(2);
+    EXPECT_FLOAT_EQ(engine.CalculateFlowRate(), 0.199f);
+    engine.Build({1});
+    engine.GetActiveEventRepository()->SetNumReadingsProcessed(19240 * 3 + 1);
+    EXPECT_EQ(engine.CalculateFlowDuration(), 3000);
+    EXPECT_FLOAT_EQ(engine.CalculateFlowVolume(), 3000 * 0.199f / 1000);
+    CZarvoLibraryContext::Instance().Reset();
+}
+
+TEST(LegacyAssayEngineTest, TheUserIsNamedFromTheUserDatabase)
+{
+    std::string login, fullName;
+    EXPECT_EQ(ZarvoLegacy::CZarvoAssayEngine::GetCurrentUserInfo(login, fullName), 0);
+    EXPECT_FALSE(login.empty());
+    EXPECT_FALSE(fullName.empty());
+    EXPECT_EQ(fullName.find(','), std::string::npos);
+}
+} // namespace
