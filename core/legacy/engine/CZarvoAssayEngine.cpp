@@ -10,6 +10,8 @@
 #include "legacy/runner/CZarvoProtocol.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 
+#include <QTemporaryFile>
+
 #include <algorithm>
 #include <cmath>
 #include <pwd.h>
@@ -17,6 +19,8 @@
 
 namespace ZarvoLegacy
 {
+CZarvoAssayEngine::CZarvoAssayEngine() = default;
+
 CZarvoAssayEngine::~CZarvoAssayEngine()
 {
     Shutdown();
@@ -61,6 +65,8 @@ int CZarvoAssayEngine::Shutdown()
     for (CZarvoProtocol* protocol : m_Protocols)
         delete protocol;
     m_Protocols.clear();
+    // The log goes with the engine: closed and removed from the disk.
+    m_pLogFile.reset();
     return 0;
 }
 

@@ -5,8 +5,11 @@
 
 #include "platform/ZarvoExport.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class QTemporaryFile;
 
 namespace ZarvoLegacy
 {
@@ -50,7 +53,7 @@ public:
     static constexpr int kDefaultCapillaryRunSpeed = 5;
     static constexpr int kCallbackCount = 28;
 
-    CZarvoAssayEngine() = default;
+    CZarvoAssayEngine();
     virtual ~CZarvoAssayEngine();
     CZarvoAssayEngine(const CZarvoAssayEngine&) = delete;
     CZarvoAssayEngine& operator=(const CZarvoAssayEngine&) = delete;
@@ -97,6 +100,19 @@ public:
     virtual int GetTerminationTime(int& time) const;
     virtual int SetTerminationTime(int time);
     virtual int EvaluateSpecialGates() { return 0; }
+    // The engine's log: one line per entry, "%s  %s : %s \r\n" of GetTime, the type keyword and the text.
+    virtual int AddLogEntry(int type, const std::string& text);
+    // mask 15 gives the whole log, any other mask the lines of the types whose bits it sets.
+    virtual int GetAllLogEntries(int mask, std::string& text);
+    // Copies the log to path, each bare line feed written as CR LF; 1 when path cannot be created.
+    virtual int ExportLog(const std::string& path);
+    // Empties the log, or makes it ("FCSTemp_XXXXXX.log" in the temporary folder); counters back to 0.
+    virtual int ResetLogFile();
+    virtual int GetNumLogEntries() const;
+    virtual int GetNumLogEntriesBySeverity(int type) const;
+    // Line index (from 0) and the type its keyword names; 1 beyond the last line.
+    virtual int GetLogEntry(int index, int& type, std::string& text);
+    virtual bool IsWorkListErrorLogAvailable() const { return m_bWorkListErrorLogAvailable; }
     virtual void SetDotPlotAxis(int) {}
     virtual int GetDotPlotAxis() const { return 0; }
     virtual int GetTerminationCountGateName(std::string& name, bool skip) const;
@@ -171,6 +187,10 @@ public:
         last = m_nPendingUpdateLast;
     }
     bool IsUpdatePending() const { return m_bUpdatePending; }
+    // "17-Dec-2024 09:30:00", local time, C locale.
+    static std::string GetTime();
+    // The log file's path, empty without one.
+    std::string GetLogFileName() const;
     CZarvoRunDriver* GetRunDriver() const;
 
 protected:
@@ -198,17 +218,21 @@ protected:
     int m_nSampleCounter = 0;
     bool m_bDataModified = false;
     int m_nCurrentDatasetNum = -1;
+    bool m_bWorkListErrorLogAvailable = false;
     bool m_bAutomationMode = false;
     std::string m_strPlateBarcode;
     std::vector<CZarvoProtocol*> m_Protocols;
     int m_nCapillaryRunSpeed = kDefaultCapillaryRunSpeed;
     ZarvoEngineCallback m_Callbacks[kCallbackCount] = {};
     int (*m_pDisplaySettings)(int) = nullptr;
+    std::unique_ptr<QTemporaryFile> m_pLogFile;
+    int m_nLogEntries[4] = {}; // ACTION, STATUS, WARNING, ERROR
     // The termination check's progress, per engine: first event not yet scanned, events counted in the gate.
     int m_nLastEventCntTE = 0;
     int m_nSatisfiedEventCntTE = 0;
 
 private:
+    std::string ReadLog();
     // The values of parameter of the events that take part; false when the parameter or gate is unknown.
     bool CollectValues(const std::string& parameter, CZarvoGate* gate, std::vector<float>& values) const;
 };

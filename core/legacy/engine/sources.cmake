@@ -1,4 +1,5 @@
 # Sources of core/legacy/engine, relative to core/legacy/.
 list(APPEND ZARVO_LEGACY_SOURCES
     engine/CZarvoAssayEngine.cpp
+    engine/CZarvoAssayEngineLog.cpp
 )

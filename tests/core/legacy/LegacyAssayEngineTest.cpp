@@ -10,6 +10,10 @@
 #include "legacy/runner/CZarvoProtocolEngine.h"
 
 #include "base/ZarvoLibrary.h"
+#include "platform/ZarvoClock.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -281,5 +285,79 @@ TEST(LegacyAssayEngineTest, TheUserIsNamedFromTheUserDatabase)
     EXPECT_FALSE(login.empty());
     EXPECT_FALSE(fullName.empty());
     EXPECT_EQ(fullName.find(','), std::string::npos);
+}
+} // namespace
+
+namespace
+{
+class LegacyEngineLogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ZarvoClock::SetSource(&m_clock); }
+    void TearDown() override { ZarvoClock::SetSource(nullptr); }
+
+    CZarvoManualClock m_clock{1000, 1700000000}; // 14-Nov-2023 22:13:20 UTC
+    CTestEngine m_engine;
+};
+
+TEST_F(LegacyEngineLogTest, EntriesAreLinesOfTimeTypeAndText)
+{
+    EXPECT_EQ(m_engine.AddLogEntry(2, "Before"), 0); // no log yet: nothing written, nothing counted
+    EXPECT_EQ(m_engine.GetNumLogEntries(), 0);
+    ASSERT_EQ(m_engine.ResetLogFile(), 0);
+    const std::string path = m_engine.GetLogFileName();
+    EXPECT_NE(path.find("/FCSTemp_"), std::string::npos);
+    EXPECT_EQ(path.substr(path.size() - 4), ".log");
+    EXPECT_FALSE(m_engine.IsWorkListErrorLogAvailable());
+    m_engine.AddLogEntry(1, "Sample loaded");
+    m_clock.Advance(61000);
+    m_engine.AddLogEntry(4, "\nPressure low");
+    m_engine.AddLogEntry(8, "Clog");
+    EXPECT_TRUE(m_engine.IsWorkListErrorLogAvailable());
+
+    std::string all;
+    m_engine.GetAllLogEntries(15, all);
+    EXPECT_EQ(all, "14-Nov-2023 22:13:20  ACTION : Sample loaded \r\n"
+                   "\n14-Nov-2023 22:14:21  WARNING : Pressure low \r\n"
+                   "14-Nov-2023 22:14:21  ERROR : Clog \r\n");
+    std::string severe;
+    m_engine.GetAllLogEntries(8 | 4, severe);
+    EXPECT_EQ(severe,
+              "\n14-Nov-2023 22:14:21  WARNING : Pressure low \r\n14-Nov-2023 22:14:21  ERROR : Clog \r\n");
+
+    struct Case
+    {
+        int index;
+        int result;
+        int type;
+    };
+    for (const Case& c : {Case{0, 0, 1}, Case{1, 0, 4}, Case{2, 0, 8}, Case{3, 1, -5}})
+    {
+        int type = -5;
+        std::string line;
+        EXPECT_EQ(m_engine.GetLogEntry(c.index, type, line), c.result) << c.index;
+        EXPECT_EQ(type, c.type) << c.index;
+    }
+    EXPECT_EQ(m_engine.GetNumLogEntries(), 3);
+    EXPECT_EQ(m_engine.GetNumLogEntriesBySeverity(4), 1);
+    EXPECT_EQ(m_engine.GetNumLogEntriesBySeverity(3), 0);
+
+    QTemporaryDir dir;
+    const std::string exported = dir.filePath("log.txt").toStdString();
+    EXPECT_EQ(m_engine.ExportLog(exported), 0);
+    QFile file(QString::fromStdString(exported));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), "14-Nov-2023 22:13:20  ACTION : Sample loaded \r\n"
+                                            "\r\n14-Nov-2023 22:14:21  WARNING : Pressure low \r\n"
+                                            "14-Nov-2023 22:14:21  ERROR : Clog \r\n");
+    EXPECT_EQ(m_engine.ExportLog(dir.filePath("no/such/folder/log.txt").toStdString()), 1);
+
+    EXPECT_EQ(m_engine.ResetLogFile(), 0);
+    EXPECT_EQ(m_engine.GetNumLogEntries(), 0);
+    int type = 0;
+    std::string line;
+    EXPECT_EQ(m_engine.GetLogEntry(0, type, line), 1); // a log without any line
+    EXPECT_EQ(m_engine.Shutdown(), 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
 }
 } // namespace
