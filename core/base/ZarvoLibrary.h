@@ -49,6 +49,7 @@ public:
         LegacyInstance,  // the legacy library's instance claim and its live drivers
         LegacyTimers,    // the legacy protocol engines' timers
         LegacyPlayback,  // the legacy playback driver's recording, position and status word
+        LegacyEngines,   // the legacy engines the acquisition tick serves
         Count
     };
 

@@ -1,10 +1,12 @@
 #include "legacy/engine/CZarvoAssayEngine.h"
 
+#include "acq/CAcqBuffMgr.h"
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
 #include "legacy/drivers/CZarvoRunDriver.h"
 #include "legacy/events/CZarvoEvent.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
+#include "legacy/events/IZarvoEventListener.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
 #include "legacy/runner/CZarvoProtocol.h"
@@ -19,7 +21,48 @@
 
 namespace ZarvoLegacy
 {
-CZarvoAssayEngine::CZarvoAssayEngine() = default;
+CZarvoLegacyEngineList& CZarvoLegacyEngineList::Instance()
+{
+    return CZarvoLibraryContext::Instance().Part<CZarvoLegacyEngineList>(
+        CZarvoLibraryContext::EPart::LegacyEngines);
+}
+
+void CZarvoLegacyEngineList::Add(CZarvoAssayEngine* engine)
+{
+    if (std::find(m_engines.begin(), m_engines.end(), engine) == m_engines.end())
+        m_engines.push_back(engine);
+}
+
+void CZarvoLegacyEngineList::Remove(CZarvoAssayEngine* engine)
+{
+    m_engines.erase(std::remove(m_engines.begin(), m_engines.end(), engine), m_engines.end());
+}
+
+namespace
+{
+class CDetectionListener : public IZarvoEventListener
+{
+public:
+    explicit CDetectionListener(CZarvoAssayEngine* engine) : m_pEngine(engine) {}
+    void SetEventParameters(const float* linear, const float* logarithm, int channels, float width,
+                            float reserved, float time, CZarvoEvent* event) override
+    {
+        m_pEngine->SetEventParameters(linear, logarithm, channels, width, reserved, time, event);
+    }
+    void AddLogEntry(int type, const std::string& text) override { m_pEngine->AddLogEntry(type, text); }
+
+private:
+    CZarvoAssayEngine* m_pEngine;
+};
+} // namespace
+
+CZarvoAssayEngine::CZarvoAssayEngine() : m_pDetectionListener(std::make_unique<CDetectionListener>(this)) {}
+
+void CZarvoAssayEngine::SetEventParameters(const float* linear, const float* logarithm, int channels,
+                                           float width, float, float time, CZarvoEvent* event)
+{
+    StoreLegacyEventValues(event, linear, logarithm, channels, width, time);
+}
 
 CZarvoAssayEngine::~CZarvoAssayEngine()
 {
@@ -59,6 +102,7 @@ int CZarvoAssayEngine::Shutdown()
     }
     delete m_pDefaultEventRepository;
     m_pDefaultEventRepository = nullptr;
+    CZarvoLegacyEngineList::Instance().Remove(this);
     m_nTerminationCount = 0;
     m_pTerminationGate = nullptr;
     m_nTerminationTime = 0;
@@ -205,6 +249,50 @@ void CZarvoAssayEngine::ReportEvents(int first, int last)
         if (m_pActiveEventRepository->GetEvent(i, event) == 0)
             OnUpdateCellularEvent(i, event);
     OnEndUpdateCellularEvents();
+    if (m_bTerminationReached)
+    {
+        m_bTerminationReached = false;
+        OnTerminationCountReached();
+    }
+}
+
+void CZarvoAssayEngine::DataAcqTimerProc()
+{
+    // A copy: a listener may shut an engine down, which takes it off the list.
+    const std::vector<CZarvoAssayEngine*> engines = CZarvoLegacyEngineList::Instance().Engines();
+    for (CZarvoAssayEngine* engine : engines)
+    {
+        const auto& live = CZarvoLegacyEngineList::Instance().Engines();
+        if (std::find(live.begin(), live.end(), engine) != live.end())
+            engine->AcquisitionTick();
+    }
+}
+
+void CZarvoAssayEngine::AcquisitionTick()
+{
+    const int before = m_pActiveEventRepository ? m_pActiveEventRepository->GetNumEvents() : 0;
+    CZarvoLibraryContext& context = CZarvoLibraryContext::Instance();
+    if (CAcqBuffMgr* pool = context.GetBufferPool())
+    {
+        const CZarvoLegacyEngineList::RawWriter writer = CZarvoLegacyEngineList::Instance().rawWriter;
+        const int channels = m_pEventDetection && m_pEventDetection->GetNumChannels() > 0
+                                 ? m_pEventDetection->GetNumChannels()
+                                 : 4;
+        while (CAcqBuffer* buffer = pool->GetNextFilledBuffer(0))
+        {
+            if (writer && context.IsRAWDataFileGenerationEnabled())
+                writer(buffer->GetData(), buffer->GetCount());
+            if (m_pEventDetection)
+                m_pEventDetection->DetectEvents(buffer->GetData(),
+                                                static_cast<int>(buffer->GetCount() / channels));
+            pool->ReleaseBuffer(buffer, 0);
+        }
+    }
+    const int after = m_pActiveEventRepository ? m_pActiveEventRepository->GetNumEvents() : 0;
+    if (after > before)
+        ReportEvents(before, after - 1);
+    else
+        ReportEvents(-1, -1);
 }
 
 int CZarvoAssayEngine::GetEventCount(CZarvoGate* gate) const
@@ -438,7 +526,8 @@ int CZarvoAssayEngine::OnBeginUpdateCellularEvents(int first, int last)
         m_pRegionGatingEngine->EvaluateRegionsForEvents(first, last);
         m_pRegionGatingEngine->EvaluateGatesForEvents(first, last);
     }
-    CheckTerminationCount();
+    if (CheckTerminationCount())
+        m_bTerminationReached = true;
     for (CZarvoCellularEventListener* listener : m_Listeners)
         listener->OnBeginUpdateCellularEvents(first, last);
     return 0;

@@ -3,6 +3,7 @@
 // flow and termination questions; keeps the host's call-backs and notifies cellular-event listeners.
 #pragma once
 
+#include "base/ZarvoLibrary.h"
 #include "platform/ZarvoExport.h"
 
 #include <memory>
@@ -14,6 +15,7 @@ class QTemporaryFile;
 namespace ZarvoLegacy
 {
 class CZarvoEvent;
+class IZarvoEventListener;
 class CZarvoEventDetection;
 class CZarvoEventRepository;
 class CZarvoGate;
@@ -46,6 +48,32 @@ using ZarvoEngineCallback = void (*)();
     {                                                                                                        \
         return m_Callbacks[slot];                                                                            \
     }
+
+class CZarvoAssayEngine;
+
+// The engines the acquisition tick serves, in the library context, and the raw-data file writer's seam.
+class ZARVO_EXPORT CZarvoLegacyEngineList : public CZarvoLibraryPart
+{
+public:
+    using RawWriter = void (*)(const short* samples, long count);
+
+    static CZarvoLegacyEngineList& Instance();
+    std::vector<CZarvoAssayEngine*>& Engines() { return m_engines; }
+    void Add(CZarvoAssayEngine* engine);
+    void Remove(CZarvoAssayEngine* engine);
+    // Called with each buffer's samples while raw-data file generation is on.
+    RawWriter rawWriter = nullptr;
+    void Reset() override
+    {
+        m_engines.clear();
+        rawWriter = nullptr;
+    }
+
+private:
+    friend class ::CZarvoLibraryContext;
+    CZarvoLegacyEngineList() = default;
+    std::vector<CZarvoAssayEngine*> m_engines;
+};
 
 class ZARVO_EXPORT CZarvoAssayEngine
 {
@@ -100,6 +128,11 @@ public:
     virtual int GetTerminationTime(int& time) const;
     virtual int SetTerminationTime(int time);
     virtual int EvaluateSpecialGates() { return 0; }
+    // One detected event's heights to its parameters (the ten legacy parameters in the base).
+    virtual void SetEventParameters(const float* linear, const float* logarithm, int channels, float width,
+                                    float reserved, float time, CZarvoEvent* event);
+    // What the engine's detection reports to: events to SetEventParameters, log entries to the log.
+    IZarvoEventListener* GetDetectionListener() const { return m_pDetectionListener.get(); }
     // The engine's log: one line per entry, "%s  %s : %s \r\n" of GetTime, the type keyword and the text.
     virtual int AddLogEntry(int type, const std::string& text);
     // mask 15 gives the whole log, any other mask the lines of the types whose bits it sets.
@@ -181,6 +214,11 @@ public:
     // One acquisition tick: the range of new events (widened by a pending request) through the update hooks.
     // first and last are the new events' range (-1 when none came).
     void ReportEvents(int first, int last);
+    // The acquisition tick of every engine of the list: the filled buffers of the detection consumer to
+    // the raw-data writer and each engine's detection, then the new events through the update hooks.
+    static void DataAcqTimerProc();
+    // This engine's part of the tick.
+    void AcquisitionTick();
     void GetPendingRange(int& first, int& last) const
     {
         first = m_nPendingUpdateFirst;
@@ -226,10 +264,12 @@ protected:
     ZarvoEngineCallback m_Callbacks[kCallbackCount] = {};
     int (*m_pDisplaySettings)(int) = nullptr;
     std::unique_ptr<QTemporaryFile> m_pLogFile;
+    std::unique_ptr<IZarvoEventListener> m_pDetectionListener;
     int m_nLogEntries[4] = {}; // ACTION, STATUS, WARNING, ERROR
     // The termination check's progress, per engine: first event not yet scanned, events counted in the gate.
     int m_nLastEventCntTE = 0;
     int m_nSatisfiedEventCntTE = 0;
+    bool m_bTerminationReached = false;
 
 private:
     std::string ReadLog();

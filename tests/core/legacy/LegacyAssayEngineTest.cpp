@@ -1,10 +1,14 @@
 // The legacy engine base: defaults, stored settings, listeners, the pending update range, statistics, flow
 // and the termination count, on an engine whose repository and gating engine the test builds itself.
+#include "legacy/base/CZarvoLegacyInstance.h"
+#include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
 #include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/events/CZarvoEvent.h"
+#include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
+#include "legacy/events/ZarvoLegacyParameters.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
@@ -359,5 +363,99 @@ TEST_F(LegacyEngineLogTest, EntriesAreLinesOfTimeTypeAndText)
     EXPECT_EQ(m_engine.GetLogEntry(0, type, line), 1); // a log without any line
     EXPECT_EQ(m_engine.Shutdown(), 0);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
+}
+} // namespace
+
+namespace
+{
+// An engine with the ten legacy parameters and detection, bound to the playback driver.
+class CAcquiringEngine : public CTestEngine
+{
+public:
+    explicit CAcquiringEngine(CTestInstrument* instrument)
+    {
+        m_pInstrumentDriver = instrument;
+        m_pDefaultEventRepository = new CZarvoEventRepository;
+        m_pDefaultEventRepository->Create(kLegacyParameterCount);
+        for (int n = 0; n < kLegacyParameterCount; ++n)
+            m_pDefaultEventRepository->SetParameterName(n, kLegacyParameters[n].name,
+                                                        kLegacyParameters[n].shortName);
+        SetActiveEventRepository(m_pDefaultEventRepository);
+        m_pEventDetection = new ZarvoLegacy::CZarvoEventDetection;
+        m_pEventDetection->Initialize(m_pDefaultEventRepository, 4, 4, 5000, 12, GetDetectionListener());
+        m_pEventDetection->SetMasterChannel(3);
+        m_pEventDetection->SetBaselineValue(3, 100);
+        m_pEventDetection->SetMasterThreshold(50);
+        m_pRegionGatingEngine = new CZarvoRegionGatingEngine;
+        m_pRegionGatingEngine->SetEventRepository(m_pDefaultEventRepository);
+        CZarvoLegacyEngineList::Instance().Add(this);
+        instrument->runDriver.SetEngineHooks({[this] { ResetTerminationProgress(); },
+                                              [] { DataAcqTimerProc(); },
+                                              [this](const std::string& text) { AddLogEntry(8, text); }});
+    }
+};
+
+struct CEndListener : CZarvoCellularEventListener
+{
+    int OnBeginUpdateCellularEvents(int first, int last) override
+    {
+        events += last - first + 1;
+        return 0;
+    }
+    int OnTerminationCountReached() override
+    {
+        ++reached;
+        return 0;
+    }
+    int events = 0;
+    int reached = 0;
+};
+
+TEST(LegacyAcquisitionTest, APlayedRecordingIsDetectedUntilTheTerminationCount)
+{
+    CZarvoLibraryContext::Instance().Reset();
+    CZarvoManualClock clock;
+    ZarvoClock::SetSource(&clock);
+    CZarvoTimerService::InstrumentMs();
+    ASSERT_EQ(InitProcessBuffer(), 0);
+    // A recording of one block: a 10-frame pulse every 100 frames, 96 of them in the block's 9,620 frames.
+    QTemporaryDir dir;
+    const QString name = dir.filePath("pulses.raw");
+    {
+        std::vector<short> samples;
+        for (int frame = 0; frame < CZarvoDetachedPlayback::kBlockSamples / 4; ++frame)
+            for (int c = 0; c < 4; ++c)
+                samples.push_back(short(c == 3 && frame % 100 >= 50 && frame % 100 < 60 ? 1000 : 100));
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char*>(samples.data()), qint64(samples.size() * 2));
+    }
+    CZarvoRunDriverDetached::SetPlaybackFileName(name.toStdString());
+    {
+        CTestInstrument instrument;
+        CAcquiringEngine engine(&instrument);
+        CEndListener listener;
+        engine.RegisterCellularEventListener(&listener);
+        engine.SetTerminationCount(150, nullptr);
+        instrument.runDriver.Initialize();
+        instrument.runDriver.EnableEventDetection(engine.GetEventDetectionEngine());
+        for (int tick = 0; tick < 20; ++tick)
+        {
+            clock.Advance(100);
+            CZarvoTimerService::ForThisThread().Service();
+        }
+        EXPECT_EQ(engine.GetEventCount(nullptr), 150);
+        EXPECT_EQ(listener.reached, 1);
+        EXPECT_EQ(listener.events, 96 * 2);
+        int status = 0;
+        instrument.runDriver.GetStatus(status);
+        EXPECT_EQ(status & 0x20, 0);
+        EXPECT_FALSE(instrument.runDriver.IsEngineTickRunning());
+        EXPECT_EQ(engine.Shutdown(), 0);
+        EXPECT_TRUE(CZarvoLegacyEngineList::Instance().Engines().empty());
+    }
+    CZarvoLibraryContext::Instance().Reset();
+    CZarvoTimerService::InstrumentMs();
+    ZarvoClock::SetSource(nullptr);
 }
 } // namespace
