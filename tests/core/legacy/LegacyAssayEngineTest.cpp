@@ -3,6 +3,7 @@
 #include "legacy/base/CZarvoLegacyInstance.h"
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
+#include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/events/CZarvoEvent.h"
@@ -27,11 +28,11 @@ using namespace ZarvoLegacy;
 
 namespace
 {
-class CTestInstrument : public ZarvoLegacy::CZarvoInstrumentDriver
+// The detached instrument, with its run driver under a short name.
+class CTestInstrument : public CZarvoInstrumentDriverDetached
 {
 public:
-    CZarvoRunDriver* GetRunDriver() override { return &runDriver; }
-    CZarvoRunDriverDetached runDriver;
+    CZarvoRunDriverDetached& runDriver = *GetDetachedRunDriver();
 };
 
 class CTestEngine : public ZarvoLegacy::CZarvoAssayEngine

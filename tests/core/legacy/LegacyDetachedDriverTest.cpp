@@ -2,6 +2,7 @@
 // pool in 38,480-sample blocks every 500 ms, looping at its end.
 #include "legacy/base/CZarvoLegacyInstance.h"
 #include "legacy/base/CZarvoTimerService.h"
+#include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
 
 #include "acq/CAcqBuffMgr.h"
@@ -233,5 +234,55 @@ TEST_F(LegacyDetachedDriverTest, ConnectTakesTheDefaultFileOrAsksTheHost)
     EXPECT_EQ(CZarvoRunDriverDetached::GetPlaybackFileName(), fallback);
     ZarvoDriverCallbacks::Instance().getRAWFileName.store(nullptr);
     ::unsetenv("ZARVO_TEST_RAW");
+}
+} // namespace
+
+namespace
+{
+TEST(LegacyDetachedInstrumentTest, NamesItselfAndRemakesItsRunDriver)
+{
+    CZarvoLibraryContext::Instance().Reset();
+    CZarvoInstrumentDriverDetached instrument;
+    struct Case
+    {
+        int (CZarvoInstrumentDriverDetached::*get)(char*, int);
+        int size;
+        int result;
+        const char* text;
+    };
+    for (const Case& c : {Case{&CZarvoInstrumentDriverDetached::GetInstrumentName, 9, 0, "Detached"},
+                          Case{&CZarvoInstrumentDriverDetached::GetInstrumentName, 8, 1, ""},
+                          Case{&CZarvoInstrumentDriverDetached::GetFirmwareVersion, 4, 0, "N/A"},
+                          Case{&CZarvoInstrumentDriverDetached::GetFirmwareVersion, 3, 1, ""}})
+    {
+        char text[16] = "old";
+        EXPECT_EQ((instrument.*c.get)(text, c.size), c.result);
+        EXPECT_STREQ(text, c.text);
+    }
+    std::string serial;
+    EXPECT_EQ(instrument.GetSerialNumber(serial), 0);
+    EXPECT_EQ(serial, "N/A");
+    int count = 0;
+    for (int r :
+         {instrument.BeginFirmwareDownload(), instrument.SendNextFirmwarePacket(nullptr, 0),
+          instrument.BeginPersistentSettingsDownload(),
+          instrument.RetrieveNextPersistentSettingsPacket(nullptr, 0, count),
+          instrument.SendNextPersistentSettingsPacket(nullptr, 0), instrument.EndPersistentSettingsUpload()})
+        EXPECT_EQ(r, 4);
+    EXPECT_FALSE(instrument.HasPersistentSettings());
+    EXPECT_EQ(instrument.GetLoadDriver(), nullptr);
+
+    instrument.EnableRAWDataFileSelection(false);
+    instrument.ReleaseDrivers();
+    EXPECT_EQ(instrument.GetRunDriver(), nullptr);
+    EXPECT_EQ(instrument.Connect(), 1);
+    EXPECT_EQ(instrument.Initialize(), 0);
+    ASSERT_NE(instrument.GetDetachedRunDriver(), nullptr);
+    EXPECT_FALSE(instrument.GetDetachedRunDriver()->IsRAWDataFileSelectionEnabled());
+    EXPECT_EQ(instrument.Connect(), 0); // no file asked for
+    int status = 0;
+    EXPECT_EQ(instrument.GetRunDriver()->GetStatus(status), 0);
+    EXPECT_EQ(status, 1);
+    CZarvoLibraryContext::Instance().Reset();
 }
 } // namespace
