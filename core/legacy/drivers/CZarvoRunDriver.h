@@ -6,6 +6,7 @@
 #include "platform/ZarvoExport.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ZarvoLegacy
@@ -42,8 +43,18 @@ public:
     // The answer of an operation a driver does not support; its out values are set to 0.
     static constexpr int kNotSupported = 4;
 
+    // What a driver calls of the engine it serves: the termination progress reset when detection starts,
+    // the engine's acquisition tick, and an ERROR text for the engine's log.
+    struct EngineHooks
+    {
+        std::function<void()> resetTermination;
+        std::function<void()> acquisitionTick;
+        std::function<void(const std::string&)> logError;
+    };
+
     CZarvoRunDriver() = default;
     virtual ~CZarvoRunDriver() = default;
+    void SetEngineHooks(EngineHooks hooks) { m_hooks = std::move(hooks); }
     CZarvoRunDriver(const CZarvoRunDriver&) = delete;
     CZarvoRunDriver& operator=(const CZarvoRunDriver&) = delete;
 
@@ -137,5 +148,6 @@ public:
 
 protected:
     uint16_t m_pmtMask = 0;
+    EngineHooks m_hooks;
 };
 } // namespace ZarvoLegacy

@@ -1,12 +1,15 @@
 #include "legacy/engine/CZarvoAssayEngine.h"
 
 #include "acq/CAcqBuffMgr.h"
+#include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
 #include "legacy/drivers/CZarvoRunDriver.h"
+#include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/events/CZarvoEvent.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/events/IZarvoEventListener.h"
+#include "legacy/events/ZarvoLegacyParameters.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
 #include "legacy/runner/CZarvoProtocol.h"
@@ -74,8 +77,86 @@ CZarvoRunDriver* CZarvoAssayEngine::GetRunDriver() const
     return m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
 }
 
+int CZarvoAssayEngine::GetVersion(std::string&) const
+{
+    return 0;
+}
+
+int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
+{
+    RegisterDisplayFCSLogMsgCallback(nullptr);
+    m_bAutomationMode = false;
+    m_pInstrumentDriver = driver;
+    CZarvoRunDriver* runDriver = GetRunDriver();
+    if (runDriver)
+    {
+        runDriver->SetPMTstoUse(3);
+        // The driver may outlive this engine: its calls reach the engine only while it is on the list.
+        auto live = [this]
+        {
+            const auto& engines = CZarvoLegacyEngineList::Instance().Engines();
+            return std::find(engines.begin(), engines.end(), this) != engines.end();
+        };
+        runDriver->SetEngineHooks({[this, live]
+                                   {
+                                       if (live())
+                                           ResetTerminationProgress();
+                                   },
+                                   [] { DataAcqTimerProc(); },
+                                   [this, live](const std::string& text)
+                                   {
+                                       if (live())
+                                           AddLogEntry(8, text);
+                                   }});
+    }
+    m_bPM3InUse = false;
+    auto fail = [this]
+    {
+        Shutdown();
+        return 1;
+    };
+    m_pProtocolEngine = new CZarvoProtocolEngine;
+    if (m_pProtocolEngine->Initialize() != 0)
+        return fail();
+    m_pPersistenceEngine = new CZarvoPersistenceEngine;
+    if (m_pPersistenceEngine->Initialize(this) != 0)
+        return fail();
+    m_pDefaultEventRepository = new CZarvoEventRepository;
+    if (m_pDefaultEventRepository->Create(kLegacyParameterCount) != 0 ||
+        SetActiveEventRepository(m_pDefaultEventRepository) != 0)
+        return fail();
+    if (runDriver)
+    {
+        m_pEventDetection = new CZarvoEventDetection;
+        if (m_pEventDetection->Initialize(m_pActiveEventRepository, 4, 4, 5000,
+                                          runDriver->GetNumBitsPerSample(), GetDetectionListener()) != 0 ||
+            PrepareEventDetection() != 0)
+            return fail();
+    }
+    m_pRegionGatingEngine = new CZarvoRegionGatingEngine;
+    if (m_pRegionGatingEngine->SetEventRepository(m_pActiveEventRepository) != 0)
+        return fail();
+    // Only the protocols decide: a region or gate that could not be made leaves the others usable.
+    if (PrepareRegions() != 0)
+        AddLogEntry(8, "The assay's regions could not all be created");
+    if (PrepareGates() != 0)
+        AddLogEntry(8, "The assay's gates could not all be created");
+    if (PrepareProtocols() != 0)
+        return fail();
+    CZarvoLegacyEngineList::Instance().Add(this);
+    if (m_nCellularEventUpdateInterval != 0 && m_nAcqTimerId == 0)
+        m_nAcqTimerId = CZarvoTimerService::ForThisThread().Start(m_nCellularEventUpdateInterval,
+                                                                  [] { DataAcqTimerProc(); });
+    return 0;
+}
+
 int CZarvoAssayEngine::Shutdown()
 {
+    if (m_nAcqTimerId)
+        CZarvoTimerService::ForThisThread().Kill(m_nAcqTimerId);
+    m_nAcqTimerId = 0;
+    delete m_pPersistenceEngine;
+    m_pPersistenceEngine = nullptr;
     // Each pointer is cleared once its object is gone, so a second Shutdown finds nothing to do.
     if (m_pProtocolEngine)
     {

@@ -20,6 +20,7 @@ class CZarvoEventDetection;
 class CZarvoEventRepository;
 class CZarvoGate;
 class CZarvoInstrumentDriver;
+class CZarvoPersistenceEngine;
 class CZarvoProtocol;
 class CZarvoProtocolEngine;
 class CZarvoRegion;
@@ -88,10 +89,15 @@ public:
 
     virtual int GetName(std::string& name) const = 0;
     virtual int GetExtName(std::string& name) const = 0;
+    // The host program's product version; out unchanged where the program carries none.
+    virtual int GetVersion(std::string& version) const;
+    // Binds the driver and builds the engine's parts in order; 1 (after Shutdown) on any failure.
+    virtual int Initialize(CZarvoInstrumentDriver* driver);
     // Releases in the fixed order and gives 1 at the first refusal; safe to repeat.
     virtual int Shutdown();
     virtual CZarvoInstrumentDriver* GetInstrumentDriver() const { return m_pInstrumentDriver; }
     virtual CZarvoProtocolEngine* GetProtocolEngine() const { return m_pProtocolEngine; }
+    virtual CZarvoPersistenceEngine* GetPersistenceEngine() const { return m_pPersistenceEngine; }
     virtual CZarvoRegionGatingEngine* GetRegionGatingEngine() const { return m_pRegionGatingEngine; }
     virtual CZarvoEventDetection* GetEventDetectionEngine() const { return m_pEventDetection; }
     // 0 whether or not found: callers test protocol.
@@ -196,6 +202,10 @@ public:
     int GetCurrentDatasetNum() const { return m_nCurrentDatasetNum; }
     void SetWorklistFileName(const std::string& name) { m_strWorklistFileName = name; }
     void GetWorklistFileName(std::string& name) const { name = m_strWorklistFileName; }
+    // Whether the third photomultiplier channel is in use (engines with three fluorescence channels).
+    void SetPM3InUse(bool inUse) { m_bPM3InUse = inUse; }
+    bool GetPM3InUse() const { return m_bPM3InUse; }
+    unsigned GetAcquisitionTimer() const { return m_nAcqTimerId; }
     void SetAutomationMode(bool on) { m_bAutomationMode = on; }
     bool GetAutomationMode() const { return m_bAutomationMode; }
     void SetPlateBarcode(const std::string& barcode) { m_strPlateBarcode = barcode; }
@@ -234,6 +244,7 @@ public:
 protected:
     CZarvoInstrumentDriver* m_pInstrumentDriver = nullptr;
     CZarvoProtocolEngine* m_pProtocolEngine = nullptr;
+    CZarvoPersistenceEngine* m_pPersistenceEngine = nullptr;
     CZarvoEventRepository* m_pDefaultEventRepository = nullptr;
     CZarvoEventRepository* m_pActiveEventRepository = nullptr;
     CZarvoEventDetection* m_pEventDetection = nullptr;
@@ -270,6 +281,7 @@ protected:
     int m_nLastEventCntTE = 0;
     int m_nSatisfiedEventCntTE = 0;
     bool m_bTerminationReached = false;
+    bool m_bPM3InUse = false;
 
 private:
     std::string ReadLog();

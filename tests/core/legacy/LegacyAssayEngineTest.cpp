@@ -6,6 +6,7 @@
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
+#include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/events/CZarvoEvent.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
@@ -458,5 +459,111 @@ TEST(LegacyAcquisitionTest, APlayedRecordingIsDetectedUntilTheTerminationCount)
     CZarvoLibraryContext::Instance().Reset();
     CZarvoTimerService::InstrumentMs();
     ZarvoClock::SetSource(nullptr);
+}
+} // namespace
+
+namespace
+{
+// An engine whose three Prepare hooks answer as told.
+class CPreparedEngine : public CTestEngine
+{
+public:
+    int PrepareRegions() override { return regions; }
+    int PrepareGates() override { return gates; }
+    int PrepareProtocols() override { return protocols; }
+    int regions = 0, gates = 0, protocols = 0;
+};
+
+class LegacyEngineInitializeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CZarvoLibraryContext::Instance().Reset();
+        ZarvoClock::SetSource(&m_clock);
+        CZarvoTimerService::InstrumentMs();
+    }
+    void TearDown() override
+    {
+        CZarvoLibraryContext::Instance().Reset();
+        CZarvoTimerService::InstrumentMs();
+        ZarvoClock::SetSource(nullptr);
+    }
+    CZarvoManualClock m_clock;
+};
+
+TEST_F(LegacyEngineInitializeTest, BuildsTheEnginesPartsAndOnlyAFailedProtocolSetUpFailsIt)
+{
+    struct Case
+    {
+        int regions, gates, protocols;
+        int result;
+        int errors;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0, 0}, Case{1, 0, 0, 0, 1}, Case{0, 2, 0, 0, 1}, Case{0, 0, 1, 1, 0}})
+    {
+        SCOPED_TRACE(c.regions * 100 + c.gates * 10 + c.protocols);
+        CTestInstrument instrument;
+        instrument.runDriver.SetPMTstoUse(0x3f);
+        CPreparedEngine engine;
+        engine.regions = c.regions;
+        engine.gates = c.gates;
+        engine.protocols = c.protocols;
+        engine.SetAutomationMode(true);
+        engine.SetPM3InUse(true);
+        ASSERT_EQ(engine.ResetLogFile(), 0);
+        EXPECT_EQ(engine.Initialize(&instrument), c.result);
+        EXPECT_EQ(engine.GetNumLogEntriesBySeverity(8), c.errors);
+        EXPECT_FALSE(engine.GetAutomationMode());
+        EXPECT_FALSE(engine.GetPM3InUse());
+        EXPECT_EQ(instrument.runDriver.GetPMTstoUse(), 3);
+        const auto& engines = CZarvoLegacyEngineList::Instance().Engines();
+        const bool listed = std::find(engines.begin(), engines.end(), &engine) != engines.end();
+        if (c.result == 0)
+        {
+            EXPECT_TRUE(listed);
+            ASSERT_NE(engine.GetActiveEventRepository(), nullptr);
+            EXPECT_EQ(engine.GetActiveEventRepository()->GetNumParams(), 10);
+            ASSERT_NE(engine.GetEventDetectionEngine(), nullptr);
+            EXPECT_EQ(engine.GetEventDetectionEngine()->GetBitsPerSample(), 12);
+            EXPECT_NE(engine.GetProtocolEngine(), nullptr);
+            ASSERT_NE(engine.GetPersistenceEngine(), nullptr);
+            EXPECT_EQ(engine.GetPersistenceEngine()->GetAssayEngine(), &engine);
+            EXPECT_NE(engine.GetRegionGatingEngine(), nullptr);
+        }
+        else
+        {
+            // Shut down on the way out: nothing is left.
+            EXPECT_FALSE(listed);
+            EXPECT_EQ(engine.GetActiveEventRepository(), nullptr);
+            EXPECT_EQ(engine.GetEventDetectionEngine(), nullptr);
+            EXPECT_EQ(engine.GetProtocolEngine(), nullptr);
+            EXPECT_EQ(engine.GetPersistenceEngine(), nullptr);
+        }
+        EXPECT_EQ(engine.Shutdown(), 0);
+        EXPECT_EQ(engine.Shutdown(), 0);
+        EXPECT_TRUE(CZarvoLegacyEngineList::Instance().Engines().empty());
+    }
+}
+
+TEST_F(LegacyEngineInitializeTest, TheAcquisitionTimerRunsAtTheUpdateIntervalUntilShutdown)
+{
+    CTestInstrument instrument;
+    CPreparedEngine engine;
+    EXPECT_EQ(engine.Initialize(&instrument), 0);
+    EXPECT_EQ(engine.GetAcquisitionTimer(), 0u); // interval 0: no timer
+    engine.Shutdown();
+    engine.SetCellularEventUpdateInterval(250);
+    ASSERT_EQ(engine.Initialize(&instrument), 0);
+    const unsigned timer = engine.GetAcquisitionTimer();
+    EXPECT_TRUE(CZarvoTimerService::ForThisThread().IsRunning(timer));
+    CCountingListener listener;
+    engine.RegisterCellularEventListener(&listener);
+    engine.PerformCellularEventUpdate(0, 4);
+    m_clock.Advance(250);
+    CZarvoTimerService::ForThisThread().Service();
+    EXPECT_EQ(listener.ranges, (std::vector<std::pair<int, int>>{{0, 4}}));
+    EXPECT_EQ(engine.Shutdown(), 0);
+    EXPECT_FALSE(CZarvoTimerService::ForThisThread().IsRunning(timer));
 }
 } // namespace

@@ -47,20 +47,11 @@ private:
 class ZARVO_EXPORT CZarvoRunDriverDetached : public CZarvoRunDriver
 {
 public:
-    // What the driver calls of the engine it serves: the termination progress reset, the 100 ms
-    // acquisition tick, and an ERROR text for the engines' logs.
-    struct EngineHooks
-    {
-        std::function<void()> resetTermination;
-        std::function<void()> acquisitionTick;
-        std::function<void(const std::string&)> logError;
-    };
     static constexpr int kEngineTickMs = 100;
 
     CZarvoRunDriverDetached();
     ~CZarvoRunDriverDetached() override;
 
-    void SetEngineHooks(EngineHooks hooks) { m_hooks = std::move(hooks); }
     void EnableRAWDataFileSelection(bool enable) { m_bFileSelectionEnabled = enable; }
     bool IsRAWDataFileSelectionEnabled() const { return m_bFileSelectionEnabled; }
     // "<program>.RAW" in "Samples" beside the program's folder (in ZARVO_ROOT when that is set).
@@ -202,7 +193,6 @@ private:
     void StopEngineTick();
     static std::string Now();
 
-    EngineHooks m_hooks;
     bool m_bDetectionOn = false;
     bool m_bPDParameterState = true;
     int m_nPDGain = 1;
