@@ -1,3 +1,3 @@
 # The legacy library's detection and gating, in a program of its own: it links the legacy objects alone.
-add_executable(zarvo_bench_legacy BenchMain.cpp LegacyBench.cpp)
+add_executable(zarvo_bench_legacy BenchMain.cpp LegacyBench.cpp LegacyPlaybackBench.cpp)
 target_link_libraries(zarvo_bench_legacy PRIVATE zarvo_build_Zarvo30_static benchmark::benchmark Qt6::Widgets)
