@@ -70,6 +70,7 @@ CZarvoRunDriverDetached::~CZarvoRunDriverDetached()
     {
         StopPlayback();
         CZarvoDetachedPlayback::Instance().CloseFile();
+        g_pPlaybackOwner = nullptr;
     }
 }
 
