@@ -13,6 +13,7 @@
 #include "legacy/events/ZarvoLegacyParameters.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
+#include "legacy/runner/CZarvoProtocol.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 
 #include "base/ZarvoLibrary.h"
@@ -565,5 +566,58 @@ TEST_F(LegacyEngineInitializeTest, TheAcquisitionTimerRunsAtTheUpdateIntervalUnt
     EXPECT_EQ(listener.ranges, (std::vector<std::pair<int, int>>{{0, 4}}));
     EXPECT_EQ(engine.Shutdown(), 0);
     EXPECT_FALSE(CZarvoTimerService::ForThisThread().IsRunning(timer));
+}
+} // namespace
+
+namespace
+{
+// A protocol that refuses to abort while told to.
+class CStubbornProtocol : public CZarvoProtocol
+{
+public:
+    int GetProtocolName(std::string& name) const override
+    {
+        name = "Stubborn";
+        return 0;
+    }
+    int GetProtocolVersion(std::string& version) const override
+    {
+        version = "1";
+        return 0;
+    }
+    int Create(ZarvoLegacy::CZarvoAssayEngine*) override { return 0; }
+    int OnAbort() override { return refuse ? 7 : CZarvoProtocol::OnAbort(); }
+    bool refuse = true;
+};
+
+class CProtocolEngineOwner : public CPreparedEngine
+{
+public:
+    CStubbornProtocol* Add()
+    {
+        auto* protocol = new CStubbornProtocol;
+        m_Protocols.push_back(protocol);
+        return protocol;
+    }
+};
+
+TEST_F(LegacyEngineInitializeTest, AProtocolThatWillNotAbortStopsShutdownUntilItDoes)
+{
+    CTestInstrument instrument;
+    CProtocolEngineOwner engine;
+    ASSERT_EQ(engine.Initialize(&instrument), 0);
+    CStubbornProtocol* protocol = engine.Add();
+    CZarvoProtocol* found = nullptr;
+    engine.FindProtocol("Stubborn", found);
+    EXPECT_EQ(found, protocol);
+    ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(protocol, 0), 0);
+    EXPECT_EQ(engine.Shutdown(), 1);
+    EXPECT_NE(engine.GetProtocolEngine(), nullptr);
+    EXPECT_NE(engine.GetActiveEventRepository(), nullptr); // what comes after the protocol engine stays
+    EXPECT_EQ(engine.GetPersistenceEngine(), nullptr);
+    protocol->refuse = false;
+    EXPECT_EQ(engine.Shutdown(), 0);
+    EXPECT_EQ(engine.GetProtocolEngine(), nullptr);
+    EXPECT_EQ(engine.GetActiveEventRepository(), nullptr);
 }
 } // namespace
