@@ -103,10 +103,12 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
                                            ResetTerminationProgress();
                                    },
                                    [] { DataAcqTimerProc(); },
-                                   [this, live](const std::string& text)
+                                   // A stop of the shared playback concerns every engine.
+                                   [](const std::string& text)
                                    {
-                                       if (live())
-                                           AddLogEntry(8, text);
+                                       for (CZarvoAssayEngine* engine :
+                                            CZarvoLegacyEngineList::Instance().Engines())
+                                           engine->AddLogEntry(8, text);
                                    }});
     }
     m_bPM3InUse = false;

@@ -16,6 +16,7 @@
 #include "legacy/runner/CZarvoProtocol.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 
+#include "acq/CAcqBuffMgr.h"
 #include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
 
@@ -619,5 +620,38 @@ TEST_F(LegacyEngineInitializeTest, AProtocolThatWillNotAbortStopsShutdownUntilIt
     EXPECT_EQ(engine.Shutdown(), 0);
     EXPECT_EQ(engine.GetProtocolEngine(), nullptr);
     EXPECT_EQ(engine.GetActiveEventRepository(), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(LegacyEngineInitializeTest, APlaybackStoppedForWantOfBuffersIsAnErrorInEveryEnginesLog)
+{
+    ASSERT_EQ(InitProcessBuffer(), 0);
+    CTestInstrument first, second;
+    CPreparedEngine engine, other;
+    for (auto [e, i] : {std::pair<CPreparedEngine*, CTestInstrument*>{&engine, &first}, {&other, &second}})
+    {
+        ASSERT_EQ(e->ResetLogFile(), 0);
+        ASSERT_EQ(e->Initialize(i), 0);
+    }
+    CAcqBuffMgr* pool = CZarvoLibraryContext::Instance().GetBufferPool();
+    std::vector<CAcqBuffer*> held;
+    while (CAcqBuffer* buffer = pool->GetFreeBuffer())
+        held.push_back(buffer);
+    first.Initialize();
+    first.runDriver.EnableEventDetection(engine.GetEventDetectionEngine());
+    m_clock.Advance(500);
+    CZarvoTimerService::ForThisThread().Service();
+    for (CPreparedEngine* e : {&engine, &other})
+    {
+        std::string errors;
+        e->GetAllLogEntries(8, errors);
+        EXPECT_NE(errors.find("ERROR : No Free buffers available in the ACQ Manager after 1 Calls."),
+                  std::string::npos);
+    }
+    for (CAcqBuffer* buffer : held)
+        pool->ReleaseBuffer(buffer, 0);
+    first.runDriver.Abort();
 }
 } // namespace
