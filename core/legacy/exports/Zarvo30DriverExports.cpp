@@ -29,48 +29,52 @@ CZarvoRunDriver* FindRunDriver(ZarvoHandle handle)
 
 extern "C"
 {
-    ZARVO_EXPORT ZarvoHandle CreateZarvoInstrumentDriverDetached(void)
-    {
-        CZarvoLegacyInstance& instance = CZarvoLegacyInstance::Instance();
-        if (!instance.IsClaimed() && !instance.Claim())
-            return 0;
-        auto* driver = new CZarvoInstrumentDriverDetached;
-        return instance.AddDriver(static_cast<LegacyDriver*>(driver),
-                                  [](void* object) { delete static_cast<LegacyDriver*>(object); });
-    }
+ZARVO_EXPORT ZarvoHandle CreateZarvoInstrumentDriverDetached(void)
+{
+    CZarvoLegacyInstance& instance = CZarvoLegacyInstance::Instance();
+    if (!instance.IsClaimed() && !instance.Claim())
+        return 0;
+    auto* driver = new CZarvoInstrumentDriverDetached;
+    return instance.AddDriver(static_cast<LegacyDriver*>(driver),
+                              [](void* object) { delete static_cast<LegacyDriver*>(object); });
+}
 
-    ZARVO_EXPORT void ZarvoInstrumentDriverDetached_EnableRAWDataFileSelection(ZarvoHandle driver, bool on)
-    {
-        if (auto* detached = dynamic_cast<CZarvoInstrumentDriverDetached*>(FindDriver(driver)))
-            detached->EnableRAWDataFileSelection(on);
-    }
+ZARVO_EXPORT void ZarvoInstrumentDriverDetached_EnableRAWDataFileSelection(ZarvoHandle driver, bool on)
+{
+    if (auto* detached = dynamic_cast<CZarvoInstrumentDriverDetached*>(FindDriver(driver)))
+        detached->EnableRAWDataFileSelection(on);
+}
 
-    ZARVO_EXPORT int32_t ZarvoRunDriver_GetStatus(ZarvoHandle driver)
-    {
-        CZarvoRunDriver* run = FindRunDriver(driver);
-        int status = 0;
-        if (!run || run->GetStatus(status) != 0)
-            return 0;
-        return status;
-    }
+ZARVO_EXPORT int32_t ZarvoRunDriver_GetStatus(ZarvoHandle driver)
+{
+    CZarvoRunDriver* run = FindRunDriver(driver);
+    if (!run)
+        return -1;
+    int status = 0;
+    // A driver without a status word yet (not initialised) reads 0.
+    if (run->GetStatus(status) != 0)
+        return 0;
+    return status;
+}
 
-    ZARVO_EXPORT float ZarvoRunDriver_GetMotorPosition(ZarvoHandle driver)
-    {
-        CZarvoRunDriver* run = FindRunDriver(driver);
-        float position = 0.0f;
-        if (run)
-            run->GetMotorPosition(position);
-        return position;
-    }
+ZARVO_EXPORT float ZarvoRunDriver_GetMotorPosition(ZarvoHandle driver)
+{
+    CZarvoRunDriver* run = FindRunDriver(driver);
+    if (!run)
+        return -1.0f;
+    float position = 0.0f;
+    run->GetMotorPosition(position);
+    return position;
+}
 
-    ZARVO_EXPORT int32_t ZarvoRunDriver_GetMotorHalfStepStatus(ZarvoHandle driver)
-    {
-        CZarvoRunDriver* run = FindRunDriver(driver);
-        return run ? run->GetMotorHalfStepStatus() : 0;
-    }
+ZARVO_EXPORT int32_t ZarvoRunDriver_GetMotorHalfStepStatus(ZarvoHandle driver)
+{
+    CZarvoRunDriver* run = FindRunDriver(driver);
+    return run ? run->GetMotorHalfStepStatus() : -1;
+}
 
-    ZARVO_EXPORT void ZarvoRunDriver_RegisterGetRAWFileNameCallback(ZarvoGetRAWFileNameCallback callback)
-    {
-        ZarvoDriverCallbacks::Instance().getRAWFileName.store(callback);
-    }
+ZARVO_EXPORT void ZarvoRunDriver_RegisterGetRAWFileNameCallback(ZarvoGetRAWFileNameCallback callback)
+{
+    ZarvoDriverCallbacks::Instance().getRAWFileName.store(callback);
+}
 }

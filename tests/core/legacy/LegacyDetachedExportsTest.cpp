@@ -24,9 +24,9 @@ TEST(LegacyDetachedExportsTest, ADetachedDriverComesWithTheClaimAndAnswersThroug
     EXPECT_EQ(ZarvoRunDriver_GetMotorHalfStepStatus(driver), 1);
     for (ZarvoHandle stranger : {ZarvoHandle(0), driver + 1, ZarvoHandle(-7)})
     {
-        EXPECT_EQ(ZarvoRunDriver_GetStatus(stranger), 0);
-        EXPECT_EQ(ZarvoRunDriver_GetMotorPosition(stranger), 0.0f);
-        EXPECT_EQ(ZarvoRunDriver_GetMotorHalfStepStatus(stranger), 0);
+        EXPECT_EQ(ZarvoRunDriver_GetStatus(stranger), -1);
+        EXPECT_EQ(ZarvoRunDriver_GetMotorPosition(stranger), -1.0f);
+        EXPECT_EQ(ZarvoRunDriver_GetMotorHalfStepStatus(stranger), -1);
         ZarvoInstrumentDriverDetached_EnableRAWDataFileSelection(stranger, false);
     }
     ZarvoRunDriver_RegisterGetRAWFileNameCallback(&Answer);
@@ -36,7 +36,7 @@ TEST(LegacyDetachedExportsTest, ADetachedDriverComesWithTheClaimAndAnswersThroug
     EXPECT_NE(second, 0);
     EXPECT_NE(second, driver);
     DestroyZarvoInstrumentDriverTivan(driver);
-    EXPECT_EQ(ZarvoRunDriver_GetMotorHalfStepStatus(driver), 0);
+    EXPECT_EQ(ZarvoRunDriver_GetMotorHalfStepStatus(driver), -1);
     EXPECT_EQ(ZarvoRunDriver_GetMotorHalfStepStatus(second), 1);
     DestroyZarvoInstrumentDriverTivan(second);
     EXPECT_TRUE(ClaimInstrumentDriver()); // the last driver gave the claim back
