@@ -48,6 +48,9 @@ public:
         CheckHistory,    // the channels of the check history's headings
         BaselinePhase,   // the baseline phase's timer and raw-data store of the early builds
         LegacyInstance,  // the legacy library's instance claim and its live drivers
+        LegacyTimers,    // the legacy protocol engines' timers
+        LegacyPlayback,  // the legacy playback driver's recording, position and status word
+        LegacyEngines,   // the legacy engines the acquisition tick serves
         Count
     };
 

@@ -1,4 +1,5 @@
 # Sources of core/legacy/exports, relative to core/legacy/.
 list(APPEND ZARVO_LEGACY_SOURCES
     exports/Zarvo30Exports.cpp
+    exports/Zarvo30DriverExports.cpp
 )

@@ -1,0 +1,58 @@
+// The instrument without hardware: "Detached", serial number and firmware "N/A", the playback run driver;
+// firmware and settings transfers are not supported. Its loader is not part of this build yet.
+#pragma once
+
+#include "legacy/drivers/CZarvoInstrumentDriver.h"
+#include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
+
+#include <memory>
+
+namespace ZarvoLegacy
+{
+class ZARVO_EXPORT CZarvoInstrumentDriverDetached : public CZarvoInstrumentDriver
+{
+public:
+    CZarvoInstrumentDriverDetached();
+    ~CZarvoInstrumentDriverDetached() override;
+
+    int GetInstrumentName(char* text, int size) override { return CopyText("Detached", text, size); }
+    int GetFirmwareVersion(char* text, int size) override { return CopyText("N/A", text, size); }
+    int GetSerialNumber(std::string& serial) override
+    {
+        serial = m_strSerialNumber;
+        return 0;
+    }
+    bool CanConnect() override { return m_pRunDriver && m_pRunDriver->CanConnect(); }
+    int Connect() override;
+    int Disconnect() override;
+    // Makes a run driver again when it was released.
+    int Initialize() override;
+    int Shutdown() override;
+    CZarvoRunDriver* GetRunDriver() override { return m_pRunDriver.get(); }
+    CZarvoRunDriverDetached* GetDetachedRunDriver() { return m_pRunDriver.get(); }
+    CZarvoLoadDriver* GetLoadDriver() override { return nullptr; }
+    // Drops the run driver (the library gives its drivers back this way).
+    void ReleaseDrivers() { m_pRunDriver.reset(); }
+    void EnableRAWDataFileSelection(bool enable);
+
+    bool CanDownloadFirmware() override { return false; }
+    int GetMaxFirmwarePacketSize() override { return 0; }
+    int BeginFirmwareDownload() override { return kNotSupported; }
+    int SendNextFirmwarePacket(const void*, int) override { return kNotSupported; }
+    int EndFirmwareDownload() override { return kNotSupported; }
+    bool HasPersistentSettings() override { return false; }
+    int GetMaxPersistentSettingsPacketSize() override { return 0; }
+    int BeginPersistentSettingsDownload() override { return kNotSupported; }
+    int RetrieveNextPersistentSettingsPacket(void*, int, int&) override { return kNotSupported; }
+    int EndPersistentSettingsDownload() override { return kNotSupported; }
+    int BeginPersistentSettingsUpload() override { return kNotSupported; }
+    int SendNextPersistentSettingsPacket(const void*, int) override { return kNotSupported; }
+    int EndPersistentSettingsUpload() override { return kNotSupported; }
+    int RegisterDvcNotification(void*) override { return 0; }
+
+private:
+    std::unique_ptr<CZarvoRunDriverDetached> m_pRunDriver;
+    std::string m_strSerialNumber = "N/A";
+    bool m_bFileSelectionEnabled = true;
+};
+} // namespace ZarvoLegacy

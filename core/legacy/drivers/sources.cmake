@@ -1,0 +1,5 @@
+# Sources of core/legacy/drivers, relative to core/legacy/.
+list(APPEND ZARVO_LEGACY_SOURCES
+    drivers/detached/CZarvoInstrumentDriverDetached.cpp
+    drivers/detached/CZarvoRunDriverDetached.cpp
+)

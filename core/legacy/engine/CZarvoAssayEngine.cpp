@@ -1,0 +1,684 @@
+#include "legacy/engine/CZarvoAssayEngine.h"
+
+#include "acq/CAcqBuffMgr.h"
+#include "legacy/base/CZarvoTimerService.h"
+#include "legacy/drivers/CZarvoInstrumentDriver.h"
+#include "legacy/drivers/CZarvoRunDriver.h"
+#include "legacy/engine/CZarvoPersistenceEngine.h"
+#include "legacy/events/CZarvoEvent.h"
+#include "legacy/events/CZarvoEventDetection.h"
+#include "legacy/events/CZarvoEventRepository.h"
+#include "legacy/events/IZarvoEventListener.h"
+#include "legacy/events/ZarvoLegacyParameters.h"
+#include "legacy/gating/CZarvoGate.h"
+#include "legacy/gating/CZarvoRegionGatingEngine.h"
+#include "legacy/runner/CZarvoProtocol.h"
+#include "legacy/runner/CZarvoProtocolEngine.h"
+
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <cmath>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace ZarvoLegacy
+{
+CZarvoLegacyEngineList& CZarvoLegacyEngineList::Instance()
+{
+    return CZarvoLibraryContext::Instance().Part<CZarvoLegacyEngineList>(
+        CZarvoLibraryContext::EPart::LegacyEngines);
+}
+
+void CZarvoLegacyEngineList::Add(CZarvoAssayEngine* engine)
+{
+    if (std::find(m_engines.begin(), m_engines.end(), engine) == m_engines.end())
+        m_engines.push_back(engine);
+}
+
+void CZarvoLegacyEngineList::Remove(CZarvoAssayEngine* engine)
+{
+    m_engines.erase(std::remove(m_engines.begin(), m_engines.end(), engine), m_engines.end());
+}
+
+namespace
+{
+class CDetectionListener : public IZarvoEventListener
+{
+public:
+    explicit CDetectionListener(CZarvoAssayEngine* engine) : m_pEngine(engine) {}
+    void SetEventParameters(const float* linear, const float* logarithm, int channels, float width,
+                            float reserved, float time, CZarvoEvent* event) override
+    {
+        m_pEngine->SetEventParameters(linear, logarithm, channels, width, reserved, time, event);
+    }
+    void AddLogEntry(int type, const std::string& text) override { m_pEngine->AddLogEntry(type, text); }
+
+private:
+    CZarvoAssayEngine* m_pEngine;
+};
+} // namespace
+
+CZarvoAssayEngine::CZarvoAssayEngine() : m_pDetectionListener(std::make_unique<CDetectionListener>(this)) {}
+
+void CZarvoAssayEngine::SetEventParameters(const float* linear, const float* logarithm, int channels,
+                                           float width, float, float time, CZarvoEvent* event)
+{
+    StoreLegacyEventValues(event, linear, logarithm, channels, width, time);
+}
+
+CZarvoAssayEngine::~CZarvoAssayEngine()
+{
+    Shutdown();
+}
+
+CZarvoRunDriver* CZarvoAssayEngine::GetRunDriver() const
+{
+    return m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
+}
+
+int CZarvoAssayEngine::GetVersion(std::string&) const
+{
+    return 0;
+}
+
+int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
+{
+    RegisterDisplayFCSLogMsgCallback(nullptr);
+    m_bAutomationMode = false;
+    m_pInstrumentDriver = driver;
+    CZarvoRunDriver* runDriver = GetRunDriver();
+    if (runDriver)
+    {
+        runDriver->SetPMTstoUse(3);
+        // The driver may outlive this engine: its calls reach the engine only while it is on the list.
+        auto live = [this]
+        {
+            const auto& engines = CZarvoLegacyEngineList::Instance().Engines();
+            return std::find(engines.begin(), engines.end(), this) != engines.end();
+        };
+        runDriver->SetEngineHooks({[this, live]
+                                   {
+                                       if (live())
+                                           ResetTerminationProgress();
+                                   },
+                                   [] { DataAcqTimerProc(); },
+                                   // A stop of the shared playback concerns every engine.
+                                   [](const std::string& text)
+                                   {
+                                       for (CZarvoAssayEngine* engine :
+                                            CZarvoLegacyEngineList::Instance().Engines())
+                                           engine->AddLogEntry(8, text);
+                                   }});
+    }
+    m_bPM3InUse = false;
+    auto fail = [this]
+    {
+        Shutdown();
+        return 1;
+    };
+    m_pProtocolEngine = new CZarvoProtocolEngine;
+    if (m_pProtocolEngine->Initialize() != 0)
+        return fail();
+    m_pPersistenceEngine = new CZarvoPersistenceEngine;
+    if (m_pPersistenceEngine->Initialize(this) != 0)
+        return fail();
+    m_pDefaultEventRepository = new CZarvoEventRepository;
+    if (m_pDefaultEventRepository->Create(kLegacyParameterCount) != 0 ||
+        SetActiveEventRepository(m_pDefaultEventRepository) != 0)
+        return fail();
+    if (runDriver)
+    {
+        m_pEventDetection = new CZarvoEventDetection;
+        if (m_pEventDetection->Initialize(m_pActiveEventRepository, 4, 4, 5000,
+                                          runDriver->GetNumBitsPerSample(), GetDetectionListener()) != 0 ||
+            PrepareEventDetection() != 0)
+            return fail();
+    }
+    m_pRegionGatingEngine = new CZarvoRegionGatingEngine;
+    if (m_pRegionGatingEngine->SetEventRepository(m_pActiveEventRepository) != 0)
+        return fail();
+    // Only the protocols decide: a region or gate that could not be made leaves the others usable.
+    if (PrepareRegions() != 0)
+        AddLogEntry(8, "The assay's regions could not all be created");
+    if (PrepareGates() != 0)
+        AddLogEntry(8, "The assay's gates could not all be created");
+    if (PrepareProtocols() != 0)
+        return fail();
+    CZarvoLegacyEngineList::Instance().Add(this);
+    if (m_nCellularEventUpdateInterval != 0 && m_nAcqTimerId == 0)
+        m_nAcqTimerId = CZarvoTimerService::ForThisThread().Start(m_nCellularEventUpdateInterval,
+                                                                  [] { DataAcqTimerProc(); });
+    return 0;
+}
+
+int CZarvoAssayEngine::Shutdown()
+{
+    if (m_nAcqTimerId)
+        CZarvoTimerService::ForThisThread().Kill(m_nAcqTimerId);
+    m_nAcqTimerId = 0;
+    delete m_pPersistenceEngine;
+    m_pPersistenceEngine = nullptr;
+    // Each pointer is cleared once its object is gone, so a second Shutdown finds nothing to do.
+    if (m_pProtocolEngine)
+    {
+        if (m_pProtocolEngine->Shutdown() != 0)
+            return 1;
+        delete m_pProtocolEngine;
+        m_pProtocolEngine = nullptr;
+    }
+    delete m_pRegionGatingEngine;
+    m_pRegionGatingEngine = nullptr;
+    if (m_pEventDetection)
+    {
+        if (m_pEventDetection->Shutdown() != 0)
+            return 1;
+        delete m_pEventDetection;
+        m_pEventDetection = nullptr;
+    }
+    if (m_pActiveEventRepository)
+    {
+        if (m_pActiveEventRepository == m_pDefaultEventRepository)
+            m_pDefaultEventRepository = nullptr;
+        delete m_pActiveEventRepository;
+        m_pActiveEventRepository = nullptr;
+    }
+    delete m_pDefaultEventRepository;
+    m_pDefaultEventRepository = nullptr;
+    CZarvoLegacyEngineList::Instance().Remove(this);
+    m_nTerminationCount = 0;
+    m_pTerminationGate = nullptr;
+    m_nTerminationTime = 0;
+    for (CZarvoProtocol* protocol : m_Protocols)
+        delete protocol;
+    m_Protocols.clear();
+    // The log goes with the engine: closed and removed from the disk.
+    m_pLogFile.reset();
+    return 0;
+}
+
+int CZarvoAssayEngine::FindProtocol(const std::string& name, CZarvoProtocol*& protocol) const
+{
+    protocol = nullptr;
+    std::string candidate;
+    for (CZarvoProtocol* each : m_Protocols)
+    {
+        each->GetProtocolName(candidate);
+        if (candidate == name)
+        {
+            protocol = each;
+            break;
+        }
+    }
+    return 0;
+}
+
+int CZarvoAssayEngine::GetSampleID(std::string& id) const
+{
+    id = m_strSampleID;
+    return 0;
+}
+
+int CZarvoAssayEngine::SetSampleID(const std::string& id)
+{
+    m_strSampleID = id;
+    return 0;
+}
+
+int CZarvoAssayEngine::SetSampleCounter(int counter)
+{
+    m_nSampleCounter = counter;
+    return 0;
+}
+
+int CZarvoAssayEngine::SetActiveEventRepository(CZarvoEventRepository* repository)
+{
+    if (!repository)
+        return 1;
+    m_pActiveEventRepository = repository;
+    return 0;
+}
+
+int CZarvoAssayEngine::FindRegion(const std::string& name, CZarvoRegion*& region) const
+{
+    region = nullptr;
+    return m_pRegionGatingEngine ? m_pRegionGatingEngine->FindRegion(name, region) : 3;
+}
+
+int CZarvoAssayEngine::FindGate(const std::string& name, CZarvoGate*& gate) const
+{
+    gate = nullptr;
+    return m_pRegionGatingEngine ? m_pRegionGatingEngine->FindGate(name, gate) : 3;
+}
+
+int CZarvoAssayEngine::OnRegionChanged(CZarvoRegion* region)
+{
+    if (!region || !m_pRegionGatingEngine)
+        return 1;
+    m_pLastChangedRegion = region;
+    if (const int r = m_pRegionGatingEngine->EvaluateRegion(region))
+        return r;
+    if (const int r = m_pRegionGatingEngine->EvaluateAllGates())
+        return r;
+    const int count = m_pActiveEventRepository ? m_pActiveEventRepository->GetNumEvents() : 0;
+    if (count > 0 && PerformCellularEventUpdate(0, count - 1) == 1)
+        return 1;
+    return 0;
+}
+
+int CZarvoAssayEngine::OnGateChanged(CZarvoGate* gate)
+{
+    if (!gate || !m_pRegionGatingEngine)
+        return 1;
+    m_pLastChangedGate = gate;
+    if (const int r = m_pRegionGatingEngine->EvaluateGate(gate))
+        return r;
+    const int count = m_pActiveEventRepository ? m_pActiveEventRepository->GetNumEvents() : 0;
+    if (count > 0 && PerformCellularEventUpdate(0, count - 1) == 1)
+        return 1;
+    return 0;
+}
+
+int CZarvoAssayEngine::SetCellularEventUpdateInterval(int ms)
+{
+    m_nCellularEventUpdateInterval = ms;
+    return 0;
+}
+
+int CZarvoAssayEngine::RegisterCellularEventListener(CZarvoCellularEventListener* listener)
+{
+    if (std::find(m_Listeners.begin(), m_Listeners.end(), listener) == m_Listeners.end())
+        m_Listeners.push_back(listener);
+    return 0;
+}
+
+int CZarvoAssayEngine::UnregisterCellularEventListener(CZarvoCellularEventListener* listener)
+{
+    const auto it = std::find(m_Listeners.begin(), m_Listeners.end(), listener);
+    if (it == m_Listeners.end())
+        return 3;
+    m_Listeners.erase(it);
+    return 0;
+}
+
+int CZarvoAssayEngine::PerformCellularEventUpdate(int first, int last)
+{
+    if (last < 0 || first >= last)
+        return 1;
+    if (m_nPendingUpdateFirst == -1 || (m_nPendingUpdateFirst >= 0 && m_nPendingUpdateFirst > first))
+        m_nPendingUpdateFirst = first;
+    if (m_nPendingUpdateLast == -1 || (m_nPendingUpdateLast >= 0 && m_nPendingUpdateLast < last))
+        m_nPendingUpdateLast = last;
+    m_bUpdatePending = true;
+    return 0;
+}
+
+void CZarvoAssayEngine::ReportEvents(int first, int last)
+{
+    if (m_bUpdatePending)
+    {
+        first = first < 0 ? m_nPendingUpdateFirst : std::min(first, m_nPendingUpdateFirst);
+        last = std::max(last, m_nPendingUpdateLast);
+    }
+    // The system set 0/0 here, so every later request started at event 0: no request is pending now.
+    m_bUpdatePending = false;
+    m_nPendingUpdateFirst = -1;
+    m_nPendingUpdateLast = -1;
+    if (first < 0 || last < first)
+        return;
+    OnBeginUpdateCellularEvents(first, last);
+    CZarvoEvent* event = nullptr;
+    for (int i = first; m_pActiveEventRepository && i <= last; ++i)
+        if (m_pActiveEventRepository->GetEvent(i, event) == 0)
+            OnUpdateCellularEvent(i, event);
+    OnEndUpdateCellularEvents();
+    if (m_bTerminationReached)
+    {
+        m_bTerminationReached = false;
+        OnTerminationCountReached();
+    }
+}
+
+void CZarvoAssayEngine::DataAcqTimerProc()
+{
+    // A copy: a listener may shut an engine down, which takes it off the list.
+    const std::vector<CZarvoAssayEngine*> engines = CZarvoLegacyEngineList::Instance().Engines();
+    for (CZarvoAssayEngine* engine : engines)
+    {
+        const auto& live = CZarvoLegacyEngineList::Instance().Engines();
+        if (std::find(live.begin(), live.end(), engine) != live.end())
+            engine->AcquisitionTick();
+    }
+}
+
+void CZarvoAssayEngine::AcquisitionTick()
+{
+    const int before = m_pActiveEventRepository ? m_pActiveEventRepository->GetNumEvents() : 0;
+    CZarvoLibraryContext& context = CZarvoLibraryContext::Instance();
+    if (CAcqBuffMgr* pool = context.GetBufferPool())
+    {
+        const CZarvoLegacyEngineList::RawWriter writer = CZarvoLegacyEngineList::Instance().rawWriter;
+        const int channels = m_pEventDetection && m_pEventDetection->GetNumChannels() > 0
+                                 ? m_pEventDetection->GetNumChannels()
+                                 : 4;
+        while (CAcqBuffer* buffer = pool->GetNextFilledBuffer(0))
+        {
+            if (writer && context.IsRAWDataFileGenerationEnabled())
+                writer(buffer->GetData(), buffer->GetCount());
+            if (m_pEventDetection)
+                m_pEventDetection->DetectEvents(buffer->GetData(),
+                                                static_cast<int>(buffer->GetCount() / channels));
+            pool->ReleaseBuffer(buffer, 0);
+        }
+    }
+    const int after = m_pActiveEventRepository ? m_pActiveEventRepository->GetNumEvents() : 0;
+    if (after > before)
+        ReportEvents(before, after - 1);
+    else
+        ReportEvents(-1, -1);
+}
+
+int CZarvoAssayEngine::GetEventCount(CZarvoGate* gate) const
+{
+    int index = -1;
+    if (gate)
+    {
+        index = m_pRegionGatingEngine ? m_pRegionGatingEngine->FindGateIndex(gate) : -1;
+        if (index == -1)
+            return -1;
+    }
+    if (!m_pActiveEventRepository)
+        return -1;
+    const int events = m_pActiveEventRepository->GetNumEvents();
+    if (!gate)
+        return events;
+    int count = 0;
+    CZarvoEvent* event = nullptr;
+    for (int i = 0; i < events; ++i)
+        if (m_pActiveEventRepository->GetEvent(i, event) == 0 && event->GetGateCondition(index))
+            ++count;
+    return count;
+}
+
+bool CZarvoAssayEngine::CollectValues(const std::string& parameter, CZarvoGate* gate,
+                                      std::vector<float>& values) const
+{
+    values.clear();
+    if (!m_pActiveEventRepository)
+        return false;
+    const int n = m_pActiveEventRepository->FindParameterNum(parameter);
+    if (n < 0)
+        return false;
+    int index = -1;
+    if (gate)
+    {
+        index = m_pRegionGatingEngine ? m_pRegionGatingEngine->FindGateIndex(gate) : -1;
+        if (index < 0)
+            return false;
+    }
+    const int events = m_pActiveEventRepository->GetNumEvents();
+    CZarvoEvent* event = nullptr;
+    float value = 0.0f;
+    for (int i = 0; i < events; ++i)
+    {
+        if (m_pActiveEventRepository->GetEvent(i, event) != 0)
+            continue;
+        if (gate && !event->GetGateCondition(index))
+            continue;
+        if (event->GetParamValue(n, value) == 0)
+            values.push_back(value);
+    }
+    return true;
+}
+
+// The sums are kept in double precision: single-precision sums go wrong over 10^5 to 10^6 events.
+float CZarvoAssayEngine::CalculateMean(const std::string& parameter, CZarvoGate* gate) const
+{
+    std::vector<float> values;
+    if (!CollectValues(parameter, gate, values))
+        return -1.0f;
+    if (values.empty())
+        return 0.0f;
+    double sum = 0.0;
+    for (float value : values)
+        sum += value;
+    return static_cast<float>(sum / static_cast<double>(values.size()));
+}
+
+float CZarvoAssayEngine::CalculateMedian(const std::string& parameter, CZarvoGate* gate) const
+{
+    std::vector<float> values;
+    if (!CollectValues(parameter, gate, values))
+        return -1.0f;
+    if (values.empty())
+        return 0.0f;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    if (n % 2 == 1)
+        return values[n / 2];
+    return (values[n / 2 - 1] + values[n / 2]) / 2.0f;
+}
+
+float CZarvoAssayEngine::CalculateStdev(const std::string& parameter, CZarvoGate* gate) const
+{
+    const float mean = CalculateMean(parameter, gate); // virtual: a subclass's mean is the one used
+    if (mean == -1.0f)
+        return -1.0f;
+    std::vector<float> values;
+    if (!CollectValues(parameter, gate, values) || values.size() < 2)
+        return 0.0f;
+    double sum = 0.0;
+    for (float value : values)
+        sum += (static_cast<double>(value) - mean) * (static_cast<double>(value) - mean);
+    return static_cast<float>(std::fabs(std::sqrt(sum / static_cast<double>(values.size() - 1))));
+}
+
+int CZarvoAssayEngine::SetDilutionFactor(float factor)
+{
+    m_fDilutionFactor = factor;
+    return 0;
+}
+
+int CZarvoAssayEngine::SetOriginalVolume(float volume)
+{
+    m_fOriginalVolume = volume;
+    return 0;
+}
+
+float CZarvoAssayEngine::CalculateFlowRate() const
+{
+    CZarvoRunDriver* driver = GetRunDriver();
+    if (!driver)
+        return 0.0f;
+    float constant = 0.0f;
+    driver->GetFlowConstant(constant);
+    return constant * static_cast<float>(m_nCapillaryRunSpeed);
+}
+
+int CZarvoAssayEngine::CalculateFlowDuration() const
+{
+    CZarvoRunDriver* driver = GetRunDriver();
+    if (!driver || !m_pActiveEventRepository)
+        return 0;
+    const int readings = m_pActiveEventRepository->GetNumReadingsProcessed();
+    const int rate = driver->GetRawDataRate();
+    if (readings <= 0 || rate <= 0)
+        return 0;
+    return static_cast<int>(static_cast<double>(readings) * 1000.0 / rate);
+}
+
+float CZarvoAssayEngine::CalculateFlowVolume() const
+{
+    return static_cast<float>(CalculateFlowDuration()) * CalculateFlowRate() / 1000.0f;
+}
+
+int CZarvoAssayEngine::GetTerminationCount(int& count, CZarvoGate*& gate) const
+{
+    count = m_nTerminationCount;
+    gate = m_pTerminationGate;
+    return 0;
+}
+
+int CZarvoAssayEngine::SetTerminationCount(int count, CZarvoGate* gate)
+{
+    m_nTerminationCount = count;
+    m_pTerminationGate = gate;
+    return 0;
+}
+
+int CZarvoAssayEngine::GetTerminationTime(int& time) const
+{
+    time = m_nTerminationTime;
+    return 0;
+}
+
+int CZarvoAssayEngine::SetTerminationTime(int time)
+{
+    m_nTerminationTime = time;
+    return 0;
+}
+
+int CZarvoAssayEngine::GetTerminationCountGateName(std::string& name, bool skip) const
+{
+    name.clear();
+    if (skip)
+        return 0;
+    if (!m_pTerminationGate)
+        return 3;
+    m_pTerminationGate->GetName(name);
+    return 0;
+}
+
+int CZarvoAssayEngine::SetCapillaryRunSpeed(int speed)
+{
+    m_nCapillaryRunSpeed = speed <= 0 ? kDefaultCapillaryRunSpeed : speed;
+    return 0;
+}
+
+int CZarvoAssayEngine::GetCapillaryRunSpeed(int& speed) const
+{
+    speed = m_nCapillaryRunSpeed;
+    return 0;
+}
+
+void CZarvoAssayEngine::ResetTerminationProgress()
+{
+    m_nLastEventCntTE = 0;
+    m_nSatisfiedEventCntTE = 0;
+}
+
+bool CZarvoAssayEngine::CheckTerminationCount()
+{
+    if (!m_pActiveEventRepository)
+        return false;
+    const int n = m_pActiveEventRepository->GetNumEvents();
+    const int c = m_nTerminationCount;
+    if (!(0 < c && c < n))
+        return false;
+    int keep = c;
+    const int g = m_pTerminationGate && m_pRegionGatingEngine
+                      ? m_pRegionGatingEngine->FindGateIndex(m_pTerminationGate)
+                      : -1;
+    if (m_pTerminationGate && g >= 0)
+    {
+        CZarvoEvent* event = nullptr;
+        for (int i = m_nLastEventCntTE; i < n; ++i)
+        {
+            if (m_pActiveEventRepository->GetEvent(i, event) != 0 || !event->GetGateCondition(g))
+                continue;
+            if (++m_nSatisfiedEventCntTE >= c)
+            {
+                keep = i + 1;
+                break;
+            }
+        }
+        m_nLastEventCntTE = n;
+        if (m_nSatisfiedEventCntTE < c)
+            return false;
+    }
+    m_pActiveEventRepository->TruncateEvents(keep);
+    if (CZarvoRunDriver* driver = GetRunDriver())
+        driver->DisableEventDetection();
+    return true;
+}
+
+int CZarvoAssayEngine::OnBeginUpdateCellularEvents(int first, int last)
+{
+    if (m_pRegionGatingEngine)
+    {
+        m_pRegionGatingEngine->EvaluateRegionsForEvents(first, last);
+        m_pRegionGatingEngine->EvaluateGatesForEvents(first, last);
+    }
+    if (CheckTerminationCount())
+        m_bTerminationReached = true;
+    for (CZarvoCellularEventListener* listener : m_Listeners)
+        listener->OnBeginUpdateCellularEvents(first, last);
+    return 0;
+}
+
+int CZarvoAssayEngine::OnUpdateCellularEvent(int index, CZarvoEvent* event)
+{
+    for (CZarvoCellularEventListener* listener : m_Listeners)
+        listener->OnUpdateCellularEvent(index, event);
+    return 0;
+}
+
+int CZarvoAssayEngine::OnEndUpdateCellularEvents()
+{
+    for (CZarvoCellularEventListener* listener : m_Listeners)
+        listener->OnEndUpdateCellularEvents();
+    return 0;
+}
+
+int CZarvoAssayEngine::OnTerminationCountReached()
+{
+    for (CZarvoCellularEventListener* listener : m_Listeners)
+        listener->OnTerminationCountReached();
+    return 0;
+}
+
+int CZarvoAssayEngine::AbortAllProtocols()
+{
+    if (!m_pProtocolEngine)
+        return 0;
+    for (CZarvoProtocol* protocol : m_Protocols)
+    {
+        const int status = protocol->GetStatus();
+        if (status == CZarvoProtocol::kRunning || status == CZarvoProtocol::kSuspended)
+            m_pProtocolEngine->AbortProtocol(protocol);
+    }
+    return 0;
+}
+
+namespace
+{
+std::string Trimmed(const std::string& text)
+{
+    const size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos)
+        return {};
+    const size_t end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+} // namespace
+
+int CZarvoAssayEngine::GetCurrentUserInfo(std::string& login, std::string& fullName)
+{
+    login.clear();
+    fullName = "Unknown";
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) == 0 && found)
+    {
+        login = Trimmed(found->pw_name ? found->pw_name : "");
+        std::string gecos = found->pw_gecos ? found->pw_gecos : "";
+        gecos = Trimmed(gecos.substr(0, gecos.find(',')));
+        if (!gecos.empty())
+            fullName = gecos;
+    }
+    if (login.empty())
+        login = "Unknown";
+    return 0;
+}
+} // namespace ZarvoLegacy

@@ -1,0 +1,293 @@
+// The per-assay controller every legacy engine derives from: it binds an instrument to the protocol engine,
+// the event repository, detection and gating; holds the sample being acquired; answers the statistics,
+// flow and termination questions; keeps the host's call-backs and notifies cellular-event listeners.
+#pragma once
+
+#include "base/ZarvoLibrary.h"
+#include "platform/ZarvoExport.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QTemporaryFile;
+
+namespace ZarvoLegacy
+{
+class CZarvoEvent;
+class IZarvoEventListener;
+class CZarvoEventDetection;
+class CZarvoEventRepository;
+class CZarvoGate;
+class CZarvoInstrumentDriver;
+class CZarvoPersistenceEngine;
+class CZarvoProtocol;
+class CZarvoProtocolEngine;
+class CZarvoRegion;
+class CZarvoRegionGatingEngine;
+class CZarvoRunDriver;
+
+class ZARVO_EXPORT CZarvoCellularEventListener
+{
+public:
+    virtual ~CZarvoCellularEventListener() = default;
+    virtual int OnBeginUpdateCellularEvents(int /*first*/, int /*last*/) { return 0; }
+    virtual int OnUpdateCellularEvent(int /*index*/, CZarvoEvent* /*event*/) { return 0; }
+    virtual int OnEndUpdateCellularEvents() { return 0; }
+    virtual int OnTerminationCountReached() { return 0; }
+};
+
+// The host's call-backs: the callers fix their arguments, so they are kept untyped.
+using ZarvoEngineCallback = void (*)();
+
+#define ZARVO_LEGACY_ENGINE_CALLBACK(Register, Call, slot)                                                   \
+    void Register(ZarvoEngineCallback callback)                                                              \
+    {                                                                                                        \
+        m_Callbacks[slot] = callback;                                                                        \
+    }                                                                                                        \
+    ZarvoEngineCallback Call() const                                                                         \
+    {                                                                                                        \
+        return m_Callbacks[slot];                                                                            \
+    }
+
+class CZarvoAssayEngine;
+
+// The engines the acquisition tick serves, in the library context, and the raw-data file writer's seam.
+class ZARVO_EXPORT CZarvoLegacyEngineList : public CZarvoLibraryPart
+{
+public:
+    using RawWriter = void (*)(const short* samples, long count);
+
+    static CZarvoLegacyEngineList& Instance();
+    std::vector<CZarvoAssayEngine*>& Engines() { return m_engines; }
+    void Add(CZarvoAssayEngine* engine);
+    void Remove(CZarvoAssayEngine* engine);
+    // Called with each buffer's samples while raw-data file generation is on.
+    RawWriter rawWriter = nullptr;
+    void Reset() override
+    {
+        m_engines.clear();
+        rawWriter = nullptr;
+    }
+
+private:
+    friend class ::CZarvoLibraryContext;
+    CZarvoLegacyEngineList() = default;
+    std::vector<CZarvoAssayEngine*> m_engines;
+};
+
+class ZARVO_EXPORT CZarvoAssayEngine
+{
+public:
+    static constexpr int kDefaultCapillaryRunSpeed = 5;
+    static constexpr int kCallbackCount = 28;
+
+    CZarvoAssayEngine();
+    virtual ~CZarvoAssayEngine();
+    CZarvoAssayEngine(const CZarvoAssayEngine&) = delete;
+    CZarvoAssayEngine& operator=(const CZarvoAssayEngine&) = delete;
+
+    virtual int GetName(std::string& name) const = 0;
+    virtual int GetExtName(std::string& name) const = 0;
+    // The host program's product version; out unchanged where the program carries none.
+    virtual int GetVersion(std::string& version) const;
+    // Binds the driver and builds the engine's parts in order; 1 (after Shutdown) on any failure.
+    virtual int Initialize(CZarvoInstrumentDriver* driver);
+    // Releases in the fixed order and gives 1 at the first refusal; safe to repeat.
+    virtual int Shutdown();
+    virtual CZarvoInstrumentDriver* GetInstrumentDriver() const { return m_pInstrumentDriver; }
+    virtual CZarvoProtocolEngine* GetProtocolEngine() const { return m_pProtocolEngine; }
+    virtual CZarvoPersistenceEngine* GetPersistenceEngine() const { return m_pPersistenceEngine; }
+    virtual CZarvoRegionGatingEngine* GetRegionGatingEngine() const { return m_pRegionGatingEngine; }
+    virtual CZarvoEventDetection* GetEventDetectionEngine() const { return m_pEventDetection; }
+    // 0 whether or not found: callers test protocol.
+    virtual int FindProtocol(const std::string& name, CZarvoProtocol*& protocol) const;
+    virtual int GetSampleID(std::string& id) const;
+    virtual int SetSampleID(const std::string& id);
+    virtual int GetSampleCounter() const { return m_nSampleCounter; }
+    virtual int SetSampleCounter(int counter);
+    virtual CZarvoEventRepository* GetActiveEventRepository() const { return m_pActiveEventRepository; }
+    virtual int SetActiveEventRepository(CZarvoEventRepository* repository);
+    virtual int FindRegion(const std::string& name, CZarvoRegion*& region) const;
+    virtual int OnRegionChanged(CZarvoRegion* region);
+    virtual int FindGate(const std::string& name, CZarvoGate*& gate) const;
+    virtual int OnGateChanged(CZarvoGate* gate);
+    virtual int GetCellularEventUpdateInterval() const { return m_nCellularEventUpdateInterval; }
+    virtual int SetCellularEventUpdateInterval(int ms);
+    virtual int RegisterCellularEventListener(CZarvoCellularEventListener* listener);
+    virtual int UnregisterCellularEventListener(CZarvoCellularEventListener* listener);
+    // Widens the range the next acquisition tick reports; 1 for last < 0 or first >= last.
+    virtual int PerformCellularEventUpdate(int first, int last);
+    virtual int GetEventCount(CZarvoGate* gate) const;
+    virtual float CalculateMean(const std::string& parameter, CZarvoGate* gate) const;
+    virtual float CalculateMedian(const std::string& parameter, CZarvoGate* gate) const;
+    virtual float CalculateStdev(const std::string& parameter, CZarvoGate* gate) const;
+    virtual float GetDilutionFactor() const { return m_fDilutionFactor; }
+    virtual int SetDilutionFactor(float factor);
+    virtual float GetOriginalVolume() const { return m_fOriginalVolume; }
+    virtual int SetOriginalVolume(float volume);
+    virtual float CalculateFlowRate() const;
+    virtual float CalculateFlowVolume() const;
+    virtual int CalculateFlowDuration() const;
+    virtual int GetTerminationCount(int& count, CZarvoGate*& gate) const;
+    virtual int SetTerminationCount(int count, CZarvoGate* gate);
+    virtual int GetTerminationTime(int& time) const;
+    virtual int SetTerminationTime(int time);
+    virtual int EvaluateSpecialGates() { return 0; }
+    // One detected event's heights to its parameters (the ten legacy parameters in the base).
+    virtual void SetEventParameters(const float* linear, const float* logarithm, int channels, float width,
+                                    float reserved, float time, CZarvoEvent* event);
+    // What the engine's detection reports to: events to SetEventParameters, log entries to the log.
+    IZarvoEventListener* GetDetectionListener() const { return m_pDetectionListener.get(); }
+    // The engine's log: one line per entry, "%s  %s : %s \r\n" of GetTime, the type keyword and the text.
+    virtual int AddLogEntry(int type, const std::string& text);
+    // mask 15 gives the whole log, any other mask the lines of the types whose bits it sets.
+    virtual int GetAllLogEntries(int mask, std::string& text);
+    // Copies the log to path, each bare line feed written as CR LF; 1 when path cannot be created.
+    virtual int ExportLog(const std::string& path);
+    // Empties the log, or makes it ("FCSTemp_XXXXXX.log" in the temporary folder); counters back to 0.
+    virtual int ResetLogFile();
+    virtual int GetNumLogEntries() const;
+    virtual int GetNumLogEntriesBySeverity(int type) const;
+    // Line index (from 0) and the type its keyword names; 1 beyond the last line.
+    virtual int GetLogEntry(int index, int& type, std::string& text);
+    virtual bool IsWorkListErrorLogAvailable() const { return m_bWorkListErrorLogAvailable; }
+    virtual void SetDotPlotAxis(int) {}
+    virtual int GetDotPlotAxis() const { return 0; }
+    virtual int GetTerminationCountGateName(std::string& name, bool skip) const;
+    virtual int PrepareProtocols() { return 0; }
+    virtual int PrepareEventDetection() { return 0; }
+    virtual int PrepareRegions() = 0;
+    virtual int PrepareGates() = 0;
+    virtual int OnBeginUpdateCellularEvents(int first, int last);
+    virtual int OnUpdateCellularEvent(int index, CZarvoEvent* event);
+    virtual int OnEndUpdateCellularEvents();
+    virtual int OnTerminationCountReached();
+
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterLoadSampleMsgCallback, CallLoadSampleMsg, 0)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterAbortProtocolCallback, CallAbortProtocol, 1)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterWorkListErrMsgCallback, CallWorkListErrMsg, 2)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterShowSlectedWellCallback, CallShowSlectedWell, 3)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterSetSampleInfoCallback, CallSetSampleInfo, 4)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterStartSamplingCallback, CallStartSampling, 5)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterSamplingRunCompleteCallback, CallSamplingRunComplete, 6)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterTraySelection, CallTraySelection, 7)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterPromptZarvoCheckTubesCallback, CallPromptZarvoCheckTubes, 8)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterPrepareForNextReplicateCallback, CallPrepareForNextReplicate, 9)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterStartingNextReplicateCallback, CallStartingNextReplicate, 10)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterStartAdjustSettingsCallback, CallStartAdjustSettings, 11)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterAdjustSettingsCompleteCallback, CallAdjustSettingsComplete, 12)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterAdjustSettingsAbortedCallback, CallAdjustSettingsAborted, 13)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterSequencerProtocolCompleteCallback, CallSequencerProtocolComplete, 14)
+    void RegisterDisplaySettingsCallback(int (*callback)(int)) { m_pDisplaySettings = callback; }
+    // The call-back's result for argument, 0 without one.
+    int DisplaySettings(int argument) const { return m_pDisplaySettings ? m_pDisplaySettings(argument) : 0; }
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterCheckSequencerProtocolCompleteCallback,
+                                 CallCheckSequencerProtocolComplete, 16)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterSetPauseResumeBtnTextCallback, CallSetPauseResumeBtnText, 17)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterStartBackflushCallback, CallStartBackflush, 18)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterBackflushCompleteCallback, CallBackflushComplete, 19)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterStartNewSessionCallback, CallStartNewSession, 20)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterGetWorklistFileNameCallback, CallGetWorklistFileName, 21)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterBackFlushWellSelectionCallback, CallBackFlushWellSelection, 22)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterQuickCleanWellSelectionCallback, CallQuickCleanWellSelection, 23)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterStartQuickCleanCallback, CallStartQuickClean, 24)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterQuickCleanCompleteCallback, CallQuickCleanComplete, 25)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterDisplayFCSLogMsgCallback, CallDisplayFCSLogMsg, 26)
+    ZARVO_LEGACY_ENGINE_CALLBACK(RegisterEoSCleaningDlgCallback, CallEoSCleaningDlg, 27)
+
+    void SetDataModifiedFlag(bool modified) { m_bDataModified = modified; }
+    bool GetDataModifiedFlag() const { return m_bDataModified; }
+    void SetCurrentDatasetNum(int number) { m_nCurrentDatasetNum = number; }
+    int GetCurrentDatasetNum() const { return m_nCurrentDatasetNum; }
+    void SetWorklistFileName(const std::string& name) { m_strWorklistFileName = name; }
+    void GetWorklistFileName(std::string& name) const { name = m_strWorklistFileName; }
+    // Whether the third photomultiplier channel is in use (engines with three fluorescence channels).
+    void SetPM3InUse(bool inUse) { m_bPM3InUse = inUse; }
+    bool GetPM3InUse() const { return m_bPM3InUse; }
+    unsigned GetAcquisitionTimer() const { return m_nAcqTimerId; }
+    void SetAutomationMode(bool on) { m_bAutomationMode = on; }
+    bool GetAutomationMode() const { return m_bAutomationMode; }
+    void SetPlateBarcode(const std::string& barcode) { m_strPlateBarcode = barcode; }
+    void GetPlateBarcode(std::string& barcode) const { barcode = m_strPlateBarcode; }
+    // 5 for a speed not above 0.
+    int SetCapillaryRunSpeed(int speed);
+    int GetCapillaryRunSpeed(int& speed) const;
+    // True when the termination count was reached now: the repository is cut to it, detection stops.
+    bool CheckTerminationCount();
+    // Starts the termination count over; the run drivers call it whenever detection is enabled.
+    void ResetTerminationProgress();
+    int AbortAllProtocols();
+    // login from the user database, fullName its GECOS field up to the first comma; "Unknown" when empty.
+    static int GetCurrentUserInfo(std::string& login, std::string& fullName);
+
+    // One acquisition tick: the range of new events (widened by a pending request) through the update hooks.
+    // first and last are the new events' range (-1 when none came).
+    void ReportEvents(int first, int last);
+    // The acquisition tick of every engine of the list: the filled buffers of the detection consumer to
+    // the raw-data writer and each engine's detection, then the new events through the update hooks.
+    static void DataAcqTimerProc();
+    // This engine's part of the tick.
+    void AcquisitionTick();
+    void GetPendingRange(int& first, int& last) const
+    {
+        first = m_nPendingUpdateFirst;
+        last = m_nPendingUpdateLast;
+    }
+    bool IsUpdatePending() const { return m_bUpdatePending; }
+    // "17-Dec-2024 09:30:00", local time, C locale.
+    static std::string GetTime();
+    // The log file's path, empty without one.
+    std::string GetLogFileName() const;
+    CZarvoRunDriver* GetRunDriver() const;
+
+protected:
+    CZarvoInstrumentDriver* m_pInstrumentDriver = nullptr;
+    CZarvoProtocolEngine* m_pProtocolEngine = nullptr;
+    CZarvoPersistenceEngine* m_pPersistenceEngine = nullptr;
+    CZarvoEventRepository* m_pDefaultEventRepository = nullptr;
+    CZarvoEventRepository* m_pActiveEventRepository = nullptr;
+    CZarvoEventDetection* m_pEventDetection = nullptr;
+    CZarvoRegionGatingEngine* m_pRegionGatingEngine = nullptr;
+    std::string m_strWorklistFileName;
+    std::string m_strSampleID = " ";
+    int m_nCellularEventUpdateInterval = 0;
+    int m_nPendingUpdateFirst = -1;
+    int m_nPendingUpdateLast = -1;
+    float m_fDilutionFactor = 0.0f;
+    float m_fOriginalVolume = 1.0f;
+    bool m_bUpdatePending = false;
+    std::vector<CZarvoCellularEventListener*> m_Listeners;
+    CZarvoRegion* m_pLastChangedRegion = nullptr;
+    CZarvoGate* m_pLastChangedGate = nullptr;
+    unsigned m_nAcqTimerId = 0;
+    int m_nTerminationCount = 0;
+    CZarvoGate* m_pTerminationGate = nullptr;
+    int m_nTerminationTime = 0;
+    int m_nSampleCounter = 0;
+    bool m_bDataModified = false;
+    int m_nCurrentDatasetNum = -1;
+    bool m_bWorkListErrorLogAvailable = false;
+    bool m_bAutomationMode = false;
+    std::string m_strPlateBarcode;
+    std::vector<CZarvoProtocol*> m_Protocols;
+    int m_nCapillaryRunSpeed = kDefaultCapillaryRunSpeed;
+    ZarvoEngineCallback m_Callbacks[kCallbackCount] = {};
+    int (*m_pDisplaySettings)(int) = nullptr;
+    std::unique_ptr<QTemporaryFile> m_pLogFile;
+    std::unique_ptr<IZarvoEventListener> m_pDetectionListener;
+    int m_nLogEntries[4] = {}; // ACTION, STATUS, WARNING, ERROR
+    // The termination check's progress, per engine: first event not yet scanned, events counted in the gate.
+    int m_nLastEventCntTE = 0;
+    int m_nSatisfiedEventCntTE = 0;
+    bool m_bTerminationReached = false;
+    bool m_bPM3InUse = false;
+
+private:
+    std::string ReadLog();
+    // The values of parameter of the events that take part; false when the parameter or gate is unknown.
+    bool CollectValues(const std::string& parameter, CZarvoGate* gate, std::vector<float>& values) const;
+};
+
+#undef ZARVO_LEGACY_ENGINE_CALLBACK
+} // namespace ZarvoLegacy

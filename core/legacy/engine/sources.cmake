@@ -1,0 +1,6 @@
+# Sources of core/legacy/engine, relative to core/legacy/.
+list(APPEND ZARVO_LEGACY_SOURCES
+    engine/CZarvoAssayEngine.cpp
+    engine/CZarvoAssayEngineLog.cpp
+    engine/CZarvoPersistenceEngine.cpp
+)

@@ -1,0 +1,162 @@
+#include "legacy/runner/CZarvoProtocolEngine.h"
+
+#include "legacy/base/CZarvoTimerService.h"
+#include "legacy/runner/CZarvoProtocol.h"
+
+#include <memory>
+#include <vector>
+
+namespace ZarvoLegacy
+{
+// The exported interface, its engines and their timers run on the host's GUI thread: the registry has no
+// lock; m_protocolTimersLock guards insertion and removal only, as lookups happen on that thread.
+
+CZarvoProtocolTimerRegistry& CZarvoProtocolTimerRegistry::Instance()
+{
+    return CZarvoLibraryContext::Instance().Part<CZarvoProtocolTimerRegistry>(
+        CZarvoLibraryContext::EPart::LegacyTimers);
+}
+
+CZarvoProtocolEngine::~CZarvoProtocolEngine()
+{
+    // Timers still running would call into a freed engine: they go with it.
+    auto& registry = CZarvoProtocolTimerRegistry::Instance().Timers();
+    for (const auto& [timer, protocol] : m_protocolTimers)
+    {
+        CZarvoTimerService::ForThisThread().Kill(timer);
+        registry.erase(timer);
+    }
+}
+
+int CZarvoProtocolEngine::TimerPeriod(int serviceInterval)
+{
+    return serviceInterval > 0 ? serviceInterval : CZarvoProtocol::kDefaultServiceInterval;
+}
+
+std::map<unsigned, CZarvoProtocol*>::iterator CZarvoProtocolEngine::Find(const CZarvoProtocol* protocol)
+{
+    for (auto it = m_protocolTimers.begin(); it != m_protocolTimers.end(); ++it)
+        if (it->second == protocol)
+            return it;
+    return m_protocolTimers.end();
+}
+
+bool CZarvoProtocolEngine::IsServiced(const CZarvoProtocol* protocol) const
+{
+    for (const auto& entry : m_protocolTimers)
+        if (entry.second == protocol)
+            return true;
+    return false;
+}
+
+void CZarvoProtocolEngine::RemoveTimer(unsigned timer)
+{
+    CZarvoTimerService::ForThisThread().Kill(timer);
+    CZarvoProtocolTimerRegistry::Instance().Timers().erase(timer);
+    std::lock_guard<std::mutex> guard(m_protocolTimersLock);
+    m_protocolTimers.erase(timer);
+}
+
+int CZarvoProtocolEngine::StartProtocol(CZarvoProtocol* protocol, unsigned long serviceThread)
+{
+    if (!protocol || protocol->GetStatus() != CZarvoProtocol::kIdle)
+        return 1;
+    if (serviceThread != 0)
+        return 3;
+    if (const int r = protocol->OnStart())
+        return r;
+    // The callback learns its timer's id once Start has given it.
+    auto id = std::make_shared<unsigned>(0);
+    const unsigned timer = CZarvoTimerService::ForThisThread().Start(
+        TimerPeriod(protocol->GetServiceInterval()), [id] { ProtocolTimerProc(*id); });
+    if (timer == 0)
+    {
+        // The system answered 0 here and left the protocol running, never serviced.
+        protocol->SetStatus(CZarvoProtocol::kIdle);
+        return 1;
+    }
+    *id = timer;
+    CZarvoProtocolTimerRegistry::Instance().Timers()[timer] = this;
+    std::lock_guard<std::mutex> guard(m_protocolTimersLock);
+    m_protocolTimers[timer] = protocol;
+    return 0;
+}
+
+int CZarvoProtocolEngine::SuspendProtocol(CZarvoProtocol* protocol)
+{
+    const auto it = Find(protocol);
+    if (it == m_protocolTimers.end() || protocol->GetStatus() != CZarvoProtocol::kRunning)
+        return 3;
+    return protocol->OnSuspend();
+}
+
+int CZarvoProtocolEngine::ResumeProtocol(CZarvoProtocol* protocol)
+{
+    const auto it = Find(protocol);
+    if (it == m_protocolTimers.end() || protocol->GetStatus() != CZarvoProtocol::kSuspended)
+        return 3;
+    return protocol->OnResume();
+}
+
+int CZarvoProtocolEngine::AbortProtocol(CZarvoProtocol* protocol)
+{
+    const auto it = Find(protocol);
+    if (it == m_protocolTimers.end())
+        return 3;
+    const int status = protocol->GetStatus();
+    if (status != CZarvoProtocol::kRunning && status != CZarvoProtocol::kSuspended)
+        return 3;
+    const unsigned timer = it->first;
+    if (const int r = protocol->OnAbort())
+        return r;
+    RemoveTimer(timer);
+    return 0;
+}
+
+int CZarvoProtocolEngine::Shutdown()
+{
+    // Taken first: aborting a parent aborts its child through this engine, which changes the maps.
+    std::vector<unsigned> timers;
+    for (const auto& [timer, engine] : CZarvoProtocolTimerRegistry::Instance().Timers())
+        if (engine == this)
+            timers.push_back(timer);
+    for (unsigned timer : timers)
+    {
+        if (!CZarvoProtocolTimerRegistry::Instance().Timers().count(timer))
+            continue;
+        const auto found = m_protocolTimers.find(timer);
+        if (found != m_protocolTimers.end() && found->second)
+            if (const int r = found->second->OnAbort())
+                return r;
+        RemoveTimer(timer);
+    }
+    return 0;
+}
+
+void CZarvoProtocolEngine::ProtocolTimerProc(unsigned timer)
+{
+    auto& registry = CZarvoProtocolTimerRegistry::Instance().Timers();
+    const auto entry = registry.find(timer);
+    if (entry == registry.end() || !entry->second)
+        return;
+    CZarvoProtocolEngine* engine = entry->second;
+    const auto found = engine->m_protocolTimers.find(timer);
+    if (found == engine->m_protocolTimers.end() || !found->second)
+        return;
+    CZarvoProtocol* protocol = found->second;
+    if (protocol->GetStatus() == CZarvoProtocol::kRunning)
+        protocol->OnService();
+    // The service may have aborted the protocol through the engine, which ended the timer already.
+    if (!engine->IsServicedBy(timer, protocol))
+        return;
+    const int status = protocol->GetStatus();
+    if (status == CZarvoProtocol::kIdle || status == CZarvoProtocol::kAborted)
+        engine->RemoveTimer(timer);
+}
+
+bool CZarvoProtocolEngine::IsServicedBy(unsigned timer, const CZarvoProtocol* protocol) const
+{
+    const auto found = m_protocolTimers.find(timer);
+    return found != m_protocolTimers.end() && found->second == protocol;
+}
+} // namespace ZarvoLegacy
