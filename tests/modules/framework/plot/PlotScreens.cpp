@@ -2,6 +2,7 @@
 #include "kit/TScreenRegistry.h"
 #include "kit/TScreenRender.h"
 #include "plot/KrelAxes32.h"
+#include "plot/KrelCursors32.h"
 #include "plot/KrelSysteme32.h"
 
 #include <QVBoxLayout>
@@ -49,9 +50,19 @@ public:
     }
     void Show() { panel->SetGraphe(&graph); }
 
+    template <typename Cursor> Cursor& Mark()
+    {
+        auto cursor = std::make_unique<Cursor>();
+        Cursor& mark = *cursor;
+        cursors.push_back(std::move(cursor));
+        mark.SetGraph(&graph);
+        return mark;
+    }
+
     TKrelGraph32 graph;
     std::unique_ptr<TKrelAxes32> axes[4];
     std::vector<std::unique_ptr<TKrelCourbe32>> curves;
+    std::vector<std::unique_ptr<TKrelCustomCursor>> cursors;
     TKrelSystemeAxe32* panel;
 };
 
@@ -192,6 +203,84 @@ const TScreenRegistry::Add captioned("framework/plot", "panel-caption", [] {
     auto* screen = ShapedPanel(arNone, QStringLiteral("Sample A3: lymphocytes, 4000 events"), 640, 320);
     screen->panel->Font.Size = 10;
     screen->panel->Font.Bold = true;
+    return screen;
+});
+// The marks as they look while dragged: the captured one shows its caption.
+const TScreenRegistry::Add crossCursor("framework/plot", "cursor-cross-dragged", [] {
+    auto* screen = new TPlotScreen(460, 440);
+    LogAxis(screen->Axis(Bas), QStringLiteral("FL1-H"));
+    LogAxis(screen->Axis(Gauche), QStringLiteral("FL2-H"));
+    FillDotPlot(screen->Curve(), 4000);
+    screen->panel->SetAspectRatio(arSquare);
+    auto& corner = screen->Mark<TKrelCrossCursor>();
+    corner.Color = clRed;
+    corner.SetposX(40);
+    corner.SetposY(25);
+    corner.ShowId = true;
+    corner.Tag = 1;
+    auto& dragged = screen->Mark<TKrelCrossCursor>();
+    dragged.Color = clNavy;
+    dragged.SetposX(300);
+    dragged.SetposY(600);
+    dragged.ShowId = true;
+    dragged.Id = QStringLiteral("Q2");
+    dragged.Title = QStringLiteral("Marker corner");
+    dragged.SetCaptured(true);
+    screen->Show();
+    return screen;
+});
+
+const TScreenRegistry::Add threshold("framework/plot", "cursor-threshold-dragged", [] {
+    auto* screen = new TPlotScreen(460, 440);
+    LogAxis(screen->Axis(Bas), QStringLiteral("FSC-H"));
+    LogAxis(screen->Axis(Gauche), QStringLiteral("SSC-H"));
+    FillDotPlot(screen->Curve(), 4000);
+    screen->panel->SetAspectRatio(arSquare);
+    auto& across = screen->Mark<TKrelThresHold>();
+    across.Color = clGreen;
+    across.Style = psDash;
+    across.SetPosition(80);
+    auto& upright = screen->Mark<TKrelThresHold>();
+    upright.Orientation = vertical;
+    upright.Color = clRed;
+    upright.SetPosition(150);
+    upright.Prompt = QStringLiteral("FSC > ");
+    upright.SetCaptured(true);
+    screen->Show();
+    return screen;
+});
+
+const TScreenRegistry::Add lineCursor("framework/plot", "cursor-line-dragged", [] {
+    auto* screen = new TPlotScreen(520, 360);
+    LinearAxis(screen->Axis(Bas), QStringLiteral("FL1-H (DNA content)"), 1024, 8);
+    LinearAxis(screen->Axis(Gauche), QStringLiteral("Events"), 600, 6);
+    TKrelCourbe32& curve = screen->Curve();
+    curve.Fast = false;
+    curve.Marker.Style = msHisto;
+    curve.PenCourbe = {clBlack, 1, psSolid};
+    for (int bin = 0; bin < 256; ++bin)
+    {
+        const double x = bin * 4.0;
+        curve.AddPoint(false, false, clNone, x, 520 * std::exp(-std::pow((x - 260) / 28, 2)) +
+                                                    150 * std::exp(-std::pow((x - 520) / 36, 2)));
+    }
+    auto& g1 = screen->Mark<TKrelLineCursorEx>();
+    g1.Color = clMaroon;
+    g1.SetPosMin(200);
+    g1.SetPosMax(320);
+    g1.SetPosY(420);
+    g1.ShowId = true;
+    g1.Tag = 1;
+    auto& g2 = screen->Mark<TKrelLineCursorEx>();
+    g2.Color = clPurple;
+    g2.SetPosMin(460);
+    g2.SetPosMax(580);
+    g2.SetPosY(300);
+    g2.ShowId = true;
+    g2.Tag = 2;
+    g2.Title = QStringLiteral("G2/M");
+    g2.SetCaptured(true);
+    screen->Show();
     return screen;
 });
 } // namespace
