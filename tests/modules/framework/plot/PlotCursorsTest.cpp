@@ -2,11 +2,14 @@
 #include "PlotTestSupport.h"
 
 #include "plot/KrelSysteme32.h"
+#include "plot/ZRVEllipseCursor.h"
 
 #include <QGuiApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace Vcl;
 
@@ -35,9 +38,11 @@ struct TDragPlot
     {
         cursor.SetGraph(&graph);
         cursor.OnChange = [this](TKrelComponent*) { ++changes; };
+        panel.show(); // a hidden widget gets no moves without a button
         panel.Resize();
         panel.grab();
         graph.RefreshDisplay();
+        QTest::mouseMove(&panel, QPoint(1, 1)); // the pointer enters the panel away from the plot first
     }
     TRect Area() const { return graph.Area(); }
     QPoint At(long double vx, long double vy) const
@@ -46,6 +51,7 @@ struct TDragPlot
     }
     void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers = {})
     {
+        QTest::mouseMove(&panel, from); // the hover pass the gates grab by
         QTest::mousePress(&panel, Qt::LeftButton, modifiers, from);
         QTest::mouseEvent(QTest::MouseMove, &panel, Qt::NoButton, modifiers, to);
         QTest::mouseRelease(&panel, Qt::LeftButton, modifiers, to);
@@ -219,4 +225,96 @@ TEST(PlotCursors, GraphSetToNoneDetachesWithoutTouchingTheArea)
     EXPECT_EQ(cross.CursorArea().Left, area.Left);
     EXPECT_EQ(cross.CursorArea().Right, area.Right);
     EXPECT_EQ(cross.CursorArea().Bottom, area.Bottom);
+}
+
+namespace
+{
+QPoint HandleCentre(const TRect& area, const TRect& handle)
+{
+    return {area.Left + handle.Left + 2, area.Top + handle.Top + 2};
+}
+} // namespace
+
+TEST(PlotGates, EllipseHandleDraggedOntoTheCentreLeavesSixty)
+{
+    for (const int handle : {1, 2})
+    {
+        TDragPlot plot;
+        TZRVEllipseCursor ellipse;
+        ellipse.SetGraph(&plot.graph);
+        ellipse.SetPosX(500);
+        ellipse.SetPosY(500);
+        plot.Attach(ellipse);
+        ASSERT_EQ(plot.changes, 1); // the first drawing tells the owner where it is
+        const TRect area = plot.Area();
+        const QPoint from = HandleCentre(area, handle == 1 ? ellipse.Handle1() : ellipse.Handle2());
+        plot.Drag(from, plot.At(500, 500) + QPoint(1, 0));
+        EXPECT_EQ(plot.changes, 2);
+        EXPECT_EQ(handle == 1 ? ellipse.Axis1() : ellipse.Axis2(), 60) << handle;
+        EXPECT_EQ(handle == 1 ? ellipse.Axis2() : ellipse.Axis1(), handle == 1 ? 600 : 1000);
+    }
+}
+
+TEST(PlotGates, EllipseAxisTwoHandleTurnsTheAngleToItsDirectionLessNinety)
+{
+    TDragPlot plot;
+    TZRVEllipseCursor ellipse;
+    ellipse.SetGraph(&plot.graph);
+    ellipse.SetPosX(500);
+    ellipse.SetPosY(500);
+    plot.Attach(ellipse);
+    const TRect area = plot.Area();
+    const QPoint to = plot.At(300, 800);
+    plot.Drag(HandleCentre(area, ellipse.Handle2()), to);
+    EXPECT_EQ(plot.changes, 2);
+    // The pointer in own units, y upward, from the panel pixel: 4095 over the area's width and height.
+    const double ox = 4095.0 * (to.x() - area.Left) / area.Width();
+    const double oy = 4095.0 * (area.Bottom - to.y()) / area.Height();
+    const double dx = ox - ellipse.Centre().x(), dy = oy - ellipse.Centre().y();
+    EXPECT_NEAR(ellipse.Angle(), std::atan2(dy, dx) * 180 / M_PI - 90, 0.01);
+    EXPECT_NEAR(ellipse.Axis2(), std::hypot(dx, dy), 0.5);
+}
+
+TEST(PlotGates, EllipseCentreReadsBackTheDataValuesWritten)
+{
+    struct Case
+    {
+        bool logarithmic;
+        double x, y;
+    };
+    const Case cases[] = {{false, 250, 700}, {false, 10, 990}, {true, 30, 4000}, {true, 2, 150}};
+    for (const Case& c : cases)
+    {
+        TDragPlot plot;
+        if (c.logarithmic)
+            for (TKrelAxes32* axis : {&plot.x, &plot.y})
+            {
+                axis->SetLogMin(1);
+                axis->SetLogMax(10000);
+                axis->SetLogarithmic(true);
+            }
+        TZRVEllipseCursor ellipse;
+        ellipse.SetPosX(c.x); // no graph yet: kept until the first drawing
+        ellipse.SetPosY(c.y);
+        EXPECT_EQ(ellipse.PosX(), c.x);
+        plot.Attach(ellipse);
+        EXPECT_EQ(plot.changes, 1);
+        TZRVEllipseCursor early; // a graph, but no layout yet: the area is empty
+        TKrelGraph32 unlaid;
+        TKrelAxes32 ux, uy;
+        unlaid.SetAxeX1(&ux);
+        unlaid.SetAxeY1(&uy);
+        early.SetGraph(&unlaid);
+        early.SetPosX(c.x);
+        EXPECT_EQ(early.PosX(), c.x);
+        early.SetGraph(nullptr);
+        EXPECT_EQ(plot.changes, 1);
+        // One pixel's worth of the axis at that value.
+        const auto step = [&](TKrelAxes32& axis, double v) {
+            const int p = axis.ValueToPixel(plot.Area(), v);
+            return std::abs(double(axis.PixelToValue(plot.Area(), p + 1) - axis.PixelToValue(plot.Area(), p)));
+        };
+        EXPECT_NEAR(ellipse.PosX(), c.x, step(plot.x, c.x)) << c.logarithmic;
+        EXPECT_NEAR(ellipse.PosY(), c.y, step(plot.y, c.y)) << c.logarithmic;
+    }
 }

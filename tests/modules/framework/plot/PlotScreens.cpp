@@ -4,6 +4,7 @@
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
 #include "plot/KrelSysteme32.h"
+#include "plot/ZRVEllipseCursor.h"
 
 #include <QVBoxLayout>
 
@@ -280,6 +281,34 @@ const TScreenRegistry::Add lineCursor("framework/plot", "cursor-line-dragged", [
     g2.Tag = 2;
     g2.Title = QStringLiteral("G2/M");
     g2.SetCaptured(true);
+    screen->Show();
+    return screen;
+});
+// Two elliptical gates on a log-log plot, one tilted and labelled by its tag, one by its name, dragged.
+const TScreenRegistry::Add ellipseGate("framework/plot", "gate-ellipse", [] {
+    auto* screen = new TPlotScreen(460, 440);
+    LogAxis(screen->Axis(Bas), QStringLiteral("FL1-H (CD4 FITC)"));
+    LogAxis(screen->Axis(Gauche), QStringLiteral("FL2-H (CD8 PE)"));
+    FillDotPlot(screen->Curve(), 6000);
+    screen->panel->SetAspectRatio(arSquare);
+    auto& low = screen->Mark<TZRVEllipseCursor>();
+    low.Color = clGreen;
+    low.SetPosX(20);
+    low.SetPosY(15);
+    low.SetAxis1(700);
+    low.SetAxis2(450);
+    low.SetAngle(30);
+    low.ShowId = true;
+    low.Tag = 1;
+    auto& high = screen->Mark<TZRVEllipseCursor>();
+    high.Color = clMaroon;
+    high.SetPosX(700);
+    high.SetPosY(300);
+    high.SetAxis1(600);
+    high.SetAxis2(500);
+    high.ShowId = true;
+    high.Id = QStringLiteral("CD4+");
+    high.SetCaptured(true);
     screen->Show();
     return screen;
 });
