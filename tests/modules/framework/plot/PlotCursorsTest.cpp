@@ -3,6 +3,7 @@
 
 #include "plot/KrelSysteme32.h"
 #include "plot/ZRVEllipseCursor.h"
+#include "plot/ZRVOctagonalCursor.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -316,5 +317,119 @@ TEST(PlotGates, EllipseCentreReadsBackTheDataValuesWritten)
         };
         EXPECT_NEAR(ellipse.PosX(), c.x, step(plot.x, c.x)) << c.logarithmic;
         EXPECT_NEAR(ellipse.PosY(), c.y, step(plot.y, c.y)) << c.logarithmic;
+    }
+}
+
+namespace
+{
+// Own units of a panel pixel, y upward, computed here from the area alone.
+QPointF OwnUnits(const TRect& area, QPoint pixel)
+{
+    return {4095.0 * (pixel.x() - area.Left) / area.Width(), 4095.0 * (area.Bottom - pixel.y()) / area.Height()};
+}
+
+// A square octagon about (2000, 2000) in data units on the 0..1000 axes: vertices written in data units.
+void PlaceOctagon(TZRVOctagonalCursor& gate, TDragPlot& plot)
+{
+    gate.SetGraph(&plot.graph);
+    const QPointF v[8] = {{450, 650}, {550, 650}, {650, 550}, {650, 450}, {550, 350}, {450, 350}, {350, 450}, {350, 550}};
+    for (int i = 0; i < 8; ++i)
+        gate.SetVertex(i + 1, v[i]);
+    plot.Attach(gate);
+}
+} // namespace
+
+TEST(PlotGates, OctagonVertexWithShiftMovesAlone)
+{
+    TDragPlot plot;
+    TZRVOctagonalCursor gate;
+    PlaceOctagon(gate, plot);
+    const auto before = gate.Vertices();
+    const TRect area = plot.Area();
+    const QPoint to = plot.At(700, 750);
+    plot.panel.show();
+    QTest::keyPress(plot.panel.windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+    plot.Drag(HandleCentre(area, gate.Handle(2)), to, Qt::ShiftModifier);
+    QTest::keyRelease(plot.panel.windowHandle(), Qt::Key_Shift);
+    EXPECT_EQ(plot.changes, 2);
+    const QPointF expected = OwnUnits(area, to);
+    EXPECT_NEAR(gate.Vertices()[1].x(), expected.x(), 1e-6);
+    EXPECT_NEAR(gate.Vertices()[1].y(), expected.y(), 1e-6);
+    for (size_t i : {0, 2, 3, 4, 5, 6, 7})
+        EXPECT_EQ(gate.Vertices()[i], before[i]) << i;
+}
+
+TEST(PlotGates, OctagonVertexDragRotatesAndScalesAboutTheBoxCentre)
+{
+    TDragPlot plot;
+    TZRVOctagonalCursor gate;
+    PlaceOctagon(gate, plot);
+    const auto before = gate.Vertices();
+    const TRect area = plot.Area();
+    const QPoint to = plot.At(520, 820);
+    plot.Drag(HandleCentre(area, gate.Handle(3)), to);
+    EXPECT_EQ(plot.changes, 2);
+    // Independently: the centre of the bounding box, the turn and the ratio of distances.
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    for (const QPointF& v : before)
+    {
+        minX = std::min(minX, v.x());
+        maxX = std::max(maxX, v.x());
+        minY = std::min(minY, v.y());
+        maxY = std::max(maxY, v.y());
+    }
+    const double cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+    const QPointF p = OwnUnits(area, to);
+    const double turn = std::atan2(p.y() - cy, p.x() - cx) - std::atan2(before[2].y() - cy, before[2].x() - cx);
+    const double k = std::hypot(p.x() - cx, p.y() - cy) / std::hypot(before[2].x() - cx, before[2].y() - cy);
+    for (size_t i = 0; i < 8; ++i)
+    {
+        const double wx = before[i].x() - cx, wy = before[i].y() - cy;
+        const double ex = cx + k * (wx * std::cos(turn) - wy * std::sin(turn));
+        const double ey = cy + k * (wx * std::sin(turn) + wy * std::cos(turn));
+        EXPECT_NEAR(gate.Vertices()[i].x(), std::clamp(ex, 0.0, 4095.0), 1e-6) << i;
+        EXPECT_NEAR(gate.Vertices()[i].y(), std::clamp(ey, 0.0, 4095.0), 1e-6) << i;
+    }
+}
+
+TEST(PlotGates, OctagonMovedPastTheBoxIsClampedAfterItsChange)
+{
+    TDragPlot plot;
+    TZRVOctagonalCursor gate;
+    PlaceOctagon(gate, plot);
+    double leftAtChange = 0;
+    gate.OnChange = [&](TKrelComponent*) {
+        ++plot.changes;
+        leftAtChange = gate.Vertices()[6].x();
+    };
+    const TRect area = plot.Area();
+    // Grab the bottom edge (V5-V6) in its middle and carry it past the plot's left: V7 and V8 leave the box.
+    const QPoint edge = plot.At(500, 350);
+    plot.Drag(edge, QPoint(area.Left - 30, edge.y()));
+    EXPECT_EQ(plot.changes, 2);
+    EXPECT_LT(leftAtChange, 0);
+    for (const QPointF& v : gate.Vertices())
+    {
+        EXPECT_GE(v.x(), 0);
+        EXPECT_LE(v.x(), 4095);
+    }
+    EXPECT_EQ(gate.Vertices()[6].x(), 0);
+}
+
+TEST(PlotGates, NewOctagonReadsBackItsDefaultVerticesInDataUnits)
+{
+    const QPointF defaults[8] = {{31, 1000}, {316, 1000}, {1000, 316}, {1000, 31}, {316, 10}, {31, 10}, {10, 31}, {10, 316}};
+    TDragPlot plot;
+    TZRVOctagonalCursor gate;
+    EXPECT_EQ(gate.GetVertex(3), defaults[2]); // never drawn: as stored
+    plot.Attach(gate);
+    EXPECT_EQ(plot.changes, 1);
+    const TRect area = plot.Area();
+    const double stepX = 1000.0 / area.Width(), stepY = 1000.0 / area.Height();
+    for (int i = 0; i < 8; ++i)
+    {
+        const QPointF v = gate.GetVertex(i + 1);
+        EXPECT_NEAR(v.x(), defaults[i].x() / 4095 * 1000, stepX) << i;
+        EXPECT_NEAR(v.y(), defaults[i].y() / 4095 * 1000, stepY) << i;
     }
 }

@@ -5,6 +5,7 @@
 #include "plot/KrelCursors32.h"
 #include "plot/KrelSysteme32.h"
 #include "plot/ZRVEllipseCursor.h"
+#include "plot/ZRVOctagonalCursor.h"
 
 #include <QVBoxLayout>
 
@@ -309,6 +310,27 @@ const TScreenRegistry::Add ellipseGate("framework/plot", "gate-ellipse", [] {
     high.ShowId = true;
     high.Id = QStringLiteral("CD4+");
     high.SetCaptured(true);
+    screen->Show();
+    return screen;
+});
+// An octagonal gate drawn round a population by the owner and a new one at its default place.
+const TScreenRegistry::Add octagonGate("framework/plot", "gate-octagon", [] {
+    auto* screen = new TPlotScreen(460, 440);
+    LogAxis(screen->Axis(Bas), QStringLiteral("FL1-H (CD4 FITC)"));
+    LogAxis(screen->Axis(Gauche), QStringLiteral("FL2-H (CD8 PE)"));
+    FillDotPlot(screen->Curve(), 6000);
+    screen->panel->SetAspectRatio(arSquare);
+    auto& around = screen->Mark<TZRVOctagonalCursor>();
+    around.Color = clMaroon;
+    const QPointF v[8] = {{300, 1200}, {1200, 1200}, {3000, 600}, {3000, 150}, {1200, 80}, {300, 80}, {200, 150}, {200, 600}};
+    for (int i = 0; i < 8; ++i)
+        around.SetVertex(i + 1, v[i]);
+    around.ShowId = true;
+    around.Id = QStringLiteral("CD4+");
+    auto& fresh = screen->Mark<TZRVOctagonalCursor>();
+    fresh.Color = clGreen;
+    fresh.ShowId = true;
+    fresh.Tag = 2;
     screen->Show();
     return screen;
 });
