@@ -1,10 +1,13 @@
 #include "plot/KrelCursors32.h"
 
 #include "plot/KrelAxes32.h"
+#include "plot/KrelGeometry.h"
+#include "vcl/TVclFormat.h"
 
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 using namespace Vcl;
@@ -639,6 +642,291 @@ void TKrelLineCursorEx::DrawCaption(TCanvas& canvas)
         box.Left = mArea.Right - w - 12;
         box.Right = mArea.Right - 2;
     }
+    DrawCaptionBox(canvas, box);
+    if (titled)
+        canvas.TextOut(box.Left + 2, box.Top, Title);
+    canvas.TextOut(box.Left + 2, titled ? box.Top + 15 : box.Top, text);
+}
+
+// ---- quadrant cursor
+
+TKrelObliqueCrossCursor::TKrelObliqueCrossCursor()
+{
+    mDragShape = Qt::BlankCursor;
+}
+
+double TKrelObliqueCrossCursor::PixelToValueX(double px) const
+{
+    if (mArea.Right == mArea.Left)
+        return 0;
+    return BoxMax - BoxMax * (mArea.Right - px) / (mArea.Right - mArea.Left);
+}
+
+double TKrelObliqueCrossCursor::PixelToValueY(double py) const
+{
+    if (mArea.Top == mArea.Bottom)
+        return 0;
+    return BoxMax - BoxMax * (mArea.Top - py) / (mArea.Top - mArea.Bottom);
+}
+
+int TKrelObliqueCrossCursor::ValueToPixelX(const TRect& rect, double v)
+{
+    return int(Trunc(rect.Right - double(rect.Right - rect.Left) / BoxMax * (BoxMax - v)));
+}
+
+int TKrelObliqueCrossCursor::ValueToPixelY(const TRect& rect, double v)
+{
+    return int(Trunc(rect.Top - double(rect.Top - rect.Bottom) / BoxMax * (BoxMax - v)));
+}
+
+double TKrelObliqueCrossCursor::ValueToAreaX(double v) const
+{
+    return mArea.Right - double(mArea.Right - mArea.Left) / BoxMax * (BoxMax - v);
+}
+
+double TKrelObliqueCrossCursor::ValueToAreaY(double v) const
+{
+    return mArea.Top - double(mArea.Top - mArea.Bottom) / BoxMax * (BoxMax - v);
+}
+
+double TKrelObliqueCrossCursor::Posx() const
+{
+    if (mNeverDrawn || !Graph() || !Graph()->AxeX1())
+        return mCx;
+    return double(Graph()->AxeX1()->PixelToValue(mArea, int(std::lround(ValueToAreaX(mCx)))));
+}
+
+double TKrelObliqueCrossCursor::Posy() const
+{
+    if (mNeverDrawn || !Graph() || !Graph()->AxeY1())
+        return mCy;
+    return double(Graph()->AxeY1()->PixelToValue(mArea, int(std::lround(ValueToAreaY(mCy)))));
+}
+
+void TKrelObliqueCrossCursor::SetPosx(double value)
+{
+    // Before the first layout the area is empty and gives no conversion: the value waits.
+    if (!Graph() || !Graph()->AxeX1() || mArea.IsEmpty())
+    {
+        mCx = value;
+        mPending = true;
+        return;
+    }
+    mPending = false;
+    mCx = PixelToValueX(Graph()->AxeX1()->ValueToPixelFloat(mArea, value));
+}
+
+void TKrelObliqueCrossCursor::SetPosy(double value)
+{
+    if (!Graph() || !Graph()->AxeY1() || mArea.IsEmpty())
+    {
+        mCy = value;
+        mPending = true;
+        return;
+    }
+    mPending = false;
+    mCy = PixelToValueY(Graph()->AxeY1()->ValueToPixelFloat(mArea, value));
+}
+
+void TKrelObliqueCrossCursor::Setangle1(double value)
+{
+    if (value == mAngle1)
+        return;
+    mAngle1 = std::clamp(value, mMin1, mMax1);
+    UpdateGeometry();
+}
+
+void TKrelObliqueCrossCursor::Setangle2(double value)
+{
+    if (value == mAngle2)
+        return;
+    mAngle2 = std::clamp(value, mMin2, mMax2);
+    UpdateGeometry();
+}
+
+void TKrelObliqueCrossCursor::Setlocked(bool value)
+{
+    if (value == mLocked)
+        return;
+    mLocked = value;
+    Refresh();
+}
+
+void TKrelObliqueCrossCursor::UpdateGeometry()
+{
+    const double t1 = std::tan(mAngle1 * M_PI / 180), t2 = std::tan(mAngle2 * M_PI / 180);
+    const auto arm1 = KrelGeometry::ClipToBox({{mCx - mCy * t1, 0}, {mCx + (BoxMax - mCy) * t1, BoxMax}}, BoxMax);
+    const auto arm2 = KrelGeometry::ClipToBox({{0, mCy - mCx * t2}, {BoxMax, mCy + (BoxMax - mCx) * t2}}, BoxMax);
+    mArm1[0] = arm1.first;
+    mArm1[1] = arm1.second;
+    mArm2[0] = arm2.first;
+    mArm2[1] = arm2.second;
+    const int w = MovingRectWidth;
+    const auto handle = [&](QPointF end) {
+        const QPointF h = KrelGeometry::HandlePoint({mCx, mCy}, end);
+        const int p = ValueToPixelX(mArea, h.x()), q = ValueToPixelY(mArea, h.y());
+        return TRect{p - w, q - w, p + w + 1, q + w + 1};
+    };
+    mHandle1 = handle(mArm1[1]);
+    mHandle2 = handle(mArm2[1]);
+    const int cx = ValueToPixelX(mArea, mCx), cy = ValueToPixelY(mArea, mCy);
+    mCentreBox = TRect{cx - 2, cy - 2, cx + 3, cy + 3};
+}
+
+void TKrelObliqueCrossCursor::DragArm(int arm, QPointF point)
+{
+    const double dx = point.x() - mCx, dy = point.y() - mCy;
+    KrelGeometry::ArmLimits limits;
+    limits.extAngle = ExtAngle;
+    limits.angleMin = anglemin;
+    if (arm == 1)
+    {
+        limits.limit = mMax1;
+        mAngle1 = KrelGeometry::ArmAngle(1, dx, dy, mAngle2, limits);
+    }
+    else
+    {
+        limits.limit = mMax2;
+        mAngle2 = KrelGeometry::ArmAngle(2, dx, dy, mAngle1, limits);
+    }
+}
+
+void TKrelObliqueCrossCursor::Draw(TCanvas& canvas)
+{
+    if (!Graph() || mArea.IsEmpty())
+        return;
+    if (mNeverDrawn && mPending)
+    {
+        SetPosx(mCx);
+        SetPosy(mCy);
+    }
+    UpdateGeometry();
+    canvas.Pen.Color = Color;
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Width = 1;
+    canvas.Brush.Color = Graph()->Color;
+    canvas.Brush.Style = bsSolid;
+    for (const QPointF* arm : {mArm1, mArm2})
+    {
+        canvas.MoveTo(ValueToPixelX(mArea, arm[0].x()), ValueToPixelY(mArea, arm[0].y()));
+        canvas.LineTo(ValueToPixelX(mArea, arm[1].x()), ValueToPixelY(mArea, arm[1].y()));
+    }
+    canvas.Ellipse(mCentreBox.Left, mCentreBox.Top, mCentreBox.Right, mCentreBox.Bottom);
+    if (!mLocked)
+    {
+        canvas.Brush.Color = Color;
+        canvas.FillRect(mHandle1);
+        canvas.FillRect(mHandle2);
+    }
+    if (ShowId)
+    {
+        int x = mCentreBox.Right + 2, y = mCentreBox.Bottom + 4;
+        if (!(x < mArea.Right))
+            x = mCentreBox.Left - 6;
+        if (!(y < mArea.Bottom))
+            y = mCentreBox.Top - 12;
+        DrawIdentifier(canvas, x, y, IdentifierText(Id, Tag), false);
+    }
+    if (mNeverDrawn)
+    {
+        mNeverDrawn = false;
+        if (OnChange)
+            OnChange(this);
+    }
+}
+
+void TKrelObliqueCrossCursor::DrawTo(TCanvas& canvas, const TRect& rect)
+{
+    if (!Graph())
+        return;
+    canvas.Pen.Color = Color;
+    canvas.Pen.Style = psSolid;
+    canvas.Pen.Width = 1;
+    canvas.Brush.Color = Color;
+    for (const QPointF* arm : {mArm1, mArm2})
+    {
+        canvas.MoveTo(ValueToPixelX(rect, arm[0].x()), ValueToPixelY(rect, arm[0].y()));
+        canvas.LineTo(ValueToPixelX(rect, arm[1].x()), ValueToPixelY(rect, arm[1].y()));
+    }
+    if (ShowId)
+    {
+        const int cx = ValueToPixelX(rect, mCx), cy = ValueToPixelY(rect, mCy);
+        int x = cx + 5, y = cy + 7;
+        if (!(x < rect.Right))
+            x = cx - 6;
+        if (!(y < rect.Bottom))
+            y = cy - 12;
+        DrawIdentifier(canvas, x, y, IdentifierText(Id, Tag), true);
+    }
+}
+
+void TKrelObliqueCrossCursor::MouseMove(int x, int y)
+{
+    if (mCaptured)
+    {
+        const QPointF p(std::clamp(PixelToValueX(x - mOrigin.x()), 0.0, BoxMax),
+            std::clamp(PixelToValueY(y - mOrigin.y()), 0.0, BoxMax));
+        if (mMode == 1)
+        {
+            mCx = p.x();
+            mCy = p.y();
+        }
+        else if (mMode == 2 || mMode == 3)
+            DragArm(mMode - 1, p);
+        UpdateGeometry();
+        Refresh();
+    }
+    else
+    {
+        mMode = 0;
+        if (mCentreBox.Contains(x, y))
+            mMode = 1;
+        else if (!mLocked && mHandle1.Contains(x, y))
+            mMode = 2;
+        else if (!mLocked && mHandle2.Contains(x, y))
+            mMode = 3;
+        mHover = mMode != 0;
+        mHoverShape = Qt::PointingHandCursor;
+    }
+    TKrelCustomCursor::MouseMove(x, y);
+}
+
+void TKrelObliqueCrossCursor::MouseDown(int x, int y)
+{
+    TKrelCustomCursor::MouseDown(x, y);
+    if (Active() && Visible())
+        mCaptured = mHover;
+}
+
+void TKrelObliqueCrossCursor::MouseUp(int x, int y)
+{
+    TKrelCustomCursor::MouseUp(x, y);
+    mCaptured = false;
+    mHover = false;
+}
+
+QString TKrelObliqueCrossCursor::CaptionText()
+{
+    QString text;
+    if (OnDrawCaption)
+        OnDrawCaption(uint8_t(mMode), Posx(), Posy(), mAngle1, mAngle2, text);
+    if (text.isEmpty())
+        text = mLocked ? Format(QStringLiteral("%f x %f"), {Posx(), Posy()})
+                       : Format(QStringLiteral("%f x %f  %f°  %f°"), {Posx(), Posy(), mAngle1, mAngle2});
+    return text;
+}
+
+void TKrelObliqueCrossCursor::DrawCaption(TCanvas& canvas)
+{
+    if (!Graph() || !CaptionVisible)
+        return;
+    const QString text = CaptionText();
+    const int w = canvas.TextWidth(text);
+    const bool titled = !Title.isEmpty();
+    const int h = titled ? 35 : 15;
+    TRect box{2, 5, w + 12, h + 5};
+    if (box.Right > mArea.Right)
+        box = TRect{mArea.Right - w - 12, 5, mArea.Right - 2, h + 5};
     DrawCaptionBox(canvas, box);
     if (titled)
         canvas.TextOut(box.Left + 2, box.Top, Title);

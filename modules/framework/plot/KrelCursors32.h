@@ -164,3 +164,72 @@ private:
     bool mLeftGrabbed = false;
     bool mRightGrabbed = false;
 };
+
+using TDrawObliqueCrossCaption =
+    std::function<void(uint8_t id, double x, double y, double a1, double a2, QString& text)>;
+
+// The quadrant marker: two arms through a movable centre, each tilted by a handle; own units 0 to 1000.
+class TKrelObliqueCrossCursor : public TKrelCustomCursor
+{
+public:
+    static constexpr double BoxMax = 1000;
+
+    TKrelObliqueCrossCursor();
+    TDrawObliqueCrossCaption OnDrawCaption;
+    double angle1() const { return mAngle1; }
+    double angle2() const { return mAngle2; }
+    void Setangle1(double value);
+    void Setangle2(double value);
+    double anglemin = 5;
+    double ExtAngle = 85;
+    double Posx() const;
+    double Posy() const;
+    void SetPosx(double value);
+    void SetPosy(double value);
+    bool locked() const { return mLocked; }
+    void Setlocked(bool value);
+    int MovingRectWidth = 1;
+    bool ShowId = false;
+    QString Id;
+
+    double PixelToValueX(double px) const;
+    double PixelToValueY(double py) const;
+    static int ValueToPixelX(const Vcl::TRect& rect, double v);
+    static int ValueToPixelY(const Vcl::TRect& rect, double v);
+    double ValueToAreaX(double v) const;
+    double ValueToAreaY(double v) const;
+    QPointF Centre() const { return {mCx, mCy}; }
+    Vcl::TRect CentreBox() const { return mCentreBox; }
+    Vcl::TRect Handle1() const { return mHandle1; }
+    Vcl::TRect Handle2() const { return mHandle2; }
+    int DragMode() const { return mMode; }
+    // The caption text as DrawCaption shows it.
+    QString CaptionText();
+    QString IdentifierShown() const { return ShowId ? IdentifierText(Id, Tag) : QString(); }
+
+    void MouseMove(int x, int y) override;
+    void MouseDown(int x, int y) override;
+    void MouseUp(int x, int y) override;
+    void DrawCaption(Vcl::TCanvas& canvas) override;
+    void Draw(Vcl::TCanvas& canvas) override;
+    void DrawTo(Vcl::TCanvas& canvas, const Vcl::TRect& rect) override;
+
+private:
+    void UpdateGeometry();
+    void DragArm(int arm, QPointF point);
+
+    double mMax1 = 44, mMin1 = -44, mMax2 = 44, mMin2 = -44;
+    double mCx = 500;
+    double mCy = 500;
+    QPointF mArm1[2];
+    QPointF mArm2[2];
+    Vcl::TRect mCentreBox;
+    Vcl::TRect mHandle1;
+    Vcl::TRect mHandle2;
+    bool mNeverDrawn = true;
+    bool mPending = false;
+    int mMode = 0;
+    double mAngle1 = 0;
+    double mAngle2 = 0;
+    bool mLocked = false;
+};

@@ -6,6 +6,7 @@
 #include "plot/ZRVOctagonalCursor.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -431,5 +432,100 @@ TEST(PlotGates, NewOctagonReadsBackItsDefaultVerticesInDataUnits)
         const QPointF v = gate.GetVertex(i + 1);
         EXPECT_NEAR(v.x(), defaults[i].x() / 4095 * 1000, stepX) << i;
         EXPECT_NEAR(v.y(), defaults[i].y() / 4095 * 1000, stepY) << i;
+    }
+}
+
+namespace
+{
+QPoint OwnToPanel(const TRect& area, double ox, double oy)
+{
+    const TRect at = area.AtOrigin();
+    return {area.Left + TKrelObliqueCrossCursor::ValueToPixelX(at, ox),
+        area.Top + TKrelObliqueCrossCursor::ValueToPixelY(at, oy)};
+}
+} // namespace
+
+TEST(PlotQuadrant, ArmsStopAnglemMinShortOfEachOther)
+{
+    struct Case
+    {
+        int arm;
+        double other;     // the other arm's angle
+        double expected;  // 90 - other - 5
+    };
+    const Case cases[] = {{1, 43, 42}, {2, 44, 41}, {1, 30, 44}};
+    for (const Case& c : cases)
+    {
+        TDragPlot plot;
+        TKrelObliqueCrossCursor quadrant;
+        if (c.arm == 1)
+            quadrant.Setangle2(c.other);
+        else
+            quadrant.Setangle1(c.other);
+        plot.Attach(quadrant);
+        ASSERT_EQ(plot.changes, 1);
+        const TRect area = plot.Area();
+        const TRect handle = c.arm == 1 ? quadrant.Handle1() : quadrant.Handle2();
+        const QPoint from(area.Left + handle.Left + 1, area.Top + handle.Top + 1);
+        // Towards 45 degrees from the arm's rest direction: asks for more than the limits allow.
+        plot.Drag(from, OwnToPanel(area, 900, 900));
+        EXPECT_EQ(plot.changes, 2);
+        EXPECT_DOUBLE_EQ(c.arm == 1 ? quadrant.angle1() : quadrant.angle2(), c.expected) << c.arm << " " << c.other;
+        EXPECT_EQ(c.arm == 1 ? quadrant.angle2() : quadrant.angle1(), c.other);
+    }
+}
+
+TEST(PlotQuadrant, LabelOnlyWithShowIdAndMFollowedByTheTag)
+{
+    TKrelObliqueCrossCursor quadrant;
+    quadrant.Tag = 3;
+    EXPECT_EQ(quadrant.IdentifierShown(), QString());
+    quadrant.ShowId = true;
+    EXPECT_EQ(quadrant.IdentifierShown(), QStringLiteral("M3"));
+    quadrant.Id = QStringLiteral("Q");
+    EXPECT_EQ(quadrant.IdentifierShown(), QStringLiteral("Q"));
+}
+
+TEST(PlotQuadrant, LockedCursorGrabsNoHandleAndCaptionsItsCentreOnly)
+{
+    TDragPlot plot;
+    TKrelObliqueCrossCursor quadrant;
+    quadrant.Setlocked(true);
+    plot.Attach(quadrant);
+    const TRect area = plot.Area();
+    const TRect handle = quadrant.Handle1();
+    plot.Drag(QPoint(area.Left + handle.Left + 1, area.Top + handle.Top + 1), OwnToPanel(area, 900, 900));
+    EXPECT_EQ(plot.changes, 1); // only the first drawing's
+    EXPECT_EQ(quadrant.angle1(), 0);
+    const QString caption = quadrant.CaptionText();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d x \\d+\\.\\d\\d$")).match(caption).hasMatch())
+        << caption.toStdString();
+    quadrant.Setlocked(false);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d\\d x \\d+\\.\\d\\d  0\\.00°  0\\.00°$"))
+                    .match(quadrant.CaptionText())
+                    .hasMatch())
+        << quadrant.CaptionText().toStdString();
+}
+
+TEST(PlotQuadrant, CentreDraggedPastThePlotStopsAtTheBoxEdge)
+{
+    struct Case
+    {
+        QPoint offset; // from the area's top-left
+        double cx, cy;
+    };
+    TDragPlot probe;
+    const TRect a = probe.Area();
+    const Case cases[] = {{{-40, -40}, 0, 1000}, {{a.Width() + 50, a.Height() + 50}, 1000, 0}};
+    for (const Case& c : cases)
+    {
+        TDragPlot plot;
+        TKrelObliqueCrossCursor quadrant;
+        plot.Attach(quadrant);
+        const TRect area = plot.Area();
+        const TRect box = quadrant.CentreBox();
+        plot.Drag(QPoint(area.Left + box.Left + 2, area.Top + box.Top + 2), QPoint(area.Left, area.Top) + c.offset);
+        EXPECT_EQ(plot.changes, 2);
+        EXPECT_EQ(quadrant.Centre(), QPointF(c.cx, c.cy));
     }
 }

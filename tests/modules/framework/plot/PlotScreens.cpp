@@ -334,6 +334,31 @@ const TScreenRegistry::Add octagonGate("framework/plot", "gate-octagon", [] {
     screen->Show();
     return screen;
 });
+// The quadrant marker with tilted arms and its handles, dragged; and locked, centre and arms only.
+TPlotScreen* QuadrantScreen(bool locked)
+{
+    auto* screen = new TPlotScreen(460, 440);
+    LogAxis(screen->Axis(Bas), QStringLiteral("FL1-H (CD4 FITC)"));
+    LogAxis(screen->Axis(Gauche), QStringLiteral("FL2-H (CD8 PE)"));
+    FillDotPlot(screen->Curve(), 6000);
+    screen->panel->SetAspectRatio(arSquare);
+    auto& quadrant = screen->Mark<TKrelObliqueCrossCursor>();
+    quadrant.Color = clRed;
+    quadrant.SetPosx(120);
+    quadrant.SetPosy(80);
+    quadrant.Setangle1(locked ? 0 : 12);
+    quadrant.Setangle2(locked ? 0 : -8);
+    quadrant.MovingRectWidth = 2;
+    quadrant.ShowId = true;
+    quadrant.Tag = 3;
+    quadrant.Setlocked(locked);
+    quadrant.SetCaptured(true);
+    screen->Show();
+    return screen;
+}
+
+const TScreenRegistry::Add quadrantFree("framework/plot", "quadrant-unlocked", [] { return QuadrantScreen(false); });
+const TScreenRegistry::Add quadrantLocked("framework/plot", "quadrant-locked", [] { return QuadrantScreen(true); });
 } // namespace
 
 int main(int argc, char** argv)
