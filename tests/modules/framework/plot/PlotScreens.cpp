@@ -2,6 +2,7 @@
 #include "kit/TScreenRegistry.h"
 #include "kit/TScreenRender.h"
 #include "plot/KrelAxes32.h"
+#include "plot/KrelColorButton.h"
 #include "plot/KrelCursors32.h"
 #include "plot/KrelSysteme32.h"
 #include "plot/ZRVEllipseCursor.h"
@@ -359,6 +360,20 @@ TPlotScreen* QuadrantScreen(bool locked)
 
 const TScreenRegistry::Add quadrantFree("framework/plot", "quadrant-unlocked", [] { return QuadrantScreen(false); });
 const TScreenRegistry::Add quadrantLocked("framework/plot", "quadrant-locked", [] { return QuadrantScreen(true); });
+// The colour buttons as the editors show them: a new one (red), a chosen colour, and one without Ctl3D.
+const TScreenRegistry::Add colourButtons("framework/plot", "color-button", [] {
+    auto* screen = new QWidget;
+    screen->resize(180, 40);
+    const TColor colours[] = {clRed, clNavy, clGreen};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* button = new TKrelColorButton(screen);
+        button->move(8 + 58 * i, 8);
+        button->SetFrontColor(colours[i]);
+        button->SetCtl3D(i != 2);
+    }
+    return screen;
+});
 } // namespace
 
 int main(int argc, char** argv)
