@@ -3,6 +3,8 @@
 
 #include "plot/KrelGraphs32.h"
 
+#include <functional>
+
 class TKrelCustomCursor : public TKrelComponent
 {
 public:
@@ -51,6 +53,17 @@ public:
     static constexpr Vcl::TColor CaptionColour = 250 | (226 << 8) | (184 << 16);
 
 protected:
+    // Data values to pixels through AxeX1 / AxeY1, relative to the area (0 without a graph or axis).
+    int XToPixel(long double value) const;
+    int YToPixel(long double value) const;
+    int XToPixelIn(const Vcl::TRect& rect, long double value) const;
+    int YToPixelIn(const Vcl::TRect& rect, long double value) const;
+    // Panel pixels to data values over the graph's plot area.
+    long double XValueAt(int x) const;
+    long double YValueAt(int y) const;
+    bool Running() const { return mGraph != nullptr; }
+    void Refresh() const;
+
     Vcl::TRect mArea;
     Vcl::TRect mGraphArea;
     QPoint mOrigin;
@@ -65,4 +78,158 @@ private:
     TKrelGraph32* mGraph = nullptr;
     bool mActive = true;
     bool mVisible = true;
+};
+
+using TDrawCrossCaption = std::function<void(long double x, long double y, QString& text)>;
+using TThresHoldCaption = std::function<void(long double x, QString& text)>;
+using TDrawLineCaption = std::function<void(long double x1, long double x2, QString& text)>;
+
+// A point marker: a cross with a small square, the corner of a rectangular marker.
+class TKrelCrossCursor : public TKrelCustomCursor
+{
+public:
+    long double posX() const { return mPosX; }
+    long double posY() const { return mPosY; }
+    void SetposX(long double value);
+    void SetposY(long double value);
+    // Clamped to the axes' ranges, unlike the two writers.
+    void MoveTo(long double x, long double y);
+    TDrawCrossCaption OnDrawCaption;
+    bool ShowId = false;
+    QString Id;
+
+    void MouseMove(int x, int y) override;
+    void DrawCaption(Vcl::TCanvas& canvas) override;
+    void Draw(Vcl::TCanvas& canvas) override;
+    void DrawTo(Vcl::TCanvas& canvas, const Vcl::TRect& rect) override;
+
+private:
+    void DrawFigure(Vcl::TCanvas& canvas, const Vcl::TRect& rect, int px, int py, bool exporting);
+    long double mPosX = 2;
+    long double mPosY = 2;
+};
+
+// A threshold line across the plot: horizontal at a y value or vertical at an x value.
+class TKrelThresHold : public TKrelCustomCursor
+{
+public:
+    long double Position() const { return mPosition; }
+    void SetPosition(long double value);
+    TOrientation Orientation = horizontal;
+    Vcl::TPenStyle Style = Vcl::psSolid;
+    long double ThresHoldMin = 0;
+    long double ThresHoldMax = 0;
+    TThresHoldCaption OnDrawCaption;
+
+    void MouseMove(int x, int y) override;
+    void DrawCaption(Vcl::TCanvas& canvas) override;
+    void Draw(Vcl::TCanvas& canvas) override;
+    void DrawTo(Vcl::TCanvas& canvas, const Vcl::TRect& rect) override;
+
+private:
+    long double mPosition = 1;
+};
+
+// A histogram range marker: a bar from PosMin to PosMax at height PosY.
+class TKrelLineCursorEx : public TKrelCustomCursor
+{
+public:
+    long double PosY() const { return mPosY; }
+    long double PosMin() const { return mPosMin; }
+    long double PosMax() const { return mPosMax; }
+    void SetPosY(long double value);
+    void SetPosMin(long double value);
+    void SetPosMax(long double value);
+    void SetRange(long double newMax, long double newMin);
+    bool ShowId = false;
+    QString Id;
+    TDrawLineCaption OnDrawCaption;
+    bool CanChangeYPos = false;
+
+    void MouseDown(int x, int y) override;
+    void MouseMove(int x, int y) override;
+    void MouseUp(int x, int y) override;
+    void DrawCaption(Vcl::TCanvas& canvas) override;
+    void Draw(Vcl::TCanvas& canvas) override;
+    void DrawTo(Vcl::TCanvas& canvas, const Vcl::TRect& rect) override;
+
+private:
+    void SwapReversed();
+    int PlotPixel(long double value) const;
+    long double ClampedValueAt(int x) const;
+    long double mPosY = 100;
+    long double mPosMin = 10;
+    long double mPosMax = 100;
+    long double mGrab = 0;
+    bool mLeftGrabbed = false;
+    bool mRightGrabbed = false;
+};
+
+using TDrawObliqueCrossCaption =
+    std::function<void(uint8_t id, double x, double y, double a1, double a2, QString& text)>;
+
+// The quadrant marker: two arms through a movable centre, each tilted by a handle; own units 0 to 1000.
+class TKrelObliqueCrossCursor : public TKrelCustomCursor
+{
+public:
+    static constexpr double BoxMax = 1000;
+
+    TKrelObliqueCrossCursor();
+    TDrawObliqueCrossCaption OnDrawCaption;
+    double angle1() const { return mAngle1; }
+    double angle2() const { return mAngle2; }
+    void Setangle1(double value);
+    void Setangle2(double value);
+    double anglemin = 5;
+    double ExtAngle = 85;
+    double Posx() const;
+    double Posy() const;
+    void SetPosx(double value);
+    void SetPosy(double value);
+    bool locked() const { return mLocked; }
+    void Setlocked(bool value);
+    int MovingRectWidth = 1;
+    bool ShowId = false;
+    QString Id;
+
+    double PixelToValueX(double px) const;
+    double PixelToValueY(double py) const;
+    static int ValueToPixelX(const Vcl::TRect& rect, double v);
+    static int ValueToPixelY(const Vcl::TRect& rect, double v);
+    double ValueToAreaX(double v) const;
+    double ValueToAreaY(double v) const;
+    QPointF Centre() const { return {mCx, mCy}; }
+    Vcl::TRect CentreBox() const { return mCentreBox; }
+    Vcl::TRect Handle1() const { return mHandle1; }
+    Vcl::TRect Handle2() const { return mHandle2; }
+    int DragMode() const { return mMode; }
+    // The caption text as DrawCaption shows it.
+    QString CaptionText();
+    QString IdentifierShown() const { return ShowId ? IdentifierText(Id, Tag) : QString(); }
+
+    void MouseMove(int x, int y) override;
+    void MouseDown(int x, int y) override;
+    void MouseUp(int x, int y) override;
+    void DrawCaption(Vcl::TCanvas& canvas) override;
+    void Draw(Vcl::TCanvas& canvas) override;
+    void DrawTo(Vcl::TCanvas& canvas, const Vcl::TRect& rect) override;
+
+private:
+    void UpdateGeometry();
+    void DragArm(int arm, QPointF point);
+
+    double mMax1 = 44, mMin1 = -44, mMax2 = 44, mMin2 = -44;
+    double mCx = 500;
+    double mCy = 500;
+    QPointF mArm1[2];
+    QPointF mArm2[2];
+    Vcl::TRect mCentreBox;
+    Vcl::TRect mHandle1;
+    Vcl::TRect mHandle2;
+    bool mNeverDrawn = true;
+    bool mPending = false;
+    int mMode = 0;
+    double mAngle1 = 0;
+    double mAngle2 = 0;
+    bool mLocked = false;
 };

@@ -2,7 +2,11 @@
 #include "kit/TScreenRegistry.h"
 #include "kit/TScreenRender.h"
 #include "plot/KrelAxes32.h"
+#include "plot/KrelColorButton.h"
+#include "plot/KrelCursors32.h"
 #include "plot/KrelSysteme32.h"
+#include "plot/ZRVEllipseCursor.h"
+#include "plot/ZRVOctagonalCursor.h"
 
 #include <QVBoxLayout>
 
@@ -49,9 +53,19 @@ public:
     }
     void Show() { panel->SetGraphe(&graph); }
 
+    template <typename Cursor> Cursor& Mark()
+    {
+        auto cursor = std::make_unique<Cursor>();
+        Cursor& mark = *cursor;
+        cursors.push_back(std::move(cursor));
+        mark.SetGraph(&graph);
+        return mark;
+    }
+
     TKrelGraph32 graph;
     std::unique_ptr<TKrelAxes32> axes[4];
     std::vector<std::unique_ptr<TKrelCourbe32>> curves;
+    std::vector<std::unique_ptr<TKrelCustomCursor>> cursors;
     TKrelSystemeAxe32* panel;
 };
 
@@ -192,6 +206,172 @@ const TScreenRegistry::Add captioned("framework/plot", "panel-caption", [] {
     auto* screen = ShapedPanel(arNone, QStringLiteral("Sample A3: lymphocytes, 4000 events"), 640, 320);
     screen->panel->Font.Size = 10;
     screen->panel->Font.Bold = true;
+    return screen;
+});
+// The marks as they look while dragged: the captured one shows its caption.
+const TScreenRegistry::Add crossCursor("framework/plot", "cursor-cross-dragged", [] {
+    auto* screen = new TPlotScreen(460, 440);
+    LogAxis(screen->Axis(Bas), QStringLiteral("FL1-H"));
+    LogAxis(screen->Axis(Gauche), QStringLiteral("FL2-H"));
+    FillDotPlot(screen->Curve(), 4000);
+    screen->panel->SetAspectRatio(arSquare);
+    auto& corner = screen->Mark<TKrelCrossCursor>();
+    corner.Color = clRed;
+    corner.SetposX(40);
+    corner.SetposY(25);
+    corner.ShowId = true;
+    corner.Tag = 1;
+    auto& dragged = screen->Mark<TKrelCrossCursor>();
+    dragged.Color = clNavy;
+    dragged.SetposX(300);
+    dragged.SetposY(600);
+    dragged.ShowId = true;
+    dragged.Id = QStringLiteral("Q2");
+    dragged.Title = QStringLiteral("Marker corner");
+    dragged.SetCaptured(true);
+    screen->Show();
+    return screen;
+});
+
+const TScreenRegistry::Add threshold("framework/plot", "cursor-threshold-dragged", [] {
+    auto* screen = new TPlotScreen(460, 440);
+    LogAxis(screen->Axis(Bas), QStringLiteral("FSC-H"));
+    LogAxis(screen->Axis(Gauche), QStringLiteral("SSC-H"));
+    FillDotPlot(screen->Curve(), 4000);
+    screen->panel->SetAspectRatio(arSquare);
+    auto& across = screen->Mark<TKrelThresHold>();
+    across.Color = clGreen;
+    across.Style = psDash;
+    across.SetPosition(80);
+    auto& upright = screen->Mark<TKrelThresHold>();
+    upright.Orientation = vertical;
+    upright.Color = clRed;
+    upright.SetPosition(150);
+    upright.Prompt = QStringLiteral("FSC > ");
+    upright.SetCaptured(true);
+    screen->Show();
+    return screen;
+});
+
+const TScreenRegistry::Add lineCursor("framework/plot", "cursor-line-dragged", [] {
+    auto* screen = new TPlotScreen(520, 360);
+    LinearAxis(screen->Axis(Bas), QStringLiteral("FL1-H (DNA content)"), 1024, 8);
+    LinearAxis(screen->Axis(Gauche), QStringLiteral("Events"), 600, 6);
+    TKrelCourbe32& curve = screen->Curve();
+    curve.Fast = false;
+    curve.Marker.Style = msHisto;
+    curve.PenCourbe = {clBlack, 1, psSolid};
+    for (int bin = 0; bin < 256; ++bin)
+    {
+        const double x = bin * 4.0;
+        curve.AddPoint(false, false, clNone, x, 520 * std::exp(-std::pow((x - 260) / 28, 2)) +
+                                                    150 * std::exp(-std::pow((x - 520) / 36, 2)));
+    }
+    auto& g1 = screen->Mark<TKrelLineCursorEx>();
+    g1.Color = clMaroon;
+    g1.SetPosMin(200);
+    g1.SetPosMax(320);
+    g1.SetPosY(420);
+    g1.ShowId = true;
+    g1.Tag = 1;
+    auto& g2 = screen->Mark<TKrelLineCursorEx>();
+    g2.Color = clPurple;
+    g2.SetPosMin(460);
+    g2.SetPosMax(580);
+    g2.SetPosY(300);
+    g2.ShowId = true;
+    g2.Tag = 2;
+    g2.Title = QStringLiteral("G2/M");
+    g2.SetCaptured(true);
+    screen->Show();
+    return screen;
+});
+// Two elliptical gates on a log-log plot, one tilted and labelled by its tag, one by its name, dragged.
+const TScreenRegistry::Add ellipseGate("framework/plot", "gate-ellipse", [] {
+    auto* screen = new TPlotScreen(460, 440);
+    LogAxis(screen->Axis(Bas), QStringLiteral("FL1-H (CD4 FITC)"));
+    LogAxis(screen->Axis(Gauche), QStringLiteral("FL2-H (CD8 PE)"));
+    FillDotPlot(screen->Curve(), 6000);
+    screen->panel->SetAspectRatio(arSquare);
+    auto& low = screen->Mark<TZRVEllipseCursor>();
+    low.Color = clGreen;
+    low.SetPosX(20);
+    low.SetPosY(15);
+    low.SetAxis1(700);
+    low.SetAxis2(450);
+    low.SetAngle(30);
+    low.ShowId = true;
+    low.Tag = 1;
+    auto& high = screen->Mark<TZRVEllipseCursor>();
+    high.Color = clMaroon;
+    high.SetPosX(700);
+    high.SetPosY(300);
+    high.SetAxis1(600);
+    high.SetAxis2(500);
+    high.ShowId = true;
+    high.Id = QStringLiteral("CD4+");
+    high.SetCaptured(true);
+    screen->Show();
+    return screen;
+});
+// An octagonal gate drawn round a population by the owner and a new one at its default place.
+const TScreenRegistry::Add octagonGate("framework/plot", "gate-octagon", [] {
+    auto* screen = new TPlotScreen(460, 440);
+    LogAxis(screen->Axis(Bas), QStringLiteral("FL1-H (CD4 FITC)"));
+    LogAxis(screen->Axis(Gauche), QStringLiteral("FL2-H (CD8 PE)"));
+    FillDotPlot(screen->Curve(), 6000);
+    screen->panel->SetAspectRatio(arSquare);
+    auto& around = screen->Mark<TZRVOctagonalCursor>();
+    around.Color = clMaroon;
+    const QPointF v[8] = {{300, 1200}, {1200, 1200}, {3000, 600}, {3000, 150}, {1200, 80}, {300, 80}, {200, 150}, {200, 600}};
+    for (int i = 0; i < 8; ++i)
+        around.SetVertex(i + 1, v[i]);
+    around.ShowId = true;
+    around.Id = QStringLiteral("CD4+");
+    auto& fresh = screen->Mark<TZRVOctagonalCursor>();
+    fresh.Color = clGreen;
+    fresh.ShowId = true;
+    fresh.Tag = 2;
+    screen->Show();
+    return screen;
+});
+// The quadrant marker with tilted arms and its handles, dragged; and locked, centre and arms only.
+TPlotScreen* QuadrantScreen(bool locked)
+{
+    auto* screen = new TPlotScreen(460, 440);
+    LogAxis(screen->Axis(Bas), QStringLiteral("FL1-H (CD4 FITC)"));
+    LogAxis(screen->Axis(Gauche), QStringLiteral("FL2-H (CD8 PE)"));
+    FillDotPlot(screen->Curve(), 6000);
+    screen->panel->SetAspectRatio(arSquare);
+    auto& quadrant = screen->Mark<TKrelObliqueCrossCursor>();
+    quadrant.Color = clRed;
+    quadrant.SetPosx(120);
+    quadrant.SetPosy(80);
+    quadrant.Setangle1(locked ? 0 : 12);
+    quadrant.Setangle2(locked ? 0 : -8);
+    quadrant.MovingRectWidth = 2;
+    quadrant.ShowId = true;
+    quadrant.Tag = 3;
+    quadrant.Setlocked(locked);
+    quadrant.SetCaptured(true);
+    screen->Show();
+    return screen;
+}
+
+const TScreenRegistry::Add quadrantFree("framework/plot", "quadrant-unlocked", [] { return QuadrantScreen(false); });
+const TScreenRegistry::Add quadrantLocked("framework/plot", "quadrant-locked", [] { return QuadrantScreen(true); });
+// The colour buttons as the editors show them: a new one (red), a chosen colour, and one without Ctl3D.
+const TScreenRegistry::Add colourButtons("framework/plot", "color-button", [] {
+    auto* screen = new QWidget;
+    screen->resize(180, 40);
+    const TColor colours[] = {clRed, clNavy, clGreen};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* button = new TKrelColorButton(screen);
+        button->move(8 + 58 * i, 8);
+        button->SetFrontColor(colours[i]);
+        button->SetCtl3D(i != 2);
+    }
     return screen;
 });
 } // namespace
