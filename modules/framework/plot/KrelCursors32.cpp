@@ -99,7 +99,8 @@ QString TKrelCustomCursor::IdentifierText(const QString& id, int tag)
     return {};
 }
 
-void TKrelCustomCursor::DrawIdentifier(TCanvas& canvas, int x, int y, const QString& text, bool exporting) const
+void TKrelCustomCursor::DrawIdentifier(TCanvas& canvas, int x, int y, const QString& text,
+                                       bool exporting) const
 {
     if (text.isEmpty())
         return;
@@ -655,40 +656,6 @@ TKrelObliqueCrossCursor::TKrelObliqueCrossCursor()
     mDragShape = Qt::BlankCursor;
 }
 
-double TKrelObliqueCrossCursor::PixelToValueX(double px) const
-{
-    if (mArea.Right == mArea.Left)
-        return 0;
-    return BoxMax - BoxMax * (mArea.Right - px) / (mArea.Right - mArea.Left);
-}
-
-double TKrelObliqueCrossCursor::PixelToValueY(double py) const
-{
-    if (mArea.Top == mArea.Bottom)
-        return 0;
-    return BoxMax - BoxMax * (mArea.Top - py) / (mArea.Top - mArea.Bottom);
-}
-
-int TKrelObliqueCrossCursor::ValueToPixelX(const TRect& rect, double v)
-{
-    return int(Trunc(rect.Right - double(rect.Right - rect.Left) / BoxMax * (BoxMax - v)));
-}
-
-int TKrelObliqueCrossCursor::ValueToPixelY(const TRect& rect, double v)
-{
-    return int(Trunc(rect.Top - double(rect.Top - rect.Bottom) / BoxMax * (BoxMax - v)));
-}
-
-double TKrelObliqueCrossCursor::ValueToAreaX(double v) const
-{
-    return mArea.Right - double(mArea.Right - mArea.Left) / BoxMax * (BoxMax - v);
-}
-
-double TKrelObliqueCrossCursor::ValueToAreaY(double v) const
-{
-    return mArea.Top - double(mArea.Top - mArea.Bottom) / BoxMax * (BoxMax - v);
-}
-
 double TKrelObliqueCrossCursor::Posx() const
 {
     if (mNeverDrawn || !Graph() || !Graph()->AxeX1())
@@ -755,14 +722,17 @@ void TKrelObliqueCrossCursor::Setlocked(bool value)
 void TKrelObliqueCrossCursor::UpdateGeometry()
 {
     const double t1 = std::tan(mAngle1 * M_PI / 180), t2 = std::tan(mAngle2 * M_PI / 180);
-    const auto arm1 = KrelGeometry::ClipToBox({{mCx - mCy * t1, 0}, {mCx + (BoxMax - mCy) * t1, BoxMax}}, BoxMax);
-    const auto arm2 = KrelGeometry::ClipToBox({{0, mCy - mCx * t2}, {BoxMax, mCy + (BoxMax - mCx) * t2}}, BoxMax);
+    const auto arm1 =
+        KrelGeometry::ClipToBox({{mCx - mCy * t1, 0}, {mCx + (BoxMax - mCy) * t1, BoxMax}}, BoxMax);
+    const auto arm2 =
+        KrelGeometry::ClipToBox({{0, mCy - mCx * t2}, {BoxMax, mCy + (BoxMax - mCx) * t2}}, BoxMax);
     mArm1[0] = arm1.first;
     mArm1[1] = arm1.second;
     mArm2[0] = arm2.first;
     mArm2[1] = arm2.second;
     const int w = MovingRectWidth;
-    const auto handle = [&](QPointF end) {
+    const auto handle = [&](QPointF end)
+    {
         const QPointF h = KrelGeometry::HandlePoint({mCx, mCy}, end);
         const int p = ValueToPixelX(mArea, h.x()), q = ValueToPixelY(mArea, h.y());
         return TRect{p - w, q - w, p + w + 1, q + w + 1};
@@ -865,7 +835,7 @@ void TKrelObliqueCrossCursor::MouseMove(int x, int y)
     if (mCaptured)
     {
         const QPointF p(std::clamp(PixelToValueX(x - mOrigin.x()), 0.0, BoxMax),
-            std::clamp(PixelToValueY(y - mOrigin.y()), 0.0, BoxMax));
+                        std::clamp(PixelToValueY(y - mOrigin.y()), 0.0, BoxMax));
         if (mMode == 1)
         {
             mCx = p.x();

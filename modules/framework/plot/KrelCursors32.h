@@ -2,6 +2,7 @@
 #pragma once
 
 #include "plot/KrelGraphs32.h"
+#include "vcl/TVclFormat.h"
 
 #include <functional>
 
@@ -78,6 +79,43 @@ private:
     TKrelGraph32* mGraph = nullptr;
     bool mActive = true;
     bool mVisible = true;
+};
+
+// The gates' and the quadrant cursor's own units, 0 to Box with y upward, over the plot area (the
+// area at the origin): one mapping for all of them, finite for an area not laid out yet.
+template <int Box> class TKrelOwnUnitCursor : public TKrelCustomCursor
+{
+public:
+    static constexpr double BoxMax = Box;
+
+    double PixelToValueX(double px) const
+    {
+        if (mArea.Right == mArea.Left)
+            return 0;
+        return BoxMax - BoxMax * (mArea.Right - px) / (mArea.Right - mArea.Left);
+    }
+    double PixelToValueY(double py) const
+    {
+        if (mArea.Top == mArea.Bottom)
+            return 0;
+        return BoxMax - BoxMax * (mArea.Top - py) / (mArea.Top - mArea.Bottom);
+    }
+    static int ValueToPixelX(const Vcl::TRect& rect, double v)
+    {
+        return int(Vcl::Trunc(rect.Right - double(rect.Right - rect.Left) / BoxMax * (BoxMax - v)));
+    }
+    static int ValueToPixelY(const Vcl::TRect& rect, double v)
+    {
+        return int(Vcl::Trunc(rect.Top - double(rect.Top - rect.Bottom) / BoxMax * (BoxMax - v)));
+    }
+    double ValueToAreaX(double v) const
+    {
+        return mArea.Right - double(mArea.Right - mArea.Left) / BoxMax * (BoxMax - v);
+    }
+    double ValueToAreaY(double v) const
+    {
+        return mArea.Top - double(mArea.Top - mArea.Bottom) / BoxMax * (BoxMax - v);
+    }
 };
 
 using TDrawCrossCaption = std::function<void(long double x, long double y, QString& text)>;
@@ -169,11 +207,9 @@ using TDrawObliqueCrossCaption =
     std::function<void(uint8_t id, double x, double y, double a1, double a2, QString& text)>;
 
 // The quadrant marker: two arms through a movable centre, each tilted by a handle; own units 0 to 1000.
-class TKrelObliqueCrossCursor : public TKrelCustomCursor
+class TKrelObliqueCrossCursor : public TKrelOwnUnitCursor<1000>
 {
 public:
-    static constexpr double BoxMax = 1000;
-
     TKrelObliqueCrossCursor();
     TDrawObliqueCrossCaption OnDrawCaption;
     double angle1() const { return mAngle1; }
@@ -192,12 +228,6 @@ public:
     bool ShowId = false;
     QString Id;
 
-    double PixelToValueX(double px) const;
-    double PixelToValueY(double py) const;
-    static int ValueToPixelX(const Vcl::TRect& rect, double v);
-    static int ValueToPixelY(const Vcl::TRect& rect, double v);
-    double ValueToAreaX(double v) const;
-    double ValueToAreaY(double v) const;
     QPointF Centre() const { return {mCx, mCy}; }
     Vcl::TRect CentreBox() const { return mCentreBox; }
     Vcl::TRect Handle1() const { return mHandle1; }

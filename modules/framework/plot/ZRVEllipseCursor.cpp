@@ -9,36 +9,6 @@
 
 using namespace Vcl;
 
-double TZRVEllipseCursor::PixelToValueX(double px) const
-{
-    return BoxMax - BoxMax * (mArea.Right - px) / (mArea.Right - mArea.Left);
-}
-
-double TZRVEllipseCursor::PixelToValueY(double py) const
-{
-    return BoxMax - BoxMax * (mArea.Top - py) / (mArea.Top - mArea.Bottom);
-}
-
-int TZRVEllipseCursor::ValueToPixelX(const TRect& rect, double v)
-{
-    return int(Trunc(rect.Right - double(rect.Right - rect.Left) / BoxMax * (BoxMax - v)));
-}
-
-int TZRVEllipseCursor::ValueToPixelY(const TRect& rect, double v)
-{
-    return int(Trunc(rect.Top - double(rect.Top - rect.Bottom) / BoxMax * (BoxMax - v)));
-}
-
-double TZRVEllipseCursor::ValueToAreaX(double v) const
-{
-    return mArea.Right - double(mArea.Right - mArea.Left) / BoxMax * (BoxMax - v);
-}
-
-double TZRVEllipseCursor::ValueToAreaY(double v) const
-{
-    return mArea.Top - double(mArea.Top - mArea.Bottom) / BoxMax * (BoxMax - v);
-}
-
 double TZRVEllipseCursor::PosX() const
 {
     if (mNeverDrawn || !Graph() || !Graph()->AxeX1())
@@ -55,7 +25,8 @@ double TZRVEllipseCursor::PosY() const
 
 void TZRVEllipseCursor::SetPosX(double value)
 {
-    // Before the first layout the area is empty and gives no conversion: the value waits like one without a graph.
+    // Before the first layout the area is empty and gives no conversion: the value waits like one without a
+    // graph.
     if (!Graph() || !Graph()->AxeX1() || mArea.IsEmpty())
     {
         mCx = value;
@@ -101,7 +72,8 @@ void TZRVEllipseCursor::SetAngle(double degrees)
 void TZRVEllipseCursor::UpdateHandles()
 {
     const double c = std::cos(mPhi), s = std::sin(mPhi);
-    const auto handle = [&](double vx, double vy) {
+    const auto handle = [&](double vx, double vy)
+    {
         const int p = ValueToPixelX(mArea, double(std::lround(vx)));
         const int q = ValueToPixelY(mArea, double(std::lround(vy)));
         return TRect{p - 2, q - 2, p + 3, q + 3};
@@ -118,7 +90,7 @@ bool TZRVEllipseCursor::OnRing(int x, int y) const
 QPointF TZRVEllipseCursor::Pointer(int x, int y) const
 {
     return {std::clamp(PixelToValueX(x - mOrigin.x()), 1.0, BoxMax - 1),
-        std::clamp(PixelToValueY(y - mOrigin.y()), 1.0, BoxMax - 1)};
+            std::clamp(PixelToValueY(y - mOrigin.y()), 1.0, BoxMax - 1)};
 }
 
 QPoint TZRVEllipseCursor::ClampIntoArea(QPoint label, const TRect& rect) const
@@ -200,7 +172,8 @@ void TZRVEllipseCursor::DrawTo(TCanvas& canvas, const TRect& rect)
         return;
     const double c = std::cos(mPhi), s = std::sin(mPhi);
     const double hx = mCx + mAxis1 * c, hy = mCy + mAxis1 * s;
-    const int p = ValueToPixelX(rect, double(std::lround(hx))), q = ValueToPixelY(rect, double(std::lround(hy)));
+    const int p = ValueToPixelX(rect, double(std::lround(hx))),
+              q = ValueToPixelY(rect, double(std::lround(hy)));
     const TRect handle{p - 2, q - 2, p + 3, q + 3};
     const int x = hx >= mCx ? handle.Right + 3 : handle.Left - 6;
     const int y = hy >= mCy ? handle.Top - 12 : handle.Bottom + 3;
@@ -273,8 +246,8 @@ void TZRVEllipseCursor::DrawCaption(TCanvas& canvas)
 {
     if (!Graph() || !CaptionVisible)
         return;
-    const QString text = Format(QStringLiteral("%.1f x %.1f : %.0f, %.0f : %.1f°"),
-        {PosX(), PosY(), mAxis1, mAxis2, Angle()});
+    const QString text =
+        Format(QStringLiteral("%.1f x %.1f : %.0f, %.0f : %.1f°"), {PosX(), PosY(), mAxis1, mAxis2, Angle()});
     const int w = canvas.TextWidth(text);
     const bool titled = !Title.isEmpty();
     const int h = titled ? 35 : 15;

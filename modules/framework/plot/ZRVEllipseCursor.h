@@ -3,11 +3,9 @@
 
 #include "plot/KrelCursors32.h"
 
-class TZRVEllipseCursor : public TKrelCustomCursor
+class TZRVEllipseCursor : public TKrelOwnUnitCursor<4095>
 {
 public:
-    static constexpr double BoxMax = 4095;
-
     // The centre in data units.
     double PosX() const;
     double PosY() const;
@@ -22,13 +20,6 @@ public:
     bool ShowId = false;
     QString Id;
 
-    // Own units and pixels of the area (the plot area at the origin).
-    double PixelToValueX(double px) const;
-    double PixelToValueY(double py) const;
-    static int ValueToPixelX(const Vcl::TRect& rect, double v);
-    static int ValueToPixelY(const Vcl::TRect& rect, double v);
-    double ValueToAreaX(double v) const;
-    double ValueToAreaY(double v) const;
     QPointF Centre() const { return {mCx, mCy}; }
     bool OnRing(int x, int y) const;
     Vcl::TRect Handle1() const { return mHandle1; }

@@ -11,42 +11,9 @@
 using namespace Vcl;
 
 TZRVOctagonalCursor::TZRVOctagonalCursor()
-    : mVertices{QPointF(31, 1000), {316, 1000}, {1000, 316}, {1000, 31}, {316, 10}, {31, 10}, {10, 31}, {10, 316}}
+    : mVertices{QPointF(31, 1000), {316, 1000}, {1000, 316}, {1000, 31},
+                {316, 10},         {31, 10},    {10, 31},    {10, 316}}
 {
-}
-
-double TZRVOctagonalCursor::PixelToValueX(double px) const
-{
-    if (mArea.Right == mArea.Left)
-        return 0;
-    return BoxMax - BoxMax * (mArea.Right - px) / (mArea.Right - mArea.Left);
-}
-
-double TZRVOctagonalCursor::PixelToValueY(double py) const
-{
-    if (mArea.Top == mArea.Bottom)
-        return 0;
-    return BoxMax - BoxMax * (mArea.Top - py) / (mArea.Top - mArea.Bottom);
-}
-
-int TZRVOctagonalCursor::ValueToPixelX(const TRect& rect, double v)
-{
-    return int(Trunc(rect.Right - double(rect.Right - rect.Left) / BoxMax * (BoxMax - v)));
-}
-
-int TZRVOctagonalCursor::ValueToPixelY(const TRect& rect, double v)
-{
-    return int(Trunc(rect.Top - double(rect.Top - rect.Bottom) / BoxMax * (BoxMax - v)));
-}
-
-double TZRVOctagonalCursor::ValueToAreaX(double v) const
-{
-    return mArea.Right - double(mArea.Right - mArea.Left) / BoxMax * (BoxMax - v);
-}
-
-double TZRVOctagonalCursor::ValueToAreaY(double v) const
-{
-    return mArea.Top - double(mArea.Top - mArea.Bottom) / BoxMax * (BoxMax - v);
 }
 
 void TZRVOctagonalCursor::SetVertex(int index, QPointF point)
@@ -74,7 +41,7 @@ QPointF TZRVOctagonalCursor::GetVertex(int index) const
     if (mNeverDrawn || !Graph() || !Graph()->AxeX1() || !Graph()->AxeY1())
         return v;
     return {double(Graph()->AxeX1()->PixelToValue(mArea, int(std::lround(ValueToAreaX(v.x()))))),
-        double(Graph()->AxeY1()->PixelToValue(mArea, int(std::lround(ValueToAreaY(v.y())))))};
+            double(Graph()->AxeY1()->PixelToValue(mArea, int(std::lround(ValueToAreaY(v.y())))))};
 }
 
 void TZRVOctagonalCursor::UpdateGeometry()
@@ -102,7 +69,7 @@ bool TZRVOctagonalCursor::NearOutline(int x, int y) const
 QPointF TZRVOctagonalCursor::Pointer(int x, int y) const
 {
     return {std::clamp(PixelToValueX(x - mOrigin.x()), 1.0, BoxMax - 1),
-        std::clamp(PixelToValueY(y - mOrigin.y()), 1.0, BoxMax - 1)};
+            std::clamp(PixelToValueY(y - mOrigin.y()), 1.0, BoxMax - 1)};
 }
 
 QPoint TZRVOctagonalCursor::LabelAt(const TRect& rect) const

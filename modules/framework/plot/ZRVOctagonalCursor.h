@@ -4,11 +4,9 @@
 #include "plot/KrelCursors32.h"
 #include "plot/KrelGeometry.h"
 
-class TZRVOctagonalCursor : public TKrelCustomCursor
+class TZRVOctagonalCursor : public TKrelOwnUnitCursor<4095>
 {
 public:
-    static constexpr double BoxMax = 4095;
-
     TZRVOctagonalCursor();
     bool ShowId = false;
     QString Id;
@@ -21,12 +19,6 @@ public:
     Vcl::TRect Handle(int index) const { return mHandles[size_t(index - 1)]; }
     int DragMode() const { return mMode; }
 
-    double PixelToValueX(double px) const;
-    double PixelToValueY(double py) const;
-    static int ValueToPixelX(const Vcl::TRect& rect, double v);
-    static int ValueToPixelY(const Vcl::TRect& rect, double v);
-    double ValueToAreaX(double v) const;
-    double ValueToAreaY(double v) const;
     bool NearOutline(int x, int y) const;
 
     void MouseMove(int x, int y) override;
