@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TAProgress::TAProgress(QWidget* mainForm) : QDialog(mainForm)
+TAProgress::TAProgress(QWidget* mainForm) : TIdleForm<QDialog>(mainForm)
 {
     setObjectName(QStringLiteral("AProgress"));
     setWindowTitle(QStringLiteral("Batch Printing Progress"));
@@ -36,9 +36,6 @@ TAProgress::TAProgress(QWidget* mainForm) : QDialog(mainForm)
     layout->addWidget(lbStepDetail);
     layout->addWidget(ctrlProgressBar);
     layout->addWidget(BtCancel, 0, Qt::AlignHCenter);
-    mIdle = new QTimer(this);
-    mIdle->setInterval(0);
-    connect(mIdle, &QTimer::timeout, this, &TAProgress::IdleStep);
 }
 
 int TAProgress::Run(const QString& caption, int maximum, Step step)
@@ -50,51 +47,12 @@ int TAProgress::Run(const QString& caption, int maximum, Step step)
     ctrlProgressBar->setMaximum(maximum);
     ctrlProgressBar->setValue(0);
     setWindowTitle(caption);
-    mStep = std::move(step);
-    Active = true;
-    setResult(0);
-    int result = 0;
-    // The idle handler lives while the form is shown, as the caller's around Run in the original.
-    mIdle->start();
-    try
-    {
-        result = exec();
-    }
-    catch (...)
-    {
-        result = 0;
-    }
-    mIdle->stop();
-    Active = false;
-    mStep = nullptr;
-    return result;
+    return RunIdle(std::move(step));
 }
 
 void TAProgress::IdleStep()
 {
-    if (!Active)
-        return;
-    if (CancelRequested)
-    {
-        mStep = nullptr;
-        CancelRequested = false;
-        done(2);
-        return;
-    }
-    if (mStep)
-    {
-        Step step = mStep;
-        try
-        {
-            step();
-        }
-        catch (...)
-        {
-            Active = false;
-            mStep = nullptr;
-            done(0);
-        }
-    }
+    IdleTurn();
 }
 
 void TAProgress::Advance(const QString& text)
@@ -105,9 +63,7 @@ void TAProgress::Advance(const QString& text)
 
 void TAProgress::Finish()
 {
-    Active = false;
-    mStep = nullptr;
-    done(1);
+    EndIdle(1);
 }
 
 void TAProgress::BtnCanelClicked()

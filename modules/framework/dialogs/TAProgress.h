@@ -2,6 +2,8 @@
 // closes it at the next turn.
 #pragma once
 
+#include "forms/TIdleForm.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -9,14 +11,11 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QTimer;
 
-class TAProgress : public QDialog
+class TAProgress : public TIdleForm<QDialog>
 {
     Q_OBJECT
 public:
-    using Step = std::function<void()>;
-
     explicit TAProgress(QWidget* mainForm = nullptr);
 
     // OK (1) once the step calls Finish, Cancel (2) after the operator's Cancel, 0 when the form failed.
@@ -28,9 +27,6 @@ public:
     void Finish();
     void BtnCanelClicked();
 
-    bool Active = false;
-    bool CancelRequested = false;
-
     QLabel* lbProcessHeading = nullptr;
     QLabel* lbStepDetail = nullptr;
     QProgressBar* ctrlProgressBar = nullptr;
@@ -40,8 +36,4 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Escape is the Cancel button's.
     void reject() override;
-
-private:
-    Step mStep;
-    QTimer* mIdle = nullptr;
 };

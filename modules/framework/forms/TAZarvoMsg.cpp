@@ -106,15 +106,13 @@ void TAZarvoMsg::BtCancelClick()
     done(2);
 }
 
-TAZarvoWaitMsg::TAZarvoWaitMsg(QWidget* parent) : TAZarvoMsg(parent)
+TAZarvoWaitMsg::TAZarvoWaitMsg(QWidget* parent) : TIdleForm<TAZarvoMsg>(parent)
 {
     setObjectName(QStringLiteral("AZarvoWaitMsg"));
     setWindowTitle(QStringLiteral("Wait Message"));
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    mIdle = new QTimer(this);
-    mIdle->setInterval(0);
-    connect(mIdle, &QTimer::timeout, this, &TAZarvoWaitMsg::OnIdle);
-    mClock = [] {
+    mClock = []
+    {
         return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                         std::chrono::steady_clock::now().time_since_epoch())
                                         .count());
@@ -136,65 +134,23 @@ int TAZarvoWaitMsg::ShowWait(const QString& caption, int timeLimit, bool stopCap
     CancelRequested = false;
     setWindowTitle(caption);
     TimeLimit = timeLimit;
-    mStep = std::move(step);
     BtOK->hide();
     BtCancel->setText(stopCaption ? QStringLiteral("Stop") : QStringLiteral("Cancel"));
     BtCancel->show();
     BtCancel->setEnabled(true);
-    Active = true;
     StartSecond = NowSecond();
-    setResult(0);
-    int result = 0;
-    // The idle handler lives only while the form is shown: one step per turn, paints and "Stop" served
-    // between them.
-    mIdle->start();
-    try
-    {
-        result = exec();
-    }
-    catch (...)
-    {
-        result = 0;
-    }
-    mIdle->stop();
-    Active = false;
-    mStep = nullptr;
-    return result;
+    return RunIdle(std::move(step));
 }
 
 void TAZarvoWaitMsg::OnIdle()
 {
-    if (!Active)
-        return;
-    if (CancelRequested)
-    {
-        mStep = nullptr;
-        CancelRequested = false;
-        done(2);
-        return;
-    }
-    if (mStep)
-    {
-        // The step may finish the job inside the call; a step that throws ends the form as failed.
-        Step step = mStep;
-        try
-        {
-            step();
-        }
-        catch (...)
-        {
-            Active = false;
-            mStep = nullptr;
-            done(0);
-            return;
-        }
-    }
-    if (Active && TimeLimit != 0 && NowSecond() - StartSecond > TimeLimit)
-    {
-        Active = false;
-        mStep = nullptr;
-        done(1);
-    }
+    IdleTurn();
+}
+
+void TAZarvoWaitMsg::AfterIdleStep()
+{
+    if (TimeLimit != 0 && NowSecond() - StartSecond > TimeLimit)
+        EndIdle(1);
 }
 
 void TAZarvoWaitMsg::SetText(const QString& text)
@@ -204,9 +160,7 @@ void TAZarvoWaitMsg::SetText(const QString& text)
 
 void TAZarvoWaitMsg::Finish()
 {
-    Active = false;
-    mStep = nullptr;
-    done(1);
+    EndIdle(1);
 }
 
 void TAZarvoWaitMsg::BtCancelClick()

@@ -3,6 +3,8 @@
 // a time from the event loop.
 #pragma once
 
+#include "forms/TIdleForm.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 
 class QLabel;
 class QPushButton;
-class QTimer;
 
 class TAZarvoMsg : public QDialog
 {
@@ -20,8 +21,8 @@ public:
 
     // 1 when the first button was chosen, 2 for the second (Escape too, shown or not); 0 when the form
     // failed. Runs through the dialog seam.
-    int ShowMsg(const QString& text, const QString& firstCaption = QStringLiteral("OK"), bool showSecond = false,
-                const QString& secondCaption = QStringLiteral("Cancel"));
+    int ShowMsg(const QString& text, const QString& firstCaption = QStringLiteral("OK"),
+                bool showSecond = false, const QString& secondCaption = QStringLiteral("Cancel"));
 
     QLabel* LMsg = nullptr;
     QPushButton* BtOK = nullptr;
@@ -33,11 +34,10 @@ protected:
     virtual void BtCancelClick();
 };
 
-class TAZarvoWaitMsg : public TAZarvoMsg
+class TAZarvoWaitMsg : public TIdleForm<TAZarvoMsg>
 {
     Q_OBJECT
 public:
-    using Step = std::function<void()>;
     using Clock = std::function<int64_t()>; // milliseconds, monotonic
 
     explicit TAZarvoWaitMsg(QWidget* parent = nullptr);
@@ -50,8 +50,6 @@ public:
     // The time the limit is measured on (default the monotonic clock).
     void SetClock(Clock clock);
 
-    bool Active = false;
-    bool CancelRequested = false;
     int TimeLimit = 0;
     int64_t StartSecond = 0;
 
@@ -60,11 +58,11 @@ public:
 
 protected:
     void BtCancelClick() override;
+    // The time limit, checked after each step.
+    void AfterIdleStep() override;
 
 private:
     int64_t NowSecond() const;
 
-    Step mStep;
     Clock mClock;
-    QTimer* mIdle = nullptr;
 };
