@@ -1,38 +1,13 @@
 #include "CZarvoRunCalls.h"
 
 #include "ZarvoRunCalls.h"
+#include "platform/ZarvoWords.h"
 
 #include <QFile>
 
 QStringList CZarvoRunCalls::Words(const QString& line)
 {
-    QStringList words;
-    QString word;
-    bool quoted = false;
-    bool any = false;
-    for (const QChar c : line)
-    {
-        if (c == QLatin1Char('"'))
-        {
-            quoted = !quoted;
-            any = true;
-        }
-        else if (c.isSpace() && !quoted)
-        {
-            if (any)
-                words << word;
-            word.clear();
-            any = false;
-        }
-        else
-        {
-            word += c;
-            any = true;
-        }
-    }
-    if (any)
-        words << word;
-    return words;
+    return ZarvoWords::Split(line);
 }
 
 QString CZarvoRunCalls::Load(const QString& path)

@@ -5,6 +5,7 @@
 #include "kit/TFontSubstitutes.h"
 #include "platform/ZarvoClock.h"
 #include "platform/ZarvoSystem.h"
+#include "platform/ZarvoWords.h"
 #include "rawgen/ZarvoRawGenerator.h"
 #include "vcl/TVclFormat.h"
 
@@ -75,34 +76,7 @@ int Usage(const QString& why)
 
 QStringList Words(const QString& text)
 {
-    // Words split at blanks; "double quotes" keep blanks in one word.
-    QStringList words;
-    QString word;
-    bool quoted = false;
-    bool any = false;
-    for (const QChar c : text)
-    {
-        if (c == QLatin1Char('"'))
-        {
-            quoted = !quoted;
-            any = true;
-        }
-        else if (c.isSpace() && !quoted)
-        {
-            if (any)
-                words << word;
-            word.clear();
-            any = false;
-        }
-        else
-        {
-            word += c;
-            any = true;
-        }
-    }
-    if (any)
-        words << word;
-    return words;
+    return ZarvoWords::Split(text);
 }
 
 QObject* FindObject(const QString& name)
