@@ -4,6 +4,7 @@
 #include "kit/TDialogRunner.h"
 #include "kit/TFontSubstitutes.h"
 #include "platform/ZarvoClock.h"
+#include "platform/ZarvoIpc.h"
 #include "platform/ZarvoSystem.h"
 #include "platform/ZarvoWords.h"
 #include "rawgen/ZarvoRawGenerator.h"
@@ -62,7 +63,9 @@ void Fail(const QString& reason)
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", qPrintable(reason));
     std::fflush(stderr);
-    // The program may stand in nested loops of its forms: end at once.
+    // The program may stand in nested loops of its forms: end at once, giving up its shared segments
+    // first, since no exit handler runs.
+    ZarvoIpc::DetachAllNow();
     _exit(1);
 }
 
