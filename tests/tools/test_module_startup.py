@@ -7,6 +7,8 @@ import tempfile
 import time
 import unittest
 
+from killed_process import release_shared_memory
+
 DEMO = os.environ.get("ZARVO_FRAMEWORK_DEMO", "")
 SCRIPT = os.environ.get("ZARVO_FRAMEWORK_STARTUP", "")
 ANALYSIS = ("dialog Message | The instrument appears to be either off or not connected. "
@@ -89,6 +91,7 @@ class ModuleStartupTest(unittest.TestCase):
         finally:
             first.kill()
             first.communicate()
+            release_shared_memory(first.pid)
 
 
 if __name__ == "__main__":
