@@ -143,6 +143,24 @@ TEST(PlotEditors, AxisEditorAppliesAndCancelPutsBackTheAxisAsOpened)
     }
 }
 
+TEST(PlotEditors, AnAnswerNamingNoButtonClosesTheEditorWithNothingWritten)
+{
+    for (const int answer : {0, 4, -1})
+    {
+        TSmallPlot plot(300, 200, 1000, 500);
+        const QStringList before = AxisState(plot.x);
+        TDlgKrelAxes32 editor;
+        editor.LoadAxis(plot.x);
+        TDialogScript script({[&](TRequest& r) {
+            AxisEditor(r).Edit1->setText(QStringLiteral("CD4"));
+            return answer;
+        }});
+        EXPECT_EQ(editor.Execute(), 0) << answer;
+        EXPECT_EQ(script.asked.size(), 1u);
+        EXPECT_EQ(AxisState(plot.x), before) << answer;
+    }
+}
+
 TEST(PlotEditors, AxisEditorNamesARefusedFieldAndWritesNothing)
 {
     struct Case
