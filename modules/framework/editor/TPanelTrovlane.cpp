@@ -1090,8 +1090,9 @@ void TPanelTrovlane::TakeWorklist(std::unique_ptr<TWorklist> worklist)
     if (!worklist)
         return;
     mWorklist = std::move(worklist);
-    ShowWorklistSettings();
+    // Not modified unless showing it changes it.
     SetWorklistModified(false);
+    ShowWorklistSettings();
 }
 
 // ---- files ---------------------------------------------------------------------------------------------
@@ -1201,9 +1202,9 @@ void TPanelTrovlane::BtnOpenClick()
             }
             else
             {
-                ShowWorklistSettings();
                 SetWorklistModified(false);
                 WorklistFileName = chosen;
+                ShowWorklistSettings();
                 LFileName->setText(chosen);
                 DefaultWorklistFileName.clear();
             }
