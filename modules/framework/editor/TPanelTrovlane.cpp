@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -143,7 +144,7 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
     left->addWidget(mEditor->fPlateGrid);
     left->addWidget(mEditor->TubeView);
     left->addStretch();
-    page->addLayout(left, 0, 0, 2, 1);
+    page->addLayout(left, 0, 0, 2, 1, Qt::AlignTop);
 
     // The selected containers.
     GBWell = Named(new QGroupBox(QStringLiteral(" Well "), this), "GBWell");
@@ -207,7 +208,7 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
     assay->addWidget(ReagentType, 3, 0);
     AssayGroup->hide();
     well->addWidget(AssayGroup, 6, 0, 1, 2);
-    page->addWidget(GBWell, 0, 1);
+    page->addWidget(GBWell, 0, 1, Qt::AlignTop);
 
     // The worklist's options.
     auto* options = new QGroupBox(QStringLiteral(" Worklist "), this);
@@ -260,7 +261,7 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
         LCleaningOption->hide();
         RGClean->hide();
     }
-    page->addWidget(options, 1, 1);
+    page->addWidget(options, 0, 2, Qt::AlignTop);
 
     // The automation server's options.
     GBAutomation = Named(new QGroupBox(QStringLiteral(" ZarvoLink "), this), "GBAutomation");
@@ -289,31 +290,31 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
     cbShutDown = Named(new QComboBox(GBAutomation), "cbShutDown");
     for (int tube = 5; tube <= 9; ++tube)
         cbShutDown->addItem(QStringLiteral("T0%1").arg(tube));
-    automation->addWidget(new QLabel(QStringLiteral("Settings file name"), GBAutomation), 0, 0);
-    automation->addWidget(Settings, 0, 1, 1, 3);
-    automation->addWidget(BTnSettings, 0, 4);
-    automation->addWidget(new QLabel(QStringLiteral("AdjustSettings"), GBAutomation), 1, 0);
+    auto label = [&](const char* text) { return new QLabel(QString::fromUtf8(text), GBAutomation); };
+    automation->addWidget(label("Settings file name"), 0, 0);
+    automation->addWidget(Settings, 0, 1, 1, 4);
+    automation->addWidget(BTnSettings, 0, 5);
+    automation->addWidget(label("AdjustSettings"), 1, 0);
     automation->addWidget(WellEdit, 1, 1);
-    automation->addWidget(new QLabel(QStringLiteral("Backflush"), GBAutomation), 1, 2);
+    automation->addWidget(label("Backflush"), 1, 2);
     automation->addWidget(EdBflush, 1, 3);
-    automation->addWidget(new QLabel(QStringLiteral("Quick Clean"), GBAutomation), 2, 2);
-    automation->addWidget(EdQClean, 2, 3);
-    automation->addWidget(CBClog, 3, 0, 1, 2);
-    automation->addWidget(GBClogOperation, 4, 0, 1, 5);
-    automation->addWidget(new QLabel(QStringLiteral("Clog Threshold"), GBAutomation), 5, 0);
-    automation->addWidget(ClogTh, 5, 1);
-    automation->addWidget(new QLabel(QStringLiteral("cells/µL"), GBAutomation), 5, 2);
-    automation->addWidget(new QLabel(QStringLiteral("Select Tubes for washing Capillary and Mixer"), GBAutomation), 6, 0,
-                          1, 3);
-    automation->addWidget(cbWashTubes, 6, 3, 1, 2);
-    automation->addWidget(cbAllowAppend, 7, 0, 1, 2);
-    automation->addWidget(cbCleanShutDown, 8, 0, 1, 2);
-    automation->addWidget(new QLabel(QStringLiteral("Park Capillary in"), GBAutomation), 8, 2);
-    automation->addWidget(cbShutDown, 8, 3);
+    automation->addWidget(label("Quick Clean"), 1, 4);
+    automation->addWidget(EdQClean, 1, 5);
+    automation->addWidget(CBClog, 2, 0, 1, 2);
+    automation->addWidget(label("Clog Threshold"), 2, 2);
+    automation->addWidget(ClogTh, 2, 3);
+    automation->addWidget(label("cells/µL"), 2, 4);
+    automation->addWidget(GBClogOperation, 3, 0, 1, 6);
+    automation->addWidget(label("Select Tubes for washing Capillary and Mixer"), 4, 0, 1, 3);
+    automation->addWidget(cbWashTubes, 4, 3, 1, 3);
+    automation->addWidget(cbAllowAppend, 5, 0, 1, 2);
+    automation->addWidget(cbCleanShutDown, 5, 2, 1, 2);
+    automation->addWidget(label("Park Capillary in"), 5, 4);
+    automation->addWidget(cbShutDown, 5, 5);
     cbCleanShutDown->setVisible(policy.CleanShutdown);
     cbShutDown->setVisible(policy.CleanShutdown);
     GBAutomation->hide();
-    page->addWidget(GBAutomation, 0, 2, 2, 1);
+    page->addWidget(GBAutomation, 1, 1, 1, 2, Qt::AlignTop);
 
     // The commands.
     GBTrovlaneButton = Named(new QGroupBox(this), "GBTrovlaneButton");
@@ -336,7 +337,7 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
     btpreview = Named(new QCheckBox(QStringLiteral("Print Preview"), GBTrovlaneButton), "btpreview");
     btpreview->setChecked(true);
     buttons->addWidget(btpreview);
-    page->addWidget(GBTrovlaneButton, 2, 0, 1, 3);
+    page->addWidget(GBTrovlaneButton, 2, 0, 1, 3, Qt::AlignLeft);
 
     GBAssay = Named(new QGroupBox(this), "GBAssay");
     auto* assayBox = new QHBoxLayout(GBAssay);
@@ -511,7 +512,7 @@ void TPanelTrovlane::UpdateWellControls()
         AutosaveSample->setChecked(autosave.first && autosave.second);
         MixTime->setEnabled(on);
         MixSpeed->setEnabled(on);
-        if (PerContainerMixing)
+        if (PerContainerMixing && any)
         {
             const auto mixTime = common([](const TWell* w) { return w->MixTime; });
             MixTime->setCurrentIndex(mixTime.first ? mixTime.second : 0);
@@ -757,25 +758,37 @@ void TPanelTrovlane::RGCleanChange(int index, bool raisedByControl)
     WriteCleaningOption(index);
 }
 
-int TPanelTrovlane::ReadCleaningOption() const
+namespace
+{
+// The user's login name ("host\name"), the key of the user's options; empty when the library gives none.
+QString LoginName(ZarvoHandle engine)
 {
     char login[256] = {};
     if (Table().ZarvoAssayEngine_GetUserLoginName)
-        Table().ZarvoAssayEngine_GetUserLoginName(mHost.AssayEngine(), login, int32_t(sizeof login));
+        Table().ZarvoAssayEngine_GetUserLoginName(engine, login, int32_t(sizeof login) - 1);
+    return QString::fromLatin1(login, qsizetype(strnlen(login, sizeof login)));
+}
+} // namespace
+
+int TPanelTrovlane::ReadCleaningOption() const
+{
+    const QString login = LoginName(mHost.AssayEngine());
+    if (login.isEmpty())
+        return -1;
     bool ok = false;
     const int option = ReadIniValue(mHost.SettingsIniPath(), WorklistAssayName + QStringLiteral(" Clean"),
-                                    QString::fromLatin1(login), QStringLiteral("-1"))
+                                    login, QStringLiteral("-1"))
                            .toInt(&ok);
     return ok && (option == 0 || option == 1) ? option : -1;
 }
 
 void TPanelTrovlane::WriteCleaningOption(int option) const
 {
-    char login[256] = {};
-    if (Table().ZarvoAssayEngine_GetUserLoginName)
-        Table().ZarvoAssayEngine_GetUserLoginName(mHost.AssayEngine(), login, int32_t(sizeof login));
-    WriteIniValue(mHost.SettingsIniPath(), WorklistAssayName + QStringLiteral(" Clean"), QString::fromLatin1(login),
-                  QString::number(option));
+    // Without a user there is no key to keep the option under.
+    const QString login = LoginName(mHost.AssayEngine());
+    if (login.isEmpty() || mHost.SettingsIniPath().isEmpty())
+        return;
+    WriteIniValue(mHost.SettingsIniPath(), WorklistAssayName + QStringLiteral(" Clean"), login, QString::number(option));
 }
 
 void TPanelTrovlane::IntEditHighExit()
@@ -817,6 +830,8 @@ void TPanelTrovlane::cbZarvoLinkClick()
             mWorklist->Plate->GetTube(index)->Acquire = false;
     }
     mEditor->SetAutomationMode(on);
+    // The clog detection belongs to the automation: a page shown without it had disabled the box for good.
+    CBClog->setEnabled(on);
     mEditor->FilterTubeSelection();
     UpdateWellControls();
     mEditor->TubeView->update();

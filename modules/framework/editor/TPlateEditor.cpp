@@ -66,6 +66,8 @@ void TPlateGrid::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black); // the grid lines
+    // The corner is left to the fixed cells' face.
+    painter.fillRect(CellRect(0, 0), palette().button());
     for (int row = 0; row < RowCount; ++row)
         for (int column = 0; column < ColumnCount; ++column)
             mEditor.fPlateGridDrawCell(painter, column, row, CellRect(column, row));

@@ -336,7 +336,11 @@ TEST_F(PageTest, QuickCleanIsTheUsersOptionInTheSettingsFileAndTheNextShowReadsI
 
 TEST_F(PageTest, TheWashTubesAndTheAutomationBoxFollowTheirTables)
 {
+    // A cleared page (shown without automation) disables the clog box; the automation box gives it back.
+    page->BtClearClick();
+    ASSERT_FALSE(page->CBClog->isEnabled());
     page->cbZarvoLink->click();
+    EXPECT_TRUE(page->CBClog->isEnabled());
     EXPECT_EQ(W().DocVersion, 11);
     EXPECT_TRUE(page->AutomationMode());
     const int codes[] = {0, 3, 4, 6, 9, 10, 15, 100};
