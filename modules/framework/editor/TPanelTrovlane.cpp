@@ -397,6 +397,8 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
     for (QWidget* field : std::initializer_list<QWidget*>{EventsToAcquire, TimeToAcquire, SampleID, DilutionFactor,
                                                           OriginalVolume, IntEditHigh, IntEditvlow, IntEditlow})
         field->installEventFilter(this);
+    AcquireSample->installEventFilter(this);
+    GBWell->installEventFilter(this);
     connect(TimeToAcquire, &QLineEdit::textEdited, this, [this](const QString& text) {
         // Held to 1 to 600 while typing.
         bool ok = false;
@@ -408,6 +410,14 @@ void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
 
 bool TPanelTrovlane::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::FocusIn && (watched == AcquireSample || watched == GBWell))
+    {
+        // Entering the well group or its check box collects the selection; the box is enabled when the
+        // grid is or something is selected.
+        mEditor->CollectSelection();
+        if (watched == AcquireSample && (mEditor->fPlateGrid->isEnabled() || !mEditor->SelectedList.empty()))
+            AcquireSample->setEnabled(true);
+    }
     if (event->type() == QEvent::KeyPress)
     {
         auto* key = static_cast<QKeyEvent*>(event);

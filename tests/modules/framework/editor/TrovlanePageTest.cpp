@@ -597,3 +597,31 @@ TEST_F(PageTest, ShownDuringARunThePageTakesTheContainerBeforeTheNextAsCurrent)
         EXPECT_FALSE(page->Editor().fPlateGrid->isEnabled());
     }
 }
+
+TEST_F(PageTest, EnterInAValueFieldWritesItAndGoesOnToTheNextContainerToAcquire)
+{
+    page->show();
+    Mark({{1, 1}, {1, 2}});
+    W().Plate->GetTube(1)->Acquire = true;
+    ClickWell(1, 1);
+    ASSERT_TRUE(page->SampleID->isEnabled());
+    page->SampleID->selectAll();
+    QTest::keyClicks(page->SampleID, QStringLiteral("first"));
+    QTest::keyClick(page->SampleID, Qt::Key_Return);
+    EXPECT_EQ(Well(1, 1).SampleID, QStringLiteral("first"));
+    EXPECT_TRUE(Well(1, 2).Selected);
+    EXPECT_FALSE(Well(1, 1).Selected);
+    EXPECT_EQ(page->SampleID->text(), QStringLiteral("A02")); // the next container's own
+    page->EventsToAcquire->setText(QStringLiteral("50")); // below the bound
+    QTest::keyClick(page->EventsToAcquire, Qt::Key_Return);
+    EXPECT_EQ(Well(1, 2).EventsToAcquire, 100);
+    EXPECT_TRUE(W().Plate->GetTube(1)->Selected); // after the wells, the tubes
+    // Tubes alone offer 15 replicates on the page's choice, a well among them 8.
+    EXPECT_EQ(page->ReplicateCount->count(), 15);
+    ClickWell(3, 3, Qt::ShiftModifier);
+    EXPECT_EQ(page->ReplicateCount->count(), 8);
+    // Any other key in a field marks the worklist modified.
+    page->SetWorklistModified(false);
+    QTest::keyClick(page->TimeToAcquire, Qt::Key_7);
+    EXPECT_TRUE(page->WorklistModified());
+}
