@@ -1,6 +1,7 @@
 #include "editor/TPanelTrovlane.h"
 
 #include "app/TModuleStart.h"
+#include "app/TWinUtils.h"
 #include "app/TWorklistCorePort.h"
 #include "app/TZarvoCore.h"
 #include "editor/TContainerEntry.h"
@@ -15,6 +16,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -79,6 +81,12 @@ constexpr double VolumeMaximum = 10000000.0;
 
 TPanelTrovlane* TrovlaneEditorCreate(ITrovlaneHost& host, const TTrovlaneBuildPolicy& policy, QWidget* parent)
 {
+    if (parent)
+    {
+        QWidget* form = parent->window();
+        form->setWindowTitle(form->windowTitle() + QLatin1Char(' ') +
+                             TVersionInfo(QCoreApplication::applicationFilePath()).GetVersionText());
+    }
     return new TPanelTrovlane(host, policy, parent);
 }
 
@@ -127,7 +135,15 @@ TPanelTrovlane::TPanelTrovlane(ITrovlaneHost& host, const TTrovlaneBuildPolicy& 
     TrovlaneEditorShow();
 }
 
-TPanelTrovlane::~TPanelTrovlane() = default;
+TPanelTrovlane::~TPanelTrovlane()
+{
+    // The children go after this part of the page: none of their events or signals may reach it then.
+    for (QWidget* child : findChildren<QWidget*>())
+    {
+        child->removeEventFilter(this);
+        disconnect(child, nullptr, this, nullptr);
+    }
+}
 
 void TPanelTrovlane::BuildControls(const TTrovlaneBuildPolicy& policy)
 {

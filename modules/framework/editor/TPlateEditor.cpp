@@ -138,6 +138,15 @@ TPlateEditor::TPlateEditor(IEditorRunState& runState, QWidget* parent) : mRun(ru
 {
     fPlateGrid = new TPlateGrid(*this, parent);
     TubeView = new TTubeView(*this, parent);
+    mGrid = fPlateGrid;
+    mTubes = TubeView;
+}
+
+TPlateEditor::~TPlateEditor()
+{
+    // They call the editor on every event.
+    delete mGrid.data();
+    delete mTubes.data();
 }
 
 void TPlateEditor::SetWorklist(TWorklist* worklist)

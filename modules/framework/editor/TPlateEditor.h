@@ -9,6 +9,7 @@
 #include "worklist/TTubeItem.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -71,6 +72,8 @@ class TPlateEditor
 public:
     // The worklist is the page's; the run state the window's. Both outlive the editor or are replaced.
     TPlateEditor(IEditorRunState& runState, QWidget* parent);
+    // Takes its grid and tube view with it, when their parent has not already.
+    ~TPlateEditor();
     TPlateEditor(const TPlateEditor&) = delete;
     TPlateEditor& operator=(const TPlateEditor&) = delete;
 
@@ -90,7 +93,7 @@ public:
     // Hooks of the page: update its value controls, write its fields into the container Enter leaves,
     // give the sample ID field the focus, take the focus off the fields (a tube press).
     std::function<void()> UpdateWellControls;
-    std::function<void(class TWell&)> WriteFields;
+    std::function<void(TWell&)> WriteFields;
     std::function<void()> FocusSampleID;
     std::function<void()> ClearFocus;
 
@@ -148,8 +151,8 @@ public:
     bool Extend = false;
     bool Toggle = false;
     int DragMode = 0; // 0 none, 1 all wells, 2 rows, 3 columns, 4 well rectangle, 5 tube rectangle
-    std::vector<class TWell*> SelectedList;
-    std::vector<class TWell*> PreviousSelectedList;
+    std::vector<TWell*> SelectedList;
+    std::vector<TWell*> PreviousSelectedList;
     std::vector<TTubeItem*> SelectedTubeItems;
     int CountClass = 0; // 0 none, 1 one, 2 several
     int Kind = 0;       // 0 none, 1 wells only, 2 tubes only, 3 both
@@ -165,9 +168,11 @@ private:
     // Selects (toggle: flips) the range of the drag mode from the anchor cell to the cell.
     void ApplyGridRange(int column, int row, bool toggle);
     // The containers Enter walks, in the worklist's order.
-    std::vector<class TWell*> AcquireOrder() const;
+    std::vector<TWell*> AcquireOrder() const;
 
     IEditorRunState& mRun;
+    QPointer<QWidget> mGrid;
+    QPointer<QWidget> mTubes;
     TWorklist* mWorklist = nullptr;
     QComboBox* mReplicates = nullptr;
     bool mAutomation = false;

@@ -116,7 +116,7 @@ struct GridTest : ::testing::Test
     {
         QImage image(editor->fPlateGrid->size(), QImage::Format_RGB32);
         editor->fPlateGrid->render(&image);
-        return image.pixelColor(CellCentre(row, column) - QPoint(0, 0));
+        return image.pixelColor(CellCentre(row, column));
     }
     QColor PaintedTube(int index)
     {

@@ -138,6 +138,7 @@ struct PageTest : ::testing::Test
         gCalls.clear();
         host.ini = dir.filePath(QStringLiteral("Samples/Settings.ini"));
         host.resize(1200, 700);
+        host.setWindowTitle(QStringLiteral("Host"));
         seam = std::make_unique<TScopedDialogHandler>([this](TDialogRunner::Request& request) {
             if (request.kind == TDialogRunner::Kind::OpenFile || request.kind == TDialogRunner::Kind::SaveFile)
             {
@@ -191,6 +192,8 @@ struct PageTest : ::testing::Test
 TEST_F(PageTest, ThePageIsBuiltWithItsDefaults)
 {
     EXPECT_EQ(page->objectName(), QStringLiteral("PanelTrovlane"));
+    // The form's caption gets the program's version text.
+    EXPECT_TRUE(host.windowTitle().startsWith(QStringLiteral("Host "))) << host.windowTitle().toStdString();
     EXPECT_EQ(WorklistAssayName, QStringLiteral("SolvanePro"));
     EXPECT_EQ(W().AssayCode, 18);
     EXPECT_EQ(page->DefaultsDocVersion, 4);
@@ -624,4 +627,18 @@ TEST_F(PageTest, EnterInAValueFieldWritesItAndGoesOnToTheNextContainerToAcquire)
     page->SetWorklistModified(false);
     QTest::keyClick(page->TimeToAcquire, Qt::Key_7);
     EXPECT_TRUE(page->WorklistModified());
+}
+
+TEST_F(PageTest, TheBuildsPolicyShowsItsControls)
+{
+    TTrovlaneBuildPolicy none;
+    none.WellTimeout = none.TubeTimeout = none.CleaningOption = none.CleanShutdown = false;
+    TPanelTrovlane bare(host, none, &host);
+    bare.cbZarvoLink->click();
+    for (QWidget* control : std::initializer_list<QWidget*>{bare.cbWellTimeout, bare.cbTubeTimeout, bare.RGClean,
+                                                             bare.LCleaningOption, bare.cbCleanShutDown, bare.cbShutDown})
+        EXPECT_TRUE(control->isHidden()) << control->objectName().toStdString();
+    for (QWidget* control : std::initializer_list<QWidget*>{page->cbWellTimeout, page->cbTubeTimeout, page->RGClean,
+                                                             page->LCleaningOption, page->cbCleanShutDown})
+        EXPECT_FALSE(control->isHidden()) << control->objectName().toStdString();
 }
