@@ -642,3 +642,23 @@ TEST_F(PageTest, TheBuildsPolicyShowsItsControls)
                                                              page->LCleaningOption, page->cbCleanShutDown})
         EXPECT_FALSE(control->isHidden()) << control->objectName().toStdString();
 }
+
+TEST_F(PageTest, BrowseOffersTheEnginesSettingsFilesAndTakesTheChosenOne)
+{
+    char code[8] = {};
+    TZarvoCore::Instance().Table().ZarvoAssayEngine_GetExtName(Engine(), code);
+    const QString extension = QString::fromLatin1(code).toUpper() + QStringLiteral(".ZST");
+    TDialogRunner::Request seen;
+    TScopedDialogHandler handler([&](TDialogRunner::Request& request) {
+        seen = request;
+        request.answer = QStringLiteral("/data/plate.zst");
+        return 1;
+    });
+    page->BTnSettings->click();
+    EXPECT_EQ(seen.kind, TDialogRunner::Kind::OpenFile);
+    EXPECT_EQ(seen.title, QStringLiteral("Retrieve Instrument Settings Dialog"));
+    EXPECT_EQ(seen.filter, QStringLiteral("Zarvo SolvanePro Settings files (*.") + extension +
+                               QStringLiteral(");;All settings files (*.zst *.fcs);;All Files (*.*)"));
+    EXPECT_EQ(page->Settings->text(), QStringLiteral("/data/plate.zst"));
+    EXPECT_EQ(W().SettingsFileName, QStringLiteral("/data/plate.zst"));
+}
