@@ -115,7 +115,7 @@ struct FrameworkRunTest : ::testing::Test
                     request.answer = recording;
                 return 1;
             });
-        ZarvoClock::SetTimeScale(50);
+        ZarvoClock::SetTimeScale(100);
         Vcl::SetWorkArea(QRect(0, 0, 1280, 800));
     }
 
@@ -130,8 +130,9 @@ struct FrameworkRunTest : ::testing::Test
     static bool WaitFor(QLabel* label, const QString& text, int limitMs = 20000)
     {
         QDeadlineTimer deadline(limitMs);
+        // The form's and the library's timers keep events coming: the loop sleeps only between them.
         while (label->text() != text && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return label->text() == text;
     }
 };
