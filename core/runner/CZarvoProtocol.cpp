@@ -1,4 +1,5 @@
 #include "runner/CZarvoProtocol.h"
+#include "runner/ZarvoRawDataWait.h"
 
 #include "acq/CAcqBuffMgr.h"
 #include "base/ZarvoGeneration.h"
@@ -531,34 +532,6 @@ int CZarvoProtocol::OnServiceXML()
         }
     }
 
-    if (!advance && m_nNextStepIndex > 1)
-    {
-        // The time-out belongs to the step being run; after a jump the next step index no longer
-        // names it.
-        const ProtocolStep* step = StepAt(m_nCurrentStepNumber);
-        if (step && step->lnTimeAllocated > 0 &&
-            static_cast<qint64>(msSince(m_ulStepStartTick)) >= ZarvoClock::ScaledMs(step->lnTimeAllocated))
-        {
-            if (m_bDataAcquisitionOn)
-            {
-                if (GetProtocolName().contains(kAdjustSettings))
-                {
-                    if (!(m_pHost && m_pHost->GetAutomationMode()))
-                        AddAssayLogEntry(QStringLiteral("Adjust Settings timed out.  Please re-enter Adjust "
-                                                        "Settings if necessary to complete the instrument "
-                                                        "set-up."),
-                                         ZarvoLogWarning);
-                }
-                else
-                {
-                    AddAssayLogEntry(QStringLiteral("The run timed out before enough events were acquired."),
-                                     ZarvoLogWarning);
-                }
-            }
-            advance = true;
-        }
-    }
-
     // Read also in the tick that ends the step: under a fast clock that tick may be the only one.
     if (m_bRawDataCollectionOn)
     {
@@ -589,6 +562,38 @@ int CZarvoProtocol::OnServiceXML()
                 return result;
         }
         GatherRawBlock(bytes / (2L * channels) * channels, wanted / 2);
+    }
+
+    if (!advance && m_nNextStepIndex > 1)
+    {
+        // The time-out belongs to the step being run; after a jump the next step index no longer
+        // names it.
+        const ProtocolStep* step = StepAt(m_nCurrentStepNumber);
+        const qint64 stepMs = step ? ZarvoClock::ScaledMs(step->lnTimeAllocated) : 0;
+        const qint64 elapsed = static_cast<qint64>(msSince(m_ulStepStartTick));
+        // A collection step whose time is up waits for its first whole block, up to the limit.
+        if (step && step->lnTimeAllocated > 0 && elapsed >= stepMs &&
+            !(m_bRawDataCollectionOn && !m_bForcedNextStep &&
+              ZarvoRawDataWait::Holds(m_lnRawBlockSize > 0, elapsed, stepMs)))
+        {
+            if (m_bDataAcquisitionOn)
+            {
+                if (GetProtocolName().contains(kAdjustSettings))
+                {
+                    if (!(m_pHost && m_pHost->GetAutomationMode()))
+                        AddAssayLogEntry(QStringLiteral("Adjust Settings timed out.  Please re-enter Adjust "
+                                                        "Settings if necessary to complete the instrument "
+                                                        "set-up."),
+                                         ZarvoLogWarning);
+                }
+                else
+                {
+                    AddAssayLogEntry(QStringLiteral("The run timed out before enough events were acquired."),
+                                     ZarvoLogWarning);
+                }
+            }
+            advance = true;
+        }
     }
 
     if (!advance && !m_bForcedNextStep)
@@ -911,9 +916,8 @@ int CZarvoProtocol::ComputeBaseline()
     }
     if (frames == 0)
     {
-        AddAssayLogEntry(QStringLiteral("No raw data was collected for the baseline: the baseline was not set."),
-                         ZarvoLogError);
-        return 0;
+        AddAssayLogEntry(QString::fromLatin1(ZarvoRawDataWait::NoRawDataText()), ZarvoLogError);
+        return 1;
     }
     std::copy(block, block + frames * channels, m_ashReadBuffer);
     return m_pEventDetection->FindBaseline(m_ashReadBuffer, frames);

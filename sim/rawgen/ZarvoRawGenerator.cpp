@@ -10,7 +10,10 @@
 // Cells: arrivals form a Poisson process at the event rate, after 2,000 quiet frames (the detection takes
 // its baseline from the start of a block) and followed by 2,000 more. Each cell is a Gaussian pulse in time
 // with the same centre on every channel; sigma is 30 microseconds (1.2 frames at 40 kHz, 1.8 at 60 kHz)
-// times a uniform factor 0.9..1.1. The cell's population is drawn by weight; its height on a channel is the
+// times a uniform factor 0.9..1.1. The early plate's beam is flat-topped: its pulses are exp(-q^2), q =
+// d^2 / (2 sigma^2), so that the peak holds within 0.2 % for half a frame each side and the raw maximum
+// of its slow samples reads the cell's height wherever the peak falls (a Gaussian of its two frames' sigma
+// reads up to 3.8 % low with its peak between two samples). The cell's population is drawn by weight; its height on a channel is the
 // population's median for that channel x a log-normal size factor common to all channels (sigma 0.25 unless
 // the population says otherwise, which correlates the channels) x an own log-normal jitter (sigma 0.10). Medians are given for 40 kHz and
 // multiplied by 2.2 at 60 kHz, where the signed ADC leaves about twice the headroom. FSC heights are
@@ -649,7 +652,8 @@ bool Render(const Options& options, Recording& result, double reach,
             for (qint64 f = from; f <= to; ++f)
             {
                 const double d = std::max(0.0, std::abs(f - pulse.centreFrame) - plateau);
-                const double shape = std::exp(-d * d * inverse);
+                const double q = d * d * inverse;
+                const double shape = std::exp(result.early ? -q * q : -q);
                 double* frame = &signal[size_t(f - start) * channels];
                 for (int c = 0; c < channels; ++c)
                     frame[c] += pulse.heights[c] * shape;

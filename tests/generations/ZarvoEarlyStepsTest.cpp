@@ -4,6 +4,7 @@
 #include "base/ZarvoLibrary.h"
 #include "platform/ZarvoClock.h"
 #include "runner/CZarvoProtocolEngine.h"
+#include "runner/ZarvoRawDataWait.h"
 #include "EarlyTestDrivers.h"
 
 #include <QStringList>
@@ -155,6 +156,43 @@ TEST_F(EarlySteps, RawDataFillOneMillionBytesForTheBaseline)
     Tick();
     EXPECT_EQ(engine->log, QStringList({"2 done"}));
     EXPECT_EQ(p->GetCollectedRawBytes(), 0);
+}
+
+// A collection step whose time is up waits for its first whole block, by the runner's one rule: data that
+// starts late still feeds the baseline; none at all ends the step at the limit, and the baseline step
+// then stops the run with an ERROR instead of leaving the baseline unset.
+TEST_F(EarlySteps, RawDataCollectionWaitsForItsFirstBlockOrTheBaselineFails)
+{
+    for (const bool late : {true, false})
+    {
+        SCOPED_TRACE(late);
+        engine->log.clear();
+        ends.clear();
+        instrument.run.rawBlock = 0;
+        CSteps* p = Start({{1000, "<RawDataColl state=\"Start\"/>"},
+                           {0, "<RawDataColl state=\"Stop\"/><ComputeBaseline/><AssayLog str=\"done\"/>"}});
+        Tick();
+        for (int i = 0; i < 20; ++i)
+            Tick();
+        // Twice its time, still collecting.
+        EXPECT_EQ(p->GetStatus(), CZarvoProtocol::ProtocolRunning);
+        EXPECT_TRUE(engine->log.isEmpty());
+        if (late)
+            instrument.run.rawBlock = 40000;
+        for (int i = 0; i < int(ZarvoRawDataWait::kLimitMs / 100) + 5; ++i)
+            Tick();
+        EXPECT_EQ(p->GetStatus(), CZarvoProtocol::ProtocolIdle);
+        if (late)
+        {
+            EXPECT_EQ(engine->log, QStringList({"2 done"}));
+            EXPECT_EQ(ends.size(), 1);
+        }
+        else
+        {
+            EXPECT_EQ(engine->log, QStringList({QStringLiteral("8 ") + ZarvoRawDataWait::NoRawDataText()}));
+            EXPECT_TRUE(ends.isEmpty());
+        }
+    }
 }
 
 // Elements these builds do not know, a Motor action they do not run and a missing speed end the run at

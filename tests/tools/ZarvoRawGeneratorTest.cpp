@@ -387,6 +387,28 @@ TEST(Generator, EarlyRecordingsHaveTwelveBitsAndLongPulses)
     }
     EXPECT_EQ(shorter, 2);
     EXPECT_EQ(longer, 2);
+
+    // Without noise a separable pulse's highest sample is its height, wherever its peak falls between two
+    // samples (a Gaussian of the same sigma reads up to 3.8 % low).
+    Options quiet = options;
+    quiet.noise = 0.0;
+    const Generated q = GenerateAndRead(quiet);
+    int measured = 0;
+    double halfway = 1.0; // the closest a peak lies to midway between two samples
+    for (const Pulse& p : q.recording.pulses)
+    {
+        if (!p.separable || p.heights[3] < 1000.0)
+            continue;
+        const qint64 centre = qint64(std::lround(p.centreFrame));
+        qint16 top = 0;
+        for (qint64 f = centre - 2; f <= centre + 2; ++f)
+            top = std::max(top, q.samples[size_t(f * 4 + 3)]);
+        EXPECT_NEAR(top - q.recording.baselines[3], p.heights[3], 0.002 * p.heights[3] + 0.5) << p.centreFrame;
+        halfway = std::min(halfway, std::abs(p.centreFrame - std::floor(p.centreFrame) - 0.5));
+        ++measured;
+    }
+    EXPECT_GT(measured, 20);
+    EXPECT_LT(halfway, 0.05);
     EXPECT_TRUE(g.truth.startsWith("index,population,centre_frame,sigma_frames,separable,saturated,h0,h1,h2,h3,"
                                    "plateau_frames\n"));
 

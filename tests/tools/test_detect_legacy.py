@@ -46,7 +46,7 @@ class DetectLegacyTest(unittest.TestCase):
         return done.stdout
 
     def test_every_pulse_is_found_once_and_the_long_ones_dropped(self):
-        for options, worst in (([], 4.5), (["--upsample"], 2.0)):
+        for options in ([], ["--upsample"]):
             with self.subTest(options=options):
                 out = self.detect("--truth", self.truth, *options)
                 truth = TRUTH.search(out)
@@ -62,9 +62,10 @@ class DetectLegacyTest(unittest.TestCase):
                 self.assertGreater(int(across.group(1)), 0, out)
                 self.assertEqual(across.group(1), across.group(2), out)
                 mean, worst_error = map(float, HEIGHTS.search(out).groups())
-                # The raw maximum of a pulse two frames wide lies up to half a frame off its peak.
-                self.assertLess(mean, 2.0, out)
-                self.assertLess(worst_error, worst, out)
+                # The early plate's flat-topped pulses give their height in the raw maximum too, wherever
+                # the peak falls between two samples.
+                self.assertLess(mean, 1.0, out)
+                self.assertLess(worst_error, 2.0, out)
 
     def test_region_and_gate_counts_match_the_reference(self):
         settings = ["R0=3.4,0.5,3.6,3.0", "Annexin V - PE=1.6@10", "R2=1.5@-12"]

@@ -1,14 +1,16 @@
 """Every blue-laser build's tube protocol pair run by the harness on the single-tube instrument (the simulated
 card playing a generated recording) against the playback run of the same recording: the adjust-settings
-protocol computes non-zero baselines from the raw data it collects, and the sample finds the recording's
-events within 3 % of what playback finds, per reading: a loaded machine may let either run read a little
-longer than the other."""
+protocol computes the recording's resting levels as baselines from the raw data it collects, and the sample
+finds the recording's events within 3 % of what playback finds, per reading: a loaded machine may let either
+run read a little longer than the other."""
 import concurrent.futures
 import os
 import re
 import subprocess
 import tempfile
 import unittest
+
+import numpy
 
 BUILDS = ["ZARVO_BRASTEL_BLUE_LIB", "ZARVO_FYNLORE_LIB", "ZARVO_QUENMOR_LIB", "ZARVO_ORBANEL_LIB", "ZARVO_TRAMO_LIB",
           "ZARVO_SYBRATH_BLUE_LIB", "ZARVO_FERROWIN_LIB", "ZARVO_MARLO_LIB"]
@@ -26,6 +28,8 @@ class BlueTubeRuns(unittest.TestCase):
         subprocess.run([os.environ["ZARVO_RAWGEN"], "--out", cls.raw, "--truth", cls.raw + ".csv", "--channels", "3",
                         "--rate", "20000", "--pulses", "3000", "--event-rate", "50", "--populations", "cytotoxicity"],
                        check=True, capture_output=True, timeout=120)
+        # Each channel's resting level, from the quiet frames that end the recording (frames of four samples).
+        cls.levels = numpy.median(numpy.fromfile(cls.raw, dtype="<i2")[-6000:].reshape(-1, 4), axis=0)
         cls.calls = os.path.join(cls.tmp.name, "baselines.calls")
         with open(cls.calls, "w") as handle:
             handle.write(CALLS)
@@ -66,6 +70,10 @@ class BlueTubeRuns(unittest.TestCase):
                 tube, tube_readings, baselines = self.outcome(build, "single-tube")
                 played, played_readings, _ = self.outcome(build, "playback")
                 self.assertTrue(all(b > 0 for b in baselines), baselines)
+                # The card's 12-bit samples: the baselines are the recording's resting levels, as the core's
+                # single-tube build measures them.
+                for baseline, level in zip(baselines, self.levels):
+                    self.assertLessEqual(abs(baseline - level), 3, (baselines, list(self.levels)))
                 self.assertGreater(played, 500)
                 tube_rate, played_rate = tube / tube_readings, played / played_readings
                 self.assertLessEqual(abs(tube_rate - played_rate), 0.03 * played_rate,

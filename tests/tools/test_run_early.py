@@ -55,6 +55,18 @@ class EarlyRun(unittest.TestCase):
         self.assertTrue(all(rate == "20000" for _, _, _, rate in ticks), out)
         self.assertGreater(sum(int(readings) for readings, _, _, _ in ticks), 0, out)
 
+    def test_a_short_collection_at_a_fast_scale_still_measures_the_baselines(self):
+        """The "Baseline Protocol" collects for one instrument second, 20 real ms at a scale of 50: its
+        collection step waits for the first whole block, so the baselines are measured, not left at 0."""
+        with tempfile.TemporaryDirectory() as folder:
+            done = harness(folder, "--sim", "early-plate", "--start", "Baseline Protocol", "--compute-baseline",
+                           "--time-scale", "50")
+        out = done.stdout
+        self.assertEqual(done.returncode, 0, out + done.stderr)
+        baselines = re.search(r"ComputeBaseline -> 0: FSC=(\d+), PM1=(\d+), PM2=(\d+)", out)
+        self.assertIsNotNone(baselines, out)
+        self.assertTrue(all(150 <= int(b) <= 250 for b in baselines.groups()), out)
+
     def test_baselines_after_a_baseline_phase(self):
         out = self.run_harness("--baseline-phase", "--compute-baseline", "--add-peak")
         self.assertIn("SetBaselinePhase start -> 0", out)

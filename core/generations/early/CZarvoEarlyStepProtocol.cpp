@@ -7,6 +7,7 @@
 #include "events/CZarvoEventDetection.h"
 #include "platform/ZarvoClock.h"
 #include "runner/CZarvoStepReader.h"
+#include "runner/ZarvoRawDataWait.h"
 #include "runner/IZarvoProtocolHost.h"
 
 namespace
@@ -126,8 +127,17 @@ template <class Base> int TZarvoEarlySteps<Base>::ComputeBaselineFromBuffer()
         return 1;
     const long readings = m_nCollected / (2L * channels);
     if (readings == 0)
-        return 0;
+    {
+        AddAssayLogEntry(QString::fromLatin1(ZarvoRawDataWait::NoRawDataText()), ZarvoLogError);
+        return 1;
+    }
     return m_pEventDetection->FindBaseline(reinterpret_cast<short*>(m_RawBuffer.data()), readings);
+}
+
+template <class Base> bool TZarvoEarlySteps<Base>::HasWholeBlock() const
+{
+    const int channels = m_pEventDetection ? m_pEventDetection->GetNumChannels() : 0;
+    return channels > 0 && m_nCollected / 2 >= CZarvoProtocol::kRawBlockSamples / channels * channels;
 }
 
 template <class Base> int TZarvoEarlySteps<Base>::DoMotorOperation(const QString& action, const QString& speedText,
@@ -266,8 +276,12 @@ template <class Base> int TZarvoEarlySteps<Base>::OnServiceXML()
     if (!due && m_nNextStepIndex > 1)
     {
         const ProtocolStep* running = stepAt(m_nNextStepIndex - 1);
-        if (running && running->lnTimeAllocated > 0 &&
-            qint64(quint32(ZarvoClock::TickCount() - m_ulStepStartTick)) >= ZarvoClock::ScaledMs(running->lnTimeAllocated))
+        const qint64 stepMs = running ? ZarvoClock::ScaledMs(running->lnTimeAllocated) : 0;
+        const qint64 elapsed = qint64(quint32(ZarvoClock::TickCount() - m_ulStepStartTick));
+        // A collection step whose time is up waits for its first whole block, up to the limit.
+        if (running && running->lnTimeAllocated > 0 && elapsed >= stepMs &&
+            !(m_bRawDataCollectionOn && !m_bForcedNextStep &&
+              ZarvoRawDataWait::Holds(HasWholeBlock(), elapsed, stepMs)))
         {
             if (m_bDataAcquisitionOn)
                 AddAssayLogEntry(QStringLiteral("The run timed out before enough events were acquired."),

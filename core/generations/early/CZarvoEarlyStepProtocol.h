@@ -63,6 +63,8 @@ private:
     bool ParseEarlyStep(const ProtocolStep& step);
     void CompleteRun();
     int ComputeBaselineFromBuffer();
+    // At least one of the core's raw blocks collected.
+    bool HasWholeBlock() const;
 
     std::vector<char> m_RawBuffer;
     long m_nCollected = 0;

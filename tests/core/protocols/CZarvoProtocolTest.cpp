@@ -1,6 +1,7 @@
 #include "ProtocolTestRig.h"
 
 #include "events/CZarvoEventDetection.h"
+#include "runner/ZarvoRawDataWait.h"
 
 #include <gtest/gtest.h>
 
@@ -790,29 +791,45 @@ TEST(Protocol, RawBlockFeedsTheBaseline)
 }
 
 // A driver that hands out its raw data in pieces (the single-tube card's half-buffers, which do not divide
-// the protocol's block) still feeds the baseline, from the block gathered whole or, short of one, from what
-// came; without any raw data the baseline stays and the log says so as an ERROR.
-TEST(Protocol, BaselineFromRawPiecesOrAnErrorWithout)
+// the protocol's block) or starts late still feeds the baseline: the collection step whose time is up waits
+// for its first whole block, up to the limit. Without any raw data the step ends at the limit and the
+// baseline step stops the protocol with an ERROR instead of leaving the baseline at 0.
+TEST(Protocol, BaselineWaitsForTheFirstRawBlockOrFailsWithout)
 {
+    constexpr int kTicks = 4; // the collection step's time, in ticks of 100 ms
+    constexpr int kLimitTicks = int(ZarvoRawDataWait::kLimitMs / 100);
     struct Case
     {
         long piece;
-        int ticks; // reads while collecting
+        int silentTicks; // ticks without raw data first
         bool computed;
-    } cases[] = {{10000, 4, true}, {1500, 3, true}, {0, 4, false}};
+    } cases[] = {{10000, 0, true}, {1500, 0, true}, {10000, kTicks + 20, true}, {0, 0, false}};
     for (const Case& c : cases)
     {
         ProtocolRig rig;
-        rig.Run().SetRawPieceSamples(c.piece);
+        rig.Run().SetRawPieceSamples(c.silentTicks > 0 ? 0 : c.piece);
         CZarvoEventDetection* detection = rig.engine.GetEventDetectionEngine();
         for (int ch = 0; ch < detection->GetNumChannels(); ++ch)
             detection->SetBaselineValue(ch, 0);
         TestProtocol* p =
-            rig.Add("P", {{"Collect", 100 * c.ticks, "<Step><RawDataColl state=\"Start\"/></Step>"},
+            rig.Add("P", {{"Collect", 100 * kTicks, "<Step><RawDataColl state=\"Start\"/></Step>"},
                           {"Baseline", 0, "<Step><RawDataColl state=\"Stop\"/><ComputeBaseline/></Step>"}});
         Signals s(p);
         ASSERT_EQ(rig.Engine()->StartProtocol(p, 0), 0);
-        rig.Tick(c.ticks + 3);
+        rig.Tick(c.silentTicks > 0 ? c.silentTicks : kTicks + 2);
+        if (c.silentTicks > 0 || !c.computed)
+        {
+            // Past its time, still collecting.
+            EXPECT_EQ(p->GetStatus(), CZarvoProtocol::ProtocolRunning) << c.piece;
+            EXPECT_TRUE(rig.Run().IsCollectingRawData()) << c.piece;
+        }
+        rig.Run().SetRawPieceSamples(c.piece);
+        if (!c.computed)
+        {
+            rig.Tick(kLimitTicks - kTicks - 4);
+            EXPECT_EQ(p->GetStatus(), CZarvoProtocol::ProtocolRunning);
+        }
+        rig.Tick(kLimitTicks + 5);
         EXPECT_EQ(p->GetStatus(), CZarvoProtocol::ProtocolIdle) << c.piece;
         EXPECT_FALSE(rig.Run().IsCollectingRawData()) << c.piece;
         for (int ch = 0; ch < detection->GetNumChannels(); ++ch)
@@ -820,7 +837,10 @@ TEST(Protocol, BaselineFromRawPiecesOrAnErrorWithout)
         const QString error = QStringLiteral("ERROR No raw data was collected for the baseline: the baseline was "
                                              "not set.");
         EXPECT_EQ(rig.engine.log.contains(error), !c.computed) << rig.engine.log.join('|').toStdString();
-        EXPECT_EQ(s.seen, QStringList({"start P", "end P: Baseline"})) << c.piece;
+        const QString end = c.computed ? QStringLiteral("end P: Baseline")
+                                       : QStringLiteral("end P: Protocol \"P\" stopped at step 2: element "
+                                                        "<ComputeBaseline> failed with result 1");
+        EXPECT_EQ(s.seen, QStringList({"start P", end})) << c.piece;
     }
 }
 
