@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -38,6 +39,9 @@ namespace
 // The assay whose eight-byte block holds the warning limits instead of the clustering flag.
 constexpr uint8_t LimitsAssay = 15;
 constexpr int SampleTubes = 10;
+// Above what 400 records of the longest sample IDs take: a bigger file is no worklist and is not read into
+// memory.
+constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 }
 
 // ---- wells ----------------------------------------------------------------------------------------------
@@ -339,6 +343,8 @@ std::unique_ptr<TEditorWorklist> TEditorWorklist::CreateFromFile(const QString& 
     // Read whole: the stream then knows the bytes left, and a device without end is not read at all.
     if (file.isSequential())
         throw std::runtime_error(QStringLiteral("Cannot open file \"%1\".").arg(fileName).toStdString());
+    if (file.size() > MaxFileSize)
+        throw EBinReaderError(QStringLiteral("File too large"));
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(file.readAll());
     file.close();
@@ -356,11 +362,12 @@ void TEditorWorklist::SaveToFile(const QString& fileName)
     QBuffer* bytes = buffer.get();
     TBinWriter writer(std::move(buffer));
     Write(writer);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    // Through a temporary file that replaces the old one only when written whole: a failed save (disk full)
+    // leaves the previous worklist file as it was. Unbuffered, so that a short write shows in the count.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
     const QByteArray& data = bytes->data();
-    // Unbuffered, so that a short write (disk full) shows in the count instead of passing as saved.
-    if (file.write(data) != data.size())
+    if (file.write(data) != data.size() || !file.commit())
         throw std::runtime_error(QStringLiteral("Cannot write file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
 }

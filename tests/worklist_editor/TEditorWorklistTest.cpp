@@ -517,6 +517,14 @@ TEST(TrovlaneModel, FileErrorsReachTheCaller)
     EXPECT_THROW(TEditorWorklist::CreateFromFile(dir.filePath("none.zwl")), std::runtime_error);
     TEditorWorklist worklist(0);
     EXPECT_THROW(worklist.SaveToFile(dir.filePath("no/such/folder.zwl")), std::runtime_error);
+    // A file far above any worklist is not read.
+    QFile huge(dir.filePath("huge.zwl"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write("ZBin0.93");
+    ASSERT_TRUE(huge.resize(65 * 1024 * 1024));
+    huge.close();
+    EXPECT_THROW(TEditorWorklist::CreateFromFile(huge.fileName()), EBinReaderError);
+
     QFile bad(dir.filePath("bad.zwl"));
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("ZBin0.94rest");
