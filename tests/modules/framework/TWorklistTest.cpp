@@ -1,6 +1,7 @@
 // The worklist model through the real library (the program's build), its port filled from the core seam.
 #include "app/TWorklistCorePort.h"
 #include "app/TZarvoCore.h"
+#include "TBuildEngine.h"
 #include "dialogs/TAParamNamesDlg.h"
 #include "kit/TDialogRunner.h"
 #include "worklist/TSaveAlert.h"
@@ -26,22 +27,9 @@
 
 namespace
 {
-using EngineFactory = ZarvoHandle (*)(ZarvoHandle driver, int* result);
-
-// One engine of the build for the whole program, as the acquisition window holds one.
 ZarvoHandle Engine()
 {
-    static ZarvoHandle engine = [] {
-        TZarvoCore& core = TZarvoCore::Instance();
-        EXPECT_TRUE(core.Resolve());
-        core.Table().CreateQtApplication("test_module_worklist");
-        const ZarvoHandle driver = core.Table().CreateZarvoInstrumentDriverDetached();
-        auto factory = reinterpret_cast<EngineFactory>(dlsym(RTLD_DEFAULT, "CreateZarvoSallowmarAssayEngine"));
-        EXPECT_NE(factory, nullptr);
-        int result = 0;
-        return factory ? factory(driver, &result) : ZarvoHandle(0);
-    }();
-    return engine;
+    return SharedBuildEngine("test_module_worklist");
 }
 
 // What the model sent last, as the library received it.

@@ -2,6 +2,7 @@
 // the program's build: settings, the per-user cleaning option, files through the library, Start.
 #include "app/TWorklistCorePort.h"
 #include "app/TZarvoCore.h"
+#include "../TBuildEngine.h"
 #include "editor/TPanelTrovlane.h"
 #include "editor/TSettingsIni.h"
 #include "kit/TDialogRunner.h"
@@ -30,21 +31,9 @@
 
 namespace
 {
-using EngineFactory = ZarvoHandle (*)(ZarvoHandle driver, int* result);
-
 ZarvoHandle Engine()
 {
-    static ZarvoHandle engine = [] {
-        TZarvoCore& core = TZarvoCore::Instance();
-        EXPECT_TRUE(core.Resolve());
-        core.Table().CreateQtApplication("test_module_trovlane");
-        const ZarvoHandle driver = core.Table().CreateZarvoInstrumentDriverDetached();
-        auto factory = reinterpret_cast<EngineFactory>(dlsym(RTLD_DEFAULT, "CreateZarvoSallowmarAssayEngine"));
-        EXPECT_NE(factory, nullptr);
-        int result = 0;
-        return factory ? factory(driver, &result) : ZarvoHandle(0);
-    }();
-    return engine;
+    return SharedBuildEngine("test_module_trovlane");
 }
 
 // The run as the core's sequencer answers it: the test scripts GetNextContainer in the table.
