@@ -107,6 +107,14 @@ int32_t RegionChanged(ZarvoHandle engine, CZarvoRegion* region)
     return 0;
 }
 
+// The text with its terminator when it is shorter than size; else the buffer is left as it is. 0 either way.
+int32_t CopyIfItFits(const std::string& text, char* buffer, int32_t size)
+{
+    if (buffer && size > 0 && text.size() < static_cast<size_t>(size))
+        std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return 0;
+}
+
 // The engine's protocol behind a handle: a protocol handle the engine does not own is refused.
 CZarvoProtocol* OwnProtocol(ZarvoHandle engine, ZarvoHandle protocol)
 {
@@ -267,6 +275,26 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_GetNumLogEntriesBySeverity(ZarvoHandle eng
 {
     LegacyEngine* assay = FindEngine(engine);
     return assay ? assay->GetNumLogEntriesBySeverity(type) : -1;
+}
+
+ZARVO_EXPORT int32_t ZarvoAssayEngine_GetUserLoginName(ZarvoHandle engine, char* buffer, int32_t size)
+{
+    LegacyEngine* assay = FindEngine(engine);
+    if (!assay)
+        return -1;
+    std::string name;
+    assay->GetUserLoginName(name);
+    return CopyIfItFits(name, buffer, size);
+}
+
+ZARVO_EXPORT int32_t ZarvoAssayEngine_GetUserFullName(ZarvoHandle engine, char* buffer, int32_t size)
+{
+    LegacyEngine* assay = FindEngine(engine);
+    if (!assay)
+        return -1;
+    std::string name;
+    assay->GetUserFullName(name);
+    return CopyIfItFits(name, buffer, size);
 }
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_GetTerminationCount(ZarvoHandle engine)
@@ -601,9 +629,7 @@ ZARVO_EXPORT int32_t ZarvoProtocol_GetStepDescription(ZarvoHandle protocol, char
         return -1;
     std::string text;
     object->GetStepDescription(text);
-    if (buffer && size > 0 && text.size() < static_cast<size_t>(size))
-        std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return 0;
+    return CopyIfItFits(text, buffer, size);
 }
 
 ZARVO_EXPORT int32_t ZarvoProtocol_GetStepTimeAllocated(ZarvoHandle protocol)
