@@ -12,7 +12,8 @@ class CZarvoTestLegacySamplingProtocol : public ZarvoLegacy::CZarvoProtocol
 {
 public:
     static constexpr int kStartMs = 2000;
-    static constexpr int kAcquireMs = 60000;
+    // Long enough that a loaded machine at a high time scale still plays the termination count.
+    static constexpr int kAcquireMs = 300000;
     static constexpr int kWasteMs = 5000;
     // One pool buffer of four channels: the frames the baselines are measured on.
     static constexpr int kBaselineFrames = 12500;

@@ -38,7 +38,8 @@ class RunLegacyEngineTest(unittest.TestCase):
         cls.root.cleanup()
 
     def run_engine(self, namespace, *options):
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZARVO_IPC_NAMESPACE=namespace)
+        # Of this process: the claim is one per namespace.
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZARVO_IPC_NAMESPACE="%s%d_" % (namespace, os.getpid()))
         return subprocess.run([RUN, "--lib", LIB, "--sim", "playback", "--recording", self.raw, "--factory",
                                "CreateZarvoTestLegacyAssayEngine", "--time-scale", "200", *options],
                               capture_output=True, text=True, timeout=120, env=env)
