@@ -26,7 +26,6 @@ using GateName = int32_t (*)(intptr_t engine, int32_t gate, char* buffer, int32_
 // The ten legacy event parameters, in the repository's order.
 constexpr const char* kParameters[] = {"FSCMax",  "FSCWidth",  "PM1Max",    "PM1Width",  "PM2Max",
                                        "PM2Width", "TimeMax", "FSCLogMax", "PM1LogMax", "PM2LogMax"};
-constexpr int kStatusDetection = 0x20;
 // A protocol still running after this much instrument time has hung.
 constexpr qint64 kProtocolLimitMs = 3600 * 1000;
 constexpr qint64 kPollMs = 50;
