@@ -68,18 +68,49 @@ bool CZarvoLegacyInstance::DestroyDriver(intptr_t handle)
         const DriverDeleter deleter = found->second;
         m_drivers.erase(found);
         CZarvoHandleRegistry::Instance().Remove(handle, CZarvoHandleRegistry::Kind::Driver);
-        deleter(driver);
+        // The system destroyed it under the engine still using it: that engine's next tick or shutdown
+        // reached freed memory.
+        if (const auto use = m_uses.find(driver); use != m_uses.end() && use->second > 0)
+            m_retired[driver] = deleter;
+        else
+            deleter(driver);
     }
     // The original freed pool and claim on every call, under drivers still running: they go with the
     // last driver.
-    if (m_drivers.empty())
+    if (m_drivers.empty() && m_retired.empty())
         Release();
     return true;
+}
+
+void CZarvoLegacyInstance::UseDriver(void* driver)
+{
+    if (driver)
+        ++m_uses[driver];
+}
+
+void CZarvoLegacyInstance::ReleaseDriverUse(void* driver)
+{
+    const auto use = m_uses.find(driver);
+    if (use == m_uses.end())
+        return;
+    if (--use->second > 0)
+        return;
+    m_uses.erase(use);
+    const auto retired = m_retired.find(driver);
+    if (retired == m_retired.end())
+        return;
+    const DriverDeleter deleter = retired->second;
+    m_retired.erase(retired);
+    deleter(driver);
+    if (m_drivers.empty() && m_retired.empty())
+        Release();
 }
 
 void CZarvoLegacyInstance::Reset()
 {
     m_drivers.clear();
+    m_uses.clear();
+    m_retired.clear();
     Release();
 }
 

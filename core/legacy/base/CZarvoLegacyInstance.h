@@ -34,9 +34,15 @@ public:
     // The handle of a driver a factory made; deleter destroys it.
     intptr_t AddDriver(void* driver, DriverDeleter deleter);
     // Destroys the driver behind the handle (0: none) and, once no driver is left, releases pool and
-    // claim. False, and nothing done, for a handle that names no live driver.
+    // claim. False, and nothing done, for a handle that names no live driver. A driver an engine still
+    // uses loses its handle at once and is destroyed when the last such engine lets it go.
     bool DestroyDriver(intptr_t handle);
     int GetDriverCount() const { return static_cast<int>(m_drivers.size()); }
+    // An engine bound to the driver; its shutdown gives the use back.
+    void UseDriver(void* driver);
+    void ReleaseDriverUse(void* driver);
+    // Drivers whose handle is gone, kept for the engines that use them.
+    int GetRetiredDriverCount() const { return static_cast<int>(m_retired.size()); }
 
     // Forgets the drivers without destroying them and gives up the claim (tests, library reset).
     void Reset() override;
@@ -47,6 +53,8 @@ private:
 
     std::unique_ptr<CZarvoInstanceMarker> m_marker;
     std::map<intptr_t, DriverDeleter> m_drivers;
+    std::map<void*, int> m_uses;
+    std::map<void*, DriverDeleter> m_retired;
 };
 
 // The pool of 80 buffers of 50,000 samples, handed out newest first; an existing pool is kept. 0.

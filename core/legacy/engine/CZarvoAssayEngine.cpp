@@ -5,6 +5,7 @@
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
 #include "legacy/drivers/CZarvoRunDriver.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
+#include "legacy/engine/CZarvoRawDataFile.h"
 #include "legacy/events/CZarvoEvent.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
@@ -28,6 +29,14 @@ CZarvoLegacyEngineList& CZarvoLegacyEngineList::Instance()
 {
     return CZarvoLibraryContext::Instance().Part<CZarvoLegacyEngineList>(
         CZarvoLibraryContext::EPart::LegacyEngines);
+}
+
+CZarvoLegacyEngineList::~CZarvoLegacyEngineList() = default;
+
+void CZarvoLegacyEngineList::Reset()
+{
+    m_engines.clear();
+    rawDataFile.reset();
 }
 
 void CZarvoLegacyEngineList::Add(CZarvoAssayEngine* engine)
@@ -99,8 +108,13 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
         };
         runDriver->SetEngineHooks({[this, live]
                                    {
-                                       if (live())
-                                           ResetTerminationProgress();
+                                       if (!live())
+                                           return;
+                                       ResetTerminationProgress();
+                                       // Detection starts over: so does the raw-data part being written.
+                                       if (CZarvoRawDataFile* writer =
+                                               CZarvoLegacyEngineList::Instance().rawDataFile.get())
+                                           writer->RestartFile();
                                    },
                                    [] { DataAcqTimerProc(); },
                                    // A stop of the shared playback concerns every engine.
@@ -357,14 +371,14 @@ void CZarvoAssayEngine::AcquisitionTick()
     CZarvoLibraryContext& context = CZarvoLibraryContext::Instance();
     if (CAcqBuffMgr* pool = context.GetBufferPool())
     {
-        const CZarvoLegacyEngineList::RawWriter writer = CZarvoLegacyEngineList::Instance().rawWriter;
+        CZarvoRawDataFile* writer = CZarvoLegacyEngineList::Instance().rawDataFile.get();
         const int channels = m_pEventDetection && m_pEventDetection->GetNumChannels() > 0
                                  ? m_pEventDetection->GetNumChannels()
                                  : 4;
         while (CAcqBuffer* buffer = pool->GetNextFilledBuffer(0))
         {
-            if (writer && context.IsRAWDataFileGenerationEnabled())
-                writer(buffer->GetData(), buffer->GetCount());
+            if (writer && writer->GetFile() && context.IsRAWDataFileGenerationEnabled())
+                writer->Write(buffer->GetData(), buffer->GetCount());
             if (m_pEventDetection)
                 m_pEventDetection->DetectEvents(buffer->GetData(),
                                                 static_cast<int>(buffer->GetCount() / channels));

@@ -23,6 +23,7 @@ class CZarvoInstrumentDriver;
 class CZarvoPersistenceEngine;
 class CZarvoProtocol;
 class CZarvoProtocolEngine;
+class CZarvoRawDataFile;
 class CZarvoRegion;
 class CZarvoRegionGatingEngine;
 class CZarvoRunDriver;
@@ -52,23 +53,18 @@ using ZarvoEngineCallback = void (*)();
 
 class CZarvoAssayEngine;
 
-// The engines the acquisition tick serves, in the library context, and the raw-data file writer's seam.
+// The engines the acquisition tick serves and the process's raw-data file writer, in the library context.
 class ZARVO_EXPORT CZarvoLegacyEngineList : public CZarvoLibraryPart
 {
 public:
-    using RawWriter = void (*)(const short* samples, long count);
-
     static CZarvoLegacyEngineList& Instance();
+    ~CZarvoLegacyEngineList() override;
     std::vector<CZarvoAssayEngine*>& Engines() { return m_engines; }
     void Add(CZarvoAssayEngine* engine);
     void Remove(CZarvoAssayEngine* engine);
-    // Called with each buffer's samples while raw-data file generation is on.
-    RawWriter rawWriter = nullptr;
-    void Reset() override
-    {
-        m_engines.clear();
-        rawWriter = nullptr;
-    }
+    // Made by the first persistence engine, destroyed by CZarvoPersistenceEngine::ReleaseRawDataFile.
+    std::unique_ptr<CZarvoRawDataFile> rawDataFile;
+    void Reset() override;
 
 private:
     friend class ::CZarvoLibraryContext;
@@ -151,6 +147,14 @@ public:
     virtual int GetNumLogEntriesBySeverity(int type) const;
     // Line index (from 0) and the type its keyword names; 1 beyond the last line.
     virtual int GetLogEntry(int index, int& type, std::string& text);
+    // Empties the log, then takes the log block a data file holds between the offsets of "ZRV$BEGINLOG" and
+    // "ZRV$ENDLOG" (the file's end without the latter) and counts its entries by type. A file without a
+    // block gets a STATUS entry saying so. 1 when the file cannot be read, else ResetLogFile's result.
+    virtual int ExtractLog(const std::string& path);
+    // STATUS entries of the session's start, the user (login, full name, access rights) and the assay.
+    virtual int LogSessionInfo(bool analysis);
+    void GetUserLoginName(std::string& name) const { name = m_strUserLoginName; }
+    void GetUserFullName(std::string& name) const { name = m_strUserFullName; }
     virtual bool IsWorkListErrorLogAvailable() const { return m_bWorkListErrorLogAvailable; }
     virtual void SetDotPlotAxis(int) {}
     virtual int GetDotPlotAxis() const { return 0; }
@@ -220,6 +224,9 @@ public:
     int AbortAllProtocols();
     // login from the user database, fullName its GECOS field up to the first comma; "Unknown" when empty.
     static int GetCurrentUserInfo(std::string& login, std::string& fullName);
+    // The user's role by the marker files of "AccessRights" beside the program's folder (in ZARVO_ROOT when
+    // that is set): 3 "Administrator.txt", 2 "Supervisor.txt", 1 "Operator.txt", 0 none of them.
+    static int GetAccessRights();
 
     // One acquisition tick: the range of new events (widened by a pending request) through the update hooks.
     // first and last are the new events' range (-1 when none came).
@@ -282,6 +289,8 @@ protected:
     int m_nSatisfiedEventCntTE = 0;
     bool m_bTerminationReached = false;
     bool m_bPM3InUse = false;
+    std::string m_strUserLoginName;
+    std::string m_strUserFullName;
 
 private:
     std::string ReadLog();

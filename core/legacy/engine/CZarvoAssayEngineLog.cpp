@@ -2,6 +2,7 @@
 #include "legacy/engine/CZarvoAssayEngine.h"
 
 #include "base/ZarvoLibrary.h"
+#include "legacy/base/CZarvoLegacyInstance.h"
 #include "platform/ZarvoClock.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace ZarvoLegacy
@@ -186,6 +188,110 @@ int CZarvoAssayEngine::GetLogEntry(int index, int& type, std::string& text)
             type = kind.type;
             break;
         }
+    return 0;
+}
+
+namespace
+{
+// The decimal offset written in width characters after the keyword and its delimiter; -1 when the
+// keyword is absent or its value is no offset.
+long long OffsetAfter(const std::string& head, const char* keyword, size_t skip, size_t width)
+{
+    const size_t at = head.find(keyword);
+    if (at == std::string::npos || at + skip + width > head.size())
+        return -1;
+    const std::string field = head.substr(at + skip, width);
+    char* end = nullptr;
+    const long long value = std::strtoll(field.c_str(), &end, 10);
+    if (end == field.c_str())
+        return -1;
+    return value;
+}
+
+size_t Occurrences(const std::string& text, const char* word)
+{
+    size_t count = 0;
+    const size_t length = std::char_traits<char>::length(word);
+    for (size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + length))
+        ++count;
+    return count;
+}
+} // namespace
+
+int CZarvoAssayEngine::ExtractLog(const std::string& path)
+{
+    if (const int r = ResetLogFile())
+        return r;
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QByteArray first = file.read(104);
+    const std::string head(first.constData(), static_cast<size_t>(first.size()));
+    const qint64 size = file.size();
+    const long long begin = OffsetAfter(head, "ZRV$BEGINLOG", 13, 10);
+    long long end = OffsetAfter(head, "ZRV$ENDLOG", 11, 10);
+    if (end < 0 || end > size)
+        end = size;
+    // A block the session close never wrote holds offset 0; the system copied from there, HEADER and all.
+    if (begin <= 0 || begin >= end)
+    {
+        AddLogEntry(2, "File opened for Analysis does not contain any previous Event Log.");
+        return 0;
+    }
+    if (!file.seek(begin))
+        return 1;
+    const QByteArray block = file.read(end - begin);
+    m_pLogFile->seek(m_pLogFile->size());
+    m_pLogFile->write(block);
+    m_pLogFile->flush();
+    const std::string text(block.constData(), static_cast<size_t>(block.size()));
+    m_nLogEntries[0] += static_cast<int>(Occurrences(text, "ACTION :"));
+    m_nLogEntries[1] += static_cast<int>(Occurrences(text, "STATUS :"));
+    m_nLogEntries[2] += static_cast<int>(Occurrences(text, "WARNING :"));
+    m_nLogEntries[3] += static_cast<int>(Occurrences(text, "ERROR :"));
+    return 0;
+}
+
+int CZarvoAssayEngine::GetAccessRights()
+{
+    std::string base;
+    if (const char* root = std::getenv("ZARVO_ROOT"); root && *root)
+        base = root;
+    else
+    {
+        const std::unique_ptr<char[]> folder = GetExecutableFolder();
+        if (!folder)
+            return 0;
+        const std::string program(folder.get());
+        const size_t up = program.rfind('/');
+        base = up == std::string::npos ? std::string(".") : program.substr(0, up);
+    }
+    const std::string rights = base + "/AccessRights/";
+    if (QFile::exists(QString::fromStdString(rights + "Administrator.txt")))
+        return 3;
+    if (QFile::exists(QString::fromStdString(rights + "Supervisor.txt")))
+        return 2;
+    if (QFile::exists(QString::fromStdString(rights + "Operator.txt")))
+        return 1;
+    return 0;
+}
+
+int CZarvoAssayEngine::LogSessionInfo(bool analysis)
+{
+    const char* started = analysis ? "Analysis Session Started" : "Acquisition Session Started";
+    AddLogEntry(2, GetNumLogEntries() > 0 ? std::string("\n") + started : std::string(started));
+    GetCurrentUserInfo(m_strUserLoginName, m_strUserFullName);
+    static const char* const kRights[] = {"None", "User", "Supervisor", "Administrator"};
+    const int role = GetAccessRights();
+    char text[1024];
+    std::snprintf(text, sizeof text, "User: %s, Fullname: %s, Access Rights: %s", m_strUserLoginName.c_str(),
+                  m_strUserFullName.c_str(), kRights[role >= 0 && role <= 3 ? role : 0]);
+    AddLogEntry(2, text);
+    std::string name, version;
+    GetName(name);
+    GetVersion(version);
+    std::snprintf(text, sizeof text, "Assay Name: %s, Version: %s", name.c_str(), version.c_str());
+    AddLogEntry(2, text);
     return 0;
 }
 } // namespace ZarvoLegacy

@@ -1,5 +1,5 @@
-// The engine's link to its data files. Only its set-up lives here; sessions and the raw-data file writer
-// come with the legacy FCS files.
+// The engine's link to its data files. Only its set-up and the process's raw-data file writer live here;
+// sessions come with the legacy FCS files.
 #pragma once
 
 #include "platform/ZarvoExport.h"
@@ -16,8 +16,11 @@ public:
     CZarvoPersistenceEngine(const CZarvoPersistenceEngine&) = delete;
     CZarvoPersistenceEngine& operator=(const CZarvoPersistenceEngine&) = delete;
 
-    // 1 without an engine; else the engine is stored.
+    // Makes the process's raw-data file writer when there is none; 1 without an engine (the writer is
+    // made all the same), else the engine is stored.
     int Initialize(CZarvoAssayEngine* engine);
+    // Destroys the process's raw-data file writer, closing its part.
+    static void ReleaseRawDataFile();
     CZarvoAssayEngine* GetAssayEngine() const { return m_pEngine; }
 
 private:

@@ -3,4 +3,5 @@ list(APPEND ZARVO_LEGACY_SOURCES
     engine/CZarvoAssayEngine.cpp
     engine/CZarvoAssayEngineLog.cpp
     engine/CZarvoPersistenceEngine.cpp
+    engine/CZarvoRawDataFile.cpp
 )

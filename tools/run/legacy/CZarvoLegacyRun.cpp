@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
 #include <vector>
 
@@ -18,6 +19,178 @@ namespace
 using ZarvoRunHost::Fail;
 using ZarvoRunHost::Print;
 using Factory = intptr_t (*)(void);
+using EngineFactory = intptr_t (*)(intptr_t driver);
+using GateCount = int32_t (*)(intptr_t engine);
+using GateName = int32_t (*)(intptr_t engine, int32_t gate, char* buffer, int32_t size);
+
+// The ten legacy event parameters, in the repository's order.
+constexpr const char* kParameters[] = {"FSCMax",  "FSCWidth",  "PM1Max",    "PM1Width",  "PM2Max",
+                                       "PM2Width", "TimeMax", "FSCLogMax", "PM1LogMax", "PM2LogMax"};
+// A protocol still running after this much instrument time has hung.
+constexpr qint64 kProtocolLimitMs = 3600 * 1000;
+constexpr qint64 kPollMs = 50;
+
+// The file the playback asks for: --recording.
+QByteArray g_recording;
+
+bool AnswerRawFileName(intptr_t, char* buffer)
+{
+    // The library's buffer holds 1024 characters.
+    if (g_recording.isEmpty() || g_recording.size() >= 1024)
+        return false;
+    std::memcpy(buffer, g_recording.constData(), static_cast<size_t>(g_recording.size()) + 1);
+    return true;
+}
+
+struct EngineRun
+{
+    QString start;     // protocol to run, empty for none
+    int events = -1;   // termination count, -1: the engine's own
+    QString eventsCsv; // events and their masks
+};
+
+// The protocol's step machine until it ends, answering its "MSG::" prompts as an operator would.
+int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const QString& name)
+{
+    intptr_t protocol = 0;
+    const QByteArray latin = name.toLatin1();
+    if (api.ZarvoAssayEngine_FindProtocol(engine, latin.constData(), &protocol) != 0 || !protocol)
+    {
+        Print(QStringLiteral("protocol %1: not found").arg(name));
+        return 1;
+    }
+    const int started = api.ZarvoProtocolEngine_StartProtocol(engine, protocol, 0);
+    Print(QStringLiteral("protocol %1 start %2").arg(name).arg(started));
+    if (started != 0)
+        return 1;
+    int step = -1;
+    bool answered = false;
+    for (qint64 waited = 0;; waited += kPollMs)
+    {
+        const int status = api.ZarvoProtocol_GetStatus(protocol);
+        if (status != 1 && status != 2)
+        {
+            Print(QStringLiteral("protocol %1 ended, status %2").arg(name).arg(status));
+            return 0;
+        }
+        if (waited > kProtocolLimitMs)
+        {
+            Print(QStringLiteral("protocol %1 did not end").arg(name));
+            api.ZarvoProtocolEngine_AbortProtocol(engine, protocol);
+            return 1;
+        }
+        const int number = api.ZarvoProtocol_GetStepNumber(protocol);
+        char text[256] = {};
+        api.ZarvoProtocol_GetStepDescription(protocol, text, sizeof text);
+        if (number != step)
+        {
+            step = number;
+            answered = false;
+            if (number > 0)
+                Print(QStringLiteral("step %1 %2").arg(number).arg(QLatin1String(text)));
+        }
+        if (!answered && std::strncmp(text, "MSG::", 5) == 0)
+        {
+            api.ZarvoProtocol_NextStep(protocol);
+            answered = true;
+            Print(QStringLiteral("prompt answered"));
+        }
+        ZarvoRunHost::WaitInstrumentMs(kPollMs);
+    }
+}
+
+// Writes the events as zarvo_detect_legacy does: index, the ten parameters, the region and gate masks.
+bool WriteEventsCsv(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray text("index");
+    for (const char* name : kParameters)
+        text += QByteArray(",") + name;
+    text += ",regions,gates\n";
+    const int count = api.Zarvo13_GetNumEvents(engine);
+    char field[64];
+    for (int i = 0; i < count; ++i)
+    {
+        const float* values = api.Zarvo13_GetEvent(engine, i);
+        if (!values)
+            return false;
+        text += QByteArray::number(i);
+        for (int n = 0; n < int(std::size(kParameters)); ++n)
+        {
+            std::snprintf(field, sizeof field, ",%.9g", double(values[n]));
+            text += field;
+        }
+        quint32 regions = 0, gates = 0;
+        for (int bit = 0; bit < 32; ++bit)
+        {
+            regions |= quint32(api.ZarvoEvent_GetRegionCondition(engine, i, bit)) << bit;
+            gates |= quint32(api.Zarvo13_GetGateCondition(engine, i, bit)) << bit;
+        }
+        text += ',' + QByteArray::number(regions) + ',' + QByteArray::number(gates) + '\n';
+    }
+    return file.write(text) == text.size() && file.flush();
+}
+
+// The engine factory on the detached instrument: the engine acquires the recording through its protocol.
+int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByteArray& factoryName,
+              const EngineRun& run, intptr_t& driver)
+{
+    auto make = reinterpret_cast<EngineFactory>(dlsym(library, factoryName.constData()));
+    if (!make)
+    {
+        Print(QStringLiteral("factory %1: not exported").arg(QLatin1String(factoryName)));
+        return 1;
+    }
+    api.ZarvoRunDriver_RegisterGetRAWFileNameCallback(&AnswerRawFileName);
+    driver = api.CreateZarvoInstrumentDriverDetached();
+    if (!driver)
+    {
+        Print(QStringLiteral("driver handle 0"));
+        return 1;
+    }
+    api.ZarvoInstrumentDriverDetached_EnableRAWDataFileSelection(driver, true);
+    const int connected = api.ZarvoInstrumentDriverTivan_Connect(driver);
+    const int initialized = api.ZarvoInstrumentDriverTivan_Initialize(driver);
+    Print(QStringLiteral("driver Detached connect %1 initialize %2").arg(connected).arg(initialized));
+    const intptr_t engine = make(driver);
+    Print(QStringLiteral("factory %1 handle %2")
+              .arg(QLatin1String(factoryName))
+              .arg(QLatin1String(engine != 0 ? "made" : "0")));
+    if (!engine)
+        return 1;
+    int status = 0;
+    if (run.events >= 0)
+        api.ZarvoAssayEngine_SetTerminationCount(engine, run.events, nullptr);
+    if (!run.start.isEmpty())
+        status = RunProtocol(api, engine, run.start);
+    Print(QStringLiteral("events %1 status 0x%2")
+              .arg(api.Zarvo13_GetNumEvents(engine))
+              .arg(api.ZarvoRunDriver_GetStatus(driver), 2, 16, QLatin1Char('0')));
+    auto gateCount = reinterpret_cast<GateCount>(dlsym(library, "ZarvoTestLegacy_GetNumGates"));
+    auto gateName = reinterpret_cast<GateName>(dlsym(library, "ZarvoTestLegacy_GetGateName"));
+    const int gates = gateCount && gateName ? gateCount(engine) : 0;
+    for (int g = 0; g < gates; ++g)
+    {
+        char name[128] = {};
+        if (gateName(engine, g, name, sizeof name) != 0)
+            break;
+        Print(QStringLiteral("gate G%1 \"%2\": %3")
+                  .arg(g)
+                  .arg(QLatin1String(name))
+                  .arg(api.GetEventCountForGate(engine, name)));
+    }
+    if (!run.eventsCsv.isEmpty())
+    {
+        const bool written = WriteEventsCsv(api, engine, run.eventsCsv);
+        Print(QStringLiteral("events csv %1").arg(QLatin1String(written ? "written" : "failed")));
+        if (!written)
+            status = 1;
+    }
+    api.ShutdownZarvoAssayEngine(engine);
+    return status;
+}
 } // namespace
 
 bool IsLegacyLibrary(const QString& path)
@@ -54,7 +227,15 @@ int Main(const QStringList& arguments)
         QStringLiteral("Plate kinds: the tray answers its first N commands with this "
                        "\"EE\" code (INT, CNU, CNE, MIX, HOM, SEN, TRN)."),
         QStringLiteral("CODE[:N]"));
-    parser.addOptions({lib, claimOnly, hold, factory, trayFault, trayError});
+    const QCommandLineOption start(QStringLiteral("start"),
+                                   QStringLiteral("Engine factories: the protocol to run to its end."),
+                                   QStringLiteral("NAME"));
+    const QCommandLineOption events(QStringLiteral("events"),
+                                    QStringLiteral("Engine factories: the termination count."), QStringLiteral("N"));
+    const QCommandLineOption eventsCsv(QStringLiteral("events-csv"),
+                                       QStringLiteral("Engine factories: the events and their masks at the end."),
+                                       QStringLiteral("FILE.csv"));
+    parser.addOptions({lib, claimOnly, hold, factory, trayFault, trayError, start, events, eventsCsv});
     const ZarvoRunHost::CInstrumentOptions instrumentOptions(
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
         QStringLiteral(" (the plate kinds in the legacy firmware form)."));
@@ -70,9 +251,19 @@ int Main(const QStringList& arguments)
     const qint64 holdMs = parser.value(hold).toLongLong(&ok);
     if (!ok || holdMs < 0)
         return Fail(QStringLiteral("--hold-ms: a number of milliseconds"));
+    EngineRun engineRun;
+    engineRun.start = parser.value(start);
+    engineRun.eventsCsv = parser.value(eventsCsv);
+    if (parser.isSet(events))
+    {
+        engineRun.events = parser.value(events).toInt(&ok);
+        if (!ok || engineRun.events < 0)
+            return Fail(QStringLiteral("--events: a number of events"));
+    }
     ZarvoRunHost::Instrument instrument;
     if (const QString error = instrumentOptions.Read(parser, instrument); !error.isEmpty())
         return Fail(error);
+    g_recording = QFile::encodeName(instrument.sim.recording);
     instrument.sim.legacy = true;
     instrument.sim.trayFaults = parser.values(trayFault);
     instrument.sim.trayError = parser.value(trayError);
@@ -110,9 +301,13 @@ int Main(const QStringList& arguments)
     Print(QStringLiteral("claimed"));
     intptr_t made = 0;
     int status = 0;
-    if (parser.isSet(factory) && !parser.isSet(claimOnly))
+    const QByteArray factoryName = parser.value(factory).toLatin1();
+    // A driver factory takes no arguments; any other factory makes an engine on the detached instrument.
+    if (parser.isSet(factory) && !parser.isSet(claimOnly) && !factoryName.startsWith("CreateZarvoInstrumentDriver"))
+        status = RunEngine(api, library, factoryName, engineRun, made);
+    else if (parser.isSet(factory) && !parser.isSet(claimOnly))
     {
-        const QByteArray name = parser.value(factory).toLatin1();
+        const QByteArray& name = factoryName;
         auto make = reinterpret_cast<Factory>(dlsym(library, name.constData()));
         if (!make)
         {

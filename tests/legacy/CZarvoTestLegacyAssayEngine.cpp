@@ -1,0 +1,256 @@
+#include "CZarvoTestLegacyAssayEngine.h"
+
+#include "legacy/drivers/CZarvoRunDriver.h"
+#include "legacy/events/CZarvoEventDetection.h"
+#include "legacy/events/CZarvoEventRepository.h"
+#include "legacy/events/ZarvoLegacyParameters.h"
+#include "legacy/gating/CZarvoDotPlotMarker.h"
+#include "legacy/gating/CZarvoGate.h"
+#include "legacy/gating/CZarvoRectRegion.h"
+#include "legacy/gating/CZarvoRegionGatingEngine.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+using ZarvoLegacy::CZarvoDotPlotMarker;
+using ZarvoLegacy::CZarvoGate;
+using ZarvoLegacy::CZarvoRectRegion;
+using ZarvoLegacy::CZarvoRunDriver;
+
+namespace ZarvoTestLegacy
+{
+namespace
+{
+struct GateRow
+{
+    const char* name;
+    const char* definition;
+};
+constexpr GateRow kAnnexinGates[] = {
+    {"Non Excess Debris", "R0"},
+    {"Nuclear Debris", "(NOT R1) AND R2"},
+    {"Nuclear Debris Dot Plot Gated", "R0 AND (NOT R1) AND R2"},
+    {"Late Apoptotic Cells", "R1 AND R2"},
+    {"Late Apoptotic Cells Dot Plot Gated", "R0 AND R1 AND R2"},
+    {"Live Healthy Cells", "(NOT R1) AND (NOT R2)"},
+    {"Live Healthy Cells Dot Plot Gated", "R0 AND (NOT R1) AND (NOT R2)"},
+    {"Early Apoptotic Cells", "R1 AND (NOT R2)"},
+    {"Early Apoptotic Cells Dot Plot Gated", "R0 AND R1 AND (NOT R2)"},
+    {"Annexin V Positive", "R1"},
+    {"Annexin V Positive Dot Plot Gated", "R0 AND R1"},
+    {"7-AAD Positive", "R2"},
+    {"7-AAD Positive Dot Plot Gated", "R0 AND R2"},
+};
+} // namespace
+
+CZarvoTestLegacySamplingProtocol::CZarvoTestLegacySamplingProtocol()
+{
+    AllocateSteps(4);
+    SetStep(1, "MSG::Load the sample tube, then click OK.##TITLE::Sampling", 0, true);
+    SetStep(2, "Starting Capillary Run...", kStartMs, false);
+    SetStep(3, "Acquiring...", kAcquireMs, true);
+    SetStep(4, "Waste...", kWasteMs, false);
+}
+
+int CZarvoTestLegacySamplingProtocol::GetProtocolName(std::string& name) const
+{
+    name = "Sampling Protocol";
+    return 0;
+}
+
+int CZarvoTestLegacySamplingProtocol::GetProtocolVersion(std::string& version) const
+{
+    version = "1.0";
+    return 0;
+}
+
+int CZarvoTestLegacySamplingProtocol::Create(ZarvoLegacy::CZarvoAssayEngine* engine)
+{
+    if (!engine)
+        return 1;
+    m_pEngine = engine;
+    m_pRunDriver = engine->GetRunDriver();
+    m_pProtocolEngine = engine->GetProtocolEngine();
+    return 0;
+}
+
+void CZarvoTestLegacySamplingProtocol::Enter(int step)
+{
+    m_nStepIndex = step;
+    EnterStep();
+    std::string description;
+    GetStepDescription(description);
+    m_pEngine->AddLogEntry(2, description);
+    if (!m_pRunDriver)
+        return;
+    switch (step)
+    {
+    case 2:
+    {
+        int speed = 0;
+        m_pEngine->GetCapillaryRunSpeed(speed);
+        m_pRunDriver->SetFlowRate(speed);
+        m_pRunDriver->PrepareForCapillaryRun();
+        m_pRunDriver->StartCapillaryRun();
+        // The raw data of the flow starting up gives the baselines.
+        m_pRunDriver->EnableRawDataCollection();
+        break;
+    }
+    case 3:
+        MeasureBaselines();
+        m_pRunDriver->EnableEventDetection(m_pEngine->GetEventDetectionEngine());
+        break;
+    case 4:
+        m_pRunDriver->DisableEventDetection();
+        m_pRunDriver->PrepareForWaste();
+        m_pRunDriver->StartWaste();
+        break;
+    default:
+        break;
+    }
+}
+
+void CZarvoTestLegacySamplingProtocol::MeasureBaselines()
+{
+    std::vector<short> samples(static_cast<size_t>(kBaselineFrames) * 4 * 2);
+    int bytes = 0;
+    const int got = m_pRunDriver->GetRawData(samples.data(), static_cast<int>(samples.size() * 2), bytes);
+    m_pRunDriver->DisableRawDataCollection();
+    ZarvoLegacy::CZarvoEventDetection* detection = m_pEngine->GetEventDetectionEngine();
+    const int frames = std::min(bytes / 2 / 4, kBaselineFrames);
+    if (got == 0 && detection && frames > 0)
+        detection->FindBaseline(samples.data(), frames);
+}
+
+int CZarvoTestLegacySamplingProtocol::OnService()
+{
+    if (const int r = CZarvoProtocol::OnService())
+        return r;
+    switch (m_nCurrentStep)
+    {
+    case 0:
+        Enter(1);
+        break;
+    case 1:
+        if (Forced())
+            Enter(2);
+        break;
+    case 2:
+        if (StepElapsed() >= static_cast<uint32_t>(kStartMs))
+            Enter(3);
+        break;
+    case 3:
+    {
+        // The termination count switches detection off; the step's time ends a sample that never gets there.
+        int status = 0;
+        const bool detecting = !m_pRunDriver || (m_pRunDriver->GetStatus(status) == 0 &&
+                                                 (status & CZarvoRunDriver::kDetection) != 0);
+        if (!detecting || Forced() || StepElapsed() >= static_cast<uint32_t>(kAcquireMs))
+            Enter(4);
+        break;
+    }
+    default:
+        if (StepElapsed() >= static_cast<uint32_t>(kWasteMs))
+            ReinitializeProtocolState();
+        break;
+    }
+    return 0;
+}
+
+int CZarvoTestLegacyAssayEngine::GetName(std::string& name) const
+{
+    name = "Legacy Test";
+    return 0;
+}
+
+int CZarvoTestLegacyAssayEngine::GetExtName(std::string& name) const
+{
+    name = "LTS";
+    return 0;
+}
+
+// The regions at positions that split the annexin recording's populations.
+int CZarvoTestLegacyAssayEngine::PrepareRegions()
+{
+    auto* debris = new (std::nothrow) CZarvoRectRegion;
+    auto* annexin = new (std::nothrow) CZarvoDotPlotMarker;
+    auto* aad = new (std::nothrow) CZarvoDotPlotMarker;
+    if (!debris || !annexin || !aad)
+    {
+        delete debris;
+        delete annexin;
+        delete aad;
+        return 1;
+    }
+    debris->SetName("Non Excess Debris");
+    debris->Create(m_pRegionGatingEngine, "FSCLogMax", "PM1LogMax");
+    debris->SetRect(3.4f, 0.5f, 3.6f, 3.0f);
+    annexin->SetName("Annexin V - PE");
+    annexin->Create(m_pRegionGatingEngine, "PM1LogMax", "PM2LogMax");
+    annexin->SetXIntercept(1.6f);
+    annexin->SetRotation(10.0f);
+    aad->SetName("7 - AAD");
+    aad->Create(m_pRegionGatingEngine, "PM2LogMax", "PM1LogMax");
+    aad->SetXIntercept(1.5f);
+    aad->SetRotation(-12.0f);
+    int result = 0;
+    for (ZarvoLegacy::CZarvoRegion* region : {static_cast<ZarvoLegacy::CZarvoRegion*>(debris),
+                                              static_cast<ZarvoLegacy::CZarvoRegion*>(annexin),
+                                              static_cast<ZarvoLegacy::CZarvoRegion*>(aad)})
+        if (m_pRegionGatingEngine->AddRegion(region) != 0)
+        {
+            delete region;
+            result = 1;
+        }
+    return result;
+}
+
+int CZarvoTestLegacyAssayEngine::PrepareGates()
+{
+    int result = 0;
+    for (const GateRow& row : kAnnexinGates)
+    {
+        auto* gate = new (std::nothrow) CZarvoGate;
+        if (!gate)
+            return 1;
+        gate->Create(m_pRegionGatingEngine);
+        gate->SetName(row.name);
+        if (gate->SetDefinition(row.definition) != 0 || m_pRegionGatingEngine->AddGate(gate) != 0)
+        {
+            delete gate;
+            result = 1;
+        }
+    }
+    return result;
+}
+
+// FSC, the frame's last channel, is the master; the repository takes the ten legacy parameters.
+int CZarvoTestLegacyAssayEngine::PrepareEventDetection()
+{
+    if (!m_pEventDetection || !m_pActiveEventRepository)
+        return 1;
+    if (m_pEventDetection->SetMasterChannel(kMasterChannel) != 0 ||
+        m_pEventDetection->SetMasterThreshold(kMasterThreshold) != 0)
+        return 1;
+    for (int n = 0; n < ZarvoLegacy::kLegacyParameterCount; ++n)
+        if (m_pActiveEventRepository->SetParameterName(n, ZarvoLegacy::kLegacyParameters[n].name,
+                                                       ZarvoLegacy::kLegacyParameters[n].shortName) != 0)
+            return 1;
+    return 0;
+}
+
+int CZarvoTestLegacyAssayEngine::PrepareProtocols()
+{
+    auto* sampling = new (std::nothrow) CZarvoTestLegacySamplingProtocol;
+    if (!sampling)
+        return 1;
+    if (sampling->Create(this) != 0)
+    {
+        delete sampling;
+        return 1;
+    }
+    m_Protocols.push_back(sampling);
+    return 0;
+}
+} // namespace ZarvoTestLegacy

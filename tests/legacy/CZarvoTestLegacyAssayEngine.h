@@ -1,0 +1,47 @@
+// The legacy test build's engine: the annexin assay's three regions and thirteen gates and a four-step
+// "Sampling Protocol" (an operator prompt, the capillary run, acquisition with detection until the
+// termination count or the step's time, then waste), so that the harness runs a legacy engine end to end.
+#pragma once
+
+#include "legacy/engine/CZarvoAssayEngine.h"
+#include "legacy/runner/CZarvoProtocol.h"
+
+namespace ZarvoTestLegacy
+{
+class CZarvoTestLegacySamplingProtocol : public ZarvoLegacy::CZarvoProtocol
+{
+public:
+    static constexpr int kStartMs = 2000;
+    // Long enough that a loaded machine at a high time scale still plays the termination count.
+    static constexpr int kAcquireMs = 300000;
+    static constexpr int kWasteMs = 5000;
+    // One pool buffer of four channels: the frames the baselines are measured on.
+    static constexpr int kBaselineFrames = 12500;
+
+    CZarvoTestLegacySamplingProtocol();
+    int GetProtocolName(std::string& name) const override;
+    int GetProtocolVersion(std::string& version) const override;
+    int Create(ZarvoLegacy::CZarvoAssayEngine* engine) override;
+    int OnService() override;
+
+private:
+    void Enter(int step);
+    void MeasureBaselines();
+    bool Forced() const { return m_bForcedNextStep; }
+    ZarvoLegacy::CZarvoAssayEngine* m_pEngine = nullptr;
+};
+
+class CZarvoTestLegacyAssayEngine : public ZarvoLegacy::CZarvoAssayEngine
+{
+public:
+    int GetName(std::string& name) const override;
+    int GetExtName(std::string& name) const override;
+    static constexpr int kMasterChannel = 3;
+    static constexpr int kMasterThreshold = 50;
+
+    int PrepareEventDetection() override;
+    int PrepareRegions() override;
+    int PrepareGates() override;
+    int PrepareProtocols() override;
+};
+} // namespace ZarvoTestLegacy

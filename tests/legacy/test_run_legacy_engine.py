@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""A legacy engine through the harness: the test build's engine on the playback instrument acquires an annexin
+recording with its "Sampling Protocol" (the operator prompt answered) up to its termination count, and its
+gating agrees with legacy_gating_ref.py over the events it wrote, count by count and event by event.
+
+ZARVO_RUN names the harness, ZARVO_TEST_LEGACY_LIB the test build and ZARVO_RAWGEN the recording generator;
+without them the tests are skipped. Standard library plus the reference's numpy.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+
+RUN = os.environ.get("ZARVO_RUN")
+LIB = os.environ.get("ZARVO_TEST_LEGACY_LIB")
+RAWGEN = os.environ.get("ZARVO_RAWGEN")
+REF = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "legacy_gating_ref.py")
+# The test engine's region positions, as the reference takes them.
+REGIONS = ["R0=3.4,0.5,3.6,3.0", "Annexin V - PE=1.6@10", "R2=1.5@-12"]
+STEPS = ["step 1 MSG::Load the sample tube, then click OK.##TITLE::Sampling", "step 2 Starting Capillary Run...",
+         "step 3 Acquiring...", "step 4 Waste..."]
+
+
+@unittest.skipUnless(RUN and LIB and RAWGEN, "ZARVO_RUN, ZARVO_TEST_LEGACY_LIB, ZARVO_RAWGEN")
+class RunLegacyEngineTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.TemporaryDirectory()
+        cls.raw = os.path.join(cls.root.name, "r.raw")
+        subprocess.run([RAWGEN, "--early", "--headerless", "--populations", "annexin", "--out", cls.raw], check=True,
+                       capture_output=True, timeout=120)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.root.cleanup()
+
+    def run_engine(self, namespace, *options):
+        # Of this process: the claim is one per namespace.
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZARVO_IPC_NAMESPACE="%s%d_" % (namespace, os.getpid()))
+        return subprocess.run([RUN, "--lib", LIB, "--sim", "playback", "--recording", self.raw, "--factory",
+                               "CreateZarvoTestLegacyAssayEngine", "--time-scale", "200", *options],
+                              capture_output=True, text=True, timeout=120, env=env)
+
+    def test_the_sampling_protocol_acquires_the_termination_count_and_gates_as_the_reference(self):
+        csv = os.path.join(self.root.name, "e.csv")
+        run = self.run_engine("runlegacyengine_", "--events", "1000", "--start", "Sampling Protocol",
+                              "--events-csv", csv)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        lines = run.stdout.splitlines()
+        self.assertEqual([line for line in lines if line.startswith("step ")], STEPS)
+        self.assertIn("prompt answered", lines)
+        self.assertIn("protocol Sampling Protocol ended, status 0", lines)
+        status = [re.fullmatch(r"events (\d+) status 0x([0-9a-f]+)", line) for line in lines]
+        status = [m for m in status if m]
+        self.assertEqual(len(status), 1, run.stdout)
+        self.assertEqual(int(status[0].group(1)), 1000)
+        self.assertEqual(int(status[0].group(2), 16) & 0x20, 0, "detection still on")
+        gates = [line for line in lines if line.startswith("gate ")]
+        self.assertEqual(len(gates), 13, run.stdout)
+        region_args = [arg for setting in REGIONS for arg in ("--region", setting)]
+        ref = subprocess.run([sys.executable, REF, csv, "--masks"] + region_args, check=True, capture_output=True,
+                             text=True, timeout=120).stdout.splitlines()
+        self.assertEqual(gates, [line for line in ref if line.startswith("gate ")])
+        # Every gate splits the events, so the comparison says something.
+        for line in gates:
+            self.assertNotRegex(line, r": (0|1000)$")
+        with open(csv) as rows:
+            next(rows)
+            masks = [" ".join([r.split(",")[0]] + r.strip().split(",")[-2:]) for r in rows]
+        self.assertEqual(len(masks), 1000)
+        self.assertEqual(masks, [line for line in ref if not line.startswith(("region ", "gate "))])
+
+    def test_a_protocol_the_engine_lacks_fails_and_the_engine_is_still_released(self):
+        run = self.run_engine("runlegacyengine_missing_", "--start", "No Such Protocol")
+        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+        lines = run.stdout.splitlines()
+        self.assertIn("protocol No Such Protocol: not found", lines)
+        self.assertIn("events 0 status 0x01", lines)
+        self.assertEqual(lines[-1], "released")
+
+
+if __name__ == "__main__":
+    unittest.main()
