@@ -69,7 +69,6 @@ void BM_LegacyPlaybackSecond(benchmark::State& state)
     instrument.Initialize();
     instrument.GetRunDriver()->EnableEventDetection(engine.GetEventDetectionEngine());
     long long events = 0;
-    const std::clock_t start = std::clock();
     for (auto _ : state)
     {
         for (int tick = 0; tick < 10; ++tick)
@@ -82,7 +81,6 @@ void BM_LegacyPlaybackSecond(benchmark::State& state)
         engine.GetActiveEventRepository()->ClearAllEvents();
         state.ResumeTiming();
     }
-    const double cpuSeconds = double(std::clock() - start) / CLOCKS_PER_SEC;
     benchmark::DoNotOptimize(events);
     instrument.GetRunDriver()->Abort();
     engine.Shutdown();
