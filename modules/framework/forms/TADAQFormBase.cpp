@@ -161,6 +161,7 @@ TADAQFormBase::TADAQFormBase(QWidget* parent) : TAAutomatForm(parent)
     ActionList.append(ActionNewSession);
     ActionList.append(ActionThreshold);
     BuildRuleControls();
+    BuildAnalysisControls();
 
     // FormCreate
     BaseCaption = windowTitle();

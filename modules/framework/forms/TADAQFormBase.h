@@ -82,6 +82,20 @@ public:
     virtual void ClearErrorCounts();
     virtual void EnableAnalysisControls(bool) {}
 
+    // Analysis mode (TADAQFormBaseAnalysis.cpp) and the hooks the device form and the assay windows fill;
+    // empty here.
+    virtual void SetAnalysisMode(bool analysis);
+    virtual void BtnAcqAnalysisClick();
+    virtual void ProtocolStopped() {}
+    virtual void UpdateModeControls(bool) {}
+    virtual void UpdateLoaderButtons() {}
+    virtual void HaltWorklist(bool) {}
+    virtual void FormShownHook() {}
+    virtual void ApplyAcquisitionSettings() {}
+    virtual void LoaderArmChanged(bool) {}
+    bool TrayMoving = false;
+    bool Vimo2Instrument = false;
+
     // The enabling rules, the settings edits and the displays.
     void UpdateControlStates() override;
     void EnableAcquisitionControls(bool enable) override;
@@ -204,6 +218,7 @@ protected:
     void SPDGChange();
     void PMChange(int photomultiplier, int value);
     void BuildRuleControls();
+    void BuildAnalysisControls();
     // Both drives an acquisition writes to have room; refusing, the operator is told and the log keeps it.
     bool CheckDiskSpace();
     void NextStep(QObject* sender);
