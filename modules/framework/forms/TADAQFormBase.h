@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QGroupBox;
 class QListWidget;
@@ -95,6 +97,49 @@ public:
     virtual void LoaderArmChanged(bool) {}
     bool TrayMoving = false;
     bool Vimo2Instrument = false;
+
+    // Analysis files and batch jobs (TADAQFormBaseAnalysis.cpp).
+    virtual void CloseDataFiles(const QString& fileName, bool abandon);
+    virtual void BtnOpenDataSetClick();
+    virtual void BtnApplyChangesClick();
+    virtual void ShowCurrentSample();
+    virtual void ShowInstrumentSettings();
+    virtual void UpdateAnalysisControls() { EnableAnalysisControls(HasFullAccess()); }
+    virtual void SetupPlots() {}
+    virtual int AskSaveBeforeOpen();
+    // Opens a data file for analysis (the dialog's road after the name); false when it failed.
+    bool OpenAnalysisFile(const QString& fileName);
+    // The first data set's instrument type, the whole number of "ZRV$INSTRUMENTTYPE"; -1 when the
+    // keyword is missing, too long for its 5 characters or no whole number.
+    int FileInstrumentType() const;
+    int LoadDataset(int index);
+    bool SaveAnalysisChanges();
+    void SelectListItem(QListWidget* list, bool select, int index);
+    void SampleListClicked();
+    void BtnPreviousSampleClick();
+    void BtnNextSampleClick();
+    void BtnExportFCS2Click();
+    void BtnExportSpreadsheetClick();
+    void RunExportJob(const QString& path);
+    void ApplyChangesStep();
+    void ExportFCS2Step();
+    void ExportCSVStep();
+    // The assay's three-letter data code ("SLV").
+    QString DataCode() const;
+    static void OnSampleListEntry(intptr_t host, const char* text);
+    static bool OnExportProgress(intptr_t host, int32_t index, int32_t total);
+    // The export files chosen (the file dialogs' roads; tests replace them).
+    std::function<QString(const QString& title, const QString& filter)> ChooseExportFile;
+    ZarvoHandle SessionHandle = 0;
+    ZarvoHandle DummyDriver = 0;
+    int CurrentDataset = -1;
+    bool LoadingDataset = false;
+    bool ForceModified = false;
+    int BatchIndex = 0;
+    int BatchResult = 0;
+    QString BatchTarget;
+    QString ApplyErrors;
+    int LastParameterIndex = 0;
 
     // The enabling rules, the settings edits and the displays.
     void UpdateControlStates() override;
