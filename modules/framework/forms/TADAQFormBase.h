@@ -140,6 +140,12 @@ public:
     QString BatchTarget;
     QString ApplyErrors;
     int LastParameterIndex = 0;
+    // The sliding button group and left panel: each step moves them and pauses (10 ms, messages served;
+    // tests answer at once). The slide button's text: "Show " or "Hide " and the group's name.
+    virtual void OnShowButtonGroupClicked();
+    virtual void OnShowLeftPanelClicked();
+    QString ButtonGroupSlideText() const;
+    std::function<void(int ms)> SlidePause;
 
     // The enabling rules, the settings edits and the displays.
     void UpdateControlStates() override;

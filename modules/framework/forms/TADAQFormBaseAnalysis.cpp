@@ -13,12 +13,14 @@
 #include "vcl/TVclControls.h"
 #include "vcl/TVclDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
 
 namespace
 {
@@ -40,6 +42,11 @@ void TADAQFormBase::BuildAnalysisControls()
     for (QPushButton* next : {BtnNextSample, BtnUnitNextSample})
         connect(next, &QPushButton::clicked, this, [this] { BtnNextSampleClick(); });
     connect(SampleListBox, &QListWidget::itemClicked, this, [this] { SampleListClicked(); });
+    SlidePause = [](int ms)
+    {
+        QCoreApplication::processEvents();
+        QThread::msleep(static_cast<unsigned long>(ms));
+    };
     ChooseExportFile = [this](const QString& title, const QString& filter)
     { return TDialogRunner::getSaveFileName(this, title, ZarvoSystem::SamplesFolder(), Vcl::QtFilter(filter)); };
 }
@@ -68,6 +75,8 @@ void TADAQFormBase::SetAnalysisMode(bool analysis)
         LbSampleNo->setText(QStringLiteral("Next Sample #"));
         AnalysisButtonGroup->hide();
     }
+    if (auto* slide = findChild<QAbstractButton*>(QStringLiteral("BtnShowButtonGroup")))
+        slide->setText(ButtonGroupSlideText());
 }
 
 void TADAQFormBase::BtnAcqAnalysisClick()
@@ -572,4 +581,80 @@ bool TADAQFormBase::OnExportProgress(intptr_t host, int32_t index, int32_t total
     // The clicks meant for the wait form are served, so that "Stop" can be pressed.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     return !wait.CancelRequested;
+}
+
+QString TADAQFormBase::ButtonGroupSlideText() const
+{
+    const QWidget* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup"));
+    const bool out = !group || group->x() > width() - 397;
+    return (out ? QStringLiteral("Show ") : QStringLiteral("Hide ")) +
+           (AnalysisMode ? QStringLiteral("Analysis Buttons") : QStringLiteral("Acquisition Buttons"));
+}
+
+void TADAQFormBase::OnShowButtonGroupClicked()
+{
+    auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup"));
+    if (!group)
+        return;
+    const int w = width();
+    // The group is out while its left edge is beyond w - 397; in, it stands at w - 397, out at w - 20.
+    if (group->x() > w - 397)
+    {
+        for (int n = 19; n >= 0; --n)
+        {
+            group->move(n * n + w - 397, group->y());
+            SlidePause(10);
+        }
+        if (AnalysisMode)
+            AnalysisButtonGroup->repaint();
+    }
+    else
+    {
+        for (int i = 0; i <= 19; ++i)
+        {
+            group->move(i * i + w - 397, group->y());
+            SlidePause(10);
+        }
+        group->move(w - 20, group->y());
+    }
+    if (auto* slide = findChild<QAbstractButton*>(QStringLiteral("BtnShowButtonGroup")))
+    {
+        slide->setText(ButtonGroupSlideText());
+        slide->setToolTip(slide->text());
+    }
+}
+
+void TADAQFormBase::OnShowLeftPanelClicked()
+{
+    PAppClient->setUpdatesEnabled(false);
+    PAppLeftPanel->raise();
+    QString text;
+    if (PAppLeftPanel->x() != 0)
+    {
+        text = QStringLiteral("Hide Left Panel");
+        for (int n = 13; n >= 0; --n)
+        {
+            PAppLeftPanel->move(-n * n, PAppLeftPanel->y());
+            SlidePause(10);
+        }
+        PAppClient->setGeometry(208, PAppClient->y(), PApplications->width() - 238, PAppClient->height());
+    }
+    else
+    {
+        text = QStringLiteral("Show Left Panel");
+        for (int i = 0; i <= 13; ++i)
+        {
+            PAppLeftPanel->move(-i * i, PAppLeftPanel->y());
+            SlidePause(10);
+        }
+        PAppLeftPanel->move(-185, PAppLeftPanel->y());
+        PAppClient->setGeometry(24, PAppClient->y(), PApplications->width() - 54, PAppClient->height());
+        PAppLeftPanel->lower();
+    }
+    if (auto* slide = findChild<QAbstractButton*>(QStringLiteral("BtnShowLeftPanel")))
+    {
+        slide->setText(text);
+        slide->setToolTip(text);
+    }
+    PAppClient->setUpdatesEnabled(true);
 }

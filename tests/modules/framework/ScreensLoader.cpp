@@ -98,7 +98,8 @@ struct DeviceScreen : TADAQFormDevice
                 SampleListBox->addItem(QString::fromLatin1(line));
             SampleListBox->setCurrentRow(1);
             VSOutlookBar->setCurrentWidget(VSOutlookBar->Group(QStringLiteral("VSAnalysisSampleList")));
-            PAppLeftPanel->hide();
+            SlidePause = [](int) {};
+            OnShowLeftPanelClicked();
         }
         UpdateLoaderButtons();
     }

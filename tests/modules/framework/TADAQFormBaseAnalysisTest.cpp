@@ -509,3 +509,58 @@ TEST_F(AnalysisTest, TheSaveChangesQuestionsYesAndNoRoads)
         EXPECT_EQ(form.titles.size(), c.answer == 1 ? 1u : 0u);
     }
 }
+
+TEST_F(AnalysisTest, TheButtonGroupAndTheLeftPanelSlideByTheirSquares)
+{
+    Form form;
+    form.resize(1272, 770);
+    auto* group = new QWidget(&form);
+    group->setObjectName(QStringLiteral("GBButtonGroup"));
+    auto* slide = new QPushButton(&form);
+    slide->setObjectName(QStringLiteral("BtnShowButtonGroup"));
+    const int w = form.width();
+    group->move(w - 20, 40);
+    std::vector<int> lefts;
+    form.SlidePause = [&](int ms)
+    {
+        EXPECT_EQ(ms, 10);
+        lefts.push_back(group->x());
+    };
+    form.SetAnalysisMode(true);
+    EXPECT_EQ(slide->text(), QStringLiteral("Show Analysis Buttons"));
+    form.OnShowButtonGroupClicked();
+    std::vector<int> in;
+    for (int n = 19; n >= 0; --n)
+        in.push_back(n * n + w - 397);
+    EXPECT_EQ(lefts, in);
+    EXPECT_EQ(group->x(), w - 397);
+    EXPECT_EQ(slide->text(), QStringLiteral("Hide Analysis Buttons"));
+    EXPECT_EQ(slide->toolTip(), QStringLiteral("Hide Analysis Buttons"));
+    lefts.clear();
+    form.OnShowButtonGroupClicked();
+    ASSERT_EQ(lefts.size(), 20u);
+    EXPECT_EQ(lefts.back(), 361 + w - 397);
+    EXPECT_EQ(group->x(), w - 20);
+    EXPECT_EQ(slide->text(), QStringLiteral("Show Analysis Buttons"));
+    form.SetAnalysisMode(false);
+    EXPECT_EQ(slide->text(), QStringLiteral("Show Acquisition Buttons"));
+
+    std::vector<int> panel;
+    form.PApplications->resize(1272, 728);
+    form.SlidePause = [&](int) { panel.push_back(form.PAppLeftPanel->x()); };
+    form.PAppLeftPanel->move(0, form.PAppLeftPanel->y());
+    form.OnShowLeftPanelClicked();
+    ASSERT_EQ(panel.size(), 14u);
+    EXPECT_EQ(panel[1], -1);
+    EXPECT_EQ(panel.back(), -169);
+    EXPECT_EQ(form.PAppLeftPanel->x(), -185);
+    EXPECT_EQ(form.PAppClient->x(), 24);
+    EXPECT_EQ(form.PAppClient->width(), form.PApplications->width() - 54);
+    panel.clear();
+    form.OnShowLeftPanelClicked();
+    ASSERT_EQ(panel.size(), 14u);
+    EXPECT_EQ(panel.front(), -169);
+    EXPECT_EQ(form.PAppLeftPanel->x(), 0);
+    EXPECT_EQ(form.PAppClient->x(), 208);
+    EXPECT_EQ(form.PAppClient->width(), form.PApplications->width() - 238);
+}
