@@ -50,7 +50,8 @@ int32_t NextWindowNumber()
 
 void OnLoaderArm(intptr_t host, bool raised)
 {
-    if (auto* form = TZarvoCore::HostForm<TADAQFormDevice>(host))
+    // The host pointer is the acquisition form's (SetUDAQFormDevicePointer).
+    if (auto* form = TZarvoCore::HostForm<TADAQFormBase>(host))
         form->LoaderArmChanged(raised);
 }
 

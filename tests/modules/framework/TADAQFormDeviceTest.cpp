@@ -11,6 +11,7 @@
 #include "platform/usb/CZarvoUsbRegistry.h"
 #include "sim/plate/CZarvoSimPlateDevice.h"
 #include "vcl/TVclControls.h"
+#include "vcl/TVclFormat.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -461,4 +462,42 @@ TEST_F(DeviceFormTest, TheCommandComponentIsTheFormsAndTheWindowNumbersDiffer)
     EXPECT_EQ(a.Loader().Clicks, a.AutoManager);
     EXPECT_NE(a.findChild<QObject*>(QStringLiteral("AutoManager")), nullptr);
     EXPECT_EQ(TADAQFormDevice::Current(), &b);
+}
+
+namespace
+{
+// The protein-expression window's overrides, as its stand-in: the dilution fields and its own tool
+// button after the framework's lock.
+struct ProteinStandIn : Form
+{
+    QLineEdit* EDilution = new QLineEdit(this);
+    QLineEdit* ETotalVolume = new QLineEdit(this);
+    QPushButton* TbGates = new QPushButton(this);
+    bool fieldsLockedFirst = false;
+    void SetDilutionInfo(float dilution, float volume) override
+    {
+        TADAQFormDevice::SetDilutionInfo(dilution, volume);
+        EDilution->setText(Vcl::FormatFloat(QStringLiteral("###0.##"), dilution));
+        ETotalVolume->setText(Vcl::FormatFloat(QStringLiteral("###0.##"), volume));
+    }
+    void LockSampleControls() override
+    {
+        TADAQFormDevice::LockSampleControls();
+        fieldsLockedFirst = !LPeakNb->isEnabled() && !EditSampleID->isEnabled();
+        TbGates->setEnabled(!IsProtocolRunning());
+    }
+};
+} // namespace
+
+TEST_F(DeviceFormTest, TheAssayWindowsOverridesShowTheDilutionAndLockAfterTheFramework)
+{
+    ProteinStandIn form;
+    form.SetDilutionInfo(2.5f, 125.125f);
+    EXPECT_EQ(form.EDilution->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(form.ETotalVolume->text(), QStringLiteral("125.13"));
+    form.LPeakNb->setEnabled(true);
+    form.CurrentProtocol = 12;
+    form.UpdateLoaderButtons();
+    EXPECT_TRUE(form.fieldsLockedFirst);
+    EXPECT_FALSE(form.TbGates->isEnabled());
 }
