@@ -18,6 +18,7 @@ class QPushButton;
 class QLineEdit;
 class QSpinBox;
 class QTimer;
+class TAProgress;
 
 // A protocol step's description split into its prompt and its phase title.
 struct TProtocolPrompt
@@ -146,6 +147,13 @@ public:
     virtual void OnShowLeftPanelClicked();
     QString ButtonGroupSlideText() const;
     std::function<void(int ms)> SlidePause;
+    // Printing: one selected data set at once, several under the progress form when CanPrint allows.
+    virtual void PrintResults() {}
+    virtual bool CanPrint() { return false; }
+    void BtnPrintClick();
+    void OnBtnPrintPreviewClicked();
+    void PrintStep(TAProgress& progress);
+    bool PrintPreview = true;
 
     // The enabling rules, the settings edits and the displays.
     void UpdateControlStates() override;

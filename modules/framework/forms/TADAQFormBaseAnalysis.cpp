@@ -7,6 +7,7 @@
 #include "app/THard.h"
 #include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
+#include "dialogs/TAProgress.h"
 #include "platform/ZarvoSystem.h"
 #include "forms/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
@@ -41,6 +42,8 @@ void TADAQFormBase::BuildAnalysisControls()
         connect(previous, &QPushButton::clicked, this, [this] { BtnPreviousSampleClick(); });
     for (QPushButton* next : {BtnNextSample, BtnUnitNextSample})
         connect(next, &QPushButton::clicked, this, [this] { BtnNextSampleClick(); });
+    connect(BtnPrint, &QPushButton::clicked, this, [this] { BtnPrintClick(); });
+    connect(BtnPrintPreview, &QPushButton::clicked, this, [this] { OnBtnPrintPreviewClicked(); });
     connect(SampleListBox, &QListWidget::itemClicked, this, [this] { SampleListClicked(); });
     SlidePause = [](int ms)
     {
@@ -657,4 +660,98 @@ void TADAQFormBase::OnShowLeftPanelClicked()
         slide->setToolTip(text);
     }
     PAppClient->setUpdatesEnabled(true);
+}
+
+void TADAQFormBase::BtnPrintClick()
+{
+    const int selected = int(SampleListBox->selectedItems().size());
+    if (!(AnalysisFileOpen || SessionOpen) || selected == 0)
+    {
+        UpdateControlStates();
+        return;
+    }
+    PrintPreview = false;
+    if (selected == 1)
+    {
+        PrintResults();
+        return;
+    }
+    if (!CanPrint())
+        return;
+    BatchIndex = 0;
+    LockUserInterface();
+    TAProgress progress(this);
+    progress.Run(QStringLiteral("Printing selected samples ..."), 3 * selected + 1, [this, &progress] { PrintStep(progress); });
+    if (SessionHandle)
+    {
+        if (Core().ZarvoAssayEngine_ReadFCSDataset(EngineHandle, SessionHandle, CurrentDataset) != 0)
+        {
+            const int number = CurrentDataset + 1;
+            CloseDataFiles(QString(), true);
+            Question(QStringLiteral("Error occurred while trying to read dataset no. %1. FCS file has been closed.")
+                         .arg(number),
+                     false);
+        }
+        else
+        {
+            ShowCurrentSample();
+            Core().ZarvoAssayEngine_SetDataModifiedFlag(EngineHandle, false);
+        }
+    }
+    UnlockUserInterface();
+    UpdateControlStates();
+}
+
+void TADAQFormBase::PrintStep(TAProgress& progress)
+{
+    // The operator's Cancel is served between the stages of a data set.
+    auto stopped = [&progress]
+    {
+        QCoreApplication::processEvents();
+        if (!progress.CancelRequested)
+            return false;
+        progress.Finish();
+        return true;
+    };
+    const int n = NextSelected(SampleListBox, BatchIndex);
+    if (n < 0)
+    {
+        progress.Finish();
+        return;
+    }
+    BatchIndex = n + 1;
+    if (stopped())
+        return;
+    const QString line = SampleListBox->item(n)->text();
+    progress.Advance(QStringLiteral("Reading FCS Dataset - ") + line);
+    if (Core().ZarvoAssayEngine_ReadFCSDataset(EngineHandle, SessionHandle, n) != 0)
+    {
+        progress.Advance(QStringLiteral("Error in reading FCS Dataset - ") + line);
+        CloseDataFiles(QString(), true);
+        progress.Finish();
+        return;
+    }
+    progress.Advance(QStringLiteral("Updating plots and stats - ") + line);
+    if (stopped())
+        return;
+    ShowCurrentSample();
+    Core().ZarvoAssayEngine_SetDataModifiedFlag(EngineHandle, false);
+    if (stopped())
+        return;
+    progress.Advance(QStringLiteral("Printing sample - ") + line);
+    PrintResults();
+    stopped();
+}
+
+void TADAQFormBase::OnBtnPrintPreviewClicked()
+{
+    const int selected = int(SampleListBox->selectedItems().size());
+    if (!(AnalysisFileOpen || SessionOpen) || selected == 0)
+    {
+        UpdateControlStates();
+        return;
+    }
+    PrintPreview = true;
+    if (selected == 1)
+        PrintResults();
 }

@@ -6,6 +6,7 @@
 #include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
 #include "forms/TADAQFormBase.h"
+#include "dialogs/TAProgress.h"
 #include "forms/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
 
@@ -563,4 +564,65 @@ TEST_F(AnalysisTest, TheButtonGroupAndTheLeftPanelSlideByTheirSquares)
     EXPECT_EQ(form.PAppLeftPanel->x(), 0);
     EXPECT_EQ(form.PAppClient->x(), 208);
     EXPECT_EQ(form.PAppClient->width(), form.PApplications->width() - 238);
+}
+
+namespace
+{
+struct PrintingForm : Form
+{
+    std::vector<std::pair<int, bool>> printed; // data set held, preview
+    bool canPrint = true;
+    int cancelAfter = -1; // the print after which the operator cancels
+    void PrintResults() override
+    {
+        printed.emplace_back(session.read, PrintPreview);
+        if (int(printed.size()) == cancelAfter)
+            if (auto* progress = findChild<TAProgress*>())
+                progress->BtCancel->click();
+    }
+    bool CanPrint() override { return canPrint; }
+};
+} // namespace
+
+TEST_F(AnalysisTest, PrintingOneSelectedDataSetOrSeveralUnderTheProgressForm)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<int> lines;
+        bool preview;
+        bool canPrint;
+        int cancelAfter;
+        std::vector<std::pair<int, bool>> printed;
+        std::vector<std::string> reads;
+    };
+    const Case cases[] = {
+        {"one", {2}, false, true, -1, {{2, false}}, {}},
+        {"one previewed", {2}, true, true, -1, {{2, true}}, {}},
+        {"several previewed", {1, 3}, true, true, -1, {}, {}},
+        {"several", {1, 3}, false, true, -1, {{1, false}, {3, false}}, {"Read 1", "Read 3", "Read 1"}},
+        {"several, not allowed", {1, 3}, false, false, -1, {}, {}},
+        {"cancelled after the first", {1, 2, 3}, false, true, 1, {{1, false}}, {"Read 1", "Read 1"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PrintingForm form;
+        form.Open();
+        form.canPrint = c.canPrint;
+        form.cancelAfter = c.cancelAfter;
+        if (c.lines.front() != 0)
+            form.LoadDataset(c.lines.front()); // the loaded line joins a selection
+        session.calls.clear();
+        form.SampleListBox->clearSelection();
+        for (int line : c.lines)
+            form.SampleListBox->item(line)->setSelected(true);
+        form.SampleListClicked();
+        (c.preview ? form.BtnPrintPreview : form.BtnPrint)->click();
+        if (c.preview && c.lines.size() > 1)
+            form.OnBtnPrintPreviewClicked(); // the disabled button's handler itself
+        EXPECT_EQ(form.printed, c.printed);
+        EXPECT_EQ(Calls("Read "), c.reads);
+        EXPECT_TRUE(form.AnalysisFileOpen);
+    }
 }
