@@ -88,18 +88,59 @@ void TADAQFormBase::BtnAcqAnalysisClick()
     {
         if (!ReadyForNextSample)
             SetReadyForNextSample(true);
-        if (EngineHandle && Core().ZarvoAssayEngine_ResetCurrentDatasetNum)
+        if (EngineHandle)
             Core().ZarvoAssayEngine_ResetCurrentDatasetNum(EngineHandle);
         AddLogEntry(1, QStringLiteral("Switch to Analysis Mode"));
         SetAnalysisMode(true);
+        // The file being acquired is analysed.
+        if (SessionOpen && SessionHandle > 0)
+        {
+            SampleListBox->clear();
+            Core().ZarvoFCSSession_PopulateFCSSamplesList(SessionHandle, reinterpret_cast<intptr_t>(this),
+                                                          &TADAQFormBase::OnSampleListEntry);
+            CurrentDataset = SampleListBox->count() - 1;
+            if (CurrentDataset >= 0 && LoadDataset(CurrentDataset) == 0)
+                AnalysisFileOpen = true;
+        }
     }
     else
     {
-        if (!InstrumentAvailable || (AnalysisFileOpen && !SessionOpen))
+        if (!InstrumentAvailable || !(!AnalysisFileOpen || SessionOpen || SaveAnalysisChanges()))
             return;
         AddLogEntry(1, QStringLiteral("Switch to Acquisition Mode"));
         SetAnalysisMode(false);
         AnalysisFileOpen = false;
+        if (SessionOpen && SessionHandle > 0)
+        {
+            if (CurrentDataset >= 0 && Core().ZarvoAssayEngine_IsDataModified(EngineHandle, SessionHandle) &&
+                Core().ZarvoAssayEngine_UpdateFCSDataset(EngineHandle, SessionHandle) != 0)
+            {
+                const int number = CurrentDataset + 1;
+                Question(QStringLiteral("Error occurred while trying to update dataset no. %1. FCS file has been "
+                                        "closed.")
+                             .arg(number),
+                         false);
+                CloseDataFiles(QString(), true);
+            }
+            else
+            {
+                Core().ZarvoAssayEngine_ResetCurrentDatasetNum(EngineHandle);
+                if (LoadDataset(SampleListBox->count() - 1) != 0)
+                    HaltWorklist(true);
+            }
+            ReadyForNextSample = false;
+            SetReadyForNextSample(true);
+            if (CurrentDataset < 0)
+                EditSampleNo->setValue(1);
+            if (EngineHandle)
+            {
+                LPeakNb->setValue(Core().ZarvoAssayEngine_GetTerminationCount(EngineHandle));
+                const int next = Core().ZarvoAssayEngine_GetSampleCounter(EngineHandle) + 1;
+                ESampleNb->setMaximum(next);
+                ESampleNb->setValue(next);
+                SampleCount = next - 1;
+            }
+        }
         UpdateChannelBaseline();
     }
     UpdateControlStates();

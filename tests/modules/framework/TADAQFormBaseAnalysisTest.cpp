@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ struct Session
     int read = -1;                    // the data set the engine holds
     bool modified = false;
     int32_t csvResult = 0;
+    int32_t updateResult = 0;
     int stopAt = -1; // the progress call at which the operator presses "Stop"
     std::vector<std::string> calls;
 };
@@ -164,7 +166,12 @@ struct AnalysisTest : ::testing::Test
             session.calls.push_back(std::string("Log ") + text);
             return int32_t(0);
         };
-        t.ZarvoAssayEngine_ResetCurrentDatasetNum = [](ZarvoHandle) {};
+        t.ZarvoAssayEngine_ResetCurrentDatasetNum = [](ZarvoHandle) { session.calls.push_back("ResetCurrent"); };
+        t.ZarvoAssayEngine_UpdateFCSDataset = [](ZarvoHandle, ZarvoHandle)
+        {
+            session.calls.push_back("Update");
+            return session.updateResult;
+        };
         t.ZarvoRunDriver_GetStatus = [](ZarvoHandle) { return int32_t(0); };
         t.ZarvoRunDriver_GetMotorPosition = [](ZarvoHandle) { return 0.f; };
         t.ZarvoRunDriver_IsMotorAtEOS = [](ZarvoHandle) { return false; };
@@ -624,5 +631,65 @@ TEST_F(AnalysisTest, PrintingOneSelectedDataSetOrSeveralUnderTheProgressForm)
         EXPECT_EQ(form.printed, c.printed);
         EXPECT_EQ(Calls("Read "), c.reads);
         EXPECT_TRUE(form.AnalysisFileOpen);
+    }
+}
+
+TEST_F(AnalysisTest, TheFileBeingAcquiredIsAnalysedAndAcquisitionGoesOnWithIt)
+{
+    Form form;
+    form.SessionOpen = true;
+    form.SessionHandle = 7;
+    form.BtnAcqAnalysisClick();
+    EXPECT_TRUE(form.AnalysisMode);
+    EXPECT_TRUE(form.AnalysisFileOpen);
+    EXPECT_EQ(form.SampleListBox->count(), 4);
+    EXPECT_EQ(form.CurrentDataset, 3);
+    EXPECT_EQ(Calls("Read "), std::vector<std::string>{"Read 3"});
+    EXPECT_EQ(Calls("Log"), std::vector<std::string>{"Log Switch to Analysis Mode"});
+
+    struct Case
+    {
+        const char* what;
+        bool modified;
+        int32_t update;
+        std::vector<std::string> calls;
+        const char* message; // empty: none
+        bool stillOpen;
+    };
+    const Case cases[] = {
+        {"unchanged", false, 0, {"ResetCurrent", "Read 3"}, "", true},
+        {"changed", true, 0, {"Update", "ResetCurrent", "Read 3"}, "", true},
+        {"update failed", true, 4, {"Update"}, "Error occurred while trying to update dataset no. 2. FCS file has been closed.", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Form acquiring;
+        acquiring.SessionOpen = true;
+        acquiring.SessionHandle = 7;
+        acquiring.BtnAcqAnalysisClick();
+        acquiring.LoadDataset(1);
+        session.modified = c.modified;
+        session.updateResult = c.update;
+        session.calls.clear();
+        asked.clear();
+        acquiring.BtnAcqAnalysisClick();
+        EXPECT_FALSE(acquiring.AnalysisMode);
+        EXPECT_FALSE(acquiring.AnalysisFileOpen);
+        std::vector<std::string> calls;
+        for (const std::string& call : session.calls)
+            if (call == "Update" || call == "ResetCurrent" || call.rfind("Read ", 0) == 0)
+                calls.push_back(call);
+        EXPECT_EQ(calls, c.calls);
+        if (*c.message)
+            EXPECT_EQ(asked, std::vector<QString>{QLatin1String(c.message)});
+        else
+        {
+            EXPECT_TRUE(asked.empty());
+            // The next sample follows the last one: the counter of the data set read last, plus one.
+            EXPECT_EQ(acquiring.ESampleNb->value(), 5);
+            EXPECT_EQ(acquiring.SampleCount, 4);
+        }
+        EXPECT_EQ(acquiring.SessionOpen, c.stillOpen);
     }
 }
