@@ -154,6 +154,9 @@ public:
     void OnBtnPrintPreviewClicked();
     void PrintStep(TAProgress& progress);
     bool PrintPreview = true;
+    // The event-log viewer and the log comment, modal for the engine.
+    void BtnViewEventLogClicked();
+    void BtnLogCommentClick();
 
     // The enabling rules, the settings edits and the displays.
     void UpdateControlStates() override;

@@ -7,6 +7,9 @@
 #include "app/THard.h"
 #include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
+#include "dialogs/IAcquisitionOwner.h"
+#include "dialogs/TAFCSLogForm.h"
+#include "dialogs/TALogComment.h"
 #include "dialogs/TAProgress.h"
 #include "platform/ZarvoSystem.h"
 #include "forms/TAZarvoMsg.h"
@@ -29,6 +32,21 @@ TZarvoCore::Functions& Core()
 {
     return TZarvoCore::Instance().Table();
 }
+
+// The window as the shared dialogs see their owner.
+class TFormOwner : public IAcquisitionOwner
+{
+public:
+    explicit TFormOwner(TADAQFormBase& form) : mForm(form) {}
+    bool IsProtocolRunning() const override { return mForm.IsProtocolRunning(); }
+    bool SettingsAdjusted() const override { return mForm.SettingsAdjusted; }
+    bool HasFullAccess() const override { return mForm.HasFullAccess(); }
+    ZarvoHandle AssayEngine() const override { return mForm.EngineHandle; }
+    void SetForceModified() override { mForm.ForceModified = true; }
+
+private:
+    TADAQFormBase& mForm;
+};
 } // namespace
 
 void TADAQFormBase::BuildAnalysisControls()
@@ -44,6 +62,8 @@ void TADAQFormBase::BuildAnalysisControls()
         connect(next, &QPushButton::clicked, this, [this] { BtnNextSampleClick(); });
     connect(BtnPrint, &QPushButton::clicked, this, [this] { BtnPrintClick(); });
     connect(BtnPrintPreview, &QPushButton::clicked, this, [this] { OnBtnPrintPreviewClicked(); });
+    connect(BtnViewEventLog, &QPushButton::clicked, this, [this] { BtnViewEventLogClicked(); });
+    connect(BtnLogComment, &QPushButton::clicked, this, [this] { BtnLogCommentClick(); });
     connect(SampleListBox, &QListWidget::itemClicked, this, [this] { SampleListClicked(); });
     SlidePause = [](int ms)
     {
@@ -795,4 +815,21 @@ void TADAQFormBase::OnBtnPrintPreviewClicked()
     PrintPreview = true;
     if (selected == 1)
         PrintResults();
+}
+
+void TADAQFormBase::BtnViewEventLogClicked()
+{
+    if (auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup")))
+        group->raise();
+    TAFCSLogForm log(this);
+    log.ShowLog(EngineHandle);
+}
+
+void TADAQFormBase::BtnLogCommentClick()
+{
+    if (auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup")))
+        group->raise();
+    TFormOwner owner(*this);
+    TALogComment comment(owner, this);
+    comment.ShowComments(EngineHandle);
 }

@@ -693,3 +693,19 @@ TEST_F(AnalysisTest, TheFileBeingAcquiredIsAnalysedAndAcquisitionGoesOnWithIt)
         EXPECT_EQ(acquiring.SessionOpen, c.stillOpen);
     }
 }
+
+TEST_F(AnalysisTest, TheLogButtonsShowTheirDialogsForTheEngine)
+{
+    Form form;
+    form.Open();
+    std::vector<std::string> dialogs;
+    TScopedDialogHandler seen(
+        [&](TDialogRunner::Request& request)
+        {
+            dialogs.push_back(request.dialog ? request.dialog->metaObject()->className() : "none");
+            return 2;
+        });
+    form.BtnViewEventLog->click();
+    form.BtnLogComment->click();
+    EXPECT_EQ(dialogs, (std::vector<std::string>{"TAFCSLogForm", "TALogComment"}));
+}
