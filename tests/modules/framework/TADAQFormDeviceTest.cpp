@@ -2,6 +2,8 @@
 // worklist, the beeps of a new error, the instrument's removal through the USB registry with the simulated
 // plate, the tray's load and eject, and the loader frame's commands through the command component.
 #include "app/TCommonZarvo.h"
+#include "app/THard.h"
+#include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
 #include "device/TADAQFormDevice.h"
 #include "kit/TDialogRunner.h"
@@ -9,6 +11,7 @@
 #include "loader/TAutoLoader.h"
 #include "loader/TAutoLoaderBase.h"
 #include "platform/usb/CZarvoUsbRegistry.h"
+#include "sim/instruments/CZarvoRunSim.h"
 #include "sim/plate/CZarvoSimPlateDevice.h"
 #include "vcl/TVclControls.h"
 #include "vcl/TVclFormat.h"
@@ -18,7 +21,10 @@
 #include <QSpinBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QUuid>
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 
@@ -500,4 +506,65 @@ TEST_F(DeviceFormTest, TheAssayWindowsOverridesShowTheDilutionAndLockAfterTheFra
     form.UpdateLoaderButtons();
     EXPECT_TRUE(form.fieldsLockedFirst);
     EXPECT_FALSE(form.TbGates->isEnabled());
+}
+
+namespace
+{
+using EngineFactory = ZarvoHandle (*)(ZarvoHandle driver, int* result);
+} // namespace
+
+// On the program's build and the simulated plate with its tray: the plate's load driver takes the eject, and
+// the frame's Backflush and Quick Clean start the library's protocols.
+TEST(DeviceFormOnTheSimulatedPlate, TheTrayAndTheCleansReachTheInstrument)
+{
+    QTemporaryDir root;
+    const QByteArray oldRoot = qgetenv("ZARVO_ROOT");
+    qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
+    ASSERT_TRUE(TZarvoCore::Instance().Resolve());
+    auto& t = TZarvoCore::Instance().Table();
+    TScopedDialogHandler answers([](TDialogRunner::Request&) { return 1; });
+    CZarvoRunSim::Config config;
+    config.kind = QStringLiteral("plate");
+    config.channels = 8;
+    CZarvoRunSim sim(config);
+    ASSERT_EQ(sim.Plug(), QString());
+    {
+        THard hard(QStringLiteral("Zarvo SolvanePro"), {QStringLiteral("ZarvoFrameworkTest")}, TModuleProgram().switches);
+        ASSERT_TRUE(hard.ConnectedAtStart);
+        auto factory = reinterpret_cast<EngineFactory>(dlsym(RTLD_DEFAULT, "CreateZarvoSallowmarAssayEngine"));
+        ASSERT_NE(factory, nullptr);
+        int status = 0;
+        const ZarvoHandle engine = factory(InstrumentDriver(), &status);
+        ASSERT_NE(engine, 0);
+        {
+            TVersionInfo info;
+            TACommonZarvo common(info, TUserName(QStringLiteral("bench\\technician")));
+            TADAQFormDevice form;
+            form.EngineHandle = engine;
+            form.RealDriver = InstrumentDriver();
+            auto& loader = *static_cast<TAutoLoader*>(form.AutoLoader->PanelWidget());
+            form.UpdateLoaderButtons();
+            loader.BtLoadEject->setText(QStringLiteral("Eject Tray"));
+            loader.BtLoadEject->click();
+            EXPECT_TRUE(form.TrayEjected);
+            EXPECT_FALSE(loader.BtLoadEject->isEnabled()); // the plate's load driver took it: until the tray reports
+
+            for (QPushButton* clean : {loader.BtBackflush, loader.BtQuickClean})
+            {
+                SCOPED_TRACE(clean->text().toStdString());
+                form.TrayEjected = form.BackflushRunning = form.QuickCleanRunning = false;
+                form.CurrentProtocol = 0;
+                form.UpdateLoaderButtons();
+                ASSERT_TRUE(clean->isEnabled());
+                clean->click();
+                EXPECT_EQ(clean == loader.BtBackflush ? form.BackflushRunning : form.QuickCleanRunning, true);
+                ASSERT_NE(form.CurrentProtocol, 0);
+                EXPECT_EQ(t.ZarvoProtocol_GetStatus(form.CurrentProtocol), 1);
+                t.ZarvoProtocolEngine_AbortProtocol(engine, form.CurrentProtocol);
+                form.StatusTimer->stop();
+            }
+        }
+        t.ShutdownZarvoAssayEngine(engine);
+    }
+    qputenv("ZARVO_ROOT", oldRoot);
 }
