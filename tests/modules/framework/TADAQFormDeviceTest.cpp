@@ -514,7 +514,8 @@ using EngineFactory = ZarvoHandle (*)(ZarvoHandle driver, int* result);
 } // namespace
 
 // On the program's build and the simulated plate with its tray: the plate's load driver takes the eject, and
-// the frame's Backflush and Quick Clean start the library's protocols.
+// the frame's Backflush and Quick Clean start the library's protocols, and unplugging the plate reaches the
+// form through the driver's notification.
 TEST(DeviceFormOnTheSimulatedPlate, TheTrayAndTheCleansReachTheInstrument)
 {
     QTemporaryDir root;
@@ -522,12 +523,18 @@ TEST(DeviceFormOnTheSimulatedPlate, TheTrayAndTheCleansReachTheInstrument)
     qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
     ASSERT_TRUE(TZarvoCore::Instance().Resolve());
     auto& t = TZarvoCore::Instance().Table();
-    TScopedDialogHandler answers([](TDialogRunner::Request&) { return 1; });
+    QStringList asked;
+    TScopedDialogHandler answers(
+        [&](TDialogRunner::Request& request)
+        {
+            asked.append(request.text);
+            return 1;
+        });
     CZarvoRunSim::Config config;
     config.kind = QStringLiteral("plate");
     config.channels = 8;
-    CZarvoRunSim sim(config);
-    ASSERT_EQ(sim.Plug(), QString());
+    auto sim = std::make_unique<CZarvoRunSim>(config);
+    ASSERT_EQ(sim->Plug(), QString());
     {
         THard hard(QStringLiteral("Zarvo SolvanePro"), {QStringLiteral("ZarvoFrameworkTest")}, TModuleProgram().switches);
         ASSERT_TRUE(hard.ConnectedAtStart);
@@ -563,6 +570,17 @@ TEST(DeviceFormOnTheSimulatedPlate, TheTrayAndTheCleansReachTheInstrument)
                 t.ZarvoProtocolEngine_AbortProtocol(engine, form.CurrentProtocol);
                 form.StatusTimer->stop();
             }
+
+            // Unplugged: the plate driver's registration brings the removal to the form.
+            form.CurrentProtocol = 0;
+            form.QuickCleanRunning = false;
+            form.RegisterDeviceNotification();
+            asked.clear();
+            sim.reset();
+            EXPECT_EQ(asked, QStringList{QStringLiteral("Device has been either disconnected or switched off. Please "
+                                                        "relaunch the assay after reconnecting the instrument.")});
+            EXPECT_FALSE(form.BtnAcqAnalysis->isEnabled());
+            EXPECT_FALSE(loader.BtStartStop->isEnabled());
         }
         t.ShutdownZarvoAssayEngine(engine);
     }
