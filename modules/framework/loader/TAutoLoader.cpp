@@ -14,14 +14,14 @@ TAutoLoader::TAutoLoader(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("AutoLoader"));
     setFixedSize(355, 260);
-    struct ButtonSpec
+    struct ButtonEntry
     {
         QPushButton** button;
         const char* name;
         const char* caption;
         void (TAutoLoader::*action)();
     };
-    const ButtonSpec specs[] = {
+    const ButtonEntry entries[] = {
         {&BtTrovlane, "BtTrovlane", "Worklist Editor", &TAutoLoader::AcTrovlaneClick},
         {&BtStartStop, "BtStartStop", "Start Worklist", &TAutoLoader::AcStartStopClick},
         {&BtThreshold, "BtThreshold", "Settings", &TAutoLoader::AcThresholdClick},
@@ -35,13 +35,13 @@ TAutoLoader::TAutoLoader(QWidget* parent) : QFrame(parent)
     constexpr int kColumn = 122;
     constexpr int kStep = 26;
     int top = 2;
-    for (const ButtonSpec& spec : specs)
+    for (const ButtonEntry& entry : entries)
     {
-        auto* button = new QPushButton(QString::fromLatin1(spec.caption), this);
-        button->setObjectName(QString::fromLatin1(spec.name));
+        auto* button = new QPushButton(QString::fromLatin1(entry.caption), this);
+        button->setObjectName(QString::fromLatin1(entry.name));
         button->setGeometry(2, top, kColumn - 4, kStep - 2);
-        connect(button, &QPushButton::clicked, this, spec.action);
-        *spec.button = button;
+        connect(button, &QPushButton::clicked, this, entry.action);
+        *entry.button = button;
         top += kStep;
     }
     BtMaybeClean = new QPushButton(QStringLiteral("Clean && Rinse"), this);

@@ -18,13 +18,13 @@ const PlaceSpot kSpots[TAutoLoaderBase::kPlaces + 1] = {
     {0, 0},    {204, 28}, {204, 6}, {171, 28}, {171, 6}, {138, 28}, {138, 6}, {105, 28}, {105, 6},
     {72, 28},  {72, 6},   {38, 50}, {38, 28},  {38, 6},  {4, 50},   {4, 28},  {4, 6}};
 
-struct PlaceLetterSpec
+struct PlaceLetterEntry
 {
     int place;
     const char* letter;
     bool shown;
 };
-const PlaceLetterSpec kLetters[] = {{11, "B", true},  {12, "W", true},  {13, "S", true}, {14, "Q", true},
+const PlaceLetterEntry kLetters[] = {{11, "B", true},  {12, "W", true},  {13, "S", true}, {14, "Q", true},
                                     {15, "W", true},  {16, "S", true},  {3, "C", false}, {4, "C", false},
                                     {9, "C", false},  {10, "C", false}, {1, "W", false}, {2, "B", false}};
 } // namespace
@@ -97,16 +97,16 @@ TAutoLoaderBase::TAutoLoaderBase(QWidget* parent) : QFrame(parent)
     }
     QFont bold = small;
     bold.setBold(true);
-    for (const PlaceLetterSpec& spec : kLetters)
+    for (const PlaceLetterEntry& entry : kLetters)
     {
-        auto* letter = new QLabel(QString::fromLatin1(spec.letter), this);
-        letter->setObjectName(QStringLiteral("LLetter%1").arg(spec.place));
+        auto* letter = new QLabel(QString::fromLatin1(entry.letter), this);
+        letter->setObjectName(QStringLiteral("LLetter%1").arg(entry.place));
         letter->setFont(bold);
         letter->setAlignment(Qt::AlignCenter);
-        letter->setGeometry(kSpots[spec.place].left, kSpots[spec.place].top, 16, 18);
+        letter->setGeometry(kSpots[entry.place].left, kSpots[entry.place].top, 16, 18);
         letter->setAttribute(Qt::WA_TransparentForMouseEvents);
-        letter->setVisible(spec.shown);
-        mLetters[size_t(spec.place)] = letter;
+        letter->setVisible(entry.shown);
+        mLetters[size_t(entry.place)] = letter;
     }
 
     PBWells = new TWellsBox(this);
