@@ -229,6 +229,9 @@ void TADAQFormBase::FormHide()
 {
     if (TACommonZarvo* common = TACommonZarvo::Instance())
         common->EventLog().AddEntry(QStringLiteral("Leaving assay, log saved & cleared"));
+    // An open file is closed on leaving, which also gives the program back its real driver.
+    if (SessionHandle > 0 && SaveCurrentSample())
+        CloseDataFiles(QString(), false);
     TAAutomatForm::FormHide();
     ClearResults();
 }

@@ -709,3 +709,21 @@ TEST_F(AnalysisTest, TheLogButtonsShowTheirDialogsForTheEngine)
     form.BtnLogComment->click();
     EXPECT_EQ(dialogs, (std::vector<std::string>{"TAFCSLogForm", "TALogComment"}));
 }
+
+TEST_F(AnalysisTest, LeavingTheWindowClosesTheFileAndGivesBackTheRealDriver)
+{
+    struct Leaving : Form
+    {
+        using TADAQFormBase::FormHide;
+    };
+    session.instrumentType = "3";
+    Leaving form;
+    form.Open();
+    ASSERT_EQ(InstrumentDriver(), 99);
+    session.calls.clear();
+    form.FormHide();
+    EXPECT_EQ(InstrumentDriver(), 50);
+    EXPECT_EQ(Calls("Close"), std::vector<std::string>{"Close -"});
+    EXPECT_EQ(Calls("DestroyDummy"), std::vector<std::string>{"DestroyDummy 99"});
+    EXPECT_FALSE(form.AnalysisFileOpen);
+}
