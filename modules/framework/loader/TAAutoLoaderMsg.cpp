@@ -53,29 +53,48 @@ TAAutoLoaderMsg::TAAutoLoaderMsg(QWidget* parent) : QDialog(parent)
     BtCancel = new QPushButton(QStringLiteral("Cancel"), this);
     BtCancel->setObjectName(QStringLiteral("BtCancel"));
     BtCancel->setGeometry(110, 232, 90, 25);
+    for (QPushButton* button : {BtOK, BtCancel})
+    {
+        button->setAutoDefault(false);
+        button->installEventFilter(this);
+    }
+    AutoLoaderBase->installEventFilter(this);
     connect(BtOK, &QPushButton::clicked, this, [this] { BtOKClick(); });
     connect(BtCancel, &QPushButton::clicked, this, [this] { BtCancelClick(); });
     // FormCreate: OK exactly while a place or well is selected.
     AutoLoaderBase->OnSelectionChanged = [this] { BtOK->setEnabled(AutoLoaderBase->SelColumn != 0); };
 }
 
-void TAAutoLoaderMsg::keyPressEvent(QKeyEvent* event)
+bool TAAutoLoaderMsg::FormKeyDown(int key)
 {
-    switch (event->key())
+    switch (key)
     {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (BtOK->isEnabled())
             BtOK->click();
-        event->accept();
-        return;
+        return true;
     case Qt::Key_Escape:
         BtCancel->click();
-        event->accept();
-        return;
+        return true;
     default:
-        QDialog::keyPressEvent(event);
+        return false;
     }
+}
+
+void TAAutoLoaderMsg::keyPressEvent(QKeyEvent* event)
+{
+    if (FormKeyDown(event->key()))
+        event->accept();
+    else
+        QDialog::keyPressEvent(event);
+}
+
+bool TAAutoLoaderMsg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event)->key()))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void TAAutoLoaderMsg::BtOKClick()

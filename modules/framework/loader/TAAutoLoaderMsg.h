@@ -31,6 +31,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The form sees the keys before its controls do.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool FormKeyDown(int key);
     void BtOKClick();
     void BtCancelClick();
 

@@ -318,6 +318,16 @@ TEST(LoaderFrame, KeysOfTheTrayMessage)
                            QCoreApplication::sendEvent(&form, &escape);
                        });
     EXPECT_EQ(form.AskWell(QStringLiteral("Pick"), row, column), 2);
+    // The form sees Enter first, also on the focused Cancel button.
+    QTimer::singleShot(0, &form,
+                       [&]
+                       {
+                           form.BtCancel->setFocus();
+                           QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                           QCoreApplication::sendEvent(form.BtCancel, &enter);
+                       });
+    row = 2, column = 2;
+    EXPECT_EQ(form.AskBackflushPlace(QStringLiteral("Where?"), row, column), 1);
 }
 
 namespace
