@@ -116,9 +116,7 @@ TADAQFormDevice::TADAQFormDevice(QWidget* parent) : TADAQFormBase(parent), mWind
         new CornerKeeper(PAppClient, AutoLoader->PanelWidget());
         AutoLoader->SetClickHooks([this] { BringButtonGroupToFront(); }, [this] { BringButtonGroupToFront(); });
     }
-    AutoManager = CreateAutoManager(*this);
-    if (AutoLoader && AutoManager)
-        AutoLoader->SetClicks(AutoManager);
+    SetAutoManager(CreateAutoManager(*this));
 
     connect(CBAutoLoader, &QCheckBox::toggled, this, [this] { OnAutoLoaderCheckboxStatChanged(); });
 
@@ -139,6 +137,13 @@ IAutoLoaderClicks* TADAQFormDevice::CreateAutoManager(TADAQFormDevice& owner)
 {
     const TDeviceFormParts& parts = DeviceFormParts();
     return parts.MakeAutoManager ? parts.MakeAutoManager(owner, AutoLoader) : nullptr;
+}
+
+void TADAQFormDevice::SetAutoManager(IAutoLoaderClicks* manager)
+{
+    AutoManager = manager;
+    if (AutoLoader)
+        AutoLoader->SetClicks(manager);
 }
 
 QStringList TADAQFormDevice::CommandLine() const

@@ -41,7 +41,11 @@ public:
 
     // The form's own operations.
     virtual void WorklistEditKeyPress(QKeyEvent*) {}
+    // Called by the constructor, so C++ runs this level's: a descendant changes what the frame's buttons
+    // do by overriding the nine operations below, or hands the frame a component of its own with
+    // SetAutoManager.
     virtual IAutoLoaderClicks* CreateAutoManager(TADAQFormDevice& owner);
+    void SetAutoManager(IAutoLoaderClicks* manager);
     virtual void SetDilutionInfo(float, float) {}
     virtual void RegisterCallbacks() {}
     virtual void DisableLoaderButtons();
