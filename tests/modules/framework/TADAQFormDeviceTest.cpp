@@ -468,6 +468,26 @@ TEST_F(DeviceFormTest, TheCommandComponentIsTheFormsAndTheWindowNumbersDiffer)
     EXPECT_EQ(a.Loader().Clicks, a.AutoManager);
     EXPECT_NE(a.findChild<QObject*>(QStringLiteral("AutoManager")), nullptr);
     EXPECT_EQ(TADAQFormDevice::Current(), &b);
+    // A component of the descendant's own takes the frame's buttons.
+    struct Own : IAutoLoaderClicks
+    {
+        int next = 0;
+        void OpenSettings() override {}
+        void StartStopWorklist() override {}
+        void PauseResumeWorklist() override {}
+        void NextStep() override { ++next; }
+        void AbortWorklist() override {}
+        void StartBackflush() override {}
+        void StartQuickClean() override {}
+        void LoadEjectTray() override {}
+        void OpenWorklistEditor() override {}
+    } own;
+    b.SetAutoManager(&own);
+    b.CurrentProtocol = 12;
+    b.UpdateLoaderButtons();
+    b.Loader().BtNext->click();
+    EXPECT_EQ(own.next, 1);
+    EXPECT_TRUE(script.log.empty());
 }
 
 namespace
