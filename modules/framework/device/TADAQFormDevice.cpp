@@ -283,6 +283,8 @@ void TADAQFormDevice::SetAnalysisMode(bool analysis)
             AutoLoader->PanelWidget()->setVisible(acquisition);
         CBAutoLoader->setVisible(false);
     }
+    if (EngineHandle && Core().ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback)
+        Core().ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback(EngineHandle, &TADAQFormBase::OnFileWriteError);
 }
 
 void TADAQFormDevice::SetAdjustMode(bool adjusting)
