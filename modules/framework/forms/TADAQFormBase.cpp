@@ -161,6 +161,7 @@ TADAQFormBase::TADAQFormBase(QWidget* parent) : TAAutomatForm(parent)
     ActionList.append(ActionNewSession);
     ActionList.append(ActionThreshold);
     BuildRuleControls();
+    BuildAnalysisControls();
 
     // FormCreate
     BaseCaption = windowTitle();
@@ -248,6 +249,9 @@ void TADAQFormBase::FormHide()
     {
         if (TACommonZarvo* common = TACommonZarvo::Instance())
             common->EventLog().AddEntry(QStringLiteral("Leaving assay, log saved & cleared"));
+        // An open file is closed on leaving, which also gives the program back its real driver.
+        if (SessionHandle > 0 && SaveCurrentSample())
+            CloseDataFiles(QString(), false);
         TAAutomatForm::FormHide();
         ClearResults();
     }

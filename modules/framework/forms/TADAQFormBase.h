@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QGroupBox;
 class QListWidget;
@@ -16,6 +18,7 @@ class QPushButton;
 class QLineEdit;
 class QSpinBox;
 class QTimer;
+class TAProgress;
 
 // A protocol step's description split into its prompt and its phase title.
 struct TProtocolPrompt
@@ -95,14 +98,85 @@ public:
     virtual void ShowThresholdVoltage();
     virtual void ClearErrorCounts();
     virtual void EnableAnalysisControls(bool) {}
-    // The analysis mode gives this its body.
-    virtual void ShowInstrumentSettings() {}
+    // Events to acquire and the PMT voltages of the engine and driver (TADAQFormBaseAnalysis.cpp).
+    virtual void ShowInstrumentSettings();
     // Adapts the window to the instrument type; 0 when it could.
     virtual int SetupChannels(int) { return 0; }
     // The sample loader's arm was raised or lowered.
     virtual void LoaderArmChanged(bool raised);
     // Sets the hint of the form's component of that name; none of that name: nothing.
     void SetHintByName(const QString& name, const QString& hint);
+
+    // Analysis mode (TADAQFormBaseAnalysis.cpp) and the hooks the device form and the assay windows fill;
+    // empty here.
+    virtual void SetAnalysisMode(bool analysis);
+    virtual void BtnAcqAnalysisClick();
+    virtual void ProtocolStopped() {}
+    virtual void UpdateModeControls(bool) {}
+    virtual void UpdateLoaderButtons() {}
+    virtual void HaltWorklist(bool) {}
+    virtual void FormShownHook() {}
+    virtual void ApplyAcquisitionSettings() {}
+    bool TrayMoving = false;
+    bool Vimo2Instrument = false;
+
+    // Analysis files and batch jobs (TADAQFormBaseAnalysis.cpp).
+    virtual void CloseDataFiles(const QString& fileName, bool abandon);
+    virtual void BtnOpenDataSetClick();
+    virtual void BtnApplyChangesClick();
+    virtual void ShowCurrentSample();
+    virtual void UpdateAnalysisControls() { EnableAnalysisControls(HasFullAccess()); }
+    virtual void SetupPlots() {}
+    virtual int AskSaveBeforeOpen();
+    // Opens a data file for analysis (the dialog's road after the name); false when it failed.
+    bool OpenAnalysisFile(const QString& fileName);
+    // The first data set's instrument type, the whole number of "ZRV$INSTRUMENTTYPE"; -1 when the
+    // keyword is missing, too long for its 5 characters or no whole number.
+    int FileInstrumentType() const;
+    int LoadDataset(int index);
+    bool SaveAnalysisChanges();
+    void SelectListItem(QListWidget* list, bool select, int index);
+    void SampleListClicked();
+    void BtnPreviousSampleClick();
+    void BtnNextSampleClick();
+    void BtnExportFCS2Click();
+    void BtnExportSpreadsheetClick();
+    void RunExportJob(const QString& path);
+    void ApplyChangesStep();
+    void ExportFCS2Step();
+    void ExportCSVStep();
+    // The assay's three-letter data code ("SLV").
+    QString DataCode() const;
+    static void OnSampleListEntry(intptr_t host, const char* text);
+    static bool OnExportProgress(intptr_t host, int32_t index, int32_t total);
+    // The export files chosen (the file dialogs' roads; tests replace them).
+    std::function<QString(const QString& title, const QString& filter)> ChooseExportFile;
+    ZarvoHandle SessionHandle = 0;
+    ZarvoHandle DummyDriver = 0;
+    int CurrentDataset = -1;
+    bool LoadingDataset = false;
+    bool ForceModified = false;
+    int BatchIndex = 0;
+    int BatchResult = 0;
+    QString BatchTarget;
+    QString ApplyErrors;
+    int LastParameterIndex = 0;
+    // The sliding button group and left panel: each step moves them and pauses (10 ms, messages served;
+    // tests answer at once). The slide button's text: "Show " or "Hide " and the group's name.
+    virtual void OnShowButtonGroupClicked();
+    virtual void OnShowLeftPanelClicked();
+    QString ButtonGroupSlideText() const;
+    std::function<void(int ms)> SlidePause;
+    // Printing: one selected data set at once, several under the progress form when CanPrint allows.
+    virtual void PrintResults() {}
+    virtual bool CanPrint() { return false; }
+    void BtnPrintClick();
+    void OnBtnPrintPreviewClicked();
+    void PrintStep(TAProgress& progress);
+    bool PrintPreview = true;
+    // The event-log viewer and the log comment, modal for the engine.
+    void BtnViewEventLogClicked();
+    void BtnLogCommentClick();
 
     // The enabling rules, the settings edits and the displays.
     void UpdateControlStates() override;
@@ -230,6 +304,7 @@ protected:
     void SPDGChange();
     void PMChange(int photomultiplier, int value);
     void BuildRuleControls();
+    void BuildAnalysisControls();
     // Both drives an acquisition writes to have room; refusing, the operator is told and the log keeps it.
     bool CheckDiskSpace();
     void NextStep(QObject* sender);

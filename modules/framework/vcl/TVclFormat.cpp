@@ -248,4 +248,38 @@ void SetWorkArea(const QRect& area)
 {
     gWorkArea = area;
 }
+
+QString FormatFloat(const QString& pattern, double value)
+{
+    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
+    const QString integral = point < 0 ? pattern : pattern.left(point);
+    const QString fraction = point < 0 ? QString() : pattern.mid(point + 1);
+    const int maxDecimals = int(fraction.count(QLatin1Char('0')) + fraction.count(QLatin1Char('#')));
+    const int minDecimals = int(fraction.count(QLatin1Char('0')));
+    const int minDigits = int(integral.count(QLatin1Char('0')));
+    const double scale = std::pow(10.0, maxDecimals);
+    const double rounded = std::round(std::abs(value) * scale) / scale;
+    QString text = QString::number(rounded, 'f', maxDecimals);
+    if (maxDecimals > minDecimals)
+    {
+        qsizetype end = text.size();
+        const qsizetype dot = text.indexOf(QLatin1Char('.'));
+        while (end > dot + 1 + minDecimals && text[end - 1] == QLatin1Char('0'))
+            --end;
+        if (end == dot + 1)
+            end = dot;
+        text.truncate(end);
+    }
+    qsizetype digits = text.indexOf(QLatin1Char('.'));
+    if (digits < 0)
+        digits = text.size();
+    if (digits == 1 && text[0] == QLatin1Char('0') && minDigits == 0 && text.size() > 1)
+        text.remove(0, 1);
+    else if (digits == 1 && text == QLatin1String("0") && minDigits == 0)
+        text.clear();
+    for (qsizetype d = digits; d < minDigits; ++d)
+        text.prepend(QLatin1Char('0'));
+    const bool negative = value < 0 && rounded != 0;
+    return negative ? QLatin1Char('-') + text : text;
+}
 } // namespace Vcl

@@ -21,6 +21,11 @@ QString Format(const QString& format, std::initializer_list<QVariant> args);
 int64_t Round(double value);
 int64_t Trunc(double value);
 
+// The toolkit's FormatFloat for plain patterns of "#" and "0" digits with one optional ".": the value
+// rounded (halves away from zero) to the decimals the pattern allows, "0" places always written, "#" places
+// only when needed; no thousands separators. "###0.##": 2.5 as "2.5", 10 as "10", 0.125 as "0.13".
+QString FormatFloat(const QString& pattern, double value);
+
 // "nn:ss" of a duration in milliseconds (minutes not limited to two digits, negative as 0).
 QString MinSec(int64_t milliseconds);
 

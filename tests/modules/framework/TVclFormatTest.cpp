@@ -75,3 +75,22 @@ TEST(VclFormat, TheWorkAreaIsTheOneSet)
     Vcl::SetWorkArea(QRect());
     EXPECT_FALSE(Vcl::WorkArea().isEmpty());
 }
+
+TEST(VclFormat, FormatFloatWritesTheDigitsThePatternAllows)
+{
+    struct Case
+    {
+        const char* pattern;
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"###0.##", 2.5, "2.5"},   {"###0.##", 10, "10"},       {"###0.##", 0.125, "0.13"},
+        {"###0.##", 0, "0"},       {"###0.##", 12345.678, "12345.68"}, {"###0.##", -1.005, "-1"},
+        {"###0.##", 0.004, "0"},   {"0.00", 1.5, "1.50"},        {"#.##", 0.5, ".5"},
+        {"000", 7, "007"},         {"###0.##", 1.999, "2"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Vcl::FormatFloat(QLatin1String(c.pattern), c.value), QLatin1String(c.expected))
+            << c.pattern << " " << c.value;
+}

@@ -1,0 +1,594 @@
+#include "device/TADAQFormDevice.h"
+
+#include "app/TCommonZarvo.h"
+#include "app/THard.h"
+#include "app/TModuleStart.h"
+#include "app/TZarvoCore.h"
+#include "device/TDeviceFormParts.h"
+#include "forms/TAZarvoMsg.h"
+#include "loader/IAutoLoaderClicks.h"
+#include "loader/ILoaderPanel.h"
+#include "platform/ZarvoSystem.h"
+#include "platform/usb/CZarvoUsbRegistry.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include <atomic>
+
+namespace
+{
+TZarvoCore::Functions& Core()
+{
+    return TZarvoCore::Instance().Table();
+}
+
+TADAQFormDevice*& CurrentDevice()
+{
+    static TADAQFormDevice* form = nullptr;
+    return form;
+}
+
+// Window numbers are counted program-wide, never taken from an address.
+int32_t NextWindowNumber()
+{
+    static std::atomic<int32_t> next{1};
+    return next++;
+}
+
+void OnLoaderArm(intptr_t host, bool raised)
+{
+    // The host pointer is the acquisition form's (SetUDAQFormDevicePointer).
+    if (auto* form = TZarvoCore::HostForm<TADAQFormBase>(host))
+        form->LoaderArmChanged(raised);
+}
+
+// Keeps the loader frame in the client's lower right corner.
+class CornerKeeper : public QObject
+{
+public:
+    CornerKeeper(QWidget* area, QWidget* frame) : QObject(frame), mArea(area), mFrame(frame)
+    {
+        area->installEventFilter(this);
+        Place();
+    }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (object == mArea && event->type() == QEvent::Resize)
+            Place();
+        return QObject::eventFilter(object, event);
+    }
+    void Place()
+    {
+        mFrame->move(std::max(0, mArea->width() - mFrame->width() - 8),
+                     std::max(0, mArea->height() - mFrame->height() - 8));
+    }
+
+private:
+    QWidget* mArea;
+    QWidget* mFrame;
+};
+} // namespace
+
+TADAQFormDevice* TADAQFormDevice::Current()
+{
+    return CurrentDevice();
+}
+
+TADAQFormDevice::TADAQFormDevice(QWidget* parent) : TADAQFormBase(parent), mWindowNumber(NextWindowNumber())
+{
+    CurrentDevice() = this;
+
+    auto* vimo2 = new QGroupBox(QStringLiteral(" Acquisition "), PAppClient);
+    vimo2->setObjectName(QStringLiteral("Vimo2AcquisitionGroupBox"));
+    auto* vimo2Row = new QHBoxLayout(vimo2);
+    for (QAction* action : {ActionStart, ActionNext, ActionEscape})
+    {
+        auto* button = new QToolButton(vimo2);
+        button->setDefaultAction(action);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setMinimumSize(96, 40);
+        vimo2Row->addWidget(button);
+    }
+    vimo2->adjustSize();
+    vimo2->hide();
+    Vimo2AcquisitionGroupBox = vimo2;
+    new CornerKeeper(PAppClient, vimo2);
+
+    const TDeviceFormParts& parts = DeviceFormParts();
+    if (parts.MakeLoader)
+        AutoLoader = parts.MakeLoader(PAppClient);
+    if (AutoLoader)
+    {
+        AutoLoader->PanelWidget()->hide();
+        new CornerKeeper(PAppClient, AutoLoader->PanelWidget());
+        AutoLoader->SetClickHooks([this] { BringButtonGroupToFront(); }, [this] { BringButtonGroupToFront(); });
+    }
+    SetAutoManager(CreateAutoManager(*this));
+
+    connect(CBAutoLoader, &QCheckBox::toggled, this, [this] { OnAutoLoaderCheckboxStatChanged(); });
+
+    BeepTimer = new QTimer(this);
+    BeepTimer->setInterval(200);
+    connect(BeepTimer, &QTimer::timeout, this, [this] { BeepTick(); });
+    BeepHook = [] { QApplication::beep(); };
+}
+
+TADAQFormDevice::~TADAQFormDevice()
+{
+    CZarvoUsbRegistry::Instance().UnregisterWindow(mWindowNumber);
+    if (CurrentDevice() == this)
+        CurrentDevice() = nullptr;
+}
+
+IAutoLoaderClicks* TADAQFormDevice::CreateAutoManager(TADAQFormDevice& owner)
+{
+    const TDeviceFormParts& parts = DeviceFormParts();
+    return parts.MakeAutoManager ? parts.MakeAutoManager(owner, AutoLoader) : nullptr;
+}
+
+void TADAQFormDevice::SetAutoManager(IAutoLoaderClicks* manager)
+{
+    AutoManager = manager;
+    if (AutoLoader)
+        AutoLoader->SetClicks(manager);
+}
+
+QStringList TADAQFormDevice::CommandLine() const
+{
+    return QCoreApplication::arguments();
+}
+
+void TADAQFormDevice::BringButtonGroupToFront()
+{
+    if (auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup")))
+        group->raise();
+}
+
+QPushButton* TADAQFormDevice::LoaderButton(int index) const
+{
+    return AutoLoader ? AutoLoader->Button(ELoaderButton(index)) : nullptr;
+}
+
+void TADAQFormDevice::FormShow()
+{
+    const ZarvoHandle driver = InstrumentDriver();
+    Vimo2AcquisitionGroupBox->setVisible(Vimo2Instrument);
+    if (AutoLoader)
+        AutoLoader->PanelWidget()->setVisible(!Vimo2Instrument);
+
+    WorklistProtocol = 0;
+    TrayMoving = driver && Core().ZarvoLoadDriver_IsTrayMoving ? Core().ZarvoLoadDriver_IsTrayMoving(driver) : false;
+    UpdateModeControls(true);
+
+    TADAQFormBase::FormShow();
+    RegisterCallbacks();
+
+    RegisterDeviceNotification();
+    if (Core().ZarvoRunDriver_RegisterAutoLoaderStateChangedCallback)
+        Core().ZarvoRunDriver_RegisterAutoLoaderStateChangedCallback(&OnLoaderArm);
+
+    if (AutoLoader)
+        AutoLoader->SetTrayType(0);
+    WorklistProtocol = 0;
+    WorklistPaused = TrayEjected = QuickCleanRunning = BackflushRunning = false;
+    PhaseAfterRun = QStringLiteral("Ready to Start");
+    LAutoTitle->setText(PhaseAfterRun);
+    FormShownHook();
+
+    SettingsIniPath = ZarvoSystem::SamplesFolder() + QStringLiteral("/Settings.ini");
+
+    if (AutoLoader && !Vimo2Instrument)
+    {
+        DisableLoaderButtons();
+        AutoLoader->Button(ELoaderButton::LoadEject)->setText(QStringLiteral("Eject Tray"));
+    }
+    WorklistModified = false;
+    WorklistFileName.clear();
+
+    const QStringList arguments = CommandLine();
+    for (int i = 1; i < arguments.size(); ++i)
+    {
+        const QString argument = arguments[i].toLower();
+        if (argument == QLatin1String("-w") && i + 1 < arguments.size())
+        {
+            const QString file = arguments[++i];
+            const TDeviceFormParts& parts = DeviceFormParts();
+            if (parts.ReadWorklistFile && parts.ReadWorklistFile(*this, file))
+            {
+                if (Core().SetWorklistLoaded)
+                    Core().SetWorklistLoaded(EngineHandle, true);
+                if (Core().StartLoadedWorklist)
+                    Core().StartLoadedWorklist(EngineHandle);
+                StartStopWorklist();
+            }
+        }
+        else if (argument == QLatin1String("-s") && i + 1 < arguments.size())
+            SettingsFileArg = arguments[++i];
+    }
+}
+
+void TADAQFormDevice::closeEvent(QCloseEvent* event)
+{
+    if (!MayClose)
+    {
+        event->ignore();
+        return;
+    }
+    if (WorklistProtocol && Core().ZarvoProtocol_GetStatus)
+    {
+        const int32_t status = Core().ZarvoProtocol_GetStatus(WorklistProtocol);
+        if ((status == 1 || status == 2) &&
+            ModuleMsg().ShowMsg(QStringLiteral("Current Worklist will be terminated. Do you want to proceed?"),
+                                QStringLiteral("Yes"), true, QStringLiteral("No")) != 1)
+        {
+            event->ignore();
+            return;
+        }
+    }
+    TADAQFormBase::closeEvent(event);
+}
+
+void TADAQFormDevice::DeviceChange(const TDeviceChangeMessage& message)
+{
+    if (InDemoMode())
+        return;
+    if (message.event != TDeviceChangeMessage::kRemoveComplete ||
+        message.deviceType != TDeviceChangeMessage::kDeviceInterface ||
+        message.interfaceClass.compare(kInstrumentInterface, Qt::CaseInsensitive) != 0)
+        return;
+    // The mode button stays off until the program starts again.
+    InstrumentAvailable = false;
+    if (AnalysisMode)
+    {
+        BtnAcqAnalysis->setEnabled(false);
+        ModuleMsg().ShowMsg(QStringLiteral("Device has been either disconnected or switched off. Please relaunch "
+                                           "the assay to go back to Acquisition mode."),
+                            QStringLiteral("OK"));
+        return;
+    }
+    AbortAllTasks();
+    if (AutoLoader)
+        AutoLoader->DisableAllButtons();
+    BtnAcqAnalysis->setEnabled(false);
+    ModuleMsg().ShowMsg(QStringLiteral("Device has been either disconnected or switched off. Please relaunch the "
+                                       "assay after reconnecting the instrument."),
+                        QStringLiteral("OK"));
+}
+
+void TADAQFormDevice::SetAnalysisMode(bool analysis)
+{
+    TADAQFormBase::SetAnalysisMode(analysis);
+    const bool acquisition = !AnalysisMode && InstrumentAvailable;
+    if (Vimo2Instrument)
+    {
+        Vimo2AcquisitionGroupBox->setVisible(acquisition);
+        CBAutoLoader->setVisible(acquisition);
+    }
+    else
+    {
+        if (AutoLoader)
+            AutoLoader->PanelWidget()->setVisible(acquisition);
+        CBAutoLoader->setVisible(false);
+    }
+    if (EngineHandle && Core().ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback)
+        Core().ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback(EngineHandle, &TADAQFormBase::OnFileWriteError);
+}
+
+void TADAQFormDevice::SetAdjustMode(bool adjusting)
+{
+    TADAQFormBase::SetAdjustMode(adjusting);
+    if (Vimo2Instrument)
+        Vimo2AcquisitionGroupBox->setVisible(!adjusting);
+    else if (AutoLoader)
+        AutoLoader->PanelWidget()->setVisible(!adjusting);
+}
+
+void TADAQFormDevice::EnableSampleControls(bool enable)
+{
+    TADAQFormBase::EnableSampleControls(enable);
+    UpdateModeControls(enable);
+}
+
+void TADAQFormDevice::BtnAcqAnalysisClick()
+{
+    TADAQFormBase::BtnAcqAnalysisClick();
+    UpdateModeControls(true);
+}
+
+void TADAQFormDevice::SetReadyForNextSample(bool ready)
+{
+    if (ready != ReadyForNextSample)
+        TADAQFormBase::SetReadyForNextSample(ready);
+}
+
+void TADAQFormDevice::UpdateErrorCounts()
+{
+    if (EngineHandle && Core().ZarvoAssayEngine_GetNumLogEntriesBySeverity)
+    {
+        const int errors = Core().ZarvoAssayEngine_GetNumLogEntriesBySeverity(EngineHandle, 8);
+        const int warnings = Core().ZarvoAssayEngine_GetNumLogEntriesBySeverity(EngineHandle, 4);
+        // Three beeps 200 ms apart, from a timer: the GUI thread is never held.
+        if (errors > ErrorBase + ErrorCount || warnings > WarningBase + WarningCount)
+        {
+            if (mPendingBeeps == 0)
+            {
+                mPendingBeeps = 3;
+                BeepTick();
+            }
+        }
+    }
+    TADAQFormBase::UpdateErrorCounts();
+}
+
+void TADAQFormDevice::BeepTick()
+{
+    if (mPendingBeeps <= 0)
+    {
+        BeepTimer->stop();
+        return;
+    }
+    --mPendingBeeps;
+    if (BeepHook)
+        BeepHook();
+    if (mPendingBeeps > 0)
+    {
+        if (!BeepTimer->isActive())
+            BeepTimer->start();
+    }
+    else
+        BeepTimer->stop();
+}
+
+bool TADAQFormDevice::InDemoMode() const
+{
+    THard* hard = THard::Instance();
+    return hard && hard->DemoMode;
+}
+
+void TADAQFormDevice::ProtocolStopped()
+{
+    StatusTimer->stop();
+    CurrentProtocol = 0;
+    LCDTime->setText(QStringLiteral("00:00"));
+    LCDTimeOut->setText(QStringLiteral("00:00"));
+    LAutoTitle->setText(PhaseAfterRun);
+    SetCanClose(true);
+    UpdateLoaderButtons();
+}
+
+void TADAQFormDevice::UpdateLoaderButtons()
+{
+    const bool R = WorklistProtocol != 0;
+    const bool P = WorklistPaused;
+    const bool E = TrayEjected;
+    const bool Q = QuickCleanRunning;
+    const bool B = BackflushRunning;
+    const bool M = TrayMoving;
+    const bool C = CurrentProtocol != 0;
+    const bool I = InstrumentAvailable;
+    const bool busy = E || Q || B || M;
+    const bool active = R && !P;
+    if (AutoLoader)
+    {
+        AutoLoader->Button(ELoaderButton::StartStop)
+            ->setText(R ? QStringLiteral("Stop Worklist") : QStringLiteral("Start Worklist"));
+        if (!R)
+            AutoLoader->Button(ELoaderButton::PauseResume)->setText(QStringLiteral("Pause"));
+        const std::pair<ELoaderButton, bool> rules[] = {
+            {ELoaderButton::StartStop, !busy},
+            {ELoaderButton::Threshold, !busy && !active},
+            {ELoaderButton::PauseResume, R && !busy},
+            {ELoaderButton::Next, C && !M},
+            {ELoaderButton::Abort, (R || C) && !M},
+            {ELoaderButton::Backflush, !busy && !active},
+            {ELoaderButton::QuickClean, !busy && !active},
+            {ELoaderButton::MaybeClean, !busy && !active},
+            {ELoaderButton::LoadEject, !(Q || B || M) && !active},
+            {ELoaderButton::Trovlane, !C && !active && !M},
+        };
+        for (const auto& [button, enabled] : rules)
+            AutoLoader->Button(button)->setEnabled(enabled);
+    }
+    BtnAcqAnalysis->setEnabled(!C && !active && I && !M);
+    SetCanClose(!active && !M);
+    LockSampleControls();
+}
+
+void TADAQFormDevice::DisableLoaderButtons()
+{
+    const bool R = WorklistProtocol != 0;
+    if (AutoLoader)
+    {
+        AutoLoader->Button(ELoaderButton::StartStop)
+            ->setText(R ? QStringLiteral("Stop Worklist") : QStringLiteral("Start Worklist"));
+        for (ELoaderButton button :
+             {ELoaderButton::StartStop, ELoaderButton::Threshold, ELoaderButton::PauseResume, ELoaderButton::Next,
+              ELoaderButton::Abort, ELoaderButton::Backflush, ELoaderButton::QuickClean, ELoaderButton::MaybeClean,
+              ELoaderButton::LoadEject})
+            AutoLoader->Button(button)->setEnabled(false);
+    }
+    BtnAcqAnalysis->setEnabled(false);
+    SetCanClose(!(R && !WorklistPaused) && !TrayMoving);
+    LockSampleControls();
+}
+
+void TADAQFormDevice::LockSampleControls()
+{
+    GBDetection->setEnabled(false);
+    for (QWidget* field : std::initializer_list<QWidget*>{LPeakNb, ESampleNb, ESampleID, EditSampleNo, EditSampleID})
+        field->setEnabled(false);
+    const bool current = SessionOpen && CurrentProtocol && !Adjusting && !QuickCleanRunning && !BackflushRunning;
+    LSample->setText(current ? QStringLiteral("Current Sample #") : QStringLiteral("Next Sample #"));
+}
+
+void TADAQFormDevice::ActionThresholdExecute(QObject*)
+{
+    if (AutoLoader)
+        AutoLoader->DisableAllButtons();
+    StartProtocol(this, kAdjustProtocol);
+}
+
+void TADAQFormDevice::OpenSettings()
+{
+    BringButtonGroupToFront();
+    SetReadyForNextSample(true);
+    SettingsButtonClicked();
+}
+
+void TADAQFormDevice::NextStep()
+{
+    AddLogEntry(1, QStringLiteral("Next Step button Clicked"));
+    if (CurrentProtocol)
+        Core().ZarvoProtocol_NextStep(CurrentProtocol);
+}
+
+void TADAQFormDevice::OpenWorklistEditor()
+{
+    BringButtonGroupToFront();
+    BtTrovlaneClick();
+}
+
+void TADAQFormDevice::StartBackflush()
+{
+    StartClean(true);
+}
+
+void TADAQFormDevice::StartQuickClean()
+{
+    StartClean(false);
+}
+
+void TADAQFormDevice::StartClean(bool backflush)
+{
+    BringButtonGroupToFront();
+    if (AutoLoader)
+        AutoLoader->DisableAllButtons();
+    (backflush ? BackflushRunning : QuickCleanRunning) = true;
+    StartProtocol(this, backflush ? kBackFlushProtocol : kQuickCleanProtocol);
+    PhaseAfterRun = WorklistProtocol ? LAutoTitle->text() : QStringLiteral("Ready to Start");
+    LockSampleControls();
+}
+
+void TADAQFormDevice::LoadEjectTray()
+{
+    BringButtonGroupToFront();
+    QPushButton* button = AutoLoader ? AutoLoader->Button(ELoaderButton::LoadEject) : nullptr;
+    const bool load = button && button->text() == QLatin1String("Load Tray");
+    if (!load)
+    {
+        TrayEjected = true;
+        UpdateLoaderButtons();
+    }
+    const int32_t result = Core().ZarvoLoadDriver_LoadEjectTray(InstrumentDriver(), load);
+    if (result == 0)
+    {
+        if (button)
+            button->setEnabled(false);
+    }
+    else if (!load)
+    {
+        // A refused eject leaves the tray in: the form must not go on taking it for out.
+        TrayEjected = false;
+        UpdateLoaderButtons();
+    }
+    if (load && WorklistPaused)
+        Core().ZarvoAssayEngine_ResetLastMixTimeForTray(EngineHandle);
+}
+
+void TADAQFormDevice::TrayStateChanged(int state)
+{
+    QPushButton* button = AutoLoader ? AutoLoader->Button(ELoaderButton::LoadEject) : nullptr;
+    if (state == 0)
+    {
+        if (button)
+            button->setText(QStringLiteral("Eject Tray"));
+        TrayEjected = false;
+    }
+    else if (state == 1)
+    {
+        if (button)
+            button->setText(QStringLiteral("Load Tray"));
+        TrayEjected = true;
+    }
+    if (!WorklistProtocol || WorklistPaused)
+        UpdateLoaderButtons();
+    // A worklist may start with the tray out: the sequencer asks for the samples and loads it.
+    if (TrayEjected && !WorklistProtocol && AutoLoader)
+        AutoLoader->Button(ELoaderButton::StartStop)->setEnabled(true);
+}
+
+void TADAQFormDevice::OnAutoLoaderCheckboxStatChanged()
+{
+    if (Core().ZarvoRunDriver_StartAutoLoaderTimer)
+        Core().ZarvoRunDriver_StartAutoLoaderTimer(InstrumentDriver(), CBAutoLoader->isChecked());
+}
+
+void TADAQFormDevice::AbortAllTasks()
+{
+    if (QuickCleanRunning || BackflushRunning)
+    {
+        if (CurrentProtocol)
+            Core().ZarvoProtocolEngine_AbortProtocol(EngineHandle, CurrentProtocol);
+        StatusTimer->stop();
+        CurrentProtocol = 0;
+        QuickCleanRunning = BackflushRunning = false;
+    }
+    if (WorklistProtocol)
+    {
+        Core().ZarvoAssayEngine_AbortSequencerProtocol(EngineHandle);
+        PhaseAfterRun = QStringLiteral("Worklist Aborted");
+        if (Adjusting)
+        {
+            Adjusting = false;
+            SetAdjustMode(false);
+        }
+        WorklistProtocol = 0;
+        if (SamplePending && !CurrentProtocol)
+            SaveCurrentSample();
+        CurrentProtocol = 0;
+        ResetPlots();
+        ClearResults();
+        ProtocolStopped();
+    }
+    LCDTime->setText(QStringLiteral("00:00"));
+    LCDTimeOut->setText(QStringLiteral("00:00"));
+    LAutoTitle->setText(QStringLiteral("All tasks Aborted."));
+    UpdateLoaderButtons();
+}
+
+void TADAQFormDevice::RegisterDeviceNotification()
+{
+    // Removal of the instrument reaches the form as the registry's notification for its window number.
+    CZarvoUsbRegistry& registry = CZarvoUsbRegistry::Instance();
+    if (!mUsbChange)
+        mUsbChange = connect(&registry, &CZarvoUsbRegistry::DeviceChanged, this,
+                             [this](const QUuid& interfaceId, const QString&, bool)
+                             { mLastInterfaceClass = interfaceId.toString(QUuid::WithBraces).toUpper(); });
+    if (!mUsbNotification)
+        mUsbNotification = connect(&registry, &CZarvoUsbRegistry::WindowNotification, this,
+                                   [this](long window, const QString&, bool arrived)
+                                   {
+                                       if (window != mWindowNumber || arrived)
+                                           return;
+                                       TDeviceChangeMessage message;
+                                       message.event = TDeviceChangeMessage::kRemoveComplete;
+                                       message.deviceType = TDeviceChangeMessage::kDeviceInterface;
+                                       message.interfaceClass = mLastInterfaceClass;
+                                       DeviceChange(message);
+                                   });
+    if (Core().ZarvoInstrumentDriverTivan96_RegisterDeviceNotification)
+        Core().ZarvoInstrumentDriverTivan96_RegisterDeviceNotification(InstrumentDriver(), mWindowNumber);
+}
