@@ -1,5 +1,7 @@
 // The stall probe: the demo story told through the real main window (offscreen) under the event-loop
-// watchdog, reporting the longest event-loop turn of each analysis step, in milliseconds, as counters.
+// watchdog, reporting the longest event-loop turn of each analysis step, in milliseconds, as counters. The
+// argument is the events of each run the analysis works on: the acquired events repeated up to that many as
+// the analysis begins, so that a short acquisition stands for a large one.
 // A program of its own: the story needs the main program's application object and the core library to
 // itself. Run: build/bench/quorla_bench_stall
 #include "TDemoStory.h"
@@ -9,6 +11,12 @@
 #include "base/ZarvoLibrary.h"
 #include "kit/TFontSubstitutes.h"
 #include "kit/TZarvoApplication.h"
+#include "model/TAnalysedGroup.h"
+#include "model/TAnalysedGroupItem.h"
+#include "model/TGroupModel.h"
+#include "model/TRunItem.h"
+#include "plots/TAssayManager.h"
+#include "shell/TMainWindow.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -16,11 +24,59 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
 // The steps from this one on are the analysis the user does on the acquired session.
 const QString kFirstAnalysisStep = QStringLiteral("\"Analyse\"");
+
+// A run's events repeated until it holds count events, as if it had been acquired that long.
+struct TRepeatedRun : TRunItem
+{
+    static void repeat(TRunItem* run, int count)
+    {
+        QByteArray TRunItem::*raw = &TRepeatedRun::mRawEvents;
+        QByteArray TRunItem::*shown = &TRepeatedRun::mEvents;
+        int32_t TRunItem::*events = &TRepeatedRun::mEventCount;
+        const int have = run->*events;
+        if (have <= 0 || have >= count)
+            return;
+        const bool shared = (run->*shown).isSharedWith(run->*raw);
+        auto tile = [have, count](const QByteArray& from, qsizetype eventBytes)
+        {
+            QByteArray to(qsizetype(count) * eventBytes, Qt::Uninitialized);
+            const qsizetype block = qsizetype(have) * eventBytes;
+            for (qsizetype at = 0; at < to.size(); at += block)
+                std::memcpy(to.data() + at, from.constData(), size_t(std::min(block, to.size() - at)));
+            return to;
+        };
+        run->*raw = tile(run->*raw, run->rawEventSize());
+        run->*shown = shared ? run->*raw : tile(run->*shown, run->eventSize());
+        run->*events = count;
+    }
+};
+
+// Every run of every analysed group at count events, their regions to be evaluated again.
+void repeatEvents(int count)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+    {
+        auto* window = qobject_cast<TMainWindow*>(top);
+        if (!window || !window->assayManager())
+            continue;
+        for (TAnalysedGroup* group : window->assayManager()->groupModel()->analysedGroups())
+        {
+            for (TAnalysedGroupItem* item : group->analysedItems())
+            {
+                if (item->runItem())
+                    TRepeatedRun::repeat(item->runItem(), count);
+                item->ensureEventWords();
+            }
+            group->slotRegionChanged();
+        }
+    }
+}
 
 void BM_DemoStoryAnalysisLongestTurn(benchmark::State& state)
 {
@@ -30,11 +86,16 @@ void BM_DemoStoryAnalysisLongestTurn(benchmark::State& state)
         qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
         TDemoOptions options;
         options.root = root.path();
+        options.pictures = false;
         std::unique_ptr<TEventLoopWatchdog> watchdog;
-        options.onStep = [&watchdog](const QString& step)
+        const int events = int(state.range(0));
+        options.onStep = [&watchdog, events](const QString& step)
         {
             if (!watchdog && step == kFirstAnalysisStep)
+            {
+                repeatEvents(events);
                 watchdog = std::make_unique<TEventLoopWatchdog>();
+            }
             if (watchdog)
                 watchdog->setStep(step);
         };
@@ -65,7 +126,7 @@ void BM_DemoStoryAnalysisLongestTurn(benchmark::State& state)
         std::fflush(stdout);
     }
 }
-BENCHMARK(BM_DemoStoryAnalysisLongestTurn)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoStoryAnalysisLongestTurn)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

@@ -3,6 +3,7 @@
 #include "kit/TMessageBox.h"
 #include "model/FitIC50Curve.h"
 #include "model/TAnalysedGroupItem.h"
+#include "model/TEventListIterator.h"
 #include "model/TGroupModel.h"
 #include "model/TGroupPlaceholder.h"
 #include "model/THeatMapGroup.h"
@@ -15,6 +16,8 @@
 #include "regions/TSubRegionManager.h"
 #include "acq/TInstrumentSettingsModel.h"
 #include "stats/TStatItemModel.h"
+
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -368,6 +371,33 @@ void TAnalysedGroup::recompute()
             fitCurve();
     }
     emit signalGroupChanged();
+}
+
+namespace
+{
+// Every event's region bits brought up to date, as a statistic would first.
+class TRegionWords : public TEventListIterator
+{
+public:
+    explicit TRegionWords(TGroupItem* item) : TEventListIterator(item, nullptr) { refreshRegionBits(item); }
+};
+} // namespace
+
+bool TAnalysedGroup::refreshRegionWords(qint64 budgetMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (TAnalysedGroupItem* item : analysedItems())
+    {
+        if (!item->regionsDirty() || !item->runItem())
+            continue;
+        if (clock.elapsed() >= budgetMs)
+            return false;
+        // An item that cannot have words (no run events, no regions) stays as it is: the recomputation
+        // treats it as before.
+        TRegionWords words(item);
+    }
+    return true;
 }
 
 void TAnalysedGroup::recomputeIfChanged()

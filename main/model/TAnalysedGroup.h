@@ -68,6 +68,11 @@ public:
     // Every item's metric and response, the dose-response points and, when the group model fits curves,
     // the curve through them.
     void recompute() override;
+    // The region words of the items whose regions changed, item by item until budgetMs have passed: true
+    // when none is left, so that the recomputation after it is short.
+    bool refreshRegionWords(qint64 budgetMs);
+    // What work over a large group does in one event-loop turn before it lets the window go on.
+    static constexpr qint64 kSliceMs = 15;
     void recomputeIfChanged() override;
 
     // The dose-response curve: all 0 until a fit succeeded.

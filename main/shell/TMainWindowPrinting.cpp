@@ -164,6 +164,9 @@ void TMainWindowBase::on_actionPrint_Preview_triggered()
         dialog.documentName = name;
     }
     TAnalysedGroup* group = item->analysedGroup();
+    // The statistics printed are of one calculation, not half of one served in slices.
+    if (group && group->statModel() && group->statModel()->isRecalculatingInSlices())
+        group->statModel()->waitForSlices();
     TAnalysisMethod* method = group->analysisMethod();
     const bool available = method && !firstNonEmpty(method->printBodyTemplates()).isEmpty();
     if (!available)

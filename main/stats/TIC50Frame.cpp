@@ -159,8 +159,14 @@ void TIC50Frame::slotRefresh()
     mRefreshQueued = false;
     if (!mStale || !isVisible())
         return;
-    mStale = false;
     TAnalysedGroup* group = currentAnalysedGroup();
+    // The region words of a large group are made over a few turns first, so that no turn holds the window.
+    if (group && group->isChanged() && !group->refreshRegionWords(TAnalysedGroup::kSliceMs))
+    {
+        requestRefresh();
+        return;
+    }
+    mStale = false;
     if (!group)
         return;
     mRefreshing = true;

@@ -14,10 +14,14 @@
 #include "stats/TStatTemplate.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -113,7 +117,7 @@ TStatItemModel::TStatItemModel(TAnalysedGroup* analysedGroup)
     , mAnalysedGroup(analysedGroup)
 {
     connect(this, &TStatItemModel::statsUpdated, this, &TStatItemModel::slotUpdateTemplateValues, Qt::DirectConnection);
-    connect(this, &TStatItemModel::signalStatRecalcRequest, this, &TStatItemModel::slotRecalcStatsHandler,
+    connect(this, &TStatItemModel::signalStatRecalcRequest, this, &TStatItemModel::slotRecalcStatsInSlices,
             Qt::QueuedConnection);
     connect(this, &TStatItemModel::signalExpressionsRecalcRequest, this,
             &TStatItemModel::slotRecalcExpressionsHandler, Qt::QueuedConnection);
@@ -442,6 +446,13 @@ bool TStatItemModel::isPooledMember(const TAnalysedGroupItem* item)
 
 void TStatItemModel::requestStats()
 {
+    // The cells done so far may be stale now: the pass goes round once more from here.
+    if (mSlicing)
+    {
+        mSlicedCellsLeft = slicedCellCount();
+
+        return;
+    }
     if (mStatsRecalcPending)
         return;
     mStatsRecalcPending = true;
@@ -569,45 +580,53 @@ void TStatItemModel::recalcStats(TAnalysedGroupItem* analysed, bool quiet)
     if (row < 0)
         return;
     const bool member = isPooledMember(analysed);
-    const int templateRows = mTemplate->rowCount();
     for (int c = kFixedColumns; c < columnCount(); ++c)
-    {
-        QStandardItem* cell = item(row, c);
-        if (!TStatItem::isOfType(cell, TStatItem::ValueItem))
-            continue;
-        const int templateRow = cell->data(TStatItem::kDataRole).toInt();
-        int metric = TStatTemplate::kCount;
-        QVariant value = tr("---");
-        QString missing;
-        if (!member && templateRow >= 1 && templateRow < templateRows)
-        {
-            // Expression cells belong to the expression pass, which writes them only when they change; while
-            // a protocol runs that pass does not run, so they show no value rather than a stale one.
-            if (mTemplate->metricAt(templateRow) == TStatTemplate::kCustomExpression && mTemplate->liveMode() == 0)
-                continue;
-            value = computeValue(analysed, templateRow, metric, missing);
-        }
-        setMissingInput(cell, missing);
-        if (sameValue(cell->data(Qt::DisplayRole), value))
-            continue;
-        cell->setData(value, Qt::DisplayRole);
-        const QVariant format = cell->data(TStatItem::kNumberFormatRole);
-        if (metric == TStatTemplate::kConcentration)
-        {
-            if (!sameValue(format, QVariant(TStatItem::kConcentrationFormat)))
-                cell->setData(TStatItem::kConcentrationFormat, TStatItem::kNumberFormatRole);
-        }
-        else if (format.isValid())
-        {
-            cell->setData(QVariant(), TStatItem::kNumberFormatRole);
-        }
-    }
+        recalcCell(row, c, analysed, member);
     if (!quiet)
         emit signalStatsRecalculated();
 }
 
+void TStatItemModel::recalcCell(int row, int column, TAnalysedGroupItem* analysed, bool member)
+{
+    if (!mTemplate)
+        return;
+    QStandardItem* cell = item(row, column);
+    if (!TStatItem::isOfType(cell, TStatItem::ValueItem))
+        return;
+    const int templateRows = mTemplate->rowCount();
+    const int templateRow = cell->data(TStatItem::kDataRole).toInt();
+    int metric = TStatTemplate::kCount;
+    QVariant value = tr("---");
+    QString missing;
+    if (!member && templateRow >= 1 && templateRow < templateRows)
+    {
+        // Expression cells belong to the expression pass, which writes them only when they change; while
+        // a protocol runs that pass does not run, so they show no value rather than a stale one.
+        if (mTemplate->metricAt(templateRow) == TStatTemplate::kCustomExpression && mTemplate->liveMode() == 0)
+            return;
+        value = computeValue(analysed, templateRow, metric, missing);
+    }
+    setMissingInput(cell, missing);
+    if (sameValue(cell->data(Qt::DisplayRole), value))
+        return;
+    cell->setData(value, Qt::DisplayRole);
+    const QVariant format = cell->data(TStatItem::kNumberFormatRole);
+    if (metric == TStatTemplate::kConcentration)
+    {
+        if (!sameValue(format, QVariant(TStatItem::kConcentrationFormat)))
+            cell->setData(TStatItem::kConcentrationFormat, TStatItem::kNumberFormatRole);
+    }
+    else if (format.isValid())
+    {
+        cell->setData(QVariant(), TStatItem::kNumberFormatRole);
+    }
+}
+
 void TStatItemModel::slotRecalcStatsHandler()
 {
+    // A recalculation in slices under way is done by this one.
+    mSlicing = false;
+    ++mSliceToken;
     if (!mTemplate)
     {
         mStatsRecalcPending = false;
@@ -619,6 +638,95 @@ void TStatItemModel::slotRecalcStatsHandler()
         slotUpdateTemplateValues();
         return;
     }
+    updateStatHeaders();
+    for (int row = 1; row < rowCount(); ++row)
+    {
+        if (TAnalysedGroupItem* analysed = rowItem(row))
+            recalcStats(analysed, true);
+    }
+    finishStatsRecalc();
+}
+
+// Cells until a slice of the turn is used, then the rest in later turns; while a protocol runs, all at once
+// as before. A request meanwhile makes the pass go on round the table until it is back where the request
+// found it, so that every cell is computed after the last request and a stream of requests cannot starve it.
+void TStatItemModel::slotRecalcStatsInSlices()
+{
+    if (!mTemplate || mTemplate->liveMode() != 0)
+    {
+        slotRecalcStatsHandler();
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    if (!mSlicing)
+    {
+        mSlicing = true;
+        mSlicedRow = 1;
+        mSlicedColumn = kFixedColumns;
+        mSlicedCellsLeft = slicedCellCount();
+        updateStatHeaders();
+    }
+    while (mSlicedCellsLeft > 0)
+    {
+        if (mSlicedRow >= rowCount())
+        {
+            mSlicedRow = 1;
+            mSlicedColumn = kFixedColumns;
+            updateStatHeaders();
+            if (mSlicedRow >= rowCount())
+                break;
+        }
+        if (TAnalysedGroupItem* analysed = rowItem(mSlicedRow); analysed && mSlicedColumn < columnCount())
+            recalcCell(mSlicedRow, mSlicedColumn, analysed, isPooledMember(analysed));
+        --mSlicedCellsLeft;
+        if (++mSlicedColumn >= columnCount())
+        {
+            ++mSlicedRow;
+            mSlicedColumn = kFixedColumns;
+        }
+        // A synchronous recalculation inside this one has done it all.
+        if (!mSlicing)
+            return;
+        if (mSlicedCellsLeft > 0 && clock.elapsed() >= mSliceMs)
+        {
+            const quint64 token = mSliceToken;
+            QMetaObject::invokeMethod(
+                this,
+                [this, token]
+                {
+                    if (token == mSliceToken && mSlicing)
+                        slotRecalcStatsInSlices();
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+    }
+    mSlicing = false;
+
+    finishStatsRecalc();
+}
+
+void TStatItemModel::waitForSlices()
+{
+    QPointer<TStatItemModel> self(this);
+    QEventLoop loop;
+    connect(this, &TStatItemModel::signalStatsRecalculated, &loop, &QEventLoop::quit);
+    // A recalculation that ends without its news (the template gone) is seen at the next look.
+    while (self && self->mSlicing)
+    {
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+int TStatItemModel::slicedCellCount() const
+{
+    return std::max(0, rowCount() - 1) * std::max(0, columnCount() - kFixedColumns);
+}
+
+void TStatItemModel::updateStatHeaders()
+{
     // The headers follow renames and edits of the template.
     for (int r = 1; r < mTemplate->rowCount() && 3 + r < columnCount(); ++r)
     {
@@ -634,11 +742,10 @@ void TStatItemModel::slotRecalcStatsHandler()
         if (QStandardItem* header = horizontalHeaderItem(c))
             header->setData(QString(), TStatItem::kDataRole);
     }
-    for (int row = 1; row < rowCount(); ++row)
-    {
-        if (TAnalysedGroupItem* analysed = rowItem(row))
-            recalcStats(analysed, true);
-    }
+}
+
+void TStatItemModel::finishStatsRecalc()
+{
     mWellNames.clear();
     mWellRows.clear();
     for (int row = 1; row < rowCount(); ++row)

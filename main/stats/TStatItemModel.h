@@ -1,8 +1,10 @@
 // The statistics table of an analysed group: one row per run after the Show row, four fixed columns and one
-// column per stat of the method's statistics template; recomputed once per burst of requests.
+// column per stat of the method's statistics template; recomputed once per burst of requests. A request
+// is served a few cells per event-loop turn, so that a million events per run never hold the window up.
 #pragma once
 
 #include <QHash>
+#include <QtGlobal>
 #include <QPair>
 #include <QMetaObject>
 #include <QPointer>
@@ -46,6 +48,13 @@ public:
     QString statHeaderText(int templateRow) const;
 
     void recalcStats(TAnalysedGroupItem* item, bool quiet);
+    // A recalculation is being served in slices: some cells are older than others.
+    bool isRecalculatingInSlices() const { return mSlicing; }
+    // Lets the event loop serve such a recalculation to its end, the user's input held back meanwhile, so
+    // that what is written or printed next is of one calculation and the window is not frozen.
+    void waitForSlices();
+    // What a slice may take, in milliseconds; 0 serves one cell per turn.
+    void setSliceMs(qint64 ms) { mSliceMs = ms; }
     // The cells that show "---" because a run lacks what their stat needs, one line each: well, stat name
     // and what is missing ("parameter NAME", "region NAME", "statistic NAME").
     QStringList missingInputs() const;
@@ -71,6 +80,7 @@ public slots:
 protected slots:
     void slotRecalcExpressionsHandler();
     void slotRecalcStatsHandler();
+    void slotRecalcStatsInSlices();
     void slotUpdateTemplate();
     void slotUpdateGroup();
     void templateDestroyed();
@@ -99,6 +109,11 @@ private:
     static bool isPooledMember(const TAnalysedGroupItem* item);
     QVariant computeValue(TAnalysedGroupItem* item, int templateRow, int& metric, QString& missing) const;
     void setMissingInput(QStandardItem* cell, const QString& missing) const;
+    void recalcCell(int row, int column, TAnalysedGroupItem* analysed, bool member);
+    void updateStatHeaders();
+    int slicedCellCount() const;
+    // The well and stat names, then the news that the stats are recalculated.
+    void finishStatsRecalc();
 
     QPointer<TAnalysedGroup> mAnalysedGroup;
     QPointer<TGroup> mGroup;
@@ -106,6 +121,13 @@ private:
     QPointer<TAnalysisMethod> mTemplateMethod;
     bool mStatsRecalcPending = false;
     bool mExpressionsRecalcPending = false;
+    // The recalculation in slices: the next cell, and a token that a synchronous one moves on.
+    bool mSlicing = false;
+    int mSlicedRow = 0;
+    int mSlicedColumn = 0;
+    int mSlicedCellsLeft = 0;
+    qint64 mSliceMs = 15; // as TAnalysedGroup::kSliceMs
+    quint64 mSliceToken = 0;
     QHash<QString, int> mWellRows;
     QStringList mWellNames;
     QStringList mStatNames;

@@ -126,6 +126,14 @@ QByteArray TStatRunItemPanel::csvBytes() const
         text += csvCell(header.replace(QLatin1Char('\n'), QLatin1Char(' ')));
     }
     text += crlf;
+    // Half the cells of a recalculation in slices would be older than the others: it ends first.
+    if (model->isRecalculatingInSlices())
+    {
+        model->waitForSlices();
+        model = mView->statModel();
+        if (!model)
+            return text.toLatin1();
+    }
     // Runs later; what is written here are the values shown now.
     model->slotRecalcStats();
     for (int row = 1; row < model->rowCount(); ++row)

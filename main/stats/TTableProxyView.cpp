@@ -198,13 +198,21 @@ void TTableProxyView::slotGroupMayHaveChanged()
     QMetaObject::invokeMethod(this, &TTableProxyView::slotRecomputeGroup, Qt::QueuedConnection);
 }
 
+// The region words of a large group are made over a few turns first, so that no turn holds the window.
 void TTableProxyView::slotRecomputeGroup()
 {
     mRecomputePending = false;
     if (mTableModel)
     {
         if (auto* group = qobject_cast<TAnalysedGroup*>(mTableModel->rootGroup()))
+        {
+            if (group->isChanged() && !group->refreshRegionWords(TAnalysedGroup::kSliceMs))
+            {
+                slotGroupMayHaveChanged();
+                return;
+            }
             group->recomputeIfChanged();
+        }
     }
     viewport()->update();
 }

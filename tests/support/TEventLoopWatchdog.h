@@ -1,6 +1,7 @@
-// Records how long the GUI thread goes without getting back to its event loop's wait, while a scripted
+// Records how long the GUI thread goes without getting back to its event loop, while a scripted
 // interaction runs: what a user feels as a stall. A turn runs from the thread taking up work (waking, or an
-// event being delivered, or the script acting on its own between loop calls) to its next wait; a new step
+// event being delivered, or the script acting on its own between loop calls) to its next wait or its next
+// call that processes pending events without waiting, where the user's input would be served; a new step
 // of the script closes the running turn's share under the step before, so each turn counts for the step that
 // did the work. The clock is injectable so that tests move time without sleeping.
 #pragma once
@@ -41,7 +42,13 @@ public:
         Q_ASSERT(dispatcher);
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { endTurn(); },
                 Qt::DirectConnection);
-        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { beginTurn(); },
+        // Told at the start of each pass over pending events: one running already ends there.
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this,
+                [this]
+                {
+                    endTurn();
+                    beginTurn();
+                },
                 Qt::DirectConnection);
         // Some dispatchers deliver timers and sockets after the wait without saying they are awake.
         QCoreApplication::instance()->installEventFilter(this);

@@ -199,7 +199,7 @@ bool TDemoStory::click(QAction* action, const QString& name)
 
 void TDemoStory::screenshot(QWidget* widget, const QString& name)
 {
-    if (!widget)
+    if (!widget || !mOptions.pictures)
         return;
     QCoreApplication::processEvents();
     QDir().mkpath(mShots);
@@ -369,6 +369,7 @@ int TDemoStory::answer(TDialogRunner::Request& request)
             emit field->editingFinished();
         }
         QCoreApplication::processEvents();
+        mColourPickerOpened = true;
         screenshot(picker, QStringLiteral("colour-picker"));
         picker->mBtnOK->click();
         return picker->result();
@@ -645,7 +646,7 @@ bool TDemoStory::regionColourPicker(TRegion* region)
     table->setCurrentCell(row, colour);
     table->edit(table->model()->index(row, colour));
     QCoreApplication::processEvents();
-    if (!QFileInfo::exists(mShots + QStringLiteral("/colour-picker.png")))
+    if (!mColourPickerOpened || (mOptions.pictures && !QFileInfo::exists(mShots + QStringLiteral("/colour-picker.png"))))
         return fail(QStringLiteral("the region list's colour cell opened no colour picker"));
     if (region->color() != kRegionColour)
         return fail(QStringLiteral("the region %1 is %2, not %3, after the picker")
@@ -755,7 +756,7 @@ QMimeData* TDemoStory::pickUp(TPlotBase* plot, TRegion* region)
 void TDemoStory::pdfPages(const QString& pdf, const QString& stem)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (tool.isEmpty())
+    if (tool.isEmpty() || !mOptions.pictures)
         return;
     QProcess process;
     process.start(tool, {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), pdf,

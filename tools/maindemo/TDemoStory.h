@@ -38,6 +38,8 @@ struct TDemoOptions
     QString root;          // ZARVO_ROOT
     double timeScale = 10; // instrument waits and playback run this many times faster
     int limitSeconds = 240;
+    // Screenshots and the PDFs' page pictures; off, the story's own drawing stays out of what is timed.
+    bool pictures = true;
     // Told each step as it begins, before it is printed.
     std::function<void(const QString&)> onStep;
 };
@@ -98,4 +100,5 @@ private:
     QString mPreviewShot;
     qint64 mDeadline = 0;
     int mScreenshots = 0;
+    bool mColourPickerOpened = false;
 };

@@ -68,6 +68,26 @@ TEST(TEventLoopWatchdogTest, MeasuresABlockingCallAndNotTheWaits)
     EXPECT_EQ(watchdog.longest().longestNs, steps[1].longestNs);
 }
 
+// Work interleaved with passes over pending events, as a script's user actions are: each stretch between
+// two passes is a turn of its own, however many there are in one step.
+TEST(TEventLoopWatchdogTest, APassOverPendingEventsEndsTheTurn)
+{
+    qint64 now = 0;
+    TEventLoopWatchdog watchdog([&now] { return now; });
+    watchdog.setStep(QStringLiteral("drag"));
+    for (const qint64 ms : {30, 45, 20})
+    {
+        now += ms * kMs;
+        QCoreApplication::processEvents();
+    }
+    watchdog.stop();
+    const QList<TEventLoopWatchdog::TStepTurns> steps = watchdog.steps();
+    ASSERT_EQ(steps.size(), 2);
+    EXPECT_EQ(steps[1].step, QStringLiteral("drag"));
+    EXPECT_EQ(steps[1].longestNs, 45 * kMs);
+    EXPECT_GE(steps[1].turns, 3);
+}
+
 // On the real clock a short sleep in an event handler shows up at its length.
 TEST(TEventLoopWatchdogTest, MeasuresASleepOnTheRealClock)
 {

@@ -177,6 +177,47 @@ TEST_F(StatTable, ACellIsWrittenOnlyWhenItsValueOrTypeChanges)
     EXPECT_EQ(value(0, "C").toDouble(), 100.0);
 }
 
+// One cell per turn: the cells left by a turn are served by the next ones, a request part-way (the region
+// moved) has every cell computed again after it, and the end is announced once with the values of one
+// synchronous pass.
+TEST_F(StatTable, ARecalculationInSlicesEndsWithTheValuesOfOnePass)
+{
+    add(QStringLiteral("CR"), TStatTemplate::kCount, m.r1);
+    add(QStringLiteral("M"), TStatTemplate::kMean, m.r1, nullptr, QStringLiteral("GRN-B-HLin"));
+    settle();
+    table->setSliceMs(0);
+    QSignalSpy recalculated(table, &TStatItemModel::signalStatsRecalculated);
+    auto serve = [this](int turns)
+    {
+        for (int i = 0; i < turns && (i == 0 || table->isRecalculatingInSlices()); ++i)
+            QCoreApplication::sendPostedEvents(table, QEvent::MetaCall);
+    };
+    m.r1->x1 = 20.0;
+    group.slotRegionChanged();
+    table->slotRecalcStats();
+    serve(3);
+    ASSERT_TRUE(table->isRecalculatingInSlices());
+    EXPECT_EQ(recalculated.count(), 0);
+    EXPECT_EQ(value(0, "CR").toInt(), 20);
+    EXPECT_EQ(value(2, "CR").toInt(), 50);
+
+    m.r1->x1 = 10.0;
+    group.slotRegionChanged();
+    table->slotRecalcStats();
+    serve(1000);
+    EXPECT_FALSE(table->isRecalculatingInSlices());
+    EXPECT_EQ(recalculated.count(), 1);
+    for (int k = 0; k < 3; ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(value(k, "CR").toInt(), 10);
+        EXPECT_DOUBLE_EQ(value(k, "M").toDouble(), 9.0 + k);
+    }
+    QSignalSpy changed(table, &QAbstractItemModel::dataChanged);
+    table->slotRecalcStatsSynchronously();
+    EXPECT_EQ(changed.count(), 0);
+}
+
 TEST_F(StatTable, ManyRequestsInOnePassComputeOnce)
 {
     add(QStringLiteral("C"), TStatTemplate::kCount);
