@@ -21,6 +21,8 @@ ZARVO_EXPORT QString RuntimeFolder();
 // once its last user is gone. The owner forgets it before it destroys it.
 ZARVO_EXPORT void DetachAtExit(QSharedMemory* segment);
 ZARVO_EXPORT void ForgetAtExit(QSharedMemory* segment);
+// Detaches every such segment now: for a process about to end without its exit handlers.
+ZARVO_EXPORT void DetachAllNow();
 
 // The owner of such a segment: forgets it when it destroys it.
 struct TSegmentDeleter
@@ -29,6 +31,51 @@ struct TSegmentDeleter
 };
 using TSegmentPtr = std::unique_ptr<QSharedMemory, TSegmentDeleter>;
 } // namespace ZarvoIpc
+
+// A named segment shared between processes. Qt keys its System V segments through ftok, which keeps only
+// 16 bits of the key file's inode, so two unrelated names (another program's, or one a killed process left
+// behind) can land on one segment. Each segment therefore begins with a header naming what it was made
+// for; a segment that names something else is passed over for the next candidate key of the same name,
+// which every process tries in the same order. Detached when destroyed, or at exit if never destroyed.
+class ZARVO_EXPORT CZarvoSharedSegment
+{
+public:
+    // `name` is namespaced by ZarvoIpc::Key.
+    explicit CZarvoSharedSegment(const QString& name);
+    ~CZarvoSharedSegment();
+    CZarvoSharedSegment(const CZarvoSharedSegment&) = delete;
+    CZarvoSharedSegment& operator=(const CZarvoSharedSegment&) = delete;
+
+    // The segment of this name, made with `size` usable bytes when none exists yet. False when none can be
+    // had, or when the one found holds fewer bytes than asked.
+    bool AttachOrCreate(qsizetype size);
+    // An existing segment of this name only.
+    bool Attach(bool readOnly = false);
+    void Detach();
+    bool IsAttached() const;
+    // Usable bytes, after the header.
+    qsizetype Size() const;
+    void* Data() const;
+    // The segment's lock, shared by every process attached to it.
+    bool Lock();
+    bool Unlock();
+    const QString& Name() const { return m_name; }
+
+    // How many candidate keys a name has: one per colliding segment a process passes over.
+    static constexpr int kCandidates = 8;
+    static constexpr qsizetype kHeaderBytes = 128;
+    // The system key of a name's candidate: the first is the name itself.
+    static QString CandidateKey(const QString& name, int candidate);
+
+private:
+    enum class Owner { Ours, Foreign, Unmarked };
+    bool Open(int candidate, qsizetype size, bool create, bool readOnly);
+    Owner Check();
+    void Mark();
+
+    QString m_name;
+    ZarvoIpc::TSegmentPtr m_segment;
+};
 
 // A named marker whose existence means that some start-up holds it. Backed by an advisory lock on a
 // file, so a crashed holder never leaves it behind; two markers of one name conflict even inside

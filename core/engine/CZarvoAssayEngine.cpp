@@ -30,7 +30,6 @@
 #include <QFile>
 #include <QMetaMethod>
 #include <QSaveFile>
-#include <QSharedMemory>
 #include <QTemporaryFile>
 #include <QTimerEvent>
 #include <QtEndian>
@@ -984,28 +983,20 @@ constexpr int kControlPageSize = 27;
 int CZarvoAssayEngine::AttachControlPage()
 {
     if (!m_pControlPage)
-        m_pControlPage.reset(new QSharedMemory(ZarvoIpc::Key(QStringLiteral("ZarvoControlPage"))));
-    if (!m_pControlPage->isAttached() && !m_pControlPage->attach(QSharedMemory::ReadWrite))
-    {
-        if (!m_pControlPage->create(kControlPageSize, QSharedMemory::ReadWrite) &&
-            !(m_pControlPage->error() == QSharedMemory::AlreadyExists &&
-              m_pControlPage->attach(QSharedMemory::ReadWrite)))
-            return 1;
-    }
-    ZarvoIpc::DetachAtExit(m_pControlPage.get());
-    if (m_pControlPage->size() < kControlPageSize || !m_pControlPage->lock())
+        m_pControlPage = std::make_unique<CZarvoSharedSegment>(QStringLiteral("ZarvoControlPage"));
+    if (!m_pControlPage->AttachOrCreate(kControlPageSize) || !m_pControlPage->Lock())
         return 1;
-    std::memset(m_pControlPage->data(), 0, kControlPageSize);
-    m_pControlPage->unlock();
+    std::memset(m_pControlPage->Data(), 0, kControlPageSize);
+    m_pControlPage->Unlock();
     return 0;
 }
 
 bool CZarvoAssayEngine::CheckShMemControlPage()
 {
     CZarvoRunDriver* run = GetRunDriver();
-    if (!run || !m_pControlPage || !m_pControlPage->isAttached() || !m_pControlPage->lock())
+    if (!run || !m_pControlPage || !m_pControlPage->Lock())
         return false;
-    auto* page = static_cast<unsigned char*>(m_pControlPage->data());
+    auto* page = static_cast<unsigned char*>(m_pControlPage->Data());
     auto word = [page](int offset) {
         qint16 v = 0;
         std::memcpy(&v, page + offset, 2);
@@ -1026,7 +1017,7 @@ bool CZarvoAssayEngine::CheckShMemControlPage()
         page[19 + pmt] = 0;
         applied = true;
     }
-    m_pControlPage->unlock();
+    m_pControlPage->Unlock();
     if (applied)
         ControlPageApplied();
     return applied;

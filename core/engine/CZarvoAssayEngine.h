@@ -36,7 +36,6 @@ class CZarvoRegionGatingEngine;
 class CZarvoRunDriver;
 class CZarvoWorklist;
 class QFile;
-class QSharedMemory;
 class QTimerEvent;
 
 class ZARVO_EXPORT CZarvoAssayEngine : public QObject, public IZarvoProtocolHost, public IZarvoDetectionHost
@@ -391,7 +390,7 @@ protected:
     bool m_bTerminationReached = false;
     long m_lnTerminationCut = 0;
     int m_nControlPageTimerId = 0;
-    ZarvoIpc::TSegmentPtr m_pControlPage;
+    std::unique_ptr<CZarvoSharedSegment> m_pControlPage;
     long m_lnLastEventCnt_TE = 0;
     long m_lnSatisfiedEventCnt_TE = 0;
     bool m_bTickErrorLogged = false;

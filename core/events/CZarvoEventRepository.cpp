@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QSharedMemory>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -39,25 +38,12 @@ constexpr qsizetype kCountSegmentBytes = 8;
 
 const QString kTimeParameter = QStringLiteral("TIME");
 
-// Attach first: QSharedMemory::create resets the segment's lock semaphore, which would break the lock
-// of another repository already using the segment. Create only when nothing exists yet; a creator
-// racing us makes create fail with AlreadyExists, after which the attach is retried once.
-bool attachOrCreate(ZarvoIpc::TSegmentPtr& segment, const QString& name, qsizetype size)
+// An existing segment may have been made by someone else with another size: it must hold ours.
+bool attachOrCreate(std::unique_ptr<CZarvoSharedSegment>& segment, const QString& name, qsizetype size)
 {
     if (!segment)
-        segment.reset(new QSharedMemory(ZarvoIpc::Key(name)));
-    if (!segment->isAttached() && !segment->attach(QSharedMemory::ReadWrite))
-    {
-        if (!segment->create(size, QSharedMemory::ReadWrite))
-        {
-            if (segment->error() != QSharedMemory::AlreadyExists ||
-                !segment->attach(QSharedMemory::ReadWrite))
-                return false;
-        }
-    }
-    ZarvoIpc::DetachAtExit(segment.get());
-    // An existing segment may have been made by someone else with another size.
-    return segment->data() && segment->size() >= size;
+        segment = std::make_unique<CZarvoSharedSegment>(name);
+    return segment->AttachOrCreate(size);
 }
 
 // Pool blocks are anonymous mappings: a page costs nothing until it is first written, so a pool sized for
@@ -135,7 +121,7 @@ CZarvoEventRepository::~CZarvoEventRepository()
 {
     m_ParameterDescriptions.clear();
     DeAllocatePool();
-    // Deleting a QSharedMemory detaches it; the last process to detach removes the segment.
+    // Destroying a segment detaches it; the last process to detach removes it.
     m_pListSegment.reset();
     m_pCountSegment.reset();
 }
@@ -217,7 +203,7 @@ int CZarvoEventRepository::AllocatePool(bool touch)
         WriteSharedCounts(0, true);
         if (!attachOrCreate(m_pListSegment, QStringLiteral("ZarvoEventList"), kListSegmentBytes))
             return fail();
-        m_pEvents = static_cast<float*>(m_pListSegment->data());
+        m_pEvents = static_cast<float*>(m_pListSegment->Data());
         poolFloats = static_cast<std::size_t>(kListSegmentBytes) / sizeof(float);
     }
     else
@@ -272,11 +258,9 @@ void CZarvoEventRepository::DeAllocatePool()
 
 void CZarvoEventRepository::WriteSharedCounts(int events, bool withParameters)
 {
-    if (!m_pCountSegment || !m_pCountSegment->isAttached() || m_pCountSegment->size() < kCountSegmentBytes)
+    if (!m_pCountSegment || m_pCountSegment->Size() < kCountSegmentBytes || !m_pCountSegment->Lock())
         return;
-    if (!m_pCountSegment->lock())
-        return;
-    auto* base = static_cast<char*>(m_pCountSegment->data());
+    auto* base = static_cast<char*>(m_pCountSegment->Data());
     const qint32 count = events;
     std::memcpy(base, &count, sizeof(count));
     if (withParameters)
@@ -284,7 +268,7 @@ void CZarvoEventRepository::WriteSharedCounts(int events, bool withParameters)
         const qint32 parameters = m_nParameters;
         std::memcpy(base + sizeof(count), &parameters, sizeof(parameters));
     }
-    m_pCountSegment->unlock();
+    m_pCountSegment->Unlock();
 }
 
 int CZarvoEventRepository::CreateEventA(float*& row)

@@ -20,7 +20,6 @@
 
 class CZarvoCSVFile;
 class CZarvoFCSFile;
-class QSharedMemory;
 
 class ZARVO_EXPORT CZarvoEventRepository : public QObject
 {
@@ -182,8 +181,8 @@ private:
     const bool m_bTimeInSeconds;
     int m_nSkipCount = 0;
     std::recursive_mutex m_Lock;
-    ZarvoIpc::TSegmentPtr m_pCountSegment;
-    ZarvoIpc::TSegmentPtr m_pListSegment;
+    std::unique_ptr<CZarvoSharedSegment> m_pCountSegment;
+    std::unique_ptr<CZarvoSharedSegment> m_pListSegment;
 
     // What the current pool really holds; m_nPoolSize only applies to the next allocation.
     int m_nPoolEvents = 0;

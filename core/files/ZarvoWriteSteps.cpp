@@ -1,5 +1,7 @@
 #include "files/ZarvoWriteSteps.h"
 
+#include "platform/ZarvoIpc.h"
+
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
@@ -45,6 +47,10 @@ void Reached(const char* step)
     static int passes = 0;
     std::lock_guard<std::mutex> guard(lock);
     if (++passes == wanted->pass)
+    {
+        // The files are what this kill tests; the shared segments would outlive it in the system.
+        ZarvoIpc::DetachAllNow();
         std::raise(SIGKILL);
+    }
 }
 } // namespace ZarvoWriteSteps

@@ -23,7 +23,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QSharedMemory>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -592,14 +591,14 @@ TEST(SolvaneProEngine, ControlPageChangesCallTheGainAndVoltageCallback)
     ASSERT_EQ(engine.Initialize(&driver), 0);
     CZarvoSallowmarAssayEngine::RegisterUpdateGainAndVoltageCallback([] { ++calls; });
     {
-        QSharedMemory page(ZarvoIpc::Key("ZarvoControlPage"));
-        ASSERT_TRUE(page.attach());
-        ASSERT_TRUE(page.lock());
-        auto* bytes = static_cast<unsigned char*>(page.data());
+        CZarvoSharedSegment page(QStringLiteral("ZarvoControlPage"));
+        ASSERT_TRUE(page.Attach());
+        ASSERT_TRUE(page.Lock());
+        auto* bytes = static_cast<unsigned char*>(page.Data());
         const qint16 voltage = 612;
         std::memcpy(bytes + 3 + 2 * 4, &voltage, 2);
         bytes[19 + 4] = 1;
-        page.unlock();
+        page.Unlock();
     }
     EXPECT_TRUE(engine.CheckShMemControlPage());
     EXPECT_EQ(calls, 1);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -110,4 +111,55 @@ TEST(ZarvoIpc, SegmentsLeftAttachedAreDetachedWhenTheProcessExits)
         if (probe.isAttached())
             probe.detach();
     }
+}
+
+// Segments of unrelated names can meet on one system key (Qt's keys keep 16 bits of an inode): a segment
+// that is not ours, whatever its size or content, is passed over, and every process finds the same one.
+TEST(ZarvoIpc, ASegmentOnAForeignKeyIsPassedOverByEveryProcess)
+{
+    struct Case
+    {
+        const char* name;
+        qsizetype foreignBytes;
+        char fill;
+    };
+    for (const Case& c : {Case{"smaller", 8, '\x5a'}, Case{"larger", 4096, '\x01'}, Case{"header-sized", 128, 'Z'}})
+    {
+        SCOPED_TRACE(c.name);
+        const QString name = QStringLiteral("collide_%1").arg(QLatin1String(c.name));
+        QSharedMemory foreign(CZarvoSharedSegment::CandidateKey(ZarvoIpc::Key(name), 0));
+        ASSERT_TRUE(foreign.create(c.foreignBytes));
+        std::memset(foreign.data(), c.fill, c.foreignBytes);
+
+        CZarvoSharedSegment first(name);
+        ASSERT_TRUE(first.AttachOrCreate(27));
+        EXPECT_EQ(first.Size(), 27);
+        static_cast<char*>(first.Data())[3] = 42;
+
+        CZarvoSharedSegment reader(name);
+        ASSERT_TRUE(reader.Attach(true));
+        EXPECT_EQ(static_cast<const char*>(reader.Data())[3], 42);
+        // The foreign segment is left as it was.
+        EXPECT_EQ(static_cast<const char*>(foreign.constData())[3], c.fill);
+
+        // Once the foreign segment is gone, the name still leads to the segment already made.
+        foreign.detach();
+        CZarvoSharedSegment later(name);
+        ASSERT_TRUE(later.AttachOrCreate(27));
+        EXPECT_EQ(static_cast<const char*>(later.Data())[3], 42);
+    }
+}
+
+TEST(ZarvoIpc, SharedSegmentsRefuseWhatTheyCannotHold)
+{
+    CZarvoSharedSegment absent(QStringLiteral("neverMade"));
+    EXPECT_FALSE(absent.Attach(true));
+    EXPECT_EQ(absent.Data(), nullptr);
+    EXPECT_FALSE(absent.Lock());
+
+    CZarvoSharedSegment small(QStringLiteral("smallSegment"));
+    ASSERT_TRUE(small.AttachOrCreate(16));
+    CZarvoSharedSegment wider(QStringLiteral("smallSegment"));
+    EXPECT_FALSE(wider.AttachOrCreate(64));
+    EXPECT_TRUE(wider.AttachOrCreate(16));
 }

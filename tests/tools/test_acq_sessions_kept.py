@@ -22,25 +22,13 @@ import threading
 import unittest
 
 import fcs_reader
+from killed_process import release_shared_memory
 
 TOOL = os.environ.get("QUORLA_ACQ")
 KILL_RUNS = int(os.environ.get("ZARVO_ACQ_KILL_RUNS", "4"))
 WORKLIST = ["A01", "A02", "A03", "A04"]
 STORED = re.compile(r"stored data sets: (\d+)")
 OFFER = "A session ended without closing its file "
-
-
-def release_shared_memory(pid):
-    """A killed program cannot detach its System V segments; left behind they would stay on the machine and
-    could later be taken for another program's segment whose key file happens to hash alike."""
-    try:
-        listing = subprocess.run(["ipcs", "-m", "-p"], capture_output=True, text=True, timeout=30).stdout
-    except (OSError, subprocess.SubprocessError):
-        return
-    for line in listing.splitlines():
-        words = line.split()
-        if len(words) >= 4 and words[0].isdigit() and words[2] == str(pid):
-            subprocess.run(["ipcrm", "-m", words[0]], capture_output=True, timeout=30)
 
 
 def environment(root):

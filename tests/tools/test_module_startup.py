@@ -7,10 +7,14 @@ import tempfile
 import time
 import unittest
 
+from killed_process import release_shared_memory
+
 DEMO = os.environ.get("ZARVO_FRAMEWORK_DEMO", "")
 SCRIPT = os.environ.get("ZARVO_FRAMEWORK_STARTUP", "")
 ANALYSIS = ("dialog Message | The instrument appears to be either off or not connected. "
             "You can run in Analysis mode only. -> OK")
+# The acquisition window's caption: the version block's description and copyright.
+WINDOW = "window Zarvo SolvanePro - Copyright (C) Zarvo Instruments. All rights reserved."
 ONE_ASSAY = "An assay is already running. You cannot run more than one assay at a time."
 
 
@@ -40,7 +44,7 @@ class ModuleStartupTest(unittest.TestCase):
         asked = [line for line in lines if line.startswith("dialog Select a RAW Data File |")]
         self.assertEqual(len(asked), 1, done.stdout)
         self.assertTrue(asked[0].endswith("-> Samples/Demo.RAW"), asked[0])
-        self.assertIn("window Zarvo SolvanePro", lines)
+        self.assertIn(WINDOW, lines)
         self.assertNotIn(ANALYSIS, lines)
         self.assertIn("program ended (0)", lines)
         self.assertTrue(os.path.getsize(os.path.join(self.root, "screenshots", "startup.png")) > 1000)
@@ -51,7 +55,7 @@ class ModuleStartupTest(unittest.TestCase):
         lines = done.stdout.splitlines()
         self.assertIn(ANALYSIS, lines)
         self.assertFalse([line for line in lines if "Select a RAW Data File" in line and line.startswith("dialog")])
-        self.assertIn("window Zarvo SolvanePro", lines)
+        self.assertIn(WINDOW, lines)
 
     def test_on_the_simulated_plate_it_connects_without_a_message(self):
         tray = os.path.join(self.tmp.name, "tray.log")
@@ -61,7 +65,7 @@ class ModuleStartupTest(unittest.TestCase):
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
         lines = done.stdout.splitlines()
         self.assertFalse([line for line in lines if line.startswith("dialog")], done.stdout)
-        self.assertIn("window Zarvo SolvanePro", lines)
+        self.assertIn(WINDOW, lines)
         # No analysis-only message: the plate instrument answered. Its tray log, the twin of zarvo_run's
         # --tray-log, is written when the program unplugs it.
         self.assertTrue(os.path.exists(tray))
@@ -77,18 +81,19 @@ class ModuleStartupTest(unittest.TestCase):
             # The first is up once it has printed its window.
             seen = ""
             deadline = time.monotonic() + 60
-            while "window Zarvo SolvanePro" not in seen and time.monotonic() < deadline:
+            while WINDOW not in seen and time.monotonic() < deadline:
                 line = first.stdout.readline()
                 if not line:
                     break
                 seen += line
-            self.assertIn("window Zarvo SolvanePro", seen)
+            self.assertIn(WINDOW, seen)
             second = self.run_demo("--root", os.path.join(self.tmp.name, "second"), "--script", SCRIPT, **namespace)
             self.assertIn("dialog Message | %s -> (no answer)" % ONE_ASSAY, second.stdout)
-            self.assertNotIn("window Zarvo SolvanePro", second.stdout)
+            self.assertNotIn(WINDOW, second.stdout)
         finally:
             first.kill()
             first.communicate()
+            release_shared_memory(first.pid)
 
 
 if __name__ == "__main__":

@@ -18,6 +18,7 @@ import time
 import unittest
 
 import fcs_reader
+from killed_process import release_shared_memory
 
 TOOL = os.environ.get("ZARVO_DEMO_TOOL")
 ARGUMENTS = ["--speed", "200", "--acquire-ms", "1000"]
@@ -107,6 +108,7 @@ class SessionKillTest(unittest.TestCase):
                 time.sleep(delay)
                 process.kill()
                 process.wait(timeout=60)
+                release_shared_memory(process.pid)
                 datasets = self.left_behind()
                 if datasets is not None:
                     self.assertLessEqual(len(datasets), 5)

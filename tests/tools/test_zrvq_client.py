@@ -18,6 +18,7 @@ CLIENT = os.environ.get("ZRVQ_CLIENT") or os.path.join(os.path.dirname(__file__)
                                                         "zrvq_client.py")
 sys.path.insert(0, os.path.dirname(os.path.abspath(CLIENT)))
 import zrvq_client as zrvq  # noqa: E402
+from killed_process import release_shared_memory  # noqa: E402
 
 TIME_SCALE = "150"
 LONG = 90.0
@@ -73,6 +74,7 @@ class LinkHost(unittest.TestCase):
         except subprocess.TimeoutExpired:
             self.host.kill()
             self.host.wait()
+        release_shared_memory(self.host.pid)
         self.host.stdout.close()
         self.errors.close()
         shutil.rmtree(self.folder, ignore_errors=True)

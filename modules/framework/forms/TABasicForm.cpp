@@ -45,7 +45,9 @@ TABasicForm::TABasicForm(QWidget* parent)
     ILogo->setText(QStringLiteral("Zarvo"));
     ILogo->setAutoRaise(true);
     ILogo->setToolTip(QStringLiteral("About Zarvo Fennoxar..."));
-    ILogo->setStyleSheet(QStringLiteral("QToolButton { color: white; font: bold italic 16pt; }"));
+    // Flat on the title panel, a pointer resting on it too.
+    ILogo->setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; font: bold italic 16pt; background: transparent; border: none; }"));
     LMLTitle = new QLabel(PTitle);
     LMLTitle->setObjectName(QStringLiteral("LMLTitle"));
     LMLTitle->setStyleSheet(QStringLiteral("color: white; font: bold 14pt;"));

@@ -213,24 +213,129 @@ void TADAQFormBase::FormShow()
     SetAdjustMode(false);
     UpdateControlStates();
     VSOutlookBar->setCurrentWidget(VSOutlookBar->Group(QStringLiteral("VSOutlookGroup1")));
+    for (const auto& [name, hint] : {std::pair{"BtEscape", "Abort the current sequence"},
+                                     {"BtBackflush", "Purge the capillary into the sample tube"},
+                                     {"BtAbortAdjust", "Abort the Adjust Settings phase"},
+                                     {"BtNext", "Skip to the next step in the sequence"},
+                                     {"BtStopAdjust", "Skip to the next step in the sequence"},
+                                     {"BtQuickClean", "Run a Quick Clean sequence"},
+                                     {"BtSession", "Create a new data file for acquisition"},
+                                     {"CBAutoloader", "Autostart acquisition when sample tube is raised"}})
+        SetHintByName(QLatin1String(name), QLatin1String(hint));
     ShowLaserState();
     LedPM->hide();
     LEDNOCARD->hide();
-    if (EngineHandle > 0 && Core().SetUDAQFormDevicePointer &&
-        Core().ZarvoAssayEngine_RegisterDisplayDialogCallback)
+    if (EngineHandle > 0 && Core().SetUDAQFormDevicePointer)
     {
         Core().SetUDAQFormDevicePointer(TZarvoCore::HostPointer(this));
-        Core().ZarvoAssayEngine_RegisterDisplayDialogCallback(EngineHandle, &TADAQFormBase::OnProtocolDialog);
+        if (Core().ZarvoAssayEngine_RegisterUpdateDisplayForInstTypeCallback)
+            Core().ZarvoAssayEngine_RegisterUpdateDisplayForInstTypeCallback(
+                EngineHandle, &TADAQFormBase::OnInstrumentTypeChanged);
+        if (Core().ZarvoAssayEngine_RegisterDisplayDialogCallback)
+            Core().ZarvoAssayEngine_RegisterDisplayDialogCallback(EngineHandle, &TADAQFormBase::OnProtocolDialog);
+        if (Core().ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback)
+            Core().ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback(EngineHandle,
+                                                                          &TADAQFormBase::OnFileWriteError);
     }
+    const QString dataFile = DataFileArgument(QCoreApplication::arguments());
+    if (!dataFile.isEmpty())
+        CommandLineDataFile = dataFile;
     RealDriver = InstrumentDriver();
 }
 
 void TADAQFormBase::FormHide()
 {
+    if (!EngineStartFailed)
+    {
+        if (TACommonZarvo* common = TACommonZarvo::Instance())
+            common->EventLog().AddEntry(QStringLiteral("Leaving assay, log saved & cleared"));
+        TAAutomatForm::FormHide();
+        ClearResults();
+    }
+    if (mOwnedEngine)
+    {
+        Core().ShutdownZarvoAssayEngine(mOwnedEngine);
+        mOwnedEngine = 0;
+        EngineHandle = 0;
+    }
+}
+
+bool TADAQFormBase::StartEngine(EngineFactory factory)
+{
+    int status = 1;
+    const ZarvoHandle engine = factory ? factory(InstrumentDriver(), &status) : 0;
+    mOwnedEngine = engine;
+    EngineStartFailed = !engine || status != 0;
+    if (!EngineStartFailed)
+    {
+        EngineHandle = engine;
+        return true;
+    }
+    // The engine may lack its parts: nothing but its shutdown touches it.
+    EngineHandle = 0;
+    if (!engine && status == 0)
+        status = 1;
     if (TACommonZarvo* common = TACommonZarvo::Instance())
-        common->EventLog().AddEntry(QStringLiteral("Leaving assay, log saved & cleared"));
-    TAAutomatForm::FormHide();
-    ClearResults();
+        common->EventLog().LogError(QStringLiteral("The assay engine did not start: status ") +
+                                    QString::number(status));
+    Question(EngineStartMessage(status), false);
+    // Closing from inside the show would leave the window half shown: it closes once the show is done.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return false;
+}
+
+QString TADAQFormBase::EngineStartMessage(int status)
+{
+    return status == 8
+               ? QStringLiteral("Error trying to read the instrument settings. Please contact Zarvo suppport.")
+               : QStringLiteral("Error trying to initialize the Assay. Please contact Zarvo suppport.");
+}
+
+QString TADAQFormBase::DataFileArgument(const QStringList& arguments)
+{
+    QString file;
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i)
+        if (arguments[i].toLower() == QLatin1String("-d"))
+            file = arguments[i + 1];
+    return file;
+}
+
+QString TADAQFormBase::WrapText(const QString& text, int columns)
+{
+    static const QString breaks = QStringLiteral("\t -./\\");
+    QString out;
+    qsizetype column = 0;
+    qsizetype lastBreak = -1; // where the current line may be cut
+    for (const QChar c : text)
+    {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        {
+            out += c;
+            column = 0;
+            lastBreak = -1;
+            continue;
+        }
+        out += c;
+        ++column;
+        if (column > columns && lastBreak >= 0)
+        {
+            out.insert(lastBreak, QStringLiteral("\r\n"));
+            column = out.size() - (lastBreak + 2);
+            lastBreak = -1;
+        }
+        if (breaks.contains(c))
+            lastBreak = out.size();
+    }
+    return out;
+}
+
+void TADAQFormBase::SetHintByName(const QString& name, const QString& hint)
+{
+    QObject* component = findChild<QObject*>(name);
+    if (auto* widget = qobject_cast<QWidget*>(component))
+        widget->setToolTip(hint);
+    else if (auto* action = qobject_cast<QAction*>(component))
+        action->setToolTip(hint);
 }
 
 void TADAQFormBase::closeEvent(QCloseEvent* event)
@@ -283,18 +388,19 @@ void TADAQFormBase::ProtocolFinished(QObject* sender)
     SequenceFinished(sender);
 }
 
-void TADAQFormBase::ShowClocks()
+int32_t TADAQFormBase::ShowClocks()
 {
     const int32_t allocated = Core().ZarvoProtocol_GetStepTimeAllocated(CurrentProtocol);
     if (allocated <= 0)
     {
         LCDTime->setText(QStringLiteral("00:00"));
         LCDTimeOut->setText(QStringLiteral("00:00"));
-        return;
+        return 0;
     }
     const int32_t remaining = Core().ZarvoProtocol_GetStepTimeRemaining(CurrentProtocol);
     LCDTime->setText(Vcl::MinSec(allocated - remaining));
     LCDTimeOut->setText(Vcl::MinSec(allocated));
+    return remaining;
 }
 
 bool TADAQFormBase::AskPrompt(const QString& message)
@@ -354,7 +460,8 @@ void TADAQFormBase::UpdateProtocolStatus(QObject* sender)
         if (ActionNext->isEnabled() != allowed)
             ActionNext->setEnabled(allowed);
     }
-    ShowClocks();
+    // A step without allocated time counts as none left.
+    const int32_t remaining = ShowClocks();
     char buffer[256] = {};
     Core().ZarvoProtocol_GetStepDescription(protocol, buffer, 254);
     const QString description = QString::fromUtf8(buffer);
@@ -431,8 +538,6 @@ void TADAQFormBase::UpdateProtocolStatus(QObject* sender)
                 if (CurrentProtocol)
                     StatusTimer->start();
             }
-            const int32_t allocated = Core().ZarvoProtocol_GetStepTimeAllocated(protocol);
-            const int32_t remaining = allocated > 0 ? Core().ZarvoProtocol_GetStepTimeRemaining(protocol) : 0;
             if (remaining < 200)
                 TimedOut = true;
         }
@@ -734,6 +839,44 @@ void TADAQFormBase::Clean(const QString& protocol)
     PhaseAfterRun = QStringLiteral("Ready for Sample");
     StartProtocol(this, protocol);
     ResultsShown = false;
+}
+
+void TADAQFormBase::LoaderArmChanged(bool raised)
+{
+    if (AnalysisMode || !SessionOpen || !SettingsAdjusted || !CBAutoLoader->isChecked() || TimedOut)
+        return;
+    if (!raised && IsProtocolRunning())
+    {
+        AddLogEntry(4, QStringLiteral("The loader arm is lowered during sampling."));
+        char buffer[256] = {};
+        Core().ZarvoProtocol_GetStepDescription(CurrentProtocol, buffer, 254);
+        if (QString::fromUtf8(buffer) == kAcquireStep)
+            NextStep(this);
+    }
+    else if (raised && !IsProtocolRunning())
+    {
+        if (!ReadyForNextSample)
+            SetReadyForNextSample(true);
+        ActionStartExecute();
+    }
+}
+
+int TADAQFormBase::OnInstrumentTypeChanged(intptr_t host, short type)
+{
+    TADAQFormBase* form = TZarvoCore::HostForm<TADAQFormBase>(host);
+    if (!form)
+        return 0;
+    const int result = form->SetupChannels(type);
+    form->ShowInstrumentSettings();
+    return result;
+}
+
+bool TADAQFormBase::OnFileWriteError(const char* message, const char* firstCaption, const char* secondCaption)
+{
+    const QString second = secondCaption ? QString::fromUtf8(secondCaption) : QString();
+    TAZarvoMsg form(Current());
+    return form.ShowMsg(WrapText(QString::fromUtf8(message ? message : "")),
+                        QString::fromUtf8(firstCaption ? firstCaption : ""), !second.isEmpty(), second) == 1;
 }
 
 void TADAQFormBase::OnProtocolDialog(intptr_t host, char* text)

@@ -45,6 +45,20 @@ public:
     // 1 (restricted) or 2 (full) of the library's access rights: only 2 and 3 are full.
     static int AccessLevelOf(int rights);
 
+    // A build's engine factory: the engine for the driver, and the engine's start status (0: started).
+    using EngineFactory = ZarvoHandle (*)(ZarvoHandle driver, int* status);
+    // Made first in the assay window's show, before this level's. A status other than 0 still gives an
+    // engine: the status is logged as an error, the operator told, the window closes, and the engine is
+    // called for nothing but its shutdown at hide. False then, and the show goes no further.
+    bool StartEngine(EngineFactory factory);
+    // What the operator is told of a failed start: 8 is the instrument settings unread.
+    static QString EngineStartMessage(int status);
+    // The argument after the last "-d" (in any case); empty without one.
+    static QString DataFileArgument(const QStringList& arguments);
+    // The message cut into lines of at most columns, after a tab, a blank, "-", ".", "/" or "\"; a
+    // word longer than a line stays whole.
+    static QString WrapText(const QString& text, int columns = 42);
+
     static inline const QString kAdjustProtocol = QStringLiteral("Adjust Settings Protocol");
     static inline const QString kSamplingProtocol = QStringLiteral("Sampling Protocol");
     static inline const QString kPumpResetProtocol = QStringLiteral("Pump Reset Protocol");
@@ -84,6 +98,12 @@ public:
     virtual void ShowThresholdVoltage();
     virtual void ClearErrorCounts();
     virtual void EnableAnalysisControls(bool) {}
+    // Adapts the window to the instrument type; 0 when it could.
+    virtual int SetupChannels(int) { return 0; }
+    // The sample loader's arm was raised or lowered.
+    virtual void LoaderArmChanged(bool raised);
+    // Sets the hint of the form's component of that name; none of that name: nothing.
+    void SetHintByName(const QString& name, const QString& hint);
 
     // Analysis mode (TADAQFormBaseAnalysis.cpp) and the hooks the device form and the assay windows fill;
     // empty here.
@@ -95,7 +115,6 @@ public:
     virtual void HaltWorklist(bool) {}
     virtual void FormShownHook() {}
     virtual void ApplyAcquisitionSettings() {}
-    virtual void LoaderArmChanged(bool) {}
     bool TrayMoving = false;
     bool Vimo2Instrument = false;
 
@@ -193,6 +212,8 @@ public:
 
     // The library's callbacks; each reaches the form through the host pointer.
     static void OnProtocolDialog(intptr_t host, char* text);
+    static int OnInstrumentTypeChanged(intptr_t host, short type);
+    static bool OnFileWriteError(const char* message, const char* firstCaption, const char* secondCaption);
 
     ZarvoHandle EngineHandle = 0;
     ZarvoHandle RealDriver = 0;
@@ -229,6 +250,8 @@ public:
     int WarningCount = 0;
     int SampleCount = 0; // samples acquired into the open data file
     QString DataFileName;
+    QString CommandLineDataFile;
+    bool EngineStartFailed = false;
     static constexpr int kMinimumFreeMB = 10;
 
     QAction* ActionNewSession = nullptr;
@@ -287,11 +310,13 @@ protected:
     void Clean(const QString& protocol);
     // Asks the prompt; false when the operator cancelled and the run was aborted.
     bool AskPrompt(const QString& message);
-    void ShowClocks();
+    // The step's clocks; gives the step time remaining, 0 for a step without allocated time.
+    int32_t ShowClocks();
     void AddLogEntry(int type, const QString& text);
     int Question(const QString& text, bool yesNo);
 
 private:
     bool mInStatusTick = false;
+    ZarvoHandle mOwnedEngine = 0; // made by StartEngine: shut down at hide
     int mSampleMaximum = 9999;
 };

@@ -7,8 +7,6 @@
 
 using namespace Vcl;
 
-std::function<void(TKrelAxes32&, const QString&)> TKrelAxes32::Editor;
-
 EKrelAxis::EKrelAxis(const QString& message)
     : std::runtime_error(message.toStdString()), mMessage(message)
 {

@@ -649,50 +649,69 @@ void TKrelLineCursorEx::DrawCaption(TCanvas& canvas)
     canvas.TextOut(box.Left + 2, titled ? box.Top + 15 : box.Top, text);
 }
 
+// ---- own units
+
+template <int Box> bool TKrelOwnUnitCursor<Box>::WriteData(bool x, double value, double& own)
+{
+    TKrelAxes32* axis = !Graph() ? nullptr : x ? Graph()->AxeX1() : Graph()->AxeY1();
+    // Before the first layout the area is empty and gives no conversion: the value waits.
+    if (!axis || mArea.IsEmpty())
+    {
+        own = value;
+        mPending = true;
+        return false;
+    }
+    mPending = false;
+    const double pixel = axis->ValueToPixelFloat(mArea, value);
+    own = x ? PixelToValueX(pixel) : PixelToValueY(pixel);
+    return true;
+}
+
+template <int Box> double TKrelOwnUnitCursor<Box>::ReadData(bool x, double own) const
+{
+    TKrelAxes32* axis = !Graph() ? nullptr : x ? Graph()->AxeX1() : Graph()->AxeY1();
+    if (mNeverDrawn || !axis)
+        return own;
+    return double(axis->PixelToValue(mArea, int(std::lround(x ? ValueToAreaX(own) : ValueToAreaY(own)))));
+}
+
+template <int Box> void TKrelOwnUnitCursor<Box>::FirstDrawingDone()
+{
+    if (!mNeverDrawn)
+        return;
+    mNeverDrawn = false;
+    if (OnChange)
+        OnChange(this);
+}
+
+template class TKrelOwnUnitCursor<1000>;
+template class TKrelOwnUnitCursor<4095>;
+
 // ---- quadrant cursor
 
-TKrelObliqueCrossCursor::TKrelObliqueCrossCursor()
+TKrelObliqueCrossCursor::TKrelObliqueCrossCursor() : TKrelOwnUnitCursor(false)
 {
     mDragShape = Qt::BlankCursor;
 }
 
 double TKrelObliqueCrossCursor::Posx() const
 {
-    if (mNeverDrawn || !Graph() || !Graph()->AxeX1())
-        return mCx;
-    return double(Graph()->AxeX1()->PixelToValue(mArea, int(std::lround(ValueToAreaX(mCx)))));
+    return ReadDataX(mCx);
 }
 
 double TKrelObliqueCrossCursor::Posy() const
 {
-    if (mNeverDrawn || !Graph() || !Graph()->AxeY1())
-        return mCy;
-    return double(Graph()->AxeY1()->PixelToValue(mArea, int(std::lround(ValueToAreaY(mCy)))));
+    return ReadDataY(mCy);
 }
 
 void TKrelObliqueCrossCursor::SetPosx(double value)
 {
-    // Before the first layout the area is empty and gives no conversion: the value waits.
-    if (!Graph() || !Graph()->AxeX1() || mArea.IsEmpty())
-    {
-        mCx = value;
-        mPending = true;
-        return;
-    }
-    mPending = false;
-    mCx = PixelToValueX(Graph()->AxeX1()->ValueToPixelFloat(mArea, value));
+    WriteDataX(value, mCx);
 }
 
 void TKrelObliqueCrossCursor::SetPosy(double value)
 {
-    if (!Graph() || !Graph()->AxeY1() || mArea.IsEmpty())
-    {
-        mCy = value;
-        mPending = true;
-        return;
-    }
-    mPending = false;
-    mCy = PixelToValueY(Graph()->AxeY1()->ValueToPixelFloat(mArea, value));
+    WriteDataY(value, mCy);
 }
 
 void TKrelObliqueCrossCursor::Setangle1(double value)
@@ -797,12 +816,7 @@ void TKrelObliqueCrossCursor::Draw(TCanvas& canvas)
             y = mCentreBox.Top - 12;
         DrawIdentifier(canvas, x, y, IdentifierText(Id, Tag), false);
     }
-    if (mNeverDrawn)
-    {
-        mNeverDrawn = false;
-        if (OnChange)
-            OnChange(this);
-    }
+    FirstDrawingDone();
 }
 
 void TKrelObliqueCrossCursor::DrawTo(TCanvas& canvas, const TRect& rect)

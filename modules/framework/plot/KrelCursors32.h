@@ -116,6 +116,25 @@ public:
     {
         return mArea.Top - double(mArea.Top - mArea.Bottom) / BoxMax * (BoxMax - v);
     }
+
+protected:
+    explicit TKrelOwnUnitCursor(bool pending) : mPending(pending) {}
+    // A coordinate written in data units (AxeX1, AxeY1) becomes own units; without a graph, that axis or a
+    // laid-out area it is kept as given and waits for the first drawing. True when converted.
+    bool WriteDataX(double value, double& own) { return WriteData(true, value, own); }
+    bool WriteDataY(double value, double& own) { return WriteData(false, value, own); }
+    // Read back in data units; before the first drawing, or without a graph or axis, as stored.
+    double ReadDataX(double own) const { return ReadData(true, own); }
+    double ReadDataY(double own) const { return ReadData(false, own); }
+    // Ends the first drawing: OnChange once, so that the owner learns the converted geometry.
+    void FirstDrawingDone();
+
+    bool mNeverDrawn = true;
+    bool mPending;
+
+private:
+    bool WriteData(bool x, double value, double& own);
+    double ReadData(bool x, double own) const;
 };
 
 using TDrawCrossCaption = std::function<void(long double x, long double y, QString& text)>;
@@ -256,8 +275,6 @@ private:
     Vcl::TRect mCentreBox;
     Vcl::TRect mHandle1;
     Vcl::TRect mHandle2;
-    bool mNeverDrawn = true;
-    bool mPending = false;
     int mMode = 0;
     double mAngle1 = 0;
     double mAngle2 = 0;

@@ -254,8 +254,6 @@ void TMarker::Draw(TCanvas& canvas, QPoint offset, TColor colour, int x, int y, 
 
 // ---- curve -----------------------------------------------------------------------------------------------
 
-std::function<void(TKrelCourbe32&)> TKrelCourbe32::SettingsEditor;
-
 struct TKrelCourbe32::Ranges
 {
     long double minX = 0, maxX = 0, minY = 0, maxY = 0;

@@ -16,8 +16,6 @@
 
 using namespace Vcl;
 
-std::function<void(TKrelGraph32&)> TKrelSystemeAxe32::GraphEditor;
-
 namespace
 {
 constexpr TColor clGreen = 0x008000;
@@ -48,9 +46,12 @@ void TKrelSystemeAxe32::CreateMenus()
     mMenu = new QMenu(this);
     mMenu->addAction(QStringLiteral("Graph's Back&color ..."), this, [this] {
         if (mGraph && GraphEditor)
-            GraphEditor(*mGraph);
+            GraphEditor(*this);
     });
-    mMenu->addAction(QStringLiteral("&Legend..."))->setEnabled(false);
+    mMenu->addAction(QStringLiteral("&Legend..."), this, [this] {
+        if (mGraph && mLegende && LegendEditor)
+            LegendEditor(*this);
+    });
     mMenu->addSeparator();
     mCurvesMenu = mMenu->addMenu(QStringLiteral("&Curves settings"));
     connect(mMenu, &QMenu::aboutToShow, this, [this] { MenuPopup(); });
@@ -59,8 +60,7 @@ void TKrelSystemeAxe32::CreateMenus()
 void TKrelSystemeAxe32::MenuPopup()
 {
     const QList<QAction*> actions = mMenu->actions();
-    // No legend control comes with the package: its editor has nothing to open.
-    actions[1]->setEnabled(false);
+    actions[1]->setEnabled(mGraph && mLegende);
     mCurvesMenu->menuAction()->setEnabled(mGraph && mGraph->CourbeCount() > 0);
     if (!mGraph)
         return;

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class IKrelLegende;
 class QMenu;
 class QPicture;
 
@@ -64,8 +65,14 @@ public:
     // Fills the "Curves settings" submenu and enables the items (as the menu opens).
     virtual void MenuPopup();
 
-    // The graph editor, opened by the built-in menu when the editors are linked in.
-    static std::function<void(TKrelGraph32&)> GraphEditor;
+    // The legend control attached to the panel (none in this package: a legend that names the panel sets
+    // it, and clears it when it goes).
+    IKrelLegende* Legende() const { return mLegende; }
+    void SetLegende(IKrelLegende* legende) { mLegende = legende; }
+
+    // The graph and legend editors the built-in menu opens.
+    static std::function<void(TKrelSystemeAxe32&)> GraphEditor;
+    static std::function<void(TKrelSystemeAxe32&)> LegendEditor;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +87,7 @@ protected:
 private:
     void PopUp(QMenu* menu, QPoint at);
 
+    IKrelLegende* mLegende = nullptr;
     Vcl::TRect mPlotArea;
     int mDecalGauche = 0;
     int mDecalDroit = 0;

@@ -11,42 +11,22 @@ using namespace Vcl;
 
 double TZRVEllipseCursor::PosX() const
 {
-    if (mNeverDrawn || !Graph() || !Graph()->AxeX1())
-        return mCx;
-    return double(Graph()->AxeX1()->PixelToValue(mArea, int(std::lround(ValueToAreaX(mCx)))));
+    return ReadDataX(mCx);
 }
 
 double TZRVEllipseCursor::PosY() const
 {
-    if (mNeverDrawn || !Graph() || !Graph()->AxeY1())
-        return mCy;
-    return double(Graph()->AxeY1()->PixelToValue(mArea, int(std::lround(ValueToAreaY(mCy)))));
+    return ReadDataY(mCy);
 }
 
 void TZRVEllipseCursor::SetPosX(double value)
 {
-    // Before the first layout the area is empty and gives no conversion: the value waits like one without a
-    // graph.
-    if (!Graph() || !Graph()->AxeX1() || mArea.IsEmpty())
-    {
-        mCx = value;
-        mPending = true;
-        return;
-    }
-    mPending = false;
-    mCx = PixelToValueX(Graph()->AxeX1()->ValueToPixelFloat(mArea, value));
+    WriteDataX(value, mCx);
 }
 
 void TZRVEllipseCursor::SetPosY(double value)
 {
-    if (!Graph() || !Graph()->AxeY1() || mArea.IsEmpty())
-    {
-        mCy = value;
-        mPending = true;
-        return;
-    }
-    mPending = false;
-    mCy = PixelToValueY(Graph()->AxeY1()->ValueToPixelFloat(mArea, value));
+    WriteDataY(value, mCy);
 }
 
 void TZRVEllipseCursor::SetAxis1(double value)
@@ -139,12 +119,7 @@ void TZRVEllipseCursor::Draw(TCanvas& canvas)
         const QPoint at = ClampIntoArea({x, y}, mArea);
         DrawIdentifier(canvas, at.x(), at.y(), IdentifierText(Id, Tag), false);
     }
-    if (mNeverDrawn)
-    {
-        mNeverDrawn = false;
-        if (OnChange)
-            OnChange(this);
-    }
+    FirstDrawingDone();
 }
 
 void TZRVEllipseCursor::DrawTo(TCanvas& canvas, const TRect& rect)

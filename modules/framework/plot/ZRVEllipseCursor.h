@@ -6,6 +6,8 @@
 class TZRVEllipseCursor : public TKrelOwnUnitCursor<4095>
 {
 public:
+    // A new gate's centre counts as data units too: it is converted at the first drawing.
+    TZRVEllipseCursor() : TKrelOwnUnitCursor(true) {}
     // The centre in data units.
     double PosX() const;
     double PosY() const;
@@ -38,8 +40,6 @@ private:
     QPointF Pointer(int x, int y) const;
     QPoint ClampIntoArea(QPoint label, const Vcl::TRect& rect) const;
 
-    bool mNeverDrawn = true;
-    bool mPending = true;
     Vcl::TRect mHandle1;
     Vcl::TRect mHandle2;
     double mCx = 100;

@@ -10,8 +10,9 @@
 
 using namespace Vcl;
 
+// The default vertices are own units already: only vertices written before a layout wait.
 TZRVOctagonalCursor::TZRVOctagonalCursor()
-    : mVertices{QPointF(31, 1000), {316, 1000}, {1000, 316}, {1000, 31},
+    : TKrelOwnUnitCursor(false), mVertices{QPointF(31, 1000), {316, 1000}, {1000, 316}, {1000, 31},
                 {316, 10},         {31, 10},    {10, 31},    {10, 316}}
 {
 }
@@ -21,16 +22,12 @@ void TZRVOctagonalCursor::SetVertex(int index, QPointF point)
     if (index < 1 || index > 8)
         return;
     QPointF& v = mVertices[size_t(index - 1)];
-    // Before the first layout the area is empty and gives no conversion: the point waits.
-    if (!Graph() || !Graph()->AxeX1() || !Graph()->AxeY1() || mArea.IsEmpty())
-    {
-        v = point;
-        mPending = true;
-        return;
-    }
-    mPending = false;
-    v.setX(std::clamp(PixelToValueX(Graph()->AxeX1()->ValueToPixelFloat(mArea, point.x())), 0.0, BoxMax));
-    v.setY(std::clamp(PixelToValueY(Graph()->AxeY1()->ValueToPixelFloat(mArea, point.y())), 0.0, BoxMax));
+    double x = 0, y = 0;
+    if (WriteDataX(point.x(), x))
+        x = std::clamp(x, 0.0, BoxMax);
+    if (WriteDataY(point.y(), y))
+        y = std::clamp(y, 0.0, BoxMax);
+    v = {x, y};
 }
 
 QPointF TZRVOctagonalCursor::GetVertex(int index) const
@@ -38,10 +35,7 @@ QPointF TZRVOctagonalCursor::GetVertex(int index) const
     if (index < 1 || index > 8)
         return {};
     const QPointF& v = mVertices[size_t(index - 1)];
-    if (mNeverDrawn || !Graph() || !Graph()->AxeX1() || !Graph()->AxeY1())
-        return v;
-    return {double(Graph()->AxeX1()->PixelToValue(mArea, int(std::lround(ValueToAreaX(v.x()))))),
-            double(Graph()->AxeY1()->PixelToValue(mArea, int(std::lround(ValueToAreaY(v.y())))))};
+    return {ReadDataX(v.x()), ReadDataY(v.y())};
 }
 
 void TZRVOctagonalCursor::UpdateGeometry()
@@ -129,12 +123,7 @@ void TZRVOctagonalCursor::Draw(TCanvas& canvas)
         const QPoint at = LabelAt(mArea);
         DrawIdentifier(canvas, at.x(), at.y(), IdentifierText(Id, Tag), false);
     }
-    if (mNeverDrawn)
-    {
-        mNeverDrawn = false;
-        if (OnChange)
-            OnChange(this);
-    }
+    FirstDrawingDone();
 }
 
 void TZRVOctagonalCursor::DrawTo(TCanvas& canvas, const TRect& rect)

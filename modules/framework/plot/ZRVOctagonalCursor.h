@@ -32,9 +32,6 @@ private:
     QPointF Pointer(int x, int y) const;
     QPoint LabelAt(const Vcl::TRect& rect) const;
 
-    bool mNeverDrawn = true;
-    // The default vertices are own units already: only vertices written before a layout wait.
-    bool mPending = false;
     bool mHoldClamp = false;
     Vcl::TRect mHandles[8];
     KrelGeometry::Octagon mVertices;

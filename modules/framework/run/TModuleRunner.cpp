@@ -4,6 +4,7 @@
 #include "kit/TDialogRunner.h"
 #include "kit/TFontSubstitutes.h"
 #include "platform/ZarvoClock.h"
+#include "platform/ZarvoIpc.h"
 #include "platform/ZarvoSystem.h"
 #include "platform/ZarvoWords.h"
 #include "rawgen/ZarvoRawGenerator.h"
@@ -62,7 +63,9 @@ void Fail(const QString& reason)
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", qPrintable(reason));
     std::fflush(stderr);
-    // The program may stand in nested loops of its forms: end at once.
+    // The program may stand in nested loops of its forms: end at once, giving up its shared segments
+    // first, since no exit handler runs.
+    ZarvoIpc::DetachAllNow();
     _exit(1);
 }
 
@@ -77,6 +80,17 @@ int Usage(const QString& why)
 QStringList Words(const QString& text)
 {
     return ZarvoWords::Split(text);
+}
+
+// A text as one script line names it: each line break ("\r\n", "\r" or "\n") is one blank. Dialog texts
+// are printed so, and a reply names a button caption so ("Adjust Settings" for "Adjust\r\nSettings").
+QString OneLine(const QString& text)
+{
+    QString line = text;
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return line;
 }
 
 QObject* FindObject(const QString& name)
@@ -175,21 +189,23 @@ public:
 private:
     int Answer(TDialogRunner::Request& request)
     {
-        const QString shownText = QString(request.text).replace(QLatin1Char('\n'), QLatin1Char(' '))
-                                      .replace(QLatin1Char('\r'), QLatin1Char(' '));
+        const QString shownText = OneLine(request.text);
+        QStringList buttons;
+        for (const QString& caption : std::as_const(request.buttons))
+            buttons << OneLine(caption);
         for (auto it = mAnswers.begin(); it != mAnswers.end(); ++it)
         {
-            if (!request.title.contains(it->text) && !request.text.contains(it->text))
+            if (!request.title.contains(it->text) && !shownText.contains(it->text))
                 continue;
             const QString reply = it->reply;
             mAnswers.erase(it);
             Print(QStringLiteral("dialog %1 | %2 -> %3").arg(request.title, shownText, reply));
-            const int button = request.buttons.indexOf(reply);
+            const int button = buttons.indexOf(reply);
             if (request.kind == TDialogRunner::Kind::Message)
             {
                 if (button < 0)
                     Fail(QStringLiteral("dialog %1: no button \"%2\" (%3)")
-                             .arg(request.title, reply, request.buttons.join(QStringLiteral(", "))));
+                             .arg(request.title, reply, buttons.join(QStringLiteral(", "))));
                 return button + 1;
             }
             if (button >= 0)

@@ -2,6 +2,7 @@
 // of the original, with the end of a drag, of a page step or of a key press reported as its own code.
 #pragma once
 
+#include <QSignalBlocker>
 #include <QSlider>
 
 class TTrackBar : public QSlider
@@ -25,6 +26,12 @@ public:
 
     int Position() const { return value(); }
     void SetPosition(int position) { setValue(position); }
+    // The position without a Change or a Scroll.
+    void SetPositionQuietly(int position)
+    {
+        const QSignalBlocker blocker(this);
+        setValue(position);
+    }
     // The ticks' spacing (0: none).
     void SetFrequency(int frequency);
 

@@ -15,7 +15,6 @@
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QFile>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -640,18 +639,18 @@ TEST(EngineControlPage, ValuesWrittenByAnotherProcessReachTheRunDriver)
     ASSERT_GE(pid, 0);
     if (pid == 0)
     {
-        QSharedMemory page(ZarvoIpc::Key("ZarvoControlPage"));
-        if (!page.attach() || !page.lock())
+        CZarvoSharedSegment page(QStringLiteral("ZarvoControlPage"));
+        if (!page.Attach() || !page.Lock())
             _exit(1);
-        auto* bytes = static_cast<unsigned char*>(page.data());
+        auto* bytes = static_cast<unsigned char*>(page.Data());
         const qint16 gain = 77;
         const qint16 voltage = 612;
         std::memcpy(bytes, &gain, 2);
         bytes[2] = 1;
         std::memcpy(bytes + 3 + 2 * 5, &voltage, 2);
         bytes[19 + 5] = 1;
-        page.unlock();
-        page.detach();
+        page.Unlock();
+        page.Detach();
         _exit(0);
     }
     int status = -1;

@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -244,10 +243,10 @@ TEST_F(EngineTest, TickPublishesTheEventCountInSharedMode)
     pool->ProducerStopped();
     CZarvoAssayEngine::DataAcqTimerProc();
 
-    QSharedMemory watcher(ZarvoIpc::Key("ZarvoLastEventCount"));
-    ASSERT_TRUE(watcher.attach(QSharedMemory::ReadOnly));
+    CZarvoSharedSegment watcher(QStringLiteral("ZarvoLastEventCount"));
+    ASSERT_TRUE(watcher.Attach(true));
     qint32 count = -1;
-    std::memcpy(&count, watcher.constData(), sizeof count);
+    std::memcpy(&count, watcher.Data(), sizeof count);
     EXPECT_EQ(count, 3);
     engine.Shutdown();
 }

@@ -3,7 +3,6 @@
 #include "platform/ZarvoClock.h"
 #include "platform/ZarvoIpc.h"
 
-#include <QSharedMemory>
 
 #include <gtest/gtest.h>
 
@@ -21,13 +20,13 @@ namespace
 // The count segment as a watching process sees it: event count, parameter count.
 std::optional<std::pair<qint32, qint32>> readSharedCounts()
 {
-    QSharedMemory segment(ZarvoIpc::Key("ZarvoLastEventCount"));
-    if (!segment.attach(QSharedMemory::ReadOnly) || segment.size() < 8)
+    CZarvoSharedSegment segment(QStringLiteral("ZarvoLastEventCount"));
+    if (!segment.Attach(true) || segment.Size() < 8)
         return std::nullopt;
     qint32 words[2] = {0, 0};
-    segment.lock();
-    std::memcpy(words, segment.constData(), sizeof(words));
-    segment.unlock();
+    segment.Lock();
+    std::memcpy(words, segment.Data(), sizeof(words));
+    segment.Unlock();
     return std::make_pair(words[0], words[1]);
 }
 

@@ -19,6 +19,7 @@ struct Pump
     float position = 0;
     int32_t status = 0;
     bool eos = false;
+    bool waste = false;
 };
 Pump pump;
 
@@ -37,7 +38,7 @@ void ScriptDriver(const Pump& state)
     };
     t.ZarvoRunDriver_GetStatus = [](ZarvoHandle) { return pump.status; };
     t.ZarvoRunDriver_IsMotorAtEOS = [](ZarvoHandle) { return pump.eos; };
-    t.ZarvoRunDriver_IsMotorAtWaste = [](ZarvoHandle) { return false; };
+    t.ZarvoRunDriver_IsMotorAtWaste = [](ZarvoHandle) { return pump.waste; };
     t.ZarvoRunDriver_GetMotorHalfStepStatus = [](ZarvoHandle) { return int32_t(0); };
     t.ZarvoRunDriverDriverTivan_Abort = [](ZarvoHandle) { return int32_t(0); };
     t.ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t pm, int32_t* value)
@@ -62,6 +63,20 @@ void Lamps(TAHardForm* form, bool lit)
                             form->LEDCap, form->LEDNOCARD})
         lamp->SetLit(lit);
 }
+
+// The instrument panel of a powered instrument: the show reads the power as the (absent) instrument
+// module answers it, then the instrument reports itself on.
+struct PoweredHardForm : TAHardForm
+{
+    void FormShow() override
+    {
+        TAHardForm::FormShow();
+        // The poll lit the power lamp without its text: the instrument's report is a change.
+        LEDNOCARD->SetLit(false);
+        ShowPowerState(true);
+        LedPM->SetLit(true);
+    }
+};
 
 // Shows the run's state once the window's own show has run.
 struct RunScreen : TADAQFormBase
@@ -108,8 +123,10 @@ const TScreenRegistry::Add basic("framework", "form-basic-frame",
 const TScreenRegistry::Add hardLit("framework", "form-hardware-lit",
                                    []
                                    {
-                                       ScriptDriver({1000.f, 4, true});
-                                       auto* form = new TAHardForm;
+                                       // Every action's bit (reset, waste, purge, sample) and both
+                                       // end positions.
+                                       ScriptDriver({1000.f, 16 | 8 | 2 | 4, true, true});
+                                       auto* form = new PoweredHardForm;
                                        form->LMLTitle->setText(QStringLiteral("Zarvo SolvanePro"));
                                        form->LedLaser->show();
                                        Lamps(form, true);

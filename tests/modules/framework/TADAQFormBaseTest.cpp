@@ -5,6 +5,7 @@
 #include "app/TZarvoCore.h"
 #include "kit/TDialogRunner.h"
 #include "vcl/TVclControls.h"
+#include "vcl/TVclFormat.h"
 
 #include <QAction>
 #include <QApplication>
@@ -747,4 +748,182 @@ TEST_F(DAQFormTest, AcquireSampleRefusesWithoutDiskSpace)
         }
     }
     SetModuleFolders(oldFolders);
+}
+
+namespace
+{
+// A window whose show makes its engine first, as the assay windows do.
+struct EngineForm : TADAQFormBase
+{
+    EngineFactory factory;
+    explicit EngineForm(EngineFactory f) : factory(f) {}
+    void FormShow() override
+    {
+        if (StartEngine(factory))
+            TADAQFormBase::FormShow();
+    }
+};
+} // namespace
+
+TEST_F(DAQFormTest, AFailedEngineStartIsLoggedToldAndOnlyShutDown)
+{
+    Vcl::SetWorkArea(QRect(0, 0, 1280, 800));
+    auto& t = TZarvoCore::Instance().Table();
+    t.ShutdownZarvoAssayEngine = [](ZarvoHandle e) { engine.calls.push_back("Shutdown " + std::to_string(e)); };
+    t.ZarvoAssayEngine_GetMasterChannel = [](ZarvoHandle)
+    {
+        engine.calls.push_back("GetMasterChannel");
+        return int32_t(3);
+    };
+    t.SetUDAQFormDevicePointer = [](void*) { engine.calls.push_back("SetUDAQFormDevicePointer"); };
+    t.ZarvoAssayEngine_CalculateFlowRate = [](ZarvoHandle)
+    {
+        engine.calls.push_back("CalculateFlowRate");
+        return 0.f;
+    };
+    t.ZarvoAssayEngine_SetDataModifiedFlag = [](ZarvoHandle, bool)
+    {
+        engine.calls.push_back("SetDataModifiedFlag");
+        return int32_t(0);
+    };
+    struct Case
+    {
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {{3, "Error trying to initialize the Assay. Please contact Zarvo suppport."},
+                          {8, "Error trying to read the instrument settings. Please contact Zarvo suppport."}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.status);
+        static int status;
+        status = c.status;
+        engine.calls.clear();
+        asked.clear();
+        EngineForm form([](ZarvoHandle, int* s)
+                        {
+                            *s = status;
+                            return ZarvoHandle(77);
+                        });
+        form.show();
+        EXPECT_TRUE(form.EngineStartFailed);
+        EXPECT_EQ(form.EngineHandle, 0);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0], QLatin1String(c.message));
+        EXPECT_EQ(common->EventLog().last(),
+                  QStringLiteral("*** ERROR: The assay engine did not start: status ") + QString::number(c.status));
+        // The window closes once its show is done; the hide shuts the engine down and does nothing else.
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(engine.calls, std::vector<std::string>{"Shutdown 77"});
+    }
+    // Started: the engine is the window's until its hide.
+    engine.calls.clear();
+    EngineForm form([](ZarvoHandle, int* s)
+                    {
+                        *s = 0;
+                        return ZarvoHandle(78);
+                    });
+    form.show();
+    EXPECT_EQ(form.EngineHandle, 78);
+    EXPECT_NE(std::find(engine.calls.begin(), engine.calls.end(), "GetMasterChannel"), engine.calls.end());
+    form.hide();
+    EXPECT_EQ(engine.calls.back(), "Shutdown 78");
+    EXPECT_EQ(form.EngineHandle, 0);
+}
+
+TEST_F(DAQFormTest, TheLibrarysCallbacksReachTheForm)
+{
+    struct Channels : Form
+    {
+        std::vector<int> types;
+        int shown = 0;
+        int SetupChannels(int type) override
+        {
+            types.push_back(type);
+            return type == 3 ? 5 : 0;
+        }
+        void ShowInstrumentSettings() override { ++shown; }
+    } form;
+    EXPECT_EQ(TADAQFormBase::OnInstrumentTypeChanged(reinterpret_cast<intptr_t>(&form), 3), 5);
+    EXPECT_EQ(TADAQFormBase::OnInstrumentTypeChanged(reinterpret_cast<intptr_t>(&form), 8), 0);
+    EXPECT_EQ(form.types, (std::vector<int>{3, 8}));
+    EXPECT_EQ(form.shown, 2);
+    EXPECT_EQ(TADAQFormBase::OnInstrumentTypeChanged(0, 3), 0);
+
+    // The file error: wrapped at 42 columns, one button or two, true for the first.
+    std::vector<QStringList> buttons;
+    TScopedDialogHandler captions(
+        [&](TDialogRunner::Request& request)
+        {
+            asked.push_back(request.text);
+            buttons.push_back(request.buttons);
+            return buttons.size() == 1 ? 1 : 2;
+        });
+    EXPECT_TRUE(TADAQFormBase::OnFileWriteError("The file /data/run.FCS could not be written to the disk.",
+                                                "Retry", "Cancel"));
+    EXPECT_FALSE(TADAQFormBase::OnFileWriteError("Disk full.", "OK", ""));
+    ASSERT_EQ(buttons.size(), 2u);
+    EXPECT_EQ(asked[0], QStringLiteral("The file /data/run.FCS could not be \r\nwritten to the disk."));
+    EXPECT_EQ(buttons[0], (QStringList{QStringLiteral("Retry"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(buttons[1], QStringList{QStringLiteral("OK")});
+}
+
+TEST(DAQFormText, WrapsAfterItsBreakCharacters)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"short", "short"},
+        {"aaaa bbbb", "aaaa \r\nbbbb"},
+        {"aaa-bbbbbb", "aaa-\r\nbbbbbb"},
+        {"C:\\Samples\\run", "C:\\\r\nSamples\\\r\nrun"},
+        {"averyverylongword end", "averyverylongword \r\nend"},
+        {"ab cd\r\nef gh", "ab cd\r\nef gh"},
+    };
+    for (const auto& [text, wrapped] : cases)
+        EXPECT_EQ(TADAQFormBase::WrapText(QLatin1String(text), 8), QLatin1String(wrapped)) << text;
+
+    // "-d" in any case takes the next argument; the last wins; a last "-d" alone changes nothing.
+    const std::pair<QStringList, const char*> arguments[] = {
+        {{"prog", "-d", "a.fcs"}, "a.fcs"},
+        {{"prog", "-D", "a.fcs", "-d", "b.fcs"}, "b.fcs"},
+        {{"prog", "-d", "a.fcs", "-d"}, "a.fcs"},
+        {{"prog", "-demo"}, ""},
+    };
+    for (const auto& [args, file] : arguments)
+        EXPECT_EQ(TADAQFormBase::DataFileArgument(args), QLatin1String(file)) << args.join(' ').toStdString();
+}
+
+TEST_F(DAQFormTest, HintsByNameAndTheLoaderArm)
+{
+    Form form;
+    auto* escape = new QPushButton(QStringLiteral("Abort"), form.PAppClient);
+    escape->setObjectName(QStringLiteral("BtEscape"));
+    form.SetHintByName(QStringLiteral("BtEscape"), QStringLiteral("Abort the current sequence"));
+    form.SetHintByName(QStringLiteral("ActionNext"), QStringLiteral("Skip"));
+    form.SetHintByName(QStringLiteral("NoSuchControl"), QStringLiteral("nothing"));
+    EXPECT_EQ(escape->toolTip(), QStringLiteral("Abort the current sequence"));
+    EXPECT_EQ(form.ActionNext->toolTip(), QStringLiteral("Skip"));
+
+    // The arm counts only with a data file, settings adjusted, the autostart on and no time-out.
+    form.SessionOpen = true;
+    form.SettingsAdjusted = true;
+    form.CBAutoLoader->setChecked(true);
+    engine.steps = {{"Acquiring...", 3000}};
+    form.LoaderArmChanged(true);
+    ASSERT_TRUE(form.IsProtocolRunning());
+    EXPECT_EQ(form.CurrentProtocol, 12);
+    engine.calls.clear();
+    form.LoaderArmChanged(false);
+    ASSERT_EQ(engine.log.size(), 1u);
+    EXPECT_EQ(engine.log[0], std::make_pair(int32_t(4), std::string("The loader arm is lowered during sampling.")));
+    EXPECT_EQ(engine.calls, std::vector<std::string>{"NextStep 12"});
+    for (auto unset : {&TADAQFormBase::SessionOpen, &TADAQFormBase::SettingsAdjusted, &TADAQFormBase::TimedOut})
+    {
+        Form idle;
+        idle.SessionOpen = idle.SettingsAdjusted = true;
+        idle.CBAutoLoader->setChecked(true);
+        idle.*unset = unset == &TADAQFormBase::TimedOut;
+        idle.LoaderArmChanged(true);
+        EXPECT_FALSE(idle.IsProtocolRunning());
+    }
 }

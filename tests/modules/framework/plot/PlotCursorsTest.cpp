@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 
 using namespace Vcl;
 
@@ -277,7 +279,32 @@ TEST(PlotGates, EllipseAxisTwoHandleTurnsTheAngleToItsDirectionLessNinety)
     EXPECT_NEAR(ellipse.Axis2(), std::hypot(dx, dy), 0.5);
 }
 
-TEST(PlotGates, EllipseCentreReadsBackTheDataValuesWritten)
+namespace
+{
+// The centre of an elliptical gate or a quadrant cursor, written and read in data units.
+struct TCentreAccess
+{
+    std::function<std::unique_ptr<TKrelCustomCursor>()> make;
+    std::function<void(TKrelCustomCursor&, double, double)> set;
+    std::function<QPointF(TKrelCustomCursor&)> get;
+};
+
+template <typename Cursor, void (Cursor::*SetX)(double), void (Cursor::*SetY)(double), double (Cursor::*GetX)() const,
+          double (Cursor::*GetY)() const>
+TCentreAccess CentreOf()
+{
+    return {[] { return std::make_unique<Cursor>(); },
+            [](TKrelCustomCursor& c, double x, double y) {
+                (static_cast<Cursor&>(c).*SetX)(x);
+                (static_cast<Cursor&>(c).*SetY)(y);
+            },
+            [](TKrelCustomCursor& c) {
+                return QPointF((static_cast<Cursor&>(c).*GetX)(), (static_cast<Cursor&>(c).*GetY)());
+            }};
+}
+} // namespace
+
+TEST(PlotGates, CentreReadsBackTheDataValuesWritten)
 {
     struct Case
     {
@@ -285,40 +312,47 @@ TEST(PlotGates, EllipseCentreReadsBackTheDataValuesWritten)
         double x, y;
     };
     const Case cases[] = {{false, 250, 700}, {false, 10, 990}, {true, 30, 4000}, {true, 2, 150}};
-    for (const Case& c : cases)
-    {
-        TDragPlot plot;
-        if (c.logarithmic)
-            for (TKrelAxes32* axis : {&plot.x, &plot.y})
-            {
-                axis->SetLogMin(1);
-                axis->SetLogMax(10000);
-                axis->SetLogarithmic(true);
-            }
-        TZRVEllipseCursor ellipse;
-        ellipse.SetPosX(c.x); // no graph yet: kept until the first drawing
-        ellipse.SetPosY(c.y);
-        EXPECT_EQ(ellipse.PosX(), c.x);
-        plot.Attach(ellipse);
-        EXPECT_EQ(plot.changes, 1);
-        TZRVEllipseCursor early; // a graph, but no layout yet: the area is empty
-        TKrelGraph32 unlaid;
-        TKrelAxes32 ux, uy;
-        unlaid.SetAxeX1(&ux);
-        unlaid.SetAxeY1(&uy);
-        early.SetGraph(&unlaid);
-        early.SetPosX(c.x);
-        EXPECT_EQ(early.PosX(), c.x);
-        early.SetGraph(nullptr);
-        EXPECT_EQ(plot.changes, 1);
-        // One pixel's worth of the axis at that value.
-        const auto step = [&](TKrelAxes32& axis, double v) {
-            const int p = axis.ValueToPixel(plot.Area(), v);
-            return std::abs(double(axis.PixelToValue(plot.Area(), p + 1) - axis.PixelToValue(plot.Area(), p)));
-        };
-        EXPECT_NEAR(ellipse.PosX(), c.x, step(plot.x, c.x)) << c.logarithmic;
-        EXPECT_NEAR(ellipse.PosY(), c.y, step(plot.y, c.y)) << c.logarithmic;
-    }
+    const TCentreAccess kinds[] = {
+        CentreOf<TZRVEllipseCursor, &TZRVEllipseCursor::SetPosX, &TZRVEllipseCursor::SetPosY, &TZRVEllipseCursor::PosX,
+                 &TZRVEllipseCursor::PosY>(),
+        CentreOf<TKrelObliqueCrossCursor, &TKrelObliqueCrossCursor::SetPosx, &TKrelObliqueCrossCursor::SetPosy,
+                 &TKrelObliqueCrossCursor::Posx, &TKrelObliqueCrossCursor::Posy>()};
+    for (const TCentreAccess& kind : kinds)
+        for (const Case& c : cases)
+        {
+            TDragPlot plot;
+            if (c.logarithmic)
+                for (TKrelAxes32* axis : {&plot.x, &plot.y})
+                {
+                    axis->SetLogMin(1);
+                    axis->SetLogMax(10000);
+                    axis->SetLogarithmic(true);
+                }
+            auto cursor = kind.make();
+            kind.set(*cursor, c.x, c.y); // no graph yet: kept until the first drawing
+            EXPECT_EQ(kind.get(*cursor), QPointF(c.x, c.y));
+            plot.Attach(*cursor);
+            EXPECT_EQ(plot.changes, 1);
+            auto early = kind.make(); // a graph, but no layout yet: the area is empty
+            TKrelGraph32 unlaid;
+            TKrelAxes32 ux, uy;
+            unlaid.SetAxeX1(&ux);
+            unlaid.SetAxeY1(&uy);
+            early->SetGraph(&unlaid);
+            kind.set(*early, c.x, c.y);
+            EXPECT_EQ(kind.get(*early), QPointF(c.x, c.y));
+            early->SetGraph(nullptr);
+            EXPECT_EQ(plot.changes, 1);
+            // One pixel's worth of the axis at that value.
+            const auto step = [&](TKrelAxes32& axis, double v) {
+                const int p = axis.ValueToPixel(plot.Area(), v);
+                return std::abs(double(axis.PixelToValue(plot.Area(), p + 1) - axis.PixelToValue(plot.Area(), p)));
+            };
+            const QPointF read = kind.get(*cursor);
+            EXPECT_NEAR(read.x(), c.x, step(plot.x, c.x)) << c.logarithmic;
+            EXPECT_NEAR(read.y(), c.y, step(plot.y, c.y)) << c.logarithmic;
+            cursor->SetGraph(nullptr);
+        }
 }
 
 namespace

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace Vcl;
 
 namespace
@@ -256,12 +258,12 @@ TEST(PlotPanel, MenuListsTheCurves)
     ASSERT_EQ(items[3]->menu()->actions().size(), 1);
     EXPECT_EQ(items[3]->menu()->actions()[0]->text(), QStringLiteral("Events..."));
     int opened = 0;
-    TKrelCourbe32::SettingsEditor = [&](TKrelCourbe32& c) {
+    auto editor = std::exchange(TKrelCourbe32::SettingsEditor, [&](TKrelCourbe32& c) {
         EXPECT_EQ(&c, &plot.curve);
         ++opened;
-    };
+    });
     items[3]->menu()->actions()[0]->trigger();
-    TKrelCourbe32::SettingsEditor = nullptr;
+    TKrelCourbe32::SettingsEditor = std::move(editor);
     EXPECT_EQ(opened, 1);
 }
 

@@ -1,13 +1,20 @@
 // The plot package's plots as an operator sees them: build/screenshots/framework/plot/.
 #include "kit/TScreenRegistry.h"
 #include "kit/TScreenRender.h"
+#include "plot/EdKrelAxes32.h"
+#include "plot/EdKrelCourbe32.h"
+#include "plot/EdKrelGraph32.h"
+#include "plot/EdKrelLegende32.h"
 #include "plot/KrelAxes32.h"
 #include "plot/KrelColorButton.h"
 #include "plot/KrelCursors32.h"
+#include "plot/KrelLegende.h"
 #include "plot/KrelSysteme32.h"
 #include "plot/ZRVEllipseCursor.h"
 #include "plot/ZRVOctagonalCursor.h"
 
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -373,6 +380,96 @@ const TScreenRegistry::Add colourButtons("framework/plot", "color-button", [] {
         button->SetCtl3D(i != 2);
     }
     return screen;
+});
+
+// What an editor edits, owned by the editor's window.
+struct TEdited : QObject
+{
+    explicit TEdited(QObject* owner) : QObject(owner) {}
+    TKrelAxes32 axis;
+    TKrelCourbe32 curve;
+};
+
+// The axis editor on a log axis with two decimals, on each of its three pages.
+QWidget* AxisEditorScreen(int page)
+{
+    auto* editor = new TDlgKrelAxes32;
+    auto* edited = new TEdited(editor);
+    TKrelAxes32& axis = edited->axis;
+    axis.SetLogMin(1);
+    axis.SetLogMax(1e4L);
+    axis.SetLogarithmic(true);
+    axis.SetTitre(QStringLiteral("FL1-H (CD4 FITC)"));
+    axis.SetDecimales(2);
+    axis.SetColor(clNavy);
+    editor->setWindowTitle(QStringLiteral("\"FL1-H (CD4 FITC)\" Axis editor"));
+    editor->LoadAxis(axis);
+    editor->Nb->setCurrentIndex(page);
+    return editor;
+}
+
+const TScreenRegistry::Add axisGeneral("framework/plot", "editor-axis-general", [] { return AxisEditorScreen(0); });
+const TScreenRegistry::Add axisTitle("framework/plot", "editor-axis-title", [] { return AxisEditorScreen(1); });
+const TScreenRegistry::Add axisGrads("framework/plot", "editor-axis-graduations", [] { return AxisEditorScreen(2); });
+
+// The curve editor on a dot plot's curve in red with circles.
+const TScreenRegistry::Add curveEditor("framework/plot", "editor-curve", [] {
+    auto* editor = new TDlgKrelCourbe32;
+    auto* edited = new TEdited(editor);
+    TKrelCourbe32& curve = edited->curve;
+    curve.SetCaption(QStringLiteral("CD4+ events"));
+    curve.PenCourbe = {clRed, 1, psDash};
+    curve.Marker.Style = msCircle;
+    curve.Marker.Size = 3;
+    editor->Courbe = &curve;
+    editor->FormShow();
+    return editor;
+});
+
+// The graph editor over a panel with a graph.
+const TScreenRegistry::Add graphEditor("framework/plot", "editor-graph", [] {
+    auto* screen = new TPlotScreen(300, 200);
+    LinearAxis(screen->Axis(Bas), QStringLiteral("FSC"), 1024, 4);
+    LinearAxis(screen->Axis(Gauche), QStringLiteral("SSC"), 1024, 4);
+    screen->graph.Color = 0xE0FFFF;
+    screen->Show();
+    auto* editor = new TDlgKrelGraph32(*screen->panel);
+    editor->setParent(nullptr, editor->windowFlags());
+    screen->setParent(editor);
+    screen->hide();
+    editor->FormShow();
+    return editor;
+});
+
+// The legend editor on a stand-in legend: the package has no legend control of its own.
+class TScreenLegend : public QObject, public IKrelLegende
+{
+public:
+    explicit TScreenLegend(QObject* owner) : QObject(owner)
+    {
+        font.Name = QStringLiteral("Times New Roman");
+        font.Size = 12;
+        font.Italic = true;
+        font.Color = clNavy;
+    }
+    TColor Color() const override { return 0xE0FFFF; }
+    void SetColor(TColor) override {}
+    TFont Font() const override { return font; }
+    void SetFont(const TFont&) override {}
+    bool Cadre() const override { return true; }
+    void SetCadre(bool) override {}
+    bool Visible() const override { return true; }
+    void SetVisible(bool) override {}
+    TFont font;
+};
+
+const TScreenRegistry::Add legendEditor("framework/plot", "editor-legend", [] {
+    auto* owner = new QObject;
+    auto* legend = new TScreenLegend(owner);
+    auto* editor = new TDlgKrelLegende32(*legend);
+    owner->setParent(editor);
+    editor->FormShow();
+    return editor;
 });
 } // namespace
 

@@ -1,0 +1,664 @@
+// The worklist page on the offscreen platform, carried by a test form in place of the device form, on
+// the program's build: settings, the per-user cleaning option, files through the library, Start.
+#include "app/TWorklistCorePort.h"
+#include "app/TZarvoCore.h"
+#include "editor/TPanelTrovlane.h"
+#include "editor/TSettingsIni.h"
+#include "kit/TDialogRunner.h"
+#include "worklist/TWorklist.h"
+#include "worklist/TWorklistPort.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+
+namespace
+{
+using EngineFactory = ZarvoHandle (*)(ZarvoHandle driver, int* result);
+
+ZarvoHandle Engine()
+{
+    static ZarvoHandle engine = [] {
+        TZarvoCore& core = TZarvoCore::Instance();
+        EXPECT_TRUE(core.Resolve());
+        core.Table().CreateQtApplication("test_module_trovlane");
+        const ZarvoHandle driver = core.Table().CreateZarvoInstrumentDriverDetached();
+        auto factory = reinterpret_cast<EngineFactory>(dlsym(RTLD_DEFAULT, "CreateZarvoSallowmarAssayEngine"));
+        EXPECT_NE(factory, nullptr);
+        int result = 0;
+        return factory ? factory(driver, &result) : ZarvoHandle(0);
+    }();
+    return engine;
+}
+
+// The run as the core's sequencer answers it: the test scripts GetNextContainer in the table.
+int gNextResult = 0, gNextRow = -1, gNextColumn = 0;
+int32_t ScriptedNext(ZarvoHandle, int32_t* row, int32_t* column)
+{
+    if (gNextResult != -2)
+    {
+        *row = gNextRow;
+        *column = gNextColumn;
+    }
+    return gNextResult;
+}
+
+QStringList gCalls;
+int32_t (*gRealSetLoaded)(ZarvoHandle, bool) = nullptr;
+int32_t RecordSetLoaded(ZarvoHandle engine, bool loaded)
+{
+    gCalls << QStringLiteral("SetWorklistLoaded(%1)").arg(loaded ? "true" : "false");
+    return gRealSetLoaded(engine, loaded);
+}
+int32_t RecordStartLoaded(ZarvoHandle)
+{
+    gCalls << QStringLiteral("StartLoadedWorklist");
+    return 0;
+}
+void LoginName(ZarvoHandle, char* buffer, int32_t size)
+{
+    std::strncpy(buffer, "LAB-PC\\anna", size_t(size));
+}
+
+// In place of the device form: its engine, run state and the calls the page hands on.
+class TTestHostForm : public QWidget, public ITrovlaneHost
+{
+public:
+    QString ini;
+    bool running = false;
+    int currentRow = -1, currentColumn = 0;
+    ZarvoHandle AssayEngine() const override { return Engine(); }
+    QString SettingsIniPath() const override { return ini; }
+    bool IsAnalysisMode() const override { return false; }
+    bool InstrumentAvailable() const override { return true; }
+    void SetCurrentContainer(int row, int column) override
+    {
+        currentRow = row;
+        currentColumn = column;
+    }
+    void StartStopWorklist() override { gCalls << QStringLiteral("StartStopWorklist"); }
+    void PrintWorklist(bool preview) override { gCalls << QStringLiteral("Print(%1)").arg(preview); }
+    void TrovlanePageShown(bool shown) override { gCalls << QStringLiteral("Shown(%1)").arg(shown); }
+    bool WorklistRunning() const override { return running; }
+    int CurrentRow() const override { return currentRow; }
+    int CurrentColumn() const override { return currentColumn; }
+    int GetNextContainer(int& row, int& column) override
+    {
+        row = -1;
+        column = 0;
+        int32_t r = row, c = column;
+        const int result = TZarvoCore::Instance().Table().GetNextContainer(Engine(), &r, &c);
+        row = r;
+        column = c;
+        return result;
+    }
+};
+
+struct PageTest : ::testing::Test
+{
+    QTemporaryDir dir;
+    TTestHostForm host;
+    std::unique_ptr<TScopedDialogHandler> seam;
+    QStringList messages;         // every message and question, as asked
+    std::deque<int> answers;      // for questions (the button's place); none left: 1
+    std::deque<QString> files;    // for file dialogs; none left: cancelled
+    TPanelTrovlane* page = nullptr;
+    TZarvoCore::Functions saved;
+
+    void SetUp() override
+    {
+        ASSERT_NE(Engine(), 0);
+        saved = TZarvoCore::Instance().Table();
+        FillWorklistPort(WorklistPort(), TZarvoCore::Instance().Table(), Engine());
+        TZarvoCore::Functions& table = TZarvoCore::Instance().Table();
+        table.GetNextContainer = &ScriptedNext;
+        table.ZarvoAssayEngine_GetUserLoginName = &LoginName;
+        gRealSetLoaded = saved.SetWorklistLoaded;
+        table.SetWorklistLoaded = &RecordSetLoaded;
+        table.StartLoadedWorklist = &RecordStartLoaded;
+        gNextResult = 0;
+        gNextRow = -1;
+        gNextColumn = 0;
+        gCalls.clear();
+        host.ini = dir.filePath(QStringLiteral("Samples/Settings.ini"));
+        host.resize(1200, 700);
+        host.setWindowTitle(QStringLiteral("Host"));
+        seam = std::make_unique<TScopedDialogHandler>([this](TDialogRunner::Request& request) {
+            if (request.kind == TDialogRunner::Kind::OpenFile || request.kind == TDialogRunner::Kind::SaveFile)
+            {
+                messages << request.title;
+                if (files.empty())
+                    return 0;
+                request.answer = files.front();
+                files.pop_front();
+                return 1;
+            }
+            messages << request.text;
+            if (answers.empty())
+                return 1;
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+        page = TrovlaneEditorCreate(host, TTrovlaneBuildPolicy{}, &host);
+        page->hide();
+        host.show();
+    }
+    void TearDown() override
+    {
+        delete page;
+        seam.reset();
+        TZarvoCore::Instance().Table() = saved;
+        FillWorklistPort(WorklistPort(), TZarvoCore::Instance().Table(), Engine());
+        WorklistAssayCode = 18;
+    }
+
+    TWorklist& W() { return page->Worklist(); }
+    TWell& Well(int row, int column) { return *W().Plate->GetWell(row, column); }
+    QString Path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
+    void ClickWell(int row, int column, Qt::KeyboardModifiers modifiers = {})
+    {
+        const QPoint at = page->Editor().fPlateGrid->CellRect(column, row).center();
+        QTest::mouseClick(page->Editor().fPlateGrid, Qt::LeftButton, modifiers, at);
+    }
+    // Wells to acquire, as the operator marks them.
+    void Mark(std::initializer_list<std::pair<int, int>> wells)
+    {
+        for (const auto& [row, column] : wells)
+        {
+            ClickWell(row, column);
+            page->AcquireSample->click();
+        }
+    }
+};
+} // namespace
+
+TEST_F(PageTest, ThePageIsBuiltWithItsDefaults)
+{
+    EXPECT_EQ(page->objectName(), QStringLiteral("PanelTrovlane"));
+    // The form's caption gets the program's version text.
+    EXPECT_TRUE(host.windowTitle().startsWith(QStringLiteral("Host "))) << host.windowTitle().toStdString();
+    EXPECT_EQ(WorklistAssayName, QStringLiteral("SolvanePro"));
+    EXPECT_EQ(W().AssayCode, 18);
+    EXPECT_EQ(page->DefaultsDocVersion, 4);
+    EXPECT_EQ(W().DocVersion, 9);
+    EXPECT_FALSE(page->WorklistModified());
+    EXPECT_EQ(page->MixTime->currentText(), QStringLiteral("3"));
+    EXPECT_EQ(page->MixSpeed->currentText(), QStringLiteral("High"));
+    EXPECT_EQ(page->QuickCleanFrequency->currentText(), QStringLiteral("Once at the end of plate."));
+    EXPECT_EQ(page->QuickCleanFrequency->count(), 3);
+    EXPECT_EQ(page->Assay->itemText(0), QStringLiteral("Zarvo SolvanePro"));
+    EXPECT_TRUE(page->PerContainerMixing);
+    EXPECT_EQ(Well(3, 3).EventsToAcquire, 5000);
+    EXPECT_EQ(Well(3, 3).DilutionFactor, 1.0);
+    EXPECT_TRUE(W().MixerOn);
+    EXPECT_TRUE(W().MixerWash);
+    EXPECT_TRUE(page->RGCleanRinse->isChecked());
+    EXPECT_EQ(page->BtStart->text(), QStringLiteral("Start this\nWorkList"));
+    // Nothing selected: the well fields wait.
+    EXPECT_FALSE(page->AcquireSample->isEnabled());
+    EXPECT_FALSE(page->AcquireSample->isChecked());
+}
+
+TEST_F(PageTest, CleanAndRinseMovesTwelveSamplesToTwentyFourAndTheEntryIsOfferedOnlyWithQuickClean)
+{
+    page->RGQuickClean->click();
+    page->RGQuickClean->click();
+    EXPECT_EQ(page->QuickCleanFrequency->count(), 4); // never twice
+    EXPECT_EQ(W().CleanType, 2);
+    EXPECT_TRUE(page->WorklistModified());
+    page->QuickCleanFrequency->setCurrentIndex(3);
+    page->QuickCleanFrequencyChange(3);
+    EXPECT_EQ(W().QuickCleanFrequency, 12);
+    page->RGCleanRinse->click();
+    EXPECT_EQ(page->QuickCleanFrequency->currentText(), QStringLiteral("Every 24 samples."));
+    EXPECT_EQ(W().QuickCleanFrequency, 24);
+    EXPECT_EQ(page->QuickCleanFrequency->count(), 3);
+    EXPECT_EQ(page->QuickCleanFrequency->findText(QStringLiteral("Every 12 samples.")), -1);
+    EXPECT_EQ(W().CleanType, 1);
+}
+
+TEST_F(PageTest, AWorklistOfTwelveSamplesWithCleanAndRinseOpensOnTwentyFourForTheVersionsNineToEleven)
+{
+    const struct
+    {
+        int docVersion, cleanType;
+        const char* shown;
+        int interval;
+        bool modified;
+    } cases[] = {
+        {9, 1, "Every 24 samples.", 24, true},
+        {10, 1, "Every 24 samples.", 24, true},
+        {11, 1, "Every 24 samples.", 24, true},
+        {11, 2, "Every 12 samples.", 12, false},
+        {8, 2, "Every 12 samples.", 12, false},
+        {10, 2, "Every 48 samples.", 48, false},
+    };
+    for (const auto& c : cases)
+    {
+        auto worklist = std::make_unique<TWorklist>(0);
+        worklist->DocVersion = c.docVersion;
+        worklist->CleanType = c.cleanType;
+        worklist->QuickCleanFrequency = c.interval == 24 ? 12 : c.interval;
+        page->TakeWorklist(std::move(worklist));
+        EXPECT_EQ(page->QuickCleanFrequency->currentText(), QString::fromLatin1(c.shown)) << c.docVersion;
+        EXPECT_EQ(W().QuickCleanFrequency, c.interval) << c.docVersion;
+        EXPECT_EQ(page->WorklistModified(), c.modified) << c.docVersion;
+    }
+}
+
+TEST_F(PageTest, TheContainerFieldsStoreTheirNormalisedEntries)
+{
+    page->cbZarvoLink->click();
+    ASSERT_FALSE(page->GBAutomation->isHidden());
+    const struct
+    {
+        QLineEdit* field;
+        const char* typed;
+        const char* shown;
+        QString TWorklist::*stored;
+        const char* value;
+    } cases[] = {
+        {page->WellEdit, "c7", "C07", &TWorklist::AdjustSettingsWell, "C07"},
+        {page->WellEdit, "T11", "A01", &TWorklist::AdjustSettingsWell, "C07"},
+        {page->WellEdit, "a5", "A05", &TWorklist::AdjustSettingsWell, "A05"},
+        {page->WellEdit, "A13", "A01", &TWorklist::AdjustSettingsWell, "A05"},
+        {page->EdBflush, "w3", "w3", &TWorklist::BackflushWell, "w3"},
+        {page->EdQClean, "w3", "w3", &TWorklist::QuickCleanWell, "w3"},
+        {page->EdQClean, "A01", "w4", &TWorklist::QuickCleanWell, "w3"}, // the adjust-settings container
+    };
+    for (const auto& c : cases)
+    {
+        c.field->selectAll();
+        QTest::keyClicks(c.field, QString::fromLatin1(c.typed));
+        QTest::keyClick(c.field, Qt::Key_Return);
+        EXPECT_EQ(c.field->text(), QString::fromLatin1(c.shown)) << c.typed;
+        EXPECT_EQ(W().*c.stored, QString::fromLatin1(c.value)) << c.typed;
+    }
+}
+
+TEST_F(PageTest, UncheckingTheOnlyContainerLeftDuringARunIsRefused)
+{
+    page->show();
+    Mark({{2, 2}});
+    ASSERT_EQ(W().CountToAcquire(), 1);
+    host.running = true;
+    host.currentRow = -1;
+    ClickWell(2, 2);
+    page->AcquireSample->click();
+    EXPECT_TRUE(page->AcquireSample->isChecked());
+    EXPECT_TRUE(Well(2, 2).Acquire);
+    // With another left it may go.
+    host.running = false;
+    Mark({{3, 3}});
+    host.running = true;
+    ClickWell(2, 2);
+    page->AcquireSample->click();
+    EXPECT_FALSE(Well(2, 2).Acquire);
+}
+
+TEST_F(PageTest, QuickCleanIsTheUsersOptionInTheSettingsFileAndTheNextShowReadsItBack)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("Samples")));
+    QFile file(host.ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Kelvara Clean]\r\nLAB-PC\\anna=0\r\n[SolvanePro Clean]\r\nLAB-PC\\bert=1\r\n");
+    file.close();
+    page->RGQuickClean->click();
+    EXPECT_EQ(ReadIniValue(host.ini, QStringLiteral("SolvanePro Clean"), QStringLiteral("LAB-PC\\anna"), QString()),
+              QStringLiteral("1"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(),
+              QByteArray("[Kelvara Clean]\r\nLAB-PC\\anna=0\r\n[SolvanePro Clean]\r\nLAB-PC\\bert=1\r\nLAB-PC\\anna=1\r\n"));
+    file.close();
+    EXPECT_EQ(page->ReadCleaningOption(), 1);
+
+    // The next page (the next show of the form) starts on Quick Clean, not modified.
+    TPanelTrovlane next(host, TTrovlaneBuildPolicy{}, &host);
+    EXPECT_TRUE(next.RGQuickClean->isChecked());
+    EXPECT_EQ(next.Worklist().CleanType, 2);
+    EXPECT_EQ(next.QuickCleanFrequency->count(), 4);
+    EXPECT_FALSE(next.WorklistModified());
+}
+
+TEST_F(PageTest, TheWashTubesAndTheAutomationBoxFollowTheirTables)
+{
+    // A cleared page (shown without automation) disables the clog box; the automation box gives it back.
+    page->BtClearClick();
+    ASSERT_FALSE(page->CBClog->isEnabled());
+    page->cbZarvoLink->click();
+    EXPECT_TRUE(page->CBClog->isEnabled());
+    EXPECT_EQ(W().DocVersion, 11);
+    EXPECT_TRUE(page->AutomationMode());
+    const int codes[] = {0, 3, 4, 6, 9, 10, 15, 100};
+    for (int i = 0; i < 8; ++i)
+    {
+        page->cbWashTubes->setCurrentIndex(i);
+        page->cbWashTubesChange(i);
+        EXPECT_EQ(W().CapillaryWashTube, codes[i]);
+    }
+    page->CBClog->click();
+    EXPECT_EQ(W().ClogOperation, 1);
+    EXPECT_TRUE(page->Bflush->isChecked());
+    page->Abort->click();
+    EXPECT_EQ(W().ClogOperation, 3);
+    page->CBClog->click();
+    EXPECT_EQ(W().ClogOperation, 0);
+    EXPECT_FALSE(page->GBClogOperation->isEnabled());
+    page->cbShutDown->setCurrentIndex(2);
+    page->cbCleanShutDown->click();
+    EXPECT_TRUE(W().CleanShutdownEnabled);
+    EXPECT_EQ(W().CleanShutdownTube, 7);
+    page->cbZarvoLink->click();
+    EXPECT_EQ(W().DocVersion, 4);
+    EXPECT_TRUE(page->GBAutomation->isHidden());
+}
+
+TEST_F(PageTest, InAutomationModeTheTubesTwoToTenLoseAcquire)
+{
+    for (int index : {1, 2, 5, 10})
+        W().Plate->GetTube(index)->Acquire = true;
+    page->cbZarvoLink->click();
+    EXPECT_TRUE(W().Plate->GetTube(1)->Acquire);
+    for (int index : {2, 5, 10})
+        EXPECT_FALSE(W().Plate->GetTube(index)->Acquire) << index;
+}
+
+TEST_F(PageTest, SaveWritesAWorklistFileThatOpenReadsBackEqual)
+{
+    page->show();
+    Mark({{1, 1}, {2, 5}, {8, 12}});
+    ClickWell(2, 5);
+    page->SampleID->setText(QStringLiteral("patient 7"));
+    page->SampleIDExit();
+    page->EventsToAcquire->setText(QStringLiteral("300000")); // held to the bound
+    page->EventsToAcquireExit();
+    page->ReplicateCount->setCurrentIndex(3);
+    page->ReplicateCountChange(3);
+    page->TimeToAcquire->setText(QStringLiteral("45"));
+    page->OnTimeToAcquireExit();
+    W().Plate->GetTube(4)->Acquire = true;
+    W().Plate->GetTube(4)->DilutionFactor = 2.5;
+    EXPECT_EQ(Well(2, 5).EventsToAcquire, 200000);
+    const QString path = Path("plate.zwl");
+    files = {path};
+    EXPECT_TRUE(page->BtnSaveWorklistClick());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(page->LFileName->text(), path);
+    EXPECT_FALSE(page->WorklistModified());
+
+    struct Snapshot
+    {
+        QString id;
+        bool acquire;
+        int events, time, replicates;
+        double dilution, volume;
+        bool autosave;
+        int speed, mix;
+        bool operator==(const Snapshot&) const = default;
+    };
+    auto snapshot = [this] {
+        std::vector<Snapshot> all;
+        // The file holds the wells and the ten tube places that take samples.
+        for (int row = 0; row <= 8; ++row)
+            for (int column = 1; column <= (row == 0 ? 10 : 12); ++column)
+            {
+                const TWell& w = *W().Plate->GetWell(row, column);
+                all.push_back({w.SampleID, w.Acquire, w.EventsToAcquire, w.TimeToAcquire, w.Replicates,
+                               w.DilutionFactor, w.OriginalVolume, w.SaveFCS20, w.MixSpeed, w.MixTime});
+            }
+        return all;
+    };
+    const auto before = snapshot();
+    page->BtClearClick();
+    EXPECT_EQ(W().CountToAcquire(), 0);
+    files = {path};
+    page->BtnOpenClick();
+    EXPECT_TRUE(messages.filter(QStringLiteral("Trovlane")).isEmpty()) << messages.join('|').toStdString();
+    EXPECT_EQ(page->WorklistFileName, path);
+    EXPECT_FALSE(page->WorklistModified());
+    const auto after = snapshot();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_TRUE(after[i] == before[i]) << i << " " << after[i].id.toStdString() << " " << after[i].events << "/"
+                                           << before[i].events << " " << after[i].dilution << "/" << before[i].dilution
+                                           << " " << after[i].volume << "/" << before[i].volume << " " << after[i].time
+                                           << "/" << before[i].time << " " << after[i].mix << "/" << before[i].mix;
+    EXPECT_EQ(Well(2, 5).SampleID, QStringLiteral("patient 7"));
+    EXPECT_EQ(Well(2, 5).Replicates, 4);
+}
+
+TEST_F(PageTest, WorklistsThePageCannotEditAreRefusedWithTheirTexts)
+{
+    // A file of the library's own, then its assay code (after the magic) or its document version (after
+    // the mixer's fields, the time after mixing 120 and four reserved words) changed as another program
+    // or an older one would have written it.
+    auto write = [&](const char* name, int assayCode, int docVersion) {
+        TWorklist worklist(0);
+        worklist.Plate->GetWell(1, 1)->Acquire = true;
+        EXPECT_TRUE(worklist.SaveToFile(Path(name))) << name;
+        QFile file(Path(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        qToLittleEndian<qint32>(assayCode, bytes.data() + 8);
+        const QByteArray before = QByteArray("\x78\0\0\0", 4) + QByteArray(16, '\0');
+        const qsizetype at = bytes.indexOf(before);
+        EXPECT_GT(at, 0) << name;
+        qToLittleEndian<qint32>(docVersion, bytes.data() + at + 20);
+        file.seek(0);
+        file.write(bytes);
+        return Path(name);
+    };
+    const QString other = write("other.zwl", 15, 4);
+    const QString beta = write("beta.zwl", 18, 1);
+    page->show();
+    Mark({{4, 4}});
+    page->WorklistFileName = Path("mine.zwl");
+    page->SetWorklistModified(false);
+
+    files = {other};
+    page->BtnOpenClick();
+    EXPECT_EQ(messages.last(), QStringLiteral("Trovlane is unable to edit this assay type of worklists.")) << messages.join(" | ").toStdString();
+    EXPECT_EQ(W().CountToAcquire(), 0); // cleared
+    EXPECT_EQ(page->WorklistFileName, QString());
+    EXPECT_EQ(page->LFileName->text(), QString());
+    EXPECT_EQ(W().AssayCode, 18);
+
+    files = {beta};
+    page->BtnOpenClick();
+    EXPECT_EQ(messages.last(), QStringLiteral("Trovlane is unable to edit beta worklists."));
+    EXPECT_EQ(W().CountToAcquire(), 0);
+    EXPECT_EQ(Well(5, 5).EventsToAcquire, 5000);
+
+    // A page made at version 4 edits no code 7 worklists.
+    const QString seven = write("seven.zwl", 7, 4);
+    WorklistAssayCode = 7;
+    ASSERT_EQ(page->DefaultsDocVersion, 4);
+    files = {seven};
+    page->BtnOpenClick();
+    EXPECT_EQ(messages.last(), QStringLiteral("Trovlane is unable to edit this type of worklists."));
+    EXPECT_EQ(W().CountToAcquire(), 0);
+    WorklistAssayCode = 18;
+
+    // A file that cannot be read says so and leaves an empty worklist.
+    QFile broken(Path("broken.zwl"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a worklist");
+    broken.close();
+    files = {Path("broken.zwl")};
+    messages.clear();
+    page->BtnOpenClick();
+    EXPECT_EQ(messages.last(), QStringLiteral("The worklist file could not be read."));
+    EXPECT_EQ(W().CountToAcquire(), 0);
+}
+
+TEST_F(PageTest, SaveAndOpenSayWhatIsMissing)
+{
+    page->show();
+    EXPECT_FALSE(page->BtnSaveWorklistClick());
+    EXPECT_EQ(messages.last(), QStringLiteral("No well or tube is selected."));
+    page->BtnStartWorklistClick();
+    EXPECT_EQ(messages.last(), QStringLiteral("No well or tube is selected."));
+    EXPECT_TRUE(gCalls.filter(QStringLiteral("Start")).isEmpty());
+
+    Mark({{1, 2}});
+    page->cbZarvoLink->click();
+    EXPECT_FALSE(page->BtnSaveWorklistClick());
+    EXPECT_EQ(messages.last(), QStringLiteral("Settings File name cannot be blank."));
+    page->Settings->setText(QStringLiteral("  run.zst "));
+    page->EdBflush->setText(QStringLiteral("a01"));
+    EXPECT_FALSE(page->BtnSaveWorklistClick());
+    EXPECT_EQ(messages.last(), QStringLiteral("Backflush or Quick clean well cannot be same as AdjustSetting well"));
+    EXPECT_EQ(W().SettingsFileName, QStringLiteral("run.zst"));
+
+    // Open on a modified page: Yes saves first, and a blank settings file ends the command.
+    page->Settings->clear();
+    page->SetWorklistModified(true);
+    answers = {1};
+    const int asked = int(messages.size());
+    page->BtnOpenClick();
+    ASSERT_EQ(messages.size(), asked + 2);
+    EXPECT_EQ(messages[asked], QStringLiteral("Do you want to save the changes you made to the Worklist?"));
+    EXPECT_EQ(messages.last(), QStringLiteral("Settings File name cannot be blank"));
+    EXPECT_EQ(W().CountToAcquire(), 1); // nothing opened
+}
+
+TEST_F(PageTest, AModifiedPageAsksOnCloseAndCancelKeepsTheForm)
+{
+    page->show();
+    Mark({{6, 6}});
+    ASSERT_TRUE(page->WorklistModified());
+    answers = {3}; // Cancel
+    EXPECT_FALSE(page->TrovlaneClose());
+    EXPECT_EQ(messages.last(), QStringLiteral("Do you want to save the changes you made to the Worklist?"));
+    answers = {2}; // No
+    EXPECT_TRUE(page->TrovlaneClose());
+    answers = {1}; // Yes, and the save dialog cancelled
+    EXPECT_FALSE(page->TrovlaneClose());
+    EXPECT_EQ(messages.last(), QStringLiteral("Save Worklist"));
+    answers = {1};
+    files = {Path("closing.zwl")};
+    EXPECT_TRUE(page->TrovlaneClose());
+    EXPECT_TRUE(QFile::exists(Path("closing.zwl")));
+    EXPECT_TRUE(page->TrovlaneClose()); // saved: nothing to ask
+}
+
+TEST_F(PageTest, StartLoadsTheWorklistAndRunsItOnceThePageIsHidden)
+{
+    page->BtTrovlaneClick();
+    ASSERT_TRUE(page->isVisible());
+    Mark({{1, 1}, {1, 2}});
+    gCalls.clear();
+    page->BtnStartWorklistClick();
+    EXPECT_TRUE(page->isHidden());
+    // The page's hiding hands the modified worklist to the library through the worklist's own port.
+    EXPECT_EQ(gCalls, (QStringList{"SetWorklistLoaded(true)", "StartLoadedWorklist", "Shown(0)", "StartStopWorklist"}));
+    EXPECT_TRUE(WorklistPort().Loaded());
+    EXPECT_FALSE(page->WorklistModified());
+}
+
+TEST_F(PageTest, ShownDuringARunThePageTakesTheContainerBeforeTheNextAsCurrent)
+{
+    W().AcquisitionOrder = 0;
+    host.running = true;
+    const struct
+    {
+        int order, nextRow, nextColumn, row, column;
+    } cases[] = {
+        {0, 2, 1, 1, 12}, // by row: back over the row's start
+        {0, 3, 7, 3, 6},
+        {1, 1, 4, 8, 3},  // by column: back over the column's start
+        {0, 0, 5, 0, 4},  // a tube: one place back
+    };
+    for (const auto& c : cases)
+    {
+        W().AcquisitionOrder = uint8_t(c.order);
+        gNextRow = c.nextRow;
+        gNextColumn = c.nextColumn;
+        page->hide();
+        page->BtTrovlaneClick();
+        EXPECT_EQ(host.currentRow, c.row) << c.nextRow << "," << c.nextColumn;
+        EXPECT_EQ(host.currentColumn, c.column) << c.nextRow << "," << c.nextColumn;
+        EXPECT_FALSE(page->BtOpen->isEnabled());
+        EXPECT_FALSE(page->BtStart->isEnabled());
+        EXPECT_FALSE(page->Editor().fPlateGrid->isEnabled());
+    }
+}
+
+TEST_F(PageTest, EnterInAValueFieldWritesItAndGoesOnToTheNextContainerToAcquire)
+{
+    page->show();
+    Mark({{1, 1}, {1, 2}});
+    W().Plate->GetTube(1)->Acquire = true;
+    ClickWell(1, 1);
+    ASSERT_TRUE(page->SampleID->isEnabled());
+    page->SampleID->selectAll();
+    QTest::keyClicks(page->SampleID, QStringLiteral("first"));
+    QTest::keyClick(page->SampleID, Qt::Key_Return);
+    EXPECT_EQ(Well(1, 1).SampleID, QStringLiteral("first"));
+    EXPECT_TRUE(Well(1, 2).Selected);
+    EXPECT_FALSE(Well(1, 1).Selected);
+    EXPECT_EQ(page->SampleID->text(), QStringLiteral("A02")); // the next container's own
+    page->EventsToAcquire->setText(QStringLiteral("50")); // below the bound
+    QTest::keyClick(page->EventsToAcquire, Qt::Key_Return);
+    EXPECT_EQ(Well(1, 2).EventsToAcquire, 100);
+    EXPECT_TRUE(W().Plate->GetTube(1)->Selected); // after the wells, the tubes
+    // Tubes alone offer 15 replicates on the page's choice, a well among them 8.
+    EXPECT_EQ(page->ReplicateCount->count(), 15);
+    ClickWell(3, 3, Qt::ShiftModifier);
+    EXPECT_EQ(page->ReplicateCount->count(), 8);
+    // Any other key in a field marks the worklist modified.
+    page->SetWorklistModified(false);
+    QTest::keyClick(page->TimeToAcquire, Qt::Key_7);
+    EXPECT_TRUE(page->WorklistModified());
+}
+
+TEST_F(PageTest, TheBuildsPolicyShowsItsControls)
+{
+    TTrovlaneBuildPolicy none;
+    none.WellTimeout = none.TubeTimeout = none.CleaningOption = none.CleanShutdown = false;
+    TPanelTrovlane bare(host, none, &host);
+    bare.cbZarvoLink->click();
+    for (QWidget* control : std::initializer_list<QWidget*>{bare.cbWellTimeout, bare.cbTubeTimeout, bare.RGClean,
+                                                             bare.LCleaningOption, bare.cbCleanShutDown, bare.cbShutDown})
+        EXPECT_TRUE(control->isHidden()) << control->objectName().toStdString();
+    for (QWidget* control : std::initializer_list<QWidget*>{page->cbWellTimeout, page->cbTubeTimeout, page->RGClean,
+                                                             page->LCleaningOption, page->cbCleanShutDown})
+        EXPECT_FALSE(control->isHidden()) << control->objectName().toStdString();
+}
+
+TEST_F(PageTest, BrowseOffersTheEnginesSettingsFilesAndTakesTheChosenOne)
+{
+    char code[8] = {};
+    TZarvoCore::Instance().Table().ZarvoAssayEngine_GetExtName(Engine(), code);
+    const QString extension = QString::fromLatin1(code).toUpper() + QStringLiteral(".ZST");
+    TDialogRunner::Request seen;
+    TScopedDialogHandler handler([&](TDialogRunner::Request& request) {
+        seen = request;
+        request.answer = QStringLiteral("/data/plate.zst");
+        return 1;
+    });
+    page->BTnSettings->click();
+    EXPECT_EQ(seen.kind, TDialogRunner::Kind::OpenFile);
+    EXPECT_EQ(seen.title, QStringLiteral("Retrieve Instrument Settings Dialog"));
+    EXPECT_EQ(seen.filter, QStringLiteral("Zarvo SolvanePro Settings files (*.") + extension +
+                               QStringLiteral(");;All settings files (*.zst *.fcs);;All Files (*.*)"));
+    EXPECT_EQ(page->Settings->text(), QStringLiteral("/data/plate.zst"));
+    EXPECT_EQ(W().SettingsFileName, QStringLiteral("/data/plate.zst"));
+}
