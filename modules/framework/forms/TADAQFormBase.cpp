@@ -158,6 +158,7 @@ TADAQFormBase::TADAQFormBase(QWidget* parent) : TAAutomatForm(parent)
     ActionThreshold->setObjectName(QStringLiteral("ActionThreshold"));
     ActionThreshold->setToolTip(QStringLiteral("Calculate thresholds and adjust settings"));
     connect(ActionThreshold, &QAction::triggered, this, [this] { ActionThresholdExecute(this); });
+    connect(ActionNewSession, &QAction::triggered, this, [this] { ActionNewSessionExecute(); });
     ActionList.append(ActionNewSession);
     ActionList.append(ActionThreshold);
     BuildRuleControls();
@@ -209,6 +210,11 @@ void TADAQFormBase::FormShow()
     setWindowTitle(BaseCaption);
     const int rights = Core().GetAccessRights ? Core().GetAccessRights() : 2;
     AccessLevel = AccessLevelOf(rights);
+    if (Core().GetUserAttributePermission)
+    {
+        AppendDenied = Core().GetUserAttributePermission(rights, 1);
+        OverwriteDenied = Core().GetUserAttributePermission(rights, 2);
+    }
     Adjusting = false;
     SetAdjustMode(false);
     UpdateControlStates();
@@ -341,7 +347,7 @@ void TADAQFormBase::SetHintByName(const QString& name, const QString& hint)
 void TADAQFormBase::closeEvent(QCloseEvent* event)
 {
     // A running protocol keeps the window open.
-    if (!MayClose || CurrentProtocol != 0)
+    if (!MayClose || CurrentProtocol != 0 || !CloseFilesForClose() || CurrentProtocol != 0)
     {
         event->ignore();
         return;
