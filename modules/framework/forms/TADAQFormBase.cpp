@@ -675,6 +675,10 @@ void TADAQFormBase::SequenceFinished(QObject* sender)
     {
         SettingsAdjusted = true;
         UpdateChannelBaseline();
+        // Settings adjusted from a retrieved file may be kept in a file again.
+        if (SettingsRetrieved && EngineHandle && Core().ZarvoAssayEngine_IsDataModified(EngineHandle, 0) &&
+            Question(QStringLiteral("Do you want to save the changes to the settings?"), true) == 1)
+            BtnSaveSettingsClick();
     }
     SettingsRetrieved = false;
     TAAutomatForm::SequenceFinished(sender);
