@@ -159,6 +159,7 @@ TADAQFormBase::TADAQFormBase(QWidget* parent) : TAAutomatForm(parent)
     ActionThreshold->setToolTip(QStringLiteral("Calculate thresholds and adjust settings"));
     connect(ActionThreshold, &QAction::triggered, this, [this] { ActionThresholdExecute(this); });
     connect(ActionNewSession, &QAction::triggered, this, [this] { ActionNewSessionExecute(); });
+    connect(EditSampleID, &QLineEdit::editingFinished, this, [this] { ESampleIDExit(); });
     ActionList.append(ActionNewSession);
     ActionList.append(ActionThreshold);
     BuildRuleControls();

@@ -206,6 +206,8 @@ public:
     QString SettingsFilter() const;
     // Saves a pending sample and closes the acquisition file before the window goes; false keeps it.
     bool CloseFilesForClose();
+    // Leaving the sample ID: a changed ID goes to the current data set (and to its line of an analysis file).
+    void ESampleIDExit();
     ZarvoHandle CSVHandle = 0;
     QString FCS20BaseName;
     QString LogFileName;

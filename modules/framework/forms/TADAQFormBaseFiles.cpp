@@ -580,6 +580,23 @@ bool TADAQFormBase::CloseFilesForClose()
     return true;
 }
 
+void TADAQFormBase::ESampleIDExit()
+{
+    if (!EngineHandle || CurrentDataset < 0)
+        return;
+    char id[256] = {};
+    Core().ZarvoAssayEngine_GetSampleID(EngineHandle, id, 254);
+    const QString typed = EditSampleID->text();
+    if (typed == QString::fromUtf8(id))
+        return;
+    if (SessionOpen || AnalysisFileOpen)
+        Core().ZarvoAssayEngine_SetSampleID(EngineHandle, typed.toUtf8().constData());
+    // The line keeps its sample number ("0001:").
+    if (AnalysisMode && AnalysisFileOpen && !SessionOpen)
+        if (QListWidgetItem* line = SampleListBox->item(CurrentDataset))
+            line->setText(line->text().left(5) + typed);
+}
+
 bool TADAQFormBase::ChooseSettingsFileName(const QString& title, const QString& filter, QString& name,
                                            const QString& ext)
 {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -398,5 +399,54 @@ TEST_F(DataFilesTest, SamplesAreAppendedOnceAndFailuresStillCloseTheFiles)
         files = FakeFiles();
         EXPECT_TRUE(form.SaveCurrentSample());
         EXPECT_FALSE(Called("AppendCSVDataset"));
+    }
+}
+
+TEST_F(DataFilesTest, AChangedSampleIDGoesToTheCurrentDataSetAndItsLine)
+{
+    static std::string engineID;
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoAssayEngine_GetSampleID = [](ZarvoHandle, char* buffer, int32_t size)
+    {
+        std::strncpy(buffer, engineID.c_str(), size_t(size));
+        return int32_t(engineID.size());
+    };
+    t.ZarvoAssayEngine_SetSampleID = [](ZarvoHandle, const char* id)
+    {
+        engineID = id;
+        return int32_t(0);
+    };
+    TADAQFormBase form;
+    form.EngineHandle = 7;
+    form.SampleListBox->addItems({QStringLiteral("0001:A"), QStringLiteral("0002:B")});
+    struct Case
+    {
+        const char* what;
+        bool analysis;
+        bool analysisFile;
+        bool session;
+        int current;
+        const char* line;   // the second line afterwards
+        const char* engine; // the engine's ID afterwards
+    };
+    const Case cases[] = {
+        {"an analysis file", true, true, false, 1, "0002:tube 9", "tube 9"},
+        {"the acquisition file analysed", true, true, true, 1, "0002:B", "tube 9"},
+        {"no data set current", true, true, false, -1, "0002:B", "B"},
+        {"no file", false, false, false, 1, "0002:B", "B"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        engineID = "B";
+        form.SampleListBox->item(1)->setText(QStringLiteral("0002:B"));
+        form.AnalysisMode = c.analysis;
+        form.AnalysisFileOpen = c.analysisFile;
+        form.SessionOpen = c.session;
+        form.CurrentDataset = c.current;
+        form.EditSampleID->setText(QStringLiteral("tube 9"));
+        form.ESampleIDExit();
+        EXPECT_EQ(form.SampleListBox->item(1)->text().toStdString(), c.line);
+        EXPECT_EQ(engineID, c.engine);
     }
 }
