@@ -347,8 +347,8 @@ void TADAQFormBase::SetHintByName(const QString& name, const QString& hint)
 
 void TADAQFormBase::closeEvent(QCloseEvent* event)
 {
-    // A running protocol keeps the window open.
-    if (!MayClose || CurrentProtocol != 0 || !CloseFilesForClose() || CurrentProtocol != 0)
+    // A running protocol keeps the window open, and so does a refused save of analysis changes.
+    if (!MayClose || CurrentProtocol != 0 || !CloseFilesForClose())
     {
         event->ignore();
         return;
