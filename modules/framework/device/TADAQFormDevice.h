@@ -68,7 +68,6 @@ public:
     virtual void StartNewSession() {}
     // Ends a clean, the worklist and the run: the loader's worklist-abort, the instrument's removal.
     virtual void AbortAllTasks();
-    virtual void SettingsButtonClicked() {}
     virtual void BtTrovlaneClick() {}
 
     // Overrides of the base.

@@ -158,6 +158,8 @@ TADAQFormBase::TADAQFormBase(QWidget* parent) : TAAutomatForm(parent)
     ActionThreshold->setObjectName(QStringLiteral("ActionThreshold"));
     ActionThreshold->setToolTip(QStringLiteral("Calculate thresholds and adjust settings"));
     connect(ActionThreshold, &QAction::triggered, this, [this] { ActionThresholdExecute(this); });
+    connect(ActionNewSession, &QAction::triggered, this, [this] { ActionNewSessionExecute(); });
+    connect(EditSampleID, &QLineEdit::editingFinished, this, [this] { ESampleIDExit(); });
     ActionList.append(ActionNewSession);
     ActionList.append(ActionThreshold);
     BuildRuleControls();
@@ -209,6 +211,11 @@ void TADAQFormBase::FormShow()
     setWindowTitle(BaseCaption);
     const int rights = Core().GetAccessRights ? Core().GetAccessRights() : 2;
     AccessLevel = AccessLevelOf(rights);
+    if (Core().GetUserAttributePermission)
+    {
+        AppendDenied = Core().GetUserAttributePermission(rights, 1);
+        OverwriteDenied = Core().GetUserAttributePermission(rights, 2);
+    }
     Adjusting = false;
     SetAdjustMode(false);
     UpdateControlStates();
@@ -343,8 +350,8 @@ void TADAQFormBase::SetHintByName(const QString& name, const QString& hint)
 
 void TADAQFormBase::closeEvent(QCloseEvent* event)
 {
-    // A running protocol keeps the window open.
-    if (!MayClose || CurrentProtocol != 0)
+    // A running protocol keeps the window open, and so does a refused save of analysis changes.
+    if (!MayClose || CurrentProtocol != 0 || !CloseFilesForClose())
     {
         event->ignore();
         return;
@@ -672,6 +679,10 @@ void TADAQFormBase::SequenceFinished(QObject* sender)
     {
         SettingsAdjusted = true;
         UpdateChannelBaseline();
+        // Settings adjusted from a retrieved file may be kept in a file again.
+        if (SettingsRetrieved && EngineHandle && Core().ZarvoAssayEngine_IsDataModified(EngineHandle, 0) &&
+            Question(QStringLiteral("Do you want to save the changes to the settings?"), true) == 1)
+            BtnSaveSettingsClick();
     }
     SettingsRetrieved = false;
     TAAutomatForm::SequenceFinished(sender);

@@ -83,7 +83,7 @@ public:
     virtual void ClearResults();
     virtual void UpdateProtocolStatus(QObject* sender);
     virtual void RefreshDuringRun();
-    virtual bool SaveCurrentSample() { return true; }
+    virtual bool SaveCurrentSample();
     virtual void ApplyTerminationCount();
     virtual void EnableSampleControls(bool enable);
     virtual void ResetSampleFields();
@@ -177,6 +177,43 @@ public:
     // The event-log viewer and the log comment, modal for the engine.
     void BtnViewEventLogClicked();
     void BtnLogCommentClick();
+
+
+    // The data files of acquisition and the settings files (TADAQFormBaseFiles.cpp).
+    // A chosen name completed to name.CODE.EXT (ext ".FCS", ".ZST" or ".CSV"); an existing file only takes ext.
+    static QString CompleteFileName(const QString& name, const QString& code, const QString& ext, bool exists);
+    // The FCS name without ".FCS" and without its data code: the base of the FCS 2.0 copies.
+    static QString FCS20BaseNameOf(const QString& fcsName, const QString& code);
+    // Leading folders replaced by "...": the drive ("C:\"), the server ("\\srv\") or "/" kept; "\" and "/"
+    // alike.
+    static QString MinimizePathName(const QString& path, int maximum);
+    // The owner's write bit set again, only on a file the user owns; true when the file is writable by its
+    // owner afterwards (or does not exist).
+    static bool ClearReadOnly(const QString& path);
+    // Opened for reading and writing (created when create) under an exclusive lock, released at once.
+    static bool CanOpenExclusive(const QString& path, bool create);
+    // A unique temporary file can be made in the file's folder.
+    static bool FolderWritable(const QString& path);
+    void ActionNewSessionExecute();
+    bool NewDataSetDialog(QString& name, int& mode);
+    void SaveFCS20Copy();
+    bool BtnSaveSettingsClick();
+    virtual bool BtnRetrieveSettingsClick();
+    virtual void SettingsButtonClicked();
+    bool ChooseSettingsFileName(const QString& title, const QString& filter, QString& name, const QString& ext);
+    bool ChooseOutputFileName(const QString& title, const QString& filter, bool checkCSV, QString& name,
+                              const QString& ext);
+    QString FCSFilter() const;
+    QString SettingsFilter() const;
+    // Saves a pending sample and closes the acquisition file before the window goes; false keeps it.
+    bool CloseFilesForClose();
+    // Leaving the sample ID: a changed ID goes to the current data set (and to its line of an analysis file).
+    void ESampleIDExit();
+    ZarvoHandle CSVHandle = 0;
+    QString FCS20BaseName;
+    QString LogFileName;
+    bool AppendDenied = false;
+    bool OverwriteDenied = false;
 
     // The enabling rules, the settings edits and the displays.
     void UpdateControlStates() override;

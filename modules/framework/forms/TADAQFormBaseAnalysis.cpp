@@ -194,11 +194,17 @@ int TADAQFormBase::AskSaveBeforeOpen()
 void TADAQFormBase::CloseDataFiles(const QString& fileName, bool abandon)
 {
     SetBusy(true);
-    // Abandoning, the library already failed on the file: its handle is dropped unasked.
-    if (!abandon && SessionHandle > 0)
+    // An acquisition file is always closed through the library, after a failure too: the samples appended
+    // so far live in the session's working copy until the close writes them to the user's file. Only an
+    // analysis file the library failed on is dropped unasked (the user's file stays as it was).
+    const bool drop = abandon && !SessionOpen;
+    if (!drop && SessionHandle > 0)
         Core().ZarvoAssayEngine_CloseFCSSession(EngineHandle, SessionHandle,
                                                 fileName.isEmpty() ? nullptr : fileName.toUtf8().constData());
+    if (CSVHandle > 0)
+        Core().ZarvoAssayEngine_CloseCSVFile(EngineHandle, CSVHandle);
     SessionHandle = 0;
+    CSVHandle = 0;
     if (DummyDriver && InstrumentDriver() == DummyDriver)
     {
         Core().DestroyDummyInstrumentDriver(DummyDriver);

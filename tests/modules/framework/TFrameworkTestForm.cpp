@@ -33,6 +33,8 @@ TFrameworkTestForm::TFrameworkTestForm(TACommonZarvo& common, EngineFactory fact
     BtAbout->setObjectName(QStringLiteral("BtAbout"));
     BtSettings = new QPushButton(QStringLiteral("Settings"), PAppClient);
     BtSettings->setObjectName(QStringLiteral("BtSettings"));
+    BtReady = new QPushButton(QStringLiteral("Next Sample"), PAppClient);
+    BtReady->setObjectName(QStringLiteral("BtReady"));
     LAnswer = new QLabel(QStringLiteral("No answer yet"), PAppClient);
     LAnswer->setObjectName(QStringLiteral("LAnswer"));
     LUser = new QLabel(QStringLiteral("User: ") + common.UserText, PAppClient);
@@ -60,6 +62,7 @@ TFrameworkTestForm::TFrameworkTestForm(TACommonZarvo& common, EngineFactory fact
         LAnswer->setText(QStringLiteral("Wait ended with %1 after %2 steps").arg(result).arg(*steps));
     });
     connect(BtAbout, &QPushButton::clicked, this, [this] { mCommon.ShowAbout(this); });
+    connect(BtReady, &QPushButton::clicked, this, [this] { SetReadyForNextSample(true); });
     connect(BtSettings, &QPushButton::clicked, this, [this] {
         TAZarvoSettings choice(mOwner, this);
         const int result = choice.AskSettingsChoice();
@@ -69,7 +72,7 @@ TFrameworkTestForm::TFrameworkTestForm(TACommonZarvo& common, EngineFactory fact
     });
 
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {BtAsk, BtWait, BtAbout, BtSettings})
+    for (QPushButton* b : {BtAsk, BtWait, BtAbout, BtSettings, BtReady})
         buttons->addWidget(b);
     buttons->addStretch();
     auto* sequence = new QHBoxLayout;

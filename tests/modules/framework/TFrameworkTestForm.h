@@ -27,6 +27,8 @@ public:
     QPushButton* BtWait = nullptr;
     QPushButton* BtAbout = nullptr;
     QPushButton* BtSettings = nullptr;
+    // The next sample made ready, as the assay windows' own controls do (the current one appended).
+    QPushButton* BtReady = nullptr;
     QLabel* LAnswer = nullptr;
     QLabel* LUser = nullptr;
     QLabel* LEvents = nullptr;
