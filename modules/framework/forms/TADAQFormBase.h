@@ -97,6 +97,8 @@ public:
     static QString ThresholdVoltageText(int threshold, double baselineVolts);
     static double SafeLog10(double x);
     static QString IntToStr4(int number);
+    // A path shortened to at most `maximum` characters by leaving out its leading folders: "C:\...\f.FCS".
+    static QString MinimizePathName(const QString& path, int maximum);
     bool IsMotorAtEOS() const;
 
     // Nests; back at 0 the normal cursor returns and the mouse clicks queued meanwhile are dropped.

@@ -414,6 +414,50 @@ QString TADAQFormBase::IntToStr4(int number)
     return QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
 }
 
+// Both separators are taken, so that the program's own paths shorten as a drive path does; the gap is
+// written with the path's own separator.
+QString TADAQFormBase::MinimizePathName(const QString& path, int maximum)
+{
+    if (path.size() <= maximum || path.size() <= 2)
+        return path;
+    auto isSeparator = [](QChar c) { return c == QLatin1Char('\\') || c == QLatin1Char('/'); };
+    auto nextSeparator = [&](const QString& text, int from) {
+        for (int i = from; i < text.size(); ++i)
+            if (isSeparator(text[i]))
+                return i;
+        return -1;
+    };
+    const QChar separator = path.contains(QLatin1Char('\\')) || !path.contains(QLatin1Char('/'))
+                                ? QLatin1Char('\\')
+                                : QLatin1Char('/');
+    QString head;
+    QString rest = path;
+    if (isSeparator(path[2]))
+    {
+        head = path.left(3);
+        rest = path.mid(3);
+    }
+    else if (isSeparator(path[0]) && isSeparator(path[1]))
+    {
+        const int server = nextSeparator(path, 2);
+        if (server < 0)
+            return path;
+        head = path.left(server + 1);
+        rest = path.mid(server + 1);
+    }
+    while (head.size() + rest.size() + 3 > maximum)
+    {
+        const int at = nextSeparator(rest, 0);
+        if (at < 0)
+            break;
+        rest = rest.mid(at + 1);
+    }
+    QString result = head + QStringLiteral("...");
+    if (!rest.isEmpty() && !isSeparator(rest[0]))
+        result += separator;
+    return result + rest;
+}
+
 bool TADAQFormBase::IsMotorAtEOS() const
 {
     return Core().ZarvoRunDriver_IsMotorAtEOS(InstrumentDriver());

@@ -748,3 +748,25 @@ TEST_F(DAQFormTest, AcquireSampleRefusesWithoutDiskSpace)
     }
     SetModuleFolders(oldFolders);
 }
+
+TEST(DAQFormPaths, APathIsShortenedByItsLeadingFolders)
+{
+    struct Case
+    {
+        const char* path;
+        int maximum;
+        const char* shortened;
+    } const cases[] = {
+        {"C:\\a\\b\\c\\file.SLV.FCS", 0, "C:\\...\\file.SLV.FCS"},
+        {"\\\\srv\\share\\x\\f.FCS", 0, "\\\\srv\\...\\f.FCS"},
+        {"\\\\srv", 0, "\\\\srv"},                              // a server without a share stays
+        {"C:\\a\\b\\c\\file.SLV.FCS", 21, "C:\\a\\b\\c\\file.SLV.FCS"}, // fits as it is
+        {"C:\\a\\b\\c\\file.SLV.FCS", 20, "C:\\...\\c\\file.SLV.FCS"},
+        {"ab", 0, "ab"},
+        {"file.FCS", 3, "...\\file.FCS"},
+        {"/home/anna/Samples/run/w.zwl", 20, ".../Samples/run/w.zwl"},      // the program's own paths keep their separator
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TADAQFormBase::MinimizePathName(QString::fromLatin1(c.path), c.maximum), QString::fromLatin1(c.shortened))
+            << c.path << " " << c.maximum;
+}
