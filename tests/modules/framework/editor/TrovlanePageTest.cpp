@@ -837,6 +837,16 @@ TEST_F(PageTest, TheTitleBlockAndHeadingsFollowThePagesOptions)
         }
     EXPECT_EQ(rows, (QStringList{QStringLiteral("Tube 03"), QStringLiteral("Well (B, 7)")}));
     EXPECT_EQ(tops, (std::vector<double>{50, 67}));
+    // The limit and its caption only while the limit field is enabled.
+    for (bool enabled : {false, true})
+    {
+        page->IntEditHigh->setEnabled(enabled);
+        page->IntEditHigh->setText(QStringLiteral("2500"));
+        report.BuildReport();
+        EXPECT_EQ(report.LimitCaption->Enabled, enabled);
+        EXPECT_EQ(report.LimitHigh->Enabled, enabled);
+        EXPECT_EQ(report.LimitHigh->Caption(), QStringLiteral("2500"));
+    }
 
     page->PerContainerMixing = false;
     page->FerrowinPanel->hide();
@@ -857,6 +867,7 @@ TEST_F(PageTest, TheTitleBlockAndHeadingsFollowThePagesOptions)
     EXPECT_TRUE(text.contains(QStringLiteral(" Frequency: ") + page->QuickCleanFrequency->currentText()));
     const QRegularExpression tube3(QStringLiteral("Tube 03 +T03 +5000 +600 +3 +No"));
     EXPECT_TRUE(text.contains(tube3)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("High concentration warning limit \\(cells/µL\\) : +2500")))) << text.toStdString();
 }
 
 TEST_F(PageTest, PrintWithPreviewShowsTheReportAndPrintsNothingWhenClosed)
