@@ -83,6 +83,8 @@ int AlignmentFlags(TQRAlignment alignment)
 TQRLabel::TQRLabel(TQRBand* band)
     : TQRPrintable(band)
 {
+    // No ligatures: the printed text reads back (and is searched in a PDF) as it was written.
+    Font.setStyleStrategy(QFont::PreferNoShaping);
 }
 
 void TQRLabel::SetCaption(const QString& caption)

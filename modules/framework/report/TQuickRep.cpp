@@ -34,6 +34,11 @@ void TQRBand::FreeControls()
     m_controls.clear();
 }
 
+void TQRBand::Free(const TQRPrintable* control)
+{
+    std::erase_if(m_controls, [control](const std::unique_ptr<TQRPrintable>& c) { return c.get() == control; });
+}
+
 // ---------------------------------------------------------------------------------------------------
 
 TQuickRep::TQuickRep() = default;

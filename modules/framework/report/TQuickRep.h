@@ -58,6 +58,8 @@ public:
     }
     const std::vector<std::unique_ptr<TQRPrintable>>& Controls() const { return m_controls; }
     void FreeControls();
+    // Frees one control of this band (nothing when it is not one of them).
+    void Free(const TQRPrintable* control);
 
 private:
     friend class TQuickRep;

@@ -5,18 +5,23 @@
 #include "../TBuildEngine.h"
 #include "editor/TPanelTrovlane.h"
 #include "editor/TSettingsIni.h"
+#include "editor/UTrovlanePrint.h"
 #include "kit/TDialogRunner.h"
 #include "worklist/TWorklist.h"
 #include "worklist/TWorklistPort.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -82,7 +87,16 @@ public:
         currentColumn = column;
     }
     void StartStopWorklist() override { gCalls << QStringLiteral("StartStopWorklist"); }
-    void PrintWorklist(bool preview) override { gCalls << QStringLiteral("Print(%1)").arg(preview); }
+    // The device form's report: built on the page at the first print, kept for the next.
+    TPanelTrovlane* page = nullptr;
+    std::unique_ptr<TFormTrovlanePrint> report;
+    void PrintWorklist(bool preview) override
+    {
+        gCalls << QStringLiteral("Print(%1)").arg(preview);
+        if (!report)
+            report = std::make_unique<TFormTrovlanePrint>(*page);
+        report->Print(preview);
+    }
     void TrovlanePageShown(bool shown) override { gCalls << QStringLiteral("Shown(%1)").arg(shown); }
     bool WorklistRunning() const override { return running; }
     int CurrentRow() const override { return currentRow; }
@@ -146,11 +160,13 @@ struct PageTest : ::testing::Test
             return answer;
         });
         page = TrovlaneEditorCreate(host, TTrovlaneBuildPolicy{}, &host);
+        host.page = page;
         page->hide();
         host.show();
     }
     void TearDown() override
     {
+        host.report.reset();
         delete page;
         seam.reset();
         TZarvoCore::Instance().Table() = saved;
@@ -650,4 +666,215 @@ TEST_F(PageTest, BrowseOffersTheEnginesSettingsFilesAndTakesTheChosenOne)
                                QStringLiteral(");;All settings files (*.zst *.fcs);;All Files (*.*)"));
     EXPECT_EQ(page->Settings->text(), QStringLiteral("/data/plate.zst"));
     EXPECT_EQ(W().SettingsFileName, QStringLiteral("/data/plate.zst"));
+}
+
+namespace
+{
+QString Output(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString ScreensFolder()
+{
+    const QString out = QStringLiteral(ZARVO_SCREENS_DIR) + QStringLiteral("/framework");
+    QDir().mkpath(out);
+    return out;
+}
+
+// Every container of the tray to acquire: tubes 1 to 10 and the 96 wells.
+void AcquireEverything(TWorklist& worklist)
+{
+    for (int tube = 1; tube <= 10; ++tube)
+        worklist.Plate->GetTube(tube)->Acquire = true;
+    for (int row = 1; row <= 8; ++row)
+        for (int column = 1; column <= 12; ++column)
+            worklist.Plate->GetWell(row, column)->Acquire = true;
+}
+
+QString WellName(int row, int column)
+{
+    return QStringLiteral("Well (%1, %2)").arg(QChar(QLatin1Char('A' + row - 1))).arg(column);
+}
+} // namespace
+
+TEST_F(PageTest, AFullTrayPrintsOnFourPagesBreakingOnlyBetweenWellRows)
+{
+    AcquireEverything(W());
+    W().Plate->GetWell(4, 5)->SampleID = QStringLiteral("donor-17");
+    page->WorklistFileName = QStringLiteral("/data/Samples/a very long folder name/another long folder/plates/monday.zwl");
+    host.report = std::make_unique<TFormTrovlanePrint>(*page);
+    host.report->AssayName = QStringLiteral("MultiDrevane");
+    host.report->VersionText = QStringLiteral("3.1.4.15");
+    host.report->CompanyName = QStringLiteral("Zarvo Instruments Ltd.");
+    const QString pdf = Path("worklist.pdf");
+    QStringList asked;
+    {
+        TScopedDialogHandler handler([&](TDialogRunner::Request& request) {
+            asked << request.title;
+            request.answer = pdf;
+            return 1;
+        });
+        page->btpreview->setChecked(false);
+        page->btprint->click();
+    }
+    EXPECT_EQ(asked.size(), 1); // the print dialog alone
+    EXPECT_EQ(host.report->RowCount(), 106);
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(Output(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\n"))));
+    const QString text = Output(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), 4);
+
+    // Every container once, in order; where each page begins and ends follows the bands' limits.
+    QStringList names;
+    for (int tube = 1; tube <= 10; ++tube)
+        names << QStringLiteral("Tube %1").arg(tube, 2, 10, QLatin1Char('0'));
+    for (int row = 1; row <= 8; ++row)
+        for (int column = 1; column <= 12; ++column)
+            names << WellName(row, column);
+    int at = 0, lastPage = 0;
+    QList<qsizetype> firstOfPage;
+    for (const QString& name : names)
+    {
+        EXPECT_EQ(text.count(name), 1) << name.toStdString();
+        const int found = text.indexOf(name, at);
+        ASSERT_GE(found, 0) << name.toStdString();
+        at = found;
+        const int pageOf = text.left(found).count(QLatin1Char('\f'));
+        if (pageOf != lastPage || firstOfPage.isEmpty())
+            firstOfPage << names.indexOf(name);
+        lastPage = pageOf;
+    }
+    // Page 1: the ten tubes and rows A and B; 2: C1 to E11; 3: E12 to H8; 4: H9 to H12.
+    EXPECT_EQ(firstOfPage, (QList<qsizetype>{0, names.indexOf(WellName(3, 1)), names.indexOf(WellName(5, 12)),
+                                       names.indexOf(WellName(8, 9))}));
+    EXPECT_TRUE(pages[3].contains(WellName(8, 12)));
+    for (int n = 0; n < 4; ++n)
+    {
+        EXPECT_TRUE(pages[n].contains(QStringLiteral("Page %1").arg(n + 1))) << n;
+        EXPECT_TRUE(pages[n].contains(QStringLiteral("Zarvo Trovlane"))) << n;
+        EXPECT_TRUE(pages[n].contains(QStringLiteral("Drevane Version 3.1.4.15"))) << n;
+        EXPECT_FALSE(pages[n].contains(QStringLiteral("MultiDrevane"))) << n;
+        EXPECT_TRUE(pages[n].contains(QStringLiteral("Zarvo Instruments Ltd."))) << n;
+    }
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Worklist File Name: .../a very long folder name/another long folder/plates/monday.zwl")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Acquistion Order: By Row")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("donor-17")) || pages[1].contains(QStringLiteral("donor-17")));
+
+    // The operator's view of the first and the last page.
+    for (int n : {1, 4})
+        host.report->TrovlanePage.RenderPage(n, 96).save(ScreensFolder() + QStringLiteral("/trovlane-report-page%1.png").arg(n));
+
+    // A second report frees the first one's rows.
+    for (int row = 2; row <= 8; ++row)
+        for (int column = 1; column <= 12; ++column)
+            W().Plate->GetWell(row, column)->Acquire = false;
+    host.report->BuildReport();
+    EXPECT_EQ(host.report->RowCount(), 22);
+    EXPECT_EQ(host.report->TrovlanePage.PageCount(), 1);
+}
+
+TEST_F(PageTest, TheTitleBlockAndHeadingsFollowThePagesOptions)
+{
+    // Per-container mixing and the dilution panel, each with and without.
+    struct Case
+    {
+        bool mixing, dilution;
+        QStringList headings;
+        double autosave;
+    };
+    const QStringList base{QStringLiteral("Container "), QStringLiteral("SampleID"), QStringLiteral("Events to Acquire"),
+                           QStringLiteral("Time to Acquire"), QStringLiteral("Replicate")};
+    const QString autosave = QStringLiteral("Auto Save FCS 2.0");
+    const QStringList mix{QStringLiteral("Mix Time"), QStringLiteral("Mix Speed")};
+    const QStringList dil{QStringLiteral("Dilution Factor"), QStringLiteral("Original Volume")};
+    const Case cases[] = {
+        {false, false, base + QStringList{autosave}, 320},
+        {true, false, base + mix + QStringList{autosave}, 410},
+        {false, true, base + dil + QStringList{autosave}, 320},
+        {true, true, base + mix + dil + QStringList{autosave}, 530},
+    };
+    W().Plate->GetWell(2, 7)->Acquire = true;
+    W().Plate->GetTube(3)->Acquire = true;
+    W().Plate->GetTube(3)->Replicates = 3;
+    TFormTrovlanePrint report(*page);
+    for (const Case& c : cases)
+    {
+        page->PerContainerMixing = c.mixing;
+        page->FerrowinPanel->setVisible(c.dilution);
+        report.BuildReport();
+        QStringList shown;
+        for (const TQRLabel* heading : report.Headings)
+            if (heading->Enabled)
+                shown << heading->Caption();
+        EXPECT_EQ(shown, c.headings) << c.mixing << c.dilution;
+        EXPECT_EQ(report.Headings[9]->Left, c.autosave) << c.mixing << c.dilution;
+        EXPECT_EQ(report.MixTimeSpeed->Enabled, !c.mixing && page->MixEachWell->isChecked());
+    }
+    // The rows: tube 3 first, then B7, each row 17 pixels below the one before.
+    QStringList rows;
+    std::vector<double> tops;
+    for (const auto& control : report.DetailBand1->Controls())
+        if (const auto* label = dynamic_cast<const TQRLabel*>(control.get()); label && label->Left == 0 && label->Top >= 50)
+        {
+            rows << label->Caption();
+            tops.push_back(label->Top);
+        }
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Tube 03"), QStringLiteral("Well (B, 7)")}));
+    EXPECT_EQ(tops, (std::vector<double>{50, 67}));
+    // The limit and its caption only while the limit field is enabled.
+    for (bool enabled : {false, true})
+    {
+        page->IntEditHigh->setEnabled(enabled);
+        page->IntEditHigh->setText(QStringLiteral("2500"));
+        report.BuildReport();
+        EXPECT_EQ(report.LimitCaption->Enabled, enabled);
+        EXPECT_EQ(report.LimitHigh->Enabled, enabled);
+        EXPECT_EQ(report.LimitHigh->Caption(), QStringLiteral("2500"));
+    }
+
+    page->PerContainerMixing = false;
+    page->FerrowinPanel->hide();
+    page->MixEachWell->setChecked(true);
+    page->byCol->setChecked(true);
+    page->WorklistFileName.clear();
+    const QString pdf = Path("temp.pdf");
+    TScopedDialogHandler handler([&](TDialogRunner::Request& request) {
+        request.answer = pdf;
+        return 1;
+    });
+    report.Print(false);
+    const QString text = Output(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("Worklist File Name: Temp file"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Acquistion Order: By Column")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Mix the sample for ") + page->MixTime->currentText() +
+                              QStringLiteral(" sec and ") + page->MixSpeed->currentText() + QStringLiteral(" rpm")));
+    EXPECT_TRUE(text.contains(QStringLiteral(" Frequency: ") + page->QuickCleanFrequency->currentText()));
+    const QRegularExpression tube3(QStringLiteral("Tube 03 +T03 +5000 +600 +3 +No"));
+    EXPECT_TRUE(text.contains(tube3)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("High concentration warning limit \\(cells/µL\\) : +2500")))) << text.toStdString();
+}
+
+TEST_F(PageTest, PrintWithPreviewShowsTheReportAndPrintsNothingWhenClosed)
+{
+    W().Plate->GetWell(1, 1)->Acquire = true;
+    QStringList titles;
+    TScopedDialogHandler handler([&](TDialogRunner::Request& request) {
+        titles << request.title;
+        if (request.dialog)
+        {
+            request.dialog->resize(900, 1000);
+            request.dialog->grab().save(ScreensFolder() + QStringLiteral("/trovlane-report-preview.png"));
+        }
+        return 0; // closed
+    });
+    page->btpreview->setChecked(true);
+    page->btprint->click();
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Zarvo Trovlane")});
+    EXPECT_TRUE(gCalls.contains(QStringLiteral("Print(1)")));
+    EXPECT_EQ(host.report->RowCount(), 1);
 }

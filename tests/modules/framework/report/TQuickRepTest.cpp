@@ -321,3 +321,20 @@ TEST(ReportLayer, ThePreviewIsAskedThroughTheSeamAndPrintsOnlyWhenItsPrintIsPres
     EXPECT_EQ(titles.size(), 3u);
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("p.pdf"))));
 }
+
+TEST(ReportLayer, FreeingOneControlKeepsTheOthersAndIgnoresAStranger)
+{
+    TQuickRep report;
+    TQRBand* detail = report.AddBand(TQRBandType::Detail, 100);
+    TQRBand* other = report.AddBand(TQRBandType::Detail, 100);
+    auto* kept = detail->Add<TQRLabel>();
+    auto* freed = detail->Add<TQRShape>();
+    auto* stranger = other->Add<TQRLabel>();
+    detail->Free(stranger);
+    detail->Free(freed);
+    ASSERT_EQ(detail->Controls().size(), 1u);
+    EXPECT_EQ(detail->Controls().front().get(), kept);
+    EXPECT_EQ(other->Controls().size(), 1u);
+    // Labels print their text unshaped, so that it reads back letter by letter.
+    EXPECT_EQ(kept->Font.styleStrategy() & QFont::PreferNoShaping, QFont::PreferNoShaping);
+}
