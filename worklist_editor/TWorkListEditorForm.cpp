@@ -40,11 +40,7 @@ TWorkListEditorForm::TWorkListEditorForm(const QString& versionText, QWidget* pa
     NewWorklist();
 }
 
-// The grid and the tube view go with the editor, before the worklist they draw.
-TWorkListEditorForm::~TWorkListEditorForm()
-{
-    mPlate.reset();
-}
+TWorkListEditorForm::~TWorkListEditorForm() = default;
 
 void TWorkListEditorForm::NewWorklist()
 {

@@ -35,5 +35,6 @@ private:
     void RefreshSampleControls();
 
     std::unique_ptr<TEditorWorklist> mWorklist;
+    // After the worklist: the grid and the tube view go with it before the worklist they draw.
     std::unique_ptr<TPlateEditor> mPlate;
 };
