@@ -1,7 +1,5 @@
 #include "TEditorRack.h"
 
-#include "worklist/TWellArray.h"
-
 TItemRect TEditorRack::CellOf(int index)
 {
     int left = 0, top = 0;
@@ -26,13 +24,6 @@ TItemRect TEditorRack::CellOf(int index)
     return {left, top, left + CellWidth, top + CellHeight};
 }
 
-QString TEditorRack::LabelOf(int index)
-{
-    if (index >= 11 && index <= 16)
-        return QStringLiteral("w%1").arg(index - 10);
-    return QString::number(index);
-}
-
 void TEditorRack::Setup(TTubeItem& item, int index, TTube* tube)
 {
     item.Setup(index, tube);
@@ -42,12 +33,18 @@ void TEditorRack::Setup(TTubeItem& item, int index, TTube* tube)
                   cell.Top + CircleTop + CircleSize});
 }
 
-void TEditorRack::Bind(std::array<TTubeItem, 16>& items, const TWellArray& wells)
+TPlateEditorOptions TEditorRack::PlateOptions()
 {
-    for (int index = 1; index <= 16; ++index)
-    {
-        TTubeItem& item = items[size_t(index - 1)];
-        Setup(item, index, wells.GetTube(index));
-        item.SetSamplePlace(index <= 10);
-    }
+    TPlateEditorOptions options;
+    options.CellSize = WellSize;
+    options.TubeViewSize = QSize(ViewWidth, ViewHeight);
+    options.FirstWashPlace = FirstWashPosition;
+    options.ShiftExtendsOnGrid = false;
+    options.CheckAssaysPickOneWell = false;
+    options.ClickHitsByBandEdges = true;
+    options.ReleaseUnshifted = true;
+    options.CollectsAllPlaces = true;
+    options.TubeLabelInset = 3;
+    options.SetupTubeItem = &TEditorRack::Setup;
+    return options;
 }

@@ -2,30 +2,41 @@
 
 #include "TEditorRack.h"
 
-#include <QFrame>
+#include <QComboBox>
 #include <QHBoxLayout>
-
-namespace
-{
-constexpr int HeaderSize = 20;
-constexpr int CellSize = 30;
-}
+#include <QLabel>
+#include <QVBoxLayout>
 
 TWorkListEditorForm::TWorkListEditorForm(const QString& versionText, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("WorkListEditorForm"));
     setWindowTitle(QStringLiteral("Trovlane ") + versionText);
+    mPlate = std::make_unique<TPlateEditor>(TEditorRack::PlateOptions(), this);
+    ReplicateCount = new QComboBox(this);
+    ReplicateCount->setObjectName(QStringLiteral("ReplicateCount"));
+    ReplicateCount->addItem(QStringLiteral("No"));
+    for (int n = 2; n <= 8; ++n)
+        ReplicateCount->addItem(QString::number(n));
+    mPlate->SetReplicateList(ReplicateCount);
+    mPlate->UpdateWellControls = [this] { RefreshSampleControls(); };
+    // Pending edits are committed by their exit events before a tube press changes the selection.
+    mPlate->ClearFocus = [this] {
+        if (QWidget* focused = focusWidget())
+            focused->clearFocus();
+    };
+
     auto* layout = new QHBoxLayout(this);
-    PlateGridArea = new QFrame(this);
-    PlateGridArea->setObjectName(QStringLiteral("fPlateGrid"));
-    PlateGridArea->setFixedSize(HeaderSize + 12 * CellSize, HeaderSize + 8 * CellSize);
-    PlateGridArea->setFrameShape(QFrame::Box);
-    TubeViewArea = new QFrame(this);
-    TubeViewArea->setObjectName(QStringLiteral("TubeView"));
-    TubeViewArea->setFixedSize(TEditorRack::ViewWidth, TEditorRack::ViewHeight);
-    TubeViewArea->setFrameShape(QFrame::Box);
-    layout->addWidget(PlateGridArea, 0, Qt::AlignTop);
-    layout->addWidget(TubeViewArea, 0, Qt::AlignTop);
+    layout->addWidget(mPlate->fPlateGrid, 0, Qt::AlignTop);
+    auto* right = new QVBoxLayout;
+    right->addWidget(mPlate->TubeView);
+    auto* replicates = new QHBoxLayout;
+    replicates->addWidget(new QLabel(QStringLiteral("Do"), this));
+    replicates->addWidget(ReplicateCount);
+    replicates->addWidget(new QLabel(QStringLiteral("Replicates"), this));
+    replicates->addStretch();
+    right->addLayout(replicates);
+    right->addStretch();
+    layout->addLayout(right);
     NewWorklist();
 }
 
@@ -35,7 +46,14 @@ void TWorkListEditorForm::NewWorklist()
 {
     auto worklist = std::make_unique<TEditorWorklist>(0);
     worklist->DocVersion = TEditorWorklist::EditorDocVersion;
-    TEditorRack::Bind(TubeItems, worklist->Wells());
+    mPlate->SetWorklist(worklist.get());
     mWorklist = std::move(worklist);
+    RefreshSampleControls();
+    mPlate->Repaint();
     Modified = false;
+}
+
+void TWorkListEditorForm::RefreshSampleControls()
+{
+    mPlate->CollectSelection();
 }

@@ -1,16 +1,15 @@
-// The worklist editor's main window: it owns the worklist being edited and the rack's tube items.
+// The worklist editor's main window: it owns the worklist being edited, and shows its plate as the grid
+// and its tube places as the rack, with the framework's selection in the editor's layout.
 #pragma once
 
 #include "TEditorWorklist.h"
-#include "worklist/TTubeItem.h"
+#include "editor/TPlateEditor.h"
 
 #include <QWidget>
 
-#include <array>
 #include <memory>
 
-class QFrame;
-class TACommonZarvo;
+class QComboBox;
 
 class TWorkListEditorForm : public QWidget
 {
@@ -19,17 +18,23 @@ public:
     ~TWorkListEditorForm() override;
 
     // A new worklist (plate format 0, document version 4) replaces the one edited; the tube items are
-    // bound to its tube places.
+    // made anew on its tube places, the wash positions reserved, nothing selected.
     void NewWorklist();
 
     TEditorWorklist& Worklist() { return *mWorklist; }
-    std::array<TTubeItem, 16> TubeItems;
+    // The plate grid fPlateGrid, the tube view TubeView, the 16 tube items (TubeItems[1..16]) and the
+    // selection state.
+    TPlateEditor& Plate() { return *mPlate; }
     bool Modified = false;
 
-    // Where the plate grid (20-pixel headers, 30-pixel cells) and the tube view stand.
-    QFrame* PlateGridArea = nullptr;
-    QFrame* TubeViewArea = nullptr;
+    // "No", "2" .. "8"; up to "15" while only tube places are selected.
+    QComboBox* ReplicateCount = nullptr;
 
 private:
+    // Runs whenever the selection has changed: the selected list, and the replicate entries it allows.
+    void RefreshSampleControls();
+
     std::unique_ptr<TEditorWorklist> mWorklist;
+    // After the worklist: the grid and the tube view go with it before the worklist they draw.
+    std::unique_ptr<TPlateEditor> mPlate;
 };

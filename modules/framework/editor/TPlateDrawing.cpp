@@ -57,12 +57,12 @@ void DrawTubeOutline(QPainter& painter, const TTubeItem& item)
     painter.restore();
 }
 
-void DrawTubeLabel(QPainter& painter, const TTubeItem& item)
+void DrawTubeLabel(QPainter& painter, const TTubeItem& item, int rightInset)
 {
     painter.save();
     const QString label = TubeLabel(item.Index);
     const QFontMetrics metrics(painter.font());
-    const int inset = item.Index == 1 || item.Index == 2 ? 7 : 4;
+    const int inset = rightInset >= 0 ? rightInset : item.Index == 1 || item.Index == 2 ? 7 : 4;
     const int right = item.FrameRect.Right - inset;
     const int bottom = item.FrameRect.Bottom - 1;
     const QRect box(right - metrics.horizontalAdvance(label), bottom - metrics.height(),

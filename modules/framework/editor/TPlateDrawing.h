@@ -35,11 +35,11 @@ void ConstrainMouseToGrid(int width, int height, int& x, int& y);
 QString TubeLabel(int index);
 
 // Tube view painting: the frame's background silver when selected and white otherwise, its outline in
-// silver, its label at the bottom right (4 pixels in, 7 for places 1 and 2) on the background, and the
-// one-pixel frame around the paint box.
+// silver, its label at the bottom right (rightInset pixels in; -1: 4, 7 for places 1 and 2) on the
+// background, and the one-pixel frame around the paint box.
 void FillTubeBackground(QPainter& painter, const TTubeItem& item);
 void DrawTubeOutline(QPainter& painter, const TTubeItem& item);
-void DrawTubeLabel(QPainter& painter, const TTubeItem& item);
+void DrawTubeLabel(QPainter& painter, const TTubeItem& item, int rightInset = -1);
 void DrawTubeViewFrame(QPainter& painter, QSize size);
 // The circle in its CircleRect with its letter centred.
 void DrawTubeCircle(QPainter& painter, const TTubeItem& item, Vcl::TColor colour, const QString& letter);

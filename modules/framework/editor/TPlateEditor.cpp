@@ -22,30 +22,31 @@ constexpr int Tubes = 16;
 
 // ---- the grid ------------------------------------------------------------------------------------------
 
-TPlateGrid::TPlateGrid(TPlateEditor& editor, QWidget* parent) : QWidget(parent), mEditor(editor)
+TPlateGrid::TPlateGrid(TPlateEditor& editor, QWidget* parent, int cellSize)
+    : QWidget(parent), mEditor(editor), mCellSize(cellSize)
 {
     setObjectName(QStringLiteral("fPlateGrid"));
     setFocusPolicy(Qt::StrongFocus);
     // The default size less what the narrower fixed row and column leave.
-    const int width = ColumnCount * (DefaultCellSize + GridLineWidth) - (DefaultCellSize - FixedSize);
-    const int height = RowCount * (DefaultCellSize + GridLineWidth) - (DefaultCellSize - FixedSize);
+    const int width = ColumnCount * (mCellSize + GridLineWidth) - (mCellSize - FixedSize);
+    const int height = RowCount * (mCellSize + GridLineWidth) - (mCellSize - FixedSize);
     setFixedSize(width, height);
 }
 
 int TPlateGrid::ColumnLeft(int column) const
 {
-    return column == 0 ? 0 : FixedSize + GridLineWidth + (column - 1) * (DefaultCellSize + GridLineWidth);
+    return column == 0 ? 0 : FixedSize + GridLineWidth + (column - 1) * (mCellSize + GridLineWidth);
 }
 
 int TPlateGrid::RowTop(int row) const
 {
-    return row == 0 ? 0 : FixedSize + GridLineWidth + (row - 1) * (DefaultCellSize + GridLineWidth);
+    return row == 0 ? 0 : FixedSize + GridLineWidth + (row - 1) * (mCellSize + GridLineWidth);
 }
 
 QRect TPlateGrid::CellRect(int column, int row) const
 {
-    const int w = column == 0 ? FixedSize : DefaultCellSize;
-    const int h = row == 0 ? FixedSize : DefaultCellSize;
+    const int w = column == 0 ? FixedSize : mCellSize;
+    const int h = row == 0 ? FixedSize : mCellSize;
     return QRect(ColumnLeft(column), RowTop(row), w, h);
 }
 
@@ -102,10 +103,10 @@ void TPlateGrid::keyPressEvent(QKeyEvent* event)
 
 // ---- the tube view -------------------------------------------------------------------------------------
 
-TTubeView::TTubeView(TPlateEditor& editor, QWidget* parent) : QWidget(parent), mEditor(editor)
+TTubeView::TTubeView(TPlateEditor& editor, QWidget* parent, QSize size) : QWidget(parent), mEditor(editor)
 {
     setObjectName(QStringLiteral("TubeView"));
-    setFixedSize(335, 136);
+    setFixedSize(size);
 }
 
 void TTubeView::paintEvent(QPaintEvent*)
@@ -134,10 +135,21 @@ void TTubeView::mouseReleaseEvent(QMouseEvent* event)
 
 // ---- the editor ----------------------------------------------------------------------------------------
 
-TPlateEditor::TPlateEditor(IEditorRunState& runState, QWidget* parent) : mRun(runState)
+TPlateEditor::TPlateEditor(IEditorRunState& runState, QWidget* parent)
+    : TPlateEditor(&runState, TPlateEditorOptions{}, parent)
 {
-    fPlateGrid = new TPlateGrid(*this, parent);
-    TubeView = new TTubeView(*this, parent);
+}
+
+TPlateEditor::TPlateEditor(const TPlateEditorOptions& options, QWidget* parent)
+    : TPlateEditor(nullptr, options, parent)
+{
+}
+
+TPlateEditor::TPlateEditor(IEditorRunState* runState, const TPlateEditorOptions& options, QWidget* parent)
+    : mRun(runState), mOptions(options)
+{
+    fPlateGrid = new TPlateGrid(*this, parent, mOptions.CellSize);
+    TubeView = new TTubeView(*this, parent, mOptions.TubeViewSize);
     mGrid = fPlateGrid;
     mTubes = TubeView;
 }
@@ -153,8 +165,14 @@ void TPlateEditor::SetWorklist(TWorklist* worklist)
 {
     mWorklist = worklist;
     for (int i = 1; i <= Tubes; ++i)
-        TubeItems[size_t(i)].Setup(i, worklist && worklist->Plate ? worklist->Plate->GetTube(i) : nullptr);
-    ReserveTubePlaces(10);
+    {
+        TTube* tube = worklist && worklist->Plate ? worklist->Plate->GetTube(i) : nullptr;
+        if (mOptions.SetupTubeItem)
+            mOptions.SetupTubeItem(TubeItems[size_t(i)], i, tube);
+        else
+            TubeItems[size_t(i)].Setup(i, tube);
+    }
+    ReserveTubePlaces(mOptions.FirstWashPlace);
     ApplyTubePlaces();
     SelectedList.clear();
     PreviousSelectedList.clear();
@@ -169,7 +187,7 @@ void TPlateEditor::SetAutomationMode(bool on)
 
 void TPlateEditor::ApplyTubePlaces()
 {
-    const int firstReserved = mAutomation ? 2 : 10;
+    const int firstReserved = FirstReserved();
     for (int i = 1; i <= Tubes; ++i)
         TubeItems[size_t(i)].SetSamplePlace(i < firstReserved);
 }
@@ -185,14 +203,16 @@ void TPlateEditor::ReserveTubePlaces(int from)
 
 bool TPlateEditor::IsCheckAssay() const
 {
+    if (!mOptions.CheckAssaysPickOneWell)
+        return false;
     const int code = mWorklist ? mWorklist->AssayCode : WorklistAssayCode;
     return code == 9 || code == 10;
 }
 
 bool TPlateEditor::AtOrBeforeCurrent(int row, int column) const
 {
-    const int currentRow = mRun.CurrentRow();
-    const int currentColumn = mRun.CurrentColumn();
+    const int currentRow = mRun->CurrentRow();
+    const int currentColumn = mRun->CurrentColumn();
     if (currentRow < 1)
         return false;
     if (mWorklist && mWorklist->AcquisitionOrder == 1)
@@ -204,8 +224,8 @@ bool TPlateEditor::TubeFinished(int index) const
 {
     if (!Running())
         return false;
-    const int currentRow = mRun.CurrentRow();
-    return currentRow >= 1 || (currentRow == 0 && mRun.CurrentColumn() >= index);
+    const int currentRow = mRun->CurrentRow();
+    return currentRow >= 1 || (currentRow == 0 && mRun->CurrentColumn() >= index);
 }
 
 Vcl::TColor TPlateEditor::WellColour(int row, int column)
@@ -215,12 +235,12 @@ Vcl::TColor TPlateEditor::WellColour(int row, int column)
         return Vcl::clWhite;
     if (!Running())
         return Vcl::clLime;
-    if (mRun.CurrentRow() == row && mRun.CurrentColumn() == column)
+    if (mRun->CurrentRow() == row && mRun->CurrentColumn() == column)
         return clFuchsia;
     if (AtOrBeforeCurrent(row, column))
         return clGray;
     int nextRow = -1, nextColumn = 0;
-    if (mRun.GetNextContainer(nextRow, nextColumn) == -2)
+    if (mRun->GetNextContainer(nextRow, nextColumn) == -2)
     {
         fPlateGrid->setEnabled(false);
         return clGray;
@@ -233,7 +253,7 @@ Vcl::TColor TPlateEditor::WellColour(int row, int column)
 Vcl::TColor TPlateEditor::TubeColour(int index)
 {
     const TTubeItem& item = TubeItems[size_t(index)];
-    if (index == 10)
+    if (index == 10 && !item.SamplePlace)
         return clCleaningOrange;
     if (!(item.Tube && item.Tube->Acquire && index <= 10))
     {
@@ -246,7 +266,7 @@ Vcl::TColor TPlateEditor::TubeColour(int index)
     if (TubeFinished(index))
         return clGray;
     int nextRow = -1, nextColumn = 0;
-    if (mRun.GetNextContainer(nextRow, nextColumn) == -2)
+    if (mRun->GetNextContainer(nextRow, nextColumn) == -2)
     {
         fPlateGrid->setEnabled(false);
         return clGray;
@@ -263,7 +283,7 @@ QString TPlateEditor::TubeLetter(int index) const
     switch (index)
     {
     case 10:
-        return QStringLiteral("C");
+        return TubeItems[10].SamplePlace ? QString() : QStringLiteral("C");
     case 11:
         return QStringLiteral("B");
     case 12:
@@ -303,11 +323,11 @@ void TPlateEditor::TubeViewPaint(QPainter& painter)
         FillTubeBackground(painter, item);
         DrawTubeCircle(painter, item, TubeColour(i), TubeLetter(i));
         DrawTubeOutline(painter, item);
-        DrawTubeLabel(painter, item);
+        DrawTubeLabel(painter, item, mOptions.TubeLabelInset);
     }
     // Neighbouring frames overlap: every label and outline again over them.
     for (int i = 1; i <= Tubes; ++i)
-        DrawTubeLabel(painter, TubeItems[size_t(i)]);
+        DrawTubeLabel(painter, TubeItems[size_t(i)], mOptions.TubeLabelInset);
     for (int i = 1; i <= Tubes; ++i)
         DrawTubeOutline(painter, TubeItems[size_t(i)]);
     DrawTubeViewFrame(painter, TubeView->size());
@@ -369,14 +389,14 @@ void TPlateEditor::fPlateGridMouseDown(Qt::KeyboardModifiers modifiers, int x, i
     int column = 0, row = 0;
     fPlateGrid->MouseToCell(x, y, column, row);
     // Finished wells cannot be changed.
-    if (Running() && mRun.CurrentRow() >= 1 && row >= 1 && column >= 1 && AtOrBeforeCurrent(row, column))
+    if (Running() && mRun->CurrentRow() >= 1 && row >= 1 && column >= 1 && AtOrBeforeCurrent(row, column))
     {
         if (UpdateWellControls)
             UpdateWellControls();
         return;
     }
     const bool check = IsCheckAssay();
-    Extend = !check && modifiers.testFlag(Qt::ShiftModifier);
+    Extend = !check && mOptions.ShiftExtendsOnGrid && modifiers.testFlag(Qt::ShiftModifier);
     if (Extend)
         CurrentPoint = QPoint(x, y);
     else
@@ -447,18 +467,28 @@ void TPlateEditor::fPlateGridMouseUp(int x, int y)
         UpdateWellControls();
 }
 
-bool TPlateEditor::SelectTubes(QPoint point, bool toggle)
+bool TPlateEditor::TubeHit(QPoint point, const TTubeItem& item) const
 {
     const TItemRect area = PointsToRect(AnchorPoint, point);
-    const bool empty = area.Left == area.Right || area.Top == area.Bottom;
+    if (area.Left != area.Right && area.Top != area.Bottom)
+        return RectsIntersect(area, item.FrameRect);
+    if (!mOptions.ClickHitsByBandEdges)
+        return RectHolds(item.FrameRect, point);
+    const TItemRect& cell = item.FrameRect;
+    const auto within = [](int v, int low, int high) { return v >= low && v <= high; };
+    return (within(area.Left, cell.Left, cell.Right) || within(area.Right, cell.Left, cell.Right)) &&
+           (within(area.Top, cell.Top, cell.Bottom) || within(area.Bottom, cell.Top, cell.Bottom));
+}
+
+bool TPlateEditor::SelectTubes(QPoint point, bool toggle)
+{
     bool changed = false;
     for (int i = 1; i <= Tubes; ++i)
     {
         TTubeItem& item = TubeItems[size_t(i)];
         if (TubeFinished(i) || !item.Tube || !item.SamplePlace)
             continue;
-        const bool hit = empty ? RectHolds(item.FrameRect, point) : RectsIntersect(area, item.FrameRect);
-        if (!hit)
+        if (!TubeHit(point, item))
             continue;
         const bool now = toggle ? !item.Tube->Selected : true;
         changed = changed || now != item.Tube->Selected;
@@ -541,10 +571,12 @@ void TPlateEditor::fTubeViewMouseUp(int x, int y)
     if (!Dragging)
         return;
     const QPoint release(x, y);
-    ReserveTubePlaces(mAutomation ? 2 : 10);
-    if (DragMode == 5 && Moved)
+    ReserveTubePlaces(FirstReserved());
+    if (DragMode == 5 && (Moved || mOptions.ReleaseUnshifted))
     {
-        CurrentPoint = QPoint(x == AnchorPoint.x() ? x + 1 : x, y == AnchorPoint.y() ? y + 1 : y);
+        CurrentPoint = mOptions.ReleaseUnshifted
+                           ? release
+                           : QPoint(x == AnchorPoint.x() ? x + 1 : x, y == AnchorPoint.y() ? y + 1 : y);
         if (Toggle)
         {
             SelectTubes(LastPoint, true);
@@ -584,10 +616,11 @@ void TPlateEditor::CollectSelection()
                     SelectedList.push_back(well);
                     ++wells;
                 }
-        for (int i = 1; i <= 9; ++i)
+        // The page's sample places are 1 to 9 (2 to 9 reserved with automation).
+        for (int i = 1; i <= Tubes; ++i)
         {
             const TTubeItem& item = TubeItems[size_t(i)];
-            if (item.Tube && item.SamplePlace && item.Tube->Selected)
+            if (item.Tube && (item.SamplePlace || mOptions.CollectsAllPlaces) && item.Tube->Selected)
             {
                 SelectedList.push_back(item.Tube);
                 ++tubes;

@@ -1,7 +1,7 @@
 // The worklist page's plate grid and tube view with the page's selection state: how the operator picks
 // wells and tube places with mouse and keys, how they are drawn, and the list of selected containers the
 // value fields work on. Core-free: the run state comes through IEditorRunState, the page's fields through
-// its hooks.
+// its hooks. The worklist editor's window uses them too, with its options and no run state.
 #pragma once
 
 #include "editor/TEditorRunState.h"
@@ -20,7 +20,31 @@ class QComboBox;
 class TPlateEditor;
 class TWorklist;
 
-// fPlateGrid: 13 x 9 cells, a fixed header row and column of 20 pixels, wells of 25, no scroll bars.
+// Where the worklist editor's window draws and selects otherwise than the device form's page; the
+// defaults are the page's.
+struct TPlateEditorOptions
+{
+    int CellSize = 25; // the wells; the headers are 20
+    QSize TubeViewSize{335, 136};
+    // Places from here to 16 are reserved (automation: from 2); a reserved place 10 is the cleaning fluid.
+    int FirstWashPlace = 10;
+    bool ShiftExtendsOnGrid = true;
+    // The check assays 9 and 10 select one well, without Ctrl, drag or headers.
+    bool CheckAssaysPickOneWell = true;
+    // A band of no width or height hits a tube by its edges in the tube's cell, not by the point alone.
+    bool ClickHitsByBandEdges = false;
+    // The release applies the band to the release point itself, moved or not (not shifted one pixel).
+    bool ReleaseUnshifted = false;
+    // The selected list takes every selected place 1 to 16, not only the sample places.
+    bool CollectsAllPlaces = false;
+    // The label's right end from its frame's right edge; -1: 4 pixels, 7 for places 1 and 2.
+    int TubeLabelInset = -1;
+    // Lays an item out in the rack; none: TTubeItem::Setup.
+    void (*SetupTubeItem)(TTubeItem& item, int index, TTube* tube) = nullptr;
+};
+
+// fPlateGrid: 13 x 9 cells, a fixed header row and column of 20 pixels, wells of 25 (or the options'), no
+// scroll bars.
 class TPlateGrid : public QWidget
 {
     Q_OBJECT
@@ -31,7 +55,7 @@ public:
     static constexpr int FixedSize = 20;
     static constexpr int GridLineWidth = 1;
 
-    TPlateGrid(TPlateEditor& editor, QWidget* parent);
+    TPlateGrid(TPlateEditor& editor, QWidget* parent, int cellSize = DefaultCellSize);
 
     QRect CellRect(int column, int row) const;
     // The cell under a pixel of the grid (clamped into it).
@@ -48,14 +72,15 @@ private:
     int ColumnLeft(int column) const;
     int RowTop(int row) const;
     TPlateEditor& mEditor;
+    int mCellSize;
 };
 
-// TubeView: a paint box of 335 x 136 with the 16 tube places.
+// TubeView: a paint box of 335 x 136 (or the options' size) with the 16 tube places.
 class TTubeView : public QWidget
 {
     Q_OBJECT
 public:
-    TTubeView(TPlateEditor& editor, QWidget* parent);
+    TTubeView(TPlateEditor& editor, QWidget* parent, QSize size);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -72,12 +97,15 @@ class TPlateEditor
 public:
     // The worklist is the page's; the run state the window's. Both outlive the editor or are replaced.
     TPlateEditor(IEditorRunState& runState, QWidget* parent);
+    // No run: nothing is drawn as run, nothing is finished.
+    TPlateEditor(const TPlateEditorOptions& options, QWidget* parent);
     // Takes its grid and tube view with it, when their parent has not already.
     ~TPlateEditor();
     TPlateEditor(const TPlateEditor&) = delete;
     TPlateEditor& operator=(const TPlateEditor&) = delete;
 
-    // Takes a (new) worklist: the 16 tube items are linked to its tubes, places 10 to 16 reserved.
+    // Takes a (new) worklist: the 16 tube items are linked to its tubes, places 10 (the options' first wash
+    // place) to 16 reserved.
     void SetWorklist(TWorklist* worklist);
     TWorklist* Worklist() const { return mWorklist; }
     // The replicate choice whose entries follow the selection (may be none).
@@ -85,7 +113,7 @@ public:
     // Automation reserves places 2 to 10 too; from the next paint on.
     void SetAutomationMode(bool on);
     bool AutomationMode() const { return mAutomation; }
-    // Reserves the places the mode leaves no samples: 10 to 16, with automation 2 to 16.
+    // Reserves the places the mode leaves no samples: 10 (the first wash place) to 16, with automation 2 to 16.
     void ApplyTubePlaces();
     // Places from..16 reserved and not selected.
     void ReserveTubePlaces(int from);
@@ -159,8 +187,12 @@ public:
     bool Updating = false;
 
 private:
+    TPlateEditor(IEditorRunState* runState, const TPlateEditorOptions& options, QWidget* parent);
     bool IsCheckAssay() const;
-    bool Running() const { return mRun.WorklistRunning(); }
+    bool Running() const { return mRun && mRun->WorklistRunning(); }
+    int FirstReserved() const { return mAutomation ? 2 : mOptions.FirstWashPlace; }
+    // Whether the band from the anchor point to the point hits the item's frame.
+    bool TubeHit(QPoint point, const TTubeItem& item) const;
     // Whether the well lies at or before the current container (a well) in the worklist's order.
     bool AtOrBeforeCurrent(int row, int column) const;
     // Whether a tube place can no more be chosen in the run.
@@ -170,7 +202,8 @@ private:
     // The containers Enter walks, in the worklist's order.
     std::vector<TWell*> AcquireOrder() const;
 
-    IEditorRunState& mRun;
+    IEditorRunState* mRun;
+    TPlateEditorOptions mOptions;
     QPointer<QWidget> mGrid;
     QPointer<QWidget> mTubes;
     TWorklist* mWorklist = nullptr;

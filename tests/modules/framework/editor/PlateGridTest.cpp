@@ -430,3 +430,34 @@ TEST_F(GridTest, InAutomationModePlacesTwoToTenCannotBeSelected)
     EXPECT_EQ(PaintedTube(11), Colour(PlateColours::clYellow));
     EXPECT_EQ(PaintedTube(14), Colour(PlateColours::clAqua));
 }
+
+TEST(PlateEditorOptions, WithoutARunAndWithItsOwnSizesAndWashPlacesTheEditorFollowsThem)
+{
+    QWidget host;
+    TWorklist worklist(0);
+    TPlateEditorOptions options;
+    options.CellSize = 30;
+    options.TubeViewSize = QSize(395, 150);
+    options.FirstWashPlace = 11;
+    TPlateEditor editor(options, &host);
+    editor.SetWorklist(&worklist);
+    EXPECT_EQ(editor.fPlateGrid->CellRect(1, 1).size(), QSize(30, 30));
+    EXPECT_EQ(editor.fPlateGrid->width(), 13 * 31 - 10);
+    EXPECT_EQ(editor.TubeView->size(), QSize(395, 150));
+    // Place 10 is a sample tube like the others: no cleaning fluid, no letter, selectable.
+    EXPECT_TRUE(editor.TubeItems[10].SamplePlace);
+    EXPECT_FALSE(editor.TubeItems[11].SamplePlace);
+    EXPECT_EQ(editor.TubeColour(10), Vcl::clWhite);
+    EXPECT_EQ(editor.TubeLetter(10), QString());
+    EXPECT_EQ(editor.TubeLetter(11), QStringLiteral("B"));
+    // No run: marked containers are simply to be acquired.
+    worklist.Plate->GetTube(10)->Acquire = true;
+    worklist.Plate->GetWell(1, 1)->Acquire = true;
+    EXPECT_EQ(editor.TubeColour(10), Vcl::clLime);
+    EXPECT_EQ(editor.WellColour(1, 1), Vcl::clLime);
+    const TItemRect& frame = editor.TubeItems[10].FrameRect;
+    QTest::mouseClick(editor.TubeView, Qt::LeftButton, {}, QPoint(frame.Left + 12, frame.Top + 12));
+    EXPECT_TRUE(worklist.Plate->GetTube(10)->Selected);
+    editor.CollectSelection();
+    EXPECT_EQ(editor.SelectedList.size(), 1u);
+}
