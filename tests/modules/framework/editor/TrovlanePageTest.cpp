@@ -761,7 +761,7 @@ TEST_F(PageTest, AFullTrayPrintsOnFourPagesBreakingOnlyBetweenWellRows)
         EXPECT_FALSE(pages[n].contains(QStringLiteral("MultiDrevane"))) << n;
         EXPECT_TRUE(pages[n].contains(QStringLiteral("Zarvo Instruments Ltd."))) << n;
     }
-    EXPECT_TRUE(pages[0].contains(QStringLiteral("Worklist File Name: .../a very long folder name/another long folder/plates/monday.zwl")));
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("Worklist File Name: /.../a very long folder name/another long folder/plates/monday.zwl")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Acquistion Order: By Row")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("donor-17")) || pages[1].contains(QStringLiteral("donor-17")));
 
