@@ -278,6 +278,17 @@ int CZarvoFCSSession::Close(const QString& newName, const std::string& logText)
         return 0;
     }
     const QString target = newName.isEmpty() ? QFileInfo(m_pDataFile->fileName()).absoluteFilePath() : newName;
+    // A protected file is never replaced: unchanged, the session just closes; with changes the close fails
+    // and the working copy stays.
+    const QFileInfo existing(target);
+    if (existing.exists() &&
+        !(existing.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther)))
+    {
+        const bool changed = !m_Map.empty() || !m_Appended.empty();
+        m_bKeepWorkingFile = changed && m_pWorkingFile != nullptr;
+        Release(m_bKeepWorkingFile);
+        return changed ? 1 : 0;
+    }
     int result = 1;
     try
     {
