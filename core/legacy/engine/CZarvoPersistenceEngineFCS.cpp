@@ -301,13 +301,6 @@ static int WriteDataset(CZarvoAssayEngine* engine, CZarvoFCSSession* session, Ki
     try
     {
         const qint64 p = file->pos();
-        if (kind != Kind::Update && file->GetNumDatasets() >= 2)
-        {
-            qint64 previous = 0;
-            file->GetDatasetOffset(file->GetNumDatasets() - 2, previous);
-            ZarvoLegacyDataset::SetNextData(*file, previous, p - previous);
-        }
-        ZarvoWriteSteps::Reached("legacy-dataset-linked");
         std::string sys;
         CZarvoPersistenceEngine::GetOSInfo(sys);
         std::string name;
@@ -341,9 +334,18 @@ static int WriteDataset(CZarvoAssayEngine* engine, CZarvoFCSSession* session, Ki
             return result;
         ZarvoWriteSteps::Reached("legacy-dataset-events");
         result = step([&] { return engine->EndWriteFCS(file); });
+        ZarvoWriteSteps::Reached("legacy-dataset-complete");
         if (kind == Kind::Update)
             ZarvoLegacyDataset::SetNextData(*file, p, file->GetLength() - p);
-        ZarvoWriteSteps::Reached("legacy-dataset-complete");
+        // The previous data set leads to the new one only once it is whole: a crash before this leaves
+        // the chain ending at the data sets written before.
+        if (result == 0 && kind != Kind::Update && file->GetNumDatasets() >= 2)
+        {
+            qint64 previous = 0;
+            file->GetDatasetOffset(file->GetNumDatasets() - 2, previous);
+            ZarvoLegacyDataset::SetNextData(*file, previous, p - previous);
+        }
+        ZarvoWriteSteps::Reached("legacy-dataset-linked");
     }
     catch (const CZarvoFileException&)
     {
