@@ -1,6 +1,8 @@
 // The legacy FCS session and data-set writer, the result CSV file and the one text rule of the legacy
 // writers, checked byte for byte and through the independent reader.
 #include "legacy/engine/CZarvoRawDataFile.h"
+#include "legacy/events/CZarvoEventRepository.h"
+#include "legacy/events/ZarvoLegacyEventsFCS.h"
 #include "legacy/files/CZarvoCSVFile.h"
 #include "legacy/files/CZarvoFCSSession.h"
 #include "legacy/files/ZarvoLegacyDataset.h"
@@ -22,6 +24,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <random>
 
 using namespace ZarvoLegacy;
 namespace Dataset = ZarvoLegacyDataset;
@@ -384,4 +387,67 @@ TEST(LegacyRawDataFile, PartsOfAnEarlierRunAreNeverOverwritten)
     EXPECT_EQ(QByteArray("old"), ReadAll(dir.filePath("Run_1.RAW")));
     EXPECT_EQ(QByteArray("\x01\x00\xff\xff", 4), ReadAll(dir.filePath("Run_2.RAW")));
     EXPECT_FALSE(QFile::exists(dir.filePath("Run_3.RAW")));
+}
+
+// Sessions of three samples with bytes changed at seeded places: every operation answers a code; nothing
+// crashes, hangs or asks for memory the file cannot back (a ZARVO_SANITIZE build checks the last).
+TEST_F(LegacyFcsSessionTest, MutatedSessionsGiveCodesOnly)
+{
+    const QString path = ThreeSamples("log\r\n");
+    const QByteArray good = ReadAll(path);
+    std::mt19937 random(93);
+    std::uniform_int_distribution<int> byte(0, 255);
+    const char* const keywords[] = {"$PAR", "$TOT", "ZRV$SAMPLEID", "$NEXTDATA", "$CYTSN"};
+    for (int round = 0; round < 200; ++round)
+    {
+        QByteArray bad = good;
+        std::uniform_int_distribution<qsizetype> at(0, bad.size() - 1);
+        const int changes = 1 + round % 8;
+        for (int i = 0; i < changes; ++i)
+        {
+            const qsizetype where = round % 3 == 0 ? at(random) % 300 : at(random);
+            bad[where] = round % 2 ? char(byte(random)) : "0123456789 /"[byte(random) % 12];
+        }
+        if (round % 11 == 0)
+            bad.truncate(at(random));
+        const QString mutated = Path("m.fcs");
+        ZarvoSystem::SetReadOnly(mutated, false);
+        QFile::remove(mutated);
+        QFile::remove(Path("out.fcs"));
+        {
+            QFile out(mutated);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+            out.write(bad);
+        }
+        for (const int mode : {0, 2})
+        {
+            CZarvoFCSSession session;
+            if (session.Open(mutated, mode) != 0)
+                continue;
+            for (int index = 0; index < session.GetNumDatasets() + 1; ++index)
+            {
+                for (const char* keyword : keywords)
+                {
+                    QString value;
+                    const int r = session.GetKeywordValue(index, keyword, value);
+                    EXPECT_TRUE(r == 0 || r == 1 || r == 3 || r == 6) << r;
+                }
+                CZarvoFCSFile* file = nullptr;
+                if (session.PrepareToRead(index, file) == 0)
+                {
+                    CZarvoEventRepository repository;
+                    repository.Create(2);
+                    ReadEventsFCS(repository, *file);
+                    EXPECT_LE(repository.GetNumEvents(), 3);
+                }
+            }
+            if (mode == 2)
+            {
+                CZarvoFCSFile* file = nullptr;
+                if (session.PrepareToUpdate(0, file) == 0)
+                    Dataset::Begin(*file, file->pos(), true, "m.fcs", "x");
+                session.Close(Path("out.fcs"), "log\r\n");
+            }
+        }
+    }
 }
