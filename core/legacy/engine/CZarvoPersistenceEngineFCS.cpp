@@ -54,6 +54,27 @@ bool WriteBitsCleared(const QString& path)
            !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
+// The driver's settings warnings go to the engine's log while a data set is read or written.
+class SettingsLog
+{
+public:
+    SettingsLog(CZarvoInstrumentDriver* driver, CZarvoAssayEngine* engine) : m_pDriver(driver)
+    {
+        if (m_pDriver && engine)
+            m_pDriver->SetSettingsLog([engine](int type, const std::string& text) { engine->AddLogEntry(type, text); });
+    }
+    ~SettingsLog()
+    {
+        if (m_pDriver)
+            m_pDriver->SetSettingsLog(nullptr);
+    }
+    SettingsLog(const SettingsLog&) = delete;
+    SettingsLog& operator=(const SettingsLog&) = delete;
+
+private:
+    CZarvoInstrumentDriver* m_pDriver;
+};
+
 std::string SessionName(const CZarvoFCSSession* session)
 {
     QString name;
@@ -158,6 +179,7 @@ int CZarvoPersistenceEngine::ReadFCSDataset(CZarvoFCSSession* session, int index
     gating->SetEventRepository(repository);
     m_pEngine->SetCurrentDatasetNum(index);
     CZarvoInstrumentDriver* driver = m_pEngine->GetInstrumentDriver();
+    const SettingsLog log(driver, m_pEngine);
     try
     {
         const auto step = [&](auto operation)
@@ -200,6 +222,7 @@ int CZarvoPersistenceEngine::ReadFCSDatasetNoEvents(CZarvoFCSSession* session, i
     if (!gating || !m_pEngine->GetActiveEventRepository())
         return 1;
     CZarvoInstrumentDriver* driver = m_pEngine->GetInstrumentDriver();
+    const SettingsLog log(driver, m_pEngine);
     try
     {
         file->Seek(start, 0);
@@ -317,6 +340,7 @@ static int WriteDataset(CZarvoAssayEngine* engine, CZarvoFCSSession* session, Ki
         ZarvoLegacyDataset::Begin(*file, p, version30, name, sys);
         ZarvoWriteSteps::Reached("legacy-dataset-begun");
         CZarvoInstrumentDriver* driver = engine->GetInstrumentDriver();
+        const SettingsLog log(driver, engine);
         const auto step = [&](auto operation)
         {
             file->Seek(p, 0);

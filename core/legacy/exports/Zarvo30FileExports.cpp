@@ -58,13 +58,15 @@ extern "C"
 ZARVO_EXPORT int32_t ZarvoAssayEngine_SetSampleID(ZarvoHandle engine, const char* sampleID)
 {
     LegacyEngine* assay = FindEngine(engine);
-    return assay && sampleID ? assay->SetSampleID(sampleID) : 1;
+    if (!assay)
+        return -1;
+    return sampleID ? assay->SetSampleID(sampleID) : 1;
 }
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_SetSampleCounter(ZarvoHandle engine, int32_t counter)
 {
     LegacyEngine* assay = FindEngine(engine);
-    return assay ? assay->SetSampleCounter(counter) : 1;
+    return assay ? assay->SetSampleCounter(counter) : -1;
 }
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_OpenFCSSession(ZarvoHandle engine, const char* path, int32_t mode, bool check,
@@ -73,7 +75,9 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_OpenFCSSession(ZarvoHandle engine, const c
     if (session)
         *session = 0;
     CZarvoPersistenceEngine* persistence = Persistence(engine);
-    if (!persistence || !path || !session)
+    if (!persistence)
+        return -1;
+    if (!path || !session)
         return 1;
     if (mode == 0 || mode == 2 || (mode == 3 && check && QFile::exists(QString::fromLocal8Bit(path))))
         if (!persistence->DetermineFCSAssayCompatibility(path, mode == 3))
@@ -91,7 +95,7 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_CloseFCSSession(ZarvoHandle engine, ZarvoH
     CZarvoPersistenceEngine* persistence = Persistence(engine);
     CZarvoFCSSession* object = Owned<CZarvoFCSSession>(engine, session, Kind::Session);
     if (!persistence || !object)
-        return 1;
+        return -1;
     Registry().Remove(session, Kind::Session);
     return persistence->CloseFCSSession(object, Text(path));
 }
@@ -100,41 +104,43 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_ReadFCSDataset(ZarvoHandle engine, ZarvoHa
 {
     CZarvoPersistenceEngine* persistence = Persistence(engine);
     CZarvoFCSSession* object = Owned<CZarvoFCSSession>(engine, session, Kind::Session);
-    return persistence && object ? persistence->ReadFCSDataset(object, dataset) : 1;
+    return persistence && object ? persistence->ReadFCSDataset(object, dataset) : -1;
 }
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_AppendFCSDataset(ZarvoHandle engine, ZarvoHandle session, bool fcs30)
 {
     CZarvoPersistenceEngine* persistence = Persistence(engine);
     CZarvoFCSSession* object = Owned<CZarvoFCSSession>(engine, session, Kind::Session);
-    return persistence && object ? persistence->AppendFCSDataset(object, fcs30) : 1;
+    return persistence && object ? persistence->AppendFCSDataset(object, fcs30) : -1;
 }
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_AppendFCSDatasetNoEvents(ZarvoHandle engine, ZarvoHandle session)
 {
     CZarvoPersistenceEngine* persistence = Persistence(engine);
     CZarvoFCSSession* object = Owned<CZarvoFCSSession>(engine, session, Kind::Session);
-    return persistence && object ? persistence->AppendFCSDatasetNoEvents(object) : 1;
+    return persistence && object ? persistence->AppendFCSDatasetNoEvents(object) : -1;
 }
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_UpdateFCSDataset(ZarvoHandle engine, ZarvoHandle session, int32_t dataset)
 {
     CZarvoPersistenceEngine* persistence = Persistence(engine);
     CZarvoFCSSession* object = Owned<CZarvoFCSSession>(engine, session, Kind::Session);
-    return persistence && object ? persistence->UpdateFCSDataset(object, dataset) : 1;
+    return persistence && object ? persistence->UpdateFCSDataset(object, dataset) : -1;
 }
 
 ZARVO_EXPORT int32_t ZarvoFCSSession_GetNumDatasets(ZarvoHandle session)
 {
     CZarvoFCSSession* object = AnySession(session);
-    return object ? object->GetNumDatasets() : 0;
+    return object ? object->GetNumDatasets() : -1;
 }
 
 ZARVO_EXPORT int32_t ZarvoFCSSession_GetKeywordValue(ZarvoHandle session, int32_t dataset, const char* keyword,
                                                      char* buffer, int32_t size)
 {
     CZarvoFCSSession* object = AnySession(session);
-    if (!object || !keyword || !buffer || size <= 0)
+    if (!object)
+        return -1;
+    if (!keyword || !buffer || size <= 0)
         return 1;
     QString value;
     const int result = object->GetKeywordValue(dataset, QString::fromLatin1(keyword), value);
@@ -154,7 +160,9 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_ExportFCS20(ZarvoHandle engine, ZarvoHandl
                                                   const char* path)
 {
     CZarvoFCSSession* object = Owned<CZarvoFCSSession>(engine, session, Kind::Session);
-    return object && path ? object->ExportFCS20(dataset, QString::fromLocal8Bit(path)) : 1;
+    if (!object)
+        return -1;
+    return path ? object->ExportFCS20(dataset, QString::fromLocal8Bit(path)) : 1;
 }
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_OpenCSVFile(ZarvoHandle engine, const char* path, int32_t mode,
@@ -163,7 +171,9 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_OpenCSVFile(ZarvoHandle engine, const char
     if (file)
         *file = 0;
     CZarvoPersistenceEngine* persistence = Persistence(engine);
-    if (!persistence || !path || !file)
+    if (!persistence)
+        return -1;
+    if (!path || !file)
         return 1;
     CZarvoCSVFile* opened = nullptr;
     const int result = persistence->OpenCSVFile(path, mode, opened);
@@ -177,7 +187,7 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_AppendCSVDataset(ZarvoHandle engine, Zarvo
 {
     CZarvoPersistenceEngine* persistence = Persistence(engine);
     CZarvoCSVFile* object = Owned<CZarvoCSVFile>(engine, file, Kind::CSVFile);
-    return persistence && object ? persistence->AppendCSVDataset(object) : 1;
+    return persistence && object ? persistence->AppendCSVDataset(object) : -1;
 }
 
 ZARVO_EXPORT int32_t ZarvoAssayEngine_CloseCSVFile(ZarvoHandle engine, ZarvoHandle file)
@@ -185,7 +195,7 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_CloseCSVFile(ZarvoHandle engine, ZarvoHand
     CZarvoPersistenceEngine* persistence = Persistence(engine);
     CZarvoCSVFile* object = Owned<CZarvoCSVFile>(engine, file, Kind::CSVFile);
     if (!persistence || !object)
-        return 1;
+        return -1;
     Registry().Remove(file, Kind::CSVFile);
     return persistence->CloseCSVFile(object);
 }
@@ -197,7 +207,7 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_ExportToCSVFile(ZarvoHandle engine, ZarvoH
     CZarvoFCSSession* object = Owned<CZarvoFCSSession>(engine, session, Kind::Session);
     CZarvoCSVFile* csv = Owned<CZarvoCSVFile>(engine, file, Kind::CSVFile);
     if (!assay || !persistence || !object || !csv)
-        return 1;
+        return -1;
     for (int i = 0; i < object->GetNumDatasets(); ++i)
     {
         if (const int r = persistence->ReadFCSDataset(object, i))

@@ -382,3 +382,35 @@ TEST_F(LegacyPersistenceTest, AMutatedEventDataSetIsRefusedBeforeAnythingIsAlloc
         EXPECT_EQ(7, Repository().GetNumEvents());
     }
 }
+
+TEST_F(LegacyPersistenceTest, AVoltageOutOfRangeInADataSetReadIsAWarningInTheEnginesLog)
+{
+    CZarvoRunDriver* run = instrument.GetRunDriver();
+    run->SetPMTstoUse(0x1);
+    run->SetPMHighVoltage(0, 600);
+    const std::string path = dir.filePath("v.fcs").toStdString();
+    CZarvoFCSSession* session = nullptr;
+    ASSERT_EQ(0, Persistence().OpenFCSSession(path, 1, session));
+    Fill(5, 2);
+    ASSERT_EQ(0, Persistence().AppendFCSDataset(session, true));
+    ASSERT_EQ(0, Persistence().CloseFCSSession(session, std::string()));
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    ASSERT_TRUE(bytes.contains("/$P4V/600/"));
+    bytes.replace("/$P4V/600/", "/$P4V/999/");
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    run->SetPMHighVoltage(0, 500);
+    ASSERT_EQ(0, Persistence().OpenFCSSession(path, 0, session));
+    ASSERT_EQ(0, Persistence().ReadFCSDataset(session, 0));
+    int volts = 0;
+    run->GetPMHighVoltage(0, volts);
+    EXPECT_EQ(500, volts);
+    std::string warnings;
+    engine.GetAllLogEntries(4, warnings);
+    EXPECT_NE(std::string::npos, warnings.find("$P4V 999")) << warnings;
+    Persistence().CloseFCSSession(session, std::string());
+}
