@@ -10,6 +10,7 @@
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/events/ZarvoLegacyEventsFCS.h"
+#include "legacy/files/CZarvoCSVFile.h"
 #include "legacy/files/CZarvoFCSSession.h"
 #include "legacy/files/ZarvoLegacyDataset.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
@@ -20,9 +21,11 @@
 #include "platform/ZarvoSystem.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -413,4 +416,118 @@ TEST_F(LegacyPersistenceTest, AVoltageOutOfRangeInADataSetReadIsAWarningInTheEng
     engine.GetAllLogEntries(4, warnings);
     EXPECT_NE(std::string::npos, warnings.find("$P4V 999")) << warnings;
     Persistence().CloseFCSSession(session, std::string());
+}
+
+TEST_F(LegacyPersistenceTest, TheSamplesSettingsAreReadWithTheirDefaults)
+{
+    struct Case
+    {
+        const char* name;
+        ZarvoLegacyDataset::Keywords keywords;
+        float flow;
+        int speed;
+        const char* sampleID;
+        int counter;
+        int termination;
+        int endRead;
+    };
+    const Case cases[] = {
+        {"defaults", {{"ZRV$X", "1"}}, 0.0995f, 5, "", 0, -1, 0},
+        {"ours",
+         {{"ZRV$FLOWRATECAL", "0.120000"}, {"ZRV$PUMPSAMPLESPEED", "3"}, {"ZRV$SAMPLEID", "A1"}, {"$SMNO", "7"},
+          {"ZRV$TERMINATIONCOUNT", ",5000"}},
+         0.12f, 3, "A1", 7, 5000, 0},
+        {"oldest program",
+         {{"$CYT", "Zarvo Tivan(tm), Fennoxar 2.0.3"}, {"$SMNO", "S-9"}, {"ZRV$SAMPLECOUNTER", "12"}},
+         0.0995f, 5, "S-9", 12, -1, 0},
+        {"unknown gate", {{"ZRV$TERMINATIONCOUNT", "No Such Gate,5000"}}, 0.0995f, 5, "", 0, -1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString name = dir.filePath("k.fcs");
+        QFile::remove(name);
+        CZarvoFCSFile file;
+        ASSERT_EQ(0, file.Open(name, 1));
+        ZarvoLegacyDataset::Begin(file, 0, true, "k.fcs", "sys");
+        ZarvoLegacyDataset::Keywords keywords = c.keywords;
+        keywords.insert(keywords.begin(), {"ZRV$MARK", "1"});
+        ZarvoLegacyDataset::AddKeywords(file, 0, keywords);
+        file.close();
+        ASSERT_EQ(0, file.Open(name, 0));
+        ASSERT_EQ(0, file.ParseDataset(0));
+        engine.SetTerminationCount(-1, nullptr);
+        ASSERT_EQ(0, engine.BeginReadFCS(&file));
+        EXPECT_EQ(c.endRead, engine.EndReadFCS(&file));
+        float flow = 0.0f;
+        instrument.GetRunDriver()->GetFlowConstant(flow);
+        EXPECT_FLOAT_EQ(c.flow, flow);
+        int speed = 0;
+        engine.GetCapillaryRunSpeed(speed);
+        EXPECT_EQ(c.speed, speed);
+        std::string id;
+        engine.GetSampleID(id);
+        EXPECT_EQ(c.sampleID, id);
+        EXPECT_EQ(c.counter, engine.GetSampleCounter());
+        int count = 0;
+        CZarvoGate* gate = nullptr;
+        engine.GetTerminationCount(count, gate);
+        EXPECT_EQ(c.termination, count);
+        std::string user;
+        engine.GetUserLoginName(user);
+        EXPECT_EQ("Unknown", user);
+    }
+}
+
+TEST_F(LegacyPersistenceTest, TheResultCsvIsProtectedOnCloseUnlessTheEngineIsCheck)
+{
+    QDir().mkpath(dir.filePath("AccessRights"));
+    {
+        QFile marker(dir.filePath("AccessRights/Operator.txt"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        QSettings store(ZarvoSystem::MachineSettingsPath(), QSettings::IniFormat);
+        store.setValue("SOFTWARE/Zarvo/Fennoxar/AccessRights/User", 3);
+        store.sync();
+    }
+    struct Case
+    {
+        const char* engineName;
+        bool rows;
+        bool protectedFile;
+    };
+    const Case cases[] = {{"Test", true, true}, {"Check", true, false}, {"Test", false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.engineName) + (c.rows ? " rows" : " empty"));
+        engine.name = c.engineName;
+        const std::string path = dir.filePath("r.csv").toStdString();
+        ZarvoSystem::SetReadOnly(QString::fromStdString(path), false);
+        QFile::remove(QString::fromStdString(path));
+        CZarvoCSVFile* file = nullptr;
+        ASSERT_EQ(0, Persistence().OpenCSVFile(path, 1, file));
+        Fill(4, 5);
+        if (c.rows)
+        {
+            ASSERT_EQ(0, Persistence().AppendCSVDataset(file));
+            ASSERT_EQ(0, Persistence().AppendCSVDataset(file));
+        }
+        ASSERT_EQ(0, Persistence().CloseCSVFile(file));
+        EXPECT_EQ(c.protectedFile, CZarvoFile::IsReadOnly(QString::fromStdString(path)));
+        if (c.rows)
+        {
+            QFile csv(QString::fromStdString(path));
+            ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+            EXPECT_EQ(3, csv.readAll().count("\r\n")); // the header once, two rows
+        }
+        if (c.protectedFile)
+        {
+            // A protected result file takes no more rows: it does not open for writing.
+            EXPECT_EQ(1, Persistence().OpenCSVFile(path, 2, file));
+            EXPECT_EQ(nullptr, file);
+        }
+    }
+    CZarvoCSVFile* missing = reinterpret_cast<CZarvoCSVFile*>(1);
+    EXPECT_EQ(1, Persistence().OpenCSVFile(dir.filePath("x.csv").toStdString(), 2, missing));
+    EXPECT_EQ(nullptr, missing);
+    EXPECT_EQ(6, Persistence().OpenCSVFile(dir.filePath("x.csv").toStdString(), 3, missing));
 }
