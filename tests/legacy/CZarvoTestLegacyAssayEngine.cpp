@@ -1,9 +1,12 @@
 #include "CZarvoTestLegacyAssayEngine.h"
 
+#include "files/CZarvoFileException.h"
 #include "legacy/drivers/CZarvoRunDriver.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/events/ZarvoLegacyParameters.h"
+#include "legacy/files/CZarvoCSVFile.h"
+#include "legacy/files/ZarvoLegacyText.h"
 #include "legacy/gating/CZarvoDotPlotMarker.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoRectRegion.h"
@@ -251,6 +254,36 @@ int CZarvoTestLegacyAssayEngine::PrepareProtocols()
         return 1;
     }
     m_Protocols.push_back(sampling);
+    return 0;
+}
+} // namespace ZarvoTestLegacy
+
+namespace ZarvoTestLegacy
+{
+int CZarvoTestLegacyAssayEngine::WriteCSV(ZarvoLegacy::CZarvoCSVFile* file)
+{
+    if (!file || !m_pRegionGatingEngine)
+        return 1;
+    using ZarvoLegacyText::Format;
+    std::string header = "Sample Number,Sample ID,Number of Events,Termination Count";
+    std::string row = Format("%d,", GetSampleCounter()) + ZarvoLegacyText::CleanCell(m_strSampleID) +
+                      Format(",%d,%d", GetEventCount(nullptr), m_nTerminationCount);
+    for (int g = 0; g < m_pRegionGatingEngine->GetNumGates(); ++g)
+    {
+        ZarvoLegacy::CZarvoGate* gate = nullptr;
+        m_pRegionGatingEngine->GetGate(g, gate);
+        header += "," + ZarvoLegacyText::CleanCell(gate->Name());
+        row += Format(",%d", GetEventCount(gate));
+    }
+    try
+    {
+        ZarvoLegacyText::WriteHeaderIfEmpty(*file, ZarvoLegacyText::Line(header));
+        ZarvoLegacyText::Append(*file, ZarvoLegacyText::Line(row));
+    }
+    catch (const CZarvoFileException&)
+    {
+        return 1;
+    }
     return 0;
 }
 } // namespace ZarvoTestLegacy

@@ -43,5 +43,7 @@ public:
     int PrepareRegions() override;
     int PrepareGates() override;
     int PrepareProtocols() override;
+    // The result row: sample number, ID, events, termination count and every gate's count.
+    int WriteCSV(ZarvoLegacy::CZarvoCSVFile* file) override;
 };
 } // namespace ZarvoTestLegacy

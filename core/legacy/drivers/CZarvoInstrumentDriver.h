@@ -4,10 +4,13 @@
 
 #include "platform/ZarvoExport.h"
 
+#include <functional>
 #include <string>
 
 namespace ZarvoLegacy
 {
+class CZarvoCSVFile;
+class CZarvoFCSFile;
 class CZarvoLoadDriver;
 class CZarvoRunDriver;
 
@@ -47,6 +50,30 @@ public:
     virtual int SendNextPersistentSettingsPacket(const void* data, int size) = 0;
     virtual int EndPersistentSettingsUpload() = 0;
     virtual int RegisterDvcNotification(void* window) = 0;
+
+    // ---- Detector settings in the FCS data set (CZarvoInstrumentDriverFCS.cpp) ----
+    // The detached and plate form: "$P1G", the voltages of the PMTs in use, "$TIMESTEP"; a value outside
+    // the run driver's range (gain 1-6, 300-950 V, a rate up to its maximum) is logged and not applied.
+    // 1 without a file, else 0.
+    virtual int ReadSettingsFCS(CZarvoFCSFile* file);
+    // The gain, voltage, serial, time-step and start-time blocks behind the TEXT. 1 without a file or on a
+    // file error.
+    virtual int WriteSettingsFCS(CZarvoFCSFile* file);
+    virtual int WriteSettingsCSV(CZarvoCSVFile* /*file*/) { return 0; }
+    // Where the settings' warnings go (the engine's log); none by default.
+    void SetSettingsLog(std::function<void(int, const std::string&)> log) { m_SettingsLog = std::move(log); }
+
+protected:
+    // "$CYTSN" of a data set read: only the detached driver takes it.
+    virtual void TakeSerialNumber(const std::string& /*serial*/) {}
+    void SettingsWarning(const std::string& text) const
+    {
+        if (m_SettingsLog)
+            m_SettingsLog(4, text);
+    }
+
+private:
+    std::function<void(int, const std::string&)> m_SettingsLog;
 
 protected:
     // text into buffer when it fits with its terminator (0), else an empty buffer (1).

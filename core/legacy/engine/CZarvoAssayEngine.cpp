@@ -1,5 +1,7 @@
 #include "legacy/engine/CZarvoAssayEngine.h"
 
+#include <QCoreApplication>
+
 #include "acq/CAcqBuffMgr.h"
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
@@ -86,8 +88,12 @@ CZarvoRunDriver* CZarvoAssayEngine::GetRunDriver() const
     return m_pInstrumentDriver ? m_pInstrumentDriver->GetRunDriver() : nullptr;
 }
 
-int CZarvoAssayEngine::GetVersion(std::string&) const
+// The host program's version: the harness and the hosts set it on their application object.
+int CZarvoAssayEngine::GetVersion(std::string& version) const
 {
+    const QString host = QCoreApplication::applicationVersion();
+    if (!host.isEmpty())
+        version = host.toStdString();
     return 0;
 }
 

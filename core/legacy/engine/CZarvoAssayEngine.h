@@ -14,7 +14,9 @@ class QTemporaryFile;
 
 namespace ZarvoLegacy
 {
+class CZarvoCSVFile;
 class CZarvoEvent;
+class CZarvoFCSFile;
 class IZarvoEventListener;
 class CZarvoEventDetection;
 class CZarvoEventRepository;
@@ -200,6 +202,26 @@ public:
     ZARVO_LEGACY_ENGINE_CALLBACK(RegisterDisplayFCSLogMsgCallback, CallDisplayFCSLogMsg, 26)
     ZARVO_LEGACY_ENGINE_CALLBACK(RegisterEoSCleaningDlgCallback, CallEoSCleaningDlg, 27)
 
+    // ---- FCS keywords, data-file compatibility, result rows (CZarvoAssayEngineFCS.cpp) ----
+    // The base keywords of a data set, behind the TEXT of the data set starting at the file's position.
+    virtual int BeginWriteFCS(CZarvoFCSFile* file);
+    virtual int EndWriteFCS(CZarvoFCSFile* /*file*/) { return 0; }
+    // Regions and gates emptied, then the sample's settings from the file's keyword table.
+    virtual int BeginReadFCS(CZarvoFCSFile* file);
+    // Readings processed and the termination count; 1 for a termination gate the engine does not know.
+    virtual int EndReadFCS(CZarvoFCSFile* file);
+    virtual bool DetermineFCSAssayCompatibility(CZarvoFCSFile* /*file*/, bool /*checkVersion*/) { return false; }
+    virtual int WriteCSV(CZarvoCSVFile* /*file*/) { return 0; }
+    virtual int ReadAdditionalFCSRegionSettings(CZarvoFCSFile* /*file*/) { return 0; }
+    // Every data set of the open file (at most kMaxCompatibleDatasets, along the file's checked index) is
+    // FCS 3.0 with "$NEXTDATA" and has keyword with one of the ", "-separated accepted values; with
+    // checkVersion the last one's "$CYT" names a version whose first three characters are the host's.
+    static bool IsAssayCompatible(CZarvoFCSFile* file, const std::string& keyword, const std::string& accepted,
+                                  bool checkVersion);
+    static constexpr int kMaxCompatibleDatasets = 100000;
+    // The user's login and full names read again (the writers of data sets with events do).
+    void RefreshUserNames();
+
     void SetDataModifiedFlag(bool modified) { m_bDataModified = modified; }
     bool GetDataModifiedFlag() const { return m_bDataModified; }
     void SetCurrentDatasetNum(int number) { m_nCurrentDatasetNum = number; }
@@ -291,6 +313,8 @@ protected:
     bool m_bPM3InUse = false;
     std::string m_strUserLoginName;
     std::string m_strUserFullName;
+    std::string m_strAnalysisDate;
+    std::string m_strAnalysisTime;
 
 private:
     std::string ReadLog();

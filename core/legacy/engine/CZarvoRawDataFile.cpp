@@ -1,6 +1,7 @@
 #include "legacy/engine/CZarvoRawDataFile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <vector>
 
@@ -46,13 +47,20 @@ void CZarvoRawDataFile::Open()
     m_pFile = std::fopen(PartFileName().c_str(), "wb");
 }
 
+// A part of an earlier run (another process, another session of the same name) is never overwritten: the
+// next number no file holds yet is taken; "x" makes the open fail rather than truncate one made meanwhile.
 void CZarvoRawDataFile::NextFile()
 {
     if (m_pFile)
         std::fclose(m_pFile);
     m_pFile = nullptr;
-    ++m_nPartNumber;
-    Open();
+    for (int attempt = 0; attempt < 100000 && !m_pFile; ++attempt)
+    {
+        ++m_nPartNumber;
+        m_pFile = std::fopen(PartFileName().c_str(), "wbx");
+        if (!m_pFile && errno != EEXIST)
+            return;
+    }
 }
 
 void CZarvoRawDataFile::RestartFile()

@@ -21,9 +21,9 @@ public:
     // "Run.fcs" records into "Run_1.RAW" on; "Run.abc.fcs" into "Run_1.abc.RAW"; a name without ".fcs" is
     // the base as it stands, with the extension kept. Then the next part.
     void SetFileName(const std::string& name);
-    // Closes the open part and opens the next one, truncated.
+    // Closes the open part and opens the next number no file holds yet; an existing part is never truncated.
     void NextFile();
-    // Opens the current part again, truncated (detection starting over).
+    // Opens the current part again, truncated (detection starting over): only a part of this run is open.
     void RestartFile();
     // Closes the open part; an empty one is deleted.
     void Close();

@@ -2,4 +2,5 @@
 list(APPEND ZARVO_LEGACY_SOURCES
     events/CZarvoEventRepository.cpp
     events/CZarvoEventDetection.cpp
+    events/ZarvoLegacyEventsFCS.cpp
 )

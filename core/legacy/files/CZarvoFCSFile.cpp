@@ -299,6 +299,14 @@ int CZarvoFCSFile::GetKeywordValue(const QString& keyword, QString& value) const
     return 0;
 }
 
+void CZarvoFCSFile::GetKeywords(std::vector<std::pair<std::string, std::string>>& pairs) const
+{
+    pairs.clear();
+    pairs.reserve(m_Pairs.size());
+    for (const TextPair& pair : m_Pairs)
+        pairs.emplace_back(pair.keyword.text.toStdString(), pair.value.text.toStdString());
+}
+
 int CZarvoFCSFile::PrepareToAppendDataset()
 {
     if (!isOpen())

@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace ZarvoLegacy
@@ -39,6 +41,8 @@ public:
     // occurrence winning. 1 when the table is empty (value untouched); 0 with the value; 3 with an empty
     // value when absent.
     int GetKeywordValue(const QString& keyword, QString& value) const;
+    // The table's pairs in TEXT order (a later repeat of a keyword included), as Latin-1 texts.
+    void GetKeywords(std::vector<std::pair<std::string, std::string>>& pairs) const;
     // The number of keywords in the table.
     int GetKeywordCount() const { return m_KeywordCount; }
     // Indexes and moves to where the next data set goes: after the last one's DATA end, its "$ENDDATA"

@@ -3,4 +3,5 @@ list(APPEND ZARVO_LEGACY_SOURCES
     gating/CZarvoRegions.cpp
     gating/CZarvoGate.cpp
     gating/CZarvoRegionGatingEngine.cpp
+    gating/ZarvoLegacyGatingFCS.cpp
 )

@@ -47,6 +47,11 @@ struct EngineRun
     QString start;     // protocol to run, empty for none
     int events = -1;   // termination count, -1: the engine's own
     QString eventsCsv; // events and their masks
+    // Samples into a session and a result CSV, as a host records a run.
+    int samples = 0;
+    QString session;
+    QString csv;
+    bool rawFiles = false;
 };
 
 // The protocol's step machine until it ends, answering its "MSG::" prompts as an operator would.
@@ -133,6 +138,57 @@ bool WriteEventsCsv(const ZarvoLegacyLoader::Functions& api, intptr_t engine, co
     return file.write(text) == text.size() && file.flush();
 }
 
+// The blue mode's road for a legacy engine: per sample its ID and counter, the sampling protocol, then the
+// data set and the result row appended as a host does; the session and the CSV closed at the end.
+int RunSamples(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const EngineRun& run)
+{
+    api.EnableRAWDataFileGeneration(run.rawFiles);
+    intptr_t session = 0, csv = 0;
+    const QByteArray sessionPath = QFile::encodeName(run.session);
+    const int opened = api.ZarvoAssayEngine_OpenFCSSession(engine, sessionPath.constData(), 3, true, &session);
+    Print(QStringLiteral("session open %1").arg(opened));
+    if (opened != 0)
+        return 1;
+    if (!run.csv.isEmpty())
+    {
+        const QByteArray csvPath = QFile::encodeName(run.csv);
+        const int csvOpened =
+            api.ZarvoAssayEngine_OpenCSVFile(engine, csvPath.constData(), QFile::exists(run.csv) ? 2 : 1, &csv);
+        Print(QStringLiteral("csv open %1").arg(csvOpened));
+        if (csvOpened != 0)
+        {
+            api.ZarvoAssayEngine_CloseFCSSession(engine, session, nullptr);
+            return 1;
+        }
+    }
+    int status = 0;
+    const QString protocol = run.start.isEmpty() ? QStringLiteral("Sampling Protocol") : run.start;
+    for (int sample = 1; sample <= run.samples && status == 0; ++sample)
+    {
+        const QByteArray id = QStringLiteral("Sample %1").arg(sample).toLatin1();
+        api.ZarvoAssayEngine_ClearEventRepository(engine);
+        api.ZarvoAssayEngine_SetSampleID(engine, id.constData());
+        api.ZarvoAssayEngine_SetSampleCounter(engine, sample);
+        if (run.events >= 0)
+            api.ZarvoAssayEngine_SetTerminationCount(engine, run.events, nullptr);
+        status = RunProtocol(api, engine, protocol);
+        const int appended = api.ZarvoAssayEngine_AppendFCSDataset(engine, session, true);
+        const int row = csv ? api.ZarvoAssayEngine_AppendCSVDataset(engine, csv) : 0;
+        Print(QStringLiteral("sample %1 events %2 dataset %3 row %4")
+                  .arg(sample)
+                  .arg(api.Zarvo13_GetNumEvents(engine))
+                  .arg(appended)
+                  .arg(row));
+        if (appended != 0 || row != 0)
+            status = 1;
+    }
+    if (csv)
+        Print(QStringLiteral("csv close %1").arg(api.ZarvoAssayEngine_CloseCSVFile(engine, csv)));
+    const int closed = api.ZarvoAssayEngine_CloseFCSSession(engine, session, nullptr);
+    Print(QStringLiteral("session close %1").arg(closed));
+    return closed != 0 ? 1 : status;
+}
+
 // The engine factory on the detached instrument: the engine acquires the recording through its protocol.
 int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByteArray& factoryName,
               const EngineRun& run, intptr_t& driver)
@@ -163,7 +219,9 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
     int status = 0;
     if (run.events >= 0)
         api.ZarvoAssayEngine_SetTerminationCount(engine, run.events, nullptr);
-    if (!run.start.isEmpty())
+    if (run.samples > 0)
+        status = RunSamples(api, engine, run);
+    else if (!run.start.isEmpty())
         status = RunProtocol(api, engine, run.start);
     Print(QStringLiteral("events %1 status 0x%2")
               .arg(api.Zarvo13_GetNumEvents(engine))
@@ -236,6 +294,22 @@ int Main(const QStringList& arguments)
                                        QStringLiteral("Engine factories: the events and their masks at the end."),
                                        QStringLiteral("FILE.csv"));
     parser.addOptions({lib, claimOnly, hold, factory, trayFault, trayError, start, events, eventsCsv});
+    const QCommandLineOption samples(QStringLiteral("samples"),
+                                     QStringLiteral("Engine factories: samples to record into --session."),
+                                     QStringLiteral("N"));
+    const QCommandLineOption session(QStringLiteral("session"),
+                                     QStringLiteral("Engine factories: the FCS session the samples go to."),
+                                     QStringLiteral("FILE.fcs"));
+    const QCommandLineOption csv(QStringLiteral("csv"),
+                                 QStringLiteral("Engine factories: the result CSV the samples' rows go to."),
+                                 QStringLiteral("FILE.csv"));
+    const QCommandLineOption rawFiles(QStringLiteral("raw-files"),
+                                      QStringLiteral("Engine factories: record each sample's raw data beside "
+                                                     "the session."));
+    const QCommandLineOption hostVersion(QStringLiteral("host-version"),
+                                         QStringLiteral("The host program's version the engines report."),
+                                         QStringLiteral("VERSION"), QStringLiteral("3.0.0.0"));
+    parser.addOptions({samples, session, csv, rawFiles, hostVersion});
     const ZarvoRunHost::CInstrumentOptions instrumentOptions(
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
         QStringLiteral(" (the plate kinds in the legacy firmware form)."));
@@ -260,6 +334,18 @@ int Main(const QStringList& arguments)
         if (!ok || engineRun.events < 0)
             return Fail(QStringLiteral("--events: a number of events"));
     }
+    if (parser.isSet(samples))
+    {
+        engineRun.samples = parser.value(samples).toInt(&ok);
+        if (!ok || engineRun.samples < 1)
+            return Fail(QStringLiteral("--samples: a number of samples"));
+        if (!parser.isSet(session))
+            return Fail(QStringLiteral("--samples needs --session"));
+    }
+    engineRun.session = parser.value(session);
+    engineRun.csv = parser.value(csv);
+    engineRun.rawFiles = parser.isSet(rawFiles);
+    QCoreApplication::setApplicationVersion(parser.value(hostVersion));
     ZarvoRunHost::Instrument instrument;
     if (const QString error = instrumentOptions.Read(parser, instrument); !error.isEmpty())
         return Fail(error);

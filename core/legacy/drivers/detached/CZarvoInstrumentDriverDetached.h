@@ -50,6 +50,9 @@ public:
     int EndPersistentSettingsUpload() override { return kNotSupported; }
     int RegisterDvcNotification(void*) override { return 0; }
 
+protected:
+    void TakeSerialNumber(const std::string& serial) override { m_strSerialNumber = serial; }
+
 private:
     std::unique_ptr<CZarvoRunDriverDetached> m_pRunDriver;
     std::string m_strSerialNumber = "N/A";
