@@ -19,7 +19,8 @@ CURRENT = os.environ.get("ZARVO_CURRENT_LIB")
 
 
 def environment(namespace):
-    return dict(os.environ, QT_QPA_PLATFORM="offscreen", ZARVO_IPC_NAMESPACE=namespace)
+    # The process id keeps the claims of builds tested at the same time on one machine apart.
+    return dict(os.environ, QT_QPA_PLATFORM="offscreen", ZARVO_IPC_NAMESPACE="%s%d_" % (namespace, os.getpid()))
 
 
 @unittest.skipUnless(RUN and LIB, "ZARVO_RUN, ZARVO_LEGACY_LIB")
@@ -34,7 +35,7 @@ class RunLegacyTest(unittest.TestCase):
 
     def test_a_held_claim_refuses_a_second_run_and_a_current_build(self):
         env = environment("runlegacy_held_")
-        holder = subprocess.Popen([RUN, "--lib", LIB, "--claim-only", "--hold-ms", "3000"], stdout=subprocess.PIPE,
+        holder = subprocess.Popen([RUN, "--lib", LIB, "--claim-only", "--hold-ms", "10000"], stdout=subprocess.PIPE,
                                   text=True, env=env)
         try:
             self.assertRegex(holder.stdout.readline(), r"0 missing")
