@@ -8,6 +8,9 @@
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoRectRegion.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
+#include "legacy/protocols/CZarvoBackFlushProtocol.h"
+#include "legacy/protocols/CZarvoPumpResetProtocol.h"
+#include "legacy/protocols/CZarvoQuickCleanProtocol.h"
 
 #include <algorithm>
 #include <new>
@@ -195,9 +198,9 @@ int CZarvoTestLegacyAssayEngine::PrepareRegions()
     aad->SetXIntercept(1.5f);
     aad->SetRotation(-12.0f);
     int result = 0;
-    for (ZarvoLegacy::CZarvoRegion* region : {static_cast<ZarvoLegacy::CZarvoRegion*>(debris),
-                                              static_cast<ZarvoLegacy::CZarvoRegion*>(annexin),
-                                              static_cast<ZarvoLegacy::CZarvoRegion*>(aad)})
+    for (ZarvoLegacy::CZarvoRegion* region :
+         {static_cast<ZarvoLegacy::CZarvoRegion*>(debris), static_cast<ZarvoLegacy::CZarvoRegion*>(annexin),
+          static_cast<ZarvoLegacy::CZarvoRegion*>(aad)})
         if (m_pRegionGatingEngine->AddRegion(region) != 0)
         {
             delete region;
@@ -251,6 +254,21 @@ int CZarvoTestLegacyAssayEngine::PrepareProtocols()
         return 1;
     }
     m_Protocols.push_back(sampling);
-    return 0;
+    // The built-in fluidics protocols.
+    ZarvoLegacy::CZarvoProtocol* fluidics[] = {new (std::nothrow) ZarvoLegacy::CZarvoPumpResetProtocol,
+                                               new (std::nothrow) ZarvoLegacy::CZarvoQuickCleanProtocol,
+                                               new (std::nothrow) ZarvoLegacy::CZarvoBackFlushProtocol};
+    int result = 0;
+    for (ZarvoLegacy::CZarvoProtocol* protocol : fluidics)
+    {
+        if (protocol && protocol->Create(this) == 0)
+        {
+            m_Protocols.push_back(protocol);
+            continue;
+        }
+        delete protocol;
+        result = 1;
+    }
+    return result;
 }
 } // namespace ZarvoTestLegacy
