@@ -94,6 +94,9 @@ void CZarvoTestLegacySamplingProtocol::Enter(int step)
         int speed = 0;
         m_pEngine->GetCapillaryRunSpeed(speed);
         m_pRunDriver->SetFlowRate(speed);
+        // An instrument that scans at the rate asked (the single tube) has none until one is asked.
+        if (m_pRunDriver->GetRawDataRate() == 0)
+            m_pRunDriver->SetRawDataRate(kRawDataRate);
         m_pRunDriver->PrepareForCapillaryRun();
         m_pRunDriver->StartCapillaryRun();
         // The raw data of the flow starting up gives the baselines.

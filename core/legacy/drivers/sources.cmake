@@ -5,5 +5,7 @@ list(APPEND ZARVO_LEGACY_SOURCES
 )
 # tivan/: the single-tube instrument over its data-acquisition card.
 list(APPEND ZARVO_LEGACY_SOURCES
+    drivers/tivan/CZarvoInstrumentDriverTivan.cpp
+    drivers/tivan/CZarvoRunDriverTivan.cpp
     drivers/tivan/CZarvoTivanDaq.cpp
 )

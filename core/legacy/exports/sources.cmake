@@ -3,4 +3,5 @@ list(APPEND ZARVO_LEGACY_SOURCES
     exports/Zarvo30Exports.cpp
     exports/Zarvo30DriverExports.cpp
     exports/Zarvo30EngineExports.cpp
+    exports/Zarvo30TivanExports.cpp
 )

@@ -24,8 +24,8 @@ using GateCount = int32_t (*)(intptr_t engine);
 using GateName = int32_t (*)(intptr_t engine, int32_t gate, char* buffer, int32_t size);
 
 // The ten legacy event parameters, in the repository's order.
-constexpr const char* kParameters[] = {"FSCMax",  "FSCWidth",  "PM1Max",    "PM1Width",  "PM2Max",
-                                       "PM2Width", "TimeMax", "FSCLogMax", "PM1LogMax", "PM2LogMax"};
+constexpr const char* kParameters[] = {"FSCMax",   "FSCWidth", "PM1Max",    "PM1Width",  "PM2Max",
+                                       "PM2Width", "TimeMax",  "FSCLogMax", "PM1LogMax", "PM2LogMax"};
 // A protocol still running after this much instrument time has hung.
 constexpr qint64 kProtocolLimitMs = 3600 * 1000;
 constexpr qint64 kPollMs = 50;
@@ -135,7 +135,7 @@ bool WriteEventsCsv(const ZarvoLegacyLoader::Functions& api, intptr_t engine, co
 
 // The engine factory on the detached instrument: the engine acquires the recording through its protocol.
 int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByteArray& factoryName,
-              const EngineRun& run, intptr_t& driver)
+              const EngineRun& run, bool singleTube, intptr_t& driver)
 {
     auto make = reinterpret_cast<EngineFactory>(dlsym(library, factoryName.constData()));
     if (!make)
@@ -144,16 +144,21 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
         return 1;
     }
     api.ZarvoRunDriver_RegisterGetRAWFileNameCallback(&AnswerRawFileName);
-    driver = api.CreateZarvoInstrumentDriverDetached();
+    // The single-tube instrument over its simulated card, else the detached instrument.
+    driver = singleTube ? api.CreateZarvoInstrumentDriverTivan() : api.CreateZarvoInstrumentDriverDetached();
     if (!driver)
     {
         Print(QStringLiteral("driver handle 0"));
         return 1;
     }
-    api.ZarvoInstrumentDriverDetached_EnableRAWDataFileSelection(driver, true);
+    if (!singleTube)
+        api.ZarvoInstrumentDriverDetached_EnableRAWDataFileSelection(driver, true);
     const int connected = api.ZarvoInstrumentDriverTivan_Connect(driver);
     const int initialized = api.ZarvoInstrumentDriverTivan_Initialize(driver);
-    Print(QStringLiteral("driver Detached connect %1 initialize %2").arg(connected).arg(initialized));
+    Print(QStringLiteral("driver %1 connect %2 initialize %3")
+              .arg(QLatin1String(singleTube ? "Zarvo Tivan" : "Detached"))
+              .arg(connected)
+              .arg(initialized));
     const intptr_t engine = make(driver);
     Print(QStringLiteral("factory %1 handle %2")
               .arg(QLatin1String(factoryName))
@@ -231,10 +236,12 @@ int Main(const QStringList& arguments)
                                    QStringLiteral("Engine factories: the protocol to run to its end."),
                                    QStringLiteral("NAME"));
     const QCommandLineOption events(QStringLiteral("events"),
-                                    QStringLiteral("Engine factories: the termination count."), QStringLiteral("N"));
-    const QCommandLineOption eventsCsv(QStringLiteral("events-csv"),
-                                       QStringLiteral("Engine factories: the events and their masks at the end."),
-                                       QStringLiteral("FILE.csv"));
+                                    QStringLiteral("Engine factories: the termination count."),
+                                    QStringLiteral("N"));
+    const QCommandLineOption eventsCsv(
+        QStringLiteral("events-csv"),
+        QStringLiteral("Engine factories: the events and their masks at the end."),
+        QStringLiteral("FILE.csv"));
     parser.addOptions({lib, claimOnly, hold, factory, trayFault, trayError, start, events, eventsCsv});
     const ZarvoRunHost::CInstrumentOptions instrumentOptions(
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
@@ -303,8 +310,10 @@ int Main(const QStringList& arguments)
     int status = 0;
     const QByteArray factoryName = parser.value(factory).toLatin1();
     // A driver factory takes no arguments; any other factory makes an engine on the detached instrument.
-    if (parser.isSet(factory) && !parser.isSet(claimOnly) && !factoryName.startsWith("CreateZarvoInstrumentDriver"))
-        status = RunEngine(api, library, factoryName, engineRun, made);
+    if (parser.isSet(factory) && !parser.isSet(claimOnly) &&
+        !factoryName.startsWith("CreateZarvoInstrumentDriver"))
+        status = RunEngine(api, library, factoryName, engineRun,
+                           instrument.sim.kind == QLatin1String("single-tube"), made);
     else if (parser.isSet(factory) && !parser.isSet(claimOnly))
     {
         const QByteArray& name = factoryName;
