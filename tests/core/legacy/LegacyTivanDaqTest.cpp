@@ -2,7 +2,11 @@
 // card library is: board codes, power windows, the syringe's moves and clock, the lines, the settings
 // memory and the scan rate.
 #include "legacy/base/CZarvoTimerService.h"
+#include "legacy/drivers/tivan/CZarvoInstrumentDriverTivan.h"
+#include "legacy/drivers/tivan/CZarvoRunDriverTivan.h"
 #include "legacy/drivers/tivan/CZarvoTivanDaq.h"
+
+#include "acq/CAcqBuffMgr.h"
 
 #include "base/ZarvoLibrary.h"
 #include "platform/ZarvoCardLoader.h"
@@ -16,9 +20,14 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+using ZarvoLegacy::CZarvoInstrumentDriverTivan;
+using ZarvoLegacy::CZarvoRunDriver;
+using ZarvoLegacy::CZarvoRunDriverTivan;
+using ZarvoLegacy::CZarvoTimerService;
 using ZarvoLegacy::CZarvoTivanDaq;
 
 namespace
@@ -29,6 +38,7 @@ class CSteppingClock : public IZarvoClockSource
 public:
     qint64 MonotonicMs() override { return m_ms.fetch_add(1) + 1; }
     qint64 WallSeconds() override { return 1700000000; }
+    void Advance(qint64 ms) { m_ms.fetch_add(ms); }
 
 private:
     std::atomic<qint64> m_ms{1000};
@@ -69,6 +79,8 @@ protected:
         Resolve(m_setMemory, "ZarvoSimCard_SetSettingsMemory");
         Resolve(m_getLog, "ZarvoSimCard_GetCommandLog");
         Resolve(m_clearLog, "ZarvoSimCard_ClearCommandLog");
+        Resolve(m_setPacing, "ZarvoSimCard_SetPacing");
+        Resolve(m_deliver, "ZarvoSimCard_DeliverHalfBuffers");
         m_reset();
         CZarvoLibraryContext::Instance().Reset();
         ZarvoClock::SetSource(&m_clock);
@@ -113,6 +125,56 @@ protected:
     PFN_ZarvoSimCard_SetSettingsMemory m_setMemory = nullptr;
     PFN_ZarvoSimCard_GetCommandLog m_getLog = nullptr;
     PFN_ZarvoSimCard_ClearCommandLog m_clearLog = nullptr;
+    PFN_ZarvoSimCard_SetPacing m_setPacing = nullptr;
+    PFN_ZarvoSimCard_DeliverHalfBuffers m_deliver = nullptr;
+};
+
+// The run driver over the card, which delivers its half buffers only when the test asks; the engine's
+// ERROR texts are kept.
+class LegacyRunDriverTivanTest : public LegacyTivanDaqTest
+{
+protected:
+    void SetUp() override
+    {
+        LegacyTivanDaqTest::SetUp();
+        m_setPacing(1, 1.0);
+        ASSERT_TRUE(CZarvoLibraryContext::Instance().CreateBufferPool(CAcqBuffMgr::EHandOut::Legacy));
+        m_run = std::make_unique<CZarvoRunDriverTivan>();
+        CZarvoRunDriver::EngineHooks hooks;
+        hooks.logError = [this](const std::string& text) { m_errors.push_back(text); };
+        m_run->SetEngineHooks(hooks);
+        ASSERT_EQ(m_run->Connect(), 0);
+        ASSERT_EQ(m_run->Initialize(), 0);
+    }
+    void TearDown() override
+    {
+        m_run.reset();
+        LegacyTivanDaqTest::TearDown();
+    }
+    // ms of instrument time with the timers that fall due.
+    void Pass(qint64 ms)
+    {
+        m_clock.Advance(ms);
+        CZarvoTimerService::ForThisThread().Service();
+    }
+    int Starts() const
+    {
+        const std::string log = Log();
+        int n = 0;
+        for (size_t at = log.find("Lab_ISCAN_Start"); at != std::string::npos;
+             at = log.find("Lab_ISCAN_Start", at + 1))
+            ++n;
+        return n;
+    }
+    int Status()
+    {
+        int word = 0;
+        m_run->GetStatus(word);
+        return word;
+    }
+
+    std::unique_ptr<CZarvoRunDriverTivan> m_run;
+    std::vector<std::string> m_errors;
 };
 
 TEST_F(LegacyTivanDaqTest, OnlyBoardCodes48And201AreConfigured)
@@ -230,7 +292,8 @@ TEST_F(LegacyTivanDaqTest, TheScanRateIsTheCardsRealRate)
     ASSERT_EQ(CZarvoTivanDaq::Open(), 0);
     // The card scans 80,000 a second on timebase 0 with interval 125; 120,000 on interval round(83.3) = 83.
     EXPECT_EQ(CZarvoTivanDaq::GetActualScanRate(4, 20000), 20000);
-    EXPECT_EQ(CZarvoTivanDaq::GetActualScanRate(4, 30000), static_cast<int>(std::floor(1.0e7 / (4.0 * 83.0))));
+    EXPECT_EQ(CZarvoTivanDaq::GetActualScanRate(4, 30000),
+              static_cast<int>(std::floor(1.0e7 / (4.0 * 83.0))));
     EXPECT_EQ(CZarvoTivanDaq::GetActualScanRate(4, 0), 0);
     EXPECT_EQ(CZarvoTivanDaq::GetActualScanRate(4, 5000000), 0);
 }
@@ -310,5 +373,127 @@ TEST_F(LegacyTivanDaqTest, TheSettingsMemoryIsWrittenAndReadBack)
     unsigned char after[512];
     m_getMemory(after, 512);
     EXPECT_EQ(std::memcmp(before, after, 512), 0);
+}
+
+TEST_F(LegacyRunDriverTivanTest, RatesAndParametersOfTheSingleTube)
+{
+    EXPECT_EQ(m_run->GetRawDataRate(), 0);
+    m_run->SetRawDataRate(40000);
+    EXPECT_EQ(m_run->GetRawDataRate(), CZarvoTivanDaq::GetActualScanRate(4, 30000));
+    m_run->SetRawDataRate(20000);
+    EXPECT_EQ(m_run->GetRawDataRate(), 20000);
+    EXPECT_EQ(m_run->GetMaxRawDataRate(), 30000);
+    m_run->SetPMTstoUse(7);
+    EXPECT_EQ(m_run->GetNumPMParameters(), 2);
+    int volts = 0;
+    EXPECT_EQ(m_run->SetPMHighVoltage(2, 500), 1);
+    EXPECT_EQ(m_run->SetPMHighVoltage(1, 650), 0);
+    EXPECT_EQ(m_run->GetPMHighVoltage(1, volts), 0);
+    EXPECT_EQ(volts, 650);
+    float constant = 0.0f;
+    m_run->GetFlowConstant(constant);
+    EXPECT_FLOAT_EQ(constant, 0.0995f);
+}
+
+// Both consumers on: the scan keeps running for the one left (1), and stops with the last (0).
+TEST_F(LegacyRunDriverTivanTest, TheScanRunsUntilBothConsumersAreOff)
+{
+    m_run->SetRawDataRate(20000);
+    ASSERT_EQ(m_run->EnableEventDetection(nullptr), 0);
+    ASSERT_EQ(m_run->EnableRawDataCollection(), 0);
+    EXPECT_EQ(Status() & 0x60, 0x60);
+    EXPECT_EQ(m_run->DisableEventDetection(), 1);
+    EXPECT_TRUE(CZarvoTivanDaq::IsAcquiring());
+    EXPECT_EQ(m_run->DisableRawDataCollection(), 0);
+    EXPECT_FALSE(CZarvoTivanDaq::IsAcquiring());
+    EXPECT_EQ(Status() & 0x60, 0);
+}
+
+// A move refused because the syringe stands at its end is done (0, no bit to wait on); without power it
+// fails (1); a move that runs sets its bit.
+TEST_F(LegacyRunDriverTivanTest, ARefusedMoveIsDoneAtItsEndAndAFailureOtherwise)
+{
+    m_setHome(1);
+    EXPECT_EQ(m_run->SetFlowRate(250), 0);
+    EXPECT_EQ(m_run->StartReset(), 0);
+    EXPECT_EQ(Status(), CZarvoRunDriver::kIdle);
+    EXPECT_EQ(m_run->StartWaste(), 0);
+    EXPECT_EQ(Status(), CZarvoRunDriver::kWaste);
+    m_run->Abort();
+    m_setFault("power-off", 1);
+    m_run->SetFlowRate(250);
+    EXPECT_EQ(m_run->StartReset(), 1);
+    EXPECT_EQ(Status(), CZarvoRunDriver::kIdle);
+}
+
+// A scan that calls back is left alone, whatever the ticks; a quiet one is restarted without losing the
+// filled buffers the consumers have not read.
+TEST_F(LegacyRunDriverTivanTest, TheWatchdogRestartsOnlyAQuietScanAndKeepsThePool)
+{
+    m_run->SetRawDataRate(20000);
+    ASSERT_EQ(m_run->EnableRawDataCollection(), 0);
+    m_clearLog();
+    for (int second = 0; second < 4; ++second)
+    {
+        ASSERT_EQ(m_deliver(1, 5000), 1);
+        Pass(1000);
+    }
+    EXPECT_EQ(Starts(), 0);
+    Pass(1000); // no call-back in this second
+    EXPECT_EQ(Starts(), 1);
+    std::vector<short> samples(4 * 2500 * 8);
+    int bytes = 0;
+    ASSERT_EQ(m_run->GetRawData(samples.data(), static_cast<int>(samples.size() * 2), bytes), 0);
+    EXPECT_EQ(bytes, 4 * 2500 * 4 * 2); // four halves of 2500 scans of four 16-bit channels
+    EXPECT_TRUE(m_errors.empty());
+}
+
+// A transfer the card's thread stopped is an ERROR of the engine's log, written on the host's thread.
+TEST_F(LegacyRunDriverTivanTest, AStoppedTransferIsAnErrorOfTheEnginesLog)
+{
+    m_run->SetRawDataRate(20000);
+    ASSERT_EQ(m_run->EnableEventDetection(nullptr), 0);
+    m_setFault("oversize-transfer", 1);
+    m_deliver(1, 5000);
+    EXPECT_TRUE(m_errors.empty());
+    Pass(100);
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0],
+              "Number of Readings returned by NiDAQ card is greater than the buffer size. DAQ Stopped!!!");
+    EXPECT_FALSE(CZarvoTivanDaq::IsAcquiring());
+}
+
+TEST_F(LegacyTivanDaqTest, TheInstrumentDriverNamesFirmwareAndSerialNumber)
+{
+    {
+        CZarvoInstrumentDriverTivan driver;
+        EXPECT_EQ(CZarvoInstrumentDriverTivan::Current(), &driver);
+        ASSERT_EQ(driver.Connect(), 0);
+        char text[16] = {};
+        EXPECT_EQ(driver.GetInstrumentName(text, sizeof text), 0);
+        EXPECT_STREQ(text, "Zarvo Tivan");
+        EXPECT_EQ(driver.GetInstrumentName(text, 11), 1);
+        EXPECT_EQ(driver.GetFirmwareVersion(text, sizeof text), 0);
+        EXPECT_STREQ(text, "V 2.3");
+        EXPECT_EQ(driver.GetFirmwareVersion(text, 5), 1);
+        std::string serial;
+        EXPECT_EQ(driver.GetSerialNumber(serial), 0);
+        EXPECT_EQ(serial, "ZRV0100000");
+        driver.ReleaseDrivers();
+        EXPECT_EQ(driver.GetFirmwareVersion(text, sizeof text), 1);
+    }
+    EXPECT_EQ(CZarvoInstrumentDriverTivan::Current(), nullptr);
+
+    unsigned char block[512] = {};
+    block[477] = 3;
+    std::memcpy(block + 478, "A/1", 3);
+    std::string serial = "x";
+    EXPECT_EQ(CZarvoInstrumentDriverTivan::SerialFromBlock(block, 489, serial), 1);
+    EXPECT_TRUE(serial.empty());
+    EXPECT_EQ(CZarvoInstrumentDriverTivan::SerialFromBlock(block, 490, serial), 0);
+    EXPECT_EQ(serial, "A/1");
+    block[477] = 255; // a damaged length reads no further than the block
+    EXPECT_EQ(CZarvoInstrumentDriverTivan::SerialFromBlock(block, 512, serial), 0);
+    EXPECT_EQ(serial.size(), 512u - 478u);
 }
 } // namespace
