@@ -201,9 +201,9 @@ int CZarvoTestLegacyAssayEngine::PrepareRegions()
     aad->SetXIntercept(1.5f);
     aad->SetRotation(-12.0f);
     int result = 0;
-    for (ZarvoLegacy::CZarvoRegion* region :
-         {static_cast<ZarvoLegacy::CZarvoRegion*>(debris), static_cast<ZarvoLegacy::CZarvoRegion*>(annexin),
-          static_cast<ZarvoLegacy::CZarvoRegion*>(aad)})
+    for (ZarvoLegacy::CZarvoRegion* region : {static_cast<ZarvoLegacy::CZarvoRegion*>(debris),
+                                              static_cast<ZarvoLegacy::CZarvoRegion*>(annexin),
+                                              static_cast<ZarvoLegacy::CZarvoRegion*>(aad)})
         if (m_pRegionGatingEngine->AddRegion(region) != 0)
         {
             delete region;

@@ -112,12 +112,22 @@ class RunLegacySingleTubeTest(unittest.TestCase):
                                     "##TITLE::Prepare to Backflush System ", "Resetting Pump", "Pump Reset",
                                     "Backflushing...", "End of Backflush", "Waste Cycle", "End of Waste Cycle"],
         }
-        for name, steps in cases.items():
-            with self.subTest(name):
-                lines = self.run_protocol(name)
-                self.assertEqual([line for line in lines if line.startswith("step ")],
-                                 ["step %d %s" % (n + 1, text) for n, text in enumerate(steps)])
-                self.assertEqual("prompt answered" in lines, steps[0].startswith("MSG::"))
+        # The simulated syringe starts at the waste end, so each reset is done there without a stroke.
+        strokes = {
+            "Pump Reset Protocol": ["waste stroke"],
+            "Quick Clean Protocol": ["waste stroke", "capillary stroke", "waste stroke"],
+            "Back Flush Protocol": ["backflush stroke", "waste stroke"],
+        }
+        with tempfile.TemporaryDirectory() as root:
+            log = os.path.join(root, "d.txt")
+            for name, steps in cases.items():
+                with self.subTest(name):
+                    lines = self.run_protocol(name, "--device-log", log)
+                    self.assertEqual([line for line in lines if line.startswith("step ")],
+                                     ["step %d %s" % (n + 1, text) for n, text in enumerate(steps)])
+                    self.assertEqual("prompt answered" in lines, steps[0].startswith("MSG::"))
+                    with open(log) as f:
+                        self.assertEqual(f.read().splitlines(), strokes[name])
 
     def test_the_sampling_protocol_acquires_from_the_card(self):
         lines = self.run_protocol("Sampling Protocol", "--events", "3000")

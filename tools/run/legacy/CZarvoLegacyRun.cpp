@@ -24,8 +24,8 @@ using GateCount = int32_t (*)(intptr_t engine);
 using GateName = int32_t (*)(intptr_t engine, int32_t gate, char* buffer, int32_t size);
 
 // The ten legacy event parameters, in the repository's order.
-constexpr const char* kParameters[] = {"FSCMax",   "FSCWidth", "PM1Max",    "PM1Width",  "PM2Max",
-                                       "PM2Width", "TimeMax",  "FSCLogMax", "PM1LogMax", "PM2LogMax"};
+constexpr const char* kParameters[] = {"FSCMax",  "FSCWidth",  "PM1Max",    "PM1Width",  "PM2Max",
+                                       "PM2Width", "TimeMax", "FSCLogMax", "PM1LogMax", "PM2LogMax"};
 // A protocol still running after this much instrument time has hung.
 constexpr qint64 kProtocolLimitMs = 3600 * 1000;
 constexpr qint64 kPollMs = 50;
@@ -236,12 +236,10 @@ int Main(const QStringList& arguments)
                                    QStringLiteral("Engine factories: the protocol to run to its end."),
                                    QStringLiteral("NAME"));
     const QCommandLineOption events(QStringLiteral("events"),
-                                    QStringLiteral("Engine factories: the termination count."),
-                                    QStringLiteral("N"));
-    const QCommandLineOption eventsCsv(
-        QStringLiteral("events-csv"),
-        QStringLiteral("Engine factories: the events and their masks at the end."),
-        QStringLiteral("FILE.csv"));
+                                    QStringLiteral("Engine factories: the termination count."), QStringLiteral("N"));
+    const QCommandLineOption eventsCsv(QStringLiteral("events-csv"),
+                                       QStringLiteral("Engine factories: the events and their masks at the end."),
+                                       QStringLiteral("FILE.csv"));
     parser.addOptions({lib, claimOnly, hold, factory, trayFault, trayError, start, events, eventsCsv});
     const ZarvoRunHost::CInstrumentOptions instrumentOptions(
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
@@ -310,8 +308,7 @@ int Main(const QStringList& arguments)
     int status = 0;
     const QByteArray factoryName = parser.value(factory).toLatin1();
     // A driver factory takes no arguments; any other factory makes an engine on the detached instrument.
-    if (parser.isSet(factory) && !parser.isSet(claimOnly) &&
-        !factoryName.startsWith("CreateZarvoInstrumentDriver"))
+    if (parser.isSet(factory) && !parser.isSet(claimOnly) && !factoryName.startsWith("CreateZarvoInstrumentDriver"))
         status = RunEngine(api, library, factoryName, engineRun,
                            instrument.sim.kind == QLatin1String("single-tube"), made);
     else if (parser.isSet(factory) && !parser.isSet(claimOnly))
