@@ -209,7 +209,7 @@ function(_zarvo_library_output name names)
         OUTPUT_NAME ${name}
         LIBRARY_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/lib
         ZARVO_EXPORT_NAMES ${names})
-    if(NOT ZARVO_SANITIZE)
+    if(NOT ZARVO_SANITIZE AND NOT ZARVO_TSAN)
         target_link_options(${name} PRIVATE -Wl,--no-undefined)
     endif()
 endfunction()

@@ -22,6 +22,7 @@ list(APPEND ZARVO_CORE_SOURCES
     drivers/tube/CZarvoInstrumentDriverTivan.cpp
     drivers/tube/CZarvoRunDriverTivan.cpp
     drivers/tube/CZarvoTivanInternalTimer.cpp
+    drivers/tube/ZarvoTivanBus.cpp
     drivers/tube/ZarvoTivanHardware.cpp
 )
 # playback/: the simulated instrument: recording playback, the tray without hardware and their instrument driver.

@@ -265,7 +265,51 @@ QStringList CZarvoRunSim::TrayCommands() const
 
 QStringList CZarvoRunSim::DeviceEvents() const
 {
+    if (m_pCard)
+        return CardStrokes();
     return m_pDevice ? m_pDevice->Events() : QStringList();
+}
+
+// The syringe strokes the card's register writes started, from its command log: a stroke starts when
+// register 0's run bits (0 and 7) are written set; its direction (register 0 bit 1) and valve (register 2
+// bit 3) name it.
+QStringList CZarvoRunSim::CardStrokes() const
+{
+    const auto getLog =
+        reinterpret_cast<PFN_ZarvoSimCard_GetCommandLog>(m_pCard->Resolve("ZarvoSimCard_GetCommandLog"));
+    if (!getLog)
+        return {};
+    const int length = getLog(nullptr, 0);
+    QByteArray text(length + 1, '\0');
+    getLog(text.data(), length + 1);
+    text.truncate(length);
+    QStringList strokes;
+    int selected = 6;
+    int registers[16] = {};
+    for (const QByteArray& line : text.split('\n'))
+    {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() != 4 || words[0] != "DIG_Out_Port")
+            continue;
+        const int port = words[2].toInt();
+        const int value = words[3].toInt();
+        if (port == 2)
+        {
+            selected = value & 0x0F;
+            continue;
+        }
+        if (port != 1)
+            continue;
+        const bool wasRunning = (registers[0] & 0x81) == 0x81;
+        registers[selected] = value;
+        if (selected != 0 || wasRunning || (value & 0x81) != 0x81)
+            continue;
+        const bool towardsWasteEnd = (value & 0x02) != 0;
+        const bool valve = (registers[2] & 0x08) != 0;
+        strokes << QString::fromLatin1(towardsWasteEnd ? (valve ? "reset stroke" : "capillary stroke")
+                                                       : (valve ? "waste stroke" : "backflush stroke"));
+    }
+    return strokes;
 }
 
 void CZarvoRunSim::WriteLogs(const QString& trayLog, const QString& deviceLog) const

@@ -79,6 +79,7 @@ public:
 
 private:
     QString PlugCard();
+    QStringList CardStrokes() const;
 
     Config m_config;
     std::unique_ptr<IZarvoSimSampleSource> m_pSource;

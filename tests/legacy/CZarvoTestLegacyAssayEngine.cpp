@@ -11,6 +11,9 @@
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoRectRegion.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
+#include "legacy/protocols/CZarvoBackFlushProtocol.h"
+#include "legacy/protocols/CZarvoPumpResetProtocol.h"
+#include "legacy/protocols/CZarvoQuickCleanProtocol.h"
 
 #include <algorithm>
 #include <new>
@@ -94,6 +97,9 @@ void CZarvoTestLegacySamplingProtocol::Enter(int step)
         int speed = 0;
         m_pEngine->GetCapillaryRunSpeed(speed);
         m_pRunDriver->SetFlowRate(speed);
+        // An instrument that scans at the rate asked (the single tube) has none until one is asked.
+        if (m_pRunDriver->GetRawDataRate() == 0)
+            m_pRunDriver->SetRawDataRate(kRawDataRate);
         m_pRunDriver->PrepareForCapillaryRun();
         m_pRunDriver->StartCapillaryRun();
         // The raw data of the flow starting up gives the baselines.
@@ -254,7 +260,22 @@ int CZarvoTestLegacyAssayEngine::PrepareProtocols()
         return 1;
     }
     m_Protocols.push_back(sampling);
-    return 0;
+    // The built-in fluidics protocols.
+    ZarvoLegacy::CZarvoProtocol* fluidics[] = {new (std::nothrow) ZarvoLegacy::CZarvoPumpResetProtocol,
+                                               new (std::nothrow) ZarvoLegacy::CZarvoQuickCleanProtocol,
+                                               new (std::nothrow) ZarvoLegacy::CZarvoBackFlushProtocol};
+    int result = 0;
+    for (ZarvoLegacy::CZarvoProtocol* protocol : fluidics)
+    {
+        if (protocol && protocol->Create(this) == 0)
+        {
+            m_Protocols.push_back(protocol);
+            continue;
+        }
+        delete protocol;
+        result = 1;
+    }
+    return result;
 }
 } // namespace ZarvoTestLegacy
 

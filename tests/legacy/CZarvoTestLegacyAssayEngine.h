@@ -17,6 +17,8 @@ public:
     static constexpr int kWasteMs = 5000;
     // One pool buffer of four channels: the frames the baselines are measured on.
     static constexpr int kBaselineFrames = 12500;
+    // Samples per channel a second, where the instrument takes the rate asked.
+    static constexpr int kRawDataRate = 20000;
 
     CZarvoTestLegacySamplingProtocol();
     int GetProtocolName(std::string& name) const override;

@@ -84,3 +84,55 @@ class RunLegacyEngineTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+@unittest.skipUnless(RUN and LIB, "ZARVO_RUN, ZARVO_TEST_LEGACY_LIB")
+class RunLegacySingleTubeTest(unittest.TestCase):
+    """The test build's engine on the single-tube instrument over the simulated card: the fluidics protocols
+    run their steps (prompts answered by the harness) and the sampling protocol acquires from the card."""
+
+    def run_protocol(self, name, *options):
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZARVO_IPC_NAMESPACE="runlegacytube_%d_" % os.getpid())
+        run = subprocess.run([RUN, "--lib", LIB, "--sim", "single-tube", "--factory",
+                              "CreateZarvoTestLegacyAssayEngine", "--start", name, "--time-scale", "100", *options],
+                             capture_output=True, text=True, timeout=120, env=env)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        lines = run.stdout.splitlines()
+        self.assertIn("driver Zarvo Tivan connect 0 initialize 0", lines)
+        self.assertIn("protocol %s ended, status 0" % name, lines)
+        return lines
+
+    def test_the_fluidics_protocols_run_their_steps(self):
+        cases = {
+            "Pump Reset Protocol": ["Pump Reset Cycle (Reset)", "Pump Reset Cycle", "Pump Reset Cycle (Waste)"],
+            "Quick Clean Protocol": ["MSG::Load Sample Tube Containing Cleaning Solution. ", "Reset Pump", "Pump Reset",
+                                     "Waste Cycle", "End of Waste Cycle", "Cleaning System...", "End of Cleaning",
+                                     "Waste Cycle"],
+            "Back Flush Protocol": ["MSG::Load Sample Tube with 20% bleach to Backflush System. "
+                                    "##TITLE::Prepare to Backflush System ", "Resetting Pump", "Pump Reset",
+                                    "Backflushing...", "End of Backflush", "Waste Cycle", "End of Waste Cycle"],
+        }
+        # The simulated syringe starts at the waste end, so each reset is done there without a stroke.
+        strokes = {
+            "Pump Reset Protocol": ["waste stroke"],
+            "Quick Clean Protocol": ["waste stroke", "capillary stroke", "waste stroke"],
+            "Back Flush Protocol": ["backflush stroke", "waste stroke"],
+        }
+        with tempfile.TemporaryDirectory() as root:
+            log = os.path.join(root, "d.txt")
+            for name, steps in cases.items():
+                with self.subTest(name):
+                    lines = self.run_protocol(name, "--device-log", log)
+                    self.assertEqual([line for line in lines if line.startswith("step ")],
+                                     ["step %d %s" % (n + 1, text) for n, text in enumerate(steps)])
+                    self.assertEqual("prompt answered" in lines, steps[0].startswith("MSG::"))
+                    with open(log) as f:
+                        self.assertEqual(f.read().splitlines(), strokes[name])
+
+    def test_the_sampling_protocol_acquires_from_the_card(self):
+        lines = self.run_protocol("Sampling Protocol", "--events", "3000")
+        status = [re.fullmatch(r"events (\d+) status 0x([0-9a-f]+)", line) for line in lines]
+        status = [m for m in status if m]
+        self.assertEqual(len(status), 1, "\n".join(lines))
+        self.assertEqual(int(status[0].group(1)), 3000)
+        self.assertEqual(int(status[0].group(2), 16) & 0x60, 0, "detection or collection still on")

@@ -1,11 +1,12 @@
 #include "drivers/tube/ZarvoTivanHardware.h"
 
 #include "acq/CAcqBuffMgr.h"
-#include "drivers/tube/CZarvoTivanInternalTimer.h"
-#include "drivers/ZarvoDriverStatus.h"
-#include "drivers/tube/ZarvoTivanCardApi.h"
 #include "base/CZarvoUtility.h"
 #include "base/ZarvoLibrary.h"
+#include "drivers/ZarvoDriverStatus.h"
+#include "drivers/tube/CZarvoTivanInternalTimer.h"
+#include "drivers/tube/ZarvoTivanBus.h"
+#include "drivers/tube/ZarvoTivanCardApi.h"
 #include "platform/ZarvoCardLoader.h"
 #include "platform/ZarvoClock.h"
 
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 // One card drives one instrument, so the layer keeps its state library-wide, as a part of the library
 // context. Everything here runs on the host's thread except TivanDAQEventCallback, which the card calls
@@ -26,35 +26,7 @@ namespace
 {
 using namespace ZarvoTivanCard;
 
-struct CardApi
-{
-    PFN_Init_DA_Brds Init_DA_Brds = nullptr;
-    PFN_AO_Configure AO_Configure = nullptr;
-    PFN_AI_Configure AI_Configure = nullptr;
-    PFN_AI_VRead AI_VRead = nullptr;
-    PFN_AO_VWrite AO_VWrite = nullptr;
-    PFN_DAQ_Clear DAQ_Clear = nullptr;
-    PFN_DAQ_Config DAQ_Config = nullptr;
-    PFN_DAQ_Check DAQ_Check = nullptr;
-    PFN_DAQ_Rate DAQ_Rate = nullptr;
-    PFN_DAQ_DB_Config DAQ_DB_Config = nullptr;
-    PFN_DAQ_DB_Transfer DAQ_DB_Transfer = nullptr;
-    PFN_DIG_Prt_Config DIG_Prt_Config = nullptr;
-    PFN_ICTR_Reset ICTR_Reset = nullptr;
-    PFN_ICTR_Setup ICTR_Setup = nullptr;
-    PFN_Set_DAQ_Device_Info Set_DAQ_Device_Info = nullptr;
-    PFN_DIG_In_Port DIG_In_Port = nullptr;
-    PFN_DIG_Out_Port DIG_Out_Port = nullptr;
-    PFN_DIG_Out_Line DIG_Out_Line = nullptr;
-    PFN_DIG_In_Line DIG_In_Line = nullptr;
-    PFN_Config_DAQ_Event_Message Config_DAQ_Event_Message = nullptr;
-    PFN_Lab_ISCAN_Start Lab_ISCAN_Start = nullptr;
-};
-
-template <typename T> void Bind(T& slot, void* address)
-{
-    slot = reinterpret_cast<T>(address);
-}
+using CardApi = ZarvoTivanCardEntries;
 
 struct HardwareState : CZarvoLibraryPart
 {
@@ -109,25 +81,6 @@ constexpr int kRegGains = 4;
 constexpr int kRegHighVoltage = 5;
 constexpr int kRegLeds = 6;
 constexpr int kRegFirmware = 15;
-constexpr int kParkedRegister = 6;
-
-void SelectRegister(int reg)
-{
-    Api().DIG_Out_Port(kBoard, kPortSelect, static_cast<int16_t>(reg & 0xFF));
-}
-
-void ParkSelect()
-{
-    Api().DIG_Out_Port(kBoard, kPortSelect, kParkedRegister);
-}
-
-unsigned char ReadInputPort()
-{
-    int16_t pattern = 0;
-    if (Api().DIG_In_Port(kBoard, kPortIn, &pattern) != 0)
-        return 0;
-    return static_cast<unsigned char>(pattern & 0xFF);
-}
 
 // Register 2 bit 5 cleared, register 5 written 0 and its bit 3 set: the interface then reads 8.
 bool PrepareHighVoltageInterface()
@@ -162,107 +115,6 @@ void StopPositionTimer()
     s.nPositionTimerId = 0;
 }
 
-// The settings memory speaks a three-wire serial protocol through register 1: port 1 line 5 carries the
-// data to it, line 6 its clock, and every change is latched into the register by a strobe.
-namespace Eeprom
-{
-constexpr int kDataLine = 5;
-constexpr int kClockLine = 6;
-constexpr int kDataInLine = 4;
-constexpr int kWriteEnabledLine = 7;
-constexpr int16_t kChipSelect = 0x95;
-constexpr int kReadOpcode = 2;
-constexpr int kWriteOpcode = 1;
-constexpr int kControlOpcode = 0;
-constexpr int kWriteEnableAddress = 0x180;
-constexpr int kWriteDisableAddress = 0;
-constexpr qint64 kMinimumWaitMs = 1;
-constexpr qint64 kReadyTimeoutMs = 100;
-constexpr int kWriteTries = 3;
-
-void Port(int16_t value)
-{
-    Api().DIG_Out_Port(kBoard, kPortData, value);
-    StrobeDigitalLine7();
-}
-
-void Line(int line, bool state)
-{
-    Api().DIG_Out_Line(kBoard, kPortData, static_cast<int16_t>(line), state ? 1 : 0);
-    StrobeDigitalLine7();
-}
-
-void Clock()
-{
-    Line(kClockLine, true);
-    Line(kClockLine, false);
-}
-
-void SendBit(bool bit)
-{
-    Line(kDataLine, bit);
-    Clock();
-}
-
-bool DataIn()
-{
-    int16_t state = 0;
-    if (Api().DIG_In_Line(kBoard, kPortIn, kDataInLine, &state) != 0)
-        return false;
-    return state != 0;
-}
-
-void Deselect()
-{
-    Port(0);
-    SendBit(false);
-}
-
-void Select()
-{
-    Port(kChipSelect);
-}
-
-void Command(int opcode, int address)
-{
-    Deselect();
-    Select();
-    SendBit(true);
-    SendBit((opcode & 2) != 0);
-    SendBit((opcode & 1) != 0);
-    for (int bit = 8; bit >= 0; --bit)
-        SendBit(((address >> bit) & 1) != 0);
-}
-
-unsigned char ReadByte()
-{
-    unsigned value = 0;
-    for (int i = 0; i < 8; ++i)
-    {
-        Clock();
-        value = (value << 1) | (DataIn() ? 1u : 0u);
-    }
-    return static_cast<unsigned char>(value);
-}
-
-void SendByte(unsigned char value)
-{
-    for (int bit = 7; bit >= 0; --bit)
-        SendBit(((value >> bit) & 1) != 0);
-}
-} // namespace Eeprom
-
-unsigned StoredCrc(const unsigned char* buffer)
-{
-    return (static_cast<unsigned>(buffer[510]) << 8) | buffer[511];
-}
-
-unsigned ImageCrc(unsigned char* buffer)
-{
-    buffer[510] = buffer[511] = 0;
-    return CZarvoUtility::ComputeCRC16(0, buffer, kTivanSettingsSize) & 0xFFFFu;
-}
-
 // A reading from the card is an untrusted number: anything not finite or beyond any voltage the inputs
 // can take is treated as no reading.
 bool PlausibleVolts(double volts)
@@ -282,39 +134,11 @@ bool TivanLoadDAQLibrary()
             s.bCardPresent = false;
             return false;
         }
-        void* entries[kEntryPointCount];
-        for (int i = 0; i < kEntryPointCount; ++i)
+        if (!ZarvoTivanBus::Bind(*library, s.api))
         {
-            entries[i] = library->Resolve(kEntryPointNames[i]);
-            if (!entries[i])
-            {
-                s.bCardPresent = false;
-                return false;
-            }
+            s.bCardPresent = false;
+            return false;
         }
-        CardApi& api = s.api;
-        int i = 0;
-        Bind(api.Init_DA_Brds, entries[i++]);
-        Bind(api.AO_Configure, entries[i++]);
-        Bind(api.AI_Configure, entries[i++]);
-        Bind(api.AI_VRead, entries[i++]);
-        Bind(api.AO_VWrite, entries[i++]);
-        Bind(api.DAQ_Clear, entries[i++]);
-        Bind(api.DAQ_Config, entries[i++]);
-        Bind(api.DAQ_Check, entries[i++]);
-        Bind(api.DAQ_Rate, entries[i++]);
-        Bind(api.DAQ_DB_Config, entries[i++]);
-        Bind(api.DAQ_DB_Transfer, entries[i++]);
-        Bind(api.DIG_Prt_Config, entries[i++]);
-        Bind(api.ICTR_Reset, entries[i++]);
-        Bind(api.ICTR_Setup, entries[i++]);
-        Bind(api.Set_DAQ_Device_Info, entries[i++]);
-        Bind(api.DIG_In_Port, entries[i++]);
-        Bind(api.DIG_Out_Port, entries[i++]);
-        Bind(api.DIG_Out_Line, entries[i++]);
-        Bind(api.DIG_In_Line, entries[i++]);
-        Bind(api.Config_DAQ_Event_Message, entries[i++]);
-        Bind(api.Lab_ISCAN_Start, entries[i++]);
         s.library = std::move(library);
         s.bLoaded = true;
     }
@@ -418,52 +242,28 @@ int32_t CheckIfTheDeviceIsOn(void)
 
 unsigned char ReadRegister(int reg)
 {
-    if (!Loaded())
-        return 0;
-    SelectRegister(reg);
-    const unsigned char value = ReadInputPort();
-    ParkSelect();
-    return value;
+    return Loaded() ? ZarvoTivanBus::ReadRegister(Api(), reg) : 0;
 }
 
 unsigned char WriteRegister(int reg, unsigned char value)
 {
-    if (!Loaded())
-        return 0;
-    SelectRegister(reg);
-    Api().DIG_Out_Port(kBoard, kPortData, value);
-    StrobeDigitalLine7();
-    StrobeDigitalLine7();
-    const unsigned char readBack = ReadInputPort();
-    ParkSelect();
-    return readBack;
+    return Loaded() ? ZarvoTivanBus::WriteRegister(Api(), reg, value) : 0;
 }
 
 bool ReadRegisterBit(int reg, int bit)
 {
-    if (bit < 0 || bit > 7)
-        return false;
-    return ((ReadRegister(reg) >> bit) & 1) != 0;
+    return Loaded() && ZarvoTivanBus::ReadRegisterBit(Api(), reg, bit);
 }
 
 bool WriteRegisterBit(int reg, int bit, bool state)
 {
-    if (!Loaded() || bit < 0 || bit > 7)
-        return false;
-    unsigned char value = ReadRegister(reg);
-    if (state)
-        value = static_cast<unsigned char>(value | (1u << bit));
-    else
-        value = static_cast<unsigned char>(value & ~(1u << bit));
-    return ((WriteRegister(reg, value) >> bit) & 1) != 0;
+    return Loaded() && ZarvoTivanBus::WriteRegisterBit(Api(), reg, bit, state);
 }
 
 void StrobeDigitalLine7()
 {
-    if (!Loaded())
-        return;
-    Api().DIG_Out_Line(kBoard, kPortSelect, kStrobeLine, 1);
-    Api().DIG_Out_Line(kBoard, kPortSelect, kStrobeLine, 0);
+    if (Loaded())
+        ZarvoTivanBus::Strobe(Api());
 }
 
 void TivanInitializeHardware()
@@ -828,53 +628,18 @@ bool TivanReadSettingsEEPROM(unsigned char* buffer)
 {
     if (!Loaded() || !buffer)
         return false;
-    SelectRegister(kRegSettings);
-    Eeprom::Command(Eeprom::kReadOpcode, 0);
-    for (int i = 0; i < kTivanSettingsSize; ++i)
-        buffer[i] = Eeprom::ReadByte();
-    Eeprom::Deselect();
-    ParkSelect();
+    ZarvoTivanBus::ReadSettings(Api(), buffer);
     return true;
 }
 
 bool TivanEnableEEPROMWrite()
 {
-    if (!Loaded())
-        return false;
-    SelectRegister(kRegSettings);
-    Eeprom::Command(Eeprom::kControlOpcode, Eeprom::kWriteEnableAddress);
-    Eeprom::Deselect();
-    int16_t state = 1;
-    const bool ok = Api().DIG_In_Line(kBoard, kPortIn, Eeprom::kWriteEnabledLine, &state) == 0 && state == 0;
-    ParkSelect();
-    return ok;
+    return Loaded() && ZarvoTivanBus::EnableSettingsWrite(Api());
 }
 
-// Waits on the project clock at its time scale, so a test clock decides how long "1 ms" and "100 ms"
-// are, and a demo at a higher scale waits less.
 bool TivanWaitEEPROMReady()
 {
-    if (!Loaded())
-        return false;
-    SelectRegister(kRegSettings);
-    Eeprom::Deselect();
-    Eeprom::Select();
-    const qint64 start = ZarvoClock::MonotonicMs();
-    const double scale = ZarvoClock::TimeScale();
-    auto elapsed = [&] { return static_cast<double>(ZarvoClock::MonotonicMs() - start) * scale; };
-    while (elapsed() <= Eeprom::kMinimumWaitMs)
-        std::this_thread::yield();
-    bool ready = false;
-    for (;;)
-    {
-        ready = Eeprom::DataIn();
-        if (ready || elapsed() >= Eeprom::kReadyTimeoutMs)
-            break;
-        std::this_thread::yield();
-    }
-    Eeprom::Deselect();
-    ParkSelect();
-    return ready;
+    return Loaded() && ZarvoTivanBus::WaitSettingsReady(Api());
 }
 
 // A memory that refuses to enable writes would make every try wait out its full ready time (512 bytes x
@@ -886,30 +651,15 @@ bool TivanWriteSettingsEEPROMByte(int address, unsigned char value)
     if (!TivanEnableEEPROMWrite())
         return false;
     bool written = false;
-    for (int attempt = 0; attempt < Eeprom::kWriteTries && !written; ++attempt)
-    {
-        SelectRegister(kRegSettings);
-        Eeprom::Command(Eeprom::kWriteOpcode, address);
-        Eeprom::SendByte(value);
-        written = TivanWaitEEPROMReady();
-    }
-    SelectRegister(kRegSettings);
-    Eeprom::Command(Eeprom::kControlOpcode, Eeprom::kWriteDisableAddress);
-    Eeprom::Deselect();
-    ParkSelect();
+    for (int attempt = 0; attempt < ZarvoTivanBus::kSettingsWriteTries && !written; ++attempt)
+        written = ZarvoTivanBus::WriteSettingsByteOnce(Api(), address, value);
+    ZarvoTivanBus::DisableSettingsWrite(Api());
     return written;
 }
 
 bool TivanVerifySettingsCRC(unsigned char* buffer)
 {
-    if (!buffer)
-        return false;
-    const unsigned stored = StoredCrc(buffer);
-    if (ImageCrc(buffer) != stored)
-        return false;
-    buffer[510] = static_cast<unsigned char>(stored >> 8);
-    buffer[511] = static_cast<unsigned char>(stored & 0xFF);
-    return true;
+    return ZarvoTivanBus::AcceptSettingsCrc(buffer);
 }
 
 bool TivanRetrievePersistentSettings(unsigned char* buffer)
@@ -925,7 +675,7 @@ bool TivanStorePersistentSettings(unsigned char* buffer)
 {
     if (!buffer || !State().bPowered || !Loaded())
         return false;
-    const unsigned crc = ImageCrc(buffer);
+    const unsigned crc = ZarvoTivanBus::SettingsImageCrc(buffer);
     buffer[510] = static_cast<unsigned char>(crc >> 8);
     buffer[511] = static_cast<unsigned char>(crc & 0xFF);
     for (int address = 0; address < kTivanSettingsSize; ++address)
@@ -1057,19 +807,7 @@ bool TivanCheckAcquisition()
 
 int TivanGetActualRawDataRate(int channels, long rate)
 {
-    if (rate < 1 || channels < 1 || !Loaded())
-        return 0;
-    int16_t timebase = 0;
-    uint16_t interval = 0;
-    if (Api().DAQ_Rate(static_cast<double>(rate) * channels, 0, &timebase, &interval) != 0)
-        return 0;
-    // Clocks from 10 GHz down to 1 Hz; any other code or a zero interval is not a rate.
-    if (interval == 0 || timebase < -3 || timebase > 7)
-        return 0;
-    double clock = 1.0;
-    for (int i = 0; i < 7 - timebase; ++i)
-        clock *= 10.0;
-    return static_cast<int>(std::floor(clock / (static_cast<double>(interval) * channels)));
+    return Loaded() ? ZarvoTivanBus::ActualScanRate(Api(), channels, rate) : 0;
 }
 
 bool TivanIsAcquiring()

@@ -4,3 +4,9 @@ list(APPEND ZARVO_LEGACY_SOURCES
     drivers/detached/CZarvoInstrumentDriverDetached.cpp
     drivers/detached/CZarvoRunDriverDetached.cpp
 )
+# tivan/: the single-tube instrument over its data-acquisition card.
+list(APPEND ZARVO_LEGACY_SOURCES
+    drivers/tivan/CZarvoInstrumentDriverTivan.cpp
+    drivers/tivan/CZarvoRunDriverTivan.cpp
+    drivers/tivan/CZarvoTivanDaq.cpp
+)

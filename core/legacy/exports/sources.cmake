@@ -4,4 +4,5 @@ list(APPEND ZARVO_LEGACY_SOURCES
     exports/Zarvo30DriverExports.cpp
     exports/Zarvo30EngineExports.cpp
     exports/Zarvo30FileExports.cpp
+    exports/Zarvo30TivanExports.cpp
 )

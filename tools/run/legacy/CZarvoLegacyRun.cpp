@@ -191,7 +191,7 @@ int RunSamples(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const E
 
 // The engine factory on the detached instrument: the engine acquires the recording through its protocol.
 int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByteArray& factoryName,
-              const EngineRun& run, intptr_t& driver)
+              const EngineRun& run, bool singleTube, intptr_t& driver)
 {
     auto make = reinterpret_cast<EngineFactory>(dlsym(library, factoryName.constData()));
     if (!make)
@@ -200,16 +200,21 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
         return 1;
     }
     api.ZarvoRunDriver_RegisterGetRAWFileNameCallback(&AnswerRawFileName);
-    driver = api.CreateZarvoInstrumentDriverDetached();
+    // The single-tube instrument over its simulated card, else the detached instrument.
+    driver = singleTube ? api.CreateZarvoInstrumentDriverTivan() : api.CreateZarvoInstrumentDriverDetached();
     if (!driver)
     {
         Print(QStringLiteral("driver handle 0"));
         return 1;
     }
-    api.ZarvoInstrumentDriverDetached_EnableRAWDataFileSelection(driver, true);
+    if (!singleTube)
+        api.ZarvoInstrumentDriverDetached_EnableRAWDataFileSelection(driver, true);
     const int connected = api.ZarvoInstrumentDriverTivan_Connect(driver);
     const int initialized = api.ZarvoInstrumentDriverTivan_Initialize(driver);
-    Print(QStringLiteral("driver Detached connect %1 initialize %2").arg(connected).arg(initialized));
+    Print(QStringLiteral("driver %1 connect %2 initialize %3")
+              .arg(QLatin1String(singleTube ? "Zarvo Tivan" : "Detached"))
+              .arg(connected)
+              .arg(initialized));
     const intptr_t engine = make(driver);
     Print(QStringLiteral("factory %1 handle %2")
               .arg(QLatin1String(factoryName))
@@ -390,7 +395,8 @@ int Main(const QStringList& arguments)
     const QByteArray factoryName = parser.value(factory).toLatin1();
     // A driver factory takes no arguments; any other factory makes an engine on the detached instrument.
     if (parser.isSet(factory) && !parser.isSet(claimOnly) && !factoryName.startsWith("CreateZarvoInstrumentDriver"))
-        status = RunEngine(api, library, factoryName, engineRun, made);
+        status = RunEngine(api, library, factoryName, engineRun,
+                           instrument.sim.kind == QLatin1String("single-tube"), made);
     else if (parser.isSet(factory) && !parser.isSet(claimOnly))
     {
         const QByteArray& name = factoryName;

@@ -1,0 +1,83 @@
+#include "legacy/protocols/CZarvoFluidicsProtocol.h"
+
+#include "legacy/drivers/CZarvoRunDriver.h"
+#include "legacy/engine/CZarvoAssayEngine.h"
+
+namespace ZarvoLegacy
+{
+namespace
+{
+constexpr int kStatusEntry = 2;
+}
+
+int CZarvoFluidicsProtocol::GetProtocolVersion(std::string& version) const
+{
+    version = "1.3";
+    return 0;
+}
+
+int CZarvoFluidicsProtocol::Create(CZarvoAssayEngine* engine)
+{
+    if (!engine)
+        return 1;
+    m_pEngine = engine;
+    if (engine->GetInstrumentDriver())
+        m_pRunDriver = engine->GetRunDriver();
+    BuildSteps();
+    return 0;
+}
+
+void CZarvoFluidicsProtocol::Log(const std::string& text)
+{
+    if (m_pEngine)
+        m_pEngine->AddLogEntry(kStatusEntry, text);
+}
+
+void CZarvoFluidicsProtocol::Enter(int n)
+{
+    m_nCurrentStep = n;
+    m_nStepStartTick = TickCount();
+    m_bForcedNextStep = false;
+    const ZarvoProtocolStep* step = Step(n);
+    Log(step ? step->description : std::string());
+}
+
+bool CZarvoFluidicsProtocol::Waiting(int bit) const
+{
+    if (m_bForcedNextStep)
+        return false;
+    const ZarvoProtocolStep* step = Step(m_nCurrentStep);
+    if (!step || StepElapsed() >= static_cast<uint32_t>(step->timeAllocated))
+        return false;
+    if (bit == 0)
+        return true;
+    int word = 0;
+    m_pRunDriver->GetStatus(word);
+    return (word & bit) != 0;
+}
+
+void CZarvoFluidicsProtocol::ShowPrompt()
+{
+    m_nCurrentStep = 1;
+    const ZarvoProtocolStep* step = Step(1);
+    if (!step || step->description.empty())
+        m_bForcedNextStep = true;
+}
+
+bool CZarvoFluidicsProtocol::Failed(int result)
+{
+    if (result == 0)
+        return false;
+    ReinitializeProtocolState();
+    return true;
+}
+
+int CZarvoFluidicsProtocol::Move(int rate, int (CZarvoRunDriver::*prepare)(), int (CZarvoRunDriver::*start)())
+{
+    if (const int r = m_pRunDriver->SetFlowRate(rate))
+        return r;
+    if (const int r = (m_pRunDriver->*prepare)())
+        return r;
+    return (m_pRunDriver->*start)();
+}
+} // namespace ZarvoLegacy

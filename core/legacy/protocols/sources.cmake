@@ -1,0 +1,7 @@
+# Sources of core/legacy/protocols, relative to core/legacy/.
+list(APPEND ZARVO_LEGACY_SOURCES
+    protocols/CZarvoFluidicsProtocol.cpp
+    protocols/CZarvoPumpResetProtocol.cpp
+    protocols/CZarvoQuickCleanProtocol.cpp
+    protocols/CZarvoBackFlushProtocol.cpp
+)

@@ -1,0 +1,499 @@
+// The legacy single-tube card layer over the simulated card library, loaded by name as the instrument's
+// card library is: board codes, power windows, the syringe's moves and clock, the lines, the settings
+// memory and the scan rate.
+#include "legacy/base/CZarvoTimerService.h"
+#include "legacy/drivers/tivan/CZarvoInstrumentDriverTivan.h"
+#include "legacy/drivers/tivan/CZarvoRunDriverTivan.h"
+#include "legacy/drivers/tivan/CZarvoTivanDaq.h"
+
+#include "acq/CAcqBuffMgr.h"
+
+#include "base/ZarvoLibrary.h"
+#include "platform/ZarvoCardLoader.h"
+#include "platform/ZarvoClock.h"
+#include "sim/card/ZarvoSimCardControl.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using ZarvoLegacy::CZarvoInstrumentDriverTivan;
+using ZarvoLegacy::CZarvoRunDriver;
+using ZarvoLegacy::CZarvoRunDriverTivan;
+using ZarvoLegacy::CZarvoTimerService;
+using ZarvoLegacy::CZarvoTivanDaq;
+
+namespace
+{
+// Every reading moves the clock on by one millisecond, so the settings memory's ready waits pass.
+class CSteppingClock : public IZarvoClockSource
+{
+public:
+    qint64 MonotonicMs() override { return m_ms.fetch_add(1) + 1; }
+    qint64 WallSeconds() override { return 1700000000; }
+    void Advance(qint64 ms) { m_ms.fetch_add(ms); }
+
+private:
+    std::atomic<qint64> m_ms{1000};
+};
+
+// CRC-16 with polynomial 0x1021 and start 0, bit by bit (the memory's CRC over bytes 0-509).
+unsigned BitwiseCrc(const unsigned char* data, int size)
+{
+    unsigned crc = 0;
+    for (int i = 0; i < size; ++i)
+    {
+        crc ^= static_cast<unsigned>(data[i]) << 8;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = ((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1) & 0xFFFF;
+    }
+    return crc;
+}
+
+class LegacyTivanDaqTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ZarvoCardLoader::SetSearchFolder(QStringLiteral(ZARVO_SIM_CARD_DIR));
+        static IZarvoCardLibrary* library = nullptr;
+        QString error;
+        if (!library)
+            library = ZarvoCardLoader::Load(QStringLiteral("nidaq32"), &error).release();
+        ASSERT_TRUE(library) << error.toStdString();
+        m_library = library;
+        Resolve(m_reset, "ZarvoSimCard_Reset");
+        Resolve(m_setFault, "ZarvoSimCard_SetFault");
+        Resolve(m_setDeviceCode, "ZarvoSimCard_SetDeviceCode");
+        Resolve(m_setSupply, "ZarvoSimCard_SetSupplyVoltage");
+        Resolve(m_setHome, "ZarvoSimCard_SetHomeSensor");
+        Resolve(m_getRegister, "ZarvoSimCard_GetRegister");
+        Resolve(m_getMemory, "ZarvoSimCard_GetSettingsMemory");
+        Resolve(m_setMemory, "ZarvoSimCard_SetSettingsMemory");
+        Resolve(m_getLog, "ZarvoSimCard_GetCommandLog");
+        Resolve(m_clearLog, "ZarvoSimCard_ClearCommandLog");
+        Resolve(m_setPacing, "ZarvoSimCard_SetPacing");
+        Resolve(m_deliver, "ZarvoSimCard_DeliverHalfBuffers");
+        m_reset();
+        CZarvoLibraryContext::Instance().Reset();
+        ZarvoClock::SetSource(&m_clock);
+        ZarvoLegacy::CZarvoTimerService::InstrumentMs();
+    }
+    void TearDown() override
+    {
+        CZarvoTivanDaq::ResetLayer();
+        CZarvoLibraryContext::Instance().Reset();
+        ZarvoClock::SetSource(nullptr);
+        if (m_reset)
+            m_reset();
+    }
+    template <typename T> void Resolve(T& slot, const char* name)
+    {
+        slot = reinterpret_cast<T>(m_library->Resolve(name));
+        ASSERT_NE(slot, nullptr) << name;
+    }
+    std::string Log() const
+    {
+        const int length = m_getLog(nullptr, 0);
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        m_getLog(text.data(), length + 1);
+        text.resize(static_cast<size_t>(length));
+        return text;
+    }
+    void OpenPowered()
+    {
+        ASSERT_EQ(CZarvoTivanDaq::Open(), 0);
+        ASSERT_TRUE(CZarvoTivanDaq::IsInstrumentPowered());
+    }
+
+    CSteppingClock m_clock;
+    IZarvoCardLibrary* m_library = nullptr;
+    PFN_ZarvoSimCard_Reset m_reset = nullptr;
+    PFN_ZarvoSimCard_SetFault m_setFault = nullptr;
+    PFN_ZarvoSimCard_SetDeviceCode m_setDeviceCode = nullptr;
+    PFN_ZarvoSimCard_SetSupplyVoltage m_setSupply = nullptr;
+    PFN_ZarvoSimCard_SetHomeSensor m_setHome = nullptr;
+    PFN_ZarvoSimCard_GetRegister m_getRegister = nullptr;
+    PFN_ZarvoSimCard_GetSettingsMemory m_getMemory = nullptr;
+    PFN_ZarvoSimCard_SetSettingsMemory m_setMemory = nullptr;
+    PFN_ZarvoSimCard_GetCommandLog m_getLog = nullptr;
+    PFN_ZarvoSimCard_ClearCommandLog m_clearLog = nullptr;
+    PFN_ZarvoSimCard_SetPacing m_setPacing = nullptr;
+    PFN_ZarvoSimCard_DeliverHalfBuffers m_deliver = nullptr;
+};
+
+// The run driver over the card, which delivers its half buffers only when the test asks; the engine's
+// ERROR texts are kept.
+class LegacyRunDriverTivanTest : public LegacyTivanDaqTest
+{
+protected:
+    void SetUp() override
+    {
+        LegacyTivanDaqTest::SetUp();
+        m_setPacing(1, 1.0);
+        ASSERT_TRUE(CZarvoLibraryContext::Instance().CreateBufferPool(CAcqBuffMgr::EHandOut::Legacy));
+        m_run = std::make_unique<CZarvoRunDriverTivan>();
+        CZarvoRunDriver::EngineHooks hooks;
+        hooks.logError = [this](const std::string& text) { m_errors.push_back(text); };
+        m_run->SetEngineHooks(hooks);
+        ASSERT_EQ(m_run->Connect(), 0);
+        ASSERT_EQ(m_run->Initialize(), 0);
+    }
+    void TearDown() override
+    {
+        m_run.reset();
+        LegacyTivanDaqTest::TearDown();
+    }
+    // ms of instrument time with the timers that fall due.
+    void Pass(qint64 ms)
+    {
+        m_clock.Advance(ms);
+        CZarvoTimerService::ForThisThread().Service();
+    }
+    int Starts() const
+    {
+        const std::string log = Log();
+        int n = 0;
+        for (size_t at = log.find("Lab_ISCAN_Start"); at != std::string::npos;
+             at = log.find("Lab_ISCAN_Start", at + 1))
+            ++n;
+        return n;
+    }
+    int Status()
+    {
+        int word = 0;
+        m_run->GetStatus(word);
+        return word;
+    }
+
+    std::unique_ptr<CZarvoRunDriverTivan> m_run;
+    std::vector<std::string> m_errors;
+};
+
+TEST_F(LegacyTivanDaqTest, OnlyBoardCodes48And201AreConfigured)
+{
+    const struct
+    {
+        int code;
+        bool ready;
+    } cases[] = {{48, true}, {201, true}, {0, false}, {47, false}, {200, false}};
+    for (const auto& c : cases)
+    {
+        m_setDeviceCode(c.code);
+        m_clearLog();
+        EXPECT_EQ(CZarvoTivanDaq::Open(), c.ready ? 0 : 1) << c.code;
+        EXPECT_EQ(CZarvoTivanDaq::IsBoardReady(), c.ready) << c.code;
+        EXPECT_EQ(Log().find("DAQ_DB_Config 1 1") != std::string::npos, c.ready) << c.code;
+        EXPECT_EQ(CZarvoTivanDaq::Close(), 0);
+    }
+}
+
+// The four windows in order, bounds exclusive.
+TEST_F(LegacyTivanDaqTest, ThePowerWindowsAreTriedInOrderWithExclusiveBounds)
+{
+    const struct
+    {
+        double v12, v13, v14, v15;
+        bool powered;
+    } cases[] = {
+        {7.0, 2.6, 0.0, 0.0, true},   // the first fails at its bound, the second passes
+        {2.0, 2.5, 10.0, 7.0, false}, // every bound itself
+        {0.0, 0.0, 0.0, 2.1, true},   {0.0, 0.0, 9.9, 0.0, true}, {0.0, 0.0, 0.0, 0.0, false},
+    };
+    ASSERT_EQ(CZarvoTivanDaq::Open(), 0);
+    for (const auto& c : cases)
+    {
+        m_setSupply(12, c.v12);
+        m_setSupply(13, c.v13);
+        m_setSupply(14, c.v14);
+        m_setSupply(15, c.v15);
+        EXPECT_EQ(CZarvoTivanDaq::IsInstrumentPowered(), c.powered) << c.v12 << " " << c.v13;
+    }
+}
+
+// The rate is limited to 5000 and the counter period is 10000 / rate; 0 stops the clock.
+TEST_F(LegacyTivanDaqTest, TheMoveRateGivesTheMotorClocksPeriod)
+{
+    OpenPowered();
+    m_setHome(0);
+    const struct
+    {
+        int rate;
+        const char* clock;
+    } cases[] = {{5000, "ICTR_Setup 1 2 3 2 1"},
+                 {6000, "ICTR_Setup 1 2 3 2 1"},
+                 {250, "ICTR_Setup 1 2 3 40 1"},
+                 {0, "ICTR_Reset 1 2 0"}};
+    for (const auto& c : cases)
+    {
+        CZarvoTivanDaq::StopMotor();
+        m_clearLog();
+        CZarvoTivanDaq::SetFlowRate(c.rate);
+        const CZarvoTivanDaq::EMove move = CZarvoTivanDaq::StartWasteMove();
+        EXPECT_NE(Log().find(c.clock), std::string::npos) << c.rate << "\n" << Log();
+        EXPECT_EQ(move, c.rate > 0 ? CZarvoTivanDaq::kMoveRunning : CZarvoTivanDaq::kMoveNotStarted)
+            << c.rate;
+        int stored = 0;
+        CZarvoTivanDaq::GetFlowRate(stored);
+        EXPECT_EQ(stored, c.rate);
+        EXPECT_EQ(CZarvoTivanDaq::GetMotorSpeed(), static_cast<float>(std::min(c.rate, 5000)));
+    }
+}
+
+// The waste-end switch active: moves towards it are refused as done there, with the position 0; away from
+// it they run. Without power the reset is refused as not started.
+TEST_F(LegacyTivanDaqTest, MovesTowardsTheWasteEndAreRefusedThere)
+{
+    OpenPowered();
+    m_setHome(1);
+    CZarvoTivanDaq::SetFlowRate(25);
+    EXPECT_EQ(CZarvoTivanDaq::StartCapillaryRunMove(), CZarvoTivanDaq::kMoveAtEnd);
+    EXPECT_EQ(CZarvoTivanDaq::GetMotorPosition(), 0.0f);
+    EXPECT_EQ(CZarvoTivanDaq::StartResetMove(), CZarvoTivanDaq::kMoveAtEnd);
+    EXPECT_FALSE(CZarvoTivanDaq::IsMotorRunning());
+    CZarvoTivanDaq::SetFlowRate(250);
+    EXPECT_EQ(CZarvoTivanDaq::StartWasteMove(), CZarvoTivanDaq::kMoveRunning);
+    EXPECT_TRUE(CZarvoTivanDaq::IsMotorRunning());
+    EXPECT_EQ(CZarvoTivanDaq::GetMotorSpeed(), 250.0f);
+    CZarvoTivanDaq::StopMotor();
+
+    m_setFault("power-off", 1);
+    EXPECT_EQ(CZarvoTivanDaq::StartResetMove(), CZarvoTivanDaq::kMoveNotStarted);
+}
+
+TEST_F(LegacyTivanDaqTest, LinesSwitchesFirmwareAndTheIgnoredLedLine)
+{
+    OpenPowered();
+    EXPECT_TRUE(CZarvoTivanDaq::SetIndicatorLine(5, true));
+    const int leds = m_getRegister(6);
+    EXPECT_FALSE(CZarvoTivanDaq::SetIndicatorLine(6, true));
+    EXPECT_EQ(m_getRegister(6), leds);
+    unsigned char version = 0;
+    EXPECT_EQ(CZarvoTivanDaq::GetFirmwareVersionByte(version), 0);
+    EXPECT_EQ(version, 0x23);
+    EXPECT_FALSE(CZarvoTivanDaq::IsSwitchPressed(2));
+    EXPECT_EQ(CZarvoTivanDaq::SetPDGain(5), 0);
+    int code = 0;
+    EXPECT_EQ(CZarvoTivanDaq::GetPDGain(code), 0);
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(m_getRegister(4) & 0x0F, 5 | 8);
+}
+
+// floor(10^(7 - t) / (4 x s)) from the card's own timebase and interval; 0 for no rate or a refused one.
+TEST_F(LegacyTivanDaqTest, TheScanRateIsTheCardsRealRate)
+{
+    ASSERT_EQ(CZarvoTivanDaq::Open(), 0);
+    // The card scans 80,000 a second on timebase 0 with interval 125; 120,000 on interval round(83.3) = 83.
+    EXPECT_EQ(CZarvoTivanDaq::GetActualScanRate(4, 20000), 20000);
+    EXPECT_EQ(CZarvoTivanDaq::GetActualScanRate(4, 30000),
+              static_cast<int>(std::floor(1.0e7 / (4.0 * 83.0))));
+    EXPECT_EQ(CZarvoTivanDaq::GetActualScanRate(4, 0), 0);
+    EXPECT_EQ(CZarvoTivanDaq::GetActualScanRate(4, 5000000), 0);
+}
+
+// Without a loaded card nothing reaches the card and every operation fails.
+TEST_F(LegacyTivanDaqTest, WithoutTheCardEveryOperationFails)
+{
+    bool on = false;
+    int value = 0;
+    unsigned char byte = 0;
+    unsigned char block[512] = {};
+    int count = 0;
+    EXPECT_FALSE(CZarvoTivanDaq::IsInstrumentPowered());
+    EXPECT_EQ(CZarvoTivanDaq::ResetOutputs(), 1);
+    EXPECT_EQ(CZarvoTivanDaq::GetLaserState(on), 1);
+    EXPECT_EQ(CZarvoTivanDaq::SetLaserState(true), 1);
+    EXPECT_EQ(CZarvoTivanDaq::GetPDGain(value), 1);
+    EXPECT_EQ(CZarvoTivanDaq::SetPMHighVoltage(0, 500000), 1);
+    EXPECT_EQ(CZarvoTivanDaq::GetMeasuredPMHighVoltage(0, value), 1);
+    EXPECT_EQ(CZarvoTivanDaq::GetFirmwareVersionByte(byte), 1);
+    EXPECT_EQ(CZarvoTivanDaq::StartWasteMove(), CZarvoTivanDaq::kMoveNotStarted);
+    EXPECT_EQ(CZarvoTivanDaq::ReadSettingsMemory(block, 512, count), 1);
+    EXPECT_EQ(CZarvoTivanDaq::WriteSettingsMemory(block, 512), 1);
+    EXPECT_FALSE(CZarvoTivanDaq::StartDoubleBufferedAcquisition(4, 20000, true));
+    EXPECT_EQ(CZarvoTivanDaq::GetActualScanRate(4, 20000), 0);
+    EXPECT_EQ(CZarvoTivanDaq::StopMotor(), 0);
+    EXPECT_EQ(CZarvoTivanDaq::Shutdown(), 0);
+    EXPECT_EQ(CZarvoTivanDaq::Close(), 0);
+    m_clearLog();
+    EXPECT_EQ(CZarvoTivanDaq::SetIndicatorLine(0, true), false);
+    EXPECT_TRUE(Log().empty()) << Log();
+}
+
+TEST_F(LegacyTivanDaqTest, TheSettingsMemoryIsReadWithItsCrcAndRefusedWithoutIt)
+{
+    OpenPowered();
+    unsigned char block[512] = {};
+    int count = 0;
+    ASSERT_EQ(CZarvoTivanDaq::ReadSettingsMemory(block, 512, count), 0);
+    EXPECT_EQ(count, 512);
+    EXPECT_EQ((static_cast<unsigned>(block[510]) << 8) | block[511], BitwiseCrc(block, 510));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block) + 478, block[477]), "ZRV0100000");
+    EXPECT_EQ(CZarvoTivanDaq::ReadSettingsMemory(block, 511, count), 1);
+    EXPECT_EQ(CZarvoTivanDaq::ReadSettingsMemory(nullptr, 512, count), 1);
+
+    block[100] ^= 0x40;
+    m_setMemory(block, 512);
+    unsigned char again[512];
+    std::memset(again, 0xAA, sizeof(again));
+    EXPECT_EQ(CZarvoTivanDaq::ReadSettingsMemory(again, 512, count), 1);
+    EXPECT_EQ(again[510], 0);
+    EXPECT_EQ(again[511], 0);
+    EXPECT_EQ(again[100], block[100]);
+}
+
+// A new block is written with its CRC and read back whole; a write-protected memory fails and keeps its
+// image.
+TEST_F(LegacyTivanDaqTest, TheSettingsMemoryIsWrittenAndReadBack)
+{
+    OpenPowered();
+    unsigned char block[512];
+    for (int i = 0; i < 512; ++i)
+        block[i] = static_cast<unsigned char>(i * 7 + 3);
+    ASSERT_EQ(CZarvoTivanDaq::WriteSettingsMemory(block, 512), 0);
+    unsigned char read[512] = {};
+    int count = 0;
+    ASSERT_EQ(CZarvoTivanDaq::ReadSettingsMemory(read, 512, count), 0);
+    EXPECT_EQ(std::memcmp(read, block, 510), 0);
+    EXPECT_EQ((static_cast<unsigned>(read[510]) << 8) | read[511], BitwiseCrc(block, 510));
+
+    unsigned char before[512];
+    m_getMemory(before, 512);
+    m_setFault("eeprom-write-protect", 1);
+    m_clearLog();
+    block[0] ^= 0xFF;
+    EXPECT_EQ(CZarvoTivanDaq::WriteSettingsMemory(block, 512), 1);
+    unsigned char after[512];
+    m_getMemory(after, 512);
+    EXPECT_EQ(std::memcmp(before, after, 512), 0);
+}
+
+TEST_F(LegacyRunDriverTivanTest, RatesAndParametersOfTheSingleTube)
+{
+    EXPECT_EQ(m_run->GetRawDataRate(), 0);
+    m_run->SetRawDataRate(40000);
+    EXPECT_EQ(m_run->GetRawDataRate(), CZarvoTivanDaq::GetActualScanRate(4, 30000));
+    m_run->SetRawDataRate(20000);
+    EXPECT_EQ(m_run->GetRawDataRate(), 20000);
+    EXPECT_EQ(m_run->GetMaxRawDataRate(), 30000);
+    m_run->SetPMTstoUse(7);
+    EXPECT_EQ(m_run->GetNumPMParameters(), 2);
+    int volts = 0;
+    EXPECT_EQ(m_run->SetPMHighVoltage(2, 500), 1);
+    EXPECT_EQ(m_run->SetPMHighVoltage(1, 650), 0);
+    EXPECT_EQ(m_run->GetPMHighVoltage(1, volts), 0);
+    EXPECT_EQ(volts, 650);
+    float constant = 0.0f;
+    m_run->GetFlowConstant(constant);
+    EXPECT_FLOAT_EQ(constant, 0.0995f);
+}
+
+// Both consumers on: the scan keeps running for the one left (1), and stops with the last (0).
+TEST_F(LegacyRunDriverTivanTest, TheScanRunsUntilBothConsumersAreOff)
+{
+    m_run->SetRawDataRate(20000);
+    ASSERT_EQ(m_run->EnableEventDetection(nullptr), 0);
+    ASSERT_EQ(m_run->EnableRawDataCollection(), 0);
+    EXPECT_EQ(Status() & 0x60, 0x60);
+    EXPECT_EQ(m_run->DisableEventDetection(), 1);
+    EXPECT_TRUE(CZarvoTivanDaq::IsAcquiring());
+    EXPECT_EQ(m_run->DisableRawDataCollection(), 0);
+    EXPECT_FALSE(CZarvoTivanDaq::IsAcquiring());
+    EXPECT_EQ(Status() & 0x60, 0);
+}
+
+// A move refused because the syringe stands at its end is done (0, no bit to wait on); without power it
+// fails (1); a move that runs sets its bit.
+TEST_F(LegacyRunDriverTivanTest, ARefusedMoveIsDoneAtItsEndAndAFailureOtherwise)
+{
+    m_setHome(1);
+    EXPECT_EQ(m_run->SetFlowRate(250), 0);
+    EXPECT_EQ(m_run->StartReset(), 0);
+    EXPECT_EQ(Status(), CZarvoRunDriver::kIdle);
+    EXPECT_EQ(m_run->StartWaste(), 0);
+    EXPECT_EQ(Status(), CZarvoRunDriver::kWaste);
+    m_run->Abort();
+    m_setFault("power-off", 1);
+    m_run->SetFlowRate(250);
+    EXPECT_EQ(m_run->StartReset(), 1);
+    EXPECT_EQ(Status(), CZarvoRunDriver::kIdle);
+}
+
+// A scan that calls back is left alone, whatever the ticks; a quiet one is restarted without losing the
+// filled buffers the consumers have not read.
+TEST_F(LegacyRunDriverTivanTest, TheWatchdogRestartsOnlyAQuietScanAndKeepsThePool)
+{
+    m_run->SetRawDataRate(20000);
+    ASSERT_EQ(m_run->EnableRawDataCollection(), 0);
+    m_clearLog();
+    for (int second = 0; second < 4; ++second)
+    {
+        ASSERT_EQ(m_deliver(1, 5000), 1);
+        Pass(1000);
+    }
+    EXPECT_EQ(Starts(), 0);
+    Pass(1000); // no call-back in this second
+    EXPECT_EQ(Starts(), 1);
+    std::vector<short> samples(4 * 2500 * 8);
+    int bytes = 0;
+    ASSERT_EQ(m_run->GetRawData(samples.data(), static_cast<int>(samples.size() * 2), bytes), 0);
+    EXPECT_EQ(bytes, 4 * 2500 * 4 * 2); // four halves of 2500 scans of four 16-bit channels
+    EXPECT_TRUE(m_errors.empty());
+}
+
+// A transfer the card's thread stopped is an ERROR of the engine's log, written on the host's thread.
+TEST_F(LegacyRunDriverTivanTest, AStoppedTransferIsAnErrorOfTheEnginesLog)
+{
+    m_run->SetRawDataRate(20000);
+    ASSERT_EQ(m_run->EnableEventDetection(nullptr), 0);
+    m_setFault("oversize-transfer", 1);
+    m_deliver(1, 5000);
+    EXPECT_TRUE(m_errors.empty());
+    Pass(100);
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0],
+              "Number of Readings returned by NiDAQ card is greater than the buffer size. DAQ Stopped!!!");
+    EXPECT_FALSE(CZarvoTivanDaq::IsAcquiring());
+}
+
+TEST_F(LegacyTivanDaqTest, TheInstrumentDriverNamesFirmwareAndSerialNumber)
+{
+    {
+        CZarvoInstrumentDriverTivan driver;
+        EXPECT_EQ(CZarvoInstrumentDriverTivan::Current(), &driver);
+        ASSERT_EQ(driver.Connect(), 0);
+        char text[16] = {};
+        EXPECT_EQ(driver.GetInstrumentName(text, sizeof text), 0);
+        EXPECT_STREQ(text, "Zarvo Tivan");
+        EXPECT_EQ(driver.GetInstrumentName(text, 11), 1);
+        EXPECT_EQ(driver.GetFirmwareVersion(text, sizeof text), 0);
+        EXPECT_STREQ(text, "V 2.3");
+        EXPECT_EQ(driver.GetFirmwareVersion(text, 5), 1);
+        std::string serial;
+        EXPECT_EQ(driver.GetSerialNumber(serial), 0);
+        EXPECT_EQ(serial, "ZRV0100000");
+        driver.ReleaseDrivers();
+        EXPECT_EQ(driver.GetFirmwareVersion(text, sizeof text), 1);
+    }
+    EXPECT_EQ(CZarvoInstrumentDriverTivan::Current(), nullptr);
+
+    unsigned char block[512] = {};
+    block[477] = 3;
+    std::memcpy(block + 478, "A/1", 3);
+    std::string serial = "x";
+    EXPECT_EQ(CZarvoInstrumentDriverTivan::SerialFromBlock(block, 489, serial), 1);
+    EXPECT_TRUE(serial.empty());
+    EXPECT_EQ(CZarvoInstrumentDriverTivan::SerialFromBlock(block, 490, serial), 0);
+    EXPECT_EQ(serial, "A/1");
+    block[477] = 255; // a damaged length reads no further than the block
+    EXPECT_EQ(CZarvoInstrumentDriverTivan::SerialFromBlock(block, 512, serial), 0);
+    EXPECT_EQ(serial.size(), 512u - 478u);
+}
+} // namespace
