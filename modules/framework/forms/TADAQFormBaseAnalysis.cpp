@@ -2,6 +2,7 @@
 // instrument type opened for analysis, moving through their data sets, and the batch jobs on the selected
 // ones under the wait form.
 #include "forms/TADAQFormBase.h"
+#include "forms/TFormOwner.h"
 
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
@@ -33,20 +34,6 @@ TZarvoCore::Functions& Core()
     return TZarvoCore::Instance().Table();
 }
 
-// The window as the shared dialogs see their owner.
-class TFormOwner : public IAcquisitionOwner
-{
-public:
-    explicit TFormOwner(TADAQFormBase& form) : mForm(form) {}
-    bool IsProtocolRunning() const override { return mForm.IsProtocolRunning(); }
-    bool SettingsAdjusted() const override { return mForm.SettingsAdjusted; }
-    bool HasFullAccess() const override { return mForm.HasFullAccess(); }
-    ZarvoHandle AssayEngine() const override { return mForm.EngineHandle; }
-    void SetForceModified() override { mForm.ForceModified = true; }
-
-private:
-    TADAQFormBase& mForm;
-};
 } // namespace
 
 void TADAQFormBase::BuildAnalysisControls()

@@ -2,6 +2,7 @@
 // user's permissions, each finished sample appended when the next action begins (with its FCS 2.0 copy),
 // closing, and the instrument settings files.
 #include "forms/TADAQFormBase.h"
+#include "forms/TFormOwner.h"
 
 #include "app/TCommonZarvo.h"
 #include "app/TZarvoCore.h"
@@ -73,19 +74,6 @@ QString DriveOf(const QString& path)
     return QStorageInfo(existing).rootPath();
 }
 
-class TFormOwner : public IAcquisitionOwner
-{
-public:
-    explicit TFormOwner(TADAQFormBase& form) : mForm(form) {}
-    bool IsProtocolRunning() const override { return mForm.IsProtocolRunning(); }
-    bool SettingsAdjusted() const override { return mForm.SettingsAdjusted; }
-    bool HasFullAccess() const override { return mForm.HasFullAccess(); }
-    ZarvoHandle AssayEngine() const override { return mForm.EngineHandle; }
-    void SetForceModified() override { mForm.ForceModified = true; }
-
-private:
-    TADAQFormBase& mForm;
-};
 } // namespace
 
 QString TADAQFormBase::CompleteFileName(const QString& name, const QString& code, const QString& ext, bool exists)
