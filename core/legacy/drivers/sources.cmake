@@ -3,3 +3,10 @@ list(APPEND ZARVO_LEGACY_SOURCES
     drivers/detached/CZarvoInstrumentDriverDetached.cpp
     drivers/detached/CZarvoRunDriverDetached.cpp
 )
+# The plate instrument over USB: command layer, run driver, instrument driver, tray transport.
+list(APPEND ZARVO_LEGACY_SOURCES
+    drivers/tivan96/CZarvoRunDriverUSB.cpp
+    drivers/tivan96/CZarvoRunDriverTivan96.cpp
+    drivers/tivan96/CZarvoInstrumentDriverTivan96.cpp
+    drivers/tivan96/CZarvoTrayUSB.cpp
+)

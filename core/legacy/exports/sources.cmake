@@ -4,3 +4,5 @@ list(APPEND ZARVO_LEGACY_SOURCES
     exports/Zarvo30DriverExports.cpp
     exports/Zarvo30EngineExports.cpp
 )
+# The plate instrument's rows.
+list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30PlateExports.cpp)

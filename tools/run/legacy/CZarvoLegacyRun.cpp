@@ -47,6 +47,7 @@ struct EngineRun
     QString start;     // protocol to run, empty for none
     int events = -1;   // termination count, -1: the engine's own
     QString eventsCsv; // events and their masks
+    bool plate = false; // the plate instrument's driver, not the detached one
 };
 
 // The protocol's step machine until it ends, answering its "MSG::" prompts as an operator would.
@@ -144,16 +145,26 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
         return 1;
     }
     api.ZarvoRunDriver_RegisterGetRAWFileNameCallback(&AnswerRawFileName);
-    driver = api.CreateZarvoInstrumentDriverDetached();
+    driver = run.plate ? api.CreateZarvoInstrumentDriverTivan96() : api.CreateZarvoInstrumentDriverDetached();
     if (!driver)
     {
         Print(QStringLiteral("driver handle 0"));
         return 1;
     }
-    api.ZarvoInstrumentDriverDetached_EnableRAWDataFileSelection(driver, true);
+    if (!run.plate)
+        api.ZarvoInstrumentDriverDetached_EnableRAWDataFileSelection(driver, true);
     const int connected = api.ZarvoInstrumentDriverTivan_Connect(driver);
     const int initialized = api.ZarvoInstrumentDriverTivan_Initialize(driver);
-    Print(QStringLiteral("driver Detached connect %1 initialize %2").arg(connected).arg(initialized));
+    Print(QStringLiteral("driver %1 connect %2 initialize %3")
+              .arg(QLatin1String(run.plate ? "Tivan96" : "Detached"))
+              .arg(connected)
+              .arg(initialized));
+    if (run.plate)
+    {
+        char firmware[40] = {};
+        const int got = api.ZarvoInstrumentDriverTivan_GetFirmwareVersion(driver, firmware, sizeof firmware);
+        Print(QStringLiteral("firmware %1 (%2)").arg(QLatin1String(firmware)).arg(got));
+    }
     const intptr_t engine = make(driver);
     Print(QStringLiteral("factory %1 handle %2")
               .arg(QLatin1String(factoryName))
@@ -265,6 +276,8 @@ int Main(const QStringList& arguments)
         return Fail(error);
     g_recording = QFile::encodeName(instrument.sim.recording);
     instrument.sim.legacy = true;
+    // Both plate kinds are the plate instrument over USB; the others play back through the detached one.
+    engineRun.plate = instrument.sim.kind == QLatin1String("plate") || instrument.sim.kind == QLatin1String("early-plate");
     instrument.sim.trayFaults = parser.values(trayFault);
     instrument.sim.trayError = parser.value(trayError);
 
