@@ -630,6 +630,9 @@ void CZarvoRunDriverTivan96::DataTick()
         pool->ReleaseBuffer(buffer, 0);
         state.currentBuffer = nullptr;
         layer->CancelTransfers();
+        // A read that cannot even start (the instrument gone) would be retried silently for ever.
+        stop("The plate instrument's transfer could not start");
+        return;
     }
     if (state.detectionOn && m_hooks.acquisitionTick)
         m_hooks.acquisitionTick();
