@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""A legacy engine through the harness: the test build's engine on the playback and plate instruments acquires an annexin
-recording with its "Sampling Protocol" (the operator prompt answered) up to its termination count, and its
+"""A legacy engine through the harness: the test build's engine on the playback and plate instruments acquires an
+annexin recording with its "Sampling Protocol" (the operator prompt answered) up to its termination count, and its
 gating agrees with legacy_gating_ref.py over the events it wrote, count by count and event by event.
 
 ZARVO_RUN names the harness, ZARVO_TEST_LEGACY_LIB the test build and ZARVO_RAWGEN the recording generator;
