@@ -520,6 +520,19 @@ TEST_F(LegacyPlateTest, InstrumentNamesItselfAndReadsItsFirmwareAndSerial)
     EXPECT_EQ(instrument->RegisterDvcNotification(nullptr), 0);
 }
 
+TEST_F(LegacyPlateTest, ASerialLengthPastTheBlockStopsAtItsEnd)
+{
+    Plug();
+    QByteArray image = device->SettingsImage();
+    image[477] = static_cast<char>(255);
+    device->SetSettingsImage(image);
+    instrument = std::make_unique<CZarvoInstrumentDriverTivan96>();
+    instrument->Connect();
+    std::string serial;
+    EXPECT_EQ(instrument->GetSerialNumber(serial), 0);
+    EXPECT_EQ(serial, image.mid(478).toStdString());
+}
+
 TEST_F(LegacyPlateTest, TheTraysInstrumentIsClearedWhenItsDriverGoes)
 {
     auto* plate = new CZarvoInstrumentDriverTivan96;
