@@ -1,4 +1,5 @@
-// The plate instrument's rows of Zarvo30.tbl. A handle is checked against the live drivers on every call.
+// The plate instrument's rows of Zarvo30.tbl. A handle is checked against the live drivers on every call; one
+// the library never handed out (or already took back) gives -1.
 #include "Zarvo30.h"
 
 #include "base/CZarvoHandleRegistry.h"
@@ -67,18 +68,18 @@ ZARVO_EXPORT int32_t ZarvoTivan96_SetCompensationPM3(ZarvoHandle driver, float p
 ZARVO_EXPORT int32_t ZarvoInstrumentDriverTivan_GetFirmwareVersion(ZarvoHandle driver, char* buffer, int32_t size)
 {
     LegacyDriver* found = FindDriver(driver);
-    return found ? found->GetFirmwareVersion(buffer, size) : 1;
+    return found ? found->GetFirmwareVersion(buffer, size) : -1;
 }
 
 ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_SetPMHighVoltage(ZarvoHandle driver, int32_t channel, int32_t volts)
 {
     CZarvoRunDriver* run = FindRunDriver(driver);
-    return run ? run->SetPMHighVoltage(channel, volts) : 1;
+    return run ? run->SetPMHighVoltage(channel, volts) : -1;
 }
 
 ZARVO_EXPORT int32_t ZarvoRunDriverDriverTivan_StartCapillaryRun(ZarvoHandle driver)
 {
     CZarvoRunDriver* run = FindRunDriver(driver);
-    return run ? run->StartCapillaryRun() : 1;
+    return run ? run->StartCapillaryRun() : -1;
 }
 }

@@ -62,8 +62,7 @@ int CZarvoInstrumentDriverTivan96::RetrieveNextPersistentSettingsPacket(void* bu
 // tray link, and until then each of these answers as the instrument without one does.
 bool CZarvoInstrumentDriverTivan96::CanConnect()
 {
-    if (m_pRunDriver && !m_pRunDriver->CanConnect())
-        return false;
+    // The run driver's answer decides only when it is false; the rest is the loader's, and there is none.
     return false;
 }
 
