@@ -205,6 +205,26 @@ TEST_F(LegacyPlateTest, AReadWithoutDataGivesUpAfterFiveSecondsAndLeavesNothingP
     link->Release();
 }
 
+TEST_F(LegacyPlateTest, ACommandWaitsForAHungReadFiveSecondsAtMostAndCancelsIt)
+{
+    Plug();
+    CZarvoRunDriverTivan96& run = Connected();
+    CZarvoRunDriverUSB& layer = *CZarvoPlateState::Instance().commandLayer;
+    // No stream configured: the instrument never answers this read.
+    std::vector<char> block(CZarvoRunDriverTivan96::kTransferBytes);
+    ASSERT_TRUE(layer.BeginRead(block.data(), static_cast<unsigned long>(block.size())));
+    ASSERT_TRUE(layer.IsReadPending());
+    const qint64 before = ZarvoClock::MonotonicMs();
+    EXPECT_EQ(run.SetPDGain(0, 3), 0);
+    const qint64 waited = ZarvoClock::MonotonicMs() - before;
+    EXPECT_GE(waited, 5000);
+    EXPECT_LT(waited, 6000);
+    EXPECT_FALSE(layer.IsReadPending());
+    unsigned long read = 0;
+    EXPECT_FALSE(layer.GetOverlappedResult(read)) << "the cancelled read is reported as failed";
+    EXPECT_EQ(device->GainCode(), 2);
+}
+
 // ---- the tray transport -----------------------------------------------------------------------------
 
 TEST_F(LegacyPlateTest, TrayTransportAnswers)
