@@ -4,3 +4,7 @@
 add_executable(zarvo_bench_legacy BenchMain.cpp LegacyBench.cpp LegacyFcsBench.cpp LegacyPlaybackBench.cpp
     LegacySessionBench.cpp)
 target_link_libraries(zarvo_bench_legacy PRIVATE zarvo_build_Zarvo30_static benchmark::benchmark Qt6::Widgets)
+
+# The plate run driver's data path against the simulated plate in its legacy form.
+target_sources(zarvo_bench_legacy PRIVATE LegacyPlateBench.cpp)
+target_link_libraries(zarvo_bench_legacy PRIVATE zarvo_sim_plate_stream zarvo_sim_plate)

@@ -51,6 +51,7 @@ public:
         LegacyTimers,    // the legacy protocol engines' timers
         LegacyPlayback,  // the legacy playback driver's recording, position and status word
         LegacyEngines,   // the legacy engines the acquisition tick serves
+        LegacyPlate,     // the legacy plate driver's command layer, status word, stream and motor
         Count
     };
 

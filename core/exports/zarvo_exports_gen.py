@@ -681,7 +681,7 @@ def call_lines(fn):
     return out
 
 
-def calls_text(table, sources, include):
+def calls_text(table, sources, include, namespace="ZarvoLoader"):
     out = ["// Calls the functions of a Zarvo core library build by name, for scripts.",
            "// Generated from %s: edit the table, not this file." % ", ".join(sources),
            "#pragma once",
@@ -693,7 +693,7 @@ def calls_text(table, sources, include):
            "",
            "#include <type_traits>",
            "",
-           "namespace ZarvoLoader",
+           "namespace %s" % namespace,
            "{",
            "// The handles a call is given for its handle parameters.",
            "struct CallHandles",
@@ -754,7 +754,7 @@ def calls_text(table, sources, include):
     out += ['    error = name + QStringLiteral(": no function of this name can be called by name");',
             "    return false;",
             "}",
-            "} // namespace ZarvoLoader",
+            "} // namespace %s" % namespace,
             ""]
     return "\n".join(out)
 
@@ -814,7 +814,7 @@ def main(argv):
         if args.calls:
             if not args.calls_include:
                 raise TableError("--calls needs --calls-include")
-            write_if_changed(args.calls, calls_text(table, sources, args.calls_include))
+            write_if_changed(args.calls, calls_text(table, sources, args.calls_include, args.loader_namespace))
         if args.forwarders:
             if not args.forwarders_include:
                 raise TableError("--forwarders needs --forwarders-include")

@@ -45,6 +45,12 @@ public:
     bool ReadBulk(void* buffer, unsigned long size, long* read);
     bool WriteBulk(const void* buffer, unsigned long size);
 
+    // The oldest library generation's names for the bulk operations.
+    bool BeginRead(void* buffer, unsigned long size, unsigned long* read) { return StartBulkRead(buffer, size, read); }
+    bool ReadWithTimeout(void* buffer, unsigned long size, long* read) { return ReadBulk(buffer, size, read); }
+    bool GetOverlappedResult(unsigned long* read, bool wait) { return GetBulkReadResult(read, wait); }
+    int CancelTransfers() { return CancelBulkRead(); }
+
     quint16 GetSequenceNumber() const { return m_sequence; }
     int GetReferenceCount() const { return m_refCount; }
     const QString& GetDevicePath() const { return m_devicePath; }

@@ -498,6 +498,10 @@ bool CZarvoSimPlateDevice::HandleCoreCommand(quint16 code, const QByteArray& dat
         return true;
     case 8: // set high voltage: channel, code (bit 15 set; the legacy form's plain code)
         m_hv[static_cast<size_t>(detector(0))] = word(data, 1);
+        // The legacy host sends a code only when it changes: each one is a line of the device log.
+        if (m_config.legacyFirmware)
+            AddLog({ZarvoSimLogEntry::Event, 8, 0,
+                    QStringLiteral("code 8 channel %1 value %2").arg(word(data, 0)).arg(word(data, 1)).toLatin1()});
         return true;
     case 9: // measured high voltage: the set code read back one count above, as the converter does
     {

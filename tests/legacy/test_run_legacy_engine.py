@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""A legacy engine through the harness: the test build's engine on the playback instrument acquires an annexin
-recording with its "Sampling Protocol" (the operator prompt answered) up to its termination count, and its
+"""A legacy engine through the harness: the test build's engine on the playback and plate instruments acquires an
+annexin recording with its "Sampling Protocol" (the operator prompt answered) up to its termination count, and its
 gating agrees with legacy_gating_ref.py over the events it wrote, count by count and event by event.
 
 ZARVO_RUN names the harness, ZARVO_TEST_LEGACY_LIB the test build and ZARVO_RAWGEN the recording generator;
@@ -72,6 +72,50 @@ class RunLegacyEngineTest(unittest.TestCase):
             masks = [" ".join([r.split(",")[0]] + r.strip().split(",")[-2:]) for r in rows]
         self.assertEqual(len(masks), 1000)
         self.assertEqual(masks, [line for line in ref if not line.startswith(("region ", "gate "))])
+
+    def run_plate(self, kind, *options):
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+                   ZARVO_IPC_NAMESPACE="runlegacyplate_%s%d_" % (kind, os.getpid()))
+        return subprocess.run([RUN, "--lib", LIB, "--sim", kind, "--recording", self.raw, "--factory",
+                               "CreateZarvoTestLegacyAssayEngine", "--start", "Sampling Protocol", "--time-scale",
+                               "100", *options], capture_output=True, text=True, timeout=120, env=env)
+
+    def test_the_plate_instrument_streams_the_recording_over_usb(self):
+        # The recording through the simulated plate's USB stream at the instrument's own settings.
+        for kind in ("plate", "early-plate"):
+            with self.subTest(kind=kind):
+                csv = os.path.join(self.root.name, "plate-%s.csv" % kind)
+                run = self.run_plate(kind, "--events", "1000", "--events-csv", csv)
+                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                lines = run.stdout.splitlines()
+                self.assertIn("firmware V 4.2 (0)", lines)
+                self.assertEqual([line for line in lines if line.startswith("step ")], STEPS)
+                self.assertIn("events 1000 status 0x0c", lines)
+                # The samples came through whole: the gating agrees with the reference over the events.
+                region_args = [arg for setting in REGIONS for arg in ("--region", setting)]
+                ref = subprocess.run([sys.executable, REF, csv, "--masks"] + region_args, check=True,
+                                     capture_output=True, text=True, timeout=120).stdout.splitlines()
+                gates = [line for line in lines if line.startswith("gate ")]
+                self.assertEqual(len(gates), 13, run.stdout)
+                self.assertEqual(gates, [line for line in ref if line.startswith("gate ")])
+                for line in gates:
+                    self.assertNotRegex(line, r": (0|1000)$")
+
+    def test_script_calls_reach_the_plate_and_a_repeated_high_voltage_is_sent_once(self):
+        script = os.path.join(self.root.name, "s.txt")
+        with open(script, "w") as calls:
+            calls.write("ZarvoRunDriverDriverTivan_SetPMHighVoltage 0 5000\n" * 2)
+            calls.write("after\nZarvoTivan96_SetCompensationPM1 100.5\nZarvoTivan96_SetCompensationPM3 100\n")
+        log = os.path.join(self.root.name, "d.txt")
+        run = self.run_plate("plate", "--events", "1000", "--device-log", log, "--script", script)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual([line for line in run.stdout.splitlines() if line.startswith("call ")],
+                         ["call ZarvoRunDriverDriverTivan_SetPMHighVoltage 0 5000 => = 0"] * 2 +
+                         ["call ZarvoTivan96_SetCompensationPM1 100.5 => = -1",
+                          "call ZarvoTivan96_SetCompensationPM3 100 => = 0"])
+        with open(log) as device:
+            codes = [line for line in device.read().splitlines() if line.startswith("code 8 ")]
+        self.assertEqual(codes, ["code 8 channel 1 value 1023"])
 
     def test_a_protocol_the_engine_lacks_fails_and_the_engine_is_still_released(self):
         run = self.run_engine("runlegacyengine_missing_", "--start", "No Such Protocol")

@@ -10,3 +10,11 @@ list(APPEND ZARVO_LEGACY_SOURCES
     drivers/tivan/CZarvoRunDriverTivan.cpp
     drivers/tivan/CZarvoTivanDaq.cpp
 )
+
+# The plate instrument over USB: command layer, run driver, instrument driver, tray transport.
+list(APPEND ZARVO_LEGACY_SOURCES
+    drivers/tivan96/CZarvoRunDriverUSB.cpp
+    drivers/tivan96/CZarvoRunDriverTivan96.cpp
+    drivers/tivan96/CZarvoInstrumentDriverTivan96.cpp
+    drivers/tivan96/CZarvoTrayUSB.cpp
+)

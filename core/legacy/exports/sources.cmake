@@ -6,3 +6,5 @@ list(APPEND ZARVO_LEGACY_SOURCES
     exports/Zarvo30FileExports.cpp
     exports/Zarvo30TivanExports.cpp
 )
+# The plate instrument's rows.
+list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30PlateExports.cpp)

@@ -1,7 +1,9 @@
 #include "legacy/CZarvoLegacyRun.h"
 
 #include "CZarvoRunHost.h"
+#include "Zarvo30Calls.h"
 #include "Zarvo30Loader.h"
+#include "platform/ZarvoWords.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -42,6 +44,53 @@ bool AnswerRawFileName(intptr_t, char* buffer)
     return true;
 }
 
+// The script's calls of the legacy exports by name, a line each; those after a line "after" run once the
+// protocol has ended ("#" starts a comment).
+struct ScriptCalls
+{
+    std::vector<QStringList> before;
+    std::vector<QStringList> after;
+};
+
+QString LoadScript(const QString& path, ScriptCalls& calls)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("cannot read the script %1").arg(path);
+    std::vector<QStringList>* phase = &calls.before;
+    for (const QString& raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
+    {
+        const QString line = raw.section(QLatin1Char('#'), 0, 0).trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line == QLatin1String("after"))
+            phase = &calls.after;
+        else
+            phase->push_back(ZarvoWords::Split(line));
+    }
+    return QString();
+}
+
+// Each call printed as "call NAME ARGS => = result"; 1 at the first call that cannot be made.
+int RunCalls(const ZarvoLegacyLoader::Functions& api, const std::vector<QStringList>& calls, intptr_t engine,
+             intptr_t driver)
+{
+    ZarvoLegacyLoader::CallHandles handles;
+    handles.engine = engine;
+    handles.driver = driver;
+    for (const QStringList& words : calls)
+    {
+        QString printed, error;
+        if (!ZarvoLegacyLoader::Call(api, handles, words, printed, error))
+        {
+            Print(QStringLiteral("call failed: %1").arg(error));
+            return 1;
+        }
+        Print(QStringLiteral("call ") + printed);
+    }
+    return 0;
+}
+
 struct EngineRun
 {
     QString start;     // protocol to run, empty for none
@@ -52,6 +101,8 @@ struct EngineRun
     QString session;
     QString csv;
     bool rawFiles = false;
+    bool plate = false; // the plate instrument's driver, not the detached one
+    ScriptCalls calls;
 };
 
 // The protocol's step machine until it ends, answering its "MSG::" prompts as an operator would.
@@ -200,34 +251,44 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
         return 1;
     }
     api.ZarvoRunDriver_RegisterGetRAWFileNameCallback(&AnswerRawFileName);
-    // The single-tube instrument over its simulated card, else the detached instrument.
-    driver = singleTube ? api.CreateZarvoInstrumentDriverTivan() : api.CreateZarvoInstrumentDriverDetached();
+    // The single-tube instrument over its simulated card, the plate instrument over USB, else the detached one.
+    driver = singleTube  ? api.CreateZarvoInstrumentDriverTivan()
+             : run.plate ? api.CreateZarvoInstrumentDriverTivan96()
+                         : api.CreateZarvoInstrumentDriverDetached();
     if (!driver)
     {
         Print(QStringLiteral("driver handle 0"));
         return 1;
     }
-    if (!singleTube)
+    if (!singleTube && !run.plate)
         api.ZarvoInstrumentDriverDetached_EnableRAWDataFileSelection(driver, true);
     const int connected = api.ZarvoInstrumentDriverTivan_Connect(driver);
     const int initialized = api.ZarvoInstrumentDriverTivan_Initialize(driver);
     Print(QStringLiteral("driver %1 connect %2 initialize %3")
-              .arg(QLatin1String(singleTube ? "Zarvo Tivan" : "Detached"))
+              .arg(QLatin1String(singleTube ? "Zarvo Tivan" : run.plate ? "Tivan96" : "Detached"))
               .arg(connected)
               .arg(initialized));
+    if (run.plate)
+    {
+        char firmware[40] = {};
+        const int got = api.ZarvoInstrumentDriverTivan_GetFirmwareVersion(driver, firmware, sizeof firmware);
+        Print(QStringLiteral("firmware %1 (%2)").arg(QLatin1String(firmware)).arg(got));
+    }
     const intptr_t engine = make(driver);
     Print(QStringLiteral("factory %1 handle %2")
               .arg(QLatin1String(factoryName))
               .arg(QLatin1String(engine != 0 ? "made" : "0")));
     if (!engine)
         return 1;
-    int status = 0;
+    int status = RunCalls(api, run.calls.before, engine, driver);
     if (run.events >= 0)
         api.ZarvoAssayEngine_SetTerminationCount(engine, run.events, nullptr);
-    if (run.samples > 0)
+    if (run.samples > 0 && status == 0)
         status = RunSamples(api, engine, run);
-    else if (!run.start.isEmpty())
+    else if (!run.start.isEmpty() && status == 0)
         status = RunProtocol(api, engine, run.start);
+    if (status == 0)
+        status = RunCalls(api, run.calls.after, engine, driver);
     Print(QStringLiteral("events %1 status 0x%2")
               .arg(api.Zarvo13_GetNumEvents(engine))
               .arg(api.ZarvoRunDriver_GetStatus(driver), 2, 16, QLatin1Char('0')));
@@ -298,7 +359,12 @@ int Main(const QStringList& arguments)
     const QCommandLineOption eventsCsv(QStringLiteral("events-csv"),
                                        QStringLiteral("Engine factories: the events and their masks at the end."),
                                        QStringLiteral("FILE.csv"));
-    parser.addOptions({lib, claimOnly, hold, factory, trayFault, trayError, start, events, eventsCsv});
+    const QCommandLineOption script(
+        QStringLiteral("script"),
+        QStringLiteral("Legacy exports to call by name, a line each (after a line \"after\": once the protocol "
+                       "has ended)."),
+        QStringLiteral("FILE"));
+    parser.addOptions({lib, claimOnly, hold, factory, trayFault, trayError, start, events, eventsCsv, script});
     const QCommandLineOption samples(QStringLiteral("samples"),
                                      QStringLiteral("Engine factories: samples to record into --session."),
                                      QStringLiteral("N"));
@@ -351,11 +417,16 @@ int Main(const QStringList& arguments)
     engineRun.csv = parser.value(csv);
     engineRun.rawFiles = parser.isSet(rawFiles);
     QCoreApplication::setApplicationVersion(parser.value(hostVersion));
+    if (parser.isSet(script))
+        if (const QString error = LoadScript(parser.value(script), engineRun.calls); !error.isEmpty())
+            return Fail(error);
     ZarvoRunHost::Instrument instrument;
     if (const QString error = instrumentOptions.Read(parser, instrument); !error.isEmpty())
         return Fail(error);
     g_recording = QFile::encodeName(instrument.sim.recording);
     instrument.sim.legacy = true;
+    // Both plate kinds are the plate instrument over USB; the others play back through the detached one.
+    engineRun.plate = instrument.sim.kind == QLatin1String("plate") || instrument.sim.kind == QLatin1String("early-plate");
     instrument.sim.trayFaults = parser.values(trayFault);
     instrument.sim.trayError = parser.value(trayError);
 
@@ -413,6 +484,9 @@ int Main(const QStringList& arguments)
                       .arg(QLatin1String(name))
                       .arg(QLatin1String(made != 0 ? "made" : "0")));
             status = made != 0 ? 0 : 1;
+            if (status == 0)
+                status = RunCalls(api, engineRun.calls.before, 0, made) ||
+                         RunCalls(api, engineRun.calls.after, 0, made);
         }
     }
     ZarvoRunHost::WaitInstrumentMs(holdMs);

@@ -1,0 +1,104 @@
+#include "legacy/drivers/tivan96/CZarvoInstrumentDriverTivan96.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ZarvoLegacy
+{
+namespace
+{
+constexpr int kSerialLengthOffset = 477;
+constexpr int kSerialOffset = 478;
+constexpr int kSerialBlockMinimum = 490;
+} // namespace
+
+CZarvoInstrumentDriverTivan96::CZarvoInstrumentDriverTivan96()
+    : m_pRunDriver(std::make_unique<CZarvoRunDriverTivan96>())
+{
+}
+
+CZarvoInstrumentDriverTivan96::~CZarvoInstrumentDriverTivan96()
+{
+    CZarvoPlateState& state = CZarvoPlateState::Instance();
+    if (state.trayInstrument == this)
+        state.trayInstrument = nullptr;
+}
+
+int CZarvoInstrumentDriverTivan96::GetFirmwareVersion(char* text, int size)
+{
+    if (!m_pRunDriver)
+        return 1;
+    const int revision = m_pRunDriver->GetFirmwareRevision();
+    if (revision <= 0)
+        return 2;
+    char version[16];
+    std::snprintf(version, sizeof version, "V %d.%d", (revision >> 4) & 15, revision & 15);
+    return CopyText(version, text, size);
+}
+
+int CZarvoInstrumentDriverTivan96::GetSerialNumber(std::string& serial)
+{
+    unsigned char block[kSettingsSize] = {};
+    int count = 0;
+    if (const int result = RetrieveNextPersistentSettingsPacket(block, kSettingsSize, count); result != 0)
+        return result;
+    serial.clear();
+    if (count < kSerialBlockMinimum)
+        return 1;
+    // The length byte comes from the instrument: the serial stays inside the block.
+    const int length = std::min<int>(block[kSerialLengthOffset], kSettingsSize - kSerialOffset);
+    serial.assign(reinterpret_cast<const char*>(block + kSerialOffset), static_cast<size_t>(length));
+    return 0;
+}
+
+int CZarvoInstrumentDriverTivan96::RetrieveNextPersistentSettingsPacket(void* buffer, int size, int& count)
+{
+    if (!m_pRunDriver)
+        return 1;
+    return m_pRunDriver->GetPersistentSettings(buffer, size, count);
+}
+
+// The run driver goes first (its error at once), then the loader; the loader comes with the early plate
+// tray link, and until then each of these answers as the instrument without one does.
+bool CZarvoInstrumentDriverTivan96::CanConnect()
+{
+    // The run driver's answer decides only when it is false; the rest is the loader's, and there is none.
+    return false;
+}
+
+int CZarvoInstrumentDriverTivan96::Connect()
+{
+    if (!m_pRunDriver)
+        return 1;
+    if (const int result = m_pRunDriver->Connect(); result != 0)
+        return result;
+    return kNoLoader;
+}
+
+int CZarvoInstrumentDriverTivan96::Disconnect()
+{
+    if (!m_pRunDriver)
+        return 1;
+    if (const int result = m_pRunDriver->Disconnect(); result != 0)
+        return result;
+    return kNoLoader;
+}
+
+int CZarvoInstrumentDriverTivan96::Initialize()
+{
+    if (!m_pRunDriver)
+        return 1;
+    if (const int result = m_pRunDriver->Initialize(); result != 0)
+        return result;
+    return kNoLoader;
+}
+
+int CZarvoInstrumentDriverTivan96::Shutdown()
+{
+    if (!m_pRunDriver)
+        return 1;
+    if (const int result = m_pRunDriver->Shutdown(); result != 0)
+        return result;
+    return kNoLoader;
+}
+} // namespace ZarvoLegacy
