@@ -1,6 +1,6 @@
 #include "kit/TPlainMainWindow.h"
 
-#include "kit/TAspectRatioWidget.h"
+#include "kit/TProportionWidget.h"
 
 // The window registered before comes back when this one goes.
 TPlainMainWindow::TPlainMainWindow()
@@ -21,7 +21,7 @@ void TPlainMainWindow::addPlotArea(QSize size)
     if (!mPlotArea)
     {
         mPlotArea = new QWidget(&mWindow);
-        mPlateCell = new TAspectRatioWidget(mPlotArea);
+        mPlateCell = new TProportionWidget(mPlotArea);
     }
     mPlotArea->setGeometry(0, 0, size.width(), size.height());
 }

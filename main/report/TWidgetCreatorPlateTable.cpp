@@ -1,25 +1,25 @@
 #include "report/TWidgetCreatorPlateTable.h"
 
-#include "kit/TAspectRatioWidget.h"
+#include "kit/TProportionWidget.h"
 #include "stats/TTableProxyModel.h"
 #include "stats/TTableProxyView.h"
 
 namespace
 {
-TAspectRatioWidget* frameOf(TTemplateLayoutItem* item)
+TProportionWidget* frameOf(TTemplateLayoutItem* item)
 {
-    return item ? qobject_cast<TAspectRatioWidget*>(item->widget()) : nullptr;
+    return item ? qobject_cast<TProportionWidget*>(item->widget()) : nullptr;
 }
 
 TTableProxyView* viewOf(TTemplateLayoutItem* item)
 {
-    TAspectRatioWidget* frame = frameOf(item);
+    TProportionWidget* frame = frameOf(item);
     return frame ? qobject_cast<TTableProxyView*>(frame->widget()) : nullptr;
 }
 } // namespace
 
 TWidgetCreatorPlateTable::TWidgetCreatorPlateTable(QWidget* owner, const QString& displayName,
-                                                   TAspectRatioWidget* plateFrame)
+                                                   TProportionWidget* plateFrame)
     : TWidgetCreatorAbstract(owner, tr("PlateTable"), displayName), mPlateFrame(plateFrame)
 {
 }
@@ -52,7 +52,7 @@ void TWidgetCreatorPlateTable::destroyItem(TTemplateLayoutItem* item)
 void TWidgetCreatorPlateTable::applyItemProperties(TTemplateLayoutItem* item)
 {
     TWidgetCreatorAbstract::applyItemProperties(item);
-    if (TAspectRatioWidget* frame = frameOf(item))
+    if (TProportionWidget* frame = frameOf(item))
         frame->setAlignment(item->intProperty(QStringLiteral("FixedAspectRatioAlignment"),
                                               int(Qt::AlignLeft | Qt::AlignTop)));
 }

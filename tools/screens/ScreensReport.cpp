@@ -4,7 +4,7 @@
 #include "TScreenRegistry.h"
 
 #include "report/TPlainItemKind.h"
-#include "report/TTemplateItemInspector.h"
+#include "report/TTemplateItemPropertyPanel.h"
 #include "report/TTemplateLayout.h"
 #include "report/TTemplateWorkspace.h"
 #include "report/TTemplateWorkspaceToolbar.h"
@@ -162,7 +162,7 @@ QWidget* inspectorScreen(bool locked)
     item->setBoolProperty(QStringLiteral("AnchorLeft"), true);
     item->setBoolProperty(QStringLiteral("ResizableHorizontally"), true);
     item->setLocked(locked);
-    auto* inspector = new TTemplateItemInspector;
+    auto* inspector = new TTemplateItemPropertyPanel;
     panel->panelLayout()->addWidget(inspector);
     inspector->setItem(item);
     panel->resize(300, 430);
@@ -175,7 +175,7 @@ TScreenRegistry::Add inspectorProperties("report", "inspector-properties",
                                          []
                                          {
                                              QWidget* panel = inspectorScreen(false);
-                                             auto* inspector = panel->findChild<TTemplateItemInspector*>();
+                                             auto* inspector = panel->findChild<TTemplateItemPropertyPanel*>();
                                              inspector->form().tabWidget->setCurrentIndex(1);
                                              return panel;
                                          });

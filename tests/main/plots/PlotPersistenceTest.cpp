@@ -3,7 +3,7 @@
 #include "PlotFixtures.h"
 #include "PlotXmlSupport.h"
 
-#include "kit/TAspectRatioWidget.h"
+#include "kit/TProportionWidget.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TFloatingPanel.h"
 #include "plots/TAbstractPlotter.h"
@@ -364,7 +364,7 @@ struct TDetachBench
 {
     TDetachBench()
     {
-        container = new TAspectRatioWidget;
+        container = new TProportionWidget;
         panel.panelLayout()->addWidget(container);
         plot = fixture.plot(QStringLiteral("1")).release();
         plot->setPlotter(new TBoxPlotter(plot), false);
@@ -380,8 +380,8 @@ struct TDetachBench
 
     TAnalysedPlots fixture;
     TFloatingPanel panel;
-    TAspectRatioWidget* container = nullptr;
-    TAspectRatioWidget home;
+    TProportionWidget* container = nullptr;
+    TProportionWidget home;
     TPlotBase* plot = nullptr;
 };
 } // namespace
@@ -452,7 +452,7 @@ TEST(PlotDetach, NothingWithoutAFloatingPanelFrame)
     EXPECT_FALSE(plot->isDetached()) << "no container";
 
     QWidget notAPanel;
-    auto* container = new TAspectRatioWidget(&notAPanel);
+    auto* container = new TProportionWidget(&notAPanel);
     plot->setDetachContainer(container);
     plot->setDetached(true, true);
     EXPECT_FALSE(plot->isDetached()) << "the container is not in a floating panel";

@@ -1,10 +1,10 @@
-#include "kit/TAspectRatioWidget.h"
+#include "kit/TProportionWidget.h"
 
-#include "kit/TAspectRatioMixIn.h"
+#include "kit/TProportionMixIn.h"
 
 #include <cmath>
 
-TAspectRatioWidget::TAspectRatioWidget(QWidget* parent)
+TProportionWidget::TProportionWidget(QWidget* parent)
     : QFrame(parent)
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -12,7 +12,7 @@ TAspectRatioWidget::TAspectRatioWidget(QWidget* parent)
     setSizePolicy(policy);
 }
 
-void TAspectRatioWidget::setWidget(QWidget* child)
+void TProportionWidget::setWidget(QWidget* child)
 {
     mChild = child;
     if (child == nullptr)
@@ -22,12 +22,12 @@ void TAspectRatioWidget::setWidget(QWidget* child)
     resizeEvent(nullptr);
 }
 
-void TAspectRatioWidget::updateLayout()
+void TProportionWidget::updateLayout()
 {
     resizeEvent(nullptr);
 }
 
-void TAspectRatioWidget::setAlignment(int alignment)
+void TProportionWidget::setAlignment(int alignment)
 {
     if (alignment == mAlignment)
         return;
@@ -35,21 +35,21 @@ void TAspectRatioWidget::setAlignment(int alignment)
     updateLayout();
 }
 
-QSize TAspectRatioWidget::minimumSizeHint() const
+QSize TProportionWidget::minimumSizeHint() const
 {
     return mChild ? mChild->minimumSizeHint() : QSize();
 }
 
-void TAspectRatioWidget::moveEvent(QMoveEvent* event)
+void TProportionWidget::moveEvent(QMoveEvent* event)
 {
     QFrame::moveEvent(event);
 }
 
-void TAspectRatioWidget::resizeEvent(QResizeEvent* event)
+void TProportionWidget::resizeEvent(QResizeEvent* event)
 {
     if (event != nullptr)
         QFrame::resizeEvent(event);
-    auto* mixIn = dynamic_cast<TAspectRatioMixIn*>(mChild.data());
+    auto* mixIn = dynamic_cast<TProportionMixIn*>(mChild.data());
     if (mixIn == nullptr)
         return;
     const double ratio = mixIn->aspectRatio(size());

@@ -4,11 +4,11 @@
 #include <QFrame>
 #include <QPointer>
 
-class TAspectRatioWidget : public QFrame
+class TProportionWidget : public QFrame
 {
     Q_OBJECT
 public:
-    explicit TAspectRatioWidget(QWidget* parent = nullptr);
+    explicit TProportionWidget(QWidget* parent = nullptr);
 
     void setWidget(QWidget* child);
     QWidget* widget() const { return mChild; }

@@ -20,7 +20,7 @@ class QTableWidget;
 class TTemplateLayoutItem;
 class TItemPropertyDelegate;
 
-class TTemplateItemInspectorClass
+class TTemplateItemPropertyPanelClass
 {
 public:
     void setupUi(QWidget* panel);
@@ -65,15 +65,15 @@ public:
     QPushButton* applyButton = nullptr;
 };
 
-class TTemplateItemInspector : public QWidget
+class TTemplateItemPropertyPanel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TTemplateItemInspector(QWidget* parent = nullptr);
-    ~TTemplateItemInspector() override;
+    explicit TTemplateItemPropertyPanel(QWidget* parent = nullptr);
+    ~TTemplateItemPropertyPanel() override;
 
     TTemplateLayoutItem* currentItem() const { return mItem; }
-    const TTemplateItemInspectorClass& form() const { return ui; }
+    const TTemplateItemPropertyPanelClass& form() const { return ui; }
     const QIcon& lockIcon() const { return mLockIcon; }
     const QIcon& unlockIcon() const { return mUnlockIcon; }
     TItemPropertyDelegate* delegate() const { return mDelegate; }
@@ -99,7 +99,7 @@ signals:
 private:
     QList<QCheckBox*> checkBoxes() const;
 
-    TTemplateItemInspectorClass ui;
+    TTemplateItemPropertyPanelClass ui;
     QPointer<TTemplateLayoutItem> mItem;
     QIcon mLockIcon;
     QIcon mUnlockIcon;

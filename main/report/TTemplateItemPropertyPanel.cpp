@@ -1,4 +1,4 @@
-#include "report/TTemplateItemInspector.h"
+#include "report/TTemplateItemPropertyPanel.h"
 
 #include "report/TItemPropertyDelegate.h"
 
@@ -53,7 +53,7 @@ int alignmentColumn(int value)
 
 QString tr(const char* text)
 {
-    return QCoreApplication::translate("TTemplateItemInspectorClass", text);
+    return QCoreApplication::translate("TTemplateItemPropertyPanelClass", text);
 }
 // The panel is 300 x 430: its boxes keep to tight margins.
 template <typename Layout>
@@ -65,7 +65,7 @@ Layout* compact(Layout* layout)
 }
 } // namespace
 
-void TTemplateItemInspectorClass::setupUi(QWidget* panel)
+void TTemplateItemPropertyPanelClass::setupUi(QWidget* panel)
 {
     panel->setWindowTitle(tr("Item Inspector"));
     actionApply = new QAction(tr("Apply"), panel);
@@ -174,37 +174,37 @@ void TTemplateItemInspectorClass::setupUi(QWidget* panel)
     QObject::connect(applyButton, &QPushButton::clicked, actionApply, &QAction::trigger);
 }
 
-TTemplateItemInspector::TTemplateItemInspector(QWidget* parent)
+TTemplateItemPropertyPanel::TTemplateItemPropertyPanel(QWidget* parent)
     : QWidget(parent), mLockIcon(QStringLiteral(":/Auvelle/lock_16x16.png")),
       mUnlockIcon(QStringLiteral(":/Auvelle/ulock_16x16.png"))
 {
     ui.setupUi(this);
     mDelegate = new TItemPropertyDelegate(ui.propertyTable);
     ui.propertyTable->setItemDelegateForColumn(1, mDelegate);
-    connect(ui.actionApply, &QAction::triggered, this, &TTemplateItemInspector::apply);
+    connect(ui.actionApply, &QAction::triggered, this, &TTemplateItemPropertyPanel::apply);
     // Cancel throws away what was typed: the panel shows the item's stored values again.
-    connect(ui.actionCancel, &QAction::triggered, this, &TTemplateItemInspector::cancel);
-    connect(ui.deleteButton, &QPushButton::clicked, this, &TTemplateItemInspector::remove);
-    connect(ui.lockButton, &QPushButton::toggled, this, &TTemplateItemInspector::setLocked);
-    connect(ui.bringToFrontButton, &QPushButton::clicked, this, &TTemplateItemInspector::signalBringToFront);
-    connect(ui.bringForwardButton, &QPushButton::clicked, this, &TTemplateItemInspector::signalBringForward);
-    connect(ui.sendBackwardButton, &QPushButton::clicked, this, &TTemplateItemInspector::signalSendBackward);
-    connect(ui.sendToBackButton, &QPushButton::clicked, this, &TTemplateItemInspector::signalSendToBack);
+    connect(ui.actionCancel, &QAction::triggered, this, &TTemplateItemPropertyPanel::cancel);
+    connect(ui.deleteButton, &QPushButton::clicked, this, &TTemplateItemPropertyPanel::remove);
+    connect(ui.lockButton, &QPushButton::toggled, this, &TTemplateItemPropertyPanel::setLocked);
+    connect(ui.bringToFrontButton, &QPushButton::clicked, this, &TTemplateItemPropertyPanel::signalBringToFront);
+    connect(ui.bringForwardButton, &QPushButton::clicked, this, &TTemplateItemPropertyPanel::signalBringForward);
+    connect(ui.sendBackwardButton, &QPushButton::clicked, this, &TTemplateItemPropertyPanel::signalSendBackward);
+    connect(ui.sendToBackButton, &QPushButton::clicked, this, &TTemplateItemPropertyPanel::signalSendToBack);
     setItem(nullptr);
 }
 
-TTemplateItemInspector::~TTemplateItemInspector()
+TTemplateItemPropertyPanel::~TTemplateItemPropertyPanel()
 {
     ui.propertyTable->setItemDelegateForColumn(1, nullptr);
     delete mDelegate;
 }
 
-QList<QCheckBox*> TTemplateItemInspector::checkBoxes() const
+QList<QCheckBox*> TTemplateItemPropertyPanel::checkBoxes() const
 {
     return {ui.cbAnchorTop, ui.cbAnchorBottom, ui.cbAnchorLeft, ui.cbAnchorRight, ui.cbResizableH, ui.cbResizableV};
 }
 
-void TTemplateItemInspector::setItem(TTemplateLayoutItem* item)
+void TTemplateItemPropertyPanel::setItem(TTemplateLayoutItem* item)
 {
     const bool on = item != nullptr;
     for (QWidget* widget : {static_cast<QWidget*>(ui.tabWidget), static_cast<QWidget*>(ui.lockButton),
@@ -229,7 +229,7 @@ void TTemplateItemInspector::setItem(TTemplateLayoutItem* item)
     setLocked(true);
 }
 
-void TTemplateItemInspector::itemUpdated(TTemplateLayoutItem* item)
+void TTemplateItemPropertyPanel::itemUpdated(TTemplateLayoutItem* item)
 {
     if (!item || item != mItem)
         return;
@@ -256,7 +256,7 @@ void TTemplateItemInspector::itemUpdated(TTemplateLayoutItem* item)
     slotItemPropertiesChanged();
 }
 
-void TTemplateItemInspector::slotItemPropertiesChanged()
+void TTemplateItemPropertyPanel::slotItemPropertiesChanged()
 {
     QTableWidget* table = ui.propertyTable;
     table->setSortingEnabled(false);
@@ -292,7 +292,7 @@ void TTemplateItemInspector::slotItemPropertiesChanged()
     setLocked(mItem->boolProperty(QStringLiteral("ItemLocked")));
 }
 
-void TTemplateItemInspector::setLocked(bool locked)
+void TTemplateItemPropertyPanel::setLocked(bool locked)
 {
     {
         const QSignalBlocker blocker(ui.lockButton);
@@ -312,7 +312,7 @@ void TTemplateItemInspector::setLocked(bool locked)
         radio->setEnabled(editable);
 }
 
-void TTemplateItemInspector::apply()
+void TTemplateItemPropertyPanel::apply()
 {
     TTemplateLayoutItem* item = mItem;
     if (!item)
@@ -356,17 +356,17 @@ void TTemplateItemInspector::apply()
                 layout->update();
 }
 
-void TTemplateItemInspector::cancel()
+void TTemplateItemPropertyPanel::cancel()
 {
     setItem(mItem);
 }
 
-void TTemplateItemInspector::clear()
+void TTemplateItemPropertyPanel::clear()
 {
     setItem(nullptr);
 }
 
-void TTemplateItemInspector::remove()
+void TTemplateItemPropertyPanel::remove()
 {
     if (mItem)
         emit removeItem(mItem);
