@@ -557,26 +557,9 @@ void TKrelLineCursorEx::Draw(TCanvas& canvas)
     SwapReversed();
     const int x1 = XToPixel(mPosMin), x2 = XToPixel(mPosMax), y = YToPixel(mPosY);
     mHitRect = TRect(x1 - 3, y - 3, x2 + 3, y + 3);
-    canvas.Pen.Color = Color;
-    canvas.Pen.Style = psSolid;
-    canvas.Pen.Width = 1;
-    for (int x : {x1, x2})
-    {
-        canvas.MoveTo(x, mCaptured ? mArea.Top : y - 3);
-        canvas.LineTo(x, mCaptured ? mArea.Bottom : y + 3);
-    }
-    canvas.MoveTo(x1, y);
-    canvas.LineTo(x2, y);
-    if (!ShowId)
-        return;
-    const QString label = IdentifierText(Id, Tag);
-    const TFont saved = canvas.Font;
-    canvas.Font.Name = QStringLiteral("Arial");
-    canvas.Font.Size = 7;
-    const int lw = canvas.TextWidth(label);
-    canvas.Font = saved;
-    const int lx = x2 + 3 + lw < mArea.Right ? x2 + 3 : x2 - lw - 2;
-    DrawIdentifier(canvas, lx, y + 2, label, false);
+    // While dragged, the ends reach across the whole plot area.
+    DrawRange(canvas, x1, x2, y, mCaptured ? mArea.Top : y - 3, mCaptured ? mArea.Bottom : y + 3, mArea.Right, 7,
+              false);
 }
 
 void TKrelLineCursorEx::DrawTo(TCanvas& canvas, const TRect& rect)
@@ -585,13 +568,20 @@ void TKrelLineCursorEx::DrawTo(TCanvas& canvas, const TRect& rect)
         return;
     const long double lo = std::min(mPosMin, mPosMax), hi = std::max(mPosMin, mPosMax);
     const int x1 = XToPixelIn(rect, lo), x2 = XToPixelIn(rect, hi), y = YToPixelIn(rect, mPosY);
+    DrawRange(canvas, x1, x2, y, y - 3, y + 3, rect.Right, 6, true);
+}
+
+// The range line with its end ticks, and the identifier right of it (left of it where it would pass `right`).
+void TKrelLineCursorEx::DrawRange(TCanvas& canvas, int x1, int x2, int y, int tickTop, int tickBottom, int right,
+                                  int idFontSize, bool printing)
+{
     canvas.Pen.Color = Color;
     canvas.Pen.Style = psSolid;
     canvas.Pen.Width = 1;
     for (int x : {x1, x2})
     {
-        canvas.MoveTo(x, y - 3);
-        canvas.LineTo(x, y + 3);
+        canvas.MoveTo(x, tickTop);
+        canvas.LineTo(x, tickBottom);
     }
     canvas.MoveTo(x1, y);
     canvas.LineTo(x2, y);
@@ -600,11 +590,11 @@ void TKrelLineCursorEx::DrawTo(TCanvas& canvas, const TRect& rect)
     const QString label = IdentifierText(Id, Tag);
     const TFont saved = canvas.Font;
     canvas.Font.Name = QStringLiteral("Arial");
-    canvas.Font.Size = 6;
+    canvas.Font.Size = idFontSize;
     const int lw = canvas.TextWidth(label);
     canvas.Font = saved;
-    const int lx = x2 + 3 + lw < rect.Right ? x2 + 3 : x2 - lw - 2;
-    DrawIdentifier(canvas, lx, y + 2, label, true);
+    const int lx = x2 + 3 + lw < right ? x2 + 3 : x2 - lw - 2;
+    DrawIdentifier(canvas, lx, y + 2, label, printing);
 }
 
 void TKrelLineCursorEx::DrawCaption(TCanvas& canvas)

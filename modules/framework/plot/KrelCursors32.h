@@ -211,6 +211,8 @@ public:
     void DrawTo(Vcl::TCanvas& canvas, const Vcl::TRect& rect) override;
 
 private:
+    void DrawRange(Vcl::TCanvas& canvas, int x1, int x2, int y, int tickTop, int tickBottom, int right,
+                   int idFontSize, bool printing);
     void SwapReversed();
     int PlotPixel(long double value) const;
     long double ClampedValueAt(int x) const;
