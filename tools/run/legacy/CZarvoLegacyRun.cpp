@@ -24,6 +24,7 @@ using Factory = intptr_t (*)(void);
 using EngineFactory = intptr_t (*)(intptr_t driver);
 using GateCount = int32_t (*)(intptr_t engine);
 using GateName = int32_t (*)(intptr_t engine, int32_t gate, char* buffer, int32_t size);
+using RawRate = int32_t (*)(intptr_t engine);
 
 // The ten legacy event parameters, in the repository's order.
 constexpr const char* kParameters[] = {"FSCMax",  "FSCWidth",  "PM1Max",    "PM1Width",  "PM2Max",
@@ -93,7 +94,8 @@ int RunCalls(const ZarvoLegacyLoader::Functions& api, const std::vector<QStringL
 
 struct EngineRun
 {
-    QString start;     // protocol to run, empty for none
+    QStringList starts; // protocols to run one after another; the first is the samples' protocol
+    QString start;      // the first of them, empty for none
     int events = -1;   // termination count, -1: the engine's own
     QString eventsCsv; // events and their masks
     // Samples into a session and a result CSV, as a host records a run.
@@ -102,6 +104,9 @@ struct EngineRun
     QString csv;
     bool rawFiles = false;
     bool plate = false; // the plate instrument's driver, not the detached one
+    // A data set of --session read back in mode 0 after the samples (-1: none), and its FCS 2.0 export.
+    int readDataset = -1;
+    QString export20;
     ScriptCalls calls;
 };
 
@@ -240,6 +245,32 @@ int RunSamples(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const E
     return closed != 0 ? 1 : status;
 }
 
+// The session reopened for analysis: the data set read into the engine (its events, regions and gates) and,
+// when asked, exported to FCS 2.0.
+int ReadDataset(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const EngineRun& run)
+{
+    intptr_t session = 0;
+    const QByteArray sessionPath = QFile::encodeName(run.session);
+    const int opened = api.ZarvoAssayEngine_OpenFCSSession(engine, sessionPath.constData(), 0, false, &session);
+    Print(QStringLiteral("session reopen %1").arg(opened));
+    if (opened != 0)
+        return 1;
+    const int read = api.ZarvoAssayEngine_ReadFCSDataset(engine, session, run.readDataset);
+    Print(QStringLiteral("dataset %1 read %2").arg(run.readDataset).arg(read));
+    int status = read != 0 ? 1 : 0;
+    if (status == 0 && !run.export20.isEmpty())
+    {
+        const QByteArray exportPath = QFile::encodeName(run.export20);
+        const int exported = api.ZarvoAssayEngine_ExportFCS20(engine, session, run.readDataset, exportPath.constData());
+        Print(QStringLiteral("dataset %1 fcs 2.0 export %2").arg(run.readDataset).arg(exported));
+        if (exported != 0)
+            status = 1;
+    }
+    const int closed = api.ZarvoAssayEngine_CloseFCSSession(engine, session, nullptr);
+    Print(QStringLiteral("session reopened close %1").arg(closed));
+    return closed != 0 ? 1 : status;
+}
+
 // The engine factory on the detached instrument: the engine acquires the recording through its protocol.
 int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByteArray& factoryName,
               const EngineRun& run, bool singleTube, intptr_t& driver)
@@ -285,13 +316,20 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
         api.ZarvoAssayEngine_SetTerminationCount(engine, run.events, nullptr);
     if (run.samples > 0 && status == 0)
         status = RunSamples(api, engine, run);
-    else if (!run.start.isEmpty() && status == 0)
-        status = RunProtocol(api, engine, run.start);
+    else
+        for (const QString& protocol : run.starts)
+            if (status == 0)
+                status = RunProtocol(api, engine, protocol);
+    if (run.readDataset >= 0 && status == 0)
+        status = ReadDataset(api, engine, run);
     if (status == 0)
         status = RunCalls(api, run.calls.after, engine, driver);
     Print(QStringLiteral("events %1 status 0x%2")
               .arg(api.Zarvo13_GetNumEvents(engine))
               .arg(api.ZarvoRunDriver_GetStatus(driver), 2, 16, QLatin1Char('0')));
+    // A build that tells its raw-data rate (the test build) has it printed.
+    if (auto rawRate = reinterpret_cast<RawRate>(dlsym(library, "ZarvoTestLegacy_GetRawDataRate")))
+        Print(QStringLiteral("raw data rate %1").arg(rawRate(engine)));
     auto gateCount = reinterpret_cast<GateCount>(dlsym(library, "ZarvoTestLegacy_GetNumGates"));
     auto gateName = reinterpret_cast<GateName>(dlsym(library, "ZarvoTestLegacy_GetGateName"));
     const int gates = gateCount && gateName ? gateCount(engine) : 0;
@@ -352,7 +390,8 @@ int Main(const QStringList& arguments)
                        "\"EE\" code (INT, CNU, CNE, MIX, HOM, SEN, TRN)."),
         QStringLiteral("CODE[:N]"));
     const QCommandLineOption start(QStringLiteral("start"),
-                                   QStringLiteral("Engine factories: the protocol to run to its end."),
+                                   QStringLiteral("Engine factories: the protocol to run to its end (again: the "
+                                                  "next one)."),
                                    QStringLiteral("NAME"));
     const QCommandLineOption events(QStringLiteral("events"),
                                     QStringLiteral("Engine factories: the termination count."), QStringLiteral("N"));
@@ -380,7 +419,14 @@ int Main(const QStringList& arguments)
     const QCommandLineOption hostVersion(QStringLiteral("host-version"),
                                          QStringLiteral("The host program's version the engines report."),
                                          QStringLiteral("VERSION"), QStringLiteral("3.0.0.0"));
-    parser.addOptions({samples, session, csv, rawFiles, hostVersion});
+    const QCommandLineOption readDataset(
+        QStringLiteral("read-dataset"),
+        QStringLiteral("Engine factories: afterwards the data set N (from 0) of --session read back in mode 0."),
+        QStringLiteral("N"));
+    const QCommandLineOption export20(QStringLiteral("export-fcs20"),
+                                      QStringLiteral("With --read-dataset: that data set exported to FCS 2.0."),
+                                      QStringLiteral("FILE.fcs"));
+    parser.addOptions({samples, session, csv, rawFiles, hostVersion, readDataset, export20});
     const ZarvoRunHost::CInstrumentOptions instrumentOptions(
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
         QStringLiteral(" (the plate kinds in the legacy firmware form)."));
@@ -397,7 +443,8 @@ int Main(const QStringList& arguments)
     if (!ok || holdMs < 0)
         return Fail(QStringLiteral("--hold-ms: a number of milliseconds"));
     EngineRun engineRun;
-    engineRun.start = parser.value(start);
+    engineRun.starts = parser.values(start);
+    engineRun.start = engineRun.starts.value(0);
     engineRun.eventsCsv = parser.value(eventsCsv);
     if (parser.isSet(events))
     {
@@ -413,6 +460,17 @@ int Main(const QStringList& arguments)
         if (!parser.isSet(session))
             return Fail(QStringLiteral("--samples needs --session"));
     }
+    if (parser.isSet(readDataset))
+    {
+        engineRun.readDataset = parser.value(readDataset).toInt(&ok);
+        if (!ok || engineRun.readDataset < 0)
+            return Fail(QStringLiteral("--read-dataset: a data set number from 0"));
+        if (!parser.isSet(session))
+            return Fail(QStringLiteral("--read-dataset needs --session"));
+    }
+    if (parser.isSet(export20) && !parser.isSet(readDataset))
+        return Fail(QStringLiteral("--export-fcs20 needs --read-dataset"));
+    engineRun.export20 = parser.value(export20);
     engineRun.session = parser.value(session);
     engineRun.csv = parser.value(csv);
     engineRun.rawFiles = parser.isSet(rawFiles);
