@@ -2,6 +2,8 @@
 // cursor and marker columns, the header of an empty file, the step file, and its single-tube step machines
 // (the pump reset of the first and every twentieth sampling run, the fast prime, the abort that stops the
 // fluidics, the time-out warning) on the manual clock.
+#include "Zarvo30.h"
+
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
@@ -604,4 +606,30 @@ TEST_F(LegacyOrbanelEngineTest, AnEmptySyringeHoldsTheAdjustmentForTheOperator)
     m_clock.Advance(100);
     adjust.OnService();
     EXPECT_EQ(adjust.GetStepNumber(), 10);
+}
+
+// An engine whose set-up failed (no instrument: its step machines cannot be made) is handed out, says so
+// with an ERROR in its log, and answers the work of its missing parts with a failure rather than a crash.
+TEST_F(LegacyOrbanelEngineTest, TheFactoryHandsOutAHalfMadeEngineThatRefusesWork)
+{
+    const ZarvoHandle handle = CreateZarvoOrbanelAssayEngineTivan(0);
+    ASSERT_NE(handle, 0);
+    char* text = nullptr;
+    ZarvoAssayEngine_GetAllLogEntries(handle, 8, &text);
+    ASSERT_TRUE(text);
+    EXPECT_NE(std::string(text).find("ERROR : The assay engine could not be initialized"), std::string::npos) << text;
+    FreeLogBuffer(text);
+    ZarvoHandle session = 0;
+    EXPECT_NE(ZarvoAssayEngine_OpenFCSSession(handle, dir.filePath("h.fcs").toLocal8Bit().constData(), 1, false,
+                                              &session),
+              0);
+    EXPECT_EQ(session, 0);
+    ZarvoHandle protocol = 0;
+    ZarvoAssayEngine_FindProtocol(handle, "Sampling Protocol", &protocol);
+    EXPECT_EQ(protocol, 0);
+    EXPECT_EQ(Zarvo13_GetNumEvents(handle), -1);
+    EXPECT_EQ(GetEventCountForGate(handle, "Events of Interest"), -1);
+    ShutdownZarvoAssayEngine(handle);
+    // A driver handle that names no driver makes no engine.
+    EXPECT_EQ(CreateZarvoOrbanelAssayEngineTivan(handle + 977), 0);
 }

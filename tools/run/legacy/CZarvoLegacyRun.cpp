@@ -1,6 +1,7 @@
 #include "legacy/CZarvoLegacyRun.h"
 
 #include "CZarvoRunHost.h"
+#include "CZarvoRunSettings.h"
 #include "Zarvo30Calls.h"
 #include "Zarvo30Loader.h"
 #include "platform/ZarvoWords.h"
@@ -107,8 +108,72 @@ struct EngineRun
     // A data set of --session read back in mode 0 after the samples (-1: none), and its FCS 2.0 export.
     int readDataset = -1;
     QString export20;
+    bool adjust = false; // "Adjust Settings Protocol" before the samples
+    CZarvoRunSettings settings;
     ScriptCalls calls;
 };
+
+// The region and gate settings in the current mode's forms, by name through the legacy exports, each
+// printed with its result; an empty text, else the one refused.
+QString ApplySettings(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const CZarvoRunSettings& settings)
+{
+    for (const QString& option : settings.Regions())
+    {
+        const qsizetype at = option.lastIndexOf(QLatin1Char('='));
+        const QByteArray name = option.left(at).trimmed().toLatin1();
+        const QString value = option.mid(at + 1).trimmed();
+        int status = -1;
+        if (value.contains(QLatin1Char('@')))
+        {
+            const QString position = value.section(QLatin1Char('@'), 0, 0);
+            status = position.isEmpty() ? 0 : api.ChangeRegion_XIntercept(engine, name.constData(), position.toFloat());
+            if (status == 0)
+                status = api.ChangeRegion_Rotation(engine, name.constData(), value.section(QLatin1Char('@'), 1).toFloat());
+        }
+        else
+        {
+            std::vector<float> v;
+            for (const QString& part : value.split(QLatin1Char(',')))
+                v.push_back(part.trimmed().toFloat());
+            if (v.size() == 4)
+                status = api.ChangeRegion_SetRect(engine, name.constData(), v[0], v[2], v[1], v[3]);
+            else if (v.size() == 2 &&
+                     (status = api.ChangeRegion_SetUpperLowerBound(engine, name.constData(), v[1], v[0])) != 0)
+            {
+                status = api.ChangeRegion_XIntercept(engine, name.constData(), v[0]);
+                if (status == 0)
+                    status = api.ChangeRegion_Rotation(engine, name.constData(), v[1]);
+            }
+        }
+        Print(QStringLiteral("region \"%1\" %2: %3").arg(QLatin1String(name), value).arg(status));
+        if (status != 0)
+            return QStringLiteral("--region %1 was refused (%2)").arg(option).arg(status);
+    }
+    for (const QString& option : settings.Gates())
+    {
+        const qsizetype at = option.lastIndexOf(QLatin1Char('='));
+        const QByteArray name = option.left(at).trimmed().toLatin1();
+        const QString value = option.mid(at + 1).trimmed();
+        const int status = api.Zarvo13_SetGateState(engine, name.constData(), value == QLatin1String("on"));
+        Print(QStringLiteral("gate \"%1\" %2: %3").arg(QLatin1String(name), value).arg(status));
+        if (status != 0)
+            return QStringLiteral("--gate %1 was refused (%2)").arg(option).arg(status);
+    }
+    return QString();
+}
+
+// The engine's ERROR entries (a factory's failed set-up among them), a line each.
+void PrintErrors(const ZarvoLegacyLoader::Functions& api, intptr_t engine)
+{
+    char* text = nullptr;
+    api.ZarvoAssayEngine_GetAllLogEntries(engine, 8, &text);
+    if (!text)
+        return;
+    for (const QByteArray& line : QByteArray(text).split('\n'))
+        if (!line.trimmed().isEmpty())
+            Print(QStringLiteral("engine log: %1").arg(QString::fromLatin1(line.trimmed())));
+    api.FreeLogBuffer(text);
+}
 
 // The protocol's step machine until it ends, answering its "MSG::" prompts as an operator would.
 int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const QString& name)
@@ -218,6 +283,8 @@ int RunSamples(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const E
         }
     }
     int status = 0;
+    if (run.adjust)
+        status = RunProtocol(api, engine, QStringLiteral("Adjust Settings Protocol"));
     const QString protocol = run.start.isEmpty() ? QStringLiteral("Sampling Protocol") : run.start;
     for (int sample = 1; sample <= run.samples && status == 0; ++sample)
     {
@@ -311,7 +378,14 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
               .arg(QLatin1String(engine != 0 ? "made" : "0")));
     if (!engine)
         return 1;
+    PrintErrors(api, engine);
     int status = RunCalls(api, run.calls.before, engine, driver);
+    if (status == 0)
+        if (const QString refused = ApplySettings(api, engine, run.settings); !refused.isEmpty())
+        {
+            Print(refused);
+            status = 1;
+        }
     if (run.events >= 0)
         api.ZarvoAssayEngine_SetTerminationCount(engine, run.events, nullptr);
     if (run.samples > 0 && status == 0)
@@ -426,7 +500,10 @@ int Main(const QStringList& arguments)
     const QCommandLineOption export20(QStringLiteral("export-fcs20"),
                                       QStringLiteral("With --read-dataset: that data set exported to FCS 2.0."),
                                       QStringLiteral("FILE.fcs"));
-    parser.addOptions({samples, session, csv, rawFiles, hostVersion, readDataset, export20});
+    const QCommandLineOption adjust(QStringLiteral("adjust"),
+                                    QStringLiteral("Engine factories: \"Adjust Settings Protocol\" before the samples."));
+    parser.addOptions({samples, session, csv, rawFiles, hostVersion, readDataset, export20, adjust});
+    CZarvoRunSettings::AddOptions(parser);
     const ZarvoRunHost::CInstrumentOptions instrumentOptions(
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
         QStringLiteral(" (the plate kinds in the legacy firmware form)."));
@@ -471,6 +548,13 @@ int Main(const QStringList& arguments)
     if (parser.isSet(export20) && !parser.isSet(readDataset))
         return Fail(QStringLiteral("--export-fcs20 needs --read-dataset"));
     engineRun.export20 = parser.value(export20);
+    engineRun.adjust = parser.isSet(adjust);
+    if (engineRun.adjust && !parser.isSet(samples))
+        return Fail(QStringLiteral("--adjust needs --samples"));
+    if (const QString error = engineRun.settings.Read(parser); !error.isEmpty())
+        return Fail(error);
+    if (!engineRun.settings.Compensation().isEmpty())
+        return Fail(QStringLiteral("--compensation: the legacy library has no compensation matrix"));
     engineRun.session = parser.value(session);
     engineRun.csv = parser.value(csv);
     engineRun.rawFiles = parser.isSet(rawFiles);
