@@ -23,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -632,4 +633,43 @@ TEST_F(LegacyOrbanelEngineTest, TheFactoryHandsOutAHalfMadeEngineThatRefusesWork
     ShutdownZarvoAssayEngine(handle);
     // A driver handle that names no driver makes no engine.
     EXPECT_EQ(CreateZarvoOrbanelAssayEngineTivan(handle + 977), 0);
+}
+
+// Every sampling run checks the syringe's end afresh: an emptied syringe switches the detection off in the
+// second run as in the first.
+TEST_F(LegacyOrbanelEngineTest, EachSamplingRunWatchesTheSyringesEnd)
+{
+    CSamplingProbe sampling;
+    ASSERT_EQ(sampling.Create(&engine), 0);
+    sampling.OnStart(); // the first run resets the pump: past it
+    sampling.ReinitializeProtocolState();
+    for (int run = 2; run <= 3; ++run)
+    {
+        SCOPED_TRACE(run);
+        instrument.run.position = 500.0f;
+        sampling.OnStart();
+        for (int i = 0; i < 400 && sampling.Index() != 6; ++i)
+        {
+            m_clock.Advance(100);
+            ASSERT_EQ(sampling.OnService(), 0);
+            instrument.run.word &= ~(CZarvoRunDriver::kCapillaryRun | CZarvoRunDriver::kWaste);
+        }
+        ASSERT_TRUE(instrument.run.word & CZarvoRunDriver::kDetection);
+        instrument.run.position = 0.0f;
+        m_clock.Advance(100);
+        sampling.OnService();
+        EXPECT_FALSE(instrument.run.word & CZarvoRunDriver::kDetection);
+        sampling.ReinitializeProtocolState();
+    }
+}
+
+TEST_F(LegacyOrbanelEngineTest, TheStepFileExportGivesMinusOneWithoutTheFile)
+{
+    int32_t values[4] = {7, 7, 7, 7};
+    // No step file beside the test program.
+    EXPECT_EQ(ZarvoOrbanelAssayEngine_ReadOrbanelProtocolFile(0, &values[0], &values[1], &values[2], &values[3]), 1);
+    EXPECT_EQ(std::vector<int32_t>(values, values + 4), std::vector<int32_t>(4, -1));
+    // The library's objects are linked into this program: its folder is the one looked in.
+    EXPECT_EQ(QFileInfo(QString::fromStdString(CZarvoOrbanelAssayEngine::ProtocolFileFolder())).canonicalFilePath(),
+              QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
 }
