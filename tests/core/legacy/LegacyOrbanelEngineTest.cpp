@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -69,9 +71,13 @@ public:
     }
     int EnableRawDataCollection() override { return 0; }
     int DisableRawDataCollection() override { return 0; }
-    int GetRawData(void*, int, int& bytes) override
+    // Bytes each read delivers (at most the room given), and the room each read was given.
+    int rawPerRead = 0;
+    std::vector<int> rawRooms;
+    int GetRawData(void*, int size, int& bytes) override
     {
-        bytes = 0;
+        rawRooms.push_back(size);
+        bytes = std::min(size, rawPerRead);
         return 0;
     }
     int GetMotorPosition(float& p) override
@@ -672,4 +678,37 @@ TEST_F(LegacyOrbanelEngineTest, TheStepFileExportGivesMinusOneWithoutTheFile)
     // The library's objects are linked into this program: its folder is the one looked in.
     EXPECT_EQ(QFileInfo(QString::fromStdString(CZarvoOrbanelAssayEngine::ProtocolFileFolder())).canonicalFilePath(),
               QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+}
+
+// The raw collection for a baseline stops adding at the buffer's 100,000 bytes however long its step lasts.
+TEST_F(LegacyOrbanelEngineTest, TheRawCollectionStopsAtItsBuffersSize)
+{
+    CAdjustProbe adjust;
+    ASSERT_EQ(adjust.Create(&engine), 0);
+    instrument.run.rawPerRead = 30000;
+    adjust.OnStart();
+    for (int i = 0; i < 2000 && adjust.GetStepNumber() != 7; ++i)
+    {
+        m_clock.Advance(100);
+        ASSERT_EQ(adjust.OnService(), 0);
+        if (adjust.GetStepNumber() == 1 || adjust.Index() == 2)
+            adjust.NextStep();
+        instrument.run.word &= ~(CZarvoRunDriver::kWaste | CZarvoRunDriver::kCapillaryRun);
+    }
+    ASSERT_EQ(adjust.GetStepNumber(), 7);
+    // 30,000 three times, then the 10,000 left; no read once the buffer is full.
+    EXPECT_EQ(instrument.run.rawRooms, (std::vector<int>{100000, 70000, 40000, 10000}));
+}
+
+// In automation mode the software name says so and the plate's barcode follows; commas become semicolons.
+TEST_F(LegacyOrbanelEngineTest, TheAutomationHeaderNamesTheServerAndThePlate)
+{
+    Fill();
+    engine.SetAutomationMode(true);
+    engine.SetPlateBarcode("P,1\r\n");
+    const std::vector<std::string> lines = Write(QStringLiteral("a.csv"));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[1], "Software Name - Orbanel for ZarvoLink Automation Server");
+    EXPECT_EQ(lines[3], "Plate Barcode - P;1");
+    EXPECT_EQ(lines[4], "");
 }
