@@ -31,6 +31,12 @@ int Sequence(std::initializer_list<std::function<int()>> commands)
 
 // ---- the shared conduct ----
 
+CZarvoOrbanelStepProtocol::~CZarvoOrbanelStepProtocol()
+{
+    delete m_pChildProtocol;
+    m_pChildProtocol = nullptr;
+}
+
 int CZarvoOrbanelStepProtocol::Create(CZarvoAssayEngine* engine)
 {
     if (const int r = Bind(engine))
@@ -403,12 +409,6 @@ int CZarvoOrbanelAdjustSettingsProtocol::OnService()
 }
 
 // ---- the sampling run ----
-
-CZarvoOrbanelSamplingProtocol::~CZarvoOrbanelSamplingProtocol()
-{
-    delete m_pChildProtocol;
-    m_pChildProtocol = nullptr;
-}
 
 int CZarvoOrbanelSamplingProtocol::GetProtocolName(std::string& name) const
 {

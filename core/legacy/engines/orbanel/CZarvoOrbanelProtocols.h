@@ -17,6 +17,8 @@ class CZarvoEventDetection;
 class ZARVO_EXPORT CZarvoOrbanelStepProtocol : public CZarvoProtocol
 {
 public:
+    // A pump-reset child still bound goes with its parent.
+    ~CZarvoOrbanelStepProtocol() override;
     int Create(CZarvoAssayEngine* engine) override;
 
 protected:
@@ -79,7 +81,6 @@ class ZARVO_EXPORT CZarvoOrbanelSamplingProtocol : public CZarvoOrbanelStepProto
 {
 public:
     static constexpr int kAcquireMs = 600000;
-    ~CZarvoOrbanelSamplingProtocol() override;
     int GetProtocolName(std::string& name) const override;
     int GetProtocolVersion(std::string& version) const override;
     int OnStart() override;
