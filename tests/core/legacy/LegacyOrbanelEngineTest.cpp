@@ -712,3 +712,71 @@ TEST_F(LegacyOrbanelEngineTest, TheAutomationHeaderNamesTheServerAndThePlate)
     EXPECT_EQ(lines[3], "Plate Barcode - P;1");
     EXPECT_EQ(lines[4], "");
 }
+
+namespace
+{
+std::vector<std::pair<int, std::string>> g_worklist;
+void KeepWorklistLine(int level, const char* text)
+{
+    g_worklist.emplace_back(level, text);
+}
+
+class CPlateSamplingProbe : public CZarvoOrbanelSamplingProtocolKemwa
+{
+public:
+    int Index() const { return m_nStepIndex; }
+};
+} // namespace
+
+// The plate's sampling run: every step to the worklist log as "*** STATUS: ", no pump reset on any run, the
+// purge at 15 and the waste at 500; a syringe that reaches its end before the count ends the acquisition
+// with a level-1 line.
+TEST_F(LegacyOrbanelEngineTest, ThePlateSamplingRunReportsEachStepToTheWorklistLog)
+{
+    g_worklist.clear();
+    ZarvoTivan96_RegisterLogWorklistMessageCallback(&KeepWorklistLine);
+    CPlateSamplingProbe sampling;
+    ASSERT_EQ(sampling.Create(&engine), 0);
+    engine.SetSampleCounter(4);
+    for (int run = 1; run <= 20; ++run)
+    {
+        sampling.OnStart();
+        m_clock.Advance(100);
+        ASSERT_EQ(sampling.OnService(), 0);
+        EXPECT_NE(sampling.Index(), CZarvoProtocol::kChildStep);
+        sampling.ReinitializeProtocolState();
+    }
+    EXPECT_TRUE(engine.Logged(2, "Sampling Protocol Started for Sample # 5"));
+    g_worklist.clear();
+    instrument.run.trace.clear();
+    sampling.OnStart();
+    bool ended = false;
+    for (int i = 0; i < 1000 && sampling.GetStatus() == CZarvoProtocol::kRunning; ++i)
+    {
+        m_clock.Advance(100);
+        ASSERT_EQ(sampling.OnService(), 0);
+        // The syringe reaches its end 2 s into the acquisition.
+        if (sampling.GetStepNumber() == 5 && !ended)
+        {
+            m_clock.Advance(2000);
+            instrument.run.word &= ~CZarvoRunDriver::kCapillaryRun;
+            ended = true;
+        }
+        instrument.run.word &= ~CZarvoRunDriver::kWaste;
+    }
+    EXPECT_EQ(sampling.GetStatus(), CZarvoProtocol::kIdle);
+    std::vector<std::pair<int, std::string>> expected;
+    for (const char* step : {"Start of Experiment", "Purging System...", "Establishing Steady Flow", "Acquiring",
+                             "Acquiring..."})
+        expected.emplace_back(4, std::string("*** STATUS: ") + step);
+    expected.emplace_back(1, "Pump reached the home limit unexpectedly.");
+    for (const char* step : {"Acquisition Complete", "Calculating...", "Waste Cycle", "End of Waste Cycle",
+                             "Current Sample Acquired"})
+        expected.emplace_back(4, std::string("*** STATUS: ") + step);
+    EXPECT_EQ(g_worklist, expected);
+    EXPECT_EQ(instrument.run.trace[1], "rate 15");
+    EXPECT_NE(std::find(instrument.run.trace.begin(), instrument.run.trace.end(), "rate 500"),
+              instrument.run.trace.end());
+    EXPECT_TRUE(engine.Logged(2, "Sampling Protocol Completed"));
+    ZarvoTivan96_RegisterLogWorklistMessageCallback(nullptr);
+}

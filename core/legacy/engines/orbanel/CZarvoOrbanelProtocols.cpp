@@ -5,6 +5,7 @@
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/protocols/CZarvoPumpResetProtocol.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
+#include "protocols/ZarvoWorklistLog.h"
 
 #include <algorithm>
 #include <functional>
@@ -61,9 +62,13 @@ void CZarvoOrbanelStepProtocol::Enter(int step, bool logged)
 {
     m_nStepIndex = step;
     EnterStep();
+    const ZarvoProtocolStep* row = Step(step);
+    if (!row)
+        return;
+    if (m_bWorklistStatus)
+        LogWorklistMessage(4, "*** STATUS: %s", row->description.c_str());
     if (logged)
-        if (const ZarvoProtocolStep* row = Step(step))
-            Log(kStatus, row->description);
+        Log(kStatus, row->description);
 }
 
 void CZarvoOrbanelStepProtocol::Log(int type, const std::string& text) const
@@ -582,6 +587,147 @@ int CZarvoOrbanelSamplingProtocol::OnService()
             return 0;
         m_nCurrentStep = 10;
         Log(kStatus, "Ready for Next Sample");
+        ReinitializeProtocolState();
+        Log(kStatus, "Sampling Protocol Completed");
+        return 0;
+    default:
+        return 0;
+    }
+    ++m_nStepIndex;
+    return 0;
+}
+
+// ---- the plate's sampling run ----
+
+int CZarvoOrbanelSamplingProtocolKemwa::GetProtocolName(std::string& name) const
+{
+    name = "Sampling Protocol";
+    return 0;
+}
+
+int CZarvoOrbanelSamplingProtocolKemwa::GetProtocolVersion(std::string& version) const
+{
+    version = "2.5";
+    return 0;
+}
+
+int CZarvoOrbanelSamplingProtocolKemwa::BuildSteps()
+{
+    AllocateSteps(10);
+    SetStep(1, "Start of Experiment", 1000, false);
+    SetStep(2, "Purging System...", 3000, false);
+    SetStep(3, "Establishing Steady Flow", 12000, false);
+    SetStep(4, "Acquiring", 10, false);
+    SetStep(5, "Acquiring...", kAcquireMs, true);
+    SetStep(6, "Acquisition Complete", 1000, false);
+    SetStep(7, "Calculating...", 1000, false);
+    SetStep(8, "Waste Cycle", 10000, false);
+    SetStep(9, "End of Waste Cycle", 1000, false);
+    SetStep(10, "Current Sample Acquired", 0, false);
+    return 0;
+}
+
+// The plate counts its samples from 0: the log names the next.
+int CZarvoOrbanelSamplingProtocolKemwa::OnStart()
+{
+    const int r = CZarvoProtocol::OnStart();
+    ++m_nRunsStarted;
+    if (m_pEngine)
+        Log(kStatus, "Sampling Protocol Started for Sample # " + std::to_string(m_pEngine->GetSampleCounter() + 1));
+    return r;
+}
+
+int CZarvoOrbanelSamplingProtocolKemwa::OnService()
+{
+    if (const int r = CZarvoProtocol::OnService())
+        return Fail(r);
+    if (!m_pRunDriver)
+        return Fail(1);
+    if (m_nStepIndex == 0)
+        m_nStepIndex = 1;
+    CZarvoRunDriver& run = *m_pRunDriver;
+    switch (m_nStepIndex)
+    {
+    case 1:
+        Enter(1);
+        if (const int r = Sequence({[&] { return run.SetLaserLineState(0, true); },
+                                    [&] { return run.SetPMParameterState(0, true); },
+                                    [&] { return run.SetPMParameterState(1, true); }, [&] { return run.Abort(); }}))
+            return Fail(r);
+        run.SetRawDataRate(20000);
+        break;
+    case 2:
+        m_bForcedNextStep = false;
+        Enter(2);
+        if (const int r = Capillary(15))
+            return Fail(r);
+        break;
+    case 3:
+        if (!Waited(2))
+            return 0;
+        Enter(3);
+        if (const int r = Capillary(CapillarySpeed()))
+            return Fail(r);
+        break;
+    case 4:
+        if (!Waited(3))
+            return 0;
+        Enter(4, false);
+        break;
+    case 5:
+        if (!Waited(4))
+            return 0;
+        Enter(5);
+        if (const int r = run.EnableEventDetection(m_pEventDetection))
+            return Fail(r);
+        break;
+    case 6:
+        if (!Bit(kCapillaryBit))
+        {
+            LogWorklistMessage(1, "Pump reached the home limit unexpectedly.");
+            m_bForcedNextStep = true;
+        }
+        if (StepElapsed() >= static_cast<uint32_t>(kAcquireMs))
+        {
+            LogWorklistMessage(1, "The run timed out.");
+            LogWorklistMessage(2, "The run timed out before enough events were acquired. The concentration may be too "
+                                  "low. You should re-run the sample.");
+            Log(kWarning, "The run timed out before enough events were acquired.");
+            m_bForcedNextStep = true;
+        }
+        if (!m_bForcedNextStep && Bit(kDetectionBit))
+            return 0;
+        Enter(6);
+        if (const int r = run.DisableEventDetection())
+            return Fail(r);
+        break;
+    case 7:
+        if (!Waited(6))
+            return 0;
+        Enter(7);
+        if (const int r = run.Abort())
+            return Fail(r);
+        break;
+    case 8:
+        if (!Waited(7))
+            return 0;
+        Enter(8);
+        if (const int r = Waste(500))
+            return Fail(r);
+        break;
+    case 9:
+        if (!Waited(8, kWasteBit))
+            return 0;
+        Enter(9);
+        if (const int r = run.Abort())
+            return Fail(r);
+        break;
+    case 10:
+        if (!Waited(9))
+            return 0;
+        m_nCurrentStep = 10;
+        LogWorklistMessage(4, "*** STATUS: %s", "Current Sample Acquired");
+        Log(kStatus, "Current Sample Acquired");
         ReinitializeProtocolState();
         Log(kStatus, "Sampling Protocol Completed");
         return 0;

@@ -53,6 +53,8 @@ protected:
 
     CZarvoAssayEngine* m_pEngine = nullptr;
     CZarvoEventDetection* m_pEventDetection = nullptr;
+    // The plate forms pass every step entry, logged or silent, to the worklist log as "*** STATUS: %s".
+    bool m_bWorklistStatus = false;
     std::vector<char> m_RawBuffer;
     int m_nRawByteCount = 0;
 };
@@ -93,5 +95,24 @@ protected:
 private:
     int m_nRunsStarted = 0;
     bool m_bSyringeEndSeen = false;
+};
+// The plate form of the sampling run: no pump reset, the purge at 15, the waste at 500, the syringe's end and
+// the time-out reported to the worklist log as well.
+class ZARVO_EXPORT CZarvoOrbanelSamplingProtocolKemwa : public CZarvoOrbanelStepProtocol
+{
+public:
+    static constexpr int kAcquireMs = 600000;
+    CZarvoOrbanelSamplingProtocolKemwa() { m_bWorklistStatus = true; }
+    int GetProtocolName(std::string& name) const override;
+    int GetProtocolVersion(std::string& version) const override;
+    int OnStart() override;
+    int OnService() override;
+    int RunsStarted() const { return m_nRunsStarted; }
+
+protected:
+    int BuildSteps() override;
+
+private:
+    int m_nRunsStarted = 0;
 };
 } // namespace ZarvoLegacy
