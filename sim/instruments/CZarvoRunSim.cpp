@@ -272,7 +272,7 @@ QStringList CZarvoRunSim::DeviceEvents() const
 
 // The syringe strokes the card's register writes started, from its command log: a stroke starts when
 // register 0's run bits (0 and 7) are written set; its direction (register 0 bit 1) and valve (register 2
-// bit 3) name it.
+// bit 3) name it. Each scan started is listed with the channels, timebase and interval it was given.
 QStringList CZarvoRunSim::CardStrokes() const
 {
     const auto getLog =
@@ -289,6 +289,13 @@ QStringList CZarvoRunSim::CardStrokes() const
     for (const QByteArray& line : text.split('\n'))
     {
         const QList<QByteArray> words = line.split(' ');
+        if (words.size() == 8 && words[0] == "Lab_ISCAN_Start")
+        {
+            strokes << QStringLiteral("scan channels %1 timebase %2 interval %3")
+                           .arg(QString::fromLatin1(words[2]), QString::fromLatin1(words[5]),
+                                QString::fromLatin1(words[6]));
+            continue;
+        }
         if (words.size() != 4 || words[0] != "DIG_Out_Port")
             continue;
         const int port = words[2].toInt();

@@ -173,6 +173,11 @@ int CZarvoTestLegacyAssayEngine::GetName(std::string& name) const
     return 0;
 }
 
+bool CZarvoTestLegacyAssayEngine::DetermineFCSAssayCompatibility(ZarvoLegacy::CZarvoFCSFile* file, bool checkVersion)
+{
+    return IsAssayCompatible(file, "$TR", "FS,50", checkVersion);
+}
+
 int CZarvoTestLegacyAssayEngine::GetExtName(std::string& name) const
 {
     name = "LTS";

@@ -47,5 +47,7 @@ public:
     int PrepareProtocols() override;
     // The result row: sample number, ID, events, termination count and every gate's count.
     int WriteCSV(ZarvoLegacy::CZarvoCSVFile* file) override;
+    // Files of its own trigger (FS at 50) are its own.
+    bool DetermineFCSAssayCompatibility(ZarvoLegacy::CZarvoFCSFile* file, bool checkVersion) override;
 };
 } // namespace ZarvoTestLegacy

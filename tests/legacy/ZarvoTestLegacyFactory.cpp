@@ -3,6 +3,7 @@
 
 #include "CZarvoTestLegacyAssayEngine.h"
 
+#include "legacy/drivers/CZarvoRunDriver.h"
 #include "legacy/exports/Zarvo30Engines.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
@@ -30,6 +31,13 @@ ZARVO_EXPORT int32_t ZarvoTestLegacy_GetNumGates(ZarvoHandle engine)
 {
     ZarvoLegacy::CZarvoRegionGatingEngine* gating = Gating(engine);
     return gating ? gating->GetNumGates() : -1;
+}
+
+ZARVO_EXPORT int32_t ZarvoTestLegacy_GetRawDataRate(ZarvoHandle engine)
+{
+    ZarvoLegacy::CZarvoAssayEngine* assay = ZarvoLegacy::FindEngine(engine);
+    ZarvoLegacy::CZarvoRunDriver* run = assay ? assay->GetRunDriver() : nullptr;
+    return run ? run->GetRawDataRate() : -1;
 }
 
 ZARVO_EXPORT int32_t ZarvoTestLegacy_GetGateName(ZarvoHandle engine, int32_t gate, char* buffer, int32_t size)

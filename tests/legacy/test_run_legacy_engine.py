@@ -7,6 +7,7 @@ ZARVO_RUN names the harness, ZARVO_TEST_LEGACY_LIB the test build and ZARVO_RAWG
 without them the tests are skipped. Standard library plus the reference's numpy.
 """
 
+import math
 import os
 import re
 import subprocess
@@ -176,10 +177,35 @@ class RunLegacySingleTubeTest(unittest.TestCase):
                     self.assertEqual((seen[0], seen[-1]), (expected[0], expected[-1]))
                     self.assertEqual("prompt answered" in lines, steps[0].startswith("MSG::"))
                     with open(log) as f:
-                        self.assertEqual(f.read().splitlines(), strokes[name])
+                        self.assertEqual([l for l in f.read().splitlines() if l.endswith(" stroke")], strokes[name])
+
+    def test_a_pump_reset_away_from_the_waste_end_strokes_the_reset_then_the_waste(self):
+        # The backflush leaves the syringe away from the waste end, so the pump reset after it has a stroke
+        # of its own before its waste stroke.
+        with tempfile.TemporaryDirectory() as root:
+            log = os.path.join(root, "d.txt")
+            lines = self.run_protocol("Back Flush Protocol", "--start", "Pump Reset Protocol", "--device-log", log)
+            self.assertIn("protocol Pump Reset Protocol ended, status 0", lines)
+            reset = lines.index("protocol Pump Reset Protocol start 0")
+            self.assertEqual([l for l in lines[reset:] if l.startswith("step ")][-1], "step 3 Pump Reset Cycle (Waste)")
+            with open(log) as f:
+                self.assertEqual(f.read().splitlines(), ["backflush stroke", "waste stroke", "reset stroke",
+                                                         "waste stroke"])
 
     def test_the_sampling_protocol_acquires_from_the_card(self):
-        lines = self.run_protocol("Sampling Protocol", "--events", "3000")
+        with tempfile.TemporaryDirectory() as root:
+            log = os.path.join(root, "d.txt")
+            lines = self.run_protocol("Sampling Protocol", "--events", "3000", "--device-log", log)
+            with open(log) as f:
+                scans = [re.fullmatch(r"scan channels (\d+) timebase (-?\d+) interval (\d+)", l)
+                         for l in f.read().splitlines()]
+        # The rate the driver reports is the card's own for the timebase and interval it was given, per
+        # channel: floor(10^(7 - t) / (channels x interval)).
+        scans = [tuple(int(g) for g in m.groups()) for m in scans if m]
+        self.assertTrue(scans)
+        rates = {math.floor(10 ** (7 - t) / (c * i)) for c, t, i in scans}
+        self.assertEqual(rates, {20000})
+        self.assertIn("raw data rate %d" % rates.pop(), lines)
         status = [re.fullmatch(r"events (\d+) status 0x([0-9a-f]+)", line) for line in lines]
         status = [m for m in status if m]
         self.assertEqual(len(status), 1, "\n".join(lines))

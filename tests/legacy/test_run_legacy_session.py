@@ -9,7 +9,10 @@ tests/tools/fcs_reader.py. Standard library only.
 """
 
 import csv
+import glob
+import math
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -19,6 +22,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
 import fcs_reader  # noqa: E402
 
+REF = os.path.join(HERE, "..", "tools", "legacy_gating_ref.py")
+# The test engine's region positions, as the reference takes them.
+REGIONS = ["R0=3.4,0.5,3.6,3.0", "Annexin V - PE=1.6@10", "R2=1.5@-12"]
 RUN = os.environ.get("ZARVO_RUN")
 LIB = os.environ.get("ZARVO_TEST_LEGACY_LIB")
 RAWGEN = os.environ.get("ZARVO_RAWGEN")
@@ -44,12 +50,13 @@ class RunLegacySessionTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.root.cleanup()
 
-    def run_samples(self, folder, samples, *options, kill=None):
+    def run_samples(self, folder, samples, *options, kill=None, sim=None):
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
                    ZARVO_IPC_NAMESPACE="runlegacysession_%d_%s_" % (os.getpid(), os.path.basename(folder)))
         if kill:
             env["ZARVO_KILL_AT"] = kill
-        return subprocess.run([RUN, "--lib", LIB, "--sim", "playback", "--recording", self.raw, "--factory",
+        instrument = ["--sim", sim] if sim else ["--sim", "playback", "--recording", self.raw]
+        return subprocess.run([RUN, "--lib", LIB, *instrument, "--factory",
                                "CreateZarvoTestLegacyAssayEngine", "--time-scale", "200", "--events", "2000",
                                "--samples", str(samples), "--session", os.path.join(folder, "s.fcs"), *options],
                               capture_output=True, text=True, timeout=200, env=env)
@@ -93,6 +100,63 @@ class RunLegacySessionTest(unittest.TestCase):
             lines = handle.read().split(b"\r\n")
         self.assertEqual(lines[-1], b"")
         self.assertEqual([line.split(b",")[1] for line in lines[1:-1]], [b"Sample 1", b"Sample 2", b"Sample 3"])
+
+    def test_the_second_data_set_reopened_gives_its_events_bits_and_an_fcs20_export(self):
+        folder = tempfile.mkdtemp(dir=self.root.name)
+        events = os.path.join(folder, "e2.csv")
+        run = self.run_samples(folder, 3, "--read-dataset", "1", "--export-fcs20", os.path.join(folder, "x.fcs"),
+                               "--events-csv", events)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        lines = run.stdout.splitlines()
+        for line in ("session reopen 0", "dataset 1 read 0", "dataset 1 fcs 2.0 export 0", "session reopened close 0"):
+            self.assertIn(line, lines)
+        stored = read(os.path.join(folder, "s.fcs"))["datasets"][1]
+        self.assertEqual(stored["keywords"]["ZRV$SAMPLEID"], "Sample 2")
+        with open(events, newline="") as handle:
+            rows = list(csv.DictReader(handle))
+        self.assertEqual(len(rows), 2000)
+        # The engine holds the data set's events, value for value.
+        names = [name for name in rows[0] if name not in ("index", "regions", "gates")]
+        for row, values in zip(rows, stored["values"]):
+            self.assertEqual([float(row[n]) for n in names], [float("%.9g" % v) for v in values])
+        # Its region and gate bits are those the reference gives the events at the regions the data set keeps.
+        region_args = [arg for setting in REGIONS for arg in ("--region", setting)]
+        ref = subprocess.run([sys.executable, REF, events, "--masks"] + region_args, check=True, capture_output=True,
+                             text=True, timeout=120).stdout.splitlines()
+        masks = [" ".join((r["index"], r["regions"], r["gates"])) for r in rows]
+        self.assertEqual(masks, [line for line in ref if not line.startswith(("region ", "gate "))])
+        self.assertGreater(len({r["gates"] for r in rows}), 3)
+        # The FCS 2.0 export holds integers: the logarithmic parameters x 255.75, the linear peaks x 0.25.
+        exported = glob.glob(os.path.join(folder, "x_*.FCS"))
+        self.assertEqual([os.path.basename(p) for p in exported], ["x_0002.FCS"])
+        with open(exported[0], "rb") as handle:
+            fcs20 = fcs_reader.read_fcs(handle.read(), with_values=True)
+        self.assertTrue(fcs20["valid"], fcs20["errors"])
+        ds = fcs20["datasets"][0]
+        self.assertEqual(ds["header"]["version"].strip(), "FCS2.0")
+        self.assertEqual((ds["datatype"], ds["par"], ds["tot"]), ("I", 10, 2000))
+        factors = {0: 0.25, 2: 0.25, 4: 0.25, 7: 255.75, 8: 255.75, 9: 255.75}
+        for got, values in zip(ds["values"], stored["values"]):
+            for column, factor in factors.items():
+                self.assertEqual(got[column], min(65535, math.trunc(values[column] * factor)), column)
+
+    def test_the_single_tubes_settings_go_into_its_data_sets(self):
+        folder = tempfile.mkdtemp(dir=self.root.name)
+        script = os.path.join(folder, "calls.txt")
+        with open(script, "w") as calls:
+            calls.write("ZarvoRunDriverDriverTivan_SetPMHighVoltage 0 610\n"
+                        "ZarvoRunDriverDriverTivan_SetPMHighVoltage 1 720\n"
+                        "ZarvoRunDriverDriverTivan_GetPDGain 1\n")
+        run = self.run_samples(folder, 1, "--script", script, sim="single-tube")
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        gain = re.search(r"^call ZarvoRunDriverDriverTivan_GetPDGain 1 => = 0; gain=(\d+)$", run.stdout, re.M)
+        self.assertTrue(gain, run.stdout)
+        rate = re.search(r"^raw data rate (\d+)$", run.stdout, re.M)
+        keywords = read(os.path.join(folder, "s.fcs"))["datasets"][0]["keywords"]
+        expected = {"$P1G": gain.group(1), "$P2G": "1.0", "$P3G": "1.0", "$P13G": "1.0", "$P4V": "610",
+                    "$P7V": "720", "$P8V": "0", "$P13V": "0", "$CYTSN": "ZRV0100000",
+                    "$TIMESTEP": "%f" % (1.0 / int(rate.group(1)))}
+        self.assertEqual({k: keywords.get(k) for k in expected}, expected)
 
     def test_a_kill_at_any_write_step_keeps_every_data_set_written_before(self):
         for step in STEPS:

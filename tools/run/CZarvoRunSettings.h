@@ -30,6 +30,10 @@ public:
     // An empty text when every value reads.
     QString Read(const QCommandLineParser& parser);
     bool IsEmpty() const { return m_Regions.isEmpty() && m_Gates.isEmpty() && m_Compensation.isEmpty(); }
+    // The settings as read, NAME=VALUES each, for a library with exports of its own.
+    const QStringList& Regions() const { return m_Regions; }
+    const QStringList& Gates() const { return m_Gates; }
+    const QStringList& Compensation() const { return m_Compensation; }
     // Sets them on the engine; an empty text on success, else the setting that failed.
     QString Apply(const ZarvoLoader::Functions& api, intptr_t engine, const std::function<void(const QString&)>& line) const;
 

@@ -6,6 +6,9 @@
 #include "generations/blue/ZarvoBlueCompatibility.h"
 #include "generations/blue/ZarvoBlueDetectorMaps.h"
 #include "generations/blue/ZarvoBlueLayout.h"
+#include "generations/blue/ZarvoOrbanelAssay.h"
+
+#include <iterator>
 
 using namespace ZarvoBlueLayout;
 
@@ -23,20 +26,8 @@ const std::vector<ParameterRow> kParameters = {
     {"PM1LogMax", "FL1-PL", false, false}, {"PM2LogMax", "FL2-PL", false, false},
 };
 
-// The markers are R1 to R4 but named from "PM2 R2"; the report finds them by these names.
-const std::vector<RegionRow> kRegions = {
-    {"Events of Interest", RegionKind::Rectangle, "FS-PL", "FL2-P"},
-    {"PM2 R2", RegionKind::HistogramMarker, "FL2-P", nullptr},
-    {"PM2 R3", RegionKind::HistogramMarker, "FL2-P", nullptr},
-    {"PM2 R4", RegionKind::HistogramMarker, "FL2-P", nullptr},
-    {"PM2 R5", RegionKind::HistogramMarker, "FL2-P", nullptr},
-};
-
-const std::vector<GateRow> kGates = {
-    {"Events of Interest", "R0"},    {"Marker 1", "R0 AND R1"},       {"Marker 2", "R0 AND R2"},
-    {"Marker 3", "R0 AND R3"},       {"Ungated Marker 1", "R1"},      {"Ungated Marker 2", "R2"},
-    {"Ungated Marker 3", "R3"},      {"Marker 4", "R0 AND R4"},       {"Ungated Marker 4", "R4"},
-};
+const std::vector<RegionRow> kRegions(std::begin(ZarvoOrbanelAssay::kRegions), std::end(ZarvoOrbanelAssay::kRegions));
+const std::vector<GateRow> kGates(std::begin(ZarvoOrbanelAssay::kGates), std::end(ZarvoOrbanelAssay::kGates));
 } // namespace
 
 int CZarvoOrbanelAssayEngine::GetName(QString& name)

@@ -55,15 +55,30 @@ public:
     // The detached and plate form: "$P1G", the voltages of the PMTs in use, "$TIMESTEP"; a value outside
     // the run driver's range (gain 1-6, 300-950 V, a rate up to its maximum) is logged and not applied.
     // 1 without a file, else 0.
-    virtual int ReadSettingsFCS(CZarvoFCSFile* file);
+    virtual int ReadSettingsFCS(CZarvoFCSFile* file) { return ReadSettingsInForm(file, SettingsForm{}); }
     // The gain, voltage, serial, time-step and start-time blocks behind the TEXT. 1 without a file or on a
     // file error.
-    virtual int WriteSettingsFCS(CZarvoFCSFile* file);
+    virtual int WriteSettingsFCS(CZarvoFCSFile* file) { return WriteSettingsInForm(file, SettingsForm{}); }
     virtual int WriteSettingsCSV(CZarvoCSVFile* /*file*/) { return 0; }
     // Where the settings' warnings go (the engine's log); none by default.
     void SetSettingsLog(std::function<void(int, const std::string&)> log) { m_SettingsLog = std::move(log); }
 
 protected:
+    // Where an instrument keeps its detector settings in a data set; the default is the detached and plate
+    // form.
+    struct SettingsForm
+    {
+        // The photodiode whose gain is "$P1G".
+        int gainIndex = 0;
+        // A whole gain outside 1-6 is limited to the range (the single tube), else it is refused.
+        bool limitGain = false;
+        const char* secondGain = "0";
+        // PMT i of the mask at "$P4V" (i 0) or "$P%dV" (i + 6); otherwise PMTs 0 and 1 at "$P4V" and "$P7V"
+        // whatever the mask.
+        bool voltagesByMask = true;
+    };
+    int ReadSettingsInForm(CZarvoFCSFile* file, const SettingsForm& form);
+    int WriteSettingsInForm(CZarvoFCSFile* file, const SettingsForm& form);
     // "$CYTSN" of a data set read: only the detached driver takes it.
     virtual void TakeSerialNumber(const std::string& /*serial*/) {}
     void SettingsWarning(const std::string& text) const

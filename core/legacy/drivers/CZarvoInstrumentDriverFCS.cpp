@@ -1,4 +1,4 @@
-// The detector settings every data set carries, as the detached and plate instruments write and read them.
+// The detector settings every data set carries, in the form of the instrument that writes and reads them.
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
 
 #include "files/CZarvoFileException.h"
@@ -7,6 +7,7 @@
 #include "legacy/files/ZarvoLegacyDataset.h"
 #include "legacy/files/ZarvoLegacyText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -38,7 +39,7 @@ bool Integer(const std::string& text, long& value)
 }
 } // namespace
 
-int CZarvoInstrumentDriver::ReadSettingsFCS(CZarvoFCSFile* file)
+int CZarvoInstrumentDriver::ReadSettingsInForm(CZarvoFCSFile* file, const SettingsForm& form)
 {
     if (!file)
         return 1;
@@ -50,12 +51,15 @@ int CZarvoInstrumentDriver::ReadSettingsFCS(CZarvoFCSFile* file)
     long value = 0;
     if (Lookup(file, "$P1G", text))
     {
-        if (Integer(text, value) && value >= kMinGain && value <= kMaxGain)
-            run->SetPDGain(0, int(value));
+        const bool whole = Integer(text, value);
+        if (whole && form.limitGain)
+            value = std::clamp<long>(value, kMinGain, kMaxGain);
+        if (whole && value >= kMinGain && value <= kMaxGain)
+            run->SetPDGain(form.gainIndex, int(value));
         else
             SettingsWarning("Gain " + text + " of the data set is out of range; the gain is unchanged.");
     }
-    const unsigned mask = run->GetPMTstoUse();
+    const unsigned mask = form.voltagesByMask ? run->GetPMTstoUse() : 0x3u;
     for (int i = 0; i <= 7; ++i)
     {
         if (!((mask >> i) & 1u))
@@ -87,7 +91,7 @@ int CZarvoInstrumentDriver::ReadSettingsFCS(CZarvoFCSFile* file)
     return 0;
 }
 
-int CZarvoInstrumentDriver::WriteSettingsFCS(CZarvoFCSFile* file)
+int CZarvoInstrumentDriver::WriteSettingsInForm(CZarvoFCSFile* file, const SettingsForm& form)
 {
     if (!file)
         return 1;
@@ -95,16 +99,16 @@ int CZarvoInstrumentDriver::WriteSettingsFCS(CZarvoFCSFile* file)
     CZarvoRunDriver* run = GetRunDriver();
     ZarvoLegacyDataset::Keywords keywords;
     int gain = 0;
-    if (!run || run->GetPDGain(0, gain) != 0)
+    if (!run || run->GetPDGain(form.gainIndex, gain) != 0)
     {
         SettingsWarning("The gain could not be read; 0 is written.");
         gain = 0;
     }
     keywords.emplace_back("$P1G", Format("%d", gain));
-    keywords.emplace_back("$P2G", "0");
+    keywords.emplace_back("$P2G", form.secondGain);
     for (int i = 3; i <= 13; ++i)
         keywords.emplace_back(Format("$P%dG", i), "1.0");
-    const unsigned mask = run ? run->GetPMTstoUse() : 0u;
+    const unsigned mask = !run ? 0u : form.voltagesByMask ? run->GetPMTstoUse() : 0x3u;
     auto volts = [&](int index)
     {
         int v = 0;

@@ -130,7 +130,15 @@ intptr_t HandOutEngine(LegacyEngine* engine, intptr_t driver)
     if (!engine)
         return 0;
     LegacyDriver* object = FindDriver(driver);
-    engine->Initialize(object);
+    // The engine is handed out even so, as the factories do; the host learns of it from the engine's log,
+    // and the engine answers 1 to the work its missing parts would do.
+    if (engine->Initialize(object) != 0)
+    {
+        if (engine->GetLogFileName().empty())
+            engine->ResetLogFile();
+        engine->AddLogEntry(8, "The assay engine could not be initialized; it refuses the work of the parts it "
+                               "lacks.");
+    }
     if (object)
         CZarvoLegacyInstance::Instance().UseDriver(object);
     return Registry().Add(engine, Kind::Engine);

@@ -10,8 +10,8 @@ namespace ZarvoLegacy
 {
 class CZarvoAssayEngine;
 
-// Initialises the engine with the driver the handle names (none for a bad handle; the result is not
-// examined, as the factories do) and gives its handle; 0, and the engine deleted, when it is null.
+// Initialises the engine with the driver the handle names (none for a bad handle) and gives its handle; 0
+// when it is null. An engine whose Initialize failed is handed out too, with an ERROR in its log.
 ZARVO_EXPORT intptr_t HandOutEngine(CZarvoAssayEngine* engine, intptr_t driver);
 // The engine behind a handle, or null.
 ZARVO_EXPORT CZarvoAssayEngine* FindEngine(intptr_t handle);

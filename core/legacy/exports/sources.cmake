@@ -8,3 +8,5 @@ list(APPEND ZARVO_LEGACY_SOURCES
 )
 # The plate instrument's rows.
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30PlateExports.cpp)
+# The DNA-content engine's rows.
+list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30OrbanelExports.cpp)

@@ -6,6 +6,9 @@
 #include "legacy/drivers/tivan/CZarvoRunDriverTivan.h"
 #include "legacy/drivers/tivan/CZarvoTivanDaq.h"
 
+#include "legacy/files/CZarvoFCSFile.h"
+#include "legacy/files/ZarvoLegacyDataset.h"
+
 #include "acq/CAcqBuffMgr.h"
 
 #include "base/ZarvoLibrary.h"
@@ -13,7 +16,10 @@
 #include "platform/ZarvoClock.h"
 #include "sim/card/ZarvoSimCardControl.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +61,30 @@ unsigned BitwiseCrc(const unsigned char* data, int size)
             crc = ((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1) & 0xFFFF;
     }
     return crc;
+}
+
+// CRC-16 by Python's binascii.crc_hqx (start 0) of the bytes, or -1 without Python.
+long PythonCrc(const unsigned char* data, int size)
+{
+#ifdef ZARVO_PYTHON3
+    QProcess python;
+    python.start(QStringLiteral(ZARVO_PYTHON3),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys, binascii; print(binascii.crc_hqx(sys.stdin.buffer.read(), 0))")});
+    if (!python.waitForStarted())
+        return -1;
+    python.write(reinterpret_cast<const char*>(data), size);
+    python.closeWriteChannel();
+    if (!python.waitForFinished() || python.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const long crc = python.readAllStandardOutput().trimmed().toLong(&ok);
+    return ok ? crc : -1;
+#else
+    (void)data;
+    (void)size;
+    return -1;
+#endif
 }
 
 class LegacyTivanDaqTest : public ::testing::Test
@@ -335,6 +365,11 @@ TEST_F(LegacyTivanDaqTest, TheSettingsMemoryIsReadWithItsCrcAndRefusedWithoutIt)
     ASSERT_EQ(CZarvoTivanDaq::ReadSettingsMemory(block, 512, count), 0);
     EXPECT_EQ(count, 512);
     EXPECT_EQ((static_cast<unsigned>(block[510]) << 8) | block[511], BitwiseCrc(block, 510));
+    // Checked on its own too: Python's CRC over bytes 0-509 is the one the block carries.
+    if (const long crc = PythonCrc(block, 510); crc >= 0)
+    {
+        EXPECT_EQ((static_cast<long>(block[510]) << 8) | block[511], crc);
+    }
     EXPECT_EQ(std::string(reinterpret_cast<char*>(block) + 478, block[477]), "ZRV0100000");
     EXPECT_EQ(CZarvoTivanDaq::ReadSettingsMemory(block, 511, count), 1);
     EXPECT_EQ(CZarvoTivanDaq::ReadSettingsMemory(nullptr, 512, count), 1);
@@ -363,6 +398,10 @@ TEST_F(LegacyTivanDaqTest, TheSettingsMemoryIsWrittenAndReadBack)
     ASSERT_EQ(CZarvoTivanDaq::ReadSettingsMemory(read, 512, count), 0);
     EXPECT_EQ(std::memcmp(read, block, 510), 0);
     EXPECT_EQ((static_cast<unsigned>(read[510]) << 8) | read[511], BitwiseCrc(block, 510));
+    if (const long crc = PythonCrc(block, 510); crc >= 0)
+    {
+        EXPECT_EQ((static_cast<long>(read[510]) << 8) | read[511], crc);
+    }
 
     unsigned char before[512];
     m_getMemory(before, 512);
@@ -495,5 +534,92 @@ TEST_F(LegacyTivanDaqTest, TheInstrumentDriverNamesFirmwareAndSerialNumber)
     block[477] = 255; // a damaged length reads no further than the block
     EXPECT_EQ(CZarvoInstrumentDriverTivan::SerialFromBlock(block, 512, serial), 0);
     EXPECT_EQ(serial.size(), 512u - 478u);
+}
+
+// The single tube's settings in a data set: the gain of photodiode 1, "$P2G" 1.0 and its two PM parameters at
+// $P4V and $P7V whatever the mask; on reading the gain is limited to 1-6 and a voltage outside 300-950 V or a
+// gain that is no number is a warning and stays.
+TEST_F(LegacyTivanDaqTest, TheInstrumentDriverWritesAndReadsTheSingleTubesSettings)
+{
+    CZarvoInstrumentDriverTivan driver;
+    ASSERT_EQ(driver.Connect(), 0);
+    ASSERT_EQ(driver.Initialize(), 0);
+    CZarvoRunDriverTivan* run = driver.GetTivanRunDriver();
+    std::vector<std::string> warnings;
+    driver.SetSettingsLog([&](int type, const std::string& text) { warnings.push_back(std::to_string(type) + text); });
+    run->SetPMTstoUse(0x5); // the single tube has two PM parameters whatever the mask says
+    ASSERT_EQ(run->SetPDGain(1, 4), 0);
+    ASSERT_EQ(run->SetPMHighVoltage(0, 610), 0);
+    ASSERT_EQ(run->SetPMHighVoltage(1, 720), 0);
+    run->SetRawDataRate(20000);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("tube.fcs"));
+    {
+        ZarvoLegacy::CZarvoFCSFile fcs;
+        ASSERT_EQ(fcs.Open(path, 1), 0);
+        ZarvoLegacyDataset::Begin(fcs, 0, true, "tube.fcs", "sys");
+        ZarvoLegacyDataset::AddKeywords(fcs, 0, {{"ZRV$X", "1"}});
+        fcs.Seek(0, 0);
+        ASSERT_EQ(driver.WriteSettingsFCS(&fcs), 0);
+    }
+    QFile raw(path);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    EXPECT_TRUE(bytes.contains("/$P1G/4/$P2G/1.0/$P3G/1.0/")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("/$P12G/1.0/$P13G/1.0/"));
+    EXPECT_TRUE(bytes.contains("/$P1V/0/$P2V/0/$P3V/0/$P4V/610/$P5V/0/$P6V/0/$P7V/720/$P8V/0/$P9V/0/$P10V/0/"
+                               "$P11V/0/$P12V/0/$P13V/0/"))
+        << bytes.toStdString();
+    EXPECT_TRUE(bytes.contains("/$CYTSN/ZRV0100000/$TIMESTEP/0.000050/$BTIM/00:00:00/"));
+    // The TEXT end the HEADER gives is the block's last delimiter.
+    const int textEnd = bytes.mid(18, 8).trimmed().toInt();
+    EXPECT_EQ(textEnd, bytes.size() - 1);
+    EXPECT_EQ(bytes.at(textEnd), '/');
+    EXPECT_TRUE(warnings.empty());
+
+    struct Case
+    {
+        const char* gain;
+        const char* p4v;
+        const char* p7v;
+        int expectedGain, expectedP4, expectedP7;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"0", "300", "950", 1, 300, 950, 0},   // a gain below the range is the lowest
+        {"9", "640", "700", 6, 640, 700, 0},   // above it the highest
+        {"3", "299", "951", 3, 640, 700, 2},   // voltages outside the PMTs' range stay
+        {"x2", "abc", "800", 3, 640, 800, 2},  // neither a number
+        {"-4", "800", "", 1, 800, 800, 1},     // an empty voltage is no number either
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.gain);
+        warnings.clear();
+        const QString name = dir.filePath(QStringLiteral("in.fcs"));
+        QFile::remove(name);
+        ZarvoLegacy::CZarvoFCSFile in;
+        ASSERT_EQ(in.Open(name, 1), 0);
+        ZarvoLegacyDataset::Begin(in, 0, true, "in.fcs", "sys");
+        ZarvoLegacyDataset::AddKeywords(in, 0, {{"ZRV$X", "1"}, {"$P1G", c.gain}, {"$P4V", c.p4v},
+                                                             {"$P7V", c.p7v}, {"$TIMESTEP", "0.00005"}});
+        in.close();
+        ASSERT_EQ(in.Open(name, 0), 0);
+        ASSERT_EQ(in.ParseDataset(0), 0);
+        ASSERT_EQ(driver.ReadSettingsFCS(&in), 0);
+        int gain = 0, p4 = 0, p7 = 0;
+        run->GetPDGain(1, gain);
+        run->GetPMHighVoltage(0, p4);
+        run->GetPMHighVoltage(1, p7);
+        EXPECT_EQ(gain, c.expectedGain);
+        EXPECT_EQ(p4, c.expectedP4);
+        EXPECT_EQ(p7, c.expectedP7);
+        EXPECT_EQ(warnings.size(), c.warnings);
+        for (const std::string& w : warnings)
+            EXPECT_EQ(w[0], '4') << w;
+        EXPECT_EQ(run->GetRawDataRate(), 20000);
+    }
+    EXPECT_EQ(driver.ReadSettingsFCS(nullptr), 1);
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "legacy/CZarvoLegacyRun.h"
 
 #include "CZarvoRunHost.h"
+#include "CZarvoRunSettings.h"
 #include "Zarvo30Calls.h"
 #include "Zarvo30Loader.h"
 #include "platform/ZarvoWords.h"
@@ -24,6 +25,7 @@ using Factory = intptr_t (*)(void);
 using EngineFactory = intptr_t (*)(intptr_t driver);
 using GateCount = int32_t (*)(intptr_t engine);
 using GateName = int32_t (*)(intptr_t engine, int32_t gate, char* buffer, int32_t size);
+using RawRate = int32_t (*)(intptr_t engine);
 
 // The ten legacy event parameters, in the repository's order.
 constexpr const char* kParameters[] = {"FSCMax",  "FSCWidth",  "PM1Max",    "PM1Width",  "PM2Max",
@@ -93,7 +95,8 @@ int RunCalls(const ZarvoLegacyLoader::Functions& api, const std::vector<QStringL
 
 struct EngineRun
 {
-    QString start;     // protocol to run, empty for none
+    QStringList starts; // protocols to run one after another; the first is the samples' protocol
+    QString start;      // the first of them, empty for none
     int events = -1;   // termination count, -1: the engine's own
     QString eventsCsv; // events and their masks
     // Samples into a session and a result CSV, as a host records a run.
@@ -102,8 +105,75 @@ struct EngineRun
     QString csv;
     bool rawFiles = false;
     bool plate = false; // the plate instrument's driver, not the detached one
+    // A data set of --session read back in mode 0 after the samples (-1: none), and its FCS 2.0 export.
+    int readDataset = -1;
+    QString export20;
+    bool adjust = false; // "Adjust Settings Protocol" before the samples
+    CZarvoRunSettings settings;
     ScriptCalls calls;
 };
+
+// The region and gate settings in the current mode's forms, by name through the legacy exports, each
+// printed with its result; an empty text, else the one refused.
+QString ApplySettings(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const CZarvoRunSettings& settings)
+{
+    for (const QString& option : settings.Regions())
+    {
+        const qsizetype at = option.lastIndexOf(QLatin1Char('='));
+        const QByteArray name = option.left(at).trimmed().toLatin1();
+        const QString value = option.mid(at + 1).trimmed();
+        int status = -1;
+        if (value.contains(QLatin1Char('@')))
+        {
+            const QString position = value.section(QLatin1Char('@'), 0, 0);
+            status = position.isEmpty() ? 0 : api.ChangeRegion_XIntercept(engine, name.constData(), position.toFloat());
+            if (status == 0)
+                status = api.ChangeRegion_Rotation(engine, name.constData(), value.section(QLatin1Char('@'), 1).toFloat());
+        }
+        else
+        {
+            std::vector<float> v;
+            for (const QString& part : value.split(QLatin1Char(',')))
+                v.push_back(part.trimmed().toFloat());
+            if (v.size() == 4)
+                status = api.ChangeRegion_SetRect(engine, name.constData(), v[0], v[2], v[1], v[3]);
+            else if (v.size() == 2 &&
+                     (status = api.ChangeRegion_SetUpperLowerBound(engine, name.constData(), v[1], v[0])) != 0)
+            {
+                status = api.ChangeRegion_XIntercept(engine, name.constData(), v[0]);
+                if (status == 0)
+                    status = api.ChangeRegion_Rotation(engine, name.constData(), v[1]);
+            }
+        }
+        Print(QStringLiteral("region \"%1\" %2: %3").arg(QLatin1String(name), value).arg(status));
+        if (status != 0)
+            return QStringLiteral("--region %1 was refused (%2)").arg(option).arg(status);
+    }
+    for (const QString& option : settings.Gates())
+    {
+        const qsizetype at = option.lastIndexOf(QLatin1Char('='));
+        const QByteArray name = option.left(at).trimmed().toLatin1();
+        const QString value = option.mid(at + 1).trimmed();
+        const int status = api.Zarvo13_SetGateState(engine, name.constData(), value == QLatin1String("on"));
+        Print(QStringLiteral("gate \"%1\" %2: %3").arg(QLatin1String(name), value).arg(status));
+        if (status != 0)
+            return QStringLiteral("--gate %1 was refused (%2)").arg(option).arg(status);
+    }
+    return QString();
+}
+
+// The engine's ERROR entries (a factory's failed set-up among them), a line each.
+void PrintErrors(const ZarvoLegacyLoader::Functions& api, intptr_t engine)
+{
+    char* text = nullptr;
+    api.ZarvoAssayEngine_GetAllLogEntries(engine, 8, &text);
+    if (!text)
+        return;
+    for (const QByteArray& line : QByteArray(text).split('\n'))
+        if (!line.trimmed().isEmpty())
+            Print(QStringLiteral("engine log: %1").arg(QString::fromLatin1(line.trimmed())));
+    api.FreeLogBuffer(text);
+}
 
 // The protocol's step machine until it ends, answering its "MSG::" prompts as an operator would.
 int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const QString& name)
@@ -213,6 +283,8 @@ int RunSamples(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const E
         }
     }
     int status = 0;
+    if (run.adjust)
+        status = RunProtocol(api, engine, QStringLiteral("Adjust Settings Protocol"));
     const QString protocol = run.start.isEmpty() ? QStringLiteral("Sampling Protocol") : run.start;
     for (int sample = 1; sample <= run.samples && status == 0; ++sample)
     {
@@ -237,6 +309,32 @@ int RunSamples(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const E
         Print(QStringLiteral("csv close %1").arg(api.ZarvoAssayEngine_CloseCSVFile(engine, csv)));
     const int closed = api.ZarvoAssayEngine_CloseFCSSession(engine, session, nullptr);
     Print(QStringLiteral("session close %1").arg(closed));
+    return closed != 0 ? 1 : status;
+}
+
+// The session reopened for analysis: the data set read into the engine (its events, regions and gates) and,
+// when asked, exported to FCS 2.0.
+int ReadDataset(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const EngineRun& run)
+{
+    intptr_t session = 0;
+    const QByteArray sessionPath = QFile::encodeName(run.session);
+    const int opened = api.ZarvoAssayEngine_OpenFCSSession(engine, sessionPath.constData(), 0, false, &session);
+    Print(QStringLiteral("session reopen %1").arg(opened));
+    if (opened != 0)
+        return 1;
+    const int read = api.ZarvoAssayEngine_ReadFCSDataset(engine, session, run.readDataset);
+    Print(QStringLiteral("dataset %1 read %2").arg(run.readDataset).arg(read));
+    int status = read != 0 ? 1 : 0;
+    if (status == 0 && !run.export20.isEmpty())
+    {
+        const QByteArray exportPath = QFile::encodeName(run.export20);
+        const int exported = api.ZarvoAssayEngine_ExportFCS20(engine, session, run.readDataset, exportPath.constData());
+        Print(QStringLiteral("dataset %1 fcs 2.0 export %2").arg(run.readDataset).arg(exported));
+        if (exported != 0)
+            status = 1;
+    }
+    const int closed = api.ZarvoAssayEngine_CloseFCSSession(engine, session, nullptr);
+    Print(QStringLiteral("session reopened close %1").arg(closed));
     return closed != 0 ? 1 : status;
 }
 
@@ -280,18 +378,32 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
               .arg(QLatin1String(engine != 0 ? "made" : "0")));
     if (!engine)
         return 1;
+    PrintErrors(api, engine);
     int status = RunCalls(api, run.calls.before, engine, driver);
+    if (status == 0)
+        if (const QString refused = ApplySettings(api, engine, run.settings); !refused.isEmpty())
+        {
+            Print(refused);
+            status = 1;
+        }
     if (run.events >= 0)
         api.ZarvoAssayEngine_SetTerminationCount(engine, run.events, nullptr);
     if (run.samples > 0 && status == 0)
         status = RunSamples(api, engine, run);
-    else if (!run.start.isEmpty() && status == 0)
-        status = RunProtocol(api, engine, run.start);
+    else
+        for (const QString& protocol : run.starts)
+            if (status == 0)
+                status = RunProtocol(api, engine, protocol);
+    if (run.readDataset >= 0 && status == 0)
+        status = ReadDataset(api, engine, run);
     if (status == 0)
         status = RunCalls(api, run.calls.after, engine, driver);
     Print(QStringLiteral("events %1 status 0x%2")
               .arg(api.Zarvo13_GetNumEvents(engine))
               .arg(api.ZarvoRunDriver_GetStatus(driver), 2, 16, QLatin1Char('0')));
+    // A build that tells its raw-data rate (the test build) has it printed.
+    if (auto rawRate = reinterpret_cast<RawRate>(dlsym(library, "ZarvoTestLegacy_GetRawDataRate")))
+        Print(QStringLiteral("raw data rate %1").arg(rawRate(engine)));
     auto gateCount = reinterpret_cast<GateCount>(dlsym(library, "ZarvoTestLegacy_GetNumGates"));
     auto gateName = reinterpret_cast<GateName>(dlsym(library, "ZarvoTestLegacy_GetGateName"));
     const int gates = gateCount && gateName ? gateCount(engine) : 0;
@@ -352,7 +464,8 @@ int Main(const QStringList& arguments)
                        "\"EE\" code (INT, CNU, CNE, MIX, HOM, SEN, TRN)."),
         QStringLiteral("CODE[:N]"));
     const QCommandLineOption start(QStringLiteral("start"),
-                                   QStringLiteral("Engine factories: the protocol to run to its end."),
+                                   QStringLiteral("Engine factories: the protocol to run to its end (again: the "
+                                                  "next one)."),
                                    QStringLiteral("NAME"));
     const QCommandLineOption events(QStringLiteral("events"),
                                     QStringLiteral("Engine factories: the termination count."), QStringLiteral("N"));
@@ -380,7 +493,17 @@ int Main(const QStringList& arguments)
     const QCommandLineOption hostVersion(QStringLiteral("host-version"),
                                          QStringLiteral("The host program's version the engines report."),
                                          QStringLiteral("VERSION"), QStringLiteral("3.0.0.0"));
-    parser.addOptions({samples, session, csv, rawFiles, hostVersion});
+    const QCommandLineOption readDataset(
+        QStringLiteral("read-dataset"),
+        QStringLiteral("Engine factories: afterwards the data set N (from 0) of --session read back in mode 0."),
+        QStringLiteral("N"));
+    const QCommandLineOption export20(QStringLiteral("export-fcs20"),
+                                      QStringLiteral("With --read-dataset: that data set exported to FCS 2.0."),
+                                      QStringLiteral("FILE.fcs"));
+    const QCommandLineOption adjust(QStringLiteral("adjust"),
+                                    QStringLiteral("Engine factories: \"Adjust Settings Protocol\" before the samples."));
+    parser.addOptions({samples, session, csv, rawFiles, hostVersion, readDataset, export20, adjust});
+    CZarvoRunSettings::AddOptions(parser);
     const ZarvoRunHost::CInstrumentOptions instrumentOptions(
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
         QStringLiteral(" (the plate kinds in the legacy firmware form)."));
@@ -397,7 +520,8 @@ int Main(const QStringList& arguments)
     if (!ok || holdMs < 0)
         return Fail(QStringLiteral("--hold-ms: a number of milliseconds"));
     EngineRun engineRun;
-    engineRun.start = parser.value(start);
+    engineRun.starts = parser.values(start);
+    engineRun.start = engineRun.starts.value(0);
     engineRun.eventsCsv = parser.value(eventsCsv);
     if (parser.isSet(events))
     {
@@ -413,6 +537,24 @@ int Main(const QStringList& arguments)
         if (!parser.isSet(session))
             return Fail(QStringLiteral("--samples needs --session"));
     }
+    if (parser.isSet(readDataset))
+    {
+        engineRun.readDataset = parser.value(readDataset).toInt(&ok);
+        if (!ok || engineRun.readDataset < 0)
+            return Fail(QStringLiteral("--read-dataset: a data set number from 0"));
+        if (!parser.isSet(session))
+            return Fail(QStringLiteral("--read-dataset needs --session"));
+    }
+    if (parser.isSet(export20) && !parser.isSet(readDataset))
+        return Fail(QStringLiteral("--export-fcs20 needs --read-dataset"));
+    engineRun.export20 = parser.value(export20);
+    engineRun.adjust = parser.isSet(adjust);
+    if (engineRun.adjust && !parser.isSet(samples))
+        return Fail(QStringLiteral("--adjust needs --samples"));
+    if (const QString error = engineRun.settings.Read(parser); !error.isEmpty())
+        return Fail(error);
+    if (!engineRun.settings.Compensation().isEmpty())
+        return Fail(QStringLiteral("--compensation: the legacy library has no compensation matrix"));
     engineRun.session = parser.value(session);
     engineRun.csv = parser.value(csv);
     engineRun.rawFiles = parser.isSet(rawFiles);

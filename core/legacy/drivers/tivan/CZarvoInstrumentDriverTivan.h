@@ -52,11 +52,17 @@ public:
     int SendNextPersistentSettingsPacket(const void* data, int size) override;
     int EndPersistentSettingsUpload() override { return 0; }
     int RegisterDvcNotification(void*) override { return 0; }
+    // The single tube's form: the gain of photodiode 1 ("$P1G" limited to 1-6 on reading, "$P2G" 1.0) and
+    // its two PM parameters at "$P4V" and "$P7V" whatever the mask.
+    int ReadSettingsFCS(CZarvoFCSFile* file) override { return ReadSettingsInForm(file, Form()); }
+    int WriteSettingsFCS(CZarvoFCSFile* file) override { return WriteSettingsInForm(file, Form()); }
 
     // The serial number of a settings block of count bytes: 1, and empty, below 490 bytes.
     static int SerialFromBlock(const unsigned char* block, int count, std::string& serial);
 
 private:
+    static SettingsForm Form() { return SettingsForm{1, true, "1.0", false}; }
+
     std::unique_ptr<CZarvoRunDriverTivan> m_pRunDriver;
 };
 } // namespace ZarvoLegacy

@@ -1,0 +1,6 @@
+# Sources of core/legacy/engines, relative to core/legacy/.
+# orbanel/: the DNA-content engine and its step machines.
+list(APPEND ZARVO_LEGACY_SOURCES
+    engines/orbanel/CZarvoOrbanelProtocols.cpp
+    engines/orbanel/CZarvoOrbanelAssayEngine.cpp
+)

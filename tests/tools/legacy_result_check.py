@@ -1,0 +1,254 @@
+#!/usr/bin/env python3
+"""Independent check of a legacy (Zarvo30) session and its result CSV.
+
+Reads the CSV as Latin-1 bytes: every line ends CR LF, the micro sign is the byte B5, the identification lines
+(no date line), the blank line and the column line, then one row per data set of the session. Reads the data
+sets with fcs_reader.py, takes their events, region definitions and gate states from the keywords, classifies
+every event itself and recomputes every cell of the row: counts, texts and positions exactly, statistics with
+the library's rules (median of the two middle values, deviation over n - 1, single precision) to print
+precision, one unit of the last place allowed where single-precision rounding can flip it.
+
+    legacy_result_check.py SESSION.FCS RESULT.CSV
+
+Each assay has its row layout in LAYOUTS, chosen by the data sets' "ZRV$ASSAYTYPE". Standard library and numpy.
+"""
+
+import argparse
+import csv
+import io
+import math
+import os
+import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fcs_reader  # noqa: E402
+
+FAILED = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILED.append(message)
+        print("FAIL:", message)
+    return condition
+
+
+def f32(value):
+    return float(np.float32(value))
+
+
+class Dataset:
+    def __init__(self, ds):
+        self.k = ds["keywords"]
+        self.values = np.array(ds["values"], dtype=np.float32).reshape(-1, int(self.k["$PAR"]))
+        self.names = [self.k.get("$P%dS" % (i + 1), "") for i in range(self.values.shape[1])]
+        self.regions = self._regions()
+
+    def column(self, name):
+        return self.values[:, self.names.index(name)]
+
+    def _regions(self):
+        count = int(self.k.get("ZRV$NREGIONS", "0"))
+        inside = []
+        for r in range(1, count + 1):
+            kind = self.k["ZRV$R%dTYP" % r]
+            params = [int(p[1:]) - 1 for p in self.k["$R%dI" % r].split(",")]
+            d = [float(v) for v in self.k["ZRV$R%dDEF" % r].split(",")]
+            if kind == "RECTREGION":
+                x, y = self.values[:, params[0]], self.values[:, params[1]]
+                left, top, right, bottom = d
+                inside.append((x >= f32(left)) & (x <= f32(right)) & (y >= f32(bottom)) & (y <= f32(top)))
+            elif kind == "HISTMARKER":
+                v = self.values[:, params[0]]
+                inside.append((v >= f32(d[0])) & (v <= f32(d[1])))
+            else:
+                raise SystemExit("region type %s is not checked here" % kind)
+        return inside
+
+    def gate(self, number):
+        """The events of gate number (from 0) and whether it is on; definitions of "Rn" joined by AND."""
+        definition = self.k["ZRV$G%dDEF" % (number + 1)]
+        mask = np.ones(len(self.values), dtype=bool)
+        for term in definition.split(" AND "):
+            term = term.strip()
+            if not (term.startswith("R") and term[1:].isdigit()):
+                raise SystemExit("gate definition %r is not checked here" % definition)
+            mask &= self.regions[int(term[1:])]
+        return mask, self.k["ZRV$G%dACT" % (number + 1)].strip() == "1"
+
+
+def statistics(values, n):
+    """Mean, median, deviation, CV and share of n as the library writes them."""
+    if len(values) == 0:
+        return [0.0] * 5
+    mean = f32(np.mean(values.astype(np.float64)))
+    s = np.sort(values)
+    median = f32(s[len(s) // 2]) if len(s) % 2 else f32((s[len(s) // 2 - 1] + s[len(s) // 2]) / np.float32(2))
+    stdev = 0.0
+    if len(values) > 1:
+        stdev = f32(math.sqrt(float(np.sum((values.astype(np.float64) - mean) ** 2)) / (len(values) - 1)))
+    cv = f32(np.float32(stdev) / np.float32(mean) * np.float32(100)) if mean != 0 else 0.0
+    share = f32(np.float32(len(values)) / np.float32(n) * np.float32(100)) if n else 0.0
+    return [mean, median, stdev, cv, share]
+
+
+def rates(ds):
+    """The raw-data rates the data set's "%f" time step can stand for."""
+    step = ds.k.get("$TIMESTEP", "0").strip()
+    if float(step) == 0:
+        return [0]
+    guess = 1.0 / float(step)
+    return [r for r in range(int(guess * 0.9) - 1, int(guess * 1.1) + 2) if r > 0 and "%f" % (1.0 / r) == step]
+
+
+def round_cursor(value):
+    below = math.floor(value)
+    return int(below + 1 if value - below > 0.5 else below)
+
+
+def number_cell(got, expected, message, places=2):
+    try:
+        value = float(got)
+    except ValueError:
+        return check(False, "%s: %r is no number" % (message, got))
+    unit = 10.0 ** -places
+    return check(abs(value - round(expected, places)) <= unit * 1.01, "%s: %s, expected %.*f" % (message, got, places,
+                                                                                              expected))
+
+
+def orbanel_row(ds, row, where):
+    """The DNA-content row: 70 cells and the one after the last comma."""
+    check(len(row) in (71, 72), "%s: %d fields" % (where, len(row)))
+    k = ds.k
+    pm2 = ds.column("PM2Max")
+    gates = [ds.gate(g) for g in range(9)]
+    events = len(ds.values)
+    check(row[0] == k["$SMNO"].strip(), "%s: sample number %s" % (where, row[0]))
+    check(row[1] == k["ZRV$SAMPLEID"], "%s: sample ID %s" % (where, row[1]))
+    check(row[2] == str(events), "%s: events %s" % (where, row[2]))
+    inside_on, interest = gates[0][1], gates[0]
+    ungated = [4, 5, 6, 8]
+    gated = [1, 2, 3, 7]
+    chosen = [gated[m] if gates[gated[m]][1] else ungated[m] for m in range(4)]
+    base = int(np.sum(interest[0])) if (gates[1][1] and inside_on) else events
+    for m in range(4):
+        cells = row[3 + 5 * m: 8 + 5 * m]
+        totals = row[23 + 5 * m: 28 + 5 * m]
+        mask, on = gates[chosen[m]]
+        if not on:
+            check(cells == ["-"] * 5 and totals == ["-"] * 5, "%s: marker %d dashes" % (where, m + 1))
+            continue
+        for cell, value, name in zip(cells, statistics(pm2[mask], base), ("mean", "median", "sd", "cv", "%")):
+            number_cell(cell, value, "%s: M%d gated %s" % (where, m + 1, name))
+        for cell, value, name in zip(totals, statistics(pm2[gates[ungated[m]][0]], events),
+                                     ("mean", "median", "sd", "cv", "%")):
+            number_cell(cell, value, "%s: M%d total %s" % (where, m + 1, name))
+    check(row[43] == str(events), "%s: total count %s" % (where, row[43]))
+    readings = int(k["ZRV$TOTALNUMREADINGS"])
+    flow = f32(np.float32(float(k["ZRV$FLOWRATECAL"])) * np.float32(int(k["ZRV$PUMPSAMPLESPEED"])))
+    # The rate is known only to the time step's six places: one of the rates it stands for must give every
+    # cell that depends on it.
+    matched = False
+    for rate in rates(ds):
+        duration = readings * 1000 // rate if rate else 0
+        volume = f32(np.float32(duration) * np.float32(flow) / np.float32(1000))
+        per_ml = f32(np.float32(events) * np.float32(1000) / np.float32(volume)) if volume else 0.0
+        per_ul = f32(np.float32(events) / np.float32(volume)) if volume else 0.0
+        acquired = readings // rate if rate else 0
+        if ("%.2f" % per_ml, "%.2f" % volume, "%.2f" % acquired, "%.1f" % per_ul) == (row[44], row[45], row[46],
+                                                                                   row[59]):
+            matched = True
+    check(matched, "%s: volume, per ml, acquired time and per uL %s" % (where, row[44:47] + [row[59]]))
+    rect = [float(v) for v in k["ZRV$R1DEF"].split(",")]
+    if inside_on:
+        left, top, right, bottom = rect
+        x_name = ds.names[int(k["$R1I"].split(",")[0][1:]) - 1]
+        if "LOG" in x_name.upper():
+            left, right = f32(10 ** np.float32(left)), f32(10 ** np.float32(right))
+        expected = [str(round_cursor(v)) for v in (left, top, right, bottom)]
+        check(row[47:51] == expected, "%s: cursors %s, expected %s" % (where, row[47:51], expected))
+    else:
+        check(row[47:51] == ["-"] * 4, "%s: cursor dashes" % where)
+    for m in range(4):
+        bounds = row[51 + 2 * m: 53 + 2 * m]
+        if gates[chosen[m]][1]:
+            d = [float(v) for v in k["ZRV$R%dDEF" % (m + 2)].split(",")]
+            check(bounds == ["%.2f" % d[0], "%.2f" % d[1]], "%s: marker %d bounds %s" % (where, m + 1, bounds))
+        else:
+            check(bounds == ["-", "-"], "%s: marker %d bound dashes" % (where, m + 1))
+    check(row[60] == k["$DATE"], "%s: acquisition date %s" % (where, row[60]))
+    check(row[61] == k["$ETIM"], "%s: acquisition time %s" % (where, row[61]))
+    check(row[62] == k["ZRV$ANALYSISDATE"], "%s: analysis date %s" % (where, row[62]))
+    check(row[63] == k["ZRV$ANALYSISTIME"], "%s: analysis time %s" % (where, row[63]))
+    check(row[64] == k["$P7V"].strip(), "%s: PM2 voltage %s" % (where, row[64]))
+    # Only the single tube's form ("$P2G" 1.0) carries the gain of photodiode 1 in "$P1G".
+    if k.get("$P2G", "").strip() == "1.0":
+        check(row[65] == str(int(2 ** (int(k["$P1G"]) - 1))), "%s: FSC gain %s" % (where, row[65]))
+    else:
+        check(row[65] in [str(2 ** e) for e in range(8)] + ["0"], "%s: FSC gain %s" % (where, row[65]))
+    check(row[66] == k["$TR"].split(",")[-1].strip() if k.get("$TR", "").strip() else row[66] == "0",
+          "%s: threshold %s" % (where, row[66]))
+    check(row[67] == "%.2f" % flow, "%s: flow rate %s" % (where, row[67]))
+    check(row[68] == k["ZRV$USERNAME"].replace(",", ";") and row[69] == k["ZRV$FULLUSERNAME"].replace(",", ";"),
+          "%s: user names %s" % (where, row[68:70]))
+
+
+def orbanel_columns():
+    text = (" Sample No, sample ID, No. of Events, PM2 M1 Gated Events Mean, PM2 M1 Gated Events Median ,"
+            " PM2 M1 Gated Events Std Dev, PM2 M1 Gated Events %CV, PM2 M1 Gated % Positive,")
+    for m in (2, 3, 4):
+        text += "".join(" PM2 M%d Gated %s," % (m, n) for n in
+                        ("Events Mean", "Events Median", "Events Std Dev", "Events %CV", "% Positive"))
+    for m in (1, 2, 3, 4):
+        text += "".join(" PM2 M%d Total %s," % (m, n) for n in
+                        ("Events Mean", "Events Median", "Events Std Dev", "Events %CV", "% Positive"))
+    text += (" Total FSC Count, FSC p/ml, Total Volume (\xb5l), Acquired Time (sec), X1 Dotplot Cursor Position,"
+             " Y1 Dotplot Cursor Position, X2 Dotplot Cursor Position, Y2 Dotplot Cursor Position,")
+    text += "".join(" M%d Marker Position X1, M%d Marker Position X2," % (m, m) for m in (1, 2, 3, 4))
+    text += (" Cells/\xb5L, Acquisition Date, Acquisition Time, Analysis Date, Analysis Time, PM2 Voltage, FSC Gain,"
+             " FSC Threshold, Flow Rate (\xb5L/s), User Login Name, User Full Name,")
+    return text
+
+
+LAYOUTS = {"ORBANEL": {"name": "Orbanel", "columns": orbanel_columns, "row": orbanel_row}}
+
+
+def main(argv):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("session")
+    parser.add_argument("csv")
+    args = parser.parse_args(argv)
+    with open(args.session, "rb") as handle:
+        session = fcs_reader.read_fcs(handle.read(), with_values=True)
+    if not check(session["valid"], "session: %s" % session.get("errors")):
+        return 1
+    datasets = [Dataset(ds) for ds in session["datasets"]]
+    kinds = {ds.k.get("ZRV$ASSAYTYPE") for ds in datasets}
+    if not check(len(kinds) == 1 and kinds <= set(LAYOUTS), "assay types %s" % kinds):
+        return 1
+    layout = LAYOUTS[kinds.pop()]
+    with open(args.csv, "rb") as handle:
+        raw = handle.read()
+    check(raw.endswith(b"\r\n") and raw.count(b"\n") == raw.count(b"\r\n"), "every line ends CR LF")
+    text = raw.decode("latin-1")
+    lines = text.split("\r\n")[:-1]
+    check(lines[0].startswith("Instrument Serial Number - "), "serial line %r" % lines[0])
+    check(lines[1].startswith("Software Name - " + layout["name"]), "name line %r" % lines[1])
+    check(lines[2].startswith("Version Number - "), "version line %r" % lines[2])
+    header = 4 if lines[3].startswith("Plate Barcode - ") else 3
+    check(lines[header] == "", "empty line after the header")
+    columns = lines[header + 1]
+    check(columns in (layout["columns"](), layout["columns"]() + "WorkList"), "column line %r" % columns)
+    check(b"\xb5" in raw.split(b"\r\n")[header + 1], "the micro sign is the byte B5")
+    rows = list(csv.reader(io.StringIO("\n".join(lines[header + 2:])), skipinitialspace=True))
+    check(len(rows) == len(datasets), "%d rows for %d data sets" % (len(rows), len(datasets)))
+    for n, (ds, row) in enumerate(zip(datasets, rows), 1):
+        layout["row"](ds, row, "row %d" % n)
+    print("%s: %d rows checked, %d failures" % (layout["name"], len(rows), len(FAILED)))
+    return 1 if FAILED else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
