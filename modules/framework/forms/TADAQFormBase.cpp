@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -607,6 +608,9 @@ void TADAQFormBase::EnableSampleControls(bool enable)
     else
         EditSampleID->setEnabled(!running && SessionOpen);
     LPeakNb->setEnabled(enable && !running && ReadyForNextSample && !AnalysisMode);
+    // The file being acquired is not rewritten with another data set's settings.
+    if (AnalysisMode && SessionOpen && LockSampleFieldsInSession)
+        BtnApplyChanges->setEnabled(false);
 }
 
 void TADAQFormBase::ResetSampleFields()

@@ -57,8 +57,6 @@ void TADAQFormBase::BuildAnalysisControls()
         QCoreApplication::processEvents();
         QThread::msleep(static_cast<unsigned long>(ms));
     };
-    ChooseExportFile = [this](const QString& title, const QString& filter)
-    { return TDialogRunner::getSaveFileName(this, title, ZarvoSystem::SamplesFolder(), Vcl::QtFilter(filter)); };
 }
 
 void TADAQFormBase::SetAnalysisMode(bool analysis)
@@ -304,8 +302,7 @@ void TADAQFormBase::BtnOpenDataSetClick()
     const QString code = DataCode().toLower();
     const QString filter = QCoreApplication::applicationName() + QStringLiteral(" FCS 3.0 files|*.") + code +
                            QStringLiteral(".fcs|All FCS 3.0 files|*.fcs");
-    const QString name = TDialogRunner::getOpenFileName(this, QStringLiteral("Open Analysis File"),
-                                                        ZarvoSystem::SamplesFolder(), Vcl::QtFilter(filter));
+    const QString name = AskFile(false, QStringLiteral("Open Analysis File"), filter, code + QStringLiteral(".fcs"), true);
     if (name.isEmpty())
     {
         UpdateControlStates();
@@ -329,13 +326,13 @@ bool TADAQFormBase::SaveAnalysisChanges()
         CloseDataFiles(QString(), false);
         return true;
     }
-    const QString code = DataCode();
-    const QString name = ChooseExportFile(QStringLiteral("Save Analysis Changes Dialog"),
-                                          QCoreApplication::applicationName() + QStringLiteral(" FCS 3.0 files|*.") +
-                                              code + QStringLiteral(".FCS|FCS files|*.FCS|All files|*.*"));
-    if (name.isEmpty())
+    QString name;
+    if (!CheckNewDataFileNames(QStringLiteral("Save Analysis Changes Dialog"), FCSFilter(), name,
+                               DataCode() + QStringLiteral(".fcs")))
         return false;
-    RunExportJob(name + QStringLiteral(".CSV"));
+    // The saved file's own companion: name.CODE.CSV beside name.CODE.FCS.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    RunExportJob((dot > name.lastIndexOf(QLatin1Char('/')) ? name.left(dot) : name) + QStringLiteral(".CSV"));
     if (BatchResult != 0 && BatchResult != 12)
     {
         Question(QStringLiteral("Error occurred while trying to export the CSV file.\r\nFCS dataset changes may not be saved."),
@@ -547,8 +544,9 @@ void TADAQFormBase::BtnExportFCS2Click()
 {
     if (SessionOpen || !AnalysisFileOpen || SampleListBox->selectedItems().isEmpty())
         return;
-    const QString name = ChooseExportFile(QStringLiteral("Export FCS 2.0 Dialog"), QStringLiteral("FCS 2.0 files|*.fcs"));
-    if (name.isEmpty())
+    QString name;
+    if (!ChooseOutputFileName(QStringLiteral("Export FCS 2.0 Dialog"), QStringLiteral("FCS 2.0 files|*.fcs"), false, name,
+                              QStringLiteral("FCS")))
         return;
     BatchTarget = name;
     BatchIndex = 0;
@@ -593,11 +591,8 @@ void TADAQFormBase::BtnExportSpreadsheetClick()
 {
     if (!AnalysisFileOpen)
         return;
-    const QString code = DataCode();
-    const QString name = ChooseExportFile(QStringLiteral("Export Spreadsheet Dialog"),
-                                          QCoreApplication::applicationName() + QStringLiteral(" CSV files|*.") + code +
-                                              QStringLiteral(".CSV|All CSV files|*.CSV|All files|*.*"));
-    if (name.isEmpty())
+    QString name;
+    if (!GetCSVFileName(QStringLiteral("Export Spreadsheet Dialog"), name, true))
         return;
     AddLogEntry(1, QStringLiteral("Export to spreadsheet: ") + name);
     RunExportJob(name);
