@@ -217,6 +217,7 @@ void TADAQFormBase::FormShow()
         AppendDenied = Core().GetUserAttributePermission(rights, 1);
         OverwriteDenied = Core().GetUserAttributePermission(rights, 2);
     }
+    LockSampleFieldsInSession = true;
     Adjusting = false;
     SetAdjustMode(false);
     UpdateControlStates();
@@ -245,6 +246,11 @@ void TADAQFormBase::FormShow()
             Core().ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback(EngineHandle,
                                                                           &TADAQFormBase::OnFileWriteError);
     }
+    SetAnalysisMode(false);
+    ButtonGroupIn = false;
+    GBButtonGroup->move(width() - 20, 381);
+    GBButtonGroup->raise();
+    lbShieldAnalysisButtons->move(500, lbShieldAnalysisButtons->y());
     const QString dataFile = DataFileArgument(QCoreApplication::arguments());
     if (!dataFile.isEmpty())
         CommandLineDataFile = dataFile;

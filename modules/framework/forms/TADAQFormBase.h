@@ -166,6 +166,15 @@ public:
     virtual void OnShowLeftPanelClicked();
     QString ButtonGroupSlideText() const;
     std::function<void(int ms)> SlidePause;
+    // Where the slides left the group and the panel, put back after every layout of the window: the group at
+    // w - 397 in or w - 20 out of the current width, the panel's and the client's slid geometry.
+    void KeepSlidePositions();
+    bool ButtonGroupIn = false;
+    bool LeftPanelSlid = false;
+    bool LeftPanelHidden = false;
+    QGroupBox* GBButtonGroup = nullptr;
+    QPushButton* BtnShowButtonGroup = nullptr;
+    QPushButton* BtnShowLeftPanel = nullptr;
     // Printing: one selected data set at once, several under the progress form when CanPrint allows.
     virtual void PrintResults() {}
     virtual bool CanPrint() { return false; }

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,6 +35,31 @@ TZarvoCore::Functions& Core()
     return TZarvoCore::Instance().Table();
 }
 
+// The window's layout places the left panel and the client again at every resize or layout request; the
+// slid positions are put back right after it.
+class TSlideKeeper : public QObject
+{
+public:
+    explicit TSlideKeeper(TADAQFormBase* form) : QObject(form), mForm(form) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type())
+        {
+        case QEvent::Resize:
+        case QEvent::LayoutRequest:
+        case QEvent::Show:
+            mForm->KeepSlidePositions();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TADAQFormBase* mForm;
+};
 } // namespace
 
 void TADAQFormBase::BuildAnalysisControls()
@@ -52,6 +78,9 @@ void TADAQFormBase::BuildAnalysisControls()
     connect(BtnViewEventLog, &QPushButton::clicked, this, [this] { BtnViewEventLogClicked(); });
     connect(BtnLogComment, &QPushButton::clicked, this, [this] { BtnLogCommentClick(); });
     connect(SampleListBox, &QListWidget::itemClicked, this, [this] { SampleListClicked(); });
+    connect(BtnShowButtonGroup, &QPushButton::clicked, this, [this] { OnShowButtonGroupClicked(); });
+    connect(BtnShowLeftPanel, &QPushButton::clicked, this, [this] { OnShowLeftPanelClicked(); });
+    PApplications->installEventFilter(new TSlideKeeper(this));
     SlidePause = [](int ms)
     {
         QCoreApplication::processEvents();
@@ -83,8 +112,7 @@ void TADAQFormBase::SetAnalysisMode(bool analysis)
         LbSampleNo->setText(QStringLiteral("Next Sample #"));
         AnalysisButtonGroup->hide();
     }
-    if (auto* slide = findChild<QAbstractButton*>(QStringLiteral("BtnShowButtonGroup")))
-        slide->setText(ButtonGroupSlideText());
+    BtnShowButtonGroup->setText(ButtonGroupSlideText());
 }
 
 void TADAQFormBase::BtnAcqAnalysisClick()
@@ -637,17 +665,16 @@ bool TADAQFormBase::OnExportProgress(intptr_t host, int32_t index, int32_t total
 
 QString TADAQFormBase::ButtonGroupSlideText() const
 {
-    const QWidget* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup"));
-    const bool out = !group || group->x() > width() - 397;
+    const bool out = GBButtonGroup->x() > width() - 397;
     return (out ? QStringLiteral("Show ") : QStringLiteral("Hide ")) +
            (AnalysisMode ? QStringLiteral("Analysis Buttons") : QStringLiteral("Acquisition Buttons"));
 }
 
 void TADAQFormBase::OnShowButtonGroupClicked()
 {
-    auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup"));
-    if (!group)
-        return;
+    QWidget* group = GBButtonGroup;
+    if (group->isVisible())
+        group->grabMouse();
     const int w = width();
     // The group is out while its left edge is beyond w - 397; in, it stands at w - 397, out at w - 20.
     if (group->x() > w - 397)
@@ -657,6 +684,7 @@ void TADAQFormBase::OnShowButtonGroupClicked()
             group->move(n * n + w - 397, group->y());
             SlidePause(10);
         }
+        ButtonGroupIn = true;
         if (AnalysisMode)
             AnalysisButtonGroup->repaint();
     }
@@ -668,17 +696,18 @@ void TADAQFormBase::OnShowButtonGroupClicked()
             SlidePause(10);
         }
         group->move(w - 20, group->y());
+        ButtonGroupIn = false;
     }
-    if (auto* slide = findChild<QAbstractButton*>(QStringLiteral("BtnShowButtonGroup")))
-    {
-        slide->setText(ButtonGroupSlideText());
-        slide->setToolTip(slide->text());
-    }
+    group->releaseMouse();
+    BtnShowButtonGroup->setText(ButtonGroupSlideText());
+    BtnShowButtonGroup->setToolTip(BtnShowButtonGroup->text());
 }
 
 void TADAQFormBase::OnShowLeftPanelClicked()
 {
     PAppClient->setUpdatesEnabled(false);
+    if (PAppLeftPanel->isVisible())
+        PAppLeftPanel->grabMouse();
     PAppLeftPanel->raise();
     QString text;
     if (PAppLeftPanel->x() != 0)
@@ -689,7 +718,7 @@ void TADAQFormBase::OnShowLeftPanelClicked()
             PAppLeftPanel->move(-n * n, PAppLeftPanel->y());
             SlidePause(10);
         }
-        PAppClient->setGeometry(208, PAppClient->y(), PApplications->width() - 238, PAppClient->height());
+        LeftPanelHidden = false;
     }
     else
     {
@@ -699,17 +728,31 @@ void TADAQFormBase::OnShowLeftPanelClicked()
             PAppLeftPanel->move(-i * i, PAppLeftPanel->y());
             SlidePause(10);
         }
-        PAppLeftPanel->move(-185, PAppLeftPanel->y());
-        PAppClient->setGeometry(24, PAppClient->y(), PApplications->width() - 54, PAppClient->height());
+        LeftPanelHidden = true;
+    }
+    LeftPanelSlid = true;
+    KeepSlidePositions();
+    if (LeftPanelHidden)
         PAppLeftPanel->lower();
-    }
-    if (auto* slide = findChild<QAbstractButton*>(QStringLiteral("BtnShowLeftPanel")))
-    {
-        slide->setText(text);
-        slide->setToolTip(text);
-    }
+    BtnShowLeftPanel->setText(text);
+    BtnShowLeftPanel->setToolTip(text);
+    PAppLeftPanel->releaseMouse();
     PAppClient->setUpdatesEnabled(true);
 }
+
+void TADAQFormBase::KeepSlidePositions()
+{
+    const int w = width();
+    GBButtonGroup->move(ButtonGroupIn ? w - 397 : w - 20, GBButtonGroup->y());
+    // Until the first slide the panels stand where the window's layout puts them.
+    if (!LeftPanelSlid)
+        return;
+    const int width = PApplications->width();
+    PAppLeftPanel->move(LeftPanelHidden ? -185 : 0, PAppLeftPanel->y());
+    PAppClient->setGeometry(LeftPanelHidden ? 24 : 208, PAppClient->y(), LeftPanelHidden ? width - 54 : width - 238,
+                            PAppClient->height());
+}
+
 
 void TADAQFormBase::BtnPrintClick()
 {
@@ -807,16 +850,14 @@ void TADAQFormBase::OnBtnPrintPreviewClicked()
 
 void TADAQFormBase::BtnViewEventLogClicked()
 {
-    if (auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup")))
-        group->raise();
+    GBButtonGroup->raise();
     TAFCSLogForm log(this);
     log.ShowLog(EngineHandle);
 }
 
 void TADAQFormBase::BtnLogCommentClick()
 {
-    if (auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup")))
-        group->raise();
+    GBButtonGroup->raise();
     TFormOwner owner(*this);
     TALogComment comment(owner, this);
     comment.ShowComments(EngineHandle);

@@ -11,6 +11,7 @@
 #include "kit/TDialogRunner.h"
 
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -615,10 +616,8 @@ TEST_F(AnalysisTest, TheButtonGroupAndTheLeftPanelSlideByTheirSquares)
 {
     Form form;
     form.resize(1272, 770);
-    auto* group = new QWidget(&form);
-    group->setObjectName(QStringLiteral("GBButtonGroup"));
-    auto* slide = new QPushButton(&form);
-    slide->setObjectName(QStringLiteral("BtnShowButtonGroup"));
+    QWidget* group = form.GBButtonGroup;
+    QPushButton* slide = form.BtnShowButtonGroup;
     const int w = form.width();
     group->move(w - 20, 40);
     std::vector<int> lefts;
