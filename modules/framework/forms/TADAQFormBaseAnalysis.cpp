@@ -315,9 +315,11 @@ void TADAQFormBase::BtnOpenDataSetClick()
 {
     if (SessionOpen)
     {
-        if (Question(QStringLiteral("A data acquisition file is already open. You must first close it before "
-                                    "opening another file for analysis. Do you want to close it?"),
-                     false) != 1)
+        // OK closes the acquisition file, Cancel keeps it.
+        TAZarvoMsg message(this);
+        if (message.ShowMsg(QStringLiteral("A data acquisition file is already open. You must first close it before "
+                                           "opening another file for analysis. Do you want to close it?"),
+                            QStringLiteral("OK"), true, QStringLiteral("Cancel")) != 1)
             return;
         if (SaveCurrentSample())
         {
