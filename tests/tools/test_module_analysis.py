@@ -84,6 +84,17 @@ class ModuleAnalysisExportsTest(unittest.TestCase):
                 self.assertFalse((numpy.diff(after[order, p]) < 0).any(), names[p])
                 self.assertGreater(numpy.ptp(after[:, p]), 0, names[p])
 
+    def assert_same_cell(self, title, exported, acquired):
+        """Text alike; a number alike up to one unit of its last printed place (the acquisition computes the
+        concentration from the live volume, the export from the data set's stored one)."""
+        try:
+            a, b = float(exported), float(acquired)
+        except ValueError:
+            self.assertEqual(exported, acquired, title)
+            return
+        decimals = len(acquired.strip().partition(".")[2])
+        self.assertLessEqual(abs(a - b), 1.0001 * 10 ** -decimals, "%s: %s, %s" % (title, exported, acquired))
+
     def test_the_spreadsheet_has_the_acquisitions_rows(self):
         raw = self.read("sheet.PRO.CSV")
         self.assertNotIn(b"\n", raw.replace(b"\r\n", b""))
@@ -92,7 +103,9 @@ class ModuleAnalysisExportsTest(unittest.TestCase):
         self.assertEqual(heading, acquired_heading)
         self.assertEqual(len(rows), 2)
         kept = [i for i, title in enumerate(heading) if title not in GAIN_COLUMNS]
-        self.assertEqual([[row[i] for i in kept] for row in rows], [[row[i] for i in kept] for row in acquired])
+        for row, acquired_row in zip(rows, acquired):
+            for i in kept:
+                self.assert_same_cell(heading[i], row[i], acquired_row[i])
         self.assertEqual([int(row[2]) for row in rows], [d["tot"] for d in self.session()])
 
     @unittest.expectedFailure
