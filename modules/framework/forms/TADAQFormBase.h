@@ -200,6 +200,8 @@ public:
     static bool ClearReadOnly(const QString& path);
     // Opened for reading and writing (created when create) under an exclusive lock, released at once.
     static bool CanOpenExclusive(const QString& path, bool create);
+    // Another program holds a lock on the file (probed without writing to it).
+    static bool LockedByAnother(const QString& path);
     // A unique temporary file can be made in the file's folder.
     static bool FolderWritable(const QString& path);
     void ActionNewSessionExecute();

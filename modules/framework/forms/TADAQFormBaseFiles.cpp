@@ -192,6 +192,19 @@ bool TADAQFormBase::CanOpenExclusive(const QString& path, bool create)
     return free;
 }
 
+bool TADAQFormBase::LockedByAnother(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
 bool TADAQFormBase::FolderWritable(const QString& path)
 {
     QTemporaryFile probe(QFileInfo(path).absolutePath() + QStringLiteral("/zarvo_XXXXXX.tmp"));
@@ -298,7 +311,9 @@ bool TADAQFormBase::OnCanCloseFileDialog(QFileDialog& dialog, bool save, const Q
     const QString name = QFileInfo::exists(path) ? path : CompleteFileName(path, DataCode(), QStringLiteral(".FCS"), false);
     if (QFileInfo::exists(name))
     {
-        if (!CanOpenExclusive(name, false))
+        // A file to save must take exclusive reading and writing; one to open only must not be another
+        // program's (a read-only file is no file in use).
+        if (save ? !CanOpenExclusive(name, false) : LockedByAnother(name))
         {
             FileDialogBox(&dialog, title,
                           name + QStringLiteral("\r\nThis file is already in use.\r\nSelect a new name or close the "

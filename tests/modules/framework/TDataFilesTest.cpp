@@ -619,3 +619,39 @@ TEST_F(DataFilesTest, AnApplyChangesOfTheFileBeingAcquiredIsLocked)
         EXPECT_EQ(form.BtnApplyChanges->isEnabled(), c.enabled);
     }
 }
+
+TEST_F(DataFilesTest, AnOpenDialogRefusesOnlyAFileAnotherProgramLocks)
+{
+    Touch(QStringLiteral("kept.SLV.ZST"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("kept.SLV.ZST"))).constData(), 0444), 0);
+    Touch(QStringLiteral("busy.SLV.ZST"));
+    const HeldLock held(dir.filePath(QStringLiteral("busy.SLV.ZST")));
+    ASSERT_GE(held.fd, 0);
+    struct Case
+    {
+        const char* what;
+        std::deque<QString> replies;
+        const char* chosen; // "" when cancelled
+        bool warned;
+    };
+    const Case cases[] = {
+        {"a read-only file", {"kept.SLV.ZST"}, "kept.SLV.ZST", false},
+        {"a locked file, then cancelled", {"busy.SLV.ZST", "OK", ""}, "", true},
+        {"a locked file, then a read-only one", {"busy.SLV.ZST", "OK", "kept.SLV.ZST"}, "kept.SLV.ZST", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        texts.clear();
+        replies = c.replies;
+        TADAQFormBase form;
+        form.EngineHandle = 7;
+        const QString chosen = form.AskFile(false, QStringLiteral("Retrieve Instrument Settings Dialog"),
+                                            form.SettingsFilter(), QStringLiteral("SLV.ZST"), true);
+        EXPECT_EQ(chosen, *c.chosen ? dir.filePath(QLatin1String(c.chosen)) : QString());
+        EXPECT_EQ(texts.contains(dir.filePath(QStringLiteral("busy.SLV.ZST")) +
+                                 QStringLiteral("\r\nThis file is already in use.\r\nSelect a new name or close the file "
+                                                "in use by another application.")),
+                  c.warned);
+    }
+}
