@@ -503,7 +503,7 @@ TEST_F(DataFilesTest, TheDialogsCanCloseCheckKeepsItOpenForAFileInUseAndWarnsOfA
                           QStringLiteral("\r\nThis file is already in use.\r\nSelect a new name or close the file in use "
                                          "by another application.");
     const Case cases[] = {
-        // "busy" is completed to the locked file's name before it is checked.
+        // "busy" takes the dialog's default extension, the locked file's name, before it is checked.
         {"a file in use, then a free name", 100000, {"busy", "OK", "run1"}, {inUse}, "OpenFCSSession run1.SLV.FCS 3 0 0"},
         {"a file in use, then cancelled", 100000, {"busy", "OK", ""}, {inUse}, nullptr},
         {"a nearly full drive still closes the dialog", 120, {"run1", "OK"},
