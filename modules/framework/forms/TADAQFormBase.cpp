@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -216,6 +217,7 @@ void TADAQFormBase::FormShow()
         AppendDenied = Core().GetUserAttributePermission(rights, 1);
         OverwriteDenied = Core().GetUserAttributePermission(rights, 2);
     }
+    LockSampleFieldsInSession = true;
     Adjusting = false;
     SetAdjustMode(false);
     UpdateControlStates();
@@ -244,6 +246,11 @@ void TADAQFormBase::FormShow()
             Core().ZarvoAssayEngine_RegisterDisplayFileWriteErrorCallback(EngineHandle,
                                                                           &TADAQFormBase::OnFileWriteError);
     }
+    SetAnalysisMode(false);
+    ButtonGroupIn = false;
+    GBButtonGroup->move(width() - 20, 381);
+    GBButtonGroup->raise();
+    lbShieldAnalysisButtons->move(500, lbShieldAnalysisButtons->y());
     const QString dataFile = DataFileArgument(QCoreApplication::arguments());
     if (!dataFile.isEmpty())
         CommandLineDataFile = dataFile;
@@ -607,6 +614,9 @@ void TADAQFormBase::EnableSampleControls(bool enable)
     else
         EditSampleID->setEnabled(!running && SessionOpen);
     LPeakNb->setEnabled(enable && !running && ReadyForNextSample && !AnalysisMode);
+    // The file being acquired is not rewritten with another data set's settings.
+    if (AnalysisMode && SessionOpen && LockSampleFieldsInSession)
+        BtnApplyChanges->setEnabled(false);
 }
 
 void TADAQFormBase::ResetSampleFields()

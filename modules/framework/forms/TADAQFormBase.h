@@ -11,6 +11,7 @@
 #include <functional>
 
 class QCheckBox;
+class QFileDialog;
 class QGroupBox;
 class QListWidget;
 class QProgressBar;
@@ -149,8 +150,6 @@ public:
     QString DataCode() const;
     static void OnSampleListEntry(intptr_t host, const char* text);
     static bool OnExportProgress(intptr_t host, int32_t index, int32_t total);
-    // The export files chosen (the file dialogs' roads; tests replace them).
-    std::function<QString(const QString& title, const QString& filter)> ChooseExportFile;
     ZarvoHandle SessionHandle = 0;
     ZarvoHandle DummyDriver = 0;
     int CurrentDataset = -1;
@@ -167,6 +166,15 @@ public:
     virtual void OnShowLeftPanelClicked();
     QString ButtonGroupSlideText() const;
     std::function<void(int ms)> SlidePause;
+    // Where the slides left the group and the panel, put back after every layout of the window: the group at
+    // w - 397 in or w - 20 out of the current width, the panel's and the client's slid geometry.
+    void KeepSlidePositions();
+    bool ButtonGroupIn = false;
+    bool LeftPanelSlid = false;
+    bool LeftPanelHidden = false;
+    QGroupBox* GBButtonGroup = nullptr;
+    QPushButton* BtnShowButtonGroup = nullptr;
+    QPushButton* BtnShowLeftPanel = nullptr;
     // Printing: one selected data set at once, several under the progress form when CanPrint allows.
     virtual void PrintResults() {}
     virtual bool CanPrint() { return false; }
@@ -192,6 +200,8 @@ public:
     static bool ClearReadOnly(const QString& path);
     // Opened for reading and writing (created when create) under an exclusive lock, released at once.
     static bool CanOpenExclusive(const QString& path, bool create);
+    // Another program holds a lock on the file (probed without writing to it).
+    static bool LockedByAnother(const QString& path);
     // A unique temporary file can be made in the file's folder.
     static bool FolderWritable(const QString& path);
     void ActionNewSessionExecute();
@@ -203,7 +213,19 @@ public:
     bool ChooseSettingsFileName(const QString& title, const QString& filter, QString& name, const QString& ext);
     bool ChooseOutputFileName(const QString& title, const QString& filter, bool checkCSV, QString& name,
                               const QString& ext);
+    // The name analysis changes are saved under: the open file overwritten, or a name chosen.
+    virtual bool CheckNewDataFileNames(const QString& title, const QString& filter, QString& name, const QString& ext);
+    // A CSV file name not taken yet; default extension the code's ".CSV" when withCode.
+    bool GetCSVFileName(const QString& title, QString& name, bool withCode);
+    // The file dialogs, non-native and through the dialog seam; relative answers are taken in the samples
+    // folder. With check, the can-close check below refuses a name in its accept (or a seam answer) and
+    // the dialog is asked again. Empty when cancelled.
+    QString AskFile(bool save, const QString& title, const QString& filter, const QString& defaultExt, bool check);
+    // The session and open dialogs' can-close check: a file in use keeps the dialog open, and so does a No
+    // to replacing an existing file from a save dialog in analysis mode; a nearly full drive is reported.
+    bool OnCanCloseFileDialog(QFileDialog& dialog, bool save, const QString& path);
     QString FCSFilter() const;
+    QString CSVFilter() const;
     QString SettingsFilter() const;
     // Saves a pending sample and closes the acquisition file before the window goes; false keeps it.
     bool CloseFilesForClose();
@@ -214,6 +236,8 @@ public:
     QString LogFileName;
     bool AppendDenied = false;
     bool OverwriteDenied = false;
+    // Sample fields and Apply Changes stay locked in analysis mode while an acquisition file is open.
+    bool LockSampleFieldsInSession = true;
 
     // The enabling rules, the settings edits and the displays.
     void UpdateControlStates() override;

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,6 +35,31 @@ TZarvoCore::Functions& Core()
     return TZarvoCore::Instance().Table();
 }
 
+// The window's layout places the left panel and the client again at every resize or layout request; the
+// slid positions are put back right after it.
+class TSlideKeeper : public QObject
+{
+public:
+    explicit TSlideKeeper(TADAQFormBase* form) : QObject(form), mForm(form) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type())
+        {
+        case QEvent::Resize:
+        case QEvent::LayoutRequest:
+        case QEvent::Show:
+            mForm->KeepSlidePositions();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    TADAQFormBase* mForm;
+};
 } // namespace
 
 void TADAQFormBase::BuildAnalysisControls()
@@ -52,13 +78,14 @@ void TADAQFormBase::BuildAnalysisControls()
     connect(BtnViewEventLog, &QPushButton::clicked, this, [this] { BtnViewEventLogClicked(); });
     connect(BtnLogComment, &QPushButton::clicked, this, [this] { BtnLogCommentClick(); });
     connect(SampleListBox, &QListWidget::itemClicked, this, [this] { SampleListClicked(); });
+    connect(BtnShowButtonGroup, &QPushButton::clicked, this, [this] { OnShowButtonGroupClicked(); });
+    connect(BtnShowLeftPanel, &QPushButton::clicked, this, [this] { OnShowLeftPanelClicked(); });
+    PApplications->installEventFilter(new TSlideKeeper(this));
     SlidePause = [](int ms)
     {
         QCoreApplication::processEvents();
         QThread::msleep(static_cast<unsigned long>(ms));
     };
-    ChooseExportFile = [this](const QString& title, const QString& filter)
-    { return TDialogRunner::getSaveFileName(this, title, ZarvoSystem::SamplesFolder(), Vcl::QtFilter(filter)); };
 }
 
 void TADAQFormBase::SetAnalysisMode(bool analysis)
@@ -85,8 +112,7 @@ void TADAQFormBase::SetAnalysisMode(bool analysis)
         LbSampleNo->setText(QStringLiteral("Next Sample #"));
         AnalysisButtonGroup->hide();
     }
-    if (auto* slide = findChild<QAbstractButton*>(QStringLiteral("BtnShowButtonGroup")))
-        slide->setText(ButtonGroupSlideText());
+    BtnShowButtonGroup->setText(ButtonGroupSlideText());
 }
 
 void TADAQFormBase::BtnAcqAnalysisClick()
@@ -289,9 +315,11 @@ void TADAQFormBase::BtnOpenDataSetClick()
 {
     if (SessionOpen)
     {
-        if (Question(QStringLiteral("A data acquisition file is already open. You must first close it before "
-                                    "opening another file for analysis. Do you want to close it?"),
-                     false) != 1)
+        // OK closes the acquisition file, Cancel keeps it.
+        TAZarvoMsg message(this);
+        if (message.ShowMsg(QStringLiteral("A data acquisition file is already open. You must first close it before "
+                                           "opening another file for analysis. Do you want to close it?"),
+                            QStringLiteral("OK"), true, QStringLiteral("Cancel")) != 1)
             return;
         if (SaveCurrentSample())
         {
@@ -304,8 +332,7 @@ void TADAQFormBase::BtnOpenDataSetClick()
     const QString code = DataCode().toLower();
     const QString filter = QCoreApplication::applicationName() + QStringLiteral(" FCS 3.0 files|*.") + code +
                            QStringLiteral(".fcs|All FCS 3.0 files|*.fcs");
-    const QString name = TDialogRunner::getOpenFileName(this, QStringLiteral("Open Analysis File"),
-                                                        ZarvoSystem::SamplesFolder(), Vcl::QtFilter(filter));
+    const QString name = AskFile(false, QStringLiteral("Open Analysis File"), filter, code + QStringLiteral(".fcs"), true);
     if (name.isEmpty())
     {
         UpdateControlStates();
@@ -329,13 +356,13 @@ bool TADAQFormBase::SaveAnalysisChanges()
         CloseDataFiles(QString(), false);
         return true;
     }
-    const QString code = DataCode();
-    const QString name = ChooseExportFile(QStringLiteral("Save Analysis Changes Dialog"),
-                                          QCoreApplication::applicationName() + QStringLiteral(" FCS 3.0 files|*.") +
-                                              code + QStringLiteral(".FCS|FCS files|*.FCS|All files|*.*"));
-    if (name.isEmpty())
+    QString name;
+    if (!CheckNewDataFileNames(QStringLiteral("Save Analysis Changes Dialog"), FCSFilter(), name,
+                               DataCode() + QStringLiteral(".fcs")))
         return false;
-    RunExportJob(name + QStringLiteral(".CSV"));
+    // The saved file's own companion: name.CODE.CSV beside name.CODE.FCS.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    RunExportJob((dot > name.lastIndexOf(QLatin1Char('/')) ? name.left(dot) : name) + QStringLiteral(".CSV"));
     if (BatchResult != 0 && BatchResult != 12)
     {
         Question(QStringLiteral("Error occurred while trying to export the CSV file.\r\nFCS dataset changes may not be saved."),
@@ -547,8 +574,9 @@ void TADAQFormBase::BtnExportFCS2Click()
 {
     if (SessionOpen || !AnalysisFileOpen || SampleListBox->selectedItems().isEmpty())
         return;
-    const QString name = ChooseExportFile(QStringLiteral("Export FCS 2.0 Dialog"), QStringLiteral("FCS 2.0 files|*.fcs"));
-    if (name.isEmpty())
+    QString name;
+    if (!ChooseOutputFileName(QStringLiteral("Export FCS 2.0 Dialog"), QStringLiteral("FCS 2.0 files|*.fcs"), false, name,
+                              QStringLiteral("FCS")))
         return;
     BatchTarget = name;
     BatchIndex = 0;
@@ -593,11 +621,8 @@ void TADAQFormBase::BtnExportSpreadsheetClick()
 {
     if (!AnalysisFileOpen)
         return;
-    const QString code = DataCode();
-    const QString name = ChooseExportFile(QStringLiteral("Export Spreadsheet Dialog"),
-                                          QCoreApplication::applicationName() + QStringLiteral(" CSV files|*.") + code +
-                                              QStringLiteral(".CSV|All CSV files|*.CSV|All files|*.*"));
-    if (name.isEmpty())
+    QString name;
+    if (!GetCSVFileName(QStringLiteral("Export Spreadsheet Dialog"), name, true))
         return;
     AddLogEntry(1, QStringLiteral("Export to spreadsheet: ") + name);
     RunExportJob(name);
@@ -642,17 +667,16 @@ bool TADAQFormBase::OnExportProgress(intptr_t host, int32_t index, int32_t total
 
 QString TADAQFormBase::ButtonGroupSlideText() const
 {
-    const QWidget* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup"));
-    const bool out = !group || group->x() > width() - 397;
+    const bool out = GBButtonGroup->x() > width() - 397;
     return (out ? QStringLiteral("Show ") : QStringLiteral("Hide ")) +
            (AnalysisMode ? QStringLiteral("Analysis Buttons") : QStringLiteral("Acquisition Buttons"));
 }
 
 void TADAQFormBase::OnShowButtonGroupClicked()
 {
-    auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup"));
-    if (!group)
-        return;
+    QWidget* group = GBButtonGroup;
+    if (group->isVisible())
+        group->grabMouse();
     const int w = width();
     // The group is out while its left edge is beyond w - 397; in, it stands at w - 397, out at w - 20.
     if (group->x() > w - 397)
@@ -662,6 +686,7 @@ void TADAQFormBase::OnShowButtonGroupClicked()
             group->move(n * n + w - 397, group->y());
             SlidePause(10);
         }
+        ButtonGroupIn = true;
         if (AnalysisMode)
             AnalysisButtonGroup->repaint();
     }
@@ -673,17 +698,18 @@ void TADAQFormBase::OnShowButtonGroupClicked()
             SlidePause(10);
         }
         group->move(w - 20, group->y());
+        ButtonGroupIn = false;
     }
-    if (auto* slide = findChild<QAbstractButton*>(QStringLiteral("BtnShowButtonGroup")))
-    {
-        slide->setText(ButtonGroupSlideText());
-        slide->setToolTip(slide->text());
-    }
+    group->releaseMouse();
+    BtnShowButtonGroup->setText(ButtonGroupSlideText());
+    BtnShowButtonGroup->setToolTip(BtnShowButtonGroup->text());
 }
 
 void TADAQFormBase::OnShowLeftPanelClicked()
 {
     PAppClient->setUpdatesEnabled(false);
+    if (PAppLeftPanel->isVisible())
+        PAppLeftPanel->grabMouse();
     PAppLeftPanel->raise();
     QString text;
     if (PAppLeftPanel->x() != 0)
@@ -694,7 +720,7 @@ void TADAQFormBase::OnShowLeftPanelClicked()
             PAppLeftPanel->move(-n * n, PAppLeftPanel->y());
             SlidePause(10);
         }
-        PAppClient->setGeometry(208, PAppClient->y(), PApplications->width() - 238, PAppClient->height());
+        LeftPanelHidden = false;
     }
     else
     {
@@ -704,17 +730,31 @@ void TADAQFormBase::OnShowLeftPanelClicked()
             PAppLeftPanel->move(-i * i, PAppLeftPanel->y());
             SlidePause(10);
         }
-        PAppLeftPanel->move(-185, PAppLeftPanel->y());
-        PAppClient->setGeometry(24, PAppClient->y(), PApplications->width() - 54, PAppClient->height());
+        LeftPanelHidden = true;
+    }
+    LeftPanelSlid = true;
+    KeepSlidePositions();
+    if (LeftPanelHidden)
         PAppLeftPanel->lower();
-    }
-    if (auto* slide = findChild<QAbstractButton*>(QStringLiteral("BtnShowLeftPanel")))
-    {
-        slide->setText(text);
-        slide->setToolTip(text);
-    }
+    BtnShowLeftPanel->setText(text);
+    BtnShowLeftPanel->setToolTip(text);
+    PAppLeftPanel->releaseMouse();
     PAppClient->setUpdatesEnabled(true);
 }
+
+void TADAQFormBase::KeepSlidePositions()
+{
+    const int w = width();
+    GBButtonGroup->move(ButtonGroupIn ? w - 397 : w - 20, GBButtonGroup->y());
+    // Until the first slide the panels stand where the window's layout puts them.
+    if (!LeftPanelSlid)
+        return;
+    const int width = PApplications->width();
+    PAppLeftPanel->move(LeftPanelHidden ? -185 : 0, PAppLeftPanel->y());
+    PAppClient->setGeometry(LeftPanelHidden ? 24 : 208, PAppClient->y(), LeftPanelHidden ? width - 54 : width - 238,
+                            PAppClient->height());
+}
+
 
 void TADAQFormBase::BtnPrintClick()
 {
@@ -812,16 +852,14 @@ void TADAQFormBase::OnBtnPrintPreviewClicked()
 
 void TADAQFormBase::BtnViewEventLogClicked()
 {
-    if (auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup")))
-        group->raise();
+    GBButtonGroup->raise();
     TAFCSLogForm log(this);
     log.ShowLog(EngineHandle);
 }
 
 void TADAQFormBase::BtnLogCommentClick()
 {
-    if (auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup")))
-        group->raise();
+    GBButtonGroup->raise();
     TFormOwner owner(*this);
     TALogComment comment(owner, this);
     comment.ShowComments(EngineHandle);

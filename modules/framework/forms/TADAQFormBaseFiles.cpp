@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QFileDialog>
 #include <QSpinBox>
 #include <QStorageInfo>
 #include <QTemporaryFile>
@@ -28,6 +30,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 namespace
 {
@@ -188,6 +192,19 @@ bool TADAQFormBase::CanOpenExclusive(const QString& path, bool create)
     return free;
 }
 
+bool TADAQFormBase::LockedByAnother(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
 bool TADAQFormBase::FolderWritable(const QString& path)
 {
     QTemporaryFile probe(QFileInfo(path).absolutePath() + QStringLiteral("/zarvo_XXXXXX.tmp"));
@@ -206,19 +223,122 @@ QString TADAQFormBase::SettingsFilter() const
            QStringLiteral(".ZST");
 }
 
+QString TADAQFormBase::CSVFilter() const
+{
+    return QCoreApplication::applicationName() + QStringLiteral(" CSV files|*.") + DataCode() +
+           QStringLiteral(".CSV|All CSV files|*.CSV|All files|*.*");
+}
+
 namespace
 {
-// The file chosen, relative names taken in the samples folder; empty when cancelled.
-QString AskFileName(QWidget* parent, bool save, const QString& title, const QString& filter)
+// Qt's own file dialog, so that its accept runs the form's can-close check; refused, it stays open.
+class TFormFileDialog : public QFileDialog
 {
-    const QString folder = ZarvoSystem::SamplesFolder();
-    const QString name = save ? TDialogRunner::getSaveFileName(parent, title, folder, Vcl::QtFilter(filter))
-                              : TDialogRunner::getOpenFileName(parent, title, folder, Vcl::QtFilter(filter));
-    if (name.isEmpty() || !QFileInfo(name).isRelative())
-        return name;
-    return folder + QLatin1Char('/') + name;
+public:
+    using QFileDialog::QFileDialog;
+    std::function<bool(const QString& path)> CanClose;
+
+    void accept() override
+    {
+        const QString chosen = selectedFiles().value(0);
+        if (CanClose && !chosen.isEmpty() && !CanClose(chosen))
+            return;
+        QFileDialog::accept();
+    }
+};
+
+// A message box owned by the file dialog, captioned with its title, through the dialog seam; true for OK or Yes.
+bool FileDialogBox(QWidget* owner, const QString& title, const QString& text, bool question)
+{
+    QMessageBox box(question ? QMessageBox::Question : QMessageBox::Warning, title, text,
+                    question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, owner);
+    TDialogRunner::Request request;
+    request.kind = TDialogRunner::Kind::Message;
+    request.title = title;
+    request.text = text;
+    request.buttons = question ? QStringList{QStringLiteral("Yes"), QStringLiteral("No")} : QStringList{QStringLiteral("OK")};
+    const int result = TDialogRunner::exec(box, request);
+    // The seam answers with the button's place, a user with the button.
+    return result == 1 || result == QMessageBox::Yes || result == QMessageBox::Ok;
 }
 } // namespace
+
+QString TADAQFormBase::AskFile(bool save, const QString& title, const QString& filter, const QString& defaultExt,
+                               bool check)
+{
+    const QString folder = ZarvoSystem::SamplesFolder();
+    TFormFileDialog dialog(this, title, folder);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The form's own rules ask about an existing file.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilters(Vcl::QtNameFilters(filter));
+    dialog.setDefaultSuffix(defaultExt);
+    if (check)
+        dialog.CanClose = [this, &dialog, save](const QString& path) { return OnCanCloseFileDialog(dialog, save, path); };
+    TDialogRunner::Request request;
+    request.kind = save ? TDialogRunner::Kind::SaveFile : TDialogRunner::Kind::OpenFile;
+    request.title = title;
+    request.text = folder;
+    request.filter = Vcl::QtFilter(filter);
+    request.buttons = {save ? QStringLiteral("Save") : QStringLiteral("Open"), QStringLiteral("Cancel")};
+    request.defaultResult = 0;
+    for (;;)
+    {
+        request.answer.clear();
+        if (TDialogRunner::ask(dialog, request) != QDialog::Accepted)
+            return QString();
+        // A user's choice passed accept()'s check; an answer through the seam takes the default extension as
+        // the dialog would and passes the same check, or is asked again.
+        const bool seam = !request.answer.isEmpty();
+        QString chosen = seam ? request.answer : dialog.selectedFiles().value(0);
+        if (chosen.isEmpty())
+            return QString();
+        if (QFileInfo(chosen).isRelative())
+            chosen = folder + QLatin1Char('/') + chosen;
+        if (seam && !defaultExt.isEmpty() && Extension(chosen).isEmpty())
+            chosen += QLatin1Char('.') + defaultExt;
+        if (seam && check && !OnCanCloseFileDialog(dialog, save, chosen))
+            continue;
+        return chosen;
+    }
+}
+
+bool TADAQFormBase::OnCanCloseFileDialog(QFileDialog& dialog, bool save, const QString& path)
+{
+    const QString title = dialog.windowTitle();
+    const QString name = QFileInfo::exists(path) ? path : CompleteFileName(path, DataCode(), QStringLiteral(".FCS"), false);
+    if (QFileInfo::exists(name))
+    {
+        // A file to save must take exclusive reading and writing; one to open only must not be another
+        // program's (a read-only file is no file in use).
+        if (save ? !CanOpenExclusive(name, false) : LockedByAnother(name))
+        {
+            FileDialogBox(&dialog, title,
+                          name + QStringLiteral("\r\nThis file is already in use.\r\nSelect a new name or close the "
+                                                "file in use by another application."),
+                          false);
+            return false;
+        }
+        if (save && AnalysisMode &&
+            !FileDialogBox(&dialog, title, name + QStringLiteral(" already exists.\r\nDo you want to replace it?"), true))
+            return false;
+    }
+    int32_t freeMB = 0;
+    if (Core().ZarvoUtility_IsMinimumDiskSpaceAvailable &&
+        !Core().ZarvoUtility_IsMinimumDiskSpaceAvailable(QFileInfo(name).absolutePath().toUtf8().constData(),
+                                                         kDriveMinimumMB, &freeMB))
+    {
+        FileDialogBox(&dialog, title,
+                      QStringLiteral("Warning: Selected drive has only %1 MB of free disk space left.").arg(freeMB),
+                      false);
+        AddLogEntry(4, QStringLiteral("Selected drive {%1} has only %2 MB of free disk space left.")
+                           .arg(QDir::toNativeSeparators(DriveOf(name)))
+                           .arg(freeMB));
+    }
+    return true;
+}
 
 bool TADAQFormBase::NewDataSetDialog(QString& name, int& mode)
 {
@@ -226,32 +346,14 @@ bool TADAQFormBase::NewDataSetDialog(QString& name, int& mode)
     const QString quote = QStringLiteral("\"");
     for (;;)
     {
-        const QString chosen = AskFileName(this, true, QStringLiteral("New Data Set Dialog"), FCSFilter());
+        const QString chosen =
+            AskFile(true, QStringLiteral("New Data Set Dialog"), FCSFilter(), code + QStringLiteral(".FCS"), true);
         if (chosen.isEmpty())
             return false;
         const QString fcs = CompleteFileName(chosen, code, QStringLiteral(".FCS"), QFileInfo::exists(chosen));
         const QString csv = ChangeExtension(fcs, QStringLiteral(".CSV"));
         const bool fcsExists = QFileInfo::exists(fcs);
         const bool csvExists = QFileInfo::exists(csv);
-        // The dialog's own check: a file in use keeps it open; a nearly full drive is only reported.
-        if (fcsExists && !CanOpenExclusive(fcs, false))
-        {
-            Question(fcs + QStringLiteral("\r\nThis file is already in use.\r\nSelect a new name or close the file "
-                                          "in use by another application."),
-                     false);
-            continue;
-        }
-        int32_t freeMB = 0;
-        if (Core().ZarvoUtility_IsMinimumDiskSpaceAvailable &&
-            !Core().ZarvoUtility_IsMinimumDiskSpaceAvailable(QFileInfo(fcs).absolutePath().toUtf8().constData(),
-                                                             kDriveMinimumMB, &freeMB))
-        {
-            Question(QStringLiteral("Warning: Selected drive has only %1 MB of free disk space left.").arg(freeMB),
-                     false);
-            AddLogEntry(4, QStringLiteral("Selected drive {%1} has only %2 MB of free disk space left.")
-                               .arg(QDir::toNativeSeparators(DriveOf(fcs)))
-                               .arg(freeMB));
-        }
 
         if (AppendDenied && OverwriteDenied)
         {
@@ -356,15 +458,13 @@ bool TADAQFormBase::NewDataSetDialog(QString& name, int& mode)
 bool TADAQFormBase::ChooseOutputFileName(const QString& title, const QString& filter, bool checkCSV, QString& name,
                                          const QString& ext)
 {
-    Q_UNUSED(ext);
     for (;;)
     {
-        const QString chosen = AskFileName(this, true, title, filter);
+        // The session dialog without its can-close check.
+        const QString chosen = AskFile(true, title, filter, ext, false);
         if (chosen.isEmpty())
             return false;
-        const QString completed = CompleteFileName(chosen, DataCode(), QStringLiteral(".FCS"), QFileInfo::exists(chosen));
-        if (QFileInfo::exists(completed) ||
-            (checkCSV && QFileInfo::exists(ChangeExtension(completed, QStringLiteral(".CSV")))))
+        if (QFileInfo::exists(chosen) || (checkCSV && QFileInfo::exists(ChangeExtension(chosen, QStringLiteral(".CSV")))))
         {
             TAZarvoMsg message(this);
             if (message.ShowMsg(QStringLiteral("This file already exists, either as an FCS or a CSV file. You must "
@@ -373,7 +473,95 @@ bool TADAQFormBase::ChooseOutputFileName(const QString& title, const QString& fi
                 continue;
             return false;
         }
-        name = completed;
+        name = chosen;
+        return true;
+    }
+}
+
+bool TADAQFormBase::CheckNewDataFileNames(const QString& title, const QString& filter, QString& name,
+                                          const QString& ext)
+{
+    const QString code = DataCode();
+    if (!OverwriteDenied)
+    {
+        TASessionMsg question(this);
+        if (question.Ask(false, true, QStringLiteral("Do you want to:"), true) == 6)
+        {
+            const QString fcs = DataFileName;
+            const QString csv = ChangeExtension(fcs, QStringLiteral(".CSV"));
+            if (!ClearReadOnly(fcs) || !ClearReadOnly(csv))
+            {
+                Question(QStringLiteral("Error: Cannot delete the old FCS or CSV file."), false);
+                return false;
+            }
+            if (QFileInfo::exists(csv) && !CanOpenExclusive(csv, false))
+            {
+                Question(QStringLiteral("Error: Cannot open the old FCS or CSV file."), false);
+                return false;
+            }
+            AddLogEntry(1, QStringLiteral("Overwrite file:") + fcs);
+            name = fcs;
+            return true;
+        }
+    }
+    for (;;)
+    {
+        const QString chosen = AskFile(true, title, filter, ext, true);
+        if (chosen.isEmpty())
+            return false;
+        const QString fcs = CompleteFileName(chosen, code, QStringLiteral(".FCS"), QFileInfo::exists(chosen));
+        const QString csv = ChangeExtension(fcs, QStringLiteral(".CSV"));
+        if (!QFileInfo::exists(fcs))
+        {
+            name = fcs;
+            return true;
+        }
+        if (OverwriteDenied)
+        {
+            Question(QStringLiteral("Cannot overwrite the selected file.\r\n.FCS\r\nYou must pick a new name."), false);
+            continue;
+        }
+        if (!ClearReadOnly(fcs))
+        {
+            Question(QStringLiteral("Error: Cannot delete the old FCS or CSV file.\r\nPlease choose another name."),
+                     false);
+            continue;
+        }
+        if (!ClearReadOnly(csv))
+        {
+            Question(QStringLiteral("Error: Cannot delete the old FCS or CSV file."), false);
+            continue;
+        }
+        if (QFileInfo::exists(csv) && !CanOpenExclusive(csv, false))
+        {
+            Question(QStringLiteral("Error: Cannot open the old FCS or CSV file."), false);
+            continue;
+        }
+        AddLogEntry(1, QStringLiteral("Overwrite file:") + fcs);
+        name = fcs;
+        return true;
+    }
+}
+
+bool TADAQFormBase::GetCSVFileName(const QString& title, QString& name, bool withCode)
+{
+    const QString code = DataCode();
+    for (;;)
+    {
+        const QString chosen =
+            AskFile(true, title, CSVFilter(), withCode ? code + QStringLiteral(".CSV") : QStringLiteral("CSV"), false);
+        if (chosen.isEmpty())
+            return false;
+        const QString csv = CompleteFileName(chosen, code, QStringLiteral(".CSV"), QFileInfo::exists(chosen));
+        if (QFileInfo::exists(csv))
+        {
+            TAZarvoMsg message(this);
+            if (message.ShowMsg(QStringLiteral("This file already exists. You must pick a new name."),
+                                QStringLiteral("Retry"), true, QStringLiteral("Cancel")) == 1)
+                continue;
+            return false;
+        }
+        name = csv;
         return true;
     }
 }
@@ -588,10 +776,9 @@ void TADAQFormBase::ESampleIDExit()
 bool TADAQFormBase::ChooseSettingsFileName(const QString& title, const QString& filter, QString& name,
                                            const QString& ext)
 {
-    Q_UNUSED(ext);
     for (;;)
     {
-        const QString chosen = AskFileName(this, true, title, filter);
+        const QString chosen = AskFile(true, title, filter, ext, false);
         if (chosen.isEmpty())
             return false;
         const QString completed = CompleteFileName(chosen, DataCode(), QStringLiteral(".ZST"), QFileInfo::exists(chosen));
@@ -651,9 +838,9 @@ bool TADAQFormBase::BtnSaveSettingsClick()
 
 bool TADAQFormBase::BtnRetrieveSettingsClick()
 {
-    const QString name = AskFileName(this, false, QStringLiteral("Retrieve Instrument Settings Dialog"),
-                                     SettingsFilter() +
-                                         QStringLiteral("|All settings files|*.zst;*.fcs|All Files|*.*"));
+    const QString name = AskFile(false, QStringLiteral("Retrieve Instrument Settings Dialog"),
+                                 SettingsFilter() + QStringLiteral("|All settings files|*.zst;*.fcs|All Files|*.*"),
+                                 DataCode() + QStringLiteral(".ZST"), true);
     if (name.isEmpty())
         return false;
     if (!SaveCurrentSample())

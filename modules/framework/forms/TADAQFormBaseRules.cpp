@@ -149,7 +149,14 @@ void TADAQFormBase::BuildRuleControls()
     title->insertWidget(title->count() - 1, LabelAcqAnalysisMode);
     title->insertWidget(title->count() - 1, BtnAcqAnalysis);
 
-    AnalysisButtonGroup = new QGroupBox(QStringLiteral(" Analysis Operations "), PAppClient);
+    // The sliding group stands over the window's right edge: out, only its slide button shows.
+    GBButtonGroup = new QGroupBox(this);
+    GBButtonGroup->setObjectName(QStringLiteral("GBButtonGroup"));
+    GBButtonGroup->setGeometry(width() - 20, 381, 397, 300);
+    BtnShowButtonGroup = Button(QStringLiteral("BtnShowButtonGroup"), QStringLiteral("Show "), GBButtonGroup);
+    BtnShowButtonGroup->setGeometry(0, 0, 20, 300);
+    AnalysisButtonGroup = new QGroupBox(QStringLiteral(" Analysis Operations "), GBButtonGroup);
+    AnalysisButtonGroup->setGeometry(24, 4, 360, 290);
     AnalysisButtonGroup->setObjectName(QStringLiteral("AnalysisButtonGroup"));
     AnalysisButtonGroup->hide();
     auto* analysis = new QVBoxLayout(AnalysisButtonGroup);
@@ -171,6 +178,10 @@ void TADAQFormBase::BuildRuleControls()
     for (QPushButton* b : {BtnOpenDataSet, BtnApplyChanges, BtnExportFCS2, BtnExportSpreadsheet, BtnPrint,
                            BtnPrintPreview, BtnViewEventLog, BtnLogComment})
         analysis->addWidget(b);
+    BtnShowLeftPanel = Button(QStringLiteral("BtnShowLeftPanel"), QStringLiteral("Hide Left Panel"), PAppLeftPanel);
+    BtnShowLeftPanel->setToolTip(BtnShowLeftPanel->text());
+    if (auto* left = qobject_cast<QBoxLayout*>(PAppLeftPanel->layout()))
+        left->addWidget(BtnShowLeftPanel, 0, Qt::AlignRight);
     lbShieldAnalysisButtons = new QLabel(AnalysisButtonGroup);
     lbShieldAnalysisButtons->setObjectName(QStringLiteral("lbShieldAnalysisButtons"));
     lbShieldAnalysisButtons->setAttribute(Qt::WA_TranslucentBackground);

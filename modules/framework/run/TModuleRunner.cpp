@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSettings>
@@ -335,6 +336,23 @@ private:
                     box->setCurrentIndex(index);
                 else
                     box->setCurrentText(value);
+            }
+            else if (auto* list = qobject_cast<QListWidget*>(object))
+            {
+                // Lines from 1, selected as the operator's clicks select them; the last is the one clicked.
+                list->clearSelection();
+                QListWidgetItem* clicked = nullptr;
+                for (const QString& word : w.mid(1))
+                {
+                    bool whole = false;
+                    QListWidgetItem* item = list->item(word.toInt(&whole) - 1);
+                    if (!whole || !item)
+                        Fail(QStringLiteral("line %1: %2 has no line %3").arg(line.number).arg(w[0], word));
+                    item->setSelected(true);
+                    clicked = item;
+                }
+                list->setCurrentItem(clicked, QItemSelectionModel::NoUpdate);
+                emit list->itemClicked(clicked);
             }
             else if (auto* button = qobject_cast<QAbstractButton*>(object); button && button->isCheckable())
                 button->setChecked(value == QLatin1String("1") || value == QLatin1String("true"));

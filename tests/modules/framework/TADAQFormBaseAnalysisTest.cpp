@@ -10,15 +10,19 @@
 #include "forms/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
 
+#include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -45,6 +49,10 @@ struct AnalysisTest : ::testing::Test
     TZarvoCore::Functions saved;
     std::vector<QString> asked;
     std::vector<int> answers;
+    QTemporaryDir tmp;
+    QString exportName = tmp.filePath(QStringLiteral("out.SLV.FCS"));
+    std::deque<QString> files;
+    std::vector<QString> titles;
     std::unique_ptr<TScopedDialogHandler> handler;
     std::unique_ptr<TACommonZarvo> common;
     ZarvoHandle savedDriver = 0;
@@ -178,9 +186,27 @@ struct AnalysisTest : ::testing::Test
         t.ZarvoRunDriver_IsMotorAtWaste = [](ZarvoHandle) { return false; };
         t.ZarvoRunDriver_GetMotorHalfStepStatus = [](ZarvoHandle) { return int32_t(0); };
         t.EnableRAWDataFileGeneration = [](bool) { return true; };
+        t.ZarvoUtility_IsMinimumDiskSpaceAvailable = [](const char*, int32_t, int32_t* free)
+        {
+            *free = 100000;
+            return true;
+        };
         handler = std::make_unique<TScopedDialogHandler>(
             [this](TDialogRunner::Request& request)
             {
+                // The file dialogs are answered with the export name; their titles kept.
+                if (request.kind == TDialogRunner::Kind::SaveFile || request.kind == TDialogRunner::Kind::OpenFile)
+                {
+                    titles.push_back(request.title);
+                    if (!files.empty())
+                    {
+                        request.answer = files.front();
+                        files.pop_front();
+                    }
+                    else
+                        request.answer = exportName;
+                    return request.answer.isEmpty() ? 0 : 1;
+                }
                 asked.push_back(request.text);
                 if (answers.empty())
                     return 1;
@@ -213,14 +239,7 @@ struct Form : TADAQFormBase
     {
         EngineHandle = 1;
         RealDriver = 50;
-        ChooseExportFile = [this](const QString& title, const QString&)
-        {
-            titles.push_back(title);
-            return exportName;
-        };
     }
-    QString exportName = QStringLiteral("/tmp/out.SLV.FCS");
-    std::vector<QString> titles;
 
     void Open()
     {
@@ -357,11 +376,59 @@ TEST_F(AnalysisTest, ExportFcs20WritesEachSelectedDataSet)
     form.Select({1, 3});
     EXPECT_EQ(form.SampleListBox->selectedItems().size(), 2);
     form.BtnExportFCS2->click();
-    EXPECT_EQ(form.titles, std::vector<QString>{QStringLiteral("Export FCS 2.0 Dialog")});
-    EXPECT_EQ(Calls("ExportFCS20"),
-              (std::vector<std::string>{"ExportFCS20 1 /tmp/out.SLV.FCS", "ExportFCS20 3 /tmp/out.SLV.FCS"}));
-    EXPECT_EQ(Calls("Log"), std::vector<std::string>{"Log Export to FCS 2.0: /tmp/out.SLV.FCS"});
+    EXPECT_EQ(titles, std::vector<QString>{QStringLiteral("Export FCS 2.0 Dialog")});
+    const std::string out = exportName.toStdString();
+    EXPECT_EQ(Calls("ExportFCS20"), (std::vector<std::string>{"ExportFCS20 1 " + out, "ExportFCS20 3 " + out}));
+    EXPECT_EQ(Calls("Log"), std::vector<std::string>{"Log Export to FCS 2.0: " + out});
     EXPECT_TRUE(asked.empty());
+}
+
+TEST_F(AnalysisTest, ExportNamesTakenAlreadyAreAskedAgain)
+{
+    // A typed name takes the dialog's default extension; an existing one is refused with Retry or Cancel.
+    const QString dir = tmp.path() + QLatin1Char('/');
+    QFile(dir + QStringLiteral("taken.FCS")).open(QIODevice::WriteOnly);
+    QFile(dir + QStringLiteral("taken.SLV.CSV")).open(QIODevice::WriteOnly);
+    struct Case
+    {
+        const char* what;
+        bool spreadsheet;
+        std::deque<QString> files;
+        std::vector<int> answers;
+        const char* written; // the export's target; empty: none
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"FCS 2.0, retried", false, {dir + "taken", dir + "fresh"}, {1}, "fresh.FCS",
+         "This file already exists, either as an FCS or a CSV file. You must pick a new name."},
+        {"FCS 2.0, cancelled", false, {dir + "taken"}, {2}, "",
+         "This file already exists, either as an FCS or a CSV file. You must pick a new name."},
+        {"spreadsheet, completed and retried", true, {dir + "taken.csv", dir + "fresh"}, {1}, "fresh.SLV.CSV",
+         "This file already exists. You must pick a new name."},
+        {"spreadsheet, cancelled", true, {dir + "taken"}, {2}, "", "This file already exists. You must pick a new name."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Form form;
+        form.Open();
+        form.Select({0});
+        session.calls.clear();
+        asked.clear();
+        files = c.files;
+        answers = c.answers;
+        (c.spreadsheet ? form.BtnExportSpreadsheet : form.BtnExportFCS2)->click();
+        EXPECT_EQ(asked, std::vector<QString>{QLatin1String(c.refusal)});
+        const std::vector<std::string> exports = Calls(c.spreadsheet ? "ExportCSV" : "ExportFCS20");
+        if (*c.written)
+        {
+            ASSERT_EQ(exports.size(), 1u);
+            EXPECT_TRUE(QString::fromStdString(exports[0]).endsWith(QLatin1Char(' ') + dir + QLatin1String(c.written)))
+                << exports[0];
+        }
+        else
+            EXPECT_TRUE(exports.empty());
+    }
 }
 
 TEST_F(AnalysisTest, SpreadsheetExportResultsAndStop)
@@ -386,15 +453,16 @@ TEST_F(AnalysisTest, SpreadsheetExportResultsAndStop)
         SCOPED_TRACE(c.what);
         Form form;
         form.Open();
-        form.exportName = QStringLiteral("/tmp/out.SLV.CSV");
+        exportName = tmp.filePath(QStringLiteral("out"));
+        titles.clear();
         session.csvResult = c.result;
         session.stopAt = c.stopAt;
         session.calls.clear();
         asked.clear();
         form.Select({0});
         form.BtnExportSpreadsheet->click();
-        EXPECT_EQ(form.titles, std::vector<QString>{QStringLiteral("Export Spreadsheet Dialog")});
-        EXPECT_EQ(Calls("ExportCSV"), std::vector<std::string>{"ExportCSV /tmp/out.SLV.CSV"});
+        EXPECT_EQ(titles, std::vector<QString>{QStringLiteral("Export Spreadsheet Dialog")});
+        EXPECT_EQ(Calls("ExportCSV"), std::vector<std::string>{"ExportCSV " + exportName.toStdString() + ".SLV.CSV"});
         EXPECT_EQ(Calls("stopped"), *c.stopped ? std::vector<std::string>{c.stopped} : std::vector<std::string>{});
         if (*c.message)
             EXPECT_EQ(asked, std::vector<QString>{QLatin1String(c.message)});
@@ -485,36 +553,62 @@ TEST_F(AnalysisTest, WithoutTheInstrumentAcquisitionModeIsAnalysis)
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("Label16"))->text(), QStringLiteral("Events to Acquire"));
 }
 
-TEST_F(AnalysisTest, TheSaveChangesQuestionsYesAndNoRoads)
+TEST_F(AnalysisTest, TheSaveChangesQuestionsRoadsGoThroughTheFileNameRules)
 {
+    const QString dir = tmp.path() + QLatin1Char('/');
+    QFile(dir + QStringLiteral("kept.SLV.FCS")).open(QIODevice::WriteOnly);
+    const std::string d = dir.toStdString();
+    static const QString saveFirst = QStringLiteral("Do you want to save the changes to the current file before opening a new one?");
+    static const QString how = QStringLiteral("Do you want to:");
+    const QString replace = dir + QStringLiteral("kept.SLV.FCS already exists.\r\nDo you want to replace it?");
+    const QString refused = QStringLiteral("Cannot overwrite the selected file.\r\n.FCS\r\nYou must pick a new name.");
     struct Case
     {
-        int answer; // 1 Yes, 2 No
+        const char* what;
+        bool overwriteDenied;
+        std::vector<int> answers;  // the questions' buttons by place
+        std::deque<QString> files; // the file dialog's answers ("" cancels)
+        bool result;
         std::vector<std::string> calls;
+        std::vector<QString> asked;
+        size_t dialogs;
     };
     const Case cases[] = {
-        {2, {"Close -"}},
-        {1, {"ExportCSV /tmp/out.SLV.FCS.CSV", "Close /tmp/out.SLV.FCS"}},
+        {"No", false, {2}, {}, true, {"Close -"}, {saveFirst}, 0},
+        {"the open file overwritten", false, {1, 1}, {}, true,
+         {"ExportCSV /data/plate.SLV.CSV", "Close /data/plate.SLV.FCS"}, {saveFirst, how}, 0},
+        {"saved as a new name, completed", false, {1, 2}, {dir + "saved"}, true,
+         {"ExportCSV " + d + "saved.SLV.CSV", "Close " + d + "saved.SLV.FCS"}, {saveFirst, how}, 1},
+        {"an existing name not replaced, then cancelled", false, {1, 2, 2}, {dir + "kept.SLV.FCS", ""}, false, {},
+         {saveFirst, how, replace}, 2},
+        {"an existing name replaced", false, {1, 2, 1}, {dir + "kept.SLV.FCS"}, true,
+         {"ExportCSV " + d + "kept.SLV.CSV", "Close " + d + "kept.SLV.FCS"}, {saveFirst, how, replace}, 1},
+        {"overwrite denied: no choice, an existing name refused", true, {1, 1, 1}, {dir + "kept.SLV.FCS", dir + "new"},
+         true, {"ExportCSV " + d + "new.SLV.CSV", "Close " + d + "new.SLV.FCS"}, {saveFirst, replace, refused}, 2},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.answer);
+        SCOPED_TRACE(c.what);
         Form form;
         form.Open();
+        form.OverwriteDenied = c.overwriteDenied;
         session.modified = true;
         session.calls.clear();
         asked.clear();
-        answers = {c.answer};
-        EXPECT_TRUE(form.SaveAnalysisChanges());
-        EXPECT_EQ(asked, std::vector<QString>{QStringLiteral(
-                             "Do you want to save the changes to the current file before opening a new one?")});
+        titles.clear();
+        answers = c.answers;
+        files = c.files;
+        EXPECT_EQ(form.SaveAnalysisChanges(), c.result);
+        EXPECT_EQ(asked, c.asked);
         std::vector<std::string> calls;
         for (const std::string& call : session.calls)
             if (call.rfind("Close", 0) == 0 || call.rfind("ExportCSV", 0) == 0)
                 calls.push_back(call);
         EXPECT_EQ(calls, c.calls);
-        EXPECT_FALSE(form.AnalysisFileOpen);
-        EXPECT_EQ(form.titles.size(), c.answer == 1 ? 1u : 0u);
+        EXPECT_EQ(form.AnalysisFileOpen, !c.result);
+        EXPECT_EQ(titles.size(), c.dialogs);
+        for (const QString& title : titles)
+            EXPECT_EQ(title, QStringLiteral("Save Analysis Changes Dialog"));
     }
 }
 
@@ -522,10 +616,8 @@ TEST_F(AnalysisTest, TheButtonGroupAndTheLeftPanelSlideByTheirSquares)
 {
     Form form;
     form.resize(1272, 770);
-    auto* group = new QWidget(&form);
-    group->setObjectName(QStringLiteral("GBButtonGroup"));
-    auto* slide = new QPushButton(&form);
-    slide->setObjectName(QStringLiteral("BtnShowButtonGroup"));
+    QWidget* group = form.GBButtonGroup;
+    QPushButton* slide = form.BtnShowButtonGroup;
     const int w = form.width();
     group->move(w - 20, 40);
     std::vector<int> lefts;

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -926,4 +927,67 @@ TEST_F(DAQFormTest, HintsByNameAndTheLoaderArm)
         idle.LoaderArmChanged(true);
         EXPECT_FALSE(idle.IsProtocolRunning());
     }
+}
+
+TEST_F(DAQFormTest, TheSlidPositionsOutlastTheWindowsLayouts)
+{
+    // Both widths the window takes (a work area above 1200 and one of 1001 to 1200); each layout pass of
+    // the window (its resize, a panel shown or hidden) leaves the group and the left panel where they slid.
+    struct Case
+    {
+        int area;
+        int width;
+    };
+    const Case cases[] = {{1400, 1280}, {1100, 1024}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.width);
+        Vcl::SetWorkArea(QRect(0, 0, c.area, 900));
+        Form form;
+        form.SlidePause = [](int) {};
+        form.resize(1280, 770);
+        form.show();
+        QCoreApplication::processEvents();
+        const int w = form.width();
+        ASSERT_EQ(w, c.width);
+        EXPECT_EQ(form.GBButtonGroup->pos(), QPoint(w - 20, 381));
+        EXPECT_EQ(form.BtnShowButtonGroup->text(), QStringLiteral("Show Acquisition Buttons"));
+        auto relayout = [&]
+        {
+            form.PAppBottom->hide();
+            QCoreApplication::processEvents();
+            form.PAppBottom->show();
+            QCoreApplication::processEvents();
+        };
+        auto expectSlid = [&](bool in, bool hidden)
+        {
+            const int inner = form.PApplications->width();
+            EXPECT_EQ(form.GBButtonGroup->x(), in ? w - 397 : w - 20);
+            EXPECT_EQ(form.PAppLeftPanel->x(), hidden ? -185 : 0);
+            EXPECT_EQ(form.PAppClient->x(), hidden ? 24 : 208);
+            EXPECT_EQ(form.PAppClient->width(), hidden ? inner - 54 : inner - 238);
+        };
+        form.BtnShowButtonGroup->click();
+        form.BtnShowLeftPanel->click();
+        EXPECT_EQ(form.BtnShowButtonGroup->text(), QStringLiteral("Hide Acquisition Buttons"));
+        EXPECT_EQ(form.BtnShowLeftPanel->text(), QStringLiteral("Show Left Panel"));
+        expectSlid(true, true);
+        relayout();
+        expectSlid(true, true);
+        form.BtnShowLeftPanel->click();
+        form.BtnShowButtonGroup->click();
+        relayout();
+        expectSlid(false, false);
+        EXPECT_EQ(form.BtnShowLeftPanel->text(), QStringLiteral("Hide Left Panel"));
+        // Slid in again, the window's width changing keeps the group at its place from the right edge.
+        form.BtnShowButtonGroup->click();
+        form.setMaximumWidth(1280);
+        form.setMinimumWidth(1024);
+        form.resize(w == 1280 ? 1024 : 1280, 770);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form.GBButtonGroup->x(), form.width() - 397);
+        EXPECT_EQ(form.PAppClient->width(), form.PApplications->width() - 238);
+        form.hide();
+    }
+    Vcl::SetWorkArea(QRect());
 }

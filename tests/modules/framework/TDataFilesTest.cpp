@@ -6,6 +6,9 @@
 #include "kit/TDialogRunner.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QStorageInfo>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -448,5 +451,207 @@ TEST_F(DataFilesTest, AChangedSampleIDGoesToTheCurrentDataSetAndItsLine)
         form.ESampleIDExit();
         EXPECT_EQ(form.SampleListBox->item(1)->text().toStdString(), c.line);
         EXPECT_EQ(engineID, c.engine);
+    }
+}
+
+namespace
+{
+// Holds an exclusive lock on the file, as another program using it would.
+struct HeldLock
+{
+    int fd = -1;
+    explicit HeldLock(const QString& path)
+    {
+        fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        if (fd >= 0 && ::fcntl(fd, F_OFD_SETLK, &lock) != 0)
+        {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ~HeldLock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+} // namespace
+
+TEST_F(DataFilesTest, TheDialogsCanCloseCheckKeepsItOpenForAFileInUseAndWarnsOfALowDrive)
+{
+    Touch(QStringLiteral("busy.SLV.FCS"));
+    const HeldLock held(dir.filePath(QStringLiteral("busy.SLV.FCS")));
+    ASSERT_GE(held.fd, 0);
+    static int32_t freeMB = 100000;
+    TZarvoCore::Instance().Table().ZarvoUtility_IsMinimumDiskSpaceAvailable = [](const char*, int32_t minimum, int32_t* free)
+    {
+        *free = freeMB;
+        return freeMB >= minimum;
+    };
+    struct Case
+    {
+        const char* what;
+        int32_t freeMB;
+        std::deque<QString> replies;
+        QStringList shown; // the boxes the dialog showed, in order
+        const char* opened;
+    };
+    const QString inUse = dir.filePath(QStringLiteral("busy.SLV.FCS")) +
+                          QStringLiteral("\r\nThis file is already in use.\r\nSelect a new name or close the file in use "
+                                         "by another application.");
+    const Case cases[] = {
+        // "busy" takes the dialog's default extension, the locked file's name, before it is checked.
+        {"a file in use, then a free name", 100000, {"busy", "OK", "run1"}, {inUse}, "OpenFCSSession run1.SLV.FCS 3 0 0"},
+        {"a file in use, then cancelled", 100000, {"busy", "OK", ""}, {inUse}, nullptr},
+        {"a nearly full drive still closes the dialog", 120, {"run1", "OK"},
+         {QStringLiteral("Warning: Selected drive has only 120 MB of free disk space left.")},
+         "OpenFCSSession run1.SLV.FCS 3 0 0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QFile::remove(dir.filePath(QStringLiteral("run1.SLV.FCS")));
+        freeMB = c.freeMB;
+        files = FakeFiles();
+        texts.clear();
+        replies = c.replies;
+        std::vector<QString> titles;
+        TScopedDialogHandler seen(
+            [&](TDialogRunner::Request& request)
+            {
+                titles.push_back(request.title);
+                if (request.kind == TDialogRunner::Kind::Message)
+                {
+                    texts << request.text;
+                    replies.pop_front();
+                    return 1;
+                }
+                const QString reply = replies.front();
+                replies.pop_front();
+                request.answer = reply.isEmpty() ? QString() : dir.filePath(reply);
+                return reply.isEmpty() ? 0 : 1;
+            });
+        TADAQFormBase form;
+        form.EngineHandle = 7;
+        form.ActionNewSessionExecute();
+        EXPECT_EQ(texts, c.shown);
+        // Every box is the dialog's own, captioned with its title.
+        for (const QString& title : titles)
+            EXPECT_EQ(title, QStringLiteral("New Data Set Dialog"));
+        EXPECT_EQ(form.SessionOpen, c.opened != nullptr);
+        if (c.opened)
+            EXPECT_TRUE(Called(c.opened));
+        EXPECT_EQ(Called("Log 4 Selected drive {" + QDir::toNativeSeparators(QStorageInfo(dir.path()).rootPath()).toStdString() +
+                         "} has only 120 MB of free disk space left."),
+                  c.freeMB < 500);
+    }
+}
+
+TEST_F(DataFilesTest, TheCanCloseCheckRunsInTheDialogsAccept)
+{
+    // The operator's road: the dialog itself is given the names and accepted, refused once, then closed.
+    Touch(QStringLiteral("busy.SLV.FCS"));
+    const HeldLock held(dir.filePath(QStringLiteral("busy.SLV.FCS")));
+    ASSERT_GE(held.fd, 0);
+    QStringList boxes;
+    std::vector<int> stillOpen;
+    TScopedDialogHandler operatorRoad(
+        [&](TDialogRunner::Request& request)
+        {
+            if (request.kind == TDialogRunner::Kind::Message)
+            {
+                boxes << request.text;
+                return 1;
+            }
+            auto* dialog = qobject_cast<QFileDialog*>(request.dialog);
+            if (!dialog)
+                return 0;
+            EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
+            dialog->setDirectory(dir.path());
+            dialog->selectFile(dir.filePath(QStringLiteral("busy.SLV.FCS")));
+            static_cast<QDialog*>(dialog)->accept(); // the dialog's OK button
+            stillOpen.push_back(dialog->result());
+            dialog->selectFile(dir.filePath(QStringLiteral("run1.SLV.FCS")));
+            static_cast<QDialog*>(dialog)->accept(); // the dialog's OK button
+            return dialog->result();
+        });
+    TADAQFormBase form;
+    form.EngineHandle = 7;
+    form.ActionNewSessionExecute();
+    EXPECT_EQ(stillOpen, std::vector<int>{0});
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].endsWith(QStringLiteral("This file is already in use.\r\nSelect a new name or close the file in use by "
+                                                 "another application.")));
+    EXPECT_TRUE(form.SessionOpen);
+    EXPECT_TRUE(Called("OpenFCSSession run1.SLV.FCS 3 0 0"));
+}
+
+TEST_F(DataFilesTest, AnApplyChangesOfTheFileBeingAcquiredIsLocked)
+{
+    TADAQFormBase form;
+    form.EngineHandle = 7;
+    form.SampleListBox->addItems({QStringLiteral("0001:A"), QStringLiteral("0002:B"), QStringLiteral("0003:C")});
+    form.SampleListBox->setSelectionMode(QAbstractItemView::MultiSelection);
+    form.SampleListBox->selectAll();
+    struct Case
+    {
+        const char* what;
+        bool session;
+        bool lock;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"an analysis file", false, true, true},
+        {"the acquisition file analysed", true, true, false},
+        {"the acquisition file analysed, unlocked", true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        form.AnalysisMode = true;
+        form.AnalysisFileOpen = true;
+        form.SessionOpen = c.session;
+        form.LockSampleFieldsInSession = c.lock;
+        form.UpdateControlStates();
+        EXPECT_EQ(form.BtnApplyChanges->isEnabled(), c.enabled);
+    }
+}
+
+TEST_F(DataFilesTest, AnOpenDialogRefusesOnlyAFileAnotherProgramLocks)
+{
+    Touch(QStringLiteral("kept.SLV.ZST"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath(QStringLiteral("kept.SLV.ZST"))).constData(), 0444), 0);
+    Touch(QStringLiteral("busy.SLV.ZST"));
+    const HeldLock held(dir.filePath(QStringLiteral("busy.SLV.ZST")));
+    ASSERT_GE(held.fd, 0);
+    struct Case
+    {
+        const char* what;
+        std::deque<QString> replies;
+        const char* chosen; // "" when cancelled
+        bool warned;
+    };
+    const Case cases[] = {
+        {"a read-only file", {"kept.SLV.ZST"}, "kept.SLV.ZST", false},
+        {"a locked file, then cancelled", {"busy.SLV.ZST", "OK", ""}, "", true},
+        {"a locked file, then a read-only one", {"busy.SLV.ZST", "OK", "kept.SLV.ZST"}, "kept.SLV.ZST", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        texts.clear();
+        replies = c.replies;
+        TADAQFormBase form;
+        form.EngineHandle = 7;
+        const QString chosen = form.AskFile(false, QStringLiteral("Retrieve Instrument Settings Dialog"),
+                                            form.SettingsFilter(), QStringLiteral("SLV.ZST"), true);
+        EXPECT_EQ(chosen, *c.chosen ? dir.filePath(QLatin1String(c.chosen)) : QString());
+        EXPECT_EQ(texts.contains(dir.filePath(QStringLiteral("busy.SLV.ZST")) +
+                                 QStringLiteral("\r\nThis file is already in use.\r\nSelect a new name or close the file "
+                                                "in use by another application.")),
+                  c.warned);
     }
 }
