@@ -322,7 +322,18 @@ void CZarvoRunSim::WriteLogs(const QString& trayLog, const QString& deviceLog) c
             for (const QString& line : lines)
                 file.write(line.toLatin1() + '\n');
     };
-    write(trayLog, TrayCommands());
+    // The legacy tray link's log is what the host put on the wire, byte for byte: each command with its
+    // CRC digits and CR LF.
+    if (m_config.legacy && m_pTray && !trayLog.isEmpty())
+    {
+        QFile file(trayLog);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            for (const auto& entry : m_pTray->WireLog())
+                if (entry.fromHost)
+                    file.write(entry.line);
+    }
+    else
+        write(trayLog, TrayCommands());
     write(deviceLog, DeviceEvents());
 }
 
