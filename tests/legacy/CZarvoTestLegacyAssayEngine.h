@@ -47,5 +47,8 @@ public:
     int PrepareProtocols() override;
     // The result row: sample number, ID, events, termination count and every gate's count.
     int WriteCSV(ZarvoLegacy::CZarvoCSVFile* file) override;
+
+    // The frames the last baseline step measured on (0: no raw data came), -1 before the first.
+    int baselineFrames = -1;
 };
 } // namespace ZarvoTestLegacy

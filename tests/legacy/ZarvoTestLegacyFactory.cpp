@@ -57,6 +57,12 @@ ZARVO_EXPORT int32_t ZarvoTestLegacy_GetGateName(ZarvoHandle engine, int32_t gat
     return 0;
 }
 
+ZARVO_EXPORT int32_t ZarvoTestLegacy_GetBaselineFrames(ZarvoHandle engine)
+{
+    auto* test = dynamic_cast<ZarvoTestLegacy::CZarvoTestLegacyAssayEngine*>(ZarvoLegacy::FindEngine(engine));
+    return test ? test->baselineFrames : -1;
+}
+
 ZARVO_EXPORT int32_t ZarvoTestLegacy_TrayLoad(ZarvoHandle driver, bool tube, int32_t index)
 {
     ZarvoLegacy::CZarvoLoadDriver* loader = Loader(driver);

@@ -292,6 +292,9 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
     Print(QStringLiteral("events %1 status 0x%2")
               .arg(api.Zarvo13_GetNumEvents(engine))
               .arg(api.ZarvoRunDriver_GetStatus(driver), 2, 16, QLatin1Char('0')));
+    // The test build tells what its last baseline step measured on.
+    if (auto baseline = reinterpret_cast<GateCount>(dlsym(library, "ZarvoTestLegacy_GetBaselineFrames")))
+        Print(QStringLiteral("baseline frames %1").arg(baseline(engine)));
     auto gateCount = reinterpret_cast<GateCount>(dlsym(library, "ZarvoTestLegacy_GetNumGates"));
     auto gateName = reinterpret_cast<GateName>(dlsym(library, "ZarvoTestLegacy_GetGateName"));
     const int gates = gateCount && gateName ? gateCount(engine) : 0;
