@@ -23,4 +23,5 @@ list(APPEND ZARVO_LEGACY_SOURCES
 list(APPEND ZARVO_LEGACY_SOURCES
     drivers/kemwa/CZarvoKemwaTray.cpp
     drivers/kemwa/CZarvoLoadDriverKemwa.cpp
+    drivers/kemwa/CZarvoTraySerialCOM.cpp
 )

@@ -5,6 +5,7 @@
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/drivers/kemwa/CZarvoKemwaTray.h"
 #include "legacy/drivers/kemwa/CZarvoLoadDriverKemwa.h"
+#include "legacy/drivers/kemwa/CZarvoTraySerialCOM.h"
 #include "legacy/drivers/tivan96/CZarvoInstrumentDriverTivan96.h"
 #include "legacy/drivers/tivan96/CZarvoTrayUSB.h"
 
@@ -17,7 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QStringList>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -730,6 +737,85 @@ TEST_F(LegacyKemwaTrayTest, TheDetachedLoaderCompletesEveryCommandOnTheBaseTrans
     EXPECT_TRUE(Controller().Commands().isEmpty());
     EXPECT_EQ(Controller().Location(), QStringLiteral("X-1X"));
     detachedLoader.Shutdown();
+}
+
+// ---- the serial transport -------------------------------------------------------------------------------
+
+TEST_F(LegacyKemwaTrayTest, TheSerialTransportRunsAPortAt19200Baud8N2WithReadsThatDoNotWait)
+{
+    CZarvoTraySerialCOM missing("/nonexistent/tty");
+    EXPECT_FALSE(missing.Open());
+    EXPECT_EQ(traces.back(), "CreateFile returned error - 2.");
+    char buffer[16] = {};
+    EXPECT_EQ(missing.WriteString("@$HI78\r\n"), -1);
+    EXPECT_EQ(missing.ReadString(buffer, sizeof buffer), -1);
+    EXPECT_FALSE(missing.FlushReadBuffer());
+    EXPECT_FALSE(missing.FlushWriteBuffer());
+    EXPECT_TRUE(missing.Close());
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    CZarvoTraySerialCOM port(ptsname(master));
+    ASSERT_TRUE(port.Open());
+    EXPECT_EQ(port.ReadString(buffer, sizeof buffer), 0); // nothing received: at once
+    EXPECT_EQ(port.ReadString(buffer, 0), -1);
+    EXPECT_EQ(port.WriteString(""), -1);
+
+    // The host's packet reaches the far end byte for byte, and the far end's reply comes back.
+    ASSERT_EQ(port.WriteString("@$HI78\r\n"), 8);
+    std::string received;
+    pollfd wait{master, POLLIN, 0};
+    while (received.size() < 8 && ::poll(&wait, 1, 2000) > 0)
+    {
+        char chunk[16];
+        const ssize_t count = ::read(master, chunk, sizeof chunk);
+        if (count <= 0)
+            break;
+        received.append(chunk, static_cast<size_t>(count));
+    }
+    EXPECT_EQ(received, "@$HI78\r\n");
+    ASSERT_EQ(::write(master, "@*HI", 4), 4);
+    std::string reply;
+    QElapsedTimer waited;
+    waited.start();
+    while (reply.size() < 4 && waited.elapsed() < 2000)
+    {
+        const int count = port.ReadString(buffer, sizeof buffer);
+        ASSERT_GE(count, 0);
+        reply.append(buffer, static_cast<size_t>(count));
+    }
+    EXPECT_EQ(reply, "@*HI");
+    EXPECT_TRUE(port.FlushReadBuffer());
+    EXPECT_TRUE(port.FlushWriteBuffer());
+    EXPECT_TRUE(port.Close());
+    EXPECT_EQ(port.WriteString("x"), -1);
+    ::close(master);
+}
+
+// The line settings, as the far end's side of the terminal sees them once the port is open.
+TEST_F(LegacyKemwaTrayTest, TheSerialPortIsSetTo19200Baud8DataBitsNoParityTwoStopBits)
+{
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string path = ptsname(master);
+    CZarvoTraySerialCOM port(path);
+    ASSERT_TRUE(port.Open());
+    // The port is held exclusively: its settings are read through the master, which shares them.
+    termios settings{};
+    ASSERT_EQ(::tcgetattr(master, &settings), 0);
+    EXPECT_EQ(cfgetospeed(&settings), B19200);
+    EXPECT_EQ(cfgetispeed(&settings), B19200);
+    EXPECT_EQ(settings.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_TRUE(settings.c_cflag & CSTOPB);
+    EXPECT_FALSE(settings.c_cflag & PARENB);
+    EXPECT_EQ(settings.c_cc[VMIN], 0);
+    EXPECT_EQ(settings.c_cc[VTIME], 0);
+    port.Close();
+    ::close(master);
 }
 
 // ---- random bytes on the link ----------------------------------------------------------------------------
