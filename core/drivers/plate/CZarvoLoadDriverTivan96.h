@@ -132,6 +132,7 @@ public:
     // The queued command texts, front first.
     QStringList QueuedCommands() const;
     const CZarvoTrayCommand* GetCurrentCommand() const { return m_Controller.Current(); }
+    CZarvoTrayController& GetTrayController() { return m_Controller; }
     int GetFreeCommandCount() const { return m_Controller.FreeCount(); }
 
 protected:

@@ -9,6 +9,8 @@
 #include "legacy/drivers/tivan96/CZarvoInstrumentDriverTivan96.h"
 #include "legacy/drivers/tivan96/CZarvoTrayUSB.h"
 
+#include "core/legacy/TrayWireExchanges.h"
+
 #include "drivers/ZarvoDriverCallbacks.h"
 #include "platform/ZarvoClock.h"
 #include "platform/usb/ZarvoUsbWait.h"
@@ -255,6 +257,13 @@ TEST_F(LegacyKemwaTrayTest, CommandsCarryTheirCrcDigitsAsAnIndependentRoutineCom
     EXPECT_EQ(pclose(python), 0);
     EXPECT_EQ(i, std::size(cases));
 #endif
+}
+
+// The exchanges every loader's controller runs alike (the core's plate loader runs the same table).
+TEST_F(LegacyKemwaTrayTest, TheSharedTableOfWireExchangesRunsOnTheEarlyPlatesController)
+{
+    Scripted();
+    TrayWireExchanges::RunAll(Controller());
 }
 
 // ---- reading a response line -----------------------------------------------------------------------------
