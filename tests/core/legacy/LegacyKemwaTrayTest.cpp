@@ -343,7 +343,9 @@ TEST_F(LegacyKemwaTrayTest, ResponsesAreCheckedByLengthStartCrcErrorMarkAndDirec
         EXPECT_EQ(ValidateTrayResponse(&command, c.final), c.accepted);
         EXPECT_EQ(command.nErrorKind, c.kind);
         if (c.accepted)
+        {
             EXPECT_EQ(c.final ? command.strFinalReply : command.strFirstReply, QString::fromLatin1(c.kept));
+        }
     }
     CZarvoTrayCommand wash;
     wash.strFirstReply = QString::fromStdString(WithCrc("@*WM01"));

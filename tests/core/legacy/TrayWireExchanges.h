@@ -118,9 +118,13 @@ inline void RunAll(CZarvoTrayController& controller)
         }
         EXPECT_EQ(controller.State(), row.state);
         if (*row.location)
+        {
             EXPECT_EQ(controller.Location(), QString::fromLatin1(row.location));
+        }
         if (*row.firmware)
+        {
             EXPECT_EQ(controller.Firmware(), QString::fromLatin1(row.firmware));
+        }
         QList<QString> queued;
         for (const CZarvoTrayCommand* command : controller.Commands())
             queued << command->strCommand;
