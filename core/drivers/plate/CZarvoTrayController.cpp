@@ -275,7 +275,7 @@ void CZarvoTrayController::Idle()
     m_nState = kWaitFirstReply;
 }
 
-// Replies come in pieces: what is read is kept until a whole line ("\r\n") is there. Bytes before a line's
+// Replies come in fragments: what is read is kept until a whole line ("\r\n") is there. Bytes before a line's
 // "@" are noise; a buffer that grows without a line end is dropped rather than kept for ever. A line
 // without "@" (the placeholder of a transport without a controller) is passed on as it is.
 bool CZarvoTrayController::ReadLine(QString& line)

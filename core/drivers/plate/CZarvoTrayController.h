@@ -158,7 +158,7 @@ public:
     static void AppendCRC(QString& text);
     static void AppendCRC(QByteArray& text);
 
-    // ---- the pieces of a tick ----
+    // ---- the steps of a tick ----
     // One line from the receive buffer (after one read of at most kReadSize bytes); false without one.
     bool ReadLine(QString& line);
     // The stored first (final false) or final reply checked; its error kind set; accepted loses its CRC.

@@ -836,7 +836,7 @@ TEST_F(LegacyKemwaTrayTest, SeededRandomBytesNeverCrashAndLeaveTheControllerIdle
 {
     CScriptedLink& link = Scripted();
     std::mt19937 random(96);
-    const std::string pieces[] = {"@&", "@*", "\r\n", "EE", "WM", "@&HIAE\r\n", "##XXXXXX\r\n"};
+    const std::string snippets[] = {"@&", "@*", "\r\n", "EE", "WM", "@&HIAE\r\n", "##XXXXXX\r\n"};
     for (int round = 0; round < 300; ++round)
     {
         if (Controller().Commands().isEmpty())
@@ -846,7 +846,7 @@ TEST_F(LegacyKemwaTrayTest, SeededRandomBytesNeverCrashAndLeaveTheControllerIdle
             std::string chunk;
             const int length = static_cast<int>(random() % 40);
             for (int i = 0; i < length; ++i)
-                chunk += random() % 4 == 0 ? pieces[random() % std::size(pieces)]
+                chunk += random() % 4 == 0 ? snippets[random() % std::size(snippets)]
                                            : std::string(1, static_cast<char>(random() % 256));
             link.reads.push_back(chunk);
             TrayControllerProc();

@@ -72,7 +72,7 @@ TEST(LegacyTrayFuzz, RandomRepliesNeverCrashNorLoseRecordsAndEndIdleOrHoldingOff
     CZarvoTrayController::Options core;
     core.instrumentMs = &Now;
     core.maxReceive = 1025;
-    const std::string pieces[] = {"@&", "@*", "\r\n", "EE", "WM", "INT", "CNU", "@&HIAE\r\n", "##XXXXXX\r\n",
+    const std::string snippets[] = {"@&", "@*", "\r\n", "EE", "WM", "INT", "CNU", "@&HIAE\r\n", "##XXXXXX\r\n",
                                   "@*WM01DC\r\n", "@&RLX-1DFC\r\n"};
     for (const auto& options : {core, EarlyPlateRules()})
     {
@@ -98,7 +98,7 @@ TEST(LegacyTrayFuzz, RandomRepliesNeverCrashNorLoseRecordsAndEndIdleOrHoldingOff
                 std::string chunk;
                 const int length = static_cast<int>(random() % 60);
                 for (int i = 0; i < length; ++i)
-                    chunk += random() % 3 == 0 ? pieces[random() % std::size(pieces)]
+                    chunk += random() % 3 == 0 ? snippets[random() % std::size(snippets)]
                                                : std::string(1, static_cast<char>(random() % 256));
                 link.reads.push_back(chunk);
                 g_nowMs += static_cast<qint64>(random() % 3000);
