@@ -8,3 +8,8 @@ target_link_libraries(zarvo_bench_legacy PRIVATE zarvo_build_Zarvo30_static benc
 # The plate run driver's data path against the simulated plate in its legacy form.
 target_sources(zarvo_bench_legacy PRIVATE LegacyPlateBench.cpp)
 target_link_libraries(zarvo_bench_legacy PRIVATE zarvo_sim_plate_stream zarvo_sim_plate)
+
+# The early plate's tray controller tick, in a program of its own: it counts allocations by its own
+# operator new.
+add_executable(zarvo_bench_legacy_tray BenchMain.cpp LegacyTrayBench.cpp)
+target_link_libraries(zarvo_bench_legacy_tray PRIVATE zarvo_build_Zarvo30_static benchmark::benchmark Qt6::Widgets)

@@ -11,6 +11,7 @@ list(APPEND ZARVO_CORE_SOURCES
 list(APPEND ZARVO_CORE_SOURCES
     drivers/plate/CZarvoInstrumentDriverTivan96.cpp
     drivers/plate/CZarvoLoadDriverTivan96.cpp
+    drivers/plate/CZarvoTrayController.cpp
     drivers/plate/CZarvoRunDriverTivan96.cpp
     drivers/plate/CZarvoRunDriverUSB.cpp
     drivers/plate/CZarvoTivan96SettingsImage.cpp

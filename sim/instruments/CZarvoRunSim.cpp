@@ -13,11 +13,82 @@
 #include "platform/ZarvoClock.h"
 #include "sim/card/ZarvoSimCardControl.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtGlobal>
 
+#include <mutex>
+
+// The clock without the real time the simulator spends making samples: the instrument makes them beside the
+// host, so they cost the host no instrument time (at a time scale of 100 the generator's 20 ms for a stretch
+// of cells would be two instrument seconds, enough for a two-second step to end before the first block).
+// While samples are made the clock stands still; afterwards it goes on from where it stood.
+class CZarvoSimAsideClock : public IZarvoClockSource
+{
+public:
+    CZarvoSimAsideClock() : m_startMs(ZarvoClock::MonotonicMs()) { m_timer.start(); }
+    qint64 MonotonicMs() override
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_depth > 0 ? m_frozenMs : m_startMs + m_timer.elapsed() - m_asideMs;
+    }
+    qint64 WallSeconds() override { return QDateTime::currentSecsSinceEpoch(); }
+    void Begin()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_depth++ == 0)
+        {
+            m_beganMs = m_timer.elapsed();
+            m_frozenMs = m_startMs + m_beganMs - m_asideMs;
+        }
+    }
+    void End()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (--m_depth == 0)
+            m_asideMs += m_timer.elapsed() - m_beganMs;
+    }
+
+private:
+    std::mutex m_lock;
+    QElapsedTimer m_timer;
+    qint64 m_startMs;
+    qint64 m_asideMs = 0;
+    qint64 m_beganMs = 0;
+    qint64 m_frozenMs = 0;
+    int m_depth = 0;
+};
+
 namespace
 {
+// A source whose samples are made aside from the instrument's time.
+class CAsideSource : public IZarvoSimSampleSource
+{
+public:
+    CAsideSource(std::unique_ptr<IZarvoSimSampleSource> source, CZarvoSimAsideClock& clock)
+        : m_source(std::move(source)), m_clock(clock)
+    {
+    }
+    bool Start(int channels, int rate, QString* error) override
+    {
+        m_clock.Begin();
+        const bool started = m_source->Start(channels, rate, error);
+        m_clock.End();
+        return started;
+    }
+    void Fill(qint16* samples, int frames) override
+    {
+        m_clock.Begin();
+        m_source->Fill(samples, frames);
+        m_clock.End();
+    }
+
+private:
+    std::unique_ptr<IZarvoSimSampleSource> m_source;
+    CZarvoSimAsideClock& m_clock;
+};
+
 // The settings image's instrument type for a channel count (the small tube model: 18).
 int InstrumentType(const QString& kind, int channels)
 {
@@ -98,6 +169,8 @@ CZarvoRunSim::~CZarvoRunSim()
 {
     if (m_pDevice)
         m_pDevice->Unplug();
+    if (m_pClock)
+        ZarvoClock::SetSource(nullptr);
 }
 
 bool CZarvoRunSim::IsUsb() const
@@ -212,6 +285,13 @@ QString CZarvoRunSim::Plug()
             generator->SetPopulations(populations);
         }
         m_pSource = std::move(generator);
+        // The legacy library's timers run on the instrument's clock alone.
+        if (m_config.legacy && !m_pClock)
+        {
+            m_pClock = std::make_unique<CZarvoSimAsideClock>();
+            m_pSource = std::make_unique<CAsideSource>(std::move(m_pSource), *m_pClock);
+            ZarvoClock::SetSource(m_pClock.get());
+        }
     }
     m_pStream = std::make_unique<CZarvoSimRawStream>(m_pSource.get());
     // The harness runs the instrument at its time scale: the data stream too, or its watchdog fires first.
@@ -329,7 +409,18 @@ void CZarvoRunSim::WriteLogs(const QString& trayLog, const QString& deviceLog) c
             for (const QString& line : lines)
                 file.write(line.toLatin1() + '\n');
     };
-    write(trayLog, TrayCommands());
+    // The legacy tray link's log is what the host put on the wire, byte for byte: each command with its
+    // CRC digits and CR LF.
+    if (m_config.legacy && m_pTray && !trayLog.isEmpty())
+    {
+        QFile file(trayLog);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            for (const auto& entry : m_pTray->WireLog())
+                if (entry.fromHost)
+                    file.write(entry.line);
+    }
+    else
+        write(trayLog, TrayCommands());
     write(deviceLog, DeviceEvents());
 }
 

@@ -128,6 +128,7 @@ void CZarvoTestLegacySamplingProtocol::MeasureBaselines()
     m_pRunDriver->DisableRawDataCollection();
     ZarvoLegacy::CZarvoEventDetection* detection = m_pEngine->GetEventDetectionEngine();
     const int frames = std::min(bytes / 2 / 4, kBaselineFrames);
+    static_cast<CZarvoTestLegacyAssayEngine*>(m_pEngine)->baselineFrames = got == 0 ? frames : 0;
     if (got == 0 && detection && frames > 0)
         detection->FindBaseline(samples.data(), frames);
 }

@@ -49,5 +49,8 @@ public:
     int WriteCSV(ZarvoLegacy::CZarvoCSVFile* file) override;
     // Files of its own trigger (FS at 50) are its own.
     bool DetermineFCSAssayCompatibility(ZarvoLegacy::CZarvoFCSFile* file, bool checkVersion) override;
+
+    // The frames the last baseline step measured on (0: no raw data came), -1 before the first.
+    int baselineFrames = -1;
 };
 } // namespace ZarvoTestLegacy

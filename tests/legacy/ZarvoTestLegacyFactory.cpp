@@ -4,6 +4,10 @@
 #include "CZarvoTestLegacyAssayEngine.h"
 
 #include "legacy/drivers/CZarvoRunDriver.h"
+#include "base/CZarvoHandleRegistry.h"
+#include "legacy/drivers/CZarvoInstrumentDriver.h"
+#include "legacy/drivers/CZarvoLoadDriver.h"
+#include "legacy/drivers/kemwa/CZarvoKemwaTray.h"
 #include "legacy/exports/Zarvo30Engines.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
@@ -17,6 +21,13 @@ ZarvoLegacy::CZarvoRegionGatingEngine* Gating(ZarvoHandle engine)
 {
     ZarvoLegacy::CZarvoAssayEngine* assay = ZarvoLegacy::FindEngine(engine);
     return assay ? assay->GetRegionGatingEngine() : nullptr;
+}
+
+ZarvoLegacy::CZarvoLoadDriver* Loader(ZarvoHandle driver)
+{
+    auto* instrument = static_cast<ZarvoLegacy::CZarvoInstrumentDriver*>(
+        CZarvoHandleRegistry::Instance().Find(driver, CZarvoHandleRegistry::Kind::Driver));
+    return instrument ? instrument->GetLoadDriver() : nullptr;
 }
 } // namespace
 
@@ -52,5 +63,63 @@ ZARVO_EXPORT int32_t ZarvoTestLegacy_GetGateName(ZarvoHandle engine, int32_t gat
     if (buffer && size > 0 && name.size() < static_cast<size_t>(size))
         std::memcpy(buffer, name.c_str(), name.size() + 1);
     return 0;
+}
+
+ZARVO_EXPORT int32_t ZarvoTestLegacy_GetBaselineFrames(ZarvoHandle engine)
+{
+    auto* test = dynamic_cast<ZarvoTestLegacy::CZarvoTestLegacyAssayEngine*>(ZarvoLegacy::FindEngine(engine));
+    return test ? test->baselineFrames : -1;
+}
+
+ZARVO_EXPORT int32_t ZarvoTestLegacy_TrayLoad(ZarvoHandle driver, bool tube, int32_t index)
+{
+    ZarvoLegacy::CZarvoLoadDriver* loader = Loader(driver);
+    if (!loader)
+        return 1;
+    if (const int selected = tube ? loader->SelectLoadTube(index) : loader->SelectLoadWell(0, index))
+        return selected;
+    return tube ? loader->LoadTube(index) : loader->LoadWell(0, index);
+}
+
+ZARVO_EXPORT int32_t ZarvoTestLegacy_TrayMix(ZarvoHandle driver, bool tube, int32_t index, int32_t speed,
+                                             int32_t time)
+{
+    ZarvoLegacy::CZarvoLoadDriver* loader = Loader(driver);
+    if (!loader)
+        return 1;
+    if (const int selected = tube ? loader->SelectMixTube(index) : loader->SelectMixWell(0, index))
+        return selected;
+    return tube ? loader->MixTube(index, speed, time) : loader->MixWell(0, index, speed, time);
+}
+
+ZARVO_EXPORT int32_t ZarvoTestLegacy_TrayUnload(ZarvoHandle driver)
+{
+    ZarvoLegacy::CZarvoLoadDriver* loader = Loader(driver);
+    return loader ? loader->UnloadTray() : 1;
+}
+
+ZARVO_EXPORT int32_t ZarvoTestLegacy_GetTrayStatus(ZarvoHandle driver, int32_t* word, int32_t* queued)
+{
+    ZarvoLegacy::CZarvoLoadDriver* loader = Loader(driver);
+    if (!loader || !word || !queued)
+        return 1;
+    int value = 0;
+    const int result = loader->GetStatus(value);
+    *word = value;
+    *queued = static_cast<int32_t>(ZarvoLegacy::CZarvoKemwaTray::Instance().controller.Commands().size());
+    return result;
+}
+
+ZARVO_EXPORT int32_t ZarvoTestLegacy_GetTrayPosition(ZarvoHandle driver, int32_t* row, int32_t* column,
+                                                     char* height)
+{
+    ZarvoLegacy::CZarvoLoadDriver* loader = Loader(driver);
+    if (!loader || !row || !column || !height)
+        return 1;
+    int r = 0, c = 0;
+    const int result = loader->GetTrayPosition(r, c, *height);
+    *row = r;
+    *column = c;
+    return result;
 }
 }

@@ -102,6 +102,51 @@ class RunLegacyEngineTest(unittest.TestCase):
                 for line in gates:
                     self.assertNotRegex(line, r": (0|1000)$")
 
+    def test_a_plate_run_without_a_recording_measures_its_baselines_every_time(self):
+        # The generator's cells cost the simulated instrument no time: the two-second baseline step gets its
+        # block of raw data on every run, at a time scale where making them takes seconds of instrument time.
+        for kind in ("plate", "early-plate"):
+            for attempt in range(3):
+                with self.subTest(kind=kind, attempt=attempt):
+                    env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+                               ZARVO_IPC_NAMESPACE="runlegacyplate_%s%d_" % (kind, os.getpid()))
+                    run = subprocess.run([RUN, "--lib", LIB, "--sim", kind, "--factory",
+                                          "CreateZarvoTestLegacyAssayEngine", "--start", "Sampling Protocol",
+                                          "--events", "300", "--time-scale", "100"],
+                                         capture_output=True, text=True, timeout=120, env=env)
+                    self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                    lines = run.stdout.splitlines()
+                    self.assertIn("baseline frames 12500", lines)
+                    self.assertIn("events 300 status 0x01", lines)
+
+    def run_tray(self, *options):
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZARVO_IPC_NAMESPACE="runlegacytray%d_" % os.getpid())
+        log = os.path.join(self.root.name, "t.txt")
+        run = subprocess.run([RUN, "--lib", LIB, "--sim", "early-plate", "--tray-log", log, "--time-scale", "100",
+                              *options], capture_output=True, text=True, timeout=120, env=env)
+        with open(log, "rb") as wire:
+            return run, wire.read()
+
+    def test_tray_operations_go_on_the_wire_in_order_each_once_the_loader_is_ready(self):
+        run, wire = self.run_tray("--tray", "eject,home,load:A01,mix:A02:1:9,mix:A01:1:9")
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        # The firmware and location reads of the start, then the operations; a mix in the loaded well goes
+        # while sampling ("@$MS").
+        self.assertEqual(wire, b"@$FWF4\r\n@$RLB6\r\n@$EJ98\r\n@$HI78\r\n@$LWA0199\r\n@$MWA02197D\r\n"
+                               b"@$MS1922\r\n")
+        lines = run.stdout.splitlines()
+        self.assertEqual([line for line in lines if line.startswith("tray ")],
+                         ["tray eject => 0", "tray home => 0", "tray load:A01 => 0", "tray mix:A02:1:9 => 0",
+                          "tray mix:A01:1:9 => 0", "tray position 0 row 1 column 1 height U"])
+
+    def test_a_tray_error_is_recovered_by_a_home_ahead_of_the_command_sent_again(self):
+        # The first command (the firmware query) answered "EE" with "CNU": after the hold-off the home goes
+        # first, then the query again.
+        run, wire = self.run_tray("--tray-error", "CNU:1", "--tray", "unload")
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertEqual(wire.split(b"\r\n")[:4], [b"@$FWF4", b"@$HI78", b"@$FWF4", b"@$RLB6"])
+        self.assertIn("tray position 0 row 0 column 0 height D", run.stdout.splitlines())
+
     def test_script_calls_reach_the_plate_and_a_repeated_high_voltage_is_sent_once(self):
         script = os.path.join(self.root.name, "s.txt")
         with open(script, "w") as calls:

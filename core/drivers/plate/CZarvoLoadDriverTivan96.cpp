@@ -18,14 +18,6 @@ namespace
 constexpr int kNoWashTubeLeft = kDriverOutOfTable;
 constexpr int kNumTubes = 16;
 constexpr int kNumWells = 96;
-constexpr int kReadSize = 128;
-
-const char* const kDoorOpenedText =
-    "The tray door was opened.When you click OK, worklist will be halted but your acquired data will be "
-    "saved.To continue, either restart the worklist, or create a new worklist beginning from the well that "
-    "was "
-    "aborted when the door was opened.\n";
-
 QString TubeText(int tube)
 {
     return QString::asprintf("T%02d", tube);
@@ -52,25 +44,10 @@ bool Digit(int value)
     return value >= 0 && value <= 9;
 }
 
-qint64 NowMs()
-{
-    return ZarvoClock::MonotonicMs();
-}
-
-// A reply's wait and the hold-off are instrument seconds, shortened by the time scale like every wait.
-bool Elapsed(qint64 sinceMs, int seconds)
-{
-    return NowMs() - sinceMs >= ZarvoClock::ScaledMs(static_cast<qint64>(seconds) * 1000);
-}
 } // namespace
 
 CZarvoLoadDriverTivan96::CZarvoLoadDriverTivan96(QObject* parent) : CZarvoLoadDriver(parent)
 {
-    for (int i = 0; i < kNumCommands; ++i)
-    {
-        m_Commands.push_back(std::make_unique<CZarvoTrayCommand>());
-        m_FreeCommands.append(m_Commands.back().get());
-    }
 }
 
 CZarvoLoadDriverTivan96::~CZarvoLoadDriverTivan96()
@@ -78,59 +55,54 @@ CZarvoLoadDriverTivan96::~CZarvoLoadDriverTivan96()
     StopTimer();
 }
 
+// The core's rules of the controller: any reply may be the placeholder, a wash reply's short checksum is
+// taken wherever "WM" stands, a tray error's home goes last.
+CZarvoTrayController::Options CZarvoLoadDriverTivan96::ControllerOptions()
+{
+    CZarvoTrayController::Options options;
+    options.maxReceive = kMaxReceiveBuffer + 1;
+    return options;
+}
+
 // ---- CRC-8 and the wire form ----------------------------------------------------------------------------
 
 quint8 CZarvoLoadDriverTivan96::ComputeCRC8(const QByteArray& text)
 {
-    static const auto table = []
-    {
-        std::array<quint8, 256> t{};
-        for (int n = 0; n < 256; ++n)
-        {
-            quint8 crc = static_cast<quint8>(n);
-            for (int bit = 0; bit < 8; ++bit)
-                crc = static_cast<quint8>((crc & 0x80) ? (crc << 1) ^ 0x07 : crc << 1);
-            t[static_cast<size_t>(n)] = crc;
-        }
-        return t;
-    }();
-    quint8 crc = 0;
-    for (const char c : text)
-        crc = table[static_cast<quint8>(crc ^ static_cast<quint8>(c))];
-    return crc;
+    return CZarvoTrayController::CRC8(text);
 }
 
 QByteArray CZarvoLoadDriverTivan96::WireText(const QString& command)
 {
-    const QByteArray text = command.toLatin1();
-    return text + QByteArray::number(ComputeCRC8(text), 16).toUpper().rightJustified(2, '0') + "\r\n";
+    QByteArray text = command.toLatin1();
+    CZarvoTrayController::AppendCRC(text);
+    return text + "\r\n";
 }
 
 // ---- transport, timer and the command pool --------------------------------------------------------------
 
 void CZarvoLoadDriverTivan96::SetTransport(CZarvoTrayComm* transport)
 {
-    m_pTransport.reset(transport);
+    m_Controller.SetTransport(std::unique_ptr<CZarvoTrayComm>(transport));
 }
 
 int CZarvoLoadDriverTivan96::Connect()
 {
-    if (!m_pTransport)
-        m_pTransport = std::make_unique<CZarvoTrayUSB>();
-    if (m_pTransport->Open())
+    if (!m_Controller.Transport())
+        m_Controller.SetTransport(std::make_unique<CZarvoTrayUSB>());
+    if (m_Controller.Transport()->Open())
         return 0;
-    m_pTransport.reset();
+    m_Controller.SetTransport(nullptr);
     return 1;
 }
 
 // A controller left running on a closed link would only report its stopped state every tick.
 int CZarvoLoadDriverTivan96::Disconnect()
 {
-    if (!m_pTransport)
+    if (!m_Controller.Transport())
         return 1;
     StopTimer();
     m_bTrayControllerStarted = false;
-    return m_pTransport->Close() ? 0 : 1;
+    return m_Controller.Transport()->Close() ? 0 : 1;
 }
 
 void CZarvoLoadDriverTivan96::StartTimer()
@@ -159,25 +131,10 @@ void CZarvoLoadDriverTivan96::connectNotify(const QMetaMethod& signal)
     CZarvoLoadDriver::connectNotify(signal);
 }
 
-CZarvoTrayCommand* CZarvoLoadDriverTivan96::TakeCommand()
-{
-    if (m_FreeCommands.isEmpty())
-        return nullptr;
-    CZarvoTrayCommand* command = m_FreeCommands.takeLast();
-    command->Reset();
-    return command;
-}
-
-void CZarvoLoadDriverTivan96::ReturnCommand(CZarvoTrayCommand* command)
-{
-    if (command && !m_FreeCommands.contains(command))
-        m_FreeCommands.append(command);
-}
-
 QStringList CZarvoLoadDriverTivan96::QueuedCommands() const
 {
     QStringList texts;
-    for (const CZarvoTrayCommand* command : m_Queue)
+    for (const CZarvoTrayCommand* command : m_Controller.Commands())
         texts << command->strCommand;
     return texts;
 }
@@ -204,62 +161,32 @@ void CZarvoLoadDriverTivan96::Announce(const QString& status, bool movement, int
 int CZarvoLoadDriverTivan96::Queue(int type, const QString& text, int expectsFinal, const QString& status,
                                    int seconds, const QString& protocolStatus, bool front, short tries)
 {
-    if (m_nControllerState == kStopped)
-        return 1;
-    CZarvoTrayCommand* command = TakeCommand();
-    if (!command)
+    if (!m_Controller.Queue(type, text, expectsFinal, front, tries))
         return 1;
     m_nFailedCommand = 0;
-    command->nType = type;
-    command->strCommand = text;
-    command->nExpectsFinalReply = expectsFinal;
-    command->shTriesLeft = tries;
-    if (front)
-        m_Queue.prepend(command);
-    else
-        m_Queue.append(command);
     Announce(status, expectsFinal != 0, seconds, protocolStatus);
     return 0;
-}
-
-bool CZarvoLoadDriverTivan96::QueueHome(bool front)
-{
-    if (m_nControllerState == kStopped)
-        return false;
-    CZarvoTrayCommand* command = TakeCommand();
-    if (!command)
-        return false;
-    command->nType = kHome;
-    command->strCommand = QStringLiteral("@$HI");
-    command->shTriesLeft = 1;
-    if (front)
-        m_Queue.prepend(command);
-    else
-        m_Queue.append(command);
-    return true;
 }
 
 // ---- start-up and state ---------------------------------------------------------------------------------
 
 int CZarvoLoadDriverTivan96::Initialize()
 {
-    if (!m_pTransport)
+    CZarvoTrayComm* transport = m_Controller.Transport();
+    if (!transport)
         return 1;
-    for (CZarvoTrayCommand* command : m_Queue)
-        ReturnCommand(command);
-    m_Queue.clear();
-    m_pCurrentCommand = nullptr;
-    m_pTransport->FlushBuffers();
-    m_pTransport->FlushReadBuffer();
-    m_strReceiveBuffer.clear();
+    m_Controller.ClearQueue();
+    transport->FlushBuffers();
+    transport->FlushReadBuffer();
+    m_Controller.ReceiveBuffer().clear();
     m_nMixTubePosition = m_nMixWellPosition = m_nLoadTubePosition = m_nLoadWellPosition = -1;
-    m_nControllerState = kIdle;
+    m_Controller.SetState(kIdle);
     m_bTrayControllerStarted = true;
-    m_bCheckLocationAfterStart = true;
+    m_Controller.FirstLocationRead() = true;
     StartTimer();
-    if (m_strTrayFirmwareVersion.isEmpty())
+    if (m_Controller.Firmware().isEmpty())
     {
-        m_strTrayFirmwareVersion = QStringLiteral("0000");
+        m_Controller.Firmware() = QStringLiteral("0000");
         Queue(kFirmware, QStringLiteral("@$FW"), 0, QString());
     }
     RequestTrayLocation();
@@ -276,7 +203,7 @@ int CZarvoLoadDriverTivan96::Shutdown()
 // A command whose tries ran out is reported (1) until the next command is queued.
 int CZarvoLoadDriverTivan96::GetStatus(long& state)
 {
-    state = m_lnTrayState;
+    state = m_Controller.StatusWord();
     return m_nFailedCommand;
 }
 
@@ -328,7 +255,7 @@ int CZarvoLoadDriverTivan96::ChoosePosition(bool valid, int& chosen, int positio
 {
     if (!valid)
         return kDriverInvalid;
-    if (!(m_lnTrayState & kTrayReady))
+    if (!(m_Controller.StatusWord() & kTrayReady))
         return kDriverRefused;
     chosen = position;
     return 0;
@@ -338,7 +265,7 @@ int CZarvoLoadDriverTivan96::ChoosePosition(bool valid, int& chosen, int positio
 int CZarvoLoadDriverTivan96::TrayBusyWith(int result, long activity)
 {
     if (result == 0)
-        m_lnTrayState = (m_lnTrayState | activity) & ~kTrayReady;
+        m_Controller.StatusWord() = (m_Controller.StatusWord() | activity) & ~kTrayReady;
     return result;
 }
 
@@ -363,7 +290,7 @@ int CZarvoLoadDriverTivan96::MixTube(int tube, int speed, int time)
 {
     if (tube < 0 || tube >= 16 || !Digit(speed) || !Digit(time))
         return kDriverInvalid;
-    if (tube != m_nMixTubePosition || !(m_lnTrayState & kTrayReady))
+    if (tube != m_nMixTubePosition || !(m_Controller.StatusWord() & kTrayReady))
         return kDriverRefused;
     int current = -1;
     GetCurrentTubePosition(current);
@@ -392,7 +319,7 @@ int CZarvoLoadDriverTivan96::GetCurrentTubePosition(int& tube)
         if (column >= 1 && column <= kNumTubes)
             tube = column;
     }
-    else if (m_strTrayLocation.startsWith(QLatin1Char('T')) && row == 0)
+    else if (m_Controller.Location().startsWith(QLatin1Char('T')) && row == 0)
     {
         if (column >= 3 && column <= 10)
             tube = column - 2;
@@ -411,7 +338,7 @@ int CZarvoLoadDriverTivan96::MixWell(int plate, int well, int speed, int time)
 {
     if (plate != 0 || well < 0 || well >= kNumWells || !Digit(speed) || !Digit(time))
         return kDriverInvalid;
-    if (well != m_nMixWellPosition || !(m_lnTrayState & kTrayReady))
+    if (well != m_nMixWellPosition || !(m_Controller.StatusWord() & kTrayReady))
         return kDriverRefused;
     int currentPlate = -1;
     int currentWell = -1;
@@ -462,7 +389,7 @@ int CZarvoLoadDriverTivan96::LoadTube(int tube)
 {
     if (tube < 1 || tube > kNumTubes)
         return kDriverInvalid;
-    if (tube != m_nLoadTubePosition || !(m_lnTrayState & kTrayReady))
+    if (tube != m_nLoadTubePosition || !(m_Controller.StatusWord() & kTrayReady))
         return kDriverRefused;
     const int result = Queue(kLoad, QStringLiteral("@$LW") + TubeText(tube), 1,
                              TubeNumberText("Loading Tube no. %d", "Loading Tube no. w%d", tube));
@@ -473,9 +400,9 @@ int CZarvoLoadDriverTivan96::LoadTube(int tube)
 int CZarvoLoadDriverTivan96::GetLoadedTubePosition(int& tube)
 {
     tube = -1;
-    if (m_strTrayLocation.size() < 3)
+    if (m_Controller.Location().size() < 3)
         return 1;
-    const QString position = m_strTrayLocation.left(3);
+    const QString position = m_Controller.Location().left(3);
     bool ok = false;
     const int number = position.mid(1).toInt(&ok);
     if (position[0] == QLatin1Char('T') && ok && position[1].isDigit() && position[2].isDigit())
@@ -492,7 +419,7 @@ int CZarvoLoadDriverTivan96::LoadWell(int plate, int well)
 {
     if (plate != 0 || well < 0 || well >= kNumWells)
         return kDriverInvalid;
-    if (well != m_nLoadWellPosition || !(m_lnTrayState & kTrayReady))
+    if (well != m_nLoadWellPosition || !(m_Controller.StatusWord() & kTrayReady))
         return kDriverRefused;
     const int result = Queue(kLoad, QStringLiteral("@$LW") + WellText(well), 1,
                              QStringLiteral("Loading Well %1").arg(WellText(well)));
@@ -503,9 +430,9 @@ int CZarvoLoadDriverTivan96::GetLoadedWellPosition(int& plate, int& well)
 {
     plate = -1;
     well = -1;
-    if (m_strTrayLocation.size() < 3)
+    if (m_Controller.Location().size() < 3)
         return 1;
-    const QString position = m_strTrayLocation.left(3);
+    const QString position = m_Controller.Location().left(3);
     const QChar row = position[0];
     bool ok = false;
     const int column = position.mid(1).toInt(&ok);
@@ -535,7 +462,7 @@ int CZarvoLoadDriverTivan96::WashTubeText(int washTube, int highestTube, QString
             tube = 6;
         else
             return kNoWashTubeLeft;
-        if (m_strTrayFirmwareVersion >= QLatin1String("0087"))
+        if (m_Controller.Firmware() >= QLatin1String("0087"))
             text = TubeText(tube);
         return 0;
     }
@@ -550,7 +477,7 @@ int CZarvoLoadDriverTivan96::WashCapillaryAndMixer(int washTime, int mixSpeed, i
         return WashCapillary(washTime, washTube);
     if (!Digit(washTime) || !Digit(mixSpeed) || !Digit(mixTime))
         return kDriverInvalid;
-    if (!(m_lnTrayState & kTrayReady))
+    if (!(m_Controller.StatusWord() & kTrayReady))
         return kDriverRefused;
     QString text;
     if (const int result = WashTubeText(washTube, 15, text))
@@ -565,7 +492,7 @@ int CZarvoLoadDriverTivan96::WashCapillary(int washTime, int washTube)
 {
     if (!Digit(washTime))
         return kDriverInvalid;
-    if (!(m_lnTrayState & kTrayReady))
+    if (!(m_Controller.StatusWord() & kTrayReady))
         return kDriverRefused;
     QString text;
     if (const int result = WashTubeText(washTube, kNumTubes, text))
@@ -589,12 +516,12 @@ int CZarvoLoadDriverTivan96::RequestTrayLocation()
 
 int CZarvoLoadDriverTivan96::GetTrayLocation(int& row, int& column, char& state)
 {
-    if (m_lnTrayState & kTrayReadingLocation)
+    if (m_Controller.StatusWord() & kTrayReadingLocation)
         return kDriverRefused;
-    if (m_strTrayLocation.size() < 4)
+    if (m_Controller.Location().size() < 4)
         return 1;
-    state = m_strTrayLocation[3].toLatin1();
-    const QString position = m_strTrayLocation.left(3);
+    state = m_Controller.Location()[3].toLatin1();
+    const QString position = m_Controller.Location().left(3);
     if (position == QLatin1String("Z00"))
     {
         row = 0;
@@ -646,28 +573,28 @@ void CZarvoLoadDriverTivan96::ParkingTexts(bool tube, int position, QString& tra
 
 QString CZarvoLoadDriverTivan96::AskTrayFirmwareVersion()
 {
-    if (m_bTrayFirmwareRead || !m_pTransport || !m_bTrayControllerStarted || m_nControllerState == kStopped)
-        return m_strTrayFirmwareVersion;
-    const bool asked = std::any_of(m_Queue.cbegin(), m_Queue.cend(),
+    if (m_bTrayFirmwareRead || !m_Controller.Transport() || !m_bTrayControllerStarted || m_Controller.State() == kStopped)
+        return m_Controller.Firmware();
+    const bool asked = std::any_of(m_Controller.Commands().cbegin(), m_Controller.Commands().cend(),
                                    [](const CZarvoTrayCommand* command) { return command->nType == kFirmware; });
     // Next after the command on the wire, so that no tray movement queued before it is waited for.
     if (!asked && Queue(kFirmware, QStringLiteral("@$FW"), 0, QString(), 0, QString(), true) != 0)
-        return m_strTrayFirmwareVersion;
+        return m_Controller.Firmware();
     QElapsedTimer waited;
     waited.start();
-    while (!m_bTrayFirmwareRead && m_nControllerState != kStopped && m_nControllerState != kHoldOff &&
+    while (!m_bTrayFirmwareRead && m_Controller.State() != kStopped && m_Controller.State() != kHoldOff &&
            waited.elapsed() < kFirmwareQuestionMs)
     {
         TrayControllerProc();
         if (!m_bTrayFirmwareRead)
             QThread::msleep(1);
     }
-    return m_strTrayFirmwareVersion;
+    return m_Controller.Firmware();
 }
 
 bool CZarvoLoadDriverTivan96::CanPerformParking()
 {
-    const int version = m_strTrayFirmwareVersion.toInt();
+    const int version = m_Controller.Firmware().toInt();
     return version >= 204 || (version >= 102 && version <= 199);
 }
 
@@ -681,35 +608,7 @@ int CZarvoLoadDriverTivan96::UnloadTray()
 
 void CZarvoLoadDriverTivan96::TrayControllerProc()
 {
-    switch (m_nControllerState)
-    {
-    case kStopped:
-        ShowStatusText(QStringLiteral("TrayControllerProc Stopped!!!"));
-        break;
-    case kIdle:
-        Idle();
-        break;
-    case kWaitFirstReply:
-        WaitReply(false);
-        break;
-    case kWaitFinalReply:
-        WaitReply(true);
-        break;
-    case kComplete:
-        Complete();
-        break;
-    case kHoldOff:
-        if (Elapsed(m_llHoldOffStartMs, m_nHoldOffSeconds))
-        {
-            if (m_pTransport)
-                m_pTransport->FlushReadBuffer();
-            m_nControllerState = kIdle;
-        }
-        break;
-    default:
-        m_nControllerState = kStopped;
-        break;
-    }
+    m_Controller.Tick();
 }
 
 void CZarvoLoadDriverTivan96::SetTrayMovingFlag(bool moving)
@@ -721,8 +620,8 @@ void CZarvoLoadDriverTivan96::SetTrayMovingFlag(bool moving)
 
 void CZarvoLoadDriverTivan96::ReportLoadButton()
 {
-    ZarvoDriverCallbacks::UpdateLoadBtn(m_lnLoadButtonState);
-    emit UpdateLoadButton(m_lnLoadButtonState);
+    ZarvoDriverCallbacks::UpdateLoadBtn(m_Controller.LoadButton());
+    emit UpdateLoadButton(m_Controller.LoadButton());
 }
 
 void CZarvoLoadDriverTivan96::ShowError(const QString& text)
@@ -737,287 +636,69 @@ void CZarvoLoadDriverTivan96::AbortWorklist()
     emit AbortAllProtocols();
 }
 
-void CZarvoLoadDriverTivan96::RemoveCurrent()
+void CZarvoLoadDriverTivan96::CHost::ShowHoldOff(int seconds)
 {
-    if (m_pCurrentCommand)
-    {
-        m_Queue.removeOne(m_pCurrentCommand);
-        ReturnCommand(m_pCurrentCommand);
-    }
-    m_pCurrentCommand = nullptr;
+    emit m_loader.ShowStatus(QStringLiteral("Tray HOLD OFF state."));
+    ZarvoDriverCallbacks::ShowProtocolStatusMsg("Tray HOLD OFF state", 0, seconds);
 }
 
-void CZarvoLoadDriverTivan96::Idle()
+bool CZarvoLoadDriverTivan96::CHost::HasLocationListener()
 {
-    if (m_Queue.isEmpty())
-    {
-        if (m_bTrayMoving)
-            SetTrayMovingFlag(false);
-        return;
-    }
-    m_pCurrentCommand = m_Queue.front();
-    if (m_pCurrentCommand->shTriesLeft <= 0)
-    {
-        ShowError(
-            QStringLiteral("Retries expired for the command - '%1'.\n").arg(m_pCurrentCommand->strCommand));
-        // The tray is no longer busy with the command, and it says so to whoever reads its status next.
-        m_lnTrayState = (m_lnTrayState & ~ActivityOf(m_pCurrentCommand->nType)) | kTrayReady;
-        m_nFailedCommand = kDriverFailed;
-        AbortWorklist();
-        RemoveCurrent();
-        return;
-    }
-    if (!m_bTrayMoving)
-        SetTrayMovingFlag(true);
-    const QByteArray wire = WireText(m_pCurrentCommand->strCommand);
-    --m_pCurrentCommand->shTriesLeft;
-    const int written = m_pTransport ? m_pTransport->WriteString(wire.constData()) : 0;
-    if (written < wire.size())
-    {
-        m_nControllerState = kStopped;
-        return;
-    }
-    m_pCurrentCommand->llSentAtMs = NowMs();
-    m_nControllerState = kWaitFirstReply;
+    return ZarvoDriverCallbacks::Instance().updateLoadBtn || m_loader.m_bEjectedTrayListener;
 }
 
-// Replies come in pieces: what is read is kept until a whole line ("\r\n") is there. Bytes before a
-// line's "@" are noise, and a buffer that grows without a line end is dropped rather than kept for ever.
-// A line without "@" (the dummy reply of a transport without a controller) is passed on as it is.
-bool CZarvoLoadDriverTivan96::ReadLine(QString& line)
+// Out with its door open: the operator is warned and the tray brought home.
+bool CZarvoLoadDriverTivan96::CHost::TrayFoundEjected()
 {
-    if (m_pTransport)
-    {
-        char bytes[kReadSize];
-        const int count = m_pTransport->ReadString(bytes, kReadSize);
-        for (int i = 0; i < std::min(count, kReadSize); ++i)
-            if (static_cast<unsigned char>(bytes[i]) > 0)
-                m_strReceiveBuffer.append(QChar(static_cast<unsigned char>(bytes[i])));
-    }
-    const qsizetype at = m_strReceiveBuffer.indexOf(QLatin1Char('@'));
-    if (at > 0)
-        m_strReceiveBuffer.remove(0, at);
-    const qsizetype end = m_strReceiveBuffer.indexOf(QLatin1String("\r\n"));
-    if (end == 0)
-    {
-        m_strReceiveBuffer.remove(0, 2);
-        return false;
-    }
-    if (end < 0)
-    {
-        if (m_strReceiveBuffer.size() > kMaxReceiveBuffer)
-            m_strReceiveBuffer.clear();
-        return false;
-    }
-    line = m_strReceiveBuffer.left(end);
-    m_strReceiveBuffer.remove(0, end + 2);
+    ZarvoDriverCallbacks::ShowEjectedTrayWarning();
+    emit m_loader.ShowTrayEjectedMesg();
+    m_loader.HomeTray();
     return true;
 }
 
-bool CZarvoLoadDriverTivan96::ValidateReply(CZarvoTrayCommand* command, const QString& reply, bool final)
+void CZarvoLoadDriverTivan96::CHost::IdleTick(bool queueEmpty)
 {
-    QString& stored = final ? command->strFinalReply : command->strFirstReply;
-    stored = reply;
-    if (reply == QLatin1String("##XXXXXX"))
-    {
-        command->nErrorKind = 0;
-        return true;
-    }
-    command->nErrorKind = 1;
-    if (reply.size() < 6 || reply[0] != QLatin1Char('@'))
-        return false;
-    const QString digits = reply.right(2);
-    const QByteArray body = reply.left(reply.size() - 2).toLatin1();
-    auto matches = [&](const QByteArray& text)
-    { return digits.compare(QString::asprintf("%02X", ComputeCRC8(text)), Qt::CaseInsensitive) == 0; };
-    // The wash command's replies carry the checksum of their first four characters only.
-    if (!matches(body) && !(reply.contains(QLatin1String("WM")) && matches(body.left(4))))
-        return false;
-    if (reply[2] == QLatin1Char('E') && reply[3] == QLatin1Char('E'))
-    {
-        command->nErrorKind = 2;
-        return false;
-    }
-    const QChar expected = final || !command->nExpectsFinalReply ? QLatin1Char('&') : QLatin1Char('*');
-    if (reply[1] != expected)
-        return false;
-    stored = reply.left(reply.size() - 2);
-    command->nErrorKind = 0;
-    return true;
+    if (m_loader.m_bTrayMoving == queueEmpty)
+        m_loader.SetTrayMovingFlag(!queueEmpty);
 }
 
-void CZarvoLoadDriverTivan96::HoldOff()
+// The tray is no longer busy with the command, and it says so to whoever reads its status next.
+void CZarvoLoadDriverTivan96::CHost::RetriesExpired(CZarvoTrayCommand& command)
 {
-    emit ShowStatus(QStringLiteral("Tray HOLD OFF state."));
-    ZarvoDriverCallbacks::ShowProtocolStatusMsg("Tray HOLD OFF state", 0, kHoldOffSeconds);
-    m_nHoldOffSeconds = kHoldOffSeconds;
-    m_llHoldOffStartMs = NowMs();
-    m_nControllerState = kHoldOff;
-    if (m_pTransport)
-        m_pTransport->FlushBuffers();
+    long& word = m_loader.m_Controller.StatusWord();
+    word = (word & ~ActivityOf(command.nType)) | kTrayReady;
+    m_loader.m_nFailedCommand = kDriverFailed;
 }
 
-// The command stays first in the queue and is sent again after the hold-off while it has tries left.
-void CZarvoLoadDriverTivan96::PacketErrorRecovery()
+void CZarvoLoadDriverTivan96::CHost::Completing(const CZarvoTrayCommand& command)
 {
-    HoldOff();
-    m_strReceiveBuffer.clear();
-    if (m_pTransport)
-        m_pTransport->FlushReadBuffer();
-}
-
-void CZarvoLoadDriverTivan96::ControllerError(const QString& code)
-{
-    if (code == QLatin1String("INT"))
-    {
-        ShowError(QString::fromLatin1(kDoorOpenedText));
-        AbortWorklist();
-        RemoveCurrent();
-        m_nControllerState = kIdle;
-        m_strReceiveBuffer.clear();
-        if (m_pTransport)
-            m_pTransport->FlushReadBuffer();
-        QueueHome(true);
-        return;
-    }
-    const bool home = m_pCurrentCommand && m_pCurrentCommand->nType == kHome;
-    HoldOff();
-    m_strReceiveBuffer.clear();
-    if (m_pTransport)
-        m_pTransport->FlushReadBuffer();
-    if (!home)
-        QueueHome(false);
-}
-
-void CZarvoLoadDriverTivan96::WaitReply(bool final)
-{
-    CZarvoTrayCommand* command = m_pCurrentCommand;
-    if (!command)
-    {
-        m_nControllerState = kStopped;
-        return;
-    }
-    QString line;
-    if (!ReadLine(line))
-    {
-        if (Elapsed(command->llSentAtMs, command->nReplyTimeOut))
-            PacketErrorRecovery();
-        return;
-    }
-    if (ValidateReply(command, line, final))
-    {
-        if (final)
-        {
-            m_nControllerState = kComplete;
-            return;
-        }
-        m_nControllerState = command->nExpectsFinalReply ? kWaitFinalReply : kComplete;
-        if (command->nType == kHome || command->nType == kEject)
-        {
-            m_lnLoadButtonState = 3;
-            ReportLoadButton();
-        }
-        return;
-    }
-    if (command->nErrorKind == 1)
-        PacketErrorRecovery();
-    else if (command->nErrorKind == 2)
-        ControllerError(line.mid(4, 3));
-    else
-        m_nControllerState = kStopped;
-}
-
-void CZarvoLoadDriverTivan96::Complete()
-{
-    CZarvoTrayCommand* command = m_pCurrentCommand;
-    if (!command)
-    {
-        m_nControllerState = kStopped;
-        return;
-    }
-    if (m_pTransport)
-        m_pTransport->FlushReadBuffer();
-    switch (command->nType)
+    switch (command.nType)
     {
     case kHome:
-        m_lnTrayState &= ~kTrayEjected;
-        m_bLocationIsTube = false;
-        m_strTrayLocation = QStringLiteral("Z00X");
-        m_lnLoadButtonState = 0;
-        ReportLoadButton();
-        break;
     case kEject:
-        m_lnTrayState |= kTrayEjected;
-        m_bLocationIsTube = false;
-        m_strTrayLocation = QStringLiteral("X-1X");
-        m_lnLoadButtonState = 1;
-        ReportLoadButton();
-        break;
-    case kRequestLocation:
-        m_lnTrayState &= ~kTrayReadingLocation;
-        m_bLocationIsTube = false;
-        m_strTrayLocation = command->strFirstReply.mid(4, 4);
-        if (m_bCheckLocationAfterStart &&
-            (ZarvoDriverCallbacks::Instance().updateLoadBtn || m_bEjectedTrayListener))
-        {
-            m_bCheckLocationAfterStart = false;
-            if (command->strFirstReply == QLatin1String("@&RLX-1D"))
-            {
-                // Out with its door open: the operator is warned and the tray brought home; this command
-                // completes on the next tick.
-                ZarvoDriverCallbacks::ShowEjectedTrayWarning();
-                emit ShowTrayEjectedMesg();
-                HomeTray();
-                return;
-            }
-            ReportLoadButton();
-        }
-        break;
-    case kLoad:
-        m_lnTrayState &= ~kTrayLoading;
-        m_strTrayLocation = command->strCommand.mid(4, 3) + QLatin1Char('U');
-        m_bLocationIsTube = true;
-        break;
-    case kUnload:
-        m_lnTrayState &= ~kTrayUnloading;
-        if (m_strTrayLocation.size() >= 4)
-            m_strTrayLocation[3] = QLatin1Char('D');
-        break;
-    case kMixInPlace:
-    case kMix:
-        m_lnTrayState &= ~kTrayMixing;
-        break;
-    case kWashCapillary:
-    case kWashCapillaryAndMixer:
-        m_lnTrayState &= ~kTrayWashing;
-        break;
-    case kFirmware:
-        m_strTrayFirmwareVersion = command->strFirstReply.mid(4, 4);
-        m_bTrayFirmwareRead = true;
-        break;
-    case kPlaceCapillary:
+    case kRequestLocation: m_loader.m_bLocationIsTube = false; break;
+    case kLoad: m_loader.m_bLocationIsTube = true; break;
+    case kFirmware: m_loader.m_bTrayFirmwareRead = true; break;
+    default: break;
+    }
+}
+
+void CZarvoLoadDriverTivan96::CHost::CompleteOther(const CZarvoTrayCommand& command)
+{
+    if (command.nType != kPlaceCapillary)
+        return;
+    m_loader.m_Controller.StatusWord() &= ~kTrayPlacingCapillary;
+    m_loader.m_Controller.Location() = command.strCommand.mid(4, 3) + QLatin1Char('U');
+    m_loader.m_bLocationIsTube = true;
+    int row = 0;
+    int column = 0;
+    char state = 0;
+    if (m_loader.GetTrayLocation(row, column, state) == 0)
     {
-        m_lnTrayState &= ~kTrayPlacingCapillary;
-        m_strTrayLocation = command->strCommand.mid(4, 3) + QLatin1Char('U');
-        m_bLocationIsTube = true;
-        int row = 0;
-        int column = 0;
-        char state = 0;
-        if (GetTrayLocation(row, column, state) == 0)
-        {
-            const QString text =
-                row > 0       ? QString::asprintf("Capillary in Well no. %c%02d", 'A' + row - 1, column)
-                : column > 10 ? QString::asprintf("Capillary in Tube no. w%d", column - 10)
-                              : QString::asprintf("Capillary in Tube no. %d", column);
-            emit ShowStatus(text);
-            ZarvoDriverCallbacks::ShowProtocolStatusMsg(text.toLatin1().constData(), 0, 0);
-        }
-        break;
+        const QString text = row > 0       ? QString::asprintf("Capillary in Well no. %c%02d", 'A' + row - 1, column)
+                             : column > 10 ? QString::asprintf("Capillary in Tube no. w%d", column - 10)
+                                           : QString::asprintf("Capillary in Tube no. %d", column);
+        emit m_loader.ShowStatus(text);
+        ZarvoDriverCallbacks::ShowProtocolStatusMsg(text.toLatin1().constData(), 0, 0);
     }
-    default:
-        break;
-    }
-    m_lnTrayState |= kTrayReady;
-    RemoveCurrent();
-    m_nControllerState = kIdle;
 }

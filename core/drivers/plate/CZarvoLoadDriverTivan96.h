@@ -3,6 +3,7 @@
 #pragma once
 
 #include "drivers/CZarvoLoadDriver.h"
+#include "drivers/plate/CZarvoTrayController.h"
 
 #include <QByteArray>
 #include <QList>
@@ -14,24 +15,6 @@
 
 class CZarvoTrayComm;
 class QMetaMethod;
-
-// One tray command; the driver keeps a pool of six and reuses them.
-struct CZarvoTrayCommand
-{
-    int nType = 0;
-    QString strCommand;
-    QString strFirstReply;
-    QString strFinalReply;
-    int nExpectsFinalReply = 1;
-    short shTriesLeft = 3;
-    qint64 llSentAtMs = 0;
-    int nReplyTimeOut = 25;
-    int nSpareTimeOut = 40;
-    bool bSpare = true;
-    int nErrorKind = 0;
-
-    void Reset() { *this = CZarvoTrayCommand(); }
-};
 
 class ZARVO_EXPORT CZarvoLoadDriverTivan96 : public CZarvoLoadDriver
 {
@@ -128,15 +111,15 @@ public:
 
     // Takes ownership; for transports other than the USB one (the simulated loader's, tests).
     void SetTransport(CZarvoTrayComm* transport);
-    CZarvoTrayComm* GetTransport() const { return m_pTransport.get(); }
-    int GetControllerState() const { return m_nControllerState; }
+    CZarvoTrayComm* GetTransport() const { return m_Controller.Transport(); }
+    int GetControllerState() const { return m_Controller.State(); }
     int GetControllerTimerId() const { return m_nControllerTimerId; }
-    long GetLoadButtonState() const { return m_lnLoadButtonState; }
-    QString GetTrayLocationText() const { return m_strTrayLocation; }
-    QString GetTrayFirmwareVersion() const { return m_strTrayFirmwareVersion; }
+    long GetLoadButtonState() const { return m_Controller.LoadButton(); }
+    QString GetTrayLocationText() const { return m_Controller.Location(); }
+    QString GetTrayFirmwareVersion() const { return m_Controller.Firmware(); }
     void SetTrayFirmwareVersion(const QString& version)
     {
-        m_strTrayFirmwareVersion = version;
+        m_Controller.Firmware() = version;
         m_bTrayFirmwareRead = true;
     }
     // The firmware version; when the tray has not answered it yet (a question that comes before the
@@ -148,8 +131,9 @@ public:
     void SetWellsRun(int wells) { m_nWellsRun = wells; }
     // The queued command texts, front first.
     QStringList QueuedCommands() const;
-    const CZarvoTrayCommand* GetCurrentCommand() const { return m_pCurrentCommand; }
-    int GetFreeCommandCount() const { return static_cast<int>(m_FreeCommands.size()); }
+    const CZarvoTrayCommand* GetCurrentCommand() const { return m_Controller.Current(); }
+    CZarvoTrayController& GetTrayController() { return m_Controller; }
+    int GetFreeCommandCount() const { return m_Controller.FreeCount(); }
 
 protected:
     void timerEvent(QTimerEvent* event) override;
@@ -160,11 +144,30 @@ protected:
     virtual void ParkingTexts(bool tube, int position, QString& trayStatus, QString& protocolStatus) const;
 
 private:
-    CZarvoTrayCommand* TakeCommand();
-    void ReturnCommand(CZarvoTrayCommand* command);
+    // The controller's reports, as this loader gives them: signals and the host's call-backs.
+    class CHost : public CZarvoTrayController::IHost
+    {
+    public:
+        explicit CHost(CZarvoLoadDriverTivan96& loader) : m_loader(loader) {}
+        void ShowTrayStatus(const QString& text) override { m_loader.ShowStatusText(text); }
+        void ShowHoldOff(int seconds) override;
+        void ShowError(const QString& text) override { m_loader.ShowError(text); }
+        void AbortWorklist() override { m_loader.AbortWorklist(); }
+        void LoadButtonChanged(long) override { m_loader.ReportLoadButton(); }
+        bool HasLocationListener() override;
+        bool TrayFoundEjected() override;
+        void IdleTick(bool queueEmpty) override;
+        void RetriesExpired(CZarvoTrayCommand& command) override;
+        void Completing(const CZarvoTrayCommand& command) override;
+        void CompleteOther(const CZarvoTrayCommand& command) override;
+
+    private:
+        CZarvoLoadDriverTivan96& m_loader;
+    };
+    static CZarvoTrayController::Options ControllerOptions();
+
     int Queue(int type, const QString& text, int expectsFinal, const QString& status, int seconds = 0,
               const QString& protocolStatus = QString(), bool front = false, short tries = 3);
-    bool QueueHome(bool front);
     int ChoosePosition(bool valid, int& chosen, int position);
     int TrayBusyWith(int result, long activity);
     static long ActivityOf(int type);
@@ -174,35 +177,16 @@ private:
     void AbortWorklist();
     void SetTrayMovingFlag(bool moving);
     void ReportLoadButton();
-    bool ReadLine(QString& line);
-    bool ValidateReply(CZarvoTrayCommand* command, const QString& reply, bool final);
-    void HoldOff();
-    void PacketErrorRecovery();
-    void ControllerError(const QString& code);
-    void Idle();
-    void WaitReply(bool final);
-    void Complete();
-    void RemoveCurrent();
     int WashTubeText(int washTube, int highestTube, QString& text);
     void StartTimer();
     void StopTimer();
 
-    QString m_strReceiveBuffer;
-    long m_lnLoadButtonState = 5;
-    int m_nControllerState = kIdle;
-    std::unique_ptr<CZarvoTrayComm> m_pTransport;
-    int m_nHoldOffSeconds = 0;
-    qint64 m_llHoldOffStartMs = 0;
-    QList<CZarvoTrayCommand*> m_Queue;
-    QList<CZarvoTrayCommand*> m_FreeCommands;
-    CZarvoTrayCommand* m_pCurrentCommand = nullptr;
-    QString m_strTrayLocation;
+    CHost m_Host{*this};
+    CZarvoTrayController m_Controller{m_Host, ControllerOptions()};
     // The location names a tube by its number (set by a load or parking), not by the rack code a location
     // reply gives.
     bool m_bLocationIsTube = false;
-    long m_lnTrayState = 0;
     int m_nFailedCommand = 0;
-    bool m_bCheckLocationAfterStart = true;
     int m_nMixTubePosition = -1;
     int m_nMixWellPosition = -1;
     int m_nLoadTubePosition = -1;
@@ -210,8 +194,6 @@ private:
     bool m_bTrayControllerStarted = false;
     bool m_bEjectedTrayListener = false;
     int m_nControllerTimerId = 0;
-    QString m_strTrayFirmwareVersion;
     bool m_bTrayFirmwareRead = false; // a reply (or a caller) has given the version
     int m_nWellsRun = 0;
-    std::vector<std::unique_ptr<CZarvoTrayCommand>> m_Commands;
 };

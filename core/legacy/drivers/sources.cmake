@@ -18,3 +18,10 @@ list(APPEND ZARVO_LEGACY_SOURCES
     drivers/tivan96/CZarvoInstrumentDriverTivan96.cpp
     drivers/tivan96/CZarvoTrayUSB.cpp
 )
+
+# kemwa/: the early plate's tray link and loader, and the loader without an instrument.
+list(APPEND ZARVO_LEGACY_SOURCES
+    drivers/kemwa/CZarvoKemwaTray.cpp
+    drivers/kemwa/CZarvoLoadDriverKemwa.cpp
+    drivers/kemwa/CZarvoTraySerialCOM.cpp
+)

@@ -4,7 +4,11 @@
 
 #include "base/CZarvoHandleRegistry.h"
 #include "legacy/base/CZarvoLegacyInstance.h"
+#include "legacy/drivers/CZarvoLoadDriver.h"
 #include "legacy/drivers/tivan96/CZarvoInstrumentDriverTivan96.h"
+#include "legacy/engine/CZarvoAssayEngine.h"
+
+#include <cstdio>
 
 using ZarvoLegacy::CZarvoInstrumentDriverTivan96;
 using ZarvoLegacy::CZarvoLegacyInstance;
@@ -69,5 +73,23 @@ ZARVO_EXPORT int32_t ZarvoInstrumentDriverTivan_GetFirmwareVersion(ZarvoHandle d
 {
     LegacyDriver* found = FindDriver(driver);
     return found ? found->GetFirmwareVersion(buffer, size) : -1;
+}
+
+// The error reaches the log of every engine, as the plate driver's errors do.
+ZARVO_EXPORT int32_t ZarvoLoadDriver_LoadEjectTray(ZarvoHandle driver, bool load)
+{
+    LegacyDriver* found = FindDriver(driver);
+    if (!found)
+        return -1;
+    ZarvoLegacy::CZarvoLoadDriver* loader = found->GetLoadDriver();
+    const int result = loader ? (load ? loader->HomeTray() : loader->EjectTray()) : 1;
+    if (result != 0)
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "ERROR:: ZarvoLoadDriver_LoadEjectTray() returning error - %d", result);
+        for (ZarvoLegacy::CZarvoAssayEngine* engine : ZarvoLegacy::CZarvoLegacyEngineList::Instance().Engines())
+            engine->AddLogEntry(8, text);
+    }
+    return result;
 }
 }

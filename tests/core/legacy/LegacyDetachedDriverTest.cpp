@@ -270,7 +270,7 @@ TEST(LegacyDetachedInstrumentTest, NamesItselfAndRemakesItsRunDriver)
           instrument.SendNextPersistentSettingsPacket(nullptr, 0), instrument.EndPersistentSettingsUpload()})
         EXPECT_EQ(r, 4);
     EXPECT_FALSE(instrument.HasPersistentSettings());
-    EXPECT_EQ(instrument.GetLoadDriver(), nullptr);
+    EXPECT_NE(instrument.GetLoadDriver(), nullptr);
 
     instrument.EnableRAWDataFileSelection(false);
     instrument.ReleaseDrivers();

@@ -230,6 +230,24 @@ TEST_F(LegacyEngineExportsTest, TheLogTextIsTheHostsUntilItIsFreedOnce)
     EXPECT_EQ(tiny[0], 'x');
 }
 
+// The tray export reaches the instrument's loader; a refusal is its result and an ERROR in the engines' logs.
+TEST_F(LegacyEngineExportsTest, TheTrayExportHomesOrEjectsAndARefusalIsAnErrorInTheLog)
+{
+    ASSERT_EQ(ZarvoLegacy::FindEngine(engine)->ResetLogFile(), 0);
+    EXPECT_EQ(ZarvoLoadDriver_LoadEjectTray(engine, true), -1); // an engine is no instrument
+    // Initialize queued the firmware and location reads: four of the six command records are left.
+    for (bool load : {true, false, true, false})
+        EXPECT_EQ(ZarvoLoadDriver_LoadEjectTray(driver, load), 0);
+    EXPECT_EQ(ZarvoAssayEngine_GetNumLogEntriesBySeverity(engine, 8), 0);
+    EXPECT_EQ(ZarvoLoadDriver_LoadEjectTray(driver, false), 1);
+    EXPECT_EQ(ZarvoAssayEngine_GetNumLogEntriesBySeverity(engine, 8), 1);
+    char* text = nullptr;
+    ZarvoAssayEngine_GetAllLogEntries(engine, 8, &text);
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(std::strstr(text, "ERROR : ERROR:: ZarvoLoadDriver_LoadEjectTray() returning error - 1"), nullptr);
+    FreeLogBuffer(text);
+}
+
 TEST_F(LegacyEngineExportsTest, AProtocolFoundByNameRunsAndItsPromptIsAnswered)
 {
     ZarvoHandle protocol = 0;

@@ -517,7 +517,7 @@ TEST_F(LegacyPlateTest, InstrumentNamesItselfAndReadsItsFirmwareAndSerial)
         config.firmwareByte = c.byte;
         Plug(config);
         instrument = std::make_unique<CZarvoInstrumentDriverTivan96>();
-        EXPECT_EQ(instrument->Connect(), CZarvoInstrumentDriverTivan96::kNoLoader);
+        EXPECT_EQ(instrument->Connect(), 0);
         char text[16] = {};
         EXPECT_EQ(instrument->GetFirmwareVersion(text, sizeof text), c.result);
         EXPECT_STREQ(text, c.text);

@@ -404,6 +404,9 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
     // A build that tells its raw-data rate (the test build) has it printed.
     if (auto rawRate = reinterpret_cast<RawRate>(dlsym(library, "ZarvoTestLegacy_GetRawDataRate")))
         Print(QStringLiteral("raw data rate %1").arg(rawRate(engine)));
+    // The test build tells what its last baseline step measured on.
+    if (auto baseline = reinterpret_cast<GateCount>(dlsym(library, "ZarvoTestLegacy_GetBaselineFrames")))
+        Print(QStringLiteral("baseline frames %1").arg(baseline(engine)));
     auto gateCount = reinterpret_cast<GateCount>(dlsym(library, "ZarvoTestLegacy_GetNumGates"));
     auto gateName = reinterpret_cast<GateName>(dlsym(library, "ZarvoTestLegacy_GetGateName"));
     const int gates = gateCount && gateName ? gateCount(engine) : 0;
@@ -426,6 +429,106 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
     }
     api.ShutdownZarvoAssayEngine(engine);
     return status;
+}
+// The loader operations of --tray, in order, each once the loader is ready (status bit 0, nothing queued):
+// "eject", "home",
+// "unload", "load:POS", "mix:POS:SPEED:TIME" with POS a well "A01" or a tube "T05". The loader's own calls
+// are the test build's rows.
+using TrayLoad = int32_t (*)(intptr_t driver, bool tube, int32_t index);
+using TrayMix = int32_t (*)(intptr_t driver, bool tube, int32_t index, int32_t speed, int32_t time);
+using TrayUnload = int32_t (*)(intptr_t driver);
+using TrayStatus = int32_t (*)(intptr_t driver, int32_t* word, int32_t* queued);
+using TrayPosition = int32_t (*)(intptr_t driver, int32_t* row, int32_t* column, char* height);
+// A tray motion still unfinished after this much instrument time has hung (three tries and their hold-offs).
+constexpr qint64 kTrayLimitMs = 200 * 1000;
+
+bool TrayPlace(const QString& text, bool& tube, int& index)
+{
+    bool ok = false;
+    const int number = text.mid(1).toInt(&ok);
+    if (text.size() != 3 || !ok)
+        return false;
+    tube = text[0] == QLatin1Char('T');
+    const int row = text[0].unicode() - 'A';
+    index = tube ? number : row * 12 + number - 1;
+    return tube ? number >= 0 && number <= 16 : row >= 0 && row < 8 && number >= 1 && number <= 12;
+}
+
+int RunTray(const ZarvoLegacyLoader::Functions& api, void* library, const QStringList& operations)
+{
+    auto load = reinterpret_cast<TrayLoad>(dlsym(library, "ZarvoTestLegacy_TrayLoad"));
+    auto mix = reinterpret_cast<TrayMix>(dlsym(library, "ZarvoTestLegacy_TrayMix"));
+    auto unload = reinterpret_cast<TrayUnload>(dlsym(library, "ZarvoTestLegacy_TrayUnload"));
+    auto status = reinterpret_cast<TrayStatus>(dlsym(library, "ZarvoTestLegacy_GetTrayStatus"));
+    auto position = reinterpret_cast<TrayPosition>(dlsym(library, "ZarvoTestLegacy_GetTrayPosition"));
+    if (!load || !mix || !unload || !status || !position)
+    {
+        Print(QStringLiteral("--tray needs the legacy test build's loader calls"));
+        return 1;
+    }
+    const intptr_t driver = api.CreateZarvoInstrumentDriverTivan96();
+    if (!driver)
+    {
+        Print(QStringLiteral("driver handle 0"));
+        return 1;
+    }
+    const int connected = api.ZarvoInstrumentDriverTivan_Connect(driver);
+    const int initialized = api.ZarvoInstrumentDriverTivan_Initialize(driver);
+    Print(QStringLiteral("driver Tivan96 connect %1 initialize %2").arg(connected).arg(initialized));
+    int result = connected != 0 || initialized != 0 ? 1 : 0;
+    const auto ready = [&]
+    {
+        for (qint64 waited = 0; waited <= kTrayLimitMs; waited += kPollMs)
+        {
+            int32_t word = 0, queued = 0;
+            if (status(driver, &word, &queued) == 0 && (word & 1) && queued == 0)
+                return true;
+            ZarvoRunHost::WaitInstrumentMs(kPollMs);
+        }
+        Print(QStringLiteral("tray not ready"));
+        return false;
+    };
+    for (const QString& operation : operations)
+    {
+        if (result != 0 || !ready())
+        {
+            result = 1;
+            break;
+        }
+        const QStringList parts = operation.split(QLatin1Char(':'));
+        bool tube = false;
+        int index = 0;
+        int answer = -1;
+        if (operation == QLatin1String("eject") || operation == QLatin1String("home"))
+            answer = api.ZarvoLoadDriver_LoadEjectTray(driver, operation == QLatin1String("home"));
+        else if (operation == QLatin1String("unload"))
+            answer = unload(driver);
+        else if (parts.size() == 2 && parts[0] == QLatin1String("load") && TrayPlace(parts[1], tube, index))
+            answer = load(driver, tube, index);
+        else if (parts.size() == 4 && parts[0] == QLatin1String("mix") && TrayPlace(parts[1], tube, index))
+            answer = mix(driver, tube, index, parts[2].toInt(), parts[3].toInt());
+        else
+        {
+            Print(QStringLiteral("no tray operation %1").arg(operation));
+            result = 1;
+            break;
+        }
+        Print(QStringLiteral("tray %1 => %2").arg(operation).arg(answer));
+        if (answer != 0)
+            result = 1;
+    }
+    if (result == 0 && !ready())
+        result = 1;
+    int32_t row = 0, column = 0;
+    char height = '?';
+    const int where = position(driver, &row, &column, &height);
+    Print(QStringLiteral("tray position %1 row %2 column %3 height %4")
+              .arg(where)
+              .arg(row)
+              .arg(column)
+              .arg(QLatin1Char(height)));
+    api.DestroyZarvoInstrumentDriverTivan(driver);
+    return result;
 }
 } // namespace
 
@@ -504,6 +607,12 @@ int Main(const QStringList& arguments)
                                     QStringLiteral("Engine factories: \"Adjust Settings Protocol\" before the samples."));
     parser.addOptions({samples, session, csv, rawFiles, hostVersion, readDataset, export20, adjust});
     CZarvoRunSettings::AddOptions(parser);
+    const QCommandLineOption tray(
+        QStringLiteral("tray"),
+        QStringLiteral("Plate kinds: loader operations on the plate instrument, in order, each once the loader "
+                       "is ready (eject, home, unload, load:A01, mix:A02:SPEED:TIME; T05 a tube)."),
+        QStringLiteral("OPS"));
+    parser.addOption(tray);
     const ZarvoRunHost::CInstrumentOptions instrumentOptions(
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
         QStringLiteral(" (the plate kinds in the legacy firmware form)."));
@@ -607,7 +716,17 @@ int Main(const QStringList& arguments)
     int status = 0;
     const QByteArray factoryName = parser.value(factory).toLatin1();
     // A driver factory takes no arguments; any other factory makes an engine on the detached instrument.
-    if (parser.isSet(factory) && !parser.isSet(claimOnly) && !factoryName.startsWith("CreateZarvoInstrumentDriver"))
+    if (parser.isSet(tray) && !parser.isSet(claimOnly))
+    {
+        if (!engineRun.plate)
+        {
+            Print(QStringLiteral("--tray needs a plate kind of --sim"));
+            status = 1;
+        }
+        else
+            status = RunTray(api, library, parser.value(tray).split(QLatin1Char(','), Qt::SkipEmptyParts));
+    }
+    else if (parser.isSet(factory) && !parser.isSet(claimOnly) && !factoryName.startsWith("CreateZarvoInstrumentDriver"))
         status = RunEngine(api, library, factoryName, engineRun,
                            instrument.sim.kind == QLatin1String("single-tube"), made);
     else if (parser.isSet(factory) && !parser.isSet(claimOnly))

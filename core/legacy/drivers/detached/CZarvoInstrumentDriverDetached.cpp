@@ -19,19 +19,36 @@ int CZarvoInstrumentDriver::CopyText(const char* text, char* buffer, int size)
 }
 
 CZarvoInstrumentDriverDetached::CZarvoInstrumentDriverDetached()
-    : m_pRunDriver(std::make_unique<CZarvoRunDriverDetached>())
+    : m_pRunDriver(std::make_unique<CZarvoRunDriverDetached>()),
+      m_pLoadDriver(std::make_unique<CZarvoLoadDriverDetached>())
 {
 }
 
 CZarvoInstrumentDriverDetached::~CZarvoInstrumentDriverDetached() = default;
 
+CZarvoLoadDriver* CZarvoInstrumentDriverDetached::GetLoadDriver()
+{
+    return m_pLoadDriver.get();
+}
+
+void CZarvoInstrumentDriverDetached::ReleaseDrivers()
+{
+    m_pRunDriver.reset();
+    m_pLoadDriver.reset();
+}
+
+// The loader first: its link (the base transport) always opens, then the run driver's recording.
 int CZarvoInstrumentDriverDetached::Connect()
 {
+    if (m_pLoadDriver && m_pLoadDriver->Connect() != 0)
+        return 1;
     return m_pRunDriver ? m_pRunDriver->Connect() : 1;
 }
 
 int CZarvoInstrumentDriverDetached::Disconnect()
 {
+    if (m_pLoadDriver)
+        m_pLoadDriver->Disconnect();
     return m_pRunDriver ? m_pRunDriver->Disconnect() : 1;
 }
 
@@ -42,11 +59,16 @@ int CZarvoInstrumentDriverDetached::Initialize()
         m_pRunDriver = std::make_unique<CZarvoRunDriverDetached>();
         m_pRunDriver->EnableRAWDataFileSelection(m_bFileSelectionEnabled);
     }
+    if (!m_pLoadDriver)
+        m_pLoadDriver = std::make_unique<CZarvoLoadDriverDetached>();
+    m_pLoadDriver->Initialize();
     return m_pRunDriver->Initialize();
 }
 
 int CZarvoInstrumentDriverDetached::Shutdown()
 {
+    if (m_pLoadDriver)
+        m_pLoadDriver->Shutdown();
     return m_pRunDriver ? m_pRunDriver->Shutdown() : 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
 #include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
+#include "legacy/drivers/kemwa/CZarvoLoadDriverKemwa.h"
 
 #include <memory>
 
@@ -30,9 +31,9 @@ public:
     int Shutdown() override;
     CZarvoRunDriver* GetRunDriver() override { return m_pRunDriver.get(); }
     CZarvoRunDriverDetached* GetDetachedRunDriver() { return m_pRunDriver.get(); }
-    CZarvoLoadDriver* GetLoadDriver() override { return nullptr; }
-    // Drops the run driver (the library gives its drivers back this way).
-    void ReleaseDrivers() { m_pRunDriver.reset(); }
+    CZarvoLoadDriver* GetLoadDriver() override;
+    // Drops the run driver and the loader (the library gives its drivers back this way).
+    void ReleaseDrivers();
     void EnableRAWDataFileSelection(bool enable);
 
     bool CanDownloadFirmware() override { return false; }
@@ -55,6 +56,7 @@ protected:
 
 private:
     std::unique_ptr<CZarvoRunDriverDetached> m_pRunDriver;
+    std::unique_ptr<CZarvoLoadDriverDetached> m_pLoadDriver;
     std::string m_strSerialNumber = "N/A";
     bool m_bFileSelectionEnabled = true;
 };

@@ -13,7 +13,7 @@ constexpr int kSerialBlockMinimum = 490;
 } // namespace
 
 CZarvoInstrumentDriverTivan96::CZarvoInstrumentDriverTivan96()
-    : m_pRunDriver(std::make_unique<CZarvoRunDriverTivan96>())
+    : m_pRunDriver(std::make_unique<CZarvoRunDriverTivan96>()), m_pLoadDriver(std::make_unique<CZarvoLoadDriverKemwa>())
 {
 }
 
@@ -58,12 +58,12 @@ int CZarvoInstrumentDriverTivan96::RetrieveNextPersistentSettingsPacket(void* bu
     return m_pRunDriver->GetPersistentSettings(buffer, size, count);
 }
 
-// The run driver goes first (its error at once), then the loader; the loader comes with the early plate
-// tray link, and until then each of these answers as the instrument without one does.
+// The run driver goes first (its error at once), then the loader.
 bool CZarvoInstrumentDriverTivan96::CanConnect()
 {
-    // The run driver's answer decides only when it is false; the rest is the loader's, and there is none.
-    return false;
+    if (m_pRunDriver && !m_pRunDriver->CanConnect())
+        return false;
+    return m_pLoadDriver && m_pLoadDriver->CanConnect();
 }
 
 int CZarvoInstrumentDriverTivan96::Connect()
@@ -72,7 +72,7 @@ int CZarvoInstrumentDriverTivan96::Connect()
         return 1;
     if (const int result = m_pRunDriver->Connect(); result != 0)
         return result;
-    return kNoLoader;
+    return m_pLoadDriver ? m_pLoadDriver->Connect() : 1;
 }
 
 int CZarvoInstrumentDriverTivan96::Disconnect()
@@ -81,7 +81,7 @@ int CZarvoInstrumentDriverTivan96::Disconnect()
         return 1;
     if (const int result = m_pRunDriver->Disconnect(); result != 0)
         return result;
-    return kNoLoader;
+    return m_pLoadDriver ? m_pLoadDriver->Disconnect() : 1;
 }
 
 int CZarvoInstrumentDriverTivan96::Initialize()
@@ -90,7 +90,7 @@ int CZarvoInstrumentDriverTivan96::Initialize()
         return 1;
     if (const int result = m_pRunDriver->Initialize(); result != 0)
         return result;
-    return kNoLoader;
+    return m_pLoadDriver ? m_pLoadDriver->Initialize() : 1;
 }
 
 int CZarvoInstrumentDriverTivan96::Shutdown()
@@ -99,6 +99,6 @@ int CZarvoInstrumentDriverTivan96::Shutdown()
         return 1;
     if (const int result = m_pRunDriver->Shutdown(); result != 0)
         return result;
-    return kNoLoader;
+    return m_pLoadDriver ? m_pLoadDriver->Shutdown() : 1;
 }
 } // namespace ZarvoLegacy

@@ -1,9 +1,9 @@
 // The 96-well plate instrument over USB: "Zarvo Tivan-96", firmware from the revision byte, serial number
-// from the persistent-settings block, its plate run driver. The loader comes with the early plate tray
-// link; until then the instrument has none.
+// from the persistent-settings block, its plate run driver and the early plate loader.
 #pragma once
 
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
+#include "legacy/drivers/kemwa/CZarvoLoadDriverKemwa.h"
 #include "legacy/drivers/tivan96/CZarvoRunDriverTivan96.h"
 
 #include <memory>
@@ -14,8 +14,6 @@ class ZARVO_EXPORT CZarvoInstrumentDriverTivan96 : public CZarvoInstrumentDriver
 {
 public:
     static constexpr int kSettingsSize = 512;
-    // What the loader's step answers while the instrument has none.
-    static constexpr int kNoLoader = 1;
 
     CZarvoInstrumentDriverTivan96();
     // Clears the tray's instrument when it is this one.
@@ -31,7 +29,7 @@ public:
     int Shutdown() override;
     CZarvoRunDriver* GetRunDriver() override { return m_pRunDriver.get(); }
     CZarvoRunDriverTivan96* GetPlateRunDriver() { return m_pRunDriver.get(); }
-    CZarvoLoadDriver* GetLoadDriver() override { return nullptr; }
+    CZarvoLoadDriver* GetLoadDriver() override { return m_pLoadDriver.get(); }
 
     bool CanDownloadFirmware() override { return false; }
     int GetMaxFirmwarePacketSize() override { return 0; }
@@ -52,5 +50,6 @@ public:
 
 private:
     std::unique_ptr<CZarvoRunDriverTivan96> m_pRunDriver;
+    std::unique_ptr<CZarvoLoadDriverKemwa> m_pLoadDriver;
 };
 } // namespace ZarvoLegacy

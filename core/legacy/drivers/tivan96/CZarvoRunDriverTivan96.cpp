@@ -1,5 +1,7 @@
 #include "legacy/drivers/tivan96/CZarvoRunDriverTivan96.h"
 
+#include "legacy/drivers/kemwa/CZarvoKemwaTray.h"
+
 #include "acq/CAcqBuffMgr.h"
 #include "legacy/base/CZarvoTimerService.h"
 #include "platform/ZarvoClock.h"

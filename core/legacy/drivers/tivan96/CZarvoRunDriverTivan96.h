@@ -18,6 +18,7 @@ class CAcqBuffer;
 namespace ZarvoLegacy
 {
 class CZarvoInstrumentDriver;
+class CZarvoKemwaTray;
 class CZarvoRunDriverTivan96;
 
 // The plate driver's process-wide state (one instrument per process), in the library context.
@@ -54,6 +55,8 @@ public:
     CZarvoRunDriverTivan96* owner = nullptr;
     // The plate instrument the tray controller reaches; its destructor clears it.
     CZarvoInstrumentDriver* trayInstrument = nullptr;
+    // The early plate's tray link (CZarvoKemwaTray::Instance makes it).
+    std::unique_ptr<CZarvoKemwaTray> tray;
 
 private:
     friend class ::CZarvoLibraryContext;
