@@ -1077,7 +1077,8 @@ void TWorkListEditorForm::BtnXLClick()
 
 void TWorkListEditorForm::BtnExportClick()
 {
-    QString chosen = TDialogRunner::getSaveFileName(this, QString(), QStringLiteral("Worklist"),
+    // The system's own caption of a save dialog that names none.
+    QString chosen = TDialogRunner::getSaveFileName(this, QStringLiteral("Save As"), QString(),
                                                     Vcl::QtFilter(QStringLiteral("Worklist CSV Files|*.CSV")));
     if (chosen.isEmpty())
         return;
