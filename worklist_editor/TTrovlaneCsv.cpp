@@ -246,8 +246,9 @@ void TImport::ForEach(const std::function<void(TWell&)>& change)
 
 void TImport::ForEachUnmarked(const std::function<void(TWell&)>& change)
 {
+    // The wash positions hold no sample: the defaults leave them as a new worklist has them.
     ForEach([&](TWell& well) {
-        if (!well.Acquire)
+        if (!well.Acquire && (well.Row != 0 || well.Column <= SampleTubes))
             change(well);
     });
 }
@@ -677,7 +678,7 @@ TTrovlaneCsv::Result TImport::Run(const QByteArray& bytes)
     for (int row = 1; row <= wells.Rows; ++row)
         for (int column = 1; column <= wells.Columns; ++column)
             apply(*wells.GetWell(row, column), true);
-    for (int index = 1; index <= wells.TubeCount; ++index)
+    for (int index = 1; index <= SampleTubes; ++index)
         apply(*wells.GetTube(index), false);
     result.Kind = TTrovlaneCsv::Result::Replaced;
     result.Worklist = std::move(mWorklist);

@@ -373,6 +373,18 @@ void TWorkListEditorForm::ForEachPlace(const std::function<void(TWell&)>& change
         change(*wells.GetTube(index));
 }
 
+void TWorkListEditorForm::ForEachSamplePlace(const std::function<void(TWell&)>& change)
+{
+    // The wash positions hold no sample: an assay's defaults leave them as a new worklist has them, so
+    // they do not count as in use.
+    TEditorWellArray& wells = mWorklist->Wells();
+    for (int row = 1; row <= wells.Rows; ++row)
+        for (int column = 1; column <= wells.Columns; ++column)
+            change(*wells.GetWell(row, column));
+    for (int index = 1; index < TEditorRack::FirstWashPosition; ++index)
+        change(*wells.GetTube(index));
+}
+
 void TWorkListEditorForm::ForSelection(const std::function<void(TWell&)>& change)
 {
     mPlate->CollectSelection();
@@ -469,7 +481,7 @@ void TWorkListEditorForm::AssayChange(bool byOperator)
     // 2
     SolvanePlusPanel->setVisible(false);
     if (byOperator)
-        ForEachPlace([](TWell& well) { well.SaveFCS20 = false; });
+        ForEachSamplePlace([](TWell& well) { well.SaveFCS20 = false; });
     AssaySpecificGroupBox->setFixedHeight(AssayBoxHeight);
     // 3
     mWorklist->AssayCode = uint8_t(code);
@@ -482,7 +494,7 @@ void TWorkListEditorForm::AssayChange(bool byOperator)
         OriginalVolume->UpperBound = 1000;
         OriginalVolume->setText(QStringLiteral("10"));
         if (byOperator)
-            ForEachPlace([](TWell& well) {
+            ForEachSamplePlace([](TWell& well) {
                 if (!well.Acquire)
                 {
                     well.OriginalVolume = 10;
@@ -501,7 +513,7 @@ void TWorkListEditorForm::AssayChange(bool byOperator)
         OriginalVolume->UpperBound = 10000000;
         OriginalVolume->setText(QStringLiteral("10"));
         if (byOperator)
-            ForEachPlace([](TWell& well) {
+            ForEachSamplePlace([](TWell& well) {
                 if (!well.Acquire)
                 {
                     well.OriginalVolume = 10;
@@ -513,7 +525,7 @@ void TWorkListEditorForm::AssayChange(bool byOperator)
     {
         AssaySpecificGroupBox->setVisible(false);
         if (byOperator && code == OrbanelCode)
-            ForEachPlace([](TWell& well) { well.SaveFCS20 = true; });
+            ForEachSamplePlace([](TWell& well) { well.SaveFCS20 = true; });
     }
     // 4
     WellGroup->setEnabled(true);
@@ -560,7 +572,7 @@ void TWorkListEditorForm::AssayChange(bool byOperator)
     if (byOperator)
     {
         const double dilution = code == SolvanePlusCode ? 1 : 20;
-        ForEachPlace([events, dilution](TWell& well) {
+        ForEachSamplePlace([events, dilution](TWell& well) {
             if (!well.Acquire)
                 well.EventsToAcquire = events;
             well.TimeToAcquire = 600;

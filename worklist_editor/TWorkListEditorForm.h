@@ -148,6 +148,8 @@ private:
     void ClearSelections();
     void ClearAcquireMarks();
     void ForEachPlace(const std::function<void(TWell&)>& change);
+    // The wells and the sample tubes 1-10.
+    void ForEachSamplePlace(const std::function<void(TWell&)>& change);
     void ForSelection(const std::function<void(TWell&)>& change);
     // Reset without the show-time set-up.
     void ResetWorklist();

@@ -254,6 +254,8 @@ TEST(TrovlaneCsv, TheAssayOnLineTwoSetsCodeBoundsAndDefaults)
     EXPECT_FALSE(free.Acquire);
     EXPECT_EQ(free.DilutionFactor, 1);
     EXPECT_EQ(free.EventsToAcquire, 5000);
+    for (int index = 11; index <= 16; ++index)
+        EXPECT_FALSE(TEditorWell::IsModified(*w.Plate->GetTube(index), QStringLiteral("T%1").arg(index))) << index;
     EXPECT_EQ(w.VeryLowLimit, 1500);
     EXPECT_EQ(w.LowLimit, 800);
     EXPECT_EQ(w.HighConcLimit, 400);
@@ -287,7 +289,10 @@ TEST(TrovlaneCsv, TheAssayOnLineTwoSetsCodeBoundsAndDefaults)
         EXPECT_EQ(well->MixSpeed, 1);
         EXPECT_TRUE(well->SaveFCS20);
     }
-    EXPECT_EQ(f.Worklist->Plate->GetTube(12)->Replicates, 4);
+    EXPECT_EQ(f.Worklist->Plate->GetTube(7)->Replicates, 4);
+    // The wash positions hold no sample and keep what a new worklist has.
+    EXPECT_EQ(f.Worklist->Plate->GetTube(12)->Replicates, 1);
+    EXPECT_EQ(f.Worklist->Plate->GetTube(12)->EventsToAcquire, 1000);
 }
 
 TEST(TrovlaneCsv, TwentyErrorCellsAreListedInOrder)
