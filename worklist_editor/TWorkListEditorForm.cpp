@@ -71,6 +71,17 @@ QString FormatOrEmpty(double value)
 }
 } // namespace
 
+void SetUpTrovlaneMsg(TAZarvoMsg& msg)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(13);
+    msg.LMsg->setFont(font);
+    msg.LMsg->setStyleSheet(QStringLiteral("color: green;"));
+    msg.LMsg->setFixedSize(380, 122);
+    msg.layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    msg.setFixedSize(470, 193);
+}
+
 // ---- the number edit ------------------------------------------------------------------------------------
 
 TNumberEdit::TNumberEdit(bool whole, double lower, double upper, QWidget* parent)
@@ -100,12 +111,7 @@ TWorkListEditorForm::TWorkListEditorForm(const QString& versionText, QWidget* pa
     SaveAlert = new TSaveAlert(this);
     WashAndMixAlert = new TWashAndMixAlert(this);
 
-    // The shared message form as this program has it: green text, 13-pixel Arial.
-    TAZarvoMsg& msg = ModuleMsg();
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(13);
-    msg.LMsg->setFont(font);
-    msg.LMsg->setStyleSheet(QStringLiteral("color: green;"));
+    SetUpTrovlaneMsg(ModuleMsg());
 
     mPlate = std::make_unique<TPlateEditor>(TEditorRack::PlateOptions(), this);
 
@@ -311,7 +317,16 @@ TWorkListEditorForm::TWorkListEditorForm(const QString& versionText, QWidget* pa
     resize(sizeHint().width(), WindowHeight);
 }
 
-TWorkListEditorForm::~TWorkListEditorForm() = default;
+TWorkListEditorForm::~TWorkListEditorForm()
+{
+    // The controls outlive the grid and the worklist by a little: the focus they lose while the window goes
+    // must reach no handler.
+    for (QObject* child : findChildren<QObject*>())
+    {
+        child->disconnect(this);
+        child->removeEventFilter(this);
+    }
+}
 
 void TWorkListEditorForm::NewWorklist()
 {

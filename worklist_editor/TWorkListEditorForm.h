@@ -19,8 +19,12 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class TAZarvoMsg;
 class TSaveAlert;
 class TWashAndMixAlert;
+
+// The shared message form as this program has it: 470 x 193, green 13-pixel Arial text.
+void SetUpTrovlaneMsg(TAZarvoMsg& msg);
 
 // A number edit held to its bounds when it is left.
 class TNumberEdit : public QLineEdit

@@ -3,6 +3,8 @@
 #include "TWashAndMixAlert.h"
 #include "TWorkListEditorForm.h"
 
+#include "app/TModuleStart.h"
+#include "forms/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
 
 #include <QCheckBox>
@@ -394,4 +396,27 @@ TEST(TrovlaneAlerts, TheWashAlertAnswersYesAndNo)
         });
         EXPECT_EQ(alert.Execute(), result);
     }
+}
+
+TEST(TrovlaneWindowLifetime, AWindowGoesWithAnEditFocusedAndTheMessageTakesEnterAsOk)
+{
+    {
+        // The sample ID edit has the focus when the window goes: its exit must not reach the grid, gone first.
+        auto form = std::make_unique<TWorkListEditorForm>(QStringLiteral("3.0"));
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->Worklist().Plate->GetWell(1, 1)->Acquire = true;
+        const QPoint at = form->Plate().fPlateGrid->CellRect(1, 1).center();
+        QTest::mouseClick(form->Plate().fPlateGrid, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(form->SampleID->hasFocus());
+        form.reset();
+    }
+    // Enter is OK even with Cancel focused.
+    TAZarvoMsg& msg = ModuleMsg();
+    msg.BtCancel->setVisible(true);
+    msg.show();
+    msg.BtCancel->setFocus();
+    QTest::keyClick(msg.BtCancel, Qt::Key_Return);
+    EXPECT_EQ(msg.result(), 1);
 }
