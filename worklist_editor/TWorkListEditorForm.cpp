@@ -65,6 +65,14 @@ T* Named(T* widget, const char* name)
     return widget;
 }
 
+// An open dialog's default extension: put on a name without one that names no file.
+QString WithDefaultSuffix(const QString& chosen, const QString& suffix)
+{
+    if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty() || QFileInfo::exists(chosen))
+        return chosen;
+    return chosen + QLatin1Char('.') + suffix;
+}
+
 QString FormatOrEmpty(double value)
 {
     return value == 0 ? QString() : Vcl::FormatFloat(QStringLiteral("###0.##"), value);
@@ -1040,9 +1048,10 @@ void TWorkListEditorForm::BtnOpenWorklistClick()
 {
     if (!MayReplace())
         return;
-    const QString chosen = TDialogRunner::getOpenFileName(this, QStringLiteral("Open Worklist Dialog"),
-                                                          QStringLiteral("Worklist"),
-                                                          Vcl::QtFilter(QStringLiteral("Worklist Files|*.zwl")));
+    const QString chosen = WithDefaultSuffix(
+        TDialogRunner::getOpenFileName(this, QStringLiteral("Open Worklist Dialog"), QStringLiteral("Worklist"),
+                                       Vcl::QtFilter(QStringLiteral("Worklist Files|*.zwl"))),
+        QStringLiteral("zwl"));
     if (chosen.isEmpty())
         return;
     // Read into a worklist of its own: a file that cannot be read leaves the current one as it is.
@@ -1080,9 +1089,10 @@ void TWorkListEditorForm::BtnXLClick()
 {
     if (!MayReplace())
         return;
-    const QString chosen = TDialogRunner::getOpenFileName(this, QStringLiteral("Open Worklist Dialog"),
-                                                          QStringLiteral("Worklist"),
-                                                          Vcl::QtFilter(QStringLiteral("Trovlane CSV files|*.CSV")));
+    const QString chosen = WithDefaultSuffix(
+        TDialogRunner::getOpenFileName(this, QStringLiteral("Open Worklist Dialog"), QStringLiteral("Worklist"),
+                                       Vcl::QtFilter(QStringLiteral("Trovlane CSV files|*.CSV"))),
+        QStringLiteral("xls"));
     if (chosen.isEmpty())
         return;
     TTrovlaneCsv::Result result = TTrovlaneCsv::ImportFile(chosen, CsvValues());

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <cstring>
 #include <functional>
 
@@ -540,3 +542,7 @@ TEST(TrovlaneModel, FileErrorsReachTheCaller)
         EXPECT_EQ(error.Message(), QStringLiteral("Wrong version"));
     }
 }
+
+// The worklist holds the editor's array through the framework's pointer: deleting it must reach the editor's
+// destructor (an address-sanitizer build reports the mismatch otherwise).
+static_assert(std::has_virtual_destructor_v<TWellArray>);

@@ -1,7 +1,10 @@
 // The CSV worklist: the export's lines and the import of hand-made and exported files, without a window.
 #include "TTrovlaneCsv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -347,4 +350,27 @@ TEST(TrovlaneCsv, AnExportReadsBackAsTheSameWorklistButTheQuickCleanChoice)
     EXPECT_TRUE(b.Plate->GetTube(2)->SaveFCS20);
     EXPECT_EQ(b.Plate->GetTube(2)->SampleID, QStringLiteral("T02"));
     EXPECT_EQ(b.CountToAcquire(), 2);
+}
+
+TEST(TrovlaneCsv, AnExportOverALongerFileLeavesExactlyItsLines)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("w.csv"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(100000, 'x'));
+    }
+    TEditorWorklist w(0);
+    w.AssayCode = 2; // the shortest lines
+    EXPECT_EQ(TTrovlaneCsv::ExportToFile(path, w, TCsvWindowValues::Of(w)), QString());
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), TTrovlaneCsv::Export(w, TCsvWindowValues::Of(w)));
+    // A target that cannot be written: the message, and nothing left behind.
+    const QString blocked = dir.filePath(QStringLiteral("no such folder/w.csv"));
+    EXPECT_EQ(TTrovlaneCsv::ExportToFile(blocked, w, TCsvWindowValues::Of(w)),
+              QStringLiteral("Error!!! File may be opened by other application or it is Read-Only.\r\nClose the file "
+                             "or save as different file name."));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{QStringLiteral("w.csv")});
 }

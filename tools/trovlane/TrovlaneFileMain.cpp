@@ -142,6 +142,8 @@ int main(int argc, char** argv)
         {
             // As the window shows the worklist once it has opened it.
             const auto worklist = TEditorWorklist::CreateFromFile(args.at(2));
+            // SolvanePlus mixes well by well once shown.
+            worklist->Wells().PerWellMixing = worklist->AssayCode == 15;
             const QString error = TTrovlaneCsv::ExportToFile(args.at(3), *worklist, TCsvWindowValues::Of(*worklist));
             if (!error.isEmpty())
             {
