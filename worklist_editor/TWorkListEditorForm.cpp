@@ -6,6 +6,7 @@
 #include "app/TModuleStart.h"
 #include "forms/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
+#include "platform/ZarvoSystem.h"
 #include "report/TQuickRep.h"
 #include "vcl/TVclDialogs.h"
 #include "vcl/TVclFormat.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -65,9 +67,18 @@ T* Named(T* widget, const char* name)
     return widget;
 }
 
-// An open dialog's default extension: put on a name without one that names no file.
-QString WithDefaultSuffix(const QString& chosen, const QString& suffix)
+// A file the dialogs name without a folder is the samples folder's, where the programs keep their files.
+QString InSamples(const QString& chosen)
 {
+    if (chosen.isEmpty() || !QFileInfo(chosen).isRelative())
+        return chosen;
+    return QDir(ZarvoSystem::SamplesFolder()).filePath(chosen);
+}
+
+// An open dialog's default extension: put on a name without one that names no file.
+QString WithDefaultSuffix(const QString& answer, const QString& suffix)
+{
+    const QString chosen = InSamples(answer);
     if (chosen.isEmpty() || !QFileInfo(chosen).suffix().isEmpty() || QFileInfo::exists(chosen))
         return chosen;
     return chosen + QLatin1Char('.') + suffix;
@@ -1005,8 +1016,9 @@ void TWorkListEditorForm::FormShow(bool buildList)
 
 bool TWorkListEditorForm::SaveThroughDialog()
 {
-    QString chosen = TDialogRunner::getSaveFileName(this, QStringLiteral("Save Worklist"), QStringLiteral("Worklist"),
-                                                    Vcl::QtFilter(QStringLiteral("Worklist files|*.zwl")));
+    QString chosen = InSamples(TDialogRunner::getSaveFileName(this, QStringLiteral("Save Worklist"),
+                                                              QStringLiteral("Worklist"),
+                                                              Vcl::QtFilter(QStringLiteral("Worklist files|*.zwl"))));
     if (chosen.isEmpty())
         return false;
     if (QFileInfo(chosen).suffix().isEmpty())
@@ -1115,8 +1127,8 @@ void TWorkListEditorForm::BtnXLClick()
 void TWorkListEditorForm::BtnExportClick()
 {
     // The system's own caption of a save dialog that names none.
-    QString chosen = TDialogRunner::getSaveFileName(this, QStringLiteral("Save As"), QString(),
-                                                    Vcl::QtFilter(QStringLiteral("Worklist CSV Files|*.CSV")));
+    QString chosen = InSamples(TDialogRunner::getSaveFileName(this, QStringLiteral("Save As"), QString(),
+                                                              Vcl::QtFilter(QStringLiteral("Worklist CSV Files|*.CSV"))));
     if (chosen.isEmpty())
         return;
     if (QFileInfo(chosen).suffix().isEmpty())

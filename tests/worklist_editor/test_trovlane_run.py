@@ -31,7 +31,7 @@ class TrovlaneRunTest(unittest.TestCase):
         cls.tmp = tempfile.TemporaryDirectory()
         cls.root = os.path.join(cls.tmp.name, "root")
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C", TZ="UTC",
-                   ZARVO_DEFAULT_PRINTER_PDF=os.path.join(cls.root, "w.pdf"))
+                   ZARVO_DEFAULT_PRINTER_PDF=os.path.join(cls.root, "Samples", "w.pdf"))
         env.pop("ZARVO_ROOT", None)
         cls.done = subprocess.run([DEMO, "--root", cls.root, "--script", SCRIPT], capture_output=True, text=True,
                                   env=env, timeout=120)
@@ -41,7 +41,8 @@ class TrovlaneRunTest(unittest.TestCase):
         cls.tmp.cleanup()
 
     def path(self, name):
-        return os.path.join(self.root, name)
+        # The dialogs' relative answers are the samples folder's.
+        return os.path.join(self.root, "Samples", name)
 
     def dump(self, name):
         out = subprocess.run([TOOL, "dump", self.path(name)], capture_output=True, text=True, check=True)

@@ -217,9 +217,7 @@ private:
                 return 0;
             // A file named from the root (the prepared "Samples/Demo.RAW") is the root's.
             const QString rooted = mRoot + QLatin1Char('/') + reply;
-            // A relative file to save to goes into the root as well.
-            const bool rootIt = QFileInfo::exists(rooted) || request.kind == TDialogRunner::Kind::SaveFile;
-            request.answer = QFileInfo(reply).isRelative() && rootIt ? rooted : reply;
+            request.answer = QFileInfo(reply).isRelative() && QFileInfo::exists(rooted) ? rooted : reply;
             return 1;
         }
         Print(QStringLiteral("dialog %1 | %2 -> (no answer)").arg(request.title, shownText));

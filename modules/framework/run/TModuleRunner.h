@@ -7,7 +7,7 @@
 //   start ARGS                        starts the program with ARGS
 //   answer TEXT -> REPLY              the next dialog whose title or text holds TEXT gets REPLY (a button's
 //                                     caption, or the file or text a file or text question takes; a
-//                                     relative file found in the root, or one to save to, is the root's)
+//                                     relative file found in the root is the root's)
 //   click OBJECTNAME                  clicks a button (or triggers an action)
 //   set OBJECTNAME VALUE              an edit's text, a box's value or item (picked as the operator does),
 //                                     a check box's state (1/0)
