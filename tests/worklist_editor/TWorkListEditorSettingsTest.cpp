@@ -6,6 +6,7 @@
 #include "app/TModuleStart.h"
 #include "forms/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
+#include "vcl/TVclSets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -419,4 +420,58 @@ TEST(TrovlaneWindowLifetime, AWindowGoesWithAnEditFocusedAndTheMessageTakesEnter
     msg.BtCancel->setFocus();
     QTest::keyClick(msg.BtCancel, Qt::Key_Return);
     EXPECT_EQ(msg.result(), 1);
+}
+
+TEST_F(TrovlaneSettings, EnterInTheSampleIdStoresTheEditsAndGoesToTheNextMarkedWell)
+{
+    Mark(1, 1);
+    Mark(1, 3);
+    Click(1, 1);
+    ASSERT_TRUE(form.SampleID->hasFocus());
+    QTest::keyClicks(form.SampleID, QStringLiteral("first"));
+    form.EventsToAcquire->setText(QStringLiteral("7"));
+    QTest::keyClick(form.SampleID, Qt::Key_Return);
+    EXPECT_EQ(Well(1, 1).SampleID, QStringLiteral("first"));
+    EXPECT_EQ(Well(1, 1).EventsToAcquire, 100);
+    EXPECT_TRUE(Well(1, 3).Selected);
+    EXPECT_FALSE(Well(1, 1).Selected);
+    EXPECT_EQ(form.SampleID->text(), QStringLiteral("A03"));
+    EXPECT_TRUE(form.SampleID->hasFocus());
+    EXPECT_TRUE(form.Modified);
+}
+
+TEST_F(TrovlaneSettings, WashOnlyCapillaryAsksOnlyForASampleAtW5)
+{
+    struct Case
+    {
+        bool sampleAtW5;
+        const char* answer; // nullptr: not asked
+        bool checked;
+        bool w5Reset;
+    };
+    const Case cases[] = {
+        {false, nullptr, true, true},
+        {true, "No", false, false},
+        {true, "Yes", true, true},
+        {true, "(close)", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        form.btClear->click();
+        TTube& w5 = *W().Plate->GetTube(15);
+        // A sample at w2 does not concern the capillary wash.
+        W().Plate->GetTube(12)->EventsToAcquire = 3000;
+        if (c.sampleAtW5)
+            w5.SampleID = QStringLiteral("kept");
+        Vcl::SetChecked(*form.WashCapillaryAndMixer, false);
+        const int asked = int(seam.asked.size());
+        if (c.answer)
+            seam.answers = {c.answer};
+        form.WashCapillary->click();
+        EXPECT_EQ(int(seam.asked.size()) - asked, c.answer ? 1 : 0) << c.sampleAtW5 << c.answer;
+        EXPECT_EQ(form.WashCapillary->isChecked(), c.checked) << c.answer;
+        EXPECT_EQ(W().CapillaryWash, c.checked) << c.answer;
+        EXPECT_EQ(w5.SampleID, QLatin1String(c.w5Reset ? "T15" : c.sampleAtW5 ? "kept" : "T15")) << c.answer;
+        EXPECT_EQ(W().Plate->GetTube(12)->EventsToAcquire, 3000);
+    }
 }
