@@ -1,6 +1,7 @@
 // The worklist editor's binary file: saving and loading a 384-well worklist, every well marked (target
-// 1 ms each).
+// 1 ms each); its CSV: importing the 107-line export of a marked plate (target 10 ms).
 #include "TEditorWorklist.h"
+#include "TTrovlaneCsv.h"
 
 #include <QTemporaryDir>
 
@@ -40,4 +41,23 @@ void BM_TrovlaneLoad384(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TrovlaneLoad384)->Unit(benchmark::kMicrosecond);
+
+void BM_TrovlaneImportCsv(benchmark::State& state)
+{
+    TEditorWorklist worklist(0);
+    for (int row = 1; row <= 8; ++row)
+        for (int column = 1; column <= 12; ++column)
+        {
+            TWell& well = *worklist.Plate->GetWell(row, column);
+            well.Acquire = true;
+            well.SampleID = QStringLiteral("sample, %1-%2").arg(row).arg(column);
+        }
+    const QByteArray bytes = TTrovlaneCsv::Export(worklist, TCsvWindowValues::Of(worklist));
+    for (auto _ : state)
+    {
+        TTrovlaneCsv::Result result = TTrovlaneCsv::Import(bytes, TCsvWindowValues());
+        benchmark::DoNotOptimize(result.Worklist.get());
+    }
+}
+BENCHMARK(BM_TrovlaneImportCsv)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -69,7 +69,11 @@ void TEditorWell::Reset(TWell& well, const QString& sampleId)
 
 bool TEditorWell::IsModified(const TWell& well, const QString& sampleId)
 {
-    return well.IsChanged(sampleId);
+    // A new well holds the time limit 600 and a reset one 0: neither is an operator's change.
+    const bool timeChanged = well.TimeToAcquire != 0 && well.TimeToAcquire != 600;
+    return well.Acquire || well.EventsToAcquire != 1000 || timeChanged || well.SaveFCS20 ||
+           well.Replicates != 1 || well.DilutionFactor != 20.0 || well.OriginalVolume != 10.0 || well.StatusI ||
+           well.StatusP || (!sampleId.isEmpty() && well.SampleID != sampleId);
 }
 
 void TEditorWell::Write(const TWell& well, TBinWriter& writer)

@@ -14,7 +14,8 @@ struct TEditorWell
 {
     // Defaults again, except the time limit 0; row and column kept; sampleId becomes the sample ID.
     static void Reset(TWell& well, const QString& sampleId);
-    // Differs from what Reset leaves (sampleId compared only when not empty).
+    // Differs from what Reset leaves (sampleId compared only when not empty); the time limit 600 of a new
+    // well counts as unchanged as well as Reset's 0.
     static bool IsModified(const TWell& well, const QString& sampleId);
     // One record: 64 bytes plus the sample ID.
     static void Write(const TWell& well, TBinWriter& writer);

@@ -1,4 +1,5 @@
 // The worklist editor's constants: no core build, and its main window.
+#include "TWashAndMixAlert.h"
 #include "TWorkListEditorForm.h"
 
 #include "app/TCommonZarvo.h"
@@ -11,7 +12,8 @@ const TModuleProgram& ZarvoModuleProgram()
         p.title = QStringLiteral("Trovlane");
         p.switches.clear();
         p.createWindow = [](TACommonZarvo& common) {
-            return new TWorkListEditorForm(common.VersionInfo.GetVersionText());
+            const TVersionInfo& v = common.VersionInfo;
+            return new TWorkListEditorForm(TrovlaneVersionText(v.Major, v.Minor, v.Release, v.Build));
         };
         return p;
     }();

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include <cstring>
 #include <functional>
 
@@ -329,8 +331,9 @@ TEST(TrovlaneModel, ResetAndIsModified)
 {
     TEditorWorklist worklist(0);
     TWell& well = *worklist.Plate->GetWell(2, 3);
-    // A new well has the time limit 600, which Reset does not leave.
-    EXPECT_TRUE(TEditorWell::IsModified(well, QString()));
+    // A new well's time limit 600 is no operator's change, no more than Reset's 0: an untouched wash
+    // position is not in use.
+    EXPECT_FALSE(TEditorWell::IsModified(well, QString()));
     TEditorWell::Reset(well, QStringLiteral("B03"));
     EXPECT_EQ(well.Row, 2);
     EXPECT_EQ(well.Column, 3);
@@ -343,7 +346,7 @@ TEST(TrovlaneModel, ResetAndIsModified)
     EXPECT_FALSE(TEditorWell::IsModified(well, QString()));
     const std::function<void(TWell&)> edits[] = {
         [](TWell& w) { w.Acquire = true; },          [](TWell& w) { w.EventsToAcquire = 1; },
-        [](TWell& w) { w.TimeToAcquire = 600; },     [](TWell& w) { w.SaveFCS20 = true; },
+        [](TWell& w) { w.TimeToAcquire = 300; },     [](TWell& w) { w.SaveFCS20 = true; },
         [](TWell& w) { w.Replicates = 2; },          [](TWell& w) { w.DilutionFactor = 1; },
         [](TWell& w) { w.OriginalVolume = 1; },      [](TWell& w) { w.StatusI = true; },
         [](TWell& w) { w.StatusP = true; },
@@ -539,3 +542,7 @@ TEST(TrovlaneModel, FileErrorsReachTheCaller)
         EXPECT_EQ(error.Message(), QStringLiteral("Wrong version"));
     }
 }
+
+// The worklist holds the editor's array through the framework's pointer: deleting it must reach the editor's
+// destructor (an address-sanitizer build reports the mismatch otherwise).
+static_assert(std::has_virtual_destructor_v<TWellArray>);

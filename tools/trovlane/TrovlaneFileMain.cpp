@@ -1,6 +1,8 @@
-// The worklist editor's model from the command line: a new worklist, every field of a file as JSON, or a
-// file saved again as the editor saves it.
+// The worklist editor's model from the command line: a new worklist, every field of a file as JSON, a file
+// saved again as the editor saves it, and the CSV export and import as the window runs them (its messages
+// printed, one a line).
 #include "TEditorWorklist.h"
+#include "TTrovlaneCsv.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -89,9 +91,17 @@ QJsonObject WorklistJson(const TEditorWorklist& w)
     return o;
 }
 
+// A message as the window shows it, its line breaks as "\n".
+void PrintMessage(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    std::printf("%s\n", text.toUtf8().constData());
+}
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: trovlane_file new OUT | dump IN | resave IN OUT\n");
+    std::fprintf(stderr, "usage: trovlane_file new OUT | dump IN | resave IN OUT | export IN.zwl OUT.csv | "
+                         "import IN.csv OUT.zwl\n");
     return 2;
 }
 } // namespace
@@ -126,6 +136,36 @@ int main(int argc, char** argv)
             // Each well keeps the mixing the file gave it: a file saved again says what it said.
             worklist->Wells().PerWellMixing = true;
             worklist->SaveToFile(args.at(3));
+            return 0;
+        }
+        if (command == QLatin1String("export") && args.size() == 4)
+        {
+            // As the window shows the worklist once it has opened it.
+            const auto worklist = TEditorWorklist::CreateFromFile(args.at(2));
+            // SolvanePlus mixes well by well once shown.
+            worklist->Wells().PerWellMixing = worklist->AssayCode == 15;
+            const QString error = TTrovlaneCsv::ExportToFile(args.at(3), *worklist, TCsvWindowValues::Of(*worklist));
+            if (!error.isEmpty())
+            {
+                PrintMessage(error);
+                return 1;
+            }
+            return 0;
+        }
+        if (command == QLatin1String("import") && args.size() == 4)
+        {
+            // The window of a new worklist: its bounds and lists as they stand.
+            TTrovlaneCsv::Result result = TTrovlaneCsv::ImportFile(args.at(2), TCsvWindowValues());
+            for (const QString& message : std::as_const(result.Messages))
+                PrintMessage(message);
+            if (result.Kind == TTrovlaneCsv::Result::Unchanged)
+                return 1;
+            if (result.Kind == TTrovlaneCsv::Result::Reset || !result.Worklist)
+            {
+                result.Worklist = std::make_unique<TEditorWorklist>(0);
+                result.Worklist->DocVersion = TEditorWorklist::EditorDocVersion;
+            }
+            result.Worklist->SaveToFile(args.at(3));
             return 0;
         }
     }

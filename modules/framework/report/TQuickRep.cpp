@@ -251,7 +251,16 @@ bool TQuickRep::PrinterSetup(QWidget* parent)
 bool TQuickRep::Print()
 {
     if (!m_pPrinter)
+    {
         m_pPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // A headless run names a PDF file as its default printer.
+        const QString pdf = qEnvironmentVariable("ZARVO_DEFAULT_PRINTER_PDF");
+        if (!pdf.isEmpty())
+        {
+            m_pPrinter->setOutputFormat(QPrinter::PdfFormat);
+            m_pPrinter->setOutputFileName(pdf);
+        }
+    }
     PrintOn(*m_pPrinter);
     const bool printed = m_pPrinter->printerState() != QPrinter::Error;
     if (printed && OnAfterPrint)

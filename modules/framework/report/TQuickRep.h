@@ -120,8 +120,8 @@ public:
     // The report engine's print dialog, through the dialog seam: true unless cancelled. Its answer (printer,
     // copies, page range; a ".pdf" path from a test or the runner) is kept for the next Print.
     bool PrinterSetup(QWidget* parent);
-    // Prints at once on the printer the last set-up chose (the default printer otherwise), then tells
-    // OnAfterPrint.
+    // Prints at once on the printer the last set-up chose (the default printer otherwise: a PDF file when
+    // ZARVO_DEFAULT_PRINTER_PDF names one), then tells OnAfterPrint.
     bool Print();
     // Shows the preview through the dialog seam; its print button prints as Print does.
     void Preview(QWidget* parent);

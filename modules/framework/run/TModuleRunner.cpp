@@ -22,8 +22,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSettings>
@@ -333,7 +336,11 @@ private:
                 if (index < 0 && !box->isEditable())
                     Fail(QStringLiteral("line %1: %2 has no item \"%3\"").arg(line.number).arg(w[0], value));
                 if (index >= 0)
+                {
+                    // As the operator's pick: the box's handler runs.
                     box->setCurrentIndex(index);
+                    emit box->activated(index);
+                }
                 else
                     box->setCurrentText(value);
             }
@@ -358,6 +365,51 @@ private:
                 button->setChecked(value == QLatin1String("1") || value == QLatin1String("true"));
             else
                 Fail(QStringLiteral("line %1: %2 takes no value").arg(line.number).arg(w[0]));
+        }
+        else if (line.command == QLatin1String("drag"))
+        {
+            // Press at the first point, move to the second and release there (a click when they are one).
+            auto* widget = qobject_cast<QWidget*>(Need(line, w[0]));
+            if (!widget)
+                Fail(QStringLiteral("line %1: %2 is no widget").arg(line.number).arg(w[0]));
+            Qt::KeyboardModifiers modifiers;
+            if (w.size() == 6)
+                modifiers = w[5] == QLatin1String("ctrl") ? Qt::ControlModifier : Qt::ShiftModifier;
+            const QPointF from(w[1].toInt(), w[2].toInt()), to(w[3].toInt(), w[4].toInt());
+            auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+                QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, modifiers);
+                QApplication::sendEvent(widget, &event);
+            };
+            send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+            send(QEvent::MouseMove, to, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        }
+        else if (line.command == QLatin1String("type"))
+        {
+            // Typed into the edit key by key, then the edit is left.
+            auto* edit = qobject_cast<QLineEdit*>(Need(line, w[0]));
+            if (!edit || !edit->isEnabled())
+                Fail(QStringLiteral("line %1: %2 is no enabled edit").arg(line.number).arg(w[0]));
+            edit->setFocus();
+            edit->selectAll();
+            // The text as the line has it after the name, quotes included.
+            const QString text = line.rest.mid(line.rest.indexOf(QLatin1Char(' ')) + 1).trimmed();
+            for (const QChar c : text)
+            {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(edit, &press);
+            }
+            edit->clearFocus();
+        }
+        else if (line.command == QLatin1String("key"))
+        {
+            auto* widget = qobject_cast<QWidget*>(Need(line, w[0]));
+            const QKeySequence sequence = QKeySequence::fromString(w[1]);
+            if (!widget || sequence.isEmpty())
+                Fail(QStringLiteral("line %1: no key %2 for %3").arg(line.number).arg(w[1], w[0]));
+            widget->setFocus();
+            QKeyEvent press(QEvent::KeyPress, sequence[0].key(), sequence[0].keyboardModifiers());
+            QApplication::sendEvent(widget, &press);
         }
         else if (line.command == QLatin1String("check"))
         {
@@ -426,7 +478,7 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
     };
     static const Shape shapes[] = {{"start", 0, 1000}, {"answer", 0, 1000}, {"click", 1, 1}, {"set", 2, 1000},
                                    {"check", 1, 1000}, {"wait", 3, 4},      {"dump", 1, 1},  {"screenshot", 1, 1},
-                                   {"close", 0, 0}};
+                                   {"close", 0, 0},    {"drag", 5, 6},      {"type", 2, 1000}, {"key", 2, 2}};
     std::vector<Line> lines;
     int number = 0;
     while (!file.atEnd())

@@ -9,10 +9,15 @@
 //                                     caption, or the file or text a file or text question takes; a
 //                                     relative file found in the root is the root's)
 //   click OBJECTNAME                  clicks a button (or triggers an action)
-//   set OBJECTNAME VALUE              an edit's text, a box's value or item, a check box's state (1/0)
+//   set OBJECTNAME VALUE              an edit's text, a box's value or item (picked as the operator does),
+//                                     a check box's state (1/0)
 //   check OBJECTNAME [VALUE]          the object exists (and its text is VALUE)
 //   wait OBJECTNAME PROPERTY VALUE [SECONDS]   until the property reads VALUE (default 10 s)
 //   dump OBJECTNAME                   prints a control's text; a grid, list or table row by row
+//   drag OBJECTNAME X Y X2 Y2 [ctrl|shift]   presses at (X, Y) of the widget, moves to (X2, Y2), releases
+//   type OBJECTNAME TEXT              types TEXT (the rest of the line as written) into the edit key by
+//                                     key, then leaves it
+//   key OBJECTNAME KEY                gives the widget the focus and presses KEY ("Return", "Tab" ...)
 //   screenshot NAME                   the active window to screenshots/NAME.png in the root
 //   close                             closes the program's window
 // Once the program's window is up it prints "window TITLE".

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QScreen>
 
 #include <cmath>
@@ -281,5 +282,22 @@ QString FormatFloat(const QString& pattern, double value)
         text.prepend(QLatin1Char('0'));
     const bool negative = value < 0 && rounded != 0;
     return negative ? QLatin1Char('-') + text : text;
+}
+
+QString FloatToStr(double value)
+{
+    if (std::isfinite(value) && std::fabs(value) < 1e15)
+        return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString SpreadsheetText(const QString& text)
+{
+    QString cell = text;
+    cell.remove(QLatin1Char('\r'));
+    cell.remove(QLatin1Char('\n'));
+    if (!cell.isEmpty() && QStringLiteral("=+-@").contains(cell.front()))
+        cell.prepend(QLatin1Char('\''));
+    return cell;
 }
 } // namespace Vcl

@@ -26,6 +26,14 @@ int64_t Trunc(double value);
 // only when needed; no thousands separators. "###0.##": 2.5 as "2.5", 10 as "10", 0.125 as "0.13".
 QString FormatFloat(const QString& pattern, double value);
 
+// The toolkit's FloatToStr: the shortest C-locale text that reads back as the value ("0.1", "20", "10000000");
+// exponent form only from 1e15 on.
+QString FloatToStr(double value);
+
+// A text that comes from outside, bound for a cell the spreadsheet program reads: line ends dropped, and a
+// leading "=", "+", "-" or "@" put behind "'" so that the cell is no formula.
+QString SpreadsheetText(const QString& text);
+
 // "nn:ss" of a duration in milliseconds (minutes not limited to two digits, negative as 0).
 QString MinSec(int64_t milliseconds);
 

@@ -11,6 +11,8 @@ class TWellArray
 public:
     // 0: 8 rows by 12 columns; 1: 16 by 24; any other format has no wells.
     explicit TWellArray(uint8_t plateFormat);
+    // The worklist editor's array derives from this one and goes through the worklist's pointer to it.
+    virtual ~TWellArray() = default;
     TWellArray(const TWellArray&) = delete;
     TWellArray& operator=(const TWellArray&) = delete;
 

@@ -1,6 +1,7 @@
 #include "vcl/TVclFormat.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 
 TEST(VclFormat, FormatsAsTheToolkitDid)
@@ -93,4 +94,27 @@ TEST(VclFormat, FormatFloatWritesTheDigitsThePatternAllows)
     for (const Case& c : cases)
         EXPECT_EQ(Vcl::FormatFloat(QLatin1String(c.pattern), c.value), QLatin1String(c.expected))
             << c.pattern << " " << c.value;
+}
+
+TEST(VclFormat, FloatToStrIsTheShortestTextThatReadsBack)
+{
+    const std::pair<double, const char*> cases[] = {
+        {20, "20"}, {0.1, "0.1"}, {0.01, "0.01"}, {10000000, "10000000"}, {2.5, "2.5"},
+        {-0.3, "-0.3"}, {1.0 / 3, "0.3333333333333333"}, {1e20, "1e+20"},
+    };
+    for (const auto& [value, text] : cases)
+    {
+        EXPECT_EQ(Vcl::FloatToStr(value), QLatin1String(text)) << value;
+        EXPECT_EQ(Vcl::FloatToStr(value).toDouble(), value);
+    }
+}
+
+TEST(VclFormat, SpreadsheetTextDropsLineEndsAndShieldsFormulas)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"=1", "'=1"},       {"+A1", "'+A1"}, {"-5", "'-5"},  {"@SUM", "'@SUM"}, {"a=1", "a=1"},
+        {"x\r\ny", "xy"},    {"\n=2", "'=2"}, {"'=1", "'=1"}, {"", ""},          {"a,b", "a,b"},
+    };
+    for (const auto& [text, cell] : cases)
+        EXPECT_EQ(Vcl::SpreadsheetText(QLatin1String(text)), QLatin1String(cell)) << text;
 }
