@@ -1,5 +1,7 @@
 // The framework's policy for the device form: the loader frame, its command component, the worklist
 // model read from a file, the tray message's questions and the worklist page with its report.
+#include "app/TWorklistCorePort.h"
+#include "app/TZarvoCore.h"
 #include "device/TADAQFormDevice.h"
 #include "device/TDeviceFormParts.h"
 #include "editor/TPanelTrovlane.h"
@@ -11,6 +13,7 @@
 #include "loader/TAutoManager.h"
 #include "vcl/TVclDialogs.h"
 #include "worklist/TWorklist.h"
+#include "worklist/TWorklistPort.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -41,6 +44,7 @@ bool ReadWorklistFile(TADAQFormDevice& form, const QString& path)
     if (form.WorklistPage)
         return form.WorklistPage->ReadWorklist(path);
     // The library's worklist is read here; no page to show it.
+    FillWorklistPort(WorklistPort(), TZarvoCore::Instance().Table(), form.EngineHandle);
     const std::unique_ptr<TWorklist> worklist = TWorklist::CreateFromFile(path);
     return worklist != nullptr;
 }
@@ -134,6 +138,8 @@ private:
 
 IWorklistPage* MakeWorklistPage(TADAQFormDevice& form, QWidget* parent)
 {
+    // The worklist model reaches the form's engine through its port.
+    FillWorklistPort(WorklistPort(), TZarvoCore::Instance().Table(), form.EngineHandle);
     // Owned by the page's widget: deleted with it.
     auto* page = new TFormWorklistPage(form, parent);
     QObject::connect(page->Widget(), &QObject::destroyed, [page] { delete page; });
