@@ -1,6 +1,9 @@
 #include "run/TModuleRunner.h"
 
 #include "app/TModuleStart.h"
+#include "device/TADAQFormDevice.h"
+#include "editor/TPanelTrovlane.h"
+#include "loader/TAutoLoaderBase.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TFontSubstitutes.h"
 #include "platform/ZarvoClock.h"
@@ -23,6 +26,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDialog>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSettings>
@@ -153,6 +158,37 @@ QString TextOf(QObject* object)
     return QString();
 }
 
+// A container as the operator names it: "A01" to "H12" a well (row from 1), "T01" to "T10" a tube (row 0).
+bool ParseContainer(const QString& text, int& row, int& column)
+{
+    const QString name = text.trimmed().toUpper();
+    if (name.size() < 2)
+        return false;
+    bool ok = false;
+    column = name.mid(1).toInt(&ok);
+    if (!ok)
+        return false;
+    const QChar first = name[0];
+    if (first == QLatin1Char('T'))
+    {
+        row = 0;
+        return column >= 1 && column <= 10;
+    }
+    row = first.unicode() - 'A' + 1;
+    return row >= 1 && row <= 8 && column >= 1 && column <= 12;
+}
+
+// A left click as the operator's, at a point of the widget.
+void ClickAt(QWidget* widget, QPoint at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
 class TRunner : public QObject
 {
 public:
@@ -201,6 +237,16 @@ private:
             mAnswers.erase(it);
             Print(QStringLiteral("dialog %1 | %2 -> %3").arg(request.title, shownText, reply));
             const int button = buttons.indexOf(reply);
+            // A tray question answered with a container: it is clicked on the tray's picture, then "&OK".
+            int row = 0, column = 0;
+            TAutoLoaderBase* tray = request.dialog ? request.dialog->findChild<TAutoLoaderBase*>() : nullptr;
+            if (button < 0 && tray && ParseContainer(reply, row, column))
+            {
+                tray->SetSelection(row, column);
+                if (tray->OnSelectionChanged)
+                    tray->OnSelectionChanged();
+                return buttons.indexOf(QStringLiteral("&OK")) + 1;
+            }
             if (request.kind == TDialogRunner::Kind::Message)
             {
                 if (button < 0)
@@ -372,6 +418,8 @@ private:
                 Fail(QStringLiteral("line %1: cannot write %2").arg(line.number).arg(file));
             Print(QStringLiteral("  ") + file);
         }
+        else if (line.command == QLatin1String("worklist"))
+            MarkWorklist(line);
         else if (line.command == QLatin1String("close"))
         {
             QWidget* window = ModuleMainWindow();
@@ -379,6 +427,53 @@ private:
                 Fail(QStringLiteral("line %1: the program has no window").arg(line.number));
             window->close();
         }
+    }
+
+    // Marks the containers on the worklist page as an operator would (the page opened first): a click on
+    // each, "Acquire this sample" checked, and the events typed in; from then on the device form's callbacks
+    // are printed as they arrive.
+    void MarkWorklist(const Line& line)
+    {
+        QStringList names = line.words;
+        QString events;
+        const int at = int(names.indexOf(QStringLiteral("events")));
+        if (at >= 0)
+        {
+            if (at + 2 != names.size())
+                Fail(QStringLiteral("line %1: worklist CONTAINERS [events N]").arg(line.number));
+            events = names[at + 1];
+            names = names.mid(0, at);
+        }
+        QWidget* window = ModuleMainWindow();
+        auto* page = window ? window->findChild<TPanelTrovlane*>() : nullptr;
+        if (!page)
+            Fail(QStringLiteral("line %1: the window has no worklist page").arg(line.number));
+        if (!page->isVisible())
+            page->BtTrovlaneClick();
+        TPlateEditor& editor = page->Editor();
+        for (const QString& name : std::as_const(names))
+        {
+            int row = 0, column = 0;
+            if (!ParseContainer(name, row, column))
+                Fail(QStringLiteral("line %1: %2 is no well or tube").arg(line.number).arg(name));
+            if (row == 0)
+            {
+                const TItemRect& r = editor.TubeItems[size_t(column)].FrameRect;
+                ClickAt(editor.TubeView, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+            }
+            else
+                ClickAt(editor.fPlateGrid, editor.fPlateGrid->CellRect(column, row).center());
+            if (!page->AcquireSample->isEnabled())
+                Fail(QStringLiteral("line %1: %2 cannot be marked").arg(line.number).arg(name));
+            if (!page->AcquireSample->isChecked())
+                page->AcquireSample->click();
+            if (!events.isEmpty())
+            {
+                page->EventsToAcquire->setText(events);
+                emit page->EventsToAcquire->editingFinished();
+            }
+        }
+        TADAQFormDevice::CallbackTrace = [](const QString& text) { Print(QStringLiteral("callback ") + text); };
     }
 
     const TModuleProgram& mProgram;
@@ -408,7 +503,7 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
     };
     static const Shape shapes[] = {{"start", 0, 1000}, {"answer", 0, 1000}, {"click", 1, 1}, {"set", 2, 1000},
                                    {"check", 1, 1000}, {"wait", 3, 4},      {"dump", 1, 1},  {"screenshot", 1, 1},
-                                   {"close", 0, 0}};
+                                   {"close", 0, 0},         {"worklist", 1, 1000}};
     std::vector<Line> lines;
     int number = 0;
     while (!file.atEnd())
