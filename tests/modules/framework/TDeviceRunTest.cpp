@@ -7,6 +7,7 @@
 #include "app/TZarvoCore.h"
 #include "device/TADAQFormDevice.h"
 #include "device/TDeviceFormParts.h"
+#include "editor/TPanelTrovlane.h"
 #include "kit/TDialogRunner.h"
 #include "loader/TAutoLoader.h"
 
@@ -15,6 +16,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include "worklist/TWellArray.h"
+#include "worklist/TWorklist.h"
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -785,4 +789,53 @@ TEST_F(DeviceRunTest, ANewSessionSavesThePagesWorklistBesideTheDataFile)
     ASSERT_TRUE(reg.newSession(Host(), &session, &csv));
     EXPECT_TRUE(page.calls.isEmpty());
     form->CloseDataFiles(QString(), false);
+}
+
+// The device form hosts the worklist page its policy makes and answers the page's Print with its own report,
+// printed through the dialog seam into a PDF file.
+TEST(DeviceFormHost, ThePagesPrintGoesThroughTheFormsReportToPaper)
+{
+    ASSERT_NE(Engine(), 0);
+    QTemporaryDir dir;
+    TVersionInfo info;
+    TACommonZarvo common(info, TUserName(QStringLiteral("bench\\technician")));
+    TADAQFormDevice form;
+    form.EngineHandle = Engine();
+    IWorklistPage* page = DeviceFormParts().MakeWorklistPage(form, form.PAppClient);
+    ASSERT_NE(page, nullptr);
+    form.WorklistPage = page;
+    auto* panel = qobject_cast<TPanelTrovlane*>(page->Widget());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->objectName(), QStringLiteral("PanelTrovlane"));
+    for (int column = 1; column <= 3; ++column)
+        panel->Worklist().Plate->GetWell(1, column)->Acquire = true;
+    panel->Worklist().Plate->GetWell(0, 2)->Acquire = true;
+
+    QStringList titles;
+    int printed = 0;
+    for (const char* name : {"first.pdf", "second.pdf"})
+    {
+        const QString pdf = dir.filePath(QString::fromLatin1(name));
+        TScopedDialogHandler handler(
+            [&](TDialogRunner::Request& request)
+            {
+                titles << request.title;
+                request.answer = pdf;
+                return 1;
+            });
+        panel->btpreview->setChecked(false);
+        panel->btprint->click();
+        ASSERT_TRUE(QFile::exists(pdf)) << name;
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(30000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        EXPECT_TRUE(out.contains(QStringLiteral("Worklist File Name: Temp file"))) << out.toStdString();
+        for (const char* row : {"Tube 02", "Well (A, 1)", "Well (A, 2)", "Well (A, 3)"})
+            EXPECT_EQ(out.count(QString::fromLatin1(row)), 1) << row;
+        EXPECT_TRUE(out.contains(QStringLiteral("Page 1")));
+        ++printed;
+    }
+    EXPECT_EQ(printed, 2);
+    EXPECT_EQ(titles.size(), 2); // the print dialog alone, each time
 }
