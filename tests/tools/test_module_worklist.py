@@ -6,6 +6,7 @@ import csv
 import io
 import os
 import re
+import shutil
 import subprocess
 import tempfile
 import unittest
@@ -31,6 +32,13 @@ class ModuleWorklistRunTest(unittest.TestCase):
         cls.done = subprocess.run([DEMO, "--root", cls.root, "--time-scale", "200", "--timeout", "280",
                                    "--script", SCRIPT], capture_output=True, text=True, env=env, timeout=300)
         cls.samples = os.path.join(cls.root, "Samples")
+        # The run's pictures for the build's screens folder, when it is named.
+        screens = os.environ.get("ZARVO_SCREENS_DIR")
+        pictures = os.path.join(cls.root, "screenshots")
+        if screens and os.path.isdir(pictures):
+            os.makedirs(screens, exist_ok=True)
+            for name in os.listdir(pictures):
+                shutil.copy(os.path.join(pictures, name), os.path.join(screens, name))
 
     @classmethod
     def tearDownClass(cls):

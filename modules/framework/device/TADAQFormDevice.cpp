@@ -589,8 +589,13 @@ void TADAQFormDevice::TrovlanePageShown(bool shown)
     if (auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup")))
         group->setVisible(!shown);
     if (LabelAcqAnalysisMode)
+    {
         LabelAcqAnalysisMode->setText(shown ? QStringLiteral("Worklist Editor")
                                             : AnalysisMode ? QStringLiteral("Analysis") : QStringLiteral("Acquisition"));
+        // The longest of the three fits.
+        LabelAcqAnalysisMode->setMinimumWidth(std::max(LabelAcqAnalysisMode->minimumWidth(),
+                                                       LabelAcqAnalysisMode->sizeHint().width()));
+    }
     if (AutoLoader && !Vimo2Instrument && !AnalysisMode && InstrumentAvailable)
         AutoLoader->PanelWidget()->setVisible(!shown);
 }

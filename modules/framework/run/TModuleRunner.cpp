@@ -100,6 +100,13 @@ QString OneLine(const QString& text)
 
 QObject* FindObject(const QString& name)
 {
+    // "PARENT/NAME": the object of that name inside the named one (two controls of one name on a window).
+    const int slash = int(name.indexOf(QLatin1Char('/')));
+    if (slash > 0)
+    {
+        QObject* parent = FindObject(name.left(slash));
+        return parent ? parent->findChild<QObject*>(name.mid(slash + 1)) : nullptr;
+    }
     // The modal window first, then the visible windows, then any.
     QList<QWidget*> windows;
     if (QWidget* modal = QApplication::activeModalWidget())

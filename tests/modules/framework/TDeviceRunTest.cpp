@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDir>
 #include <QProcess>
 #include "worklist/TWellArray.h"
 #include "worklist/TWorklist.h"
@@ -835,6 +836,17 @@ TEST(DeviceFormHost, ThePagesPrintGoesThroughTheFormsReportToPaper)
             EXPECT_EQ(out.count(QString::fromLatin1(row)), 1) << row;
         EXPECT_TRUE(out.contains(QStringLiteral("Page 1")));
         ++printed;
+        if (printed == 1)
+        {
+            // The first page as the operator holds it.
+            const QString folder = QStringLiteral(ZARVO_SCREENS_DIR "/framework");
+            QDir().mkpath(folder);
+            QProcess picture;
+            picture.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                                       QStringLiteral("-singlefile"), pdf,
+                                                       folder + QStringLiteral("/device-worklist-report")});
+            picture.waitForFinished(30000);
+        }
     }
     EXPECT_EQ(printed, 2);
     EXPECT_EQ(titles.size(), 2); // the print dialog alone, each time
