@@ -11,6 +11,7 @@
 #include "kit/TDialogRunner.h"
 #include "loader/TAutoLoaderBase.h"
 #include "platform/ZarvoClock.h"
+#include "vcl/TVclFormat.h"
 #include "sim/instruments/CZarvoRunSim.h"
 #include "worklist/TWellArray.h"
 #include "worklist/TWorklist.h"
@@ -30,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 using EngineFactory = ZarvoHandle (*)(ZarvoHandle driver, int* result);
@@ -41,13 +44,36 @@ struct TPlateRun
     QString dataSet;    // New Data Set's answer
     int doorAfter = -1; // the tray door opens when this many samples have started
     CZarvoRunSim* sim = nullptr;
+    QString settingsFile; // the save-settings dialog's answer
+    std::vector<std::pair<int32_t, std::string>> log; // the engine's log lines
 };
+
+// The device form reading its command line from the test.
+struct TCommandLineForm : TADAQFormDevice
+{
+    QStringList arguments;
+    QStringList CommandLine() const override { return arguments; }
+};
+
+TPlateRun* gRun = nullptr;
+TZarvoCore::Functions gReal;
+int32_t RecordLog(ZarvoHandle engine, int32_t type, const char* text)
+{
+    if (gRun)
+        gRun->log.emplace_back(type, text);
+    return gReal.ZarvoAssayEngine_AddLogEntry(engine, type, text);
+}
 
 // The operator: every question answered as a person running the plate would.
 int Operator(TPlateRun& run, TDialogRunner::Request& request)
 {
     const QString text = request.text.isEmpty() ? request.title : request.text;
     run.asked << text;
+    if (request.title.contains(QStringLiteral("Save Instrument Settings")))
+    {
+        request.answer = run.settingsFile;
+        return 1;
+    }
     if (request.title.contains(QStringLiteral("New Data Set")))
     {
         request.answer = run.dataSet;
@@ -92,7 +118,24 @@ struct PlateRun : ::testing::Test
 
     // Runs a worklist of the containers (row, column; row 0 a tube) on the simulated plate; false when the
     // run did not end in time.
+    using Begin = std::function<void(TCommandLineForm& form, TPanelTrovlane& page, ZarvoHandle engine)>;
+
     bool RunWorklist(TPlateRun& run, const std::vector<std::pair<int, int>>& containers, int events)
+    {
+        return RunWorklist(run, containers, events,
+                           [](TCommandLineForm& form, TPanelTrovlane& page, ZarvoHandle engine)
+                           {
+                               auto& t = TZarvoCore::Instance().Table();
+                               page.Worklist().LoadIntoLibrary();
+                               t.SetWorklistLoaded(engine, true);
+                               t.StartLoadedWorklist(engine);
+                               form.UpdateLoaderButtons();
+                               form.StartStopWorklist();
+                           });
+    }
+
+    bool RunWorklist(TPlateRun& run, const std::vector<std::pair<int, int>>& containers, int events,
+                     const Begin& begin)
     {
         TScopedDialogHandler answers([&run](TDialogRunner::Request& request) { return Operator(run, request); });
         CZarvoRunSim::Config config;
@@ -115,7 +158,7 @@ struct PlateRun : ::testing::Test
             {
                 TVersionInfo info;
                 TACommonZarvo common(info, TUserName(QStringLiteral("bench\\technician")));
-                TADAQFormDevice form;
+                TCommandLineForm form;
                 form.EngineHandle = engine;
                 form.RealDriver = InstrumentDriver();
                 form.RegisterCallbacks();
@@ -140,11 +183,10 @@ struct PlateRun : ::testing::Test
                     well->TimeToAcquire = 60;
                 }
                 worklist.MixerOn = false;
-                worklist.LoadIntoLibrary();
-                t.SetWorklistLoaded(engine, true);
-                t.StartLoadedWorklist(engine);
-                form.UpdateLoaderButtons();
-                form.StartStopWorklist();
+                gRun = &run;
+                gReal = t;
+                t.ZarvoAssayEngine_AddLogEntry = &RecordLog;
+                begin(form, page, engine);
                 QDeadlineTimer deadline(60000);
                 while (form.WorklistProtocol && !deadline.hasExpired())
                 {
@@ -154,6 +196,8 @@ struct PlateRun : ::testing::Test
                 ended = form.WorklistProtocol == 0;
                 if (!ended)
                     form.AbortAllTasks();
+                t.ZarvoAssayEngine_AddLogEntry = gReal.ZarvoAssayEngine_AddLogEntry;
+                gRun = nullptr;
                 TADAQFormDevice::CallbackTrace = nullptr;
             }
             t.ShutdownZarvoAssayEngine(engine);
@@ -244,4 +288,37 @@ TEST_F(PlateRun, ADoorOpenedMidRunEndsEveryTaskAndKeepsTheSamplesAcquired)
     EXPECT_TRUE(sets[1].startsWith(QStringLiteral("A01 ")));
     EXPECT_TRUE(sets[2].startsWith(QStringLiteral("A02 ")));
     EXPECT_LT(sets.size(), 5); // the wells after the door were not run
+}
+
+TEST_F(PlateRun, AWorklistAndSettingsFromTheCommandLineRunAtOnceWithoutQuestions)
+{
+    TPlateRun run;
+    run.dataSet = root.filePath(QStringLiteral("run3"));
+    run.settingsFile = root.filePath(QStringLiteral("plate.PRO.ZST"));
+    const QString worklist = root.filePath(QStringLiteral("plate.zwl"));
+    const bool ended = RunWorklist(run, {{1, 1}, {1, 2}}, 300,
+                                   [&](TCommandLineForm& form, TPanelTrovlane& page, ZarvoHandle)
+                                   {
+                                       // The files the operator made earlier: the worklist and the settings.
+                                       ASSERT_TRUE(form.WorklistPage->SaveAs(worklist));
+                                       ASSERT_TRUE(form.BtnSaveSettingsClick());
+                                       page.BtClearClick();
+                                       run.asked.clear();
+                                       form.arguments = {QStringLiteral("ZarvoFrameworkTest"), QStringLiteral("-w"),
+                                                         worklist, QStringLiteral("-s"), run.settingsFile};
+                                       Vcl::SetWorkArea(QRect(0, 0, 1280, 800));
+                                       form.show();
+                                   });
+    ASSERT_TRUE(ended) << run.trace.join(QLatin1Char('\n')).toStdString();
+    // Neither the worklist question nor the settings question: the command line answered both.
+    for (const QString& question : run.asked)
+    {
+        EXPECT_FALSE(question.contains(QStringLiteral("Select one of the following choices"))) << question.toStdString();
+        EXPECT_FALSE(question.contains(QStringLiteral("Failed to Start")));
+    }
+    EXPECT_EQ(run.trace.filter(QStringLiteral("DisplaySettings")).size(), 1);
+    const std::pair<int32_t, std::string> retrieved{1, ("Retrieve settings from file:" + run.settingsFile).toStdString()};
+    EXPECT_NE(std::find(run.log.begin(), run.log.end(), retrieved), run.log.end());
+    EXPECT_EQ(Lines(run.trace.filter(QStringLiteral("SetSampleInfo"))),
+              Lines({"SetSampleInfo 1 A01 300", "SetSampleInfo 2 A02 300"}));
 }
