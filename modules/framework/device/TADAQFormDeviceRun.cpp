@@ -872,7 +872,7 @@ void TADAQFormDevice::SetSampleInfo(int number, const QString& sampleId, float d
                                     bool autosave, int events)
 {
     SetReadyForNextSample(true);
-    ESampleNb->setMaximum(std::max(ESampleNb->maximum(), number + 1));
+    ESampleNb->setMaximum(number + 1);
     ESampleNb->setValue(number);
     EditSampleNo->setMaximum(std::max(EditSampleNo->maximum(), number));
     EditSampleNo->setValue(number);

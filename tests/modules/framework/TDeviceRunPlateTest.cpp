@@ -282,6 +282,10 @@ TEST_F(PlateRun, ADoorOpenedMidRunEndsEveryTaskAndKeepsTheSamplesAcquired)
     EXPECT_EQ(run.trace.filter(QStringLiteral("WorklistAbort")).size(), 1);
     EXPECT_TRUE(run.asked.contains(door[0].mid(QStringLiteral("ShowLoadErrMesg ").size())));
     EXPECT_EQ(run.trace.filter(QStringLiteral("SequencerProtocolComplete")).size(), 0);
+    // The core's words for the door are logged as an error, as any load error.
+    const auto logged = std::find_if(run.log.begin(), run.log.end(), [](const auto& entry)
+                                     { return entry.first == 8 && entry.second.rfind("The tray door was opened.", 0) == 0; });
+    EXPECT_NE(logged, run.log.end());
     const QStringList sets = DataSets(root.filePath(QStringLiteral("run2.PRO.FCS")));
     ASSERT_GE(sets.size(), 3) << sets.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(sets[0], QStringLiteral("valid"));
