@@ -851,3 +851,58 @@ TEST(DeviceFormHost, ThePagesPrintGoesThroughTheFormsReportToPaper)
     EXPECT_EQ(printed, 2);
     EXPECT_EQ(titles.size(), 2); // the print dialog alone, each time
 }
+
+TEST_F(DeviceRunTest, TheReplicateCallbacksTheBuildsNeverRaiseStillReachTheForm)
+{
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoProtocol_NextStep = [](ZarvoHandle protocol)
+    {
+        seq.calls.push_back("NextStep " + std::to_string(protocol));
+        return int32_t(0);
+    };
+    // 31 and 32: the next step of the sampling protocol, as the operator's Next.
+    for (ZarvoPrepareForNextReplicateCallback next : {reg.prepareReplicate, reg.startingReplicate})
+    {
+        seq.calls.clear();
+        common->EventLog().Clear();
+        form->CurrentProtocol = 41;
+        next(Host());
+        EXPECT_EQ(seq.calls, std::vector<std::string>{"NextStep 41"});
+        EXPECT_TRUE(common->EventLog().join(QLatin1Char('\n')).contains(QStringLiteral("Next Step button Clicked")));
+    }
+    // 17: the run ends; an empty phase text becomes the replicates' own, another stays.
+    struct Row
+    {
+        const char* before;
+        const char* after;
+    };
+    for (const Row r : {Row{"", "Replicates Run Completed"}, Row{"Worklist Stopped", "Worklist Stopped"}})
+    {
+        SCOPED_TRACE(r.before);
+        form->WorklistProtocol = 21;
+        form->CurrentProtocol = 41;
+        form->PhaseAfterRun = QString::fromLatin1(r.before);
+        reg.replicatesEnded(Host());
+        EXPECT_EQ(form->WorklistProtocol, 0);
+        EXPECT_EQ(form->CurrentProtocol, 0);
+        EXPECT_EQ(form->LAutoTitle->text(), QString::fromLatin1(r.after));
+    }
+}
+
+TEST_F(DeviceRunTest, APauseTheLibraryRefusesChangesNothingAndTheEjectedTrayWarningIsShown)
+{
+    StartRun();
+    seq.pauseAccepted = false;
+    seq.log.clear();
+    form->Loader().BtPauseResume->setText(QStringLiteral("Pause"));
+    form->UpdateLoaderButtons();
+    form->PauseResumeWorklist();
+    EXPECT_EQ(seq.calls, std::vector<std::string>{"PauseSequencerProtocol"});
+    EXPECT_TRUE(seq.log.empty());
+    EXPECT_EQ(form->Loader().BtPauseResume->text(), QStringLiteral("Pause"));
+    EXPECT_TRUE(form->Loader().BtPauseResume->isEnabled());
+
+    reg.ejectedTray();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Warning: The tray will now be loaded. Please make sure it is "
+                                                "unobstructed.")});
+}
