@@ -3,8 +3,8 @@
 #include "device/TADAQFormDevice.h"
 
 #include "app/TCommonZarvo.h"
-#include "app/TModuleStart.h"
 #include "app/TEventLog.h"
+#include "app/TModuleStart.h"
 #include "app/TZarvoCore.h"
 #include "device/TDeviceFormParts.h"
 #include "dialogs/TAFCSLogForm.h"
@@ -117,12 +117,14 @@ void OnShowSelectedWell(intptr_t host, long row, long column)
         form->ShowSelectedWell(int(row), int(column));
 }
 
-void OnSetSampleInfo(intptr_t host, long sample, char* sampleId, long events, bool saveFcs20, float originalVolume,
-                     float dilutionFactor)
+void OnSetSampleInfo(intptr_t host, long sample, char* sampleId, long events, bool saveFcs20,
+                     float originalVolume, float dilutionFactor)
 {
-    TADAQFormDevice::Trace(QStringLiteral("SetSampleInfo %1 %2 %3").arg(sample).arg(Text(sampleId)).arg(events));
+    TADAQFormDevice::Trace(
+        QStringLiteral("SetSampleInfo %1 %2 %3").arg(sample).arg(Text(sampleId)).arg(events));
     if (TADAQFormDevice* form = FormOf(host))
-        form->SetSampleInfo(int(sample), Text(sampleId), dilutionFactor, originalVolume, saveFcs20, int(events));
+        form->SetSampleInfo(int(sample), Text(sampleId), dilutionFactor, originalVolume, saveFcs20,
+                            int(events));
 }
 
 void OnStartSampling(intptr_t host, intptr_t protocol)
@@ -353,7 +355,8 @@ void TADAQFormDevice::RegisterCallbacks()
     const ZarvoHandle e = EngineHandle;
     if (t.SetUDAQFormDevicePointer)
         t.SetUDAQFormDevicePointer(TZarvoCore::HostPointer<TADAQFormBase>(this));
-    // Registration order as the library's list: each row one event, a second registration replacing the first.
+    // Registration order as the library's list: each row one event, a second registration replacing the
+    // first.
     const std::function<void()> rows[] = {
         [&] { t.ZarvoAssayEngine_RegisterTraySelection(e, &OnTraySelection); },
         [&] { t.ZarvoAssayEngine_RegisterLoadSampleMsgCallback(e, &OnLoadSampleMsg); },
@@ -369,9 +372,13 @@ void TADAQFormDevice::RegisterCallbacks()
         [&] { t.ZarvoLoadDriver_RegisterShowLoadErrMesgCallback(&OnShowLoadErrMesg); },
         [&] { t.ZarvoAssayEngine_RegisterStartAdjustSettingsCallback(e, &OnStartAdjustSettings); },
         [&] { t.ZarvoAssayEngine_RegisterAdjustSettingsCompleteCallback(e, &OnAdjustSettingsComplete); },
-        [&] { t.ZarvoAssayEngine_RegisterSequencerProtocolCompleteCallback(e, &OnSequencerProtocolComplete); },
+        [&]
+        { t.ZarvoAssayEngine_RegisterSequencerProtocolCompleteCallback(e, &OnSequencerProtocolComplete); },
         [&] { t.ZarvoAssayEngine_RegisterDisplaySettingsCallback(e, &OnDisplaySettings); },
-        [&] { t.ZarvoAssayEngine_RegisterCheckSequencerProtocolCompleteCallback(e, &OnCheckSequencerProtocolComplete); },
+        [&] {
+            t.ZarvoAssayEngine_RegisterCheckSequencerProtocolCompleteCallback(
+                e, &OnCheckSequencerProtocolComplete);
+        },
         [&] { t.ZarvoAssayEngine_RegisterSetPauseResumeBtnTextCallback(e, &OnSetPauseResumeBtnText); },
         [&] { t.ZarvoAssayEngine_RegisterStartBackflushCallback(e, &OnStartBackflush); },
         [&] { t.ZarvoAssayEngine_RegisterBackflushCompleteCallback(e, &OnBackflushComplete); },
@@ -394,14 +401,14 @@ void TADAQFormDevice::RegisterCallbacks()
         row();
 }
 
-// ---- the loader frame's worklist commands ------------------------------------------------------------------
+// ---- the loader frame's worklist commands
+// ------------------------------------------------------------------
 
 void TADAQFormDevice::StartStopWorklist()
 {
     BringButtonGroupToFront();
     auto& t = Core();
-    if (!WorklistProtocol &&
-        !(t.IsWorklistLoaded(EngineHandle) && t.GetWorklistStartedStatus(EngineHandle)))
+    if (!WorklistProtocol && !(t.IsWorklistLoaded(EngineHandle) && t.GetWorklistStartedStatus(EngineHandle)))
     {
         TFormOwner owner(*this);
         TAZarvoSettings choice(owner, this);
@@ -474,7 +481,8 @@ void TADAQFormDevice::StartStopWorklist()
 void TADAQFormDevice::PauseResumeWorklist()
 {
     QPushButton* button = AutoLoader ? AutoLoader->Button(ELoaderButton::PauseResume) : nullptr;
-    const QString text = (button ? button->text() : QStringLiteral("Pause")) + QStringLiteral(" button Clicked");
+    const QString text =
+        (button ? button->text() : QStringLiteral("Pause")) + QStringLiteral(" button Clicked");
     const bool paused = WorklistPaused;
     if (!Core().ZarvoAssayEngine_PauseSequencerProtocol(EngineHandle))
         return;
@@ -670,10 +678,11 @@ void TADAQFormDevice::ActionStartExecute()
 bool TADAQFormDevice::AskLoadSamples()
 {
     StatusTimer->stop();
-    return ModuleMsg().ShowMsg(QStringLiteral("Load Samples\r\n\r\nPlace DI water in tubes W5 and W2,\r\nuse 1.5 mL "
-                                              "tubes and in W4 fill with DI water,\r\nin W1 put 100 µL bleach and in "
-                                              "tube 10 fill with VXL.\r\n"),
-                               QStringLiteral("OK"), true, QStringLiteral("Cancel")) == 1;
+    return ModuleMsg().ShowMsg(
+               QStringLiteral("Load Samples\r\n\r\nPlace DI water in tubes W5 and W2,\r\nuse 1.5 mL "
+                              "tubes and in W4 fill with DI water,\r\nin W1 put 100 µL bleach and in "
+                              "tube 10 fill with VXL.\r\n"),
+               QStringLiteral("OK"), true, QStringLiteral("Cancel")) == 1;
 }
 
 bool TADAQFormDevice::AskEjectedTrayWarning()
@@ -691,8 +700,8 @@ bool TADAQFormDevice::SelectAdjustSettingsWell(int& row, int& column)
     row = column = 0;
     const TDeviceFormParts& parts = DeviceFormParts();
     if (parts.AskTray &&
-        parts.AskTray(*this, ETrayQuestion::Well, QStringLiteral("Click a well or tube to use for Adjust Settings."),
-                      row, column) == 1)
+        parts.AskTray(*this, ETrayQuestion::Well,
+                      QStringLiteral("Click a well or tube to use for Adjust Settings."), row, column) == 1)
         return true;
     row = column = 0;
     return false;
@@ -705,10 +714,11 @@ bool TADAQFormDevice::AskCheckTubes(int& row, int& column)
     row = column = 0;
     const TDeviceFormParts& parts = DeviceFormParts();
     if (parts.AskTray &&
-        parts.AskTray(*this, ETrayQuestion::Well,
-                      QStringLiteral("Place DI water in tubes  w5, w4 and w2 and empty tubes in w6 and w3.  Select a "
-                                     "tube/well for Merivolta Beads."),
-                      row, column) == 1)
+        parts.AskTray(
+            *this, ETrayQuestion::Well,
+            QStringLiteral("Place DI water in tubes  w5, w4 and w2 and empty tubes in w6 and w3.  Select a "
+                           "tube/well for Merivolta Beads."),
+            row, column) == 1)
         return true;
     row = column = 0;
     return false;
@@ -721,10 +731,11 @@ bool TADAQFormDevice::AskBackflushContainer(int& row, int& column)
     column = 11;
     const TDeviceFormParts& parts = DeviceFormParts();
     if (parts.AskTray &&
-        parts.AskTray(*this, ETrayQuestion::Backflush,
-                      QStringLiteral("Click a different well or tube to use for Backflush if you do not want to use "
-                                     "Tube w1."),
-                      row, column) == 1)
+        parts.AskTray(
+            *this, ETrayQuestion::Backflush,
+            QStringLiteral("Click a different well or tube to use for Backflush if you do not want to use "
+                           "Tube w1."),
+            row, column) == 1)
     {
         LAutoTitle->setText(row > 0 ? QStringLiteral("Loading Backflush Well...")
                                     : QStringLiteral("Loading Backflush Tube..."));
@@ -741,10 +752,11 @@ bool TADAQFormDevice::AskQuickCleanContainer(int& row, int& column)
     column = 14;
     const TDeviceFormParts& parts = DeviceFormParts();
     if (parts.AskTray &&
-        parts.AskTray(*this, ETrayQuestion::QuickClean,
-                      QStringLiteral("Click a different well or tube to use for Quick Clean if you do not want to use "
-                                     "Tube w4."),
-                      row, column) == 1)
+        parts.AskTray(
+            *this, ETrayQuestion::QuickClean,
+            QStringLiteral("Click a different well or tube to use for Quick Clean if you do not want to use "
+                           "Tube w4."),
+            row, column) == 1)
     {
         LAutoTitle->setText(row > 0 ? QStringLiteral("Loading Quick Clean Well...")
                                     : QStringLiteral("Loading Quick Clean Tube..."));
@@ -848,7 +860,8 @@ bool TADAQFormDevice::StartNewSession(intptr_t& session, intptr_t& csvFile)
     {
         // The worklist is kept beside the data file, under its name.
         const QFileInfo file(DataFileName);
-        const QString name = file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".zwl");
+        const QString name =
+            file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(".zwl");
         DefaultWorklistFileName = WorklistFileName = name;
         WorklistPage->SaveAs(name);
     }
@@ -868,8 +881,8 @@ void TADAQFormDevice::ShowSelectedWell(int row, int column)
     CurrentContainerColumn = column;
 }
 
-void TADAQFormDevice::SetSampleInfo(int number, const QString& sampleId, float dilutionFactor, float originalVolume,
-                                    bool autosave, int events)
+void TADAQFormDevice::SetSampleInfo(int number, const QString& sampleId, float dilutionFactor,
+                                    float originalVolume, bool autosave, int events)
 {
     SetReadyForNextSample(true);
     ESampleNb->setMaximum(number + 1);
@@ -1028,7 +1041,8 @@ void TADAQFormDevice::ShowWorklistError(const QString& text)
 
 void TADAQFormDevice::LoadError(const QString& text)
 {
-    static const QString door = QStringLiteral("Front door is open. Please close the door and click OK to continue.\n");
+    static const QString door =
+        QStringLiteral("Front door is open. Please close the door and click OK to continue.\n");
     AddLogEntry(8, text == door ? QStringLiteral("All task aborted as the tray door was opened") : text);
     StatusTimer->stop();
     ShowOK(text);
@@ -1042,12 +1056,24 @@ void TADAQFormDevice::LogWorklistMessage(int type, const QString& text)
     TEventLog& log = common->EventLog();
     switch (type)
     {
-    case 1: log.LogError(text); break;
-    case 2: log.LogWarning(text); break;
-    case 3: log.LogMessage(text); break;
-    case 5: log.LogDebug(text); break;
-    case 6: log.LogText(text); break;
-    default: log.AddEntry(text); break;
+    case 1:
+        log.LogError(text);
+        break;
+    case 2:
+        log.LogWarning(text);
+        break;
+    case 3:
+        log.LogMessage(text);
+        break;
+    case 5:
+        log.LogDebug(text);
+        break;
+    case 6:
+        log.LogText(text);
+        break;
+    default:
+        log.AddEntry(text);
+        break;
     }
 }
 

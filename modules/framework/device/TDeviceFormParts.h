@@ -52,8 +52,8 @@ struct TDeviceFormParts
     // Reads a worklist file into the library's worklist and the form's; false when it cannot be read.
     bool (*ReadWorklistFile)(TADAQFormDevice& form, const QString& path) = nullptr;
     // The tray message's question: 1 OK with the choice in row and column, 2 Cancel, 0 not shown.
-    int (*AskTray)(TADAQFormDevice& form, ETrayQuestion question, const QString& text, int& row, int& column) =
-        nullptr;
+    int (*AskTray)(TADAQFormDevice& form, ETrayQuestion question, const QString& text, int& row,
+                   int& column) = nullptr;
     // The loader frame's worklist dialog; empty when cancelled.
     QString (*ChooseWorklistFile)(TADAQFormDevice& form) = nullptr;
     // The container the sequencer is at, as the frame's tray selection.

@@ -61,8 +61,9 @@ int AskTray(TADAQFormDevice& form, ETrayQuestion question, const QString& text, 
         const int place = question == ETrayQuestion::Backflush ? 11 : 14;
         if (TAutoLoader* frame = Frame(form))
             frame->Tray->SetTubeEnabled(place, true);
-        const int result = question == ETrayQuestion::Backflush ? message.AskBackflushPlace(text, row, column)
-                                                                : message.AskQuickCleanPlace(text, row, column);
+        const int result = question == ETrayQuestion::Backflush
+                               ? message.AskBackflushPlace(text, row, column)
+                               : message.AskQuickCleanPlace(text, row, column);
         message.AutoLoaderBase->SetTubeEnabled(place, false);
         return result;
     }
@@ -76,8 +77,9 @@ QString ChooseWorklistFile(TADAQFormDevice& form)
 {
     TAutoLoader* frame = Frame(form);
     QWidget* parent = frame ? static_cast<QWidget*>(frame) : &form;
-    return TDialogRunner::getOpenFileName(parent, QStringLiteral("Select a Worklist"), QString(),
-                                          Vcl::QtFilter(QStringLiteral("Zarvo Worklist files (*.zwl)|*.zwl")));
+    return TDialogRunner::getOpenFileName(
+        parent, QStringLiteral("Select a Worklist"), QString(),
+        Vcl::QtFilter(QStringLiteral("Zarvo Worklist files (*.zwl)|*.zwl")));
 }
 
 void ShowTraySelection(TADAQFormDevice& form, int row, int column)

@@ -11,8 +11,8 @@
 #include "kit/TDialogRunner.h"
 #include "loader/TAutoLoaderBase.h"
 #include "platform/ZarvoClock.h"
-#include "vcl/TVclFormat.h"
 #include "sim/instruments/CZarvoRunSim.h"
+#include "vcl/TVclFormat.h"
 #include "worklist/TWellArray.h"
 #include "worklist/TWorklist.h"
 
@@ -44,7 +44,7 @@ struct TPlateRun
     QString dataSet;    // New Data Set's answer
     int doorAfter = -1; // the tray door opens when this many samples have started
     CZarvoRunSim* sim = nullptr;
-    QString settingsFile; // the save-settings dialog's answer
+    QString settingsFile;                             // the save-settings dialog's answer
     std::vector<std::pair<int32_t, std::string>> log; // the engine's log lines
 };
 
@@ -137,7 +137,8 @@ struct PlateRun : ::testing::Test
     bool RunWorklist(TPlateRun& run, const std::vector<std::pair<int, int>>& containers, int events,
                      const Begin& begin)
     {
-        TScopedDialogHandler answers([&run](TDialogRunner::Request& request) { return Operator(run, request); });
+        TScopedDialogHandler answers([&run](TDialogRunner::Request& request)
+                                     { return Operator(run, request); });
         CZarvoRunSim::Config config;
         config.kind = QStringLiteral("plate");
         config.channels = 8;
@@ -150,7 +151,8 @@ struct PlateRun : ::testing::Test
             THard hard(QStringLiteral("Zarvo SolvanePro"), {QStringLiteral("ZarvoFrameworkTest")},
                        TModuleProgram().switches);
             EXPECT_TRUE(hard.ConnectedAtStart);
-            auto factory = reinterpret_cast<EngineFactory>(dlsym(RTLD_DEFAULT, "CreateZarvoSallowmarAssayEngine"));
+            auto factory =
+                reinterpret_cast<EngineFactory>(dlsym(RTLD_DEFAULT, "CreateZarvoSallowmarAssayEngine"));
             int status = 0;
             const ZarvoHandle engine = factory(InstrumentDriver(), &status);
             EXPECT_NE(engine, 0);
@@ -237,7 +239,8 @@ std::vector<std::string> Lines(const QStringList& list)
 QStringList RunOrder(const QStringList& trace)
 {
     return trace.filter(QRegularExpression(QStringLiteral(
-        "^(LoadSampleMsg|StartNewSession|DisplaySettings|TraySelection|StartAdjustSettings|AdjustSettingsComplete|"
+        "^(LoadSampleMsg|StartNewSession|DisplaySettings|TraySelection|StartAdjustSettings|"
+        "AdjustSettingsComplete|"
         "ShowSelectedWell|SetSampleInfo|StartSampling|SamplingRunComplete|SequencerProtocolComplete)")));
 }
 
@@ -245,16 +248,18 @@ TEST_F(PlateRun, AWorklistOfAFewWellsRunsToItsEndAndKeepsEverySample)
 {
     TPlateRun run;
     run.dataSet = root.filePath(QStringLiteral("run1"));
-    ASSERT_TRUE(RunWorklist(run, {{1, 1}, {1, 2}, {0, 2}}, 300)) << run.trace.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(RunWorklist(run, {{1, 1}, {1, 2}, {0, 2}}, 300))
+        << run.trace.join(QLatin1Char('\n')).toStdString();
     // The tube first, then the wells by row; the adjust well loaded before Adjust Settings, the quick clean's
     // w4 at the end.
     EXPECT_EQ(Lines(RunOrder(run.trace)),
-              Lines({"LoadSampleMsg", "StartNewSession", "DisplaySettings", "TraySelection", "ShowSelectedWell 1 1",
-                     "StartAdjustSettings", "AdjustSettingsComplete",
-                     "ShowSelectedWell 0 2", "SetSampleInfo 1 T02 300", "StartSampling", "SamplingRunComplete",
-                     "ShowSelectedWell 1 1", "SetSampleInfo 2 A01 300", "StartSampling", "SamplingRunComplete",
-                     "ShowSelectedWell 1 2", "SetSampleInfo 3 A02 300", "StartSampling", "SamplingRunComplete",
-                     "ShowSelectedWell 0 14", "SequencerProtocolComplete 1"}));
+              Lines({"LoadSampleMsg",           "StartNewSession",         "DisplaySettings",
+                     "TraySelection",           "ShowSelectedWell 1 1",    "StartAdjustSettings",
+                     "AdjustSettingsComplete",  "ShowSelectedWell 0 2",    "SetSampleInfo 1 T02 300",
+                     "StartSampling",           "SamplingRunComplete",     "ShowSelectedWell 1 1",
+                     "SetSampleInfo 2 A01 300", "StartSampling",           "SamplingRunComplete",
+                     "ShowSelectedWell 1 2",    "SetSampleInfo 3 A02 300", "StartSampling",
+                     "SamplingRunComplete",     "ShowSelectedWell 0 14",   "SequencerProtocolComplete 1"}));
     // Every sample is in the data set file, with its ID and its events.
     const QStringList sets = DataSets(root.filePath(QStringLiteral("run1.PRO.FCS")));
     ASSERT_EQ(sets.size(), 4) << sets.join(QLatin1Char('\n')).toStdString();
@@ -283,8 +288,10 @@ TEST_F(PlateRun, ADoorOpenedMidRunEndsEveryTaskAndKeepsTheSamplesAcquired)
     EXPECT_TRUE(run.asked.contains(door[0].mid(QStringLiteral("ShowLoadErrMesg ").size())));
     EXPECT_EQ(run.trace.filter(QStringLiteral("SequencerProtocolComplete")).size(), 0);
     // The core's words for the door are logged as an error, as any load error.
-    const auto logged = std::find_if(run.log.begin(), run.log.end(), [](const auto& entry)
-                                     { return entry.first == 8 && entry.second.rfind("The tray door was opened.", 0) == 0; });
+    const auto logged =
+        std::find_if(run.log.begin(), run.log.end(),
+                     [](const auto& entry)
+                     { return entry.first == 8 && entry.second.rfind("The tray door was opened.", 0) == 0; });
     EXPECT_NE(logged, run.log.end());
     const QStringList sets = DataSets(root.filePath(QStringLiteral("run2.PRO.FCS")));
     ASSERT_GE(sets.size(), 3) << sets.join(QLatin1Char('\n')).toStdString();
@@ -300,28 +307,31 @@ TEST_F(PlateRun, AWorklistAndSettingsFromTheCommandLineRunAtOnceWithoutQuestions
     run.dataSet = root.filePath(QStringLiteral("run3"));
     run.settingsFile = root.filePath(QStringLiteral("plate.PRO.ZST"));
     const QString worklist = root.filePath(QStringLiteral("plate.zwl"));
-    const bool ended = RunWorklist(run, {{1, 1}, {1, 2}}, 300,
-                                   [&](TCommandLineForm& form, TPanelTrovlane& page, ZarvoHandle)
-                                   {
-                                       // The files the operator made earlier: the worklist and the settings.
-                                       ASSERT_TRUE(form.WorklistPage->SaveAs(worklist));
-                                       ASSERT_TRUE(form.BtnSaveSettingsClick());
-                                       page.BtClearClick();
-                                       run.asked.clear();
-                                       form.arguments = {QStringLiteral("ZarvoFrameworkTest"), QStringLiteral("-w"),
-                                                         worklist, QStringLiteral("-s"), run.settingsFile};
-                                       Vcl::SetWorkArea(QRect(0, 0, 1280, 800));
-                                       form.show();
-                                   });
+    const bool ended =
+        RunWorklist(run, {{1, 1}, {1, 2}}, 300,
+                    [&](TCommandLineForm& form, TPanelTrovlane& page, ZarvoHandle)
+                    {
+                        // The files the operator made earlier: the worklist and the settings.
+                        ASSERT_TRUE(form.WorklistPage->SaveAs(worklist));
+                        ASSERT_TRUE(form.BtnSaveSettingsClick());
+                        page.BtClearClick();
+                        run.asked.clear();
+                        form.arguments = {QStringLiteral("ZarvoFrameworkTest"), QStringLiteral("-w"),
+                                          worklist, QStringLiteral("-s"), run.settingsFile};
+                        Vcl::SetWorkArea(QRect(0, 0, 1280, 800));
+                        form.show();
+                    });
     ASSERT_TRUE(ended) << run.trace.join(QLatin1Char('\n')).toStdString();
     // Neither the worklist question nor the settings question: the command line answered both.
     for (const QString& question : run.asked)
     {
-        EXPECT_FALSE(question.contains(QStringLiteral("Select one of the following choices"))) << question.toStdString();
+        EXPECT_FALSE(question.contains(QStringLiteral("Select one of the following choices")))
+            << question.toStdString();
         EXPECT_FALSE(question.contains(QStringLiteral("Failed to Start")));
     }
     EXPECT_EQ(run.trace.filter(QStringLiteral("DisplaySettings")).size(), 1);
-    const std::pair<int32_t, std::string> retrieved{1, ("Retrieve settings from file:" + run.settingsFile).toStdString()};
+    const std::pair<int32_t, std::string> retrieved{
+        1, ("Retrieve settings from file:" + run.settingsFile).toStdString()};
     EXPECT_NE(std::find(run.log.begin(), run.log.end(), retrieved), run.log.end());
     EXPECT_EQ(Lines(run.trace.filter(QStringLiteral("SetSampleInfo"))),
               Lines({"SetSampleInfo 1 A01 300", "SetSampleInfo 2 A02 300"}));

@@ -11,15 +11,15 @@
 #include "kit/TDialogRunner.h"
 #include "loader/TAutoLoader.h"
 
+#include "worklist/TWellArray.h"
+#include "worklist/TWorklist.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QDir>
 #include <QProcess>
-#include "worklist/TWellArray.h"
-#include "worklist/TWorklist.h"
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -133,17 +133,17 @@ public:
     void Print(bool preview) override { calls << QStringLiteral("Print %1").arg(preview); }
 };
 
-#define ENGINE_REGISTRATION(name, member)                                                                           \
-    t.name = [](ZarvoHandle, decltype(reg.member) callback)                                                        \
-    {                                                                                                              \
-        reg.order.push_back(#name);                                                                                \
-        reg.member = callback;                                                                                     \
+#define ENGINE_REGISTRATION(name, member)                                                                    \
+    t.name = [](ZarvoHandle, decltype(reg.member) callback)                                                  \
+    {                                                                                                        \
+        reg.order.push_back(#name);                                                                          \
+        reg.member = callback;                                                                               \
     }
-#define PLAIN_REGISTRATION(name, member)                                                                            \
-    t.name = [](decltype(reg.member) callback)                                                                     \
-    {                                                                                                              \
-        reg.order.push_back(#name);                                                                                \
-        reg.member = callback;                                                                                     \
+#define PLAIN_REGISTRATION(name, member)                                                                     \
+    t.name = [](decltype(reg.member) callback)                                                               \
+    {                                                                                                        \
+        reg.order.push_back(#name);                                                                          \
+        reg.member = callback;                                                                               \
     }
 
 struct Form : TADAQFormDevice
@@ -157,8 +157,8 @@ struct DeviceRunTest : ::testing::Test
     TZarvoCore::Functions saved;
     std::unique_ptr<TScopedDialogHandler> handler;
     std::unique_ptr<TACommonZarvo> common;
-    QStringList asked;             // every question's text, as asked
-    std::deque<QString> replies;   // by caption (file dialogs: the path); none left: the first button
+    QStringList asked;           // every question's text, as asked
+    std::deque<QString> replies; // by caption (file dialogs: the path); none left: the first button
     std::unique_ptr<Form> form;
     TRecordingPage page;
 
@@ -240,7 +240,8 @@ struct DeviceRunTest : ::testing::Test
             seq.calls.push_back("AbortSequencerProtocol");
             return int32_t(0);
         };
-        t.ZarvoAssayEngine_StopSequencerProtocol = [](ZarvoHandle) { seq.calls.push_back("StopSequencerProtocol"); };
+        t.ZarvoAssayEngine_StopSequencerProtocol = [](ZarvoHandle)
+        { seq.calls.push_back("StopSequencerProtocol"); };
         t.ZarvoAssayEngine_PauseSequencerProtocol = [](ZarvoHandle)
         {
             seq.calls.push_back("PauseSequencerProtocol");
@@ -277,7 +278,8 @@ struct DeviceRunTest : ::testing::Test
         };
         t.ZarvoAssayEngine_ReadFCSDatasetNoEvents = [](ZarvoHandle, ZarvoHandle session, int32_t index)
         {
-            seq.calls.push_back("ReadFCSDatasetNoEvents " + std::to_string(session) + " " + std::to_string(index));
+            seq.calls.push_back("ReadFCSDatasetNoEvents " + std::to_string(session) + " " +
+                                std::to_string(index));
             return seq.readResult;
         };
         t.ZarvoAssayEngine_CloseFCSSession = [](ZarvoHandle, ZarvoHandle session, const char*)
@@ -299,7 +301,8 @@ struct DeviceRunTest : ::testing::Test
                     return reply.isEmpty() ? 0 : 1;
                 }
                 const int place = int(request.buttons.indexOf(reply));
-                EXPECT_GE(place, 0) << reply.toStdString() << " among " << request.buttons.join(", ").toStdString();
+                EXPECT_GE(place, 0) << reply.toStdString() << " among "
+                                    << request.buttons.join(", ").toStdString();
                 return place + 1;
             });
         form = std::make_unique<Form>();
@@ -386,7 +389,8 @@ TEST_F(DeviceRunTest, AHostThatIsNotTheFormAnswersFalseWithZeroedOutputsAndAsksN
     for (const intptr_t host : {intptr_t(0), stranger})
     {
         SCOPED_TRACE(host);
-        for (ZarvoWellSelectionCallback pick : {reg.traySelection, reg.backflushWell, reg.quickCleanWell, reg.checkTubes})
+        for (ZarvoWellSelectionCallback pick :
+             {reg.traySelection, reg.backflushWell, reg.quickCleanWell, reg.checkTubes})
         {
             long row = 7, column = 7;
             EXPECT_FALSE(pick(host, &row, &column));
@@ -425,11 +429,21 @@ TEST_F(DeviceRunTest, StartAsksOnlyWithoutALoadedAndStartedWorklist)
     const Row rows[] = {
         {"loaded and started: at once", {true}, true, {}, 0, true, {"StartProtocol 21"}},
         {"select a worklist", {false, false}, false, {select}, 1, true, {"StartProtocol 21"}},
-        {"run the loaded one", {true, true, true}, false, {runLoaded}, 1, true,
+        {"run the loaded one",
+         {true, true, true},
+         false,
+         {runLoaded},
+         1,
+         true,
          {"StartLoadedWorklist", "StartProtocol 21"}},
         // The question offers Run Loaded, the library has none by the answer: asked again, then cancelled.
-        {"run loaded with none loaded", {false, true, false, false}, false, {runLoaded, QStringLiteral("Cancel")}, 2,
-         false, {}},
+        {"run loaded with none loaded",
+         {false, true, false, false},
+         false,
+         {runLoaded, QStringLiteral("Cancel")},
+         2,
+         false,
+         {}},
         {"cancelled", {false, false}, false, {QStringLiteral("Cancel")}, 1, false, {}},
     };
     for (const Row& r : rows)
@@ -470,7 +484,8 @@ TEST_F(DeviceRunTest, AStartEndedInsideTheLibrarysStartStaysEnded)
     replies = {QStringLiteral("Cancel")};
     form->StartStopWorklist();
     ASSERT_EQ(asked.size(), 1);
-    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("Load Samples\r\n\r\nPlace DI water in tubes W5 and W2,\r\n")));
+    EXPECT_TRUE(
+        asked[0].startsWith(QStringLiteral("Load Samples\r\n\r\nPlace DI water in tubes W5 and W2,\r\n")));
     EXPECT_TRUE(asked[0].contains(QStringLiteral("in W1 put 100 µL bleach")));
     EXPECT_EQ(form->WorklistProtocol, 0);
     EXPECT_FALSE(form->StatusTimer->isActive());
@@ -565,8 +580,9 @@ TEST_F(DeviceRunTest, TheLoadErrorsAreLoggedAndShownTheDoorTextOfTheFormInItsOwn
         // The same words without their line break are any load error.
         {"Front door is open. Please close the door and click OK to continue.",
          "Front door is open. Please close the door and click OK to continue."},
-        {"The tray door was opened.When you click OK, worklist will be halted", "The tray door was opened.When you "
-                                                                                 "click OK, worklist will be halted"},
+        {"The tray door was opened.When you click OK, worklist will be halted",
+         "The tray door was opened.When you "
+         "click OK, worklist will be halted"},
     };
     for (const Row& r : rows)
     {
@@ -634,11 +650,14 @@ TEST_F(DeviceRunTest, TheSettingsFileOfTheCommandLineAnswersTheSettingsQuestion)
         EXPECT_EQ(reg.settings(Host()), r.answer);
         EXPECT_EQ(asked, r.shown);
         EXPECT_EQ(form->SettingsRetrieved, r.retrieved);
-        const bool logged = !seq.log.empty() && seq.log.front() == std::make_pair(int32_t(1), std::string(
-                                                                     "Retrieve settings from file:/data/plate.PRO.ZST"));
+        const bool logged =
+            !seq.log.empty() &&
+            seq.log.front() ==
+                std::make_pair(int32_t(1), std::string("Retrieve settings from file:/data/plate.PRO.ZST"));
         EXPECT_EQ(logged, r.logged);
         // A session that was opened goes back to the library.
-        const bool closed = std::find(seq.calls.begin(), seq.calls.end(), "CloseFCSSession 31") != seq.calls.end();
+        const bool closed =
+            std::find(seq.calls.begin(), seq.calls.end(), "CloseFCSSession 31") != seq.calls.end();
         EXPECT_EQ(closed, r.session == 31);
     }
 }
@@ -683,8 +702,12 @@ TEST_F(DeviceRunTest, AWorklistPathMustFitTheLibrarysBufferWithItsTerminator)
 TEST_F(DeviceRunTest, TheWorklistLogTypesGoToTheEventLogByKind)
 {
     const std::pair<int, const char*> rows[] = {
-        {1, "*** ERROR: clogged"}, {2, "*** WARNING: clogged"}, {3, "*** MESSAGE: clogged"},
-        {4, "clogged"},            {5, "*** DEBUG: clogged"},   {6, "clogged"},
+        {1, "*** ERROR: clogged"},
+        {2, "*** WARNING: clogged"},
+        {3, "*** MESSAGE: clogged"},
+        {4, "clogged"},
+        {5, "*** DEBUG: clogged"},
+        {6, "clogged"},
         {9, "clogged"},
     };
     for (const auto& [type, line] : rows)
@@ -734,18 +757,19 @@ TEST_F(DeviceRunTest, TheContainerQuestionsAnswerTheOperatorsChoiceOrZeroes)
     // The frame's preset is OK at once for the wash places; a well question has no preset to take.
     const Row rows[] = {
         {"backflush, w1 kept", &Registered::backflushWell,
-         "Click a different well or tube to use for Backflush if you do not want to use Tube w1.", "&OK", true, 0, 11,
-         "Loading Backflush Tube..."},
+         "Click a different well or tube to use for Backflush if you do not want to use Tube w1.", "&OK",
+         true, 0, 11, "Loading Backflush Tube..."},
         {"quick clean, w4 kept", &Registered::quickCleanWell,
-         "Click a different well or tube to use for Quick Clean if you do not want to use Tube w4.", "&OK", true, 0,
-         14, "Loading Quick Clean Tube..."},
+         "Click a different well or tube to use for Quick Clean if you do not want to use Tube w4.", "&OK",
+         true, 0, 14, "Loading Quick Clean Tube..."},
         {"backflush cancelled", &Registered::backflushWell,
-         "Click a different well or tube to use for Backflush if you do not want to use Tube w1.", "Cancel", false, 0,
-         0, nullptr},
-        {"adjust well cancelled", &Registered::traySelection, "Click a well or tube to use for Adjust Settings.",
-         "Cancel", false, 0, 0, "Adjusting Settings"},
+         "Click a different well or tube to use for Backflush if you do not want to use Tube w1.", "Cancel",
+         false, 0, 0, nullptr},
+        {"adjust well cancelled", &Registered::traySelection,
+         "Click a well or tube to use for Adjust Settings.", "Cancel", false, 0, 0, "Adjusting Settings"},
         {"check tubes cancelled", &Registered::checkTubes,
-         "Place DI water in tubes  w5, w4 and w2 and empty tubes in w6 and w3.  Select a tube/well for Merivolta "
+         "Place DI water in tubes  w5, w4 and w2 and empty tubes in w6 and w3.  Select a tube/well for "
+         "Merivolta "
          "Beads.",
          "Cancel", false, 0, 0, "Ready to Start"},
     };
@@ -760,7 +784,8 @@ TEST_F(DeviceRunTest, TheContainerQuestionsAnswerTheOperatorsChoiceOrZeroes)
         EXPECT_EQ(row, r.row);
         EXPECT_EQ(column, r.column);
         EXPECT_EQ(asked, QStringList{QString::fromLatin1(r.text)});
-        EXPECT_EQ(form->LAutoTitle->text(), r.phase ? QString::fromLatin1(r.phase) : QStringLiteral("before"));
+        EXPECT_EQ(form->LAutoTitle->text(),
+                  r.phase ? QString::fromLatin1(r.phase) : QStringLiteral("before"));
     }
 }
 
@@ -778,7 +803,8 @@ TEST_F(DeviceRunTest, ANewSessionSavesThePagesWorklistBesideTheDataFile)
     EXPECT_EQ(csv, form->CSVHandle);
     EXPECT_NE(session, 0);
     EXPECT_TRUE(form->DataFileName.endsWith(QStringLiteral("run1.PRO.FCS")));
-    EXPECT_EQ(page.calls, QStringList{QStringLiteral("SaveAs ") + dir.filePath(QStringLiteral("run1.PRO.zwl"))});
+    EXPECT_EQ(page.calls,
+              QStringList{QStringLiteral("SaveAs ") + dir.filePath(QStringLiteral("run1.PRO.zwl"))});
     EXPECT_EQ(form->DefaultWorklistFileName, dir.filePath(QStringLiteral("run1.PRO.zwl")));
     EXPECT_FALSE(form->BtnAcqAnalysis->isEnabled());
     form->CloseDataFiles(QString(), false);
@@ -842,9 +868,10 @@ TEST(DeviceFormHost, ThePagesPrintGoesThroughTheFormsReportToPaper)
             const QString folder = QStringLiteral(ZARVO_SCREENS_DIR "/framework");
             QDir().mkpath(folder);
             QProcess picture;
-            picture.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
-                                                       QStringLiteral("-singlefile"), pdf,
-                                                       folder + QStringLiteral("/device-worklist-report")});
+            picture.start(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                           QStringLiteral("-singlefile"), pdf,
+                           folder + QStringLiteral("/device-worklist-report")});
             picture.waitForFinished(30000);
         }
     }
@@ -868,7 +895,8 @@ TEST_F(DeviceRunTest, TheReplicateCallbacksTheBuildsNeverRaiseStillReachTheForm)
         form->CurrentProtocol = 41;
         next(Host());
         EXPECT_EQ(seq.calls, std::vector<std::string>{"NextStep 41"});
-        EXPECT_TRUE(common->EventLog().join(QLatin1Char('\n')).contains(QStringLiteral("Next Step button Clicked")));
+        EXPECT_TRUE(
+            common->EventLog().join(QLatin1Char('\n')).contains(QStringLiteral("Next Step button Clicked")));
     }
     // 17: the run ends; an empty phase text becomes the replicates' own, another stays.
     struct Row
@@ -903,6 +931,7 @@ TEST_F(DeviceRunTest, APauseTheLibraryRefusesChangesNothingAndTheEjectedTrayWarn
     EXPECT_TRUE(form->Loader().BtPauseResume->isEnabled());
 
     reg.ejectedTray();
-    EXPECT_EQ(asked, QStringList{QStringLiteral("Warning: The tray will now be loaded. Please make sure it is "
-                                                "unobstructed.")});
+    EXPECT_EQ(asked,
+              QStringList{QStringLiteral("Warning: The tray will now be loaded. Please make sure it is "
+                                         "unobstructed.")});
 }

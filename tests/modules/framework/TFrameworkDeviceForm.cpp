@@ -28,7 +28,8 @@ void TFrameworkDeviceForm::FormShow()
 
 void TFrameworkDeviceForm::UpdateDisplays()
 {
-    const int32_t events = EngineHandle ? TZarvoCore::Instance().Table().Zarvo13_GetNumEvents(EngineHandle) : 0;
+    const int32_t events =
+        EngineHandle ? TZarvoCore::Instance().Table().Zarvo13_GetNumEvents(EngineHandle) : 0;
     LEvents->setText(QStringLiteral("%1 events").arg(events));
 }
 
