@@ -45,7 +45,10 @@ struct TPlateRun
     int doorAfter = -1; // the tray door opens when this many samples have started
     CZarvoRunSim* sim = nullptr;
     QString settingsFile;                             // the save-settings dialog's answer
+    QString worklistFile;                             // the worklist dialog's answer
     std::vector<std::pair<int32_t, std::string>> log; // the engine's log lines
+    // The test's own reaction to a callback, after the operator's.
+    std::function<void(TADAQFormDevice& form, const QString& line)> onCallback;
 };
 
 // The device form reading its command line from the test.
@@ -69,6 +72,11 @@ int Operator(TPlateRun& run, TDialogRunner::Request& request)
 {
     const QString text = request.text.isEmpty() ? request.title : request.text;
     run.asked << text;
+    if (request.title == QLatin1String("Select a Worklist"))
+    {
+        request.answer = run.worklistFile;
+        return 1;
+    }
     if (request.title.contains(QStringLiteral("Save Instrument Settings")))
     {
         request.answer = run.settingsFile;
@@ -172,6 +180,8 @@ struct PlateRun : ::testing::Test
                     // The sequencer pauses after Adjust Settings: the operator looks and resumes.
                     if (line == QLatin1String("SetPauseResumeBtnText 0"))
                         QTimer::singleShot(0, &form, [&form] { form.PauseResumeWorklist(); });
+                    if (run.onCallback)
+                        run.onCallback(form, line);
                     if (line == QLatin1String("StartSampling") && run.doorAfter >= 0 &&
                         run.trace.filter(QStringLiteral("StartSampling")).size() == run.doorAfter + 1)
                         run.sim->SetTrayErrorReply("INT", 1);
@@ -335,4 +345,57 @@ TEST_F(PlateRun, AWorklistAndSettingsFromTheCommandLineRunAtOnceWithoutQuestions
     EXPECT_NE(std::find(run.log.begin(), run.log.end(), retrieved), run.log.end());
     EXPECT_EQ(Lines(run.trace.filter(QStringLiteral("SetSampleInfo"))),
               Lines({"SetSampleInfo 1 A01 300", "SetSampleInfo 2 A02 300"}));
+}
+
+TEST_F(PlateRun, ASelectedWorklistOfAnotherAssayShowsTheLibrarysTextAndClearsThePage)
+{
+    TPlateRun run;
+    run.dataSet = root.filePath(QStringLiteral("run4"));
+    run.worklistFile = root.filePath(QStringLiteral("other.zwl"));
+    // The sequencer holds after refusing the file: the operator reads the text and aborts.
+    bool cleared = false;
+    run.onCallback = [&cleared](TADAQFormDevice& form, const QString& line)
+    {
+        if (!line.startsWith(QLatin1String("WorkListErrMsg ")))
+            return;
+        QTimer::singleShot(0, &form,
+                           [&form, &cleared]
+                           {
+                               auto& page = *static_cast<TPanelTrovlane*>(form.WorklistPage->Widget());
+                               cleared = page.Worklist().CountToAcquire() == 0 &&
+                                         form.WorklistPage->FileName().isEmpty();
+                               form.AbortWorklist();
+                           });
+    };
+    const bool ended = RunWorklist(run, {{1, 1}}, 300,
+                                   [&](TCommandLineForm& form, TPanelTrovlane& page, ZarvoHandle)
+                                   {
+                                       // The library's own file of this worklist, its assay code (after the
+                                       // 8-byte header) another's.
+                                       ASSERT_TRUE(form.WorklistPage->SaveAs(run.worklistFile));
+                                       QFile file(run.worklistFile);
+                                       ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+                                       file.seek(8);
+                                       const char code[4] = {14, 0, 0, 0};
+                                       file.write(code, 4);
+                                       file.close();
+                                       page.BtClearClick();
+                                       run.asked.clear();
+                                       // Nothing loaded: Start asks, "Select\rWorklist" (the first button)
+                                       // lets the sequencer ask the file.
+                                       form.UpdateLoaderButtons();
+                                       form.StartStopWorklist();
+                                   });
+    ASSERT_TRUE(ended) << run.trace.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(run.trace.filter(QStringLiteral("GetWorklistFileName")).size(), 1)
+        << run.trace.join(QLatin1Char('\n')).toStdString();
+    const QStringList refused = run.trace.filter(QStringLiteral("WorkListErrMsg "));
+    ASSERT_EQ(refused.size(), 1) << run.trace.join(QLatin1Char('\n')).toStdString();
+    const QString text = refused[0].mid(QStringLiteral("WorkListErrMsg ").size());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("WRONG worklist selected.")) ||
+                text.startsWith(QStringLiteral("Wrong assay selected.")))
+        << text.toStdString();
+    EXPECT_TRUE(run.asked.contains(text));
+    EXPECT_TRUE(cleared); // nothing of the file stays on the page
+    EXPECT_EQ(run.trace.filter(QStringLiteral("StartSampling")).size(), 0);
 }
