@@ -8,6 +8,7 @@
 
 class IAutoLoaderClicks;
 class ILoaderPanel;
+class QDialog;
 class QWidget;
 class TADAQFormDevice;
 
@@ -60,6 +61,11 @@ struct TDeviceFormParts
     void (*ShowTraySelection)(TADAQFormDevice& form, int row, int column) = nullptr;
     // The worklist page on parent, owned by parent.
     IWorklistPage* (*MakeWorklistPage)(TADAQFormDevice& form, QWidget* parent) = nullptr;
+    // The runner's: the container (row 0 a tube) clicked on the form's worklist page and marked to acquire,
+    // with the events typed in when given, as an operator would; false with the reason.
+    bool (*MarkContainer)(TADAQFormDevice& form, int row, int column, const QString& events, QString& why) = nullptr;
+    // The runner's: the container clicked on a tray question's picture; false when the dialog has none.
+    bool (*ClickTrayQuestion)(QDialog& dialog, int row, int column) = nullptr;
 };
 
 // The build's policy: the framework's makes the loader's parts.

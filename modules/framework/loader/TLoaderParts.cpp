@@ -15,8 +15,13 @@
 #include "worklist/TWorklist.h"
 #include "worklist/TWorklistPort.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 
 #include <memory>
 
@@ -138,6 +143,61 @@ private:
     std::unique_ptr<TFormTrovlanePrint> mReport;
 };
 
+// A left click as the operator's, at a point of the widget.
+void ClickAt(QWidget* widget, QPoint at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+bool MarkContainer(TADAQFormDevice& form, int row, int column, const QString& events, QString& why)
+{
+    auto* page = form.WorklistPage ? qobject_cast<TPanelTrovlane*>(form.WorklistPage->Widget()) : nullptr;
+    if (!page)
+    {
+        why = QStringLiteral("the window has no worklist page");
+        return false;
+    }
+    if (!page->isVisible())
+        page->BtTrovlaneClick();
+    TPlateEditor& editor = page->Editor();
+    if (row == 0)
+    {
+        const TItemRect& r = editor.TubeItems[size_t(column)].FrameRect;
+        ClickAt(editor.TubeView, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    }
+    else
+        ClickAt(editor.fPlateGrid, editor.fPlateGrid->CellRect(column, row).center());
+    if (!page->AcquireSample->isEnabled())
+    {
+        why = QStringLiteral("cannot be marked");
+        return false;
+    }
+    if (!page->AcquireSample->isChecked())
+        page->AcquireSample->click();
+    if (!events.isEmpty())
+    {
+        page->EventsToAcquire->setText(events);
+        emit page->EventsToAcquire->editingFinished();
+    }
+    return true;
+}
+
+bool ClickTrayQuestion(QDialog& dialog, int row, int column)
+{
+    auto* tray = dialog.findChild<TAutoLoaderBase*>();
+    if (!tray)
+        return false;
+    tray->SetSelection(row, column);
+    if (tray->OnSelectionChanged)
+        tray->OnSelectionChanged();
+    return true;
+}
+
 IWorklistPage* MakeWorklistPage(TADAQFormDevice& form, QWidget* parent)
 {
     // The worklist model reaches the form's engine through its port.
@@ -152,6 +212,7 @@ IWorklistPage* MakeWorklistPage(TADAQFormDevice& form, QWidget* parent)
 const TDeviceFormParts& DeviceFormParts()
 {
     static const TDeviceFormParts parts{&MakeLoader,         &MakeAutoManager,   &ReadWorklistFile, &AskTray,
-                                        &ChooseWorklistFile, &ShowTraySelection, &MakeWorklistPage};
+                                        &ChooseWorklistFile, &ShowTraySelection, &MakeWorklistPage, &MarkContainer,
+                                        &ClickTrayQuestion};
     return parts;
 }

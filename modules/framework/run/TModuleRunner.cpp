@@ -2,8 +2,7 @@
 
 #include "app/TModuleStart.h"
 #include "device/TADAQFormDevice.h"
-#include "editor/TPanelTrovlane.h"
-#include "loader/TAutoLoaderBase.h"
+#include "device/TDeviceFormParts.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TFontSubstitutes.h"
 #include "platform/ZarvoClock.h"
@@ -27,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QDialog>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSettings>
@@ -185,17 +183,6 @@ bool ParseContainer(const QString& text, int& row, int& column)
     return row >= 1 && row <= 8 && column >= 1 && column <= 12;
 }
 
-// A left click as the operator's, at a point of the widget.
-void ClickAt(QWidget* widget, QPoint at)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
-
 class TRunner : public QObject
 {
 public:
@@ -246,14 +233,10 @@ private:
             const int button = buttons.indexOf(reply);
             // A tray question answered with a container: it is clicked on the tray's picture, then "&OK".
             int row = 0, column = 0;
-            TAutoLoaderBase* tray = request.dialog ? request.dialog->findChild<TAutoLoaderBase*>() : nullptr;
-            if (button < 0 && tray && ParseContainer(reply, row, column))
-            {
-                tray->SetSelection(row, column);
-                if (tray->OnSelectionChanged)
-                    tray->OnSelectionChanged();
+            const TDeviceFormParts& parts = DeviceFormParts();
+            if (button < 0 && request.dialog && parts.ClickTrayQuestion && ParseContainer(reply, row, column) &&
+                parts.ClickTrayQuestion(*request.dialog, row, column))
                 return buttons.indexOf(QStringLiteral("&OK")) + 1;
-            }
             if (request.kind == TDialogRunner::Kind::Message)
             {
                 if (button < 0)
@@ -451,34 +434,18 @@ private:
             events = names[at + 1];
             names = names.mid(0, at);
         }
-        QWidget* window = ModuleMainWindow();
-        auto* page = window ? window->findChild<TPanelTrovlane*>() : nullptr;
-        if (!page)
-            Fail(QStringLiteral("line %1: the window has no worklist page").arg(line.number));
-        if (!page->isVisible())
-            page->BtTrovlaneClick();
-        TPlateEditor& editor = page->Editor();
+        auto* form = qobject_cast<TADAQFormDevice*>(ModuleMainWindow());
+        const TDeviceFormParts& parts = DeviceFormParts();
+        if (!form || !parts.MarkContainer)
+            Fail(QStringLiteral("line %1: the window is no device form with a worklist page").arg(line.number));
         for (const QString& name : std::as_const(names))
         {
             int row = 0, column = 0;
             if (!ParseContainer(name, row, column))
                 Fail(QStringLiteral("line %1: %2 is no well or tube").arg(line.number).arg(name));
-            if (row == 0)
-            {
-                const TItemRect& r = editor.TubeItems[size_t(column)].FrameRect;
-                ClickAt(editor.TubeView, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
-            }
-            else
-                ClickAt(editor.fPlateGrid, editor.fPlateGrid->CellRect(column, row).center());
-            if (!page->AcquireSample->isEnabled())
-                Fail(QStringLiteral("line %1: %2 cannot be marked").arg(line.number).arg(name));
-            if (!page->AcquireSample->isChecked())
-                page->AcquireSample->click();
-            if (!events.isEmpty())
-            {
-                page->EventsToAcquire->setText(events);
-                emit page->EventsToAcquire->editingFinished();
-            }
+            QString why;
+            if (!parts.MarkContainer(*form, row, column, events, why))
+                Fail(QStringLiteral("line %1: %2: %3").arg(line.number).arg(name, why));
         }
         TADAQFormDevice::CallbackTrace = [](const QString& text) { Print(QStringLiteral("callback ") + text); };
     }
