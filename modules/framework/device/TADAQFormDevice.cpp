@@ -188,12 +188,19 @@ void TADAQFormDevice::FormShow()
     LAutoTitle->setText(PhaseAfterRun);
     FormShownHook();
 
-    SettingsIniPath = ZarvoSystem::SamplesFolder() + QStringLiteral("/Settings.ini");
+    mSettingsIniPath = ZarvoSystem::SamplesFolder() + QStringLiteral("/Settings.ini");
 
     if (AutoLoader && !Vimo2Instrument)
     {
         DisableLoaderButtons();
         AutoLoader->Button(ELoaderButton::LoadEject)->setText(QStringLiteral("Eject Tray"));
+    }
+    // The worklist page, once: the build's policy makes it (none without the editor).
+    if (!WorklistPage && DeviceFormParts().MakeWorklistPage)
+    {
+        WorklistPage = DeviceFormParts().MakeWorklistPage(*this, PAppClient);
+        WorklistPage->Widget()->setGeometry(PAppClient->rect());
+        WorklistPage->Widget()->hide();
     }
     WorklistModified = false;
     WorklistFileName.clear();
@@ -237,6 +244,11 @@ void TADAQFormDevice::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
+    }
+    if (WorklistPage && !WorklistPage->CloseCheck())
+    {
+        event->ignore();
+        return;
     }
     TADAQFormBase::closeEvent(event);
 }
@@ -448,13 +460,6 @@ void TADAQFormDevice::OpenSettings()
     SettingsButtonClicked();
 }
 
-void TADAQFormDevice::NextStep()
-{
-    AddLogEntry(1, QStringLiteral("Next Step button Clicked"));
-    if (CurrentProtocol)
-        Core().ZarvoProtocol_NextStep(CurrentProtocol);
-}
-
 void TADAQFormDevice::OpenWorklistEditor()
 {
     BringButtonGroupToFront();
@@ -536,39 +541,6 @@ void TADAQFormDevice::OnAutoLoaderCheckboxStatChanged()
         Core().ZarvoRunDriver_StartAutoLoaderTimer(InstrumentDriver(), CBAutoLoader->isChecked());
 }
 
-void TADAQFormDevice::AbortAllTasks()
-{
-    if (QuickCleanRunning || BackflushRunning)
-    {
-        if (CurrentProtocol)
-            Core().ZarvoProtocolEngine_AbortProtocol(EngineHandle, CurrentProtocol);
-        StatusTimer->stop();
-        CurrentProtocol = 0;
-        QuickCleanRunning = BackflushRunning = false;
-    }
-    if (WorklistProtocol)
-    {
-        Core().ZarvoAssayEngine_AbortSequencerProtocol(EngineHandle);
-        PhaseAfterRun = QStringLiteral("Worklist Aborted");
-        if (Adjusting)
-        {
-            Adjusting = false;
-            SetAdjustMode(false);
-        }
-        WorklistProtocol = 0;
-        if (SamplePending && !CurrentProtocol)
-            SaveCurrentSample();
-        CurrentProtocol = 0;
-        ResetPlots();
-        ClearResults();
-        ProtocolStopped();
-    }
-    LCDTime->setText(QStringLiteral("00:00"));
-    LCDTimeOut->setText(QStringLiteral("00:00"));
-    LAutoTitle->setText(QStringLiteral("All tasks Aborted."));
-    UpdateLoaderButtons();
-}
-
 void TADAQFormDevice::RegisterDeviceNotification()
 {
     // Removal of the instrument reaches the form as the registry's notification for its window number.
@@ -591,4 +563,39 @@ void TADAQFormDevice::RegisterDeviceNotification()
                                    });
     if (Core().ZarvoInstrumentDriverTivan96_RegisterDeviceNotification)
         Core().ZarvoInstrumentDriverTivan96_RegisterDeviceNotification(InstrumentDriver(), mWindowNumber);
+}
+
+void TADAQFormDevice::TrovlanePageShown(bool shown)
+{
+    // The page takes the client's room; the panels around it give way while it is up.
+    if (shown)
+    {
+        if (WorklistPage)
+            WorklistPage->Widget()->setGeometry(PAppClient->rect());
+        BtnAcqAnalysis->setEnabled(false);
+        LeftPanelWasHidden = PAppLeftPanel && PAppLeftPanel->isVisible();
+        if (LeftPanelWasHidden)
+            PAppLeftPanel->hide();
+    }
+    else
+    {
+        if (LeftPanelWasHidden && PAppLeftPanel)
+            PAppLeftPanel->show();
+        LeftPanelWasHidden = false;
+        BtnAcqAnalysis->setEnabled(InstrumentAvailable);
+    }
+    if (PAppBottom)
+        PAppBottom->setVisible(!shown);
+    if (auto* group = findChild<QWidget*>(QStringLiteral("GBButtonGroup")))
+        group->setVisible(!shown);
+    if (LabelAcqAnalysisMode)
+    {
+        LabelAcqAnalysisMode->setText(shown ? QStringLiteral("Worklist Editor")
+                                            : AnalysisMode ? QStringLiteral("Analysis") : QStringLiteral("Acquisition"));
+        // The longest of the three fits.
+        LabelAcqAnalysisMode->setMinimumWidth(std::max(LabelAcqAnalysisMode->minimumWidth(),
+                                                       LabelAcqAnalysisMode->sizeHint().width()));
+    }
+    if (AutoLoader && !Vimo2Instrument && !AnalysisMode && InstrumentAvailable)
+        AutoLoader->PanelWidget()->setVisible(!shown);
 }

@@ -3,6 +3,7 @@
 // frame, the enabling of the loader's buttons by the run and tray state, and the instrument's removal.
 #pragma once
 
+#include "editor/ITrovlaneHost.h"
 #include "forms/TADAQFormBase.h"
 
 #include <QString>
@@ -12,6 +13,7 @@
 
 class IAutoLoaderClicks;
 class ILoaderPanel;
+class IWorklistPage;
 class QKeyEvent;
 class QObject;
 
@@ -25,7 +27,7 @@ struct TDeviceChangeMessage
     QString interfaceClass; // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
 };
 
-class TADAQFormDevice : public TADAQFormBase
+class TADAQFormDevice : public TADAQFormBase, public ITrovlaneHost
 {
     Q_OBJECT
 public:
@@ -47,28 +49,87 @@ public:
     virtual IAutoLoaderClicks* CreateAutoManager(TADAQFormDevice& owner);
     void SetAutoManager(IAutoLoaderClicks* manager);
     virtual void SetDilutionInfo(float, float) {}
-    virtual void RegisterCallbacks() {}
+    // The library's callbacks of the worklist run, after SetUDAQFormDevicePointer (the show's, with an engine).
+    virtual void RegisterCallbacks();
     virtual void DisableLoaderButtons();
     virtual void LockSampleControls();
-    virtual void StartStopWorklist() {}
+    void StartStopWorklist() override;
     virtual void OpenSettings();
-    virtual void PauseResumeWorklist() {}
+    virtual void PauseResumeWorklist();
     using TADAQFormBase::NextStep;
     virtual void NextStep();
-    virtual void AbortWorklist() {}
+    virtual void AbortWorklist();
     virtual void StartBackflush();
     virtual void StartQuickClean();
     virtual void LoadEjectTray();
     virtual void OpenWorklistEditor();
     virtual void TrayStateChanged(int state);
-    virtual void SelectAdjustSettingsWell() {}
-    virtual void ShowSelectedWell(int, int) {}
-    virtual void SetSampleInfo() {}
-    virtual void SequencerProtocolComplete(bool) {}
-    virtual void StartNewSession() {}
+    // The adjust-settings well the operator picks; false (row and column 0) when cancelled.
+    virtual bool SelectAdjustSettingsWell(int& row, int& column);
+    virtual void ShowSelectedWell(int row, int column);
+    virtual void SetSampleInfo(int number, const QString& sampleId, float dilutionFactor, float originalVolume,
+                               bool autosave, int events);
+    virtual void SequencerProtocolComplete(bool showLog);
+    // New Data Set for the run; the handles of the open data set, true when one is open.
+    virtual bool StartNewSession(intptr_t& session, intptr_t& csvFile);
     // Ends a clean, the worklist and the run: the loader's worklist-abort, the instrument's removal.
     virtual void AbortAllTasks();
-    virtual void BtTrovlaneClick() {}
+    virtual void BtTrovlaneClick();
+    // The library aborted the run (its abort-protocol callback).
+    void ProtocolAborted();
+    // Whether Start may start a run (the assay window's say).
+    virtual bool CanStartWorklist() { return true; }
+    void ShowWorklistError(const QString& text);
+    void ShowEventLog();
+
+    // The reactions to the library's questions and progress (one per callback of the run).
+    bool AskLoadSamples();
+    bool AskEjectedTrayWarning();
+    bool AskCheckTubes(int& row, int& column);
+    bool AskBackflushContainer(int& row, int& column);
+    bool AskQuickCleanContainer(int& row, int& column);
+    // The chosen worklist's path into the library's 1024-byte buffer; false when none was chosen or the
+    // path does not fit.
+    bool AskWorklistFile(char* buffer);
+    bool AskSettings();
+    void SamplingStarted(ZarvoHandle protocol);
+    void SamplingEnded();
+    void AdjustSettingsStarted(ZarvoHandle protocol);
+    void AdjustSettingsEnded();
+    void AdjustSettingsAborted();
+    void CleanStarted(bool backflush, ZarvoHandle protocol);
+    void CleanEnded(bool backflush);
+    void ProtocolStatus(const QString& text, int first, int second);
+    void LoadError(const QString& text);
+    void ReplicatesEnded();
+    void PauseStateChanged(bool running);
+    void StartingNextReplicate();
+    void TrayMovingChanged(bool moving);
+    void ShowTrayStatus(const QString& text);
+    static void LogWorklistMessage(int type, const QString& text);
+
+    // The program-wide current container: row 0 a tube, row -1 none.
+    static int CurrentContainerRow;
+    static int CurrentContainerColumn;
+    // Each callback of the library as it arrives ("LoadSampleMsg", "ShowSelectedWell 1 2" ...): the runner's.
+    static std::function<void(const QString&)> CallbackTrace;
+    static void Trace(const QString& text);
+    static constexpr int kWorklistBufferSize = 1024;
+
+    // ITrovlaneHost: the worklist page's view of the form.
+    ZarvoHandle AssayEngine() const override { return EngineHandle; }
+    QString SettingsIniPath() const override { return mSettingsIniPath; }
+    bool IsAnalysisMode() const override { return AnalysisMode; }
+    void SetCurrentContainer(int row, int column) override;
+    virtual void PrintWorklist(bool preview) override;
+    void TrovlanePageShown(bool shown) override;
+    bool WorklistRunning() const override { return WorklistProtocol != 0; }
+    int CurrentRow() const override { return CurrentContainerRow; }
+    int CurrentColumn() const override { return CurrentContainerColumn; }
+    int GetNextContainer(int& row, int& column) override;
+
+    // The worklist page the build's policy made at the first show (none without the editor).
+    IWorklistPage* WorklistPage = nullptr;
 
     // Overrides of the base.
     void ActionThresholdExecute(QObject* sender) override;
@@ -80,7 +141,9 @@ public:
     void ProtocolStopped() override;
     void UpdateLoaderButtons() override;
     void SetAnalysisMode(bool analysis) override;
-    void HaltWorklist(bool) override {}
+    void HaltWorklist(bool abort) override;
+    void ActionStartExecute() override;
+    void ActionEscapeExecute() override;
 
     // Registers the form's window number for the instrument's device notifications (at show).
     void RegisterDeviceNotification();
@@ -101,7 +164,6 @@ public:
     ILoaderPanel* AutoLoader = nullptr;
     QWidget* Vimo2AcquisitionGroupBox = nullptr;
     IAutoLoaderClicks* AutoManager = nullptr;
-    QString SettingsIniPath;
     QString SettingsFileArg;
     QString WorklistFileName;
     QString DefaultWorklistFileName;
@@ -123,6 +185,7 @@ private:
     void StartClean(bool backflush);
     QPushButton* LoaderButton(int index) const;
 
+    QString mSettingsIniPath;
     int32_t mWindowNumber = 0;
     int mPendingBeeps = 0;
     QMetaObject::Connection mUsbNotification;

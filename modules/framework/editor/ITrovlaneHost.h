@@ -15,7 +15,6 @@ public:
     // The per-user settings file (Settings.ini).
     virtual QString SettingsIniPath() const = 0;
     virtual bool IsAnalysisMode() const = 0;
-    virtual bool InstrumentAvailable() const = 0;
     // The program-wide current container, which the page moves back one step when it is shown in a run.
     virtual void SetCurrentContainer(int row, int column) = 0;
     // The run of the loaded worklist, once the page is hidden after Start.

@@ -1,6 +1,8 @@
 #include "run/TModuleRunner.h"
 
 #include "app/TModuleStart.h"
+#include "device/TADAQFormDevice.h"
+#include "device/TDeviceFormParts.h"
 #include "kit/TDialogRunner.h"
 #include "kit/TFontSubstitutes.h"
 #include "platform/ZarvoClock.h"
@@ -25,6 +27,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QDialog>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -99,6 +102,13 @@ QString OneLine(const QString& text)
 
 QObject* FindObject(const QString& name)
 {
+    // "PARENT/NAME": the object of that name inside the named one (two controls of one name on a window).
+    const int slash = int(name.indexOf(QLatin1Char('/')));
+    if (slash > 0)
+    {
+        QObject* parent = FindObject(name.left(slash));
+        return parent ? parent->findChild<QObject*>(name.mid(slash + 1)) : nullptr;
+    }
     // The modal window first, then the visible windows, then any.
     QList<QWidget*> windows;
     if (QWidget* modal = QApplication::activeModalWidget())
@@ -157,6 +167,26 @@ QString TextOf(QObject* object)
     return QString();
 }
 
+// A container as the operator names it: "A01" to "H12" a well (row from 1), "T01" to "T10" a tube (row 0).
+bool ParseContainer(const QString& text, int& row, int& column)
+{
+    const QString name = text.trimmed().toUpper();
+    if (name.size() < 2)
+        return false;
+    bool ok = false;
+    column = name.mid(1).toInt(&ok);
+    if (!ok)
+        return false;
+    const QChar first = name[0];
+    if (first == QLatin1Char('T'))
+    {
+        row = 0;
+        return column >= 1 && column <= 10;
+    }
+    row = first.unicode() - 'A' + 1;
+    return row >= 1 && row <= 8 && column >= 1 && column <= 12;
+}
+
 class TRunner : public QObject
 {
 public:
@@ -205,6 +235,12 @@ private:
             mAnswers.erase(it);
             Print(QStringLiteral("dialog %1 | %2 -> %3").arg(request.title, shownText, reply));
             const int button = buttons.indexOf(reply);
+            // A tray question answered with a container: it is clicked on the tray's picture, then "&OK".
+            int row = 0, column = 0;
+            const TDeviceFormParts& parts = DeviceFormParts();
+            if (button < 0 && request.dialog && parts.ClickTrayQuestion && ParseContainer(reply, row, column) &&
+                parts.ClickTrayQuestion(*request.dialog, row, column))
+                return buttons.indexOf(QStringLiteral("&OK")) + 1;
             if (request.kind == TDialogRunner::Kind::Message)
             {
                 if (button < 0)
@@ -442,6 +478,8 @@ private:
                 Fail(QStringLiteral("line %1: cannot write %2").arg(line.number).arg(file));
             Print(QStringLiteral("  ") + file);
         }
+        else if (line.command == QLatin1String("worklist"))
+            MarkWorklist(line);
         else if (line.command == QLatin1String("close"))
         {
             QWidget* window = ModuleMainWindow();
@@ -449,6 +487,37 @@ private:
                 Fail(QStringLiteral("line %1: the program has no window").arg(line.number));
             window->close();
         }
+    }
+
+    // Marks the containers on the worklist page as an operator would (the page opened first): a click on
+    // each, "Acquire this sample" checked, and the events typed in; from then on the device form's callbacks
+    // are printed as they arrive.
+    void MarkWorklist(const Line& line)
+    {
+        QStringList names = line.words;
+        QString events;
+        const int at = int(names.indexOf(QStringLiteral("events")));
+        if (at >= 0)
+        {
+            if (at + 2 != names.size())
+                Fail(QStringLiteral("line %1: worklist CONTAINERS [events N]").arg(line.number));
+            events = names[at + 1];
+            names = names.mid(0, at);
+        }
+        auto* form = qobject_cast<TADAQFormDevice*>(ModuleMainWindow());
+        const TDeviceFormParts& parts = DeviceFormParts();
+        if (!form || !parts.MarkContainer)
+            Fail(QStringLiteral("line %1: the window is no device form with a worklist page").arg(line.number));
+        for (const QString& name : std::as_const(names))
+        {
+            int row = 0, column = 0;
+            if (!ParseContainer(name, row, column))
+                Fail(QStringLiteral("line %1: %2 is no well or tube").arg(line.number).arg(name));
+            QString why;
+            if (!parts.MarkContainer(*form, row, column, events, why))
+                Fail(QStringLiteral("line %1: %2: %3").arg(line.number).arg(name, why));
+        }
+        TADAQFormDevice::CallbackTrace = [](const QString& text) { Print(QStringLiteral("callback ") + text); };
     }
 
     const TModuleProgram& mProgram;
@@ -478,7 +547,8 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
     };
     static const Shape shapes[] = {{"start", 0, 1000}, {"answer", 0, 1000}, {"click", 1, 1}, {"set", 2, 1000},
                                    {"check", 1, 1000}, {"wait", 3, 4},      {"dump", 1, 1},  {"screenshot", 1, 1},
-                                   {"close", 0, 0},    {"drag", 5, 6},      {"type", 2, 1000}, {"key", 2, 2}};
+                                   {"close", 0, 0},    {"drag", 5, 6},      {"type", 2, 1000}, {"key", 2, 2},
+                                   {"worklist", 1, 1000}};
     std::vector<Line> lines;
     int number = 0;
     while (!file.atEnd())

@@ -20,6 +20,9 @@
 //   key OBJECTNAME KEY                gives the widget the focus and presses KEY ("Return", "Tab" ...)
 //   screenshot NAME                   the active window to screenshots/NAME.png in the root
 //   close                             closes the program's window
+//   worklist CONTAINERS [events N]    marks the containers ("A01", "T02") on the device form's worklist page
+//                                     as an operator would, then prints each library callback as it arrives
+// An OBJECTNAME may be PARENT/NAME: the object of that name inside the named one.
 // Once the program's window is up it prints "window TITLE".
 // Exit 0 when every step did what it said, 1 (the reason on stderr) otherwise, 2 for a usage error.
 #pragma once

@@ -1,4 +1,6 @@
-// The framework test program: the protein-expression program's constants and a stand-in window.
+// The framework test program: the protein-expression program's constants and a stand-in window; with
+// ZARVO_FRAMEWORK_STANDIN=device the stand-in is a device form with its loader frame and worklist page.
+#include "TFrameworkDeviceForm.h"
 #include "TFrameworkTestForm.h"
 
 #include "app/TModuleStart.h"
@@ -15,7 +17,12 @@ const TModuleProgram& ZarvoModuleProgram()
         p.libraryVersion[3] = 4;
         p.populations = QStringLiteral("expression");
         p.channels = 8;
-        p.createWindow = [](TACommonZarvo& common) { return new TFrameworkTestForm(common); };
+        p.createWindow = [](TACommonZarvo& common) -> QWidget*
+        {
+            if (qEnvironmentVariable("ZARVO_FRAMEWORK_STANDIN") == QLatin1String("device"))
+                return new TFrameworkDeviceForm(common);
+            return new TFrameworkTestForm(common);
+        };
         return p;
     }();
     return program;

@@ -27,7 +27,6 @@ public:
     ZarvoHandle AssayEngine() const override { return 0; }
     QString SettingsIniPath() const override { return QString(); }
     bool IsAnalysisMode() const override { return false; }
-    bool InstrumentAvailable() const override { return true; }
     void SetCurrentContainer(int row, int column) override
     {
         currentRow = row;

@@ -80,7 +80,6 @@ public:
     ZarvoHandle AssayEngine() const override { return Engine(); }
     QString SettingsIniPath() const override { return ini; }
     bool IsAnalysisMode() const override { return false; }
-    bool InstrumentAvailable() const override { return true; }
     void SetCurrentContainer(int row, int column) override
     {
         currentRow = row;

@@ -1,0 +1,104 @@
+"""The worklist run from outside: ZarvoFrameworkTest_demo runs worklist.txt on the simulated plate with its
+tray (A01, A02, A03 and tube 2 marked with 2,000 events, the run started from the worklist page and waited
+for), and the files it leaves are read by the suite's FCS and worklist readers and Python's csv module."""
+
+import csv
+import io
+import os
+import re
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import fcs_reader
+import worklist_reader
+
+DEMO = os.environ.get("ZARVO_FRAMEWORK_DEMO", "")
+SCRIPT = os.environ.get("ZARVO_FRAMEWORK_WORKLIST", "")
+# The run's order: the tube first, then the wells by row.
+CONTAINERS = ["T02", "A01", "A02", "A03"]
+
+
+@unittest.skipUnless(DEMO and SCRIPT, "ZARVO_FRAMEWORK_DEMO and ZARVO_FRAMEWORK_WORKLIST name the runner")
+class ModuleWorklistRunTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.root = os.path.join(cls.tmp.name, "root")
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C", TZ="UTC", ZARVO_SIM_PLATE="plate",
+                   ZARVO_FRAMEWORK_STANDIN="device")
+        env.pop("ZARVO_ROOT", None)
+        cls.done = subprocess.run([DEMO, "--root", cls.root, "--time-scale", "200", "--timeout", "280",
+                                   "--script", SCRIPT], capture_output=True, text=True, env=env, timeout=300)
+        cls.samples = os.path.join(cls.root, "Samples")
+        # The run's pictures for the build's screens folder, when it is named.
+        screens = os.environ.get("ZARVO_SCREENS_DIR")
+        pictures = os.path.join(cls.root, "screenshots")
+        if screens and os.path.isdir(pictures):
+            os.makedirs(screens, exist_ok=True)
+            for name in os.listdir(pictures):
+                shutil.copy(os.path.join(pictures, name), os.path.join(screens, name))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def read(self, name):
+        with open(os.path.join(self.samples, name), "rb") as f:
+            return f.read()
+
+    def test_the_script_ran_to_its_end(self):
+        self.assertEqual(self.done.returncode, 0, self.done.stdout + self.done.stderr)
+        self.assertIn("program ended (0)", self.done.stdout)
+
+    def test_the_fcs_file_holds_every_container_in_the_runs_order(self):
+        result = fcs_reader.read_fcs(self.read("run1.PRO.FCS"))
+        self.assertTrue(result["valid"], result["errors"])
+        datasets = result["datasets"]
+        self.assertEqual([d["keywords"].get("ZRV$SAMPLEID") for d in datasets], CONTAINERS)
+        for d in datasets:
+            self.assertTrue(d["data_length_ok"])
+            self.assertGreaterEqual(d["tot"], 2000)
+
+    def test_the_csv_file_has_a_row_per_container(self):
+        raw = self.read("run1.PRO.CSV")
+        rows = list(csv.reader(io.StringIO(raw.decode("latin-1"), newline="")))
+        heading = next(i for i, row in enumerate(rows) if row and row[0] == "Sample Number")
+        samples = [row for row in rows[heading + 1:] if row and row[0].strip()]
+        self.assertEqual([(row[0].strip(), row[1].strip()) for row in samples],
+                         [(str(n + 1), c) for n, c in enumerate(CONTAINERS)])
+
+    def test_the_worklist_is_kept_beside_the_data_file_with_its_containers(self):
+        w = worklist_reader.read_worklist(os.path.join(self.samples, "run1.PRO.zwl"))
+        wells = sorted("%s%02d" % ("ABCDEFGH"[i // 12], i % 12 + 1) for i, rec in enumerate(w["wells"])
+                       if rec["acquire"])
+        tubes = ["T%02d" % (i + 1) for i, rec in enumerate(w["tubes"]) if rec["acquire"]]
+        self.assertEqual(wells, ["A01", "A02", "A03"])
+        self.assertEqual(tubes, ["T02"])
+        for rec in w["wells"][:3] + w["tubes"][1:2]:
+            self.assertEqual(rec["events"], 2000)
+
+    def test_the_callbacks_follow_the_runs_order(self):
+        names = re.compile(r"^callback (LoadSampleMsg|StartNewSession|DisplaySettings|TraySelection|"
+                           r"StartAdjustSettings|AdjustSettingsComplete|ShowSelectedWell|SetSampleInfo|"
+                           r"StartSampling|SamplingRunComplete|SequencerProtocolComplete)\b(.*)$")
+        seen = []
+        for line in self.done.stdout.splitlines():
+            m = names.match(line)
+            if m:
+                seen.append((m.group(1) + m.group(2)).strip())
+        expected = ["LoadSampleMsg", "StartNewSession", "DisplaySettings", "TraySelection", "ShowSelectedWell 1 1",
+                    "StartAdjustSettings", "AdjustSettingsComplete"]
+        places = {"T02": "0 2", "A01": "1 1", "A02": "1 2", "A03": "1 3"}
+        for number, container in enumerate(CONTAINERS, 1):
+            expected += ["ShowSelectedWell " + places[container],
+                         "SetSampleInfo %d %s 2000" % (number, container), "StartSampling", "SamplingRunComplete"]
+        # The end of the plate's quick clean at w4, then the end of the run.
+        expected += ["ShowSelectedWell 0 14"]
+        self.assertEqual(seen[:-1], expected)
+        self.assertTrue(seen[-1].startswith("SequencerProtocolComplete"), seen[-1])
+
+
+if __name__ == "__main__":
+    unittest.main()
