@@ -15,6 +15,9 @@
 //   dump OBJECTNAME                   prints a control's text; a grid, list or table row by row
 //   screenshot NAME                   the active window to screenshots/NAME.png in the root
 //   close                             closes the program's window
+//   within TEXT :: COMMAND ARGS       runs the step on the next dialog whose title or text holds TEXT,
+//                                     before its answer (click a picture's place, check, property ...)
+//   property OBJECTNAME PROPERTY VALUE   the property reads VALUE now ("enabled" reads true or false)
 // Once the program's window is up it prints "window TITLE".
 // Exit 0 when every step did what it said, 1 (the reason on stderr) otherwise, 2 for a usage error.
 #pragma once
