@@ -78,8 +78,8 @@ class Run:
         self.tray = read(tray).decode("latin-1").splitlines()
         self.history = read(os.path.join(root, "Log", "ZarvoCleanHistoryLog.csv"))
         self.log = read(os.path.join(root, "Log", "ZarvoCleanLog.txt"))
-        self.history_export = read(os.path.join(root, "HistoryLog.csv"))
-        self.log_export = read(os.path.join(root, "CleanEventLog.txt"))
+        self.history_export = read(os.path.join(root, "Samples", "HistoryLog.csv"))
+        self.log_export = read(os.path.join(root, "Samples", "CleanEventLog.txt"))
         self.tmp.cleanup()
 
     def history_rows(self):

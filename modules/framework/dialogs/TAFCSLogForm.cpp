@@ -5,6 +5,7 @@
 #include "app/TModuleStart.h"
 #include "forms/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
+#include "platform/ZarvoSystem.h"
 #include "vcl/TModalChoice.h"
 
 #include <QApplication>
@@ -90,6 +91,11 @@ int TAFCSLogForm::ShowLog(ZarvoHandle engine)
     // Shown or answered, the form is what the operator would see.
     FormShow();
     return AskModalChoice(*this, windowTitle(), {{BtnClose, BtnClose->text(), 2}});
+}
+
+QString TAFCSLogForm::InSamplesFolder(const QString& file)
+{
+    return QFileInfo(file).isRelative() ? ZarvoSystem::SamplesFolder() + QLatin1Char('/') + file : file;
 }
 
 int TAFCSLogForm::ShowHistoryLog(ZarvoHandle engine)
@@ -218,12 +224,12 @@ void TAFCSLogForm::Button1Click()
 {
     if (mHistoryMode)
     {
-        const QString chosen = TDialogRunner::getSaveFileName(this, QStringLiteral("Save Log Dialog"),
-                                                              QStringLiteral("HistoryLog.csv"),
-                                                              QStringLiteral(" CSV files (*.csv)"));
+        const QString chosen = TDialogRunner::getSaveFileName(
+            this, QStringLiteral("Save Log Dialog"), ZarvoSystem::SamplesFolder() + QStringLiteral("/HistoryLog.csv"),
+            QStringLiteral(" CSV files (*.csv)"));
         if (chosen.isEmpty())
             return;
-        QString target = chosen;
+        QString target = InSamplesFolder(chosen);
         if (!QFileInfo(target).fileName().contains(QLatin1Char('.')))
             target += QStringLiteral(".csv");
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -234,11 +240,12 @@ void TAFCSLogForm::Button1Click()
             ModuleMsg().ShowMsg(QStringLiteral("The history log could not be exported to ") + target);
         return;
     }
-    const QString file = TDialogRunner::getSaveFileName(this, QStringLiteral("Save Log Dialog"), EventLogFileName,
+    const QString proposed = EventLogFileName.isEmpty() ? QString() : InSamplesFolder(EventLogFileName);
+    const QString file = TDialogRunner::getSaveFileName(this, QStringLiteral("Save Log Dialog"), proposed,
                                                         QStringLiteral(" Text files (*.txt)"));
     if (file.isEmpty())
         return;
-    QString path = file;
+    QString path = EventLogFileName.isEmpty() ? file : InSamplesFolder(file);
     if (!path.contains(QLatin1Char('.')))
         path += QStringLiteral(".txt");
     const TZarvoCore::Functions& core = TZarvoCore::Instance().Table();

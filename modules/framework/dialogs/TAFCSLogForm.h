@@ -47,8 +47,10 @@ public:
     // 0 when written.
     virtual int ExportHistory(const QString&) { return -1; }
     QTableWidget* LogList = nullptr;
-    // The file name the event log's export proposes (none by default).
+    // The file name the event log's export proposes (none by default); with one, the export proposes it
+    // in the samples folder and takes a relative answer there, as the history's export does.
     QString EventLogFileName;
+    static QString InSamplesFolder(const QString& file);
 
 protected:
     void showEvent(QShowEvent* event) override;

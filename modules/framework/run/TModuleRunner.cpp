@@ -244,11 +244,9 @@ private:
                 return button == 0 ? 1 : 0;
             if (reply == QLatin1String("Cancel"))
                 return 0;
-            // A file named from the root (the prepared "Samples/Demo.RAW") is the root's, and so is a
-            // relative file to save.
+            // A file named from the root (the prepared "Samples/Demo.RAW") is the root's.
             const QString rooted = mRoot + QLatin1Char('/') + reply;
-            const bool rootsIt = QFileInfo::exists(rooted) || request.kind == TDialogRunner::Kind::SaveFile;
-            request.answer = QFileInfo(reply).isRelative() && rootsIt ? rooted : reply;
+            request.answer = QFileInfo(reply).isRelative() && QFileInfo::exists(rooted) ? rooted : reply;
             return 1;
         }
         Print(QStringLiteral("dialog %1 | %2 -> (no answer)").arg(request.title, shownText));
