@@ -76,17 +76,10 @@ int TCleanTrayMessage::ShowTrayMessage(const QString& message, bool tubeSelectio
     AutoLoaderBase->TubeSelection = tubeSelection;
     BtOK->setEnabled(!tubeSelection);
 
-    int result = 0;
-    bool ran = true;
-    try
-    {
-        result = AskModalChoice(*this, message, {{BtOK, QStringLiteral("&OK"), 1}, {BtCancel, QStringLiteral("Cancel"), 2}});
-    }
-    catch (...)
-    {
-        result = 0;
-        ran = false;
-    }
+    bool failed = false;
+    const int result = AskModalChoice(
+        *this, message, {{BtOK, QStringLiteral("&OK"), 1}, {BtCancel, QStringLiteral("Cancel"), 2}}, 1, &failed);
+    const bool ran = !failed;
     if (tubeSelection && ran)
     {
         column = AutoLoaderBase->SelColumn;

@@ -15,6 +15,8 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -165,14 +167,34 @@ void TAFCSLogForm::ShowLogList()
     const QString path = HistoryFileName();
     if (path.isEmpty() || !QFile::exists(path))
         return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read through the system's calls: a failure is told by the system's own error code.
+    QByteArray text;
+    int code = 0;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        code = errno;
+    else
     {
-        const int code = errno != 0 ? errno : 5;
+        char buffer[65536];
+        for (;;)
+        {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                code = errno;
+            if (got <= 0)
+                break;
+            text.append(buffer, got);
+        }
+        ::close(fd);
+    }
+    if (code != 0)
+    {
         ModuleMsg().ShowMsg(QStringLiteral("I/O error %1").arg(code));
         return;
     }
-    const QList<QStringList> rows = HistoryRows(file.readAll());
+    const QList<QStringList> rows = HistoryRows(text);
     LogList->setRowCount(int(rows.size()) + 1);
     // The newest run in row 1.
     for (int i = 0; i < rows.size(); ++i)
