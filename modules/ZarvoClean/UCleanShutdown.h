@@ -91,10 +91,11 @@ protected:
     void FormShow() override;
     void FormHide() override;
     void closeEvent(QCloseEvent* event) override;
-
-private:
+    // Steps 4, 5 and 7 to 9 of the show: the loader frame, the panels and the title bar.
     void ArrangeLoaderFrame();
     void ArrangeWindow();
+
+private:
 
     TCleanTrayMessage* mTrayMessage = nullptr;
     TCleanLogForm* mLogForm = nullptr;

@@ -4,6 +4,8 @@
 #include "TCleanTray.h"
 
 #include "app/TCommonZarvo.h"
+#include "forms/TADAQFormBase.h"
+#include "forms/TAZarvoMsg.h"
 #include "kit/TDialogRunner.h"
 #include "loader/TAutoLoaderBase.h"
 
@@ -445,4 +447,17 @@ TEST_F(DialogsTest, TheCleaningLogFormProposesItsFilesInTheSamplesFolder)
                     .endsWith(QStringLiteral("/CleanEventLog.txt")));
     EXPECT_FALSE(QFileInfo(TAFCSLogForm::InSamplesFolder(QStringLiteral("CleanEventLog.txt"))).isRelative());
     EXPECT_EQ(TAFCSLogForm::InSamplesFolder(QStringLiteral("/tmp/x.txt")), QStringLiteral("/tmp/x.txt"));
+}
+
+TEST_F(DialogsTest, APromptBreaksItsLinesOnScreenAtEachCarriageReturn)
+{
+    TAZarvoMsg form;
+    const QString question = TProtocolPrompt::Question(QStringLiteral("Load Sample Tube with DI Water"));
+    form.ShowMsg(question, QStringLiteral("OK"), true, QStringLiteral("Cancel"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front().text, question);
+    EXPECT_EQ(form.LMsg->text(), QStringLiteral("Load Sample Tube with DI Water\n\nClick \"OK\" to continue\n"
+                                                "or \"Cancel\" to stop the process"));
+    form.ShowMsg(QStringLiteral("one\r\ntwo"));
+    EXPECT_EQ(form.LMsg->text(), QStringLiteral("one\ntwo"));
 }
