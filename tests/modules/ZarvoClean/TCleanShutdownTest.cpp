@@ -791,3 +791,62 @@ TEST_F(CleanWindowTest, TheProgramStartsOnlyWithItsLibraryVersionAndAloneOfTheAs
     gStart = nullptr;
     qputenv("ZARVO_ROOT", oldRoot);
 }
+
+TEST_F(CleanWindowTest, AStartWithoutAnInstrumentMakesTheFormsInOrderAndLeavesTheChannelCountAlone)
+{
+    common.reset();
+    QTemporaryDir root;
+    const QByteArray oldRoot = qgetenv("ZARVO_ROOT");
+    qputenv("ZARVO_ROOT", root.path().toLocal8Bit());
+    qunsetenv("ZARVO_SIM_PLATE");
+    TStartFake fake;
+    gStart = &fake;
+    auto& t = TZarvoCore::Instance().Table();
+    t.GetZarvoDLLVersion = [](uint16_t* a, uint16_t* b, uint16_t* c, uint16_t* d)
+    {
+        *a = 3;
+        *b = 1;
+        *c = 1;
+        *d = 2;
+        return int32_t(0);
+    };
+    t.CreateQtApplication = [](const char*) -> intptr_t { return 1; };
+    t.CreateZarvoInstrumentDriverTivan96 = []() -> ZarvoHandle { return 101; };
+    t.CreateZarvoInstrumentDriverDetached = []() -> ZarvoHandle { return 202; };
+    t.ZarvoInstrumentDriverTivan_CanConnect = [](ZarvoHandle driver) { return driver == 202; };
+    t.ZarvoInstrumentDriverTivan_Connect = [](ZarvoHandle) { return int32_t(0); };
+    t.ZarvoInstrumentDriverTivan_Initialize = [](ZarvoHandle) { return int32_t(0); };
+    t.ZarvoInstrumentDriverTivan_Shutdown = [](ZarvoHandle) { return int32_t(0); };
+    t.DestroyZarvoInstrumentDriverTivan = [](ZarvoHandle) {};
+    t.ZarvoInstrumentDriverDetached_EnableRAWDataFileSelection = [](ZarvoHandle, bool) {};
+    t.ZarvoInstrumentDriver_SetSideScatterState = [](ZarvoHandle, bool) {};
+    t.ZarvoRunDriver_RegisterGetRAWFileNameCallback = [](ZarvoGetRAWFileNameCallback) {};
+    t.ZarvoInstrumentDriver_SetNumChannelsSupported = [](ZarvoHandle, int32_t channels)
+    { gStart->calls << QStringLiteral("SetNumChannelsSupported %1").arg(channels); };
+    // The engine refuses: the window says so and closes, which ends the program.
+    script.engineStatus = 3;
+    QByteArray name("ZarvoClean");
+    char* argv[] = {name.data(), nullptr};
+    EXPECT_EQ(StartModule(ZarvoModuleProgram(), 1, argv), 0);
+    EXPECT_TRUE(fake.calls.isEmpty()) << fake.calls.join(QLatin1Char('|')).toStdString();
+    QStringList messages;
+    for (const TDialogRunner::Request& request : asked)
+        messages << request.text;
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("The instrument appears to be either off or not connected. You "
+                                                    "can run in Analysis mode only."),
+                                     QStringLiteral("Error trying to initialize the Assay. Please contact Zarvo "
+                                                    "suppport.")}));
+    EXPECT_TRUE(Contains(script.calls, "ShutdownZarvoAssayEngine 77"));
+    const QStringList created = ModuleStartTrace().filter(QStringLiteral("create "));
+    EXPECT_EQ(created, (QStringList{QStringLiteral("create TACommonZarvo"), QStringLiteral("create TALogo"),
+                                    QStringLiteral("create TAZarvoMsg"), QStringLiteral("create TAZarvoWaitMsg"),
+                                    QStringLiteral("create TAProgress"), QStringLiteral("create THard"),
+                                    QStringLiteral("create TACleanShutdown"), QStringLiteral("create TAWait"),
+                                    QStringLiteral("create TAAutoLoaderMsg"), QStringLiteral("create TASessionMsg"),
+                                    QStringLiteral("create TAFCSLogForm"), QStringLiteral("create TALogComment")}));
+    // The window goes before the forms it asked through.
+    const QStringList& trace = ModuleStartTrace();
+    EXPECT_LT(trace.indexOf(QStringLiteral("free main window")), trace.indexOf(QStringLiteral("free TAFCSLogForm")));
+    gStart = nullptr;
+    qputenv("ZARVO_ROOT", oldRoot);
+}
