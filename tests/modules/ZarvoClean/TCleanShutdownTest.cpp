@@ -850,3 +850,57 @@ TEST_F(CleanWindowTest, AStartWithoutAnInstrumentMakesTheFormsInOrderAndLeavesTh
     gStart = nullptr;
     qputenv("ZARVO_ROOT", oldRoot);
 }
+
+namespace
+{
+int32_t gPumpStatus = 0;
+bool gValveOpen = false;
+} // namespace
+
+TEST_F(CleanWindowTest, TheCleaningPumpLampTakesOverTheSampleLampWhileTheCleaningIntakeIsOpen)
+{
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoRunDriver_GetMotorPosition = [](ZarvoHandle) { return 0.f; };
+    t.ZarvoRunDriver_GetStatus = [](ZarvoHandle) { return gPumpStatus; };
+    t.ZarvoRunDriver_IsMotorAtEOS = [](ZarvoHandle) { return false; };
+    t.ZarvoRunDriver_IsMotorAtWaste = [](ZarvoHandle) { return false; };
+    t.ZarvoRunDriver_GetMotorHalfStepStatus = [](ZarvoHandle) { return int32_t(0); };
+    t.ZarvoRunDriver_GetIntakeValveStatus = [](ZarvoHandle, bool* open)
+    {
+        *open = gValveOpen;
+        return int32_t(0);
+    };
+    struct Row
+    {
+        int32_t status;
+        bool valve;
+        bool sample, cleaning;
+    };
+    const Row rows[] = {{4, true, false, true}, {4, false, true, false}, {0, true, false, false}, {2, false, false, false}};
+    Window form(*common);
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(testing::Message() << r.status << " " << r.valve);
+        gPumpStatus = r.status;
+        gValveOpen = r.valve;
+        form.LEDIntakeValve->SetLit(true);
+        form.ShowPumpStatus();
+        EXPECT_EQ(form.LEDCap->Lit(), r.sample);
+        EXPECT_EQ(form.LEDIntakeValve->Lit(), r.cleaning);
+    }
+}
+
+TEST_F(CleanWindowTest, TheSuperCleanStartsNothingOnThisBuildAndItsButtonStaysHidden)
+{
+    Window form(*common);
+    form.UpdateLoaderButtons();
+    form.StartBackflush();
+    for (const std::string& call : script.calls)
+        EXPECT_NE(call.rfind("StartProtocol", 0), 0u) << call;
+    EXPECT_EQ(form.CurrentProtocol, 0);
+    EXPECT_TRUE(form.QuickCleanRunning);
+    EXPECT_EQ(form.PhaseAfterRun, QStringLiteral("Ready to Start"));
+    EXPECT_FALSE(form.Loader().BtStartStop->isEnabled());
+    EXPECT_TRUE(form.Loader().BtBackflush->isHidden());
+    EXPECT_FALSE(form.Loader().BtBackflush->isEnabled());
+}
