@@ -86,6 +86,8 @@ struct CleanScreen : TACleanShutdown
         AutoLoader->PanelWidget()->setVisible(!small);
         ArrangeLoaderFrame();
         ArrangeWindow();
+        // The tray is in, as the base's show finds it.
+        AutoLoader->Button(ELoaderButton::LoadEject)->setText(QStringLiteral("Eject Tray"));
         StatusBar->SetPanelText(0, QStringLiteral("User: lab\\technician"));
         if (running)
         {

@@ -181,10 +181,7 @@ TACleanShutdown::TACleanShutdown(TACommonZarvo& common, QWidget* parent) : TADAQ
         button->setFixedWidth(120);
     connect(btnEventLog, &QPushButton::clicked, this, [this] { btnEventLogClick(); });
     connect(btnHistoryLog, &QPushButton::clicked, this, [this] { btnHistoryLogClick(); });
-    connect(BtExit, &QPushButton::clicked, this, [this] {
-        ClosedByExit = true;
-        close();
-    });
+    // Exit is hidden and does nothing: the close button ends the program.
 
     BtnAcqAnalysis->hide();
     LabelAcqAnalysisMode->hide();
@@ -277,6 +274,10 @@ void TACleanShutdown::ArrangeLoaderFrame()
     loader->BtStartStop->setText(QStringLiteral("Start Clean"));
     loader->BtQuickClean->hide();
     loader->BtThreshold->setText(QStringLiteral("Capillary Shutdown"));
+    // The caption fits the frame's column (the original wrapped it onto two lines).
+    QFont smaller = loader->BtThreshold->font();
+    smaller.setPointSizeF(smaller.pointSizeF() * 0.85);
+    loader->BtThreshold->setFont(smaller);
     // The column of the shown buttons, at their heights.
     const std::pair<QPushButton*, int> column[] = {{loader->BtStartStop, 60}, {loader->BtThreshold, 43},
                                                    {loader->BtPauseResume, 27}, {loader->BtNext, 27},
@@ -308,8 +309,6 @@ void TACleanShutdown::ArrangeWindow()
         group->setVisible(hard && (hard->DemoMode || hard->IsConnected()));
     }
     GBDetection->hide();
-    if (auto* logo = findChild<QWidget*>(QStringLiteral("ImageLogo")))
-        logo->hide();
     if (Vimo2Instrument)
     {
         // The small instrument's panel: start, next and escape; no session, purge or quick clean.
@@ -317,21 +316,6 @@ void TACleanShutdown::ArrangeWindow()
             if (auto* control = Vimo2AcquisitionGroupBox->findChild<QWidget*>(QLatin1String(name)))
                 control->hide();
     }
-}
-
-void TACleanShutdown::FormHide()
-{
-    // The framework's hide skips everything but the engine's shutdown after a failed start.
-    TADAQFormDevice::FormHide();
-}
-
-void TACleanShutdown::closeEvent(QCloseEvent* event)
-{
-    TADAQFormDevice::closeEvent(event);
-    // Exit frees the window; the close button only hides it.
-    if (event->isAccepted())
-        setAttribute(Qt::WA_DeleteOnClose, ClosedByExit || testAttribute(Qt::WA_DeleteOnClose));
-    ClosedByExit = false;
 }
 
 void TACleanShutdown::RegisterCallbacks()

@@ -85,12 +85,10 @@ public:
     QPushButton* btnHistoryLog = nullptr;
     QPushButton* BtExit = nullptr;
     TLEDLabel* LEDIntakeValve = nullptr;
-    bool ClosedByExit = false;
 
 protected:
+    // The engine first; a failed start ends the show (the framework's hide then only shuts it down).
     void FormShow() override;
-    void FormHide() override;
-    void closeEvent(QCloseEvent* event) override;
     // Steps 4, 5 and 7 to 9 of the show: the loader frame, the panels and the title bar.
     void ArrangeLoaderFrame();
     void ArrangeWindow();
