@@ -573,6 +573,17 @@ void TACleanShutdown::ProtocolAborted()
 
 void TACleanShutdown::ShowProtocolStatus(const QString& text, int first, int second)
 {
+    // A child the sequencer is already past is closed first: its end, seen at the next status tick, must
+    // not blank the newer text (the capillary's place at the end of the sequence).
+    if (WorklistProtocol && CurrentProtocol && Core().ZarvoProtocol_GetStatus)
+    {
+        const int32_t status = Core().ZarvoProtocol_GetStatus(CurrentProtocol);
+        if (status == 0 || status == 3)
+        {
+            RefreshTimer->stop();
+            ProtocolFinished(this);
+        }
+    }
     LAutoTitle->setText(text);
     LCDTime->setText(Vcl::MinSec(first));
     LCDTimeOut->setText(Vcl::MinSec(second));

@@ -48,6 +48,7 @@ struct Script
     int32_t allocated = 0;
     int32_t remaining = 0;
     int engineStatus = 0;
+    int32_t protocolStatus1 = 1;
     // The library's registrations, as the window made them.
     ZarvoLoadSampleMsgCallback loadSample = nullptr;
     ZarvoLogWorklistMessageCallback worklistMessage = nullptr;
@@ -120,7 +121,7 @@ struct CleanWindowTest : ::testing::Test
             Called("NextStep " + std::to_string(protocol));
             return int32_t(0);
         };
-        t.ZarvoProtocol_GetStatus = [](ZarvoHandle) { return int32_t(1); };
+        t.ZarvoProtocol_GetStatus = [](ZarvoHandle) { return script.protocolStatus1; };
         t.ZarvoProtocol_GetStepTimeAllocated = [](ZarvoHandle) { return script.allocated; };
         t.ZarvoProtocol_GetStepTimeRemaining = [](ZarvoHandle) { return script.remaining; };
         t.ZarvoLoadDriver_LoadEjectTray = [](ZarvoHandle, bool load)
@@ -903,4 +904,34 @@ TEST_F(CleanWindowTest, TheSuperCleanStartsNothingOnThisBuildAndItsButtonStaysHi
     EXPECT_FALSE(form.Loader().BtStartStop->isEnabled());
     EXPECT_TRUE(form.Loader().BtBackflush->isHidden());
     EXPECT_FALSE(form.Loader().BtBackflush->isEnabled());
+}
+
+TEST_F(CleanWindowTest, AStatusTextAfterAChildHasEndedIsNotBlankedByThatChildsEnd)
+{
+    struct Row
+    {
+        const char* what;
+        int32_t childStatus;
+        bool childKept;
+    };
+    const Row rows[] = {{"the child ended", 3, false}, {"the child idle", 0, false}, {"the child running", 1, true}};
+    for (const Row& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        Window form(*common);
+        form.RegisterCallbacks();
+        const intptr_t host = reinterpret_cast<intptr_t>(static_cast<void*>(&form));
+        form.WorklistProtocol = kSequencer;
+        form.ChildProtocolStarted(kCleanProtocol, false);
+        script.protocolStatus1 = r.childStatus;
+        script.protocolStatus(host, "Capillary in Tube no. 7", 0, 0);
+        EXPECT_EQ(form.CurrentProtocol, r.childKept ? kCleanProtocol : 0);
+        // The status timer's next tick changes nothing.
+        form.UpdateProtocolStatus(&form);
+        if (!r.childKept)
+            EXPECT_EQ(form.LAutoTitle->text(), QStringLiteral("Capillary in Tube no. 7"));
+        form.SequenceComplete();
+        if (!r.childKept)
+            EXPECT_EQ(form.LAutoTitle->text(), QStringLiteral("Capillary in Tube no. 7"));
+    }
 }
