@@ -67,6 +67,29 @@ class ModuleRunTest(unittest.TestCase):
                 self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
                 self.assertIn(reason, done.stderr)
 
+    def test_steps_within_a_dialog_run_on_it_before_its_answer(self):
+        text = ("start\nwithin count the stand-in :: property BtCancel enabled true\n"
+                "within count the stand-in :: screenshot question\n"
+                "answer count the stand-in -> Yes\nclick BtAsk\nproperty BtAsk enabled true\nclose\n")
+        done = self.run_demo("--root", self.root, "--script", self.script(text))
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        lines = done.stdout.splitlines()
+        # Queued first, run when the question comes, before its answer.
+        asked = lines.index("> click BtAsk")
+        self.assertEqual(lines[asked + 1:asked + 3], ["> property BtCancel enabled true", "> screenshot question"])
+        self.assertTrue(lines[asked + 4].startswith("dialog Message | Do you want to count"))
+        with open(os.path.join(self.root, "screenshots", "question.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+        cases = [("start\nproperty BtAsk enabled false\n", 'BtAsk.enabled is "true", not "false"'),
+                 ("start\nwithin count :: property BtCancel enabled false\nanswer count -> Yes\nclick BtAsk\n",
+                  'BtCancel.enabled is "true", not "false"'),
+                 ("start\nwithin count the stand-in\n", "wrong arguments for within")]
+        for text, reason in cases:
+            with self.subTest(text=text):
+                done = self.run_demo("--root", self.root, "--script", self.script(text))
+                self.assertEqual(done.returncode, 1, done.stdout + done.stderr)
+                self.assertIn(reason, done.stderr)
+
     def test_usage_errors_exit_two(self):
         for args in (["--bogus"], [], ["--script"], ["--script", SCRIPT, "--time-scale", "0"]):
             with self.subTest(args=args):

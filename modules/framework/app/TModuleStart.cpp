@@ -145,6 +145,19 @@ int StartModule(const TModuleProgram& program, int argc, char** argv)
     // 5: the forms that exist, in their order.
     ModuleMsg();
     ModuleWaitMsg();
+    if (program.createStartForms)
+        for (const QString& form : program.createStartForms())
+            Trace(QStringLiteral("create ") + form);
+    struct TProgramFormsOff
+    {
+        const TModuleProgram& program;
+        ~TProgramFormsOff()
+        {
+            if (program.freeProgramForms)
+                for (const QString& form : program.freeProgramForms())
+                    Trace(QStringLiteral("free ") + form);
+        }
+    } programFormsOff{program};
 
     int result = 0;
     TZarvoCore& core = TZarvoCore::Instance();
@@ -231,7 +244,7 @@ int StartModule(const TModuleProgram& program, int argc, char** argv)
         if (program.Reads(QStringLiteral("-channels")))
             for (const QString& argument : arguments.mid(1))
                 channelsGiven = channelsGiven || argument.toLower() == QLatin1String("-channels");
-        if (!hard->IsConnected() && !channelsGiven)
+        if (program.defaultChannels && !hard->IsConnected() && !channelsGiven)
             core.Table().ZarvoInstrumentDriver_SetNumChannelsSupported(InstrumentDriver(), 8);
     }
 
@@ -245,6 +258,9 @@ int StartModule(const TModuleProgram& program, int argc, char** argv)
         window->setWindowTitle(program.title);
         if (hard && hard->OneInstance)
             hard->OneInstance->setActivationWindow(window);
+        if (program.createProgramForms)
+            for (const QString& form : program.createProgramForms(*window))
+                Trace(QStringLiteral("create ") + form);
         // 11
         if (gSplash)
         {

@@ -29,6 +29,14 @@ struct TModuleProgram
                          QStringLiteral("-d"),    QStringLiteral("-w"),        QStringLiteral("-s")};
 
     bool Reads(const QString& option) const { return switches.contains(option); }
+
+    // A build's own start: whether an instrument that is not connected is told 8 channels, the forms
+    // it makes with the message forms (before the library is checked) and after its window, and their
+    // freeing once the window has gone. Each names what it made and freed for ModuleStartTrace.
+    bool defaultChannels = true;
+    std::function<QStringList()> createStartForms;
+    std::function<QStringList(QWidget& window)> createProgramForms;
+    std::function<QStringList()> freeProgramForms;
 };
 
 // The program's one call of main(); an existing application object is used, else one is made.

@@ -57,7 +57,8 @@ int TAZarvoMsg::ShowMsg(const QString& text, const QString& firstCaption, bool s
                         const QString& secondCaption)
 {
     // The screen-saver query of the original answers false here: a message is shown at once.
-    LMsg->setText(text);
+    // A carriage return alone breaks the line on screen as CR LF does; the question keeps the text.
+    LMsg->setText(QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     BtOK->setText(firstCaption);
     BtOK->setVisible(true);
     BtCancel->setText(secondCaption);

@@ -151,7 +151,7 @@ QColor TAutoLoaderBase::TubeColor(int place) const
 void TAutoLoaderBase::ShowTube(int place)
 {
     const bool selected = SelRow == 0 && SelColumn == place;
-    mTubes[size_t(place)]->SetBrush(selected ? kRed : mTubeColors[size_t(place)]);
+    mTubes[size_t(place)]->SetBrush(selected ? SelectedTubeColour : mTubeColors[size_t(place)]);
 }
 
 void TAutoLoaderBase::SetTrayType(int type)
@@ -197,12 +197,46 @@ void TAutoLoaderBase::SetTrayType(int type)
 
 void TAutoLoaderBase::DrawWell(QPainter& painter, int row, int column, bool selected) const
 {
+    PaintWell(painter, row, column, selected ? 1 : 0);
+}
+
+QColor TAutoLoaderBase::BaseWellColour(int state)
+{
+    return state == 0 ? kLightGreen : kRed;
+}
+
+void TAutoLoaderBase::SetTrayLetters(int type)
+{
+    struct Letter
+    {
+        int place;
+        const char* text;
+    };
+    static const Letter kCleaning[] = {{14, "W"}, {12, "W"}, {15, "W"}, {11, "W"}, {13, "W"}, {16, "W"},
+                                       {1, "W"},  {2, "B"},  {3, "C"},  {4, "C"}};
+    static const Letter kType3[] = {{14, "C"}, {12, "W"}, {15, "W"}, {11, "C"}, {13, "S"}, {16, "S"}};
+    auto apply = [this](const auto& table)
+    {
+        for (const Letter& letter : table)
+        {
+            mLetters[size_t(letter.place)]->setText(QString::fromLatin1(letter.text));
+            mLetters[size_t(letter.place)]->show();
+        }
+    };
+    if (type == 2)
+        apply(kCleaning);
+    else if (type == 3)
+        apply(kType3);
+}
+
+void TAutoLoaderBase::PaintWell(QPainter& painter, int row, int column, int state) const
+{
     if (row < 1 || row > 8 || column < 1 || column > 12)
         return;
     const int cw = PBWells->width() / 13;
     const int rh = PBWells->height() / 9;
     painter.setPen(Qt::black);
-    painter.setBrush(selected ? kRed : kLightGreen);
+    painter.setBrush(WellColour ? WellColour(state) : BaseWellColour(state));
     // The toolkit's ellipse leaves out its right and bottom edges.
     painter.drawEllipse(QRect(QPoint(column * cw + 2, row * rh + 2), QPoint((column + 1) * cw - 3, (row + 1) * rh - 3)));
 }
@@ -297,7 +331,8 @@ void TAutoLoaderBase::PBWellsMouseUp(int x, int y)
 
 void TAutoLoaderBase::WellTMouseUp(TTubeShape* shape)
 {
-    if (!mSelectable || !shape || !shape->Selectable)
+    const bool picking = SeparateTubeSelection ? TubeSelection : mSelectable;
+    if (!picking || !shape || !shape->Selectable)
         return;
     Select(0, shape->Tag());
     if (OnSelectionChanged)

@@ -84,6 +84,18 @@ public:
     void PBWellsMouseUp(int x, int y);
     void WellTMouseUp(TTubeShape* shape);
 
+    // A build's own tray: the letter table of a tray type (2 and 3; other types change nothing), the
+    // brush of each well state, and tubes picked apart from wells (a tube click then needs
+    // TubeSelection, a well click the select mode) with the picked tube in SelectedTubeColour.
+    void SetTrayLetters(int type);
+    static QColor BaseWellColour(int state);
+    std::function<QColor(int state)> WellColour;
+    // Rows 1 to 8 and columns 1 to 12; any other place is left alone.
+    void PaintWell(QPainter& painter, int row, int column, int state) const;
+    bool SeparateTubeSelection = false;
+    bool TubeSelection = false;
+    QColor SelectedTubeColour = kRed;
+
     std::function<void()> OnSelectionChanged;
     // Clicks anywhere on the plate picture, selectable or not (the owner's hook).
     std::function<void()> OnWellsClick;

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -100,6 +101,9 @@ QString OneLine(const QString& text)
     return line;
 }
 
+// The dialog a "within" step runs in: its own controls are found first.
+QPointer<QWidget> gScope;
+
 QObject* FindObject(const QString& name)
 {
     // "PARENT/NAME": the object of that name inside the named one (two controls of one name on a window).
@@ -108,6 +112,13 @@ QObject* FindObject(const QString& name)
     {
         QObject* parent = FindObject(name.left(slash));
         return parent ? parent->findChild<QObject*>(name.mid(slash + 1)) : nullptr;
+    }
+    if (gScope)
+    {
+        if (gScope->objectName() == name)
+            return gScope;
+        if (QObject* child = gScope->findChild<QObject*>(name))
+            return child;
     }
     // The modal window first, then the visible windows, then any.
     QList<QWidget*> windows;
@@ -224,6 +235,26 @@ private:
     int Answer(TDialogRunner::Request& request)
     {
         const QString shownText = OneLine(request.text);
+        // The steps given for this dialog run on it first, as the operator's clicks before the answer; a
+        // step may open a dialog of its own, answered meanwhile.
+        std::vector<Line> steps;
+        for (auto it = mWithin.begin(); it != mWithin.end();)
+        {
+            if (request.title.contains(it->first) || shownText.contains(it->first))
+            {
+                steps.push_back(it->second);
+                it = mWithin.erase(it);
+            }
+            else
+                ++it;
+        }
+        for (const Line& step : steps)
+        {
+            const QPointer<QWidget> before = gScope;
+            gScope = request.dialog;
+            Execute(step);
+            gScope = before;
+        }
         QStringList buttons;
         for (const QString& caption : std::as_const(request.buttons))
             buttons << OneLine(caption);
@@ -338,12 +369,34 @@ private:
             const int arrow = line.rest.indexOf(QLatin1String("->"));
             mAnswers.push_back({line.rest.left(arrow).trimmed(), line.rest.mid(arrow + 2).trimmed()});
         }
+        else if (line.command == QLatin1String("within"))
+        {
+            // within TEXT :: COMMAND ARGS, kept for the next dialog whose title or text holds TEXT.
+            const int mark = line.rest.indexOf(QLatin1String("::"));
+            Line step;
+            step.number = line.number;
+            const QString text = line.rest.mid(mark + 2).trimmed();
+            const int space = text.indexOf(QLatin1Char(' '));
+            step.command = space < 0 ? text : text.left(space);
+            step.rest = space < 0 ? QString() : text.mid(space + 1).trimmed();
+            step.words = Words(step.rest);
+            mWithin.push_back({line.rest.left(mark).trimmed(), step});
+        }
+        else if (line.command == QLatin1String("property"))
+        {
+            QObject* object = Need(line, w[0]);
+            const QString value = object->property(w[1].toLatin1()).toString();
+            if (value != w[2])
+                Fail(QStringLiteral("line %1: %2.%3 is \"%4\", not \"%5\"").arg(line.number).arg(w[0], w[1], value, w[2]));
+        }
         else if (line.command == QLatin1String("click"))
         {
             QObject* object = Need(line, w[0]);
+            // A dialog the seam answers is never shown: its controls count as shown unless hidden.
+            auto shown = [](QWidget* widget) { return gScope ? !widget->isHidden() : widget->isVisible(); };
             if (auto* button = qobject_cast<QAbstractButton*>(object))
             {
-                if (!button->isEnabled() || !button->isVisible())
+                if (!button->isEnabled() || !shown(button))
                     Fail(QStringLiteral("line %1: %2 is not enabled and shown").arg(line.number).arg(w[0]));
                 button->click();
             }
@@ -352,6 +405,18 @@ private:
                 if (!action->isEnabled())
                     Fail(QStringLiteral("line %1: %2 is not enabled").arg(line.number).arg(w[0]));
                 action->trigger();
+            }
+            else if (auto* widget = qobject_cast<QWidget*>(object); widget && gScope)
+            {
+                // A picture's place: pressed and released at its middle.
+                const QPointF middle(widget->width() / 2.0, widget->height() / 2.0);
+                const QPointF global = widget->mapToGlobal(middle);
+                QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton,
+                                  Qt::NoModifier);
+                QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton,
+                                    Qt::NoModifier);
+                QCoreApplication::sendEvent(widget, &press);
+                QCoreApplication::sendEvent(widget, &release);
             }
             else
                 Fail(QStringLiteral("line %1: %2 is no button or action").arg(line.number).arg(w[0]));
@@ -466,7 +531,8 @@ private:
         }
         else if (line.command == QLatin1String("screenshot"))
         {
-            QWidget* window = QApplication::activeModalWidget();
+            // Inside a "within" step: the dialog itself, as the operator would see it.
+            QWidget* window = gScope ? gScope.data() : QApplication::activeModalWidget();
             if (!window)
                 window = ModuleMainWindow();
             if (!window)
@@ -526,6 +592,7 @@ private:
     QString mRoot;
     QString mSelf;
     std::deque<::Answer> mAnswers;
+    std::deque<std::pair<QString, Line>> mWithin;
     bool mFailed = false;
     bool mWindowShown = false;
 };
@@ -548,7 +615,7 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
     static const Shape shapes[] = {{"start", 0, 1000}, {"answer", 0, 1000}, {"click", 1, 1}, {"set", 2, 1000},
                                    {"check", 1, 1000}, {"wait", 3, 4},      {"dump", 1, 1},  {"screenshot", 1, 1},
                                    {"close", 0, 0},    {"drag", 5, 6},      {"type", 2, 1000}, {"key", 2, 2},
-                                   {"worklist", 1, 1000}};
+                                   {"worklist", 1, 1000}, {"within", 3, 1000}, {"property", 3, 3}};
     std::vector<Line> lines;
     int number = 0;
     while (!file.atEnd())
@@ -573,7 +640,8 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
             return {};
         }
         if (line.words.size() < shape->least || line.words.size() > shape->most ||
-            (line.command == QLatin1String("answer") && !line.rest.contains(QLatin1String("->"))))
+            (line.command == QLatin1String("answer") && !line.rest.contains(QLatin1String("->"))) ||
+            (line.command == QLatin1String("within") && !line.rest.contains(QLatin1String("::"))))
         {
             error = QStringLiteral("line %1: wrong arguments for %2").arg(number).arg(line.command);
             return {};

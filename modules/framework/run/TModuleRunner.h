@@ -23,6 +23,9 @@
 //   worklist CONTAINERS [events N]    marks the containers ("A01", "T02") on the device form's worklist page
 //                                     as an operator would, then prints each library callback as it arrives
 // An OBJECTNAME may be PARENT/NAME: the object of that name inside the named one.
+//   within TEXT :: COMMAND ARGS       runs the step on the next dialog whose title or text holds TEXT,
+//                                     before its answer (click a picture's place, check, property ...)
+//   property OBJECTNAME PROPERTY VALUE   the property reads VALUE now ("enabled" reads true or false)
 // Once the program's window is up it prints "window TITLE".
 // Exit 0 when every step did what it said, 1 (the reason on stderr) otherwise, 2 for a usage error.
 #pragma once

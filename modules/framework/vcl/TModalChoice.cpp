@@ -30,8 +30,11 @@ void SetModalCaption(QPushButton* button, const QString& caption)
     button->setText(shown);
 }
 
-int AskModalChoice(QDialog& form, const QString& text, const QList<TModalButton>& buttons, int defaultPlace)
+int AskModalChoice(QDialog& form, const QString& text, const QList<TModalButton>& buttons, int defaultPlace,
+                   bool* failed)
 {
+    if (failed)
+        *failed = false;
     TDialogRunner::Request request;
     request.kind = TDialogRunner::Kind::Message;
     request.title = form.windowTitle();
@@ -56,6 +59,8 @@ int AskModalChoice(QDialog& form, const QString& text, const QList<TModalButton>
     catch (...)
     {
         answer = 0;
+        if (failed)
+            *failed = true;
     }
     form.removeEventFilter(&watch);
     if (watch.Shown)

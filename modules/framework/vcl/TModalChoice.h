@@ -21,5 +21,6 @@ void SetModalCaption(QPushButton* button, const QString& caption);
 
 // Runs form modally through the seam with the shown, listed buttons; the button's result, or 0 when the
 // answer names none. defaultPlace is what an unattended run takes (0: the last
-// button).
-int AskModalChoice(QDialog& form, const QString& text, const QList<TModalButton>& buttons, int defaultPlace = 1);
+// button). With failed, it tells whether the form could not run (an exception; the result is then 0).
+int AskModalChoice(QDialog& form, const QString& text, const QList<TModalButton>& buttons, int defaultPlace = 1,
+                   bool* failed = nullptr);
