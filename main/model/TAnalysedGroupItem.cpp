@@ -75,8 +75,26 @@ void TAnalysedGroupItem::markRegionsDirty(bool dirty)
     mRegionsDirty = dirty;
     if (!dirty)
         return;
+    if (TAnalysedGroup* group = analysedGroup())
+        group->noteChange();
     if (TRunItem* run = runItem())
         run->limitEvents(0);
+}
+
+void TAnalysedGroupItem::setDirty(bool dirty)
+{
+    mDirty = dirty;
+    if (!dirty)
+        return;
+    if (TAnalysedGroup* group = analysedGroup())
+        group->noteChange();
+}
+
+void TAnalysedGroupItem::setComputedValue(double value)
+{
+    resetValues();
+    mValue = value;
+    mDirty = false;
 }
 
 void TAnalysedGroupItem::resetValues()
@@ -113,6 +131,8 @@ QList<TAnalysedGroupItem*> TAnalysedGroupItem::poolMembers() const
 
 void TAnalysedGroupItem::setPoolMembers(const QList<TAnalysedGroupItem*>& members)
 {
+    if (TAnalysedGroup* group = analysedGroup())
+        group->noteChange();
     for (const QPointer<TAnalysedGroupItem>& old : mPoolMembers)
     {
         if (old && old->mPoolHead == this)
