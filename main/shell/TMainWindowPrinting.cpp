@@ -523,8 +523,13 @@ void TMainWindowBase::printSampleBlock(TPrintHelper& helper, TGroupItem* item, c
     const QRect area(band.left(), row.bottom() + 1 + 3, band.width(), band.bottom() - 3 - (row.bottom() + 1 + 3) + 1);
     const QList<QRect> cells = helper.gridCells(area, int(plotNames.size()), rowsPerSample);
     for (int i = 0; i < cells.size(); ++i)
+    {
+        // A plot of a large run is a turn of its own.
+        if (i > 0)
+            letPrintTurn();
         if (TPlotBase* plot = mAssayManager ? mAssayManager->findPlot(plotNames.at(i)) : nullptr)
             printPlot(helper, item, plot, cells.at(i));
+    }
     if (band.bottom() + 8 + band.height() <= helper.pageRect().bottom())
     {
         painter->save();
