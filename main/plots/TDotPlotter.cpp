@@ -328,7 +328,10 @@ void TDotPlotter::drawDots(TPlotBase* plot, QPainter* painter, double percent, b
                         reinterpret_cast<QRgb*>(image + py * bytesPerLine)[px] = colour;
                 };
             };
-            const int slices = TParallelSlices::count(events.count, kSerialDots);
+            int slices = TParallelSlices::count(events.count, kSerialDots);
+            // Each later slice's layer costs its pixels too: a large picture (a printer's) takes fewer.
+            while (slices > 1 && qint64(slices - 1) * width * height > 2 * qint64(events.count))
+                --slices;
             if (slices <= 1)
             {
                 plotEvents(into(pixels, target.bytesPerLine), 0, events.count);
