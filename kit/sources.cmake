@@ -1,6 +1,7 @@
 # The interface kit: dialogs, settings, rights, panels, object trees and small widgets. Each group of the
 # kit lists its sources in a file of its own here.
 list(APPEND ZARVO_KIT_SOURCES
+    kit/TBackgroundRelease.cpp
     kit/TDialogRunner.cpp
     kit/TDoubleValidator.cpp
     kit/TIntValidator.cpp

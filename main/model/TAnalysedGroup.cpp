@@ -162,7 +162,7 @@ void TAnalysedGroup::setGroup(TGroup* group)
         connect(group, &QObject::destroyed, this, &TAnalysedGroup::slotGroupDestroyed);
     }
     slotSyncAllSubRegions();
-    mChanged = true;
+    setChanged(true);
     emit signalGroupChanged();
     markAllRegionsDirty();
     // A new source group: the table follows this group until its next change.
@@ -215,7 +215,7 @@ void TAnalysedGroup::setAnalysisMethod(TAnalysisMethod* method)
     slotSyncAllSubRegions();
     markAllRegionsDirty();
     mStatModel->setTemplate(method ? method->statTemplate() : nullptr);
-    mChanged = true;
+    setChanged(true);
     emit signalGroupChanged();
 }
 
@@ -244,7 +244,7 @@ void TAnalysedGroup::rebuildItems()
     }
     if (added)
     {
-        mChanged = true;
+        setChanged(true);
         emit signalGroupChanged();
     }
     refreshModels();
@@ -257,7 +257,7 @@ TAnalysedGroupItem* TAnalysedGroup::addRun(TRunItem* run)
     TAnalysedGroupItem* item = appendItemFor(*run);
     readStoredSubRegions(item);
     // A new run changes the curve, not the reference.
-    mChanged = true;
+    setChanged(true);
     emit signalGroupChanged();
     mStatModel->setGroup(mSourceGroup);
     mSettingsModel->fillRows(mSourceGroup);
@@ -299,7 +299,7 @@ void TAnalysedGroup::setCurrentItem(TGroupItem* item)
         analysed = nullptr;
     // The 100 % reference only: the framed well is the group's own current item, which the plate sets.
     mCurrentItem = analysed;
-    mChanged = true;
+    setChanged(true);
     emit signalGroupChanged();
 }
 
@@ -355,6 +355,7 @@ bool TAnalysedGroup::isMethodCompatible(const TAnalysisMethod* method) const
 
 void TAnalysedGroup::markAllRegionsDirty()
 {
+    noteChange();
     for (TAnalysedGroupItem* item : analysedItems())
         item->markRegionsDirty(true);
 }
@@ -400,6 +401,64 @@ bool TAnalysedGroup::refreshRegionWords(qint64 budgetMs)
     return true;
 }
 
+void TAnalysedGroup::computeItem(TAnalysedGroupItem* item)
+{
+    try
+    {
+        item->compute();
+    }
+    catch (...)
+    {
+        item->resetValues();
+        item->setDirty(false);
+    }
+}
+
+const TAnalysedGroup::TComputedAhead* TAnalysedGroup::computedAhead(const TAnalysedGroupItem* item) const
+{
+    if (mAheadSerial != mChangeSerial)
+        return nullptr;
+    for (const TComputedAhead& ahead : mComputedAhead)
+    {
+        if (ahead.item == item && ahead.run == item->runItem() &&
+            ahead.events == (ahead.run ? ahead.run->eventCount() : 0))
+            return &ahead;
+    }
+    return nullptr;
+}
+
+bool TAnalysedGroup::computeItemsInSlices(qint64 budgetMs)
+{
+    if (!mChanged || !mMethod || !qobject_cast<TGroupModel*>(model()))
+        return true;
+    QElapsedTimer clock;
+    clock.start();
+    if (mAheadSerial != mChangeSerial)
+    {
+        mComputedAhead.clear();
+        mAheadSerial = mChangeSerial;
+    }
+    // As the recomputation sets it before its items.
+    mUseRatio = !mMethod->logDisplay();
+    // At least one item a call, its region words made as its value needs them.
+    bool computed = false;
+    for (TAnalysedGroupItem* item : analysedItems())
+    {
+        if (computedAhead(item))
+            continue;
+        if (computed && clock.elapsed() >= budgetMs)
+            return false;
+        computed = true;
+        computeItem(item);
+        // A change the computation itself caused (a compensation applied late) starts the items again.
+        if (mAheadSerial != mChangeSerial)
+            return false;
+        TRunItem* run = item->runItem();
+        mComputedAhead.append(TComputedAhead{item, run, run ? run->eventCount() : 0, item->value()});
+    }
+    return true;
+}
+
 void TAnalysedGroup::recomputeIfChanged()
 {
     if (mChanged)
@@ -414,16 +473,12 @@ void TAnalysedGroup::computeResponses()
     const QList<TAnalysedGroupItem*> items = analysedItems();
     for (TAnalysedGroupItem* item : items)
     {
-        try
-        {
-            item->compute();
-        }
-        catch (...)
-        {
-            item->resetValues();
-            item->setDirty(false);
-        }
+        if (const TComputedAhead* ahead = computedAhead(item))
+            item->setComputedValue(ahead->value);
+        else
+            computeItem(item);
     }
+    mComputedAhead.clear();
     const int metric = mMethod->metric();
     const bool ratio = metric == TAnalysisMethod::kArithmeticMeanRatio || metric == TAnalysisMethod::kGeometricMeanRatio;
     mControlMean = 0.0;
@@ -483,7 +538,7 @@ void TAnalysedGroup::fitCurve()
 
 void TAnalysedGroup::slotMethodChanged()
 {
-    mChanged = true;
+    setChanged(true);
     emit signalGroupChanged();
 }
 
@@ -513,7 +568,7 @@ void TAnalysedGroup::slotAppendSubRegion(const TRegion* region)
         subRegions->appendFor(region);
         item->markRegionsDirty(true);
         item->setDirty(true);
-        mChanged = true;
+        setChanged(true);
     }
 }
 
@@ -543,7 +598,7 @@ void TAnalysedGroup::slotSyncSubRegion(const TRegion* region, bool forceGlobal)
         subRegion->setGlobal(true);
         item->markRegionsDirty(true);
         item->setDirty(true);
-        mChanged = true;
+        setChanged(true);
     }
 }
 
@@ -615,7 +670,7 @@ void TAnalysedGroup::slotAnalysisMethodDestroyed()
     if (mMethodPlaceholder)
         mMethodPlaceholder->setMethod(nullptr);
     slotClearAllSubRegions();
-    mChanged = true;
+    setChanged(true);
     emit signalGroupChanged();
 }
 
@@ -643,7 +698,7 @@ bool TAnalysedGroup::inhibition() const
 void TAnalysedGroup::setInhibition(bool inhibition)
 {
     mInhibition = inhibition;
-    mChanged = true;
+    setChanged(true);
     emit signalGroupChanged();
 }
 
@@ -655,7 +710,7 @@ double TAnalysedGroup::responseLevel() const
 void TAnalysedGroup::setResponseLevel(double level)
 {
     mResponseLevel = level;
-    mChanged = true;
+    setChanged(true);
     emit signalGroupChanged();
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 class TAnalysedGroupItem;
+class TRunItem;
 class TGroupPlaceholder;
 class THeatMapGroup;
 class TInstrumentSettingsModel;
@@ -61,7 +62,14 @@ public:
 
     bool useRatio() const { return mUseRatio; }
     bool isChanged() const { return mChanged; }
-    void setChanged(bool changed) { mChanged = changed; }
+    void setChanged(bool changed)
+    {
+        mChanged = changed;
+        if (changed)
+            noteChange();
+    }
+    // Something the items' values depend on changed: values computed ahead of the recomputation are stale.
+    void noteChange() { ++mChangeSerial; }
     bool isDisplayChanged() const { return mDisplayChanged; }
     void setDisplayChanged(bool changed) { mDisplayChanged = changed; }
     double controlMean() const { return mControlMean; }
@@ -71,6 +79,10 @@ public:
     // The region words of the items whose regions changed, item by item until budgetMs have passed: true
     // when none is left, so that the recomputation after it is short.
     bool refreshRegionWords(qint64 budgetMs);
+    // For a changed group, the items' values (and the region words they need) for the next recomputation,
+    // at least one item a call, more until budgetMs have passed: true when none is left, so that the
+    // recomputation only combines them. A change meanwhile has the items computed again.
+    bool computeItemsInSlices(qint64 budgetMs);
     // What work over a large group does in one event-loop turn before it lets the window go on.
     static constexpr qint64 kSliceMs = 15;
     void recomputeIfChanged() override;
@@ -159,4 +171,20 @@ private:
     double mControlMean = 0.0;
     bool mChanged = false;
     bool mDisplayChanged = false;
+
+private:
+    // An item's value computed ahead, with the run and events it was computed on.
+    struct TComputedAhead
+    {
+        QPointer<TAnalysedGroupItem> item;
+        TRunItem* run = nullptr;
+        int events = 0;
+        double value = 0.0;
+    };
+    static void computeItem(TAnalysedGroupItem* item);
+    // The item's entry while nothing changed since it was computed, else null.
+    const TComputedAhead* computedAhead(const TAnalysedGroupItem* item) const;
+    QList<TComputedAhead> mComputedAhead;
+    quint64 mChangeSerial = 0;
+    quint64 mAheadSerial = 0;
 };

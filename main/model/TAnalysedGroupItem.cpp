@@ -6,6 +6,7 @@
 #include "model/TStatIterator.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
+#include "regions/TGateManager.h"
 #include "regions/TRegion.h"
 #include "regions/TSubRegion.h"
 #include "regions/TSubRegionManager.h"
@@ -75,8 +76,26 @@ void TAnalysedGroupItem::markRegionsDirty(bool dirty)
     mRegionsDirty = dirty;
     if (!dirty)
         return;
+    if (TAnalysedGroup* group = analysedGroup())
+        group->noteChange();
     if (TRunItem* run = runItem())
         run->limitEvents(0);
+}
+
+void TAnalysedGroupItem::setDirty(bool dirty)
+{
+    mDirty = dirty;
+    if (!dirty)
+        return;
+    if (TAnalysedGroup* group = analysedGroup())
+        group->noteChange();
+}
+
+void TAnalysedGroupItem::setComputedValue(double value)
+{
+    resetValues();
+    mValue = value;
+    mDirty = false;
 }
 
 void TAnalysedGroupItem::resetValues()
@@ -113,6 +132,8 @@ QList<TAnalysedGroupItem*> TAnalysedGroupItem::poolMembers() const
 
 void TAnalysedGroupItem::setPoolMembers(const QList<TAnalysedGroupItem*>& members)
 {
+    if (TAnalysedGroup* group = analysedGroup())
+        group->noteChange();
     for (const QPointer<TAnalysedGroupItem>& old : mPoolMembers)
     {
         if (old && old->mPoolHead == this)
@@ -515,6 +536,10 @@ double TAnalysedGroupItem::computePercent(const TRegion* region, quint32 quadran
     qint64 numerator = 0;
     qint64 all = 0;
     qint64 inDenominator = 0;
+    // The denominator's table and bit once, not its manager found again for every event.
+    const TGateManager* denominatorManager = denominatorGate ? denominatorGate->gateManager() : nullptr;
+    const quint32* denominatorTable = denominatorManager ? denominatorManager->lookupTable() : nullptr;
+    const quint32 denominatorBit = denominatorGate ? denominatorGate->bit() : 0u;
     TRunItemCursor cursor(this);
     for (; TGroupItem* member = cursor.current(); ++cursor.position)
     {
@@ -526,11 +551,15 @@ double TAnalysedGroupItem::computePercent(const TRegion* region, quint32 quadran
         if (subRegion && !subRegion->prepare(it))
             return 0.0;
         all += it.count;
+        // As TEventListIterator::passes tells: every event passes on an item without region words.
+        const bool wordless = it.bits == nullptr;
         for (int i = 0; i < it.count; ++i)
         {
             if (it.fetchRegionBits() && (!subRegion || subRegion->contains(it, selector)))
                 ++numerator;
-            if (denominatorGate && it.passes(denominatorGate))
+            if (denominatorGate &&
+                (wordless || (denominatorTable &&
+                              (denominatorTable[it.currentBits & TGateManager::kTableMask] & denominatorBit) != 0)))
                 ++inDenominator;
             it.advance();
         }

@@ -30,6 +30,8 @@ public:
 
     virtual void markRegionsDirty(bool dirty);
     virtual void resetValues();
+    // A value compute() gave earlier for the same inputs, the item left as compute() leaves it.
+    void setComputedValue(double value);
     virtual bool isPoolHead() const;
     virtual bool isPooled() const;
     virtual TAnalysedGroupItem* poolHead() const;
@@ -53,7 +55,7 @@ public:
     void ensureEventWords();
     bool regionsDirty() const { return mRegionsDirty; }
     bool isDirty() const { return mDirty; }
-    void setDirty(bool dirty) { mDirty = dirty; }
+    void setDirty(bool dirty);
     double value() const { return mValue; }
     double response() const { return mResponse; }
     void setResponse(double response);

@@ -1,5 +1,7 @@
 #include "model/TRunItem.h"
 
+#include "kit/TBackgroundRelease.h"
+
 #include "model/CZarvoEventTransform2.h"
 #include "model/TSession.h"
 #include "regions/TAnalysisMethod.h"
@@ -119,6 +121,9 @@ TRunItem::TRunItem()
 TRunItem::~TRunItem()
 {
     disconnect(this, nullptr, this, nullptr);
+    // A million events are given back to the system by another thread, not while the window closes.
+    TBackgroundRelease::release(mEvents);
+    TBackgroundRelease::release(mRawEvents);
 }
 
 bool TRunItem::isRunItem() const

@@ -2,6 +2,7 @@
 
 #include "kit/TConstants.h"
 #include "kit/TEditSlider.h"
+#include "kit/TParallelSlices.h"
 #include "model/TGroupItem.h"
 #include "model/TPlotIterator.h"
 #include "model/TRunItem.h"
@@ -19,11 +20,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
 const QString kDotPercentKey = QString::fromLatin1(TConstants::kDotPlotDotPercent);
 constexpr QRgb kOpaque = 0xFF000000u;
+// Below this many events a run's dots are drawn by the calling thread alone.
+constexpr long long kSerialDots = 200000;
 
 // A document may carry any number here; the drawing takes a sane share.
 double clampedPercent(const QVariant& value)
@@ -281,15 +285,15 @@ void TDotPlotter::drawDots(TPlotBase* plot, QPainter* painter, double percent, b
         const TDotAxis xAxis = x, yAxis = y;
         const TDotPalette palette(colours);
         const TPlotEventRun events(it);
-        auto plotEvents = [=](auto store) {
+        auto plotEvents = [=](auto store, int first, int end) {
             // The colours found so far, by a hash of the region bits: a run's events fall into few region
             // combinations, and the walk over the colouring gates would branch at random for each event.
             constexpr quint32 kSeen = 256;
             quint32 seenBits[kSeen];
             QRgb seenColour[kSeen];
             std::fill(seenBits, seenBits + kSeen, ~0u);
-            const char* record = events.records;
-            for (int i = 0; i < events.count; ++i, record += events.stride)
+            const char* record = events.records + qsizetype(first) * events.stride;
+            for (int i = first; i < end; ++i, record += events.stride)
             {
                 __builtin_prefetch(record + TPlotIterator::kPrefetchRecords * events.stride);
                 quint32 regionBits;
@@ -317,15 +321,55 @@ void TDotPlotter::drawDots(TPlotBase* plot, QPainter* painter, double percent, b
         // around them.
         if (uchar* const pixels = target.bits)
         {
-            const qsizetype bytesPerLine = target.bytesPerLine;
             const int width = target.width, height = target.height;
-            plotEvents([=](int px, int py, QRgb colour) {
-                if (px < width && py < height)
-                    reinterpret_cast<QRgb*>(pixels + py * bytesPerLine)[px] = colour;
+            auto into = [width, height](uchar* image, qsizetype bytesPerLine) {
+                return [=](int px, int py, QRgb colour) {
+                    if (px < width && py < height)
+                        reinterpret_cast<QRgb*>(image + py * bytesPerLine)[px] = colour;
+                };
+            };
+            int slices = TParallelSlices::count(events.count, kSerialDots);
+            // Each later slice's layer costs its pixels too: a large picture (a printer's) takes fewer.
+            while (slices > 1 && qint64(slices - 1) * width * height > 2 * qint64(events.count))
+                --slices;
+            if (slices <= 1)
+            {
+                plotEvents(into(pixels, target.bytesPerLine), 0, events.count);
+                continue;
+            }
+            // A later event's dot covers an earlier one's: the first slice draws into the image, each later
+            // one into a layer of its own (0 where it drew nothing, every dot being opaque), and the layers
+            // go onto the image in the events' order.
+            std::vector<std::vector<QRgb>> layers(size_t(slices - 1));
+            TParallelSlices::run(0, events.count, slices, [&](int slice, long long first, long long end) {
+                if (slice == 0)
+                {
+                    plotEvents(into(pixels, target.bytesPerLine), int(first), int(end));
+                    return;
+                }
+                std::vector<QRgb>& layer = layers[size_t(slice - 1)];
+                layer.assign(size_t(width) * size_t(height), 0u);
+                plotEvents(into(reinterpret_cast<uchar*>(layer.data()), qsizetype(width) * sizeof(QRgb)),
+                           int(first), int(end));
             });
+            for (const std::vector<QRgb>& layer : layers)
+            {
+                if (layer.empty())
+                    continue;
+                for (int py = 0; py < height; ++py)
+                {
+                    auto* line = reinterpret_cast<QRgb*>(pixels + py * target.bytesPerLine);
+                    const QRgb* drawn = layer.data() + size_t(py) * size_t(width);
+                    for (int px = 0; px < width; ++px)
+                    {
+                        if (drawn[px] != 0u)
+                            line[px] = drawn[px];
+                    }
+                }
+            }
         }
         else
-            plotEvents([&target](int px, int py, QRgb colour) { target.put(px, py, colour); });
+            plotEvents([&target](int px, int py, QRgb colour) { target.put(px, py, colour); }, 0, events.count);
     }
 
     if (!scratch.isNull())

@@ -620,6 +620,22 @@ void TPlotBase::slotSetBaseGroupItem(TGroupItem* item)
     markMappingStale();
 }
 
+TPlotBase::TShownPicture TPlotBase::shownPicture() const
+{
+    if (!mBackingImage)
+        return {};
+    return {*mBackingImage, mRepaintPending, size(), baseGroupItem()};
+}
+
+void TPlotBase::restoreShownPicture(const TShownPicture& shown)
+{
+    if (shown.image.isNull() || !mBackingImage || size() != shown.size || baseGroupItem() != shown.item ||
+        mBackingImage->size() != shown.image.size() || mBackingImage->format() != shown.image.format())
+        return;
+    *mBackingImage = shown.image;
+    mRepaintPending = shown.repaintPending;
+}
+
 void TPlotBase::redraw()
 {
     mRepaintPending = true;

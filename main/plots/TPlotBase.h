@@ -132,6 +132,18 @@ public:
     QImage* backingImage() const { return mBackingImage; }
     bool repaintPending() const { return mRepaintPending; }
     void setRepaintPending(bool pending) { mRepaintPending = pending; }
+    // The backing image's picture, kept across a passing change of size and run (another run printed
+    // through this plot), so that the screen is not drawn again afterwards when what it shows is the same.
+    struct TShownPicture
+    {
+        QImage image;
+        bool repaintPending = true;
+        QSize size;
+        TGroupItem* item = nullptr;
+    };
+    TShownPicture shownPicture() const;
+    // Puts the picture back when the plot is again at its size and run; otherwise it is drawn as usual.
+    void restoreShownPicture(const TShownPicture& shown);
     bool isPolished() const { return mPolished; }
 
     QList<TAbstractRegionAdapter*>& regionAdapters() { return mRegionAdapters; }

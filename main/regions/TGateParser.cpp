@@ -1,6 +1,7 @@
 #include "regions/TGateParser.h"
 
 #include "acq/TEventLog.h"
+#include "kit/TParallelSlices.h"
 #include "regions/TGate.h"
 #include "regions/TGateManager.h"
 #include "regions/TRegion.h"
@@ -8,8 +9,10 @@
 
 #include <QStringView>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -564,49 +567,59 @@ void TGateParser::fillTable()
         return;
     }
     const size_t count = mPlans.size();
-    quint64 bits[TGateManager::kGateCount];
-    quint64 rows[TGateManager::kGateCount];
-    bool written = false;
-    for (quint32 block = 0; block < kBlockCount; ++block)
+    // The blocks are independent: a few threads fill a share each.
+    const int slices = TParallelSlices::count(kBlockCount, 0);
+    std::vector<char> written(size_t(slices), 0);
+    TParallelSlices::run(0, kBlockCount, slices, [&](int slice, long long first, long long end) {
+        quint64 bits[TGateManager::kGateCount];
+        quint64 rows[TGateManager::kGateCount];
+        bool any = false;
+        for (quint32 block = quint32(first); block < quint32(end); ++block)
+            any = fillBlock(table, block, count, clear, bits, rows) || any;
+        written[size_t(slice)] = any;
+    });
+    mManager->setLookupTableClear(std::find(written.begin(), written.end(), 1) == written.end());
+}
+
+bool TGateParser::fillBlock(quint32* table, quint32 block, size_t count, bool clear, quint64* bits,
+                            quint64* rows) const
+{
+    quint32* words = table + (size_t(block) << 6);
+    quint64 any = 0;
+    for (size_t p = 0; p < count; ++p)
     {
-        quint32* words = table + (size_t(block) << 6);
-        quint64 any = 0;
-        for (size_t p = 0; p < count; ++p)
+        bits[p] = blockBits(mPlans[p], block);
+        any |= bits[p];
+    }
+    if (!any)
+    {
+        if (!clear)
+            std::memset(words, 0, 64 * sizeof(quint32));
+        return false;
+    }
+    if (count <= kSpreadLimit)
+    {
+        for (int j = 0; j < 64; ++j)
         {
-            bits[p] = blockBits(mPlans[p], block);
-            any |= bits[p];
-        }
-        if (!any)
-        {
-            if (!clear)
-                std::memset(words, 0, 64 * sizeof(quint32));
-            continue;
-        }
-        written = true;
-        if (count <= kSpreadLimit)
-        {
-            for (int j = 0; j < 64; ++j)
-            {
-                quint32 word = 0;
-                for (size_t p = 0; p < count; ++p)
-                    word |= quint32((bits[p] >> j) & 1u) << mPlans[p].gateBit;
-                words[j] = word;
-            }
-        }
-        else
-        {
-            std::memset(rows, 0, sizeof rows);
+            quint32 word = 0;
             for (size_t p = 0; p < count; ++p)
-                rows[mPlans[p].gateBit] |= bits[p];
-            transposeHalves(rows);
-            for (int j = 0; j < 32; ++j)
-            {
-                words[j] = quint32(rows[j]);
-                words[j + 32] = quint32(rows[j] >> 32);
-            }
+                word |= quint32((bits[p] >> j) & 1u) << mPlans[p].gateBit;
+            words[j] = word;
         }
     }
-    mManager->setLookupTableClear(!written);
+    else
+    {
+        std::memset(rows, 0, sizeof(quint64) * TGateManager::kGateCount);
+        for (size_t p = 0; p < count; ++p)
+            rows[mPlans[p].gateBit] |= bits[p];
+        transposeHalves(rows);
+        for (int j = 0; j < 32; ++j)
+        {
+            words[j] = quint32(rows[j]);
+            words[j + 32] = quint32(rows[j] >> 32);
+        }
+    }
+    return true;
 }
 
 void TGateParser::clearPlans()

@@ -94,6 +94,8 @@ public:
 private:
     quint64 evaluate(const Plan& plan, quint32 block) const;
     quint64 blockBits(const Plan& plan, quint32 block) const;
+    // One block's 64 words, bits and rows a thread's scratch: false when every word is 0.
+    bool fillBlock(quint32* table, quint32 block, size_t count, bool clear, quint64* bits, quint64* rows) const;
     void trace(const QString& text) const;
 
     TGateManager* mManager;

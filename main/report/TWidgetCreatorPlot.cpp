@@ -296,6 +296,7 @@ void TWidgetCreatorPlot::renderPlot(QPainter* painter, TPlotBase* plot, TGroupIt
         return;
     const QSize own = plot->size();
     TGroupItem* before = plot->baseGroupItem();
+    const TPlotBase::TShownPicture shown = plot->shownPicture();
     resizePlot(plot, size);
     if (item != before)
         plot->slotSetBaseGroupItem(item);
@@ -306,6 +307,8 @@ void TWidgetCreatorPlot::renderPlot(QPainter* painter, TPlotBase* plot, TGroupIt
     if (item != before)
         plot->slotSetBaseGroupItem(before);
     resizePlot(plot, own);
+    // Back at its size and run the plot shows what it showed: the screen needs no new drawing.
+    plot->restoreShownPicture(shown);
 }
 
 void TWidgetCreatorPlot::installItemEventFilters(TTemplateLayoutItem* item)

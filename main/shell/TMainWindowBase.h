@@ -4,6 +4,8 @@
 // reads and writes its user settings.
 #pragma once
 
+#include <functional>
+
 #include "kit/TGeometrySettingsPersisterList.h"
 #include "kit/TMainWindowServices.h"
 #include "kit/TXML.h"
@@ -265,11 +267,16 @@ protected:
     QStringList printPlotNames() const;
     void setPrintFields(TTemplateWorkspace* workspace, int page) const;
     bool printCancelled();
+    // While a PDF is written, the window's loop turns here: progress and Cancel reach the dialog.
+    void letPrintTurn();
     void printTemplate(TPrintHelper& helper, TPrintPageLayoutHelper& layout, QList<TGroupItem*> items, int previewPage);
     void printClassic(TPrintHelper& helper, TPrintPageLayoutHelper& layout, QList<TGroupItem*> items, int previewPage);
     void printSelectedStats(TPrintHelper& helper, const QList<TGroupItem*>& items, int previewPage);
-    void printGroupBody(TPrintHelper& helper, TAnalysedGroup* group, const QList<TGroupItem*>& items, int previewPage);
-    void printBodyLayout(TPrintHelper& helper, const QList<TGroupItem*>& items, const QString& layout, int previewPage);
+    // itemPrinted is called after each item's block.
+    void printGroupBody(TPrintHelper& helper, TAnalysedGroup* group, const QList<TGroupItem*>& items, int previewPage,
+                        const std::function<void()>& itemPrinted = {});
+    void printBodyLayout(TPrintHelper& helper, const QList<TGroupItem*>& items, const QString& layout, int previewPage,
+                         const std::function<void()>& itemPrinted = {});
     void printHeaderFooterLayout(TPrintHelper& helper, const QString& layout, bool header);
     SampleCaptions sampleCaptions(TGroupItem* item) const;
     void printSampleBlock(TPrintHelper& helper, TGroupItem* item, const QStringList& plotNames, const QRect& band,

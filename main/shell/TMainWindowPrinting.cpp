@@ -275,11 +275,15 @@ bool TMainWindowBase::printCancelled()
 {
     if (!mPrintDialog)
         return false;
-    // While a PDF is written, progress and Cancel reach the dialog between samples. Not while the preview
-    // makes its pages: it would paint the half-made ones.
-    if (mPrintDialog->isSavingPdf())
-        QCoreApplication::processEvents();
+    letPrintTurn();
     return mPrintDialog && mPrintDialog->cancelRequested;
+}
+
+// Between samples. Not while the preview makes its pages: it would paint the half-made ones.
+void TMainWindowBase::letPrintTurn()
+{
+    if (mPrintDialog && mPrintDialog->isSavingPdf())
+        QCoreApplication::processEvents();
 }
 
 static bool pageShown(TPrintHelper& helper, int previewPage)
@@ -329,8 +333,13 @@ void TMainWindowBase::printTemplate(TPrintHelper& helper, TPrintPageLayoutHelper
                 mPrintFooterLayout = footer.first();
                 layout.footerHeight = measure.preferredSize().height();
             }
-            printGroupBody(helper, group, batch, previewPage);
-            done += int(batch.size());
+            // Each run's block is a turn of its own; Cancel is taken at the batch's end, as before.
+            const int before = done;
+            printGroupBody(helper, group, batch, previewPage, [&] {
+                emit signalPrintProgress(0, total, ++done);
+                letPrintTurn();
+            });
+            done = before + int(batch.size());
             emit signalPrintProgress(0, total, done);
             cancelled = printCancelled();
             continue;
@@ -402,7 +411,7 @@ void TMainWindowBase::printSelectedStats(TPrintHelper& helper, const QList<TGrou
 }
 
 void TMainWindowBase::printGroupBody(TPrintHelper& helper, TAnalysedGroup* group, const QList<TGroupItem*>& items,
-                                     int previewPage)
+                                     int previewPage, const std::function<void()>& itemPrinted)
 {
     TAnalysisMethod* method = group ? group->analysisMethod() : nullptr;
     if (!helper.printer() || !method)
@@ -410,11 +419,11 @@ void TMainWindowBase::printGroupBody(TPrintHelper& helper, TAnalysedGroup* group
     QStringList layouts = method->printBodyTemplates();
     if (layouts.isEmpty())
         layouts = QStringList{method->layoutSettings()};
-    printBodyLayout(helper, items, layouts.first(), previewPage);
+    printBodyLayout(helper, items, layouts.first(), previewPage, itemPrinted);
 }
 
 void TMainWindowBase::printBodyLayout(TPrintHelper& helper, const QList<TGroupItem*>& items, const QString& layout,
-                                      int previewPage)
+                                      int previewPage, const std::function<void()>& itemPrinted)
 {
     const QRect page = helper.pageRect();
     PrintWorkspace print(mAssayManager, layout, true);
@@ -447,6 +456,8 @@ void TMainWindowBase::printBodyLayout(TPrintHelper& helper, const QList<TGroupIt
         }
         else
             helper.setPageCursor(block.top());
+        if (itemPrinted)
+            itemPrinted();
     }
 }
 
@@ -512,8 +523,13 @@ void TMainWindowBase::printSampleBlock(TPrintHelper& helper, TGroupItem* item, c
     const QRect area(band.left(), row.bottom() + 1 + 3, band.width(), band.bottom() - 3 - (row.bottom() + 1 + 3) + 1);
     const QList<QRect> cells = helper.gridCells(area, int(plotNames.size()), rowsPerSample);
     for (int i = 0; i < cells.size(); ++i)
+    {
+        // A plot of a large run is a turn of its own.
+        if (i > 0)
+            letPrintTurn();
         if (TPlotBase* plot = mAssayManager ? mAssayManager->findPlot(plotNames.at(i)) : nullptr)
             printPlot(helper, item, plot, cells.at(i));
+    }
     if (band.bottom() + 8 + band.height() <= helper.pageRect().bottom())
     {
         painter->save();

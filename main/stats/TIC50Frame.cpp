@@ -160,8 +160,9 @@ void TIC50Frame::slotRefresh()
     if (!mStale || !isVisible())
         return;
     TAnalysedGroup* group = currentAnalysedGroup();
-    // The region words of a large group are made over a few turns first, so that no turn holds the window.
-    if (group && group->isChanged() && !group->refreshRegionWords(TAnalysedGroup::kSliceMs))
+    // The region words and values of a large group are made over a few turns first, so that no turn holds
+    // the window.
+    if (group && !group->computeItemsInSlices(TAnalysedGroup::kSliceMs))
     {
         requestRefresh();
         return;

@@ -198,7 +198,8 @@ void TTableProxyView::slotGroupMayHaveChanged()
     QMetaObject::invokeMethod(this, &TTableProxyView::slotRecomputeGroup, Qt::QueuedConnection);
 }
 
-// The region words of a large group are made over a few turns first, so that no turn holds the window.
+// The region words and values of a large group are made over a few turns first, so that no turn holds the
+// window.
 void TTableProxyView::slotRecomputeGroup()
 {
     mRecomputePending = false;
@@ -206,7 +207,7 @@ void TTableProxyView::slotRecomputeGroup()
     {
         if (auto* group = qobject_cast<TAnalysedGroup*>(mTableModel->rootGroup()))
         {
-            if (group->isChanged() && !group->refreshRegionWords(TAnalysedGroup::kSliceMs))
+            if (!group->computeItemsInSlices(TAnalysedGroup::kSliceMs))
             {
                 slotGroupMayHaveChanged();
                 return;

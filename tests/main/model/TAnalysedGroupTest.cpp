@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -329,6 +330,78 @@ TEST(AnalysedGroupTest, DoseResponseFitFindsTheGeneratingMidpoint)
     double a = 0, b = 0, c = 0;
     EXPECT_FALSE(fitIC50Curve(x, y, 2, a, b, c));
     group->setGroup(nullptr);
+}
+
+// Three runs' means computed ahead a run per call, then combined by the recomputation without computing
+// them again; a change after them of any kind has the recomputation compute the items afresh.
+TEST(AnalysedGroupTest, ValuesComputedAheadServeTheRecomputationUntilAChange)
+{
+    struct Case
+    {
+        const char* change;
+        std::function<void(TAnalysedGroup&, TAnalysedGroupItem&, TTestRun&, TAnalysisMethod&)> apply;
+    };
+    const Case cases[] = {
+        {"item dirty", [](TAnalysedGroup&, TAnalysedGroupItem& item, TTestRun&, TAnalysisMethod&) { item.setDirty(true); }},
+        {"item's regions", [](TAnalysedGroup&, TAnalysedGroupItem& item, TTestRun&, TAnalysisMethod&) { item.markRegionsDirty(true); }},
+        {"a region", [](TAnalysedGroup& group, TAnalysedGroupItem&, TTestRun&, TAnalysisMethod&) { group.slotRegionChanged(); }},
+        {"the method", [](TAnalysedGroup&, TAnalysedGroupItem&, TTestRun&, TAnalysisMethod& method) { method.setMeanParamString("FSC-HLin"); }},
+        {"the group", [](TAnalysedGroup& group, TAnalysedGroupItem&, TTestRun&, TAnalysisMethod&) { group.setChanged(true); }},
+        {"the pool", [](TAnalysedGroup&, TAnalysedGroupItem& item, TTestRun&, TAnalysisMethod&) { item.setPoolMembers({}); }},
+        {"the run's events", [](TAnalysedGroup&, TAnalysedGroupItem&, TTestRun& run, TAnalysisMethod&) {
+             run.fill(20, [](int, int p) { return p == 1 ? 700.0f : 3.0f; });
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        TAnalysisMethod method;
+        method.setMetric(TAnalysisMethod::kArithmeticMean);
+        method.setMeanParamString("GRN-B-HLin");
+        TGroupModel model;
+        auto* group = new TAnalysedGroup;
+        model.appendTopLevelItem(group);
+        group->setAnalysisMethod(&method);
+        std::vector<std::unique_ptr<TTestRun>> runs;
+        QList<TAnalysedGroupItem*> items;
+        for (int r = 0; r < 3; ++r)
+        {
+            runs.push_back(std::make_unique<TTestRun>());
+            runs.back()->fill(10, [r](int e, int p) { return p == 1 ? float(100 * (r + 1) + e) : float(e); });
+            items.append(group->addRun(runs.back().get()));
+        }
+        ASSERT_TRUE(group->isChanged());
+        // No time at all still computes a run per call.
+        EXPECT_FALSE(group->computeItemsInSlices(0));
+        EXPECT_FALSE(group->computeItemsInSlices(0));
+        EXPECT_TRUE(group->computeItemsInSlices(0));
+        EXPECT_TRUE(group->computeItemsInSlices(0));
+        // What the recomputation would have found: the values are there, and it does not look at the runs.
+        for (auto& run : runs)
+            run->throwOnLookup = true;
+        group->recompute();
+        for (int r = 0; r < 3; ++r)
+            EXPECT_DOUBLE_EQ(items[r]->value(), 100.0 * (r + 1) + 4.5) << r;
+        EXPECT_FALSE(group->isChanged());
+        EXPECT_TRUE(group->computeItemsInSlices(0));
+        for (auto& run : runs)
+            run->throwOnLookup = false;
+
+        // Ahead again, then the change: the first run's values are new, as many as before, unannounced but
+        // for the change.
+        group->setChanged(true);
+        while (!group->computeItemsInSlices(0))
+        {
+        }
+        runs[0]->setValues(1, std::vector<float>(10, 700.0f));
+        c.apply(*group, *items[0], *runs[0], method);
+        group->recompute();
+        const double after = items[0]->value();
+        group->recompute();
+        EXPECT_EQ(after, items[0]->value());
+        EXPECT_NE(after, 104.5);
+        group->setGroup(nullptr);
+    }
 }
 
 // Outside a group model nothing is computed.

@@ -27,7 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -313,6 +315,53 @@ TEST_P(DotPlotterTest, DotsPercentDrawsTheNewestShare)
             expected[f.pixelOf(5 * e, 5 * e)] = kBlack;
         EXPECT_EQ(f.draw(), expected) << c.events << " events at " << c.percent << " %";
     }
+}
+
+// A run large enough to be drawn by several threads: where events of different colours share a pixel the
+// newest one's colour shows, whichever part of the run it is in. Each pixel's last event lies at another
+// point of the run, some early, so that the later parts draw nothing over them; red by Time 1.
+TEST_P(DotPlotterTest, TheNewestEventAtAPixelShowsInALargeRun)
+{
+    TDotPlotFixture f(GetParam());
+    auto* byTime = new TTestRectRegion(QStringLiteral("X"), QStringLiteral("Time"), 0, 1000, 0.5, 1.5);
+    f.method.regionManager()->setRegion(byTime, 0);
+    byTime->setName(QStringLiteral("RT"));
+    const QRgb red = qRgb(200, 0, 0);
+    f.setGate(0, "GT", "RT", QColor(red), true);
+
+    constexpr int kEvents = 900000;
+    // The last event of each pixel: in the first tenth, near a quarter, the middle, three quarters, the end.
+    const int last[] = {90001, 224998, 450003, 675000, kEvents - 1, 12};
+    constexpr int kPixels = int(std::size(last));
+    std::vector<int> pixelOfEvent(kEvents);
+    for (int e = 0; e < kEvents; ++e)
+    {
+        int p = e % kPixels;
+        while (last[p] < e)
+            p = (p + 1) % kPixels;
+        pixelOfEvent[size_t(e)] = p;
+    }
+    for (int p = 0; p < kPixels; ++p)
+        pixelOfEvent[size_t(last[p])] = p;
+    // Only the last event of a pixel is red: a dot of any earlier one left on top shows black.
+    auto timeOf = [&last](int e) { return float(std::find(std::begin(last), std::end(last), e) != std::end(last)); };
+    TTestRun run(QStringList {"X", "Y", "Time"});
+    run.fill(kEvents, [&](int e, int p) {
+        const int pixel = pixelOfEvent[size_t(e)];
+        return p == 0 ? float(100 + 150 * pixel) : p == 1 ? float(200 + 100 * pixel) : timeOf(e);
+    });
+    f.showItem(f.addRun(run));
+
+    TPixels expected;
+    for (int e = 0; e < kEvents; ++e)
+    {
+        const int pixel = pixelOfEvent[size_t(e)];
+        expected[f.pixelOf(100 + 150 * pixel, 200 + 100 * pixel)] = timeOf(e) == 1.0f ? red : kBlack;
+    }
+    ASSERT_EQ(expected.size(), size_t(kPixels));
+    for (const auto& [pixel, colour] : expected)
+        ASSERT_EQ(colour, red);
+    EXPECT_EQ(f.draw(), expected);
 }
 
 // A pool head draws every member's run, each cut to its own newest share; a member whose run lacks the

@@ -237,6 +237,54 @@ TEST_F(PlotCopies, APrintedPlotItemDrawsTheLivePlotForItsOwnRun)
     EXPECT_EQ(live->baseGroupItem(), leftItem);
 }
 
+// Another run printed through a live plot leaves its picture as it was: nothing for the screen to draw again
+// once it is back at its size and run, and a drawing it still owed is still owed.
+TEST_F(PlotCopies, PrintingAnotherRunLeavesTheLivePlotsPictureAsItWas)
+{
+    TTestRun left({QStringLiteral("FSC-HLin"), QStringLiteral("SSC-HLin")});
+    left.fill(400, [](int e, int p) { return p == 0 ? float(40 + e % 60) : float(200 + e % 600); });
+    TTestRun right({QStringLiteral("FSC-HLin"), QStringLiteral("SSC-HLin")});
+    right.fill(400, [](int e, int p) { return p == 0 ? float(900 + e % 60) : float(200 + e % 600); });
+    auto* group = new TGroup;
+    mAssay->groupModel()->appendTopLevelItem(group);
+    auto* leftItem = new TGroupItem(&left);
+    auto* rightItem = new TGroupItem(&right);
+    group->appendChild(leftItem);
+    group->appendChild(rightItem);
+    TPlotBase* live = mLive.at(0);
+    live->setXParameter(QStringLiteral("FSC-HLin"));
+    live->setYParameter(QStringLiteral("SSC-HLin"));
+    live->resize(300, 280);
+    mAssay->groupModel()->setCurrentGroupItem(leftItem);
+    ASSERT_EQ(live->baseGroupItem(), leftItem);
+
+    for (const bool owed : {false, true})
+    {
+        SCOPED_TRACE(owed ? "a drawing owed" : "drawn");
+        live->redraw();
+        live->grab();
+        ASSERT_TRUE(live->backingImage());
+        ASSERT_FALSE(live->repaintPending());
+        const QImage before = live->backingImage()->copy();
+        const QSize own = live->size();
+        if (owed)
+            live->redraw();
+
+        QImage printed(200, 180, QImage::Format_ARGB32);
+        printed.fill(Qt::white);
+        {
+            QPainter painter(&printed);
+            TWidgetCreatorPlot::renderPlot(&painter, live, rightItem, printed.size());
+        }
+        EXPECT_GT(darkPixels(printed, QRect(printed.width() * 3 / 4, 0, printed.width() / 4, printed.height())), 20);
+        EXPECT_EQ(live->baseGroupItem(), leftItem);
+        EXPECT_EQ(live->size(), own);
+        ASSERT_TRUE(live->backingImage());
+        EXPECT_EQ(live->repaintPending(), owed);
+        EXPECT_TRUE(*live->backingImage() == before);
+    }
+}
+
 TEST_F(PlotCopies, ALivePlotsZoomLandsInTheItemShowingIt)
 {
     TTemplateWorkspaceForAnalyzedGroup workspace;

@@ -128,6 +128,35 @@ TEST_F(MainWindowPrinting, EveryBatchOfATemplatePrintoutStartsAPageOfItsOwn)
     }
 }
 
+// A template printout tells its progress after each run's block, within a batch too, and ends at the total.
+TEST_F(MainWindowPrinting, ATemplatePrintoutTellsItsProgressAfterEachRun)
+{
+    PrintingWindow& window = open();
+    TAnalysedGroup* first = analysed(window, "three.fcs", 3);
+    TAnalysedGroup* second = analysed(window, "one.fcs", 1);
+    ASSERT_TRUE(first && second);
+    QList<TGroupItem*> items = first->groupItems() + second->groupItems();
+    ASSERT_EQ(items.size(), 4);
+    window.setPrintOptions(true, false);
+
+    QList<int> done;
+    QObject::connect(&window, &TMainWindowBase::signalPrintProgress, &window, [&done](int min, int max, int value) {
+        EXPECT_EQ(min, 0);
+        EXPECT_EQ(max, 4);
+        if (done.isEmpty() || done.last() != value)
+            done.append(value);
+    });
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFileName(pdfPath("progress.pdf"));
+    {
+        TPrintPageLayoutHelper layout;
+        TPrintHelperPlus helper(&printer, &layout);
+        printer.setFullPage(false);
+        window.printTemplate(helper, layout, items, -1);
+    }
+    EXPECT_EQ(done, (QList<int>{0, 1, 2, 3, 4}));
+}
+
 TEST_F(MainWindowPrinting, APlotDrawsNothingInACellTooSmallForIt)
 {
     PrintingWindow& window = open();
