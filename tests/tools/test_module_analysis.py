@@ -108,10 +108,8 @@ class ModuleAnalysisExportsTest(unittest.TestCase):
                 self.assert_same_cell(heading[i], row[i], acquired_row[i])
         self.assertEqual([int(row[2]) for row in rows], [d["tot"] for d in self.session()])
 
-    @unittest.expectedFailure
     def test_the_spreadsheet_has_the_acquisitions_gains(self):
-        # The session's data sets carry gains of 0 ($PnG) for this build's parameters, so a data set read
-        # back leaves the driver at gain 1.0 where the acquisition showed 8.0.
+        # The spreadsheet's gains come from the driver as each data set read back set it.
         heading, rows = sample_rows(self.read("sheet.PRO.CSV"))
         _, acquired = sample_rows(self.read("run1.PRO.CSV"))
         gains = [i for i, title in enumerate(heading) if title in GAIN_COLUMNS]
