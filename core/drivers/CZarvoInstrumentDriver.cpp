@@ -222,6 +222,45 @@ long CZarvoInstrumentDriver::RateFromTimeStep(const QString& value)
     return RoundHalfDown(rate);
 }
 
+// Gain factors and voltages by the driver's own maps: one parameter per detector.
+void CZarvoInstrumentDriver::ParameterSettings(CZarvoRunDriver& run, int written, QList<QByteArray>& gainTexts,
+                                               QList<QByteArray>& voltageTexts) const
+{
+    float gains[kSettingsParameters] = {};
+    int voltages[kSettingsParameters] = {};
+    auto store = [written](const QMap<int, int>& map, int channel, auto* table, auto value) {
+        const auto it = map.constFind(channel);
+        if (it != map.cend() && it.value() < written)
+            table[it.value()] = value;
+    };
+    // Only photodiode 0 feeds a parameter of its own.
+    int index = 0;
+    if (run.GetPDGain(0, index) != 0)
+        index = 0;
+    store(m_mapPDParamNo, 0, gains, CZarvoUtility::GetGainFromIndex(index));
+    const int pmtMask = run.GetPMTstoUse();
+    for (int channel = 0; channel < kPmtChannels; ++channel)
+    {
+        if (!(pmtMask & (1 << channel)))
+            continue;
+        if (run.GetPMGain(channel, index) != 0)
+            index = 0;
+        float factor = CZarvoUtility::GetGainFromIndex(index);
+        if (run.IsHighCalibrationVoltageSet(channel))
+            factor *= 10.0f;
+        store(m_mapPMTParamNo, channel, gains, factor);
+        int voltage = 0;
+        if (run.GetPMHighVoltage(channel, voltage) != 0)
+            voltage = 0;
+        store(m_mapPMTParamNo, channel, voltages, voltage);
+    }
+    for (int p = 0; p < written; ++p)
+    {
+        gainTexts.append(QByteArray::number(gains[p], 'f', 6));
+        voltageTexts.append(QByteArray::number(voltages[p]));
+    }
+}
+
 int CZarvoInstrumentDriver::WriteSettingsFCS(CZarvoFCSFile* file, int parameterCount)
 {
     if (m_pSettingsForm && m_pSettingsForm->WritesSettings())
@@ -249,42 +288,18 @@ int CZarvoInstrumentDriver::WriteSettingsFCS(CZarvoFCSFile* file, int parameterC
         return 1;
 
     const int written = std::clamp(parameterCount, 0, kSettingsParameters);
-    float gains[kSettingsParameters] = {};
-    int voltages[kSettingsParameters] = {};
-    auto store = [written](const QMap<int, int>& map, int channel, auto* table, auto value) {
-        const auto it = map.constFind(channel);
-        if (it != map.cend() && it.value() < written)
-            table[it.value()] = value;
-    };
-    // Only photodiode 0 feeds a parameter of its own.
-    int index = 0;
-    if (run->GetPDGain(0, index) != 0)
-        index = 0;
-    store(m_mapPDParamNo, 0, gains, CZarvoUtility::GetGainFromIndex(index));
-    const int pmtMask = run->GetPMTstoUse();
-    for (int channel = 0; channel < kPmtChannels; ++channel)
-    {
-        if (!(pmtMask & (1 << channel)))
-            continue;
-        if (run->GetPMGain(channel, index) != 0)
-            index = 0;
-        float factor = CZarvoUtility::GetGainFromIndex(index);
-        if (run->IsHighCalibrationVoltageSet(channel))
-            factor *= 10.0f;
-        store(m_mapPMTParamNo, channel, gains, factor);
-        int voltage = 0;
-        if (run->GetPMHighVoltage(channel, voltage) != 0)
-            voltage = 0;
-        store(m_mapPMTParamNo, channel, voltages, voltage);
-    }
+    QList<QByteArray> gainTexts;
+    QList<QByteArray> voltageTexts;
+    if (!m_pSettingsForm || !m_pSettingsForm->ParameterSettings(*this, written, gainTexts, voltageTexts))
+        ParameterSettings(*run, written, gainTexts, voltageTexts);
 
     QByteArray text;
     for (int p = 0; p < written; ++p)
         text += Pair(QByteArray("$P" + QByteArray::number(p + 1) + "G").constData(),
-                     QByteArray::number(gains[p], 'f', 6), delimiter);
+                     p < gainTexts.size() ? gainTexts[p] : QByteArrayLiteral("0"), delimiter);
     for (int p = 0; p < written; ++p)
         text += Pair(QByteArray("$P" + QByteArray::number(p + 1) + "V").constData(),
-                     QByteArray::number(voltages[p]), delimiter);
+                     p < voltageTexts.size() ? voltageTexts[p] : QByteArrayLiteral("0"), delimiter);
 
     QString serial;
     GetSerialNumber(serial);

@@ -4,6 +4,7 @@
 #include "platform/ZarvoExport.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QMap>
 #include <QString>
 
@@ -85,6 +86,10 @@ public:
     static long RateFromTimeStep(const QString& value);
 
 protected:
+    // The $PnG (gain factors) and $PnV values of parameters 1 to written by the driver's own maps.
+    void ParameterSettings(CZarvoRunDriver& run, int written, QList<QByteArray>& gainTexts,
+                           QList<QByteArray>& voltageTexts) const;
+
     // Detector channel to the 0-based FCS parameter carrying its signal; never a negative parameter.
     QMap<int, int> m_mapPDParamNo;
     QMap<int, int> m_mapPMTParamNo;

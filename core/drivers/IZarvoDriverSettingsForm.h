@@ -5,6 +5,9 @@
 
 #include "platform/ZarvoExport.h"
 
+#include <QByteArray>
+#include <QList>
+
 class CZarvoFCSFile;
 class CZarvoInstrumentDriver;
 
@@ -19,4 +22,11 @@ public:
     virtual bool ReadsSettings() const { return true; }
     virtual bool WritesSettings() const { return false; }
     virtual int WriteSettingsFCS(CZarvoInstrumentDriver& /*driver*/, CZarvoFCSFile* /*file*/) { return 1; }
+    // The $PnG and $PnV values of parameters 1 to count, for a form that keeps the detector maps itself and
+    // so knows which parameter carries which detector; false leaves them to the driver's own maps.
+    virtual bool ParameterSettings(CZarvoInstrumentDriver& /*driver*/, int /*count*/, QList<QByteArray>& /*gains*/,
+                                   QList<QByteArray>& /*voltages*/)
+    {
+        return false;
+    }
 };

@@ -1,8 +1,10 @@
 #include "GenerationTestFiles.h"
 
 #include "engine/CZarvoAssayEngine.h"
+#include "engine/CZarvoPersistenceEngine.h"
 #include "events/CZarvoEventRepository.h"
 #include "files/CZarvoFCSFile.h"
+#include "files/CZarvoFCSSession.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
 
 #include <QFile>
@@ -151,4 +153,48 @@ QByteArray CFuzzEdits::Mutated(QByteArray bytes, int maxEdits, const char* typed
         }
     }
     return bytes;
+}
+
+SettingsRoundTrip RoundTripSettings(CZarvoAssayEngine& engine, CTestRunDriver& run, const QString& path)
+{
+    SettingsRoundTrip result;
+    const auto set = [&run](bool written) {
+        for (int pd = 0; pd < 2; ++pd)
+            run.SetPDGain(pd, written ? SettingsRoundTrip::PdGain(pd) : SettingsRoundTrip::kChangedGain);
+        for (int pmt = 0; pmt < 13; ++pmt)
+        {
+            run.SetPMGain(pmt, written ? SettingsRoundTrip::PmGain(pmt) : SettingsRoundTrip::kChangedGain);
+            run.SetPMHighVoltage(pmt, written ? SettingsRoundTrip::Volts(pmt) : SettingsRoundTrip::kChangedVolts);
+        }
+    };
+    run.SetHighCalibrationVoltage(1, true);
+    set(true);
+    CZarvoPersistenceEngine* files = engine.GetPersistenceEngine();
+    CZarvoFCSSession* session = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    if (files->OpenFCSSession(name.constData(), ZarvoAppend, session, false, false) != 0 || !session)
+    {
+        ADD_FAILURE() << "no session at " << path.toStdString();
+        return result;
+    }
+    EXPECT_EQ(files->AppendFCSDataset(session, true), 0);
+    for (int p = 1; p <= 13; ++p)
+        for (const char* kind : {"G", "V"})
+        {
+            const QString keyword = QStringLiteral("$P%1%2").arg(p).arg(QLatin1String(kind));
+            QString value;
+            if (session->GetKeywordValue(0, keyword, value) == 0)
+                result.keywords[keyword] = value;
+        }
+    set(false);
+    EXPECT_EQ(files->ReadFCSDataset(session, 0, true), 0);
+    for (int pd = 0; pd < 2; ++pd)
+        run.GetPDGain(pd, result.pdGain[pd]);
+    for (int pmt = 0; pmt < 13; ++pmt)
+    {
+        run.GetPMGain(pmt, result.pmGain[pmt]);
+        run.GetPMHighVoltage(pmt, result.pmVolts[pmt]);
+    }
+    EXPECT_EQ(files->CloseFCSSession(session, name.constData()), 0);
+    return result;
 }

@@ -3,16 +3,19 @@
 
 #include <QByteArray>
 
+#include <QString>
+
 #include <functional>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 class CTestAssayEngine;
+class CTestRunDriver;
 class CZarvoAssayEngine;
 class CZarvoFCSFile;
 class CZarvoEventRepository;
-class QString;
 
 // A data set's HEADER and TEXT holding only $NEXTDATA and $PAR, ready for the parameter keywords.
 QByteArray Target(int parameters);
@@ -26,6 +29,25 @@ std::string KeywordIn(const QByteArray& bytes, const QByteArray& keyword);
 QByteArray WrittenInto(const QString& path, const std::function<void(CZarvoFCSFile&)>& write);
 // The bytes of a file at path holding one target data set after the engine wrote its keywords into it.
 QByteArray WrittenKeywords(CZarvoAssayEngine& engine, const QString& path);
+
+// The detector settings a data set of the engine's recorded, and what reading it back restored after every
+// setting had been changed. Written: photodiode gain 3 + photodiode, PMT gain 20 + 3 x PMT (PMT 1 at its
+// high calibration voltage), high voltage 400 + 30 x PMT; changed: gain 1 and high voltage 300.
+struct SettingsRoundTrip
+{
+    static int PdGain(int photodiode) { return 3 + photodiode; }
+    static int PmGain(int pmt) { return 20 + 3 * pmt; }
+    static int Volts(int pmt) { return 400 + 30 * pmt; }
+    static constexpr int kChangedGain = 1;
+    static constexpr int kChangedVolts = 300;
+
+    std::map<QString, QString> keywords; // the data set's $PnG and $PnV
+    int pdGain[2] = {};
+    int pmGain[13] = {};
+    int pmVolts[13] = {};
+};
+// Through the engine's persistence engine: a session at path, one data set appended and read back.
+SettingsRoundTrip RoundTripSettings(CZarvoAssayEngine& engine, CTestRunDriver& run, const QString& path);
 
 // The detection tests' event layout: heights of four channels, TIME, a width and an area (0 or 1).
 int PrepareSevenParameters(CTestAssayEngine& engine);

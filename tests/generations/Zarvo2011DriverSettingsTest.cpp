@@ -1,7 +1,14 @@
 // The 2011 instrument driver's parameter pairs and its reading of settings from a data set.
 #include "generations/2011/CZarvoDriverSettings2011.h"
 
+#include "files/CZarvoFCSFile.h"
+#include "generations/2011/Zarvo2011EngineTables.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
+
+#include "GenerationTestFiles.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -213,4 +220,68 @@ TEST(DriverSettings2011, CalibrationSettingsAreSavedOnceAndRestored)
     EXPECT_EQ(rig.Gain(5), 15);
     EXPECT_EQ(rig.Gain(4), 99); // PMT 4 by its high voltage
     EXPECT_EQ(rig.Volts(4), 700);
+}
+
+// The side-scatter instrument's second photodiode is written and read back by its own parameters; a PMT the
+// instrument does not use writes 0, and only the data set's first parameters carry keywords.
+TEST(DriverSettings2011, WrittenSettingsReadBackOnTheSideScatterInstrument)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.fcs");
+    // The channel map the 2011 repository writes for configuration 3.
+    const QByteArray text = "/$NEXTDATA/         0/$PAR/10/ZRV$INSTRUMENTTYPE/3/ZRV$CHAN0TOPARAM/1,5/"
+                            "ZRV$CHAN1TOPARAM/7,3/ZRV$CHAN2TOPARAM/6,2/ZRV$CHAN3TOPARAM/0,4/";
+    QByteArray bytes = Target(10);
+    bytes.replace(bytes.indexOf("/$NEXTDATA"), bytes.size(), text);
+    bytes.replace(18, 8, QByteArray::number(57 + text.size()).rightJustified(8, ' '));
+    {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+
+    Rig writer;
+    Zarvo2011EngineTables::UpdateInstrumentDriver(&writer.driver, 3, true);
+    writer.form->SetPMTParamNo(5, 8, 9); // not among the PMTs in use
+    writer.driver.Run().SetPDGain(0, 4);
+    writer.driver.Run().SetPDGain(1, 6);
+    writer.driver.Run().SetPMGain(0, 40);
+    writer.driver.Run().SetPMGain(1, 52);
+    writer.driver.Run().SetPMGain(5, 70);
+    writer.driver.Run().SetPMHighVoltage(0, 610);
+    writer.driver.Run().SetPMHighVoltage(1, 720);
+    writer.driver.Run().SetPMHighVoltage(5, 830);
+    {
+        CZarvoFCSFile file;
+        ASSERT_EQ(file.Open(path, ZarvoUpdate), 0);
+        ASSERT_EQ(writer.driver.WriteSettingsFCS(&file, 10), 0);
+    }
+    {
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        bytes = in.readAll();
+    }
+    // photodiode 0: 0,4; photodiode 1: 1,5; PMT 0: 6,2; PMT 1: 7,3; PMT 5 (not in use): 8,9.
+    const char* gains[] = {"4", "6", "40", "52", "4", "6", "40", "52", "0", "0"};
+    const char* volts[] = {"0", "0", "610", "720", "0", "0", "610", "720", "0", "0"};
+    for (int p = 0; p < 10; ++p)
+    {
+        SCOPED_TRACE(p + 1);
+        EXPECT_EQ(KeywordIn(bytes, "$P" + QByteArray::number(p + 1) + "G"), std::string("[") + gains[p] + "]");
+        EXPECT_EQ(KeywordIn(bytes, "$P" + QByteArray::number(p + 1) + "V"), std::string("[") + volts[p] + "]");
+    }
+    EXPECT_EQ(KeywordIn(bytes, "$P11G"), "none");
+
+    Rig reader;
+    Zarvo2011EngineTables::UpdateInstrumentDriver(&reader.driver, 3, true);
+    CZarvoFCSFile file;
+    ASSERT_EQ(file.Open(path, ZarvoRead), 0);
+    ASSERT_EQ(file.ParseDataset(0), 0);
+    ASSERT_EQ(reader.driver.ReadSettingsFCS(&file), 0);
+    EXPECT_EQ(reader.PdGain(0), 4);
+    EXPECT_EQ(reader.PdGain(1), 6);
+    EXPECT_EQ(reader.Gain(0), 40);
+    EXPECT_EQ(reader.Gain(1), 52);
+    EXPECT_EQ(reader.Volts(0), 610);
+    EXPECT_EQ(reader.Volts(1), 720);
 }

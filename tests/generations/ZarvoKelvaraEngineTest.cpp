@@ -11,6 +11,7 @@
 #include "exports/ZarvoExports.h"
 #include "files/CZarvoFCSFile.h"
 #include "files/CZarvoFile.h"
+#include "generations/2011/CZarvoDriverSettings2011.h"
 #include "generations/2011/CZarvoEventRepository2011.h"
 #include "generations/older/ZarvoOlderForm.h"
 #include "sim/fixtures/ZarvoTestDrivers.h"
@@ -194,6 +195,60 @@ TEST_F(KelvaraEngine, ResetKeepsOnlyTheCurrentLayouts)
         engine.ResetAssayParams();
         EXPECT_EQ(engine.GetInstrumentType(), 6);
         EXPECT_EQ(engine.GetActiveEventRepository()->GetNumParameters(), 11);
+    }
+}
+
+// Each data set records the gain indices and high voltages the instrument was set to, at both parameters of
+// every detector in use; reading it back sets the photodiode gains and the high voltages again (this form
+// takes no PMT gains from a data set).
+TEST(KelvaraEngineSetUp, DetectorSettingsRoundTripThroughADataSet)
+{
+    struct Row
+    {
+        int channels;
+        bool sideScatter;
+        short configuration;
+    };
+    const Row rows[] = {{3, true, 1}, {4, true, 2}, {5, true, 4}, {6, true, 5}, {6, false, 6}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.configuration);
+        SetZarvoOlderForm(EZarvoOlderForm::Quantitation);
+        QTemporaryDir dir;
+        CTestInstrumentDriver driver(row.channels, 40000, 16);
+        driver.Run().SetSideScatter(row.sideScatter);
+        CZarvoKelvaraAssayEngine engine;
+        ASSERT_EQ(engine.Initialize(&driver), 0);
+        ASSERT_EQ(engine.GetInstrumentType(), row.configuration);
+        const CZarvoDriverSettings2011* form = CZarvoDriverSettings2011::Of(&driver);
+        ASSERT_NE(form, nullptr);
+        const auto pds = form->PDParamMap();
+        const auto pmts = form->PMTParamMap();
+        const short pdMask = driver.Run().GetPDstoUse();
+        ASSERT_FALSE(pmts.empty());
+
+        const SettingsRoundTrip r = RoundTripSettings(engine, driver.Run(), dir.filePath("k.fcs"));
+        const auto keyword = [&r](const char* kind, int parameter) {
+            const auto it = r.keywords.find(QStringLiteral("$P%1%2").arg(parameter + 1).arg(QLatin1String(kind)));
+            return it == r.keywords.end() ? QStringLiteral("none") : it->second;
+        };
+        for (const auto& [pd, pair] : pds)
+        {
+            if (!(pdMask & (1 << pd)))
+                continue;
+            SCOPED_TRACE("photodiode " + std::to_string(pd));
+            EXPECT_EQ(keyword("G", pair.first), QString::number(SettingsRoundTrip::PdGain(pd)));
+            EXPECT_EQ(r.pdGain[pd], SettingsRoundTrip::PdGain(pd));
+        }
+        for (const auto& [pmt, pair] : pmts)
+        {
+            SCOPED_TRACE("PMT " + std::to_string(pmt));
+            EXPECT_EQ(keyword("G", pair.first), QString::number(SettingsRoundTrip::PmGain(pmt)));
+            EXPECT_EQ(keyword("V", pair.first), QString::number(SettingsRoundTrip::Volts(pmt)));
+            EXPECT_EQ(keyword("V", pair.second), QString::number(SettingsRoundTrip::Volts(pmt)));
+            EXPECT_EQ(r.pmVolts[pmt], SettingsRoundTrip::Volts(pmt));
+        }
+        engine.Shutdown();
     }
 }
 

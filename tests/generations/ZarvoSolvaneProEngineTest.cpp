@@ -317,6 +317,67 @@ TEST(SolvaneProEngine, DataSetKeywordsRoundTrip)
     reader.Shutdown();
 }
 
+// Each data set records the gain indices and high voltages the instrument was set to, at both parameters
+// of every detector in use, and reading it back sets them again (configuration 7 takes its voltages from the
+// calibration flags, not from these keywords).
+TEST(SolvaneProEngine, DetectorSettingsRoundTripThroughADataSet)
+{
+    struct Row
+    {
+        int channels;
+        bool sideScatter;
+        short configuration;
+    };
+    const Row rows[] = {{3, true, 1}, {4, true, 2}, {5, true, 4}, {6, true, 5}, {6, false, 6}, {8, true, 7}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.configuration);
+        QTemporaryDir dir;
+        CTestInstrumentDriver driver(row.channels, 40000, 16);
+        driver.Run().SetSideScatter(row.sideScatter);
+        CZarvoSallowmarAssayEngine engine;
+        ASSERT_EQ(engine.Initialize(&driver), 0);
+        ASSERT_EQ(engine.GetInstrumentType(), row.configuration);
+        const CZarvoDriverSettings2011* form = CZarvoDriverSettings2011::Of(&driver);
+        ASSERT_NE(form, nullptr);
+        const auto pds = form->PDParamMap();
+        const auto pmts = form->PMTParamMap();
+        const short pdMask = driver.Run().GetPDstoUse();
+        const short pmtMask = driver.Run().GetPMTstoUse();
+        ASSERT_FALSE(pmts.empty());
+
+        const SettingsRoundTrip r = RoundTripSettings(engine, driver.Run(), dir.filePath("s.fcs"));
+        ASSERT_FALSE(r.keywords.empty());
+        const auto keyword = [&r](const char* kind, int parameter) {
+            const auto it = r.keywords.find(QStringLiteral("$P%1%2").arg(parameter + 1).arg(QLatin1String(kind)));
+            return it == r.keywords.end() ? QStringLiteral("none") : it->second;
+        };
+        for (const auto& [pd, pair] : pds)
+        {
+            if (!(pdMask & (1 << pd)))
+                continue;
+            SCOPED_TRACE("photodiode " + std::to_string(pd));
+            EXPECT_EQ(keyword("G", pair.first), QString::number(SettingsRoundTrip::PdGain(pd)));
+            EXPECT_EQ(r.pdGain[pd], SettingsRoundTrip::PdGain(pd));
+        }
+        for (const auto& [pmt, pair] : pmts)
+        {
+            ASSERT_TRUE(pmtMask & (1 << pmt)) << pmt;
+            SCOPED_TRACE("PMT " + std::to_string(pmt));
+            for (int parameter : {pair.first, pair.second})
+                if (parameter < 13)
+                {
+                    EXPECT_EQ(keyword("G", parameter), QString::number(SettingsRoundTrip::PmGain(pmt))) << parameter;
+                    EXPECT_EQ(keyword("V", parameter), QString::number(SettingsRoundTrip::Volts(pmt))) << parameter;
+                }
+            EXPECT_EQ(r.pmGain[pmt], SettingsRoundTrip::PmGain(pmt));
+            if (row.configuration < 7)
+                EXPECT_EQ(r.pmVolts[pmt], SettingsRoundTrip::Volts(pmt));
+        }
+        engine.Shutdown();
+    }
+}
+
 // The 2011 export of parameter names: both names whole or nothing.
 
 TEST(SolvaneProExports, ParameterNamesCopyWholeOrNothing)

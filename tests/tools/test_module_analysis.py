@@ -19,6 +19,8 @@ SCRIPT = os.environ.get("ZARVO_FRAMEWORK_ANALYSIS", "")
 
 # The columns the row takes from the instrument's gains.
 GAIN_COLUMNS = ("FSC Gain", "SSC", "GRN", "YEL", "RED", "NIR", "RED2", "NIR2")
+# The eight-channel instrument's detector channels 0 to 7 by those columns.
+CHANNEL_COLUMNS = ("NIR2", "RED2", "NIR", "GRN", "RED", "YEL", "SSC", "FSC Gain")
 
 
 def sample_rows(raw):
@@ -108,10 +110,29 @@ class ModuleAnalysisExportsTest(unittest.TestCase):
                 self.assert_same_cell(heading[i], row[i], acquired_row[i])
         self.assertEqual([int(row[2]) for row in rows], [d["tot"] for d in self.session()])
 
-    @unittest.expectedFailure
+    def test_each_data_set_records_the_gains_and_voltages_of_its_acquisition(self):
+        # $PnG holds the gain index (factor 2^(index/16)) of the detector feeding parameter n, both its linear
+        # and its logarithmic parameter alike, which the acquisition's own row printed as a factor.
+        heading, acquired = sample_rows(self.read("run1.PRO.CSV"))
+        for number, (dataset, row) in enumerate(zip(self.session(), acquired), 1):
+            keywords = dataset["keywords"]
+            self.assertEqual(keywords["ZRV$INSTRUMENTTYPE"], "7")
+            for channel, column in enumerate(CHANNEL_COLUMNS):
+                where = "data set %d channel %d" % (number, channel)
+                parameters = [int(p) + 1 for p in keywords["ZRV$CHAN%dTOPARAM" % channel].split(",") if int(p) < 13]
+                self.assertTrue(parameters, where)
+                gains = {keywords["$P%dG" % p] for p in parameters}
+                voltages = {keywords["$P%dV" % p] for p in parameters}
+                self.assertEqual(len(gains), 1, where)
+                self.assertEqual(len(voltages), 1, where)
+                gain = gains.pop()
+                self.assertRegex(gain, r"^\d+$", where)
+                self.assertEqual("%.1f" % 2 ** (int(gain) / 16), row[heading.index(column)].strip(), where)
+                if column != "FSC Gain":
+                    self.assertTrue(250 <= int(voltages.pop()) <= 999, where)
+
     def test_the_spreadsheet_has_the_acquisitions_gains(self):
-        # The session's data sets carry gains of 0 ($PnG) for this build's parameters, so a data set read
-        # back leaves the driver at gain 1.0 where the acquisition showed 8.0.
+        # The spreadsheet's gains come from the driver as each data set read back set it.
         heading, rows = sample_rows(self.read("sheet.PRO.CSV"))
         _, acquired = sample_rows(self.read("run1.PRO.CSV"))
         gains = [i for i, title in enumerate(heading) if title in GAIN_COLUMNS]

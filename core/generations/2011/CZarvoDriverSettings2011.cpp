@@ -6,8 +6,10 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -95,6 +97,49 @@ int CZarvoDriverSettings2011::ReadSettingsFCS(CZarvoInstrumentDriver& driver, CZ
     return ReadSettings(driver, [file](const QString& keyword, QString& value) {
         return file->GetKeywordValue(keyword, value) == 0;
     });
+}
+
+bool CZarvoDriverSettings2011::ParameterSettings(CZarvoInstrumentDriver& driver, int count, QList<QByteArray>& gains,
+                                                 QList<QByteArray>& voltages)
+{
+    CZarvoRunDriver* run = driver.GetRunDriver();
+    if (!run)
+        return false;
+    count = std::clamp(count, 0, kDetectors);
+    std::vector<int> gain(count, 0);
+    std::vector<int> volts(count, 0);
+    // The parameter the reading takes the detector's settings from is stored last, so that it wins.
+    const auto store = [count](std::vector<int>& table, const ParamPair& pair, int read, int value) {
+        for (int parameter : {read == pair.first ? pair.second : pair.first, read})
+            if (parameter >= 0 && parameter < count)
+                table[parameter] = value;
+    };
+    const short pdMask = run->GetPDstoUse();
+    for (const auto& [pd, pair] : m_pd)
+    {
+        int index = 0;
+        if (InMask(pdMask, pd) && run->GetPDGain(pd, index) == 0)
+            store(gain, pair, pair.first, index);
+    }
+    const short pmtMask = run->GetPMTstoUse();
+    for (const auto& [pmt, pair] : m_pmt)
+    {
+        if (!InMask(pmtMask, pmt))
+            continue;
+        const int read = pair.first >= 0 && pair.first < kDetectors ? pair.first : pair.second;
+        int index = 0;
+        if (run->GetPMGain(pmt, index) == 0)
+            store(gain, pair, read, index);
+        int high = 0;
+        if (run->GetPMHighVoltage(pmt, high) == 0)
+            store(volts, pair, read, high);
+    }
+    for (int p = 0; p < count; ++p)
+    {
+        gains.append(QByteArray::number(gain[p]));
+        voltages.append(QByteArray::number(volts[p]));
+    }
+    return true;
 }
 
 bool CZarvoDriverSettings2011::ParameterKeyword(const KeywordLookup& keyword, const char* form, int parameter,

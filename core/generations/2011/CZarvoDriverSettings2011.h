@@ -29,6 +29,10 @@ public:
 
     IZarvoDriverSettingsForm* Clone() const override { return new CZarvoDriverSettings2011(*this); }
     int ReadSettingsFCS(CZarvoInstrumentDriver& driver, CZarvoFCSFile* file) override;
+    // Data sets of this form carry gain indices, as its reading takes them, at both parameters of each
+    // detector in use; voltages likewise.
+    bool ParameterSettings(CZarvoInstrumentDriver& driver, int count, QList<QByteArray>& gains,
+                           QList<QByteArray>& voltages) override;
     // The same over any keyword source. 0, or 1 without a run driver.
     virtual int ReadSettings(CZarvoInstrumentDriver& driver, const KeywordLookup& keyword);
 
