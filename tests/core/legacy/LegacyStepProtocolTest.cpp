@@ -687,3 +687,60 @@ TEST_F(LegacyStepProtocolTest, CreateRefusesAMissingEngine)
     CZarvoSolvaneAdjustSettingsProtocol adjust;
     EXPECT_EQ(adjust.Create(nullptr), 1);
 }
+
+// With every move ending at once, the live step and the acquisition cut short and no pump reset, a whole run
+// lasts its plain time waits: 11,400 ms in each adjustment, 11,010 ms in each sampling run, plus a tick for
+// each step that waits on a status bit, the child or the live step.
+TEST_F(LegacyStepProtocolTest, ARunWithoutWaitsOnTheFluidicsLastsItsPlainTimes)
+{
+    CZarvoSolvaneAdjustSettingsProtocol tubeAdjust;
+    CZarvoSolvaneAdjustSettingsProtocolKemwa plateAdjust;
+    CZarvoSolvaneSamplingProtocol tubeSampling;
+    CZarvoSolvaneSamplingProtocolKemwa plateSampling;
+    const struct
+    {
+        CZarvoStepProtocol* protocol;
+        int plainMs;
+        bool sampling;
+    } cases[] = {{&tubeAdjust, 11400, false}, {&plateAdjust, 11400, false}, {&tubeSampling, 11010, true},
+                 {&plateSampling, 11010, true}};
+    for (const auto& c : cases)
+    {
+        std::string name;
+        c.protocol->GetProtocolName(name);
+        SCOPED_TRACE(name);
+        ASSERT_EQ(c.protocol->Create(&engine), 0);
+        // Past the first run, which resets the pump.
+        c.protocol->OnStart();
+        for (int i = 0; i < 100 && c.protocol->PendingStep() != 2; ++i)
+        {
+            if (c.protocol == &tubeAdjust)
+                c.protocol->NextStep(); // the prompt confirmed
+            Tick(*c.protocol, 0, 10);
+        }
+        ASSERT_FALSE(c.protocol->PumpResetPending() && c.protocol == &tubeAdjust);
+        c.protocol->OnAbort();
+        for (int i = 0; i < 100; ++i)
+            Tick(*c.protocol, 0, 10); // the aborted child's timer ends
+        ASSERT_FALSE(c.protocol->GetChildProtocol());
+
+        c.protocol->OnStart();
+        const int64_t start = CZarvoTimerService::InstrumentMs();
+        int ticks = 0;
+        while (c.protocol->GetStatus() == CZarvoProtocol::kRunning && ticks < 100000)
+        {
+            std::string description;
+            c.protocol->GetStepDescription(description);
+            if (description.rfind("MSG::", 0) == 0 || description == "Adjust Settings...")
+                c.protocol->NextStep();
+            if (description == "Acquiring...")
+                run.word &= ~CZarvoRunDriver::kDetection;
+            ASSERT_EQ(Tick(*c.protocol, c.sampling ? CZarvoRunDriver::kCapillaryRun : 0, 10), 0);
+            ++ticks;
+        }
+        ASSERT_EQ(c.protocol->GetStatus(), CZarvoProtocol::kIdle);
+        const int64_t lasted = CZarvoTimerService::InstrumentMs() - start;
+        EXPECT_GE(lasted, c.plainMs);
+        EXPECT_LE(lasted, c.plainMs + 20 * 10) << "only a tick or two a step beyond the plain waits";
+    }
+}
