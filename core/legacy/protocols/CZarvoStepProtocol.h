@@ -7,6 +7,7 @@
 
 #include "legacy/runner/CZarvoProtocol.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -158,7 +159,8 @@ private:
     std::vector<ZarvoStepRow> m_Rows;
     std::vector<char> m_Baseline;
     int m_nFill = 0;
-    bool m_bSyringeEmpty = false;
+    // Cleared by NextStep from the host's thread in the single-tube adjustment.
+    std::atomic<bool> m_bSyringeEmpty = false;
     bool m_bPumpResetPending = true;
     int m_nRunCounter = 0;
     float m_fPosition = 101.0f;

@@ -660,6 +660,7 @@ TEST_F(LegacyStepProtocolTest, NextStepFromAnotherThreadWhileTheRunIsTicked)
     ASSERT_EQ(sampling.Create(&engine), 0);
     sampling.OnStart(); // the first run's reset is done with
     sampling.ReinitializeProtocolState();
+    ASSERT_EQ(engine.GetProtocolEngine()->StartProtocol(&sampling, 0), 0);
     std::atomic<bool> done = false;
     std::thread host(
         [&]
@@ -670,9 +671,13 @@ TEST_F(LegacyStepProtocolTest, NextStepFromAnotherThreadWhileTheRunIsTicked)
                 std::this_thread::yield();
             }
         });
-    sampling.OnStart();
+    // The capillary runs keep their bit until the waste cycle's Abort: the forced steps end the acquisition.
     for (int i = 0; i < 2000 && sampling.GetStatus() == CZarvoProtocol::kRunning; ++i)
-        Tick(sampling, CZarvoRunDriver::kCapillaryRun);
+    {
+        m_clock.Advance(100);
+        CZarvoTimerService::ForThisThread().Service();
+        run.word &= ~CZarvoRunDriver::kWaste;
+    }
     done = true;
     host.join();
     EXPECT_EQ(sampling.GetStatus(), CZarvoProtocol::kIdle);
