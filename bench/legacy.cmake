@@ -8,3 +8,8 @@ target_link_libraries(zarvo_bench_legacy PRIVATE zarvo_build_Zarvo30_static benc
 # The plate run driver's data path against the simulated plate in its legacy form.
 target_sources(zarvo_bench_legacy PRIVATE LegacyPlateBench.cpp)
 target_link_libraries(zarvo_bench_legacy PRIVATE zarvo_sim_plate_stream zarvo_sim_plate)
+
+# A full adjustment and sampling run in the legacy trace tool, in a program of its own (it links the tool's
+# library and the legacy test engine).
+add_executable(zarvo_bench_legacy_trace BenchMain.cpp LegacyTraceBench.cpp)
+target_link_libraries(zarvo_bench_legacy_trace PRIVATE zarvo_protocol_trace_legacy_lib benchmark::benchmark Qt6::Widgets)
