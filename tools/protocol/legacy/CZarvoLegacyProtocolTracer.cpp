@@ -122,6 +122,15 @@ QStringList Run(const CZarvoProtocolScript& script)
                 size_t action = 0;
                 int lastPending = -1, lastShown = -1;
                 std::string lastDescription;
+                QStringList lastTick;
+                int repeats = 0;
+                qint64 lastRepeatMs = 0;
+                const auto flushRepeats = [&]
+                {
+                    if (repeats > 0)
+                        lines << QStringLiteral("%1 ms  the same for %2 more ticks").arg(lastRepeatMs, 8).arg(repeats);
+                    repeats = 0;
+                };
                 while (protocol->GetStatus() == ZarvoLegacy::CZarvoProtocol::kRunning)
                 {
                     const qint64 at = CZarvoTimerService::InstrumentMs() - begin;
@@ -153,9 +162,17 @@ QStringList Run(const CZarvoProtocolScript& script)
                     std::string description;
                     protocol->GetStepDescription(description);
                     const int pending = protocol->PendingStep(), shown = protocol->GetStepNumber();
-                    if (!tick.isEmpty() || pending != lastPending || shown != lastShown ||
-                        description != lastDescription || result != 0)
+                    const bool moved = pending != lastPending || shown != lastShown || description != lastDescription;
+                    // A wait polls alike tick after tick: the repeats are counted, not printed.
+                    if (!moved && result == 0 && !tick.isEmpty() && tick == lastTick)
                     {
+                        ++repeats;
+                        lastRepeatMs = now;
+                    }
+                    else if (!tick.isEmpty() || moved || result != 0)
+                    {
+                        flushRepeats();
+                        lastTick = tick;
                         lines << QStringLiteral("%1 ms  pending %2  shown %3  \"%4\"  tick %5")
                                      .arg(now, 8)
                                      .arg(pending)
@@ -164,10 +181,16 @@ QStringList Run(const CZarvoProtocolScript& script)
                                      .arg(result);
                         lines << tick;
                     }
+                    else
+                    {
+                        flushRepeats();
+                        lastTick.clear();
+                    }
                     lastPending = pending;
                     lastShown = shown;
                     lastDescription = description;
                 }
+                flushRepeats();
                 lines << QStringLiteral("  status %1").arg(protocol->GetStatus());
             }
         }
