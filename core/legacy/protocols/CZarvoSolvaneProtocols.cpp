@@ -1,5 +1,6 @@
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
 
+#include "legacy/drivers/CZarvoInstrumentDriver.h"
 #include "legacy/drivers/CZarvoRunDriver.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
 
@@ -132,6 +133,14 @@ int CZarvoSolvaneAdjustSettingsProtocolKemwa::GetProtocolName(std::string& name)
 int CZarvoSolvaneAdjustSettingsProtocolKemwa::GetProtocolVersion(std::string& version) const
 {
     version = "1.3";
+    return 0;
+}
+
+int CZarvoSolvaneAdjustSettingsProtocolKemwa::Create(CZarvoAssayEngine* engine)
+{
+    if (const int r = CZarvoStepProtocol::Create(engine))
+        return r;
+    m_pLoadDriver = m_pInstrumentDriver->GetLoadDriver();
     return 0;
 }
 

@@ -6,6 +6,8 @@
 
 namespace ZarvoLegacy
 {
+class CZarvoLoadDriver;
+
 class ZARVO_EXPORT CZarvoSolvaneAdjustSettingsProtocol : public CZarvoStepProtocol
 {
 public:
@@ -27,6 +29,9 @@ public:
     static constexpr int kBaselineBytes = 500000;
     int GetProtocolName(std::string& name) const override;
     int GetProtocolVersion(std::string& version) const override;
+    // Also takes the instrument's tray loader (null when it has none).
+    int Create(CZarvoAssayEngine* engine) override;
+    CZarvoLoadDriver* GetLoadDriver() const { return m_pLoadDriver; }
     void ReinitializeProtocolState() override;
     // One tick of the plate preparation; advances the counter as each stage completes.
     virtual int DoAdjustSteps();
@@ -37,6 +42,7 @@ protected:
     ZarvoStepTableTraits Traits() const override;
     bool Prepare() override;
 
+    CZarvoLoadDriver* m_pLoadDriver = nullptr;
     int m_nAdjustStep = 0;
     bool m_bAdjustBusy = false;
 };

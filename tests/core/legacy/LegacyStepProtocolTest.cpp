@@ -749,3 +749,20 @@ TEST_F(LegacyStepProtocolTest, ARunWithoutWaitsOnTheFluidicsLastsItsPlainTimes)
         EXPECT_LE(lasted, c.plainMs + 20 * 10) << "only a tick or two a step beyond the plain waits";
     }
 }
+
+// A status word that cannot be read leaves the move's state unknown: a status wait then runs its whole time
+// rather than cutting the waste cycle short.
+TEST_F(LegacyStepProtocolTest, AnUnreadableStatusWordWaitsTheWholeStepTime)
+{
+    CZarvoSolvaneAdjustSettingsProtocol adjust;
+    ASSERT_EQ(adjust.Create(&engine), 0);
+    adjust.OnStart();
+    RunTo(adjust, 3);
+    ASSERT_EQ(adjust.GetStepNumber(), 2);
+    run.statusResult = 1;
+    run.word = CZarvoRunDriver::kIdle; // the waste has ended, but the driver cannot say so
+    ASSERT_EQ(Tick(adjust, 0, 9800), 0);
+    EXPECT_EQ(adjust.GetStepNumber(), 2);
+    ASSERT_EQ(Tick(adjust, 0, 200), 0);
+    EXPECT_EQ(adjust.GetStepNumber(), 3);
+}
