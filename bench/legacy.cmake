@@ -13,3 +13,7 @@ target_link_libraries(zarvo_bench_legacy PRIVATE zarvo_sim_plate_stream zarvo_si
 # operator new.
 add_executable(zarvo_bench_legacy_tray BenchMain.cpp LegacyTrayBench.cpp)
 target_link_libraries(zarvo_bench_legacy_tray PRIVATE zarvo_build_Zarvo30_static benchmark::benchmark Qt6::Widgets)
+# A full adjustment and sampling run in the legacy trace tool, in a program of its own (it links the tool's
+# library and the legacy test engine).
+add_executable(zarvo_bench_legacy_trace BenchMain.cpp LegacyTraceBench.cpp)
+target_link_libraries(zarvo_bench_legacy_trace PRIVATE zarvo_protocol_trace_legacy_lib benchmark::benchmark Qt6::Widgets)

@@ -64,7 +64,13 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
         }
         else if (keyword == QLatin1String("builtin"))
         {
+#ifdef ZARVO_TRACE_LEGACY
+            // The legacy tool's registry of step protocols.
+            static const QStringList tables = {"solvane-adjust", "solvane-adjust-kemwa", "solvane-sampling",
+                                               "solvane-sampling-kemwa"};
+#else
             static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
+#endif
             if (protocols.empty() || !protocols.back().steps.empty() || !tables.contains(rest))
                 return fail(lineNo, QStringLiteral("builtin needs a protocol without steps and one of: %1")
                                         .arg(tables.join(QStringLiteral(", "))));

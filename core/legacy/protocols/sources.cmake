@@ -4,4 +4,6 @@ list(APPEND ZARVO_LEGACY_SOURCES
     protocols/CZarvoPumpResetProtocol.cpp
     protocols/CZarvoQuickCleanProtocol.cpp
     protocols/CZarvoBackFlushProtocol.cpp
+    protocols/CZarvoStepProtocol.cpp
+    protocols/CZarvoSolvaneProtocols.cpp
 )

@@ -5,6 +5,7 @@
 
 #include "platform/ZarvoExport.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -95,14 +96,15 @@ protected:
     int m_nCurrentStep = 0;
     int m_nServiceCount = 0;
     std::vector<ZarvoProtocolStep> m_Steps;
-    bool m_bForcedNextStep = false;
+    // Written by the host's thread (NextStep, abort, suspend), read by the tick's.
+    std::atomic<bool> m_bForcedNextStep = false;
     CZarvoProtocol* m_pChildProtocol = nullptr;
     CZarvoProtocolEngine* m_pProtocolEngine = nullptr;
     uint32_t m_nStepStartTick = 0;
     CZarvoRunDriver* m_pRunDriver = nullptr;
     int m_nServiceInterval = kDefaultServiceInterval;
     int m_nDefaultServiceInterval = kDefaultServiceInterval;
-    int m_nStatus = kIdle;
+    std::atomic<int> m_nStatus = kIdle;
     int64_t m_nStartTime = 0;
     uint32_t m_nStartTick = 0;
 };

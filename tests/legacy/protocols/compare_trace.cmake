@@ -1,0 +1,10 @@
+# Runs the legacy trace tool on SCRIPT and fails unless its output equals EXPECTED byte for byte.
+execute_process(COMMAND ${TOOL} ${SCRIPT} OUTPUT_VARIABLE trace RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "the trace tool answered ${result}")
+endif()
+file(READ ${EXPECTED} expected)
+if(NOT trace STREQUAL expected)
+    file(WRITE ${OUTPUT} "${trace}")
+    message(FATAL_ERROR "the trace differs from ${EXPECTED}; it is in ${OUTPUT}")
+endif()
