@@ -4,4 +4,5 @@ list(APPEND ZARVO_LEGACY_SOURCES
     protocols/CZarvoPumpResetProtocol.cpp
     protocols/CZarvoQuickCleanProtocol.cpp
     protocols/CZarvoBackFlushProtocol.cpp
+    protocols/CZarvoAdjustSettingsProtocolTivan96.cpp
 )
