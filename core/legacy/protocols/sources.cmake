@@ -5,4 +5,5 @@ list(APPEND ZARVO_LEGACY_SOURCES
     protocols/CZarvoQuickCleanProtocol.cpp
     protocols/CZarvoBackFlushProtocol.cpp
     protocols/CZarvoAdjustSettingsProtocolTivan96.cpp
+    protocols/CZarvoBackFlushProtocolKemwa.cpp
 )
