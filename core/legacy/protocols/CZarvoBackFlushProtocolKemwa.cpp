@@ -6,6 +6,7 @@
 #include "legacy/drivers/CZarvoLoadDriver.h"
 #include "legacy/drivers/CZarvoRunDriver.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
+#include "legacy/protocols/ZarvoPlatePositionLoad.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 #include "protocols/ZarvoWorklistLog.h"
 
@@ -110,30 +111,12 @@ int CZarvoBackFlushProtocolKemwa::GetAndLoadWell()
         }
         break;
     case 2:
-        if (m_backflushRow < 1)
-        {
-            result = m_pLoadDriver->SelectLoadTube(m_backflushColumn);
-            LogWorklistMessage(4, "*** STATUS: Perform backflush using tube T%d.", m_backflushColumn);
-            if (result == 0)
-                result = m_pLoadDriver->LoadTube(m_backflushColumn);
-        }
-        else
-        {
-            const int index = m_backflushColumn + m_backflushRow * 12 - 13;
-            result = m_pLoadDriver->SelectLoadWell(0, index);
-            LogWorklistMessage(4, "*** STATUS: Perform backflush using well %c%d.", char('A' + m_backflushRow - 1),
-                               m_backflushColumn);
-            if (result == 0)
-                result = m_pLoadDriver->LoadWell(0, index);
-        }
+        result = LoadPlatePosition(*m_pLoadDriver, m_pEngine, m_backflushRow, m_backflushColumn, "backflush");
         if (result != 0)
         {
             Abandon();
             return result;
         }
-        if (m_pEngine)
-            if (ZarvoEngineCallback callback = m_pEngine->CallShowSlectedWell())
-                reinterpret_cast<void (*)(intptr_t, int, int)>(callback)(Host(), m_backflushRow, m_backflushColumn);
         break;
     case 3:
     {

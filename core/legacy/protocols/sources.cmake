@@ -6,4 +6,6 @@ list(APPEND ZARVO_LEGACY_SOURCES
     protocols/CZarvoBackFlushProtocol.cpp
     protocols/CZarvoAdjustSettingsProtocolTivan96.cpp
     protocols/CZarvoBackFlushProtocolKemwa.cpp
+    protocols/CZarvoQuickCleanProtocolTivan96.cpp
+    protocols/ZarvoPlatePositionLoad.cpp
 )

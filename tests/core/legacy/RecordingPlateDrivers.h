@@ -128,6 +128,10 @@ public:
         return 0;
     }
     int SetFlowRate(int rate) override { return Record("rate " + std::to_string(rate)); }
+    int SetLaserLineState(int line, bool on) override
+    {
+        return Record("laser " + std::to_string(line) + (on ? " on" : " off"));
+    }
     int PrepareForWaste() override { return Record("prepare waste"); }
     int PrepareForReset() override { return Record("prepare reset"); }
     int PrepareForBackFlush() override { return Record("prepare backflush"); }
