@@ -15,6 +15,7 @@
 #include "protocols/ZarvoWorklistLog.h"
 #include "worklist/CZarvoTray.h"
 #include "worklist/CZarvoWorklist.h"
+#include "worklist/ZarvoRunOrder.h"
 #include "runner/ZarvoProtocolNames.h"
 
 #include <cstring>
@@ -114,6 +115,7 @@ void CZarvoSequencerProtocol::ConstructRunList()
     CZarvoTray* tray = nullptr;
     if (!worklist || worklist->GetTray(tray) != 0 || !tray)
         return;
+    const bool byColumn = worklist->GetAcquisitionOrder() == CZarvoWorklist::ZarvoByColumn;
     auto take = [this](CZarvoSampleContainer* container)
     {
         if (!container->GetAcquisitionState())
@@ -122,28 +124,7 @@ void CZarvoSequencerProtocol::ConstructRunList()
         container->SetNumReplicatesRun(0);
         m_RunList.push_back(container);
     };
-    for (int n = 1; n <= kMaxTubeNumber; ++n)
-    {
-        CZarvoTube* tube = nullptr;
-        if (tray->GetTube(n, tube) != 0 || !tube)
-            break;
-        take(tube);
-    }
-    const bool byColumn = worklist->GetAcquisitionOrder() == CZarvoWorklist::ZarvoByColumn;
-    const int outerCount = byColumn ? tray->GetNumColumns() : tray->GetNumRows();
-    const int innerCount = byColumn ? tray->GetNumRows() : tray->GetNumColumns();
-    for (int outer = 1; outer <= outerCount; ++outer)
-    {
-        for (int inner = 1; inner <= innerCount; ++inner)
-        {
-            CZarvoWell* well = nullptr;
-            const int row = byColumn ? inner : outer;
-            const int column = byColumn ? outer : inner;
-            if (tray->GetWell(row, column, well) != 0 || !well)
-                break;
-            take(well);
-        }
-    }
+    ZarvoRunOrder::ForEachPosition<CZarvoTube, CZarvoWell>(*tray, byColumn, take);
 }
 
 CZarvoSampleContainer* CZarvoSequencerProtocol::GetRunListEntry(int index) const

@@ -10,4 +10,5 @@ list(APPEND ZARVO_LEGACY_SOURCES
     protocols/CZarvoBackFlushProtocolKemwa.cpp
     protocols/CZarvoQuickCleanProtocolTivan96.cpp
     protocols/ZarvoPlatePositionLoad.cpp
+    protocols/CZarvoSequencerProtocol.cpp
 )
