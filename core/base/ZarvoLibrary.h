@@ -52,6 +52,7 @@ public:
         LegacyPlayback,  // the legacy playback driver's recording, position and status word
         LegacyEngines,   // the legacy engines the acquisition tick serves
         LegacyPlate,     // the legacy plate driver's command layer, status word, stream and motor
+        LegacyBaseline,  // the legacy baseline phase's timer and raw-data buffer
         Count
     };
 

@@ -41,7 +41,7 @@ int CZarvoBaselinePhase::Start(CZarvoInstrumentDriver* driver)
     const int result = run->EnableRawDataCollection();
     if (result != 0)
         return result;
-    m_nSamples = 0;
+    m_store.Clear();
     if (!m_timer)
         m_timer = std::make_unique<CZarvoProcessBufferTimer>([this] { RawDataCollTimerProc(); });
     return 0;
@@ -62,8 +62,6 @@ void CZarvoBaselinePhase::RawDataCollTimerProc()
         return;
     if (m_read.empty())
         m_read.resize(size_t(kReadBytes / 2));
-    if (m_store.empty())
-        m_store.resize(size_t(kStoreBytes / 2));
     long bytes = 0;
     try
     {
@@ -78,16 +76,12 @@ void CZarvoBaselinePhase::RawDataCollTimerProc()
     // A driver that claims more than it was asked for is not believed.
     if (bytes <= 0 || bytes > kReadBytes)
         return;
-    const long samples = bytes / 2;
     // Data that would overflow the store are dropped; what it holds stays.
-    if ((m_nSamples + samples) * 2 > kStoreBytes)
-        return;
-    std::memcpy(m_store.data() + m_nSamples, m_read.data(), size_t(samples) * sizeof(short));
-    m_nSamples += samples;
+    m_store.Append(m_read.data(), bytes);
 }
 
 void CZarvoBaselinePhase::Reset()
 {
     m_timer.reset();
-    m_nSamples = 0;
+    m_store.Clear();
 }

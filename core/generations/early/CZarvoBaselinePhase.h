@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/ZarvoLibrary.h"
+#include "generations/early/ZarvoRawDataStore.h"
 
 #include <QObject>
 
@@ -46,14 +47,13 @@ public:
     bool IsRunning() const { return m_timer != nullptr; }
     // One timer step: the raw data collected so far, appended while they fit into the store.
     void RawDataCollTimerProc();
-    long GetStoredSamples() const { return m_nSamples; }
-    const short* GetStore() const { return m_store.data(); }
+    long GetStoredSamples() const { return m_store.Samples(); }
+    const short* GetStore() const { return m_store.Data(); }
 
     void Reset() override;
 
 private:
     std::unique_ptr<CZarvoProcessBufferTimer> m_timer;
-    std::vector<short> m_store;
+    CZarvoRawDataStore m_store{kStoreBytes};
     std::vector<short> m_read;
-    long m_nSamples = 0;
 };

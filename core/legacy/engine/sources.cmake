@@ -6,4 +6,5 @@ list(APPEND ZARVO_LEGACY_SOURCES
     engine/CZarvoPersistenceEngineFCS.cpp
     engine/CZarvoPersistenceEngine.cpp
     engine/CZarvoRawDataFile.cpp
+    engine/CZarvoLegacyBaselinePhase.cpp
 )
