@@ -14,6 +14,10 @@
 #include "legacy/protocols/CZarvoBackFlushProtocol.h"
 #include "legacy/protocols/CZarvoPumpResetProtocol.h"
 #include "legacy/protocols/CZarvoQuickCleanProtocol.h"
+#include "legacy/protocols/CZarvoBackFlushProtocolKemwa.h"
+#include "legacy/protocols/CZarvoQuickCleanProtocolTivan96.h"
+#include "legacy/protocols/CZarvoSequencerProtocol.h"
+#include "protocols/ZarvoWorklistLog.h"
 
 #include <algorithm>
 #include <new>
@@ -281,6 +285,81 @@ int CZarvoTestLegacyAssayEngine::PrepareProtocols()
         delete protocol;
         result = 1;
     }
+    return result;
+}
+
+CZarvoTestLegacyPlateSamplingProtocol::CZarvoTestLegacyPlateSamplingProtocol()
+{
+    AllocateSteps(1);
+    SetStep(1, "Sampling...", kSampleMs, true);
+}
+
+int CZarvoTestLegacyPlateSamplingProtocol::GetProtocolName(std::string& name) const
+{
+    name = "Sampling Protocol";
+    return 0;
+}
+
+int CZarvoTestLegacyPlateSamplingProtocol::GetProtocolVersion(std::string& version) const
+{
+    version = "1.0";
+    return 0;
+}
+
+int CZarvoTestLegacyPlateSamplingProtocol::Create(ZarvoLegacy::CZarvoAssayEngine* engine)
+{
+    m_pEngine = engine;
+    m_pProtocolEngine = engine ? engine->GetProtocolEngine() : nullptr;
+    return engine ? 0 : 1;
+}
+
+int CZarvoTestLegacyPlateSamplingProtocol::OnService()
+{
+    if (const int result = CZarvoProtocol::OnService())
+        return result;
+    if (m_nStepIndex == 0)
+    {
+        m_nStepIndex = 1;
+        EnterStep();
+        m_pEngine->AddLogEntry(2, Step(1)->description);
+        LogWorklistMessage(4, "*** STATUS: %s", Step(1)->description.c_str());
+        return 0;
+    }
+    if (StepElapsed() < static_cast<uint32_t>(kSampleMs) && !m_bForcedNextStep)
+        return 0;
+    m_pEngine->AddLogEntry(2, "Sampling Protocol Completed");
+    ReinitializeProtocolState();
+    return 0;
+}
+
+int CZarvoTestLegacyAssayEngineTivan96::PrepareProtocols()
+{
+    auto* quickClean = new (std::nothrow) ZarvoLegacy::CZarvoQuickCleanProtocolTivan96;
+    auto* backflush = new (std::nothrow) ZarvoLegacy::CZarvoBackFlushProtocolKemwa;
+    ZarvoLegacy::CZarvoProtocol* protocols[] = {new (std::nothrow) ZarvoLegacy::CZarvoSequencerProtocol,
+                                                new (std::nothrow) CZarvoTestLegacyPlateSamplingProtocol,
+                                                quickClean, new (std::nothrow) ZarvoLegacy::CZarvoPumpResetProtocol,
+                                                backflush};
+    int result = 0;
+    for (ZarvoLegacy::CZarvoProtocol* protocol : protocols)
+    {
+        if (protocol && protocol->Create(this) == 0)
+        {
+            m_Protocols.push_back(protocol);
+            continue;
+        }
+        if (protocol == quickClean)
+            quickClean = nullptr;
+        if (protocol == backflush)
+            backflush = nullptr;
+        delete protocol;
+        result = 1;
+    }
+    // Inside a plate run the cleanings show no prompt.
+    if (quickClean)
+        quickClean->ChangeStepDescription(0, "");
+    if (backflush)
+        backflush->ChangeStepDescription(0, "");
     return result;
 }
 } // namespace ZarvoTestLegacy

@@ -53,4 +53,29 @@ public:
     // The frames the last baseline step measured on (0: no raw data came), -1 before the first.
     int baselineFrames = -1;
 };
+
+// The plate engine's "Sampling Protocol" until the assays' own exist: one timed step, no fluidics, so that a
+// worklist runs through the sequencer container by container.
+class CZarvoTestLegacyPlateSamplingProtocol : public ZarvoLegacy::CZarvoProtocol
+{
+public:
+    static constexpr int kSampleMs = 1000;
+
+    CZarvoTestLegacyPlateSamplingProtocol();
+    int GetProtocolName(std::string& name) const override;
+    int GetProtocolVersion(std::string& version) const override;
+    int Create(ZarvoLegacy::CZarvoAssayEngine* engine) override;
+    int OnService() override;
+
+private:
+    ZarvoLegacy::CZarvoAssayEngine* m_pEngine = nullptr;
+};
+
+// The test engine on the plate instrument: the sequencer, the stand-in sampling protocol, the plate quick
+// clean, the pump reset and the plate backflush, the cleanings without their first prompt.
+class CZarvoTestLegacyAssayEngineTivan96 : public CZarvoTestLegacyAssayEngine
+{
+public:
+    int PrepareProtocols() override;
+};
 } // namespace ZarvoTestLegacy

@@ -11,6 +11,7 @@
 #include "legacy/exports/Zarvo30Engines.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
+#include "legacy/protocols/CZarvoSequencerProtocol.h"
 
 #include <cstring>
 #include <new>
@@ -36,6 +37,30 @@ extern "C"
 ZARVO_EXPORT ZarvoHandle CreateZarvoTestLegacyAssayEngine(ZarvoHandle driver)
 {
     return ZarvoLegacy::HandOutEngine(new (std::nothrow) ZarvoTestLegacy::CZarvoTestLegacyAssayEngine, driver);
+}
+
+ZARVO_EXPORT ZarvoHandle CreateZarvoTestLegacyAssayEngineTivan96(ZarvoHandle driver)
+{
+    const ZarvoHandle handle =
+        ZarvoLegacy::HandOutEngine(new (std::nothrow) ZarvoTestLegacy::CZarvoTestLegacyAssayEngineTivan96, driver);
+    // A plate run opens no session, which would make the log: the harness reads the run's log all the same.
+    if (ZarvoLegacy::CZarvoAssayEngine* engine = ZarvoLegacy::FindEngine(handle))
+        if (engine->GetLogFileName().empty())
+            engine->ResetLogFile();
+    return handle;
+}
+
+ZARVO_EXPORT int32_t ZarvoTestLegacy_GetSequencerIndex(ZarvoHandle engine, int32_t* index)
+{
+    ZarvoLegacy::CZarvoAssayEngine* assay = ZarvoLegacy::FindEngine(engine);
+    ZarvoLegacy::CZarvoProtocol* protocol = nullptr;
+    if (assay)
+        assay->FindProtocol("Zarvo Sequencer", protocol);
+    auto* sequencer = dynamic_cast<ZarvoLegacy::CZarvoSequencerProtocol*>(protocol);
+    if (!sequencer || !index)
+        return 1;
+    *index = sequencer->GetCurrentIndex();
+    return 0;
 }
 
 ZARVO_EXPORT int32_t ZarvoTestLegacy_GetNumGates(ZarvoHandle engine)
