@@ -1,5 +1,6 @@
 // Writes a worklist with the core library's own writer, for the legacy reader's tests and the harness run:
-// PATH VERSION FORMAT ASSAY. Wells A01 to A03 and tube 3 marked, mixing on at high speed, re-mix after 120 s.
+// PATH VERSION FORMAT ASSAY [run]. Wells A01 to A03 and tube 3 marked, mixing on at high speed, re-mix after
+// 120 s; with "run" only A01 to A03, once each, for a sequencer run through the harness.
 #include "worklist/CZarvoTray.h"
 #include "worklist/CZarvoWorklist.h"
 
@@ -11,9 +12,10 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 5)
+    const bool run = argc == 6 && QString::fromLocal8Bit(argv[5]) == QLatin1String("run");
+    if (argc != 5 && !run)
     {
-        std::fprintf(stderr, "usage: %s PATH VERSION FORMAT ASSAY\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PATH VERSION FORMAT ASSAY [run]\n", argv[0]);
         return 2;
     }
     const int version = QString::fromLocal8Bit(argv[2]).toInt();
@@ -34,11 +36,14 @@ int main(int argc, char** argv)
     const int columns = plate384 ? 24 : 12;
     for (int c = 0; c < 3; ++c)
         w.SetSampleProperties(0, c, true, QStringLiteral("S%1").arg(c + 1), 1000 + c, 30, 2.0f, 0.5f, false,
-                              c == 1 ? 2 : 1, 2, 4);
-    // A last-row well marked too, so a wrong grid shows.
-    w.SetSampleProperties(plate384 ? 15 : 7, columns - 1, true, QStringLiteral("Last"), 42, 7, 4.0f, 1.5f,
-                          true, 1, 0, 0);
-    w.SetSampleProperties(-1, 2, true, QStringLiteral("Tube 3"), 700, 60, 5.0f, 2.0f, false, 3, 1, 1);
+                              c == 1 && !run ? 2 : 1, 2, 4);
+    if (!run)
+    {
+        // A last-row well marked too, so a wrong grid shows.
+        w.SetSampleProperties(plate384 ? 15 : 7, columns - 1, true, QStringLiteral("Last"), 42, 7, 4.0f, 1.5f,
+                              true, 1, 0, 0);
+        w.SetSampleProperties(-1, 2, true, QStringLiteral("Tube 3"), 700, 60, 5.0f, 2.0f, false, 3, 1, 1);
+    }
     w.SetWorklistLoaded(true);
     if (w.SaveToFile(QString::fromLocal8Bit(argv[1])) != 0)
     {

@@ -4,6 +4,7 @@
 #include "CZarvoRunSettings.h"
 #include "Zarvo30Calls.h"
 #include "Zarvo30Loader.h"
+#include "platform/ZarvoClock.h"
 #include "platform/ZarvoWords.h"
 
 #include <QCommandLineParser>
@@ -45,6 +46,91 @@ bool AnswerRawFileName(intptr_t, char* buffer)
     std::memcpy(buffer, g_recording.constData(), static_cast<size_t>(g_recording.size()) + 1);
     return true;
 }
+
+// ---- The plate host's answers (--worklist, --select) --------------------------------------------------
+// The well or tube the host answers the tray, backflush and quick-clean selections with: row 0 is a tube.
+struct Selection
+{
+    bool set = false;
+    int row = 0;
+    int column = 0;
+};
+Selection g_select;
+// Instrument ms of the first completion text of a cleaning, for the time its completion call-back takes.
+double g_completedShownMs = -1;
+
+double NowInstrumentMs()
+{
+    return static_cast<double>(ZarvoClock::MonotonicMs()) * ZarvoClock::TimeScale();
+}
+
+bool LoadSampleMsg(intptr_t)
+{
+    Print(QStringLiteral("call-back LoadSampleMsg"));
+    return true;
+}
+bool TraySelection(intptr_t, short* row, short* column)
+{
+    Print(QStringLiteral("call-back TraySelection %1,%2").arg(g_select.row).arg(g_select.column));
+    *row = static_cast<short>(g_select.row);
+    *column = static_cast<short>(g_select.column);
+    return g_select.set;
+}
+bool WellSelection(intptr_t, int* row, int* column)
+{
+    Print(QStringLiteral("call-back WellSelection %1,%2").arg(g_select.row).arg(g_select.column));
+    *row = g_select.row;
+    *column = g_select.column;
+    return g_select.set;
+}
+void ShowSelectedWell(intptr_t, int row, int column)
+{
+    Print(QStringLiteral("call-back ShowSelectedWell %1,%2").arg(row).arg(column));
+}
+void CleaningComplete(const char* name)
+{
+    const double after = g_completedShownMs < 0 ? -1 : NowInstrumentMs() - g_completedShownMs;
+    Print(QStringLiteral("call-back %1 after %2 ms").arg(QLatin1String(name)).arg(qint64(after)));
+    g_completedShownMs = -1;
+}
+void BackflushComplete(intptr_t)
+{
+    CleaningComplete("BackflushComplete");
+}
+void QuickCleanComplete(intptr_t)
+{
+    CleaningComplete("QuickCleanComplete");
+}
+void SequencerComplete(intptr_t, bool errors)
+{
+    Print(QStringLiteral("call-back SequencerProtocolComplete %1").arg(errors ? 1 : 0));
+}
+void AbortProtocol(intptr_t)
+{
+    Print(QStringLiteral("call-back AbortProtocol"));
+}
+void ShowProtocolStatus(intptr_t, const char* text, int, int)
+{
+    if (g_completedShownMs < 0 && text &&
+        (std::strcmp(text, "Backflush Completed") == 0 || std::strcmp(text, "Quick Clean Completed") == 0))
+        g_completedShownMs = NowInstrumentMs();
+}
+
+void RegisterPlateHost(const ZarvoLegacyLoader::Functions& api, intptr_t engine)
+{
+    const auto as = [](auto function) { return reinterpret_cast<ZarvoLegacyEngineCallback>(function); };
+    api.ZarvoAssayEngine_RegisterLoadSampleMsgCallback(engine, as(&LoadSampleMsg));
+    api.ZarvoAssayEngine_RegisterTraySelection(engine, as(&TraySelection));
+    api.ZarvoAssayEngine_RegisterBackFlushWellSelectionCallback(engine, as(&WellSelection));
+    api.ZarvoAssayEngine_RegisterQuickCleanWellSelectionCallback(engine, as(&WellSelection));
+    api.ZarvoAssayEngine_RegisterShowSlectedWellCallback(engine, as(&ShowSelectedWell));
+    api.ZarvoAssayEngine_RegisterBackflushCompleteCallback(engine, as(&BackflushComplete));
+    api.ZarvoAssayEngine_RegisterQuickCleanCompleteCallback(engine, as(&QuickCleanComplete));
+    api.ZarvoAssayEngine_RegisterSequencerProtocolCompleteCallback(engine, as(&SequencerComplete));
+    api.ZarvoAssayEngine_RegisterAbortProtocolCallback(engine, as(&AbortProtocol));
+    api.ZarvoTivan96_RegisterShowProtocolStatusMsgCallback(&ShowProtocolStatus);
+}
+// ---- end of the plate host's answers ------------------------------------------------------------------
 
 // The script's calls of the legacy exports by name, a line each; those after a line "after" run once the
 // protocol has ended ("#" starts a comment).
@@ -109,6 +195,8 @@ struct EngineRun
     int readDataset = -1;
     QString export20;
     bool adjust = false; // "Adjust Settings Protocol" before the samples
+    QString worklist;    // a ".zwl" read through the exports and given to the engine
+    QString engineLog;   // the engine's whole log, exported at the end
     CZarvoRunSettings settings;
     ScriptCalls calls;
 };
@@ -379,6 +467,37 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
     if (!engine)
         return 1;
     PrintErrors(api, engine);
+    if (run.plate)
+    {
+        RegisterPlateHost(api, engine);
+        // As a host enables its controls: once the loader has read where the tray is.
+        using TrayStatus = int32_t (*)(intptr_t driver, int32_t* word, int32_t* queued);
+        if (auto trayStatus = reinterpret_cast<TrayStatus>(dlsym(library, "ZarvoTestLegacy_GetTrayStatus")))
+        {
+            constexpr qint64 kReadyLimitMs = 200 * 1000;
+            int32_t word = 0, queued = 0;
+            for (qint64 waited = 0; waited <= kReadyLimitMs; waited += kPollMs)
+            {
+                if (trayStatus(driver, &word, &queued) == 0 && (word & 1) && queued == 0)
+                    break;
+                ZarvoRunHost::WaitInstrumentMs(kPollMs);
+            }
+        }
+    }
+    intptr_t worklist = 0;
+    if (!run.worklist.isEmpty())
+    {
+        const QByteArray path = QFile::encodeName(run.worklist);
+        worklist = api.ZarvoWorklist_CreateFromFile(path.constData());
+        const int given = worklist ? api.ZarvoAssayEngine_SetWorklist(engine, worklist) : -1;
+        Print(QStringLiteral("worklist %1 given %2").arg(QLatin1String(worklist ? "read" : "unreadable")).arg(given));
+        if (given != 0)
+        {
+            api.ShutdownZarvoAssayEngine(engine);
+            api.ZarvoWorklist_DeletePtr(worklist);
+            return 1;
+        }
+    }
     int status = RunCalls(api, run.calls.before, engine, driver);
     if (status == 0)
         if (const QString refused = ApplySettings(api, engine, run.settings); !refused.isEmpty())
@@ -427,7 +546,23 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
         if (!written)
             status = 1;
     }
+    // The test build tells where its sequencer stands.
+    using SequencerIndex = int32_t (*)(intptr_t engine, int32_t* index);
+    int32_t index = 0;
+    if (auto sequencerIndex = reinterpret_cast<SequencerIndex>(dlsym(library, "ZarvoTestLegacy_GetSequencerIndex")))
+        if (sequencerIndex(engine, &index) == 0)
+            Print(QStringLiteral("sequencer index %1").arg(index));
+    if (!run.engineLog.isEmpty())
+    {
+        const QByteArray path = QFile::encodeName(run.engineLog);
+        const int exported = api.ZarvoAssayEngine_ExportLog(engine, path.constData());
+        Print(QStringLiteral("engine log exported %1").arg(exported));
+        if (exported != 0)
+            status = 1;
+    }
     api.ShutdownZarvoAssayEngine(engine);
+    if (worklist)
+        api.ZarvoWorklist_DeletePtr(worklist);
     return status;
 }
 // The loader operations of --tray, in order, each once the loader is ready (status bit 0, nothing queued):
@@ -613,6 +748,19 @@ int Main(const QStringList& arguments)
                        "is ready (eject, home, unload, load:A01, mix:A02:SPEED:TIME; T05 a tube)."),
         QStringLiteral("OPS"));
     parser.addOption(tray);
+    const QCommandLineOption worklistOption(
+        QStringLiteral("worklist"),
+        QStringLiteral("Plate kinds: a worklist read through the exports and given to the engine."),
+        QStringLiteral("FILE.zwl"));
+    const QCommandLineOption select(
+        QStringLiteral("select"),
+        QStringLiteral("Plate kinds: the host's answer to the tray, backflush and quick-clean selections "
+                       "(row 0: a tube)."),
+        QStringLiteral("ROW,COL"));
+    const QCommandLineOption engineLog(QStringLiteral("engine-log"),
+                                       QStringLiteral("Engine factories: the engine's log at the end."),
+                                       QStringLiteral("FILE"));
+    parser.addOptions({worklistOption, select, engineLog});
     const ZarvoRunHost::CInstrumentOptions instrumentOptions(
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
         QStringLiteral(" (the plate kinds in the legacy firmware form)."));
@@ -665,6 +813,18 @@ int Main(const QStringList& arguments)
     if (!engineRun.settings.Compensation().isEmpty())
         return Fail(QStringLiteral("--compensation: the legacy library has no compensation matrix"));
     engineRun.session = parser.value(session);
+    engineRun.worklist = parser.value(worklistOption);
+    engineRun.engineLog = parser.value(engineLog);
+    if (parser.isSet(select))
+    {
+        const QStringList parts = parser.value(select).split(QLatin1Char(','));
+        bool rowOk = false, columnOk = false;
+        g_select.row = parts.value(0).toInt(&rowOk);
+        g_select.column = parts.value(1).toInt(&columnOk);
+        if (parts.size() != 2 || !rowOk || !columnOk || g_select.row < 0 || g_select.column < 0)
+            return Fail(QStringLiteral("--select: ROW,COL (row 0: a tube)"));
+        g_select.set = true;
+    }
     engineRun.csv = parser.value(csv);
     engineRun.rawFiles = parser.isSet(rawFiles);
     QCoreApplication::setApplicationVersion(parser.value(hostVersion));
@@ -678,6 +838,8 @@ int Main(const QStringList& arguments)
     instrument.sim.legacy = true;
     // Both plate kinds are the plate instrument over USB; the others play back through the detached one.
     engineRun.plate = instrument.sim.kind == QLatin1String("plate") || instrument.sim.kind == QLatin1String("early-plate");
+    if ((parser.isSet(worklistOption) || parser.isSet(select)) && !engineRun.plate)
+        return Fail(QStringLiteral("--worklist and --select need a plate kind of --sim"));
     instrument.sim.trayFaults = parser.values(trayFault);
     instrument.sim.trayError = parser.value(trayError);
 
