@@ -11,6 +11,8 @@
 #include "legacy/exports/Zarvo30Engines.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
+#include "legacy/protocols/CZarvoBackFlushProtocolKemwa.h"
+#include "legacy/protocols/CZarvoQuickCleanProtocolTivan96.h"
 #include "legacy/protocols/CZarvoSequencerProtocol.h"
 
 #include <cstring>
@@ -60,6 +62,25 @@ ZARVO_EXPORT int32_t ZarvoTestLegacy_GetSequencerIndex(ZarvoHandle engine, int32
     if (!sequencer || !index)
         return 1;
     *index = sequencer->GetCurrentIndex();
+    return 0;
+}
+
+ZARVO_EXPORT int32_t ZarvoTestLegacy_UseDefaultTube(ZarvoHandle engine)
+{
+    ZarvoLegacy::CZarvoAssayEngine* assay = ZarvoLegacy::FindEngine(engine);
+    ZarvoLegacy::CZarvoProtocol* backflush = nullptr;
+    ZarvoLegacy::CZarvoProtocol* quickClean = nullptr;
+    if (assay)
+    {
+        assay->FindProtocol("Back Flush Protocol", backflush);
+        assay->FindProtocol("Quick Clean Protocol", quickClean);
+    }
+    auto* plateBackflush = dynamic_cast<ZarvoLegacy::CZarvoBackFlushProtocolKemwa*>(backflush);
+    auto* plateQuickClean = dynamic_cast<ZarvoLegacy::CZarvoQuickCleanProtocolTivan96*>(quickClean);
+    if (!plateBackflush || !plateQuickClean)
+        return 1;
+    plateBackflush->UseDefaultTube(true);
+    plateQuickClean->UseDefaultTube(true);
     return 0;
 }
 

@@ -117,6 +117,18 @@ class RunLegacyWorklistTest(unittest.TestCase):
                 self.assertGreaterEqual(int(done[0].group(1)), 700)
                 self.assertIn("protocol %s ended, status 0" % protocol, lines)
 
+    def test_on_their_default_tubes_the_cleanings_load_tubes_11_and_14_without_asking(self):
+        for protocol, tube, complete in (("Back Flush Protocol", "@$LWT11", "BackflushComplete"),
+                                         ("Quick Clean Protocol", "@$LWT14", "QuickCleanComplete")):
+            with self.subTest(protocol):
+                run, lines, tray = self.run_plate("runlegacydefault_", 20, "--default-tube", "--start", protocol)
+                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                self.assertIn("default tube 0", lines)
+                self.assertEqual(tray, wire(["@$FW", "@$RL", tube]))
+                self.assertFalse(any(l.startswith("call-back WellSelection") for l in lines))
+                self.assertIn("call-back ShowSelectedWell 0,%s" % tube[-2:], lines)
+                self.assertEqual(len([l for l in lines if l.startswith("call-back %s after" % complete)]), 1)
+
     def test_a_declined_selection_ends_the_cleaning_without_a_load(self):
         run, lines, tray = self.run_plate("runlegacydecline_", 20, "--start", "Back Flush Protocol")
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)

@@ -197,6 +197,7 @@ struct EngineRun
     bool adjust = false; // "Adjust Settings Protocol" before the samples
     QString worklist;    // a ".zwl" read through the exports and given to the engine
     QString engineLog;   // the engine's whole log, exported at the end
+    bool defaultTube = false; // the plate cleanings on their default tubes (the test build's row)
     CZarvoRunSettings settings;
     ScriptCalls calls;
 };
@@ -499,6 +500,15 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
         }
     }
     int status = RunCalls(api, run.calls.before, engine, driver);
+    if (run.defaultTube)
+    {
+        using UseDefaultTube = int32_t (*)(intptr_t engine);
+        auto use = reinterpret_cast<UseDefaultTube>(dlsym(library, "ZarvoTestLegacy_UseDefaultTube"));
+        const int result = use ? use(engine) : -1;
+        Print(QStringLiteral("default tube %1").arg(result));
+        if (result != 0)
+            status = 1;
+    }
     if (status == 0)
         if (const QString refused = ApplySettings(api, engine, run.settings); !refused.isEmpty())
         {
@@ -760,7 +770,10 @@ int Main(const QStringList& arguments)
     const QCommandLineOption engineLog(QStringLiteral("engine-log"),
                                        QStringLiteral("Engine factories: the engine's log at the end."),
                                        QStringLiteral("FILE"));
-    parser.addOptions({worklistOption, select, engineLog});
+    const QCommandLineOption defaultTube(
+        QStringLiteral("default-tube"),
+        QStringLiteral("Plate kinds: the cleanings on their default tubes (the test build's engine)."));
+    parser.addOptions({worklistOption, select, engineLog, defaultTube});
     const ZarvoRunHost::CInstrumentOptions instrumentOptions(
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
         QStringLiteral(" (the plate kinds in the legacy firmware form)."));
@@ -815,6 +828,7 @@ int Main(const QStringList& arguments)
     engineRun.session = parser.value(session);
     engineRun.worklist = parser.value(worklistOption);
     engineRun.engineLog = parser.value(engineLog);
+    engineRun.defaultTube = parser.isSet(defaultTube);
     if (parser.isSet(select))
     {
         const QStringList parts = parser.value(select).split(QLatin1Char(','));
@@ -838,8 +852,8 @@ int Main(const QStringList& arguments)
     instrument.sim.legacy = true;
     // Both plate kinds are the plate instrument over USB; the others play back through the detached one.
     engineRun.plate = instrument.sim.kind == QLatin1String("plate") || instrument.sim.kind == QLatin1String("early-plate");
-    if ((parser.isSet(worklistOption) || parser.isSet(select)) && !engineRun.plate)
-        return Fail(QStringLiteral("--worklist and --select need a plate kind of --sim"));
+    if ((parser.isSet(worklistOption) || parser.isSet(select) || engineRun.defaultTube) && !engineRun.plate)
+        return Fail(QStringLiteral("--worklist, --select and --default-tube need a plate kind of --sim"));
     instrument.sim.trayFaults = parser.values(trayFault);
     instrument.sim.trayError = parser.value(trayError);
 
