@@ -575,3 +575,48 @@ TEST_F(LegacySequencerTest, CreateNeedsEngineProtocolEngineAndDriver)
     EXPECT_EQ(name, "Zarvo Sequencer");
     EXPECT_EQ(version, "1.3");
 }
+
+TEST_F(LegacySequencerTest, AfterTheAdjustmentTheOperatorResumesBeforeTheFirstSample)
+{
+    CStubProtocol adjust{"Adjust Settings Protocol", &m_sequencer};
+    m_engine.list.push_back(&adjust);
+    Mark(1, 1);
+    ASSERT_EQ(m_engine.protocols.StartProtocol(&m_sequencer), 0);
+    for (int i = 0; i < 200 && m_sequencer.GetStatus() == ZarvoLegacy::CZarvoProtocol::kRunning; ++i)
+    {
+        m_clock.Advance(100);
+        ZarvoLegacy::CZarvoTimerService::ForThisThread().Service();
+    }
+    EXPECT_EQ(adjust.ran.size(), 1u);
+    EXPECT_EQ(m_sequencer.GetStatus(), ZarvoLegacy::CZarvoProtocol::kSuspended);
+    EXPECT_EQ(m_sequencer.GetState(), 10);
+    EXPECT_TRUE(m_sampling.ran.empty());
+    EXPECT_EQ(m_engine.protocols.ResumeProtocol(&m_sequencer), 0);
+    Run();
+    EXPECT_EQ(m_sampling.ran, (std::vector<std::string>{"A01"}));
+    EXPECT_EQ(g_host.completed, 1);
+}
+
+TEST_F(LegacySequencerTest, InAutomationTheTrayIsHomedOnceReadyAndNothingPauses)
+{
+    CStubProtocol adjust{"Adjust Settings Protocol", &m_sequencer};
+    m_engine.list.push_back(&adjust);
+    m_engine.SetAutomationMode(true);
+    m_loader.word = 0; // not ready yet
+    Mark(1, 1);
+    ASSERT_EQ(m_engine.protocols.StartProtocol(&m_sequencer), 0);
+    for (int i = 0; i < 5; ++i)
+    {
+        m_clock.Advance(100);
+        ZarvoLegacy::CZarvoTimerService::ForThisThread().Service();
+    }
+    EXPECT_TRUE(Trace().empty());
+    m_loader.word = kReady;
+    Run();
+    ASSERT_GE(Trace().size(), 2u);
+    EXPECT_EQ(Trace()[0], "home");
+    EXPECT_EQ(Trace()[1], "initialize");
+    EXPECT_EQ(std::count(Trace().begin(), Trace().end(), "eject"), 0);
+    EXPECT_EQ(m_sampling.ran, (std::vector<std::string>{"A01"}));
+    EXPECT_EQ(g_host.completed, 1);
+}
