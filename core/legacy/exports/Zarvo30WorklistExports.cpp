@@ -8,6 +8,8 @@
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/engine/CZarvoLegacyBaselinePhase.h"
+#include "legacy/runner/CZarvoProtocol.h"
+#include "legacy/runner/CZarvoProtocolEngine.h"
 #include "legacy/worklist/CZarvoWorklist.h"
 
 #include <memory>
@@ -55,10 +57,21 @@ ZARVO_EXPORT void ZarvoWorklist_DeletePtr(ZarvoHandle handle)
     ZarvoLegacy::CZarvoWorklist* worklist = FindWorklist(handle);
     if (!worklist)
         return;
-    // No engine keeps running a worklist that is gone.
+    // No engine keeps running a worklist that is gone: its sequencer's run list points into the tray.
     for (ZarvoLegacy::CZarvoAssayEngine* engine : ZarvoLegacy::CZarvoLegacyEngineList::Instance().Engines())
-        if (engine->GetWorklist() == worklist)
-            engine->SetWorklist(nullptr);
+    {
+        if (engine->GetWorklist() != worklist)
+            continue;
+        ZarvoLegacy::CZarvoProtocol* sequencer = nullptr;
+        engine->FindProtocol("Zarvo Sequencer", sequencer);
+        if (sequencer && engine->GetProtocolEngine())
+        {
+            const int status = sequencer->GetStatus();
+            if (status == ZarvoLegacy::CZarvoProtocol::kRunning || status == ZarvoLegacy::CZarvoProtocol::kSuspended)
+                engine->GetProtocolEngine()->AbortProtocol(sequencer);
+        }
+        engine->SetWorklist(nullptr);
+    }
     CZarvoHandleRegistry::Instance().Remove(handle, Kind::Worklist);
     delete worklist;
 }
