@@ -26,6 +26,17 @@ ZarvoLegacy::CZarvoRunDriver* RunDriverOf(intptr_t handle)
     return driver ? driver->GetRunDriver() : nullptr;
 }
 
+// The engine's sequencer while it runs or is paused, else null.
+ZarvoLegacy::CZarvoProtocol* ActiveSequencer(ZarvoLegacy::CZarvoAssayEngine* engine)
+{
+    ZarvoLegacy::CZarvoProtocol* sequencer = nullptr;
+    engine->FindProtocol("Zarvo Sequencer", sequencer);
+    const int status = sequencer ? sequencer->GetStatus() : ZarvoLegacy::CZarvoProtocol::kIdle;
+    return status == ZarvoLegacy::CZarvoProtocol::kRunning || status == ZarvoLegacy::CZarvoProtocol::kSuspended
+               ? sequencer
+               : nullptr;
+}
+
 ZarvoLegacy::CZarvoWorklist* FindWorklist(intptr_t handle)
 {
     return static_cast<ZarvoLegacy::CZarvoWorklist*>(CZarvoHandleRegistry::Instance().Find(handle, Kind::Worklist));
@@ -62,14 +73,9 @@ ZARVO_EXPORT void ZarvoWorklist_DeletePtr(ZarvoHandle handle)
     {
         if (engine->GetWorklist() != worklist)
             continue;
-        ZarvoLegacy::CZarvoProtocol* sequencer = nullptr;
-        engine->FindProtocol("Zarvo Sequencer", sequencer);
-        if (sequencer && engine->GetProtocolEngine())
-        {
-            const int status = sequencer->GetStatus();
-            if (status == ZarvoLegacy::CZarvoProtocol::kRunning || status == ZarvoLegacy::CZarvoProtocol::kSuspended)
+        if (ZarvoLegacy::CZarvoProtocol* sequencer = ActiveSequencer(engine))
+            if (engine->GetProtocolEngine())
                 engine->GetProtocolEngine()->AbortProtocol(sequencer);
-        }
         engine->SetWorklist(nullptr);
     }
     CZarvoHandleRegistry::Instance().Remove(handle, Kind::Worklist);
@@ -82,6 +88,9 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_SetWorklist(ZarvoHandle engine, ZarvoHandl
     ZarvoLegacy::CZarvoWorklist* object = FindWorklist(worklist);
     if (!assay || (worklist != 0 && !object))
         return -1;
+    // The run in progress works on the containers of the worklist it started with.
+    if (ActiveSequencer(assay) && assay->GetWorklist() != object)
+        return 5;
     return assay->SetWorklist(object);
 }
 }

@@ -96,6 +96,13 @@ TEST_F(LegacyWorklistExportsTest, DeletingTheWorklistUnderARunningSequencerEndsT
         ZarvoLegacy::CZarvoTimerService::ForThisThread().Service();
     }
     EXPECT_EQ(ZarvoProtocol_GetStatus(sequencer), 1);
+    // Another worklist (or none) is refused while the run goes on; the same one is fine.
+    const ZarvoHandle other = ZarvoWorklist_CreateFromFile(m_path.c_str());
+    EXPECT_EQ(ZarvoAssayEngine_SetWorklist(engine, other), 5);
+    EXPECT_EQ(ZarvoAssayEngine_SetWorklist(engine, 0), 5);
+    EXPECT_EQ(ZarvoAssayEngine_SetWorklist(engine, worklist), 0);
+    ZarvoWorklist_DeletePtr(other);
+    EXPECT_EQ(ZarvoProtocol_GetStatus(sequencer), 1);
     ZarvoWorklist_DeletePtr(worklist);
     EXPECT_EQ(assay->GetWorklist(), nullptr);
     EXPECT_EQ(ZarvoProtocol_GetStatus(sequencer), 0);
