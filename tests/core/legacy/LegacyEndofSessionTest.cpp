@@ -2,6 +2,10 @@
 // fluidics commands as the procedure describes them, the waits, the prompts, the stop and every failure.
 #include "RecordingPlateDrivers.h"
 
+#include "Zarvo30.h"
+
+#include "legacy/exports/Zarvo30Engines.h"
+
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/engines/cleaning/CZarvoEndofSessionAssayEngine.h"
 #include "legacy/engines/cleaning/CZarvoEndofSessionCleaningProtocol.h"
@@ -774,4 +778,31 @@ TEST_F(LegacyEndofSessionTest, AnUnreadableRunDriverIsStillRunningUntilItsTimeTh
         EXPECT_EQ(m_instrument.run.calls, std::vector<std::string>{"abort"});
         EXPECT_EQ(g_host.aborts, 1);
     }
+}
+
+// The factory hands the engine out bound to the driver behind the handle (none here), the dialog registered
+// through its export is the one the walk calls, and a stop reaches the walk by the sequencer's name.
+TEST_F(LegacyEndofSessionTest, TheExportsMakeTheEngineRegisterItsDialogAndStopItsWalk)
+{
+    const ZarvoHandle handle = CreateZarvoEndofSessionCleaningAssayEngine(0);
+    ASSERT_NE(handle, 0);
+    ZarvoAssayEngine_RegisterEoSCleaningDlgCallback(handle, reinterpret_cast<ZarvoLegacyEngineCallback>(&Dialog));
+    ZarvoLegacy::CZarvoAssayEngine* engine = ZarvoLegacy::FindEngine(handle);
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(engine->CallEoSCleaningDlg(), reinterpret_cast<ZarvoEngineCallback>(&Dialog));
+    ZarvoHandle protocol = 0;
+    ASSERT_EQ(ZarvoAssayEngine_FindProtocol(handle, "Zarvo Sequencer", &protocol), 0);
+    CZarvoProtocol* found = nullptr;
+    engine->FindProtocol("Zarvo Sequencer", found);
+    auto* walk = dynamic_cast<P*>(found);
+    ASSERT_NE(walk, nullptr);
+    ZarvoAssayEngine_StopSequencerProtocol(handle);
+    EXPECT_TRUE(walk->IsStopRequested());
+    // Without an instrument the walk refuses its ticks.
+    walk->OnStart();
+    EXPECT_EQ(walk->OnService(), 1);
+    ZarvoAssayEngine_StopSequencerProtocol(handle + 977);
+    ShutdownZarvoAssayEngine(handle);
+    // A driver handle that names no driver makes no engine.
+    EXPECT_EQ(CreateZarvoEndofSessionCleaningAssayEngine(handle + 977), 0);
 }

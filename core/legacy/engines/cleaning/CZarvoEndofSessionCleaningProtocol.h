@@ -8,6 +8,7 @@
 #include "legacy/runner/CZarvoProtocol.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -94,6 +95,7 @@ public:
     int GetCycleCounter() const { return m_nCycleCounter; }
     int GetCurrentLoadPosition() const { return m_nCurrentLoadPosition; }
     bool IsBusy() const { return m_bBusy; }
+    bool IsStopRequested() const { return m_bStopRequested; }
 
 private:
     // Runs the current state's row; 0 or the failure the tick returns.
@@ -127,7 +129,8 @@ private:
     int m_nCurrentLoadPosition = 0;
     int m_nCycleCounter = 0;
     bool m_bBusy = false;
-    bool m_bStopRequested = false;
+    // Set by the host's thread, taken up by the tick's.
+    std::atomic<bool> m_bStopRequested = false;
     // State 1 found the tray out already, so state 2 does not wait for an eject.
     bool m_bTrayFoundOut = false;
 };
