@@ -52,6 +52,18 @@ class RunLegacyEndOfSessionTest(unittest.TestCase):
     def tearDown(self):
         self.root.cleanup()
 
+    def log_counts(self):
+        # After the walk: the engine log's entries by type (ACTION, STATUS, WARNING, ERROR).
+        script = os.path.join(self.root.name, "counts.txt")
+        with open(script, "w") as f:
+            f.write("after\n" + "".join("ZarvoAssayEngine_GetNumLogEntriesBySeverity %d\n" % t for t in (1, 2, 4, 8)))
+        return ["--script", script]
+
+    @staticmethod
+    def counts(lines):
+        prefix = "call ZarvoAssayEngine_GetNumLogEntriesBySeverity "
+        return {int(l[len(prefix):].split()[0]): int(l.split("= ")[-1]) for l in lines if l.startswith(prefix)}
+
     def run_walk(self, *options):
         tray = os.path.join(self.root.name, "tray.txt")
         device = os.path.join(self.root.name, "device.txt")
@@ -63,6 +75,7 @@ class RunLegacyEndOfSessionTest(unittest.TestCase):
                               "--device-log", device, *options],
                              capture_output=True, text=True, timeout=120, env=env)
         wall = time.monotonic() - began
+        self.assertNotIn("call failed", run.stdout)
         with open(tray, "rb") as f:
             wire = f.read().decode("latin-1")
         with open(device) as f:
@@ -72,8 +85,10 @@ class RunLegacyEndOfSessionTest(unittest.TestCase):
         return run.stdout.splitlines(), wire.split("\r\n")[:-1], strokes, wall
 
     def test_a_whole_cleaning_makes_the_procedures_tray_commands_and_strokes_and_completes_once(self):
-        lines, wire, strokes, wall = self.run_walk("--dialog-answers", "yes,yes")
+        lines, wire, strokes, wall = self.run_walk("--dialog-answers", "yes,yes", *self.log_counts())
         self.assertEqual(lines.count(COMPLETE), 1)
+        # The walk's only entries: STATUS "Pump Reset" and "Waste Cycle".
+        self.assertEqual(self.counts(lines), {1: 0, 2: 2, 4: 0, 8: 0})
         self.assertNotIn(ABORT, lines)
         self.assertLess(wall, 5.0)
         self.assertEqual([line for line in lines if "EoSCleaningDlg" in line],
@@ -101,12 +116,14 @@ class RunLegacyEndOfSessionTest(unittest.TestCase):
             (["--dialog-answers", "no"], 1, 0, {"@$HI": False, "@$EJ": True}),
             (["--dialog-answers", "yes,no"], 1, 0, {"@$HI": True, "@$LWT13": False}),
             (["--tray-location", "X-1D"], 0, 1, {"@$EJ": False, "@$UW": True}),
-            (["--stop-at", "Cleaning Pump@3"], 0, 1, {"@$LWT16": True, "@$LWT13": False}),
+            (["--stop-at", "Cleaning Pump@3"], 0, 1, {"@$LWT13": False}),
         ]
         for options, aborts, completions, held in cases:
             with self.subTest(options=options):
-                lines, wire, strokes, _ = self.run_walk(*options)
+                lines, wire, strokes, _ = self.run_walk(*options, *self.log_counts())
                 self.assertEqual(lines.count(ABORT), aborts)
+                # No ERROR: a cancel is the operator's, a stop the host's; a stop adds its STATUS entry.
+                self.assertEqual(self.counts(lines)[8], 0)
                 self.assertEqual(lines.count(COMPLETE), completions)
                 commands = [line[:-2] for line in wire]
                 for command, present in held.items():
@@ -120,7 +137,9 @@ class RunLegacyEndOfSessionTest(unittest.TestCase):
                     self.assertIn("stopping", lines)
                     # The stop took the walk out of its first pump cycle straight to the closing states.
                     self.assertEqual(commands[-2:], ["@$HI", "@$UW"])
+                    self.assertEqual(commands[-3], "@$LWT14")
                     self.assertLess(sum(1 for s in strokes if s[2] == "up"), 5)
+                    self.assertEqual(self.counts(lines)[2], 3)
 
     def test_the_tray_link_recovers_on_the_walk_and_says_why(self):
         cnu = "call-back ShowLoadErrMesg Tray cannot understand the command.\\nResending the last command."

@@ -285,6 +285,8 @@ TEST_F(LegacyEndofSessionTest, TheEngineOffersOneWalkNamedAsTheSequencer)
     m_walk->GetProtocolVersion(text);
     EXPECT_EQ(text, "2.5");
     EXPECT_EQ(m_walk->GetStepCount(), 78);
+    // No session opens a log for this engine: it keeps its own, so that its entries reach the host.
+    EXPECT_FALSE(m_engine.GetLogFileName().empty());
     // Fresh: step 1 is shown before the start.
     EXPECT_EQ(m_walk->GetStepNumber(), 1);
     m_walk->GetStepDescription(text);

@@ -6,6 +6,14 @@
 
 namespace ZarvoLegacy
 {
+int CZarvoEndofSessionAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
+{
+    const int result = CZarvoAssayEngine::Initialize(driver);
+    if (GetLogFileName().empty())
+        ResetLogFile();
+    return result;
+}
+
 int CZarvoEndofSessionAssayEngine::GetName(std::string& name) const
 {
     name = "End of Session Cleaning";

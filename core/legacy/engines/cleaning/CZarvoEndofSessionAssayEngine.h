@@ -11,6 +11,9 @@ namespace ZarvoLegacy
 class ZARVO_EXPORT CZarvoEndofSessionAssayEngine : public CZarvoAssayEngine
 {
 public:
+    // The base's set-up, then a log of the engine's own: no session ever opens one, and the walk's STATUS
+    // and ERROR entries are what the host has to go by.
+    int Initialize(CZarvoInstrumentDriver* driver) override;
     int GetName(std::string& name) const override;
     // Empty: the engine writes no data files.
     int GetExtName(std::string& name) const override;
