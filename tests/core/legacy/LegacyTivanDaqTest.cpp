@@ -415,6 +415,14 @@ TEST_F(LegacyTivanDaqTest, TheSettingsMemoryIsWrittenAndReadBack)
     m_clearLog();
     block[0] ^= 0xFF;
     EXPECT_EQ(CZarvoTivanDaq::WriteSettingsMemory(block, 512), 1);
+    // The first byte is tried three times, and the write ends with it: the memory is selected (0x95 on port
+    // 1) for the write enable, for each try's command and its ready poll, and for the write disable.
+    const std::string log = Log();
+    int selections = 0;
+    for (size_t at = log.find("DIG_Out_Port 1 1 149"); at != std::string::npos;
+         at = log.find("DIG_Out_Port 1 1 149", at + 1))
+        ++selections;
+    EXPECT_EQ(selections, 1 + 3 * 2 + 1);
     unsigned char after[512];
     m_getMemory(after, 512);
     EXPECT_EQ(std::memcmp(before, after, 512), 0);
