@@ -25,7 +25,7 @@ PROMPT2 = (" Remove the vial of cleaning solution. Discard any unused cleaning s
            "vial to the back of the instrument.")
 COMPLETE = "call-back CheckSequencerProtocolComplete"
 ABORT = "call-back AbortProtocol"
-HOLD_OFF = ["call-back ShowTrayStatus Tray HOLD OFF state.", "call-back ShowProtocolStatusMsg Tray HOLD OFF state 0 25"]
+HOLD_OFF = ["call-back ShowTrayStatus Tray HOLD OFF state.", "call-back ShowProtocolStatusMsg \"Tray HOLD OFF state\" 0 25"]
 # The simulated syringe's motor: 16384 steps a second divided by the divider the host sets for a rate.
 MOTOR_CLOCK = 16384
 
@@ -134,7 +134,7 @@ class RunLegacyEndOfSessionTest(unittest.TestCase):
                 if "--dialog-answers" in options and options[1] == "yes,no":
                     self.assertLess(lines.index("call-back EoSCleaningDlg " + PROMPT2), lines.index(ABORT))
                 if "--stop-at" in options:
-                    self.assertIn("stopping", lines)
+                    self.assertIn("stop sequencer 0", lines)
                     # The stop took the walk out of its first pump cycle straight to the closing states.
                     self.assertEqual(commands[-2:], ["@$HI", "@$UW"])
                     self.assertEqual(commands[-3], "@$LWT14")

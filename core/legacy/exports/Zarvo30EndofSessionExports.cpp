@@ -4,14 +4,11 @@
 #include "legacy/exports/Zarvo30Engines.h"
 
 #include "base/CZarvoHandleRegistry.h"
-#include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/engines/cleaning/CZarvoEndofSessionAssayEngine.h"
-#include "legacy/engines/cleaning/CZarvoEndofSessionCleaningProtocol.h"
 
 #include <new>
 
 using ZarvoLegacy::CZarvoEndofSessionAssayEngine;
-using ZarvoLegacy::CZarvoEndofSessionCleaningProtocol;
 
 extern "C"
 {
@@ -20,16 +17,5 @@ extern "C"
         if (driver != 0 && !CZarvoHandleRegistry::Instance().Find(driver, CZarvoHandleRegistry::Kind::Driver))
             return 0;
         return ZarvoLegacy::HandOutEngine(new (std::nothrow) CZarvoEndofSessionAssayEngine, driver);
-    }
-
-    ZARVO_EXPORT void ZarvoAssayEngine_StopSequencerProtocol(ZarvoHandle engine)
-    {
-        ZarvoLegacy::CZarvoAssayEngine* assay = ZarvoLegacy::FindEngine(engine);
-        if (!assay)
-            return;
-        ZarvoLegacy::CZarvoProtocol* protocol = nullptr;
-        assay->FindProtocol("Zarvo Sequencer", protocol);
-        if (auto* walk = dynamic_cast<CZarvoEndofSessionCleaningProtocol*>(protocol))
-            walk->StopWorklist();
     }
 }

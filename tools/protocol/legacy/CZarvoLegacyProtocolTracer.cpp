@@ -7,6 +7,7 @@
 #include "legacy/drivers/CZarvoLoadDriver.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engines/cleaning/CZarvoEndofSessionCleaningProtocol.h"
+#include "legacy/protocols/CZarvoCleaningProtocols.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 #include "protocols/ZarvoWorklistLog.h"
@@ -52,6 +53,9 @@ const std::vector<TraceEntry>& Registry()
         {"solvane-sampling-kemwa", [] { return new CZarvoSolvaneSamplingProtocolKemwa; }, &StepPending},
         {"end-of-session", [] { return new CZarvoEndofSessionCleaningProtocol; },
          [](const LegacyProtocol& p) { return static_cast<const CZarvoEndofSessionCleaningProtocol&>(p).GetServiceState(); }},
+        {"clean-shutdown", [] { return new CZarvoCleanAndShutdownProtocol; }, &StepPending},
+        {"clean-tivan96", [] { return new CZarvoCleanProtocolTivan96; }, &StepPending},
+        {"rinse-tivan96", [] { return new CZarvoRinseProtocolTivan96; }, &StepPending},
     };
     return registry;
 }
@@ -189,6 +193,14 @@ void OnComplete(intptr_t)
 {
     Emit(QStringLiteral("  call-back CheckSequencerProtocolComplete"));
 }
+void OnStartQuickClean(intptr_t, ZarvoLegacy::CZarvoProtocol*)
+{
+    Emit(QStringLiteral("  call-back StartQuickClean"));
+}
+void OnQuickCleanComplete(intptr_t)
+{
+    Emit(QStringLiteral("  call-back QuickCleanComplete"));
+}
 void OnAbortProtocol(intptr_t)
 {
     Emit(QStringLiteral("  call-back AbortProtocol"));
@@ -226,6 +238,8 @@ QStringList Run(const CZarvoProtocolScript& script)
         engine.RegisterEoSCleaningDlgCallback(reinterpret_cast<ZarvoEngineCallback>(&OnDialog));
         engine.RegisterShowSlectedWellCallback(reinterpret_cast<ZarvoEngineCallback>(&OnShowWell));
         engine.RegisterCheckSequencerProtocolCompleteCallback(reinterpret_cast<ZarvoEngineCallback>(&OnComplete));
+        engine.RegisterStartQuickCleanCallback(reinterpret_cast<ZarvoEngineCallback>(&OnStartQuickClean));
+        engine.RegisterQuickCleanCompleteCallback(reinterpret_cast<ZarvoEngineCallback>(&OnQuickCleanComplete));
         engine.RegisterAbortProtocolCallback(reinterpret_cast<ZarvoEngineCallback>(&OnAbortProtocol));
         ZarvoTivan96_RegisterLogWorklistMessageCallback(&OnWorklist);
         run.SetSink(&Emit);
@@ -280,6 +294,8 @@ QStringList Run(const CZarvoProtocolScript& script)
                     run.Advance(now);
                     for (; action < script.actions.size() && script.actions[action].atMs <= now; ++action)
                     {
+                        if (script.actions[action].run != 0 && script.actions[action].run != n)
+                            continue;
                         const QString& what = script.actions[action].what;
                         tick << QStringLiteral("  operator %1").arg(what);
                         if (what == QLatin1String("next"))

@@ -275,7 +275,7 @@ int CZarvoEndofSessionCleaningProtocol::OnResume()
     m_nStatus = kRunning;
     if (m_pEngine)
         if (ZarvoEngineCallback callback = m_pEngine->CallSetPauseResumeBtnText())
-            reinterpret_cast<void (*)(intptr_t, int)>(callback)(CZarvoLibraryContext::Instance().GetHostContext(), 1);
+            reinterpret_cast<void (*)(intptr_t, bool)>(callback)(CZarvoLibraryContext::Instance().GetHostContext(), true);
     m_bBusy = false;
     return 0;
 }
