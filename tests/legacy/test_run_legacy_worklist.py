@@ -74,12 +74,12 @@ class RunLegacyWorklistTest(unittest.TestCase):
                                           "Zarvo Sequencer", "--engine-log", self.path("e.log"))
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
         self.assertIn("worklist read given 0", lines)
-        self.assertIn("call-back SequencerProtocolComplete 0", lines)
+        self.assertIn("call-back SequencerProtocolComplete false", lines)
         self.assertIn("protocol Zarvo Sequencer ended, status 0", lines)
         self.assertIn("sequencer index -1", lines)
-        self.assertEqual([l for l in lines if l.startswith("call-back ShowSelectedWell")],
-                         ["call-back ShowSelectedWell 1,1", "call-back ShowSelectedWell 1,2",
-                          "call-back ShowSelectedWell 1,3", "call-back ShowSelectedWell 0,14"])
+        self.assertEqual([l for l in lines if l.startswith("call-back ShowSlectedWell")],
+                         ["call-back ShowSlectedWell 1 1", "call-back ShowSlectedWell 1 2",
+                          "call-back ShowSlectedWell 1 3", "call-back ShowSlectedWell 0 14"])
         self.assertEqual(tray, SEQUENCER_WIRE)
         with open(self.path("e.log"), "rb") as log:
             entries = [re.sub(r"^.*?STATUS : ", "", line.decode("latin-1")).strip()
@@ -109,12 +109,13 @@ class RunLegacyWorklistTest(unittest.TestCase):
                 run, lines, tray = self.run_plate("runlegacyclean_", 20, "--select", "2,5", "--start", protocol)
                 self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
                 self.assertEqual(tray, wire(["@$FW", "@$RL", "@$LWB05"]))
-                self.assertIn("call-back ShowSelectedWell 2,5", lines)
-                done = [re.fullmatch(r"call-back %s after (-?\d+) ms" % complete, l) for l in lines]
-                done = [m for m in done if m]
-                self.assertEqual(len(done), 1, run.stdout)
+                self.assertIn("call-back WellSelection => 2 5", lines)
+                self.assertIn("call-back ShowSlectedWell 2 5", lines)
+                self.assertEqual(lines.count("call-back %s" % complete), 1, run.stdout)
                 # Measured by the host from the first completion text, in instrument ms at this scale.
-                self.assertGreaterEqual(int(done[0].group(1)), 700)
+                after = re.fullmatch(r"  (\d+) ms after the completion text", lines[lines.index("call-back %s" % complete) + 1])
+                self.assertIsNotNone(after, run.stdout)
+                self.assertGreaterEqual(int(after.group(1)), 700)
                 self.assertIn("protocol %s ended, status 0" % protocol, lines)
 
     def test_on_their_default_tubes_the_cleanings_load_tubes_11_and_14_without_asking(self):
@@ -126,14 +127,16 @@ class RunLegacyWorklistTest(unittest.TestCase):
                 self.assertIn("default tube 0", lines)
                 self.assertEqual(tray, wire(["@$FW", "@$RL", tube]))
                 self.assertFalse(any(l.startswith("call-back WellSelection") for l in lines))
-                self.assertIn("call-back ShowSelectedWell 0,%s" % tube[-2:], lines)
-                self.assertEqual(len([l for l in lines if l.startswith("call-back %s after" % complete)]), 1)
+                self.assertIn("call-back ShowSlectedWell 0 %s" % tube[-2:], lines)
+                self.assertEqual(lines.count("call-back %s" % complete), 1, run.stdout)
 
     def test_a_declined_selection_ends_the_cleaning_without_a_load(self):
         run, lines, tray = self.run_plate("runlegacydecline_", 20, "--start", "Back Flush Protocol")
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
         self.assertEqual(tray, wire(["@$FW", "@$RL"]))
-        self.assertIn("call-back BackflushComplete after -1 ms", lines)
+        self.assertIn("call-back WellSelection => no", lines)
+        self.assertEqual(lines.count("call-back BackflushComplete"), 1)
+        self.assertFalse(any(l.endswith("ms after the completion text") for l in lines))
 
 
 if __name__ == "__main__":

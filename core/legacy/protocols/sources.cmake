@@ -9,6 +9,7 @@ list(APPEND ZARVO_LEGACY_SOURCES
     protocols/CZarvoAdjustSettingsProtocolTivan96.cpp
     protocols/CZarvoBackFlushProtocolKemwa.cpp
     protocols/CZarvoQuickCleanProtocolTivan96.cpp
+    protocols/CZarvoCleaningProtocols.cpp
     protocols/ZarvoPlatePositionLoad.cpp
     protocols/CZarvoSequencerProtocol.cpp
 )
