@@ -93,6 +93,22 @@ class RunLegacyWorklistTest(unittest.TestCase):
         self.assertEqual(entries.count("Sampling Protocol Completed"), 3)
         self.assertEqual(entries[-1], "Quick Clean Protocol Completed")
 
+    def test_a_stop_ends_the_run_after_the_well_being_sampled(self):
+        worklist = self.path("w.zwl")
+        subprocess.run([WRITER, worklist, "5", "0", "Solvane", "run"], check=True, timeout=60)
+        run, lines, tray = self.run_plate("runlegacyworkliststop_", 500, "--worklist", worklist, "--start",
+                                          "Zarvo Sequencer", "--stop-at", "ShowSlectedWell 1 2")
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertIn("stop sequencer 0", lines)
+        # A02 is still washed, mixed, loaded and sampled; then neither A03 nor the quick clean: the unload.
+        self.assertEqual(tray, wire(["@$FW", "@$RL", "@$EJ", "@$HI", "@$RL",
+                                     "@$WC3", "@$MWA0124", "@$WC3", "@$LWA01", "@$MWA0324",
+                                     "@$WC3", "@$MWA0224", "@$WC3", "@$LWA02",
+                                     "@$UW"]))
+        self.assertIn('call-back ShowProtocolStatusMsg "Worklist Stopped" 0 0', lines)
+        self.assertEqual(lines.count("call-back SequencerProtocolComplete false"), 1)
+        self.assertIn("sequencer index -1", lines)
+
     def test_an_unreadable_worklist_is_refused_before_anything_runs(self):
         with open(self.path("bad.zwl"), "wb") as bad:
             bad.write(b"ZBin0.93" + b"\xff" * 12)

@@ -30,6 +30,7 @@ struct Host
     int completions = 0;
     int64_t completedAt = -1;
     int starts = 0;
+    int asked = 0; // well selections
     std::vector<std::string> worklistLog;
     std::vector<std::string> statusMessages;
 };
@@ -37,6 +38,7 @@ Host g_host;
 
 bool SelectWell(intptr_t, int* row, int* column)
 {
+    ++g_host.asked;
     *row = g_host.row;
     *column = g_host.column;
     return g_host.answer;
@@ -204,6 +206,8 @@ TEST_P(LegacyPlateCleaningLoads, LoadsThePositionRunsAndCompletesOnce)
               c.quickClean ? "*** STATUS: Quick Clean Complete." : "*** STATUS: Backflush complete.");
     EXPECT_EQ(g_host.starts, 1);
     EXPECT_EQ(g_host.completions, 1);
+    // The default tube is taken without asking the host.
+    EXPECT_EQ(g_host.asked, c.useDefault ? 0 : 1);
     // Back to the default tube for the next run.
     EXPECT_EQ(PositionColumn(), c.quickClean ? 14 : 11);
     EXPECT_EQ(m_active->GetStatus(), CZarvoProtocol::kIdle);
@@ -302,3 +306,70 @@ INSTANTIATE_TEST_SUITE_P(Faults, LegacyPlateCleaningFaults,
                                            FaultCase{"CleanSelectRefused", true, false, false, "select load", 0, 5, 1},
                                            FaultCase{"CleanStatusFails", true, false, false, "", 4, 4, 1}),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// The backflush's prompt and its pump reset: an emptied first description (as a plate engine leaves it) goes
+// from the load to "Resetting Pump" at once, a kept one holds until NextStep; a reset that ends early lets
+// "Pump Reset" begin then, one whose bit never clears is cut off after its 40,000 ms.
+struct BackflushStepCase
+{
+    const char* name;
+    bool emptyPrompt;
+    int resetEndsAfterMs; // -1: never
+    int64_t minMs;        // from "Resetting Pump" to "Pump Reset"
+    int64_t maxMs;
+};
+
+class LegacyBackflushSteps : public LegacyPlateCleaningTest, public ::testing::WithParamInterface<BackflushStepCase>
+{
+};
+
+TEST_P(LegacyBackflushSteps, PromptAndResetWait)
+{
+    const BackflushStepCase& c = GetParam();
+    Start(false);
+    UseDefault(true);
+    if (c.emptyPrompt)
+        m_protocol.ChangeStepDescription(0, "");
+    m_instrument.run.word = 0x10; // the reset runs
+    const auto tick = [&]
+    {
+        m_clock.Advance(100);
+        EXPECT_EQ(m_protocol.OnService(), 0);
+    };
+    for (int i = 0; i < 1000 && m_protocol.GetStepNumber() < 1; ++i)
+        tick();
+    if (!c.emptyPrompt)
+    {
+        // However long nobody answers, the prompt stays.
+        for (int i = 0; i < 1000; ++i)
+            tick();
+        EXPECT_EQ(m_protocol.GetStepNumber(), 1);
+        EXPECT_TRUE(m_instrument.run.trace.empty());
+        m_protocol.NextStep();
+    }
+    tick();
+    ASSERT_EQ(m_protocol.GetStepNumber(), 2);
+    EXPECT_EQ(m_engine.log.back(), "Resetting Pump");
+    const int64_t resetAt = CZarvoTimerService::InstrumentMs();
+    int64_t pumpResetAt = -1;
+    for (int i = 0; i < 1000 && pumpResetAt < 0; ++i)
+    {
+        tick();
+        const int64_t now = CZarvoTimerService::InstrumentMs();
+        if (c.resetEndsAfterMs >= 0 && now - resetAt >= c.resetEndsAfterMs)
+            m_instrument.run.word = 0x01;
+        if (m_protocol.GetStepNumber() == 3)
+            pumpResetAt = now;
+    }
+    ASSERT_GE(pumpResetAt, 0);
+    EXPECT_GE(pumpResetAt - resetAt, c.minMs);
+    EXPECT_LE(pumpResetAt - resetAt, c.maxMs);
+    EXPECT_EQ(m_engine.log.back(), "Pump Reset");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, LegacyBackflushSteps,
+    ::testing::Values(BackflushStepCase{"EmptiedPromptResetEndsEarly", true, 5000, 5000, 5200},
+                      BackflushStepCase{"KeptPromptResetEndsEarly", false, 2000, 2000, 2200},
+                      BackflushStepCase{"ResetNeverEnds", true, -1, 40000, 40100}),
+    [](const ::testing::TestParamInfo<BackflushStepCase>& info) { return std::string(info.param.name); });

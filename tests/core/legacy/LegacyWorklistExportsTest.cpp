@@ -129,3 +129,29 @@ TEST_F(LegacyWorklistExportsTest, HandlesThatNameNothingAreRefused)
     EXPECT_NE(ZarvoLegacy::FindEngine(engine), nullptr);
     ZarvoWorklist_DeletePtr(worklist);
 }
+
+TEST_F(LegacyWorklistExportsTest, TheSequencerControlsReachTheWorklistSequencer)
+{
+    const ZarvoHandle worklist = ZarvoWorklist_CreateFromFile(m_path.c_str());
+    ASSERT_EQ(ZarvoAssayEngine_SetWorklist(engine, worklist), 0);
+    ZarvoHandle handle = 0;
+    ASSERT_EQ(ZarvoAssayEngine_FindProtocol(engine, "Zarvo Sequencer", &handle), 0);
+    ZarvoLegacy::CZarvoAssayEngine* assay = ZarvoLegacy::FindEngine(engine);
+    ZarvoLegacy::CZarvoProtocol* found = nullptr;
+    assay->FindProtocol("Zarvo Sequencer", found);
+    auto* sequencer = dynamic_cast<ZarvoLegacy::CZarvoSequencerProtocol*>(found);
+    ASSERT_NE(sequencer, nullptr);
+    ASSERT_EQ(ZarvoProtocolEngine_StartProtocol(engine, handle, 0), 0);
+    m_clock.Advance(100);
+    ZarvoLegacy::CZarvoTimerService::ForThisThread().Service();
+    // A pause is a request taken up at the next container: the status stays running.
+    EXPECT_EQ(ZarvoAssayEngine_PauseSequencerProtocol(engine), 0);
+    EXPECT_TRUE(sequencer->IsPauseRequested());
+    EXPECT_EQ(ZarvoProtocol_GetStatus(handle), 1);
+    EXPECT_EQ(ZarvoAssayEngine_StopSequencerProtocol(engine), 0);
+    EXPECT_EQ(ZarvoAssayEngine_AbortSequencerProtocol(engine), 0);
+    EXPECT_NE(ZarvoProtocol_GetStatus(handle), 1);
+    EXPECT_EQ(sequencer->GetCurrentIndex(), -1);
+    EXPECT_FALSE(assay->GetProtocolEngine()->IsServiced(sequencer));
+    ZarvoWorklist_DeletePtr(worklist);
+}
