@@ -12,6 +12,8 @@ import subprocess
 import tempfile
 import unittest
 
+from tray_wire import crc8
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 RUN = os.environ.get("ZARVO_RUN")
 LIB = os.environ.get("ZARVO_LEGACY_LIB")
@@ -21,16 +23,6 @@ TUBE = "CreateZarvoCleanShutdownAssayEngineTivan"
 START_UP = ["@$FW", "@$RL"]
 # The stroke dividers of the simulated plate's pump: 16384 / flow rate.
 CAPILLARY_20, BACKFLUSH_200, WASTE_500 = "divider 819 from", "divider 81 from", "divider 32 from"
-
-
-def crc8(text):
-    """CRC-8 with polynomial 0x07 from 0, bit by bit: the tray link's check characters."""
-    crc = 0
-    for byte in text.encode("ascii"):
-        crc ^= byte
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x07) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
-    return crc
 
 
 def commands(tray_log):

@@ -14,6 +14,8 @@ import tempfile
 import time
 import unittest
 
+from tray_wire import packet
+
 RUN = os.environ.get("ZARVO_RUN")
 LIB = os.environ.get("ZARVO_LEGACY_LIB")
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -28,20 +30,6 @@ ABORT = "call-back AbortProtocol"
 HOLD_OFF = ["call-back ShowTrayStatus Tray HOLD OFF state.", "call-back ShowProtocolStatusMsg \"Tray HOLD OFF state\" 0 25"]
 # The simulated syringe's motor: 16384 steps a second divided by the divider the host sets for a rate.
 MOTOR_CLOCK = 16384
-
-
-def crc8(text):
-    # CRC-8, polynomial 0x07, start 0, no reflection, bit by bit.
-    crc = 0
-    for byte in text.encode("latin-1"):
-        crc ^= byte
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x07) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
-    return crc
-
-
-def packet(command):
-    return "%s%02X" % (command, crc8(command))
 
 
 @unittest.skipUnless(RUN and LIB, "ZARVO_RUN, ZARVO_LEGACY_LIB")

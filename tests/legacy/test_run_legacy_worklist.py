@@ -15,24 +15,12 @@ import subprocess
 import tempfile
 import unittest
 
+from tray_wire import crc8, wire
+
 RUN = os.environ.get("ZARVO_RUN")
 LIB = os.environ.get("ZARVO_TEST_LEGACY_LIB")
 WRITER = os.environ.get("ZARVO_WORKLIST_WRITER")
 FACTORY = "CreateZarvoTestLegacyAssayEngineTivan96"
-
-
-def crc8(text):
-    """CRC-8, polynomial x^8 + x^2 + x + 1, register 0, most significant bit first."""
-    crc = 0
-    for byte in text.encode("ascii"):
-        crc ^= byte
-        for _ in range(8):
-            crc = ((crc << 1) ^ 0x07) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
-    return crc
-
-
-def wire(commands):
-    return b"".join(("%s%02X\r\n" % (c, crc8(c))).encode("ascii") for c in commands)
 
 
 # The driver's start (firmware, location), then the sequencer: the tray out, the samples loaded, the tray in,

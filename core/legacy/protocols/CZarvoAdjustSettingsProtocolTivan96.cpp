@@ -3,6 +3,7 @@
 #include "base/ZarvoLibrary.h"
 #include "legacy/drivers/CZarvoLoadDriver.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
+#include "legacy/protocols/ZarvoMixSpeedText.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 #include "legacy/worklist/CZarvoWorklist.h"
 
@@ -17,21 +18,6 @@ constexpr int kError = 8;
 constexpr int kLoadBit = 0x02;
 constexpr int kMixBit = 0x04;
 constexpr int kWashBit = 0x40;
-
-const char* SpeedText(int speed)
-{
-    switch (speed)
-    {
-    case 0:
-        return "low";
-    case 1:
-        return "medium";
-    case 2:
-        return "high";
-    default:
-        return "";
-    }
-}
 
 intptr_t Host()
 {
@@ -326,7 +312,7 @@ int CZarvoAdjustSettingsProtocolTivan96::CheckMixTime()
         const int columns = Columns();
         std::snprintf(text, sizeof(text), "Mixing Well %c%02d, for %d sec, Speed: %s rpm",
                       char('A' + m_adjustWellIndex / columns), m_adjustWellIndex % columns + 1, time + 1,
-                      SpeedText(speed));
+                      MixSpeedText(speed));
     }
     else
     {
@@ -335,10 +321,10 @@ int CZarvoAdjustSettingsProtocolTivan96::CheckMixTime()
             return 0;
         if (m_adjustCol < 11)
             std::snprintf(text, sizeof(text), "Mixing Tube T%02d, Time: %d , Speed: %s", m_adjustCol, time + 1,
-                          SpeedText(speed));
+                          MixSpeedText(speed));
         else
             std::snprintf(text, sizeof(text), "Mixing Tube w%d, Time: %d , Speed: %s", m_adjustCol - 10,
-                          time + 1, SpeedText(speed));
+                          time + 1, MixSpeedText(speed));
     }
     m_pAssayEngine->AddLogEntry(kStatus, text);
     m_trayMoveStarted = true;

@@ -8,6 +8,7 @@
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/protocols/CZarvoBackFlushProtocolKemwa.h"
 #include "legacy/protocols/CZarvoQuickCleanProtocolTivan96.h"
+#include "legacy/protocols/ZarvoMixSpeedText.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 #include "legacy/worklist/CZarvoWorklist.h"
 #include "protocols/ZarvoWorklistLog.h"
@@ -43,21 +44,6 @@ void Tell(ZarvoEngineCallback callback, Args... args)
 {
     if (callback)
         reinterpret_cast<Signature*>(callback)(Host(), args...);
-}
-
-const char* SpeedText(int speed)
-{
-    switch (speed)
-    {
-    case 0:
-        return "low";
-    case 1:
-        return "medium";
-    case 2:
-        return "high";
-    default:
-        return "";
-    }
 }
 
 // "T03" for sample tubes, "w2" for wash tubes.
@@ -152,14 +138,10 @@ int CZarvoSequencerProtocol::OnAbort()
     {
         if (m_pProtocolEngine)
             m_pProtocolEngine->AbortProtocol(m_pChildProtocol);
+        // The child is one of the engine's own protocols: forgotten here, never destroyed.
         m_pChildProtocol = nullptr;
     }
-    m_nStatus = kAborted;
-    m_nServiceCount = 0;
-    if (m_pRunDriver)
-        m_pRunDriver->Abort();
-    ReinitializeProtocolState();
-    return 0;
+    return CZarvoProtocol::OnAbort();
 }
 
 // ---- run list -------------------------------------------------------------------------------------------
@@ -273,7 +255,7 @@ bool CZarvoSequencerProtocol::MixWell(CZarvoWell* well, int speed, int time, con
         return false;
     char text[128];
     std::snprintf(text, sizeof text, format, char('A' + index / Columns()), index % Columns() + 1, time + 1,
-                  SpeedText(speed));
+                  MixSpeedText(speed));
     LogStatus(text);
     m_trayMoveStarted = true;
     return true;
@@ -319,7 +301,7 @@ bool CZarvoSequencerProtocol::CheckMixTimeForTube(CZarvoTube* tube)
     char text[128];
     std::snprintf(text, sizeof text,
                   m_isCheckEngine ? "Mixing Tube %s, Time: %d , Speed: %s" : "Mixing Tube %s, Time: %d, Speed: %s",
-                  TubeName(number).c_str(), time + 1, SpeedText(speed));
+                  TubeName(number).c_str(), time + 1, MixSpeedText(speed));
     LogStatus(text);
     m_trayMoveStarted = true;
     return true;
@@ -347,7 +329,7 @@ bool CZarvoSequencerProtocol::DoForwardMix(CZarvoWell* well)
         m_trayMoveStarted = true;
     char text[128];
     std::snprintf(text, sizeof text, "Mixing Well %c%02d ,for %d sec, Speed: %s rpm", char('A' + index / Columns()),
-                  index % Columns() + 1, time + 1, SpeedText(speed));
+                  index % Columns() + 1, time + 1, MixSpeedText(speed));
     LogStatus(text);
     return m_trayMoveStarted;
 }
