@@ -28,6 +28,14 @@ public:
     // The values without checks, for the gating loops; null for a record not handed out.
     const float* Values() const { return m_pValues; }
 
+protected:
+    // A record of a repository form that keeps the values in an allocation of its own.
+    void Bind(int params, float* values)
+    {
+        m_nParams = params;
+        m_pValues = values;
+    }
+
 private:
     friend class CZarvoEventRepository;
     static int SetBit(std::uint32_t& mask, int n, bool value)
