@@ -20,12 +20,17 @@
 #include "legacy/gating/ZarvoLegacyGatingFCS.h"
 #include "legacy/gen25/CZarvoEventDetection25.h"
 #include "legacy/gen25/ZarvoLegacy25Forms.h"
+#include "legacy/base/CZarvoTimerService.h"
+#include "legacy/runner/CZarvoProtocol.h"
+#include "legacy/runner/CZarvoProtocolEngine.h"
+#include "platform/ZarvoClock.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -83,7 +88,7 @@ struct Form
     EZarvoLegacyForm form;
     CValues listener;
     std::unique_ptr<CZarvoEventRepository> repository;
-    std::unique_ptr<CZarvoEventDetection> detection;
+    std::unique_ptr<ZarvoLegacy::CZarvoEventDetection> detection;
 };
 
 // Frames of a flat signal at the baselines with pulses laid on: per pulse its first reading and, per
@@ -107,7 +112,7 @@ struct Recording
     std::vector<short> samples;
 };
 
-void SetBaselines(CZarvoEventDetection& detection, int value)
+void SetBaselines(ZarvoLegacy::CZarvoEventDetection& detection, int value)
 {
     for (int c = 0; c < C; ++c)
         detection.SetBaselineValue(c, value);
@@ -121,14 +126,14 @@ TEST(Legacy25FormsTest, EachFormMakesItsOwnClassesAndNamesItselfWhenInstalled)
         InstallZarvoLegacyForm(form);
         EXPECT_EQ(form, ZarvoLegacyForm());
         EXPECT_EQ(form, CZarvoLegacyClasses::Current().Form());
-        std::unique_ptr<CZarvoEventDetection> detection(CZarvoLegacyClasses::Current().CreateEventDetection());
+        std::unique_ptr<ZarvoLegacy::CZarvoEventDetection> detection(CZarvoLegacyClasses::Current().CreateEventDetection());
         auto* own = dynamic_cast<CZarvoEventDetection25*>(detection.get());
         ASSERT_NE(nullptr, own) << Name(form);
         EXPECT_EQ(form, own->GetForm());
     }
     InstallZarvoLegacyForm(EZarvoLegacyForm::Zarvo30);
     EXPECT_EQ(EZarvoLegacyForm::Zarvo30, ZarvoLegacyForm());
-    std::unique_ptr<CZarvoEventDetection> zarvo30(CZarvoLegacyClasses::Current().CreateEventDetection());
+    std::unique_ptr<ZarvoLegacy::CZarvoEventDetection> zarvo30(CZarvoLegacyClasses::Current().CreateEventDetection());
     EXPECT_EQ(nullptr, dynamic_cast<CZarvoEventDetection25*>(zarvo30.get()));
 }
 
@@ -353,7 +358,7 @@ TEST(Legacy25DetectionTest, A2003DetectionNeedsNoListenerAndBeforeInitializeAnsw
 {
     for (EZarvoLegacyForm form : kForms)
     {
-        std::unique_ptr<CZarvoEventDetection> d(Zarvo25Classes(form).CreateEventDetection());
+        std::unique_ptr<ZarvoLegacy::CZarvoEventDetection> d(Zarvo25Classes(form).CreateEventDetection());
         const short samples[C] = {};
         EXPECT_EQ(1, d->FindBaseline(samples, 1));
         EXPECT_EQ(1, d->DetectEvents(samples, 1));
@@ -846,3 +851,155 @@ TEST_F(Legacy25FilesTest, RegionKeywordsGoIntoAnEmptyFileAsAValidHeaderAndText)
         EXPECT_EQ(bytes, in.readAll());
     }
 }
+
+namespace
+{
+// Two steps of 300 ms; it can be told to refuse its abort, as a protocol whose run driver fails may.
+class CTwoSteps : public CZarvoProtocol
+{
+public:
+    explicit CTwoSteps(CZarvoProtocolEngine* engine)
+    {
+        m_pProtocolEngine = engine;
+        AllocateSteps(2);
+        SetStep(1, "First", 300, true);
+        SetStep(2, "Second", 300, true);
+    }
+    int GetProtocolName(std::string& name) const override
+    {
+        name = "Two Steps";
+        return 0;
+    }
+    int GetProtocolVersion(std::string& version) const override
+    {
+        version = "1.3";
+        return 0;
+    }
+    int Create(ZarvoLegacy::CZarvoAssayEngine*) override { return 0; }
+    int OnService() override
+    {
+        if (const int r = CZarvoProtocol::OnService())
+            return r;
+        ++services;
+        if (m_nStepIndex == 0)
+            m_nStepIndex = 1;
+        if (m_nStepIndex > 1 && StepElapsed() < 300)
+            return 0;
+        if (m_nStepIndex <= m_nStepCount)
+            EnterStep();
+        ++m_nStepIndex;
+        return 0;
+    }
+    int OnAbort() override
+    {
+        const int r = CZarvoProtocol::OnAbort();
+        return refuseAbort ? 1 : r;
+    }
+    std::string Description(int number) const { return Step(number) ? Step(number)->description : "-"; }
+    int services = 0;
+    bool refuseAbort = false;
+};
+
+class Legacy25ProtocolTest : public testing::TestWithParam<EZarvoLegacyForm>
+{
+protected:
+    void SetUp() override
+    {
+        InstallZarvoLegacyForm(GetParam());
+        ZarvoClock::SetSource(&m_clock);
+        CZarvoTimerService::InstrumentMs();
+    }
+    void TearDown() override
+    {
+        m_engine.reset();
+        ZarvoClock::SetSource(nullptr);
+        InstallZarvoLegacyForm(EZarvoLegacyForm::Zarvo30);
+    }
+    // Instrument time on, a tick of 10 ms at a time; the number of timer calls.
+    int Advance(qint64 ms)
+    {
+        int calls = 0;
+        for (; ms > 0; ms -= 10)
+        {
+            m_clock.Advance(std::min<qint64>(ms, 10));
+            calls += CZarvoTimerService::ForThisThread().Service();
+        }
+        return calls;
+    }
+    CZarvoManualClock m_clock;
+    std::unique_ptr<CZarvoProtocolEngine> m_engine = std::make_unique<CZarvoProtocolEngine>();
+};
+} // namespace
+
+TEST_P(Legacy25ProtocolTest, ASecondStartIsRefusedWhileRunningOrSuspended)
+{
+    CTwoSteps protocol(m_engine.get());
+    ASSERT_EQ(0, m_engine->StartProtocol(&protocol, 0));
+    EXPECT_EQ(1, m_engine->StartProtocol(&protocol, 0));
+    ASSERT_EQ(0, m_engine->SuspendProtocol(&protocol));
+    EXPECT_EQ(1, m_engine->StartProtocol(&protocol, 0));
+    EXPECT_EQ(CZarvoProtocol::kSuspended, protocol.GetStatus());
+    // Only the caller's thread services protocols here: a service thread is not found.
+    CTwoSteps other(m_engine.get());
+    EXPECT_EQ(3, m_engine->StartProtocol(&other, 7));
+    EXPECT_EQ(CZarvoProtocol::kIdle, other.GetStatus());
+}
+
+TEST_P(Legacy25ProtocolTest, IntervalsAndStepDescriptionsKeepTheirRules)
+{
+    struct Case
+    {
+        int set;
+        int result;
+        int interval;
+    };
+    for (const Case& c : {Case{-1, 0, 100}, Case{-2, 6, 250}, Case{40, 0, 40}})
+    {
+        CTwoSteps protocol(m_engine.get());
+        protocol.SetServiceInterval(250);
+        EXPECT_EQ(c.result, protocol.SetServiceInterval(c.set)) << c.set;
+        EXPECT_EQ(c.interval, protocol.GetServiceInterval()) << c.set;
+    }
+    CTwoSteps protocol(m_engine.get());
+    protocol.ChangeStepDescription(2, "Beyond"); // index equal to the step count
+    protocol.ChangeStepDescription(1, "Renamed");
+    EXPECT_EQ("First", protocol.Description(1));
+    EXPECT_EQ("Renamed", protocol.Description(2));
+}
+
+TEST_P(Legacy25ProtocolTest, ARestartAfterItsResetIsServicedAtTheDefaultInterval)
+{
+    CTwoSteps protocol(m_engine.get());
+    ASSERT_EQ(0, m_engine->StartProtocol(&protocol, 0));
+    Advance(200);
+    ASSERT_EQ(0, m_engine->AbortProtocol(&protocol));
+    EXPECT_EQ(0, protocol.GetServiceInterval()); // the reset leaves 0
+    protocol.services = 0;
+    ASSERT_EQ(0, m_engine->StartProtocol(&protocol, 0));
+    EXPECT_EQ(5, Advance(500)); // 100 ms, not a spinning 0 ms timer
+    EXPECT_EQ(5, protocol.services);
+}
+
+TEST_P(Legacy25ProtocolTest, ShutdownLeavesNoTimerEvenWhenAProtocolRefusesItsAbort)
+{
+    for (const bool refuse : {false, true})
+    {
+        SCOPED_TRACE(refuse);
+        m_engine = std::make_unique<CZarvoProtocolEngine>();
+        CTwoSteps first(m_engine.get()), second(m_engine.get());
+        first.refuseAbort = refuse;
+        ASSERT_EQ(0, m_engine->StartProtocol(&first, 0));
+        ASSERT_EQ(0, m_engine->StartProtocol(&second, 0));
+        Advance(100);
+        EXPECT_EQ(refuse ? 1 : 0, m_engine->Shutdown());
+        EXPECT_FALSE(m_engine->IsServiced(&first));
+        EXPECT_FALSE(m_engine->IsServiced(&second));
+        EXPECT_EQ(CZarvoProtocol::kIdle, second.GetStatus());
+        EXPECT_EQ(0, Advance(1000));
+        EXPECT_EQ(0, m_engine->Shutdown());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, Legacy25ProtocolTest, testing::ValuesIn(kForms),
+                         [](const testing::TestParamInfo<EZarvoLegacyForm>& info)
+                         { return std::string("Zarvo25_") + Name(info.param); });
