@@ -2,6 +2,9 @@
 // rule: the detection's thresholds, baselines and events, the event lists, data sets read into them, and
 // the gating objects over each form's list.
 #include "files/CZarvoFileException.h"
+#include "files/ZarvoFcs20Conversion.h"
+#include "files/ZarvoFcsFormat.h"
+#include "generations/early/ZarvoEarlyFcs20.h"
 #include "legacy/events/CZarvoDither.h"
 #include "legacy/events/CZarvoEvent.h"
 #include "legacy/events/CZarvoEventDetection.h"
@@ -1003,3 +1006,62 @@ TEST_P(Legacy25ProtocolTest, ShutdownLeavesNoTimerEvenWhenAProtocolRefusesItsAbo
 INSTANTIATE_TEST_SUITE_P(BothBuilds, Legacy25ProtocolTest, testing::ValuesIn(kForms),
                          [](const testing::TestParamInfo<EZarvoLegacyForm>& info)
                          { return std::string("Zarvo25_") + Name(info.param); });
+
+TEST_F(Legacy25FilesTest, TheFcs20ExportKeepsValuesInsideSixteenBitsAndTheConversionRefusesIntegers)
+{
+    // Event 0's FSCMax (a peak, x 0.25) far above 65535 x 4, event 1's below 0; a log value x 255.75.
+    const QString path = Path("wide.fcs");
+    {
+        CZarvoEventRepository source;
+        source.Create(kLegacyParameterCount);
+        for (int n = 0; n < kLegacyParameterCount; ++n)
+            source.SetParameterName(n, kLegacyParameters[n].name, kLegacyParameters[n].shortName);
+        const float fsc[] = {1.0e9f, -5.0f, 400.0f};
+        for (float value : fsc)
+        {
+            CZarvoEvent* event = nullptr;
+            source.CreateEventA(event);
+            event->SetParamValue(0, value);
+            event->SetParamValue(7, 2.0f);
+        }
+        CZarvoFCSFile file;
+        ASSERT_EQ(0, file.Open(path, 1));
+        ZarvoLegacyDataset::Begin(file, 0, true, "wide.fcs", "test");
+        file.Seek(0, 0);
+        ASSERT_EQ(0, WriteEventsFCS(source, file));
+    }
+    CZarvoFCSFile file;
+    ASSERT_EQ(0, file.Open(path, 0));
+    ASSERT_EQ(0, file.ExportFCS20(0, Path("out.fcs")));
+    QFile exported(Path("out_0000.FCS"));
+    ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+    const QByteArray bytes = exported.readAll();
+    ASSERT_TRUE(bytes.startsWith("FCS2.0"));
+    const int dataBegin = bytes.mid(26, 8).trimmed().toInt();
+    const auto value = [&](int event, int parameter)
+    {
+        const int at = dataBegin + (event * kLegacyParameterCount + parameter) * 2;
+        return int(quint8(bytes[at])) << 8 | int(quint8(bytes[at + 1])); // high byte first
+    };
+    EXPECT_EQ(65535, value(0, 0));
+    EXPECT_EQ(0, value(1, 0));
+    EXPECT_EQ(100, value(2, 0));
+    EXPECT_EQ(511, value(2, 7)); // 2.0 x 1023 / 4, truncated
+
+    // A data set already of integers is not converted: the one conversion answers 1 and gives nothing.
+    QFile in(WriteDataset(3));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray integer = Mutated(in.readAll(), "$DATATYPE/F/", "$DATATYPE/I/");
+    ZarvoFcsFormat::Header header;
+    QString reason;
+    const ZarvoFcsFormat::ReadOptions options;
+    ASSERT_EQ(0, ZarvoFcsFormat::ParseHeader(QByteArrayView(integer).first(58), options, header, reason));
+    std::vector<ZarvoFcsFormat::TextPair> pairs;
+    ZarvoFcsFormat::SplitText(integer.mid(header.textBegin + 1, header.textEnd - header.textBegin), '/', true, pairs);
+    ZarvoFcsFormat::DatasetLayout layout;
+    ASSERT_EQ(0, ZarvoFcsFormat::ResolveLayout(0, header, '/', pairs, integer.size(), options, layout, reason));
+    QByteArray output("untouched");
+    EXPECT_EQ(1, ZarvoFcsFormat::IntegerConversion(integer, layout, pairs, &ZarvoEarlyFcs20::Form(), -1, output,
+                                                   reason));
+    EXPECT_EQ(QByteArray("untouched"), output);
+}
