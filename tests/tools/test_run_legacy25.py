@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The harness on the two Zarvo25 builds: each loads with exactly the names its form leaves out and says
 its form, and runs a sample of the DNA-content engine on playback into a session; the session's events,
-read back into each build's own event list, are those fcs_reader.py finds in the file.
+read back into each build's own event list, are those fcs_reader.py finds in the file, and the data set's
+FCS 2.0 export is their conversion.
 
 ZARVO_RUN, ZARVO_RAWGEN, ZARVO_LEGACY25_LIB and ZARVO_LEGACY25_2003_LIB name the programs and builds;
 without them the tests are skipped.
@@ -57,7 +58,8 @@ class RunLegacy25Test(unittest.TestCase):
                 run = subprocess.run([RUN, "--lib", lib, "--sim", "playback", "--recording", self.raw, "--factory",
                                       "CreateZarvoOrbanelAssayEngineTivan", "--adjust", "--samples", "1", "--session",
                                       session, "--csv", os.path.join(folder, "s.csv"), "--time-scale", "200",
-                                      "--events", "500", "--read-dataset", "0", "--events-csv", events],
+                                      "--events", "500", "--read-dataset", "0", "--events-csv", events,
+                                      "--export-fcs20", os.path.join(folder, "x.fcs")],
                                      capture_output=True, text=True, timeout=300,
                                      env=environment("run25_sample_%s_" % form, folder))
                 self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
@@ -74,6 +76,19 @@ class RunLegacy25Test(unittest.TestCase):
                 for row, values in zip(rows, dataset["values"]):
                     for name, value in zip(names, values):
                         self.assertAlmostEqual(float(row[name]), value, delta=1e-6 * max(1.0, abs(value)))
+                # The FCS 2.0 export is the float data set converted: names ending "L" x 1023 / 4, "P" / 4, others
+                # as they are, truncated and kept inside 16 bits.
+                self.assertIn("dataset 0 fcs 2.0 export 0", run.stdout)
+                read = subprocess.run([sys.executable, os.path.join(HERE, "fcs_reader.py"),
+                                       os.path.join(folder, "x_0001.FCS"), "--json", "--values"], check=True,
+                                      capture_output=True, text=True, timeout=60)
+                exported = json.loads(read.stdout)["datasets"][0]
+                self.assertEqual(exported["keywords"]["$DATATYPE"], "I")
+                shorts = [dataset["keywords"]["$P%dN" % (n + 1)] for n in range(len(names))]
+                factors = [1023.0 / 4 if n.endswith("L") else 0.25 if n.endswith("P") else 1.0 for n in shorts]
+                expected = [[min(65535, max(0, int(v * f))) for v, f in zip(values, factors)]
+                            for values in dataset["values"]]
+                self.assertEqual(exported["values"], expected)
                 # The detection's times rise and its heights are whole counts of at least 0 (2004) or 1 (2003).
                 times = [float(r["TimeMax"]) for r in rows]
                 self.assertEqual(times, sorted(times))
