@@ -13,8 +13,9 @@ add_library(zarvo_legacy25_2004 OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/gen25/Zarvo25
 target_link_libraries(zarvo_legacy25_2004 PUBLIC zarvo_legacy25)
 add_library(zarvo_legacy25_2003 OBJECT ${CMAKE_CURRENT_SOURCE_DIR}/gen25/Zarvo25Form2003.cpp)
 target_link_libraries(zarvo_legacy25_2003 PUBLIC zarvo_legacy25)
+# No Qt classes here: nothing for moc.
 set_target_properties(zarvo_legacy25 zarvo_legacy25_static zarvo_legacy25_2004 zarvo_legacy25_2003
-    PROPERTIES ZARVO_GENERATION legacy)
+    PROPERTIES ZARVO_GENERATION legacy AUTOMOC OFF)
 
 zarvo_library_build(Zarvo25
     OBJECTS zarvo_legacy zarvo_legacy25 zarvo_legacy25_2004

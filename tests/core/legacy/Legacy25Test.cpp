@@ -332,14 +332,17 @@ TEST(Legacy25DetectionTest, The2003MasterNeverAboveItsFirstSampleTakesTheFirstFr
     auto* detection = dynamic_cast<CZarvoEventDetection25*>(f.detection.get());
     ASSERT_NE(nullptr, detection);
     SetBaselines(*f.detection, 100);
-    // Three frames, the master falling: its maximum stays the first sample's.
-    const int32_t pulse[] = {90, 100, 110, 400, 80, 100, 120, 300, 70, 100, 130, 200};
+    // Three frames, the master falling: its maximum stays the first sample's. FL2 (channel 1) lies wholly
+    // below its baseline.
+    const int32_t pulse[] = {90, 95, 110, 400, 80, 85, 120, 300, 70, 75, 130, 200};
     EXPECT_EQ(0, detection->CreateZarvoEvent(pulse, 12, 1000));
     ASSERT_EQ(1, f.repository->GetNumEvents());
     EXPECT_EQ(1001.0f, f.Value(0, "TimeMax"));
     EXPECT_EQ(300.0f, f.Value(0, "FSCMax"));
     EXPECT_EQ(30.0f, f.Value(0, "PM1Max"));
-    EXPECT_EQ(1.0f, f.Value(0, "PM2Max")); // never above the baseline
+    EXPECT_EQ(1.0f, f.Value(0, "PM2Max")); // never above the baseline: height 1, log10(1 + dither)
+    EXPECT_GE(f.Value(0, "PM2LogMax"), 0.0f);
+    EXPECT_LE(f.Value(0, "PM2LogMax"), std::log10(1.99f) + 1e-6f);
     EXPECT_EQ(3.0f, f.Value(0, "FSCWidth"));
 }
 
