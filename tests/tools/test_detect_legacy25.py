@@ -51,7 +51,7 @@ class DetectLegacy25Test(unittest.TestCase):
 
     def test_every_pulse_is_found_once_and_the_long_ones_dropped(self):
         for form in ("2004", "2003"):
-            for block in (4000, 12500):
+            for block in (4000, 12500, 50000):
                 with self.subTest(form=form, block=block):
                     out, _ = self.detect(form, block, "--truth", self.truth)
                     pulses, considered, found, missed, doubled, longer, long_found, phantoms = map(

@@ -6,6 +6,7 @@
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/protocols/CZarvoBackFlushProtocolKemwa.h"
 #include "legacy/protocols/CZarvoQuickCleanProtocolTivan96.h"
+#include "legacy/gen25/ZarvoLegacy25Forms.h"
 
 #include "base/ZarvoLibrary.h"
 #include "drivers/ZarvoDriverCallbacks.h"
@@ -30,6 +31,7 @@ struct Host
     int completions = 0;
     int64_t completedAt = -1;
     int starts = 0;
+    int selections = 0;
     std::vector<std::string> worklistLog;
     std::vector<std::string> statusMessages;
 };
@@ -37,6 +39,7 @@ Host g_host;
 
 bool SelectWell(intptr_t, int* row, int* column)
 {
+    ++g_host.selections;
     *row = g_host.row;
     *column = g_host.column;
     return g_host.answer;
@@ -300,3 +303,41 @@ INSTANTIATE_TEST_SUITE_P(Faults, LegacyPlateCleaningFaults,
                                            FaultCase{"CleanSelectRefused", true, false, false, "select load", 0, 5, 1},
                                            FaultCase{"CleanStatusFails", true, false, false, "", 4, 4, 1}),
                          [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+// In each Zarvo25 build the plate quick clean, reset and then told to use the default tube, cleans at
+// tube 14 without asking the host; the reset itself forgets an earlier UseDefaultTube.
+TEST_F(LegacyPlateCleaningTest, TheZarvo25QuickCleanUsesTube14AfterItsResetWithoutAskingTheHost)
+{
+    struct Case
+    {
+        bool defaultAfterReset;
+        int selections;
+        std::vector<std::string> loads;
+    };
+    const Case cases[] = {{true, 0, {"select load tube 14", "load tube 14"}},
+                          {false, 1, {"select load well 0 16", "load well 0 16"}}};
+    for (const EZarvoLegacyForm form : {EZarvoLegacyForm::Zarvo25, EZarvoLegacyForm::Zarvo25_2003})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "form " << int(form) << ", default after reset " << c.defaultAfterReset);
+            InstallZarvoLegacyForm(form);
+            g_host = Host{};
+            g_host.row = 2;
+            g_host.column = 5;
+            m_instrument.loader.trace.clear();
+            m_instrument.run.word = 0x01;
+            m_active = &m_quick;
+            ASSERT_EQ(m_quick.Create(&m_engine), 0);
+            m_quick.UseDefaultTube(true);
+            m_quick.ReinitializeProtocolState();
+            if (c.defaultAfterReset)
+                m_quick.UseDefaultTube(true);
+            m_quick.OnStart();
+            EXPECT_EQ(Run(), 0);
+            EXPECT_EQ(g_host.selections, c.selections);
+            EXPECT_EQ(m_instrument.loader.trace, c.loads);
+            EXPECT_EQ(g_host.completions, 1);
+            EXPECT_EQ(m_quick.GetStatus(), CZarvoProtocol::kIdle);
+        }
+    InstallZarvoLegacyForm(EZarvoLegacyForm::Zarvo30);
+}
