@@ -4,3 +4,11 @@ list(APPEND ZARVO_LEGACY_SOURCES
     engines/orbanel/CZarvoOrbanelProtocols.cpp
     engines/orbanel/CZarvoOrbanelAssayEngine.cpp
 )
+# cleaning/: the cleaning engines, the early plate's clean and shutdown sequencer, and the end-of-session
+# cleaning engine and its walk.
+list(APPEND ZARVO_LEGACY_SOURCES
+    engines/cleaning/CZarvoEndofSessionCleaningProtocol.cpp
+    engines/cleaning/CZarvoEndofSessionAssayEngine.cpp
+    engines/cleaning/CZarvoCleanShutdownSequencerProtocolKemwa.cpp
+    engines/cleaning/CZarvoCleanAssayEngine.cpp
+)
