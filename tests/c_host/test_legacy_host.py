@@ -40,7 +40,8 @@ def holding(command, env):
 
 def environment(namespace):
     env = dict(os.environ)
-    env["ZARVO_IPC_NAMESPACE"] = namespace
+    # The process id keeps the builds' runs of this module (ctest runs them at once) out of each other's way.
+    env["ZARVO_IPC_NAMESPACE"] = "%s%d_" % (namespace, os.getpid())
     env["QT_QPA_PLATFORM"] = "offscreen"
     return env
 
