@@ -21,6 +21,8 @@ public:
     int ClearGateCondition(int n) { return SetBit(m_nGateMask, n, false); }
     void ClearAllRegionConditions() { m_nRegionMask = 0; }
     void ClearAllGateConditions() { m_nGateMask = 0; }
+    // The gate bits that which selects, from bits; the others kept.
+    void SetGateConditions(std::uint32_t bits, std::uint32_t which) { m_nGateMask = (m_nGateMask & ~which) | (bits & which); }
     int GetNumParams() const { return m_nParams; }
 
     std::uint32_t RegionMask() const { return m_nRegionMask; }

@@ -180,6 +180,15 @@ int CZarvoEventRepository::GetEvent(int index, CZarvoEvent*& event) const
     return 0;
 }
 
+int CZarvoEventRepository::GetEvents(int first, int count, CZarvoEvent** events) const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (first < 0 || count < 0 || size_t(first) + size_t(count) > m_Events.size())
+        return 3;
+    std::copy_n(m_Events.begin() + first, count, events);
+    return 0;
+}
+
 int CZarvoEventRepository::ClearAllEvents()
 {
     {

@@ -45,6 +45,8 @@ public:
     // grow (the old one is kept and the event refused) or before Create.
     virtual int CreateEventA(CZarvoEvent*& event);
     virtual int GetEvent(int index, CZarvoEvent*& event) const;
+    // Events first to first + count - 1 into events, under one lock; 3 when the range is not in the list.
+    virtual int GetEvents(int first, int count, CZarvoEvent** events) const;
     virtual int ClearAllEvents();
     virtual int TruncateEvents(int n);
     // The events of a data set in place of the list: count events of GetNumParams() values from source.

@@ -67,6 +67,16 @@ int CZarvoEventRepository2003::GetEvent(int index, CZarvoEvent*& event) const
     return 0;
 }
 
+int CZarvoEventRepository2003::GetEvents(int first, int count, CZarvoEvent** events) const
+{
+    std::lock_guard<std::mutex> lock(m_ListLock);
+    if (first < 0 || count < 0 || size_t(first) + size_t(count) > m_List.size())
+        return 3;
+    for (int k = 0; k < count; ++k)
+        events[k] = m_List[size_t(first + k)].get();
+    return 0;
+}
+
 int CZarvoEventRepository2003::ClearAllEvents()
 {
     {

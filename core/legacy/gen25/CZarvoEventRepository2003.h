@@ -22,6 +22,7 @@ public:
     // 1 when the event cannot be allocated.
     int CreateEventA(CZarvoEvent*& event) override;
     int GetEvent(int index, CZarvoEvent*& event) const override;
+    int GetEvents(int first, int count, CZarvoEvent** events) const override;
     int ClearAllEvents() override;
     int TruncateEvents(int n) override;
     // Empties the list, then makes each event and reads its values one at a time; 1 when the source runs

@@ -783,6 +783,77 @@ TEST(Legacy25GatingTest, AGateOverR0AndR3IndexesItsTableByTheirBits)
     }
 }
 
+// All gates at once (each event's answers looked up by the region bits the gates read, or gate by gate
+// when they read too many) give each gate's own test, gate bits beyond the list kept, in every form and
+// evaluation form.
+TEST(Legacy25GatingTest, EvaluatingAllGatesAtOnceAnswersAsEachGateAlone)
+{
+    struct Case
+    {
+        const char* name;
+        int regions;
+        std::vector<std::string> definitions;
+    };
+    const Case cases[] = {
+        {"few regions", 4, {"R0", "R0 AND NOT R3", "R1 OR (R2 AND R0)", "TRUE", "FALSE", "NOT R2", "R3 OR R3"}},
+        {"twelve regions read",
+         14,
+         {"R0 AND R1", "R2 OR R3 OR R4", "R5 AND NOT R6", "R7 OR R8", "R9 AND (R10 OR R11)", "NOT R13", "TRUE"}},
+    };
+    for (EZarvoLegacyForm form : kForms)
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << Name(form) << " " << c.name);
+            Gating g(form);
+            for (int r = 0; r < c.regions; ++r)
+                ASSERT_EQ(0, g.engine.AddRegion(new CZarvoRectRegion));
+            std::vector<CZarvoGate*> gates;
+            for (const std::string& definition : c.definitions)
+            {
+                auto* gate = new CZarvoGate;
+                gate->Create(&g.engine);
+                ASSERT_EQ(0, gate->SetDefinition(definition)) << definition;
+                ASSERT_EQ(0, g.engine.AddGate(gate));
+                gates.push_back(gate);
+            }
+            gates[1]->SetState(0); // an inactive gate answers 0
+            std::mt19937 random(int(form) * 31 + c.regions);
+            for (int i = 0; i < 3000; ++i)
+            {
+                g.Add(0, 0);
+                CZarvoEvent* e = nullptr;
+                g.repository->GetEvent(i, e);
+                for (int r = 0; r < 32; ++r)
+                    e->SetRegionCondition(r, (random() & 1) != 0);
+                e->SetGateCondition(31, true);
+            }
+            for (int pass = 0; pass < 3; ++pass)
+            {
+                if (pass == 0)
+                    ASSERT_EQ(0, g.engine.EvaluateAllGates());
+                else if (pass == 1)
+                    ASSERT_EQ(0, g.engine.EvaluateGatesForEvents(0, 2999));
+                else
+                    ASSERT_EQ(0, g.engine.EvaluateGatesForEvents(1000, 1999));
+                for (int i = 0; i < 3000; ++i)
+                {
+                    // Outside the range the answers stay as the last pass flipped them.
+                    const bool evaluated = pass < 2 || (i >= 1000 && i <= 1999);
+                    CZarvoEvent* e = nullptr;
+                    g.repository->GetEvent(i, e);
+                    for (size_t n = 0; n < gates.size(); ++n)
+                        ASSERT_EQ(evaluated == (gates[n]->IsActive() && gates[n]->IsEventInside(e)),
+                                  e->GetGateCondition(int(n)))
+                            << "pass " << pass << " event " << i << " " << c.definitions[n];
+                    ASSERT_TRUE(e->GetGateCondition(31)) << i;
+                    // Flip the answers so the next pass must write every one again.
+                    for (size_t n = 0; n < gates.size(); ++n)
+                        e->SetGateCondition(int(n), !e->GetGateCondition(int(n)));
+                }
+            }
+        }
+}
+
 TEST(Legacy25GatingTest, TheListTakesEachRegionOnceAndAtMost32)
 {
     for (EZarvoLegacyForm form : kForms)
