@@ -2,7 +2,10 @@
 // pulses (target 20 ms), its baselines over 500,000 bytes (2 ms), 1,000,000 new events in each form's list
 // from empty (2004 with its growth 300 ms, 2003 200 ms), the annexin assay's 3 regions and 13 gates over
 // 200,000 events (20 ms), and a data set of 200,000 events x 10 parameters read into each form's list
-// (2004 20 ms, 2003 150 ms).
+// (2004 20 ms, 2003 150 ms) and its 8 MB of DATA converted for the FCS 2.0 export (10 ms).
+#include "files/ZarvoFcs20Conversion.h"
+#include "files/ZarvoFcsFormat.h"
+#include "generations/early/ZarvoEarlyFcs20.h"
 #include "legacy/events/CZarvoEvent.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
@@ -18,6 +21,7 @@
 #include "legacy/gen25/ZarvoLegacy25Forms.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -185,29 +189,40 @@ void BM_Legacy25Gating3Regions13Gates(benchmark::State& state)
 }
 BENCHMARK(BM_Legacy25Gating3Regions13Gates)->Arg(2004)->Arg(2003)->Unit(benchmark::kMillisecond);
 
+// A folder in memory where there is one, for the data sets the last two measure.
+std::unique_ptr<QTemporaryDir> Folder()
+{
+    const QString shm = QStringLiteral("/dev/shm");
+    return std::make_unique<QTemporaryDir>(QDir(shm).exists() ? shm + QStringLiteral("/zarvo-bench25-XXXXXX")
+                                                              : QDir::tempPath() + QStringLiteral("/zarvo-bench25-XXXXXX"));
+}
+
+// A file holding one data set of 200,000 events x 10 parameters (8,000,000 bytes of DATA), as the 2004
+// form writes it.
+bool WriteDataset(const QString& path)
+{
+    auto source = NamedList(EZarvoLegacyForm::Zarvo25);
+    for (int e = 0; e < 200000; ++e)
+    {
+        CZarvoEvent* event = nullptr;
+        source->CreateEventA(event);
+        for (int p = 0; p < kLegacyParameterCount; ++p)
+            event->SetParamValue(p, float(e % 4096) + float(p));
+    }
+    CZarvoFCSFile file;
+    file.Open(path, 1);
+    ZarvoLegacyDataset::Begin(file, 0, true, "d.fcs", "bench");
+    file.Seek(0, 0);
+    return WriteEventsFCS(*source, file) == 0;
+}
+
 void BM_Legacy25ReadEventsFCS(benchmark::State& state)
 {
     const EZarvoLegacyForm form = FormOf(state);
-    const QString shm = QStringLiteral("/dev/shm");
-    QTemporaryDir dir(QDir(shm).exists() ? shm + QStringLiteral("/zarvo-bench25-XXXXXX")
-                                         : QDir::tempPath() + QStringLiteral("/zarvo-bench25-XXXXXX"));
-    const QString path = dir.filePath(QStringLiteral("d.fcs"));
-    {
-        auto source = NamedList(EZarvoLegacyForm::Zarvo25);
-        for (int e = 0; e < 200000; ++e)
-        {
-            CZarvoEvent* event = nullptr;
-            source->CreateEventA(event);
-            for (int p = 0; p < kLegacyParameterCount; ++p)
-                event->SetParamValue(p, float(e % 4096) + float(p));
-        }
-        CZarvoFCSFile file;
-        file.Open(path, 1);
-        ZarvoLegacyDataset::Begin(file, 0, true, "d.fcs", "bench");
-        file.Seek(0, 0);
-        if (WriteEventsFCS(*source, file) != 0)
-            state.SkipWithError("no data set");
-    }
+    const auto dir = Folder();
+    const QString path = dir->filePath(QStringLiteral("d.fcs"));
+    if (!WriteDataset(path))
+        state.SkipWithError("no data set");
     auto list = NamedList(form);
     CZarvoFCSFile file;
     if (file.Open(path, 0) != 0 || file.ParseDataset(0) != 0)
@@ -220,4 +235,35 @@ void BM_Legacy25ReadEventsFCS(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Legacy25ReadEventsFCS)->Arg(2004)->Arg(2003)->Unit(benchmark::kMillisecond);
+
+// The FCS 2.0 export's conversion of that data set's 8,000,000 bytes of float DATA to 16-bit integers.
+void BM_Legacy25IntegerConversion8MB(benchmark::State& state)
+{
+    const auto dir = Folder();
+    const QString path = dir->filePath(QStringLiteral("d.fcs"));
+    QFile in(path);
+    if (!WriteDataset(path) || !in.open(QIODevice::ReadOnly))
+        state.SkipWithError("no data set");
+    const QByteArray dataset = in.readAll();
+    ZarvoFcsFormat::ReadOptions options;
+    ZarvoFcsFormat::Header header;
+    QString reason;
+    std::vector<ZarvoFcsFormat::TextPair> pairs;
+    ZarvoFcsFormat::DatasetLayout layout;
+    if (ZarvoFcsFormat::ParseHeader(QByteArrayView(dataset).first(58), options, header, reason) != 0 ||
+        !ZarvoFcsFormat::SplitText(dataset.mid(header.textBegin + 1, header.textEnd - header.textBegin), '/', true,
+                                   pairs) ||
+        ZarvoFcsFormat::ResolveLayout(0, header, '/', pairs, dataset.size(), options, layout, reason) != 0)
+        state.SkipWithError("no layout");
+    for (auto _ : state)
+    {
+        QByteArray output;
+        if (ZarvoFcsFormat::IntegerConversion(dataset, layout, pairs, &ZarvoEarlyFcs20::Form(), -1, output,
+                                              reason) != 0)
+            state.SkipWithError("conversion failed");
+        benchmark::DoNotOptimize(output.constData());
+    }
+    state.counters["bytes"] = double(layout.data.end - layout.data.begin + 1);
+}
+BENCHMARK(BM_Legacy25IntegerConversion8MB)->Unit(benchmark::kMillisecond);
 } // namespace
