@@ -3,9 +3,8 @@
 // from empty (2004 with its growth 300 ms, 2003 200 ms), the annexin assay's 3 regions and 13 gates over
 // 200,000 events (20 ms), and a data set of 200,000 events x 10 parameters read into each form's list
 // (2004 20 ms, 2003 150 ms) and its 8 MB of DATA converted for the FCS 2.0 export (10 ms).
-#include "files/ZarvoFcs20Conversion.h"
-#include "files/ZarvoFcsFormat.h"
-#include "generations/early/ZarvoEarlyFcs20.h"
+#include "LegacyConversionBench.h"
+
 #include "legacy/events/CZarvoEvent.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
@@ -244,26 +243,7 @@ void BM_Legacy25IntegerConversion8MB(benchmark::State& state)
     QFile in(path);
     if (!WriteDataset(path) || !in.open(QIODevice::ReadOnly))
         state.SkipWithError("no data set");
-    const QByteArray dataset = in.readAll();
-    ZarvoFcsFormat::ReadOptions options;
-    ZarvoFcsFormat::Header header;
-    QString reason;
-    std::vector<ZarvoFcsFormat::TextPair> pairs;
-    ZarvoFcsFormat::DatasetLayout layout;
-    if (ZarvoFcsFormat::ParseHeader(QByteArrayView(dataset).first(58), options, header, reason) != 0 ||
-        !ZarvoFcsFormat::SplitText(dataset.mid(header.textBegin + 1, header.textEnd - header.textBegin), '/', true,
-                                   pairs) ||
-        ZarvoFcsFormat::ResolveLayout(0, header, '/', pairs, dataset.size(), options, layout, reason) != 0)
-        state.SkipWithError("no layout");
-    for (auto _ : state)
-    {
-        QByteArray output;
-        if (ZarvoFcsFormat::IntegerConversion(dataset, layout, pairs, &ZarvoEarlyFcs20::Form(), -1, output,
-                                              reason) != 0)
-            state.SkipWithError("conversion failed");
-        benchmark::DoNotOptimize(output.constData());
-    }
-    state.counters["bytes"] = double(layout.data.end - layout.data.begin + 1);
+    MeasureIntegerConversion(state, in.readAll());
 }
 BENCHMARK(BM_Legacy25IntegerConversion8MB)->Unit(benchmark::kMillisecond);
 } // namespace
