@@ -1059,22 +1059,26 @@ TEST_P(Legacy25ProtocolTest, ARestartAfterItsResetIsServicedAtTheDefaultInterval
 
 TEST_P(Legacy25ProtocolTest, ShutdownLeavesNoTimerEvenWhenAProtocolRefusesItsAbort)
 {
-    for (const bool refuse : {false, true})
-    {
-        SCOPED_TRACE(refuse);
-        m_engine = std::make_unique<CZarvoProtocolEngine>();
-        CTwoSteps first(m_engine.get()), second(m_engine.get());
-        first.refuseAbort = refuse;
-        ASSERT_EQ(0, m_engine->StartProtocol(&first, 0));
-        ASSERT_EQ(0, m_engine->StartProtocol(&second, 0));
-        Advance(100);
-        EXPECT_EQ(refuse ? 1 : 0, m_engine->Shutdown());
-        EXPECT_FALSE(m_engine->IsServiced(&first));
-        EXPECT_FALSE(m_engine->IsServiced(&second));
-        EXPECT_EQ(CZarvoProtocol::kIdle, second.GetStatus());
-        EXPECT_EQ(0, Advance(1000));
-        EXPECT_EQ(0, m_engine->Shutdown());
-    }
+    // One serviced protocol as well as two: either way every protocol and timer ends.
+    for (const int count : {1, 2})
+        for (const bool refuse : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << count << " protocols, refused " << refuse);
+            m_engine = std::make_unique<CZarvoProtocolEngine>();
+            CTwoSteps first(m_engine.get()), second(m_engine.get());
+            first.refuseAbort = refuse;
+            ASSERT_EQ(0, m_engine->StartProtocol(&first, 0));
+            if (count == 2)
+                ASSERT_EQ(0, m_engine->StartProtocol(&second, 0));
+            Advance(100);
+            EXPECT_EQ(refuse ? 1 : 0, m_engine->Shutdown());
+            EXPECT_FALSE(m_engine->IsServiced(&first));
+            EXPECT_FALSE(m_engine->IsServiced(&second));
+            EXPECT_EQ(CZarvoProtocol::kIdle, first.GetStatus());
+            EXPECT_EQ(CZarvoProtocol::kIdle, second.GetStatus());
+            EXPECT_EQ(0, Advance(1000));
+            EXPECT_EQ(0, m_engine->Shutdown());
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, Legacy25ProtocolTest, testing::ValuesIn(kForms),
