@@ -2,10 +2,9 @@
 // 77 MB, HEADER and TEXT read only), parsing a 16 KB TEXT, and the FCS 2.0 export of 1,000,000 events x 10
 // parameters with its integer conversion alone. Files live in /dev/shm where it exists, so that the disk
 // is not what is measured.
-#include "legacy/files/CZarvoFCSFile.h"
+#include "LegacyConversionBench.h"
 
-#include "files/ZarvoFcs20Conversion.h"
-#include "generations/early/ZarvoEarlyFcs20.h"
+#include "legacy/files/CZarvoFCSFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -143,25 +142,7 @@ BENCHMARK(BM_LegacyFcsExport1MEvents)->Unit(benchmark::kMillisecond)->UseRealTim
 
 void BM_LegacyFcsConversion1MEvents(benchmark::State& state)
 {
-    const QByteArray dataset = Dataset(1000000, 4096);
-    ZarvoFcsFormat::Header header;
-    QString reason;
-    ZarvoFcsFormat::ReadOptions options;
-    ZarvoFcsFormat::ParseHeader(QByteArrayView(dataset).first(58), options, header, reason);
-    const QByteArray text = dataset.mid(header.textBegin + 1, header.textEnd - header.textBegin);
-    std::vector<ZarvoFcsFormat::TextPair> pairs;
-    ZarvoFcsFormat::SplitText(text, '/', true, pairs);
-    ZarvoFcsFormat::DatasetLayout layout;
-    if (ZarvoFcsFormat::ResolveLayout(0, header, '/', pairs, dataset.size(), options, layout, reason) != 0)
-        state.SkipWithError("no layout");
-    for (auto _ : state)
-    {
-        QByteArray output;
-        if (ZarvoFcsFormat::IntegerConversion(dataset, layout, pairs, &ZarvoEarlyFcs20::Form(), -1, output,
-                                              reason) != 0)
-            state.SkipWithError("conversion failed");
-        benchmark::DoNotOptimize(output.constData());
-    }
+    MeasureIntegerConversion(state, Dataset(1000000, 4096));
 }
 BENCHMARK(BM_LegacyFcsConversion1MEvents)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -17,3 +17,8 @@ target_link_libraries(zarvo_bench_legacy_tray PRIVATE zarvo_build_Zarvo30_static
 # library and the legacy test engine).
 add_executable(zarvo_bench_legacy_trace BenchMain.cpp LegacyTraceBench.cpp)
 target_link_libraries(zarvo_bench_legacy_trace PRIVATE zarvo_protocol_trace_legacy_lib benchmark::benchmark Qt6::Widgets)
+
+# The Zarvo25 forms' detection, event lists, gating and data-set reading.
+add_executable(zarvo_bench_legacy25 BenchMain.cpp Legacy25Bench.cpp)
+target_link_libraries(zarvo_bench_legacy25 PRIVATE zarvo_legacy25_static zarvo_build_Zarvo30_static
+    benchmark::benchmark Qt6::Widgets)

@@ -155,11 +155,16 @@ endfunction()
 # <Name>.h generated from CORE_TABLE (and TABLES) in place of the core's table, and exactly those tables'
 # functions visible. <objects> gets the header on its include path; zarvo_build_<Name>_static is
 # <objects>_static. Such builds are listed apart from the core's (ZARVO_OWN_TABLE_BUILDS).
+# OBJECTS may name several object libraries, the build's own last: the library links them all, the last gets
+# the header; zarvo_build_<Name>_static links the archives (<objects>_static) of those that have one, so a
+# test that runs such a build in process sets its form itself. ZARVO25 2004|2003
+# makes a Zarvo25 build: only the table rows its @zarvo25 marks leave to that form are generated and visible.
 function(zarvo_library_build name)
-    cmake_parse_arguments(ARG "GENERATION_BUILD_SOURCES" "GENERATION;VERSION;OBJECTS;CORE_TABLE"
-        "SOURCES;TABLES" ${ARGN})
+    cmake_parse_arguments(ARG "GENERATION_BUILD_SOURCES" "GENERATION;VERSION;CORE_TABLE;ZARVO25"
+        "SOURCES;TABLES;OBJECTS" ${ARGN})
     if(ARG_OBJECTS)
-        _zarvo_own_table_build(${name} ${ARG_OBJECTS} ${ARG_CORE_TABLE} "${ARG_VERSION}" "${ARG_TABLES}")
+        _zarvo_own_table_build(${name} "${ARG_OBJECTS}" ${ARG_CORE_TABLE} "${ARG_VERSION}" "${ARG_TABLES}"
+            "${ARG_ZARVO25}")
         return()
     endif()
     if(NOT ARG_GENERATION)
@@ -214,10 +219,12 @@ function(_zarvo_library_output name names)
     endif()
 endfunction()
 
-function(_zarvo_own_table_build name objects table version tables)
+function(_zarvo_own_table_build name objects table version tables zarvo25)
     if(NOT table OR NOT version)
         message(FATAL_ERROR "zarvo_library_build(${name}): OBJECTS needs CORE_TABLE and VERSION")
     endif()
+    list(GET objects 0 first)
+    list(GET objects -1 own)
     set(dir ${PROJECT_BINARY_DIR}/exports/${name})
     zarvo_version_source(${dir}/${name}Version.cpp ${version} "zarvo_library_build(${name})")
     set(header ${dir}/include/${name}.h)
@@ -228,6 +235,9 @@ function(_zarvo_own_table_build name objects table version tables)
         list(APPEND options --table ${t})
         list(APPEND depends ${t})
     endforeach()
+    if(zarvo25)
+        list(APPEND options --zarvo25 ${zarvo25})
+    endif()
     add_custom_command(OUTPUT ${header}.stamp
         BYPRODUCTS ${header} ${dir}/${name}.names ${script}
         COMMAND ${Python3_EXECUTABLE} ${ZARVO_EXPORTS_GENERATOR} --root ${PROJECT_SOURCE_DIR}/core ${options}
@@ -239,8 +249,8 @@ function(_zarvo_own_table_build name objects table version tables)
         VERBATIM)
     set_source_files_properties(${header}.stamp ${header} ${dir}/${name}.names ${script}
         PROPERTIES SKIP_AUTOGEN ON GENERATED ON)
-    target_sources(${objects} PRIVATE ${header}.stamp)
-    target_include_directories(${objects} PUBLIC ${dir}/include)
+    target_sources(${own} PRIVATE ${header}.stamp)
+    target_include_directories(${own} PUBLIC ${dir}/include)
     add_library(${name} SHARED ${dir}/${name}Version.cpp ${header}.stamp)
     target_link_libraries(${name} PRIVATE ${objects})
     target_include_directories(${name} PUBLIC ${dir}/include)
@@ -248,7 +258,11 @@ function(_zarvo_own_table_build name objects table version tables)
     set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${script})
     _zarvo_library_output(${name} ${dir}/${name}.names)
     add_library(zarvo_build_${name}_static INTERFACE)
-    target_link_libraries(zarvo_build_${name}_static INTERFACE ${objects}_static)
+    set(archives)
+    foreach(o IN LISTS objects)
+        list(APPEND archives $<TARGET_NAME_IF_EXISTS:${o}_static>)
+    endforeach()
+    target_link_libraries(zarvo_build_${name}_static INTERFACE ${archives})
     set_property(GLOBAL APPEND PROPERTY ZARVO_OWN_TABLE_BUILDS ${name})
 endfunction()
 

@@ -171,6 +171,8 @@ class Table:
         self.types = []
         self.targets = {}
         self.includes = []
+        # Zarvo25 columns of the legacy table: name -> "2004" (only the 2004 build) or "absent".
+        self.zarvo25 = {}
 
 
 def read_table(path, table):
@@ -202,6 +204,12 @@ def read_table(path, table):
                 table.targets[words[1]] = Target(words[1], words[2], words[3])
             elif line.startswith("@include "):
                 table.includes.append(line.split(None, 1)[1])
+            elif line.startswith("@zarvo25 "):
+                words = line.split()
+                if len(words) < 3 or words[1] not in ("2004", "absent"):
+                    raise TableError("%s: @zarvo25 2004|absent NAME..." % where)
+                for name in words[2:]:
+                    table.zarvo25[name] = words[1]
             elif line.startswith("@section "):
                 section = line[len("@section "):].strip()
             elif line.startswith("@"):
@@ -615,7 +623,14 @@ def loader_text(table, sources, include, namespace="ZarvoLoader"):
         out.append('    f.%s = reinterpret_cast<decltype(f.%s)>(lookup("%s"));' % (fn.name, fn.name, fn.name))
         out.append('    if (!f.%s && missing)' % fn.name)
         out.append('        missing->push_back("%s");' % fn.name)
-    out += ["}", "} // namespace %s" % namespace, ""]
+    out.append("}")
+    if table.zarvo25:
+        # A host that opens a Zarvo25 build tells it by the names it lacks, exactly these.
+        for form in ZARVO25_FORMS:
+            lacks = zarvo25_lacks(table, form)
+            out += ["", "inline const char* const kNotInZarvo25_%s[] = {%s};" % (form, ", ".join(
+                ['"%s"' % n for n in lacks] or ["nullptr"])), "inline constexpr int kNotInZarvo25_%sCount = %d;" % (form, len(lacks))]
+    out += ["} // namespace %s" % namespace, ""]
     return "\n".join(out)
 
 # Numbers a call by name reads from a word, and the conversion of the word.
@@ -759,6 +774,24 @@ def calls_text(table, sources, include, namespace="ZarvoLoader"):
     return "\n".join(out)
 
 
+ZARVO25_FORMS = ("2004", "2003")
+
+
+def zarvo25_lacks(table, form):
+    """The names a Zarvo25 build of that form does not export: rows marked absent, and in 2003 also those
+    marked 2004."""
+    return [fn.name for fn in table.functions
+            if table.zarvo25.get(fn.name) == "absent" or (form == "2003" and table.zarvo25.get(fn.name) == "2004")]
+
+
+def filter_zarvo25(table, form):
+    unknown = sorted(set(table.zarvo25) - {fn.name for fn in table.functions})
+    if unknown:
+        raise TableError("@zarvo25 names rows the tables lack: %s" % ", ".join(unknown))
+    lacks = set(zarvo25_lacks(table, form))
+    table.functions = [fn for fn in table.functions if fn.name not in lacks]
+
+
 def version_script_text(table):
     """A linker version script that leaves exactly the table's functions visible."""
     names = "".join("        %s;\n" % fn.name for fn in table.functions)
@@ -785,11 +818,15 @@ def main(argv):
     parser.add_argument("--loader-namespace", default="ZarvoLoader")
     parser.add_argument("--calls")
     parser.add_argument("--calls-include")
+    parser.add_argument("--zarvo25", choices=ZARVO25_FORMS,
+                        help="only the rows that this Zarvo25 build exports, by the tables' @zarvo25 marks")
     args = parser.parse_args(argv)
     table = Table()
     try:
         for path in args.table:
             read_table(path, table)
+        if args.zarvo25:
+            filter_zarvo25(table, args.zarvo25)
         sources = [os.path.basename(p) for p in args.table]
         if args.header:
             write_if_changed(args.header, header_text(table, args.root, args.guard, sources))

@@ -9,6 +9,21 @@ HOST = os.environ.get("ZARVO_LEGACY_HOST", "")
 LIB = os.environ.get("ZARVO_LEGACY_LIB", "")
 NAMES = os.environ.get("ZARVO_LEGACY_NAMES", "")
 BAD_HANDLES = os.environ.get("ZARVO_C_BAD_HANDLES", "")
+# A Zarvo25 build ("2004" or "2003") is checked against the Zarvo30 names and the Zarvo25 column list too.
+FORM = os.environ.get("ZARVO_LEGACY_FORM", "")
+ZARVO30_NAMES = os.environ.get("ZARVO_LEGACY30_NAMES", "")
+COLUMNS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data", "legacy_zarvo25_exports.txt")
+
+
+def names_file(path):
+    with open(path, encoding="utf-8") as names:
+        return {line.strip().strip(",").strip('"') for line in names if line.strip()}
+
+
+def exported_names(lib):
+    listing = subprocess.run(["nm", "-D", "--defined-only", lib], capture_output=True, text=True,
+                             check=True).stdout
+    return {line.split()[-1] for line in listing.splitlines() if len(line.split()) == 3}
 
 
 @contextlib.contextmanager
@@ -25,7 +40,8 @@ def holding(command, env):
 
 def environment(namespace):
     env = dict(os.environ)
-    env["ZARVO_IPC_NAMESPACE"] = namespace
+    # The process id keeps the builds' runs of this module (ctest runs them at once) out of each other's way.
+    env["ZARVO_IPC_NAMESPACE"] = "%s%d_" % (namespace, os.getpid())
     env["QT_QPA_PLATFORM"] = "offscreen"
     return env
 
@@ -33,12 +49,30 @@ def environment(namespace):
 @unittest.skipUnless(HOST and LIB and NAMES, "ZARVO_LEGACY_HOST, ZARVO_LEGACY_LIB, ZARVO_LEGACY_NAMES")
 class LegacyHostTest(unittest.TestCase):
     def test_the_library_exports_exactly_the_table(self):
-        listing = subprocess.run(["nm", "-D", "--defined-only", LIB], capture_output=True, text=True,
-                                 check=True).stdout
-        exported = {line.split()[-1] for line in listing.splitlines() if len(line.split()) == 3}
-        with open(NAMES, encoding="utf-8") as names:
-            table = {line.strip().strip(",").strip('"') for line in names if line.strip()}
-        self.assertEqual(exported, table)
+        self.assertEqual(exported_names(LIB), names_file(NAMES))
+
+    @unittest.skipUnless(FORM and ZARVO30_NAMES, "ZARVO_LEGACY_FORM and ZARVO_LEGACY30_NAMES")
+    def test_a_zarvo25_build_exports_what_its_column_says(self):
+        exported = exported_names(LIB)
+        zarvo30 = names_file(ZARVO30_NAMES)
+        self.assertLessEqual(exported, zarvo30)
+        columns = {}
+        with open(COLUMNS, encoding="utf-8") as lines:
+            for line in lines:
+                if line.strip() and not line.startswith("#"):
+                    name, column = line.split()
+                    columns[name] = column
+        self.assertEqual(len(columns), 59)
+        checked = 0
+        for name, column in columns.items():
+            if name not in zarvo30:
+                continue  # its engine is not built yet
+            checked += 1
+            wanted = column == "both" or (column == "2004" and FORM == "2004")
+            self.assertEqual(name in exported, wanted, "%s (%s) in the %s build" % (name, column, FORM))
+        self.assertGreater(checked, 4)
+        # Beyond the list: only the 2003 build lacks the raw-data file switch.
+        self.assertEqual("EnableRAWDataFileGeneration" in exported, FORM == "2004")
 
     def test_the_c_host_claims_registers_releases_and_claims_again(self):
         run = subprocess.run([HOST], capture_output=True, text=True, timeout=60,

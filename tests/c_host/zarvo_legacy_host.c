@@ -1,4 +1,4 @@
-/* A C11 host of the legacy library Zarvo30 that includes only its public header: claims the instance,
+/* A C11 host of the legacy library (Zarvo30, or a Zarvo25 build) that includes only its public header: claims the instance,
  * registers every host call-back, tries the handle functions with handles never handed out, destroys with
  * a null handle and claims again.
  *
@@ -6,7 +6,12 @@
  *     zarvo_legacy_host --hold     claims, prints "held", releases when stdin ends
  *     zarvo_legacy_host --claim    prints "claimed" or "claim refused" (exit 0 or 1)
  */
+/* Each legacy build's host names its header: Zarvo30.h, Zarvo25.h or Zarvo25_2003.h. */
+#ifdef ZARVO_LEGACY_HEADER
+#include ZARVO_LEGACY_HEADER
+#else
 #include "Zarvo30.h"
+#endif
 #include "zarvo_c_probe.h"
 
 #include "zarvo_c_check.h"
@@ -100,8 +105,10 @@ int main(int argc, char** argv)
 
     static int host;
     SetUDAQFormDevicePointer(&host);
+#ifndef ZARVO_LEGACY_NO_RAW_SWITCH /* the 2003 Zarvo25 build has none */
     CHECK(EnableRAWDataFileGeneration(true), "raw-data files on");
     CHECK(!EnableRAWDataFileGeneration(false), "raw-data files off");
+#endif
     CHECK(ClaimInstrumentDriver(), "the first claim");
     CHECK(!ClaimInstrumentDriver(), "a second claim of the same process");
     CHECK(InitProcessBuffer() == 0, "a second pool request");

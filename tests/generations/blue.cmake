@@ -50,11 +50,7 @@ set(blue_fuzz_sources
     ${PROJECT_SOURCE_DIR}/core/generations/blue/CZarvoBlueFcsSession.cpp
     ${PROJECT_SOURCE_DIR}/core/generations/2011/CZarvoEventRepository2011.cpp
     ${PROJECT_SOURCE_DIR}/core/events/CZarvoEventRepository.cpp
-    ${PROJECT_SOURCE_DIR}/core/files/ZarvoFcsFormat.cpp
-    ${PROJECT_SOURCE_DIR}/core/files/ZarvoFcs20Conversion.cpp
     ${PROJECT_SOURCE_DIR}/core/files/ZarvoWriteSteps.cpp
-    ${PROJECT_SOURCE_DIR}/core/files/CZarvoFile.cpp
-    ${PROJECT_SOURCE_DIR}/core/files/CZarvoFileException.cpp
     ${PROJECT_SOURCE_DIR}/core/files/CZarvoFCSFile.cpp
     ${PROJECT_SOURCE_DIR}/core/files/CZarvoCSVFile.cpp
     ${PROJECT_SOURCE_DIR}/core/gating/CZarvoKeywordWriter.cpp
@@ -65,5 +61,6 @@ target_compile_definitions(test_generation_blue_fuzz PRIVATE ZARVO_BUILDING_CORE
 target_compile_options(test_generation_blue_fuzz PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
     -fno-omit-frame-pointer)
 target_link_options(test_generation_blue_fuzz PRIVATE -fsanitize=address,undefined)
-target_link_libraries(test_generation_blue_fuzz PRIVATE zarvo_platform Qt6::Core GTest::gtest GTest::gtest_main)
+target_link_libraries(test_generation_blue_fuzz PRIVATE zarvo_sanitized_fcs zarvo_platform Qt6::Core GTest::gtest
+    GTest::gtest_main)
 gtest_discover_tests(test_generation_blue_fuzz DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "TZ=UTC;LC_ALL=C")

@@ -5,6 +5,7 @@
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/events/IZarvoEventListener.h"
 #include "legacy/events/ZarvoLegacyParameters.h"
+#include "legacy/gen25/ZarvoLegacy25Forms.h"
 #include "legacy/gating/CZarvoDotPlotMarker.h"
 #include "legacy/gating/CZarvoRectRegion.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace ZarvoLegacy;
@@ -229,7 +231,14 @@ int main(int argc, char** argv)
     QCommandLineOption region(QStringLiteral("region"),
                               QStringLiteral("Set a region by name or R<n>: X1,Y1,X2,Y2 or POSITION@DEGREES."),
                               QStringLiteral("NAME=VALUES"));
-    parser.addOptions({out, truthOption, threshold, master, bits, headerless, upsample, regions, region});
+    QCommandLineOption form(QStringLiteral("form"),
+                            QStringLiteral("The Zarvo25 form's detection and event list: 2004 or 2003 (default Zarvo30's)."),
+                            QStringLiteral("year"));
+    QCommandLineOption blockOption(QStringLiteral("block"),
+                                   QStringLiteral("Readings per buffer (default 12500, the pool's 50,000 samples)."),
+                                   QStringLiteral("readings"), QStringLiteral("12500"));
+    parser.addOptions({out, truthOption, threshold, master, bits, headerless, upsample, regions, region, form,
+                       blockOption});
     parser.process(app);
     if (parser.positionalArguments().size() != 1)
         parser.showHelp(2);
@@ -256,6 +265,23 @@ int main(int argc, char** argv)
         return Fail(QStringLiteral("--regions knows annexin"));
     if (parser.isSet(region) && !parser.isSet(regions))
         return Fail(QStringLiteral("--region needs --regions"));
+    EZarvoLegacyForm legacyForm = EZarvoLegacyForm::Zarvo30;
+    if (parser.isSet(form))
+    {
+        if (parser.value(form) == QLatin1String("2004"))
+            legacyForm = EZarvoLegacyForm::Zarvo25;
+        else if (parser.value(form) == QLatin1String("2003"))
+            legacyForm = EZarvoLegacyForm::Zarvo25_2003;
+        else
+            return Fail(QStringLiteral("--form is 2004 or 2003"));
+        if (parser.isSet(upsample))
+            return Fail(QStringLiteral("the Zarvo25 forms do not up-sample"));
+    }
+    const int block = parser.value(blockOption).toInt(&ok);
+    if (!ok || block < 1 || block > kBlockSamples * 4)
+        return Fail(QStringLiteral("--block is 1 to 200000 readings"));
+    InstallZarvoLegacyForm(legacyForm);
+    const CZarvoLegacyClasses& classes = CZarvoLegacyClasses::Current();
 
     QFile file(parser.positionalArguments().first());
     if (!file.open(QIODevice::ReadOnly))
@@ -266,19 +292,21 @@ int main(int argc, char** argv)
     for (size_t k = 0; k < samples.size(); ++k)
         samples[k] = short(quint16(quint8(bytes[int(2 * k)])) | quint16(quint8(bytes[int(2 * k + 1)])) << 8);
 
-    CZarvoEventRepository repository;
+    const std::unique_ptr<CZarvoEventRepository> ownRepository(classes.CreateEventRepository());
+    CZarvoEventRepository& repository = *ownRepository;
     if (repository.Create(kLegacyParameterCount) != 0)
         return Fail(QStringLiteral("no memory for the event list"));
     for (int n = 0; n < kLegacyParameterCount; ++n)
         repository.SetParameterName(n, kLegacyParameters[n].name, kLegacyParameters[n].shortName);
     Listener listener;
-    CZarvoEventDetection detection;
+    const std::unique_ptr<CZarvoEventDetection> ownDetection(classes.CreateEventDetection());
+    CZarvoEventDetection& detection = *ownDetection;
     detection.Initialize(&repository, channels, channels, kMaximumEventLength, bitsValue, &listener);
     detection.SetMasterChannel(masterChannel);
-    detection.EnableUpsampling(parser.isSet(upsample));
+    if (parser.isSet(upsample))
+        detection.EnableUpsampling(true);
     if (detection.SetMasterThreshold(thresholdValue) != 0)
         return Fail(QStringLiteral("--threshold is -1 to 4095"));
-    const int block = kBlockSamples / channels;
     detection.FindBaseline(samples.data(), std::min(frames, block));
     for (int first = 0; first < frames; first += block)
         detection.DetectEvents(samples.data() + size_t(first) * channels, std::min(block, frames - first));

@@ -13,6 +13,7 @@
 #include "legacy/worklist/CZarvoWorklist.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/events/IZarvoEventListener.h"
+#include "legacy/events/ZarvoLegacyForms.h"
 #include "legacy/events/ZarvoLegacyParameters.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
@@ -145,13 +146,13 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
     m_pPersistenceEngine = new CZarvoPersistenceEngine;
     if (m_pPersistenceEngine->Initialize(this) != 0)
         return fail();
-    m_pDefaultEventRepository = new CZarvoEventRepository;
+    m_pDefaultEventRepository = CZarvoLegacyClasses::Current().CreateEventRepository();
     if (m_pDefaultEventRepository->Create(kLegacyParameterCount) != 0 ||
         SetActiveEventRepository(m_pDefaultEventRepository) != 0)
         return fail();
     if (runDriver)
     {
-        m_pEventDetection = new CZarvoEventDetection;
+        m_pEventDetection = CZarvoLegacyClasses::Current().CreateEventDetection();
         if (m_pEventDetection->Initialize(m_pActiveEventRepository, 4, 4, 5000,
                                           runDriver->GetNumBitsPerSample(), GetDetectionListener()) != 0 ||
             PrepareEventDetection() != 0)

@@ -21,12 +21,22 @@ public:
     int ClearGateCondition(int n) { return SetBit(m_nGateMask, n, false); }
     void ClearAllRegionConditions() { m_nRegionMask = 0; }
     void ClearAllGateConditions() { m_nGateMask = 0; }
+    // The gate bits that which selects, from bits; the others kept.
+    void SetGateConditions(std::uint32_t bits, std::uint32_t which) { m_nGateMask = (m_nGateMask & ~which) | (bits & which); }
     int GetNumParams() const { return m_nParams; }
 
     std::uint32_t RegionMask() const { return m_nRegionMask; }
     std::uint32_t GateMask() const { return m_nGateMask; }
     // The values without checks, for the gating loops; null for a record not handed out.
     const float* Values() const { return m_pValues; }
+
+protected:
+    // A record of a repository form that keeps the values in an allocation of its own.
+    void Bind(int params, float* values)
+    {
+        m_nParams = params;
+        m_pValues = values;
+    }
 
 private:
     friend class CZarvoEventRepository;

@@ -3,6 +3,7 @@
 #include "generations/early/ZarvoPeakValues.h"
 #include "legacy/events/CZarvoDither.h"
 #include "legacy/events/CZarvoEventRepository.h"
+#include "legacy/events/ZarvoLegacyBaseline.h"
 #include "legacy/events/IZarvoEventListener.h"
 
 #include <algorithm>
@@ -213,52 +214,11 @@ int CZarvoEventDetection::FindBaseline(const short* samples, int n)
     const long long offset = m_nBits == 16 ? kRoughLevelOffset * 8 : kRoughLevelOffset;
     for (int c = 0; c < C; ++c)
     {
-        const auto x = [&](int i) { return (long long)samples[size_t(i) * size_t(C) + size_t(c)]; };
         long long all = 0;
         for (int i = 0; i < n; ++i)
-            all += x(i);
+            all += samples[size_t(i) * size_t(C) + size_t(c)];
         const long long rough = (n > 0 ? all / n : 0) + offset;
-
-        // The stretches [start, end] around the samples above the rough level are left out of the mean.
-        long long inside = 0;
-        long long insideCount = 0;
-        int previousEnd = -1;
-        int i = 0;
-        while (i < n)
-        {
-            if (x(i) <= rough)
-            {
-                ++i;
-                continue;
-            }
-            const int start = std::max({i - kSpanMargin, 0, previousEnd + 1});
-            int j = i;
-            int end;
-            for (;;)
-            {
-                while (j < n && x(j) > rough)
-                    ++j;
-                if (j >= n)
-                {
-                    end = n - 1;
-                    break;
-                }
-                end = std::min(n - 1, j + kSpanMargin);
-                if (end > j && x(end) >= rough)
-                {
-                    j = end;
-                    continue;
-                }
-                break;
-            }
-            for (int k = start; k <= end; ++k)
-                inside += x(k);
-            insideCount += end - start + 1;
-            previousEnd = end;
-            i = end + 1;
-        }
-        const long long count = n - insideCount;
-        m_Baselines[size_t(c)] = int32_t(count > 0 ? (all - inside) / count : 0);
+        m_Baselines[size_t(c)] = int32_t(BaselineOutsideSpans(samples, n, C, c, rough));
     }
     return 0;
 }

@@ -58,8 +58,9 @@ public:
     virtual int SetMinConsecutiveSamples(int samples);
 
     // One finished stretch of work-buffer entries (interleaved, up-sampled or not) to one event. firstFrame
-    // is the stretch's first work-buffer frame counted from the repository's processed readings x U.
-    void StoreEvent(const int32_t* entries, int count, long long firstFrame);
+    // is the stretch's first work-buffer frame counted from the repository's processed readings x U. The
+    // older forms build their events by rules of their own.
+    virtual void StoreEvent(const int32_t* entries, int count, long long firstFrame);
 
     // False after a refused event (a full pool that could not grow) until the next acquisition starts.
     bool IsStopped() const { return m_bStopped; }
@@ -68,6 +69,9 @@ public:
 private:
     void Upsample(const short* samples, int n, int32_t* out);
     long long Level() const;
+
+protected:
+    // The state the older forms' rules read.
 
     CZarvoEventRepository* m_pRepository = nullptr;
     int m_nMaster = 0;

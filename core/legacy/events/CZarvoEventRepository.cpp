@@ -2,8 +2,10 @@
 
 #include "legacy/events/ZarvoLegacyParameters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 namespace ZarvoLegacy
 {
@@ -73,10 +75,57 @@ int CZarvoEventRepository::Create(int parameters)
         m_nParams = 0;
         return 1;
     }
+    CreateNames(parameters);
+    return 0;
+}
+
+void CZarvoEventRepository::CreateNames(int parameters)
+{
+    m_nParams = parameters;
     m_Names.assign(size_t(parameters), {});
     m_bNames = true;
     ++m_nNamesGeneration;
     m_tStamp = std::time(nullptr);
+}
+
+int CZarvoEventRepository::ReadingsUpTo(const CZarvoEvent* last) const
+{
+    const int time = FindParameterNum("TimeMax");
+    float value = 0.0f;
+    // A time that is no count of readings (NaN, out of range) gives 0.
+    if (last && time >= 0 && last->GetParamValue(time, value) == 0 && std::isfinite(value) && value >= 0.0f &&
+        value < 2147483520.0f)
+        return int(value);
+    return 0;
+}
+
+int CZarvoEventRepository::LoadEvents(long long count, IZarvoValueSource& source)
+{
+    if (count < 0 || m_nParams < 1)
+        return 1;
+    std::vector<float> values;
+    try
+    {
+        values.resize(size_t(count) * size_t(m_nParams));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return 1;
+    }
+    if (!values.empty() && !source.Next(values.data(), values.size()))
+        return 1;
+    ClearAllEvents();
+    const float* in = values.data();
+    CZarvoEvent* last = nullptr;
+    for (long long e = 0; e < count; ++e, in += m_nParams)
+    {
+        CZarvoEvent* event = nullptr;
+        if (CreateEventA(event) != 0 || !event)
+            return 1;
+        std::copy_n(in, m_nParams, event->m_pValues);
+        last = event;
+    }
+    m_nReadings = ReadingsUpTo(last);
     return 0;
 }
 
@@ -131,6 +180,15 @@ int CZarvoEventRepository::GetEvent(int index, CZarvoEvent*& event) const
     return 0;
 }
 
+int CZarvoEventRepository::GetEvents(int first, int count, CZarvoEvent** events) const
+{
+    std::lock_guard<std::mutex> lock(m_Lock);
+    if (first < 0 || count < 0 || size_t(first) + size_t(count) > m_Events.size())
+        return 3;
+    std::copy_n(m_Events.begin() + first, count, events);
+    return 0;
+}
+
 int CZarvoEventRepository::ClearAllEvents()
 {
     {
@@ -151,23 +209,7 @@ int CZarvoEventRepository::TruncateEvents(int n)
     m_Events.resize(size_t(n));
     // Events are handed out in pool order, so the records after the kept ones are free again.
     m_nUsed = n;
-    int readings = 0;
-    if (n > 0)
-    {
-        int time = -1;
-        for (size_t i = 0; i < m_Names.size(); ++i)
-            if (m_Names[i].first == "TimeMax")
-            {
-                time = int(i);
-                break;
-            }
-        float value = 0.0f;
-        // A time that is no count of readings (NaN, out of range) gives 0.
-        if (time >= 0 && m_Events.back()->GetParamValue(time, value) == 0 && std::isfinite(value) &&
-            value >= 0.0f && value < 2147483520.0f)
-            readings = int(value);
-    }
-    m_nReadings = readings;
+    m_nReadings = ReadingsUpTo(n > 0 ? m_Events.back() : nullptr);
     return 0;
 }
 

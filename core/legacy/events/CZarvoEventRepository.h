@@ -17,6 +17,15 @@
 
 namespace ZarvoLegacy
 {
+// Where a data set's values come from: float after float, event after event, parameters in order.
+class IZarvoValueSource
+{
+public:
+    virtual ~IZarvoValueSource() = default;
+    // The next count values; false when the source cannot give them.
+    virtual bool Next(float* values, size_t count) = 0;
+};
+
 class ZARVO_EXPORT CZarvoEventRepository
 {
 public:
@@ -29,15 +38,20 @@ public:
     CZarvoEventRepository& operator=(const CZarvoEventRepository&) = delete;
 
     // Once per repository: 1 when the pool cannot be allocated or the count is not positive.
-    int Create(int parameters);
+    virtual int Create(int parameters);
     int GetNumParams() const { return m_nParams; }
-    int GetNumEvents() const;
+    virtual int GetNumEvents() const;
     // The next record, appended under the lock; the pool grows first when full. 1 when the pool cannot
     // grow (the old one is kept and the event refused) or before Create.
-    int CreateEventA(CZarvoEvent*& event);
-    int GetEvent(int index, CZarvoEvent*& event) const;
-    int ClearAllEvents();
-    int TruncateEvents(int n);
+    virtual int CreateEventA(CZarvoEvent*& event);
+    virtual int GetEvent(int index, CZarvoEvent*& event) const;
+    // Events first to first + count - 1 into events, under one lock; 3 when the range is not in the list.
+    virtual int GetEvents(int first, int count, CZarvoEvent** events) const;
+    virtual int ClearAllEvents();
+    virtual int TruncateEvents(int n);
+    // The events of a data set in place of the list: count events of GetNumParams() values from source.
+    // Here all values in one piece before the list is touched; 1 when they cannot be had (list kept).
+    virtual int LoadEvents(long long count, IZarvoValueSource& source);
     int GetParameterName(int n, std::string& name, std::string& shortName) const;
     int SetParameterName(int n, const std::string& name, const std::string& shortName);
     int FindParameterNum(const std::string& name) const;
@@ -53,6 +67,10 @@ public:
 protected:
     // The largest pool a growth may allocate; a larger one counts as a failed allocation.
     void SetCapacityLimit(long long records) { m_nCapacityLimit = records; }
+    // The parameter count and a table of that many empty name pairs, stamped now (every form's Create).
+    void CreateNames(int parameters);
+    // The readings a list ending with last stands for: its "TimeMax" value, 0 when it has none.
+    int ReadingsUpTo(const CZarvoEvent* last) const;
 
 private:
     bool Grow();

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -30,6 +31,58 @@ bool Number(const CZarvoFCSFile& file, const char* keyword, qint64& value)
     return file.GetKeywordValue(QString::fromLatin1(keyword), text) == 0 &&
            ZarvoFcsFormat::ParseNumber(text.toLatin1(), value);
 }
+
+// The DATA segment's little-endian floats, read a block at a time: a request larger than the block goes in
+// one read, small ones (a form that reads value by value) come from the block.
+class CFileValues : public IZarvoValueSource
+{
+public:
+    CFileValues(CZarvoFCSFile& file, qint64 length) : m_file(file), m_left(length) {}
+    bool Next(float* values, size_t count) override
+    {
+        const qint64 bytes = qint64(count) * 4;
+        if (bytes > m_left + qint64(m_filled - m_pos))
+            return false;
+        char* out = reinterpret_cast<char*>(values);
+        if (m_pos == m_filled && bytes >= kBlock)
+        {
+            if (m_file.ReadBlock(out, quint32(bytes)) != quint32(bytes))
+                return false;
+            m_left -= bytes;
+        }
+        else
+            for (qint64 k = 0; k < bytes;)
+            {
+                if (m_pos == m_filled && !Refill())
+                    return false;
+                const size_t n = std::min(size_t(bytes - k), m_filled - m_pos);
+                std::memcpy(out + k, m_block + m_pos, n);
+                m_pos += n;
+                k += qint64(n);
+            }
+        for (size_t i = 0; i < count; ++i)
+            values[i] = qFromLittleEndian<float>(out + 4 * i);
+        return true;
+    }
+
+private:
+    static constexpr qint64 kBlock = 65536;
+    bool Refill()
+    {
+        const quint32 n = quint32(std::min(m_left, kBlock));
+        if (n == 0 || m_file.ReadBlock(m_block, n) != n)
+            return false;
+        m_left -= n;
+        m_pos = 0;
+        m_filled = n;
+        return true;
+    }
+    CZarvoFCSFile& m_file;
+    qint64 m_left;
+    char m_block[kBlock];
+    size_t m_pos = 0;
+    size_t m_filled = 0;
+};
 
 QString Text(const CZarvoFCSFile& file, const char* keyword)
 {
@@ -100,7 +153,8 @@ int ReadEventsFCS(CZarvoEventRepository& repository, CZarvoFCSFile& file)
             return 1;
         qint64 par = 0, tot = 0, begin = 0, end = 0;
         const int params = repository.GetNumParams();
-        if (!Number(file, "$PAR", par) || par != params || !Number(file, "$TOT", tot) ||
+        // A repository without parameters takes no events (and would divide the size check by 0).
+        if (params < 1 || !Number(file, "$PAR", par) || par != params || !Number(file, "$TOT", tot) ||
             Text(file, "$DATATYPE").toUpper() != QLatin1String("F") ||
             Text(file, "$BYTEORD") != QLatin1String("1,2,3,4") || !Number(file, "$BEGINDATA", begin) ||
             !Number(file, "$ENDDATA", end))
@@ -109,31 +163,10 @@ int ReadEventsFCS(CZarvoEventRepository& repository, CZarvoFCSFile& file)
         if (tot < 0 || tot > (qint64(1) << 31) / 4 / params || length != tot * par * 4 ||
             (length > 0 && (begin < ZarvoLegacyDataset::kHeaderSize || p + end >= file.GetLength())))
             return 1;
-        QByteArray data(length, Qt::Uninitialized);
         if (length > 0)
-        {
             file.Seek(p + begin, 0);
-            if (file.ReadBlock(data.data(), quint32(length)) != quint32(length))
-                return 1;
-        }
-        repository.ClearAllEvents();
-        const char* in = data.constData();
-        CZarvoEvent* last = nullptr;
-        for (qint64 e = 0; e < tot; ++e)
-        {
-            CZarvoEvent* event = nullptr;
-            if (repository.CreateEventA(event) != 0 || !event)
-                return 1;
-            for (int i = 0; i < params; ++i, in += 4)
-                event->SetParamValue(i, qFromLittleEndian<float>(in));
-            last = event;
-        }
-        const int time = repository.FindParameterNum("TimeMax");
-        float value = 0.0f;
-        if (last && time >= 0 && last->GetParamValue(time, value) == 0 && std::isfinite(value) && value >= 0.0f &&
-            value < 2147483520.0f)
-            repository.SetNumReadingsProcessed(int(value));
-        return 0;
+        CFileValues source(file, length);
+        return repository.LoadEvents(tot, source);
     }
     catch (const CZarvoFileException&)
     {

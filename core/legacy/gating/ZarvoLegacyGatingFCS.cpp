@@ -61,6 +61,18 @@ std::string Key(const char* prefix, int n, const char* suffix)
     return prefix + std::to_string(n) + suffix;
 }
 
+// An empty file gets a data set to hold the keywords: a HEADER with TEXT from 58 and a TEXT of just its
+// delimiter, so that the keywords written behind it are the whole TEXT.
+void StartIfEmpty(CZarvoFCSFile& file)
+{
+    if (file.GetLength() != 0 || file.pos() != 0)
+        return;
+    const char header[] = "FCS3.0          58      58       0       0       0       0/";
+    static_assert(sizeof header - 1 == ZarvoLegacyDataset::kHeaderSize + 1);
+    file.WriteBlock(header, quint32(sizeof header - 1));
+    file.Seek(0, 0);
+}
+
 std::unique_ptr<CZarvoRegion> MakeRegion(const std::string& type)
 {
     if (type == "DOTMARKER")
@@ -89,7 +101,12 @@ int WriteRegionsFCS(CZarvoRegionGatingEngine& engine, CZarvoFCSFile& file)
         if (const int r = region->WriteKeywordsFCS(keywords))
             return r;
     }
-    return Guarded([&] { return ZarvoLegacyDataset::AddKeywords(file, file.pos(), keywords.entries); });
+    return Guarded(
+        [&]
+        {
+            StartIfEmpty(file);
+            return ZarvoLegacyDataset::AddKeywords(file, file.pos(), keywords.entries);
+        });
 }
 
 int ReadRegionsFCS(CZarvoRegionGatingEngine& engine, CZarvoFCSFile& file)
@@ -137,7 +154,12 @@ int WriteGatesFCS(CZarvoRegionGatingEngine& engine, CZarvoFCSFile& file)
         if (const int r = gate->WriteKeywordsFCS(keywords))
             return r;
     }
-    return Guarded([&] { return ZarvoLegacyDataset::AddKeywords(file, file.pos(), keywords.entries); });
+    return Guarded(
+        [&]
+        {
+            StartIfEmpty(file);
+            return ZarvoLegacyDataset::AddKeywords(file, file.pos(), keywords.entries);
+        });
 }
 
 int ReadGatesFCS(CZarvoRegionGatingEngine& engine, CZarvoFCSFile& file)

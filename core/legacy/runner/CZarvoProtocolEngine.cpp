@@ -71,8 +71,8 @@ int CZarvoProtocolEngine::StartProtocol(CZarvoProtocol* protocol, unsigned long 
         TimerPeriod(protocol->GetServiceInterval()), [id] { ProtocolTimerProc(*id); });
     if (timer == 0)
     {
-        // The system answered 0 here and left the protocol running, never serviced.
-        protocol->SetStatus(CZarvoProtocol::kIdle);
+        // The system answered 0 here and left the protocol running, never serviced: its start is undone.
+        protocol->ReinitializeProtocolState();
         return 1;
     }
     *id = timer;
@@ -120,17 +120,21 @@ int CZarvoProtocolEngine::Shutdown()
     for (const auto& [timer, engine] : CZarvoProtocolTimerRegistry::Instance().Timers())
         if (engine == this)
             timers.push_back(timer);
+    // A protocol that refuses its abort still loses its timer, and the others are ended all the same: no
+    // timer may call into an engine that is going. The first refusal is the answer.
+    int result = 0;
     for (unsigned timer : timers)
     {
         if (!CZarvoProtocolTimerRegistry::Instance().Timers().count(timer))
             continue;
         const auto found = m_protocolTimers.find(timer);
         if (found != m_protocolTimers.end() && found->second)
-            if (const int r = found->second->OnAbort())
-                return r;
-        RemoveTimer(timer);
+            if (const int r = found->second->OnAbort(); r != 0 && result == 0)
+                result = r;
+        if (CZarvoProtocolTimerRegistry::Instance().Timers().count(timer))
+            RemoveTimer(timer);
     }
-    return 0;
+    return result;
 }
 
 void CZarvoProtocolEngine::ProtocolTimerProc(unsigned timer)

@@ -6,6 +6,7 @@
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/protocols/CZarvoBackFlushProtocolKemwa.h"
 #include "legacy/protocols/CZarvoQuickCleanProtocolTivan96.h"
+#include "legacy/gen25/ZarvoLegacy25Forms.h"
 
 #include "base/ZarvoLibrary.h"
 #include "drivers/ZarvoDriverCallbacks.h"
@@ -373,3 +374,41 @@ INSTANTIATE_TEST_SUITE_P(
                       BackflushStepCase{"KeptPromptResetEndsEarly", false, 2000, 2000, 2200},
                       BackflushStepCase{"ResetNeverEnds", true, -1, 40000, 40100}),
     [](const ::testing::TestParamInfo<BackflushStepCase>& info) { return std::string(info.param.name); });
+
+// In each Zarvo25 build the plate quick clean, reset and then told to use the default tube, cleans at
+// tube 14 without asking the host; the reset itself forgets an earlier UseDefaultTube.
+TEST_F(LegacyPlateCleaningTest, TheZarvo25QuickCleanUsesTube14AfterItsResetWithoutAskingTheHost)
+{
+    struct Case
+    {
+        bool defaultAfterReset;
+        int selections;
+        std::vector<std::string> loads;
+    };
+    const Case cases[] = {{true, 0, {"select load tube 14", "load tube 14"}},
+                          {false, 1, {"select load well 0 16", "load well 0 16"}}};
+    for (const EZarvoLegacyForm form : {EZarvoLegacyForm::Zarvo25, EZarvoLegacyForm::Zarvo25_2003})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "form " << int(form) << ", default after reset " << c.defaultAfterReset);
+            InstallZarvoLegacyForm(form);
+            g_host = Host{};
+            g_host.row = 2;
+            g_host.column = 5;
+            m_instrument.loader.trace.clear();
+            m_instrument.run.word = 0x01;
+            m_active = &m_quick;
+            ASSERT_EQ(m_quick.Create(&m_engine), 0);
+            m_quick.UseDefaultTube(true);
+            m_quick.ReinitializeProtocolState();
+            if (c.defaultAfterReset)
+                m_quick.UseDefaultTube(true);
+            m_quick.OnStart();
+            EXPECT_EQ(Run(), 0);
+            EXPECT_EQ(g_host.asked, c.selections);
+            EXPECT_EQ(m_instrument.loader.trace, c.loads);
+            EXPECT_EQ(g_host.completions, 1);
+            EXPECT_EQ(m_quick.GetStatus(), CZarvoProtocol::kIdle);
+        }
+    InstallZarvoLegacyForm(EZarvoLegacyForm::Zarvo30);
+}

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
@@ -194,7 +195,9 @@ void RegisterHost(const ZarvoLegacyLoader::Functions& api, intptr_t engine, bool
     api.ZarvoAssayEngine_RegisterSequencerProtocolCompleteCallback(engine, Untyped(&SequencerProtocolComplete));
     api.ZarvoAssayEngine_RegisterCheckSequencerProtocolCompleteCallback(engine, Untyped(&CheckSequencerProtocolComplete));
     api.ZarvoAssayEngine_RegisterSetPauseResumeBtnTextCallback(engine, Untyped(&SetPauseResumeBtnText));
-    api.ZarvoAssayEngine_RegisterEoSCleaningDlgCallback(engine, Untyped(&EoSCleaningDlg));
+    // The Zarvo25 builds have no end-of-session dialog.
+    if (api.ZarvoAssayEngine_RegisterEoSCleaningDlgCallback)
+        api.ZarvoAssayEngine_RegisterEoSCleaningDlgCallback(engine, Untyped(&EoSCleaningDlg));
     api.ZarvoTivan96_RegisterShowProtocolStatusMsgCallback(&ShowProtocolStatusMsg);
     api.ZarvoLoadDriver_RegisterWorklistAbortCallback(&WorklistAbort);
     if (plate)
@@ -503,7 +506,11 @@ bool WriteEventsCsv(const ZarvoLegacyLoader::Functions& api, intptr_t engine, co
 // data set and the result row appended as a host does; the session and the CSV closed at the end.
 int RunSamples(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const EngineRun& run)
 {
-    api.EnableRAWDataFileGeneration(run.rawFiles);
+    // The 2003 Zarvo25 build has no raw-data file switch.
+    if (api.EnableRAWDataFileGeneration)
+        api.EnableRAWDataFileGeneration(run.rawFiles);
+    else if (run.rawFiles)
+        Print(QStringLiteral("raw-data files: this build has no switch"));
     intptr_t session = 0, csv = 0;
     const QByteArray sessionPath = QFile::encodeName(run.session);
     const int opened = api.ZarvoAssayEngine_OpenFCSSession(engine, sessionPath.constData(), 3, true, &session);
@@ -1061,9 +1068,26 @@ int Main(const QStringList& arguments)
     std::vector<const char*> missing;
     ZarvoLegacyLoader::Resolve(
         api, [library](const char* name) { return dlsym(library, name); }, &missing);
+    // A Zarvo25 build lacks exactly the rows its form leaves out; those are not missing.
+    const auto lacksExactly = [&missing](const char* const* names, int count)
+    {
+        return !missing.empty() && int(missing.size()) == count &&
+               std::is_permutation(missing.begin(), missing.end(), names, names + count,
+                                   [](const char* a, const char* b) { return std::strcmp(a, b) == 0; });
+    };
+    QString form;
+    if (lacksExactly(ZarvoLegacyLoader::kNotInZarvo25_2004, ZarvoLegacyLoader::kNotInZarvo25_2004Count))
+        form = QStringLiteral("2004");
+    else if (lacksExactly(ZarvoLegacyLoader::kNotInZarvo25_2003, ZarvoLegacyLoader::kNotInZarvo25_2003Count))
+        form = QStringLiteral("2003");
+    const int lacking = form.isEmpty() ? 0 : int(missing.size());
+    if (!form.isEmpty())
+        missing.clear();
     Print(QStringLiteral("legacy library: %1 functions, %2 missing")
-              .arg(ZarvoLegacyLoader::kFunctionCount)
+              .arg(ZarvoLegacyLoader::kFunctionCount - lacking)
               .arg(missing.size()));
+    if (!form.isEmpty())
+        Print(QStringLiteral("form Zarvo25 %1").arg(form));
     for (const char* name : missing)
         Print(QStringLiteral("missing %1").arg(QLatin1String(name)));
     if (!missing.empty())

@@ -1,0 +1,31 @@
+#include "legacy/gen25/ZarvoLegacy25Forms.h"
+
+#include "legacy/gen25/CZarvoEventDetection25.h"
+#include "legacy/gen25/CZarvoEventRepository2003.h"
+
+namespace ZarvoLegacy
+{
+CZarvoEventDetection* CZarvoLegacy25Classes::CreateEventDetection() const
+{
+    return new CZarvoEventDetection25(m_form);
+}
+
+CZarvoEventRepository* CZarvoLegacy25Classes::CreateEventRepository() const
+{
+    if (m_form == EZarvoLegacyForm::Zarvo25_2003)
+        return new CZarvoEventRepository2003;
+    return new CZarvoEventRepository;
+}
+
+const CZarvoLegacyClasses& Zarvo25Classes(EZarvoLegacyForm form)
+{
+    static const CZarvoLegacy25Classes build2004(EZarvoLegacyForm::Zarvo25);
+    static const CZarvoLegacy25Classes build2003(EZarvoLegacyForm::Zarvo25_2003);
+    return form == EZarvoLegacyForm::Zarvo25_2003 ? build2003 : build2004;
+}
+
+void InstallZarvoLegacyForm(EZarvoLegacyForm form)
+{
+    CZarvoLegacyClasses::Install(form == EZarvoLegacyForm::Zarvo30 ? nullptr : &Zarvo25Classes(form));
+}
+} // namespace ZarvoLegacy

@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""The harness on the two Zarvo25 builds: each loads with exactly the names its form leaves out and says
+its form, and runs a sample of the DNA-content engine on playback into a session; the session's events,
+read back into each build's own event list, are those fcs_reader.py finds in the file, and the data set's
+FCS 2.0 export is their conversion.
+
+ZARVO_RUN, ZARVO_RAWGEN, ZARVO_LEGACY25_LIB and ZARVO_LEGACY25_2003_LIB name the programs and builds;
+without them the tests are skipped.
+"""
+import csv
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+RUN = os.environ.get("ZARVO_RUN")
+RAWGEN = os.environ.get("ZARVO_RAWGEN")
+BUILDS = {"2004": os.environ.get("ZARVO_LEGACY25_LIB"), "2003": os.environ.get("ZARVO_LEGACY25_2003_LIB")}
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def environment(namespace, root):
+    return dict(os.environ, QT_QPA_PLATFORM="offscreen", ZARVO_ROOT=root,
+                ZARVO_IPC_NAMESPACE="%s%d_" % (namespace, os.getpid()))
+
+
+@unittest.skipUnless(RUN and RAWGEN and all(BUILDS.values()), "ZARVO_RUN, ZARVO_RAWGEN and the Zarvo25 builds")
+class RunLegacy25Test(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.TemporaryDirectory()
+        cls.raw = os.path.join(cls.root.name, "d.raw")
+        subprocess.run([RAWGEN, "--early", "--headerless", "--populations", "dna", "--out", cls.raw], check=True,
+                       capture_output=True, timeout=120)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.root.cleanup()
+
+    def test_each_build_loads_in_its_form(self):
+        for form, lib in BUILDS.items():
+            with self.subTest(form=form):
+                run = subprocess.run([RUN, "--lib", lib, "--claim-only"], capture_output=True, text=True, timeout=60,
+                                     env=environment("run25_claim_%s_" % form, self.root.name))
+                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                lines = run.stdout.splitlines()
+                self.assertRegex(lines[0], r"^legacy library: [1-9]\d* functions, 0 missing$")
+                self.assertEqual(lines[1:], ["form Zarvo25 %s" % form, "claimed", "released"])
+
+    def test_a_sample_goes_into_the_session_and_back_into_the_event_list(self):
+        for form, lib in BUILDS.items():
+            with self.subTest(form=form):
+                folder = tempfile.mkdtemp(dir=self.root.name)
+                session = os.path.join(folder, "s.fcs")
+                events = os.path.join(folder, "e.csv")
+                run = subprocess.run([RUN, "--lib", lib, "--sim", "playback", "--recording", self.raw, "--factory",
+                                      "CreateZarvoOrbanelAssayEngineTivan", "--adjust", "--samples", "1", "--session",
+                                      session, "--csv", os.path.join(folder, "s.csv"), "--time-scale", "200",
+                                      "--events", "500", "--read-dataset", "0", "--events-csv", events,
+                                      "--export-fcs20", os.path.join(folder, "x.fcs")],
+                                     capture_output=True, text=True, timeout=300,
+                                     env=environment("run25_sample_%s_" % form, folder))
+                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                self.assertIn("sample 1 events 500 dataset 0 row 0", run.stdout)
+                self.assertIn("dataset 0 read 0", run.stdout)
+                read = subprocess.run([sys.executable, os.path.join(HERE, "fcs_reader.py"), session, "--json",
+                                       "--values"], check=True, capture_output=True, text=True, timeout=60)
+                dataset = json.loads(read.stdout)["datasets"][0]
+                names = [dataset["keywords"]["$P%dS" % (n + 1)] for n in range(int(dataset["keywords"]["$PAR"]))]
+                with open(events, newline="") as f:
+                    rows = list(csv.DictReader(f))
+                self.assertEqual(len(rows), 500)
+                self.assertEqual(len(dataset["values"]), 500)
+                for row, values in zip(rows, dataset["values"]):
+                    for name, value in zip(names, values):
+                        self.assertAlmostEqual(float(row[name]), value, delta=1e-6 * max(1.0, abs(value)))
+                # The FCS 2.0 export is the float data set converted: names ending "L" x 1023 / 4, "P" / 4, others
+                # as they are, truncated and kept inside 16 bits.
+                self.assertIn("dataset 0 fcs 2.0 export 0", run.stdout)
+                read = subprocess.run([sys.executable, os.path.join(HERE, "fcs_reader.py"),
+                                       os.path.join(folder, "x_0001.FCS"), "--json", "--values"], check=True,
+                                      capture_output=True, text=True, timeout=60)
+                exported = json.loads(read.stdout)["datasets"][0]
+                self.assertEqual(exported["keywords"]["$DATATYPE"], "I")
+                shorts = [dataset["keywords"]["$P%dN" % (n + 1)] for n in range(len(names))]
+                factors = [1023.0 / 4 if n.endswith("L") else 0.25 if n.endswith("P") else 1.0 for n in shorts]
+                expected = [[min(65535, max(0, int(v * f))) for v, f in zip(values, factors)]
+                            for values in dataset["values"]]
+                self.assertEqual(exported["values"], expected)
+                # The detection's times rise and its heights are whole counts of at least 0 (2004) or 1 (2003).
+                times = [float(r["TimeMax"]) for r in rows]
+                self.assertEqual(times, sorted(times))
+                floor = 1.0 if form == "2003" else 0.0
+                for r in rows:
+                    for name in ("FSCMax", "PM1Max", "PM2Max"):
+                        self.assertGreaterEqual(float(r[name]), floor)
+                        self.assertEqual(float(r[name]), int(float(r[name])))
+
+
+if __name__ == "__main__":
+    unittest.main()
