@@ -4,3 +4,7 @@ list(APPEND ZARVO_LEGACY_SOURCES
     engines/orbanel/CZarvoOrbanelProtocols.cpp
     engines/orbanel/CZarvoOrbanelAssayEngine.cpp
 )
+# check/: the instrument check's history log, engines, step machines and sequencer.
+list(APPEND ZARVO_LEGACY_SOURCES
+    engines/check/CZarvoCheckCSVFile.cpp
+)
