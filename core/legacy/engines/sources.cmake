@@ -7,4 +7,7 @@ list(APPEND ZARVO_LEGACY_SOURCES
 # check/: the instrument check's history log, engines, step machines and sequencer.
 list(APPEND ZARVO_LEGACY_SOURCES
     engines/check/CZarvoCheckCSVFile.cpp
+    engines/check/CZarvoCheckProtocols.cpp
+    engines/check/CZarvoCheckAssayEngine.cpp
+    engines/check/CZarvoCheckSequencerProtocol.cpp
 )
