@@ -17,3 +17,6 @@ target_link_libraries(zarvo_bench_legacy_tray PRIVATE zarvo_build_Zarvo30_static
 # library and the legacy test engine).
 add_executable(zarvo_bench_legacy_trace BenchMain.cpp LegacyTraceBench.cpp)
 target_link_libraries(zarvo_bench_legacy_trace PRIVATE zarvo_protocol_trace_legacy_lib benchmark::benchmark Qt6::Widgets)
+
+# The instrument check's history log: loading 10,000 runs, one run's statistics.
+target_sources(zarvo_bench_legacy PRIVATE LegacyCheckLogBench.cpp)

@@ -1,44 +1,46 @@
-// The records the check history log hands its host for one run: every field 32 bits, little-endian, in
-// the order of the log's columns as listed beside each field.
+// The records the check history log hands its host for one run: every field 32 bits, little-endian.
 #pragma once
 
 #include <stdint.h>
 
+/* The plain log (forward scatter, PM1, PM2), from the columns: replicates 1 to 3 (concentration in
+   particles/mL, FSC intensity, PM1 MFI, PM2 MFI) 22-25, 27-30, 32-35; averages 13-16; CVs in percent
+   17-20; FSC gain 39; PM1 and PM2 voltage 37, 38; FSC, PM1 and PM2 threshold 40-42; expected particles/mL 9. */
 #pragma pack(push, 4)
-// The plain log (forward scatter, PM1, PM2).
 struct ZarvoCheckRunStatistics
 {
-    float replicate1[4];   // concentration (particles/mL), FSC intensity, PM1 MFI, PM2 MFI: columns 22-25
-    float replicate2[4];   // columns 27-30
-    float replicate3[4];   // columns 32-35
-    float average[4];      // columns 13-16
-    float cv[4];           // percent, columns 17-20
-    int32_t fscGain;       // column 39
-    int32_t pm1Voltage;    // column 37
-    int32_t pm2Voltage;    // column 38
-    int32_t fscThreshold;  // column 40
-    int32_t pm1Threshold;  // column 41
-    int32_t pm2Threshold;  // column 42
-    int32_t expectedParticles; // column 9
+    float replicate1[4];
+    float replicate2[4];
+    float replicate3[4];
+    float average[4];
+    float cv[4];
+    int32_t fscGain;
+    int32_t pm1Voltage;
+    int32_t pm2Voltage;
+    int32_t fscThreshold;
+    int32_t pm1Threshold;
+    int32_t pm2Threshold;
+    int32_t expectedParticles;
 };
 
-// The third-PMT log (adds PM3).
+/* The third-PMT log (adds PM3): replicates 25-29, 31-35, 37-41; averages 14-18; CVs 19-23; FSC gain 46;
+   PM1 to PM3 voltage 43-45; FSC, PM1, PM2 and PM3 threshold 47-50; expected particles/mL 9. */
 struct ZarvoCheckQuarnelRunStatistics
 {
-    float replicate1[5];   // concentration, FSC, PM1, PM2, PM3: columns 25-29
-    float replicate2[5];   // columns 31-35
-    float replicate3[5];   // columns 37-41
-    float average[5];      // columns 14-18
-    float cv[5];           // columns 19-23
-    int32_t fscGain;       // column 46
-    int32_t pm1Voltage;    // columns 43-45
+    float replicate1[5];
+    float replicate2[5];
+    float replicate3[5];
+    float average[5];
+    float cv[5];
+    int32_t fscGain;
+    int32_t pm1Voltage;
     int32_t pm2Voltage;
     int32_t pm3Voltage;
-    int32_t fscThreshold;  // columns 47-50
+    int32_t fscThreshold;
     int32_t pm1Threshold;
     int32_t pm2Threshold;
     int32_t pm3Threshold;
-    int32_t expectedParticles; // column 9
+    int32_t expectedParticles;
 };
 #pragma pack(pop)
 
