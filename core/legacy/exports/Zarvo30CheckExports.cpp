@@ -8,6 +8,7 @@
 #include "legacy/engines/check/CZarvoCheckAssayEngine.h"
 #include "legacy/engines/check/CZarvoCheckCSVFile.h"
 #include "legacy/engines/check/CZarvoCheckSequencerProtocol.h"
+#include "legacy/drivers/CZarvoRunDriver.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 
 #include <cstring>
@@ -243,4 +244,11 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_AbortSequencerProtocol(ZarvoHandle engine)
         return 1;
     return assay->GetProtocolEngine()->AbortProtocol(sequencer);
 }
+}
+
+extern "C" ZARVO_EXPORT int32_t ZarvoAssayEngine_GetRawDataRate(ZarvoHandle engine)
+{
+    ZarvoLegacy::CZarvoAssayEngine* assay = FindEngine(engine);
+    ZarvoLegacy::CZarvoRunDriver* run = assay ? assay->GetRunDriver() : nullptr;
+    return run ? run->GetRawDataRate() : -1;
 }

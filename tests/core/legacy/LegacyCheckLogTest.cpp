@@ -127,8 +127,9 @@ TEST(LegacyCheckLogTest, APlainRowReadsBackFromItsColumns)
         EXPECT_EQ(expiration, "12/2026") << when;
         const float expect[20] = {1000, 1001, 1002, 1003, 2000, 2001, 2002, 2003, 3000, 3001,
                                   3002, 3003, 100,  101,  102,  103,  1.25, 2.25, 3.25, 4.25};
+        const float* fields = reinterpret_cast<const float*>(&s); // the floats lead the record
         for (int i = 0; i < 20; ++i)
-            EXPECT_EQ(s.replicate1[i], expect[i]) << when << " field " << i + 1;
+            EXPECT_EQ(fields[i], expect[i]) << when << " field " << i + 1;
         EXPECT_EQ(s.fscGain, 4) << when;
         EXPECT_EQ(s.pm1Voltage, 650) << when;
         EXPECT_EQ(s.pm2Voltage, 700) << when;
@@ -169,9 +170,10 @@ TEST(LegacyCheckLogTest, AThirdPmtRowReadsBackFromItsColumns)
     ZarvoCheckQuarnelRunStatistics s{};
     std::string expiration;
     ASSERT_EQ(log.GetQuarnelRunStatistics(0, s, expiration), 0);
+    const float* replicates[3] = {s.replicate1, s.replicate2, s.replicate3};
     for (int r = 0; r < 3; ++r)
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(s.replicate1[r * 5 + i], float(1000 * (r + 1) + i)) << r << " " << i;
+            EXPECT_EQ(replicates[r][i], float(1000 * (r + 1) + i)) << r << " " << i;
     for (int i = 0; i < 5; ++i)
     {
         EXPECT_EQ(s.average[i], float(100 + i));

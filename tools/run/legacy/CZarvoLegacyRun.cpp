@@ -1,5 +1,7 @@
 #include "legacy/CZarvoLegacyRun.h"
 
+#include "legacy/CZarvoLegacyCheckRun.h"
+
 #include "CZarvoRunHost.h"
 #include "CZarvoRunSettings.h"
 #include "Zarvo30Calls.h"
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
 #include <vector>
 
 namespace ZarvoLegacyRun
@@ -109,6 +112,8 @@ struct EngineRun
     int readDataset = -1;
     QString export20;
     bool adjust = false; // "Adjust Settings Protocol" before the samples
+    using CheckOptions = ZarvoLegacyCheckRun::Options;
+    CheckOptions check; // the check engines' bead data and the operator's answers
     CZarvoRunSettings settings;
     ScriptCalls calls;
 };
@@ -176,7 +181,8 @@ void PrintErrors(const ZarvoLegacyLoader::Functions& api, intptr_t engine)
 }
 
 // The protocol's step machine until it ends, answering its "MSG::" prompts as an operator would.
-int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const QString& name)
+int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const QString& name,
+                const std::function<void()>& poll = {})
 {
     intptr_t protocol = 0;
     const QByteArray latin = name.toLatin1();
@@ -221,6 +227,8 @@ int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const 
             answered = true;
             Print(QStringLiteral("prompt answered"));
         }
+        if (poll)
+            poll();
         ZarvoRunHost::WaitInstrumentMs(kPollMs);
     }
 }
@@ -388,12 +396,50 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
         }
     if (run.events >= 0)
         api.ZarvoAssayEngine_SetTerminationCount(engine, run.events, nullptr);
+    // The check engines: the operator's answers, the bead data, the history log, the session of the check.
+    const bool check = ZarvoLegacyCheckRun::IsCheckFactory(QLatin1String(factoryName));
+    EngineRun::CheckOptions checkOptions = run.check;
+    checkOptions.thirdPmt = factoryName.contains("Quarnel");
+    intptr_t checkSession = 0;
+    if (check && status == 0)
+    {
+        if (const QString error = ZarvoLegacyCheckRun::Prepare(api, engine, checkOptions); !error.isEmpty())
+        {
+            Print(error);
+            status = 1;
+        }
+        else if (!run.session.isEmpty())
+        {
+            const QByteArray sessionPath = QFile::encodeName(run.session);
+            const int opened = api.ZarvoAssayEngine_OpenFCSSession(engine, sessionPath.constData(), 3, true, &checkSession);
+            Print(QStringLiteral("session open %1").arg(opened));
+            status = opened != 0;
+        }
+    }
     if (run.samples > 0 && status == 0)
         status = RunSamples(api, engine, run);
     else
         for (const QString& protocol : run.starts)
             if (status == 0)
-                status = RunProtocol(api, engine, protocol);
+            {
+                if (!check)
+                {
+                    status = RunProtocol(api, engine, protocol);
+                    continue;
+                }
+                // Each check acquires its replicates from an empty repository, its times from 0.
+                if (protocol == QLatin1String("Sampling Protocol") || protocol == QLatin1String("Zarvo Sequencer"))
+                    api.ZarvoAssayEngine_ClearEventRepository(engine);
+                if ((status = RunProtocol(api, engine, protocol,
+                                               [&] { ZarvoLegacyCheckRun::Poll(api, engine); })) == 0)
+                    status = ZarvoLegacyCheckRun::AfterProtocol(api, engine, checkSession);
+            }
+    if (check)
+    {
+        status |= ZarvoLegacyCheckRun::Finish(api, engine);
+        if (checkSession)
+            Print(QStringLiteral("session close %1").arg(api.ZarvoAssayEngine_CloseFCSSession(engine, checkSession, nullptr)));
+    }
     if (run.readDataset >= 0 && status == 0)
         status = ReadDataset(api, engine, run);
     if (status == 0)
@@ -613,6 +659,18 @@ int Main(const QStringList& arguments)
                        "is ready (eject, home, unload, load:A01, mix:A02:SPEED:TIME; T05 a tube)."),
         QStringLiteral("OPS"));
     parser.addOption(tray);
+    const QCommandLineOption select(QStringLiteral("select"),
+                                    QStringLiteral("Check engines: where the bead tube stands (row 0: a tube)."),
+                                    QStringLiteral("ROW,COL"), QStringLiteral("0,1"));
+    const QCommandLineOption beadLot(QStringLiteral("bead-lot"), QStringLiteral("Check engines: the bead lot."),
+                                     QStringLiteral("text"), QStringLiteral("DEMO-LOT"));
+    const QCommandLineOption beadExpiry(QStringLiteral("bead-expiry"),
+                                        QStringLiteral("Check engines: the beads' expiration date."),
+                                        QStringLiteral("text"), QStringLiteral("31-DEC-2027"));
+    const QCommandLineOption expected(QStringLiteral("expected"),
+                                      QStringLiteral("Check engines: the expected particles/mL."), QStringLiteral("n"),
+                                      QStringLiteral("150000"));
+    parser.addOptions({select, beadLot, beadExpiry, expected});
     const ZarvoRunHost::CInstrumentOptions instrumentOptions(
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
         QStringLiteral(" (the plate kinds in the legacy firmware form)."));
@@ -665,6 +723,19 @@ int Main(const QStringList& arguments)
     if (!engineRun.settings.Compensation().isEmpty())
         return Fail(QStringLiteral("--compensation: the legacy library has no compensation matrix"));
     engineRun.session = parser.value(session);
+    {
+        const QStringList place = parser.value(select).split(QLatin1Char(','));
+        bool rowOk = false, columnOk = false;
+        engineRun.check.row = place.value(0).toInt(&rowOk);
+        engineRun.check.column = place.value(1).toInt(&columnOk);
+        if (place.size() != 2 || !rowOk || !columnOk)
+            return Fail(QStringLiteral("--select: ROW,COL"));
+        engineRun.check.beadLot = parser.value(beadLot);
+        engineRun.check.beadExpiry = parser.value(beadExpiry);
+        engineRun.check.expected = parser.value(expected).toInt(&ok);
+        if (!ok)
+            return Fail(QStringLiteral("--expected: a number of particles/mL"));
+    }
     engineRun.csv = parser.value(csv);
     engineRun.rawFiles = parser.isSet(rawFiles);
     QCoreApplication::setApplicationVersion(parser.value(hostVersion));

@@ -375,7 +375,7 @@ int CZarvoCheckCSVFile::GetRunStatistics(int index, ZarvoCheckRunStatistics& rec
     int32_t settings[6];
     int32_t expected = 0;
     ReadColumns(ZarvoCheckLayout::Plain(), row, values, settings, expected);
-    std::memcpy(record.replicate1, values, sizeof values);
+    std::memcpy(&record, values, sizeof values); // the floats lead the record
     record.fscGain = settings[0];
     record.pm1Voltage = settings[1];
     record.pm2Voltage = settings[2];
@@ -400,7 +400,7 @@ int CZarvoCheckCSVFile::GetQuarnelRunStatistics(int index, ZarvoCheckQuarnelRunS
     int32_t settings[8];
     int32_t expected = 0;
     ReadColumns(ZarvoCheckLayout::ThirdPmt(), row, values, settings, expected);
-    std::memcpy(record.replicate1, values, sizeof values);
+    std::memcpy(&record, values, sizeof values); // the floats lead the record
     record.fscGain = settings[0];
     record.pm1Voltage = settings[1];
     record.pm2Voltage = settings[2];

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""The legacy instrument check through the harness: the early plate's whole check from one "Zarvo Sequencer"
+start (the tray's lines as written from the check's description, the host's call-backs, the history row
+recomputed by legacy_check_history.py and read back), the single-tube check run twice (the pump reset in the
+first adjustment only), and the third-PMT edition's 50-column row.
+
+ZARVO_RUN names the harness and ZARVO_LEGACY_LIB the legacy library; without them the tests are skipped.
+The checker needs numpy.
+"""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+RUN = os.environ.get("ZARVO_RUN")
+LIB = os.environ.get("ZARVO_LEGACY_LIB")
+CHECK = os.path.join(HERE, "..", "tools", "legacy_check_history.py")
+
+
+def crc8(text):
+    """CRC-8 with polynomial 0x07 from 0, as the tray's command protocol has it."""
+    c = 0
+    for byte in text.encode("ascii"):
+        c ^= byte
+        for _ in range(8):
+            c = ((c << 1) ^ 0x07) & 0xFF if c & 0x80 else (c << 1) & 0xFF
+    return c
+
+
+def wire(command):
+    return "%s%02X\r\n" % (command, crc8(command))
+
+
+def single(value):
+    """The value as the record's 32-bit float holds it."""
+    return struct.unpack("<f", struct.pack("<f", float(value)))[0]
+
+
+def cells(line):
+    return [c.strip() for c in line.split(",")]
+
+
+@unittest.skipUnless(RUN and LIB, "ZARVO_RUN, ZARVO_LEGACY_LIB")
+class RunLegacyCheckTest(unittest.TestCase):
+    def run_check(self, *options):
+        root = tempfile.mkdtemp()
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZARVO_ROOT=root,
+                   ZARVO_IPC_NAMESPACE="runlegacycheck_%d_%s_" % (os.getpid(), os.path.basename(root)))
+        run = subprocess.run([RUN, "--lib", LIB, "--time-scale", "200", "--session", os.path.join(root, "c.fcs"),
+                              *options], capture_output=True, text=True, timeout=300, env=env)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        return root, run.stdout.splitlines()
+
+    def recompute(self, root, printed):
+        out = os.path.join(root, "out.txt")
+        with open(out, "w") as handle:
+            handle.write("\n".join(printed) + "\n")
+        check = subprocess.run([sys.executable, CHECK, os.path.join(root, "Log", "ZarvoCheckLog.csv"),
+                                os.path.join(root, "c.fcs"), "--printed", out], capture_output=True, text=True,
+                               timeout=300)
+        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
+
+    def log_lines(self, root):
+        with open(os.path.join(root, "Log", "ZarvoCheckLog.csv"), "rb") as handle:
+            return handle.read().decode("latin-1").split("\r\n")[:-1]
+
+    def test_the_early_plate_runs_a_whole_check_from_one_start(self):
+        root = tempfile.mkdtemp()
+        tray = os.path.join(root, "tray.txt")
+        root, lines = self.run_check("--factory", "CreateZarvoCheckAssayEngineKemwa", "--sim", "early-plate",
+                                     "--select", "0,5", "--bead-lot", "A,B", "--expected", "1000000", "--start",
+                                     "Zarvo Sequencer", "--tray-log", tray)
+        # The loader's start-up, then: eject, home, the link restarted, and the bead tube washed, mixed and
+        # loaded before the adjustment and each replicate (mixed in place once it is under the probe), the
+        # wash, the quick clean on its default tube 14 and the unload.
+        prepare = [wire("@$WM"), wire("@$MWT0512"), wire("@$LWT05")]
+        again = [wire("@$WM"), wire("@$MS12"), wire("@$LWT05")]
+        expected = ([wire("@$FW"), wire("@$RL"), wire("@$EJ"), wire("@$HI"), wire("@$RL")] + prepare + again * 3 +
+                    [wire("@$WM"), wire("@$LWT14"), wire("@$UW")])
+        with open(tray, newline="") as handle:
+            self.assertEqual(handle.read(), "".join(expected))
+        callbacks = [l for l in lines if l.startswith("call-back ")]
+        for name, count in (("PromptZarvoCheckTubes => 0,5", 1), ("StartAdjustSettings", 1),
+                            ("ShowSlectedWell 0,5", 4), ("StartingNextReplicate", 2),
+                            ("CheckSequencerProtocolComplete", 1), ("AbortProtocol", 0)):
+            self.assertEqual(callbacks.count("call-back " + name), count, name)
+        log = self.log_lines(root)
+        self.assertEqual(len(log), 3)
+        row = cells(log[2])
+        self.assertEqual(len(row), 42)
+        self.assertEqual(row[1], '="A;B"')
+        self.assertEqual(row[8], "1000000")
+        # The 27 fields read back are the row's columns 22-25, 27-30, 32-35, 13-20, 39, 37, 38, 40-42 and 9.
+        back = [l for l in lines if l.startswith("read back 0: ")][-1].split(": ", 1)[1].split(" expiry")[0].split()
+        columns = list(range(22, 26)) + list(range(27, 31)) + list(range(32, 36)) + list(range(13, 21)) + \
+            [39, 37, 38, 40, 41, 42, 9]
+        self.assertEqual([single(v) for v in back], [single(row[c - 1]) for c in columns])
+        self.assertIn("history log close 0, again 1", lines)
+        self.recompute(root, lines)
+
+    def test_the_single_tube_check_resets_the_pump_in_its_first_adjustment_only(self):
+        root, lines = self.run_check("--factory", "CreateZarvoCheckAssayEngineTivan", "--sim", "single-tube",
+                                     "--start", "Adjust Settings Protocol", "--start", "Sampling Protocol",
+                                     "--start", "Adjust Settings Protocol", "--start", "Sampling Protocol")
+        self.assertEqual(lines.count("step 1 MSG::Please Load Diluent. ##TITLE::Ready for ZarvoCheck Test "), 2)
+        adjustments = "\n".join(lines).split("protocol Adjust Settings Protocol start 0")[1:]
+        self.assertEqual(len(adjustments), 2)
+        self.assertIn("Pump Reset Cycle", adjustments[0].split("protocol Sampling Protocol")[0])
+        self.assertNotIn("Pump Reset Cycle", adjustments[1].split("protocol Sampling Protocol")[0])
+        self.assertEqual(len(self.log_lines(root)), 4)
+        self.recompute(root, lines)
+
+    def test_the_third_pmt_edition_writes_its_own_layout(self):
+        root, lines = self.run_check("--factory", "CreateZarvoCheckAssayQuarnelEngineKemwa", "--sim", "early-plate",
+                                     "--host-version", "1.2.0.5", "--select", "2,3", "--start", "Zarvo Sequencer")
+        self.assertEqual([l for l in lines if l.startswith("call-back ShowSlectedWell 2,3")],
+                         ["call-back ShowSlectedWell 2,3"] * 4)
+        row = cells(self.log_lines(root)[2])
+        self.assertEqual(len(row), 50)
+        self.assertEqual(row[5], "3.0")
+        back = [l for l in lines if l.startswith("read back 0: ")][-1].split(": ", 1)[1].split(" expiry")[0].split()
+        self.assertEqual(len(back), 34)
+        self.assertIn("log version 3", lines)
+        self.recompute(root, lines)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,38 @@
+// The instrument check's host in the harness's legacy mode: the bead data, the operator's answers (where the
+// bead tube stands, the next replicate), the replicates' time windows taken at each acquisition's end, the
+// history row appended and read back.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+namespace ZarvoLegacyLoader
+{
+struct Functions;
+}
+
+namespace ZarvoLegacyCheckRun
+{
+struct Options
+{
+    int row = 0; // --select ROW,COL: row 0 names a tube
+    int column = 1;
+    QString beadLot = QStringLiteral("DEMO-LOT");
+    QString beadExpiry = QStringLiteral("31-DEC-2027");
+    int expected = 150000;
+    bool thirdPmt = false; // the third-PMT edition: its 34-field read-back
+};
+
+// Whether the factory makes a check engine.
+bool IsCheckFactory(const QString& factory);
+// The call-backs, the bead data and the history log; empty on success, else the reason.
+QString Prepare(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const Options& options);
+// Each poll while a protocol runs: the sampling protocol's acquisition ends and replicate pauses.
+void Poll(const ZarvoLegacyLoader::Functions& api, intptr_t engine);
+// After a protocol ended: when it acquired the replicates, the windows set, the data set appended to the
+// session (0: none) and the history row written, read back and printed. 0 or 1.
+int AfterProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, intptr_t session);
+// The history log closed.
+int Finish(const ZarvoLegacyLoader::Functions& api, intptr_t engine);
+} // namespace ZarvoLegacyCheckRun
