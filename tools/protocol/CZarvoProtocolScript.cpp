@@ -67,7 +67,8 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
 #ifdef ZARVO_TRACE_LEGACY
             // The legacy tool's registry of step protocols.
             static const QStringList tables = {"solvane-adjust", "solvane-adjust-kemwa", "solvane-sampling",
-                                               "solvane-sampling-kemwa"};
+                                               "solvane-sampling-kemwa", "check-adjust", "check-adjust-kemwa",
+                                               "check-sampling", "check-sampling-kemwa"};
 #else
             static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
 #endif

@@ -4,7 +4,9 @@
 #include "CZarvoTestLegacyAssayEngine.h"
 
 #include "legacy/base/CZarvoTimerService.h"
+#include "legacy/drivers/CZarvoLoadDriver.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
+#include "legacy/engines/check/CZarvoCheckProtocols.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 #include "protocols/ZarvoWorklistLog.h"
@@ -33,13 +35,20 @@ const std::vector<std::pair<QString, std::function<CZarvoStepProtocol*()>>>& Reg
         {"solvane-adjust-kemwa", [] { return new CZarvoSolvaneAdjustSettingsProtocolKemwa; }},
         {"solvane-sampling", [] { return new CZarvoSolvaneSamplingProtocol; }},
         {"solvane-sampling-kemwa", [] { return new CZarvoSolvaneSamplingProtocolKemwa; }},
+        {"check-adjust", [] { return new CZarvoCheckAdjustSettingsProtocol; }},
+        {"check-adjust-kemwa", [] { return new CZarvoCheckAdjustSettingsProtocolKemwa; }},
+        {"check-sampling", [] { return new CZarvoCheckSamplingProtocol; }},
+        {"check-sampling-kemwa", [] { return new CZarvoCheckSamplingProtocolKemwa; }},
     };
     return registry;
 }
 
-class CTraceEngine : public ZarvoTestLegacy::CZarvoTestLegacyAssayEngine
+// The check sample of the check's plate protocols stands in tube 5.
+class CTraceEngine : public ZarvoTestLegacy::CZarvoTestLegacyAssayEngine, public IZarvoCheckTubeSource
 {
 public:
+    int GetCheckTubeRow() const override { return 0; }
+    int GetCheckTubeColumn() const override { return 5; }
     int AddLogEntry(int type, const std::string& text) override
     {
         static const char* names[] = {"", "ACTION", "STATUS", "", "WARNING", "", "", "", "ERROR"};
@@ -48,11 +57,85 @@ public:
     }
 };
 
+// The tray loader of the plate protocols: ready at once, every command accepted and reported.
+class CTraceLoader : public ZarvoLegacy::CZarvoLoadDriver
+{
+public:
+    int GetStatus(int& word) override
+    {
+        word = 0x01;
+        return 0;
+    }
+    int SelectMixTube(int tube) override { return Call(QStringLiteral("SelectMixTube(%1)").arg(tube)); }
+    int MixTube(int tube, int speed, int time) override
+    {
+        return Call(QStringLiteral("MixTube(%1, %2, %3)").arg(tube).arg(speed).arg(time));
+    }
+    int SelectMixWell(int plate, int well) override
+    {
+        return Call(QStringLiteral("SelectMixWell(%1, %2)").arg(plate).arg(well));
+    }
+    int MixWell(int plate, int well, int speed, int time) override
+    {
+        return Call(QStringLiteral("MixWell(%1, %2, %3, %4)").arg(plate).arg(well).arg(speed).arg(time));
+    }
+    int SelectLoadTube(int tube) override { return Call(QStringLiteral("SelectLoadTube(%1)").arg(tube)); }
+    int LoadTube(int tube) override { return Call(QStringLiteral("LoadTube(%1)").arg(tube)); }
+    int SelectLoadWell(int plate, int well) override
+    {
+        return Call(QStringLiteral("SelectLoadWell(%1, %2)").arg(plate).arg(well));
+    }
+    int LoadWell(int plate, int well) override { return Call(QStringLiteral("LoadWell(%1, %2)").arg(plate).arg(well)); }
+    int WashBoth(int tube, int speed, int time) override
+    {
+        return Call(QStringLiteral("WashBoth(%1, %2, %3)").arg(tube).arg(speed).arg(time));
+    }
+    int WashCapillary(int tube) override { return Call(QStringLiteral("WashCapillary(%1)").arg(tube)); }
+    bool CanConnect() override { return true; }
+    int Connect() override { return 0; }
+    int Disconnect() override { return 0; }
+    int Initialize() override { return 0; }
+    int Shutdown() override { return 0; }
+    bool CanLoadEjectTray() override { return true; }
+    int EjectTray() override { return Call(QStringLiteral("EjectTray()")); }
+    int HomeTray() override { return Call(QStringLiteral("HomeTray()")); }
+    int GetNumTubes() override { return 16; }
+    int GetTubeInfo(int, char*) override { return 0; }
+    int GetNumPlates() override { return 1; }
+    int GetPlateInfo(int, ZarvoLegacy::ZarvoPlateInfo& info) override
+    {
+        info.rows = 8;
+        info.columns = 12;
+        return 0;
+    }
+    bool CanMixTube() override { return true; }
+    int GetLoadedTube(int& tube) override { return tube = -1, 0; }
+    bool CanMixWell() override { return true; }
+    int GetLoadedWell(int& plate, int& well) override { return plate = well = -1, 0; }
+    int SendZZ() override { return 0; }
+    int GetCurrentTube(int& tube) override { return tube = 0, 0; }
+    int GetCurrentWell(int& plate, int& well) override { return plate = well = 0, 0; }
+    int SendZZCommand() override { return 0; }
+    int ResetWashCount() override { return 0; }
+    int ReadLocation() override { return 0; }
+    int GetTrayPosition(int& row, int& column, char& height) override { return row = column = 0, height = 0, 0; }
+    int UnloadTray() override { return Call(QStringLiteral("UnloadTray()")); }
+
+private:
+    int Call(const QString& call)
+    {
+        Emit(QStringLiteral("  loader %1").arg(call));
+        return 0;
+    }
+};
+
 class CTraceInstrument : public CZarvoInstrumentDriverDetached
 {
 public:
     CZarvoLegacyTraceRunDriver run;
+    CTraceLoader loader;
     ZarvoLegacy::CZarvoRunDriver* GetRunDriver() override { return &run; }
+    ZarvoLegacy::CZarvoLoadDriver* GetLoadDriver() override { return &loader; }
 };
 
 void OnWorklist(int level, const char* text)
@@ -66,6 +149,18 @@ void OnStartAdjust(intptr_t, ZarvoLegacy::CZarvoProtocol*)
 void OnAdjustComplete(intptr_t)
 {
     Emit(QStringLiteral("  call-back AdjustSettingsComplete"));
+}
+void OnShowWell(intptr_t, int row, int column)
+{
+    Emit(QStringLiteral("  call-back ShowSlectedWell(%1, %2)").arg(row).arg(column));
+}
+void OnNextReplicate(intptr_t)
+{
+    Emit(QStringLiteral("  call-back StartingNextReplicate"));
+}
+void OnAbortProtocol(intptr_t)
+{
+    Emit(QStringLiteral("  call-back AbortProtocol"));
 }
 } // namespace
 
@@ -97,6 +192,9 @@ QStringList Run(const CZarvoProtocolScript& script)
         engine.Initialize(&instrument);
         engine.RegisterStartAdjustSettingsCallback(reinterpret_cast<ZarvoEngineCallback>(&OnStartAdjust));
         engine.RegisterAdjustSettingsCompleteCallback(reinterpret_cast<ZarvoEngineCallback>(&OnAdjustComplete));
+        engine.RegisterShowSlectedWellCallback(reinterpret_cast<ZarvoEngineCallback>(&OnShowWell));
+        engine.RegisterStartingNextReplicateCallback(reinterpret_cast<ZarvoEngineCallback>(&OnNextReplicate));
+        engine.RegisterAbortProtocolCallback(reinterpret_cast<ZarvoEngineCallback>(&OnAbortProtocol));
         ZarvoTivan96_RegisterLogWorklistMessageCallback(&OnWorklist);
         run.SetSink(&Emit);
 
