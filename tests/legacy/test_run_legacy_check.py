@@ -18,7 +18,10 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 RUN = os.environ.get("ZARVO_RUN")
 LIB = os.environ.get("ZARVO_LEGACY_LIB")
+RAWGEN = os.environ.get("ZARVO_RAWGEN")
 CHECK = os.path.join(HERE, "..", "tools", "legacy_check_history.py")
+# The plate instrument plays a recording without a header at this many frames a second.
+PLAYBACK_FRAMES_PER_SECOND = 19240
 
 
 def crc8(text):
@@ -55,12 +58,12 @@ class RunLegacyCheckTest(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
         return root, run.stdout.splitlines()
 
-    def recompute(self, root, printed):
+    def recompute(self, root, printed, *options):
         out = os.path.join(root, "out.txt")
         with open(out, "w") as handle:
             handle.write("\n".join(printed) + "\n")
         check = subprocess.run([sys.executable, CHECK, os.path.join(root, "Log", "ZarvoCheckLog.csv"),
-                                os.path.join(root, "c.fcs"), "--printed", out], capture_output=True, text=True,
+                                os.path.join(root, "c.fcs"), "--printed", out, *options], capture_output=True, text=True,
                                timeout=300)
         self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
 
@@ -126,6 +129,24 @@ class RunLegacyCheckTest(unittest.TestCase):
         self.assertEqual(len(back), 34)
         self.assertIn("log version 3", lines)
         self.recompute(root, lines)
+
+    @unittest.skipUnless(RAWGEN, "ZARVO_RAWGEN")
+    def test_beads_of_a_known_rate_give_their_concentration(self):
+        root = tempfile.mkdtemp()
+        raw, truth = os.path.join(root, "b.raw"), os.path.join(root, "b.csv")
+        subprocess.run([RAWGEN, "--early", "--headerless", "--populations", "beads", "--event-rate", "100",
+                        "--pulses", "20000", "--out", raw, "--truth", truth], check=True, capture_output=True,
+                       timeout=300)
+        with open(truth) as handle:
+            rows = handle.read().splitlines()[1:]
+        frames = float(rows[-1].split(",")[2])
+        root, lines = self.run_check("--factory", "CreateZarvoCheckAssayEngineKemwa", "--sim", "early-plate",
+                                     "--recording", raw, "--select", "0,5", "--start", "Zarvo Sequencer",
+                                     "--region", "FSC Events=800@0", "--region", "PM1 Events=600@0")
+        flow = float([l for l in lines if l.startswith("flow rate ")][-1].split()[2])
+        # Beads per frame, frames per second and the microlitres a second carries, per mL.
+        concentration = len(rows) / frames * PLAYBACK_FRAMES_PER_SECOND / flow * 1000
+        self.recompute(root, lines, "--truth", "%.0f" % concentration)
 
 
 if __name__ == "__main__":
