@@ -753,6 +753,18 @@ TEST_F(LegacyCheckQuarnelTest, TheThirdPmtEditionMeasuresPm3AndWritesItsLayout)
         const int counts[3] = {40, 50, 60};
         const float uppers[3] = {100.0f, 100.0f, 300.0f}, lowers[3] = {0.0f, 0.0f, 100.0f};
         FillBeads(engine, counts, uppers, lowers);
+        // An event inside the FSC and PM1 markers but left of the PM3 marker counts nowhere.
+        {
+            CZarvoEventRepository& repository = *engine.GetActiveEventRepository();
+            CZarvoEvent* event = nullptr;
+            ASSERT_EQ(repository.CreateEventA(event), 0);
+            event->SetParamValue(repository.FindParameterNum("FSCMax"), 100.0f);
+            event->SetParamValue(repository.FindParameterNum("PM1Max"), 200.0f);
+            event->SetParamValue(repository.FindParameterNum("PM3Max"), 10.0f);
+            event->SetParamValue(repository.FindParameterNum("TimeMax"), 50.0f);
+            engine.GetRegionGatingEngine()->EvaluateAllRegions();
+            engine.GetRegionGatingEngine()->EvaluateAllGates();
+        }
         QFile::remove(dir.filePath("Log/ZarvoCheckLog.csv"));
         CZarvoCheckCSVFile* log = nullptr;
         ASSERT_EQ(engine.OpenHistoryCSVFile(log), 0);
@@ -760,6 +772,8 @@ TEST_F(LegacyCheckQuarnelTest, TheThirdPmtEditionMeasuresPm3AndWritesItsLayout)
         const std::vector<std::string> c = RowColumns(dir.filePath("Log/ZarvoCheckLog.csv"));
         ASSERT_EQ(c.size(), 50u);
         EXPECT_EQ(c[5], std::string(" ") + v.written);
+        EXPECT_EQ(c[6], " 150");         // the beads alone are the events of interest
+        EXPECT_NEAR(std::stoi(c[24]), 40 * 1000 / (0.5 * 5 / 20000.0 * 100.0), 1); // replicate 1: 40 beads
         EXPECT_EQ(c[29], " 2");          // replicate 2's sample number
         for (size_t i = 30; i < 35; ++i) // concentration 0: every mean 0 too
             EXPECT_EQ(c[i], " 0") << i;
