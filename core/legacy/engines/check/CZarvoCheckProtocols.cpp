@@ -77,6 +77,8 @@ void CZarvoCheckTubePreparation::Reset()
     m_nCounter = 0;
     m_bBusy = false;
     m_bAccepted = false;
+    // The next run reads the check sample's place from the engine again.
+    m_nRow = m_nColumn = 0;
 }
 
 void CZarvoCheckTubePreparation::ReadPosition(CZarvoAssayEngine* engine)
