@@ -43,6 +43,11 @@ def single(value):
     return struct.unpack("<f", struct.pack("<f", float(value)))[0]
 
 
+def expected_commands(name):
+    with open(os.path.join(HERE, "check_expected", name)) as handle:
+        return [line.strip() for line in handle if line.strip()]
+
+
 def cells(line):
     return [c.strip() for c in line.split(",")]
 
@@ -77,18 +82,14 @@ class RunLegacyCheckTest(unittest.TestCase):
         root, lines = self.run_check("--factory", "CreateZarvoCheckAssayEngineKemwa", "--sim", "early-plate",
                                      "--select", "0,5", "--bead-lot", "A,B", "--expected", "1000000", "--start",
                                      "Zarvo Sequencer", "--tray-log", tray)
-        # The loader's start-up, then: eject, home, the link restarted, and the bead tube washed, mixed and
-        # loaded before the adjustment and each replicate (mixed in place once it is under the probe), the
-        # wash, the quick clean on its default tube 14 and the unload.
-        prepare = [wire("@$WM"), wire("@$MWT0512"), wire("@$LWT05")]
-        again = [wire("@$WM"), wire("@$MS12"), wire("@$LWT05")]
-        expected = ([wire("@$FW"), wire("@$RL"), wire("@$EJ"), wire("@$HI"), wire("@$RL")] + prepare + again * 3 +
-                    [wire("@$WM"), wire("@$LWT14"), wire("@$UW")])
+        # The loader's start-up, then the commands written by hand in check_expected/kemwa.tray.
+        expected = [wire("@$FW"), wire("@$RL")] + [wire(c) for c in expected_commands("kemwa.tray")]
         with open(tray, newline="") as handle:
             self.assertEqual(handle.read(), "".join(expected))
         callbacks = [l for l in lines if l.startswith("call-back ")]
-        for name, count in (("PromptZarvoCheckTubes => 0,5", 1), ("StartAdjustSettings", 1),
-                            ("ShowSlectedWell 0,5", 4), ("StartingNextReplicate", 2),
+        for name, count in (("PromptZarvoCheckTubes => 0 5", 1), ("StartAdjustSettings", 1),
+                            ("ShowSlectedWell 0 5", 4), ("StartingNextReplicate", 2), ("AdjustSettingsComplete", 1),
+                            ("StartSampling", 1), ("SamplingRunComplete", 1),
                             ("CheckSequencerProtocolComplete", 1), ("AbortProtocol", 0)):
             self.assertEqual(callbacks.count("call-back " + name), count, name)
         log = self.log_lines(root)
@@ -105,6 +106,39 @@ class RunLegacyCheckTest(unittest.TestCase):
         self.assertIn("history log close 0, again 1", lines)
         self.recompute(root, lines)
 
+    def tray_commands(self, tray):
+        with open(tray, newline="") as handle:
+            return [line[:-2] for line in handle.read().split("\r\n")[:-1]][2:]
+
+    def test_a_declined_check_tube_prompt_homes_the_tray_and_aborts_once(self):
+        root = tempfile.mkdtemp()
+        tray = os.path.join(root, "tray.txt")
+        root, lines = self.run_check("--factory", "CreateZarvoCheckAssayEngineKemwa", "--sim", "early-plate",
+                                     "--cancel-prompt", "--hold-ms", "30000", "--start", "Zarvo Sequencer",
+                                     "--tray-log", tray)
+        self.assertEqual(self.tray_commands(tray), ["@$EJ", "@$HI"])
+        callbacks = [l for l in lines if l.startswith("call-back ") and "ShowTrayStatus" not in l]
+        self.assertEqual(callbacks, ["call-back PromptZarvoCheckTubes => no", "call-back AbortProtocol"])
+        self.assertIn("protocol Zarvo Sequencer ended, status 0", lines)
+        self.assertEqual(self.log_lines(root), [])
+
+    def test_a_stop_during_the_replicates_skips_the_quick_clean_and_still_unloads(self):
+        root = tempfile.mkdtemp()
+        tray = os.path.join(root, "tray.txt")
+        root, lines = self.run_check("--factory", "CreateZarvoCheckAssayEngineKemwa", "--sim", "early-plate",
+                                     "--select", "0,5", "--stop-at", "StartingNextReplicate", "--start",
+                                     "Zarvo Sequencer", "--tray-log", tray)
+        self.assertIn("stop sequencer 0", lines)
+        # The adjustment's, replicate 1's and replicate 2's preparations, then straight to the unload.
+        commands = expected_commands("kemwa.tray")
+        self.assertEqual(self.tray_commands(tray), commands[:3 + 3 * 3] + ["@$UW"])
+        callbacks = [l for l in lines if l.startswith("call-back ")]
+        for name, count in (("StartingNextReplicate", 1), ("SamplingRunComplete", 0), ("QuickCleanComplete", 0),
+                            ("CheckSequencerProtocolComplete", 1), ("AbortProtocol", 0)):
+            self.assertEqual(callbacks.count("call-back " + name), count, name)
+        # Two replicates are no check: no row.
+        self.assertEqual(self.log_lines(root), [])
+
     def test_the_single_tube_check_resets_the_pump_in_its_first_adjustment_only(self):
         root, lines = self.run_check("--factory", "CreateZarvoCheckAssayEngineTivan", "--sim", "single-tube",
                                      "--start", "Adjust Settings Protocol", "--start", "Sampling Protocol",
@@ -120,8 +154,8 @@ class RunLegacyCheckTest(unittest.TestCase):
     def test_the_third_pmt_edition_writes_its_own_layout(self):
         root, lines = self.run_check("--factory", "CreateZarvoCheckAssayQuarnelEngineKemwa", "--sim", "early-plate",
                                      "--host-version", "1.2.0.5", "--select", "2,3", "--start", "Zarvo Sequencer")
-        self.assertEqual([l for l in lines if l.startswith("call-back ShowSlectedWell 2,3")],
-                         ["call-back ShowSlectedWell 2,3"] * 4)
+        self.assertEqual([l for l in lines if l.startswith("call-back ShowSlectedWell 2 3")],
+                         ["call-back ShowSlectedWell 2 3"] * 4)
         row = cells(self.log_lines(root)[2])
         self.assertEqual(len(row), 50)
         self.assertEqual(row[5], "3.0")

@@ -65,9 +65,10 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
         else if (keyword == QLatin1String("builtin"))
         {
 #ifdef ZARVO_TRACE_LEGACY
-            // The legacy tool's registry of step protocols.
+            // The legacy tool's registry of step protocols and the end-of-session walk.
             static const QStringList tables = {"solvane-adjust", "solvane-adjust-kemwa", "solvane-sampling",
-                                               "solvane-sampling-kemwa", "check-adjust", "check-adjust-kemwa",
+                                               "solvane-sampling-kemwa", "end-of-session", "clean-shutdown",
+                                               "clean-tivan96", "rinse-tivan96", "check-adjust", "check-adjust-kemwa",
                                                "check-sampling", "check-sampling-kemwa"};
 #else
             static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
@@ -120,11 +121,15 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
         }
         else if (keyword == QLatin1String("at"))
         {
-            const QString what = rest.section(QLatin1Char(' '), 1).trimmed();
-            if (!readNumber(rest.section(QLatin1Char(' '), 0, 0), 0, kMaxLimitMs, number) ||
-                !QStringList{"suspend", "resume", "abort", "next"}.contains(what))
+            const QStringList words = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const QString what = words.value(1);
+            qint64 run = 0;
+            const bool onRun = words.size() == 4 && words[2] == QLatin1String("run");
+            if (!readNumber(words.value(0), 0, kMaxLimitMs, number) ||
+                !QStringList{"suspend", "resume", "abort", "next"}.contains(what) ||
+                (words.size() != 2 && !onRun) || (onRun && !readNumber(words[3], 1, kMaxRuns, run)))
                 return fail(lineNo, QStringLiteral("expected: at <ms> suspend|resume|abort|next"));
-            actions.push_back(Action{number, what});
+            actions.push_back(Action{number, what, static_cast<int>(run)});
         }
         else if (keyword == QLatin1String("fail"))
         {

@@ -22,6 +22,7 @@ struct CZarvoProtocolScript
     {
         qint64 atMs = 0; // since the start of the run
         QString what;    // suspend, resume, abort, next
+        int run = 0;     // the run it belongs to, from 1; 0: every run
     };
 
     static constexpr qint64 kMaxLimitMs = 36000000;

@@ -62,5 +62,9 @@ public:
     virtual int ReadLocation() = 0;
     virtual int GetTrayPosition(int& row, int& column, char& height) = 0;
     virtual int UnloadTray() = 0;
+    // The tray link's restart (the queue emptied, the selections unknown, the position asked again) and the
+    // stop of its polling; a loader without a link has neither to do.
+    virtual int RestartTrayLink() { return 0; }
+    virtual int StopTrayPolling() { return 0; }
 };
 } // namespace ZarvoLegacy

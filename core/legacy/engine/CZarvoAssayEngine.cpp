@@ -40,6 +40,7 @@ void CZarvoLegacyEngineList::Reset()
 {
     m_engines.clear();
     rawDataFile.reset();
+    parameterRepository = nullptr;
 }
 
 void CZarvoLegacyEngineList::Add(CZarvoAssayEngine* engine)
@@ -197,6 +198,10 @@ int CZarvoAssayEngine::Shutdown()
         delete m_pEventDetection;
         m_pEventDetection = nullptr;
     }
+    // The library-wide pointer must not outlive the repository it names.
+    CZarvoEventRepository*& shared = CZarvoLegacyEngineList::Instance().parameterRepository;
+    if (shared && (shared == m_pActiveEventRepository || shared == m_pDefaultEventRepository))
+        shared = nullptr;
     if (m_pActiveEventRepository)
     {
         if (m_pActiveEventRepository == m_pDefaultEventRepository)

@@ -67,6 +67,9 @@ public:
     void Remove(CZarvoAssayEngine* engine);
     // Made by the first persistence engine, destroyed by CZarvoPersistenceEngine::ReleaseRawDataFile.
     std::unique_ptr<CZarvoRawDataFile> rawDataFile;
+    // The repository the library's engines define their event parameters on: set by an engine's
+    // PrepareEventDetection, cleared by the engine that set it when it goes.
+    CZarvoEventRepository* parameterRepository = nullptr;
     void Reset() override;
 
 private:

@@ -4,6 +4,14 @@ list(APPEND ZARVO_LEGACY_SOURCES
     engines/orbanel/CZarvoOrbanelProtocols.cpp
     engines/orbanel/CZarvoOrbanelAssayEngine.cpp
 )
+# cleaning/: the cleaning engines, the early plate's clean and shutdown sequencer, and the end-of-session
+# cleaning engine and its walk.
+list(APPEND ZARVO_LEGACY_SOURCES
+    engines/cleaning/CZarvoEndofSessionCleaningProtocol.cpp
+    engines/cleaning/CZarvoEndofSessionAssayEngine.cpp
+    engines/cleaning/CZarvoCleanShutdownSequencerProtocolKemwa.cpp
+    engines/cleaning/CZarvoCleanAssayEngine.cpp
+)
 # check/: the instrument check's history log, engines, step machines and sequencer.
 list(APPEND ZARVO_LEGACY_SOURCES
     engines/check/CZarvoCheckCSVFile.cpp

@@ -1,5 +1,5 @@
-// The instrument check's rows of Zarvo30.tbl: the factories, the bead data, the history log and the
-// sequencer's stop, pause and abort.
+// The instrument check's rows of Zarvo30.tbl: the factories, the bead data and the history log (the
+// sequencer's stop, pause and abort are the sequencer control rows, Zarvo30CleaningExports.cpp).
 #include "Zarvo30.h"
 
 #include "legacy/exports/Zarvo30Engines.h"
@@ -7,9 +7,7 @@
 #include "base/CZarvoHandleRegistry.h"
 #include "legacy/engines/check/CZarvoCheckAssayEngine.h"
 #include "legacy/engines/check/CZarvoCheckCSVFile.h"
-#include "legacy/engines/check/CZarvoCheckSequencerProtocol.h"
 #include "legacy/drivers/CZarvoRunDriver.h"
-#include "legacy/runner/CZarvoProtocolEngine.h"
 
 #include <cstring>
 #include <new>
@@ -50,15 +48,6 @@ int CopyOut(const std::string& text, char* buffer, int32_t size)
         return 1;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return 0;
-}
-
-CZarvoCheckSequencerProtocol* Sequencer(ZarvoHandle engine)
-{
-    ZarvoLegacy::CZarvoAssayEngine* assay = FindEngine(engine);
-    CZarvoProtocol* protocol = nullptr;
-    if (assay)
-        assay->FindProtocol("Zarvo Sequencer", protocol);
-    return dynamic_cast<CZarvoCheckSequencerProtocol*>(protocol);
 }
 } // namespace
 
@@ -209,40 +198,6 @@ ZARVO_EXPORT int32_t ZarvoCheckCSVFile_Copy(ZarvoHandle file, const char* path)
     if (!log)
         return -1;
     return path ? log->Copy(path) : 1;
-}
-
-ZARVO_EXPORT int32_t ZarvoAssayEngine_StopSequencerProtocol(ZarvoHandle engine)
-{
-    if (Bad(engine, Kind::Engine))
-        return -1;
-    CZarvoCheckSequencerProtocol* sequencer = Sequencer(engine);
-    return sequencer ? sequencer->StopWorklist() : 1;
-}
-
-ZARVO_EXPORT int32_t ZarvoAssayEngine_PauseSequencerProtocol(ZarvoHandle engine)
-{
-    if (Bad(engine, Kind::Engine))
-        return -1;
-    CZarvoCheckSequencerProtocol* sequencer = Sequencer(engine);
-    if (!sequencer)
-        return 1;
-    const int status = sequencer->GetStatus();
-    if (status == CZarvoProtocol::kRunning)
-        return sequencer->OnSuspend();
-    if (status == CZarvoProtocol::kSuspended)
-        return sequencer->OnResume();
-    return 1;
-}
-
-ZARVO_EXPORT int32_t ZarvoAssayEngine_AbortSequencerProtocol(ZarvoHandle engine)
-{
-    if (Bad(engine, Kind::Engine))
-        return -1;
-    CZarvoCheckSequencerProtocol* sequencer = Sequencer(engine);
-    ZarvoLegacy::CZarvoAssayEngine* assay = FindEngine(engine);
-    if (!sequencer || !assay->GetProtocolEngine())
-        return 1;
-    return assay->GetProtocolEngine()->AbortProtocol(sequencer);
 }
 }
 

@@ -10,5 +10,9 @@ list(APPEND ZARVO_LEGACY_SOURCES
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30PlateExports.cpp)
 # The DNA-content engine's rows.
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30OrbanelExports.cpp)
+# The end-of-session cleaning engine's rows.
+list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30EndofSessionExports.cpp)
+# The cleaning engines' rows.
+list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30CleaningExports.cpp)
 # The instrument check's rows.
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30CheckExports.cpp)

@@ -42,6 +42,14 @@ const char* CallName(EZarvoStepCall call)
     case EZarvoStepCall::LogDescription: return "AddLogEntry";
     case EZarvoStepCall::Reinitialize: return "ReinitializeProtocolState";
     case EZarvoStepCall::AdjustCompleteCallback: return "AdjustSettingsComplete";
+    case EZarvoStepCall::LaserOff: return "SetLaserLineState";
+    case EZarvoStepCall::PMOff: return "SetPMParameterState";
+    case EZarvoStepCall::PrepareReset: return "PrepareForReset";
+    case EZarvoStepCall::StartReset: return "StartReset";
+    case EZarvoStepCall::PrepareBackFlush: return "PrepareForBackFlush";
+    case EZarvoStepCall::StartBackFlush: return "StartBackFlush";
+    case EZarvoStepCall::LogStepDescription: return "AddLogEntry";
+    case EZarvoStepCall::QuickCleanCompleteCallback: return "QuickCleanComplete";
     }
     return "";
 }
@@ -64,19 +72,25 @@ int CZarvoStepProtocol::Create(CZarvoAssayEngine* engine)
 {
     if (!engine)
         return 1;
+    m_Traits = Traits();
     m_pEngine = engine;
-    m_pProtocolEngine = engine->GetProtocolEngine();
-    if (!m_pProtocolEngine)
-        return 1;
+    if (m_Traits.needsProtocolEngine)
+    {
+        m_pProtocolEngine = engine->GetProtocolEngine();
+        if (!m_pProtocolEngine)
+            return 1;
+    }
     m_pInstrumentDriver = engine->GetInstrumentDriver();
     if (!m_pInstrumentDriver)
         return 1;
     // The base's member, so that an abort stops the fluidics.
     m_pRunDriver = m_pInstrumentDriver->GetRunDriver();
-    m_pEventDetection = engine->GetEventDetectionEngine();
-    if (!m_pEventDetection)
-        return 1;
-    m_Traits = Traits();
+    if (m_Traits.needsEventDetection)
+    {
+        m_pEventDetection = engine->GetEventDetectionEngine();
+        if (!m_pEventDetection)
+            return 1;
+    }
     m_Baseline.assign(static_cast<size_t>(std::max(0, m_Traits.baselineBytes)), 0);
     m_nFill = 0;
     m_Rows.clear();
@@ -398,6 +412,22 @@ int CZarvoStepProtocol::Run(int step, const std::vector<ZarvoStepCall>& calls, b
         case EZarvoStepCall::AdjustCompleteCallback:
             if (m_pEngine)
                 if (ZarvoEngineCallback complete = m_pEngine->CallAdjustSettingsComplete())
+                    reinterpret_cast<void (*)(intptr_t)>(complete)(CZarvoLibraryContext::Instance().GetHostContext());
+            break;
+        case EZarvoStepCall::LaserOff: r = run.SetLaserLineState(c.arg, false); break;
+        case EZarvoStepCall::PMOff: r = run.SetPMParameterState(c.arg, false); break;
+        case EZarvoStepCall::PrepareReset: r = run.PrepareForReset(); break;
+        case EZarvoStepCall::StartReset: r = run.StartReset(); break;
+        case EZarvoStepCall::PrepareBackFlush: r = run.PrepareForBackFlush(); break;
+        case EZarvoStepCall::StartBackFlush: r = run.StartBackFlush(); break;
+        case EZarvoStepCall::LogStepDescription:
+            if (!m_bPumpResetPending)
+                if (const ZarvoProtocolStep* record = Step(c.arg))
+                    Log(kLogStatus, record->description);
+            break;
+        case EZarvoStepCall::QuickCleanCompleteCallback:
+            if (m_pEngine)
+                if (ZarvoEngineCallback complete = m_pEngine->CallQuickCleanComplete())
                     reinterpret_cast<void (*)(intptr_t)>(complete)(CZarvoLibraryContext::Instance().GetHostContext());
             break;
         }

@@ -67,6 +67,14 @@ enum class EZarvoStepCall
     LogDescription,      // STATUS entry of the step's description
     Reinitialize,        // ReinitializeProtocolState
     AdjustCompleteCallback, // the host's adjust-settings-complete call-back, when registered
+    LaserOff,            // SetLaserLineState(arg, off)
+    PMOff,               // SetPMParameterState(arg, off)
+    PrepareReset,
+    StartReset,
+    PrepareBackFlush,
+    StartBackFlush,
+    LogStepDescription,  // STATUS entry of step arg's description, unless the pump reset is pending
+    QuickCleanCompleteCallback, // the host's quick-clean-complete call-back, when registered
 };
 
 struct ZarvoStepCall
@@ -126,6 +134,8 @@ protected:
         bool clearLatchOnStart = true;
         bool worklistStatus = false;   // "*** STATUS: %s" at level 4 for every entered step
         std::string pumpResetText;     // the sampling form's entry when the child is due; empty: none
+        bool needsProtocolEngine = true; // Create binds the engine's protocol engine, 1 without one
+        bool needsEventDetection = true; // Create binds the engine's event detection, 1 without one
     };
 
     // The table: AllocateSteps/SetStep for the step records and the rows, one per step.
@@ -143,7 +153,7 @@ protected:
 
     void Log(int type, const std::string& text) const;
     // A tested call failed: the ERROR entry, the state reinitialised, the code passed on.
-    int Fail(int step, const char* call, int code);
+    virtual int Fail(int step, const char* call, int code);
 
     CZarvoAssayEngine* m_pEngine = nullptr;
     CZarvoInstrumentDriver* m_pInstrumentDriver = nullptr;

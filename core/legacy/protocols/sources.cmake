@@ -9,5 +9,6 @@ list(APPEND ZARVO_LEGACY_SOURCES
     protocols/CZarvoAdjustSettingsProtocolTivan96.cpp
     protocols/CZarvoBackFlushProtocolKemwa.cpp
     protocols/CZarvoQuickCleanProtocolTivan96.cpp
+    protocols/CZarvoCleaningProtocols.cpp
     protocols/ZarvoPlatePositionLoad.cpp
 )

@@ -948,4 +948,33 @@ TEST_F(LegacyCheckSequencerRun, APauseThatCannotPauseSaysSoAndTheTrayOutPromptsA
     s->OnAbort();
     EXPECT_EQ(s->GetStatus(), CZarvoProtocol::kIdle);
 }
+TEST_F(LegacyCheckSequencerRun, ASuspendedChildHoldsTheSequencerUntilItRunsAgain)
+{
+    CZarvoCheckSequencerProtocol* s = Sequencer();
+    CZarvoProtocol* adjust = Find("Adjust Settings Protocol");
+    instrument.loader.word = 0x01;
+    ASSERT_EQ(Start(), 0);
+    int held = 0;
+    bool resumed = false;
+    RunSequencer(*this, *s, 20000, [&](int)
+    {
+        if (resumed || s->PendingStep() != 8 || s->Child() != adjust)
+            return;
+        if (held == 0)
+            ASSERT_EQ(engine.GetProtocolEngine()->SuspendProtocol(adjust), 0);
+        // Suspended, the adjustment neither ends nor lets the sequencer on to the replicates.
+        EXPECT_EQ(adjust->GetStatus(), CZarvoProtocol::kSuspended);
+        EXPECT_EQ(Count("StartSampling"), 0u);
+        if (++held == 50)
+        {
+            ASSERT_EQ(engine.GetProtocolEngine()->ResumeProtocol(adjust), 0);
+            resumed = true;
+        }
+    });
+    EXPECT_EQ(held, 50);
+    EXPECT_EQ(s->GetStatus(), CZarvoProtocol::kIdle);
+    EXPECT_EQ(Count("AdjustSettingsComplete"), 1u);
+    EXPECT_EQ(Count("StartSampling"), 1u);
+    EXPECT_EQ(Count("CheckSequencerProtocolComplete"), 1u);
+}
 } // namespace

@@ -136,7 +136,7 @@ TEST_F(LegacyCheckExportsTest, TheSequencerStopsAndAbortsButSaysItCannotPause)
     ZarvoHandle sequencer = 0;
     ASSERT_EQ(ZarvoAssayEngine_FindProtocol(engine, "Zarvo Sequencer", &sequencer), 0);
     ASSERT_NE(sequencer, 0);
-    EXPECT_EQ(ZarvoAssayEngine_PauseSequencerProtocol(engine), 1); // not running
+    EXPECT_EQ(ZarvoAssayEngine_PauseSequencerProtocol(engine), 3); // not running: the protocol engine has none
     ASSERT_EQ(ZarvoProtocolEngine_StartProtocol(engine, sequencer, 0), 0);
     EXPECT_NE(ZarvoAssayEngine_PauseSequencerProtocol(engine), 0);
     EXPECT_EQ(ZarvoProtocol_GetStatus(sequencer), 1);

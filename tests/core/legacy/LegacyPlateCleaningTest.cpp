@@ -247,7 +247,9 @@ TEST_F(LegacyPlateCleaningTest, CompletesOnlyAfterTheDelay)
             if (lastStepAt < 0 && m_active->GetStepNumber() == lastStep)
                 lastStepAt = CZarvoTimerService::InstrumentMs();
             if (lastStepAt >= 0 && g_host.completions == 0)
+            {
                 EXPECT_LE(CZarvoTimerService::InstrumentMs() - lastStepAt, 800);
+            }
         }
         ASSERT_GE(lastStepAt, 0) << quickClean;
         EXPECT_EQ(g_host.completions, 1) << quickClean;

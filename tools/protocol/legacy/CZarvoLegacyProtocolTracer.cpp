@@ -7,6 +7,8 @@
 #include "legacy/drivers/CZarvoLoadDriver.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engines/check/CZarvoCheckProtocols.h"
+#include "legacy/engines/cleaning/CZarvoEndofSessionCleaningProtocol.h"
+#include "legacy/protocols/CZarvoCleaningProtocols.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 #include "protocols/ZarvoWorklistLog.h"
@@ -28,20 +30,139 @@ void Emit(const QString& line)
         g_lines->push_back(line);
 }
 
-const std::vector<std::pair<QString, std::function<CZarvoStepProtocol*()>>>& Registry()
+using LegacyProtocol = ZarvoLegacy::CZarvoProtocol;
+
+// A traced protocol and what its "pending" column shows: the step kit's next step, the walk's service state.
+struct TraceEntry
 {
-    static const std::vector<std::pair<QString, std::function<CZarvoStepProtocol*()>>> registry = {
-        {"solvane-adjust", [] { return new CZarvoSolvaneAdjustSettingsProtocol; }},
-        {"solvane-adjust-kemwa", [] { return new CZarvoSolvaneAdjustSettingsProtocolKemwa; }},
-        {"solvane-sampling", [] { return new CZarvoSolvaneSamplingProtocol; }},
-        {"solvane-sampling-kemwa", [] { return new CZarvoSolvaneSamplingProtocolKemwa; }},
-        {"check-adjust", [] { return new CZarvoCheckAdjustSettingsProtocol; }},
-        {"check-adjust-kemwa", [] { return new CZarvoCheckAdjustSettingsProtocolKemwa; }},
-        {"check-sampling", [] { return new CZarvoCheckSamplingProtocol; }},
-        {"check-sampling-kemwa", [] { return new CZarvoCheckSamplingProtocolKemwa; }},
+    QString name;
+    std::function<LegacyProtocol*()> make;
+    std::function<int(const LegacyProtocol&)> pending;
+};
+
+int StepPending(const LegacyProtocol& protocol)
+{
+    return static_cast<const CZarvoStepProtocol&>(protocol).PendingStep();
+}
+
+const std::vector<TraceEntry>& Registry()
+{
+    static const std::vector<TraceEntry> registry = {
+        {"solvane-adjust", [] { return new CZarvoSolvaneAdjustSettingsProtocol; }, &StepPending},
+        {"solvane-adjust-kemwa", [] { return new CZarvoSolvaneAdjustSettingsProtocolKemwa; }, &StepPending},
+        {"solvane-sampling", [] { return new CZarvoSolvaneSamplingProtocol; }, &StepPending},
+        {"solvane-sampling-kemwa", [] { return new CZarvoSolvaneSamplingProtocolKemwa; }, &StepPending},
+        {"end-of-session", [] { return new CZarvoEndofSessionCleaningProtocol; },
+         [](const LegacyProtocol& p) { return static_cast<const CZarvoEndofSessionCleaningProtocol&>(p).GetServiceState(); }},
+        {"clean-shutdown", [] { return new CZarvoCleanAndShutdownProtocol; }, &StepPending},
+        {"clean-tivan96", [] { return new CZarvoCleanProtocolTivan96; }, &StepPending},
+        {"rinse-tivan96", [] { return new CZarvoRinseProtocolTivan96; }, &StepPending},
+        {"check-adjust", [] { return new CZarvoCheckAdjustSettingsProtocol; }, &StepPending},
+        {"check-adjust-kemwa", [] { return new CZarvoCheckAdjustSettingsProtocolKemwa; }, &StepPending},
+        {"check-sampling", [] { return new CZarvoCheckSamplingProtocol; }, &StepPending},
+        {"check-sampling-kemwa", [] { return new CZarvoCheckSamplingProtocolKemwa; }, &StepPending},
     };
     return registry;
 }
+
+// The stand-in tray of the trace: every command done at once, so the loader is always ready; the tray starts
+// home and is out after an eject. Its commands are reported, its status and position reads are not.
+class CTraceLoader : public ZarvoLegacy::CZarvoLoadDriver
+{
+public:
+    int GetStatus(int& word) override
+    {
+        word = 0x01 | (m_ejected ? 0x08 : 0);
+        return 0;
+    }
+    int GetTrayPosition(int& row, int& column, char& height) override
+    {
+        row = column = m_ejected ? -1 : 0;
+        height = 'X';
+        return 0;
+    }
+    int EjectTray() override
+    {
+        m_ejected = true;
+        return Report("EjectTray()");
+    }
+    int HomeTray() override
+    {
+        m_ejected = false;
+        return Report("HomeTray()");
+    }
+    int UnloadTray() override { return Report("UnloadTray()"); }
+    int SelectLoadTube(int tube) override { return Report(QStringLiteral("SelectLoadTube(%1)").arg(tube)); }
+    int LoadTube(int tube) override { return Report(QStringLiteral("LoadTube(%1)").arg(tube)); }
+    int SelectMixTube(int tube) override { return Report(QStringLiteral("SelectMixTube(%1)").arg(tube)); }
+    int MixTube(int tube, int speed, int time) override
+    {
+        return Report(QStringLiteral("MixTube(%1, %2, %3)").arg(tube).arg(speed).arg(time));
+    }
+
+    bool CanConnect() override { return true; }
+    int Connect() override { return 0; }
+    int Disconnect() override { return 0; }
+    int Initialize() override { return 0; }
+    int Shutdown() override { return 0; }
+    bool CanLoadEjectTray() override { return true; }
+    int GetNumTubes() override { return 16; }
+    int GetTubeInfo(int, char*) override { return 0; }
+    int GetNumPlates() override { return 1; }
+    int GetPlateInfo(int, ZarvoLegacy::ZarvoPlateInfo&) override { return 0; }
+    bool CanMixTube() override { return true; }
+    int GetLoadedTube(int& tube) override
+    {
+        tube = -1;
+        return 0;
+    }
+    bool CanMixWell() override { return true; }
+    int SelectMixWell(int plate, int well) override
+    {
+        return Report(QStringLiteral("SelectMixWell(%1, %2)").arg(plate).arg(well));
+    }
+    int MixWell(int plate, int well, int speed, int time) override
+    {
+        return Report(QStringLiteral("MixWell(%1, %2, %3, %4)").arg(plate).arg(well).arg(speed).arg(time));
+    }
+    int GetLoadedWell(int& plate, int& well) override
+    {
+        plate = well = -1;
+        return 0;
+    }
+    int SendZZ() override { return 0; }
+    int GetCurrentTube(int& tube) override
+    {
+        tube = 0;
+        return 0;
+    }
+    int SelectLoadWell(int plate, int well) override
+    {
+        return Report(QStringLiteral("SelectLoadWell(%1, %2)").arg(plate).arg(well));
+    }
+    int LoadWell(int plate, int well) override { return Report(QStringLiteral("LoadWell(%1, %2)").arg(plate).arg(well)); }
+    int GetCurrentWell(int& plate, int& well) override
+    {
+        plate = well = 0;
+        return 0;
+    }
+    int SendZZCommand() override { return 0; }
+    int WashBoth(int tube, int speed, int time) override
+    {
+        return Report(QStringLiteral("WashBoth(%1, %2, %3)").arg(tube).arg(speed).arg(time));
+    }
+    int WashCapillary(int tube) override { return Report(QStringLiteral("WashCapillary(%1)").arg(tube)); }
+    int ResetWashCount() override { return 0; }
+    int ReadLocation() override { return 0; }
+
+private:
+    int Report(const QString& call)
+    {
+        Emit(QStringLiteral("  tray %1 = 0").arg(call));
+        return 0;
+    }
+    bool m_ejected = false;
+};
 
 // The check sample of the check's plate protocols stands in tube 5.
 class CTraceEngine : public ZarvoTestLegacy::CZarvoTestLegacyAssayEngine, public IZarvoCheckTubeSource
@@ -54,78 +175,6 @@ public:
         static const char* names[] = {"", "ACTION", "STATUS", "", "WARNING", "", "", "", "ERROR"};
         Emit(QStringLiteral("  log %1: %2").arg(type >= 0 && type <= 8 ? names[type] : "?", QString::fromStdString(text)));
         return CZarvoTestLegacyAssayEngine::AddLogEntry(type, text);
-    }
-};
-
-// The tray loader of the plate protocols: ready at once, every command accepted and reported.
-class CTraceLoader : public ZarvoLegacy::CZarvoLoadDriver
-{
-public:
-    int GetStatus(int& word) override
-    {
-        word = 0x01;
-        return 0;
-    }
-    int SelectMixTube(int tube) override { return Call(QStringLiteral("SelectMixTube(%1)").arg(tube)); }
-    int MixTube(int tube, int speed, int time) override
-    {
-        return Call(QStringLiteral("MixTube(%1, %2, %3)").arg(tube).arg(speed).arg(time));
-    }
-    int SelectMixWell(int plate, int well) override
-    {
-        return Call(QStringLiteral("SelectMixWell(%1, %2)").arg(plate).arg(well));
-    }
-    int MixWell(int plate, int well, int speed, int time) override
-    {
-        return Call(QStringLiteral("MixWell(%1, %2, %3, %4)").arg(plate).arg(well).arg(speed).arg(time));
-    }
-    int SelectLoadTube(int tube) override { return Call(QStringLiteral("SelectLoadTube(%1)").arg(tube)); }
-    int LoadTube(int tube) override { return Call(QStringLiteral("LoadTube(%1)").arg(tube)); }
-    int SelectLoadWell(int plate, int well) override
-    {
-        return Call(QStringLiteral("SelectLoadWell(%1, %2)").arg(plate).arg(well));
-    }
-    int LoadWell(int plate, int well) override { return Call(QStringLiteral("LoadWell(%1, %2)").arg(plate).arg(well)); }
-    int WashBoth(int tube, int speed, int time) override
-    {
-        return Call(QStringLiteral("WashBoth(%1, %2, %3)").arg(tube).arg(speed).arg(time));
-    }
-    int WashCapillary(int tube) override { return Call(QStringLiteral("WashCapillary(%1)").arg(tube)); }
-    bool CanConnect() override { return true; }
-    int Connect() override { return 0; }
-    int Disconnect() override { return 0; }
-    int Initialize() override { return 0; }
-    int Shutdown() override { return 0; }
-    bool CanLoadEjectTray() override { return true; }
-    int EjectTray() override { return Call(QStringLiteral("EjectTray()")); }
-    int HomeTray() override { return Call(QStringLiteral("HomeTray()")); }
-    int GetNumTubes() override { return 16; }
-    int GetTubeInfo(int, char*) override { return 0; }
-    int GetNumPlates() override { return 1; }
-    int GetPlateInfo(int, ZarvoLegacy::ZarvoPlateInfo& info) override
-    {
-        info.rows = 8;
-        info.columns = 12;
-        return 0;
-    }
-    bool CanMixTube() override { return true; }
-    int GetLoadedTube(int& tube) override { return tube = -1, 0; }
-    bool CanMixWell() override { return true; }
-    int GetLoadedWell(int& plate, int& well) override { return plate = well = -1, 0; }
-    int SendZZ() override { return 0; }
-    int GetCurrentTube(int& tube) override { return tube = 0, 0; }
-    int GetCurrentWell(int& plate, int& well) override { return plate = well = 0, 0; }
-    int SendZZCommand() override { return 0; }
-    int ResetWashCount() override { return 0; }
-    int ReadLocation() override { return 0; }
-    int GetTrayPosition(int& row, int& column, char& height) override { return row = column = 0, height = 0, 0; }
-    int UnloadTray() override { return Call(QStringLiteral("UnloadTray()")); }
-
-private:
-    int Call(const QString& call)
-    {
-        Emit(QStringLiteral("  loader %1").arg(call));
-        return 0;
     }
 };
 
@@ -150,9 +199,27 @@ void OnAdjustComplete(intptr_t)
 {
     Emit(QStringLiteral("  call-back AdjustSettingsComplete"));
 }
-void OnShowWell(intptr_t, int row, int column)
+// The end-of-session walk's host: both prompts confirmed.
+int OnDialog(intptr_t, const char* text)
 {
-    Emit(QStringLiteral("  call-back ShowSlectedWell(%1, %2)").arg(row).arg(column));
+    Emit(QStringLiteral("  call-back EoSCleaningDlg %1").arg(QString::fromLatin1(text)));
+    return 1;
+}
+void OnShowWell(intptr_t, int row, int position)
+{
+    Emit(QStringLiteral("  call-back ShowSlectedWell %1 %2").arg(row).arg(position));
+}
+void OnComplete(intptr_t)
+{
+    Emit(QStringLiteral("  call-back CheckSequencerProtocolComplete"));
+}
+void OnStartQuickClean(intptr_t, ZarvoLegacy::CZarvoProtocol*)
+{
+    Emit(QStringLiteral("  call-back StartQuickClean"));
+}
+void OnQuickCleanComplete(intptr_t)
+{
+    Emit(QStringLiteral("  call-back QuickCleanComplete"));
 }
 void OnNextReplicate(intptr_t)
 {
@@ -170,7 +237,7 @@ QStringList Names()
 {
     QStringList names;
     for (const auto& entry : Registry())
-        names << entry.first;
+        names << entry.name;
     return names;
 }
 
@@ -192,17 +259,25 @@ QStringList Run(const CZarvoProtocolScript& script)
         engine.Initialize(&instrument);
         engine.RegisterStartAdjustSettingsCallback(reinterpret_cast<ZarvoEngineCallback>(&OnStartAdjust));
         engine.RegisterAdjustSettingsCompleteCallback(reinterpret_cast<ZarvoEngineCallback>(&OnAdjustComplete));
+        engine.RegisterEoSCleaningDlgCallback(reinterpret_cast<ZarvoEngineCallback>(&OnDialog));
         engine.RegisterShowSlectedWellCallback(reinterpret_cast<ZarvoEngineCallback>(&OnShowWell));
+        engine.RegisterCheckSequencerProtocolCompleteCallback(reinterpret_cast<ZarvoEngineCallback>(&OnComplete));
+        engine.RegisterStartQuickCleanCallback(reinterpret_cast<ZarvoEngineCallback>(&OnStartQuickClean));
+        engine.RegisterQuickCleanCompleteCallback(reinterpret_cast<ZarvoEngineCallback>(&OnQuickCleanComplete));
         engine.RegisterStartingNextReplicateCallback(reinterpret_cast<ZarvoEngineCallback>(&OnNextReplicate));
         engine.RegisterAbortProtocolCallback(reinterpret_cast<ZarvoEngineCallback>(&OnAbortProtocol));
         ZarvoTivan96_RegisterLogWorklistMessageCallback(&OnWorklist);
         run.SetSink(&Emit);
 
         const CZarvoProtocolScript::Protocol& spec = script.protocols.front();
-        std::unique_ptr<CZarvoStepProtocol> protocol;
+        std::unique_ptr<LegacyProtocol> protocol;
+        std::function<int(const LegacyProtocol&)> pendingOf;
         for (const auto& entry : Registry())
-            if (entry.first == spec.builtIn)
-                protocol.reset(entry.second());
+            if (entry.name == spec.builtIn)
+            {
+                protocol.reset(entry.make());
+                pendingOf = entry.pending;
+            }
         if (!protocol)
             lines << QStringLiteral("no protocol %1").arg(spec.builtIn);
         else if (const int r = protocol->Create(&engine))
@@ -244,6 +319,8 @@ QStringList Run(const CZarvoProtocolScript& script)
                     run.Advance(now);
                     for (; action < script.actions.size() && script.actions[action].atMs <= now; ++action)
                     {
+                        if (script.actions[action].run != 0 && script.actions[action].run != n)
+                            continue;
                         const QString& what = script.actions[action].what;
                         tick << QStringLiteral("  operator %1").arg(what);
                         if (what == QLatin1String("next"))
@@ -259,7 +336,7 @@ QStringList Run(const CZarvoProtocolScript& script)
                     g_lines = &lines;
                     std::string description;
                     protocol->GetStepDescription(description);
-                    const int pending = protocol->PendingStep(), shown = protocol->GetStepNumber();
+                    const int pending = pendingOf(*protocol), shown = protocol->GetStepNumber();
                     const bool moved = pending != lastPending || shown != lastShown || description != lastDescription;
                     // A wait polls alike tick after tick: the repeats are counted, not printed.
                     if (!moved && result == 0 && !tick.isEmpty() && tick == lastTick)

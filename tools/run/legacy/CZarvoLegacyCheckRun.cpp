@@ -22,56 +22,6 @@ std::array<float, 3> g_ends = {};
 int g_acquisitions = 0;
 int g_lastStep = -1;
 
-void Callback(const QString& text)
-{
-    Print(QStringLiteral("call-back ") + text);
-}
-
-bool OnPrompt(intptr_t, int* row, int* column)
-{
-    *row = g_options.row;
-    *column = g_options.column;
-    Callback(QStringLiteral("PromptZarvoCheckTubes => %1,%2").arg(g_options.row).arg(g_options.column));
-    return true;
-}
-void OnShowWell(intptr_t, int row, int column)
-{
-    Callback(QStringLiteral("ShowSlectedWell %1,%2").arg(row).arg(column));
-}
-void OnStartAdjust(intptr_t)
-{
-    Callback(QStringLiteral("StartAdjustSettings"));
-}
-void OnAdjustComplete(intptr_t)
-{
-    Callback(QStringLiteral("AdjustSettingsComplete"));
-}
-void OnNextReplicate(intptr_t)
-{
-    Callback(QStringLiteral("StartingNextReplicate"));
-}
-void OnComplete(intptr_t)
-{
-    Callback(QStringLiteral("CheckSequencerProtocolComplete"));
-}
-void OnAbort(intptr_t)
-{
-    Callback(QStringLiteral("AbortProtocol"));
-}
-void OnStartSampling(intptr_t, intptr_t)
-{
-    Callback(QStringLiteral("StartSampling"));
-}
-void OnSamplingComplete(intptr_t)
-{
-    Callback(QStringLiteral("SamplingRunComplete"));
-}
-
-template <typename F> ZarvoLegacyEngineCallback Untyped(F* f)
-{
-    return reinterpret_cast<ZarvoLegacyEngineCallback>(f);
-}
-
 // The newest event's time (readings); 0 without events.
 float NewestTime(const ZarvoLegacyLoader::Functions& api, intptr_t engine)
 {
@@ -105,15 +55,6 @@ QString Prepare(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const 
     g_ends = {};
     g_acquisitions = 0;
     g_lastStep = -1;
-    api.ZarvoAssayEngine_RegisterPromptZarvoCheckTubesCallback(engine, Untyped(&OnPrompt));
-    api.ZarvoAssayEngine_RegisterShowSlectedWellCallback(engine, Untyped(&OnShowWell));
-    api.ZarvoAssayEngine_RegisterStartAdjustSettingsCallback(engine, Untyped(&OnStartAdjust));
-    api.ZarvoAssayEngine_RegisterAdjustSettingsCompleteCallback(engine, Untyped(&OnAdjustComplete));
-    api.ZarvoAssayEngine_RegisterStartingNextReplicateCallback(engine, Untyped(&OnNextReplicate));
-    api.ZarvoAssayEngine_RegisterCheckSequencerProtocolCompleteCallback(engine, Untyped(&OnComplete));
-    api.ZarvoAssayEngine_RegisterAbortProtocolCallback(engine, Untyped(&OnAbort));
-    api.ZarvoAssayEngine_RegisterStartSamplingCallback(engine, Untyped(&OnStartSampling));
-    api.ZarvoAssayEngine_RegisterSamplingRunCompleteCallback(engine, Untyped(&OnSamplingComplete));
     const QByteArray lot = options.beadLot.toLatin1(), expiry = options.beadExpiry.toLatin1();
     api.ZarvoCheckAssayEngine_SetBeadLotNumber(engine, lot.constData());
     api.ZarvoCheckAssayEngine_SetBeadExpirationDate(engine, expiry.constData());

@@ -1,6 +1,6 @@
-// The instrument check's host in the harness's legacy mode: the bead data, the operator's answers (where the
-// bead tube stands, the next replicate), the replicates' time windows taken at each acquisition's end, the
-// history row appended and read back.
+// The instrument check's host in the harness's legacy mode: the bead data, the operator going on at each
+// replicate pause, the replicates' time windows taken at each acquisition's end, the history row appended and
+// read back. The call-backs (the check-tube prompt answered from --select among them) are the legacy host's.
 #pragma once
 
 #include <QString>
@@ -26,7 +26,7 @@ struct Options
 
 // Whether the factory makes a check engine.
 bool IsCheckFactory(const QString& factory);
-// The call-backs, the bead data and the history log; empty on success, else the reason.
+// The bead data and the history log; empty on success, else the reason.
 QString Prepare(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const Options& options);
 // Each poll while a protocol runs: the sampling protocol's acquisition ends and replicate pauses.
 void Poll(const ZarvoLegacyLoader::Functions& api, intptr_t engine);

@@ -23,7 +23,6 @@ namespace ZarvoLegacyRun
 namespace
 {
 using ZarvoRunHost::Fail;
-using ZarvoRunHost::Print;
 using Factory = intptr_t (*)(void);
 using EngineFactory = intptr_t (*)(intptr_t driver);
 using GateCount = int32_t (*)(intptr_t engine);
@@ -40,6 +39,160 @@ constexpr qint64 kPollMs = 50;
 // The file the playback asks for: --recording.
 QByteArray g_recording;
 
+// The host's side of a run: its call-backs printed as "call-back NAME arguments", the operator's answers to
+// the load-sample question, the check-tube prompt and the end-of-session dialog, and the triggers on printed
+// lines and tray commands.
+struct Host
+{
+    bool loadSampleAnswer = true; // --cancel-prompt: no
+    QStringList dialogAnswers;    // "yes" or "no", call by call; yes once they run out
+    int dialogs = 0;
+    CZarvoRunTrigger stopAt;
+    // Matched against the printed lines and the tray commands as they arrive (without check digits): the tray
+    // refuses the matching command, or after a printed line its next one, with trayErrorCode.
+    CZarvoRunTrigger trayErrorAt;
+    QByteArray trayErrorCode = "CNU";
+    CZarvoRunTrigger traySilentAt;
+    CZarvoRunTrigger trayBadCrcAt;
+    CZarvoRunSim* sim = nullptr;
+    // Acted on between ticks, never inside a call-back of the library.
+    bool stopPending = false;
+    bool abortPending = false;
+    // The check engines: where the bead tube stands (--select), the bead data, the third-PMT read-back.
+    ZarvoLegacyCheckRun::Options check;
+};
+Host g_host;
+
+void Print(const QString& line)
+{
+    ZarvoRunHost::Print(line);
+    if (g_host.stopAt.Matches(line))
+        g_host.stopPending = true;
+    if (g_host.trayErrorAt.Matches(line) && g_host.sim)
+        g_host.sim->SetTrayErrorReply(g_host.trayErrorCode, 1);
+}
+
+QString Text(const char* text)
+{
+    // A call-back's text on one line: its line feeds written as backslash and n.
+    return text ? QString::fromLatin1(text).replace(QLatin1Char('\n'), QLatin1String("\\n")) : QStringLiteral("(null)");
+}
+
+void Callback(const QString& nameAndArguments)
+{
+    Print(ZarvoRunHost::CallbackLine(nameAndArguments));
+}
+
+namespace Callbacks
+{
+bool LoadSampleMsg(intptr_t)
+{
+    Callback(QStringLiteral("LoadSampleMsg => %1").arg(g_host.loadSampleAnswer ? "yes" : "no"));
+    return g_host.loadSampleAnswer;
+}
+// Where the check sample stands; --cancel-prompt declines this question too.
+bool PromptZarvoCheckTubes(intptr_t, int* row, int* column)
+{
+    if (!g_host.loadSampleAnswer)
+    {
+        Callback(QStringLiteral("PromptZarvoCheckTubes => no"));
+        return false;
+    }
+    *row = g_host.check.row;
+    *column = g_host.check.column;
+    Callback(QStringLiteral("PromptZarvoCheckTubes => %1 %2").arg(*row).arg(*column));
+    return true;
+}
+void AbortProtocol(intptr_t) { Callback(QStringLiteral("AbortProtocol")); }
+void StartAdjustSettings(intptr_t, void*) { Callback(QStringLiteral("StartAdjustSettings")); }
+void AdjustSettingsComplete(intptr_t) { Callback(QStringLiteral("AdjustSettingsComplete")); }
+void StartingNextReplicate(intptr_t) { Callback(QStringLiteral("StartingNextReplicate")); }
+void StartSampling(intptr_t, void*) { Callback(QStringLiteral("StartSampling")); }
+void SamplingRunComplete(intptr_t) { Callback(QStringLiteral("SamplingRunComplete")); }
+void ShowSlectedWell(intptr_t, int row, int column)
+{
+    Callback(QStringLiteral("ShowSlectedWell %1 %2").arg(row).arg(column));
+}
+void StartQuickClean(intptr_t, void*) { Callback(QStringLiteral("StartQuickClean")); }
+void QuickCleanComplete(intptr_t) { Callback(QStringLiteral("QuickCleanComplete")); }
+void SequencerProtocolComplete(intptr_t, bool value)
+{
+    Callback(QStringLiteral("SequencerProtocolComplete %1").arg(value ? "true" : "false"));
+}
+void CheckSequencerProtocolComplete(intptr_t) { Callback(QStringLiteral("CheckSequencerProtocolComplete")); }
+void SetPauseResumeBtnText(intptr_t, bool value)
+{
+    Callback(QStringLiteral("SetPauseResumeBtnText %1").arg(value ? "true" : "false"));
+}
+int EoSCleaningDlg(intptr_t, const char* text)
+{
+    Callback(QStringLiteral("EoSCleaningDlg %1").arg(Text(text)));
+    const QString answer = g_host.dialogAnswers.value(g_host.dialogs++, QStringLiteral("yes"));
+    return answer == QLatin1String("yes") ? 1 : 0;
+}
+void ShowTrayStatus(intptr_t, const char* text) { Callback(QStringLiteral("ShowTrayStatus %1").arg(Text(text))); }
+void ShowProtocolStatusMsg(intptr_t, const char* text, int value, int seconds)
+{
+    Callback(QStringLiteral("ShowProtocolStatusMsg \"%1\" %2 %3").arg(Text(text)).arg(value).arg(seconds));
+}
+void ShowLoadErrMesg(intptr_t, const char* text) { Callback(QStringLiteral("ShowLoadErrMesg %1").arg(Text(text))); }
+// As a host does: the tray link gave the worklist up, so the running sequencer is aborted.
+void WorklistAbort(intptr_t)
+{
+    Callback(QStringLiteral("WorklistAbort"));
+    g_host.abortPending = true;
+}
+
+// The tray's faults armed for the command that matches, before it is answered.
+void TrayCommand(const QByteArray& command)
+{
+    const QString text = QString::fromLatin1(command);
+    if (!g_host.sim)
+        return;
+    if (g_host.trayErrorAt.Matches(text))
+        g_host.sim->SetTrayErrorReply(g_host.trayErrorCode, 1);
+    // Silent to the command and to both of its resends, so that its retries run out.
+    if (g_host.traySilentAt.Matches(text))
+        g_host.sim->SetTraySilent(3);
+    if (g_host.trayBadCrcAt.Matches(text))
+        g_host.sim->SetTrayWrongCrc(1);
+}
+} // namespace Callbacks
+
+template <typename F>
+ZarvoLegacyEngineCallback Untyped(F* callback)
+{
+    return reinterpret_cast<ZarvoLegacyEngineCallback>(callback);
+}
+
+// The host's call-backs, registered as a plate host registers them; the tray's only on the plate kinds.
+void RegisterHost(const ZarvoLegacyLoader::Functions& api, intptr_t engine, bool plate)
+{
+    using namespace Callbacks;
+    api.ZarvoAssayEngine_RegisterLoadSampleMsgCallback(engine, Untyped(&LoadSampleMsg));
+    api.ZarvoAssayEngine_RegisterAbortProtocolCallback(engine, Untyped(&AbortProtocol));
+    api.ZarvoAssayEngine_RegisterPromptZarvoCheckTubesCallback(engine, Untyped(&PromptZarvoCheckTubes));
+    api.ZarvoAssayEngine_RegisterStartAdjustSettingsCallback(engine, Untyped(&StartAdjustSettings));
+    api.ZarvoAssayEngine_RegisterAdjustSettingsCompleteCallback(engine, Untyped(&AdjustSettingsComplete));
+    api.ZarvoAssayEngine_RegisterStartingNextReplicateCallback(engine, Untyped(&StartingNextReplicate));
+    api.ZarvoAssayEngine_RegisterStartSamplingCallback(engine, Untyped(&StartSampling));
+    api.ZarvoAssayEngine_RegisterSamplingRunCompleteCallback(engine, Untyped(&SamplingRunComplete));
+    api.ZarvoAssayEngine_RegisterShowSlectedWellCallback(engine, Untyped(&ShowSlectedWell));
+    api.ZarvoAssayEngine_RegisterStartQuickCleanCallback(engine, Untyped(&StartQuickClean));
+    api.ZarvoAssayEngine_RegisterQuickCleanCompleteCallback(engine, Untyped(&QuickCleanComplete));
+    api.ZarvoAssayEngine_RegisterSequencerProtocolCompleteCallback(engine, Untyped(&SequencerProtocolComplete));
+    api.ZarvoAssayEngine_RegisterCheckSequencerProtocolCompleteCallback(engine, Untyped(&CheckSequencerProtocolComplete));
+    api.ZarvoAssayEngine_RegisterSetPauseResumeBtnTextCallback(engine, Untyped(&SetPauseResumeBtnText));
+    api.ZarvoAssayEngine_RegisterEoSCleaningDlgCallback(engine, Untyped(&EoSCleaningDlg));
+    api.ZarvoTivan96_RegisterShowProtocolStatusMsgCallback(&ShowProtocolStatusMsg);
+    api.ZarvoLoadDriver_RegisterWorklistAbortCallback(&WorklistAbort);
+    if (plate)
+    {
+        api.ZarvoLoadDriver_RegisterShowTrayStatusCallback(&ShowTrayStatus);
+        api.ZarvoLoadDriver_RegisterShowLoadErrMesgCallback(&ShowLoadErrMesg);
+    }
+}
+
 bool AnswerRawFileName(intptr_t, char* buffer)
 {
     // The library's buffer holds 1024 characters.
@@ -47,6 +200,58 @@ bool AnswerRawFileName(intptr_t, char* buffer)
         return false;
     std::memcpy(buffer, g_recording.constData(), static_cast<size_t>(g_recording.size()) + 1);
     return true;
+}
+
+// The protocols a sequencer starts, which the harness follows as a host does: "child NAME started", its
+// steps, "child NAME ended, status S".
+constexpr const char* kChildProtocols[] = {"Clean Protocol", "Rinse Protocol"};
+struct Child
+{
+    QString name;
+    intptr_t handle = 0;
+    bool running = false;
+    int step = -1;
+};
+
+std::vector<Child> FindChildren(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const QString& parent)
+{
+    std::vector<Child> children;
+    for (const char* name : kChildProtocols)
+    {
+        intptr_t handle = 0;
+        if (QLatin1String(name) != parent && api.ZarvoAssayEngine_FindProtocol(engine, name, &handle) == 0 && handle)
+            children.push_back(Child{QLatin1String(name), handle});
+    }
+    return children;
+}
+
+void FollowChildren(const ZarvoLegacyLoader::Functions& api, std::vector<Child>& children)
+{
+    for (Child& child : children)
+    {
+        const int status = api.ZarvoProtocol_GetStatus(child.handle);
+        const bool running = status == 1 || status == 2;
+        if (running && !child.running)
+        {
+            child.step = -1;
+            Print(QStringLiteral("child %1 started").arg(child.name));
+        }
+        if (running)
+        {
+            const int number = api.ZarvoProtocol_GetStepNumber(child.handle);
+            char text[256] = {};
+            api.ZarvoProtocol_GetStepDescription(child.handle, text, sizeof text);
+            if (number != child.step)
+            {
+                child.step = number;
+                if (number > 0)
+                    Print(QStringLiteral("  step %1 %2").arg(number).arg(QLatin1String(text)));
+            }
+        }
+        if (!running && child.running)
+            Print(QStringLiteral("child %1 ended, status %2").arg(child.name).arg(status));
+        child.running = running;
+    }
 }
 
 // The script's calls of the legacy exports by name, a line each; those after a line "after" run once the
@@ -112,8 +317,7 @@ struct EngineRun
     int readDataset = -1;
     QString export20;
     bool adjust = false; // "Adjust Settings Protocol" before the samples
-    using CheckOptions = ZarvoLegacyCheckRun::Options;
-    CheckOptions check; // the check engines' bead data and the operator's answers
+    int runs = 1;        // each --start protocol run so many times
     CZarvoRunSettings settings;
     ScriptCalls calls;
 };
@@ -197,11 +401,24 @@ int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const 
         return 1;
     int step = -1;
     bool answered = false;
+    std::vector<Child> children = FindChildren(api, engine, name);
     for (qint64 waited = 0;; waited += kPollMs)
     {
+        FollowChildren(api, children);
+        if (g_host.stopPending)
+        {
+            g_host.stopPending = false;
+            Print(QStringLiteral("stop sequencer %1").arg(api.ZarvoAssayEngine_StopSequencerProtocol(engine)));
+        }
+        if (g_host.abortPending)
+        {
+            g_host.abortPending = false;
+            Print(QStringLiteral("abort sequencer %1").arg(api.ZarvoAssayEngine_AbortSequencerProtocol(engine)));
+        }
         const int status = api.ZarvoProtocol_GetStatus(protocol);
         if (status != 1 && status != 2)
         {
+            FollowChildren(api, children);
             Print(QStringLiteral("protocol %1 ended, status %2").arg(name).arg(status));
             return 0;
         }
@@ -386,6 +603,7 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
               .arg(QLatin1String(engine != 0 ? "made" : "0")));
     if (!engine)
         return 1;
+    RegisterHost(api, engine, run.plate);
     PrintErrors(api, engine);
     int status = RunCalls(api, run.calls.before, engine, driver);
     if (status == 0)
@@ -398,12 +616,11 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
         api.ZarvoAssayEngine_SetTerminationCount(engine, run.events, nullptr);
     // The check engines: the operator's answers, the bead data, the history log, the session of the check.
     const bool check = ZarvoLegacyCheckRun::IsCheckFactory(QLatin1String(factoryName));
-    EngineRun::CheckOptions checkOptions = run.check;
-    checkOptions.thirdPmt = factoryName.contains("Quarnel");
+    g_host.check.thirdPmt = factoryName.contains("Quarnel");
     intptr_t checkSession = 0;
     if (check && status == 0)
     {
-        if (const QString error = ZarvoLegacyCheckRun::Prepare(api, engine, checkOptions); !error.isEmpty())
+        if (const QString error = ZarvoLegacyCheckRun::Prepare(api, engine, g_host.check); !error.isEmpty())
         {
             Print(error);
             status = 1;
@@ -420,7 +637,7 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
         status = RunSamples(api, engine, run);
     else
         for (const QString& protocol : run.starts)
-            if (status == 0)
+            for (int n = 0; n < run.runs && status == 0; ++n)
             {
                 if (!check)
                 {
@@ -430,8 +647,7 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
                 // Each check acquires its replicates from an empty repository, its times from 0.
                 if (protocol == QLatin1String("Sampling Protocol") || protocol == QLatin1String("Zarvo Sequencer"))
                     api.ZarvoAssayEngine_ClearEventRepository(engine);
-                if ((status = RunProtocol(api, engine, protocol,
-                                               [&] { ZarvoLegacyCheckRun::Poll(api, engine); })) == 0)
+                if ((status = RunProtocol(api, engine, protocol, [&] { ZarvoLegacyCheckRun::Poll(api, engine); })) == 0)
                     status = ZarvoLegacyCheckRun::AfterProtocol(api, engine, checkSession);
             }
     if (check)
@@ -652,6 +868,12 @@ int Main(const QStringList& arguments)
     const QCommandLineOption adjust(QStringLiteral("adjust"),
                                     QStringLiteral("Engine factories: \"Adjust Settings Protocol\" before the samples."));
     parser.addOptions({samples, session, csv, rawFiles, hostVersion, readDataset, export20, adjust});
+    const QCommandLineOption runs(QStringLiteral("runs"),
+                                  QStringLiteral("Engine factories: run each --start protocol this many times."),
+                                  QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption cancelPrompt(QStringLiteral("cancel-prompt"),
+                                          QStringLiteral("Engine factories: answer the load-sample question no."));
+    parser.addOptions({runs, cancelPrompt});
     CZarvoRunSettings::AddOptions(parser);
     const QCommandLineOption tray(
         QStringLiteral("tray"),
@@ -659,6 +881,30 @@ int Main(const QStringList& arguments)
                        "is ready (eject, home, unload, load:A01, mix:A02:SPEED:TIME; T05 a tube)."),
         QStringLiteral("OPS"));
     parser.addOption(tray);
+    // The plate host's answers and triggers.
+    const QCommandLineOption dialogAnswers(
+        QStringLiteral("dialog-answers"),
+        QStringLiteral("Plate kinds: the operator's answers to the end-of-session dialog, call by call (then yes)."),
+        QStringLiteral("yes,no,..."));
+    const QCommandLineOption stopAt(QStringLiteral("stop-at"),
+                                    QStringLiteral("Stop the \"Zarvo Sequencer\" at the N-th printed line containing TEXT."),
+                                    QStringLiteral("TEXT[@N]"));
+    const QCommandLineOption trayErrorAt(
+        QStringLiteral("tray-error-at"),
+        QStringLiteral("Plate kinds: the N-th tray command containing TEXT is answered with --tray-error-code."),
+        QStringLiteral("TEXT[@N]"));
+    const QCommandLineOption trayErrorCode(QStringLiteral("tray-error-code"),
+                                           QStringLiteral("The error code of --tray-error-at."), QStringLiteral("CODE"),
+                                           QStringLiteral("CNU"));
+    const QCommandLineOption traySilentAt(
+        QStringLiteral("tray-silent-at"),
+        QStringLiteral("Plate kinds: the tray does not answer the N-th command containing TEXT, nor its resends."),
+        QStringLiteral("TEXT[@N]"));
+    const QCommandLineOption trayBadCrcAt(
+        QStringLiteral("tray-bad-crc-at"),
+        QStringLiteral("Plate kinds: the first reply to the N-th tray command containing TEXT has wrong check digits."),
+        QStringLiteral("TEXT[@N]"));
+    parser.addOptions({dialogAnswers, stopAt, trayErrorAt, trayErrorCode, traySilentAt, trayBadCrcAt});
     const QCommandLineOption select(QStringLiteral("select"),
                                     QStringLiteral("Check engines: where the bead tube stands (row 0: a tube)."),
                                     QStringLiteral("ROW,COL"), QStringLiteral("0,1"));
@@ -671,6 +917,7 @@ int Main(const QStringList& arguments)
                                       QStringLiteral("Check engines: the expected particles/mL."), QStringLiteral("n"),
                                       QStringLiteral("150000"));
     parser.addOptions({select, beadLot, beadExpiry, expected});
+
     const ZarvoRunHost::CInstrumentOptions instrumentOptions(
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
         QStringLiteral(" (the plate kinds in the legacy firmware form)."));
@@ -715,6 +962,10 @@ int Main(const QStringList& arguments)
     if (parser.isSet(export20) && !parser.isSet(readDataset))
         return Fail(QStringLiteral("--export-fcs20 needs --read-dataset"));
     engineRun.export20 = parser.value(export20);
+    engineRun.runs = parser.value(runs).toInt(&ok);
+    if (!ok || engineRun.runs < 1)
+        return Fail(QStringLiteral("--runs: a number of runs"));
+    g_host.loadSampleAnswer = !parser.isSet(cancelPrompt);
     engineRun.adjust = parser.isSet(adjust);
     if (engineRun.adjust && !parser.isSet(samples))
         return Fail(QStringLiteral("--adjust needs --samples"));
@@ -726,13 +977,13 @@ int Main(const QStringList& arguments)
     {
         const QStringList place = parser.value(select).split(QLatin1Char(','));
         bool rowOk = false, columnOk = false;
-        engineRun.check.row = place.value(0).toInt(&rowOk);
-        engineRun.check.column = place.value(1).toInt(&columnOk);
+        g_host.check.row = place.value(0).toInt(&rowOk);
+        g_host.check.column = place.value(1).toInt(&columnOk);
         if (place.size() != 2 || !rowOk || !columnOk)
             return Fail(QStringLiteral("--select: ROW,COL"));
-        engineRun.check.beadLot = parser.value(beadLot);
-        engineRun.check.beadExpiry = parser.value(beadExpiry);
-        engineRun.check.expected = parser.value(expected).toInt(&ok);
+        g_host.check.beadLot = parser.value(beadLot);
+        g_host.check.beadExpiry = parser.value(beadExpiry);
+        g_host.check.expected = parser.value(expected).toInt(&ok);
         if (!ok)
             return Fail(QStringLiteral("--expected: a number of particles/mL"));
     }
@@ -751,6 +1002,17 @@ int Main(const QStringList& arguments)
     engineRun.plate = instrument.sim.kind == QLatin1String("plate") || instrument.sim.kind == QLatin1String("early-plate");
     instrument.sim.trayFaults = parser.values(trayFault);
     instrument.sim.trayError = parser.value(trayError);
+    for (const QString& answer : parser.value(dialogAnswers).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    {
+        if (answer != QLatin1String("yes") && answer != QLatin1String("no"))
+            return Fail(QStringLiteral("--dialog-answers: yes or no, by commas"));
+        g_host.dialogAnswers << answer;
+    }
+    g_host.stopAt = CZarvoRunTrigger::Parse(parser.value(stopAt));
+    g_host.trayErrorAt = CZarvoRunTrigger::Parse(parser.value(trayErrorAt));
+    g_host.trayErrorCode = parser.value(trayErrorCode).toLatin1();
+    g_host.traySilentAt = CZarvoRunTrigger::Parse(parser.value(traySilentAt));
+    g_host.trayBadCrcAt = CZarvoRunTrigger::Parse(parser.value(trayBadCrcAt));
 
     const QString path = parser.value(lib);
     void* library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
@@ -771,6 +1033,8 @@ int Main(const QStringList& arguments)
     std::unique_ptr<CZarvoRunSim> sim;
     if (const QString error = ZarvoRunHost::Plug(instrument, sim); !error.isEmpty())
         return Fail(error);
+    g_host.sim = sim.get();
+    sim->SetTrayCommandHook(&Callbacks::TrayCommand);
     const auto finish = [&](int status)
     {
         ZarvoRunHost::WriteLogs(instrument, *sim);

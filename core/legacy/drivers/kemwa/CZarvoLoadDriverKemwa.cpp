@@ -131,6 +131,28 @@ int CZarvoLoadDriverKemwa::Initialize()
     return 0;
 }
 
+int CZarvoLoadDriverKemwa::RestartTrayLink()
+{
+    CZarvoTrayController& tray = Tray();
+    tray.ClearQueue();
+    if (CZarvoTrayComm* link = tray.Transport())
+    {
+        link->FlushBuffers();
+        link->FlushReadBuffer();
+    }
+    tray.SetState(C::kIdle);
+    StartTrayTimer();
+    m_nSelectedMixTube = m_nSelectedMixWell = m_nSelectedLoadTube = m_nSelectedLoadWell = -1;
+    ReadLocation();
+    return 0;
+}
+
+int CZarvoLoadDriverKemwa::StopTrayPolling()
+{
+    KillTrayTimer();
+    return 0;
+}
+
 int CZarvoLoadDriverKemwa::Shutdown()
 {
     Tray().SetState(C::kStopped);

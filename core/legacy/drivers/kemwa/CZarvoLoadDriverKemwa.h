@@ -55,6 +55,8 @@ public:
     int ReadLocation() override;
     int GetTrayPosition(int& row, int& column, char& height) override;
     int UnloadTray() override;
+    int RestartTrayLink() override;
+    int StopTrayPolling() override;
 
     static bool FormatWellPosition(int well, std::string& text);
     static bool FormatTubePosition(int tube, std::string& text);

@@ -13,8 +13,9 @@ class CZarvoLoadDriver;
 class ZARVO_EXPORT CZarvoCheckSequencerProtocol : public CZarvoProtocol
 {
 public:
-    // The tick's answer when the operator cancels the check-tube prompt (or no host answers it).
-    static constexpr int kPromptCancelled = 9;
+    // The tick's answer when the operator cancels the check-tube prompt (or no host answers it); the clean
+    // and shutdown sequencer's code for its declined load question, so a host reads both alike.
+    static constexpr int kPromptCancelled = 100;
     static constexpr int kLastStep = 15;
 
     int GetProtocolName(std::string& name) const override;
