@@ -49,6 +49,22 @@ int CopyOut(const std::string& text, char* buffer, int32_t size)
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return 0;
 }
+
+// A run's record of either layout and its expiration date into the caller's buffer.
+template <class Record>
+int Statistics(ZarvoHandle file, int32_t run, Record* statistics, char* expirationDate, int32_t size,
+               int (CZarvoCheckCSVFile::*read)(int, Record&, std::string&) const)
+{
+    CZarvoCheckCSVFile* log = Log(file);
+    if (!log)
+        return -1;
+    if (!statistics)
+        return 1;
+    std::string expiration;
+    if (const int r = (log->*read)(run, *statistics, expiration))
+        return r;
+    return CopyOut(expiration, expirationDate, size);
+}
 } // namespace
 
 extern "C"
@@ -143,30 +159,14 @@ ZARVO_EXPORT int32_t ZarvoCheckCSVFile_GetRunStatistics(ZarvoHandle file, int32_
                                                         ZarvoCheckRunStatistics* statistics, char* expirationDate,
                                                         int32_t size)
 {
-    CZarvoCheckCSVFile* log = Log(file);
-    if (!log)
-        return -1;
-    if (!statistics)
-        return 1;
-    std::string expiration;
-    if (const int r = log->GetRunStatistics(run, *statistics, expiration))
-        return r;
-    return CopyOut(expiration, expirationDate, size);
+    return Statistics(file, run, statistics, expirationDate, size, &CZarvoCheckCSVFile::GetRunStatistics);
 }
 
 ZARVO_EXPORT int32_t ZarvoCheckQuarnelCSVFile_GetRunStatistics(ZarvoHandle file, int32_t run,
                                                                ZarvoCheckQuarnelRunStatistics* statistics,
                                                                char* expirationDate, int32_t size)
 {
-    CZarvoCheckCSVFile* log = Log(file);
-    if (!log)
-        return -1;
-    if (!statistics)
-        return 1;
-    std::string expiration;
-    if (const int r = log->GetQuarnelRunStatistics(run, *statistics, expiration))
-        return r;
-    return CopyOut(expiration, expirationDate, size);
+    return Statistics(file, run, statistics, expirationDate, size, &CZarvoCheckCSVFile::GetQuarnelRunStatistics);
 }
 
 ZARVO_EXPORT float ZarvoCheckQuarnelCSVFile_GetLogVersion(ZarvoHandle file)

@@ -961,7 +961,9 @@ TEST_F(LegacyCheckSequencerRun, ASuspendedChildHoldsTheSequencerUntilItRunsAgain
         if (resumed || s->PendingStep() != 8 || s->Child() != adjust)
             return;
         if (held == 0)
+        {
             ASSERT_EQ(engine.GetProtocolEngine()->SuspendProtocol(adjust), 0);
+        }
         // Suspended, the adjustment neither ends nor lets the sequencer on to the replicates.
         EXPECT_EQ(adjust->GetStatus(), CZarvoProtocol::kSuspended);
         EXPECT_EQ(Count("StartSampling"), 0u);

@@ -55,10 +55,10 @@ QString Prepare(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const 
     g_ends = {};
     g_acquisitions = 0;
     g_lastStep = -1;
-    const QByteArray lot = options.beadLot.toLatin1(), expiry = options.beadExpiry.toLatin1();
+    const QByteArray lot = options.beads.beadLot.toLatin1(), expiry = options.beads.beadExpirationDate.toLatin1();
     api.ZarvoCheckAssayEngine_SetBeadLotNumber(engine, lot.constData());
     api.ZarvoCheckAssayEngine_SetBeadExpirationDate(engine, expiry.constData());
-    api.ZarvoCheckAssayEngine_SetExpectedParticles(engine, options.expected);
+    api.ZarvoCheckAssayEngine_SetExpectedParticles(engine, options.beads.expectedParticles);
     g_history = api.ZarvoCheckAssayEngine_OpenHistoryCSVFile(engine);
     Print(QStringLiteral("history log open %1, %2 runs")
               .arg(QLatin1String(g_history ? "made" : "failed"))

@@ -3,6 +3,8 @@
 // read back. The call-backs (the check-tube prompt answered from --select among them) are the legacy host's.
 #pragma once
 
+#include "CZarvoRunCheck.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -18,9 +20,7 @@ struct Options
 {
     int row = 0; // --select ROW,COL: row 0 names a tube
     int column = 1;
-    QString beadLot = QStringLiteral("DEMO-LOT");
-    QString beadExpiry = QStringLiteral("31-DEC-2027");
-    int expected = 150000;
+    CZarvoRunCheck::Options beads; // the bead data, as the current check's host takes it
     bool thirdPmt = false; // the third-PMT edition: its 34-field read-back
 };
 

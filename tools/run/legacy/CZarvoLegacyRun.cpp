@@ -908,15 +908,8 @@ int Main(const QStringList& arguments)
     const QCommandLineOption select(QStringLiteral("select"),
                                     QStringLiteral("Check engines: where the bead tube stands (row 0: a tube)."),
                                     QStringLiteral("ROW,COL"), QStringLiteral("0,1"));
-    const QCommandLineOption beadLot(QStringLiteral("bead-lot"), QStringLiteral("Check engines: the bead lot."),
-                                     QStringLiteral("text"), QStringLiteral("DEMO-LOT"));
-    const QCommandLineOption beadExpiry(QStringLiteral("bead-expiry"),
-                                        QStringLiteral("Check engines: the beads' expiration date."),
-                                        QStringLiteral("text"), QStringLiteral("31-DEC-2027"));
-    const QCommandLineOption expected(QStringLiteral("expected"),
-                                      QStringLiteral("Check engines: the expected particles/mL."), QStringLiteral("n"),
-                                      QStringLiteral("150000"));
-    parser.addOptions({select, beadLot, beadExpiry, expected});
+    parser.addOption(select);
+    CZarvoRunCheck::AddBeadOptions(parser);
 
     const ZarvoRunHost::CInstrumentOptions instrumentOptions(
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
@@ -981,11 +974,8 @@ int Main(const QStringList& arguments)
         g_host.check.column = place.value(1).toInt(&columnOk);
         if (place.size() != 2 || !rowOk || !columnOk)
             return Fail(QStringLiteral("--select: ROW,COL"));
-        g_host.check.beadLot = parser.value(beadLot);
-        g_host.check.beadExpiry = parser.value(beadExpiry);
-        g_host.check.expected = parser.value(expected).toInt(&ok);
-        if (!ok)
-            return Fail(QStringLiteral("--expected: a number of particles/mL"));
+        if (const QString wrong = CZarvoRunCheck::ReadBeadOptions(parser, g_host.check.beads); !wrong.isEmpty())
+            return Fail(wrong);
     }
     engineRun.csv = parser.value(csv);
     engineRun.rawFiles = parser.isSet(rawFiles);

@@ -365,16 +365,27 @@ void CZarvoCheckCSVFile::ReadColumns(const ZarvoCheckLayout& layout, const std::
     expected = ColumnInt(at(ZarvoCheckLayout::kTargetColumn));
 }
 
-int CZarvoCheckCSVFile::GetRunStatistics(int index, ZarvoCheckRunStatistics& record, std::string& expiration) const
+int CZarvoCheckCSVFile::ReadRun(const ZarvoCheckLayout& layout, int index, float* values, int32_t* settings,
+                                int32_t& expected, std::string& expiration) const
 {
     expiration.clear();
     if (index < 0 || index >= GetNumRuns())
         return 6;
     const std::string& row = m_Runs[size_t(index)];
+    ReadColumns(layout, row, values, settings, expected);
+    const std::vector<std::string> columns = SplitColumns(row);
+    if (columns.size() >= 3)
+        expiration = CellText(columns[2]);
+    return 0;
+}
+
+int CZarvoCheckCSVFile::GetRunStatistics(int index, ZarvoCheckRunStatistics& record, std::string& expiration) const
+{
     float values[20];
     int32_t settings[6];
     int32_t expected = 0;
-    ReadColumns(ZarvoCheckLayout::Plain(), row, values, settings, expected);
+    if (const int r = ReadRun(ZarvoCheckLayout::Plain(), index, values, settings, expected, expiration))
+        return r;
     std::memcpy(&record, values, sizeof values); // the floats lead the record
     record.fscGain = settings[0];
     record.pm1Voltage = settings[1];
@@ -383,23 +394,17 @@ int CZarvoCheckCSVFile::GetRunStatistics(int index, ZarvoCheckRunStatistics& rec
     record.pm1Threshold = settings[4];
     record.pm2Threshold = settings[5];
     record.expectedParticles = expected;
-    const std::vector<std::string> columns = SplitColumns(row);
-    if (columns.size() >= 3)
-        expiration = CellText(columns[2]);
     return 0;
 }
 
 int CZarvoCheckCSVFile::GetQuarnelRunStatistics(int index, ZarvoCheckQuarnelRunStatistics& record,
                                                 std::string& expiration) const
 {
-    expiration.clear();
-    if (index < 0 || index >= GetNumRuns())
-        return 6;
-    const std::string& row = m_Runs[size_t(index)];
     float values[25];
     int32_t settings[8];
     int32_t expected = 0;
-    ReadColumns(ZarvoCheckLayout::ThirdPmt(), row, values, settings, expected);
+    if (const int r = ReadRun(ZarvoCheckLayout::ThirdPmt(), index, values, settings, expected, expiration))
+        return r;
     std::memcpy(&record, values, sizeof values); // the floats lead the record
     record.fscGain = settings[0];
     record.pm1Voltage = settings[1];
@@ -410,9 +415,6 @@ int CZarvoCheckCSVFile::GetQuarnelRunStatistics(int index, ZarvoCheckQuarnelRunS
     record.pm2Threshold = settings[6];
     record.pm3Threshold = settings[7];
     record.expectedParticles = expected;
-    const std::vector<std::string> columns = SplitColumns(row);
-    if (columns.size() >= 3)
-        expiration = CellText(columns[2]);
     return 0;
 }
 

@@ -101,6 +101,9 @@ public:
     const std::vector<std::string>& Runs() const { return m_Runs; }
 
 private:
+    // Run index's values by the layout's columns and its expiration date; 6 out of range.
+    int ReadRun(const ZarvoCheckLayout& layout, int index, float* values, int32_t* settings, int32_t& expected,
+                std::string& expiration) const;
     // Fills the values of one layout's record from a row: replicates, averages, CVs, settings, target.
     static void ReadColumns(const ZarvoCheckLayout& layout, const std::string& row, float* values, int32_t* settings,
                             int32_t& expected);

@@ -175,6 +175,38 @@ int CZarvoCheckTubePreparation::Stage(CZarvoAssayEngine* engine, CZarvoLoadDrive
     return 0;
 }
 
+// ---- the plate forms ----
+
+int CZarvoCheckPlateStepProtocol::Create(CZarvoAssayEngine* engine)
+{
+    if (const int r = CZarvoStepProtocol::Create(engine))
+        return r;
+    m_pLoadDriver = m_pInstrumentDriver->GetLoadDriver();
+    return 0;
+}
+
+void CZarvoCheckPlateStepProtocol::ReinitializeProtocolState()
+{
+    CZarvoStepProtocol::ReinitializeProtocolState();
+    m_Preparation.Reset();
+}
+
+bool CZarvoCheckPlateStepProtocol::PrepareSample(int& code)
+{
+    code = 0;
+    if (m_Preparation.Counter() < CZarvoCheckTubePreparation::kDone)
+    {
+        if ((code = m_Preparation.AdvanceTubePreparation(m_pEngine, m_pLoadDriver)) != 0)
+        {
+            ReinitializeProtocolState();
+            CallHost(m_pEngine->CallAbortProtocol());
+        }
+        return false;
+    }
+    m_Preparation.SetCounter(0);
+    return true;
+}
+
 // ---- single-tube adjustment ----
 
 int CZarvoCheckAdjustSettingsProtocol::GetProtocolName(std::string& name) const
@@ -236,7 +268,10 @@ void CZarvoCheckAdjustSettingsProtocol::BuildTable(std::vector<ZarvoStepRow>& ro
 
 // ---- plate adjustment ----
 
-CZarvoCheckAdjustSettingsProtocolKemwa::CZarvoCheckAdjustSettingsProtocolKemwa() : m_Preparation({1, false}) {}
+CZarvoCheckAdjustSettingsProtocolKemwa::CZarvoCheckAdjustSettingsProtocolKemwa()
+    : CZarvoCheckPlateStepProtocol({1, false})
+{
+}
 
 int CZarvoCheckAdjustSettingsProtocolKemwa::GetProtocolName(std::string& name) const
 {
@@ -250,33 +285,11 @@ int CZarvoCheckAdjustSettingsProtocolKemwa::GetProtocolVersion(std::string& vers
     return 0;
 }
 
-int CZarvoCheckAdjustSettingsProtocolKemwa::Create(CZarvoAssayEngine* engine)
-{
-    if (const int r = CZarvoStepProtocol::Create(engine))
-        return r;
-    m_pLoadDriver = m_pInstrumentDriver->GetLoadDriver();
-    return 0;
-}
-
-void CZarvoCheckAdjustSettingsProtocolKemwa::ReinitializeProtocolState()
-{
-    CZarvoStepProtocol::ReinitializeProtocolState();
-    m_Preparation.Reset();
-}
-
 bool CZarvoCheckAdjustSettingsProtocolKemwa::Prepare()
 {
-    if (m_Preparation.Counter() < CZarvoCheckTubePreparation::kDone)
-    {
-        if (m_Preparation.AdvanceTubePreparation(m_pEngine, m_pLoadDriver) != 0)
-        {
-            // The host waits for StartAdjustSettings: it is told that the run ended.
-            ReinitializeProtocolState();
-            CallHost(m_pEngine->CallAbortProtocol());
-        }
+    int code = 0;
+    if (!PrepareSample(code))
         return false;
-    }
-    m_Preparation.SetCounter(0);
     CallHost(m_pEngine->CallStartAdjustSettings());
     return true;
 }
@@ -365,7 +378,7 @@ void CZarvoCheckSamplingProtocol::BuildTable(std::vector<ZarvoStepRow>& rows)
 
 // ---- plate sampling ----
 
-CZarvoCheckSamplingProtocolKemwa::CZarvoCheckSamplingProtocolKemwa() : m_Preparation({3, true}) {}
+CZarvoCheckSamplingProtocolKemwa::CZarvoCheckSamplingProtocolKemwa() : CZarvoCheckPlateStepProtocol({3, true}) {}
 
 int CZarvoCheckSamplingProtocolKemwa::GetProtocolName(std::string& name) const
 {
@@ -379,20 +392,6 @@ int CZarvoCheckSamplingProtocolKemwa::GetProtocolVersion(std::string& version) c
     return 0;
 }
 
-int CZarvoCheckSamplingProtocolKemwa::Create(CZarvoAssayEngine* engine)
-{
-    if (const int r = CZarvoStepProtocol::Create(engine))
-        return r;
-    m_pLoadDriver = m_pInstrumentDriver->GetLoadDriver();
-    return 0;
-}
-
-void CZarvoCheckSamplingProtocolKemwa::ReinitializeProtocolState()
-{
-    CZarvoStepProtocol::ReinitializeProtocolState();
-    m_Preparation.Reset();
-}
-
 CZarvoStepProtocol::ZarvoStepTableTraits CZarvoCheckSamplingProtocolKemwa::Traits() const
 {
     ZarvoStepTableTraits traits;
@@ -402,17 +401,8 @@ CZarvoStepProtocol::ZarvoStepTableTraits CZarvoCheckSamplingProtocolKemwa::Trait
 
 bool CZarvoCheckSamplingProtocolKemwa::Prepare()
 {
-    if (m_Preparation.Counter() < CZarvoCheckTubePreparation::kDone)
-    {
-        if (m_Preparation.AdvanceTubePreparation(m_pEngine, m_pLoadDriver) != 0)
-        {
-            ReinitializeProtocolState();
-            CallHost(m_pEngine->CallAbortProtocol());
-        }
-        return false;
-    }
-    m_Preparation.SetCounter(0);
-    return true;
+    int code = 0;
+    return PrepareSample(code);
 }
 
 bool CZarvoCheckSamplingProtocolKemwa::WaitHook(int /*step*/, int& code)
@@ -421,13 +411,7 @@ bool CZarvoCheckSamplingProtocolKemwa::WaitHook(int /*step*/, int& code)
     const int counter = m_Preparation.Counter();
     if (counter < CZarvoCheckTubePreparation::kDone)
     {
-        if (const int r = m_Preparation.AdvanceTubePreparation(m_pEngine, m_pLoadDriver))
-        {
-            // The host waits for StartingNextReplicate: it is told that the run ended.
-            ReinitializeProtocolState();
-            CallHost(m_pEngine->CallAbortProtocol());
-            code = r;
-        }
+        PrepareSample(code);
         return false;
     }
     if (counter == CZarvoCheckTubePreparation::kDone)

@@ -67,25 +67,37 @@ protected:
     ZarvoStepTableTraits Traits() const override;
 };
 
-class ZARVO_EXPORT CZarvoCheckAdjustSettingsProtocolKemwa : public CZarvoStepProtocol
+// The plate forms: the loader bound at Create, the check sample prepared before step 1, the preparation reset
+// with the run.
+class ZARVO_EXPORT CZarvoCheckPlateStepProtocol : public CZarvoStepProtocol
+{
+public:
+    int Create(CZarvoAssayEngine* engine) override;
+    void ReinitializeProtocolState() override;
+    const CZarvoCheckTubePreparation& Preparation() const { return m_Preparation; }
+
+protected:
+    explicit CZarvoCheckPlateStepProtocol(CZarvoCheckTubePreparation::Rules rules) : m_Preparation(rules) {}
+    // One preparation tick; true once the sample is ready (the counter back at 0). A preparation that ends the
+    // run tells the host, which waits for the run's next call-back, through its AbortProtocol; code is its result.
+    bool PrepareSample(int& code);
+
+    CZarvoLoadDriver* m_pLoadDriver = nullptr;
+    CZarvoCheckTubePreparation m_Preparation;
+};
+
+class ZARVO_EXPORT CZarvoCheckAdjustSettingsProtocolKemwa : public CZarvoCheckPlateStepProtocol
 {
 public:
     static constexpr int kBaselineBytes = 500000;
     CZarvoCheckAdjustSettingsProtocolKemwa();
     int GetProtocolName(std::string& name) const override;
     int GetProtocolVersion(std::string& version) const override;
-    int Create(CZarvoAssayEngine* engine) override;
-    void ReinitializeProtocolState() override;
-    const CZarvoCheckTubePreparation& Preparation() const { return m_Preparation; }
 
 protected:
     void BuildTable(std::vector<ZarvoStepRow>& rows) override;
     ZarvoStepTableTraits Traits() const override;
     bool Prepare() override;
-
-private:
-    CZarvoLoadDriver* m_pLoadDriver = nullptr;
-    CZarvoCheckTubePreparation m_Preparation;
 };
 
 class ZARVO_EXPORT CZarvoCheckSamplingProtocol : public CZarvoStepProtocol
@@ -99,15 +111,12 @@ protected:
     ZarvoStepTableTraits Traits() const override;
 };
 
-class ZARVO_EXPORT CZarvoCheckSamplingProtocolKemwa : public CZarvoStepProtocol
+class ZARVO_EXPORT CZarvoCheckSamplingProtocolKemwa : public CZarvoCheckPlateStepProtocol
 {
 public:
     CZarvoCheckSamplingProtocolKemwa();
     int GetProtocolName(std::string& name) const override;
     int GetProtocolVersion(std::string& version) const override;
-    int Create(CZarvoAssayEngine* engine) override;
-    void ReinitializeProtocolState() override;
-    const CZarvoCheckTubePreparation& Preparation() const { return m_Preparation; }
 
 protected:
     void BuildTable(std::vector<ZarvoStepRow>& rows) override;
@@ -115,9 +124,5 @@ protected:
     bool Prepare() override;
     // The replicate pauses (steps 8 and 15): the check sample prepared again, the host told, then NextStep.
     bool WaitHook(int step, int& code) override;
-
-private:
-    CZarvoLoadDriver* m_pLoadDriver = nullptr;
-    CZarvoCheckTubePreparation m_Preparation;
 };
 } // namespace ZarvoLegacy
