@@ -48,6 +48,47 @@ template <typename... Args> void CallHost(ZarvoEngineCallback callback, Args... 
                                                                 args...);
 }
 
+// A step record: description, time allocated (ms), forced-next allowed.
+struct StepRecord
+{
+    const char* description;
+    int ms;
+    bool forced;
+};
+
+// The adjustment's eight steps; the two instruments differ in the first.
+std::vector<StepRecord> AdjustSteps(const char* first)
+{
+    return {{first, 0, false},
+            {"Waste Cycle", 10000, false},
+            {"End of Waste Cycle", 1000, false},
+            {"Establishing Steady Flow", 10000, false},
+            {"Setting Thresholds...", 3000, false},
+            {"Thresholds Set", 100, false},
+            {"Waste Cycle", 10000, false},
+            {"Ready for 1st Replicate", 0, false}};
+}
+
+// The sampling run's 21 steps. On the plate "Calculating..." follows the first and the third acquisition at
+// once, the second after 1 s.
+std::vector<StepRecord> SamplingSteps(bool plate)
+{
+    const char* const ready[3] = {"Ready for the 1st Replicate", "Ready for the 2nd Replicate",
+                                  "Ready for the 3rd Replicate"};
+    std::vector<StepRecord> steps;
+    for (int replicate = 0; replicate < 3; ++replicate)
+    {
+        steps.push_back({ready[replicate], 1000, false});
+        steps.push_back({"Establish Steady Flow", 10000, false});
+        steps.push_back({"Acquiring...", 60000, true});
+        steps.push_back({"Acquisition Complete", plate && replicate != 1 ? 0 : 1000, false});
+        steps.push_back({"Calculating...", 1000, false});
+        steps.push_back({"Waste Cycle", 10000, false});
+        steps.push_back({replicate < 2 ? ready[replicate + 1] : "End of 3rd Replicate", 0, false});
+    }
+    return steps;
+}
+
 // The 21 steps of both sampling runs: three replicates of steady flow, acquisition, stop and waste.
 std::vector<ZarvoStepRow> SamplingRows(int wasteRate, ZarvoStepRow first, W pause)
 {
@@ -232,15 +273,11 @@ CZarvoStepProtocol::ZarvoStepTableTraits CZarvoCheckAdjustSettingsProtocol::Trai
 
 void CZarvoCheckAdjustSettingsProtocol::BuildTable(std::vector<ZarvoStepRow>& rows)
 {
-    AllocateSteps(8);
-    SetStep(1, "MSG::Please Load Diluent. ##TITLE::Ready for ZarvoCheck Test ", 0, false);
-    SetStep(2, "Waste Cycle", 10000, false);
-    SetStep(3, "End of Waste Cycle", 1000, false);
-    SetStep(4, "Establishing Steady Flow", 10000, false);
-    SetStep(5, "Setting Thresholds...", 3000, false);
-    SetStep(6, "Thresholds Set", 100, false);
-    SetStep(7, "Waste Cycle", 10000, false);
-    SetStep(8, "Ready for 1st Replicate", 0, false);
+    const std::vector<StepRecord> steps =
+        AdjustSteps("MSG::Please Load Diluent. ##TITLE::Ready for ZarvoCheck Test ");
+    AllocateSteps(int(steps.size()));
+    for (size_t i = 0; i < steps.size(); ++i)
+        SetStep(int(i) + 1, steps[i].description, steps[i].ms, steps[i].forced);
 
     ZarvoStepRow first = Row(W::None,
                              {Text("Ready for ZarvoCheck Test"), {C::LaserOn, 0}, {C::PMOn, 0}, {C::PMOn, 1},
@@ -304,15 +341,10 @@ CZarvoStepProtocol::ZarvoStepTableTraits CZarvoCheckAdjustSettingsProtocolKemwa:
 
 void CZarvoCheckAdjustSettingsProtocolKemwa::BuildTable(std::vector<ZarvoStepRow>& rows)
 {
-    AllocateSteps(8);
-    SetStep(1, "Ready to Start", 0, false);
-    SetStep(2, "Waste Cycle", 10000, false);
-    SetStep(3, "End of Waste Cycle", 1000, false);
-    SetStep(4, "Establishing Steady Flow", 10000, false);
-    SetStep(5, "Setting Thresholds...", 3000, false);
-    SetStep(6, "Thresholds Set", 100, false);
-    SetStep(7, "Waste Cycle", 10000, false);
-    SetStep(8, "Ready for 1st Replicate", 0, false);
+    const std::vector<StepRecord> steps = AdjustSteps("Ready to Start");
+    AllocateSteps(int(steps.size()));
+    for (size_t i = 0; i < steps.size(); ++i)
+        SetStep(int(i) + 1, steps[i].description, steps[i].ms, steps[i].forced);
 
     ZarvoStepRow first = Row(W::None, {{C::LaserOn, 0}, {C::PMOn, 0}, {C::PMOn, 1}, {C::Abort}});
     first.before = {Text("AdjustSettings Protocol Started")};
@@ -356,20 +388,10 @@ CZarvoStepProtocol::ZarvoStepTableTraits CZarvoCheckSamplingProtocol::Traits() c
 
 void CZarvoCheckSamplingProtocol::BuildTable(std::vector<ZarvoStepRow>& rows)
 {
-    AllocateSteps(21);
-    const char* const ready[3] = {"Ready for the 1st Replicate", "Ready for the 2nd Replicate",
-                                  "Ready for the 3rd Replicate"};
-    int n = 1;
-    for (int replicate = 0; replicate < 3; ++replicate)
-    {
-        SetStep(n++, ready[replicate], 1000, false);
-        SetStep(n++, "Establish Steady Flow", 10000, false);
-        SetStep(n++, "Acquiring...", 60000, true);
-        SetStep(n++, "Acquisition Complete", 1000, false);
-        SetStep(n++, "Calculating...", 1000, false);
-        SetStep(n++, "Waste Cycle", 10000, false);
-        SetStep(n++, replicate < 2 ? ready[replicate + 1] : "End of 3rd Replicate", 0, false);
-    }
+    const std::vector<StepRecord> steps = SamplingSteps(false);
+    AllocateSteps(int(steps.size()));
+    for (size_t i = 0; i < steps.size(); ++i)
+        SetStep(int(i) + 1, steps[i].description, steps[i].ms, steps[i].forced);
     ZarvoStepRow first = Row(W::None, {{C::PMOn, 0}, {C::PMOn, 1}, {C::DisableDetection}, {C::DisableCollection},
                                        Ignored(C::RawDataRate, 20000)});
     first.before = {Text("Sampling Protocol Started")};
@@ -428,21 +450,10 @@ bool CZarvoCheckSamplingProtocolKemwa::WaitHook(int /*step*/, int& code)
 
 void CZarvoCheckSamplingProtocolKemwa::BuildTable(std::vector<ZarvoStepRow>& rows)
 {
-    AllocateSteps(21);
-    const char* const ready[3] = {"Ready for the 1st Replicate", "Ready for the 2nd Replicate",
-                                  "Ready for the 3rd Replicate"};
-    int n = 1;
-    for (int replicate = 0; replicate < 3; ++replicate)
-    {
-        SetStep(n++, ready[replicate], 1000, false);
-        SetStep(n++, "Establish Steady Flow", 10000, false);
-        SetStep(n++, "Acquiring...", 60000, true);
-        // "Calculating..." follows the first and the third acquisition at once, the second after 1 s.
-        SetStep(n++, "Acquisition Complete", replicate == 1 ? 1000 : 0, false);
-        SetStep(n++, "Calculating...", 1000, false);
-        SetStep(n++, "Waste Cycle", 10000, false);
-        SetStep(n++, replicate < 2 ? ready[replicate + 1] : "End of 3rd Replicate", 0, false);
-    }
+    const std::vector<StepRecord> steps = SamplingSteps(true);
+    AllocateSteps(int(steps.size()));
+    for (size_t i = 0; i < steps.size(); ++i)
+        SetStep(int(i) + 1, steps[i].description, steps[i].ms, steps[i].forced);
     ZarvoStepRow first =
         Row(W::None, {{C::LaserOn, 0}, {C::PMOn, 0}, {C::PMOn, 1}, {C::Abort}, Ignored(C::RawDataRate, 20000)});
     first.before = {Text("Sampling Protocol Started")};
