@@ -152,8 +152,12 @@ class RunLegacyCheckTest(unittest.TestCase):
         self.recompute(root, lines)
 
     def test_the_third_pmt_edition_writes_its_own_layout(self):
+        root = tempfile.mkdtemp()
+        tray = os.path.join(root, "tray.txt")
         root, lines = self.run_check("--factory", "CreateZarvoCheckAssayQuarnelEngineKemwa", "--sim", "early-plate",
-                                     "--host-version", "1.2.0.5", "--select", "2,3", "--start", "Zarvo Sequencer")
+                                     "--host-version", "1.2.0.5", "--select", "2,3", "--start", "Zarvo Sequencer",
+                                     "--tray-log", tray)
+        self.assertEqual(self.tray_commands(tray), expected_commands("quarnel.tray"))
         self.assertEqual([l for l in lines if l.startswith("call-back ShowSlectedWell 2 3")],
                          ["call-back ShowSlectedWell 2 3"] * 4)
         row = cells(self.log_lines(root)[2])
