@@ -658,6 +658,31 @@ TEST_F(LegacyCheckTubeTest, NoRawDataRateGivesNoConcentrationAndNoFault)
     engine.CloseHistoryCSVFile(log);
 }
 
+TEST_F(LegacyCheckTubeTest, EventsAfterAnEmptiedRepositoryAreGatedDespiteAnOlderPendingUpdate)
+{
+    // A region change of the last check leaves its whole repository's update pending; the next check empties
+    // the repository before its first events are reported.
+    CZarvoEventRepository& repository = *engine.GetActiveEventRepository();
+    const auto add = [&](int n)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            CZarvoEvent* event = nullptr;
+            ASSERT_EQ(repository.CreateEventA(event), 0);
+            event->SetParamValue(repository.FindParameterNum("FSCMax"), 100.0f);
+            event->SetParamValue(repository.FindParameterNum("PM1Max"), 200.0f);
+        }
+    };
+    add(100);
+    engine.PerformCellularEventUpdate(0, 99);
+    repository.ClearAllEvents();
+    add(5);
+    engine.ReportEvents(0, 4);
+    CZarvoGate* fsc = nullptr;
+    ASSERT_EQ(engine.FindGate("FSC Events", fsc), 0);
+    EXPECT_EQ(engine.GetEventCount(fsc), 5);
+}
+
 TEST_F(LegacyCheckTubeTest, AMissingGateOrRegionWritesNothing)
 {
     struct Case

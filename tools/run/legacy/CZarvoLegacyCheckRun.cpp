@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <initializer_list>
 
 namespace ZarvoLegacyCheckRun
 {
@@ -40,6 +41,19 @@ void Acquired(const ZarvoLegacyLoader::Functions& api, intptr_t engine)
               .arg(api.Zarvo13_GetNumEvents(engine))
               .arg(double(g_ends[size_t(g_acquisitions)]), 0, 'f', 1));
     ++g_acquisitions;
+}
+
+// A run record as printed: its leading floats, then its whole numbers in the record's order.
+template <class Record>
+QStringList RecordFields(const Record& record, int floats, std::initializer_list<int32_t> numbers)
+{
+    QStringList fields;
+    const float* values = reinterpret_cast<const float*>(&record);
+    for (int i = 0; i < floats; ++i)
+        fields << QString::number(double(values[i]), 'g', 9);
+    for (int32_t v : numbers)
+        fields << QString::number(v);
+    return fields;
 }
 } // namespace
 
@@ -138,24 +152,15 @@ int AfterProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, intp
     {
         ZarvoCheckQuarnelRunStatistics s{};
         read = api.ZarvoCheckQuarnelCSVFile_GetRunStatistics(g_history, runs - 1, &s, expiry, sizeof expiry);
-        // The record's floats lead it, one after the other.
-        const float* floats = reinterpret_cast<const float*>(&s);
-        for (int i = 0; i < 25; ++i)
-            fields << QString::number(double(floats[i]), 'g', 9);
-        for (int32_t v : {s.fscGain, s.pm1Voltage, s.pm2Voltage, s.pm3Voltage, s.fscThreshold, s.pm1Threshold,
-                          s.pm2Threshold, s.pm3Threshold, s.expectedParticles})
-            fields << QString::number(v);
+        fields = RecordFields(s, 25, {s.fscGain, s.pm1Voltage, s.pm2Voltage, s.pm3Voltage, s.fscThreshold,
+                                      s.pm1Threshold, s.pm2Threshold, s.pm3Threshold, s.expectedParticles});
     }
     else
     {
         ZarvoCheckRunStatistics s{};
         read = api.ZarvoCheckCSVFile_GetRunStatistics(g_history, runs - 1, &s, expiry, sizeof expiry);
-        const float* floats = reinterpret_cast<const float*>(&s);
-        for (int i = 0; i < 20; ++i)
-            fields << QString::number(double(floats[i]), 'g', 9);
-        for (int32_t v : {s.fscGain, s.pm1Voltage, s.pm2Voltage, s.fscThreshold, s.pm1Threshold, s.pm2Threshold,
-                          s.expectedParticles})
-            fields << QString::number(v);
+        fields = RecordFields(s, 20, {s.fscGain, s.pm1Voltage, s.pm2Voltage, s.fscThreshold, s.pm1Threshold,
+                                      s.pm2Threshold, s.expectedParticles});
     }
     Print(QStringLiteral("read back %1: %2 expiry %3").arg(read).arg(fields.join(QLatin1Char(' ')), QLatin1String(expiry)));
     Print(QStringLiteral("log version %1").arg(double(api.ZarvoCheckQuarnelCSVFile_GetLogVersion(g_history)), 0, 'g', 6));
