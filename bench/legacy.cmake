@@ -22,3 +22,6 @@ target_link_libraries(zarvo_bench_legacy_trace PRIVATE zarvo_protocol_trace_lega
 add_executable(zarvo_bench_legacy25 BenchMain.cpp Legacy25Bench.cpp)
 target_link_libraries(zarvo_bench_legacy25 PRIVATE zarvo_legacy25_static zarvo_build_Zarvo30_static
     benchmark::benchmark Qt6::Widgets)
+
+# The instrument check's history log: loading 10,000 runs, one run's statistics.
+target_sources(zarvo_bench_legacy PRIVATE LegacyCheckLogBench.cpp)

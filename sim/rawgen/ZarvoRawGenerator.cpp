@@ -410,6 +410,15 @@ std::vector<Population> EarlyPopulationsNamed(const QString& name)
         return EarlyPlatePopulations();
     if (name == QLatin1String("brastel"))
         return EarlyProliferationPopulations();
+    // The instrument check's reference beads: one tight population on every channel, each bead above the
+    // check's markers.
+    if (name == QLatin1String("beads"))
+    {
+        Population beads{QStringLiteral("Beads"), 1.0,
+                         {{"FSC", 1500}, {"PM1", 1200}, {"PM2", 800}, {"PM3", 400}}, 0.03, 0.03};
+        beads.fscFloor = 0.0;
+        return {beads};
+    }
     // The legacy assays' stains on the early channels, as sybrath has them: yellow on PM1, red on PM2 and
     // nothing on PM3, so that the two-PMT instruments see the same cells.
     if (name == QLatin1String("annexin") || name == QLatin1String("dna") || name == QLatin1String("fragmentation") ||

@@ -68,7 +68,8 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
             // The legacy tool's registry of step protocols and the end-of-session walk.
             static const QStringList tables = {"solvane-adjust", "solvane-adjust-kemwa", "solvane-sampling",
                                                "solvane-sampling-kemwa", "end-of-session", "clean-shutdown",
-                                               "clean-tivan96", "rinse-tivan96"};
+                                               "clean-tivan96", "rinse-tivan96", "check-adjust", "check-adjust-kemwa",
+                                               "check-sampling", "check-sampling-kemwa"};
 #else
             static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
 #endif

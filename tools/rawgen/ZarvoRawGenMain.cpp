@@ -45,7 +45,7 @@ int main(int argc, char** argv)
     const QCommandLineOption populations(QStringLiteral("populations"),
                                          QStringLiteral("blood (lymphocytes, monocytes, granulocytes), expression, apoptosis, "
                                                         "quadrants, sybrath, annexin, dna, proliferation, cytotoxicity, fragmentation or viability; with "
-                                                        "--early cells, "
+                                                        "--early cells, beads (the instrument check's), "
                                                         "brastel, sybrath, or annexin, dna, fragmentation and "
                                                         "viability on PM1 and PM2."),
                                          QStringLiteral("kind"), QStringLiteral("blood"));

@@ -6,6 +6,7 @@
 #include "platform/ZarvoSystem.h"
 #include "rawgen/ZarvoRawGenerator.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,6 +60,28 @@ QString CZarvoRunCheck::PrepareInstrument(QString& recording)
     QString error;
     if (!ZarvoRawGenerator::WriteFiles(options, recording, QString(), nullptr, &error))
         return error;
+    return QString();
+}
+
+void CZarvoRunCheck::AddBeadOptions(QCommandLineParser& parser)
+{
+    const Options defaults;
+    parser.addOptions({{QStringLiteral("bead-lot"), QStringLiteral("Check: bead lot number."), QStringLiteral("text"),
+                        defaults.beadLot},
+                       {QStringLiteral("bead-expiry"), QStringLiteral("Check: bead expiration date."),
+                        QStringLiteral("text"), defaults.beadExpirationDate},
+                       {QStringLiteral("expected"), QStringLiteral("Check: expected particles/mL."), QStringLiteral("n"),
+                        QString::number(defaults.expectedParticles)}});
+}
+
+QString CZarvoRunCheck::ReadBeadOptions(const QCommandLineParser& parser, Options& options)
+{
+    options.beadLot = parser.value(QStringLiteral("bead-lot"));
+    options.beadExpirationDate = parser.value(QStringLiteral("bead-expiry"));
+    bool ok = false;
+    options.expectedParticles = parser.value(QStringLiteral("expected")).toInt(&ok);
+    if (!ok || options.expectedParticles < 0)
+        return QStringLiteral("--expected needs a count");
     return QString();
 }
 

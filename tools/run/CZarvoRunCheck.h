@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class CZarvoRun;
+class QCommandLineParser;
 
 class CZarvoRunCheck
 {
@@ -24,6 +25,11 @@ public:
     };
 
     CZarvoRunCheck(CZarvoRun& run, const Options& options);
+
+    // --bead-lot, --bead-expiry and --expected, the same in every mode that hosts a check.
+    static void AddBeadOptions(QCommandLineParser& parser);
+    // Into options' bead data; empty, else what was wrong.
+    static QString ReadBeadOptions(const QCommandLineParser& parser, Options& options);
 
     // Before the instrument is made: the Samples folder's settings and bead recording. Gives the recording.
     QString PrepareInstrument(QString& recording);

@@ -61,16 +61,11 @@ int main(int argc, char** argv)
     const QCommandLineOption serviceLog(QStringLiteral("service-log"),
                                         QStringLiteral("Check build: where to export the service-log archive."),
                                         QStringLiteral("FILE.zip"));
-    const QCommandLineOption lot(QStringLiteral("bead-lot"), QStringLiteral("Check build: bead lot number."),
-                                 QStringLiteral("text"), QStringLiteral("DEMO-LOT"));
-    const QCommandLineOption expiry(QStringLiteral("bead-expiry"), QStringLiteral("Check build: bead expiration date."),
-                                    QStringLiteral("text"), QStringLiteral("31-DEC-2027"));
-    const QCommandLineOption expected(QStringLiteral("expected"), QStringLiteral("Check build: expected particles/mL."),
-                                      QStringLiteral("n"), QStringLiteral("150000"));
     const QCommandLineOption diskBytes(QStringLiteral("disk-bytes"),
                                        QStringLiteral("The disk reports this many free bytes (a full disk: 0)."),
                                        QStringLiteral("bytes"));
-    parser.addOptions({serviceLog, lot, expiry, expected, diskBytes});
+    parser.addOptions({serviceLog, diskBytes});
+    CZarvoRunCheck::AddBeadOptions(parser);
     const QCommandLineOption wells(QStringLiteral("wells"),
                                    QStringLiteral("Adjust settings, then acquire these wells through the sequencer."),
                                    QStringLiteral("A1,A2,..."));
@@ -170,11 +165,8 @@ int main(int argc, char** argv)
     options.trayErrorAt = CZarvoRun::Trigger::Parse(parser.value(trayError));
     if (parser.isSet(serviceLog))
         options.check.serviceLogPath = QFileInfo(parser.value(serviceLog)).absoluteFilePath();
-    options.check.beadLot = parser.value(lot);
-    options.check.beadExpirationDate = parser.value(expiry);
-    options.check.expectedParticles = parser.value(expected).toInt(&ok);
-    if (!ok || options.check.expectedParticles < 0)
-        return Fail(QStringLiteral("--expected needs a count"));
+    if (const QString wrong = CZarvoRunCheck::ReadBeadOptions(parser, options.check); !wrong.isEmpty())
+        return Fail(wrong);
     if (parser.isSet(diskBytes))
     {
         options.diskBytes = parser.value(diskBytes).toLongLong(&ok);

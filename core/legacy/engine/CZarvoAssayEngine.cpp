@@ -631,10 +631,13 @@ bool CZarvoAssayEngine::CheckTerminationCount()
 
 int CZarvoAssayEngine::OnBeginUpdateCellularEvents(int first, int last)
 {
-    if (m_pRegionGatingEngine)
+    // A request left from before the repository was emptied may reach past its events: the events present are
+    // evaluated all the same, else the new ones would get no region or gate bits at all.
+    const int end = std::min(last, (m_pActiveEventRepository ? m_pActiveEventRepository->GetNumEvents() : 0) - 1);
+    if (m_pRegionGatingEngine && first >= 0 && first <= end)
     {
-        m_pRegionGatingEngine->EvaluateRegionsForEvents(first, last);
-        m_pRegionGatingEngine->EvaluateGatesForEvents(first, last);
+        m_pRegionGatingEngine->EvaluateRegionsForEvents(first, end);
+        m_pRegionGatingEngine->EvaluateGatesForEvents(first, end);
     }
     if (CheckTerminationCount())
         m_bTerminationReached = true;

@@ -12,3 +12,10 @@ list(APPEND ZARVO_LEGACY_SOURCES
     engines/cleaning/CZarvoCleanShutdownSequencerProtocolKemwa.cpp
     engines/cleaning/CZarvoCleanAssayEngine.cpp
 )
+# check/: the instrument check's history log, engines, step machines and sequencer.
+list(APPEND ZARVO_LEGACY_SOURCES
+    engines/check/CZarvoCheckCSVFile.cpp
+    engines/check/CZarvoCheckProtocols.cpp
+    engines/check/CZarvoCheckAssayEngine.cpp
+    engines/check/CZarvoCheckSequencerProtocol.cpp
+)

@@ -1,9 +1,11 @@
-// The cleaning engines' rows of Zarvo30.tbl, and the host's control of a running "Zarvo Sequencer".
+// The cleaning engines' rows of Zarvo30.tbl, and the host's control of a running "Zarvo Sequencer" (check,
+// clean and shutdown, end of session).
 #include "Zarvo30.h"
 
 #include "legacy/exports/Zarvo30Engines.h"
 
 #include "base/CZarvoHandleRegistry.h"
+#include "legacy/engines/check/CZarvoCheckSequencerProtocol.h"
 #include "legacy/engines/cleaning/CZarvoCleanAssayEngine.h"
 #include "legacy/engines/cleaning/CZarvoCleanShutdownSequencerProtocolKemwa.h"
 #include "legacy/engines/cleaning/CZarvoEndofSessionCleaningProtocol.h"
@@ -56,9 +58,11 @@ extern "C"
         LegacyProtocol* sequencer = nullptr;
         if (!FindSequencer(engine, assay, sequencer))
             return -1;
-        // The worklist sequencer, the early plate's clean and shutdown and the end-of-session walk.
+        // The worklist sequencer, the check, the early plate's clean and shutdown and the end-of-session walk.
         if (auto* worklist = dynamic_cast<ZarvoLegacy::CZarvoSequencerProtocol*>(sequencer))
             return worklist->StopWorklist();
+        if (auto* check = dynamic_cast<ZarvoLegacy::CZarvoCheckSequencerProtocol*>(sequencer))
+            return check->StopWorklist();
         if (auto* clean = dynamic_cast<ZarvoLegacy::CZarvoCleanShutdownSequencerProtocolKemwa*>(sequencer))
             return clean->StopWorklist();
         if (auto* walk = dynamic_cast<ZarvoLegacy::CZarvoEndofSessionCleaningProtocol*>(sequencer))

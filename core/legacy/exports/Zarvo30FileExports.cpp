@@ -7,6 +7,7 @@
 #include "base/CZarvoHandleRegistry.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
+#include "legacy/engines/check/CZarvoCheckCSVFile.h"
 #include "legacy/files/CZarvoCSVFile.h"
 #include "legacy/files/CZarvoFCSSession.h"
 
@@ -187,6 +188,9 @@ ZARVO_EXPORT int32_t ZarvoAssayEngine_AppendCSVDataset(ZarvoHandle engine, Zarvo
 {
     CZarvoPersistenceEngine* persistence = Persistence(engine);
     CZarvoCSVFile* object = Owned<CZarvoCSVFile>(engine, file, Kind::CSVFile);
+    // The instrument check's history log takes its row the same way.
+    if (!object)
+        object = Owned<ZarvoLegacy::CZarvoCheckCSVFile>(engine, file, Kind::HistoryFile);
     return persistence && object ? persistence->AppendCSVDataset(object) : -1;
 }
 

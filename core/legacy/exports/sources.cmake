@@ -16,3 +16,5 @@ list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30EndofSessionExports.cpp)
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30CleaningExports.cpp)
 # The baseline phase's and the worklist's rows.
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30WorklistExports.cpp)
+# The instrument check's rows.
+list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30CheckExports.cpp)

@@ -90,6 +90,20 @@ std::string CleanCell(const std::string& text)
     return cell;
 }
 
+std::string TextCell(const std::string& text)
+{
+    std::string cell = "=\"";
+    cell.reserve(text.size() + 3);
+    for (const char c : text)
+    {
+        if (c == '\r' || c == '\n')
+            continue;
+        cell.push_back(c == ',' ? ';' : c == '"' ? '\'' : c);
+    }
+    cell.push_back('"');
+    return cell;
+}
+
 std::string Line(const std::string& text)
 {
     return text + "\r\n";

@@ -24,6 +24,9 @@ ZARVO_EXPORT QByteArray CodePage(const QString& text);
 // An outside text as a CSV cell: "," becomes ";", CR and LF are dropped, a leading "=", "+", "-" or "@"
 // is put behind "'" so no spreadsheet reads a formula.
 ZARVO_EXPORT std::string CleanCell(const std::string& text);
+// An outside text as a cell a spreadsheet keeps as text, ="text": "," becomes ";", CR and LF are dropped and
+// a '"' inside is written "'", so the cell and the row stay whole.
+ZARVO_EXPORT std::string TextCell(const std::string& text);
 // The line and CR LF.
 ZARVO_EXPORT std::string Line(const std::string& text);
 // A keyword or value of an FCS TEXT: every "/" doubled; Undouble reverses it.

@@ -290,6 +290,21 @@ bool CZarvoStepProtocol::WaitDone(int step, const ZarvoStepRow& row, int& code)
             Log(kLogWarning, "The run timed out before enough events were acquired.");
         return true;
     }
+    case EZarvoStepWait::DetectionEnd:
+    {
+        int word = 0;
+        // An unreadable word is no proof that detection stopped; the step's time still bounds it.
+        if (!ReadStatus(word))
+            word = CZarvoRunDriver::kDetection;
+        if (!m_bForcedNextStep && !TimeUp(shown) && (word & CZarvoRunDriver::kDetection))
+        {
+            SyringeCheck();
+            return false;
+        }
+        return true;
+    }
+    case EZarvoStepWait::Hook:
+        return WaitHook(step, code);
     case EZarvoStepWait::PlateAcquisitionEnd:
     {
         int word = 0;

@@ -31,6 +31,8 @@ enum class EZarvoStepWait
     TubeAcquisitionEnd,  // end of an acquisition, single-tube form
     PlateAcquisitionEnd, // end of an acquisition, plate form (worklist messages, no syringe check)
     ForcedOnly,          // only NextStep
+    DetectionEnd,        // NextStep, the previous step's time or detection off; the syringe check meanwhile
+    Hook,                // the table's WaitHook
 };
 
 // How the step after a row is chosen.
@@ -142,6 +144,12 @@ protected:
     // Called while the pending step is 0, before step 1 (the plate preparation); true: go on to step 1 in
     // this tick.
     virtual bool Prepare() { return true; }
+    // The wait of a Hook row: true enters the step; a non-zero code ends the tick with it.
+    virtual bool WaitHook(int /*step*/, int& code)
+    {
+        code = 0;
+        return true;
+    }
 
     void Log(int type, const std::string& text) const;
     // A tested call failed: the ERROR entry, the state reinitialised, the code passed on.

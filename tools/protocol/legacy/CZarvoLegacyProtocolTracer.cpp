@@ -6,6 +6,7 @@
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/CZarvoLoadDriver.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
+#include "legacy/engines/check/CZarvoCheckProtocols.h"
 #include "legacy/engines/cleaning/CZarvoEndofSessionCleaningProtocol.h"
 #include "legacy/protocols/CZarvoCleaningProtocols.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
@@ -56,6 +57,10 @@ const std::vector<TraceEntry>& Registry()
         {"clean-shutdown", [] { return new CZarvoCleanAndShutdownProtocol; }, &StepPending},
         {"clean-tivan96", [] { return new CZarvoCleanProtocolTivan96; }, &StepPending},
         {"rinse-tivan96", [] { return new CZarvoRinseProtocolTivan96; }, &StepPending},
+        {"check-adjust", [] { return new CZarvoCheckAdjustSettingsProtocol; }, &StepPending},
+        {"check-adjust-kemwa", [] { return new CZarvoCheckAdjustSettingsProtocolKemwa; }, &StepPending},
+        {"check-sampling", [] { return new CZarvoCheckSamplingProtocol; }, &StepPending},
+        {"check-sampling-kemwa", [] { return new CZarvoCheckSamplingProtocolKemwa; }, &StepPending},
     };
     return registry;
 }
@@ -111,9 +116,15 @@ public:
         tube = -1;
         return 0;
     }
-    bool CanMixWell() override { return false; }
-    int SelectMixWell(int, int) override { return 6; }
-    int MixWell(int, int, int, int) override { return 6; }
+    bool CanMixWell() override { return true; }
+    int SelectMixWell(int plate, int well) override
+    {
+        return Report(QStringLiteral("SelectMixWell(%1, %2)").arg(plate).arg(well));
+    }
+    int MixWell(int plate, int well, int speed, int time) override
+    {
+        return Report(QStringLiteral("MixWell(%1, %2, %3, %4)").arg(plate).arg(well).arg(speed).arg(time));
+    }
     int GetLoadedWell(int& plate, int& well) override
     {
         plate = well = -1;
@@ -125,16 +136,22 @@ public:
         tube = 0;
         return 0;
     }
-    int SelectLoadWell(int, int) override { return 6; }
-    int LoadWell(int, int) override { return 6; }
+    int SelectLoadWell(int plate, int well) override
+    {
+        return Report(QStringLiteral("SelectLoadWell(%1, %2)").arg(plate).arg(well));
+    }
+    int LoadWell(int plate, int well) override { return Report(QStringLiteral("LoadWell(%1, %2)").arg(plate).arg(well)); }
     int GetCurrentWell(int& plate, int& well) override
     {
         plate = well = 0;
         return 0;
     }
     int SendZZCommand() override { return 0; }
-    int WashBoth(int, int, int) override { return 6; }
-    int WashCapillary(int) override { return 6; }
+    int WashBoth(int tube, int speed, int time) override
+    {
+        return Report(QStringLiteral("WashBoth(%1, %2, %3)").arg(tube).arg(speed).arg(time));
+    }
+    int WashCapillary(int tube) override { return Report(QStringLiteral("WashCapillary(%1)").arg(tube)); }
     int ResetWashCount() override { return 0; }
     int ReadLocation() override { return 0; }
 
@@ -147,9 +164,12 @@ private:
     bool m_ejected = false;
 };
 
-class CTraceEngine : public ZarvoTestLegacy::CZarvoTestLegacyAssayEngine
+// The check sample of the check's plate protocols stands in tube 5.
+class CTraceEngine : public ZarvoTestLegacy::CZarvoTestLegacyAssayEngine, public IZarvoCheckTubeSource
 {
 public:
+    int GetCheckTubeRow() const override { return 0; }
+    int GetCheckTubeColumn() const override { return 5; }
     int AddLogEntry(int type, const std::string& text) override
     {
         static const char* names[] = {"", "ACTION", "STATUS", "", "WARNING", "", "", "", "ERROR"};
@@ -201,6 +221,10 @@ void OnQuickCleanComplete(intptr_t)
 {
     Emit(QStringLiteral("  call-back QuickCleanComplete"));
 }
+void OnNextReplicate(intptr_t)
+{
+    Emit(QStringLiteral("  call-back StartingNextReplicate"));
+}
 void OnAbortProtocol(intptr_t)
 {
     Emit(QStringLiteral("  call-back AbortProtocol"));
@@ -240,6 +264,7 @@ QStringList Run(const CZarvoProtocolScript& script)
         engine.RegisterCheckSequencerProtocolCompleteCallback(reinterpret_cast<ZarvoEngineCallback>(&OnComplete));
         engine.RegisterStartQuickCleanCallback(reinterpret_cast<ZarvoEngineCallback>(&OnStartQuickClean));
         engine.RegisterQuickCleanCompleteCallback(reinterpret_cast<ZarvoEngineCallback>(&OnQuickCleanComplete));
+        engine.RegisterStartingNextReplicateCallback(reinterpret_cast<ZarvoEngineCallback>(&OnNextReplicate));
         engine.RegisterAbortProtocolCallback(reinterpret_cast<ZarvoEngineCallback>(&OnAbortProtocol));
         ZarvoTivan96_RegisterLogWorklistMessageCallback(&OnWorklist);
         run.SetSink(&Emit);

@@ -1,5 +1,7 @@
 #include "legacy/CZarvoLegacyRun.h"
 
+#include "legacy/CZarvoLegacyCheckRun.h"
+
 #include "CZarvoRunHost.h"
 #include "CZarvoRunSettings.h"
 #include "Zarvo30Calls.h"
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <functional>
 #include <vector>
 
 namespace ZarvoLegacyRun
@@ -39,7 +42,8 @@ constexpr qint64 kPollMs = 50;
 QByteArray g_recording;
 
 // The host's side of a run: its call-backs printed as "call-back NAME arguments", the operator's answers to
-// the load-sample question and the end-of-session dialog, and the triggers on printed lines and tray commands.
+// the load-sample question, the check-tube prompt and the end-of-session dialog, and the triggers on printed
+// lines and tray commands.
 struct Host
 {
     bool loadSampleAnswer = true; // --cancel-prompt: no
@@ -63,6 +67,8 @@ struct Host
     int selectedColumn = 0;
     // Instrument ms when a cleaning first showed its completion text, for the delay of its completion call-back.
     double completionShownMs = -1;
+    // The check engines: where the bead tube stands (--select), the bead data, the third-PMT read-back.
+    ZarvoLegacyCheckRun::Options check;
 };
 Host g_host;
 
@@ -98,7 +104,25 @@ bool LoadSampleMsg(intptr_t)
     Callback(QStringLiteral("LoadSampleMsg => %1").arg(g_host.loadSampleAnswer ? "yes" : "no"));
     return g_host.loadSampleAnswer;
 }
+// Where the check sample stands; --cancel-prompt declines this question too.
+bool PromptZarvoCheckTubes(intptr_t, int* row, int* column)
+{
+    if (!g_host.loadSampleAnswer)
+    {
+        Callback(QStringLiteral("PromptZarvoCheckTubes => no"));
+        return false;
+    }
+    *row = g_host.check.row;
+    *column = g_host.check.column;
+    Callback(QStringLiteral("PromptZarvoCheckTubes => %1 %2").arg(*row).arg(*column));
+    return true;
+}
 void AbortProtocol(intptr_t) { Callback(QStringLiteral("AbortProtocol")); }
+void StartAdjustSettings(intptr_t, void*) { Callback(QStringLiteral("StartAdjustSettings")); }
+void AdjustSettingsComplete(intptr_t) { Callback(QStringLiteral("AdjustSettingsComplete")); }
+void StartingNextReplicate(intptr_t) { Callback(QStringLiteral("StartingNextReplicate")); }
+void StartSampling(intptr_t, void*) { Callback(QStringLiteral("StartSampling")); }
+void SamplingRunComplete(intptr_t) { Callback(QStringLiteral("SamplingRunComplete")); }
 void ShowSlectedWell(intptr_t, int row, int column)
 {
     Callback(QStringLiteral("ShowSlectedWell %1 %2").arg(row).arg(column));
@@ -189,6 +213,12 @@ void RegisterHost(const ZarvoLegacyLoader::Functions& api, intptr_t engine, bool
     using namespace Callbacks;
     api.ZarvoAssayEngine_RegisterLoadSampleMsgCallback(engine, Untyped(&LoadSampleMsg));
     api.ZarvoAssayEngine_RegisterAbortProtocolCallback(engine, Untyped(&AbortProtocol));
+    api.ZarvoAssayEngine_RegisterPromptZarvoCheckTubesCallback(engine, Untyped(&PromptZarvoCheckTubes));
+    api.ZarvoAssayEngine_RegisterStartAdjustSettingsCallback(engine, Untyped(&StartAdjustSettings));
+    api.ZarvoAssayEngine_RegisterAdjustSettingsCompleteCallback(engine, Untyped(&AdjustSettingsComplete));
+    api.ZarvoAssayEngine_RegisterStartingNextReplicateCallback(engine, Untyped(&StartingNextReplicate));
+    api.ZarvoAssayEngine_RegisterStartSamplingCallback(engine, Untyped(&StartSampling));
+    api.ZarvoAssayEngine_RegisterSamplingRunCompleteCallback(engine, Untyped(&SamplingRunComplete));
     api.ZarvoAssayEngine_RegisterShowSlectedWellCallback(engine, Untyped(&ShowSlectedWell));
     api.ZarvoAssayEngine_RegisterStartQuickCleanCallback(engine, Untyped(&StartQuickClean));
     api.ZarvoAssayEngine_RegisterQuickCleanCompleteCallback(engine, Untyped(&QuickCleanComplete));
@@ -406,7 +436,8 @@ void PrintErrors(const ZarvoLegacyLoader::Functions& api, intptr_t engine)
 }
 
 // The protocol's step machine until it ends, answering its "MSG::" prompts as an operator would.
-int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const QString& name)
+int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const QString& name,
+                const std::function<void()>& poll = {})
 {
     intptr_t protocol = 0;
     const QByteArray latin = name.toLatin1();
@@ -464,6 +495,8 @@ int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const 
             answered = true;
             Print(QStringLiteral("prompt answered"));
         }
+        if (poll)
+            poll();
         ZarvoRunHost::WaitInstrumentMs(kPollMs);
     }
 }
@@ -675,12 +708,48 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
         }
     if (run.events >= 0)
         api.ZarvoAssayEngine_SetTerminationCount(engine, run.events, nullptr);
+    // The check engines: the operator's answers, the bead data, the history log, the session of the check.
+    const bool check = ZarvoLegacyCheckRun::IsCheckFactory(QLatin1String(factoryName));
+    g_host.check.thirdPmt = factoryName.contains("Quarnel");
+    intptr_t checkSession = 0;
+    if (check && status == 0)
+    {
+        if (const QString error = ZarvoLegacyCheckRun::Prepare(api, engine, g_host.check); !error.isEmpty())
+        {
+            Print(error);
+            status = 1;
+        }
+        else if (!run.session.isEmpty())
+        {
+            const QByteArray sessionPath = QFile::encodeName(run.session);
+            const int opened = api.ZarvoAssayEngine_OpenFCSSession(engine, sessionPath.constData(), 3, true, &checkSession);
+            Print(QStringLiteral("session open %1").arg(opened));
+            status = opened != 0;
+        }
+    }
     if (run.samples > 0 && status == 0)
         status = RunSamples(api, engine, run);
     else
         for (const QString& protocol : run.starts)
             for (int n = 0; n < run.runs && status == 0; ++n)
-                status = RunProtocol(api, engine, protocol);
+            {
+                if (!check)
+                {
+                    status = RunProtocol(api, engine, protocol);
+                    continue;
+                }
+                // Each check acquires its replicates from an empty repository, its times from 0.
+                if (protocol == QLatin1String("Sampling Protocol") || protocol == QLatin1String("Zarvo Sequencer"))
+                    api.ZarvoAssayEngine_ClearEventRepository(engine);
+                if ((status = RunProtocol(api, engine, protocol, [&] { ZarvoLegacyCheckRun::Poll(api, engine); })) == 0)
+                    status = ZarvoLegacyCheckRun::AfterProtocol(api, engine, checkSession);
+            }
+    if (check)
+    {
+        status |= ZarvoLegacyCheckRun::Finish(api, engine);
+        if (checkSession)
+            Print(QStringLiteral("session close %1").arg(api.ZarvoAssayEngine_CloseFCSSession(engine, checkSession, nullptr)));
+    }
     if (run.readDataset >= 0 && status == 0)
         status = ReadDataset(api, engine, run);
     if (status == 0)
@@ -952,8 +1021,8 @@ int Main(const QStringList& arguments)
         QStringLiteral("FILE.zwl"));
     const QCommandLineOption select(
         QStringLiteral("select"),
-        QStringLiteral("Plate kinds: the host's answer to the tray, backflush and quick-clean selections "
-                       "(row 0: a tube)."),
+        QStringLiteral("Plate kinds: the host's answer to the tray, backflush and quick-clean selections, "
+                       "and where a check's bead tube stands (0,1 without it; row 0: a tube)."),
         QStringLiteral("ROW,COL"));
     const QCommandLineOption engineLog(QStringLiteral("engine-log"),
                                        QStringLiteral("Engine factories: the engine's log at the end."),
@@ -962,6 +1031,8 @@ int Main(const QStringList& arguments)
         QStringLiteral("default-tube"),
         QStringLiteral("Plate kinds: the cleanings on their default tubes (the test build's engine)."));
     parser.addOptions({worklistOption, select, engineLog, defaultTube});
+    CZarvoRunCheck::AddBeadOptions(parser);
+
     const ZarvoRunHost::CInstrumentOptions instrumentOptions(
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
         QStringLiteral(" (the plate kinds in the legacy firmware form)."));
@@ -1031,6 +1102,11 @@ int Main(const QStringList& arguments)
             return Fail(QStringLiteral("--select: ROW,COL (row 0: a tube)"));
         g_host.selectionSet = true;
     }
+    // A check engine's bead tube stands in tube 1 unless the host says otherwise.
+    g_host.check.row = g_host.selectionSet ? g_host.selectedRow : 0;
+    g_host.check.column = g_host.selectionSet ? g_host.selectedColumn : 1;
+    if (const QString wrong = CZarvoRunCheck::ReadBeadOptions(parser, g_host.check.beads); !wrong.isEmpty())
+        return Fail(wrong);
     engineRun.csv = parser.value(csv);
     engineRun.rawFiles = parser.isSet(rawFiles);
     QCoreApplication::setApplicationVersion(parser.value(hostVersion));
