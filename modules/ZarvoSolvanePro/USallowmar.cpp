@@ -1,0 +1,240 @@
+#include "USallowmar.h"
+
+#include "TSallowmarCore.h"
+
+#include "app/TCommonZarvo.h"
+#include "app/TZarvoCore.h"
+#include "dialogs/TAParamNamesDlg.h"
+#include "dialogs/TATimeScale.h"
+#include "plot/KrelSysteme32.h"
+#include "vcl/TVclFormat.h"
+#include "vcl/TVclSets.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace
+{
+ZarvoCoreTable::Functions& Core() { return TZarvoCore::Instance().Table(); }
+
+TASallowmar*& InstanceSlot()
+{
+    static TASallowmar* form = nullptr;
+    return form;
+}
+} // namespace
+
+TASallowmar::TASallowmar(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(parent), mCommon(common)
+{
+    setObjectName(QStringLiteral("ASallowmar"));
+    LMLTitle->setText(QStringLiteral("Zarvo SolvanePro [Beta]"));
+    InstanceSlot() = this;
+}
+
+TASallowmar::~TASallowmar()
+{
+    if (InstanceSlot() == this)
+        InstanceSlot() = nullptr;
+}
+
+TASallowmar* TASallowmar::Instance() { return InstanceSlot(); }
+
+void TASallowmar::OnUpdateGainAndVoltage()
+{
+    if (TASallowmar* form = Instance())
+        form->ShowGainsAndVoltages();
+}
+
+int TASallowmar::StoredRefreshRate() const
+{
+    return EngineHandle && SallowmarCore().ZarvoSallowmarAssayEngine_GetRefreshRate
+               ? SallowmarCore().ZarvoSallowmarAssayEngine_GetRefreshRate(EngineHandle)
+               : 0;
+}
+
+void TASallowmar::StoreRefreshRate(int index)
+{
+    if (EngineHandle && SallowmarCore().ZarvoSallowmarAssayEngine_SetRefreshRate)
+        SallowmarCore().ZarvoSallowmarAssayEngine_SetRefreshRate(EngineHandle, index);
+}
+
+bool TASallowmar::IsHighCalibrationVoltageSet(int channel) const
+{
+    return EngineHandle && SallowmarCore().ZarvoSallowmarAssayEngine_IsHighCaliberationVoltageSet &&
+           SallowmarCore().ZarvoSallowmarAssayEngine_IsHighCaliberationVoltageSet(EngineHandle, channel);
+}
+
+long TASallowmar::ResetPMTVoltage(int channel, bool high)
+{
+    return EngineHandle && SallowmarCore().ZarvoSallowmarAssayEngine_ResetPMTVoltage
+               ? SallowmarCore().ZarvoSallowmarAssayEngine_ResetPMTVoltage(EngineHandle, channel, high)
+               : 0;
+}
+
+int TASallowmar::GetMaxConcentration()
+{
+    return EngineHandle ? Core().ZarvoAssayEngine_GetHighConcentrationTrigger(EngineHandle) : 500;
+}
+
+void TASallowmar::ResetSampleFields()
+{
+    TAEightPlotForm::ResetSampleFields();
+    if (LPeakNb)
+        LPeakNb->setValue(5000);
+    EDilution->setText(QStringLiteral("1"));
+    ETotalVolume->setText(QStringLiteral("10"));
+}
+
+void TASallowmar::UpdateDisplays()
+{
+    SetBusy(true);
+    TAEightPlotForm::UpdateDisplays();
+    for (int n = 1; n <= EightPlot::kPlotCount; ++n)
+        UpdateResultsBox(n, -1);
+    SetBusy(false);
+}
+
+void TASallowmar::ShowFlowInfo()
+{
+    TAEightPlotForm::ShowFlowInfo();
+    if (!EngineHandle)
+        return;
+    const QByteArray gate = CountGateName.toLatin1();
+    const int32_t counted = Core().GetEventCountForGate(EngineHandle, gate.constData());
+    if (PbEvents)
+        PbEvents->setValue(std::max(0, std::min(counted, PbEvents->maximum())));
+}
+
+void TASallowmar::ProtocolStopped()
+{
+    TAEightPlotForm::ProtocolStopped();
+    ResetPlots();
+    SetPlotCursorsActive(HasFullAccess());
+    ShowResultsBoxes(true);
+}
+
+void TASallowmar::SequenceStarted(QObject* sender)
+{
+    if (mInSequenceStart)
+        return;
+    mInSequenceStart = true;
+    TAEightPlotForm::SequenceStarted(sender);
+    SetPlotCursorsActive(Adjusting && HasFullAccess());
+    ResetPlots();
+    if (!QuickCleanRunning && !BackflushRunning)
+        ShowResultsBoxes(false);
+    mInSequenceStart = false;
+}
+
+void TASallowmar::SequenceFinished(QObject* sender)
+{
+    TAEightPlotForm::SequenceFinished(sender);
+    SetPlotCursorsActive(HasFullAccess());
+    ClearDotBuffers();
+    for (int n = 1; n <= EightPlot::kPlotCount; ++n)
+        Plots[n].BinnedEvents = 0;
+    ShowResultsBoxes(true);
+}
+
+void TASallowmar::ApplyTerminationCount()
+{
+    TAEightPlotForm::ApplyTerminationCount();
+    EDilutionChange();
+    ETotalVolumeChange();
+    ApplyAcquisitionSettings();
+}
+
+void TASallowmar::ActionStartExecute()
+{
+    ApplyMasterChannel(GetSelectedChannel(false));
+    ApplyAcquisitionSettings();
+    TAEightPlotForm::ActionStartExecute();
+}
+
+void TASallowmar::ActionThresholdExecute(QObject* sender)
+{
+    if (EngineHandle)
+        Core().ZarvoAssayEngine_SetTerminationCount(EngineHandle, 0, nullptr);
+    TAEightPlotForm::ActionThresholdExecute(sender);
+    UpdateLoaderButtons();
+}
+
+void TASallowmar::UpdateChannelBaseline() {}
+
+void TASallowmar::FormShow()
+{
+    QStringList missing;
+    ResolveSallowmarCore(&missing);
+    using Factory = TADAQFormBase::EngineFactory;
+    if (!StartEngine(reinterpret_cast<Factory>(SallowmarCore().CreateZarvoSallowmarAssayEngine)))
+        return;
+    InstrumentType = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
+    if (!AcceptsInstrument(InstrumentType))
+    {
+        EngineStartFailed = true;
+        Question(kRefusal, false);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    const bool canAcquire = SallowmarCore().ZarvoSallowmarAssayEngine_CanAcquire(EngineHandle);
+    if (!canAcquire)
+        Question(kFirmware, false);
+    Vimo2Instrument = Core().ZarvoInstrumentDriver_IsConnectedToVimo2Instrument(RealDriver);
+    const EightPlot::TInstrumentConfig config = InstrumentConfig(InstrumentType);
+    ChannelCount = config.channelCount;
+    if (config.ssc >= 0)
+        HasSSCChannel = config.ssc == 1;
+    LastParameterIndex = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
+    SetupChannels(InstrumentType);
+    SetupCompensationPanel();
+    BaseCaption = windowTitle();
+    if (cbDumpRAWData)
+    {
+        cbDumpRAWData->hide();
+        Vcl::SetCheckedQuietly(*cbDumpRAWData, false);
+    }
+    CbEnablePlotUpdate->hide();
+    const int rate = StoredRefreshRate();
+    if (rate >= 0 && rate < CBAcqMode->count())
+        Vcl::SetItemIndexQuietly(*CBAcqMode, rate);
+    Vcl::SetItemIndexQuietly(*CbCountGate, 0);
+    CountGateName.clear();
+    cbUpsamplingFilter->hide();
+    CBUpsamplingCutOff->hide();
+    FlowGroup->button(1)->setChecked(true);
+    Vcl::SetCheckedQuietly(*cbUpsamplingFilter, true);
+    Vcl::SetItemIndexQuietly(*CBUpsamplingCutOff, 1);
+    Core().ZarvoTivan96_SetMicrosteppingStatus(RealDriver, true);
+    Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, TimeScale);
+
+    TAEightPlotForm::FormShow();
+
+    Plots[4].GroupBox->setVisible(WideScreen());
+    Plots[8].GroupBox->setVisible(WideScreen());
+    ApplyPlotParams();
+    for (int n = 1; n <= EightPlot::kPlotCount; ++n)
+    {
+        Plots[n].BasePlot->setVisible(true);
+        Plots[n].SavedXParam = std::max(Plots[n].XParam, 0);
+        Plots[n].SavedYParam = std::max(Plots[n].YParam, 0);
+    }
+    OnPAppClientResize();
+    Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, 60);
+    SallowmarCore().ZarvoSallowmarAssayEngine_RegisterUpdateGainAndVoltageCallback(&TASallowmar::OnUpdateGainAndVoltage);
+    ShownOnce = true;
+}
+
+void TASallowmar::FormHide()
+{
+    // The call-back is process-wide: once the window is gone it must not reach the driver it read.
+    if (SallowmarCore().ZarvoSallowmarAssayEngine_RegisterUpdateGainAndVoltageCallback)
+        SallowmarCore().ZarvoSallowmarAssayEngine_RegisterUpdateGainAndVoltageCallback(nullptr);
+    TAEightPlotForm::FormHide();
+}

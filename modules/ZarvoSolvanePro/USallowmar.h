@@ -1,0 +1,52 @@
+// The protein-expression window on the eight-channel instrument: the eight-plot window on the build's
+// engine, its gain-and-voltage call-back, calibration voltages and refresh rate.
+#pragma once
+
+#include "TAEightPlotForm.h"
+
+class TACommonZarvo;
+
+class TASallowmar : public TAEightPlotForm
+{
+    Q_OBJECT
+public:
+    explicit TASallowmar(TACommonZarvo& common, QWidget* parent = nullptr);
+    ~TASallowmar() override;
+
+    static TASallowmar* Instance(); // ASallowmar: null when none
+
+    // Only the eight-channel instrument (type 7) runs the window.
+    static bool AcceptsInstrument(int type) { return type == 7; }
+    static inline const QString kRefusal = QStringLiteral("SolvanePro 8.0 can only be run on 8 channel instrument.");
+    static inline const QString kFirmware =
+        QStringLiteral("Sorry, the instrument firmware must be upgraded in order to acquire with SolvanePro.");
+
+    // The engine's call-back: nothing without the window.
+    static void OnUpdateGainAndVoltage();
+
+    int StoredRefreshRate() const override;
+    void StoreRefreshRate(int index) override;
+    bool IsHighCalibrationVoltageSet(int channel) const override;
+    long ResetPMTVoltage(int channel, bool high) override;
+    int GetMaxConcentration() override;
+    void ResetSampleFields() override;
+    void UpdateDisplays() override;
+    void ShowFlowInfo() override;
+    void ProtocolStopped() override;
+    void SequenceStarted(QObject* sender) override;
+    void SequenceFinished(QObject* sender) override;
+    void ApplyTerminationCount() override;
+    void ActionStartExecute() override;
+    void ActionThresholdExecute(QObject* sender) override;
+    void UpdateChannelBaseline() override;
+
+    bool ShownOnce = false;
+
+protected:
+    void FormShow() override;
+    void FormHide() override;
+
+private:
+    TACommonZarvo& mCommon;
+    bool mInSequenceStart = false;
+};
