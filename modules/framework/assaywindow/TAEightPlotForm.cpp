@@ -1,5 +1,6 @@
 #include "TAEightPlotForm.h"
 
+#include "app/THard.h"
 #include "app/TZarvoCore.h"
 #include "plot/KrelAxes32.h"
 #include "plot/KrelCursors32.h"
@@ -124,6 +125,8 @@ TAEightPlotForm::~TAEightPlotForm()
 }
 
 TAEightPlotForm* TAEightPlotForm::Instance() { return InstanceSlot(); }
+
+ZarvoHandle TAEightPlotForm::Driver() const { return InstrumentDriver(); }
 
 // ---------------------------------------------------------------------------------------------------------
 // Controls

@@ -267,7 +267,7 @@ protected:
     void SetupAxis(TKrelAxes32& axis, int parameter);
     QString PlotParamTitle(int parameter) const;
     bool ValidParameter(int p) const { return p >= 0 && p < int(ParamInfo.size()); }
-    ZarvoHandle Driver() const { return RealDriver; }
+    ZarvoHandle Driver() const;
     bool mInRedraw = false;
     bool mShowing = false;
     bool mInMenu = false;
