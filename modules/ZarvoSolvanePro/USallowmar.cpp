@@ -1,10 +1,12 @@
 #include "USallowmar.h"
 
 #include "TSallowmarCore.h"
+#include "UFormSallowmarPrint.h"
 
 #include "app/TCommonZarvo.h"
 #include "app/TZarvoCore.h"
 #include "dialogs/TAParamNamesDlg.h"
+#include "loader/ILoaderPanel.h"
 #include "dialogs/TATimeScale.h"
 #include "plot/KrelSysteme32.h"
 #include "vcl/TVclFormat.h"
@@ -15,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -34,6 +37,7 @@ TASallowmar*& InstanceSlot()
 TASallowmar::TASallowmar(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(parent), mCommon(common)
 {
     setObjectName(QStringLiteral("ASallowmar"));
+    FormSallowmarPrint = std::make_unique<TFormSallowmarPrint>(*this);
     LMLTitle->setText(QStringLiteral("Zarvo SolvanePro [Beta]"));
     InstanceSlot() = this;
 }
@@ -163,10 +167,26 @@ void TASallowmar::ActionThresholdExecute(QObject* sender)
     if (EngineHandle)
         Core().ZarvoAssayEngine_SetTerminationCount(EngineHandle, 0, nullptr);
     TAEightPlotForm::ActionThresholdExecute(sender);
+    // The plate form only starts the protocol: the window enters adjust mode once it runs.
+    if (IsProtocolRunning() && !Adjusting)
+    {
+        Adjusting = true;
+        SetAdjustMode(true);
+        Aborted = false;
+        PhaseAfterRun = SessionOpen ? QStringLiteral("Ready for next sample") : QStringLiteral("Begin a New Data Set");
+    }
     UpdateLoaderButtons();
 }
 
 void TASallowmar::UpdateChannelBaseline() {}
+
+void TASallowmar::PrintResults()
+{
+    // The preview is modal through the dialog seam; a print ends done or failed: nothing is waited for.
+    FormSallowmarPrint->PrintReport(PrintPreview);
+}
+
+bool TASallowmar::CanPrint() { return FormSallowmarPrint->ConfirmPrinter(); }
 
 void TASallowmar::FormShow()
 {
@@ -228,6 +248,20 @@ void TASallowmar::FormShow()
     OnPAppClientResize();
     Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, 60);
     SallowmarCore().ZarvoSallowmarAssayEngine_RegisterUpdateGainAndVoltageCallback(&TASallowmar::OnUpdateGainAndVoltage);
+    // The library asks which well Adjust Settings samples; the window takes the first.
+    if (Core().ZarvoAssayEngine_RegisterTraySelection)
+        Core().ZarvoAssayEngine_RegisterTraySelection(EngineHandle, [](intptr_t, long* row, long* column) {
+            *row = 1;
+            *column = 1;
+            return true;
+        });
+    if (AutoLoader)
+    {
+        AutoLoader->SetTrayType(4);
+        if (QPushButton* clean = AutoLoader->Button(ELoaderButton::MaybeClean))
+            clean->setVisible(true);
+    }
+    UpdateLoaderButtons();
     ShownOnce = true;
 }
 

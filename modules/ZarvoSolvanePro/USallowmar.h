@@ -4,7 +4,10 @@
 
 #include "TAEightPlotForm.h"
 
+#include <memory>
+
 class TACommonZarvo;
+class TFormSallowmarPrint;
 
 class TASallowmar : public TAEightPlotForm
 {
@@ -39,8 +42,11 @@ public:
     void ActionStartExecute() override;
     void ActionThresholdExecute(QObject* sender) override;
     void UpdateChannelBaseline() override;
+    void PrintResults() override;
+    bool CanPrint() override;
 
     bool ShownOnce = false;
+    std::unique_ptr<TFormSallowmarPrint> FormSallowmarPrint;
 
 protected:
     void FormShow() override;

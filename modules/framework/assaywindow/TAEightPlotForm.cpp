@@ -11,6 +11,7 @@
 #include "vcl/TVclControls.h"
 #include "vcl/TVclFormat.h"
 #include "vcl/TVclSets.h"
+#include "run/TModuleRunner.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -19,8 +20,14 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPointer>
@@ -66,6 +73,17 @@ private:
 };
 } // namespace
 
+// The runner's "plots FILE": each shown plot of the current sample as JSON.
+const bool kPlotsCommand = RegisterRunnerCommand(QStringLiteral("plots"), 1, 1, [](const QStringList& words, const QString& root) {
+    TAEightPlotForm* form = TAEightPlotForm::Instance();
+    if (!form)
+        return QStringLiteral("no eight-plot window");
+    QString path = words.value(0);
+    if (QFileInfo(path).isRelative() && !root.isEmpty())
+        path = root + QLatin1Char('/') + path;
+    return form->WritePlotDump(path) ? QString() : QStringLiteral("cannot write ") + path;
+});
+
 TEightPlot2011Rows& EightPlot2011()
 {
     static TEightPlot2011Rows rows;
@@ -102,6 +120,9 @@ TAEightPlotForm::TAEightPlotForm(QWidget* parent) : TADAQFormDevice(parent)
     ProcessMessages = [] { QCoreApplication::processEvents(); };
     for (auto& pair : CompensationPairs)
         pair = {-1, -1};
+    // The sample list's commands (export, apply, print) act on every selected sample.
+    if (SampleListBox)
+        SampleListBox->setSelectionMode(QAbstractItemView::ExtendedSelection);
     BuildSettingsControls();
     BuildPlots();
     BuildMenus();
@@ -138,14 +159,14 @@ void TAEightPlotForm::BuildSettingsControls()
         return widget;
     };
     GBAdjust = named(new QGroupBox(QStringLiteral(" Adjust Settings "), PAppClient), QStringLiteral("GBAdjust"));
-    GBAdjust->setGeometry(0, 305, 250, 400);
+    GBAdjust->setGeometry(0, 305, 250, 358);
     GBAdjust->hide();
     AdjustSettingsTabControl = named(new QTabBar(GBAdjust), QStringLiteral("AdjustSettingsTabControl"));
     AdjustSettingsTabControl->setGeometry(2, 16, 246, 22);
     grpGainsVoltages = named(new QGroupBox(GBAdjust), QStringLiteral("grpGainsVoltages"));
-    grpGainsVoltages->setGeometry(2, 40, 246, 250);
+    grpGainsVoltages->setGeometry(2, 40, 246, 190);
     grpCompensation3 = named(new QGroupBox(GBAdjust), QStringLiteral("grpCompensation3"));
-    grpCompensation3->setGeometry(2, 40, 246, 250);
+    grpCompensation3->setGeometry(2, 40, 246, 190);
     grpCompensation3->hide();
     connect(AdjustSettingsTabControl, &QTabBar::currentChanged, this, [this](int t) { OnAdjustSettingsTabChanged(t); });
 
@@ -167,14 +188,16 @@ void TAEightPlotForm::BuildSettingsControls()
         track->setPageStep(16);
         track->SetFrequency(16);
         track->SetPositionQuietly(20);
-        track->setGeometry(4 + (pmt - 1) * 30, 40, 24, 160);
+        track->setGeometry(4 + (pmt - 1) * 28, 36, 24, 120);
         PMTrack[pmt] = track;
         LbPMAd[pmt] = named(new QLabel(GainFactorText(20), grpGainsVoltages), CText(row.gainLabel));
-        LbPMAd[pmt]->setGeometry(2 + (pmt - 1) * 30, 20, 30, 16);
+        LbPMAd[pmt]->setGeometry(2 + (pmt - 1) * 28, 4, 28, 14);
+        auto* head = new QLabel(CText(row.name), grpGainsVoltages);
+        head->setGeometry(2 + (pmt - 1) * 28, 18, 28, 14);
         lbGainPM[pmt] = named(new QLabel(GainFactorText(20), GainPanel), CText(row.panelLabel));
         lbGainPM[pmt]->setGeometry(40, pmt * 16, 60, 16);
         cbLowSensitivity[pmt] = named(new QCheckBox(grpGainsVoltages), CText(row.calibrationBox));
-        cbLowSensitivity[pmt]->setGeometry(8 + (pmt - 1) * 30, 204, 18, 18);
+        cbLowSensitivity[pmt]->setGeometry(8 + (pmt - 1) * 28, 160, 18, 18);
         LHPM[pmt] = named(new QLabel(QStringLiteral("No"), GainPanel), CText(row.calibrationMark));
         LHPM[pmt]->setGeometry(110, pmt * 16, 30, 16);
         QSpinBox* display = nullptr;
@@ -213,12 +236,13 @@ void TAEightPlotForm::BuildSettingsControls()
     FSCFineCtrlTrack = named(new TTrackBar(Qt::Vertical, grpGainsVoltages), QStringLiteral("FSCFineCtrlTrack"));
     FSCFineCtrlTrack->setRange(0, 128);
     FSCFineCtrlTrack->setPageStep(16);
-    FSCFineCtrlTrack->setGeometry(215, 40, 24, 130);
+    FSCFineCtrlTrack->setGeometry(206, 36, 24, 130);
     FSCFineCtrlTrack->installEventFilter(this);
     connect(FSCFineCtrlTrack, &TTrackBar::Change, this, [this] { OnFSCFineTrackChange(); });
     connect(FSCFineCtrlTrack, &TTrackBar::Scroll, this, [this](int c, int p) { OnFSCFineTrackScroll(c, p); });
     LbFSCGain = named(new QLabel(GainFactorText(0), grpGainsVoltages), QStringLiteral("LbFSCGain"));
-    LbFSCGain->setGeometry(210, 20, 36, 16);
+    LbFSCGain->setGeometry(198, 4, 46, 14);
+    (new QLabel(QStringLiteral("FSC"), grpGainsVoltages))->setGeometry(206, 18, 30, 14);
     lbGainFSC = named(new QLabel(GainFactorText(0), GainPanel), QStringLiteral("lbGainFSC"));
     LPDGainText = named(new QLabel(QStringLiteral("FSC Gain: x 1.0"), detection), QStringLiteral("LPDGain"));
     detectionForm->addRow(LPDGainText);
@@ -233,11 +257,12 @@ void TAEightPlotForm::BuildSettingsControls()
     // Compensation.
     CompensationGroup = new QButtonGroup(this);
     rgCompensationChannel = named(new QGroupBox(grpCompensation3), QStringLiteral("rgCompensationChannel"));
-    rgCompensationChannel->setGeometry(130, 10, 112, 150);
+    rgCompensationChannel->setGeometry(128, 4, 116, 150);
     const QStringList& items = CompensationItems();
     for (int i = 0; i < items.size(); ++i)
     {
         auto* radio = new QRadioButton(items[i], rgCompensationChannel);
+        radio->setObjectName(QStringLiteral("CompensationItem%1").arg(i));
         radio->setGeometry(4, 4 + i * 22, 106, 20);
         CompensationGroup->addButton(radio, i);
     }
@@ -249,10 +274,10 @@ void TAEightPlotForm::BuildSettingsControls()
         bar->setSingleStep(10);
         bar->setPageStep(10);
         bar->SetFrequency(1000);
-        bar->setGeometry(4 + (k - 1) * 21, 40, 20, 160);
+        bar->setGeometry(4 + (k - 1) * 21, 36, 20, 130);
         CompTrackBar[k] = bar;
         LbCompTrackVal[k] = named(new QLabel(QStringLiteral("0.0"), grpCompensation3), QStringLiteral("LbCompTrackVal%1").arg(k));
-        LbCompTrackVal[k]->setGeometry(2 + (k - 1) * 21, 204, 22, 14);
+        LbCompTrackVal[k]->setGeometry(2 + (k - 1) * 21, 170, 22, 14);
         LbCompTrackHead[k] = named(new QLabel(CText(CompensationSlots()[k - 1].head), grpCompensation3),
                                    QStringLiteral("LbCompTrackHead%1").arg(k));
         LbCompTrackHead[k]->setGeometry(2 + (k - 1) * 21, 8, 22, 14);
@@ -269,10 +294,11 @@ void TAEightPlotForm::BuildSettingsControls()
     // Flow rate, upsampling, refresh rate.
     FlowGroup = new QButtonGroup(this);
     RGFlowrate = named(new QGroupBox(QStringLiteral(" Flow Rate "), GBAdjust), QStringLiteral("RGFlowrate"));
-    RGFlowrate->setGeometry(2, 292, 120, 100);
+    RGFlowrate->setGeometry(2, 234, 120, 100);
     for (int i = 0; i < FlowItems().size(); ++i)
     {
         auto* radio = new QRadioButton(FlowItems()[i], RGFlowrate);
+        radio->setObjectName(QStringLiteral("FlowItem%1").arg(i));
         radio->setGeometry(6, 16 + i * 20, 100, 18);
         FlowGroup->addButton(radio, i);
     }
@@ -295,8 +321,17 @@ void TAEightPlotForm::BuildSettingsControls()
     });
     CBAcqMode = named(new QComboBox(GBAdjust), QStringLiteral("CBAcqMode"));
     CBAcqMode->addItems(RefreshItems());
-    CBAcqMode->setGeometry(126, 300, 120, 22);
+    CBAcqMode->setGeometry(126, 256, 120, 22);
+    (new QLabel(QStringLiteral("Refresh Rate"), GBAdjust))->setGeometry(126, 238, 120, 16);
     connect(CBAcqMode, &QComboBox::activated, this, [this] { OnCBRefreshRateChanged(true); });
+    auto* next = new QToolButton(GBAdjust);
+    next->setObjectName(QStringLiteral("BtAdjustNext"));
+    next->setDefaultAction(ActionNext);
+    next->setGeometry(126, 290, 58, 40);
+    auto* abort = new QToolButton(GBAdjust);
+    abort->setObjectName(QStringLiteral("BtAdjustAbort"));
+    abort->setDefaultAction(ActionEscape);
+    abort->setGeometry(188, 290, 58, 40);
     MinADReadingCnt = named(new TTrackBar(Qt::Horizontal, GBAdjust), QStringLiteral("MinADReadingCnt"));
     MinADReadingCnt->setRange(1, 5);
     MinADReadingCnt->SetPositionQuietly(3);
@@ -1379,6 +1414,8 @@ void TAEightPlotForm::ShowAsDotPlot(int n, bool redraw)
     p.MarkerCount = 0;
     p.Curve->Data().Clear();
     p.Curve->Fast = true;
+    // Dots only: no line joins the events.
+    p.Curve->PenCourbe.Style = Vcl::psClear;
     p.Curve->Marker.Style = msSquare;
     p.Curve->Marker.Size = 1;
     p.Curve->Marker.Space = 1;
@@ -1429,6 +1466,7 @@ void TAEightPlotForm::ShowAsHistogram(int n, bool redraw)
     p.Curve->MaxDatas = 0;
     p.Curve->Data().Clear();
     p.Curve->Fast = false;
+    p.Curve->PenCourbe.Style = Vcl::psSolid;
     p.Curve->Marker.Style = msHisto;
     p.BasePlot->SetAspectRatio(arGoldenRatio);
     int32_t x = 0;
@@ -1693,6 +1731,8 @@ void TAEightPlotForm::RedrawPlots(bool full)
     TReentry guard(mInRedraw);
     if (!guard.Entered())
         return;
+    // Messages run between the plots: a script step can tell the redraw is done by this property.
+    setProperty("redrawing", true);
     if (full)
         PAppClient->setUpdatesEnabled(false);
     for (int n = 1; n <= kPlotCount; ++n)
@@ -1712,6 +1752,7 @@ void TAEightPlotForm::RedrawPlots(bool full)
     }
     if (full)
         PAppClient->setUpdatesEnabled(true);
+    setProperty("redrawing", false);
 }
 
 void TAEightPlotForm::RefreshDuringRun()
@@ -2038,4 +2079,71 @@ void TAEightPlotForm::OnPlotActionMenuClicked(int n, int tag, int position)
     default: break;
     }
     SetBusy(false);
+}
+
+QString TAEightPlotForm::ParameterShortName(int parameter) const
+{
+    return ValidParameter(parameter) ? ParamInfo[size_t(parameter)].ShortName : QString();
+}
+
+bool TAEightPlotForm::WritePlotDump(const QString& path) const
+{
+    QJsonArray plots;
+    for (int n = 1; n <= kPlotCount; ++n)
+    {
+        const TPlotStructure& p = Plots[n];
+        if (p.Minimised)
+            continue;
+        QJsonObject plot;
+        plot[QStringLiteral("plot")] = n;
+        plot[QStringLiteral("kind")] = p.IsHistogram ? QStringLiteral("histogram") : QStringLiteral("dot");
+        plot[QStringLiteral("x")] = ParameterShortName(p.XParam);
+        plot[QStringLiteral("log_x")] = p.AxeX->Logarithmic();
+        plot[QStringLiteral("gate")] = p.GateIndex;
+        plot[QStringLiteral("dots_percent")] = p.DotsPercent;
+        QJsonObject colours;
+        if (p.IsHistogram)
+        {
+            const bool time = ValidParameter(p.XParam) && ParamInfo[size_t(p.XParam)].Kind == 1;
+            plot[QStringLiteral("bin_width")] =
+                time && EngineHandle ? Core().ZarvoAssayEngine_GetTimeScale(EngineHandle) / double(kBinCount)
+                                     : BinWidth(p.AxeX->Logarithmic(), LinearScale);
+            QJsonArray bins;
+            int counted = 0;
+            for (const TPlotBin& bin : p.Bins)
+            {
+                bins.append(bin.Count);
+                counted += bin.Count;
+                if (bin.Count > 0)
+                {
+                    const QString key = QString::number(bin.Color);
+                    colours[key] = colours[key].toInt() + bin.Count;
+                }
+            }
+            plot[QStringLiteral("bins")] = bins;
+            plot[QStringLiteral("dots")] = counted;
+        }
+        else
+        {
+            plot[QStringLiteral("y")] = ParameterShortName(p.YParam);
+            plot[QStringLiteral("log_y")] = p.AxeY->Logarithmic();
+            const TDataXY& data = p.Curve->Data();
+            for (int i = 0; i < data.Count(); ++i)
+            {
+                const QString key = QString::number(data.GetTag(i));
+                colours[key] = colours[key].toInt() + 1;
+            }
+            plot[QStringLiteral("dots")] = data.Count();
+        }
+        plot[QStringLiteral("colours")] = colours;
+        plots.append(plot);
+    }
+    QJsonObject dump;
+    dump[QStringLiteral("events")] = EngineHandle ? Core().Zarvo13_GetNumEvents(EngineHandle) : 0;
+    dump[QStringLiteral("linear_scale")] = LinearScale;
+    dump[QStringLiteral("plots")] = plots;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(QJsonDocument(dump).toJson()) > 0;
 }

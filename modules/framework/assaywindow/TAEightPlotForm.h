@@ -113,6 +113,8 @@ public:
     virtual void OnAxisClicked(int plot, int axis);
     virtual void OnPlotMenuPopup(int plot);
     virtual void UpdateResultsBox(int, int) {}
+    // The plot's results grid as printed (header row first); none while the window keeps no grid.
+    virtual std::vector<QStringList> ResultsGrid(int) const { return {}; }
     // Where the refresh rate's list index is kept (the engine's own row in the protein-expression build).
     virtual int StoredRefreshRate() const { return mRefreshIndex; }
     virtual void StoreRefreshRate(int index) { mRefreshIndex = index; }
@@ -188,6 +190,9 @@ public:
     const EightPlot::TPlotLayout& CurrentLayout() const;
     // The plot of a full draw while it is filled: its curve's points as tests and the plot dump read them.
     int PlotEventCount(int plot) const;
+    // Each shown plot as JSON: kind, parameters, dot count, dot colours and, on histograms, the 256 bins.
+    bool WritePlotDump(const QString& path) const;
+    QString ParameterShortName(int parameter) const;
 
     std::array<TPlotStructure, EightPlot::kPlotCount + 1> Plots; // 1..8
     int ChannelCount = 8;

@@ -30,11 +30,45 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+#include <QMouseEvent>
+#include <QAbstractSlider>
+#include <QTabBar>
+#include <QListWidget>
+
+#include <map>
 
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <unistd.h>
+
+namespace
+{
+struct TRegisteredCommand
+{
+    int least;
+    int most;
+    TRunnerCommand run;
+};
+
+std::map<QString, TRegisteredCommand>& RunnerCommands()
+{
+    static std::map<QString, TRegisteredCommand> commands;
+    return commands;
+}
+
+const TRunnerCommand* FindRunnerCommand(const QString& name)
+{
+    auto it = RunnerCommands().find(name);
+    return it == RunnerCommands().end() ? nullptr : &it->second.run;
+}
+} // namespace
+
+bool RegisterRunnerCommand(const QString& name, int least, int most, TRunnerCommand command)
+{
+    RunnerCommands()[name] = {least, most, std::move(command)};
+    return true;
+}
 
 namespace
 {
@@ -298,6 +332,26 @@ private:
             const int arrow = line.rest.indexOf(QLatin1String("->"));
             mAnswers.push_back({line.rest.left(arrow).trimmed(), line.rest.mid(arrow + 2).trimmed()});
         }
+        else if (line.command == QLatin1String("click") && w.size() == 3)
+        {
+            // A press and release without moving, at a point of the control.
+            auto* widget = qobject_cast<QWidget*>(Need(line, w[0]));
+            if (!widget || !widget->isEnabled() || !widget->isVisible())
+                Fail(QStringLiteral("line %1: %2 is not enabled and shown").arg(line.number).arg(w[0]));
+            const QPoint at(w[1].toInt(), w[2].toInt());
+            QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(widget, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(widget, &release);
+        }
+        else if (const TRunnerCommand* extra = FindRunnerCommand(line.command))
+        {
+            const QString failure = (*extra)(w, mRoot);
+            if (!failure.isEmpty())
+                Fail(QStringLiteral("line %1: %2").arg(line.number).arg(failure));
+        }
         else if (line.command == QLatin1String("click"))
         {
             QObject* object = Need(line, w[0]);
@@ -332,12 +386,45 @@ private:
                 if (index < 0 && !box->isEditable())
                     Fail(QStringLiteral("line %1: %2 has no item \"%3\"").arg(line.number).arg(w[0], value));
                 if (index >= 0)
+                {
+                    // As the operator's choice: the box's handlers listen to its activation.
                     box->setCurrentIndex(index);
+                    emit box->activated(index);
+                }
                 else
                     box->setCurrentText(value);
             }
             else if (auto* button = qobject_cast<QAbstractButton*>(object); button && button->isCheckable())
                 button->setChecked(value == QLatin1String("1") || value == QLatin1String("true"));
+            else if (auto* slider = qobject_cast<QAbstractSlider*>(object))
+                slider->setValue(value.toInt());
+            else if (auto* tabs = qobject_cast<QTabBar*>(object))
+                tabs->setCurrentIndex(value.toInt());
+            else if (auto* list = qobject_cast<QListWidget*>(object))
+            {
+                // Rows from 1, comma-separated, or "all"; clicked as the operator would, the last one current.
+                list->clearSelection();
+                QList<int> rows;
+                if (value == QLatin1String("all"))
+                    for (int r = 1; r <= list->count(); ++r)
+                        rows << r;
+                else
+                    for (const QString& part : value.split(QLatin1Char(',')))
+                        rows << part.trimmed().toInt();
+                for (int r : rows)
+                {
+                    QListWidgetItem* item = list->item(r - 1);
+                    if (!item)
+                        Fail(QStringLiteral("line %1: %2 has no row %3").arg(line.number).arg(w[0]).arg(r));
+                    item->setSelected(true);
+                }
+                // One row is a click on it; several are a selection the list's commands act on.
+                if (QListWidgetItem* last = rows.size() == 1 ? list->item(rows.last() - 1) : nullptr)
+                {
+                    list->setCurrentItem(last, QItemSelectionModel::Select);
+                    emit list->itemClicked(last);
+                }
+            }
             else
                 Fail(QStringLiteral("line %1: %2 takes no value").arg(line.number).arg(w[0]));
         }
@@ -406,7 +493,7 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
         int least;
         int most;
     };
-    static const Shape shapes[] = {{"start", 0, 1000}, {"answer", 0, 1000}, {"click", 1, 1}, {"set", 2, 1000},
+    static const Shape shapes[] = {{"start", 0, 1000}, {"answer", 0, 1000}, {"click", 1, 3}, {"set", 2, 1000},
                                    {"check", 1, 1000}, {"wait", 3, 4},      {"dump", 1, 1},  {"screenshot", 1, 1},
                                    {"close", 0, 0}};
     std::vector<Line> lines;
@@ -427,6 +514,14 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
         for (const Shape& s : shapes)
             if (line.command == QLatin1String(s.name))
                 shape = &s;
+        Shape extra{};
+        if (!shape)
+            for (const auto& [name, command] : RunnerCommands())
+                if (line.command == name)
+                {
+                    extra = {nullptr, command.least, command.most};
+                    shape = &extra;
+                }
         if (!shape)
         {
             error = QStringLiteral("line %1: unknown command %2").arg(number).arg(line.command);
