@@ -55,7 +55,7 @@ void TFormSallowmarPrint::BuildReport()
     const QString sampleId = mWindow.EditSampleID ? mWindow.EditSampleID->text() : QString();
     const TReportSampleInfo info =
         SampleInfo(mWindow, mWindow.CurrentDataset >= 0 ? mWindow.CurrentDataset + 1 : sampleNumber, sampleId,
-                   !mWindow.IsAnalysisMode());
+                   !(mWindow.IsAnalysisMode() || mWindow.AnalysisFileOpen));
     BuildTitleBlock(info);
 
     const ZarvoHandle engine = mWindow.EngineHandle;

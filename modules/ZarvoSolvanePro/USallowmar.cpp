@@ -140,6 +140,10 @@ void TASallowmar::SequenceStarted(QObject* sender)
 void TASallowmar::SequenceFinished(QObject* sender)
 {
     TAEightPlotForm::SequenceFinished(sender);
+    // The samples this window acquired, for scripts that wait on a sample however fast it ran.
+    if (mSampling && !Aborted)
+        setProperty("acquiredSamples", property("acquiredSamples").toInt() + 1);
+    mSampling = false;
     SetPlotCursorsActive(HasFullAccess());
     ClearDotBuffers();
     for (int n = 1; n <= EightPlot::kPlotCount; ++n)
@@ -159,6 +163,7 @@ void TASallowmar::ActionStartExecute()
 {
     ApplyMasterChannel(GetSelectedChannel(false));
     ApplyAcquisitionSettings();
+    mSampling = true;
     TAEightPlotForm::ActionStartExecute();
 }
 

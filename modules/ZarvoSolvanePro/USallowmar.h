@@ -55,4 +55,5 @@ protected:
 private:
     TACommonZarvo& mCommon;
     bool mInSequenceStart = false;
+    bool mSampling = false;
 };
