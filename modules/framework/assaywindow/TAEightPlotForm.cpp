@@ -160,6 +160,7 @@ void TAEightPlotForm::BuildSettingsControls()
     };
     GBAdjust = named(new QGroupBox(QStringLiteral(" Adjust Settings "), PAppClient), QStringLiteral("GBAdjust"));
     GBAdjust->setGeometry(0, 305, 250, 358);
+    GBAdjust->setAutoFillBackground(true);
     GBAdjust->hide();
     AdjustSettingsTabControl = named(new QTabBar(GBAdjust), QStringLiteral("AdjustSettingsTabControl"));
     AdjustSettingsTabControl->setGeometry(2, 16, 246, 22);
@@ -192,6 +193,7 @@ void TAEightPlotForm::BuildSettingsControls()
         PMTrack[pmt] = track;
         LbPMAd[pmt] = named(new QLabel(GainFactorText(20), grpGainsVoltages), CText(row.gainLabel));
         LbPMAd[pmt]->setGeometry(2 + (pmt - 1) * 28, 4, 28, 14);
+        LbPMAd[pmt]->setStyleSheet(QStringLiteral("font-size: 7pt;"));
         auto* head = new QLabel(CText(row.name), grpGainsVoltages);
         head->setGeometry(2 + (pmt - 1) * 28, 18, 28, 14);
         lbGainPM[pmt] = named(new QLabel(GainFactorText(20), GainPanel), CText(row.panelLabel));
@@ -306,6 +308,9 @@ void TAEightPlotForm::BuildSettingsControls()
     cbUpsamplingFilter = named(new QCheckBox(QStringLiteral("Upsampling \r\nFilter"), GBAdjust), QStringLiteral("cbUpsamplingFilter"));
     CBUpsamplingCutOff = named(new QComboBox(GBAdjust), QStringLiteral("CBUpsamplingCutOff"));
     CBUpsamplingCutOff->addItems(CutOffItems());
+    // Both stay hidden; they keep their values for the engine.
+    cbUpsamplingFilter->hide();
+    CBUpsamplingCutOff->hide();
     connect(cbUpsamplingFilter, &QCheckBox::clicked, this, [this] {
         ClearResults();
         ResetPlots();
