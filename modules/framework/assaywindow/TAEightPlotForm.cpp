@@ -1419,8 +1419,9 @@ void TAEightPlotForm::ShowAsDotPlot(int n, bool redraw)
     p.MarkerCount = 0;
     p.Curve->Data().Clear();
     p.Curve->Fast = true;
-    // Dots only: no line joins the events.
+    // Dots only: no line joins the events, which stay in their order (the oldest is the first dropped).
     p.Curve->PenCourbe.Style = Vcl::psClear;
+    p.Curve->SetSortedX(false);
     p.Curve->Marker.Style = msSquare;
     p.Curve->Marker.Size = 1;
     p.Curve->Marker.Space = 1;
