@@ -2114,16 +2114,19 @@ bool TAEightPlotForm::WritePlotDump(const QString& path) const
             plot[QStringLiteral("bin_width")] =
                 time && EngineHandle ? Core().ZarvoAssayEngine_GetTimeScale(EngineHandle) / double(kBinCount)
                                      : BinWidth(p.AxeX->Logarithmic(), LinearScale);
+            // The bars as shown: the curve's 256 points.
             QJsonArray bins;
             int counted = 0;
-            for (const TPlotBin& bin : p.Bins)
+            const TDataXY& data = p.Curve->Data();
+            for (int j = 0; j < data.Count() && j < kBinCount; ++j)
             {
-                bins.append(bin.Count);
-                counted += bin.Count;
-                if (bin.Count > 0)
+                const int count = int(data.GetY(j));
+                bins.append(count);
+                counted += count;
+                if (count > 0)
                 {
-                    const QString key = QString::number(bin.Color);
-                    colours[key] = colours[key].toInt() + bin.Count;
+                    const QString key = QString::number(data.GetTag(j));
+                    colours[key] = colours[key].toInt() + count;
                 }
             }
             plot[QStringLiteral("bins")] = bins;

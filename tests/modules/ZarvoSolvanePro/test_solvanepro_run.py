@@ -104,5 +104,29 @@ class SolvaneProRun(unittest.TestCase):
         self.assertRegex(info, r"Pages:\s+\d+")
 
 
+class SolvaneProDemo(unittest.TestCase):
+    """Demo mode with the playback driver on the prepared expression recording: a sample shows events in
+    every plot."""
+
+    def test_a_demo_sample_fills_every_plot(self):
+        root = tempfile.mkdtemp(prefix="solvanepro_demo_")
+        with open(os.environ["ZARVO_SOLVANEPRO_DEMO_SCRIPT"]) as handle:
+            script = handle.read().replace("@ROOT@", root)
+        path = os.path.join(root, "demo.txt")
+        with open(path, "w") as handle:
+            handle.write(script)
+        env = {k: v for k, v in os.environ.items() if not k.startswith("ZARVO_SIM_")}
+        env.update(QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C")
+        run = subprocess.run([os.environ["ZARVO_SOLVANEPRO_DEMO"], "--prepare", "--root", root, "--script", path,
+                              "--time-scale", "50"], env=env, capture_output=True, text=True, timeout=300)
+        self.assertEqual(run.returncode, 0, run.stdout[-2000:] + run.stderr[-2000:])
+        with open(os.path.join(root, "plots-demo.json")) as handle:
+            dump = json.load(handle)
+        self.assertGreater(dump["events"], 0)
+        self.assertEqual([p["plot"] for p in dump["plots"]], list(range(1, 9)))
+        for plot in dump["plots"]:
+            self.assertGreater(plot["dots"], 0, plot["plot"])
+
+
 if __name__ == "__main__":
     unittest.main()
