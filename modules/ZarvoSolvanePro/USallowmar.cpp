@@ -193,6 +193,56 @@ void TASallowmar::PrintResults()
 
 bool TASallowmar::CanPrint() { return FormSallowmarPrint->ConfirmPrinter(); }
 
+void TASallowmar::ShowCurrentSample()
+{
+    MarkRedrawing(true);
+    SetBusy(true);
+    PAppClient->setUpdatesEnabled(false);
+    if (EngineHandle)
+    {
+        // A data set of another configuration shows its own channels.
+        InstrumentType = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
+        const EightPlot::TInstrumentConfig config = InstrumentConfig(InstrumentType);
+        GainPanel->setVisible(config.gainPanel);
+        ChannelCount = config.channelCount;
+        if (config.ssc >= 0)
+            HasSSCChannel = config.ssc == 1;
+        LastParameterIndex = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
+    }
+    UpdateAnalysisControls();
+    for (int n = 1; n <= EightPlot::kPlotCount; ++n)
+        Plots[n].BasePlot->setVisible(true);
+    TAEightPlotForm::ShowCurrentSample();
+    PAppClient->setUpdatesEnabled(true);
+    SetBusy(false);
+    MarkRedrawing(false);
+}
+
+void TASallowmar::BtnAcqAnalysisClick()
+{
+    TAEightPlotForm::BtnAcqAnalysisClick();
+    if (!IsAnalysisMode() && !SessionOpen && !AnalysisFileOpen && EngineHandle)
+    {
+        const int before = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
+        Core().ZarvoAssayEngine_ResetAssayParams(EngineHandle);
+        const int after = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
+        if (after != before)
+        {
+            LinearScale = 10000;
+            ApplyPlotParams();
+            SetupPlots();
+        }
+        else if (LinearScale < 10000)
+        {
+            LinearScale = 10000;
+            ApplyPlotParams();
+        }
+        ApplyMasterChannel(GetSelectedChannel(false));
+        if (LThFSC)
+            LThFSC->setText(CbMasterCh->currentText());
+    }
+}
+
 void TASallowmar::FormShow()
 {
     QStringList missing;

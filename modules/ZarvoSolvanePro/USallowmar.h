@@ -43,6 +43,8 @@ public:
     void ActionThresholdExecute(QObject* sender) override;
     void UpdateChannelBaseline() override;
     void PrintResults() override;
+    void ShowCurrentSample() override;
+    void BtnAcqAnalysisClick() override;
     bool CanPrint() override;
 
     bool ShownOnce = false;

@@ -1738,7 +1738,7 @@ void TAEightPlotForm::RedrawPlots(bool full)
     if (!guard.Entered())
         return;
     // Messages run between the plots: a script step can tell the redraw is done by this property.
-    setProperty("redrawing", true);
+    MarkRedrawing(true);
     if (full)
         PAppClient->setUpdatesEnabled(false);
     for (int n = 1; n <= kPlotCount; ++n)
@@ -1758,7 +1758,7 @@ void TAEightPlotForm::RedrawPlots(bool full)
     }
     if (full)
         PAppClient->setUpdatesEnabled(true);
-    setProperty("redrawing", false);
+    MarkRedrawing(false);
 }
 
 void TAEightPlotForm::RefreshDuringRun()
@@ -2155,4 +2155,155 @@ bool TAEightPlotForm::WritePlotDump(const QString& path) const
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(QJsonDocument(dump).toJson()) > 0;
+}
+
+void TAEightPlotForm::ShowGateLabel(int n, const QString& gate)
+{
+    QLabel* label = Plots[n].GatedByLabel;
+    if (gate.isEmpty())
+    {
+        label->setText(QStringLiteral("Not Gated"));
+        label->setToolTip(QStringLiteral("Not Gated"));
+        return;
+    }
+    const QString text = QStringLiteral("Gated by: ") + gate;
+    label->setToolTip(text);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, 2 * 87 - 8));
+}
+
+void TAEightPlotForm::UpdateAnalysisControls()
+{
+    TReentry guard(mInAnalysisControls);
+    if (!guard.Entered() || !EngineHandle)
+    {
+        TADAQFormDevice::UpdateAnalysisControls();
+        return;
+    }
+    ZarvoCoreTable::Functions& core = Core();
+    // Messages run between the plots here too.
+    MarkRedrawing(true);
+    LoadChannelNames();
+    LoadParameterInfo();
+    SetMasterChannel(core.ZarvoAssayEngine_GetMasterChannel(EngineHandle));
+    SetMasterThresholdValue(core.ZarvoAssayEngine_GetMasterThreashold(EngineHandle));
+    if (MasterChannel >= 0 && MasterChannel < int(ChannelNames.size()))
+    {
+        if (LThFSC)
+            LThFSC->setText(ChannelNames[size_t(MasterChannel)]);
+        Vcl::SetItemIndexQuietly(*CbMasterCh, CbMasterCh->findText(ChannelNames[size_t(MasterChannel)]));
+    }
+    Vcl::SetValueQuietly(*LbMasterThVal, std::max(1, MasterThreshold));
+    ShowThresholdChannelLabel();
+    LinearScale = core.ZarvoAssayEngine_GetLinearScale(EngineHandle);
+    if (LinearScale <= 0)
+        LinearScale = 10000;
+    TimeScale = core.ZarvoAssayEngine_GetTimeScale(EngineHandle);
+    const int areaWidth = core.ZarvoAssayEngine_GetChannelForAreaWidthCalc(EngineHandle);
+    Vcl::SetItemIndexQuietly(*CbAreaWidthParam,
+                             areaWidth < 0 || areaWidth >= int(ChannelNames.size())
+                                 ? 0
+                                 : std::max(0, CbAreaWidthParam->findText(ChannelNames[size_t(areaWidth)])));
+    // Flow rate: the group is off while it is set, so its handler sends nothing back.
+    RGFlowrate->setEnabled(false);
+    for (int n = 1; n <= kPlotCount; ++n)
+        if (!Plots[n].IsHistogram)
+            Plots[n].Curve->Data().Clear();
+    ClearDotBuffers();
+    const int item = FlowItemForSpeed(core.ZarvoAssayEngine_GetCapillaryRunSpeed(EngineHandle));
+    FlowGroup->button(item)->setChecked(true);
+    Vcl::SetItemIndexQuietly(*CBUpsamplingCutOff, FlowCutOffs()[size_t(item)]);
+    if (cbUpsamplingFilter->isChecked())
+        core.ZarvoAssayEngine_SetUpsamplingCutoffFrequency(EngineHandle, FlowCutOffs()[size_t(item)]);
+    RGFlowrate->setEnabled(true);
+    // The gates of the data set in the count gate list.
+    CbCountGate->clear();
+    CbCountGate->addItem(QStringLiteral("All Events"));
+    const int gates = core.ZarvoAssayEngine_GetGateCount(EngineHandle);
+    for (int g = 0; g < gates; ++g)
+    {
+        char name[256] = {}, definition[256] = {};
+        if (core.ZarvoAssayEngine_GetGateNameAndDef(EngineHandle, g, name, 255, definition, 255) == 0)
+            CbCountGate->addItem(QString::fromLatin1(name));
+    }
+    char counting[256] = {};
+    CountGateName = core.ZarvoAssayEngine_GetCountingGateName(EngineHandle, counting, 255) > 0
+                        ? QString::fromLatin1(counting)
+                        : QString();
+    const int listed = CountGateName.isEmpty() ? 0 : CbCountGate->findText(CountGateName);
+    if (listed < 0)
+        CountGateName.clear();
+    Vcl::SetItemIndexQuietly(*CbCountGate, std::max(0, listed));
+    FillChannelMenu();
+    QPointer<TAEightPlotForm> self(this);
+    for (int n = 1; n <= kPlotCount; ++n)
+    {
+        if (ProcessMessages && !mShowing)
+        {
+            ProcessMessages();
+            if (!self)
+                return;
+        }
+        TPlotStructure& p = Plots[n];
+        const bool narrowOff = !WideScreen() && (n == 4 || n == 8);
+        int32_t shown = 0, left = 0, top = 0, height = 0, width = 0;
+        // The engine's last two places hold height, then width.
+        core.ZarvoAssayEngine_GetStatSettings(EngineHandle, n - 1, &shown, &left, &top, &height, &width);
+        p.StatsShown = shown != 0 && !narrowOff;
+        if (p.StatsShown)
+        {
+            p.ResultsBox->setGeometry(left, top, StatBoxWidth(width), StatBoxHeight(height));
+            p.ResultsBox->raise();
+        }
+        p.ResultsBox->setVisible(p.StatsShown);
+        p.GateIndex = core.ZarvoAssayEngine_GetPlotGateNumber(EngineHandle, n - 1);
+        if (p.GateIndex < 0)
+        {
+            p.GateIndex = -1;
+            ShowGateLabel(n, QString());
+        }
+        else
+        {
+            char name[256] = {}, definition[256] = {};
+            core.ZarvoAssayEngine_GetGateNameAndDef(EngineHandle, p.GateIndex, name, 255, definition, 255);
+            ShowGateLabel(n, QString::fromLatin1(name));
+        }
+        char back[256] = {};
+        core.ZarvoAssayEngine_GetPlotBackGate(EngineHandle, n - 1, back, 255);
+        p.BackGateIndex = back[0] ? core.Zarvo13_FindGateNumber(EngineHandle, back) : -1;
+        if (p.BackGateIndex >= 0)
+            p.BackGateColor = core.ZarvoAssayEngine_GetGateColor(EngineHandle, back);
+        const int type = narrowOff ? 0 : core.ZarvoAssayEngine_GetPlotType(EngineHandle, n - 1);
+        if (type == 0)
+        {
+            p.ResultsBox->hide();
+            p.Minimised = true;
+            p.GroupBox->hide();
+            continue;
+        }
+        p.Minimised = false;
+        p.GroupBox->show();
+        if (type == 2)
+            ShowAsHistogram(n, false);
+        else
+            ShowAsDotPlot(n, false);
+    }
+    SetAxisTitles();
+    UpdateThresholdCursors();
+    for (int n = 1; n <= kPlotCount; ++n)
+        if (!Plots[n].Minimised && core.ZarvoAssayEngine_GetZoomState(EngineHandle, n - 1))
+        {
+            if (ZoomedPlot > 0)
+                RestorePlot(ZoomedPlot);
+            LayoutPlot(n);
+            break;
+        }
+    TADAQFormDevice::UpdateAnalysisControls();
+    PAppClient->update();
+    MarkRedrawing(false);
+}
+
+void TAEightPlotForm::MarkRedrawing(bool on)
+{
+    mRedrawing += on ? 1 : -1;
+    setProperty("redrawing", mRedrawing > 0);
 }

@@ -187,6 +187,13 @@ public:
     void OnPlotActionMenuClicked(int plot, int tag, int position);
     void UpdateThresholdCursors();
     void ShowResultsBoxes(bool show);
+    // Nests: the property "redrawing" is true while any redraw or settings load runs.
+    void MarkRedrawing(bool on);
+    // A loaded data set's settings into the window: names, parameters, threshold, scales, flow, gates and
+    // each plot's kind, gate, back gate, results box and zoom.
+    void UpdateAnalysisControls() override;
+    // "Gated by: " + the name, shortened to the 87 x 24 label.
+    void ShowGateLabel(int plot, const QString& gate);
     const EightPlot::TPlotLayout& CurrentLayout() const;
     // The plot of a full draw while it is filled: its curve's points as tests and the plot dump read them.
     int PlotEventCount(int plot) const;
@@ -275,6 +282,8 @@ protected:
     ZarvoHandle Driver() const;
     bool mInRedraw = false;
     bool mShowing = false;
+    bool mInAnalysisControls = false;
+    int mRedrawing = 0;
     bool mInMenu = false;
     int mRefreshIndex = 0;
     double mDilution = 1;

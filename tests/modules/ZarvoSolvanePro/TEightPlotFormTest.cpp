@@ -611,3 +611,45 @@ TEST_F(EightPlotFormTest, ResultsBoxesTakeTheStoredHeightThenWidth)
     form->ShowResultsBoxes(true);
     EXPECT_FALSE(form->Plots[1].StatsShown);
 }
+
+TEST_F(EightPlotFormTest, LoadedSettingsDropAnUnknownCountGateAndKeepPlotsFourAndEightOffOnANarrowScreen)
+{
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoAssayEngine_GetGateCount = [](ZarvoHandle) { return int32_t(1); };
+    t.ZarvoAssayEngine_GetGateNameAndDef = [](ZarvoHandle, int32_t, char* name, int32_t size, char* definition,
+                                              int32_t) {
+        qstrncpy(name, "Live cells", size_t(size));
+        definition[0] = 0;
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_GetCountingGateName = [](ZarvoHandle, char* buffer, int32_t size) {
+        qstrncpy(buffer, "Removed", size_t(size));
+        return int32_t(7);
+    };
+    t.ZarvoAssayEngine_GetPlotGateNumber = [](ZarvoHandle, int32_t plot) { return plot == 1 ? int32_t(0) : int32_t(-1); };
+    t.ZarvoAssayEngine_GetPlotBackGate = [](ZarvoHandle, int32_t, char* buffer, int32_t) {
+        buffer[0] = 0;
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_GetZoomState = [](ZarvoHandle, int32_t plot) { return plot == 2; };
+    t.ZarvoAssayEngine_GetCapillaryRunSpeed = [](ZarvoHandle) { return int32_t(2); };
+    fake.stats = {1, 10, 20, 0, 0};
+    form->SetWide(false);
+    form->UpdateAnalysisControls();
+    EXPECT_TRUE(form->CountGateName.isEmpty());
+    EXPECT_EQ(form->CbCountGate->currentIndex(), 0);
+    EXPECT_EQ(form->CbCountGate->itemText(1), QStringLiteral("Live cells"));
+    for (int n : {4, 8})
+    {
+        EXPECT_TRUE(form->Plots[n].Minimised) << n;
+        EXPECT_FALSE(form->Plots[n].StatsShown) << n;
+        EXPECT_FALSE(form->Plots[n].ResultsBox->isVisibleTo(form.get())) << n;
+    }
+    EXPECT_TRUE(form->Plots[1].StatsShown);
+    EXPECT_EQ(form->Plots[2].GateIndex, 0);
+    EXPECT_EQ(form->Plots[2].GatedByLabel->toolTip(), QStringLiteral("Gated by: Live cells"));
+    EXPECT_EQ(form->Plots[1].GatedByLabel->text(), QStringLiteral("Not Gated"));
+    EXPECT_EQ(form->ZoomedPlot, 3);
+    EXPECT_TRUE(form->FlowGroup->button(2)->isChecked()) << "speed 2 is Low";
+    EXPECT_EQ(form->CBUpsamplingCutOff->currentIndex(), 3);
+}
