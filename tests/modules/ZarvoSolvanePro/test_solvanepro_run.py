@@ -37,7 +37,7 @@ class SolvaneProRun(unittest.TestCase):
         env = dict(os.environ, ZARVO_SIM_PLATE="plate", ZARVO_SIM_CHANNELS="8", ZARVO_SIM_DSP_FW="700",
                    ZARVO_SIM_POPULATIONS="expression", QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C")
         run = subprocess.run([os.environ["ZARVO_SOLVANEPRO_DEMO"], "--prepare", "--root", cls.root, "--script",
-                              cls.script, "--time-scale", "200"], env=env, capture_output=True, text=True,
+                              cls.script, "--time-scale", "200", "--timeout", "480"], env=env, capture_output=True, text=True,
                              timeout=540)
         cls.returncode = run.returncode
         cls.output = run.stdout
@@ -118,7 +118,7 @@ class SolvaneProDemo(unittest.TestCase):
         env = {k: v for k, v in os.environ.items() if not k.startswith("ZARVO_SIM_")}
         env.update(QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C")
         run = subprocess.run([os.environ["ZARVO_SOLVANEPRO_DEMO"], "--prepare", "--root", root, "--script", path,
-                              "--time-scale", "50"], env=env, capture_output=True, text=True, timeout=300)
+                              "--time-scale", "50", "--timeout", "280"], env=env, capture_output=True, text=True, timeout=300)
         self.assertEqual(run.returncode, 0, run.stdout[-2000:] + run.stderr[-2000:])
         with open(os.path.join(root, "plots-demo.json")) as handle:
             dump = json.load(handle)
