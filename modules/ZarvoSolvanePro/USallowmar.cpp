@@ -6,7 +6,9 @@
 #include "app/TCommonZarvo.h"
 #include "app/TZarvoCore.h"
 #include "dialogs/TAParamNamesDlg.h"
+#include "app/THard.h"
 #include "loader/ILoaderPanel.h"
+#include "loader/TAAutoLoaderMsg.h"
 #include "dialogs/TATimeScale.h"
 #include "plot/KrelSysteme32.h"
 #include "vcl/TVclFormat.h"
@@ -193,6 +195,25 @@ void TASallowmar::PrintResults()
 
 bool TASallowmar::CanPrint() { return FormSallowmarPrint->ConfirmPrinter(); }
 
+void TASallowmar::AutoLoaderBtMaybeCleanClick()
+{
+    Core().ZarvoLoadDriver_LoadEjectTray(InstrumentDriver(), false);
+    TAAutoLoaderMsg message(this);
+    if (message.ShowTrayMessage(kCleanRinsePrompt) != 1)
+        return;
+    BringButtonGroupToFront();
+    if (AutoLoader)
+    {
+        AutoLoader->DisableAllButtons();
+        if (QPushButton* clean = AutoLoader->Button(ELoaderButton::MaybeClean))
+            clean->setEnabled(false);
+    }
+    StartProtocol(this, QStringLiteral("MaybeClean Protocol"));
+    QuickCleanRunning = true;
+    LAutoTitle->setText(QStringLiteral("Ready to Start"));
+    LockSampleControls();
+}
+
 void TASallowmar::ShowCurrentSample()
 {
     MarkRedrawing(true);
@@ -314,7 +335,12 @@ void TASallowmar::FormShow()
     {
         AutoLoader->SetTrayType(4);
         if (QPushButton* clean = AutoLoader->Button(ELoaderButton::MaybeClean))
+        {
+            // The window's own clean and rinse, not the frame's quick clean.
+            disconnect(clean, &QPushButton::clicked, nullptr, nullptr);
+            connect(clean, &QPushButton::clicked, this, [this] { AutoLoaderBtMaybeCleanClick(); });
             clean->setVisible(true);
+        }
     }
     UpdateLoaderButtons();
     ShownOnce = true;

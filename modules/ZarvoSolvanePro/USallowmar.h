@@ -44,6 +44,10 @@ public:
     void UpdateChannelBaseline() override;
     void PrintResults() override;
     void ShowCurrentSample() override;
+    // The loader's "Clean && Rinse": the tray out, the operator's tray message, then the "MaybeClean Protocol".
+    void AutoLoaderBtMaybeCleanClick();
+    static inline const QString kCleanRinsePrompt = QStringLiteral(
+        "Use 1.5 mL tubes and in W4 fill with DI water, in W1 put 100 µL bleach and in tube 10 fill with VXL.");
     void BtnAcqAnalysisClick() override;
     bool CanPrint() override;
 

@@ -236,3 +236,29 @@ TEST(SallowmarReportGrid, HeadersWrapAtBlanksAndHyphens)
     EXPECT_EQ(TEightPlotReport::ReportDateTime(QDateTime(QDate(2026, 12, 29), QTime(13, 5, 9))),
               QStringLiteral("29-DEC-2026 13:05:09"));
 }
+
+TEST_F(SallowmarTest, CleanAndRinseStartsOnlyAfterTheTrayMessageIsAnsweredOk)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoLoadDriver_LoadEjectTray = [](ZarvoHandle, bool load) {
+        calls.push_back(load ? "LoadTray" : "EjectTray");
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_FindProtocol = [](ZarvoHandle, const char* name, ZarvoHandle* protocol) {
+        calls.push_back(std::string("FindProtocol ") + name);
+        *protocol = 0;
+        return int32_t(1);
+    };
+    int answer = 2;
+    TScopedDialogHandler cancel([&answer](TDialogRunner::Request&) { return answer; });
+    form->AutoLoaderBtMaybeCleanClick();
+    EXPECT_EQ(calls, (std::vector<std::string>{"EjectTray"})) << "cancelled: the tray is out, nothing starts";
+    EXPECT_FALSE(form->QuickCleanRunning);
+    calls.clear();
+    answer = 1;
+    form->AutoLoaderBtMaybeCleanClick();
+    EXPECT_EQ(calls, (std::vector<std::string>{"EjectTray", "FindProtocol MaybeClean Protocol"}));
+    EXPECT_TRUE(form->QuickCleanRunning);
+}
