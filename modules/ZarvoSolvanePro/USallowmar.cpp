@@ -185,7 +185,12 @@ void TASallowmar::ActionThresholdExecute(QObject* sender)
     UpdateLoaderButtons();
 }
 
-void TASallowmar::UpdateChannelBaseline() {}
+int32_t TASallowmar::ChannelBaseline(int channel, bool stored) const
+{
+    return EngineHandle && SallowmarCore().ZarvoSallowmarAssayEngine_GetChannelBaseline
+               ? SallowmarCore().ZarvoSallowmarAssayEngine_GetChannelBaseline(EngineHandle, channel, stored)
+               : 0;
+}
 
 void TASallowmar::PrintResults()
 {

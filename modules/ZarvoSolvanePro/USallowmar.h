@@ -31,6 +31,7 @@ public:
     void StoreRefreshRate(int index) override;
     bool IsHighCalibrationVoltageSet(int channel) const override;
     long ResetPMTVoltage(int channel, bool high) override;
+    int32_t ChannelBaseline(int channel, bool stored) const override;
     int GetMaxConcentration() override;
     void ResetSampleFields() override;
     void UpdateDisplays() override;
@@ -41,7 +42,6 @@ public:
     void ApplyTerminationCount() override;
     void ActionStartExecute() override;
     void ActionThresholdExecute(QObject* sender) override;
-    void UpdateChannelBaseline() override;
     void PrintResults() override;
     void ShowCurrentSample() override;
     // The loader's "Clean && Rinse": the tray out, the operator's tray message, then the "MaybeClean Protocol".

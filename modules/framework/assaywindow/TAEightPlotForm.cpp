@@ -255,6 +255,14 @@ void TAEightPlotForm::BuildSettingsControls()
         (new QLabel(QStringLiteral("PM%1").arg(pmt), GainPanel))->setGeometry(4, pmt * 16, 34, 16);
     (new QLabel(QStringLiteral("FSC"), GainPanel))->setGeometry(4, 8 * 16, 34, 16);
     detectionForm->addRow(GainPanel);
+    detectionForm->addRow(new QLabel(QStringLiteral("Baseline Values"), detection));
+    for (int c = 0; c < 8; ++c)
+    {
+        LbChannel[size_t(c)] = named(new QLabel(QStringLiteral(" - "), detection), QStringLiteral("LbChannel%1").arg(c));
+        txtBaselineCh[size_t(c)] = named(new QLineEdit(QStringLiteral("0"), detection), QStringLiteral("txtBaselineCh%1").arg(c));
+        txtBaselineCh[size_t(c)]->setReadOnly(true);
+        detectionForm->addRow(LbChannel[size_t(c)], txtBaselineCh[size_t(c)]);
+    }
 
     // Compensation.
     CompensationGroup = new QButtonGroup(this);
@@ -1160,7 +1168,26 @@ void TAEightPlotForm::SetAdjustMode(bool on)
     EnableAnalysisControls(HasFullAccess());
 }
 
-void TAEightPlotForm::UpdateChannelBaseline() {}
+void TAEightPlotForm::UpdateChannelBaseline()
+{
+    const bool stored = AnalysisMode && (AnalysisFileOpen || (SampleListBox && SampleListBox->count() > 0));
+    for (int c = 0; c < 8; ++c)
+    {
+        QLineEdit* value = txtBaselineCh[size_t(c)];
+        value->setText(QStringLiteral("0"));
+        const QString& name = ChannelNames[size_t(c)];
+        if (name.isEmpty())
+        {
+            LbChannel[size_t(c)]->setText(QStringLiteral(" - "));
+            value->setEnabled(false);
+            continue;
+        }
+        LbChannel[size_t(c)]->setText(name);
+        value->setEnabled(true);
+        if (stored || SettingsAdjusted)
+            value->setText(QString::number(ChannelBaseline(c, stored)));
+    }
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Parameters and channel names

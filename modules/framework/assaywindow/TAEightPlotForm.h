@@ -121,6 +121,8 @@ public:
     // The build's calibration voltage rows; without them nothing is switched.
     virtual bool IsHighCalibrationVoltageSet(int) const { return false; }
     virtual long ResetPMTVoltage(int, bool) { return 0; }
+    // A channel's baseline: the data set's stored one, or the detector's live value.
+    virtual int32_t ChannelBaseline(int, bool) const { return 0; }
 
     // Instrument settings.
     void ShowGainsAndVoltages();
@@ -254,6 +256,8 @@ public:
     QLineEdit* EDilution = nullptr;
     QLineEdit* ETotalVolume = nullptr;
     QLabel* Label5 = nullptr;
+    std::array<QLabel*, 8> LbChannel{};       // "Baseline Values": channel names
+    std::array<QLineEdit*, 8> txtBaselineCh{}; // and their values
     QCheckBox* CbEnablePlotUpdate = nullptr;
     QMenu* pmChannelSelector = nullptr;
     QMenu* pmPlotActionMenu = nullptr;

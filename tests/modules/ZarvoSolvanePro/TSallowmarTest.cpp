@@ -262,3 +262,28 @@ TEST_F(SallowmarTest, CleanAndRinseStartsOnlyAfterTheTrayMessageIsAnsweredOk)
     EXPECT_EQ(calls, (std::vector<std::string>{"EjectTray", "FindProtocol MaybeClean Protocol"}));
     EXPECT_TRUE(form->QuickCleanRunning);
 }
+
+TEST_F(SallowmarTest, BaselinesOfNamedChannelsOnceAdjustedOrStored)
+{
+    static std::vector<std::pair<int, bool>> asked;
+    asked.clear();
+    SallowmarCore().ZarvoSallowmarAssayEngine_GetChannelBaseline = [](ZarvoHandle, int32_t c, bool stored) {
+        asked.emplace_back(c, stored);
+        return int32_t(100 + c);
+    };
+    form->ChannelNames = {};
+    form->ChannelNames[0] = QStringLiteral("YEL");
+    form->ChannelNames[3] = QStringLiteral("SSC");
+    form->SettingsAdjusted = false;
+    form->UpdateChannelBaseline();
+    EXPECT_EQ(form->txtBaselineCh[0]->text(), QStringLiteral("0")) << "not adjusted, nothing stored";
+    EXPECT_TRUE(asked.empty());
+    form->SettingsAdjusted = true;
+    form->UpdateChannelBaseline();
+    EXPECT_EQ(form->LbChannel[0]->text(), QStringLiteral("YEL"));
+    EXPECT_EQ(form->txtBaselineCh[0]->text(), QStringLiteral("100"));
+    EXPECT_EQ(form->txtBaselineCh[3]->text(), QStringLiteral("103"));
+    EXPECT_EQ(form->LbChannel[1]->text(), QStringLiteral(" - "));
+    EXPECT_FALSE(form->txtBaselineCh[1]->isEnabled());
+    EXPECT_EQ(asked, (std::vector<std::pair<int, bool>>{{0, false}, {3, false}})) << "the live values";
+}
