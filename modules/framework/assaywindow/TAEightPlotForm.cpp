@@ -7,6 +7,8 @@
 #include "plot/KrelGraphs32.h"
 #include "plot/KrelSysteme32.h"
 #include "plot/UDotBuffer.h"
+#include "dialogs/TAParamNamesDlg.h"
+#include "dialogs/TATimeScale.h"
 #include "vcl/TTrackBar.h"
 #include "vcl/TVclControls.h"
 #include "vcl/TVclFormat.h"
@@ -391,6 +393,14 @@ void TAEightPlotForm::BuildSettingsControls()
     optionsForm->addRow(QStringLiteral("Dilution Factor:"), EDilution);
     optionsForm->addRow(QStringLiteral("Original Volume:"), volumeLine);
     optionsForm->addRow(Label5);
+    BtnTimeScale = named(new QPushButton(QStringLiteral("Set Time Scale"), left), QStringLiteral("BtnTimeScale"));
+    BtnTimeScale->setToolTip(QStringLiteral("Set the Time Scale for all plots"));
+    connect(BtnTimeScale, &QPushButton::clicked, this, [this] { OnBtnTimeScaleClicked(); });
+    BtnParamName = named(new QPushButton(QStringLiteral("Change Parameter Names"), left), QStringLiteral("BtnParamName"));
+    BtnParamName->setToolTip(QStringLiteral("Change the Long or Stain name assigned to the parameters."));
+    connect(BtnParamName, &QPushButton::clicked, this, [this] { OnBtnParamNameClicked(); });
+    optionsForm->addRow(BtnTimeScale);
+    optionsForm->addRow(BtnParamName);
     optionsForm->addRow(CbEnablePlotUpdate);
     if (SPDG)
         connect(SPDG, &QSpinBox::valueChanged, this, [this] { OnThresHoldValChanged(); });
@@ -2333,4 +2343,67 @@ void TAEightPlotForm::MarkRedrawing(bool on)
 {
     mRedrawing += on ? 1 : -1;
     setProperty("redrawing", mRedrawing > 0);
+}
+
+void TAEightPlotForm::OnBtnTimeScaleClicked()
+{
+    TATimeScale dialog(this);
+    dialog.SetAssayEngine(EngineHandle);
+    dialog.Execute();
+    if (!EngineHandle)
+        return;
+    TimeScale = Core().ZarvoAssayEngine_GetTimeScale(EngineHandle);
+    uint16_t mask = 0;
+    auto isTime = [this](int p) { return ValidParameter(p) && ParamInfo[size_t(p)].Kind == 1; };
+    for (int n = 1; n <= kPlotCount; ++n)
+    {
+        TPlotStructure& p = Plots[n];
+        if (isTime(p.XParam))
+        {
+            p.AxeX->LinMax = TimeScale;
+            p.AxeX->SetMax(TimeScale);
+            mask |= uint16_t(1u << (n - 1));
+        }
+        if (!p.IsHistogram && isTime(p.YParam))
+        {
+            p.AxeY->LinMax = TimeScale;
+            p.AxeY->SetMax(TimeScale);
+            mask |= uint16_t(1u << (n - 1));
+        }
+    }
+    RefreshPlotsByMask(mask);
+}
+
+void TAEightPlotForm::OnBtnParamNameClicked()
+{
+    TAParamNamesDlg dialog(this);
+    dialog.SetAssayEngine(EngineHandle);
+    if (dialog.Execute() != 1)
+        return;
+    LoadParameterInfo();
+    FillChannelMenu();
+    SetAxisTitles();
+    ShowThresholdChannelLabel();
+}
+
+void TAEightPlotForm::UpdateToolButtons()
+{
+    bool enabled = false;
+    if (!HasFullAccess())
+        enabled = false;
+    else if (AnalysisMode)
+        enabled = !SessionOpen;
+    else if (WorklistProtocol != 0)
+        enabled = WorklistPaused || Adjusting;
+    else
+        enabled = !(IsProtocolRunning() && !Adjusting);
+    BtnTimeScale->setEnabled(enabled);
+    BtnParamName->setEnabled(enabled);
+}
+
+void TAEightPlotForm::UpdateControlStates()
+{
+    TADAQFormDevice::UpdateControlStates();
+    if (BtnTimeScale)
+        UpdateToolButtons();
 }

@@ -166,6 +166,11 @@ public:
     void SetAxisTitles();
     QString DisplayName(int parameter) const;
     void ShowThresholdChannelLabel();
+    void OnBtnTimeScaleClicked();
+    void OnBtnParamNameClicked();
+    // "Set Time Scale" and "Change Parameter Names" follow the access, mode and run state.
+    virtual void UpdateToolButtons();
+    void UpdateControlStates() override;
     int SetupChannels(int type) override;
 
     // Plots.
@@ -256,6 +261,8 @@ public:
     QLineEdit* EDilution = nullptr;
     QLineEdit* ETotalVolume = nullptr;
     QLabel* Label5 = nullptr;
+    QPushButton* BtnTimeScale = nullptr;
+    QPushButton* BtnParamName = nullptr;
     std::array<QLabel*, 8> LbChannel{};       // "Baseline Values": channel names
     std::array<QLineEdit*, 8> txtBaselineCh{}; // and their values
     QCheckBox* CbEnablePlotUpdate = nullptr;

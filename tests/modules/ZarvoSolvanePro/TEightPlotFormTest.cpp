@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
+#include <QPushButton>
 
 #include <dlfcn.h>
 
@@ -652,4 +653,35 @@ TEST_F(EightPlotFormTest, LoadedSettingsDropAnUnknownCountGateAndKeepPlotsFourAn
     EXPECT_EQ(form->ZoomedPlot, 3);
     EXPECT_TRUE(form->FlowGroup->button(2)->isChecked()) << "speed 2 is Low";
     EXPECT_EQ(form->CBUpsamplingCutOff->currentIndex(), 3);
+}
+
+TEST_F(EightPlotFormTest, ToolButtonsFollowAccessModeAndRun)
+{
+    struct Row
+    {
+        int access;
+        bool analysis, session, worklist, paused, adjusting, protocol, enabled;
+    };
+    const Row rows[] = {
+        {1, false, false, false, false, false, false, false}, {2, false, false, false, false, false, false, true},
+        {2, true, false, false, false, false, false, true},   {2, true, true, false, false, false, false, false},
+        {2, false, false, true, false, false, true, false},   {2, false, false, true, true, false, true, true},
+        {2, false, false, true, false, true, true, true},     {2, false, false, false, false, false, true, false},
+        {2, false, false, false, false, true, true, true},
+    };
+    for (const Row& r : rows)
+    {
+        form->AccessLevel = r.access;
+        form->AnalysisMode = r.analysis;
+        form->SessionOpen = r.session;
+        form->WorklistProtocol = r.worklist ? 31 : 0;
+        form->WorklistPaused = r.paused;
+        form->Adjusting = r.adjusting;
+        form->CurrentProtocol = r.protocol ? 32 : 0;
+        form->UpdateToolButtons();
+        EXPECT_EQ(form->BtnTimeScale->isEnabled(), r.enabled) << &r - rows;
+        EXPECT_EQ(form->BtnParamName->isEnabled(), r.enabled) << &r - rows;
+    }
+    form->CurrentProtocol = 0;
+    form->WorklistProtocol = 0;
 }
