@@ -74,7 +74,8 @@ void TFormSallowmarPrint::BuildReport()
         TPlotStructure& plot = mWindow.Plots[n];
         if (plot.Minimised)
             continue;
-        if (pageLimit < y + bandTop + 180)
+        // A plot's picture ends above the footer, or the plot goes to a new page.
+        if (pageLimit + 50 < y + bandTop + 165)
         {
             finish();
             band = ContinuationBand(info.sampleNumber, info.fileName);
@@ -147,7 +148,7 @@ void TFormSallowmarPrint::BuildReport()
         y = std::max(top + 160, t + statsHeight + 5) + 4;
     }
     // The flow and cell-count block: below the plots, on a page of its own when it does not fit.
-    if (pageLimit < y + bandTop + 60)
+    if (pageLimit + 50 < y + bandTop + 56)
     {
         finish();
         band = ContinuationBand(info.sampleNumber, info.fileName);

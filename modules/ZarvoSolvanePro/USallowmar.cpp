@@ -242,6 +242,8 @@ void TASallowmar::ShowCurrentSample()
     PAppClient->setUpdatesEnabled(true);
     SetBusy(false);
     MarkRedrawing(false);
+    // The sample now drawn in full, for scripts: set only once its plots are complete.
+    setProperty("shownSample", CurrentDataset + 1);
 }
 
 void TASallowmar::BtnAcqAnalysisClick()
