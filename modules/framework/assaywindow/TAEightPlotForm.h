@@ -1,0 +1,302 @@
+// The eight-plot acquisition window the protein-expression, quantitation and apoptosis-enzyme windows are
+// written as differences from: its plots and their drawing, the instrument settings of the eight-channel
+// instrument, the parameter table and the plot-area layout. The windows fill the hooks where they differ.
+#pragma once
+
+#include "TEightPlotTables.h"
+#include "device/TADAQFormDevice.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QRadioButton;
+class QSpinBox;
+class QTabBar;
+class QToolButton;
+class TBoundedEdit;
+class TDotBuffer;
+class TKrelAxes32;
+class TKrelCourbe32;
+class TKrelGraph32;
+class TKrelSystemeAxe32;
+class TKrelThresHold;
+class TTrackBar;
+
+// The 2011 rows of the core the windows use beside the common table: resolved from the process like it.
+struct TEightPlot2011Rows
+{
+    int32_t (*GetParamsForChannel)(ZarvoHandle, int32_t, int32_t*, int32_t*) = nullptr;
+    int32_t (*GetParameterName)(ZarvoHandle, int32_t, char*, int32_t, char*, int32_t) = nullptr;
+    int32_t (*GetParamType)(ZarvoHandle, int32_t, int32_t*, int32_t*) = nullptr;
+    int32_t (*SetMinConsecutiveSamples)(ZarvoHandle, int32_t) = nullptr;
+};
+TEightPlot2011Rows& EightPlot2011();
+// From the symbols the process has loaded; false with the names not found in missing.
+bool ResolveEightPlot2011(QStringList* missing = nullptr);
+
+struct TChannelParamInfo
+{
+    int32_t Channel = -1;
+    QString ShortName;
+    QString LongName;
+    bool IsLog = false;
+    int16_t Kind = 0; // 0 height, 1 time, 2 and 3 area and width (alike here)
+};
+
+struct TPlotBin
+{
+    int32_t Count = 0;
+    int32_t Color = EightPlot::kPlainColour;
+};
+
+struct TPlotStructure
+{
+    QGroupBox* GroupBox = nullptr;
+    QToolButton* ButtonPanel = nullptr;
+    TKrelSystemeAxe32* BasePlot = nullptr;
+    bool IsHistogram = false;
+    int32_t XParam = 0;
+    int32_t YParam = 0;
+    int32_t SavedXParam = 0;
+    int32_t SavedYParam = 0;
+    TKrelThresHold* XThreshold = nullptr;
+    TKrelThresHold* YThreshold = nullptr;
+    std::unique_ptr<TDotBuffer> DotBuffer;
+    std::array<TPlotBin, EightPlot::kBinCount> Bins{};
+    int32_t BinnedEvents = 0;
+    QSpinBox* CountScale = nullptr;
+    std::vector<QString> Markers; // marker slot names; empty: free
+    int32_t MarkerCount = 0;
+    int32_t DotsPercent = 100;
+    bool StatsShown = false;
+    int16_t CSVFlags = 0;
+    int32_t GateIndex = -1;
+    int32_t BackGateIndex = -1;
+    int32_t BackGateColor = 255;
+    QLabel* GatedByLabel = nullptr;
+    QWidget* ResultsBox = nullptr;
+    bool Minimised = false;
+    // The graph's parts, owned here.
+    std::unique_ptr<TKrelGraph32> Graph;
+    std::unique_ptr<TKrelAxes32> AxeX;
+    std::unique_ptr<TKrelAxes32> AxeY;
+    std::unique_ptr<TKrelCourbe32> Curve;
+
+    bool HasMarkers() const;
+};
+
+class TAEightPlotForm : public TADAQFormDevice
+{
+    Q_OBJECT
+public:
+    explicit TAEightPlotForm(QWidget* parent = nullptr);
+    ~TAEightPlotForm() override;
+
+    static TAEightPlotForm* Instance(); // the window program-wide; null when none
+
+    // Hooks of the windows.
+    virtual void ApplyPlotParams();
+    virtual EightPlot::TInstrumentConfig InstrumentConfig(int type) const { return EightPlot::InstrumentConfig(type); }
+    virtual void SetupCompensationPanel();
+    virtual void FillChannelMenu();
+    virtual void OnAxisClicked(int plot, int axis);
+    virtual void OnPlotMenuPopup(int plot);
+    virtual void UpdateResultsBox(int, int) {}
+    // The plot's results grid as printed (header row first); none while the window keeps no grid.
+    virtual std::vector<QStringList> ResultsGrid(int) const { return {}; }
+    // Where the refresh rate's list index is kept (the engine's own row in the protein-expression build).
+    virtual int StoredRefreshRate() const { return mRefreshIndex; }
+    virtual void StoreRefreshRate(int index) { mRefreshIndex = index; }
+    // The build's calibration voltage rows; without them nothing is switched.
+    virtual bool IsHighCalibrationVoltageSet(int) const { return false; }
+    virtual long ResetPMTVoltage(int, bool) { return 0; }
+    // A channel's baseline: the data set's stored one, or the detector's live value.
+    virtual int32_t ChannelBaseline(int, bool) const { return 0; }
+
+    // Instrument settings.
+    void ShowGainsAndVoltages();
+    void ShowCompensationValues();
+    void ApplyMasterChannel(int channel);
+    int GetSelectedChannel(bool areaWidthList) const;
+    void UpdateCountGateName();
+    void LoadInstrumentSettings() override;
+    void ShowInstrumentSettings() override;
+    void EnableAnalysisControls(bool enable) override;
+    void SetAdjustMode(bool on) override;
+    void ApplyAcquisitionSettings() override;
+    void UpdateChannelBaseline() override;
+    virtual void BtnSetMasterThClick();
+    virtual void OnCbMasterThChange();
+
+    void PMTrackChange(int pmt); // 1..7
+    void OnFSCFineTrackChange();
+    void OnFSCFineTrackScroll(int code, int position);
+    void OnGainTrackMouseDown(int x, int y);
+    void OnGainTrackMouseUp(int x, int y);
+    void OnCBLowSensitivityClicked(int pmt); // 1..7
+    void OnPMTGainSpinChanged(int pmt);     // 1..6
+    void OnPMTSpinEnter(int pmt);
+    void OnPMTSpinExit(int pmt);
+    void OnPMCompTrackBarChanged(int slot); // 1..6
+    void OnRGCompensationChannelChanged(int item);
+    void OnAdjustSettingsTabChanged(int tab);
+    void RGFlowrateChange(int item);
+    void OnCBRefreshRateChanged(bool bySender);
+    void OnThresHoldValChanged();
+    void OnCountGateChanged() { UpdateCountGateName(); }
+    void EDilutionChange();
+    void ETotalVolumeChange();
+    void OnMinADReadingCntScroll(int code, int position);
+    void StoreSampleInfo() override;
+
+    // Parameters and channel names.
+    bool LoadParameterInfo();
+    void LoadChannelNames();
+    void SetAxisTitles();
+    QString DisplayName(int parameter) const;
+    void ShowThresholdChannelLabel();
+    void OnBtnTimeScaleClicked();
+    void OnBtnParamNameClicked();
+    // "Set Time Scale" and "Change Parameter Names" follow the access, mode and run state.
+    virtual void UpdateToolButtons();
+    void UpdateControlStates() override;
+    int SetupChannels(int type) override;
+
+    // Plots.
+    void ShowAsDotPlot(int plot, bool redraw);
+    void ShowAsHistogram(int plot, bool redraw);
+    void SetPlotAxisParameter(int plot, int parameter, bool redraw, int axis);
+    virtual void DrawEvents(int mode, int plot);
+    void RedrawPlots(bool full) override;
+    void RefreshDuringRun() override;
+    void ResetPlots() override;
+    void SetupPlots() override;
+    void ClearDotBuffers();
+    void RefreshPlotsByMask(uint16_t mask);
+    virtual void LayoutPlot(int plot);
+    void RestorePlot(int plot);
+    virtual void OnPAppClientResize();
+    void OnPlotResize(int plot);
+    virtual void SetPlotCursorsActive(bool active);
+    void SetPlotOff(int plot);
+    void RestorePlotWindow(int plot);
+    void OnPlotActionMenuClicked(int plot, int tag, int position);
+    void UpdateThresholdCursors();
+    void ShowResultsBoxes(bool show);
+    // Nests: the property "redrawing" is true while any redraw or settings load runs.
+    void MarkRedrawing(bool on);
+    // A loaded data set's settings into the window: names, parameters, threshold, scales, flow, gates and
+    // each plot's kind, gate, back gate, results box and zoom.
+    void UpdateAnalysisControls() override;
+    // "Gated by: " + the name, shortened to the 87 x 24 label.
+    void ShowGateLabel(int plot, const QString& gate);
+    const EightPlot::TPlotLayout& CurrentLayout() const;
+    // The plot of a full draw while it is filled: its curve's points as tests and the plot dump read them.
+    int PlotEventCount(int plot) const;
+    // Each shown plot as JSON: kind, parameters, dot count, dot colours and, on histograms, the 256 bins.
+    bool WritePlotDump(const QString& path) const;
+    QString ParameterShortName(int parameter) const;
+
+    std::array<TPlotStructure, EightPlot::kPlotCount + 1> Plots; // 1..8
+    int ChannelCount = 8;
+    bool HasSSCChannel = true;
+    std::array<QString, 11> ChannelNames;
+    std::array<std::array<int, 2>, EightPlot::kCompensationSlots + 1> CompensationPairs{};
+    std::vector<TChannelParamInfo> ParamInfo;
+    QString CountGateName;
+    int LinearScale = 10000;
+    int ZoomedPlot = 0;
+    int RefreshEventCount = 0;
+    int TimeScale = 60;
+    int FineGainMouseX = -1;
+    int FineGainMouseY = -1;
+    int NextPlotToRefresh = 0;
+    int InstrumentType = 7;
+
+    // Controls, by their names.
+    QGroupBox* GBAdjust = nullptr;
+    QTabBar* AdjustSettingsTabControl = nullptr;
+    QGroupBox* grpGainsVoltages = nullptr;
+    QGroupBox* grpCompensation3 = nullptr;
+    std::array<TTrackBar*, 8> PMTrack{};   // 1..7
+    std::array<QLabel*, 8> LbPMAd{};       // 1..7
+    std::array<QLabel*, 8> lbGainPM{};     // 1..7
+    std::array<QCheckBox*, 8> cbLowSensitivity{}; // 1..7
+    std::array<QLabel*, 8> LHPM{};         // 1..7
+    std::array<QSpinBox*, 8> PMDisplay{};  // 1..7: LbPM1, LbPM2, LbPM3, LbSSC, LbPM5, LbPM6, LbPM7
+    std::array<QSpinBox*, 7> spnPMTGain{}; // 1..6
+    TTrackBar* FSCFineCtrlTrack = nullptr;
+    QLabel* LbFSCGain = nullptr;
+    QLabel* lbGainFSC = nullptr;
+    QLabel* LPDGainText = nullptr;
+    QWidget* GainPanel = nullptr;
+    std::array<TTrackBar*, 7> CompTrackBar{}; // 1..6
+    std::array<QLabel*, 7> LbCompTrackVal{};
+    std::array<QLabel*, 7> LbCompTrackHead{};
+    std::array<QLabel*, 7> LbCompTrackPMT{};
+    QGroupBox* rgCompensationChannel = nullptr;
+    QButtonGroup* CompensationGroup = nullptr;
+    QGroupBox* RGFlowrate = nullptr;
+    QButtonGroup* FlowGroup = nullptr;
+    QCheckBox* cbUpsamplingFilter = nullptr;
+    QComboBox* CBUpsamplingCutOff = nullptr;
+    QComboBox* CBAcqMode = nullptr;
+    TTrackBar* MinADReadingCnt = nullptr;
+    QComboBox* CbMasterCh = nullptr;
+    QPushButton* BtnSetMasterCh = nullptr;
+    QSpinBox* LbMasterThVal = nullptr;
+    QComboBox* CbCountGate = nullptr;
+    QComboBox* CbAreaWidthParam = nullptr;
+    QLineEdit* EDilution = nullptr;
+    QLineEdit* ETotalVolume = nullptr;
+    QLabel* Label5 = nullptr;
+    QPushButton* BtnTimeScale = nullptr;
+    QPushButton* BtnParamName = nullptr;
+    std::array<QLabel*, 8> LbChannel{};       // "Baseline Values": channel names
+    std::array<QLineEdit*, 8> txtBaselineCh{}; // and their values
+    QCheckBox* CbEnablePlotUpdate = nullptr;
+    QMenu* pmChannelSelector = nullptr;
+    QMenu* pmPlotActionMenu = nullptr;
+    std::vector<QAction*> ChannelMenuItems;
+    std::vector<QAction*> PlotMenuActions; // in the order of EightPlot::PlotMenuItems()
+    QWidget* PGraphs = nullptr;
+
+    // The driver's setter statuses are checked: a refused value is read back and shown, with a WARNING.
+    void WarnRefused(const QString& what, int32_t status);
+    // The message loop's turn inside handlers that let events run (the runner's and tests' own).
+    std::function<void()> ProcessMessages;
+    int AxisPlot = 0;
+    int ChannelMenuAxis = 0;
+
+protected:
+    void FormShow() override;
+    void FormHide() override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void BuildSettingsControls();
+    void BuildPlots();
+    void BuildMenus();
+    void SetupAxis(TKrelAxes32& axis, int parameter);
+    QString PlotParamTitle(int parameter) const;
+    bool ValidParameter(int p) const { return p >= 0 && p < int(ParamInfo.size()); }
+    ZarvoHandle Driver() const;
+    bool mInRedraw = false;
+    bool mShowing = false;
+    bool mInAnalysisControls = false;
+    int mRedrawing = 0;
+    bool mInMenu = false;
+    int mRefreshIndex = 0;
+    double mDilution = 1;
+    double mVolume = 10;
+};

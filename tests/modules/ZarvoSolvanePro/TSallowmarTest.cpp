@@ -1,0 +1,289 @@
+// The protein-expression window and its report: the instrument types it runs on, the gain-and-voltage
+// call-back and its withdrawal at hide, the report's pages without a band limit, its slices of a results
+// grid, and a print that ends done or failed.
+#include "UFormSallowmarPrint.h"
+#include "USallowmar.h"
+#include "TSallowmarCore.h"
+
+#include "app/TCommonZarvo.h"
+#include "app/THard.h"
+#include "app/TZarvoCore.h"
+#include "kit/TDialogRunner.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+struct Recorded
+{
+    std::vector<std::pair<int32_t, std::string>> log;
+    std::vector<void*> callbacks;
+    int gainReads = 0;
+};
+Recorded recorded;
+
+ZarvoHandle SharedEngine()
+{
+    using Factory = ZarvoHandle (*)(ZarvoHandle, int*);
+    static ZarvoHandle engine = [] {
+        TZarvoCore& core = TZarvoCore::Instance();
+        EXPECT_TRUE(core.Resolve());
+        core.Table().CreateQtApplication("test_solvanepro_window");
+        InstrumentDriver() = core.Table().CreateZarvoInstrumentDriverDetached();
+        auto factory = reinterpret_cast<Factory>(dlsym(RTLD_DEFAULT, "CreateZarvoSallowmarAssayEngine"));
+        int status = 0;
+        return factory ? factory(InstrumentDriver(), &status) : ZarvoHandle(0);
+    }();
+    return engine;
+}
+
+class TProbeSallowmar : public TASallowmar
+{
+public:
+    using TASallowmar::TASallowmar;
+    void Hide() { FormHide(); }
+};
+
+struct SallowmarTest : ::testing::Test
+{
+    TZarvoCore::Functions saved;
+    ZarvoSallowmarTable::Functions savedBuild;
+    std::unique_ptr<TACommonZarvo> common;
+    std::vector<QString> asked;
+    QString printAnswer;
+    std::unique_ptr<TScopedDialogHandler> handler;
+    std::unique_ptr<TProbeSallowmar> form;
+
+    void SetUp() override
+    {
+        const ZarvoHandle engine = SharedEngine();
+        ASSERT_NE(engine, 0);
+        ASSERT_TRUE(ResolveSallowmarCore());
+        saved = TZarvoCore::Instance().Table();
+        savedBuild = SallowmarCore();
+        recorded = Recorded();
+        TVersionInfo info;
+        info.FileDescription = QStringLiteral("Zarvo SolvanePro");
+        common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
+        handler = std::make_unique<TScopedDialogHandler>([this](TDialogRunner::Request& request) {
+            asked.push_back(request.title + QStringLiteral(" | ") + request.text);
+            if (request.title == QLatin1String("Print"))
+            {
+                request.answer = printAnswer;
+                return 1;
+            }
+            return 1;
+        });
+        auto& t = TZarvoCore::Instance().Table();
+        t.ZarvoAssayEngine_AddLogEntry = [](ZarvoHandle, int32_t type, const char* text) {
+            recorded.log.emplace_back(type, text);
+            return int32_t(0);
+        };
+        t.ZarvoRunDriverDriverTivan_GetPDGain = [](ZarvoHandle, int32_t, int32_t* g) {
+            ++recorded.gainReads;
+            *g = 48;
+            return int32_t(0);
+        };
+        SallowmarCore().ZarvoSallowmarAssayEngine_RegisterUpdateGainAndVoltageCallback = [](void (*callback)()) {
+            recorded.callbacks.push_back(reinterpret_cast<void*>(callback));
+        };
+        form = std::make_unique<TProbeSallowmar>(*common);
+        form->EngineHandle = engine;
+        form->ProcessMessages = nullptr;
+        form->LoadParameterInfo();
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        handler.reset();
+        TZarvoCore::Instance().Table() = saved;
+        SallowmarCore() = savedBuild;
+    }
+
+    std::vector<QString> PlotLabels() const
+    {
+        std::vector<QString> labels;
+        const TQuickRep& report = form->FormSallowmarPrint->Report;
+        for (const auto& band : report.Bands())
+        {
+            if (!band->Enabled)
+                continue;
+            for (const auto& control : band->Controls())
+                if (auto* label = dynamic_cast<const TQRLabel*>(control.get()))
+                    if (label->Caption().startsWith(QLatin1String("Plot ")))
+                        labels.push_back(label->Caption());
+        }
+        return labels;
+    }
+};
+} // namespace
+
+TEST(SallowmarInstrument, OnlyTheEightChannelInstrumentRuns)
+{
+    for (int type = 0; type <= 9; ++type)
+        EXPECT_EQ(TASallowmar::AcceptsInstrument(type), type == 7) << type;
+}
+
+TEST_F(SallowmarTest, GainCallbackReachesTheWindowUntilItIsHidden)
+{
+    TASallowmar::OnUpdateGainAndVoltage();
+    EXPECT_EQ(recorded.gainReads, 1);
+    EXPECT_EQ(form->LbFSCGain->text(), QStringLiteral("x 8.0"));
+    form->EngineStartFailed = true; // the framework's save step is not under test
+    form->Hide();
+    ASSERT_FALSE(recorded.callbacks.empty());
+    EXPECT_EQ(recorded.callbacks.back(), nullptr) << "the hide withdraws the process-wide call-back";
+    form.reset();
+    TASallowmar::OnUpdateGainAndVoltage();
+    EXPECT_EQ(recorded.gainReads, 1) << "without the window the call-back reads nothing";
+}
+
+TEST_F(SallowmarTest, ReportKeepsEveryPlotOnAsManyPagesAsItTakes)
+{
+    form->FormSallowmarPrint->BuildReport();
+    std::vector<QString> expected;
+    for (int n = 1; n <= 8; ++n)
+        expected.push_back(QStringLiteral("Plot %1").arg(n));
+    EXPECT_EQ(PlotLabels(), expected);
+    const int pages = form->FormSallowmarPrint->Report.PageCount();
+    EXPECT_GE(pages, 2);
+    // A narrow screen's window has no plots 4 and 8.
+    form->Plots[4].Minimised = true;
+    form->Plots[8].Minimised = true;
+    form->FormSallowmarPrint->BuildReport();
+    EXPECT_EQ(PlotLabels(), (std::vector<QString>{"Plot 1", "Plot 2", "Plot 3", "Plot 5", "Plot 6", "Plot 7"}));
+    // A second layout reuses the bands: nothing of the first stays.
+    form->FormSallowmarPrint->BuildReport();
+    EXPECT_EQ(PlotLabels().size(), 6u);
+}
+
+TEST_F(SallowmarTest, PrintEndsDoneWithTheLogLineOrFailedWithAnError)
+{
+    QTemporaryDir dir;
+    form->EditSampleNo->setValue(2);
+    printAnswer = dir.filePath(QStringLiteral("sample.pdf"));
+    form->PrintPreview = false;
+    form->PrintResults();
+    EXPECT_TRUE(QFile::exists(printAnswer));
+    ASSERT_FALSE(recorded.log.empty());
+    EXPECT_EQ(recorded.log.back(), (std::pair<int32_t, std::string>{1, "Print Sample: SampleNo:2 Sample ID: "}));
+
+    recorded.log.clear();
+    asked.clear();
+    printAnswer = QStringLiteral("/nonexistent-folder/sample.pdf");
+    form->PrintResults();
+    ASSERT_FALSE(recorded.log.empty());
+    EXPECT_EQ(recorded.log.back().first, 8) << "a failed print is an error in the log";
+    EXPECT_TRUE(std::any_of(asked.begin(), asked.end(),
+                            [](const QString& a) { return a.contains(QLatin1String("could not be printed")); }));
+}
+
+TEST(SallowmarReportGrid, SlicesFitTheirHeight)
+{
+    TReportGrid grid{{"Marker", "Count", "% Gated", "% Total", "Mean X", "Mean Y", "Median X", "Median Y", "CV X",
+                      "CV Y", "GeoMean X", "GeoMean Y"}};
+    for (int r = 1; r <= 30; ++r)
+        grid.push_back(QStringList{QStringLiteral("M%1").arg(r)} + QStringList(11, QStringLiteral("1.0")));
+    // The wrapped headers ("GeoMean X") make the header row 30 + 1; each row is 17 + 1; the rows fit within
+    // round(h x 1.48).
+    const std::pair<int, int> rows[] = {{100, 7}, {40, 2}, {26, 1}, {400, 31}, {1000, 31}};
+    for (const auto& [h, next] : rows)
+    {
+        const TGridSlice slice = TEightPlotReport::FillPrintGrid(grid, false, h, 1);
+        EXPECT_EQ(slice.nextRow, next) << "h " << h;
+        EXPECT_EQ(slice.rowHeights[0], 30);
+        if (next > 1)
+            EXPECT_LE(slice.height - 1, int(std::lround(h * 1.48))) << "h " << h;
+        EXPECT_EQ(slice.rows.size(), size_t(next)) << "header and the rows copied";
+    }
+    // The next slice goes on from where the last stopped, to the last row.
+    const TGridSlice second = TEightPlotReport::FillPrintGrid(grid, false, 100, 8);
+    EXPECT_EQ(second.rows[1][0], QStringLiteral("M8"));
+    EXPECT_EQ(second.nextRow, 14);
+    const TGridSlice last = TEightPlotReport::FillPrintGrid(grid, false, 100, 29);
+    EXPECT_EQ(last.rows.back()[0], QStringLiteral("M30"));
+    EXPECT_EQ(last.nextRow, 31);
+    // A histogram keeps columns 0 to 8; a long row name takes two lines and a taller row.
+    grid[3][0] = QStringLiteral("A rather long marker name here");
+    const TGridSlice histogram = TEightPlotReport::FillPrintGrid(grid, true, 1000, 1);
+    EXPECT_EQ(histogram.rows[0].size(), 9);
+    EXPECT_EQ(histogram.widths.size(), 9u);
+    EXPECT_EQ(histogram.rowHeights[3], 30);
+    EXPECT_EQ(histogram.widths[0], 68);
+}
+
+TEST(SallowmarReportGrid, HeadersWrapAtBlanksAndHyphens)
+{
+    EXPECT_EQ(TEightPlotReport::WrapHeader(QStringLiteral("GeoMean X"), 7), (QStringList{"GeoMean", "X"}));
+    EXPECT_EQ(TEightPlotReport::WrapHeader(QStringLiteral("Count"), 7), (QStringList{"Count"}));
+    EXPECT_EQ(TEightPlotReport::WrapHeader(QStringLiteral("Per-Gated"), 7), (QStringList{"Per-", "Gated"}));
+    EXPECT_EQ(TEightPlotReport::WrapHeader(QStringLiteral("Mean Fluor X"), 7), (QStringList{"Mean", "Fluor X"}));
+    // No blank or hyphen within the line: the word stays whole.
+    EXPECT_EQ(TEightPlotReport::WrapHeader(QStringLiteral("Percentage-Gated"), 7), (QStringList{"Percentage-Gated"}));
+    EXPECT_EQ(TEightPlotReport::SampleText(7), QStringLiteral("Sample: #0007"));
+    EXPECT_EQ(TEightPlotReport::ReportDateTime(QDateTime(QDate(2026, 12, 29), QTime(13, 5, 9))),
+              QStringLiteral("29-DEC-2026 13:05:09"));
+}
+
+TEST_F(SallowmarTest, CleanAndRinseStartsOnlyAfterTheTrayMessageIsAnsweredOk)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoLoadDriver_LoadEjectTray = [](ZarvoHandle, bool load) {
+        calls.push_back(load ? "LoadTray" : "EjectTray");
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_FindProtocol = [](ZarvoHandle, const char* name, ZarvoHandle* protocol) {
+        calls.push_back(std::string("FindProtocol ") + name);
+        *protocol = 0;
+        return int32_t(1);
+    };
+    int answer = 2;
+    TScopedDialogHandler cancel([&answer](TDialogRunner::Request&) { return answer; });
+    form->AutoLoaderBtMaybeCleanClick();
+    EXPECT_EQ(calls, (std::vector<std::string>{"EjectTray"})) << "cancelled: the tray is out, nothing starts";
+    EXPECT_FALSE(form->QuickCleanRunning);
+    calls.clear();
+    answer = 1;
+    form->AutoLoaderBtMaybeCleanClick();
+    EXPECT_EQ(calls, (std::vector<std::string>{"EjectTray", "FindProtocol MaybeClean Protocol"}));
+    EXPECT_TRUE(form->QuickCleanRunning);
+}
+
+TEST_F(SallowmarTest, BaselinesOfNamedChannelsOnceAdjustedOrStored)
+{
+    static std::vector<std::pair<int, bool>> asked;
+    asked.clear();
+    SallowmarCore().ZarvoSallowmarAssayEngine_GetChannelBaseline = [](ZarvoHandle, int32_t c, bool stored) {
+        asked.emplace_back(c, stored);
+        return int32_t(100 + c);
+    };
+    form->ChannelNames = {};
+    form->ChannelNames[0] = QStringLiteral("YEL");
+    form->ChannelNames[3] = QStringLiteral("SSC");
+    form->SettingsAdjusted = false;
+    form->UpdateChannelBaseline();
+    EXPECT_EQ(form->txtBaselineCh[0]->text(), QStringLiteral("0")) << "not adjusted, nothing stored";
+    EXPECT_TRUE(asked.empty());
+    form->SettingsAdjusted = true;
+    form->UpdateChannelBaseline();
+    EXPECT_EQ(form->LbChannel[0]->text(), QStringLiteral("YEL"));
+    EXPECT_EQ(form->txtBaselineCh[0]->text(), QStringLiteral("100"));
+    EXPECT_EQ(form->txtBaselineCh[3]->text(), QStringLiteral("103"));
+    EXPECT_EQ(form->LbChannel[1]->text(), QStringLiteral(" - "));
+    EXPECT_FALSE(form->txtBaselineCh[1]->isEnabled());
+    EXPECT_EQ(asked, (std::vector<std::pair<int, bool>>{{0, false}, {3, false}})) << "the live values";
+}
