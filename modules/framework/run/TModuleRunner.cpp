@@ -424,6 +424,7 @@ private:
             const QString value = object->property(w[1].toLatin1()).toString();
             if (value != w[2])
                 Fail(QStringLiteral("line %1: %2.%3 is \"%4\", not \"%5\"").arg(line.number).arg(w[0], w[1], value, w[2]));
+        }
         else if (line.command == QLatin1String("click") && w.size() == 3)
         {
             // A press and release without moving, at a point of the control.
