@@ -285,8 +285,9 @@ QString CZarvoRunSim::Plug()
             generator->SetPopulations(populations);
         }
         m_pSource = std::move(generator);
-        // The legacy library's timers run on the instrument's clock alone.
-        if (m_config.legacy && !m_pClock)
+        // The legacy library's timers and the early plate's steps run on the instrument's clock alone: the
+        // early cells' stretch takes tens of real ms to make, more than a fast-scaled collection step lasts.
+        if ((m_config.legacy || HasFourDetectors()) && !m_pClock)
         {
             m_pClock = std::make_unique<CZarvoSimAsideClock>();
             m_pSource = std::make_unique<CAsideSource>(std::move(m_pSource), *m_pClock);

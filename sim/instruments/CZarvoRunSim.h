@@ -83,7 +83,8 @@ private:
     QStringList CardStrokes() const;
 
     Config m_config;
-    // The clock of the legacy form's generated samples, installed while the instrument is plugged in.
+    // The clock of the legacy form's and the early plate's generated samples, installed while the instrument is
+    // plugged in.
     std::unique_ptr<CZarvoSimAsideClock> m_pClock;
     std::unique_ptr<IZarvoSimSampleSource> m_pSource;
     std::unique_ptr<CZarvoSimRawStream> m_pStream;

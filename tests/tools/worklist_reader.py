@@ -175,9 +175,18 @@ def write_record(out, row, number, rec):
 
 def write_version3(path, wells, tubes, settings_file="old.zst", clog=2, adjust="C03"):
     """A format-version-3 worklist of a 96-well plate: wells and tubes are dictionaries by position."""
+    write_old(path, 3, wells, tubes, settings_file=settings_file, clog=clog, adjust=adjust)
+
+
+def write_old(path, version, wells, tubes, settings_file="old.zst", clog=2, adjust="C03", assay=0,
+              assay_ints=(0, 0), plate_format=0, quick_clean=48):
+    """A worklist of format version 3 or 4 as the older writers made it: version 3 carries the settings
+    file, clog action and adjust-settings well before the plate, version 4 none of them."""
+    if version not in (3, 4):
+        raise ValueError("only versions 3 and 4")
     out = Writer()
     out.parts.append(MAGIC)
-    out.int32(0)  # Ferrowin
+    out.int32(assay)
     out.int32(0)
     out.text("Old group")
     out.flag(False)
@@ -189,17 +198,20 @@ def write_version3(path, wells, tubes, settings_file="old.zst", clog=2, adjust="
     out.int32(120)
     for _ in range(4):
         out.int32(0)
-    out.int32(3)
-    out.int32(48)
-    out.parts.append(b"\0" * 8)
-    out.text(settings_file)
-    out.int32(clog)
-    out.text(adjust)
-    out.int32(0)
-    for v in (0, 8, 12, 10):
+    out.int32(version)
+    out.int32(quick_clean)
+    out.int32(assay_ints[0])
+    out.int32(assay_ints[1])
+    if version == 3:
+        out.text(settings_file)
+        out.int32(clog)
+        out.text(adjust)
+    rows, columns = (16, 24) if plate_format == 1 else (8, 12)
+    out.int32(plate_format)
+    for v in (plate_format, rows, columns, 10):
         out.int32(v)
-    for row in range(8):
-        for column in range(12):
+    for row in range(rows):
+        for column in range(columns):
             write_record(out, row + 1, column + 1, wells.get((row, column), {}))
     for n in range(10):
         write_record(out, 0, n + 1, tubes.get(n, {}))
@@ -208,3 +220,16 @@ def write_version3(path, wells, tubes, settings_file="old.zst", clog=2, adjust="
     out.text("Ferrowin 1.0")
     with open(path, "wb") as f:
         f.write(out.bytes())
+
+
+if __name__ == "__main__":
+    # write-old VERSION PATH ASSAY CLUSTERING: marks wells A1 and B3 and tube 2, for the C++ readers' tests.
+    import sys
+    if len(sys.argv) == 6 and sys.argv[1] == "write-old":
+        marked = {(0, 0): {"acquire": True, "sampleID": "First", "events": 500, "replicates": 2},
+                  (1, 2): {"acquire": True, "sampleID": "Old B3", "events": 77, "dilution": 3.5}}
+        tube = {1: {"acquire": True, "sampleID": "Tube two", "time": 30, "volume": 0.25}}
+        write_old(sys.argv[3], int(sys.argv[2]), marked, tube, assay=int(sys.argv[4]),
+                  assay_ints=(int(sys.argv[5]), 0))
+    else:
+        sys.exit("usage: worklist_reader.py write-old VERSION PATH ASSAY CLUSTERING")

@@ -10,6 +10,7 @@
 #include "legacy/engine/CZarvoRawDataFile.h"
 #include "legacy/events/CZarvoEvent.h"
 #include "legacy/events/CZarvoEventDetection.h"
+#include "legacy/worklist/CZarvoWorklist.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/events/IZarvoEventListener.h"
 #include "legacy/events/ZarvoLegacyParameters.h"
@@ -699,6 +700,13 @@ int CZarvoAssayEngine::GetCurrentUserInfo(std::string& login, std::string& fullN
     }
     if (login.empty())
         login = "Unknown";
+    return 0;
+}
+int CZarvoAssayEngine::SetWorklist(CZarvoWorklist* worklist)
+{
+    m_pWorklist = worklist;
+    if (worklist)
+        m_strWorklistFileName = worklist->GetWorklistFileName();
     return 0;
 }
 } // namespace ZarvoLegacy

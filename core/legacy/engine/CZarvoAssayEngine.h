@@ -29,6 +29,7 @@ class CZarvoRawDataFile;
 class CZarvoRegion;
 class CZarvoRegionGatingEngine;
 class CZarvoRunDriver;
+class CZarvoWorklist;
 
 class ZARVO_EXPORT CZarvoCellularEventListener
 {
@@ -161,6 +162,9 @@ public:
     virtual void SetDotPlotAxis(int) {}
     virtual int GetDotPlotAxis() const { return 0; }
     virtual int GetTerminationCountGateName(std::string& name, bool skip) const;
+    // The worklist in use (not owned); setting one takes its file name as the engine's.
+    virtual int SetWorklist(CZarvoWorklist* worklist);
+    virtual CZarvoWorklist* GetWorklist() const { return m_pWorklist; }
     virtual int PrepareProtocols() { return 0; }
     virtual int PrepareEventDetection() { return 0; }
     virtual int PrepareRegions() = 0;
@@ -279,6 +283,7 @@ protected:
     CZarvoEventDetection* m_pEventDetection = nullptr;
     CZarvoRegionGatingEngine* m_pRegionGatingEngine = nullptr;
     std::string m_strWorklistFileName;
+    CZarvoWorklist* m_pWorklist = nullptr;
     std::string m_strSampleID = " ";
     int m_nCellularEventUpdateInterval = 0;
     int m_nPendingUpdateFirst = -1;

@@ -6,4 +6,8 @@ list(APPEND ZARVO_LEGACY_SOURCES
     protocols/CZarvoBackFlushProtocol.cpp
     protocols/CZarvoStepProtocol.cpp
     protocols/CZarvoSolvaneProtocols.cpp
+    protocols/CZarvoAdjustSettingsProtocolTivan96.cpp
+    protocols/CZarvoBackFlushProtocolKemwa.cpp
+    protocols/CZarvoQuickCleanProtocolTivan96.cpp
+    protocols/ZarvoPlatePositionLoad.cpp
 )

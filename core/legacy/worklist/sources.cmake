@@ -1,0 +1,5 @@
+# Sources of core/legacy/worklist, relative to core/legacy/.
+list(APPEND ZARVO_LEGACY_SOURCES
+    worklist/CZarvoTray.cpp
+    worklist/CZarvoWorklist.cpp
+)

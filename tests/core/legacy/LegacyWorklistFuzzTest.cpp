@@ -1,0 +1,100 @@
+// The legacy worklist reader on seeded mutations of sound files (bytes flipped, counts made huge or
+// negative, cuts, insertions): every file gives 0 or 1, under the sanitizers never a crash, overrun or huge
+// allocation. A mutated file that reads must have a whole tray.
+#include "legacy/worklist/CZarvoWorklist.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+using namespace ZarvoLegacy;
+
+namespace
+{
+QByteArray Seed(const QTemporaryDir& dir, const char* name, const std::string& command)
+{
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+
+QByteArray Mutate(QByteArray bytes, std::mt19937& random)
+{
+    const int edits = 1 + int(random() % 4);
+    for (int e = 0; e < edits && !bytes.isEmpty(); ++e)
+    {
+        const int at = int(random() % quint32(bytes.size()));
+        switch (random() % 5)
+        {
+        case 0:
+            bytes[at] = char(random());
+            break;
+        case 1:
+            if (at + 4 <= bytes.size())
+            {
+                const qint32 values[] = {-1, 0x7fffffff, int(0x80000000), 4097, 1 << 20};
+                qToLittleEndian<qint32>(values[random() % 5], bytes.data() + at);
+            }
+            break;
+        case 2:
+            bytes.truncate(at);
+            break;
+        case 3:
+            bytes.insert(at, QByteArray(int(random() % 9), char(random())));
+            break;
+        default:
+            bytes.remove(at, int(random() % 9));
+            break;
+        }
+    }
+    return bytes;
+}
+} // namespace
+
+TEST(LegacyWorklistFuzz, MutatedFilesGiveZeroOrOne)
+{
+    QTemporaryDir dir;
+    const std::string tool = std::string("/usr/bin/python3 ") + ZARVO_WORKLIST_TOOL + " write-old ";
+    const QByteArray seeds[] = {
+        Seed(dir, "core.zwl",
+             std::string(ZARVO_CORE_WORKLIST_WRITER) + " '" + dir.filePath("core.zwl").toStdString() + "' 11 0 Marlo"),
+        Seed(dir, "v3.zwl", tool + "3 '" + dir.filePath("v3.zwl").toStdString() + "' 0 1"),
+        Seed(dir, "v4.zwl", tool + "4 '" + dir.filePath("v4.zwl").toStdString() + "' 14 1")};
+    const char* env = std::getenv("ZARVO_FUZZ_RUNS");
+    const int runs = env ? std::atoi(env) : 600;
+    std::mt19937 random(97);
+    const QString path = dir.filePath(QStringLiteral("mutated.zwl"));
+    int read = 0;
+    for (int i = 0; i < runs; ++i)
+    {
+        const QByteArray bytes = Mutate(seeds[i % 3], random);
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+        }
+        CZarvoWorklist w;
+        const int result = w.CreateFromFile(path.toStdString());
+        ASSERT_TRUE(result == 0 || result == 1) << i;
+        if (result == 0)
+        {
+            ++read;
+            CZarvoTray* tray = nullptr;
+            w.GetTray(tray);
+            ASSERT_NE(tray, nullptr);
+            CZarvoWell* well = nullptr;
+            EXPECT_EQ(tray->GetWell(tray->GetNumRows(), tray->GetNumColumns(), well), 0);
+            EXPECT_LE(w.GetSampleGroupName().size(), 4096u);
+        }
+    }
+    // Mutations of spare bytes and texts still read: the sound part of the reader is exercised too.
+    EXPECT_GT(read, 0);
+}
