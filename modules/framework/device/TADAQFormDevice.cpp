@@ -70,9 +70,11 @@ public:
             Place();
         return QObject::eventFilter(object, event);
     }
+    // Clear of the 20 pixels the slid-in button group keeps showing at the window's right edge, which lies
+    // above the frame and would hide its last plate column and tubes.
     void Place()
     {
-        mFrame->move(std::max(0, mArea->width() - mFrame->width() - 8),
+        mFrame->move(std::max(0, mArea->width() - mFrame->width() - 8 - 20),
                      std::max(0, mArea->height() - mFrame->height() - 8));
     }
 

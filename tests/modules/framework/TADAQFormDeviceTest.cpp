@@ -17,6 +17,8 @@
 #include "vcl/TVclFormat.h"
 
 #include <QLabel>
+#include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QPushButton>
@@ -172,6 +174,21 @@ QString Enabled(Form& form)
     return bits;
 }
 } // namespace
+
+TEST_F(DeviceFormTest, TheLoaderFrameStaysClearOfTheSlidInButtonGroup)
+{
+    for (const int width : {1024, 1280})
+    {
+        Form form;
+        form.resize(width, 768);
+        form.show();
+        QApplication::processEvents();
+        QWidget* frame = form.AutoLoader->PanelWidget();
+        const QRect onForm(frame->mapTo(&form, QPoint(0, 0)), frame->size());
+        EXPECT_LE(onForm.right(), form.GBButtonGroup->x() - 1) << width;
+        EXPECT_GE(onForm.left(), 0) << width;
+    }
+}
 
 TEST_F(DeviceFormTest, TheLoaderButtonsFollowTheRunAndTrayFlags)
 {
