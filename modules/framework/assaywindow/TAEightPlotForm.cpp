@@ -1,4 +1,5 @@
 #include "TAEightPlotForm.h"
+#include "TResultsBox.h"
 
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
@@ -136,6 +137,8 @@ TAEightPlotForm::~TAEightPlotForm()
     for (int n = 1; n <= kPlotCount; ++n)
     {
         TPlotStructure& p = Plots[n];
+        // The marker cursors leave the graph before it goes.
+        p.MarkerSlots.clear();
         delete p.XThreshold;
         delete p.YThreshold;
         p.XThreshold = p.YThreshold = nullptr;
@@ -493,8 +496,15 @@ void TAEightPlotForm::BuildPlots()
         p.DotBuffer = std::make_unique<TDotBuffer>();
         p.IsHistogram = n == 2 || n == 4 || n == 5 || n == 7;
         p.Markers.assign(10, QString());
-        p.ResultsBox = new QWidget(PAppClient);
-        p.ResultsBox->setObjectName(QStringLiteral("ResultsBox%1").arg(n));
+        auto* box = new TResultsBox(n, PAppClient);
+        box->OnCloseClicked = [this](int plot) { CloseResultsBox(plot); };
+        box->OnPlaceChanged = [this](int plot) {
+            const QWidget* b = Plots[plot].ResultsBox;
+            if (EngineHandle)
+                // The engine's last two places hold height, then width.
+                Core().ZarvoAssayEngine_SetStatSettings(EngineHandle, plot - 1, 1, b->x(), b->y(), b->height(), b->width());
+        };
+        p.ResultsBox = box;
         p.ResultsBox->hide();
         if (p.IsHistogram)
             for (int j = 0; j < kBinCount; ++j)
@@ -1479,6 +1489,8 @@ void TAEightPlotForm::ShowAsDotPlot(int n, bool redraw)
         p.MarkerCount = std::max(0, count);
     }
     p.Curve->MaxDatas = Adjusting ? RefreshEventCount : 0;
+    // The slots are rebuilt from the engine's markers of the plot's new kind.
+    LoadPlotMarkers(n);
     UpdateThresholdCursors();
     p.BasePlot->RedrawAll();
     OnPlotResize(n);
@@ -1542,6 +1554,7 @@ void TAEightPlotForm::ShowAsHistogram(int n, bool redraw)
                 p.MarkerCount = i + 1;
         }
     }
+    LoadPlotMarkers(n);
     UpdateThresholdCursors();
     p.BasePlot->RedrawAll();
     OnPlotResize(n);
@@ -1855,8 +1868,7 @@ void TAEightPlotForm::SetupPlots()
     for (int n = 1; n <= kPlotCount; ++n)
     {
         TPlotStructure& p = Plots[n];
-        std::fill(p.Markers.begin(), p.Markers.end(), QString());
-        p.MarkerCount = 0;
+        ClearPlotMarkers(n);
         p.BasePlot->RedrawAll();
         if (p.StatsShown)
         {
@@ -2104,6 +2116,12 @@ void TAEightPlotForm::OnPlotActionMenuClicked(int n, int tag, int position)
     case 1: ShowAsDotPlot(n, true); break;
     case 2: ShowAsHistogram(n, true); break;
     case 16: SetPlotOff(n); break;
+    case 3: AddHistogramMarker(n, true); break;
+    case 4: AddRectMarker(n, true); break;
+    case 5: AddQuadStatMarker(n, true); break;
+    case 6: AddOctagonalMarker(n, true); break;
+    case 7: AddEllipseMarker(n, true); break;
+    case 11: ShowPlotStats(n); break;
     case 13:
         if (position >= 0 && position < 7)
             Plots[n].DotsPercent = DotsPercentValues()[size_t(position)];

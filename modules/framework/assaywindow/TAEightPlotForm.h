@@ -28,6 +28,8 @@ class TBoundedEdit;
 class TDotBuffer;
 class TKrelAxes32;
 class TKrelCourbe32;
+class TKrelCustomCursor;
+class TResultsBox;
 class TKrelGraph32;
 class TKrelSystemeAxe32;
 class TKrelThresHold;
@@ -60,6 +62,20 @@ struct TPlotBin
     int32_t Color = EightPlot::kPlainColour;
 };
 
+// One marker slot of a plot: its cursor (two corners for a rectangle; none for an empty slot), the
+// engine's name of the marker and its CSV flags.
+struct TPlotCursors
+{
+    std::unique_ptr<TKrelCustomCursor> Cursor;
+    std::unique_ptr<TKrelCustomCursor> Corner2;
+    int Kind = -1; // EightPlot::TMarkerKind; -1 empty
+    int16_t CSVFlags = 0;
+    TPlotCursors();
+    ~TPlotCursors();
+    TPlotCursors(TPlotCursors&&) noexcept;
+    TPlotCursors& operator=(TPlotCursors&&) noexcept;
+};
+
 struct TPlotStructure
 {
     QGroupBox* GroupBox = nullptr;
@@ -77,6 +93,7 @@ struct TPlotStructure
     int32_t BinnedEvents = 0;
     QSpinBox* CountScale = nullptr;
     std::vector<QString> Markers; // marker slot names; empty: free
+    std::vector<TPlotCursors> MarkerSlots; // beside Markers, slot for slot
     int32_t MarkerCount = 0;
     int32_t DotsPercent = 100;
     bool StatsShown = false;
@@ -112,9 +129,9 @@ public:
     virtual void FillChannelMenu();
     virtual void OnAxisClicked(int plot, int axis);
     virtual void OnPlotMenuPopup(int plot);
-    virtual void UpdateResultsBox(int, int) {}
+    virtual void UpdateResultsBox(int plot, int index);
     // The plot's results grid as printed (header row first); none while the window keeps no grid.
-    virtual std::vector<QStringList> ResultsGrid(int) const { return {}; }
+    virtual std::vector<QStringList> ResultsGrid(int plot) const;
     // Where the refresh rate's list index is kept (the engine's own row in the protein-expression build).
     virtual int StoredRefreshRate() const { return mRefreshIndex; }
     virtual void StoreRefreshRate(int index) { mRefreshIndex = index; }
@@ -208,6 +225,37 @@ public:
     bool WritePlotDump(const QString& path) const;
     QString ParameterShortName(int parameter) const;
 
+    // Markers (new: made from the plot menu and registered; else the next slot loaded from the engine).
+    bool AddHistogramMarker(int plot, bool isNew);
+    bool AddRectMarker(int plot, bool isNew);
+    bool AddQuadStatMarker(int plot, bool isNew);
+    bool AddEllipseMarker(int plot, bool isNew);
+    bool AddOctagonalMarker(int plot, bool isNew);
+    uint16_t SendHistogramMarkerPos(TKrelCustomCursor* cursor);
+    uint16_t SendRectMarkerPos(TKrelCustomCursor* cursor);
+    uint16_t SendQuadStatMarkerPos(TKrelCustomCursor* cursor);
+    uint16_t SendEllipseMarkerPos(TKrelCustomCursor* cursor);
+    uint16_t SendOctagonalMarkerPos(TKrelCustomCursor* cursor);
+    uint16_t AlignHistogramMarkers(int plot, int k);
+    int ChooseMarkerColor(int plot, int start);
+    // The change of a dragged marker (its end of drag).
+    void OnMarkerCursorChange(TKrelCustomCursor* cursor);
+    // The window's slots from the engine's markers of the plot's kind; Clear only empties them.
+    void LoadPlotMarkers(int plot);
+    void ClearPlotMarkers(int plot);
+    int MarkerSlotOf(int plot, const QString& name) const;
+    TKrelCustomCursor* MarkerCursor(int plot, int slot, bool secondCorner = false) const;
+    // A marker's geometry in data units (histogram low high [height %]; rectangle x1 y1 x2 y2; quadrant x y
+    // a1 a2; ellipse x y axis1 axis2 angle; octagon x1 y1 .. x8 y8), then its change as a drag's end raises it.
+    bool SetMarkerGeometry(int plot, const QString& name, const std::vector<double>& values);
+    // The engine's name refused: true while it names a marker or a global region.
+    bool MarkerNameTaken(const QString& name) const;
+
+    // Results boxes.
+    void ShowPlotStats(int plot);
+    void CloseResultsBox(int plot);
+    TResultsBox* ResultsBoxOf(int plot) const;
+
     std::array<TPlotStructure, EightPlot::kPlotCount + 1> Plots; // 1..8
     int ChannelCount = 8;
     bool HasSSCChannel = true;
@@ -290,6 +338,13 @@ protected:
     void SetupAxis(TKrelAxes32& axis, int parameter);
     QString PlotParamTitle(int parameter) const;
     bool ValidParameter(int p) const { return p >= 0 && p < int(ParamInfo.size()); }
+    // The marker slot k (0-based) made ready: the slot vectors grown, the count raised.
+    void PrepareMarkerSlot(int plot, int slot);
+    // A new marker's registration: retried with a letter while its name is taken; false (slot freed and
+    // the message shown) on any other refusal.
+    bool RegisterNewMarker(int plot, int slot, QString& name, const std::function<int32_t(const QByteArray&)>& add);
+    void FinishNewMarker(int plot, int slot, bool histogram);
+    void ShowMarkerMessage(const QString& text);
     ZarvoHandle Driver() const;
     bool mInRedraw = false;
     bool mShowing = false;

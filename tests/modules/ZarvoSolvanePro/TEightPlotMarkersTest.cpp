@@ -1,0 +1,644 @@
+// The eight-plot window's markers and results boxes over the program's build: the markers live in the real
+// engine; only the events, the statistics and single failing rows are replaced at the core seam.
+#include "TAEightPlotForm.h"
+#include "TEightPlotMarkers.h"
+#include "TResultsBox.h"
+
+#include "app/TCommonZarvo.h"
+#include "app/THard.h"
+#include "app/TZarvoCore.h"
+#include "kit/TDialogRunner.h"
+#include "plot/KrelAxes32.h"
+#include "plot/KrelCursors32.h"
+#include "plot/KrelGraphs32.h"
+#include "plot/ZRVOctagonalCursor.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+
+#include <dlfcn.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace EightPlot;
+
+namespace
+{
+ZarvoHandle SharedEngine()
+{
+    using Factory = ZarvoHandle (*)(ZarvoHandle, int*);
+    static ZarvoHandle engine = [] {
+        TZarvoCore& core = TZarvoCore::Instance();
+        EXPECT_TRUE(core.Resolve());
+        core.Table().CreateQtApplication("test_eight_plot_markers");
+        InstrumentDriver() = core.Table().CreateZarvoInstrumentDriverDetached();
+        auto factory = reinterpret_cast<Factory>(dlsym(RTLD_DEFAULT, "CreateZarvoSallowmarAssayEngine"));
+        int status = 0;
+        return factory ? factory(InstrumentDriver(), &status) : ZarvoHandle(0);
+    }();
+    return engine;
+}
+
+struct Seen
+{
+    std::vector<QString> messages;
+    std::vector<std::vector<float>> octagons;
+    int32_t statsStatus = 0;
+    RegionStatistics stats{};
+    std::vector<int32_t> statSettings;
+    std::vector<int> drawn;
+    std::vector<uint16_t> refreshed;
+};
+Seen seen;
+
+class TMarkerForm : public TAEightPlotForm
+{
+public:
+    void DrawEvents(int mode, int plot) override
+    {
+        seen.drawn.push_back(plot);
+        TAEightPlotForm::DrawEvents(mode, plot);
+    }
+};
+
+ZarvoCoreTable::Functions& Core() { return TZarvoCore::Instance().Table(); }
+
+struct EightPlotMarkersTest : ::testing::Test
+{
+    TZarvoCore::Functions saved;
+    std::unique_ptr<TACommonZarvo> common;
+    std::unique_ptr<TScopedDialogHandler> handler;
+    std::unique_ptr<TMarkerForm> form;
+    ZarvoHandle engine = 0;
+
+    void SetUp() override
+    {
+        engine = SharedEngine();
+        ASSERT_NE(engine, 0);
+        saved = Core();
+        seen = Seen();
+        TVersionInfo info;
+        info.FileDescription = QStringLiteral("Zarvo SolvanePro");
+        common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
+        handler = std::make_unique<TScopedDialogHandler>([](TDialogRunner::Request& r) {
+            seen.messages.push_back(r.text);
+            return 1;
+        });
+        // The engine's markers of earlier tests go first.
+        for (int plot = 0; plot < kPlotCount; ++plot)
+            for (int type : {1, 2})
+            {
+                uint16_t mask = 0;
+                Core().ZarvoAssayEngine_SetPlotType(engine, plot, type, &mask);
+                const int count = Core().ZarvoAssayEngine_GetNumMarkersInPlot(engine, plot);
+                for (int i = 0; i < count; ++i)
+                {
+                    char name[256] = {};
+                    if (Core().ZarvoAssayEngine_GetMarkerName(engine, plot, i, name, 255) == 0)
+                    {
+                        uint32_t gates = 0;
+                        Core().ZarvoAssayEngine_RemoveMarkerFromPlot(engine, plot, name, &mask, &gates);
+                    }
+                }
+                Core().ZarvoAssayEngine_AllowHistoMarkersToOverlap(engine, plot, true);
+            }
+        auto& t = Core();
+        t.Zarvo13_GetNumEvents = [](ZarvoHandle) { return int32_t(0); };
+        t.ZarvoAssayEngine_IsOverlayEnabled = [](ZarvoHandle, int32_t) { return false; };
+        form = std::make_unique<TMarkerForm>();
+        form->EngineHandle = engine;
+        form->ProcessMessages = nullptr;
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        handler.reset();
+        Core() = saved;
+    }
+
+    void Histogram(int n, bool log)
+    {
+        form->ShowAsHistogram(n, false);
+        form->Plots[n].AxeX->SetLogarithmic(log);
+        form->Plots[n].AxeX->SetLogMax(10000);
+        form->Plots[n].AxeX->LinMax = 10000;
+        form->Plots[n].AxeX->SetMax(10000);
+    }
+    void DotPlot(int n, bool log)
+    {
+        form->ShowAsDotPlot(n, false);
+        for (TKrelAxes32* a : {form->Plots[n].AxeX.get(), form->Plots[n].AxeY.get()})
+        {
+            a->SetLogarithmic(log);
+            a->SetLogMax(10000);
+            a->LinMax = 10000;
+            a->SetMax(10000);
+        }
+    }
+    std::pair<float, float> EngineRange(int n, const QString& name) const
+    {
+        float lo = 0, hi = 0;
+        Core().ZarvoAssayEngine_GetHistogramMarkerPos(engine, n - 1, name.toLatin1().constData(), &lo, &hi);
+        return {lo, hi};
+    }
+    TKrelLineCursorEx* Line(int n, int slot) const
+    {
+        return dynamic_cast<TKrelLineCursorEx*>(form->MarkerCursor(n, slot));
+    }
+};
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------
+// Data
+
+TEST(EightPlotMarkerData, PalettesHoldTheListedColours)
+{
+    const auto& m = MarkerPalette();
+    EXPECT_EQ(m[0], 0x0000FF);
+    EXPECT_EQ(m[1], 0xFF0000);
+    EXPECT_EQ(m[6], 0x0099FF);
+    EXPECT_EQ(m[22], 0xFF9966);
+    EXPECT_EQ(m[39], 0x00FFFF);
+    // Given as (red, green, blue): gate 0 red is clRed, gate 1 blue is $00FF0000, gate 6 orange $000099FF.
+    const auto& g = GateColours();
+    EXPECT_EQ(g[0], Vcl::clRed);
+    EXPECT_EQ(g[1], 0xFF0000);
+    EXPECT_EQ(g[6], 0x0099FF);
+    EXPECT_EQ(g[12], 0xFF9933);
+    EXPECT_EQ(g[39], 0x00FFFF);
+    EXPECT_EQ(Vcl::ColorToString(g[0]), QStringLiteral("clRed"));
+}
+
+TEST(EightPlotMarkerData, NamesAndTheirRetries)
+{
+    EXPECT_EQ(NewMarkerName(2, 0), QStringLiteral("P2.M1"));
+    EXPECT_EQ(NewMarkerName(8, 9), QStringLiteral("P8.M10"));
+    EXPECT_EQ(RetryMarkerName(QStringLiteral("P2.M1"), 1), QStringLiteral("P2.M1a"));
+    EXPECT_EQ(RetryMarkerName(QStringLiteral("P2.M1"), 2), QStringLiteral("P2.M1b"));
+    EXPECT_EQ(RetryMarkerName(QStringLiteral("P2.M1"), 26), QStringLiteral("P2.M1z"));
+    // No letters past "z": the retries end.
+    EXPECT_TRUE(RetryMarkerName(QStringLiteral("P2.M1"), 27).isEmpty());
+}
+
+TEST(EightPlotMarkerData, ChainingJoinsRangesBothWaysAndSkipsEmptySlots)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<THistoRange> in;
+        int moved;
+        std::vector<THistoRange> out;
+        std::vector<int> changed;
+    };
+    const std::vector<Case> cases{
+        {"upper bound of 2 dragged: 3 starts there, 1 ends at 2's start",
+         {{true, 10, 100}, {true, 200, 500}, {true, 600, 900}}, 1,
+         {{true, 10, 200}, {true, 200, 500}, {true, 500, 900}}, {2, 0}},
+        {"a later marker wholly below the bound is carried along",
+         {{true, 10, 100}, {true, 100, 700}, {true, 300, 400}}, 1,
+         {{true, 10, 100}, {true, 100, 700}, {true, 700, 700}}, {2}},
+        {"an earlier marker wholly above the lower bound is carried down",
+         {{true, 300, 400}, {true, 100, 200}}, 1, {{true, 100, 100}, {true, 100, 200}}, {0}},
+        {"empty slots keep the chain",
+         {{true, 10, 50}, {false, 0, 0}, {true, 70, 90}, {false, 0, 0}, {true, 95, 99}}, 2,
+         {{true, 10, 70}, {false, 0, 0}, {true, 70, 90}, {false, 0, 0}, {true, 90, 99}}, {4, 0}},
+        {"already chained: nothing sent", {{true, 1, 2}, {true, 2, 3}}, 0, {{true, 1, 2}, {true, 2, 3}}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<THistoRange> r = c.in;
+        EXPECT_EQ(ChainHistogramRanges(r, c.moved), c.changed) << c.what;
+        for (size_t i = 0; i < r.size(); ++i)
+        {
+            EXPECT_EQ(r[i].lo, c.out[i].lo) << c.what << " slot " << i;
+            EXPECT_EQ(r[i].hi, c.out[i].hi) << c.what << " slot " << i;
+        }
+    }
+}
+
+TEST(EightPlotMarkerData, StatisticFormats)
+{
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : std::vector<Case>{{0, "0.00e00"}, {1234.5, "1.23e03"}, {2e6, "2.00e06"}, {0.0456, "4.56e-02"},
+                                           {9.999e5, "1.00e06"}, {-3.2e-11, "-3.20e-11"}, {4.5e123, "4.50e123"}})
+        EXPECT_EQ(FormatConcentration(c.value), QLatin1String(c.text)) << c.value;
+    EXPECT_FLOAT_EQ(CellsPerMl(50, 2, 10), 10000.f);
+    EXPECT_EQ(CellsPerMl(50, 2, 0), 0.f);
+    EXPECT_EQ(CellsPerMl(50, 2, -1), 0.f);
+    EXPECT_DOUBLE_EQ(RoundToEngine(123.4567891), 123.45679);
+    EXPECT_DOUBLE_EQ(RoundToEngine(-0.000004), -0.0);
+
+    RegionStatistics s{};
+    s.count = 42;
+    s.percentTotal = 12.345f;
+    s.percentGated = 50;
+    s.xMean = 1.5f;
+    s.yMean = 2.5f;
+    s.xMedian = 3;
+    s.yMedian = 4;
+    s.xCV = 5;
+    s.yCV = 6;
+    s.xGeometricMean = 7;
+    s.yGeometricMean = 8;
+    EXPECT_EQ(ResultsRow(QStringLiteral("M1"), s, false, true, 1, 20),
+              (QStringList{"M1", "    42", "12.35%", "50.00%", "  7.00", "  8.00", "  1.50", "  2.50", "  3.00", "  4.00",
+                           "  5.00", "  6.00", "2.10e03"}));
+    // A histogram fills eight columns; ungated, %Gated is "---".
+    EXPECT_EQ(ResultsRow(QStringLiteral("M2"), s, true, false, 1, 20),
+              (QStringList{"M2", "    42", "12.35%", "---", "  7.00", "  1.50", "  3.00", "  5.00", "2.10e03", "", "", "",
+                           ""}));
+    // No event: count 0, percentages kept, "---" for every mean, median and CV, a concentration of zero.
+    RegionStatistics empty{};
+    EXPECT_EQ(ResultsRow(QStringLiteral("LL"), empty, false, true, 1, 20),
+              (QStringList{"LL", "     0", "0.00%", "0.00%", "---", "---", "---", "---", "---", "---", "---", "---",
+                           "0.00e00"}));
+    EXPECT_EQ(FailedResultsRow(QStringLiteral("M3"), true),
+              (QStringList{"M3", "---", "---", "---", "---", "---", "---", "---", "---", "", "", "", ""}));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Markers on the engine
+
+TEST_F(EightPlotMarkersTest, NewHistogramMarkersAreNamedBySlotAndTakeTheNextLetterWhenTheNameIsTaken)
+{
+    Histogram(2, false);
+    ASSERT_TRUE(form->AddHistogramMarker(2, true));
+    EXPECT_EQ(form->Plots[2].Markers[0], QStringLiteral("P2.M1"));
+    // The first marker renamed P2.M2 elsewhere takes the second slot's name.
+    ASSERT_EQ(Core().ZarvoAssayEngine_SetMarkerName(engine, 1, "P2.M1", "P2.M2"), 0);
+    form->LoadPlotMarkers(2);
+    ASSERT_TRUE(form->AddHistogramMarker(2, true));
+    EXPECT_EQ(form->Plots[2].Markers[1], QStringLiteral("P2.M2a"));
+    char name[256] = {};
+    EXPECT_EQ(Core().ZarvoAssayEngine_GetMarkerName(engine, 1, 1, name, 255), 0);
+    EXPECT_STREQ(name, "P2.M2a");
+    EXPECT_EQ(form->Plots[2].MarkerCount, 2);
+    EXPECT_TRUE(seen.messages.empty());
+}
+
+TEST_F(EightPlotMarkersTest, ARefusalOtherThanATakenNameFreesTheSlotAndSaysSo)
+{
+    Histogram(2, false);
+    int calls = 0;
+    static int* counter = nullptr;
+    counter = &calls;
+    Core().ZarvoAssayEngine_AddHistogramMarkerToPlot = [](ZarvoHandle, int32_t, const char*, float, float, int32_t,
+                                                          int32_t) {
+        ++*counter;
+        return int32_t(6);
+    };
+    EXPECT_FALSE(form->AddHistogramMarker(2, true));
+    // Tried once: the name was free, so no letter could help.
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(form->Plots[2].MarkerCount, 0);
+    EXPECT_EQ(form->MarkerCursor(2, 0), nullptr);
+    EXPECT_EQ(form->Plots[2].Graph->CursorCount(), 2); // the threshold lines only
+    ASSERT_EQ(seen.messages.size(), 1u);
+    EXPECT_TRUE(seen.messages[0].contains(QStringLiteral("could not be added")));
+}
+
+TEST_F(EightPlotMarkersTest, LettersEndAtZ)
+{
+    Histogram(2, false);
+    // Every name counts as taken: "a" to "z" are tried, then the marker is given up.
+    static std::vector<std::string> tried;
+    tried.clear();
+    Core().ZarvoAssayEngine_AddHistogramMarkerToPlot = [](ZarvoHandle, int32_t, const char* name, float, float, int32_t,
+                                                          int32_t) {
+        tried.push_back(name);
+        return int32_t(6);
+    };
+    Core().ZarvoAssayEngine_GetGlobalRegionCount = [](ZarvoHandle) { return int32_t(1); };
+    Core().ZarvoAssayEngine_GetGlobalRegionName = [](ZarvoHandle, int32_t, char* b, int32_t s) {
+        qstrncpy(b, tried.empty() ? "" : tried.back().c_str(), size_t(s));
+        return int32_t(0);
+    };
+    EXPECT_FALSE(form->AddHistogramMarker(2, true));
+    ASSERT_EQ(tried.size(), 27u);
+    EXPECT_EQ(tried[1], "P2.M1a");
+    EXPECT_EQ(tried.back(), "P2.M1z");
+    EXPECT_EQ(form->Plots[2].MarkerCount, 0);
+    EXPECT_EQ(seen.messages.size(), 1u);
+}
+
+TEST_F(EightPlotMarkersTest, LogHistogramMarkersSpanDecadesWithBarsBySlot)
+{
+    Histogram(2, true);
+    ASSERT_TRUE(form->AddHistogramMarker(2, true));
+    ASSERT_TRUE(form->AddHistogramMarker(2, true));
+    const auto [lo, hi] = EngineRange(2, QStringLiteral("P2.M1"));
+    EXPECT_NEAR(lo, 0.8, 1e-6);
+    EXPECT_NEAR(hi, 2.8, 1e-6);
+    TKrelLineCursorEx* c = Line(2, 0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NEAR(double(c->PosMin()), std::pow(10.0, 0.8), 1e-3);
+    EXPECT_NEAR(double(c->PosMax()), std::pow(10.0, 2.8), 1e-1);
+    const double top = double(form->Plots[2].AxeY->GetMaxValue());
+    EXPECT_NEAR(double(c->PosY()), 0.30 * top, 1e-9);
+    EXPECT_NEAR(double(Line(2, 1)->PosY()), 0.36 * top, 1e-9);
+    int32_t height = 0;
+    Core().ZarvoAssayEngine_GetHistogramMarkerYPos(engine, 1, "P2.M2", &height);
+    EXPECT_EQ(height, 36);
+    // Distinct colours: the second marker does not take the first one's.
+    EXPECT_NE(Line(2, 0)->Color, Line(2, 1)->Color);
+}
+
+TEST_F(EightPlotMarkersTest, WithoutOverlapAMovedBoundMovesItsNeighbours)
+{
+    Histogram(2, false);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(form->AddHistogramMarker(2, true));
+    Core().ZarvoAssayEngine_AllowHistoMarkersToOverlap(engine, 1, false);
+    // The three start chained: 2000-7000, then each adjoined to the one before.
+    ASSERT_TRUE(form->SetMarkerGeometry(2, QStringLiteral("P2.M1"), {1000, 2000}));
+    ASSERT_TRUE(form->SetMarkerGeometry(2, QStringLiteral("P2.M2"), {2000, 5000}));
+    ASSERT_TRUE(form->SetMarkerGeometry(2, QStringLiteral("P2.M3"), {5000, 9000}));
+    // Marker 2 dragged to 3000-6000: 3 starts at 6000, 1 ends at 3000.
+    ASSERT_TRUE(form->SetMarkerGeometry(2, QStringLiteral("P2.M2"), {3000, 6000}));
+    EXPECT_EQ(EngineRange(2, QStringLiteral("P2.M1")), std::make_pair(1000.f, 3000.f));
+    EXPECT_EQ(EngineRange(2, QStringLiteral("P2.M2")), std::make_pair(3000.f, 6000.f));
+    EXPECT_EQ(EngineRange(2, QStringLiteral("P2.M3")), std::make_pair(6000.f, 9000.f));
+    EXPECT_EQ(double(Line(2, 2)->PosMin()), 6000.0);
+    // Past marker 3's upper end: it is carried along.
+    ASSERT_TRUE(form->SetMarkerGeometry(2, QStringLiteral("P2.M2"), {3000, 9500}));
+    EXPECT_EQ(EngineRange(2, QStringLiteral("P2.M3")), std::make_pair(9500.f, 9500.f));
+}
+
+TEST_F(EightPlotMarkersTest, DotPlotMarkersTravelInTheEngineUnitsOfTheirKind)
+{
+    DotPlot(1, true);
+    // What each kind registers, before the first drawing snaps it to the plot's pixels.
+    static std::vector<float> added;
+    static TZarvoCore::Functions real;
+    real = Core();
+    added.clear();
+    Core().ZarvoAssayEngine_AddQuadstatMarkerToPlot = [](ZarvoHandle e, int32_t p, const char* n, float x, float y,
+                                                         float a1, float a2) {
+        added = {x, y, a1, a2};
+        return real.ZarvoAssayEngine_AddQuadstatMarkerToPlot(e, p, n, x, y, a1, a2);
+    };
+    ASSERT_TRUE(form->AddRectMarker(1, true));
+    ASSERT_TRUE(form->AddQuadStatMarker(1, true));
+    ASSERT_TRUE(form->AddEllipseMarker(1, true));
+    ASSERT_TRUE(form->AddOctagonalMarker(1, true));
+    EXPECT_EQ(form->Plots[1].Markers[0], QStringLiteral("P1.M1"));
+    EXPECT_EQ(form->Plots[1].Markers[1], QStringLiteral("P1.M2"));
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    Core().ZarvoAssayEngine_GetRectMarkerPos(engine, 0, "P1.M1", &x1, &y1, &x2, &y2);
+    EXPECT_NEAR(x1, 1.f, 1e-5); // decades: a quarter and three quarters of 4
+    EXPECT_NEAR(y2, 3.f, 1e-5);
+    // The quadrant's centre goes in data units: (100, 100) on axes ending at 10^4, both arms at 0.
+    EXPECT_EQ(added, (std::vector<float>{100.f, 100.f, 0.f, 0.f}));
+    int32_t c[4] = {};
+    Core().ZarvoAssayEngine_GetQuadstatMarkerColor(engine, 0, "P1.M2", &c[0], &c[1], &c[2], &c[3]);
+    // Four consecutive palette colours from the first free one.
+    const int first = int(std::find(MarkerPalette().begin(), MarkerPalette().end(), c[0]) - MarkerPalette().begin());
+    ASSERT_LT(first, 40);
+    for (int q = 1; q < 4; ++q)
+        EXPECT_EQ(c[q], MarkerPalette()[size_t((first + q) % 40)]);
+    float ex = 0, ey = 0, ea = 0, eb = 0, ed = 0;
+    Core().ZarvoAssayEngine_GetEllipticalMarkerPos(engine, 0, "P1.M3", &ex, &ey, &ea, &eb, &ed);
+    EXPECT_NEAR(ex, 2.f, 0.05); // decades, a pixel's worth of snapping
+    EXPECT_FLOAT_EQ(ea, 1000.f);
+    EXPECT_FLOAT_EQ(eb, 600.f);
+    // A move sends the quadrant in data units again (within a pixel), and only its own plot is redrawn.
+    seen.drawn.clear();
+    ASSERT_TRUE(form->SetMarkerGeometry(1, QStringLiteral("P1.M2"), {2500, 40, 10, 20}));
+    float qx = 0, qy = 0, a1 = -1, a2 = -1;
+    Core().ZarvoAssayEngine_GetQuadstatMarkerPos(engine, 0, "P1.M2", &qx, &qy, &a1, &a2);
+    EXPECT_NEAR(std::log10(qx), std::log10(2500.), 0.02);
+    EXPECT_NEAR(std::log10(qy), std::log10(40.), 0.02);
+    EXPECT_EQ(seen.drawn, std::vector<int>{1});
+}
+
+TEST_F(EightPlotMarkersTest, OctagonVerticesSnapToWhatTheEngineKeeps)
+{
+    DotPlot(3, true);
+    ASSERT_TRUE(form->AddOctagonalMarker(3, true));
+    static std::vector<float> sent;
+    Core().ZarvoAssayEngine_SetOctagonalMarkerPos = [](ZarvoHandle, int32_t, const char*, const float* v, uint16_t* m) {
+        sent.assign(v, v + 16);
+        *m = 4;
+        return int32_t(0);
+    };
+    auto* c = dynamic_cast<TZRVOctagonalCursor*>(form->MarkerCursor(3, 0));
+    ASSERT_NE(c, nullptr);
+    std::vector<QPointF> before;
+    for (int i = 1; i <= 8; ++i)
+        before.push_back(c->GetVertex(i));
+    EXPECT_EQ(form->SendOctagonalMarkerPos(c), 4);
+    ASSERT_EQ(sent.size(), 16u);
+    for (int i = 0; i < 8; ++i)
+    {
+        // Decades rounded to five places: the eight x values, then the eight y values.
+        EXPECT_FLOAT_EQ(sent[size_t(i)], float(RoundToEngine(std::log10(before[size_t(i)].x())))) << i;
+        EXPECT_FLOAT_EQ(sent[size_t(8 + i)], float(RoundToEngine(std::log10(before[size_t(i)].y())))) << i;
+    }
+    EXPECT_NE(double(sent[0]), std::log10(before[0].x()));
+    // The cursor now stands where the engine keeps it (within the plot's pixel).
+    EXPECT_NEAR(std::log10(c->GetVertex(1).x()), sent[0], 0.02);
+    // A vertex of the wrong class sends nothing.
+    EXPECT_EQ(form->SendOctagonalMarkerPos(form->Plots[3].XThreshold), 0);
+}
+
+TEST_F(EightPlotMarkersTest, AMoveWhoseMaskNamesOtherPlotsRefreshesThemAll)
+{
+    DotPlot(1, false);
+    DotPlot(3, false);
+    ASSERT_TRUE(form->AddRectMarker(1, true));
+    Core().ZarvoAssayEngine_SetRectMarkerPos = [](ZarvoHandle, int32_t, const char*, float, float, float, float,
+                                                 uint16_t* m) {
+        *m = 0x5; // plots 1 and 3: a gate of plot 3 uses the marker
+        return int32_t(0);
+    };
+    seen.drawn.clear();
+    ASSERT_TRUE(form->SetMarkerGeometry(1, QStringLiteral("P1.M1"), {100, 100, 900, 900}));
+    EXPECT_EQ(seen.drawn, (std::vector<int>{1, 3}));
+}
+
+TEST_F(EightPlotMarkersTest, LoadedMarkersKeepTheirSlotsAndGeometry)
+{
+    Histogram(5, false);
+    ASSERT_EQ(Core().ZarvoAssayEngine_AddHistogramMarkerToPlot(engine, 4, "low", 100, 200, 40, 0xFF), 0);
+    ASSERT_EQ(Core().ZarvoAssayEngine_AddHistogramMarkerToPlot(engine, 4, "high", 300, 800, 50, 0xFF00), 0);
+    uint16_t mask = 0;
+    uint32_t gates = 0;
+    ASSERT_EQ(Core().ZarvoAssayEngine_RemoveMarkerFromPlot(engine, 4, "low", &mask, &gates), 0);
+    form->LoadPlotMarkers(5);
+    const TPlotStructure& p = form->Plots[5];
+    EXPECT_EQ(p.MarkerCount, 2);
+    EXPECT_TRUE(p.Markers[0].isEmpty());
+    EXPECT_EQ(p.Markers[1], QStringLiteral("high"));
+    EXPECT_EQ(form->MarkerCursor(5, 0), nullptr);
+    ASSERT_NE(Line(5, 1), nullptr);
+    EXPECT_EQ(double(Line(5, 1)->PosMin()), 300.0);
+    EXPECT_EQ(Line(5, 1)->Color, 0xFF00);
+    EXPECT_EQ(Line(5, 1)->Tag, 2);
+    // The next new marker fills the free first slot.
+    ASSERT_TRUE(form->AddHistogramMarker(5, true));
+    EXPECT_EQ(p.Markers[0], QStringLiteral("P5.M1"));
+}
+
+TEST_F(EightPlotMarkersTest, TheEleventhHistogramMarkerIsRefused)
+{
+    Histogram(4, false);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(form->AddHistogramMarker(4, true)) << i;
+    EXPECT_FALSE(form->AddHistogramMarker(4, true));
+    ASSERT_EQ(seen.messages.size(), 1u);
+    EXPECT_EQ(seen.messages[0],
+              QStringLiteral("This plot already has 10 markers. Adding more markers to this plot is not supported."));
+    EXPECT_EQ(Core().ZarvoAssayEngine_GetNumMarkersInPlot(engine, 3), 10);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Results boxes
+
+TEST_F(EightPlotMarkersTest, BoxRowsFollowTheMarkersAndAFailedComputationShowsDashes)
+{
+    DotPlot(1, false);
+    ASSERT_TRUE(form->AddRectMarker(1, true));
+    ASSERT_TRUE(form->AddQuadStatMarker(1, true));
+    ASSERT_TRUE(form->AddEllipseMarker(1, true));
+    uint16_t mask = 0;
+    uint32_t gates = 0;
+    Core().ZarvoAssayEngine_RemoveMarkerFromPlot(engine, 0, "P1.M1", &mask, &gates);
+    form->LoadPlotMarkers(1);
+    form->EDilution->setText(QStringLiteral("2"));
+    Core().ZarvoAssayEngine_CalculateFlowVolume = [](ZarvoHandle) { return 10.f; };
+    Core().ZarvoAssayEngine_ComputeStatsForMarker = [](ZarvoHandle, int32_t, const char* name, RegionStatistics* s,
+                                                       int32_t, int32_t) {
+        if (name && std::string(name) == "P1.M3")
+            return int32_t(6);
+        const int n = name && *name ? 4 : 1;
+        for (int q = 0; q < n; ++q)
+        {
+            s[q] = RegionStatistics{};
+            s[q].count = 10 * (q + 1);
+            s[q].percentTotal = 100;
+            s[q].xMean = 1;
+        }
+        return int32_t(0);
+    };
+    form->ShowPlotStats(1);
+    TResultsBox* box = form->ResultsBoxOf(1);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(form->Plots[1].StatsShown);
+    const std::vector<QStringList> rows = box->Rows();
+    ASSERT_EQ(rows.size(), 7u); // header, LL..UR, M3, All Events
+    EXPECT_EQ(rows[0].value(12), QStringLiteral("Cells/mL"));
+    EXPECT_EQ(rows[1].value(0), QStringLiteral("LL"));
+    EXPECT_EQ(rows[4].value(0), QStringLiteral("UR"));
+    EXPECT_EQ(rows[4].value(1), QStringLiteral("    40"));
+    EXPECT_EQ(rows[4].value(12), QStringLiteral("8.00e03"));
+    // M3 keeps its position's number; its failed statistics are no zeros.
+    EXPECT_EQ(rows[5].value(0), QStringLiteral("M3"));
+    EXPECT_EQ(rows[5].value(1), QStringLiteral("---"));
+    EXPECT_EQ(rows[5].value(12), QStringLiteral("---"));
+    EXPECT_EQ(rows[6].value(0), QStringLiteral("All Events"));
+    EXPECT_EQ(rows[6].value(3), QStringLiteral("---")); // ungated
+    EXPECT_EQ(box->LbGatedBy->text(), QStringLiteral("Not Gated"));
+    EXPECT_TRUE(box->LbResultsBox->text().startsWith(QStringLiteral("Plot 1 - DotPlot: ")));
+    // The engine holds the box: shown, its place, height then width.
+    int32_t shown = 0, left = 0, top = 0, height = 0, width = 0;
+    Core().ZarvoAssayEngine_GetStatSettings(engine, 0, &shown, &left, &top, &height, &width);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(height, 167);
+    EXPECT_EQ(width, 418);
+    EXPECT_EQ(left, box->x());
+    form->CloseResultsBox(1);
+    Core().ZarvoAssayEngine_GetStatSettings(engine, 0, &shown, &left, &top, &height, &width);
+    EXPECT_EQ(shown, 0);
+    EXPECT_FALSE(form->Plots[1].StatsShown);
+}
+
+TEST_F(EightPlotMarkersTest, AHistogramBoxWithoutMarkersHasOneRowAndEightColumns)
+{
+    Histogram(2, false);
+    form->ShowPlotStats(2);
+    TResultsBox* box = form->ResultsBoxOf(2);
+    const std::vector<QStringList> rows = box->Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].value(0), QStringLiteral("All Events"));
+    EXPECT_EQ(rows[0].value(8), QStringLiteral("Cells/mL"));
+    for (int c = 9; c <= 12; ++c)
+    {
+        EXPECT_EQ(box->listBox->columnWidth(c), 0) << c;
+        EXPECT_TRUE(rows[1].value(c).isEmpty()) << c;
+    }
+    EXPECT_TRUE(box->LbResultsBox->text().startsWith(QStringLiteral("Plot 2 - Histogram: ")));
+    // A marker added with the box open gets its row before "All Events".
+    ASSERT_TRUE(form->AddHistogramMarker(2, true));
+    const std::vector<QStringList> after = box->Rows();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[1].value(0), QStringLiteral("M1"));
+    EXPECT_EQ(after[2].value(0), QStringLiteral("All Events"));
+}
+
+TEST(EightPlotResultsBox, ZonesClampsAndSizes)
+{
+    const QSize size(418, 167);
+    struct Zone
+    {
+        QPoint at;
+        bool hovering;
+        TResultsBox::TZone zone;
+    };
+    for (const Zone& z : std::vector<Zone>{{{417, 166}, false, TResultsBox::zCorner},
+                                           {{410, 159}, false, TResultsBox::zCorner},
+                                           {{409, 100}, false, TResultsBox::zNone},
+                                           {{412, 50}, false, TResultsBox::zRight},
+                                           {{412, 10}, false, TResultsBox::zRight},
+                                           {{412, 10}, true, TResultsBox::zNone},
+                                           {{412, 15}, true, TResultsBox::zRight},
+                                           {{200, 160}, true, TResultsBox::zBottom},
+                                           {{200, 158}, true, TResultsBox::zNone}})
+        EXPECT_EQ(TResultsBox::ZoneAt(size, z.at, z.hovering), z.zone) << z.at.x() << "," << z.at.y();
+    const QSize area(1000, 600);
+    EXPECT_EQ(TResultsBox::ClampedPlace({0, -5}, size, area), QPoint(1, 0));
+    EXPECT_EQ(TResultsBox::ClampedPlace({-40, 10}, size, area), QPoint(1, 10));
+    EXPECT_EQ(TResultsBox::ClampedPlace({900, 590}, size, area), QPoint(582, 433));
+    EXPECT_EQ(TResultsBox::ClampedPlace({300, 200}, size, area), QPoint(300, 200));
+    EXPECT_FALSE(TResultsBox::AcceptsSize({120, 200}));
+    EXPECT_FALSE(TResultsBox::AcceptsSize({300, 90}));
+    EXPECT_TRUE(TResultsBox::AcceptsSize({121, 91}));
+}
+
+TEST_F(EightPlotMarkersTest, DraggingAndSizingABoxReachTheEngineAtOnce)
+{
+    Histogram(2, false);
+    form->resize(1280, 770);
+    form->PAppClient->resize(1200, 600);
+    form->ShowPlotStats(2);
+    TResultsBox* box = form->ResultsBoxOf(2);
+    box->move(100, 100);
+    box->BoxMouseDown({50, 50});
+    box->BoxMouseMove({-500, 20});
+    box->BoxMouseUp({-500, 20});
+    int32_t shown = 0, left = 0, top = 0, height = 0, width = 0;
+    Core().ZarvoAssayEngine_GetStatSettings(engine, 1, &shown, &left, &top, &height, &width);
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(top, 70);
+    // Sizing from the corner: refused at 120 x 90, taken above.
+    box->BoxMouseDown({415, 164});
+    box->BoxMouseMove({415 - 298, 164 - 77});
+    EXPECT_EQ(box->size(), QSize(418, 167));
+    box->BoxMouseMove({415 - 200, 164 - 50});
+    box->BoxMouseUp({215, 114});
+    EXPECT_EQ(box->size(), QSize(218, 117));
+    EXPECT_EQ(box->listBox->size(), QSize(218 - 24, 117 - 63));
+    Core().ZarvoAssayEngine_GetStatSettings(engine, 1, &shown, &left, &top, &height, &width);
+    EXPECT_EQ(height, 117);
+    EXPECT_EQ(width, 218);
+}
