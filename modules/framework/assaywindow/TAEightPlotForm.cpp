@@ -558,6 +558,9 @@ void TAEightPlotForm::BuildMenus()
         });
         PlotMenuActions.push_back(action);
     }
+    // The gates' submenus gain one item per gate whenever the gates change.
+    ApplyGatesMenu = parents[QStringLiteral("Apply Gates")];
+    BackGateMenu = parents[QStringLiteral("Display Backgate")];
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -2122,6 +2125,12 @@ void TAEightPlotForm::OnPlotActionMenuClicked(int n, int tag, int position)
     case 6: AddOctagonalMarker(n, true); break;
     case 7: AddEllipseMarker(n, true); break;
     case 11: ShowPlotStats(n); break;
+    case 18: ShowCSVTemplate(n); break;
+    case 17: ShowGateList(0); break;
+    case 8: ShowMarkerList(n); break;
+    case 12: ShowOverlaySettings(n); break;
+    case 9: ApplyPlotGate(n, QString()); break;
+    case 10: ApplyPlotBackGate(n, QString()); break;
     case 13:
         if (position >= 0 && position < 7)
             Plots[n].DotsPercent = DotsPercentValues()[size_t(position)];

@@ -30,6 +30,10 @@ class TKrelAxes32;
 class TKrelCourbe32;
 class TKrelCustomCursor;
 class TResultsBox;
+class TCSVTemplatePanel;
+class TGateListPanel;
+class TMarkerListPanel;
+class TOverlayPanel;
 class TKrelGraph32;
 class TKrelSystemeAxe32;
 class TKrelThresHold;
@@ -255,6 +259,29 @@ public:
     void ShowPlotStats(int plot);
     void CloseResultsBox(int plot);
     TResultsBox* ResultsBoxOf(int plot) const;
+
+    // The floating tool panels, made on first use.
+    void ShowCSVTemplate(int plot);
+    void ShowGateList(uint32_t modifiedGates = 0);
+    void ShowMarkerList(int plot);
+    void ShowOverlaySettings(int plot);
+    TCSVTemplatePanel* CSVTemplatePanel = nullptr;
+    TGateListPanel* GateListPanel = nullptr;
+    TMarkerListPanel* MarkerListPanel = nullptr;
+    TOverlayPanel* OverlayPanel = nullptr;
+    // Gates: the engine's definition with the plot mask the window builds (bit p - 1 for every plot gated or
+    // back-gated by the gate); the plot menu's gate lists, the count gate list and each plot's gating after
+    // a change; a plot gated or back-gated from its menu (an empty name removes it).
+    int32_t SetGateDefinition(const QString& name, const QString& definition, uint16_t& mask);
+    void RebuildGateMenus();
+    void UpdateGateDisplays();
+    void ApplyPlotGate(int plot, const QString& gate);
+    void ApplyPlotBackGate(int plot, const QString& gate);
+    QMenu* ApplyGatesMenu = nullptr;
+    QMenu* BackGateMenu = nullptr;
+    // The selected row of the plot menu's gate lists: its name ("" for Ungated / None).
+    QString PlotGateName(int plot) const;
+    QString PlotBackGateName(int plot) const;
 
     std::array<TPlotStructure, EightPlot::kPlotCount + 1> Plots; // 1..8
     int ChannelCount = 8;

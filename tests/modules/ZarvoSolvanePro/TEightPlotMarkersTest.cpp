@@ -3,6 +3,8 @@
 #include "TAEightPlotForm.h"
 #include "TEightPlotMarkers.h"
 #include "TResultsBox.h"
+#include "TCSVTemplatePanel.h"
+#include "TGateListPanel.h"
 
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
@@ -13,7 +15,13 @@
 #include "plot/KrelGraphs32.h"
 #include "plot/ZRVOctagonalCursor.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QMenu>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTreeWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -88,9 +96,18 @@ struct EightPlotMarkersTest : ::testing::Test
         common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
         handler = std::make_unique<TScopedDialogHandler>([](TDialogRunner::Request& r) {
             seen.messages.push_back(r.text);
-            return 1;
+            // A gate error is cancelled: an accepted uncorrected entry would be offered again.
+            return r.dialog && r.dialog->objectName() == QLatin1String("AGateError") ? 2 : 1;
         });
-        // The engine's markers of earlier tests go first.
+        // The engine's gates and markers of earlier tests go first.
+        while (Core().ZarvoAssayEngine_GetGateCount(engine) > 0)
+        {
+            char name[256] = {}, definition[256] = {};
+            Core().ZarvoAssayEngine_GetGateNameAndDef(engine, 0, name, 255, definition, 255);
+            uint16_t mask = 0;
+            if (Core().ZarvoAssayEngine_RemoveGate(engine, name, &mask) != 0)
+                break;
+        }
         for (int plot = 0; plot < kPlotCount; ++plot)
             for (int type : {1, 2})
             {
@@ -641,4 +658,295 @@ TEST_F(EightPlotMarkersTest, DraggingAndSizingABoxReachTheEngineAtOnce)
     Core().ZarvoAssayEngine_GetStatSettings(engine, 1, &shown, &left, &top, &height, &width);
     EXPECT_EQ(height, 117);
     EXPECT_EQ(width, 218);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// CSV template panel
+
+namespace
+{
+void Press(QWidget* widget, int key)
+{
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+} // namespace
+
+TEST_F(EightPlotMarkersTest, TheTemplateCountsAnEllipsesAndAQuadrantsColumnsAndCommitsOnOK)
+{
+    DotPlot(1, false);
+    for (int n = 2; n <= kPlotCount; ++n)
+        form->Plots[n].Minimised = true;
+    ASSERT_TRUE(form->AddEllipseMarker(1, true));
+    ASSERT_TRUE(form->AddQuadStatMarker(1, true));
+    form->ShowCSVTemplate(1);
+    TCSVTemplatePanel* panel = form->CSVTemplatePanel;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_FALSE(form->PAppClient->isEnabled());
+    const int base = panel->lnCSVColumnCount->text().toInt();
+    EXPECT_EQ(panel->gridCSVStatsTemplate->columnCount(), 4); // the row names, All Events, M1, M2
+    EXPECT_EQ(panel->gridCSVStatsTemplate->item(0, 2)->text(), QStringLiteral("M1"));
+    // "All Stats" of the ellipse: 12 statistics, 5 coordinates and the plot's entry.
+    panel->ToggleCSVTemplateCell(2, 1);
+    EXPECT_EQ(panel->lnCSVColumnCount->text().toInt(), base + 20);
+    // The quadrant's: four groups of 12 and 4 coordinates.
+    panel->ToggleCSVTemplateCell(3, 1);
+    EXPECT_EQ(panel->lnCSVColumnCount->text().toInt(), base + 20 + 52);
+    EXPECT_EQ(panel->csvTreeView->topLevelItem(7)->text(0), QStringLiteral("Plot 1"));
+    EXPECT_EQ(panel->csvTreeView->topLevelItem(10)->text(0), QStringLiteral("P1.M2 - LL (Plot 1)"));
+    // Nothing reaches the engine before "OK".
+    uint16_t flags = 0;
+    Core().ZarvoAssayEngine_GetCSVSettingsForMarker(engine, 0, 0, &flags);
+    EXPECT_EQ(flags, 0);
+    Press(panel, Qt::Key_Return);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_TRUE(form->PAppClient->isEnabled());
+    Core().ZarvoAssayEngine_GetCSVSettingsForMarker(engine, 0, 0, &flags);
+    EXPECT_EQ(flags, 0x1FF);
+    Core().ZarvoAssayEngine_GetCSVSettingsForMarker(engine, 0, 1, &flags);
+    EXPECT_EQ(flags, 0x1FF);
+    Core().ZarvoAssayEngine_GetCSVSettingsForPlot(engine, 0, &flags);
+    EXPECT_EQ(flags, 0);
+}
+
+TEST_F(EightPlotMarkersTest, OverTheLimitTheTemplateCannotBeCommitted)
+{
+    for (int n = 1; n <= kPlotCount; ++n)
+        DotPlot(n, false);
+    for (int n = 1; n <= 7; ++n)
+        for (int k = 0; k < 3; ++k)
+            ASSERT_TRUE(form->AddEllipseMarker(n, true));
+    // A stored plot value with the coordinates bit reads without it.
+    Core().ZarvoAssayEngine_SetCSVSettingsForPlot(engine, 7, 0x1FF);
+    form->ShowCSVTemplate(8);
+    TCSVTemplatePanel* panel = form->CSVTemplatePanel;
+    EXPECT_EQ(form->Plots[8].CSVFlags, 0x1BF);
+    EXPECT_EQ(panel->gridCSVStatsTemplate->item(1, 1)->text(), QStringLiteral("Y"));
+    EXPECT_EQ(panel->gridCSVStatsTemplate->item(10, 1)->text(), QStringLiteral("-"));
+    const int base = panel->lnCSVColumnCount->text().toInt();
+    int count = base;
+    for (int n = 1; n <= 7 && count <= 256; ++n)
+    {
+        panel->OnBtnPlotCSVStatsClicked(n);
+        for (int c = 1; c <= 4 && count <= 256; ++c)
+        {
+            panel->ToggleCSVTemplateCell(c, 1);
+            count = panel->lnCSVColumnCount->text().toInt();
+        }
+    }
+    ASSERT_GT(count, 256);
+    EXPECT_FALSE(panel->BtnOK->isEnabled());
+    EXPECT_TRUE(panel->lbCSVTemplateWarning->isVisibleTo(panel));
+    EXPECT_FALSE(panel->lbNote->isVisibleTo(panel));
+    Press(panel, Qt::Key_Enter);
+    EXPECT_FALSE(panel->isHidden());
+    uint16_t flags = 0;
+    Core().ZarvoAssayEngine_GetCSVSettingsForMarker(engine, 0, 0, &flags);
+    EXPECT_EQ(flags, 0);
+    panel->Cancel();
+    EXPECT_TRUE(panel->isHidden());
+    Press(panel, Qt::Key_Enter);
+    Core().ZarvoAssayEngine_GetCSVSettingsForMarker(engine, 0, 0, &flags);
+    EXPECT_EQ(flags, 0);
+    Core().ZarvoAssayEngine_SetCSVSettingsForPlot(engine, 7, 0);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Gate list
+
+namespace
+{
+// A rectangle of the plot promoted to the global region list; its region number from 1.
+void GlobalRegion(ZarvoHandle engine, int plot, const char* name)
+{
+    ASSERT_EQ(Core().ZarvoAssayEngine_AddRectMarkerToPlot(engine, plot - 1, name, 100, 100, 900, 900, 255), 0);
+    ASSERT_EQ(Core().ZarvoAssayEngine_AddPlotMarkerToRegionList(engine, plot - 1, name), 0);
+}
+
+void Edit(TGateListPanel* panel, int row, int column, const QString& text)
+{
+    panel->gridGateList->item(row, column)->setText(text);
+}
+} // namespace
+
+TEST_F(EightPlotMarkersTest, WithoutGatesTheListOffersGateOneAndNeedsADefinition)
+{
+    form->ShowGateList(0);
+    TGateListPanel* panel = form->GateListPanel;
+    EXPECT_EQ(panel->Cell(1, 0), QStringLiteral("*"));
+    EXPECT_EQ(panel->Cell(1, 1), QStringLiteral("Gate 1"));
+    EXPECT_EQ(panel->Cell(1, 3), QStringLiteral("clRed"));
+    panel->Commit();
+    EXPECT_EQ(Core().ZarvoAssayEngine_GetGateCount(engine), 0);
+    EXPECT_TRUE(seen.messages.empty());
+}
+
+TEST_F(EightPlotMarkersTest, NewGatesAreNamedByRowAndStoredUpperCase)
+{
+    DotPlot(1, false);
+    GlobalRegion(engine, 1, "A");
+    ASSERT_EQ(Core().ZarvoAssayEngine_AddGate(engine, "Gate 3", "R1"), 0);
+    form->ShowGateList(0);
+    TGateListPanel* panel = form->GateListPanel;
+    EXPECT_EQ(panel->regionListBox->topLevelItem(0)->text(2), QStringLiteral("A"));
+    EXPECT_EQ(panel->regionListBox->topLevelItem(0)->text(1), QStringLiteral("1"));
+    panel->OnBtnAddGateClicked();
+    panel->OnBtnAddGateClicked();
+    EXPECT_EQ(panel->Cell(2, 1), QStringLiteral("Gate 2"));
+    EXPECT_EQ(panel->Cell(3, 1), QStringLiteral("Gate 3a"));
+    EXPECT_EQ(panel->Cell(3, 3), Vcl::ColorToString(GateColours()[2]));
+    Edit(panel, 2, 2, QStringLiteral("  not r1 "));
+    EXPECT_EQ(panel->Cell(2, 2), QStringLiteral("NOT R1"));
+    Edit(panel, 2, 1, QStringLiteral(" low Cells "));
+    EXPECT_EQ(panel->Cell(2, 1), QStringLiteral("low Cells"));
+    // Gate 3a is deleted before it was ever saved.
+    panel->gridGateList->selectRow(3);
+    panel->OnBtnDeleteGateclicked();
+    EXPECT_EQ(panel->Cell(3, 0), QStringLiteral("*Del"));
+    Edit(panel, 3, 2, QStringLiteral("R1"));
+    panel->Commit();
+    ASSERT_EQ(Core().ZarvoAssayEngine_GetGateCount(engine), 2);
+    char name[256] = {}, definition[256] = {};
+    Core().ZarvoAssayEngine_GetGateNameAndDef(engine, 1, name, 255, definition, 255);
+    EXPECT_STREQ(name, "low Cells");
+    EXPECT_STREQ(definition, "NOT R1");
+    EXPECT_EQ(Core().ZarvoAssayEngine_GetGateColor(engine, "low Cells"), GateColours()[1]);
+    // The plot menu offers the gates now.
+    ASSERT_NE(form->ApplyGatesMenu, nullptr);
+    EXPECT_EQ(form->ApplyGatesMenu->actions().size(), 3);
+    EXPECT_EQ(form->ApplyGatesMenu->actions()[2]->text(), QStringLiteral("low Cells"));
+}
+
+TEST_F(EightPlotMarkersTest, ADefinitionChangeRedrawsThePlotsGatedAndBackGatedByItsGate)
+{
+    for (int n = 1; n <= 5; ++n)
+        DotPlot(n, false);
+    GlobalRegion(engine, 1, "A");
+    GlobalRegion(engine, 1, "B");
+    ASSERT_EQ(Core().ZarvoAssayEngine_AddGate(engine, "G1", "R1"), 0);
+    ASSERT_EQ(Core().ZarvoAssayEngine_AddGate(engine, "G2", "R2"), 0);
+    form->ApplyPlotGate(3, QStringLiteral("G1"));
+    form->ApplyPlotBackGate(5, QStringLiteral("G1"));
+    form->ApplyPlotGate(4, QStringLiteral("G2"));
+    EXPECT_EQ(form->Plots[3].GatedByLabel->toolTip(), QStringLiteral("Gated by: G1"));
+    uint16_t mask = 0;
+    EXPECT_EQ(form->SetGateDefinition(QStringLiteral("G1"), QStringLiteral("R1 AND R2"), mask), 0);
+    EXPECT_EQ(mask, 0x14); // plots 3 and 5
+    EXPECT_NE(form->SetGateDefinition(QStringLiteral("G1"), QStringLiteral("R1 AND"), mask), 0);
+    // Through the list: only plots 3 and 5 are drawn again.
+    form->ShowGateList(0);
+    TGateListPanel* panel = form->GateListPanel;
+    Edit(panel, 1, 2, QStringLiteral("r2"));
+    seen.drawn.clear();
+    panel->Commit();
+    EXPECT_EQ(seen.drawn, (std::vector<int>{3, 5}));
+    // A colour alone redraws only the plot that shows the gate as back gate.
+    form->ShowGateList(0);
+    Edit(panel, 1, 3, QStringLiteral("clBlue"));
+    seen.drawn.clear();
+    panel->Commit();
+    EXPECT_EQ(seen.drawn, std::vector<int>{5});
+    EXPECT_EQ(form->Plots[5].BackGateColor, Vcl::clBlue);
+    // A refused definition goes through the dialog; "Cancel" keeps the engine's.
+    handler.reset();
+    handler = std::make_unique<TScopedDialogHandler>([](TDialogRunner::Request& r) {
+        seen.messages.push_back(r.text);
+        return 2;
+    });
+    form->ShowGateList(0);
+    Edit(panel, 1, 2, QStringLiteral("R1 OR"));
+    panel->Commit();
+    ASSERT_FALSE(seen.messages.empty());
+    EXPECT_EQ(seen.messages.back(), QStringLiteral("Invalid gate definition - Please correct the definition for the gate:"));
+    char name[256] = {}, definition[256] = {};
+    Core().ZarvoAssayEngine_GetGateNameAndDef(engine, 0, name, 255, definition, 255);
+    EXPECT_STREQ(definition, "R2");
+    // Deleting G1 leaves plot 3 ungated.
+    form->ShowGateList(0);
+    panel->gridGateList->selectRow(1);
+    panel->OnBtnDeleteGateclicked();
+    EXPECT_EQ(panel->Cell(1, 0), QStringLiteral("Del"));
+    panel->Commit();
+    EXPECT_EQ(Core().ZarvoAssayEngine_GetGateCount(engine), 1);
+    EXPECT_EQ(form->Plots[3].GateIndex, -1);
+    EXPECT_EQ(form->Plots[3].GatedByLabel->text(), QStringLiteral("Not Gated"));
+    EXPECT_EQ(form->Plots[4].GateIndex, 0);
+}
+
+TEST_F(EightPlotMarkersTest, ARenamedCountGateLeavesTheCountOnAllEvents)
+{
+    DotPlot(1, false);
+    GlobalRegion(engine, 1, "A");
+    ASSERT_EQ(Core().ZarvoAssayEngine_AddGate(engine, "G1", "R1"), 0);
+    ASSERT_EQ(Core().ZarvoAssayEngine_AddGate(engine, "G2", "R1"), 0);
+    form->UpdateGateDisplays();
+    form->CbCountGate->setCurrentIndex(1);
+    form->CountGateName = QStringLiteral("G1");
+    form->ShowGateList(0);
+    Edit(form->GateListPanel, 2, 1, QStringLiteral("G2b"));
+    form->GateListPanel->Commit();
+    EXPECT_EQ(form->CountGateName, QStringLiteral("G1"));
+    EXPECT_EQ(form->CbCountGate->currentText(), QStringLiteral("G1"));
+    form->ShowGateList(0);
+    Edit(form->GateListPanel, 1, 1, QStringLiteral("G1 renamed"));
+    form->GateListPanel->Commit();
+    EXPECT_TRUE(form->CountGateName.isEmpty());
+    EXPECT_EQ(form->CbCountGate->currentText(), QStringLiteral("All Events"));
+    EXPECT_EQ(form->CbCountGate->count(), 3);
+}
+
+TEST_F(EightPlotMarkersTest, ThirtyTwoGatesAreTheLimit)
+{
+    DotPlot(1, false);
+    GlobalRegion(engine, 1, "A");
+    for (int g = 1; g <= 31; ++g)
+        ASSERT_EQ(Core().ZarvoAssayEngine_AddGate(engine, QStringLiteral("G%1").arg(g).toLatin1().constData(), "R1"), 0);
+    form->ShowGateList(0);
+    TGateListPanel* panel = form->GateListPanel;
+    EXPECT_TRUE(panel->BtnAddGate->isEnabled());
+    panel->OnBtnAddGateClicked();
+    EXPECT_FALSE(panel->BtnAddGate->isEnabled());
+    ASSERT_EQ(seen.messages.size(), 1u);
+    EXPECT_EQ(seen.messages[0], QStringLiteral("The Maximum allowable number of gates has been reached."));
+    // The 32nd is taken; a new row named like an existing gate, met past the limit, is dropped.
+    Edit(panel, 32, 2, QStringLiteral("R1"));
+    panel->Commit();
+    EXPECT_EQ(Core().ZarvoAssayEngine_GetGateCount(engine), 32);
+    form->ShowGateList(0);
+    EXPECT_FALSE(panel->BtnAddGate->isEnabled());
+    const int rows = panel->gridGateList->rowCount();
+    panel->gridGateList->setRowCount(rows + 1);
+    panel->SetCell(rows, 0, QStringLiteral("*"));
+    panel->SetCell(rows, 1, QStringLiteral("G5"));
+    panel->SetCell(rows, 2, QStringLiteral("R1"));
+    panel->SetCell(rows, 3, QStringLiteral("clRed"));
+    panel->Commit();
+    EXPECT_EQ(seen.messages.back(), QStringLiteral("More than 32 gates are not allowed. Additional new gates would be ignored."));
+    EXPECT_EQ(Core().ZarvoAssayEngine_GetGateCount(engine), 32);
+    EXPECT_EQ(Core().Zarvo13_FindGateNumber(engine, "G5"), 4);
+}
+
+TEST_F(EightPlotMarkersTest, TabWalksTheGateGridPastRowsMarkedForDeletion)
+{
+    DotPlot(1, false);
+    GlobalRegion(engine, 1, "A");
+    for (const char* g : {"G1", "G2", "G3"})
+        ASSERT_EQ(Core().ZarvoAssayEngine_AddGate(engine, g, "R1"), 0);
+    form->ShowGateList(0);
+    TGateListPanel* panel = form->GateListPanel;
+    panel->gridGateList->selectRow(2);
+    panel->OnBtnDeleteGateclicked();
+    panel->gridGateList->setCurrentCell(1, 2);
+    std::vector<std::pair<int, int>> visited;
+    for (int i = 0; i < 4; ++i)
+    {
+        Press(panel->gridGateList, Qt::Key_Tab);
+        visited.emplace_back(panel->gridGateList->currentRow(), panel->gridGateList->currentColumn());
+    }
+    EXPECT_EQ(visited, (std::vector<std::pair<int, int>>{{1, 3}, {3, 1}, {3, 2}, {3, 3}}));
+    // Marked rows take no edits.
+    EXPECT_FALSE(panel->gridGateList->item(2, 1)->flags() & Qt::ItemIsEditable);
+    panel->Cancel();
+    EXPECT_EQ(Core().ZarvoAssayEngine_GetGateCount(engine), 3);
 }
