@@ -4,6 +4,7 @@
 #include "TAEightPlotForm.h"
 #include "TCSVTemplatePanel.h"
 #include "TGateListPanel.h"
+#include "TMarkerListPanel.h"
 #include "TResultsBox.h"
 
 #include "app/TZarvoCore.h"
@@ -175,5 +176,10 @@ void TAEightPlotForm::ApplyPlotBackGate(int n, const QString& gate)
     DrawEvents(1, n);
 }
 
-void TAEightPlotForm::ShowMarkerList(int) {}
+void TAEightPlotForm::ShowMarkerList(int plot)
+{
+    if (!MarkerListPanel)
+        MarkerListPanel = new TMarkerListPanel(*this);
+    MarkerListPanel->ShowMarkerList(plot);
+}
 void TAEightPlotForm::ShowOverlaySettings(int) {}

@@ -5,6 +5,7 @@
 #include "TResultsBox.h"
 #include "TCSVTemplatePanel.h"
 #include "TGateListPanel.h"
+#include "TMarkerListPanel.h"
 
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
@@ -949,4 +950,140 @@ TEST_F(EightPlotMarkersTest, TabWalksTheGateGridPastRowsMarkedForDeletion)
     EXPECT_FALSE(panel->gridGateList->item(2, 1)->flags() & Qt::ItemIsEditable);
     panel->Cancel();
     EXPECT_EQ(Core().ZarvoAssayEngine_GetGateCount(engine), 3);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Marker list
+
+TEST_F(EightPlotMarkersTest, MarkerListCommandsAreStatusesUntilOK)
+{
+    DotPlot(1, false);
+    ASSERT_TRUE(form->AddRectMarker(1, true));
+    ASSERT_TRUE(form->AddEllipseMarker(1, true));
+    ASSERT_TRUE(form->AddQuadStatMarker(1, true));
+    ASSERT_EQ(Core().ZarvoAssayEngine_AddPlotMarkerToRegionList(engine, 0, "P1.M1"), 0);
+    form->ShowMarkerList(1);
+    TMarkerListPanel* panel = form->MarkerListPanel;
+    EXPECT_EQ(panel->Header->text(), QStringLiteral("Plot 1 - DotPlot: Marker List"));
+    EXPECT_EQ(panel->Cell(1, 0), QStringLiteral("Global"));
+    EXPECT_EQ(panel->Cell(2, 3), QStringLiteral("Elliptical"));
+    EXPECT_EQ(panel->Cell(3, 3), QStringLiteral("QuadStat"));
+    EXPECT_EQ(panel->Cell(2, 1), QStringLiteral("  M2"));
+    // "Remove" then "Demote": the global marker is to be demoted, the local one stays removed.
+    panel->gridMarkerList->setRangeSelected(QTableWidgetSelectionRange(1, 0, 2, 8), true);
+    panel->OnBtnRemoveMarkerClicked();
+    EXPECT_EQ(panel->Cell(1, 0), QStringLiteral("Remove"));
+    panel->OnBtnDemoteToLocalMarkerClicked();
+    EXPECT_EQ(panel->Cell(1, 0), QStringLiteral("Demote"));
+    EXPECT_EQ(panel->Cell(2, 0), QStringLiteral("Remove"));
+    // A quadrant marker is never global.
+    panel->gridMarkerList->clearSelection();
+    panel->gridMarkerList->setRangeSelected(QTableWidgetSelectionRange(3, 0, 3, 8), true);
+    panel->OnBtnAddToGlobalListClicked();
+    EXPECT_TRUE(panel->Cell(3, 0).isEmpty());
+    ASSERT_EQ(seen.messages.size(), 1u);
+    EXPECT_EQ(seen.messages[0], QStringLiteral("QuadStat marker cannot be added to global region list"));
+    // "Reset" gives back the engine's statuses and names.
+    panel->gridMarkerList->item(3, 2)->setText(QStringLiteral("other"));
+    panel->Reset();
+    EXPECT_EQ(panel->Cell(1, 0), QStringLiteral("Global"));
+    EXPECT_TRUE(panel->Cell(2, 0).isEmpty());
+    EXPECT_EQ(panel->Cell(3, 2), QStringLiteral("P1.M3"));
+    // Nothing was sent meanwhile.
+    EXPECT_TRUE(Core().ZarvoAssayEngine_IsMarkerGlobal(engine, 0, "P1.M1"));
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        char kept[256] = {};
+        EXPECT_EQ(Core().ZarvoAssayEngine_GetMarkerName(engine, 0, slot, kept, 255), 0) << slot;
+    }
+    // Removed on OK: the slot is empty, the others keep their numbers.
+    panel->gridMarkerList->clearSelection();
+    panel->gridMarkerList->setRangeSelected(QTableWidgetSelectionRange(2, 0, 2, 8), true);
+    panel->OnBtnRemoveMarkerClicked();
+    panel->Commit();
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_TRUE(form->Plots[1].Markers[1].isEmpty());
+    EXPECT_EQ(form->MarkerCursor(1, 1), nullptr);
+    char name[256] = {};
+    EXPECT_NE(Core().ZarvoAssayEngine_GetMarkerName(engine, 0, 1, name, 255), 0);
+    form->ShowMarkerList(1);
+    EXPECT_EQ(panel->Cell(2, 0), QStringLiteral("Deleted"));
+    EXPECT_EQ(panel->Cell(3, 1), QStringLiteral("  M3"));
+    panel->Cancel();
+}
+
+TEST_F(EightPlotMarkersTest, ADuplicateMarkerNameIsOfferedForCorrectionAndCancelKeepsTheOldOne)
+{
+    Histogram(2, false);
+    ASSERT_TRUE(form->AddHistogramMarker(2, true));
+    ASSERT_TRUE(form->AddHistogramMarker(2, true));
+    form->ShowMarkerList(2);
+    TMarkerListPanel* panel = form->MarkerListPanel;
+    EXPECT_EQ(panel->Header->text(), QStringLiteral("Plot 2 - Histogram: Marker List"));
+    EXPECT_EQ(panel->Cell(2, 3), QStringLiteral("36"));
+    panel->gridMarkerList->item(2, 2)->setText(QStringLiteral(" P2.M1 "));
+    panel->gridMarkerList->item(2, 3)->setText(QStringLiteral("55"));
+    panel->gridMarkerList->item(1, 4)->setText(QStringLiteral("clBlue"));
+    panel->Commit();
+    ASSERT_FALSE(seen.messages.empty());
+    EXPECT_EQ(seen.messages[0], QStringLiteral("Duplicate marker name - Please use a unique name for the marker:"));
+    EXPECT_EQ(form->Plots[2].Markers[1], QStringLiteral("P2.M2"));
+    char name[256] = {};
+    Core().ZarvoAssayEngine_GetMarkerName(engine, 1, 1, name, 255);
+    EXPECT_STREQ(name, "P2.M2");
+    // The other edits still went through.
+    int32_t height = 0;
+    Core().ZarvoAssayEngine_GetHistogramMarkerYPos(engine, 1, "P2.M2", &height);
+    EXPECT_EQ(height, 55);
+    int32_t colour = 0;
+    Core().ZarvoAssayEngine_GetMarkerColor(engine, 1, "P2.M1", &colour);
+    EXPECT_EQ(colour, Vcl::clBlue);
+    EXPECT_EQ(Line(2, 0)->Color, Vcl::clBlue);
+}
+
+TEST_F(EightPlotMarkersTest, RemovingAGlobalMarkerAGateUsesAsksToReviewTheGates)
+{
+    DotPlot(1, false);
+    ASSERT_TRUE(form->AddRectMarker(1, true));
+    ASSERT_TRUE(form->AddRectMarker(1, true));
+    ASSERT_EQ(Core().ZarvoAssayEngine_AddPlotMarkerToRegionList(engine, 0, "P1.M1"), 0);
+    ASSERT_EQ(Core().ZarvoAssayEngine_AddPlotMarkerToRegionList(engine, 0, "P1.M2"), 0);
+    ASSERT_EQ(Core().ZarvoAssayEngine_AddGate(engine, "G1", "R2"), 0);
+    ASSERT_EQ(Core().ZarvoAssayEngine_AddGate(engine, "G2", "R1 AND R2"), 0);
+    form->ShowMarkerList(1);
+    TMarkerListPanel* panel = form->MarkerListPanel;
+    panel->gridMarkerList->setRangeSelected(QTableWidgetSelectionRange(1, 0, 1, 8), true);
+    panel->OnBtnRemoveMarkerClicked();
+    panel->Commit();
+    ASSERT_GE(seen.messages.size(), 2u);
+    EXPECT_EQ(seen.messages[0], QStringLiteral("Some gate definitions have been altered due to deletion/demotion of "
+                                               "global marker(s).\r\nDo you want to review the modified gate definitions?"));
+    EXPECT_EQ(seen.messages[1], QStringLiteral("Modified gate definitions have been marked in Red."));
+    ASSERT_NE(form->GateListPanel, nullptr);
+    EXPECT_FALSE(form->GateListPanel->isHidden());
+    EXPECT_NE(form->GateListPanel->ModifiedGates & 0x2u, 0u); // G2 used R1
+    form->GateListPanel->Cancel();
+    EXPECT_EQ(form->GateListPanel->ModifiedGates, 0u);
+}
+
+TEST_F(EightPlotMarkersTest, SixteenGlobalRegionsAreTheLimit)
+{
+    for (int n = 1; n <= 2; ++n)
+        DotPlot(n, false);
+    for (int n = 1; n <= 2; ++n)
+        for (int k = 0; k < 9; ++k)
+            ASSERT_TRUE(form->AddRectMarker(n, true));
+    for (int k = 0; k < 9; ++k)
+        ASSERT_EQ(Core().ZarvoAssayEngine_AddPlotMarkerToRegionList(engine, 0, form->Plots[1].Markers[size_t(k)].toLatin1().constData()), 0);
+    form->ShowMarkerList(2);
+    TMarkerListPanel* panel = form->MarkerListPanel;
+    panel->gridMarkerList->setRangeSelected(QTableWidgetSelectionRange(1, 0, 9, 8), true);
+    panel->OnBtnAddToGlobalListClicked();
+    panel->Commit();
+    EXPECT_EQ(Core().ZarvoAssayEngine_GetGlobalRegionCount(engine), 16);
+    ASSERT_EQ(seen.messages.size(), 1u);
+    EXPECT_EQ(seen.messages[0], QStringLiteral("More than 16 global regions are not allowed. Request to add more than 16 "
+                                               "markers to the global list will be ignored."));
+    EXPECT_TRUE(Core().ZarvoAssayEngine_IsMarkerGlobal(engine, 1, "P2.M7"));
+    EXPECT_FALSE(Core().ZarvoAssayEngine_IsMarkerGlobal(engine, 1, "P2.M8"));
 }
