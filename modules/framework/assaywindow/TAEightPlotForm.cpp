@@ -144,6 +144,7 @@ TAEightPlotForm::~TAEightPlotForm()
         p.XThreshold = p.YThreshold = nullptr;
         if (p.BasePlot)
             p.BasePlot->SetGraphe(nullptr);
+        p.OverlayCurves.clear();
         p.Curve.reset();
     }
     if (InstanceSlot() == this)
@@ -1657,6 +1658,18 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
     TPlotStructure& p = Plots[n];
     ZarvoCoreTable::Functions& core = Core();
     const bool full = mode != 0;
+    // Every full draw ends with the plot's overlays, on each of its paths.
+    struct TOverlaysAfter
+    {
+        TAEightPlotForm* form;
+        int plot;
+        bool full;
+        ~TOverlaysAfter()
+        {
+            if (full)
+                form->DrawOverlays(plot);
+        }
+    } overlaysAfter{this, n, full};
     const ZarvoHandle engine = EngineHandle;
     const int32_t N = engine ? core.Zarvo13_GetNumEvents(engine) : 0;
     const int X = p.XParam, Y = p.YParam, g = p.GateIndex;
@@ -2209,6 +2222,25 @@ bool TAEightPlotForm::WritePlotDump(const QString& path) const
             plot[QStringLiteral("dots")] = data.Count();
         }
         plot[QStringLiteral("colours")] = colours;
+        // The overlay samples drawn over the plot: their numbers and dots or bars.
+        QJsonArray overlays;
+        for (size_t k = 0; k < p.OverlayCurves.size(); ++k)
+        {
+            QJsonObject overlay;
+            overlay[QStringLiteral("sample")] = p.OverlaySamples[k] + 1;
+            const TDataXY& data = p.OverlayCurves[k]->Data();
+            if (p.IsHistogram)
+            {
+                QJsonArray bins;
+                for (int j = 0; j < data.Count(); ++j)
+                    bins.append(int(data.GetY(j)));
+                overlay[QStringLiteral("bins")] = bins;
+            }
+            else
+                overlay[QStringLiteral("dots")] = data.Count();
+            overlays.append(overlay);
+        }
+        plot[QStringLiteral("overlays")] = overlays;
         plots.append(plot);
     }
     QJsonObject dump;

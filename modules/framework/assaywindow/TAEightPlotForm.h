@@ -113,6 +113,9 @@ struct TPlotStructure
     std::unique_ptr<TKrelAxes32> AxeX;
     std::unique_ptr<TKrelAxes32> AxeY;
     std::unique_ptr<TKrelCourbe32> Curve;
+    // The overlay samples' curves over curve 0, made anew by every full draw.
+    std::vector<std::unique_ptr<TKrelCourbe32>> OverlayCurves;
+    std::vector<int> OverlaySamples; // the sample of each overlay curve
 
     bool HasMarkers() const;
 };
@@ -265,6 +268,11 @@ public:
     void ShowGateList(uint32_t modifiedGates = 0);
     void ShowMarkerList(int plot);
     void ShowOverlaySettings(int plot);
+    // The plot's overlay samples over its own events (after every full draw, in analysis only).
+    void DrawOverlays(int plot);
+    // The framework's sample list: the sample index each line stands for, and the line's text.
+    int SampleListCount() const;
+    QString SampleListText(int index) const;
     TCSVTemplatePanel* CSVTemplatePanel = nullptr;
     TGateListPanel* GateListPanel = nullptr;
     TMarkerListPanel* MarkerListPanel = nullptr;

@@ -5,6 +5,11 @@
 #include "TCSVTemplatePanel.h"
 #include "TGateListPanel.h"
 #include "TMarkerListPanel.h"
+#include "TOverlayPanel.h"
+
+#include "plot/KrelAxes32.h"
+#include "plot/KrelGraphs32.h"
+#include "plot/KrelSysteme32.h"
 #include "TResultsBox.h"
 
 #include "app/TZarvoCore.h"
@@ -13,7 +18,11 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
+#include <QRegularExpression>
+
+#include <cmath>
 
 using namespace EightPlot;
 
@@ -182,4 +191,131 @@ void TAEightPlotForm::ShowMarkerList(int plot)
         MarkerListPanel = new TMarkerListPanel(*this);
     MarkerListPanel->ShowMarkerList(plot);
 }
-void TAEightPlotForm::ShowOverlaySettings(int) {}
+void TAEightPlotForm::ShowOverlaySettings(int plot)
+{
+    if (!OverlayPanel)
+        OverlayPanel = new TOverlayPanel(*this);
+    OverlayPanel->ShowOverlaySettings(plot);
+}
+
+int TAEightPlotForm::SampleListCount() const { return SampleListBox ? SampleListBox->count() : 0; }
+
+QString TAEightPlotForm::SampleListText(int index) const
+{
+    if (!SampleListBox || index < 0 || index >= SampleListBox->count())
+        return {};
+    // The line's own number and its separator go; the number shown is the index's.
+    static const QRegularExpression number(QStringLiteral("^\\s*\\d+\\s?"));
+    return SampleListBox->item(index)->text().remove(number);
+}
+
+void TAEightPlotForm::DrawOverlays(int n)
+{
+    if (n < 1 || n > kPlotCount)
+        return;
+    TPlotStructure& p = Plots[n];
+    p.OverlayCurves.clear();
+    p.OverlaySamples.clear();
+    TResultsBox* box = ResultsBoxOf(n);
+    auto baseLabel = [box](bool shown) {
+        if (box)
+            box->LbBaseHistoStats->setVisible(shown);
+    };
+    const ZarvoHandle engine = EngineHandle;
+    if (!engine)
+        return;
+    ZarvoCoreTable::Functions& core = Core();
+    const int rows = core.ZarvoAssayEngine_GetNumOverlayDatasets(engine, n - 1);
+    if (IsProtocolRunning() || !core.ZarvoAssayEngine_IsOverlayEnabled(engine, n - 1) || rows <= 0)
+    {
+        baseLabel(false);
+        p.BasePlot->RedrawAll();
+        return;
+    }
+    int first = 0;
+    if (p.IsHistogram)
+    {
+        int32_t sample = -1, line = 0, fill = 0;
+        if (core.ZarvoAssayEngine_GetHistogramOverlaySettings(engine, n - 1, 0, &sample, &line, &fill) == 0 &&
+            sample == CurrentDataset)
+            first = 1; // that row colours the plot's own histogram
+        baseLabel(rows - first > 0);
+        if (rows == first)
+        {
+            p.BasePlot->RedrawAll();
+            return;
+        }
+    }
+    // The current sample comes back on every path out.
+    struct TRestore
+    {
+        ZarvoHandle engine;
+        ~TRestore() { Core().ZarvoAssayEngine_SwitchToDefaultEventRepository(engine); }
+    } restore{engine};
+    const int gate = core.ZarvoAssayEngine_GetPlotGateNumber(engine, n - 1);
+    const bool logX = p.AxeX->Logarithmic(), logY = p.AxeY->Logarithmic();
+    for (int i = first; i < rows; ++i)
+    {
+        int32_t sample = -1, line = 0, fill = Vcl::clNone;
+        const int32_t found = p.IsHistogram
+                                  ? core.ZarvoAssayEngine_GetHistogramOverlaySettings(engine, n - 1, i, &sample, &line, &fill)
+                                  : core.ZarvoAssayEngine_GetDotplotOverlaySettings(engine, n - 1, i, &sample, &line);
+        if (found != 0)
+            continue;
+        if (core.ZarvoAssayEngine_LoadOverlayDataset(engine, n - 1, sample) != 0)
+        {
+            // Never the current sample drawn as its own overlay.
+            const QByteArray text = QStringLiteral("Overlay of sample %1 on plot %2 could not be loaded.").arg(sample + 1).arg(n).toLatin1();
+            core.ZarvoAssayEngine_AddLogEntry(engine, 4, text.constData());
+            continue;
+        }
+        auto curve = std::make_unique<TKrelCourbe32>();
+        curve->SetGraph(p.Graph.get());
+        const int32_t events = core.Zarvo13_GetNumEvents(engine);
+        auto passes = [&](int32_t e) { return gate < 0 || core.Zarvo13_GetGateCondition(engine, e, gate); };
+        if (!p.IsHistogram)
+        {
+            curve->Fast = true;
+            curve->Marker.Style = msSquare;
+            curve->Marker.Size = 1;
+            curve->PenCourbe.Style = Vcl::psClear;
+            curve->SetSortedX(false);
+            if (ValidParameter(p.XParam) && ValidParameter(p.YParam))
+            {
+                const long double maxX = logX ? std::log10((double)p.AxeX->GetMaxValue()) : p.AxeX->GetMaxValue();
+                const long double maxY = logY ? std::log10((double)p.AxeY->GetMaxValue()) : p.AxeY->GetMaxValue();
+                for (int32_t e = 0; e < events; ++e)
+                    if (passes(e))
+                        curve->AddPoint(logX, logY, line, std::min<long double>(core.Zarvo13_GetParamValue(engine, e, p.XParam), maxX),
+                                        std::min<long double>(core.Zarvo13_GetParamValue(engine, e, p.YParam), maxY));
+            }
+        }
+        else
+        {
+            curve->Fast = false;
+            curve->Marker.Style = msHisto;
+            curve->PenCourbe.Style = Vcl::psSolid;
+            curve->PenCourbe.Color = line;
+            curve->Outline = true;
+            curve->SetSortedX(false);
+            const bool time = ValidParameter(p.XParam) && ParamInfo[size_t(p.XParam)].Kind == 1;
+            const double w = time ? core.ZarvoAssayEngine_GetTimeScale(engine) / double(kBinCount)
+                                  : BinWidth(logX, LinearScale);
+            std::array<int32_t, kBinCount> counts{};
+            if (ValidParameter(p.XParam))
+                for (int32_t e = 0; e < events; ++e)
+                    if (passes(e))
+                    {
+                        const int bin = BinOf(core.Zarvo13_GetParamValue(engine, e, p.XParam), w);
+                        if (bin >= 0 && bin < kBinCount)
+                            ++counts[size_t(bin)];
+                    }
+            for (int j = 0; j < kBinCount; ++j)
+                curve->Data().AddPoint(false, false, fill, j * w, counts[size_t(j)]);
+        }
+        curve->SetVisible(true);
+        p.OverlayCurves.push_back(std::move(curve));
+        p.OverlaySamples.push_back(sample);
+    }
+    p.BasePlot->RedrawAll();
+}

@@ -6,6 +6,7 @@
 #include "TCSVTemplatePanel.h"
 #include "TGateListPanel.h"
 #include "TMarkerListPanel.h"
+#include "TOverlayPanel.h"
 
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
@@ -16,11 +17,13 @@
 #include "plot/KrelGraphs32.h"
 #include "plot/ZRVOctagonalCursor.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QMenu>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QLabel>
@@ -32,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +85,7 @@ ZarvoCoreTable::Functions& Core() { return TZarvoCore::Instance().Table(); }
 struct EightPlotMarkersTest : ::testing::Test
 {
     TZarvoCore::Functions saved;
+    TEightPlot2011Rows saved2011;
     std::unique_ptr<TACommonZarvo> common;
     std::unique_ptr<TScopedDialogHandler> handler;
     std::unique_ptr<TMarkerForm> form;
@@ -91,6 +96,8 @@ struct EightPlotMarkersTest : ::testing::Test
         engine = SharedEngine();
         ASSERT_NE(engine, 0);
         saved = Core();
+        ResolveEightPlot2011();
+        saved2011 = EightPlot2011();
         seen = Seen();
         TVersionInfo info;
         info.FileDescription = QStringLiteral("Zarvo SolvanePro");
@@ -139,6 +146,7 @@ struct EightPlotMarkersTest : ::testing::Test
         form.reset();
         handler.reset();
         Core() = saved;
+        EightPlot2011() = saved2011;
     }
 
     void Histogram(int n, bool log)
@@ -1086,4 +1094,220 @@ TEST_F(EightPlotMarkersTest, SixteenGlobalRegionsAreTheLimit)
                                                "markers to the global list will be ignored."));
     EXPECT_TRUE(Core().ZarvoAssayEngine_IsMarkerGlobal(engine, 1, "P2.M7"));
     EXPECT_FALSE(Core().ZarvoAssayEngine_IsMarkerGlobal(engine, 1, "P2.M8"));
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Overlays (the engine's overlay rows and samples replaced)
+
+namespace
+{
+struct OverlayFake
+{
+    struct Row
+    {
+        int32_t sample, line, fill;
+    };
+    std::vector<Row> rows;
+    bool enabled = false;
+    std::set<int> unsupported;
+    std::set<int> unloadable;
+    int loaded = -1;
+    int restores = 0;
+    std::vector<std::pair<int32_t, std::string>> log;
+};
+OverlayFake overlay;
+
+void FakeOverlays()
+{
+    overlay = OverlayFake();
+    auto& t = Core();
+    t.ZarvoAssayEngine_GetNumOverlayDatasets = [](ZarvoHandle, int32_t) { return int32_t(overlay.rows.size()); };
+    t.ZarvoAssayEngine_GetHistogramOverlaySettings = [](ZarvoHandle, int32_t, int32_t i, int32_t* s, int32_t* l, int32_t* f) {
+        if (i < 0 || i >= int(overlay.rows.size()))
+            return int32_t(6);
+        *s = overlay.rows[size_t(i)].sample;
+        *l = overlay.rows[size_t(i)].line;
+        *f = overlay.rows[size_t(i)].fill;
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_GetDotplotOverlaySettings = [](ZarvoHandle, int32_t, int32_t i, int32_t* s, int32_t* l) {
+        if (i < 0 || i >= int(overlay.rows.size()))
+            return int32_t(6);
+        *s = overlay.rows[size_t(i)].sample;
+        *l = overlay.rows[size_t(i)].line;
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_ClearOverlaySettings = [](ZarvoHandle, int32_t) {
+        overlay.rows.clear();
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_SetHistogramOverlaySettings = [](ZarvoHandle, int32_t, int32_t s, int32_t l, int32_t f) {
+        overlay.rows.push_back({s, l, f});
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_SetDotplotOverlaySettings = [](ZarvoHandle, int32_t, int32_t s, int32_t l) {
+        overlay.rows.push_back({s, l, 0});
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_HistogramParameterSupported = [](ZarvoHandle, int32_t s, const char*) {
+        return !overlay.unsupported.count(s);
+    };
+    t.ZarvoAssayEngine_DotplotParametersSupported = [](ZarvoHandle, int32_t s, const char*, const char*) {
+        return !overlay.unsupported.count(s);
+    };
+    t.ZarvoAssayEngine_ShowOverlay = [](ZarvoHandle, int32_t, bool on) {
+        overlay.enabled = on;
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_IsOverlayEnabled = [](ZarvoHandle, int32_t) { return overlay.enabled; };
+    t.ZarvoAssayEngine_GetSampleIDForDataset = [](ZarvoHandle, int32_t s, char* b, int32_t n) {
+        qstrncpy(b, QStringLiteral("id%1").arg(s + 1).toLatin1().constData(), size_t(n));
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_LoadOverlayDataset = [](ZarvoHandle, int32_t, int32_t s) {
+        if (overlay.unloadable.count(s))
+            return int32_t(-1);
+        overlay.loaded = s;
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_SwitchToDefaultEventRepository = [](ZarvoHandle) {
+        overlay.loaded = -1;
+        ++overlay.restores;
+        return int32_t(0);
+    };
+    // Sample s has s + 1 events, at 100 x (s + 1); the current sample has none.
+    t.Zarvo13_GetNumEvents = [](ZarvoHandle) { return int32_t(overlay.loaded + 1); };
+    t.Zarvo13_GetParamValue = [](ZarvoHandle, int32_t, int32_t) { return float(100 * (overlay.loaded + 1)); };
+    t.ZarvoAssayEngine_AddLogEntry = [](ZarvoHandle, int32_t type, const char* text) {
+        overlay.log.emplace_back(type, text);
+        return int32_t(0);
+    };
+    // Four linear parameters.
+    t.ZarvoAssayEngine_GetNumParameters = [](ZarvoHandle) { return int32_t(4); };
+    t.ZarvoAssayEngine_GetDotplotParams = [](ZarvoHandle, int32_t, int32_t* x, int32_t* y) {
+        *x = 0;
+        *y = 1;
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_GetHistoParam = [](ZarvoHandle, int32_t, int32_t* x) {
+        *x = 0;
+        return int32_t(0);
+    };
+    EightPlot2011().GetParameterName = [](ZarvoHandle, int32_t p, char* l, int32_t ls, char* s, int32_t ss) {
+        qstrncpy(l, QStringLiteral("Param %1").arg(p).toLatin1().constData(), size_t(ls));
+        qstrncpy(s, QStringLiteral("P%1").arg(p).toLatin1().constData(), size_t(ss));
+        return int32_t(0);
+    };
+    EightPlot2011().GetParamType = [](ZarvoHandle, int32_t, int32_t* linear, int32_t* kind) {
+        *linear = 1;
+        *kind = 0;
+        return int32_t(0);
+    };
+}
+} // namespace
+
+TEST_F(EightPlotMarkersTest, TheHistogramOverlayGridKeepsRowOneForTheCurrentSample)
+{
+    FakeOverlays();
+    ASSERT_TRUE(form->LoadParameterInfo());
+    Histogram(2, false);
+    form->CurrentDataset = 1;
+    for (int i = 1; i <= 12; ++i)
+        form->SampleListBox->addItem(QStringLiteral("%1 sample %2").arg(i, 4, 10, QLatin1Char('0')).arg(i));
+    // A line whose own number says otherwise: its entry stands for its place in the list.
+    form->SampleListBox->addItem(QStringLiteral("10000 the ten thousandth"));
+    overlay.rows = {{4, 0xFF, Vcl::clNone}};
+    form->ShowOverlaySettings(2);
+    TOverlayPanel* panel = form->OverlayPanel;
+    EXPECT_EQ(panel->Header->text(), QStringLiteral("Plot 2 - Overlay Settings"));
+    EXPECT_EQ(panel->gridOverlaySamplesList->rowCount(), 8);
+    EXPECT_EQ(panel->Cell(1, 2), QStringLiteral("Current Sample"));
+    EXPECT_EQ(panel->Cell(1, 3), QStringLiteral("clRed"));
+    EXPECT_EQ(panel->SampleOf(1), 1);
+    EXPECT_EQ(panel->SampleOf(2), 4);
+    EXPECT_EQ(panel->Cell(2, 1), QStringLiteral("5"));
+    EXPECT_FALSE(panel->FillOn(2));
+    // The list leaves the current sample out and keeps each entry's index.
+    ASSERT_EQ(panel->cbOverlaySampleList->count(), 1 + 12);
+    EXPECT_EQ(panel->cbOverlaySampleList->itemText(1), QStringLiteral("     1  - sample 1"));
+    EXPECT_EQ(panel->cbOverlaySampleList->itemData(2).toInt(), 2);
+    EXPECT_EQ(panel->cbOverlaySampleList->itemText(12), QStringLiteral("    13  - the ten thousandth"));
+    EXPECT_EQ(panel->cbOverlaySampleList->itemData(12).toInt(), 12);
+    // Sample 5 again selects its row; sample 10000 is added with the palette's colour of its row.
+    panel->ChooseSample(3, 4);
+    EXPECT_EQ(panel->SampleOf(3), -1);
+    EXPECT_EQ(panel->gridOverlaySamplesList->currentRow(), 2);
+    panel->ChooseSample(3, 12);
+    EXPECT_EQ(panel->SampleOf(3), 12);
+    EXPECT_EQ(panel->Cell(3, 3), Vcl::ColorToString(MarkerPalette()[3]));
+    // Row 1 takes no other sample and never moves.
+    panel->ChooseSample(1, 3);
+    EXPECT_EQ(panel->SampleOf(1), 1);
+    panel->MoveRow(2, true);
+    EXPECT_EQ(panel->SampleOf(2), 4);
+    panel->MoveRow(2, false);
+    EXPECT_EQ(panel->SampleOf(2), 12);
+    EXPECT_EQ(panel->SampleOf(3), 4);
+    panel->ToggleFill(3);
+    panel->cbShowOverlay->setChecked(true);
+    panel->Commit();
+    ASSERT_EQ(overlay.rows.size(), 3u);
+    EXPECT_EQ(overlay.rows[0].sample, 1);
+    EXPECT_EQ(overlay.rows[1].sample, 12);
+    EXPECT_EQ(overlay.rows[1].fill, Vcl::clNone);
+    EXPECT_EQ(overlay.rows[2].sample, 4);
+    EXPECT_EQ(overlay.rows[2].fill, 0xFF);
+    EXPECT_TRUE(overlay.enabled);
+    // Drawn: the current sample's row colours the plot itself; two curves over it.
+    ASSERT_EQ(form->Plots[2].OverlaySamples, (std::vector<int>{12, 4}));
+    // Sample index 12 has 13 events at 1300: bin trunc(1300 / (10000 / 256)) = 33.
+    const TDataXY& bars = form->Plots[2].OverlayCurves[0]->Data();
+    ASSERT_EQ(bars.Count(), 256);
+    EXPECT_EQ(int(bars.GetY(33)), 13);
+    EXPECT_EQ(int(bars.GetY(32)) + int(bars.GetY(34)), 0);
+    EXPECT_EQ(overlay.loaded, -1);
+    EXPECT_TRUE(form->ResultsBoxOf(2)->LbBaseHistoStats->isVisibleTo(form->ResultsBoxOf(2)));
+}
+
+TEST_F(EightPlotMarkersTest, OverlaysWithoutTheParametersOrTheirEventsAreLeftOut)
+{
+    FakeOverlays();
+    ASSERT_TRUE(form->LoadParameterInfo());
+    DotPlot(1, false);
+    form->CurrentDataset = 0;
+    for (int i = 1; i <= 4; ++i)
+        form->SampleListBox->addItem(QStringLiteral("%1 s%2").arg(i, 4, 10, QLatin1Char('0')).arg(i));
+    form->ShowOverlaySettings(1);
+    TOverlayPanel* panel = form->OverlayPanel;
+    EXPECT_EQ(panel->gridOverlaySamplesList->rowCount(), 7);
+    panel->ChooseSample(1, 1);
+    panel->ChooseSample(2, 2);
+    EXPECT_EQ(panel->SampleOf(1), 1);
+    overlay.unsupported = {1, 2};
+    panel->cbShowOverlay->setChecked(true);
+    panel->Commit();
+    EXPECT_TRUE(overlay.rows.empty());
+    EXPECT_FALSE(overlay.enabled); // no valid row left: the switch goes off
+    ASSERT_EQ(seen.messages.size(), 1u);
+    EXPECT_EQ(seen.messages[0],
+              QStringLiteral("Following sample(s) do not have the required parameters to overlay on the selected plot:\r\n"
+                             "     2  - s2\r\n     3  - s3"));
+    // A sample that cannot be loaded is skipped with a warning, never drawn as the current one.
+    overlay.unsupported.clear();
+    overlay.rows = {{1, 0xFF, 0}, {2, 0xFF00, 0}, {3, 0xFF0000, 0}};
+    overlay.enabled = true;
+    overlay.unloadable = {2};
+    const int restores = overlay.restores;
+    form->DrawEvents(1, 1);
+    EXPECT_EQ(form->Plots[1].OverlaySamples, (std::vector<int>{1, 3}));
+    EXPECT_EQ(form->Plots[1].OverlayCurves[1]->Data().Count(), 4);
+    EXPECT_EQ(overlay.restores, restores + 1);
+    EXPECT_EQ(overlay.loaded, -1);
+    ASSERT_EQ(overlay.log.size(), 1u);
+    EXPECT_EQ(overlay.log[0].first, 4);
+    EXPECT_EQ(overlay.log[0].second, "Overlay of sample 3 on plot 1 could not be loaded.");
+    // Switched off: no overlay drawn, none loaded.
+    overlay.enabled = false;
+    form->DrawEvents(1, 1);
+    EXPECT_TRUE(form->Plots[1].OverlayCurves.empty());
 }
