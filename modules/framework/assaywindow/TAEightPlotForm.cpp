@@ -36,6 +36,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QToolButton>
@@ -552,6 +553,8 @@ void TAEightPlotForm::BuildMenus()
             menu = sub;
         }
         QAction* action = menu->addAction(caption);
+        // Named by its path, letters and digits only ("AddMarkersRectangularMarker"), for scripts.
+        action->setObjectName(QString(path).remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]"))));
         const int position = slash > 0 ? positions[path.left(slash)]++ : 0;
         action->setData(entry.tag);
         connect(action, &QAction::triggered, this, [this, entry, position] {

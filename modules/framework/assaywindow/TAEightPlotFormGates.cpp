@@ -114,6 +114,8 @@ void TAEightPlotForm::RebuildGateMenus()
         {
             const QString name = GateNameOf(EngineHandle, g);
             QAction* item = menu->addAction(name);
+            item->setObjectName((which == 0 ? QStringLiteral("ApplyGate") : QStringLiteral("BackGate")) +
+                                QString(name).remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]"))));
             item->setCheckable(true);
             group->addAction(item);
             connect(item, &QAction::triggered, this, [this, which, name] {

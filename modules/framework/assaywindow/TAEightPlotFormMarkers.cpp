@@ -13,7 +13,14 @@
 #include "plot/ZRVEllipseCursor.h"
 #include "plot/ZRVOctagonalCursor.h"
 
+#include "TOverlayPanel.h"
+
+#include "run/TModuleRunner.h"
+
+#include <QApplication>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -44,6 +51,65 @@ void SetLineRange(TKrelLineCursorEx& c, double lo, double hi)
     c.SetPosMin(lo);
 }
 } // namespace
+
+// The runner's "marker PLOT NAME VALUES": a marker's geometry in data units, its change raised as the end
+// of a drag raises it.
+const bool kMarkerCommand = RegisterRunnerCommand(QStringLiteral("marker"), 4, 18, [](const QStringList& w, const QString&) {
+    TAEightPlotForm* form = TAEightPlotForm::Instance();
+    if (!form)
+        return QStringLiteral("no eight-plot window");
+    std::vector<double> values;
+    for (int i = 2; i < w.size(); ++i)
+    {
+        bool ok = false;
+        values.push_back(w[i].toDouble(&ok));
+        if (!ok)
+            return QStringLiteral("not a number: ") + w[i];
+    }
+    return form->SetMarkerGeometry(w[0].toInt(), w[1], values) ? QString() : QStringLiteral("no such marker: ") + w[1];
+});
+
+// The runner's "cell TABLE ROW COLUMN [TEXT]" on a grid of the window's panels: without a text the cell
+// is clicked; with one it is typed into the cell (an overlay row's sample column takes a sample number).
+const bool kCellCommand = RegisterRunnerCommand(QStringLiteral("cell"), 3, 1000, [](const QStringList& w, const QString&) {
+    TAEightPlotForm* form = TAEightPlotForm::Instance();
+    auto* table = form ? form->findChild<QTableWidget*>(w[0]) : nullptr;
+    if (!table)
+        return QStringLiteral("no grid ") + w[0];
+    const int row = w[1].toInt(), column = w[2].toInt();
+    if (row < 0 || row >= table->rowCount() || column < 0 || column >= table->columnCount())
+        return QStringLiteral("no cell %1, %2").arg(row).arg(column);
+    if (w.size() == 3)
+    {
+        QTableWidgetItem* item = table->item(row, column);
+        if (!item)
+            return QStringLiteral("no cell %1, %2").arg(row).arg(column);
+        table->scrollToItem(item);
+        const QPointF middle = QRectF(table->visualItemRect(item)).center();
+        const QPointF global = table->viewport()->mapToGlobal(middle);
+        QMouseEvent press(QEvent::MouseButtonPress, middle, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, middle, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(table->viewport(), &press);
+        QApplication::sendEvent(table->viewport(), &release);
+        return QString();
+    }
+    const QString text = QStringList(w.mid(3)).join(QLatin1Char(' '));
+    if (auto* overlay = qobject_cast<TOverlayPanel*>(table->parentWidget()); overlay && column == 1)
+    {
+        for (int entry = 0; entry < overlay->cbOverlaySampleList->count(); ++entry)
+            if (overlay->cbOverlaySampleList->itemData(entry).toInt() == text.toInt() - 1)
+            {
+                overlay->ChooseSample(row, entry);
+                return QString();
+            }
+        return QStringLiteral("no sample ") + text;
+    }
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item || !(item->flags() & Qt::ItemIsEditable))
+        return QStringLiteral("cell %1, %2 takes no text").arg(row).arg(column);
+    item->setText(text);
+    return QString();
+});
 
 TPlotCursors::TPlotCursors() = default;
 TPlotCursors::~TPlotCursors() = default;

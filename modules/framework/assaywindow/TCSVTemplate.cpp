@@ -54,7 +54,8 @@ QStringList CSVCoordinateColumns(int kind)
 QStringList CSVGainColumns(int t)
 {
     QStringList v;
-    if (t == 3 || t == 4 || t == 5)
+    // The eight-channel instrument has side scatter too, and the engine's file writes its gain.
+    if (t == 3 || t == 4 || t == 5 || t == 7)
         v << QStringLiteral("SSC");
     if (t == 2 || t >= 4)
         v << QStringLiteral("GRN");

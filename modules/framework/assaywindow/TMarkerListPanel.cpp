@@ -53,6 +53,7 @@ TMarkerListPanel::TMarkerListPanel(TAEightPlotForm& form) : TToolPanel(form, QSt
             OpenQuadStatColors(row);
     });
     cbAllowOverlap = new QCheckBox(QStringLiteral("Allow Overlapping Markers"), this);
+    cbAllowOverlap->setObjectName(QStringLiteral("cbAllowOverlap"));
     cbAllowOverlap->setGeometry(8, 204, 200, 20);
     auto button = [this](const QString& text, const QString& hint, int x, int y, int w) {
         auto* b = new QPushButton(text, this);
@@ -66,6 +67,9 @@ TMarkerListPanel::TMarkerListPanel(TAEightPlotForm& form) : TToolPanel(form, QSt
     BtnOK = button(QStringLiteral("OK"), QStringLiteral("Commit all the above changes and close"), 330, 270, 80);
     BtnCancel = button(QStringLiteral("Cancel"), QStringLiteral("Close without saving"), 420, 270, 80);
     BtnOK->setObjectName(QStringLiteral("BtnMarkerListOK"));
+    BtnAddToGlobal->setObjectName(QStringLiteral("BtnAddToGlobalList"));
+    BtnRemove->setObjectName(QStringLiteral("BtnRemoveMarker"));
+    BtnDemote->setObjectName(QStringLiteral("BtnDemoteToLocalMarker"));
     BtnCancel->setObjectName(QStringLiteral("BtnMarkerListCancel"));
     connect(BtnAddToGlobal, &QPushButton::clicked, this, [this] { OnBtnAddToGlobalListClicked(); });
     connect(BtnRemove, &QPushButton::clicked, this, [this] { OnBtnRemoveMarkerClicked(); });

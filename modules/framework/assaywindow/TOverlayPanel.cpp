@@ -63,6 +63,7 @@ TOverlayPanel::TOverlayPanel(TAEightPlotForm& form) : TToolPanel(form, QStringLi
         ChooseSample(cbOverlaySampleList->property("row").toInt(), entry);
     });
     cbShowOverlay = new QCheckBox(QStringLiteral("Show Overlay"), this);
+    cbShowOverlay->setObjectName(QStringLiteral("cbShowOverlay"));
     cbShowOverlay->setGeometry(8, 206, 120, 20);
     auto button = [this](const QString& text, int x, int y) {
         auto* b = new QPushButton(text, this);

@@ -37,8 +37,8 @@ QStringList Texts(const std::vector<TCSVNode>& nodes)
 
 TCSVMarker Marker(const char* name, int kind, uint16_t flags) { return TCSVMarker{true, QLatin1String(name), kind, flags}; }
 
-// The base columns of the eight-channel instrument: 7 + 8 + 8 leaves, 6 gains, 30 compensation terms.
-constexpr int kBase7 = 59;
+// The base columns of the eight-channel instrument: 7 + 8 + 8 leaves, 7 gains, 30 compensation terms.
+constexpr int kBase7 = 60;
 } // namespace
 
 TEST(CSVTemplate, StoredFlagsAreMasked)
@@ -65,7 +65,7 @@ TEST(CSVTemplate, EntriesByInstrumentType)
         {4, {"SSC", "GRN", "YEL", "RED"}, 6},
         {5, {"SSC", "GRN", "YEL", "RED", "NIR"}, 12},
         {6, {"GRN", "YEL", "RED", "NIR"}, 12},
-        {7, {"GRN", "YEL", "RED", "NIR", "RED2", "NIR2"}, 30},
+        {7, {"SSC", "GRN", "YEL", "RED", "NIR", "RED2", "NIR2"}, 30},
     };
     for (const Case& c : cases)
     {
@@ -226,15 +226,16 @@ TEST(CSVTemplate, MoreThan256ColumnsAreOverTheLimit)
     t.Plots[2].inUse = true;
     t.Plots[2].histogram = true;
     t.Plots[2].flags = csvCount;                       // 3 + 1
-    t.Plots[1].flags = csvCount | csvTotal | csvGated; // 3 + 3
+    t.Plots[1].flags = csvCount | csvTotal;            // 3 + 2
     t.Plots[1].markers.push_back(Marker("Q", mkQuadrant, 0x1FF)); // 52
     for (int i = 0; i < 8; ++i)
         t.Plots[1].markers.push_back(Marker("E", mkEllipse, 0x1FF)); // 8 x 17
-    EXPECT_EQ(t.ColumnCount(), 257);
+    EXPECT_EQ(t.ColumnCount(), 256 + 1);
     EXPECT_FALSE(t.WithinLimit());
     std::vector<TCSVTemplate::TGridColumn> grid = t.LoadGrid(1);
-    ASSERT_TRUE(TCSVTemplate::Toggle(grid, 0, 4));
+    ASSERT_TRUE(TCSVTemplate::Toggle(grid, 0, 3));
     t.StoreGrid(1, grid);
     EXPECT_EQ(t.ColumnCount(), 256);
     EXPECT_TRUE(t.WithinLimit());
+    EXPECT_EQ(Leaves(t.BuildTree()), 256);
 }

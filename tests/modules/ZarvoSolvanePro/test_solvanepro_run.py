@@ -16,7 +16,9 @@ import unittest
 
 TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
 sys.path.insert(0, TOOLS)
+import csv  # noqa: E402
 import fcs_reader  # noqa: E402
+import marker_stats_check  # noqa: E402
 import plot_dump_check  # noqa: E402
 
 
@@ -47,6 +49,15 @@ class SolvaneProRun(unittest.TestCase):
     def dumped(self, name):
         match = re.search(r"> dump %s\n  (.*)\n" % re.escape(name), self.output)
         return match.group(1) if match else None
+
+    def dumped_grid(self, name):
+        """The last dump of a grid: its rows, cells split at tabs."""
+        found = re.findall(r"> dump %s\n((?:  .*\n)+)" % re.escape(name), self.output)
+        self.assertTrue(found, name)
+        return [line[2:].split("\t") for line in found[-1].rstrip("\n").split("\n")]
+
+    def sample(self, n):
+        return read(os.path.join(self.samples, "run1.PRO.FCS"))["datasets"][n - 1]
 
     def test_run_ends_well_and_the_window_showed_the_settings(self):
         self.assertEqual(self.returncode, 0, self.output[-2000:] + self.errors[-2000:])
@@ -89,14 +100,99 @@ class SolvaneProRun(unittest.TestCase):
             dump = json.load(handle)
         self.assertEqual(len(dump["plots"]), 8, "the runner's work area is wide: all eight plots are shown")
         dataset = read(os.path.join(self.samples, "run1.PRO.FCS"))["datasets"][1]
-        self.assertEqual(plot_dump_check.check(dump, dataset), [])
         self.assertTrue(all(plot["dots"] > 0 for plot in dump["plots"]))
+        # Plots 1 and 2 carry markers and plot 3 a gate: their test is the markers' own.
+        dump["plots"] = [plot for plot in dump["plots"] if plot["plot"] not in (1, 2, 3)]
+        self.assertEqual(plot_dump_check.check(dump, dataset), [])
+
+    def test_markers_boxes_template_and_gates_travel_with_the_data_sets(self):
+        for dataset in read(os.path.join(self.samples, "run1.PRO.FCS"))["datasets"]:
+            kw = dataset["keywords"]
+            self.assertEqual(int(kw["ZRV$PLOT1CSVSETTING"], 16), 0x1BF)
+            self.assertEqual(int(kw["ZRV$PLOT1DOTPLOTMARKER1CSVSETTING"], 16), 0x1FF)
+            self.assertEqual(int(kw["ZRV$PLOT1DOTPLOTMARKER2CSVSETTING"], 16), 0x001)
+            self.assertEqual(kw["ZRV$PLOT1DOTPLOTMARKER1NAME"], "P1.M1")
+            self.assertEqual(kw["ZRV$PLOT1DOTPLOTMARKER2TYPE"], "2")
+            self.assertEqual(kw["ZRV$PLOT1SHOWSTAT"], "1")
+            self.assertEqual(kw["ZRV$PLOT2SHOWSTAT"], "1")
+            self.assertEqual(len(kw["ZRV$PLOT1STATWINDOWPOS"].split(",")), 4)
+            self.assertEqual(kw["ZRV$PLOT1STATWINDOWPOS"].split(",")[2:], ["167", "418"])
+            # Plot 2's two ranges chained: 100-1000 and 1000-6000 in decades.
+            self.assertEqual(kw["ZRV$PLOT2HISTOOVERLAP"], "0")
+            self.assertEqual(kw["ZRV$PLOT2HISTOMARKER1POS"], "2.00000,3.00000")
+            self.assertEqual(kw["ZRV$PLOT2HISTOMARKER2POS"], "3.00000,3.77815")
+            # G1 over the first global region (0-based in the file), P1.M1; plot 3 gated, plot 5 back-gated.
+            self.assertEqual((kw["ZRV$NGATES"], kw["ZRV$G1S"], kw["ZRV$G1DEF"]), ("1", "G1", "R0"))
+            self.assertEqual((kw["ZRV$R1S"], kw["ZRV$R1TYP"]), ("P1.M1", "RECTREGION"))
+            self.assertEqual(kw["ZRV$PLOT3GATE"], "0")
+            self.assertEqual(kw["ZRV$PLOT5BACKGATE"], "0")
+
+    def test_result_csv_follows_the_template(self):
+        with open(os.path.join(self.samples, "run1.PRO.CSV"), newline="", encoding="latin-1") as handle:
+            rows = list(csv.reader(handle))
+        heading = next(i for i, row in enumerate(rows) if row and row[0] == "Sample Number")
+        self.assertEqual(len(rows[heading]), int(self.dumped("lnCSVColumnCount")))
+        groups = [cell.strip() for cell in rows[heading - 1]]
+        self.assertIn("P1.M1 (Plot1)", groups)
+        self.assertIn("P1.M2 - LL (Plot1)", groups)
+        dataset = self.sample(2)
+        recomputed = dict(marker_stats_check.recompute(dataset, 1)[0])
+        data = [cell.strip() for cell in rows[heading + 2]]
+        # Plot 1's All Events: count, %Total, "---" %Gated, then X and Y pairs; then M1's, then M2's counts.
+        start = groups.index("Plot1") + 3
+        every = recomputed["All Events"]
+        self.assertEqual(data[start:start + 3], [str(every[0]["count"]), "100.00", "---"])
+        self.assertAlmostEqual(float(data[start + 5]), every[0]["mean"], delta=0.01)
+        self.assertAlmostEqual(float(data[start + 7]), every[0]["median"], delta=0.01)
+        self.assertAlmostEqual(float(data[start + 9]), every[0]["cv"], delta=0.01)
+        m1 = groups.index("P1.M1 (Plot1)")
+        self.assertEqual(int(data[m1]), recomputed["M1"][0]["count"])
+        self.assertAlmostEqual(float(data[m1 + 3]), recomputed["M1"][0]["geo"], delta=0.01)
+        ll = groups.index("P1.M2 - LL (Plot1)")
+        self.assertEqual([int(v) for v in data[ll:ll + 4]], [recomputed[q][0]["count"] for q in ("LL", "LR", "UL", "UR")])
+
+    def test_results_boxes_equal_a_recomputation_from_the_events(self):
+        dataset = self.sample(2)
+        self.assertEqual(marker_stats_check.check_box(dataset, 1, self.dumped_grid("listBox1")), [])
+        rows = self.dumped_grid("listBox2")
+        recomputed = marker_stats_check.recompute(dataset, 2)[0]
+        self.assertEqual([r[0] for r in rows[1:]], ["M1", "M2", "All Events"])
+        for cells, (name, stats) in zip(rows[1:], recomputed):
+            self.assertEqual(cells[1:4], ["%6d" % stats[0]["count"], "%3.2f%%" % stats[0]["total"], "---"], name)
+
+    @unittest.expectedFailure
+    def test_histogram_box_statistics_of_a_logarithmic_parameter_take_its_linear_form(self):
+        # The core's statistics of a histogram on a logarithmic parameter come in decades.
+        self.assertEqual(marker_stats_check.check_box(self.sample(2), 2, self.dumped_grid("listBox2")), [])
+
+    def test_plots_show_the_markers_gates_and_overlays(self):
+        with open(os.path.join(self.root, "plots-sample2.json")) as handle:
+            plots = {p["plot"]: p for p in json.load(handle)["plots"]}
+        dataset = self.sample(2)
+        recomputed = dict(marker_stats_check.recompute(dataset, 1)[0])
+        # Plot 3 is gated by G1 = P1.M1: as many dots as events inside the rectangle.
+        self.assertEqual(plots[3]["gate"], 0)
+        self.assertEqual(plots[3]["dots"], recomputed["M1"][0]["count"])
+        # Plot 2's bars inside each range carry its colour.
+        kw = dataset["keywords"]
+        for k, count in ((1, dict(marker_stats_check.recompute(dataset, 2)[0])["M1"][0]["count"]),
+                         (2, dict(marker_stats_check.recompute(dataset, 2)[0])["M2"][0]["count"])):
+            colour = str(int(kw["ZRV$PLOT2HISTOMARKER%dCOLOR" % k], 16))
+            self.assertGreaterEqual(plots[2]["colours"].get(colour, 0), count - 5, k)
+        with open(os.path.join(self.root, "plots-overlay.json")) as handle:
+            overlaid = {p["plot"]: p for p in json.load(handle)["plots"]}
+        self.assertEqual([o["sample"] for o in overlaid[2]["overlays"]], [1, 3])
+        for overlay in overlaid[2]["overlays"]:
+            other = self.sample(overlay["sample"])
+            column = plot_dump_check.columns(other)["YEL-HLog"]
+            inside = sum(1 for row in other["values"] if 0 <= int(row[column] / (4 / 256)) < 256)
+            self.assertEqual(sum(overlay["bins"]), inside, overlay["sample"])
 
     def test_report_of_sample_two(self):
         pdf = os.path.join(self.root, "sample2.pdf")
         text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout
         for expected in ["Sample: #0002", "Instrument Serial Number: ZRV0123456", "Filename: ", "Flowrate: ",
-                         "Dilution Factor : 1"] + ["Plot %d" % n for n in range(1, 9)]:
+                         "Dilution Factor : 1", "Gated by: G1", "BackGate: G1"] + ["Plot %d" % n for n in range(1, 9)]:
             self.assertIn(expected, text)
         self.assertRegex(text, r"\b\d\d-[A-Z]{3}-\d{4}\b")
         self.assertNotIn("Reviewed by:", text)
