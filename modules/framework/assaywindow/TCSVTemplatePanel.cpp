@@ -76,7 +76,7 @@ TCSVTemplatePanel::TCSVTemplatePanel(TAEightPlotForm& form) : TToolPanel(form, Q
     }
     gridCSVStatsTemplate = new QTableWidget(11, 2, this);
     gridCSVStatsTemplate->setObjectName(QStringLiteral("gridCSVStatsTemplate"));
-    gridCSVStatsTemplate->setGeometry(8, 54, 356, 11 * 18 + 4);
+    gridCSVStatsTemplate->setGeometry(8, 54, 356, 11 * 18 + 10);
     gridCSVStatsTemplate->horizontalHeader()->hide();
     gridCSVStatsTemplate->verticalHeader()->hide();
     gridCSVStatsTemplate->verticalHeader()->setDefaultSectionSize(18);

@@ -189,7 +189,8 @@ void TGateListPanel::FillGateList()
     ZarvoCoreTable::Functions& core = Core();
     mFilling = true;
     gridGateList->clearContents();
-    const int n = engine ? core.ZarvoAssayEngine_GetGateCount(engine) : 0;
+    // A refused count (negative) is no gates.
+    const int n = engine ? std::max(0, core.ZarvoAssayEngine_GetGateCount(engine)) : 0;
     gridGateList->setRowCount(std::max(n + 1, 2));
     SetCell(0, 1, QStringLiteral("Name"));
     SetCell(0, 2, QStringLiteral("Definition"));

@@ -65,6 +65,8 @@ TResultsBox::TResultsBox(int plot, QWidget* parent) : QWidget(parent), mPlot(plo
     listBox->verticalHeader()->setDefaultSectionSize(17);
     listBox->setShowGrid(false);
     listBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    listBox->setSelectionMode(QAbstractItemView::NoSelection);
+    listBox->setFocusPolicy(Qt::NoFocus);
     listBox->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     listBox->move(12, 51);
     for (int c = 1; c < kColumns; ++c)
@@ -165,6 +167,18 @@ void TResultsBox::SetRows(const QStringList& header, const std::vector<QStringLi
         SetRow(listBox, int(i) + 1, rows[i]);
     if (rows.empty())
         SetRow(listBox, 1, {});
+    // A row name wider than column 0 widens it; a header of a column at its default width widens that.
+    QFont bold = listBox->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    int names = 68;
+    for (int r = 1; r < listBox->rowCount(); ++r)
+        if (const QTableWidgetItem* item = listBox->item(r, 0))
+            names = std::max(names, metrics.horizontalAdvance(item->text()) + 5);
+    listBox->setColumnWidth(0, names);
+    for (int c = 1; c < kColumns; ++c)
+        if (listBox->columnWidth(c) == 64)
+            listBox->setColumnWidth(c, std::max(64, metrics.horizontalAdvance(header.value(c)) + 2 + 6));
     listBox->setCurrentCell(1, 1);
     listBox->setUpdatesEnabled(true);
 }
