@@ -68,6 +68,8 @@ public:
             mFlag = false;
     }
     bool Entered() const { return mEntered; }
+    // The window went away while messages ran: its flag is gone with it.
+    void Forget() { mEntered = false; }
 
 private:
     bool& mFlag;
@@ -1773,28 +1775,43 @@ void TAEightPlotForm::RedrawPlots(bool full)
 {
     TReentry guard(mInRedraw);
     if (!guard.Entered())
+    {
+        // A sample loaded while the plots are drawn (messages run between them) is drawn in full once this
+        // redraw is through: plots already done would otherwise keep what the load cleared.
+        mRedrawAgain = mRedrawAgain || full;
         return;
+    }
     // Messages run between the plots: a script step can tell the redraw is done by this property.
     MarkRedrawing(true);
-    if (full)
-        PAppClient->setUpdatesEnabled(false);
-    for (int n = 1; n <= kPlotCount; ++n)
+    QPointer<TAEightPlotForm> self(this);
+    bool fullPass = full;
+    do
     {
-        if (Plots[n].Minimised)
-            continue;
-        DrawEvents(full ? 1 : 0, n);
-        // Messages run between plots, but not inside the show: a step met there could close the window
-        // the show is still building.
-        if (ProcessMessages && !mShowing)
+        mRedrawAgain = false;
+        if (fullPass)
+            PAppClient->setUpdatesEnabled(false);
+        for (int n = 1; n <= kPlotCount; ++n)
         {
-            QPointer<TAEightPlotForm> self(this);
-            ProcessMessages();
-            if (!self)
-                return;
+            if (Plots[n].Minimised)
+                continue;
+            DrawEvents(fullPass ? 1 : 0, n);
+            // Messages run between the plots of a full draw, but not inside the show: a step met there could
+            // close the window the show is still building. The new events of a refresh are drawn at once, as
+            // at the end of a sample inside the library's call-back.
+            if (fullPass && ProcessMessages && !mShowing)
+            {
+                ProcessMessages();
+                if (!self)
+                {
+                    guard.Forget();
+                    return;
+                }
+            }
         }
-    }
-    if (full)
-        PAppClient->setUpdatesEnabled(true);
+        if (fullPass)
+            PAppClient->setUpdatesEnabled(true);
+        fullPass = true;
+    } while (mRedrawAgain);
     MarkRedrawing(false);
 }
 
@@ -2213,9 +2230,25 @@ void TAEightPlotForm::UpdateAnalysisControls()
     TReentry guard(mInAnalysisControls);
     if (!guard.Entered() || !EngineHandle)
     {
+        // Met between the plots of a running load: that load reads the settings again at its end.
+        if (!guard.Entered())
+            mAnalysisControlsAgain = true;
         TADAQFormDevice::UpdateAnalysisControls();
         return;
     }
+    do
+    {
+        mAnalysisControlsAgain = false;
+        if (!LoadAnalysisControls())
+        {
+            guard.Forget();
+            return;
+        }
+    } while (mAnalysisControlsAgain && EngineHandle);
+}
+
+bool TAEightPlotForm::LoadAnalysisControls()
+{
     ZarvoCoreTable::Functions& core = Core();
     // Messages run between the plots here too.
     MarkRedrawing(true);
@@ -2278,7 +2311,7 @@ void TAEightPlotForm::UpdateAnalysisControls()
         {
             ProcessMessages();
             if (!self)
-                return;
+                return false;
         }
         TPlotStructure& p = Plots[n];
         const bool narrowOff = !WideScreen() && (n == 4 || n == 8);
@@ -2337,6 +2370,7 @@ void TAEightPlotForm::UpdateAnalysisControls()
     TADAQFormDevice::UpdateAnalysisControls();
     PAppClient->update();
     MarkRedrawing(false);
+    return true;
 }
 
 void TAEightPlotForm::MarkRedrawing(bool on)

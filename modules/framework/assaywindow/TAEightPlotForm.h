@@ -289,9 +289,13 @@ protected:
     void BuildMenus();
     void SetupAxis(TKrelAxes32& axis, int parameter);
     QString PlotParamTitle(int parameter) const;
+    // UpdateAnalysisControls' work; false when the window went away while messages ran.
+    bool LoadAnalysisControls();
     bool ValidParameter(int p) const { return p >= 0 && p < int(ParamInfo.size()); }
     ZarvoHandle Driver() const;
     bool mInRedraw = false;
+    bool mRedrawAgain = false;
+    bool mAnalysisControlsAgain = false;
     bool mShowing = false;
     bool mInAnalysisControls = false;
     int mRedrawing = 0;

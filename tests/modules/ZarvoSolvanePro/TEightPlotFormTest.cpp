@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <dlfcn.h>
 
@@ -378,6 +379,94 @@ TEST_F(EightPlotFormTest, PlotsSwitchedOffAreSkippedByRedrawAndRefresh)
     form->drawn.clear();
     form->RefreshPlotsByMask(0x00FF);
     EXPECT_EQ(form->drawn, (std::vector<int>{1, 2, 4, 5, 6, 7}));
+}
+
+// A sample loaded while messages run between the plots of a full draw (a list click of a script or the
+// operator) is drawn in full before the redraw ends: the plots drawn before it keep none of what the load
+// cleared, and the window reads as redrawing until then.
+TEST_F(EightPlotFormTest, ASampleLoadedBetweenThePlotsOfARedrawIsDrawnInFullBeforeItEnds)
+{
+    MakeEvents(40, [](int e, int p) { return float(e + p); });
+    fake.events = 40;
+    form->ShowAsDotPlot(1, false);
+    form->ShowAsHistogram(2, false);
+    form->ShowAsDotPlot(3, false);
+    for (int n = 4; n <= EightPlot::kPlotCount; ++n)
+        form->Plots[n].Minimised = true;
+    int turns = 0;
+    std::vector<bool> redrawing;
+    form->ProcessMessages = [&] {
+        redrawing.push_back(form->property("redrawing").toBool());
+        if (++turns != 1)
+            return;
+        // After plot 1: the next sample is read and drawn, as loading a data set does.
+        MakeEvents(70, [](int e, int p) { return float(2 * e + p); });
+        fake.events = 70;
+        form->ResetPlots();
+        form->RedrawPlots(true);
+    };
+    form->RedrawPlots(true);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(form->PlotEventCount(n), 70) << n;
+    EXPECT_DOUBLE_EQ(double(form->Plots[1].Curve->Data().GetX(69)), fake.values[69][0]);
+    EXPECT_FALSE(form->property("redrawing").toBool());
+    EXPECT_EQ(std::count(redrawing.begin(), redrawing.end(), false), 0);
+}
+
+// Settings of a data set loaded while the settings of another are read are read again at the end: every
+// plot takes the kind of the last data set.
+TEST_F(EightPlotFormTest, SettingsLoadedBetweenThePlotsOfASettingsLoadAreReadAgain)
+{
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoAssayEngine_GetPlotGateNumber = [](ZarvoHandle, int32_t) { return int32_t(-1); };
+    t.ZarvoAssayEngine_GetPlotBackGate = [](ZarvoHandle, int32_t, char* buffer, int32_t) {
+        buffer[0] = 0;
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_GetZoomState = [](ZarvoHandle, int32_t) { return false; };
+    form->SetWide(true);
+    fake.plotType = 1;
+    int turns = 0;
+    form->ProcessMessages = [&] {
+        if (++turns != 3)
+            return;
+        // Before plot 3: another data set of histograms only.
+        fake.plotType = 2;
+        form->UpdateAnalysisControls();
+    };
+    form->UpdateAnalysisControls();
+    for (int n = 1; n <= EightPlot::kPlotCount; ++n)
+        EXPECT_TRUE(form->Plots[n].IsHistogram) << n;
+    EXPECT_FALSE(form->property("redrawing").toBool());
+}
+
+// A sample that ends before a status tick sees its step end still shows all its events, whether the
+// library's call-back or the tick tells the window.
+TEST_F(EightPlotFormTest, TheEndOfASampleDrawsTheEventsTheRefreshHadNotDrawn)
+{
+    TZarvoCore::Instance().Table().ZarvoProtocol_GetStatus = [](ZarvoHandle) { return int32_t(3); };
+    const std::vector<std::pair<const char*, std::function<void(TProbeForm&)>>> ends{
+        {"sampling complete", [](TProbeForm& f) { f.SamplingEnded(); }},
+        {"status tick", [](TProbeForm& f) {
+             f.CurrentProtocol = 1;
+             f.UpdateProtocolStatus(&f);
+         }}};
+    for (const auto& [name, end] : ends)
+    {
+        MakeEvents(300, [](int e, int p) { return float(e + p); });
+        form->ResetPlots();
+        form->ShowAsDotPlot(1, false);
+        form->ShowAsHistogram(2, false);
+        form->ShowAsDotPlot(3, false);
+        fake.events = 100;
+        form->RefreshDuringRun();
+        fake.events = 300;
+        form->RefreshTimer->start();
+        end(*form);
+        EXPECT_FALSE(form->RefreshTimer->isActive()) << name;
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_EQ(form->PlotEventCount(n), 300) << name << ", plot " << n;
+    }
 }
 
 TEST_F(EightPlotFormTest, GainsGoToTheDriverAndARefusedGainShowsWhatTheInstrumentKept)
