@@ -67,7 +67,8 @@ class SolvaneProRun(unittest.TestCase):
             kw = dataset["keywords"]
             self.assertEqual(kw.get("ZRV$REFRESHRATE"), "3")
             compensation = {k: v for k, v in kw.items() if k.startswith("ZRV$COMPENSATION") and float(v) != 0}
-            self.assertEqual(list(compensation.values()), ["-0.0250"], compensation)
+            # Matrix element (3, 5): the keywords number rows and columns down from 7.
+            self.assertEqual(compensation, {"ZRV$COMPENSATIONPM4PM2": "-0.0250"})
             # The detectors' gains and voltages as the window showed them, in the $PnG and $PnV of the
             # parameters each detector measures: PM2 is red, PM3 green, PM5 near IR and PM7 near IR2.
             self.assertEqual(self.detector_values(dataset, "GRN-", "G"), {"48"})
@@ -119,8 +120,16 @@ class SolvaneProRun(unittest.TestCase):
             self.assertIn(expected, text)
         self.assertRegex(text, r"\b\d\d-[A-Z]{3}-\d{4}\b")
         self.assertNotIn("Reviewed by:", text)
+        # Eight plot pictures 160 high and the sample block do not fit one letter page: four plots a page,
+        # none cut at a page's end, the flow block below the last.
         info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
-        self.assertRegex(info, r"Pages:\s+\d+")
+        self.assertRegex(info, r"Pages:\s+2\b")
+        pages = [subprocess.run(["pdftotext", "-f", str(n), "-l", str(n), pdf, "-"], capture_output=True,
+                                text=True).stdout for n in (1, 2)]
+        self.assertEqual(re.findall(r"Plot (\d)", pages[0]), ["1", "2", "3", "4"])
+        self.assertEqual(re.findall(r"Plot (\d)", pages[1]), ["5", "6", "7", "8"])
+        self.assertIn("Sample: #0002", pages[1])
+        self.assertIn("Flowrate: ", pages[1])
 
 
 class SolvaneProDemo(unittest.TestCase):
