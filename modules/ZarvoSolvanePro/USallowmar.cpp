@@ -273,8 +273,9 @@ void TASallowmar::BtnAcqAnalysisClick()
 
 void TASallowmar::FormShow()
 {
-    QStringList missing;
-    ResolveSallowmarCore(&missing);
+    // The build's rows are the process's: found once, at the first show.
+    if (!SallowmarCore().CreateZarvoSallowmarAssayEngine || !EightPlot2011().GetParamsForChannel)
+        ResolveSallowmarCore();
     using Factory = TADAQFormBase::EngineFactory;
     if (!StartEngine(reinterpret_cast<Factory>(SallowmarCore().CreateZarvoSallowmarAssayEngine)))
         return;

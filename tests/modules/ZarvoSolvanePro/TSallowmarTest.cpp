@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct Recorded
     std::vector<std::pair<int32_t, std::string>> log;
     std::vector<void*> callbacks;
     int gainReads = 0;
+    void (*registered)() = nullptr;
+    int32_t pdGain = 48;
+    std::array<int32_t, 8> voltages{};
 };
 Recorded recorded;
 
@@ -52,6 +56,7 @@ class TProbeSallowmar : public TASallowmar
 {
 public:
     using TASallowmar::TASallowmar;
+    void Show() { FormShow(); }
     void Hide() { FormHide(); }
 };
 
@@ -148,6 +153,60 @@ TEST_F(SallowmarTest, GainCallbackReachesTheWindowUntilItIsHidden)
     form.reset();
     TASallowmar::OnUpdateGainAndVoltage();
     EXPECT_EQ(recorded.gainReads, 1) << "without the window the call-back reads nothing";
+}
+
+// The engine's check of the shared control page, as the build runs it: a gain and a voltage another
+// process wrote reach the driver, and the registered call-back, if any, is called.
+void ApplyControlPage(int32_t gain, int32_t pm5Voltage)
+{
+    recorded.pdGain = gain;
+    recorded.voltages[4] = pm5Voltage;
+    if (recorded.registered)
+        recorded.registered();
+}
+
+TEST_F(SallowmarTest, ControlPageWritesReachTheShownWindowAndNoneAfterItsHide)
+{
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoRunDriverDriverTivan_GetPDGain = [](ZarvoHandle, int32_t, int32_t* g) {
+        ++recorded.gainReads;
+        *g = recorded.pdGain;
+        return int32_t(0);
+    };
+    t.ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t* v) {
+        *v = recorded.voltages[size_t(pmt)];
+        return int32_t(0);
+    };
+    SallowmarCore().ZarvoSallowmarAssayEngine_RegisterUpdateGainAndVoltageCallback = [](void (*callback)()) {
+        recorded.callbacks.push_back(reinterpret_cast<void*>(callback));
+        recorded.registered = callback;
+    };
+    // The show starts the window over the shared engine, which its hide leaves running.
+    static ZarvoHandle shared = 0;
+    shared = SharedEngine();
+    SallowmarCore().CreateZarvoSallowmarAssayEngine = [](ZarvoHandle, int* status) {
+        *status = 0;
+        return shared;
+    };
+    SallowmarCore().ZarvoSallowmarAssayEngine_CanAcquire = [](ZarvoHandle) { return true; };
+    t.ZarvoAssayEngine_GetInstrumentType = [](ZarvoHandle) { return int16_t(7); };
+    t.ShutdownZarvoAssayEngine = [](ZarvoHandle) {};
+    form->EngineHandle = 0;
+    form->Show();
+    ASSERT_FALSE(form->EngineStartFailed) << (asked.empty() ? std::string() : asked.back().toStdString());
+    ASSERT_NE(recorded.registered, nullptr) << "the show registers the window's call-back";
+    ApplyControlPage(64, 612);
+    EXPECT_EQ(form->LbFSCGain->text(), QStringLiteral("x 16.0"));
+    EXPECT_EQ(form->PMDisplay[5]->value(), 612);
+
+    form->EngineStartFailed = true; // the framework's save step is not under test
+    form->Hide();
+    EXPECT_EQ(recorded.registered, nullptr) << "the hide withdraws the process-wide call-back";
+    const int reads = recorded.gainReads;
+    ApplyControlPage(80, 700);
+    EXPECT_EQ(recorded.gainReads, reads);
+    EXPECT_EQ(form->LbFSCGain->text(), QStringLiteral("x 16.0"));
+    EXPECT_EQ(form->PMDisplay[5]->value(), 612);
 }
 
 TEST_F(SallowmarTest, ReportKeepsEveryPlotOnAsManyPagesAsItTakes)
