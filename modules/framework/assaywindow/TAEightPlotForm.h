@@ -158,6 +158,13 @@ public:
     void EDilutionChange();
     void ETotalVolumeChange();
     void OnMinADReadingCntScroll(int code, int position);
+    // A histogram's count scale (its Y axis maximum) changed.
+    void OnCountScaleChanged(int plot, int value);
+    // The area or width scale track bar moved; the engine hears of it while settings are adjusted.
+    void OnScaleTrackChange(bool width);
+    // The channel of the area and width parameters, while adjusting: the plots that showed such a parameter
+    // or lost theirs are set up again.
+    void OnCBAreaWidthParameterChanged();
     void StoreSampleInfo() override;
 
     // Parameters and channel names.
@@ -258,6 +265,12 @@ public:
     QSpinBox* LbMasterThVal = nullptr;
     QComboBox* CbCountGate = nullptr;
     QComboBox* CbAreaWidthParam = nullptr;
+    TTrackBar* AreaTrack = nullptr;
+    TTrackBar* WidthTrack = nullptr;
+    QLabel* LbArea = nullptr;
+    QLabel* LbWidth = nullptr;
+    QLineEdit* LbAreaScale = nullptr;
+    QLineEdit* LbWidthScale = nullptr;
     QLineEdit* EDilution = nullptr;
     QLineEdit* ETotalVolume = nullptr;
     QLabel* Label5 = nullptr;
