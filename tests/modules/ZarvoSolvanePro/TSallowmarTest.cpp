@@ -10,6 +10,8 @@
 #include "app/TZarvoCore.h"
 #include "kit/TDialogRunner.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -207,6 +209,74 @@ TEST_F(SallowmarTest, ControlPageWritesReachTheShownWindowAndNoneAfterItsHide)
     EXPECT_EQ(recorded.gainReads, reads);
     EXPECT_EQ(form->LbFSCGain->text(), QStringLiteral("x 16.0"));
     EXPECT_EQ(form->PMDisplay[5]->value(), 612);
+}
+
+// On the small-tube instrument the acquisition button says what comes next; on the plate instrument it
+// keeps its own text.
+TEST_F(SallowmarTest, SmallTubeAcquisitionButtonFollowsTheNextSample)
+{
+    struct Row
+    {
+        bool smallTube;
+        bool ready;
+        QString button;
+    };
+    const QString plate = form->ActionStart->text();
+    const Row rows[] = {{true, true, QStringLiteral("Acquire Next Sample")},
+                        {true, false, QStringLiteral("Save and Close\rCurrent Sample")},
+                        {false, true, plate},
+                        {false, false, plate}};
+    for (const Row& row : rows)
+    {
+        form->ActionStart->setText(plate);
+        form->LAutoTitle->setText(QString());
+        form->Vimo2Instrument = row.smallTube;
+        form->ReadyForNextSample = !row.ready;
+        form->SetReadyForNextSample(row.ready);
+        EXPECT_EQ(form->ActionStart->text(), row.button) << row.smallTube << row.ready;
+        EXPECT_EQ(form->LAutoTitle->text(), row.smallTube && row.ready ? QStringLiteral("Ready for Next Sample") : QString())
+            << row.smallTube << row.ready;
+    }
+}
+
+// The small-tube instrument adjusts settings without the sequencer: Adjust Settings enters adjust mode at
+// once, and Abort ends the run as aborted with its log line.
+TEST_F(SallowmarTest, SmallTubeAdjustSettingsAndAbort)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoAssayEngine_FindProtocol = [](ZarvoHandle, const char* name, ZarvoHandle* protocol) {
+        calls.push_back(std::string("FindProtocol ") + name);
+        *protocol = 0;
+        return int32_t(0);
+    };
+    t.ZarvoProtocolEngine_AbortProtocol = [](ZarvoHandle, ZarvoHandle protocol) {
+        calls.push_back("AbortProtocol " + std::to_string(protocol));
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_ClearEventRepository = [](ZarvoHandle) { calls.push_back("ClearEventRepository"); };
+    form->Vimo2Instrument = true;
+    form->CBAutoLoader->setChecked(true);
+    form->ActionThresholdExecute(nullptr);
+    EXPECT_TRUE(form->Adjusting);
+    EXPECT_FALSE(form->CBAutoLoader->isChecked());
+    EXPECT_EQ(form->PhaseAfterRun, QStringLiteral("Begin a New Data Set"));
+    EXPECT_TRUE(std::find(calls.begin(), calls.end(), "FindProtocol Adjust Settings Protocol") != calls.end());
+
+    calls.clear();
+    form->CurrentProtocol = 77;
+    form->ActionEscapeExecute();
+    // The run's events go, and again as adjust mode is left.
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 2),
+              (std::vector<std::string>{"AbortProtocol 77", "ClearEventRepository"}));
+    EXPECT_EQ(form->CurrentProtocol, 0);
+    EXPECT_TRUE(form->Aborted);
+    EXPECT_FALSE(form->Adjusting) << "the aborted protocol's end leaves adjust mode";
+    EXPECT_EQ(form->LAutoTitle->text(), QStringLiteral("Run Aborted"));
+    EXPECT_TRUE(std::find(recorded.log.begin(), recorded.log.end(),
+                          std::make_pair(int32_t(1), std::string("Abort button Clicked"))) != recorded.log.end());
 }
 
 TEST_F(SallowmarTest, ReportKeepsEveryPlotOnAsManyPagesAsItTakes)
