@@ -2577,6 +2577,18 @@ void TAEightPlotForm::UpdateToolButtons()
     BtnParamName->setEnabled(enabled);
 }
 
+void TAEightPlotForm::UpdateLoaderButtons()
+{
+    TADAQFormDevice::UpdateLoaderButtons();
+    if (!BtnTimeScale)
+        return;
+    // A worklist paused or resumed changes what the tool buttons and the plot cursors allow.
+    UpdateToolButtons();
+    if (Vimo2Instrument)
+        UpdateControlStates();
+    SetPlotCursorsActive(HasFullAccess());
+}
+
 void TAEightPlotForm::UpdateControlStates()
 {
     TADAQFormDevice::UpdateControlStates();

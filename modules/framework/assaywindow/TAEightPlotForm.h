@@ -178,6 +178,7 @@ public:
     // "Set Time Scale" and "Change Parameter Names" follow the access, mode and run state.
     virtual void UpdateToolButtons();
     void UpdateControlStates() override;
+    void UpdateLoaderButtons() override;
     int SetupChannels(int type) override;
 
     // Plots.

@@ -955,6 +955,16 @@ TEST_F(EightPlotFormTest, ToolButtonsFollowAccessModeAndRun)
         EXPECT_EQ(form->BtnTimeScale->isEnabled(), r.enabled) << &r - rows;
         EXPECT_EQ(form->BtnParamName->isEnabled(), r.enabled) << &r - rows;
     }
+    // A worklist's pause and resume reach the buttons through the loader's state.
+    form->AccessLevel = 2;
+    form->AnalysisMode = form->Adjusting = false;
+    form->WorklistProtocol = 31;
+    form->CurrentProtocol = 32;
+    for (bool resumed : {false, true, false})
+    {
+        form->PauseStateChanged(resumed);
+        EXPECT_EQ(form->BtnTimeScale->isEnabled(), !resumed) << resumed;
+    }
     form->CurrentProtocol = 0;
     form->WorklistProtocol = 0;
 }
