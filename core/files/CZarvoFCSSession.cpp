@@ -291,7 +291,10 @@ void ResetLogPointers(CZarvoFCSFile& file)
 
 CZarvoFCSSession::CZarvoFCSSession() = default;
 
-CZarvoFCSSession::~CZarvoFCSSession() = default;
+CZarvoFCSSession::~CZarvoFCSSession()
+{
+    DropUpdateFile();
+}
 
 int CZarvoFCSSession::Open(const QString& path, ZarvoAccessMode mode)
 {

@@ -15,7 +15,8 @@ class ZARVO_EXPORT CZarvoFCSSession
 {
 public:
     CZarvoFCSSession();
-    // Closes both files; removes none.
+    // Closes both files and removes the temporary file of rewrites, which nothing could read without the
+    // session; the working copy and a new session's file stay, as after CloseOnError.
     virtual ~CZarvoFCSSession();
     CZarvoFCSSession(const CZarvoFCSSession&) = delete;
     CZarvoFCSSession& operator=(const CZarvoFCSSession&) = delete;

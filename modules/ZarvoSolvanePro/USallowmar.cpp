@@ -173,6 +173,20 @@ void TASallowmar::ActionThresholdExecute(QObject* sender)
 {
     if (EngineHandle)
         Core().ZarvoAssayEngine_SetTerminationCount(EngineHandle, 0, nullptr);
+    // The small-tube instrument has no sequencer to report the adjust run: the window enters adjust mode
+    // itself, once the sample before is kept.
+    if (Vimo2Instrument)
+    {
+        if (!SaveCurrentSample())
+            return;
+        Vcl::SetCheckedQuietly(*CBAutoLoader, false);
+        Adjusting = true;
+        SetAdjustMode(true);
+        Aborted = false;
+        ResetPlots();
+        ClearResults();
+        PhaseAfterRun = SessionOpen ? QStringLiteral("Ready for next sample") : QStringLiteral("Begin a New Data Set");
+    }
     TAEightPlotForm::ActionThresholdExecute(sender);
     // The plate form only starts the protocol: the window enters adjust mode once it runs.
     if (IsProtocolRunning() && !Adjusting)
@@ -183,6 +197,39 @@ void TASallowmar::ActionThresholdExecute(QObject* sender)
         PhaseAfterRun = SessionOpen ? QStringLiteral("Ready for next sample") : QStringLiteral("Begin a New Data Set");
     }
     UpdateLoaderButtons();
+}
+
+void TASallowmar::ActionEscapeExecute()
+{
+    if (!Vimo2Instrument)
+    {
+        TAEightPlotForm::ActionEscapeExecute();
+        return;
+    }
+    PhaseAfterRun = QStringLiteral("Run Aborted");
+    AddLogEntry(1, QStringLiteral("Abort button Clicked"));
+    if (CurrentProtocol && EngineHandle)
+        Core().ZarvoProtocolEngine_AbortProtocol(EngineHandle, CurrentProtocol);
+    CurrentProtocol = 0;
+    if (EngineHandle)
+        Core().ZarvoAssayEngine_ClearEventRepository(EngineHandle);
+    Aborted = true;
+    SampleRunning = SamplePending = false;
+    ProtocolFinished(this);
+}
+
+void TASallowmar::SetReadyForNextSample(bool ready)
+{
+    TAEightPlotForm::SetReadyForNextSample(ready);
+    if (!Vimo2Instrument)
+        return;
+    if (ready)
+    {
+        ActionStart->setText(QStringLiteral("Acquire Next Sample"));
+        LAutoTitle->setText(QStringLiteral("Ready for Next Sample"));
+    }
+    else
+        ActionStart->setText(QStringLiteral("Save and Close\rCurrent Sample"));
 }
 
 int32_t TASallowmar::ChannelBaseline(int channel, bool stored) const
@@ -273,8 +320,9 @@ void TASallowmar::BtnAcqAnalysisClick()
 
 void TASallowmar::FormShow()
 {
-    QStringList missing;
-    ResolveSallowmarCore(&missing);
+    // The build's rows are the process's: found once, at the first show.
+    if (!SallowmarCore().CreateZarvoSallowmarAssayEngine || !EightPlot2011().GetParamsForChannel)
+        ResolveSallowmarCore();
     using Factory = TADAQFormBase::EngineFactory;
     if (!StartEngine(reinterpret_cast<Factory>(SallowmarCore().CreateZarvoSallowmarAssayEngine)))
         return;

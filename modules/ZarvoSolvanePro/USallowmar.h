@@ -42,6 +42,10 @@ public:
     void ApplyTerminationCount() override;
     void ActionStartExecute() override;
     void ActionThresholdExecute(QObject* sender) override;
+    // On the small-tube instrument: the run ends here as aborted; elsewhere the device form's abort.
+    void ActionEscapeExecute() override;
+    // On the small-tube instrument the acquisition button says what it does next.
+    void SetReadyForNextSample(bool ready) override;
     void PrintResults() override;
     void ShowCurrentSample() override;
     // The loader's "Clean && Rinse": the tray out, the operator's tray message, then the "MaybeClean Protocol".

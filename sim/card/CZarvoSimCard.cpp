@@ -130,7 +130,11 @@ void CZarvoSimCard::Reset()
     m_firmware = 0x23;
     m_analogOut[0] = m_analogOut[1] = 0.0;
     std::copy(std::begin(kOwnSupply), std::end(kOwnSupply), std::begin(m_supply));
-    m_atHome = true;
+    m_clock = nullptr;
+    m_ownBaseMs = 0.0;
+    m_ownRealBase = std::chrono::steady_clock::now();
+    m_syringeSteps = kSyringePowerOnSteps;
+    m_syringeMs = 0.0;
     m_switches[0] = m_switches[1] = false;
     std::fill(std::begin(m_counterCount), std::end(m_counterCount), 0);
     m_eeprom = Eeprom();
@@ -178,7 +182,35 @@ void CZarvoSimCard::SetSwitch(int index, bool on)
 void CZarvoSimCard::SetHomeSensor(bool atHome)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    m_atHome = atHome;
+    AdvanceSyringe();
+    m_syringeSteps = atHome ? 0.0 : kSyringeTravelSteps / 2;
+}
+
+double CZarvoSimCard::GetSyringePosition()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    AdvanceSyringe();
+    return m_syringeSteps;
+}
+
+void CZarvoSimCard::SetClock(InstrumentClock clock)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    // The travel so far counts in the old clock's time; from here on the new one's.
+    AdvanceSyringe();
+    m_clock = clock;
+    m_syringeMs = NowMs();
+}
+
+double CZarvoSimCard::OwnMs() const
+{
+    const auto real = std::chrono::steady_clock::now() - m_ownRealBase;
+    return m_ownBaseMs + std::chrono::duration<double, std::milli>(real).count() * m_speed;
+}
+
+double CZarvoSimCard::NowMs()
+{
+    return m_clock ? static_cast<double>(m_clock()) : OwnMs();
 }
 
 void CZarvoSimCard::SetFirmware(uint8_t version)
@@ -258,6 +290,12 @@ IZarvoSimSampleSource* CZarvoSimCard::Source()
 void CZarvoSimCard::SetPacing(bool stepped, double speed)
 {
     std::lock_guard<std::mutex> guard(m_lock);
+    // The card's own time runs on at the new speed from where it stands.
+    AdvanceSyringe();
+    m_ownBaseMs = OwnMs();
+    m_ownRealBase = std::chrono::steady_clock::now();
+    if (!m_clock)
+        m_syringeMs = m_ownBaseMs;
     m_stepped = stepped;
     m_speed = std::isfinite(speed) && speed > 0.0 ? speed : 1.0;
     m_wake.notify_all();
@@ -517,6 +555,7 @@ int16_t CZarvoSimCard::ICTRReset(int16_t board, int16_t counter, int16_t state)
         return kErrBoard;
     if (counter < 0 || counter > 2)
         return kErrParameter;
+    AdvanceSyringe();
     m_counterCount[counter] = 0;
     return 0;
 }
@@ -529,8 +568,8 @@ int16_t CZarvoSimCard::ICTRSetup(int16_t board, int16_t counter, int16_t mode, u
         return kErrBoard;
     if (counter < 0 || counter > 2 || mode < 0 || mode > 5)
         return kErrParameter;
+    AdvanceSyringe();
     m_counterCount[counter] = count;
-    UpdateMotor();
     return 0;
 }
 
@@ -794,22 +833,29 @@ void CZarvoSimCard::Latch()
     const int reg = m_port2 & kSelectMask;
     if (reg == 15)
         return;
+    if (reg == 0)
+        AdvanceSyringe();
     m_registers[reg] = m_port1;
     if (reg == 1)
         EepromSignal(m_port1);
-    else if (reg == 0)
-        UpdateMotor();
 }
 
-// The syringe leaves its home sensor as soon as the step clock runs away from home; it comes back only
-// when a test says so.
-void CZarvoSimCard::UpdateMotor()
+// The syringe steps while register 0's run bits (0 and 7) are set and both counters count: towards home
+// with bit 1 set, away from it otherwise, half as far per step with bit 2 (half step) set. It stops at
+// either end of its travel; the home switch is on while it stands at 0.
+void CZarvoSimCard::AdvanceSyringe()
 {
+    const double now = NowMs();
+    const double elapsedMs = now - m_syringeMs;
+    m_syringeMs = now;
     const uint8_t motor = m_registers[0];
-    const bool clockOn = (motor & 0x81) == 0x81;
-    const bool towardsHome = (motor & 0x02) != 0;
-    if (clockOn && !towardsHome && m_counterCount[2] > 0)
-        m_atHome = false;
+    if (elapsedMs <= 0.0 || (motor & 0x81) != 0x81 || m_counterCount[0] <= 0 || m_counterCount[2] <= 0)
+        return;
+    const double stepsPerSecond =
+        kStepClockHz / (static_cast<double>(m_counterCount[0]) * m_counterCount[2]) * ((motor & 0x04) ? 0.5 : 1.0);
+    const double travelled = stepsPerSecond * elapsedMs / 1000.0;
+    m_syringeSteps = std::clamp(m_syringeSteps + ((motor & 0x02) ? -travelled : travelled), 0.0,
+                                kSyringeTravelSteps);
 }
 
 uint8_t CZarvoSimCard::InputPort()
@@ -818,7 +864,8 @@ uint8_t CZarvoSimCard::InputPort()
     switch (reg)
     {
     case 0:
-        return static_cast<uint8_t>((m_registers[0] & 0x8F) | (m_atHome ? 0 : 0x10) |
+        AdvanceSyringe();
+        return static_cast<uint8_t>((m_registers[0] & 0x8F) | (m_syringeSteps <= 0.0 ? 0 : 0x10) |
                                     (m_switches[0] ? 0 : 0x20) | (m_switches[1] ? 0 : 0x40));
     case 1:
     {

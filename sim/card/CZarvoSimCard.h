@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -31,19 +32,34 @@ public:
     static constexpr size_t kMaxLogLines = 50000;
     // The control voltage at which the photomultiplier channels of the source stand at their own heights.
     static constexpr double kReferenceControlVolts = 0.4;
+    // The syringe's travel in motor steps from its home (waste-end) switch, and where it stands at power-on:
+    // wherever the last run left it, which is why every session begins with a pump reset.
+    static constexpr double kSyringeTravelSteps = 1000.0;
+    static constexpr double kSyringePowerOnSteps = 500.0;
+    // The counters divide this clock: counter 0 by 200 and counter 2 by the period give the step rate,
+    // 10000 / period steps a second (a half step moves half as far).
+    static constexpr double kStepClockHz = 2.0e6;
+    // Instrument milliseconds, as the host's clock tells them.
+    using InstrumentClock = long long (*)();
 
     static CZarvoSimCard& Instance();
     // The settings memory's CRC-16 (polynomial 0x1021, start 0, no reflection, no final XOR).
     static uint16_t SettingsCrc(const uint8_t* data, int size);
     ~CZarvoSimCard();
 
-    // Power-on state: registers cleared, the factory settings image, faults off, log empty, real-time pacing.
+    // Power-on state: registers cleared, the factory settings image, faults off, log empty, real-time pacing,
+    // the card's own clock and the syringe at mid-travel.
     void Reset();
     // Named fault switches (ZarvoSimFault names); false for a name the card does not know.
     bool SetFault(const std::string& name, bool on);
     void SetDeviceCode(int16_t code);
     void SetSwitch(int index, bool on);
+    // At home the syringe stands on its switch; away from it, at mid-travel.
     void SetHomeSensor(bool atHome);
+    // Steps from home.
+    double GetSyringePosition();
+    // The instrument time the syringe moves in; null: the card's own, real time times the pacing speed.
+    void SetClock(InstrumentClock clock);
     void SetFirmware(uint8_t version);
     // The supply monitor behind multiplexer channel 12 to 15 reads volts; below 0: its own value again
     // (12: 5.0, 13 and 14: 6.0, 15: 3.3). So a test can put a supply at a window's bound.
@@ -127,7 +143,11 @@ private:
     void EepromSignal(uint8_t value);
     void EepromClockBit(bool bit);
     uint8_t InputPort();
-    void UpdateMotor();
+    double NowMs();
+    double OwnMs() const;
+    // Moves the syringe on to now at the step rate the motor register and counters give; called before
+    // any of them changes and before the home switch is read.
+    void AdvanceSyringe();
     void StopThread(std::unique_lock<std::mutex>& lock);
     void ThreadMain();
     IZarvoSimSampleSource* Source();
@@ -146,7 +166,11 @@ private:
     uint8_t m_firmware = 0x23;
     double m_analogOut[2] = {0.0, 0.0};
     double m_supply[4] = {5.0, 6.0, 6.0, 3.3}; // multiplexer channels 12 to 15
-    bool m_atHome = true;
+    double m_syringeSteps = kSyringePowerOnSteps;
+    double m_syringeMs = 0.0;
+    InstrumentClock m_clock = nullptr;
+    double m_ownBaseMs = 0.0;
+    std::chrono::steady_clock::time_point m_ownRealBase = std::chrono::steady_clock::now();
     bool m_switches[2] = {false, false};
     int m_counterCount[3] = {0, 0, 0};
     Eeprom m_eeprom;

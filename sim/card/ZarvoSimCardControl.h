@@ -14,7 +14,15 @@ extern "C"
     typedef int (*PFN_ZarvoSimCard_SetFault)(const char* name, int on);
     typedef void (*PFN_ZarvoSimCard_SetDeviceCode)(int code);
     typedef void (*PFN_ZarvoSimCard_SetSwitch)(int index, int on);
+    // The syringe on its home (waste-end) switch, or at mid-travel. At power-on it stands at mid-travel and
+    // moves only while its motor clock runs, in the card's instrument time.
     typedef void (*PFN_ZarvoSimCard_SetHomeSensor)(int atHome);
+    // Motor steps from the home switch (0 to 1000).
+    typedef double (*PFN_ZarvoSimCard_GetSyringePosition)(void);
+    // Instrument milliseconds from the host's clock; null gives the card its own (real time times the
+    // pacing speed). A reset gives it back its own.
+    typedef long long (*PFN_ZarvoSimCard_InstrumentClock)(void);
+    typedef void (*PFN_ZarvoSimCard_SetClock)(PFN_ZarvoSimCard_InstrumentClock nowMs);
     typedef void (*PFN_ZarvoSimCard_SetFirmware)(int version);
     // Multiplexer channel 12 to 15's supply monitor reads volts; below 0: its own value again.
     typedef void (*PFN_ZarvoSimCard_SetSupplyVoltage)(int channel, double volts);

@@ -156,6 +156,16 @@ ZARVO_SIM_EXPORT void ZarvoSimCard_SetHomeSensor(int atHome)
     Card().SetHomeSensor(atHome != 0);
 }
 
+ZARVO_SIM_EXPORT double ZarvoSimCard_GetSyringePosition(void)
+{
+    return Card().GetSyringePosition();
+}
+
+ZARVO_SIM_EXPORT void ZarvoSimCard_SetClock(PFN_ZarvoSimCard_InstrumentClock nowMs)
+{
+    Card().SetClock(nowMs);
+}
+
 ZARVO_SIM_EXPORT void ZarvoSimCard_SetFirmware(int version)
 {
     Card().SetFirmware(static_cast<uint8_t>(version));

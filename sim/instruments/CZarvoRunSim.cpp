@@ -431,6 +431,24 @@ void CZarvoRunSim::SetTrayErrorReply(const QByteArray& code, int times)
         m_pTray->SetErrorReply(code, times);
 }
 
+void CZarvoRunSim::SetTraySilent(int times)
+{
+    if (m_pTray)
+        m_pTray->SetSilent(times);
+}
+
+void CZarvoRunSim::SetTrayWrongCrc(int times)
+{
+    if (m_pTray)
+        m_pTray->SetFault(CZarvoSimTrayController::EFault::WrongCrc, times);
+}
+
+void CZarvoRunSim::SetTrayCommandHook(std::function<void(const QByteArray& command)> hook)
+{
+    if (m_pTray)
+        m_pTray->SetCommandHook(std::move(hook));
+}
+
 void CZarvoRunSim::FailRegisterReads(int times)
 {
     if (m_pDevice)

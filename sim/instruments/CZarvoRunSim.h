@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class IZarvoCardLibrary;
@@ -63,6 +64,11 @@ public:
     // The tray commands and the device events, a line each, to the files named (an empty name: none).
     void WriteLogs(const QString& trayLog, const QString& deviceLog) const;
     void SetTrayErrorReply(const QByteArray& code, int times);
+    // The tray's next `times` commands get no reply, or replies with wrong check digits.
+    void SetTraySilent(int times);
+    void SetTrayWrongCrc(int times);
+    // Each tray command as it arrives, before the tray answers it (see CZarvoSimTrayController).
+    void SetTrayCommandHook(std::function<void(const QByteArray& command)> hook);
     // The instrument's next replies fail to come: register reads (the end switch's too) fail.
     void FailRegisterReads(int times);
     // The small-tube instrument's holder now holds a tube.

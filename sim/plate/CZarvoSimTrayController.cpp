@@ -209,6 +209,8 @@ void CZarvoSimTrayController::Receive(CZarvoSimPlateDevice& device, const QByteA
     if (m_commands.size() >= kMaxWireLog)
         m_commands.removeFirst();
     m_commands.append(text);
+    if (m_commandHook)
+        m_commandHook(text);
     if (m_silentTimes != 0)
     {
         if (m_silentTimes > 0)

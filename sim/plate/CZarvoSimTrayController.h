@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <map>
 
 class CZarvoSimTrayController : public IZarvoSimPlateExtension
@@ -60,6 +61,9 @@ public:
     void SetSilent(int times = 1);
     void SetFault(EFault fault, int times = 1);
     void ClearFaults() { m_faults.clear(); }
+    // Called with each command received whole (checksum good, without it), before the controller answers,
+    // so that a host's trigger can arm a fault for exactly that command.
+    void SetCommandHook(std::function<void(const QByteArray& command)> hook) { m_commandHook = std::move(hook); }
 
     QByteArray Location() const { return m_config.location; }
     void SetLocation(const QByteArray& location) { m_config.location = location; }
@@ -109,4 +113,5 @@ private:
     qsizetype m_readLimit = -1;
     QList<WireEntry> m_wire;
     QList<QByteArray> m_commands;
+    std::function<void(const QByteArray&)> m_commandHook;
 };

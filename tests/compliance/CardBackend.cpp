@@ -43,6 +43,9 @@ public:
         if (HasFatalFailure())
             return;
         ASSERT_EQ(sim.SetSampleSource(recording.toLocal8Bit().constData()), 0);
+        // The contract starts from a syringe at one end of its travel; the card's stands between them at
+        // power-on, where a session's first pump reset finds it, so it starts at home as after that reset.
+        sim.SetHomeSensor(1);
         m_instrument = std::make_unique<CZarvoInstrumentDriverTivan>();
     }
 

@@ -202,11 +202,12 @@ class RunLegacySingleTubeTest(unittest.TestCase):
                                     "##TITLE::Prepare to Backflush System ", "Resetting Pump", "Pump Reset",
                                     "Backflushing...", "End of Backflush", "Waste Cycle", "End of Waste Cycle"],
         }
-        # The simulated syringe starts at the waste end, so each reset is done there without a stroke.
+        # The simulated syringe stands between its ends at power-on, as a real one does, so each protocol's
+        # reset strokes it home first.
         strokes = {
-            "Pump Reset Protocol": ["waste stroke"],
-            "Quick Clean Protocol": ["waste stroke", "capillary stroke", "waste stroke"],
-            "Back Flush Protocol": ["backflush stroke", "waste stroke"],
+            "Pump Reset Protocol": ["reset stroke", "waste stroke"],
+            "Quick Clean Protocol": ["reset stroke", "waste stroke", "capillary stroke", "waste stroke"],
+            "Back Flush Protocol": ["reset stroke", "backflush stroke", "waste stroke"],
         }
         with tempfile.TemporaryDirectory() as root:
             log = os.path.join(root, "d.txt")
@@ -226,7 +227,7 @@ class RunLegacySingleTubeTest(unittest.TestCase):
 
     def test_a_pump_reset_away_from_the_waste_end_strokes_the_reset_then_the_waste(self):
         # The backflush leaves the syringe away from the waste end, so the pump reset after it has a stroke
-        # of its own before its waste stroke.
+        # of its own before its waste stroke, as the backflush's own reset had from power-on.
         with tempfile.TemporaryDirectory() as root:
             log = os.path.join(root, "d.txt")
             lines = self.run_protocol("Back Flush Protocol", "--start", "Pump Reset Protocol", "--device-log", log)
@@ -234,8 +235,8 @@ class RunLegacySingleTubeTest(unittest.TestCase):
             reset = lines.index("protocol Pump Reset Protocol start 0")
             self.assertEqual([l for l in lines[reset:] if l.startswith("step ")][-1], "step 3 Pump Reset Cycle (Waste)")
             with open(log) as f:
-                self.assertEqual(f.read().splitlines(), ["backflush stroke", "waste stroke", "reset stroke",
-                                                         "waste stroke"])
+                self.assertEqual(f.read().splitlines(), ["reset stroke", "backflush stroke", "waste stroke",
+                                                         "reset stroke", "waste stroke"])
 
     def test_the_sampling_protocol_acquires_from_the_card(self):
         with tempfile.TemporaryDirectory() as root:

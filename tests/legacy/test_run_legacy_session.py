@@ -51,7 +51,8 @@ class RunLegacySessionTest(unittest.TestCase):
         cls.root.cleanup()
 
     def run_samples(self, folder, samples, *options, kill=None, sim=None):
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
+        # A killed run cannot remove its working file: it goes to the test's own temporary folder.
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", TMPDIR=self.root.name,
                    ZARVO_IPC_NAMESPACE="runlegacysession_%d_%s_" % (os.getpid(), os.path.basename(folder)))
         if kill:
             env["ZARVO_KILL_AT"] = kill

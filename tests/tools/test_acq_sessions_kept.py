@@ -32,8 +32,11 @@ OFFER = "A session ended without closing its file "
 
 
 def environment(root):
+    # A killed run cannot remove its temporary files: they go to a folder of the test's own.
+    temporary = os.path.join(root, "tmp")
+    os.makedirs(temporary, exist_ok=True)
     env = dict(os.environ, ZARVO_ROOT=root, QT_QPA_PLATFORM="offscreen", TZ="UTC", LC_ALL="C",
-               ZARVO_SIM_PLATE="plate", ZARVO_IPC_NAMESPACE="acq_kept_%d_" % os.getpid())
+               ZARVO_SIM_PLATE="plate", ZARVO_IPC_NAMESPACE="acq_kept_%d_" % os.getpid(), TMPDIR=temporary)
     return env
 
 

@@ -65,9 +65,9 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
         else if (keyword == QLatin1String("builtin"))
         {
 #ifdef ZARVO_TRACE_LEGACY
-            // The legacy tool's registry of step protocols.
+            // The legacy tool's registry of step protocols and the end-of-session walk.
             static const QStringList tables = {"solvane-adjust", "solvane-adjust-kemwa", "solvane-sampling",
-                                               "solvane-sampling-kemwa"};
+                                               "solvane-sampling-kemwa", "end-of-session"};
 #else
             static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
 #endif

@@ -10,3 +10,5 @@ list(APPEND ZARVO_LEGACY_SOURCES
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30PlateExports.cpp)
 # The DNA-content engine's rows.
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30OrbanelExports.cpp)
+# The end-of-session cleaning engine's rows.
+list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30EndofSessionExports.cpp)

@@ -298,7 +298,9 @@ int CZarvoFCSSession::Close(const QString& newName, const std::string& logText)
     {
         result = 1;
     }
-    m_bKeepWorkingFile = result != 0 && m_pWorkingFile != nullptr;
+    // A failed close keeps the working file only for the changes in it; one without any would be left in the
+    // temporary folder for nobody.
+    m_bKeepWorkingFile = result != 0 && m_pWorkingFile != nullptr && (!m_Map.empty() || !m_Appended.empty());
     Release(m_bKeepWorkingFile);
     return result;
 }

@@ -70,6 +70,8 @@ public:
             mFlag = false;
     }
     bool Entered() const { return mEntered; }
+    // The window went away while messages ran: its flag is gone with it.
+    void Forget() { mEntered = false; }
 
 private:
     bool& mFlag;
@@ -262,6 +264,13 @@ void TAEightPlotForm::BuildSettingsControls()
         (new QLabel(QStringLiteral("PM%1").arg(pmt), GainPanel))->setGeometry(4, pmt * 16, 34, 16);
     (new QLabel(QStringLiteral("FSC"), GainPanel))->setGeometry(4, 8 * 16, 34, 16);
     detectionForm->addRow(GainPanel);
+    detectionForm->addRow(new QLabel(QStringLiteral("Scaling Factor"), detection));
+    LbAreaScale = named(new QLineEdit(QStringLiteral("500"), detection), QStringLiteral("LbAreaScale"));
+    LbWidthScale = named(new QLineEdit(QStringLiteral("500"), detection), QStringLiteral("LbWidthScale"));
+    for (QLineEdit* edit : {LbAreaScale, LbWidthScale})
+        edit->setReadOnly(true);
+    detectionForm->addRow(QStringLiteral("Area"), LbAreaScale);
+    detectionForm->addRow(QStringLiteral("Width"), LbWidthScale);
     detectionForm->addRow(new QLabel(QStringLiteral("Baseline Values"), detection));
     for (int c = 0; c < 8; ++c)
     {
@@ -347,11 +356,33 @@ void TAEightPlotForm::BuildSettingsControls()
     auto* next = new QToolButton(GBAdjust);
     next->setObjectName(QStringLiteral("BtAdjustNext"));
     next->setDefaultAction(ActionNext);
-    next->setGeometry(126, 290, 58, 40);
+    next->setGeometry(126, 334, 58, 22);
     auto* abort = new QToolButton(GBAdjust);
     abort->setObjectName(QStringLiteral("BtAdjustAbort"));
     abort->setDefaultAction(ActionEscape);
-    abort->setGeometry(188, 290, 58, 40);
+    abort->setGeometry(188, 334, 58, 22);
+    // Area and width scaling.
+    auto* scale = named(new QGroupBox(QStringLiteral(" Scale "), GBAdjust), QStringLiteral("GBScale"));
+    scale->setGeometry(126, 280, 120, 52);
+    const std::array<std::pair<const char*, const char*>, 2> scales{{{"Area", "AreaTrack"}, {"Width", "WidthTrack"}}};
+    for (int k = 0; k < 2; ++k)
+    {
+        (new QLabel(QString::fromLatin1(scales[size_t(k)].first), scale))->setGeometry(4, 14 + k * 18, 36, 16);
+        auto* bar = named(new TTrackBar(Qt::Horizontal, scale), QString::fromLatin1(scales[size_t(k)].second));
+        bar->setRange(0, 1000);
+        bar->setPageStep(50);
+        bar->SetPositionQuietly(500);
+        bar->setGeometry(40, 14 + k * 18, 52, 16);
+        auto* label = named(new QLabel(QStringLiteral("500"), scale), k == 0 ? QStringLiteral("LbArea") : QStringLiteral("LbWidth"));
+        label->setGeometry(92, 14 + k * 18, 26, 16);
+        (k == 0 ? AreaTrack : WidthTrack) = bar;
+        (k == 0 ? LbArea : LbWidth) = label;
+        connect(bar, &TTrackBar::Change, this, [this, k] { OnScaleTrackChange(k == 1); });
+        connect(bar, &TTrackBar::Scroll, this, [this, k](int code, int) {
+            if (code == TTrackBar::scTop || code == TTrackBar::scBottom || code == TTrackBar::scEndScroll)
+                OnScaleTrackChange(k == 1);
+        });
+    }
     MinADReadingCnt = named(new TTrackBar(Qt::Horizontal, GBAdjust), QStringLiteral("MinADReadingCnt"));
     MinADReadingCnt->setRange(1, 5);
     MinADReadingCnt->SetPositionQuietly(3);
@@ -374,6 +405,7 @@ void TAEightPlotForm::BuildSettingsControls()
     connect(CbCountGate, &QComboBox::activated, this, [this] { OnCountGateChanged(); });
     CbAreaWidthParam = named(new QComboBox(left), QStringLiteral("CbAreaWidthParam"));
     CbAreaWidthParam->addItem(QStringLiteral("None"));
+    connect(CbAreaWidthParam, &QComboBox::activated, this, [this] { OnCBAreaWidthParameterChanged(); });
     EDilution = named(new QLineEdit(QStringLiteral("1"), left), QStringLiteral("EDilution"));
     ETotalVolume = named(new QLineEdit(QStringLiteral("10"), left), QStringLiteral("ETotalVolume"));
     connect(EDilution, &QLineEdit::editingFinished, this, [this] { EDilutionChange(); });
@@ -467,11 +499,7 @@ void TAEightPlotForm::BuildPlots()
         p.CountScale->setSingleStep(10);
         p.CountScale->setValue(100);
         p.CountScale->hide();
-        connect(p.CountScale, &QSpinBox::valueChanged, this, [this, n](int value) {
-            Plots[n].AxeY->LinMax = value;
-            Plots[n].AxeY->SetMax(value);
-            Plots[n].BasePlot->RedrawAll();
-        });
+        connect(p.CountScale, &QSpinBox::valueChanged, this, [this, n](int value) { OnCountScaleChanged(n, value); });
         p.GatedByLabel = new QLabel(QStringLiteral("Not Gated"), p.BasePlot);
         p.GatedByLabel->setObjectName(QStringLiteral("LbGatedByPlot%1").arg(n));
         p.GatedByLabel->setToolTip(QStringLiteral("Not Gated"));
@@ -1010,6 +1038,109 @@ int TAEightPlotForm::GetSelectedChannel(bool areaWidthList) const
     return areaWidthList ? -1 : 0;
 }
 
+void TAEightPlotForm::OnCountScaleChanged(int n, int value)
+{
+    if (n < 1 || n > kPlotCount)
+        return;
+    TPlotStructure& p = Plots[n];
+    const long double previous = p.AxeY->LinMax;
+    p.AxeY->LinMax = value;
+    p.AxeY->SetMax(value);
+    // The histogram markers' bars keep their height relative to the scale.
+    if (previous > 0)
+        for (int i = 0; i < p.Graph->CursorCount(); ++i)
+            if (auto* bar = dynamic_cast<TKrelLineCursorEx*>(p.Graph->GetCursor(i)))
+                bar->SetPosY(value * bar->PosY() / previous);
+    p.BasePlot->RedrawAll();
+}
+
+void TAEightPlotForm::OnScaleTrackChange(bool width)
+{
+    const int value = (width ? WidthTrack : AreaTrack)->Position();
+    const QString text = QString::number(value);
+    (width ? LbWidth : LbArea)->setText(text);
+    (width ? LbWidthScale : LbAreaScale)->setText(text);
+    if (!Adjusting || !EngineHandle)
+        return;
+    if (width)
+        Core().ZarvoAssayEngine_SetWidthScale(EngineHandle, value);
+    else
+        Core().ZarvoAssayEngine_SetAreaScale(EngineHandle, value);
+    Core().ZarvoAssayEngine_SetDataModifiedFlag(EngineHandle, true);
+}
+
+void TAEightPlotForm::OnCBAreaWidthParameterChanged()
+{
+    if (!Adjusting || !EngineHandle)
+        return;
+    SettingsChanged();
+    ZarvoCoreTable::Functions& core = Core();
+    if (core.ZarvoAssayEngine_SetChannelForAreaWidthCalc(EngineHandle, GetSelectedChannel(true)) != 0)
+        return;
+    SetBusy(true);
+    // The engine's parameter list changed: a plot that showed an area or width parameter, or one that is
+    // gone, is set up again (a parameter that is gone falls back to the plot's saved one).
+    LoadParameterInfo();
+    FillChannelMenu();
+    auto areaOrWidth = [this](int parameter) {
+        return ValidParameter(parameter) && (ParamInfo[size_t(parameter)].Kind == 2 || ParamInfo[size_t(parameter)].Kind == 3);
+    };
+    uint16_t mask = 0;
+    for (int i = 0; i < kPlotCount; ++i)
+    {
+        TPlotStructure& p = Plots[i + 1];
+        int32_t x = 0, y = 0;
+        core.ZarvoAssayEngine_GetDotplotParams(EngineHandle, i, &x, &y);
+        bool marked = areaOrWidth(x) || areaOrWidth(y);
+        for (auto [value, saved] : {std::pair<int32_t*, int>{&x, p.SavedXParam}, std::pair<int32_t*, int>{&y, p.SavedYParam}})
+            if (!ValidParameter(*value))
+            {
+                *value = saved;
+                marked = true;
+            }
+        if (marked)
+        {
+            uint16_t changed = 0;
+            core.ZarvoAssayEngine_SetDotplotParams(EngineHandle, i, x, y, &changed);
+            mask |= changed;
+            if (!p.IsHistogram)
+            {
+                p.Curve->Data().Clear();
+                p.XParam = x;
+                p.YParam = y;
+                SetupAxis(*p.AxeX, x);
+                SetupAxis(*p.AxeY, y);
+                mask |= uint16_t(1u << i);
+            }
+        }
+        int32_t h = 0;
+        core.ZarvoAssayEngine_GetHistoParam(EngineHandle, i, &h);
+        marked = areaOrWidth(h);
+        if (!ValidParameter(h))
+        {
+            h = p.SavedXParam;
+            marked = true;
+        }
+        if (marked)
+        {
+            uint16_t changed = 0;
+            core.ZarvoAssayEngine_SetHistoParam(EngineHandle, i, h, &changed);
+            mask |= changed;
+            if (p.IsHistogram)
+            {
+                p.XParam = h;
+                SetupAxis(*p.AxeX, h);
+                mask |= uint16_t(1u << i);
+            }
+        }
+    }
+    SetAxisTitles();
+    UpdateThresholdCursors();
+    if (mask)
+        RefreshPlotsByMask(mask);
+    SetBusy(false);
+}
+
 void TAEightPlotForm::ApplyMasterChannel(int channel)
 {
     if (EngineHandle)
@@ -1133,6 +1264,8 @@ void TAEightPlotForm::EnableAnalysisControls(bool enable)
     EDilution->setEnabled(enable);
     ETotalVolume->setEnabled(enable);
     RGFlowrate->setEnabled(enable);
+    AreaTrack->setEnabled(enable);
+    WidthTrack->setEnabled(enable);
     for (QAction* item : ChannelMenuItems)
         item->setEnabled(enable);
     const bool adjusting = enable && Adjusting;
@@ -1805,28 +1938,43 @@ void TAEightPlotForm::RedrawPlots(bool full)
 {
     TReentry guard(mInRedraw);
     if (!guard.Entered())
+    {
+        // A sample loaded while the plots are drawn (messages run between them) is drawn in full once this
+        // redraw is through: plots already done would otherwise keep what the load cleared.
+        mRedrawAgain = mRedrawAgain || full;
         return;
+    }
     // Messages run between the plots: a script step can tell the redraw is done by this property.
     MarkRedrawing(true);
-    if (full)
-        PAppClient->setUpdatesEnabled(false);
-    for (int n = 1; n <= kPlotCount; ++n)
+    QPointer<TAEightPlotForm> self(this);
+    bool fullPass = full;
+    do
     {
-        if (Plots[n].Minimised)
-            continue;
-        DrawEvents(full ? 1 : 0, n);
-        // Messages run between plots, but not inside the show: a step met there could close the window
-        // the show is still building.
-        if (ProcessMessages && !mShowing)
+        mRedrawAgain = false;
+        if (fullPass)
+            PAppClient->setUpdatesEnabled(false);
+        for (int n = 1; n <= kPlotCount; ++n)
         {
-            QPointer<TAEightPlotForm> self(this);
-            ProcessMessages();
-            if (!self)
-                return;
+            if (Plots[n].Minimised)
+                continue;
+            DrawEvents(fullPass ? 1 : 0, n);
+            // Messages run between the plots of a full draw, but not inside the show: a step met there could
+            // close the window the show is still building. The new events of a refresh are drawn at once, as
+            // at the end of a sample inside the library's call-back.
+            if (fullPass && ProcessMessages && !mShowing)
+            {
+                ProcessMessages();
+                if (!self)
+                {
+                    guard.Forget();
+                    return;
+                }
+            }
         }
-    }
-    if (full)
-        PAppClient->setUpdatesEnabled(true);
+        if (fullPass)
+            PAppClient->setUpdatesEnabled(true);
+        fullPass = true;
+    } while (mRedrawAgain);
     MarkRedrawing(false);
 }
 
@@ -2134,6 +2282,15 @@ void TAEightPlotForm::OnPlotActionMenuClicked(int n, int tag, int position)
     {
     case 1: ShowAsDotPlot(n, true); break;
     case 2: ShowAsHistogram(n, true); break;
+    case 15:
+    {
+        // The copy names its plot and gate; the panel shows its number again afterwards.
+        TPlotStructure& p = Plots[n];
+        p.BasePlot->SetCaption(QStringLiteral("  Plot%1:  ").arg(n) + p.GatedByLabel->toolTip());
+        CopyPlotToClipboard(*p.BasePlot);
+        p.BasePlot->SetCaption(QString::number(n));
+        break;
+    }
     case 16: SetPlotOff(n); break;
     case 3: AddHistogramMarker(n, true); break;
     case 4: AddRectMarker(n, true); break;
@@ -2275,9 +2432,25 @@ void TAEightPlotForm::UpdateAnalysisControls()
     TReentry guard(mInAnalysisControls);
     if (!guard.Entered() || !EngineHandle)
     {
+        // Met between the plots of a running load: that load reads the settings again at its end.
+        if (!guard.Entered())
+            mAnalysisControlsAgain = true;
         TADAQFormDevice::UpdateAnalysisControls();
         return;
     }
+    do
+    {
+        mAnalysisControlsAgain = false;
+        if (!LoadAnalysisControls())
+        {
+            guard.Forget();
+            return;
+        }
+    } while (mAnalysisControlsAgain && EngineHandle);
+}
+
+bool TAEightPlotForm::LoadAnalysisControls()
+{
     ZarvoCoreTable::Functions& core = Core();
     // Messages run between the plots here too.
     MarkRedrawing(true);
@@ -2302,6 +2475,8 @@ void TAEightPlotForm::UpdateAnalysisControls()
                              areaWidth < 0 || areaWidth >= int(ChannelNames.size())
                                  ? 0
                                  : std::max(0, CbAreaWidthParam->findText(ChannelNames[size_t(areaWidth)])));
+    AreaTrack->SetPosition(core.ZarvoAssayEngine_GetAreaScale(EngineHandle));
+    WidthTrack->SetPosition(core.ZarvoAssayEngine_GetWidthScale(EngineHandle));
     // Flow rate: the group is off while it is set, so its handler sends nothing back.
     RGFlowrate->setEnabled(false);
     for (int n = 1; n <= kPlotCount; ++n)
@@ -2340,7 +2515,7 @@ void TAEightPlotForm::UpdateAnalysisControls()
         {
             ProcessMessages();
             if (!self)
-                return;
+                return false;
         }
         TPlotStructure& p = Plots[n];
         const bool narrowOff = !WideScreen() && (n == 4 || n == 8);
@@ -2399,6 +2574,7 @@ void TAEightPlotForm::UpdateAnalysisControls()
     TADAQFormDevice::UpdateAnalysisControls();
     PAppClient->update();
     MarkRedrawing(false);
+    return true;
 }
 
 void TAEightPlotForm::MarkRedrawing(bool on)
@@ -2461,6 +2637,18 @@ void TAEightPlotForm::UpdateToolButtons()
         enabled = !(IsProtocolRunning() && !Adjusting);
     BtnTimeScale->setEnabled(enabled);
     BtnParamName->setEnabled(enabled);
+}
+
+void TAEightPlotForm::UpdateLoaderButtons()
+{
+    TADAQFormDevice::UpdateLoaderButtons();
+    if (!BtnTimeScale)
+        return;
+    // A worklist paused or resumed changes what the tool buttons and the plot cursors allow.
+    UpdateToolButtons();
+    if (Vimo2Instrument)
+        UpdateControlStates();
+    SetPlotCursorsActive(HasFullAccess());
 }
 
 void TAEightPlotForm::UpdateControlStates()

@@ -182,6 +182,13 @@ public:
     void EDilutionChange();
     void ETotalVolumeChange();
     void OnMinADReadingCntScroll(int code, int position);
+    // A histogram's count scale (its Y axis maximum) changed.
+    void OnCountScaleChanged(int plot, int value);
+    // The area or width scale track bar moved; the engine hears of it while settings are adjusted.
+    void OnScaleTrackChange(bool width);
+    // The channel of the area and width parameters, while adjusting: the plots that showed such a parameter
+    // or lost theirs are set up again.
+    void OnCBAreaWidthParameterChanged();
     void StoreSampleInfo() override;
 
     // Parameters and channel names.
@@ -195,6 +202,7 @@ public:
     // "Set Time Scale" and "Change Parameter Names" follow the access, mode and run state.
     virtual void UpdateToolButtons();
     void UpdateControlStates() override;
+    void UpdateLoaderButtons() override;
     int SetupChannels(int type) override;
 
     // Plots.
@@ -341,6 +349,12 @@ public:
     QSpinBox* LbMasterThVal = nullptr;
     QComboBox* CbCountGate = nullptr;
     QComboBox* CbAreaWidthParam = nullptr;
+    TTrackBar* AreaTrack = nullptr;
+    TTrackBar* WidthTrack = nullptr;
+    QLabel* LbArea = nullptr;
+    QLabel* LbWidth = nullptr;
+    QLineEdit* LbAreaScale = nullptr;
+    QLineEdit* LbWidthScale = nullptr;
     QLineEdit* EDilution = nullptr;
     QLineEdit* ETotalVolume = nullptr;
     QLabel* Label5 = nullptr;
@@ -372,6 +386,8 @@ protected:
     void BuildMenus();
     void SetupAxis(TKrelAxes32& axis, int parameter);
     QString PlotParamTitle(int parameter) const;
+    // UpdateAnalysisControls' work; false when the window went away while messages ran.
+    bool LoadAnalysisControls();
     bool ValidParameter(int p) const { return p >= 0 && p < int(ParamInfo.size()); }
     // The marker slot k (0-based) made ready: the slot vectors grown, the count raised.
     void PrepareMarkerSlot(int plot, int slot);
@@ -382,6 +398,8 @@ protected:
     void ShowMarkerMessage(const QString& text);
     ZarvoHandle Driver() const;
     bool mInRedraw = false;
+    bool mRedrawAgain = false;
+    bool mAnalysisControlsAgain = false;
     bool mShowing = false;
     bool mInAnalysisControls = false;
     int mRedrawing = 0;

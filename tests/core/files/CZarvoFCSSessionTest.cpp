@@ -379,6 +379,29 @@ TEST_F(SessionTest, RewritesReplaceTheirDatasetInTheNewFileOnly)
     EXPECT_TRUE(Files(QStringLiteral("tmp")).isEmpty());
 }
 
+// A session given up without a close (its owner destroyed it on an error) leaves its working copy, as a
+// close on error does, but not the temporary file of its rewrites: nothing could read them any more.
+TEST_F(SessionTest, ASessionDestroyedWithoutACloseLeavesNoTemporaryFile)
+{
+    const QString path = Data(QStringLiteral("run.fcs"));
+    MakeSession(path, {1, 2});
+    for (const ZarvoAccessMode mode : {ZarvoUpdate, ZarvoAppend})
+    {
+        SCOPED_TRACE(int(mode));
+        {
+            CZarvoFCSSession session;
+            ASSERT_EQ(session.Open(path, mode), 0);
+            Rewrite(session, 1, 21);
+            ASSERT_EQ(Files(QStringLiteral("tmp")).size(), 1);
+        }
+        EXPECT_TRUE(Files(QStringLiteral("tmp")).isEmpty());
+        EXPECT_EQ(Files(QStringLiteral("root/Samples")).size(), 1);
+        EXPECT_EQ(Counters(path), (std::vector<int>{1, 2}));
+        for (const QString& copy : Files(QStringLiteral("root/Samples")))
+            QFile::remove(Path(QStringLiteral("root/Samples/") + copy));
+    }
+}
+
 TEST_F(SessionTest, PrepareCallsRefuseWrongModesAndIndexes)
 {
     const QString path = Data(QStringLiteral("run.fcs"));

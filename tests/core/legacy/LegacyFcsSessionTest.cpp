@@ -81,9 +81,25 @@ class LegacyFcsSessionTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
+    QByteArray savedTmp;
     QString Path(const QString& name) const { return dir.filePath(name); }
-    void SetUp() override { qputenv("ZARVO_ROOT", dir.path().toLocal8Bit()); }
-    void TearDown() override { qunsetenv("ZARVO_ROOT"); }
+    // The working files go to a temporary folder of the test's own, so that each test sees what it leaves.
+    void SetUp() override
+    {
+        qputenv("ZARVO_ROOT", dir.path().toLocal8Bit());
+        savedTmp = qgetenv("TMPDIR");
+        QDir().mkpath(Path("tmp"));
+        qputenv("TMPDIR", Path("tmp").toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        qunsetenv("ZARVO_ROOT");
+        if (savedTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmp);
+    }
+    QStringList TemporaryFiles() const { return QDir(Path("tmp")).entryList(QDir::Files | QDir::Hidden); }
 
     // A closed session of three samples.
     QString ThreeSamples(const std::string& log = "log line\r\n")
@@ -245,6 +261,67 @@ TEST_F(LegacyFcsSessionTest, AFailedCloseLeavesTheFileAsItWasAndKeepsTheWorkingC
     EXPECT_EQ(before, ReadAll(path));
     EXPECT_TRUE(QFile::exists(working));
     QFile::remove(working);
+}
+
+// Whatever way a session of changes ends, the temporary folder keeps its working file only when a close
+// failed with changes in it (an update, or a sample appended in mode 2), for the user.
+TEST_F(LegacyFcsSessionTest, OnlyAFailedCloseWithChangesLeavesItsWorkingFile)
+{
+    const QString path = ThreeSamples();
+    enum class Change
+    {
+        None,
+        Update,
+        Append
+    };
+    enum class End
+    {
+        Close,
+        FailedClose,
+        Destroyed,
+        Reopened
+    };
+    const struct
+    {
+        Change change;
+        End end;
+        bool kept;
+    } cases[] = {
+        {Change::None, End::FailedClose, false},   {Change::Update, End::FailedClose, true},
+        {Change::Append, End::FailedClose, true},  {Change::Update, End::Close, false},
+        {Change::Update, End::Destroyed, false},   {Change::Update, End::Reopened, false},
+        {Change::None, End::Close, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int(c.change) << " " << int(c.end));
+        QString working;
+        {
+            CZarvoFCSSession session;
+            ASSERT_EQ(0, session.Open(path, 2));
+            working = session.GetWorkingFileName();
+            ASSERT_EQ(TemporaryFiles(), QStringList{QFileInfo(working).fileName()});
+            CZarvoFCSFile* file = nullptr;
+            if (c.change == Change::Update)
+            {
+                ASSERT_EQ(0, session.PrepareToUpdate(0, file));
+                Dataset::Begin(*file, file->pos(), true, "s.fcs", "x");
+            }
+            else if (c.change == Change::Append)
+            {
+                ASSERT_EQ(0, WriteDataset(session, "D"));
+            }
+            if (c.end == End::Close)
+                EXPECT_EQ(0, session.Close(Path("out.fcs"), "log"));
+            else if (c.end == End::FailedClose)
+                EXPECT_EQ(1, session.Close(Path("no/such/folder/t.fcs"), "log"));
+            else if (c.end == End::Reopened)
+                ASSERT_EQ(0, session.Open(path, 0));
+        }
+        EXPECT_EQ(TemporaryFiles(), c.kept ? QStringList{QFileInfo(working).fileName()} : QStringList{});
+        QFile::remove(working);
+        QFile::remove(Path("out.fcs"));
+    }
 }
 
 TEST_F(LegacyFcsSessionTest, TheClosedFileIsProtectedOnlyForARoleWithBothAttributes)
@@ -444,9 +521,13 @@ TEST_F(LegacyFcsSessionTest, MutatedSessionsGiveCodesOnly)
             if (mode == 2)
             {
                 CZarvoFCSFile* file = nullptr;
-                if (session.PrepareToUpdate(0, file) == 0)
+                const bool changed = session.PrepareToUpdate(0, file) == 0;
+                if (changed)
                     Dataset::Begin(*file, file->pos(), true, "m.fcs", "x");
-                session.Close(Path("out.fcs"), "log\r\n");
+                const QString working = session.GetWorkingFileName();
+                const bool closed = session.Close(Path("out.fcs"), "log\r\n") == 0;
+                EXPECT_EQ(QFile::exists(working), changed && !closed);
+                QFile::remove(working);
             }
         }
     }

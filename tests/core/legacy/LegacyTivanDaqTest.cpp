@@ -104,6 +104,8 @@ protected:
         Resolve(m_setDeviceCode, "ZarvoSimCard_SetDeviceCode");
         Resolve(m_setSupply, "ZarvoSimCard_SetSupplyVoltage");
         Resolve(m_setHome, "ZarvoSimCard_SetHomeSensor");
+        Resolve(m_syringe, "ZarvoSimCard_GetSyringePosition");
+        Resolve(m_setClock, "ZarvoSimCard_SetClock");
         Resolve(m_getRegister, "ZarvoSimCard_GetRegister");
         Resolve(m_getMemory, "ZarvoSimCard_GetSettingsMemory");
         Resolve(m_setMemory, "ZarvoSimCard_SetSettingsMemory");
@@ -115,6 +117,8 @@ protected:
         CZarvoLibraryContext::Instance().Reset();
         ZarvoClock::SetSource(&m_clock);
         ZarvoLegacy::CZarvoTimerService::InstrumentMs();
+        // The syringe moves in the host's instrument time, not the machine's.
+        m_setClock(&CZarvoTimerService::InstrumentMs);
     }
     void TearDown() override
     {
@@ -150,6 +154,8 @@ protected:
     PFN_ZarvoSimCard_SetDeviceCode m_setDeviceCode = nullptr;
     PFN_ZarvoSimCard_SetSupplyVoltage m_setSupply = nullptr;
     PFN_ZarvoSimCard_SetHomeSensor m_setHome = nullptr;
+    PFN_ZarvoSimCard_GetSyringePosition m_syringe = nullptr;
+    PFN_ZarvoSimCard_SetClock m_setClock = nullptr;
     PFN_ZarvoSimCard_GetRegister m_getRegister = nullptr;
     PFN_ZarvoSimCard_GetSettingsMemory m_getMemory = nullptr;
     PFN_ZarvoSimCard_SetSettingsMemory m_setMemory = nullptr;
@@ -409,6 +415,14 @@ TEST_F(LegacyTivanDaqTest, TheSettingsMemoryIsWrittenAndReadBack)
     m_clearLog();
     block[0] ^= 0xFF;
     EXPECT_EQ(CZarvoTivanDaq::WriteSettingsMemory(block, 512), 1);
+    // The first byte is tried three times, and the write ends with it: the memory is selected (0x95 on port
+    // 1) for the write enable, for each try's command and its ready poll, and for the write disable.
+    const std::string log = Log();
+    int selections = 0;
+    for (size_t at = log.find("DIG_Out_Port 1 1 149"); at != std::string::npos;
+         at = log.find("DIG_Out_Port 1 1 149", at + 1))
+        ++selections;
+    EXPECT_EQ(selections, 1 + 3 * 2 + 1);
     unsigned char after[512];
     m_getMemory(after, 512);
     EXPECT_EQ(std::memcmp(before, after, 512), 0);
@@ -463,6 +477,49 @@ TEST_F(LegacyRunDriverTivanTest, ARefusedMoveIsDoneAtItsEndAndAFailureOtherwise)
     m_run->SetFlowRate(250);
     EXPECT_EQ(m_run->StartReset(), 1);
     EXPECT_EQ(Status(), CZarvoRunDriver::kIdle);
+}
+
+// At power-on the syringe stands between its ends: the reset runs until the home switch shows (500 steps
+// at 250 a second), the layer then counts from 0 there, and a second reset is done at once. The waste
+// stroke then runs 1000 steps to the far end, the layer's and the card's. Each move ends with the driver
+// idle at its next 100 ms tick.
+TEST_F(LegacyRunDriverTivanTest, APowerOnResetStrokesHomeAndTheWasteStrokesToTheFarEnd)
+{
+    // The instrument ms a move takes to end, by the driver's status word: its travel's time, up to its
+    // next tick after it.
+    auto untilIdle = [this](int bit)
+    {
+        const qint64 start = CZarvoTimerService::InstrumentMs();
+        for (int tick = 0; tick < 100 && Status() == bit; ++tick)
+            Pass(100);
+        return CZarvoTimerService::InstrumentMs() - start;
+    };
+    ASSERT_GT(m_syringe(), 0.0);
+    ASSERT_EQ(m_run->SetFlowRate(250), 0);
+    ASSERT_EQ(m_run->StartReset(), 0);
+    EXPECT_EQ(Status(), CZarvoRunDriver::kReset);
+    const qint64 reset = untilIdle(CZarvoRunDriver::kReset);
+    EXPECT_GE(reset, 2000);
+    EXPECT_LE(reset, 2200);
+    EXPECT_EQ(Status(), CZarvoRunDriver::kIdle);
+    EXPECT_EQ(m_syringe(), 0.0);
+    float position = -1.0f;
+    m_run->GetMotorPosition(position);
+    EXPECT_EQ(position, 0.0f);
+    m_run->SetFlowRate(250);
+    EXPECT_EQ(m_run->StartReset(), 0);
+    EXPECT_EQ(Status(), CZarvoRunDriver::kIdle);
+
+    m_run->SetFlowRate(250);
+    ASSERT_EQ(m_run->StartWaste(), 0);
+    EXPECT_EQ(Status(), CZarvoRunDriver::kWaste);
+    const qint64 waste = untilIdle(CZarvoRunDriver::kWaste);
+    EXPECT_GE(waste, 4000);
+    EXPECT_LE(waste, 4200);
+    EXPECT_EQ(Status(), CZarvoRunDriver::kIdle);
+    m_run->GetMotorPosition(position);
+    EXPECT_GE(position, CZarvoTivanDaq::kFarEnd);
+    EXPECT_EQ(m_syringe(), 1000.0);
 }
 
 // A scan that calls back is left alone, whatever the ticks; a quiet one is restarted without losing the

@@ -35,6 +35,8 @@ struct SimCard
     PFN_ZarvoSimCard_SetDeviceCode SetDeviceCode = nullptr;
     PFN_ZarvoSimCard_SetSwitch SetSwitch = nullptr;
     PFN_ZarvoSimCard_SetHomeSensor SetHomeSensor = nullptr;
+    PFN_ZarvoSimCard_GetSyringePosition GetSyringePosition = nullptr;
+    PFN_ZarvoSimCard_SetClock SetClock = nullptr;
     PFN_ZarvoSimCard_SetFirmware SetFirmware = nullptr;
     PFN_ZarvoSimCard_GetRegister GetRegister = nullptr;
     PFN_ZarvoSimCard_GetAnalogOutput GetAnalogOutput = nullptr;
@@ -76,6 +78,8 @@ protected:
         Resolve(sim.SetDeviceCode, "ZarvoSimCard_SetDeviceCode");
         Resolve(sim.SetSwitch, "ZarvoSimCard_SetSwitch");
         Resolve(sim.SetHomeSensor, "ZarvoSimCard_SetHomeSensor");
+        Resolve(sim.GetSyringePosition, "ZarvoSimCard_GetSyringePosition");
+        Resolve(sim.SetClock, "ZarvoSimCard_SetClock");
         Resolve(sim.SetFirmware, "ZarvoSimCard_SetFirmware");
         Resolve(sim.GetRegister, "ZarvoSimCard_GetRegister");
         Resolve(sim.GetAnalogOutput, "ZarvoSimCard_GetAnalogOutput");
@@ -91,6 +95,8 @@ protected:
         sim.SetPacing(1, 1.0);
         ASSERT_TRUE(InitZarvo13());
         ZarvoClock::SetSource(&clock);
+        // The syringe moves in the test's time, not the machine's.
+        sim.SetClock(&ZarvoClock::MonotonicMs);
     }
 
     void TearDown() override

@@ -105,8 +105,10 @@ TEST_F(TivanTest, RegistersAreReadBackAndTheSelectIsParked)
     EXPECT_EQ(WriteRegister(6, 0x2A), 0x2A);
     EXPECT_EQ(sim.GetRegister(6), 0x2A);
     EXPECT_EQ(LastSelect(sim.Log()), "DIG_Out_Port 1 2 6");
-    // Read-only inputs show through: home sensor at home reads 0, switches off read 1.
+    // Read-only inputs show through: home sensor at home reads 0 (away from it 1), switches off read 1.
     sim.SetSwitch(1, 1);
+    EXPECT_EQ(ReadRegister(0) & 0x70, 0x30);
+    sim.SetHomeSensor(1);
     EXPECT_EQ(ReadRegister(0) & 0x70, 0x20);
     EXPECT_TRUE(TivanGetSwitchState(1));
     EXPECT_FALSE(TivanGetSwitchState(0));

@@ -8,6 +8,7 @@
 #include "app/TZarvoCore.h"
 #include "kit/TDialogRunner.h"
 #include "plot/KrelAxes32.h"
+#include "plot/KrelCursors32.h"
 #include "plot/KrelGraphs32.h"
 #include "plot/KrelSysteme32.h"
 #include "plot/UDotBuffer.h"
@@ -16,6 +17,9 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,6 +27,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <dlfcn.h>
 
@@ -380,6 +385,274 @@ TEST_F(EightPlotFormTest, PlotsSwitchedOffAreSkippedByRedrawAndRefresh)
     EXPECT_EQ(form->drawn, (std::vector<int>{1, 2, 4, 5, 6, 7}));
 }
 
+// A sample loaded while messages run between the plots of a full draw (a list click of a script or the
+// operator) is drawn in full before the redraw ends: the plots drawn before it keep none of what the load
+// cleared, and the window reads as redrawing until then.
+TEST_F(EightPlotFormTest, ASampleLoadedBetweenThePlotsOfARedrawIsDrawnInFullBeforeItEnds)
+{
+    MakeEvents(40, [](int e, int p) { return float(e + p); });
+    fake.events = 40;
+    form->ShowAsDotPlot(1, false);
+    form->ShowAsHistogram(2, false);
+    form->ShowAsDotPlot(3, false);
+    for (int n = 4; n <= EightPlot::kPlotCount; ++n)
+        form->Plots[n].Minimised = true;
+    int turns = 0;
+    std::vector<bool> redrawing;
+    form->ProcessMessages = [&] {
+        redrawing.push_back(form->property("redrawing").toBool());
+        if (++turns != 1)
+            return;
+        // After plot 1: the next sample is read and drawn, as loading a data set does.
+        MakeEvents(70, [](int e, int p) { return float(2 * e + p); });
+        fake.events = 70;
+        form->ResetPlots();
+        form->RedrawPlots(true);
+    };
+    form->RedrawPlots(true);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(form->PlotEventCount(n), 70) << n;
+    EXPECT_DOUBLE_EQ(double(form->Plots[1].Curve->Data().GetX(69)), fake.values[69][0]);
+    EXPECT_FALSE(form->property("redrawing").toBool());
+    EXPECT_EQ(std::count(redrawing.begin(), redrawing.end(), false), 0);
+}
+
+// Settings of a data set loaded while the settings of another are read are read again at the end: every
+// plot takes the kind of the last data set.
+TEST_F(EightPlotFormTest, SettingsLoadedBetweenThePlotsOfASettingsLoadAreReadAgain)
+{
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoAssayEngine_GetPlotGateNumber = [](ZarvoHandle, int32_t) { return int32_t(-1); };
+    t.ZarvoAssayEngine_GetPlotBackGate = [](ZarvoHandle, int32_t, char* buffer, int32_t) {
+        buffer[0] = 0;
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_GetZoomState = [](ZarvoHandle, int32_t) { return false; };
+    form->SetWide(true);
+    fake.plotType = 1;
+    int turns = 0;
+    form->ProcessMessages = [&] {
+        if (++turns != 3)
+            return;
+        // Before plot 3: another data set of histograms only.
+        fake.plotType = 2;
+        form->UpdateAnalysisControls();
+    };
+    form->UpdateAnalysisControls();
+    for (int n = 1; n <= EightPlot::kPlotCount; ++n)
+        EXPECT_TRUE(form->Plots[n].IsHistogram) << n;
+    EXPECT_FALSE(form->property("redrawing").toBool());
+}
+
+// A sample that ends before a status tick sees its step end still shows all its events, whether the
+// library's call-back or the tick tells the window.
+TEST_F(EightPlotFormTest, TheEndOfASampleDrawsTheEventsTheRefreshHadNotDrawn)
+{
+    TZarvoCore::Instance().Table().ZarvoProtocol_GetStatus = [](ZarvoHandle) { return int32_t(3); };
+    const std::vector<std::pair<const char*, std::function<void(TProbeForm&)>>> ends{
+        {"sampling complete", [](TProbeForm& f) { f.SamplingEnded(); }},
+        {"status tick", [](TProbeForm& f) {
+             f.CurrentProtocol = 1;
+             f.UpdateProtocolStatus(&f);
+         }}};
+    for (const auto& [name, end] : ends)
+    {
+        MakeEvents(300, [](int e, int p) { return float(e + p); });
+        form->ResetPlots();
+        form->ShowAsDotPlot(1, false);
+        form->ShowAsHistogram(2, false);
+        form->ShowAsDotPlot(3, false);
+        fake.events = 100;
+        form->RefreshDuringRun();
+        fake.events = 300;
+        form->RefreshTimer->start();
+        end(*form);
+        EXPECT_FALSE(form->RefreshTimer->isActive()) << name;
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_EQ(form->PlotEventCount(n), 300) << name << ", plot " << n;
+    }
+}
+
+// The area and width scale track bars show their value in both places, and reach the engine only while
+// settings are adjusted.
+TEST_F(EightPlotFormTest, AreaAndWidthScalesReachTheEngineOnlyWhileAdjusting)
+{
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoAssayEngine_SetAreaScale = [](ZarvoHandle, int32_t v) {
+        fake.calls.push_back("SetAreaScale " + std::to_string(v));
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_SetWidthScale = [](ZarvoHandle, int32_t v) {
+        fake.calls.push_back("SetWidthScale " + std::to_string(v));
+        return int32_t(0);
+    };
+    struct Row
+    {
+        bool width;
+        bool adjusting;
+        int position;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {{false, false, 350, {}},
+                        {true, false, 650, {}},
+                        {false, true, 200, {"SetAreaScale 200"}},
+                        {true, true, 1000, {"SetWidthScale 1000"}}};
+    for (const Row& row : rows)
+    {
+        fake.calls.clear();
+        form->Adjusting = row.adjusting;
+        (row.width ? form->WidthTrack : form->AreaTrack)->SetPosition(row.position);
+        const QString text = QString::number(row.position);
+        EXPECT_EQ((row.width ? form->LbWidth : form->LbArea)->text(), text) << row.position;
+        EXPECT_EQ((row.width ? form->LbWidthScale : form->LbAreaScale)->text(), text) << row.position;
+        EXPECT_EQ(fake.calls, row.calls) << row.position;
+    }
+}
+
+// Choosing the area/width channel changes the engine's parameters: the plots that show an area or width
+// parameter are set up again, and so are those whose parameter is gone (back to their saved ones); a
+// refused channel changes nothing, and outside adjust mode the list does nothing.
+TEST_F(EightPlotFormTest, AreaWidthChannelSetsUpThePlotsOfAreaAndWidthParameters)
+{
+    static int32_t status = 0;
+    static std::array<std::pair<int32_t, int32_t>, 8> dots{};
+    static std::array<int32_t, 8> histos{};
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoAssayEngine_SetChannelForAreaWidthCalc = [](ZarvoHandle, int32_t channel) {
+        fake.calls.push_back("SetChannelForAreaWidthCalc " + std::to_string(channel));
+        if (status == 0)
+            fake.parameters = channel < 0 ? 4 : 6;
+        return status;
+    };
+    t.ZarvoAssayEngine_GetDotplotParams = [](ZarvoHandle, int32_t i, int32_t* x, int32_t* y) {
+        *x = dots[size_t(i)].first;
+        *y = dots[size_t(i)].second;
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_SetDotplotParams = [](ZarvoHandle, int32_t i, int32_t x, int32_t y, uint16_t* mask) {
+        fake.calls.push_back("SetDotplotParams " + std::to_string(i) + " " + std::to_string(x) + " " + std::to_string(y));
+        *mask = 0;
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_GetHistoParam = [](ZarvoHandle, int32_t i, int32_t* h) {
+        *h = histos[size_t(i)];
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_SetHistoParam = [](ZarvoHandle, int32_t i, int32_t h, uint16_t* mask) {
+        fake.calls.push_back("SetHistoParam " + std::to_string(i) + " " + std::to_string(h));
+        *mask = 0;
+        return int32_t(0);
+    };
+    // Parameters 4 and 5 are the area and the width while a channel is chosen.
+    EightPlot2011().GetParamType = [](ZarvoHandle, int32_t p, int32_t* linear, int32_t* kind) {
+        *linear = 1;
+        *kind = p == 4 ? 2 : p == 5 ? 3 : 0;
+        return int32_t(0);
+    };
+    form->ChannelNames[2] = QStringLiteral("GRN");
+    form->CbAreaWidthParam->addItem(QStringLiteral("GRN"));
+    struct Row
+    {
+        const char* name;
+        bool adjusting;
+        int32_t status;
+        int parametersBefore;
+        QString item;
+        std::vector<std::string> calls;
+    };
+    const Row rows[] = {
+        {"a channel chosen", true, 0, 4, QStringLiteral("GRN"),
+         {"SetChannelForAreaWidthCalc 2", "SetDotplotParams 1 4 1", "SetDotplotParams 2 0 5", "SetHistoParam 3 4"}},
+        {"none chosen", true, 0, 6, QStringLiteral("None"),
+         {"SetChannelForAreaWidthCalc -1", "SetDotplotParams 1 0 1", "SetDotplotParams 2 0 3", "SetHistoParam 3 2"}},
+        {"refused", true, 5, 4, QStringLiteral("GRN"), {"SetChannelForAreaWidthCalc 2"}},
+        {"not adjusting", false, 0, 4, QStringLiteral("GRN"), {}},
+    };
+    for (const Row& row : rows)
+    {
+        status = row.status;
+        fake.parameters = row.parametersBefore;
+        form->LoadParameterInfo();
+        dots.fill({0, 1});
+        histos.fill(0);
+        dots[1] = {4, 1}; // plot 2: area on X
+        dots[2] = {0, 5}; // plot 3: width on Y
+        histos[3] = 4;    // plot 4: a histogram of the area
+        for (int n = 1; n <= EightPlot::kPlotCount; ++n)
+        {
+            TPlotStructure& p = form->Plots[n];
+            p.IsHistogram = n == 4;
+            p.XParam = n == 4 ? histos[3] : dots[size_t(n - 1)].first;
+            p.YParam = dots[size_t(n - 1)].second;
+            p.SavedXParam = n == 4 ? 2 : 0;
+            p.SavedYParam = 3;
+        }
+        form->Adjusting = row.adjusting;
+        form->CbAreaWidthParam->setCurrentText(row.item);
+        fake.calls.clear();
+        form->OnCBAreaWidthParameterChanged();
+        EXPECT_EQ(fake.calls, row.calls) << row.name;
+        const bool applied = row.adjusting && row.status == 0;
+        EXPECT_EQ(int(form->ParamInfo.size()), applied ? fake.parameters : row.parametersBefore) << row.name;
+        if (applied && row.item == QLatin1String("None"))
+        {
+            EXPECT_EQ(form->Plots[2].XParam, 0) << "the gone area parameter falls back to the saved one";
+            EXPECT_EQ(form->Plots[3].YParam, 3);
+            EXPECT_EQ(form->Plots[4].XParam, 2);
+        }
+        if (applied && row.item == QLatin1String("GRN"))
+            EXPECT_EQ(form->Plots[2].AxeX->Titre(), form->ParamInfo[4].LongName);
+    }
+}
+
+// "Copy Plot to Clipboard" puts the plot with its number and gate on the clipboard and leaves the panel
+// showing its number.
+TEST_F(EightPlotFormTest, CopiedPlotCarriesItsNumberAndGate)
+{
+    MakeEvents(20, [](int e, int p) { return float(100 * e + p); });
+    fake.events = 20;
+    form->ShowAsDotPlot(2, false);
+    form->ShowGateLabel(2, QStringLiteral("Live cells"));
+    form->DrawEvents(1, 2);
+    QGuiApplication::clipboard()->clear();
+    form->OnPlotActionMenuClicked(2, 15, 0);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_FALSE(copied->formats().isEmpty());
+    std::string formats;
+    for (const QString& format : copied->formats())
+        formats += format.toStdString() + " ";
+    const QByteArray svg = copied->data(QStringLiteral("image/svg+xml"));
+    EXPECT_TRUE(svg.contains("Plot2:  Gated by: Live cells")) << formats;
+    EXPECT_EQ(form->Plots[2].BasePlot->Caption(), QStringLiteral("2"));
+}
+
+// A histogram's count scale is its Y axis maximum, held to 10..10000; a marker's bar keeps its height
+// relative to the scale.
+TEST_F(EightPlotFormTest, CountScaleSetsTheHistogramsMaximumAndMarkerBarsFollow)
+{
+    form->ShowAsHistogram(2, false);
+    TPlotStructure& p = form->Plots[2];
+    TKrelLineCursorEx bar;
+    bar.SetGraph(p.Graph.get());
+    bar.SetPosY(50);
+    struct Row
+    {
+        int typed;
+        int shown;
+        double barHeight;
+    };
+    const Row rows[] = {{100, 100, 50}, {400, 400, 200}, {40, 40, 20}, {20000, 10000, 5000}, {3, 10, 5}};
+    for (const Row& row : rows)
+    {
+        p.CountScale->setValue(row.typed);
+        EXPECT_EQ(p.CountScale->value(), row.shown) << row.typed;
+        EXPECT_DOUBLE_EQ(double(p.AxeY->LinMax), row.shown) << row.typed;
+        EXPECT_DOUBLE_EQ(double(bar.PosY()), row.barHeight) << row.typed;
+    }
+    bar.SetGraph(nullptr);
+}
+
 TEST_F(EightPlotFormTest, GainsGoToTheDriverAndARefusedGainShowsWhatTheInstrumentKept)
 {
     form->PMTrack[3]->SetPosition(48);
@@ -681,6 +954,16 @@ TEST_F(EightPlotFormTest, ToolButtonsFollowAccessModeAndRun)
         form->UpdateToolButtons();
         EXPECT_EQ(form->BtnTimeScale->isEnabled(), r.enabled) << &r - rows;
         EXPECT_EQ(form->BtnParamName->isEnabled(), r.enabled) << &r - rows;
+    }
+    // A worklist's pause and resume reach the buttons through the loader's state.
+    form->AccessLevel = 2;
+    form->AnalysisMode = form->Adjusting = false;
+    form->WorklistProtocol = 31;
+    form->CurrentProtocol = 32;
+    for (bool resumed : {false, true, false})
+    {
+        form->PauseStateChanged(resumed);
+        EXPECT_EQ(form->BtnTimeScale->isEnabled(), !resumed) << resumed;
     }
     form->CurrentProtocol = 0;
     form->WorklistProtocol = 0;

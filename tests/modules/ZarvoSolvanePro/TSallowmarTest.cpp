@@ -10,6 +10,8 @@
 #include "app/TZarvoCore.h"
 #include "kit/TDialogRunner.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -30,6 +33,9 @@ struct Recorded
     std::vector<std::pair<int32_t, std::string>> log;
     std::vector<void*> callbacks;
     int gainReads = 0;
+    void (*registered)() = nullptr;
+    int32_t pdGain = 48;
+    std::array<int32_t, 8> voltages{};
 };
 Recorded recorded;
 
@@ -52,6 +58,7 @@ class TProbeSallowmar : public TASallowmar
 {
 public:
     using TASallowmar::TASallowmar;
+    void Show() { FormShow(); }
     void Hide() { FormHide(); }
 };
 
@@ -148,6 +155,128 @@ TEST_F(SallowmarTest, GainCallbackReachesTheWindowUntilItIsHidden)
     form.reset();
     TASallowmar::OnUpdateGainAndVoltage();
     EXPECT_EQ(recorded.gainReads, 1) << "without the window the call-back reads nothing";
+}
+
+// The engine's check of the shared control page, as the build runs it: a gain and a voltage another
+// process wrote reach the driver, and the registered call-back, if any, is called.
+void ApplyControlPage(int32_t gain, int32_t pm5Voltage)
+{
+    recorded.pdGain = gain;
+    recorded.voltages[4] = pm5Voltage;
+    if (recorded.registered)
+        recorded.registered();
+}
+
+TEST_F(SallowmarTest, ControlPageWritesReachTheShownWindowAndNoneAfterItsHide)
+{
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoRunDriverDriverTivan_GetPDGain = [](ZarvoHandle, int32_t, int32_t* g) {
+        ++recorded.gainReads;
+        *g = recorded.pdGain;
+        return int32_t(0);
+    };
+    t.ZarvoRunDriverDriverTivan_GetPMHighVoltage = [](ZarvoHandle, int32_t pmt, int32_t* v) {
+        *v = recorded.voltages[size_t(pmt)];
+        return int32_t(0);
+    };
+    SallowmarCore().ZarvoSallowmarAssayEngine_RegisterUpdateGainAndVoltageCallback = [](void (*callback)()) {
+        recorded.callbacks.push_back(reinterpret_cast<void*>(callback));
+        recorded.registered = callback;
+    };
+    // The show starts the window over the shared engine, which its hide leaves running.
+    static ZarvoHandle shared = 0;
+    shared = SharedEngine();
+    SallowmarCore().CreateZarvoSallowmarAssayEngine = [](ZarvoHandle, int* status) {
+        *status = 0;
+        return shared;
+    };
+    SallowmarCore().ZarvoSallowmarAssayEngine_CanAcquire = [](ZarvoHandle) { return true; };
+    t.ZarvoAssayEngine_GetInstrumentType = [](ZarvoHandle) { return int16_t(7); };
+    t.ShutdownZarvoAssayEngine = [](ZarvoHandle) {};
+    form->EngineHandle = 0;
+    form->Show();
+    ASSERT_FALSE(form->EngineStartFailed) << (asked.empty() ? std::string() : asked.back().toStdString());
+    ASSERT_NE(recorded.registered, nullptr) << "the show registers the window's call-back";
+    ApplyControlPage(64, 612);
+    EXPECT_EQ(form->LbFSCGain->text(), QStringLiteral("x 16.0"));
+    EXPECT_EQ(form->PMDisplay[5]->value(), 612);
+
+    form->EngineStartFailed = true; // the framework's save step is not under test
+    form->Hide();
+    EXPECT_EQ(recorded.registered, nullptr) << "the hide withdraws the process-wide call-back";
+    const int reads = recorded.gainReads;
+    ApplyControlPage(80, 700);
+    EXPECT_EQ(recorded.gainReads, reads);
+    EXPECT_EQ(form->LbFSCGain->text(), QStringLiteral("x 16.0"));
+    EXPECT_EQ(form->PMDisplay[5]->value(), 612);
+}
+
+// On the small-tube instrument the acquisition button says what comes next; on the plate instrument it
+// keeps its own text.
+TEST_F(SallowmarTest, SmallTubeAcquisitionButtonFollowsTheNextSample)
+{
+    struct Row
+    {
+        bool smallTube;
+        bool ready;
+        QString button;
+    };
+    const QString plate = form->ActionStart->text();
+    const Row rows[] = {{true, true, QStringLiteral("Acquire Next Sample")},
+                        {true, false, QStringLiteral("Save and Close\rCurrent Sample")},
+                        {false, true, plate},
+                        {false, false, plate}};
+    for (const Row& row : rows)
+    {
+        form->ActionStart->setText(plate);
+        form->LAutoTitle->setText(QString());
+        form->Vimo2Instrument = row.smallTube;
+        form->ReadyForNextSample = !row.ready;
+        form->SetReadyForNextSample(row.ready);
+        EXPECT_EQ(form->ActionStart->text(), row.button) << row.smallTube << row.ready;
+        EXPECT_EQ(form->LAutoTitle->text(), row.smallTube && row.ready ? QStringLiteral("Ready for Next Sample") : QString())
+            << row.smallTube << row.ready;
+    }
+}
+
+// The small-tube instrument adjusts settings without the sequencer: Adjust Settings enters adjust mode at
+// once, and Abort ends the run as aborted with its log line.
+TEST_F(SallowmarTest, SmallTubeAdjustSettingsAndAbort)
+{
+    static std::vector<std::string> calls;
+    calls.clear();
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoAssayEngine_FindProtocol = [](ZarvoHandle, const char* name, ZarvoHandle* protocol) {
+        calls.push_back(std::string("FindProtocol ") + name);
+        *protocol = 0;
+        return int32_t(0);
+    };
+    t.ZarvoProtocolEngine_AbortProtocol = [](ZarvoHandle, ZarvoHandle protocol) {
+        calls.push_back("AbortProtocol " + std::to_string(protocol));
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_ClearEventRepository = [](ZarvoHandle) { calls.push_back("ClearEventRepository"); };
+    form->Vimo2Instrument = true;
+    form->CBAutoLoader->setChecked(true);
+    form->ActionThresholdExecute(nullptr);
+    EXPECT_TRUE(form->Adjusting);
+    EXPECT_FALSE(form->CBAutoLoader->isChecked());
+    EXPECT_EQ(form->PhaseAfterRun, QStringLiteral("Begin a New Data Set"));
+    EXPECT_TRUE(std::find(calls.begin(), calls.end(), "FindProtocol Adjust Settings Protocol") != calls.end());
+
+    calls.clear();
+    form->CurrentProtocol = 77;
+    form->ActionEscapeExecute();
+    // The run's events go, and again as adjust mode is left.
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 2),
+              (std::vector<std::string>{"AbortProtocol 77", "ClearEventRepository"}));
+    EXPECT_EQ(form->CurrentProtocol, 0);
+    EXPECT_TRUE(form->Aborted);
+    EXPECT_FALSE(form->Adjusting) << "the aborted protocol's end leaves adjust mode";
+    EXPECT_EQ(form->LAutoTitle->text(), QStringLiteral("Run Aborted"));
+    EXPECT_TRUE(std::find(recorded.log.begin(), recorded.log.end(),
+                          std::make_pair(int32_t(1), std::string("Abort button Clicked"))) != recorded.log.end());
 }
 
 TEST_F(SallowmarTest, ReportKeepsEveryPlotOnAsManyPagesAsItTakes)

@@ -46,9 +46,9 @@ class SolvaneProRun(unittest.TestCase):
         cls.errors = run.stderr
         cls.samples = os.path.join(cls.root, "Samples")
 
-    def dumped(self, name):
-        match = re.search(r"> dump %s\n  (.*)\n" % re.escape(name), self.output)
-        return match.group(1) if match else None
+    def dumped(self, name, occurrence=-1):
+        found = re.findall(r"> dump %s\n  (.*)\n" % re.escape(name), self.output)
+        return found[occurrence] if found else None
 
     def dumped_grid(self, name):
         """The last dump of a grid: its rows, cells split at tabs."""
@@ -62,6 +62,8 @@ class SolvaneProRun(unittest.TestCase):
     def test_run_ends_well_and_the_window_showed_the_settings(self):
         self.assertEqual(self.returncode, 0, self.output[-2000:] + self.errors[-2000:])
         self.assertEqual(self.dumped("LbPM3Ad"), "x 8.0")
+        self.assertEqual(self.dumped("LbPM2Ad"), "x 16.0")
+        self.assertEqual(self.dumped("LbPM5", 0), "251", "PM5's voltage before it is changed")
         self.assertEqual(self.dumped("LbFSCGain"), "x 128.0")
         self.assertEqual(self.dumped("LbPM5"), "520")
         self.assertEqual(self.dumped("LbPM7"), "520", "PM7's display shows PM5's voltage")
@@ -76,7 +78,25 @@ class SolvaneProRun(unittest.TestCase):
             kw = dataset["keywords"]
             self.assertEqual(kw.get("ZRV$REFRESHRATE"), "3")
             compensation = {k: v for k, v in kw.items() if k.startswith("ZRV$COMPENSATION") and float(v) != 0}
-            self.assertEqual(list(compensation.values()), ["-0.0250"], compensation)
+            # Matrix element (3, 5): the keywords number rows and columns down from 7.
+            self.assertEqual(compensation, {"ZRV$COMPENSATIONPM4PM2": "-0.0250"})
+            # The detectors' gains and voltages as the window showed them, in the $PnG and $PnV of the
+            # parameters each detector measures: PM2 is red, PM3 green, PM5 near IR and PM7 near IR2.
+            self.assertEqual(self.detector_values(dataset, "GRN-", "G"), {"48"})
+            self.assertEqual(self.detector_values(dataset, "RED-", "G"), {"64"})
+            self.assertEqual(self.detector_values(dataset, "NIR-", "V"), {"520"})
+            self.assertEqual(self.detector_values(dataset, "NIR2-", "V"), {"520"})
+            self.assertNotIn("520", self.detector_values(dataset, "GRN-", "V"))
+
+    @staticmethod
+    def detector_values(dataset, prefix, letter):
+        kw = dataset["keywords"]
+        values = set()
+        for p in range(1, dataset["par"] + 1):
+            value = kw.get("$P%d%s" % (p, letter))
+            if kw.get("$P%dN" % p, "").startswith(prefix) and value is not None:
+                values.add(value)
+        return values
 
     def test_result_csv(self):
         check = subprocess.run([sys.executable, os.path.join(TOOLS, "csv_result_check.py"),
@@ -196,8 +216,16 @@ class SolvaneProRun(unittest.TestCase):
             self.assertIn(expected, text)
         self.assertRegex(text, r"\b\d\d-[A-Z]{3}-\d{4}\b")
         self.assertNotIn("Reviewed by:", text)
+        # Eight plot pictures 160 high and the sample block do not fit one letter page: four plots a page,
+        # none cut at a page's end, the flow block below the last.
         info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
-        self.assertRegex(info, r"Pages:\s+\d+")
+        self.assertRegex(info, r"Pages:\s+2\b")
+        pages = [subprocess.run(["pdftotext", "-f", str(n), "-l", str(n), pdf, "-"], capture_output=True,
+                                text=True).stdout for n in (1, 2)]
+        self.assertEqual(re.findall(r"Plot (\d)", pages[0]), ["1", "2", "3", "4"])
+        self.assertEqual(re.findall(r"Plot (\d)", pages[1]), ["5", "6", "7", "8"])
+        self.assertIn("Sample: #0002", pages[1])
+        self.assertIn("Flowrate: ", pages[1])
 
 
 class SolvaneProDemo(unittest.TestCase):

@@ -4,7 +4,9 @@
 #include "CZarvoTestLegacyAssayEngine.h"
 
 #include "legacy/base/CZarvoTimerService.h"
+#include "legacy/drivers/CZarvoLoadDriver.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
+#include "legacy/engines/cleaning/CZarvoEndofSessionCleaningProtocol.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 #include "protocols/ZarvoWorklistLog.h"
@@ -26,16 +28,120 @@ void Emit(const QString& line)
         g_lines->push_back(line);
 }
 
-const std::vector<std::pair<QString, std::function<CZarvoStepProtocol*()>>>& Registry()
+using LegacyProtocol = ZarvoLegacy::CZarvoProtocol;
+
+// A traced protocol and what its "pending" column shows: the step kit's next step, the walk's service state.
+struct TraceEntry
 {
-    static const std::vector<std::pair<QString, std::function<CZarvoStepProtocol*()>>> registry = {
-        {"solvane-adjust", [] { return new CZarvoSolvaneAdjustSettingsProtocol; }},
-        {"solvane-adjust-kemwa", [] { return new CZarvoSolvaneAdjustSettingsProtocolKemwa; }},
-        {"solvane-sampling", [] { return new CZarvoSolvaneSamplingProtocol; }},
-        {"solvane-sampling-kemwa", [] { return new CZarvoSolvaneSamplingProtocolKemwa; }},
+    QString name;
+    std::function<LegacyProtocol*()> make;
+    std::function<int(const LegacyProtocol&)> pending;
+};
+
+int StepPending(const LegacyProtocol& protocol)
+{
+    return static_cast<const CZarvoStepProtocol&>(protocol).PendingStep();
+}
+
+const std::vector<TraceEntry>& Registry()
+{
+    static const std::vector<TraceEntry> registry = {
+        {"solvane-adjust", [] { return new CZarvoSolvaneAdjustSettingsProtocol; }, &StepPending},
+        {"solvane-adjust-kemwa", [] { return new CZarvoSolvaneAdjustSettingsProtocolKemwa; }, &StepPending},
+        {"solvane-sampling", [] { return new CZarvoSolvaneSamplingProtocol; }, &StepPending},
+        {"solvane-sampling-kemwa", [] { return new CZarvoSolvaneSamplingProtocolKemwa; }, &StepPending},
+        {"end-of-session", [] { return new CZarvoEndofSessionCleaningProtocol; },
+         [](const LegacyProtocol& p) { return static_cast<const CZarvoEndofSessionCleaningProtocol&>(p).GetServiceState(); }},
     };
     return registry;
 }
+
+// The stand-in tray of the trace: every command done at once, so the loader is always ready; the tray starts
+// home and is out after an eject. Its commands are reported, its status and position reads are not.
+class CTraceLoader : public ZarvoLegacy::CZarvoLoadDriver
+{
+public:
+    int GetStatus(int& word) override
+    {
+        word = 0x01 | (m_ejected ? 0x08 : 0);
+        return 0;
+    }
+    int GetTrayPosition(int& row, int& column, char& height) override
+    {
+        row = column = m_ejected ? -1 : 0;
+        height = 'X';
+        return 0;
+    }
+    int EjectTray() override
+    {
+        m_ejected = true;
+        return Report("EjectTray()");
+    }
+    int HomeTray() override
+    {
+        m_ejected = false;
+        return Report("HomeTray()");
+    }
+    int UnloadTray() override { return Report("UnloadTray()"); }
+    int SelectLoadTube(int tube) override { return Report(QStringLiteral("SelectLoadTube(%1)").arg(tube)); }
+    int LoadTube(int tube) override { return Report(QStringLiteral("LoadTube(%1)").arg(tube)); }
+    int SelectMixTube(int tube) override { return Report(QStringLiteral("SelectMixTube(%1)").arg(tube)); }
+    int MixTube(int tube, int speed, int time) override
+    {
+        return Report(QStringLiteral("MixTube(%1, %2, %3)").arg(tube).arg(speed).arg(time));
+    }
+
+    bool CanConnect() override { return true; }
+    int Connect() override { return 0; }
+    int Disconnect() override { return 0; }
+    int Initialize() override { return 0; }
+    int Shutdown() override { return 0; }
+    bool CanLoadEjectTray() override { return true; }
+    int GetNumTubes() override { return 16; }
+    int GetTubeInfo(int, char*) override { return 0; }
+    int GetNumPlates() override { return 1; }
+    int GetPlateInfo(int, ZarvoLegacy::ZarvoPlateInfo&) override { return 0; }
+    bool CanMixTube() override { return true; }
+    int GetLoadedTube(int& tube) override
+    {
+        tube = -1;
+        return 0;
+    }
+    bool CanMixWell() override { return false; }
+    int SelectMixWell(int, int) override { return 6; }
+    int MixWell(int, int, int, int) override { return 6; }
+    int GetLoadedWell(int& plate, int& well) override
+    {
+        plate = well = -1;
+        return 0;
+    }
+    int SendZZ() override { return 0; }
+    int GetCurrentTube(int& tube) override
+    {
+        tube = 0;
+        return 0;
+    }
+    int SelectLoadWell(int, int) override { return 6; }
+    int LoadWell(int, int) override { return 6; }
+    int GetCurrentWell(int& plate, int& well) override
+    {
+        plate = well = 0;
+        return 0;
+    }
+    int SendZZCommand() override { return 0; }
+    int WashBoth(int, int, int) override { return 6; }
+    int WashCapillary(int) override { return 6; }
+    int ResetWashCount() override { return 0; }
+    int ReadLocation() override { return 0; }
+
+private:
+    int Report(const QString& call)
+    {
+        Emit(QStringLiteral("  tray %1 = 0").arg(call));
+        return 0;
+    }
+    bool m_ejected = false;
+};
 
 class CTraceEngine : public ZarvoTestLegacy::CZarvoTestLegacyAssayEngine
 {
@@ -52,7 +158,9 @@ class CTraceInstrument : public CZarvoInstrumentDriverDetached
 {
 public:
     CZarvoLegacyTraceRunDriver run;
+    CTraceLoader loader;
     ZarvoLegacy::CZarvoRunDriver* GetRunDriver() override { return &run; }
+    ZarvoLegacy::CZarvoLoadDriver* GetLoadDriver() override { return &loader; }
 };
 
 void OnWorklist(int level, const char* text)
@@ -67,6 +175,24 @@ void OnAdjustComplete(intptr_t)
 {
     Emit(QStringLiteral("  call-back AdjustSettingsComplete"));
 }
+// The end-of-session walk's host: both prompts confirmed.
+int OnDialog(intptr_t, const char* text)
+{
+    Emit(QStringLiteral("  call-back EoSCleaningDlg %1").arg(QString::fromLatin1(text)));
+    return 1;
+}
+void OnShowWell(intptr_t, int row, int position)
+{
+    Emit(QStringLiteral("  call-back ShowSlectedWell %1 %2").arg(row).arg(position));
+}
+void OnComplete(intptr_t)
+{
+    Emit(QStringLiteral("  call-back CheckSequencerProtocolComplete"));
+}
+void OnAbortProtocol(intptr_t)
+{
+    Emit(QStringLiteral("  call-back AbortProtocol"));
+}
 } // namespace
 
 namespace CZarvoLegacyProtocolTracer
@@ -75,7 +201,7 @@ QStringList Names()
 {
     QStringList names;
     for (const auto& entry : Registry())
-        names << entry.first;
+        names << entry.name;
     return names;
 }
 
@@ -97,14 +223,22 @@ QStringList Run(const CZarvoProtocolScript& script)
         engine.Initialize(&instrument);
         engine.RegisterStartAdjustSettingsCallback(reinterpret_cast<ZarvoEngineCallback>(&OnStartAdjust));
         engine.RegisterAdjustSettingsCompleteCallback(reinterpret_cast<ZarvoEngineCallback>(&OnAdjustComplete));
+        engine.RegisterEoSCleaningDlgCallback(reinterpret_cast<ZarvoEngineCallback>(&OnDialog));
+        engine.RegisterShowSlectedWellCallback(reinterpret_cast<ZarvoEngineCallback>(&OnShowWell));
+        engine.RegisterCheckSequencerProtocolCompleteCallback(reinterpret_cast<ZarvoEngineCallback>(&OnComplete));
+        engine.RegisterAbortProtocolCallback(reinterpret_cast<ZarvoEngineCallback>(&OnAbortProtocol));
         ZarvoTivan96_RegisterLogWorklistMessageCallback(&OnWorklist);
         run.SetSink(&Emit);
 
         const CZarvoProtocolScript::Protocol& spec = script.protocols.front();
-        std::unique_ptr<CZarvoStepProtocol> protocol;
+        std::unique_ptr<LegacyProtocol> protocol;
+        std::function<int(const LegacyProtocol&)> pendingOf;
         for (const auto& entry : Registry())
-            if (entry.first == spec.builtIn)
-                protocol.reset(entry.second());
+            if (entry.name == spec.builtIn)
+            {
+                protocol.reset(entry.make());
+                pendingOf = entry.pending;
+            }
         if (!protocol)
             lines << QStringLiteral("no protocol %1").arg(spec.builtIn);
         else if (const int r = protocol->Create(&engine))
@@ -161,7 +295,7 @@ QStringList Run(const CZarvoProtocolScript& script)
                     g_lines = &lines;
                     std::string description;
                     protocol->GetStepDescription(description);
-                    const int pending = protocol->PendingStep(), shown = protocol->GetStepNumber();
+                    const int pending = pendingOf(*protocol), shown = protocol->GetStepNumber();
                     const bool moved = pending != lastPending || shown != lastShown || description != lastDescription;
                     // A wait polls alike tick after tick: the repeats are counted, not printed.
                     if (!moved && result == 0 && !tick.isEmpty() && tick == lastTick)

@@ -40,6 +40,7 @@ public:
     int PrepareForReset() override { return Call("PrepareForReset"); }
     int StartReset() override { return Move("StartReset", kReset); }
     int Abort() override;
+    int SetValveStatus(bool open) override { return Call("SetValveStatus", open ? "open" : "closed"); }
     int EnableEventDetection(ZarvoLegacy::CZarvoEventDetection* detection) override;
     int DisableEventDetection() override;
     void SetRawDataRate(int rate) override;

@@ -20,7 +20,6 @@ namespace ZarvoLegacyRun
 namespace
 {
 using ZarvoRunHost::Fail;
-using ZarvoRunHost::Print;
 using Factory = intptr_t (*)(void);
 using EngineFactory = intptr_t (*)(intptr_t driver);
 using GateCount = int32_t (*)(intptr_t engine);
@@ -36,6 +35,112 @@ constexpr qint64 kPollMs = 50;
 
 // The file the playback asks for: --recording.
 QByteArray g_recording;
+
+// The host's side of a plate run: its call-backs printed as "call-back NAME arguments", the operator's
+// answers to the end-of-session dialog, and the triggers on printed lines and on tray commands.
+struct PlateHost
+{
+    QStringList dialogAnswers; // "yes" or "no", call by call; yes once they run out
+    int dialogs = 0;
+    CZarvoRunTrigger stopAt;
+    // Matched against the tray commands as they arrive (without check digits), before the tray answers.
+    CZarvoRunTrigger trayErrorAt;
+    QByteArray trayErrorCode = "CNU";
+    CZarvoRunTrigger traySilentAt;
+    CZarvoRunTrigger trayBadCrcAt;
+    CZarvoRunSim* sim = nullptr;
+    // Acted on between ticks, never inside a call-back of the library.
+    bool stopPending = false;
+    bool abortPending = false;
+};
+PlateHost g_plate;
+
+void Print(const QString& line)
+{
+    ZarvoRunHost::Print(line);
+    if (g_plate.stopAt.Matches(line))
+        g_plate.stopPending = true;
+}
+
+QString Text(const char* text)
+{
+    // A call-back's text on one line: its line feeds written as backslash and n.
+    return text ? QString::fromLatin1(text).replace(QLatin1Char('\n'), QLatin1String("\\n")) : QStringLiteral("(null)");
+}
+
+void Callback(const QString& nameAndArguments)
+{
+    Print(ZarvoRunHost::CallbackLine(nameAndArguments));
+}
+
+namespace Host
+{
+void AbortProtocol(intptr_t) { Callback(QStringLiteral("AbortProtocol")); }
+void ShowSlectedWell(intptr_t, int row, int column)
+{
+    Callback(QStringLiteral("ShowSlectedWell %1 %2").arg(row).arg(column));
+}
+void CheckSequencerProtocolComplete(intptr_t) { Callback(QStringLiteral("CheckSequencerProtocolComplete")); }
+void SetPauseResumeBtnText(intptr_t, int text) { Callback(QStringLiteral("SetPauseResumeBtnText %1").arg(text)); }
+int EoSCleaningDlg(intptr_t, const char* text)
+{
+    Callback(QStringLiteral("EoSCleaningDlg %1").arg(Text(text)));
+    const QString answer = g_plate.dialogAnswers.value(g_plate.dialogs++, QStringLiteral("yes"));
+    return answer == QLatin1String("yes") ? 1 : 0;
+}
+void ShowTrayStatus(intptr_t, const char* text) { Callback(QStringLiteral("ShowTrayStatus %1").arg(Text(text))); }
+void ShowProtocolStatusMsg(intptr_t, const char* text, int value, int seconds)
+{
+    Callback(QStringLiteral("ShowProtocolStatusMsg %1 %2 %3").arg(Text(text)).arg(value).arg(seconds));
+}
+void ShowLoadErrMesg(intptr_t, const char* text) { Callback(QStringLiteral("ShowLoadErrMesg %1").arg(Text(text))); }
+// As a host does: the worklist stopped, here the running protocol aborted.
+void WorklistAbort(intptr_t)
+{
+    Callback(QStringLiteral("WorklistAbort"));
+    g_plate.abortPending = true;
+}
+
+// The tray's faults armed for the command that matches, before it is answered.
+void TrayCommand(const QByteArray& command)
+{
+    const QString text = QString::fromLatin1(command);
+    if (!g_plate.sim)
+        return;
+    if (g_plate.trayErrorAt.Matches(text))
+        g_plate.sim->SetTrayErrorReply(g_plate.trayErrorCode, 1);
+    // Silent to the command and to both of its resends, so that its retries run out.
+    if (g_plate.traySilentAt.Matches(text))
+        g_plate.sim->SetTraySilent(3);
+    if (g_plate.trayBadCrcAt.Matches(text))
+        g_plate.sim->SetTrayWrongCrc(1);
+}
+} // namespace Host
+
+template <typename F>
+ZarvoLegacyEngineCallback Untyped(F* callback)
+{
+    return reinterpret_cast<ZarvoLegacyEngineCallback>(callback);
+}
+
+// The plate's host call-backs, registered as a plate host registers them.
+void RegisterPlateHost(const ZarvoLegacyLoader::Functions& api, intptr_t engine)
+{
+    api.ZarvoAssayEngine_RegisterAbortProtocolCallback(engine, Untyped(&Host::AbortProtocol));
+    api.ZarvoAssayEngine_RegisterShowSlectedWellCallback(engine, Untyped(&Host::ShowSlectedWell));
+    api.ZarvoAssayEngine_RegisterCheckSequencerProtocolCompleteCallback(engine,
+                                                                        Untyped(&Host::CheckSequencerProtocolComplete));
+    api.ZarvoAssayEngine_RegisterSetPauseResumeBtnTextCallback(engine, Untyped(&Host::SetPauseResumeBtnText));
+    api.ZarvoAssayEngine_RegisterEoSCleaningDlgCallback(engine, Untyped(&Host::EoSCleaningDlg));
+}
+
+void RegisterTrayHost(const ZarvoLegacyLoader::Functions& api)
+{
+    api.ZarvoLoadDriver_RegisterShowTrayStatusCallback(&Host::ShowTrayStatus);
+    api.ZarvoTivan96_RegisterShowProtocolStatusMsgCallback(&Host::ShowProtocolStatusMsg);
+    api.ZarvoLoadDriver_RegisterShowLoadErrMesgCallback(&Host::ShowLoadErrMesg);
+    api.ZarvoLoadDriver_RegisterWorklistAbortCallback(&Host::WorklistAbort);
+}
 
 bool AnswerRawFileName(intptr_t, char* buffer)
 {
@@ -221,6 +326,17 @@ int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const 
             answered = true;
             Print(QStringLiteral("prompt answered"));
         }
+        if (g_plate.stopPending)
+        {
+            g_plate.stopPending = false;
+            Print(QStringLiteral("stopping"));
+            api.ZarvoAssayEngine_StopSequencerProtocol(engine);
+        }
+        if (g_plate.abortPending)
+        {
+            g_plate.abortPending = false;
+            Print(QStringLiteral("aborting: %1").arg(api.ZarvoProtocolEngine_AbortProtocol(engine, protocol)));
+        }
         ZarvoRunHost::WaitInstrumentMs(kPollMs);
     }
 }
@@ -378,6 +494,11 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
               .arg(QLatin1String(engine != 0 ? "made" : "0")));
     if (!engine)
         return 1;
+    if (run.plate)
+    {
+        RegisterPlateHost(api, engine);
+        RegisterTrayHost(api);
+    }
     PrintErrors(api, engine);
     int status = RunCalls(api, run.calls.before, engine, driver);
     if (status == 0)
@@ -613,6 +734,30 @@ int Main(const QStringList& arguments)
                        "is ready (eject, home, unload, load:A01, mix:A02:SPEED:TIME; T05 a tube)."),
         QStringLiteral("OPS"));
     parser.addOption(tray);
+    // The plate host's answers and triggers.
+    const QCommandLineOption dialogAnswers(
+        QStringLiteral("dialog-answers"),
+        QStringLiteral("Plate kinds: the operator's answers to the end-of-session dialog, call by call (then yes)."),
+        QStringLiteral("yes,no,..."));
+    const QCommandLineOption stopAt(QStringLiteral("stop-at"),
+                                    QStringLiteral("Stop the \"Zarvo Sequencer\" at the N-th printed line containing TEXT."),
+                                    QStringLiteral("TEXT[@N]"));
+    const QCommandLineOption trayErrorAt(
+        QStringLiteral("tray-error-at"),
+        QStringLiteral("Plate kinds: the N-th tray command containing TEXT is answered with --tray-error-code."),
+        QStringLiteral("TEXT[@N]"));
+    const QCommandLineOption trayErrorCode(QStringLiteral("tray-error-code"),
+                                           QStringLiteral("The error code of --tray-error-at."), QStringLiteral("CODE"),
+                                           QStringLiteral("CNU"));
+    const QCommandLineOption traySilentAt(
+        QStringLiteral("tray-silent-at"),
+        QStringLiteral("Plate kinds: the tray does not answer the N-th command containing TEXT, nor its resends."),
+        QStringLiteral("TEXT[@N]"));
+    const QCommandLineOption trayBadCrcAt(
+        QStringLiteral("tray-bad-crc-at"),
+        QStringLiteral("Plate kinds: the first reply to the N-th tray command containing TEXT has wrong check digits."),
+        QStringLiteral("TEXT[@N]"));
+    parser.addOptions({dialogAnswers, stopAt, trayErrorAt, trayErrorCode, traySilentAt, trayBadCrcAt});
     const ZarvoRunHost::CInstrumentOptions instrumentOptions(
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
         QStringLiteral(" (the plate kinds in the legacy firmware form)."));
@@ -680,6 +825,17 @@ int Main(const QStringList& arguments)
     engineRun.plate = instrument.sim.kind == QLatin1String("plate") || instrument.sim.kind == QLatin1String("early-plate");
     instrument.sim.trayFaults = parser.values(trayFault);
     instrument.sim.trayError = parser.value(trayError);
+    for (const QString& answer : parser.value(dialogAnswers).split(QLatin1Char(','), Qt::SkipEmptyParts))
+    {
+        if (answer != QLatin1String("yes") && answer != QLatin1String("no"))
+            return Fail(QStringLiteral("--dialog-answers: yes or no, by commas"));
+        g_plate.dialogAnswers << answer;
+    }
+    g_plate.stopAt = CZarvoRunTrigger::Parse(parser.value(stopAt));
+    g_plate.trayErrorAt = CZarvoRunTrigger::Parse(parser.value(trayErrorAt));
+    g_plate.trayErrorCode = parser.value(trayErrorCode).toLatin1();
+    g_plate.traySilentAt = CZarvoRunTrigger::Parse(parser.value(traySilentAt));
+    g_plate.trayBadCrcAt = CZarvoRunTrigger::Parse(parser.value(trayBadCrcAt));
 
     const QString path = parser.value(lib);
     void* library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
@@ -700,6 +856,8 @@ int Main(const QStringList& arguments)
     std::unique_ptr<CZarvoRunSim> sim;
     if (const QString error = ZarvoRunHost::Plug(instrument, sim); !error.isEmpty())
         return Fail(error);
+    g_plate.sim = sim.get();
+    sim->SetTrayCommandHook(&Host::TrayCommand);
     const auto finish = [&](int status)
     {
         ZarvoRunHost::WriteLogs(instrument, *sim);
