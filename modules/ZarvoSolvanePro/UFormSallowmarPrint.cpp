@@ -134,7 +134,7 @@ void TFormSallowmarPrint::BuildReport()
                 const double factor = slice.width > 0 ? width / slice.width : 1;
                 statsHeight = slice.height * factor;
                 stats->SetBounds(x0 + 165, t + 7, width, statsHeight);
-                stats->SetImage(PaintGrid(slice));
+                stats->SetPicture(PaintGrid(slice));
                 if (slice.nextRow >= int(grid.size()) || slice.nextRow <= first)
                     break;
                 first = slice.nextRow;

@@ -142,6 +142,18 @@ def box_texts(stats, histogram):
     return cells
 
 
+def same_text(shown, recomputed):
+    """The box's text of a value and the recomputed one: equal, or numbers one unit of the last shown
+    decimal apart at most (the engine sums in its own order and keeps single-precision results)."""
+    if shown.strip() == recomputed.strip():
+        return True
+    try:
+        a, b = float(shown.strip().rstrip("%")), float(recomputed.strip().rstrip("%"))
+    except ValueError:
+        return False
+    return abs(a - b) <= 0.0101 + 1e-5 * abs(b)
+
+
 def check_box(dataset, plot, dumped_rows):
     """Differences between the box's rows (lists of cells, header first) and the recomputation."""
     rows, histogram, gated = recompute(dataset, plot)
@@ -155,7 +167,7 @@ def check_box(dataset, plot, dumped_rows):
     for cells, (name, stats) in zip(body, rows):
         want = box_texts(stats, histogram)
         got = cells[1:1 + len(want)]
-        if got != want:
+        if len(got) != len(want) or not all(same_text(g, w) for g, w in zip(got, want)):
             problems.append("plot %d row %s: %r, recomputed %r" % (plot, name, got, want))
         # Cells/mL: the same count-to-concentration ratio in every row.
         shown = cells[8 if histogram else 12]

@@ -955,7 +955,8 @@ void TAEightPlotForm::ShowPlotStats(int n)
     if (!box || Adjusting)
         return;
     TPlotStructure& p = Plots[n];
-    const QRect plot = p.GroupBox->geometry();
+    // The box stands on the application panel, the plot's group box inside the plot area.
+    const QRect plot(p.GroupBox->mapTo(PAppClient, QPoint(0, 0)), p.GroupBox->size());
     const int width = 418, height = 167;
     const bool right = n == 1 || n == 2 || n == 5 || n == 6;
     int left = right ? plot.right() + 5 : plot.left() - width - 5;

@@ -284,13 +284,17 @@ TGridSlice TEightPlotReport::FillPrintGrid(const TReportGrid& grid, bool histogr
     return slice;
 }
 
-QImage TEightPlotReport::PaintGrid(const TGridSlice& slice)
+// A picture, not pixels: the grid's texts stay texts in a PDF and sharp on paper.
+QPicture TEightPlotReport::PaintGrid(const TGridSlice& slice)
 {
-    QImage image(std::max(1, slice.width), std::max(1, slice.height), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
+    const QRect bounds(0, 0, std::max(1, slice.width), std::max(1, slice.height));
+    QPicture picture;
+    QPainter painter(&picture);
+    painter.fillRect(bounds, Qt::white);
+    // Sized in the picture's own pixels (7 points on a 96-dpi screen): a point size would be taken to the
+    // printer's resolution and then scaled with the picture a second time.
     QFont font = painter.font();
-    font.setPointSizeF(7);
+    font.setPixelSize(9);
     int y = 0;
     for (size_t r = 0; r < slice.rows.size(); ++r)
     {
@@ -311,7 +315,9 @@ QImage TEightPlotReport::PaintGrid(const TGridSlice& slice)
         }
         y += slice.rowHeights[r] + 1;
     }
-    return image;
+    painter.end();
+    picture.setBoundingRect(bounds);
+    return picture;
 }
 
 bool TEightPlotReport::Run(QWidget* parent, bool preview, ZarvoHandle engine, const QString& logLine)

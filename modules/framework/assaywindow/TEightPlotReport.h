@@ -8,6 +8,7 @@
 #include "report/TQuickRep.h"
 
 #include <QImage>
+#include <QPicture>
 #include <QString>
 #include <QStringList>
 
@@ -60,7 +61,7 @@ public:
     // A slice of grid from row `first` (1-based data row) that fits the available height h: the running
     // height may not exceed round(h x 1.48). A histogram keeps columns 0..8.
     static TGridSlice FillPrintGrid(const TReportGrid& grid, bool histogram, int h, int first);
-    static QImage PaintGrid(const TGridSlice& slice);
+    static QPicture PaintGrid(const TGridSlice& slice);
 
     TQuickRep Report;
     TQRBand* PageHeader = nullptr;

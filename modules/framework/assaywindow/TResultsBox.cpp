@@ -1,5 +1,7 @@
 #include "TResultsBox.h"
 
+#include <QStyle>
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -171,10 +173,12 @@ void TResultsBox::SetRows(const QStringList& header, const std::vector<QStringLi
     QFont bold = listBox->font();
     bold.setBold(true);
     const QFontMetrics metrics(bold);
+    // The view's own cell margins come on top of the 5 pixels, or the name is cut short.
+    const int margins = 2 * (listBox->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, listBox) + 1);
     int names = 68;
     for (int r = 1; r < listBox->rowCount(); ++r)
         if (const QTableWidgetItem* item = listBox->item(r, 0))
-            names = std::max(names, metrics.horizontalAdvance(item->text()) + 5);
+            names = std::max(names, metrics.horizontalAdvance(item->text()) + 5 + margins);
     listBox->setColumnWidth(0, names);
     for (int c = 1; c < kColumns; ++c)
         if (listBox->columnWidth(c) == 64)

@@ -180,6 +180,31 @@ class SolvaneProRun(unittest.TestCase):
         for cells, (name, stats) in zip(rows[1:], recomputed):
             self.assertEqual(cells[1:4], ["%6d" % stats[0]["count"], "%3.2f%%" % stats[0]["total"], "---"], name)
 
+    def test_box_concentrations_follow_the_dilution_field_and_the_flow_volume(self):
+        dilution = float(self.dumped("EDilution"))
+        volume = float(self.dumped("LVolume"))
+        for box, column in (("listBox1", 12), ("listBox2", 8)):
+            for cells in self.dumped_grid(box)[1:]:
+                shown = cells[column]
+                self.assertRegex(shown, r"^\d\.\d\de-?\d{2,}$", (box, cells[0]))
+                expected = int(cells[1]) * dilution / volume * 1000
+                # The volume label has two decimals: the concentration agrees within its rounding.
+                self.assertAlmostEqual(float(shown), expected, delta=0.01 * expected + 0.006e6, msg=(box, cells[0]))
+
+    def test_overlay_rows_travel_with_the_saved_data_set(self):
+        saved = read(os.path.join(self.samples, "analysed.PRO.FCS"))
+        self.assertTrue(saved["valid"], saved["errors"])
+        kw = saved["datasets"][1]["keywords"]
+        # Row 1 is the current sample (index 1) in red; then samples 1 and 3 in the palette's colours of
+        # rows 2 and 3, unfilled.
+        rows = [(kw["ZRV$PLOT2HISTOOVERLAY%dDATASET" % k], int(kw["ZRV$PLOT2HISTOOVERLAY%dLNCOL" % k], 16),
+                 int(kw["ZRV$PLOT2HISTOOVERLAY%dFLCOL" % k], 16)) for k in (1, 2, 3)]
+        self.assertEqual(kw["ZRV$PLOT2NUMHISTOOVERLAY"], "3")
+        self.assertEqual(rows, [("1", 0x0000FF, 0x0000FF), ("0", 0xFF00FF, 0x1FFFFFFF), ("2", 0x00FF00, 0x1FFFFFFF)])
+        self.assertEqual(kw["ZRV$PLOT2SHOWOVERLAY"], "1")
+        for other in (0, 2):
+            self.assertEqual(saved["datasets"][other]["keywords"].get("ZRV$PLOT2NUMHISTOOVERLAY"), "0")
+
     @unittest.expectedFailure
     def test_histogram_box_statistics_of_a_logarithmic_parameter_take_its_linear_form(self):
         # The core's statistics of a histogram on a logarithmic parameter come in decades.
@@ -215,6 +240,11 @@ class SolvaneProRun(unittest.TestCase):
                          "Dilution Factor : 1", "Gated by: G1", "BackGate: G1"] + ["Plot %d" % n for n in range(1, 9)]:
             self.assertIn(expected, text)
         self.assertRegex(text, r"\b\d\d-[A-Z]{3}-\d{4}\b")
+        # The open boxes' grids print as text: plot 1's rectangle and quadrant rows, both plots' All Events.
+        lines = [line.strip() for line in text.splitlines()]
+        for row in ("M1", "M2", "LL", "LR", "UL", "UR"):
+            self.assertIn(row, lines)
+        self.assertEqual(lines.count("All Events"), 2)
         self.assertNotIn("Reviewed by:", text)
         # Eight plot pictures 160 high and the sample block do not fit one letter page: four plots a page,
         # none cut at a page's end, the flow block below the last.
