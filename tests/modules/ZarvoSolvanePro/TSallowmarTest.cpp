@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -415,4 +416,75 @@ TEST_F(SallowmarTest, BaselinesOfNamedChannelsOnceAdjustedOrStored)
     EXPECT_EQ(form->LbChannel[1]->text(), QStringLiteral(" - "));
     EXPECT_FALSE(form->txtBaselineCh[1]->isEnabled());
     EXPECT_EQ(asked, (std::vector<std::pair<int, bool>>{{0, false}, {3, false}})) << "the live values";
+}
+
+// Six plots of ten markers each with their boxes open: the grids do not fit one page, and the page they
+// continue on starts with the sample's number and file name, every grid printed to its last row.
+TEST_F(SallowmarTest, GridsThatDoNotFitOnePageContinueOnTheNextUnderTheSampleLine)
+{
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoAssayEngine_ComputeStatsForMarker = [](ZarvoHandle, int32_t, const char* name, RegionStatistics* s, int32_t,
+                                                  int32_t) {
+        *s = RegionStatistics{};
+        s->count = name && *name ? 120 : 5000;
+        s->percentTotal = 100.f * float(s->count) / 5000;
+        s->xMean = s->yMean = s->xMedian = s->yMedian = s->xGeometricMean = s->yGeometricMean = 250;
+        s->xCV = s->yCV = 12;
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_GetDotplotMarkerType = [](ZarvoHandle, int32_t, int32_t) { return int32_t(1); };
+    form->Plots[4].Minimised = true;
+    form->Plots[8].Minimised = true;
+    for (int n : {1, 2, 3, 5, 6, 7})
+    {
+        TPlotStructure& p = form->Plots[n];
+        p.Markers.assign(20, QString());
+        for (int k = 0; k < 10; ++k)
+            p.Markers[size_t(k)] = QStringLiteral("P%1.M%2").arg(n).arg(k + 1);
+        p.MarkerCount = 10;
+        p.StatsShown = true;
+    }
+    QTemporaryDir dir;
+    form->EditSampleNo->setValue(2);
+    printAnswer = dir.filePath(QStringLiteral("sample.pdf"));
+    form->PrintPreview = false;
+    form->PrintResults();
+    ASSERT_TRUE(QFile::exists(printAnswer));
+
+    auto text = [this](int page) {
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                                                       QString::number(page), printAnswer, QStringLiteral("-")});
+        pdftotext.waitForFinished(20000);
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    };
+    const int pages = form->FormSallowmarPrint->Report.PageCount();
+    ASSERT_GE(pages, 2);
+    int allEvents = 0, lastRows = 0;
+    for (int page = 1; page <= pages; ++page)
+    {
+        const QStringList lines = text(page).split(QLatin1Char('\n'));
+        // Laid out as printed: a grid row is a line that starts with its name.
+        const auto at = [&lines](const QString& start) {
+            for (int i = 0; i < lines.size(); ++i)
+                if (lines[i].trimmed().startsWith(start))
+                    return i;
+            return int(lines.size());
+        };
+        for (const QString& line : lines)
+        {
+            allEvents += line.trimmed().startsWith(QLatin1String("All Events")) ? 1 : 0;
+            lastRows += line.trimmed().startsWith(QLatin1String("M10 ")) ? 1 : 0;
+        }
+        if (page == 1)
+            continue;
+        // The continuation line, sample and file name side by side, comes before any plot or grid row.
+        const int sample = at(QStringLiteral("Sample: #0002"));
+        ASSERT_LT(sample, lines.size()) << "page " << page;
+        EXPECT_TRUE(lines[sample].contains(QLatin1String("Filename:"))) << "page " << page << ": " << lines.mid(0, 12).join(QLatin1Char('|')).toStdString();
+        const int first = std::min({at(QStringLiteral("Plot ")), at(QStringLiteral("M")), at(QStringLiteral("All Events"))});
+        EXPECT_LT(sample, first) << "page " << page;
+    }
+    EXPECT_EQ(allEvents, 6) << "every grid printed to its last row";
+    EXPECT_EQ(lastRows, 6);
 }
