@@ -1811,14 +1811,16 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
     const int X = p.XParam, Y = p.YParam, g = p.GateIndex;
     const bool markers = p.HasMarkers();
     auto passes = [&](int32_t e) { return g == -1 || core.Zarvo13_GetGateCondition(engine, e, g); };
+    // The names the engine is asked by, made once a draw rather than once an event.
+    std::vector<QByteArray> markerNames;
+    for (const QString& name : p.Markers)
+        if (!name.isEmpty())
+            markerNames.push_back(name.toLatin1());
     auto markerColour = [&](int32_t e) {
         int32_t c = kOutsideColour;
-        for (const QString& name : p.Markers)
+        for (const QByteArray& name : markerNames)
         {
-            if (name.isEmpty())
-                continue;
-            const QByteArray latin = name.toLatin1();
-            const int32_t r = core.ZarvoAssayEngine_EvaluateMarker(engine, n - 1, e, latin.constData());
+            const int32_t r = core.ZarvoAssayEngine_EvaluateMarker(engine, n - 1, e, name.constData());
             if (r != kOutsideColour)
                 c = r;
         }

@@ -180,24 +180,82 @@ void TCSVTemplatePanel::BuildCSVColumnTree()
         }
     }
     LoadCSVTemplateGrid(mPlot);
+    csvTreeView->clear();
     ShowTree();
 }
+
+namespace
+{
+QTreeWidgetItem* NewItem(const TCSVNode& node)
+{
+    auto* item = new QTreeWidgetItem(QStringList{node.text});
+    for (const TCSVNode& child : node.children)
+        item->addChild(NewItem(child));
+    return item;
+}
+
+void ExpandAll(QTreeWidgetItem* item)
+{
+    item->setExpanded(true);
+    for (int i = 0; i < item->childCount(); ++i)
+        ExpandAll(item->child(i));
+}
+
+// The items under a parent (the tree's top level when it is null) brought in line with the nodes: items
+// kept where their text stands in order, the others taken out or put in. A toggle touches a few entries of
+// a tree of hundreds, so rebuilding it all would cost more than the toggle is given. The last item put in
+// or the place of the last one taken out is given back.
+QTreeWidgetItem* Align(QTreeWidget* tree, QTreeWidgetItem* parent, const std::vector<TCSVNode>& nodes)
+{
+    const auto count = [&] { return parent ? parent->childCount() : tree->topLevelItemCount(); };
+    const auto at = [&](int i) { return parent ? parent->child(i) : tree->topLevelItem(i); };
+    const auto take = [&](int i) { delete (parent ? parent->takeChild(i) : tree->takeTopLevelItem(i)); };
+    QTreeWidgetItem* changed = nullptr;
+    int i = 0;
+    for (const TCSVNode& node : nodes)
+    {
+        int j = i;
+        while (j < count() && at(j)->text(0) != node.text)
+            ++j;
+        if (j < count())
+        {
+            for (int k = i; k < j; ++k)
+                take(i);
+            if (j > i)
+                changed = at(i);
+            if (QTreeWidgetItem* inner = Align(tree, at(i), node.children))
+                changed = inner;
+        }
+        else
+        {
+            QTreeWidgetItem* item = NewItem(node);
+            if (parent)
+                parent->insertChild(i, item);
+            else
+                tree->insertTopLevelItem(i, item);
+            ExpandAll(item);
+            changed = item;
+        }
+        ++i;
+    }
+    if (i < count())
+        changed = parent ? parent : (i > 0 ? at(i - 1) : nullptr);
+    while (i < count())
+        take(i);
+    return changed;
+}
+} // namespace
 
 void TCSVTemplatePanel::ShowTree()
 {
     csvTreeView->setUpdatesEnabled(false);
-    csvTreeView->clear();
-    std::function<void(QTreeWidgetItem*, const TCSVNode&)> add = [&](QTreeWidgetItem* parent, const TCSVNode& node) {
-        auto* item = parent ? new QTreeWidgetItem(parent, QStringList{node.text})
-                            : new QTreeWidgetItem(csvTreeView, QStringList{node.text});
-        for (const TCSVNode& child : node.children)
-            add(item, child);
-    };
-    for (const TCSVNode& node : mModel.BuildTree())
-        add(nullptr, node);
-    csvTreeView->expandAll();
-    if (csvTreeView->topLevelItemCount() > 0)
+    const bool fresh = csvTreeView->topLevelItemCount() == 0;
+    QTreeWidgetItem* changed = Align(csvTreeView, nullptr, mModel.BuildTree());
+    // A new tree shows its first node; a changed one the node of the last change.
+    if (fresh && csvTreeView->topLevelItemCount() > 0)
         csvTreeView->setCurrentItem(csvTreeView->topLevelItem(0));
+    else if (changed)
+        csvTreeView->setCurrentItem(changed);
     csvTreeView->setUpdatesEnabled(true);
     SetCSVColumnCount(mModel.ColumnCount());
 }

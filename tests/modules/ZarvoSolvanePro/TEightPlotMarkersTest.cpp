@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <set>
 #include <string>
@@ -717,6 +719,49 @@ TEST_F(EightPlotMarkersTest, TheTemplateCountsAnEllipsesAndAQuadrantsColumnsAndC
     EXPECT_EQ(flags, 0x1FF);
     Core().ZarvoAssayEngine_GetCSVSettingsForPlot(engine, 0, &flags);
     EXPECT_EQ(flags, 0);
+}
+
+// The tree a run of toggles leaves is the tree built afresh from what they committed, and the node last
+// changed is the one selected.
+TEST_F(EightPlotMarkersTest, TheTreeAfterTogglesIsTheTreeOfTheirTemplate)
+{
+    DotPlot(1, false);
+    DotPlot(2, false);
+    for (int n = 3; n <= kPlotCount; ++n)
+        form->Plots[n].Minimised = true;
+    ASSERT_TRUE(form->AddRectMarker(1, true));
+    ASSERT_TRUE(form->AddQuadStatMarker(1, true));
+    ASSERT_TRUE(form->AddEllipseMarker(2, true));
+    const auto texts = [](QTreeWidget* tree) {
+        QStringList out;
+        std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+            out << QString(depth, QLatin1Char(' ')) + item->text(0);
+            for (int i = 0; i < item->childCount(); ++i)
+                walk(item->child(i), depth + 1);
+        };
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            walk(tree->topLevelItem(i), 0);
+        return out;
+    };
+    form->ShowCSVTemplate(1);
+    TCSVTemplatePanel* panel = form->CSVTemplatePanel;
+    // On and off, single statistics and whole columns, on both plots.
+    const std::pair<int, int> toggles[] = {{2, 1}, {3, 2}, {1, 6}, {3, 1}, {2, 4}, {1, 1}, {2, 1}, {3, 10}};
+    for (const auto& [column, row] : toggles)
+        panel->ToggleCSVTemplateCell(column, row);
+    // The quadrant's coordinates were the last change: their entry is new.
+    EXPECT_EQ(panel->csvTreeView->currentItem()->text(0), QStringLiteral("P1.M2 Position (Plot 1)"));
+    panel->OnBtnPlotCSVStatsClicked(2);
+    panel->ToggleCSVTemplateCell(2, 3);
+    panel->ToggleCSVTemplateCell(1, 1);
+    const QStringList kept = texts(panel->csvTreeView);
+    const int count = panel->lnCSVColumnCount->text().toInt();
+    Press(panel, Qt::Key_Return);
+    ASSERT_TRUE(panel->isHidden());
+    form->ShowCSVTemplate(1);
+    EXPECT_EQ(texts(panel->csvTreeView), kept);
+    EXPECT_EQ(panel->lnCSVColumnCount->text().toInt(), count);
+    EXPECT_EQ(panel->csvTreeView->currentItem(), panel->csvTreeView->topLevelItem(0)) << "a new tree shows its first node";
 }
 
 TEST_F(EightPlotMarkersTest, OverTheLimitTheTemplateCannotBeCommitted)
