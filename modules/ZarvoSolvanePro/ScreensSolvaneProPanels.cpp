@@ -33,6 +33,8 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <random>
@@ -111,6 +113,7 @@ ZarvoHandle Engine()
             int32_t colours[4];
             float lo, hi;
             int32_t height;
+            float ylo = 0, yhi = 0; // a rectangle's y range; lo and hi hold its x range
         };
         static std::map<int, std::vector<Marker>> markers;
         static auto find = [](int plot, const char* name) -> Marker* {
@@ -193,8 +196,15 @@ ZarvoHandle Engine()
             *h = m ? m->height : 0;
             return int32_t(0);
         };
-        t.ZarvoAssayEngine_SetRectMarkerPos = [](ZarvoHandle, int32_t plot, const char*, float, float, float, float,
-                                                 uint16_t* mask) {
+        t.ZarvoAssayEngine_SetRectMarkerPos = [](ZarvoHandle, int32_t plot, const char* name, float x1, float y1, float x2,
+                                                 float y2, uint16_t* mask) {
+            if (Marker* m = find(plot, name))
+            {
+                m->lo = std::min(x1, x2);
+                m->hi = std::max(x1, x2);
+                m->ylo = std::min(y1, y2);
+                m->yhi = std::max(y1, y2);
+            }
             *mask = uint16_t(1u << plot);
             return int32_t(0);
         };
@@ -213,32 +223,72 @@ ZarvoHandle Engine()
             }
             if (m->type == 2)
                 return m->colours[(Events()[size_t(e)][0] > 5000 ? 1 : 0) + (Events()[size_t(e)][1] > 3000 ? 2 : 0)];
+            if (m->type == 1)
+            {
+                const float x = Events()[size_t(e)][0], y = Events()[size_t(e)][1];
+                return x >= m->lo && x <= m->hi && y >= m->ylo && y <= m->yhi ? m->colours[0] : int32_t(32768);
+            }
             return int32_t(32768);
         };
         t.ZarvoAssayEngine_RemoveMarkerFromPlot = [](ZarvoHandle, int32_t plot, const char*, uint16_t*, uint32_t*) {
             markers[plot].clear();
             return int32_t(0);
         };
-        // Statistics made up from the name: the engine holds no events here.
-        t.ZarvoAssayEngine_ComputeStatsForMarker = [](ZarvoHandle, int32_t, const char* name, RegionStatistics* s, int32_t,
-                                                      int32_t) {
-            const bool all = !name || !*name;
-            const bool quadrant = !all && std::string(name) == "P1.M2";
-            const int n = all ? 8000 : 900 + 37 * int(std::hash<std::string>()(name) % 60);
-            for (int q = 0; q < (quadrant ? 4 : 1); ++q)
+        // Statistics of the events the marker test above takes, as the engine would give them: a histogram's
+        // decades in their linear form, a dot plot's heights as they are.
+        t.ZarvoAssayEngine_ComputeStatsForMarker = [](ZarvoHandle, int32_t plot, const char* name, RegionStatistics* s,
+                                                      int32_t, int32_t) {
+            const bool histogram = kinds[plot] == 2;
+            const Marker* m = name && *name ? find(plot, name) : nullptr;
+            if (name && *name && !m)
+                return int32_t(6);
+            const int parts = m && m->type == 2 ? 4 : 1;
+            std::vector<double> xs[4], ys[4];
+            for (const std::vector<float>& event : Events())
+            {
+                int part = 0;
+                if (m && m->type == 0)
+                    part = event[3] >= m->lo && event[3] <= m->hi ? 0 : -1;
+                else if (m && m->type == 1)
+                    part = event[0] >= m->lo && event[0] <= m->hi && event[1] >= m->ylo && event[1] <= m->yhi ? 0 : -1;
+                else if (m && m->type == 2)
+                    part = (event[0] > 5000 ? 1 : 0) + (event[1] > 3000 ? 2 : 0);
+                else if (m)
+                    part = -1;
+                if (part < 0)
+                    continue;
+                xs[part].push_back(histogram ? std::pow(10.0, double(event[3])) : double(event[0]));
+                ys[part].push_back(double(event[1]));
+            }
+            const auto summary = [](std::vector<double>& v, float& mean, float& median, float& cv, float& geo) {
+                const size_t n = v.size();
+                if (n == 0)
+                    return;
+                double sum = 0, logs = 0;
+                for (double x : v)
+                {
+                    sum += x;
+                    logs += x > 0 ? std::log10(x) : 0;
+                }
+                const double mu = sum / double(n);
+                double squares = 0;
+                for (double x : v)
+                    squares += (x - mu) * (x - mu);
+                std::sort(v.begin(), v.end());
+                mean = float(mu);
+                median = float(n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2);
+                cv = n > 1 && mu != 0 ? float(std::sqrt(squares / double(n - 1)) / mu * 100) : 0.f;
+                geo = float(std::pow(10.0, logs / double(n)));
+            };
+            for (int q = 0; q < parts; ++q)
             {
                 RegionStatistics& r = s[q];
                 r = RegionStatistics{};
-                r.count = quadrant ? n / (q + 1) : n;
-                r.percentTotal = 100.f * r.count / 8000;
-                r.xMean = 3600.f + 400 * q;
-                r.yMean = 2100.f + 300 * q;
-                r.xMedian = r.xMean - 40;
-                r.yMedian = r.yMean - 30;
-                r.xCV = 16.5f + q;
-                r.yCV = 22.1f + q;
-                r.xGeometricMean = r.xMean * 0.97f;
-                r.yGeometricMean = r.yMean * 0.96f;
+                r.count = int32_t(xs[q].size());
+                r.percentTotal = 100.f * float(r.count) / float(Events().size());
+                summary(xs[q], r.xMean, r.xMedian, r.xCV, r.xGeometricMean);
+                if (!histogram)
+                    summary(ys[q], r.yMean, r.yMedian, r.yCV, r.yGeometricMean);
             }
             return int32_t(0);
         };

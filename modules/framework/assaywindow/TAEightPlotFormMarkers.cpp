@@ -860,47 +860,71 @@ TResultsBox* TAEightPlotForm::ResultsBoxOf(int n) const
     return n >= 1 && n <= kPlotCount ? qobject_cast<TResultsBox*>(Plots[n].ResultsBox) : nullptr;
 }
 
+namespace
+{
+// What a box's rows need beside the statistics: the plot's gating and the concentration's factors.
+struct TRowContext
+{
+    bool gated = false;
+    double dilution = 0;
+    double flow = 0;
+};
+
+TRowContext RowContext(ZarvoHandle engine, const TPlotStructure& p, const QLineEdit* dilutionField)
+{
+    TRowContext context;
+    context.flow = Core().ZarvoAssayEngine_CalculateFlowVolume(engine);
+    bool ok = false;
+    context.dilution = dilutionField ? dilutionField->text().toDouble(&ok) : 1;
+    if (!ok)
+        context.dilution = 0;
+    context.gated = p.GateIndex >= 0;
+    return context;
+}
+
+// The rows of the marker in slot i: four for a quadrant marker, one for any other, none for an empty slot.
+void AppendMarkerRows(ZarvoHandle engine, int n, const TPlotStructure& p, int i, const TRowContext& c,
+                      std::vector<QStringList>& rows)
+{
+    ZarvoCoreTable::Functions& core = Core();
+    const QString& name = p.Markers[size_t(i)];
+    if (name.isEmpty())
+        return;
+    const QByteArray latin = name.toLatin1();
+    if (!p.IsHistogram && core.ZarvoAssayEngine_GetDotplotMarkerType(engine, n - 1, i) == mkQuadrant)
+    {
+        RegionStatistics q[4] = {};
+        const int32_t status = core.ZarvoAssayEngine_ComputeStatsForMarker(engine, n - 1, latin.constData(), q, 0, -1);
+        static const char* const names[4] = {"LL", "LR", "UL", "UR"};
+        for (int k = 0; k < 4; ++k)
+            rows.push_back(status != 0 ? FailedResultsRow(QLatin1String(names[k]), false)
+                                       : ResultsRow(QLatin1String(names[k]), q[k], false, c.gated, c.dilution, c.flow));
+        return;
+    }
+    RegionStatistics stats{};
+    const int32_t status = core.ZarvoAssayEngine_ComputeStatsForMarker(engine, n - 1, latin.constData(), &stats, 0, -1);
+    const QString row = QStringLiteral("M%1").arg(i + 1);
+    // A failed computation shows no numbers, not zeros.
+    rows.push_back(status != 0 ? FailedResultsRow(row, p.IsHistogram)
+                               : ResultsRow(row, stats, p.IsHistogram, c.gated, c.dilution, c.flow));
+}
+} // namespace
+
 std::vector<QStringList> TAEightPlotForm::ResultsGrid(int n) const
 {
     std::vector<QStringList> grid;
     if (n < 1 || n > kPlotCount || !EngineHandle)
         return grid;
     const TPlotStructure& p = Plots[n];
-    ZarvoCoreTable::Functions& core = Core();
-    const double flow = core.ZarvoAssayEngine_CalculateFlowVolume(EngineHandle);
-    bool ok = false;
-    double dilution = EDilution ? EDilution->text().toDouble(&ok) : 1;
-    if (!ok)
-        dilution = 0;
-    const bool gated = p.GateIndex >= 0;
+    const TRowContext context = RowContext(EngineHandle, p, EDilution);
     grid.push_back(ResultsHeader(p.IsHistogram));
     for (int i = 0; i < p.MarkerCount && i < int(p.Markers.size()); ++i)
-    {
-        const QString& name = p.Markers[size_t(i)];
-        if (name.isEmpty())
-            continue;
-        const QByteArray latin = name.toLatin1();
-        if (!p.IsHistogram && core.ZarvoAssayEngine_GetDotplotMarkerType(EngineHandle, n - 1, i) == mkQuadrant)
-        {
-            RegionStatistics q[4] = {};
-            const int32_t status = core.ZarvoAssayEngine_ComputeStatsForMarker(EngineHandle, n - 1, latin.constData(), q, 0, -1);
-            static const char* const names[4] = {"LL", "LR", "UL", "UR"};
-            for (int k = 0; k < 4; ++k)
-                grid.push_back(status != 0 ? FailedResultsRow(QLatin1String(names[k]), false)
-                                           : ResultsRow(QLatin1String(names[k]), q[k], false, gated, dilution, flow));
-            continue;
-        }
-        RegionStatistics stats{};
-        const int32_t status = core.ZarvoAssayEngine_ComputeStatsForMarker(EngineHandle, n - 1, latin.constData(), &stats, 0, -1);
-        const QString row = QStringLiteral("M%1").arg(i + 1);
-        // A failed computation shows no numbers, not zeros.
-        grid.push_back(status != 0 ? FailedResultsRow(row, p.IsHistogram)
-                                   : ResultsRow(row, stats, p.IsHistogram, gated, dilution, flow));
-    }
+        AppendMarkerRows(EngineHandle, n, p, i, context, grid);
     RegionStatistics all{};
-    const int32_t status = core.ZarvoAssayEngine_ComputeStatsForMarker(EngineHandle, n - 1, nullptr, &all, 0, -1);
+    const int32_t status = Core().ZarvoAssayEngine_ComputeStatsForMarker(EngineHandle, n - 1, nullptr, &all, 0, -1);
     grid.push_back(status != 0 ? FailedResultsRow(QStringLiteral("All Events"), p.IsHistogram)
-                               : ResultsRow(QStringLiteral("All Events"), all, p.IsHistogram, gated, dilution, flow));
+                               : ResultsRow(QStringLiteral("All Events"), all, p.IsHistogram, context.gated,
+                                            context.dilution, context.flow));
     return grid;
 }
 
@@ -911,24 +935,18 @@ void TAEightPlotForm::UpdateResultsBox(int n, int index)
         return;
     TPlotStructure& p = Plots[n];
     ZarvoCoreTable::Functions& core = Core();
-    const std::vector<QStringList> grid = ResultsGrid(n);
-    if (index >= 0 && index < p.MarkerCount && !p.Markers[size_t(index)].isEmpty())
+    if (index >= 0 && index < p.MarkerCount && index < int(p.Markers.size()) && !p.Markers[size_t(index)].isEmpty())
     {
-        // One marker's rows: found by name, else placed before "All Events".
-        const bool quadrant =
-            !p.IsHistogram && core.ZarvoAssayEngine_GetDotplotMarkerType(EngineHandle, n - 1, index) == mkQuadrant;
-        const QString key = quadrant ? QStringLiteral("LL") : QStringLiteral("M%1").arg(index + 1);
-        for (size_t r = 1; r < grid.size(); ++r)
-            if (grid[r].value(0) == key)
-            {
-                box->listBox->setUpdatesEnabled(false);
-                for (size_t k = r; k < r + (quadrant ? 4 : 1) && k < grid.size(); ++k)
-                    box->PutRow(grid[k], 1);
-                box->listBox->setUpdatesEnabled(true);
-                return;
-            }
+        // A move recomputes only its marker's rows: found by name, else placed before "All Events".
+        std::vector<QStringList> rows;
+        AppendMarkerRows(EngineHandle, n, p, index, RowContext(EngineHandle, p, EDilution), rows);
+        box->listBox->setUpdatesEnabled(false);
+        for (const QStringList& row : rows)
+            box->PutRow(row, 1);
+        box->listBox->setUpdatesEnabled(true);
         return;
     }
+    const std::vector<QStringList> grid = ResultsGrid(n);
     if (index < 0)
     {
         if (p.IsHistogram)

@@ -205,9 +205,8 @@ class SolvaneProRun(unittest.TestCase):
         for other in (0, 2):
             self.assertEqual(saved["datasets"][other]["keywords"].get("ZRV$PLOT2NUMHISTOOVERLAY"), "0")
 
-    @unittest.expectedFailure
     def test_histogram_box_statistics_of_a_logarithmic_parameter_take_its_linear_form(self):
-        # The core's statistics of a histogram on a logarithmic parameter come in decades.
+        # Plot 2 is a histogram of YEL-HLog: its ranges stand in decades, its statistics are of YEL-HLin.
         self.assertEqual(marker_stats_check.check_box(self.sample(2), 2, self.dumped_grid("listBox2")), [])
 
     def test_plots_show_the_markers_gates_and_overlays(self):
