@@ -178,35 +178,8 @@ TASallowmar& Window()
     return *window;
 }
 
-void BM_EightPlotRefreshTick(benchmark::State& state)
-{
-    TASallowmar& window = Window();
-    TPlotStructure& plot = window.Plots[2];
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        plot.Curve->Data().Clear();
-        plot.Curve->Data().AddedCount = 100000;
-        shown = 105000;
-        state.ResumeTiming();
-        window.DrawEvents(0, 2);
-    }
-    state.counters["points"] = plot.Curve->Data().Count();
-}
-BENCHMARK(BM_EightPlotRefreshTick)->Unit(benchmark::kMillisecond);
-
-void BM_EightPlotRedrawAll(benchmark::State& state)
-{
-    TASallowmar& window = Window();
-    shown = 250000;
-    for (auto _ : state)
-        window.RedrawPlots(true);
-    state.counters["points"] = window.Plots[1].Curve->Data().Count();
-}
-BENCHMARK(BM_EightPlotRedrawAll)->Unit(benchmark::kMillisecond);
-
-// Ten markers on every plot, side by side over the x range of its parameter (and the middle of y).
-void PutTenMarkers(TASallowmar& window)
+// Ten markers on every plot, side by side over the x range of its parameter (and the middle of y), or none.
+void PutTenMarkers(TASallowmar& window, bool put = true)
 {
     for (int n = 1; n <= 8; ++n)
     {
@@ -216,30 +189,20 @@ void PutTenMarkers(TASallowmar& window)
         std::vector<BenchMarker>& list = markers[size_t(n - 1)];
         list.clear();
         plot.Markers.assign(20, QString());
-        for (int k = 0; k < 10; ++k)
+        for (int k = 0; put && k < 10; ++k)
         {
             list.push_back({top * k / 10, top * (k + 1) / 10, log ? 1.f : 2000.f, log ? 3.f : 8000.f, int32_t(0x10000 * k + 255)});
             plot.Markers[size_t(k)] = QStringLiteral("P%1.M%2").arg(n).arg(k + 1);
         }
-        plot.MarkerCount = 10;
+        plot.MarkerCount = put ? 10 : 0;
     }
 }
 
-void BM_EightPlotRedrawAllTenMarkersEach(benchmark::State& state)
+// One tick of plot 2: 5,000 new events after 100,000 drawn.
+void TickOfPlotTwo(benchmark::State& state, bool withMarkers)
 {
     TASallowmar& window = Window();
-    PutTenMarkers(window);
-    shown = 250000;
-    for (auto _ : state)
-        window.RedrawPlots(true);
-    state.counters["points"] = window.Plots[1].Curve->Data().Count();
-}
-BENCHMARK(BM_EightPlotRedrawAllTenMarkersEach)->Unit(benchmark::kMillisecond);
-
-void BM_EightPlotRefreshTickTenMarkers(benchmark::State& state)
-{
-    TASallowmar& window = Window();
-    PutTenMarkers(window);
+    PutTenMarkers(window, withMarkers);
     TPlotStructure& plot = window.Plots[2];
     for (auto _ : state)
     {
@@ -252,6 +215,27 @@ void BM_EightPlotRefreshTickTenMarkers(benchmark::State& state)
     }
     state.counters["points"] = plot.Curve->Data().Count();
 }
+
+void RedrawOfEightPlots(benchmark::State& state, bool withMarkers)
+{
+    TASallowmar& window = Window();
+    PutTenMarkers(window, withMarkers);
+    shown = 250000;
+    for (auto _ : state)
+        window.RedrawPlots(true);
+    state.counters["points"] = window.Plots[1].Curve->Data().Count();
+}
+
+void BM_EightPlotRefreshTick(benchmark::State& state) { TickOfPlotTwo(state, false); }
+BENCHMARK(BM_EightPlotRefreshTick)->Unit(benchmark::kMillisecond);
+
+void BM_EightPlotRedrawAll(benchmark::State& state) { RedrawOfEightPlots(state, false); }
+BENCHMARK(BM_EightPlotRedrawAll)->Unit(benchmark::kMillisecond);
+
+void BM_EightPlotRedrawAllTenMarkersEach(benchmark::State& state) { RedrawOfEightPlots(state, true); }
+BENCHMARK(BM_EightPlotRedrawAllTenMarkersEach)->Unit(benchmark::kMillisecond);
+
+void BM_EightPlotRefreshTickTenMarkers(benchmark::State& state) { TickOfPlotTwo(state, true); }
 BENCHMARK(BM_EightPlotRefreshTickTenMarkers)->Unit(benchmark::kMillisecond);
 
 // "All Stats" of a marker column turned on and off again: two toggles an iteration.
@@ -269,13 +253,7 @@ void BM_CSVTemplateToggle(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2);
     state.counters["toggle"] = benchmark::Counter(double(state.iterations() * 2), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     window.CSVTemplatePanel->hide();
-    for (std::vector<BenchMarker>& list : markers)
-        list.clear();
-    for (int n = 1; n <= 8; ++n)
-    {
-        window.Plots[n].Markers.assign(20, QString());
-        window.Plots[n].MarkerCount = 0;
-    }
+    PutTenMarkers(window, false);
 }
 BENCHMARK(BM_CSVTemplateToggle)->Unit(benchmark::kMicrosecond);
 
