@@ -141,8 +141,10 @@ void TEightPlotReport::BuildPageHeader(const QString& title, const QString& vers
     page->Data = TQRSysDataType::PageNumber;
     page->Alignment = TQRAlignment::RightJustify;
     page->Font.setPointSizeF(7);
+    page->Text = QStringLiteral("Page ");
     page->SetBounds(PageFooter->Width(), 4, 0, 0);
-    page->SetCaption(QStringLiteral("Page "));
+    // Room for the number the print puts behind the text.
+    page->SetCaption(QStringLiteral("Page 000"));
 }
 
 void TEightPlotReport::BuildTitleBlock(const TReportSampleInfo& info)
