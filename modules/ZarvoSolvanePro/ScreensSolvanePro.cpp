@@ -27,6 +27,7 @@
 #include <QTabBar>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <random>
@@ -76,6 +77,9 @@ ZarvoHandle Engine()
 {
     using Factory = ZarvoHandle (*)(ZarvoHandle, int*);
     static ZarvoHandle engine = [] {
+        // The pictures show this program's own settings, not a control page another program shares.
+        if (!qEnvironmentVariableIsSet("ZARVO_IPC_NAMESPACE"))
+            qputenv("ZARVO_IPC_NAMESPACE", "ZarvoSolvanePro_screens_" + QByteArray::number(qint64(getpid())) + "_");
         TZarvoCore& core = TZarvoCore::Instance();
         core.Resolve();
         ResolveSallowmarCore();

@@ -18,16 +18,6 @@
 
 namespace
 {
-TQRLabel* Label(TQRBand* band, double left, double top, const QString& text, double points, bool bold = false)
-{
-    auto* label = band->Add<TQRLabel>();
-    label->Font.setPointSizeF(points);
-    label->Font.setBold(bold);
-    label->SetBounds(left, top, 0, 0);
-    label->SetCaption(text);
-    return label;
-}
-
 QString GateName(ZarvoHandle engine, int gate)
 {
     char name[256] = {}, definition[256] = {};

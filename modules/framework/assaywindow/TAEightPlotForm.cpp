@@ -171,8 +171,15 @@ void TAEightPlotForm::BuildSettingsControls()
     GBAdjust->setGeometry(0, 305, 250, 358);
     GBAdjust->setAutoFillBackground(true);
     GBAdjust->hide();
+    // The group's controls are placed to the pixel for a small font: a larger one runs them into each other.
+    QFont adjustFont = GBAdjust->font();
+    adjustFont.setPointSizeF(7.5);
+    GBAdjust->setFont(adjustFont);
     AdjustSettingsTabControl = named(new QTabBar(GBAdjust), QStringLiteral("AdjustSettingsTabControl"));
     AdjustSettingsTabControl->setGeometry(2, 16, 246, 22);
+    // Both tabs in sight, without scroll arrows.
+    AdjustSettingsTabControl->setUsesScrollButtons(false);
+    AdjustSettingsTabControl->setElideMode(Qt::ElideRight);
     grpGainsVoltages = named(new QGroupBox(GBAdjust), QStringLiteral("grpGainsVoltages"));
     grpGainsVoltages->setGeometry(2, 40, 246, 190);
     grpCompensation3 = named(new QGroupBox(GBAdjust), QStringLiteral("grpCompensation3"));
@@ -310,6 +317,14 @@ void TAEightPlotForm::BuildSettingsControls()
         LbCompTrackPMT[k] = named(new QLabel(CText(CompensationSlots()[k - 1].pmt), grpCompensation3),
                                   QStringLiteral("LbCompTrackPMT%1").arg(k));
         LbCompTrackPMT[k]->setGeometry(2 + (k - 1) * 21, 22, 22, 14);
+        // Five characters in a 21-pixel column.
+        QFont columnFont = adjustFont;
+        columnFont.setPointSizeF(5.5);
+        for (QLabel* label : {LbCompTrackVal[k], LbCompTrackHead[k], LbCompTrackPMT[k]})
+        {
+            label->setFont(columnFont);
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        }
         connect(bar, &TTrackBar::Change, this, [this, k] { OnPMCompTrackBarChanged(k); });
         connect(bar, &TTrackBar::Scroll, this, [this, k](int code, int) {
             if (code == TTrackBar::scTop || code == TTrackBar::scBottom || code == TTrackBar::scEndScroll)

@@ -17,7 +17,10 @@
 
 namespace
 {
-TQRLabel* Label(TQRBand* band, double left, double top, const QString& text, double points, bool bold = false)
+QString Text(const char* buffer) { return QString::fromLatin1(buffer, int(qstrnlen(buffer, 51))); }
+} // namespace
+
+TQRLabel* TEightPlotReport::Label(TQRBand* band, double left, double top, const QString& text, double points, bool bold)
 {
     auto* label = band->Add<TQRLabel>();
     label->Font.setPointSizeF(points);
@@ -26,9 +29,6 @@ TQRLabel* Label(TQRBand* band, double left, double top, const QString& text, dou
     label->SetCaption(text);
     return label;
 }
-
-QString Text(const char* buffer) { return QString::fromLatin1(buffer, int(qstrnlen(buffer, 51))); }
-} // namespace
 
 TEightPlotReport::TEightPlotReport()
 {
@@ -141,8 +141,10 @@ void TEightPlotReport::BuildPageHeader(const QString& title, const QString& vers
     page->Data = TQRSysDataType::PageNumber;
     page->Alignment = TQRAlignment::RightJustify;
     page->Font.setPointSizeF(7);
+    page->Text = QStringLiteral("Page ");
     page->SetBounds(PageFooter->Width(), 4, 0, 0);
-    page->SetCaption(QStringLiteral("Page "));
+    // Room for the number the print puts behind the text.
+    page->SetCaption(QStringLiteral("Page 000"));
 }
 
 void TEightPlotReport::BuildTitleBlock(const TReportSampleInfo& info)

@@ -72,6 +72,9 @@ public:
     QString LastLogLine;
 
 protected:
+    // A label of the given font size at (left, top) of a band, sized to its text.
+    static TQRLabel* Label(TQRBand* band, double left, double top, const QString& text, double points,
+                           bool bold = false);
     void BuildPageHeader(const QString& title, const QString& versionText);
     void BuildTitleBlock(const TReportSampleInfo& info);
     // A further page's band: a new child band on a new page with the continuation header.

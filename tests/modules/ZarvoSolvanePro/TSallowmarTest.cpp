@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,12 @@ public:
     using TASallowmar::TASallowmar;
     void Show() { FormShow(); }
     void Hide() { FormHide(); }
+    std::vector<QStringList> ResultsGrid(int n) const override
+    {
+        const auto found = Grids.find(n);
+        return found == Grids.end() ? std::vector<QStringList>() : found->second;
+    }
+    std::map<int, TReportGrid> Grids;
 };
 
 struct SallowmarTest : ::testing::Test
@@ -118,6 +125,15 @@ struct SallowmarTest : ::testing::Test
         handler.reset();
         TZarvoCore::Instance().Table() = saved;
         SallowmarCore() = savedBuild;
+    }
+
+    std::vector<QString> Captions(const TQRBand* band) const
+    {
+        std::vector<QString> captions;
+        for (const auto& control : band->Controls())
+            if (auto* label = dynamic_cast<const TQRLabel*>(control.get()))
+                captions.push_back(label->Caption());
+        return captions;
     }
 
     std::vector<QString> PlotLabels() const
@@ -297,6 +313,124 @@ TEST_F(SallowmarTest, ReportKeepsEveryPlotOnAsManyPagesAsItTakes)
     // A second layout reuses the bands: nothing of the first stays.
     form->FormSallowmarPrint->BuildReport();
     EXPECT_EQ(PlotLabels().size(), 6u);
+}
+
+// The user's rights and the worklist decide three lines of the report: the full name (attribute 32), the
+// review line (attribute 64) and the worklist's file name (only when the engine has one).
+TEST_F(SallowmarTest, ReportLinesFollowTheUsersRightsAndTheWorklist)
+{
+    static int role = 0;
+    static std::string worklist;
+    auto& t = TZarvoCore::Instance().Table();
+    t.GetAccessRights = [] { return role; };
+    t.GetUserAttributePermission = [](int r, unsigned mask) { return (unsigned(r) & mask) != 0; };
+    t.ZarvoAssayEngine_GetUserFullName = [](ZarvoHandle, char* buffer, int32_t size) {
+        qstrncpy(buffer, "Dana Example", size_t(size));
+    };
+    t.ZarvoAssayEngine_GetWorklistFileName = [](ZarvoHandle, char* buffer, int32_t size) {
+        qstrncpy(buffer, worklist.c_str(), size_t(size));
+        return int32_t(worklist.size());
+    };
+    struct Row
+    {
+        int role;
+        const char* worklist;
+        bool fullName, review, worklistLine;
+    };
+    const Row rows[] = {{0, "", false, false, false},
+                        {32, "", true, false, false},
+                        {64, "/data/plates/monday.zwl", false, true, true},
+                        {96, "/data/plates/monday.zwl", true, true, true},
+                        {2, "", false, false, false}};
+    auto has = [](const std::vector<QString>& captions, const QString& text) {
+        return std::find(captions.begin(), captions.end(), text) != captions.end();
+    };
+    for (const Row& row : rows)
+    {
+        role = row.role;
+        worklist = row.worklist;
+        form->FormSallowmarPrint->BuildReport();
+        const TFormSallowmarPrint& report = *form->FormSallowmarPrint;
+        const std::vector<QString> title = Captions(report.TitleBand);
+        EXPECT_EQ(has(title, QStringLiteral("User Full Name: Dana Example")), row.fullName) << row.role;
+        EXPECT_EQ(has(title, QStringLiteral("Worklist File Name: /data/plates/monday.zwl")), row.worklistLine) << row.role;
+        int reviews = 0;
+        for (const auto& band : report.Report.Bands())
+            if (band->Enabled)
+                for (const QString& caption : Captions(band.get()))
+                    reviews += caption == QLatin1String("Reviewed by:__________________________");
+        EXPECT_EQ(reviews, row.review ? 1 : 0) << row.role;
+    }
+}
+
+// A results grid longer than the room left continues on the next pages with its header row repeated,
+// until its last row is printed; a histogram's statistics picture is 278 wide and keeps columns 0 to 8, a
+// dot plot's is 410 wide.
+TEST_F(SallowmarTest, LongResultsGridContinuesOnFurtherPagesToItsLastRow)
+{
+    const QStringList header{"Marker", "Count", "% Gated", "% Total", "Mean X", "Mean Y", "Median X", "Median Y",
+                             "CV X", "CV Y", "GeoMean X", "GeoMean Y"};
+    TReportGrid dots{header};
+    for (int r = 1; r < 90; ++r)
+        dots.push_back(QStringList{QStringLiteral("M%1").arg(r)} + QStringList(11, QStringLiteral("12.50")));
+    dots.push_back(QStringList{QStringLiteral("All Events")} + QStringList(11, QStringLiteral("1.00")));
+    TReportGrid bars{header, QStringList{QStringLiteral("All Events")} + QStringList(11, QStringLiteral("2.00"))};
+    for (int n = 1; n <= 8; ++n)
+        form->Plots[n].Minimised = n != 1 && n != 2;
+    form->Plots[1].IsHistogram = false;
+    form->Plots[2].IsHistogram = true;
+    form->Plots[1].StatsShown = form->Plots[2].StatsShown = true;
+    form->Grids = {{1, dots}, {2, bars}};
+    form->FormSallowmarPrint->BuildReport();
+    const TQuickRep& report = form->FormSallowmarPrint->Report;
+
+    // Every statistics picture with the band it stands in, in order.
+    std::vector<std::pair<const TQRBand*, const TQRImage*>> stats;
+    std::vector<const TQRBand*> bands{form->FormSallowmarPrint->DetailBand};
+    for (const TQRBand* band = bands.front()->ChildBand(); band && band->Enabled; band = band->ChildBand())
+        bands.push_back(band);
+    for (const TQRBand* band : bands)
+        for (const auto& control : band->Controls())
+            if (auto* image = dynamic_cast<const TQRImage*>(control.get()); image && image->Width > 160)
+                stats.emplace_back(band, image);
+    ASSERT_GE(stats.size(), 3u) << "the dot plot's grid takes more than one page";
+    const TGridSlice whole = TEightPlotReport::FillPrintGrid(dots, false, 100000, 1);
+    const int headerRow = whole.rowHeights[0];
+    int rows = 0;
+    for (size_t i = 0; i + 1 < stats.size(); ++i)
+    {
+        EXPECT_EQ(stats[i].second->Width, 410);
+        EXPECT_EQ(stats[i].second->NaturalSize().width(), whole.width) << "every slice has all the columns";
+        // Each slice repeats the header row; its data rows are 17 high and a grid line apart.
+        const int height = int(stats[i].second->NaturalSize().height());
+        EXPECT_EQ((height - headerRow - 2) % 18, 0) << i;
+        rows += (height - headerRow - 2) / 18;
+        if (i > 0)
+            EXPECT_NE(stats[i].first, stats[i - 1].first) << "each further slice starts a page of its own";
+    }
+    EXPECT_EQ(rows, int(dots.size()) - 1) << "all rows, the last (All Events) included";
+
+    const TQRImage* histogram = stats.back().second;
+    EXPECT_EQ(histogram->Width, 278);
+    EXPECT_EQ(histogram->NaturalSize().width(), TEightPlotReport::FillPrintGrid(bars, true, 1000, 1).width);
+    EXPECT_LT(histogram->NaturalSize().width(), whole.width) << "columns 0 to 8 only";
+
+    // Each further page has the continuation header; no picture reaches below the page's printable end.
+    const auto pages = report.Layout();
+    EXPECT_EQ(size_t(report.PageCount()), bands.size());
+    for (size_t b = 1; b < bands.size(); ++b)
+    {
+        const std::vector<QString> captions = Captions(bands[b]);
+        EXPECT_TRUE(std::find(captions.begin(), captions.end(), QStringLiteral("Sample: #0001")) != captions.end()) << b;
+    }
+    const double bottom = report.PageHeight() - report.MarginsMm.bottom() * 96 * report.Zoom / 25.4 -
+                          form->FormSallowmarPrint->PageFooter->Height;
+    for (const auto& page : pages)
+        for (const TQRPlacedBand& placed : page)
+            if (placed.band->Type() == TQRBandType::Detail || placed.band->Type() == TQRBandType::Child)
+                for (const auto& control : placed.band->Controls())
+                    if (dynamic_cast<const TQRImage*>(control.get()))
+                        EXPECT_LE(placed.top + control->Top + control->Height, bottom + 0.5);
 }
 
 TEST_F(SallowmarTest, PrintEndsDoneWithTheLogLineOrFailedWithAnError)

@@ -255,6 +255,9 @@ class SolvaneProRun(unittest.TestCase):
         self.assertEqual(re.findall(r"Plot (\d)", pages[1]), ["5", "6", "7", "8"])
         self.assertIn("Sample: #0002", pages[1])
         self.assertIn("Flowrate: ", pages[1])
+        # Each page's footer numbers it.
+        self.assertRegex(pages[0], r"Page 1\b")
+        self.assertRegex(pages[1], r"Page 2\b")
 
 
 class SolvaneProDemo(unittest.TestCase):
