@@ -556,27 +556,22 @@ TEST_F(SallowmarTest, BaselinesOfNamedChannelsOnceAdjustedOrStored)
 // continue on starts with the sample's number and file name, every grid printed to its last row.
 TEST_F(SallowmarTest, GridsThatDoNotFitOnePageContinueOnTheNextUnderTheSampleLine)
 {
-    auto& t = TZarvoCore::Instance().Table();
-    t.ZarvoAssayEngine_ComputeStatsForMarker = [](ZarvoHandle, int32_t, const char* name, RegionStatistics* s, int32_t,
-                                                  int32_t) {
-        *s = RegionStatistics{};
-        s->count = name && *name ? 120 : 5000;
-        s->percentTotal = 100.f * float(s->count) / 5000;
-        s->xMean = s->yMean = s->xMedian = s->yMedian = s->xGeometricMean = s->yGeometricMean = 250;
-        s->xCV = s->yCV = 12;
-        return int32_t(0);
-    };
-    t.ZarvoAssayEngine_GetDotplotMarkerType = [](ZarvoHandle, int32_t, int32_t) { return int32_t(1); };
+    const QStringList header{"", "Count", "%Total", "%Gated", "x-Geo. Mean", "x-Mean", "x-Median", "x-%CV", "Cells/mL"};
     form->Plots[4].Minimised = true;
     form->Plots[8].Minimised = true;
     for (int n : {1, 2, 3, 5, 6, 7})
     {
-        TPlotStructure& p = form->Plots[n];
-        p.Markers.assign(20, QString());
-        for (int k = 0; k < 10; ++k)
-            p.Markers[size_t(k)] = QStringLiteral("P%1.M%2").arg(n).arg(k + 1);
-        p.MarkerCount = 10;
-        p.StatsShown = true;
+        TReportGrid grid{header};
+        for (int k = 1; k <= 10; ++k)
+            grid.push_back(QStringList{QStringLiteral("M%1").arg(k), QStringLiteral("   120"), QStringLiteral("2.40%"),
+                                       QStringLiteral("---"), QStringLiteral("250.00"), QStringLiteral("250.00"),
+                                       QStringLiteral("250.00"), QStringLiteral(" 12.00"), QStringLiteral("1.20e05")});
+        grid.push_back(QStringList{QStringLiteral("All Events"), QStringLiteral("  5000"), QStringLiteral("100.00%"),
+                                   QStringLiteral("---"), QStringLiteral("250.00"), QStringLiteral("250.00"),
+                                   QStringLiteral("250.00"), QStringLiteral(" 12.00"), QStringLiteral("5.00e06")});
+        form->Grids[n] = grid;
+        form->Plots[n].IsHistogram = true;
+        form->Plots[n].StatsShown = true;
     }
     QTemporaryDir dir;
     form->EditSampleNo->setValue(2);
