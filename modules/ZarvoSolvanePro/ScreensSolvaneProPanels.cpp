@@ -211,6 +211,15 @@ ZarvoHandle Engine()
         t.ZarvoAssayEngine_IsMarkerGlobal = [](ZarvoHandle, int32_t, const char* name) {
             return std::string(name) == "P1.M1";
         };
+        // P1.M1 is the one global region, R1, that the gates of the screens stand on.
+        t.ZarvoAssayEngine_GetGlobalRegionCount = [](ZarvoHandle) { return int32_t(1); };
+        t.ZarvoAssayEngine_GetGlobalRegionName = [](ZarvoHandle, int32_t region, char* buffer, int32_t size) {
+            if (region != 0)
+                return int32_t(6);
+            qstrncpy(buffer, "P1.M1", size_t(size));
+            return int32_t(0);
+        };
+        t.ZarvoAssayEngine_GetPlotNumberForRegion = [](ZarvoHandle, int32_t region) { return int32_t(region == 0 ? 0 : -1); };
         // Events inside a marker: the bright population's share on dot plots; none else.
         t.ZarvoAssayEngine_EvaluateMarker = [](ZarvoHandle, int32_t plot, int32_t e, const char* name) {
             Marker* m = find(plot, name);
