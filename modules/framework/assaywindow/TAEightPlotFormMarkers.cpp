@@ -974,7 +974,7 @@ void TAEightPlotForm::ShowPlotStats(int n)
         return;
     TPlotStructure& p = Plots[n];
     // The box stands on the application panel, the plot's group box inside the plot area.
-    const QRect plot(p.GroupBox->mapTo(PAppClient, QPoint(0, 0)), p.GroupBox->size());
+    const QRect plot(PAppClient->mapFromGlobal(p.GroupBox->mapToGlobal(QPoint(0, 0))), p.GroupBox->size());
     const int width = 418, height = 167;
     const bool right = n == 1 || n == 2 || n == 5 || n == 6;
     int left = right ? plot.right() + 5 : plot.left() - width - 5;

@@ -177,13 +177,7 @@ void TMarkerListPanel::ShowMarkerList(int n)
                                                                                           : QStringLiteral("DotPlot")));
     cbAllowOverlap->setVisible(p.IsHistogram);
     FillMarkerList(n);
-    // Beside the plot: right of plots 1, 2, 5, 6, else left of it; kept inside the client panel.
-    const QRect box = p.GroupBox->geometry();
-    const QPoint origin = mForm.PAppClient->mapTo(parentWidget(), QPoint(0, 0));
-    int left = (n == 1 || n == 2 || n == 5 || n == 6) ? origin.x() + box.right() + 5 : origin.x() + box.left() - width() - 5;
-    if (parentWidget()->width() - width() < left)
-        left = parentWidget()->width() - width() - 5;
-    OpenAt(QPoint(std::max(0, left), origin.y() + box.top()));
+    OpenBesidePlot(n);
 }
 
 void TMarkerListPanel::FillMarkerList(int n)

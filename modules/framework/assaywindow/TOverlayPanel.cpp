@@ -147,12 +147,7 @@ void TOverlayPanel::ShowOverlaySettings(int n)
     }
     Header->setText(QStringLiteral("Plot %1 - Overlay Settings").arg(n));
     FillOverlayGrid(n);
-    const QRect box = mForm.Plots[n].GroupBox->geometry();
-    const QPoint origin = mForm.PAppClient->mapTo(parentWidget(), QPoint(0, 0));
-    int left = (n == 1 || n == 2 || n == 5 || n == 6) ? origin.x() + box.right() + 5 : origin.x() + box.left() - width() - 5;
-    if (parentWidget()->width() - width() < left)
-        left = parentWidget()->width() - width() - 5;
-    OpenAt(QPoint(std::max(0, left), origin.y() + box.top()));
+    OpenBesidePlot(n);
 }
 
 void TOverlayPanel::FillOverlayGrid(int n)

@@ -55,6 +55,18 @@ void TToolPanel::OpenCentred(int top)
     OpenAt(QPoint(int(std::lround((width - this->width()) / 2.0)), top));
 }
 
+void TToolPanel::OpenBesidePlot(int n)
+{
+    // The plot's group box stands in the plot area, the panel on another parent: both through the screen.
+    const QWidget* box = mForm.Plots[n].GroupBox;
+    const QWidget* parent = parentWidget();
+    const QRect plot(parent->mapFromGlobal(box->mapToGlobal(QPoint(0, 0))), box->size());
+    int left = (n == 1 || n == 2 || n == 5 || n == 6) ? plot.right() + 5 : plot.left() - width() - 5;
+    if (parent->width() - width() < left)
+        left = parent->width() - width() - 5;
+    OpenAt(QPoint(std::max(0, left), plot.top()));
+}
+
 void TToolPanel::ClosePanel()
 {
     lower();

@@ -18,6 +18,8 @@ public:
     void OpenAt(QPoint place);
     // Centred horizontally over the application panel at the given top.
     void OpenCentred(int top);
+    // Beside plot n: right of plots 1, 2, 5 and 6, else left of it, level with its top, kept inside.
+    void OpenBesidePlot(int n);
     // Hidden behind the plot area; the window enabled again and the plot area focused.
     void ClosePanel();
     // "OK": what the panel commits; Enter while the panel is visible.
