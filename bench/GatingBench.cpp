@@ -1,5 +1,6 @@
 // Gating over 1,000,000 events: 16 regions of mixed kinds (target: under 150 ms), 32 gates (under
-// 100 ms), plot statistics with medians (under 150 ms).
+// 100 ms), plot statistics with medians (under 150 ms); and the statistics a results box asks for, ten
+// markers and All Events over 250,000 of them (under 60 ms).
 #include "events/CZarvoEventRepository.h"
 #include "gating/CZarvoDotPlotMarker.h"
 #include "gating/CZarvoEllipticalRegion.h"
@@ -152,8 +153,50 @@ void ComputePlotStatsWithMedians(benchmark::State& state)
     }
     state.counters["count"] = stats.count;
 }
+
+// The engine's share of a results box rebuild: the statistics of ten rectangle markers of a dot plot and
+// of all its events, over the first 250,000 events as the box asks (all fields, medians included).
+void ResultsBoxStatisticsOfTenMarkers(benchmark::State& state)
+{
+    GatingSetup& setup = Setup();
+    CZarvoRegionGatingEngine& engine = setup.engine;
+    if (!setup.ready)
+    {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    constexpr int kPlot = 1;
+    quint16 plots = 0;
+    engine.SetDotPlotParams(kPlot, 0, 1, plots);
+    engine.SetPlotType(kPlot, ZarvoDotPlot, plots);
+    if (engine.GetNumMarkersInPlot(kPlot) == 0)
+        for (int k = 0; k < 10; ++k)
+            if (engine.AddRectMarkerToPlot(kPlot, QString("B.M%1").arg(k + 1), 150.0f + 40 * k, 150, 450.0f + 40 * k,
+                                           800, 0xff) != 0)
+            {
+                state.SkipWithError("marker refused");
+                return;
+            }
+    constexpr int kLast = 250000 - 1;
+    ZarvoMarkerStatsResult result;
+    ZarvoMarkerStats all;
+    qint64 counted = 0;
+    for (auto _ : state)
+    {
+        counted = 0;
+        for (int k = 0; k < 10; ++k)
+        {
+            engine.ComputeMarkerStats(kPlot, QString("B.M%1").arg(k + 1), result, 0, kLast);
+            counted += result.single.count;
+        }
+        engine.ComputePlotStats(kPlot, 0x1ff, all, 0, kLast);
+        benchmark::DoNotOptimize(all);
+    }
+    state.counters["events in markers"] = double(counted);
+}
 } // namespace
 
+BENCHMARK(ResultsBoxStatisticsOfTenMarkers)->Unit(benchmark::kMillisecond);
 BENCHMARK(EvaluateSixteenRegions)->Unit(benchmark::kMillisecond);
 BENCHMARK(EvaluateThirtyTwoGates)->Unit(benchmark::kMillisecond);
 BENCHMARK(ComputePlotStatsWithMedians)->Unit(benchmark::kMillisecond);

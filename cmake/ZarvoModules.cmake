@@ -13,10 +13,12 @@
 #   holds no exported name of it and no core class. Without BUILD: no core build at all.
 # - With SCRIPT (a file in tests/modules/<Program>/): the runner's CTest, with a machine folder and IPC
 #   names of its own.
+# - PROGRAM_TARGET <name>: the program's target name where its build's library holds <Program>; the file is
+#   still <Program>.
 include(${CMAKE_CURRENT_LIST_DIR}/ZarvoVersionInfo.cmake)
 
 function(zarvo_module_program program)
-    cmake_parse_arguments(ARG "" "BUILD;VERSION;TITLE;SCRIPT;SCREENS_FOLDER" "SOURCES" ${ARGN})
+    cmake_parse_arguments(ARG "" "BUILD;VERSION;TITLE;SCRIPT;SCREENS_FOLDER;PROGRAM_TARGET" "SOURCES" ${ARGN})
     if(NOT ARG_VERSION OR NOT ARG_TITLE OR NOT ARG_SOURCES)
         message(FATAL_ERROR "zarvo_module_program(${program}) needs VERSION, TITLE and SOURCES")
     endif()
@@ -76,9 +78,14 @@ int main(int argc, char** argv)
         FILE_DESCRIPTION "${ARG_TITLE}" INTERNAL_NAME "${program}" ORIGINAL_FILENAME "${program}"
         COMPANY_NAME "Zarvo Instruments" LEGAL_COPYRIGHT "Copyright (C) Zarvo Instruments. All rights reserved."
         COMMENTS "${ARG_TITLE} assay program")
-    foreach(target ${program} ${program}_demo)
-        if(target STREQUAL program)
+    set(program_target ${program})
+    if(ARG_PROGRAM_TARGET)
+        set(program_target ${ARG_PROGRAM_TARGET})
+    endif()
+    foreach(target ${program_target} ${program}_demo)
+        if(target STREQUAL program_target)
             add_executable(${target} ${gen}/${program}Main.cpp)
+            set_target_properties(${target} PROPERTIES OUTPUT_NAME ${program})
         else()
             add_executable(${target} ${gen}/${program}Demo.cpp)
         endif()
@@ -98,7 +105,7 @@ int main(int argc, char** argv)
         COMMAND ${program}_screens --check --out ${CMAKE_CURRENT_BINARY_DIR}/${program}_screens-check)
     set_tests_properties(${program}_screens_render PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C")
 
-    zarvo_add_module_structure_test(${program}_structure ${program} "${ARG_BUILD}")
+    zarvo_add_module_structure_test(${program}_structure ${program_target} "${ARG_BUILD}")
     zarvo_add_module_structure_test(${program}_demo_structure ${program}_demo "${ARG_BUILD}")
 
     if(ARG_SCRIPT)

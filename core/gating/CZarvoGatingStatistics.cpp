@@ -110,6 +110,19 @@ void collectBins(CZarvoEventRepository& repository, const EventRange& range, int
                         });
 }
 
+// Statistics describe a parameter in its linear form: a logarithmic height ("-HLog", in decades) is
+// summed through its linear counterpart ("-HLin") when the repository holds one. Which events count is
+// still the plot's own parameter's affair (a marker on a logarithmic axis stands in decades).
+int linearForm(const CZarvoEventRepository* repository, int parameter)
+{
+    QString longName, shortName;
+    if (!repository || parameter < 0 || repository->GetParameterName(parameter, longName, shortName) != 0 ||
+        !shortName.endsWith(QLatin1String("-HLog"), Qt::CaseInsensitive))
+        return parameter;
+    const int linear = repository->FindParameterNum(shortName.left(shortName.size() - 3) + QLatin1String("Lin"));
+    return linear >= 0 ? linear : parameter;
+}
+
 // One statistic's walk over a plot's events: its axes (x alone on a histogram), its gate and the range.
 struct PlotWalk
 {
@@ -123,8 +136,8 @@ struct PlotWalk
                int last)
     {
         repository = lists.GetEventRepository();
-        axes.x = histogram ? layout.histogramParam : layout.xParam;
-        axes.y = histogram ? -1 : layout.yParam;
+        axes.x = linearForm(repository, histogram ? layout.histogramParam : layout.xParam);
+        axes.y = histogram ? -1 : linearForm(repository, layout.yParam);
         gate = lists.FindGateIndex(layout.gate);
         return resolveRange(repository, first, last, range);
     }

@@ -919,7 +919,8 @@ void TADAQFormDevice::SamplingStarted(ZarvoHandle protocol)
 
 void TADAQFormDevice::SamplingEnded()
 {
-    RefreshTimer->stop();
+    // The sample may end before a status tick sees its step end: what it acquired is shown all the same.
+    FinishRefresh();
     ProtocolFinished(this);
     UpdateLoaderButtons();
 }

@@ -461,7 +461,8 @@ void TADAQFormBase::UpdateProtocolStatus(QObject* sender)
     const int32_t status = Core().ZarvoProtocol_GetStatus(protocol);
     if (status == 0 || status == 3)
     {
-        RefreshTimer->stop();
+        // The run may end between two ticks of its step: what it acquired is shown all the same.
+        FinishRefresh();
         ProtocolFinished(sender);
         ShowPumpStatus();
         return;
@@ -490,14 +491,8 @@ void TADAQFormBase::UpdateProtocolStatus(QObject* sender)
 
     const bool adjusting = description == kAdjustStep;
     const bool acquiring = description == kAcquireStep;
-    if (!adjusting && !acquiring && RefreshTimer->isActive())
-    {
-        RefreshTimer->stop();
-        ResultsShown = true;
-        RedrawPlots(false);
-        ShowFlowInfo();
-        UpdateDisplays();
-    }
+    if (!adjusting && !acquiring)
+        FinishRefresh();
     if (adjusting || acquiring)
     {
         const ZarvoHandle driver = InstrumentDriver();
@@ -570,6 +565,17 @@ void TADAQFormBase::UpdateProtocolStatus(QObject* sender)
 void TADAQFormBase::RefreshDuringRun()
 {
     ShowFlowInfo();
+}
+
+void TADAQFormBase::FinishRefresh()
+{
+    if (!RefreshTimer->isActive())
+        return;
+    RefreshTimer->stop();
+    ResultsShown = true;
+    RedrawPlots(false);
+    ShowFlowInfo();
+    UpdateDisplays();
 }
 
 void TADAQFormBase::ShowFlowInfo()

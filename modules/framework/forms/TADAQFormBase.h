@@ -84,6 +84,8 @@ public:
     virtual void ClearResults();
     virtual void UpdateProtocolStatus(QObject* sender);
     virtual void RefreshDuringRun();
+    // A run's refresh ends: the events it has not drawn yet are drawn, and the displays show the result.
+    void FinishRefresh();
     virtual bool SaveCurrentSample();
     virtual void ApplyTerminationCount();
     virtual void EnableSampleControls(bool enable);

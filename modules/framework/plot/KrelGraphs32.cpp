@@ -90,38 +90,38 @@ const TCoupleXY& TDataXY::Item(int index) const
     if (index < 0 || index >= Count())
         IndexError(index);
     Merge();
-    return mPoints[size_t(index)];
+    return mPoints[mHead + size_t(index)];
 }
 
 void TDataXY::Insert(const TCoupleXY& point)
 {
-    const bool inOrder = mOrdered == mPoints.size() && (mPoints.empty() || mPoints.back().X <= point.X);
+    const bool inOrder = mOrdered == Live() && (Live() == 0 || mPoints.back().X <= point.X);
     mPoints.push_back(point);
     if (!mSorted || inOrder)
-        mOrdered = mPoints.size();
+        mOrdered = Live();
 }
 
 void TDataXY::Merge() const
 {
-    if (mOrdered >= mPoints.size())
+    if (mOrdered >= Live())
         return;
     const auto byX = [](const TCoupleXY& a, const TCoupleXY& b) { return a.X < b.X; };
-    const auto middle = mPoints.begin() + std::ptrdiff_t(mOrdered);
-    if (mPoints.size() - mOrdered == 1)
+    const auto middle = First() + std::ptrdiff_t(mOrdered);
+    if (Live() - mOrdered == 1)
     {
         // One point: its place by binary search.
         const TCoupleXY point = mPoints.back();
         mPoints.pop_back();
-        const auto at = std::upper_bound(mPoints.begin(), mPoints.end(), point.X,
+        const auto at = std::upper_bound(First(), mPoints.end(), point.X,
                                          [](long double x, const TCoupleXY& p) { return x < p.X; });
         mPoints.insert(at, point);
     }
     else
     {
         std::sort(middle, mPoints.end(), byX);
-        std::inplace_merge(mPoints.begin(), middle, mPoints.end(), byX);
+        std::inplace_merge(First(), middle, mPoints.end(), byX);
     }
-    mOrdered = mPoints.size();
+    mOrdered = Live();
 }
 
 void TDataXY::AddPoint(bool logX, bool logY, TColor colour, long double x, long double y)
@@ -169,35 +169,36 @@ void TDataXY::SetX(int index, long double value)
 {
     Merge();
     if (index >= 0 && index < Count())
-        mPoints[size_t(index)].X = value;
+        mPoints[mHead + size_t(index)].X = value;
 }
 
 void TDataXY::SetY(int index, long double value)
 {
     Merge();
     if (index >= 0 && index < Count())
-        mPoints[size_t(index)].Y = value;
+        mPoints[mHead + size_t(index)].Y = value;
 }
 
 void TDataXY::SetTag(int index, int32_t value)
 {
     Merge();
     if (index >= 0 && index < Count())
-        mPoints[size_t(index)].Tag = value;
+        mPoints[mHead + size_t(index)].Tag = value;
 }
 
 void TDataXY::SetSorted(bool sorted)
 {
     Merge();
     if (sorted && !mSorted)
-        std::sort(mPoints.begin(), mPoints.end(), [](const TCoupleXY& a, const TCoupleXY& b) { return a.X < b.X; });
+        std::sort(First(), mPoints.end(), [](const TCoupleXY& a, const TCoupleXY& b) { return a.X < b.X; });
     mSorted = sorted;
-    mOrdered = mPoints.size();
+    mOrdered = Live();
 }
 
 void TDataXY::Clear()
 {
     mPoints.clear();
+    mHead = 0;
     mOrdered = 0;
     AddedCount = 0;
     DrawnIndex = 0;
@@ -206,10 +207,15 @@ void TDataXY::Clear()
 void TDataXY::RemoveFirst()
 {
     Merge();
-    if (!mPoints.empty())
+    if (Live() > 0)
     {
-        mPoints.pop_front();
-        mOrdered = mPoints.size();
+        ++mHead;
+        if (mHead >= 1024 && 2 * mHead >= mPoints.size())
+        {
+            mPoints.erase(mPoints.begin(), First());
+            mHead = 0;
+        }
+        mOrdered = Live();
     }
 }
 
@@ -408,6 +414,10 @@ void TKrelCourbe32::FastDrawRange(TCanvas& canvas, TRect area, bool printing, in
     // Solid thin lines into an image are set pixel by pixel too: a painter call per segment costs more
     // than the segment.
     const bool directLines = image && PenCourbe.Style == psSolid && PenCourbe.Width <= 1;
+    // The image's rows once: asking for a row detaches the image each time.
+    uchar* const bits = image ? image->bits() : nullptr;
+    const qsizetype stride = image ? image->bytesPerLine() : 0;
+    auto row = [bits, stride](int y) { return reinterpret_cast<uint32_t*>(bits + y * stride); };
     QPoint last;
     for (int i = from; i <= to; ++i)
     {
@@ -440,14 +450,14 @@ void TKrelCourbe32::FastDrawRange(TCanvas& canvas, TRect area, bool printing, in
             if (!squares)
             {
                 if (px >= 0 && py >= 0 && px < w && py < h)
-                    reinterpret_cast<uint32_t*>(image->scanLine(py))[px] = value;
+                    row(py)[px] = value;
                 continue;
             }
             const int x0 = std::max(px - s, 0), x1 = std::min(px + s, w);
             const int y0 = std::max(py - s, 0), y1 = std::min(py + s, h);
             for (int y = y0; y < y1; ++y)
             {
-                uint32_t* line = reinterpret_cast<uint32_t*>(image->scanLine(y));
+                uint32_t* line = row(y);
                 for (int x = x0; x < x1; ++x)
                     line[x] = value;
             }

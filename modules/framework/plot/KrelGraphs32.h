@@ -69,7 +69,7 @@ class TDataXY
 public:
     explicit TDataXY(TKrelCourbe32* owner = nullptr) : Owner(owner) {}
 
-    int Count() const { return int(mPoints.size()); }
+    int Count() const { return int(Live()); }
     // Out of range: std::out_of_range, the list's index error.
     const TCoupleXY& Item(int index) const;
 
@@ -104,7 +104,13 @@ private:
     // binary search, at the next read; a list read after every addition is kept as by single insertions.
     void Merge() const;
 
-    mutable std::deque<TCoupleXY> mPoints;
+    size_t Live() const { return mPoints.size() - mHead; }
+    std::vector<TCoupleXY>::iterator First() const { return mPoints.begin() + std::ptrdiff_t(mHead); }
+
+    // The points from mHead on. A vector keeps its room when cleared, so a full redraw of a large plot
+    // allocates nothing; points dropped at the front are given back in one move once they are many.
+    mutable std::vector<TCoupleXY> mPoints;
+    size_t mHead = 0;
     mutable size_t mOrdered = 0; // the leading points known to be in order
     bool mSorted = true;
 };

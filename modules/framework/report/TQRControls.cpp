@@ -230,7 +230,12 @@ void TQRImage::Print(const TQRPaintContext& context)
     {
         const QRectF bounds = m_picture.boundingRect();
         painter.translate(placed.topLeft());
-        painter.scale(placed.width() / bounds.width(), placed.height() / bounds.height());
+        // Playing a picture scales it from its own resolution to the device's: taken back here, so that
+        // the picture fills the placed rectangle on a printer as on the screen.
+        const QPaintDevice* device = painter.device();
+        const double dx = device ? double(m_picture.logicalDpiX()) / device->logicalDpiX() : 1.0;
+        const double dy = device ? double(m_picture.logicalDpiY()) / device->logicalDpiY() : 1.0;
+        painter.scale(placed.width() / bounds.width() * dx, placed.height() / bounds.height() * dy);
         painter.translate(-bounds.topLeft());
         painter.drawPicture(0, 0, m_picture);
     }

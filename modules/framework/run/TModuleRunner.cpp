@@ -30,6 +30,7 @@
 #include <QLineEdit>
 #include <QDialog>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -38,11 +39,46 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+#include <QMouseEvent>
+#include <QAbstractSlider>
+#include <QTabBar>
+#include <QListWidget>
+#include <QRegularExpression>
+
+#include <map>
 
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <unistd.h>
+
+namespace
+{
+struct TRegisteredCommand
+{
+    int least;
+    int most;
+    TRunnerCommand run;
+};
+
+std::map<QString, TRegisteredCommand>& RunnerCommands()
+{
+    static std::map<QString, TRegisteredCommand> commands;
+    return commands;
+}
+
+const TRunnerCommand* FindRunnerCommand(const QString& name)
+{
+    auto it = RunnerCommands().find(name);
+    return it == RunnerCommands().end() ? nullptr : &it->second.run;
+}
+} // namespace
+
+bool RegisterRunnerCommand(const QString& name, int least, int most, TRunnerCommand command)
+{
+    RunnerCommands()[name] = {least, most, std::move(command)};
+    return true;
+}
 
 namespace
 {
@@ -389,6 +425,26 @@ private:
             if (value != w[2])
                 Fail(QStringLiteral("line %1: %2.%3 is \"%4\", not \"%5\"").arg(line.number).arg(w[0], w[1], value, w[2]));
         }
+        else if (line.command == QLatin1String("click") && w.size() == 3)
+        {
+            // A press and release without moving, at a point of the control.
+            auto* widget = qobject_cast<QWidget*>(Need(line, w[0]));
+            if (!widget || !widget->isEnabled() || !widget->isVisible())
+                Fail(QStringLiteral("line %1: %2 is not enabled and shown").arg(line.number).arg(w[0]));
+            const QPoint at(w[1].toInt(), w[2].toInt());
+            QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(widget, &press);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier);
+            QCoreApplication::sendEvent(widget, &release);
+        }
+        else if (const TRunnerCommand* extra = FindRunnerCommand(line.command))
+        {
+            const QString failure = (*extra)(w, mRoot);
+            if (!failure.isEmpty())
+                Fail(QStringLiteral("line %1: %2").arg(line.number).arg(failure));
+        }
         else if (line.command == QLatin1String("click"))
         {
             QObject* object = Need(line, w[0]);
@@ -447,10 +503,19 @@ private:
             }
             else if (auto* list = qobject_cast<QListWidget*>(object))
             {
-                // Lines from 1, selected as the operator's clicks select them; the last is the one clicked.
+                // Lines from 1 ("2", "1 2", "1,3" or "all"), selected as the operator's clicks select them; the
+                // last is the one clicked.
                 list->clearSelection();
+                QStringList words;
+                if (value == QLatin1String("all"))
+                    for (int r = 1; r <= list->count(); ++r)
+                        words << QString::number(r);
+                else
+                    for (const QString& part : value.split(QRegularExpression(QStringLiteral("[ ,]+")),
+                                                           Qt::SkipEmptyParts))
+                        words << part;
                 QListWidgetItem* clicked = nullptr;
-                for (const QString& word : w.mid(1))
+                for (const QString& word : words)
                 {
                     bool whole = false;
                     QListWidgetItem* item = list->item(word.toInt(&whole) - 1);
@@ -459,11 +524,18 @@ private:
                     item->setSelected(true);
                     clicked = item;
                 }
-                list->setCurrentItem(clicked, QItemSelectionModel::NoUpdate);
-                emit list->itemClicked(clicked);
+                if (clicked)
+                {
+                    list->setCurrentItem(clicked, QItemSelectionModel::NoUpdate);
+                    emit list->itemClicked(clicked);
+                }
             }
             else if (auto* button = qobject_cast<QAbstractButton*>(object); button && button->isCheckable())
                 button->setChecked(value == QLatin1String("1") || value == QLatin1String("true"));
+            else if (auto* slider = qobject_cast<QAbstractSlider*>(object))
+                slider->setValue(value.toInt());
+            else if (auto* tabs = qobject_cast<QTabBar*>(object))
+                tabs->setCurrentIndex(value.toInt());
             else
                 Fail(QStringLiteral("line %1: %2 takes no value").arg(line.number).arg(w[0]));
         }
@@ -612,7 +684,7 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
         int least;
         int most;
     };
-    static const Shape shapes[] = {{"start", 0, 1000}, {"answer", 0, 1000}, {"click", 1, 1}, {"set", 2, 1000},
+    static const Shape shapes[] = {{"start", 0, 1000}, {"answer", 0, 1000}, {"click", 1, 3}, {"set", 2, 1000},
                                    {"check", 1, 1000}, {"wait", 3, 4},      {"dump", 1, 1},  {"screenshot", 1, 1},
                                    {"close", 0, 0},    {"drag", 5, 6},      {"type", 2, 1000}, {"key", 2, 2},
                                    {"worklist", 1, 1000}, {"within", 3, 1000}, {"property", 3, 3}};
@@ -634,6 +706,14 @@ std::vector<Line> ReadScript(const QString& path, QString& error)
         for (const Shape& s : shapes)
             if (line.command == QLatin1String(s.name))
                 shape = &s;
+        Shape extra{};
+        if (!shape)
+            for (const auto& [name, command] : RunnerCommands())
+                if (line.command == name)
+                {
+                    extra = {nullptr, command.least, command.most};
+                    shape = &extra;
+                }
         if (!shape)
         {
             error = QStringLiteral("line %1: unknown command %2").arg(number).arg(line.command);

@@ -9,8 +9,10 @@
 //                                     caption, or the file or text a file or text question takes; a
 //                                     relative file found in the root is the root's)
 //   click OBJECTNAME                  clicks a button (or triggers an action)
-//   set OBJECTNAME VALUE              an edit's text, a box's value or item (picked as the operator does),
-//                                     a check box's state (1/0)
+//   click OBJECTNAME X Y              presses and releases the mouse at a point of a control
+//   set OBJECTNAME VALUE              an edit's text, a box's value or item, a check box's state (1/0),
+//                                     a track bar's position, a tab bar's tab, a list's rows ("2", "1,3",
+//                                     "all", from 1)
 //   check OBJECTNAME [VALUE]          the object exists (and its text is VALUE)
 //   wait OBJECTNAME PROPERTY VALUE [SECONDS]   until the property reads VALUE (default 10 s)
 //   dump OBJECTNAME                   prints a control's text; a grid, list or table row by row
@@ -30,6 +32,16 @@
 // Exit 0 when every step did what it said, 1 (the reason on stderr) otherwise, 2 for a usage error.
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
 struct TModuleProgram;
 
 int RunModuleDemo(const TModuleProgram& program, int argc, char** argv);
+
+// A command a program's window adds to the scripts (its words after the name, the root folder); what it
+// answers is the failure, empty when it did what it said. Registered before the script is read.
+using TRunnerCommand = std::function<QString(const QStringList& words, const QString& root)>;
+bool RegisterRunnerCommand(const QString& name, int least, int most, TRunnerCommand command);

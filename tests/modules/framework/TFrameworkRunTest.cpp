@@ -214,6 +214,19 @@ TEST_F(FrameworkRunTest, AcquireSampleAfterAdjustSettingsCallsTheLibraryInTheSam
                 EXPECT_EQ(endOfStroke, tickAcquiring ? 2 : 1) << i;
             endOfStroke = 0;
         }
+        else if (call == "ZarvoAssayEngine_CalculateFlowRate" && last == "ZarvoProtocol_GetStatus")
+        {
+            // The run ended between two ticks of its step: the tick that sees it end draws the final
+            // displays (the flow and the events) before the sample's end.
+            const std::vector<std::string> final = {"ZarvoAssayEngine_CalculateFlowRate",
+                                                    "ZarvoAssayEngine_CalculateFlowDuration",
+                                                    "ZarvoAssayEngine_CalculateFlowVolume", "Zarvo13_GetNumEvents"};
+            ASSERT_LE(i + final.size(), gRecord.size());
+            EXPECT_EQ(std::vector<std::string>(gRecord.begin() + long(i), gRecord.begin() + long(i + final.size())), final);
+            i += final.size();
+            ended = true;
+            break;
+        }
         else if (call == "ZarvoAssayEngine_CalculateFlowRate" && last != "ZarvoProtocol_GetStepDescription Acquiring...")
             refreshed = refreshed || acquiring;
         else if (call == "Zarvo13_GetNumEvents" && last == "ZarvoProtocol_GetStatus")

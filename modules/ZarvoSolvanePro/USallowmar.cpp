@@ -1,0 +1,410 @@
+#include "USallowmar.h"
+
+#include "TSallowmarCore.h"
+#include "UFormSallowmarPrint.h"
+
+#include "app/TCommonZarvo.h"
+#include "app/TZarvoCore.h"
+#include "dialogs/TAParamNamesDlg.h"
+#include "app/THard.h"
+#include "loader/ILoaderPanel.h"
+#include "loader/TAAutoLoaderMsg.h"
+#include "dialogs/TATimeScale.h"
+#include "plot/KrelSysteme32.h"
+#include "vcl/TVclFormat.h"
+#include "vcl/TVclSets.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace
+{
+ZarvoCoreTable::Functions& Core() { return TZarvoCore::Instance().Table(); }
+
+TASallowmar*& InstanceSlot()
+{
+    static TASallowmar* form = nullptr;
+    return form;
+}
+} // namespace
+
+TASallowmar::TASallowmar(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(parent), mCommon(common)
+{
+    setObjectName(QStringLiteral("ASallowmar"));
+    FormSallowmarPrint = std::make_unique<TFormSallowmarPrint>(*this);
+    LMLTitle->setText(QStringLiteral("Zarvo SolvanePro [Beta]"));
+    InstanceSlot() = this;
+}
+
+TASallowmar::~TASallowmar()
+{
+    if (InstanceSlot() == this)
+        InstanceSlot() = nullptr;
+}
+
+TASallowmar* TASallowmar::Instance() { return InstanceSlot(); }
+
+void TASallowmar::OnUpdateGainAndVoltage()
+{
+    if (TASallowmar* form = Instance())
+        form->ShowGainsAndVoltages();
+}
+
+int TASallowmar::StoredRefreshRate() const
+{
+    return EngineHandle && SallowmarCore().ZarvoSallowmarAssayEngine_GetRefreshRate
+               ? SallowmarCore().ZarvoSallowmarAssayEngine_GetRefreshRate(EngineHandle)
+               : 0;
+}
+
+void TASallowmar::StoreRefreshRate(int index)
+{
+    if (EngineHandle && SallowmarCore().ZarvoSallowmarAssayEngine_SetRefreshRate)
+        SallowmarCore().ZarvoSallowmarAssayEngine_SetRefreshRate(EngineHandle, index);
+}
+
+bool TASallowmar::IsHighCalibrationVoltageSet(int channel) const
+{
+    return EngineHandle && SallowmarCore().ZarvoSallowmarAssayEngine_IsHighCaliberationVoltageSet &&
+           SallowmarCore().ZarvoSallowmarAssayEngine_IsHighCaliberationVoltageSet(EngineHandle, channel);
+}
+
+long TASallowmar::ResetPMTVoltage(int channel, bool high)
+{
+    return EngineHandle && SallowmarCore().ZarvoSallowmarAssayEngine_ResetPMTVoltage
+               ? SallowmarCore().ZarvoSallowmarAssayEngine_ResetPMTVoltage(EngineHandle, channel, high)
+               : 0;
+}
+
+int TASallowmar::GetMaxConcentration()
+{
+    return EngineHandle ? Core().ZarvoAssayEngine_GetHighConcentrationTrigger(EngineHandle) : 500;
+}
+
+void TASallowmar::ResetSampleFields()
+{
+    TAEightPlotForm::ResetSampleFields();
+    if (LPeakNb)
+        LPeakNb->setValue(5000);
+    EDilution->setText(QStringLiteral("1"));
+    ETotalVolume->setText(QStringLiteral("10"));
+}
+
+void TASallowmar::UpdateDisplays()
+{
+    SetBusy(true);
+    TAEightPlotForm::UpdateDisplays();
+    for (int n = 1; n <= EightPlot::kPlotCount; ++n)
+        UpdateResultsBox(n, -1);
+    SetBusy(false);
+}
+
+void TASallowmar::ShowFlowInfo()
+{
+    TAEightPlotForm::ShowFlowInfo();
+    if (!EngineHandle)
+        return;
+    const QByteArray gate = CountGateName.toLatin1();
+    const int32_t counted = Core().GetEventCountForGate(EngineHandle, gate.constData());
+    if (PbEvents)
+        PbEvents->setValue(std::max(0, std::min(counted, PbEvents->maximum())));
+}
+
+void TASallowmar::ProtocolStopped()
+{
+    TAEightPlotForm::ProtocolStopped();
+    ResetPlots();
+    SetPlotCursorsActive(HasFullAccess());
+    ShowResultsBoxes(true);
+}
+
+void TASallowmar::SequenceStarted(QObject* sender)
+{
+    if (mInSequenceStart)
+        return;
+    mInSequenceStart = true;
+    TAEightPlotForm::SequenceStarted(sender);
+    SetPlotCursorsActive(Adjusting && HasFullAccess());
+    ResetPlots();
+    if (!QuickCleanRunning && !BackflushRunning)
+        ShowResultsBoxes(false);
+    mInSequenceStart = false;
+}
+
+void TASallowmar::SequenceFinished(QObject* sender)
+{
+    TAEightPlotForm::SequenceFinished(sender);
+    // The samples this window acquired, for scripts that wait on a sample however fast it ran.
+    if (mSampling && !Aborted)
+        setProperty("acquiredSamples", property("acquiredSamples").toInt() + 1);
+    mSampling = false;
+    SetPlotCursorsActive(HasFullAccess());
+    ClearDotBuffers();
+    for (int n = 1; n <= EightPlot::kPlotCount; ++n)
+        Plots[n].BinnedEvents = 0;
+    ShowResultsBoxes(true);
+}
+
+void TASallowmar::ApplyTerminationCount()
+{
+    TAEightPlotForm::ApplyTerminationCount();
+    EDilutionChange();
+    ETotalVolumeChange();
+    ApplyAcquisitionSettings();
+}
+
+void TASallowmar::ActionStartExecute()
+{
+    ApplyMasterChannel(GetSelectedChannel(false));
+    ApplyAcquisitionSettings();
+    mSampling = true;
+    TAEightPlotForm::ActionStartExecute();
+}
+
+void TASallowmar::ActionThresholdExecute(QObject* sender)
+{
+    if (EngineHandle)
+        Core().ZarvoAssayEngine_SetTerminationCount(EngineHandle, 0, nullptr);
+    // The small-tube instrument has no sequencer to report the adjust run: the window enters adjust mode
+    // itself, once the sample before is kept.
+    if (Vimo2Instrument)
+    {
+        if (!SaveCurrentSample())
+            return;
+        Vcl::SetCheckedQuietly(*CBAutoLoader, false);
+        Adjusting = true;
+        SetAdjustMode(true);
+        Aborted = false;
+        ResetPlots();
+        ClearResults();
+        PhaseAfterRun = SessionOpen ? QStringLiteral("Ready for next sample") : QStringLiteral("Begin a New Data Set");
+    }
+    TAEightPlotForm::ActionThresholdExecute(sender);
+    // The plate form only starts the protocol: the window enters adjust mode once it runs.
+    if (IsProtocolRunning() && !Adjusting)
+    {
+        Adjusting = true;
+        SetAdjustMode(true);
+        Aborted = false;
+        PhaseAfterRun = SessionOpen ? QStringLiteral("Ready for next sample") : QStringLiteral("Begin a New Data Set");
+    }
+    UpdateLoaderButtons();
+}
+
+void TASallowmar::ActionEscapeExecute()
+{
+    if (!Vimo2Instrument)
+    {
+        TAEightPlotForm::ActionEscapeExecute();
+        return;
+    }
+    PhaseAfterRun = QStringLiteral("Run Aborted");
+    AddLogEntry(1, QStringLiteral("Abort button Clicked"));
+    if (CurrentProtocol && EngineHandle)
+        Core().ZarvoProtocolEngine_AbortProtocol(EngineHandle, CurrentProtocol);
+    CurrentProtocol = 0;
+    if (EngineHandle)
+        Core().ZarvoAssayEngine_ClearEventRepository(EngineHandle);
+    Aborted = true;
+    SampleRunning = SamplePending = false;
+    ProtocolFinished(this);
+}
+
+void TASallowmar::SetReadyForNextSample(bool ready)
+{
+    TAEightPlotForm::SetReadyForNextSample(ready);
+    if (!Vimo2Instrument)
+        return;
+    if (ready)
+    {
+        ActionStart->setText(QStringLiteral("Acquire Next Sample"));
+        LAutoTitle->setText(QStringLiteral("Ready for Next Sample"));
+    }
+    else
+        ActionStart->setText(QStringLiteral("Save and Close\rCurrent Sample"));
+}
+
+int32_t TASallowmar::ChannelBaseline(int channel, bool stored) const
+{
+    return EngineHandle && SallowmarCore().ZarvoSallowmarAssayEngine_GetChannelBaseline
+               ? SallowmarCore().ZarvoSallowmarAssayEngine_GetChannelBaseline(EngineHandle, channel, stored)
+               : 0;
+}
+
+void TASallowmar::PrintResults()
+{
+    // The preview is modal through the dialog seam; a print ends done or failed: nothing is waited for.
+    FormSallowmarPrint->PrintReport(PrintPreview);
+}
+
+bool TASallowmar::CanPrint() { return FormSallowmarPrint->ConfirmPrinter(); }
+
+void TASallowmar::AutoLoaderBtMaybeCleanClick()
+{
+    Core().ZarvoLoadDriver_LoadEjectTray(InstrumentDriver(), false);
+    TAAutoLoaderMsg message(this);
+    if (message.ShowTrayMessage(kCleanRinsePrompt) != 1)
+        return;
+    BringButtonGroupToFront();
+    if (AutoLoader)
+    {
+        AutoLoader->DisableAllButtons();
+        if (QPushButton* clean = AutoLoader->Button(ELoaderButton::MaybeClean))
+            clean->setEnabled(false);
+    }
+    StartProtocol(this, QStringLiteral("MaybeClean Protocol"));
+    QuickCleanRunning = true;
+    LAutoTitle->setText(QStringLiteral("Ready to Start"));
+    LockSampleControls();
+}
+
+void TASallowmar::ShowCurrentSample()
+{
+    MarkRedrawing(true);
+    SetBusy(true);
+    PAppClient->setUpdatesEnabled(false);
+    if (EngineHandle)
+    {
+        // A data set of another configuration shows its own channels.
+        InstrumentType = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
+        const EightPlot::TInstrumentConfig config = InstrumentConfig(InstrumentType);
+        GainPanel->setVisible(config.gainPanel);
+        ChannelCount = config.channelCount;
+        if (config.ssc >= 0)
+            HasSSCChannel = config.ssc == 1;
+        LastParameterIndex = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
+    }
+    UpdateAnalysisControls();
+    for (int n = 1; n <= EightPlot::kPlotCount; ++n)
+        Plots[n].BasePlot->setVisible(true);
+    TAEightPlotForm::ShowCurrentSample();
+    PAppClient->setUpdatesEnabled(true);
+    SetBusy(false);
+    MarkRedrawing(false);
+    // The sample now drawn in full, for scripts: set only once its plots are complete.
+    setProperty("shownSample", CurrentDataset + 1);
+}
+
+void TASallowmar::BtnAcqAnalysisClick()
+{
+    TAEightPlotForm::BtnAcqAnalysisClick();
+    if (!IsAnalysisMode() && !SessionOpen && !AnalysisFileOpen && EngineHandle)
+    {
+        const int before = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
+        Core().ZarvoAssayEngine_ResetAssayParams(EngineHandle);
+        const int after = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
+        if (after != before)
+        {
+            LinearScale = 10000;
+            ApplyPlotParams();
+            SetupPlots();
+        }
+        else if (LinearScale < 10000)
+        {
+            LinearScale = 10000;
+            ApplyPlotParams();
+        }
+        ApplyMasterChannel(GetSelectedChannel(false));
+        if (LThFSC)
+            LThFSC->setText(CbMasterCh->currentText());
+    }
+}
+
+void TASallowmar::FormShow()
+{
+    // The build's rows are the process's: found once, at the first show.
+    if (!SallowmarCore().CreateZarvoSallowmarAssayEngine || !EightPlot2011().GetParamsForChannel)
+        ResolveSallowmarCore();
+    using Factory = TADAQFormBase::EngineFactory;
+    if (!StartEngine(reinterpret_cast<Factory>(SallowmarCore().CreateZarvoSallowmarAssayEngine)))
+        return;
+    InstrumentType = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
+    if (!AcceptsInstrument(InstrumentType))
+    {
+        EngineStartFailed = true;
+        Question(kRefusal, false);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    const bool canAcquire = SallowmarCore().ZarvoSallowmarAssayEngine_CanAcquire(EngineHandle);
+    if (!canAcquire)
+        Question(kFirmware, false);
+    Vimo2Instrument = Core().ZarvoInstrumentDriver_IsConnectedToVimo2Instrument(RealDriver);
+    const EightPlot::TInstrumentConfig config = InstrumentConfig(InstrumentType);
+    ChannelCount = config.channelCount;
+    if (config.ssc >= 0)
+        HasSSCChannel = config.ssc == 1;
+    LastParameterIndex = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
+    SetupChannels(InstrumentType);
+    SetupCompensationPanel();
+    BaseCaption = windowTitle();
+    if (cbDumpRAWData)
+    {
+        cbDumpRAWData->hide();
+        Vcl::SetCheckedQuietly(*cbDumpRAWData, false);
+    }
+    CbEnablePlotUpdate->hide();
+    const int rate = StoredRefreshRate();
+    if (rate >= 0 && rate < CBAcqMode->count())
+        Vcl::SetItemIndexQuietly(*CBAcqMode, rate);
+    Vcl::SetItemIndexQuietly(*CbCountGate, 0);
+    CountGateName.clear();
+    cbUpsamplingFilter->hide();
+    CBUpsamplingCutOff->hide();
+    FlowGroup->button(1)->setChecked(true);
+    Vcl::SetCheckedQuietly(*cbUpsamplingFilter, true);
+    Vcl::SetItemIndexQuietly(*CBUpsamplingCutOff, 1);
+    Core().ZarvoTivan96_SetMicrosteppingStatus(RealDriver, true);
+    Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, TimeScale);
+
+    TAEightPlotForm::FormShow();
+
+    Plots[4].GroupBox->setVisible(WideScreen());
+    Plots[8].GroupBox->setVisible(WideScreen());
+    ApplyPlotParams();
+    for (int n = 1; n <= EightPlot::kPlotCount; ++n)
+    {
+        Plots[n].BasePlot->setVisible(true);
+        Plots[n].SavedXParam = std::max(Plots[n].XParam, 0);
+        Plots[n].SavedYParam = std::max(Plots[n].YParam, 0);
+    }
+    OnPAppClientResize();
+    Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, 60);
+    SallowmarCore().ZarvoSallowmarAssayEngine_RegisterUpdateGainAndVoltageCallback(&TASallowmar::OnUpdateGainAndVoltage);
+    // The library asks which well Adjust Settings samples; the window takes the first.
+    if (Core().ZarvoAssayEngine_RegisterTraySelection)
+        Core().ZarvoAssayEngine_RegisterTraySelection(EngineHandle, [](intptr_t, long* row, long* column) {
+            *row = 1;
+            *column = 1;
+            return true;
+        });
+    if (AutoLoader)
+    {
+        AutoLoader->SetTrayType(4);
+        if (QPushButton* clean = AutoLoader->Button(ELoaderButton::MaybeClean))
+        {
+            // The window's own clean and rinse, not the frame's quick clean.
+            disconnect(clean, &QPushButton::clicked, nullptr, nullptr);
+            connect(clean, &QPushButton::clicked, this, [this] { AutoLoaderBtMaybeCleanClick(); });
+            clean->setVisible(true);
+        }
+    }
+    UpdateLoaderButtons();
+    ShownOnce = true;
+}
+
+void TASallowmar::FormHide()
+{
+    // The call-back is process-wide: once the window is gone it must not reach the driver it read.
+    if (SallowmarCore().ZarvoSallowmarAssayEngine_RegisterUpdateGainAndVoltageCallback)
+        SallowmarCore().ZarvoSallowmarAssayEngine_RegisterUpdateGainAndVoltageCallback(nullptr);
+    TAEightPlotForm::FormHide();
+}
