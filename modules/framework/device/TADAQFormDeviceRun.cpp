@@ -919,8 +919,8 @@ void TADAQFormDevice::SamplingStarted(ZarvoHandle protocol)
 
 void TADAQFormDevice::SamplingEnded()
 {
-    // The sample may end before a status tick sees its step end: what it acquired is shown all the same.
-    FinishRefresh();
+    // The sample may end before a status tick sees its step end: what it acquired is drawn all the same.
+    FinishRefresh(false);
     ProtocolFinished(this);
     UpdateLoaderButtons();
 }

@@ -461,8 +461,9 @@ void TADAQFormBase::UpdateProtocolStatus(QObject* sender)
     const int32_t status = Core().ZarvoProtocol_GetStatus(protocol);
     if (status == 0 || status == 3)
     {
-        // The run may end between two ticks of its step: what it acquired is shown all the same.
-        FinishRefresh();
+        // The run may end between two ticks of its step: what it acquired is drawn all the same, but only a
+        // step seen past acquisition counts as shown results.
+        FinishRefresh(false);
         ProtocolFinished(sender);
         ShowPumpStatus();
         return;
@@ -492,7 +493,7 @@ void TADAQFormBase::UpdateProtocolStatus(QObject* sender)
     const bool adjusting = description == kAdjustStep;
     const bool acquiring = description == kAcquireStep;
     if (!adjusting && !acquiring)
-        FinishRefresh();
+        FinishRefresh(true);
     if (adjusting || acquiring)
     {
         const ZarvoHandle driver = InstrumentDriver();
@@ -567,12 +568,13 @@ void TADAQFormBase::RefreshDuringRun()
     ShowFlowInfo();
 }
 
-void TADAQFormBase::FinishRefresh()
+void TADAQFormBase::FinishRefresh(bool resultsShown)
 {
     if (!RefreshTimer->isActive())
         return;
     RefreshTimer->stop();
-    ResultsShown = true;
+    if (resultsShown)
+        ResultsShown = true;
     RedrawPlots(false);
     ShowFlowInfo();
     UpdateDisplays();

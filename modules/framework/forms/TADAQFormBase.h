@@ -84,8 +84,9 @@ public:
     virtual void ClearResults();
     virtual void UpdateProtocolStatus(QObject* sender);
     virtual void RefreshDuringRun();
-    // A run's refresh ends: the events it has not drawn yet are drawn, and the displays show the result.
-    void FinishRefresh();
+    // A run's refresh ends: the events it has not drawn yet are drawn and the displays show the result;
+    // resultsShown marks them as the sample's shown results (the step was seen past acquisition).
+    void FinishRefresh(bool resultsShown);
     virtual bool SaveCurrentSample();
     virtual void ApplyTerminationCount();
     virtual void EnableSampleControls(bool enable);
