@@ -1862,7 +1862,11 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
             const bool logX = p.AxeX->Logarithmic(), logY = p.AxeY->Logarithmic();
             const long double maxX = logX ? std::log10((double)p.AxeX->GetMaxValue()) : p.AxeX->GetMaxValue();
             const long double maxY = logY ? std::log10((double)p.AxeY->GetMaxValue()) : p.AxeY->GetMaxValue();
-            for (int32_t e = p.Curve->Data().AddedCount; e < N; ++e)
+            const auto paramValue = core.Zarvo13_GetParamValue;
+            TKrelCourbe32& curve = *p.Curve;
+            if (full && curve.MaxDatas <= 0)
+                curve.Data().Reserve(N - curve.Data().AddedCount);
+            for (int32_t e = curve.Data().AddedCount; e < N; ++e)
             {
                 if (thin && e % 100 >= p.DotsPercent)
                     continue;
@@ -1871,11 +1875,10 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
                 int32_t c = markers ? markerColour(e) : kPlainColour;
                 if (p.BackGateIndex != -1 && core.Zarvo13_GetGateCondition(engine, e, p.BackGateIndex))
                     c = p.BackGateColor;
-                long double x = core.Zarvo13_GetParamValue(engine, e, X);
-                long double y = core.Zarvo13_GetParamValue(engine, e, Y);
-                x = std::min(x, maxX);
-                y = std::min(y, maxY);
-                p.Curve->AddPoint(logX, logY, c, x, y);
+                // Both values first: no extended value has to outlive a call into the library.
+                const float x = paramValue(engine, e, X);
+                const float y = paramValue(engine, e, Y);
+                curve.AddPoint(logX, logY, c, std::min<long double>(x, maxX), std::min<long double>(y, maxY));
             }
         }
         p.Curve->Data().AddedCount = N;

@@ -20,14 +20,15 @@ namespace
 }
 
 // A pixel coordinate from a float: finite and well inside the integers, so that drawing far outside the
-// area stays harmless.
-int Pixel(long double value, bool round)
+// area stays harmless. Clamped after the conversion to double, which gives the same, and inline: the dot
+// plots ask for it twice per point.
+inline int Pixel(long double value, bool round)
 {
-    if (!std::isfinite(double(value)))
+    double d = double(value);
+    if (!std::isfinite(d))
         return 0;
-    const long double limit = 1e6L;
-    value = std::clamp(value, -limit, limit);
-    return int(round ? Round(double(value)) : Trunc(double(value)));
+    d = std::clamp(d, -1e6, 1e6);
+    return round ? int(std::nearbyint(d)) : int(d);
 }
 
 long double LogEnd(long double value)
@@ -122,35 +123,6 @@ void TDataXY::Merge() const
         std::inplace_merge(First(), middle, mPoints.end(), byX);
     }
     mOrdered = Live();
-}
-
-void TDataXY::AddPoint(bool logX, bool logY, TColor colour, long double x, long double y)
-{
-    TCoupleXY point;
-    x = x < 0 ? 0 : x;
-    y = y < 0 ? 0 : y;
-    if (logX)
-    {
-        point.RawX = x;
-        point.X = 1.0L;
-    }
-    else
-    {
-        point.X = x;
-        point.RawX = 1.0L;
-    }
-    if (logY)
-    {
-        point.RawY = y;
-        point.Y = 1.0L;
-    }
-    else
-    {
-        point.Y = y;
-        point.RawY = 1.0L;
-    }
-    point.Tag = colour;
-    Insert(point);
 }
 
 void TDataXY::AddLogPoint(TColor colour, long double x, long double y)
@@ -325,19 +297,6 @@ void TKrelCourbe32::SetCaption(const QString& caption)
         mGraph->CourbeChanged(this);
 }
 
-void TKrelCourbe32::AddPoint(bool logX, bool logY, TColor colour, long double x, long double y)
-{
-    if (MaxDatas > 0 && mData.Count() >= MaxDatas)
-    {
-        mData.RemoveFirst();
-        mScrolled = true;
-    }
-    else
-        mScrolled = false;
-    ++mData.AddedCount;
-    mData.AddPoint(logX, logY, colour, x, y);
-}
-
 void TKrelCourbe32::AddLogPoint(TColor colour, long double x, long double y)
 {
     mData.AddLogPoint(colour, x, y);
@@ -419,9 +378,10 @@ void TKrelCourbe32::FastDrawRange(TCanvas& canvas, TRect area, bool printing, in
     const qsizetype stride = image ? image->bytesPerLine() : 0;
     auto row = [bits, stride](int y) { return reinterpret_cast<uint32_t*>(bits + y * stride); };
     QPoint last;
+    const TCoupleXY* const points = mData.Points();
     for (int i = from; i <= to; ++i)
     {
-        const TCoupleXY& p = mData.Item(i);
+        const TCoupleXY& p = points[i];
         const long double vx = r.logX ? p.RawX : p.X;
         const long double vy = r.logY ? p.RawY : p.Y;
         const int px = Pixel(area.Right - (r.maxX - vx) * scaleX, false);

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -91,6 +92,14 @@ public:
     bool Sorted() const { return mSorted; }
     void SetSorted(bool sorted); // turning it on sorts at once
     void SetDrawn(int index) { DrawnIndex = index < 0 ? 0 : index; }
+    // The points in their order (merged first); valid until the list changes.
+    const TCoupleXY* Points() const
+    {
+        Merge();
+        return mPoints.data() + mHead;
+    }
+    // Room for this many points in all, so that a large redraw grows the list once.
+    void Reserve(int count) { mPoints.reserve(mHead + size_t(std::max(count, 0))); }
     void Clear();
     void RemoveFirst();
 
@@ -114,6 +123,25 @@ private:
     mutable size_t mOrdered = 0; // the leading points known to be in order
     bool mSorted = true;
 };
+
+// Defined here: a dot plot adds hundreds of thousands of points per redraw, and a call per point that
+// passes its extended values through memory costs more than the point.
+inline void TDataXY::AddPoint(bool logX, bool logY, Vcl::TColor colour, long double x, long double y)
+{
+    x = x < 0 ? 0 : x;
+    y = y < 0 ? 0 : y;
+    const long double keyX = logX ? 1.0L : x;
+    const bool inOrder = !mSorted || (mOrdered == Live() && (Live() == 0 || mPoints.back().X <= keyX));
+    TCoupleXY point;
+    point.X = keyX;
+    point.RawX = logX ? x : 1.0L;
+    point.Y = logY ? 1.0L : y;
+    point.RawY = logY ? y : 1.0L;
+    point.Tag = colour;
+    mPoints.push_back(point);
+    if (inOrder)
+        mOrdered = Live();
+}
 
 class TMarker
 {
@@ -190,6 +218,19 @@ private:
     QString mCaption = QStringLiteral("Courbe XY");
     bool mScrolled = false;
 };
+
+inline void TKrelCourbe32::AddPoint(bool logX, bool logY, Vcl::TColor colour, long double x, long double y)
+{
+    if (MaxDatas > 0 && mData.Count() >= MaxDatas)
+    {
+        mData.RemoveFirst();
+        mScrolled = true;
+    }
+    else
+        mScrolled = false;
+    ++mData.AddedCount;
+    mData.AddPoint(logX, logY, colour, x, y);
+}
 
 class TKrelGraph32 : public TKrelComponent
 {
