@@ -1895,6 +1895,8 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
             bin.Count = 0;
         for (int j = 0; j < p.Curve->Data().Count(); ++j)
             p.Curve->Data().SetY(j, 0);
+        if (full)
+            p.BasePlot->RedrawAll();
         return;
     }
     const double w = ParamInfo[size_t(X)].Kind == 1 ? core.ZarvoAssayEngine_GetTimeScale(engine) / double(kBinCount)

@@ -216,6 +216,8 @@ void TAEightPlotForm::DrawOverlays(int n)
     if (n < 1 || n > kPlotCount)
         return;
     TPlotStructure& p = Plots[n];
+    // Without overlays before or after, the plot as drawn stands: no second redraw of its points.
+    const bool hadOverlays = !p.OverlayCurves.empty();
     p.OverlayCurves.clear();
     p.OverlaySamples.clear();
     TResultsBox* box = ResultsBoxOf(n);
@@ -231,7 +233,8 @@ void TAEightPlotForm::DrawOverlays(int n)
     if (IsProtocolRunning() || !core.ZarvoAssayEngine_IsOverlayEnabled(engine, n - 1) || rows <= 0)
     {
         baseLabel(false);
-        p.BasePlot->RedrawAll();
+        if (hadOverlays)
+            p.BasePlot->RedrawAll();
         return;
     }
     int first = 0;
