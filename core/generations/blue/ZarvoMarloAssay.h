@@ -1,6 +1,6 @@
 // The DNA-fragmentation assay's regions and gates, one table for the blue-laser build and the oldest library:
 // three PM1 histogram markers, the apoptotic line on PM1 against forward scatter and the events of interest.
-// The oldest library names R3 "FSC vs. PM1" (kLegacyR3Name). Parameters are given by their FCS short names;
+// Both builds name R3 "FSC vs PM1": a region name may hold no "." in the oldest library. Parameters are given by their FCS short names;
 // each build looks its own names up.
 #pragma once
 
@@ -19,7 +19,6 @@ inline const std::vector<ZarvoBlueLayout::RegionRow> kRegions = {
     {"FSC vs PM1", RegionKind::DotPlotMarker, "FL1-P", "FS-P"},
     {"Events of Interest", RegionKind::Rectangle, "FS-P", "FL1-PL"},
 };
-inline constexpr const char* kLegacyR3Name = "FSC vs. PM1";
 
 inline const std::vector<ZarvoBlueLayout::GateRow> kGates = {
     {"Events of Interest", "R4"},

@@ -10,6 +10,7 @@
 #include "legacy/gating/CZarvoHistogramMarker.h"
 #include "legacy/gating/CZarvoRectRegion.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
+#include "legacy/runner/CZarvoProtocol.h"
 
 #include <cstring>
 #include <new>
@@ -34,15 +35,13 @@ int SetParameters(CZarvoEventRepository* repository)
     return 0;
 }
 
-int AddRegions(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout::RegionRow>& rows,
-               const std::vector<const char*>& names)
+int AddRegions(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout::RegionRow>& rows)
 {
     if (!gating)
         return 1;
     int result = 0;
-    for (size_t i = 0; i < rows.size(); ++i)
+    for (const ZarvoBlueLayout::RegionRow& row : rows)
     {
-        const ZarvoBlueLayout::RegionRow& row = rows[i];
         CZarvoRegion* region = nullptr;
         switch (row.kind)
         {
@@ -70,7 +69,7 @@ int AddRegions(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayo
         }
         if (!region)
             return 1;
-        region->SetName(i < names.size() && names[i] ? names[i] : row.name);
+        region->SetName(row.name);
         if (gating->AddRegion(region) != 0)
         {
             delete region;
@@ -105,6 +104,28 @@ bool On(CZarvoGate* gate)
 {
     bool active = false;
     return gate && gate->GetState(active) == 0 && active;
+}
+
+int AddProtocols(CZarvoAssayEngine* engine, std::vector<CZarvoProtocol*>& list,
+                 std::initializer_list<CZarvoProtocol*> protocols, std::initializer_list<size_t> blank)
+{
+    int result = 0;
+    size_t i = 0;
+    for (CZarvoProtocol* protocol : protocols)
+    {
+        const size_t index = i++;
+        if (protocol && result == 0 && protocol->Create(engine) == 0)
+        {
+            for (size_t b : blank)
+                if (b == index)
+                    protocol->ChangeStepDescription(0, std::string());
+            list.push_back(protocol);
+            continue;
+        }
+        delete protocol;
+        result = 1;
+    }
+    return result;
 }
 
 int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value)

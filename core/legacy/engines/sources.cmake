@@ -12,6 +12,7 @@ list(APPEND ZARVO_LEGACY_SOURCES
     engines/tramo/CZarvoTramoProtocols.cpp
     engines/tramo/CZarvoTramoAssayEngine.cpp
     engines/marlo/CZarvoMarloProtocols.cpp
+    engines/marlo/CZarvoMarloAssayEngine.cpp
 )
 # cleaning/: the cleaning engines, the early plate's clean and shutdown sequencer, and the end-of-session
 # cleaning engine and its walk.

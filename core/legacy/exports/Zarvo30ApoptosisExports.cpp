@@ -4,6 +4,7 @@
 #include "legacy/exports/Zarvo30Engines.h"
 
 #include "base/CZarvoHandleRegistry.h"
+#include "legacy/engines/marlo/CZarvoMarloAssayEngine.h"
 #include "legacy/engines/tramo/CZarvoTramoAssayEngine.h"
 
 #include <new>
@@ -33,5 +34,15 @@ extern "C"
     ZARVO_EXPORT ZarvoHandle CreateZarvoTramoAssayEngineTivan96(ZarvoHandle driver)
     {
         return Create<ZarvoLegacy::CZarvoTramoAssayEngineTivan96>(driver);
+    }
+
+    ZARVO_EXPORT ZarvoHandle CreateZarvoMarloAssayEngineTivan(ZarvoHandle driver)
+    {
+        return Create<ZarvoLegacy::CZarvoMarloAssayEngine>(driver);
+    }
+
+    ZARVO_EXPORT ZarvoHandle CreateZarvoMarloAssayEngineTivan96(ZarvoHandle driver)
+    {
+        return Create<ZarvoLegacy::CZarvoMarloAssayEngineTivan96>(driver);
     }
 }

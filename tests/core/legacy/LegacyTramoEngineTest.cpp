@@ -1,12 +1,14 @@
-// The legacy annexin engines: regions and gates from the shared table with their parameters, the protocol
-// sets of both instruments (the plate's quick clean and backflush without their prompt), the data sets'
-// assay type, and the apoptosis cursor's crossing and rounding.
+// The legacy annexin and DNA-fragmentation engines: regions and gates from the shared tables with their
+// parameters, the protocol sets of both instruments (the plate's quick clean and backflush without their
+// prompt), and the apoptosis cursor's crossing and rounding.
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
+#include "legacy/engines/marlo/CZarvoMarloAssayEngine.h"
 #include "legacy/engines/tramo/CZarvoTramoAssayEngine.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelAssayEngine.h"
 #include "legacy/gating/CZarvoDotPlotMarker.h"
 #include "legacy/gating/CZarvoGate.h"
+#include "legacy/gating/CZarvoHistogramMarker.h"
 #include "legacy/gating/CZarvoRectRegion.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
 #include "legacy/runner/CZarvoProtocol.h"
@@ -59,50 +61,80 @@ protected:
 
 TEST_F(LegacyTramoEngineTest, TheRegionsTakeTheirParametersInTableOrderAndTheGatesAreAllOn)
 {
-    CZarvoTramoAssayEngine engine;
-    ASSERT_EQ(engine.Initialize(&instrument), 0);
-    CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
-    ASSERT_TRUE(gating);
-    const char* expected[][3] = {{"Non Excess Debris", "FSCLogMax", "PM1LogMax"},
-                                 {"Annexin V - PE", "PM1LogMax", "PM2LogMax"},
-                                 {"7 - AAD", "PM2LogMax", "PM1LogMax"}};
-    for (int i = 0; i < 3; ++i)
+    struct Case
     {
-        CZarvoRegion* region = nullptr;
-        ASSERT_EQ(gating->GetRegion(i, region), 0);
-        std::string name, x, y;
-        region->GetName(name);
-        if (auto* rect = dynamic_cast<CZarvoRectRegion*>(region))
-            rect->GetParamNames(x, y);
-        else if (auto* line = dynamic_cast<CZarvoDotPlotMarker*>(region))
-            line->GetParamNames(x, y);
-        EXPECT_EQ(name, expected[i][0]);
-        EXPECT_EQ(x, expected[i][1]);
-        EXPECT_EQ(y, expected[i][2]);
-    }
-    for (int i = 0; i < CZarvoTramoAssayEngine::kGateCount; ++i)
+        bool marlo;
+        std::vector<std::vector<std::string>> regions; // name, first, second parameter
+        int gates;
+        const char* names;
+    } cases[] = {
+        {false,
+         {{"Non Excess Debris", "FSCLogMax", "PM1LogMax"},
+          {"Annexin V - PE", "PM1LogMax", "PM2LogMax"},
+          {"7 - AAD", "PM2LogMax", "PM1LogMax"}},
+         CZarvoTramoAssayEngine::kGateCount, "Tramo TRM"},
+        {true,
+         {{"PM1 histogram M1", "PM1Max", ""},
+          {"PM1 histogram M2", "PM1Max", ""},
+          {"PM1 histogram M3", "PM1Max", ""},
+          // "FSC vs. PM1" would be refused by the name rule (no "."): the blue build's name serves.
+          {"FSC vs PM1", "PM1Max", "FSCMax"},
+          {"Events of Interest", "FSCMax", "PM1LogMax"}},
+         CZarvoMarloAssayEngine::kGateCount, "MARLO MRL"},
+    };
+    for (const Case& c : cases)
     {
-        CZarvoGate* gate = nullptr;
-        ASSERT_EQ(gating->GetGate(i, gate), 0) << i;
-        bool on = false;
-        gate->GetState(on);
-        EXPECT_TRUE(on) << i;
+        SCOPED_TRACE(c.marlo);
+        CZarvoTramoAssayEngine tramo;
+        CZarvoMarloAssayEngine marlo;
+        ZarvoLegacy::CZarvoAssayEngine& engine = c.marlo ? static_cast<ZarvoLegacy::CZarvoAssayEngine&>(marlo) : tramo;
+        ASSERT_EQ(engine.Initialize(&instrument), 0);
+        CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
+        ASSERT_TRUE(gating);
+        for (size_t i = 0; i < c.regions.size(); ++i)
+        {
+            CZarvoRegion* region = nullptr;
+            ASSERT_EQ(gating->GetRegion(int(i), region), 0);
+            std::string name, x, y;
+            region->GetName(name);
+            if (auto* rect = dynamic_cast<CZarvoRectRegion*>(region))
+                rect->GetParamNames(x, y);
+            else if (auto* line = dynamic_cast<CZarvoDotPlotMarker*>(region))
+                line->GetParamNames(x, y);
+            else if (auto* marker = dynamic_cast<CZarvoHistogramMarker*>(region))
+                marker->GetParamName(x);
+            EXPECT_EQ((std::vector<std::string>{name, x, y}), c.regions[i]);
+        }
+        CZarvoRegion* extra = nullptr;
+        EXPECT_NE(gating->GetRegion(int(c.regions.size()), extra) == 0 && extra, true) << "no region more";
+        for (int i = 0; i < c.gates; ++i)
+        {
+            CZarvoGate* gate = nullptr;
+            ASSERT_EQ(gating->GetGate(i, gate), 0) << i;
+            bool on = false;
+            gate->GetState(on);
+            EXPECT_TRUE(on) << i;
+        }
+        std::string name, ext;
+        engine.GetName(name);
+        engine.GetExtName(ext);
+        EXPECT_EQ(name + " " + ext, c.names);
+        engine.Shutdown();
     }
-    std::string name, ext;
-    engine.GetName(name);
-    engine.GetExtName(ext);
-    EXPECT_EQ(name + " " + ext, "Tramo TRM");
-    engine.Shutdown();
 }
 
-TEST_F(LegacyTramoEngineTest, ThePlateEngineRunsItsQuickCleanAndBackflushWithoutTheirPrompt)
+TEST_F(LegacyTramoEngineTest, ThePlateEnginesRunTheirQuickCleanAndBackflushWithoutTheirPrompt)
 {
-    for (const bool plate : {false, true})
+    for (const int kind : {0, 1, 2, 3})
     {
-        SCOPED_TRACE(plate);
-        CZarvoTramoAssayEngine tube;
-        CZarvoTramoAssayEngineTivan96 platEngine;
-        CZarvoTramoAssayEngine& engine = plate ? platEngine : tube;
+        const bool plate = kind % 2 == 1;
+        SCOPED_TRACE(kind);
+        CZarvoTramoAssayEngine tramoTube;
+        CZarvoTramoAssayEngineTivan96 tramoPlate;
+        CZarvoMarloAssayEngine marloTube;
+        CZarvoMarloAssayEngineTivan96 marloPlate;
+        ZarvoLegacy::CZarvoAssayEngine* const engines[] = {&tramoTube, &tramoPlate, &marloTube, &marloPlate};
+        ZarvoLegacy::CZarvoAssayEngine& engine = *engines[kind];
         ASSERT_EQ(engine.Initialize(&instrument), 0);
         CZarvoProtocol* p = nullptr;
         EXPECT_EQ(engine.FindProtocol("Zarvo Sequencer", p) == 0 && p, plate);

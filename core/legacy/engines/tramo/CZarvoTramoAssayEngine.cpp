@@ -35,29 +35,6 @@ namespace
 using ZarvoLegacyAssayLayout::On;
 using ZarvoLegacyText::Format;
 
-// Creates, binds and lists the protocols in order; those whose index is in blank lose their first step's
-// description (the prompt that a plate run must not show).
-int AddProtocols(CZarvoAssayEngine* engine, std::vector<CZarvoProtocol*>& list,
-                 std::initializer_list<CZarvoProtocol*> protocols, std::initializer_list<size_t> blank = {})
-{
-    int result = 0;
-    size_t i = 0;
-    for (CZarvoProtocol* protocol : protocols)
-    {
-        const size_t index = i++;
-        if (protocol && result == 0 && protocol->Create(engine) == 0)
-        {
-            for (size_t b : blank)
-                if (b == index)
-                    protocol->ChangeStepDescription(0, std::string());
-            list.push_back(protocol);
-            continue;
-        }
-        delete protocol;
-        result = 1;
-    }
-    return result;
-}
 } // namespace
 
 int CZarvoTramoAssayEngine::GetName(std::string& name) const
@@ -103,7 +80,7 @@ int CZarvoTramoAssayEngine::PrepareGates()
 
 int CZarvoTramoAssayEngine::PrepareProtocols()
 {
-    return AddProtocols(this, m_Protocols,
+    return ZarvoLegacyAssayLayout::AddProtocols(this, m_Protocols,
                         {new (std::nothrow) CZarvoTramoAdjustSettingsProtocol, new (std::nothrow) CZarvoSolvaneSamplingProtocol,
                          new (std::nothrow) CZarvoQuickCleanProtocol, new (std::nothrow) CZarvoPumpResetProtocol,
                          new (std::nothrow) CZarvoBackFlushProtocol});
@@ -111,7 +88,7 @@ int CZarvoTramoAssayEngine::PrepareProtocols()
 
 int CZarvoTramoAssayEngineTivan96::PrepareProtocols()
 {
-    return AddProtocols(this, m_Protocols,
+    return ZarvoLegacyAssayLayout::AddProtocols(this, m_Protocols,
                         {new (std::nothrow) CZarvoSequencerProtocol, new (std::nothrow) CZarvoTramoAdjustSettingsProtocolTivan96,
                          new (std::nothrow) CZarvoSolvaneSamplingProtocolKemwa, new (std::nothrow) CZarvoQuickCleanProtocolTivan96,
                          new (std::nothrow) CZarvoPumpResetProtocol, new (std::nothrow) CZarvoBackFlushProtocolKemwa},
