@@ -1,12 +1,15 @@
-// The legacy DNA-content engine's result row over 1,000,000 events: nine gates, the PM2 statistics of eight
-// of them with their medians, as one sample's row is written (target: under 1.5 s).
+// The legacy engines' result rows over 1,000,000 events, as one sample's row is written: the DNA-content row
+// (nine gates, the PM2 statistics of eight of them with their medians) and the annexin row (thirteen gates,
+// PM1 and PM2 statistics of six with their medians). Target: under 1.5 s each.
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelAssayEngine.h"
+#include "legacy/engines/tramo/CZarvoTramoAssayEngine.h"
 #include "legacy/events/CZarvoEvent.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/files/CZarvoCSVFile.h"
+#include "legacy/gating/CZarvoDotPlotMarker.h"
 #include "legacy/gating/CZarvoHistogramMarker.h"
 #include "legacy/gating/CZarvoRectRegion.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
@@ -18,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <functional>
 #include <random>
 
 namespace
@@ -26,34 +31,26 @@ using namespace ZarvoLegacy;
 
 constexpr int kEvents = 1000000;
 
-void BM_LegacyOrbanelRowMillionEvents(benchmark::State& state)
+// Sets the engine up, places its regions, fills the repository with one event a call of fill and times the
+// row.
+void RowBench(benchmark::State& state, ZarvoLegacy::CZarvoAssayEngine& engine,
+              const std::function<void(CZarvoRegionGatingEngine&)>& place,
+              const std::function<void(CZarvoEvent&, int, std::mt19937&)>& fill)
 {
     QTemporaryDir dir;
     qputenv("ZARVO_ROOT", dir.path().toLocal8Bit());
     CZarvoLibraryContext::Instance().Reset();
     CZarvoInstrumentDriverDetached instrument;
     instrument.Initialize();
-    CZarvoOrbanelAssayEngine engine;
     if (engine.Initialize(&instrument) != 0)
     {
         state.SkipWithError("the engine cannot be initialized");
         return;
     }
     CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
-    CZarvoRegion* region = nullptr;
-    gating->GetRegion(0, region);
-    static_cast<CZarvoRectRegion*>(region)->SetRect(3.0f, 4095.0f, 4.0f, 0.0f);
-    const float bounds[4][2] = {{250, 350}, {550, 650}, {350, 550}, {650, 1200}};
-    for (int m = 0; m < 4; ++m)
-    {
-        gating->GetRegion(m + 1, region);
-        static_cast<CZarvoHistogramMarker*>(region)->SetLowerBound(bounds[m][0]);
-        static_cast<CZarvoHistogramMarker*>(region)->SetUpperBound(bounds[m][1]);
-    }
+    place(*gating);
     CZarvoEventRepository& repository = *engine.GetActiveEventRepository();
     std::mt19937 random(7);
-    std::normal_distribution<float> g1(300.0f, 15.0f), g2(600.0f, 20.0f), s(450.0f, 80.0f);
-    std::uniform_real_distribution<float> fsc(2.5f, 3.8f);
     for (int e = 0; e < kEvents; ++e)
     {
         CZarvoEvent* event = nullptr;
@@ -62,8 +59,7 @@ void BM_LegacyOrbanelRowMillionEvents(benchmark::State& state)
             state.SkipWithError("the repository is full");
             return;
         }
-        event->SetParamValue(4, e % 3 == 0 ? g1(random) : e % 3 == 1 ? g2(random) : s(random));
-        event->SetParamValue(7, fsc(random));
+        fill(*event, e, random);
     }
     gating->EvaluateAllRegions();
     gating->EvaluateAllGates();
@@ -85,5 +81,63 @@ void BM_LegacyOrbanelRowMillionEvents(benchmark::State& state)
     CZarvoLibraryContext::Instance().Reset();
     qunsetenv("ZARVO_ROOT");
 }
+
+void BM_LegacyOrbanelRowMillionEvents(benchmark::State& state)
+{
+    CZarvoOrbanelAssayEngine engine;
+    std::normal_distribution<float> g1(300.0f, 15.0f), g2(600.0f, 20.0f), s(450.0f, 80.0f);
+    std::uniform_real_distribution<float> fsc(2.5f, 3.8f);
+    RowBench(
+        state, engine,
+        [](CZarvoRegionGatingEngine& gating)
+        {
+            CZarvoRegion* region = nullptr;
+            gating.GetRegion(0, region);
+            static_cast<CZarvoRectRegion*>(region)->SetRect(3.0f, 4095.0f, 4.0f, 0.0f);
+            const float bounds[4][2] = {{250, 350}, {550, 650}, {350, 550}, {650, 1200}};
+            for (int m = 0; m < 4; ++m)
+            {
+                gating.GetRegion(m + 1, region);
+                static_cast<CZarvoHistogramMarker*>(region)->SetLowerBound(bounds[m][0]);
+                static_cast<CZarvoHistogramMarker*>(region)->SetUpperBound(bounds[m][1]);
+            }
+        },
+        [&](CZarvoEvent& event, int e, std::mt19937& random)
+        {
+            event.SetParamValue(4, e % 3 == 0 ? g1(random) : e % 3 == 1 ? g2(random) : s(random));
+            event.SetParamValue(7, fsc(random));
+        });
+}
 BENCHMARK(BM_LegacyOrbanelRowMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LegacyTramoRowMillionEvents(benchmark::State& state)
+{
+    CZarvoTramoAssayEngine engine;
+    std::uniform_real_distribution<float> decade(0.5f, 3.5f), fsc(2.5f, 3.8f);
+    RowBench(
+        state, engine,
+        [](CZarvoRegionGatingEngine& gating)
+        {
+            CZarvoRegion* region = nullptr;
+            gating.GetRegion(0, region);
+            static_cast<CZarvoRectRegion*>(region)->SetRect(3.0f, 3.5f, 4.0f, 0.5f);
+            const float lines[2][2] = {{1.6f, 10.0f}, {1.5f, -12.0f}};
+            for (int r = 0; r < 2; ++r)
+            {
+                gating.GetRegion(r + 1, region);
+                static_cast<CZarvoDotPlotMarker*>(region)->SetXIntercept(lines[r][0]);
+                static_cast<CZarvoDotPlotMarker*>(region)->SetRotation(lines[r][1]);
+            }
+        },
+        [&](CZarvoEvent& event, int, std::mt19937& random)
+        {
+            const float pm1 = decade(random), pm2 = decade(random);
+            event.SetParamValue(2, std::pow(10.0f, pm1));
+            event.SetParamValue(4, std::pow(10.0f, pm2));
+            event.SetParamValue(7, fsc(random));
+            event.SetParamValue(8, pm1);
+            event.SetParamValue(9, pm2);
+        });
+}
+BENCHMARK(BM_LegacyTramoRowMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

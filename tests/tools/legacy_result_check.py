@@ -60,6 +60,14 @@ class Dataset:
                 x, y = self.values[:, params[0]], self.values[:, params[1]]
                 left, top, right, bottom = d
                 inside.append((x >= f32(left)) & (x <= f32(right)) & (y >= f32(bottom)) & (y <= f32(top)))
+            elif kind == "DOTMARKER":
+                x, y = self.values[:, params[0]], self.values[:, params[1]]
+                intercept, degrees = f32(d[0]), f32(d[1])
+                if degrees == 0:
+                    inside.append(x > intercept)
+                else:
+                    slope = np.float32(math.tan(degrees * math.pi / 180.0))
+                    inside.append(x >= y * slope + np.float32(intercept))
             elif kind == "HISTMARKER":
                 v = self.values[:, params[0]]
                 inside.append((v >= f32(d[0])) & (v <= f32(d[1])))
@@ -68,14 +76,18 @@ class Dataset:
         return inside
 
     def gate(self, number):
-        """The events of gate number (from 0) and whether it is on; definitions of "Rn" joined by AND."""
+        """The events of gate number (from 0) and whether it is on; definitions of "Rn" or "NOT Rn" joined by AND."""
         definition = self.k["ZRV$G%dDEF" % (number + 1)]
         mask = np.ones(len(self.values), dtype=bool)
         for term in definition.split(" AND "):
-            term = term.strip()
+            term = term.strip().strip("()").strip()
+            negate = term.startswith("NOT ")
+            if negate:
+                term = term[4:].strip()
             if not (term.startswith("R") and term[1:].isdigit()):
                 raise SystemExit("gate definition %r is not checked here" % definition)
-            mask &= self.regions[int(term[1:])]
+            region = self.regions[int(term[1:])]
+            mask &= ~region if negate else region
         return mask, self.k["ZRV$G%dACT" % (number + 1)].strip() == "1"
 
 
@@ -212,7 +224,88 @@ def orbanel_columns():
     return text
 
 
-LAYOUTS = {"ORBANEL": {"name": "Orbanel", "columns": orbanel_columns, "row": orbanel_row}}
+def volume_cells(ds, events):
+    """(per ml, volume, per uL) for each raw rate the data set's time step stands for."""
+    readings = int(ds.k["ZRV$TOTALNUMREADINGS"])
+    flow = f32(np.float32(float(ds.k["ZRV$FLOWRATECAL"])) * np.float32(int(ds.k["ZRV$PUMPSAMPLESPEED"])))
+    for rate in rates(ds):
+        duration = readings * 1000 // rate if rate else 0
+        volume = f32(np.float32(duration) * np.float32(flow) / np.float32(1000))
+        yield rate, duration, volume, flow
+
+
+def tramo_row(ds, row, where):
+    """The annexin row: 79 cells and the one after the last comma."""
+    check(len(row) in (80, 81), "%s: %d fields" % (where, len(row)))
+    k = ds.k
+    gates = [ds.gate(g) for g in range(13)]
+    events = len(ds.values)
+    check(row[0] == k["$SMNO"].strip(), "%s: sample number %s" % (where, row[0]))
+    check(row[1] == k["ZRV$SAMPLEID"], "%s: sample ID %s" % (where, row[1]))
+    check(row[2] == str(events), "%s: events %s" % (where, row[2]))
+    chosen = [1 + 2 * q if gates[1 + 2 * q][1] else 2 + 2 * q for q in range(6)]
+    masks = [gates[g][0] for g in chosen]
+    n = [int(np.sum(m)) for m in masks[:4]]
+    n += [n[1] + n[3], n[1] + n[0]]
+    check(row[4:10] == [str(v) for v in n], "%s: counts %s, expected %s" % (where, row[4:10], n))
+    debris = gates[0][1]
+    base = int(np.sum(gates[0][0])) if debris else events
+    for q in range(6):
+        expected = f32(np.float32(n[q]) / np.float32(base) * np.float32(100)) if base else 0.0
+        number_cell(row[16 + q], expected, "%s: percent %d" % (where, q), 1)
+    matched = False
+    for _rate, duration, volume, _flow in volume_cells(ds, events):
+        conc = [f32(np.float32(v) * np.float32(1000) / np.float32(volume)) if volume else 0.0 for v in [events] + n]
+        per_ul = f32(np.float32(events) / np.float32(volume)) if volume else 0.0
+        if (["%.2f" % conc[0]] + ["%.2f" % c for c in conc[1:]] == [row[3]] + row[10:16] and
+                "%.1f" % per_ul == row[66] and "%.1f" % (duration / 1000.0) == row[67]):
+            matched = True
+    check(matched, "%s: concentrations, per uL and time %s" % (where, [row[3]] + row[10:16] + row[66:68]))
+    for p, name in enumerate(("PM1Max", "PM2Max")):
+        values = ds.column(name)
+        for q in range(6):
+            mean, median, stdev, cv, _ = statistics(values[masks[q]], 1)
+            number_cell(row[22 + 18 * p + q], mean, "%s: %s mean %d" % (where, name, q))
+            number_cell(row[28 + 18 * p + q], median, "%s: %s median %d" % (where, name, q))
+            number_cell(row[34 + 18 * p + q], cv, "%s: %s cv %d" % (where, name, q))
+    if debris:
+        rect = [float(v) for v in k["ZRV$R1DEF"].split(",")]
+        for i, v in enumerate(rect):
+            number_cell(row[58 + i], f32(10 ** np.float32(v)), "%s: rectangle %d" % (where, i))
+    else:
+        check(row[58:62] == ["-"] * 4, "%s: rectangle dashes %s" % (where, row[58:62]))
+    p1, a1 = [f32(v) for v in k["ZRV$R2DEF"].split(",")]
+    p2, a2 = [f32(v) for v in k["ZRV$R3DEF"].split(",")]
+    pi = np.float32(3.1415927)
+    t1 = np.float32(math.tan(np.float32(a1) * pi / np.float32(180)))
+    t2 = np.float32(math.tan(np.float32(a2) * pi / np.float32(180)))
+    div = np.float32(1) - t1 * t2
+    y = (t2 * np.float32(p1) + np.float32(p2)) / div if div != 0 else np.float32(0)
+    x = t1 * y + np.float32(p1)
+    expected = [str(round_cursor(f32(10 ** np.float32(x)))), str(round_cursor(f32(10 ** np.float32(y)))),
+                str(round_cursor(a1)), str(round_cursor(a2))]
+    check(row[62:66] == expected, "%s: apoptosis cursor %s, expected %s" % (where, row[62:66], expected))
+    check(row[68] == k["$DATE"], "%s: acquisition date %s" % (where, row[68]))
+    check(row[69] == k["$ETIM"], "%s: acquisition time %s" % (where, row[69]))
+    check(row[70] == k["ZRV$ANALYSISDATE"], "%s: analysis date %s" % (where, row[70]))
+    check(row[71] == k["ZRV$ANALYSISTIME"], "%s: analysis time %s" % (where, row[71]))
+    check(row[77] == k["ZRV$USERNAME"].replace(",", ";") and row[78] == k["ZRV$FULLUSERNAME"].replace(",", ";"),
+          "%s: user names %s" % (where, row[77:79]))
+
+
+def tramo_columns():
+    text = " Sample No., Sample ID, Total Cells, Total Cell Concentration (cells/mL),"
+    text += (" Annexin(-) 7-AAD(+), Annexin(+) 7-AAD(+), Annexin(-) 7-AAD(-), Annexin(+) 7-AAD(-), Annexin Positive,"
+             " 7-AAD Positive,") * 9
+    text += " X1, Y1, X2, Y2, X, Y, Angle X, Angle Y,"
+    text += (" Cells/\xb5L, Acquisition Time (s), Date of Acquisition, Time of Acquisition, Date of Analysis,"
+             " Time of Analysis, PM1 Voltage, PM2 Voltage, FSC Gain, FSC Threshold, Flow Rate(\xb5L/s),"
+             " User Login Name, User Full Name,")
+    return text
+
+
+LAYOUTS = {"ORBANEL": {"name": "Orbanel", "columns": orbanel_columns, "row": orbanel_row},
+           "TRAMO": {"name": "Tramo", "columns": tramo_columns, "row": tramo_row, "dated": True, "groups": True}}
 
 
 def main(argv):
@@ -234,14 +327,20 @@ def main(argv):
     check(raw.endswith(b"\r\n") and raw.count(b"\n") == raw.count(b"\r\n"), "every line ends CR LF")
     text = raw.decode("latin-1")
     lines = text.split("\r\n")[:-1]
+    if layout.get("dated"):
+        check(lines[0].startswith("Date - "), "date line %r" % lines[0])
+        lines = lines[1:]
     check(lines[0].startswith("Instrument Serial Number - "), "serial line %r" % lines[0])
     check(lines[1].startswith("Software Name - " + layout["name"]), "name line %r" % lines[1])
     check(lines[2].startswith("Version Number - "), "version line %r" % lines[2])
     header = 4 if lines[3].startswith("Plate Barcode - ") else 3
     check(lines[header] == "", "empty line after the header")
+    if layout.get("groups"):
+        check(lines[header + 1].startswith(",,,, Cell Count By Region,"), "group line %r" % lines[header + 1])
+        del lines[header + 1]
     columns = lines[header + 1]
     check(columns in (layout["columns"](), layout["columns"]() + "WorkList"), "column line %r" % columns)
-    check(b"\xb5" in raw.split(b"\r\n")[header + 1], "the micro sign is the byte B5")
+    check(b"\xb5" in columns.encode("latin-1"), "the micro sign is the byte B5")
     rows = list(csv.reader(io.StringIO("\n".join(lines[header + 2:])), skipinitialspace=True))
     check(len(rows) == len(datasets), "%d rows for %d data sets" % (len(rows), len(datasets)))
     for n, (ds, row) in enumerate(zip(datasets, rows), 1):

@@ -8,6 +8,7 @@
 #include "generations/blue/ZarvoBlueCompatibility.h"
 #include "generations/blue/ZarvoBlueDetectorMaps.h"
 #include "generations/blue/ZarvoBlueLayout.h"
+#include "generations/blue/ZarvoMarloAssay.h"
 
 using namespace ZarvoBlueLayout;
 
@@ -21,28 +22,6 @@ const std::vector<ParameterRow> kParameters = {
     {"PM2Max", "FL2-P", true, false},        {"PM2Width", "FL2-W", true, true},
     {"TimeMax", "TIME", true, false},        {"FSCLogMax", "FS-PL", false, false},
     {"PM1LogMax", "FL1-PL", false, false},   {"PM2LogMax", "FL2-PL", false, false},
-};
-
-const std::vector<RegionRow> kRegions = {
-    {"PM1 histogram M1", RegionKind::HistogramMarker, "FL1-P", nullptr},
-    {"PM1 histogram M2", RegionKind::HistogramMarker, "FL1-P", nullptr},
-    {"PM1 histogram M3", RegionKind::HistogramMarker, "FL1-P", nullptr},
-    {"FSC vs PM1", RegionKind::DotPlotMarker, "FL1-P", "FS-P"},
-    {"Events of Interest", RegionKind::Rectangle, "FS-P", "FL1-PL"},
-};
-
-const std::vector<GateRow> kGates = {
-    {"Events of Interest", "R4"},
-    {"Non Apoptotic Histogram Plot M1", "R0"},
-    {"Apoptotic 1 Histogram Plot M2", "R1"},
-    {"Apoptotic 2 Histogram Plot M3", "R2"},
-    {"Gated Non Apoptotic Dot Plot Gated Histogram Plot M1", "R0 AND R4"},
-    {"Gated Apoptotic 1 Dot Plot Gated Histogram Plot M2", "R1 AND R4"},
-    {"Gated Apoptotic 2 Dot Plot Gated Histogram Plot M3", "R2 AND R4"},
-    {"Apoptotic Dot Plot", "R3"},
-    {"Non Apoptotic Dot Plot", "NOT R3"},
-    {"Gated Apoptotic Dot Plot Gated Dot Plot", "R4 AND R3"},
-    {"Gated Non Apoptotic Dot Plot Gated Dot Plot", "R4 AND NOT R3"},
 };
 } // namespace
 
@@ -107,12 +86,12 @@ int CZarvoMarloAssayEngine::PrepareEventDetection()
 
 int CZarvoMarloAssayEngine::PrepareRegions()
 {
-    return AddRegions(GetRegionGatingEngine(), kRegions);
+    return AddRegions(GetRegionGatingEngine(), ZarvoMarloAssay::kRegions);
 }
 
 int CZarvoMarloAssayEngine::PrepareGates()
 {
-    return AddGates(GetRegionGatingEngine(), kGates);
+    return AddGates(GetRegionGatingEngine(), ZarvoMarloAssay::kGates);
 }
 
 int CZarvoMarloAssayEngine::GetApplicationParams()

@@ -6,6 +6,7 @@
 #include "generations/blue/ZarvoBlueCompatibility.h"
 #include "generations/blue/ZarvoBlueDetectorMaps.h"
 #include "generations/blue/ZarvoBlueLayout.h"
+#include "generations/blue/ZarvoTramoAssay.h"
 
 using namespace ZarvoBlueLayout;
 
@@ -21,28 +22,6 @@ const std::vector<ParameterRow> kParameters = {
     {"PM2Max", "FL2-P", true, false},      {"PM2Width", "FL2-W", true, true},
     {"TimeMax", "TIME", true, false},      {"FSCLogMax", "FS-PL", false, false},
     {"PM1LogMax", "FL1-PL", false, false}, {"PM2LogMax", "FL2-PL", false, false},
-};
-
-const std::vector<RegionRow> kRegions = {
-    {"Non Excess Debris", RegionKind::Rectangle, "FS-PL", "FL1-PL"},
-    {"Annexin V - PE", RegionKind::DotPlotMarker, "FL1-PL", "FL2-PL"},
-    {"7 - AAD", RegionKind::DotPlotMarker, "FL2-PL", "FL1-PL"},
-};
-
-const std::vector<GateRow> kGates = {
-    {"Non Excess Debris", "R0"},
-    {"Nuclear Debris", "(NOT R1) AND R2"},
-    {"Nuclear Debris Dot Plot Gated", "R0 AND (NOT R1) AND R2"},
-    {"Late Apoptotic Cells", "R1 AND R2"},
-    {"Late Apoptotic Cells Dot Plot Gated", "R0 AND R1 AND R2"},
-    {"Live Healthy Cells", "(NOT R1) AND (NOT R2)"},
-    {"Live Healthy Cells Dot Plot Gated", "R0 AND (NOT R1) AND (NOT R2)"},
-    {"Early Apoptotic Cells", "R1 AND (NOT R2)"},
-    {"Early Apoptotic Cells Dot Plot Gated", "R0 AND R1 AND (NOT R2)"},
-    {"Annexin V Positive", "R1"},
-    {"Annexin V Positive Dot Plot Gated", "R0 AND R1"},
-    {"7-AAD Positive", "R2"},
-    {"7-AAD Positive Dot Plot Gated", "R0 AND R2"},
 };
 } // namespace
 
@@ -100,12 +79,12 @@ int CZarvoTramoAssayEngine::PrepareEventDetection()
 
 int CZarvoTramoAssayEngine::PrepareRegions()
 {
-    return AddRegions(GetRegionGatingEngine(), kRegions);
+    return AddRegions(GetRegionGatingEngine(), ZarvoTramoAssay::kRegions);
 }
 
 int CZarvoTramoAssayEngine::PrepareGates()
 {
-    return AddGates(GetRegionGatingEngine(), kGates);
+    return AddGates(GetRegionGatingEngine(), ZarvoTramoAssay::kGates);
 }
 
 int CZarvoTramoAssayEngine::GetApplicationParams()

@@ -479,11 +479,13 @@ float CZarvoAssayEngine::CalculateMedian(const std::string& parameter, CZarvoGat
         return -1.0f;
     if (values.empty())
         return 0.0f;
-    std::sort(values.begin(), values.end());
+    // The middle values only: a full sort of a million events would cost most of a row.
     const size_t n = values.size();
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(n / 2);
+    std::nth_element(values.begin(), middle, values.end());
     if (n % 2 == 1)
-        return values[n / 2];
-    return (values[n / 2 - 1] + values[n / 2]) / 2.0f;
+        return *middle;
+    return (*std::max_element(values.begin(), middle) + *middle) / 2.0f;
 }
 
 float CZarvoAssayEngine::CalculateStdev(const std::string& parameter, CZarvoGate* gate) const

@@ -1,8 +1,18 @@
 # Sources of core/legacy/engines, relative to core/legacy/.
+# The set-up and keyword pieces every assay engine shares.
+list(APPEND ZARVO_LEGACY_SOURCES engines/ZarvoLegacyAssayLayout.cpp)
 # orbanel/: the DNA-content engine and its step machines.
 list(APPEND ZARVO_LEGACY_SOURCES
     engines/orbanel/CZarvoOrbanelProtocols.cpp
     engines/orbanel/CZarvoOrbanelAssayEngine.cpp
+)
+# tramo/: the annexin apoptosis engines and their adjustments; marlo/: the DNA-fragmentation engines and their
+# step machines.
+list(APPEND ZARVO_LEGACY_SOURCES
+    engines/tramo/CZarvoTramoProtocols.cpp
+    engines/tramo/CZarvoTramoAssayEngine.cpp
+    engines/marlo/CZarvoMarloProtocols.cpp
+    engines/marlo/CZarvoMarloAssayEngine.cpp
 )
 # cleaning/: the cleaning engines, the early plate's clean and shutdown sequencer, and the end-of-session
 # cleaning engine and its walk.

@@ -1,4 +1,5 @@
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
+#include "legacy/protocols/ZarvoStepRows.h"
 
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
 #include "legacy/drivers/CZarvoRunDriver.h"
@@ -6,44 +7,10 @@
 
 namespace ZarvoLegacy
 {
+using namespace ZarvoStepRows;
 namespace
 {
-using W = EZarvoStepWait;
-using C = EZarvoStepCall;
-constexpr int kWasteBit = CZarvoRunDriver::kWaste, kCapillaryBit = CZarvoRunDriver::kCapillaryRun;
-constexpr int kSpeed = CZarvoStepProtocol::kCapillarySpeed;
-
-ZarvoStepCall Ignored(C call, int arg = 0)
-{
-    return ZarvoStepCall{call, arg, false, {}};
-}
-ZarvoStepCall Text(const char* text)
-{
-    return ZarvoStepCall{C::LogText, 0, false, text};
-}
-const std::vector<ZarvoStepCall> kLasersAndPMs = {{C::LaserOn, 0}, {C::PMOn, 0}, {C::PMOn, 1}};
-std::vector<ZarvoStepCall> Waste(int rate)
-{
-    return {{C::FlowRate, rate}, {C::PrepareWaste}, {C::StartWaste}};
-}
-std::vector<ZarvoStepCall> Capillary(int rate)
-{
-    return {{C::FlowRate, rate}, {C::PrepareCapillary}, {C::StartCapillary}};
-}
-std::vector<ZarvoStepCall> Join(std::vector<ZarvoStepCall> a, const std::vector<ZarvoStepCall>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-ZarvoStepRow Row(W wait, std::vector<ZarvoStepCall> calls, bool logged = true, int bit = 0)
-{
-    ZarvoStepRow row;
-    row.wait = wait;
-    row.bit = bit;
-    row.logged = logged;
-    row.calls = std::move(calls);
-    return row;
-}
+const std::vector<ZarvoStepCall>& kLasersAndPMs = LasersAndPMs();
 } // namespace
 
 // ---- single-tube adjustment ----

@@ -257,6 +257,13 @@ bool CZarvoStepProtocol::WaitDone(int step, const ZarvoStepRow& row, int& code)
         const int status = m_pChildProtocol ? m_pChildProtocol->GetStatus() : row.bit;
         return status == kIdle || status == kAborted;
     }
+    case EZarvoStepWait::ForcedLatchHold:
+        if (m_bSyringeEmpty)
+            return false;
+        if (m_bForcedNextStep)
+            return true;
+        SyringeCheck();
+        return false;
     case EZarvoStepWait::LatchHold:
         if (m_bSyringeEmpty)
             return false;

@@ -31,6 +31,7 @@ enum class EZarvoStepWait
     TubeAcquisitionEnd,  // end of an acquisition, single-tube form
     PlateAcquisitionEnd, // end of an acquisition, plate form (worklist messages, no syringe check)
     ForcedOnly,          // only NextStep
+    ForcedLatchHold,     // only NextStep, the syringe check meanwhile; a set latch holds until NextStep clears it
     DetectionEnd,        // NextStep, the previous step's time or detection off; the syringe check meanwhile
     Hook,                // the table's WaitHook
 };

@@ -1,11 +1,14 @@
-// The step-machine kit and the single-pair expression protocols on it: the waits, the pump-reset child and
-// its rule, the baseline buffer, the syringe-empty latch, the end of an acquisition, failures and aborts.
+// The step-machine kit and the protocols on it (single-pair expression, annexin, DNA fragmentation): the
+// waits, the pump-reset child and its rule, the baseline buffer, the syringe-empty latch, the end of an
+// acquisition, failures and aborts.
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
 #include "legacy/drivers/tivan/CZarvoRunDriverTivan.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
+#include "legacy/engines/marlo/CZarvoMarloProtocols.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelAssayEngine.h"
+#include "legacy/engines/tramo/CZarvoTramoProtocols.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
@@ -765,4 +768,202 @@ TEST_F(LegacyStepProtocolTest, AnUnreadableStatusWordWaitsTheWholeStepTime)
     EXPECT_EQ(adjust.GetStepNumber(), 2);
     ASSERT_EQ(Tick(adjust, 0, 200), 0);
     EXPECT_EQ(adjust.GetStepNumber(), 3);
+}
+
+// The annexin and DNA-fragmentation single-tube adjustments: the prompt and texts of each, the pump-reset
+// child in the first run only, and a live adjustment that its 300,000 ms never end; an emptied syringe
+// switches detection off once and the step waits for the operator.
+TEST_F(LegacyStepProtocolTest, TheApoptosisAdjustmentsEndTheLiveAdjustmentOnlyByTheOperator)
+{
+    struct Case
+    {
+        bool marlo;
+        const char* prompt;
+        const char* started;
+    } cases[] = {
+        {false, "MSG::Load Negative Control Sample to set the Thresholds. ##TITLE::Ready for Control Sample ",
+         "AdjustSettings Protocol Started"},
+        {true, "MSG::Load Control Sample to set the Thresholds. ##TITLE::Ready for Control Sample ",
+         "AdjustSettings Protocol Staretd"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.marlo);
+        engine.log.clear();
+        CZarvoTramoAdjustSettingsProtocol tramo;
+        CZarvoMarloAdjustSettingsProtocol marlo;
+        CZarvoStepProtocol& adjust = c.marlo ? static_cast<CZarvoStepProtocol&>(marlo) : tramo;
+        ASSERT_EQ(adjust.Create(&engine), 0);
+        EXPECT_EQ(adjust.Rows().size(), 17u);
+        EXPECT_EQ(adjust.BaselineCapacity(), 100000);
+        for (int run1 = 0; run1 < 2; ++run1)
+        {
+            adjust.OnStart();
+            ASSERT_EQ(Tick(adjust), 0);
+            std::string description;
+            adjust.GetStepDescription(description);
+            EXPECT_EQ(description, c.prompt);
+            EXPECT_TRUE(engine.Logged(2, c.started));
+            EXPECT_EQ(adjust.PendingStep(), run1 == 0 ? CZarvoProtocol::kChildStep : 2);
+            adjust.NextStep();
+            ASSERT_EQ(Tick(adjust), 0);
+            EXPECT_EQ(bool(adjust.GetChildProtocol()), run1 == 0) << "the pump reset in the first run only";
+            RunTo(adjust, 9);
+            adjust.GetStepDescription(description);
+            ASSERT_EQ(description, "Adjust Settings...");
+            // Far past its 300,000 ms the step stays; the syringe check runs meanwhile.
+            ASSERT_EQ(Tick(adjust, 0, 400000), 0);
+            EXPECT_EQ(adjust.GetStepNumber(), 8);
+            run.position = 0.0f;
+            const size_t offs = run.Count("DisableEventDetection");
+            ASSERT_EQ(Tick(adjust), 0);
+            ASSERT_EQ(Tick(adjust), 0);
+            EXPECT_EQ(run.Count("DisableEventDetection"), offs + 1) << "detection switched off once";
+            EXPECT_TRUE(adjust.SyringeEmptyLatch());
+            run.position = 500.0f;
+            adjust.NextStep();
+            EXPECT_FALSE(adjust.SyringeEmptyLatch());
+            ASSERT_EQ(Tick(adjust), 0);
+            EXPECT_EQ(adjust.GetStepNumber(), 9);
+            RunTo(adjust, 0);
+            EXPECT_TRUE(engine.Logged(2, "Begin a New Data Set"));
+            EXPECT_TRUE(engine.Logged(2, "AdjustSettings Protocol Completed"));
+        }
+    }
+}
+
+// The single-tube adjustment keeps its run driver where an abort reaches it: the fluidics stop.
+TEST_F(LegacyStepProtocolTest, AnAbortOfTheApoptosisAdjustmentStopsTheFluidics)
+{
+    CZarvoMarloAdjustSettingsProtocol adjust;
+    ASSERT_EQ(adjust.Create(&engine), 0);
+    adjust.OnStart();
+    adjust.NextStep();
+    RunTo(adjust, 3, CZarvoRunDriver::kWaste);
+    ASSERT_TRUE(run.word & CZarvoRunDriver::kWaste);
+    const size_t aborts = run.Count("Abort");
+    adjust.OnAbort();
+    EXPECT_EQ(run.Count("Abort"), aborts + 1);
+    EXPECT_EQ(run.word, CZarvoRunDriver::kIdle);
+}
+
+// The plate adjustments: "Adjust Settings..." ends at its time or when the capillary run stops, 100 ms in
+// automation mode; the DNA-fragmentation form sets its raw rates at steps 11 and 12 instead of 1 and 12.
+TEST_F(LegacyStepProtocolTest, ThePlateApoptosisAdjustmentsEndAtTheirTimeOrTheRunsEnd)
+{
+    struct Case
+    {
+        bool marlo, automation, runStops;
+        int ms; // instrument ms the step lasts at least
+    } cases[] = {
+        {false, false, false, 300000}, {false, true, false, 100}, {false, false, true, 0},
+        {true, false, false, 300000},  {true, true, false, 100},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.marlo << c.automation << c.runStops);
+        engine.SetAutomationMode(c.automation);
+        CZarvoTramoAdjustSettingsProtocolTivan96 tramo;
+        CZarvoMarloAdjustSettingsProtocolTivan96 marlo;
+        CZarvoStepProtocol& adjust = c.marlo ? static_cast<CZarvoStepProtocol&>(marlo) : tramo;
+        ASSERT_EQ(adjust.Create(&engine), 0);
+        EXPECT_EQ(adjust.Rows().size(), 16u);
+        EXPECT_EQ(adjust.BaselineCapacity(), 500000);
+        adjust.OnStart();
+        run.calls.clear();
+        RunTo(adjust, 2);
+        EXPECT_EQ(run.Count("SetRawDataRate 20000"), c.marlo ? 0u : 1u) << "step 1";
+        RunTo(adjust, 8, CZarvoRunDriver::kCapillaryRun);
+        ASSERT_EQ(adjust.GetStepNumber(), 7);
+        if (c.runStops)
+        {
+            run.word &= ~CZarvoRunDriver::kCapillaryRun;
+            ASSERT_EQ(Tick(adjust), 0);
+            EXPECT_EQ(adjust.GetStepNumber(), 8);
+        }
+        else
+        {
+            // 100 ms ticks: the step is left on the tick its time has passed.
+            int ticks = 0;
+            while (adjust.GetStepNumber() == 7 && ticks < 4000)
+            {
+                ASSERT_EQ(Tick(adjust, CZarvoRunDriver::kCapillaryRun), 0);
+                ++ticks;
+            }
+            EXPECT_EQ(ticks, c.ms / 100);
+        }
+        run.calls.clear();
+        RunTo(adjust, 13);
+        const auto at = [&](const std::string& call)
+        { return std::find(run.calls.begin(), run.calls.end(), call) - run.calls.begin(); };
+        // Marlo: the rate right after the second waste's Abort; Tramo: between the flow rate and the run.
+        EXPECT_LT(at("SetRawDataRate 3000"), long(run.calls.size()));
+        if (c.marlo)
+            EXPECT_LT(at("SetRawDataRate 3000"), at("PrepareForCapillaryRun") - 1);
+        else
+            EXPECT_EQ(at("SetRawDataRate 3000"), at("PrepareForCapillaryRun") - 1);
+        RunTo(adjust, 0);
+        EXPECT_TRUE(engine.Logged(2, "Adjust Settings Completed"));
+        EXPECT_TRUE(engine.Logged(2, "AdjustSettings Protocol Completed"));
+    }
+    engine.SetAutomationMode(false);
+}
+
+// The DNA-fragmentation sampling runs: the pump reset on the first and twentieth start and with the syringe
+// below 100 (the playback driver counts as 101); "Start of Experiment" without a reset lasts one tick; the
+// 120,000 ms end the acquisition with the warning; the plate form never resets and purges at 15.
+TEST_F(LegacyStepProtocolTest, TheFragmentationSamplingResetsThePumpByRunAndSyringeAndTimesOut)
+{
+    struct Case
+    {
+        bool plate, playback;
+        int starts;
+        float position;
+        bool reset;
+    } cases[] = {
+        {false, false, 1, 500.0f, true},  {false, false, 2, 500.0f, false}, {false, false, 20, 500.0f, true},
+        {false, false, 2, 99.9f, true},   {false, false, 2, 100.0f, false}, {false, true, 2, 99.9f, false},
+        {true, false, 1, 500.0f, false},  {true, false, 2, 50.0f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.plate << c.playback << c.starts << " " << c.position);
+        CPlaybackRun playbackRun;
+        instrument.driver = c.playback ? static_cast<CZarvoRunDriver*>(&playbackRun) : &run;
+        CZarvoMarloSamplingProtocol tube;
+        CZarvoMarloSamplingProtocolTivan96 plate;
+        CZarvoStepProtocol& sampling = c.plate ? static_cast<CZarvoStepProtocol&>(plate) : tube;
+        ASSERT_EQ(sampling.Create(&engine), 0);
+        for (int n = 1; n < c.starts; ++n)
+            sampling.OnStart();
+        run.position = playbackRun.position = c.position;
+        sampling.OnStart();
+        ASSERT_EQ(Tick(sampling), 0);
+        EXPECT_EQ(sampling.GetStepNumber(), 1);
+        EXPECT_EQ(sampling.PendingStep() == CZarvoProtocol::kChildStep, c.reset);
+        if (!c.reset)
+        {
+            ASSERT_EQ(Tick(sampling), 0);
+            EXPECT_EQ(sampling.GetStepNumber(), 2) << "one tick of \"Start of Experiment\"";
+        }
+        instrument.driver = &run;
+    }
+
+    engine.log.clear();
+    CZarvoMarloSamplingProtocolTivan96 sampling;
+    ASSERT_EQ(sampling.Create(&engine), 0);
+    sampling.OnStart();
+    run.calls.clear();
+    RunTo(sampling, 3, CZarvoRunDriver::kCapillaryRun);
+    EXPECT_EQ(run.Count("SetFlowRate 15"), 1u);
+    RunTo(sampling, 6, CZarvoRunDriver::kCapillaryRun);
+    ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun), 0);
+    EXPECT_EQ(sampling.GetStepNumber(), 5);
+    ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun, CZarvoMarloSamplingProtocol::kAcquireMs), 0);
+    EXPECT_EQ(sampling.GetStepNumber(), 6);
+    EXPECT_TRUE(engine.Logged(4, "The run timed out before enough events were acquired."));
+    RunTo(sampling, 0);
+    EXPECT_EQ(run.Count("SetFlowRate 500"), 1u);
+    EXPECT_TRUE(engine.Logged(2, "Ready for Next Sample"));
+    EXPECT_TRUE(engine.Logged(2, "Samplings Protocol Completed"));
 }

@@ -37,6 +37,8 @@ constexpr const char* kParameters[] = {"FSCMax",  "FSCWidth",  "PM1Max",    "PM1
 // A protocol still running after this much instrument time has hung.
 constexpr qint64 kProtocolLimitMs = 3600 * 1000;
 constexpr qint64 kPollMs = 50;
+// The operator ends a live adjustment ("Adjust Settings..." that allows the next step) after this long.
+constexpr qint64 kOperatorAdjustMs = 3000;
 
 // The file the playback asks for: --recording.
 QByteArray g_recording;
@@ -452,6 +454,7 @@ int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const 
         return 1;
     int step = -1;
     bool answered = false;
+    qint64 stepSince = 0;
     std::vector<Child> children = FindChildren(api, engine, name);
     for (qint64 waited = 0;; waited += kPollMs)
     {
@@ -486,6 +489,7 @@ int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const 
         {
             step = number;
             answered = false;
+            stepSince = waited;
             if (number > 0)
                 Print(QStringLiteral("step %1 %2").arg(number).arg(QLatin1String(text)));
         }
@@ -494,6 +498,13 @@ int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const 
             api.ZarvoProtocol_NextStep(protocol);
             answered = true;
             Print(QStringLiteral("prompt answered"));
+        }
+        if (!answered && std::strcmp(text, "Adjust Settings...") == 0 && waited - stepSince >= kOperatorAdjustMs &&
+            api.ZarvoProtocol_AllowForcedNextStep(protocol))
+        {
+            api.ZarvoProtocol_NextStep(protocol);
+            answered = true;
+            Print(QStringLiteral("adjustment ended"));
         }
         if (poll)
             poll();

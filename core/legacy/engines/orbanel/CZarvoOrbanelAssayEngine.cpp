@@ -4,6 +4,7 @@
 #include "generations/blue/ZarvoOrbanelAssay.h"
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
 #include "legacy/drivers/CZarvoRunDriver.h"
+#include "legacy/engines/ZarvoLegacyAssayLayout.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelProtocols.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
@@ -38,20 +39,7 @@ namespace
 {
 using ZarvoLegacyText::Format;
 
-// The legacy look-up name of a parameter's FCS short name.
-const char* LookupName(const char* shortName)
-{
-    for (const ZarvoLegacyParameter& p : kLegacyParameters)
-        if (std::strcmp(p.shortName, shortName) == 0)
-            return p.name;
-    return shortName;
-}
-
-bool On(CZarvoGate* gate)
-{
-    bool active = false;
-    return gate && gate->GetState(active) == 0 && active;
-}
+using ZarvoLegacyAssayLayout::On;
 
 constexpr const char* kDashes5 = " -, -, -, -, -,";
 } // namespace
@@ -79,17 +67,7 @@ int CZarvoOrbanelAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
         return 1;
     const qint64 start = file->pos();
     CZarvoAssayEngine::BeginWriteFCS(file);
-    try
-    {
-        file->seek(start);
-        const int r = ZarvoLegacyDataset::AddKeywords(*file, start, {{"ZRV$ASSAYTYPE", "ORBANEL"}});
-        file->seek(start);
-        return r;
-    }
-    catch (const CZarvoFileException&)
-    {
-        return 1;
-    }
+    return ZarvoLegacyAssayLayout::AddAssayType(file, start, "ORBANEL");
 }
 
 int CZarvoOrbanelAssayEngine::GetTerminationCountGateName(std::string& name, bool skip) const
@@ -105,67 +83,19 @@ int CZarvoOrbanelAssayEngine::GetTerminationCountGateName(std::string& name, boo
 
 int CZarvoOrbanelAssayEngine::PrepareEventDetection()
 {
-    if (!m_pActiveEventRepository)
-        return 1;
-    for (int n = 0; n < kLegacyParameterCount; ++n)
-        if (m_pActiveEventRepository->SetParameterName(n, kLegacyParameters[n].name, kLegacyParameters[n].shortName))
-            return 1;
-    return 0;
+    return ZarvoLegacyAssayLayout::SetParameters(m_pActiveEventRepository);
 }
 
 int CZarvoOrbanelAssayEngine::PrepareRegions()
 {
-    if (!m_pRegionGatingEngine)
-        return 1;
-    int result = 0;
-    for (const ZarvoBlueLayout::RegionRow& row : ZarvoOrbanelAssay::kRegions)
-    {
-        CZarvoRegion* region = nullptr;
-        if (row.kind == ZarvoBlueLayout::RegionKind::Rectangle)
-        {
-            auto* rect = new (std::nothrow) CZarvoRectRegion;
-            if (rect)
-                rect->Create(m_pRegionGatingEngine, LookupName(row.x), LookupName(row.y));
-            region = rect;
-        }
-        else
-        {
-            auto* marker = new (std::nothrow) CZarvoHistogramMarker;
-            if (marker)
-                marker->Create(m_pRegionGatingEngine, LookupName(row.x));
-            region = marker;
-        }
-        if (!region)
-            return 1;
-        region->SetName(row.name);
-        if (m_pRegionGatingEngine->AddRegion(region) != 0)
-        {
-            delete region;
-            result = 1;
-        }
-    }
-    return result;
+    return ZarvoLegacyAssayLayout::AddRegions(
+        m_pRegionGatingEngine, {std::begin(ZarvoOrbanelAssay::kRegions), std::end(ZarvoOrbanelAssay::kRegions)});
 }
 
 int CZarvoOrbanelAssayEngine::PrepareGates()
 {
-    if (!m_pRegionGatingEngine)
-        return 1;
-    int result = 0;
-    for (const ZarvoBlueLayout::GateRow& row : ZarvoOrbanelAssay::kGates)
-    {
-        auto* gate = new (std::nothrow) CZarvoGate;
-        if (!gate)
-            return 1;
-        gate->Create(m_pRegionGatingEngine);
-        gate->SetName(row.name);
-        if (gate->SetDefinition(row.definition) != 0 || m_pRegionGatingEngine->AddGate(gate) != 0)
-        {
-            delete gate;
-            result = 1;
-        }
-    }
-    return result;
+    return ZarvoLegacyAssayLayout::AddGates(
+        m_pRegionGatingEngine, {std::begin(ZarvoOrbanelAssay::kGates), std::end(ZarvoOrbanelAssay::kGates)});
 }
 
 int CZarvoOrbanelAssayEngine::PrepareProtocols()

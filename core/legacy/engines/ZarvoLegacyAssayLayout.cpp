@@ -1,0 +1,145 @@
+#include "legacy/engines/ZarvoLegacyAssayLayout.h"
+
+#include "files/CZarvoFileException.h"
+#include "legacy/events/CZarvoEventRepository.h"
+#include "legacy/events/ZarvoLegacyParameters.h"
+#include "legacy/files/CZarvoFCSFile.h"
+#include "legacy/files/ZarvoLegacyDataset.h"
+#include "legacy/gating/CZarvoDotPlotMarker.h"
+#include "legacy/gating/CZarvoGate.h"
+#include "legacy/gating/CZarvoHistogramMarker.h"
+#include "legacy/gating/CZarvoRectRegion.h"
+#include "legacy/gating/CZarvoRegionGatingEngine.h"
+#include "legacy/runner/CZarvoProtocol.h"
+
+#include <cstring>
+#include <new>
+
+namespace ZarvoLegacy::ZarvoLegacyAssayLayout
+{
+const char* LookupName(const char* shortName)
+{
+    for (const ZarvoLegacyParameter& p : kLegacyParameters)
+        if (std::strcmp(p.shortName, shortName) == 0)
+            return p.name;
+    return shortName;
+}
+
+int SetParameters(CZarvoEventRepository* repository)
+{
+    if (!repository)
+        return 1;
+    for (int n = 0; n < kLegacyParameterCount; ++n)
+        if (repository->SetParameterName(n, kLegacyParameters[n].name, kLegacyParameters[n].shortName))
+            return 1;
+    return 0;
+}
+
+int AddRegions(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout::RegionRow>& rows)
+{
+    if (!gating)
+        return 1;
+    int result = 0;
+    for (const ZarvoBlueLayout::RegionRow& row : rows)
+    {
+        CZarvoRegion* region = nullptr;
+        switch (row.kind)
+        {
+        case ZarvoBlueLayout::RegionKind::Rectangle:
+            if (auto* rect = new (std::nothrow) CZarvoRectRegion)
+            {
+                rect->Create(gating, LookupName(row.x), LookupName(row.y));
+                region = rect;
+            }
+            break;
+        case ZarvoBlueLayout::RegionKind::DotPlotMarker:
+            if (auto* marker = new (std::nothrow) CZarvoDotPlotMarker)
+            {
+                marker->Create(gating, LookupName(row.x), LookupName(row.y));
+                region = marker;
+            }
+            break;
+        case ZarvoBlueLayout::RegionKind::HistogramMarker:
+            if (auto* marker = new (std::nothrow) CZarvoHistogramMarker)
+            {
+                marker->Create(gating, LookupName(row.x));
+                region = marker;
+            }
+            break;
+        }
+        if (!region)
+            return 1;
+        region->SetName(row.name);
+        if (gating->AddRegion(region) != 0)
+        {
+            delete region;
+            result = 1;
+        }
+    }
+    return result;
+}
+
+int AddGates(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout::GateRow>& rows)
+{
+    if (!gating)
+        return 1;
+    int result = 0;
+    for (const ZarvoBlueLayout::GateRow& row : rows)
+    {
+        auto* gate = new (std::nothrow) CZarvoGate;
+        if (!gate)
+            return 1;
+        gate->Create(gating);
+        gate->SetName(row.name);
+        if (gate->SetDefinition(row.definition) != 0 || gating->AddGate(gate) != 0)
+        {
+            delete gate;
+            result = 1;
+        }
+    }
+    return result;
+}
+
+bool On(CZarvoGate* gate)
+{
+    bool active = false;
+    return gate && gate->GetState(active) == 0 && active;
+}
+
+int AddProtocols(CZarvoAssayEngine* engine, std::vector<CZarvoProtocol*>& list,
+                 std::initializer_list<CZarvoProtocol*> protocols, std::initializer_list<size_t> blank)
+{
+    int result = 0;
+    size_t i = 0;
+    for (CZarvoProtocol* protocol : protocols)
+    {
+        const size_t index = i++;
+        if (protocol && result == 0 && protocol->Create(engine) == 0)
+        {
+            for (size_t b : blank)
+                if (b == index)
+                    protocol->ChangeStepDescription(0, std::string());
+            list.push_back(protocol);
+            continue;
+        }
+        delete protocol;
+        result = 1;
+    }
+    return result;
+}
+
+int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value)
+{
+    try
+    {
+        file->seek(start);
+        const int r = ZarvoLegacyDataset::AddKeywords(*file, start, {{"ZRV$ASSAYTYPE", value}});
+        file->seek(start);
+        return r;
+    }
+    catch (const CZarvoFileException&)
+    {
+        return 1;
+    }
+}
+} // namespace ZarvoLegacy::ZarvoLegacyAssayLayout

@@ -1,0 +1,39 @@
+// What the legacy assay engines share in setting themselves up and writing their rows: the ten parameters,
+// regions and gates from the blue builds' tables (parameters looked up by their FCS short names), the gate
+// state test and the "ZRV$ASSAYTYPE" keyword behind the base's.
+#pragma once
+
+#include "generations/blue/ZarvoBlueLayout.h"
+#include "platform/ZarvoExport.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace ZarvoLegacy
+{
+class CZarvoAssayEngine;
+class CZarvoEventRepository;
+class CZarvoFCSFile;
+class CZarvoGate;
+class CZarvoProtocol;
+class CZarvoRegionGatingEngine;
+
+namespace ZarvoLegacyAssayLayout
+{
+// The legacy look-up name of a parameter's FCS short name.
+ZARVO_EXPORT const char* LookupName(const char* shortName);
+ZARVO_EXPORT int SetParameters(CZarvoEventRepository* repository);
+// Regions in table order; 1 when one is refused.
+ZARVO_EXPORT int AddRegions(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout::RegionRow>& rows);
+ZARVO_EXPORT int AddGates(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout::GateRow>& rows);
+// The gate exists and is active.
+ZARVO_EXPORT bool On(CZarvoGate* gate);
+// Creates, binds and lists the protocols in order; those whose index is in blank lose their first step's
+// description (the prompt that a plate run must not show). 1 when one cannot be made or bound.
+ZARVO_EXPORT int AddProtocols(CZarvoAssayEngine* engine, std::vector<CZarvoProtocol*>& list,
+                              std::initializer_list<CZarvoProtocol*> protocols, std::initializer_list<size_t> blank = {});
+// "ZRV$ASSAYTYPE" with the value behind the keywords already written from the data set's start.
+ZARVO_EXPORT int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value);
+} // namespace ZarvoLegacyAssayLayout
+} // namespace ZarvoLegacy
