@@ -61,6 +61,7 @@ struct Host
     // Acted on between ticks, never inside a call-back of the library.
     bool stopPending = false;
     bool abortPending = false;
+    bool resumePending = false;
     // --select: the well or tube (row 0) answering the tray, backflush and quick-clean selections; without
     // it the host declines them.
     bool selectionSet = false;
@@ -73,6 +74,7 @@ struct Host
     // The sequencer's sample information, applied between ticks.
     bool sampleInfoPending = false;
     int sampleNumber = 0;
+    int sampleEvents = 0;
     QByteArray sampleId;
 };
 Host g_host;
@@ -133,6 +135,7 @@ void SetSampleInfo(intptr_t, int number, const char* id, int events, bool, float
     Callback(QStringLiteral("SetSampleInfo %1 \"%2\" %3").arg(number).arg(Text(id)).arg(events));
     g_host.sampleInfoPending = true;
     g_host.sampleNumber = number;
+    g_host.sampleEvents = events;
     g_host.sampleId = id ? QByteArray(id) : QByteArray();
 }
 void ShowSlectedWell(intptr_t, int row, int column)
@@ -174,6 +177,8 @@ void CheckSequencerProtocolComplete(intptr_t) { Callback(QStringLiteral("CheckSe
 void SetPauseResumeBtnText(intptr_t, bool value)
 {
     Callback(QStringLiteral("SetPauseResumeBtnText %1").arg(value ? "true" : "false"));
+    // Paused (after the adjustment, for the operator to look at the settings): the operator resumes.
+    g_host.resumePending = !value;
 }
 int EoSCleaningDlg(intptr_t, const char* text)
 {
@@ -190,6 +195,11 @@ void ShowProtocolStatusMsg(intptr_t, const char* text, int value, int seconds)
         g_host.completionShownMs = NowInstrumentMs();
 }
 void ShowLoadErrMesg(intptr_t, const char* text) { Callback(QStringLiteral("ShowLoadErrMesg %1").arg(Text(text))); }
+// The plate protocols' worklist log, as the host's worklist window shows it.
+void LogWorklistMessage(int level, const char* text)
+{
+    Print(QStringLiteral("worklist log %1 %2").arg(level).arg(Text(text)));
+}
 // As a host does: the tray link gave the worklist up, so the running sequencer is aborted.
 void WorklistAbort(intptr_t)
 {
@@ -243,6 +253,7 @@ void RegisterHost(const ZarvoLegacyLoader::Functions& api, intptr_t engine, bool
         api.ZarvoAssayEngine_RegisterEoSCleaningDlgCallback(engine, Untyped(&EoSCleaningDlg));
     api.ZarvoTivan96_RegisterShowProtocolStatusMsgCallback(&ShowProtocolStatusMsg);
     api.ZarvoLoadDriver_RegisterWorklistAbortCallback(&WorklistAbort);
+    api.ZarvoTivan96_RegisterLogWorklistMessageCallback(&LogWorklistMessage);
     if (plate)
     {
         api.ZarvoLoadDriver_RegisterShowTrayStatusCallback(&ShowTrayStatus);
@@ -474,6 +485,11 @@ int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const 
             g_host.stopPending = false;
             Print(QStringLiteral("stop sequencer %1").arg(api.ZarvoAssayEngine_StopSequencerProtocol(engine)));
         }
+        if (g_host.resumePending)
+        {
+            g_host.resumePending = false;
+            Print(QStringLiteral("resume sequencer %1").arg(api.ZarvoAssayEngine_PauseSequencerProtocol(engine)));
+        }
         if (g_host.abortPending)
         {
             g_host.abortPending = false;
@@ -606,7 +622,7 @@ int RunSamples(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const E
 }
 
 // A worklist run recorded as a plate host records it: the sequencer's sample information starts each sample
-// afresh, and once its acquisition is complete the data set and the result row are appended.
+// afresh with its count of events, and once its acquisition is complete the data set and the result row are appended.
 class CWorklistRecorder
 {
 public:
@@ -632,6 +648,7 @@ public:
             m_api.ZarvoAssayEngine_ClearEventRepository(m_engine);
             m_api.ZarvoAssayEngine_SetSampleID(m_engine, g_host.sampleId.constData());
             m_api.ZarvoAssayEngine_SetSampleCounter(m_engine, g_host.sampleNumber);
+            m_api.ZarvoAssayEngine_SetTerminationCount(m_engine, g_host.sampleEvents, nullptr);
         }
         intptr_t sampling = 0;
         if (m_api.ZarvoAssayEngine_FindProtocol(m_engine, "Sampling Protocol", &sampling) != 0 || !sampling)
