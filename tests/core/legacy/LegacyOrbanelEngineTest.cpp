@@ -849,6 +849,7 @@ TEST_F(LegacyOrbanelEngineTest, ThePlateAdjustmentBringsTheControlWellAndReports
         kemwa.SetAutomationMode(automation);
         kemwa.SetCapillaryRunSpeed(7);
         kemwa.RegisterTraySelection(reinterpret_cast<ZarvoEngineCallback>(&SelectWellA2));
+        plate.run.rawPerRead = 150000;
         g_worklist.clear();
         ZarvoTivan96_RegisterLogWorklistMessageCallback(&KeepWorklistLine);
         adjust->OnStart();
@@ -892,6 +893,11 @@ TEST_F(LegacyOrbanelEngineTest, ThePlateAdjustmentBringsTheControlWellAndReports
         EXPECT_EQ(statuses[2], "*** STATUS: Fast Prime");
         EXPECT_EQ(statuses[6], "*** STATUS: Thresholds Set"); // silent steps reach the worklist log too
         EXPECT_EQ(statuses[16], "*** STATUS: Adjust Settings Completed");
+        // Each baseline reads until its 500,000 bytes are full, however long the step lasts.
+        const std::vector<int> rooms = {500000, 350000, 200000, 50000};
+        std::vector<int> both = rooms;
+        both.insert(both.end(), rooms.begin(), rooms.end());
+        EXPECT_EQ(plate.run.rawRooms, both);
         kemwa.Shutdown();
     }
 }
