@@ -10,6 +10,7 @@
 #include <new>
 
 using ZarvoLegacy::CZarvoOrbanelAssayEngine;
+using ZarvoLegacy::CZarvoOrbanelAssayEngineKemwa;
 
 namespace
 {
@@ -29,6 +30,13 @@ extern "C"
         if (Bad(driver, CZarvoHandleRegistry::Kind::Driver))
             return 0;
         return ZarvoLegacy::HandOutEngine(new (std::nothrow) CZarvoOrbanelAssayEngine, driver);
+    }
+
+    ZARVO_EXPORT ZarvoHandle CreateZarvoOrbanelAssayEngineTivan96(ZarvoHandle driver)
+    {
+        if (Bad(driver, CZarvoHandleRegistry::Kind::Driver))
+            return 0;
+        return ZarvoLegacy::HandOutEngine(new (std::nothrow) CZarvoOrbanelAssayEngineKemwa, driver);
     }
 
     ZARVO_EXPORT int32_t ZarvoOrbanelAssayEngine_ReadOrbanelProtocolFile(ZarvoHandle engine, int32_t* first,

@@ -4,6 +4,8 @@
 // fluidics, the time-out warning) on the manual clock.
 #include "Zarvo30.h"
 
+#include "RecordingPlateDrivers.h"
+
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
@@ -779,4 +781,123 @@ TEST_F(LegacyOrbanelEngineTest, ThePlateSamplingRunReportsEachStepToTheWorklistL
               instrument.run.trace.end());
     EXPECT_TRUE(engine.Logged(2, "Sampling Protocol Completed"));
     ZarvoTivan96_RegisterLogWorklistMessageCallback(nullptr);
+}
+
+namespace
+{
+// The plate instrument: the recording run driver and a loader that finishes every move at once.
+class CRecordingPlate : public CRecordingInstrument
+{
+public:
+    ZarvoLegacyTest::CRecordingLoader loader;
+    CZarvoLoadDriver* GetLoadDriver() override { return &loader; }
+};
+
+class CKemwaProbe : public CZarvoOrbanelAssayEngineKemwa
+{
+public:
+    const std::vector<CZarvoProtocol*>& Protocols() const { return m_Protocols; }
+};
+
+bool SelectWellA2(intptr_t, short* row, short* column)
+{
+    *row = 1;
+    *column = 2;
+    return true;
+}
+} // namespace
+
+// The plate engine's protocols in their order, the cleanings without their prompts; its adjustment brings the
+// control well first, then 17 steps each to the worklist log: the waste at 500, "Fast Prime" at flow rate 5 for
+// 3000 ms, the steady flow, and "Adjust Settings..." of 300 s, or 100 ms in automation mode.
+TEST_F(LegacyOrbanelEngineTest, ThePlateAdjustmentBringsTheControlWellAndReportsEachStep)
+{
+    for (const bool automation : {false, true})
+    {
+        SCOPED_TRACE(automation);
+        CRecordingPlate plate;
+        CKemwaProbe kemwa;
+        ASSERT_EQ(kemwa.Initialize(&plate), 0);
+        std::vector<std::string> names;
+        for (CZarvoProtocol* protocol : kemwa.Protocols())
+        {
+            std::string name;
+            protocol->GetProtocolName(name);
+            names.push_back(name);
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"Zarvo Sequencer", "Adjust Settings Protocol", "Sampling Protocol",
+                                                   "Quick Clean Protocol", "Pump Reset Protocol",
+                                                   "Back Flush Protocol"}));
+        for (const char* cleaning : {"Quick Clean Protocol", "Back Flush Protocol"})
+        {
+            CZarvoProtocol* protocol = nullptr;
+            kemwa.FindProtocol(cleaning, protocol);
+            ASSERT_TRUE(protocol);
+            protocol->OnStart();
+            std::string first;
+            protocol->GetStepDescription(first);
+            EXPECT_EQ(first, "") << cleaning;
+            protocol->ReinitializeProtocolState();
+        }
+        CZarvoProtocol* found = nullptr;
+        kemwa.FindProtocol("Adjust Settings Protocol", found);
+        auto* adjust = dynamic_cast<CZarvoOrbanelAdjustSettingsProtocolKemwa*>(found);
+        ASSERT_TRUE(adjust);
+        std::string version;
+        adjust->GetProtocolVersion(version);
+        EXPECT_EQ(version, "2.5");
+        kemwa.SetAutomationMode(automation);
+        kemwa.SetCapillaryRunSpeed(7);
+        kemwa.RegisterTraySelection(reinterpret_cast<ZarvoEngineCallback>(&SelectWellA2));
+        plate.run.rawPerRead = 150000;
+        g_worklist.clear();
+        ZarvoTivan96_RegisterLogWorklistMessageCallback(&KeepWorklistLine);
+        adjust->OnStart();
+        std::vector<std::pair<int, int64_t>> entered;
+        int adjustMs = -1;
+        for (int i = 0; i < 5000 && adjust->GetStatus() == CZarvoProtocol::kRunning; ++i)
+        {
+            m_clock.Advance(100);
+            ASSERT_EQ(adjust->OnService(), 0);
+            const int step = adjust->GetStepNumber();
+            if (step > 0 && (entered.empty() || entered.back().first != step))
+                entered.emplace_back(step, CZarvoTimerService::InstrumentMs());
+            if (step == 8 && adjustMs < 0)
+            {
+                adjustMs = adjust->GetStepTimeAllocated();
+                adjust->NextStep(); // the operator ends the adjustment
+            }
+            plate.run.word &= ~CZarvoRunDriver::kWaste;
+        }
+        ZarvoTivan96_RegisterLogWorklistMessageCallback(nullptr);
+        EXPECT_EQ(adjust->GetStatus(), CZarvoProtocol::kIdle);
+        EXPECT_EQ(adjustMs, automation ? 100 : 300000);
+        // The control well came before any fluidics.
+        EXPECT_NE(std::find(plate.loader.trace.begin(), plate.loader.trace.end(), "load well 0 1"),
+                  plate.loader.trace.end());
+        // The last step ends the run in the tick that enters it.
+        ASSERT_EQ(entered.size(), 16u);
+        for (int n = 0; n < 16; ++n)
+            EXPECT_EQ(entered[size_t(n)].first, n + 1);
+        EXPECT_GE(entered[3].second - entered[2].second, 3000);
+        EXPECT_LT(entered[3].second - entered[2].second, 3200);
+        const std::vector<std::string> start = {"rate 500", "waste", "abort", "rate 5", "capillary", "rate 7",
+                                                "capillary"};
+        ASSERT_GE(plate.run.trace.size(), start.size());
+        EXPECT_EQ(std::vector<std::string>(plate.run.trace.begin(), plate.run.trace.begin() + 7), start);
+        std::vector<std::string> statuses;
+        for (const auto& line : g_worklist)
+            if (line.first == 4)
+                statuses.push_back(line.second);
+        ASSERT_EQ(statuses.size(), 17u);
+        EXPECT_EQ(statuses[2], "*** STATUS: Fast Prime");
+        EXPECT_EQ(statuses[6], "*** STATUS: Thresholds Set"); // silent steps reach the worklist log too
+        EXPECT_EQ(statuses[16], "*** STATUS: Adjust Settings Completed");
+        // Each baseline reads until its 500,000 bytes are full, however long the step lasts.
+        const std::vector<int> rooms = {500000, 350000, 200000, 50000};
+        std::vector<int> both = rooms;
+        both.insert(both.end(), rooms.begin(), rooms.end());
+        EXPECT_EQ(plate.run.rawRooms, both);
+        kemwa.Shutdown();
+    }
 }

@@ -1,6 +1,7 @@
 // Writes a worklist with the core library's own writer, for the legacy reader's tests and the harness run:
-// PATH VERSION FORMAT ASSAY [run]. Wells A01 to A03 and tube 3 marked, mixing on at high speed, re-mix after
-// 120 s; with "run" only A01 to A03, once each, for a sequencer run through the harness.
+// PATH VERSION FORMAT ASSAY [run [WELLS]]. Wells A01 to A03 and tube 3 marked, mixing on at high speed, re-mix
+// after 120 s; with "run" only A01 to A03 (or the first WELLS of them), once each, for a sequencer run through
+// the harness.
 #include "worklist/CZarvoTray.h"
 #include "worklist/CZarvoWorklist.h"
 
@@ -12,10 +13,11 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const bool run = argc == 6 && QString::fromLocal8Bit(argv[5]) == QLatin1String("run");
-    if (argc != 5 && !run)
+    const bool run = (argc == 6 || argc == 7) && QString::fromLocal8Bit(argv[5]) == QLatin1String("run");
+    const int wells = argc == 7 ? QString::fromLocal8Bit(argv[6]).toInt() : 3;
+    if ((argc != 5 && !run) || wells < 1 || wells > 3)
     {
-        std::fprintf(stderr, "usage: %s PATH VERSION FORMAT ASSAY [run]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PATH VERSION FORMAT ASSAY [run [WELLS]]\n", argv[0]);
         return 2;
     }
     const int version = QString::fromLocal8Bit(argv[2]).toInt();
@@ -34,7 +36,7 @@ int main(int argc, char** argv)
     w.SetQuickCleanWell(QStringLiteral("T08"));
     w.SetClogThreshold(2.5);
     const int columns = plate384 ? 24 : 12;
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < wells; ++c)
         w.SetSampleProperties(0, c, true, QStringLiteral("S%1").arg(c + 1), 1000 + c, 30, 2.0f, 0.5f, false,
                               c == 1 && !run ? 2 : 1, 2, 4);
     if (!run)

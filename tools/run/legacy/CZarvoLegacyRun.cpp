@@ -18,6 +18,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace ZarvoLegacyRun
@@ -62,6 +63,7 @@ struct Host
     // Acted on between ticks, never inside a call-back of the library.
     bool stopPending = false;
     bool abortPending = false;
+    bool resumePending = false;
     // --select: the well or tube (row 0) answering the tray, backflush and quick-clean selections; without
     // it the host declines them.
     bool selectionSet = false;
@@ -71,6 +73,11 @@ struct Host
     double completionShownMs = -1;
     // The check engines: where the bead tube stands (--select), the bead data, the third-PMT read-back.
     ZarvoLegacyCheckRun::Options check;
+    // The sequencer's sample information, applied between ticks.
+    bool sampleInfoPending = false;
+    int sampleNumber = 0;
+    int sampleEvents = 0;
+    QByteArray sampleId;
 };
 Host g_host;
 
@@ -125,6 +132,14 @@ void AdjustSettingsComplete(intptr_t) { Callback(QStringLiteral("AdjustSettingsC
 void StartingNextReplicate(intptr_t) { Callback(QStringLiteral("StartingNextReplicate")); }
 void StartSampling(intptr_t, void*) { Callback(QStringLiteral("StartSampling")); }
 void SamplingRunComplete(intptr_t) { Callback(QStringLiteral("SamplingRunComplete")); }
+void SetSampleInfo(intptr_t, int number, const char* id, int events, bool, float, float)
+{
+    Callback(QStringLiteral("SetSampleInfo %1 \"%2\" %3").arg(number).arg(Text(id)).arg(events));
+    g_host.sampleInfoPending = true;
+    g_host.sampleNumber = number;
+    g_host.sampleEvents = events;
+    g_host.sampleId = id ? QByteArray(id) : QByteArray();
+}
 void ShowSlectedWell(intptr_t, int row, int column)
 {
     Callback(QStringLiteral("ShowSlectedWell %1 %2").arg(row).arg(column));
@@ -164,6 +179,8 @@ void CheckSequencerProtocolComplete(intptr_t) { Callback(QStringLiteral("CheckSe
 void SetPauseResumeBtnText(intptr_t, bool value)
 {
     Callback(QStringLiteral("SetPauseResumeBtnText %1").arg(value ? "true" : "false"));
+    // Paused (after the adjustment, for the operator to look at the settings): the operator resumes.
+    g_host.resumePending = !value;
 }
 int EoSCleaningDlg(intptr_t, const char* text)
 {
@@ -180,6 +197,11 @@ void ShowProtocolStatusMsg(intptr_t, const char* text, int value, int seconds)
         g_host.completionShownMs = NowInstrumentMs();
 }
 void ShowLoadErrMesg(intptr_t, const char* text) { Callback(QStringLiteral("ShowLoadErrMesg %1").arg(Text(text))); }
+// The plate protocols' worklist log, as the host's worklist window shows it.
+void LogWorklistMessage(int level, const char* text)
+{
+    Print(QStringLiteral("worklist log %1 %2").arg(level).arg(Text(text)));
+}
 // As a host does: the tray link gave the worklist up, so the running sequencer is aborted.
 void WorklistAbort(intptr_t)
 {
@@ -221,6 +243,7 @@ void RegisterHost(const ZarvoLegacyLoader::Functions& api, intptr_t engine, bool
     api.ZarvoAssayEngine_RegisterStartingNextReplicateCallback(engine, Untyped(&StartingNextReplicate));
     api.ZarvoAssayEngine_RegisterStartSamplingCallback(engine, Untyped(&StartSampling));
     api.ZarvoAssayEngine_RegisterSamplingRunCompleteCallback(engine, Untyped(&SamplingRunComplete));
+    api.ZarvoAssayEngine_RegisterSetSampleInfoCallback(engine, Untyped(&SetSampleInfo));
     api.ZarvoAssayEngine_RegisterShowSlectedWellCallback(engine, Untyped(&ShowSlectedWell));
     api.ZarvoAssayEngine_RegisterStartQuickCleanCallback(engine, Untyped(&StartQuickClean));
     api.ZarvoAssayEngine_RegisterQuickCleanCompleteCallback(engine, Untyped(&QuickCleanComplete));
@@ -232,6 +255,7 @@ void RegisterHost(const ZarvoLegacyLoader::Functions& api, intptr_t engine, bool
         api.ZarvoAssayEngine_RegisterEoSCleaningDlgCallback(engine, Untyped(&EoSCleaningDlg));
     api.ZarvoTivan96_RegisterShowProtocolStatusMsgCallback(&ShowProtocolStatusMsg);
     api.ZarvoLoadDriver_RegisterWorklistAbortCallback(&WorklistAbort);
+    api.ZarvoTivan96_RegisterLogWorklistMessageCallback(&LogWorklistMessage);
     if (plate)
     {
         api.ZarvoLoadDriver_RegisterShowTrayStatusCallback(&ShowTrayStatus);
@@ -464,6 +488,11 @@ int RunProtocol(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const 
             g_host.stopPending = false;
             Print(QStringLiteral("stop sequencer %1").arg(api.ZarvoAssayEngine_StopSequencerProtocol(engine)));
         }
+        if (g_host.resumePending)
+        {
+            g_host.resumePending = false;
+            Print(QStringLiteral("resume sequencer %1").arg(api.ZarvoAssayEngine_PauseSequencerProtocol(engine)));
+        }
         if (g_host.abortPending)
         {
             g_host.abortPending = false;
@@ -603,6 +632,75 @@ int RunSamples(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const E
     return closed != 0 ? 1 : status;
 }
 
+// A worklist run recorded as a plate host records it: the sequencer's sample information starts each sample
+// afresh with its count of events, and once its acquisition is complete the data set and the result row are appended.
+class CWorklistRecorder
+{
+public:
+    CWorklistRecorder(const ZarvoLegacyLoader::Functions& api, intptr_t engine) : m_api(api), m_engine(engine) {}
+    int Open(const EngineRun& run)
+    {
+        const QByteArray sessionPath = QFile::encodeName(run.session);
+        const int opened = m_api.ZarvoAssayEngine_OpenFCSSession(m_engine, sessionPath.constData(), 3, true, &m_session);
+        Print(QStringLiteral("session open %1").arg(opened));
+        if (opened != 0 || run.csv.isEmpty())
+            return opened;
+        const QByteArray csvPath = QFile::encodeName(run.csv);
+        const int csvOpened =
+            m_api.ZarvoAssayEngine_OpenCSVFile(m_engine, csvPath.constData(), QFile::exists(run.csv) ? 2 : 1, &m_csv);
+        Print(QStringLiteral("csv open %1").arg(csvOpened));
+        return csvOpened;
+    }
+    void Poll()
+    {
+        if (g_host.sampleInfoPending)
+        {
+            g_host.sampleInfoPending = false;
+            m_api.ZarvoAssayEngine_ClearEventRepository(m_engine);
+            m_api.ZarvoAssayEngine_SetSampleID(m_engine, g_host.sampleId.constData());
+            m_api.ZarvoAssayEngine_SetSampleCounter(m_engine, g_host.sampleNumber);
+            m_api.ZarvoAssayEngine_SetTerminationCount(m_engine, g_host.sampleEvents, nullptr);
+        }
+        intptr_t sampling = 0;
+        if (m_api.ZarvoAssayEngine_FindProtocol(m_engine, "Sampling Protocol", &sampling) != 0 || !sampling)
+            return;
+        const int status = m_api.ZarvoProtocol_GetStatus(sampling);
+        const int step = status == 1 || status == 2 ? m_api.ZarvoProtocol_GetStepNumber(sampling) : 0;
+        // Detection went off at "Acquisition Complete": from "Calculating..." on the sample is all in.
+        if (step >= 7 && !m_recorded)
+        {
+            m_recorded = true;
+            const int appended = m_api.ZarvoAssayEngine_AppendFCSDataset(m_engine, m_session, true);
+            const int row = m_csv ? m_api.ZarvoAssayEngine_AppendCSVDataset(m_engine, m_csv) : 0;
+            Print(QStringLiteral("sample %1 events %2 dataset %3 row %4")
+                      .arg(g_host.sampleNumber)
+                      .arg(m_api.Zarvo13_GetNumEvents(m_engine))
+                      .arg(appended)
+                      .arg(row));
+            m_failed |= appended != 0 || row != 0;
+        }
+        else if (step > 0 && step < 7)
+        {
+            m_recorded = false;
+        }
+    }
+    int Close()
+    {
+        if (m_csv)
+            Print(QStringLiteral("csv close %1").arg(m_api.ZarvoAssayEngine_CloseCSVFile(m_engine, m_csv)));
+        const int closed = m_session ? m_api.ZarvoAssayEngine_CloseFCSSession(m_engine, m_session, nullptr) : 0;
+        Print(QStringLiteral("session close %1").arg(closed));
+        return closed != 0 || m_failed ? 1 : 0;
+    }
+
+private:
+    const ZarvoLegacyLoader::Functions& m_api;
+    intptr_t m_engine;
+    intptr_t m_session = 0, m_csv = 0;
+    bool m_recorded = true;
+    bool m_failed = false;
+};
+
 // The session reopened for analysis: the data set read into the engine (its events, regions and gates) and,
 // when asked, exported to FCS 2.0.
 int ReadDataset(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const EngineRun& run)
@@ -738,6 +836,11 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
             status = opened != 0;
         }
     }
+    // A plate engine's worklist run with a session: recorded sample by sample.
+    std::optional<CWorklistRecorder> recorder;
+    if (run.plate && !check && run.samples <= 0 && !run.session.isEmpty() && run.readDataset < 0 && status == 0)
+        if (recorder.emplace(api, engine).Open(run) != 0)
+            status = 1;
     if (run.samples > 0 && status == 0)
         status = RunSamples(api, engine, run);
     else
@@ -746,7 +849,8 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
             {
                 if (!check)
                 {
-                    status = RunProtocol(api, engine, protocol);
+                    status = recorder ? RunProtocol(api, engine, protocol, [&] { recorder->Poll(); })
+                                      : RunProtocol(api, engine, protocol);
                     continue;
                 }
                 // Each check acquires its replicates from an empty repository, its times from 0.
@@ -755,6 +859,8 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
                 if ((status = RunProtocol(api, engine, protocol, [&] { ZarvoLegacyCheckRun::Poll(api, engine); })) == 0)
                     status = ZarvoLegacyCheckRun::AfterProtocol(api, engine, checkSession);
             }
+    if (recorder)
+        status |= recorder->Close();
     if (check)
     {
         status |= ZarvoLegacyCheckRun::Finish(api, engine);

@@ -18,8 +18,11 @@
 #include "legacy/gating/CZarvoRectRegion.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
 #include "legacy/protocols/CZarvoBackFlushProtocol.h"
+#include "legacy/protocols/CZarvoBackFlushProtocolKemwa.h"
 #include "legacy/protocols/CZarvoPumpResetProtocol.h"
 #include "legacy/protocols/CZarvoQuickCleanProtocol.h"
+#include "legacy/protocols/CZarvoQuickCleanProtocolTivan96.h"
+#include "legacy/protocols/CZarvoSequencerProtocol.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -100,10 +103,29 @@ int CZarvoOrbanelAssayEngine::PrepareGates()
 
 int CZarvoOrbanelAssayEngine::PrepareProtocols()
 {
-    CZarvoProtocol* protocols[] = {
-        new (std::nothrow) CZarvoOrbanelAdjustSettingsProtocol, new (std::nothrow) CZarvoOrbanelSamplingProtocol,
-        new (std::nothrow) CZarvoQuickCleanProtocol,            new (std::nothrow) CZarvoPumpResetProtocol,
-        new (std::nothrow) CZarvoBackFlushProtocol};
+    return AddProtocols({new (std::nothrow) CZarvoOrbanelAdjustSettingsProtocol,
+                         new (std::nothrow) CZarvoOrbanelSamplingProtocol, new (std::nothrow) CZarvoQuickCleanProtocol,
+                         new (std::nothrow) CZarvoPumpResetProtocol, new (std::nothrow) CZarvoBackFlushProtocol});
+}
+
+int CZarvoOrbanelAssayEngineKemwa::PrepareProtocols()
+{
+    auto* quickClean = new (std::nothrow) CZarvoQuickCleanProtocolTivan96;
+    auto* backflush = new (std::nothrow) CZarvoBackFlushProtocolKemwa;
+    const int result = AddProtocols({new (std::nothrow) CZarvoSequencerProtocol,
+                                     new (std::nothrow) CZarvoOrbanelAdjustSettingsProtocolKemwa,
+                                     new (std::nothrow) CZarvoOrbanelSamplingProtocolKemwa, quickClean,
+                                     new (std::nothrow) CZarvoPumpResetProtocol, backflush});
+    // Inside a plate run the cleanings show no prompt.
+    for (CZarvoProtocol* cleaning : {static_cast<CZarvoProtocol*>(quickClean), static_cast<CZarvoProtocol*>(backflush)})
+        if (std::find(m_Protocols.begin(), m_Protocols.end(), cleaning) != m_Protocols.end())
+            cleaning->ChangeStepDescription(0, "");
+    return result;
+}
+
+// Each protocol made and listed in order; after the first failure the rest are freed and the result is 1.
+int CZarvoOrbanelAssayEngine::AddProtocols(std::initializer_list<CZarvoProtocol*> protocols)
+{
     int result = 0;
     for (CZarvoProtocol* protocol : protocols)
     {

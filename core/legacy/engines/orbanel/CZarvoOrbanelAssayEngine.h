@@ -1,10 +1,11 @@
-// The DNA-content assay on the single-tube instrument: a rectangle on log forward scatter against the PM2
+// The DNA-content assay on the single-tube and plate instruments: a rectangle on log forward scatter against the PM2
 // peak picks the events of interest and four markers on PM2 split the DNA histogram; each sample's PM2
 // statistics inside and outside the events of interest are one 70-column result row.
 #pragma once
 
 #include "legacy/engine/CZarvoAssayEngine.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace ZarvoLegacy
@@ -39,5 +40,16 @@ public:
     static int ReadProtocolFile(const std::string& folder, int values[4]);
     // The folder the step file is looked for in: this library's own, else the host program's.
     static std::string ProtocolFileFolder();
+
+protected:
+    int AddProtocols(std::initializer_list<CZarvoProtocol*> protocols);
+};
+
+// The plate instrument's form: the worklist sequencer, the plate adjustment and sampling run, the plate's
+// quick clean and backflush without their prompts.
+class ZARVO_EXPORT CZarvoOrbanelAssayEngineKemwa : public CZarvoOrbanelAssayEngine
+{
+public:
+    int PrepareProtocols() override;
 };
 } // namespace ZarvoLegacy

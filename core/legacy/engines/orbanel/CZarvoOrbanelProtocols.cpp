@@ -1,10 +1,12 @@
 #include "legacy/engines/orbanel/CZarvoOrbanelProtocols.h"
 
+#include "legacy/drivers/CZarvoInstrumentDriver.h"
 #include "legacy/drivers/CZarvoRunDriver.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/protocols/CZarvoPumpResetProtocol.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
+#include "base/ZarvoLibrary.h"
 #include "protocols/ZarvoWorklistLog.h"
 
 #include <algorithm>
@@ -32,37 +34,73 @@ int Sequence(std::initializer_list<std::function<int()>> commands)
 
 // ---- the shared conduct ----
 
-CZarvoOrbanelStepProtocol::~CZarvoOrbanelStepProtocol()
+namespace
 {
-    delete m_pChildProtocol;
-    m_pChildProtocol = nullptr;
+constexpr bool kPlateBase(const CZarvoProtocol*) { return false; }
+constexpr bool kPlateBase(const CZarvoAdjustSettingsProtocolTivan96*) { return true; }
+} // namespace
+
+template <class TBase>
+CZarvoOrbanelSteps<TBase>::~CZarvoOrbanelSteps()
+{
+    delete this->m_pChildProtocol;
+    this->m_pChildProtocol = nullptr;
 }
 
-int CZarvoOrbanelStepProtocol::Create(CZarvoAssayEngine* engine)
+template <class TBase>
+int CZarvoOrbanelSteps<TBase>::Create(CZarvoAssayEngine* engine)
 {
     if (const int r = Bind(engine))
         return r;
     return BuildSteps();
 }
 
-int CZarvoOrbanelStepProtocol::Bind(CZarvoAssayEngine* engine)
+template <class TBase>
+int CZarvoOrbanelSteps<TBase>::Bind(CZarvoAssayEngine* engine)
 {
     if (!engine)
         return 1;
     m_pEngine = engine;
-    m_pProtocolEngine = engine->GetProtocolEngine();
-    if (!m_pProtocolEngine || !engine->GetInstrumentDriver())
+    this->m_pProtocolEngine = engine->GetProtocolEngine();
+    CZarvoInstrumentDriver* instrument = engine->GetInstrumentDriver();
+    if (!this->m_pProtocolEngine || !instrument)
         return 1;
-    m_pRunDriver = engine->GetRunDriver();
+    this->m_pRunDriver = engine->GetRunDriver();
     m_pEventDetection = engine->GetEventDetectionEngine();
+    if constexpr (kPlateBase(static_cast<const TBase*>(nullptr)))
+    {
+        // The plate base's tray preparation works on its own fields.
+        this->m_pAssayEngine = engine;
+        this->TBase::m_pEventDetection = m_pEventDetection;
+        this->m_pLoadDriver = instrument->GetLoadDriver();
+    }
     return m_pEventDetection ? 0 : 1;
 }
 
-void CZarvoOrbanelStepProtocol::Enter(int step, bool logged)
+template <class TBase>
+std::vector<char>& CZarvoOrbanelSteps<TBase>::RawBuffer()
 {
-    m_nStepIndex = step;
-    EnterStep();
-    const ZarvoProtocolStep* row = Step(step);
+    if constexpr (kPlateBase(static_cast<const TBase*>(nullptr)))
+        return this->m_rawData;
+    else
+        return m_RawBuffer;
+}
+
+template <class TBase>
+int& CZarvoOrbanelSteps<TBase>::RawByteCount()
+{
+    if constexpr (kPlateBase(static_cast<const TBase*>(nullptr)))
+        return this->m_rawDataBytes;
+    else
+        return m_nRawByteCount;
+}
+
+template <class TBase>
+void CZarvoOrbanelSteps<TBase>::Enter(int step, bool logged)
+{
+    this->m_nStepIndex = step;
+    this->EnterStep();
+    const ZarvoProtocolStep* row = this->Step(step);
     if (!row)
         return;
     if (m_bWorklistStatus)
@@ -71,25 +109,30 @@ void CZarvoOrbanelStepProtocol::Enter(int step, bool logged)
         Log(kStatus, row->description);
 }
 
-void CZarvoOrbanelStepProtocol::Log(int type, const std::string& text) const
+template <class TBase>
+void CZarvoOrbanelSteps<TBase>::Log(int type, const std::string& text) const
 {
     if (m_pEngine)
         m_pEngine->AddLogEntry(type, text);
 }
 
-bool CZarvoOrbanelStepProtocol::TimeUp(int step) const
+template <class TBase>
+bool CZarvoOrbanelSteps<TBase>::TimeUp(int step) const
 {
-    const ZarvoProtocolStep* row = Step(step);
-    return m_bForcedNextStep || !row || StepElapsed() >= static_cast<uint32_t>(std::max(0, row->timeAllocated));
+    const ZarvoProtocolStep* row = this->Step(step);
+    return this->m_bForcedNextStep || !row ||
+           this->StepElapsed() >= static_cast<uint32_t>(std::max(0, row->timeAllocated));
 }
 
-bool CZarvoOrbanelStepProtocol::Bit(int bit) const
+template <class TBase>
+bool CZarvoOrbanelSteps<TBase>::Bit(int bit) const
 {
     int word = 0;
-    return m_pRunDriver && m_pRunDriver->GetStatus(word) == 0 && (word & bit) != 0;
+    return this->m_pRunDriver && this->m_pRunDriver->GetStatus(word) == 0 && (word & bit) != 0;
 }
 
-int CZarvoOrbanelStepProtocol::CapillarySpeed() const
+template <class TBase>
+int CZarvoOrbanelSteps<TBase>::CapillarySpeed() const
 {
     int speed = 1;
     if (m_pEngine)
@@ -97,56 +140,64 @@ int CZarvoOrbanelStepProtocol::CapillarySpeed() const
     return speed;
 }
 
-int CZarvoOrbanelStepProtocol::Capillary(int rate)
+template <class TBase>
+int CZarvoOrbanelSteps<TBase>::Capillary(int rate)
 {
-    if (const int r = m_pRunDriver->SetFlowRate(rate))
+    if (const int r = this->m_pRunDriver->SetFlowRate(rate))
         return r;
-    if (const int r = m_pRunDriver->PrepareForCapillaryRun())
+    if (const int r = this->m_pRunDriver->PrepareForCapillaryRun())
         return r;
-    return m_pRunDriver->StartCapillaryRun();
+    return this->m_pRunDriver->StartCapillaryRun();
 }
 
-int CZarvoOrbanelStepProtocol::Waste(int rate)
+template <class TBase>
+int CZarvoOrbanelSteps<TBase>::Waste(int rate)
 {
-    if (const int r = m_pRunDriver->SetFlowRate(rate))
+    if (const int r = this->m_pRunDriver->SetFlowRate(rate))
         return r;
-    if (const int r = m_pRunDriver->PrepareForWaste())
+    if (const int r = this->m_pRunDriver->PrepareForWaste())
         return r;
-    return m_pRunDriver->StartWaste();
+    return this->m_pRunDriver->StartWaste();
 }
 
-int CZarvoOrbanelStepProtocol::StartCollection()
+template <class TBase>
+int CZarvoOrbanelSteps<TBase>::StartCollection()
 {
-    if (const int r = m_pRunDriver->EnableRawDataCollection())
+    if (const int r = this->m_pRunDriver->EnableRawDataCollection())
         return r;
-    m_nRawByteCount = 0;
+    RawByteCount() = 0;
     return Collect();
 }
 
 // Each read goes to the even byte at the count, with the room left; a full buffer reads no more.
-int CZarvoOrbanelStepProtocol::Collect()
+template <class TBase>
+int CZarvoOrbanelSteps<TBase>::Collect()
 {
-    const int size = static_cast<int>(m_RawBuffer.size());
-    if (m_nRawByteCount >= size)
+    std::vector<char>& buffer = RawBuffer();
+    int& count = RawByteCount();
+    const int size = static_cast<int>(buffer.size());
+    if (count >= size)
         return 0;
-    const int at = m_nRawByteCount & ~1;
+    const int at = count & ~1;
     int bytes = 0;
-    if (const int r = m_pRunDriver->GetRawData(m_RawBuffer.data() + at, size - m_nRawByteCount, bytes))
+    if (const int r = this->m_pRunDriver->GetRawData(buffer.data() + at, size - count, bytes))
         return r;
-    m_nRawByteCount = std::min(size, m_nRawByteCount + std::max(0, bytes));
+    count = std::min(size, count + std::max(0, bytes));
     return 0;
 }
 
-int CZarvoOrbanelStepProtocol::StopCollectionAndFindBaseline()
+template <class TBase>
+int CZarvoOrbanelSteps<TBase>::StopCollectionAndFindBaseline()
 {
-    if (const int r = m_pRunDriver->DisableRawDataCollection())
+    if (const int r = this->m_pRunDriver->DisableRawDataCollection())
         return r;
     const int channels = std::max(1, m_pEventDetection->GetNumChannels());
-    return m_pEventDetection->FindBaseline(reinterpret_cast<const short*>(m_RawBuffer.data()),
-                                           m_nRawByteCount / (2 * channels));
+    return m_pEventDetection->FindBaseline(reinterpret_cast<const short*>(RawBuffer().data()),
+                                           RawByteCount() / (2 * channels));
 }
 
-int CZarvoOrbanelStepProtocol::StartPumpReset()
+template <class TBase>
+int CZarvoOrbanelSteps<TBase>::StartPumpReset()
 {
     auto* child = new (std::nothrow) CZarvoPumpResetProtocol;
     if (!child)
@@ -156,27 +207,32 @@ int CZarvoOrbanelStepProtocol::StartPumpReset()
         delete child;
         return r;
     }
-    child->SetServiceInterval(GetServiceInterval());
-    m_pChildProtocol = child;
-    return m_pProtocolEngine->StartProtocol(child, 0);
+    child->SetServiceInterval(this->GetServiceInterval());
+    this->m_pChildProtocol = child;
+    return this->m_pProtocolEngine->StartProtocol(child, 0);
 }
 
-void CZarvoOrbanelStepProtocol::DropChild()
+template <class TBase>
+void CZarvoOrbanelSteps<TBase>::DropChild()
 {
-    if (!m_pChildProtocol)
+    if (!this->m_pChildProtocol)
         return;
-    m_pProtocolEngine->AbortProtocol(m_pChildProtocol);
-    delete m_pChildProtocol;
-    m_pChildProtocol = nullptr;
+    this->m_pProtocolEngine->AbortProtocol(this->m_pChildProtocol);
+    delete this->m_pChildProtocol;
+    this->m_pChildProtocol = nullptr;
 }
 
-bool CZarvoOrbanelStepProtocol::ChildEnded() const
+template <class TBase>
+bool CZarvoOrbanelSteps<TBase>::ChildEnded() const
 {
-    if (!m_pChildProtocol)
+    if (!this->m_pChildProtocol)
         return true;
-    const int status = m_pChildProtocol->GetStatus();
-    return status == kIdle || status == kAborted;
+    const int status = this->m_pChildProtocol->GetStatus();
+    return status == CZarvoProtocol::kIdle || status == CZarvoProtocol::kAborted;
 }
+
+template class CZarvoOrbanelSteps<CZarvoProtocol>;
+template class CZarvoOrbanelSteps<CZarvoAdjustSettingsProtocolTivan96>;
 
 // ---- the adjustment ----
 
@@ -406,6 +462,189 @@ int CZarvoOrbanelAdjustSettingsProtocol::OnService()
         ReinitializeProtocolState();
         Log(kStatus, "AdjustSettings Protocol Completed");
         return 0;
+    default:
+        return 0;
+    }
+    ++m_nStepIndex;
+    return 0;
+}
+
+// ---- the plate's adjustment ----
+
+int CZarvoOrbanelAdjustSettingsProtocolKemwa::GetProtocolName(std::string& name) const
+{
+    name = "Adjust Settings Protocol";
+    return 0;
+}
+
+int CZarvoOrbanelAdjustSettingsProtocolKemwa::GetProtocolVersion(std::string& version) const
+{
+    version = "2.5";
+    return 0;
+}
+
+int CZarvoOrbanelAdjustSettingsProtocolKemwa::BuildSteps()
+{
+    AllocateSteps(17);
+    SetStep(1, "Waste Cycle", 10000, false);
+    SetStep(2, "End of Waste Cycle", 1000, false);
+    SetStep(3, "Fast Prime", 3000, false);
+    SetStep(4, "Establishing Steady Flow", 10000, false);
+    SetStep(5, "Setting Thresholds...", 3000, false);
+    SetStep(6, "Thresholds Set", 100, false);
+    SetStep(7, "Thresholds Set", 100, false);
+    SetStep(8, "Adjust Settings...", 300000, true);
+    SetStep(9, "End of Settings", 1000, false);
+    SetStep(10, "End of Settings", 1000, false);
+    SetStep(11, "Waste Cycle", 10000, false);
+    SetStep(12, "End of Waste Cycle", 1000, false);
+    SetStep(13, "Setting Thresholds...", 1000, false);
+    SetStep(14, "Setting Thresholds...", 3000, false);
+    SetStep(15, "Thresholds Set", 100, false);
+    SetStep(16, "Thresholds Set", 100, false);
+    SetStep(17, "Adjust Settings Completed", 0, false);
+    return 0;
+}
+
+int CZarvoOrbanelAdjustSettingsProtocolKemwa::OnService()
+{
+    if (const int r = CZarvoProtocol::OnService())
+        return Fail(r);
+    if (!m_pRunDriver)
+        return Fail(1);
+    if (m_nStepIndex == 0)
+    {
+        // The plate base brings the control sample, a sub-step a tick; step 1 follows in the same tick.
+        if (!ServiceAdjustSteps())
+            return 0;
+        if (m_pEngine && m_pEngine->GetAutomationMode())
+            SetStep(8, "Adjust Settings...", kAutomationAdjustMs, true);
+    }
+    CZarvoRunDriver& run = *m_pRunDriver;
+    switch (m_nStepIndex)
+    {
+    case 1:
+        Log(kStatus, "AdjustSettings Protocol Started");
+        m_bForcedNextStep = false;
+        if (m_pEngine)
+            m_pEngine->SetTerminationCount(0, nullptr);
+        Enter(1);
+        if (const int r = Sequence({[&] { return run.SetLaserLineState(0, true); },
+                                    [&] { return run.SetPMParameterState(0, true); },
+                                    [&] { return run.SetPMParameterState(1, true); }, [&] { return Waste(500); }}))
+            return Fail(r);
+        break;
+    case 2:
+        if (!Waited(1, kWasteBit))
+            return 0;
+        Enter(2);
+        if (const int r = run.Abort())
+            return Fail(r);
+        break;
+    case 3:
+        if (!Waited(2))
+            return 0;
+        Enter(3);
+        if (const int r = Capillary(5))
+            return Fail(r);
+        break;
+    case 4:
+        if (!Waited(3))
+            return 0;
+        Enter(4);
+        if (const int r = Capillary(CapillarySpeed()))
+            return Fail(r);
+        break;
+    case 5:
+    case 14:
+        if (!Waited(m_nStepIndex - 1, kCapillaryBit))
+            return 0;
+        Enter(m_nStepIndex);
+        if (const int r = StartCollection())
+            return Fail(r);
+        break;
+    case 6:
+    case 15:
+        if (!Waited(m_nStepIndex - 1))
+        {
+            if (const int r = Collect())
+                return Fail(r);
+            return 0;
+        }
+        Enter(m_nStepIndex);
+        if (const int r = StopCollectionAndFindBaseline())
+            return Fail(r);
+        break;
+    case 7:
+        if (!Waited(6))
+            return 0;
+        Enter(7, false);
+        run.SetRawDataRate(20000);
+        break;
+    case 8:
+        if (!Waited(7))
+            return 0;
+        Enter(8);
+        if (const int r = run.EnableEventDetection(m_pEventDetection))
+            return Fail(r);
+        break;
+    case 9:
+        if (!Waited(8))
+            return 0;
+        // The syringe ended the capillary run before the operator did.
+        if (!Bit(kCapillaryBit))
+            m_capillaryRunEnded = true;
+        Enter(9);
+        if (const int r = run.DisableEventDetection())
+            return Fail(r);
+        break;
+    case 10:
+        if (!Waited(9))
+            return 0;
+        Enter(10, false);
+        if (const int r = run.Abort())
+            return Fail(r);
+        break;
+    case 11:
+        if (!Waited(10))
+            return 0;
+        Enter(11);
+        if (const int r = Waste(500))
+            return Fail(r);
+        break;
+    case 12:
+        if (!Waited(11, kWasteBit))
+            return 0;
+        Enter(12);
+        if (const int r = run.Abort())
+            return Fail(r);
+        break;
+    case 13:
+        if (!Waited(12))
+            return 0;
+        Enter(13, false);
+        if (const int r = Capillary(CapillarySpeed()))
+            return Fail(r);
+        break;
+    case 16:
+        if (!Waited(15))
+            return 0;
+        Enter(16, false);
+        break;
+    case 17:
+    {
+        if (!Waited(16))
+            return 0;
+        Enter(17);
+        run.Abort();
+        m_capillaryRunEnded = false;
+        ReinitializeProtocolState();
+        if (m_pEngine)
+            if (ZarvoEngineCallback complete = m_pEngine->CallAdjustSettingsComplete())
+                reinterpret_cast<void (*)(intptr_t)>(complete)(CZarvoLibraryContext::Instance().GetHostContext());
+        Log(kStatus, "AdjustSettings Protocol Completed");
+        return 0;
+    }
     default:
         return 0;
     }

@@ -1,8 +1,9 @@
-// The DNA-content assay's step machines on the single-tube instrument: the adjustment on a control sample
-// (a waste cycle, the fast prime, the steady flow, two baselines around the operator's adjustment) and the
-// sampling run (purge, steady flow, acquisition until the termination count, waste).
+// The DNA-content assay's step machines on the single-tube and plate instruments: the adjustment on a
+// control sample (a waste cycle, the fast prime, the steady flow, two baselines around the operator's
+// adjustment) and the sampling run (purge, steady flow, acquisition until the termination count, waste).
 #pragma once
 
+#include "legacy/protocols/CZarvoAdjustSettingsProtocolTivan96.h"
 #include "legacy/runner/CZarvoProtocol.h"
 
 #include <vector>
@@ -12,13 +13,15 @@ namespace ZarvoLegacy
 class CZarvoAssayEngine;
 class CZarvoEventDetection;
 
-// What both machines share: the engine's parts, step entries with or without their STATUS entry, the waits
-// on a step's time and a status bit, and the raw collection that gives the baselines.
-class ZARVO_EXPORT CZarvoOrbanelStepProtocol : public CZarvoProtocol
+// What the machines share: the engine's parts, step entries with or without their STATUS entry, the waits
+// on a step's time and a status bit, and the raw collection that gives the baselines. TBase is the plain
+// protocol base, or the plate adjust-settings base, whose engine, detection, loader and raw buffer it fills.
+template <class TBase>
+class ZARVO_EXPORT CZarvoOrbanelSteps : public TBase
 {
 public:
     // A pump-reset child still bound goes with its parent.
-    ~CZarvoOrbanelStepProtocol() override;
+    ~CZarvoOrbanelSteps() override;
     int Create(CZarvoAssayEngine* engine) override;
 
 protected:
@@ -36,7 +39,7 @@ protected:
     // A tested command's failure: the state reinitialised, the result passed on.
     int Fail(int result)
     {
-        ReinitializeProtocolState();
+        this->ReinitializeProtocolState();
         return result;
     }
     int Capillary(int rate);
@@ -51,6 +54,10 @@ protected:
     bool ChildEnded() const;
     virtual int BuildSteps() = 0;
 
+    // The baseline buffer and its fill: the plate adjustment's are its base's.
+    std::vector<char>& RawBuffer();
+    int& RawByteCount();
+
     CZarvoAssayEngine* m_pEngine = nullptr;
     CZarvoEventDetection* m_pEventDetection = nullptr;
     // The plate forms pass every step entry, logged or silent, to the worklist log as "*** STATUS: %s".
@@ -58,6 +65,9 @@ protected:
     std::vector<char> m_RawBuffer;
     int m_nRawByteCount = 0;
 };
+extern template class CZarvoOrbanelSteps<CZarvoProtocol>;
+extern template class CZarvoOrbanelSteps<CZarvoAdjustSettingsProtocolTivan96>;
+using CZarvoOrbanelStepProtocol = CZarvoOrbanelSteps<CZarvoProtocol>;
 
 class ZARVO_EXPORT CZarvoOrbanelAdjustSettingsProtocol : public CZarvoOrbanelStepProtocol
 {
@@ -77,6 +87,22 @@ private:
     bool m_bRunEndReached = false;
     // Only the first adjustment after the engine's creation resets the pump.
     bool m_bPumpResetPending = true;
+};
+
+// The plate form of the adjustment: the plate base brings the control sample, then 17 steps without a
+// prompt or pump reset, no raw rate before the baselines, every step to the worklist log.
+class ZARVO_EXPORT CZarvoOrbanelAdjustSettingsProtocolKemwa
+    : public CZarvoOrbanelSteps<CZarvoAdjustSettingsProtocolTivan96>
+{
+public:
+    static constexpr int kAutomationAdjustMs = 100;
+    CZarvoOrbanelAdjustSettingsProtocolKemwa() { m_bWorklistStatus = true; }
+    int GetProtocolName(std::string& name) const override;
+    int GetProtocolVersion(std::string& version) const override;
+    int OnService() override;
+
+protected:
+    int BuildSteps() override;
 };
 
 class ZARVO_EXPORT CZarvoOrbanelSamplingProtocol : public CZarvoOrbanelStepProtocol
