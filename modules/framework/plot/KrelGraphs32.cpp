@@ -748,17 +748,32 @@ void TKrelGraph32::RefreshDisplay()
 {
     if (mCompose.isNull())
         return;
-    mCompose = mBackground.copy();
+    // A cursor being drawn may ask for a refresh itself: that refresh follows this one instead of replacing
+    // the picture under its painter.
+    if (mRefreshing)
     {
+        mRefreshAgain = true;
+        return;
+    }
+    mRefreshing = true;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        mRefreshAgain = false;
+        mCompose = mBackground.copy();
         TCanvas canvas(mCompose);
-        for (TKrelCustomCursor* cursor : mCursors)
+        // By index: a cursor drawn may add or remove cursors.
+        for (size_t i = 0; i < mCursors.size(); ++i)
         {
+            TKrelCustomCursor* cursor = mCursors[i];
             if (cursor->Visible())
                 cursor->Draw(canvas);
-            if (cursor->Captured())
+            if (i < mCursors.size() && mCursors[i] == cursor && cursor->Captured())
                 cursor->DrawCaption(canvas);
         }
+        if (!mRefreshAgain)
+            break;
     }
+    mRefreshing = false;
     if (mPanel)
         mPanel->UpdatePlotArea();
 }

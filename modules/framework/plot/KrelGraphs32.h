@@ -313,6 +313,8 @@ private:
     TKrelCustomCursor* mCaptured = nullptr;
     QImage mBackground;
     QImage mCompose;
+    bool mRefreshing = false;
+    bool mRefreshAgain = false;
     QImage mThird;
     TKrelSystemeAxe32* mPanel = nullptr;
     Qt::CursorShape mScreenCursor = Qt::ArrowCursor;
