@@ -10,6 +10,18 @@ CZarvoEventDetection* CZarvoLegacy25Classes::CreateEventDetection() const
     return new CZarvoEventDetection25(m_form);
 }
 
+ZarvoLegacyTraits CZarvoLegacy25Classes::Traits() const
+{
+    const bool build2003 = m_form == EZarvoLegacyForm::Zarvo25_2003;
+    ZarvoLegacyTraits traits;
+    traits.automation = false;
+    traits.trigger = build2003 ? EZarvoTriggerRule::List2003 : EZarvoTriggerRule::List2004;
+    traits.rawDataRecorder = !build2003;
+    traits.keepsEmptyResultFiles = false;
+    traits.clipsUpdateRange = true;
+    return traits;
+}
+
 CZarvoEventRepository* CZarvoLegacy25Classes::CreateEventRepository() const
 {
     if (m_form == EZarvoLegacyForm::Zarvo25_2003)

@@ -11,6 +11,7 @@ class ZARVO_EXPORT CZarvoLegacy25Classes : public CZarvoLegacyClasses
 public:
     explicit CZarvoLegacy25Classes(EZarvoLegacyForm form) : m_form(form) {}
     EZarvoLegacyForm Form() const override { return m_form; }
+    ZarvoLegacyTraits Traits() const override;
     CZarvoEventDetection* CreateEventDetection() const override;
     CZarvoEventRepository* CreateEventRepository() const override;
 
