@@ -6,6 +6,11 @@
 
 namespace ZarvoLegacy
 {
+class CZarvoWorklistFile;
+}
+
+namespace ZarvoLegacy
+{
 class ZARVO_EXPORT CZarvoLegacy25Classes : public CZarvoLegacyClasses
 {
 public:
@@ -14,6 +19,8 @@ public:
     ZarvoLegacyTraits Traits() const override;
     CZarvoEventDetection* CreateEventDetection() const override;
     CZarvoEventRepository* CreateEventRepository() const override;
+    // The worklist file layout of the form, made once.
+    const CZarvoWorklistFile* WorklistFile() const;
 
 private:
     EZarvoLegacyForm m_form;

@@ -12,6 +12,7 @@
 #include "legacy/files/CZarvoCSVFile.h"
 #include "legacy/files/CZarvoFCSSession.h"
 #include "legacy/gen25/ZarvoLegacy25Forms.h"
+#include "legacy/worklist/CZarvoWorklist.h"
 #include "platform/ZarvoClock.h"
 #include "platform/ZarvoSystem.h"
 
@@ -22,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 using namespace ZarvoLegacy;
@@ -252,6 +255,159 @@ TEST_P(Legacy25EngineTest, Only2004KeepsARawDataRecorder)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, Legacy25EngineTest,
+                         testing::Values(EZarvoLegacyForm::Zarvo25, EZarvoLegacyForm::Zarvo25_2003),
+                         [](const testing::TestParamInfo<EZarvoLegacyForm>& info)
+                         { return info.param == EZarvoLegacyForm::Zarvo25 ? "Zarvo25_2004" : "Zarvo25_2003"; });
+
+namespace
+{
+class Legacy25WorklistTest : public testing::TestWithParam<EZarvoLegacyForm>
+{
+protected:
+    QTemporaryDir dir;
+    void SetUp() override { InstallZarvoLegacyForm(GetParam()); }
+    void TearDown() override { InstallZarvoLegacyForm(EZarvoLegacyForm::Zarvo30); }
+    bool Is2003() const { return GetParam() == EZarvoLegacyForm::Zarvo25_2003; }
+    // A file of the independent writer in this build's layout.
+    std::string Write(const std::string& options)
+    {
+        const std::string path = dir.filePath(QString::number(++m_files) + ".zwl").toStdString();
+        const std::string command = std::string("/usr/bin/python3 ") + ZARVO_WORKLIST_TOOL + " write-25 " +
+                                    (Is2003() ? "2003" : "2004") + " '" + path + "' " + options;
+        EXPECT_EQ(0, std::system(command.c_str())) << command;
+        return path;
+    }
+    int m_files = 0;
+};
+
+QByteArray Bytes(const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return file.readAll();
+}
+} // namespace
+
+TEST_P(Legacy25WorklistTest, TheFieldsOfEachLayoutReadBack)
+{
+    CZarvoWorklist w;
+    ASSERT_EQ(0, w.CreateFromFile(Write("max_time=300 version=5 assay=4 capillary_wash=1 mixer_wash=1")));
+    EXPECT_EQ(120, w.GetMaxAllowedTimeAfterMix());
+    EXPECT_EQ("MARLO", w.GetAssayName());
+    EXPECT_EQ("Group 25", w.GetSampleGroupName());
+    EXPECT_TRUE(w.GetMixerWashState());
+    EXPECT_FALSE(w.GetCapillaryWashState());
+    EXPECT_EQ(48, w.GetQuickCleanFrequency());
+    EXPECT_EQ(!Is2003(), w.IsRCSEnable()); // the 2003 build takes no clog switch from the block
+    CZarvoTray* tray = nullptr;
+    w.GetTray(tray);
+    CZarvoWell* well = nullptr;
+    CZarvoTube* tube = nullptr;
+    ASSERT_EQ(0, tray->GetWell(1, 1, well));
+    ASSERT_EQ(0, tray->GetTube(2, tube));
+    std::string id;
+    well->GetSampleID(id);
+    EXPECT_EQ("A one", id);
+    EXPECT_EQ(2, well->GetNumReplicates());
+    tube->GetSampleID(id);
+    EXPECT_EQ("Tube two", id);
+    EXPECT_FLOAT_EQ(0.25f, tube->GetOriginalVolume());
+
+    struct Case
+    {
+        int version;
+        bool extension; // read in the 2004 build
+    };
+    for (const Case& c : {Case{3, true}, Case{4, false}, Case{5, true}})
+    {
+        SCOPED_TRACE(c.version);
+        CZarvoWorklist each;
+        ASSERT_EQ(0, each.CreateFromFile(Write("version=" + std::to_string(c.version))));
+        const bool read = c.extension && !Is2003();
+        EXPECT_EQ(read ? "run.zst" : "", each.GetSettingsFileName());
+        EXPECT_EQ(read ? 2 : 3, each.GetOperationAfterClog());
+        float threshold = 0.0f;
+        each.GetClogThreshold(threshold);
+        if (read && c.version == 5)
+            EXPECT_FLOAT_EQ(2.5f, threshold);
+        int row = -7, column = -7;
+        EXPECT_EQ(read ? 0 : 1, each.GetAdjustSettingsWellName(row, column));
+        EXPECT_EQ(read ? 0 : -7, row);
+        EXPECT_EQ(read ? 3 : -7, column);
+    }
+}
+
+TEST_P(Legacy25WorklistTest, QuickCleanAdjustWellAndAssaysKeepTheirRules)
+{
+    CZarvoWorklist w;
+    ASSERT_EQ(0, w.CreateFromFile(Write("quick_clean=36")));
+    EXPECT_EQ(0, w.GetQuickCleanFrequency());
+    if (!Is2003())
+    {
+        struct Case
+        {
+            const char* name;
+            int result, row, column;
+        };
+        for (const Case& c : {Case{"B11", 0, 2, 11}, Case{"T03", 0, 0, 3}, Case{"", 1, -7, -7}, Case{"B", 1, -7, -7},
+                              Case{"Bx1", 1, -7, -7}})
+        {
+            SCOPED_TRACE(c.name);
+            CZarvoWorklist each;
+            ASSERT_EQ(0, each.CreateFromFile(Write(std::string("adjust='") + c.name + "'")));
+            int row = -7, column = -7;
+            EXPECT_EQ(c.result, each.GetAdjustSettingsWellName(row, column));
+            EXPECT_EQ(c.row, row);
+            EXPECT_EQ(c.column, column);
+        }
+    }
+    CZarvoWorklist last;
+    EXPECT_EQ(Is2003() ? 1 : 0, last.CreateFromFile(Write("assay=8")));
+    EXPECT_EQ(Is2003() ? "" : "6-Parameter Tivan-96", last.GetAssayName());
+    ASSERT_EQ(0, last.CreateFromFile(Write("assay=7")));
+    EXPECT_EQ(Is2003() ? "Check" : "SolvaneSSc", last.GetAssayName());
+    EXPECT_EQ(1, last.CreateFromFile(Write("assay=9")));
+    ASSERT_EQ(0, last.CreateFromFile(Write("plate_format=1")));
+    CZarvoTray* tray = nullptr;
+    last.GetTray(tray);
+    EXPECT_EQ(16, tray->GetNumRows());
+}
+
+TEST_P(Legacy25WorklistTest, ACutOrImplausibleFileLeavesTheWorklistAsItWas)
+{
+    const std::string good = Write("version=5");
+    const QByteArray bytes = Bytes(good);
+    CZarvoWorklist w;
+    ASSERT_EQ(0, w.CreateFromFile(good));
+    const std::string bad = dir.filePath("bad.zwl").toStdString();
+    auto refused = [&](const QByteArray& content)
+    {
+        QFile file(QString::fromStdString(bad));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        file.write(content);
+        file.close();
+        return w.CreateFromFile(bad) == 1 && w.GetWorklistFileName() == good && w.GetAssayName() == "MARLO" &&
+               w.GetSampleGroupName() == "Group 25";
+    };
+    for (qsizetype cut = 0; cut < bytes.size(); ++cut)
+        if (!refused(bytes.left(cut)))
+        {
+            ADD_FAILURE() << "cut at " << cut;
+            break;
+        }
+    // The group name's length right after the magic, the assay and the order.
+    for (const qint32 length : {-1, 1000000})
+    {
+        QByteArray patched = bytes;
+        std::memcpy(patched.data() + 16, &length, 4);
+        EXPECT_TRUE(refused(patched)) << length;
+    }
+    EXPECT_EQ(1, w.CreateFromFile(dir.filePath("missing.zwl").toStdString()));
+    EXPECT_EQ(good, w.GetWorklistFileName());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBuilds, Legacy25WorklistTest,
                          testing::Values(EZarvoLegacyForm::Zarvo25, EZarvoLegacyForm::Zarvo25_2003),
                          [](const testing::TestParamInfo<EZarvoLegacyForm>& info)
                          { return info.param == EZarvoLegacyForm::Zarvo25 ? "Zarvo25_2004" : "Zarvo25_2003"; });
