@@ -72,9 +72,24 @@ TEST(Legacy25TriggerTest, EachBuildNamesTheTriggerChannelByItsOwnList)
     EXPECT_EQ(EZarvoTriggerRule::List2003, Zarvo25Classes(EZarvoLegacyForm::Zarvo25_2003).Traits().trigger);
 }
 
+// A detection that will not shut down while told to.
+class CRefusingDetection : public ZarvoLegacy::CZarvoEventDetection
+{
+public:
+    int Shutdown() override { return refuse ? 1 : 0; }
+    bool refuse = true;
+};
+
 class CNamedEngine : public ZarvoTestLegacy::CZarvoTestLegacyAssayEngine
 {
 public:
+    CRefusingDetection* UseRefusingDetection()
+    {
+        auto* detection = new CRefusingDetection;
+        delete m_pEventDetection;
+        m_pEventDetection = detection;
+        return detection;
+    }
     std::string name = "Test";
     int GetName(std::string& out) const override
     {
@@ -252,6 +267,27 @@ TEST_P(Legacy25EngineTest, Only2004KeepsARawDataRecorder)
     CZarvoProtocol* protocol = reinterpret_cast<CZarvoProtocol*>(1);
     EXPECT_EQ(0, engine.FindProtocol("No Such Protocol", protocol));
     EXPECT_EQ(nullptr, protocol);
+}
+
+TEST_P(Legacy25EngineTest, ARefusedShutdownKeepsWhatComesAfterAndASecondOneEndsIt)
+{
+    CRefusingDetection* detection = engine.UseRefusingDetection();
+    engine.ResetLogFile();
+    engine.AddLogEntry(2, "kept");
+    EXPECT_EQ(1, engine.Shutdown());
+    EXPECT_EQ(nullptr, engine.GetPersistenceEngine());
+    EXPECT_EQ(nullptr, engine.GetProtocolEngine());
+    EXPECT_EQ(nullptr, engine.GetRegionGatingEngine());
+    EXPECT_EQ(detection, engine.GetEventDetectionEngine());
+    EXPECT_NE(nullptr, engine.GetActiveEventRepository());
+    EXPECT_NE(std::string::npos, Log().find("kept"));
+    EXPECT_EQ(1, engine.Shutdown()); // still refused: nothing released twice
+    detection->refuse = false;
+    EXPECT_EQ(0, engine.Shutdown());
+    EXPECT_EQ(nullptr, engine.GetEventDetectionEngine());
+    EXPECT_EQ(nullptr, engine.GetActiveEventRepository());
+    EXPECT_EQ("", Log());
+    EXPECT_EQ(0, engine.Shutdown());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, Legacy25EngineTest,
