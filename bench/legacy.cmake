@@ -19,9 +19,11 @@ add_executable(zarvo_bench_legacy_trace BenchMain.cpp LegacyTraceBench.cpp)
 target_link_libraries(zarvo_bench_legacy_trace PRIVATE zarvo_protocol_trace_legacy_lib benchmark::benchmark Qt6::Widgets)
 
 # The Zarvo25 forms' detection, event lists, gating and data-set reading.
-add_executable(zarvo_bench_legacy25 BenchMain.cpp Legacy25Bench.cpp)
+add_executable(zarvo_bench_legacy25 BenchMain.cpp Legacy25Bench.cpp Legacy25EngineBench.cpp)
 target_link_libraries(zarvo_bench_legacy25 PRIVATE zarvo_legacy25_static zarvo_build_Zarvo30_static
     benchmark::benchmark Qt6::Widgets)
+target_compile_definitions(zarvo_bench_legacy25 PRIVATE
+    ZARVO_WORKLIST_TOOL="${PROJECT_SOURCE_DIR}/tests/tools/worklist_reader.py")
 
 # The instrument check's history log: loading 10,000 runs, one run's statistics.
 target_sources(zarvo_bench_legacy PRIVATE LegacyCheckLogBench.cpp)

@@ -98,6 +98,41 @@ class RunLegacy25Test(unittest.TestCase):
                         self.assertGreaterEqual(float(r[name]), floor)
                         self.assertEqual(float(r[name]), int(float(r[name])))
 
+    def test_a_session_carries_the_base_keywords_and_its_log_and_only_2004_records(self):
+        base = ["ZRV$DILUTIONFACTOR", "ZRV$ORIGINALVOLUME", "ZRV$TOTALNUMREADINGS", "ZRV$PUMPSAMPLESPEED",
+                "ZRV$FLOWRATECAL", "$CYT", "$TR", "ZRV$SAMPLEID", "$SMNO", "ZRV$TERMINATIONCOUNT",
+                "ZRV$ACCESSRIGHTS", "ZRV$ANALYSISDATE", "ZRV$ANALYSISTIME", "ZRV$USERNAME", "ZRV$FULLUSERNAME"]
+        for form, lib in BUILDS.items():
+            with self.subTest(form=form):
+                folder = tempfile.mkdtemp(dir=self.root.name)
+                session = os.path.join(folder, "s25.fcs")
+                run = subprocess.run([RUN, "--lib", lib, "--sim", "playback", "--recording", self.raw, "--factory",
+                                      "CreateZarvoOrbanelAssayEngineTivan", "--host-version", "2.5.0.1",
+                                      "--samples", "2", "--events", "50", "--session", session, "--csv",
+                                      os.path.join(folder, "s25.csv"), "--time-scale", "200", "--raw-files"],
+                                     capture_output=True, text=True, timeout=300,
+                                     env=environment("run25_keys_%s_" % form, folder))
+                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                read = subprocess.run([sys.executable, os.path.join(HERE, "fcs_reader.py"), session, "--json"],
+                                      check=True, capture_output=True, text=True, timeout=60)
+                datasets = json.loads(read.stdout)["datasets"]
+                self.assertEqual(len(datasets), 2)
+                for dataset in datasets:
+                    keywords = dataset["keywords"]
+                    names = list(keywords)
+                    at = [names.index(k) for k in base]
+                    self.assertEqual(at, sorted(at))
+                    self.assertEqual(keywords["$CYT"], "Zarvo Tivan(tm), Fennoxar 2.5.0.1")
+                    self.assertRegex(keywords["$TR"], r"^FS,\d+$")
+                    self.assertNotIn("ZRV$PLATEBARCODE", keywords)
+                with open(session, "rb") as f:
+                    data = f.read()
+                for text in (b"Data File Created: " + session.encode(), b"Data File Closed: s25.fcs",
+                             b"Session Closed"):
+                    self.assertIn(text, data)
+                self.assertEqual(os.path.exists(os.path.join(folder, "s25_1.RAW")), form == "2004")
+                self.assertFalse([n for n in os.listdir(folder) if n.endswith(".RAW")] and form == "2003")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -222,6 +222,53 @@ def write_old(path, version, wells, tubes, settings_file="old.zst", clog=2, adju
         f.write(out.bytes())
 
 
+def write25(path, form="2004", version=5, assay=4, max_time=120, quick_clean=48, clog_switch=1,
+            capillary_wash=False, mixer_wash=False, plate_format=0, settings_file="run.zst", clog=2, adjust="T03",
+            threshold=2.5, wells=None, tubes=None):
+    """A worklist in the Zarvo25 layout: the version-3 extension before the plate format, the version-5 one
+    (with an 8-byte clog threshold whose first 4 bytes are the float) after the six spare records; the 2003
+    file ends after the tubes and has neither extension."""
+    wells = wells or {}
+    tubes = tubes or {}
+    out = Writer()
+    out.parts.append(MAGIC)
+    out.int32(assay)
+    out.int32(1)
+    out.text("Group 25")
+    out.flag(capillary_wash)
+    out.int32(3)
+    out.flag(mixer_wash)
+    out.flag(True)
+    out.int32(4)
+    out.int32(2)
+    for v in (max_time, 11, 12, 13, 14, version, quick_clean, clog_switch, 18):
+        out.int32(v)
+    extensions = form == "2004"
+    if extensions and version == 3:
+        out.text(settings_file)
+        out.int32(clog)
+        out.text(adjust)
+    rows, columns = (16, 24) if plate_format == 1 else (8, 12)
+    out.int32(plate_format)
+    for v in (0, 0, 0, 0):
+        out.int32(v)
+    for row in range(rows):
+        for column in range(columns):
+            write_record(out, row + 1, column + 1, wells.get((row, column), {}))
+    for n in range(10):
+        write_record(out, 0, n + 1, tubes.get(n, {}))
+    if extensions:
+        for n in range(6):
+            write_record(out, 0, n + 1, {"sampleID": "spare"})
+        if version == 5:
+            out.text(settings_file)
+            out.int32(clog)
+            out.text(adjust)
+            out.parts.append(struct.pack("<f", threshold) + b"\0\0\0\0")
+    with open(path, "wb") as f:
+        f.write(out.bytes())
+
+
 if __name__ == "__main__":
     # write-old VERSION PATH ASSAY CLUSTERING: marks wells A1 and B3 and tube 2, for the C++ readers' tests.
     import sys
@@ -231,5 +278,17 @@ if __name__ == "__main__":
         tube = {1: {"acquire": True, "sampleID": "Tube two", "time": 30, "volume": 0.25}}
         write_old(sys.argv[3], int(sys.argv[2]), marked, tube, assay=int(sys.argv[4]),
                   assay_ints=(int(sys.argv[5]), 0))
+    elif len(sys.argv) >= 4 and sys.argv[1] == "write-25":
+        # write-25 FORM PATH [NAME=VALUE...]: integers where they read as one; well A1 and tube 2 marked.
+        options = {}
+        for pair in sys.argv[4:]:
+            name, value = pair.split("=", 1)
+            try:
+                options[name] = int(value)
+            except ValueError:
+                options[name] = float(value) if name == "threshold" else value
+        write25(sys.argv[3], form=sys.argv[2],
+                wells={(0, 0): {"acquire": True, "sampleID": "A one", "events": 500, "replicates": 2}},
+                tubes={1: {"acquire": True, "sampleID": "Tube two", "volume": 0.25}}, **options)
     else:
-        sys.exit("usage: worklist_reader.py write-old VERSION PATH ASSAY CLUSTERING")
+        sys.exit("usage: worklist_reader.py write-old VERSION PATH ASSAY CLUSTERING | write-25 FORM PATH [NAME=VALUE...]")

@@ -642,7 +642,12 @@ int CZarvoAssayEngine::OnBeginUpdateCellularEvents(int first, int last)
         m_pRegionGatingEngine->EvaluateGatesForEvents(first, end);
     }
     if (CheckTerminationCount())
+    {
         m_bTerminationReached = true;
+        // The events past the cut are gone: listeners hear of the last one kept.
+        if (CZarvoLegacyClasses::Current().Traits().clipsUpdateRange)
+            last = std::min(last, m_pActiveEventRepository->GetNumEvents() - 1);
+    }
     for (CZarvoCellularEventListener* listener : m_Listeners)
         listener->OnBeginUpdateCellularEvents(first, last);
     return 0;

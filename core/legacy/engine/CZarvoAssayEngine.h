@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/ZarvoLibrary.h"
+#include "legacy/events/ZarvoLegacyForms.h"
 #include "platform/ZarvoExport.h"
 
 #include <memory>
@@ -226,6 +227,9 @@ public:
     static bool IsAssayCompatible(CZarvoFCSFile* file, const std::string& keyword, const std::string& accepted,
                                   bool checkVersion);
     static constexpr int kMaxCompatibleDatasets = 100000;
+    // The "$TR" value of assay by the form's rule: "<channel>,<threshold>", empty where the rule's table has
+    // no channel for master.
+    static std::string TriggerText(EZarvoTriggerRule rule, const std::string& assay, int master, int threshold);
     // The user's login and full names read again (the writers of data sets with events do).
     void RefreshUserNames();
 

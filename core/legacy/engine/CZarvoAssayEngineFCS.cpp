@@ -6,6 +6,7 @@
 #include "legacy/drivers/CZarvoRunDriver.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
+#include "legacy/events/ZarvoLegacyForms.h"
 #include "legacy/files/CZarvoFCSFile.h"
 #include "legacy/files/ZarvoLegacyDataset.h"
 #include "legacy/files/ZarvoLegacyText.h"
@@ -16,6 +17,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 
 namespace ZarvoLegacy
 {
@@ -52,6 +54,47 @@ int ChannelIndex(const std::string& assay, const std::string& name)
     return -1;
 }
 
+bool Among(const std::string& name, std::initializer_list<const char*> names)
+{
+    for (const char* each : names)
+        if (name == each)
+            return true;
+    return false;
+}
+} // namespace
+
+std::string CZarvoAssayEngine::TriggerText(EZarvoTriggerRule rule, const std::string& assay, int master,
+                                           int threshold)
+{
+    const char* channel = nullptr;
+    switch (rule)
+    {
+    case EZarvoTriggerRule::Release:
+        if (assay == "Ferrowin")
+            channel = "FL2";
+        else if (assay == "6-Parameter Tivan-96" || assay == "SolvanePlus")
+            channel = ChannelName(assay, master);
+        else
+            channel = "FS";
+        break;
+    case EZarvoTriggerRule::List2004:
+        if (Among(assay, {"MARLO", "Tramo", "MultiDrevane", "Solvane", "Orbanel", "SolvaneZOD", "SolvaneSSc",
+                          "Halbrin4"}))
+            channel = "FS";
+        else if (assay == "6-Parameter Tivan-96")
+            channel = ChannelName(assay, master);
+        else
+            channel = "FL2";
+        break;
+    case EZarvoTriggerRule::List2003:
+        channel = Among(assay, {"MARLO", "Tramo", "MultiDrevane", "Solvane", "Orbanel", "SolvaneZOD"}) ? "FS" : "FL2";
+        break;
+    }
+    return channel ? Format("%s,%d", channel, threshold) : std::string();
+}
+
+namespace
+{
 std::vector<std::string> SplitAccepted(const std::string& accepted)
 {
     std::vector<std::string> values;
@@ -108,20 +151,12 @@ int CZarvoAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
     std::string version, name;
     GetVersion(version);
     GetName(name);
-    keywords.emplace_back("$CYT", m_bAutomationMode ? "ZarvoLink Automation Server " + version
+    const bool automation = m_bAutomationMode && CZarvoLegacyClasses::Current().Traits().automation;
+    keywords.emplace_back("$CYT", automation ? "ZarvoLink Automation Server " + version
                                                     : "Zarvo Tivan(tm), Fennoxar " + version);
     const int threshold = m_pEventDetection ? m_pEventDetection->GetMasterThreshold() : 0;
     const int master = m_pEventDetection ? m_pEventDetection->GetMasterChannel() : -1;
-    std::string trigger;
-    if (name == "Ferrowin")
-        trigger = Format("FL2,%d", threshold);
-    else if (name == "6-Parameter Tivan-96" || name == "SolvanePlus")
-    {
-        if (const char* channel = ChannelName(name, master))
-            trigger = Format("%s,%d", channel, threshold);
-    }
-    else
-        trigger = Format("FS,%d", threshold);
+    const std::string trigger = TriggerText(CZarvoLegacyClasses::Current().Traits().trigger, name, master, threshold);
     keywords.emplace_back("$TR", trigger);
     keywords.emplace_back("ZRV$SAMPLEID", m_strSampleID);
     keywords.emplace_back("$SMNO", Format("%d", GetSampleCounter()));
@@ -145,7 +180,7 @@ int CZarvoAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
     keywords.emplace_back("ZRV$FULLUSERNAME", m_strUserFullName);
     if (!m_strWorklistFileName.empty())
         keywords.emplace_back("ZRV$WORKLIST", m_strWorklistFileName);
-    if (m_bAutomationMode)
+    if (automation)
         keywords.emplace_back("ZRV$PLATEBARCODE", m_strPlateBarcode);
     return Guarded([&] { return ZarvoLegacyDataset::AddKeywords(*file, file->pos(), keywords); });
 }
@@ -167,7 +202,11 @@ int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
         const size_t comma = trigger.find(',');
         if (comma != std::string::npos)
         {
-            const int channel = ChannelIndex(name, trigger.substr(0, comma));
+            // The 2.5 builds know forward scatter (master channel 3) and take any other name for channel 1.
+            const int channel = CZarvoLegacyClasses::Current().Traits().trigger == EZarvoTriggerRule::Release
+                                    ? ChannelIndex(name, trigger.substr(0, comma))
+                                : trigger.compare(0, comma, "FS") == 0 ? 3
+                                                                        : 1;
             if (channel >= 0)
                 m_pEventDetection->SetMasterChannel(channel);
             m_pEventDetection->SetMasterThreshold(std::atoi(trigger.c_str() + comma + 1));

@@ -33,6 +33,21 @@ int TypeSlot(int type)
     return -1;
 }
 
+// The type of an entry line "<time>  TYPE : text": the word before the first " : " (the time has none), 0
+// for a line that is no entry. A text that mentions a type does not count.
+int LineType(const std::string& line)
+{
+    const size_t colon = line.find(" : ");
+    if (colon == std::string::npos)
+        return 0;
+    const size_t space = line.rfind(' ', colon - 1);
+    const size_t start = space == std::string::npos ? 0 : space + 1;
+    for (const LogType& kind : kLogTypes)
+        if (line.compare(start, colon - start, kind.keyword) == 0)
+            return kind.type;
+    return 0;
+}
+
 // The lines of a log, each with its "\r\n"; a tail without one is not a line.
 std::vector<std::string> Lines(const std::string& log)
 {
@@ -82,7 +97,7 @@ int CZarvoAssayEngine::AddLogEntry(int type, const std::string& text)
 {
     const int slot = TypeSlot(type);
     const char* keyword = slot >= 0 ? kLogTypes[slot].keyword : "";
-    if (m_bAutomationMode)
+    if (m_bAutomationMode && CZarvoLegacyClasses::Current().Traits().automation)
         if (ZarvoEngineCallback callback = CallDisplayFCSLogMsg())
         {
             const std::string message = std::string("> ") + keyword + " : " + text;
@@ -131,12 +146,8 @@ int CZarvoAssayEngine::GetAllLogEntries(int mask, std::string& text)
         return 0;
     }
     for (const std::string& line : Lines(log))
-        for (const LogType& kind : kLogTypes)
-            if ((mask & kind.type) && line.find(kind.keyword) != std::string::npos)
-            {
-                text += line;
-                break;
-            }
+        if (mask & LineType(line))
+            text += line;
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/engine/CZarvoRawDataFile.h"
+#include "legacy/events/ZarvoLegacyForms.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/events/ZarvoLegacyEventsFCS.h"
 #include "legacy/files/CZarvoCSVFile.h"
@@ -26,9 +27,10 @@ namespace ZarvoLegacy
 {
 namespace
 {
+// A settings file by its extension ".zst" in any case; a folder named "x.zstash" holds data files.
 bool IsSettingsFile(const std::string& name)
 {
-    return name.find(".ZST") != std::string::npos || name.find(".zst") != std::string::npos;
+    return QFileInfo(QString::fromStdString(name)).suffix().compare(QLatin1String("zst"), Qt::CaseInsensitive) == 0;
 }
 
 std::string Printf(const char* format, const std::string& text)
@@ -435,17 +437,26 @@ int CZarvoPersistenceEngine::CloseCSVFile(CZarvoCSVFile* file)
 {
     if (!file)
         return 1;
+    if (!file->isOpen() && !CZarvoLegacyClasses::Current().Traits().keepsEmptyResultFiles)
+        return 1;
     const QString path = file->fileName();
     std::string name;
     if (m_pEngine)
         m_pEngine->GetName(name);
     const bool written = file->isOpen() && file->size() > 0;
     file->close();
-    if (name != "Check" && written && !WriteBitsCleared(path))
+    // The instrument check's history is only closed; the 2.5 builds remove any other empty result file.
+    if (name != "Check")
     {
-        const int role = GetAccessRights();
-        if (role != 0 && GetUserAttributePermission(role, 1) && GetUserAttributePermission(role, 2))
-            ZarvoSystem::SetReadOnly(path, true);
+        if (!written && !CZarvoLegacyClasses::Current().Traits().keepsEmptyResultFiles)
+            QFile::remove(path);
+        else if (written && !WriteBitsCleared(path))
+        {
+            const int role = GetAccessRights();
+            if (role != 0 && GetUserAttributePermission(role, 1) && GetUserAttributePermission(role, 2) &&
+                !ZarvoSystem::SetReadOnly(path, true) && m_pEngine)
+                m_pEngine->AddLogEntry(4, Printf("Result file could not be locked: %s", path.toStdString()));
+        }
     }
     delete file;
     return 0;

@@ -2,6 +2,7 @@
 
 #include "legacy/gen25/CZarvoEventDetection25.h"
 #include "legacy/gen25/CZarvoEventRepository2003.h"
+#include "legacy/gen25/CZarvoWorklistFile25.h"
 
 namespace ZarvoLegacy
 {
@@ -10,11 +11,30 @@ CZarvoEventDetection* CZarvoLegacy25Classes::CreateEventDetection() const
     return new CZarvoEventDetection25(m_form);
 }
 
+ZarvoLegacyTraits CZarvoLegacy25Classes::Traits() const
+{
+    const bool build2003 = m_form == EZarvoLegacyForm::Zarvo25_2003;
+    ZarvoLegacyTraits traits;
+    traits.automation = false;
+    traits.trigger = build2003 ? EZarvoTriggerRule::List2003 : EZarvoTriggerRule::List2004;
+    traits.rawDataRecorder = !build2003;
+    traits.keepsEmptyResultFiles = false;
+    traits.clipsUpdateRange = true;
+    return traits;
+}
+
 CZarvoEventRepository* CZarvoLegacy25Classes::CreateEventRepository() const
 {
     if (m_form == EZarvoLegacyForm::Zarvo25_2003)
         return new CZarvoEventRepository2003;
     return new CZarvoEventRepository;
+}
+
+const CZarvoWorklistFile* CZarvoLegacy25Classes::WorklistFile() const
+{
+    static const CZarvoWorklistFile25 build2004(EZarvoLegacyForm::Zarvo25);
+    static const CZarvoWorklistFile25 build2003(EZarvoLegacyForm::Zarvo25_2003);
+    return m_form == EZarvoLegacyForm::Zarvo25_2003 ? &build2003 : &build2004;
 }
 
 const CZarvoLegacyClasses& Zarvo25Classes(EZarvoLegacyForm form)
@@ -26,6 +46,9 @@ const CZarvoLegacyClasses& Zarvo25Classes(EZarvoLegacyForm form)
 
 void InstallZarvoLegacyForm(EZarvoLegacyForm form)
 {
-    CZarvoLegacyClasses::Install(form == EZarvoLegacyForm::Zarvo30 ? nullptr : &Zarvo25Classes(form));
+    const bool zarvo30 = form == EZarvoLegacyForm::Zarvo30;
+    CZarvoLegacyClasses::Install(zarvo30 ? nullptr : &Zarvo25Classes(form));
+    CZarvoWorklistFile::Install(
+        zarvo30 ? nullptr : static_cast<const CZarvoLegacy25Classes&>(Zarvo25Classes(form)).WorklistFile());
 }
 } // namespace ZarvoLegacy

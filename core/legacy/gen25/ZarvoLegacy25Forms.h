@@ -6,13 +6,21 @@
 
 namespace ZarvoLegacy
 {
+class CZarvoWorklistFile;
+}
+
+namespace ZarvoLegacy
+{
 class ZARVO_EXPORT CZarvoLegacy25Classes : public CZarvoLegacyClasses
 {
 public:
     explicit CZarvoLegacy25Classes(EZarvoLegacyForm form) : m_form(form) {}
     EZarvoLegacyForm Form() const override { return m_form; }
+    ZarvoLegacyTraits Traits() const override;
     CZarvoEventDetection* CreateEventDetection() const override;
     CZarvoEventRepository* CreateEventRepository() const override;
+    // The worklist file layout of the form, made once.
+    const CZarvoWorklistFile* WorklistFile() const;
 
 private:
     EZarvoLegacyForm m_form;

@@ -1,5 +1,6 @@
 #include "legacy/worklist/CZarvoWorklist.h"
 
+#include "legacy/worklist/CZarvoWorklistFile.h"
 #include "worklist/ZarvoBinaryReader.h"
 
 #include <QFile>
@@ -58,26 +59,9 @@ void ParsePosition(const std::string& name, bool washLetters, int& row, int& col
         row = 0;
 }
 
-struct Record
-{
-    qint32 row = 0;
-    qint32 number = 0;
-    bool acquire = false;
-    qint32 events = 0;
-    qint32 time = 0;
-    QString sampleID;
-    bool autoSave = false;
-    qint32 replicates = 0;
-    qint32 mixSpeed = 0;
-    qint32 mixTime = 0;
-    qint32 spare[2] = {0, 0};
-    double dilution = 0.0;
-    double volume = 0.0;
-    bool isotype = false;
-    bool positive = false;
-};
+} // namespace
 
-bool ReadRecord(CZarvoBinaryReader& in, Record& r)
+bool ReadWorklistRecord(CZarvoBinaryReader& in, ZarvoWorklistRecord& r)
 {
     return in.Int32(r.row) && in.Int32(r.number) && in.Flag(r.acquire) && in.Int32(r.events) &&
            in.Int32(r.time) && in.Text(r.sampleID) && in.Flag(r.autoSave) && in.Int32(r.replicates) &&
@@ -85,7 +69,7 @@ bool ReadRecord(CZarvoBinaryReader& in, Record& r)
            in.Double(r.dilution) && in.Double(r.volume) && in.Flag(r.isotype) && in.Flag(r.positive);
 }
 
-void Store(const Record& r, CZarvoSampleContainer& c)
+void StoreWorklistRecord(const ZarvoWorklistRecord& r, CZarvoSampleContainer& c)
 {
     c.SetAcquisitionState(r.acquire);
     c.SetEventsToAcquire(r.events);
@@ -102,7 +86,6 @@ void Store(const Record& r, CZarvoSampleContainer& c)
         type = CZarvoSampleContainer::ZarvoPositiveControl;
     c.SetSampleType(type);
 }
-} // namespace
 
 struct CZarvoWorklist::Parser
 {
@@ -230,25 +213,25 @@ bool CZarvoWorklist::Parser::Positions()
     w.m_tubeCount = kFileTubes;
     const int rows = w.m_tray->GetNumRows();
     const int columns = w.m_tray->GetNumColumns();
-    Record record;
+    ZarvoWorklistRecord record;
     for (int r = 1; r <= rows; ++r)
     {
         for (int c = 1; c <= columns; ++c)
         {
             CZarvoWell* well = nullptr;
-            if (!ReadRecord(in, record) || record.row != r || record.number != c ||
+            if (!ReadWorklistRecord(in, record) || record.row != r || record.number != c ||
                 w.m_tray->GetWell(r, c, well) != 0)
                 return false;
-            Store(record, *well);
+            StoreWorklistRecord(record, *well);
         }
     }
     for (int n = 1; n <= kFileTubeRecords; ++n)
     {
-        if (!ReadRecord(in, record))
+        if (!ReadWorklistRecord(in, record))
             return false;
         CZarvoTube* tube = nullptr;
         if (n <= kFileTubes && w.m_tray->GetTube(n, tube) == 0)
-            Store(record, *tube);
+            StoreWorklistRecord(record, *tube);
     }
     return true;
 }
@@ -310,8 +293,10 @@ int CZarvoWorklist::CreateFromFile(const std::string& path)
     m_tray = std::move(tray);
     w.m_worklistFileName = path;
     CZarvoBinaryReader in(bytes, kMaxText);
+    // A form with a layout of its own reads it; Zarvo30's layout otherwise.
+    const CZarvoWorklistFile* layout = CZarvoWorklistFile::Current();
     Parser parser{in, w};
-    if (!parser.Read())
+    if (layout ? !layout->Read(in, w) : !parser.Read())
         return 1;
     TakeFrom(w);
     return 0;
@@ -334,6 +319,8 @@ int CZarvoWorklist::GetOperationAfterClog() const
 
 int CZarvoWorklist::GetAdjustSettingsWellName(int& row, int& column) const
 {
+    if (const CZarvoWorklistFile* layout = CZarvoWorklistFile::Current())
+        return layout->WellName(m_adjustSettingsWell, row, column);
     if (m_adjustSettingsWell.size() < 2)
     {
         row = 1;

@@ -81,6 +81,7 @@ public:
     int GetSpareInteger(int i) const { return m_spare[i & 3]; }
 
 private:
+    friend class CZarvoWorklistFile25;
     struct Parser;
     void TakeFrom(CZarvoWorklist& other);
 

@@ -2,4 +2,5 @@
 list(APPEND ZARVO_LEGACY_SOURCES
     worklist/CZarvoTray.cpp
     worklist/CZarvoWorklist.cpp
+    worklist/CZarvoWorklistFile.cpp
 )

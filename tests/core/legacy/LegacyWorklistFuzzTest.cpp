@@ -1,6 +1,7 @@
 // The legacy worklist reader on seeded mutations of sound files (bytes flipped, counts made huge or
 // negative, cuts, insertions): every file gives 0 or 1, under the sanitizers never a crash, overrun or huge
 // allocation. A mutated file that reads must have a whole tray.
+#include "legacy/gen25/CZarvoWorklistFile25.h"
 #include "legacy/worklist/CZarvoWorklist.h"
 
 #include <gtest/gtest.h>
@@ -96,5 +97,53 @@ TEST(LegacyWorklistFuzz, MutatedFilesGiveZeroOrOne)
         }
     }
     // Mutations of spare bytes and texts still read: the sound part of the reader is exercised too.
+    EXPECT_GT(read, 0);
+}
+
+// The Zarvo25 layouts: the 2004 file with each extension, the shorter 2003 file, each through its reader.
+TEST(LegacyWorklistFuzz, MutatedZarvo25FilesGiveZeroOrOne)
+{
+    QTemporaryDir dir;
+    const std::string tool = std::string("/usr/bin/python3 ") + ZARVO_WORKLIST_TOOL + " write-25 ";
+    const CZarvoWorklistFile25 layouts[] = {CZarvoWorklistFile25(EZarvoLegacyForm::Zarvo25),
+                                            CZarvoWorklistFile25(EZarvoLegacyForm::Zarvo25_2003)};
+    struct Seeded
+    {
+        const CZarvoWorklistFile* layout;
+        QByteArray bytes;
+    };
+    const Seeded seeds[] = {
+        {&layouts[0], Seed(dir, "v3.zwl", tool + "2004 '" + dir.filePath("v3.zwl").toStdString() + "' version=3")},
+        {&layouts[0], Seed(dir, "v5.zwl", tool + "2004 '" + dir.filePath("v5.zwl").toStdString() + "' version=5")},
+        {&layouts[1], Seed(dir, "o.zwl", tool + "2003 '" + dir.filePath("o.zwl").toStdString() + "' assay=7")}};
+    const char* env = std::getenv("ZARVO_FUZZ_RUNS");
+    const int runs = env ? std::atoi(env) : 600;
+    std::mt19937 random(113);
+    const QString path = dir.filePath(QStringLiteral("mutated.zwl"));
+    int read = 0;
+    for (int i = 0; i < runs; ++i)
+    {
+        const Seeded& seed = seeds[i % 3];
+        {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(Mutate(seed.bytes, random));
+        }
+        CZarvoWorklistFile::Install(seed.layout);
+        CZarvoWorklist w;
+        const int result = w.CreateFromFile(path.toStdString());
+        ASSERT_TRUE(result == 0 || result == 1) << i;
+        if (result == 0)
+        {
+            ++read;
+            CZarvoTray* tray = nullptr;
+            w.GetTray(tray);
+            ASSERT_NE(tray, nullptr);
+            int row = 0, column = 0;
+            w.GetAdjustSettingsWellName(row, column);
+            EXPECT_LE(w.GetSettingsFileName().size(), 4096u);
+        }
+    }
+    CZarvoWorklistFile::Install(nullptr);
     EXPECT_GT(read, 0);
 }
