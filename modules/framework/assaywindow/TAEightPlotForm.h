@@ -395,6 +395,8 @@ protected:
     // the message shown) on any other refusal.
     bool RegisterNewMarker(int plot, int slot, QString& name, const std::function<int32_t(const QByteArray&)>& add);
     void FinishNewMarker(int plot, int slot, bool histogram);
+    int OpenMarkerSlot(int plot, bool isNew, bool histogram);
+    bool InstallMarker(int plot, int slot, int kind, const QString& name, bool isNew);
     void ShowMarkerMessage(const QString& text);
     ZarvoHandle Driver() const;
     bool mInRedraw = false;

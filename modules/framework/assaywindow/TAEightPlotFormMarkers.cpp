@@ -308,25 +308,52 @@ template <typename Cursor> Cursor* MakeCursor(TPlotStructure& p, int s, Vcl::TCo
 }
 } // namespace
 
+// The slot a marker of the plot goes into, made ready; -1 when the plot takes no such marker (a histogram's
+// markers on histograms only, the others on dot plots) or has no free slot.
+int TAEightPlotForm::OpenMarkerSlot(int n, bool isNew, bool histogram)
+{
+    if (n < 1 || n > kPlotCount || !EngineHandle || Plots[n].IsHistogram != histogram)
+        return -1;
+    TPlotStructure& p = Plots[n];
+    if (histogram)
+    {
+        int occupied = 0;
+        for (const QString& m : p.Markers)
+            occupied += m.isEmpty() ? 0 : 1;
+        if (occupied >= kMaxMarkers)
+        {
+            ShowMarkerMessage(QStringLiteral(
+                "This plot already has 10 markers. Adding more markers to this plot is not supported."));
+            return -1;
+        }
+    }
+    const int s = isNew ? Core().ZarvoAssayEngine_GetNextFreeMarkerSlot(EngineHandle, n - 1) : p.MarkerCount;
+    if (s < 0)
+        return -1;
+    PrepareMarkerSlot(n, s);
+    return s;
+}
+
+// The marker's cursors stand in their slot: the slot takes its kind and name, the plot is redrawn and a new
+// marker is finished.
+bool TAEightPlotForm::InstallMarker(int n, int s, int kind, const QString& name, bool isNew)
+{
+    TPlotStructure& p = Plots[n];
+    p.MarkerSlots[size_t(s)].Kind = kind;
+    p.Markers[size_t(s)] = name;
+    p.BasePlot->RedrawAll();
+    if (isNew)
+        FinishNewMarker(n, s, kind == mkHistogram);
+    return true;
+}
+
 bool TAEightPlotForm::AddHistogramMarker(int n, bool isNew)
 {
-    if (n < 1 || n > kPlotCount || !EngineHandle || !Plots[n].IsHistogram)
+    const int s = OpenMarkerSlot(n, isNew, true);
+    if (s < 0)
         return false;
     TPlotStructure& p = Plots[n];
     ZarvoCoreTable::Functions& core = Core();
-    int occupied = 0;
-    for (const QString& m : p.Markers)
-        occupied += m.isEmpty() ? 0 : 1;
-    if (occupied >= kMaxMarkers)
-    {
-        ShowMarkerMessage(QStringLiteral(
-            "This plot already has 10 markers. Adding more markers to this plot is not supported."));
-        return false;
-    }
-    const int s = isNew ? core.ZarvoAssayEngine_GetNextFreeMarkerSlot(EngineHandle, n - 1) : p.MarkerCount;
-    if (s < 0)
-        return false;
-    PrepareMarkerSlot(n, s);
     const bool logX = p.AxeX->Logarithmic();
     const double yUpper = double(p.AxeY->GetMaxValue());
     QString name;
@@ -367,24 +394,16 @@ bool TAEightPlotForm::AddHistogramMarker(int n, bool isNew)
         }))
         return false;
     p.MarkerSlots[size_t(s)].Cursor = std::move(owner);
-    p.MarkerSlots[size_t(s)].Kind = mkHistogram;
-    p.Markers[size_t(s)] = name;
-    p.BasePlot->RedrawAll();
-    if (isNew)
-        FinishNewMarker(n, s, true);
-    return true;
+    return InstallMarker(n, s, mkHistogram, name, isNew);
 }
 
 bool TAEightPlotForm::AddRectMarker(int n, bool isNew)
 {
-    if (n < 1 || n > kPlotCount || !EngineHandle || Plots[n].IsHistogram)
+    const int s = OpenMarkerSlot(n, isNew, false);
+    if (s < 0)
         return false;
     TPlotStructure& p = Plots[n];
     ZarvoCoreTable::Functions& core = Core();
-    const int s = isNew ? core.ZarvoAssayEngine_GetNextFreeMarkerSlot(EngineHandle, n - 1) : p.MarkerCount;
-    if (s < 0)
-        return false;
-    PrepareMarkerSlot(n, s);
     const bool logX = p.AxeX->Logarithmic(), logY = p.AxeY->Logarithmic();
     QString name;
     Vcl::TColor colour = 0;
@@ -423,24 +442,16 @@ bool TAEightPlotForm::AddRectMarker(int n, bool isNew)
         return false;
     p.MarkerSlots[size_t(s)].Cursor = std::move(first);
     p.MarkerSlots[size_t(s)].Corner2 = std::move(second);
-    p.MarkerSlots[size_t(s)].Kind = mkRectangle;
-    p.Markers[size_t(s)] = name;
-    p.BasePlot->RedrawAll();
-    if (isNew)
-        FinishNewMarker(n, s, false);
-    return true;
+    return InstallMarker(n, s, mkRectangle, name, isNew);
 }
 
 bool TAEightPlotForm::AddQuadStatMarker(int n, bool isNew)
 {
-    if (n < 1 || n > kPlotCount || !EngineHandle || Plots[n].IsHistogram)
+    const int s = OpenMarkerSlot(n, isNew, false);
+    if (s < 0)
         return false;
     TPlotStructure& p = Plots[n];
     ZarvoCoreTable::Functions& core = Core();
-    const int s = isNew ? core.ZarvoAssayEngine_GetNextFreeMarkerSlot(EngineHandle, n - 1) : p.MarkerCount;
-    if (s < 0)
-        return false;
-    PrepareMarkerSlot(n, s);
     QString name;
     int32_t colours[4] = {};
     float x = 0, y = 0, a1 = 0, a2 = 0;
@@ -486,24 +497,16 @@ bool TAEightPlotForm::AddQuadStatMarker(int n, bool isNew)
                                                      colours[2], colours[3]);
     }
     p.MarkerSlots[size_t(s)].Cursor = std::move(owner);
-    p.MarkerSlots[size_t(s)].Kind = mkQuadrant;
-    p.Markers[size_t(s)] = name;
-    p.BasePlot->RedrawAll();
-    if (isNew)
-        FinishNewMarker(n, s, false);
-    return true;
+    return InstallMarker(n, s, mkQuadrant, name, isNew);
 }
 
 bool TAEightPlotForm::AddEllipseMarker(int n, bool isNew)
 {
-    if (n < 1 || n > kPlotCount || !EngineHandle || Plots[n].IsHistogram)
+    const int s = OpenMarkerSlot(n, isNew, false);
+    if (s < 0)
         return false;
     TPlotStructure& p = Plots[n];
     ZarvoCoreTable::Functions& core = Core();
-    const int s = isNew ? core.ZarvoAssayEngine_GetNextFreeMarkerSlot(EngineHandle, n - 1) : p.MarkerCount;
-    if (s < 0)
-        return false;
-    PrepareMarkerSlot(n, s);
     const bool logX = p.AxeX->Logarithmic(), logY = p.AxeY->Logarithmic();
     QString name;
     Vcl::TColor colour = 0;
@@ -539,24 +542,16 @@ bool TAEightPlotForm::AddEllipseMarker(int n, bool isNew)
         }))
         return false;
     p.MarkerSlots[size_t(s)].Cursor = std::move(owner);
-    p.MarkerSlots[size_t(s)].Kind = mkEllipse;
-    p.Markers[size_t(s)] = name;
-    p.BasePlot->RedrawAll();
-    if (isNew)
-        FinishNewMarker(n, s, false);
-    return true;
+    return InstallMarker(n, s, mkEllipse, name, isNew);
 }
 
 bool TAEightPlotForm::AddOctagonalMarker(int n, bool isNew)
 {
-    if (n < 1 || n > kPlotCount || !EngineHandle || Plots[n].IsHistogram)
+    const int s = OpenMarkerSlot(n, isNew, false);
+    if (s < 0)
         return false;
     TPlotStructure& p = Plots[n];
     ZarvoCoreTable::Functions& core = Core();
-    const int s = isNew ? core.ZarvoAssayEngine_GetNextFreeMarkerSlot(EngineHandle, n - 1) : p.MarkerCount;
-    if (s < 0)
-        return false;
-    PrepareMarkerSlot(n, s);
     const bool logX = p.AxeX->Logarithmic(), logY = p.AxeY->Logarithmic();
     QString name;
     Vcl::TColor colour = 0;
@@ -593,12 +588,7 @@ bool TAEightPlotForm::AddOctagonalMarker(int n, bool isNew)
         }))
         return false;
     p.MarkerSlots[size_t(s)].Cursor = std::move(owner);
-    p.MarkerSlots[size_t(s)].Kind = mkOctagon;
-    p.Markers[size_t(s)] = name;
-    p.BasePlot->RedrawAll();
-    if (isNew)
-        FinishNewMarker(n, s, false);
-    return true;
+    return InstallMarker(n, s, mkOctagon, name, isNew);
 }
 
 // ---------------------------------------------------------------------------------------------------------
