@@ -69,7 +69,9 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
             static const QStringList tables = {"solvane-adjust", "solvane-adjust-kemwa", "solvane-sampling",
                                                "solvane-sampling-kemwa", "end-of-session", "clean-shutdown",
                                                "clean-tivan96", "rinse-tivan96", "check-adjust", "check-adjust-kemwa",
-                                               "check-sampling", "check-sampling-kemwa"};
+                                               "check-sampling", "check-sampling-kemwa",
+                                               "orbanel-adjust", "orbanel-adjust-kemwa", "orbanel-sampling",
+                                               "orbanel-sampling-kemwa"};
 #else
             static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
 #endif

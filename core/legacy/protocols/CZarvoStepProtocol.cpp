@@ -16,6 +16,8 @@ namespace ZarvoLegacy
 {
 namespace
 {
+constexpr const char* kTimedOut = "The run timed out before enough events were acquired.";
+
 const char* CallName(EZarvoStepCall call)
 {
     switch (call)
@@ -177,8 +179,11 @@ int CZarvoStepProtocol::OnService()
 
 bool CZarvoStepProtocol::TimeUp(int step) const
 {
-    if (m_bForcedNextStep)
-        return true;
+    return m_bForcedNextStep || TimeRanOut(step);
+}
+
+bool CZarvoStepProtocol::TimeRanOut(int step) const
+{
     const ZarvoProtocolStep* record = Step(step);
     return !record || StepElapsed() >= static_cast<uint32_t>(std::max(0, record->timeAllocated));
 }
@@ -287,17 +292,18 @@ bool CZarvoStepProtocol::WaitDone(int step, const ZarvoStepRow& row, int& code)
             code = 1;
             return false;
         }
-        const bool timeUp = StepElapsed() >= static_cast<uint32_t>(std::max(0, Step(shown)->timeAllocated));
+        const bool timeUp = TimeRanOut(shown);
         if (!m_bForcedNextStep && !timeUp && (word & CZarvoRunDriver::kDetection))
         {
             SyringeCheck();
             return false;
         }
         if (timeUp)
-            Log(kLogWarning, "The run timed out before enough events were acquired.");
+            Log(kLogWarning, kTimedOut);
         return true;
     }
     case EZarvoStepWait::DetectionEnd:
+    case EZarvoStepWait::DetectionEndWarned:
     {
         int word = 0;
         // An unreadable word is no proof that detection stopped; the step's time still bounds it.
@@ -308,6 +314,8 @@ bool CZarvoStepProtocol::WaitDone(int step, const ZarvoStepRow& row, int& code)
             SyringeCheck();
             return false;
         }
+        if (row.wait == EZarvoStepWait::DetectionEndWarned && TimeRanOut(shown))
+            Log(kLogWarning, kTimedOut);
         return true;
     }
     case EZarvoStepWait::Hook:
@@ -321,12 +329,12 @@ bool CZarvoStepProtocol::WaitDone(int step, const ZarvoStepRow& row, int& code)
             LogWorklistMessage(1, "Pump reached the home limit unexpectedly.");
             m_bForcedNextStep = true;
         }
-        if (StepElapsed() >= static_cast<uint32_t>(std::max(0, Step(shown)->timeAllocated)))
+        if (TimeRanOut(shown))
         {
             LogWorklistMessage(1, "The run timed out.");
             LogWorklistMessage(2, "The run timed out before enough events were acquired. The concentration may be "
                                   "too low. You should re-run the sample.");
-            Log(kLogWarning, "The run timed out before enough events were acquired.");
+            Log(kLogWarning, kTimedOut);
             m_bForcedNextStep = true;
         }
         return m_bForcedNextStep || !(word & CZarvoRunDriver::kDetection);

@@ -33,6 +33,7 @@ enum class EZarvoStepWait
     ForcedOnly,          // only NextStep
     ForcedLatchHold,     // only NextStep, the syringe check meanwhile; a set latch holds until NextStep clears it
     DetectionEnd,        // NextStep, the previous step's time or detection off; the syringe check meanwhile
+    DetectionEndWarned,  // DetectionEnd with the time-out WARNING when the previous step's time ran out
     Hook,                // the table's WaitHook
 };
 
@@ -167,6 +168,8 @@ private:
     // Whether the row's wait lets the step start this tick; a non-zero out code ends the tick with it.
     bool WaitDone(int step, const ZarvoStepRow& row, int& code);
     bool TimeUp(int step) const;
+    // The step's time has passed, whatever the operator did.
+    bool TimeRanOut(int step) const;
     bool ReadStatus(int& word) const;
     void SyringeCheck();
     int Run(int step, const std::vector<ZarvoStepCall>& calls, bool& ended);

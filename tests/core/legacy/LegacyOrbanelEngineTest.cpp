@@ -797,6 +797,13 @@ class CKemwaProbe : public CZarvoOrbanelAssayEngineKemwa
 {
 public:
     const std::vector<CZarvoProtocol*>& Protocols() const { return m_Protocols; }
+    std::vector<std::string> errors;
+    int AddLogEntry(int type, const std::string& text) override
+    {
+        if (type == 8)
+            errors.push_back(text);
+        return CZarvoOrbanelAssayEngineKemwa::AddLogEntry(type, text);
+    }
 };
 
 bool SelectWellA2(intptr_t, short* row, short* column)
@@ -898,6 +905,58 @@ TEST_F(LegacyOrbanelEngineTest, ThePlateAdjustmentBringsTheControlWellAndReports
         std::vector<int> both = rooms;
         both.insert(both.end(), rooms.begin(), rooms.end());
         EXPECT_EQ(plate.run.rawRooms, both);
+        kemwa.Shutdown();
+    }
+}
+
+// Where the plate base's tray sub-machine gives up (no tray selection, a loader that stops answering) the
+// adjustment itself ends: idle, its ERROR entry, the run driver aborted; the next run starts the tray
+// preparation afresh and reaches "Waste Cycle".
+TEST_F(LegacyOrbanelEngineTest, APlateAdjustmentWhoseTrayPreparationGivesUpEndsAndStartsAfreshNextTime)
+{
+    struct Case
+    {
+        bool selection;
+        int loaderResult;
+        const char* error;
+    };
+    for (const Case& c : {Case{false, 0, "No tray selection is available, aborting adjust settings."},
+                          Case{true, 5, "The tray loader does not answer, aborting adjust settings."}})
+    {
+        SCOPED_TRACE(c.error);
+        CRecordingPlate plate;
+        CKemwaProbe kemwa;
+        ASSERT_EQ(kemwa.Initialize(&plate), 0);
+        CZarvoProtocol* adjust = nullptr;
+        kemwa.FindProtocol("Adjust Settings Protocol", adjust);
+        ASSERT_TRUE(adjust);
+        if (c.selection)
+            kemwa.RegisterTraySelection(reinterpret_cast<ZarvoEngineCallback>(&SelectWellA2));
+        plate.loader.statusResult = c.loaderResult;
+        adjust->OnStart();
+        for (int i = 0; i < 20 && adjust->GetStatus() == CZarvoProtocol::kRunning; ++i)
+        {
+            m_clock.Advance(100);
+            ASSERT_EQ(adjust->OnService(), 0);
+        }
+        EXPECT_EQ(adjust->GetStatus(), CZarvoProtocol::kIdle);
+        EXPECT_EQ(adjust->GetStepNumber(), 0);
+        EXPECT_EQ(plate.run.trace, std::vector<std::string>{"abort"});
+        EXPECT_EQ(kemwa.errors, std::vector<std::string>{c.error});
+
+        kemwa.RegisterTraySelection(reinterpret_cast<ZarvoEngineCallback>(&SelectWellA2));
+        plate.loader.statusResult = 0;
+        plate.run.trace.clear();
+        adjust->OnStart();
+        for (int i = 0; i < 20 && adjust->GetStepNumber() == 0; ++i)
+        {
+            m_clock.Advance(100);
+            ASSERT_EQ(adjust->OnService(), 0);
+        }
+        std::string step;
+        adjust->GetStepDescription(step);
+        EXPECT_EQ(step, "Waste Cycle");
+        EXPECT_EQ(plate.run.trace, (std::vector<std::string>{"rate 500", "waste"}));
         kemwa.Shutdown();
     }
 }

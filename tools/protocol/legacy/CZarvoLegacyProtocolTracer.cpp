@@ -8,6 +8,7 @@
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engines/check/CZarvoCheckProtocols.h"
 #include "legacy/engines/cleaning/CZarvoEndofSessionCleaningProtocol.h"
+#include "legacy/engines/orbanel/CZarvoOrbanelProtocols.h"
 #include "legacy/protocols/CZarvoCleaningProtocols.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
@@ -61,6 +62,11 @@ const std::vector<TraceEntry>& Registry()
         {"check-adjust-kemwa", [] { return new CZarvoCheckAdjustSettingsProtocolKemwa; }, &StepPending},
         {"check-sampling", [] { return new CZarvoCheckSamplingProtocol; }, &StepPending},
         {"check-sampling-kemwa", [] { return new CZarvoCheckSamplingProtocolKemwa; }, &StepPending},
+        // The DNA-content protocols.
+        {"orbanel-adjust", [] { return new CZarvoOrbanelAdjustSettingsProtocol; }, &StepPending},
+        {"orbanel-adjust-kemwa", [] { return new CZarvoOrbanelAdjustSettingsProtocolKemwa; }, &StepPending},
+        {"orbanel-sampling", [] { return new CZarvoOrbanelSamplingProtocol; }, &StepPending},
+        {"orbanel-sampling-kemwa", [] { return new CZarvoOrbanelSamplingProtocolKemwa; }, &StepPending},
     };
     return registry;
 }
@@ -229,6 +235,14 @@ void OnAbortProtocol(intptr_t)
 {
     Emit(QStringLiteral("  call-back AbortProtocol"));
 }
+// The plate adjustments' control sample: well B05.
+bool OnTraySelection(intptr_t, short* row, short* column)
+{
+    *row = 2;
+    *column = 5;
+    Emit(QStringLiteral("  call-back TraySelection => 2 5"));
+    return true;
+}
 } // namespace
 
 namespace CZarvoLegacyProtocolTracer
@@ -266,6 +280,8 @@ QStringList Run(const CZarvoProtocolScript& script)
         engine.RegisterQuickCleanCompleteCallback(reinterpret_cast<ZarvoEngineCallback>(&OnQuickCleanComplete));
         engine.RegisterStartingNextReplicateCallback(reinterpret_cast<ZarvoEngineCallback>(&OnNextReplicate));
         engine.RegisterAbortProtocolCallback(reinterpret_cast<ZarvoEngineCallback>(&OnAbortProtocol));
+        engine.RegisterTraySelection(reinterpret_cast<ZarvoEngineCallback>(&OnTraySelection));
+        engine.SetAutomationMode(script.automation);
         ZarvoTivan96_RegisterLogWorklistMessageCallback(&OnWorklist);
         run.SetSink(&Emit);
 
