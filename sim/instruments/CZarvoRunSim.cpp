@@ -18,20 +18,33 @@
 #include <QFile>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <mutex>
 
 // The clock without the real time the simulator spends making samples: the instrument makes them beside the
 // host, so they cost the host no instrument time (at a time scale of 100 the generator's 20 ms for a stretch
 // of cells would be two instrument seconds, enough for a two-second step to end before the first block).
 // While samples are made the clock stands still; afterwards it goes on from where it stood.
+// Nor does the instrument leap ahead while the host is held off the processor (a loaded machine): a gap between
+// two readings worth more than an instrument second counts as one second, so that the pump's own ticks, the
+// moves' ends and the steps' times keep their order whatever the load.
 class CZarvoSimAsideClock : public IZarvoClockSource
 {
 public:
+    static constexpr double kLongestGapInstrumentMs = 1000.0;
     CZarvoSimAsideClock() : m_startMs(ZarvoClock::MonotonicMs()) { m_timer.start(); }
     qint64 MonotonicMs() override
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        return m_depth > 0 ? m_frozenMs : m_startMs + m_timer.elapsed() - m_asideMs;
+        if (m_depth > 0)
+            return m_frozenMs;
+        const qint64 elapsed = m_timer.elapsed();
+        const qint64 longest =
+            std::max<qint64>(1, static_cast<qint64>(kLongestGapInstrumentMs / ZarvoClock::TimeScale()));
+        if (elapsed - m_lastMs > longest)
+            m_asideMs += elapsed - m_lastMs - longest;
+        m_lastMs = elapsed;
+        return m_startMs + elapsed - m_asideMs;
     }
     qint64 WallSeconds() override { return QDateTime::currentSecsSinceEpoch(); }
     void Begin()
@@ -47,7 +60,10 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (--m_depth == 0)
-            m_asideMs += m_timer.elapsed() - m_beganMs;
+        {
+            m_lastMs = m_timer.elapsed();
+            m_asideMs += m_lastMs - m_beganMs;
+        }
     }
 
 private:
@@ -57,6 +73,7 @@ private:
     qint64 m_asideMs = 0;
     qint64 m_beganMs = 0;
     qint64 m_frozenMs = 0;
+    qint64 m_lastMs = 0; // the timer's reading at the last clock reading
     int m_depth = 0;
 };
 

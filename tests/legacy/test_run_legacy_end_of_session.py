@@ -9,8 +9,10 @@ library only.
 """
 
 import os
+import signal
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
@@ -52,16 +54,41 @@ class RunLegacyEndOfSessionTest(unittest.TestCase):
         prefix = "call ZarvoAssayEngine_GetNumLogEntriesBySeverity "
         return {int(l[len(prefix):].split()[0]): int(l.split("= ")[-1]) for l in lines if l.startswith(prefix)}
 
-    def run_walk(self, *options):
+    @staticmethod
+    def hold_off(process, held_ms=30, running_ms=20):
+        # A loaded machine, made alike on every run: the harness is held off the processor again and again.
+        def stall():
+            while process.poll() is None:
+                time.sleep(running_ms / 1000.0)
+                try:
+                    os.kill(process.pid, signal.SIGSTOP)
+                    time.sleep(held_ms / 1000.0)
+                    os.kill(process.pid, signal.SIGCONT)
+                except ProcessLookupError:
+                    return
+        thread = threading.Thread(target=stall)
+        thread.start()
+        return thread
+
+    def run_walk(self, *options, held_off=False):
         tray = os.path.join(self.root.name, "tray.txt")
         device = os.path.join(self.root.name, "device.txt")
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZARVO_ROOT=self.root.name,
                    ZARVO_IPC_NAMESPACE="runlegacyeos%d_" % os.getpid())
         began = time.monotonic()
-        run = subprocess.run([RUN, "--lib", LIB, "--factory", "CreateZarvoEndofSessionCleaningAssayEngine", "--sim",
-                              "plate", "--start", "Zarvo Sequencer", "--time-scale", "500", "--tray-log", tray,
-                              "--device-log", device, *options],
-                             capture_output=True, text=True, timeout=120, env=env)
+        process = subprocess.Popen([RUN, "--lib", LIB, "--factory", "CreateZarvoEndofSessionCleaningAssayEngine",
+                                    "--sim", "plate", "--start", "Zarvo Sequencer", "--time-scale", "500",
+                                    "--tray-log", tray, "--device-log", device, *options],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+        staller = self.hold_off(process) if held_off else None
+        try:
+            stdout, stderr = process.communicate(timeout=120)
+        finally:
+            if process.poll() is None:
+                process.kill()
+            if staller:
+                staller.join()
+        run = subprocess.CompletedProcess(process.args, process.returncode, stdout, stderr)
         wall = time.monotonic() - began
         self.assertNotIn("call failed", run.stdout)
         with open(tray, "rb") as f:
@@ -86,6 +113,10 @@ class RunLegacyEndOfSessionTest(unittest.TestCase):
         # The loader's start-up reads the firmware and the location first.
         self.assertEqual(wire[:2], [packet("@$FW"), packet("@$RL")])
         self.assertEqual(wire[2:], expected)
+        self.check_strokes(strokes)
+        self.assertIn("events 0 status 0x01", lines)
+
+    def check_strokes(self, strokes):
         # Forward strokes: the pump reset first, then 32 capillary runs at 500 and 3 at 25; backward: 7
         # backflushes at 200 and 30 wastes at 500.
         moves = [(s[2], int(s[4])) for s in strokes if s[2] in ("up", "down")]
@@ -96,7 +127,16 @@ class RunLegacyEndOfSessionTest(unittest.TestCase):
         self.assertEqual(moves.count(("down", divider(200))), 7)
         self.assertEqual(moves.count(("down", divider(500))), 30)
         self.assertEqual(len(moves), 1 + 35 + 7 + 30)
-        self.assertIn("events 0 status 0x01", lines)
+
+    def test_a_harness_held_off_the_processor_sees_the_same_cleaning(self):
+        # Held off for 30 ms every 20 ms (15 instrument seconds each time at this scale), the instrument does
+        # not leap ahead: the same tray commands, the same strokes, one completion.
+        lines, wire, strokes, _ = self.run_walk("--dialog-answers", "yes,yes", held_off=True)
+        self.assertEqual(lines.count(COMPLETE), 1)
+        with open(os.path.join(HERE, "end_of_session_tray.txt")) as f:
+            expected = [packet(line) for line in f.read().splitlines() if line and not line.startswith("#")]
+        self.assertEqual(wire[2:], expected)
+        self.check_strokes(strokes)
 
     def test_the_operators_answers_a_tray_already_out_and_a_stop(self):
         cases = [
