@@ -527,6 +527,29 @@ TEST_F(LegacyOrbanelEngineTest, TheAcquisitionEndsByItsCountOrTimesOutWithAWarni
     }
 }
 
+// The operator's next step ends the acquisition at once and is no time-out: no WARNING, the detection off.
+TEST_F(LegacyOrbanelEngineTest, TheOperatorsNextStepEndsTheAcquisitionWithoutTheTimeOutWarning)
+{
+    CSamplingProbe sampling;
+    ASSERT_EQ(sampling.Create(&engine), 0);
+    sampling.OnStart();
+    sampling.OnStart(); // the second run: no pump reset
+    engine.log.clear();
+    for (int i = 0; i < 400 && sampling.Index() != 6; ++i)
+    {
+        m_clock.Advance(100);
+        ASSERT_EQ(sampling.OnService(), 0);
+        instrument.run.word &= ~(CZarvoRunDriver::kCapillaryRun | CZarvoRunDriver::kWaste);
+    }
+    ASSERT_TRUE(instrument.run.word & CZarvoRunDriver::kDetection);
+    m_clock.Advance(1000);
+    sampling.NextStep();
+    ASSERT_EQ(sampling.OnService(), 0);
+    EXPECT_EQ(sampling.GetStepNumber(), 6);
+    EXPECT_FALSE(instrument.run.word & CZarvoRunDriver::kDetection);
+    EXPECT_FALSE(engine.Logged(4, "The run timed out before enough events were acquired."));
+}
+
 // The first adjustment resets the pump after the prompt, a later one goes straight to the waste cycle; the
 // fast prime runs the capillary at 5 for 3000 ms before the steady flow; an abort stops the fluidics.
 TEST_F(LegacyOrbanelEngineTest, TheAdjustmentsFastPrimeAndPumpReset)
