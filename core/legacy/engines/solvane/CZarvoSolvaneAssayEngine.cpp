@@ -210,9 +210,8 @@ std::string CZarvoSolvaneAssayEngine::ResultRow(const Populations& populations, 
     // Mean, median, deviation and %CV of a parameter over a population, the positive ones after their count.
     const auto statistics = [&](const char* parameter, int p)
     {
-        const float mean = CalculateMean(parameter, populations[p]);
-        const float median = CalculateMedian(parameter, populations[p]);
-        const float stdev = CalculateStdev(parameter, populations[p]);
+        float mean = 0.0f, median = 0.0f, stdev = 0.0f;
+        CalculateStatistics(parameter, populations[p], mean, median, stdev);
         const float cv = mean != 0.0f ? stdev / mean * 100.0f : 0.0f;
         const std::string counted = p % 2 == 1 ? Format(" %d,", count[p]) : std::string();
         return counted + Format(" %.2f, %.2f, %.2f, %.1f,", double(mean), double(median), double(stdev), double(cv));
