@@ -27,6 +27,3 @@ target_compile_definitions(zarvo_bench_legacy25 PRIVATE
 
 # The instrument check's history log: loading 10,000 runs, one run's statistics.
 target_sources(zarvo_bench_legacy PRIVATE LegacyCheckLogBench.cpp)
-
-# The single-pair expression row over a million events.
-target_sources(zarvo_bench_legacy PRIVATE LegacySolvaneBench.cpp)
