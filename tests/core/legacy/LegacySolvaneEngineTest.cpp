@@ -4,6 +4,8 @@
 // factories and their exports.
 #include "Zarvo30.h"
 
+#include "LegacyEngineTestKit.h"
+
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
@@ -35,6 +37,8 @@
 #include <vector>
 
 using namespace ZarvoLegacy;
+using ZarvoLegacyTest::Fields;
+using ZarvoLegacyTest::FirstStep;
 
 namespace
 {
@@ -50,36 +54,6 @@ public:
     const std::vector<CZarvoProtocol*>& Protocols() const { return this->m_Protocols; }
 };
 using CNamedEngine = CListedEngine<CZarvoSolvaneAssayEngine>;
-
-// The description of a protocol's first step, as the host sees it on the first tick of a run.
-std::string FirstStep(CZarvoProtocol* p)
-{
-    std::string description;
-    if (!p || p->OnStart() != 0)
-        return "(no start)";
-    p->OnService();
-    p->GetStepDescription(description);
-    p->OnAbort();
-    p->ReinitializeProtocolState();
-    return description;
-}
-
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    size_t at = 0;
-    for (;;)
-    {
-        const size_t comma = line.find(',', at);
-        std::string field = line.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        while (!field.empty() && field.front() == ' ')
-            field.erase(0, 1);
-        fields.push_back(field);
-        if (comma == std::string::npos)
-            return fields;
-        at = comma + 1;
-    }
-}
 
 std::string Slice(const std::vector<std::string>& row, size_t first, size_t count)
 {
