@@ -245,6 +245,9 @@ TEST_F(LegacySolvaneEngineTest, TheProtocolSetsOfBothInstruments)
     EXPECT_EQ(names(plate.Protocols()), "Zarvo Sequencer|Adjust Settings Protocol|Sampling Protocol|Quick Clean "
                                         "Protocol|Pump Reset Protocol|Back Flush Protocol|");
     ASSERT_EQ(plate.Protocols().size(), 6u);
+    std::string version;
+    plate.Protocols()[0]->GetProtocolVersion(version);
+    EXPECT_EQ(version, "1.3");
     // Inside a plate run the cleanings show no prompt: their first steps lost their descriptions.
     EXPECT_EQ(FirstStep(plate.Protocols()[3]), "");
     EXPECT_EQ(FirstStep(plate.Protocols()[5]), "");
