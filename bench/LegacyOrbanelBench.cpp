@@ -1,15 +1,18 @@
 // The legacy engines' result rows over 1,000,000 events, as one sample's row is written: the DNA-content row
 // (nine gates, the PM2 statistics of eight of them with their medians) and the annexin row (thirteen gates,
-// PM1 and PM2 statistics of six with their medians). Target: under 1.5 s each.
+// PM1 and PM2 statistics of six with their medians), target under 1.5 s each; the single-pair expression row
+// with the FSC vs PM1 gates on (3, 4, 6: four populations' statistics with their medians), under 150 ms.
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelAssayEngine.h"
+#include "legacy/engines/solvane/CZarvoSolvaneAssayEngine.h"
 #include "legacy/engines/tramo/CZarvoTramoAssayEngine.h"
 #include "legacy/events/CZarvoEvent.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/files/CZarvoCSVFile.h"
 #include "legacy/gating/CZarvoDotPlotMarker.h"
+#include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoHistogramMarker.h"
 #include "legacy/gating/CZarvoRectRegion.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
@@ -140,4 +143,43 @@ void BM_LegacyTramoRowMillionEvents(benchmark::State& state)
         });
 }
 BENCHMARK(BM_LegacyTramoRowMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LegacySolvaneRowMillionEvents(benchmark::State& state)
+{
+    CZarvoSolvaneAssayEngine engine;
+    std::uniform_real_distribution<float> fsc(2.5f, 3.8f);
+    std::lognormal_distribution<float> negative(std::log(25.0f), 0.25f), positive(std::log(400.0f), 0.25f);
+    std::bernoulli_distribution pm1On(0.4), pm2On(0.3);
+    RowBench(
+        state, engine,
+        [](CZarvoRegionGatingEngine& gating)
+        {
+            CZarvoRegion* region = nullptr;
+            gating.GetRegion(0, region);
+            static_cast<CZarvoRectRegion*>(region)->SetRect(3.0f, 4.0f, 4.0f, 0.0f);
+            for (int m = 3; m < 5; ++m)
+            {
+                gating.GetRegion(m, region);
+                static_cast<CZarvoHistogramMarker*>(region)->SetLowerBound(100.0f);
+                static_cast<CZarvoHistogramMarker*>(region)->SetUpperBound(4095.0f);
+            }
+            for (int g = 0; g < 15; ++g)
+            {
+                CZarvoGate* gate = nullptr;
+                gating.GetGate(g, gate);
+                gate->SetState(g == 3 || g == 4 || g == 6 ? 1 : 0);
+            }
+        },
+        [&](CZarvoEvent& event, int, std::mt19937& random)
+        {
+            const float pm1 = pm1On(random) ? positive(random) : negative(random);
+            const float pm2 = pm2On(random) ? positive(random) : negative(random);
+            event.SetParamValue(2, pm1);
+            event.SetParamValue(4, pm2);
+            event.SetParamValue(7, fsc(random));
+            event.SetParamValue(8, std::log10(pm1));
+            event.SetParamValue(9, std::log10(pm2));
+        });
+}
+BENCHMARK(BM_LegacySolvaneRowMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace

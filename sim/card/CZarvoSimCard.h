@@ -29,7 +29,9 @@ public:
     static constexpr int16_t kErrState = -10003;
     static constexpr int16_t kErrNoData = -10004;
     static constexpr int kSettingsSize = 512;
-    static constexpr size_t kMaxLogLines = 50000;
+    // The command log keeps this many lines: reading the settings memory bit by bit at connect takes some
+    // 120,000, and the syringe strokes after it must still be in the log at the end of a session.
+    static constexpr size_t kMaxLogLines = 400000;
     // The control voltage at which the photomultiplier channels of the source stand at their own heights.
     static constexpr double kReferenceControlVolts = 0.4;
     // The syringe's travel in motor steps from its home (waste-end) switch, and where it stands at power-on:

@@ -419,6 +419,25 @@ std::vector<Population> EarlyPopulationsNamed(const QString& name)
         beads.fscFloor = 0.0;
         return {beads};
     }
+    // The single-pair expression assay: two markers, each on PM1, PM2 or both, independently (40 % PM1
+    // positive, 30 % PM2 positive), positive 16 times as bright as negative; the names say which.
+    if (name == QLatin1String("expression"))
+    {
+        constexpr double negative = 25.0, positive = 400.0;
+        struct Cells
+        {
+            const char* name;
+            double weight, pm1, pm2;
+        };
+        static const Cells kCells[] = {{"PM1-PM2-", 0.42, negative, negative},
+                                       {"PM1+PM2-", 0.28, positive, negative},
+                                       {"PM1-PM2+", 0.18, negative, positive},
+                                       {"PM1+PM2+", 0.12, positive, positive}};
+        std::vector<Population> populations;
+        for (const Cells& c : kCells)
+            populations.push_back({QString::fromLatin1(c.name), c.weight, {{"FSC", 8000}, {"PM1", c.pm1}, {"PM2", c.pm2}}});
+        return populations;
+    }
     // The legacy assays' stains on the early channels, as sybrath has them: yellow on PM1, red on PM2 and
     // nothing on PM3, so that the two-PMT instruments see the same cells.
     if (name == QLatin1String("annexin") || name == QLatin1String("dna") || name == QLatin1String("fragmentation") ||

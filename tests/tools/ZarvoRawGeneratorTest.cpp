@@ -427,6 +427,41 @@ TEST(Generator, EarlyRecordingsHaveTwelveBitsAndLongPulses)
     EXPECT_NE(run.exitCode(), 0);
 }
 
+// The single-pair expression cells on the early channels: positive on PM1, PM2 or both by name, 16 times
+// their negatives' height (100 counts lies between them), the shares as designed; without --early
+// "expression" stays the eight-detector set.
+TEST(Generator, SinglePairExpressionCellsOnTheEarlyChannels)
+{
+    Options options;
+    options.early = true;
+    options.channels = 4;
+    options.rate = kEarlyRate;
+    options.pulses = 4000;
+    options.populations = PopulationsNamed(QStringLiteral("expression"), true);
+    const Generated g = GenerateAndRead(options);
+    const Recording& r = g.recording;
+    ASSERT_EQ(r.populationNames, QStringList({"PM1-PM2-", "PM1+PM2-", "PM1-PM2+", "PM1+PM2+"}));
+    ASSERT_EQ(r.channelNames, QStringList({"PM3", "PM2", "PM1", "FSC"}));
+    int positive[2] = {};
+    for (const Pulse& p : r.pulses)
+    {
+        const QString& name = r.populationNames[p.population];
+        for (int k = 0; k < 2; ++k)
+        {
+            const bool on = name.contains(QStringLiteral("PM%1+").arg(k + 1));
+            positive[k] += on;
+            // PM1 is the third channel, PM2 the second; nothing on PM3.
+            const double height = p.heights[size_t(2 - k)];
+            if (!p.saturated)
+                EXPECT_EQ(height > 100.0, on) << name.toStdString() << " " << height;
+        }
+        EXPECT_EQ(p.heights[0], 0.0);
+    }
+    EXPECT_NEAR(positive[0] / 4000.0, 0.40, 0.03);
+    EXPECT_NEAR(positive[1] / 4000.0, 0.30, 0.03);
+    EXPECT_EQ(PopulationsNamed(QStringLiteral("expression"), false).size(), ProteinExpressionPopulations().size());
+}
+
 TEST(Generator, PopulationsAndArrivalsAsDesigned)
 {
     Options options; // 3000 cells at 500 per second

@@ -304,8 +304,101 @@ def tramo_columns():
     return text
 
 
+# The single-pair expression row's populations by the gates on: key bit 15 - g for gate g on; PM1 parent,
+# PM1 positive, PM2 parent, PM2 positive (None: all events); no entry, all events for all four.
+SOLVANE_STATES = {
+    (0, 1): (None, 0, None, 1), (0, 2): (None, 0, 0, 2), (1, 2): (1, 2, None, 1), (0, 3, 5): (None, 0, 3, 5),
+    (1, 3, 4): (3, 4, None, 1), (3, 4, 5): (3, 4, 3, 5), (3, 4, 6): (3, 4, 4, 6), (3, 5, 6): (5, 6, 3, 5),
+    (0, 7, 9): (None, 0, 7, 9), (1, 7, 8): (7, 8, None, 1), (7, 8, 9): (7, 8, 7, 9), (7, 8, 10): (7, 8, 8, 10),
+    (7, 9, 10): (9, 10, 7, 9), (0, 11, 13): (None, 0, 11, 13), (1, 11, 12): (11, 12, None, 1),
+    (11, 12, 13): (11, 12, 11, 13), (11, 12, 14): (11, 12, 12, 14), (11, 13, 14): (13, 14, 11, 13),
+}
+
+
+def solvane_populations(ds):
+    """The four population masks of the gates on, and the gates on."""
+    gates = [ds.gate(g) for g in range(15)]
+    on = tuple(g for g in range(15) if gates[g][1])
+    everything = np.ones(len(ds.values), dtype=bool)
+    chosen = SOLVANE_STATES.get(on, (None, None, None, None))
+    return [everything if g is None else gates[g][0] for g in chosen], on
+
+
+def solvane_row(ds, row, where):
+    """The single-pair expression row: 45 cells and the one after the last comma (a worklist's name last)."""
+    check(len(row) in (46, 47), "%s: %d fields" % (where, len(row)))
+    k = ds.k
+    events = len(ds.values)
+    check(row[0] == k["$SMNO"].strip(), "%s: sample number %s" % (where, row[0]))
+    check(row[1] == k["ZRV$SAMPLEID"].replace(",", ";"), "%s: sample ID %s" % (where, row[1]))
+    check(row[2] == str(events), "%s: events %s" % (where, row[2]))
+    masks, _on = solvane_populations(ds)
+    counts = [int(np.sum(m)) for m in masks]
+    for p, cell in ((0, 3), (2, 4)):
+        share = f32(np.float32(counts[p + 1]) / np.float32(counts[p]) * np.float32(100)) if counts[p] else 0.0
+        number_cell(row[cell], share, "%s: %%Positive %d" % (where, p // 2 + 1), 1)
+    cells = {0: 5, 1: 9, 2: 14, 3: 18}
+    for p, at in cells.items():
+        values = ds.column("PM1Max" if p < 2 else "PM2Max")[masks[p]]
+        if p % 2 == 1:
+            check(row[at] == str(counts[p]), "%s: population %d count %s, expected %d" % (where, p, row[at],
+                                                                                          counts[p]))
+            at += 1
+        mean, median, stdev, cv, _ = statistics(values, 1)
+        for offset, value, name, places in ((0, mean, "mean", 2), (1, median, "median", 2), (2, stdev, "sd", 2),
+                                            (3, cv, "cv", 1)):
+            number_cell(row[at + offset], value, "%s: population %d %s" % (where, p, name), places)
+    matched = False
+    for _rate, duration, volume, flow in volume_cells(ds, events):
+        per_ml = f32(np.float32(events) * np.float32(1000) / np.float32(volume)) if volume else 0.0
+        seconds = f32(np.float32(duration) / np.float32(1000))
+        if ("%.2f" % per_ml, "%.2f" % volume, "%.2f" % seconds) == tuple(row[23:26]):
+            matched = True
+    check(matched, "%s: per mL, volume and acquired time %s" % (where, row[23:26]))
+    # The last rectangle on gives the cursor, 10^c rounded up only above a half, 0 below 0 decades.
+    cursor = [0.0, 0.0, 0.0, 0.0]
+    for r in (1, 2, 3):
+        if k["ZRV$R%dACT" % r].strip() == "1":
+            cursor = [f32(v) for v in k["ZRV$R%dDEF" % r].split(",")]
+    expected = [str(round_cursor(f32(10 ** np.float32(c)))) if c >= 0 else "0" for c in cursor]
+    check(row[26:30] == expected, "%s: cursor %s, expected %s" % (where, row[26:30], expected))
+    bounds = ["%.2f" % f32(v) for r in (4, 5) for v in k["ZRV$R%dDEF" % r].split(",")]
+    check(row[30:34] == bounds, "%s: marker bounds %s, expected %s" % (where, row[30:34], bounds))
+    check(row[34] == k["$DATE"], "%s: acquisition date %s" % (where, row[34]))
+    check(row[35] == k["$ETIM"], "%s: acquisition time %s" % (where, row[35]))
+    check(row[36] == k["ZRV$ANALYSISDATE"], "%s: analysis date %s" % (where, row[36]))
+    check(row[37] == k["ZRV$ANALYSISTIME"], "%s: analysis time %s" % (where, row[37]))
+    check(row[38].isdigit() and row[39].isdigit(), "%s: voltages %s" % (where, row[38:40]))
+    check(row[40] in [str(2 ** e) for e in range(8)] + ["0"], "%s: FSC gain %s" % (where, row[40]))
+    check(row[41] == k["$TR"].split(",")[-1].strip() if k.get("$TR", "").strip() else row[41] == "0",
+          "%s: threshold %s" % (where, row[41]))
+    flow = f32(np.float32(float(k["ZRV$FLOWRATECAL"])) * np.float32(int(k["ZRV$PUMPSAMPLESPEED"])))
+    check(row[42] == "%.2f" % flow, "%s: flow rate %s" % (where, row[42]))
+    check(row[43] == k["ZRV$USERNAME"].replace(",", ";") and row[44] == k["ZRV$FULLUSERNAME"].replace(",", ";"),
+          "%s: user names %s" % (where, row[43:45]))
+    if len(row) == 47:
+        check(row[45] == k.get("ZRV$WORKLIST", "").replace(",", ";"), "%s: worklist %s" % (where, row[45]))
+
+
+def solvane_columns():
+    return (" Sample No, sample ID,  No. of Events, %PositivePM1, %PositivePM2,"
+            " PM1 All Events Mean, PM1 All Events Median, PM1 All Events Std Dev, PM1 All Events %CV,"
+            " PM1 Gated Events Count,"
+            " PM1 Gated Events Mean,PM1 Gated Events Median, PM1 Gated Events Std Dev, PM1 Gated Events %CV,"
+            " PM2 All Events Mean,"
+            " PM2 All Events Median, PM2 All Events Std Dev, PM2 All Events %CV, PM2 Gated Events Count,"
+            " PM2 Gated Events Mean,"
+            " PM2 Gated Events Median, PM2 Gated Events Std Dev, PM2 Gated Events %CV,"
+            " FSC particles/mL, Total Volume (\xb5L), Acquired Time,"
+            " X1 Dotplot Cursor Position, Y1 Dotplot Cursor Position, X2 Dotplot Cursor Position,"
+            " Y2 Dotplot Cursor Position, PM1 Lower Bound, PM1 Upper Bound, PM2 Lower Bound, PM2 Upper Bound,"
+            " Acquisition Date, Acquisition Time, Analysis Date, Analysis Time, PM1 Voltage, PM2 Voltage, FSC Gain,"
+            " FSC Threshold, Flow Rate (\xb5L/s), User Login Name, User Full Name,")
+
+
 LAYOUTS = {"ORBANEL": {"name": "Orbanel", "columns": orbanel_columns, "row": orbanel_row},
-           "TRAMO": {"name": "Tramo", "columns": tramo_columns, "row": tramo_row, "dated": True, "groups": True}}
+           "TRAMO": {"name": "Tramo", "columns": tramo_columns, "row": tramo_row, "dated": True, "groups": True},
+           "SOLVANE": {"name": "Solvane", "columns": solvane_columns, "row": solvane_row, "dated": True, "lead": " "}}
 
 
 def main(argv):
@@ -330,9 +423,11 @@ def main(argv):
     if layout.get("dated"):
         check(lines[0].startswith("Date - "), "date line %r" % lines[0])
         lines = lines[1:]
-    check(lines[0].startswith("Instrument Serial Number - "), "serial line %r" % lines[0])
-    check(lines[1].startswith("Software Name - " + layout["name"]), "name line %r" % lines[1])
-    check(lines[2].startswith("Version Number - "), "version line %r" % lines[2])
+    lead = layout.get("lead", "")
+    check(lines[0].startswith(lead + "Instrument Serial Number - "), "serial line %r" % lines[0])
+    check(lines[1] == lead + "Software Name - " + layout["name"] if lead else
+          lines[1].startswith("Software Name - " + layout["name"]), "name line %r" % lines[1])
+    check(lines[2].startswith(lead + "Version Number - "), "version line %r" % lines[2])
     header = 4 if lines[3].startswith("Plate Barcode - ") else 3
     check(lines[header] == "", "empty line after the header")
     if layout.get("groups"):
@@ -341,6 +436,7 @@ def main(argv):
     columns = lines[header + 1]
     check(columns in (layout["columns"](), layout["columns"]() + "WorkList"), "column line %r" % columns)
     check(b"\xb5" in columns.encode("latin-1"), "the micro sign is the byte B5")
+    check(b"\xc2" not in raw, "no UTF-8 byte C2 anywhere")
     rows = list(csv.reader(io.StringIO("\n".join(lines[header + 2:])), skipinitialspace=True))
     check(len(rows) == len(datasets), "%d rows for %d data sets" % (len(rows), len(datasets)))
     for n, (ds, row) in enumerate(zip(datasets, rows), 1):

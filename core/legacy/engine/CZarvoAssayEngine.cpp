@@ -405,6 +405,35 @@ void CZarvoAssayEngine::AcquisitionTick()
         ReportEvents(-1, -1);
 }
 
+namespace
+{
+// Every event in order, fetched a block at a time under one lock each: a statistic over a million events
+// would otherwise take the repository's lock a million times. A block that cannot be had whole (the list
+// shrank meanwhile) is taken event by event.
+template <class Visit> void VisitEvents(const CZarvoEventRepository& repository, Visit&& visit)
+{
+    constexpr int kBlock = 4096;
+    CZarvoEvent* block[kBlock];
+    const int events = repository.GetNumEvents();
+    for (int first = 0; first < events; first += kBlock)
+    {
+        const int count = std::min(kBlock, events - first);
+        if (repository.GetEvents(first, count, block) == 0)
+        {
+            for (int i = 0; i < count; ++i)
+                visit(block[i]);
+            continue;
+        }
+        for (int i = 0; i < count; ++i)
+        {
+            CZarvoEvent* event = nullptr;
+            if (repository.GetEvent(first + i, event) == 0 && event)
+                visit(event);
+        }
+    }
+}
+} // namespace
+
 int CZarvoAssayEngine::GetEventCount(CZarvoGate* gate) const
 {
     int index = -1;
@@ -420,10 +449,7 @@ int CZarvoAssayEngine::GetEventCount(CZarvoGate* gate) const
     if (!gate)
         return events;
     int count = 0;
-    CZarvoEvent* event = nullptr;
-    for (int i = 0; i < events; ++i)
-        if (m_pActiveEventRepository->GetEvent(i, event) == 0 && event->GetGateCondition(index))
-            ++count;
+    VisitEvents(*m_pActiveEventRepository, [&](const CZarvoEvent* event) { count += event->GetGateCondition(index); });
     return count;
 }
 
@@ -443,27 +469,21 @@ bool CZarvoAssayEngine::CollectValues(const std::string& parameter, CZarvoGate* 
         if (index < 0)
             return false;
     }
-    const int events = m_pActiveEventRepository->GetNumEvents();
-    CZarvoEvent* event = nullptr;
     float value = 0.0f;
-    for (int i = 0; i < events; ++i)
-    {
-        if (m_pActiveEventRepository->GetEvent(i, event) != 0)
-            continue;
-        if (gate && !event->GetGateCondition(index))
-            continue;
-        if (event->GetParamValue(n, value) == 0)
-            values.push_back(value);
-    }
+    VisitEvents(*m_pActiveEventRepository,
+                [&](const CZarvoEvent* event)
+                {
+                    if ((!gate || event->GetGateCondition(index)) && event->GetParamValue(n, value) == 0)
+                        values.push_back(value);
+                });
     return true;
 }
 
-// The sums are kept in double precision: single-precision sums go wrong over 10^5 to 10^6 events.
-float CZarvoAssayEngine::CalculateMean(const std::string& parameter, CZarvoGate* gate) const
+namespace
 {
-    std::vector<float> values;
-    if (!CollectValues(parameter, gate, values))
-        return -1.0f;
+// The sums are kept in double precision: single-precision sums go wrong over 10^5 to 10^6 events.
+float MeanOf(const std::vector<float>& values)
+{
     if (values.empty())
         return 0.0f;
     double sum = 0.0;
@@ -472,14 +492,12 @@ float CZarvoAssayEngine::CalculateMean(const std::string& parameter, CZarvoGate*
     return static_cast<float>(sum / static_cast<double>(values.size()));
 }
 
-float CZarvoAssayEngine::CalculateMedian(const std::string& parameter, CZarvoGate* gate) const
+// Reorders values: the middle ones only are placed, as a full sort of a million events would cost most of a
+// row.
+float MedianOf(std::vector<float>& values)
 {
-    std::vector<float> values;
-    if (!CollectValues(parameter, gate, values))
-        return -1.0f;
     if (values.empty())
         return 0.0f;
-    // The middle values only: a full sort of a million events would cost most of a row.
     const size_t n = values.size();
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(n / 2);
     std::nth_element(values.begin(), middle, values.end());
@@ -488,18 +506,52 @@ float CZarvoAssayEngine::CalculateMedian(const std::string& parameter, CZarvoGat
     return (*std::max_element(values.begin(), middle) + *middle) / 2.0f;
 }
 
+float StdevOf(const std::vector<float>& values, float mean)
+{
+    if (values.size() < 2)
+        return 0.0f;
+    double sum = 0.0;
+    for (float value : values)
+        sum += (static_cast<double>(value) - mean) * (static_cast<double>(value) - mean);
+    return static_cast<float>(std::fabs(std::sqrt(sum / static_cast<double>(values.size() - 1))));
+}
+} // namespace
+
+float CZarvoAssayEngine::CalculateMean(const std::string& parameter, CZarvoGate* gate) const
+{
+    std::vector<float> values;
+    return CollectValues(parameter, gate, values) ? MeanOf(values) : -1.0f;
+}
+
+float CZarvoAssayEngine::CalculateMedian(const std::string& parameter, CZarvoGate* gate) const
+{
+    std::vector<float> values;
+    return CollectValues(parameter, gate, values) ? MedianOf(values) : -1.0f;
+}
+
 float CZarvoAssayEngine::CalculateStdev(const std::string& parameter, CZarvoGate* gate) const
 {
     const float mean = CalculateMean(parameter, gate); // virtual: a subclass's mean is the one used
     if (mean == -1.0f)
         return -1.0f;
     std::vector<float> values;
-    if (!CollectValues(parameter, gate, values) || values.size() < 2)
-        return 0.0f;
-    double sum = 0.0;
-    for (float value : values)
-        sum += (static_cast<double>(value) - mean) * (static_cast<double>(value) - mean);
-    return static_cast<float>(std::fabs(std::sqrt(sum / static_cast<double>(values.size() - 1))));
+    return CollectValues(parameter, gate, values) ? StdevOf(values, mean) : 0.0f;
+}
+
+bool CZarvoAssayEngine::CalculateStatistics(const std::string& parameter, CZarvoGate* gate, float& mean,
+                                            float& median, float& stdev) const
+{
+    std::vector<float> values;
+    if (!CollectValues(parameter, gate, values))
+    {
+        mean = median = stdev = -1.0f;
+        return false;
+    }
+    // In the order the single operations see the values: the median reorders them.
+    mean = MeanOf(values);
+    stdev = StdevOf(values, mean);
+    median = MedianOf(values);
+    return true;
 }
 
 int CZarvoAssayEngine::SetDilutionFactor(float factor)

@@ -125,6 +125,10 @@ public:
     virtual float CalculateMean(const std::string& parameter, CZarvoGate* gate) const;
     virtual float CalculateMedian(const std::string& parameter, CZarvoGate* gate) const;
     virtual float CalculateStdev(const std::string& parameter, CZarvoGate* gate) const;
+    // The three above from one walk over the events (a row's statistics of a million events walk them once,
+    // not four times); all -1 and false where they give -1.
+    bool CalculateStatistics(const std::string& parameter, CZarvoGate* gate, float& mean, float& median,
+                             float& stdev) const;
     virtual float GetDilutionFactor() const { return m_fDilutionFactor; }
     virtual int SetDilutionFactor(float factor);
     virtual float GetOriginalVolume() const { return m_fOriginalVolume; }

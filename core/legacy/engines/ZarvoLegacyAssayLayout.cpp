@@ -130,10 +130,16 @@ int AddProtocols(CZarvoAssayEngine* engine, std::vector<CZarvoProtocol*>& list,
 
 int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value)
 {
+    return AddAssayKeywords(file, start, {{"ZRV$ASSAYTYPE", value}});
+}
+
+int AddAssayKeywords(CZarvoFCSFile* file, qint64 start,
+                     const std::vector<std::pair<std::string, std::string>>& keywords)
+{
     try
     {
         file->seek(start);
-        const int r = ZarvoLegacyDataset::AddKeywords(*file, start, {{"ZRV$ASSAYTYPE", value}});
+        const int r = ZarvoLegacyDataset::AddKeywords(*file, start, keywords);
         file->seek(start);
         return r;
     }

@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZarvoLegacy
@@ -35,5 +36,8 @@ ZARVO_EXPORT int AddProtocols(CZarvoAssayEngine* engine, std::vector<CZarvoProto
                               std::initializer_list<CZarvoProtocol*> protocols, std::initializer_list<size_t> blank = {});
 // "ZRV$ASSAYTYPE" with the value behind the keywords already written from the data set's start.
 ZARVO_EXPORT int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value);
+// The keywords, in order, behind those already written from the data set's start; 1 on a file error.
+ZARVO_EXPORT int AddAssayKeywords(CZarvoFCSFile* file, qint64 start,
+                                  const std::vector<std::pair<std::string, std::string>>& keywords);
 } // namespace ZarvoLegacyAssayLayout
 } // namespace ZarvoLegacy

@@ -29,3 +29,5 @@ list(APPEND ZARVO_LEGACY_SOURCES
     engines/check/CZarvoCheckAssayEngine.cpp
     engines/check/CZarvoCheckSequencerProtocol.cpp
 )
+# solvane/: the single-pair expression engines and their result row.
+list(APPEND ZARVO_LEGACY_SOURCES engines/solvane/CZarvoSolvaneAssayEngine.cpp)

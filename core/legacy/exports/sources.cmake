@@ -20,3 +20,5 @@ list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30CleaningExports.cpp)
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30WorklistExports.cpp)
 # The instrument check's rows.
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30CheckExports.cpp)
+# The single-pair expression engines' rows.
+list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30SolvaneExports.cpp)

@@ -148,4 +148,30 @@ void Append(CZarvoFile& file, const std::string& text)
     file.SeekToEnd();
     file.WriteBlock(text.data(), quint32(text.size()));
 }
+
+bool AppendWhole(CZarvoFile& file, const std::string& header, const std::string& text)
+{
+    qint64 before = -1;
+    try
+    {
+        before = file.SeekToEnd();
+        const std::string whole = before == 0 ? header + text : text;
+        file.WriteBlock(whole.data(), quint32(whole.size()));
+        return true;
+    }
+    catch (const CZarvoFileException&)
+    {
+        if (before >= 0 && file.SetLength(before))
+        {
+            try
+            {
+                file.SeekToEnd();
+            }
+            catch (const CZarvoFileException&)
+            {
+            }
+        }
+        return false;
+    }
+}
 } // namespace ZarvoLegacyText

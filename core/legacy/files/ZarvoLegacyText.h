@@ -37,4 +37,7 @@ ZARVO_EXPORT std::string UnescapeFcs(const std::string& text);
 ZARVO_EXPORT bool WriteHeaderIfEmpty(CZarvoFile& file, const std::string& header);
 // Appends text at the file's end. Throws as above.
 ZARVO_EXPORT void Append(CZarvoFile& file, const std::string& text);
+// Appends header (only when the file is empty) and text in one write; what reached the file of a failed
+// write is cut off again, so the file keeps its length. False on a failure; never throws.
+ZARVO_EXPORT bool AppendWhole(CZarvoFile& file, const std::string& header, const std::string& text);
 } // namespace ZarvoLegacyText

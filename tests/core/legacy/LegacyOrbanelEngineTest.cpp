@@ -4,6 +4,7 @@
 // fluidics, the time-out warning) on the manual clock.
 #include "Zarvo30.h"
 
+#include "LegacyEngineTestKit.h"
 #include "RecordingPlateDrivers.h"
 
 #include "legacy/base/CZarvoTimerService.h"
@@ -36,6 +37,7 @@
 #include <vector>
 
 using namespace ZarvoLegacy;
+using ZarvoLegacyTest::Fields;
 
 namespace
 {
@@ -128,25 +130,6 @@ public:
         return false;
     }
 };
-
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    size_t at = 0;
-    for (;;)
-    {
-        const size_t comma = line.find(',', at);
-        std::string field = line.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-        while (!field.empty() && field.front() == ' ')
-            field.erase(0, 1);
-        while (!field.empty() && field.back() == ' ')
-            field.pop_back();
-        fields.push_back(field);
-        if (comma == std::string::npos)
-            return fields;
-        at = comma + 1;
-    }
-}
 
 class LegacyOrbanelEngineTest : public ::testing::Test
 {

@@ -1,6 +1,8 @@
 // The legacy annexin and DNA-fragmentation engines: regions and gates from the shared tables with their
 // parameters, the protocol sets of both instruments (the plate's quick clean and backflush without their
 // prompt), and the apoptosis cursor's crossing and rounding.
+#include "LegacyEngineTestKit.h"
+
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/engines/marlo/CZarvoMarloAssayEngine.h"
@@ -24,6 +26,7 @@
 #include <vector>
 
 using namespace ZarvoLegacy;
+using ZarvoLegacyTest::FirstStep;
 
 namespace
 {
@@ -43,18 +46,6 @@ protected:
         CZarvoPersistenceEngine::ReleaseRawDataFile();
         CZarvoLibraryContext::Instance().Reset();
         qunsetenv("ZARVO_ROOT");
-    }
-    // The description of a protocol's first step, as the host sees it on the first tick of a run.
-    static std::string FirstStep(CZarvoProtocol* p)
-    {
-        std::string description;
-        if (!p || p->OnStart() != 0)
-            return "(no start)";
-        p->OnService();
-        p->GetStepDescription(description);
-        p->OnAbort();
-        p->ReinitializeProtocolState();
-        return description;
     }
 };
 } // namespace
