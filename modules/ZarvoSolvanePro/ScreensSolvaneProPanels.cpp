@@ -24,6 +24,7 @@
 #include "vcl/TVclFormat.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -372,7 +373,10 @@ public:
                 Plots[n].Minimised = true;
                 Plots[n].GroupBox->hide();
             }
-        layout()->activate();
+        // Shown off screen and laid out first: boxes and panels open beside plots where they stand.
+        setAttribute(Qt::WA_DontShowOnScreen);
+        show();
+        QCoreApplication::processEvents();
         OnPAppClientResize();
         RedrawPlots(true);
     }
