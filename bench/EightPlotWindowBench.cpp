@@ -4,12 +4,10 @@
 // event served from memory too: the redraw (target 150 ms), a tick (target 5 ms); and one toggle of the CSV
 // template over plots of ten markers (target 1 ms).
 #include "TCSVTemplatePanel.h"
-#include "TSallowmarCore.h"
+#include "TSallowmarStub.h"
 #include "UFormSallowmarPrint.h"
 #include "USallowmar.h"
 
-#include "app/TCommonZarvo.h"
-#include "app/THard.h"
 #include "app/TZarvoCore.h"
 #include "plot/KrelAxes32.h"
 #include "plot/KrelGraphs32.h"
@@ -19,17 +17,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
-
 #include <array>
 #include <random>
 #include <vector>
 
 namespace
 {
-constexpr int kParameters = 17;
-std::vector<float> events; // event-major
-int32_t shown = 0;
+using SallowmarStub::Shown;
 
 // Ten markers a plot, kept here while a benchmark wants them: ranges of the x parameter on histograms,
 // rectangles on dot plots, in the engine's units (decades on logarithmic parameters).
@@ -39,97 +33,33 @@ struct BenchMarker
     int32_t colour;
 };
 std::array<std::vector<BenchMarker>, 8> markers;
-int32_t xOf[8] = {}, yOf[8] = {};
-bool histogramPlot[8] = {};
 int MarkerIndex(const char* name) { return name[4] == '1' && name[5] == '0' ? 9 : name[4] - '1'; } // "Pn.Mk"
 
-TACommonZarvo& Common()
-{
-    static TACommonZarvo common = [] {
-        TVersionInfo info;
-        info.FileDescription = QStringLiteral("Zarvo SolvanePro");
-        return TACommonZarvo(info, TUserName(QStringLiteral("bench\\technician")));
-    }();
-    return common;
-}
-
-// A window over the build's engine whose repository the benchmark serves: 250,000 events of two populations.
+// A window over the build's engine whose sample the stand-in serves: 250,000 events of two populations, and
+// the markers' test of an event served from memory too.
 TASallowmar& Window()
 {
     static TASallowmar* window = [] {
-        using Factory = ZarvoHandle (*)(ZarvoHandle, int*);
-        TZarvoCore& core = TZarvoCore::Instance();
-        core.Resolve();
-        ResolveSallowmarCore();
-        core.Table().CreateQtApplication("zarvo_bench_solvanepro_window");
-        InstrumentDriver() = core.Table().CreateZarvoInstrumentDriverDetached();
-        auto factory = reinterpret_cast<Factory>(dlsym(RTLD_DEFAULT, "CreateZarvoSallowmarAssayEngine"));
-        int status = 0;
-        const ZarvoHandle engine = factory ? factory(InstrumentDriver(), &status) : ZarvoHandle(0);
         std::mt19937 random(7);
         std::normal_distribution<float> unit(0, 1);
-        events.resize(size_t(250000) * kParameters);
-        for (size_t e = 0; e < 250000; ++e)
-            for (int p = 0; p < kParameters; ++p)
-            {
-                const bool bright = e % 3 == 0;
-                const bool log = p >= 2 && p < 10;
-                events[e * kParameters + size_t(p)] =
-                    log ? std::clamp((bright ? 2.7f : 1.6f) + 0.2f * unit(random), 0.f, 3.99f)
-                        : std::max(0.f, (bright ? 6000.f : 3500.f) + 700.f * unit(random));
-            }
-        auto& t = core.Table();
-        t.Zarvo13_GetNumEvents = [](ZarvoHandle) { return shown; };
-        t.Zarvo13_GetParamValue = [](ZarvoHandle, int32_t e, int32_t p) { return events[size_t(e) * kParameters + size_t(p)]; };
-        t.ZarvoAssayEngine_AddLogEntry = [](ZarvoHandle, int32_t, const char*) { return int32_t(0); };
-        t.ZarvoAssayEngine_GetNumParameters = [](ZarvoHandle) { return int32_t(kParameters); };
-        static int32_t kinds[8] = {}, xs[8] = {}, ys[8] = {}, histos[8] = {};
-        t.ZarvoAssayEngine_SetPlotType = [](ZarvoHandle, int32_t plot, int32_t type, uint16_t*) {
-            kinds[plot] = type;
-            histogramPlot[plot] = type == 2;
-            return int32_t(0);
-        };
-        t.ZarvoAssayEngine_GetPlotType = [](ZarvoHandle, int32_t plot) { return kinds[plot]; };
-        t.ZarvoAssayEngine_SetDotplotParams = [](ZarvoHandle, int32_t plot, int32_t x, int32_t y, uint16_t*) {
-            xs[plot] = xOf[plot] = x;
-            ys[plot] = yOf[plot] = y;
-            return int32_t(0);
-        };
-        t.ZarvoAssayEngine_GetDotplotParams = [](ZarvoHandle, int32_t plot, int32_t* x, int32_t* y) {
-            *x = xs[plot];
-            *y = ys[plot];
-            return int32_t(0);
-        };
-        t.ZarvoAssayEngine_SetHistoParam = [](ZarvoHandle, int32_t plot, int32_t p, uint16_t*) {
-            histos[plot] = xOf[plot] = p;
-            return int32_t(0);
-        };
-        t.ZarvoAssayEngine_GetHistoParam = [](ZarvoHandle, int32_t plot, int32_t* p) {
-            *p = histos[plot];
-            return int32_t(0);
-        };
-        EightPlot2011().GetParameterName = [](ZarvoHandle, int32_t p, char* longName, int32_t longSize, char* shortName,
-                                              int32_t shortSize) {
-            const QByteArray name = QStringLiteral("P%1").arg(p).toLatin1();
-            qstrncpy(longName, name.constData(), size_t(longSize));
-            qstrncpy(shortName, name.constData(), size_t(shortSize));
-            return int32_t(0);
-        };
-        EightPlot2011().GetParamType = [](ZarvoHandle, int32_t p, int32_t* linear, int32_t* kind) {
-            *linear = (p >= 2 && p < 10) ? 0 : 1;
-            *kind = 0;
-            return int32_t(0);
-        };
+        SallowmarStub::MakeSample(250000, [&](int e, int p) {
+            const bool bright = e % 3 == 0;
+            const bool log = p >= 2 && p < 10;
+            return log ? std::clamp((bright ? 2.7f : 1.6f) + 0.2f * unit(random), 0.f, 3.99f)
+                       : std::max(0.f, (bright ? 6000.f : 3500.f) + 700.f * unit(random));
+        });
+        SallowmarStub::Engine("zarvo_bench_solvanepro_window");
+        auto& t = TZarvoCore::Instance().Table();
         t.ZarvoAssayEngine_EvaluateMarker = [](ZarvoHandle, int32_t plot, int32_t e, const char* name) {
             const std::vector<BenchMarker>& list = markers[size_t(plot)];
             const int k = MarkerIndex(name);
             if (k < 0 || k >= int(list.size()))
                 return int32_t(-1);
             const BenchMarker& m = list[size_t(k)];
-            const float* row = &events[size_t(e) * kParameters];
-            const float x = row[xOf[plot]];
-            const bool inside = histogramPlot[plot] ? m.x1 <= x && x <= m.x2
-                                                    : m.x1 <= x && x <= m.x2 && m.y1 <= row[yOf[plot]] && row[yOf[plot]] <= m.y2;
+            const float x = SallowmarStub::Value(e, SallowmarStub::XOf(plot));
+            const bool inside = m.x1 <= x && x <= m.x2 &&
+                                (SallowmarStub::Kinds[plot] == 2 || (m.y1 <= SallowmarStub::Value(e, SallowmarStub::YParams[plot]) &&
+                                                                     SallowmarStub::Value(e, SallowmarStub::YParams[plot]) <= m.y2));
             return inside ? m.colour : int32_t(32768);
         };
         t.ZarvoAssayEngine_GetMarkerColor = [](ZarvoHandle, int32_t plot, const char* name, int32_t* colour) {
@@ -165,15 +95,8 @@ TASallowmar& Window()
             *flags = 0x1FF;
             return int32_t(0);
         };
-        auto* form = new TASallowmar(Common());
-        form->ProcessMessages = nullptr;
-        form->resize(1280, 770);
-        form->EngineHandle = engine;
-        form->InstrumentType = 7;
-        form->SetupChannels(7);
-        form->ApplyPlotParams();
-        form->OnPAppClientResize();
-        return form;
+        // Eight plots in the narrow columns, as the figures so far were taken.
+        return new TSallowmarStubWindow({.workWidth = 0, .application = "zarvo_bench_solvanepro_window"});
     }();
     return *window;
 }
@@ -209,7 +132,7 @@ void TickOfPlotTwo(benchmark::State& state, bool withMarkers)
         state.PauseTiming();
         plot.Curve->Data().Clear();
         plot.Curve->Data().AddedCount = 100000;
-        shown = 105000;
+        Shown = 105000;
         state.ResumeTiming();
         window.DrawEvents(0, 2);
     }
@@ -220,7 +143,7 @@ void RedrawOfEightPlots(benchmark::State& state, bool withMarkers)
 {
     TASallowmar& window = Window();
     PutTenMarkers(window, withMarkers);
-    shown = 250000;
+    Shown = 250000;
     for (auto _ : state)
         window.RedrawPlots(true);
     state.counters["points"] = window.Plots[1].Curve->Data().Count();
@@ -260,7 +183,7 @@ BENCHMARK(BM_CSVTemplateToggle)->Unit(benchmark::kMicrosecond);
 void BM_EightPlotReportToPdf(benchmark::State& state)
 {
     TASallowmar& window = Window();
-    shown = 5000;
+    Shown = 5000;
     window.RedrawPlots(true);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.pdf"));

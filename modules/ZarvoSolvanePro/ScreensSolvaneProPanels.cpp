@@ -3,8 +3,7 @@
 // marker, the marker list of each plot kind with the quadrant colours, the overlay settings of each kind,
 // the gate list with altered gates in red, the gate error dialog, and the CSV template under and over 256
 // columns.
-#include "TSallowmarCore.h"
-#include "USallowmar.h"
+#include "TSallowmarStub.h"
 
 #include "TCSVTemplatePanel.h"
 #include "TGateListPanel.h"
@@ -12,8 +11,6 @@
 #include "TOverlayPanel.h"
 #include "TResultsBox.h"
 
-#include "app/TCommonZarvo.h"
-#include "app/THard.h"
 #include "app/TZarvoCore.h"
 #include "TAEightPlotForm.h"
 #include "dialogs/TAGateError.h"
@@ -26,86 +23,29 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
-
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace
 {
-// Two populations of 8000 events over the build's seventeen parameters: heights linear 0..10000, logarithmic
-// parameters in decades.
-std::vector<std::vector<float>>& Events()
-{
-    static std::vector<std::vector<float>> events = [] {
-        std::mt19937 random(76);
-        std::normal_distribution<float> unit(0, 1);
-        std::vector<std::vector<float>> rows(8000, std::vector<float>(17));
-        for (size_t e = 0; e < rows.size(); ++e)
-        {
-            const bool bright = e % 3 == 0;
-            for (int p = 0; p < 17; ++p)
-            {
-                const float centre = p < 2 ? (bright ? 6200.f : 3800.f) - 1400.f * p : 0;
-                if (p < 2 || (p >= 10 && p < 16))
-                    rows[e][size_t(p)] = std::max(0.f, (p < 2 ? centre : 400.f + 300.f * p) + 600.f * unit(random));
-                else if (p < 10)
-                    rows[e][size_t(p)] = std::clamp((bright ? 2.7f : 1.6f) + 0.08f * p + 0.22f * unit(random), 0.f, 3.99f);
-                else
-                    rows[e][size_t(p)] = float(e) / 200.f;
-            }
-        }
-        return rows;
-    }();
-    return events;
-}
+using SallowmarStub::Kinds;
+using SallowmarStub::Value;
 
-TACommonZarvo& Common()
-{
-    static TACommonZarvo common = [] {
-        TVersionInfo info;
-        info.FileDescription = QStringLiteral("Zarvo SolvanePro");
-        info.FileVersion = QStringLiteral("2.2.1.4");
-        return TACommonZarvo(info, TUserName(QStringLiteral("bench\\technician")));
-    }();
-    return common;
-}
-
+// The stand-in's engine with the markers of the screens kept here as well: an engine without a sample's
+// parameters keeps none. The engine itself is told the plots' kinds: its markers belong to a plot of a kind.
 ZarvoHandle Engine()
 {
-    using Factory = ZarvoHandle (*)(ZarvoHandle, int*);
     static ZarvoHandle engine = [] {
-        TZarvoCore& core = TZarvoCore::Instance();
-        core.Resolve();
-        ResolveSallowmarCore();
-        core.Table().CreateQtApplication("ZarvoSolvanePro_screens");
-        InstrumentDriver() = core.Table().CreateZarvoInstrumentDriverDetached();
-        auto factory = reinterpret_cast<Factory>(dlsym(RTLD_DEFAULT, "CreateZarvoSallowmarAssayEngine"));
-        int status = 0;
-        const ZarvoHandle made = factory ? factory(InstrumentDriver(), &status) : ZarvoHandle(0);
-        auto& t = core.Table();
-        t.Zarvo13_GetNumEvents = [](ZarvoHandle) { return int32_t(Events().size()); };
-        t.Zarvo13_GetParamValue = [](ZarvoHandle, int32_t e, int32_t p) { return Events()[size_t(e)][size_t(p)]; };
-        t.ZarvoAssayEngine_AddLogEntry = [](ZarvoHandle, int32_t, const char*) { return int32_t(0); };
-        // The plots' kinds and parameters kept here: an engine without a sample refuses parameters.
-        static int32_t kinds[8] = {}, xs[8] = {}, ys[8] = {}, histos[8] = {};
-        // The engine keeps the kinds too: its markers belong to a plot of a kind.
-        static auto realSetPlotType = t.ZarvoAssayEngine_SetPlotType;
-        t.ZarvoAssayEngine_SetPlotType = [](ZarvoHandle e, int32_t plot, int32_t type, uint16_t* mask) {
-            kinds[plot] = type;
-            return realSetPlotType(e, plot, type, mask);
-        };
-        // The markers kept here as well: an engine without a sample's parameters keeps none.
+        const ZarvoHandle made = SallowmarStub::Engine("ZarvoSolvanePro_screens", true);
+        auto& t = TZarvoCore::Instance().Table();
         struct Marker
         {
             std::string name;
@@ -227,14 +167,14 @@ ZarvoHandle Engine()
                 return int32_t(-1);
             if (m->type == 0)
             {
-                const float v = Events()[size_t(e)][3];
+                const float v = Value(e, 3);
                 return v >= m->lo && v <= m->hi ? m->colours[0] : int32_t(32768);
             }
             if (m->type == 2)
-                return m->colours[(Events()[size_t(e)][0] > 5000 ? 1 : 0) + (Events()[size_t(e)][1] > 3000 ? 2 : 0)];
+                return m->colours[(Value(e, 0) > 5000 ? 1 : 0) + (Value(e, 1) > 3000 ? 2 : 0)];
             if (m->type == 1)
             {
-                const float x = Events()[size_t(e)][0], y = Events()[size_t(e)][1];
+                const float x = Value(e, 0), y = Value(e, 1);
                 return x >= m->lo && x <= m->hi && y >= m->ylo && y <= m->yhi ? m->colours[0] : int32_t(32768);
             }
             return int32_t(32768);
@@ -247,14 +187,15 @@ ZarvoHandle Engine()
         // decades in their linear form, a dot plot's heights as they are.
         t.ZarvoAssayEngine_ComputeStatsForMarker = [](ZarvoHandle, int32_t plot, const char* name, RegionStatistics* s,
                                                       int32_t, int32_t) {
-            const bool histogram = kinds[plot] == 2;
+            const bool histogram = Kinds[plot] == 2;
             const Marker* m = name && *name ? find(plot, name) : nullptr;
             if (name && *name && !m)
                 return int32_t(6);
             const int parts = m && m->type == 2 ? 4 : 1;
             std::vector<double> xs[4], ys[4];
-            for (const std::vector<float>& event : Events())
+            for (int32_t e = 0; e < SallowmarStub::Shown; ++e)
             {
+                const float* event = &SallowmarStub::Values[size_t(e) * SallowmarStub::kParameters];
                 int part = 0;
                 if (m && m->type == 0)
                     part = event[3] >= m->lo && event[3] <= m->hi ? 0 : -1;
@@ -294,57 +235,11 @@ ZarvoHandle Engine()
                 RegionStatistics& r = s[q];
                 r = RegionStatistics{};
                 r.count = int32_t(xs[q].size());
-                r.percentTotal = 100.f * float(r.count) / float(Events().size());
+                r.percentTotal = 100.f * float(r.count) / float(SallowmarStub::Shown);
                 summary(xs[q], r.xMean, r.xMedian, r.xCV, r.xGeometricMean);
                 if (!histogram)
                     summary(ys[q], r.yMean, r.yMedian, r.yCV, r.yGeometricMean);
             }
-            return int32_t(0);
-        };
-        t.ZarvoAssayEngine_GetPlotType = [](ZarvoHandle, int32_t plot) { return kinds[plot]; };
-        t.ZarvoAssayEngine_SetDotplotParams = [](ZarvoHandle, int32_t plot, int32_t x, int32_t y, uint16_t*) {
-            xs[plot] = x;
-            ys[plot] = y;
-            return int32_t(0);
-        };
-        t.ZarvoAssayEngine_GetDotplotParams = [](ZarvoHandle, int32_t plot, int32_t* x, int32_t* y) {
-            *x = xs[plot];
-            *y = ys[plot];
-            return int32_t(0);
-        };
-        t.ZarvoAssayEngine_SetHistoParam = [](ZarvoHandle, int32_t plot, int32_t p, uint16_t*) {
-            histos[plot] = p;
-            return int32_t(0);
-        };
-        t.ZarvoAssayEngine_GetHistoParam = [](ZarvoHandle, int32_t plot, int32_t* p) {
-            *p = histos[plot];
-            return int32_t(0);
-        };
-        // The build's parameters as an acquired data set has them.
-        t.ZarvoAssayEngine_GetNumParameters = [](ZarvoHandle) { return int32_t(17); };
-        t.ZarvoAssayEngine_GetChannelForParam = [](ZarvoHandle, int32_t p, int32_t* c) {
-            static const int channels[] = {7, 3, 2, 0, 1, 4, 5, 6, 7, 3, 2, 0, 1, 4, 5, 6, -1};
-            *c = channels[p];
-            return int32_t(0);
-        };
-        EightPlot2011().GetParameterName = [](ZarvoHandle, int32_t p, char* longName, int32_t longSize, char* shortName,
-                                              int32_t shortSize) {
-            static const char* const shorts[] = {"FSC-HLin", "SSC-HLin", "GRN-HLog", "YEL-HLog", "RED-HLog", "NIR-HLog",
-                                                 "RED2-HLog", "NIR2-HLog", "FSC-HLog", "SSC-HLog", "GRN-HLin",
-                                                 "YEL-HLin", "RED-HLin", "NIR-HLin", "RED2-HLin", "NIR2-HLin", "TIME"};
-            static const char* const longs[] = {"Forward Scatter", "Side Scatter", "Green Fluorescence",
-                                                "Yellow Fluorescence", "Red Fluorescence", "Near IR",
-                                                "Red2 Fluorescence", "Near IR2", "Forward Scatter", "Side Scatter",
-                                                "Green Fluorescence", "Yellow Fluorescence", "Red Fluorescence",
-                                                "Near IR", "Red2 Fluorescence", "Near IR2", "Time"};
-            const QByteArray l = QStringLiteral("%1 (%2)").arg(QLatin1String(longs[p]), QLatin1String(shorts[p])).toLatin1();
-            qstrncpy(longName, l.constData(), size_t(longSize));
-            qstrncpy(shortName, shorts[p], size_t(shortSize));
-            return int32_t(0);
-        };
-        EightPlot2011().GetParamType = [](ZarvoHandle, int32_t p, int32_t* linear, int32_t* kind) {
-            *linear = (p >= 2 && p < 10) ? 0 : 1;
-            *kind = p == 16 ? 1 : 0;
             return int32_t(0);
         };
         return made;
@@ -352,35 +247,15 @@ ZarvoHandle Engine()
     return engine;
 }
 
-class TPanelWindow : public TASallowmar
+// The window over the stand-in's sample, shown off screen and laid out before a box or panel opens; made
+// after the engine above (the screens clear it first).
+class TPanelWindow : public TSallowmarStubWindow
 {
 public:
-    explicit TPanelWindow(int workWidth) : TASallowmar(Common())
+    explicit TPanelWindow(int workWidth)
+        : TSallowmarStubWindow({.workWidth = workWidth, .shown = true, .engineKeepsPlotKinds = true})
     {
-        Vcl::SetWorkArea(QRect(0, 0, workWidth, 800));
-        mWideScreen = workWidth > 1200;
-        resize(workWidth > 1200 ? 1280 : 1024, 770);
-        ProcessMessages = nullptr;
-        EngineHandle = Engine();
-        InstrumentType = 7;
-        SetupChannels(7);
-        SetupCompensationPanel();
-        ApplyPlotParams();
-        if (!mWideScreen)
-            for (int n : {4, 8})
-            {
-                Plots[n].Minimised = true;
-                Plots[n].GroupBox->hide();
-            }
-        layout()->activate();
-        OnPAppClientResize();
-        RedrawPlots(true);
     }
-
-protected:
-    // Pictured as set up here: no engine start, no instrument.
-    void FormShow() override {}
-    void FormHide() override {}
 };
 
 // The engine's markers and gates of the screen before go first.
@@ -420,6 +295,8 @@ TPanelWindow* WithMarkers()
     ClearEngine();
     auto* w = new TPanelWindow(1280);
     w->ShowAsHistogram(2, false);
+    // Overlap off: the two ranges are chained.
+    TZarvoCore::Instance().Table().ZarvoAssayEngine_AllowHistoMarkersToOverlap(Engine(), 1, false);
     w->AddHistogramMarker(2, true);
     w->AddHistogramMarker(2, true);
     w->SetMarkerGeometry(2, QStringLiteral("P2.M1"), {200, 600});

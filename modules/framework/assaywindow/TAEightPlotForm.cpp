@@ -1831,15 +1831,16 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
     for (const QString& name : p.Markers)
         if (!name.isEmpty())
             markerNames.push_back(name.toLatin1());
+    // The last marker holding the event gives its colour: asked from the last one back, the first that
+    // holds it ends the search.
     auto markerColour = [&](int32_t e) {
-        int32_t c = kOutsideColour;
-        for (const QByteArray& name : markerNames)
+        for (auto name = markerNames.rbegin(); name != markerNames.rend(); ++name)
         {
-            const int32_t r = core.ZarvoAssayEngine_EvaluateMarker(engine, n - 1, e, name.constData());
+            const int32_t r = core.ZarvoAssayEngine_EvaluateMarker(engine, n - 1, e, name->constData());
             if (r != kOutsideColour)
-                c = r;
+                return r;
         }
-        return c;
+        return kOutsideColour;
     };
     if (full)
     {
@@ -1872,9 +1873,10 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
                     continue;
                 if (!passes(e))
                     continue;
-                int32_t c = markers ? markerColour(e) : kPlainColour;
-                if (p.BackGateIndex != -1 && core.Zarvo13_GetGateCondition(engine, e, p.BackGateIndex))
-                    c = p.BackGateColor;
+                // The back gate's colour covers the markers': they are asked only outside it.
+                const int32_t c = p.BackGateIndex != -1 && core.Zarvo13_GetGateCondition(engine, e, p.BackGateIndex)
+                                      ? p.BackGateColor
+                                      : (markers ? markerColour(e) : kPlainColour);
                 // Both values first: no extended value has to outlive a call into the library.
                 const float x = paramValue(engine, e, X);
                 const float y = paramValue(engine, e, Y);
@@ -1928,21 +1930,32 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
         }
     }
     const bool windowed = Adjusting && RefreshEventCount > 0;
+    const bool coloured = markers && !overlay;
+    // A bin takes the colour of its last event: outside the refresh window only that event is asked.
+    std::array<int32_t, kBinCount> lastEvent;
+    lastEvent.fill(-1);
     for (int32_t e = p.BinnedEvents; e < N; ++e)
     {
         if (!passes(e))
             continue;
-        const int32_t c = markers && !overlay ? markerColour(e) : base;
         const int bin = BinOf(core.Zarvo13_GetParamValue(engine, e, X), w);
         if (bin < 0 || bin >= kBinCount)
             continue;
         ++p.Bins[size_t(bin)].Count;
+        if (!windowed)
+        {
+            lastEvent[size_t(bin)] = e;
+            continue;
+        }
+        const int32_t c = coloured ? markerColour(e) : base;
         p.Bins[size_t(bin)].Color = c;
-        if (windowed)
-            if (TDotBuffer::TDotNode* dropped = p.DotBuffer->AddDot(bin, 0, c))
-                if (dropped->X >= 0 && dropped->X < kBinCount && p.Bins[size_t(dropped->X)].Count > 0)
-                    --p.Bins[size_t(dropped->X)].Count;
+        if (TDotBuffer::TDotNode* dropped = p.DotBuffer->AddDot(bin, 0, c))
+            if (dropped->X >= 0 && dropped->X < kBinCount && p.Bins[size_t(dropped->X)].Count > 0)
+                --p.Bins[size_t(dropped->X)].Count;
     }
+    for (int j = 0; j < kBinCount; ++j)
+        if (lastEvent[size_t(j)] >= 0)
+            p.Bins[size_t(j)].Color = coloured ? markerColour(lastEvent[size_t(j)]) : base;
     if (N > 0)
         p.BinnedEvents = N;
     TDataXY& data = p.Curve->Data();

@@ -19,6 +19,8 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -80,6 +82,27 @@ QPushButton* Button(const QString& name, const QString& caption, QWidget* parent
     button->setObjectName(name);
     return button;
 }
+
+// A button taller than wide, as the button group's slide button: its caption reads upwards along it.
+class TUprightButton : public QPushButton
+{
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        painter.translate(0, height());
+        painter.rotate(-90);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+        painter.drawText(QRect(0, 0, height(), width()), Qt::AlignCenter, text());
+    }
+};
 } // namespace
 
 void TADAQFormBase::BuildRuleControls()
@@ -153,7 +176,8 @@ void TADAQFormBase::BuildRuleControls()
     GBButtonGroup = new QGroupBox(this);
     GBButtonGroup->setObjectName(QStringLiteral("GBButtonGroup"));
     GBButtonGroup->setGeometry(width() - 20, 381, 397, 300);
-    BtnShowButtonGroup = Button(QStringLiteral("BtnShowButtonGroup"), QStringLiteral("Show "), GBButtonGroup);
+    BtnShowButtonGroup = new TUprightButton(QStringLiteral("Show "), GBButtonGroup);
+    BtnShowButtonGroup->setObjectName(QStringLiteral("BtnShowButtonGroup"));
     BtnShowButtonGroup->setGeometry(0, 0, 20, 300);
     AnalysisButtonGroup = new QGroupBox(QStringLiteral(" Analysis Operations "), GBButtonGroup);
     AnalysisButtonGroup->setGeometry(24, 4, 360, 290);
@@ -305,7 +329,9 @@ QString TADAQFormBase::ThresholdChannelText(int channel)
 
 QString TADAQFormBase::ThresholdVoltageText(int threshold, double baselineVolts)
 {
-    return Vcl::Format(QStringLiteral("%4.2f"), {threshold * 10.0 / 4095.0 + baselineVolts});
+    const double volts = threshold * 10.0 / 4095.0 + baselineVolts;
+    // A baseline a hair below 0 would read "-0.00".
+    return Vcl::Format(QStringLiteral("%4.2f"), {std::abs(volts) < 0.005 ? 0.0 : volts});
 }
 
 void TADAQFormBase::ShowThresholdVoltage()

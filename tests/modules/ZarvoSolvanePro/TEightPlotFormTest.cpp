@@ -281,6 +281,69 @@ TEST_F(EightPlotFormTest, GatedDotPlotDrawnOverTicksHoldsOnePointPerPassingEvent
     EXPECT_EQ(data.AddedCount, 300);
 }
 
+// Where markers overlap an event takes the colour of the last that holds it; on a dot plot an event in its
+// back gate (every even one here) takes the back gate's colour over the markers'.
+TEST_F(EightPlotFormTest, AnEventInOverlappingMarkersTakesTheLastOnesColour)
+{
+    // Parameter 0 is 0..299: M1 holds 0..199 (red), M2 100..299 (blue), M3 none.
+    MakeEvents(300, [](int e, int p) { return float(p == 0 ? e : 1); });
+    auto& t = TZarvoCore::Instance().Table();
+    t.ZarvoAssayEngine_EvaluateMarker = [](ZarvoHandle, int32_t, int32_t e, const char* name) {
+        const float x = fake.values[size_t(e)][0];
+        const std::string marker = std::string(name).substr(3);
+        if (marker == "M1" && x < 200)
+            return int32_t(Vcl::clRed);
+        if (marker == "M2" && x >= 100)
+            return int32_t(0xFF0000);
+        return int32_t(EightPlot::kOutsideColour);
+    };
+    t.ZarvoAssayEngine_GetMarkerColor = [](ZarvoHandle, int32_t, const char*, int32_t* c) {
+        *c = 0;
+        return int32_t(0);
+    };
+    t.ZarvoAssayEngine_GetHistogramMarkerPos = [](ZarvoHandle, int32_t, const char*, float* lo, float* hi) {
+        *lo = *hi = 0;
+        return int32_t(0);
+    };
+    auto expected = [](int x) { return x >= 100 ? 0xFF0000 : int32_t(Vcl::clRed); };
+    fake.events = 300;
+    for (const bool histogram : {false, true})
+    {
+        const int n = histogram ? 2 : 1;
+        if (histogram)
+            form->ShowAsHistogram(n, false);
+        else
+            form->ShowAsDotPlot(n, false);
+        TPlotStructure& plot = form->Plots[n];
+        plot.Markers.assign(20, QString());
+        for (int k = 0; k < 3; ++k)
+            plot.Markers[size_t(k)] = QStringLiteral("P%1.M%2").arg(n).arg(k + 1);
+        plot.MarkerCount = 3;
+        ASSERT_TRUE(plot.HasMarkers());
+        if (!histogram)
+        {
+            plot.BackGateIndex = 0;
+            plot.BackGateColor = Vcl::clLime;
+        }
+        form->DrawEvents(1, n);
+        if (!histogram)
+        {
+            const TDataXY& data = plot.Curve->Data();
+            ASSERT_EQ(data.Count(), 300);
+            for (int i = 0; i < data.Count(); ++i)
+            {
+                const int x = int(data.GetX(i));
+                ASSERT_EQ(data.GetTag(i), x % 2 ? expected(x) : int32_t(Vcl::clLime)) << i;
+            }
+            continue;
+        }
+        // A bin takes the colour of its last event.
+        const double w = 10000.0 / 256;
+        for (int j = 0; j * w < 300; ++j)
+            EXPECT_EQ(plot.Bins[size_t(j)].Color, expected(std::min(299, int(std::ceil((j + 1) * w)) - 1))) << j;
+    }
+}
+
 TEST_F(EightPlotFormTest, HistogramWhileAdjustingCountsOnlyTheLastRefreshWindow)
 {
     MakeEvents(250, [](int e, int) { return float((e * 37) % 10000); });

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <tuple>
 
 namespace
 {
@@ -631,6 +632,11 @@ TEST_F(DAQFormTest, ThresholdChannelAndVoltage)
     EXPECT_EQ(form.SPDS->text(), QStringLiteral("1.50"));
     EXPECT_EQ(form.LThFSC->text(), QStringLiteral("FSC"));
     EXPECT_EQ(form.SPDG->value(), 410);
+    // A baseline a hair below 0 reads as none; a real negative voltage keeps its sign.
+    const std::tuple<int, double, const char*> volts[] = {
+        {0, -0.0004, "0.00"}, {0, -0.0049, "0.00"}, {0, -0.006, "-0.01"}, {0, -0.25, "-0.25"}, {1, -0.0024, "0.00"}};
+    for (const auto& [threshold, baseline, text] : volts)
+        EXPECT_EQ(TADAQFormBase::ThresholdVoltageText(threshold, baseline), QLatin1String(text)) << baseline;
     EXPECT_EQ(TADAQFormBase::IntToStr4(7), QStringLiteral("0007"));
     EXPECT_EQ(TADAQFormBase::IntToStr4(12345), QStringLiteral("12345"));
     EXPECT_EQ(TADAQFormBase::SafeLog10(-1), 0);
