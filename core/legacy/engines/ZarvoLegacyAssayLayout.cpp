@@ -1,6 +1,7 @@
 #include "legacy/engines/ZarvoLegacyAssayLayout.h"
 
 #include "files/CZarvoFileException.h"
+#include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/events/ZarvoLegacyParameters.h"
 #include "legacy/files/CZarvoFCSFile.h"
@@ -33,6 +34,15 @@ int SetParameters(CZarvoEventRepository* repository)
         if (repository->SetParameterName(n, kLegacyParameters[n].name, kLegacyParameters[n].shortName))
             return 1;
     return 0;
+}
+
+int SetForwardScatterTrigger(CZarvoEventDetection* detection)
+{
+    if (!detection)
+        return 1;
+    if (detection->SetMasterChannel(kFscChannel) != 0)
+        return 1;
+    return detection->SetMasterThreshold(kForwardScatterThreshold) != 0 ? 1 : 0;
 }
 
 int AddRegions(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout::RegionRow>& rows)

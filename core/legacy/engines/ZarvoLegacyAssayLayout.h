@@ -13,6 +13,7 @@
 namespace ZarvoLegacy
 {
 class CZarvoAssayEngine;
+class CZarvoEventDetection;
 class CZarvoEventRepository;
 class CZarvoFCSFile;
 class CZarvoGate;
@@ -24,6 +25,10 @@ namespace ZarvoLegacyAssayLayout
 // The legacy look-up name of a parameter's FCS short name.
 ZARVO_EXPORT const char* LookupName(const char* shortName);
 ZARVO_EXPORT int SetParameters(CZarvoEventRepository* repository);
+// The forward-scatter trigger the data sets' "$TR" ("FS,...") names, at a level clear of the detectors' noise:
+// left at channel 0 and 0 above the baseline, detection would count the noise of an unstained channel.
+inline constexpr int kForwardScatterThreshold = 50;
+ZARVO_EXPORT int SetForwardScatterTrigger(CZarvoEventDetection* detection);
 // Regions in table order; 1 when one is refused.
 ZARVO_EXPORT int AddRegions(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout::RegionRow>& rows);
 ZARVO_EXPORT int AddGates(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout::GateRow>& rows);

@@ -6,6 +6,8 @@
 #include "legacy/engines/marlo/CZarvoMarloAssayEngine.h"
 #include "legacy/engines/tramo/CZarvoTramoAssayEngine.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelAssayEngine.h"
+#include "legacy/events/CZarvoEventDetection.h"
+#include "legacy/events/ZarvoLegacyParameters.h"
 #include "legacy/gating/CZarvoDotPlotMarker.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoHistogramMarker.h"
@@ -59,7 +61,7 @@ protected:
 };
 } // namespace
 
-TEST_F(LegacyTramoEngineTest, TheRegionsTakeTheirParametersInTableOrderAndTheGatesAreAllOn)
+TEST_F(LegacyTramoEngineTest, TheRegionsTakeTheirParametersInTableOrderTheGatesAreAllOnAndFscTriggers)
 {
     struct Case
     {
@@ -119,6 +121,10 @@ TEST_F(LegacyTramoEngineTest, TheRegionsTakeTheirParametersInTableOrderAndTheGat
         engine.GetName(name);
         engine.GetExtName(ext);
         EXPECT_EQ(name + " " + ext, c.names);
+        // Forward scatter triggers, as the data sets' "$TR" says, above the noise.
+        ASSERT_TRUE(engine.GetEventDetectionEngine());
+        EXPECT_EQ(engine.GetEventDetectionEngine()->GetMasterChannel(), kFscChannel);
+        EXPECT_EQ(engine.GetEventDetectionEngine()->GetMasterThreshold(), 50);
         engine.Shutdown();
     }
 }

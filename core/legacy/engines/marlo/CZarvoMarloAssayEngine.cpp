@@ -43,7 +43,9 @@ int CZarvoMarloAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 
 int CZarvoMarloAssayEngine::PrepareEventDetection()
 {
-    return ZarvoLegacyAssayLayout::SetParameters(m_pActiveEventRepository);
+    if (const int result = ZarvoLegacyAssayLayout::SetParameters(m_pActiveEventRepository))
+        return result;
+    return ZarvoLegacyAssayLayout::SetForwardScatterTrigger(m_pEventDetection);
 }
 
 int CZarvoMarloAssayEngine::PrepareRegions()

@@ -65,7 +65,9 @@ int CZarvoTramoAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 
 int CZarvoTramoAssayEngine::PrepareEventDetection()
 {
-    return ZarvoLegacyAssayLayout::SetParameters(m_pActiveEventRepository);
+    if (const int result = ZarvoLegacyAssayLayout::SetParameters(m_pActiveEventRepository))
+        return result;
+    return ZarvoLegacyAssayLayout::SetForwardScatterTrigger(m_pEventDetection);
 }
 
 int CZarvoTramoAssayEngine::PrepareRegions()
