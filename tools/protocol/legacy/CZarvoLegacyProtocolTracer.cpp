@@ -7,6 +7,8 @@
 #include "legacy/drivers/CZarvoLoadDriver.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engines/check/CZarvoCheckProtocols.h"
+#include "legacy/engines/marlo/CZarvoMarloProtocols.h"
+#include "legacy/engines/tramo/CZarvoTramoProtocols.h"
 #include "legacy/engines/cleaning/CZarvoEndofSessionCleaningProtocol.h"
 #include "legacy/protocols/CZarvoCleaningProtocols.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
@@ -61,6 +63,13 @@ const std::vector<TraceEntry>& Registry()
         {"check-adjust-kemwa", [] { return new CZarvoCheckAdjustSettingsProtocolKemwa; }, &StepPending},
         {"check-sampling", [] { return new CZarvoCheckSamplingProtocol; }, &StepPending},
         {"check-sampling-kemwa", [] { return new CZarvoCheckSamplingProtocolKemwa; }, &StepPending},
+        // The annexin adjustments and the DNA-fragmentation adjustments and sampling runs.
+        {"tramo-adjust", [] { return new CZarvoTramoAdjustSettingsProtocol; }, &StepPending},
+        {"tramo-adjust-tivan96", [] { return new CZarvoTramoAdjustSettingsProtocolTivan96; }, &StepPending},
+        {"marlo-adjust", [] { return new CZarvoMarloAdjustSettingsProtocol; }, &StepPending},
+        {"marlo-adjust-tivan96", [] { return new CZarvoMarloAdjustSettingsProtocolTivan96; }, &StepPending},
+        {"marlo-sampling", [] { return new CZarvoMarloSamplingProtocol; }, &StepPending},
+        {"marlo-sampling-tivan96", [] { return new CZarvoMarloSamplingProtocolTivan96; }, &StepPending},
     };
     return registry;
 }
