@@ -18,7 +18,9 @@ import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tools"))
+sys.path.insert(0, HERE)
 import fcs_reader  # noqa: E402
+import legacy_plate_run  # noqa: E402
 
 RUN = os.environ.get("ZARVO_RUN")
 LIB = os.environ.get("ZARVO_LEGACY_LIB")
@@ -105,37 +107,8 @@ class RunLegacyMarloTest(unittest.TestCase):
 
     @unittest.skipUnless(WRITER, "ZARVO_WORKLIST_WRITER")
     def test_the_plate_sequencer_adjusts_on_the_control_well_first_and_writes_a_row_per_well(self):
-        worklist = os.path.join(self.root.name, "w%s.zwl" % ASSAY)
-        subprocess.run([WRITER, worklist, "5", "0", ASSAY, "run", "2"], check=True, timeout=60)
-        folder = tempfile.mkdtemp(dir=self.root.name)
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", ZARVO_ROOT=folder,
-                   ZARVO_IPC_NAMESPACE="runlegacy%s_%d_%s_" % (ASSAY, os.getpid(), os.path.basename(folder)))
-        # The samples stand in A01 and A02 (1000 and 1001 events).
-        run = subprocess.run([RUN, "--lib", LIB, "--sim", "plate", "--recording", self.raw, "--factory", PLATE_FACTORY,
-                              "--worklist", worklist, "--start", "Zarvo Sequencer", "--select", "2,5",
-                              "--session", os.path.join(folder, "p.fcs"), "--csv", os.path.join(folder, "p.csv"),
-                              "--time-scale", "500", *[a for r in PLATE_REGIONS for a in ("--region", r)]],
-                             capture_output=True, text=True, timeout=300, env=env)
-        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-        lines = run.stdout.splitlines()
-        self.assertIn("protocol Zarvo Sequencer ended, status 0", lines)
-        wells = [l for l in lines if l.startswith("call-back ShowSlectedWell 1 ")]
-        self.assertEqual(wells, ["call-back ShowSlectedWell 1 1", "call-back ShowSlectedWell 1 2"])
-        # The adjustment's 16 steps before the first sample.
-        statuses = [l.split("*** STATUS: ", 1)[1] for l in lines if l.startswith("worklist log 4 *** STATUS: ")]
-        adjust = statuses[:statuses.index("Adjust Settings Completed") + 1]
-        self.assertLess(len(adjust), statuses.index("Acquisition starting for well A1."))
-        self.assertEqual(adjust, ["Waste Cycle", "End of Waste Cycle", "Establishing Steady Flow",
-                                  "Setting Thresholds...", "Thresholds Set", "Thresholds Set", "Adjust Settings...",
-                                  "End of Settings", "End of Settings", "Waste Cycle", "End of Waste Cycle",
-                                  "Setting Thresholds...", "Setting Thresholds...", "Thresholds Set",
-                                  "Thresholds Set", "Adjust Settings Completed"])
-        self.assertEqual([l for l in lines if l.startswith("sample ")],
-                         ["sample 1 events 1000 dataset 0 row 0", "sample 2 events 1001 dataset 0 row 0"])
-        check = subprocess.run([sys.executable, CHECK, os.path.join(folder, "p.fcs"), os.path.join(folder, "p.csv")],
-                               capture_output=True, text=True, timeout=120)
-        self.assertEqual(check.returncode, 0, check.stdout + check.stderr)
-        self.assertIn("2 rows checked, 0 failures", check.stdout)
+        legacy_plate_run.check_plate_run(self, RUN, LIB, WRITER, self.raw, self.root.name, ASSAY, PLATE_FACTORY,
+                                         PLATE_REGIONS)
 
 
 if __name__ == "__main__":

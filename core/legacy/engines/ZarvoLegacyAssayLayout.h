@@ -38,6 +38,11 @@ ZARVO_EXPORT bool On(CZarvoGate* gate);
 // description (the prompt that a plate run must not show). 1 when one cannot be made or bound.
 ZARVO_EXPORT int AddProtocols(CZarvoAssayEngine* engine, std::vector<CZarvoProtocol*>& list,
                               std::initializer_list<CZarvoProtocol*> protocols, std::initializer_list<size_t> blank = {});
+// The result file's identification: the serial number, the software name (with the automation suffix), the
+// version (the last two behind a blank when indented), the plate barcode in automation mode, the empty line.
+ZARVO_EXPORT std::string HeaderBlock(const CZarvoAssayEngine& engine, bool indented);
+// The engine's worklist's file name, else the one the host gave.
+ZARVO_EXPORT std::string WorklistName(const CZarvoAssayEngine& engine);
 // "ZRV$ASSAYTYPE" with the value behind the keywords already written from the data set's start.
 ZARVO_EXPORT int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value);
 } // namespace ZarvoLegacyAssayLayout

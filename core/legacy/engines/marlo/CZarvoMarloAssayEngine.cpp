@@ -246,29 +246,8 @@ int CZarvoMarloAssayEngine::WriteCSV(CZarvoCSVFile* file)
 {
     if (!file || !m_pRegionGatingEngine || !m_pActiveEventRepository)
         return 1;
-    std::string worklist;
-    if (CZarvoWorklist* list = GetWorklist())
-        worklist = list->GetWorklistFileName();
-    else
-        GetWorklistFileName(worklist);
-
-    std::string serial, name, version;
-    if (m_pInstrumentDriver)
-        m_pInstrumentDriver->GetSerialNumber(serial);
-    GetName(name);
-    GetVersion(version);
-    if (GetAutomationMode())
-        name += " for ZarvoLink Automation Server";
-    std::string header = ZarvoLegacyText::Line("Instrument Serial Number - " + ZarvoLegacyText::CleanCell(serial));
-    header += ZarvoLegacyText::Line(" Software Name - " + ZarvoLegacyText::CleanCell(name));
-    header += ZarvoLegacyText::Line(" Version Number - " + ZarvoLegacyText::CleanCell(version));
-    if (GetAutomationMode())
-    {
-        std::string barcode;
-        GetPlateBarcode(barcode);
-        header += ZarvoLegacyText::Line("Plate Barcode - " + ZarvoLegacyText::CleanCell(barcode));
-    }
-    header += ZarvoLegacyText::Line("");
+    const std::string worklist = ZarvoLegacyAssayLayout::WorklistName(*this);
+    std::string header = ZarvoLegacyAssayLayout::HeaderBlock(*this, true);
     header += ZarvoLegacyText::CodePage(ZarvoMarloResultRow::ColumnLines(QString::fromLatin1(worklist))).toStdString();
 
     CLegacySource source(*this, *m_pRegionGatingEngine, *m_pActiveEventRepository, m_pEventDetection, worklist,
