@@ -1,10 +1,12 @@
 // The legacy engines' result rows over 1,000,000 events, as one sample's row is written: the DNA-content row
-// (nine gates, the PM2 statistics of eight of them with their medians) and the annexin row (thirteen gates,
-// PM1 and PM2 statistics of six with their medians), target under 1.5 s each; the single-pair expression row
-// with the FSC vs PM1 gates on (3, 4, 6: four populations' statistics with their medians), under 150 ms.
+// (nine gates, the PM2 statistics of eight of them with their medians), the annexin row (thirteen gates,
+// PM1 and PM2 statistics of six with their medians) and the DNA-fragmentation row (eleven gates, FSC and PM1
+// statistics of three markers), target under 1.5 s each; the single-pair expression row with the FSC vs PM1
+// gates on (3, 4, 6: four populations' statistics with their medians), under 150 ms.
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
+#include "legacy/engines/marlo/CZarvoMarloAssayEngine.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelAssayEngine.h"
 #include "legacy/engines/solvane/CZarvoSolvaneAssayEngine.h"
 #include "legacy/engines/tramo/CZarvoTramoAssayEngine.h"
@@ -24,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -182,4 +185,36 @@ void BM_LegacySolvaneRowMillionEvents(benchmark::State& state)
         });
 }
 BENCHMARK(BM_LegacySolvaneRowMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LegacyMarloRowMillionEvents(benchmark::State& state)
+{
+    CZarvoMarloAssayEngine engine;
+    std::normal_distribution<float> m1(150.0f, 12.0f), m2(40.0f, 3.0f), m3(10.0f, 1.0f);
+    std::uniform_real_distribution<float> fsc(1000.0f, 4000.0f);
+    RowBench(
+        state, engine,
+        [](CZarvoRegionGatingEngine& gating)
+        {
+            CZarvoRegion* region = nullptr;
+            const float bounds[3][2] = {{100, 300}, {25, 70}, {5, 18}};
+            for (int m = 0; m < 3; ++m)
+            {
+                gating.GetRegion(m, region);
+                static_cast<CZarvoHistogramMarker*>(region)->SetLowerBound(bounds[m][0]);
+                static_cast<CZarvoHistogramMarker*>(region)->SetUpperBound(bounds[m][1]);
+            }
+            gating.GetRegion(3, region);
+            static_cast<CZarvoDotPlotMarker*>(region)->SetXIntercept(100.0f);
+            gating.GetRegion(4, region);
+            static_cast<CZarvoRectRegion*>(region)->SetRect(2000.0f, 3.0f, 4095.0f, 0.0f);
+        },
+        [&](CZarvoEvent& event, int e, std::mt19937& random)
+        {
+            const float pm1 = e % 3 == 0 ? m1(random) : e % 3 == 1 ? m2(random) : m3(random);
+            event.SetParamValue(0, fsc(random));
+            event.SetParamValue(2, pm1);
+            event.SetParamValue(8, std::log10(std::max(1.0f, pm1)));
+        });
+}
+BENCHMARK(BM_LegacyMarloRowMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

@@ -1,6 +1,6 @@
 # The legacy library's detection and gating, its FCS file (open, parse, FCS 2.0 export and its conversion),
-# playback, a session's data set of a million events and a DNA-content row over a million, in a program of
-# its own: it links the legacy objects alone.
+# playback, a session's data set of a million events and the DNA-content, annexin and DNA-fragmentation rows
+# over a million, in a program of its own: it links the legacy objects alone.
 add_executable(zarvo_bench_legacy BenchMain.cpp LegacyBench.cpp LegacyFcsBench.cpp LegacyPlaybackBench.cpp
     LegacySessionBench.cpp LegacyOrbanelBench.cpp)
 target_link_libraries(zarvo_bench_legacy PRIVATE zarvo_build_Zarvo30_static benchmark::benchmark Qt6::Widgets)

@@ -396,9 +396,116 @@ def solvane_columns():
             " FSC Threshold, Flow Rate (\xb5L/s), User Login Name, User Full Name,")
 
 
+def marlo_row(ds, row, where):
+    """The DNA-fragmentation row: 65 cells and the one after the last comma."""
+    check(len(row) in (66, 67), "%s: %d fields" % (where, len(row)))
+    k = ds.k
+    gates = [ds.gate(g) for g in range(11)]
+    events = len(ds.values)
+    check(row[0] == k["$SMNO"].strip(), "%s: sample number %s" % (where, row[0]))
+    check(row[1] == k["ZRV$SAMPLEID"], "%s: sample ID %s" % (where, row[1]))
+    check(row[2] == str(events), "%s: events %s" % (where, row[2]))
+    gated = gates[0][1]
+    check(row[3] == ("Yes" if gated else "No"), "%s: gated %s" % (where, row[3]))
+    interest = int(np.sum(gates[0][0])) if gated else 0
+    # Marker k: its ungated gate when that is on, else the gated one; shown while it and those before are on.
+    chosen = [1 + m if gates[1 + m][1] else 4 + m for m in range(3)]
+    on = [gates[g][1] for g in chosen]
+    shown = [on[0], on[0] and on[1], on[0] and on[1] and on[2]]
+    counts = [int(np.sum(gates[g][0])) if o else 0 for g, o in zip(chosen, on)]
+    fsc, pm1 = ds.column("FSCMax"), ds.column("PM1Max")
+    stats = [(statistics(fsc[gates[g][0]], 1), statistics(pm1[gates[g][0]], 1)) if o else ([0.0] * 5, [0.0] * 5)
+             for g, o in zip(chosen, on)]
+    volumes = list(volume_cells(ds, events))
+
+    def cv(s):
+        return s[2] / s[0] * 100 if s[0] else 0.0
+
+    def expect(group, m, volume):
+        if group == 0:
+            return counts[m] * 100.0 / events if events else 0.0
+        if group == 1:
+            return counts[m] * 1000.0 / volume if volume else 0.0
+        if group == 2:
+            return counts[m] * 100.0 / interest if gated and interest else 0.0
+        if group == 3:
+            n = int(np.sum(gates[4 + m][0]))
+            return n * 1000.0 / volume if gated and volume else 0.0
+        f, p = stats[m]
+        return [f[0], p[0], f[1], p[1], cv(f), cv(p)][group - 4]
+
+    for group in range(10):
+        for m in range(3):
+            cell = row[4 + 3 * group + m]
+            if not shown[m]:
+                check(cell == "-", "%s: group %d marker %d dash %s" % (where, group, m + 1, cell))
+                continue
+            if group in (1, 3):
+                check(any(abs(float(cell) - round(expect(group, m, v), 2)) <= 0.0101 for _r, _d, v, _f in volumes),
+                      "%s: group %d marker %d %s" % (where, group, m + 1, cell))
+            else:
+                number_cell(cell, expect(group, m, 0), "%s: group %d marker %d" % (where, group, m + 1))
+    for m in range(3):
+        check(row[34 + m] == (str(counts[m]) if shown[m] else "-"), "%s: M%d events %s" % (where, m + 1, row[34 + m]))
+    check(row[37:41] == [str(events), "-", str(interest), "-"], "%s: totals %s" % (where, row[37:41]))
+    flow = f32(np.float32(float(k["ZRV$FLOWRATECAL"])) * np.float32(int(k["ZRV$PUMPSAMPLESPEED"])))
+    readings = int(k["ZRV$TOTALNUMREADINGS"])
+    matched = False
+    for rate, duration, volume, _flow in volumes:
+        seconds = readings / rate if rate else 0.0
+        cells = ["%.2f" % (events * 1000.0 / volume if volume else 0.0),
+                 "%.2f" % (interest * 1000.0 / volume if volume else 0.0), "%.2f" % (flow * seconds), "%.1f" % seconds]
+        if cells == row[41:45] and row[55] == "%.1f" % (events / volume if volume else 0.0) and \
+                row[56] == "%.1f" % (duration * 0.001):
+            matched = True
+    check(matched, "%s: concentrations, volume and times %s" % (where, row[41:45] + row[55:57]))
+    if gated:
+        left, top, right, bottom = [float(v) for v in k["ZRV$R5DEF"].split(",")]
+        x_name = ds.names[int(k["$R5I"].split(",")[0][1:]) - 1]
+        x_log = "LOG" in x_name.upper()
+        xs = [f32(10 ** np.float32(v)) if x_log else v for v in (left, right)]
+        ys = [f32(10 ** np.float32(v)) for v in (top, bottom)]
+        expected = [str(round_cursor(v)) for v in (xs[0], ys[0], xs[1], ys[1])]
+        check(row[45:49] == expected, "%s: rectangle %s, expected %s" % (where, row[45:49], expected))
+    else:
+        check(row[45:49] == ["-"] * 4, "%s: rectangle dashes %s" % (where, row[45:49]))
+    for m in range(3):
+        bounds = row[49 + 2 * m: 51 + 2 * m]
+        if on[m]:
+            d = [float(v) for v in k["ZRV$R%dDEF" % (m + 1)].split(",")]
+            check(bounds == ["%.2f" % d[0], "%.2f" % d[1]], "%s: marker %d bounds %s" % (where, m + 1, bounds))
+        else:
+            check(bounds == ["-", "-"], "%s: marker %d bound dashes" % (where, m + 1))
+    check(row[57] == k["$DATE"] + "  " + k["$ETIM"], "%s: acquisition %s" % (where, row[57]))
+    check(row[58] == (k["ZRV$ANALYSISDATE"] + "  " + k["ZRV$ANALYSISTIME"]).upper(), "%s: analysis %s" % (where,
+                                                                                                    row[58]))
+    check(row[59] in {k.get("$P%dV" % i, "0").strip() for i in range(1, 14)}, "%s: PM1 voltage %s" % (where, row[59]))
+    check(row[60] in [str(2 ** e) for e in range(8)] + ["0"], "%s: FSC gain %s" % (where, row[60]))
+    check(row[61] == "%.2f" % int(k["$TR"].split(",")[-1]), "%s: threshold %s" % (where, row[61]))
+    check(row[62] == "%.2f" % flow, "%s: flow rate %s" % (where, row[62]))
+    check(row[63] == k["ZRV$USERNAME"].replace(",", ";") and row[64] == k["ZRV$FULLUSERNAME"].replace(",", ";"),
+          "%s: user names %s" % (where, row[63:65]))
+
+
+def marlo_columns():
+    text = "Sample No, sample ID, No. of Events, Gated?,"
+    text += " Non-Apoptotic (M1), Apoptotic 1 (M2), Apoptotic 2 (M3)," * 10
+    text += (" M1 Events, M2 Events, M3 Events, Total Events Acquired FSC, Total Events Acquired in PM1,"
+             " FSC Gated Events, PM1 Gated Events, Total Cell Concentration (cells/mL),"
+             " Gated Cell Concentration (cells/mL), Total volume (\xb5L), Acq. Time,")
+    text += "".join(" Gating Dot Plot Cursor Position %s," % c for c in ("X1", "Y1", "X2", "Y2"))
+    text += "".join(" M%d Cursor Position X1, M%d Cursor Position X2," % (m, m) for m in (1, 2, 3))
+    text += (" Cells/\xb5L, Acquisition Time (s), Date and time of Acquisition, Date and time of Analysis,"
+             " PM1 Voltage, FSC Gain, FSC Threshold, Flow Rate (\xb5L/sec), User Login Name, User Full Name,")
+    return text
+
+
 LAYOUTS = {"ORBANEL": {"name": "Orbanel", "columns": orbanel_columns, "row": orbanel_row},
-           "TRAMO": {"name": "Tramo", "columns": tramo_columns, "row": tramo_row, "dated": True, "groups": True},
-           "SOLVANE": {"name": "Solvane", "columns": solvane_columns, "row": solvane_row, "dated": True, "lead": " "}}
+           "TRAMO": {"name": "Tramo", "columns": tramo_columns, "row": tramo_row, "dated": True,
+                     "groups": ",,,, Cell Count By Region,"},
+           "SOLVANE": {"name": "Solvane", "columns": solvane_columns, "row": solvane_row, "dated": True, "lead": " "},
+           "MARLO": {"name": "MARLO", "columns": marlo_columns, "row": marlo_row, "indented": True,
+                     "groups": ",,,, % of Total,,, Total Cells/mL,"}}
 
 
 def main(argv):
@@ -424,14 +531,15 @@ def main(argv):
         check(lines[0].startswith("Date - "), "date line %r" % lines[0])
         lines = lines[1:]
     lead = layout.get("lead", "")
+    indent = lead or (" " if layout.get("indented") else "")
     check(lines[0].startswith(lead + "Instrument Serial Number - "), "serial line %r" % lines[0])
     check(lines[1] == lead + "Software Name - " + layout["name"] if lead else
-          lines[1].startswith("Software Name - " + layout["name"]), "name line %r" % lines[1])
-    check(lines[2].startswith(lead + "Version Number - "), "version line %r" % lines[2])
+          lines[1].startswith(indent + "Software Name - " + layout["name"]), "name line %r" % lines[1])
+    check(lines[2].startswith(indent + "Version Number - "), "version line %r" % lines[2])
     header = 4 if lines[3].startswith("Plate Barcode - ") else 3
     check(lines[header] == "", "empty line after the header")
     if layout.get("groups"):
-        check(lines[header + 1].startswith(",,,, Cell Count By Region,"), "group line %r" % lines[header + 1])
+        check(lines[header + 1].startswith(layout["groups"]), "group line %r" % lines[header + 1])
         del lines[header + 1]
     columns = lines[header + 1]
     check(columns in (layout["columns"](), layout["columns"]() + "WorkList"), "column line %r" % columns)

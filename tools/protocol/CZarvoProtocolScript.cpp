@@ -71,7 +71,10 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
                                                "clean-tivan96", "rinse-tivan96", "check-adjust", "check-adjust-kemwa",
                                                "check-sampling", "check-sampling-kemwa",
                                                "orbanel-adjust", "orbanel-adjust-kemwa", "orbanel-sampling",
-                                               "orbanel-sampling-kemwa"};
+                                               "orbanel-sampling-kemwa",
+                                               // The annexin and DNA-fragmentation step machines.
+                                               "tramo-adjust", "tramo-adjust-tivan96", "marlo-adjust",
+                                               "marlo-adjust-tivan96", "marlo-sampling", "marlo-sampling-tivan96"};
 #else
             static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
 #endif

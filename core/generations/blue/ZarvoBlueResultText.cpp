@@ -12,51 +12,10 @@
 #include "platform/ZarvoClock.h"
 #include "worklist/CZarvoWorklist.h"
 
-#include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstdio>
 
 namespace ZarvoBlueResultText
 {
-CRow& CRow::Int(long long value)
-{
-    m_text += QLatin1Char(' ') + QString::number(value) + QLatin1Char(',');
-    return *this;
-}
-
-CRow& CRow::Fixed(double value, int decimals)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, " %.*f,", decimals, value);
-    m_text += QLatin1String(buffer);
-    return *this;
-}
-
-CRow& CRow::Text(const QString& text)
-{
-    m_text += QLatin1Char(' ') + text + QLatin1Char(',');
-    return *this;
-}
-
-CRow& CRow::Dashes(int count, const char* dash)
-{
-    for (int i = 0; i < count; ++i)
-        m_text += QLatin1Char(' ') + QLatin1String(dash) + QLatin1Char(',');
-    return *this;
-}
-
-CRow& CRow::Raw(const QString& text)
-{
-    m_text += text;
-    return *this;
-}
-
-QString Clean(QString text)
-{
-    return text.replace(QLatin1Char(','), QLatin1Char(';'));
-}
-
 QString SerialNumber(CZarvoAssayEngine& engine)
 {
     QString serial;
@@ -112,31 +71,6 @@ qint64 AcquisitionStamp(CZarvoAssayEngine& engine)
     return stamp;
 }
 
-long long RoundHalfDown(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    // The rows print these with "%d": 10^x of a far marker is held to the int range.
-    value = std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX));
-    const double whole = std::floor(value);
-    return static_cast<long long>(value - whole > 0.5 ? whole + 1.0 : whole);
-}
-
-double Decades(double stored, bool linear)
-{
-    return linear ? stored : std::pow(10.0, stored);
-}
-
-long FscGain(int setting)
-{
-    return setting < 1 || setting > 31 ? 0 : 1L << (setting - 1);
-}
-
-double Ratio(double numerator, double denominator, double scale)
-{
-    return denominator == 0.0 ? 0.0 : numerator * scale / denominator;
-}
-
 Crossing MarkerCrossing(double p1, double a1, double p2, double a2, float degreeFactor)
 {
     if (degreeFactor != 0.0f)
@@ -152,11 +86,6 @@ Crossing MarkerCrossing(double p1, double a1, double p2, double a2, float degree
     const double denominator = 1.0 - k1 * k2;
     const double y = denominator == 0.0 ? 0.0 : (k2 * p1 + p2) / denominator;
     return {p1 + k1 * y, y};
-}
-
-double PercentCV(double mean, double stdev)
-{
-    return mean == 0.0 ? 0.0 : stdev / mean * 100.0;
 }
 
 int HighVoltage(CZarvoAssayEngine& engine, int pmt)

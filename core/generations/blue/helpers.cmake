@@ -8,6 +8,8 @@ list(APPEND ZARVO_BLUE_SOURCES
     generations/blue/ZarvoBlueDetectorMaps.cpp
     generations/blue/ZarvoBlueLayout.cpp
     generations/blue/ZarvoBlueResultText.cpp
+    generations/blue/ZarvoBlueRowCells.cpp
+    generations/blue/ZarvoMarloResultRow.cpp
     generations/blue/ZarvoSybrathAssay.cpp
     generations/blue/ZarvoBrastelResultRow.cpp
 )

@@ -30,6 +30,7 @@ set(ZARVO_EARLY_SOURCES
     # and the blue result-text and layout helpers it is written with.
     generations/blue/ZarvoSybrathAssay.cpp
     generations/blue/ZarvoBlueResultText.cpp
+    generations/blue/ZarvoBlueRowCells.cpp
     generations/blue/ZarvoBlueLayout.cpp
     generations/2011/CZarvoEventRepository2011.cpp
     generations/blue/ZarvoBrastelResultRow.cpp

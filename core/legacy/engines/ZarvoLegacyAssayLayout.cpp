@@ -1,16 +1,21 @@
 #include "legacy/engines/ZarvoLegacyAssayLayout.h"
 
 #include "files/CZarvoFileException.h"
+#include "legacy/drivers/CZarvoInstrumentDriver.h"
+#include "legacy/engine/CZarvoAssayEngine.h"
+#include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/events/ZarvoLegacyParameters.h"
 #include "legacy/files/CZarvoFCSFile.h"
 #include "legacy/files/ZarvoLegacyDataset.h"
+#include "legacy/files/ZarvoLegacyText.h"
 #include "legacy/gating/CZarvoDotPlotMarker.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoHistogramMarker.h"
 #include "legacy/gating/CZarvoRectRegion.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
 #include "legacy/runner/CZarvoProtocol.h"
+#include "legacy/worklist/CZarvoWorklist.h"
 
 #include <cstring>
 #include <new>
@@ -33,6 +38,47 @@ int SetParameters(CZarvoEventRepository* repository)
         if (repository->SetParameterName(n, kLegacyParameters[n].name, kLegacyParameters[n].shortName))
             return 1;
     return 0;
+}
+
+int SetForwardScatterTrigger(CZarvoEventDetection* detection)
+{
+    if (!detection)
+        return 1;
+    if (detection->SetMasterChannel(kFscChannel) != 0)
+        return 1;
+    return detection->SetMasterThreshold(kForwardScatterThreshold) != 0 ? 1 : 0;
+}
+
+std::string HeaderBlock(const CZarvoAssayEngine& engine, bool indented)
+{
+    std::string serial, name, version;
+    if (CZarvoInstrumentDriver* driver = engine.GetInstrumentDriver())
+        driver->GetSerialNumber(serial);
+    engine.GetName(name);
+    engine.GetVersion(version);
+    if (engine.GetAutomationMode())
+        name += " for ZarvoLink Automation Server";
+    const std::string indent = indented ? " " : "";
+    std::string header = ZarvoLegacyText::Line("Instrument Serial Number - " + ZarvoLegacyText::CleanCell(serial));
+    header += ZarvoLegacyText::Line(indent + "Software Name - " + ZarvoLegacyText::CleanCell(name));
+    header += ZarvoLegacyText::Line(indent + "Version Number - " + ZarvoLegacyText::CleanCell(version));
+    if (engine.GetAutomationMode())
+    {
+        std::string barcode;
+        engine.GetPlateBarcode(barcode);
+        header += ZarvoLegacyText::Line("Plate Barcode - " + ZarvoLegacyText::CleanCell(barcode));
+    }
+    return header + ZarvoLegacyText::Line("");
+}
+
+std::string WorklistName(const CZarvoAssayEngine& engine)
+{
+    std::string name;
+    if (CZarvoWorklist* list = engine.GetWorklist())
+        name = list->GetWorklistFileName();
+    else
+        engine.GetWorklistFileName(name);
+    return name;
 }
 
 int AddRegions(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout::RegionRow>& rows)

@@ -14,6 +14,7 @@
 namespace ZarvoLegacy
 {
 class CZarvoAssayEngine;
+class CZarvoEventDetection;
 class CZarvoEventRepository;
 class CZarvoFCSFile;
 class CZarvoGate;
@@ -25,6 +26,10 @@ namespace ZarvoLegacyAssayLayout
 // The legacy look-up name of a parameter's FCS short name.
 ZARVO_EXPORT const char* LookupName(const char* shortName);
 ZARVO_EXPORT int SetParameters(CZarvoEventRepository* repository);
+// The forward-scatter trigger the data sets' "$TR" ("FS,...") names, at a level clear of the detectors' noise:
+// left at channel 0 and 0 above the baseline, detection would count the noise of an unstained channel.
+inline constexpr int kForwardScatterThreshold = 50;
+ZARVO_EXPORT int SetForwardScatterTrigger(CZarvoEventDetection* detection);
 // Regions in table order; 1 when one is refused.
 ZARVO_EXPORT int AddRegions(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout::RegionRow>& rows);
 ZARVO_EXPORT int AddGates(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout::GateRow>& rows);
@@ -34,6 +39,11 @@ ZARVO_EXPORT bool On(CZarvoGate* gate);
 // description (the prompt that a plate run must not show). 1 when one cannot be made or bound.
 ZARVO_EXPORT int AddProtocols(CZarvoAssayEngine* engine, std::vector<CZarvoProtocol*>& list,
                               std::initializer_list<CZarvoProtocol*> protocols, std::initializer_list<size_t> blank = {});
+// The result file's identification: the serial number, the software name (with the automation suffix), the
+// version (the last two behind a blank when indented), the plate barcode in automation mode, the empty line.
+ZARVO_EXPORT std::string HeaderBlock(const CZarvoAssayEngine& engine, bool indented);
+// The engine's worklist's file name, else the one the host gave.
+ZARVO_EXPORT std::string WorklistName(const CZarvoAssayEngine& engine);
 // "ZRV$ASSAYTYPE" with the value behind the keywords already written from the data set's start.
 ZARVO_EXPORT int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value);
 // The keywords, in order, behind those already written from the data set's start; 1 on a file error.

@@ -478,25 +478,30 @@ TEST_F(LegacyStepProtocolTest, AnAbortDuringThePumpResetEndsTheChildAndTheFluidi
 // One empty reading in a sampling run does not switch the protection off for the next run.
 TEST_F(LegacyStepProtocolTest, EverySamplingRunWatchesTheSyringeAgain)
 {
-    CZarvoSolvaneSamplingProtocol sampling;
-    ASSERT_EQ(sampling.Create(&engine), 0);
-    for (int n = 0; n < 2; ++n)
+    for (const bool marlo : {false, true})
     {
-        SCOPED_TRACE(n);
-        sampling.OnStart();
-        if (n == 0)
-            sampling.OnStart(); // past the first run's pump reset
-        EXPECT_FALSE(sampling.SyringeEmptyLatch());
-        RunTo(sampling, 6, CZarvoRunDriver::kCapillaryRun);
-        ASSERT_TRUE(run.word & CZarvoRunDriver::kDetection);
-        run.position = 0.0f;
-        ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun), 0);
-        EXPECT_TRUE(sampling.SyringeEmptyLatch());
-        EXPECT_FALSE(run.word & CZarvoRunDriver::kDetection) << "the empty syringe stopped detection";
-        run.position = 500.0f;
-        ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun), 0);
-        EXPECT_EQ(sampling.GetStepNumber(), 6);
-        sampling.OnAbort();
+        CZarvoSolvaneSamplingProtocol solvane;
+        CZarvoMarloSamplingProtocol fragmentation;
+        CZarvoStepProtocol& sampling = marlo ? static_cast<CZarvoStepProtocol&>(fragmentation) : solvane;
+        ASSERT_EQ(sampling.Create(&engine), 0);
+        for (int n = 0; n < 2; ++n)
+        {
+            SCOPED_TRACE(::testing::Message() << marlo << n);
+            sampling.OnStart();
+            if (n == 0)
+                sampling.OnStart(); // past the first run's pump reset
+            EXPECT_FALSE(sampling.SyringeEmptyLatch());
+            RunTo(sampling, 6, CZarvoRunDriver::kCapillaryRun);
+            ASSERT_TRUE(run.word & CZarvoRunDriver::kDetection);
+            run.position = 0.0f;
+            ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun), 0);
+            EXPECT_TRUE(sampling.SyringeEmptyLatch());
+            EXPECT_FALSE(run.word & CZarvoRunDriver::kDetection) << "the empty syringe stopped detection";
+            run.position = 500.0f;
+            ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun), 0);
+            EXPECT_EQ(sampling.GetStepNumber(), 6);
+            sampling.OnAbort();
+        }
     }
 }
 

@@ -1,13 +1,16 @@
 // The legacy annexin and DNA-fragmentation engines: regions and gates from the shared tables with their
 // parameters, the protocol sets of both instruments (the plate's quick clean and backflush without their
-// prompt), and the apoptosis cursor's crossing and rounding.
+// prompt), the apoptosis cursor's crossing and rounding, and the DNA-fragmentation row's one writer.
 #include "LegacyEngineTestKit.h"
 
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
+#include "generations/blue/ZarvoMarloResultRow.h"
 #include "legacy/engines/marlo/CZarvoMarloAssayEngine.h"
 #include "legacy/engines/tramo/CZarvoTramoAssayEngine.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelAssayEngine.h"
+#include "legacy/events/CZarvoEventDetection.h"
+#include "legacy/events/ZarvoLegacyParameters.h"
 #include "legacy/gating/CZarvoDotPlotMarker.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoHistogramMarker.h"
@@ -50,7 +53,7 @@ protected:
 };
 } // namespace
 
-TEST_F(LegacyTramoEngineTest, TheRegionsTakeTheirParametersInTableOrderAndTheGatesAreAllOn)
+TEST_F(LegacyTramoEngineTest, TheRegionsTakeTheirParametersInTableOrderTheGatesAreAllOnAndFscTriggers)
 {
     struct Case
     {
@@ -110,6 +113,10 @@ TEST_F(LegacyTramoEngineTest, TheRegionsTakeTheirParametersInTableOrderAndTheGat
         engine.GetName(name);
         engine.GetExtName(ext);
         EXPECT_EQ(name + " " + ext, c.names);
+        // Forward scatter triggers, as the data sets' "$TR" says, above the noise.
+        ASSERT_TRUE(engine.GetEventDetectionEngine());
+        EXPECT_EQ(engine.GetEventDetectionEngine()->GetMasterChannel(), kFscChannel);
+        EXPECT_EQ(engine.GetEventDetectionEngine()->GetMasterThreshold(), 50);
         engine.Shutdown();
     }
 }
@@ -170,4 +177,82 @@ TEST_F(LegacyTramoEngineTest, TheApoptosisCursorCrossesBothLinesAndRoundsHalvesD
     } rounding[] = {{12.5f, 12}, {12.51f, 13}, {12.49f, 12}, {-12.5f, -13}, {-12.4f, -12}, {0.5f, 0}};
     for (const Rounding& r : rounding)
         EXPECT_EQ(CZarvoOrbanelAssayEngine::RoundCursor(r.value), r.written) << r.value;
+}
+
+// The DNA-fragmentation row is one writer for the blue build and this library: a source of fixed answers
+// gives the one golden row, markers 2 and 3 off giving their dashes.
+TEST_F(LegacyTramoEngineTest, TheDnaFragmentationRowIsOneWriterOverAnySource)
+{
+    class CFixed : public ZarvoMarloResultRow::CSource
+    {
+    public:
+        bool secondOn = true;
+        bool GateOn(const char* gate) override
+        {
+            const std::string name = gate;
+            if (name.find("M2") != std::string::npos || name.find("M3") != std::string::npos)
+                return secondOn;
+            return name.find("Gated ") != 0; // the plain markers and the events of interest
+        }
+        double GateCount(const char* gate) override
+        {
+            const std::string name = gate;
+            if (name == "Events of Interest")
+                return 800;
+            return name.find("M1") != std::string::npos ? 400 : name.find("M2") != std::string::npos ? 200 : 100;
+        }
+        ZarvoMarloResultRow::Statistics GateStatistics(ZarvoMarloResultRow::EChannel channel, const char*) override
+        {
+            return channel == ZarvoMarloResultRow::EChannel::ForwardScatter ? ZarvoMarloResultRow::Statistics{3000, 2990, 300}
+                                                                            : ZarvoMarloResultRow::Statistics{150, 149, 15};
+        }
+        bool EventsOfInterest(ZarvoMarloResultRow::Rectangle& rect) override
+        {
+            rect = {2000.0f, 2.5f, 4095.0f, 0.0f, true};
+            return true;
+        }
+        bool MarkerBounds(int marker, double& lower, double& upper) override
+        {
+            lower = 10.0 * (marker + 1);
+            upper = lower + 5.0;
+            return true;
+        }
+        double TotalEvents() override { return 1000; }
+        double FlowVolume() override { return 50; }
+        double AcquiredVolume() override { return 48.5; }
+        double AcquisitionSeconds() override { return 97.25; }
+        double FlowDurationMs() override { return 100000; }
+        double FlowRate() override { return 0.5; }
+        long long SampleCounter() override { return 3; }
+        QString AcquisitionWhen() override { return QStringLiteral("07-MAR-2026  10:11:12"); }
+        QString AnalysisWhen() override { return QStringLiteral("08-MAR-2026  09:00:00"); }
+        long long Pm1Voltage() override { return 650; }
+        long long FscGain() override { return 4; }
+        long long MasterThreshold() override { return 50; }
+        QString SampleID() override { return QStringLiteral("A;1"); }
+        QString UserLogin() override { return QStringLiteral("lab"); }
+        QString UserFullName() override { return QStringLiteral("Lab User"); }
+        QString Worklist() override { return QString(); }
+    } source;
+    const QString on = ZarvoMarloResultRow::Row(source);
+    EXPECT_EQ(on.toStdString(),
+              " 3, A;1, 1000, Yes, 40.00, 20.00, 10.00, 8000.00, 4000.00, 2000.00, 50.00, 25.00, 12.50,"
+              " 8000.00, 4000.00, 2000.00, 3000.00, 3000.00, 3000.00, 150.00, 150.00, 150.00, 2990.00, 2990.00,"
+              " 2990.00, 149.00, 149.00, 149.00, 10.00, 10.00, 10.00, 10.00, 10.00, 10.00, 400, 200, 100, 1000, -,"
+              " 800, -, 20000.00, 16000.00, 48.50, 97.2, 2000, 316, 4095, 1, 10.00, 15.00, 20.00, 25.00, 30.00,"
+              " 35.00, 20.0, 100.0, 07-MAR-2026  10:11:12, 08-MAR-2026  09:00:00, 650, 4, 50.00, 0.50, lab,"
+              " Lab User,\r\n");
+    source.secondOn = false;
+    const QString off = ZarvoMarloResultRow::Row(source);
+    const QStringList cells = off.split(QLatin1Char(','));
+    ASSERT_EQ(cells.size(), 66);
+    for (int group = 0; group < 10; ++group)
+        EXPECT_EQ(cells.mid(4 + 3 * group, 3), (QStringList{cells[4 + 3 * group], QStringLiteral(" -"), QStringLiteral(" -")}))
+            << group;
+    EXPECT_EQ(cells.mid(49, 6), (QStringList{QStringLiteral(" 10.00"), QStringLiteral(" 15.00"), QStringLiteral(" -"),
+                                             QStringLiteral(" -"), QStringLiteral(" -"), QStringLiteral(" -")}));
+    const QString header = ZarvoMarloResultRow::ColumnLines(QStringLiteral("w.zwl"));
+    EXPECT_TRUE(header.endsWith(QStringLiteral(" User Login Name, User Full Name,WorkList\r\n")));
+    EXPECT_EQ(header.count(QStringLiteral("\r\n")), 2);
+    EXPECT_EQ(header.split(QStringLiteral("\r\n"))[1].count(QLatin1Char(',')), 65);
 }

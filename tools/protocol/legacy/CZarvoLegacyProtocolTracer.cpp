@@ -7,6 +7,8 @@
 #include "legacy/drivers/CZarvoLoadDriver.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engines/check/CZarvoCheckProtocols.h"
+#include "legacy/engines/marlo/CZarvoMarloProtocols.h"
+#include "legacy/engines/tramo/CZarvoTramoProtocols.h"
 #include "legacy/engines/cleaning/CZarvoEndofSessionCleaningProtocol.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelProtocols.h"
 #include "legacy/protocols/CZarvoCleaningProtocols.h"
@@ -67,6 +69,13 @@ const std::vector<TraceEntry>& Registry()
         {"orbanel-adjust-kemwa", [] { return new CZarvoOrbanelAdjustSettingsProtocolKemwa; }, &StepPending},
         {"orbanel-sampling", [] { return new CZarvoOrbanelSamplingProtocol; }, &StepPending},
         {"orbanel-sampling-kemwa", [] { return new CZarvoOrbanelSamplingProtocolKemwa; }, &StepPending},
+        // The annexin adjustments and the DNA-fragmentation adjustments and sampling runs.
+        {"tramo-adjust", [] { return new CZarvoTramoAdjustSettingsProtocol; }, &StepPending},
+        {"tramo-adjust-tivan96", [] { return new CZarvoTramoAdjustSettingsProtocolTivan96; }, &StepPending},
+        {"marlo-adjust", [] { return new CZarvoMarloAdjustSettingsProtocol; }, &StepPending},
+        {"marlo-adjust-tivan96", [] { return new CZarvoMarloAdjustSettingsProtocolTivan96; }, &StepPending},
+        {"marlo-sampling", [] { return new CZarvoMarloSamplingProtocol; }, &StepPending},
+        {"marlo-sampling-tivan96", [] { return new CZarvoMarloSamplingProtocolTivan96; }, &StepPending},
     };
     return registry;
 }

@@ -19,8 +19,13 @@ public:
     bool DetermineFCSAssayCompatibility(CZarvoFCSFile* file, bool checkVersion) override;
     // The base's keywords, then "ZRV$ASSAYTYPE" "MARLO".
     int BeginWriteFCS(CZarvoFCSFile* file) override;
-    // The row is not written yet: 1, so that no caller takes an empty file for a result.
-    int WriteCSV(CZarvoCSVFile* /*file*/) override { return 1; }
+    // The DNA-fragmentation row the blue build writes too, after its header when the file is empty; 1 and
+    // nothing written without the region-gating engine or the event repository.
+    int WriteCSV(CZarvoCSVFile* file) override;
+    // Seconds of the processed readings at the raw rate (0 at a rate of 0, or without detection or driver),
+    // and the volume the flow rate gives in them.
+    double AcquisitionSeconds() const;
+    double AcquiredVolume() const;
     int PrepareProtocols() override;
     int PrepareEventDetection() override;
     int PrepareRegions() override;

@@ -65,7 +65,9 @@ int CZarvoTramoAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 
 int CZarvoTramoAssayEngine::PrepareEventDetection()
 {
-    return ZarvoLegacyAssayLayout::SetParameters(m_pActiveEventRepository);
+    if (const int result = ZarvoLegacyAssayLayout::SetParameters(m_pActiveEventRepository))
+        return result;
+    return ZarvoLegacyAssayLayout::SetForwardScatterTrigger(m_pEventDetection);
 }
 
 int CZarvoTramoAssayEngine::PrepareRegions()
@@ -160,31 +162,10 @@ int CZarvoTramoAssayEngine::WriteCSV(CZarvoCSVFile* file)
         const std::time_t now = std::time(nullptr);
         std::tm today{};
         localtime_r(&now, &today);
-        std::string serial;
-        if (m_pInstrumentDriver)
-            m_pInstrumentDriver->GetSerialNumber(serial);
-        std::string name, version;
-        GetName(name);
-        GetVersion(version);
-        if (GetAutomationMode())
-            name += " for ZarvoLink Automation Server";
-        header += ZarvoLegacyText::Line("Date - " + ZarvoLegacyText::UpperDate(today));
-        header += ZarvoLegacyText::Line("Instrument Serial Number - " + ZarvoLegacyText::CleanCell(serial));
-        header += ZarvoLegacyText::Line("Software Name - " + ZarvoLegacyText::CleanCell(name));
-        header += ZarvoLegacyText::Line("Version Number - " + ZarvoLegacyText::CleanCell(version));
-        if (GetAutomationMode())
-        {
-            std::string barcode;
-            GetPlateBarcode(barcode);
-            header += ZarvoLegacyText::Line("Plate Barcode - " + ZarvoLegacyText::CleanCell(barcode));
-        }
-        header += ZarvoLegacyText::Line("");
+        header = ZarvoLegacyText::Line("Date - " + ZarvoLegacyText::UpperDate(today));
     }
-    std::string worklist;
-    if (CZarvoWorklist* list = GetWorklist())
-        worklist = list->GetWorklistFileName();
-    else
-        GetWorklistFileName(worklist);
+    header += ZarvoLegacyAssayLayout::HeaderBlock(*this, false);
+    const std::string worklist = ZarvoLegacyAssayLayout::WorklistName(*this);
     header += ZarvoLegacyText::Line(GroupLine());
     header += ZarvoLegacyText::Line(ColumnLine(!worklist.empty()));
 
