@@ -84,6 +84,33 @@ TTakenCounts countTaken(const TEventListIterator& it, const TSubRegion* subRegio
     }
     return total;
 }
+
+// The counts over every run the item covers, adding the events gone through to all; false when a run's
+// sub-region cannot be prepared. The denominator's table and bit are taken once, not for every event.
+bool countRuns(TGroupItem* item, const TRegion* region, quint32 selector, const TGate* gate,
+               const TGate* denominatorGate, TTakenCounts& total, qint64& all)
+{
+    const TGateManager* denominatorManager = denominatorGate ? denominatorGate->gateManager() : nullptr;
+    const quint32* denominatorTable = denominatorManager ? denominatorManager->lookupTable() : nullptr;
+    const quint32 denominatorBit = denominatorGate ? denominatorGate->bit() : 0u;
+    TRunItemCursor cursor(item);
+    for (; TGroupItem* member = cursor.current(); ++cursor.position)
+    {
+        TStatIterator it(member, gate, kAfterLimit);
+        if (!it.run)
+            continue;
+        TSubRegionManager* subRegions = member->subRegionManager();
+        TSubRegion* subRegion = region && subRegions ? subRegions->findSubRegion(region) : nullptr;
+        if (subRegion && !subRegion->prepare(it))
+            return false;
+        all += it.count;
+        const TTakenCounts counts =
+            countTaken(it, subRegion, selector, denominatorTable, denominatorBit, denominatorGate != nullptr);
+        total.taken += counts.taken;
+        total.inDenominator += counts.inDenominator;
+    }
+    return true;
+}
 } // namespace
 
 struct TAnalysedGroupItem::ParameterPlace
@@ -549,21 +576,11 @@ double TAnalysedGroupItem::computeCount(const TRegion* region, quint32 quadrant,
         }
         return total;
     }
-    const quint32 selector = selectorFor(region, quadrant);
-    qint64 n = 0;
-    TRunItemCursor cursor(this);
-    for (; TGroupItem* member = cursor.current(); ++cursor.position)
-    {
-        TStatIterator it(member, gate, kAfterLimit);
-        if (!it.run)
-            continue;
-        TSubRegionManager* subRegions = member->subRegionManager();
-        TSubRegion* subRegion = region && subRegions ? subRegions->findSubRegion(region) : nullptr;
-        if (subRegion && !subRegion->prepare(it))
-            return 0.0;
-        n += countTaken(it, subRegion, selector, nullptr, 0u, false).taken;
-    }
-    return double(n);
+    TTakenCounts counts;
+    qint64 all = 0;
+    if (!countRuns(this, region, selectorFor(region, quadrant), gate, nullptr, counts, all))
+        return 0.0;
+    return double(counts.taken);
 }
 
 double TAnalysedGroupItem::computeConcentration(const TRegion* region, quint32 quadrant, const TGate* gate)
@@ -590,32 +607,12 @@ double TAnalysedGroupItem::computePercent(const TRegion* region, quint32 quadran
         return 0.0;
     if (!region && !gate && !denominatorGate)
         return computeCount(nullptr, 0, nullptr) > 0.0 ? 100.0 : 0.0;
-    const quint32 selector = selectorFor(region, quadrant);
-    qint64 numerator = 0;
+    TTakenCounts counts;
     qint64 all = 0;
-    qint64 inDenominator = 0;
-    // The denominator's table and bit once, not its manager found again for every event.
-    const TGateManager* denominatorManager = denominatorGate ? denominatorGate->gateManager() : nullptr;
-    const quint32* denominatorTable = denominatorManager ? denominatorManager->lookupTable() : nullptr;
-    const quint32 denominatorBit = denominatorGate ? denominatorGate->bit() : 0u;
-    TRunItemCursor cursor(this);
-    for (; TGroupItem* member = cursor.current(); ++cursor.position)
-    {
-        TStatIterator it(member, gate, kAfterLimit);
-        if (!it.run)
-            continue;
-        TSubRegionManager* subRegions = member->subRegionManager();
-        TSubRegion* subRegion = region && subRegions ? subRegions->findSubRegion(region) : nullptr;
-        if (subRegion && !subRegion->prepare(it))
-            return 0.0;
-        all += it.count;
-        const TTakenCounts counts =
-            countTaken(it, subRegion, selector, denominatorTable, denominatorBit, denominatorGate != nullptr);
-        numerator += counts.taken;
-        inDenominator += counts.inDenominator;
-    }
-    const qint64 divisor = denominatorGate ? inDenominator : all;
-    return divisor > 0 ? double(numerator) * 100.0 / double(divisor) : 0.0;
+    if (!countRuns(this, region, selectorFor(region, quadrant), gate, denominatorGate, counts, all))
+        return 0.0;
+    const qint64 divisor = denominatorGate ? counts.inDenominator : all;
+    return divisor > 0 ? double(counts.taken) * 100.0 / double(divisor) : 0.0;
 }
 
 // Two passes: the range of the values taken, then their histogram.
