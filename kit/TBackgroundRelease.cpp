@@ -1,6 +1,7 @@
 #include "kit/TBackgroundRelease.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <system_error>
@@ -11,12 +12,18 @@ namespace
 {
 // One thread drops the buffers in turn: several unmapping at once would queue on the process's memory map,
 // and the GUI thread's own faults behind them.
+struct TReleased
+{
+    QByteArray buffer;
+    void* block = nullptr;
+};
+
 struct TReleaser
 {
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable done;
-    std::deque<QByteArray> queue;
+    std::deque<TReleased> queue;
     int pending = 0;
     bool running = false;
 
@@ -26,10 +33,11 @@ struct TReleaser
         for (;;)
         {
             wake.wait(lock, [this] { return !queue.empty(); });
-            QByteArray next = std::move(queue.front());
+            TReleased next = std::move(queue.front());
             queue.pop_front();
             lock.unlock();
-            next = QByteArray();
+            next.buffer = QByteArray();
+            std::free(next.block);
             lock.lock();
             --pending;
             done.notify_all();
@@ -43,13 +51,10 @@ TReleaser& releaser()
     static TReleaser* instance = new TReleaser;
     return *instance;
 }
-} // namespace
 
-void TBackgroundRelease::release(QByteArray& buffer)
+// False when no thread can be started: the caller drops the buffer itself.
+bool handOver(TReleased&& released)
 {
-    QByteArray taken = std::exchange(buffer, QByteArray());
-    if (taken.size() < kLargeBytes)
-        return;
     TReleaser& r = releaser();
     std::lock_guard lock(r.mutex);
     if (!r.running)
@@ -61,13 +66,31 @@ void TBackgroundRelease::release(QByteArray& buffer)
         }
         catch (const std::system_error&)
         {
-            // Dropped here, as without the thread; taken goes after the lock is let go.
-            return;
+            return false;
         }
     }
-    r.queue.push_back(std::move(taken));
+    r.queue.push_back(std::move(released));
     ++r.pending;
     r.wake.notify_one();
+    return true;
+}
+} // namespace
+
+void TBackgroundRelease::release(QByteArray& buffer)
+{
+    QByteArray taken = std::exchange(buffer, QByteArray());
+    if (taken.size() < kLargeBytes)
+        return;
+    // Dropped here without the thread, after the lock is let go.
+    handOver(TReleased{std::move(taken), nullptr});
+}
+
+void TBackgroundRelease::releaseBlock(void* block, qsizetype bytes)
+{
+    if (!block)
+        return;
+    if (bytes < kLargeBytes || !handOver(TReleased{QByteArray(), block}))
+        std::free(block);
 }
 
 void TBackgroundRelease::waitForAll()

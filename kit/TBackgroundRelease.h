@@ -13,6 +13,8 @@ public:
     // Takes the caller's reference to the buffer, which is left null; a large one is dropped on the kit's
     // thread, one after another (or here when no thread can be started), a small one here.
     static void release(QByteArray& buffer);
+    // The same for a block of std::malloc or std::calloc of the given size, which is freed; null is nothing.
+    static void releaseBlock(void* block, qsizetype bytes);
     // Returns once every buffer handed over so far is dropped.
     static void waitForAll();
 };

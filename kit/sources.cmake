@@ -4,6 +4,7 @@ list(APPEND ZARVO_KIT_SOURCES
     kit/TBackgroundRelease.cpp
     kit/TDialogRunner.cpp
     kit/TDoubleValidator.cpp
+    kit/TEventLoopPass.cpp
     kit/TIntValidator.cpp
     kit/TParallelSlices.cpp
     kit/TPlainMainWindow.cpp

@@ -1,5 +1,6 @@
 #include "model/TAnalysedGroup.h"
 
+#include "kit/TEventLoopPass.h"
 #include "kit/TMessageBox.h"
 #include "model/FitIC50Curve.h"
 #include "model/TAnalysedGroupItem.h"
@@ -446,7 +447,7 @@ bool TAnalysedGroup::computeItemsInSlices(qint64 budgetMs)
     {
         if (computedAhead(item))
             continue;
-        if (computed && clock.elapsed() >= budgetMs)
+        if (computed && std::max(clock.elapsed(), TEventLoopPass::elapsedMs()) >= budgetMs)
             return false;
         computed = true;
         computeItem(item);

@@ -1,5 +1,6 @@
 #include "model/TAnalysedGroupItem.h"
 
+#include "kit/TParallelSlices.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TRunItem.h"
 #include "model/TRunItemCursor.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -35,6 +37,79 @@ quint32 selectorFor(const TRegion* region, quint32 quadrant)
     if (!region)
         return 0;
     return region->regionKind() == 3 ? quadrant : region->flags();
+}
+
+// Runs of at least this many events are counted by a few threads.
+constexpr long long kSharedCountEvents = 100000;
+
+struct TTakenCounts
+{
+    qint64 taken = 0;
+    qint64 inDenominator = 0;
+};
+
+// The events of one run's pass that are taken (passing its gate and inside the sub-region when there is
+// one) and, with a table, those passing the denominator's gate too. Whole numbers add up the same in any
+// order, so a large run is shared by a few threads, each through its own view of the pass.
+TTakenCounts countTaken(const TEventListIterator& it, const TSubRegion* subRegion, quint32 selector,
+                        const quint32* denominatorTable, quint32 denominatorBit, bool denominator)
+{
+    // As TEventListIterator::passes tells: every event passes on an item without region words.
+    const bool wordless = it.bits == nullptr;
+    auto countRange = [&](TEventListIterator& part, long long first, long long end) {
+        TTakenCounts counts;
+        for (long long i = first; i < end; ++i)
+        {
+            if (part.fetchRegionBits() && (!subRegion || subRegion->contains(part, selector)))
+                ++counts.taken;
+            if (denominator &&
+                (wordless || (denominatorTable &&
+                              (denominatorTable[part.currentBits & TGateManager::kTableMask] & denominatorBit) != 0)))
+                ++counts.inDenominator;
+            part.advance();
+        }
+        return counts;
+    };
+    const int slices = TParallelSlices::count(it.count, kSharedCountEvents);
+    std::vector<TTakenCounts> counts(size_t(std::max(slices, 1)));
+    TParallelSlices::run(0, it.count, slices, [&](int slice, long long first, long long end) {
+        TEventListIterator part(it, int(first));
+        counts[size_t(slice)] = countRange(part, first, end);
+    });
+    TTakenCounts total;
+    for (const TTakenCounts& c : counts)
+    {
+        total.taken += c.taken;
+        total.inDenominator += c.inDenominator;
+    }
+    return total;
+}
+
+// The counts over every run the item covers, adding the events gone through to all; false when a run's
+// sub-region cannot be prepared. The denominator's table and bit are taken once, not for every event.
+bool countRuns(TGroupItem* item, const TRegion* region, quint32 selector, const TGate* gate,
+               const TGate* denominatorGate, TTakenCounts& total, qint64& all)
+{
+    const TGateManager* denominatorManager = denominatorGate ? denominatorGate->gateManager() : nullptr;
+    const quint32* denominatorTable = denominatorManager ? denominatorManager->lookupTable() : nullptr;
+    const quint32 denominatorBit = denominatorGate ? denominatorGate->bit() : 0u;
+    TRunItemCursor cursor(item);
+    for (; TGroupItem* member = cursor.current(); ++cursor.position)
+    {
+        TStatIterator it(member, gate, kAfterLimit);
+        if (!it.run)
+            continue;
+        TSubRegionManager* subRegions = member->subRegionManager();
+        TSubRegion* subRegion = region && subRegions ? subRegions->findSubRegion(region) : nullptr;
+        if (subRegion && !subRegion->prepare(it))
+            return false;
+        all += it.count;
+        const TTakenCounts counts =
+            countTaken(it, subRegion, selector, denominatorTable, denominatorBit, denominatorGate != nullptr);
+        total.taken += counts.taken;
+        total.inDenominator += counts.inDenominator;
+    }
+    return true;
 }
 } // namespace
 
@@ -501,11 +576,11 @@ double TAnalysedGroupItem::computeCount(const TRegion* region, quint32 quadrant,
         }
         return total;
     }
-    qint64 n = 0;
-    auto anyRun = [](TRunItem*, const TEventListIterator&) { return true; };
-    if (!forEachTaken(region, quadrant, gate, anyRun, [&](const TEventListIterator&) { ++n; }))
+    TTakenCounts counts;
+    qint64 all = 0;
+    if (!countRuns(this, region, selectorFor(region, quadrant), gate, nullptr, counts, all))
         return 0.0;
-    return double(n);
+    return double(counts.taken);
 }
 
 double TAnalysedGroupItem::computeConcentration(const TRegion* region, quint32 quadrant, const TGate* gate)
@@ -532,40 +607,12 @@ double TAnalysedGroupItem::computePercent(const TRegion* region, quint32 quadran
         return 0.0;
     if (!region && !gate && !denominatorGate)
         return computeCount(nullptr, 0, nullptr) > 0.0 ? 100.0 : 0.0;
-    const quint32 selector = selectorFor(region, quadrant);
-    qint64 numerator = 0;
+    TTakenCounts counts;
     qint64 all = 0;
-    qint64 inDenominator = 0;
-    // The denominator's table and bit once, not its manager found again for every event.
-    const TGateManager* denominatorManager = denominatorGate ? denominatorGate->gateManager() : nullptr;
-    const quint32* denominatorTable = denominatorManager ? denominatorManager->lookupTable() : nullptr;
-    const quint32 denominatorBit = denominatorGate ? denominatorGate->bit() : 0u;
-    TRunItemCursor cursor(this);
-    for (; TGroupItem* member = cursor.current(); ++cursor.position)
-    {
-        TStatIterator it(member, gate, kAfterLimit);
-        if (!it.run)
-            continue;
-        TSubRegionManager* subRegions = member->subRegionManager();
-        TSubRegion* subRegion = region && subRegions ? subRegions->findSubRegion(region) : nullptr;
-        if (subRegion && !subRegion->prepare(it))
-            return 0.0;
-        all += it.count;
-        // As TEventListIterator::passes tells: every event passes on an item without region words.
-        const bool wordless = it.bits == nullptr;
-        for (int i = 0; i < it.count; ++i)
-        {
-            if (it.fetchRegionBits() && (!subRegion || subRegion->contains(it, selector)))
-                ++numerator;
-            if (denominatorGate &&
-                (wordless || (denominatorTable &&
-                              (denominatorTable[it.currentBits & TGateManager::kTableMask] & denominatorBit) != 0)))
-                ++inDenominator;
-            it.advance();
-        }
-    }
-    const qint64 divisor = denominatorGate ? inDenominator : all;
-    return divisor > 0 ? double(numerator) * 100.0 / double(divisor) : 0.0;
+    if (!countRuns(this, region, selectorFor(region, quadrant), gate, denominatorGate, counts, all))
+        return 0.0;
+    const qint64 divisor = denominatorGate ? counts.inDenominator : all;
+    return divisor > 0 ? double(counts.taken) * 100.0 / double(divisor) : 0.0;
 }
 
 // Two passes: the range of the values taken, then their histogram.

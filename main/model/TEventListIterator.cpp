@@ -6,6 +6,7 @@
 #include "regions/TGateManager.h"
 #include "regions/TRegion.h"
 
+#include <algorithm>
 #include <cstring>
 
 // The base covers every event from 0; the derived iterators narrow the range.
@@ -42,6 +43,15 @@ TEventListIterator::TEventListIterator(TGroupItem* item, const TGate* gate)
         if (!regionManager)
             bits = mBitsStart = nullptr;
     }
+}
+
+TEventListIterator::TEventListIterator(const TEventListIterator& whole, int first)
+    : run(whole.run), parameter0(whole.parameter0), parameterCount(whole.parameterCount), gate(whole.gate),
+      data(whole.data ? whole.data + qsizetype(first) * whole.stride : nullptr), firstEvent(whole.firstEvent),
+      count(std::max(0, whole.count - first)), regionMask(whole.regionMask), lookupTable(whole.lookupTable),
+      gateBit(whole.gateBit), bits(whole.bits ? whole.bits + first : nullptr), regionManager(whole.regionManager),
+      stride(whole.stride), mStart(whole.mStart), mBitsStart(whole.mBitsStart)
+{
 }
 
 TEventListIterator::~TEventListIterator() = default;

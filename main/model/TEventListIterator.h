@@ -21,6 +21,8 @@ public:
     TEventListIterator(TGroupItem* item, const TGate* gate);
     virtual ~TEventListIterator();
 
+    // The same pass from its event first on, for a thread taking a slice of it: nothing is looked up again.
+    TEventListIterator(const TEventListIterator& whole, int first);
     TEventListIterator(const TEventListIterator&) = delete;
     TEventListIterator& operator=(const TEventListIterator&) = delete;
 

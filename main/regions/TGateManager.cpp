@@ -1,5 +1,6 @@
 #include "regions/TGateManager.h"
 
+#include "kit/TBackgroundRelease.h"
 #include "kit/TMessageBox.h"
 #include "regions/TAnalysisMethod.h"
 #include "regions/TGate.h"
@@ -49,7 +50,8 @@ TGateManager::~TGateManager()
 {
     if (mRegionManager)
         disconnect(mRegionManager, nullptr, this, nullptr);
-    std::free(mLookupTable);
+    // 64 MiB given back to the system would hold a closing window.
+    TBackgroundRelease::releaseBlock(mLookupTable, qsizetype(kTableSize) * qsizetype(sizeof(quint32)));
     mLookupTable = nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "acq/TAcqSession.h"
 #include "kit/TConstants.h"
+#include "kit/TEventLoopPass.h"
 #include "kit/TWellLocation.h"
 #include "model/TAnalysedGroup.h"
 #include "model/TAnalysedGroupItem.h"
@@ -688,7 +689,7 @@ void TStatItemModel::slotRecalcStatsInSlices()
         // A synchronous recalculation inside this one has done it all.
         if (!mSlicing)
             return;
-        if (mSlicedCellsLeft > 0 && clock.elapsed() >= mSliceMs)
+        if (mSlicedCellsLeft > 0 && std::max(clock.elapsed(), TEventLoopPass::elapsedMs()) >= mSliceMs)
         {
             const quint64 token = mSliceToken;
             QMetaObject::invokeMethod(

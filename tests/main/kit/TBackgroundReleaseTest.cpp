@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -41,6 +43,21 @@ TEST(BackgroundRelease, TheCallersReferenceGoesAndOtherHoldersKeepTheData)
     QByteArray none;
     TBackgroundRelease::release(none);
     EXPECT_TRUE(none.isNull());
+    TBackgroundRelease::waitForAll();
+}
+
+// Blocks of the C allocator, small and large, written to the end, are freed once each (the sanitizers'
+// builds tell a block freed twice or never); null is nothing.
+TEST(BackgroundRelease, AllocatedBlocksAreFreed)
+{
+    for (const qsizetype bytes : {qsizetype(64), TBackgroundRelease::kLargeBytes, 3 * TBackgroundRelease::kLargeBytes})
+    {
+        auto* block = static_cast<char*>(std::calloc(size_t(bytes), 1));
+        ASSERT_NE(block, nullptr);
+        block[bytes - 1] = 'z';
+        TBackgroundRelease::releaseBlock(block, bytes);
+    }
+    TBackgroundRelease::releaseBlock(nullptr, TBackgroundRelease::kLargeBytes);
     TBackgroundRelease::waitForAll();
 }
 

@@ -132,6 +132,60 @@ TEST(GroupMetricsTest, CountsPercentAndConcentration)
     EXPECT_NEAR(item->computeConcentration(nullptr, 0, gate), 2 * 1000.0 / 50.0, 1e-12);
 }
 
+// A large run is counted by a few threads, each over its own events: the counts with a region, a gate and
+// leading skipped events are each event's own tests added up, the four quadrants chosen per call share the
+// events out, and a percentage with a denominator gate is the ratio of the two gates' counts.
+TEST(GroupMetricsTest, CountsOfALargeRunAreEachEventsOwn)
+{
+    Analysis a;
+    auto* region = new TTestRectRegion("FSC-HLin", "GRN-B-HLin", 1000, 200000, 100, 700);
+    auto* quad = new TQuadRegion;
+    quad->setParameters("FSC-HLin", "GRN-B-HLin");
+    quad->setXRange(0, 300000);
+    quad->setYRange(0, 1000);
+    quad->setFlags(TQuadRegion::kUpperRight);
+    a.method.regionManager()->setRegion(region, 0);
+    a.method.regionManager()->setRegion(quad, 1);
+    TGate* gate = a.gateOn(region, "G1");
+    TGate* denominator = a.gateOn(quad, "G2");
+    constexpr int kEvents = 250001;
+    constexpr int kSkipped = 777;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> spread(0.0f, 1000.0f);
+    std::vector<float> grn(kEvents);
+    for (float& v : grn)
+        v = spread(random);
+    TAnalysedGroupItem* item = a.add(grn);
+    a.runs.back()->setEventLimit(kSkipped);
+
+    // FSC holds the event number.
+    qint64 inRegion = 0;
+    for (int e = kSkipped; e < kEvents; ++e)
+        inRegion += e >= 1000 && e < 200000 && grn[size_t(e)] >= 100 && grn[size_t(e)] < 700;
+    const double counted = kEvents - kSkipped;
+    EXPECT_EQ(item->computeCount(nullptr, 0, nullptr), double(kEvents));
+    EXPECT_EQ(item->computeCount(region, 0, nullptr), double(inRegion));
+    EXPECT_EQ(item->computeCount(nullptr, 0, gate), double(inRegion));
+    EXPECT_EQ(item->computePercent(region, 0, nullptr, nullptr), double(inRegion) * 100.0 / counted);
+
+    double quadrants = 0.0;
+    for (quint32 q : {TQuadRegion::kUpperLeft, TQuadRegion::kUpperRight, TQuadRegion::kLowerLeft,
+                      TQuadRegion::kLowerRight})
+    {
+        const double n = item->computeCount(quad, q, nullptr);
+        EXPECT_GT(n, 0.0) << q;
+        quadrants += n;
+    }
+    EXPECT_EQ(quadrants, counted);
+    const double both = item->computeCount(quad, TQuadRegion::kUpperRight, gate);
+    ASSERT_GT(both, 0.0);
+    // The numerator is not narrowed to the denominator's gate.
+    EXPECT_EQ(item->computePercent(nullptr, 0, gate, denominator),
+              double(inRegion) * 100.0 / item->computeCount(nullptr, 0, denominator));
+    EXPECT_EQ(item->computePercent(quad, TQuadRegion::kLowerLeft, nullptr, gate),
+              item->computeCount(quad, TQuadRegion::kLowerLeft, nullptr) * 100.0 / double(inRegion));
+}
+
 TEST(GroupMetricsTest, MissingPiecesGiveZero)
 {
     Analysis a;
