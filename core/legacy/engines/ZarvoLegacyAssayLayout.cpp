@@ -1,10 +1,9 @@
 #include "legacy/engines/ZarvoLegacyAssayLayout.h"
 
-#include "files/CZarvoFileException.h"
+#include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/events/ZarvoLegacyParameters.h"
 #include "legacy/files/CZarvoFCSFile.h"
-#include "legacy/files/ZarvoLegacyDataset.h"
 #include "legacy/gating/CZarvoDotPlotMarker.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoHistogramMarker.h"
@@ -130,16 +129,9 @@ int AddProtocols(CZarvoAssayEngine* engine, std::vector<CZarvoProtocol*>& list,
 
 int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value)
 {
-    try
-    {
-        file->seek(start);
-        const int r = ZarvoLegacyDataset::AddKeywords(*file, start, {{"ZRV$ASSAYTYPE", value}});
-        file->seek(start);
-        return r;
-    }
-    catch (const CZarvoFileException&)
-    {
+    if (!file || !file->seek(start))
         return 1;
-    }
+    // The keyword writer answers 1 when it wrote.
+    return CZarvoAssayEngine::WriteFCSKeywordValuePair(file, "ZRV$ASSAYTYPE", value) == 1 ? 0 : 1;
 }
 } // namespace ZarvoLegacy::ZarvoLegacyAssayLayout
