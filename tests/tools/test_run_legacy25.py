@@ -134,6 +134,17 @@ class RunLegacy25Test(unittest.TestCase):
                     self.assertEqual(keywords["$SMNO"], str(n + 1))
                     self.assertNotIn("ZRV$PLATEBARCODE", keywords)
                     self.assertNotIn("ZRV$WORKLIST", keywords)
+                    # The simulated instrument's settings: two photomultipliers at $P4V and $P7V, 0 for the others.
+                    self.assertEqual(keywords["$P2G"], "1.0" if form == "2003" else "0")
+                    for p in range(3, 14):
+                        self.assertEqual(keywords["$P%dG" % p], "1.0")
+                    for p in (1, 2, 3, 5, 6, 8, 9, 10, 11, 12, 13):
+                        self.assertEqual(keywords["$P%dV" % p], "0")
+                    self.assertRegex(keywords["$P4V"], r"^\d+$")
+                    self.assertRegex(keywords["$P7V"], r"^\d+$")
+                    self.assertEqual(keywords["$CYTSN"], "N/A")
+                    self.assertRegex(keywords["$TIMESTEP"], r"^\d+\.\d{6}$")
+                    self.assertRegex(keywords["$BTIM"], r"^\d\d:\d\d:\d\d$")
                 with open(session, "rb") as f:
                     data = f.read()
                 for text in (b"Data File Created: " + session.encode(), b"Data File Closed: s25.fcs",
