@@ -410,6 +410,19 @@ int CZarvoLoadDriverKemwa::GetCurrentWell(int& plate, int& well)
     return result;
 }
 
+int CZarvoLoadDriverKemwa::WashTubePosition(std::string& position)
+{
+    if (!CZarvoLegacyClasses::Current().Traits().washPositions)
+        return 0;
+    int washTube = -1;
+    const int found = FindWashTube(washTube);
+    if (found == 7)
+        return found;
+    if (found == 0 && !FormatTubePosition(washTube, position))
+        return kOutOfRange;
+    return 0;
+}
+
 int CZarvoLoadDriverKemwa::WashBoth(int tube, int speed, int time)
 {
     if (!m_bWashBothNext)
@@ -420,15 +433,8 @@ int CZarvoLoadDriverKemwa::WashBoth(int tube, int speed, int time)
         return kNotReady;
     std::string position;
     // The 2.5 builds queue the command alone.
-    if (CZarvoLegacyClasses::Current().Traits().washPositions)
-    {
-        int washTube = -1;
-        const int found = FindWashTube(washTube);
-        if (found == 7)
-            return found;
-        if (found == 0 && !FormatTubePosition(washTube, position))
-            return kOutOfRange;
-    }
+    if (const int r = WashTubePosition(position))
+        return r;
     if (!Append(C::kWashBoth, "@$WM" + position))
         return kNoRecord;
     Word() = (Word() | C::kWashing) & ~C::kReady;
@@ -448,15 +454,8 @@ int CZarvoLoadDriverKemwa::WashCapillary(int tube)
         return kNotReady;
     std::string position = Format("%d", tube);
     // The 2.5 builds send the cycle count, Zarvo30 the worklist's wash tube where it has one.
-    if (CZarvoLegacyClasses::Current().Traits().washPositions)
-    {
-        int washTube = -1;
-        const int found = FindWashTube(washTube);
-        if (found == 7)
-            return found;
-        if (found == 0 && !FormatTubePosition(washTube, position))
-            return kOutOfRange;
-    }
+    if (const int r = WashTubePosition(position))
+        return r;
     if (!Append(C::kWash, "@$WC" + position))
         return kNoRecord;
     Word() = (Word() | C::kWashing) & ~C::kReady;
