@@ -739,6 +739,34 @@ TEST_F(LegacyTivanDaqTest, ABitWriteSucceedsWhenTheBitReadsAsWritten)
     EXPECT_FALSE(CZarvoTivanDaq::SetIndicatorLine(6, false));
 }
 
+// Register 5 sets register 2 bit 5 for the values 1-4 (clears it otherwise) and its own bit 3; the diagnostic inputs go through
+// the multiplexer, and a channel past 15 answers -1 without a call to the card.
+TEST_F(LegacyTivanDaqTest, TheHighVoltageSelectAndTheDiagnosticInputs)
+{
+    OpenPowered();
+    for (int value = 0; value <= 7; ++value)
+    {
+        SCOPED_TRACE(value);
+        // With register 2 bit 5 set the simulated card reads register 5 as 0xFF: those values fail their
+        // read-back there.
+        const bool routed = value >= 1 && value <= 4;
+        EXPECT_EQ(CZarvoTivanDaq::SetHighVoltageSelect(value), !routed);
+        EXPECT_EQ(((m_getRegister(2) >> 5) & 1) != 0, routed);
+        if (!routed)
+        {
+            EXPECT_EQ(m_getRegister(5), value | 8);
+            EXPECT_EQ(CZarvoTivanDaq::GetHighVoltageSelect(), value);
+        }
+    }
+    EXPECT_FALSE(CZarvoTivanDaq::SetHighVoltageSelect(8));
+    m_setSupply(13, 6.25);
+    EXPECT_NEAR(CZarvoTivanDaq::GetDiagnosticVoltage(13), 6.25, 0.01);
+    m_clearLog();
+    EXPECT_EQ(CZarvoTivanDaq::GetDiagnosticVoltage(16), -1.0);
+    EXPECT_EQ(CZarvoTivanDaq::GetDiagnosticVoltage(-1), -1.0);
+    EXPECT_EQ(Log(), "");
+}
+
 namespace
 {
 // The single tube is the release's in every form: the Zarvo25 builds keep its two PMTs and its settings

@@ -469,6 +469,21 @@ int CZarvoTivanDaq::SetPDGain(int code)
     return 0;
 }
 
+double CZarvoTivanDaq::GetDiagnosticVoltage(int channel)
+{
+    return channel < 0 || !Ready() ? -1.0 : ReadMuxVoltage(channel);
+}
+
+bool CZarvoTivanDaq::SetHighVoltageSelect(int value)
+{
+    return value >= 0 && value <= 7 && Ready() && SelectHighVoltageChannel(value);
+}
+
+int CZarvoTivanDaq::GetHighVoltageSelect()
+{
+    return Read(kRegHighVoltage) & 0x07;
+}
+
 bool CZarvoTivanDaq::SetPMSupplyBit(bool on)
 {
     return WriteBitChecked(kRegControl, 2, on);

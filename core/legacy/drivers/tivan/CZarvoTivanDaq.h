@@ -46,6 +46,13 @@ public:
     static int SetLaserState(bool on);
     static int GetPDGain(int& code);
     static int SetPDGain(int code);
+    // Volts on diagnostic input channel (0-15, through the multiplexer of register 3), -1 for another channel
+    // (the card is not asked) or a failed read.
+    static double GetDiagnosticVoltage(int channel);
+    // Register 5 (the high-voltage select): register 2 bit 5 set for 1-4 and cleared otherwise, the value
+    // written with bit 3 set; true when it reads back so. 0-7 only.
+    static bool SetHighVoltageSelect(int value);
+    static int GetHighVoltageSelect();
     // The bit writes answer whether the bit reads as written.
     static bool SetPMSupplyBit(bool on);
     static int SetPMHighVoltage(int channel, int millivolts);
