@@ -27,3 +27,8 @@ target_compile_definitions(zarvo_bench_legacy25 PRIVATE
 
 # The instrument check's history log: loading 10,000 runs, one run's statistics.
 target_sources(zarvo_bench_legacy PRIVATE LegacyCheckLogBench.cpp)
+
+# The single tube's settings memory written on the simulated card, found by name in its folder.
+target_sources(zarvo_bench_legacy PRIVATE LegacyTivanBench.cpp)
+target_compile_definitions(zarvo_bench_legacy PRIVATE ZARVO_SIM_CARD_DIR="$<TARGET_FILE_DIR:zarvo_sim_card>")
+add_dependencies(zarvo_bench_legacy zarvo_sim_card)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -352,8 +353,19 @@ void CZarvoSimCard::LogCall(const char* name, std::initializer_list<double> args
     char number[32];
     for (double arg : args)
     {
-        std::snprintf(number, sizeof(number), " %g", arg);
-        line += number;
+        // Whole values below a million read as "%g" writes them; the card's calls are mostly such, and
+        // formatting them as integers keeps a bit-serial memory transfer from spending its time here.
+        if (arg == std::trunc(arg) && std::fabs(arg) < 1e6)
+        {
+            number[0] = ' ';
+            const auto end = std::to_chars(number + 1, number + sizeof(number), static_cast<long>(arg)).ptr;
+            line.append(number, static_cast<size_t>(end - number));
+        }
+        else
+        {
+            std::snprintf(number, sizeof(number), " %g", arg);
+            line += number;
+        }
     }
     Log(line);
 }

@@ -2,7 +2,8 @@
 """The harness on the two Zarvo25 builds: each loads with exactly the names its form leaves out and says
 its form, and runs a sample of the DNA-content engine on playback into a session; the session's events,
 read back into each build's own event list, are those fcs_reader.py finds in the file, and the data set's
-FCS 2.0 export is their conversion.
+FCS 2.0 export is their conversion. Two samples of the DNA-fragmentation engine carry the base keywords in
+their order and the session's log; only 2004 records them.
 
 ZARVO_RUN, ZARVO_RAWGEN, ZARVO_LEGACY25_LIB and ZARVO_LEGACY25_2003_LIB name the programs and builds;
 without them the tests are skipped.
@@ -34,6 +35,9 @@ class RunLegacy25Test(unittest.TestCase):
         cls.raw = os.path.join(cls.root.name, "d.raw")
         subprocess.run([RAWGEN, "--early", "--headerless", "--populations", "dna", "--out", cls.raw], check=True,
                        capture_output=True, timeout=120)
+        cls.fragments = os.path.join(cls.root.name, "p4.raw")
+        subprocess.run([RAWGEN, "--early", "--headerless", "--populations", "fragmentation", "--out", cls.fragments],
+                       check=True, capture_output=True, timeout=120)
 
     @classmethod
     def tearDownClass(cls):
@@ -99,6 +103,7 @@ class RunLegacy25Test(unittest.TestCase):
                         self.assertEqual(float(r[name]), int(float(r[name])))
 
     def test_a_session_carries_the_base_keywords_and_its_log_and_only_2004_records(self):
+        """The DNA-fragmentation engine on the detached instrument: two samples into a session."""
         base = ["ZRV$DILUTIONFACTOR", "ZRV$ORIGINALVOLUME", "ZRV$TOTALNUMREADINGS", "ZRV$PUMPSAMPLESPEED",
                 "ZRV$FLOWRATECAL", "$CYT", "$TR", "ZRV$SAMPLEID", "$SMNO", "ZRV$TERMINATIONCOUNT",
                 "ZRV$ACCESSRIGHTS", "ZRV$ANALYSISDATE", "ZRV$ANALYSISTIME", "ZRV$USERNAME", "ZRV$FULLUSERNAME"]
@@ -106,32 +111,57 @@ class RunLegacy25Test(unittest.TestCase):
             with self.subTest(form=form):
                 folder = tempfile.mkdtemp(dir=self.root.name)
                 session = os.path.join(folder, "s25.fcs")
-                run = subprocess.run([RUN, "--lib", lib, "--sim", "playback", "--recording", self.raw, "--factory",
-                                      "CreateZarvoOrbanelAssayEngineTivan", "--host-version", "2.5.0.1",
-                                      "--samples", "2", "--events", "50", "--session", session, "--csv",
-                                      os.path.join(folder, "s25.csv"), "--time-scale", "200", "--raw-files"],
+                result = os.path.join(folder, "s25.csv")
+                run = subprocess.run([RUN, "--lib", lib, "--sim", "playback", "--recording", self.fragments,
+                                      "--factory", "CreateZarvoMarloAssayEngineTivan", "--host-version", "2.5.0.1",
+                                      "--samples", "2", "--session", session, "--csv", result, "--time-scale",
+                                      "200", "--raw-files"],
                                      capture_output=True, text=True, timeout=300,
                                      env=environment("run25_keys_%s_" % form, folder))
                 self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                # The result file: a row for each sample behind its header block.
+                with open(result, "rb") as f:
+                    lines = f.read().decode("cp1252").split("\r\n")
+                rows = [line.split(",")[0].strip() for line in lines if line.strip()[:1].isdigit()]
+                self.assertEqual(rows, ["1", "2"])
+                self.assertEqual("raw-data files: this build has no switch" in run.stdout, form == "2003")
                 read = subprocess.run([sys.executable, os.path.join(HERE, "fcs_reader.py"), session, "--json"],
                                       check=True, capture_output=True, text=True, timeout=60)
                 datasets = json.loads(read.stdout)["datasets"]
                 self.assertEqual(len(datasets), 2)
-                for dataset in datasets:
+                for n, dataset in enumerate(datasets):
                     keywords = dataset["keywords"]
                     names = list(keywords)
                     at = [names.index(k) for k in base]
-                    self.assertEqual(at, sorted(at))
+                    self.assertEqual(at, list(range(at[0], at[0] + len(base))))  # in their order, nothing between
+                    self.assertEqual(names[at[-1] + 1], "ZRV$ASSAYTYPE")
+                    self.assertEqual(keywords["ZRV$ASSAYTYPE"], "MARLO")
                     self.assertEqual(keywords["$CYT"], "Zarvo Tivan(tm), Fennoxar 2.5.0.1")
                     self.assertRegex(keywords["$TR"], r"^FS,\d+$")
+                    self.assertEqual(keywords["$SMNO"], str(n + 1))
                     self.assertNotIn("ZRV$PLATEBARCODE", keywords)
+                    self.assertNotIn("ZRV$WORKLIST", keywords)
+                    # The simulated instrument's settings: two photomultipliers at $P4V and $P7V, 0 for the others.
+                    self.assertEqual(keywords["$P2G"], "1.0" if form == "2003" else "0")
+                    for p in range(3, 14):
+                        self.assertEqual(keywords["$P%dG" % p], "1.0")
+                    for p in (1, 2, 3, 5, 6, 8, 9, 10, 11, 12, 13):
+                        self.assertEqual(keywords["$P%dV" % p], "0")
+                    self.assertRegex(keywords["$P4V"], r"^\d+$")
+                    self.assertRegex(keywords["$P7V"], r"^\d+$")
+                    self.assertEqual(keywords["$CYTSN"], "N/A")
+                    self.assertRegex(keywords["$TIMESTEP"], r"^\d+\.\d{6}$")
+                    self.assertRegex(keywords["$BTIM"], r"^\d\d:\d\d:\d\d$")
                 with open(session, "rb") as f:
                     data = f.read()
                 for text in (b"Data File Created: " + session.encode(), b"Data File Closed: s25.fcs",
                              b"Session Closed"):
                     self.assertIn(text, data)
-                self.assertEqual(os.path.exists(os.path.join(folder, "s25_1.RAW")), form == "2004")
-                self.assertFalse([n for n in os.listdir(folder) if n.endswith(".RAW")] and form == "2003")
+                # 2004: a recording per sample; the one opened after the last sample stays empty and is deleted.
+                recordings = sorted(n for n in os.listdir(folder) if n.upper().endswith(".RAW"))
+                self.assertEqual(recordings, ["s25_1.RAW", "s25_2.RAW"] if form == "2004" else [])
+                for name in recordings:
+                    self.assertGreater(os.path.getsize(os.path.join(folder, name)), 0)
 
 
 if __name__ == "__main__":

@@ -53,12 +53,12 @@ public:
 
     // ---- Detector settings in the FCS data set (CZarvoInstrumentDriverFCS.cpp) ----
     // The detached and plate form: "$P1G", the voltages of the PMTs in use, "$TIMESTEP"; a value outside
-    // the run driver's range (gain 1-6, 300-950 V, a rate up to its maximum) is logged and not applied.
-    // 1 without a file, else 0.
-    virtual int ReadSettingsFCS(CZarvoFCSFile* file) { return ReadSettingsInForm(file, SettingsForm{}); }
-    // The gain, voltage, serial, time-step and start-time blocks behind the TEXT. 1 without a file or on a
-    // file error.
-    virtual int WriteSettingsFCS(CZarvoFCSFile* file) { return WriteSettingsInForm(file, SettingsForm{}); }
+    // the run driver's range (gain 1-6, 300-950 V in Zarvo30; gain 1-8, 5-5000 V, converter codes 0-1023, in
+    // the 2.5 builds; a rate up to its maximum) is logged and not applied. 1 without a file, else 0.
+    virtual int ReadSettingsFCS(CZarvoFCSFile* file) { return ReadSettingsInForm(file, FormOfBuild()); }
+    // The gain, voltage, serial, time-step and start-time blocks behind the TEXT, written at once; a file
+    // error cuts the file back to its length before. 1 without a file or on a file error.
+    virtual int WriteSettingsFCS(CZarvoFCSFile* file) { return WriteSettingsInForm(file, FormOfBuild()); }
     virtual int WriteSettingsCSV(CZarvoCSVFile* /*file*/) { return 0; }
     // Where the settings' warnings go (the engine's log); none by default.
     void SetSettingsLog(std::function<void(int, const std::string&)> log) { m_SettingsLog = std::move(log); }
@@ -76,7 +76,13 @@ protected:
         // PMT i of the mask at "$P4V" (i 0) or "$P%dV" (i + 6); otherwise PMTs 0 and 1 at "$P4V" and "$P7V"
         // whatever the mask.
         bool voltagesByMask = true;
+        // What a data set may set.
+        int maxGain = 6;
+        int minVolts = 300;
+        int maxVolts = 950;
     };
+    // The detached and plate form of the build loaded.
+    static SettingsForm FormOfBuild();
     int ReadSettingsInForm(CZarvoFCSFile* file, const SettingsForm& form);
     int WriteSettingsInForm(CZarvoFCSFile* file, const SettingsForm& form);
     // "$CYTSN" of a data set read: only the detached driver takes it.

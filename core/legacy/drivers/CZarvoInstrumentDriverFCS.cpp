@@ -3,6 +3,7 @@
 
 #include "files/CZarvoFileException.h"
 #include "legacy/drivers/CZarvoRunDriver.h"
+#include "legacy/events/ZarvoLegacyForms.h"
 #include "legacy/files/CZarvoFCSFile.h"
 #include "legacy/files/ZarvoLegacyDataset.h"
 #include "legacy/files/ZarvoLegacyText.h"
@@ -16,7 +17,7 @@ namespace ZarvoLegacy
 {
 namespace
 {
-constexpr int kMinVolts = 300, kMaxVolts = 950, kMinGain = 1, kMaxGain = 6;
+constexpr int kMinGain = 1;
 
 bool Lookup(const CZarvoFCSFile* file, const std::string& keyword, std::string& value)
 {
@@ -39,6 +40,21 @@ bool Integer(const std::string& text, long& value)
 }
 } // namespace
 
+CZarvoInstrumentDriver::SettingsForm CZarvoInstrumentDriver::FormOfBuild()
+{
+    const ZarvoLegacyTraits traits = CZarvoLegacyClasses::Current().Traits();
+    SettingsForm form;
+    if (!traits.twoPhotomultipliers)
+        return form;
+    form.secondGain = traits.secondGain;
+    form.voltagesByMask = false;
+    // The plate's gain is three bits; a voltage goes out as voltage x 1024 / 5000 - 1 in 0 to 1023.
+    form.maxGain = 8;
+    form.minVolts = 5;
+    form.maxVolts = 5000;
+    return form;
+}
+
 int CZarvoInstrumentDriver::ReadSettingsInForm(CZarvoFCSFile* file, const SettingsForm& form)
 {
     if (!file)
@@ -53,8 +69,8 @@ int CZarvoInstrumentDriver::ReadSettingsInForm(CZarvoFCSFile* file, const Settin
     {
         const bool whole = Integer(text, value);
         if (whole && form.limitGain)
-            value = std::clamp<long>(value, kMinGain, kMaxGain);
-        if (whole && value >= kMinGain && value <= kMaxGain)
+            value = std::clamp<long>(value, kMinGain, form.maxGain);
+        if (whole && value >= kMinGain && value <= form.maxGain)
             run->SetPDGain(form.gainIndex, int(value));
         else
             SettingsWarning("Gain " + text + " of the data set is out of range; the gain is unchanged.");
@@ -67,7 +83,7 @@ int CZarvoInstrumentDriver::ReadSettingsInForm(CZarvoFCSFile* file, const Settin
         const std::string keyword = i == 0 ? std::string("$P4V") : Format("$P%dV", i + 6);
         if (!Lookup(file, keyword, text))
             continue;
-        if (Integer(text, value) && value >= kMinVolts && value <= kMaxVolts)
+        if (Integer(text, value) && value >= form.minVolts && value <= form.maxVolts)
             run->SetPMHighVoltage(i, int(value));
         else
             SettingsWarning(keyword + " " + text + " of the data set is out of range; the voltage is unchanged.");
@@ -137,12 +153,15 @@ int CZarvoInstrumentDriver::WriteSettingsInForm(CZarvoFCSFile* file, const Setti
     keywords.emplace_back("$TIMESTEP", rate != 0 ? Format("%f", 1.0 / double(rate)) : std::string("0"));
     std::string start = run ? run->GetDataAcquisitionStartTime() : std::string();
     keywords.emplace_back("$BTIM", start.empty() ? std::string("00:00:00") : start);
+    // One block behind the TEXT, then the HEADER: a write that fails leaves the file as it was.
+    const qint64 length = file->size();
     try
     {
         return ZarvoLegacyDataset::AddKeywords(*file, file->pos(), keywords);
     }
     catch (const CZarvoFileException&)
     {
+        file->resize(length);
         return 1;
     }
 }

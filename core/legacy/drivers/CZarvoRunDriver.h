@@ -3,6 +3,7 @@
 // raw-data collection. Protocols and engines command an instrument only through these operations.
 #pragma once
 
+#include "legacy/events/ZarvoLegacyForms.h"
 #include "platform/ZarvoExport.h"
 
 #include <cstdint>
@@ -147,6 +148,24 @@ public:
     uint16_t GetPMTstoUse() const { return m_pmtMask; }
 
 protected:
+    // The photomultipliers an index may name: the mask's among the six lowest, or 0 and 1 in the forms that
+    // have exactly two.
+    bool IsPMTIndex(int index) const
+    {
+        if (CZarvoLegacyClasses::Current().Traits().twoPhotomultipliers)
+            return index == 0 || index == 1;
+        return index >= 0 && index <= 5 && ((m_pmtMask >> index) & 1);
+    }
+    int CountPMTs() const
+    {
+        if (CZarvoLegacyClasses::Current().Traits().twoPhotomultipliers)
+            return 2;
+        int count = 0;
+        for (int i = 0; i <= 5; ++i)
+            count += (m_pmtMask >> i) & 1;
+        return count;
+    }
+
     uint16_t m_pmtMask = 0;
     EngineHooks m_hooks;
 };

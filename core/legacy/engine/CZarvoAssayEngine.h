@@ -215,8 +215,13 @@ public:
     ZARVO_LEGACY_ENGINE_CALLBACK(RegisterEoSCleaningDlgCallback, CallEoSCleaningDlg, 27)
 
     // ---- FCS keywords, data-file compatibility, result rows (CZarvoAssayEngineFCS.cpp) ----
-    // The base keywords of a data set, behind the TEXT of the data set starting at the file's position.
+    // The base keywords of a data set, one by one through WriteFCSKeywordValuePair, behind the TEXT of the
+    // data set starting at the file's position; 1 at the first that cannot be written.
     virtual int BeginWriteFCS(CZarvoFCSFile* file);
+    // "keyword/value/" behind the TEXT of the data set at the file's position (an empty file gets one first),
+    // the HEADER's TEXT end following; the position stays. Beware: 1 on success, 0 when the file cannot be
+    // read or written.
+    static int WriteFCSKeywordValuePair(CZarvoFCSFile* file, const std::string& keyword, const std::string& value);
     virtual int EndWriteFCS(CZarvoFCSFile* /*file*/) { return 0; }
     // Regions and gates emptied, then the sample's settings from the file's keyword table.
     virtual int BeginReadFCS(CZarvoFCSFile* file);

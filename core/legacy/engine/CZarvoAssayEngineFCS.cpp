@@ -12,6 +12,7 @@
 #include "legacy/files/ZarvoLegacyText.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
+#include "legacy/worklist/CZarvoWorklist.h"
 
 #include <QCoreApplication>
 
@@ -127,16 +128,37 @@ void CZarvoAssayEngine::RefreshUserNames()
     GetCurrentUserInfo(m_strUserLoginName, m_strUserFullName);
 }
 
+int CZarvoAssayEngine::WriteFCSKeywordValuePair(CZarvoFCSFile* file, const std::string& keyword,
+                                                const std::string& value)
+{
+    if (!file || !file->isOpen())
+        return 0;
+    const qint64 p = file->GetLength() == 0 ? 0 : file->pos();
+    const int r = Guarded(
+        [&]
+        {
+            ZarvoLegacyDataset::StartIfEmpty(*file);
+            return ZarvoLegacyDataset::AddKeywords(*file, p, {{keyword, value}});
+        });
+    file->seek(p);
+    return r == 0 ? 1 : 0;
+}
+
 int CZarvoAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 {
     if (!file)
         return 1;
-    ZarvoLegacyDataset::Keywords keywords;
-    keywords.emplace_back("ZRV$DILUTIONFACTOR", Format("%f", double(GetDilutionFactor())));
-    keywords.emplace_back("ZRV$ORIGINALVOLUME", Format("%f", double(GetOriginalVolume())));
+    bool written = true;
+    const auto write = [&](const char* keyword, const std::string& value)
+    {
+        // The writer answers 1 when it wrote.
+        written = written && WriteFCSKeywordValuePair(file, keyword, value) == 1;
+    };
+    write("ZRV$DILUTIONFACTOR", Format("%f", double(GetDilutionFactor())));
+    write("ZRV$ORIGINALVOLUME", Format("%f", double(GetOriginalVolume())));
     CZarvoEventRepository* repository = GetActiveEventRepository();
     if (repository)
-        keywords.emplace_back("ZRV$TOTALNUMREADINGS", Format("%d", repository->GetNumReadingsProcessed()));
+        write("ZRV$TOTALNUMREADINGS", Format("%d", repository->GetNumReadingsProcessed()));
     CZarvoRunDriver* runDriver = GetRunDriver();
     int speed = 0;
     float flow = 0.0f;
@@ -146,27 +168,25 @@ int CZarvoAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
         if (runDriver)
             runDriver->GetFlowConstant(flow);
     }
-    keywords.emplace_back("ZRV$PUMPSAMPLESPEED", Format("%d", speed));
-    keywords.emplace_back("ZRV$FLOWRATECAL", Format("%f", double(flow)));
+    write("ZRV$PUMPSAMPLESPEED", Format("%d", speed));
+    write("ZRV$FLOWRATECAL", Format("%f", double(flow)));
     std::string version, name;
     GetVersion(version);
     GetName(name);
     const bool automation = m_bAutomationMode && CZarvoLegacyClasses::Current().Traits().automation;
-    keywords.emplace_back("$CYT", automation ? "ZarvoLink Automation Server " + version
-                                                    : "Zarvo Tivan(tm), Fennoxar " + version);
+    write("$CYT", automation ? "ZarvoLink Automation Server " + version : "Zarvo Tivan(tm), Fennoxar " + version);
     const int threshold = m_pEventDetection ? m_pEventDetection->GetMasterThreshold() : 0;
     const int master = m_pEventDetection ? m_pEventDetection->GetMasterChannel() : -1;
-    const std::string trigger = TriggerText(CZarvoLegacyClasses::Current().Traits().trigger, name, master, threshold);
-    keywords.emplace_back("$TR", trigger);
-    keywords.emplace_back("ZRV$SAMPLEID", m_strSampleID);
-    keywords.emplace_back("$SMNO", Format("%d", GetSampleCounter()));
+    write("$TR", TriggerText(CZarvoLegacyClasses::Current().Traits().trigger, name, master, threshold));
+    write("ZRV$SAMPLEID", m_strSampleID);
+    write("$SMNO", Format("%d", GetSampleCounter()));
     std::string gate;
     if (m_pTerminationGate)
         m_pTerminationGate->GetName(gate);
-    keywords.emplace_back("ZRV$TERMINATIONCOUNT", gate + "," + std::to_string(m_nTerminationCount));
+    write("ZRV$TERMINATIONCOUNT", gate + "," + std::to_string(m_nTerminationCount));
     static const char* const kRoles[] = {"None", "User", "Supervisor", "Administrator"};
     const int role = GetAccessRights();
-    keywords.emplace_back("ZRV$ACCESSRIGHTS", role >= 0 && role <= 3 ? kRoles[role] : " ");
+    write("ZRV$ACCESSRIGHTS", role >= 0 && role <= 3 ? kRoles[role] : " ");
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -174,15 +194,17 @@ int CZarvoAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     m_strAnalysisDate = Format("%02d-%s-%04d", local.tm_mday, kMonths[local.tm_mon % 12], local.tm_year + 1900);
     m_strAnalysisTime = Format("%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-    keywords.emplace_back("ZRV$ANALYSISDATE", m_strAnalysisDate);
-    keywords.emplace_back("ZRV$ANALYSISTIME", m_strAnalysisTime);
-    keywords.emplace_back("ZRV$USERNAME", m_strUserLoginName);
-    keywords.emplace_back("ZRV$FULLUSERNAME", m_strUserFullName);
+    write("ZRV$ANALYSISDATE", m_strAnalysisDate);
+    write("ZRV$ANALYSISTIME", m_strAnalysisTime);
+    write("ZRV$USERNAME", m_strUserLoginName);
+    write("ZRV$FULLUSERNAME", m_strUserFullName);
+    if (m_pWorklist)
+        m_strWorklistFileName = m_pWorklist->GetWorklistFileName();
     if (!m_strWorklistFileName.empty())
-        keywords.emplace_back("ZRV$WORKLIST", m_strWorklistFileName);
+        write("ZRV$WORKLIST", m_strWorklistFileName);
     if (automation)
-        keywords.emplace_back("ZRV$PLATEBARCODE", m_strPlateBarcode);
-    return Guarded([&] { return ZarvoLegacyDataset::AddKeywords(*file, file->pos(), keywords); });
+        write("ZRV$PLATEBARCODE", m_strPlateBarcode);
+    return written ? 0 : 1;
 }
 
 int CZarvoAssayEngine::BeginReadFCS(CZarvoFCSFile* file)

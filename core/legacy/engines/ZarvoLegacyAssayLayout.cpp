@@ -1,13 +1,11 @@
 #include "legacy/engines/ZarvoLegacyAssayLayout.h"
 
-#include "files/CZarvoFileException.h"
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
 #include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/events/ZarvoLegacyParameters.h"
 #include "legacy/files/CZarvoFCSFile.h"
-#include "legacy/files/ZarvoLegacyDataset.h"
 #include "legacy/files/ZarvoLegacyText.h"
 #include "legacy/gating/CZarvoDotPlotMarker.h"
 #include "legacy/gating/CZarvoGate.h"
@@ -182,16 +180,12 @@ int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value)
 int AddAssayKeywords(CZarvoFCSFile* file, qint64 start,
                      const std::vector<std::pair<std::string, std::string>>& keywords)
 {
-    try
-    {
-        file->seek(start);
-        const int r = ZarvoLegacyDataset::AddKeywords(*file, start, keywords);
-        file->seek(start);
-        return r;
-    }
-    catch (const CZarvoFileException&)
-    {
+    if (!file || !file->seek(start))
         return 1;
-    }
+    // The keyword writer answers 1 when it wrote.
+    for (const auto& [keyword, value] : keywords)
+        if (CZarvoAssayEngine::WriteFCSKeywordValuePair(file, keyword, value) != 1)
+            return 1;
+    return 0;
 }
 } // namespace ZarvoLegacy::ZarvoLegacyAssayLayout

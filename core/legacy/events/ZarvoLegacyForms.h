@@ -37,6 +37,31 @@ struct ZarvoLegacyTraits
     bool keepsEmptyResultFiles = true;
     // Listeners hear the last event the termination count kept, not the one asked for.
     bool clipsUpdateRange = false;
+
+    // The drivers. Photomultipliers 0 and 1 whatever the channel mask, kept in a data set at "$P4V" and
+    // "$P7V" (the plate's supply one bit for both); settings of a data set inside the 2.5 instruments'
+    // ranges (converter codes 0-1023, gains 1-8).
+    bool twoPhotomultipliers = false;
+    // The simulated run driver's Initialize stores 0.0995 as its flow constant (else it stays unset).
+    bool simulatedFlowConstant = true;
+    // "$P2G" of the simulated and plate settings.
+    const char* secondGain = "0";
+    // The simulated run driver keeps one gain whatever photodiode is asked; its instrument reads and writes
+    // it as photodiode 1.
+    bool simulatedGainIgnoresIndex = false;
+    // The plate's firmware version from register 12; without it the query answers 1.
+    bool plateFirmwareVersion = true;
+    // The plate's backflush from a non-zero motor position clears that position (else only pulses the
+    // counter reset of register 11).
+    bool backFlushClearsPosition = true;
+    // The early plate loader asks the tray board for its firmware when it has none, and counts its washes.
+    bool trayFirmwareQuery = true;
+    bool washCount = true;
+    // The washes name the worklist's wash tube where it has one (else the wash of capillary and mixer is
+    // "@$WM" alone and the capillary wash "@$WC" with its cycle count).
+    bool washPositions = true;
+    // The USB tray link's read answers the bytes received (else the length asked for).
+    bool trayReadCountsReceived = true;
 };
 
 class ZARVO_EXPORT CZarvoLegacyClasses

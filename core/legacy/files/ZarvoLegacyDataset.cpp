@@ -105,6 +105,17 @@ void SetHeaderField(CZarvoFile& file, qint64 p, int field, qint64 value)
     file.WriteBlock(text.constData(), 8);
 }
 
+void StartIfEmpty(CZarvoFile& file)
+{
+    if (file.GetLength() != 0)
+        return;
+    const char header[] = "FCS3.0          58      58       0       0       0       0/";
+    static_assert(sizeof header - 1 == kHeaderSize + 1);
+    file.Seek(0, 0);
+    file.WriteBlock(header, quint32(sizeof header - 1));
+    file.Seek(0, 0);
+}
+
 void Begin(CZarvoFile& file, qint64 p, bool fcs30, const std::string& name, const std::string& sys)
 {
     std::string header = fcs30 ? "FCS3.0    " : "FCS2.0    ";

@@ -27,6 +27,10 @@ constexpr int kHeaderSize = 58;
 ZARVO_EXPORT void Begin(CZarvoFile& file, qint64 p, bool fcs30, const std::string& name, const std::string& sys);
 // The TEXT start Begin writes, after the HEADER.
 ZARVO_EXPORT std::string TextStart(const std::string& name, const std::string& sys);
+// An empty file gets a data set to hold keywords: a HEADER "FCS3.0" with TEXT from 58 and a TEXT of just its
+// delimiter, so that the keywords added behind it are the whole TEXT; the position goes back to 0. A file
+// that holds anything is left as it is.
+ZARVO_EXPORT void StartIfEmpty(CZarvoFile& file);
 // Adds "keyword/value/" pairs ("/" doubled in both) behind the TEXT and patches the HEADER's TEXT end; a
 // DATA segment is moved behind them with its offsets. 0; 1 when the data set at p is no HEADER of ours.
 ZARVO_EXPORT int AddKeywords(CZarvoFile& file, qint64 p, const Keywords& keywords);

@@ -61,18 +61,6 @@ std::string Key(const char* prefix, int n, const char* suffix)
     return prefix + std::to_string(n) + suffix;
 }
 
-// An empty file gets a data set to hold the keywords: a HEADER with TEXT from 58 and a TEXT of just its
-// delimiter, so that the keywords written behind it are the whole TEXT.
-void StartIfEmpty(CZarvoFCSFile& file)
-{
-    if (file.GetLength() != 0 || file.pos() != 0)
-        return;
-    const char header[] = "FCS3.0          58      58       0       0       0       0/";
-    static_assert(sizeof header - 1 == ZarvoLegacyDataset::kHeaderSize + 1);
-    file.WriteBlock(header, quint32(sizeof header - 1));
-    file.Seek(0, 0);
-}
-
 std::unique_ptr<CZarvoRegion> MakeRegion(const std::string& type)
 {
     if (type == "DOTMARKER")
@@ -104,7 +92,7 @@ int WriteRegionsFCS(CZarvoRegionGatingEngine& engine, CZarvoFCSFile& file)
     return Guarded(
         [&]
         {
-            StartIfEmpty(file);
+            ZarvoLegacyDataset::StartIfEmpty(file);
             return ZarvoLegacyDataset::AddKeywords(file, file.pos(), keywords.entries);
         });
 }
@@ -157,7 +145,7 @@ int WriteGatesFCS(CZarvoRegionGatingEngine& engine, CZarvoFCSFile& file)
     return Guarded(
         [&]
         {
-            StartIfEmpty(file);
+            ZarvoLegacyDataset::StartIfEmpty(file);
             return ZarvoLegacyDataset::AddKeywords(file, file.pos(), keywords.entries);
         });
 }

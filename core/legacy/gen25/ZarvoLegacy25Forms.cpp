@@ -20,6 +20,16 @@ ZarvoLegacyTraits CZarvoLegacy25Classes::Traits() const
     traits.rawDataRecorder = !build2003;
     traits.keepsEmptyResultFiles = false;
     traits.clipsUpdateRange = true;
+    traits.twoPhotomultipliers = true;
+    traits.simulatedFlowConstant = false;
+    traits.secondGain = build2003 ? "1.0" : "0";
+    traits.simulatedGainIgnoresIndex = build2003;
+    traits.plateFirmwareVersion = !build2003;
+    traits.backFlushClearsPosition = !build2003;
+    traits.trayFirmwareQuery = false;
+    traits.washCount = false;
+    traits.washPositions = false;
+    traits.trayReadCountsReceived = false;
     return traits;
 }
 

@@ -11,7 +11,10 @@
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/files/CZarvoCSVFile.h"
 #include "legacy/files/CZarvoFCSSession.h"
+#include "legacy/files/ZarvoLegacyDataset.h"
 #include "legacy/gen25/ZarvoLegacy25Forms.h"
+#include "legacy/runner/CZarvoProtocol.h"
+#include "legacy/runner/CZarvoProtocolEngine.h"
 #include "legacy/worklist/CZarvoWorklist.h"
 #include "platform/ZarvoClock.h"
 #include "platform/ZarvoSystem.h"
@@ -26,6 +29,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace ZarvoLegacy;
 
@@ -90,6 +95,7 @@ public:
         m_pEventDetection = detection;
         return detection;
     }
+    void AddProtocol(CZarvoProtocol* protocol) { m_Protocols.push_back(protocol); }
     std::string name = "Test";
     int GetName(std::string& out) const override
     {
@@ -288,6 +294,265 @@ TEST_P(Legacy25EngineTest, ARefusedShutdownKeepsWhatComesAfterAndASecondOneEndsI
     EXPECT_EQ(nullptr, engine.GetActiveEventRepository());
     EXPECT_EQ("", Log());
     EXPECT_EQ(0, engine.Shutdown());
+}
+
+namespace
+{
+// A protocol serviced on the host's timer that tells when it is aborted.
+class CTimedProtocol : public CZarvoProtocol
+{
+public:
+    explicit CTimedProtocol(bool& aborted) : m_aborted(aborted) {}
+    int GetProtocolName(std::string& name) const override
+    {
+        name = "Timed";
+        return 0;
+    }
+    int GetProtocolVersion(std::string& version) const override
+    {
+        version = "1";
+        return 0;
+    }
+    int Create(ZarvoLegacy::CZarvoAssayEngine*) override { return 0; }
+    int OnAbort() override
+    {
+        m_aborted = true;
+        return CZarvoProtocol::OnAbort();
+    }
+
+private:
+    bool& m_aborted;
+};
+
+struct CRangeListener : CZarvoCellularEventListener
+{
+    int OnBeginUpdateCellularEvents(int first, int last) override
+    {
+        ranges.push_back({first, last});
+        return 0;
+    }
+    int OnUpdateCellularEvent(int index, CZarvoEvent*) override
+    {
+        updated.push_back(index);
+        return 0;
+    }
+    std::vector<std::pair<int, int>> ranges;
+    std::vector<int> updated;
+};
+
+// Listeners hear the events a termination count kept: the 2.5 builds clip the range they are told, the
+// release tells the range asked for.
+class LegacyListenerIndexTest : public Legacy25EngineTest
+{
+};
+
+QByteArray Content(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+TEST_P(Legacy25EngineTest, TheEngineBaseKeepsItsSettingsStatisticsAndListenersAsTheRelease)
+{
+    for (const auto& [set, stored] : {std::pair{0, 5}, {-3, 5}, {2, 2}})
+    {
+        int speed = 0;
+        EXPECT_EQ(0, engine.SetCapillaryRunSpeed(set));
+        engine.GetCapillaryRunSpeed(speed);
+        EXPECT_EQ(stored, speed) << set;
+    }
+    CRangeListener listener;
+    EXPECT_EQ(0, engine.RegisterCellularEventListener(&listener));
+    EXPECT_EQ(0, engine.RegisterCellularEventListener(&listener));
+    engine.ReportEvents(-1, -1);
+    Fill(2);
+    engine.ReportEvents(0, 1);
+    EXPECT_EQ(1u, listener.ranges.size()); // heard once
+    EXPECT_EQ(0, engine.UnregisterCellularEventListener(&listener));
+    EXPECT_EQ(3, engine.UnregisterCellularEventListener(&listener));
+
+    struct Case
+    {
+        std::vector<float> values;
+        float median;
+    };
+    std::string parameter, shortName;
+    engine.GetActiveEventRepository()->GetParameterName(0, parameter, shortName);
+    for (const Case& c : {Case{{4, 1, 3, 2}, 2.5f}, Case{{5, 1, 3}, 3.0f}, Case{{}, 0.0f}})
+    {
+        CZarvoEventRepository& repository = *engine.GetActiveEventRepository();
+        repository.ClearAllEvents();
+        for (const float v : c.values)
+        {
+            CZarvoEvent* event = nullptr;
+            ASSERT_EQ(0, repository.CreateEventA(event));
+            event->SetParamValue(0, v);
+        }
+        EXPECT_FLOAT_EQ(c.median, engine.CalculateMedian(parameter, nullptr)) << c.values.size();
+    }
+    EXPECT_EQ(-1.0f, engine.CalculateMedian("No Such Parameter", nullptr));
+    EXPECT_EQ(0, engine.GetNumLogEntriesBySeverity(3));
+}
+
+TEST_P(Legacy25EngineTest, ShutdownAbortsAProtocolRunningOnTheHostsTimer)
+{
+    bool aborted = false;
+    auto* protocol = new CTimedProtocol(aborted);
+    engine.AddProtocol(protocol);
+    ASSERT_EQ(0, engine.GetProtocolEngine()->StartProtocol(protocol, 0));
+    int status = 0;
+    protocol->GetStatus(status);
+    ASSERT_EQ(1, status);
+    EXPECT_EQ(0, engine.Shutdown()); // the protocol is deleted with the others
+    EXPECT_TRUE(aborted);
+    EXPECT_EQ(nullptr, engine.GetProtocolEngine());
+}
+
+TEST_P(LegacyListenerIndexTest, ListenersHearTheLastEventTheTerminationCountKept)
+{
+    const bool clipped = GetParam() != EZarvoLegacyForm::Zarvo30;
+    struct Case
+    {
+        int count, events;
+        int last; // told to the listeners
+        int kept;
+    };
+    for (const Case& c : {Case{3, 5, clipped ? 2 : 4, 3}, Case{5, 5, 4, 5}, Case{0, 5, 4, 5}, Case{1, 2, clipped ? 0 : 1, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << c.count << " of " << c.events);
+        CRangeListener listener;
+        engine.RegisterCellularEventListener(&listener);
+        Fill(c.events);
+        engine.SetTerminationCount(c.count, nullptr);
+        engine.ResetTerminationProgress();
+        engine.ReportEvents(0, c.events - 1);
+        EXPECT_EQ((std::vector<std::pair<int, int>>{{0, c.last}}), listener.ranges);
+        EXPECT_EQ(c.kept, engine.GetActiveEventRepository()->GetNumEvents());
+        EXPECT_EQ(c.kept, int(listener.updated.size())); // only the events kept are handed out
+        engine.UnregisterCellularEventListener(&listener);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachForm, LegacyListenerIndexTest,
+                         testing::Values(EZarvoLegacyForm::Zarvo30, EZarvoLegacyForm::Zarvo25,
+                                         EZarvoLegacyForm::Zarvo25_2003),
+                         [](const testing::TestParamInfo<EZarvoLegacyForm>& info)
+                         {
+                             return info.param == EZarvoLegacyForm::Zarvo30 ? "Zarvo30"
+                                    : info.param == EZarvoLegacyForm::Zarvo25 ? "Zarvo25_2004"
+                                                                              : "Zarvo25_2003";
+                         });
+
+TEST_P(Legacy25EngineTest, TheKeywordWriterAnswersOneWhenItWrote)
+{
+    const QString path = dir.filePath("k.fcs");
+    struct Case
+    {
+        const char* before; // the file's bytes; null: a data set begun by the writer of data sets
+        int mode;           // CZarvoFCSFile::Open's for a data set; bytes are written after creating
+        const char* keyword;
+        const char* value;
+        int result;
+        const char* text; // the TEXT after the writing, from its delimiter; null: the file unchanged
+    };
+    const Case cases[] = {
+        {"", 1, "ZRV$A", "1", 1, "/ZRV$A/1/"}, // an empty file gets a data set first
+        {"", 1, "ZRV$A", "", 1, "/ZRV$A/ /"},
+        {"", 1, "ZRV$A", "a/b", 1, "/ZRV$A/a//b/"},
+        {nullptr, 3, "ZRV$B", "2", 1, "/$BEGINANALYSIS/0/$ENDANALYSIS/0/$BEGINSTEXT/0/$ENDSTEXT/0/$NEXTDATA/         0/"
+                                      "$SYS/Linux/ZRV$DataSetName/k.fcs/$FIL/k.fcs/ZRV$B/2/"},
+        {nullptr, 0, "ZRV$B", "2", 0, nullptr}, // opened for reading only
+        {"not an FCS file", 1, "ZRV$B", "2", 0, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << (c.before ? c.before : "(data set)") << " mode " << c.mode << " "
+                                        << c.value);
+        QFile::remove(path);
+        QByteArray before;
+        CZarvoFCSFile file;
+        if (c.before)
+        {
+            ASSERT_EQ(0, file.Open(path, 1));
+            file.WriteBlock(c.before, quint32(std::strlen(c.before)));
+            file.flush();
+            before = Content(path);
+        }
+        else
+        {
+            {
+                CZarvoFCSFile begun;
+                ASSERT_EQ(0, begun.Open(path, 1));
+                ZarvoLegacyDataset::Begin(begun, 0, true, "k.fcs", "Linux");
+            }
+            before = Content(path);
+            ASSERT_EQ(0, file.Open(path, c.mode));
+        }
+        file.seek(0);
+        EXPECT_EQ(c.result, ZarvoLegacy::CZarvoAssayEngine::WriteFCSKeywordValuePair(&file, c.keyword, c.value));
+        EXPECT_EQ(0, file.pos()); // the data set's start, for the next keyword
+        file.close();
+        const QByteArray after = Content(path);
+        if (!c.text)
+        {
+            EXPECT_EQ(before, after);
+            continue;
+        }
+        ASSERT_GE(after.size(), 58);
+        EXPECT_EQ("FCS3.0    ", after.left(10));
+        EXPECT_EQ("      58", after.mid(10, 8));
+        EXPECT_EQ(QByteArray::number(after.size() - 1).rightJustified(8, ' '), after.mid(18, 8)); // TEXT end
+        EXPECT_EQ(c.text, after.mid(58));
+    }
+    CZarvoFCSFile closed;
+    EXPECT_EQ(0, ZarvoLegacy::CZarvoAssayEngine::WriteFCSKeywordValuePair(&closed, "ZRV$A", "1"));
+    EXPECT_EQ(0, ZarvoLegacy::CZarvoAssayEngine::WriteFCSKeywordValuePair(nullptr, "ZRV$A", "1"));
+}
+
+TEST_P(Legacy25EngineTest, TheBaseKeywordsAreWrittenOneByOneInTheirOrder)
+{
+    const QString path = dir.filePath("b.fcs");
+    engine.SetSampleID("S/1");
+    engine.SetWorklistFileName("w.zwl");
+    {
+        CZarvoFCSFile file;
+        ASSERT_EQ(0, file.Open(path, 1));
+        ZarvoLegacyDataset::Begin(file, 0, true, "b.fcs", "Linux");
+        file.seek(0);
+        EXPECT_EQ(0, engine.BeginWriteFCS(&file));
+    }
+    CZarvoFCSFile file;
+    ASSERT_EQ(0, file.Open(path, 0));
+    ASSERT_EQ(0, file.ParseDataset(0));
+    std::vector<std::pair<std::string, std::string>> pairs;
+    file.GetKeywords(pairs);
+    std::vector<std::string> names;
+    // Behind the data set's own start: the analysis and supplemental TEXT offsets, "$NEXTDATA", "$SYS",
+    // its name and "$FIL".
+    for (size_t i = 8; i < pairs.size(); ++i)
+        names.push_back(pairs[i].first);
+    const std::vector<std::string> expected = {
+        "ZRV$DILUTIONFACTOR", "ZRV$ORIGINALVOLUME", "ZRV$TOTALNUMREADINGS", "ZRV$PUMPSAMPLESPEED",
+        "ZRV$FLOWRATECAL",    "$CYT",               "$TR",                  "ZRV$SAMPLEID",
+        "$SMNO",              "ZRV$TERMINATIONCOUNT", "ZRV$ACCESSRIGHTS",   "ZRV$ANALYSISDATE",
+        "ZRV$ANALYSISTIME",   "ZRV$USERNAME",       "ZRV$FULLUSERNAME",     "ZRV$WORKLIST"};
+    EXPECT_EQ(expected, names);
+    QString value;
+    file.GetKeywordValue(QStringLiteral("ZRV$SAMPLEID"), value);
+    EXPECT_EQ("S/1", value.toStdString());
+    file.GetKeywordValue(QStringLiteral("ZRV$TERMINATIONCOUNT"), value);
+    EXPECT_EQ(",0", value.toStdString());
+    file.close();
+
+    // A file that cannot be written: the keywords are not there, and the writer says so.
+    const QByteArray before = Content(path);
+    CZarvoFCSFile reading;
+    ASSERT_EQ(0, reading.Open(path, 0));
+    reading.seek(0);
+    EXPECT_EQ(1, engine.BeginWriteFCS(&reading));
+    reading.close();
+    EXPECT_EQ(before, Content(path));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, Legacy25EngineTest,

@@ -7,6 +7,8 @@
 #include "legacy/drivers/tivan96/CZarvoRunDriverTivan96.h"
 #include "legacy/drivers/tivan96/CZarvoTrayUSB.h"
 
+#include "core/legacy/LegacyPlateFixture.h"
+
 #include "acq/CAcqBuffMgr.h"
 #include "platform/ZarvoClock.h"
 #include "platform/usb/ZarvoUsbWait.h"
@@ -25,75 +27,7 @@ using namespace ZarvoLegacy;
 
 namespace
 {
-class LegacyPlateTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        CZarvoLibraryContext::Instance().Reset();
-        ZarvoClock::SetSource(&clock);
-        ZarvoUsbWait::SetIdleFunction([this](qint64 ms) { clock.Advance(ms > 0 ? ms : 1); });
-        CZarvoTimerService::InstrumentMs();
-        InitProcessBuffer();
-    }
-    void TearDown() override
-    {
-        instrument.reset();
-        driver.reset();
-        CZarvoLibraryContext::Instance().Reset();
-        // Every holder gave its reference back.
-        EXPECT_EQ(CZarvoUSBIO::Current(), nullptr);
-        if (device)
-            device->RemoveExtension(&stream);
-        device.reset();
-        ZarvoUsbWait::SetIdleFunction(nullptr);
-        CZarvoTimerService::InstrumentMs();
-        ZarvoClock::SetSource(nullptr);
-    }
-    CZarvoSimPlateDevice& Plug(ZarvoSimPlateConfig config = EarlyPlateConfig())
-    {
-        config.legacyFirmware = true;
-        device = std::make_unique<CZarvoSimPlateDevice>(config);
-        device->AddExtension(&stream);
-        EXPECT_TRUE(device->Plug());
-        return *device;
-    }
-    // A connected, initialised run driver whose engine hooks record the ERROR texts and the ticks.
-    CZarvoRunDriverTivan96& Connected()
-    {
-        driver = std::make_unique<CZarvoRunDriverTivan96>();
-        EXPECT_EQ(driver->Connect(), 0);
-        EXPECT_EQ(driver->Initialize(), 0);
-        driver->SetEngineHooks({[this] { ++resets; }, [this] { ++acquisitionTicks; },
-                                [this](const std::string& text) { errors.push_back(text); }});
-        return *driver;
-    }
-    void Advance(qint64 ms, qint64 step = 100)
-    {
-        for (qint64 t = 0; t < ms; t += step)
-        {
-            clock.Advance(step);
-            device->Service();
-            CZarvoTimerService::ForThisThread().Service();
-        }
-    }
-    int Count(quint16 code) const { return static_cast<int>(device->CommandCodes().count(code)); }
-    static int Status(CZarvoRunDriver& run)
-    {
-        int word = 0;
-        return run.GetStatus(word) == 0 ? word : -1;
-    }
-    static CAcqBuffMgr& Pool() { return *CZarvoLibraryContext::Instance().GetBufferPool(); }
-
-    CZarvoManualClock clock;
-    CZarvoSimRawStream stream;
-    std::unique_ptr<CZarvoSimPlateDevice> device;
-    std::unique_ptr<CZarvoRunDriverTivan96> driver;
-    std::unique_ptr<CZarvoInstrumentDriverTivan96> instrument;
-    std::vector<std::string> errors;
-    int resets = 0;
-    int acquisitionTicks = 0;
-};
+using ZarvoLegacyTests::LegacyPlateTest;
 
 // ---- the link under this generation's names ------------------------------------------------------------
 

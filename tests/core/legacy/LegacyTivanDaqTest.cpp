@@ -8,6 +8,7 @@
 
 #include "legacy/files/CZarvoFCSFile.h"
 #include "legacy/files/ZarvoLegacyDataset.h"
+#include "legacy/gen25/ZarvoLegacy25Forms.h"
 
 #include "acq/CAcqBuffMgr.h"
 
@@ -42,12 +43,19 @@ namespace
 class CSteppingClock : public IZarvoClockSource
 {
 public:
-    qint64 MonotonicMs() override { return m_ms.fetch_add(1) + 1; }
+    qint64 MonotonicMs() override
+    {
+        const qint64 step = m_step.load();
+        return m_ms.fetch_add(step) + step;
+    }
     qint64 WallSeconds() override { return 1700000000; }
     void Advance(qint64 ms) { m_ms.fetch_add(ms); }
+    // Milliseconds each reading moves the clock on.
+    void SetStep(qint64 ms) { m_step = ms; }
 
 private:
     std::atomic<qint64> m_ms{1000};
+    std::atomic<qint64> m_step{1};
 };
 
 // CRC-16 with polynomial 0x1021 and start 0, bit by bit (the memory's CRC over bytes 0-509).
@@ -680,3 +688,159 @@ TEST_F(LegacyTivanDaqTest, TheInstrumentDriverWritesAndReadsTheSingleTubesSettin
     EXPECT_EQ(driver.ReadSettingsFCS(nullptr), 1);
 }
 } // namespace
+
+// A slow memory (each byte ready only after about 160 ms) would hold the host over 80 s: the write gives up
+// once its budget of instrument time is spent. One that stays busy fails its first byte at once; power off,
+// the read answers false and leaves the buffer.
+TEST_F(LegacyTivanDaqTest, ASettingsWriteToASlowOrBusyMemoryEndsWithinItsBudget)
+{
+    OpenPowered();
+    unsigned char block[512];
+    for (int i = 0; i < 512; ++i)
+        block[i] = static_cast<unsigned char>(i * 5 + 1);
+    m_clock.SetStep(40);
+    qint64 start = ZarvoClock::MonotonicMs();
+    EXPECT_EQ(CZarvoTivanDaq::WriteSettingsMemory(block, 512), 1);
+    qint64 took = ZarvoClock::MonotonicMs() - start;
+    EXPECT_GE(took, CZarvoTivanDaq::kSettingsWriteBudgetMs);
+    EXPECT_LT(took, CZarvoTivanDaq::kSettingsWriteBudgetMs + 1000);
+    m_clock.SetStep(1);
+
+    ASSERT_EQ(m_setFault("eeprom-busy", 1), 0);
+    start = ZarvoClock::MonotonicMs();
+    EXPECT_EQ(CZarvoTivanDaq::WriteSettingsMemory(block, 512), 1);
+    took = ZarvoClock::MonotonicMs() - start;
+    EXPECT_LE(took, CZarvoTivanDaq::kSettingsWriteBudgetMs);
+    m_setFault("eeprom-busy", 0);
+
+    ASSERT_EQ(m_setFault("power-off", 1), 0);
+    CZarvoTivanDaq::ResetLayer();
+    ASSERT_EQ(CZarvoTivanDaq::Open(), 0);
+    unsigned char read[512];
+    std::memset(read, 0x5A, sizeof read);
+    int count = 0;
+    EXPECT_EQ(CZarvoTivanDaq::ReadSettingsMemory(read, 512, count), 1);
+    for (const unsigned char byte : read)
+        ASSERT_EQ(byte, 0x5A);
+}
+
+// A bit write answers whether the bit reads as written: a clear that holds is a success.
+TEST_F(LegacyTivanDaqTest, ABitWriteSucceedsWhenTheBitReadsAsWritten)
+{
+    OpenPowered();
+    for (const bool on : {true, false, false, true})
+    {
+        SCOPED_TRACE(on);
+        EXPECT_TRUE(CZarvoTivanDaq::SetPMSupplyBit(on));
+        EXPECT_EQ(on, ((m_getRegister(2) >> 2) & 1) != 0);
+        EXPECT_TRUE(CZarvoTivanDaq::SetIndicatorLine(3, on));
+        EXPECT_EQ(on, ((m_getRegister(6) >> 3) & 1) != 0);
+    }
+    EXPECT_FALSE(CZarvoTivanDaq::SetIndicatorLine(6, false));
+}
+
+// Register 5 sets register 2 bit 5 for the values 1-4 (clears it otherwise) and its own bit 3; the diagnostic inputs go through
+// the multiplexer, and a channel past 15 answers -1 without a call to the card.
+TEST_F(LegacyTivanDaqTest, TheHighVoltageSelectAndTheDiagnosticInputs)
+{
+    OpenPowered();
+    for (int value = 0; value <= 7; ++value)
+    {
+        SCOPED_TRACE(value);
+        // With register 2 bit 5 set the simulated card reads register 5 as 0xFF: those values fail their
+        // read-back there.
+        const bool routed = value >= 1 && value <= 4;
+        EXPECT_EQ(CZarvoTivanDaq::SetHighVoltageSelect(value), !routed);
+        EXPECT_EQ(((m_getRegister(2) >> 5) & 1) != 0, routed);
+        if (!routed)
+        {
+            EXPECT_EQ(m_getRegister(5), value | 8);
+            EXPECT_EQ(CZarvoTivanDaq::GetHighVoltageSelect(), value);
+        }
+    }
+    EXPECT_FALSE(CZarvoTivanDaq::SetHighVoltageSelect(8));
+    m_setSupply(13, 6.25);
+    EXPECT_NEAR(CZarvoTivanDaq::GetDiagnosticVoltage(13), 6.25, 0.01);
+    m_clearLog();
+    EXPECT_EQ(CZarvoTivanDaq::GetDiagnosticVoltage(16), -1.0);
+    EXPECT_EQ(CZarvoTivanDaq::GetDiagnosticVoltage(-1), -1.0);
+    EXPECT_EQ(Log(), "");
+}
+
+namespace
+{
+// The single tube is the release's in every form: the Zarvo25 builds keep its two PMTs and its settings
+// memory.
+class LegacyTivanFormsTest : public LegacyTivanDaqTest, public testing::WithParamInterface<ZarvoLegacy::EZarvoLegacyForm>
+{
+protected:
+    void SetUp() override
+    {
+        ZarvoLegacy::InstallZarvoLegacyForm(GetParam());
+        LegacyTivanDaqTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LegacyTivanDaqTest::TearDown();
+        ZarvoLegacy::InstallZarvoLegacyForm(ZarvoLegacy::EZarvoLegacyForm::Zarvo30);
+    }
+};
+} // namespace
+
+TEST_P(LegacyTivanFormsTest, TheSingleTubeNamesItselfAndDrivesItsTwoPhotomultipliers)
+{
+    ASSERT_TRUE(CZarvoLibraryContext::Instance().CreateBufferPool(CAcqBuffMgr::EHandOut::Legacy));
+    CZarvoInstrumentDriverTivan driver;
+    ASSERT_EQ(driver.Connect(), 0);
+    ASSERT_EQ(driver.Initialize(), 0);
+    char text[16] = {};
+    EXPECT_EQ(driver.GetInstrumentName(text, sizeof text), 0);
+    EXPECT_STREQ(text, "Zarvo Tivan");
+    EXPECT_EQ(driver.GetFirmwareVersion(text, sizeof text), 0);
+    EXPECT_STREQ(text, "V 2.3");
+    std::string serial;
+    EXPECT_EQ(driver.GetSerialNumber(serial), 0);
+    EXPECT_EQ(serial, "ZRV0100000");
+    CZarvoRunDriver& run = *driver.GetRunDriver();
+    run.SetPMTstoUse(0x3f);
+    EXPECT_EQ(run.GetNumPMParameters(), 2);
+    PFN_ZarvoSimCard_GetAnalogOutput output = nullptr;
+    Resolve(output, "ZarvoSimCard_GetAnalogOutput");
+    ASSERT_EQ(run.SetPMParameterState(0, true), 0);
+    EXPECT_EQ(run.SetPMHighVoltage(0, 500), 0);
+    EXPECT_NEAR(output(0), 0.5, 1e-9);
+    ASSERT_EQ(run.SetPMParameterState(0, false), 0);
+    EXPECT_EQ(run.SetPMHighVoltage(0, 500), 0);
+    EXPECT_NEAR(output(0), 0.0, 1e-9);
+    EXPECT_EQ(run.SetPMHighVoltage(2, 500), 1);
+
+    // The settings block goes out with its CRC and reads back; its two CRC bytes swapped, it is refused.
+    unsigned char block[512];
+    for (int i = 0; i < 512; ++i)
+        block[i] = static_cast<unsigned char>(i * 11 + 7);
+    ASSERT_EQ(driver.SendNextPersistentSettingsPacket(block, 512), 0);
+    unsigned char memory[512];
+    m_getMemory(memory, 512);
+    EXPECT_EQ((static_cast<unsigned>(memory[510]) << 8) | memory[511], BitwiseCrc(block, 510));
+    if (const long crc = PythonCrc(memory, 510); crc >= 0)
+    {
+        EXPECT_EQ((static_cast<long>(memory[510]) << 8) | memory[511], crc);
+    }
+    unsigned char read[512] = {};
+    int count = 0;
+    EXPECT_EQ(driver.RetrieveNextPersistentSettingsPacket(read, 512, count), 0);
+    EXPECT_EQ(std::memcmp(read, block, 510), 0);
+    std::swap(memory[510], memory[511]);
+    m_setMemory(memory, 512);
+    EXPECT_NE(driver.RetrieveNextPersistentSettingsPacket(read, 512, count), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachForm, LegacyTivanFormsTest,
+                         testing::Values(ZarvoLegacy::EZarvoLegacyForm::Zarvo30, ZarvoLegacy::EZarvoLegacyForm::Zarvo25,
+                                         ZarvoLegacy::EZarvoLegacyForm::Zarvo25_2003),
+                         [](const testing::TestParamInfo<ZarvoLegacy::EZarvoLegacyForm>& info)
+                         {
+                             return info.param == ZarvoLegacy::EZarvoLegacyForm::Zarvo30 ? "Zarvo30"
+                                    : info.param == ZarvoLegacy::EZarvoLegacyForm::Zarvo25 ? "Zarvo25_2004"
+                                                                                           : "Zarvo25_2003";
+                         });

@@ -1,5 +1,7 @@
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 
+#include "legacy/events/ZarvoLegacyForms.h"
+
 #include <cstring>
 
 namespace ZarvoLegacy
@@ -16,6 +18,14 @@ int CZarvoInstrumentDriver::CopyText(const char* text, char* buffer, int size)
     }
     std::memcpy(buffer, text, length + 1);
     return 0;
+}
+
+CZarvoInstrumentDriver::SettingsForm CZarvoInstrumentDriverDetached::Form()
+{
+    SettingsForm form = FormOfBuild();
+    if (CZarvoLegacyClasses::Current().Traits().simulatedGainIgnoresIndex)
+        form.gainIndex = 1;
+    return form;
 }
 
 CZarvoInstrumentDriverDetached::CZarvoInstrumentDriverDetached()

@@ -50,8 +50,12 @@ public:
     int SendNextPersistentSettingsPacket(const void*, int) override { return kNotSupported; }
     int EndPersistentSettingsUpload() override { return kNotSupported; }
     int RegisterDvcNotification(void*) override { return 0; }
+    int ReadSettingsFCS(CZarvoFCSFile* file) override { return ReadSettingsInForm(file, Form()); }
+    int WriteSettingsFCS(CZarvoFCSFile* file) override { return WriteSettingsInForm(file, Form()); }
 
 protected:
+    // The build's form; the 2003 build's one simulated gain goes as photodiode 1.
+    static SettingsForm Form();
     void TakeSerialNumber(const std::string& serial) override { m_strSerialNumber = serial; }
 
 private:

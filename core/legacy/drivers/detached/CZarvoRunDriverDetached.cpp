@@ -171,7 +171,8 @@ int CZarvoRunDriverDetached::Connect()
 int CZarvoRunDriverDetached::Initialize()
 {
     CZarvoDetachedPlayback::Instance().statusWord = kIdle;
-    m_fFlowConstant = 0.0995f;
+    if (CZarvoLegacyClasses::Current().Traits().simulatedFlowConstant)
+        m_fFlowConstant = 0.0995f;
     return 0;
 }
 
@@ -193,7 +194,7 @@ int CZarvoRunDriverDetached::SetPDParameterState(int index, bool on)
 
 int CZarvoRunDriverDetached::GetPDGain(int index, int& gain)
 {
-    if (index != 0)
+    if (index != 0 && !CZarvoLegacyClasses::Current().Traits().simulatedGainIgnoresIndex)
         return 1;
     gain = m_nPDGain;
     return 0;
@@ -201,7 +202,7 @@ int CZarvoRunDriverDetached::GetPDGain(int index, int& gain)
 
 int CZarvoRunDriverDetached::SetPDGain(int index, int gain)
 {
-    if (index != 0)
+    if (index != 0 && !CZarvoLegacyClasses::Current().Traits().simulatedGainIgnoresIndex)
         return 1;
     m_nPDGain = gain;
     return 0;
@@ -209,23 +210,23 @@ int CZarvoRunDriverDetached::SetPDGain(int index, int gain)
 
 int CZarvoRunDriverDetached::GetNumPMParameters()
 {
-    int count = 0;
-    for (int i = 0; i <= 5; ++i)
-        count += (m_pmtMask >> i) & 1;
-    return count;
+    return CountPMTs();
 }
 
 int CZarvoRunDriverDetached::GetPMParameterState(int index, bool& on)
 {
-    if (!IsMaskedChannel(index))
+    if (!IsPMTIndex(index))
+    {
+        on = false;
         return 1;
+    }
     on = m_PMSupplyState[index] != 0;
     return 0;
 }
 
 int CZarvoRunDriverDetached::SetPMParameterState(int index, bool on)
 {
-    if (!IsMaskedChannel(index))
+    if (!IsPMTIndex(index))
         return 1;
     m_PMSupplyState[index] = on ? 1 : 0;
     return 0;
@@ -233,7 +234,7 @@ int CZarvoRunDriverDetached::SetPMParameterState(int index, bool on)
 
 int CZarvoRunDriverDetached::GetPMHighVoltage(int index, int& volts)
 {
-    if (!IsMaskedChannel(index))
+    if (!IsPMTIndex(index))
         return 1;
     volts = m_PMHighVoltage[index];
     return 0;
@@ -241,7 +242,7 @@ int CZarvoRunDriverDetached::GetPMHighVoltage(int index, int& volts)
 
 int CZarvoRunDriverDetached::SetPMHighVoltage(int index, int volts)
 {
-    if (!IsMaskedChannel(index))
+    if (!IsPMTIndex(index))
         return 1;
     m_PMHighVoltage[index] = volts;
     return 0;

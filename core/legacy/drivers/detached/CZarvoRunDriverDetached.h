@@ -186,7 +186,6 @@ private:
         value = 0.0f;
         return kNotSupported;
     }
-    bool IsMaskedChannel(int index) const { return index >= 0 && index <= 5 && (m_pmtMask >> index) & 1; }
     int StartMove(int bit);
     void StartPlayback();
     void StopPlayback();

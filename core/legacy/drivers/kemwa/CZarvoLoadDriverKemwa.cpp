@@ -2,6 +2,7 @@
 
 #include "legacy/drivers/kemwa/CZarvoKemwaTray.h"
 #include "legacy/drivers/tivan96/CZarvoTrayUSB.h"
+#include "legacy/events/ZarvoLegacyForms.h"
 
 #include "drivers/ZarvoDriverCallbacks.h"
 
@@ -122,7 +123,7 @@ int CZarvoLoadDriverKemwa::Initialize()
     m_nSelectedMixTube = m_nSelectedMixWell = m_nSelectedLoadTube = m_nSelectedLoadWell = -1;
     m_bWashBothNext = true;
     StartTrayTimer();
-    if (tray.Firmware().isEmpty())
+    if (tray.Firmware().isEmpty() && CZarvoLegacyClasses::Current().Traits().trayFirmwareQuery)
     {
         tray.Firmware() = QStringLiteral("0000");
         QueueFirmwareQuery();
@@ -409,6 +410,19 @@ int CZarvoLoadDriverKemwa::GetCurrentWell(int& plate, int& well)
     return result;
 }
 
+int CZarvoLoadDriverKemwa::WashTubePosition(std::string& position)
+{
+    if (!CZarvoLegacyClasses::Current().Traits().washPositions)
+        return 0;
+    int washTube = -1;
+    const int found = FindWashTube(washTube);
+    if (found == 7)
+        return found;
+    if (found == 0 && !FormatTubePosition(washTube, position))
+        return kOutOfRange;
+    return 0;
+}
+
 int CZarvoLoadDriverKemwa::WashBoth(int tube, int speed, int time)
 {
     if (!m_bWashBothNext)
@@ -418,19 +432,17 @@ int CZarvoLoadDriverKemwa::WashBoth(int tube, int speed, int time)
     if (!Ready())
         return kNotReady;
     std::string position;
-    int washTube = -1;
-    const int found = FindWashTube(washTube);
-    if (found == 7)
-        return found;
-    if (found == 0 && !FormatTubePosition(washTube, position))
-        return kOutOfRange;
+    // The 2.5 builds queue the command alone.
+    if (const int r = WashTubePosition(position))
+        return r;
     if (!Append(C::kWashBoth, "@$WM" + position))
         return kNoRecord;
     Word() = (Word() | C::kWashing) & ~C::kReady;
     ShowTrayStatus("Washing both cap. & mixer.");
     ShowProtocolStatus("Washing both capillary && mixer", 0);
     m_bWashBothNext = false;
-    ++m_nWashCount;
+    if (CZarvoLegacyClasses::Current().Traits().washCount)
+        ++m_nWashCount;
     return 0;
 }
 
@@ -440,21 +452,17 @@ int CZarvoLoadDriverKemwa::WashCapillary(int tube)
         return kOutOfRange;
     if (!Ready())
         return kNotReady;
-    std::string position;
-    int washTube = -1;
-    const int found = FindWashTube(washTube);
-    if (found == 7)
-        return found;
-    if (found != 0)
-        position = Format("%d", tube);
-    else if (!FormatTubePosition(washTube, position))
-        return kOutOfRange;
+    std::string position = Format("%d", tube);
+    // The 2.5 builds send the cycle count, Zarvo30 the worklist's wash tube where it has one.
+    if (const int r = WashTubePosition(position))
+        return r;
     if (!Append(C::kWash, "@$WC" + position))
         return kNoRecord;
     Word() = (Word() | C::kWashing) & ~C::kReady;
     ShowTrayStatus("Washing capillary.");
     ShowProtocolStatus("Washing capillary", 0);
-    ++m_nWashCount;
+    if (CZarvoLegacyClasses::Current().Traits().washCount)
+        ++m_nWashCount;
     return 0;
 }
 

@@ -63,6 +63,9 @@ public:
     static bool FormatMixParameters(int speed, int time, std::string& text);
     // This loader has no wash tube: 4, the output unset.
     static int FindWashTube(int& tube);
+    // position becomes the worklist's wash tube where the form names it and the worklist has one (else it
+    // is left); 7 and 6 as FindWashTube and FormatTubePosition fail.
+    static int WashTubePosition(std::string& position);
     int QueueFirmwareQuery();
     int GetPositionIndex(int& index, bool& isTube);
 

@@ -7,6 +7,7 @@
 #include "drivers/tube/ZarvoTivanBus.h"
 #include "drivers/tube/ZarvoTivanCardApi.h"
 #include "platform/ZarvoCardLoader.h"
+#include "platform/ZarvoClock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -97,9 +98,16 @@ bool ReadBit(int reg, int bit)
     return Ready() && Bus::ReadRegisterBit(S().api, reg, bit);
 }
 
+// The bit as read back after the write (the motor's running state is read so).
 bool WriteBit(int reg, int bit, bool on)
 {
     return Ready() && Bus::WriteRegisterBit(S().api, reg, bit, on);
+}
+
+// Whether the bit reads as written: a clear that holds is a success too.
+bool WriteBitChecked(int reg, int bit, bool on)
+{
+    return Ready() && Bus::WriteRegisterBit(S().api, reg, bit, on) == on;
 }
 
 bool SelectMuxChannel(int channel)
@@ -461,9 +469,24 @@ int CZarvoTivanDaq::SetPDGain(int code)
     return 0;
 }
 
+double CZarvoTivanDaq::GetDiagnosticVoltage(int channel)
+{
+    return channel < 0 || !Ready() ? -1.0 : ReadMuxVoltage(channel);
+}
+
+bool CZarvoTivanDaq::SetHighVoltageSelect(int value)
+{
+    return value >= 0 && value <= 7 && Ready() && SelectHighVoltageChannel(value);
+}
+
+int CZarvoTivanDaq::GetHighVoltageSelect()
+{
+    return Read(kRegHighVoltage) & 0x07;
+}
+
 bool CZarvoTivanDaq::SetPMSupplyBit(bool on)
 {
-    return WriteBit(kRegControl, 2, on);
+    return WriteBitChecked(kRegControl, 2, on);
 }
 
 int CZarvoTivanDaq::SetPMHighVoltage(int channel, int millivolts)
@@ -558,7 +581,7 @@ bool CZarvoTivanDaq::SetIndicatorLine(int line, bool on)
 {
     if (line < 0 || line > 5)
         return false;
-    return WriteBit(kRegLeds, line, on);
+    return WriteBitChecked(kRegLeds, line, on);
 }
 
 bool CZarvoTivanDaq::IsSwitchPressed(int number)
@@ -597,8 +620,12 @@ int CZarvoTivanDaq::WriteSettingsMemory(const unsigned char* data, int size)
     image[510] = static_cast<unsigned char>(crc >> 8);
     image[511] = static_cast<unsigned char>(crc & 0xFF);
     const ZarvoTivanCardEntries& api = S().api;
+    // A memory that never gets ready would hold the host about 153 s (512 bytes, three tries of 100 ms).
+    const qint64 start = ZarvoClock::MonotonicMs();
     for (int address = 0; address < kSettingsSize; ++address)
     {
+        if (ZarvoClock::MonotonicMs() - start > kSettingsWriteBudgetMs)
+            return 1;
         Bus::EnableSettingsWrite(api);
         bool written = false;
         for (int attempt = 0; attempt < Bus::kSettingsWriteTries && !written; ++attempt)

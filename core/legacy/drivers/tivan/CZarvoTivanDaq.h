@@ -17,6 +17,8 @@ public:
     static constexpr int kMaxMoveRate = 5000;
     static constexpr int kMaxScanRate = 30000;
     static constexpr int kSettingsSize = 512;
+    // Instrument time a settings write may take before it gives up.
+    static constexpr int kSettingsWriteBudgetMs = 10000;
     // What a move's start answers.
     enum EMove : int
     {
@@ -44,6 +46,14 @@ public:
     static int SetLaserState(bool on);
     static int GetPDGain(int& code);
     static int SetPDGain(int code);
+    // Volts on diagnostic input channel (0-15, through the multiplexer of register 3), -1 for another channel
+    // (the card is not asked) or a failed read.
+    static double GetDiagnosticVoltage(int channel);
+    // Register 5 (the high-voltage select): register 2 bit 5 set for 1-4 and cleared otherwise, the value
+    // written with bit 3 set; true when it reads back so. 0-7 only.
+    static bool SetHighVoltageSelect(int value);
+    static int GetHighVoltageSelect();
+    // The bit writes answer whether the bit reads as written.
     static bool SetPMSupplyBit(bool on);
     static int SetPMHighVoltage(int channel, int millivolts);
     static int GetMeasuredPMHighVoltage(int channel, int& millivolts);
@@ -62,6 +72,8 @@ public:
     static bool IsSwitchPressed(int number);
     static int GetFirmwareVersionByte(unsigned char& version);
     static int ReadSettingsMemory(unsigned char* buffer, int size, int& count);
+    // Bytes 0-509 with their CRC-16/XMODEM in 510-511 (high byte first), then the block read back and
+    // checked; 1 also when the memory takes longer than kSettingsWriteBudgetMs.
     static int WriteSettingsMemory(const unsigned char* data, int size);
 
     // The run driver's status word, process-wide; the move timer sets it to idle (keeping the

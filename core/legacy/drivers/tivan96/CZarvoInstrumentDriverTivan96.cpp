@@ -1,5 +1,7 @@
 #include "legacy/drivers/tivan96/CZarvoInstrumentDriverTivan96.h"
 
+#include "legacy/events/ZarvoLegacyForms.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -26,7 +28,8 @@ CZarvoInstrumentDriverTivan96::~CZarvoInstrumentDriverTivan96()
 
 int CZarvoInstrumentDriverTivan96::GetFirmwareVersion(char* text, int size)
 {
-    if (!m_pRunDriver)
+    // The 2003 build never reads it.
+    if (!m_pRunDriver || !CZarvoLegacyClasses::Current().Traits().plateFirmwareVersion)
         return 1;
     const int revision = m_pRunDriver->GetFirmwareRevision();
     if (revision <= 0)

@@ -249,17 +249,17 @@ int CZarvoRunDriverTivan96::SetPDGain(int, int gain)
 
 int CZarvoRunDriverTivan96::GetNumPMParameters()
 {
-    int count = 0;
-    for (int i = 0; i <= 5; ++i)
-        count += (m_pmtMask >> i) & 1;
-    return count;
+    return CountPMTs();
 }
 
 int CZarvoRunDriverTivan96::GetPMParameterState(int index, bool& on)
 {
     CZarvoRunDriverUSB* layer = Layer();
-    if (!IsMaskedChannel(index) || !layer)
+    if (!IsPMTIndex(index) || !layer)
+    {
+        on = false;
         return 1;
+    }
     m_PMSupplyState[index] = layer->ReadPortBit(kPortControl, kBitSupply) != 0;
     on = m_PMSupplyState[index];
     return 0;
@@ -268,7 +268,7 @@ int CZarvoRunDriverTivan96::GetPMParameterState(int index, bool& on)
 int CZarvoRunDriverTivan96::SetPMParameterState(int index, bool on)
 {
     CZarvoRunDriverUSB* layer = Layer();
-    if (!IsMaskedChannel(index) || !layer || !layer->SetPortBit(kPortControl, kBitSupply, on))
+    if (!IsPMTIndex(index) || !layer || !layer->SetPortBit(kPortControl, kBitSupply, on))
         return 1;
     m_PMSupplyState[index] = on;
     return 0;
@@ -276,7 +276,7 @@ int CZarvoRunDriverTivan96::SetPMParameterState(int index, bool on)
 
 int CZarvoRunDriverTivan96::GetPMHighVoltage(int index, int& volts)
 {
-    if (!IsMaskedChannel(index))
+    if (!IsPMTIndex(index))
         return 1;
     volts = m_PMHighVoltage[index];
     return 0;
@@ -286,7 +286,7 @@ int CZarvoRunDriverTivan96::GetPMHighVoltage(int index, int& volts)
 // sent, so the next call sends it again.
 int CZarvoRunDriverTivan96::SetPMHighVoltage(int index, int volts)
 {
-    if (!IsMaskedChannel(index))
+    if (!IsPMTIndex(index))
         return 1;
     m_PMHighVoltage[index] = volts;
     const int value = static_cast<int16_t>(volts * 1024 / 5000 - 1);
@@ -301,7 +301,7 @@ int CZarvoRunDriverTivan96::SetPMHighVoltage(int index, int volts)
 
 int CZarvoRunDriverTivan96::GetMeasuredPMHighVoltage(int index, int& volts)
 {
-    if (!IsMaskedChannel(index))
+    if (!IsPMTIndex(index))
         return 1;
     int16_t raw = 0;
     CZarvoRunDriverUSB* layer = Layer();
@@ -438,7 +438,9 @@ int CZarvoRunDriverTivan96::StartTowardsWaste(int valve, int bit)
             layer->SetPortBit(kPortCounter, kBitCounterReset, true);
             layer->SetPortBit(kPortCounter, kBitCounterReset, false);
         }
-        state.motorPosition = 0.0;
+        // The 2003 build's backflush keeps the position it pulsed the counter for.
+        if (bit != kBackFlush || CZarvoLegacyClasses::Current().Traits().backFlushClearsPosition)
+            state.motorPosition = 0.0;
         return 0;
     }
     if (!MoveMotor(m_nFlowRate, 1, 0, valve, kWastePeriodMs))

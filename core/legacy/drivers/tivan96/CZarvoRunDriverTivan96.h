@@ -192,7 +192,6 @@ private:
         return kNotSupported;
     }
     static CZarvoRunDriverUSB* Layer();
-    bool IsMaskedChannel(int index) const { return index >= 0 && index <= 5 && ((m_pmtMask >> index) & 1); }
     int StartTowardsWaste(int valve, int bit);
     int StartForward(int valve, int periodMs, int bit);
     bool MoveMotor(int speed, int halfStep, int direction, int valve, int periodMs);

@@ -16,6 +16,9 @@ public:
     // packet's 47 bytes, a failed exchange), so that the tray controller never waits for an answer to a
     // text the board never got.
     int WriteString(const char* text) override;
+    // The 2.5 builds copy the whole reply packet and answer the length asked for (the reader keeps only
+    // the characters that are not 0); Zarvo30 answers the bytes the link says it received.
+    int ReadString(char* buffer, int size) override;
     bool FlushWriteBuffer() { return FlushBuffers(); }
 };
 } // namespace ZarvoLegacy

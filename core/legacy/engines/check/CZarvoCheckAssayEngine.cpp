@@ -1,14 +1,13 @@
 #include "legacy/engines/check/CZarvoCheckAssayEngine.h"
 
-#include "files/CZarvoFileException.h"
 #include "legacy/drivers/CZarvoInstrumentDriver.h"
 #include "legacy/drivers/CZarvoRunDriver.h"
 #include "legacy/engines/check/CZarvoCheckCSVFile.h"
+#include "legacy/engines/ZarvoLegacyAssayLayout.h"
 #include "legacy/engines/check/CZarvoCheckSequencerProtocol.h"
 #include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/files/CZarvoFCSFile.h"
-#include "legacy/files/ZarvoLegacyDataset.h"
 #include "legacy/files/ZarvoLegacyText.h"
 #include "legacy/gating/CZarvoDotPlotMarker.h"
 #include "legacy/gating/CZarvoGate.h"
@@ -188,17 +187,7 @@ int CZarvoCheckAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
         return 1;
     const qint64 start = file->pos();
     CZarvoAssayEngine::BeginWriteFCS(file);
-    try
-    {
-        file->seek(start);
-        const int r = ZarvoLegacyDataset::AddKeywords(*file, start, {{"ZRV$ASSAYTYPE", "CHECK"}});
-        file->seek(start);
-        return r;
-    }
-    catch (const CZarvoFileException&)
-    {
-        return 1;
-    }
+    return ZarvoLegacyAssayLayout::AddAssayType(file, start, "CHECK");
 }
 
 int CZarvoCheckAssayEngine::GetTerminationCountGateName(std::string& name, bool skip) const
