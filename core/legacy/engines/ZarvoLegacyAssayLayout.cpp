@@ -128,12 +128,15 @@ int AddProtocols(CZarvoAssayEngine* engine, std::vector<CZarvoProtocol*>& list,
     return result;
 }
 
-int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value)
+int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value,
+                 const std::vector<std::pair<std::string, std::string>>& more)
 {
+    ZarvoLegacyDataset::Keywords keywords = {{"ZRV$ASSAYTYPE", value}};
+    keywords.insert(keywords.end(), more.begin(), more.end());
     try
     {
         file->seek(start);
-        const int r = ZarvoLegacyDataset::AddKeywords(*file, start, {{"ZRV$ASSAYTYPE", value}});
+        const int r = ZarvoLegacyDataset::AddKeywords(*file, start, keywords);
         file->seek(start);
         return r;
     }

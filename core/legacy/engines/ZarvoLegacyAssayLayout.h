@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ZarvoLegacy
@@ -33,7 +34,9 @@ ZARVO_EXPORT bool On(CZarvoGate* gate);
 // description (the prompt that a plate run must not show). 1 when one cannot be made or bound.
 ZARVO_EXPORT int AddProtocols(CZarvoAssayEngine* engine, std::vector<CZarvoProtocol*>& list,
                               std::initializer_list<CZarvoProtocol*> protocols, std::initializer_list<size_t> blank = {});
-// "ZRV$ASSAYTYPE" with the value behind the keywords already written from the data set's start.
-ZARVO_EXPORT int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value);
+// "ZRV$ASSAYTYPE" with the value, then the engine's further keywords, behind the keywords already written
+// from the data set's start.
+ZARVO_EXPORT int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value,
+                              const std::vector<std::pair<std::string, std::string>>& more = {});
 } // namespace ZarvoLegacyAssayLayout
 } // namespace ZarvoLegacy
