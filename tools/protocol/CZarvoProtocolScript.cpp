@@ -69,7 +69,10 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
             static const QStringList tables = {"solvane-adjust", "solvane-adjust-kemwa", "solvane-sampling",
                                                "solvane-sampling-kemwa", "end-of-session", "clean-shutdown",
                                                "clean-tivan96", "rinse-tivan96", "check-adjust", "check-adjust-kemwa",
-                                               "check-sampling", "check-sampling-kemwa"};
+                                               "check-sampling", "check-sampling-kemwa",
+                                               // the viability-count protocols
+                                               "ferrowin-adjust", "ferrowin-adjust-kemwa", "ferrowin-sampling",
+                                               "ferrowin-sampling-kemwa"};
 #else
             static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
 #endif

@@ -8,6 +8,7 @@
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engines/check/CZarvoCheckProtocols.h"
 #include "legacy/engines/cleaning/CZarvoEndofSessionCleaningProtocol.h"
+#include "legacy/engines/ferrowin/CZarvoFerrowinProtocols.h"
 #include "legacy/protocols/CZarvoCleaningProtocols.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
@@ -61,6 +62,11 @@ const std::vector<TraceEntry>& Registry()
         {"check-adjust-kemwa", [] { return new CZarvoCheckAdjustSettingsProtocolKemwa; }, &StepPending},
         {"check-sampling", [] { return new CZarvoCheckSamplingProtocol; }, &StepPending},
         {"check-sampling-kemwa", [] { return new CZarvoCheckSamplingProtocolKemwa; }, &StepPending},
+        // The viability-count protocols.
+        {"ferrowin-adjust", [] { return new CZarvoFerrowinAdjustSettingsProtocol; }, &StepPending},
+        {"ferrowin-adjust-kemwa", [] { return new CZarvoFerrowinAdjustSettingsProtocolKemwa; }, &StepPending},
+        {"ferrowin-sampling", [] { return new CZarvoFerrowinSamplingProtocol; }, &StepPending},
+        {"ferrowin-sampling-kemwa", [] { return new CZarvoFerrowinSamplingProtocolKemwa; }, &StepPending},
     };
     return registry;
 }
