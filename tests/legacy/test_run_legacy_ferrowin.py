@@ -90,6 +90,16 @@ class RunLegacyFerrowinTest(unittest.TestCase):
         self.assertEqual([k["ZRV$LOTNUMBER"] for k in keywords], ["LOT,9"] * 2)
         self.check_result(folder)
 
+    def test_an_analysis_stopped_by_its_progress_call_back_writes_the_placeholders(self):
+        folder, lines = self.run_samples("CreateZarvoFerrowinClusteringAssayEngineTivan", "--cluster",
+                                         "--cancel-at", "1")
+        self.assertEqual(len([l for l in lines if l.startswith("sample ") and " clustering 0 status 0" in l]), 1,
+                         lines)
+        rows = self.rows(folder)
+        self.assertEqual(rows[0][73:79], ["--"] * 6)
+        self.assertNotEqual(rows[1][73], "--", "only the first call answers stop")
+        self.check_result(folder)
+
     def test_the_plain_engine_writes_73_columns_and_dashes_without_discrimination(self):
         for off in (False, True):
             with self.subTest(off=off):

@@ -367,6 +367,22 @@ TEST_F(LegacyFerrowinEngineTest, TheRowTakesItsGatesByTheApoptosisMarkersState)
     engine.Shutdown();
 }
 
+// A named worklist adds the "WorkList" column and the name, made safe, at the row's end.
+TEST_F(LegacyFerrowinEngineTest, AWorklistNameAddsItsColumnAndEndsTheRow)
+{
+    CPlain engine;
+    ASSERT_EQ(engine.Initialize(&instrument), 0);
+    engine.SetWorklistFileName("/data/w,1.zwl");
+    Fill(engine, kSample);
+    const std::vector<std::string> lines = Write(engine, "w.csv");
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(Fields(lines[6]).back(), "WorkList");
+    const std::vector<std::string> row = Fields(lines[7]);
+    ASSERT_EQ(row.size(), size_t(CZarvoFerrowinAssayEngine::kColumnCount) + 1);
+    EXPECT_EQ(row.back(), "/data/w;1.zwl");
+    engine.Shutdown();
+}
+
 TEST_F(LegacyFerrowinEngineTest, ASampleWithoutNucleatedEventsWritesZeroPercentages)
 {
     CPlain engine;
@@ -565,6 +581,21 @@ TEST_F(LegacyFerrowinEngineTest, DataSetsReadBackWithTheirReagentIntoEitherEngin
     plain.GetReagentExpirationDate(expiry);
     EXPECT_EQ(lot + " " + expiry, "R-17 12-2027");
     EXPECT_EQ(plain.GetActiveEventRepository()->GetNumEvents(), 1000);
+    // A plain engine's data set read by the clustering engine brings the cluster regions and gates along.
+    const std::string plainPath = dir.filePath("p.fcs").toStdString();
+    ASSERT_EQ(plain.GetPersistenceEngine()->OpenFCSSession(plainPath, 3, session), 0);
+    ASSERT_EQ(plain.GetPersistenceEngine()->AppendFCSDataset(session, true), 0);
+    ASSERT_EQ(plain.GetPersistenceEngine()->CloseFCSSession(session, std::string()), 0);
+    {
+        CClustering reader;
+        ASSERT_EQ(reader.Initialize(&instrument), 0);
+        ASSERT_EQ(reader.GetPersistenceEngine()->OpenFCSSession(plainPath, 0, session), 0);
+        ASSERT_EQ(reader.GetPersistenceEngine()->ReadFCSDataset(session, 0), 0);
+        reader.GetPersistenceEngine()->CloseFCSSession(session, std::string());
+        EXPECT_EQ(reader.GetRegionGatingEngine()->GetNumRegions(), 7);
+        EXPECT_EQ(reader.GetRegionGatingEngine()->GetNumGates(), 11);
+        reader.Shutdown();
+    }
 
     CClustering rcs;
     ASSERT_EQ(rcs.Initialize(&instrument), 0);
