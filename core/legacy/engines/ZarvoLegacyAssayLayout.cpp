@@ -1,10 +1,13 @@
 #include "legacy/engines/ZarvoLegacyAssayLayout.h"
 
 #include "files/CZarvoFileException.h"
+#include "legacy/drivers/CZarvoInstrumentDriver.h"
+#include "legacy/engine/CZarvoAssayEngine.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/events/ZarvoLegacyParameters.h"
 #include "legacy/files/CZarvoFCSFile.h"
 #include "legacy/files/ZarvoLegacyDataset.h"
+#include "legacy/files/ZarvoLegacyText.h"
 #include "legacy/gating/CZarvoDotPlotMarker.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoHistogramMarker.h"
@@ -126,6 +129,29 @@ int AddProtocols(CZarvoAssayEngine* engine, std::vector<CZarvoProtocol*>& list,
         result = 1;
     }
     return result;
+}
+
+std::string IdentificationLines(const CZarvoAssayEngine& engine, const char* lead, bool automation)
+{
+    std::string serial, name, version;
+    if (CZarvoInstrumentDriver* driver = engine.GetInstrumentDriver())
+        driver->GetSerialNumber(serial);
+    engine.GetName(name);
+    engine.GetVersion(version);
+    if (automation)
+        name += " for ZarvoLink Automation Server";
+    using ZarvoLegacyText::CleanCell;
+    using ZarvoLegacyText::Line;
+    std::string lines = Line(lead + ("Instrument Serial Number - " + CleanCell(serial)));
+    lines += Line(lead + ("Software Name - " + CleanCell(name)));
+    lines += Line(lead + ("Version Number - " + CleanCell(version)));
+    if (automation)
+    {
+        std::string barcode;
+        engine.GetPlateBarcode(barcode);
+        lines += Line("Plate Barcode - " + CleanCell(barcode));
+    }
+    return lines;
 }
 
 int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value,

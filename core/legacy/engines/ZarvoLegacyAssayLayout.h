@@ -34,6 +34,10 @@ ZARVO_EXPORT bool On(CZarvoGate* gate);
 // description (the prompt that a plate run must not show). 1 when one cannot be made or bound.
 ZARVO_EXPORT int AddProtocols(CZarvoAssayEngine* engine, std::vector<CZarvoProtocol*>& list,
                               std::initializer_list<CZarvoProtocol*> protocols, std::initializer_list<size_t> blank = {});
+// The result file's identification lines, each led by lead: the instrument's serial number, the engine's
+// name (" for ZarvoLink Automation Server" behind it when automation), its version, and in automation
+// mode the "Plate Barcode - " line; the texts made safe for a cell, each line ended by CR LF.
+ZARVO_EXPORT std::string IdentificationLines(const CZarvoAssayEngine& engine, const char* lead, bool automation);
 // "ZRV$ASSAYTYPE" with the value, then the engine's further keywords, behind the keywords already written
 // from the data set's start.
 ZARVO_EXPORT int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value,

@@ -367,6 +367,30 @@ TEST_F(LegacyFerrowinEngineTest, TheRowTakesItsGatesByTheApoptosisMarkersState)
     engine.Shutdown();
 }
 
+// In automation mode the plain engine's name carries the server suffix and a barcode line follows; the
+// clustering engine's header has neither.
+TEST_F(LegacyFerrowinEngineTest, OnlyThePlainEngineNamesTheAutomationServerAndThePlate)
+{
+    CPlain plain;
+    CClustering rcs;
+    for (CZarvoFerrowinAssayEngine* engine : {static_cast<CZarvoFerrowinAssayEngine*>(&plain),
+                                               static_cast<CZarvoFerrowinAssayEngine*>(&rcs)})
+    {
+        const bool clustering = engine == &rcs;
+        SCOPED_TRACE(clustering);
+        ASSERT_EQ(engine->Initialize(&instrument), 0);
+        engine->SetAutomationMode(true);
+        engine->SetPlateBarcode("P,42");
+        Fill(*engine, kSample);
+        const std::vector<std::string> lines = Write(*engine, clustering ? "a2.csv" : "a1.csv");
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(lines[2], clustering ? " Software Name - Ferrowin"
+                                       : " Software Name - Ferrowin for ZarvoLink Automation Server");
+        EXPECT_EQ(lines[4], clustering ? "" : "Plate Barcode - P;42");
+        engine->Shutdown();
+    }
+}
+
 // A named worklist adds the "WorkList" column and the name, made safe, at the row's end.
 TEST_F(LegacyFerrowinEngineTest, AWorklistNameAddsItsColumnAndEndsTheRow)
 {

@@ -218,25 +218,8 @@ int CZarvoFerrowinAssayEngine::WriteResult(CZarvoCSVFile* file, const RowForm& f
 
     std::string header;
     {
-        const std::time_t now = std::time(nullptr);
-        std::string serial, name, version;
-        if (m_pInstrumentDriver)
-            m_pInstrumentDriver->GetSerialNumber(serial);
-        GetName(name);
-        GetVersion(version);
-        const bool automation = GetAutomationMode() && !rcs;
-        if (automation)
-            name += " for ZarvoLink Automation Server";
-        header += ZarvoLegacyText::Line("Date - " + Day(now));
-        header += ZarvoLegacyText::Line(" Instrument Serial Number - " + CleanCell(serial));
-        header += ZarvoLegacyText::Line(" Software Name - " + CleanCell(name));
-        header += ZarvoLegacyText::Line(" Version Number - " + CleanCell(version));
-        if (automation)
-        {
-            std::string barcode;
-            GetPlateBarcode(barcode);
-            header += ZarvoLegacyText::Line("Plate Barcode - " + CleanCell(barcode));
-        }
+        header += ZarvoLegacyText::Line("Date - " + Day(std::time(nullptr)));
+        header += ZarvoLegacyAssayLayout::IdentificationLines(*this, " ", GetAutomationMode() && !rcs);
         header += ZarvoLegacyText::Line("");
 
         std::string groups = ",,,,,Cell Count Information,,,Cell Concentration Information(cells/mL),,,% of Total "

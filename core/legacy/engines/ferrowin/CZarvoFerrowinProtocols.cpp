@@ -26,27 +26,6 @@ ZarvoStepRow EndOfWaste(bool sameTick)
 
 // ---- single-tube adjustment ----
 
-int CZarvoFerrowinAdjustSettingsProtocol::GetProtocolName(std::string& name) const
-{
-    name = "Adjust Settings Protocol";
-    return 0;
-}
-
-int CZarvoFerrowinAdjustSettingsProtocol::GetProtocolVersion(std::string& version) const
-{
-    version = "1.3";
-    return 0;
-}
-
-CZarvoStepProtocol::ZarvoStepTableTraits CZarvoFerrowinAdjustSettingsProtocol::Traits() const
-{
-    ZarvoStepTableTraits traits;
-    traits.baselineBytes = kBaselineBytes;
-    traits.tubeAdjust = true;
-    traits.clearLatchOnStart = false;
-    return traits;
-}
-
 void CZarvoFerrowinAdjustSettingsProtocol::BuildTable(std::vector<ZarvoStepRow>& rows)
 {
     AllocateSteps(17);
@@ -152,25 +131,6 @@ void CZarvoFerrowinAdjustSettingsProtocolKemwa::BuildTable(std::vector<ZarvoStep
 }
 
 // ---- single-tube sampling ----
-
-int CZarvoFerrowinSamplingProtocol::GetProtocolName(std::string& name) const
-{
-    name = "Sampling Protocol";
-    return 0;
-}
-
-int CZarvoFerrowinSamplingProtocol::GetProtocolVersion(std::string& version) const
-{
-    version = "1.3";
-    return 0;
-}
-
-CZarvoStepProtocol::ZarvoStepTableTraits CZarvoFerrowinSamplingProtocol::Traits() const
-{
-    ZarvoStepTableTraits traits;
-    traits.sampling = true;
-    return traits;
-}
 
 void CZarvoFerrowinSamplingProtocol::BuildTable(std::vector<ZarvoStepRow>& rows)
 {

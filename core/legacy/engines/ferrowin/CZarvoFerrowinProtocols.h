@@ -7,19 +7,14 @@
 
 namespace ZarvoLegacy
 {
-// Single tube: the prompt, the pump reset in the object's first run only, and "Adjust Settings..." that
-// ends with the operator's next step, the end of the capillary run or its time; an emptied syringe
-// switches detection off and holds it for the operator.
-class ZARVO_EXPORT CZarvoFerrowinAdjustSettingsProtocol : public CZarvoStepProtocol
+// Single tube: the single-pair adjustment's name, version and conduct (the pump reset in the object's first
+// run only) with this assay's table: the stained-sample prompt, and "Adjust Settings..." that ends with the
+// operator's next step, the end of the capillary run or its time; an emptied syringe switches detection off
+// and holds it for the operator.
+class ZARVO_EXPORT CZarvoFerrowinAdjustSettingsProtocol : public CZarvoSolvaneAdjustSettingsProtocol
 {
-public:
-    static constexpr int kBaselineBytes = 100000;
-    int GetProtocolName(std::string& name) const override;
-    int GetProtocolVersion(std::string& version) const override;
-
 protected:
     void BuildTable(std::vector<ZarvoStepRow>& rows) override;
-    ZarvoStepTableTraits Traits() const override;
 };
 
 // Plate: the annexin plate adjustment's preparation (the control well brought first, "Adjust
@@ -31,18 +26,16 @@ protected:
     ZarvoStepTableTraits Traits() const override;
 };
 
-// Single tube: the pump reset on the first run, every twentieth, or with the syringe below 100 (never by
-// the playback driver's position); the waste's end and the last step follow in one tick.
-class ZARVO_EXPORT CZarvoFerrowinSamplingProtocol : public CZarvoStepProtocol
+// Single tube: the single-pair sampling's name, version and conduct (the pump reset on the first run, every
+// twentieth, or with the syringe below 100, never by the playback driver's position) with this assay's
+// table; the waste's end and the last step follow in one tick.
+class ZARVO_EXPORT CZarvoFerrowinSamplingProtocol : public CZarvoSolvaneSamplingProtocol
 {
 public:
     static constexpr int kAcquireMs = 300000;
-    int GetProtocolName(std::string& name) const override;
-    int GetProtocolVersion(std::string& version) const override;
 
 protected:
     void BuildTable(std::vector<ZarvoStepRow>& rows) override;
-    ZarvoStepTableTraits Traits() const override;
 };
 
 // Plate: no pump reset, a two-stage purge, 120,000 ms of acquisition, every step on the worklist log.
