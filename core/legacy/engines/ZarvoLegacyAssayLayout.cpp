@@ -103,6 +103,22 @@ int AddGates(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout
     return result;
 }
 
+bool GatesByIndex(const CZarvoRegionGatingEngine* gating, int count, CZarvoGate** out)
+{
+    for (int i = 0; i < count; ++i)
+        if (!gating || gating->GetGate(i, out[i]) != 0 || !out[i])
+            return false;
+    return true;
+}
+
+bool RegionsByIndex(const CZarvoRegionGatingEngine* gating, int count, CZarvoRegion** out)
+{
+    for (int i = 0; i < count; ++i)
+        if (!gating || gating->GetRegion(i, out[i]) != 0 || !out[i])
+            return false;
+    return true;
+}
+
 bool On(CZarvoGate* gate)
 {
     bool active = false;

@@ -18,6 +18,7 @@ class CZarvoEventRepository;
 class CZarvoFCSFile;
 class CZarvoGate;
 class CZarvoProtocol;
+class CZarvoRegion;
 class CZarvoRegionGatingEngine;
 
 namespace ZarvoLegacyAssayLayout
@@ -28,6 +29,9 @@ ZARVO_EXPORT int SetParameters(CZarvoEventRepository* repository);
 // Regions in table order; 1 when one is refused.
 ZARVO_EXPORT int AddRegions(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout::RegionRow>& rows);
 ZARVO_EXPORT int AddGates(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout::GateRow>& rows);
+// The first count gates (regions) by index into out; false when one is missing.
+ZARVO_EXPORT bool GatesByIndex(const CZarvoRegionGatingEngine* gating, int count, CZarvoGate** out);
+ZARVO_EXPORT bool RegionsByIndex(const CZarvoRegionGatingEngine* gating, int count, CZarvoRegion** out);
 // The gate exists and is active.
 ZARVO_EXPORT bool On(CZarvoGate* gate);
 // Creates, binds and lists the protocols in order; those whose index is in blank lose their first step's

@@ -270,16 +270,11 @@ int CZarvoFerrowinAssayEngine::WriteResult(CZarvoCSVFile* file, const RowForm& f
         return 1;
     }
 
-    if (!m_pRegionGatingEngine)
-        return 1;
     CZarvoGate* g[kGateCount] = {};
-    for (int i = 0; i < kGateCount; ++i)
-        if (m_pRegionGatingEngine->GetGate(i, g[i]) != 0 || !g[i])
-            return 1;
     CZarvoRegion* regions[kRegionCount] = {};
-    for (int i = 0; i < kRegionCount; ++i)
-        if (m_pRegionGatingEngine->GetRegion(i, regions[i]) != 0 || !regions[i])
-            return 1;
+    if (!ZarvoLegacyAssayLayout::GatesByIndex(m_pRegionGatingEngine, kGateCount, g) ||
+        !ZarvoLegacyAssayLayout::RegionsByIndex(m_pRegionGatingEngine, kRegionCount, regions))
+        return 1;
     auto* nucleated = dynamic_cast<CZarvoDotPlotMarker*>(regions[0]);
     auto* viability = dynamic_cast<CZarvoDotPlotMarker*>(regions[1]);
     auto* apoptotic = dynamic_cast<CZarvoDotPlotMarker*>(regions[2]);

@@ -277,17 +277,15 @@ int CZarvoFerrowinClusteringAssayEngine::WriteCSV(CZarvoCSVFile* file)
 
 bool CZarvoFerrowinClusteringAssayEngine::AppendAnalysis(std::string& row)
 {
-    CZarvoGate *debris = nullptr, *live = nullptr, *dead = nullptr;
-    if (m_pRegionGatingEngine->GetGate(6, debris) != 0 || !debris || m_pRegionGatingEngine->GetGate(7, live) != 0 ||
-        !live || m_pRegionGatingEngine->GetGate(9, dead) != 0 || !dead)
+    CZarvoGate* g[10] = {};
+    if (!ZarvoLegacyAssayLayout::GatesByIndex(m_pRegionGatingEngine, 10, g))
         return false;
+    CZarvoGate *const debris = g[6], *const live = g[7], *const dead = g[9];
     CZarvoGate* byName = nullptr;
     const bool valid = m_pRegionGatingEngine->FindGate("Live via Clustering", byName) == 0 &&
                        ZarvoLegacyAssayLayout::On(byName) && ZarvoLegacyAssayLayout::On(live) && m_bRcsAnalysisStatus;
-    CZarvoGate* nucleated = nullptr;
-    m_pRegionGatingEngine->GetGate(2, nucleated);
     const int A = m_pActiveEventRepository->GetNumEvents();
-    const int N = nucleated ? GetEventCount(nucleated) : 0;
+    const int N = GetEventCount(g[2]);
     const int D = GetEventCount(debris), L = GetEventCount(live), X = GetEventCount(dead), S = L + X;
     const float DF = GetDilutionFactor(), OV = GetOriginalVolume(), V = CalculateFlowVolume();
     const float percentOf = 100.0f;
