@@ -1031,6 +1031,28 @@ TEST_F(LegacyStepProtocolTest, TheViabilitySamplingRunsCountTheirSampleAndEndThe
     }
 }
 
+// A syringe that emptied in one sampling run is watched again in the next: the latch is cleared at the start.
+TEST_F(LegacyStepProtocolTest, EveryViabilitySamplingRunWatchesTheSyringeAgain)
+{
+    CZarvoFerrowinSamplingProtocol sampling;
+    ASSERT_EQ(sampling.Create(&engine), 0);
+    sampling.OnStart(); // past the first run's pump reset
+    for (int n = 0; n < 2; ++n)
+    {
+        SCOPED_TRACE(n);
+        run.position = 500.0f;
+        sampling.OnStart();
+        EXPECT_FALSE(sampling.SyringeEmptyLatch());
+        RunTo(sampling, 6, CZarvoRunDriver::kCapillaryRun);
+        ASSERT_TRUE(run.word & CZarvoRunDriver::kDetection);
+        run.position = 0.0f;
+        ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun), 0);
+        EXPECT_TRUE(sampling.SyringeEmptyLatch());
+        EXPECT_FALSE(run.word & CZarvoRunDriver::kDetection) << "the empty syringe stopped detection";
+        sampling.OnAbort();
+    }
+}
+
 // The plate's time-out: its three messages once, "Acquisition Complete" in the same tick, "Calculating..."
 // 1000 ms later; every entered step on the worklist log, the silent second purge included.
 TEST_F(LegacyStepProtocolTest, TheViabilityPlateSamplingTimesOutWithItsThreeMessagesOnce)
