@@ -1,11 +1,12 @@
 // The legacy engines' result rows over 1,000,000 events, as one sample's row is written: the DNA-content row
 // (nine gates, the PM2 statistics of eight of them with their medians), the annexin row (thirteen gates,
 // PM1 and PM2 statistics of six with their medians) and the DNA-fragmentation row (eleven gates, FSC and PM1
-// statistics of three markers), target under 1.5 s each; the single-pair expression row with the FSC vs PM1
+// statistics of three markers) and the viability row, target under 1.5 s each; the single-pair expression row with the FSC vs PM1
 // gates on (3, 4, 6: four populations' statistics with their medians), under 150 ms.
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
+#include "legacy/engines/ferrowin/CZarvoFerrowinAssayEngine.h"
 #include "legacy/engines/marlo/CZarvoMarloAssayEngine.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelAssayEngine.h"
 #include "legacy/engines/solvane/CZarvoSolvaneAssayEngine.h"
@@ -217,4 +218,35 @@ void BM_LegacyMarloRowMillionEvents(benchmark::State& state)
         });
 }
 BENCHMARK(BM_LegacyMarloRowMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The viability row with apoptosis discrimination: six gates, PM1, PM2 and FSC statistics of three with their
+// medians.
+void BM_LegacyFerrowinRowMillionEvents(benchmark::State& state)
+{
+    CZarvoFerrowinAssayEngine engine;
+    std::uniform_real_distribution<float> decade(0.5f, 3.5f), fsc(1.5f, 3.8f);
+    RowBench(
+        state, engine,
+        [](CZarvoRegionGatingEngine& gating)
+        {
+            const float markers[3] = {2.0f, 2.5f, 2.1f};
+            for (int r = 0; r < 3; ++r)
+            {
+                CZarvoRegion* region = nullptr;
+                gating.GetRegion(r, region);
+                static_cast<CZarvoDotPlotMarker*>(region)->SetXIntercept(markers[r]);
+            }
+        },
+        [&](CZarvoEvent& event, int, std::mt19937& random)
+        {
+            const float f = fsc(random), pm1 = decade(random), pm2 = decade(random);
+            event.SetParamValue(0, std::pow(10.0f, f));
+            event.SetParamValue(2, std::pow(10.0f, pm1));
+            event.SetParamValue(4, std::pow(10.0f, pm2));
+            event.SetParamValue(7, f);
+            event.SetParamValue(8, pm1);
+            event.SetParamValue(9, pm2);
+        });
+}
+BENCHMARK(BM_LegacyFerrowinRowMillionEvents)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

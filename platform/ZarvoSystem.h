@@ -17,6 +17,9 @@ namespace ZarvoSystem
 // The folder of the running program; ZARVO_ROOT moves every folder the suite keeps beside the
 // program ("Samples", "Log", "AccessRights", "templates", "Apps").
 ZARVO_EXPORT QString ProgramFolder();
+// The folder of the shared library (or program) whose code holds address, absolute; empty when the loader
+// cannot tell. A library finds the files it ships beside itself with an address of its own.
+ZARVO_EXPORT QString LibraryFolderOf(const void* address);
 ZARVO_EXPORT QString RootFolder();
 // The "Samples" folder of session working copies: in the program folder's parent, or in ZARVO_ROOT.
 ZARVO_EXPORT QString SamplesFolder();

@@ -24,8 +24,11 @@ import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fcs_reader  # noqa: E402
+import cluster_reference  # noqa: E402
 
 FAILED = []
+# The clustering reference holds a full matrix of the events it clusters: up to this many.
+REFERENCE_LIMIT = 20000
 
 
 def check(condition, message):
@@ -54,6 +57,9 @@ class Dataset:
         inside = []
         for r in range(1, count + 1):
             kind = self.k["ZRV$R%dTYP" % r]
+            if kind == "CLUSTER":
+                inside.append(None)  # the labels of an analysis are not stored; the reference gives them
+                continue
             params = [int(p[1:]) - 1 for p in self.k["$R%dI" % r].split(",")]
             d = [float(v) for v in self.k["ZRV$R%dDEF" % r].split(",")]
             if kind == "RECTREGION":
@@ -506,6 +512,145 @@ LAYOUTS = {"ORBANEL": {"name": "Orbanel", "columns": orbanel_columns, "row": orb
            "SOLVANE": {"name": "Solvane", "columns": solvane_columns, "row": solvane_row, "dated": True, "lead": " "},
            "MARLO": {"name": "MARLO", "columns": marlo_columns, "row": marlo_row, "indented": True,
                      "groups": ",,,, % of Total,,, Total Cells/mL,"}}
+
+
+def ferrowin_columns(rcs):
+    kind = " Viable, MidApoptotic, Dead," if rcs else " Live, MidApoptotic, Dead,"
+    text = " Sample No., Sample ID, Number of Events, Dilution Factor, Original Volume," + kind * 12
+    text += (" Total Cell Concentration (cells/mL), Total Viable Cells in Original Sample, Total Apoptotic Cells in"
+             " Original Sample, Total Dead Cells in Original Sample, Total Cells in Original Sample,"
+             " FSC Count, PM2 Count, Viable Cell Count, Nucleated Cell Count, Dead Cell Count, X1, Angle 1, X2, Angle 2,")
+    if rcs:
+        text += (" Cells/\xb5L, Total Volume Acquired (\xb5L), Acquisition Time (s), Date of Acquisition, Time of"
+                 " Acquisition, Date of Analysis, Time of Analysis, Reagent Lot #, Reagent Expiration Date,"
+                 " PM1 Voltage, PM2 Voltage, FSC Gain, FSC Threshold, PM1 Threshold, PM2 Threshold, Flow Rate"
+                 " (\xb5L/sec), User Login Name, User Full Name, Viable, Dead, Debris, Viable, Dead, Debris Index,"
+                 " Manual Debris Count, Manual Analysis Debris Index (%), Viable, Total, Viable, Total,")
+    else:
+        text += (" Cells/\xb5L, Total Volume Acquired (\xb5L), Acquisition Time (s), Date of Acquisition, Time of"
+                 " Acquisition, Date of Analysis, Time of analysis, Reagent Lot #,Reagent Expiration Date,"
+                 " PM1 Voltage, PM2 Voltage, FSC Gain, FSC Threshold, PM1 Threshold, PM2 Threshold, Flow Rate"
+                 " (uL/sec), User Login Name, User Full Name,")
+    return text
+
+
+def ferrowin_row(ds, row, where, rcs=False):
+    """The viability row: 73 cells (85 with the automatic analysis) and the one after the last comma."""
+    cells = 85 if rcs else 73
+    check(len(row) in (cells + 1, cells + 2), "%s: %d fields" % (where, len(row)))
+    if len(row) < cells:
+        return
+    k = ds.k
+    dash = "--" if rcs else "-"
+    gates = [ds.gate(g)[0] for g in range(6)]
+    on = k["ZRV$R3ACT"].strip() == "1"
+    events = len(ds.values)
+    nucleated = int(np.sum(gates[2]))
+    masks = [gates[3], gates[4], gates[5]] if on else [gates[0], None, gates[1]]
+    n = [int(np.sum(m)) if m is not None else 0 for m in masks]
+    total = sum(n)
+    df, ov = f32(float(k["ZRV$DILUTIONFACTOR"])), f32(float(k["ZRV$ORIGINALVOLUME"]))
+    check(row[0] == k["$SMNO"].strip(), "%s: sample number %s" % (where, row[0]))
+    check(row[1] == k["ZRV$SAMPLEID"].replace(",", ";"), "%s: sample ID %s" % (where, row[1]))
+    check(row[2] == str(nucleated), "%s: nucleated %s" % (where, row[2]))
+    check(row[3:5] == ["%.2f" % df, "%.2f" % ov], "%s: dilution and volume %s" % (where, row[3:5]))
+
+    def three(first, cell):
+        for q in range(3):
+            if masks[q] is None:
+                check(row[first + q] == dash, "%s: column %d %r, expected %s" % (where, first + q, row[first + q], dash))
+            else:
+                cell(first + q, q)
+
+    three(5, lambda at, q: check(row[at] == str(n[q]), "%s: count %d %s, expected %d" % (where, q, row[at], n[q])))
+    three(11, lambda at, q: number_cell(row[at], f32(np.float32(n[q]) * np.float32(100) / np.float32(nucleated))
+                                        if nucleated else 0.0, "%s: percent %d" % (where, q)))
+    for p, name in enumerate(("PM1Max", "PM2Max", "FSCMax")):
+        values = ds.column(name)
+        stats = [statistics(values[m], 1) if m is not None else None for m in masks]
+        three(14 + 9 * p, lambda at, q: number_cell(row[at], stats[q][0], "%s: %s mean %d" % (where, name, q)))
+        three(17 + 9 * p, lambda at, q: number_cell(row[at], stats[q][1], "%s: %s median %d" % (where, name, q)))
+        three(20 + 9 * p, lambda at, q: number_cell(row[at], stats[q][3], "%s: %s cv %d" % (where, name, q)))
+    counts = [str(nucleated), str(events), str(n[0]), str(nucleated), str(n[2] + n[1])]
+    check(row[46:51] == counts, "%s: counts %s, expected %s" % (where, row[46:51], counts))
+    markers = [[f32(v) for v in k["ZRV$R%dDEF" % r].split(",")] for r in (1, 2, 3)]
+    number_cell(row[51], f32(10 ** np.float32(markers[1][0])), "%s: X1" % where)
+    number_cell(row[52], markers[1][1], "%s: angle 1" % where)
+    if on:
+        number_cell(row[53], f32(10 ** np.float32(markers[2][0])), "%s: X2" % where)
+        number_cell(row[54], markers[2][1], "%s: angle 2" % where)
+    else:
+        check(row[53:55] == ["-", "-"], "%s: X2 and angle 2 %s" % (where, row[53:55]))
+    thresholds = [str(round_cursor(f32(10 ** np.float32(markers[r][0])))) for r in (0, 1)]
+    check(row[67:69] == thresholds, "%s: thresholds %s, expected %s" % (where, row[67:69], thresholds))
+    check(row[58] == k["$DATE"], "%s: acquisition date %s" % (where, row[58]))
+    check(row[60] == k["ZRV$ANALYSISDATE"] and row[61] == k["ZRV$ANALYSISTIME"], "%s: analysis %s" % (where, row[60:62]))
+    # An empty text is kept in the TEXT segment as one blank.
+    check(row[62] == k["ZRV$LOTNUMBER"].strip().replace(",", ";") and
+          row[63] == k["ZRV$EXPIRATIONDATE"].strip().replace(",", ";"),
+          "%s: reagent %s" % (where, row[62:64]))
+    check(row[71] == k["ZRV$USERNAME"].replace(",", ";") and row[72] == k["ZRV$FULLUSERNAME"].replace(",", ";"),
+          "%s: user names %s" % (where, row[71:73]))
+
+    def per_ml(count, factor, volume):
+        return f32(np.float32(count) * np.float32(factor) * np.float32(1000) / np.float32(volume)) if volume else 0.0
+
+    matched = None
+    for _rate, duration, volume, _flow in volume_cells(ds, events):
+        conc = ["%.2f" % per_ml(c, df, volume) if masks[q] is not None else dash for q, c in enumerate(n)]
+        per_ul = f32(np.float32(events) / np.float32(volume)) if volume else 0.0
+        if conc == row[8:11] and "%.1f" % per_ul == row[55] and "%.2f" % volume == row[56]:
+            matched = volume
+    check(matched is not None, "%s: concentrations, per uL and volume %s" % (where, row[8:11] + row[55:57]))
+    volume = matched or 0.0
+    odf = f32(np.float32(df) * np.float32(ov))
+    expected = ["%.2f" % per_ml(total, df, volume), "%.2f" % per_ml(int(np.sum(gates[0])), odf, volume),
+                "%.2f" % per_ml(int(np.sum(gates[4])), odf, volume) if on else dash,
+                "%.2f" % per_ml(n[2], odf, volume), "%.2f" % per_ml(total, odf, volume)]
+    check(row[41:46] == expected, "%s: totals %s, expected %s" % (where, row[41:46], expected))
+    if not rcs:
+        return
+    debris = events - nucleated
+    check(row[79] == str(debris), "%s: manual debris %s, expected %d" % (where, row[79], debris))
+    number_cell(row[80], f32(np.float32(debris) * np.float32(100) / np.float32(events)) if events else 0.0,
+                "%s: manual debris index" % where)
+    if row[73] == "--":
+        check(row[73:79] == ["--"] * 6 and row[81:85] == ["--"] * 4, "%s: placeholders %s" % (where, row[73:85]))
+        return
+    check(k["ZRV$G8ACT"].strip() == "1", "%s: an analysis reported with its live gate off" % where)
+    if events <= REFERENCE_LIMIT:
+        rows3 = np.stack([ds.column("FSCLogMax"), ds.column("PM1LogMax"), ds.column("PM2LogMax")], axis=1)
+        result, labels, _, _, _ = cluster_reference.reference(rows3)
+        if not check(result == 0, "%s: the reference gives %d" % (where, result)):
+            return
+        live = int((labels == 1).sum())
+        dead = int(((labels == 2) | (labels == 3)).sum())
+        gone = int((labels == 0).sum())
+    else:
+        # The reference's full dissimilarity matrix does not fit; the cells are checked against each other.
+        print("%s: %d events, above the reference's %d: the analysis's counts are taken as written" %
+              (where, events, REFERENCE_LIMIT))
+        live, dead, gone = [int(v) for v in row[73:76]]
+        check(live + dead + gone <= events, "%s: automatic counts %s of %d events" % (where, row[73:76], events))
+    both = live + dead
+    check(row[73:76] == [str(live), str(dead), str(gone)], "%s: automatic counts %s, reference %s" %
+          (where, row[73:76], [live, dead, gone]))
+    for at, part, whole in ((76, live, both), (77, dead, both), (78, gone, events)):
+        number_cell(row[at], f32(np.float32(part) * np.float32(100) / np.float32(whole)) if whole else 0.0,
+                    "%s: automatic share %d" % (where, at))
+    viable, everything = per_ml(live, df, volume), per_ml(both, df, volume)
+    for at, value in ((81, viable), (82, everything), (83, f32(np.float32(ov) * np.float32(viable))),
+                      (84, f32(np.float32(ov) * np.float32(everything)))):
+        number_cell(row[at], value, "%s: automatic concentration %d" % (where, at))
+
+
+# The viability rows: identification lines led by a blank and their own group line.
+LAYOUTS.update({
+    "FERROWIN": {"name": "Ferrowin", "columns": lambda: ferrowin_columns(False), "row": ferrowin_row, "dated": True,
+                 "groups": ",,,,,Cell Count Information,", "lead": " "},
+    "FERROWINRCS": {"name": "Ferrowin", "columns": lambda: ferrowin_columns(True),
+                    "row": lambda ds, row, where: ferrowin_row(ds, row, where, True), "dated": True,
+                    "groups": ",,,,,Cell Count Information,", "lead": " "}})
 
 
 def main(argv):

@@ -74,7 +74,10 @@ bool CZarvoProtocolScript::Parse(const QString& text, QString* error)
                                                "orbanel-sampling-kemwa",
                                                // The annexin and DNA-fragmentation step machines.
                                                "tramo-adjust", "tramo-adjust-tivan96", "marlo-adjust",
-                                               "marlo-adjust-tivan96", "marlo-sampling", "marlo-sampling-tivan96"};
+                                               "marlo-adjust-tivan96", "marlo-sampling", "marlo-sampling-tivan96",
+                                               // The viability-count protocols.
+                                               "ferrowin-adjust", "ferrowin-adjust-kemwa", "ferrowin-sampling",
+                                               "ferrowin-sampling-kemwa"};
 #else
             static const QStringList tables = {"quick-clean", "backflush", "quick-clean-plate", "backflush-plate"};
 #endif

@@ -5,6 +5,7 @@
 #include "generations/blue/CZarvoBlueStepProtocol.h"
 #include "generations/blue/ZarvoBlueDetectorMaps.h"
 #include "generations/blue/ZarvoBlueLayout.h"
+#include "generations/blue/ZarvoFerrowinAssay.h"
 #include "gating/CZarvoDotPlotMarker.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 
@@ -21,21 +22,6 @@ const std::vector<ParameterRow> kParameters = {
     {"PM2Max", "FL2-P", true, false},      {"PM2Width", "FL2-W", true, true},
     {"Time", "TIME", true, false},         {"FSCLogMax", "FS-PL", false, false},
     {"PM1LogMax", "FL1-PL", false, false}, {"PM2LogMax", "FL2-PL", false, false},
-};
-
-const std::vector<RegionRow> kRegions = {
-    {"Nucleated Cells", RegionKind::DotPlotMarker, "FS-PL", "FL1-PL"},
-    {"Non Viability", RegionKind::DotPlotMarker, "FL1-PL", "FL2-PL"},
-    {"Apoptotic", RegionKind::DotPlotMarker, "FL1-PL", "FL2-PL"},
-};
-
-const std::vector<GateRow> kGates = {
-    {"Viable Cells", "R0 AND (NOT R1)"},
-    {"Dead Cells", "R0 AND R1"},
-    {"Nucleated Cells", "R0"},
-    {"Viable Cells with Apoptotic Discrimination", "R0 AND (NOT R1) AND (NOT R2)"},
-    {"Apoptotic Cells", "R0 AND R1 AND (NOT R2)"},
-    {"Dead Cells with Apoptotic Discrimination", "R0 AND R1 AND R2"},
 };
 
 void PlaceMarker(CZarvoRegionGatingEngine* gating, const char* name, double value)
@@ -90,12 +76,12 @@ int CZarvoFerrowinAssayEngine::PrepareEventDetection()
 
 int CZarvoFerrowinAssayEngine::PrepareRegions()
 {
-    return AddRegions(GetRegionGatingEngine(), kRegions);
+    return AddRegions(GetRegionGatingEngine(), ZarvoFerrowinAssay::kRegions);
 }
 
 int CZarvoFerrowinAssayEngine::PrepareGates()
 {
-    return AddGates(GetRegionGatingEngine(), kGates);
+    return AddGates(GetRegionGatingEngine(), ZarvoFerrowinAssay::kGates);
 }
 
 // Not the blue base's settings: this assay triggers on PM2 with a lower threshold and takes gain and

@@ -6,10 +6,10 @@
 #include "files/CZarvoFCSFile.h"
 #include "generations/blue/ZarvoBlueCompatibility.h"
 #include "generations/blue/ZarvoBlueLayout.h"
+#include "generations/blue/ZarvoFerrowinAssay.h"
 #include "gating/CZarvoCluster.h"
 #include "gating/CZarvoRegionGatingEngine.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 #include <dlfcn.h>
@@ -25,18 +25,9 @@ namespace
 const ZarvoBlueCompatibility::Rule kCompatibility{"FERROWIN, FERROWINRCS", ZarvoBlueCompatibility::Check::SerialNumber,
                                                   1, 2, true};
 
-const char* const kClusterRegions[4] = {"Debris Cluster", "Live Cluster", "Apoptotic Cluster", "Dead Cluster"};
-
-const std::vector<ZarvoBlueLayout::GateRow> kClusterGates = {
-    {"Debris via Clustering", "R3"},
-    {"Live via Clustering", "R4"},
-    {"Apoptotic via Clustering", "R5"},
-    {"Dead via Clustering", "R5 OR R6"},
-    {"Outlier via Clustering", "NOT (R3 OR R4 OR R5 OR R6)"},
-};
-
-// The rows handed to the library: FS-PL, FL1-PL, FL2-PL (the three it reads), then FS-P, FL1-P, FL2-P.
-const char* const kRowParameters[6] = {"FS-PL", "FL1-PL", "FL2-PL", "FS-P", "FL1-P", "FL2-P"};
+using ZarvoFerrowinAssay::kClusterGates;
+using ZarvoFerrowinAssay::kClusterRegions;
+using ZarvoFerrowinAssay::kRowParameters;
 
 bool Keyword(CZarvoFCSFile* file, const char* keyword, QString& value)
 {
@@ -81,11 +72,7 @@ CZarvoFerrowinClusteringAssayEngine::~CZarvoFerrowinClusteringAssayEngine()
 
 QString CZarvoFerrowinClusteringAssayEngine::ClusterLibraryPath() const
 {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&Anchor), &info) == 0 || !info.dli_fname)
-        return QString();
-    const QFileInfo self(QString::fromLocal8Bit(info.dli_fname));
-    return self.absoluteDir().absoluteFilePath(QStringLiteral("libFerrowinCluster.so"));
+    return ZarvoFerrowinAssay::ClusterLibraryPath(reinterpret_cast<const void*>(&Anchor));
 }
 
 void* CZarvoFerrowinClusteringAssayEngine::Symbol(const char* name) const
@@ -98,29 +85,19 @@ int CZarvoFerrowinClusteringAssayEngine::Initialize(CZarvoInstrumentDriver* driv
     if (const int result = CZarvoFerrowinAssayEngine::Initialize(driver))
         return result;
     // By absolute path only: a library of that name elsewhere on the search path is never taken.
-    const QString path = ClusterLibraryPath();
-    if (!path.isEmpty() && QFileInfo(path).isAbsolute())
-        m_pClusterLibrary = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    m_pClusterLibrary = ZarvoFerrowinAssay::OpenClusterLibrary(ClusterLibraryPath());
     if (!m_pClusterLibrary)
     {
         CZarvoAssayEngine::Shutdown();
         return 9;
     }
-    if (auto initialize = reinterpret_cast<decltype(&ClusterInitialize)>(Symbol("ClusterInitialize")))
-        initialize();
     return 0;
 }
 
 int CZarvoFerrowinClusteringAssayEngine::Shutdown()
 {
     ReleasePopulations();
-    if (m_pClusterLibrary)
-    {
-        if (auto shutdown = reinterpret_cast<decltype(&ClusterShutdown)>(Symbol("ClusterShutdown")))
-            shutdown();
-        dlclose(m_pClusterLibrary);
-        m_pClusterLibrary = nullptr;
-    }
+    ZarvoFerrowinAssay::CloseClusterLibrary(m_pClusterLibrary);
     return CZarvoAssayEngine::Shutdown();
 }
 

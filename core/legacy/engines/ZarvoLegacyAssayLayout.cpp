@@ -47,26 +47,44 @@ int SetForwardScatterTrigger(CZarvoEventDetection* detection)
     return detection->SetMasterThreshold(kForwardScatterThreshold) != 0 ? 1 : 0;
 }
 
-std::string HeaderBlock(const CZarvoAssayEngine& engine, bool indented)
+namespace
+{
+// The identification lines: the serial number led by first, the name and version by lead, the barcode line
+// in automation mode.
+std::string Identification(const CZarvoAssayEngine& engine, const std::string& first, const std::string& lead,
+                           bool automation)
 {
     std::string serial, name, version;
     if (CZarvoInstrumentDriver* driver = engine.GetInstrumentDriver())
         driver->GetSerialNumber(serial);
     engine.GetName(name);
     engine.GetVersion(version);
-    if (engine.GetAutomationMode())
+    if (automation)
         name += " for ZarvoLink Automation Server";
-    const std::string indent = indented ? " " : "";
-    std::string header = ZarvoLegacyText::Line("Instrument Serial Number - " + ZarvoLegacyText::CleanCell(serial));
-    header += ZarvoLegacyText::Line(indent + "Software Name - " + ZarvoLegacyText::CleanCell(name));
-    header += ZarvoLegacyText::Line(indent + "Version Number - " + ZarvoLegacyText::CleanCell(version));
-    if (engine.GetAutomationMode())
+    using ZarvoLegacyText::CleanCell;
+    using ZarvoLegacyText::Line;
+    std::string lines = Line(first + "Instrument Serial Number - " + CleanCell(serial));
+    lines += Line(lead + "Software Name - " + CleanCell(name));
+    lines += Line(lead + "Version Number - " + CleanCell(version));
+    if (automation)
     {
         std::string barcode;
         engine.GetPlateBarcode(barcode);
-        header += ZarvoLegacyText::Line("Plate Barcode - " + ZarvoLegacyText::CleanCell(barcode));
+        lines += Line("Plate Barcode - " + CleanCell(barcode));
     }
-    return header + ZarvoLegacyText::Line("");
+    return lines;
+}
+} // namespace
+
+std::string HeaderBlock(const CZarvoAssayEngine& engine, bool indented)
+{
+    const std::string indent = indented ? " " : "";
+    return Identification(engine, "", indent, engine.GetAutomationMode()) + ZarvoLegacyText::Line("");
+}
+
+std::string IdentificationLines(const CZarvoAssayEngine& engine, const char* lead, bool automation)
+{
+    return Identification(engine, lead, lead, automation);
 }
 
 std::string WorklistName(const CZarvoAssayEngine& engine)
@@ -144,6 +162,22 @@ int AddGates(CZarvoRegionGatingEngine* gating, const std::vector<ZarvoBlueLayout
     return result;
 }
 
+bool GatesByIndex(const CZarvoRegionGatingEngine* gating, int count, CZarvoGate** out)
+{
+    for (int i = 0; i < count; ++i)
+        if (!gating || gating->GetGate(i, out[i]) != 0 || !out[i])
+            return false;
+    return true;
+}
+
+bool RegionsByIndex(const CZarvoRegionGatingEngine* gating, int count, CZarvoRegion** out)
+{
+    for (int i = 0; i < count; ++i)
+        if (!gating || gating->GetRegion(i, out[i]) != 0 || !out[i])
+            return false;
+    return true;
+}
+
 bool On(CZarvoGate* gate)
 {
     bool active = false;
@@ -172,9 +206,12 @@ int AddProtocols(CZarvoAssayEngine* engine, std::vector<CZarvoProtocol*>& list,
     return result;
 }
 
-int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value)
+int AddAssayType(CZarvoFCSFile* file, qint64 start, const char* value,
+                 const std::vector<std::pair<std::string, std::string>>& more)
 {
-    return AddAssayKeywords(file, start, {{"ZRV$ASSAYTYPE", value}});
+    std::vector<std::pair<std::string, std::string>> keywords = {{"ZRV$ASSAYTYPE", value}};
+    keywords.insert(keywords.end(), more.begin(), more.end());
+    return AddAssayKeywords(file, start, keywords);
 }
 
 int AddAssayKeywords(CZarvoFCSFile* file, qint64 start,

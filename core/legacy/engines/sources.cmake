@@ -14,6 +14,12 @@ list(APPEND ZARVO_LEGACY_SOURCES
     engines/marlo/CZarvoMarloProtocols.cpp
     engines/marlo/CZarvoMarloAssayEngine.cpp
 )
+# ferrowin/: the viability-count engines, with and without the automatic analysis, and their step machines.
+list(APPEND ZARVO_LEGACY_SOURCES
+    engines/ferrowin/CZarvoFerrowinProtocols.cpp
+    engines/ferrowin/CZarvoFerrowinAssayEngine.cpp
+    engines/ferrowin/CZarvoFerrowinClusteringAssayEngine.cpp
+)
 # cleaning/: the cleaning engines, the early plate's clean and shutdown sequencer, and the end-of-session
 # cleaning engine and its walk.
 list(APPEND ZARVO_LEGACY_SOURCES

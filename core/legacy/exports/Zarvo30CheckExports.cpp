@@ -44,10 +44,7 @@ CZarvoCheckCSVFile* Log(ZarvoHandle file)
 // text into a buffer longer than it; 1 otherwise (the buffer untouched).
 int CopyOut(const std::string& text, char* buffer, int32_t size)
 {
-    if (!buffer || size <= 0 || text.size() >= size_t(size))
-        return 1;
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
-    return 0;
+    return CopyOutText(text, buffer, size, 1);
 }
 
 // A run's record of either layout and its expiration date into the caller's buffer.

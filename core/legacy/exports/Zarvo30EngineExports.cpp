@@ -148,6 +148,14 @@ LegacyEngine* FindEngine(intptr_t handle)
 {
     return static_cast<LegacyEngine*>(Registry().Find(handle, Kind::Engine));
 }
+
+int CopyOutText(const std::string& text, char* buffer, int32_t size, int refused)
+{
+    if (!buffer || size <= 0 || text.size() >= size_t(size))
+        return refused;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return 0;
+}
 } // namespace ZarvoLegacy
 
 #define ZARVO_LEGACY_REGISTRATION(Name)                                                                      \

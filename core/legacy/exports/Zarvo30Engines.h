@@ -5,6 +5,7 @@
 #include "platform/ZarvoExport.h"
 
 #include <cstdint>
+#include <string>
 
 namespace ZarvoLegacy
 {
@@ -15,4 +16,7 @@ class CZarvoAssayEngine;
 ZARVO_EXPORT intptr_t HandOutEngine(CZarvoAssayEngine* engine, intptr_t driver);
 // The engine behind a handle, or null.
 ZARVO_EXPORT CZarvoAssayEngine* FindEngine(intptr_t handle);
+// A text getter's copy: the text and its terminator into a buffer longer than it (0); otherwise the buffer
+// stays untouched and the answer is refused.
+ZARVO_EXPORT int CopyOutText(const std::string& text, char* buffer, int32_t size, int refused);
 } // namespace ZarvoLegacy

@@ -12,6 +12,8 @@ list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30PlateExports.cpp)
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30OrbanelExports.cpp)
 # The annexin and DNA-fragmentation engines' rows.
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30ApoptosisExports.cpp)
+# The viability-count engines' rows.
+list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30FerrowinExports.cpp)
 # The end-of-session cleaning engine's rows.
 list(APPEND ZARVO_LEGACY_SOURCES exports/Zarvo30EndofSessionExports.cpp)
 # The cleaning engines' rows.

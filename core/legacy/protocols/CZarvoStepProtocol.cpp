@@ -320,6 +320,19 @@ bool CZarvoStepProtocol::WaitDone(int step, const ZarvoStepRow& row, int& code)
     }
     case EZarvoStepWait::Hook:
         return WaitHook(step, code);
+    case EZarvoStepWait::LatchHoldWhileBit:
+    {
+        if (m_bSyringeEmpty)
+            return false;
+        if (m_bForcedNextStep || TimeUp(shown))
+            return true;
+        int word = 0;
+        // An unreadable word is no proof that the move ended; the step's time still bounds it.
+        if (ReadStatus(word) && (word & row.bit) == 0)
+            return true;
+        SyringeCheck();
+        return false;
+    }
     case EZarvoStepWait::PlateAcquisitionEnd:
     {
         int word = 0;
@@ -455,7 +468,10 @@ int CZarvoStepProtocol::Run(int step, const std::vector<ZarvoStepCall>& calls, b
 void CZarvoStepProtocol::EnterRow(int step, const ZarvoStepRow& row)
 {
     m_nStepIndex = step;
-    EnterStep();
+    if (row.keepClock)
+        m_nCurrentStep = step;
+    else
+        EnterStep();
     if (row.logged)
         if (const ZarvoProtocolStep* record = Step(step))
             Log(kLogStatus, record->description);
@@ -486,6 +502,8 @@ int CZarvoStepProtocol::ServiceStep(int step)
                           dynamic_cast<CZarvoRunDriverDetached*>(m_pRunDriver) != nullptr))
         next = kChildStep;
     m_nStepIndex = next;
+    if (row.sameTick && next >= 1 && next <= m_nStepCount)
+        return ServiceStep(next);
     return 0;
 }
 

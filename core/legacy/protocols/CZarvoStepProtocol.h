@@ -35,6 +35,9 @@ enum class EZarvoStepWait
     DetectionEnd,        // NextStep, the previous step's time or detection off; the syringe check meanwhile
     DetectionEndWarned,  // DetectionEnd with the time-out WARNING when the previous step's time ran out
     Hook,                // the table's WaitHook
+    // The previous step's time while the row's bit is set, the syringe check meanwhile; a set latch holds
+    // until NextStep clears it.
+    LatchHoldWhileBit,
 };
 
 // How the step after a row is chosen.
@@ -96,6 +99,11 @@ struct ZarvoStepRow
     std::vector<ZarvoStepCall> calls;  // made once it is current
     EZarvoStepNext nextRule = EZarvoStepNext::Fixed;
     int next = 0; // 0: the following step; the last row ends the run through its calls
+    // Entering keeps the step clock and the operator flag of the step before: the next row's time wait
+    // runs from that step's start.
+    bool keepClock = false;
+    // The next row is tried in the same tick.
+    bool sameTick = false;
 };
 
 class ZARVO_EXPORT CZarvoStepProtocol : public CZarvoProtocol

@@ -6,6 +6,7 @@
 #include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
 #include "legacy/drivers/tivan/CZarvoRunDriverTivan.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
+#include "legacy/engines/ferrowin/CZarvoFerrowinProtocols.h"
 #include "legacy/engines/marlo/CZarvoMarloProtocols.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelAssayEngine.h"
 #include "legacy/engines/tramo/CZarvoTramoProtocols.h"
@@ -971,4 +972,180 @@ TEST_F(LegacyStepProtocolTest, TheFragmentationSamplingResetsThePumpByRunAndSyri
     EXPECT_EQ(run.Count("SetFlowRate 500"), 1u);
     EXPECT_TRUE(engine.Logged(2, "Ready for Next Sample"));
     EXPECT_TRUE(engine.Logged(2, "Samplings Protocol Completed"));
+}
+
+// ---- the viability-count protocols ----
+
+// The start entry counts the sample (+ 1 on the plate); only the single tube resets the pump, on runs 1, 20
+// and 40; the waste's end and the last step are entered in one tick, 1000 ms after the waste began.
+TEST_F(LegacyStepProtocolTest, TheViabilitySamplingRunsCountTheirSampleAndEndTheWasteInOneTick)
+{
+    engine.SetSampleCounter(4);
+    engine.SetCapillaryRunSpeed(7);
+    struct Case
+    {
+        bool plate;
+        const char* start;
+        std::vector<int> resets;
+    } cases[] = {{false, "Sampling Protocol Started for Sample # 4", {1, 20, 40}},
+                 {true, "Sampling Protocol Started for Sample # 5", {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.plate);
+        engine.log.clear();
+        run.calls.clear();
+        CZarvoFerrowinSamplingProtocol tube;
+        CZarvoFerrowinSamplingProtocolKemwa plate;
+        CZarvoStepProtocol& sampling = c.plate ? static_cast<CZarvoStepProtocol&>(plate) : tube;
+        ASSERT_EQ(sampling.Create(&engine), 0);
+        std::vector<int> resets;
+        for (int n = 1; n <= 40; ++n)
+        {
+            sampling.OnStart();
+            ASSERT_EQ(Tick(sampling), 0);
+            if (sampling.PendingStep() == CZarvoProtocol::kChildStep)
+                resets.push_back(n);
+            sampling.ReinitializeProtocolState();
+        }
+        EXPECT_EQ(resets, c.resets);
+        EXPECT_TRUE(engine.Logged(2, c.start));
+        sampling.OnStart();
+        RunTo(sampling, 9, CZarvoRunDriver::kCapillaryRun | CZarvoRunDriver::kWaste);
+        ASSERT_EQ(sampling.GetStepNumber(), 8);
+        // The waste ends 1500 ms in: "End of Waste Cycle", then the last step.
+        ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kWaste, 1400), 0);
+        EXPECT_EQ(sampling.GetStepNumber(), 8);
+        run.word &= ~CZarvoRunDriver::kWaste;
+        ASSERT_EQ(Tick(sampling), 0);
+        if (!c.plate)
+        {
+            EXPECT_EQ(sampling.GetStatus(), CZarvoProtocol::kIdle) << "steps 9 and 10 in the same tick";
+            EXPECT_TRUE(engine.Logged(2, "Ready for Next Sample"));
+        }
+        else
+        {
+            EXPECT_EQ(sampling.GetStepNumber(), 9);
+            ASSERT_EQ(Tick(sampling), 0);
+            EXPECT_EQ(sampling.GetStatus(), CZarvoProtocol::kIdle) << "1000 ms after the waste began";
+            EXPECT_TRUE(engine.Logged(2, "Current Sample Acquired"));
+        }
+        EXPECT_TRUE(engine.Logged(2, "End of Waste Cycle"));
+        EXPECT_TRUE(engine.Logged(2, "Sampling Protocol completed"));
+        EXPECT_EQ(run.Count("SetFlowRate 25"), c.plate ? 0u : 1u) << "the single tube's purge";
+        EXPECT_EQ(run.Count("SetFlowRate 5"), c.plate ? 1u : 0u) << "the plate's two-stage purge";
+    }
+}
+
+// A syringe that emptied in one sampling run is watched again in the next: the latch is cleared at the start.
+TEST_F(LegacyStepProtocolTest, EveryViabilitySamplingRunWatchesTheSyringeAgain)
+{
+    CZarvoFerrowinSamplingProtocol sampling;
+    ASSERT_EQ(sampling.Create(&engine), 0);
+    sampling.OnStart(); // past the first run's pump reset
+    for (int n = 0; n < 2; ++n)
+    {
+        SCOPED_TRACE(n);
+        run.position = 500.0f;
+        sampling.OnStart();
+        EXPECT_FALSE(sampling.SyringeEmptyLatch());
+        RunTo(sampling, 6, CZarvoRunDriver::kCapillaryRun);
+        ASSERT_TRUE(run.word & CZarvoRunDriver::kDetection);
+        run.position = 0.0f;
+        ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun), 0);
+        EXPECT_TRUE(sampling.SyringeEmptyLatch());
+        EXPECT_FALSE(run.word & CZarvoRunDriver::kDetection) << "the empty syringe stopped detection";
+        sampling.OnAbort();
+    }
+}
+
+// The plate's time-out: its three messages once, "Acquisition Complete" in the same tick, "Calculating..."
+// 1000 ms later; every entered step on the worklist log, the silent second purge included.
+TEST_F(LegacyStepProtocolTest, TheViabilityPlateSamplingTimesOutWithItsThreeMessagesOnce)
+{
+    CZarvoFerrowinSamplingProtocolKemwa sampling;
+    ASSERT_EQ(sampling.Create(&engine), 0);
+    worklist.clear();
+    sampling.OnStart();
+    RunTo(sampling, 6, CZarvoRunDriver::kCapillaryRun);
+    ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun), 0);
+    ASSERT_EQ(sampling.GetStepNumber(), 5);
+    size_t purges = 0;
+    for (const auto& m : worklist)
+        purges += m.second == "*** STATUS: Purging System...";
+    EXPECT_EQ(purges, 2u) << "the silent second purge too";
+    EXPECT_EQ(worklist.size(), 5u);
+    worklist.clear();
+    engine.log.clear();
+    ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun, CZarvoFerrowinSamplingProtocolKemwa::kAcquireMs), 0);
+    EXPECT_EQ(sampling.GetStepNumber(), 6);
+    ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun, 900), 0);
+    EXPECT_EQ(sampling.GetStepNumber(), 6);
+    ASSERT_EQ(Tick(sampling, CZarvoRunDriver::kCapillaryRun), 0);
+    EXPECT_EQ(sampling.GetStepNumber(), 7);
+    const std::vector<std::pair<int, std::string>> expected = {
+        {1, "The run timed out."},
+        {2, "The run timed out before enough events were acquired. The concentration may be too low. You should "
+            "re-run the sample."},
+        {4, "*** STATUS: Acquisition Complete"},
+        {4, "*** STATUS: Calculating..."}};
+    EXPECT_EQ(worklist, expected);
+    EXPECT_EQ(engine.Count(4), 1u);
+    EXPECT_TRUE(engine.Logged(2, "Calculating..."));
+}
+
+// "Adjust Settings...": the operator, the end of the capillary run or the 300,000 ms end it; an empty syringe
+// switches detection off and holds it, past its time, until NextStep. The first run resets the pump.
+TEST_F(LegacyStepProtocolTest, TheViabilityAdjustmentEndsByOperatorRunEndOrTimeAndAnEmptySyringeHolds)
+{
+    enum End
+    {
+        kOperator,
+        kRunEnd,
+        kTime,
+        kSyringe
+    };
+    CZarvoFerrowinAdjustSettingsProtocol adjust;
+    ASSERT_EQ(adjust.Create(&engine), 0);
+    for (const End end : {kOperator, kRunEnd, kTime, kSyringe})
+    {
+        SCOPED_TRACE(int(end));
+        engine.log.clear();
+        run.position = 500.0f;
+        adjust.OnStart();
+        ASSERT_EQ(Tick(adjust), 0);
+        EXPECT_EQ(adjust.PendingStep(), end == kOperator ? CZarvoProtocol::kChildStep : 2) << "the pump reset once";
+        EXPECT_TRUE(engine.Logged(2, "Ready for Stained Sample"));
+        RunTo(adjust, 9, CZarvoRunDriver::kCapillaryRun);
+        ASSERT_EQ(adjust.GetStepNumber(), 8);
+        int hold = CZarvoRunDriver::kCapillaryRun;
+        if (end == kOperator)
+            adjust.NextStep();
+        else if (end == kRunEnd)
+        {
+            hold = 0;
+            run.word &= ~CZarvoRunDriver::kCapillaryRun;
+        }
+        else if (end == kSyringe)
+        {
+            run.position = 0.0f;
+            ASSERT_EQ(Tick(adjust, hold), 0);
+            EXPECT_TRUE(adjust.SyringeEmptyLatch());
+            EXPECT_FALSE(run.word & CZarvoRunDriver::kDetection);
+            ASSERT_EQ(Tick(adjust, hold, 400000), 0);
+            EXPECT_EQ(adjust.GetStepNumber(), 8) << "held past its time";
+            adjust.NextStep();
+        }
+        ASSERT_EQ(Tick(adjust, hold, end == kTime ? 300000 : 100), 0);
+        EXPECT_EQ(adjust.GetStepNumber(), 9);
+        EXPECT_TRUE(engine.Logged(2, "End of Settings"));
+        RunTo(adjust, 0);
+        EXPECT_TRUE(engine.Logged(2, "AdjustSettings Protocol completed"));
+        EXPECT_FALSE(adjust.SyringeEmptyLatch());
+    }
+    // An abort stops the fluidics of the adjustment.
+    adjust.OnStart();
+    RunTo(adjust, 5, CZarvoRunDriver::kCapillaryRun);
+    run.calls.clear();
+    adjust.OnAbort();
+    EXPECT_EQ(run.Count("Abort"), 1u);
 }

@@ -11,6 +11,7 @@
 #include "legacy/engines/tramo/CZarvoTramoProtocols.h"
 #include "legacy/engines/cleaning/CZarvoEndofSessionCleaningProtocol.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelProtocols.h"
+#include "legacy/engines/ferrowin/CZarvoFerrowinProtocols.h"
 #include "legacy/protocols/CZarvoCleaningProtocols.h"
 #include "legacy/protocols/CZarvoSolvaneProtocols.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
@@ -76,6 +77,11 @@ const std::vector<TraceEntry>& Registry()
         {"marlo-adjust-tivan96", [] { return new CZarvoMarloAdjustSettingsProtocolTivan96; }, &StepPending},
         {"marlo-sampling", [] { return new CZarvoMarloSamplingProtocol; }, &StepPending},
         {"marlo-sampling-tivan96", [] { return new CZarvoMarloSamplingProtocolTivan96; }, &StepPending},
+        // The viability-count protocols.
+        {"ferrowin-adjust", [] { return new CZarvoFerrowinAdjustSettingsProtocol; }, &StepPending},
+        {"ferrowin-adjust-kemwa", [] { return new CZarvoFerrowinAdjustSettingsProtocolKemwa; }, &StepPending},
+        {"ferrowin-sampling", [] { return new CZarvoFerrowinSamplingProtocol; }, &StepPending},
+        {"ferrowin-sampling-kemwa", [] { return new CZarvoFerrowinSamplingProtocolKemwa; }, &StepPending},
     };
     return registry;
 }

@@ -397,7 +397,25 @@ struct EngineRun
     bool defaultTube = false; // the plate cleanings on their default tubes (the test build's row)
     CZarvoRunSettings settings;
     ScriptCalls calls;
+    // The viability engines: the automatic analysis after each sample, the reagent, the progress call-back's
+    // "stop" at its N-th call (0: never).
+    bool cluster = false;
+    std::optional<QByteArray> lot, expiry;
+    int cancelClusteringAt = 0;
 };
+
+// The viability engines' call-backs to the clustering library: progress counted (and stopped at
+// --cancel-at), errors printed.
+int g_clusterProgressCalls = 0, g_cancelClusteringAt = 0;
+int ClusterProgress(int, int)
+{
+    return ++g_clusterProgressCalls == g_cancelClusteringAt ? 1 : 0;
+}
+void ClusterLog(int level, const char* text)
+{
+    if (level >= 2)
+        Print(QStringLiteral("cluster log %1: %2").arg(level).arg(QString::fromLatin1(text ? text : "")));
+}
 
 // The region and gate settings in the current mode's forms, by name through the legacy exports, each
 // printed with its result; an empty text, else the one refused.
@@ -616,6 +634,11 @@ int RunSamples(const ZarvoLegacyLoader::Functions& api, intptr_t engine, const E
             api.ZarvoAssayEngine_SetTerminationCount(engine, run.events, nullptr);
         status = RunProtocol(api, engine, protocol);
         const int appended = api.ZarvoAssayEngine_AppendFCSDataset(engine, session, true);
+        if (run.cluster)
+            Print(QStringLiteral("sample %1 clustering %2 status %3")
+                      .arg(sample)
+                      .arg(api.ZarvoFerrowinClusteringAssayEngine_PerformClustering(engine))
+                      .arg(api.ZarvoFerrowinClusteringAssayEngine_GetRCSAnalysisStatus(engine)));
         const int row = csv ? api.ZarvoAssayEngine_AppendCSVDataset(engine, csv) : 0;
         Print(QStringLiteral("sample %1 events %2 dataset %3 row %4")
                   .arg(sample)
@@ -761,7 +784,13 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
         const int got = api.ZarvoInstrumentDriverTivan_GetFirmwareVersion(driver, firmware, sizeof firmware);
         Print(QStringLiteral("firmware %1 (%2)").arg(QLatin1String(firmware)).arg(got));
     }
-    const intptr_t engine = make(driver);
+    // The clustering factories take the analysis's two call-backs.
+    using ClusteringFactory = intptr_t (*)(intptr_t driver, ZarvoFerrowinProgressCallback, ZarvoFerrowinLogCallback);
+    g_cancelClusteringAt = run.cancelClusteringAt;
+    const intptr_t engine = factoryName.contains("Clustering")
+                                ? reinterpret_cast<ClusteringFactory>(dlsym(library, factoryName.constData()))(
+                                      driver, &ClusterProgress, &ClusterLog)
+                                : make(driver);
     Print(QStringLiteral("factory %1 handle %2")
               .arg(QLatin1String(factoryName))
               .arg(QLatin1String(engine != 0 ? "made" : "0")));
@@ -817,6 +846,14 @@ int RunEngine(const ZarvoLegacyLoader::Functions& api, void* library, const QByt
         }
     if (run.events >= 0)
         api.ZarvoAssayEngine_SetTerminationCount(engine, run.events, nullptr);
+    if (run.lot)
+        Print(QStringLiteral("reagent lot \"%1\": %2")
+                  .arg(QLatin1String(*run.lot))
+                  .arg(api.ZarvoFerrowinAssayEngine_SetReagentLotNumber(engine, run.lot->constData())));
+    if (run.expiry)
+        Print(QStringLiteral("reagent expiry \"%1\": %2")
+                  .arg(QLatin1String(*run.expiry))
+                  .arg(api.ZarvoFerrowinAssayEngine_SetReagentExpirationDate(engine, run.expiry->constData())));
     // The check engines: the operator's answers, the bead data, the history log, the session of the check.
     const bool check = ZarvoLegacyCheckRun::IsCheckFactory(QLatin1String(factoryName));
     g_host.check.thirdPmt = factoryName.contains("Quarnel");
@@ -1149,6 +1186,20 @@ int Main(const QStringList& arguments)
         QStringLiteral("Plate kinds: the cleanings on their default tubes (the test build's engine)."));
     parser.addOptions({worklistOption, select, engineLog, defaultTube});
     CZarvoRunCheck::AddBeadOptions(parser);
+    // The viability engines, in the blue mode's forms.
+    const QCommandLineOption cluster(QStringLiteral("cluster"),
+                                     QStringLiteral("With --samples: the viability engine's automatic analysis after "
+                                                    "each sample, before its result row."));
+    const QCommandLineOption lot(QStringLiteral("lot"), QStringLiteral("The viability engine's reagent lot."),
+                                 QStringLiteral("text"));
+    const QCommandLineOption expiry(QStringLiteral("expiry"),
+                                    QStringLiteral("The viability engine's reagent expiration date."),
+                                    QStringLiteral("text"));
+    const QCommandLineOption cancelAt(QStringLiteral("cancel-at"),
+                                      QStringLiteral("Viability engines: the automatic analysis's progress call-back "
+                                                     "answers \"stop\" at its N-th call."),
+                                      QStringLiteral("n"));
+    parser.addOptions({cluster, lot, expiry, cancelAt});
 
     const ZarvoRunHost::CInstrumentOptions instrumentOptions(
         CZarvoRunSim::LegacyKinds(), QStringLiteral("playback"),
@@ -1166,6 +1217,19 @@ int Main(const QStringList& arguments)
     if (!ok || holdMs < 0)
         return Fail(QStringLiteral("--hold-ms: a number of milliseconds"));
     EngineRun engineRun;
+    engineRun.cluster = parser.isSet(cluster);
+    if (parser.isSet(lot))
+        engineRun.lot = parser.value(lot).toLatin1();
+    if (parser.isSet(expiry))
+        engineRun.expiry = parser.value(expiry).toLatin1();
+    if (parser.isSet(cancelAt))
+    {
+        engineRun.cancelClusteringAt = parser.value(cancelAt).toInt(&ok);
+        if (!ok || engineRun.cancelClusteringAt < 1)
+            return Fail(QStringLiteral("--cancel-at needs a count"));
+    }
+    if (engineRun.cluster && !parser.isSet(samples))
+        return Fail(QStringLiteral("--cluster needs --samples"));
     engineRun.starts = parser.values(start);
     engineRun.start = engineRun.starts.value(0);
     engineRun.eventsCsv = parser.value(eventsCsv);
