@@ -6,6 +6,7 @@
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
 #include "app/TZarvoCore.h"
+#include "loader/ILoaderPanel.h"
 #include "older/TOlderFramework.h"
 #include "plot/KrelSysteme32.h"
 #include "vcl/TTrackBar.h"
@@ -257,22 +258,28 @@ void TAKelvara::OnPAppClientResize()
     TAEightPlotForm::OnPAppClientResize();
     if (!gbPlateMap)
         return;
-    const int width = std::max(300, (PAppClient->width() - 10) / 2);
-    constexpr int kPlotHeight = 290;
+    // Plot 1, plot 2 and the well list side by side; the plate map under them, beside the loader frame.
+    constexpr int kListWidth = 270;
+    constexpr int kTopHeight = 290;
+    const int width = std::max(200, (PAppClient->width() - kListWidth - 15) / 2);
     for (int n = 1; n <= 2; ++n)
     {
         TPlotStructure& p = Plots[n];
         if (ZoomedPlot == n)
             continue;
-        p.GroupBox->setGeometry(n == 1 ? 0 : width + 5, 5, width, kPlotHeight);
-        p.BasePlot->setGeometry(0, 0, width, kPlotHeight);
+        p.GroupBox->setGeometry(n == 1 ? 0 : width + 5, 5, width, kTopHeight);
+        p.BasePlot->setGeometry(0, 0, width, kTopHeight);
         OnPlotResize(n);
     }
-    gbPlateMap->setGeometry(0, kPlotHeight + 10, 470, 302);
-    const int listLeft = gbPlateMap->width() + 5;
-    gbWellList->setGeometry(listLeft, kPlotHeight + 10, std::max(270, listWellDetails->width() + 12), 302);
-    cbPlot1RectRegion->setGeometry(8, kPlotHeight - 18, 200, 18);
+    const bool expanded = listWellDetails->width() >= 270;
+    const int listLeft = 2 * width + 10 - (expanded ? 280 : 0);
+    gbWellList->setGeometry(listLeft, 5, kListWidth + (expanded ? 280 : 0), kTopHeight);
+    gbPlateMap->setGeometry(0, kTopHeight + 10, 470, 302);
+    cbPlot1RectRegion->setGeometry(8, kTopHeight - 18, 200, 18);
     cbPlot1RectRegion->raise();
+    // The loader frame's buttons stay in reach over the plate map's right column.
+    if (AutoLoader)
+        AutoLoader->PanelWidget()->raise();
 }
 
 bool TAKelvara::event(QEvent* event)

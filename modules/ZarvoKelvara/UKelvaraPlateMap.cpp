@@ -335,6 +335,7 @@ void TAKelvara::BuildPlateMap()
     pmSCWellTypes->setToolTipsVisible(true);
     auto item = [this](QMenu* menu, const QString& caption, const QString& hint, int tag) {
         QAction* a = menu->addAction(caption);
+        a->setObjectName(QStringLiteral("WellType") + caption);
         a->setToolTip(hint);
         a->setData(tag);
         connect(a, &QAction::triggered, this, [this, tag] { OnSCWellMenuClicked(tag, ShiftHeld()); });
@@ -344,13 +345,16 @@ void TAKelvara::BuildPlateMap()
     unknown->menuAction()->setToolTip(QStringLiteral("Set the well as Unknown"));
     unknown->menuAction()->setData(1);
     UnknownDilutionMenu = unknown->addMenu(QStringLiteral("Diln Factor"));
+    UnknownDilutionMenu->setProperty("kind", QStringLiteral("Unknown"));
     QMenu* control = pmSCWellTypes->addMenu(QStringLiteral("Control"));
     control->menuAction()->setToolTip(QStringLiteral("Set the well as Control"));
     control->menuAction()->setData(2);
     ControlDilutionMenu = control->addMenu(QStringLiteral("Diln Factor"));
+    ControlDilutionMenu->setProperty("kind", QStringLiteral("Control"));
     item(pmSCWellTypes, QStringLiteral("Blank"), QStringLiteral("Set the well as Blank"), 3);
     item(pmSCWellTypes, QStringLiteral("Empty"), QStringLiteral("Set the well as Not In Use"), 4);
     StandardMenu = pmSCWellTypes->addMenu(QStringLiteral("Standard"));
+    StandardMenu->setProperty("kind", QStringLiteral("Standard"));
     StandardMenu->menuAction()->setToolTip(QStringLiteral("Set the well as Standard"));
     item(pmSCWellTypes, QStringLiteral("Excluded"), QString(), 1);
     connect(pmSCWellTypes, &QMenu::aboutToShow, this, [this] { OnSCWellTypesMenuPopup(); });
@@ -408,6 +412,8 @@ void TAKelvara::BuildWellTypesMenu()
         StdQtyList = standards;
     auto add = [this](QMenu* menu, const TMenuItem& entry) {
         QAction* a = menu->addAction(entry.Caption);
+        // Named for scripts: "Standard10.000", "Unknown2", "Control1".
+        a->setObjectName(menu->property("kind").toString() + entry.Caption);
         a->setData(entry.Tag);
         const int tag = entry.Tag;
         connect(a, &QAction::triggered, this, [this, tag] { OnSCWellMenuClicked(tag, ShiftHeld()); });
@@ -503,7 +509,7 @@ void TAKelvara::BuildWellList()
     gbWellList->resize(270, 300);
     listWellDetails = new QTableWidget(2, 10, gbWellList);
     listWellDetails->setObjectName(QStringLiteral("listWellDetails"));
-    listWellDetails->setGeometry(6, 44, 240, 226);
+    listWellDetails->setGeometry(6, 44, 240, 222);
     listWellDetails->verticalHeader()->hide();
     listWellDetails->verticalHeader()->setDefaultSectionSize(20);
     listWellDetails->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -536,7 +542,7 @@ void TAKelvara::BuildWellList()
         auto* label = new QLabel(text, gbWellList);
         label->setObjectName(QLatin1String(name));
         label->setStyleSheet(QStringLiteral("color: red"));
-        label->setGeometry(6, 272, 260, 14);
+        label->setGeometry(6, 270, 260, 14);
         label->hide();
         return label;
     };

@@ -1,5 +1,7 @@
 #include "UKelvaraWorklistPrint.h"
 
+#include "TKelvaraWorklistLines.h"
+
 #include "editor/TPanelTrovlane.h"
 #include "editor/UTrovlanePrint.h"
 #include "vcl/TVclFormat.h"
@@ -18,9 +20,6 @@ namespace Kelvara
 {
 namespace
 {
-constexpr double kFirstLine = 50;
-constexpr double kLineStep = 17;
-constexpr double kContinuationTop = 135;
 constexpr double kLinePoints = 7.5; // font height -10
 
 // Each report's own labels and shapes, freed at the next fill.
@@ -30,40 +29,7 @@ std::map<const TFormTrovlanePrint*, std::vector<std::pair<TQRBand*, const TQRPri
     return made;
 }
 
-// Whether the next line goes to continuation page k + 1, from page k with r the next line's position.
-// The third page's rule holds for every further page, so lines never pile onto the last one.
-bool NextPage(int page, double r, int lines, double length)
-{
-    if (page == 0)
-        return length < r / 2.3 + 10;
-    if (page == 1)
-        return length < (r - 120) / 2.3 + 20 && lines > 40;
-    return length < (r - 120) / 2.3 + 30 && lines > 20 * (page + 1);
-}
 } // namespace
-
-std::vector<int> WorklistLineBands(int tubeLines, int wellLines, double length)
-{
-    std::vector<int> bands;
-    int page = 0;
-    double r = kFirstLine;
-    for (int i = 0; i < tubeLines; ++i)
-    {
-        bands.push_back(page);
-        r += kLineStep;
-    }
-    for (int i = 0; i < wellLines; ++i)
-    {
-        bands.push_back(page);
-        r += kLineStep;
-        if (NextPage(page, r, int(bands.size()), length))
-        {
-            ++page;
-            r = kContinuationTop;
-        }
-    }
-    return bands;
-}
 
 void FillWorklistReport(TFormTrovlanePrint& report)
 {

@@ -11,10 +11,6 @@ class TQRPrintable;
 
 namespace Kelvara
 {
-// The band of each line (0 the detail band, k the k-th continuation page): the tube lines first, then the
-// well lines, a page given up only after a well line.
-std::vector<int> WorklistLineBands(int tubeLines, int wellLines, double pageLengthMm);
-
 // Installs the fill as the worklist report's (once, at the program's start).
 void InstallWorklistReportFill();
 // The fill itself, for tests.

@@ -124,3 +124,33 @@ TEST(KelvaraWellList, SortOrders)
     EXPECT_EQ(names(SortByColumn), (QStringList{"A01", "B01", "C01", "A02", "B02", "T01"}));
     EXPECT_EQ(names(SortByReplicate), (QStringList{"B02", "C01", "B01", "A02", "T01", "A01"}));
 }
+
+#include "TKelvaraWorklistLines.h"
+
+TEST(KelvaraWorklistReport, LinesPerPage)
+{
+    auto perPage = [](int tubes, int wells) {
+        std::vector<int> counts;
+        for (int band : WorklistLineBands(tubes, wells, 279.4))
+        {
+            if (int(counts.size()) <= band)
+                counts.resize(std::size_t(band + 1), 0);
+            ++counts[std::size_t(band)];
+        }
+        return counts;
+    };
+    // 96 wells: 34, 35 and 27; with ten tubes four pages hold all 106 lines.
+    EXPECT_EQ(perPage(0, 96), (std::vector<int>{34, 35, 27}));
+    EXPECT_EQ(perPage(10, 96), (std::vector<int>{34, 35, 33, 4}));
+    EXPECT_EQ(perPage(0, 0), (std::vector<int>{}));
+    EXPECT_EQ(perPage(10, 0), (std::vector<int>{10}));
+    // Past the third continuation page the lines go on to further pages instead of piling onto it.
+    const std::vector<int> long_ = perPage(0, 200);
+    ASSERT_GT(long_.size(), 4u);
+    for (int count : long_)
+        EXPECT_LE(count, 35);
+    int total = 0;
+    for (int count : long_)
+        total += count;
+    EXPECT_EQ(total, 200);
+}
