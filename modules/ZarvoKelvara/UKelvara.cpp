@@ -234,6 +234,10 @@ void TAKelvara::FormShow()
     if (width() > 1024)
         resize(1024, height());
     ApplyPlotParams();
+    // The curve follows the fluorescence parameter plots 1 and 2 show.
+    const int curve = FindParameter(EngineHandle, "GRN-HLog");
+    if (KelvaraCore().ZarvoKelvaraAssayEngine_GetStdCurveParameter(EngineHandle) != curve)
+        KelvaraCore().ZarvoKelvaraAssayEngine_SetStdCurveParameter(EngineHandle, curve, 0);
     Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, 60);
     CreatePlateMap();
     const QByteArray quantities = kDefaultStdQtys.toLatin1();
@@ -402,6 +406,21 @@ void TAKelvara::SequenceFinished(QObject* sender)
     SetPlotCursorsActive(HasFullAccess());
     ShowResultsBoxes(true);
     FillWellDetails(false);
+}
+
+void TAKelvara::SequencerProtocolComplete(bool showLog)
+{
+    TAEightPlotForm::SequencerProtocolComplete(showLog);
+    FillWellDetails(false);
+}
+
+void TAKelvara::BtnOpenDataSetClick()
+{
+    TAEightPlotForm::BtnOpenDataSetClick();
+    if (!AnalysisFileOpen || !EngineHandle)
+        return;
+    KelvaraCore().ZarvoKelvaraAssayEngine_UpdateLastDatasetInfo(EngineHandle, 1);
+    FillWellDetails(true);
 }
 
 void TAKelvara::ShowCurrentSample()

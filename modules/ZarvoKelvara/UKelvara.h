@@ -44,6 +44,9 @@ public:
     void ApplyPlotGate(int plot, const QString& gate) override;
     void CloseDataFiles(const QString& fileName, bool abandon) override;
     void SequenceFinished(QObject* sender) override;
+    void SequencerProtocolComplete(bool showLog) override;
+    // An opened data file's wells take their data sets and MFIs from it, and the list is made anew.
+    void BtnOpenDataSetClick() override;
     void ShowCurrentSample() override;
     void ShowSelectedWell(int row, int column) override;
     void ShowInstrumentSettings() override;
