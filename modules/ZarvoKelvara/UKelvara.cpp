@@ -202,20 +202,7 @@ void TAKelvara::FormShow()
         return;
     if (!KelvaraCore().ZarvoKelvaraAssayEngine_CanAcquire(EngineHandle))
         Question(kFirmware, false);
-    InstrumentType = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
-    const EightPlot::TInstrumentConfig config = InstrumentConfig(InstrumentType);
-    ChannelCount = config.channelCount;
-    if (config.ssc >= 0)
-        HasSSCChannel = config.ssc == 1;
-    LastParameterIndex = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
-    SetupChannels(InstrumentType);
-    SetupCompensationPanel();
-    BaseCaption = windowTitle();
-    if (cbDumpRAWData)
-    {
-        cbDumpRAWData->hide();
-        Vcl::SetCheckedQuietly(*cbDumpRAWData, false);
-    }
+    TakeInstrumentConfig();
     Vcl::SetItemIndexQuietly(*CBAcqMode, 4);
     Vcl::SetItemIndexQuietly(*CbCountGate, 0);
     CountGateName.clear();

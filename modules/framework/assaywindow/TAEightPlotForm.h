@@ -394,6 +394,9 @@ protected:
     void FormHide() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The started engine's instrument type taken in: channel count, SSC, highest parameter, channels and
+    // compensation laid out, the caption kept, the raw-data box hidden and off.
+    void TakeInstrumentConfig();
     void BuildSettingsControls();
     void BuildPlots();
     void BuildMenus();

@@ -1,10 +1,14 @@
-// The twelve-bar compensation panel of the quantitation and apoptosis-enzyme windows: each bar writes one
-// element of the colour-correction matrix, its label names the pair of channels.
+// What the quantitation and apoptosis-enzyme windows share beyond the protein-expression window: taking in the
+// started engine's instrument, and the twelve-bar compensation panel whose bars each write one element of
+// the colour-correction matrix, labelled with the pair of channels.
 #include "TAEightPlotForm.h"
 
 #include "app/TZarvoCore.h"
 #include "vcl/TTrackBar.h"
 #include "vcl/TVclFormat.h"
+#include "vcl/TVclSets.h"
+
+#include <QCheckBox>
 
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +20,24 @@ namespace
 {
 ZarvoCoreTable::Functions& Core() { return TZarvoCore::Instance().Table(); }
 } // namespace
+
+void TAEightPlotForm::TakeInstrumentConfig()
+{
+    InstrumentType = Core().ZarvoAssayEngine_GetInstrumentType(EngineHandle);
+    const TInstrumentConfig config = InstrumentConfig(InstrumentType);
+    ChannelCount = config.channelCount;
+    if (config.ssc >= 0)
+        HasSSCChannel = config.ssc == 1;
+    LastParameterIndex = Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) - 1;
+    SetupChannels(InstrumentType);
+    SetupCompensationPanel();
+    BaseCaption = windowTitle();
+    if (cbDumpRAWData)
+    {
+        cbDumpRAWData->hide();
+        Vcl::SetCheckedQuietly(*cbDumpRAWData, false);
+    }
+}
 
 void TAEightPlotForm::BuildTwelveBarCompensation()
 {
