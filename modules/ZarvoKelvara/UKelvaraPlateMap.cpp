@@ -1,6 +1,8 @@
 // The plate map, its menu and tool tip, and the well details list of the quantitation window.
 #include "UKelvaraPlateMap.h"
 
+#include "TKelvaraPlatePaint.h"
+
 #include "TKelvaraCore.h"
 #include "UKelvara.h"
 
@@ -26,20 +28,6 @@ using namespace Kelvara;
 namespace
 {
 ZarvoCoreTable::Functions& Core() { return TZarvoCore::Instance().Table(); }
-constexpr Vcl::TColor clSilver = 0xC0C0C0;
-QColor C(Vcl::TColor colour) { return Vcl::ToQColor(colour); }
-
-void PaintHeaderCell(QPainter& painter, const QRect& rect, const QString& text)
-{
-    painter.fillRect(rect, C(clSilver));
-    painter.setPen(Qt::white);
-    painter.drawLine(rect.topLeft(), rect.topRight());
-    QFont bold = painter.font();
-    bold.setBold(true);
-    painter.setFont(bold);
-    painter.setPen(Qt::black);
-    painter.drawText(rect, Qt::AlignCenter, text);
-}
 
 bool ShiftHeld() { return QApplication::keyboardModifiers() & Qt::ShiftModifier; }
 } // namespace
@@ -56,7 +44,7 @@ TKelvaraPlateGrid::TKelvaraPlateGrid(TAKelvara& window, QWidget* parent) : QWidg
 
 QRect TKelvaraPlateGrid::CellRect(int row, int column) const
 {
-    return QRect(column * CellSize, row * CellSize, CellSize, CellSize);
+    return PlateCellRect(row, column, CellSize);
 }
 
 QPoint TKelvaraPlateGrid::CellAt(QPoint point) const
@@ -70,26 +58,7 @@ void TKelvaraPlateGrid::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    painter.fillRect(CellRect(0, 0), Qt::white);
-    for (int c = 1; c <= kColumns; ++c)
-        PaintHeaderCell(painter, CellRect(0, c), QString::number(c));
-    for (int r = 1; r <= kRows; ++r)
-        PaintHeaderCell(painter, CellRect(r, 0), QString(QChar('A' + r - 1)));
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int r = 1; r <= kRows; ++r)
-        for (int c = 1; c <= kColumns; ++c)
-        {
-            const QRect cell = CellRect(r, c);
-            const TWell* well = mWindow.Plate().Well(r, c);
-            painter.fillRect(cell, well->Selected ? C(clSilver) : QColor(Qt::white));
-            painter.setPen(QPen(Qt::black, 1));
-            painter.setBrush(C(TypeColour(well->SampleCode)));
-            const int diameter = std::min(cell.width(), cell.height()) - 6;
-            painter.drawEllipse(QRect(cell.left() + 3, cell.top() + 3, diameter, diameter));
-        }
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(C(clSilver));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    PaintPlateGrid(painter, mWindow.Plate(), CellSize, size());
 }
 
 void TKelvaraPlateGrid::mousePressEvent(QMouseEvent* event)
@@ -167,35 +136,7 @@ TKelvaraTubeView::TKelvaraTubeView(TAKelvara& window, QWidget* parent) : QWidget
 void TKelvaraTubeView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::white);
-    const TPlateModel& plate = mWindow.Plate();
-    auto q = [](const TItemRect& r) { return QRect(QPoint(r.Left, r.Top), QPoint(r.Right - 1, r.Bottom - 1)); };
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int t = 1; t <= kTubes; ++t)
-    {
-        const TTubeItem& item = plate.TubeItem(t);
-        painter.fillRect(q(item.FrameRect), plate.Tube(t)->Selected ? C(clSilver) : QColor(Qt::white));
-        painter.setPen(QPen(Qt::black, 1));
-        painter.setBrush(C(TubeFill(t, plate.Tube(t)->SampleCode)));
-        painter.drawEllipse(q(item.CircleRect));
-    }
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setBrush(Qt::NoBrush);
-    QFont small = painter.font();
-    small.setPixelSize(9);
-    painter.setFont(small);
-    for (int t = 1; t <= kTubes; ++t)
-    {
-        const TTubeItem& item = plate.TubeItem(t);
-        painter.setPen(Qt::black);
-        const QRect label(item.CircleRect.Right + 1, item.CircleRect.Top, 18, 17);
-        painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft, plate.Tube(t)->SampleID.mid(1));
-    }
-    painter.setPen(C(clSilver));
-    for (int t = 1; t <= kTubes; ++t)
-        painter.drawRect(q(plate.TubeItem(t).FrameRect));
-    painter.setPen(Qt::black);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    PaintTubeView(painter, mWindow.Plate(), size());
 }
 
 void TKelvaraTubeView::mousePressEvent(QMouseEvent* event)

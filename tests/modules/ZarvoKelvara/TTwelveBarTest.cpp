@@ -26,8 +26,10 @@ TEST(TwelveBarCompensation, BarsPairsAndTabsByChannelCount)
         const TTwelveBarLayout layout = TwelveBarLayout(c.channels);
         EXPECT_EQ(layout.bars, int(c.pairs.size())) << c.channels;
         for (int k = 0; k < kTwelveBars; ++k)
-            EXPECT_EQ(layout.pairs[std::size_t(k)], k < layout.bars ? c.pairs[std::size_t(k)] : P{-1, -1})
-                << c.channels << " bar " << k + 1;
+        {
+            const P want = k < layout.bars ? c.pairs[std::size_t(k)] : P{-1, -1};
+            EXPECT_EQ(layout.pairs[std::size_t(k)], want) << c.channels << " bar " << k + 1;
+        }
         EXPECT_EQ(layout.tabs.size(), c.tabs) << c.channels;
         EXPECT_EQ(layout.tabWidth, c.width) << c.channels;
         EXPECT_EQ(layout.tabs.first(), QStringLiteral("Gain && PMT Voltages"));

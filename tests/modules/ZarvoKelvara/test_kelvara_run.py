@@ -116,6 +116,11 @@ class KelvaraRun(unittest.TestCase):
                        "Well(1, 1)", "Well(2, 3)"):
             self.assertIn(wanted, text)
         self.assertNotIn("Well(2, 4)", text)
+        screens = os.environ.get("ZARVO_KELVARA_SCREENS")
+        if screens and shutil.which("pdftoppm"):
+            os.makedirs(screens, exist_ok=True)
+            subprocess.run(["pdftoppm", "-png", "-r", "60", os.path.join(self.root, "worklist.pdf"),
+                            os.path.join(screens, "worklist-report")], check=True)
 
 
 if __name__ == "__main__":
