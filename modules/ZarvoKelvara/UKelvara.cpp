@@ -238,6 +238,9 @@ void TAKelvara::FormShow()
         OnBtnHideTubesClicked();
     if (LPeakNb)
         LPeakNb->setValue(500);
+    // The plate instrument's rack: wash and empty places in their colours.
+    if (AutoLoader)
+        AutoLoader->SetTrayType(0);
     // Bit 1 of the access permissions forced on: an existing data file is never overwritten.
     AppendDenied = true;
     FillWellDetails(false);

@@ -75,7 +75,9 @@ void FillWorklistReport(TFormTrovlanePrint& report)
     for (std::size_t i = 0; i < report.Headings.size(); ++i)
     {
         report.Headings[i]->SetCaption(QString::fromLatin1(kHeadings[i]));
-        report.Headings[i]->SetBounds(headingLeft[i], 14, 58, 28);
+        // Each heading wraps within its column.
+        const double width = i + 1 < report.Headings.size() ? headingLeft[i + 1] - headingLeft[i] - 2 : 58;
+        report.Headings[i]->SetBounds(headingLeft[i], 14, width, 28);
         report.Headings[i]->Enabled = true;
     }
     report.Headings[7]->Enabled = report.Headings[8]->Enabled = dilution;
