@@ -1,8 +1,8 @@
 // The legacy engines' result rows over 1,000,000 events, as one sample's row is written: the DNA-content row
 // (nine gates, the PM2 statistics of eight of them with their medians), the annexin row (thirteen gates,
-// PM1 and PM2 statistics of six with their medians) and the DNA-fragmentation row (eleven gates, FSC and PM1
-// statistics of three markers) and the viability row, target under 1.5 s each; the single-pair expression row with the FSC vs PM1
-// gates on (3, 4, 6: four populations' statistics with their medians), under 150 ms.
+// PM1 and PM2 statistics of six with their medians), the DNA-fragmentation row (eleven gates, FSC and PM1
+// statistics of three markers) and the viability row, target under 1.5 s each; the single-pair expression row
+// with the FSC vs PM1 gates on (3, 4, 6: four populations' statistics with their medians), under 150 ms.
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"

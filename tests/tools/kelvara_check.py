@@ -190,6 +190,83 @@ def check(args):
     return result
 
 
+def fmt(value, decimals=3):
+    """The toolkit's "0.000": halves away from zero, C locale."""
+    scale = 10 ** decimals
+    rounded = math.floor(abs(value) * scale + 0.5) / scale
+    return ("-" if value < 0 and rounded else "") + "%.*f" % (decimals, rounded)
+
+
+def check_well_list(session, rows, plate, curve="GRN-HLog", truth=None):
+    """The module program's well details list (the runner's dump of listWellDetails: one list of ten cells
+    per row) against the session's events. plate: well name -> (type, quantity, dilution, head name), the
+    types 0 standard, 1 unknown. Each well's MFI is the mean of the curve parameter's linear twin over all
+    events (plot 2 ungated); the standard groups' means give the line; the unknowns' quantities, their
+    groups' means and CVs follow. Returns (failures, result)."""
+    failures = []
+    with open(session, "rb") as f:
+        fcs = fcs_reader.read_fcs(f.read(), with_values=True)
+    if not fcs["valid"]:
+        failures.append("session: %s" % fcs["errors"])
+    twin = curve.replace("-HLog", "-HLin")
+    mfi = {}
+    for i, ds in enumerate(fcs["datasets"]):
+        kw = ds["keywords"]
+        names = [kw.get("$P%dN" % (n + 1), "") for n in range(ds["par"] or 0)]
+        well = kw.get("ZRV$WELL", "")
+        if twin not in names or "values" not in ds:
+            failures.append("data set %d: no %s or no events" % (i, twin))
+            continue
+        column = names.index(twin)
+        values = [e[column] for e in ds["values"]]
+        mfi[well] = sum(values) / len(values) if values else 0.0
+    groups = {}
+    for well, (kind, quantity, dilution, head) in plate.items():
+        groups.setdefault((kind, head), []).append(well)
+    points = []
+    for (kind, head), members in sorted(groups.items()):
+        if kind == 0 and all(w in mfi for w in members):
+            points.append((plate[head][1], sum(mfi[w] for w in members) / len(members)))
+    slope, intercept, _, r2 = fit(points)
+    quantity = {}
+    for well, (kind, known, dilution, head) in plate.items():
+        quantity[well] = known if kind == 0 else (mfi.get(well, 0.0) - intercept) / slope if slope else -1.0
+    # The replicate groups numbered per type in the order of their heads.
+    numbers = {}
+    for kind in (0, 1):
+        heads = sorted({h for (k, h) in groups if k == kind}, key=well_number)
+        for n, head in enumerate(heads):
+            numbers[(kind, head)] = n + 1
+    expected = []
+    for well in sorted(plate, key=well_number):
+        kind, known, dilution, head = plate[well]
+        members = groups[(kind, head)]
+        qs = [quantity[w] for w in members]
+        mean = sum(qs) / len(qs)
+        sq = sum((q - mean) ** 2 for q in qs)
+        cv = 100 * math.sqrt(sq / (len(qs) - 1)) / mean if len(qs) > 1 and sq and mean else 0.0
+        abbreviation = "STD" if kind == 0 else "UNK"
+        expected.append([" " + well, well, "%s%02d" % (abbreviation, numbers[(kind, head)]), abbreviation,
+                         fmt(mfi.get(well, -1)), fmt(quantity[well]), fmt(mean),
+                         "-" if kind == 0 else fmt(max(0.0, cv)),
+                         "-" if kind == 0 else fmt(dilution, 1),
+                         "-" if kind == 0 else fmt(mean * dilution)])
+    listed = [r for r in rows if len(r) > 1 and r[1]]
+    if len(listed) != len(expected):
+        failures.append("%d rows listed, %d expected" % (len(listed), len(expected)))
+    for got, want in zip(listed, expected):
+        for c, (a, b) in enumerate(zip(got, want)):
+            # MFIs and what follows from them: one unit of the last printed place.
+            if a != b and not (c >= 4 and a not in ("-",) and b != "-" and abs(float(a) - float(b)) <= 0.0015 * max(1, abs(float(b)) / 1000)):
+                failures.append("%s column %d: listed %r, recomputed %r" % (want[1], c, a, b))
+    if r2 < 0.99:
+        failures.append("R^2 %r below 0.99" % r2)
+    for well, value in (truth or {}).items():
+        if abs(quantity[well] - value) > 0.05 * value:
+            failures.append("well %s: %r not within 5 %% of %s" % (well, quantity[well], value))
+    return failures, {"mfi": mfi, "slope": slope, "intercept": intercept, "r2": r2, "quantity": quantity}
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--session", required=True)

@@ -996,7 +996,12 @@ void TAEightPlotForm::OnPMCompTrackBarChanged(int slot)
 void TAEightPlotForm::OnAdjustSettingsTabChanged(int tab)
 {
     grpGainsVoltages->setVisible(tab == 0);
-    grpCompensation3->setVisible(tab == 1);
+    grpCompensation3->setVisible(!TwelveBars && tab == 1);
+    if (TwelveBars)
+    {
+        grpCompensation1->setVisible(tab == 1);
+        grpCompensation2->setVisible(tab == 2);
+    }
 }
 
 void TAEightPlotForm::RGFlowrateChange(int item)

@@ -175,6 +175,19 @@ public:
     void OnPMCompTrackBarChanged(int slot); // 1..6
     void OnRGCompensationChannelChanged(int item);
     void OnAdjustSettingsTabChanged(int tab);
+    // The twelve-bar compensation panel (PMCompTrackBar1 to 12 on two tabs) in place of the six slots and
+    // their channel choice: built once by a window that uses it, laid out by channel count.
+    void BuildTwelveBarCompensation();
+    void LayoutTwelveBarCompensation(int channelCount);
+    void ShowTwelveBarValues();
+    void OnPMCompTwelveBarChanged(int bar); // 1..12
+    bool TwelveBars = false;
+    QGroupBox* grpCompensation1 = nullptr;
+    QGroupBox* grpCompensation2 = nullptr;
+    std::array<TTrackBar*, EightPlot::kTwelveBars + 1> PMCompTrackBar{};   // 1..12
+    std::array<QLabel*, EightPlot::kTwelveBars + 1> LabelPMCompTrack{};    // 1..12
+    std::array<QLabel*, EightPlot::kTwelveBars + 1> lblPMCompTrackValue{}; // 1..12
+    std::array<std::array<int, 2>, EightPlot::kTwelveBars + 1> TwelveBarPairs{};
     void RGFlowrateChange(int item);
     void OnCBRefreshRateChanged(bool bySender);
     void OnThresHoldValChanged();
@@ -208,7 +221,7 @@ public:
     // Plots.
     void ShowAsDotPlot(int plot, bool redraw);
     void ShowAsHistogram(int plot, bool redraw);
-    void SetPlotAxisParameter(int plot, int parameter, bool redraw, int axis);
+    virtual void SetPlotAxisParameter(int plot, int parameter, bool redraw, int axis);
     virtual void DrawEvents(int mode, int plot);
     void RedrawPlots(bool full) override;
     void RefreshDuringRun() override;
@@ -223,7 +236,7 @@ public:
     virtual void SetPlotCursorsActive(bool active);
     void SetPlotOff(int plot);
     void RestorePlotWindow(int plot);
-    void OnPlotActionMenuClicked(int plot, int tag, int position);
+    virtual void OnPlotActionMenuClicked(int plot, int tag, int position);
     void UpdateThresholdCursors();
     void ShowResultsBoxes(bool show);
     // Nests: the property "redrawing" is true while any redraw or settings load runs.
@@ -291,7 +304,7 @@ public:
     int32_t SetGateDefinition(const QString& name, const QString& definition, uint16_t& mask);
     void RebuildGateMenus();
     void UpdateGateDisplays();
-    void ApplyPlotGate(int plot, const QString& gate);
+    virtual void ApplyPlotGate(int plot, const QString& gate);
     void ApplyPlotBackGate(int plot, const QString& gate);
     QMenu* ApplyGatesMenu = nullptr;
     QMenu* BackGateMenu = nullptr;
@@ -381,6 +394,9 @@ protected:
     void FormHide() override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The started engine's instrument type taken in: channel count, SSC, highest parameter, channels and
+    // compensation laid out, the caption kept, the raw-data box hidden and off.
+    void TakeInstrumentConfig();
     void BuildSettingsControls();
     void BuildPlots();
     void BuildMenus();

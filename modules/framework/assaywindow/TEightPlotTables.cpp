@@ -3,6 +3,7 @@
 #include "vcl/TVclFormat.h"
 
 #include <cmath>
+#include <vector>
 
 namespace EightPlot
 {
@@ -152,6 +153,29 @@ int CompensationPosition(float element)
 {
     const double c = Vcl::Round(double(element) * -1000.0);
     return int(Vcl::Trunc(c * 10.0));
+}
+
+TTwelveBarLayout TwelveBarLayout(int channelCount)
+{
+    TTwelveBarLayout layout{0, {}, {QStringLiteral("Gain && PMT Voltages"), QStringLiteral("Compensation")}, 246};
+    for (auto& pair : layout.pairs)
+        pair = {-1, -1};
+    std::vector<std::array<int, 2>> pairs;
+    if (channelCount == 3)
+        pairs = {{2, 1}, {1, 2}};
+    else if (channelCount == 4 || channelCount == 5)
+        pairs = {{0, 2}, {2, 0}, {2, 1}, {1, 2}, {0, 1}, {1, 0}};
+    else if (channelCount == 6)
+    {
+        pairs = {{1, 3}, {3, 1}, {3, 2}, {2, 3}, {2, 0}, {0, 2}, {2, 1}, {1, 2}, {0, 1}, {1, 0}, {0, 3}, {3, 0}};
+        layout.tabs = {QStringLiteral("Gain && PMT Voltages"), QStringLiteral("Compensation 1"),
+                       QStringLiteral("Compensation 2")};
+        layout.tabWidth = 370;
+    }
+    layout.bars = int(pairs.size());
+    for (std::size_t k = 0; k < pairs.size(); ++k)
+        layout.pairs[k] = pairs[k];
+    return layout;
 }
 
 const QStringList& CutOffItems()

@@ -88,6 +88,18 @@ float CompensationElement(int position);
 // The slot position that shows an element: trunc(round(element x -1000) x 10).
 int CompensationPosition(float element);
 
+// The twelve-bar compensation panel of the quantitation and apoptosis-enzyme windows: by channel count the
+// bars shown, each bar's (row, column) of the colour-correction matrix, the adjust tabs and their width.
+inline constexpr int kTwelveBars = 12;
+struct TTwelveBarLayout
+{
+    int bars;
+    std::array<std::array<int, 2>, kTwelveBars> pairs; // {-1, -1} for a bar not shown
+    QStringList tabs;
+    int tabWidth;
+};
+TTwelveBarLayout TwelveBarLayout(int channelCount);
+
 // Lists of the adjust group.
 const QStringList& CutOffItems();
 const QStringList& RefreshItems();

@@ -197,9 +197,20 @@ void TFormTrovlanePrint::AddRow(const QString& container, const TWell& well)
     mBand->Height = std::max(mBand->Height, mPosition);
 }
 
+std::function<void(TFormTrovlanePrint&)>& TFormTrovlanePrint::ProgramFill()
+{
+    static std::function<void(TFormTrovlanePrint&)> fill;
+    return fill;
+}
+
 void TFormTrovlanePrint::BuildReport()
 {
     FreeRows();
+    if (ProgramFill())
+    {
+        ProgramFill()(*this);
+        return;
+    }
     for (TQRBand* child : {QRChildBand1, QRChildBand2, QRChildBand3})
     {
         child->ForceNewPage = false;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class TPanelTrovlane;
@@ -23,6 +24,9 @@ public:
     void Print(bool preview);
     // The report of the page's current state, without showing or printing it.
     void BuildReport();
+    // A program that fills the report its own way sets this once; BuildReport then calls it instead.
+    static std::function<void(TFormTrovlanePrint&)>& ProgramFill();
+    TPanelTrovlane& Page() const { return mPage; }
 
     QString AssayName;
     QString VersionText;

@@ -1,0 +1,13 @@
+// The quantitation build's own rows, resolved from the process as the framework's table is.
+#pragma once
+
+#include "TKelvaraPlate.h"
+#include "ZarvoKelvaraLoader.h"
+
+#include <QStringList>
+
+ZarvoKelvaraTable::Functions& KelvaraCore();
+// Every row of the build's own table and of the eight-plot window's 2011 rows; false with the missing names.
+bool ResolveKelvaraCore(QStringList* missing = nullptr);
+// The plate map's and well list's port over the build's rows for an engine.
+Kelvara::TEnginePort KelvaraEnginePort(ZarvoHandle engine);

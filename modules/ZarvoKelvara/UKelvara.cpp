@@ -1,0 +1,473 @@
+#include "UKelvara.h"
+
+#include "TKelvaraCore.h"
+#include "UKelvaraPlateMap.h"
+
+#include "app/TCommonZarvo.h"
+#include "app/THard.h"
+#include "app/TZarvoCore.h"
+#include "loader/ILoaderPanel.h"
+#include "older/TOlderFramework.h"
+#include "plot/KrelSysteme32.h"
+#include "vcl/TTrackBar.h"
+#include "vcl/TVclFormat.h"
+#include "vcl/TVclSets.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+using namespace Kelvara;
+
+namespace
+{
+ZarvoCoreTable::Functions& Core() { return TZarvoCore::Instance().Table(); }
+
+TAKelvara*& InstanceSlot()
+{
+    static TAKelvara* form = nullptr;
+    return form;
+}
+
+int FindParameter(ZarvoHandle engine, const char* name)
+{
+    const int32_t p = Core().Zarvo13_FindParameterNum ? Core().Zarvo13_FindParameterNum(engine, name) : -1;
+    return p < 0 ? 0 : p;
+}
+
+const QString kRectGate = QStringLiteral("Plot 1 Rectangular Gate");
+} // namespace
+
+TAKelvara::TAKelvara(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(parent), mCommon(common)
+{
+    setObjectName(QStringLiteral("AKelvara"));
+    LMLTitle->setText(QStringLiteral("Zarvo Kelvara\u2122"));
+    StdQtyList = {QStringLiteral("10.000"), QStringLiteral("20.000"), QStringLiteral("30.000"), QStringLiteral("40.000"),
+                  QStringLiteral("50.000")};
+    DilutionList = {QStringLiteral("1"), QStringLiteral("2")};
+    StdCurveUnit = kDefaultUnit;
+    BuildPlateMap();
+    BuildWellList();
+    BuildStdCurveButtons();
+    // The forward-scatter gain as a step of the older framework build.
+    CbFSCGain = new QComboBox(grpGainsVoltages);
+    CbFSCGain->setObjectName(QStringLiteral("CbFSCGain"));
+    for (int step = 1; step <= 6; ++step)
+        CbFSCGain->addItem(OlderFramework::FSCGainText(step));
+    CbFSCGain->setGeometry(150, 150, 80, 20);
+    connect(CbFSCGain, &QComboBox::currentIndexChanged, this, [this](int item) { OnCbFSCGainChanged(item); });
+    cbPlot1RectRegion = new QCheckBox(QStringLiteral("Enable Rectangular Region"), PAppClient);
+    cbPlot1RectRegion->setObjectName(QStringLiteral("cbPlot1RectRegion"));
+    InstanceSlot() = this;
+}
+
+TAKelvara::~TAKelvara()
+{
+    delete WellTip;
+    if (InstanceSlot() == this)
+        InstanceSlot() = nullptr;
+}
+
+TAKelvara* TAKelvara::Instance() { return InstanceSlot(); }
+
+void TAKelvara::BuildStdCurveButtons()
+{
+    auto button = [this](const char* name, const char* caption, const char* hint) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), AnalysisButtonGroup ? AnalysisButtonGroup : PAppClient);
+        b->setObjectName(QLatin1String(name));
+        b->setToolTip(QString::fromLatin1(hint));
+        if (AnalysisButtonGroup && AnalysisButtonGroup->layout())
+            AnalysisButtonGroup->layout()->addWidget(b);
+        return b;
+    };
+    BtnShowStdCurve = button("BtnShowStdCurve", "Std Curve", "Show the Standard Curve");
+    BtnRecalculate = button("BtnRecalculate", "Recalculate", "Recalculate the Standard Curve");
+    BtnExportStdCurveCSV = button("BtnExportStdCurveCSV", "Export Std Curve CSV", "Export all the well details to a spreadsheet");
+    connect(BtnRecalculate, &QPushButton::clicked, this, [this] { BtnRecalculateClick(); });
+    BtnExportStdCurveCSV->setEnabled(false);
+}
+
+EightPlot::TInstrumentConfig TAKelvara::InstrumentConfig(int type) const
+{
+    // Types 1 to 5 as the table has them; any other is six channels with GRN and NIR, no SSC.
+    return EightPlot::InstrumentConfig(type >= 1 && type <= 5 ? type : 6);
+}
+
+void TAKelvara::SetupCompensationPanel()
+{
+    LayoutTwelveBarCompensation(ChannelCount);
+}
+
+int TAKelvara::GetMaxConcentration()
+{
+    return EngineHandle ? Core().ZarvoAssayEngine_GetHighConcentrationTrigger(EngineHandle) : 500;
+}
+
+void TAKelvara::FormShownHook()
+{
+    TAEightPlotForm::FormShownHook();
+    if (CbFSCGain->count() == 6)
+    {
+        const QSignalBlocker blocker(CbFSCGain);
+        CbFSCGain->addItem(QStringLiteral(" x 64"));
+        CbFSCGain->addItem(QStringLiteral(" x 128"));
+    }
+}
+
+void TAKelvara::OnCbFSCGainChanged(int item)
+{
+    const int step = OlderFramework::ValidFSCStep(item + 1);
+    if (Driver())
+    {
+        const int32_t status = Core().ZarvoRunDriverDriverTivan_SetPDGain(Driver(), 0, step);
+        if (status != 0)
+        {
+            // Refused: the instrument's step is shown, and the log says so.
+            int32_t read = 0;
+            if (Core().ZarvoRunDriverDriverTivan_GetPDGain(Driver(), 0, &read) == 0)
+                LPDGain->setText(OlderFramework::FSCGainLabel(read));
+            WarnRefused(QStringLiteral("FSC gain"), status);
+            return;
+        }
+    }
+    LPDGain->setText(OlderFramework::FSCGainLabel(step));
+    if (Adjusting)
+        SettingsChanged();
+}
+
+void TAKelvara::LoadInstrumentSettings()
+{
+    TAEightPlotForm::LoadInstrumentSettings();
+    if (!Driver())
+        return;
+    int32_t step = 0;
+    if (Core().ZarvoRunDriverDriverTivan_GetPDGain(Driver(), 0, &step) != 0)
+        return;
+    step = OlderFramework::ValidFSCStep(step);
+    Core().ZarvoRunDriverDriverTivan_SetPDGain(Driver(), 0, step);
+    LPDGain->setText(OlderFramework::FSCGainLabel(step));
+}
+
+void TAKelvara::ShowInstrumentSettings()
+{
+    TAEightPlotForm::ShowInstrumentSettings();
+    if (Driver())
+    {
+        int32_t step = 0;
+        if (Core().ZarvoRunDriverDriverTivan_GetPDGain(Driver(), 0, &step) == 0)
+        {
+            step = OlderFramework::ValidFSCStep(step);
+            Core().ZarvoRunDriverDriverTivan_SetPDGain(Driver(), 0, step);
+            LPDGain->setText(OlderFramework::FSCGainLabel(step));
+            Vcl::SetItemIndexQuietly(*CbFSCGain, step - 1);
+        }
+    }
+    if (EngineHandle && EightPlot2011().GetParamsForChannel)
+    {
+        // The fine gain of the forward-scatter channel: channel 4 on type 4, 5 on types 5 and 6, else 3.
+        const int channel = InstrumentType == 4 ? 4 : InstrumentType == 5 || InstrumentType == 6 ? 5 : 3;
+        int32_t fine = 100;
+        if (Core().ZarvoAssayEngine_GetSoftwareFineGain)
+            fine = Core().ZarvoAssayEngine_GetSoftwareFineGain(EngineHandle, channel);
+        ShowFineGain(fine);
+    }
+    ShowTwelveBarValues();
+}
+
+void TAKelvara::ShowFineGain(int value)
+{
+    const int position = value >= 100 && value <= 200 ? value : 100;
+    if (FSCFineCtrlTrack)
+        FSCFineCtrlTrack->SetPositionQuietly(position);
+    if (LbFSCGain)
+        LbFSCGain->setText(QStringLiteral("(%1%)").arg(position));
+}
+
+void TAKelvara::FormShow()
+{
+    if (!KelvaraCore().CreateZarvoKelvaraAssayEngine || !EightPlot2011().GetParamsForChannel)
+        ResolveKelvaraCore();
+    using Factory = TADAQFormBase::EngineFactory;
+    if (!StartEngine(reinterpret_cast<Factory>(KelvaraCore().CreateZarvoKelvaraAssayEngine)))
+        return;
+    if (!KelvaraCore().ZarvoKelvaraAssayEngine_CanAcquire(EngineHandle))
+        Question(kFirmware, false);
+    TakeInstrumentConfig();
+    Vcl::SetItemIndexQuietly(*CBAcqMode, 4);
+    Vcl::SetItemIndexQuietly(*CbCountGate, 0);
+    CountGateName.clear();
+    cbUpsamplingFilter->hide();
+    CBUpsamplingCutOff->hide();
+    Vcl::SetCheckedQuietly(*cbUpsamplingFilter, true);
+    Vcl::SetItemIndexQuietly(*CBUpsamplingCutOff, 1);
+    FlowGroup->button(1)->setChecked(true);
+    Core().ZarvoTivan96_SetMicrosteppingStatus(RealDriver, true);
+    Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, 60);
+
+    TAEightPlotForm::FormShow();
+
+    // The narrow layout always: the window is at most 1024 wide.
+    setMaximumWidth(1024);
+    if (width() > 1024)
+        resize(1024, height());
+    ApplyPlotParams();
+    // The curve follows the fluorescence parameter plots 1 and 2 show.
+    const int curve = FindParameter(EngineHandle, "GRN-HLog");
+    if (KelvaraCore().ZarvoKelvaraAssayEngine_GetStdCurveParameter(EngineHandle) != curve)
+        KelvaraCore().ZarvoKelvaraAssayEngine_SetStdCurveParameter(EngineHandle, curve, 0);
+    Core().ZarvoAssayEngine_SetTimeScale(EngineHandle, 60);
+    CreatePlateMap();
+    const QByteArray quantities = kDefaultStdQtys.toLatin1();
+    KelvaraCore().ZarvoKelvaraAssayEngine_SetStdQtys(EngineHandle, quantities.constData());
+    // The engine's texts are Latin-1: the unit's µ goes as byte B5.
+    const QByteArray unit = kDefaultUnit.toLatin1();
+    KelvaraCore().ZarvoKelvaraAssayEngine_SetStdCurveUnit(EngineHandle, unit.constData());
+    StdCurveUnit = kDefaultUnit;
+    BuildWellTypesMenu();
+    if (!mTubesHidden)
+        OnBtnHideTubesClicked();
+    if (LPeakNb)
+        LPeakNb->setValue(500);
+    // The plate instrument's rack: wash and empty places in their colours.
+    if (AutoLoader)
+        AutoLoader->SetTrayType(0);
+    // Bit 1 of the access permissions forced on: an existing data file is never overwritten.
+    AppendDenied = true;
+    FillWellDetails(false);
+    OnPAppClientResize();
+}
+
+void TAKelvara::OnPAppClientResize()
+{
+    TAEightPlotForm::OnPAppClientResize();
+    if (!gbPlateMap)
+        return;
+    // Plot 1, plot 2 and the well list side by side; the plate map under them, beside the loader frame.
+    constexpr int kListWidth = 270;
+    constexpr int kTopHeight = 290;
+    const int width = std::max(200, (PAppClient->width() - kListWidth - 15) / 2);
+    for (int n = 1; n <= 2; ++n)
+    {
+        TPlotStructure& p = Plots[n];
+        if (ZoomedPlot == n)
+            continue;
+        p.GroupBox->setGeometry(n == 1 ? 0 : width + 5, 5, width, kTopHeight);
+        p.BasePlot->setGeometry(0, 0, width, kTopHeight);
+        OnPlotResize(n);
+    }
+    const bool expanded = listWellDetails->width() >= 270;
+    const int listLeft = 2 * width + 10 - (expanded ? 280 : 0);
+    gbWellList->setGeometry(listLeft, 5, kListWidth + (expanded ? 280 : 0), kTopHeight);
+    gbPlateMap->setGeometry(0, kTopHeight + 10, 470, 302);
+    cbPlot1RectRegion->setGeometry(8, kTopHeight - 18, 200, 18);
+    cbPlot1RectRegion->raise();
+    // The loader frame's buttons stay in reach over the plate map's right column.
+    if (AutoLoader)
+        AutoLoader->PanelWidget()->raise();
+}
+
+bool TAKelvara::event(QEvent* event)
+{
+    // The well tip goes when the pointer leaves the window.
+    if (event->type() == QEvent::Leave && WellTip)
+    {
+        WellTip->hide();
+        mPlate.HideTip();
+    }
+    return TAEightPlotForm::event(event);
+}
+
+void TAKelvara::AddPlot1Rectangle()
+{
+    if (!AddRectMarker(1, true) || Plots[1].Markers.empty())
+        return;
+    const QByteArray name = Plots[1].Markers[0].toLatin1();
+    Core().ZarvoAssayEngine_AddPlotMarkerToRegionList(EngineHandle, 0, name.constData());
+    const QByteArray gate = kRectGate.toLatin1();
+    Core().ZarvoAssayEngine_AddGate(EngineHandle, gate.constData(), "R1");
+    Core().ZarvoAssayEngine_SetGateColor(EngineHandle, gate.constData(), 255);
+}
+
+void TAKelvara::ApplyPlotParams()
+{
+    if (!EngineHandle)
+        return;
+    uint16_t mask = 0;
+    const int fsc = FindParameter(EngineHandle, "FSC-HLog");
+    const int grn = FindParameter(EngineHandle, "GRN-HLog");
+    Core().ZarvoAssayEngine_SetPlotType(EngineHandle, 0, 1, &mask);
+    Core().ZarvoAssayEngine_SetHistoParam(EngineHandle, 0, fsc, &mask);
+    Core().ZarvoAssayEngine_SetDotplotParams(EngineHandle, 0, fsc, grn, &mask);
+    Plots[1].IsHistogram = false;
+    Core().ZarvoAssayEngine_SetPlotType(EngineHandle, 1, 2, &mask);
+    Core().ZarvoAssayEngine_SetHistoParam(EngineHandle, 1, grn, &mask);
+    Core().ZarvoAssayEngine_SetDotplotParams(EngineHandle, 1, fsc, grn, &mask);
+    Plots[2].IsHistogram = true;
+    for (int n = 3; n <= EightPlot::kPlotCount; ++n)
+        Core().ZarvoAssayEngine_SetPlotType(EngineHandle, n - 1, 0, &mask);
+    for (int n = 1; n <= 2; ++n)
+    {
+        Plots[n].Minimised = false;
+        Plots[n].GroupBox->setVisible(true);
+        if (Plots[n].IsHistogram)
+            ShowAsHistogram(n, false);
+        else
+            ShowAsDotPlot(n, false);
+    }
+    if (!Plots[1].HasMarkers())
+        AddPlot1Rectangle();
+    // Plot 2's statistics in the results file: the histogram's selection.
+    Core().ZarvoAssayEngine_SetCSVSettingsForPlot(EngineHandle, 1, 165);
+    for (int n = 3; n <= EightPlot::kPlotCount; ++n)
+    {
+        Core().ZarvoAssayEngine_SetHistoParam(EngineHandle, n - 1, grn, &mask);
+        Core().ZarvoAssayEngine_SetDotplotParams(EngineHandle, n - 1, fsc, grn, &mask);
+        TPlotStructure& p = Plots[n];
+        p.Minimised = true;
+        p.StatsShown = false;
+        if (p.ResultsBox)
+            p.ResultsBox->hide();
+        p.GroupBox->hide();
+    }
+    RebuildGateMenus();
+    // Plot 2 gated by the rectangle's gate, the region then switched off until the operator enables it.
+    ApplyPlotGate(2, kRectGate);
+    Vcl::SetCheckedQuietly(*cbPlot1RectRegion, false);
+    const QByteArray region = QByteArrayLiteral("R1");
+    Core().ZarvoAssayEngine_SetRegionState(EngineHandle, region.constData(), false);
+    TAEightPlotForm::ApplyPlotGate(2, QString());
+    RedrawPlots(true);
+}
+
+void TAKelvara::SetPlotAxisParameter(int plot, int parameter, bool redraw, int axis)
+{
+    if ((plot != 1 && plot != 2) || parameter < 0 || parameter > LastParameterIndex || (axis != 0 && axis != 1))
+        return;
+    const bool curve = (plot == 1 && axis == 1 && !Plots[1].IsHistogram) || (plot == 2 && axis == 0 && Plots[2].IsHistogram);
+    if (!curve)
+    {
+        TAEightPlotForm::SetPlotAxisParameter(plot, parameter, redraw, axis);
+        return;
+    }
+    SetBusy(true);
+    (axis == 1 ? Plots[plot].YParam : Plots[plot].XParam) = parameter;
+    ChangeStdCurveParameter(parameter);
+    SetBusy(false);
+}
+
+void TAKelvara::OnPlotActionMenuClicked(int plot, int tag, int position)
+{
+    if (plot != 1 && plot != 2)
+        return;
+    TAEightPlotForm::OnPlotActionMenuClicked(plot, tag, position);
+}
+
+void TAKelvara::ApplyPlotGate(int plot, const QString& gate)
+{
+    TAEightPlotForm::ApplyPlotGate(plot, gate);
+    // Plot 2's mean fluorescence feeds the curve: a new gate there recalculates it.
+    if (plot == 2)
+        BtnRecalculateClick();
+}
+
+void TAKelvara::CloseDataFiles(const QString& fileName, bool abandon)
+{
+    TAEightPlotForm::CloseDataFiles(fileName, abandon);
+    WellSettingsChanged = false;
+    lbRecalculateWarning->hide();
+    WellRows.clear();
+    listWellDetails->clearContents();
+    listWellDetails->setRowCount(1);
+}
+
+void TAKelvara::SequenceFinished(QObject* sender)
+{
+    TAEightPlotForm::SequenceFinished(sender);
+    SetPlotCursorsActive(HasFullAccess());
+    ShowResultsBoxes(true);
+    FillWellDetails(false);
+}
+
+void TAKelvara::SequencerProtocolComplete(bool showLog)
+{
+    TAEightPlotForm::SequencerProtocolComplete(showLog);
+    FillWellDetails(false);
+}
+
+void TAKelvara::BtnOpenDataSetClick()
+{
+    TAEightPlotForm::BtnOpenDataSetClick();
+    if (!AnalysisFileOpen || !EngineHandle)
+        return;
+    KelvaraCore().ZarvoKelvaraAssayEngine_UpdateLastDatasetInfo(EngineHandle, 1);
+    FillWellDetails(true);
+}
+
+void TAKelvara::ShowCurrentSample()
+{
+    TAEightPlotForm::ShowCurrentSample();
+    if (!EngineHandle || !KelvaraCore().ZarvoKelvaraAssayEngine_GetWellForCurrentDataset)
+        return;
+    const int well = KelvaraCore().ZarvoKelvaraAssayEngine_GetWellForCurrentDataset(EngineHandle);
+    if (well < 0)
+        return;
+    SelectWellOfCurrentDataset(well);
+    const TWell* record = mPlate.Record(well);
+    if (!record)
+        return;
+    // The list's row of the well, selected without the list's own selection handling.
+    for (int r = 0; r < int(WellRows.size()); ++r)
+        if (WellRows[std::size_t(r)].Cells[1] == record->SampleID)
+        {
+            ListRowGuard = true;
+            listWellDetails->selectRow(r);
+            ListRowGuard = false;
+            break;
+        }
+}
+
+void TAKelvara::BtnRecalculateClick()
+{
+    if (!EngineHandle || !(SessionOpen || AnalysisFileOpen))
+        return;
+    SetBusy(true);
+    KelvaraCore().ZarvoKelvaraAssayEngine_LinearRegression(EngineHandle);
+    WellSettingsChanged = false;
+    lbRecalculateWarning->hide();
+    FillWellDetails(true);
+    SetBusy(false);
+}
+
+void TAKelvara::ChangeStdCurveParameter(int parameter)
+{
+    if (!EngineHandle || parameter < 0 || parameter >= Core().ZarvoAssayEngine_GetNumParameters(EngineHandle) ||
+        parameter == KelvaraCore().ZarvoKelvaraAssayEngine_GetStdCurveParameter(EngineHandle))
+        return;
+    if (AnalysisFileOpen)
+        Core().ZarvoAssayEngine_SetDataModifiedFlag(EngineHandle, true);
+    if (!AnalysisMode && SessionOpen && SamplePending)
+        MFIPending = true;
+    lbMFIError->setVisible(MFIPending);
+    KelvaraCore().ZarvoKelvaraAssayEngine_SetStdCurveParameter(EngineHandle, parameter, AnalysisMode ? 1 : 0);
+    if (!MFIPending && !AnalysisMode)
+        KelvaraCore().ZarvoKelvaraAssayEngine_UpdateMFI(EngineHandle);
+    // The engine made the parameter plot 1's Y and plot 2's histogram parameter.
+    Plots[1].YParam = parameter;
+    Plots[2].XParam = parameter;
+    if (!Plots[1].IsHistogram)
+        ShowAsDotPlot(1, false);
+    if (Plots[2].IsHistogram)
+        ShowAsHistogram(2, false);
+    BtnRecalculateClick();
+    RedrawPlots(true);
+}

@@ -1,0 +1,141 @@
+// The quantitation window: the eight-plot window with two coupled plots (beads selected by a rectangle on
+// plot 1, their fluorescence histogram on plot 2), the plate map, the well details list and the standard
+// curve, on the quantitation build's engine and the older framework build.
+#pragma once
+
+#include "TAEightPlotForm.h"
+#include "TKelvaraPlate.h"
+#include "TKelvaraWellList.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QButtonGroup;
+class QTableWidget;
+class TACommonZarvo;
+class TKelvaraPlateGrid;
+class TKelvaraTubeView;
+class TKelvaraTip;
+
+class TAKelvara : public TAEightPlotForm
+{
+    Q_OBJECT
+public:
+    explicit TAKelvara(TACommonZarvo& common, QWidget* parent = nullptr);
+    ~TAKelvara() override;
+
+    static TAKelvara* Instance(); // AKelvara: null when none
+
+    static inline const QString kFirmware = QStringLiteral(
+        "Sorry, the instrument firmware must be upgraded in order to acquire with Zarvo Kelvara\u2122.");
+    static inline const QString kRecalculateWarning = QStringLiteral("Well settings have changed. Please Recalculate.");
+    static inline const QString kMFIWarning = QStringLiteral("MFI would be recomputed after the dataset is saved.");
+    static inline const QString kDefaultStdQtys = QStringLiteral("0.313,0.625,1.25,2.5,5.000,10.000,20.000,40.000,");
+    static inline const QString kDefaultUnit = QString::fromLatin1("\xB5g/mL");
+
+    // Instrument types 1 to 6 as the eight-plot table has them; every other type is six channels.
+    EightPlot::TInstrumentConfig InstrumentConfig(int type) const override;
+    void SetupCompensationPanel() override;
+    int GetMaxConcentration() override;
+    void ApplyPlotParams() override;
+    void SetPlotAxisParameter(int plot, int parameter, bool redraw, int axis) override;
+    void OnPlotActionMenuClicked(int plot, int tag, int position) override;
+    void ApplyPlotGate(int plot, const QString& gate) override;
+    void CloseDataFiles(const QString& fileName, bool abandon) override;
+    void SequenceFinished(QObject* sender) override;
+    void SequencerProtocolComplete(bool showLog) override;
+    // An opened data file's wells take their data sets and MFIs from it, and the list is made anew.
+    void BtnOpenDataSetClick() override;
+    void ShowCurrentSample() override;
+    void ShowSelectedWell(int row, int column) override;
+    void ShowInstrumentSettings() override;
+    void LoadInstrumentSettings() override;
+    void FormShownHook() override;
+    // Plots 1 and 2 side by side over the plate map and the well details list.
+    void OnPAppClientResize() override;
+
+    // The forward-scatter gain box: step = item + 1 (4 outside 0..7), sent and read back when refused.
+    void OnCbFSCGainChanged(int item);
+    // The fine gain of the forward-scatter channel, 100 to 200 %.
+    void ShowFineGain(int value);
+
+    // The plate map.
+    void CreatePlateMap();
+    void ResetPlateMapTypes() { mPlate.ResetTypes(); }
+    void ClearWellSelection() { mPlate.ClearWellSelection(); }
+    void ClearTubeSelection() { mPlate.ClearTubeSelection(); }
+    void BuildWellTypesMenu();
+    void OnSCWellTypesMenuPopup();
+    void OnSCWellMenuClicked(int tag, bool shift);
+    void OnBtnHideTubesClicked();
+    void RepaintPlateMap();
+    // The well of the shown data set selected on the plate map (nothing for -1).
+    void SelectWellOfCurrentDataset(int well);
+    Kelvara::TPlateModel& Plate() { return mPlate; }
+    Kelvara::TEnginePort EnginePort() const;
+    bool TubesHidden() const { return mTubesHidden; }
+
+    // The well details list.
+    void FillWellDetails(bool reread);
+    void OnRGWellListSortOrderChanged();
+    void OnListWellDetailsClicked();
+    void OnBtnExpandGridClicked();
+    int SortOrder() const;
+
+    // The standard curve.
+    void BtnRecalculateClick();
+    void ChangeStdCurveParameter(int parameter);
+
+    // Controls, by their names.
+    QGroupBox* gbPlateMap = nullptr;
+    TKelvaraPlateGrid* SCPlateGrid = nullptr;
+    TKelvaraTubeView* SCTubeView = nullptr;
+    QGroupBox* Legend = nullptr;
+    QPushButton* BtnHideTubes = nullptr;
+    QPushButton* BtnStdSetup = nullptr;
+    QPushButton* BtnExportPlate = nullptr;
+    QPushButton* BtnImportPlate = nullptr;
+    QLabel* lbWellMapInfo = nullptr;
+    QMenu* pmSCWellTypes = nullptr;
+    QMenu* StandardMenu = nullptr;
+    QMenu* UnknownDilutionMenu = nullptr;
+    QMenu* ControlDilutionMenu = nullptr;
+    QGroupBox* gbWellList = nullptr;
+    QTableWidget* listWellDetails = nullptr;
+    QGroupBox* RGWellListSortorder = nullptr;
+    QButtonGroup* SortGroup = nullptr;
+    QLabel* lbRecalculateWarning = nullptr;
+    QLabel* lbMFIError = nullptr;
+    QPushButton* BtnExpandWellGrid = nullptr;
+    QPushButton* BtnShowStdCurve = nullptr;
+    QPushButton* BtnRecalculate = nullptr;
+    QPushButton* BtnExportStdCurveCSV = nullptr;
+    QComboBox* CbFSCGain = nullptr;
+    TKelvaraTip* WellTip = nullptr;
+    QCheckBox* cbPlot1RectRegion = nullptr;
+
+    QStringList StdQtyList;
+    QStringList DilutionList;
+    QString StdCurveUnit;
+    bool MFIPending = false;
+    bool WellSettingsChanged = false;
+    bool ListRowGuard = false;
+    // The last list's rows, beside the grid's.
+    std::vector<Kelvara::TWellRow> WellRows;
+
+protected:
+    void FormShow() override;
+    bool event(QEvent* event) override;
+
+private:
+    void BuildPlateMap();
+    void BuildWellList();
+    void BuildStdCurveButtons();
+    void AddPlot1Rectangle();
+    void ReadStdCurveUnit();
+
+    TACommonZarvo& mCommon;
+    Kelvara::TPlateModel mPlate;
+    bool mTubesHidden = false;
+};

@@ -1,0 +1,174 @@
+// The quantitation window over the program's build: the plate map's assignment reaching the engine with its
+// replicate group, the menu shown only with a selection, the tubes hidden and shown, the well list's width,
+// the fine gain's range and the forward-scatter gain step sent, shown and read back when refused.
+#include "TKelvaraCore.h"
+#include "UKelvara.h"
+#include "UKelvaraPlateMap.h"
+
+#include "app/TCommonZarvo.h"
+#include "app/THard.h"
+#include "app/TZarvoCore.h"
+#include "kit/TDialogRunner.h"
+#include "vcl/TTrackBar.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+ZarvoHandle SharedEngine()
+{
+    using Factory = ZarvoHandle (*)(ZarvoHandle, int*);
+    static ZarvoHandle engine = [] {
+        TZarvoCore& core = TZarvoCore::Instance();
+        EXPECT_TRUE(core.Resolve());
+        core.Table().CreateQtApplication("test_kelvara_window");
+        InstrumentDriver() = core.Table().CreateZarvoInstrumentDriverDetached();
+        auto factory = reinterpret_cast<Factory>(dlsym(RTLD_DEFAULT, "CreateZarvoKelvaraAssayEngine"));
+        int status = 0;
+        return factory ? factory(InstrumentDriver(), &status) : ZarvoHandle(0);
+    }();
+    return engine;
+}
+
+struct TCalls
+{
+    std::vector<int> gainSends;
+    int32_t refuse = 0;
+    int32_t instrumentStep = 3;
+    std::vector<std::string> log;
+};
+TCalls calls;
+
+struct KelvaraWindow : ::testing::Test
+{
+    TZarvoCore::Functions saved;
+    std::unique_ptr<TACommonZarvo> common;
+    std::unique_ptr<TScopedDialogHandler> handler;
+    std::unique_ptr<TAKelvara> form;
+
+    void SetUp() override
+    {
+        const ZarvoHandle engine = SharedEngine();
+        ASSERT_NE(engine, 0);
+        ASSERT_TRUE(ResolveKelvaraCore());
+        saved = TZarvoCore::Instance().Table();
+        calls = TCalls();
+        auto& t = TZarvoCore::Instance().Table();
+        t.ZarvoRunDriverDriverTivan_SetPDGain = [](ZarvoHandle, int32_t, int32_t step) {
+            calls.gainSends.push_back(step);
+            return calls.refuse;
+        };
+        t.ZarvoRunDriverDriverTivan_GetPDGain = [](ZarvoHandle, int32_t, int32_t* step) {
+            *step = calls.instrumentStep;
+            return int32_t(0);
+        };
+        t.ZarvoAssayEngine_AddLogEntry = [](ZarvoHandle, int32_t, const char* text) {
+            calls.log.emplace_back(text);
+            return int32_t(0);
+        };
+        TVersionInfo info;
+        info.FileDescription = QStringLiteral("Zarvo Kelvara");
+        common = std::make_unique<TACommonZarvo>(info, TUserName(QStringLiteral("bench\\technician")));
+        handler = std::make_unique<TScopedDialogHandler>([](TDialogRunner::Request&) { return 1; });
+        form = std::make_unique<TAKelvara>(*common);
+        form->EngineHandle = engine;
+        form->CreatePlateMap();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        TZarvoCore::Instance().Table() = saved;
+    }
+    QAction* Item(const char* name) { return form->findChild<QAction*>(QLatin1String(name)); }
+    Kelvara::TWellInfo Info(int index) { return Kelvara::ReadWellInfo(form->EnginePort(), index); }
+};
+} // namespace
+
+TEST_F(KelvaraWindow, OneActionLinksTheSelectionInTheEngine)
+{
+    form->BuildWellTypesMenu();
+    // B01-B03 dragged on the grid, then "Standard" 10.000 from the menu.
+    form->Plate().GridMouseDown(2, 1, false, false);
+    form->Plate().GridMouseUp(2, 3);
+    form->OnSCWellTypesMenuPopup();
+    for (QAction* a : form->pmSCWellTypes->actions())
+        EXPECT_TRUE(a->isVisible());
+    QAction* ten = Item("Standard10.000");
+    ASSERT_NE(ten, nullptr);
+    ten->trigger();
+    for (int index : {12, 13, 14})
+    {
+        EXPECT_EQ(Info(index).Type, Kelvara::Standard) << index;
+        EXPECT_FLOAT_EQ(Info(index).Quantity, 10.0f) << index;
+        EXPECT_EQ(Info(index).Replicate, Info(12).Replicate) << index;
+    }
+    EXPECT_TRUE(form->WellSettingsChanged);
+    EXPECT_EQ(form->Plate().Well(2, 2)->SampleCode, Kelvara::Standard);
+    // With Shift each well its own group; Excluded (tag 1) never links.
+    form->OnSCWellMenuClicked(5 + int(form->StdQtyList.indexOf(QStringLiteral("20.000"))), true);
+    EXPECT_NE(Info(12).Replicate, Info(13).Replicate);
+    form->OnSCWellMenuClicked(1, false);
+    EXPECT_EQ(Info(13).Type, Kelvara::Excluded);
+    // Nothing selected: the menu shows no entries.
+    form->Plate().ClearWellSelection();
+    form->OnSCWellTypesMenuPopup();
+    for (QAction* a : form->pmSCWellTypes->actions())
+        EXPECT_FALSE(a->isVisible());
+}
+
+TEST_F(KelvaraWindow, HideTubesGeometry)
+{
+    // The window starts with the tubes shown until its show hides them.
+    EXPECT_EQ(form->BtnHideTubes->text(), QStringLiteral("Hide Tubes"));
+    EXPECT_EQ(form->SCPlateGrid->geometry(), QRect(2, 93, 290, 203));
+    form->OnBtnHideTubesClicked();
+    EXPECT_EQ(form->BtnHideTubes->text(), QStringLiteral("Show Tubes"));
+    EXPECT_EQ(form->SCPlateGrid->geometry(), QRect(2, 12, 380, 264));
+    EXPECT_EQ(form->SCPlateGrid->CellSize, 28);
+    EXPECT_TRUE(form->SCTubeView->isHidden());
+    EXPECT_EQ(form->lbWellMapInfo->geometry(), QRect(2, 276, 380, 22));
+    EXPECT_EQ(form->BtnStdSetup->x(), 384);
+}
+
+TEST_F(KelvaraWindow, WellsWithoutAnMFIAreNotListedButTheirTypesAreReadBack)
+{
+    for (int w = 0; w < 9; ++w)
+        KelvaraCore().ZarvoKelvaraAssayEngine_SetWellInfo(form->EngineHandle, w, 0, 10, 1, 0);
+    form->FillWellDetails(true);
+    // No data set yet: no MFI, nothing listed.
+    EXPECT_EQ(form->listWellDetails->rowCount(), 1);
+    EXPECT_EQ(form->listWellDetails->width(), 240);
+    EXPECT_EQ(form->Plate().Well(1, 5)->SampleCode, Kelvara::Standard);
+}
+
+TEST_F(KelvaraWindow, FineGainAndForwardScatterStep)
+{
+    form->ShowFineGain(250);
+    EXPECT_EQ(form->FSCFineCtrlTrack->Position(), 100);
+    EXPECT_EQ(form->LbFSCGain->text(), QStringLiteral("(100%)"));
+    form->ShowFineGain(150);
+    EXPECT_EQ(form->LbFSCGain->text(), QStringLiteral("(150%)"));
+    // The eighth item sends step 8; an item outside the list sends 4.
+    form->OnCbFSCGainChanged(7);
+    form->OnCbFSCGainChanged(12);
+    EXPECT_EQ(calls.gainSends, (std::vector<int>{8, 4}));
+    EXPECT_EQ(form->LPDGain->text(), QStringLiteral("FSC Gain: x 8"));
+    form->OnCbFSCGainChanged(7);
+    EXPECT_EQ(form->LPDGain->text(), QStringLiteral("FSC Gain: x 128"));
+    // Refused: the instrument's own step is shown and the log says so.
+    calls.refuse = 5;
+    form->OnCbFSCGainChanged(0);
+    EXPECT_EQ(form->LPDGain->text(), QStringLiteral("FSC Gain: x 4"));
+    ASSERT_FALSE(calls.log.empty());
+    EXPECT_NE(calls.log.back().find("FSC gain was refused"), std::string::npos);
+}
