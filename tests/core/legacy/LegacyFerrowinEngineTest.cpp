@@ -8,6 +8,7 @@
 #include "legacy/engines/ferrowin/CZarvoFerrowinClusteringAssayEngine.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelAssayEngine.h"
 #include "legacy/events/CZarvoEvent.h"
+#include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/exports/Zarvo30Engines.h"
 #include "legacy/files/CZarvoCSVFile.h"
@@ -264,6 +265,10 @@ TEST_F(LegacyFerrowinEngineTest, SetsUpItsRegionsGatesAndProtocolsFromTheSharedT
         for (const char* protocol : {"Adjust Settings Protocol", "Sampling Protocol", "Pump Reset Protocol",
                                      "Quick Clean Protocol", "Back Flush Protocol"})
             EXPECT_TRUE(engine.FindProtocol(protocol, p) == 0 && p) << protocol;
+        // Forward scatter triggers, as the data sets' "$TR" says, above the noise.
+        ASSERT_TRUE(engine.GetEventDetectionEngine());
+        EXPECT_EQ(engine.GetEventDetectionEngine()->GetMasterChannel(), 3);
+        EXPECT_EQ(engine.GetEventDetectionEngine()->GetMasterThreshold(), 50);
         engine.Shutdown();
     }
 }

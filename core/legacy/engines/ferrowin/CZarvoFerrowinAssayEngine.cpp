@@ -150,7 +150,10 @@ int CZarvoFerrowinAssayEngine::BeginReadFCS(CZarvoFCSFile* file)
 
 int CZarvoFerrowinAssayEngine::PrepareEventDetection()
 {
-    return ZarvoLegacyAssayLayout::SetParameters(m_pActiveEventRepository);
+    if (const int result = ZarvoLegacyAssayLayout::SetParameters(m_pActiveEventRepository))
+        return result;
+    // The data sets name forward scatter as the trigger ("$TR"): detect on it.
+    return ZarvoLegacyAssayLayout::SetForwardScatterTrigger(m_pEventDetection);
 }
 
 int CZarvoFerrowinAssayEngine::PrepareRegions()
