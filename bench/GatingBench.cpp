@@ -1,6 +1,6 @@
 // Gating over 1,000,000 events: 16 regions of mixed kinds (target: under 150 ms), 32 gates (under
 // 100 ms), plot statistics with medians (under 150 ms); and the statistics a results box asks for, ten
-// markers and All Events over 250,000 of them (under 60 ms).
+// markers and All Events over 250,000 of them (under 60 ms); the markers' test of every event of a draw.
 #include "events/CZarvoEventRepository.h"
 #include "gating/CZarvoDotPlotMarker.h"
 #include "gating/CZarvoEllipticalRegion.h"
@@ -194,8 +194,53 @@ void ResultsBoxStatisticsOfTenMarkers(benchmark::State& state)
     }
     state.counters["events in markers"] = double(counted);
 }
+
+// The engine's share of a dot plot's draw with ten markers: each event asked of the markers by their 8-bit
+// names from the last one back until one holds it, as the window asks, over 250,000 events.
+void MarkerColoursOfADrawWithTenMarkers(benchmark::State& state)
+{
+    GatingSetup& setup = Setup();
+    CZarvoRegionGatingEngine& engine = setup.engine;
+    if (!setup.ready)
+    {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    constexpr int kPlot = 2;
+    quint16 plots = 0;
+    engine.SetDotPlotParams(kPlot, 0, 1, plots);
+    engine.SetPlotType(kPlot, ZarvoDotPlot, plots);
+    std::vector<QByteArray> names;
+    for (int k = 0; k < 10; ++k)
+        names.push_back(QStringLiteral("D.M%1").arg(k + 1).toLatin1());
+    if (engine.GetNumMarkersInPlot(kPlot) == 0)
+        for (int k = 0; k < 10; ++k)
+            if (engine.AddRectMarkerToPlot(kPlot, QString::fromLatin1(names[size_t(k)]), 100.0f * k, 200, 100.0f * (k + 1),
+                                           800, 0x10000 * k + 255) != 0)
+            {
+                state.SkipWithError("marker refused");
+                return;
+            }
+    // 1: each name made a text and looked up by it, as the exported call did before its memo.
+    const bool byText = state.range(0) == 1;
+    qint64 inside = 0;
+    for (auto _ : state)
+    {
+        inside = 0;
+        for (int e = 0; e < 250000; ++e)
+            for (auto name = names.rbegin(); name != names.rend(); ++name)
+                if ((byText ? engine.EvaluateMarker(kPlot, e, QString::fromLatin1(*name))
+                            : engine.EvaluateMarker(kPlot, e, QLatin1StringView(*name))) != CZarvoRegionGatingEngine::kOutside)
+                {
+                    ++inside;
+                    break;
+                }
+    }
+    state.counters["events in markers"] = double(inside);
+}
 } // namespace
 
+BENCHMARK(MarkerColoursOfADrawWithTenMarkers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ResultsBoxStatisticsOfTenMarkers)->Unit(benchmark::kMillisecond);
 BENCHMARK(EvaluateSixteenRegions)->Unit(benchmark::kMillisecond);
 BENCHMARK(EvaluateThirtyTwoGates)->Unit(benchmark::kMillisecond);
