@@ -735,24 +735,44 @@ int CZarvoPlotMarkers::EvaluateMarker(int plot, int event, const QString& name)
 
 int CZarvoPlotMarkers::EvaluateMarker(int plot, int event, QLatin1StringView name)
 {
-    const MarkerMemo::Entry* entry = FindMemoEntry(plot, name);
-    if (!entry)
-        return -1;
-    return EvaluateSlot((*CurrentMarkers(plot))[entry->index], entry->quadrants, event);
+    CZarvoQuadstatMarker* quadrants = nullptr;
+    const ZarvoPlotMarker* slot = FindMemoSlot(plot, name, quadrants);
+    return slot ? EvaluateSlot(*slot, quadrants, event) : -1;
 }
 
-const CZarvoPlotMarkers::MarkerMemo::Entry* CZarvoPlotMarkers::FindMemoEntry(int plot, QLatin1StringView name)
+namespace
+{
+// Names of a plot mostly differ in their last character ("P1.M1" .. "P1.M10"): it is compared first.
+bool SameName(const QByteArray& known, QLatin1StringView asked)
+{
+    const qsizetype n = asked.size();
+    if (known.size() != n)
+        return false;
+    if (n == 0)
+        return true;
+    const char* a = known.constData();
+    const char* b = asked.data();
+    if (a[n - 1] != b[n - 1])
+        return false;
+    for (qsizetype i = 0; i < n - 1; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+} // namespace
+
+const ZarvoPlotMarker* CZarvoPlotMarkers::FindMemoSlot(int plot, QLatin1StringView name,
+                                                       CZarvoQuadstatMarker*& quadrants)
 {
     const std::vector<ZarvoPlotMarker>* markers = CurrentMarkers(plot);
     if (!markers)
         return nullptr;
     MarkerMemo& memo = m_MarkerMemo[static_cast<std::size_t>(plot)];
-    const QByteArrayView key(name.data(), name.size());
     // The region is looked at only while its slot still holds it, so a deleted one is never touched.
-    auto holds = [markers, name](const MarkerMemo::Entry& entry)
+    auto holds = [markers](const MarkerMemo::Entry& entry)
     {
         return entry.index < markers->size() && (*markers)[entry.index].region == entry.region &&
-               typeid(*entry.region) == *entry.kind && entry.region->Name() == name;
+               typeid(*entry.region) == *entry.kind && entry.region->Name().constData() == entry.text.constData();
     };
     for (int pass = 0; pass < 2; ++pass)
     {
@@ -760,11 +780,12 @@ const CZarvoPlotMarkers::MarkerMemo::Entry* CZarvoPlotMarkers::FindMemoEntry(int
         {
             for (const MarkerMemo::Entry& entry : memo.entries)
             {
-                if (QByteArrayView(entry.name) != key)
+                if (!SameName(entry.name, name))
                     continue;
-                if (holds(entry))
-                    return &entry;
-                break;
+                if (!holds(entry))
+                    break;
+                quadrants = entry.quadrants;
+                return &(*markers)[entry.index];
             }
         }
         if (pass == 1)
@@ -777,13 +798,15 @@ const CZarvoPlotMarkers::MarkerMemo::Entry* CZarvoPlotMarkers::FindMemoEntry(int
             CZarvoRegion* region = (*markers)[i].region;
             if (!region)
                 continue;
-            const QByteArray latin = region->Name().toLatin1();
+            const QString& text = region->Name();
+            const QByteArray latin = text.toLatin1();
             const bool taken = std::any_of(memo.entries.begin(), memo.entries.end(),
                                            [&latin](const MarkerMemo::Entry& entry) { return entry.name == latin; });
             // A name of other characters is never asked in 8 bits.
-            if (taken || QString::fromLatin1(latin) != region->Name())
+            if (taken || QString::fromLatin1(latin) != text)
                 continue;
-            memo.entries.push_back({latin, i, region, &typeid(*region), dynamic_cast<CZarvoQuadstatMarker*>(region)});
+            memo.entries.push_back(
+                {latin, text, i, region, &typeid(*region), dynamic_cast<CZarvoQuadstatMarker*>(region)});
         }
     }
     return nullptr;

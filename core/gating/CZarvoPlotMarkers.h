@@ -156,6 +156,9 @@ private:
         struct Entry
         {
             QByteArray name;
+            // The region's name as found: held here, its text is not given back, so the region still has
+            // that name exactly when it still has this text.
+            QString text;
             std::size_t index = 0;
             const CZarvoRegion* region = nullptr;
             const std::type_info* kind = nullptr;
@@ -164,7 +167,7 @@ private:
         const std::vector<ZarvoPlotMarker>* list = nullptr;
         std::vector<Entry> entries;
     };
-    const MarkerMemo::Entry* FindMemoEntry(int plot, QLatin1StringView name);
+    const ZarvoPlotMarker* FindMemoSlot(int plot, QLatin1StringView name, CZarvoQuadstatMarker*& quadrants);
     int EvaluateSlot(const ZarvoPlotMarker& slot, CZarvoQuadstatMarker* quadrants, int event) const;
 
     CZarvoRegionGatingEngine& m_Engine;
