@@ -1,6 +1,6 @@
 // Gating over 1,000,000 events: 16 regions of mixed kinds (target: under 150 ms), 32 gates (under
 // 100 ms), plot statistics with medians (under 150 ms); and the statistics a results box asks for, ten
-// markers and All Events over 250,000 of them (under 60 ms).
+// markers and All Events over 250,000 of them (under 60 ms); the markers' test of every event of a draw.
 #include "events/CZarvoEventRepository.h"
 #include "gating/CZarvoDotPlotMarker.h"
 #include "gating/CZarvoEllipticalRegion.h"
@@ -154,29 +154,50 @@ void ComputePlotStatsWithMedians(benchmark::State& state)
     state.counters["count"] = stats.count;
 }
 
-// The engine's share of a results box rebuild: the statistics of ten rectangle markers of a dot plot and
-// of all its events, over the first 250,000 events as the box asks (all fields, medians included).
-void ResultsBoxStatisticsOfTenMarkers(benchmark::State& state)
+// Plot `plot` made an FSC/SSC dot plot holding ten rectangle markers "<prefix>1" .. "<prefix>10", the k-th
+// (from 0) given by `marker` as x1, y1, x2, y2 and colour; false, with the benchmark skipped, on a failure.
+struct RectMarker
+{
+    float x1, y1, x2, y2;
+    int colour;
+};
+template <class Marker>
+bool DotPlotWithTenRectangles(benchmark::State& state, int plot, const char* prefix, Marker marker)
 {
     GatingSetup& setup = Setup();
     CZarvoRegionGatingEngine& engine = setup.engine;
     if (!setup.ready)
     {
         state.SkipWithError("set-up failed");
-        return;
+        return false;
     }
-    constexpr int kPlot = 1;
     quint16 plots = 0;
-    engine.SetDotPlotParams(kPlot, 0, 1, plots);
-    engine.SetPlotType(kPlot, ZarvoDotPlot, plots);
-    if (engine.GetNumMarkersInPlot(kPlot) == 0)
+    engine.SetDotPlotParams(plot, 0, 1, plots);
+    engine.SetPlotType(plot, ZarvoDotPlot, plots);
+    if (engine.GetNumMarkersInPlot(plot) == 0)
         for (int k = 0; k < 10; ++k)
-            if (engine.AddRectMarkerToPlot(kPlot, QString("B.M%1").arg(k + 1), 150.0f + 40 * k, 150, 450.0f + 40 * k,
-                                           800, 0xff) != 0)
+        {
+            const RectMarker m = marker(k);
+            if (engine.AddRectMarkerToPlot(plot, QString("%1%2").arg(prefix).arg(k + 1), m.x1, m.y1, m.x2, m.y2,
+                                           m.colour) != 0)
             {
                 state.SkipWithError("marker refused");
-                return;
+                return false;
             }
+        }
+    return true;
+}
+
+// The engine's share of a results box rebuild: the statistics of ten rectangle markers of a dot plot and
+// of all its events, over the first 250,000 events as the box asks (all fields, medians included).
+void ResultsBoxStatisticsOfTenMarkers(benchmark::State& state)
+{
+    constexpr int kPlot = 1;
+    if (!DotPlotWithTenRectangles(state, kPlot, "B.M", [](int k) {
+            return RectMarker{150.0f + 40 * k, 150, 450.0f + 40 * k, 800, 0xff};
+        }))
+        return;
+    CZarvoRegionGatingEngine& engine = Setup().engine;
     constexpr int kLast = 250000 - 1;
     ZarvoMarkerStatsResult result;
     ZarvoMarkerStats all;
@@ -194,8 +215,40 @@ void ResultsBoxStatisticsOfTenMarkers(benchmark::State& state)
     }
     state.counters["events in markers"] = double(counted);
 }
+
+// The engine's share of a dot plot's draw with ten markers: each event asked of the markers by their 8-bit
+// names from the last one back until one holds it, as the window asks, over 250,000 events.
+void MarkerColoursOfADrawWithTenMarkers(benchmark::State& state)
+{
+    constexpr int kPlot = 2;
+    if (!DotPlotWithTenRectangles(state, kPlot, "D.M", [](int k) {
+            return RectMarker{100.0f * k, 200, 100.0f * (k + 1), 800, 0x10000 * k + 255};
+        }))
+        return;
+    CZarvoRegionGatingEngine& engine = Setup().engine;
+    std::vector<QByteArray> names;
+    for (int k = 0; k < 10; ++k)
+        names.push_back(QStringLiteral("D.M%1").arg(k + 1).toLatin1());
+    // 1: each name made a text and looked up by it, as the exported call did before its memo.
+    const bool byText = state.range(0) == 1;
+    qint64 inside = 0;
+    for (auto _ : state)
+    {
+        inside = 0;
+        for (int e = 0; e < 250000; ++e)
+            for (auto name = names.rbegin(); name != names.rend(); ++name)
+                if ((byText ? engine.EvaluateMarker(kPlot, e, QString::fromLatin1(*name))
+                            : engine.EvaluateMarker(kPlot, e, QLatin1StringView(*name))) != CZarvoRegionGatingEngine::kOutside)
+                {
+                    ++inside;
+                    break;
+                }
+    }
+    state.counters["events in markers"] = double(inside);
+}
 } // namespace
 
+BENCHMARK(MarkerColoursOfADrawWithTenMarkers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(ResultsBoxStatisticsOfTenMarkers)->Unit(benchmark::kMillisecond);
 BENCHMARK(EvaluateSixteenRegions)->Unit(benchmark::kMillisecond);
 BENCHMARK(EvaluateThirtyTwoGates)->Unit(benchmark::kMillisecond);

@@ -33,6 +33,8 @@ public:
     virtual int ReadKeywords(const CZarvoKeywordReader& in, int n) = 0;
 
     int GetName(QString& name) const;
+    // The name without a copy, for look-ups asked once an event.
+    const QString& Name() const { return m_strName; }
     int SetName(const QString& name);
     // A placeholder's name ("NOT USED"), which keeps later numbers and no definition names: not checked.
     void SetPlaceholderName(const QString& name) { m_strName = name; }

@@ -730,18 +730,102 @@ int CZarvoPlotMarkers::EvaluateMarker(int plot, int event, const QString& name)
     const ZarvoPlotMarker* slot = markers ? FindSlot(*markers, name) : nullptr;
     if (!slot)
         return -1;
+    return EvaluateSlot(*slot, dynamic_cast<CZarvoQuadstatMarker*>(slot->region), event);
+}
+
+int CZarvoPlotMarkers::EvaluateMarker(int plot, int event, QLatin1StringView name)
+{
+    CZarvoQuadstatMarker* quadrants = nullptr;
+    const ZarvoPlotMarker* slot = FindMemoSlot(plot, name, quadrants);
+    return slot ? EvaluateSlot(*slot, quadrants, event) : -1;
+}
+
+namespace
+{
+// Names of a plot mostly differ in their last character ("P1.M1" .. "P1.M10"): it is compared first.
+bool SameName(const QByteArray& known, QLatin1StringView asked)
+{
+    const qsizetype n = asked.size();
+    if (known.size() != n)
+        return false;
+    if (n == 0)
+        return true;
+    const char* a = known.constData();
+    const char* b = asked.data();
+    if (a[n - 1] != b[n - 1])
+        return false;
+    for (qsizetype i = 0; i < n - 1; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+} // namespace
+
+const ZarvoPlotMarker* CZarvoPlotMarkers::FindMemoSlot(int plot, QLatin1StringView name,
+                                                       CZarvoQuadstatMarker*& quadrants)
+{
+    const std::vector<ZarvoPlotMarker>* markers = CurrentMarkers(plot);
+    if (!markers)
+        return nullptr;
+    MarkerMemo& memo = m_MarkerMemo[static_cast<std::size_t>(plot)];
+    // The region is looked at only while its slot still holds it, so a deleted one is never touched.
+    auto holds = [markers](const MarkerMemo::Entry& entry)
+    {
+        return entry.index < markers->size() && (*markers)[entry.index].region == entry.region &&
+               typeid(*entry.region) == *entry.kind && entry.region->Name().constData() == entry.text.constData();
+    };
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        if (memo.list == markers)
+        {
+            for (const MarkerMemo::Entry& entry : memo.entries)
+            {
+                if (!SameName(entry.name, name))
+                    continue;
+                if (!holds(entry))
+                    break;
+                quadrants = entry.quadrants;
+                return &(*markers)[entry.index];
+            }
+        }
+        if (pass == 1)
+            break;
+        // As FindSlot: the first slot of a name is the one answered.
+        memo.list = markers;
+        memo.entries.clear();
+        for (std::size_t i = 0; i < markers->size(); ++i)
+        {
+            CZarvoRegion* region = (*markers)[i].region;
+            if (!region)
+                continue;
+            const QString& text = region->Name();
+            const QByteArray latin = text.toLatin1();
+            const bool taken = std::any_of(memo.entries.begin(), memo.entries.end(),
+                                           [&latin](const MarkerMemo::Entry& entry) { return entry.name == latin; });
+            // A name of other characters is never asked in 8 bits.
+            if (taken || QString::fromLatin1(latin) != text)
+                continue;
+            memo.entries.push_back(
+                {latin, text, i, region, &typeid(*region), dynamic_cast<CZarvoQuadstatMarker*>(region)});
+        }
+    }
+    return nullptr;
+}
+
+int CZarvoPlotMarkers::EvaluateSlot(const ZarvoPlotMarker& slot, CZarvoQuadstatMarker* quadrants, int event) const
+{
     bool inside = false;
-    if (slot->global)
+    if (slot.global)
     {
         CZarvoEventRepository* repository = m_Lists.GetEventRepository();
-        inside = repository && repository->GetRegionCondition(event, m_Lists.GetRegionIndex(slot->region));
+        inside = repository && repository->GetRegionCondition(event, m_Lists.GetRegionIndex(slot.region));
     }
-    else if (auto* quadrants = dynamic_cast<CZarvoQuadstatMarker*>(slot->region))
+    else if (quadrants)
         return quadrants->Evaluate(event);
     else
-        inside = slot->region->IsInside(event);
+        inside = slot.region->IsInside(event);
     int color = 0;
-    slot->region->GetColor(color);
+    slot.region->GetColor(color);
     return inside ? color : kOutside;
 }
 

@@ -4,14 +4,18 @@
 #include "gating/ZarvoPlotLayout.h"
 #include "platform/ZarvoExport.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 class CZarvoHistogramMarker;
+class CZarvoQuadstatMarker;
 class CZarvoRegion;
 class CZarvoRegionGateLists;
 class CZarvoRegionGatingEngine;
@@ -106,6 +110,9 @@ public:
     void GetCSVSettingsForMarker(int plot, int slot, quint16& selection) const;
     void SetCSVSettingsForMarker(int plot, int slot, quint16 selection);
     int EvaluateMarker(int plot, int event, const QString& name);
+    // The same for a name in 8-bit characters, as a plot's draw asks it for every event and marker: no text
+    // is made and the marker is found through the plot's memo.
+    int EvaluateMarker(int plot, int event, QLatin1StringView name);
     bool IsRegionNameInUse(const QString& name) const;
     int GetPlotNumberForRegion(int region) const;
 
@@ -141,7 +148,30 @@ private:
     void RefreshGlobalMarker(int plot, const ZarvoPlotMarker& slot, quint16& plotMask);
     int UnlinkGlobalMarker(ZarvoPlotMarker& slot, quint16& plotMask, quint32& gateMask);
 
+    // The slots of a plot's current markers by name, as last found. The lists change in many places (files
+    // read into the layouts, global regions renamed), so nothing clears it: every answer is checked against
+    // the live slot (same region, same kind, same name) and a failed check or an unknown name builds it anew.
+    struct MarkerMemo
+    {
+        struct Entry
+        {
+            QByteArray name;
+            // The region's name as found: held here, its text is not given back, so the region still has
+            // that name exactly when it still has this text.
+            QString text;
+            std::size_t index = 0;
+            const CZarvoRegion* region = nullptr;
+            const std::type_info* kind = nullptr;
+            CZarvoQuadstatMarker* quadrants = nullptr;
+        };
+        const std::vector<ZarvoPlotMarker>* list = nullptr;
+        std::vector<Entry> entries;
+    };
+    const ZarvoPlotMarker* FindMemoSlot(int plot, QLatin1StringView name, CZarvoQuadstatMarker*& quadrants);
+    int EvaluateSlot(const ZarvoPlotMarker& slot, CZarvoQuadstatMarker* quadrants, int event) const;
+
     CZarvoRegionGatingEngine& m_Engine;
     CZarvoRegionGateLists& m_Lists;
     ZarvoPlotLayouts& m_Plots;
+    std::array<MarkerMemo, kZarvoPlotCount> m_MarkerMemo;
 };

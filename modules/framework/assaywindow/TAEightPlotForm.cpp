@@ -1832,16 +1832,22 @@ void TAEightPlotForm::DrawEvents(int mode, int n)
     const bool markers = p.HasMarkers();
     auto passes = [&](int32_t e) { return g == -1 || core.Zarvo13_GetGateCondition(engine, e, g); };
     // The names the engine is asked by, made once a draw rather than once an event.
+    // Kept last to first, as they are asked, with the texts' addresses and the call taken once too.
     std::vector<QByteArray> markerNames;
     for (const QString& name : p.Markers)
         if (!name.isEmpty())
             markerNames.push_back(name.toLatin1());
+    std::vector<const char*> askedNames;
+    for (auto name = markerNames.rbegin(); name != markerNames.rend(); ++name)
+        askedNames.push_back(name->constData());
+    const auto evaluateMarker = core.ZarvoAssayEngine_EvaluateMarker;
+    const int32_t enginePlot = n - 1;
     // The last marker holding the event gives its colour: asked from the last one back, the first that
     // holds it ends the search.
     auto markerColour = [&](int32_t e) {
-        for (auto name = markerNames.rbegin(); name != markerNames.rend(); ++name)
+        for (const char* name : askedNames)
         {
-            const int32_t r = core.ZarvoAssayEngine_EvaluateMarker(engine, n - 1, e, name->constData());
+            const int32_t r = evaluateMarker(engine, enginePlot, e, name);
             if (r != kOutsideColour)
                 return r;
         }

@@ -2,6 +2,9 @@
 
 #include "gating/CZarvoRectRegion.h"
 
+#include <functional>
+#include <tuple>
+
 using namespace gating_test;
 
 namespace
@@ -318,4 +321,71 @@ TEST_F(PlotMarkerTest, MarkerListOperationsAnswerByWhatIsMissing)
     }
     EXPECT_EQ(engine.GetNumMarkersInPlot(0), 1);
     EXPECT_EQ(engine.GetGlobalRegionCount(), 0);
+}
+
+// A draw asks each marker by its 8-bit name for every event, through a memo of where the name was found:
+// after each change the answer is the one a fresh look-up by name gives, never the old marker's.
+TEST_F(PlotMarkerTest, MarkerAskedByItsEightBitNameFollowsEveryChangeOfTheList)
+{
+    quint16 plots = 0;
+    quint32 gates = 0;
+    auto asked = [this](int plot, int event, const char* name)
+    { return engine.EvaluateMarker(plot, event, QLatin1StringView(name)); };
+    struct Step
+    {
+        const char* change;
+        std::function<void()> apply;
+        std::vector<std::tuple<int, const char*, int>> answers; // event, name, answer on plot 0
+    };
+    const int outside = CZarvoRegionGatingEngine::kOutside;
+    const std::vector<Step> steps = {
+        {"two rectangles", [&] {
+             ASSERT_EQ(engine.AddRectMarkerToPlot(0, "A", 0, 0, 20, 20, 0x11), 0);
+             ASSERT_EQ(engine.AddRectMarkerToPlot(0, "B", 50, 50, 100, 100, 0x22), 0);
+         }, {{0, "A", 0x11}, {99, "A", outside}, {99, "B", 0x22}, {0, "B", outside}, {0, "C", -1}}},
+        {"A removed", [&] { ASSERT_EQ(engine.RemoveMarkerFromPlot(0, "A", plots, gates), 0); },
+         {{0, "A", -1}, {99, "B", 0x22}}},
+        {"B renamed C", [&] { ASSERT_EQ(engine.SetMarkerName(0, "B", "C"), 0); },
+         {{99, "B", -1}, {99, "C", 0x22}}},
+        {"A again, elsewhere, in the freed first slot", [&] {
+             ASSERT_EQ(engine.AddRectMarkerToPlot(0, "A", 50, 0, 100, 20, 0x33), 0);
+         }, {{0, "A", outside}, {9, "A", 0x33}, {99, "C", 0x22}}},
+        {"C moved", [&] { ASSERT_EQ(engine.SetRectMarkerPos(0, "C", 0, 0, 20, 20, plots), 0); },
+         {{0, "C", 0x22}, {99, "C", outside}}},
+        {"C removed and made again as a quadrant marker", [&] {
+             ASSERT_EQ(engine.RemoveMarkerFromPlot(0, "C", plots, gates), 0);
+             ASSERT_EQ(engine.AddQuadstatMarkerToPlot(0, "C", 50, 50, 0, 0), 0);
+             ASSERT_EQ(engine.SetQuadstatMarkerColor(0, "C", {1, 2, 3, 4}), 0);
+         }, {{0, "C", 1}, {99, "C", 4}, {9, "A", 0x33}}},
+        {"the quadrant marker replaced by a rectangle of its name", [&] {
+             ASSERT_EQ(engine.RemoveMarkerFromPlot(0, "C", plots, gates), 0);
+             ASSERT_EQ(engine.AddRectMarkerToPlot(0, "C", 0, 0, 100, 100, 0x44), 0);
+         }, {{0, "C", 0x44}, {99, "C", 0x44}}},
+        {"A made global", [&] {
+             ASSERT_EQ(engine.AddPlotMarkerToRegionList(0, "A"), 0);
+             repository.SetRegionCondition(0, 0, true); // its bit, not its shape, answers now
+         }, {{0, "A", 0x33}, {9, "A", 0x33}}},
+        {"the plot made a histogram", [&] { ASSERT_EQ(engine.SetPlotType(0, ZarvoHistogramPlot, plots), 0); },
+         {{0, "A", -1}, {0, "C", -1}}},
+        {"a range on the histogram", [&] {
+             ASSERT_EQ(engine.AddHistogramMarkerToPlot(0, "H", 0, 30, 10, 0x55), 0);
+         }, {{0, "H", 0x55}, {99, "H", outside}, {0, "A", -1}}},
+        {"back to a dot plot", [&] { ASSERT_EQ(engine.SetPlotType(0, ZarvoDotPlot, plots), 0); },
+         {{0, "H", -1}, {0, "C", 0x44}, {9, "A", 0x33}, {0, "A", outside}}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.change);
+        step.apply();
+        // Each asked twice, and in an order the memo did not see, as a draw asks them event after event.
+        for (int round = 0; round < 2; ++round)
+            for (const auto& [event, name, answer] : step.answers)
+            {
+                SCOPED_TRACE(name);
+                EXPECT_EQ(asked(0, event, name), answer);
+                EXPECT_EQ(asked(0, event, name), engine.EvaluateMarker(0, event, QString::fromLatin1(name)));
+            }
+    }
+    EXPECT_EQ(asked(-1, 0, "A"), -1);
+    EXPECT_EQ(asked(0, 0, nullptr), -1);
 }
