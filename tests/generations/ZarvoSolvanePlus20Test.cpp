@@ -76,6 +76,15 @@ std::string Channels(CZarvoEventRepository* repository)
     return out;
 }
 
+// The test clock for one test, given back however the test ends: an assertion that returns early must not
+// leave the suite's clock reading a clock that no longer exists.
+struct ScopedManualClock
+{
+    CZarvoManualClock clock;
+    ScopedManualClock() { ZarvoClock::SetSource(&clock); }
+    ~ScopedManualClock() { ZarvoClock::SetSource(nullptr); }
+};
+
 struct Form : ::testing::Environment
 {
     void SetUp() override { SetZarvoOlderForm(EZarvoOlderForm::FiveParameter); }
@@ -251,6 +260,7 @@ TEST(SolvanePlusEngine, TriggerAndTimesBySpeed)
     const Row rows[] = {{1, 1200, 1500, 600000, 600000}, {2, 800, 900, 420000, 420000}, {3, 500, 500, 420000, 420000},
                         {5, 500, 70, 210000, 210000},    {10, 500, 500, 210000, 210000}, {0, 500, 70, 210000, 210000},
                         {-3, 500, 70, 210000, 210000}};
+    ScopedManualClock clock;
     CTestInstrumentDriver driver(5, 40000, 12);
     CZarvo5ParamSolvanePlusAssayEngineTivan engine;
     ASSERT_EQ(engine.Initialize(&driver), 0);
@@ -671,6 +681,7 @@ TEST(SolvanePlusProtocols, PreparedSetsAndWellFormedSteps)
 
 TEST(SolvanePlusProtocols, PlateStepTimesFollowTheSpeed)
 {
+    ScopedManualClock clock;
     CTestInstrumentDriver driver(5, 40000, 12);
     Engine engine;
     ASSERT_EQ(engine.Initialize(&driver), 0);
@@ -703,8 +714,8 @@ TEST(SolvanePlusProtocols, PlateStepTimesFollowTheSpeed)
 // first run only and on the sampling protocol's first and every twentieth run.
 TEST(SolvanePlusProtocols, SingleTubeRunsResetThePumpOnTheirRuns)
 {
-    CZarvoManualClock clock;
-    ZarvoClock::SetSource(&clock);
+    ScopedManualClock testClock;
+    CZarvoManualClock& clock = testClock.clock;
     CTestInstrumentDriver driver(4, 40000, 12);
     CZarvo5ParamSolvanePlusAssayEngineTivan engine;
     ASSERT_EQ(engine.Initialize(&driver), 0);
@@ -764,7 +775,6 @@ TEST(SolvanePlusProtocols, SingleTubeRunsResetThePumpOnTheirRuns)
     sampling->ChangeMaxTimeToAcquire(1234);
     EXPECT_EQ(sampling->GetStep(6)->lnTimeAllocated, 210000);
     engine.Shutdown();
-    ZarvoClock::SetSource(nullptr);
 }
 
 // ---- result CSV ---------------------------------------------------------------------------------------------

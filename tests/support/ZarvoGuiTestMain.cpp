@@ -1,6 +1,7 @@
 // Test entry point of widget tests: an off-screen widget application, the program's font substitutes, a
 // private IPC namespace per process, UTC and the C locale.
 #include "kit/TFontSubstitutes.h"
+#include "support/ZarvoTestNamespace.h"
 
 #include <QApplication>
 
@@ -8,13 +9,10 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
-    const std::string ns = "zt" + std::to_string(getpid()) + "_";
-    setenv("ZARVO_IPC_NAMESPACE", ns.c_str(), 1);
+    SetPrivateIpcNamespace();
     setenv("TZ", "UTC", 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setlocale(LC_ALL, "C");

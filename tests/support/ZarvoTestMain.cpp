@@ -1,17 +1,16 @@
 // Test entry point: a Qt application object, a private IPC namespace per process, UTC and the C locale.
+#include "support/ZarvoTestNamespace.h"
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
-    const std::string ns = "zt" + std::to_string(getpid()) + "_";
-    setenv("ZARVO_IPC_NAMESPACE", ns.c_str(), 1);
+    SetPrivateIpcNamespace();
     setenv("TZ", "UTC", 1);
     setlocale(LC_ALL, "C");
     QCoreApplication app(argc, argv);

@@ -3,6 +3,7 @@
 #include "kit/TDropStyle.h"
 #include "kit/TFloatingPanel.h"
 #include "kit/TZarvoApplication.h"
+#include "support/ZarvoTestNamespace.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -11,8 +12,6 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 TEST(ZarvoApplication, TellsActivationBeforeQtHandlesIt)
 {
@@ -61,8 +60,7 @@ TEST(ZarvoApplication, APanelHidesWhileTheProgramIsInactive)
 
 int main(int argc, char** argv)
 {
-    const std::string ns = "zt" + std::to_string(getpid()) + "_";
-    setenv("ZARVO_IPC_NAMESPACE", ns.c_str(), 1);
+    SetPrivateIpcNamespace();
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("TZ", "UTC", 1);
     setlocale(LC_ALL, "C");

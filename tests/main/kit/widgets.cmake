@@ -17,5 +17,6 @@ zarvo_add_test(test_main_kit_widgets GUI
 # The application object must be the only one in its process, so its tests have their own entry point.
 add_executable(test_main_kit_application ${CMAKE_CURRENT_LIST_DIR}/TZarvoApplicationTest.cpp)
 target_link_libraries(test_main_kit_application PRIVATE quorla_lib Qt6::Test GTest::gtest)
+target_include_directories(test_main_kit_application PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 gtest_discover_tests(test_main_kit_application DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC;LC_ALL=C")
