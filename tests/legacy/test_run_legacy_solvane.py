@@ -63,6 +63,13 @@ class RunLegacySolvaneTest(unittest.TestCase):
         cls.truth = os.path.join(cls.root.name, "s.csv")
         subprocess.run([RAWGEN, "--early", "--headerless", "--populations", "expression", "--out", cls.raw,
                         "--truth", cls.truth], check=True, capture_output=True, timeout=120)
+        # Cells one at a time (20 a second): at the default rate pulses overlap, and an overlap of a negative
+        # and a positive cell is one positive event.
+        cls.sparse = os.path.join(cls.root.name, "sparse.raw")
+        cls.sparse_truth = os.path.join(cls.root.name, "sparse.csv")
+        subprocess.run([RAWGEN, "--early", "--headerless", "--populations", "expression", "--event-rate", "20",
+                        "--pulses", "1500", "--out", cls.sparse, "--truth", cls.sparse_truth], check=True,
+                       capture_output=True, timeout=120)
 
     @classmethod
     def tearDownClass(cls):
@@ -123,12 +130,12 @@ class RunLegacySolvaneTest(unittest.TestCase):
             strokes = [l for l in handle.read().splitlines() if l.endswith(" stroke")]
         self.assertEqual(strokes.count("reset stroke"), 2, strokes)
 
-    def run_gates(self, on, sim="playback"):
+    def run_gates(self, on, sim="playback", recording=None, events=("--events", "20000")):
         gates = [a for g, name in enumerate(GATES) for a in ("--gate", "%s=%s" % (name, "on" if g in on else "off"))]
         regions = [a for r in REGIONS for a in ("--region", r)]
         folder, lines = self.run_harness("--factory", "CreateZarvoSolvaneAssayEngineTivan", "--sim", sim,
-                                         "--recording", self.raw, "--time-scale", "200", "--adjust", "--samples",
-                                         "2", "--events", "20000", *regions, *gates)
+                                         "--recording", recording or self.raw, "--time-scale", "200", "--adjust",
+                                         "--samples", "2", *events, *regions, *gates)
         for g, name in enumerate(GATES):
             self.assertIn('gate "%s" %s: 0' % (name, "on" if g in on else "off"), lines)
         return folder
@@ -149,6 +156,30 @@ class RunLegacySolvaneTest(unittest.TestCase):
                         self.assertTrue(0.0 < float(row[3]) < 100.0 and 0.0 < float(row[4]) < 100.0, row[:5])
                     # Every rectangle on, the last one (PM1 vs PM2) gives the cursor: 10^0.5 is written 3.
                     self.assertEqual(row[26:30], ["3", "10000", "10000", "1"])
+
+    def test_the_positive_shares_are_those_of_the_generated_cells_within_three_percent(self):
+        # Every sample plays the recording from its start: the cells it saw are the whole loops of the readings
+        # processed and the pulses before the remainder.
+        with open(self.sparse_truth, newline="") as f:
+            pulses = [(float(r["centre_frame"]), r["population"]) for r in csv.DictReader(f)]
+        frames = os.path.getsize(self.sparse) // 8
+        folder = self.run_gates((0, 1), recording=self.sparse, events=())
+        self.check_result(folder)
+        _raw, _text, rows = read_csv(os.path.join(folder, "s.csv"))
+        datasets = [ds["keywords"] for ds in self.session(folder)["datasets"]]
+        self.assertEqual([k["$TR"] for k in datasets], ["FS,50", "FS,50"])
+        for keywords, row in zip(datasets, rows):
+            loops, rest = divmod(int(keywords["ZRV$TOTALNUMREADINGS"]), frames)
+            cells = pm1 = pm2 = 0
+            for centre, population in pulses:
+                n = loops + (1 if centre < rest else 0)
+                cells += n
+                pm1 += n if population.startswith("PM1+") else 0
+                pm2 += n if population.endswith("PM2+") else 0
+            self.assertGreater(cells, 1000)
+            for measured, truth in ((row[3], 100.0 * pm1 / cells), (row[4], 100.0 * pm2 / cells)):
+                with self.subTest(sample=row[0]):
+                    self.assertLessEqual(abs(float(measured) - truth), 0.03 * truth, (row[:5], truth))
 
     @unittest.skipUnless(WRITER, "ZARVO_WORKLIST_WRITER")
     def test_the_plate_sequencer_runs_the_plate_protocols_and_writes_a_row_per_well(self):

@@ -90,7 +90,10 @@ class RunLegacy25Test(unittest.TestCase):
                 self.assertEqual(exported["keywords"]["$DATATYPE"], "I")
                 shorts = [dataset["keywords"]["$P%dN" % (n + 1)] for n in range(len(names))]
                 factors = [1023.0 / 4 if n.endswith("L") else 0.25 if n.endswith("P") else 1.0 for n in shorts]
-                expected = [[min(65535, max(0, int(v * f))) for v, f in zip(values, factors)]
+                # Times past 16 bits count in a coarser step, the whole multiple "$TIMESTEP" says.
+                divisor = round(float(exported["keywords"]["$TIMESTEP"]) / float(dataset["keywords"]["$TIMESTEP"]))
+                divisors = [divisor if n.upper() == "TIME" else 1 for n in shorts]
+                expected = [[min(65535, max(0, int(v * f) // d)) for v, f, d in zip(values, factors, divisors)]
                             for values in dataset["values"]]
                 self.assertEqual(exported["values"], expected)
                 # The detection's times rise and its heights are whole counts of at least 0 (2004) or 1 (2003).

@@ -14,7 +14,9 @@
 #include "legacy/engines/orbanel/CZarvoOrbanelAssayEngine.h"
 #include "legacy/engines/orbanel/CZarvoOrbanelProtocols.h"
 #include "legacy/events/CZarvoEvent.h"
+#include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
+#include "legacy/events/ZarvoLegacyParameters.h"
 #include "legacy/files/CZarvoCSVFile.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoHistogramMarker.h"
@@ -229,6 +231,10 @@ TEST_F(LegacyOrbanelEngineTest, NamesRegionsGatesAndProtocols)
     engine.GetName(name);
     engine.GetExtName(ext);
     EXPECT_EQ(name + "/" + ext, "Orbanel/ORB");
+    // Forward scatter triggers, as the data sets' "$TR" says, above the noise.
+    ASSERT_TRUE(engine.GetEventDetectionEngine());
+    EXPECT_EQ(engine.GetEventDetectionEngine()->GetMasterChannel(), kFscChannel);
+    EXPECT_EQ(engine.GetEventDetectionEngine()->GetMasterThreshold(), 50);
     CZarvoRegionGatingEngine* gating = engine.GetRegionGatingEngine();
     ASSERT_EQ(gating->GetNumRegions(), 5);
     ASSERT_EQ(gating->GetNumGates(), 9);

@@ -13,7 +13,9 @@
 #include "legacy/engines/solvane/ZarvoSolvaneAssay.h"
 #include "legacy/engines/tramo/CZarvoTramoAssayEngine.h"
 #include "legacy/events/CZarvoEvent.h"
+#include "legacy/events/CZarvoEventDetection.h"
 #include "legacy/events/CZarvoEventRepository.h"
+#include "legacy/events/ZarvoLegacyParameters.h"
 #include "legacy/files/CZarvoCSVFile.h"
 #include "legacy/files/CZarvoFCSFile.h"
 #include "legacy/files/CZarvoFCSSession.h"
@@ -177,6 +179,10 @@ TEST_F(LegacySolvaneEngineTest, AfterInitializeTheRegionsAndGatesStandInTableOrd
     engine.GetName(name);
     engine.GetExtName(ext);
     EXPECT_EQ(name + "/" + ext, "Solvane/SLV");
+    // Forward scatter triggers, as the data sets' "$TR" says, above the noise.
+    ASSERT_TRUE(engine.GetEventDetectionEngine());
+    EXPECT_EQ(engine.GetEventDetectionEngine()->GetMasterChannel(), kFscChannel);
+    EXPECT_EQ(engine.GetEventDetectionEngine()->GetMasterThreshold(), 50);
     EXPECT_EQ(engine.GetDotPlotAxis(), 0);
     ASSERT_EQ(Gating().GetNumRegions(), 5);
     const char* const rects[3][3] = {{"FSC vs PM1 Dot Plot Rect", "FSCLogMax", "PM1LogMax"},

@@ -86,7 +86,9 @@ int CZarvoOrbanelAssayEngine::GetTerminationCountGateName(std::string& name, boo
 
 int CZarvoOrbanelAssayEngine::PrepareEventDetection()
 {
-    return ZarvoLegacyAssayLayout::SetParameters(m_pActiveEventRepository);
+    if (const int result = ZarvoLegacyAssayLayout::SetParameters(m_pActiveEventRepository))
+        return result;
+    return ZarvoLegacyAssayLayout::SetForwardScatterTrigger(m_pEventDetection);
 }
 
 int CZarvoOrbanelAssayEngine::PrepareRegions()

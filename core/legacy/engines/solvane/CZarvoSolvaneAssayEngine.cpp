@@ -88,7 +88,9 @@ int CZarvoSolvaneAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
 
 int CZarvoSolvaneAssayEngine::PrepareEventDetection()
 {
-    return ZarvoLegacyAssayLayout::SetParameters(m_pActiveEventRepository);
+    if (const int result = ZarvoLegacyAssayLayout::SetParameters(m_pActiveEventRepository))
+        return result;
+    return ZarvoLegacyAssayLayout::SetForwardScatterTrigger(m_pEventDetection);
 }
 
 int CZarvoSolvaneAssayEngine::PrepareRegions()
