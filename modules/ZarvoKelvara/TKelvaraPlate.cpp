@@ -135,6 +135,39 @@ const TTubesLayout& TubesLayout(bool hidden)
     return hidden ? hiddenLayout : shownLayout;
 }
 
+int PlateMapWidth(const TTubesLayout& layout) { return layout.ButtonsLeft + kPlateMapColumnWidth + 6; }
+
+TTubesLayout FitTubesLayout(const TTubesLayout& layout, int room)
+{
+    TTubesLayout fitted = layout;
+    const int shrink = std::clamp(PlateMapWidth(layout) - room, 0, layout.GridWidth / 2);
+    if (shrink > 0)
+    {
+        fitted.GridWidth = layout.GridWidth - shrink;
+        fitted.CellSize = layout.CellSize * fitted.GridWidth / layout.GridWidth;
+        fitted.GridHeight = layout.GridHeight * fitted.CellSize / layout.CellSize;
+        fitted.ButtonsLeft = layout.ButtonsLeft - shrink;
+        if (layout.InfoTop == layout.GridTop + layout.GridHeight)
+        {
+            // The hint under the grid follows its bottom and takes the height the grid gave up.
+            fitted.InfoTop = fitted.GridTop + fitted.GridHeight;
+            fitted.InfoHeight = layout.InfoHeight + layout.GridHeight - fitted.GridHeight;
+        }
+    }
+    const int right = PlateMapWidth(fitted) - 4;
+    const bool besideColumn = fitted.InfoLeft < fitted.ButtonsLeft + kPlateMapColumnWidth &&
+                              fitted.InfoLeft + fitted.InfoWidth > fitted.ButtonsLeft;
+    if (besideColumn && fitted.InfoTop < kPlateMapColumnBottom)
+    {
+        // The hint goes under the buttons instead of over them.
+        const int bottom = fitted.InfoTop + fitted.InfoHeight;
+        fitted.InfoTop = kPlateMapColumnBottom + 2;
+        fitted.InfoHeight = std::max(14, bottom - fitted.InfoTop);
+    }
+    fitted.InfoWidth = std::max(40, std::min(fitted.InfoWidth, right - fitted.InfoLeft));
+    return fitted;
+}
+
 TWellInfo ReadWellInfo(const TEnginePort& port, int index)
 {
     TWellInfo info;

@@ -68,6 +68,11 @@ TAKelvara::TAKelvara(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(p
     connect(CbFSCGain, &QComboBox::currentIndexChanged, this, [this](int item) { OnCbFSCGainChanged(item); });
     cbPlot1RectRegion = new QCheckBox(QStringLiteral("Enable Rectangular Region"), PAppClient);
     cbPlot1RectRegion->setObjectName(QStringLiteral("cbPlot1RectRegion"));
+    // The loader frame and the adjust group come and go with the mode and keep to the client's right: the
+    // plate map follows.
+    if (AutoLoader)
+        AutoLoader->PanelWidget()->installEventFilter(this);
+    GBAdjust->installEventFilter(this);
     InstanceSlot() = this;
 }
 
@@ -268,12 +273,21 @@ void TAKelvara::OnPAppClientResize()
     const bool expanded = listWellDetails->width() >= 270;
     const int listLeft = 2 * width + 10 - (expanded ? 280 : 0);
     gbWellList->setGeometry(listLeft, 5, kListWidth + (expanded ? 280 : 0), kTopHeight);
-    gbPlateMap->setGeometry(0, kTopHeight + 10, 470, 302);
+    gbPlateMap->setGeometry(0, kTopHeight + 10, gbPlateMap->width(), 302);
+    LayOutPlateMap();
     cbPlot1RectRegion->setGeometry(8, kTopHeight - 18, 200, 18);
     cbPlot1RectRegion->raise();
-    // The loader frame's buttons stay in reach over the plate map's right column.
-    if (AutoLoader)
-        AutoLoader->PanelWidget()->raise();
+}
+
+bool TAKelvara::eventFilter(QObject* watched, QEvent* event)
+{
+    if (gbPlateMap && (watched == GBAdjust || (AutoLoader && watched == AutoLoader->PanelWidget())))
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize)
+            LayOutPlateMap();
+    }
+    return TAEightPlotForm::eventFilter(watched, event);
 }
 
 bool TAKelvara::event(QEvent* event)

@@ -69,6 +69,9 @@ public:
     void OnSCWellTypesMenuPopup();
     void OnSCWellMenuClicked(int tag, bool shift);
     void OnBtnHideTubesClicked();
+    // The plate map laid out for the tubes' state, left of the loader frame when that is in sight.
+    void LayOutPlateMap();
+    int PlateMapRoom() const;
     void RepaintPlateMap();
     // The well of the shown data set selected on the plate map (nothing for -1).
     void SelectWellOfCurrentDataset(int well);
@@ -127,6 +130,7 @@ public:
 protected:
     void FormShow() override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildPlateMap();

@@ -7,11 +7,13 @@
 
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
+#include "loader/ILoaderPanel.h"
 #include "app/TZarvoCore.h"
 #include "kit/TDialogRunner.h"
 #include "vcl/TTrackBar.h"
 
 #include <QAction>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -171,4 +173,44 @@ TEST_F(KelvaraWindow, FineGainAndForwardScatterStep)
     EXPECT_EQ(form->LPDGain->text(), QStringLiteral("FSC Gain: x 4"));
     ASSERT_FALSE(calls.log.empty());
     EXPECT_NE(calls.log.back().find("FSC gain was refused"), std::string::npos);
+}
+
+TEST_F(KelvaraWindow, PlateMapKeepsClearOfTheLoaderFrame)
+{
+    ASSERT_NE(form->AutoLoader, nullptr);
+    QWidget* loader = form->AutoLoader->PanelWidget();
+    // Shown off screen, so that the frame's show and hide reach the window as they do in a run.
+    form->resize(1024, 768);
+    form->show();
+    form->OnPAppClientResize();
+    loader->show();
+    ASSERT_GT(loader->x(), 300);
+    const auto inClient = [&](QWidget* w) { return QRect(w->mapTo(form->PAppClient, QPoint(0, 0)), w->size()); };
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        form->OnBtnHideTubesClicked();
+        std::vector<std::pair<const char*, QWidget*>> parts = {
+            {"grid", form->SCPlateGrid},         {"legend", form->Legend},          {"hide", form->BtnHideTubes},
+            {"setup", form->BtnStdSetup},        {"export", form->BtnExportPlate},  {"import", form->BtnImportPlate},
+            {"hint", form->lbWellMapInfo}};
+        if (!form->TubesHidden())
+            parts.emplace_back("tubes", form->SCTubeView);
+        const QRect frame = loader->geometry();
+        EXPECT_FALSE(inClient(form->gbPlateMap).intersects(frame)) << form->TubesHidden();
+        for (std::size_t i = 0; i < parts.size(); ++i)
+        {
+            EXPECT_FALSE(inClient(parts[i].second).intersects(frame)) << parts[i].first << " " << form->TubesHidden();
+            EXPECT_TRUE(form->gbPlateMap->rect().contains(parts[i].second->geometry())) << parts[i].first;
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i].second->geometry().intersects(parts[j].second->geometry()))
+                    << parts[i].first << " and " << parts[j].first << " " << form->TubesHidden();
+        }
+        // The twelve columns still fit the narrower grid.
+        EXPECT_GE(form->SCPlateGrid->width(), (Kelvara::kColumns + 1) * form->SCPlateGrid->CellSize);
+    }
+    // Out of acquisition the map has its full width again.
+    loader->hide();
+    EXPECT_EQ(form->gbPlateMap->width(), 470);
+    form->hide();
+    EXPECT_EQ(form->SCPlateGrid->CellSize, form->TubesHidden() ? 28 : 21);
 }
