@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
 
 #include <dlfcn.h>
@@ -213,4 +214,28 @@ TEST_F(KelvaraWindow, PlateMapKeepsClearOfTheLoaderFrame)
     EXPECT_EQ(form->gbPlateMap->width(), 470);
     form->hide();
     EXPECT_EQ(form->SCPlateGrid->CellSize, form->TubesHidden() ? 28 : 21);
+}
+
+TEST_F(KelvaraWindow, EveryAdjustTabOfSixChannelsIsInReach)
+{
+    form->resize(1024, 768);
+    form->show();
+    form->OnPAppClientResize();
+    for (int channels : {6, 4})
+    {
+        form->LayoutTwelveBarCompensation(channels);
+        form->GBAdjust->move(form->PAppClient->width() - form->GBAdjust->width() - 2, 305);
+        form->GBAdjust->show();
+        QTabBar* tabs = form->AdjustSettingsTabControl;
+        ASSERT_EQ(tabs->count(), channels == 6 ? 3 : 2);
+        const QRect inGroup = form->GBAdjust->rect();
+        for (int t = 0; t < tabs->count(); ++t)
+            EXPECT_TRUE(inGroup.contains(tabs->tabRect(t).translated(tabs->pos()))) << channels << " tab " << t;
+        EXPECT_TRUE(form->PAppClient->rect().contains(form->GBAdjust->geometry())) << channels;
+        EXPECT_FALSE(form->gbPlateMap->geometry().intersects(form->GBAdjust->geometry())) << channels;
+        form->GBAdjust->hide();
+    }
+    // Four channels need no wider group.
+    EXPECT_EQ(form->GBAdjust->width(), 250);
+    form->hide();
 }
