@@ -59,6 +59,11 @@ public:
     void OnCbFSCGainChanged(int item);
     // The fine gain of the forward-scatter channel, 100 to 200 %.
     void ShowFineGain(int value);
+    // The engine's software fine gain of the forward-scatter channel: its channel by instrument type, its
+    // track's labels, and the send at the end of a drag, read back and logged when refused.
+    int FineGainChannel() const;
+    void OnFineGainTrackChange();
+    void OnFineGainTrackScroll(int code, int position);
 
     // The plate map.
     void CreatePlateMap();

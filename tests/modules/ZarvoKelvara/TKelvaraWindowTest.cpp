@@ -49,6 +49,9 @@ struct TCalls
     int32_t refuse = 0;
     int32_t instrumentStep = 3;
     std::vector<std::string> log;
+    std::vector<int> fineSends;
+    int32_t fineRefuse = 0;
+    int32_t engineFine = 130;
 };
 TCalls calls;
 
@@ -75,6 +78,11 @@ struct KelvaraWindow : ::testing::Test
             *step = calls.instrumentStep;
             return int32_t(0);
         };
+        t.ZarvoAssayEngine_SetSoftwareFineGain = [](ZarvoHandle, int32_t, int32_t gain) {
+            calls.fineSends.push_back(gain);
+            return calls.fineRefuse;
+        };
+        t.ZarvoAssayEngine_GetSoftwareFineGain = [](ZarvoHandle, int32_t) { return calls.engineFine; };
         t.ZarvoAssayEngine_AddLogEntry = [](ZarvoHandle, int32_t, const char* text) {
             calls.log.emplace_back(text);
             return int32_t(0);
@@ -238,4 +246,26 @@ TEST_F(KelvaraWindow, EveryAdjustTabOfSixChannelsIsInReach)
     // Four channels need no wider group.
     EXPECT_EQ(form->GBAdjust->width(), 250);
     form->hide();
+}
+
+TEST_F(KelvaraWindow, FineGainGoesToTheEngineAtTheEndOfADragAndIsReadBackWhenRefused)
+{
+    ASSERT_EQ(form->FSCFineCtrlTrack->minimum(), 100);
+    ASSERT_EQ(form->FSCFineCtrlTrack->maximum(), 200);
+    // Moving shows the per cent; only the end of a drag sends it.
+    form->FSCFineCtrlTrack->SetPosition(160);
+    EXPECT_EQ(form->LbFSCGain->text(), QStringLiteral("(160%)"));
+    EXPECT_TRUE(calls.gainSends.empty());
+    form->OnFineGainTrackScroll(TTrackBar::scTrack, 160);
+    EXPECT_TRUE(calls.fineSends.empty());
+    form->OnFineGainTrackScroll(TTrackBar::scEndScroll, 160);
+    EXPECT_EQ(calls.fineSends, (std::vector<int>{160}));
+    EXPECT_TRUE(calls.log.empty());
+    // Refused: the engine's value is shown and a WARNING names the refused one.
+    calls.fineRefuse = 3;
+    form->OnFineGainTrackScroll(TTrackBar::scBottom, 200);
+    EXPECT_EQ(form->FSCFineCtrlTrack->Position(), 130);
+    EXPECT_EQ(form->LbFSCGain->text(), QStringLiteral("(130%)"));
+    ASSERT_FALSE(calls.log.empty());
+    EXPECT_NE(calls.log.back().find("FSC fine gain 200 was refused"), std::string::npos);
 }
