@@ -137,6 +137,8 @@ const TTubesLayout& TubesLayout(bool hidden)
 
 int PlateMapWidth(const TTubesLayout& layout) { return layout.ButtonsLeft + kPlateMapColumnWidth + 6; }
 
+int PlateMapHeight(const TTubesLayout& layout) { return std::max(302, layout.InfoTop + layout.InfoHeight + 4); }
+
 TTubesLayout FitTubesLayout(const TTubesLayout& layout, int room)
 {
     TTubesLayout fitted = layout;
@@ -155,16 +157,19 @@ TTubesLayout FitTubesLayout(const TTubesLayout& layout, int room)
         }
     }
     const int right = PlateMapWidth(fitted) - 4;
-    const bool besideColumn = fitted.InfoLeft < fitted.ButtonsLeft + kPlateMapColumnWidth &&
-                              fitted.InfoLeft + fitted.InfoWidth > fitted.ButtonsLeft;
-    if (besideColumn && fitted.InfoTop < kPlateMapColumnBottom)
+    // A hint right of the grid lies in the buttons' column.
+    const bool inColumn = fitted.InfoLeft >= 2 + fitted.GridWidth;
+    if (inColumn && fitted.InfoTop < kPlateMapColumnBottom)
     {
-        // The hint goes under the buttons instead of over them.
-        const int bottom = fitted.InfoTop + fitted.InfoHeight;
-        fitted.InfoTop = kPlateMapColumnBottom + 2;
-        fitted.InfoHeight = std::max(14, bottom - fitted.InfoTop);
+        // The hint goes under the grid, across the group, instead of over the buttons (the group grows).
+        fitted.InfoLeft = 2;
+        fitted.InfoTop = fitted.GridTop + fitted.GridHeight + 2;
+        fitted.InfoHeight = 30;
+        fitted.InfoWidth = right - fitted.InfoLeft;
     }
-    fitted.InfoWidth = std::max(40, std::min(fitted.InfoWidth, right - fitted.InfoLeft));
+    // Beside the buttons the hint ends left of them; under them it may run to the group's edge.
+    const int end = fitted.InfoTop < kPlateMapColumnBottom ? fitted.ButtonsLeft - 2 : right;
+    fitted.InfoWidth = std::max(40, std::min(fitted.InfoWidth, end - fitted.InfoLeft));
     return fitted;
 }
 

@@ -81,6 +81,8 @@ int PlateMapWidth(const TTubesLayout& layout);
 TTubesLayout FitTubesLayout(const TTubesLayout& layout, int room);
 // The bottom of the legend and button column.
 constexpr int kPlateMapColumnBottom = 134 + 4 * 28;
+// The plate map group's height: 302, more when the hint lies lower.
+int PlateMapHeight(const TTubesLayout& layout);
 
 // The engine's record of one position; every output set before the engine is asked, so a position the
 // engine does not know reads as empty instead of keeping the last one's values.

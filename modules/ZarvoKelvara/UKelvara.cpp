@@ -306,7 +306,7 @@ void TAKelvara::OnPAppClientResize()
     const bool expanded = listWellDetails->width() >= 270;
     const int listLeft = 2 * width + 10 - (expanded ? 280 : 0);
     gbWellList->setGeometry(listLeft, 5, kListWidth + (expanded ? 280 : 0), kTopHeight);
-    gbPlateMap->setGeometry(0, kTopHeight + 10, gbPlateMap->width(), 302);
+    gbPlateMap->setGeometry(0, kTopHeight + 10, gbPlateMap->width(), gbPlateMap->height());
     LayOutPlateMap();
     cbPlot1RectRegion->setGeometry(8, kTopHeight - 18, 200, 18);
     cbPlot1RectRegion->raise();

@@ -349,7 +349,7 @@ void TAKelvara::LayOutPlateMap()
     SCTubeView->setVisible(!mTubesHidden);
     SCPlateGrid->CellSize = layout.CellSize;
     SCPlateGrid->setGeometry(2, layout.GridTop, layout.GridWidth, layout.GridHeight);
-    gbPlateMap->resize(room, gbPlateMap->height());
+    gbPlateMap->resize(room, PlateMapHeight(layout));
     Legend->move(layout.ButtonsLeft, 12);
     int y = 134;
     for (QPushButton* b : {BtnHideTubes, BtnStdSetup, BtnExportPlate, BtnImportPlate})

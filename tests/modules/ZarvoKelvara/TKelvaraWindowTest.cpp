@@ -214,6 +214,10 @@ TEST_F(KelvaraWindow, PlateMapKeepsClearOfTheLoaderFrame)
                 EXPECT_FALSE(parts[i].second->geometry().intersects(parts[j].second->geometry()))
                     << parts[i].first << " and " << parts[j].first << " " << form->TubesHidden();
         }
+        // The hint's whole text has room, and the map stays inside the client.
+        EXPECT_GE(form->lbWellMapInfo->height(), form->lbWellMapInfo->heightForWidth(form->lbWellMapInfo->width()))
+            << form->TubesHidden();
+        EXPECT_TRUE(form->PAppClient->rect().contains(form->gbPlateMap->geometry())) << form->TubesHidden();
         // The twelve columns still fit the narrower grid.
         EXPECT_GE(form->SCPlateGrid->width(), (Kelvara::kColumns + 1) * form->SCPlateGrid->CellSize);
     }
