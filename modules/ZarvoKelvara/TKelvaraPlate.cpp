@@ -135,6 +135,44 @@ const TTubesLayout& TubesLayout(bool hidden)
     return hidden ? hiddenLayout : shownLayout;
 }
 
+int PlateMapWidth(const TTubesLayout& layout) { return layout.ButtonsLeft + kPlateMapColumnWidth + 6; }
+
+int PlateMapHeight(const TTubesLayout& layout) { return std::max(302, layout.InfoTop + layout.InfoHeight + 4); }
+
+TTubesLayout FitTubesLayout(const TTubesLayout& layout, int room)
+{
+    TTubesLayout fitted = layout;
+    const int shrink = std::clamp(PlateMapWidth(layout) - room, 0, layout.GridWidth / 2);
+    if (shrink > 0)
+    {
+        fitted.GridWidth = layout.GridWidth - shrink;
+        fitted.CellSize = layout.CellSize * fitted.GridWidth / layout.GridWidth;
+        fitted.GridHeight = layout.GridHeight * fitted.CellSize / layout.CellSize;
+        fitted.ButtonsLeft = layout.ButtonsLeft - shrink;
+        if (layout.InfoTop == layout.GridTop + layout.GridHeight)
+        {
+            // The hint under the grid follows its bottom and takes the height the grid gave up.
+            fitted.InfoTop = fitted.GridTop + fitted.GridHeight;
+            fitted.InfoHeight = layout.InfoHeight + layout.GridHeight - fitted.GridHeight;
+        }
+    }
+    const int right = PlateMapWidth(fitted) - 4;
+    // A hint right of the grid lies in the buttons' column.
+    const bool inColumn = fitted.InfoLeft >= 2 + fitted.GridWidth;
+    if (inColumn && fitted.InfoTop < kPlateMapColumnBottom)
+    {
+        // The hint goes under the grid, across the group, instead of over the buttons (the group grows).
+        fitted.InfoLeft = 2;
+        fitted.InfoTop = fitted.GridTop + fitted.GridHeight + 2;
+        fitted.InfoHeight = 30;
+        fitted.InfoWidth = right - fitted.InfoLeft;
+    }
+    // Beside the buttons the hint ends left of them; under them it may run to the group's edge.
+    const int end = fitted.InfoTop < kPlateMapColumnBottom ? fitted.ButtonsLeft - 2 : right;
+    fitted.InfoWidth = std::max(40, std::min(fitted.InfoWidth, end - fitted.InfoLeft));
+    return fitted;
+}
+
 TWellInfo ReadWellInfo(const TEnginePort& port, int index)
 {
     TWellInfo info;

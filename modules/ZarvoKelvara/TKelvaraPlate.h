@@ -73,6 +73,16 @@ struct TTubesLayout
     int InfoTop, InfoLeft, InfoHeight, InfoWidth;
 };
 const TTubesLayout& TubesLayout(bool hidden);
+// The plate map group's width, with its legend and button column (80 wide) at the right.
+constexpr int kPlateMapColumnWidth = 80;
+int PlateMapWidth(const TTubesLayout& layout);
+// The layout fitted into a group at most `room` wide: the grid's cells shrink and the legend and button
+// column moves left, and the hint leaves the column's place, so that nothing overlaps.
+TTubesLayout FitTubesLayout(const TTubesLayout& layout, int room);
+// The bottom of the legend and button column.
+constexpr int kPlateMapColumnBottom = 134 + 4 * 28;
+// The plate map group's height: 302, more when the hint lies lower.
+int PlateMapHeight(const TTubesLayout& layout);
 
 // The engine's record of one position; every output set before the engine is asked, so a position the
 // engine does not know reads as empty instead of keeping the last one's values.

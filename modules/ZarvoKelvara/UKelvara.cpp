@@ -66,8 +66,19 @@ TAKelvara::TAKelvara(TACommonZarvo& common, QWidget* parent) : TAEightPlotForm(p
         CbFSCGain->addItem(OlderFramework::FSCGainText(step));
     CbFSCGain->setGeometry(150, 150, 80, 20);
     connect(CbFSCGain, &QComboBox::currentIndexChanged, this, [this](int item) { OnCbFSCGainChanged(item); });
+    // This build's fine gain is the engine's software gain in per cent, not the forward-scatter gain step.
+    disconnect(FSCFineCtrlTrack, nullptr, this, nullptr);
+    FSCFineCtrlTrack->setRange(100, 200);
+    FSCFineCtrlTrack->SetPositionQuietly(100);
+    connect(FSCFineCtrlTrack, &TTrackBar::Change, this, [this] { OnFineGainTrackChange(); });
+    connect(FSCFineCtrlTrack, &TTrackBar::Scroll, this, [this](int code, int p) { OnFineGainTrackScroll(code, p); });
     cbPlot1RectRegion = new QCheckBox(QStringLiteral("Enable Rectangular Region"), PAppClient);
     cbPlot1RectRegion->setObjectName(QStringLiteral("cbPlot1RectRegion"));
+    // The loader frame and the adjust group come and go with the mode and keep to the client's right: the
+    // plate map follows.
+    if (AutoLoader)
+        AutoLoader->PanelWidget()->installEventFilter(this);
+    GBAdjust->installEventFilter(this);
     InstanceSlot() = this;
 }
 
@@ -174,11 +185,9 @@ void TAKelvara::ShowInstrumentSettings()
     }
     if (EngineHandle && EightPlot2011().GetParamsForChannel)
     {
-        // The fine gain of the forward-scatter channel: channel 4 on type 4, 5 on types 5 and 6, else 3.
-        const int channel = InstrumentType == 4 ? 4 : InstrumentType == 5 || InstrumentType == 6 ? 5 : 3;
         int32_t fine = 100;
         if (Core().ZarvoAssayEngine_GetSoftwareFineGain)
-            fine = Core().ZarvoAssayEngine_GetSoftwareFineGain(EngineHandle, channel);
+            fine = Core().ZarvoAssayEngine_GetSoftwareFineGain(EngineHandle, FineGainChannel());
         ShowFineGain(fine);
     }
     ShowTwelveBarValues();
@@ -191,6 +200,35 @@ void TAKelvara::ShowFineGain(int value)
         FSCFineCtrlTrack->SetPositionQuietly(position);
     if (LbFSCGain)
         LbFSCGain->setText(QStringLiteral("(%1%)").arg(position));
+}
+
+int TAKelvara::FineGainChannel() const
+{
+    // Channel 4 on type 4, 5 on types 5 and 6, else 3.
+    return InstrumentType == 4 ? 4 : InstrumentType == 5 || InstrumentType == 6 ? 5 : 3;
+}
+
+void TAKelvara::OnFineGainTrackChange()
+{
+    const int position = FSCFineCtrlTrack->Position();
+    if (LbFSCGain)
+        LbFSCGain->setText(QStringLiteral("(%1%)").arg(position));
+    if (Adjusting)
+        SettingsChanged();
+}
+
+void TAKelvara::OnFineGainTrackScroll(int code, int position)
+{
+    if ((code != TTrackBar::scTop && code != TTrackBar::scBottom && code != TTrackBar::scEndScroll) || !EngineHandle ||
+        !Core().ZarvoAssayEngine_SetSoftwareFineGain)
+        return;
+    const int32_t status = Core().ZarvoAssayEngine_SetSoftwareFineGain(EngineHandle, FineGainChannel(), position);
+    if (status == 0)
+        return;
+    // Refused: the engine's own fine gain is shown, and the log says so.
+    if (Core().ZarvoAssayEngine_GetSoftwareFineGain)
+        ShowFineGain(Core().ZarvoAssayEngine_GetSoftwareFineGain(EngineHandle, FineGainChannel()));
+    WarnRefused(QStringLiteral("FSC fine gain %1").arg(position), status);
 }
 
 void TAKelvara::FormShow()
@@ -268,12 +306,21 @@ void TAKelvara::OnPAppClientResize()
     const bool expanded = listWellDetails->width() >= 270;
     const int listLeft = 2 * width + 10 - (expanded ? 280 : 0);
     gbWellList->setGeometry(listLeft, 5, kListWidth + (expanded ? 280 : 0), kTopHeight);
-    gbPlateMap->setGeometry(0, kTopHeight + 10, 470, 302);
+    gbPlateMap->setGeometry(0, kTopHeight + 10, gbPlateMap->width(), gbPlateMap->height());
+    LayOutPlateMap();
     cbPlot1RectRegion->setGeometry(8, kTopHeight - 18, 200, 18);
     cbPlot1RectRegion->raise();
-    // The loader frame's buttons stay in reach over the plate map's right column.
-    if (AutoLoader)
-        AutoLoader->PanelWidget()->raise();
+}
+
+bool TAKelvara::eventFilter(QObject* watched, QEvent* event)
+{
+    if (gbPlateMap && (watched == GBAdjust || (AutoLoader && watched == AutoLoader->PanelWidget())))
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show || type == QEvent::Hide || type == QEvent::Move || type == QEvent::Resize)
+            LayOutPlateMap();
+    }
+    return TAEightPlotForm::eventFilter(watched, event);
 }
 
 bool TAKelvara::event(QEvent* event)

@@ -59,6 +59,11 @@ public:
     void OnCbFSCGainChanged(int item);
     // The fine gain of the forward-scatter channel, 100 to 200 %.
     void ShowFineGain(int value);
+    // The engine's software fine gain of the forward-scatter channel: its channel by instrument type, its
+    // track's labels, and the send at the end of a drag, read back and logged when refused.
+    int FineGainChannel() const;
+    void OnFineGainTrackChange();
+    void OnFineGainTrackScroll(int code, int position);
 
     // The plate map.
     void CreatePlateMap();
@@ -69,6 +74,9 @@ public:
     void OnSCWellTypesMenuPopup();
     void OnSCWellMenuClicked(int tag, bool shift);
     void OnBtnHideTubesClicked();
+    // The plate map laid out for the tubes' state, left of the loader frame when that is in sight.
+    void LayOutPlateMap();
+    int PlateMapRoom() const;
     void RepaintPlateMap();
     // The well of the shown data set selected on the plate map (nothing for -1).
     void SelectWellOfCurrentDataset(int well);
@@ -127,6 +135,7 @@ public:
 protected:
     void FormShow() override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildPlateMap();

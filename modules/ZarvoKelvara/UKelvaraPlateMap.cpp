@@ -7,6 +7,7 @@
 #include "UKelvara.h"
 
 #include "app/TZarvoCore.h"
+#include "loader/ILoaderPanel.h"
 #include "vcl/TVclFormat.h"
 
 #include <QApplication>
@@ -325,11 +326,30 @@ Kelvara::TEnginePort TAKelvara::EnginePort() const
 void TAKelvara::OnBtnHideTubesClicked()
 {
     mTubesHidden = !mTubesHidden;
-    const TTubesLayout& layout = TubesLayout(mTubesHidden);
+    LayOutPlateMap();
+}
+
+int TAKelvara::PlateMapRoom() const
+{
+    // The loader frame (acquisition) and the adjust group sit at the client's right, beside the map: it
+    // keeps left of them.
+    int room = 470;
+    for (QWidget* frame : {AutoLoader ? AutoLoader->PanelWidget() : nullptr, static_cast<QWidget*>(GBAdjust)})
+        if (frame && frame->isVisibleTo(PAppClient))
+            room = std::min(room, frame->x() - 6 - gbPlateMap->x());
+    return room;
+}
+
+void TAKelvara::LayOutPlateMap()
+{
+    const TTubesLayout& table = TubesLayout(mTubesHidden);
+    const int room = PlateMapRoom();
+    const TTubesLayout layout = FitTubesLayout(table, room);
     BtnHideTubes->setText(QString::fromLatin1(layout.Caption));
     SCTubeView->setVisible(!mTubesHidden);
     SCPlateGrid->CellSize = layout.CellSize;
     SCPlateGrid->setGeometry(2, layout.GridTop, layout.GridWidth, layout.GridHeight);
+    gbPlateMap->resize(room, PlateMapHeight(layout));
     Legend->move(layout.ButtonsLeft, 12);
     int y = 134;
     for (QPushButton* b : {BtnHideTubes, BtnStdSetup, BtnExportPlate, BtnImportPlate})

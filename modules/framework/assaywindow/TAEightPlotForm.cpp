@@ -168,7 +168,7 @@ void TAEightPlotForm::BuildSettingsControls()
         return widget;
     };
     GBAdjust = named(new QGroupBox(QStringLiteral(" Adjust Settings "), PAppClient), QStringLiteral("GBAdjust"));
-    GBAdjust->setGeometry(0, 305, 250, 358);
+    GBAdjust->setGeometry(0, 305, EightPlot::kAdjustGroupWidth, 358);
     GBAdjust->setAutoFillBackground(true);
     GBAdjust->hide();
     // The group's controls are placed to the pixel for a small font: a larger one runs them into each other.

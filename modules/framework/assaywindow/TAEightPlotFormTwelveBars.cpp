@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QTabBar>
 
+#include <algorithm>
+
 using namespace EightPlot;
 
 namespace
@@ -115,6 +117,15 @@ void TAEightPlotForm::LayoutTwelveBarCompensation(int channelCount)
         AdjustSettingsTabControl->setCurrentIndex(0);
     }
     AdjustSettingsTabControl->resize(layout.tabWidth, AdjustSettingsTabControl->height());
+    // The group widens to the tab row, so that the third tab of six channels is not cut off; it keeps to
+    // the client's right edge, as it is placed when shown.
+    const int adjustWidth = std::max(kAdjustGroupWidth, layout.tabWidth + 4);
+    if (GBAdjust->width() != adjustWidth)
+    {
+        const int right = GBAdjust->x() + GBAdjust->width();
+        GBAdjust->setGeometry(GBAdjust->isVisibleTo(PAppClient) ? right - adjustWidth : GBAdjust->x(), GBAdjust->y(),
+                              adjustWidth, GBAdjust->height());
+    }
     OnAdjustSettingsTabChanged(0);
     ShowTwelveBarValues();
 }

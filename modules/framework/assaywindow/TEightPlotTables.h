@@ -91,6 +91,8 @@ int CompensationPosition(float element);
 // The twelve-bar compensation panel of the quantitation and apoptosis-enzyme windows: by channel count the
 // bars shown, each bar's (row, column) of the colour-correction matrix, the adjust tabs and their width.
 inline constexpr int kTwelveBars = 12;
+// The adjust group's width; wider only for a tab row that needs it.
+inline constexpr int kAdjustGroupWidth = 250;
 struct TTwelveBarLayout
 {
     int bars;

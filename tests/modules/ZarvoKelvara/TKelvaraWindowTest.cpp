@@ -7,14 +7,17 @@
 
 #include "app/TCommonZarvo.h"
 #include "app/THard.h"
+#include "loader/ILoaderPanel.h"
 #include "app/TZarvoCore.h"
 #include "kit/TDialogRunner.h"
 #include "vcl/TTrackBar.h"
 
 #include <QAction>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
 
 #include <dlfcn.h>
@@ -46,6 +49,9 @@ struct TCalls
     int32_t refuse = 0;
     int32_t instrumentStep = 3;
     std::vector<std::string> log;
+    std::vector<int> fineSends;
+    int32_t fineRefuse = 0;
+    int32_t engineFine = 130;
 };
 TCalls calls;
 
@@ -72,6 +78,11 @@ struct KelvaraWindow : ::testing::Test
             *step = calls.instrumentStep;
             return int32_t(0);
         };
+        t.ZarvoAssayEngine_SetSoftwareFineGain = [](ZarvoHandle, int32_t, int32_t gain) {
+            calls.fineSends.push_back(gain);
+            return calls.fineRefuse;
+        };
+        t.ZarvoAssayEngine_GetSoftwareFineGain = [](ZarvoHandle, int32_t) { return calls.engineFine; };
         t.ZarvoAssayEngine_AddLogEntry = [](ZarvoHandle, int32_t, const char* text) {
             calls.log.emplace_back(text);
             return int32_t(0);
@@ -171,4 +182,94 @@ TEST_F(KelvaraWindow, FineGainAndForwardScatterStep)
     EXPECT_EQ(form->LPDGain->text(), QStringLiteral("FSC Gain: x 4"));
     ASSERT_FALSE(calls.log.empty());
     EXPECT_NE(calls.log.back().find("FSC gain was refused"), std::string::npos);
+}
+
+TEST_F(KelvaraWindow, PlateMapKeepsClearOfTheLoaderFrame)
+{
+    ASSERT_NE(form->AutoLoader, nullptr);
+    QWidget* loader = form->AutoLoader->PanelWidget();
+    // Shown off screen, so that the frame's show and hide reach the window as they do in a run.
+    form->resize(1024, 768);
+    form->show();
+    form->OnPAppClientResize();
+    loader->show();
+    ASSERT_GT(loader->x(), 300);
+    const auto inClient = [&](QWidget* w) { return QRect(w->mapTo(form->PAppClient, QPoint(0, 0)), w->size()); };
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        form->OnBtnHideTubesClicked();
+        std::vector<std::pair<const char*, QWidget*>> parts = {
+            {"grid", form->SCPlateGrid},         {"legend", form->Legend},          {"hide", form->BtnHideTubes},
+            {"setup", form->BtnStdSetup},        {"export", form->BtnExportPlate},  {"import", form->BtnImportPlate},
+            {"hint", form->lbWellMapInfo}};
+        if (!form->TubesHidden())
+            parts.emplace_back("tubes", form->SCTubeView);
+        const QRect frame = loader->geometry();
+        EXPECT_FALSE(inClient(form->gbPlateMap).intersects(frame)) << form->TubesHidden();
+        for (std::size_t i = 0; i < parts.size(); ++i)
+        {
+            EXPECT_FALSE(inClient(parts[i].second).intersects(frame)) << parts[i].first << " " << form->TubesHidden();
+            EXPECT_TRUE(form->gbPlateMap->rect().contains(parts[i].second->geometry())) << parts[i].first;
+            for (std::size_t j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i].second->geometry().intersects(parts[j].second->geometry()))
+                    << parts[i].first << " and " << parts[j].first << " " << form->TubesHidden();
+        }
+        // The hint's whole text has room, and the map stays inside the client.
+        EXPECT_GE(form->lbWellMapInfo->height(), form->lbWellMapInfo->heightForWidth(form->lbWellMapInfo->width()))
+            << form->TubesHidden();
+        EXPECT_TRUE(form->PAppClient->rect().contains(form->gbPlateMap->geometry())) << form->TubesHidden();
+        // The twelve columns still fit the narrower grid.
+        EXPECT_GE(form->SCPlateGrid->width(), (Kelvara::kColumns + 1) * form->SCPlateGrid->CellSize);
+    }
+    // Out of acquisition the map has its full width again.
+    loader->hide();
+    EXPECT_EQ(form->gbPlateMap->width(), 470);
+    form->hide();
+    EXPECT_EQ(form->SCPlateGrid->CellSize, form->TubesHidden() ? 28 : 21);
+}
+
+TEST_F(KelvaraWindow, EveryAdjustTabOfSixChannelsIsInReach)
+{
+    form->resize(1024, 768);
+    form->show();
+    form->OnPAppClientResize();
+    for (int channels : {6, 4})
+    {
+        form->LayoutTwelveBarCompensation(channels);
+        form->GBAdjust->move(form->PAppClient->width() - form->GBAdjust->width() - 2, 305);
+        form->GBAdjust->show();
+        QTabBar* tabs = form->AdjustSettingsTabControl;
+        ASSERT_EQ(tabs->count(), channels == 6 ? 3 : 2);
+        const QRect inGroup = form->GBAdjust->rect();
+        for (int t = 0; t < tabs->count(); ++t)
+            EXPECT_TRUE(inGroup.contains(tabs->tabRect(t).translated(tabs->pos()))) << channels << " tab " << t;
+        EXPECT_TRUE(form->PAppClient->rect().contains(form->GBAdjust->geometry())) << channels;
+        EXPECT_FALSE(form->gbPlateMap->geometry().intersects(form->GBAdjust->geometry())) << channels;
+        form->GBAdjust->hide();
+    }
+    // Four channels need no wider group.
+    EXPECT_EQ(form->GBAdjust->width(), 250);
+    form->hide();
+}
+
+TEST_F(KelvaraWindow, FineGainGoesToTheEngineAtTheEndOfADragAndIsReadBackWhenRefused)
+{
+    ASSERT_EQ(form->FSCFineCtrlTrack->minimum(), 100);
+    ASSERT_EQ(form->FSCFineCtrlTrack->maximum(), 200);
+    // Moving shows the per cent; only the end of a drag sends it.
+    form->FSCFineCtrlTrack->SetPosition(160);
+    EXPECT_EQ(form->LbFSCGain->text(), QStringLiteral("(160%)"));
+    EXPECT_TRUE(calls.gainSends.empty());
+    form->OnFineGainTrackScroll(TTrackBar::scTrack, 160);
+    EXPECT_TRUE(calls.fineSends.empty());
+    form->OnFineGainTrackScroll(TTrackBar::scEndScroll, 160);
+    EXPECT_EQ(calls.fineSends, (std::vector<int>{160}));
+    EXPECT_TRUE(calls.log.empty());
+    // Refused: the engine's value is shown and a WARNING names the refused one.
+    calls.fineRefuse = 3;
+    form->OnFineGainTrackScroll(TTrackBar::scBottom, 200);
+    EXPECT_EQ(form->FSCFineCtrlTrack->Position(), 130);
+    EXPECT_EQ(form->LbFSCGain->text(), QStringLiteral("(130%)"));
+    ASSERT_FALSE(calls.log.empty());
+    EXPECT_NE(calls.log.back().find("FSC fine gain 200 was refused"), std::string::npos);
 }

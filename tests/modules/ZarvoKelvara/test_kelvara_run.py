@@ -90,6 +90,17 @@ class KelvaraRun(unittest.TestCase):
                                                           lists[-1], PLATE, truth=TRUTH)
         self.assertEqual(failures, [], result)
 
+    def test_the_well_list_fills_during_the_run(self):
+        lists = dumps(self.lines, "listWellDetails")
+        self.assertGreaterEqual(len(lists), 3, "the list was dumped during the run, after it and after Recalculate")
+        during, final = lists[0], {row[1]: row for row in lists[-1]}
+        self.assertGreaterEqual(len(during), 3, during)
+        for row, well in zip(during, WELLS):
+            # The wells in acquisition order, each with the MFI its data set gives in analysis.
+            self.assertEqual(row[1], well, during)
+            self.assertEqual(row[3], "STD" if well.startswith("A") else "UNK", row)
+            self.assertAlmostEqual(float(row[4]), float(final[well][4]), delta=0.01 * float(final[well][4]))
+
     def test_nine_data_sets_and_their_fcs2_copies(self):
         with open(os.path.join(self.samples, "kelvara1.KLV.FCS"), "rb") as f:
             session = fcs_reader.read_fcs(f.read())
