@@ -88,6 +88,11 @@ std::vector<Population> EarlyPopulationsNamed(const QString& name);
 // both instruments) or for the others.
 std::vector<Population> PopulationsNamed(const QString& name, bool early);
 
+// Cells per second unless asked otherwise. The early plate's wider pulses need fewer: at 500 two in three lie
+// within 12 sigmas of a neighbour, at 20 some four in a hundred.
+constexpr double kDefaultEventRate = 500.0;
+constexpr double kEarlyEventRate = 20.0;
+
 struct Options
 {
     // 3: the blue-laser three-channel layout, frames of an unused channel, RED, YEL and FSC.
@@ -95,7 +100,7 @@ struct Options
     // 40000 or 60000; the blue-laser instruments' 20000 and 3000 give pulses of about five samples.
     int rate = 40000;
     int pulses = 3000;
-    double eventRate = 500.0;
+    double eventRate = kDefaultEventRate;
     quint64 seed = 1;
     double noise = 2.0;
     std::vector<Population> populations = DefaultPopulations();

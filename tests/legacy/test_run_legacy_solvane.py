@@ -59,17 +59,12 @@ class RunLegacySolvaneTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.root = tempfile.TemporaryDirectory()
+        # The generator's own early recording: its cells come one at a time (an overlap of a negative and a
+        # positive cell would be one positive event).
         cls.raw = os.path.join(cls.root.name, "s.raw")
         cls.truth = os.path.join(cls.root.name, "s.csv")
         subprocess.run([RAWGEN, "--early", "--headerless", "--populations", "expression", "--out", cls.raw,
                         "--truth", cls.truth], check=True, capture_output=True, timeout=120)
-        # Cells one at a time (20 a second): at the default rate pulses overlap, and an overlap of a negative
-        # and a positive cell is one positive event.
-        cls.sparse = os.path.join(cls.root.name, "sparse.raw")
-        cls.sparse_truth = os.path.join(cls.root.name, "sparse.csv")
-        subprocess.run([RAWGEN, "--early", "--headerless", "--populations", "expression", "--event-rate", "20",
-                        "--pulses", "1500", "--out", cls.sparse, "--truth", cls.sparse_truth], check=True,
-                       capture_output=True, timeout=120)
 
     @classmethod
     def tearDownClass(cls):
@@ -130,11 +125,11 @@ class RunLegacySolvaneTest(unittest.TestCase):
             strokes = [l for l in handle.read().splitlines() if l.endswith(" stroke")]
         self.assertEqual(strokes.count("reset stroke"), 2, strokes)
 
-    def run_gates(self, on, sim="playback", recording=None, events=("--events", "20000")):
+    def run_gates(self, on, sim="playback", events=("--events", "20000")):
         gates = [a for g, name in enumerate(GATES) for a in ("--gate", "%s=%s" % (name, "on" if g in on else "off"))]
         regions = [a for r in REGIONS for a in ("--region", r)]
         folder, lines = self.run_harness("--factory", "CreateZarvoSolvaneAssayEngineTivan", "--sim", sim,
-                                         "--recording", recording or self.raw, "--time-scale", "200", "--adjust",
+                                         "--recording", self.raw, "--time-scale", "200", "--adjust",
                                          "--samples", "2", *events, *regions, *gates)
         for g, name in enumerate(GATES):
             self.assertIn('gate "%s" %s: 0' % (name, "on" if g in on else "off"), lines)
@@ -160,10 +155,10 @@ class RunLegacySolvaneTest(unittest.TestCase):
     def test_the_positive_shares_are_those_of_the_generated_cells_within_three_percent(self):
         # Every sample plays the recording from its start: the cells it saw are the whole loops of the readings
         # processed and the pulses before the remainder.
-        with open(self.sparse_truth, newline="") as f:
+        with open(self.truth, newline="") as f:
             pulses = [(float(r["centre_frame"]), r["population"]) for r in csv.DictReader(f)]
-        frames = os.path.getsize(self.sparse) // 8
-        folder = self.run_gates((0, 1), recording=self.sparse, events=())
+        frames = os.path.getsize(self.raw) // 8
+        folder = self.run_gates((0, 1), events=())
         self.check_result(folder)
         _raw, _text, rows = read_csv(os.path.join(folder, "s.csv"))
         datasets = [ds["keywords"] for ds in self.session(folder)["datasets"]]
@@ -218,8 +213,9 @@ class RunLegacySolvaneTest(unittest.TestCase):
     def test_the_playback_instrument_runs_the_single_tube_engine(self):
         folder, lines = self.run_harness("--factory", "CreateZarvoSolvaneAssayEngineTivan", "--sim", "playback",
                                          "--recording", self.raw, "--time-scale", "200", "--adjust", "--samples",
-                                         "1", "--events", "3000")
-        self.assertIn("sample 1 events 3000 dataset 0 row 0", lines)
+                                         "1", "--events", "1500")
+        # The sample stops at the count asked for, well before its acquisition time (some 2,000 cells).
+        self.assertIn("sample 1 events 1500 dataset 0 row 0", lines)
         self.check_result(folder)
 
 

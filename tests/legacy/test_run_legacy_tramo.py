@@ -42,28 +42,24 @@ class RunLegacyTramoTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.root = tempfile.TemporaryDirectory()
+        # The generator's own early recording: its cells come one at a time (an overlap of a 7-AAD and an
+        # annexin cell would be one late apoptotic event).
         cls.raw = os.path.join(cls.root.name, "a.raw")
-        subprocess.run([RAWGEN, "--early", "--headerless", "--populations", "annexin", "--out", cls.raw], check=True,
-                       capture_output=True, timeout=120)
-        # Cells one at a time (20 a second): at the default rate two pulses of three overlap, and an overlap of
-        # a 7-AAD and an annexin cell is one late apoptotic event.
-        cls.sparse = os.path.join(cls.root.name, "s.raw")
-        cls.truth = os.path.join(cls.root.name, "s.csv")
-        subprocess.run([RAWGEN, "--early", "--headerless", "--populations", "annexin", "--event-rate", "20",
-                        "--pulses", "1500", "--out", cls.sparse, "--truth", cls.truth], check=True,
-                       capture_output=True, timeout=120)
+        cls.truth = os.path.join(cls.root.name, "a.csv")
+        subprocess.run([RAWGEN, "--early", "--headerless", "--populations", "annexin", "--out", cls.raw, "--truth",
+                        cls.truth], check=True, capture_output=True, timeout=120)
 
     @classmethod
     def tearDownClass(cls):
         cls.root.cleanup()
 
-    def run_samples(self, angle, *options, recording=None, events=("--events", "2000")):
+    def run_samples(self, angle, *options, events=("--events", "2000")):
         folder = tempfile.mkdtemp(dir=self.root.name)
         self.folder = folder
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen",
                    ZARVO_IPC_NAMESPACE="runlegacytramo_%d_%s_" % (os.getpid(), os.path.basename(folder)))
         regions = [DEBRIS, "Annexin V - PE=1.3@%s" % angle, AAD]
-        run = subprocess.run([RUN, "--lib", LIB, "--sim", "playback", "--recording", recording or self.raw,
+        run = subprocess.run([RUN, "--lib", LIB, "--sim", "playback", "--recording", self.raw,
                               "--factory", "CreateZarvoTramoAssayEngineTivan", "--adjust", "--samples", "2",
                               "--session", os.path.join(folder, "t.fcs"), "--csv", os.path.join(folder, "t.csv"),
                               "--time-scale", "200", *events,
@@ -95,9 +91,9 @@ class RunLegacyTramoTest(unittest.TestCase):
         # processed and the pulses before the remainder.
         with open(self.truth, newline="") as f:
             pulses = [(float(r["centre_frame"]), r["population"]) for r in csv.DictReader(f)]
-        frames = os.path.getsize(self.sparse) // 8
+        frames = os.path.getsize(self.raw) // 8
         quadrant = {"NuclearDebris": 0, "LateApoptotic": 1, "Live": 2, "ExcessDebris": 2, "EarlyApoptotic": 3}
-        _out, rows = self.run_samples("12.5", recording=self.sparse, events=())
+        _out, rows = self.run_samples("12.5", events=())
         with open(os.path.join(self.folder, "t.fcs"), "rb") as f:
             session = fcs_reader.read_fcs(f.read())
         self.assertEqual([ds["keywords"]["$TR"] for ds in session["datasets"]], ["FS,50", "FS,50"])

@@ -356,7 +356,8 @@ TEST(Generator, ViabilityCellsOnTheBlueLayout)
 }
 
 // The early plate instrument: PM3, PM2, PM1, FSC at 20 kHz in 12 bits, with long plateaus on either side of
-// the detection's 5,000-sample limit; the program's --early writes the same recording.
+// the detection's 5,000-sample limit; the program's --early writes the same recording, at its own sparse cell
+// rate unless --event-rate names one.
 TEST(Generator, EarlyRecordingsHaveTwelveBitsAndLongPulses)
 {
     Options options;
@@ -364,6 +365,7 @@ TEST(Generator, EarlyRecordingsHaveTwelveBitsAndLongPulses)
     options.channels = 4;
     options.rate = kEarlyRate;
     options.pulses = 400;
+    options.eventRate = kEarlyEventRate;
     options.populations = EarlyPlatePopulations();
     const Generated g = GenerateAndRead(options);
     EXPECT_EQ(g.recording.channelNames, QStringList({"PM3", "PM2", "PM1", "FSC"}));
@@ -421,6 +423,23 @@ TEST(Generator, EarlyRecordingsHaveTwelveBitsAndLongPulses)
     QFile raw(dir.filePath("e.RAW"));
     ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
     EXPECT_TRUE(raw.readAll() == g.raw);
+    raw.close();
+    // At that rate few pulses have a neighbour within their separation (at 500 a second two in three have).
+    const auto crowded = [](const Recording& r) {
+        return std::count_if(r.pulses.begin(), r.pulses.end(),
+                             [](const Pulse& p) { return !p.separable && p.plateauFrames == 0.0 && !p.saturated; });
+    };
+    EXPECT_LT(crowded(g.recording), 0.08 * 400);
+    Options dense = options;
+    dense.eventRate = 500;
+    const Generated d = GenerateAndRead(dense);
+    EXPECT_GT(crowded(d.recording), 0.5 * 400);
+    run.start(QStringLiteral(ZARVO_BINARY_DIR "/tools/zarvo_rawgen"),
+              {"--early", "--event-rate", "500", "--out", dir.filePath("e.RAW"), "--pulses", "400"});
+    ASSERT_TRUE(run.waitForFinished(10000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(raw.readAll() == d.raw);
     run.start(QStringLiteral(ZARVO_BINARY_DIR "/tools/zarvo_rawgen"),
               {"--early", "--channels", "8", "--out", dir.filePath("x.RAW")});
     ASSERT_TRUE(run.waitForFinished(10000));

@@ -34,7 +34,8 @@ class DetectLegacy25Test(unittest.TestCase):
         cls.root = tempfile.TemporaryDirectory()
         cls.raw = os.path.join(cls.root.name, "r.raw")
         cls.truth = os.path.join(cls.root.name, "r.csv")
-        subprocess.run([RAWGEN, "--early", "--headerless", "--pulses", "500", "--out", cls.raw, "--truth", cls.truth],
+        # Enough cells at the early default rate that some pulses lie across a 4,000-frame buffer's end.
+        subprocess.run([RAWGEN, "--early", "--headerless", "--pulses", "1500", "--out", cls.raw, "--truth", cls.truth],
                        check=True, capture_output=True, timeout=120)
 
     @classmethod
@@ -56,7 +57,7 @@ class DetectLegacy25Test(unittest.TestCase):
                     out, _ = self.detect(form, block, "--truth", self.truth)
                     pulses, considered, found, missed, doubled, longer, long_found, phantoms = map(
                         int, TRUTH.search(out).groups())
-                    self.assertEqual(pulses, 500)
+                    self.assertEqual(pulses, 1500)
                     self.assertGreater(considered, 100)
                     self.assertEqual((found, missed, doubled, phantoms), (considered, 0, 0, 0), out)
                     self.assertGreater(longer, 0)

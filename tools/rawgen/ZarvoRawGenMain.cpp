@@ -36,8 +36,10 @@ int main(int argc, char** argv)
                                   QStringLiteral("40000"));
     const QCommandLineOption pulses(QStringLiteral("pulses"), QStringLiteral("Number of cells."),
                                     QStringLiteral("n"), QStringLiteral("3000"));
-    const QCommandLineOption eventRate(QStringLiteral("event-rate"), QStringLiteral("Cells per second."),
-                                       QStringLiteral("rate"), QStringLiteral("500"));
+    const QCommandLineOption eventRate(
+        QStringLiteral("event-rate"),
+        QStringLiteral("Cells per second [default: 500; with --early 20, where the wide pulses rarely overlap]."),
+        QStringLiteral("rate"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("n"),
                                   QStringLiteral("1"));
     const QCommandLineOption noise(QStringLiteral("noise"), QStringLiteral("Noise sigma in counts."),
@@ -69,7 +71,11 @@ int main(int argc, char** argv)
     options.channels = parser.value(channels).toInt(&ok[0]);
     options.rate = parser.value(rate).toInt(&ok[1]);
     options.pulses = parser.value(pulses).toInt(&ok[2]);
-    options.eventRate = parser.value(eventRate).toDouble(&ok[3]);
+    options.early = parser.isSet(early);
+    options.eventRate = options.early ? ZarvoRawGenerator::kEarlyEventRate : ZarvoRawGenerator::kDefaultEventRate;
+    ok[3] = true;
+    if (parser.isSet(eventRate))
+        options.eventRate = parser.value(eventRate).toDouble(&ok[3]);
     options.seed = parser.value(seed).toULongLong(&ok[4]);
     options.noise = parser.value(noise).toDouble(&ok[5]);
     const char* names[6] = {"--channels", "--rate", "--pulses", "--event-rate", "--seed", "--noise"};
@@ -79,7 +85,6 @@ int main(int argc, char** argv)
             return Usage(QStringLiteral("%1 needs a number").arg(QLatin1String(names[i])));
     }
 
-    options.early = parser.isSet(early);
     if (options.early && (parser.isSet(channels) || parser.isSet(rate)))
         return Usage(QStringLiteral("--early fixes the channels and the rate"));
     // With --early: the early plate's own sets, else the named set (its channel names fit both instruments).
