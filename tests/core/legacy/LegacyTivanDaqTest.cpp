@@ -18,7 +18,6 @@
 #include "sim/card/ZarvoSimCardControl.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -26,6 +25,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -71,23 +72,30 @@ unsigned BitwiseCrc(const unsigned char* data, int size)
     return crc;
 }
 
-// CRC-16 by Python's binascii.crc_hqx (start 0) of the bytes, or -1 without Python.
+// CRC-16 by Python's binascii.crc_hqx (start 0) of the bytes, or -1 without Python. Started through popen:
+// QProcess's vfork-style child runs in this process's memory and leaves a ThreadSanitizer build's view of
+// the main thread's locks broken, so every later lock hand-over to the card's thread reads as a race.
 long PythonCrc(const unsigned char* data, int size)
 {
 #ifdef ZARVO_PYTHON3
-    QProcess python;
-    python.start(QStringLiteral(ZARVO_PYTHON3),
-                 {QStringLiteral("-c"),
-                  QStringLiteral("import sys, binascii; print(binascii.crc_hqx(sys.stdin.buffer.read(), 0))")});
-    if (!python.waitForStarted())
+    std::string command = "'" ZARVO_PYTHON3 "' -c 'import binascii; print(binascii.crc_hqx(bytes.fromhex(\"";
+    static const char digits[] = "0123456789abcdef";
+    for (int i = 0; i < size; ++i)
+    {
+        command += digits[data[i] >> 4];
+        command += digits[data[i] & 0x0F];
+    }
+    command += "\"), 0))'";
+    FILE* python = popen(command.c_str(), "r");
+    if (!python)
         return -1;
-    python.write(reinterpret_cast<const char*>(data), size);
-    python.closeWriteChannel();
-    if (!python.waitForFinished() || python.exitCode() != 0)
+    char line[64] = {};
+    const bool read = std::fgets(line, sizeof(line), python) != nullptr;
+    if (pclose(python) != 0 || !read)
         return -1;
-    bool ok = false;
-    const long crc = python.readAllStandardOutput().trimmed().toLong(&ok);
-    return ok ? crc : -1;
+    char* end = nullptr;
+    const long crc = std::strtol(line, &end, 10);
+    return end != line ? crc : -1;
 #else
     (void)data;
     (void)size;
