@@ -9,6 +9,9 @@
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
+#include "legacy/engines/ferrowin/CZarvoFerrowinAssayEngine.h"
+#include "legacy/engines/marlo/CZarvoMarloAssayEngine.h"
+#include "legacy/engines/orbanel/CZarvoOrbanelAssayEngine.h"
 #include "legacy/engines/solvane/CZarvoSolvaneAssayEngine.h"
 #include "legacy/engines/solvane/ZarvoSolvaneAssay.h"
 #include "legacy/engines/tramo/CZarvoTramoAssayEngine.h"
@@ -373,6 +376,26 @@ TEST_F(LegacySolvaneEngineTest, TheBaseKeywordsFailureIsPassedOn)
     EXPECT_EQ(engine.BeginWriteFCS(&file), 0);
     EXPECT_NE(engine.BeginWriteFCS(nullptr), 0);
     file.close();
+    // Every legacy assay engine passes the base's failure on alike.
+    CZarvoTramoAssayEngine tramo;
+    CZarvoOrbanelAssayEngine orbanel;
+    CZarvoMarloAssayEngine marlo;
+    CZarvoFerrowinAssayEngine ferrowin;
+    for (ZarvoLegacy::CZarvoAssayEngine* other :
+         std::vector<ZarvoLegacy::CZarvoAssayEngine*>{&tramo, &orbanel, &marlo, &ferrowin})
+    {
+        CZarvoFCSFile dataset;
+        ASSERT_EQ(dataset.Open(Path(QStringLiteral("o.fcs")), 1), 0);
+        ZarvoLegacyDataset::Begin(dataset, 0, true, "o", "sys");
+        dataset.seek(0);
+        int refused = 0;
+        CZarvoFile::SetFaultHook([&refused](ZarvoFileStep step, const QString&, qint64 bytes)
+                                 { return step == ZarvoFileStep::Write && refused++ == 0 ? 0 : bytes; });
+        EXPECT_NE(other->BeginWriteFCS(&dataset), 0);
+        CZarvoFile::SetFaultHook(nullptr);
+        dataset.close();
+        QFile::remove(Path(QStringLiteral("o.fcs")));
+    }
 }
 
 TEST_F(LegacySolvaneEngineTest, AnEmptyFileGetsTheHeaderBlockAndAFullOneOnlyTheRow)

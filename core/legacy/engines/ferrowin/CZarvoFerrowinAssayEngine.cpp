@@ -122,7 +122,9 @@ int CZarvoFerrowinAssayEngine::WriteAssayKeywords(CZarvoFCSFile* file, const cha
     if (!file)
         return 1;
     const qint64 start = file->pos();
-    CZarvoAssayEngine::BeginWriteFCS(file);
+    // A data set whose base keywords are missing is no data set of this assay.
+    if (const int base = CZarvoAssayEngine::BeginWriteFCS(file); base != 0)
+        return base;
     std::vector<std::pair<std::string, std::string>> keywords = {{"ZRV$LOTNUMBER", m_strReagentLotNumber},
                                                                  {"ZRV$EXPIRATIONDATE", m_strReagentExpirationDate}};
     keywords.insert(keywords.end(), extra.begin(), extra.end());

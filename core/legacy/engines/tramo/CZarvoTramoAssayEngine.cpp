@@ -59,7 +59,9 @@ int CZarvoTramoAssayEngine::BeginWriteFCS(CZarvoFCSFile* file)
     if (!file)
         return 1;
     const qint64 start = file->pos();
-    CZarvoAssayEngine::BeginWriteFCS(file);
+    // A data set whose base keywords are missing is no data set of this assay.
+    if (const int base = CZarvoAssayEngine::BeginWriteFCS(file); base != 0)
+        return base;
     return ZarvoLegacyAssayLayout::AddAssayType(file, start, "TRAMO");
 }
 
