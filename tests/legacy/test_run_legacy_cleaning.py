@@ -81,11 +81,14 @@ class RunLegacyCleaningTest(unittest.TestCase):
         self.assertEqual(children, ["child Clean Protocol started", "child Rinse Protocol started"] * 2)
         self.assertIn("protocol Zarvo Sequencer ended, status 0", lines)
         # Per clean three capillary runs at 20 and three backflushes at 200, per rinse two capillary runs at
-        # 20 and two wastes at 500. The clean's two wastes find the syringe at its waste end (the third
-        # backflush left it there) and stroke nothing.
+        # 20 and two wastes at 500 of a full syringe. The clean's two wastes find the syringe at or next to its
+        # waste end (where the third backflush left it, which depends on the scaled wall clock) and stroke
+        # at most that remainder.
         self.assertEqual(sum(CAPILLARY_20 in s for s in strokes), 2 * 3 + 2 * 2)
         self.assertEqual(sum(BACKFLUSH_200 in s for s in strokes), 2 * 3)
-        self.assertEqual(sum(WASTE_500 in s for s in strokes), 2 * 2)
+        wastes = [int(s.rsplit(" ", 1)[1]) for s in strokes if WASTE_500 in s]
+        self.assertEqual(sum(start > 500 for start in wastes), 2 * 2, wastes)
+        self.assertTrue(all(start > 500 or start < 100 for start in wastes), wastes)
 
     def test_a_tray_out_at_the_start_is_not_ejected(self):
         lines, tray, _ = self.sequencer("--tray-location", "X-1D")
