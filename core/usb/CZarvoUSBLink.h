@@ -50,6 +50,8 @@ public:
     bool ReadWithTimeout(void* buffer, unsigned long size, long* read) { return ReadBulk(buffer, size, read); }
     bool GetOverlappedResult(unsigned long* read, bool wait) { return GetBulkReadResult(read, wait); }
     int CancelTransfers() { return CancelBulkRead(); }
+    // Whole 64-byte packets, at least one, none of them all zero: what a stream block must look like.
+    static bool IsDataValid(const void* data, unsigned long size);
 
     quint16 GetSequenceNumber() const { return m_sequence; }
     int GetReferenceCount() const { return m_refCount; }

@@ -16,6 +16,7 @@
 #include "platform/ZarvoCardLoader.h"
 #include "platform/ZarvoClock.h"
 #include "sim/card/ZarvoSimCardControl.h"
+#include "sim/card/ZarvoSimCardHiding.h"
 
 #include <QFile>
 #include <QString>
@@ -841,6 +842,48 @@ TEST_P(LegacyTivanFormsTest, TheSingleTubeNamesItselfAndDrivesItsTwoPhotomultipl
     std::swap(memory[510], memory[511]);
     m_setMemory(memory, 512);
     EXPECT_NE(driver.RetrieveNextPersistentSettingsPacket(read, 512, count), 0);
+
+    // A memory that stays busy fails the write within its budget; without power the read leaves the buffer.
+    ASSERT_EQ(m_setFault("eeprom-busy", 1), 0);
+    const qint64 start = ZarvoClock::MonotonicMs();
+    EXPECT_NE(driver.SendNextPersistentSettingsPacket(block, 512), 0);
+    EXPECT_LE(ZarvoClock::MonotonicMs() - start, CZarvoTivanDaq::kSettingsWriteBudgetMs);
+    m_setFault("eeprom-busy", 0);
+    ASSERT_EQ(m_setFault("power-off", 1), 0);
+    CZarvoTivanDaq::ResetLayer(); // the layer remembers that it saw power
+    ASSERT_EQ(CZarvoTivanDaq::Open(), 0);
+    std::memset(read, 0x5A, sizeof read);
+    EXPECT_NE(driver.RetrieveNextPersistentSettingsPacket(read, 512, count), 0);
+    for (const unsigned char byte : read)
+        ASSERT_EQ(byte, 0x5A);
+}
+
+// A card that lacks any one entry point is not loaded: nothing reaches the card and the instrument does not
+// connect. With all of them in sight again it loads.
+TEST_P(LegacyTivanFormsTest, ACardWithoutOneOfItsEntryPointsIsNotLoaded)
+{
+    for (const char* hidden : ZarvoTivanCard::kEntryPointNames)
+    {
+        SCOPED_TRACE(hidden);
+        CZarvoSimCardHiding hiding(QStringLiteral("nidaq32"), hidden);
+        ASSERT_TRUE(hiding.IsActive()) << hiding.Error().toStdString();
+        m_clearLog();
+        EXPECT_EQ(CZarvoTivanDaq::Open(), 1);
+        EXPECT_FALSE(CZarvoTivanDaq::IsBoardReady());
+        EXPECT_EQ(Log(), "");
+        CZarvoInstrumentDriverTivan driver;
+        EXPECT_FALSE(driver.CanConnect());
+        EXPECT_EQ(driver.Connect(), 1);
+        EXPECT_EQ(Log(), "");
+        CZarvoTivanDaq::ResetLayer();
+    }
+    {
+        CZarvoSimCardHiding nothing(QStringLiteral("nidaq32"), "No_Such_Entry");
+        EXPECT_EQ(CZarvoTivanDaq::Open(), 0) << "the card's own entry points, by the table";
+        CZarvoTivanDaq::ResetLayer();
+    }
+    EXPECT_EQ(CZarvoTivanDaq::Open(), 0);
+    EXPECT_TRUE(CZarvoTivanDaq::IsBoardReady());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachForm, LegacyTivanFormsTest,
