@@ -537,6 +537,12 @@ TEST_F(LegacyRunDriverTivanTest, APowerOnResetStrokesHomeAndTheWasteStrokesToThe
     m_run->GetMotorPosition(position);
     EXPECT_GE(position, CZarvoTivanDaq::kFarEnd);
     EXPECT_EQ(m_syringe(), 1000.0);
+    // There the two moves towards the far end are refused as done; the capillary run goes back.
+    EXPECT_EQ(CZarvoTivanDaq::StartWasteMove(), CZarvoTivanDaq::kMoveAtEnd);
+    EXPECT_EQ(CZarvoTivanDaq::StartBackFlushMove(), CZarvoTivanDaq::kMoveAtEnd);
+    CZarvoTivanDaq::SetFlowRate(250);
+    EXPECT_EQ(CZarvoTivanDaq::StartCapillaryRunMove(), CZarvoTivanDaq::kMoveRunning);
+    CZarvoTivanDaq::StopMotor();
 }
 
 // A scan that calls back is left alone, whatever the ticks; a quiet one is restarted without losing the
@@ -574,6 +580,44 @@ TEST_F(LegacyRunDriverTivanTest, AStoppedTransferIsAnErrorOfTheEnginesLog)
     EXPECT_EQ(m_errors[0],
               "Number of Readings returned by NiDAQ card is greater than the buffer size. DAQ Stopped!!!");
     EXPECT_FALSE(CZarvoTivanDaq::IsAcquiring());
+}
+
+// A half buffer with no free acquisition buffer to take it is not transferred: the card is not asked, the
+// pool stays as it was, and the host hears why the acquisition stopped.
+TEST_F(LegacyRunDriverTivanTest, AHalfBufferWithNoFreeBufferIsNotTransferred)
+{
+    m_run->SetRawDataRate(20000);
+    ASSERT_EQ(m_run->EnableEventDetection(nullptr), 0);
+    CAcqBuffMgr& pool = *CZarvoLibraryContext::Instance().GetBufferPool();
+    std::vector<CAcqBuffer*> held;
+    while (CAcqBuffer* buffer = pool.GetFreeBuffer())
+        held.push_back(buffer);
+    m_clearLog();
+    m_deliver(1, 5000);
+    EXPECT_EQ(Log().find("DAQ_DB_Transfer"), std::string::npos) << Log();
+    EXPECT_EQ(pool.GetNumFreeBuffers(), 0);
+    Pass(100);
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0], "No Free buffers available in the ACQ Manager after 1 Calls. DAQ Stopped!!!");
+    EXPECT_FALSE(CZarvoTivanDaq::IsAcquiring());
+    for (CAcqBuffer* buffer : held)
+        pool.ReleaseBuffer(buffer, 0);
+}
+
+// The two switches are active low (register 0 bits 5 and 6 read 0 while pressed).
+TEST_F(LegacyTivanDaqTest, TheSwitchesAreActiveLow)
+{
+    OpenPowered();
+    PFN_ZarvoSimCard_SetSwitch setSwitch = nullptr;
+    Resolve(setSwitch, "ZarvoSimCard_SetSwitch");
+    for (const int pressed : {-1, 0, 1})
+    {
+        SCOPED_TRACE(pressed);
+        setSwitch(0, pressed == 0);
+        setSwitch(1, pressed == 1);
+        EXPECT_EQ(CZarvoTivanDaq::IsSwitchPressed(0), pressed == 0);
+        EXPECT_EQ(CZarvoTivanDaq::IsSwitchPressed(1), pressed == 1);
+    }
 }
 
 TEST_F(LegacyTivanDaqTest, TheInstrumentDriverNamesFirmwareAndSerialNumber)
