@@ -902,6 +902,28 @@ TEST_P(LegacyTivanFormsTest, TheSingleTubeNamesItselfAndDrivesItsTwoPhotomultipl
         ASSERT_EQ(byte, 0x5A);
 }
 
+// One acquisition in each form: the card's thread hands its half buffers into the pool (the hand-over a
+// ThreadSanitizer build checks) and the host's thread reads them back whole.
+TEST_P(LegacyTivanFormsTest, AnAcquisitionHandsTheCardsHalfBuffersToTheHost)
+{
+    m_setPacing(1, 1.0);
+    ASSERT_TRUE(CZarvoLibraryContext::Instance().CreateBufferPool(CAcqBuffMgr::EHandOut::Legacy));
+    CZarvoInstrumentDriverTivan driver;
+    ASSERT_EQ(driver.Connect(), 0);
+    ASSERT_EQ(driver.Initialize(), 0);
+    CZarvoRunDriver& run = *driver.GetRunDriver();
+    run.SetRawDataRate(20000);
+    ASSERT_EQ(run.EnableRawDataCollection(), 0);
+    for (int half = 0; half < 3; ++half)
+        ASSERT_EQ(m_deliver(1, 5000), 1);
+    std::vector<short> samples(4 * 2500 * 8);
+    int bytes = 0;
+    ASSERT_EQ(run.GetRawData(samples.data(), static_cast<int>(samples.size() * 2), bytes), 0);
+    EXPECT_EQ(bytes, 3 * 2500 * 4 * 2);
+    EXPECT_EQ(run.DisableRawDataCollection(), 0);
+    EXPECT_FALSE(CZarvoTivanDaq::IsAcquiring());
+}
+
 // A card that lacks any one entry point is not loaded: nothing reaches the card and the instrument does not
 // connect. With all of them in sight again it loads.
 TEST_P(LegacyTivanFormsTest, ACardWithoutOneOfItsEntryPointsIsNotLoaded)
