@@ -788,6 +788,12 @@ TEST_F(LegacyTivanDaqTest, ABitWriteSucceedsWhenTheBitReadsAsWritten)
         EXPECT_EQ(on, ((m_getRegister(2) >> 2) & 1) != 0);
         EXPECT_TRUE(CZarvoTivanDaq::SetIndicatorLine(3, on));
         EXPECT_EQ(on, ((m_getRegister(6) >> 3) & 1) != 0);
+        // Register 2 bit 0 is written inverted: on is a clear.
+        EXPECT_EQ(CZarvoTivanDaq::SetLaserState(on), 0);
+        EXPECT_EQ(on, (m_getRegister(2) & 1) == 0);
+        bool state = !on;
+        EXPECT_EQ(CZarvoTivanDaq::GetLaserState(state), 0);
+        EXPECT_EQ(on, state);
     }
     EXPECT_FALSE(CZarvoTivanDaq::SetIndicatorLine(6, false));
 }
