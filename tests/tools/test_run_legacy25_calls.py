@@ -2,19 +2,22 @@
 """Calls by script on each Zarvo25 build's instruments, through the harness: the single tube over the
 simulated card (its firmware, its two photomultipliers), the plate over the simulated USB instrument (the
 high voltage sent once per change, code 142 for 700 V on channel 2; the firmware version read in 2004 only;
-the photodiode gain) and the early plate loader on the wire (only "@$RL" at initialising, never "@$FW").
+the photodiode gain, the settings of a sample's data set) and the early plate loader on the wire (only
+"@$RL" at initialising, never "@$FW").
 
 ZARVO_RUN, ZARVO_LEGACY25_LIB and ZARVO_LEGACY25_2003_LIB name the harness and the builds; without them the
 tests are skipped.
 """
+import json
 import os
-import re
 import subprocess
+import sys
 import tempfile
 import unittest
 
 RUN = os.environ.get("ZARVO_RUN")
 BUILDS = {"2004": os.environ.get("ZARVO_LEGACY25_LIB"), "2003": os.environ.get("ZARVO_LEGACY25_2003_LIB")}
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 @unittest.skipUnless(RUN and all(BUILDS.values()), "ZARVO_RUN and the Zarvo25 builds")
@@ -91,6 +94,31 @@ class RunLegacy25CallsTest(unittest.TestCase):
                 self.assertRegex(calls[3], r"^call ZarvoRunDriverDriverTivan_GetPDGain 0 => = 0; gain=[1-8]$")
                 sent = [line for line in log.decode().splitlines() if line.startswith("code 8 channel 2 ")]
                 self.assertEqual(sent, ["code 8 channel 2 value 142"])
+
+    def test_a_plate_sample_carries_the_two_photomultipliers_settings(self):
+        """The data set of a plate sample, as fcs_reader.py reads it: the voltages set by script at "$P4V" and
+        "$P7V", 0 for the other "$PnV", "$P2G" by build, the instrument's serial number, "$TIMESTEP" in "%f"."""
+        script = "ZarvoRunDriverDriverTivan_SetPMHighVoltage 0 600\nZarvoRunDriverDriverTivan_SetPMHighVoltage 1 800\n"
+        for form in BUILDS:
+            with self.subTest(form=form):
+                folder = tempfile.mkdtemp(dir=self.root.name)
+                session = os.path.join(folder, "p.fcs")
+                self.run_build(form, "sample", "--sim", "plate", "--factory", "CreateZarvoOrbanelAssayEngineTivan96",
+                               "--samples", "1", "--session", session, "--csv", os.path.join(folder, "p.csv"),
+                               "--events", "100", "--time-scale", "200", script=script)
+                read = subprocess.run([sys.executable, os.path.join(HERE, "fcs_reader.py"), session, "--json"],
+                                      check=True, capture_output=True, text=True, timeout=60)
+                result = json.loads(read.stdout)
+                self.assertTrue(result["valid"], result.get("errors"))
+                keywords = result["datasets"][0]["keywords"]
+                self.assertEqual(keywords["$P2G"], "1.0" if form == "2003" else "0")
+                for p in range(3, 14):
+                    self.assertEqual(keywords["$P%dG" % p], "1.0")
+                self.assertEqual((keywords["$P4V"], keywords["$P7V"]), ("600", "800"))
+                for p in (1, 2, 3, 5, 6, 8, 9, 10, 11, 12, 13):
+                    self.assertEqual(keywords["$P%dV" % p], "0")
+                self.assertRegex(keywords["$CYTSN"], r"^ZRV\d+$")
+                self.assertRegex(keywords["$TIMESTEP"], r"^\d+\.\d{6}$")
 
     def test_the_early_plate_loader_asks_only_for_the_location(self):
         for form in BUILDS:
