@@ -359,6 +359,17 @@ int CZarvoUSBLink::CancelBulkRead()
     return 1;
 }
 
+bool CZarvoUSBLink::IsDataValid(const void* data, unsigned long size)
+{
+    if (!data || size < kPacketSize || size % kPacketSize != 0)
+        return false;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (unsigned long at = 0; at < size; at += kPacketSize)
+        if (std::all_of(bytes + at, bytes + at + kPacketSize, [](unsigned char b) { return b == 0; }))
+            return false;
+    return true;
+}
+
 bool CZarvoUSBLink::ReadBulk(void* buffer, unsigned long size, long* read)
 {
     if (read)

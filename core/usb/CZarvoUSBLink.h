@@ -50,6 +50,8 @@ public:
     bool ReadWithTimeout(void* buffer, unsigned long size, long* read) { return ReadBulk(buffer, size, read); }
     bool GetOverlappedResult(unsigned long* read, bool wait) { return GetBulkReadResult(read, wait); }
     int CancelTransfers() { return CancelBulkRead(); }
+    // The data check of a block read: whole 64-byte packets, at least one, none of them all zero.
+    static bool IsDataValid(const void* data, unsigned long size);
 
     quint16 GetSequenceNumber() const { return m_sequence; }
     int GetReferenceCount() const { return m_refCount; }

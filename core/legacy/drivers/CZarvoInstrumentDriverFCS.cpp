@@ -150,7 +150,8 @@ int CZarvoInstrumentDriver::WriteSettingsInForm(CZarvoFCSFile* file, const Setti
         serial = " ";
     keywords.emplace_back("$CYTSN", serial);
     const int rate = run ? run->GetRawDataRate() : 0;
-    keywords.emplace_back("$TIMESTEP", rate != 0 ? Format("%f", 1.0 / double(rate)) : std::string("0"));
+    // A rate of 0 gives a step of 0, in the same "%f" as any other.
+    keywords.emplace_back("$TIMESTEP", Format("%f", rate != 0 ? 1.0 / double(rate) : 0.0));
     std::string start = run ? run->GetDataAcquisitionStartTime() : std::string();
     keywords.emplace_back("$BTIM", start.empty() ? std::string("00:00:00") : start);
     // One block behind the TEXT, then the HEADER: a write that fails leaves the file as it was.

@@ -57,6 +57,9 @@ void CZarvoLegacyEngineList::Remove(CZarvoAssayEngine* engine)
 
 namespace
 {
+// What every run driver of this generation answers; a form without the operation takes it as given.
+constexpr int kLegacyBitsPerSample = 12;
+
 class CDetectionListener : public IZarvoEventListener
 {
 public:
@@ -108,7 +111,8 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
     CZarvoRunDriver* runDriver = GetRunDriver();
     if (runDriver)
     {
-        runDriver->SetPMTstoUse(3);
+        if (CZarvoLegacyClasses::Current().Traits().releaseRunDriverOperations)
+            runDriver->SetPMTstoUse(3);
         // The driver may outlive this engine: its calls reach the engine only while it is on the list.
         auto live = [this]
         {
@@ -154,7 +158,10 @@ int CZarvoAssayEngine::Initialize(CZarvoInstrumentDriver* driver)
     {
         m_pEventDetection = CZarvoLegacyClasses::Current().CreateEventDetection();
         if (m_pEventDetection->Initialize(m_pActiveEventRepository, 4, 4, 5000,
-                                          runDriver->GetNumBitsPerSample(), GetDetectionListener()) != 0 ||
+                                          CZarvoLegacyClasses::Current().Traits().bitsPerSampleOperation
+                                              ? runDriver->GetNumBitsPerSample()
+                                              : kLegacyBitsPerSample,
+                                          GetDetectionListener()) != 0 ||
             PrepareEventDetection() != 0)
             return fail();
     }

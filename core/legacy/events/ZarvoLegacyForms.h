@@ -62,6 +62,12 @@ struct ZarvoLegacyTraits
     bool washPositions = true;
     // The USB tray link's read answers the bytes received (else the length asked for).
     bool trayReadCountsReceived = true;
+    // Run-driver operations a form may lack, which nothing of it then calls: the bits per sample, the
+    // release's seven after the switch status (register 1 bit 5, the PM1 and PM3 compensation, the channel
+    // mask), and the plate's register 6 bit 6.
+    bool bitsPerSampleOperation = true;
+    bool releaseRunDriverOperations = true;
+    bool plateLine6Operation = true;
 };
 
 class ZARVO_EXPORT CZarvoLegacyClasses

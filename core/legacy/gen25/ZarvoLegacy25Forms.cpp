@@ -30,6 +30,9 @@ ZarvoLegacyTraits CZarvoLegacy25Classes::Traits() const
     traits.washCount = false;
     traits.washPositions = false;
     traits.trayReadCountsReceived = false;
+    traits.bitsPerSampleOperation = !build2003;
+    traits.releaseRunDriverOperations = false;
+    traits.plateLine6Operation = !build2003;
     return traits;
 }
 

@@ -10,6 +10,7 @@
 #include "legacy/files/ZarvoLegacyDataset.h"
 #include "legacy/files/ZarvoLegacyText.h"
 #include "legacy/gen25/ZarvoLegacy25Forms.h"
+#include "legacy/worklist/CZarvoTray.h"
 
 #include "core/legacy/TrayWireExchanges.h"
 
@@ -161,6 +162,30 @@ TEST_P(Legacy25SimulatedTest, SettingsAreWrittenWithTheTwoPhotomultipliersByteFo
     EXPECT_EQ(1, instrument.WriteSettingsFCS(&reading));
     reading.close();
     EXPECT_EQ(after, Content(path));
+}
+
+// No raw-data rate yet: the time step is 0, still written in "%f".
+TEST_P(Legacy25SimulatedTest, ARateOfZeroWritesTheTimeStepAsZeroInTheSameFormat)
+{
+    ASSERT_EQ(0, instrument.Initialize());
+    Run().SetRawDataRate(0);
+    const QString path = DataSet("zero.fcs");
+    {
+        CZarvoFCSFile file;
+        ASSERT_EQ(0, file.Open(path, 3));
+        file.seek(0);
+        ASSERT_EQ(0, instrument.WriteSettingsFCS(&file));
+    }
+    EXPECT_TRUE(Content(path).endsWith("/$TIMESTEP/0.000000/$BTIM/00:00:00/")) << Content(path).toStdString();
+    // Read back, the step of 0 leaves the rate alone.
+    Run().SetRawDataRate(20000);
+    CZarvoFCSFile file;
+    ASSERT_EQ(0, file.Open(path, 0));
+    ASSERT_EQ(0, file.ParseDataset(0));
+    ASSERT_EQ(0, instrument.ReadSettingsFCS(&file));
+    EXPECT_EQ(20000, Run().GetRawDataRate());
+    for (const auto& entry : log)
+        EXPECT_EQ(std::string::npos, entry.second.find("Time step")) << entry.second;
 }
 
 TEST_P(Legacy25SimulatedTest, SettingsReadTakeTheTwoPhotomultipliersTheSerialAndSkipWhatIsOutOfRange)
@@ -379,6 +404,106 @@ TEST_P(Legacy25PlateTest, ThePlateWritesTheTwoPhotomultipliersAndIgnoresASerialR
     int volts = 0;
     run.GetPMHighVoltage(1, volts);
     EXPECT_EQ(800, volts);
+}
+
+// Register 6 bit 6 has its operation in the 2004 plate driver only: its Initialize sets the bit, the 2003
+// one leaves register 6 alone.
+TEST_P(Legacy25PlateTest, OnlyThe2004PlateSetsRegisterSixBitSixAsItInitialises)
+{
+    Plug();
+    driver = std::make_unique<CZarvoRunDriverTivan96>();
+    ASSERT_EQ(0, driver->Connect());
+    device->ClearLog();
+    ASSERT_EQ(0, driver->Initialize());
+    const std::vector<int> writes = Writes(6);
+    if (Is2003())
+    {
+        EXPECT_TRUE(writes.empty());
+    }
+    else
+    {
+        ASSERT_EQ(1u, writes.size());
+        EXPECT_TRUE(writes[0] & 0x40);
+    }
+}
+
+// The shared link as the release's in both builds: after packet 0xFFFE comes 0, and a read the instrument
+// never answers (no stream set up) is cancelled after 5,000 ms of instrument time.
+TEST_P(Legacy25PlateTest, TheLinkNumbersPastTheAllOnesNumberAndGivesUpAnUnansweredRead)
+{
+    Plug();
+    CZarvoUSBIO* link = nullptr;
+    ASSERT_TRUE(CZarvoUSBIO::Acquire(link));
+    EXPECT_EQ((std::vector<quint32>{0xFFFE, 0}), SequencesPastTheTop(*link));
+
+    std::vector<char> buffer(512);
+    long read = -1;
+    const qint64 before = ZarvoClock::MonotonicMs();
+    EXPECT_FALSE(link->ReadWithTimeout(buffer.data(), 512, &read));
+    const qint64 waited = ZarvoClock::MonotonicMs() - before;
+    EXPECT_GE(waited, 5000);
+    EXPECT_LT(waited, 6000);
+    EXPECT_EQ(0, read);
+    EXPECT_FALSE(link->IsBulkReadInFlight());
+    link->Release();
+}
+
+TEST_P(Legacy25PlateTest, TheDataCheckWantsWholePacketsNoneOfThemEmpty)
+{
+    struct Case
+    {
+        unsigned long size;
+        int emptyPacket; // the packet left all zero, -1 for none
+        bool valid;
+    };
+    for (const Case& c : {Case{0, -1, false}, Case{63, -1, false}, Case{64, -1, true}, Case{64, 0, false},
+                          Case{130, -1, false}, Case{192, -1, true}, Case{192, 2, false}, Case{192, 1, false}})
+    {
+        SCOPED_TRACE(testing::Message() << c.size << " " << c.emptyPacket);
+        std::vector<unsigned char> data(c.size, 0);
+        for (unsigned long at = 0; at < c.size; at += 64)
+            if (int(at / 64) != c.emptyPacket)
+                data[at + 63 < c.size ? at + 63 : at] = 1; // one byte set, the packet's last
+        EXPECT_EQ(c.valid, CZarvoUSBIO::IsDataValid(data.data(), c.size));
+    }
+    EXPECT_FALSE(CZarvoUSBIO::IsDataValid(nullptr, 64));
+}
+
+// The worklist's tray counts rows, columns and tubes from 1; 0 or past the end finds nothing.
+TEST_P(Legacy25PlateTest, TrayLookupsCountFromOne)
+{
+    CZarvoTray empty;
+    CZarvoWell* well = reinterpret_cast<CZarvoWell*>(this);
+    EXPECT_EQ(1, empty.GetWell(1, 1, well));
+    EXPECT_EQ(nullptr, well);
+    CZarvoTray tray;
+    ASSERT_EQ(0, tray.Create(CZarvoTray::ZarvoPlate96, 12));
+    struct Case
+    {
+        int row, column, result;
+    };
+    for (const Case& c : {Case{0, 1, 1}, Case{1, 0, 1}, Case{9, 1, 1}, Case{1, 13, 1}, Case{1, 1, 0}, Case{8, 12, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.column);
+        well = reinterpret_cast<CZarvoWell*>(this);
+        EXPECT_EQ(c.result, tray.GetWell(c.row, c.column, well));
+        ASSERT_EQ(c.result == 0, well != nullptr);
+        if (well)
+        {
+            EXPECT_EQ(c.row, well->GetRow());
+            EXPECT_EQ(c.column, well->GetColumn());
+        }
+    }
+    for (const Case& c : {Case{0, 0, 1}, Case{13, 0, 1}, Case{1, 0, 0}, Case{12, 0, 0}})
+    {
+        CZarvoTube* tube = reinterpret_cast<CZarvoTube*>(this);
+        EXPECT_EQ(c.result, tray.GetTube(c.row, tube)) << c.row;
+        ASSERT_EQ(c.result == 0, tube != nullptr) << c.row;
+        std::string id;
+        if (tube)
+            tube->GetSampleID(id);
+        EXPECT_EQ(c.result == 0 ? ZarvoLegacyText::Format("T%02d", c.row) : std::string(), id);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothBuilds, Legacy25PlateTest,

@@ -28,6 +28,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -109,6 +110,13 @@ std::string Keyword(CZarvoFCSSession& session, int index, const char* keyword)
     QString value;
     session.GetKeywordValue(index, QString::fromLatin1(keyword), value);
     return value.trimmed().toStdString();
+}
+
+std::string EachFormName(const testing::TestParamInfo<EZarvoLegacyForm>& info)
+{
+    return info.param == EZarvoLegacyForm::Zarvo30  ? "Zarvo30"
+           : info.param == EZarvoLegacyForm::Zarvo25 ? "Zarvo25_2004"
+                                                     : "Zarvo25_2003";
 }
 
 class Legacy25EngineTest : public testing::TestWithParam<EZarvoLegacyForm>
@@ -437,12 +445,7 @@ TEST_P(LegacyListenerIndexTest, ListenersHearTheLastEventTheTerminationCountKept
 INSTANTIATE_TEST_SUITE_P(EachForm, LegacyListenerIndexTest,
                          testing::Values(EZarvoLegacyForm::Zarvo30, EZarvoLegacyForm::Zarvo25,
                                          EZarvoLegacyForm::Zarvo25_2003),
-                         [](const testing::TestParamInfo<EZarvoLegacyForm>& info)
-                         {
-                             return info.param == EZarvoLegacyForm::Zarvo30 ? "Zarvo30"
-                                    : info.param == EZarvoLegacyForm::Zarvo25 ? "Zarvo25_2004"
-                                                                              : "Zarvo25_2003";
-                         });
+                         EachFormName);
 
 TEST_P(Legacy25EngineTest, TheKeywordWriterAnswersOneWhenItWrote)
 {
@@ -712,3 +715,91 @@ INSTANTIATE_TEST_SUITE_P(BothBuilds, Legacy25WorklistTest,
                          testing::Values(EZarvoLegacyForm::Zarvo25, EZarvoLegacyForm::Zarvo25_2003),
                          [](const testing::TestParamInfo<EZarvoLegacyForm>& info)
                          { return info.param == EZarvoLegacyForm::Zarvo25 ? "Zarvo25_2004" : "Zarvo25_2003"; });
+
+namespace
+{
+// The detached run driver counting the calls of the operations a 2.5 build may lack.
+class CCountingRun : public CZarvoRunDriverDetached
+{
+public:
+    std::map<std::string, int> calls;
+
+    int GetNumBitsPerSample() override { return Counted("bits", CZarvoRunDriverDetached::GetNumBitsPerSample()); }
+    int SetValveStatus(bool open) override { return Counted("valve", CZarvoRunDriverDetached::SetValveStatus(open)); }
+    int GetValveStatus(bool& open) override { return Counted("valve", CZarvoRunDriverDetached::GetValveStatus(open)); }
+    int SetCompensationPM1(float v) override { return Counted("pm1", CZarvoRunDriverDetached::SetCompensationPM1(v)); }
+    float GetCompensationPM1() override { return Counted("pm1", CZarvoRunDriverDetached::GetCompensationPM1()); }
+    int SetCompensationPM3(float v) override { return Counted("pm3", CZarvoRunDriverDetached::SetCompensationPM3(v)); }
+    float GetCompensationPM3() override { return Counted("pm3", CZarvoRunDriverDetached::GetCompensationPM3()); }
+    int SetPMTstoUse(uint16_t mask) override { return Counted("mask", CZarvoRunDriverDetached::SetPMTstoUse(mask)); }
+
+private:
+    template <typename T> T Counted(const char* name, T result)
+    {
+        ++calls[name];
+        return result;
+    }
+};
+
+class CCountingInstrument : public CZarvoInstrumentDriverDetached
+{
+public:
+    CCountingRun run;
+    CZarvoRunDriver* GetRunDriver() override { return &run; }
+};
+
+class LegacyAbsentOperationsTest : public testing::TestWithParam<EZarvoLegacyForm>
+{
+protected:
+    void SetUp() override
+    {
+        InstallZarvoLegacyForm(GetParam());
+        qputenv("ZARVO_ROOT", dir.path().toLocal8Bit());
+        CZarvoLibraryContext::Instance().Reset();
+        ZarvoClock::SetSource(&clock);
+    }
+    void TearDown() override
+    {
+        CZarvoPersistenceEngine::ReleaseRawDataFile();
+        CZarvoLibraryContext::Instance().Reset();
+        ZarvoClock::SetSource(nullptr);
+        qunsetenv("ZARVO_ROOT");
+        InstallZarvoLegacyForm(EZarvoLegacyForm::Zarvo30);
+    }
+
+    QTemporaryDir dir;
+    CZarvoManualClock clock{1000, 1700000000};
+};
+} // namespace
+
+// The 2.5 builds lack the release's seven last run-driver operations and the 2003 build the bits per
+// sample too: the engine base, its data sets and their settings never call them there.
+TEST_P(LegacyAbsentOperationsTest, TheEngineBaseCallsOnlyTheOperationsItsBuildHas)
+{
+    CCountingInstrument instrument;
+    ASSERT_EQ(0, instrument.run.Initialize());
+    {
+        CNamedEngine engine;
+        ASSERT_EQ(0, engine.Initialize(&instrument));
+        CZarvoFCSSession* session = nullptr;
+        const std::string path = dir.filePath("a.fcs").toStdString();
+        ASSERT_EQ(0, engine.GetPersistenceEngine()->OpenFCSSession(path, 1, session));
+        ASSERT_EQ(0, engine.GetPersistenceEngine()->AppendFCSDataset(session, true));
+        ASSERT_EQ(0, engine.GetPersistenceEngine()->ReadFCSDataset(session, 0));
+        ASSERT_EQ(0, engine.GetPersistenceEngine()->CloseFCSSession(session, std::string()));
+        engine.Shutdown();
+    }
+    const ZarvoLegacyTraits traits = CZarvoLegacyClasses::Current().Traits();
+    const bool release = GetParam() == EZarvoLegacyForm::Zarvo30;
+    EXPECT_EQ(release, traits.releaseRunDriverOperations);
+    EXPECT_EQ(GetParam() != EZarvoLegacyForm::Zarvo25_2003, traits.bitsPerSampleOperation);
+    EXPECT_EQ(traits.bitsPerSampleOperation, instrument.run.calls["bits"] > 0);
+    EXPECT_EQ(release ? 1 : 0, instrument.run.calls["mask"]);
+    for (const char* absent : {"valve", "pm1", "pm3"})
+        EXPECT_EQ(0, instrument.run.calls[absent]) << absent;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachForm, LegacyAbsentOperationsTest,
+                         testing::Values(EZarvoLegacyForm::Zarvo30, EZarvoLegacyForm::Zarvo25,
+                                         EZarvoLegacyForm::Zarvo25_2003),
+                         EachFormName);

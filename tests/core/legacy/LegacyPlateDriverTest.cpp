@@ -65,14 +65,7 @@ TEST_F(LegacyPlateTest, SequenceNumbersSkipTheAllOnesNumber)
     Plug();
     CZarvoUSBIO* link = nullptr;
     ASSERT_TRUE(CZarvoUSBIO::Acquire(link));
-    while (link->GetSequenceNumber() != 0xFFFD)
-        ASSERT_TRUE(link->SendCommandNoReply(26));
-    device->ClearLog();
-    ASSERT_TRUE(link->SendCommandNoReply(26));
-    ASSERT_TRUE(link->SendCommandNoReply(26));
-    ASSERT_EQ(device->Log().size(), 2);
-    EXPECT_EQ(device->Log()[0].sequence, 0xFFFEu);
-    EXPECT_EQ(device->Log()[1].sequence, 0u);
+    EXPECT_EQ(SequencesPastTheTop(*link), (std::vector<quint32>{0xFFFE, 0}));
     link->Release();
 }
 

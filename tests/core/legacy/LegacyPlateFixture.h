@@ -77,6 +77,18 @@ protected:
         }
     }
     int Count(quint16 code) const { return static_cast<int>(device->CommandCodes().count(code)); }
+    // The sequence numbers the device saw on the link's next two packets once its counter stood at 0xFFFD.
+    std::vector<quint32> SequencesPastTheTop(CZarvoUSBIO& link)
+    {
+        while (link.GetSequenceNumber() != 0xFFFD)
+            if (!link.SendCommandNoReply(26))
+                return {};
+        device->ClearLog();
+        std::vector<quint32> seen;
+        for (int i = 0; i < 2 && link.SendCommandNoReply(26); ++i)
+            seen.push_back(device->Log().value(i).sequence);
+        return seen;
+    }
     static int Status(CZarvoRunDriver& run)
     {
         int word = 0;

@@ -16,6 +16,7 @@
 #include "platform/ZarvoCardLoader.h"
 #include "platform/ZarvoClock.h"
 #include "sim/card/ZarvoSimCardControl.h"
+#include "sim/card/ZarvoSimCardHiding.h"
 
 #include <QFile>
 #include <QString>
@@ -536,6 +537,12 @@ TEST_F(LegacyRunDriverTivanTest, APowerOnResetStrokesHomeAndTheWasteStrokesToThe
     m_run->GetMotorPosition(position);
     EXPECT_GE(position, CZarvoTivanDaq::kFarEnd);
     EXPECT_EQ(m_syringe(), 1000.0);
+    // There the two moves towards the far end are refused as done; the capillary run goes back.
+    EXPECT_EQ(CZarvoTivanDaq::StartWasteMove(), CZarvoTivanDaq::kMoveAtEnd);
+    EXPECT_EQ(CZarvoTivanDaq::StartBackFlushMove(), CZarvoTivanDaq::kMoveAtEnd);
+    CZarvoTivanDaq::SetFlowRate(250);
+    EXPECT_EQ(CZarvoTivanDaq::StartCapillaryRunMove(), CZarvoTivanDaq::kMoveRunning);
+    CZarvoTivanDaq::StopMotor();
 }
 
 // A scan that calls back is left alone, whatever the ticks; a quiet one is restarted without losing the
@@ -573,6 +580,44 @@ TEST_F(LegacyRunDriverTivanTest, AStoppedTransferIsAnErrorOfTheEnginesLog)
     EXPECT_EQ(m_errors[0],
               "Number of Readings returned by NiDAQ card is greater than the buffer size. DAQ Stopped!!!");
     EXPECT_FALSE(CZarvoTivanDaq::IsAcquiring());
+}
+
+// A half buffer with no free acquisition buffer to take it is not transferred: the card is not asked, the
+// pool stays as it was, and the host hears why the acquisition stopped.
+TEST_F(LegacyRunDriverTivanTest, AHalfBufferWithNoFreeBufferIsNotTransferred)
+{
+    m_run->SetRawDataRate(20000);
+    ASSERT_EQ(m_run->EnableEventDetection(nullptr), 0);
+    CAcqBuffMgr& pool = *CZarvoLibraryContext::Instance().GetBufferPool();
+    std::vector<CAcqBuffer*> held;
+    while (CAcqBuffer* buffer = pool.GetFreeBuffer())
+        held.push_back(buffer);
+    m_clearLog();
+    m_deliver(1, 5000);
+    EXPECT_EQ(Log().find("DAQ_DB_Transfer"), std::string::npos) << Log();
+    EXPECT_EQ(pool.GetNumFreeBuffers(), 0);
+    Pass(100);
+    ASSERT_EQ(m_errors.size(), 1u);
+    EXPECT_EQ(m_errors[0], "No Free buffers available in the ACQ Manager after 1 Calls. DAQ Stopped!!!");
+    EXPECT_FALSE(CZarvoTivanDaq::IsAcquiring());
+    for (CAcqBuffer* buffer : held)
+        pool.ReleaseBuffer(buffer, 0);
+}
+
+// The two switches are active low (register 0 bits 5 and 6 read 0 while pressed).
+TEST_F(LegacyTivanDaqTest, TheSwitchesAreActiveLow)
+{
+    OpenPowered();
+    PFN_ZarvoSimCard_SetSwitch setSwitch = nullptr;
+    Resolve(setSwitch, "ZarvoSimCard_SetSwitch");
+    for (const int pressed : {-1, 0, 1})
+    {
+        SCOPED_TRACE(pressed);
+        setSwitch(0, pressed == 0);
+        setSwitch(1, pressed == 1);
+        EXPECT_EQ(CZarvoTivanDaq::IsSwitchPressed(0), pressed == 0);
+        EXPECT_EQ(CZarvoTivanDaq::IsSwitchPressed(1), pressed == 1);
+    }
 }
 
 TEST_F(LegacyTivanDaqTest, TheInstrumentDriverNamesFirmwareAndSerialNumber)
@@ -743,6 +788,12 @@ TEST_F(LegacyTivanDaqTest, ABitWriteSucceedsWhenTheBitReadsAsWritten)
         EXPECT_EQ(on, ((m_getRegister(2) >> 2) & 1) != 0);
         EXPECT_TRUE(CZarvoTivanDaq::SetIndicatorLine(3, on));
         EXPECT_EQ(on, ((m_getRegister(6) >> 3) & 1) != 0);
+        // Register 2 bit 0 is written inverted: on is a clear.
+        EXPECT_EQ(CZarvoTivanDaq::SetLaserState(on), 0);
+        EXPECT_EQ(on, (m_getRegister(2) & 1) == 0);
+        bool state = !on;
+        EXPECT_EQ(CZarvoTivanDaq::GetLaserState(state), 0);
+        EXPECT_EQ(on, state);
     }
     EXPECT_FALSE(CZarvoTivanDaq::SetIndicatorLine(6, false));
 }
@@ -841,6 +892,70 @@ TEST_P(LegacyTivanFormsTest, TheSingleTubeNamesItselfAndDrivesItsTwoPhotomultipl
     std::swap(memory[510], memory[511]);
     m_setMemory(memory, 512);
     EXPECT_NE(driver.RetrieveNextPersistentSettingsPacket(read, 512, count), 0);
+
+    // A memory that stays busy fails the write within its budget; without power the read leaves the buffer.
+    ASSERT_EQ(m_setFault("eeprom-busy", 1), 0);
+    const qint64 start = ZarvoClock::MonotonicMs();
+    EXPECT_NE(driver.SendNextPersistentSettingsPacket(block, 512), 0);
+    EXPECT_LE(ZarvoClock::MonotonicMs() - start, CZarvoTivanDaq::kSettingsWriteBudgetMs);
+    m_setFault("eeprom-busy", 0);
+    ASSERT_EQ(m_setFault("power-off", 1), 0);
+    CZarvoTivanDaq::ResetLayer(); // the layer remembers that it saw power
+    ASSERT_EQ(CZarvoTivanDaq::Open(), 0);
+    std::memset(read, 0x5A, sizeof read);
+    EXPECT_NE(driver.RetrieveNextPersistentSettingsPacket(read, 512, count), 0);
+    for (const unsigned char byte : read)
+        ASSERT_EQ(byte, 0x5A);
+}
+
+// One acquisition in each form: the card's thread hands its half buffers into the pool (the hand-over a
+// ThreadSanitizer build checks) and the host's thread reads them back whole.
+TEST_P(LegacyTivanFormsTest, AnAcquisitionHandsTheCardsHalfBuffersToTheHost)
+{
+    m_setPacing(1, 1.0);
+    ASSERT_TRUE(CZarvoLibraryContext::Instance().CreateBufferPool(CAcqBuffMgr::EHandOut::Legacy));
+    CZarvoInstrumentDriverTivan driver;
+    ASSERT_EQ(driver.Connect(), 0);
+    ASSERT_EQ(driver.Initialize(), 0);
+    CZarvoRunDriver& run = *driver.GetRunDriver();
+    run.SetRawDataRate(20000);
+    ASSERT_EQ(run.EnableRawDataCollection(), 0);
+    for (int half = 0; half < 3; ++half)
+        ASSERT_EQ(m_deliver(1, 5000), 1);
+    std::vector<short> samples(4 * 2500 * 8);
+    int bytes = 0;
+    ASSERT_EQ(run.GetRawData(samples.data(), static_cast<int>(samples.size() * 2), bytes), 0);
+    EXPECT_EQ(bytes, 3 * 2500 * 4 * 2);
+    EXPECT_EQ(run.DisableRawDataCollection(), 0);
+    EXPECT_FALSE(CZarvoTivanDaq::IsAcquiring());
+}
+
+// A card that lacks any one entry point is not loaded: nothing reaches the card and the instrument does not
+// connect. With all of them in sight again it loads.
+TEST_P(LegacyTivanFormsTest, ACardWithoutOneOfItsEntryPointsIsNotLoaded)
+{
+    for (const char* hidden : ZarvoTivanCard::kEntryPointNames)
+    {
+        SCOPED_TRACE(hidden);
+        CZarvoSimCardHiding hiding(QStringLiteral("nidaq32"), hidden);
+        ASSERT_TRUE(hiding.IsActive()) << hiding.Error().toStdString();
+        m_clearLog();
+        EXPECT_EQ(CZarvoTivanDaq::Open(), 1);
+        EXPECT_FALSE(CZarvoTivanDaq::IsBoardReady());
+        EXPECT_EQ(Log(), "");
+        CZarvoInstrumentDriverTivan driver;
+        EXPECT_FALSE(driver.CanConnect());
+        EXPECT_EQ(driver.Connect(), 1);
+        EXPECT_EQ(Log(), "");
+        CZarvoTivanDaq::ResetLayer();
+    }
+    {
+        CZarvoSimCardHiding nothing(QStringLiteral("nidaq32"), "No_Such_Entry");
+        EXPECT_EQ(CZarvoTivanDaq::Open(), 0) << "the card's own entry points, by the table";
+        CZarvoTivanDaq::ResetLayer();
+    }
+    EXPECT_EQ(CZarvoTivanDaq::Open(), 0);
+    EXPECT_TRUE(CZarvoTivanDaq::IsBoardReady());
 }
 
 INSTANTIATE_TEST_SUITE_P(EachForm, LegacyTivanFormsTest,

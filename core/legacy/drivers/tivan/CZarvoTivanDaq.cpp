@@ -447,10 +447,8 @@ int CZarvoTivanDaq::GetLaserState(bool& on)
 
 int CZarvoTivanDaq::SetLaserState(bool on)
 {
-    if (!Ready())
-        return 1;
-    WriteBit(kRegControl, 0, !on);
-    return 0;
+    // The line is written inverted; the write holds when the bit reads so.
+    return WriteBitChecked(kRegControl, 0, !on) ? 0 : 1;
 }
 
 int CZarvoTivanDaq::GetPDGain(int& code)

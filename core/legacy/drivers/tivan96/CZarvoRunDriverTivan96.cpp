@@ -146,7 +146,8 @@ int CZarvoRunDriverTivan96::Initialize()
     SetLaserLineState(0, true);
     if (CZarvoRunDriverUSB* layer = Layer())
         layer->SetPortBit(kPortControl, kBitValve, false);
-    SetPDLine6State(0, true);
+    if (CZarvoLegacyClasses::Current().Traits().plateLine6Operation)
+        SetPDLine6State(0, true);
     unsigned char block[kSettingsSize] = {};
     int bytes = 0;
     if (const int result = GetPersistentSettings(block, kSettingsSize, bytes); result != 0)
