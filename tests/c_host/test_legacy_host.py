@@ -73,6 +73,11 @@ class LegacyHostTest(unittest.TestCase):
         self.assertGreater(checked, 4)
         # Beyond the list: only the 2003 build lacks the raw-data file switch.
         self.assertEqual("EnableRAWDataFileGeneration" in exported, FORM == "2004")
+        # The 2.5 run drivers lack the compensation values and the intake valve bit, and so their exports.
+        for name in ("ZarvoTivan96_SetCompensationPM1", "ZarvoTivan96_SetCompensationPM3",
+                     "ZarvoRunDriver_GetIntakeValveStatus"):
+            self.assertIn(name, zarvo30)
+            self.assertNotIn(name, exported)
 
     def test_the_c_host_claims_registers_releases_and_claims_again(self):
         run = subprocess.run([HOST], capture_output=True, text=True, timeout=60,
