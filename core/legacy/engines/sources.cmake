@@ -41,4 +41,5 @@ list(APPEND ZARVO_LEGACY_SOURCES engines/solvane/CZarvoSolvaneAssayEngine.cpp)
 # expression engines).
 list(APPEND ZARVO_LEGACY_SOURCES
     engines/multidrevane/CZarvoMultiDrevaneProtocols.cpp
+    engines/multidrevane/CZarvoMultiDrevaneAssayEngine.cpp
 )
