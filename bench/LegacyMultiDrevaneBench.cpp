@@ -1,0 +1,189 @@
+// The apoptosis-enzyme engine: its result row over 200,000 events (thirteen gates, PM1 and PM2 statistics of
+// twelve populations with their medians; target under 100 ms), and one 2,000-event sample acquired from a
+// generated recording on the playback instrument, the adjustment before it untimed, on the manual clock
+// (target under 2 s wall).
+#include "legacy/base/CZarvoLegacyInstance.h"
+#include "legacy/base/CZarvoTimerService.h"
+#include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
+#include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
+#include "legacy/engine/CZarvoPersistenceEngine.h"
+#include "legacy/engines/multidrevane/CZarvoMultiDrevaneAssayEngine.h"
+#include "legacy/events/CZarvoEvent.h"
+#include "legacy/events/CZarvoEventRepository.h"
+#include "legacy/files/CZarvoCSVFile.h"
+#include "legacy/gating/CZarvoDotPlotMarker.h"
+#include "legacy/gating/CZarvoRectRegion.h"
+#include "legacy/gating/CZarvoRegionGatingEngine.h"
+#include "legacy/runner/CZarvoProtocol.h"
+#include "legacy/runner/CZarvoProtocolEngine.h"
+#include "rawgen/ZarvoRawGenerator.h"
+
+#include "base/ZarvoLibrary.h"
+#include "platform/ZarvoClock.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+namespace
+{
+using namespace ZarvoLegacy;
+
+// The cell gate around the cells and the two markers between the dim and the bright stains.
+void Place(CZarvoRegionGatingEngine& gating)
+{
+    CZarvoRegion* region = nullptr;
+    gating.GetRegion(0, region);
+    static_cast<CZarvoRectRegion*>(region)->SetRect(3.3f, 4.0f, 3.8f, 0.0f);
+    for (int r = 1; r <= 2; ++r)
+    {
+        gating.GetRegion(r, region);
+        static_cast<CZarvoDotPlotMarker*>(region)->SetXIntercept(1.9f);
+        static_cast<CZarvoDotPlotMarker*>(region)->SetRotation(r == 1 ? 5.0f : -3.0f);
+    }
+}
+
+void BM_LegacyMultiDrevaneRow200kEvents(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    qputenv("ZARVO_ROOT", dir.path().toLocal8Bit());
+    CZarvoLibraryContext::Instance().Reset();
+    {
+        CZarvoInstrumentDriverDetached instrument;
+        instrument.Initialize();
+        CZarvoMultiDrevaneAssayEngine engine;
+        if (engine.Initialize(&instrument) != 0)
+        {
+            state.SkipWithError("the engine cannot be initialized");
+            return;
+        }
+        CZarvoRegionGatingEngine& gating = *engine.GetRegionGatingEngine();
+        Place(gating);
+        CZarvoEventRepository& repository = *engine.GetActiveEventRepository();
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> decade(1.0f, 3.0f), fsc(2.8f, 3.6f);
+        for (int e = 0; e < 200000; ++e)
+        {
+            CZarvoEvent* event = nullptr;
+            if (repository.CreateEventA(event) != 0)
+            {
+                state.SkipWithError("the repository is full");
+                return;
+            }
+            const float pm1 = decade(random), pm2 = decade(random);
+            event->SetParamValue(2, std::pow(10.0f, pm1));
+            event->SetParamValue(4, std::pow(10.0f, pm2));
+            event->SetParamValue(7, fsc(random));
+            event->SetParamValue(8, pm1);
+            event->SetParamValue(9, pm2);
+        }
+        gating.EvaluateAllRegions();
+        gating.EvaluateAllGates();
+        int round = 0;
+        for (auto _ : state)
+        {
+            CZarvoCSVFile* csv = nullptr;
+            const std::string path = dir.filePath(QStringLiteral("r%1.csv").arg(round++)).toStdString();
+            if (engine.GetPersistenceEngine()->OpenCSVFile(path, 1, csv) != 0 ||
+                engine.GetPersistenceEngine()->AppendCSVDataset(csv) != 0)
+            {
+                state.SkipWithError("the row was not written");
+                return;
+            }
+            engine.GetPersistenceEngine()->CloseCSVFile(csv);
+        }
+        engine.Shutdown();
+    }
+    CZarvoPersistenceEngine::ReleaseRawDataFile();
+    CZarvoLibraryContext::Instance().Reset();
+    qunsetenv("ZARVO_ROOT");
+}
+BENCHMARK(BM_LegacyMultiDrevaneRow200kEvents)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Runs the protocol to its end on the manual clock, 100 ms a tick, answering its prompts; false when it
+// does not end within the instrument time given.
+bool RunToEnd(ZarvoLegacy::CZarvoAssayEngine& engine, ZarvoLegacy::CZarvoProtocol& protocol, CZarvoManualClock& clock, int limitMs)
+{
+    if (engine.GetProtocolEngine()->StartProtocol(&protocol, 0) != 0)
+        return false;
+    for (int ms = 0; ms < limitMs && protocol.GetStatus() == CZarvoProtocol::kRunning; ms += 100)
+    {
+        std::string description;
+        protocol.GetStepDescription(description);
+        if (description.rfind("MSG::", 0) == 0)
+            protocol.NextStep();
+        clock.Advance(100);
+        CZarvoTimerService::ForThisThread().Service();
+    }
+    return protocol.GetStatus() != CZarvoProtocol::kRunning;
+}
+
+void BM_LegacyMultiDrevaneSample2000Events(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    qputenv("ZARVO_ROOT", dir.path().toLocal8Bit());
+    const QString recording = dir.filePath(QStringLiteral("zod.raw"));
+    ZarvoRawGenerator::Options options;
+    options.early = true;
+    options.eventRate = ZarvoRawGenerator::kEarlyEventRate;
+    options.pulses = 4000;
+    options.populations = ZarvoRawGenerator::PopulationsNamed(QStringLiteral("zod"), true);
+    options.header = ZarvoRawGenerator::Options::HeaderForm::None;
+    QString error;
+    if (!ZarvoRawGenerator::WriteFiles(options, recording, QString(), nullptr, &error))
+    {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    CZarvoLibraryContext::Instance().Reset();
+    CZarvoManualClock clock(1000, 1700000000);
+    ZarvoClock::SetSource(&clock);
+    CZarvoTimerService::InstrumentMs();
+    // The raw-data buffers a claim of the library makes.
+    InitProcessBuffer();
+    long long events = 0;
+    {
+        CZarvoRunDriverDetached::SetPlaybackFileName(recording.toStdString());
+        CZarvoInstrumentDriverDetached instrument;
+        instrument.Initialize();
+        CZarvoMultiDrevaneAssayEngine engine;
+        if (engine.Initialize(&instrument) != 0)
+        {
+            state.SkipWithError("the engine cannot be initialized");
+            return;
+        }
+        Place(*engine.GetRegionGatingEngine());
+        CZarvoProtocol* adjust = nullptr;
+        CZarvoProtocol* sampling = nullptr;
+        engine.FindProtocol("Adjust Settings Protocol", adjust);
+        engine.FindProtocol("Sampling Protocol", sampling);
+        if (!adjust || !sampling || !RunToEnd(engine, *adjust, clock, 600000))
+        {
+            state.SkipWithError("the adjustment did not end");
+            return;
+        }
+        for (auto _ : state)
+        {
+            engine.GetActiveEventRepository()->ClearAllEvents();
+            engine.SetTerminationCount(2000, nullptr);
+            if (!RunToEnd(engine, *sampling, clock, 200000))
+            {
+                state.SkipWithError("the sample did not end");
+                return;
+            }
+            events += engine.GetActiveEventRepository()->GetNumEvents();
+        }
+        state.counters["events"] = benchmark::Counter(double(events), benchmark::Counter::kAvgIterations);
+        engine.Shutdown();
+    }
+    ZarvoClock::SetSource(nullptr);
+    CZarvoPersistenceEngine::ReleaseRawDataFile();
+    CZarvoLibraryContext::Instance().Reset();
+    qunsetenv("ZARVO_ROOT");
+}
+BENCHMARK(BM_LegacyMultiDrevaneSample2000Events)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace
