@@ -1,16 +1,13 @@
-// The apoptosis-enzyme engine: its result row over 200,000 events (thirteen gates, PM1 and PM2 statistics of
-// twelve populations with their medians; target under 100 ms), and one 2,000-event sample acquired from a
-// generated recording on the playback instrument, the adjustment before it untimed, on the manual clock
-// (target under 2 s wall).
+// The apoptosis-enzyme engine: one 2,000-event sample acquired from a generated recording on the playback
+// instrument, the adjustment before it untimed, on the manual clock (target under 2 s wall). Its result row's
+// benchmark stands with the other legacy rows (LegacyOrbanelBench.cpp).
 #include "legacy/base/CZarvoLegacyInstance.h"
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
 #include "legacy/drivers/detached/CZarvoRunDriverDetached.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/engines/multidrevane/CZarvoMultiDrevaneAssayEngine.h"
-#include "legacy/events/CZarvoEvent.h"
 #include "legacy/events/CZarvoEventRepository.h"
-#include "legacy/files/CZarvoCSVFile.h"
 #include "legacy/gating/CZarvoDotPlotMarker.h"
 #include "legacy/gating/CZarvoRectRegion.h"
 #include "legacy/gating/CZarvoRegionGatingEngine.h"
@@ -25,8 +22,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <random>
 #include <string>
 
 namespace
@@ -47,66 +42,10 @@ void Place(CZarvoRegionGatingEngine& gating)
     }
 }
 
-void BM_LegacyMultiDrevaneRow200kEvents(benchmark::State& state)
-{
-    QTemporaryDir dir;
-    qputenv("ZARVO_ROOT", dir.path().toLocal8Bit());
-    CZarvoLibraryContext::Instance().Reset();
-    {
-        CZarvoInstrumentDriverDetached instrument;
-        instrument.Initialize();
-        CZarvoMultiDrevaneAssayEngine engine;
-        if (engine.Initialize(&instrument) != 0)
-        {
-            state.SkipWithError("the engine cannot be initialized");
-            return;
-        }
-        CZarvoRegionGatingEngine& gating = *engine.GetRegionGatingEngine();
-        Place(gating);
-        CZarvoEventRepository& repository = *engine.GetActiveEventRepository();
-        std::mt19937 random(7);
-        std::uniform_real_distribution<float> decade(1.0f, 3.0f), fsc(2.8f, 3.6f);
-        for (int e = 0; e < 200000; ++e)
-        {
-            CZarvoEvent* event = nullptr;
-            if (repository.CreateEventA(event) != 0)
-            {
-                state.SkipWithError("the repository is full");
-                return;
-            }
-            const float pm1 = decade(random), pm2 = decade(random);
-            event->SetParamValue(2, std::pow(10.0f, pm1));
-            event->SetParamValue(4, std::pow(10.0f, pm2));
-            event->SetParamValue(7, fsc(random));
-            event->SetParamValue(8, pm1);
-            event->SetParamValue(9, pm2);
-        }
-        gating.EvaluateAllRegions();
-        gating.EvaluateAllGates();
-        int round = 0;
-        for (auto _ : state)
-        {
-            CZarvoCSVFile* csv = nullptr;
-            const std::string path = dir.filePath(QStringLiteral("r%1.csv").arg(round++)).toStdString();
-            if (engine.GetPersistenceEngine()->OpenCSVFile(path, 1, csv) != 0 ||
-                engine.GetPersistenceEngine()->AppendCSVDataset(csv) != 0)
-            {
-                state.SkipWithError("the row was not written");
-                return;
-            }
-            engine.GetPersistenceEngine()->CloseCSVFile(csv);
-        }
-        engine.Shutdown();
-    }
-    CZarvoPersistenceEngine::ReleaseRawDataFile();
-    CZarvoLibraryContext::Instance().Reset();
-    qunsetenv("ZARVO_ROOT");
-}
-BENCHMARK(BM_LegacyMultiDrevaneRow200kEvents)->Unit(benchmark::kMillisecond)->Iterations(5);
-
 // Runs the protocol to its end on the manual clock, 100 ms a tick, answering its prompts; false when it
 // does not end within the instrument time given.
-bool RunToEnd(ZarvoLegacy::CZarvoAssayEngine& engine, ZarvoLegacy::CZarvoProtocol& protocol, CZarvoManualClock& clock, int limitMs)
+bool RunToEnd(ZarvoLegacy::CZarvoAssayEngine& engine, ZarvoLegacy::CZarvoProtocol& protocol, CZarvoManualClock& clock,
+              int limitMs)
 {
     if (engine.GetProtocolEngine()->StartProtocol(&protocol, 0) != 0)
         return false;

@@ -240,6 +240,19 @@ def volume_cells(ds, events):
         yield rate, duration, volume, flow
 
 
+def marker_crossing(k):
+    """The crossing (x, y) of the two marker lines R2 and R3 (x = p1 + t1 y, y = p2 + t2 x) in single precision
+    with pi as 3.1415927, y 0 where 1 - t1 t2 is 0; and the two angles."""
+    p1, a1 = [f32(v) for v in k["ZRV$R2DEF"].split(",")]
+    p2, a2 = [f32(v) for v in k["ZRV$R3DEF"].split(",")]
+    pi = np.float32(3.1415927)
+    t1 = np.float32(math.tan(np.float32(a1) * pi / np.float32(180)))
+    t2 = np.float32(math.tan(np.float32(a2) * pi / np.float32(180)))
+    div = np.float32(1) - t1 * t2
+    y = (t2 * np.float32(p1) + np.float32(p2)) / div if div != 0 else np.float32(0)
+    return t1 * y + np.float32(p1), y, a1, a2
+
+
 def tramo_row(ds, row, where):
     """The annexin row: 79 cells and the one after the last comma."""
     check(len(row) in (80, 81), "%s: %d fields" % (where, len(row)))
@@ -280,14 +293,7 @@ def tramo_row(ds, row, where):
             number_cell(row[58 + i], f32(10 ** np.float32(v)), "%s: rectangle %d" % (where, i))
     else:
         check(row[58:62] == ["-"] * 4, "%s: rectangle dashes %s" % (where, row[58:62]))
-    p1, a1 = [f32(v) for v in k["ZRV$R2DEF"].split(",")]
-    p2, a2 = [f32(v) for v in k["ZRV$R3DEF"].split(",")]
-    pi = np.float32(3.1415927)
-    t1 = np.float32(math.tan(np.float32(a1) * pi / np.float32(180)))
-    t2 = np.float32(math.tan(np.float32(a2) * pi / np.float32(180)))
-    div = np.float32(1) - t1 * t2
-    y = (t2 * np.float32(p1) + np.float32(p2)) / div if div != 0 else np.float32(0)
-    x = t1 * y + np.float32(p1)
+    x, y, a1, a2 = marker_crossing(k)
     expected = [str(round_cursor(f32(10 ** np.float32(x)))), str(round_cursor(f32(10 ** np.float32(y)))),
                 str(round_cursor(a1)), str(round_cursor(a2))]
     check(row[62:66] == expected, "%s: apoptosis cursor %s, expected %s" % (where, row[62:66], expected))
@@ -753,14 +759,7 @@ def multidrevane_row(ds, row, where):
             number_cell(row[120 + i], f32(10 ** np.float32(v)) if log else v, "%s: gate position %d" % (where, i))
     else:
         check(row[120:124] == ["-"] * 4, "%s: gate position dashes %s" % (where, row[120:124]))
-    p1, a1 = [f32(v) for v in k["ZRV$R2DEF"].split(",")]
-    p2, a2 = [f32(v) for v in k["ZRV$R3DEF"].split(",")]
-    pi = np.float32(3.1415927)
-    t1 = np.float32(math.tan(np.float32(a1) * pi / np.float32(180)))
-    t2 = np.float32(math.tan(np.float32(a2) * pi / np.float32(180)))
-    divisor = np.float32(1) - t2 * t1
-    y = (t2 * np.float32(p1) + np.float32(p2)) / divisor if divisor != 0 else np.float32(0)
-    x = np.float32(p1) + t1 * y
+    x, y, a1, a2 = marker_crossing(k)
     expected = [str(power_cell(x)), str(power_cell(y)), str(int(a1)), str(int(a2))]
     check(row[124:128] == expected, "%s: discriminator %s, expected %s" % (where, row[124:128], expected))
     check(row[131] == k["$DATE"] and row[132] == k["$ETIM"], "%s: acquisition %s" % (where, row[131:133]))

@@ -136,29 +136,13 @@ protected:
         Gating().EvaluateAllGates();
     }
     QString Path(const QString& name) const { return dir.filePath(name); }
-    int Append(const QString& name)
-    {
-        CZarvoCSVFile* csv = nullptr;
-        EXPECT_EQ(engine.GetPersistenceEngine()->OpenCSVFile(Path(name).toStdString(),
-                                                             QFile::exists(Path(name)) ? 2 : 1, csv),
-                  0);
-        const int result = engine.GetPersistenceEngine()->AppendCSVDataset(csv);
-        engine.GetPersistenceEngine()->CloseCSVFile(csv);
-        return result;
-    }
-    QByteArray Bytes(const QString& name) const
-    {
-        QFile file(Path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    int Append(const QString& name) { return ZarvoLegacyTest::AppendRow(engine, Path(name)); }
+    QByteArray Bytes(const QString& name) const { return ZarvoLegacyTest::FileBytes(Path(name)); }
     std::vector<std::string> Lines(const QString& name)
     {
-        const std::string text = Bytes(name).toStdString();
-        std::vector<std::string> lines;
-        size_t at = 0;
-        for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
-            lines.push_back(text.substr(at, end - at));
-        EXPECT_EQ(at, text.size()) << "a line without CR LF";
+        bool whole = false;
+        std::vector<std::string> lines = ZarvoLegacyTest::CrlfLines(Bytes(name), whole);
+        EXPECT_TRUE(whole) << "a line without CR LF";
         return lines;
     }
     std::vector<std::string> Row(const QString& name)
