@@ -10,9 +10,11 @@
 #include "legacy/drivers/CZarvoRunDriver.h"
 #include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/engines/multidrevane/CZarvoMultiDrevaneAssayEngine.h"
+#include "legacy/engines/orbanel/CZarvoOrbanelAssayEngine.h"
 #include "legacy/events/CZarvoEvent.h"
 #include "legacy/events/CZarvoEventRepository.h"
 #include "legacy/files/CZarvoCSVFile.h"
+#include "legacy/files/CZarvoFCSSession.h"
 #include "legacy/gating/CZarvoDotPlotMarker.h"
 #include "legacy/gating/CZarvoGate.h"
 #include "legacy/gating/CZarvoRectRegion.h"
@@ -33,6 +35,7 @@
 #include <vector>
 
 using namespace ZarvoLegacy;
+using ZarvoLegacyTest::FileBytes;
 using ZarvoLegacyTest::Fields;
 using ZarvoLegacyTest::FirstStep;
 
@@ -494,4 +497,47 @@ TEST_F(LegacyMultiDrevaneEngineTest, TheFactoriesHandOutBothEngines)
         EXPECT_EQ(factory(handle + 977), 0);
         ShutdownZarvoAssayEngine(handle);
     }
+}
+
+// Automation cannot be switched on in this library; with the flag set directly the software name carries the
+// server's suffix and the plate barcode its own line, made safe like every outside text.
+TEST_F(LegacyMultiDrevaneEngineTest, TheAutomationHeaderNamesTheServerAndThePlate)
+{
+    Fill();
+    engine.SetAutomationMode(true);
+    engine.SetPlateBarcode("P,7");
+    ASSERT_EQ(Append(QStringLiteral("a.csv")), 0);
+    const std::vector<std::string> lines = Lines(QStringLiteral("a.csv"));
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[1], "Software Name - MultiDrevane for ZarvoLink Automation Server");
+    EXPECT_EQ(lines[3], "Plate Barcode - P;7");
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(Fields(lines[7]).size(), 143u);
+    engine.SetAutomationMode(false);
+}
+
+// A data set of either engine carries "MULTIDREVEANE" and is compatible with both; another assay's is not.
+TEST_F(LegacyMultiDrevaneEngineTest, DataSetsAreMarkedWithTheAssayType)
+{
+    Fill();
+    const std::string path = dir.filePath("m.fcs").toStdString();
+    CZarvoFCSSession* session = nullptr;
+    ASSERT_EQ(engine.GetPersistenceEngine()->OpenFCSSession(path, 3, session), 0);
+    ASSERT_EQ(engine.GetPersistenceEngine()->AppendFCSDataset(session, true), 0);
+    ASSERT_EQ(engine.GetPersistenceEngine()->CloseFCSSession(session, std::string()), 0);
+    EXPECT_TRUE(engine.GetPersistenceEngine()->DetermineFCSAssayCompatibility(path, false));
+    CZarvoMultiDrevaneAssayEngineTivan96 plate;
+    ASSERT_EQ(plate.Initialize(&instrument), 0);
+    EXPECT_TRUE(plate.GetPersistenceEngine()->DetermineFCSAssayCompatibility(path, false));
+    plate.Shutdown();
+    EXPECT_NE(FileBytes(QString::fromStdString(path)).indexOf("/ZRV$ASSAYTYPE/MULTIDREVEANE/"), -1);
+
+    const std::string other = dir.filePath("o.fcs").toStdString();
+    CZarvoOrbanelAssayEngine orbanel;
+    ASSERT_EQ(orbanel.Initialize(&instrument), 0);
+    ASSERT_EQ(orbanel.GetPersistenceEngine()->OpenFCSSession(other, 3, session), 0);
+    ASSERT_EQ(orbanel.GetPersistenceEngine()->AppendFCSDataset(session, true), 0);
+    ASSERT_EQ(orbanel.GetPersistenceEngine()->CloseFCSSession(session, std::string()), 0);
+    orbanel.Shutdown();
+    EXPECT_FALSE(engine.GetPersistenceEngine()->DetermineFCSAssayCompatibility(other, false));
 }
