@@ -1,6 +1,7 @@
 // The apoptosis-enzyme engine: one 2,000-event sample acquired from a generated recording on the playback
-// instrument, the adjustment before it untimed, on the manual clock (target under 2 s wall). Its result row's
-// benchmark stands with the other legacy rows (LegacyOrbanelBench.cpp).
+// instrument, the adjustment before it untimed, on the manual clock, every event gated through the engine's
+// regions and gates (target under 2 s wall). Its result row's benchmark stands with the other legacy rows
+// (LegacyOrbanelBench.cpp).
 #include "legacy/base/CZarvoLegacyInstance.h"
 #include "legacy/base/CZarvoTimerService.h"
 #include "legacy/drivers/detached/CZarvoInstrumentDriverDetached.h"
@@ -8,9 +9,6 @@
 #include "legacy/engine/CZarvoPersistenceEngine.h"
 #include "legacy/engines/multidrevane/CZarvoMultiDrevaneAssayEngine.h"
 #include "legacy/events/CZarvoEventRepository.h"
-#include "legacy/gating/CZarvoDotPlotMarker.h"
-#include "legacy/gating/CZarvoRectRegion.h"
-#include "legacy/gating/CZarvoRegionGatingEngine.h"
 #include "legacy/runner/CZarvoProtocol.h"
 #include "legacy/runner/CZarvoProtocolEngine.h"
 #include "rawgen/ZarvoRawGenerator.h"
@@ -27,20 +25,6 @@
 namespace
 {
 using namespace ZarvoLegacy;
-
-// The cell gate around the cells and the two markers between the dim and the bright stains.
-void Place(CZarvoRegionGatingEngine& gating)
-{
-    CZarvoRegion* region = nullptr;
-    gating.GetRegion(0, region);
-    static_cast<CZarvoRectRegion*>(region)->SetRect(3.3f, 4.0f, 3.8f, 0.0f);
-    for (int r = 1; r <= 2; ++r)
-    {
-        gating.GetRegion(r, region);
-        static_cast<CZarvoDotPlotMarker*>(region)->SetXIntercept(1.9f);
-        static_cast<CZarvoDotPlotMarker*>(region)->SetRotation(r == 1 ? 5.0f : -3.0f);
-    }
-}
 
 // Runs the protocol to its end on the manual clock, 100 ms a tick, answering its prompts; false when it
 // does not end within the instrument time given.
@@ -95,7 +79,6 @@ void BM_LegacyMultiDrevaneSample2000Events(benchmark::State& state)
             state.SkipWithError("the engine cannot be initialized");
             return;
         }
-        Place(*engine.GetRegionGatingEngine());
         CZarvoProtocol* adjust = nullptr;
         CZarvoProtocol* sampling = nullptr;
         engine.FindProtocol("Adjust Settings Protocol", adjust);
