@@ -37,3 +37,9 @@ list(APPEND ZARVO_LEGACY_SOURCES
 )
 # solvane/: the single-pair expression engines and their result row.
 list(APPEND ZARVO_LEGACY_SOURCES engines/solvane/CZarvoSolvaneAssayEngine.cpp)
+# multidrevane/: the apoptosis-enzyme engines and their step machines (the plate ones also serve the plate
+# expression engines).
+list(APPEND ZARVO_LEGACY_SOURCES
+    engines/multidrevane/CZarvoMultiDrevaneProtocols.cpp
+    engines/multidrevane/CZarvoMultiDrevaneAssayEngine.cpp
+)
